@@ -1,0 +1,4 @@
+#pragma once
+
+// The program: start-up, the main window's event loop, shutdown.
+int lodrekMain(int argc, char **argv);
