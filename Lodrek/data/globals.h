@@ -1,0 +1,48 @@
+#pragma once
+
+#include "data/settingsrecord.h"
+#include "data/sqlid.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <array>
+
+// The process-wide objects every subsystem shares. Each is created on first use
+// (Qt's SQL driver needs the application object first) and lives until exit.
+
+// The company's own data: a copy of ORGANISATION row 1, one value per column in
+// the order NAME, REGNO, VAT, VATNO, PAYTERM, COUNTRY, COUNTRYCODE, ZIP, REGION,
+// CITY, ADDRESS, EMAIL, PHONE, FAX, MONEY. Every value Null until loaded.
+class OrgRecord {
+public:
+    static constexpr int Count = 15;
+    static const std::array<SqlId, Count> &columns();
+
+    QVariant value(const SqlId &column) const;
+    void setValue(const SqlId &column, const QVariant &v);
+    QVariant at(int index) const { return index >= 0 && index < Count ? m_values[size_t(index)] : QVariant(); }
+    void clear(); // every value Null
+
+private:
+    std::array<QVariant, Count> m_values;
+};
+
+// The connection to the open company database ("QSQLITE"); no database is open
+// until the shell opens one.
+QSqlDatabase companyDb();
+// Closes companyDb (if open) and opens path on it; false when it does not open.
+bool openCompanyDb(const QString &path);
+void closeCompanyDb();
+
+QString &companyDbPath();   // file of the open company; empty while none is open
+QString &companyName();     // its name in the company list; empty while none is open
+const QString &programTitle(); // always "Lodrek"
+QString &companyTitle();    // "Lodrek", or "Lodrek - <company name>"
+
+SettingsRecord &Params();      // 57 slots, "Lodrek.cfg"
+SettingsRecord &ParamsLocal(); // 32 slots, PARAMSLOCAL row 1
+OrgRecord &OrgData();
+
+// The automatic-numbering flag read from SETTINGS.AUTOADDNO when a company is loaded.
+bool &autoEntryNumbering();
