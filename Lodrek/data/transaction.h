@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <functional>
+
+// Brackets a writer's statements in one transaction: either every write of the
+// writer lands or none does. A Transaction opened while another is open on the
+// same connection becomes a savepoint inside it, so a writer can be called
+// from within another writer's transaction.
+//
+//   Transaction t(db);
+//   if (!t.isOpen() || !writeHeader() || !entries.Save()) return false; // rolled back
+//   return t.commit();
+class Transaction {
+public:
+    explicit Transaction(const QSqlDatabase &db);
+    ~Transaction(); // rolls back unless committed
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    bool isOpen() const { return m_open; }
+    bool commit();   // false when the commit failed (then rolled back)
+    void rollback();
+    QString error() const { return m_error; }
+
+private:
+    QSqlDatabase m_db;
+    QString m_savepoint; // empty for the outermost transaction
+    bool m_open = false;
+    QString m_error;
+};
+
+// Runs work in one transaction on db and commits when it returns true; rolls
+// back when it returns false or throws (the exception is caught here, its text
+// becomes the error). Returns whether the writes were committed; on failure
+// *error (when given) holds the text to show: the thrown text, else the last
+// database error.
+bool runInTransaction(const QSqlDatabase &db, const std::function<bool()> &work, QString *error = nullptr);
