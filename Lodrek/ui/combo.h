@@ -1,0 +1,69 @@
+#pragma once
+
+#include "ui/editfield.h"
+#include "ui/popuptable.h"
+
+#include <functional>
+
+class QToolButton;
+
+// Key <-> text of a code field. Format: the display text of the row whose key
+// equals the value exactly (a key no longer in the table shows as itself).
+// Scan: "" gives Null; otherwise the key of the row whose display text equals
+// the text (case ignored), else of the first row whose display text begins
+// with it, else the error "Sisestatud vigane väärtus!".
+class xComboConvert : public Converter {
+public:
+    void SetList(const xPopUpTable *table) { m_table = table; }
+    QVariant Format(const QVariant &value) const override;
+    QVariant Scan(const QVariant &text) const override;
+
+private:
+    const xPopUpTable *m_table = nullptr;
+};
+
+inline const QString kComboError = QStringLiteral("Sisestatud vigane väärtus!");
+
+// A code field: a one-line edit with a drop-down button, bound to a look-up
+// table. It shows the table's display text and its value (GetData) is the
+// row's key. Typing completes from the first row that begins with the typed
+// text (the remainder selected); Backspace over a completion drops the last
+// typed character, Space accepts one more character; Alt+Down and the button
+// drop the table.
+class xCombo : public EditField {
+    Q_OBJECT
+public:
+    explicit xCombo(QWidget *parent = nullptr);
+    ~xCombo() override;
+
+    void SetList(xPopUpTable &table);
+    xPopUpTable *GetList() const { return m_list; }
+    void SetEditable(bool editable);
+    bool IsEditable() const { return m_editable; }
+
+    void SetData(const QVariant &value) override;
+
+    // Run after every completion and after every pick from the table.
+    std::function<void()> WhenSelect;
+
+    void DropList();
+    void Complete();
+    QToolButton *DropButton() const { return m_button; }
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+    void OnUserEdit() override;
+
+private:
+    void OnSelect();
+    void storeSelection();
+    bool pendingCompletion() const;
+
+    xComboConvert m_conv;
+    xPopUpTable *m_list = nullptr;
+    QToolButton *m_button = nullptr;
+    int m_completionStart = 0;
+    int m_completionEnd = 0;
+    bool m_editable = true;
+};

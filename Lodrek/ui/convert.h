@@ -1,0 +1,164 @@
+#pragma once
+
+#include <QDate>
+#include <QMetaType>
+#include <QString>
+#include <QVariant>
+
+// Values and their converters.
+//
+// A value is a QVariant: Null (invalid or null variant), a text, a number, a
+// date, or an error value. An error value is what a field or grid cell holds
+// when its text does not convert: it tests as Null (IsNull), so code that
+// reads the field sees no value, while its text (ErrorText) can be reported
+// where the field is accepted.
+
+struct ErrorValue {
+    QString text;
+    bool operator==(const ErrorValue &) const = default;
+};
+Q_DECLARE_METATYPE(ErrorValue)
+
+QVariant MakeError(const QString &text);
+bool IsError(const QVariant &v);
+QString ErrorText(const QVariant &v); // empty when v is no error value
+// Null: an invalid or null variant, an empty text, or an error value.
+bool IsNull(const QVariant &v);
+
+// The text shown for a value: Null and errors give "", a date its display
+// text "dd.MM.yyyy", a date with time the display text of its date, a
+// double its shortest text with a point, anything else its string form.
+QString DisplayText(const QVariant &v);
+
+// A converter stands between a stored value and the text a field or cell
+// shows. Format: stored value -> value to show (a text, or a date/number that
+// DisplayText turns into text). Scan: the typed text -> value, Null or error
+// value. Filter: each typed character -> the character to insert, or 0 to
+// refuse it. Converters hold no state; share them freely.
+class Converter {
+public:
+    virtual ~Converter() = default;
+    virtual QVariant Format(const QVariant &value) const;  // base: the value unchanged
+    virtual QVariant Scan(const QVariant &text) const;     // base: the text unchanged ("" -> Null)
+    virtual char32_t Filter(char32_t c) const;             // base: every character unchanged
+
+    // DisplayText(Format(value)).
+    QString FormatText(const QVariant &value) const;
+    // Filter applied to every character of text; refused characters dropped.
+    QString FilterText(const QString &text) const;
+};
+
+// The plain converter of fields and columns that set none: text in, text out.
+const Converter &StdConvert();
+
+// Dates as shown and typed: Format of a QDate (or a "yyyy-MM-dd" date text)
+// gives its display text; Scan of "dd.MM.yyyy" (also d.M.yyyy, and with the
+// separators , / - and space) gives a QDate, "" gives Null, anything that is
+// not a real date an error value "Vigane kuupäev". Filter: digits pass, the
+// separators become ".", everything else is refused.
+class ConvertDate : public Converter {
+public:
+    QVariant Format(const QVariant &value) const override;
+    QVariant Scan(const QVariant &text) const override;
+    char32_t Filter(char32_t c) const override;
+    // The date the text denotes, or an invalid date.
+    static QDate ScanDate(const QString &text);
+};
+
+// 64-bit integers: Scan gives qlonglong, "" Null, else error
+// "Vigane number"; Filter admits digits and a minus sign.
+class ConvertInt64 : public Converter {
+public:
+    QVariant Format(const QVariant &value) const override;
+    QVariant Scan(const QVariant &text) const override;
+    char32_t Filter(char32_t c) const override;
+};
+
+// Doubles: Scan accepts a decimal point or comma (blanks ignored) and gives a
+// double, "" Null, else error "Vigane number"; Format uses the pattern when
+// one is set ("%2@!nl": 2 fixed decimals, decimal comma, no grouping, leading
+// minus), otherwise the number's shortest text. Filter admits digits, sign,
+// point, comma and 'e'/'E'.
+class ConvertDouble : public Converter {
+public:
+    ConvertDouble() = default;
+    explicit ConvertDouble(const QString &pattern) : m_pattern(pattern) {}
+    ConvertDouble &Pattern(const QString &pattern)
+    {
+        m_pattern = pattern;
+        return *this;
+    }
+    QString GetPattern() const { return m_pattern; }
+    QVariant Format(const QVariant &value) const override;
+    QVariant Scan(const QVariant &text) const override;
+    char32_t Filter(char32_t c) const override;
+
+private:
+    QString m_pattern;
+};
+// An amount in a pattern like "%2@!nl" (decimals after %): fixed decimals,
+// decimal comma, no grouping, leading minus.
+QString FormatAmount(double v, const QString &pattern);
+
+// Stored date texts ("yyyy-MM-dd") shown as dates. Format: Null stays Null;
+// otherwise the trimmed text is read at fixed positions (year 1-4, month 6-7,
+// day 9-10, each as a leading integer, 0 when absent) and the date is
+// returned (a QDate; numbers that make no real date give their display
+// text "00.00.2015" instead). Scan: the value unchanged.
+class AxConvertDate : public Converter {
+public:
+    QVariant Format(const QVariant &value) const override;
+    QVariant Scan(const QVariant &text) const override;
+};
+
+// Scan trims white space at both ends.
+class convertTrim : public Converter {
+public:
+    QVariant Scan(const QVariant &text) const override;
+};
+
+// Scan trims; Filter upper-cases every character below code 2048.
+class convertToUpper : public Converter {
+public:
+    QVariant Scan(const QVariant &text) const override;
+    char32_t Filter(char32_t c) const override;
+};
+
+// Scan trims; Filter upper-cases and folds to the ASCII base letter, refusing
+// characters without one (and everything from code 2048 up).
+class convertToUpperAscii : public Converter {
+public:
+    QVariant Scan(const QVariant &text) const override;
+    char32_t Filter(char32_t c) const override;
+};
+
+// A double converter that shows 0 (and Null) as a blank cell.
+class convertZeroBlank : public ConvertDouble {
+public:
+    using ConvertDouble::ConvertDouble;
+    QVariant Format(const QVariant &value) const override;
+};
+
+// Grid cells that keep dates as display text. Format: a date gives its display
+// text, anything else unchanged. Scan: a text that is not a real date gives
+// the date error; otherwise the text itself (not a date). Filter: as
+// ConvertDate.
+class xGDateConvert : public Converter {
+public:
+    QVariant Format(const QVariant &value) const override;
+    QVariant Scan(const QVariant &text) const override;
+    char32_t Filter(char32_t c) const override;
+};
+
+// The fixed-position reading of a stored date text, shared with AxEditDate:
+// year from characters 1-4, month 6-7, day 9-10, each a leading integer
+// (blanks skipped, optional sign, 0 when there is no digit). Unchecked.
+struct DateParts {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    QDate date() const { return QDate(year, month, day); } // invalid when not a real date
+    // "dd.MM.yyyy" of the numbers as they are (a real date or not).
+    QString displayText() const;
+};
+DateParts ReadDateText(const QString &text);

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class QEventLoop;
+class QKeyEvent;
+class PanelHost;
+
+// The base of every panel (lists, editors, report panels, the report window,
+// the postings preview, the main page). The panel shown now runs another in
+// its place with RunPanel, which returns when that panel calls ClosePanel.
+//
+//   DocListDlg dlg(...);          // owned by the opener, on its stack
+//   RunPanel(dlg);                // hides this, shows dlg, waits
+//   // dlg has closed; this is shown, current and activated again
+//
+// Keys: Key() sees every key that reaches the panel (from the focused child
+// upwards, before the panel's own default handling). The base handles Esc
+// (ClosePanel) and F1 (the help topic, when one is set).
+class xParentCtrl : public QWidget {
+    Q_OBJECT
+public:
+    explicit xParentCtrl(QWidget *parent = nullptr);
+    ~xParentCtrl() override;
+
+    // Runs panel in place of this panel inside the main window's host and
+    // returns after panel has ended its loop.
+    void RunPanel(xParentCtrl &panel);
+    // Ends this panel's loop. Overrides do their own closing work first, then
+    // call the base.
+    virtual void ClosePanel();
+    // Called when the panel starts and when the user comes back to it; put
+    // the focus where the user starts.
+    virtual void Activate() {}
+    // Key handler: true when the key was used. Base: Esc -> ClosePanel,
+    // F1 -> ShowHelpTopic(help topic).
+    virtual bool Key(QKeyEvent *e);
+
+    // Help topic id opened by F1 ("topic://Lodrek/app/...$et-ee").
+    void SetHelpTopic(const QString &topicId) { m_helpTopic = topicId; }
+    QString HelpTopic() const { return m_helpTopic; }
+    void ShowHelp();
+
+    // Focus to the next/previous control of the panel's focus chain.
+    void FocusNext() { focusNextPrevChild(true); }
+    void FocusPrev() { focusNextPrevChild(false); }
+
+    bool IsRunning() const { return m_loop != nullptr; }
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    friend class PanelHost;
+    QEventLoop *m_loop = nullptr;
+    bool m_closeRequested = false;
+    QString m_helpTopic;
+};
+
+// The panel the main window shows now (not owned); null before the main page
+// is placed.
+xParentCtrl *currentPanel();
+
+// The main window's client area: holds the current panel, stretches a panel
+// smaller than the view to the view, and scrolls one larger than the view
+// (its minimum size is its design size). Keys that reach the host go to the
+// current panel's Key and then to the scroll bars. The main window makes one
+// its central widget, places the main page with SetMainPage and ignores its
+// close request while CanClose() is false.
+class PanelHost : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit PanelHost(QWidget *parent = nullptr);
+    ~PanelHost() override;
+
+    // Puts page at 0,0 with its standard size, shows it, makes it current.
+    void SetMainPage(xParentCtrl *page);
+    // Places the current panel and sets the scroll bars (after a resize or a
+    // change of panel).
+    void LayoutPanel();
+    // False while any panel's nested loop runs: the program is left only
+    // from the main page.
+    static bool CanClose();
+    // The host that holds w (an ancestor), or nullptr.
+    static PanelHost *Of(QWidget *w);
+    // Panels nested now (0 on the main page).
+    static int Depth();
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    bool viewportEvent(QEvent *e) override;
+
+private:
+    friend class xParentCtrl;
+    void attach(xParentCtrl *panel);
+    void detach(xParentCtrl *panel);
+    void movePanel();
+};

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+class QTableView;
+class QWidget;
+
+// A look-up table: rows of values (value index 0 is the key) that code
+// combos show, complete and match, and that drops down under a combo. It is a
+// model, not a widget, so the six shared tables can live for the whole
+// process; the drop-down view is made on demand and shares the model, so a
+// table refilled in place is seen by every bound combo at once.
+//
+//   t.AddIndex();                 // value 0: the key, never shown
+//   t.AddColumn("Nimi", 200);     // value 1, shown
+//   t.displayColumn = 1; t.dropWidth = 300;
+//   t.Add({"10", "Alfa AS"});
+class xPopUpTable : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit xPopUpTable(QObject *parent = nullptr);
+    ~xPopUpTable() override;
+
+    int dropWidth = 200;    // pixels, width of the dropped table
+    int displayColumn = 0;  // value index whose text combos show and match
+
+    // Value columns in value-index order.
+    void AddIndex();                                   // a hidden value
+    void AddColumn(const QString &caption, int width = 0); // a shown value
+    int GetIndexCount() const { return int(m_columns.size()); }
+    void Reset();  // no columns, no rows
+
+    // Rows.
+    void Clear();
+    void Add(const QVariantList &values); // missing values are Null
+    // Replaces all rows in one go (a refill in place).
+    void SetRows(QList<QVariantList> rows);
+    int GetCount() const { return int(m_rows.size()); }
+    QVariant Get(int row, int index) const;
+    const QVariantList &GetRow(int row) const;
+
+    // The first row whose text at value index `column` begins with key, case
+    // ignored; -1 when key is Null/empty or nothing matches.
+    int FindPrefix(const QVariant &key, int column) const;
+    // The first row whose key (value 0) equals key exactly; -1 when none.
+    int FindKey(const QVariant &key) const;
+    // The first row whose display text equals text, case ignored; -1 when none.
+    int FindDisplay(const QString &text) const;
+
+    // Cursor (the row the dropped table highlights); -1 for none.
+    int GetCursor() const { return m_cursor; }
+    void SetCursor(int row);
+    void KillCursor() { SetCursor(-1); }
+
+    // Run when the user picks a row in the dropped table; the cursor is on it.
+    // Shared tables: whichever combo dropped the table last owns it.
+    std::function<void()> WhenSelect;
+
+    // Drops the table down under owner with the given width (dropWidth when
+    // <= 0). The view closes on a pick, Esc or a click outside.
+    void PopUp(QWidget *owner, int width = 0);
+    void CloseDrop();
+    bool IsOpen() const;
+    QTableView *DropView() const; // the open view, for tests; nullptr when closed
+    // Picks the row as a click in the dropped table would.
+    void Pick(int row);
+
+    // QAbstractTableModel: the shown columns.
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override;
+
+private:
+    struct Column {
+        QString caption;
+        int width = 0;
+        bool shown = false;
+    };
+    void invalidate();
+    void buildHashes() const;
+    int valueIndexOfShown(int section) const;
+
+    QList<Column> m_columns;
+    QList<QVariantList> m_rows;
+    int m_cursor = -1;
+    mutable bool m_hashed = false;
+    mutable QHash<QString, int> m_keyHash;     // key text -> first row
+    mutable QHash<QString, int> m_displayHash; // upper-cased display text -> first row
+    mutable int m_hashedDisplayColumn = -1;
+    QPointer<QTableView> m_view;
+};
