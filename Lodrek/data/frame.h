@@ -38,6 +38,7 @@ public:
     bool int32(qint32 &i);
     bool ok() const { return m_ok; }
     bool atEnd() const { return m_pos == m_data.size(); }
+    qsizetype position() const { return m_pos; }
 
 private:
     bool take(qsizetype n, QByteArrayView &out);
@@ -50,10 +51,10 @@ namespace frame {
 
 // The frame of whatever write() writes.
 QByteArray store(const std::function<void(FrameWriter &)> &write);
-// Checks the frame and runs read() on its payload. Fails as a whole (false)
-// on a wrong marker or count, short data, a read that fails, or payload left
-// unread; read() must then leave its target untouched, so it should read into
-// locals and assign them only when the reads succeeded (see loadSettings).
+// Runs read() on the payload and checks the frame around it. Fails as a whole
+// (false) on a wrong marker or count, short data or a read that fails. The
+// frame is checked only after read() ran, so read() fills locals and the
+// caller assigns them when load returns true (see loadSettings).
 bool load(QByteArrayView data, const std::function<bool(FrameReader &)> &read);
 
 // The frame as the text of a settings slot (the frame bytes in windows-1252,

@@ -90,7 +90,7 @@ Expr operator-(const Expr &a);
 Expr isNull(const Expr &e);
 Expr notNull(const Expr &e);
 Expr like(const Expr &e, const QVariant &pattern); // pattern bound; "%" and "_" as in SQL
-Expr startsWith(const Expr &e, const QString &prefix); // prefix codes: e like prefix% (wildcards in prefix escaped)
+Expr startsWith(const Expr &e, const QString &prefix); // codes below a prefix code; exact and case-sensitive
 Expr between(const Expr &e, const QVariant &low, const QVariant &high);
 Expr in(const Expr &e, const QVariantList &values); // an empty list gives a false condition
 class Select;

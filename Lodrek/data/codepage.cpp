@@ -1,0 +1,37 @@
+#include "data/codepage.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+QByteArray encodeCodePage(const QString &text, const char *codePage)
+{
+    QStringEncoder encoder(codePage);
+    if (!encoder.isValid())
+        return text.toLatin1();
+    QByteArray out = encoder.encode(text);
+    if (!encoder.hasError())
+        return out;
+    // Some character is missing from the code page: the codec writes its own
+    // substitute, so convert character by character and put "?" in its place.
+    out.clear();
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype n = (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) ? 2 : 1;
+        QStringEncoder one(codePage);
+        const QByteArray bytes = one.encode(QStringView(text).mid(i, n));
+        out += one.hasError() ? QByteArray("?") : bytes;
+        i += n;
+    }
+    return out;
+}
+
+QString decodeCodePage(const QByteArray &bytes, const char *codePage)
+{
+    QStringDecoder decoder(codePage);
+    if (!decoder.isValid())
+        return QString::fromLatin1(bytes);
+    return decoder.decode(bytes);
+}
+
+QByteArray toWindows1252(const QString &text) { return encodeCodePage(text, "windows-1252"); }
+
+QString fromWindows1252(const QByteArray &bytes) { return decodeCodePage(bytes, "windows-1252"); }

@@ -1,0 +1,221 @@
+#include "data/entries.h"
+
+#include "data/dberror.h"
+#include "data/schema.h"
+#include "data/sql.h"
+#include "data/values.h"
+
+namespace {
+
+// Value equality for the merge key: Null (also an empty text) equals Null;
+// texts read from the database and texts passed in compare by content.
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    const bool an = IsNullValue(a);
+    const bool bn = IsNullValue(b);
+    if (an || bn)
+        return an == bn;
+    if (a.typeId() == b.typeId())
+        return a == b;
+    return a.toString() == b.toString();
+}
+
+// An amount as written: rounded to cents, NULL when that is zero.
+QVariant storedAmount(double amount)
+{
+    const double r = RoundTo(amount, 2);
+    return r == 0.0 ? QVariant() : QVariant(r);
+}
+
+bool isZeroAtCents(const QVariant &amount)
+{
+    return IsNullValue(amount) || RoundTo(ValueToDouble(amount), 2) == 0.0;
+}
+
+// The twelve columns written for a line, in the order Save writes them.
+template <typename Builder>
+void setColumns(Builder &b, const Entries &list, const EntryLine &line)
+{
+    b.set(col::DOCID, list.DOCID)
+        .set(col::ENTRYNO, list.ENTRYNO)
+        .set(col::DOCTYPE, list.DOCTYPE)
+        .set(col::DOCNO, list.DOCNO)
+        .set(col::IDOCNO, line.IDOCNO)
+        .set(col::TRDATE, list.TRDATE)
+        .set(col::ACCOUNT, line.ACCOUNT)
+        .set(col::DSUM, storedAmount(line.DSUM))
+        .set(col::CSUM, storedAmount(line.CSUM))
+        .set(col::CLIENTID, line.CLIENTID)
+        .set(col::DEPARTMENTID, line.DEPARTMENTID)
+        .set(col::PROJECTID, line.PROJECTID);
+}
+
+} // namespace
+
+void Entries::SetHeader(qint64 docId, const QVariant &entryNo, const QString &docType, const QString &docNo,
+                        const QVariant &trDate)
+{
+    DOCID = docId;
+    ENTRYNO = entryNo;
+    DOCTYPE = docType;
+    DOCNO = docNo;
+    TRDATE = trDate;
+}
+
+bool Entries::Load(qint64 docId)
+{
+    lines.clear();
+    m_error.clear();
+    m_loadFailed = false;
+    if (docId < 0)
+        return true;
+    DOCID = docId;
+    sql::Query q(m_db);
+    // Ordered by ID so that a re-saved document re-uses its rows in a stable order.
+    const bool ok = q.exec(sql::Select({col::ID, col::DOCID, col::ENTRYNO, col::DOCNO, col::IDOCNO, col::TRDATE,
+                                        col::ACCOUNT, col::DSUM, col::CSUM, col::CLIENTID, col::DEPARTMENTID,
+                                        col::PROJECTID})
+                               .from(col::ENTRIES)
+                               .where(col::DOCID == docId)
+                               .orderBy({col::ID}));
+    if (!ok) {
+        // Saving on top of a list that failed to load would insert every
+        // entry a second time: remember it so Save refuses.
+        m_loadFailed = true;
+        m_error = q.error();
+        return false;
+    }
+    while (q.next()) {
+        EntryLine line;
+        line.ID = q.value(0).toLongLong();
+        line.status = int(EntryLine::Loaded);
+        line.DOCID = q.value(1);
+        line.ENTRYNO = q.value(2);
+        line.DOCNO = q.value(3);
+        line.IDOCNO = q.value(4);
+        line.TRDATE = q.value(5);
+        line.ACCOUNT = q.value(6);
+        line.DSUM = ValueToDouble(q.value(7));
+        line.CSUM = ValueToDouble(q.value(8));
+        line.CLIENTID = q.value(9);
+        line.DEPARTMENTID = q.value(10);
+        line.PROJECTID = q.value(11);
+        lines.push_back(std::move(line));
+    }
+    return true;
+}
+
+void Entries::ClearPostings()
+{
+    for (EntryLine &line : lines) {
+        line.status = int(EntryLine::ToDelete);
+        line.DSUM = 0;
+        line.CSUM = 0;
+    }
+}
+
+// Merge rule: the posting goes into the first line that is marked for
+// deletion or has the same account, client, department, project and invoice
+// number; else into a new line. A posting without an invoice number is keyed
+// (and stored) under the document number. Amounts accumulate unrounded.
+bool Entries::AddPosting(const QVariant &account, const QVariant &debit, const QVariant &credit,
+                         const QVariant &client, const QVariant &department, const QVariant &project,
+                         const QVariant &invoiceNo)
+{
+    if (IsNullValue(account))
+        return false;
+    if (isZeroAtCents(debit) && isZeroAtCents(credit))
+        return false;
+    const QVariant keyInvoice = IsNullValue(invoiceNo) ? QVariant(DOCNO) : invoiceNo;
+
+    EntryLine *taken = nullptr;
+    for (EntryLine &line : lines) {
+        if (line.statusCode() == EntryLine::ToDelete
+            || (sameValue(line.ACCOUNT, account) && sameValue(line.CLIENTID, client)
+                && sameValue(line.DEPARTMENTID, department) && sameValue(line.PROJECTID, project)
+                && sameValue(line.IDOCNO, keyInvoice))) {
+            taken = &line;
+            break;
+        }
+    }
+    if (!taken) {
+        lines.emplace_back();
+        taken = &lines.back();
+        taken->ID = qint64(-1);
+        taken->status = int(EntryLine::New);
+    }
+    const int status = taken->statusCode();
+    if (status == EntryLine::ToDelete || status == EntryLine::Loaded)
+        taken->status = int(EntryLine::Changed);
+    taken->DOCID = DOCID;
+    taken->ENTRYNO = ENTRYNO.isNull() ? QVariant() : QVariant(ENTRYNO.toLongLong());
+    taken->DOCNO = DOCNO;
+    taken->TRDATE = TRDATE;
+    taken->ACCOUNT = account;
+    taken->DSUM += ValueToDouble(debit);
+    taken->CSUM += ValueToDouble(credit);
+    taken->CLIENTID = client;
+    taken->DEPARTMENTID = department;
+    taken->PROJECTID = project;
+    taken->IDOCNO = keyInvoice;
+    return true;
+}
+
+bool Entries::Save()
+{
+    if (m_loadFailed)
+        return false; // m_error still says why the rows could not be read
+    m_error.clear();
+    sql::Query q(m_db);
+    for (const EntryLine &line : lines) {
+        const int status = line.statusCode();
+        if (status == EntryLine::New) {
+            sql::Insert ins(col::ENTRIES);
+            setColumns(ins, *this, line);
+            if (!q.exec(ins)) {
+                m_error = q.error();
+                return false;
+            }
+        } else if (status == EntryLine::ToDelete && line.isStored()) {
+            if (!q.exec(sql::Delete(col::ENTRIES).where(col::ID == line.ID))) {
+                m_error = q.error();
+                return false;
+            }
+        } else if (status == EntryLine::Changed && line.isStored()) {
+            sql::Update upd(col::ENTRIES);
+            setColumns(upd, *this, line);
+            upd.where(col::ID == line.ID);
+            if (!q.exec(upd)) {
+                m_error = q.error();
+                return false;
+            }
+            if (q.rowsAffected() != 1) {
+                // The row went away since Load: its posting would be lost.
+                m_error = QStringLiteral("Kanderida %1 puudub").arg(line.ID.toLongLong());
+                setLastDbError(m_error);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool Entries::UpdateAll()
+{
+    if (m_loadFailed)
+        return false;
+    m_error.clear();
+    sql::Query q(m_db);
+    for (const EntryLine &line : lines) {
+        if (!line.isStored())
+            continue; // a row with no ID has nothing to update
+        sql::Update upd(col::ENTRIES);
+        setColumns(upd, *this, line);
+        upd.where(col::ID == line.ID);
+        if (!q.exec(upd)) {
+            m_error = q.error();
+            return false;
+        }
+    }
+    return true;
+}
