@@ -1,0 +1,267 @@
+#include "ui/forms/formbuilder.h"
+
+#include "reports/engine/qtf.h"
+#include "ui/grid.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QValidator>
+#include <QVBoxLayout>
+
+namespace form {
+
+QString text(const char *utf8) { return QCoreApplication::translate("Lodrek", utf8); }
+
+Builder::Builder(QWidget *owner, const char *layoutId, QSize designSize)
+    : m_layout(new AnchorLayout(owner, QString::fromLatin1(layoutId), designSize))
+{
+}
+
+void Builder::add(QWidget &control, const char *id, AnchorSpan h, AnchorSpan v)
+{
+    m_layout->place(&control, QString::fromLatin1(id), h, v);
+}
+
+void Builder::add(QAbstractButton &control, const char *id, const char *caption, AnchorSpan h, AnchorSpan v)
+{
+    control.setText(text(caption));
+    if (auto *push = qobject_cast<QPushButton *>(&control)) {
+        push->setAutoDefault(false);
+        push->setDefault(false);
+    }
+    add(static_cast<QWidget &>(control), id, h, v);
+}
+
+void Builder::add(QLabel &control, const char *id, const char *caption, AnchorSpan h, AnchorSpan v)
+{
+    control.setText(text(caption));
+    add(static_cast<QWidget &>(control), id, h, v);
+}
+
+void Builder::fit() { m_layout->fitOwner(); }
+
+void setGridOptions(GridCtrl &grid, unsigned o)
+{
+    if (o & RowSelectionOff)
+        grid.SelectRow(false);
+    if (o & AbsoluteColumns)
+        grid.AbsoluteWidths(true);
+    if (o & CellEditing)
+        grid.EditCell(true);
+    if (o & OneClickEditing)
+        grid.OneClickEdit(true);
+    if (o & SortingOff)
+        grid.Sorting(false);
+    if (o & MultiSortingOff)
+        grid.MultiSorting(false);
+    if (o & TabLeavesGrid)
+        grid.TabLeavesGrid(true);
+    if (o & EnterLikeTab)
+        grid.EnterLikeTab(true);
+    if (o & TabAppendsRow)
+        grid.TabAddsRow(true);
+    if (o & AppendedRowsNotEdited)
+        grid.EditAppended(false);
+    if (o & NoPasteAsMenu)
+        grid.PasteAsMenu(false);
+    if (o & FocusRect)
+        grid.FocusRect(true);
+}
+
+namespace {
+class MaxLengthValidator : public QValidator {
+public:
+    MaxLengthValidator(int maxChars, QObject *parent) : QValidator(parent), m_max(maxChars) {}
+    State validate(QString &input, int &) const override
+    {
+        if (input.size() <= m_max)
+            return Acceptable;
+        QApplication::beep();
+        return Invalid;
+    }
+
+private:
+    int m_max;
+};
+} // namespace
+
+void setMaxLength(QLineEdit &field, int maxChars)
+{
+    // A validator refuses the whole edit, where QLineEdit's own limit would
+    // insert a shortened text.
+    field.setValidator(new MaxLengthValidator(maxChars, &field));
+}
+
+} // namespace form
+
+// ---------------------------------------------------------------------------
+
+SwitchCtrl::SwitchCtrl(QWidget *parent) : QWidget(parent)
+{
+    m_group.setExclusive(true);
+    setFocusPolicy(Qt::NoFocus); // the cases take the focus
+}
+
+SwitchCtrl::~SwitchCtrl() = default;
+
+SwitchCtrl &SwitchCtrl::Add(const QVariant &value, const QString &caption)
+{
+    auto *b = new QRadioButton(caption, this);
+    m_group.addButton(b);
+    connect(b, &QRadioButton::clicked, this, [this] {
+        if (WhenAction)
+            WhenAction();
+    });
+    m_cases.append({b, value});
+    placeCases();
+    if (isVisible())
+        b->show();
+    return *this;
+}
+
+QVariant SwitchCtrl::GetValue(int i) const { return i >= 0 && i < m_cases.size() ? m_cases.at(i).value : QVariant(); }
+
+QString SwitchCtrl::GetLabel(int i) const
+{
+    return i >= 0 && i < m_cases.size() ? m_cases.at(i).button->text() : QString();
+}
+
+QRadioButton *SwitchCtrl::Case(int i) const { return i >= 0 && i < m_cases.size() ? m_cases.at(i).button : nullptr; }
+
+void SwitchCtrl::SetData(const QVariant &value)
+{
+    for (const Entry &e : m_cases)
+        if (!value.isNull() && value.isValid() && e.value == value) {
+            e.button->setChecked(true);
+            return;
+        }
+    // No case for the value: none ticked.
+    m_group.setExclusive(false);
+    for (const Entry &e : m_cases)
+        e.button->setChecked(false);
+    m_group.setExclusive(true);
+}
+
+QVariant SwitchCtrl::GetData() const
+{
+    for (const Entry &e : m_cases)
+        if (e.button->isChecked())
+            return e.value;
+    return {};
+}
+
+void SwitchCtrl::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    placeCases();
+}
+
+void SwitchCtrl::placeCases()
+{
+    const int n = int(m_cases.size());
+    if (n == 0)
+        return;
+    const int line = fontMetrics().height() + 2;
+    if (height() >= n * line) {
+        const int step = height() / n;
+        for (int i = 0; i < n; ++i)
+            m_cases.at(i).button->setGeometry(0, i * step, width(), step);
+    } else {
+        const int step = width() / n;
+        for (int i = 0; i < n; ++i)
+            m_cases.at(i).button->setGeometry(i * step, 0, step, height());
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+void appendRuns(QTextCursor &cur, const qtf::Document &doc, const qtf::Paragraph &p)
+{
+    for (const qtf::Run &run : p.runs) {
+        const qtf::CharFormat &f = doc.formats.at(size_t(run.format) < doc.formats.size() ? size_t(run.format) : 0);
+        QTextCharFormat cf;
+        cf.setFontPointSize(std::max(1.0, f.height * 72.0 / 600.0));
+        cf.setFontWeight(f.bold ? QFont::Bold : QFont::Normal);
+        cf.setFontItalic(f.italic);
+        cf.setFontUnderline(f.underline);
+        cf.setFontStrikeOut(f.strikeout);
+        cf.setForeground(QColor::fromRgba(f.ink));
+        if (qAlpha(f.paper))
+            cf.setBackground(QColor::fromRgba(f.paper));
+        if (f.face == qtf::Face::Serif)
+            cf.setFontStyleHint(QFont::Serif);
+        else if (f.face == qtf::Face::Mono)
+            cf.setFontStyleHint(QFont::Monospace);
+        cur.insertText(run.text, cf);
+    }
+}
+
+void appendBlocks(QTextCursor &cur, const qtf::Document &doc, const std::vector<qtf::Block> &blocks, bool &first)
+{
+    for (const qtf::Block &b : blocks) {
+        if (const auto *p = std::get_if<qtf::Paragraph>(&b)) {
+            QTextBlockFormat bf;
+            switch (p->format.align) {
+            case qtf::Align::Center: bf.setAlignment(Qt::AlignHCenter); break;
+            case qtf::Align::Right: bf.setAlignment(Qt::AlignRight); break;
+            case qtf::Align::Justify: bf.setAlignment(Qt::AlignJustify); break;
+            default: bf.setAlignment(Qt::AlignLeft); break;
+            }
+            if (first)
+                cur.setBlockFormat(bf);
+            else
+                cur.insertBlock(bf);
+            first = false;
+            appendRuns(cur, doc, *p);
+        } else if (const auto *t = std::get_if<std::unique_ptr<qtf::Table>>(&b); t && *t) {
+            // The view has no use for table borders: one line per row, the
+            // cells' paragraphs separated by tabs.
+            for (const auto &row : (*t)->rows) {
+                if (!first)
+                    cur.insertBlock();
+                first = false;
+                bool firstPiece = true;
+                for (const qtf::Cell &cell : row) {
+                    if (cell.covered)
+                        continue;
+                    for (const qtf::Block &cb : cell.blocks)
+                        if (const auto *cp = std::get_if<qtf::Paragraph>(&cb)) {
+                            if (!firstPiece)
+                                cur.insertText(QStringLiteral("\t"));
+                            firstPiece = false;
+                            appendRuns(cur, doc, *cp);
+                        }
+                }
+            }
+        }
+    }
+}
+} // namespace
+
+RichTextView::RichTextView(QWidget *parent) : QTextBrowser(parent)
+{
+    setReadOnly(true);
+    setOpenLinks(false);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+RichTextView::~RichTextView() = default;
+
+void RichTextView::SetQTF(const QString &text)
+{
+    m_qtf = text;
+    const qtf::Document doc = qtf::parse(text);
+    QTextDocument *td = document();
+    td->clear();
+    QTextCursor cur(td);
+    bool first = true;
+    appendBlocks(cur, doc, doc.blocks, first);
+    moveCursor(QTextCursor::Start);
+}

@@ -1,0 +1,120 @@
+#pragma once
+
+// What every form of the program shares: the builder that captions, places
+// and names each control in form order, the grid options a form sets, and the
+// two control kinds only forms use (a switch of radio cases and a read-only
+// rich-text view).
+
+#include "ui/anchorlayout.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QLabel>
+#include <QList>
+#include <QTextBrowser>
+#include <QVariant>
+#include <QWidget>
+#include <functional>
+
+class GridCtrl;
+class QLineEdit;
+class QRadioButton;
+
+namespace form {
+
+// A caption through the translation lookup.
+QString text(const char *utf8);
+
+// Applies a form to its owner: the owner's layout id becomes the form's name,
+// and each add() makes the control the owner's last child at its anchored
+// place with its caption and layout id, so the focus order is the order of
+// the calls. fit() gives the owner the zoomed design size as minimum and size.
+class Builder {
+public:
+    Builder(QWidget *owner, const char *layoutId, QSize designSize);
+
+    void add(QWidget &control, const char *id, AnchorSpan h, AnchorSpan v);
+    // Buttons and check boxes: "&" marks the access key. Push buttons never
+    // act as a dialog's default button: Enter belongs to the windows' own keys.
+    void add(QAbstractButton &control, const char *id, const char *caption, AnchorSpan h, AnchorSpan v);
+    void add(QLabel &control, const char *id, const char *caption, AnchorSpan h, AnchorSpan v);
+    void fit();
+
+    AnchorLayout *layout() const { return m_layout; }
+
+private:
+    AnchorLayout *m_layout;
+};
+
+// Grid options a form may set; every other behaviour is the grid's default.
+enum GridOption : unsigned {
+    RowSelectionOff = 1u << 0,
+    AbsoluteColumns = 1u << 1,
+    CellEditing = 1u << 2,
+    OneClickEditing = 1u << 3,
+    SortingOff = 1u << 4,
+    MultiSortingOff = 1u << 5,
+    TabLeavesGrid = 1u << 6,
+    EnterLikeTab = 1u << 7,
+    TabAppendsRow = 1u << 8,
+    AppendedRowsNotEdited = 1u << 9,
+    NoPasteAsMenu = 1u << 10,
+    FocusRect = 1u << 11,
+};
+void setGridOptions(GridCtrl &grid, unsigned options);
+
+// "maximum N characters": an insertion, typed or pasted, that would make the
+// text longer than N is refused as a whole, with a beep.
+void setMaxLength(QLineEdit &field, int maxChars);
+
+} // namespace form
+
+// A group of radio cases, each with its value; the value of the switch is the
+// value of the ticked case (Null when none is). The cases stand one per line
+// when the control is high enough for all of them, else side by side.
+class SwitchCtrl : public QWidget {
+    Q_OBJECT
+public:
+    explicit SwitchCtrl(QWidget *parent = nullptr);
+    ~SwitchCtrl() override;
+
+    SwitchCtrl &Add(const QVariant &value, const QString &caption);
+    int GetCount() const { return int(m_cases.size()); }
+    QVariant GetValue(int i) const;
+    QString GetLabel(int i) const;
+    QRadioButton *Case(int i) const;
+
+    void SetData(const QVariant &value);
+    QVariant GetData() const;
+
+    // Run when the user ticks a case.
+    std::function<void()> WhenAction;
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    void placeCases();
+
+    struct Entry {
+        QRadioButton *button;
+        QVariant value;
+    };
+    QList<Entry> m_cases;
+    QButtonGroup m_group;
+};
+
+// A read-only view of a rich text given as QTF, scrolling when the text is
+// longer than the view.
+class RichTextView : public QTextBrowser {
+    Q_OBJECT
+public:
+    explicit RichTextView(QWidget *parent = nullptr);
+    ~RichTextView() override;
+
+    void SetQTF(const QString &qtf);
+    QString GetQTF() const { return m_qtf; }
+
+private:
+    QString m_qtf;
+};
