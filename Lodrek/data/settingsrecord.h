@@ -20,7 +20,7 @@ public:
             m_slots[index] = text;
     }
     void clear() { m_slots.fill(QString()); }
-    const QList<QString> &slots() const { return m_slots; }
+    const QList<QString> &allSlots() const { return m_slots; } // "slots" is a Qt keyword
     bool operator==(const SettingsRecord &) const = default;
 
 private:

@@ -1,0 +1,151 @@
+#include "data/globals.h"
+
+#include "data/schema.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QSqlQuery>
+
+namespace {
+
+const QString kCompanyConnection = QStringLiteral("lodrek-company");
+bool closeAtAppExitRegistered = false;
+
+// Qt's connection registry and the SQLite driver plugin must not outlive the
+// application object, so the connection is removed when it goes, whether or
+// not the shell closed it first.
+void closeAtAppExit()
+{
+    closeAtAppExitRegistered = false;
+    closeCompanyDb();
+}
+
+} // namespace
+
+const std::array<SqlId, OrgRecord::Count> &OrgRecord::columns()
+{
+    static const std::array<SqlId, Count> cols = {
+        col::NAME, col::REGNO, col::VAT, col::VATNO, col::PAYTERM,
+        col::COUNTRY, col::COUNTRYCODE, col::ZIP, col::REGION, col::CITY,
+        col::ADDRESS, col::EMAIL, col::PHONE, col::FAX, col::MONEY,
+    };
+    return cols;
+}
+
+QVariant OrgRecord::value(const SqlId &column) const
+{
+    const auto &cols = columns();
+    for (size_t i = 0; i < cols.size(); ++i)
+        if (cols[i] == column)
+            return m_values[i];
+    return QVariant();
+}
+
+void OrgRecord::setValue(const SqlId &column, const QVariant &v)
+{
+    const auto &cols = columns();
+    for (size_t i = 0; i < cols.size(); ++i)
+        if (cols[i] == column)
+            m_values[i] = v;
+}
+
+void OrgRecord::clear() { m_values.fill(QVariant()); }
+
+QSqlDatabase companyDb()
+{
+    if (QSqlDatabase::contains(kCompanyConnection))
+        return QSqlDatabase::database(kCompanyConnection, false);
+    if (!closeAtAppExitRegistered && QCoreApplication::instance()) {
+        qAddPostRoutine(closeAtAppExit);
+        closeAtAppExitRegistered = true;
+    }
+    return QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kCompanyConnection);
+}
+
+bool openCompanyDb(const QString &path)
+{
+    closeCompanyDb();
+    // SQLite would silently create a missing file; a company file is only
+    // ever made by copying a template, so a missing one does not open.
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return false;
+    QSqlDatabase db = companyDb();
+    if (!db.isValid())
+        return false;
+    db.setDatabaseName(path);
+    if (!db.open())
+        return false;
+    // SQLite reads the file only at the first statement: a file that is not a
+    // database would open and then fail every statement later.
+    bool readable = false;
+    {
+        QSqlQuery q(db);
+        readable = q.exec(QStringLiteral("select count(*) from sqlite_master")) && q.next();
+    }
+    if (!readable) {
+        db = QSqlDatabase();
+        closeCompanyDb();
+        return false;
+    }
+    return true;
+}
+
+void closeCompanyDb()
+{
+    if (!QSqlDatabase::contains(kCompanyConnection))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(kCompanyConnection, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(kCompanyConnection);
+}
+
+QString &companyDbPath()
+{
+    static QString path;
+    return path;
+}
+
+QString &companyName()
+{
+    static QString name;
+    return name;
+}
+
+SettingsRecord &Params()
+{
+    static SettingsRecord params(57);
+    return params;
+}
+
+SettingsRecord &ParamsLocal()
+{
+    static SettingsRecord params(32);
+    return params;
+}
+
+const QString &programTitle()
+{
+    static const QString title = QStringLiteral("Lodrek");
+    return title;
+}
+
+QString &companyTitle()
+{
+    static QString title = programTitle();
+    return title;
+}
+
+OrgRecord &OrgData()
+{
+    static OrgRecord org;
+    return org;
+}
+
+bool &autoEntryNumbering()
+{
+    static bool on = false;
+    return on;
+}
