@@ -5,6 +5,7 @@
 // SEPA export. Same pattern as mainforms.h: the constructor applies the form.
 
 #include "ui/anchorlayout.h"
+#include "ui/dateedit.h"
 
 #include <QColor>
 #include <QFont>
@@ -82,6 +83,31 @@ public:
         lay->place(&confirmEdit, QStringLiteral("confirmEdit"), left(16, 64), top(84, 19));
         lay->place(&importBtn, QStringLiteral("importBtn"), leftRight(224, 76), top(84, 20));
         lay->place(&cancelBtn, QStringLiteral("cancelBtn"), leftRight(292, 8), top(84, 20));
+        lay->fitOwner();
+    }
+};
+
+template <class Base>
+class WithSepaPayDateLayout : public Base {
+public:
+    static constexpr QSize kDesignSize{372, 28};
+
+    QLabel dv___0{QString::fromUtf8("Makse kuupäev")};
+    AxEditDate dateEdit;
+    QPushButton helpBtn{QStringLiteral("&Abi")};
+    QPushButton selectBtn{QStringLiteral("&Vali")};
+    QPushButton cancelBtn{QStringLiteral("&Katkesta")};
+
+    explicit WithSepaPayDateLayout(QWidget *parent = nullptr)
+        : Base(parent)
+    {
+        using namespace Anchor;
+        auto *lay = new AnchorLayout(this, QStringLiteral("SepaPayDateLayout"), kDesignSize);
+        lay->place(&dv___0, QStringLiteral("dv___0"), left(4, 80), topBottom(4, 4));
+        lay->place(&dateEdit, QStringLiteral("dateEdit"), left(88, 64), topBottom(4, 4));
+        lay->place(&helpBtn, QStringLiteral("helpBtn"), left(156, 64), top(4, 20));
+        lay->place(&selectBtn, QStringLiteral("selectBtn"), left(240, 64), top(4, 20));
+        lay->place(&cancelBtn, QStringLiteral("cancelBtn"), left(304, 64), top(4, 20));
         lay->fitOwner();
     }
 };

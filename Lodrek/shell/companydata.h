@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// The open company's data kept in memory: the per-company settings
+// (ParamsLocal), the six look-up lists, the automatic-numbering flag, the
+// company record (OrgData) and the company title.
+
+// Fills them all from companyDb after a company database was opened;
+// companyDbPath and companyName are set. Reads that fail count as empty:
+// nothing is reported. Does not touch the window title; the caller sets it
+// to companyTitle() afterwards.
+void LoadCompanyData();
+
+// companyTitle() for the company named companyName(): "Lodrek - <name>", or
+// "Lodrek - Nimeta" when the name is empty.
+QString companyTitleFor(const QString &name);
+
+// Writes ParamsLocal into PARAMSLOCAL row 1 of the open company (the row is
+// made when missing). True when written or when no company is open; false with
+// the database's error text otherwise.
+bool StoreParamsLocal(QString *error = nullptr);

@@ -1,0 +1,170 @@
+#include "shell/mainwindow.h"
+
+#include "data/frame.h"
+#include "data/globals.h"
+#include "shell/companydata.h"
+#include "shell/companyopen.h"
+#include "shell/mainpage.h"
+#include "ui/lodrekimg.h"
+#include "ui/lookups.h"
+#include "ui/messages.h"
+#include "ui/panel.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QPainter>
+#include <QScreen>
+
+namespace {
+const QColor kBackground(195, 227, 255);
+}
+
+Lodrek::Lodrek(const QString &settingsFile)
+    : m_settingsFile(settingsFile)
+{
+    setWindowTitle(programTitle());
+    setMinimumSize(20, 20);
+    QIcon icon;
+    icon.addPixmap(LodrekImg::get(u"Lodrek16"));
+    icon.addPixmap(LodrekImg::get(u"Lodrek48"));
+    setWindowIcon(icon);
+    resize(720, 520);
+
+    m_host = new PanelHost(this);
+    setCentralWidget(m_host);
+    m_host->viewport()->installEventFilter(this);
+
+    if (QFileInfo(m_settingsFile).isFile())
+        frame::loadSettingsFile(m_settingsFile, Params(), frame::ParamsSkippedSlot); // a damaged file loads as empty settings
+    if (!Params().slot(0).isEmpty())
+        applyPlacement(Params().slot(0));
+
+    SetLookupColumns();
+    openLastCompany();
+}
+
+Lodrek::~Lodrek()
+{
+    storeSettings();
+    SetMessageParent(nullptr);
+}
+
+void Lodrek::openLastCompany()
+{
+    // A missing or damaged last company is warned about (before the window is
+    // on screen) and the program goes on with none open.
+    const QString last = Params().slot(1);
+    if (!last.isEmpty() && OpenCompany(last, Params().slot(2))) {
+        setWindowTitle(companyTitle());
+        return;
+    }
+    companyDbPath().clear();
+    companyName().clear();
+}
+
+void Lodrek::storeSettings()
+{
+    QString error;
+    if (!StoreParamsLocal(&error))
+        ShowDbError(error); // the settings file is written all the same
+    Params().setSlot(0, placementText());
+    Params().setSlot(1, companyDbPath());
+    Params().setSlot(2, companyName());
+    frame::saveSettingsFile(m_settingsFile, Params(), frame::ParamsSkippedSlot);
+}
+
+void Lodrek::OpenMain()
+{
+    if (m_maximized)
+        showMaximized();
+    else
+        show();
+    SetMessageParent(this);
+}
+
+void Lodrek::RunMainPage()
+{
+    MainPage page;
+    m_page = &page;
+    m_host->SetMainPage(&page);
+    m_host->LayoutPanel();
+    if (companyDbPath().isEmpty())
+        page.SelectCompany();
+    if (isVisible()) {
+        QEventLoop loop;
+        connect(this, &Lodrek::closed, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    m_page = nullptr;
+}
+
+void Lodrek::closeEvent(QCloseEvent *e)
+{
+    // The program is left only from the main page, never from inside a panel.
+    if (!PanelHost::CanClose()) {
+        e->ignore();
+        return;
+    }
+    m_maximized = isMaximized();
+    e->accept();
+    emit closed();
+}
+
+bool Lodrek::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == m_host->viewport() && e->type() == QEvent::Paint) {
+        // The light blue face with the background picture at the top left,
+        // under whatever panel is shown.
+        QWidget *vp = m_host->viewport();
+        QPainter p(vp);
+        p.fillRect(vp->rect(), kBackground);
+        const QPixmap bg = LodrekImg::get(u"bckgrnd");
+        if (!bg.isNull())
+            p.drawPixmap(0, 0, bg);
+    }
+    return QMainWindow::eventFilter(watched, e);
+}
+
+QString Lodrek::placementText() const
+{
+    // After the window has closed its geometry still holds where it stood.
+    const bool maximized = isVisible() ? isMaximized() : m_maximized;
+    const QRect r = maximized || isMinimized() ? normalGeometry() : geometry();
+    return frame::storeAsString([&](FrameWriter &w) {
+        w.int32(r.x());
+        w.int32(r.y());
+        w.int32(r.width());
+        w.int32(r.height());
+        w.boolean(maximized);
+    });
+}
+
+bool Lodrek::applyPlacement(const QString &text)
+{
+    qint32 x = 0, y = 0, width = 0, height = 0;
+    bool maximized = false;
+    const bool ok = frame::loadFromString(text, [&](FrameReader &r) {
+        qint32 rx, ry, rw, rh;
+        bool rm;
+        if (!(r.int32(rx) && r.int32(ry) && r.int32(rw) && r.int32(rh) && r.boolean(rm)))
+            return false;
+        x = rx, y = ry, width = rw, height = rh, maximized = rm;
+        return true;
+    });
+    if (!ok || width < minimumWidth() || height < minimumHeight() || width > 20000 || height > 20000)
+        return false;
+    QRect r(x, y, width, height);
+    // A placement on a screen that is no longer there keeps its size only.
+    bool onScreen = false;
+    for (const QScreen *s : QGuiApplication::screens())
+        onScreen = onScreen || s->availableGeometry().intersects(r);
+    if (onScreen)
+        setGeometry(r);
+    else
+        resize(r.size());
+    m_maximized = maximized;
+    return true;
+}
