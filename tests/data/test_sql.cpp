@@ -1,0 +1,130 @@
+#include "data/dberror.h"
+#include "data/schema.h"
+#include "data/sql.h"
+#include "data/transaction.h"
+#include "dataconnection.h"
+#include "support/tempcompany.h"
+
+#include <QDate>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+TEST(Sql, StatementsBindEveryValue)
+{
+    const sql::Statement s = sql::Select({col::ID, sql::sum(col::DSUM).as(col::DSUM)})
+                                 .from(col::ENTRIES)
+                                 .innerJoin(col::ACCOUNTS, sql::Expr(col::ACCOUNTS, col::ACCOUNT) == sql::Expr(col::ENTRIES, col::ACCOUNT))
+                                 .where(col::TRDATE >= QStringLiteral("2015-01-01") && col::CLIENTID == QVariant())
+                                 .where(col::DOCTYPE != QStringLiteral("A"))
+                                 .groupBy({col::ID})
+                                 .orderBy({sql::desc(col::ID)});
+    EXPECT_EQ(s.text, QStringLiteral("select ID, sum(DSUM) as DSUM from ENTRIES inner join ACCOUNTS on ACCOUNTS.ACCOUNT = ENTRIES.ACCOUNT"
+                                     " where ((TRDATE >= ?) and (CLIENTID is NULL)) and (DOCTYPE <> ?) group by ID order by ID desc"));
+    EXPECT_EQ(s.values, (QVariantList{QStringLiteral("2015-01-01"), QStringLiteral("A")}));
+
+    const sql::Statement u = sql::Update(col::ITEMS).set(col::AMOUNT, sql::Expr(col::AMOUNT) + 2.5).set(col::NAME, QString()).where(col::ITEMID == 7);
+    EXPECT_EQ(u.text, QStringLiteral("update ITEMS set AMOUNT = (AMOUNT + ?), NAME = ? where ITEMID = ?"));
+    EXPECT_EQ(u.values.size(), 3);
+
+    EXPECT_EQ(sql::Delete(col::DOCROW).where(sql::in(col::DOCID, QVariantList{})).statement().text,
+              QStringLiteral("delete from DOCROW where 0"));
+    EXPECT_EQ(sql::boundValue(QDate(2015, 3, 7)), QVariant(QStringLiteral("2015-03-07")));
+    EXPECT_TRUE(sql::boundValue(QString()).isNull());
+}
+
+TEST(Sql, RunsOnACompanyFile)
+{
+    TempCompany company;
+    ASSERT_TRUE(company.ok());
+    DataConnection c(company.path());
+    sql::Query q(c.db());
+
+    const QString hostile = QStringLiteral("x'); delete from CLIENT; --");
+    ASSERT_TRUE(q.exec(sql::Insert(col::CLIENT).set(col::CLIENTID, QStringLiteral("K1")).set(col::NAME, hostile).set(col::REFNO, QString())));
+    const qint64 id = q.lastInsertId();
+    EXPECT_GT(id, 0);
+    ASSERT_TRUE(q.exec(sql::Insert(col::CLIENT).set(col::CLIENTID, QStringLiteral("K10")).set(col::NAME, QStringLiteral("Teine"))));
+    ASSERT_TRUE(q.exec(sql::Insert(col::CLIENT).set(col::CLIENTID, QStringLiteral("k2")).set(col::NAME, QStringLiteral("Kolmas"))));
+
+    ASSERT_TRUE(q.exec(sql::Select({col::ID, col::NAME, col::REFNO}).from(col::CLIENT).where(col::CLIENTID == QStringLiteral("K1"))));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(col::ID).toLongLong(), id);
+    EXPECT_EQ(q.value(col::NAME).toString(), hostile);
+    EXPECT_TRUE(q.value(col::REFNO).isNull()); // empty text stored as NULL
+
+    EXPECT_EQ(q.scalar(sql::Select({sql::countAll()}).from(col::CLIENT).where(col::REFNO == QVariant()))->toInt(), 3);
+    EXPECT_EQ(q.scalar(sql::Select({sql::countAll()}).from(col::CLIENT).where(sql::startsWith(col::CLIENTID, QStringLiteral("K1"))))->toInt(), 2);
+    EXPECT_EQ(q.scalar(sql::Select({sql::countAll()}).from(col::CLIENT).where(sql::in(col::CLIENTID, {QStringLiteral("k2"), QStringLiteral("K10")})))->toInt(), 2);
+    EXPECT_FALSE(q.scalar(sql::Select({col::ID}).from(col::CLIENT).where(col::ID == -5)).has_value());
+
+    ASSERT_TRUE(q.exec(sql::Update(col::CLIENT).set(col::PAYTERM, QStringLiteral("14")).where(col::ID == id)));
+    EXPECT_EQ(q.rowsAffected(), 1);
+    ASSERT_TRUE(q.exec(sql::Delete(col::CLIENT).where(col::ID == id)));
+    EXPECT_EQ(company.scalar(QStringLiteral("select count(*) from CLIENT")).toInt(), 2);
+}
+
+TEST(Sql, AFailedStatementYieldsTheDatabaseText)
+{
+    TempCompany company;
+    ASSERT_TRUE(company.ok());
+    DataConnection c(company.path());
+    sql::Query q(c.db());
+    ASSERT_TRUE(q.exec(sql::Insert(col::ACCOUNTS).set(col::ACCOUNT, QStringLiteral("1000"))));
+    EXPECT_FALSE(q.exec(sql::Insert(col::ACCOUNTS).set(col::ACCOUNT, QStringLiteral("1000"))));
+    EXPECT_TRUE(q.error().contains(QStringLiteral("UNIQUE"))) << q.error().toStdString();
+    EXPECT_EQ(lastDbError(), q.error());
+    EXPECT_EQ(dbErrorMarkup(QStringLiteral("viga")), QStringLiteral("[* viga]"));
+}
+
+TEST(Sql, ScratchDatabaseTakesLiteralSql)
+{
+    sql::ScratchDatabase scratch;
+    ASSERT_TRUE(scratch.isOpen());
+    ASSERT_TRUE(scratch.execAll({QStringLiteral("create table ROWS (ROWNO text, SUM real)"),
+                                 QStringLiteral("insert into ROWS values ('1', 2.5)")}));
+    sql::Query q(scratch.db());
+    EXPECT_EQ(q.scalar(sql::Select({sql::sum(col::SUM)}).from(SqlId("ROWS")))->toDouble(), 2.5);
+    QString error;
+    EXPECT_FALSE(scratch.execAll({QStringLiteral("select * from NOTHERE")}, &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(Transaction, CommitsOrLeavesTheBooksAsTheyWere)
+{
+    TempCompany company;
+    ASSERT_TRUE(company.ok());
+    DataConnection c(company.path());
+    auto insert = [&](const char *code) {
+        sql::Query q(c.db());
+        return q.exec(sql::Insert(col::DEPARTMENT).set(col::DEPARTMENTID, QString::fromLatin1(code)));
+    };
+
+    EXPECT_TRUE(runInTransaction(c.db(), [&] { return insert("A") && insert("B"); }));
+    const QString before = company.dump();
+
+    QString error;
+    EXPECT_FALSE(runInTransaction(c.db(), [&] { return insert("C") && insert("A"); }, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("UNIQUE")));
+    EXPECT_FALSE(runInTransaction(c.db(), [&]() -> bool {
+        insert("D");
+        throw std::runtime_error("katki");
+    }, &error));
+    EXPECT_EQ(error, QStringLiteral("katki"));
+    EXPECT_EQ(company.dump(), before);
+
+    // A nested writer that fails rolls back only its own writes.
+    EXPECT_TRUE(runInTransaction(c.db(), [&] {
+        const bool outer = insert("E");
+        const bool inner = runInTransaction(c.db(), [&] { return insert("F") && insert("A"); });
+        return outer && !inner;
+    }));
+    EXPECT_EQ(company.scalar(QStringLiteral("select group_concat(DEPARTMENTID) from (select DEPARTMENTID from DEPARTMENT order by ID)")).toString(),
+              QStringLiteral("A,B,E"));
+
+    {
+        Transaction t(c.db());
+        ASSERT_TRUE(t.isOpen());
+        insert("G");
+    } // not committed
+    EXPECT_EQ(company.scalar(QStringLiteral("select count(*) from DEPARTMENT")).toInt(), 3);
+}
