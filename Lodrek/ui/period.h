@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/popuptable.h"
+
 #include <QDate>
 #include <QString>
 #include <QVariant>
@@ -36,3 +38,42 @@ int find(const QVariant &from, const QVariant &to, const QDate &today);
 QString text(int key);
 
 } // namespace PeriodPresets
+
+// The drop-down list of the presets behind every period field, and the two
+// handlers every owner of a period trio (period field, start date, end date)
+// runs: PeriodChanged when the user picks or completes a preset, SyncPeriod
+// when the user edits a date (and once after the owner has filled the dates).
+
+class xCombo;
+class AxEditDate;
+
+class Period : public xPopUpTable {
+    Q_OBJECT
+public:
+    explicit Period(QObject *parent = nullptr);
+    ~Period() override;
+
+    // The key (0 to 6) of the preset that the two date values form today.
+    static int FindPreset(const QVariant &from, const QVariant &to) { return PeriodPresets::find(from, to); }
+};
+
+// The three controls of a period and their list, wired together.
+class PeriodTrio {
+public:
+    PeriodTrio(Period &period, xCombo &periodEdit, AxEditDate &dateFrom, AxEditDate &dateTo);
+
+    // Binds the list to the period field, PeriodChanged to its WhenSelect and
+    // SyncPeriod to the WhenAction of both date fields.
+    void Bind();
+    // The period field shows the preset that the two dates form (or nothing);
+    // the list's cursor follows; the field's modified flag is cleared.
+    void SyncPeriod();
+    // Both dates from the chosen preset (emptied for no preset).
+    void PeriodChanged();
+
+private:
+    Period &m_period;
+    xCombo &m_periodEdit;
+    AxEditDate &m_from;
+    AxEditDate &m_to;
+};

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -96,6 +97,104 @@ void setMaxLength(QLineEdit &field, int maxChars)
     // A validator refuses the whole edit, where QLineEdit's own limit would
     // insert a shortened text.
     field.setValidator(new MaxLengthValidator(maxChars, &field));
+}
+
+namespace {
+bool takesFocus(QWidget *w)
+{
+    return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+}
+
+// The control itself, or for a group such as a switch the first part of it
+// that takes the focus.
+QWidget *focusTarget(QWidget *w)
+{
+    if (!w->isVisible() || !w->isEnabled())
+        return nullptr;
+    if (takesFocus(w))
+        return w;
+    const auto parts = w->findChildren<QWidget *>();
+    for (QWidget *p : parts)
+        if (takesFocus(p) && (!qobject_cast<QAbstractButton *>(p) || !qobject_cast<QAbstractButton *>(p)->isCheckable()
+                              || qobject_cast<QAbstractButton *>(p)->isChecked()))
+            return p;
+    for (QWidget *p : parts)
+        if (takesFocus(p))
+            return p;
+    return nullptr;
+}
+} // namespace
+
+bool moveFocus(QWidget *owner, bool forward)
+{
+    QWidget *fw = QApplication::focusWidget();
+    if (!owner || !fw || !owner->isAncestorOf(fw))
+        return false;
+    QWidget *current = fw;
+    while (current->parentWidget() != owner)
+        current = current->parentWidget();
+    const QList<QWidget *> controls = owner->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    const int at = int(controls.indexOf(current));
+    if (at < 0)
+        return false;
+    for (int i = at + (forward ? 1 : -1); i >= 0 && i < controls.size(); i += forward ? 1 : -1)
+        if (QWidget *target = focusTarget(controls.at(i))) {
+            target->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    return false;
+}
+
+KeyRouter::KeyRouter(QWidget *window, std::function<bool(QKeyEvent *)> handler)
+    : QObject(window), m_window(window), m_handler(std::move(handler))
+{
+    window->installEventFilter(this);
+    const auto all = window->findChildren<QWidget *>();
+    for (QWidget *w : all)
+        w->installEventFilter(this);
+}
+
+KeyRouter::~KeyRouter() = default;
+
+bool KeyRouter::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && m_handler) {
+        auto *w = qobject_cast<QWidget *>(watched);
+        // Keys of a dropped list or other pop-up stay with it.
+        if (w && w->window() == m_window && m_handler(static_cast<QKeyEvent *>(event)))
+            return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool isEnter(const QKeyEvent *e, Qt::KeyboardModifiers mods)
+{
+    return (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+           && (e->modifiers() & ~Qt::KeypadModifier) == mods;
+}
+
+bool windowKeys(QWidget *window, QKeyEvent *e, const std::function<void()> &confirm,
+                const std::function<void()> &cancel)
+{
+    const auto mods = e->modifiers() & ~Qt::KeypadModifier;
+    if (isEnter(e, Qt::ControlModifier)) {
+        confirm();
+        return true;
+    }
+    if ((e->key() == Qt::Key_Tab && mods == Qt::NoModifier) || isEnter(e)) {
+        moveFocus(window, true);
+        return true;
+    }
+    if (e->key() == Qt::Key_Backtab || (e->key() == Qt::Key_Tab && mods == Qt::ShiftModifier)
+        || isEnter(e, Qt::ShiftModifier)) {
+        moveFocus(window, false);
+        return true;
+    }
+    if (e->key() == Qt::Key_Escape && mods == Qt::NoModifier) {
+        cancel();
+        return true;
+    }
+    return false;
 }
 
 } // namespace form

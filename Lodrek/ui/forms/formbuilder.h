@@ -17,8 +17,14 @@
 #include <functional>
 
 class GridCtrl;
+class QKeyEvent;
 class QLineEdit;
 class QRadioButton;
+
+// Exit codes of the modal windows: 1 from the select button after
+// validation, 2 from the cancel button, Esc and the close box.
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
 
 namespace form {
 
@@ -66,6 +72,39 @@ void setGridOptions(GridCtrl &grid, unsigned options);
 // "maximum N characters": an insertion, typed or pasted, that would make the
 // text longer than N is refused as a whole, with a beep.
 void setMaxLength(QLineEdit &field, int maxChars);
+
+// Moves the focus to the next (or previous) control of owner in form order
+// (its direct children in the order they were added) that takes the focus,
+// from the control that holds it. Stops at the last and the first control
+// instead of starting over; false when nothing moved, also when the focus
+// lies outside owner.
+bool moveFocus(QWidget *owner, bool forward);
+
+// Routes every key pressed in a window (in any of its controls) to the
+// window's handler first; the handler returns true for a key it used.
+class KeyRouter : public QObject {
+    Q_OBJECT
+public:
+    KeyRouter(QWidget *window, std::function<bool(QKeyEvent *)> handler);
+    ~KeyRouter() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *m_window;
+    std::function<bool(QKeyEvent *)> m_handler;
+};
+
+// The keys of the period, period filter and end-date windows: Tab and Enter
+// move forward, Shift+Tab and Shift+Enter back (stopping at the ends),
+// Ctrl+Enter runs confirm, Esc runs cancel. True for a key it used (those keys
+// are used whether the focus moved or not).
+bool windowKeys(QWidget *window, QKeyEvent *e, const std::function<void()> &confirm,
+                const std::function<void()> &cancel);
+
+// Enter, Return and their keypad twins, with exactly the given modifiers.
+bool isEnter(const QKeyEvent *e, Qt::KeyboardModifiers mods = Qt::NoModifier);
 
 } // namespace form
 

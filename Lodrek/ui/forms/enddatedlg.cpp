@@ -1,0 +1,46 @@
+#include "ui/forms/enddatedlg.h"
+
+#include "ui/lodrekimg.h"
+#include "ui/messages.h"
+
+#include <QKeyEvent>
+
+EndDateDlg::EndDateDlg(QWidget *parent) : WithEndDateDlgLayout<QDialog>(parent)
+{
+    setWindowTitle(form::text("Vali kuupäev"));
+    selectBtn.setIcon(LodrekImg::icon(u"Accept"));
+    cancelBtn.setIcon(LodrekImg::icon(u"Reject"));
+    connect(&selectBtn, &QPushButton::clicked, this, [this] { Finish(IDOK); });
+    connect(&cancelBtn, &QPushButton::clicked, this, [this] { Finish(IDCANCEL); });
+    new form::KeyRouter(this, [this](QKeyEvent *e) { return Key(e); });
+}
+
+EndDateDlg::~EndDateDlg() = default;
+
+bool EndDateDlg::Check()
+{
+    const QVariant v = dateToEdit.GetData();
+    if (v.metaType().id() == QMetaType::QDate && v.toDate().isValid())
+        return true;
+    Exclamation(form::text("Sisesta kuupäev!"));
+    return false;
+}
+
+void EndDateDlg::Finish(int code)
+{
+    if (code != IDOK || Check())
+        done(code);
+}
+
+void EndDateDlg::reject() { done(IDCANCEL); }
+
+bool EndDateDlg::focusNextPrevChild(bool next)
+{
+    form::moveFocus(this, next);
+    return true;
+}
+
+bool EndDateDlg::Key(QKeyEvent *e)
+{
+    return form::windowKeys(this, e, [this] { Finish(IDOK); }, [this] { done(IDCANCEL); });
+}

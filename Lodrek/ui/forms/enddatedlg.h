@@ -1,0 +1,28 @@
+#pragma once
+
+// Asks for the one date an operation that generates documents works up to.
+// Refuses IDOK while the date is empty; keeps nothing between openings.
+// Keys as in the period windows.
+
+#include "ui/forms/dialogforms.h"
+
+#include <QDialog>
+
+class EndDateDlg : public WithEndDateDlgLayout<QDialog> {
+    Q_OBJECT
+public:
+    explicit EndDateDlg(QWidget *parent = nullptr);
+    ~EndDateDlg() override;
+
+    // "Sisesta kuupäev!" and false when the field holds no date.
+    bool Check();
+    void Finish(int code);
+
+    void reject() override;
+
+protected:
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    bool Key(QKeyEvent *e);
+};

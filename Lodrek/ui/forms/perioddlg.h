@@ -1,0 +1,74 @@
+#pragma once
+
+// The period windows: PeriodDlg asks for the period of a computation (the end
+// date required), PeriodFilterDlg edits the dates of a list's filter record.
+// Both carry the period presets. Keys: Tab and Enter move forward, Shift+Tab
+// and Shift+Enter back, stopping at the ends; Ctrl+Enter confirms; Esc cancels.
+
+#include "ui/filtersettings.h"
+#include "ui/forms/dialogforms.h"
+#include "ui/period.h"
+
+#include <QDialog>
+
+class PeriodDlg : public WithPeriodDlgLayout<QDialog> {
+    Q_OBJECT
+public:
+    explicit PeriodDlg(QWidget *parent = nullptr);
+    ~PeriodDlg() override;
+
+    Period period;
+    QString helpTopic;
+
+    void SetHelpTopic(const QString &topicId) { helpTopic = topicId; }
+    // End date set, and not before the start date; warns and fails otherwise.
+    bool Check();
+    // IDOK after Check; any other code closes at once.
+    void Finish(int code);
+    // Empties both dates; the period field keeps what it shows.
+    void Clear();
+    void ShowHelp();
+
+    void reject() override;
+
+protected:
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    bool Key(QKeyEvent *e);
+
+    PeriodTrio m_trio;
+};
+
+class PeriodFilterDlg : public WithPeriodDlgLayout<QDialog> {
+    Q_OBJECT
+public:
+    // Works on a copy of the caller's record; the caller takes `filter` back
+    // after IDOK.
+    explicit PeriodFilterDlg(const FilterSettings &settings, QWidget *parent = nullptr);
+    ~PeriodFilterDlg() override;
+
+    Period period;
+    FilterSettings filter;
+
+    // The start date not after the end date; warns and fails otherwise.
+    bool Check();
+    // Check, then the dates into `filter`, `active` from them, and IDOK.
+    void Accept();
+    // Empties both dates and the dates of `filter`, which becomes inactive.
+    void Clear();
+    void UpdateActive();
+
+    void reject() override;
+
+protected:
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    bool Key(QKeyEvent *e);
+
+    PeriodTrio m_trio;
+};
+
+// The stored date text of a date field's value: "" when it holds no date.
+QString DateFieldText(const AxEditDate &field);
