@@ -1,11 +1,78 @@
 #include "app/application.h"
 
+#include "shell/backup.h"
+#include "shell/columnbuttons.h"
+#include "shell/helpwindow.h"
+#include "shell/instancelock.h"
+#include "shell/mainpage.h"
+#include "shell/mainwindow.h"
+#include "ui/look.h"
+#include "ui/messages.h"
+
 #include <QApplication>
-#include <QMessageBox>
+#include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+namespace {
+
+void setupFontAndLanguage(QApplication &app)
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(12);
+    QApplication::setFont(font);
+    QLocale::setDefault(QLocale(QLocale::Estonian, QLocale::Estonia));
+    // Qt's own texts (file dialogs, context menus) in Estonian where Qt has them.
+    auto *translator = new QTranslator(&app);
+    if (translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(translator);
+}
+
+} // namespace
+
+void registerColumnButtons()
+{
+    // Each later subsystem adds the call of its own registration here.
+    setColumnHandler(ColumnButton::BackUp, [](ColumnRun &) { BackupDatabases(); });
+}
+
+int runLodrek(const QString &lockFolder)
+{
+    InstanceLock lock(lockFolder);
+    switch (lock.acquire()) {
+    case InstanceLock::Result::Failed:
+        PromptOK(QStringLiteral("Mutexi loomise viga"));
+        return 0;
+    case InstanceLock::Result::AlreadyRunning:
+        PromptOK(QStringLiteral("Programm juba töötab"));
+        return 0;
+    case InstanceLock::Result::Acquired:
+        break;
+    }
+
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    if (app) {
+        setupFontAndLanguage(*app);
+        applyLodrekLook(*app);
+    }
+    installHelpWindow();
+    registerColumnButtons();
+
+    {
+        Lodrek window;
+        window.OpenMain();
+        window.RunMainPage();
+    } // the window's end stores the per-company settings and "Lodrek.cfg"
+    return 0;
+}
 
 int lodrekMain(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QMessageBox::information(nullptr, QStringLiteral("Lodrek"), QStringLiteral("Lodrek"));
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("Lodrek"));
+    // The main window's own loop ends the program; no other window does.
+    QApplication::setQuitOnLastWindowClosed(false);
+    return runLodrek();
 }

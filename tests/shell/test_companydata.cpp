@@ -1,5 +1,6 @@
 #include "data/frame.h"
 #include "data/globals.h"
+#include "data/schema.h"
 #include "shell/companydata.h"
 #include "support/tempcompany.h"
 #include "ui/lookups.h"

@@ -1,0 +1,282 @@
+#include "shellfixture.h"
+#include "shell/companyopen.h"
+#include "shell/mainwindow.h"
+#include "support/tempcompany.h"
+#include "ui/messages.h"
+#include "ui/panel.h"
+
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <stdexcept>
+
+namespace {
+
+// Every column button with the title its work runs under.
+struct ButtonCase {
+    ColumnButton id;
+    const char *title;
+    bool panel; // runs a panel in place (else a work function or a modal window)
+};
+
+const ButtonCase kButtons[] = {
+    {ColumnButton::InvoiceReceivable, "Müügiarve", true},
+    {ColumnButton::InvoicePayable, "Ostuarve", true},
+    {ColumnButton::Outgoing, "Väljaminek", true},
+    {ColumnButton::Incoming, "Sissetulek", true},
+    {ColumnButton::BankPayment, "Maksekorraldus", true},
+    {ColumnButton::BankReceipt, "Laekumine panka", true},
+    {ColumnButton::CashPayment, "Kassamakse", true},
+    {ColumnButton::CashReceipt, "Kassa laekumine", true},
+    {ColumnButton::Entry, "Memoriaalorder", true},
+    {ColumnButton::CEntry, "Perioodi sulgemine", true},
+    {ColumnButton::Depreciation, "Põhivara kulum", true},
+    {ColumnButton::AccountList, "Kontoplaan", true},
+    {ColumnButton::BalanceRows, "Bilansiread", true},
+    {ColumnButton::CashFlowRows, "Rahavoogude aruande read", true},
+    {ColumnButton::ProfitRows, "Kasumi read", true},
+    {ColumnButton::ItemList, "Artiklid", true},
+    {ColumnButton::ClientList, "Kliendid", true},
+    {ColumnButton::DepartmentList, "Osakonnad", true},
+    {ColumnButton::ProjectList, "Projektid", true},
+    {ColumnButton::FixAssetsList, "Põhivara", true},
+    {ColumnButton::TaxList, "Maksud", true},
+    {ColumnButton::BankList, "Pangakontod", true},
+    {ColumnButton::FixAssetsTypeList, "Põhivara liik", true},
+    {ColumnButton::TBalanceReport, "Käibeandmik", true},
+    {ColumnButton::BalanceReport, "Bilanss", true},
+    {ColumnButton::TaxReport, "Maksude aruanne", true},
+    {ColumnButton::DayBookReport, "Päevaraamat", true},
+    {ColumnButton::InvPayLedgerReport, "Ostureskontro", true},
+    {ColumnButton::InvRecLedgerReport, "Müügireskontro", true},
+    {ColumnButton::CashBookReport, "Kassaraamat", true},
+    {ColumnButton::LedgerReport, "Pearaamat", true},
+    {ColumnButton::ItemStatusReport, "Laoseis", true},
+    {ColumnButton::ItemTurnoverReport, "Lao käive", true},
+    {ColumnButton::FixAssetsReport, "Põhivara seis", true},
+    {ColumnButton::ProfitReport, "Kasumiaruanne", true},
+    {ColumnButton::CashFlowReport, "Rahavood", true},
+    {ColumnButton::Organisation, "Ettevõte", true},
+    {ColumnButton::EntryNo, "Kande nr", true},
+    {ColumnButton::AccountInit, "Kontode algsaldod", true},
+    {ColumnButton::ItemInit, "Artiklite algsaldod", true},
+    {ColumnButton::ItemData, "Artiklite andmete arvutus", false},
+    {ColumnButton::ItemCostRecalc, "Laohindade arvutus", false},
+    {ColumnButton::BackUp, "Varukoopia", false},
+    {ColumnButton::BackUpRestore, "Taasta varukoopiast", false},
+    {ColumnButton::SepaPayment, "SEPA makse", false},
+};
+
+// The panels of the documents column and the actions other than the company
+// data are built after the title is set; lists, reports and the company data
+// build their panel first.
+bool titleBeforeBuild(ColumnButton id)
+{
+    return id <= ColumnButton::Depreciation || (id >= ColumnButton::EntryNo && id <= ColumnButton::SepaPayment);
+}
+
+class Probe : public xParentCtrl {
+public:
+    QString titleWhileBuilt;
+    explicit Probe(QWidget *w) : titleWhileBuilt(w->windowTitle()) {}
+};
+
+QPushButton *buttonOf(MainPage &page, ColumnButton id)
+{
+    const char *member = columnButtonInfo(id).member;
+    QWidget *column = id <= ColumnButton::Depreciation ? static_cast<QWidget *>(&page.docs)
+        : id <= ColumnButton::FixAssetsTypeList        ? static_cast<QWidget *>(&page.lists)
+        : id <= ColumnButton::CashFlowReport           ? static_cast<QWidget *>(&page.reports)
+                                                       : static_cast<QWidget *>(&page.actions);
+    return column->findChild<QPushButton *>(QString::fromLatin1(member), Qt::FindDirectChildrenOnly);
+}
+
+QWidget *columnOf(MainPage &page, ColumnButton id)
+{
+    return buttonOf(page, id)->parentWidget();
+}
+
+// A main window with a company open and its page placed, as after start-up.
+class MainPageTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        ASSERT_TRUE(company.ok());
+        companyDbPath() = company.path();
+        companyName() = QStringLiteral("Firma");
+        companyTitle() = QStringLiteral("Lodrek - Firma");
+    }
+    TempCompany company;
+};
+
+} // namespace
+
+TEST_F(MainPageTest, ButtonsWithoutAHandlerStayDisabled)
+{
+    setColumnHandler(ColumnButton::AccountList, [](ColumnRun &) {});
+    Lodrek w;
+    MainPage page;
+    EXPECT_TRUE(page.lists.accountBtn.isEnabled());
+    EXPECT_FALSE(page.lists.clientBtn.isEnabled());
+    EXPECT_FALSE(page.docs.invoiceReceivableBtn.isEnabled());
+    EXPECT_TRUE(page.docsButton.isEnabled()); // a company is open
+}
+
+TEST_F(MainPageTest, PageButtonsOffWithoutACompany)
+{
+    companyDbPath().clear();
+    Lodrek w;
+    MainPage page;
+    for (QPushButton *b : {&page.docsButton, &page.listsButton, &page.reportsButton, &page.actionsButton})
+        EXPECT_FALSE(b->isEnabled());
+    for (QPushButton *b : {&page.orgSelButton, &page.helpButton, &page.closeButton})
+        EXPECT_TRUE(b->isEnabled());
+}
+
+TEST_F(MainPageTest, PageButtonShowsItsColumnAndAgainTheBlankOneEscLeavesTheBlankOne)
+{
+    Lodrek w;
+    MainPage page;
+    EXPECT_EQ(page.shownColumn(), &page.blank);
+    page.docsButton.click();
+    EXPECT_EQ(page.shownColumn(), &page.docs);
+    EXPECT_FALSE(page.docs.isHidden());
+    page.docsButton.click();
+    EXPECT_EQ(page.shownColumn(), &page.blank);
+    EXPECT_TRUE(page.docs.isHidden());
+
+    page.listsButton.click();
+    page.reportsButton.click();
+    EXPECT_EQ(page.shownColumn(), &page.reports);
+    EXPECT_TRUE(page.lists.isHidden());
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_TRUE(page.Key(&esc));
+    EXPECT_EQ(page.shownColumn(), &page.blank);
+    EXPECT_TRUE(page.reports.isHidden());
+    // The columns stand under the button row.
+    EXPECT_EQ(page.reports.pos(), QPoint(0, 55));
+}
+
+TEST_F(MainPageTest, EachButtonRunsUnderItsTitleAndGivesThePageBackWithItsColumn)
+{
+    QString titleWhileRunning, titleWhileBuilt;
+    bool pageHiddenWhileRunning = false;
+    for (const ButtonCase &bc : kButtons) {
+        setColumnHandler(bc.id, [&, panel = bc.panel](ColumnRun &run) {
+            if (!panel) {
+                titleWhileRunning = run.window()->windowTitle();
+                return;
+            }
+            Probe probe(run.window());
+            titleWhileBuilt = probe.titleWhileBuilt;
+            QTimer::singleShot(0, &probe, [&] {
+                titleWhileRunning = run.window()->windowTitle();
+                pageHiddenWhileRunning = run.page().isHidden() && currentPanel() == &probe;
+                probe.ClosePanel();
+            });
+            run.runPanel(probe);
+        });
+    }
+    Lodrek w;
+    MainPage page;
+    w.host()->SetMainPage(&page);
+    w.setWindowTitle(companyTitle());
+    w.show();
+
+    for (const ButtonCase &bc : kButtons) {
+        SCOPED_TRACE(bc.title);
+        QPushButton *b = buttonOf(page, bc.id);
+        ASSERT_NE(b, nullptr);
+        ASSERT_TRUE(b->isEnabled());
+        QWidget *column = columnOf(page, bc.id);
+        if (page.shownColumn() != column)
+            page.ShowPanel(column);
+        pageHiddenWhileRunning = false;
+        titleWhileRunning.clear();
+        titleWhileBuilt.clear();
+        b->click();
+        const QString expected = QStringLiteral("Lodrek - Firma - ") + QString::fromUtf8(bc.title);
+        EXPECT_EQ(titleWhileRunning, expected);
+        if (bc.panel) {
+            EXPECT_TRUE(pageHiddenWhileRunning);
+            EXPECT_EQ(titleWhileBuilt, titleBeforeBuild(bc.id) ? expected : QStringLiteral("Lodrek - Firma"));
+        }
+        EXPECT_EQ(w.windowTitle(), "Lodrek - Firma");
+        EXPECT_EQ(page.shownColumn(), column);
+        EXPECT_FALSE(page.isHidden());
+        EXPECT_EQ(currentPanel(), &page);
+    }
+}
+
+TEST_F(MainPageTest, TitleAfterwardsIsTheCompanyTitleAsTheActionLeftIt)
+{
+    setColumnHandler(ColumnButton::BackUpRestore, [](ColumnRun &) { companyTitle() = QStringLiteral("Lodrek - Taastatud"); });
+    setColumnHandler(ColumnButton::SepaPayment, [](ColumnRun &) { throw std::runtime_error("katki"); });
+    Lodrek w;
+    MainPage page;
+    w.host()->SetMainPage(&page);
+    page.actions.bckUpRestoreBtn.click();
+    EXPECT_EQ(w.windowTitle(), "Lodrek - Taastatud");
+
+    ScriptedDialogs dialogs;
+    page.actions.sepaPaymentBtn.click(); // a failing action is reported, never fatal
+    EXPECT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(w.windowTitle(), "Lodrek - Taastatud");
+}
+
+TEST_F(MainPageTest, CompanySelectionSetsButtonsAndTitle)
+{
+    TempCompany other;
+    Lodrek w;
+    MainPage page;
+    w.host()->SetMainPage(&page);
+    page.actionsButton.click();
+
+    // Cancelled with no company open: buttons stay off, the title "Lodrek".
+    CloseCompany();
+    setCompanySelector([](QWidget *) {});
+    page.SelectCompany();
+    EXPECT_EQ(page.shownColumn(), &page.blank);
+    EXPECT_FALSE(page.docsButton.isEnabled());
+    EXPECT_EQ(w.windowTitle(), "Lodrek");
+
+    setCompanySelector([&](QWidget *) { OpenCompany(other.path(), QStringLiteral("Teine")); });
+    page.SelectCompany();
+    EXPECT_TRUE(page.docsButton.isEnabled());
+    EXPECT_EQ(w.windowTitle(), "Lodrek - Teine");
+}
+
+TEST_F(MainPageTest, ActionsColumnSwallowsItsLetters)
+{
+    int entryNo = 0, itemInit = 0;
+    setColumnHandler(ColumnButton::EntryNo, [&](ColumnRun &) { ++entryNo; });
+    setColumnHandler(ColumnButton::ItemInit, [&](ColumnRun &) { ++itemInit; });
+    Lodrek w;
+    MainPage page;
+    w.host()->SetMainPage(&page);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    page.actionsButton.click();
+    page.actions.bckUpBtn.setFocus();
+
+    for (Qt::Key key : {Qt::Key_K, Qt::Key_L, Qt::Key_M, Qt::Key_O, Qt::Key_S, Qt::Key_T, Qt::Key_V}) {
+        for (Qt::KeyboardModifiers mods : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::AltModifier)}) {
+            QKeyEvent e(QEvent::KeyPress, key, mods);
+            EXPECT_TRUE(MainActions::isSwallowedKey(&e)) << key;
+        }
+        QKeyEvent ctrl(QEvent::KeyPress, key, Qt::ControlModifier);
+        EXPECT_FALSE(MainActions::isSwallowedKey(&ctrl));
+        QKeyEvent shift(QEvent::KeyPress, key, Qt::ShiftModifier);
+        EXPECT_FALSE(MainActions::isSwallowedKey(&shift));
+    }
+    QTest::keyClick(&page.actions.bckUpBtn, Qt::Key_K, Qt::AltModifier);
+    EXPECT_EQ(entryNo, 0);
+    EXPECT_TRUE(w.isVisible()); // Alt+V does not reach "Välju"
+    QTest::keyClick(&page.actions.bckUpBtn, Qt::Key_V, Qt::AltModifier);
+    EXPECT_TRUE(w.isVisible());
+    QTest::keyClick(&page.actions.bckUpBtn, Qt::Key_G, Qt::AltModifier);
+    EXPECT_EQ(itemInit, 1);
+}

@@ -1,0 +1,189 @@
+#include "data/frame.h"
+#include "shellfixture.h"
+#include "shell/mainwindow.h"
+#include "support/tempcompany.h"
+#include "ui/messages.h"
+#include "ui/panel.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QTimer>
+#include <QtEndian>
+
+namespace {
+
+const QString kCfg = QStringLiteral("Lodrek.cfg");
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+SettingsRecord readCfg()
+{
+    SettingsRecord r(57);
+    EXPECT_TRUE(frame::loadSettingsFile(kCfg, r, frame::ParamsSkippedSlot));
+    return r;
+}
+
+void writeCfg(const QString &dbFile, const QString &name)
+{
+    SettingsRecord r(57);
+    r.setSlot(1, dbFile);
+    r.setSlot(2, name);
+    ASSERT_TRUE(frame::saveSettingsFile(kCfg, r, frame::ParamsSkippedSlot));
+}
+
+// The frame: "data", payload, "end\0", count of the bytes before the count.
+void expectFramed(const QByteArray &bytes)
+{
+    ASSERT_GE(bytes.size(), 12);
+    EXPECT_TRUE(bytes.startsWith("data"));
+    EXPECT_EQ(bytes.mid(bytes.size() - 8, 4), QByteArray("end\0", 4));
+    EXPECT_EQ(qFromLittleEndian<quint32>(bytes.constData() + bytes.size() - 4), quint32(bytes.size() - 4));
+}
+
+using MainWindowTest = ShellTest;
+
+} // namespace
+
+TEST_F(MainWindowTest, FirstStartInAnEmptyFolder)
+{
+    ScriptedDialogs dialogs;
+    {
+        Lodrek w;
+        EXPECT_EQ(w.windowTitle(), "Lodrek");
+        EXPECT_EQ(w.size(), QSize(720, 520));
+        EXPECT_EQ(dialogs.count(), 0);
+        EXPECT_FALSE(QFile::exists(kCfg)); // read, not written, at start
+
+        // No company: selection runs at once, over a page whose four page
+        // buttons are off; cancelling it leaves them off.
+        int selections = 0;
+        bool pageButtonsOff = false;
+        setCompanySelector([&](QWidget *) {
+            ++selections;
+            MainPage *page = w.mainPage();
+            pageButtonsOff = page && !page->docsButton.isEnabled() && !page->listsButton.isEnabled()
+                && !page->reportsButton.isEnabled() && !page->actionsButton.isEnabled()
+                && page->orgSelButton.isEnabled() && page->helpButton.isEnabled() && page->closeButton.isEnabled();
+            QTimer::singleShot(0, &w, [&w] { w.mainPage()->closeButton.click(); });
+        });
+        w.OpenMain();
+        w.RunMainPage();
+        EXPECT_EQ(selections, 1);
+        EXPECT_TRUE(pageButtonsOff);
+        EXPECT_EQ(w.windowTitle(), "Lodrek");
+    }
+    const QByteArray bytes = readAll(kCfg);
+    expectFramed(bytes);
+    const SettingsRecord cfg = readCfg();
+    EXPECT_FALSE(cfg.slot(0).isEmpty()); // placement
+    EXPECT_TRUE(cfg.slot(1).isEmpty());
+    EXPECT_TRUE(cfg.slot(2).isEmpty());
+}
+
+TEST_F(MainWindowTest, SettingsNamingAMissingDatabaseWarnAndAreEmptiedAtExit)
+{
+    writeCfg(QStringLiteral("Lodrek0007.db"), QStringLiteral("Kadunud OÜ"));
+    ScriptedDialogs dialogs;
+    {
+        Lodrek w;
+        EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Andmebaasi ei õnnestunud avada")});
+        EXPECT_EQ(w.windowTitle(), "Lodrek");
+        EXPECT_TRUE(companyDbPath().isEmpty());
+        EXPECT_TRUE(companyName().isEmpty());
+    }
+    const SettingsRecord cfg = readCfg();
+    EXPECT_TRUE(cfg.slot(1).isEmpty());
+    EXPECT_TRUE(cfg.slot(2).isEmpty());
+    EXPECT_EQ(dialogs.count(), 1);
+}
+
+TEST_F(MainWindowTest, ReopensTheLastCompanyAndStoresItsSettingsAtExit)
+{
+    TempCompany c;
+    ASSERT_TRUE(c.ok());
+    writeCfg(c.path(), QStringLiteral("Näidis OÜ"));
+    ScriptedDialogs dialogs;
+    {
+        Lodrek w;
+        EXPECT_EQ(dialogs.count(), 0);
+        EXPECT_EQ(w.windowTitle(), "Lodrek - Näidis OÜ");
+        EXPECT_EQ(companyDbPath(), c.path());
+        bool selected = false;
+        setCompanySelector([&](QWidget *) { selected = true; });
+        QTimer::singleShot(0, &w, [&w] {
+            EXPECT_TRUE(w.mainPage()->docsButton.isEnabled());
+            w.close(); // the window's close box ends the program like "Välju"
+        });
+        w.OpenMain();
+        w.RunMainPage();
+        EXPECT_FALSE(selected);
+        ParamsLocal().setSlot(21, QStringLiteral("pearaamat"));
+    }
+    EXPECT_EQ(c.scalar("select count(*) from PARAMSLOCAL where ID = 1").toInt(), 1);
+    const SettingsRecord cfg = readCfg();
+    EXPECT_EQ(cfg.slot(1), c.path());
+    EXPECT_EQ(cfg.slot(2), "Näidis OÜ");
+}
+
+TEST_F(MainWindowTest, DamagedOrEmptySettingsFileLoadsAsEmptySettingsSilently)
+{
+    const QByteArray files[] = {
+        QByteArray("data\x03" "abc", 8),                          // cut short
+        QByteArray("garbage that is not a settings file"),
+        frame::storeSettings(SettingsRecord(57), frame::ParamsSkippedSlot), // the 68-byte empty file
+    };
+    ASSERT_EQ(files[2].size(), 68);
+    for (const QByteArray &bytes : files) {
+        {
+            QFile f(kCfg);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        Params().clear();
+        ScriptedDialogs dialogs;
+        {
+            Lodrek w;
+            EXPECT_EQ(dialogs.count(), 0);
+            EXPECT_EQ(w.size(), QSize(720, 520));
+            EXPECT_TRUE(companyDbPath().isEmpty());
+        }
+        expectFramed(readAll(kCfg)); // rewritten whole at exit
+    }
+}
+
+TEST_F(MainWindowTest, FailedStoreOfCompanySettingsIsShownAndTheSettingsFileStillWritten)
+{
+    TempCompany c;
+    ASSERT_TRUE(c.exec("drop table PARAMSLOCAL"));
+    writeCfg(c.path(), QStringLiteral("Katki"));
+    ScriptedDialogs dialogs;
+    {
+        Lodrek w;
+        EXPECT_EQ(dialogs.count(), 0);
+    }
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(dialogs.shown().at(0).kind, ShownDialog::Warning);
+    EXPECT_TRUE(dialogs.lastText().startsWith("[* "));
+    EXPECT_EQ(readCfg().slot(1), c.path());
+}
+
+TEST_F(MainWindowTest, PlacementComesBackAndSlot28IsNeverStored)
+{
+    Params().setSlot(28, QStringLiteral("ei salvestata"));
+    Params().setSlot(40, QStringLiteral("põhivara liigid"));
+    {
+        Lodrek w;
+        w.setGeometry(30, 40, 800, 600);
+    }
+    Params().clear();
+    {
+        Lodrek w;
+        EXPECT_EQ(w.size(), QSize(800, 600));
+        EXPECT_TRUE(Params().slot(28).isEmpty());
+        EXPECT_EQ(Params().slot(40), "põhivara liigid");
+    }
+}
