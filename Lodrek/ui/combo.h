@@ -42,6 +42,10 @@ public:
     bool IsEditable() const { return m_editable; }
 
     void SetData(const QVariant &value) override;
+    // The key the text scans to; a field the user has not changed since
+    // SetData gives back the key it was given (even one that is no longer
+    // in the table, or whose display text another row shares).
+    QVariant GetData() const override;
 
     // Run after every completion and after every pick from the table.
     std::function<void()> WhenSelect;
@@ -53,6 +57,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
     void OnUserEdit() override;
 
 private:
@@ -66,4 +71,5 @@ private:
     int m_completionStart = 0;
     int m_completionEnd = 0;
     bool m_editable = true;
+    QVariant m_key; // the value of the last SetData
 };

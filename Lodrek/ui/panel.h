@@ -51,7 +51,8 @@ public:
     bool IsRunning() const { return m_loop != nullptr; }
 
 protected:
-    void keyPressEvent(QKeyEvent *e) override;
+    // Keys reach Key before the widget's own handling (Tab included).
+    bool event(QEvent *e) override;
 
 private:
     friend class PanelHost;

@@ -1,0 +1,431 @@
+#include "ui/convert.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+namespace {
+
+const QString kDateError = QStringLiteral("Vigane kuupäev");
+const QString kNumberError = QStringLiteral("Vigane number");
+
+bool isTextType(const QVariant &v)
+{
+    const int t = v.typeId();
+    return t == QMetaType::QString || t == QMetaType::QByteArray || t == QMetaType::QChar;
+}
+
+bool isNumberType(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Leading blanks, an optional sign, then digits up to the first non-digit;
+// 0 when there is no digit.
+int leadingInt(QStringView s)
+{
+    qsizetype i = 0;
+    while (i < s.size() && s[i].isSpace())
+        ++i;
+    bool neg = false;
+    if (i < s.size() && (s[i] == u'-' || s[i] == u'+')) {
+        neg = s[i] == u'-';
+        ++i;
+    }
+    long long n = 0;
+    while (i < s.size() && s[i] >= u'0' && s[i] <= u'9') {
+        n = n * 10 + (s[i].unicode() - u'0');
+        if (n > 1000000000)
+            break;
+        ++i;
+    }
+    return int(neg ? -n : n);
+}
+
+QStringView slice(const QString &text, qsizetype from, qsizetype len)
+{
+    if (from >= text.size())
+        return {};
+    return QStringView(text).mid(from, std::min(len, text.size() - from));
+}
+
+char32_t dateFilter(char32_t c)
+{
+    if (c < 32)
+        return c;
+    if (c >= '0' && c <= '9')
+        return c;
+    if (c == '.' || c == ',' || c == '/' || c == '-' || c == ' ')
+        return '.';
+    return 0;
+}
+
+} // namespace
+
+QVariant MakeError(const QString &text) { return QVariant::fromValue(ErrorValue{text}); }
+
+bool IsError(const QVariant &v) { return v.metaType() == QMetaType::fromType<ErrorValue>(); }
+
+QString ErrorText(const QVariant &v) { return IsError(v) ? v.value<ErrorValue>().text : QString(); }
+
+bool IsNull(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return true;
+    if (isTextType(v))
+        return v.toString().isEmpty();
+    return IsError(v);
+}
+
+QString DisplayText(const QVariant &v)
+{
+    if (IsNull(v))
+        return {};
+    switch (v.typeId()) {
+    case QMetaType::QDate: {
+        const QDate d = v.toDate();
+        return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+    }
+    case QMetaType::QDateTime: {
+        const QDate d = v.toDateTime().date();
+        return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+    }
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(v.toDouble(), 'g', 10);
+    default:
+        return v.toString();
+    }
+}
+
+QString DateParts::displayText() const
+{
+    return QStringLiteral("%1.%2.%3")
+        .arg(day, 2, 10, QLatin1Char('0'))
+        .arg(month, 2, 10, QLatin1Char('0'))
+        .arg(year, 4, 10, QLatin1Char('0'));
+}
+
+DateParts ReadDateText(const QString &text)
+{
+    DateParts p;
+    p.year = leadingInt(slice(text, 0, 4));
+    p.month = leadingInt(slice(text, 5, 2));
+    p.day = leadingInt(slice(text, 8, 2));
+    return p;
+}
+
+// ---- Converter
+
+QVariant Converter::Format(const QVariant &value) const { return value; }
+
+QVariant Converter::Scan(const QVariant &text) const
+{
+    if (IsNull(text))
+        return {};
+    return text;
+}
+
+char32_t Converter::Filter(char32_t c) const { return c; }
+
+QString Converter::FormatText(const QVariant &value) const { return DisplayText(Format(value)); }
+
+QString Converter::FilterText(const QString &text) const
+{
+    QString out;
+    out.reserve(text.size());
+    for (char32_t c : text.toUcs4()) {
+        const char32_t f = Filter(c);
+        if (f == 0)
+            continue;
+        if (QChar::requiresSurrogates(f)) {
+            out.append(QChar(QChar::highSurrogate(f)));
+            out.append(QChar(QChar::lowSurrogate(f)));
+        } else {
+            out.append(QChar(char16_t(f)));
+        }
+    }
+    return out;
+}
+
+const Converter &StdConvert()
+{
+    static const Converter c;
+    return c;
+}
+
+// ---- ConvertDate
+
+QDate ConvertDate::ScanDate(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return {};
+    QStringList parts;
+    QString cur;
+    for (QChar ch : t) {
+        if (ch.isDigit() && ch.unicode() < 128) {
+            cur.append(ch);
+        } else if (ch == u'.' || ch == u',' || ch == u'/' || ch == u'-' || ch == u' ') {
+            parts.append(cur);
+            cur.clear();
+        } else {
+            return {};
+        }
+    }
+    parts.append(cur);
+    if (parts.size() != 3)
+        return {};
+    for (const QString &p : parts)
+        if (p.isEmpty() || p.size() > 4)
+            return {};
+    if (parts[0].size() > 2 || parts[1].size() > 2)
+        return {};
+    int year = parts[2].toInt();
+    if (parts[2].size() <= 2)
+        year += 2000;
+    return QDate(year, parts[1].toInt(), parts[0].toInt()); // invalid when no real date
+}
+
+QVariant ConvertDate::Format(const QVariant &value) const
+{
+    if (IsNull(value))
+        return {};
+    if (isTextType(value)) {
+        const QString s = value.toString().trimmed();
+        if (s.size() >= 5 && s[4] == u'-') {
+            const QDate d = ReadDateText(s).date();
+            if (d.isValid())
+                return d;
+        }
+        return value;
+    }
+    return value;
+}
+
+QVariant ConvertDate::Scan(const QVariant &text) const
+{
+    if (text.typeId() == QMetaType::QDate)
+        return text.toDate().isValid() ? text : QVariant();
+    if (IsNull(text))
+        return {};
+    const QDate d = ScanDate(text.toString());
+    if (!d.isValid())
+        return MakeError(kDateError);
+    return d;
+}
+
+char32_t ConvertDate::Filter(char32_t c) const { return dateFilter(c); }
+
+// ---- ConvertInt64
+
+QVariant ConvertInt64::Format(const QVariant &value) const
+{
+    if (IsNull(value))
+        return {};
+    return value;
+}
+
+QVariant ConvertInt64::Scan(const QVariant &text) const
+{
+    if (isNumberType(text))
+        return text.toLongLong();
+    const QString s = text.toString().trimmed();
+    if (s.isEmpty())
+        return {};
+    bool ok = false;
+    const qlonglong n = s.toLongLong(&ok);
+    if (!ok)
+        return MakeError(kNumberError);
+    return n;
+}
+
+char32_t ConvertInt64::Filter(char32_t c) const
+{
+    if (c < 32 || (c >= '0' && c <= '9') || c == '-' || c == '+')
+        return c;
+    return 0;
+}
+
+// ---- ConvertDouble
+
+QString FormatAmount(double v, const QString &pattern)
+{
+    int decimals = 2;
+    const int pct = int(pattern.indexOf(u'%'));
+    if (pct >= 0 && pct + 1 < pattern.size() && pattern[pct + 1].isDigit())
+        decimals = pattern[pct + 1].digitValue();
+    QString s = QString::number(v, 'f', decimals);
+    s.replace(u'.', u',');
+    return s;
+}
+
+QVariant ConvertDouble::Format(const QVariant &value) const
+{
+    if (IsNull(value))
+        return {};
+    if (!isNumberType(value))
+        return value;
+    if (m_pattern.isEmpty())
+        return value.toDouble();
+    return FormatAmount(value.toDouble(), m_pattern);
+}
+
+QVariant ConvertDouble::Scan(const QVariant &text) const
+{
+    if (isNumberType(text))
+        return text.toDouble();
+    QString s = text.toString();
+    s.remove(u' ');
+    s.remove(QChar(0xA0));
+    if (s.isEmpty())
+        return {};
+    s.replace(u',', u'.');
+    bool ok = false;
+    const double d = s.toDouble(&ok);
+    if (!ok)
+        return MakeError(kNumberError);
+    return d;
+}
+
+char32_t ConvertDouble::Filter(char32_t c) const
+{
+    if (c < 32 || (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == ',' || c == 'e' || c == 'E')
+        return c;
+    return 0;
+}
+
+// ---- AxConvertDate
+
+QVariant AxConvertDate::Format(const QVariant &value) const
+{
+    if (IsNull(value))
+        return value;
+    if (value.typeId() == QMetaType::QDate)
+        return value;
+    const DateParts p = ReadDateText(value.toString().trimmed());
+    const QDate d = p.date();
+    if (d.isValid())
+        return d;
+    return p.displayText();
+}
+
+QVariant AxConvertDate::Scan(const QVariant &text) const { return text; }
+
+// ---- convertTrim, convertToUpper, convertToUpperAscii
+
+namespace {
+QVariant trimmedText(const QVariant &text)
+{
+    if (!text.isValid() || text.isNull())
+        return {};
+    return text.toString().trimmed();
+}
+
+char32_t upper2048(char32_t c)
+{
+    if (c >= 2048)
+        return c;
+    return QChar::toUpper(c);
+}
+
+char32_t asciiBase(char32_t c)
+{
+    if (c < 32)
+        return c;
+    if (c < 128)
+        return (c >= 'a' && c <= 'z') ? c - 32 : c;
+    if (c >= 2048)
+        return 0;
+    switch (c) {
+    case 160: return ' ';
+    case 215: case 247: return 0;                 // multiplication and division signs
+    case 223: return 's';                         // sharp s
+    case 198: case 230: return 'A';               // AE
+    case 208: case 240: return 'E';               // eth
+    case 216: case 248: return 'O';
+    case 222: case 254: return 'T';               // thorn
+    case 255: case 376: return 'Y';
+    case 306: case 307: case 338: case 339: return 0; // IJ, OE ligatures
+    case 312: return 'k';                         // kra
+    case 329: return 'n';                         // n preceded by apostrophe
+    case 330: case 331: return 'E';               // eng
+    case 383: return 'S';                         // long s
+    case 272: case 273: return 'D';
+    case 294: case 295: return 'H';
+    case 305: return 'I';
+    case 319: case 320: case 321: case 322: return 'L';
+    case 358: case 359: return 'T';
+    default: break;
+    }
+    if (c < 192)
+        return 0; // controls 128-159 and the signs 161-191
+    const QString dec = QChar(char16_t(upper2048(c))).decomposition();
+    if (!dec.isEmpty()) {
+        const char16_t b = dec.at(0).unicode();
+        if (b >= 'A' && b <= 'Z')
+            return b;
+        if (b >= 'a' && b <= 'z')
+            return b - 32;
+    }
+    return 0;
+}
+} // namespace
+
+QVariant convertTrim::Scan(const QVariant &text) const { return trimmedText(text); }
+
+QVariant convertToUpper::Scan(const QVariant &text) const { return trimmedText(text); }
+
+char32_t convertToUpper::Filter(char32_t c) const { return upper2048(c); }
+
+QVariant convertToUpperAscii::Scan(const QVariant &text) const { return trimmedText(text); }
+
+char32_t convertToUpperAscii::Filter(char32_t c) const { return asciiBase(c); }
+
+// ---- convertZeroBlank
+
+QVariant convertZeroBlank::Format(const QVariant &value) const
+{
+    if (IsNull(value))
+        return {};
+    if (isNumberType(value) && value.toDouble() == 0.0)
+        return {};
+    return ConvertDouble::Format(value);
+}
+
+// ---- xGDateConvert
+
+QVariant xGDateConvert::Format(const QVariant &value) const
+{
+    if (IsNull(value))
+        return value;
+    if (value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime)
+        return DisplayText(value);
+    return value;
+}
+
+QVariant xGDateConvert::Scan(const QVariant &text) const
+{
+    if (IsNull(text))
+        return {};
+    if (text.typeId() == QMetaType::QDate)
+        return DisplayText(text);
+    if (!ConvertDate::ScanDate(text.toString()).isValid())
+        return MakeError(kDateError);
+    return text;
+}
+
+char32_t xGDateConvert::Filter(char32_t c) const { return dateFilter(c); }

@@ -1,0 +1,1533 @@
+#include "ui/grid.h"
+
+#include "ui/messages.h"
+#include "ui/option.h"
+
+#include <QApplication>
+#include <QCollator>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+// The plain cell display; draws the focus rectangle only when asked to.
+class CellDisplay : public QStyledItemDelegate {
+public:
+    CellDisplay(const bool *focusRect, QObject *parent) : QStyledItemDelegate(parent), m_focusRect(focusRect) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *opt, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(opt, index);
+        if (!*m_focusRect)
+            opt->state &= ~QStyle::State_HasFocus;
+    }
+
+private:
+    const bool *m_focusRect;
+};
+
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    const bool na = IsNull(a), nb = IsNull(b);
+    if (na || nb)
+        return na == nb && IsError(a) == IsError(b);
+    if (a == b)
+        return true;
+    return a.toString() == b.toString();
+}
+
+bool isNumber(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+// ---- GridColumn
+
+GridColumn &GridColumn::Width(int w)
+{
+    m_width = w;
+    if (m_grid && !m_hidden) {
+        m_grid->horizontalHeader()->resizeSection(m_index, w);
+        m_grid->m_defaultState = m_grid->StoreAsString();
+    }
+    return *this;
+}
+
+GridColumn &GridColumn::Header(const QString &caption)
+{
+    m_caption = caption;
+    if (m_grid)
+        emit m_grid->m_model->headerDataChanged(Qt::Horizontal, m_index, m_index);
+    return *this;
+}
+
+GridColumn &GridColumn::Hidden(bool on)
+{
+    m_hidden = on;
+    if (m_grid) {
+        m_grid->setColumnHidden(m_index, on);
+        m_grid->m_defaultState = m_grid->StoreAsString();
+    }
+    return *this;
+}
+
+GridColumn &GridColumn::SetConvert(const Converter &c)
+{
+    m_convert = &c;
+    return *this;
+}
+
+GridColumn &GridColumn::Edit(ValueCtrl &editor)
+{
+    if (m_editor && m_grid)
+        m_editor->removeEventFilter(m_grid);
+    m_valueCtrl = &editor;
+    m_editor = dynamic_cast<QWidget *>(&editor);
+    if (m_editor && m_grid) {
+        m_editor->hide();
+        m_editor->setParent(m_grid->viewport());
+        m_editor->installEventFilter(m_grid);
+    }
+    return *this;
+}
+
+GridColumn &GridColumn::NoEdit()
+{
+    if (m_editor && m_grid) {
+        m_editor->removeEventFilter(m_grid);
+        m_editor->hide();
+    }
+    m_editor = nullptr;
+    m_valueCtrl = nullptr;
+    return *this;
+}
+
+ValueCtrl *GridColumn::Editor() const { return m_editor ? m_valueCtrl : nullptr; }
+
+GridColumn &GridColumn::Option()
+{
+    if (m_grid) {
+        if (!m_grid->m_optionDisplay)
+            m_grid->m_optionDisplay = new xOptionDisplay(m_grid);
+        m_grid->setItemDelegateForColumn(m_index, m_grid->m_optionDisplay);
+    }
+    return *this;
+}
+
+GridColumn &GridColumn::SetDisplay(QAbstractItemDelegate &display)
+{
+    m_display = &display;
+    if (m_grid)
+        m_grid->setItemDelegateForColumn(m_index, &display);
+    return *this;
+}
+
+GridColumn &GridColumn::AlignLeft()
+{
+    m_align = Qt::AlignLeft | Qt::AlignVCenter;
+    return *this;
+}
+
+GridColumn &GridColumn::AlignRight()
+{
+    m_align = Qt::AlignRight | Qt::AlignVCenter;
+    return *this;
+}
+
+GridColumn &GridColumn::AlignCenter()
+{
+    m_align = Qt::AlignCenter;
+    return *this;
+}
+
+// ---- GridModel
+
+GridModel::GridModel(GridCtrl *grid) : QAbstractTableModel(grid), m_grid(grid) {}
+
+int GridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_announced; }
+
+int GridModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_columns; }
+
+QVariant GridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= int(m_rows.size()))
+        return {};
+    const QVariantList &vals = m_rows[size_t(index.row())].values;
+    const int c = index.column();
+    const QVariant v = c < vals.size() ? vals.at(c) : QVariant();
+    switch (role) {
+    case Qt::DisplayRole:
+        return m_grid->m_cols[size_t(c)]->GetConvert().FormatText(v);
+    case Qt::EditRole:
+        return v;
+    case Qt::TextAlignmentRole:
+        return int(m_grid->m_cols[size_t(c)]->Align());
+    default:
+        return {};
+    }
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation o, int role) const
+{
+    if (o == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_columns)
+        return m_grid->m_cols[size_t(section)]->Caption();
+    return {};
+}
+
+Qt::ItemFlags GridModel::flags(const QModelIndex &index) const
+{
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+void GridModel::flush()
+{
+    const int n = int(m_rows.size());
+    if (n > m_announced) {
+        beginInsertRows({}, m_announced, n - 1);
+        m_announced = n;
+        endInsertRows();
+    }
+}
+
+void GridModel::resetAll()
+{
+    beginResetModel();
+    m_rows.clear();
+    m_announced = 0;
+    endResetModel();
+}
+
+// ---- GridCtrl
+
+GridCtrl::GridCtrl(QWidget *parent) : QTableView(parent), m_model(new GridModel(this))
+{
+    setModel(m_model);
+    m_stdDisplay = new CellDisplay(&m_focusRect, this);
+    setItemDelegate(m_stdDisplay);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setTabKeyNavigation(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setSectionsMovable(true);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSortIndicatorShown(false);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setMinimumSectionSize(8);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    updateSelectionMode();
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &GridCtrl::onHeaderClicked);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int logical, int, int newSize) {
+        if (m_refitting || logical < 0 || logical >= GetColumnCount())
+            return;
+        if (!m_absoluteWidths) {
+            // The user's new widths become the proportions kept on refits.
+            for (auto &c : m_cols)
+                if (!c->m_hidden)
+                    c->m_width = horizontalHeader()->sectionSize(c->m_index);
+        } else {
+            m_cols[size_t(logical)]->m_width = newSize;
+        }
+        placeEditors();
+    });
+    connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { placeEditors(); });
+}
+
+GridCtrl::~GridCtrl()
+{
+    // Editors belong to the grid's owner: hand them back before Qt would
+    // delete them as children of the viewport.
+    for (auto &c : m_cols) {
+        if (c->m_editor) {
+            c->m_editor->removeEventFilter(this);
+            c->m_editor->hide();
+            c->m_editor->setParent(nullptr);
+        }
+    }
+}
+
+// ---- options
+
+GridCtrl &GridCtrl::SelectRow(bool on)
+{
+    m_selectRow = on;
+    updateSelectionMode();
+    return *this;
+}
+
+GridCtrl &GridCtrl::AbsoluteWidths(bool on)
+{
+    m_absoluteWidths = on;
+    if (!on)
+        refitWidths();
+    return *this;
+}
+
+GridCtrl &GridCtrl::EditCell(bool on)
+{
+    if (IsEdit())
+        EndEdit(false, false, false);
+    m_editCell = on;
+    return *this;
+}
+
+GridCtrl &GridCtrl::OneClickEdit(bool on)
+{
+    m_oneClick = on;
+    return *this;
+}
+
+GridCtrl &GridCtrl::Sorting(bool on)
+{
+    m_sorting = on;
+    return *this;
+}
+
+GridCtrl &GridCtrl::MultiSorting(bool on)
+{
+    m_multiSorting = on;
+    return *this;
+}
+
+GridCtrl &GridCtrl::TabLeavesGrid(bool on)
+{
+    m_tabLeaves = on;
+    return *this;
+}
+
+GridCtrl &GridCtrl::EnterLikeTab(bool on)
+{
+    m_enterLikeTab = on;
+    return *this;
+}
+
+GridCtrl &GridCtrl::TabAddsRow(bool on)
+{
+    m_tabAddsRow = on;
+    return *this;
+}
+
+GridCtrl &GridCtrl::EditAppended(bool on)
+{
+    m_editAppended = on;
+    return *this;
+}
+
+GridCtrl &GridCtrl::PasteAsMenu(bool on)
+{
+    m_pasteAsMenu = on;
+    return *this;
+}
+
+GridCtrl &GridCtrl::FocusRect(bool on)
+{
+    m_focusRect = on;
+    viewport()->update();
+    return *this;
+}
+
+GridCtrl &GridCtrl::Editing(bool on)
+{
+    if (!on && IsEdit())
+        EndEdit(false, false, false);
+    m_editing = on;
+    return *this;
+}
+
+GridCtrl &GridCtrl::Ready(bool on)
+{
+    m_ready = on;
+    setUpdatesEnabled(on);
+    if (on) {
+        refitWidths();
+        placeEditors();
+    }
+    return *this;
+}
+
+void GridCtrl::updateSelectionMode()
+{
+    setSelectionBehavior(m_selectRow ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+    const QModelIndex cur = currentIndex();
+    if (cur.isValid())
+        selectionModel()->setCurrentIndex(cur, QItemSelectionModel::ClearAndSelect |
+                                                   (m_selectRow ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate));
+}
+
+// ---- columns
+
+GridColumn &GridCtrl::AddColumn(const QString &id, const QString &caption, int width)
+{
+    if (IsEdit())
+        EndEdit(false, false, false);
+    m_model->flush();
+    const int c = GetColumnCount();
+    auto col = std::make_unique<GridColumn>();
+    col->m_grid = this;
+    col->m_index = c;
+    col->m_id = id;
+    col->m_caption = caption;
+    col->m_width = width;
+    col->m_convert = &StdConvert();
+    m_model->beginInsertColumns({}, c, c);
+    m_cols.push_back(std::move(col));
+    m_model->m_columns = c + 1;
+    for (auto &r : m_model->m_rows)
+        if (r.values.size() < c + 1)
+            r.values.resize(c + 1);
+    m_model->endInsertColumns();
+    horizontalHeader()->resizeSection(c, width);
+    m_defaultState = StoreAsString();
+    refitWidths();
+    return *m_cols.back();
+}
+
+GridColumn &GridCtrl::AddIndex(const QString &id)
+{
+    GridColumn &c = AddColumn(id, QString(), 0);
+    c.Hidden();
+    return c;
+}
+
+int GridCtrl::FindCol(const QString &id) const
+{
+    for (const auto &c : m_cols)
+        if (c->m_id == id)
+            return c->m_index;
+    return -1;
+}
+
+GridColumn &GridCtrl::Column(int col) { return *m_cols.at(size_t(col)); }
+
+GridColumn &GridCtrl::Column(const QString &id)
+{
+    const int c = FindCol(id);
+    Q_ASSERT(c >= 0);
+    return *m_cols.at(size_t(std::max(c, 0)));
+}
+
+// ---- rows
+
+void GridCtrl::flushRows() const { m_model->flush(); }
+
+int GridCtrl::GetCount() const { return int(m_model->m_rows.size()); }
+
+int GridCtrl::Add(const QVariantList &values)
+{
+    GridModel::Row r;
+    r.values = values;
+    r.values.resize(GetColumnCount());
+    m_model->m_rows.push_back(std::move(r));
+    // The view learns of appended rows in one batch, on the next call that
+    // needs it or when control returns to the event loop.
+    if (m_model->m_announced + 1 == int(m_model->m_rows.size()))
+        QMetaObject::invokeMethod(m_model, [m = m_model] { m->flush(); }, Qt::QueuedConnection);
+    return GetCount() - 1;
+}
+
+void GridCtrl::Insert(int row, const QVariantList &values)
+{
+    m_model->flush();
+    row = std::clamp(row, 0, GetCount());
+    GridModel::Row r;
+    r.values = values;
+    r.values.resize(GetColumnCount());
+    m_model->beginInsertRows({}, row, row);
+    m_model->m_rows.insert(m_model->m_rows.begin() + row, std::move(r));
+    m_model->m_announced++;
+    if (m_editRow >= row)
+        ++m_editRow;
+    m_model->endInsertRows();
+    placeEditors();
+}
+
+void GridCtrl::RemoveRow(int row)
+{
+    m_model->flush();
+    if (row < 0 || row >= GetCount())
+        return;
+    if (row == m_editRow)
+        closeEditors();
+    m_model->beginRemoveRows({}, row, row);
+    m_model->m_rows.erase(m_model->m_rows.begin() + row);
+    m_model->m_announced--;
+    if (m_editRow > row)
+        --m_editRow;
+    m_model->endRemoveRows();
+    placeEditors();
+}
+
+void GridCtrl::Clear()
+{
+    if (IsEdit())
+        closeEditors();
+    m_model->resetAll();
+    ClearSort();
+}
+
+void GridCtrl::Reset()
+{
+    Clear();
+    for (auto &c : m_cols) {
+        if (c->m_editor) {
+            c->m_editor->removeEventFilter(this);
+            c->m_editor->hide();
+        }
+        setItemDelegateForColumn(c->m_index, nullptr);
+    }
+    m_model->beginResetModel();
+    m_cols.clear();
+    m_model->m_columns = 0;
+    m_model->endResetModel();
+    m_defaultState.clear();
+}
+
+QVariant GridCtrl::editorValue(int col) const
+{
+    const GridColumn &c = *m_cols[size_t(col)];
+    return c.m_valueCtrl->GetData();
+}
+
+QVariant GridCtrl::Get(int row, int col) const
+{
+    if (row < 0 || row >= GetCount() || col < 0 || col >= GetColumnCount())
+        return {};
+    if (row == m_editRow && m_cols[size_t(col)]->m_editor && m_cols[size_t(col)]->m_editor->isVisible())
+        return editorValue(col);
+    const QVariantList &v = m_model->m_rows[size_t(row)].values;
+    return col < v.size() ? v.at(col) : QVariant();
+}
+
+QVariant GridCtrl::Get(int row, const QString &id) const { return Get(row, FindCol(id)); }
+
+QVariant GridCtrl::Get(int col) const { return Get(GetCursor(), col); }
+
+QVariant GridCtrl::Get(const QString &id) const { return Get(GetCursor(), FindCol(id)); }
+
+void GridCtrl::Set(int row, int col, const QVariant &v)
+{
+    if (row < 0 || row >= GetCount() || col < 0 || col >= GetColumnCount())
+        return;
+    m_model->m_rows[size_t(row)].values[col] = v;
+    if (row < m_model->m_announced) {
+        const QModelIndex i = m_model->index(row, col);
+        emit m_model->dataChanged(i, i);
+    }
+    if (row == m_editRow && m_cols[size_t(col)]->m_editor && m_cols[size_t(col)]->m_editor->isVisible())
+        m_cols[size_t(col)]->m_valueCtrl->SetData(v);
+}
+
+void GridCtrl::Set(int row, const QString &id, const QVariant &v) { Set(row, FindCol(id), v); }
+
+void GridCtrl::Set(int col, const QVariant &v) { Set(GetCursor(), col, v); }
+
+void GridCtrl::Set(const QString &id, const QVariant &v) { Set(GetCursor(), FindCol(id), v); }
+
+QVariantList GridCtrl::GetRow(int row) const
+{
+    if (row < 0 || row >= GetCount())
+        return {};
+    return m_model->m_rows[size_t(row)].values;
+}
+
+int GridCtrl::Find(const QVariant &v, int col, int from) const
+{
+    for (int r = std::max(0, from); r < GetCount(); ++r)
+        if (sameValue(Get(r, col), v))
+            return r;
+    return -1;
+}
+
+RowOp GridCtrl::GetRowOp(int row) const
+{
+    if (row < 0 || row >= GetCount())
+        return RowOp::None;
+    return m_model->m_rows[size_t(row)].op;
+}
+
+void GridCtrl::SetRowOp(int row, RowOp op)
+{
+    if (row >= 0 && row < GetCount())
+        m_model->m_rows[size_t(row)].op = op;
+}
+
+void GridCtrl::ClearOperations()
+{
+    for (auto &r : m_model->m_rows)
+        r.op = RowOp::None;
+    if (IsEdit())
+        m_backupOp = RowOp::None;
+}
+
+QModelIndex GridCtrl::CellIndex(int row, int col) const
+{
+    flushRows();
+    return m_model->index(row, col);
+}
+
+// ---- cursor
+
+int GridCtrl::GetCursor() const
+{
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+int GridCtrl::GetColCursor() const
+{
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.column() : -1;
+}
+
+int GridCtrl::firstVisibleCol() const
+{
+    for (int v = 0; v < horizontalHeader()->count(); ++v) {
+        const int l = horizontalHeader()->logicalIndex(v);
+        if (!isColumnHidden(l))
+            return l;
+    }
+    return -1;
+}
+
+int GridCtrl::visualColAfter(int col, bool forward) const
+{
+    const QHeaderView *h = horizontalHeader();
+    int v = col < 0 ? (forward ? -1 : h->count()) : h->visualIndex(col);
+    for (v += forward ? 1 : -1; v >= 0 && v < h->count(); v += forward ? 1 : -1) {
+        const int l = h->logicalIndex(v);
+        if (!isColumnHidden(l))
+            return l;
+    }
+    return -1;
+}
+
+bool GridCtrl::leaveRow(int newRow)
+{
+    const int cur = GetCursor();
+    if (cur < 0 || newRow == cur)
+        return true;
+    if (IsEdit() && !EndEdit(true))
+        return false;
+    if (WhenLeaveRow) {
+        m_cancelLeave = false;
+        WhenLeaveRow();
+        if (m_cancelLeave) {
+            m_cancelLeave = false;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool GridCtrl::moveCursorTo(int row, int col)
+{
+    m_model->flush();
+    if (row < 0 || row >= GetCount())
+        return false;
+    if (col < 0 || col >= GetColumnCount() || isColumnHidden(col))
+        col = GetColCursor() >= 0 && !isColumnHidden(GetColCursor()) ? GetColCursor() : firstVisibleCol();
+    if (col < 0)
+        col = 0;
+    const int oldRow = GetCursor();
+    const int oldCol = GetColCursor();
+    if (row != oldRow && !leaveRow(row))
+        return false;
+    // Cell editing: the open cell is stored back when the cursor leaves it.
+    if (row == oldRow && IsEdit() && m_editCell && m_editCol >= 0 && col != m_editCol) {
+        const QVariant v = editorValue(m_editCol);
+        if (IsError(v)) {
+            Exclamation(ErrorText(v));
+            return false;
+        }
+        m_model->m_rows[size_t(row)].values[m_editCol] = v;
+        const QModelIndex i = m_model->index(row, m_editCol);
+        emit m_model->dataChanged(i, i);
+        m_cols[size_t(m_editCol)]->m_editor->hide();
+        m_editCol = -1;
+        setFocus(Qt::OtherFocusReason);
+    }
+    m_moving = true;
+    selectionModel()->setCurrentIndex(m_model->index(row, col),
+                                      QItemSelectionModel::ClearAndSelect |
+                                          (m_selectRow ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate));
+    m_moving = false;
+    scrollTo(m_model->index(row, col));
+    if (row != oldRow && WhenChangeRow)
+        WhenChangeRow();
+    if ((row != oldRow || col != oldCol) && WhenCursor)
+        WhenCursor();
+    return true;
+}
+
+bool GridCtrl::SetCursor(int row, int col) { return moveCursorTo(row, col); }
+
+void GridCtrl::KillCursor()
+{
+    if (IsEdit())
+        EndEdit(false, false, false);
+    selectionModel()->clear();
+}
+
+bool GridCtrl::GoBegin() { return GetCount() > 0 && SetCursor(0); }
+
+bool GridCtrl::GoEnd() { return GetCount() > 0 && SetCursor(GetCount() - 1); }
+
+void GridCtrl::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+}
+
+// ---- editing
+
+bool GridCtrl::isEditableCol(int col) const
+{
+    if (col < 0 || col >= GetColumnCount())
+        return false;
+    const GridColumn &c = *m_cols[size_t(col)];
+    return m_editing && c.m_editor && !c.m_hidden && !isColumnHidden(col);
+}
+
+QList<int> GridCtrl::editableVisualCols() const
+{
+    QList<int> out;
+    const QHeaderView *h = horizontalHeader();
+    for (int v = 0; v < h->count(); ++v) {
+        const int l = h->logicalIndex(v);
+        if (isEditableCol(l))
+            out.append(l);
+    }
+    return out;
+}
+
+void GridCtrl::openEditors(int focusCol)
+{
+    const int row = GetCursor();
+    const QList<int> cols = editableVisualCols();
+    if (!cols.contains(focusCol))
+        focusCol = cols.contains(GetColCursor()) ? GetColCursor() : cols.first();
+    m_editRow = row;
+    m_backup = m_model->m_rows[size_t(row)].values;
+    m_backupOp = m_model->m_rows[size_t(row)].op;
+    m_editCol = m_editCell ? focusCol : -1;
+    for (int c : cols) {
+        if (m_editCell && c != focusCol)
+            continue;
+        GridColumn &col = *m_cols[size_t(c)];
+        col.m_valueCtrl->SetData(m_backup.value(c));
+        col.m_valueCtrl->ClearModify();
+    }
+    placeEditors();
+    if (GetColCursor() != focusCol) {
+        m_moving = true;
+        selectionModel()->setCurrentIndex(m_model->index(row, focusCol),
+                                          QItemSelectionModel::ClearAndSelect |
+                                              (m_selectRow ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate));
+        m_moving = false;
+    }
+    scrollTo(m_model->index(row, focusCol));
+    placeEditors();
+    if (QWidget *w = m_cols[size_t(focusCol)]->m_editor) {
+        w->setFocus(Qt::TabFocusReason);
+        if (auto *le = qobject_cast<QLineEdit *>(w))
+            le->selectAll();
+    }
+    if (WhenStartEdit)
+        WhenStartEdit();
+}
+
+bool GridCtrl::StartEdit(int col)
+{
+    m_model->flush();
+    if (!m_editing)
+        return false;
+    const int row = GetCursor();
+    if (row < 0 || editableVisualCols().isEmpty())
+        return false;
+    if (IsEdit()) {
+        if (row != m_editRow)
+            return false;
+        if (col < 0 || !isEditableCol(col))
+            return true;
+        if (m_editCell) {
+            if (col != m_editCol && !moveCursorTo(row, col))
+                return false;
+            if (m_editCol < 0)
+                openEditors(col);
+            return true;
+        }
+        m_cols[size_t(col)]->m_editor->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    openEditors(col);
+    return true;
+}
+
+void GridCtrl::placeEditors()
+{
+    if (!IsEdit())
+        return;
+    for (auto &c : m_cols) {
+        QWidget *w = c->m_editor;
+        if (!w)
+            continue;
+        const bool open = isEditableCol(c->m_index) && (!m_editCell || c->m_index == m_editCol);
+        if (!open) {
+            w->hide();
+            continue;
+        }
+        const QRect r = visualRect(m_model->index(m_editRow, c->m_index));
+        if (!r.isValid()) {
+            w->hide();
+            continue;
+        }
+        w->setGeometry(r);
+        w->show();
+    }
+}
+
+void GridCtrl::closeEditors()
+{
+    bool hadFocus = false;
+    for (auto &c : m_cols) {
+        if (c->m_editor && c->m_editor->isVisible()) {
+            hadFocus = hadFocus || c->m_editor->hasFocus() || c->m_editor->isAncestorOf(QApplication::focusWidget());
+            c->m_editor->hide();
+        }
+    }
+    m_editRow = -1;
+    m_editCol = -1;
+    m_backup.clear();
+    if (hadFocus)
+        setFocus(Qt::OtherFocusReason);
+}
+
+bool GridCtrl::IsChanged(int col) const
+{
+    if (!IsEdit() || col < 0 || col >= GetColumnCount())
+        return false;
+    return !sameValue(Get(m_editRow, col), m_backup.value(col));
+}
+
+int GridCtrl::GetChangedCount() const
+{
+    int n = 0;
+    for (int c = 0; c < GetColumnCount(); ++c)
+        n += IsChanged(c) ? 1 : 0;
+    return n;
+}
+
+bool GridCtrl::acceptOpenRow()
+{
+    const int row = m_editRow;
+    const QList<int> cols = editableVisualCols();
+    QVariantList values = m_model->m_rows[size_t(row)].values;
+    for (int c : cols) {
+        if (m_editCell && c != m_editCol)
+            continue;
+        const QVariant v = editorValue(c);
+        if (IsError(v)) {
+            // The field's error is reported where the row is accepted.
+            Exclamation(ErrorText(v));
+            if (QWidget *w = m_cols[size_t(c)]->m_editor)
+                w->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+        values[c] = v;
+    }
+    GridModel::Row &r = m_model->m_rows[size_t(row)];
+    const QVariantList before = r.values;
+    const RowOp opBefore = r.op;
+    int changed = 0;
+    for (int c = 0; c < values.size(); ++c)
+        changed += sameValue(values[c], m_backup.value(c)) ? 0 : 1;
+    r.values = values;
+    if (changed > 0 && r.op == RowOp::None)
+        r.op = RowOp::Update;
+    emit m_model->dataChanged(m_model->index(row, 0), m_model->index(row, GetColumnCount() - 1));
+
+    if (WhenAcceptRow) {
+        m_cancelAccept = false;
+        m_revertRow = false;
+        // While the handler runs the row reads its new values; the editors
+        // show the same.
+        WhenAcceptRow();
+        if (m_cancelAccept) {
+            m_cancelAccept = false;
+            m_revertRow = false;
+            if (row < GetCount()) {
+                m_model->m_rows[size_t(row)].values = before;
+                m_model->m_rows[size_t(row)].op = opBefore;
+                emit m_model->dataChanged(m_model->index(row, 0), m_model->index(row, GetColumnCount() - 1));
+            }
+            return false;
+        }
+        if (m_revertRow) {
+            m_revertRow = false;
+            const QVariantList backup = m_backup;
+            const RowOp backupOp = m_backupOp;
+            closeEditors();
+            if (backupOp == RowOp::Insert) {
+                RemoveRow(row);
+            } else if (row < GetCount()) {
+                m_model->m_rows[size_t(row)].values = backup;
+                m_model->m_rows[size_t(row)].op = backupOp;
+                emit m_model->dataChanged(m_model->index(row, 0), m_model->index(row, GetColumnCount() - 1));
+            }
+            return true;
+        }
+    }
+    closeEditors();
+    return true;
+}
+
+bool GridCtrl::EndEdit(bool accept, bool doall, bool removeRow)
+{
+    Q_UNUSED(doall);
+    if (!IsEdit())
+        return true;
+    if (accept)
+        return acceptOpenRow();
+    const int row = m_editRow;
+    const bool isNew = m_backupOp == RowOp::Insert;
+    closeEditors();
+    if (removeRow && isNew)
+        RemoveRow(row);
+    return true;
+}
+
+bool GridCtrl::DoAppend()
+{
+    m_model->flush();
+    if (!leaveRow(GetCount()))
+        return false;
+    const int row = Add();
+    SetRowOp(row, RowOp::Insert);
+    m_model->flush();
+    if (!moveCursorTo(row, firstVisibleCol()))
+        return false;
+    if (WhenNewRow)
+        WhenNewRow();
+    if (m_editAppended)
+        StartEdit();
+    return true;
+}
+
+bool GridCtrl::DoInsertAfter()
+{
+    m_model->flush();
+    const int cur = GetCursor();
+    if (cur < 0 || GetCount() == 0)
+        return DoAppend();
+    if (IsEdit() && !EndEdit(true))
+        return false;
+    if (!leaveRow(-2))
+        return false;
+    const int row = GetCursor() + 1;
+    Insert(row);
+    SetRowOp(row, RowOp::Insert);
+    if (!moveCursorTo(row, firstVisibleCol()))
+        return false;
+    if (WhenNewRow)
+        WhenNewRow();
+    if (m_editAppended)
+        StartEdit();
+    return true;
+}
+
+bool GridCtrl::DoInsertBefore()
+{
+    m_model->flush();
+    const int cur = GetCursor();
+    if (cur < 0 || GetCount() == 0)
+        return DoAppend();
+    if (IsEdit() && !EndEdit(true))
+        return false;
+    if (!leaveRow(-2))
+        return false;
+    const int row = std::max(0, GetCursor());
+    Insert(row);
+    SetRowOp(row, RowOp::Insert);
+    // Insert moved the old cursor row down; the new row takes its place.
+    if (!moveCursorTo(row, firstVisibleCol()))
+        return false;
+    if (WhenNewRow)
+        WhenNewRow();
+    if (m_editAppended)
+        StartEdit();
+    return true;
+}
+
+bool GridCtrl::Remove()
+{
+    m_model->flush();
+    const int row = GetCursor();
+    if (row < 0)
+        return false;
+    if (WhenRemoveRow) {
+        m_cancelRemove = false;
+        WhenRemoveRow();
+        if (m_cancelRemove) {
+            m_cancelRemove = false;
+            return false;
+        }
+    }
+    if (IsEdit() && m_editRow == row)
+        closeEditors();
+    const int col = GetColCursor();
+    RemoveRow(row);
+    if (GetCount() > 0) {
+        m_moving = true;
+        const int r = std::min(row, GetCount() - 1);
+        selectionModel()->setCurrentIndex(m_model->index(r, col >= 0 ? col : firstVisibleCol()),
+                                          QItemSelectionModel::ClearAndSelect |
+                                              (m_selectRow ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate));
+        m_moving = false;
+    }
+    if (WhenChangeRow)
+        WhenChangeRow();
+    return true;
+}
+
+// ---- keys
+
+bool GridCtrl::tabMove(Move m)
+{
+    const bool fwd = m == Move::Next;
+    const int row = GetCursor();
+    if (row < 0)
+        return false;
+    if (IsEdit()) {
+        const QList<int> cols = editableVisualCols();
+        int cur = m_editCell ? m_editCol : -1;
+        if (cur < 0) {
+            for (int c : cols)
+                if (QWidget *w = m_cols[size_t(c)]->m_editor; w && (w->hasFocus() || w->isAncestorOf(QApplication::focusWidget())))
+                    cur = c;
+        }
+        if (cur < 0)
+            cur = GetColCursor();
+        const int pos = int(cols.indexOf(cur));
+        const int nextPos = pos < 0 ? (fwd ? 0 : int(cols.size()) - 1) : pos + (fwd ? 1 : -1);
+        if (nextPos >= 0 && nextPos < cols.size()) {
+            const int c = cols[nextPos];
+            if (m_editCell) {
+                if (moveCursorTo(row, c))
+                    StartEdit(c);
+            } else {
+                m_moving = true;
+                selectionModel()->setCurrentIndex(m_model->index(row, c), QItemSelectionModel::NoUpdate);
+                m_moving = false;
+                StartEdit(c);
+            }
+            return true;
+        }
+        // Past the row's last (first) editable cell.
+        if (fwd && row == GetCount() - 1) {
+            if (m_tabAddsRow) {
+                if (DoAppend() && !IsEdit())
+                    StartEdit();
+                return true;
+            }
+            return !EndEdit(true); // accepted: the focus moves on
+        }
+        if (!fwd && row == 0)
+            return !EndEdit(true);
+        const int target = row + (fwd ? 1 : -1);
+        const int c = fwd ? cols.first() : cols.last();
+        if (moveCursorTo(target, c))
+            StartEdit(c);
+        return true;
+    }
+    if (m_tabLeaves)
+        return false;
+    if (m_selectRow) {
+        const int target = row + (fwd ? 1 : -1);
+        if (target < 0 || target >= GetCount())
+            return false;
+        moveCursorTo(target, GetColCursor());
+        return true;
+    }
+    int c = visualColAfter(GetColCursor(), fwd);
+    int r = row;
+    if (c < 0) {
+        r += fwd ? 1 : -1;
+        c = visualColAfter(-1, fwd);
+    }
+    if (r < 0 || r >= GetCount() || c < 0)
+        return false;
+    moveCursorTo(r, c);
+    return true;
+}
+
+bool GridCtrl::handleKey(QKeyEvent *e, bool fromEditor)
+{
+    const auto mods = e->modifiers() & ~Qt::KeypadModifier;
+    const int key = e->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if ((key == Qt::Key_Tab && mods == Qt::NoModifier) || key == Qt::Key_Backtab ||
+        (key == Qt::Key_Tab && mods == Qt::ShiftModifier))
+        return tabMove(key == Qt::Key_Tab && mods == Qt::NoModifier ? Move::Next : Move::Prev);
+    if (IsEdit()) {
+        if (enter && (mods == Qt::NoModifier || mods == Qt::ShiftModifier)) {
+            if (m_enterLikeTab)
+                return tabMove(mods == Qt::ShiftModifier ? Move::Prev : Move::Next);
+            if (mods != Qt::NoModifier)
+                return false;
+            EndEdit(true);
+            return true;
+        }
+        if (key == Qt::Key_Escape && mods == Qt::NoModifier) {
+            EndEdit(false, false, true);
+            return true;
+        }
+        if ((key == Qt::Key_Up || key == Qt::Key_Down) && mods == Qt::NoModifier) {
+            const int target = GetCursor() + (key == Qt::Key_Up ? -1 : 1);
+            const int c = m_editCell ? m_editCol : GetColCursor();
+            if (target >= 0 && target < GetCount() && moveCursorTo(target, c))
+                StartEdit(c);
+            return true;
+        }
+        if (fromEditor)
+            return false;
+    }
+    if (enter && mods == Qt::NoModifier) {
+        if (WhenEnter) {
+            WhenEnter();
+            return true;
+        }
+        return StartEdit();
+    }
+    if (key == Qt::Key_F2 && mods == Qt::NoModifier)
+        return StartEdit();
+    CursorAction action;
+    switch (key) {
+    case Qt::Key_Up: action = MoveUp; break;
+    case Qt::Key_Down: action = MoveDown; break;
+    case Qt::Key_Left: action = MoveLeft; break;
+    case Qt::Key_Right: action = MoveRight; break;
+    case Qt::Key_PageUp: action = MovePageUp; break;
+    case Qt::Key_PageDown: action = MovePageDown; break;
+    case Qt::Key_Home: action = mods & Qt::ControlModifier ? MoveHome : MoveHome; break;
+    case Qt::Key_End: action = MoveEnd; break;
+    default: return false;
+    }
+    if (mods & ~(Qt::ControlModifier))
+        return false;
+    if (m_selectRow && (key == Qt::Key_Left || key == Qt::Key_Right))
+        return false; // the horizontal scroll bar's
+    m_model->flush();
+    QModelIndex target;
+    if (!currentIndex().isValid()) {
+        if (GetCount() == 0)
+            return false;
+        target = m_model->index(key == Qt::Key_End ? GetCount() - 1 : 0, firstVisibleCol());
+    } else if (key == Qt::Key_Home || key == Qt::Key_End) {
+        target = m_model->index(key == Qt::Key_Home ? 0 : GetCount() - 1, GetColCursor());
+    } else {
+        target = moveCursor(action, e->modifiers());
+    }
+    if (target.isValid())
+        moveCursorTo(target.row(), target.column());
+    return true;
+}
+
+bool GridCtrl::event(QEvent *e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        auto *ke = static_cast<QKeyEvent *>(e);
+        if (ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab) {
+            if (handleKey(ke, false)) {
+                ke->accept();
+                return true;
+            }
+            ke->ignore();
+            return false; // left to the panel or window that holds the grid
+        }
+    }
+    return QTableView::event(e);
+}
+
+void GridCtrl::keyPressEvent(QKeyEvent *e)
+{
+    if (handleKey(e, false))
+        e->accept();
+    else
+        e->ignore();
+}
+
+bool GridCtrl::eventFilter(QObject *o, QEvent *e)
+{
+    if (e->type() == QEvent::KeyPress && IsEdit()) {
+        auto *ke = static_cast<QKeyEvent *>(e);
+        if (handleKey(ke, true)) {
+            ke->accept();
+            return true;
+        }
+        if (ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab) {
+            // Leaving the grid: pass Tab on to the grid's parent.
+            if (parentWidget()) {
+                QKeyEvent copy(ke->type(), ke->key(), ke->modifiers(), ke->text());
+                QApplication::sendEvent(parentWidget(), &copy);
+            }
+            return true;
+        }
+    } else if (e->type() == QEvent::FocusIn && IsEdit()) {
+        for (auto &c : m_cols) {
+            if (c->m_editor == o && GetColCursor() != c->m_index && GetCursor() == m_editRow) {
+                m_moving = true;
+                selectionModel()->setCurrentIndex(m_model->index(m_editRow, c->m_index), QItemSelectionModel::NoUpdate);
+                m_moving = false;
+            }
+        }
+    }
+    return QTableView::eventFilter(o, e);
+}
+
+void GridCtrl::focusInEvent(QFocusEvent *e)
+{
+    QTableView::focusInEvent(e);
+    if (IsEdit() && e->reason() != Qt::OtherFocusReason) {
+        const int c = m_editCell ? m_editCol : GetColCursor();
+        if (c >= 0 && c < GetColumnCount() && m_cols[size_t(c)]->m_editor && m_cols[size_t(c)]->m_editor->isVisible())
+            m_cols[size_t(c)]->m_editor->setFocus(e->reason());
+    }
+}
+
+// ---- mouse
+
+void GridCtrl::mousePressEvent(QMouseEvent *e)
+{
+    m_model->flush();
+    setFocus(Qt::MouseFocusReason);
+    const QModelIndex i = indexAt(e->position().toPoint());
+    if (!i.isValid())
+        return;
+    if (!moveCursorTo(i.row(), i.column()))
+        return;
+    if (e->button() == Qt::LeftButton) {
+        if (m_oneClick && isEditableCol(i.column()))
+            StartEdit(i.column());
+        if (WhenLeftClick)
+            WhenLeftClick();
+    }
+}
+
+void GridCtrl::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    const QModelIndex i = indexAt(e->position().toPoint());
+    if (!i.isValid() || e->button() != Qt::LeftButton)
+        return;
+    if (WhenLeftDouble)
+        WhenLeftDouble();
+}
+
+// ---- geometry
+
+void GridCtrl::refitWidths()
+{
+    if (m_absoluteWidths || m_refitting || !m_ready)
+        return;
+    const int avail = viewport()->width();
+    if (avail <= 0)
+        return;
+    long long total = 0;
+    for (const auto &c : m_cols)
+        if (!c->m_hidden)
+            total += std::max(c->m_width, 1);
+    if (total <= 0)
+        return;
+    m_refitting = true;
+    int used = 0;
+    int last = -1;
+    for (const auto &c : m_cols)
+        if (!c->m_hidden)
+            last = c->m_index;
+    for (const auto &c : m_cols) {
+        if (c->m_hidden)
+            continue;
+        int w = int(std::max(c->m_width, 1) * avail / total);
+        if (c->m_index == last)
+            w = std::max(1, avail - used);
+        used += w;
+        horizontalHeader()->resizeSection(c->m_index, w);
+    }
+    m_refitting = false;
+}
+
+void GridCtrl::resizeEvent(QResizeEvent *e)
+{
+    QTableView::resizeEvent(e);
+    refitWidths();
+    placeEditors();
+}
+
+void GridCtrl::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    placeEditors();
+}
+
+void GridCtrl::updateGeometries()
+{
+    QTableView::updateGeometries();
+    placeEditors();
+}
+
+// ---- sorting
+
+void GridCtrl::onHeaderClicked(int section)
+{
+    if (!m_sorting || section < 0 || section >= GetColumnCount())
+        return;
+    const bool ctrl = QApplication::keyboardModifiers() & Qt::ControlModifier;
+    std::vector<SortKey> keys = m_sort;
+    auto it = std::find_if(keys.begin(), keys.end(), [&](const SortKey &k) { return k.col == section; });
+    if (ctrl && m_multiSorting) {
+        if (it != keys.end())
+            it->descending = !it->descending;
+        else
+            keys.push_back({section, false});
+    } else if (keys.size() == 1 && it != keys.end()) {
+        it->descending = !it->descending;
+    } else {
+        keys = {{section, false}};
+    }
+    SortBy(keys);
+}
+
+void GridCtrl::ClearSort()
+{
+    m_sort.clear();
+    horizontalHeader()->setSortIndicatorShown(false);
+}
+
+void GridCtrl::SortBy(const std::vector<SortKey> &keys)
+{
+    if (IsEdit() && !EndEdit(true))
+        return;
+    m_model->flush();
+    m_sort.clear();
+    for (const SortKey &k : keys)
+        if (k.col >= 0 && k.col < GetColumnCount())
+            m_sort.push_back(k);
+    if (m_sort.empty()) {
+        ClearSort();
+        return;
+    }
+    doSort();
+    horizontalHeader()->setSortIndicatorShown(true);
+    horizontalHeader()->setSortIndicator(m_sort.front().col,
+                                         m_sort.front().descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    if (WhenSort)
+        WhenSort();
+}
+
+void GridCtrl::doSort()
+{
+    auto &rows = m_model->m_rows;
+    const size_t n = rows.size();
+    // Text is ordered the Estonian way (š and ž after s and z, õ ä ö ü after w).
+    QCollator coll{QLocale(QLocale::Estonian, QLocale::Estonia)};
+    coll.setCaseSensitivity(Qt::CaseInsensitive);
+    coll.setNumericMode(true);
+    struct KeyData {
+        std::vector<QCollatorSortKey> text;
+        std::vector<double> number;
+        std::vector<qint64> date;
+        std::vector<char> kind; // 0 null, 1 number, 2 date, 3 text
+    };
+    std::vector<KeyData> data(m_sort.size());
+    for (size_t k = 0; k < m_sort.size(); ++k) {
+        KeyData &d = data[k];
+        const int col = m_sort[k].col;
+        const Converter &conv = m_cols[size_t(col)]->GetConvert();
+        d.kind.resize(n);
+        d.number.resize(n);
+        d.date.resize(n);
+        d.text.reserve(n);
+        for (size_t r = 0; r < n; ++r) {
+            const QVariant v = conv.Format(rows[r].values.value(col));
+            QString text;
+            if (IsNull(v)) {
+                d.kind[r] = 0;
+            } else if (isNumber(v)) {
+                d.kind[r] = 1;
+                d.number[r] = v.toDouble();
+            } else if (v.typeId() == QMetaType::QDate) {
+                d.kind[r] = 2;
+                d.date[r] = v.toDate().toJulianDay();
+            } else {
+                d.kind[r] = 3;
+                text = v.toString();
+            }
+            d.text.push_back(coll.sortKey(text));
+        }
+    }
+    std::vector<size_t> order(n);
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        for (size_t k = 0; k < m_sort.size(); ++k) {
+            const KeyData &d = data[k];
+            int c = 0;
+            if (d.kind[a] != d.kind[b]) {
+                c = d.kind[a] < d.kind[b] ? -1 : 1;
+            } else {
+                switch (d.kind[a]) {
+                case 1: c = d.number[a] < d.number[b] ? -1 : d.number[a] > d.number[b] ? 1 : 0; break;
+                case 2: c = d.date[a] < d.date[b] ? -1 : d.date[a] > d.date[b] ? 1 : 0; break;
+                case 3: c = d.text[a].compare(d.text[b]); break;
+                default: break;
+                }
+            }
+            if (c != 0)
+                return m_sort[k].descending ? c > 0 : c < 0;
+        }
+        return false;
+    });
+    const int curRow = GetCursor();
+    const int curCol = GetColCursor();
+    std::vector<GridModel::Row> sorted;
+    sorted.reserve(n);
+    int newCur = -1;
+    for (size_t i = 0; i < n; ++i) {
+        if (int(order[i]) == curRow)
+            newCur = int(i);
+        sorted.push_back(std::move(rows[order[i]]));
+    }
+    emit m_model->layoutAboutToBeChanged();
+    rows = std::move(sorted);
+    emit m_model->layoutChanged();
+    if (newCur >= 0) {
+        m_moving = true;
+        selectionModel()->setCurrentIndex(m_model->index(newCur, curCol),
+                                          QItemSelectionModel::ClearAndSelect |
+                                              (m_selectRow ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate));
+        m_moving = false;
+        scrollTo(currentIndex());
+    }
+}
+
+// ---- column state
+
+QString GridCtrl::StoreAsString() const
+{
+    QStringList parts;
+    const QHeaderView *h = horizontalHeader();
+    for (int v = 0; v < h->count(); ++v) {
+        const int l = h->logicalIndex(v);
+        if (l < 0 || l >= GetColumnCount() || m_cols[size_t(l)]->m_hidden)
+            continue;
+        const int w = m_absoluteWidths ? h->sectionSize(l) : m_cols[size_t(l)]->m_width;
+        parts.append(m_cols[size_t(l)]->m_id + QLatin1Char('=') + QString::number(w));
+    }
+    return QStringLiteral("grid1|") + parts.join(QLatin1Char(';'));
+}
+
+void GridCtrl::LoadFromString(const QString &text)
+{
+    struct Entry {
+        int col;
+        int width;
+    };
+    std::vector<Entry> entries;
+    bool ok = text.startsWith(QLatin1String("grid1|"));
+    if (ok) {
+        const QStringList parts = text.mid(6).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        QList<int> seen;
+        for (const QString &p : parts) {
+            const int eq = int(p.lastIndexOf(QLatin1Char('=')));
+            bool wok = false;
+            const int w = eq > 0 ? p.mid(eq + 1).toInt(&wok) : 0;
+            const int c = eq > 0 ? FindCol(p.left(eq)) : -1;
+            if (!wok || w < 0 || w > 100000 || c < 0 || m_cols[size_t(c)]->m_hidden || seen.contains(c)) {
+                ok = false;
+                break;
+            }
+            seen.append(c);
+            entries.push_back({c, w});
+        }
+        int shown = 0;
+        for (const auto &c : m_cols)
+            shown += c->m_hidden ? 0 : 1;
+        ok = ok && int(entries.size()) == shown;
+    }
+    if (!ok) {
+        // Not ours, or for other columns: the columns as set up.
+        if (!m_defaultState.isEmpty() && text != m_defaultState && m_defaultState.startsWith(QLatin1String("grid1|")))
+            LoadFromString(m_defaultState);
+        return;
+    }
+    QHeaderView *h = horizontalHeader();
+    m_refitting = true;
+    int visual = 0;
+    for (const Entry &e : entries) {
+        // Hidden columns keep their visual slots; place the shown ones in order.
+        while (visual < h->count() && isColumnHidden(h->logicalIndex(visual)) && h->logicalIndex(visual) != e.col)
+            ++visual;
+        const int from = h->visualIndex(e.col);
+        if (from != visual && visual < h->count())
+            h->moveSection(from, visual);
+        ++visual;
+        m_cols[size_t(e.col)]->m_width = e.width;
+        h->resizeSection(e.col, e.width);
+    }
+    m_refitting = false;
+    refitWidths();
+    placeEditors();
+}
+
+QString GridCtrl::GetColumnWidths() const
+{
+    QStringList out;
+    for (const auto &c : m_cols)
+        if (!c->m_hidden)
+            out.append(QString::number(m_absoluteWidths ? horizontalHeader()->sectionSize(c->m_index) : c->m_width));
+    return out.join(QLatin1Char(' '));
+}
+
+void GridCtrl::ColumnWidths(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    std::vector<int> widths;
+    for (const QString &p : parts) {
+        bool ok = false;
+        const int w = p.toInt(&ok);
+        if (!ok || w < 0 || w > 100000)
+            return;
+        widths.push_back(w);
+    }
+    size_t i = 0;
+    m_refitting = true;
+    for (auto &c : m_cols) {
+        if (c->m_hidden)
+            continue;
+        if (i >= widths.size())
+            break;
+        c->m_width = widths[i++];
+        horizontalHeader()->resizeSection(c->m_index, c->m_width);
+    }
+    m_refitting = false;
+    refitWidths();
+}

@@ -1,0 +1,188 @@
+#include "ui/messages.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+
+namespace {
+
+struct Script {
+    bool active = false;
+    QList<int> answers;
+    QStringList files;
+    QList<ShownDialog> shown;
+};
+
+Script &script()
+{
+    static Script s;
+    return s;
+}
+
+QPointer<QWidget> &messageParent()
+{
+    static QPointer<QWidget> p;
+    return p;
+}
+
+QWidget *parentWidget()
+{
+    if (messageParent())
+        return messageParent();
+    return QApplication::activeWindow();
+}
+
+QString title()
+{
+    const QString t = QApplication::applicationDisplayName();
+    return t.isEmpty() ? QStringLiteral("Lodrek") : t;
+}
+
+// "[* text]" is shown in bold; everything else as plain text.
+void setBoxText(QMessageBox &box, const QString &text)
+{
+    if (text.startsWith(QLatin1String("[* ")) && text.endsWith(u']')) {
+        box.setTextFormat(Qt::RichText);
+        box.setText(QStringLiteral("<b>") + text.mid(3, text.size() - 4).toHtmlEscaped().replace(u'\n', QLatin1String("<br>")) +
+                    QStringLiteral("</b>"));
+    } else {
+        box.setTextFormat(Qt::PlainText);
+        box.setText(text);
+    }
+}
+
+// Runs a box with the given buttons; returns the index of the pressed one, or
+// escIndex for Esc and the close box.
+int runBox(QMessageBox::Icon icon, const QString &text, const QStringList &buttons, int escIndex)
+{
+    QMessageBox box(icon, title(), QString(), QMessageBox::NoButton, parentWidget());
+    setBoxText(box, text);
+    QList<QPushButton *> pushes;
+    for (const QString &b : buttons)
+        pushes.append(box.addButton(b, QMessageBox::ActionRole));
+    box.setDefaultButton(pushes.first());
+    box.setEscapeButton(pushes.value(escIndex));
+    box.exec();
+    const int i = int(pushes.indexOf(qobject_cast<QPushButton *>(box.clickedButton())));
+    return i < 0 ? escIndex : i;
+}
+
+bool scripted(ShownDialog::Kind kind, const QString &text)
+{
+    Script &s = script();
+    if (!s.active)
+        return false;
+    s.shown.append({kind, text});
+    return true;
+}
+
+int nextAnswer(int fallback)
+{
+    Script &s = script();
+    return s.answers.isEmpty() ? fallback : s.answers.takeFirst();
+}
+
+QString nextFile()
+{
+    Script &s = script();
+    return s.files.isEmpty() ? QString() : s.files.takeFirst();
+}
+
+const QString kOK = QStringLiteral("OK");
+const QString kYes = QStringLiteral("Jah");
+const QString kNo = QStringLiteral("Ei");
+const QString kCancel = QStringLiteral("Tühista");
+
+} // namespace
+
+void SetMessageParent(QWidget *parent) { messageParent() = parent; }
+
+void Exclamation(const QString &text)
+{
+    if (scripted(ShownDialog::Warning, text))
+        return;
+    runBox(QMessageBox::Warning, text, {kOK}, 0);
+}
+
+void PromptOK(const QString &text)
+{
+    if (scripted(ShownDialog::Information, text))
+        return;
+    runBox(QMessageBox::Information, text, {kOK}, 0);
+}
+
+bool PromptYesNo(const QString &text)
+{
+    if (scripted(ShownDialog::YesNo, text))
+        return nextAnswer(ScriptedDialogs::No) == ScriptedDialogs::Yes;
+    return runBox(QMessageBox::Question, text, {kYes, kNo}, 1) == 0;
+}
+
+int PromptYesNoCancel(const QString &text)
+{
+    if (scripted(ShownDialog::YesNoCancel, text)) {
+        const int a = nextAnswer(ScriptedDialogs::Cancel);
+        return a == ScriptedDialogs::Yes ? 1 : a == ScriptedDialogs::No ? 0 : -1;
+    }
+    switch (runBox(QMessageBox::Question, text, {kYes, kNo, kCancel}, 2)) {
+    case 0: return 1;
+    case 1: return 0;
+    default: return -1;
+    }
+}
+
+void ShowDbError(const QString &errorText) { Exclamation(QStringLiteral("[* ") + errorText + QStringLiteral("]")); }
+
+QString SelectFileOpen(const QString &title, const QString &dir, const QString &filter)
+{
+    if (scripted(ShownDialog::OpenFile, title))
+        return nextFile();
+    return QFileDialog::getOpenFileName(parentWidget(), title, dir, filter);
+}
+
+QString SelectFileSave(const QString &title, const QString &fileName, const QString &filter)
+{
+    if (scripted(ShownDialog::SaveFile, title))
+        return nextFile();
+    return QFileDialog::getSaveFileName(parentWidget(), title, fileName, filter);
+}
+
+QString SelectDirectory(const QString &title, const QString &dir)
+{
+    if (scripted(ShownDialog::Directory, title))
+        return nextFile();
+    return QFileDialog::getExistingDirectory(parentWidget(), title, dir);
+}
+
+// ---- ScriptedDialogs
+
+ScriptedDialogs::ScriptedDialogs()
+{
+    Script &s = script();
+    s = Script();
+    s.active = true;
+}
+
+ScriptedDialogs::~ScriptedDialogs() { script() = Script(); }
+
+void ScriptedDialogs::answer(Answer a) { script().answers.append(int(a)); }
+
+void ScriptedDialogs::file(const QString &path) { script().files.append(path); }
+
+const QList<ShownDialog> &ScriptedDialogs::shown() const { return script().shown; }
+
+QStringList ScriptedDialogs::texts() const
+{
+    QStringList out;
+    for (const ShownDialog &d : script().shown)
+        out.append(d.text);
+    return out;
+}
+
+QString ScriptedDialogs::lastText() const { return script().shown.isEmpty() ? QString() : script().shown.last().text; }
+
+int ScriptedDialogs::pendingAnswers() const { return int(script().answers.size() + script().files.size()); }
+
+void ScriptedDialogs::clear() { script().shown.clear(); }
