@@ -1,0 +1,43 @@
+#include "shell/archiveprogress.h"
+
+#include <QApplication>
+#include <QProgressDialog>
+
+namespace {
+ArchiveProgress::Hook &testHook()
+{
+    static ArchiveProgress::Hook hook;
+    return hook;
+}
+} // namespace
+
+void ArchiveProgress::setTestHook(Hook hook) { testHook() = std::move(hook); }
+
+ArchiveProgress::ArchiveProgress(const QString &text)
+    : m_text(text)
+{
+    if (testHook())
+        return;
+    m_dialog = std::make_unique<QProgressDialog>(text, QStringLiteral("Katkesta"), 0, 1000,
+                                                 QApplication::activeWindow());
+    m_dialog->setWindowModality(Qt::ApplicationModal);
+    m_dialog->setMinimumDuration(0);
+    m_dialog->setAutoClose(false);
+    m_dialog->setAutoReset(false);
+    m_dialog->setValue(0);
+}
+
+ArchiveProgress::~ArchiveProgress() = default;
+
+bool ArchiveProgress::step(qint64 done, qint64 total)
+{
+    if (testHook())
+        return testHook()(m_text, done, total);
+    if (!m_dialog)
+        return false;
+    // The bar counts in thousandths, as byte counts pass the range of an int.
+    const int value = total > 0 ? int(std::min<qint64>(1000, done * 1000 / total)) : 1000;
+    m_dialog->setValue(value);
+    QApplication::processEvents();
+    return m_dialog->wasCanceled();
+}

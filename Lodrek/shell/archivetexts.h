@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+// The messages of the backup, restore and import, shared by the three.
+namespace archivetext {
+inline QString restoreFailed() { return QStringLiteral("Taastamine ebaõnnestus, faili ei õnnestunud lugeda/kirjutada"); }
+inline QString restoreFailed(const QString &entry)
+{
+    return QStringLiteral("Taastamine ebaõnnestus, faili ei õnnestunud lugeda/kirjutada: ") + entry;
+}
+inline QString unsafeEntry(const QString &entry) { return QStringLiteral("Lubamatu failinimi varukoopias: ") + entry; }
+inline QString restoring() { return QStringLiteral("Taastan varukoopiast"); }
+inline QString chooseArchiveTitle() { return QStringLiteral("Taasta varukoopiast"); }
+inline QString zipFilter() { return QStringLiteral("ZIP (*.zip)"); }
+} // namespace archivetext
+
+// The folder of the last backup, restore or import archive (Params slot 49):
+// the folder itself, or the current directory when none is kept.
+QString lastArchiveFolder();
+void setLastArchiveFolder(const QString &archiveFile);

@@ -1,0 +1,157 @@
+#include "shell/backup.h"
+
+#include "data/globals.h"
+#include "shell/archiveprogress.h"
+#include "shell/archivetexts.h"
+#include "shell/companylist.h"
+#include "shell/companylistedit.h"
+#include "shell/companyopen.h"
+#include "shell/zipstream.h"
+#include "ui/messages.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <filesystem>
+
+BackupFiles backupFileList()
+{
+    BackupFiles out;
+    if (!QFileInfo::exists(kCompanyListFile))
+        return out;
+    const CompanyListRead read = readCompanyList();
+    if (!read.ok()) {
+        out.error = read.error;
+        return out;
+    }
+    out.files << kCompanyListFile;
+    for (const CompanyEntry &e : read.entries)
+        out.files << e.file;
+    return out;
+}
+
+QString defaultBackupName(const QDate &today)
+{
+    return QStringLiteral("Varukoopia ") + QString::asprintf("%04d-%02d-%02d", today.year(), today.month(), today.day())
+        + QStringLiteral(".zip");
+}
+
+namespace {
+
+bool sameFile(const QString &a, const QString &b)
+{
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
+}
+
+bool replaceFile(const QString &from, const QString &to)
+{
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(QFile::encodeName(from).toStdString()),
+                            std::filesystem::path(QFile::encodeName(to).toStdString()), ec);
+    return !ec;
+}
+
+QString writeFailedText(const QString &archivePath)
+{
+    return QStringLiteral("Varukoopia kirjutamine ebaõnnestus, varukoopiat ei tehtud: ") + archivePath;
+}
+
+} // namespace
+
+bool WriteBackup(const QString &archivePath, const QStringList &files)
+{
+    for (const QString &f : files) {
+        if (sameFile(f, archivePath)) {
+            Exclamation(QStringLiteral("Varukoopiat ei saa salvestada andmebaasi faili asemele: ") + archivePath);
+            return false;
+        }
+    }
+
+    // The archive is made beside its final place and renamed when complete.
+    const QFileInfo target(archivePath);
+    QTemporaryFile part(target.absolutePath() + u'/' + target.fileName() + QStringLiteral(".XXXXXX"));
+    if (!part.open()) {
+        Exclamation(writeFailedText(archivePath));
+        return false;
+    }
+    part.close();
+
+    closeCompanyDb();
+    bool writeFailed = false;
+    bool cancelled = false;
+    {
+        xZipStream zip(part.fileName());
+        writeFailed = !zip.isOpen();
+        for (const QString &file : files) {
+            if (writeFailed)
+                break;
+            if (!isPlainFileName(file)) {
+                Exclamation(companytext::unsafeName(file));
+                continue;
+            }
+            QFile in(file);
+            if (!QFileInfo(file).isFile() || !in.open(QIODevice::ReadOnly)) {
+                Exclamation(QStringLiteral("Faili ei õnnestunud avada") + file);
+                continue;
+            }
+            ArchiveProgress progress(QStringLiteral("Loon varukoopiat"));
+            const bool added = zip.AddStream(
+                in, in.size(), file, [&](qint64 done, qint64 total) { return progress.step(done, total); },
+                QDateTime::currentDateTime());
+            if (added)
+                continue;
+            switch (zip.lastError()) {
+            case xZipStream::Error::Cancelled:
+                cancelled = true;
+                break;
+            case xZipStream::Error::TooLarge:
+                Exclamation(QStringLiteral("Fail on varukoopia jaoks liiga suur: ") + file);
+                continue;
+            case xZipStream::Error::TooManyEntries:
+                Exclamation(QStringLiteral("Varukoopiasse ei mahu rohkem faile: ") + file);
+                continue;
+            case xZipStream::Error::Read:
+                Exclamation(QStringLiteral("Faili ei õnnestunud lugeda: ") + file);
+                continue;
+            default:
+                writeFailed = true;
+                break;
+            }
+            if (cancelled)
+                break;
+        }
+        if (!cancelled && !writeFailed)
+            writeFailed = !zip.Finish();
+    }
+    const bool made = !cancelled && !writeFailed && replaceFile(part.fileName(), archivePath);
+    if (!made)
+        QFile::remove(part.fileName());
+
+    if (cancelled)
+        PromptOK(QStringLiteral("Varukoopia tegemine katkestatud"));
+    else if (!made)
+        Exclamation(writeFailedText(archivePath));
+    ReopenCompany(false);
+    if (made)
+        PromptOK(QStringLiteral("Varukoopia tehtud: ") + QDir::toNativeSeparators(archivePath));
+    return made;
+}
+
+void BackupDatabases()
+{
+    const BackupFiles list = backupFileList();
+    if (!list.error.isEmpty()) {
+        Exclamation(list.error);
+        return;
+    }
+    const QString folder = lastArchiveFolder();
+    const QString archive = SelectFileSave(QStringLiteral("Salvesta varukoopia"),
+                                           QDir(folder).filePath(defaultBackupName(QDate::currentDate())),
+                                           archivetext::zipFilter());
+    if (archive.isEmpty())
+        return;
+    setLastArchiveFolder(archive);
+    WriteBackup(archive, list.files);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+// The backup of every company database into one ZIP archive: the company
+// list first, then each database it names, in list order.
+
+struct BackupFiles {
+    QStringList files; // "Lodrek_dblist.xml" and the list's File texts; empty without a list
+    QString error;     // the parse error of the company list
+};
+BackupFiles backupFileList();
+
+// "Varukoopia 2026-12-11.zip"
+QString defaultBackupName(const QDate &today);
+
+// Writes the archive archivePath from files with the company database closed
+// meanwhile, then reopens it. The archive is written under a temporary name
+// and takes archivePath only when complete, so a failure or a cancel never
+// leaves a partial archive nor replaces an earlier one. Every outcome is told
+// to the user. True when the archive was made.
+bool WriteBackup(const QString &archivePath, const QStringList &files);
+
+// The actions column's backup: reads the company list, asks for the archive
+// file (folder of the last archive, "Varukoopia <date>.zip") and writes it.
+void BackupDatabases();

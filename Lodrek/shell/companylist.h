@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The company list "Lodrek_dblist.xml" and the shared reading of the small XML
+// lists (company list, template list). Every file name is relative to the
+// current directory, as the program keeps all its files there.
+
+inline const QString kCompanyListFile = QStringLiteral("Lodrek_dblist.xml");
+
+// True for a name that stays inside the program's folder: not empty, no
+// folder separator, no drive or stream colon, not "." or "..", no control
+// character. Names that come from a company list or an archive are used only
+// when this holds, as both may have been brought in from elsewhere.
+bool isPlainFileName(const QString &name);
+
+// The leading decimal number of a text: leading blanks skipped, an optional
+// sign, the digits up to the first other character; no digits give 0. Kept
+// within +-999999999 so that numbering one above it cannot overflow.
+int leadingNumber(const QString &text);
+
+// Decodes the bytes of a list file: a UTF-8 or UTF-16 byte-order mark selects
+// that encoding; without one the text is taken as UTF-8 when it is valid
+// UTF-8, else as windows-1252.
+QString decodeListBytes(const QByteArray &bytes);
+
+// The rows of a two-level XML list: the root element rootTag holding elements
+// itemTag, each with the child elements named in fields (one text per field,
+// empty when the child is missing). Everything before the root is skipped;
+// other elements are skipped whole. On a parse error the rows read before it
+// stay and error holds the message.
+struct XmlListRead {
+    QList<QStringList> rows;
+    QString error; // empty when the list read to its end
+    bool ok() const { return error.isEmpty(); }
+};
+XmlListRead parseXmlList(const QByteArray &bytes, const QString &rootTag, const QString &itemTag,
+                         const QStringList &fields);
+
+struct CompanyEntry {
+    QString id;   // "Id": the company number as text
+    QString name; // "Name"
+    QString file; // "File": the database file
+    bool operator==(const CompanyEntry &) const = default;
+};
+
+struct CompanyListRead {
+    QList<CompanyEntry> entries;
+    QString error; // empty when the file read to its end (or does not exist)
+    bool exists = false;
+    bool ok() const { return error.isEmpty(); }
+};
+
+CompanyListRead parseCompanyList(const QByteArray &bytes);
+// Reads path (default: the company list in the current directory). A missing
+// file is an empty list without error.
+CompanyListRead readCompanyList(const QString &path = kCompanyListFile);
+
+// The exact bytes of a company list: byte-order mark, declaration, CR LF line
+// ends, tab indentation, texts escaped.
+QByteArray companyListBytes(const QList<CompanyEntry> &entries);
+// Writes the list through a temporary file and a rename, so a failed write
+// leaves the previous list whole. False when the list could not be written.
+bool writeCompanyList(const QList<CompanyEntry> &entries, const QString &path = kCompanyListFile);
+
+// The file name of company number text: "Lodrek" + id + ".db".
+QString companyFileName(const QString &id);

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+// Opening and closing the company the program works with: companyDb,
+// companyDbPath, companyName and companyTitle change together here, so that
+// a company whose database does not open is never left half open.
+
+// Closes the open company and opens file (a company list file name) as the
+// company name. On success companyDbPath and companyName are set and the
+// company data loaded. When it does not open: the warning "Andmebaasi ei
+// õnnestunud avada", no company open (companyDbPath and companyName empty,
+// companyTitle the program title), the look-up lists as they were.
+bool OpenCompany(const QString &file, const QString &name);
+
+// Reopens companyDbPath after a backup (reload false: the data in memory are
+// still right) or a restore (reload true). Failure as in OpenCompany. With no
+// company open it does nothing and returns true.
+bool ReopenCompany(bool reload);
+
+// Closes the open company: companyDb closed, companyDbPath and companyName
+// empty, companyTitle the program title.
+void CloseCompany();
+
+// The main page sets this so its buttons and the window title follow the
+// company: it is called after every OpenCompany, ReopenCompany and
+// CloseCompany (the page enables its buttons when companyDbPath() is not empty
+// and sets the title to companyTitle()).
+void setCompanyStateHandler(std::function<void()> handler);
+
+// The warning of a company database that does not open.
+QString companyOpenFailedText();

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <functional>
+
+class QIODevice;
+struct zip;
+
+// Reading backup archives (libzip). Names are decoded from code page 850, or
+// from UTF-8 when the entry says so (or is plain ASCII); every entry's data is
+// checked against its CRC-32 as it is read.
+class ZipReader {
+public:
+    using Progress = std::function<bool(qint64 done, qint64 total)>; // true stops
+
+    struct Entry {
+        qint64 index = 0;
+        QString name;
+        bool folder = false;
+        qint64 size = 0;
+    };
+
+    enum class Result { Ok, Damaged, WriteFailed, Cancelled };
+
+    ZipReader() = default;
+    ~ZipReader();
+    ZipReader(const ZipReader &) = delete;
+    ZipReader &operator=(const ZipReader &) = delete;
+
+    // Opens path read-only with libzip's consistency checks; false for a
+    // missing, truncated or otherwise unreadable archive.
+    bool open(const QString &path);
+    bool isOpen() const { return m_zip != nullptr; }
+    void close();
+
+    // The entries in archive order.
+    const QList<Entry> &entries() const { return m_entries; }
+
+    // Decompresses entry index into out. Damaged: the data do not inflate,
+    // are short or fail their CRC; WriteFailed: out did not take them;
+    // Cancelled: the progress said stop. out may hold part of the data on
+    // anything but Ok.
+    Result extract(qint64 index, QIODevice &out, const Progress &progress = {});
+    // Extracts into the file target through a temporary file beside it that
+    // replaces target only when the entry read whole with a good CRC; on
+    // failure target is untouched.
+    Result extractToFile(qint64 index, const QString &target, const Progress &progress = {});
+
+private:
+    zip *m_zip = nullptr;
+    QList<Entry> m_entries;
+};

@@ -1,0 +1,204 @@
+#include "shell/backup.h"
+#include "shell/companylistedit.h"
+#include "shell/companyopen.h"
+#include "shell/zipreader.h"
+#include "test_company_support.h"
+#include "ui/messages.h"
+
+#include <QBuffer>
+#include <QSqlQuery>
+
+using namespace companytest;
+
+namespace {
+
+class Backup : public InFolder {
+protected:
+    // Two companies made from the shipped template, told apart by their names,
+    // the first one open.
+    void makeTwoCompanies()
+    {
+        CompanyListEdit list;
+        list.load();
+        list.setName(list.addRow(templateDb()), QStringLiteral("Alfa OÜ"));
+        list.setName(list.addRow(templateDb()), QStringLiteral("Beeta & Co"));
+        ASSERT_TRUE(list.save().warnings.isEmpty());
+        ASSERT_TRUE(execSql(QStringLiteral("Lodrek0001.db"), QStringLiteral("insert into ORGANISATION (ID, NAME) values (1, 'Alfa OÜ')")));
+        ASSERT_TRUE(execSql(QStringLiteral("Lodrek0002.db"), QStringLiteral("insert into ORGANISATION (ID, NAME) values (1, 'Beeta')")));
+        ScriptedDialogs quiet;
+        ASSERT_TRUE(OpenCompany(QStringLiteral("Lodrek0001.db"), QStringLiteral("Alfa OÜ")));
+    }
+
+    static QByteArray entryData(ZipReader &zip, qint64 index)
+    {
+        QByteArray data;
+        QBuffer buf(&data);
+        buf.open(QIODevice::WriteOnly);
+        EXPECT_EQ(zip.extract(index, buf), ZipReader::Result::Ok);
+        return data;
+    }
+};
+
+} // namespace
+
+TEST(BackupName, DefaultNameHoldsTheDate)
+{
+    EXPECT_EQ(defaultBackupName(QDate(2026, 12, 11)), QStringLiteral("Varukoopia 2026-12-11.zip"));
+}
+
+TEST_F(Backup, ListFirstThenEveryDatabaseByteExact)
+{
+    makeTwoCompanies();
+    const BackupFiles files = backupFileList();
+    ASSERT_TRUE(files.error.isEmpty());
+    EXPECT_EQ(files.files, (QStringList{kCompanyListFile, QStringLiteral("Lodrek0001.db"), QStringLiteral("Lodrek0002.db")}));
+
+    ScriptedDialogs dialogs;
+    EXPECT_TRUE(WriteBackup(QStringLiteral("b.zip"), files.files));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Varukoopia tehtud: b.zip")});
+
+    // The open company is open again, with the same data.
+    EXPECT_TRUE(companyDb().isOpen());
+    EXPECT_EQ(companyDbPath(), QStringLiteral("Lodrek0001.db"));
+    EXPECT_EQ(companyName(), QStringLiteral("Alfa OÜ"));
+
+    QString output;
+    EXPECT_TRUE(unzipTests(QStringLiteral("b.zip"), &output)) << output.toStdString();
+    ZipReader zip;
+    ASSERT_TRUE(zip.open(QStringLiteral("b.zip")));
+    ASSERT_EQ(zip.entries().size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(zip.entries().at(i).name, files.files.at(i));
+        EXPECT_EQ(entryData(zip, i), readBytes(files.files.at(i))) << i;
+    }
+    // Nothing but the archive was added to the folder.
+    EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden).size(), 4);
+}
+
+TEST_F(Backup, MissingDatabaseIsReportedAndTheRestBackedUp)
+{
+    makeTwoCompanies();
+    closeCompanyDb();
+    ASSERT_TRUE(QFile::remove(QStringLiteral("Lodrek0002.db")));
+    ScriptedDialogs dialogs;
+    EXPECT_TRUE(WriteBackup(QStringLiteral("b.zip"), backupFileList().files));
+    EXPECT_EQ(dialogs.texts(), (QStringList{QStringLiteral("Faili ei õnnestunud avadaLodrek0002.db"),
+                                            QStringLiteral("Varukoopia tehtud: b.zip")}));
+    ZipReader zip;
+    ASSERT_TRUE(zip.open(QStringLiteral("b.zip")));
+    EXPECT_EQ(zip.entries().size(), 2);
+}
+
+TEST_F(Backup, UnsafeListedFileIsRefusedAndNeverRead)
+{
+    ASSERT_TRUE(writeBytes(QDir(root()).filePath(QStringLiteral("outside.db")), "not ours"));
+    ASSERT_TRUE(writeCompanyList({{QStringLiteral("1"), QStringLiteral("x"), QStringLiteral("../outside.db")}}));
+    ScriptedDialogs dialogs;
+    EXPECT_TRUE(WriteBackup(QStringLiteral("b.zip"), backupFileList().files));
+    EXPECT_EQ(dialogs.texts().first(), companytext::unsafeName(QStringLiteral("../outside.db")));
+    ZipReader zip;
+    ASSERT_TRUE(zip.open(QStringLiteral("b.zip")));
+    ASSERT_EQ(zip.entries().size(), 1);
+    EXPECT_EQ(zip.entries().at(0).name, kCompanyListFile);
+}
+
+TEST_F(Backup, WithoutCompanyListTheArchiveIsEmpty)
+{
+    const BackupFiles files = backupFileList();
+    EXPECT_TRUE(files.files.isEmpty());
+    ScriptedDialogs dialogs;
+    EXPECT_TRUE(WriteBackup(QStringLiteral("b.zip"), files.files));
+    EXPECT_EQ(readBytes(QStringLiteral("b.zip")).size(), 22);
+}
+
+TEST_F(Backup, CancelLeavesAnEarlierArchiveIntact)
+{
+    makeTwoCompanies();
+    const QByteArray earlier = "an earlier backup of the same name";
+    ASSERT_TRUE(writeBytes(QStringLiteral("b.zip"), earlier));
+    int steps = 0;
+    ArchiveProgress::setTestHook([&](const QString &text, qint64, qint64) {
+        EXPECT_EQ(text, QStringLiteral("Loon varukoopiat"));
+        return ++steps == 2; // the second file
+    });
+    ScriptedDialogs dialogs;
+    EXPECT_FALSE(WriteBackup(QStringLiteral("b.zip"), backupFileList().files));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Varukoopia tegemine katkestatud")});
+    EXPECT_EQ(readBytes(QStringLiteral("b.zip")), earlier);
+    EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden).size(), 4); // no partial file left
+    EXPECT_TRUE(companyDb().isOpen());
+}
+
+TEST_F(Backup, FailedWriteIsReportedAndLeavesNoFile)
+{
+    makeTwoCompanies();
+    ScriptedDialogs dialogs;
+    EXPECT_FALSE(WriteBackup(QStringLiteral("puudub/b.zip"), backupFileList().files));
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_TRUE(dialogs.lastText().startsWith(QStringLiteral("Varukoopia kirjutamine ebaõnnestus")));
+    EXPECT_TRUE(companyDb().isOpen());
+}
+
+TEST_F(Backup, ArchiveNeverReplacesADatabase)
+{
+    makeTwoCompanies();
+    const QByteArray before = readBytes(QStringLiteral("Lodrek0002.db"));
+    ScriptedDialogs dialogs;
+    EXPECT_FALSE(WriteBackup(QStringLiteral("Lodrek0002.db"), backupFileList().files));
+    EXPECT_EQ(readBytes(QStringLiteral("Lodrek0002.db")), before);
+}
+
+TEST_F(Backup, CompanyThatDoesNotReopenIsNotOpen)
+{
+    makeTwoCompanies();
+    int notified = 0;
+    setCompanyStateHandler([&] { ++notified; });
+    // Something replaces the open company's file with what is not a database.
+    closeCompanyDb();
+    ASSERT_TRUE(writeBytes(QStringLiteral("Lodrek0001.db"), QByteArray(4096, 'x')));
+    ScriptedDialogs dialogs;
+    EXPECT_TRUE(WriteBackup(QStringLiteral("b.zip"), backupFileList().files));
+    setCompanyStateHandler({});
+    EXPECT_TRUE(dialogs.texts().contains(QStringLiteral("Andmebaasi ei õnnestunud avada")));
+    EXPECT_FALSE(companyDb().isOpen());
+    EXPECT_TRUE(companyDbPath().isEmpty());
+    EXPECT_TRUE(companyName().isEmpty());
+    EXPECT_EQ(companyTitle(), programTitle());
+    EXPECT_GE(notified, 1);
+}
+
+TEST_F(Backup, BackupDatabasesAsksForTheFileAndKeepsItsFolder)
+{
+    makeTwoCompanies();
+    ASSERT_TRUE(QDir().mkdir(QStringLiteral("arhiiv")));
+    const QString archive = path(QStringLiteral("arhiiv/x.zip"));
+    {
+        ScriptedDialogs dialogs;
+        dialogs.file(archive);
+        BackupDatabases();
+        ASSERT_GE(dialogs.count(), 2);
+        EXPECT_EQ(dialogs.shown().at(0).kind, ShownDialog::SaveFile);
+        EXPECT_EQ(dialogs.shown().at(0).text, QStringLiteral("Salvesta varukoopia"));
+    }
+    EXPECT_TRUE(QFileInfo::exists(archive));
+    EXPECT_EQ(Params().slot(49), path(QStringLiteral("arhiiv")));
+
+    // Cancelling the file dialog touches nothing.
+    const auto before = snapshot(dir());
+    {
+        ScriptedDialogs dialogs;
+        BackupDatabases();
+        EXPECT_EQ(dialogs.count(), 1);
+    }
+    EXPECT_EQ(snapshot(dir()), before);
+    EXPECT_TRUE(companyDb().isOpen());
+}
+
+TEST_F(Backup, DamagedCompanyListStopsBeforeAnyDialog)
+{
+    ASSERT_TRUE(writeBytes(kCompanyListFile, "<FileList><DbFile>"));
+    ScriptedDialogs dialogs;
+    BackupDatabases();
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(dialogs.shown().at(0).kind, ShownDialog::Warning);
+}

@@ -1,0 +1,182 @@
+#include "shell/backup.h"
+#include "shell/companylistedit.h"
+#include "shell/companyopen.h"
+#include "shell/importdb.h"
+#include "shell/zipstream.h"
+#include "test_company_support.h"
+#include "ui/messages.h"
+
+using namespace companytest;
+
+namespace {
+
+const QDateTime kStamp(QDate(2026, 12, 11), QTime(10, 0));
+
+class Import : public InFolder {
+protected:
+    void SetUp() override
+    {
+        InFolder::SetUp();
+        // The present installation: companies 1 and 2, company 1 open, and a
+        // database no list names.
+        ASSERT_TRUE(writeBytes(QStringLiteral("Lodrek0001.db"), readBytes(templateDb())));
+        ASSERT_TRUE(writeBytes(QStringLiteral("Lodrek0002.db"), readBytes(templateDb())));
+        ASSERT_TRUE(execSql(QStringLiteral("Lodrek0002.db"), QStringLiteral("insert into ORGANISATION (ID, NAME) values (1, 'Vana')")));
+        ASSERT_TRUE(writeBytes(QStringLiteral("Lodrek0009.db"), "unlisted"));
+        ASSERT_TRUE(writeCompanyList({{QStringLiteral("0001"), QStringLiteral("Üks"), QStringLiteral("Lodrek0001.db")},
+                                      {QStringLiteral("0002"), QStringLiteral("Kaks"), QStringLiteral("Lodrek0002.db")}}));
+        ScriptedDialogs quiet;
+        ASSERT_TRUE(OpenCompany(QStringLiteral("Lodrek0001.db"), QStringLiteral("Üks")));
+    }
+
+    static void makeArchive(const QString &name, const QList<std::pair<QString, QByteArray>> &entries)
+    {
+        xZipStream zip(name);
+        for (const auto &[entry, data] : entries)
+            ASSERT_TRUE(zip.AddString(data, entry, {}, kStamp));
+        ASSERT_TRUE(zip.Finish());
+    }
+
+    // The archive of another installation: companies 0001 and 0005.
+    void makeOtherInstallation(const QString &archive)
+    {
+        m_otherList = companyListBytes({{QStringLiteral("0001"), QStringLiteral("Teine üks"), QStringLiteral("Lodrek0001.db")},
+                                        {QStringLiteral("0005"), QStringLiteral("Viis"), QStringLiteral("Lodrek0005.db")}});
+        m_other1 = QByteArray("other installation's first company");
+        m_other5 = QByteArray(300000, 'v');
+        makeArchive(archive, {{kCompanyListFile, m_otherList},
+                              {QStringLiteral("Lodrek0001.db"), m_other1},
+                              {QStringLiteral("Lodrek0005.db"), m_other5}});
+    }
+
+    QByteArray m_otherList, m_other1, m_other5;
+};
+
+} // namespace
+
+TEST(ImportConfirmation, OnlyJah)
+{
+    const std::pair<const char *, bool> cases[] = {
+        {"JAH", true}, {"jah", true}, {" Jah ", true}, {"", false}, {"JA", false}, {"JAHH", false}, {"EI", false},
+    };
+    for (const auto &[typed, ok] : cases)
+        EXPECT_EQ(importConfirmed(QString::fromLatin1(typed)), ok) << typed;
+}
+
+TEST_F(Import, ReplacesTheWholeSetOfCompanies)
+{
+    makeOtherInstallation(QStringLiteral("other.zip"));
+    int notified = 0;
+    setCompanyStateHandler([&] { ++notified; });
+    ScriptedDialogs dialogs;
+    EXPECT_EQ(ImportFromArchive(QStringLiteral("other.zip")), ImportResult::Imported);
+    setCompanyStateHandler({});
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Andmebaasid varukoopiast imporditud")});
+    EXPECT_EQ(readBytes(kCompanyListFile), m_otherList);
+    EXPECT_EQ(readBytes(QStringLiteral("Lodrek0001.db")), m_other1);
+    EXPECT_EQ(readBytes(QStringLiteral("Lodrek0005.db")), m_other5);
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("Lodrek0002.db")));
+    EXPECT_EQ(readBytes(QStringLiteral("Lodrek0009.db")), QByteArray("unlisted"));
+    // No company is open until one is chosen; no staging folder is left.
+    EXPECT_FALSE(companyDb().isOpen());
+    EXPECT_TRUE(companyDbPath().isEmpty());
+    EXPECT_GE(notified, 1);
+    EXPECT_EQ(QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 5);
+}
+
+TEST_F(Import, BadArchivesChangeNothing)
+{
+    makeOtherInstallation(QStringLiteral("other.zip"));
+    const QByteArray good = readBytes(QStringLiteral("other.zip"));
+    QList<std::pair<const char *, QByteArray>> bad;
+    const auto archiveWith = [&](const QString &entry) {
+        makeArchive(QStringLiteral("tmp.zip"), {{kCompanyListFile, m_otherList}, {entry, "x"}});
+        QByteArray bytes = readBytes(QStringLiteral("tmp.zip"));
+        QFile::remove(QStringLiteral("tmp.zip"));
+        return bytes;
+    };
+    bad.append({"../x", archiveWith(QStringLiteral("../x"))});
+    bad.append({"/etc/x", archiveWith(QStringLiteral("/etc/x"))});
+    bad.append({"a/b.db", archiveWith(QStringLiteral("a/b.db"))});
+    bad.append({"truncated", good.left(good.size() - 30)});
+    {
+        // The last entry's data damaged: it fails its CRC only when read whole.
+        QByteArray crc = good;
+        const int at = crc.size() - 22 - 3 * 46 - 2 * 13 - kCompanyListFile.size() - 10;
+        crc[at] = char(crc[at] ^ 0x01);
+        bad.append({"crc", crc});
+    }
+    {
+        makeArchive(QStringLiteral("tmp.zip"), {{QStringLiteral("Lodrek0001.db"), m_other1}});
+        bad.append({"no list", readBytes(QStringLiteral("tmp.zip"))});
+        QFile::remove(QStringLiteral("tmp.zip"));
+    }
+    {
+        makeArchive(QStringLiteral("tmp.zip"),
+                    {{kCompanyListFile, companyListBytes({{QStringLiteral("1"), QStringLiteral("x"), QStringLiteral("../x")}})}});
+        bad.append({"unsafe list", readBytes(QStringLiteral("tmp.zip"))});
+        QFile::remove(QStringLiteral("tmp.zip"));
+    }
+    {
+        makeArchive(QStringLiteral("tmp.zip"), {{kCompanyListFile, "<FileList><DbFile>"}});
+        bad.append({"broken list", readBytes(QStringLiteral("tmp.zip"))});
+        QFile::remove(QStringLiteral("tmp.zip"));
+    }
+    bad.append({"not a zip", QByteArray("PK but nothing else")});
+
+    for (const auto &[what, bytes] : bad) {
+        ASSERT_TRUE(writeBytes(QStringLiteral("bad.zip"), bytes));
+        const auto before = snapshot(dir());
+        const auto outside = snapshot(root());
+        ScriptedDialogs dialogs;
+        EXPECT_EQ(ImportFromArchive(QStringLiteral("bad.zip")), ImportResult::Unchanged) << what;
+        EXPECT_FALSE(dialogs.texts().contains(QStringLiteral("Andmebaasid varukoopiast imporditud"))) << what;
+        EXPECT_EQ(dialogs.lastText(), QStringLiteral("Andmebaase ei imporditud, senised andmebaasid jäid alles")) << what;
+        EXPECT_EQ(snapshot(dir()), before) << what;
+        EXPECT_EQ(snapshot(root()), outside) << what;
+        EXPECT_TRUE(companyDb().isOpen()) << what;
+        EXPECT_EQ(companyDbPath(), QStringLiteral("Lodrek0001.db")) << what;
+    }
+}
+
+TEST_F(Import, UnsafeEntryIsNamedInTheWarning)
+{
+    makeArchive(QStringLiteral("up.zip"), {{kCompanyListFile, companyListBytes({})}, {QStringLiteral("../x"), "x"}});
+    ScriptedDialogs dialogs;
+    EXPECT_EQ(ImportFromArchive(QStringLiteral("up.zip")), ImportResult::Unchanged);
+    EXPECT_EQ(dialogs.texts().first(), QStringLiteral("Lubamatu failinimi varukoopias: ../x"));
+}
+
+TEST_F(Import, CancelChangesNothing)
+{
+    makeOtherInstallation(QStringLiteral("other.zip"));
+    const auto before = snapshot(dir());
+    int steps = 0;
+    ArchiveProgress::setTestHook([&](const QString &, qint64, qint64) { return ++steps == 3; });
+    ScriptedDialogs dialogs;
+    EXPECT_EQ(ImportFromArchive(QStringLiteral("other.zip")), ImportResult::Unchanged);
+    EXPECT_EQ(snapshot(dir()), before);
+    EXPECT_TRUE(companyDb().isOpen());
+}
+
+TEST_F(Import, DamagedPresentListStopsWithNothingTouched)
+{
+    makeOtherInstallation(QStringLiteral("other.zip"));
+    ASSERT_TRUE(writeBytes(kCompanyListFile, "<FileList><DbFile><File>Lodrek0001.db"));
+    const auto before = snapshot(dir());
+    ScriptedDialogs dialogs;
+    EXPECT_EQ(ImportFromArchive(QStringLiteral("other.zip")), ImportResult::Stopped);
+    EXPECT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(snapshot(dir()), before);
+}
+
+TEST_F(Import, PresentListWithUnsafeFileNeverDeletesOutside)
+{
+    ASSERT_TRUE(writeBytes(QDir(root()).filePath(QStringLiteral("x")), "outside"));
+    ASSERT_TRUE(writeCompanyList({{QStringLiteral("1"), QStringLiteral("x"), QStringLiteral("../x")}}));
+    makeOtherInstallation(QStringLiteral("other.zip"));
+    ScriptedDialogs dialogs;
+    EXPECT_EQ(ImportFromArchive(QStringLiteral("other.zip")), ImportResult::Imported);
+    EXPECT_TRUE(dialogs.texts().contains(companytext::unsafeName(QStringLiteral("../x"))));
+    EXPECT_EQ(readBytes(QDir(root()).filePath(QStringLiteral("x"))), QByteArray("outside"));
+}
