@@ -1,0 +1,704 @@
+#include "reports/engine/qtflayout.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace qtf {
+
+namespace {
+
+constexpr int kTabSize = 296;
+
+struct FontInfo {
+    QFont font;
+    std::unique_ptr<QFontMetricsF> metrics;
+    qreal ascent = 0, descent = 0, leading = 0, space = 0;
+    QColor ink, paper;
+};
+
+struct Frag {
+    int run = 0;
+    int start = 0;
+    int len = 0;
+    qreal x = 0; // from the line's start
+    qreal width = 0;
+};
+
+struct Line {
+    int fragBegin = 0, fragEnd = 0;
+    qreal width = 0; // without trailing spaces
+    qreal ascent = 0;
+    int height = 0;
+};
+
+struct ParaLayout {
+    const Paragraph *para = nullptr;
+    int width = 0;
+    std::vector<Frag> frags;
+    std::vector<Line> lines;
+    int height = 0; // lines plus spacing before and after
+};
+
+struct BlocksLayout;
+
+struct CellLayout {
+    const Cell *cell = nullptr;
+    std::unique_ptr<BlocksLayout> content;
+    int contentHeight = 0;
+    int height = 0; // borders, margins and content, at least the minimum
+};
+
+struct TableGeom {
+    int frame = 0, grid = 0;
+    int left = 0, right = 0; // of the cell area, inside the frame
+    std::vector<int> edges;  // columns + 1 edges
+    int boxLeft(int c) const { return edges[size_t(c)] + (c > 0 ? grid / 2 : 0); }
+    int boxRight(int c) const
+    {
+        const int n = int(edges.size()) - 1;
+        return edges[size_t(c + 1)] - (c + 1 < n ? (grid + 1) / 2 : 0);
+    }
+};
+
+struct TableLayout {
+    const Table *table = nullptr;
+    TableGeom geom;
+    std::vector<std::vector<CellLayout>> cells; // [row][col], empty layouts for covered cells
+    std::vector<int> rowHeights;
+    int height = 0;
+};
+
+struct BlockItem {
+    int y = 0;
+    std::unique_ptr<ParaLayout> para;
+    std::unique_ptr<TableLayout> table;
+};
+
+struct BlocksLayout {
+    std::vector<BlockItem> items;
+    int height = 0;
+};
+
+} // namespace
+
+struct Layout::Impl {
+    const Document &doc;
+    std::vector<FontInfo> fonts;
+    int currentFont = -1;
+    QPainter *painter = nullptr;
+
+    explicit Impl(const Document &d) : doc(d) { fonts.resize(d.formats.size()); }
+
+    FontInfo &fontInfo(int index)
+    {
+        index = std::clamp(index, 0, int(fonts.size()) - 1);
+        FontInfo &fi = fonts[size_t(index)];
+        if (!fi.metrics) {
+            const CharFormat &f = doc.formats[size_t(index)];
+            fi.font = Layout::font(f);
+            fi.metrics = std::make_unique<QFontMetricsF>(fi.font);
+            fi.ascent = fi.metrics->ascent();
+            fi.descent = fi.metrics->descent();
+            fi.leading = std::max<qreal>(0, fi.metrics->leading());
+            fi.space = fi.metrics->horizontalAdvance(QLatin1Char(' '));
+            fi.ink = QColor::fromRgba(f.ink);
+            fi.paper = QColor::fromRgba(f.paper);
+        }
+        return fi;
+    }
+
+    // ---- paragraphs ----
+
+    void addLine(ParaLayout &pl, int fragBegin, qreal width, qreal trailing)
+    {
+        Line line;
+        line.fragBegin = fragBegin;
+        line.fragEnd = int(pl.frags.size());
+        line.width = std::max<qreal>(0, width - trailing);
+        qreal asc = 0, desc = 0;
+        for (int i = line.fragBegin; i < line.fragEnd; ++i) {
+            const FontInfo &fi = fontInfo(pl.para->runs[size_t(pl.frags[size_t(i)].run)].format);
+            asc = std::max(asc, fi.ascent);
+            desc = std::max(desc, fi.descent + fi.leading);
+        }
+        if (line.fragBegin == line.fragEnd) {
+            const FontInfo &fi = fontInfo(pl.para->markFormat);
+            asc = fi.ascent;
+            desc = fi.descent + fi.leading;
+        }
+        line.ascent = asc;
+        line.height = std::max(1, int(std::ceil(asc + desc)));
+        pl.lines.push_back(line);
+    }
+
+    std::unique_ptr<ParaLayout> layoutPara(const Paragraph &p, int width)
+    {
+        auto pl = std::make_unique<ParaLayout>();
+        pl->para = &p;
+        pl->width = width;
+        const ParaFormat &pf = p.format;
+        const qreal avail = std::max(1, width - pf.leftMargin - pf.rightMargin);
+
+        if (p.runs.empty()) {
+            addLine(*pl, 0, 0, 0);
+        } else if (p.runs.size() == 1 && !p.runs[0].text.contains(QLatin1Char('\t'))
+                   && fontInfo(p.runs[0].format).metrics->horizontalAdvance(p.runs[0].text) + pf.indent <= avail) {
+            // The common case of a table cell: one run on one line.
+            const FontInfo &fi = fontInfo(p.runs[0].format);
+            const QString &t = p.runs[0].text;
+            const qreal w = fi.metrics->horizontalAdvance(t);
+            int trailingSpaces = 0;
+            while (trailingSpaces < t.size() && t[t.size() - 1 - trailingSpaces] == QLatin1Char(' '))
+                ++trailingSpaces;
+            pl->frags.push_back(Frag{0, 0, int(t.size()), qreal(pf.indent), w});
+            addLine(*pl, 0, pf.indent + w, trailingSpaces * fi.space);
+        } else {
+            breakLines(*pl, avail);
+        }
+        int h = pf.before + pf.after;
+        for (const Line &l : pl->lines)
+            h += l.height;
+        pl->height = h;
+        return pl;
+    }
+
+    // Greedy breaking at spaces; a word wider than the line is cut where it overflows.
+    void breakLines(ParaLayout &pl, qreal avail)
+    {
+        const Paragraph &p = *pl.para;
+        qreal x = p.format.indent;
+        qreal trailing = 0; // width of the spaces ending the line so far
+        int lineBegin = 0;
+        bool lineHasContent = false;
+
+        auto newLine = [&]() {
+            addLine(pl, lineBegin, x, trailing);
+            lineBegin = int(pl.frags.size());
+            x = 0;
+            trailing = 0;
+            lineHasContent = false;
+        };
+        auto addFrag = [&](int run, int start, int len, qreal w, qreal trail) {
+            if (len <= 0)
+                return;
+            if (int(pl.frags.size()) > lineBegin) {
+                Frag &last = pl.frags.back();
+                if (last.run == run && last.len > 0 && last.start + last.len == start) {
+                    last.len += len;
+                    last.width += w;
+                    x += w;
+                    trailing = trail;
+                    lineHasContent = true;
+                    return;
+                }
+            }
+            pl.frags.push_back(Frag{run, start, len, x, w});
+            x += w;
+            trailing = trail;
+            lineHasContent = true;
+        };
+
+        for (int ri = 0; ri < int(p.runs.size()); ++ri) {
+            const QString &t = p.runs[size_t(ri)].text;
+            FontInfo &fi = fontInfo(p.runs[size_t(ri)].format);
+            int i = 0;
+            const int n = int(t.size());
+            while (i < n) {
+                if (t[i] == QLatin1Char('\t')) {
+                    const qreal next = (std::floor(x / kTabSize) + 1) * kTabSize;
+                    if (next > avail && lineHasContent)
+                        newLine();
+                    const qreal stop = (std::floor(x / kTabSize) + 1) * kTabSize;
+                    pl.frags.push_back(Frag{ri, i, 0, x, stop - x});
+                    x = stop;
+                    trailing = 0;
+                    lineHasContent = true;
+                    ++i;
+                    continue;
+                }
+                // A word: non-space characters, then its spaces.
+                int j = i;
+                while (j < n && t[j] != QLatin1Char(' ') && t[j] != QLatin1Char('\t'))
+                    ++j;
+                int k = j;
+                while (k < n && t[k] == QLatin1Char(' '))
+                    ++k;
+                const qreal wordW = fi.metrics->horizontalAdvance(t.mid(i, j - i));
+                const qreal spaceW = (k - j) * fi.space;
+                // A break is allowed before this word only after a space or a tab.
+                const bool canBreak = lineHasContent && (trailing > 0 || (i == 0 && ri > 0 && breakAfterPrev(p, ri)));
+                if (x + wordW > avail && canBreak)
+                    newLine();
+                if (x + wordW > avail && wordW > 0) {
+                    // Still too wide: cut the word character by character.
+                    int s = i;
+                    while (s < j) {
+                        int e = s;
+                        qreal w = 0;
+                        while (e < j) {
+                            const qreal cw = fi.metrics->horizontalAdvance(t[e]);
+                            if (x + w + cw > avail && (e > s || lineHasContent))
+                                break;
+                            w += cw;
+                            ++e;
+                        }
+                        if (e == s) {
+                            newLine();
+                            continue;
+                        }
+                        addFrag(ri, s, e - s, w, 0);
+                        s = e;
+                        if (s < j)
+                            newLine();
+                    }
+                    if (k > j)
+                        addFrag(ri, j, k - j, spaceW, spaceW);
+                } else {
+                    addFrag(ri, i, k - i, wordW + spaceW, k > j ? spaceW : 0);
+                }
+                i = k;
+            }
+        }
+        newLine();
+    }
+
+    static bool breakAfterPrev(const Paragraph &p, int ri)
+    {
+        const QString &prev = p.runs[size_t(ri - 1)].text;
+        return !prev.isEmpty() && (prev.back() == QLatin1Char(' ') || prev.back() == QLatin1Char('\t'));
+    }
+
+    void paintPara(const ParaLayout &pl, int x, int y)
+    {
+        const Paragraph &p = *pl.para;
+        const ParaFormat &pf = p.format;
+        const qreal avail = std::max(1, pl.width - pf.leftMargin - pf.rightMargin);
+        qreal top = y + pf.before;
+        for (const Line &line : pl.lines) {
+            paintLine(pl, line, x + pf.leftMargin, top, avail);
+            top += line.height;
+        }
+    }
+
+    void paintLine(const ParaLayout &pl, const Line &line, qreal x, qreal top, qreal avail)
+    {
+        const Paragraph &p = *pl.para;
+        qreal off = 0;
+        switch (p.format.align) {
+        case Align::Right: off = avail - line.width; break;
+        case Align::Center: off = (avail - line.width) / 2; break;
+        default: break;
+        }
+        const qreal baseline = top + line.ascent;
+        for (int i = line.fragBegin; i < line.fragEnd; ++i) {
+            const Frag &f = pl.frags[size_t(i)];
+            if (f.len <= 0)
+                continue;
+            const Run &run = p.runs[size_t(f.run)];
+            const int fi = std::clamp(run.format, 0, int(fonts.size()) - 1);
+            FontInfo &info = fontInfo(fi);
+            if (info.paper.alpha() > 0)
+                painter->fillRect(QRectF(x + off + f.x, top, f.width, line.height), info.paper);
+            if (currentFont != fi) {
+                painter->setFont(info.font);
+                painter->setPen(info.ink);
+                currentFont = fi;
+            }
+            painter->drawText(QPointF(x + off + f.x, baseline), run.text.mid(f.start, f.len));
+        }
+    }
+
+    // ---- blocks and tables ----
+
+    std::unique_ptr<BlocksLayout> layoutBlocks(const std::vector<Block> &blocks, int width, int depth)
+    {
+        auto bl = std::make_unique<BlocksLayout>();
+        int y = 0;
+        for (const Block &b : blocks) {
+            BlockItem item;
+            item.y = y;
+            if (const auto *p = std::get_if<Paragraph>(&b)) {
+                item.para = layoutPara(*p, width);
+                y += item.para->height;
+            } else {
+                const Table &t = *std::get<std::unique_ptr<Table>>(b);
+                item.table = layoutTable(t, width, depth + 1);
+                y += item.table->height;
+            }
+            bl->items.push_back(std::move(item));
+        }
+        bl->height = y;
+        return bl;
+    }
+
+    void paintBlocks(const BlocksLayout &bl, int x, int y)
+    {
+        for (const BlockItem &item : bl.items) {
+            if (item.para)
+                paintPara(*item.para, x, y + item.y);
+            else
+                paintTable(*item.table, x, y + item.y);
+        }
+    }
+
+    static TableGeom geometry(const Table &t, int width)
+    {
+        TableGeom g;
+        g.frame = std::max(0, t.format.frame);
+        g.grid = std::max(0, t.format.grid);
+        const int n = t.columns();
+        g.left = t.format.leftIndent + g.frame;
+        const int inner = std::max(n, width - t.format.leftIndent - t.format.rightIndent - 2 * g.frame);
+        g.right = g.left + inner;
+        long long sum = 0;
+        for (int w : t.widths)
+            sum += std::max(0, w);
+        std::vector<long long> parts(size_t(n), 0);
+        long long used = 0;
+        for (int i = 0; i < n; ++i) {
+            parts[size_t(i)] = sum > 0 ? std::max(0, t.widths[size_t(i)]) * 10000LL / sum : 10000LL / n;
+            used += parts[size_t(i)];
+        }
+        parts[size_t(n - 1)] += 10000 - used;
+        g.edges.resize(size_t(n + 1));
+        long long acc = 0;
+        g.edges[0] = g.left;
+        for (int i = 0; i < n; ++i) {
+            acc += parts[size_t(i)];
+            g.edges[size_t(i + 1)] = g.left + int(acc * inner / 10000);
+        }
+        return g;
+    }
+
+    void layoutCell(CellLayout &cl, const Cell &cell, const TableGeom &g, int c, int depth)
+    {
+        cl.cell = &cell;
+        const CellFormat &f = cell.format;
+        const int boxW = g.boxRight(c + cell.colSpan) - g.boxLeft(c);
+        const int contentW = std::max(1, boxW - f.border[0] - f.border[2] - f.margin[0] - f.margin[2]);
+        cl.content = layoutBlocks(cell.blocks, contentW, depth);
+        cl.contentHeight = cl.content->height;
+        cl.height = std::max(f.minHeight, f.border[1] + f.border[3] + f.margin[1] + f.margin[3] + cl.contentHeight);
+    }
+
+    // Lays out rows [r0, r1] and fixes their heights, stretching the last row
+    // a spanning cell covers so that the cell fits.
+    void layoutRows(TableLayout &tl, int r0, int r1, int depth)
+    {
+        const Table &t = *tl.table;
+        const int n = t.columns();
+        for (int r = r0; r <= r1; ++r) {
+            tl.cells[size_t(r)].resize(size_t(n));
+            int h = 0;
+            for (int c = 0; c < n; ++c) {
+                const Cell &cell = t.rows[size_t(r)][size_t(c)];
+                if (cell.covered)
+                    continue;
+                layoutCell(tl.cells[size_t(r)][size_t(c)], cell, tl.geom, c, depth);
+                if (cell.rowSpan == 0)
+                    h = std::max(h, tl.cells[size_t(r)][size_t(c)].height);
+            }
+            tl.rowHeights[size_t(r)] = h;
+        }
+        for (int r = r0; r <= r1; ++r)
+            for (int c = 0; c < n; ++c) {
+                const Cell &cell = t.rows[size_t(r)][size_t(c)];
+                if (cell.covered || cell.rowSpan == 0)
+                    continue;
+                const int last = std::min(r + cell.rowSpan, r1);
+                int span = tl.geom.grid * (last - r);
+                for (int rr = r; rr <= last; ++rr)
+                    span += tl.rowHeights[size_t(rr)];
+                const int need = tl.cells[size_t(r)][size_t(c)].height;
+                if (need > span)
+                    tl.rowHeights[size_t(last)] += need - span;
+            }
+    }
+
+    // The last row of the group that starts at r0: rows tied together by row spans.
+    static int groupEnd(const Table &t, int r0)
+    {
+        int end = r0;
+        for (int r = r0; r <= end && r < int(t.rows.size()); ++r)
+            for (const Cell &cell : t.rows[size_t(r)])
+                if (!cell.covered)
+                    end = std::max(end, r + cell.rowSpan);
+        return std::min(end, int(t.rows.size()) - 1);
+    }
+
+    std::unique_ptr<TableLayout> layoutTable(const Table &t, int width, int depth)
+    {
+        auto tl = std::make_unique<TableLayout>();
+        tl->table = &t;
+        tl->geom = geometry(t, width);
+        const int rows = int(t.rows.size());
+        tl->cells.resize(size_t(rows));
+        tl->rowHeights.assign(size_t(rows), 0);
+        if (rows > 0)
+            layoutRows(*tl, 0, rows - 1, depth);
+        int h = t.format.before + t.format.after + 2 * tl->geom.frame;
+        for (int r = 0; r < rows; ++r)
+            h += tl->rowHeights[size_t(r)] + (r > 0 ? tl->geom.grid : 0);
+        tl->height = h;
+        return tl;
+    }
+
+    void paintTable(const TableLayout &tl, int x, int y)
+    {
+        const int rows = int(tl.table->rows.size());
+        if (rows == 0)
+            return;
+        std::vector<int> tops(static_cast<size_t>(rows));
+        int top = y + tl.table->format.before + tl.geom.frame;
+        for (int r = 0; r < rows; ++r) {
+            tops[size_t(r)] = top;
+            top += tl.rowHeights[size_t(r)] + tl.geom.grid;
+        }
+        paintRowCells(tl, x, tops, 0, rows - 1);
+        paintFrame(tl, x, tops[0], tops[size_t(rows - 1)] + tl.rowHeights[size_t(rows - 1)]);
+    }
+
+    // Paints the cells of rows [r0, r1] (whose tops are given) and the grid between them.
+    void paintRowCells(const TableLayout &tl, int x, const std::vector<int> &tops, int r0, int r1)
+    {
+        const Table &t = *tl.table;
+        const TableGeom &g = tl.geom;
+        const int n = t.columns();
+        const QColor gc = QColor::fromRgba(t.format.gridColor);
+        for (int r = r0; r <= r1; ++r)
+            for (int c = 0; c < n; ++c) {
+                const Cell &cell = t.rows[size_t(r)][size_t(c)];
+                if (cell.covered)
+                    continue;
+                const int last = std::min(r + cell.rowSpan, r1);
+                const QRect box(x + g.boxLeft(c), tops[size_t(r)], g.boxRight(c + cell.colSpan) - g.boxLeft(c),
+                                tops[size_t(last)] + tl.rowHeights[size_t(last)] - tops[size_t(r)]);
+                paintCell(tl.cells[size_t(r)][size_t(c)], box);
+                if (g.grid > 0) {
+                    const bool gridRight = c + cell.colSpan + 1 < n;
+                    if (gridRight)
+                        painter->fillRect(QRect(box.right() + 1, box.top(), g.grid, box.height()), gc);
+                    if (last < r1)
+                        painter->fillRect(QRect(box.left(), box.bottom() + 1, box.width() + (gridRight ? g.grid : 0), g.grid), gc);
+                }
+            }
+    }
+
+    void paintGridLine(const TableLayout &tl, int x, int y)
+    {
+        if (tl.geom.grid > 0)
+            painter->fillRect(QRect(x + tl.geom.left, y, tl.geom.right - tl.geom.left, tl.geom.grid),
+                              QColor::fromRgba(tl.table->format.gridColor));
+    }
+
+    // The frame around the rows from top to bottom (outside the cells).
+    void paintFrame(const TableLayout &tl, int x, int top, int bottom)
+    {
+        const int f = tl.geom.frame;
+        if (f <= 0)
+            return;
+        const QColor fc = QColor::fromRgba(tl.table->format.frameColor);
+        const int l = x + tl.geom.left - f, r = x + tl.geom.right + f;
+        const int tp = top - f, bt = bottom + f;
+        painter->fillRect(QRect(l, tp, r - l, f), fc);
+        painter->fillRect(QRect(l, bt - f, r - l, f), fc);
+        painter->fillRect(QRect(l, tp, f, bt - tp), fc);
+        painter->fillRect(QRect(r - f, tp, f, bt - tp), fc);
+    }
+
+    void paintCell(const CellLayout &cl, const QRect &box)
+    {
+        if (!cl.cell)
+            return;
+        const CellFormat &f = cl.cell->format;
+        const QColor bc = QColor::fromRgba(f.borderColor);
+        if (qAlpha(f.paper) > 0 && f.paper != 0xffffffff)
+            painter->fillRect(box.adjusted(f.border[0], f.border[1], -f.border[2], -f.border[3]), QColor::fromRgba(f.paper));
+        if (f.border[0] > 0)
+            painter->fillRect(QRect(box.left(), box.top(), f.border[0], box.height()), bc);
+        if (f.border[2] > 0)
+            painter->fillRect(QRect(box.right() + 1 - f.border[2], box.top(), f.border[2], box.height()), bc);
+        if (f.border[1] > 0)
+            painter->fillRect(QRect(box.left(), box.top(), box.width(), f.border[1]), bc);
+        if (f.border[3] > 0)
+            painter->fillRect(QRect(box.left(), box.bottom() + 1 - f.border[3], box.width(), f.border[3]), bc);
+        const int areaTop = box.top() + f.border[1] + f.margin[1];
+        const int areaH = box.height() - f.border[1] - f.border[3] - f.margin[1] - f.margin[3];
+        int y = areaTop;
+        if (f.valign == VAlign::Center)
+            y += (areaH - cl.contentHeight) / 2;
+        else if (f.valign == VAlign::Bottom)
+            y += areaH - cl.contentHeight;
+        paintBlocks(*cl.content, box.left() + f.border[0] + f.margin[0], y);
+    }
+
+    // ---- pages ----
+
+    struct Flow {
+        QRect body;
+        const std::function<QPainter *(int)> *startPage = nullptr;
+        int page = 0;
+        int y = 0;
+    };
+
+    void nextPage(Flow &fl)
+    {
+        ++fl.page;
+        painter = (*fl.startPage)(fl.page);
+        currentFont = -1;
+        fl.y = fl.body.top();
+    }
+
+    bool atTop(const Flow &fl) const { return fl.page > 0 && fl.y <= fl.body.top(); }
+
+    void flowPara(Flow &fl, const Paragraph &p)
+    {
+        if (p.format.pageBreak)
+            nextPage(fl);
+        auto pl = layoutPara(p, fl.body.width());
+        const ParaFormat &pf = p.format;
+        const qreal avail = std::max(1, fl.body.width() - pf.leftMargin - pf.rightMargin);
+        bool first = true;
+        for (const Line &line : pl->lines) {
+            const int need = line.height + (first ? pf.before : 0);
+            if (fl.page == 0 || (fl.y + need > fl.body.bottom() + 1 && !atTop(fl)))
+                nextPage(fl);
+            if (first)
+                fl.y += pf.before;
+            first = false;
+            paintLine(*pl, line, fl.body.left() + pf.leftMargin, fl.y, avail);
+            fl.y += line.height;
+        }
+        fl.y += pf.after;
+    }
+
+    void flowTable(Flow &fl, const Table &t)
+    {
+        if (t.format.pageBreak || fl.page == 0)
+            nextPage(fl);
+        TableLayout tl;
+        tl.table = &t;
+        tl.geom = geometry(t, fl.body.width());
+        const int rows = int(t.rows.size());
+        tl.cells.resize(size_t(rows));
+        tl.rowHeights.assign(size_t(rows), 0);
+        std::vector<int> tops(size_t(rows), 0);
+        const int x = fl.body.left();
+        const int frame = tl.geom.frame, grid = tl.geom.grid;
+
+        fl.y += t.format.before;
+        int segTop = -1; // top of the table's first row on the current page
+        int r = 0;
+        while (r < rows) {
+            // A row moves whole to the next page, with the rows its cells span.
+            const int r1 = groupEnd(t, r);
+            layoutRows(tl, r, r1, 0);
+            int h = 0;
+            for (int rr = r; rr <= r1; ++rr)
+                h += tl.rowHeights[size_t(rr)] + (rr > r ? grid : 0);
+            bool first = segTop < 0;
+            if (!first && fl.y + grid + h + frame > fl.body.bottom() + 1) {
+                paintFrame(tl, x, segTop, fl.y);
+                nextPage(fl);
+                first = true;
+            } else if (first && fl.y + frame + h + frame > fl.body.bottom() + 1 && !atTop(fl)) {
+                nextPage(fl);
+            }
+            if (first) {
+                fl.y += frame;
+                segTop = fl.y;
+            } else {
+                paintGridLine(tl, x, fl.y);
+                fl.y += grid;
+            }
+            for (int rr = r; rr <= r1; ++rr) {
+                tops[size_t(rr)] = fl.y;
+                fl.y += tl.rowHeights[size_t(rr)] + (rr < r1 ? grid : 0);
+            }
+            paintRowCells(tl, x, tops, r, r1);
+            for (int rr = r; rr <= r1; ++rr)
+                tl.cells[size_t(rr)].clear(); // painted: free the cells' layouts
+            r = r1 + 1;
+        }
+        if (segTop >= 0) {
+            paintFrame(tl, x, segTop, fl.y);
+            fl.y += frame;
+        }
+        fl.y += t.format.after;
+    }
+
+    int paginate(const QRect &body, const std::function<QPainter *(int)> &startPage)
+    {
+        Flow fl;
+        fl.body = body;
+        fl.startPage = &startPage;
+        fl.page = 0;
+        fl.y = body.bottom() + 1;
+        for (const Block &b : doc.blocks) {
+            if (const auto *p = std::get_if<Paragraph>(&b))
+                flowPara(fl, *p);
+            else
+                flowTable(fl, *std::get<std::unique_ptr<Table>>(b));
+        }
+        painter = nullptr;
+        return fl.page;
+    }
+};
+
+Layout::Layout(const Document &doc) : d(new Impl(doc)) {}
+Layout::~Layout()
+{
+    delete d;
+}
+
+QFont Layout::font(const CharFormat &f)
+{
+    QFont font;
+    switch (f.face) {
+    case Face::Serif:
+        font.setFamily(QStringLiteral("Times New Roman"));
+        font.setStyleHint(QFont::Serif);
+        break;
+    case Face::Mono:
+        font.setFamily(QStringLiteral("Courier New"));
+        font.setStyleHint(QFont::Monospace);
+        break;
+    default:
+        font.setFamily(QStringLiteral("Arial"));
+        font.setStyleHint(QFont::SansSerif);
+        break;
+    }
+    font.setPixelSize(std::clamp(f.height, 1, 20000));
+    font.setBold(f.bold);
+    font.setItalic(f.italic);
+    font.setUnderline(f.underline);
+    font.setStrikeOut(f.strikeout);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setKerning(false);
+    return font;
+}
+
+int Layout::height(int width)
+{
+    return d->layoutBlocks(d->doc.blocks, std::max(1, width), 0)->height;
+}
+
+int Layout::paint(QPainter &painter, int x, int y, int width)
+{
+    d->painter = &painter;
+    d->currentFont = -1;
+    auto bl = d->layoutBlocks(d->doc.blocks, std::max(1, width), 0);
+    d->paintBlocks(*bl, x, y);
+    d->painter = nullptr;
+    return bl->height;
+}
+
+int Layout::paginate(const QRect &bodyRect, const std::function<QPainter *(int page)> &startPage)
+{
+    return d->paginate(bodyRect, startPage);
+}
+
+} // namespace qtf

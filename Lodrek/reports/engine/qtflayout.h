@@ -1,0 +1,45 @@
+#pragma once
+
+#include "reports/engine/qtf.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QRect>
+#include <functional>
+
+class QPainter;
+
+namespace qtf {
+
+// Lays a parsed document out in dots and paints it. Lines inside a paragraph
+// are broken at spaces (a word longer than the line is broken anywhere);
+// paragraphs and table rows flow onto pages, a table row (with the rows its
+// cells span) moving whole to the next page when it does not fit.
+class Layout {
+public:
+    explicit Layout(const Document &doc);
+    ~Layout();
+    Layout(const Layout &) = delete;
+    Layout &operator=(const Layout &) = delete;
+
+    // The height of the whole document laid out at width, without pages.
+    int height(int width);
+    // Paints the document at (x, y) with the given width, without pages;
+    // returns its height.
+    int paint(QPainter &painter, int x, int y, int width);
+
+    // Flows the document into pages whose body is bodyRect. startPage(n) is
+    // called for pages 1, 2, ... in order and returns the painter of that
+    // page. Returns the number of pages made (0 for an empty document).
+    int paginate(const QRect &bodyRect, const std::function<QPainter *(int page)> &startPage);
+
+    // The font of a character format, its pixel size in dots.
+    static QFont font(const CharFormat &f);
+
+    struct Impl;
+
+private:
+    Impl *d;
+};
+
+} // namespace qtf

@@ -1,0 +1,263 @@
+#include "reports/engine/report.h"
+
+#include "reports/engine/qtflayout.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+Report::Report(QWidget *parent) : QAbstractScrollArea(parent), m_date(QDate::currentDate())
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    Layout();
+}
+
+Report::~Report() = default;
+
+void Report::SetPaper(const QString &paper)
+{
+    if (paper == QLatin1String("A4")) {
+        m_pageWidth = 4960;
+        m_pageHeight = 7015;
+    } else if (paper == QLatin1String("A4R")) {
+        m_pageWidth = 7015;
+        m_pageHeight = 4960;
+    }
+}
+
+QString Report::expandPageFieldsText(QStringView templ, int page, int pageCount, const QDate &date)
+{
+    QString out;
+    out.reserve(templ.size() + 16);
+    const qsizetype n = templ.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (templ[i] == u'?' && i + 2 < n && templ[i + 1] == u'?') {
+            const QChar f = templ[i + 2];
+            if (f == u'P') {
+                out += QString::number(page);
+                i += 2;
+                continue;
+            }
+            if (f == u'C') {
+                out += QString::number(pageCount);
+                i += 2;
+                continue;
+            }
+            if (f == u'D') {
+                out += date.toString(QStringLiteral("dd.MM.yyyy"));
+                i += 2;
+                continue;
+            }
+        }
+        out += templ[i];
+    }
+    return out;
+}
+
+qtf::Document Report::ExpandPageFields(QStringView templ, int page) const
+{
+    return qtf::parse(expandPageFieldsText(templ, page, m_pageCount, m_date));
+}
+
+void Report::AddHeader(const QString &qtf)
+{
+    m_header += qtf;
+    const qtf::Document doc = ExpandPageFields(m_header, 1);
+    qtf::Layout layout(doc);
+    m_headerHeight = doc.blocks.empty() ? 0 : layout.height(m_pageWidth - 2 * m_margin);
+}
+
+void Report::AddText(const QString &qtf)
+{
+    if (!m_rendered)
+        m_body += qtf;
+}
+
+void Report::Render()
+{
+    if (m_rendered)
+        return;
+    const qtf::Document doc = qtf::parse(m_body);
+    m_bodyError = doc.error;
+    const QRect bodyRect(QPoint(m_margin, m_margin + m_headerHeight),
+                         QPoint(m_pageWidth - m_margin - 1, m_pageHeight - m_margin - 1));
+    QPainter painter;
+    qtf::Layout layout(doc);
+    m_pageCount = layout.paginate(bodyRect, [&](int page) {
+        if (painter.isActive())
+            painter.end();
+        m_pages.resize(size_t(page));
+        painter.begin(&m_pages.back().body);
+        return &painter;
+    });
+    if (painter.isActive())
+        painter.end();
+    m_pageCount = int(m_pages.size());
+    FinishPages();
+    m_rendered = true;
+    if (!m_pages.empty())
+        m_currentPage = 1;
+    viewport()->update();
+}
+
+// Every page's header, now that the page count is known.
+void Report::FinishPages()
+{
+    if (m_header.isEmpty())
+        return;
+    for (int n = 1; n <= int(m_pages.size()); ++n) {
+        const qtf::Document doc = ExpandPageFields(m_header, n);
+        qtf::Layout layout(doc);
+        QPainter painter(&m_pages[size_t(n - 1)].header);
+        layout.paint(painter, m_margin, m_margin, m_pageWidth - 2 * m_margin);
+    }
+}
+
+void Report::paintPage(QPainter &painter, int n) const
+{
+    if (n < 1 || n > int(m_pages.size()))
+        return;
+    const Page &page = m_pages[size_t(n - 1)];
+    // A picture replays scaled by the ratio of the target's resolution to its
+    // own; undo that, so that one dot stays one unit of the painter.
+    QPaintDevice *device = painter.device();
+    const qreal sx = device ? qreal(page.body.logicalDpiX()) / device->logicalDpiX() : 1.0;
+    const qreal sy = device ? qreal(page.body.logicalDpiY()) / device->logicalDpiY() : 1.0;
+    painter.save();
+    painter.scale(sx, sy);
+    painter.drawPicture(0, 0, page.header);
+    painter.drawPicture(0, 0, page.body);
+    painter.restore();
+}
+
+void Report::SetPage(int n)
+{
+    if (m_rendered && n >= 1 && n <= int(m_pages.size())) {
+        m_currentPage = n;
+        viewport()->update();
+    }
+}
+
+void Report::NextPage()
+{
+    if (m_rendered && m_currentPage < int(m_pages.size())) {
+        ++m_currentPage;
+        viewport()->update();
+    }
+}
+
+void Report::PrevPage()
+{
+    if (m_rendered && m_currentPage > 1) {
+        --m_currentPage;
+        viewport()->update();
+    }
+}
+
+void Report::ZoomIn()
+{
+    ++m_zoom;
+    Layout();
+    viewport()->update();
+}
+
+void Report::ZoomOut()
+{
+    if (m_zoom > kLowestZoom)
+        --m_zoom;
+    Layout();
+    viewport()->update();
+}
+
+void Report::ZoomOff()
+{
+    m_zoom = 0;
+    Layout();
+    viewport()->repaint();
+}
+
+void Report::Layout()
+{
+    m_screenWidth = m_pageWidth / m_screenDivisor;
+    m_screenHeight = m_pageHeight / m_screenDivisor;
+    m_zoomWidth = m_zoom * (m_screenWidth / 10);
+    m_zoomHeight = m_zoom * (m_screenHeight / 10);
+    const int w = m_screenWidth + m_zoomWidth;
+    const int vw = viewport()->width();
+    const int left = vw > w ? vw / 2 - w / 2 : 0;
+    m_baseRect = QRect(QPoint(left, 10), QPoint(left + w - 1, 10 + m_screenHeight + m_zoomHeight + 10 - 1));
+    m_pageRect = m_baseRect;
+    QScrollBar *h = horizontalScrollBar();
+    QScrollBar *v = verticalScrollBar();
+    h->setPageStep(vw);
+    h->setRange(0, std::max(0, w - vw));
+    const int vh = viewport()->height();
+    v->setPageStep(vh);
+    v->setRange(0, std::max(0, m_baseRect.height() + 30 - vh));
+    Scroll();
+}
+
+void Report::Scroll()
+{
+    m_pageRect = m_baseRect.translated(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+    viewport()->update();
+}
+
+void Report::scrollContentsBy(int, int)
+{
+    Scroll();
+}
+
+void Report::resizeEvent(QResizeEvent *e)
+{
+    QAbstractScrollArea::resizeEvent(e);
+    Layout();
+}
+
+void Report::paintEvent(QPaintEvent *)
+{
+    QPainter p(viewport());
+    p.fillRect(m_pageRect, Qt::white);
+    if (m_currentPage != -1) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.setClipRect(m_pageRect);
+        p.translate(m_pageRect.topLeft());
+        p.scale(double(m_pageRect.width()) / m_pageWidth, double(m_pageRect.height()) / m_pageHeight);
+        paintPage(p, m_currentPage);
+    } else {
+        p.setPen(Qt::black);
+        p.setFont(font());
+        const QFontMetrics fm(font());
+        p.drawText(m_pageRect.topLeft() + QPoint(0, fm.ascent()), QStringLiteral("Tühi raport"));
+    }
+}
+
+void Report::mousePressEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton) {
+        if (WhenLeftDown)
+            WhenLeftDown();
+    } else if (e->button() == Qt::RightButton) {
+        if (WhenRightDown)
+            WhenRightDown();
+    }
+    e->accept();
+}
+
+void Report::keyPressEvent(QKeyEvent *e)
+{
+    e->ignore();
+}
+
+void Report::wheelEvent(QWheelEvent *e)
+{
+    QScrollBar *v = verticalScrollBar();
+    v->setValue(v->value() - e->angleDelta().y());
+    e->accept();
+}

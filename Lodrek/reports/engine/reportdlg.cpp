@@ -1,0 +1,266 @@
+#include "reports/engine/reportdlg.h"
+
+#include "data/globals.h"
+#include "reports/engine/reportoutput.h"
+#include "ui/anchorlayout.h"
+#include "ui/help.h"
+#include "ui/lodrekimg.h"
+#include "ui/messages.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScrollBar>
+
+namespace {
+
+// Params slot holding the folder of the last saved PDF.
+constexpr int kPdfFolderSlot = 50;
+
+ReportDlg::PrintDialogRunner &printDialogRunner()
+{
+    static ReportDlg::PrintDialogRunner runner;
+    return runner;
+}
+
+bool runSystemPrintDialog(QPrinter &printer, QWidget *parent)
+{
+    QPrintDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+} // namespace
+
+template <class Base>
+void WithReportLayout<Base>::applyForm()
+{
+    using namespace Anchor;
+    auto *lay = new AnchorLayout(this, QString::fromLatin1(kLayoutId), kDesignSize);
+    lay->place(&firstPageBtn, QStringLiteral("firstPageBtn"), left(4, 20), top(4, 20));
+    lay->place(&prevPageBtn, QStringLiteral("prevPageBtn"), left(24, 20), top(4, 20));
+    pageEdit.setFont(stdFontZ(14));
+    lay->place(&pageEdit, QStringLiteral("pageEdit"), left(44, 24), top(4, 20));
+    dv___3.setText(QStringLiteral("/"));
+    dv___3.setFont(stdFontZ(14));
+    lay->place(&dv___3, QStringLiteral("dv___3"), left(72, 8), top(4, 21));
+    pagesLabel.setFont(serifFontZ(14));
+    lay->place(&pagesLabel, QStringLiteral("pagesLabel"), left(80, 24), top(4, 20));
+    lay->place(&nextPageBtn, QStringLiteral("nextPageBtn"), left(108, 20), top(4, 20));
+    lay->place(&lastPageBtn, QStringLiteral("lastPageBtn"), left(128, 20), top(4, 20));
+    lay->place(&zoomOutBtn, QStringLiteral("zoomOutBtn"), left(168, 20), top(4, 20));
+    lay->place(&zoomOffBtn, QStringLiteral("zoomOffBtn"), left(188, 20), top(4, 20));
+    lay->place(&zoomInBtn, QStringLiteral("zoomInBtn"), left(208, 20), top(4, 20));
+    zoomLabel.setText(QStringLiteral("100%"));
+    lay->place(&zoomLabel, QStringLiteral("zoomLabel"), left(232, 32), top(4, 20));
+    pdfBtn.setText(QStringLiteral("PD&F"));
+    lay->place(&pdfBtn, QStringLiteral("pdfBtn"), left(268, 64), top(4, 20));
+    printBtn.setText(QStringLiteral("&Prindi"));
+    lay->place(&printBtn, QStringLiteral("printBtn"), left(332, 64), top(4, 20));
+    helpBtn.setText(QStringLiteral("&Abi"));
+    lay->place(&helpBtn, QStringLiteral("helpBtn"), left(396, 64), top(4, 20));
+    closeBtn.setText(QStringLiteral("&Välju"));
+    lay->place(&closeBtn, QStringLiteral("closeBtn"), right(4, 64), top(4, 20));
+    lay->place(&report, QStringLiteral("report"), leftRight(4, 4), topBottom(32, 4));
+    lay->fitOwner();
+}
+
+template class WithReportLayout<xParentCtrl>;
+
+ReportDlg::ReportDlg(QWidget *parent) : WithReportLayout<xParentCtrl>(parent)
+{
+    SetHelpTopic(helpTopic());
+}
+
+ReportDlg::~ReportDlg() = default;
+
+const QString &ReportDlg::helpTopic()
+{
+    static const QString topic = helpTopicId(QStringLiteral("Aruanne"));
+    return topic;
+}
+
+void ReportDlg::setPrintDialogRunner(PrintDialogRunner runner)
+{
+    printDialogRunner() = std::move(runner);
+}
+
+void ReportDlg::Setup()
+{
+    if (!m_setUp) {
+        m_setUp = true;
+        applyForm();
+        const std::pair<QPushButton *, const char *> images[] = {
+            {&firstPageBtn, "FirstPage"}, {&prevPageBtn, "PrevPage"}, {&nextPageBtn, "NextPage"},
+            {&lastPageBtn, "LastPage"},   {&zoomOutBtn, "ZoomOut"},   {&zoomOffBtn, "ZoomOff"},
+            {&zoomInBtn, "ZoomIn"},       {&pdfBtn, "Pdf"},           {&printBtn, "Print"},
+            {&helpBtn, "Help"},           {&closeBtn, "Close"}};
+        for (const auto &[button, id] : images)
+            button->setIcon(LodrekImg::icon(QString::fromLatin1(id)));
+        report.WhenLeftDown = [this] { ZoomIn(); };
+        report.WhenRightDown = [this] { ZoomOut(); };
+        connect(&firstPageBtn, &QPushButton::clicked, this, &ReportDlg::GoFirstPage);
+        connect(&prevPageBtn, &QPushButton::clicked, this, &ReportDlg::GoPrevPage);
+        connect(&nextPageBtn, &QPushButton::clicked, this, &ReportDlg::GoNextPage);
+        connect(&lastPageBtn, &QPushButton::clicked, this, &ReportDlg::GoLastPage);
+        connect(&zoomInBtn, &QPushButton::clicked, this, &ReportDlg::ZoomIn);
+        connect(&zoomOffBtn, &QPushButton::clicked, this, &ReportDlg::ZoomOff);
+        connect(&zoomOutBtn, &QPushButton::clicked, this, &ReportDlg::ZoomOut);
+        connect(&pdfBtn, &QPushButton::clicked, this, &ReportDlg::SavePdf);
+        connect(&printBtn, &QPushButton::clicked, this, &ReportDlg::Print);
+        connect(&helpBtn, &QPushButton::clicked, this, &ReportDlg::ShowHelp);
+        connect(&closeBtn, &QPushButton::clicked, this, [this] { ClosePanel(); });
+    }
+    report.setFocus();
+    report.Render();
+    pagesLabel.setText(QString::number(report.pageCount()));
+    if (report.isRendered() && report.pagesMade() > 0)
+        report.SetPage(1);
+    showPageNumber();
+}
+
+void ReportDlg::showPageNumber()
+{
+    pageEdit.setText(QString::number(report.currentPage()));
+}
+
+void ReportDlg::showZoom()
+{
+    zoomLabel.setText(QString::number(100 + 10 * report.zoom()) + QLatin1Char('%'));
+}
+
+void ReportDlg::GoFirstPage()
+{
+    report.SetPage(1);
+    showPageNumber();
+}
+
+void ReportDlg::GoPrevPage()
+{
+    report.PrevPage();
+    showPageNumber();
+}
+
+void ReportDlg::GoNextPage()
+{
+    report.NextPage();
+    showPageNumber();
+}
+
+void ReportDlg::GoLastPage()
+{
+    report.SetPage(report.pageCount());
+    showPageNumber();
+}
+
+void ReportDlg::ZoomIn()
+{
+    report.ZoomIn();
+    showZoom();
+}
+
+void ReportDlg::ZoomOut()
+{
+    report.ZoomOut();
+    showZoom();
+}
+
+void ReportDlg::ZoomOff()
+{
+    report.ZoomOff();
+    zoomLabel.setText(QStringLiteral("100%"));
+}
+
+void ReportDlg::Print()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QString());
+    const PrintDialogRunner &runner = printDialogRunner();
+    const bool confirmed = runner ? runner(printer, this) : runSystemPrintDialog(printer, this);
+    if (!confirmed)
+        return;
+    if (!printReport(report, printer))
+        Exclamation(QStringLiteral("Printimine ebaõnnestus"));
+}
+
+void ReportDlg::SavePdf()
+{
+    QString folder = Params().slot(kPdfFolderSlot);
+    if (folder.isEmpty())
+        folder = QDir::currentPath();
+    const QString path = SelectFileSave(QStringLiteral("Salvesta PDF file"), folder,
+                                        QStringLiteral("Pdf fail (*.pdf);;Kõik failid (*)"));
+    if (path.isEmpty())
+        return;
+    Params().setSlot(kPdfFolderSlot, QFileInfo(path).absolutePath());
+    if (!writeReportPdf(report, path))
+        Exclamation(QStringLiteral("PDF faili ei õnnestunud salvestada: ") + QDir::toNativeSeparators(path));
+}
+
+void ReportDlg::ShowHelp()
+{
+    ShowHelpTopic(helpTopic());
+}
+
+void ReportDlg::Activate()
+{
+    report.setFocus();
+}
+
+bool ReportDlg::Key(QKeyEvent *e)
+{
+    const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    const int key = e->key();
+    const QString text = e->text();
+    if (text == QLatin1String("+")) {
+        ZoomIn();
+        return true;
+    }
+    if (text == QLatin1String("-")) {
+        ZoomOut();
+        return true;
+    }
+    if (key == Qt::Key_0 && !(e->modifiers() & Qt::KeypadModifier) && mods == Qt::NoModifier) {
+        ZoomOff();
+        return true;
+    }
+    if (mods == Qt::ControlModifier && key == Qt::Key_P)
+        return true; // taken, so that nothing prints by accident
+    if (mods == Qt::ControlModifier && key == Qt::Key_Tab) {
+        if (report.hasFocus())
+            firstPageBtn.setFocus(Qt::TabFocusReason);
+        else
+            report.setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    const bool reportFocused = report.hasFocus() || report.isAncestorOf(QApplication::focusWidget());
+    QScrollBar *h = report.horizontalScrollBar();
+    QScrollBar *v = report.verticalScrollBar();
+    switch (key) {
+    case Qt::Key_PageUp: GoPrevPage(); return true;
+    case Qt::Key_PageDown: GoNextPage(); return true;
+    case Qt::Key_Home: GoFirstPage(); return true;
+    case Qt::Key_End: GoLastPage(); return true;
+    case Qt::Key_Left:
+        if (reportFocused)
+            h->setValue(h->value() - 20);
+        return true;
+    case Qt::Key_Right:
+        if (reportFocused)
+            h->setValue(h->value() + 10);
+        return true;
+    case Qt::Key_Up:
+        if (reportFocused)
+            v->setValue(v->value() - 20);
+        return true;
+    case Qt::Key_Down:
+        if (reportFocused)
+            v->setValue(v->value() + 20);
+        return true;
+    case Qt::Key_Escape: ClosePanel(); return true;
+    case Qt::Key_F1: ShowHelp(); return true;
+    default: return false;
+    }
+}

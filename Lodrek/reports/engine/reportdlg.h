@@ -1,0 +1,94 @@
+#pragma once
+
+#include "reports/engine/report.h"
+#include "ui/panel.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSize>
+#include <functional>
+
+class QPrinter;
+
+// The form of the report window: a tool row of page, zoom and output
+// controls above the page view. Its members are the controls in form order;
+// applyForm() places them (the window does it when it is set up).
+template <class Base>
+class WithReportLayout : public Base {
+public:
+    static constexpr QSize kDesignSize{600, 400};
+    static constexpr const char *kLayoutId = "ReportLayout";
+
+    QPushButton firstPageBtn;
+    QPushButton prevPageBtn;
+    QLineEdit pageEdit;
+    QLabel dv___3;
+    QLabel pagesLabel;
+    QPushButton nextPageBtn;
+    QPushButton lastPageBtn;
+    QPushButton zoomOutBtn;
+    QPushButton zoomOffBtn;
+    QPushButton zoomInBtn;
+    QLabel zoomLabel;
+    QPushButton pdfBtn;
+    QPushButton printBtn;
+    QPushButton helpBtn;
+    QPushButton closeBtn;
+    Report report;
+
+    explicit WithReportLayout(QWidget *parent = nullptr) : Base(parent) {}
+
+protected:
+    // Layout id, captions, fonts and anchored places of every control;
+    // the window gets the zoomed design size as its minimum and size.
+    void applyForm();
+};
+
+// The report window: the panel in which every printout is paged, zoomed,
+// printed and saved as PDF. A print routine uses it like this:
+//
+//   ReportDlg dlg;
+//   dlg.SetPaper("A4R");                      // optional, before AddHeader
+//   dlg.report.AddHeader(headerQtf);          // zero or more times
+//   dlg.report.AddText(bodyQtf);              // as often as needed
+//   dlg.Setup();
+//   RunPanel(dlg);                            // on the calling panel
+//
+// Data text inside the QTF goes through qtfEscape().
+class ReportDlg : public WithReportLayout<xParentCtrl> {
+    Q_OBJECT
+public:
+    explicit ReportDlg(QWidget *parent = nullptr);
+    ~ReportDlg() override;
+
+    void SetPaper(const QString &paper) { report.SetPaper(paper); }
+    // Applies the form, binds the controls, renders the report and shows page 1.
+    void Setup();
+
+    void GoFirstPage();
+    void GoPrevPage();
+    void GoNextPage();
+    void GoLastPage();
+    void ZoomIn();
+    void ZoomOff();
+    void ZoomOut();
+    void Print();
+    void SavePdf();
+    void ShowHelp();
+
+    void Activate() override;
+    bool Key(QKeyEvent *e) override;
+
+    // The system print dialog; tests replace it. Returns true when the user
+    // confirmed and printer is set up.
+    using PrintDialogRunner = std::function<bool(QPrinter &printer, QWidget *parent)>;
+    static void setPrintDialogRunner(PrintDialogRunner runner);
+
+    static const QString &helpTopic();
+
+private:
+    void showPageNumber();
+    void showZoom();
+    bool m_setUp = false;
+};

@@ -1,0 +1,94 @@
+// Lays out a general-ledger-shaped report (a 7-column table body) into pages
+// and writes it as PDF, timing both and reporting the peak memory.
+//
+//   bench_report_layout [rows ...]     default: 50000 100000
+//
+// Each size runs in a child process of its own so that its peak memory is its own.
+
+#include "reports/engine/reportoutput.h"
+#include "reports/engine/report.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+QString ledgerBody(int rows)
+{
+    QString body;
+    body.reserve(rows * 110);
+    body += QStringLiteral("[1 {{2:1:1:4:2:2:2~;");
+    for (int i = 0; i < rows; ++i) {
+        const int day = i % 28 + 1;
+        body += QStringLiteral(" %1.03.2026:: %2:: A-%3:: Müügiarve klient %4 OÜ:: [> %5,%6]:: [> %7,00]:: [> %8,%9]::")
+                    .arg(day, 2, 10, QLatin1Char('0'))
+                    .arg(1000 + i)
+                    .arg(i)
+                    .arg(i % 977)
+                    .arg(i % 5000 + 1)
+                    .arg(i % 100, 2, 10, QLatin1Char('0'))
+                    .arg(i % 300)
+                    .arg(i * 7 % 100000)
+                    .arg(i % 89, 2, 10, QLatin1Char('0'));
+    }
+    body += QStringLiteral("t5 [* Kokku:: :: :: :: [> 1,00]:: [> 2,00]:: [> 3,00]]}}]");
+    return body;
+}
+
+int runOne(int rows)
+{
+    Report report;
+    report.SetPaper(QStringLiteral("A4"));
+    report.AddHeader(QStringLiteral("{{1:1:1~ [2;< Firma OÜ] :: [*+117 Pearaamat] :: [2;> ??D Leht ??P/??C ]}} "));
+    report.AddHeader(QStringLiteral("[1 {{2:1:1:4:2:2:2~;t5;b5 [* Kuupäev:: Kanne:: Dok:: Selgitus:: [> Deebet]:: [> Kreedit]:: [> Saldo]}}]"));
+    const QString body = ledgerBody(rows);
+    report.AddText(body);
+
+    QElapsedTimer t;
+    t.start();
+    report.Render();
+    const qint64 layoutMs = t.elapsed();
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("ledger.pdf"));
+    t.restart();
+    const bool ok = writeReportPdf(report, pdf);
+    const qint64 pdfMs = t.elapsed();
+
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    std::printf("rows %d: pages %d, layout %.2f s, PDF %.2f s (%s, %.1f MiB), peak memory %.0f MiB\n", rows,
+                report.pageCount(), layoutMs / 1000.0, pdfMs / 1000.0, ok ? "written" : "FAILED",
+                QFileInfo(pdf).size() / 1048576.0, ru.ru_maxrss / 1024.0);
+    std::fflush(stdout);
+    return ok ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.size() == 2 && args[0] == QLatin1String("--one"))
+        return runOne(args[1].toInt());
+    if (args.isEmpty())
+        args = {QStringLiteral("50000"), QStringLiteral("100000")};
+    int rc = 0;
+    for (const QString &rows : args) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(app.applicationFilePath(), {QStringLiteral("--one"), rows});
+        child.waitForFinished(-1);
+        rc |= child.exitCode();
+    }
+    return rc;
+}
