@@ -67,7 +67,7 @@ TEST(FilterSettingsTest, DamagedTextLeavesTheRecordAsItWas)
     const QStringList damaged{
         QStringLiteral("x"),
         good.left(good.size() - 3),
-        good.left(10) + QStringLiteral("ZZ") + good.mid(12),
+        QStringLiteral("X") + good.mid(1), // the frame's marker
         // A record of another layout: one text short.
         frame::storeAsString([](FrameWriter &w) {
             w.boolean(true);

@@ -37,7 +37,7 @@ void setButtonImages(WithPeriodDlgLayout<QDialog> &f)
 // ---------------------------------------------------------------------------
 
 PeriodDlg::PeriodDlg(QWidget *parent)
-    : WithPeriodDlgLayout<QDialog>(parent), m_trio(period, periodEdit, dateFromEdit, dateToEdit)
+    : WithPeriodDlgLayout<QDialog>(parent), period(*new Period(this)), m_trio(period, periodEdit, dateFromEdit, dateToEdit)
 {
     setWindowTitle(form::text("Vali periood"));
     m_trio.Bind();
@@ -95,7 +95,7 @@ bool PeriodDlg::Key(QKeyEvent *e)
 // ---------------------------------------------------------------------------
 
 PeriodFilterDlg::PeriodFilterDlg(const FilterSettings &settings, QWidget *parent)
-    : WithPeriodDlgLayout<QDialog>(parent), filter(settings), m_trio(period, periodEdit, dateFromEdit, dateToEdit)
+    : WithPeriodDlgLayout<QDialog>(parent), period(*new Period(this)), filter(settings), m_trio(period, periodEdit, dateFromEdit, dateToEdit)
 {
     setWindowTitle(form::text("Vali periood"));
     m_trio.Bind();

@@ -17,7 +17,9 @@ public:
     explicit PeriodDlg(QWidget *parent = nullptr);
     ~PeriodDlg() override;
 
-    Period period;
+    // A child object, not a plain member, so that it outlives the period
+    // field that is bound to it.
+    Period &period;
     QString helpTopic;
 
     void SetHelpTopic(const QString &topicId) { helpTopic = topicId; }
@@ -48,7 +50,7 @@ public:
     explicit PeriodFilterDlg(const FilterSettings &settings, QWidget *parent = nullptr);
     ~PeriodFilterDlg() override;
 
-    Period period;
+    Period &period; // a child object, as in PeriodDlg
     FilterSettings filter;
 
     // The start date not after the end date; warns and fails otherwise.
