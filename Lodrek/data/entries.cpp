@@ -52,6 +52,17 @@ void setColumns(Builder &b, const Entries &list, const EntryLine &line)
 
 } // namespace
 
+bool Entries::updateRow(sql::Query &q, const EntryLine &line)
+{
+    sql::Update upd(col::ENTRIES);
+    setColumns(upd, *this, line);
+    upd.where(col::ID == line.ID);
+    if (q.exec(upd))
+        return true;
+    m_error = q.error();
+    return false;
+}
+
 void Entries::SetHeader(qint64 docId, const QVariant &entryNo, const QString &docType, const QString &docNo,
                         const QVariant &trDate)
 {
@@ -182,13 +193,8 @@ bool Entries::Save()
                 return false;
             }
         } else if (status == EntryLine::Changed && line.isStored()) {
-            sql::Update upd(col::ENTRIES);
-            setColumns(upd, *this, line);
-            upd.where(col::ID == line.ID);
-            if (!q.exec(upd)) {
-                m_error = q.error();
+            if (!updateRow(q, line))
                 return false;
-            }
             if (q.rowsAffected() != 1) {
                 // The row went away since Load: its posting would be lost.
                 m_error = QStringLiteral("Kanderida %1 puudub").arg(line.ID.toLongLong());
@@ -209,13 +215,8 @@ bool Entries::UpdateAll()
     for (const EntryLine &line : lines) {
         if (!line.isStored())
             continue; // a row with no ID has nothing to update
-        sql::Update upd(col::ENTRIES);
-        setColumns(upd, *this, line);
-        upd.where(col::ID == line.ID);
-        if (!q.exec(upd)) {
-            m_error = q.error();
+        if (!updateRow(q, line))
             return false;
-        }
     }
     return true;
 }

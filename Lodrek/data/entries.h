@@ -7,6 +7,10 @@
 #include <QVariant>
 #include <vector>
 
+namespace sql {
+class Query;
+}
+
 // One entry row of a document in memory (table ENTRIES).
 struct EntryLine {
     enum Status { Loaded = 0, New = 1, Changed = 2, ToDelete = 3 };
@@ -75,6 +79,8 @@ public:
     QSqlDatabase database() const { return m_db; }
 
 private:
+    bool updateRow(sql::Query &q, const EntryLine &line);
+
     QSqlDatabase m_db;
     QString m_error;
     bool m_loadFailed = false;

@@ -273,32 +273,25 @@ Select &Select::from(const SqlId &table, const char *alias)
     return *this;
 }
 
-Select &Select::innerJoin(const SqlId &table, const Expr &on)
+Select &Select::join(const char *kind, const QString &table, const Expr &on)
 {
-    m_joins << Expr::fromParts(QStringLiteral(" inner join ") + table.toString() + QStringLiteral(" on ") + on.text(), on.values());
+    m_joins << Expr::fromParts(u' ' + QLatin1StringView(kind) + QStringLiteral(" join ") + table + QStringLiteral(" on ") + on.text(),
+                               on.values());
     return *this;
 }
+
+Select &Select::innerJoin(const SqlId &table, const Expr &on) { return join("inner", table.toString(), on); }
 
 Select &Select::innerJoin(const SqlId &table, const char *alias, const Expr &on)
 {
-    m_joins << Expr::fromParts(QStringLiteral(" inner join ") + table.toString() + u' ' + plainName(alias)
-                                   + QStringLiteral(" on ") + on.text(),
-                               on.values());
-    return *this;
+    return join("inner", table.toString() + u' ' + plainName(alias), on);
 }
 
-Select &Select::leftJoin(const SqlId &table, const Expr &on)
-{
-    m_joins << Expr::fromParts(QStringLiteral(" left join ") + table.toString() + QStringLiteral(" on ") + on.text(), on.values());
-    return *this;
-}
+Select &Select::leftJoin(const SqlId &table, const Expr &on) { return join("left", table.toString(), on); }
 
 Select &Select::leftJoin(const SqlId &table, const char *alias, const Expr &on)
 {
-    m_joins << Expr::fromParts(QStringLiteral(" left join ") + table.toString() + u' ' + plainName(alias)
-                                   + QStringLiteral(" on ") + on.text(),
-                               on.values());
-    return *this;
+    return join("left", table.toString() + u' ' + plainName(alias), on);
 }
 
 Select &Select::where(const Expr &cond)

@@ -147,6 +147,8 @@ public:
     operator Statement() const { return statement(); } // NOLINT
 
 private:
+    Select &join(const char *kind, const QString &table, const Expr &on);
+
     bool m_distinct = false;
     QList<Expr> m_columns;
     QString m_from;

@@ -6,8 +6,8 @@
 
 // Cent rounding must see the difference between -0.005 and the double nearest
 // to it, which needs the product formed with a 64-bit significand.
-static_assert(std::numeric_limits<long double>::digits >= 64,
-              "RoundTo needs a long double with at least a 64-bit significand");
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "RoundTo needs the x87 extended long double (64-bit significand)");
 
 bool IsNullValue(const QVariant &v)
 {
@@ -76,8 +76,13 @@ QString SqlDateText(const QVariant &date)
     if (IsNullValue(date))
         return QString();
     QDate d = dateOf(date);
-    if (!d.isValid() && date.typeId() == QMetaType::QString)
-        d = DisplayTextToDate(date.toString());
+    if (!d.isValid() && date.typeId() == QMetaType::QString) {
+        // A text is read as a stored date text, else as a display text.
+        const QString text = date.toString();
+        d = QDate::fromString(text, Qt::ISODate);
+        if (!d.isValid())
+            d = DisplayTextToDate(text);
+    }
     return SqlDateText(d);
 }
 

@@ -11,6 +11,9 @@ TEST(Values, DateTextsBothWays)
     EXPECT_EQ(SqlDateText(QVariant(QDateTime(QDate(2015, 3, 7), QTime(23, 59)))), QStringLiteral("2015-03-07"));
     EXPECT_EQ(SqlDateText(QVariant()), QString());
     EXPECT_EQ(SqlDateText(QDate(999, 1, 5)), QStringLiteral(" 999-01-05"));
+    EXPECT_EQ(SqlDateText(QVariant(QStringLiteral("07.03.2015"))), QStringLiteral("2015-03-07"));
+    EXPECT_EQ(SqlDateText(QVariant(QStringLiteral("2015-03-07"))), QStringLiteral("2015-03-07"));
+    EXPECT_EQ(IsoToLocalDateText(QStringLiteral(" 999-01-05")), QStringLiteral("05.01.0999"));
 
     EXPECT_EQ(LocalToIsoDateValue(QStringLiteral("05.01.0999")).toString(), QStringLiteral("0999-01-05"));
     EXPECT_EQ(LocalToIsoDateValue(QVariant(QDate(2015, 3, 7))).toString(), QStringLiteral("2015-03-07"));
