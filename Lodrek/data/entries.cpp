@@ -177,6 +177,17 @@ bool Entries::Save()
     if (m_loadFailed)
         return false; // m_error still says why the rows could not be read
     m_error.clear();
+    if (DOCID < 0) {
+        // Rows under no document would stay in the ledger for good.
+        for (const EntryLine &line : lines) {
+            const int status = line.statusCode();
+            if (status == EntryLine::New || (status == EntryLine::Changed && line.isStored())) {
+                m_error = QStringLiteral("Kanded ilma dokumendita");
+                setLastDbError(m_error);
+                return false;
+            }
+        }
+    }
     sql::Query q(m_db);
     for (const EntryLine &line : lines) {
         const int status = line.statusCode();

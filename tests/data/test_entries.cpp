@@ -251,3 +251,15 @@ TEST_F(EntriesTest, UpdateAllRenumbers)
     EXPECT_EQ(company.scalar(QStringLiteral("select count(*) from ENTRIES where ENTRYNO = 99 and TRDATE = '2016-01-02'")).toInt(), 2);
     EXPECT_EQ(rows(), QStringLiteral("1000:10.0:N;2000:10.0:N"));
 }
+
+TEST_F(EntriesTest, NoRowsWithoutADocument)
+{
+    Entries e = list();
+    e.SetHeader(-1, QVariant(), QStringLiteral("L"), QStringLiteral("PV-1"), QStringLiteral("2015-03-31"));
+    e.AddPosting(QStringLiteral("5000"), 10.0, QVariant(), QVariant(), QVariant(), QVariant(), QVariant());
+    EXPECT_FALSE(e.Save());
+    EXPECT_EQ(company.scalar(QStringLiteral("select count(*) from ENTRIES")).toInt(), 0);
+    Entries empty = list();
+    empty.SetHeader(-1, QVariant(), QStringLiteral("L"), QStringLiteral("PV-1"), QStringLiteral("2015-03-31"));
+    EXPECT_TRUE(empty.Save()); // nothing to write
+}
