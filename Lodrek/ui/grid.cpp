@@ -239,8 +239,9 @@ GridCtrl::GridCtrl(QWidget *parent) : QTableView(parent), m_model(new GridModel(
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     updateSelectionMode();
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &GridCtrl::onHeaderClicked);
+    horizontalHeader()->viewport()->installEventFilter(this);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int logical, int, int newSize) {
-        if (m_refitting || logical < 0 || logical >= GetColumnCount())
+        if (m_refitting || !m_headerPressed || logical < 0 || logical >= GetColumnCount())
             return;
         if (!m_absoluteWidths) {
             // The user's new widths become the proportions kept on refits.
@@ -1179,6 +1180,15 @@ void GridCtrl::keyPressEvent(QKeyEvent *e)
 
 bool GridCtrl::eventFilter(QObject *o, QEvent *e)
 {
+    if (o == horizontalHeader()->viewport()) {
+        if (e->type() == QEvent::MouseButtonPress) {
+            m_headerMods = static_cast<QMouseEvent *>(e)->modifiers();
+            m_headerPressed = true;
+        } else if (e->type() == QEvent::MouseButtonRelease) {
+            m_headerPressed = false;
+        }
+        return QTableView::eventFilter(o, e);
+    }
     if (e->type() == QEvent::KeyPress && IsEdit()) {
         auto *ke = static_cast<QKeyEvent *>(e);
         if (handleKey(ke, true)) {
@@ -1301,7 +1311,7 @@ void GridCtrl::onHeaderClicked(int section)
 {
     if (!m_sorting || section < 0 || section >= GetColumnCount())
         return;
-    const bool ctrl = QApplication::keyboardModifiers() & Qt::ControlModifier;
+    const bool ctrl = m_headerMods & Qt::ControlModifier;
     std::vector<SortKey> keys = m_sort;
     auto it = std::find_if(keys.begin(), keys.end(), [&](const SortKey &k) { return k.col == section; });
     if (ctrl && m_multiSorting) {

@@ -322,4 +322,6 @@ private:
     std::vector<SortKey> m_sort;
     QString m_defaultState;      // StoreAsString of the columns as set up
     bool m_refitting = false;
+    Qt::KeyboardModifiers m_headerMods; // of the last press on the header
+    bool m_headerPressed = false;       // the user is dragging a column edge
 };

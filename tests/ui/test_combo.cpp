@@ -1,0 +1,236 @@
+#include "ui/combo.h"
+#include "ui/lookups.h"
+#include "ui/popuptable.h"
+
+#include "uitest.h"
+
+#include <QTableView>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+void fill(xPopUpTable &t, const QList<QVariantList> &rows)
+{
+    t.Reset();
+    t.AddIndex();
+    t.AddColumn(QStringLiteral("Nimi"));
+    t.displayColumn = 1;
+    t.dropWidth = 300;
+    t.SetRows(rows);
+}
+
+class ComboTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fill(table, {{QString(), QString()}, {QStringLiteral("A1"), QStringLiteral("Alfa AS")}, {QStringLiteral("B7"), QStringLiteral("Beeta OÜ")}});
+        combo.SetList(table);
+        combo.WhenSelect = [this] { ++selects; };
+        combo.resize(200, 24);
+        ASSERT_TRUE(showActive(combo));
+        combo.setFocus();
+    }
+    xPopUpTable table;
+    xCombo combo;
+    int selects = 0;
+};
+
+} // namespace
+
+TEST(PopUpTableTest, FindPrefixRules)
+{
+    xPopUpTable t;
+    fill(t, {{1, QStringLiteral("Alfa AS Tartu")}, {2, QStringLiteral("Alfa AS")}, {3, QStringLiteral("Õun OÜ")}, {4, QStringLiteral("Alf")}});
+    EXPECT_EQ(t.FindPrefix(QVariant(), 1), -1);
+    EXPECT_EQ(t.FindPrefix(QString(), 1), -1);
+    EXPECT_EQ(t.FindPrefix(QStringLiteral("alfa as"), 1), 0);
+    EXPECT_EQ(t.FindPrefix(QStringLiteral("õ"), 1), 2);
+    EXPECT_EQ(t.FindPrefix(QStringLiteral("alfa x"), 1), -1);
+    // A cell shorter than the key never matches.
+    fill(t, {{4, QStringLiteral("Alf")}});
+    EXPECT_EQ(t.FindPrefix(QStringLiteral("Alfa"), 1), -1);
+}
+
+TEST(PopUpTableTest, KeyLookUpIsExactAndFollowsRefills)
+{
+    xPopUpTable t;
+    fill(t, {{QStringLiteral("10"), QStringLiteral("Alfa AS")}, {QStringLiteral("1"), QStringLiteral("Tamm OÜ")}, {QStringLiteral("1"), QStringLiteral("Teine")}});
+    EXPECT_EQ(t.FindKey(QStringLiteral("1")), 1); // first of a duplicated key
+    EXPECT_EQ(t.FindKey(QStringLiteral("10")), 0);
+    EXPECT_EQ(t.FindKey(QStringLiteral("2")), -1);
+    EXPECT_EQ(t.FindDisplay(QStringLiteral("tamm oü")), 1);
+    t.Clear();
+    t.Add({QStringLiteral("2"), QStringLiteral("Uus")});
+    EXPECT_EQ(t.FindKey(QStringLiteral("1")), -1);
+    EXPECT_EQ(t.FindKey(QStringLiteral("2")), 0);
+}
+
+TEST(ComboConvertTest, StoredKeyIsMatchedExactlyNotByPrefix)
+{
+    // Clients in name order: "10" Alfa AS before "1" Tamm OÜ.
+    xPopUpTable t;
+    fill(t, {{QString(), QString()}, {QStringLiteral("10"), QStringLiteral("Alfa AS")}, {QStringLiteral("1"), QStringLiteral("Tamm OÜ")}});
+    xComboConvert c;
+    c.SetList(&t);
+    EXPECT_EQ(c.Format(QStringLiteral("1")), QVariant(QStringLiteral("Tamm OÜ")));
+    EXPECT_EQ(c.Format(QStringLiteral("10")), QVariant(QStringLiteral("Alfa AS")));
+    EXPECT_EQ(c.Format(QStringLiteral("99")), QVariant(QStringLiteral("99")));
+    EXPECT_EQ(c.Scan(QStringLiteral("Tamm OÜ")), QVariant(QStringLiteral("1")));
+
+    xCombo combo;
+    combo.SetList(t);
+    combo.SetData(QStringLiteral("1"));
+    EXPECT_EQ(combo.text(), QStringLiteral("Tamm OÜ"));
+    EXPECT_EQ(combo.GetData(), QVariant(QStringLiteral("1")));
+    EXPECT_EQ(t.GetCursor(), 2);
+}
+
+TEST(ComboConvertTest, ScanPrefersWholeDisplayTextBeforePrefix)
+{
+    xPopUpTable t;
+    fill(t, {{1, QStringLiteral("Alfa AS Tartu")}, {2, QStringLiteral("Alfa AS")}});
+    xComboConvert c;
+    c.SetList(&t);
+    EXPECT_EQ(c.Scan(QStringLiteral("alfa as")), QVariant(2));
+    EXPECT_EQ(c.Scan(QStringLiteral("Alfa")), QVariant(1));
+    EXPECT_TRUE(IsNull(c.Scan(QString())));
+    EXPECT_FALSE(IsError(c.Scan(QString())));
+    const QVariant e = c.Scan(QStringLiteral("x"));
+    EXPECT_TRUE(IsError(e));
+    EXPECT_EQ(ErrorText(e), QStringLiteral("Sisestatud vigane väärtus!"));
+    // Blanks count as characters.
+    EXPECT_TRUE(IsError(c.Scan(QStringLiteral(" Alfa"))));
+}
+
+TEST(ComboConvertTest, UnchangedFieldKeepsAKeyGoneFromTheListOrSharingAName)
+{
+    xPopUpTable t;
+    fill(t, {{QStringLiteral("1"), QStringLiteral("Tamm OÜ")}, {QStringLiteral("5"), QStringLiteral("Tamm OÜ")}});
+    xCombo combo;
+    combo.SetList(t);
+    combo.SetData(QStringLiteral("5"));
+    EXPECT_EQ(combo.text(), QStringLiteral("Tamm OÜ"));
+    EXPECT_EQ(combo.GetData(), QVariant(QStringLiteral("5")));
+    combo.SetData(QStringLiteral("99"));
+    EXPECT_EQ(combo.text(), QStringLiteral("99"));
+    EXPECT_EQ(combo.GetData(), QVariant(QStringLiteral("99")));
+}
+
+TEST_F(ComboTest, TypingCompletesWithRemainderSelected)
+{
+    QTest::keyClicks(&combo, QStringLiteral("b"));
+    EXPECT_EQ(combo.text(), QStringLiteral("Beeta OÜ"));
+    EXPECT_EQ(combo.selectedText(), QStringLiteral("eeta OÜ"));
+    EXPECT_EQ(combo.cursorPosition(), 1);
+    EXPECT_EQ(combo.GetData(), QVariant(QStringLiteral("B7")));
+    EXPECT_EQ(selects, 1);
+    // The next keystroke replaces the remainder and completes again.
+    QTest::keyClicks(&combo, QStringLiteral("e"));
+    EXPECT_EQ(combo.text(), QStringLiteral("Beeta OÜ"));
+    EXPECT_EQ(combo.selectedText(), QStringLiteral("eta OÜ"));
+    EXPECT_EQ(selects, 2);
+}
+
+TEST_F(ComboTest, UnknownTextStaysAsTypedAndIsAnError)
+{
+    QTest::keyClicks(&combo, QStringLiteral("x"));
+    EXPECT_EQ(combo.text(), QStringLiteral("x"));
+    EXPECT_EQ(selects, 0);
+    const QVariant v = combo.GetData();
+    EXPECT_TRUE(IsNull(v));
+    EXPECT_EQ(ErrorText(v), QStringLiteral("Sisestatud vigane väärtus!"));
+}
+
+TEST_F(ComboTest, SpaceAcceptsOneMoreCharacterBackspaceDropsTheTyped)
+{
+    QTest::keyClicks(&combo, QStringLiteral("b"));
+    QTest::keyClick(&combo, Qt::Key_Space);
+    EXPECT_EQ(combo.text(), QStringLiteral("Beeta OÜ"));
+    EXPECT_EQ(combo.selectionStart(), 2);
+    EXPECT_EQ(combo.selectedText(), QStringLiteral("eta OÜ"));
+
+    QTest::keyClick(&combo, Qt::Key_Backspace); // back to "B" completed
+    EXPECT_EQ(combo.selectedText(), QStringLiteral("eeta OÜ"));
+    QTest::keyClick(&combo, Qt::Key_Backspace); // nothing typed is left
+    EXPECT_EQ(combo.text(), QString());
+    EXPECT_TRUE(IsNull(combo.GetData()));
+    EXPECT_FALSE(IsError(combo.GetData()));
+}
+
+TEST_F(ComboTest, SpaceWithoutCompletionIsTyped)
+{
+    QTest::keyClicks(&combo, QStringLiteral("x"));
+    QTest::keyClick(&combo, Qt::Key_Space);
+    EXPECT_EQ(combo.text(), QStringLiteral("x "));
+}
+
+TEST_F(ComboTest, DropAndPick)
+{
+    combo.SetData(QStringLiteral("A1"));
+    QTest::keyClick(&combo, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(table.IsOpen());
+    EXPECT_EQ(table.GetCursor(), 1);
+    table.Pick(2);
+    EXPECT_FALSE(table.IsOpen());
+    EXPECT_EQ(combo.text(), QStringLiteral("Beeta OÜ"));
+    EXPECT_EQ(combo.GetData(), QVariant(QStringLiteral("B7")));
+    EXPECT_EQ(selects, 1);
+    EXPECT_TRUE(combo.IsModified());
+
+    // The clients' empty first row empties the field.
+    combo.DropButton()->click();
+    ASSERT_TRUE(table.IsOpen());
+    QTest::keyClick(table.DropView(), Qt::Key_Up);
+    QTest::keyClick(table.DropView(), Qt::Key_Up);
+    QTest::keyClick(table.DropView(), Qt::Key_Return);
+    EXPECT_EQ(combo.text(), QString());
+    EXPECT_TRUE(IsNull(combo.GetData()));
+    EXPECT_FALSE(IsError(combo.GetData()));
+}
+
+TEST_F(ComboTest, NotEditableNeverDrops)
+{
+    combo.SetEditable(false);
+    combo.DropButton()->click();
+    EXPECT_FALSE(table.IsOpen());
+    QTest::keyClick(&combo, Qt::Key_Down, Qt::AltModifier);
+    EXPECT_FALSE(table.IsOpen());
+    combo.SetEditable(true);
+    combo.DropButton()->click();
+    EXPECT_TRUE(table.IsOpen());
+    table.CloseDrop();
+}
+
+TEST_F(ComboTest, RefilledTableIsSeenAtOnce)
+{
+    table.SetRows({{QStringLiteral("C3"), QStringLiteral("Ceeder OÜ")}});
+    QTest::keyClicks(&combo, QStringLiteral("c"));
+    EXPECT_EQ(combo.text(), QStringLiteral("Ceeder OÜ"));
+    EXPECT_EQ(combo.GetData(), QVariant(QStringLiteral("C3")));
+}
+
+TEST_F(ComboTest, LostFocusKeepsTextAndClearsSelection)
+{
+    QTest::keyClicks(&combo, QStringLiteral("x"));
+    QWidget other;
+    other.setFocusPolicy(Qt::StrongFocus);
+    ASSERT_TRUE(showActive(other));
+    other.setFocus();
+    EXPECT_EQ(combo.text(), QStringLiteral("x"));
+    EXPECT_FALSE(combo.hasSelectedText());
+}
+
+TEST(LookupsTest, SixSharedListsWithTheirColumns)
+{
+    SetLookupColumns();
+    xPopUpTable *all[] = {&clientLookup(), &accountLookup(), &departmentLookup(), &projectLookup(), &itemLookup(), &taxLookup()};
+    const int indexes[] = {2, 4, 3, 3, 5, 6};
+    const int widths[] = {300, 270, 220, 220, 220, 220};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(all[i]->GetIndexCount(), indexes[i]) << i;
+        EXPECT_EQ(all[i]->displayColumn, 1);
+        EXPECT_EQ(all[i]->dropWidth, widths[i]);
+    }
+    EXPECT_EQ(&clientLookup(), &clientLookup());
+}

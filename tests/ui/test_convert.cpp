@@ -1,0 +1,235 @@
+#include "ui/convert.h"
+#include "ui/dateedit.h"
+#include "ui/editfield.h"
+
+#include "uitest.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString filtered(const Converter &c, const QString &typed) { return c.FilterText(typed); }
+
+} // namespace
+
+TEST(ErrorValueTest, ReadsAsNullAndKeepsItsText)
+{
+    const QVariant e = MakeError(QStringLiteral("Vigane kuupäev"));
+    EXPECT_TRUE(IsError(e));
+    EXPECT_TRUE(IsNull(e));
+    EXPECT_EQ(ErrorText(e), QStringLiteral("Vigane kuupäev"));
+    EXPECT_EQ(DisplayText(e), QString());
+    EXPECT_TRUE(IsNull(QVariant()));
+    EXPECT_TRUE(IsNull(QString()));
+    EXPECT_TRUE(IsNull(QStringLiteral("")));
+    EXPECT_FALSE(IsNull(QStringLiteral(" ")));
+    EXPECT_FALSE(IsNull(0));
+    EXPECT_FALSE(IsError(QStringLiteral("x")));
+}
+
+struct DateTextCase {
+    QVariant in;
+    QVariant out;
+};
+
+class AxConvertDateFormat : public ::testing::TestWithParam<DateTextCase> {};
+
+TEST_P(AxConvertDateFormat, ReadsStoredDateTextAtFixedPositions)
+{
+    const AxConvertDate c;
+    EXPECT_EQ(c.Format(GetParam().in), GetParam().out) << GetParam().in.toString().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AxConvertDateFormat,
+                         ::testing::Values(DateTextCase{QStringLiteral(" 2015-07-31 "), QDate(2015, 7, 31)},
+                                           DateTextCase{QStringLiteral("2015-07-31"), QDate(2015, 7, 31)},
+                                           DateTextCase{QStringLiteral("2015-7-31"), QDate(2015, 7, 1)},
+                                           DateTextCase{QStringLiteral("2015"), QStringLiteral("00.00.2015")},
+                                           DateTextCase{QVariant(), QVariant()}));
+
+TEST(AxConvertDateTest, ScanKeepsTheValueAndGridShowsDisplayText)
+{
+    const AxConvertDate c;
+    EXPECT_EQ(c.Scan(QStringLiteral("abc")), QVariant(QStringLiteral("abc")));
+    EXPECT_EQ(c.FormatText(QStringLiteral("2015-03-07")), QStringLiteral("07.03.2015"));
+}
+
+struct FilterCase {
+    QString typed;
+    QString result;
+};
+
+class UpperAsciiFilter : public ::testing::TestWithParam<FilterCase> {};
+
+TEST_P(UpperAsciiFilter, FoldsToUpperCaseAsciiOrRefuses)
+{
+    const convertToUpperAscii c;
+    EXPECT_EQ(filtered(c, GetParam().typed), GetParam().result) << GetParam().typed.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UpperAsciiFilter,
+    ::testing::Values(FilterCase{QStringLiteral("õun"), QStringLiteral("OUN")},
+                      FilterCase{QStringLiteral("abc xyz"), QStringLiteral("ABC XYZ")},
+                      FilterCase{QStringLiteral("09-/.;"), QStringLiteral("09-/.;")},
+                      FilterCase{QStringLiteral("€"), QString()},
+                      FilterCase{QStringLiteral("§"), QString()},
+                      FilterCase{QStringLiteral("ÀÅàåÆæ"), QStringLiteral("AAAAAA")},
+                      FilterCase{QStringLiteral("Çç"), QStringLiteral("CC")},
+                      FilterCase{QStringLiteral("ÈËèëÐð"), QStringLiteral("EEEEEE")},
+                      FilterCase{QStringLiteral("ÌÏìï"), QStringLiteral("IIII")},
+                      FilterCase{QStringLiteral("Ññ"), QStringLiteral("NN")},
+                      FilterCase{QStringLiteral("ÒÕÖØòõöø"), QStringLiteral("OOOOOOOO")},
+                      FilterCase{QStringLiteral("ÙÜùü"), QStringLiteral("UUUU")},
+                      FilterCase{QStringLiteral("ÝýÿŸ"), QStringLiteral("YYYY")},
+                      FilterCase{QStringLiteral("Þþ"), QStringLiteral("TT")},
+                      FilterCase{QStringLiteral("ß"), QStringLiteral("s")},
+                      FilterCase{QStringLiteral("ŠšŽž"), QStringLiteral("SSZZ")},
+                      FilterCase{QStringLiteral("ĀąĆčĐđĘğĦħıĽłŃŐŔśŦűŹż"), QStringLiteral("AACCDDEGHHILLNORSTUZZ")},
+                      FilterCase{QString(QChar(330)) + QChar(331) + QChar(383), QStringLiteral("EES")},
+                      FilterCase{QString(QChar(312)) + QChar(329), QStringLiteral("kn")},
+                      FilterCase{QString(QChar(160)), QStringLiteral(" ")},
+                      FilterCase{QString(QChar(306)) + QChar(307) + QChar(338) + QChar(339), QString()},
+                      FilterCase{QString(QChar(215)) + QChar(247) + QChar(0x80) + QChar(0x9F) + QChar(161) + QChar(191), QString()},
+                      FilterCase{QStringLiteral("αβЖж"), QString()},
+                      FilterCase{QString(QChar(9)), QString(QChar(9))}));
+
+TEST(ConvertToUpperTest, UpperCasesEstonianLettersAndPassesHighCharacters)
+{
+    const convertToUpper c;
+    EXPECT_EQ(filtered(c, QStringLiteral("šokk")), QStringLiteral("ŠOKK"));
+    EXPECT_EQ(filtered(c, QStringLiteral("õäöüž")), QStringLiteral("ÕÄÖÜŽ"));
+    EXPECT_EQ(filtered(c, QStringLiteral("1-a€")), QStringLiteral("1-A€"));
+}
+
+TEST(TrimmingConvertersTest, ScanDropsOuterBlanksOnly)
+{
+    const convertTrim t;
+    const convertToUpper u;
+    const convertToUpperAscii a;
+    for (const Converter *c : std::initializer_list<const Converter *>{&t, &u, &a}) {
+        EXPECT_EQ(c->Scan(QStringLiteral("  AB  CD \t")), QVariant(QStringLiteral("AB  CD")));
+        EXPECT_TRUE(IsNull(c->Scan(QStringLiteral("   "))));
+        EXPECT_TRUE(IsNull(c->Scan(QVariant())));
+    }
+}
+
+TEST(ConvertZeroBlankTest, ZeroAndNullBlankOthersByPattern)
+{
+    convertZeroBlank c;
+    c.Pattern(QStringLiteral("%2@!nl"));
+    EXPECT_EQ(c.FormatText(0), QString());
+    EXPECT_EQ(c.FormatText(0.0), QString());
+    EXPECT_EQ(c.FormatText(QVariant()), QString());
+    EXPECT_EQ(c.FormatText(0.004), QStringLiteral("0,00"));
+    EXPECT_EQ(c.FormatText(1234.5), QStringLiteral("1234,50"));
+    EXPECT_EQ(c.FormatText(-3), QStringLiteral("-3,00"));
+}
+
+TEST(XGDateConvertTest, ScanChecksRealDatesAndKeepsText)
+{
+    const xGDateConvert c;
+    EXPECT_EQ(c.Scan(QStringLiteral("31.07.2015")), QVariant(QStringLiteral("31.07.2015")));
+    EXPECT_TRUE(IsError(c.Scan(QStringLiteral("32.07.2015"))));
+    EXPECT_TRUE(IsError(c.Scan(QStringLiteral("31.02.2015"))));
+    EXPECT_TRUE(IsError(c.Scan(QStringLiteral("kuupäev"))));
+    EXPECT_TRUE(IsNull(c.Scan(QString())));
+    EXPECT_EQ(c.Format(QDate(2015, 7, 31)), QVariant(QStringLiteral("31.07.2015")));
+    EXPECT_EQ(c.Format(QDateTime(QDate(2015, 7, 31), QTime(12, 0))), QVariant(QStringLiteral("31.07.2015")));
+    EXPECT_EQ(c.Format(QStringLiteral("abc")), QVariant(QStringLiteral("abc")));
+    EXPECT_EQ(c.Filter('5'), char32_t('5'));
+    EXPECT_EQ(c.Filter('/'), char32_t('.'));
+    EXPECT_EQ(c.Filter('x'), char32_t(0));
+}
+
+struct DateScanCase {
+    QString text;
+    QDate date; // invalid: an error
+};
+
+class ConvertDateScan : public ::testing::TestWithParam<DateScanCase> {};
+
+TEST_P(ConvertDateScan, OnlyRealDates)
+{
+    const ConvertDate c;
+    const QVariant v = c.Scan(GetParam().text);
+    if (GetParam().date.isValid()) {
+        EXPECT_EQ(v, QVariant(GetParam().date)) << GetParam().text.toStdString();
+    } else {
+        EXPECT_TRUE(IsError(v)) << GetParam().text.toStdString();
+        EXPECT_TRUE(IsNull(v));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ConvertDateScan,
+                         ::testing::Values(DateScanCase{QStringLiteral("31.07.2015"), QDate(2015, 7, 31)},
+                                           DateScanCase{QStringLiteral("1.2.2016"), QDate(2016, 2, 1)},
+                                           DateScanCase{QStringLiteral("29.02.2016"), QDate(2016, 2, 29)},
+                                           DateScanCase{QStringLiteral("29.02.2015"), QDate()},
+                                           DateScanCase{QStringLiteral("31.02.2015"), QDate()},
+                                           DateScanCase{QStringLiteral("00.01.2015"), QDate()},
+                                           DateScanCase{QStringLiteral("15.13.2015"), QDate()},
+                                           DateScanCase{QStringLiteral("15.12"), QDate()},
+                                           DateScanCase{QStringLiteral("a.b.c"), QDate()}));
+
+TEST(AxEditDateTest, SetDataOfStoredTextDisplayTextAndNull)
+{
+    AxEditDate f;
+    f.SetData(QStringLiteral("2015-07-31"));
+    EXPECT_EQ(f.text(), QStringLiteral("31.07.2015"));
+    EXPECT_EQ(f.GetData(), QVariant(QDate(2015, 7, 31)));
+    f.SetData(QStringLiteral("31.07.2015"));
+    EXPECT_EQ(f.text(), QStringLiteral("31.07.2015"));
+    f.SetData(QDate(2016, 1, 2));
+    EXPECT_EQ(f.text(), QStringLiteral("02.01.2016"));
+    f.SetData(QVariant());
+    EXPECT_EQ(f.text(), QString());
+    EXPECT_TRUE(IsNull(f.GetData()));
+    EXPECT_FALSE(IsError(f.GetData()));
+    EXPECT_TRUE(f.hasFrame());
+}
+
+TEST(AxEditDateTest, TypedImpossibleDateIsAnErrorNeverADate)
+{
+    AxEditDate f;
+    QTest::keyClicks(&f, QStringLiteral("31-02/2015x"));
+    EXPECT_EQ(f.text(), QStringLiteral("31.02.2015"));
+    const QVariant v = f.GetData();
+    EXPECT_TRUE(IsError(v));
+    EXPECT_TRUE(IsNull(v));
+    EXPECT_FALSE(ErrorText(v).isEmpty());
+    EXPECT_TRUE(f.IsModified());
+}
+
+TEST(EditFieldTest, TypedCharactersPassTheFilter)
+{
+    convertToUpperAscii conv;
+    EditField f;
+    f.SetConvert(conv);
+    int actions = 0;
+    f.WhenAction = [&] { ++actions; };
+    typeText(&f, QStringLiteral("õun€"));
+    EXPECT_EQ(f.text(), QStringLiteral("OUN"));
+    EXPECT_GE(actions, 3);
+    f.SetData(QStringLiteral("  väike "));
+    EXPECT_FALSE(f.IsModified());
+    EXPECT_EQ(f.GetData(), QVariant(QStringLiteral("väike")));
+}
+
+TEST(NumberFieldsTest, ScanNumbersAndReportErrors)
+{
+    EditDouble d;
+    d.SetData(12.5);
+    EXPECT_EQ(d.GetData(), QVariant(12.5));
+    d.setText(QStringLiteral("1 234,75"));
+    EXPECT_EQ(d.GetData(), QVariant(1234.75));
+    d.setText(QStringLiteral("1,2,3"));
+    EXPECT_TRUE(IsError(d.GetData()));
+    EditInt64 i;
+    i.setText(QStringLiteral("42"));
+    EXPECT_EQ(i.GetData(), QVariant(qlonglong(42)));
+    i.setText(QString());
+    EXPECT_TRUE(IsNull(i.GetData()));
+    EXPECT_FALSE(IsError(i.GetData()));
+}

@@ -1,0 +1,474 @@
+#include "ui/editfield.h"
+#include "ui/grid.h"
+#include "ui/messages.h"
+
+#include "uitest.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class GridTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto *lay = new QVBoxLayout(&window);
+        lay->addWidget(&before);
+        lay->addWidget(&grid);
+        lay->addWidget(&after);
+        grid.AddIndex(QStringLiteral("ID"));
+        grid.AddColumn(QStringLiteral("CODE"), QStringLiteral("Kood"), 60).Edit(codeEdit);
+        grid.AddColumn(QStringLiteral("NAME"), QStringLiteral("Nimi"), 120).Edit(nameEdit);
+        grid.AddColumn(QStringLiteral("SUM"), QStringLiteral("Summa"), 80).Edit(sumEdit);
+        grid.Add({1, QStringLiteral("A"), QStringLiteral("Alfa"), 1.5});
+        grid.Add({2, QStringLiteral("B"), QStringLiteral("Beeta"), 2.0});
+        grid.Add({3, QStringLiteral("C"), QStringLiteral("Ceeder"), 3.0});
+        window.resize(500, 300);
+        ASSERT_TRUE(showActive(window));
+        grid.setFocus();
+        ASSERT_TRUE(grid.SetCursor(0));
+    }
+    QWidget *focus() const { return QApplication::focusWidget(); }
+    void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { keyToFocus(k, m); }
+
+    QWidget window;
+    QLineEdit before{&window};
+    GridCtrl grid{&window};
+    QLineEdit after{&window};
+    EditField codeEdit;
+    EditField nameEdit;
+    EditDouble sumEdit;
+    ScriptedDialogs dialogs;
+    int CODE = 1, NAME = 2, SUM = 3;
+};
+
+} // namespace
+
+TEST_F(GridTest, DefaultsAreThoseOfEveryGrid)
+{
+    GridCtrl g;
+    EXPECT_TRUE(g.IsSelectRow());
+    EXPECT_FALSE(g.IsAbsoluteWidths());
+    EXPECT_FALSE(g.IsEditCell());
+    EXPECT_FALSE(g.IsOneClickEdit());
+    EXPECT_TRUE(g.IsSorting());
+    EXPECT_TRUE(g.IsMultiSorting());
+    EXPECT_FALSE(g.IsTabLeavesGrid());
+    EXPECT_FALSE(g.IsEnterLikeTab());
+    EXPECT_FALSE(g.IsTabAddsRow());
+    EXPECT_TRUE(g.IsEditAppended());
+    EXPECT_FALSE(g.IsFocusRect());
+}
+
+TEST_F(GridTest, WholeRowEditorsOpenTogetherCellEditingOnlyOne)
+{
+    ASSERT_TRUE(grid.StartEdit());
+    EXPECT_TRUE(codeEdit.isVisible());
+    EXPECT_TRUE(nameEdit.isVisible());
+    EXPECT_TRUE(sumEdit.isVisible());
+    EXPECT_EQ(focus(), &codeEdit);
+    EXPECT_EQ(codeEdit.text(), QStringLiteral("A"));
+    grid.EndEdit(false);
+
+    grid.EditCell();
+    ASSERT_TRUE(grid.StartEdit(NAME));
+    EXPECT_FALSE(codeEdit.isVisible());
+    EXPECT_TRUE(nameEdit.isVisible());
+    EXPECT_FALSE(sumEdit.isVisible());
+    // Leaving the cell stores it back; the next cell opens.
+    nameEdit.end(false);
+    QTest::keyClicks(&nameEdit, QStringLiteral("x"));
+    key(Qt::Key_Tab);
+    EXPECT_EQ(grid.GetRow(0).at(NAME), QVariant(QStringLiteral("Alfax")));
+    EXPECT_TRUE(sumEdit.isVisible());
+    EXPECT_FALSE(nameEdit.isVisible());
+    EXPECT_EQ(focus(), &sumEdit);
+}
+
+TEST_F(GridTest, TabWhileEditingCrossesCellsAndRowsAcceptingTheRowLeft)
+{
+    int accepts = 0;
+    grid.WhenAcceptRow = [&] { ++accepts; };
+    grid.StartEdit();
+    codeEdit.selectAll();
+    QTest::keyClicks(&codeEdit, QStringLiteral("X"));
+    key(Qt::Key_Tab);
+    EXPECT_EQ(focus(), &nameEdit);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(focus(), &sumEdit);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(accepts, 1);
+    EXPECT_EQ(grid.GetCursor(), 1);
+    EXPECT_TRUE(grid.IsEdit());
+    EXPECT_EQ(focus(), &codeEdit);
+    EXPECT_EQ(grid.Get(0, CODE), QVariant(QStringLiteral("X")));
+    EXPECT_TRUE(grid.IsUpdatedRow(0));
+    EXPECT_FALSE(grid.IsUpdatedRow(1));
+    key(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(grid.GetCursor(), 0);
+    EXPECT_EQ(focus(), &sumEdit);
+}
+
+TEST_F(GridTest, TabAtTheLastCellAppendsARowOnlyWhenAsked)
+{
+    grid.SetCursor(2);
+    grid.StartEdit(SUM);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(grid.GetCount(), 3);
+    EXPECT_FALSE(grid.IsEdit());
+    EXPECT_EQ(focus(), &after);
+
+    grid.TabAddsRow();
+    grid.setFocus();
+    grid.SetCursor(2);
+    grid.StartEdit(SUM);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(grid.GetCount(), 4);
+    EXPECT_EQ(grid.GetCursor(), 3);
+    EXPECT_TRUE(grid.IsNewRow(3));
+    EXPECT_TRUE(grid.IsEdit());
+    EXPECT_EQ(focus(), &codeEdit);
+}
+
+TEST_F(GridTest, TabWhileNotEditingByOption)
+{
+    key(Qt::Key_Tab);
+    EXPECT_EQ(grid.GetCursor(), 1); // whole-row cursor: one row down
+    EXPECT_EQ(focus(), &grid);
+
+    grid.SelectRow(false);
+    grid.SetCursor(1, CODE);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(grid.GetCursor(), 1);
+    EXPECT_EQ(grid.GetColCursor(), NAME);
+
+    grid.TabLeavesGrid();
+    key(Qt::Key_Tab);
+    EXPECT_EQ(grid.GetColCursor(), NAME);
+    EXPECT_EQ(focus(), &after);
+}
+
+TEST_F(GridTest, TabOutsideEditingIsLeftToThePanel)
+{
+    // Even with TabLeavesGrid, Tab inside an open cell still moves on.
+    grid.TabLeavesGrid();
+    grid.StartEdit(CODE);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(focus(), &nameEdit);
+}
+
+TEST_F(GridTest, EnterAcceptsOrActsAsTab)
+{
+    grid.StartEdit(CODE);
+    key(Qt::Key_Return);
+    EXPECT_FALSE(grid.IsEdit());
+    EXPECT_EQ(grid.GetCursor(), 0);
+
+    grid.EnterLikeTab();
+    grid.StartEdit(CODE);
+    key(Qt::Key_Return);
+    EXPECT_TRUE(grid.IsEdit());
+    EXPECT_EQ(focus(), &nameEdit);
+}
+
+TEST_F(GridTest, EnterWhileNotEditingRunsWhenEnter)
+{
+    int enters = 0;
+    grid.WhenEnter = [&] { ++enters; };
+    key(Qt::Key_Return);
+    EXPECT_EQ(enters, 1);
+    EXPECT_FALSE(grid.IsEdit());
+}
+
+TEST_F(GridTest, AcceptanceRefusedKeepsTheRowOpen)
+{
+    bool refuse = true;
+    QVariant seen;
+    int changed = -1;
+    grid.WhenAcceptRow = [&] {
+        seen = grid.Get(grid.GetEditRow(), CODE);
+        changed = grid.GetChangedCount();
+        if (refuse)
+            grid.CancelAccept();
+    };
+    grid.StartEdit(CODE);
+    codeEdit.selectAll();
+    QTest::keyClicks(&codeEdit, QStringLiteral("Q"));
+    EXPECT_FALSE(grid.SetCursor(1));
+    EXPECT_EQ(seen, QVariant(QStringLiteral("Q")));
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(grid.GetCursor(), 0);
+    EXPECT_TRUE(grid.IsEdit());
+    EXPECT_EQ(codeEdit.text(), QStringLiteral("Q"));
+    EXPECT_EQ(grid.GetRow(0).at(CODE), QVariant(QStringLiteral("A")));
+    EXPECT_FALSE(grid.DoAppend());
+    EXPECT_EQ(grid.GetCount(), 3);
+    refuse = false;
+    EXPECT_TRUE(grid.SetCursor(1));
+    EXPECT_EQ(grid.GetRow(0).at(CODE), QVariant(QStringLiteral("Q")));
+}
+
+TEST_F(GridTest, RevertRowRestoresAChangedRowAndDropsANewOne)
+{
+    grid.WhenAcceptRow = [&] { grid.RevertRow(); };
+    grid.StartEdit(CODE);
+    codeEdit.selectAll();
+    QTest::keyClicks(&codeEdit, QStringLiteral("Q"));
+    EXPECT_TRUE(grid.SetCursor(1));
+    EXPECT_EQ(grid.Get(0, CODE), QVariant(QStringLiteral("A")));
+    EXPECT_FALSE(grid.IsUpdatedRow(0));
+
+    ASSERT_TRUE(grid.DoAppend());
+    EXPECT_EQ(grid.GetCount(), 4);
+    QTest::keyClicks(&codeEdit, QStringLiteral("N"));
+    EXPECT_TRUE(grid.EndEdit(true));
+    EXPECT_EQ(grid.GetCount(), 3);
+}
+
+TEST_F(GridTest, LeavingARowCanBeRefused)
+{
+    bool refuse = true;
+    grid.WhenLeaveRow = [&] {
+        if (refuse)
+            grid.CancelLeave();
+    };
+    key(Qt::Key_Down);
+    EXPECT_EQ(grid.GetCursor(), 0);
+    EXPECT_FALSE(grid.SetCursor(2));
+    refuse = false;
+    key(Qt::Key_Down);
+    EXPECT_EQ(grid.GetCursor(), 1);
+}
+
+TEST_F(GridTest, RemovalCanBeRefused)
+{
+    bool refuse = true;
+    int asked = 0;
+    grid.WhenRemoveRow = [&] {
+        ++asked;
+        if (refuse)
+            grid.CancelRemove();
+    };
+    grid.SetCursor(1);
+    EXPECT_FALSE(grid.Remove());
+    EXPECT_EQ(grid.GetCount(), 3);
+    refuse = false;
+    EXPECT_TRUE(grid.Remove());
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(grid.GetCount(), 2);
+    EXPECT_EQ(grid.GetCursor(), 1);
+    EXPECT_EQ(grid.Get(1, CODE), QVariant(QStringLiteral("C")));
+}
+
+TEST_F(GridTest, EscCancelsTheEditAndDropsANewRow)
+{
+    grid.StartEdit(CODE);
+    codeEdit.selectAll();
+    QTest::keyClicks(&codeEdit, QStringLiteral("Z"));
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(grid.IsEdit());
+    EXPECT_EQ(grid.Get(0, CODE), QVariant(QStringLiteral("A")));
+
+    ASSERT_TRUE(grid.DoAppend());
+    EXPECT_TRUE(grid.IsEdit());
+    key(Qt::Key_Escape);
+    EXPECT_EQ(grid.GetCount(), 3);
+}
+
+TEST_F(GridTest, ErrorInACellIsReportedAndRefusesTheRow)
+{
+    grid.StartEdit(SUM);
+    sumEdit.setText(QStringLiteral("1,2,3"));
+    sumEdit.SetModified();
+    EXPECT_FALSE(grid.EndEdit(true));
+    EXPECT_TRUE(grid.IsEdit());
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("Vigane number"));
+    EXPECT_EQ(grid.GetRow(0).at(SUM), QVariant(1.5));
+    sumEdit.setText(QStringLiteral("2,5"));
+    EXPECT_TRUE(grid.EndEdit(true));
+    EXPECT_EQ(grid.Get(0, SUM), QVariant(2.5));
+}
+
+TEST_F(GridTest, AppendedRowsOpenForEditingUnlessSwitchedOff)
+{
+    int newRows = 0;
+    grid.WhenNewRow = [&] { ++newRows; };
+    grid.EditAppended(false);
+    ASSERT_TRUE(grid.DoAppend());
+    EXPECT_FALSE(grid.IsEdit());
+    EXPECT_EQ(grid.GetCursor(), 3);
+    EXPECT_TRUE(grid.IsNewRow(3));
+    grid.EditAppended(true);
+    ASSERT_TRUE(grid.DoInsertAfter());
+    EXPECT_TRUE(grid.IsEdit());
+    EXPECT_EQ(grid.GetCursor(), 4);
+    EXPECT_EQ(newRows, 2);
+    grid.EndEdit(false);
+    EXPECT_EQ(grid.GetCount(), 4);
+    grid.ClearOperations();
+    EXPECT_FALSE(grid.IsNewRow(3));
+}
+
+TEST_F(GridTest, OneClickEditingStartsAtTheClickedCell)
+{
+    int clicks = 0;
+    grid.WhenLeftClick = [&] { ++clicks; };
+    const QRect r = grid.visualRect(grid.CellIndex(1, NAME));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, r.center());
+    EXPECT_EQ(grid.GetCursor(), 1);
+    EXPECT_FALSE(grid.IsEdit());
+    EXPECT_EQ(clicks, 1);
+
+    grid.OneClickEdit();
+    const QRect r2 = grid.visualRect(grid.CellIndex(2, NAME));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, r2.center());
+    EXPECT_EQ(grid.GetCursor(), 2);
+    EXPECT_TRUE(grid.IsEdit());
+    EXPECT_EQ(focus(), &nameEdit);
+}
+
+namespace {
+QStringList codes(const GridCtrl &g)
+{
+    QStringList out;
+    for (int r = 0; r < g.GetCount(); ++r)
+        out << g.Get(r, 1).toString();
+    return out;
+}
+void clickHeader(GridCtrl &g, int col, Qt::KeyboardModifiers mods = {})
+{
+    QHeaderView *h = g.horizontalHeader();
+    const int x = h->sectionViewportPosition(col) + h->sectionSize(col) / 2;
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, mods, QPoint(x, h->height() / 2));
+}
+} // namespace
+
+TEST_F(GridTest, HeaderClickSortsCtrlClickAddsAColumn)
+{
+    grid.Clear();
+    grid.Add({1, QStringLiteral("Zorro"), QStringLiteral("b"), 1.0});
+    grid.Add({2, QStringLiteral("Sepp"), QStringLiteral("a"), 10.0});
+    grid.Add({3, QStringLiteral("Šokk"), QStringLiteral("b"), 2.0});
+    grid.Add({4, QStringLiteral("Tamm"), QStringLiteral("a"), 1.0});
+    clickHeader(grid, CODE);
+    EXPECT_EQ(codes(grid), (QStringList{"Sepp", "Šokk", "Zorro", "Tamm"}));
+    clickHeader(grid, CODE);
+    EXPECT_EQ(codes(grid), (QStringList{"Tamm", "Zorro", "Šokk", "Sepp"}));
+    clickHeader(grid, NAME);
+    clickHeader(grid, SUM, Qt::ControlModifier);
+    EXPECT_EQ(codes(grid), (QStringList{"Tamm", "Sepp", "Zorro", "Šokk"}));
+
+    grid.MultiSorting(false);
+    clickHeader(grid, SUM, Qt::ControlModifier);
+    ASSERT_EQ(grid.GetSort().size(), 1u);
+    EXPECT_EQ(grid.GetSort()[0].col, SUM);
+
+    grid.Sorting(false);
+    const QStringList was = codes(grid);
+    clickHeader(grid, CODE);
+    EXPECT_EQ(codes(grid), was);
+}
+
+TEST_F(GridTest, SortingKeepsTheCursorOnItsRow)
+{
+    grid.SetCursor(0); // "A"
+    grid.SortBy(CODE, true);
+    EXPECT_EQ(grid.GetCursor(), 2);
+    EXPECT_EQ(grid.Get(CODE), QVariant(QStringLiteral("A")));
+}
+
+TEST(GridStateTest, ColumnStateRoundTripsAndBadTextRestoresDefaults)
+{
+    auto make = [](GridCtrl &g) {
+        g.AbsoluteWidths();
+        g.AddIndex(QStringLiteral("ID"));
+        g.AddColumn(QStringLiteral("CODE"), QStringLiteral("Kood"), 60);
+        g.AddColumn(QStringLiteral("NAME"), QStringLiteral("Nimi"), 120);
+        g.AddColumn(QStringLiteral("SUM"), QStringLiteral("Summa"), 80);
+    };
+    GridCtrl one;
+    make(one);
+    const QString defaults = one.StoreAsString();
+    one.horizontalHeader()->moveSection(one.horizontalHeader()->visualIndex(3), 1);
+    one.horizontalHeader()->resizeSection(2, 200);
+    const QString state = one.StoreAsString();
+    EXPECT_NE(state, defaults);
+
+    GridCtrl other;
+    make(other);
+    EXPECT_EQ(other.StoreAsString(), defaults);
+    other.LoadFromString(state);
+    EXPECT_EQ(other.StoreAsString(), state);
+    EXPECT_EQ(other.horizontalHeader()->sectionSize(2), 200);
+    EXPECT_EQ(other.horizontalHeader()->visualIndex(3), 1);
+
+    for (const QString &bad : {QStringLiteral("xyz"), QStringLiteral("grid1|CODE=60;NAME=abc;SUM=80"),
+                               QStringLiteral("grid1|CODE=60;OTHER=10;SUM=80"), QStringLiteral("grid1|CODE=60;NAME=1"),
+                               QStringLiteral("grid1|CODE=60;CODE=60;SUM=80"), QString()}) {
+        other.LoadFromString(state);
+        other.LoadFromString(bad);
+        EXPECT_EQ(other.StoreAsString(), defaults) << bad.toStdString();
+    }
+}
+
+TEST_F(GridTest, RefittedOrAbsoluteWidths)
+{
+    auto shownWidth = [&] {
+        int w = 0;
+        for (int c = CODE; c <= SUM; ++c)
+            w += grid.horizontalHeader()->sectionSize(c);
+        return w;
+    };
+    window.resize(700, 300);
+    QApplication::processEvents();
+    EXPECT_EQ(shownWidth(), grid.viewport()->width());
+    const int nameW = grid.horizontalHeader()->sectionSize(NAME);
+    EXPECT_NEAR(nameW, 2 * grid.horizontalHeader()->sectionSize(CODE), 2);
+
+    grid.AbsoluteWidths();
+    grid.ColumnWidths(QStringLiteral("60 120 80"));
+    window.resize(800, 300);
+    QApplication::processEvents();
+    EXPECT_EQ(grid.horizontalHeader()->sectionSize(NAME), 120);
+    EXPECT_EQ(grid.GetColumnWidths(), QStringLiteral("60 120 80"));
+}
+
+TEST_F(GridTest, ManyAppendedRowsReachTheView)
+{
+    grid.Clear();
+    for (int i = 0; i < 5000; ++i)
+        grid.Add({i, QString::number(i), QStringLiteral("x"), double(i)});
+    EXPECT_EQ(grid.GetCount(), 5000);
+    QApplication::processEvents();
+    EXPECT_EQ(grid.model()->rowCount(), 5000);
+    EXPECT_TRUE(grid.GoEnd());
+    EXPECT_EQ(grid.Get(CODE), QVariant(QStringLiteral("4999")));
+}
+
+TEST(GridOwnershipTest, EditorsDeclaredBeforeOrAfterTheGridSurvive)
+{
+    {
+        EditField early;
+        auto grid = std::make_unique<GridCtrl>();
+        grid->AddColumn(QStringLiteral("A"), QStringLiteral("A")).Edit(early);
+        grid->Add({QStringLiteral("x")});
+        grid->SetCursor(0);
+        grid->StartEdit();
+        grid.reset(); // the editor is handed back, not deleted
+        early.SetData(QStringLiteral("still here"));
+    }
+    {
+        auto grid = std::make_unique<GridCtrl>();
+        {
+            EditField late;
+            grid->AddColumn(QStringLiteral("A"), QStringLiteral("A")).Edit(late);
+        }
+        grid->Add({QStringLiteral("x")});
+        grid->SetCursor(0);
+        EXPECT_FALSE(grid->StartEdit()); // its editor is gone
+    }
+}

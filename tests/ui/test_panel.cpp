@@ -1,0 +1,183 @@
+#include "ui/help.h"
+#include "ui/panel.h"
+
+#include "uitest.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+class Page : public xParentCtrl {
+public:
+    Page()
+    {
+        setMinimumSize(300, 200);
+        a.setGeometry(4, 4, 100, 20);
+        b.setGeometry(4, 30, 100, 20);
+    }
+    bool Key(QKeyEvent *e) override
+    {
+        keys.append(e->key());
+        return xParentCtrl::Key(e);
+    }
+    QLineEdit a{this};
+    QLineEdit b{this};
+    QList<int> keys;
+};
+
+class Panel : public xParentCtrl {
+public:
+    explicit Panel(QSize design = {400, 300})
+    {
+        setMinimumSize(design);
+        edit.setGeometry(4, 4, 100, 20);
+    }
+    void Activate() override
+    {
+        ++activations;
+        if (closeAtOnce)
+            ClosePanel();
+        edit.setFocus();
+    }
+    QLineEdit edit{this};
+    int activations = 0;
+    bool closeAtOnce = false;
+};
+
+void later(QObject *ctx, std::function<void()> f) { QMetaObject::invokeMethod(ctx, std::move(f), Qt::QueuedConnection); }
+
+class PanelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        host.resize(720, 520);
+        host.SetMainPage(&page);
+        ASSERT_TRUE(showActive(host));
+        page.b.setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), &page.b);
+    }
+    PanelHost host;
+    Page page;
+};
+
+} // namespace
+
+TEST_F(PanelTest, EscClosesThePanelAndGivesFocusBack)
+{
+    Panel list;
+    bool ran = false;
+    later(&host, [&] {
+        ran = true;
+        EXPECT_EQ(currentPanel(), &list);
+        EXPECT_TRUE(list.isVisible());
+        EXPECT_FALSE(page.isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), &list.edit);
+        EXPECT_FALSE(PanelHost::CanClose());
+        EXPECT_EQ(PanelHost::Depth(), 1);
+        keyToFocus(Qt::Key_Escape);
+    });
+    page.RunPanel(list);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(list.activations, 1);
+    EXPECT_EQ(currentPanel(), &page);
+    EXPECT_TRUE(page.isVisible());
+    EXPECT_FALSE(list.isVisible());
+    EXPECT_EQ(list.parentWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), &page.b);
+    EXPECT_TRUE(PanelHost::CanClose());
+}
+
+TEST_F(PanelTest, NestedPanelsUnwindToTheMainPage)
+{
+    Panel list;
+    Panel editor;
+    QList<QString> trail;
+    later(&host, [&] {
+        trail << QStringLiteral("list");
+        later(&host, [&] {
+            trail << QStringLiteral("editor");
+            EXPECT_EQ(currentPanel(), &editor);
+            EXPECT_EQ(PanelHost::Depth(), 2);
+            EXPECT_FALSE(list.isVisible());
+            keyToFocus(Qt::Key_Escape);
+        });
+        list.RunPanel(editor);
+        trail << QStringLiteral("back in list");
+        EXPECT_EQ(currentPanel(), &list);
+        EXPECT_EQ(list.activations, 2); // again when the user came back
+        EXPECT_EQ(QApplication::focusWidget(), &list.edit);
+        keyToFocus(Qt::Key_Escape);
+    });
+    page.RunPanel(list);
+    EXPECT_EQ(trail, (QList<QString>{QStringLiteral("list"), QStringLiteral("editor"), QStringLiteral("back in list")}));
+    EXPECT_EQ(currentPanel(), &page);
+    EXPECT_EQ(PanelHost::Depth(), 0);
+    // The main page's keys work again.
+    page.keys.clear();
+    keyToFocus(Qt::Key_F5);
+    EXPECT_TRUE(page.keys.contains(Qt::Key_F5));
+}
+
+TEST_F(PanelTest, LargePanelScrollsSmallPanelStretches)
+{
+    Panel big(QSize(1000, 800));
+    later(&host, [&] {
+        EXPECT_EQ(big.size(), QSize(1000, 800));
+        EXPECT_GT(host.horizontalScrollBar()->maximum(), 0);
+        EXPECT_GT(host.verticalScrollBar()->maximum(), 0);
+        host.verticalScrollBar()->setValue(50);
+        host.horizontalScrollBar()->setValue(30);
+        EXPECT_EQ(big.pos(), QPoint(-30, -50));
+        EXPECT_EQ(big.size(), QSize(1000, 800));
+        big.ClosePanel();
+    });
+    page.RunPanel(big);
+
+    Panel small(QSize(200, 100));
+    later(&host, [&] {
+        EXPECT_EQ(small.size(), host.viewport()->size());
+        EXPECT_EQ(small.pos(), QPoint(0, 0));
+        EXPECT_EQ(host.horizontalScrollBar()->maximum(), 0);
+        EXPECT_EQ(host.verticalScrollBar()->maximum(), 0);
+        small.ClosePanel();
+    });
+    page.RunPanel(small);
+    EXPECT_EQ(page.size(), host.viewport()->size());
+}
+
+TEST_F(PanelTest, ClosedDuringActivateReturnsAtOnce)
+{
+    Panel p;
+    p.closeAtOnce = true;
+    page.RunPanel(p);
+    EXPECT_EQ(currentPanel(), &page);
+    EXPECT_EQ(p.activations, 1);
+}
+
+TEST_F(PanelTest, KeysReachingTheHostGoToTheCurrentPanel)
+{
+    host.setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), &host);
+    page.keys.clear();
+    QTest::keyClick(&host, Qt::Key_F7);
+    EXPECT_EQ(page.keys, QList<int>{Qt::Key_F7});
+}
+
+TEST_F(PanelTest, F1OpensThePanelsHelpTopic)
+{
+    QString opened;
+    setHelpHandler([&](const QString &id) { opened = id; });
+    Panel p;
+    p.SetHelpTopic(helpTopicId(QStringLiteral("Kliendid")));
+    later(&host, [&] {
+        keyToFocus(Qt::Key_F1);
+        keyToFocus(Qt::Key_Escape);
+    });
+    page.RunPanel(p);
+    setHelpHandler({});
+    EXPECT_EQ(opened, QStringLiteral("topic://Lodrek/app/Kliendid$et-ee"));
+}
