@@ -102,7 +102,9 @@ QString text(int key)
 Period::Period(QObject *parent) : xPopUpTable(parent)
 {
     AddIndex();
-    AddColumn(QCoreApplication::translate("Period", "Periood"), 100);
+    // The column ("Periood") is shown without a header: a table without
+    // captions drops down headless.
+    AddColumn(QString(), 100);
     dropWidth = 100;
     displayColumn = 1;
     for (int key = PeriodPresets::None; key <= PeriodPresets::LastYear; ++key)

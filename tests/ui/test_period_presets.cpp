@@ -96,3 +96,18 @@ TEST(PeriodPresetsFind, TextsInListOrder)
     for (int k = 0; k < Count; ++k)
         EXPECT_EQ(text(k), expected.at(k));
 }
+
+TEST(PeriodList, RowsKeysAndSettings)
+{
+    Period list;
+    EXPECT_EQ(list.displayColumn, 1);
+    EXPECT_EQ(list.dropWidth, 100);
+    ASSERT_EQ(list.GetCount(), Count);
+    for (int k = 0; k < Count; ++k) {
+        EXPECT_EQ(list.Get(k, 0).toInt(), k);
+        EXPECT_EQ(list.Get(k, 1).toString(), text(k));
+    }
+    // The first row that begins with e is "Eile", not "Eelmine kuu".
+    EXPECT_EQ(list.FindPrefix(QStringLiteral("e"), 1), int(Yesterday));
+    EXPECT_EQ(list.FindPrefix(QStringLiteral("x"), 1), -1);
+}
