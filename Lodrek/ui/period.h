@@ -47,6 +47,10 @@ QString text(int key);
 class xCombo;
 class AxEditDate;
 
+// An owner keeps its list where it outlives the period field bound to it: a
+// combo still reaches its list while it is destroyed, so a list declared after
+// the form (and so destroyed before it) must be a child object of the owner
+// instead, as in PeriodDlg: `Period &period = *new Period(this);`.
 class Period : public xPopUpTable {
     Q_OBJECT
 public:

@@ -422,8 +422,6 @@ EntryLine line(int status, const char *account, double debit, double credit)
     return l;
 }
 
-int accountSection(const GridCtrl &g) { return g.CellIndex(0, g.FindCol(QStringLiteral("ACCOUNT"))).column(); }
-
 QString cell(const GridCtrl &g, int row, const char *col)
 {
     return g.Model()->data(g.CellIndex(row, g.FindCol(QString::fromLatin1(col))), Qt::DisplayRole).toString();
@@ -471,12 +469,13 @@ TEST_F(DialogsTest, PreviewColumnWidthsLiveInParamsSlot43)
     {
         EntriesDlg dlg(entries, true);
         defaults = dlg.gridCtrl.GetColumnWidths();
-        dlg.gridCtrl.setColumnWidth(accountSection(dlg.gridCtrl), 123);
+        // As a drag on the header leaves them.
+        dlg.gridCtrl.ColumnWidths(QStringLiteral("30 40 50 60 123 80 90 100 110 120"));
         QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         EXPECT_TRUE(dlg.Key(&esc));
     }
     const QString stored = Params().slot(EntriesDlg::kWidthsSlot);
-    EXPECT_FALSE(stored.isEmpty());
+    EXPECT_EQ(stored, QStringLiteral("30 40 50 60 123 80 90 100 110 120"));
     EXPECT_NE(stored, defaults);
     // Another opener's preview starts with the widths the user left.
     EntriesDlg again(entries, false);

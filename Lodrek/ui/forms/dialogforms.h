@@ -104,16 +104,8 @@ public:
     {
         using namespace Anchor;
         form::Builder f(this, kLayoutId, kDesignSize);
-        f.add(dv___0, "dv___0", "Periood", left(4, 48), top(4, 20));
-        f.add(periodEdit, "periodEdit", left(52, 80), top(4, 20));
-        f.add(dv___2, "dv___2", "Alates", left(136, 48), top(4, 20));
-        f.add(dateFromEdit, "dateFromEdit", left(184, 64), top(4, 20));
-        f.add(dv___4, "dv___4", "Kuni", left(252, 48), top(4, 20));
-        f.add(dateToEdit, "dateToEdit", left(300, 64), top(4, 20));
-        f.add(clearBtn, "clearBtn", "&Puhasta", left(4, 64), top(28, 20));
-        f.add(helpBtn, "helpBtn", "&Abi", left(68, 64), top(28, 20));
-        f.add(selectBtn, "selectBtn", "&Vali", left(236, 64), top(28, 20));
-        f.add(cancelBtn, "cancelBtn", "&Katkesta", left(300, 64), top(28, 20));
+        form::addPeriodRow(f, dv___0, periodEdit, dv___2, dateFromEdit, dv___4, dateToEdit);
+        form::addFootButtons(f, clearBtn, helpBtn, selectBtn, cancelBtn, 28, 236);
         f.fit();
     }
 };

@@ -1,6 +1,8 @@
 #include "ui/forms/formbuilder.h"
 
 #include "reports/engine/qtf.h"
+#include "ui/combo.h"
+#include "ui/dateedit.h"
 #include "ui/grid.h"
 
 #include <QApplication>
@@ -41,11 +43,34 @@ void Builder::add(QAbstractButton &control, const char *id, const char *caption,
 
 void Builder::add(QLabel &control, const char *id, const char *caption, AnchorSpan h, AnchorSpan v)
 {
+    control.setTextFormat(Qt::PlainText);
     control.setText(text(caption));
     add(static_cast<QWidget &>(control), id, h, v);
 }
 
 void Builder::fit() { m_layout->fitOwner(); }
+
+void addPeriodRow(Builder &f, QLabel &periodLabel, xCombo &periodEdit, QLabel &fromLabel, AxEditDate &dateFromEdit,
+                  QLabel &toLabel, AxEditDate &dateToEdit)
+{
+    using namespace Anchor;
+    f.add(periodLabel, "dv___0", "Periood", left(4, 48), top(4, 20));
+    f.add(periodEdit, "periodEdit", left(52, 80), top(4, 20));
+    f.add(fromLabel, "dv___2", "Alates", left(136, 48), top(4, 20));
+    f.add(dateFromEdit, "dateFromEdit", left(184, 64), top(4, 20));
+    f.add(toLabel, "dv___4", "Kuni", left(252, 48), top(4, 20));
+    f.add(dateToEdit, "dateToEdit", left(300, 64), top(4, 20));
+}
+
+void addFootButtons(Builder &f, QPushButton &clearBtn, QPushButton &helpBtn, QPushButton &selectBtn,
+                    QPushButton &cancelBtn, int y, int selectLeft)
+{
+    using namespace Anchor;
+    f.add(clearBtn, "clearBtn", "&Puhasta", left(4, 64), top(y, 20));
+    f.add(helpBtn, "helpBtn", "&Abi", left(68, 64), top(y, 20));
+    f.add(selectBtn, "selectBtn", "&Vali", left(selectLeft, 64), top(y, 20));
+    f.add(cancelBtn, "cancelBtn", "&Katkesta", left(selectLeft + 64, 64), top(y, 20));
+}
 
 void setGridOptions(GridCtrl &grid, unsigned o)
 {

@@ -16,7 +16,10 @@
 #include <QWidget>
 #include <functional>
 
+class AxEditDate;
 class GridCtrl;
+class QPushButton;
+class xCombo;
 class QKeyEvent;
 class QLineEdit;
 class QRadioButton;
@@ -51,6 +54,17 @@ public:
 private:
     AnchorLayout *m_layout;
 };
+
+// The period row at the top of the period windows and most report panels:
+// "Periood" and its field, "Alates" and the start date, "Kuni" and the end
+// date, all at top 4, 20 high.
+void addPeriodRow(Builder &f, QLabel &periodLabel, xCombo &periodEdit, QLabel &fromLabel, AxEditDate &dateFromEdit,
+                  QLabel &toLabel, AxEditDate &dateToEdit);
+// The four buttons at the foot of those windows, each 64 x 20 at the given
+// top: "&Puhasta" at left 4, "&Abi" at 68, "&Vali" at selectLeft and
+// "&Katkesta" right after it.
+void addFootButtons(Builder &f, QPushButton &clearBtn, QPushButton &helpBtn, QPushButton &selectBtn,
+                    QPushButton &cancelBtn, int top, int selectLeft);
 
 // Grid options a form may set; every other behaviour is the grid's default.
 enum GridOption : unsigned {

@@ -42,22 +42,14 @@ public:
     {
         using namespace Anchor;
         form::Builder f(this, kLayoutId, kDesignSize);
-        f.add(dv___0, "dv___0", "Periood", left(4, 48), top(4, 20));
-        f.add(periodEdit, "periodEdit", left(52, 80), top(4, 20));
-        f.add(dv___2, "dv___2", "Alates", left(136, 48), top(4, 20));
-        f.add(dateFromEdit, "dateFromEdit", left(184, 64), top(4, 20));
-        f.add(dv___4, "dv___4", "Kuni", left(252, 48), top(4, 20));
-        f.add(dateToEdit, "dateToEdit", left(300, 64), top(4, 20));
+        form::addPeriodRow(f, dv___0, periodEdit, dv___2, dateFromEdit, dv___4, dateToEdit);
         f.add(dv___6, "dv___6", "Konto", left(4, 48), top(28, 21));
         f.add(accountEdit, "accountEdit", left(52, 64), top(28, 20));
         f.add(dv___8, "dv___8", "Osakond", left(4, 48), top(52, 20));
         f.add(departmentEdit, "departmentEdit", left(52, 180), top(52, 20));
         f.add(dv___10, "dv___10", "Projekt", left(4, 48), top(76, 20));
         f.add(projectEdit, "projectEdit", left(52, 180), top(76, 20));
-        f.add(clearBtn, "clearBtn", "&Puhasta", left(4, 64), top(100, 20));
-        f.add(helpBtn, "helpBtn", "&Abi", left(68, 64), top(100, 20));
-        f.add(selectBtn, "selectBtn", "&Vali", left(236, 64), top(100, 20));
-        f.add(cancelBtn, "cancelBtn", "&Katkesta", left(300, 64), top(100, 20));
+        form::addFootButtons(f, clearBtn, helpBtn, selectBtn, cancelBtn, 100, 236);
         f.fit();
     }
 };
@@ -89,20 +81,12 @@ public:
     {
         using namespace Anchor;
         form::Builder f(this, kLayoutId, kDesignSize);
-        f.add(dv___0, "dv___0", "Periood", left(4, 48), top(4, 20));
-        f.add(periodEdit, "periodEdit", left(52, 80), top(4, 20));
-        f.add(dv___2, "dv___2", "Alates", left(136, 48), top(4, 20));
-        f.add(dateFromEdit, "dateFromEdit", left(184, 64), top(4, 20));
-        f.add(dv___4, "dv___4", "Kuni", left(252, 48), top(4, 20));
-        f.add(dateToEdit, "dateToEdit", left(300, 64), top(4, 20));
+        form::addPeriodRow(f, dv___0, periodEdit, dv___2, dateFromEdit, dv___4, dateToEdit);
         f.add(dv___6, "dv___6", "Osakond", left(4, 48), top(28, 20));
         f.add(departmentEdit, "departmentEdit", left(52, 180), top(28, 20));
         f.add(dv___8, "dv___8", "Projekt", left(4, 48), top(52, 20));
         f.add(projectEdit, "projectEdit", left(52, 180), top(52, 20));
-        f.add(clearBtn, "clearBtn", "&Puhasta", left(4, 64), top(76, 20));
-        f.add(helpBtn, "helpBtn", "&Abi", left(68, 64), top(76, 20));
-        f.add(selectBtn, "selectBtn", "&Vali", left(236, 64), top(76, 20));
-        f.add(cancelBtn, "cancelBtn", "&Katkesta", left(300, 64), top(76, 20));
+        form::addFootButtons(f, clearBtn, helpBtn, selectBtn, cancelBtn, 76, 236);
         f.fit();
     }
 };
@@ -130,16 +114,8 @@ public:
     {
         using namespace Anchor;
         form::Builder f(this, kLayoutId, kDesignSize);
-        f.add(dv___0, "dv___0", "Periood", left(4, 48), top(4, 20));
-        f.add(periodEdit, "periodEdit", left(52, 80), top(4, 20));
-        f.add(dv___2, "dv___2", "Alates", left(136, 48), top(4, 20));
-        f.add(dateFromEdit, "dateFromEdit", left(184, 64), top(4, 20));
-        f.add(dv___4, "dv___4", "Kuni", left(252, 48), top(4, 20));
-        f.add(dateToEdit, "dateToEdit", left(300, 64), top(4, 20));
-        f.add(clearBtn, "clearBtn", "&Puhasta", left(4, 64), top(28, 20));
-        f.add(helpBtn, "helpBtn", "&Abi", left(68, 64), top(28, 20));
-        f.add(selectBtn, "selectBtn", "&Vali", left(236, 64), top(28, 20));
-        f.add(cancelBtn, "cancelBtn", "&Katkesta", left(300, 64), top(28, 20));
+        form::addPeriodRow(f, dv___0, periodEdit, dv___2, dateFromEdit, dv___4, dateToEdit);
+        form::addFootButtons(f, clearBtn, helpBtn, selectBtn, cancelBtn, 28, 236);
         f.fit();
     }
 };
@@ -169,18 +145,10 @@ public:
     {
         using namespace Anchor;
         form::Builder f(this, kLayoutId, kDesignSize);
-        f.add(dv___0, "dv___0", "Periood", left(4, 48), top(4, 20));
-        f.add(periodEdit, "periodEdit", left(52, 80), top(4, 20));
-        f.add(dv___2, "dv___2", "Alates", left(136, 48), top(4, 20));
-        f.add(dateFromEdit, "dateFromEdit", left(184, 64), top(4, 20));
-        f.add(dv___4, "dv___4", "Kuni", left(252, 48), top(4, 20));
-        f.add(dateToEdit, "dateToEdit", left(300, 64), top(4, 20));
+        form::addPeriodRow(f, dv___0, periodEdit, dv___2, dateFromEdit, dv___4, dateToEdit);
         f.add(dv___6, "dv___6", "Konto", left(4, 48), top(28, 20));
         f.add(accountEdit, "accountEdit", left(52, 64), top(28, 20));
-        f.add(clearBtn, "clearBtn", "&Puhasta", left(4, 64), top(52, 20));
-        f.add(helpBtn, "helpBtn", "&Abi", left(68, 64), top(52, 20));
-        f.add(selectBtn, "selectBtn", "&Vali", left(236, 64), top(52, 20));
-        f.add(cancelBtn, "cancelBtn", "&Katkesta", left(300, 64), top(52, 20));
+        form::addFootButtons(f, clearBtn, helpBtn, selectBtn, cancelBtn, 52, 236);
         f.fit();
     }
 };
@@ -218,12 +186,7 @@ public:
     {
         using namespace Anchor;
         form::Builder f(this, kLayoutId, kDesignSize);
-        f.add(dv___0, "dv___0", "Periood", left(4, 48), top(4, 20));
-        f.add(periodEdit, "periodEdit", left(52, 80), top(4, 20));
-        f.add(dv___2, "dv___2", "Alates", left(136, 48), top(4, 20));
-        f.add(dateFromEdit, "dateFromEdit", left(184, 64), top(4, 20));
-        f.add(dv___4, "dv___4", "Kuni", left(252, 48), top(4, 20));
-        f.add(dateToEdit, "dateToEdit", left(300, 64), top(4, 20));
+        form::addPeriodRow(f, dv___0, periodEdit, dv___2, dateFromEdit, dv___4, dateToEdit);
         f.add(dv___6, "dv___6", "Konto", left(4, 48), top(28, 20));
         f.add(accountEdit, "accountEdit", left(52, 64), top(28, 20));
         f.add(dv___8, "dv___8", "Klient", left(4, 48), top(52, 20));
@@ -240,10 +203,7 @@ public:
         specifySwitch.Add(3, form::text("Klient"));
         specifySwitch.Add(4, form::text("Osakond"));
         specifySwitch.Add(5, form::text("Projekt"));
-        f.add(clearBtn, "clearBtn", "&Puhasta", left(4, 64), top(140, 20));
-        f.add(helpBtn, "helpBtn", "&Abi", left(68, 64), top(140, 20));
-        f.add(selectBtn, "selectBtn", "&Vali", left(236, 64), top(140, 20));
-        f.add(cancelBtn, "cancelBtn", "&Katkesta", left(300, 64), top(140, 20));
+        form::addFootButtons(f, clearBtn, helpBtn, selectBtn, cancelBtn, 140, 236);
         f.fit();
     }
 };
@@ -285,10 +245,7 @@ public:
         f.add(itemEdit, "itemEdit", left(52, 212), top(76, 20));
         f.add(dv___8, "dv___8", "Artikli liik", left(4, 48), top(100, 20));
         f.add(itemTypeEdit, "itemTypeEdit", left(52, 212), top(100, 20));
-        f.add(clearBtn, "clearBtn", "&Puhasta", left(4, 64), top(124, 20));
-        f.add(helpBtn, "helpBtn", "&Abi", left(68, 64), top(124, 20));
-        f.add(selectBtn, "selectBtn", "&Vali", left(136, 64), top(124, 20));
-        f.add(cancelBtn, "cancelBtn", "&Katkesta", left(200, 64), top(124, 20));
+        form::addFootButtons(f, clearBtn, helpBtn, selectBtn, cancelBtn, 124, 136);
         f.fit();
     }
 };
@@ -322,10 +279,7 @@ public:
         f.add(departmentEdit, "departmentEdit", left(52, 216), top(28, 20));
         f.add(dv___4, "dv___4", "Artikkel", left(4, 48), top(52, 20));
         f.add(itemEdit, "itemEdit", left(52, 216), top(52, 20));
-        f.add(clearBtn, "clearBtn", "&Puhasta", left(4, 64), top(76, 20));
-        f.add(helpBtn, "helpBtn", "&Abi", left(68, 64), top(76, 20));
-        f.add(selectBtn, "selectBtn", "&Vali", left(140, 64), top(76, 20));
-        f.add(cancelBtn, "cancelBtn", "&Katkesta", left(204, 64), top(76, 20));
+        form::addFootButtons(f, clearBtn, helpBtn, selectBtn, cancelBtn, 76, 140);
         f.fit();
     }
 };
@@ -360,12 +314,7 @@ public:
     {
         using namespace Anchor;
         form::Builder f(this, kLayoutId, kDesignSize);
-        f.add(dv___0, "dv___0", "Periood", left(4, 48), top(4, 20));
-        f.add(periodEdit, "periodEdit", left(52, 80), top(4, 20));
-        f.add(dv___2, "dv___2", "Alates", left(136, 48), top(4, 20));
-        f.add(dateFromEdit, "dateFromEdit", left(184, 64), top(4, 20));
-        f.add(dv___4, "dv___4", "Kuni", left(252, 48), top(4, 20));
-        f.add(dateToEdit, "dateToEdit", left(300, 64), top(4, 20));
+        form::addPeriodRow(f, dv___0, periodEdit, dv___2, dateFromEdit, dv___4, dateToEdit);
         f.add(dv___6, "dv___6", "Klient", left(4, 48), top(28, 20));
         f.add(clientEdit, "clientEdit", left(52, 176), top(28, 20));
         f.add(dv___8, "dv___8", "Tähtaeg:", left(252, 48), topBottom(28, 128));
@@ -373,10 +322,7 @@ public:
         f.add(dv___10, "dv___10", "Konto", left(4, 48), top(52, 20));
         f.add(accountEdit, "accountEdit", left(52, 64), top(52, 20));
         f.add(gridCtrl, "gridCtrl", left(4, 360), top(76, 72));
-        f.add(clearBtn, "clearBtn", "&Puhasta", left(4, 64), top(152, 20));
-        f.add(helpBtn, "helpBtn", "&Abi", left(68, 64), top(152, 20));
-        f.add(selectBtn, "selectBtn", "&Vali", left(236, 64), top(152, 20));
-        f.add(cancelBtn, "cancelBtn", "&Katkesta", left(300, 64), top(152, 20));
+        form::addFootButtons(f, clearBtn, helpBtn, selectBtn, cancelBtn, 152, 236);
         f.fit();
     }
 };
@@ -410,22 +356,14 @@ public:
     {
         using namespace Anchor;
         form::Builder f(this, kLayoutId, kDesignSize);
-        f.add(dv___0, "dv___0", "Periood", left(4, 48), top(4, 20));
-        f.add(periodEdit, "periodEdit", left(52, 80), top(4, 20));
-        f.add(dv___2, "dv___2", "Alates", left(136, 48), top(4, 20));
-        f.add(dateFromEdit, "dateFromEdit", left(184, 64), top(4, 20));
-        f.add(dv___4, "dv___4", "Kuni", left(252, 48), top(4, 20));
-        f.add(dateToEdit, "dateToEdit", left(300, 64), top(4, 20));
+        form::addPeriodRow(f, dv___0, periodEdit, dv___2, dateFromEdit, dv___4, dateToEdit);
         f.add(dv___6, "dv___6", "Osakond", left(4, 48), top(28, 20));
         f.add(departmentEdit, "departmentEdit", left(52, 180), top(28, 20));
         f.add(dv___8, "dv___8", "Artikkel", left(4, 48), top(52, 20));
         f.add(itemEdit, "itemEdit", left(52, 180), top(52, 20));
         f.add(dv___10, "dv___10", "Artikli liik", left(4, 48), top(76, 20));
         f.add(itemTypeEdit, "itemTypeEdit", left(52, 180), top(76, 20));
-        f.add(clearBtn, "clearBtn", "&Puhasta", left(4, 64), top(104, 20));
-        f.add(helpBtn, "helpBtn", "&Abi", left(68, 64), top(104, 20));
-        f.add(selectBtn, "selectBtn", "&Vali", left(236, 64), top(104, 20));
-        f.add(cancelBtn, "cancelBtn", "&Katkesta", left(300, 64), top(104, 20));
+        form::addFootButtons(f, clearBtn, helpBtn, selectBtn, cancelBtn, 104, 236);
         f.fit();
     }
 };
@@ -454,17 +392,9 @@ public:
     {
         using namespace Anchor;
         form::Builder f(this, kLayoutId, kDesignSize);
-        f.add(dv___0, "dv___0", "Periood", left(4, 48), top(4, 20));
-        f.add(periodEdit, "periodEdit", left(52, 80), top(4, 20));
-        f.add(dv___2, "dv___2", "Alates", left(136, 48), top(4, 20));
-        f.add(dateFromEdit, "dateFromEdit", left(184, 64), top(4, 20));
-        f.add(dv___4, "dv___4", "Kuni", left(252, 48), top(4, 20));
-        f.add(dateToEdit, "dateToEdit", left(300, 64), top(4, 20));
+        form::addPeriodRow(f, dv___0, periodEdit, dv___2, dateFromEdit, dv___4, dateToEdit);
         f.add(gridCtrl, "gridCtrl", left(4, 360), top(28, 72));
-        f.add(clearBtn, "clearBtn", "&Puhasta", left(4, 64), top(104, 20));
-        f.add(helpBtn, "helpBtn", "&Abi", left(68, 64), top(104, 20));
-        f.add(selectBtn, "selectBtn", "&Vali", left(236, 64), top(104, 20));
-        f.add(cancelBtn, "cancelBtn", "&Katkesta", left(300, 64), top(104, 20));
+        form::addFootButtons(f, clearBtn, helpBtn, selectBtn, cancelBtn, 104, 236);
         f.fit();
     }
 };
