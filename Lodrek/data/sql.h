@@ -226,7 +226,7 @@ public:
     int rowsAffected() const;
 
     // First value of the first row of a select; nullopt when the statement
-    // fails or gives no row (a NULL value gives an invalid-typed QVariant).
+    // fails or gives no row; a NULL value gives a null QVariant.
     std::optional<QVariant> scalar(const Statement &statement);
 
     QSqlQuery &raw() { return m_query; }
