@@ -81,7 +81,7 @@ bool Entries::Load(qint64 docId)
     if (docId < 0)
         return true;
     DOCID = docId;
-    sql::Query q(m_db);
+    sql::Query q(database());
     // Ordered by ID so that a re-saved document re-uses its rows in a stable order.
     const bool ok = q.exec(sql::Select({col::ID, col::DOCID, col::ENTRYNO, col::DOCNO, col::IDOCNO, col::TRDATE,
                                         col::ACCOUNT, col::DSUM, col::CSUM, col::CLIENTID, col::DEPARTMENTID,
@@ -188,7 +188,7 @@ bool Entries::Save()
             }
         }
     }
-    sql::Query q(m_db);
+    sql::Query q(database());
     for (const EntryLine &line : lines) {
         const int status = line.statusCode();
         if (status == EntryLine::New) {
@@ -222,7 +222,7 @@ bool Entries::UpdateAll()
     if (m_loadFailed)
         return false;
     m_error.clear();
-    sql::Query q(m_db);
+    sql::Query q(database());
     for (const EntryLine &line : lines) {
         if (!line.isStored())
             continue; // a row with no ID has nothing to update

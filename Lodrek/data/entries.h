@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
+#include <optional>
 #include <vector>
 
 namespace sql {
@@ -42,7 +43,7 @@ struct EntryLine {
 // After Save the list no longer mirrors the table: Load again before the next build.
 class Entries {
 public:
-    Entries() : Entries(companyDb()) {}
+    Entries() = default; // works on companyDb as it is at each Load, Save and UpdateAll
     explicit Entries(const QSqlDatabase &db) : m_db(db) {}
 
     std::vector<EntryLine> lines;
@@ -77,12 +78,12 @@ public:
     bool UpdateAll();
 
     QString error() const { return m_error; }
-    QSqlDatabase database() const { return m_db; }
+    QSqlDatabase database() const { return m_db ? *m_db : companyDb(); }
 
 private:
     bool updateRow(sql::Query &q, const EntryLine &line);
 
-    QSqlDatabase m_db;
+    std::optional<QSqlDatabase> m_db;
     QString m_error;
     bool m_loadFailed = false;
 };

@@ -263,3 +263,14 @@ TEST_F(EntriesTest, NoRowsWithoutADocument)
     empty.SetHeader(-1, QVariant(), QStringLiteral("L"), QStringLiteral("PV-1"), QStringLiteral("2015-03-31"));
     EXPECT_TRUE(empty.Save()); // nothing to write
 }
+
+TEST_F(EntriesTest, DefaultListWritesToTheOpenCompany)
+{
+    Entries e; // built before the company opens, as an editor member may be
+    ASSERT_TRUE(openCompanyDb(company.path()));
+    header(e);
+    e.AddPosting(QStringLiteral("1000"), 1.25, QVariant(), QVariant(), QVariant(), QVariant(), QVariant());
+    EXPECT_TRUE(e.Save()) << e.error().toStdString();
+    closeCompanyDb();
+    EXPECT_EQ(rows(), QStringLiteral("1000:1.25:N"));
+}
