@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 // The small shared windows driven headless with keys and clicks, as a user
@@ -76,6 +77,43 @@ TEST_F(DialogsTest, FindEscAndCloseBoxCancelButKeepTheText)
     open(dlg2);
     dlg2.close();
     EXPECT_EQ(dlg2.result(), IDCANCEL);
+}
+
+TEST_F(DialogsTest, ListFindKeepsTheTextAndReportsNoResult)
+{
+    // Answers the modal find window once it runs.
+    const auto answer = [](const QString &typed, Qt::Key key) {
+        QTimer::singleShot(0, [typed, key] {
+            auto *dlg = qobject_cast<FindDlg *>(QApplication::activeModalWidget());
+            ASSERT_NE(dlg, nullptr);
+            dlg->findTextField.setFocus();
+            dlg->findTextField.selectAll();
+            QTest::keyClicks(&dlg->findTextField, typed);
+            QTest::keyClick(&dlg->findTextField, key);
+        });
+    };
+    QString last = QStringLiteral("vana");
+    QStringList searched;
+    const auto search = [&](const QString &t) {
+        searched << t;
+        return t == QStringLiteral("Alfa");
+    };
+
+    answer(QStringLiteral("Alfa"), Qt::Key_Return);
+    EXPECT_TRUE(RunFind(nullptr, last, search));
+    EXPECT_EQ(last, QStringLiteral("Alfa"));
+    EXPECT_EQ(boxes.count(), 0);
+
+    answer(QStringLiteral("Beeta"), Qt::Key_Return);
+    EXPECT_FALSE(RunFind(nullptr, last, search));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Ei leidnud otsitavat")});
+    EXPECT_EQ(boxes.shown().first().kind, ShownDialog::Information);
+
+    // Cancelled: the text is kept all the same, and nothing is searched.
+    answer(QStringLiteral("Gamma"), Qt::Key_Escape);
+    EXPECT_FALSE(RunFind(nullptr, last, search));
+    EXPECT_EQ(last, QStringLiteral("Gamma"));
+    EXPECT_EQ(searched, (QStringList{QStringLiteral("Alfa"), QStringLiteral("Beeta")}));
 }
 
 // ---- pick list --------------------------------------------------------------

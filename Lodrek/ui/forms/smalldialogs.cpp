@@ -1,6 +1,7 @@
 #include "ui/forms/smalldialogs.h"
 
 #include "ui/lodrekimg.h"
+#include "ui/messages.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -29,6 +30,21 @@ void FindDlg::keyPressEvent(QKeyEvent *e)
         return;
     }
     QDialog::keyPressEvent(e);
+}
+
+bool RunFind(QWidget *parent, QString &lastText, const std::function<bool(const QString &)> &search)
+{
+    FindDlg dlg(parent);
+    dlg.findTextField.setText(lastText);
+    dlg.findTextField.selectAll();
+    const int result = dlg.exec();
+    lastText = dlg.findTextField.text();
+    if (result != IDOK)
+        return false;
+    if (search && search(lastText))
+        return true;
+    PromptOK(form::text("Ei leidnud otsitavat"));
+    return false;
 }
 
 ErrListDlg::ErrListDlg(QWidget *parent) : WithErrListLayout<QDialog>(parent)

@@ -23,6 +23,12 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
 };
 
+// The find of a list panel: runs FindDlg offering lastText, keeps the typed
+// text in lastText whatever the result, and only on IDOK runs search with it;
+// when search finds nothing (returns false) the information box
+// "Ei leidnud otsitavat". False when the user cancelled or nothing was found.
+bool RunFind(QWidget *parent, QString &lastText, const std::function<bool(const QString &)> &search);
+
 // Shows a list of errors given as QTF, one paragraph per error.
 class ErrListDlg : public WithErrListLayout<QDialog> {
     Q_OBJECT
