@@ -1,5 +1,7 @@
 #include "ui/convert.h"
 
+#include "data/values.h"
+
 #include <QDateTime>
 #include <QStringList>
 
@@ -81,28 +83,17 @@ bool IsError(const QVariant &v) { return v.metaType() == QMetaType::fromType<Err
 
 QString ErrorText(const QVariant &v) { return IsError(v) ? v.value<ErrorValue>().text : QString(); }
 
-bool IsNull(const QVariant &v)
-{
-    if (!v.isValid() || v.isNull())
-        return true;
-    if (isTextType(v))
-        return v.toString().isEmpty();
-    return IsError(v);
-}
+bool IsNull(const QVariant &v) { return IsNullValue(v) || IsError(v); }
 
 QString DisplayText(const QVariant &v)
 {
     if (IsNull(v))
         return {};
     switch (v.typeId()) {
-    case QMetaType::QDate: {
-        const QDate d = v.toDate();
-        return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString();
-    }
-    case QMetaType::QDateTime: {
-        const QDate d = v.toDateTime().date();
-        return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString();
-    }
+    case QMetaType::QDate:
+        return DateDisplayText(v.toDate());
+    case QMetaType::QDateTime:
+        return DateDisplayText(v.toDateTime().date());
     case QMetaType::Double:
     case QMetaType::Float:
         return QString::number(v.toDouble(), 'g', 10);
@@ -262,16 +253,16 @@ char32_t ConvertInt64::Filter(char32_t c) const
 
 // ---- ConvertDouble
 
-QString FormatAmount(double v, const QString &pattern)
+namespace {
+// The decimals of an amount pattern: the digit after '%' ("%2@!nl" -> 2).
+int patternDecimals(const QString &pattern)
 {
-    int decimals = 2;
     const int pct = int(pattern.indexOf(u'%'));
     if (pct >= 0 && pct + 1 < pattern.size() && pattern[pct + 1].isDigit())
-        decimals = pattern[pct + 1].digitValue();
-    QString s = QString::number(v, 'f', decimals);
-    s.replace(u'.', u',');
-    return s;
+        return pattern[pct + 1].digitValue();
+    return 2;
 }
+} // namespace
 
 QVariant ConvertDouble::Format(const QVariant &value) const
 {
@@ -281,7 +272,7 @@ QVariant ConvertDouble::Format(const QVariant &value) const
         return value;
     if (m_pattern.isEmpty())
         return value.toDouble();
-    return FormatAmount(value.toDouble(), m_pattern);
+    return AmountText(value.toDouble(), patternDecimals(m_pattern));
 }
 
 QVariant ConvertDouble::Scan(const QVariant &text) const

@@ -22,7 +22,7 @@ Q_DECLARE_METATYPE(ErrorValue)
 QVariant MakeError(const QString &text);
 bool IsError(const QVariant &v);
 QString ErrorText(const QVariant &v); // empty when v is no error value
-// Null: an invalid or null variant, an empty text, or an error value.
+// Null: what IsNullValue (data/values.h) calls Null, or an error value.
 bool IsNull(const QVariant &v);
 
 // The text shown for a value: Null and errors give "", a date its display
@@ -76,8 +76,8 @@ public:
 
 // Doubles: Scan accepts a decimal point or comma (blanks ignored) and gives a
 // double, "" Null, else error "Vigane number"; Format uses the pattern when
-// one is set ("%2@!nl": 2 fixed decimals, decimal comma, no grouping, leading
-// minus), otherwise the number's shortest text. Filter admits digits, sign,
+// one is set ("%2@!nl", "%4@!nl": the amount texts of data/values.h),
+// otherwise the number's shortest text. Filter admits digits, sign,
 // point, comma and 'e'/'E'.
 class ConvertDouble : public Converter {
 public:
@@ -96,9 +96,6 @@ public:
 private:
     QString m_pattern;
 };
-// An amount in a pattern like "%2@!nl" (decimals after %): fixed decimals,
-// decimal comma, no grouping, leading minus.
-QString FormatAmount(double v, const QString &pattern);
 
 // Stored date texts ("yyyy-MM-dd") shown as dates. Format: Null stays Null;
 // otherwise the trimmed text is read at fixed positions (year 1-4, month 6-7,

@@ -95,6 +95,16 @@ GridColumn &GridColumn::SetConvert(const Converter &c)
     return *this;
 }
 
+const Converter &GridColumn::GetConvert() const
+{
+    if (m_convert)
+        return *m_convert;
+    if (m_editor)
+        if (auto *f = qobject_cast<EditField *>(m_editor.data()))
+            return f->GetConvert();
+    return StdConvert();
+}
+
 GridColumn &GridColumn::Edit(ValueCtrl &editor)
 {
     if (m_editor && m_grid)
@@ -391,7 +401,6 @@ GridColumn &GridCtrl::AddColumn(const QString &id, const QString &caption, int w
     col->m_id = id;
     col->m_caption = caption;
     col->m_width = width;
-    col->m_convert = &StdConvert();
     m_model->beginInsertColumns({}, c, c);
     m_cols.push_back(std::move(col));
     m_model->m_columns = c + 1;

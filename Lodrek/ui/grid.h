@@ -31,9 +31,11 @@ public:
     GridColumn &Width(int w);
     GridColumn &Header(const QString &caption);
     GridColumn &Hidden(bool on = true);
-    // Format of every cell and Scan of typed text (not owned).
+    // Format of every cell (not owned). Without one, a column edited by an
+    // EditField (xCombo, AxEditDate, ...) shows its cells through the
+    // editor's converter, so a key column shows the look-up text.
     GridColumn &SetConvert(const Converter &c);
-    const Converter &GetConvert() const { return *m_convert; }
+    const Converter &GetConvert() const;
     // The editor of the column's cells: a field owned by the grid's owner
     // (a form member), shown over the cell while the row is edited. Any
     // ValueCtrl that is a QWidget: EditField, xCombo, AxEditDate, xOption...

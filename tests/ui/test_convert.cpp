@@ -33,6 +33,8 @@ struct DateTextCase {
     QVariant out;
 };
 
+void PrintTo(const DateTextCase &c, std::ostream *os) { *os << '"' << c.in.toString().toStdString() << '"'; }
+
 class AxConvertDateFormat : public ::testing::TestWithParam<DateTextCase> {};
 
 TEST_P(AxConvertDateFormat, ReadsStoredDateTextAtFixedPositions)
@@ -59,6 +61,8 @@ struct FilterCase {
     QString typed;
     QString result;
 };
+
+void PrintTo(const FilterCase &c, std::ostream *os) { *os << '"' << c.typed.toStdString() << '"'; }
 
 class UpperAsciiFilter : public ::testing::TestWithParam<FilterCase> {};
 
@@ -147,6 +151,8 @@ struct DateScanCase {
     QString text;
     QDate date; // invalid: an error
 };
+
+void PrintTo(const DateScanCase &c, std::ostream *os) { *os << '"' << c.text.toStdString() << '"'; }
 
 class ConvertDateScan : public ::testing::TestWithParam<DateScanCase> {};
 

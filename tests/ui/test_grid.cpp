@@ -1,3 +1,4 @@
+#include "ui/combo.h"
 #include "ui/editfield.h"
 #include "ui/grid.h"
 #include "ui/messages.h"
@@ -471,4 +472,29 @@ TEST(GridOwnershipTest, EditorsDeclaredBeforeOrAfterTheGridSurvive)
         grid->SetCursor(0);
         EXPECT_FALSE(grid->StartEdit()); // its editor is gone
     }
+}
+
+TEST(GridComboColumnTest, KeyColumnShowsTheLookUpTextOfItsEditor)
+{
+    xPopUpTable clients;
+    clients.AddIndex();
+    clients.AddColumn(QStringLiteral("Nimi"));
+    clients.displayColumn = 1;
+    clients.SetRows({{QStringLiteral("10"), QStringLiteral("Alfa AS")}, {QStringLiteral("1"), QStringLiteral("Tamm OÜ")}});
+    xCombo clientEdit;
+    clientEdit.SetList(clients);
+    GridCtrl grid;
+    grid.AddColumn(QStringLiteral("CLIENTID"), QStringLiteral("Klient"), 100).Edit(clientEdit);
+    grid.Add({QStringLiteral("1")});
+    grid.Add({QStringLiteral("7")});
+    const QModelIndex i = grid.CellIndex(0, 0);
+    EXPECT_EQ(grid.model()->data(i, Qt::DisplayRole), QVariant(QStringLiteral("Tamm OÜ")));
+    EXPECT_EQ(grid.model()->data(grid.CellIndex(1, 0), Qt::DisplayRole), QVariant(QStringLiteral("7")));
+    // Opened and accepted untouched, the row keeps its key.
+    grid.SetCursor(0);
+    ASSERT_TRUE(grid.StartEdit());
+    EXPECT_EQ(clientEdit.text(), QStringLiteral("Tamm OÜ"));
+    EXPECT_TRUE(grid.EndEdit(true));
+    EXPECT_EQ(grid.Get(0, 0), QVariant(QStringLiteral("1")));
+    EXPECT_FALSE(grid.IsUpdatedRow(0));
 }

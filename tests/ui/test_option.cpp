@@ -14,6 +14,11 @@ struct FlagCase {
     QVariant read; // GetData after the toggles
 };
 
+void PrintTo(const FlagCase &c, std::ostream *os)
+{
+    *os << "set " << (c.set.isValid() ? c.set.toString().toStdString() : "NULL") << ", " << c.toggles << " toggles";
+}
+
 class XOptionFlags : public ::testing::TestWithParam<FlagCase> {};
 
 } // namespace
