@@ -630,6 +630,16 @@ TEST(FormsShared, SwitchCasesAndFieldLimits)
     ASSERT_EQ(df.paidSwitch.GetCount(), 1);
     EXPECT_EQ(df.paidSwitch.GetLabel(0), QStringLiteral("Kõik"));
     EXPECT_EQ(df.paidSwitch.GetValue(0), QVariant(0));
+    // Cases the filter window adds later keep their place in the focus order.
+    df.paidSwitch.Add(1, QStringLiteral("Tasumata"));
+    df.paidSwitch.Add(2, QStringLiteral("Tasutud"));
+    EXPECT_EQ(df.paidSwitch.Case(0)->nextInFocusChain(), df.paidSwitch.Case(1));
+    EXPECT_EQ(df.paidSwitch.Case(1)->nextInFocusChain(), df.paidSwitch.Case(2));
+    EXPECT_EQ(df.paidSwitch.Case(2)->nextInFocusChain(), &df.clearBtn);
+    df.paidSwitch.SetData(2);
+    EXPECT_TRUE(df.paidSwitch.Case(2)->isChecked());
+    df.paidSwitch.SetData(7);
+    EXPECT_TRUE(df.paidSwitch.GetData().isNull());
 
     // A paste that would overflow a limited field inserts nothing.
     WithOrganisationLayout<xParentCtrl> org;

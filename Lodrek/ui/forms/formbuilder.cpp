@@ -237,6 +237,10 @@ SwitchCtrl::~SwitchCtrl() = default;
 SwitchCtrl &SwitchCtrl::Add(const QVariant &value, const QString &caption)
 {
     auto *b = new QRadioButton(caption, this);
+    // A case added after the form was built still follows the cases before
+    // it in the focus order, not the form's last control.
+    if (!m_cases.isEmpty())
+        QWidget::setTabOrder(m_cases.last().button, b);
     m_group.addButton(b);
     connect(b, &QRadioButton::clicked, this, [this] {
         if (WhenAction)
