@@ -39,14 +39,12 @@ QString text(int key);
 
 } // namespace PeriodPresets
 
-// The drop-down list of the presets behind every period field, and the two
-// handlers every owner of a period trio (period field, start date, end date)
-// runs: PeriodChanged when the user picks or completes a preset, SyncPeriod
-// when the user edits a date (and once after the owner has filled the dates).
-
 class xCombo;
 class AxEditDate;
 
+// The drop-down list of the presets behind every period field: a hidden key
+// (0 to 6) and the preset's text, "" first.
+//
 // An owner keeps its list where it outlives the period field bound to it: a
 // combo still reaches its list while it is destroyed, so a list declared after
 // the form (and so destroyed before it) must be a child object of the owner
@@ -61,7 +59,13 @@ public:
     static int FindPreset(const QVariant &from, const QVariant &to) { return PeriodPresets::find(from, to); }
 };
 
-// The three controls of a period and their list, wired together.
+// The three controls of a period and their list, wired together with the two
+// handlers every owner runs: PeriodChanged when the user picks or completes a
+// preset, SyncPeriod when the user edits a date (and once after the owner has
+// put its remembered dates in; PeriodDlg alone skips that).
+//
+//   PeriodTrio m_trio{period, periodEdit, dateFromEdit, dateToEdit};
+//   m_trio.Bind(); ...fill the dates...; m_trio.SyncPeriod();
 class PeriodTrio {
 public:
     PeriodTrio(Period &period, xCombo &periodEdit, AxEditDate &dateFrom, AxEditDate &dateTo);
