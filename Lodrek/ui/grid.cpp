@@ -524,7 +524,7 @@ QVariant GridCtrl::Get(int row, int col) const
 {
     if (row < 0 || row >= GetCount() || col < 0 || col >= GetColumnCount())
         return {};
-    if (row == m_editRow && m_cols[size_t(col)]->m_editor && m_cols[size_t(col)]->m_editor->isVisible())
+    if (row == m_editRow && isOpenCol(col))
         return editorValue(col);
     const QVariantList &v = m_model->m_rows[size_t(row)].values;
     return col < v.size() ? v.at(col) : QVariant();
@@ -545,7 +545,7 @@ void GridCtrl::Set(int row, int col, const QVariant &v)
         const QModelIndex i = m_model->index(row, col);
         emit m_model->dataChanged(i, i);
     }
-    if (row == m_editRow && m_cols[size_t(col)]->m_editor && m_cols[size_t(col)]->m_editor->isVisible())
+    if (row == m_editRow && isOpenCol(col))
         m_cols[size_t(col)]->m_valueCtrl->SetData(v);
 }
 
@@ -719,6 +719,11 @@ bool GridCtrl::isEditableCol(int col) const
     return m_editing && c.m_editor && !c.m_hidden && !isColumnHidden(col);
 }
 
+bool GridCtrl::isOpenCol(int col) const
+{
+    return IsEdit() && isEditableCol(col) && (!m_editCell || col == m_editCol);
+}
+
 QList<int> GridCtrl::editableVisualCols() const
 {
     QList<int> out;
@@ -802,8 +807,7 @@ void GridCtrl::placeEditors()
         QWidget *w = c->m_editor;
         if (!w)
             continue;
-        const bool open = isEditableCol(c->m_index) && (!m_editCell || c->m_index == m_editCol);
-        if (!open) {
+        if (!isOpenCol(c->m_index)) {
             w->hide();
             continue;
         }
@@ -821,7 +825,7 @@ void GridCtrl::closeEditors()
 {
     bool hadFocus = false;
     for (auto &c : m_cols) {
-        if (c->m_editor && c->m_editor->isVisible()) {
+        if (c->m_editor && !c->m_editor->isHidden()) {
             hadFocus = hadFocus || c->m_editor->hasFocus() || c->m_editor->isAncestorOf(QApplication::focusWidget());
             c->m_editor->hide();
         }

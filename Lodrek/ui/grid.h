@@ -280,6 +280,7 @@ private:
     void placeEditors();
     void openEditors(int focusCol);
     bool isEditableCol(int col) const;
+    bool isOpenCol(int col) const; // its editor is open on the edit row
     QList<int> editableVisualCols() const;
     int firstVisibleCol() const;
     int visualColAfter(int col, bool forward) const;

@@ -494,6 +494,9 @@ TEST(GridComboColumnTest, KeyColumnShowsTheLookUpTextOfItsEditor)
     grid.SetCursor(0);
     ASSERT_TRUE(grid.StartEdit());
     EXPECT_EQ(clientEdit.text(), QStringLiteral("Tamm OÜ"));
+    clientEdit.SetData(QStringLiteral("10")); // the open row reads its editor, shown or not
+    EXPECT_EQ(grid.Get(0, 0), QVariant(QStringLiteral("10")));
+    clientEdit.SetData(QStringLiteral("1"));
     EXPECT_TRUE(grid.EndEdit(true));
     EXPECT_EQ(grid.Get(0, 0), QVariant(QStringLiteral("1")));
     EXPECT_FALSE(grid.IsUpdatedRow(0));
