@@ -16,7 +16,9 @@ bool isTextType(const QVariant &v)
     return t == QMetaType::QString || t == QMetaType::QByteArray || t == QMetaType::QChar;
 }
 
-bool isNumberType(const QVariant &v)
+} // namespace
+
+bool IsNumber(const QVariant &v)
 {
     switch (v.typeId()) {
     case QMetaType::Double:
@@ -34,6 +36,8 @@ bool isNumberType(const QVariant &v)
         return false;
     }
 }
+
+namespace {
 
 // Leading blanks, an optional sign, then digits up to the first non-digit;
 // 0 when there is no digit.
@@ -232,7 +236,7 @@ QVariant ConvertInt64::Format(const QVariant &value) const
 
 QVariant ConvertInt64::Scan(const QVariant &text) const
 {
-    if (isNumberType(text))
+    if (IsNumber(text))
         return text.toLongLong();
     const QString s = text.toString().trimmed();
     if (s.isEmpty())
@@ -268,7 +272,7 @@ QVariant ConvertDouble::Format(const QVariant &value) const
 {
     if (IsNull(value))
         return {};
-    if (!isNumberType(value))
+    if (!IsNumber(value))
         return value;
     if (m_pattern.isEmpty())
         return value.toDouble();
@@ -277,7 +281,7 @@ QVariant ConvertDouble::Format(const QVariant &value) const
 
 QVariant ConvertDouble::Scan(const QVariant &text) const
 {
-    if (isNumberType(text))
+    if (IsNumber(text))
         return text.toDouble();
     QString s = text.toString();
     s.remove(u' ');
@@ -392,7 +396,7 @@ QVariant convertZeroBlank::Format(const QVariant &value) const
 {
     if (IsNull(value))
         return {};
-    if (isNumberType(value) && value.toDouble() == 0.0)
+    if (IsNumber(value) && value.toDouble() == 0.0)
         return {};
     return ConvertDouble::Format(value);
 }

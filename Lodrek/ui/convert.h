@@ -22,6 +22,8 @@ Q_DECLARE_METATYPE(ErrorValue)
 QVariant MakeError(const QString &text);
 bool IsError(const QVariant &v);
 QString ErrorText(const QVariant &v); // empty when v is no error value
+// A number of any integer or floating type.
+bool IsNumber(const QVariant &v);
 // Null: what IsNullValue (data/values.h) calls Null, or an error value.
 bool IsNull(const QVariant &v);
 

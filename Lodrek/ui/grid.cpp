@@ -42,21 +42,6 @@ bool sameValue(const QVariant &a, const QVariant &b)
     return a.toString() == b.toString();
 }
 
-bool isNumber(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 // ---- GridColumn
@@ -378,13 +363,20 @@ GridCtrl &GridCtrl::Ready(bool on)
     return *this;
 }
 
+void GridCtrl::setCurrentCell(int row, int col, bool select)
+{
+    QItemSelectionModel::SelectionFlags f = QItemSelectionModel::NoUpdate;
+    if (select)
+        f = QItemSelectionModel::ClearAndSelect | (m_selectRow ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate);
+    selectionModel()->setCurrentIndex(m_model->index(row, col), f);
+}
+
 void GridCtrl::updateSelectionMode()
 {
     setSelectionBehavior(m_selectRow ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
     const QModelIndex cur = currentIndex();
     if (cur.isValid())
-        selectionModel()->setCurrentIndex(cur, QItemSelectionModel::ClearAndSelect |
-                                                   (m_selectRow ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate));
+        setCurrentCell(cur.row(), cur.column(), true);
 }
 
 // ---- columns
@@ -678,11 +670,7 @@ bool GridCtrl::moveCursorTo(int row, int col)
         m_editCol = -1;
         setFocus(Qt::OtherFocusReason);
     }
-    m_moving = true;
-    selectionModel()->setCurrentIndex(m_model->index(row, col),
-                                      QItemSelectionModel::ClearAndSelect |
-                                          (m_selectRow ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate));
-    m_moving = false;
+    setCurrentCell(row, col, true);
     scrollTo(m_model->index(row, col));
     if (row != oldRow && WhenChangeRow)
         WhenChangeRow();
@@ -754,13 +742,8 @@ void GridCtrl::openEditors(int focusCol)
         col.m_valueCtrl->ClearModify();
     }
     placeEditors();
-    if (GetColCursor() != focusCol) {
-        m_moving = true;
-        selectionModel()->setCurrentIndex(m_model->index(row, focusCol),
-                                          QItemSelectionModel::ClearAndSelect |
-                                              (m_selectRow ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate));
-        m_moving = false;
-    }
+    if (GetColCursor() != focusCol)
+        setCurrentCell(row, focusCol, true);
     scrollTo(m_model->index(row, focusCol));
     placeEditors();
     if (QWidget *w = m_cols[size_t(focusCol)]->m_editor) {
@@ -948,17 +931,16 @@ bool GridCtrl::DoAppend()
     return true;
 }
 
-bool GridCtrl::DoInsertAfter()
+bool GridCtrl::insertNewRow(bool after)
 {
     m_model->flush();
-    const int cur = GetCursor();
-    if (cur < 0 || GetCount() == 0)
+    if (GetCursor() < 0 || GetCount() == 0)
         return DoAppend();
     if (IsEdit() && !EndEdit(true))
         return false;
     if (!leaveRow(-2))
         return false;
-    const int row = GetCursor() + 1;
+    const int row = GetCursor() + (after ? 1 : 0);
     Insert(row);
     SetRowOp(row, RowOp::Insert);
     if (!moveCursorTo(row, firstVisibleCol()))
@@ -970,28 +952,10 @@ bool GridCtrl::DoInsertAfter()
     return true;
 }
 
-bool GridCtrl::DoInsertBefore()
-{
-    m_model->flush();
-    const int cur = GetCursor();
-    if (cur < 0 || GetCount() == 0)
-        return DoAppend();
-    if (IsEdit() && !EndEdit(true))
-        return false;
-    if (!leaveRow(-2))
-        return false;
-    const int row = std::max(0, GetCursor());
-    Insert(row);
-    SetRowOp(row, RowOp::Insert);
-    // Insert moved the old cursor row down; the new row takes its place.
-    if (!moveCursorTo(row, firstVisibleCol()))
-        return false;
-    if (WhenNewRow)
-        WhenNewRow();
-    if (m_editAppended)
-        StartEdit();
-    return true;
-}
+bool GridCtrl::DoInsertAfter() { return insertNewRow(true); }
+
+// The new row takes the cursor row's place; that row moves down.
+bool GridCtrl::DoInsertBefore() { return insertNewRow(false); }
 
 bool GridCtrl::Remove()
 {
@@ -1011,14 +975,8 @@ bool GridCtrl::Remove()
         closeEditors();
     const int col = GetColCursor();
     RemoveRow(row);
-    if (GetCount() > 0) {
-        m_moving = true;
-        const int r = std::min(row, GetCount() - 1);
-        selectionModel()->setCurrentIndex(m_model->index(r, col >= 0 ? col : firstVisibleCol()),
-                                          QItemSelectionModel::ClearAndSelect |
-                                              (m_selectRow ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate));
-        m_moving = false;
-    }
+    if (GetCount() > 0)
+        setCurrentCell(std::min(row, GetCount() - 1), col >= 0 ? col : firstVisibleCol(), true);
     if (WhenChangeRow)
         WhenChangeRow();
     return true;
@@ -1050,9 +1008,7 @@ bool GridCtrl::tabMove(Move m)
                 if (moveCursorTo(row, c))
                     StartEdit(c);
             } else {
-                m_moving = true;
-                selectionModel()->setCurrentIndex(m_model->index(row, c), QItemSelectionModel::NoUpdate);
-                m_moving = false;
+                setCurrentCell(row, c, false);
                 StartEdit(c);
             }
             return true;
@@ -1218,11 +1174,8 @@ bool GridCtrl::eventFilter(QObject *o, QEvent *e)
         }
     } else if (e->type() == QEvent::FocusIn && IsEdit()) {
         for (auto &c : m_cols) {
-            if (c->m_editor == o && GetColCursor() != c->m_index && GetCursor() == m_editRow) {
-                m_moving = true;
-                selectionModel()->setCurrentIndex(m_model->index(m_editRow, c->m_index), QItemSelectionModel::NoUpdate);
-                m_moving = false;
-            }
+            if (c->m_editor == o && GetColCursor() != c->m_index && GetCursor() == m_editRow)
+                setCurrentCell(m_editRow, c->m_index, false);
         }
     }
     return QTableView::eventFilter(o, e);
@@ -1395,7 +1348,7 @@ void GridCtrl::doSort()
             QString text;
             if (IsNull(v)) {
                 d.kind[r] = 0;
-            } else if (isNumber(v)) {
+            } else if (IsNumber(v)) {
                 d.kind[r] = 1;
                 d.number[r] = v.toDouble();
             } else if (v.typeId() == QMetaType::QDate) {
@@ -1443,11 +1396,7 @@ void GridCtrl::doSort()
     rows = std::move(sorted);
     emit m_model->layoutChanged();
     if (newCur >= 0) {
-        m_moving = true;
-        selectionModel()->setCurrentIndex(m_model->index(newCur, curCol),
-                                          QItemSelectionModel::ClearAndSelect |
-                                              (m_selectRow ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate));
-        m_moving = false;
+        setCurrentCell(newCur, curCol, true);
         scrollTo(currentIndex());
     }
 }

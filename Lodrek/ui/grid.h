@@ -289,6 +289,9 @@ private:
     void onHeaderClicked(int section);
     void doSort();
     void updateSelectionMode();
+    // Moves the current cell without the leave/accept rules of SetCursor.
+    void setCurrentCell(int row, int col, bool select);
+    bool insertNewRow(bool after);
     void flushRows() const;
     QVariant editorValue(int col) const;
 
@@ -320,8 +323,6 @@ private:
     bool m_cancelRemove = false;
     bool m_cancelLeave = false;
     bool m_revertRow = false;
-    bool m_inEvent = false;
-    bool m_moving = false;
     std::vector<SortKey> m_sort;
     QString m_defaultState;      // StoreAsString of the columns as set up
     bool m_refitting = false;
