@@ -289,53 +289,27 @@ GridCtrl &GridCtrl::EditCell(bool on)
     return *this;
 }
 
-GridCtrl &GridCtrl::OneClickEdit(bool on)
+GridCtrl &GridCtrl::setFlag(bool &flag, bool on)
 {
-    m_oneClick = on;
+    flag = on;
     return *this;
 }
 
-GridCtrl &GridCtrl::Sorting(bool on)
-{
-    m_sorting = on;
-    return *this;
-}
+GridCtrl &GridCtrl::OneClickEdit(bool on) { return setFlag(m_oneClick, on); }
 
-GridCtrl &GridCtrl::MultiSorting(bool on)
-{
-    m_multiSorting = on;
-    return *this;
-}
+GridCtrl &GridCtrl::Sorting(bool on) { return setFlag(m_sorting, on); }
 
-GridCtrl &GridCtrl::TabLeavesGrid(bool on)
-{
-    m_tabLeaves = on;
-    return *this;
-}
+GridCtrl &GridCtrl::MultiSorting(bool on) { return setFlag(m_multiSorting, on); }
 
-GridCtrl &GridCtrl::EnterLikeTab(bool on)
-{
-    m_enterLikeTab = on;
-    return *this;
-}
+GridCtrl &GridCtrl::TabLeavesGrid(bool on) { return setFlag(m_tabLeaves, on); }
 
-GridCtrl &GridCtrl::TabAddsRow(bool on)
-{
-    m_tabAddsRow = on;
-    return *this;
-}
+GridCtrl &GridCtrl::EnterLikeTab(bool on) { return setFlag(m_enterLikeTab, on); }
 
-GridCtrl &GridCtrl::EditAppended(bool on)
-{
-    m_editAppended = on;
-    return *this;
-}
+GridCtrl &GridCtrl::TabAddsRow(bool on) { return setFlag(m_tabAddsRow, on); }
 
-GridCtrl &GridCtrl::PasteAsMenu(bool on)
-{
-    m_pasteAsMenu = on;
-    return *this;
-}
+GridCtrl &GridCtrl::EditAppended(bool on) { return setFlag(m_editAppended, on); }
+
+GridCtrl &GridCtrl::PasteAsMenu(bool on) { return setFlag(m_pasteAsMenu, on); }
 
 GridCtrl &GridCtrl::FocusRect(bool on)
 {

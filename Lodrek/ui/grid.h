@@ -292,6 +292,7 @@ private:
     // Moves the current cell without the leave/accept rules of SetCursor.
     void setCurrentCell(int row, int col, bool select);
     bool insertNewRow(bool after);
+    GridCtrl &setFlag(bool &flag, bool on);
     void flushRows() const;
     QVariant editorValue(int col) const;
 
