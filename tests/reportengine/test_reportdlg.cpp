@@ -1,0 +1,245 @@
+#include "data/globals.h"
+#include "reports/engine/reportdlg.h"
+#include "reporttesthelpers.h"
+#include "ui/help.h"
+#include "ui/messages.h"
+
+#include <QPrinter>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A three-page report set up in its window.
+struct ThreePages {
+    ReportDlg dlg;
+    ThreePages()
+    {
+        dlg.report.AddHeader(QStringLiteral("{{1:1:1~ [2;< Firma] :: [*+117 Pealkiri] :: [2;> ??D Leht ??P/??C ]}} "));
+        dlg.report.AddText(rowsBody(rowsFor3()));
+        dlg.Setup();
+        dlg.show();
+    }
+    static int rowsFor3()
+    {
+        // Rows of the test body that make three pages below this header.
+        static int rows = [] {
+            for (int n = 100; n < 1000; n += 10) {
+                Report r;
+                r.AddHeader(QStringLiteral("{{1:1:1~ [2;< Firma] :: [*+117 Pealkiri] :: [2;> ??D Leht ??P/??C ]}} "));
+                r.AddText(rowsBody(n));
+                r.Render();
+                if (r.pageCount() == 3)
+                    return n;
+            }
+            return -1;
+        }();
+        return rows;
+    }
+    void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(&dlg.report, Qt::Key(k), mods); }
+    void text(char c) { QTest::keyClick(&dlg.report, c); }
+};
+
+struct PrintRunnerGuard {
+    explicit PrintRunnerGuard(ReportDlg::PrintDialogRunner r) { ReportDlg::setPrintDialogRunner(std::move(r)); }
+    ~PrintRunnerGuard() { ReportDlg::setPrintDialogRunner({}); }
+};
+
+} // namespace
+
+TEST(ReportDlg, SetupShowsPageOneOfThree)
+{
+    ThreePages t;
+    EXPECT_EQ(t.dlg.pageEdit.text(), QStringLiteral("1"));
+    EXPECT_EQ(t.dlg.pagesLabel.text(), QStringLiteral("3"));
+    EXPECT_EQ(t.dlg.zoomLabel.text(), QStringLiteral("100%"));
+    EXPECT_EQ(t.dlg.objectName(), QStringLiteral("ReportLayout"));
+    EXPECT_EQ(t.dlg.closeBtn.text(), QStringLiteral("&Välju"));
+    EXPECT_EQ(t.dlg.pdfBtn.text(), QStringLiteral("PD&F"));
+    EXPECT_FALSE(t.dlg.firstPageBtn.icon().isNull());
+    // Text added after the window was set up changes nothing.
+    t.dlg.report.AddText(rowsBody(500));
+    EXPECT_EQ(t.dlg.report.pageCount(), 3);
+}
+
+TEST(ReportDlg, PageKeysStopAtTheEnds)
+{
+    ThreePages t;
+    t.key(Qt::Key_PageUp);
+    EXPECT_EQ(t.dlg.report.currentPage(), 1);
+    EXPECT_EQ(t.dlg.pageEdit.text(), QStringLiteral("1"));
+    t.key(Qt::Key_PageDown);
+    EXPECT_EQ(t.dlg.pageEdit.text(), QStringLiteral("2"));
+    t.key(Qt::Key_End);
+    EXPECT_EQ(t.dlg.pageEdit.text(), QStringLiteral("3"));
+    t.dlg.pageEdit.setText(QStringLiteral("x")); // only a display: rewritten even when the page stays
+    t.key(Qt::Key_PageDown);
+    EXPECT_EQ(t.dlg.report.currentPage(), 3);
+    EXPECT_EQ(t.dlg.pageEdit.text(), QStringLiteral("3"));
+    t.key(Qt::Key_Home);
+    EXPECT_EQ(t.dlg.pageEdit.text(), QStringLiteral("1"));
+    // The buttons do the same.
+    t.dlg.lastPageBtn.click();
+    EXPECT_EQ(t.dlg.report.currentPage(), 3);
+    t.dlg.prevPageBtn.click();
+    EXPECT_EQ(t.dlg.pageEdit.text(), QStringLiteral("2"));
+    t.dlg.nextPageBtn.click();
+    t.dlg.firstPageBtn.click();
+    EXPECT_EQ(t.dlg.pageEdit.text(), QStringLiteral("1"));
+}
+
+TEST(ReportDlg, ZoomKeysClicksAndLabel)
+{
+    ThreePages t;
+    t.text('+');
+    t.text('+');
+    t.text('+');
+    EXPECT_EQ(t.dlg.zoomLabel.text(), QStringLiteral("130%"));
+    t.key(Qt::Key_0);
+    EXPECT_EQ(t.dlg.zoomLabel.text(), QStringLiteral("100%"));
+    EXPECT_EQ(t.dlg.report.zoom(), 0);
+    t.text('-');
+    t.text('-');
+    t.text('-');
+    EXPECT_EQ(t.dlg.zoomLabel.text(), QStringLiteral("70%"));
+    t.dlg.zoomOffBtn.click();
+    EXPECT_EQ(t.dlg.zoomLabel.text(), QStringLiteral("100%"));
+    QTest::mouseClick(t.dlg.report.viewport(), Qt::LeftButton);
+    EXPECT_EQ(t.dlg.zoomLabel.text(), QStringLiteral("110%"));
+    QTest::mouseClick(t.dlg.report.viewport(), Qt::RightButton);
+    QTest::mouseClick(t.dlg.report.viewport(), Qt::RightButton);
+    EXPECT_EQ(t.dlg.zoomLabel.text(), QStringLiteral("90%"));
+    t.dlg.zoomInBtn.click();
+    t.dlg.zoomInBtn.click();
+    EXPECT_EQ(t.dlg.zoomLabel.text(), QStringLiteral("110%"));
+    for (int i = 0; i < 25; ++i)
+        t.dlg.zoomOutBtn.click();
+    EXPECT_EQ(t.dlg.zoomLabel.text(), QStringLiteral("10%"));
+    EXPECT_GT(t.dlg.report.baseRect().width(), 0);
+}
+
+TEST(ReportDlg, ArrowKeysScrollWhenTheReportHasTheFocus)
+{
+    ThreePages t;
+    t.dlg.resize(t.dlg.minimumSize());
+    for (int i = 0; i < 6; ++i)
+        t.dlg.ZoomIn();
+    QApplication::processEvents();
+    QScrollBar *h = t.dlg.report.horizontalScrollBar();
+    ASSERT_GT(h->maximum(), 100);
+    t.dlg.report.setFocus();
+    h->setValue(50);
+    t.key(Qt::Key_Left);
+    EXPECT_EQ(h->value(), 30);
+    t.key(Qt::Key_Right);
+    EXPECT_EQ(h->value(), 40);
+    QScrollBar *v = t.dlg.report.verticalScrollBar();
+    t.key(Qt::Key_Down);
+    EXPECT_EQ(v->value(), 20);
+    t.key(Qt::Key_Up);
+    EXPECT_EQ(v->value(), 0);
+    // Taken but without effect when the focus is elsewhere.
+    t.dlg.printBtn.setFocus();
+    QTest::keyClick(&t.dlg.printBtn, Qt::Key_Left);
+    EXPECT_EQ(h->value(), 40);
+    // Ctrl+Tab moves the focus between the report and the first button.
+    t.dlg.report.setFocus();
+    QTest::keyClick(&t.dlg.report, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_TRUE(t.dlg.firstPageBtn.hasFocus() || QApplication::focusWidget() == &t.dlg.firstPageBtn);
+    QTest::keyClick(&t.dlg.firstPageBtn, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_TRUE(t.dlg.report.hasFocus());
+}
+
+TEST(ReportDlg, PrintRunsTheDialogAndCtrlPDoesNot)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("printed.pdf"));
+    int dialogs = 0;
+    bool confirm = false;
+    PrintRunnerGuard guard([&](QPrinter &printer, QWidget *) {
+        ++dialogs;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(out);
+        return confirm;
+    });
+    ThreePages t;
+    t.key(Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(dialogs, 0);
+    t.dlg.printBtn.click(); // cancelled: nothing printed
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_FALSE(QFile::exists(out));
+    confirm = true;
+    t.dlg.printBtn.click();
+    EXPECT_EQ(dialogs, 2);
+    const QStringList pages = pdfText(out).split(u'\f', Qt::SkipEmptyParts);
+    ASSERT_EQ(pages.size(), 3);
+    EXPECT_TRUE(pages[2].contains(QStringLiteral("Leht 3/3")));
+}
+
+TEST(ReportDlg, SavePdfRemembersTheFolderAndReportsFailure)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("a"));
+    QDir(dir.path()).mkpath(QStringLiteral("b"));
+    const QString before = Params().slot(50);
+    ThreePages t;
+    {
+        ScriptedDialogs script;
+        script.file(QString()); // cancelled: nothing written, the slot stays
+        t.dlg.pdfBtn.click();
+        EXPECT_EQ(Params().slot(50), before);
+        script.file(dir.filePath(QStringLiteral("a/one.pdf")));
+        t.dlg.SavePdf();
+        EXPECT_EQ(Params().slot(50), QDir(dir.filePath(QStringLiteral("a"))).absolutePath());
+        script.file(dir.filePath(QStringLiteral("b/two.pdf")));
+        t.dlg.SavePdf();
+        EXPECT_EQ(Params().slot(50), QDir(dir.filePath(QStringLiteral("b"))).absolutePath());
+        ASSERT_EQ(script.count(), 3);
+        for (const ShownDialog &d : script.shown()) {
+            EXPECT_EQ(d.kind, ShownDialog::SaveFile);
+            EXPECT_EQ(d.text, QStringLiteral("Salvesta PDF file"));
+        }
+        EXPECT_EQ(pdfText(dir.filePath(QStringLiteral("a/one.pdf"))).count(u'\f'), 3);
+        EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("b/two.pdf"))));
+
+        // A file that cannot be written is reported.
+        script.clear();
+        script.file(dir.filePath(QStringLiteral("missing/three.pdf")));
+        t.dlg.SavePdf();
+        ASSERT_EQ(script.count(), 2);
+        EXPECT_EQ(script.shown()[1].kind, ShownDialog::Warning);
+        EXPECT_TRUE(script.lastText().startsWith(QStringLiteral("PDF faili ei õnnestunud salvestada")));
+    }
+    Params().setSlot(50, before);
+}
+
+TEST(ReportDlg, HelpAndEscape)
+{
+    QStringList topics;
+    setHelpHandler([&](const QString &id) { topics << id; });
+    {
+        ThreePages t;
+        t.key(Qt::Key_F1);
+        t.dlg.helpBtn.click();
+        EXPECT_EQ(topics, QStringList({QStringLiteral("topic://Lodrek/app/Aruanne$et-ee"),
+                                       QStringLiteral("topic://Lodrek/app/Aruanne$et-ee")}));
+
+        // Esc ends the window's loop when it runs in place of a panel.
+        xParentCtrl caller;
+        caller.show();
+        bool returned = false;
+        QTimer::singleShot(0, &t.dlg, [&] { QTest::keyClick(&t.dlg.report, Qt::Key_Escape); });
+        QTimer::singleShot(5000, &t.dlg, [&] {
+            if (!returned)
+                t.dlg.ClosePanel();
+        });
+        caller.RunPanel(t.dlg);
+        returned = true;
+        EXPECT_FALSE(t.dlg.IsRunning());
+        EXPECT_TRUE(t.dlg.report.hasFocus() || !t.dlg.isVisible());
+    }
+    setHelpHandler({});
+}
