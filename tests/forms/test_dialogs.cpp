@@ -523,3 +523,35 @@ TEST_F(DialogsTest, PreviewColumnWidthsLiveInParamsSlot43)
     EXPECT_FALSE(again.Key(&f1));
     Params().setSlot(EntriesDlg::kWidthsSlot, QString());
 }
+
+TEST_F(DialogsTest, PreviewRunsInPlaceAndEscGivesTheWindowBack)
+{
+    PanelHost host;
+    xParentCtrl page;
+    host.resize(720, 520);
+    host.SetMainPage(&page);
+    host.show();
+    QApplication::processEvents();
+
+    Params().setSlot(EntriesDlg::kWidthsSlot, QString());
+    Entries entries{QSqlDatabase()};
+    entries.lines = {line(EntryLine::Loaded, "1210", 10, 0)};
+    EntriesDlg dlg(entries, true);
+    bool ran = false;
+    QMetaObject::invokeMethod(
+        &host,
+        [&] {
+            ran = true;
+            EXPECT_EQ(currentPanel(), &dlg);
+            // Stretched to the window, never below its design size.
+            EXPECT_GE(dlg.width(), AnchorLayout::zoomX(600));
+            QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : &dlg;
+            QTest::keyClick(target, Qt::Key_Escape);
+        },
+        Qt::QueuedConnection);
+    page.RunPanel(dlg);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(currentPanel(), &page);
+    EXPECT_FALSE(Params().slot(EntriesDlg::kWidthsSlot).isEmpty());
+    Params().setSlot(EntriesDlg::kWidthsSlot, QString());
+}
