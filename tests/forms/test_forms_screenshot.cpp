@@ -1,15 +1,17 @@
 #include "ui/forms/docforms.h"
 #include "ui/forms/listforms.h"
+#include "ui/forms/reportforms.h"
 #include "ui/panel.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QPalette>
+#include <QRadioButton>
 #include <gtest/gtest.h>
 
-// Two representative forms rendered offscreen: the pictures are saved next to
-// the test program (forms_list.png, forms_doc.png) for a look by eye, and
+// Representative forms rendered offscreen: the pictures are saved next to
+// the test program (forms_list.png, forms_doc.png, forms_tbalance.png) for a look by eye, and
 // checked for controls drawn where their forms place them.
 
 namespace {
@@ -94,4 +96,22 @@ TEST_F(FormsScreenshot, DocumentEditorWithHeaderRowsGridsAndSums)
     EXPECT_TRUE(doc.dv___31.font().bold());
     // Empty space left of the tax grid, below the sums.
     EXPECT_FALSE(hasInk(img, QRect(zx(4), H - zy(20), zx(150), zy(16)), bg));
+}
+
+TEST_F(FormsScreenshot, TrialBalancePanelStacksTheSwitchCases)
+{
+    WithTBalanceReportLayout<xParentCtrl> tb;
+    tb.specifySwitch.SetData(0);
+    const QImage img = render(tb, "forms_tbalance.png");
+    const QRgb bg = img.pixel(1, 1);
+    EXPECT_TRUE(hasInk(img, tb.specifySwitch.geometry(), bg));
+    // Six lines, one under the other, inside the switch.
+    for (int i = 0; i < 6; ++i) {
+        const QRect r = tb.specifySwitch.Case(i)->geometry();
+        EXPECT_EQ(r.x(), 0);
+        EXPECT_LE(r.bottom(), tb.specifySwitch.height());
+        if (i > 0) {
+            EXPECT_GE(r.top(), tb.specifySwitch.Case(i - 1)->geometry().bottom());
+        }
+    }
 }
