@@ -1,0 +1,433 @@
+#include "documents/docstore.h"
+
+#include "data/dberror.h"
+#include "data/entries.h"
+#include "data/globals.h"
+#include "data/schema.h"
+#include "data/sql.h"
+#include "data/transaction.h"
+#include "data/values.h"
+#include "documents/postings.h"
+#include "ui/convert.h"
+
+namespace {
+
+// A field's value as it is written: a field holding nothing usable is NULL.
+QVariant written(const QVariant &v)
+{
+    return hasNoValue(v) ? QVariant() : v;
+}
+
+// A stored date text as a date; Null when empty.
+QVariant storedDate(const QVariant &v)
+{
+    if (IsNullValue(v))
+        return QVariant();
+    const QDate d = ReadDateText(v.toString().trimmed()).date();
+    return d.isValid() ? QVariant(d) : QVariant();
+}
+
+bool failWith(const QString &text)
+{
+    setLastDbError(text);
+    return false;
+}
+
+// One stock effect on a goods item: quantity and value change by dq and dv,
+// rounded to four and two decimals. Items that are not goods, and codes not
+// in ITEMS, have no stock.
+bool stockEffect(sql::Query &q, const QVariant &itemId, double dq, double dv)
+{
+    if (hasNoValue(itemId))
+        return true;
+    const QString code = itemId.toString();
+    if (!q.exec(sql::Select({col::ITEMTYPE, col::AMOUNT, col::SUM}).from(col::ITEMS).where(col::ITEMID == code)))
+        return false;
+    QString type;
+    double amount = 0;
+    double value = 0;
+    while (q.next()) {
+        type = q.value(0).toString();
+        amount = ValueToDouble(q.value(1));
+        value = ValueToDouble(q.value(2));
+    }
+    if (type != QLatin1String("G"))
+        return true;
+    return q.exec(sql::Update(col::ITEMS)
+                      .set(col::AMOUNT, RoundTo(amount + dq, 4))
+                      .set(col::SUM, RoundTo(value + dv, 2))
+                      .where(col::ITEMID == code));
+}
+
+template <typename Builder>
+void setHeaderColumns(Builder &b, const TradeDocument &doc)
+{
+    const DocHeader &h = doc.header;
+    b.set(col::ENTRYNO, hasNoValue(h.ENTRYNO) ? QVariant() : QVariant(h.ENTRYNO.toLongLong()))
+        .set(col::DOCTYPE, doc.docType)
+        .set(col::DOCNO, written(h.DOCNO))
+        .set(col::DOCDATE, written(h.DOCDATE))
+        .set(col::TRDATE, written(h.TRDATE))
+        .set(col::DUEDATE, written(h.DUEDATE))
+        .set(col::CLIENTID, written(h.CLIENTID))
+        .set(col::REFNO, written(h.REFNO))
+        .set(col::ACCOUNT, written(h.ACCOUNT))
+        .set(col::DEPARTMENTID, written(h.DEPARTMENTID))
+        .set(col::PROJECTID, written(h.PROJECTID))
+        .set(col::TOTALSUM, written(h.TOTALSUM))
+        .set(col::PAYSUM, written(h.PAYSUM))
+        .set(col::INFO, written(h.INFO));
+}
+
+template <typename Builder>
+void setRowColumns(Builder &b, qint64 docId, const DocRow &r)
+{
+    b.set(col::DOCID, docId)
+        .set(col::ROWTYPE, QStringLiteral("R"))
+        .set(col::ITEMID, written(r.ITEMID))
+        .set(col::TAXID, written(r.TAXID))
+        .set(col::DESCRIPTION, written(r.DESCRIPTION))
+        .set(col::AMOUNT, written(r.AMOUNT))
+        .set(col::PRICE, written(r.PRICE))
+        .set(col::DISCOUNT, written(r.DISCOUNT))
+        .set(col::SUM, written(r.SUM))
+        .set(col::ACCOUNT, written(r.ACCOUNT))
+        .set(col::DEPARTMENTID, written(r.DEPARTMENTID))
+        .set(col::PROJECTID, written(r.PROJECTID))
+        .set(col::COST, written(r.COST))
+        .set(col::CACCOUNT, written(r.CACCOUNT))
+        .set(col::SACCOUNT, written(r.SACCOUNT));
+}
+
+template <typename Builder>
+void setTaxColumns(Builder &b, qint64 docId, const TaxRow &t)
+{
+    b.set(col::DOCID, docId)
+        .set(col::ROWTYPE, QStringLiteral("S"))
+        .set(col::TAXID, written(t.TAXID))
+        .set(col::DESCRIPTION, written(t.DESCRIPTION))
+        .set(col::AMOUNT, written(t.AMOUNT))
+        .set(col::PRICE, written(t.PRICE))
+        .set(col::SUM, written(t.SUM))
+        .set(col::ACCOUNT, written(t.ACCOUNT));
+}
+
+// An update that must find its row: one that went away would silently lose
+// what it should have written.
+bool updateOne(sql::Query &q, const sql::Statement &st, const QString &missing)
+{
+    if (!q.exec(st))
+        return false;
+    return q.rowsAffected() == 1 || failWith(missing);
+}
+
+} // namespace
+
+DocumentStore::DocumentStore(const QSqlDatabase &db) : m_db(db) {}
+
+std::optional<TradeDocument> DocumentStore::load(qint64 id) const
+{
+    if (id < 0)
+        return std::nullopt;
+    sql::Query q(m_db);
+    if (!q.exec(sql::Select({col::DOCTYPE, col::ENTRYNO, col::DOCNO, col::DOCDATE, col::TRDATE, col::DUEDATE,
+                             col::CLIENTID, col::REFNO, col::ACCOUNT, col::DEPARTMENTID, col::PROJECTID, col::TOTALSUM,
+                             col::PAYSUM, col::INFO})
+                    .from(col::DOCHEADER)
+                    .where(col::ID == id))
+        || !q.next())
+        return std::nullopt;
+    TradeDocument doc;
+    doc.id = id;
+    doc.docType = q.value(0).toString();
+    DocHeader &h = doc.header;
+    h.ENTRYNO = IsNullValue(q.value(1)) ? QVariant() : QVariant(q.value(1).toLongLong());
+    h.DOCNO = q.value(2);
+    h.DOCDATE = storedDate(q.value(3));
+    h.TRDATE = storedDate(q.value(4));
+    h.DUEDATE = storedDate(q.value(5));
+    h.CLIENTID = q.value(6);
+    h.REFNO = q.value(7);
+    h.ACCOUNT = q.value(8);
+    h.DEPARTMENTID = q.value(9);
+    h.PROJECTID = q.value(10);
+    h.TOTALSUM = q.value(11);
+    h.PAYSUM = q.value(12);
+    h.INFO = q.value(13);
+
+    if (!q.exec(sql::Select({col::ID, col::ROWTYPE, col::ITEMID, col::TAXID, col::DESCRIPTION, col::AMOUNT, col::PRICE,
+                             col::DISCOUNT, col::SUM, col::ACCOUNT, col::DEPARTMENTID, col::PROJECTID, col::COST,
+                             col::CACCOUNT, col::SACCOUNT})
+                    .from(col::DOCROW)
+                    .where(col::DOCID == id)
+                    .orderBy({col::ID})))
+        return std::nullopt;
+    while (q.next()) {
+        const QString type = q.value(1).toString();
+        if (type == QLatin1String("R")) {
+            DocRow r;
+            r.id = q.value(0).toLongLong();
+            r.state = RowLoaded;
+            r.ITEMID = q.value(2);
+            r.TAXID = q.value(3);
+            r.DESCRIPTION = q.value(4);
+            r.AMOUNT = q.value(5);
+            r.PRICE = q.value(6);
+            r.DISCOUNT = q.value(7);
+            r.SUM = q.value(8);
+            r.ACCOUNT = q.value(9);
+            r.DEPARTMENTID = q.value(10);
+            r.PROJECTID = q.value(11);
+            r.COST = q.value(12);
+            r.CACCOUNT = q.value(13);
+            r.SACCOUNT = q.value(14);
+            r.oldItem = r.ITEMID;
+            r.oldAmount = r.AMOUNT;
+            r.oldCost = r.COST;
+            doc.rows.push_back(std::move(r));
+        } else if (type == QLatin1String("S")) {
+            TaxRow t;
+            t.id = q.value(0).toLongLong();
+            t.state = RowLoaded;
+            t.TAXID = q.value(3);
+            t.DESCRIPTION = q.value(4);
+            t.AMOUNT = q.value(5);
+            t.PRICE = q.value(6);
+            t.SUM = q.value(8);
+            t.ACCOUNT = q.value(9);
+            doc.taxRows.push_back(std::move(t));
+        }
+    }
+    if (isInvoiceType(doc.docType))
+        doc.paidSum = paidSum(id);
+    return doc;
+}
+
+TradeDocument DocumentStore::create(const QString &docType, const QDate &today) const
+{
+    TradeDocument doc;
+    doc.docType = docType;
+    if (autoEntryNumbering()) {
+        sql::Query q(m_db);
+        const std::optional<QVariant> next =
+            q.scalar(sql::Select({col::ENTRYNO}).from(col::SETTINGS).where(col::ID == 1));
+        if (next && !IsNullValue(*next)) {
+            doc.header.ENTRYNO = next->toLongLong();
+            doc.entryNoPreset = true;
+        }
+    }
+    doc.header.DOCDATE = today;
+    doc.header.TRDATE = today;
+    if (docType == QLatin1String("A"))
+        doc.header.DUEDATE = docCalc::dueDate(today, OrgData().value(col::PAYTERM));
+    doc.header.TOTALSUM = 0.0;
+    doc.header.PAYSUM = 0.0;
+    return doc;
+}
+
+double DocumentStore::paidSum(qint64 id) const
+{
+    if (id < 0)
+        return 0;
+    sql::Query q(m_db);
+    const std::optional<QVariant> v =
+        q.scalar(sql::Select({sql::sum(col::SUM)}).from(col::DOCROW).where(col::IDOCID == id));
+    return v ? ValueToDouble(*v) : 0.0;
+}
+
+std::optional<ItemRecord> DocumentStore::item(const QVariant &itemId) const
+{
+    if (hasNoValue(itemId))
+        return std::nullopt;
+    sql::Query q(m_db);
+    if (!q.exec(sql::Select({col::ITEMID, col::ITEMTYPE, col::NAME, col::TAXID, col::PRICE, col::ACCOUNT, col::AMOUNT,
+                             col::SUM, col::CACCOUNT, col::SACCOUNT})
+                    .from(col::ITEMS)
+                    .where(col::ITEMID == itemId.toString()))
+        || !q.next())
+        return std::nullopt;
+    return ItemRecord{q.value(0), q.value(1), q.value(2), q.value(3), q.value(4),
+                      q.value(5), q.value(6), q.value(7), q.value(8), q.value(9)};
+}
+
+std::optional<DocumentStore::ClientTerms> DocumentStore::clientTerms(const QVariant &clientId) const
+{
+    if (hasNoValue(clientId))
+        return std::nullopt;
+    sql::Query q(m_db);
+    if (!q.exec(sql::Select({col::PAYTERM, col::REFNO}).from(col::CLIENT).where(col::CLIENTID == clientId.toString()))
+        || !q.next())
+        return std::nullopt;
+    return ClientTerms{q.value(0), q.value(1)};
+}
+
+bool DocumentStore::save(TradeDocument &doc, QString *error)
+{
+    TradeDocument work = doc;
+    const bool isNew = work.isNew();
+
+    // The stored lines, read before anything is written.
+    Entries entries(m_db);
+    if (!entries.Load(work.id)) {
+        if (error)
+            *error = entries.error();
+        return false;
+    }
+
+    // The total in cents as the entries will post it; the unpaid part of it.
+    const double total = docCalc::total(work);
+    work.header.TOTALSUM = total;
+    work.paidSum = isNew ? 0.0 : paidSum(work.id);
+    work.header.PAYSUM = RoundCents(total - work.paidSum);
+
+    const double sign = stockGoesOut(work.docType) ? -1.0 : 1.0;
+    const bool pricedIn = !stockGoesOut(work.docType);
+
+    const bool ok = runInTransaction(
+        m_db,
+        [&]() -> bool {
+            sql::Query q(m_db);
+            if (isNew) {
+                if (autoEntryNumbering() && work.entryNoPreset && !hasNoValue(work.header.ENTRYNO)) {
+                    if (!q.exec(sql::Update(col::SETTINGS)
+                                    .set(col::ENTRYNO, work.header.ENTRYNO.toLongLong() + 1)
+                                    .where(col::ID == 1)))
+                        return false;
+                }
+                sql::Insert ins(col::DOCHEADER);
+                setHeaderColumns(ins, work);
+                if (!q.exec(ins))
+                    return false;
+                work.id = q.lastInsertId();
+                if (work.id < 0)
+                    return failWith(QStringLiteral("Dokumendi päist ei salvestatud"));
+            } else {
+                sql::Update upd(col::DOCHEADER);
+                setHeaderColumns(upd, work);
+                upd.where(col::ID == work.id);
+                if (!updateOne(q, upd, QStringLiteral("Dokument %1 puudub").arg(work.id)))
+                    return false;
+            }
+
+            for (DocRow &r : work.rows) {
+                switch (r.state) {
+                case RowNew: {
+                    sql::Insert ins(col::DOCROW);
+                    setRowColumns(ins, work.id, r);
+                    if (!q.exec(ins))
+                        return false;
+                    r.id = q.lastInsertId();
+                    const double amount = ValueToDouble(r.AMOUNT);
+                    const double unit = ValueToDouble(pricedIn ? r.PRICE : r.COST);
+                    if (!stockEffect(q, r.ITEMID, sign * amount, sign * amount * unit))
+                        return false;
+                    break;
+                }
+                case RowToDelete:
+                    if (r.id == -1)
+                        break; // never stored: nothing to take back
+                    if (!q.exec(sql::Delete(col::DOCROW).where(col::ID == r.id)))
+                        return false;
+                    // Taken back as the stock received it: the stored row.
+                    if (!stockEffect(q, r.oldItem, -sign * ValueToDouble(r.oldAmount),
+                                     -sign * ValueToDouble(r.oldAmount) * ValueToDouble(r.oldCost)))
+                        return false;
+                    break;
+                case RowChanged: {
+                    sql::Update upd(col::DOCROW);
+                    setRowColumns(upd, work.id, r);
+                    upd.where(col::ID == r.id);
+                    if (!updateOne(q, upd, QStringLiteral("Dokumendi rida %1 puudub").arg(r.id)))
+                        return false;
+                    if (!stockEffect(q, r.oldItem, -sign * ValueToDouble(r.oldAmount),
+                                     -sign * ValueToDouble(r.oldAmount) * ValueToDouble(r.oldCost)))
+                        return false;
+                    const double amount = ValueToDouble(r.AMOUNT);
+                    if (!stockEffect(q, r.ITEMID, sign * amount, sign * amount * ValueToDouble(r.COST)))
+                        return false;
+                    break;
+                }
+                default:
+                    break;
+                }
+            }
+
+            for (TaxRow &t : work.taxRows) {
+                if (t.state == RowNew) {
+                    sql::Insert ins(col::DOCROW);
+                    setTaxColumns(ins, work.id, t);
+                    if (!q.exec(ins))
+                        return false;
+                    t.id = q.lastInsertId();
+                } else if (t.state == RowToDelete && t.id != -1) {
+                    if (!q.exec(sql::Delete(col::DOCROW).where(col::ID == t.id)))
+                        return false;
+                } else if (t.state == RowChanged) {
+                    sql::Update upd(col::DOCROW);
+                    setTaxColumns(upd, work.id, t);
+                    upd.where(col::ID == t.id);
+                    if (!updateOne(q, upd, QStringLiteral("Dokumendi rida %1 puudub").arg(t.id)))
+                        return false;
+                }
+            }
+
+            BuildPostings(work, entries);
+            return entries.Save() || failWith(entries.error());
+        },
+        error);
+    if (!ok)
+        return false; // doc untouched: a new one keeps id -1
+
+    // What is stored now.
+    std::erase_if(work.rows, [](const DocRow &r) { return r.state == RowToDelete; });
+    for (DocRow &r : work.rows) {
+        r.state = RowLoaded;
+        r.oldItem = r.ITEMID;
+        r.oldAmount = r.AMOUNT;
+        r.oldCost = r.COST;
+    }
+    std::erase_if(work.taxRows, [](const TaxRow &t) { return t.state == RowToDelete; });
+    for (TaxRow &t : work.taxRows)
+        t.state = RowLoaded;
+    work.entryNoPreset = false;
+    doc = std::move(work);
+    return true;
+}
+
+bool DocumentStore::remove(qint64 id, QString *error)
+{
+    return runInTransaction(
+        m_db,
+        [&]() -> bool {
+            sql::Query q(m_db);
+            const std::optional<QVariant> type =
+                q.scalar(sql::Select({col::DOCTYPE}).from(col::DOCHEADER).where(col::ID == id));
+            if (!type)
+                return failWith(QStringLiteral("Dokument %1 puudub").arg(id));
+            // Taken back as the save would: each stored row in turn, rounded
+            // as every stock effect is.
+            const double sign = stockGoesOut(type->toString()) ? 1.0 : -1.0;
+            struct Stocked {
+                QVariant item;
+                double amount;
+                double cost;
+            };
+            std::vector<Stocked> stocked;
+            if (!q.exec(sql::Select({col::ITEMID, col::AMOUNT, col::COST})
+                            .from(col::DOCROW)
+                            .where(col::DOCID == id && col::ROWTYPE == QStringLiteral("R")
+                                   && sql::notNull(col::ITEMID))
+                            .orderBy({col::ID})))
+                return false;
+            while (q.next())
+                stocked.push_back({q.value(0), ValueToDouble(q.value(1)), ValueToDouble(q.value(2))});
+            for (const Stocked &s : stocked)
+                if (!stockEffect(q, s.item, sign * s.amount, sign * s.amount * s.cost))
+                    return false;
+            return q.exec(sql::Delete(col::ENTRIES).where(col::DOCID == id))
+                   && q.exec(sql::Delete(col::DOCROW).where(col::DOCID == id))
+                   && q.exec(sql::Delete(col::DOCHEADER).where(col::ID == id))
+                   && q.exec(sql::Update(col::DOCROW).set(col::IDOCID, QVariant()).where(col::IDOCID == id));
+        },
+        error);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "documents/tradedocument.h"
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+#include <optional>
+
+// Reads and writes trade documents on a company database. Every writer runs
+// in one transaction and checks every statement: the first failure rolls
+// everything back and leaves the books as they were.
+class DocumentStore {
+public:
+    explicit DocumentStore(const QSqlDatabase &db);
+
+    // The stored document with its rows (in the order they were entered) and
+    // its tax rows; nullopt when it is not there or cannot be read.
+    std::optional<TradeDocument> load(qint64 id) const;
+    // A new document of the type, dated today: the next entry number from
+    // SETTINGS under automatic numbering, and for a sales invoice the due
+    // date under the company's payment term.
+    TradeDocument create(const QString &docType, const QDate &today) const;
+    // What the payment rows have settled of the document (0 for none).
+    double paidSum(qint64 id) const;
+    std::optional<ItemRecord> item(const QVariant &itemId) const;
+    // The client's payment term and reference number.
+    struct ClientTerms {
+        QVariant PAYTERM;
+        QVariant REFNO;
+    };
+    std::optional<ClientTerms> clientTerms(const QVariant &clientId) const;
+
+    // Writes the document: header (a new one takes the next entry number),
+    // item rows each with its stock effect, tax rows, and its entries through
+    // the posting list. TOTALSUM is the document's total in cents, PAYSUM the
+    // part of it not yet paid. On success doc mirrors what is stored (ids
+    // set, deleted rows gone, every row loaded). On failure nothing is
+    // written, doc is as it was and *error says why.
+    bool save(TradeDocument &doc, QString *error = nullptr);
+
+    // Deletes a stored document with its rows and entries, takes its goods
+    // back into (or out of) stock, and unlinks the payment rows that settled
+    // it. All or nothing, as save.
+    bool remove(qint64 id, QString *error = nullptr);
+
+private:
+    QSqlDatabase m_db;
+};

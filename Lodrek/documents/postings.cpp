@@ -1,0 +1,65 @@
+#include "documents/postings.h"
+
+#include "data/entries.h"
+#include "data/values.h"
+
+namespace {
+
+QVariant cents(const QVariant &v)
+{
+    return RoundCents(ValueToDouble(v));
+}
+
+} // namespace
+
+std::vector<DocPosting> documentPostings(const TradeDocument &doc)
+{
+    std::vector<DocPosting> out;
+    const bool goesOut = stockGoesOut(doc.docType);
+    const DocHeader &h = doc.header;
+    const QVariant client = h.CLIENTID;
+    // The total as the save stores it: rows and taxes summed in cents.
+    const QVariant totalAmount = docCalc::total(doc);
+    if (goesOut)
+        out.push_back({h.ACCOUNT, totalAmount, QVariant(), client, h.DEPARTMENTID, h.PROJECTID});
+    else
+        out.push_back({h.ACCOUNT, QVariant(), totalAmount, client, h.DEPARTMENTID, h.PROJECTID});
+
+    for (const DocRow &row : doc.rows) {
+        if (!row.isLive())
+            continue;
+        const QVariant sum = cents(row.SUM);
+        if (goesOut)
+            out.push_back({row.ACCOUNT, QVariant(), sum, client, row.DEPARTMENTID, row.PROJECTID});
+        else
+            out.push_back({row.ACCOUNT, sum, QVariant(), client, row.DEPARTMENTID, row.PROJECTID});
+        // The stock value leaves only from a stock account to a cost
+        // account: with either missing a one-sided line would unbalance.
+        if (goesOut && !IsNullValue(row.ITEMID) && !IsNullValue(row.AMOUNT) && !IsNullValue(row.COST)
+            && !IsNullValue(row.CACCOUNT) && !IsNullValue(row.SACCOUNT)) {
+            const QVariant value = RoundCents(ValueToDouble(row.AMOUNT) * ValueToDouble(row.COST));
+            out.push_back({row.CACCOUNT, value, QVariant(), client, row.DEPARTMENTID, row.PROJECTID});
+            out.push_back({row.SACCOUNT, QVariant(), value, client, row.DEPARTMENTID, row.PROJECTID});
+        }
+    }
+    for (const TaxRow &t : doc.taxRows) {
+        if (!t.isLive())
+            continue;
+        const QVariant tax = cents(t.SUM);
+        if (goesOut)
+            out.push_back({t.ACCOUNT, QVariant(), tax, client, QVariant(), QVariant()});
+        else
+            out.push_back({t.ACCOUNT, tax, QVariant(), client, QVariant(), QVariant()});
+    }
+    return out;
+}
+
+void BuildPostings(const TradeDocument &doc, Entries &entries)
+{
+    entries.ClearPostings();
+    const QVariant trDate = IsNullValue(doc.header.TRDATE) ? QVariant() : QVariant(SqlDateText(doc.header.TRDATE));
+    entries.SetHeader(doc.id, IsNullValue(doc.header.ENTRYNO) ? QVariant() : QVariant(doc.header.ENTRYNO.toLongLong()),
+                      doc.docType, doc.header.DOCNO.toString(), trDate);
+    for (const DocPosting &p : documentPostings(doc))
+        entries.AddPosting(p.account, p.debit, p.credit, p.client, p.department, p.project, QVariant());
+}

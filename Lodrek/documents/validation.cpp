@@ -1,0 +1,103 @@
+#include "documents/validation.h"
+
+#include "data/schema.h"
+#include "data/sql.h"
+
+namespace {
+
+struct AccountFlags {
+    bool found = false; // the code is in the chart of accounts
+    bool department = false;
+    bool project = false;
+    QString code; // as the chart spells it
+};
+
+// A code that is not in the chart has no flags. A failed read counts the
+// same way, but as found, so that it blocks nothing.
+AccountFlags accountFlags(const QSqlDatabase &db, const QVariant &code)
+{
+    AccountFlags f;
+    if (hasNoValue(code))
+        return f;
+    sql::Query q(db);
+    if (!q.exec(sql::Select({col::ACCOUNT, col::DEPARTMENTCHECK, col::PROJECTCHECK})
+                    .from(col::ACCOUNTS)
+                    .where(col::ACCOUNT == code.toString()))) {
+        f.found = true;
+        f.code = code.toString();
+        return f;
+    }
+    if (!q.next())
+        return f;
+    f.found = true;
+    f.code = q.value(0).toString();
+    f.department = q.value(1).toString() == QLatin1String("1");
+    f.project = q.value(2).toString() == QLatin1String("1");
+    return f;
+}
+
+std::optional<ValidationFailure> fail(const QString &message, int row = -1)
+{
+    return ValidationFailure{message, row};
+}
+
+// The department and project rules of one account on a row.
+std::optional<ValidationFailure> checkDimensions(const AccountFlags &f, const DocRow &row, int index)
+{
+    if (f.department && hasNoValue(row.DEPARTMENTID))
+        return fail(QStringLiteral("Kontol peab olema Osakond: ") + f.code, index);
+    if (f.project && hasNoValue(row.PROJECTID))
+        return fail(QStringLiteral("Kontol peab olema Projekt: ") + f.code, index);
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<ValidationFailure> validateDocument(const TradeDocument &doc, const QSqlDatabase &db)
+{
+    const DocHeader &h = doc.header;
+    if (hasNoValue(h.TRDATE))
+        return fail(QStringLiteral("Kande kuupäev peab olema täidetud"));
+    if (hasNoValue(h.CLIENTID))
+        return fail(QStringLiteral("Klient peab olema täidetud"));
+    // An account that is not in the chart would post to nowhere: it counts
+    // as no account at all.
+    const AccountFlags header = accountFlags(db, h.ACCOUNT);
+    if (!header.found)
+        return fail(QStringLiteral("Päise konto peab olema täidetud"));
+    if (header.department && hasNoValue(h.DEPARTMENTID))
+        return fail(QStringLiteral("Päise kontol peab olema Osakond: ") + header.code);
+    if (header.project && hasNoValue(h.PROJECTID))
+        return fail(QStringLiteral("Päise kontol peab olema Projekt: ") + header.code);
+
+    const bool goesOut = stockGoesOut(doc.docType);
+    for (int i = 0; i < int(doc.rows.size()); ++i) {
+        const DocRow &row = doc.rows[size_t(i)];
+        if (!row.isLive())
+            continue; // a deleted row posts nothing
+        const AccountFlags account = accountFlags(db, row.ACCOUNT);
+        if (!account.found)
+            return fail(QStringLiteral("Rea konto peab olema täidetud"), i);
+        if (auto f = checkDimensions(account, row, i))
+            return f;
+        if (goesOut && !hasNoValue(row.ITEMID) && !hasNoValue(row.COST) && row.COST.toDouble() != 0) {
+            if (auto f = checkDimensions(accountFlags(db, row.CACCOUNT), row, i))
+                return f;
+            if (auto f = checkDimensions(accountFlags(db, row.SACCOUNT), row, i))
+                return f;
+        }
+    }
+
+    for (const TaxRow &t : doc.taxRows) {
+        if (!t.isLive())
+            continue;
+        const AccountFlags account = accountFlags(db, t.ACCOUNT);
+        if (!account.found)
+            return fail(QStringLiteral("Maksurea konto peab olema täidetud"));
+        if (account.department)
+            return fail(QStringLiteral("Maksurea kontol ei saa olla osakonda ") + account.code);
+        if (account.project)
+            return fail(QStringLiteral("Maksurea kontol ei saa olla projekti: ") + account.code);
+    }
+    return std::nullopt;
+}

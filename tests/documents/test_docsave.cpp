@@ -1,0 +1,303 @@
+// Saving and deleting trade documents on a copy of the small-company
+// template: the postings of each type, stock effects, entry numbering, the
+// unpaid remainder, and all-or-nothing writes.
+
+#include "docfixture.h"
+
+#include "data/entries.h"
+
+namespace {
+
+struct PostingCase {
+    const char *type;
+    const char *client;
+    const char *account;
+    double amount;
+    double price;
+    QStringList lines;
+    const char *stockAfter; // KAUP, which stood at 10 units worth 300.00
+};
+
+class PostingTable : public DocCompanyTest, public ::testing::WithParamInterface<PostingCase> {};
+
+TEST_P(PostingTable, WorkedExamplePostsStocksAndNumbers)
+{
+    const PostingCase &c = GetParam();
+    autoEntryNumbering() = true;
+    ASSERT_TRUE(company->exec(QStringLiteral("update SETTINGS set ENTRYNO = 125 where ID = 1")));
+    setStock(QStringLiteral("KAUP"), 10, 300);
+
+    TradeDocument d = newDoc(QString::fromLatin1(c.type), QString::fromLatin1(c.client), QString::fromLatin1(c.account),
+                             QStringLiteral("N-7"));
+    EXPECT_EQ(d.header.ENTRYNO.toLongLong(), 125);
+    d.rows.push_back(itemRow(d.docType, QStringLiteral("KAUP"), c.amount, c.price));
+    finish(d);
+    QString error;
+    ASSERT_TRUE(store->save(d, &error)) << error.toStdString();
+    ASSERT_GT(d.id, 0);
+
+    EXPECT_EQ(entryLines(d.id), c.lines);
+    EXPECT_EQ(stock(QStringLiteral("KAUP")), QString::fromLatin1(c.stockAfter));
+    EXPECT_EQ(value(QStringLiteral("select ENTRYNO from SETTINGS where ID = 1")).toLongLong(), 126);
+    EXPECT_EQ(value(QStringLiteral("select ENTRYNO from DOCHEADER where ID = %1").arg(d.id)).toLongLong(), 125);
+    // A new document owes its whole total.
+    EXPECT_EQ(value(QStringLiteral("select PAYSUM from DOCHEADER where ID = %1").arg(d.id)),
+              value(QStringLiteral("select TOTALSUM from DOCHEADER where ID = %1").arg(d.id)));
+}
+
+const QString kSalesStock = QStringLiteral("8,0000 / 240,00");
+const QString kPurchaseStock = QStringLiteral("14,0000 / 340,00");
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, PostingTable,
+    ::testing::Values(
+        // Sales invoice: 2 x 50.00 at a stock cost of 30.00, VAT 24 %.
+        PostingCase{"A", "OSTJA", "1200", 2, 50,
+                    {QStringLiteral("1200 D 124,00 OSTJA// N-7 #125 A"), QStringLiteral("4000 C 100,00 OSTJA// N-7 #125 A"),
+                     QStringLiteral("5000 D 60,00 OSTJA// N-7 #125 A"), QStringLiteral("1430 C 60,00 OSTJA// N-7 #125 A"),
+                     QStringLiteral("2300 C 24,00 OSTJA// N-7 #125 A")},
+                    "8,0000 / 240,00"},
+        // A stock issue posts like a sales invoice.
+        PostingCase{"C", "OSTJA", "1200", 2, 50,
+                    {QStringLiteral("1200 D 124,00 OSTJA// N-7 #125 C"), QStringLiteral("4000 C 100,00 OSTJA// N-7 #125 C"),
+                     QStringLiteral("5000 D 60,00 OSTJA// N-7 #125 C"), QStringLiteral("1430 C 60,00 OSTJA// N-7 #125 C"),
+                     QStringLiteral("2300 C 24,00 OSTJA// N-7 #125 C")},
+                    "8,0000 / 240,00"},
+        // Purchase invoice: 4 x 10.00 into stock, input VAT, no cost lines.
+        PostingCase{"B", "TARNIJA", "2100", 4, 10,
+                    {QStringLiteral("2100 C 49,60 TARNIJA// N-7 #125 B"), QStringLiteral("1430 D 40,00 TARNIJA// N-7 #125 B"),
+                     QStringLiteral("1300 D 9,60 TARNIJA// N-7 #125 B")},
+                    "14,0000 / 340,00"},
+        // A stock receipt posts like a purchase invoice.
+        PostingCase{"D", "TARNIJA", "2100", 4, 10,
+                    {QStringLiteral("2100 C 49,60 TARNIJA// N-7 #125 D"), QStringLiteral("1430 D 40,00 TARNIJA// N-7 #125 D"),
+                     QStringLiteral("1300 D 9,60 TARNIJA// N-7 #125 D")},
+                    "14,0000 / 340,00"}));
+
+TEST_F(DocCompanyTest, EntryNumberTakenOnlyWhenProposed)
+{
+    struct Case {
+        bool autoNumbering;
+        QVariant typed; // what "Kande nr" holds at the save; invalid: as proposed
+        qint64 settingsAfter;
+        QVariant docEntryNo;
+    };
+    const Case cases[] = {
+        {true, QVariant(), 126, qint64(125)},
+        {true, qint64(200), 201, qint64(200)},
+        // An emptied number leaves the next number where it was.
+        {true, QVariant(QString()), 125, QVariant()},
+        {false, qint64(7), 125, qint64(7)},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(company->exec(QStringLiteral("update SETTINGS set ENTRYNO = 125 where ID = 1")));
+        autoEntryNumbering() = c.autoNumbering;
+        TradeDocument d = newDoc(QStringLiteral("A"), QStringLiteral("OSTJA"), QStringLiteral("1200"));
+        EXPECT_EQ(d.entryNoPreset, c.autoNumbering);
+        if (c.typed.isValid())
+            d.header.ENTRYNO = c.typed;
+        d.rows.push_back(itemRow(d.docType, QStringLiteral("TEENUS"), 1));
+        finish(d);
+        QString error;
+        ASSERT_TRUE(store->save(d, &error)) << error.toStdString();
+        EXPECT_EQ(value(QStringLiteral("select ENTRYNO from SETTINGS where ID = 1")).toLongLong(), c.settingsAfter);
+        const QVariant stored = value(QStringLiteral("select ENTRYNO from DOCHEADER where ID = %1").arg(d.id));
+        EXPECT_EQ(IsNullValue(stored), !c.docEntryNo.isValid());
+        if (c.docEntryNo.isValid()) {
+            EXPECT_EQ(stored.toLongLong(), c.docEntryNo.toLongLong());
+        }
+        // The entries carry the document's number (or none).
+        EXPECT_EQ(value(QStringLiteral("select count(*) from ENTRIES where DOCID = %1 and ENTRYNO is %2")
+                            .arg(d.id)
+                            .arg(c.docEntryNo.isValid() ? QString::number(c.docEntryNo.toLongLong()) : QStringLiteral("NULL")))
+                      .toInt(),
+                  3);
+    }
+}
+
+TEST_F(DocCompanyTest, ResaveKeepsEntryIdsAndRedoesStock)
+{
+    setStock(QStringLiteral("KAUP"), 10, 300);
+    TradeDocument d = newDoc(QStringLiteral("A"), QStringLiteral("OSTJA"), QStringLiteral("1200"));
+    d.rows.push_back(itemRow(d.docType, QStringLiteral("KAUP"), 2, 50));
+    finish(d);
+    ASSERT_TRUE(store->save(d));
+    const QString ids = QStringLiteral("select group_concat(ID) from (select ID from ENTRIES where DOCID = %1 order by ID)").arg(d.id);
+    const QString before = value(ids).toString();
+
+    std::optional<TradeDocument> again = store->load(d.id);
+    ASSERT_TRUE(again);
+    ASSERT_EQ(again->rows.size(), 1u);
+    DocRow &r = again->rows[0];
+    r.AMOUNT = 5.0;
+    r.state = RowChanged;
+    finish(*again);
+    ASSERT_TRUE(store->save(*again));
+    EXPECT_EQ(value(ids).toString(), before);
+    // Back +2 / +60.00, then out 5 at the row's cost 30.00.
+    EXPECT_EQ(stock(QStringLiteral("KAUP")), QStringLiteral("5,0000 / 150,00"));
+    EXPECT_EQ(entryLines(d.id).first(), QStringLiteral("1200 D 310,00 OSTJA// 1 #1 A"));
+
+    // Changed to another item: the old one gets back what the stored row took.
+    std::optional<TradeDocument> third = store->load(d.id);
+    ASSERT_TRUE(third);
+    setStock(QStringLiteral("RAAMAT"), 4, 80);
+    DocRow replaced = itemRow(QStringLiteral("A"), QStringLiteral("RAAMAT"), 3);
+    replaced.id = third->rows[0].id;
+    replaced.state = RowChanged;
+    replaced.oldItem = third->rows[0].oldItem;
+    replaced.oldAmount = third->rows[0].oldAmount;
+    replaced.oldCost = third->rows[0].oldCost;
+    third->rows[0] = replaced;
+    finish(*third);
+    ASSERT_TRUE(store->save(*third));
+    EXPECT_EQ(stock(QStringLiteral("KAUP")), QStringLiteral("10,0000 / 300,00"));
+    EXPECT_EQ(stock(QStringLiteral("RAAMAT")), QStringLiteral("1,0000 / 20,00"));
+}
+
+TEST_F(DocCompanyTest, EditedThenDeletedRowIsReversedWithItsStoredValues)
+{
+    setStock(QStringLiteral("KAUP"), 10, 300);
+    setStock(QStringLiteral("RAAMAT"), 4, 80);
+    TradeDocument d = newDoc(QStringLiteral("A"), QStringLiteral("OSTJA"), QStringLiteral("1200"));
+    d.rows.push_back(itemRow(d.docType, QStringLiteral("KAUP"), 2, 50));
+    finish(d);
+    ASSERT_TRUE(store->save(d));
+    ASSERT_EQ(stock(QStringLiteral("KAUP")), QStringLiteral("8,0000 / 240,00"));
+
+    std::optional<TradeDocument> again = store->load(d.id);
+    ASSERT_TRUE(again);
+    DocRow &r = again->rows[0];
+    // The user changes item, quantity and cost, then deletes the row.
+    r.ITEMID = QStringLiteral("RAAMAT");
+    r.AMOUNT = 7.0;
+    r.COST = 20.0;
+    r.state = RowToDelete;
+    finish(*again);
+    ASSERT_TRUE(store->save(*again));
+    EXPECT_EQ(stock(QStringLiteral("KAUP")), QStringLiteral("10,0000 / 300,00"));
+    EXPECT_EQ(stock(QStringLiteral("RAAMAT")), QStringLiteral("4,0000 / 80,00"));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from DOCROW where DOCID = %1").arg(d.id)).toInt(), 0);
+    EXPECT_EQ(entryLines(d.id), QStringList());
+}
+
+TEST_F(DocCompanyTest, StockRoundingIsTheSameOnSaveAndDelete)
+{
+    setStock(QStringLiteral("KAUP"), 10, 100.5);
+    TradeDocument d = newDoc(QStringLiteral("B"), QStringLiteral("TARNIJA"), QStringLiteral("2100"));
+    d.rows.push_back(itemRow(d.docType, QStringLiteral("KAUP"), 1, 0.125));
+    finish(d);
+    ASSERT_TRUE(store->save(d));
+    // 100.625 rounded half up.
+    EXPECT_EQ(stock(QStringLiteral("KAUP")), QStringLiteral("11,0000 / 100,63"));
+    QString error;
+    ASSERT_TRUE(store->remove(d.id, &error)) << error.toStdString();
+    // 100.505 is rounded as the save rounds, not stored with its half cent.
+    EXPECT_EQ(value(QStringLiteral("select AMOUNT from ITEMS where ITEMID = 'KAUP'")).toDouble(), 10.0);
+    const double sum = value(QStringLiteral("select SUM from ITEMS where ITEMID = 'KAUP'")).toDouble();
+    EXPECT_EQ(sum, RoundTo(sum, 2));
+    EXPECT_NEAR(sum, 100.5, 0.011);
+}
+
+TEST_F(DocCompanyTest, DeleteTakesBackStockEntriesAndPaymentLinks)
+{
+    struct Case {
+        const char *type;
+        const char *after;
+    };
+    for (const Case c : {Case{"B", "6,0000 / 60,00"}, Case{"A", "14,0000 / 140,00"}}) {
+        SCOPED_TRACE(c.type);
+        setStock(QStringLiteral("KAUP"), 14, 140);
+        const QString type = QString::fromLatin1(c.type);
+        TradeDocument d = newDoc(type, QStringLiteral("OSTJA"), type == QLatin1String("A") ? QStringLiteral("1200") : QStringLiteral("2100"));
+        DocRow r = itemRow(type, QStringLiteral("KAUP"), 4, 10);
+        r.COST = 10.0;
+        d.rows.push_back(r);
+        finish(d);
+        ASSERT_TRUE(store->save(d));
+        setStock(QStringLiteral("KAUP"), 10, 100);
+        // A bank receipt row that settled the invoice.
+        ASSERT_TRUE(company->exec(QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, IDOCID, IDOCNO, SUM) values (999, 'R', %1, '1', 5)").arg(d.id)));
+        ASSERT_TRUE(store->remove(d.id));
+        EXPECT_EQ(stock(QStringLiteral("KAUP")), QString::fromLatin1(c.after));
+        EXPECT_EQ(value(QStringLiteral("select count(*) from ENTRIES where DOCID = %1").arg(d.id)).toInt(), 0);
+        EXPECT_EQ(value(QStringLiteral("select count(*) from DOCROW where DOCID = %1").arg(d.id)).toInt(), 0);
+        EXPECT_EQ(value(QStringLiteral("select count(*) from DOCHEADER where ID = %1").arg(d.id)).toInt(), 0);
+        EXPECT_EQ(value(QStringLiteral("select count(*) from DOCROW where DOCID = 999 and IDOCID is null and IDOCNO = '1'")).toInt(), 1);
+        ASSERT_TRUE(company->exec(QStringLiteral("delete from DOCROW where DOCID = 999")));
+    }
+}
+
+TEST_F(DocCompanyTest, UnpaidRemainderIsTotalLessPayments)
+{
+    TradeDocument d = newDoc(QStringLiteral("A"), QStringLiteral("OSTJA"), QStringLiteral("1200"));
+    d.rows.push_back(itemRow(d.docType, QStringLiteral("TEENUS"), 2, 40)); // 80 + 19.20 VAT
+    finish(d);
+    ASSERT_TRUE(store->save(d));
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select PAYSUM from DOCHEADER where ID = %1").arg(d.id)).toDouble(), 99.2);
+    ASSERT_TRUE(company->exec(QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, IDOCID, SUM) values (998, 'R', %1, 30), (998, 'R', %1, 40.05)").arg(d.id)));
+    std::optional<TradeDocument> again = store->load(d.id);
+    ASSERT_TRUE(again);
+    EXPECT_DOUBLE_EQ(again->paidSum, 70.05);
+    again->rows[0].AMOUNT = 3.0;
+    again->rows[0].state = RowChanged;
+    finish(*again);
+    EXPECT_DOUBLE_EQ(again->header.TOTALSUM.toDouble(), 148.8);
+    ASSERT_TRUE(store->save(*again));
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select PAYSUM from DOCHEADER where ID = %1").arg(d.id)).toDouble(), 78.75);
+}
+
+// A statement that fails midway leaves the company file exactly as it was.
+TEST_F(DocCompanyTest, FailedStatementMidwayChangesNothing)
+{
+    autoEntryNumbering() = true;
+    setStock(QStringLiteral("KAUP"), 10, 300);
+    struct Case {
+        const char *trigger;
+    };
+    const Case cases[] = {
+        {"create trigger t_fail before insert on DOCHEADER begin select raise(abort, 'päis keelatud'); end"},
+        {"create trigger t_fail before insert on DOCROW when new.ROWTYPE = 'S' begin select raise(abort, 'maksurida keelatud'); end"},
+        {"create trigger t_fail before update on ITEMS begin select raise(abort, 'laoseis keelatud'); end"},
+        {"create trigger t_fail before insert on ENTRIES begin select raise(abort, 'kanne keelatud'); end"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.trigger);
+        ASSERT_TRUE(company->exec(QString::fromUtf8(c.trigger)));
+        const QString before = company->dump();
+        TradeDocument d = newDoc(QStringLiteral("A"), QStringLiteral("OSTJA"), QStringLiteral("1200"));
+        d.rows.push_back(itemRow(d.docType, QStringLiteral("KAUP"), 2, 50));
+        finish(d);
+        const TradeDocument copy = d;
+        QString error;
+        EXPECT_FALSE(store->save(d, &error));
+        EXPECT_TRUE(error.contains(QStringLiteral("keelatud"))) << error.toStdString();
+        EXPECT_EQ(d.id, -1);
+        EXPECT_EQ(d.rows[0].state, RowNew);
+        EXPECT_EQ(d.header.ENTRYNO, copy.header.ENTRYNO);
+        EXPECT_EQ(company->dump(), before);
+        ASSERT_TRUE(company->exec(QStringLiteral("drop trigger t_fail")));
+    }
+
+    // The same for a stored document and for the delete.
+    TradeDocument d = newDoc(QStringLiteral("A"), QStringLiteral("OSTJA"), QStringLiteral("1200"));
+    d.rows.push_back(itemRow(d.docType, QStringLiteral("KAUP"), 2, 50));
+    finish(d);
+    ASSERT_TRUE(store->save(d));
+    ASSERT_TRUE(company->exec(QStringLiteral("create trigger t_fail before delete on DOCHEADER begin select raise(abort, 'kustutamine keelatud'); end")));
+    const QString before = company->dump();
+    QString error;
+    EXPECT_FALSE(store->remove(d.id, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("keelatud")));
+    EXPECT_EQ(company->dump(), before);
+    ASSERT_TRUE(company->exec(QStringLiteral("drop trigger t_fail")));
+
+    ASSERT_TRUE(company->exec(QStringLiteral("create trigger t_fail before update on ENTRIES begin select raise(abort, 'muutmine keelatud'); end")));
+    d.rows[0].AMOUNT = 3.0;
+    d.rows[0].state = RowChanged;
+    finish(d);
+    EXPECT_FALSE(store->save(d, &error));
+    EXPECT_EQ(company->dump(), before);
+}
+
+} // namespace

@@ -1,0 +1,132 @@
+// The rules a document must pass before it is saved, in their order, with
+// their exact messages, on the small-company template's chart.
+
+#include "docfixture.h"
+
+#include "documents/validation.h"
+#include "ui/convert.h"
+
+#include <functional>
+
+namespace {
+
+class Validation : public DocCompanyTest {
+protected:
+    void SetUp() override
+    {
+        DocCompanyTest::SetUp();
+        // 1200 needs a department, 4000 a project, 5000 a department,
+        // 1430 a project; 2300 (sales VAT) stays free for now.
+        ASSERT_TRUE(company->execAll({
+            QStringLiteral("update ACCOUNTS set DEPARTMENTCHECK = '1' where ACCOUNT in ('1200', '5000')"),
+            QStringLiteral("update ACCOUNTS set PROJECTCHECK = '1' where ACCOUNT in ('1200', '4000', '1430')"),
+        }));
+        setStock(QStringLiteral("KAUP"), 10, 300);
+    }
+
+    // A sales invoice that passes every rule.
+    TradeDocument valid(const QString &type = QStringLiteral("A"))
+    {
+        TradeDocument d = newDoc(type, QStringLiteral("OSTJA"), QStringLiteral("1200"));
+        d.header.DEPARTMENTID = QStringLiteral("YLD");
+        d.header.PROJECTID = QStringLiteral("P001");
+        DocRow r = itemRow(type, QStringLiteral("KAUP"), 2, 50);
+        r.DEPARTMENTID = QStringLiteral("MYYK");
+        r.PROJECTID = QStringLiteral("P001");
+        d.rows.push_back(r);
+        d.rows.push_back(r);
+        finish(d);
+        return d;
+    }
+
+    QString check(const TradeDocument &d, int *row = nullptr)
+    {
+        const std::optional<ValidationFailure> f = validateDocument(d, companyDb());
+        if (row)
+            *row = f ? f->row : -2;
+        return f ? f->message : QString();
+    }
+};
+
+TEST_F(Validation, MessagesInOrder)
+{
+    struct Case {
+        const char *what;
+        std::function<void(TradeDocument &)> change;
+        QString message;
+        int row;
+    };
+    const QVariant typo = MakeError(QStringLiteral("Sisestatud vigane väärtus!"));
+    const Case cases[] = {
+        {"valid", [](TradeDocument &) {}, QString(), -2},
+        {"no entry date and no client: only the date",
+         [](TradeDocument &d) { d.header.TRDATE = QVariant(); d.header.CLIENTID = QVariant(); },
+         QStringLiteral("Kande kuupäev peab olema täidetud"), -1},
+        {"entry date a typo", [&](TradeDocument &d) { d.header.TRDATE = typo; },
+         QStringLiteral("Kande kuupäev peab olema täidetud"), -1},
+        {"no client", [](TradeDocument &d) { d.header.CLIENTID = QString(); }, QStringLiteral("Klient peab olema täidetud"), -1},
+        {"no header account", [](TradeDocument &d) { d.header.ACCOUNT = QVariant(); },
+         QStringLiteral("Päise konto peab olema täidetud"), -1},
+        {"header account text matching no account", [&](TradeDocument &d) { d.header.ACCOUNT = typo; },
+         QStringLiteral("Päise konto peab olema täidetud"), -1},
+        {"header account not in the chart", [](TradeDocument &d) { d.header.ACCOUNT = QStringLiteral("9999"); },
+         QStringLiteral("Päise konto peab olema täidetud"), -1},
+        {"header department", [](TradeDocument &d) { d.header.DEPARTMENTID = QVariant(); },
+         QStringLiteral("Päise kontol peab olema Osakond: 1200"), -1},
+        {"header project", [](TradeDocument &d) { d.header.PROJECTID = QVariant(); },
+         QStringLiteral("Päise kontol peab olema Projekt: 1200"), -1},
+        {"second row without account", [](TradeDocument &d) { d.rows[1].ACCOUNT = QVariant(); },
+         QStringLiteral("Rea konto peab olema täidetud"), 1},
+        {"row account not in the chart", [](TradeDocument &d) { d.rows[1].ACCOUNT = QStringLiteral("9999"); },
+         QStringLiteral("Rea konto peab olema täidetud"), 1},
+        {"second row without project on 4000", [](TradeDocument &d) { d.rows[1].PROJECTID = QVariant(); },
+         QStringLiteral("Kontol peab olema Projekt: 4000"), 1},
+        {"first row's problem first",
+         [](TradeDocument &d) { d.rows[1].PROJECTID = QVariant(); d.rows[0].ACCOUNT = QVariant(); },
+         QStringLiteral("Rea konto peab olema täidetud"), 0},
+        {"cost account 5000 wants a department", [](TradeDocument &d) { d.rows[0].DEPARTMENTID = QVariant(); },
+         QStringLiteral("Kontol peab olema Osakond: 5000"), 0},
+        {"no cost: cost and stock accounts not checked",
+         [](TradeDocument &d) { d.rows[0].DEPARTMENTID = QVariant(); d.rows[0].COST = 0.0; },
+         QString(), -2},
+        {"deleted rows are not checked",
+         [](TradeDocument &d) { d.rows[1].ACCOUNT = QVariant(); d.rows[1].state = RowToDelete; },
+         QString(), -2},
+        {"tax row without account", [](TradeDocument &d) { d.taxRows[0].ACCOUNT = QVariant(); },
+         QStringLiteral("Maksurea konto peab olema täidetud"), -1},
+        {"tax account wants a department", [](TradeDocument &d) { d.taxRows[0].ACCOUNT = QStringLiteral("5000"); },
+         QStringLiteral("Maksurea kontol ei saa olla osakonda 5000"), -1},
+        {"tax account wants a project", [](TradeDocument &d) { d.taxRows[0].ACCOUNT = QStringLiteral("1430"); },
+         QStringLiteral("Maksurea kontol ei saa olla projekti: 1430"), -1},
+        {"deleted tax row not checked",
+         [](TradeDocument &d) { d.taxRows[0].ACCOUNT = QVariant(); d.taxRows[0].state = RowToDelete; }, QString(), -2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TradeDocument d = valid();
+        c.change(d);
+        int row = 0;
+        EXPECT_EQ(check(d, &row), c.message);
+        EXPECT_EQ(row, c.row);
+    }
+}
+
+TEST_F(Validation, StockDocumentsNeedAClientAndOnlyIssuesCheckCostAccounts)
+{
+    TradeDocument issue = valid(QStringLiteral("C"));
+    issue.header.CLIENTID = QVariant();
+    EXPECT_EQ(check(issue), QStringLiteral("Klient peab olema täidetud"));
+
+    issue = valid(QStringLiteral("C"));
+    issue.rows[0].DEPARTMENTID = QVariant();
+    EXPECT_EQ(check(issue), QStringLiteral("Kontol peab olema Osakond: 5000"));
+
+    // On a receipt the row's account is the stock account 1430; its cost
+    // lines do not exist, so no cost account is checked.
+    TradeDocument receipt = valid(QStringLiteral("D"));
+    ASSERT_EQ(receipt.rows[0].ACCOUNT.toString(), QStringLiteral("1430"));
+    receipt.rows[0].DEPARTMENTID = QVariant();
+    EXPECT_EQ(check(receipt), QString());
+}
+
+} // namespace
