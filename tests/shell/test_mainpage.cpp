@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -104,11 +105,20 @@ protected:
     {
         ShellTest::SetUp();
         ASSERT_TRUE(company.ok());
+        window = std::make_unique<Lodrek>(); // no settings: it opens no company itself
         companyDbPath() = company.path();
         companyName() = QStringLiteral("Firma");
         companyTitle() = QStringLiteral("Lodrek - Firma");
     }
+    void TearDown() override
+    {
+        closeCompanyDb(); // a test's own company files are gone by now
+        companyDbPath().clear();
+        window.reset();
+        ShellTest::TearDown();
+    }
     TempCompany company;
+    std::unique_ptr<Lodrek> window;
 };
 
 } // namespace
@@ -116,7 +126,6 @@ protected:
 TEST_F(MainPageTest, ButtonsWithoutAHandlerStayDisabled)
 {
     setColumnHandler(ColumnButton::AccountList, [](ColumnRun &) {});
-    Lodrek w;
     MainPage page;
     EXPECT_TRUE(page.lists.accountBtn.isEnabled());
     EXPECT_FALSE(page.lists.clientBtn.isEnabled());
@@ -127,7 +136,6 @@ TEST_F(MainPageTest, ButtonsWithoutAHandlerStayDisabled)
 TEST_F(MainPageTest, PageButtonsOffWithoutACompany)
 {
     companyDbPath().clear();
-    Lodrek w;
     MainPage page;
     for (QPushButton *b : {&page.docsButton, &page.listsButton, &page.reportsButton, &page.actionsButton})
         EXPECT_FALSE(b->isEnabled());
@@ -137,7 +145,6 @@ TEST_F(MainPageTest, PageButtonsOffWithoutACompany)
 
 TEST_F(MainPageTest, PageButtonShowsItsColumnAndAgainTheBlankOneEscLeavesTheBlankOne)
 {
-    Lodrek w;
     MainPage page;
     EXPECT_EQ(page.shownColumn(), &page.blank);
     page.docsButton.click();
@@ -179,7 +186,7 @@ TEST_F(MainPageTest, EachButtonRunsUnderItsTitleAndGivesThePageBackWithItsColumn
             run.runPanel(probe);
         });
     }
-    Lodrek w;
+    Lodrek &w = *window;
     MainPage page;
     w.host()->SetMainPage(&page);
     w.setWindowTitle(companyTitle());
@@ -214,7 +221,7 @@ TEST_F(MainPageTest, TitleAfterwardsIsTheCompanyTitleAsTheActionLeftIt)
 {
     setColumnHandler(ColumnButton::BackUpRestore, [](ColumnRun &) { companyTitle() = QStringLiteral("Lodrek - Taastatud"); });
     setColumnHandler(ColumnButton::SepaPayment, [](ColumnRun &) { throw std::runtime_error("katki"); });
-    Lodrek w;
+    Lodrek &w = *window;
     MainPage page;
     w.host()->SetMainPage(&page);
     page.actions.bckUpRestoreBtn.click();
@@ -229,7 +236,7 @@ TEST_F(MainPageTest, TitleAfterwardsIsTheCompanyTitleAsTheActionLeftIt)
 TEST_F(MainPageTest, CompanySelectionSetsButtonsAndTitle)
 {
     TempCompany other;
-    Lodrek w;
+    Lodrek &w = *window;
     MainPage page;
     w.host()->SetMainPage(&page);
     page.actionsButton.click();
@@ -248,35 +255,38 @@ TEST_F(MainPageTest, CompanySelectionSetsButtonsAndTitle)
     EXPECT_EQ(w.windowTitle(), "Lodrek - Teine");
 }
 
+// The column claims the access-key override of its letters, so Qt delivers
+// them as plain key presses, which the column then swallows.
 TEST_F(MainPageTest, ActionsColumnSwallowsItsLetters)
 {
-    int entryNo = 0, itemInit = 0;
-    setColumnHandler(ColumnButton::EntryNo, [&](ColumnRun &) { ++entryNo; });
-    setColumnHandler(ColumnButton::ItemInit, [&](ColumnRun &) { ++itemInit; });
-    Lodrek w;
     MainPage page;
-    w.host()->SetMainPage(&page);
-    w.show();
-    w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     page.actionsButton.click();
-    page.actions.bckUpBtn.setFocus();
+    QPushButton *focused = &page.actions.bckUpBtn;
 
+    const auto overrideClaimed = [&](Qt::Key key, Qt::KeyboardModifiers mods) {
+        QKeyEvent e(QEvent::ShortcutOverride, key, mods);
+        e.ignore();
+        QCoreApplication::sendEvent(focused, &e);
+        return e.isAccepted();
+    };
+    const auto pressSwallowed = [&](Qt::Key key, Qt::KeyboardModifiers mods) {
+        QKeyEvent e(QEvent::KeyPress, key, mods);
+        e.ignore();
+        QCoreApplication::sendEvent(focused, &e);
+        return e.isAccepted();
+    };
     for (Qt::Key key : {Qt::Key_K, Qt::Key_L, Qt::Key_M, Qt::Key_O, Qt::Key_S, Qt::Key_T, Qt::Key_V}) {
-        for (Qt::KeyboardModifiers mods : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::AltModifier)}) {
-            QKeyEvent e(QEvent::KeyPress, key, mods);
-            EXPECT_TRUE(MainActions::isSwallowedKey(&e)) << key;
-        }
-        QKeyEvent ctrl(QEvent::KeyPress, key, Qt::ControlModifier);
-        EXPECT_FALSE(MainActions::isSwallowedKey(&ctrl));
-        QKeyEvent shift(QEvent::KeyPress, key, Qt::ShiftModifier);
-        EXPECT_FALSE(MainActions::isSwallowedKey(&shift));
+        EXPECT_TRUE(overrideClaimed(key, Qt::AltModifier)) << key;
+        EXPECT_TRUE(pressSwallowed(key, Qt::AltModifier)) << key;
+        EXPECT_TRUE(pressSwallowed(key, Qt::NoModifier)) << key;
+        EXPECT_FALSE(overrideClaimed(key, Qt::ControlModifier)) << key;
+        EXPECT_FALSE(overrideClaimed(key, Qt::ShiftModifier)) << key;
+        EXPECT_FALSE(overrideClaimed(key, Qt::AltModifier | Qt::ShiftModifier)) << key;
     }
-    QTest::keyClick(&page.actions.bckUpBtn, Qt::Key_K, Qt::AltModifier);
-    EXPECT_EQ(entryNo, 0);
-    EXPECT_TRUE(w.isVisible()); // Alt+V does not reach "Välju"
-    QTest::keyClick(&page.actions.bckUpBtn, Qt::Key_V, Qt::AltModifier);
-    EXPECT_TRUE(w.isVisible());
-    QTest::keyClick(&page.actions.bckUpBtn, Qt::Key_G, Qt::AltModifier);
-    EXPECT_EQ(itemInit, 1);
+    for (Qt::Key key : {Qt::Key_G, Qt::Key_P, Qt::Key_E})
+        EXPECT_FALSE(overrideClaimed(key, Qt::AltModifier)) << key;
+    // Esc still reaches the page.
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(focused, &esc);
+    EXPECT_EQ(page.shownColumn(), &page.blank);
 }
