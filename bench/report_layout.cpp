@@ -26,15 +26,16 @@ QString ledgerBody(int rows)
     body += QStringLiteral("[1 {{2:1:1:4:2:2:2~;");
     for (int i = 0; i < rows; ++i) {
         const int day = i % 28 + 1;
+        // Every row the same length, so that pages hold the same number of rows at any size.
         body += QStringLiteral(" %1.03.2026:: %2:: A-%3:: Müügiarve klient %4 OÜ:: [> %5,%6]:: [> %7,00]:: [> %8,%9]::")
                     .arg(day, 2, 10, QLatin1Char('0'))
-                    .arg(1000 + i)
-                    .arg(i)
-                    .arg(i % 977)
-                    .arg(i % 5000 + 1)
+                    .arg(i, 6, 10, QLatin1Char('0'))
+                    .arg(i, 6, 10, QLatin1Char('0'))
+                    .arg(i % 977, 3, 10, QLatin1Char('0'))
+                    .arg(i % 5000 + 1, 4, 10, QLatin1Char('0'))
                     .arg(i % 100, 2, 10, QLatin1Char('0'))
-                    .arg(i % 300)
-                    .arg(i * 7 % 100000)
+                    .arg(i % 300, 3, 10, QLatin1Char('0'))
+                    .arg(i * 7 % 100000, 5, 10, QLatin1Char('0'))
                     .arg(i % 89, 2, 10, QLatin1Char('0'));
     }
     body += QStringLiteral("t5 [* Kokku:: :: :: :: [> 1,00]:: [> 2,00]:: [> 3,00]]}}]");

@@ -17,6 +17,27 @@ struct FontInfo {
     std::unique_ptr<QFontMetricsF> metrics;
     qreal ascent = 0, descent = 0, leading = 0, space = 0;
     QColor ink, paper;
+    // Advances of the Latin characters, measured once: kerning is off, so a
+    // text of them is as wide as the sum (long reports measure many cells).
+    static constexpr char16_t kCached = 0x250;
+    std::vector<qreal> advances;
+
+    qreal width(QStringView text)
+    {
+        if (advances.empty())
+            advances.assign(kCached, -1);
+        qreal w = 0;
+        for (QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u >= kCached)
+                return metrics->horizontalAdvance(text.toString());
+            qreal &a = advances[u];
+            if (a < 0)
+                a = metrics->horizontalAdvance(c);
+            w += a;
+        }
+        return w;
+    }
 };
 
 struct Frag {
@@ -145,11 +166,11 @@ struct Layout::Impl {
         if (p.runs.empty()) {
             addLine(*pl, 0, 0, 0);
         } else if (p.runs.size() == 1 && !p.runs[0].text.contains(QLatin1Char('\t'))
-                   && fontInfo(p.runs[0].format).metrics->horizontalAdvance(p.runs[0].text) + pf.indent <= avail) {
+                   && fontInfo(p.runs[0].format).width(p.runs[0].text) + pf.indent <= avail) {
             // The common case of a table cell: one run on one line.
-            const FontInfo &fi = fontInfo(p.runs[0].format);
+            FontInfo &fi = fontInfo(p.runs[0].format);
             const QString &t = p.runs[0].text;
-            const qreal w = fi.metrics->horizontalAdvance(t);
+            const qreal w = fi.width(t);
             int trailingSpaces = 0;
             while (trailingSpaces < t.size() && t[t.size() - 1 - trailingSpaces] == QLatin1Char(' '))
                 ++trailingSpaces;
@@ -226,7 +247,7 @@ struct Layout::Impl {
                 int k = j;
                 while (k < n && t[k] == QLatin1Char(' '))
                     ++k;
-                const qreal wordW = fi.metrics->horizontalAdvance(t.mid(i, j - i));
+                const qreal wordW = fi.width(QStringView(t).mid(i, j - i));
                 const qreal spaceW = (k - j) * fi.space;
                 // A break is allowed before this word only after a space or a tab.
                 const bool canBreak = lineHasContent && (trailing > 0 || (i == 0 && ri > 0 && breakAfterPrev(p, ri)));
@@ -239,7 +260,7 @@ struct Layout::Impl {
                         int e = s;
                         qreal w = 0;
                         while (e < j) {
-                            const qreal cw = fi.metrics->horizontalAdvance(t[e]);
+                            const qreal cw = fi.width(QStringView(t).mid(e, 1));
                             if (x + w + cw > avail && (e > s || lineHasContent))
                                 break;
                             w += cw;
@@ -307,7 +328,10 @@ struct Layout::Impl {
                 painter->setPen(info.ink);
                 currentFont = fi;
             }
-            painter->drawText(QPointF(x + off + f.x, baseline), run.text.mid(f.start, f.len));
+            if (f.start == 0 && f.len == run.text.size())
+                painter->drawText(QPointF(x + off + f.x, baseline), run.text);
+            else
+                painter->drawText(QPointF(x + off + f.x, baseline), run.text.mid(f.start, f.len));
         }
     }
 
