@@ -38,6 +38,8 @@ void checkButtons(Form &form, QSize design, std::initializer_list<Expect> expect
     }
     for (int k = 0; k + 1 < buttons.size(); ++k)
         EXPECT_EQ(buttons.at(k)->nextInFocusChain(), buttons.at(k + 1)) << k;
+    for (QPushButton *b : buttons)
+        EXPECT_FALSE(b->autoDefault()) << b->objectName().toStdString();
 }
 
 } // namespace
@@ -160,4 +162,39 @@ TEST_F(MainFormsTest, RestoreChoiceAndImportConfirmation)
     const auto labels = d.findChildren<QLabel *>(Qt::FindDirectChildrenOnly);
     ASSERT_EQ(labels.size(), 3);
     EXPECT_EQ(labels.at(1), &d.dv___1);
+}
+
+TEST_F(MainFormsTest, CompanySelectionGridKeepsItsSizeAndSelectFollowsTheRightEdge)
+{
+    WithOrgSelectDlgLayout<QDialog> d;
+    EXPECT_EQ(d.objectName(), QStringLiteral("OrgSelectDlgLayout"));
+    checkButtons(d, {600, 400},
+                 {{"addBtn", "&Lisa", {4, 4, 64, 20}},
+                  {"addCopyBtn", "K&oopia", {68, 4, 64, 20}},
+                  {"deleteBtn", "&Kustuta", {132, 4, 64, 20}},
+                  {"acceptBtn", "&Salvesta", {196, 4, 64, 20}},
+                  {"rejectBtn", "&Tühista", {260, 4, 64, 20}},
+                  {"importBtn", "&Impordi", {352, 4, 64, 20}},
+                  {"helpBtn", "&Abi", {440, 4, 64, 20}},
+                  {"selectBtn", "&Vali", {532, 4, 64, 20}}});
+    EXPECT_EQ(d.gridCtrl.geometry(), QRect(4, 28, 592, 368));
+    EXPECT_FALSE(d.gridCtrl.IsSorting());
+    EXPECT_FALSE(d.gridCtrl.IsMultiSorting());
+    EXPECT_TRUE(d.gridCtrl.IsOneClickEdit());
+    d.resize(700, 450);
+    d.layout()->setGeometry(d.rect());
+    EXPECT_EQ(d.gridCtrl.geometry(), QRect(4, 28, 592, 368));
+    EXPECT_EQ(d.selectBtn.geometry(), QRect(632, 4, 64, 20));
+}
+
+TEST_F(MainFormsTest, SepaPaymentDate)
+{
+    WithSepaPayDateLayout<QDialog> d;
+    checkButtons(d, {372, 28},
+                 {{"helpBtn", "&Abi", {156, 4, 64, 20}},
+                  {"selectBtn", "&Vali", {240, 4, 64, 20}},
+                  {"cancelBtn", "&Katkesta", {304, 4, 64, 20}}});
+    EXPECT_EQ(d.dv___0.text(), QString::fromUtf8("Makse kuupäev"));
+    EXPECT_EQ(d.dv___0.geometry(), QRect(4, 4, 80, 20));
+    EXPECT_EQ(d.dateEdit.geometry(), QRect(88, 4, 64, 20));
 }

@@ -5,18 +5,11 @@
 // form's controls in form order (that order is also the focus order); its
 // constructor applies the form: captions, anchored places, layout ids.
 
-#include "ui/anchorlayout.h"
+#include "ui/forms/formbuilder.h"
 
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
-
-namespace formdetail {
-inline void placeButton(AnchorLayout *lay, QPushButton &btn, const char *id, AnchorSpan h, AnchorSpan v)
-{
-    lay->place(&btn, QString::fromLatin1(id), h, v);
-}
-} // namespace formdetail
 
 // The main window's form: no controls, only its layout id and design size.
 template <class Base>
@@ -39,27 +32,27 @@ class WithMainPageLayout : public Base {
 public:
     static constexpr QSize kDesignSize{600, 400};
 
-    QPushButton docsButton{QStringLiteral("&Dokumendid")};
-    QPushButton listsButton{QStringLiteral("&Nimekirjad")};
-    QPushButton reportsButton{QStringLiteral("&Aruanded")};
-    QPushButton actionsButton{QStringLiteral("&Toimingud")};
-    QPushButton orgSelButton{QString::fromUtf8("Val&i ettevõte")};
-    QPushButton helpButton{QStringLiteral("Abi F1")};
-    QPushButton closeButton{QString::fromUtf8("&Välju")};
+    QPushButton docsButton;
+    QPushButton listsButton;
+    QPushButton reportsButton;
+    QPushButton actionsButton;
+    QPushButton orgSelButton;
+    QPushButton helpButton;
+    QPushButton closeButton;
 
     explicit WithMainPageLayout(QWidget *parent = nullptr)
         : Base(parent)
     {
         using namespace Anchor;
-        auto *lay = new AnchorLayout(this, QStringLiteral("MainPageLayout"), kDesignSize);
-        formdetail::placeButton(lay, docsButton, "docsButton", left(0, 88), top(0, 48));
-        formdetail::placeButton(lay, listsButton, "listsButton", left(88, 84), top(0, 48));
-        formdetail::placeButton(lay, reportsButton, "reportsButton", left(172, 84), top(0, 48));
-        formdetail::placeButton(lay, actionsButton, "actionsButton", left(256, 84), top(0, 48));
-        formdetail::placeButton(lay, orgSelButton, "orgSelButton", left(340, 84), top(0, 48));
-        formdetail::placeButton(lay, helpButton, "helpButton", left(424, 84), top(0, 48));
-        formdetail::placeButton(lay, closeButton, "closeButton", right(0, 84), top(0, 48));
-        lay->fitOwner();
+        form::Builder f(this, "MainPageLayout", kDesignSize);
+        f.add(docsButton, "docsButton", "&Dokumendid", left(0, 88), top(0, 48));
+        f.add(listsButton, "listsButton", "&Nimekirjad", left(88, 84), top(0, 48));
+        f.add(reportsButton, "reportsButton", "&Aruanded", left(172, 84), top(0, 48));
+        f.add(actionsButton, "actionsButton", "&Toimingud", left(256, 84), top(0, 48));
+        f.add(orgSelButton, "orgSelButton", "Val&i ettevõte", left(340, 84), top(0, 48));
+        f.add(helpButton, "helpButton", "Abi F1", left(424, 84), top(0, 48));
+        f.add(closeButton, "closeButton", "&Välju", right(0, 84), top(0, 48));
+        f.fit();
     }
 };
 
@@ -68,35 +61,35 @@ class WithMainDocsLayout : public Base {
 public:
     static constexpr QSize kDesignSize{508, 128};
 
-    QPushButton invoiceReceivableBtn{QString::fromUtf8("&Müügiarved")};
-    QPushButton invoicePayableBtn{QStringLiteral("&Ostuarved")};
-    QPushButton outgoingBtn{QString::fromUtf8("Väl&jaminek")};
-    QPushButton incomingBtn{QStringLiteral("&Sissetulek")};
-    QPushButton bankPaymentBtn{QStringLiteral("Maksekorrald&us")};
-    QPushButton bankReceiptBtn{QStringLiteral("&Laekumine panka")};
-    QPushButton cashPaymentBtn{QStringLiteral("&Kassamakse")};
-    QPushButton cashReceiptBtn{QStringLiteral("Kassa la&ekumine")};
-    QPushButton entryBtn{QStringLiteral("Memo&riaalorder")};
-    QPushButton cEntryBtn{QStringLiteral("Perioodi sul&gemine")};
-    QPushButton depreciationBtn{QString::fromUtf8("&Põhivara kulum")};
+    QPushButton invoiceReceivableBtn;
+    QPushButton invoicePayableBtn;
+    QPushButton outgoingBtn;
+    QPushButton incomingBtn;
+    QPushButton bankPaymentBtn;
+    QPushButton bankReceiptBtn;
+    QPushButton cashPaymentBtn;
+    QPushButton cashReceiptBtn;
+    QPushButton entryBtn;
+    QPushButton cEntryBtn;
+    QPushButton depreciationBtn;
 
     explicit WithMainDocsLayout(QWidget *parent = nullptr)
         : Base(parent)
     {
         using namespace Anchor;
-        auto *lay = new AnchorLayout(this, QStringLiteral("MainDocsLayout"), kDesignSize);
-        formdetail::placeButton(lay, invoiceReceivableBtn, "invoiceReceivableBtn", left(0, 172), top(0, 32));
-        formdetail::placeButton(lay, invoicePayableBtn, "invoicePayableBtn", left(0, 172), top(32, 32));
-        formdetail::placeButton(lay, outgoingBtn, "outgoingBtn", left(0, 172), top(64, 32));
-        formdetail::placeButton(lay, incomingBtn, "incomingBtn", left(0, 172), top(96, 32));
-        formdetail::placeButton(lay, bankPaymentBtn, "bankPaymentBtn", left(172, 168), top(0, 32));
-        formdetail::placeButton(lay, bankReceiptBtn, "bankReceiptBtn", left(172, 168), top(32, 32));
-        formdetail::placeButton(lay, cashPaymentBtn, "cashPaymentBtn", left(172, 168), top(64, 32));
-        formdetail::placeButton(lay, cashReceiptBtn, "cashReceiptBtn", left(172, 168), top(96, 32));
-        formdetail::placeButton(lay, entryBtn, "entryBtn", left(340, 168), top(0, 32));
-        formdetail::placeButton(lay, cEntryBtn, "cEntryBtn", left(340, 168), top(32, 32));
-        formdetail::placeButton(lay, depreciationBtn, "depreciationBtn", left(340, 168), top(64, 32));
-        lay->fitOwner();
+        form::Builder f(this, "MainDocsLayout", kDesignSize);
+        f.add(invoiceReceivableBtn, "invoiceReceivableBtn", "&Müügiarved", left(0, 172), top(0, 32));
+        f.add(invoicePayableBtn, "invoicePayableBtn", "&Ostuarved", left(0, 172), top(32, 32));
+        f.add(outgoingBtn, "outgoingBtn", "Väl&jaminek", left(0, 172), top(64, 32));
+        f.add(incomingBtn, "incomingBtn", "&Sissetulek", left(0, 172), top(96, 32));
+        f.add(bankPaymentBtn, "bankPaymentBtn", "Maksekorrald&us", left(172, 168), top(0, 32));
+        f.add(bankReceiptBtn, "bankReceiptBtn", "&Laekumine panka", left(172, 168), top(32, 32));
+        f.add(cashPaymentBtn, "cashPaymentBtn", "&Kassamakse", left(172, 168), top(64, 32));
+        f.add(cashReceiptBtn, "cashReceiptBtn", "Kassa la&ekumine", left(172, 168), top(96, 32));
+        f.add(entryBtn, "entryBtn", "Memo&riaalorder", left(340, 168), top(0, 32));
+        f.add(cEntryBtn, "cEntryBtn", "Perioodi sul&gemine", left(340, 168), top(32, 32));
+        f.add(depreciationBtn, "depreciationBtn", "&Põhivara kulum", left(340, 168), top(64, 32));
+        f.fit();
     }
 };
 
@@ -105,37 +98,37 @@ class WithMainListsLayout : public Base {
 public:
     static constexpr QSize kDesignSize{508, 128};
 
-    QPushButton accountBtn{QStringLiteral("&Kontoplaan")};
-    QPushButton balanceBtn{QStringLiteral("&Bilansiread")};
-    QPushButton cashFlowBtn{QStringLiteral("Rahavoog&ude read")};
-    QPushButton profitBtn{QStringLiteral("Ka&sumi read")};
-    QPushButton itemBtn{QStringLiteral("A&rtiklid")};
-    QPushButton clientBtn{QStringLiteral("K&liendid")};
-    QPushButton departmentBtn{QStringLiteral("&Osakonnad")};
-    QPushButton projectBtn{QStringLiteral("Pro&jektid")};
-    QPushButton fixAssetsBtn{QString::fromUtf8("&Põhivara")};
-    QPushButton taxBtn{QStringLiteral("&Maksud")};
-    QPushButton bankBtn{QStringLiteral("Pan&gakontod")};
-    QPushButton fixAssetsTypeBtn{QString::fromUtf8("Põ&hivara liik")};
+    QPushButton accountBtn;
+    QPushButton balanceBtn;
+    QPushButton cashFlowBtn;
+    QPushButton profitBtn;
+    QPushButton itemBtn;
+    QPushButton clientBtn;
+    QPushButton departmentBtn;
+    QPushButton projectBtn;
+    QPushButton fixAssetsBtn;
+    QPushButton taxBtn;
+    QPushButton bankBtn;
+    QPushButton fixAssetsTypeBtn;
 
     explicit WithMainListsLayout(QWidget *parent = nullptr)
         : Base(parent)
     {
         using namespace Anchor;
-        auto *lay = new AnchorLayout(this, QStringLiteral("MainListsLayout"), kDesignSize);
-        formdetail::placeButton(lay, accountBtn, "accountBtn", left(0, 172), topBottom(0, 96));
-        formdetail::placeButton(lay, balanceBtn, "balanceBtn", left(0, 172), topBottom(32, 64));
-        formdetail::placeButton(lay, cashFlowBtn, "cashFlowBtn", left(0, 172), top(96, 32));
-        formdetail::placeButton(lay, profitBtn, "profitBtn", left(0, 172), topBottom(64, 32));
-        formdetail::placeButton(lay, itemBtn, "itemBtn", left(172, 168), top(96, 32));
-        formdetail::placeButton(lay, clientBtn, "clientBtn", left(172, 168), top(0, 32));
-        formdetail::placeButton(lay, departmentBtn, "departmentBtn", left(172, 168), top(32, 32));
-        formdetail::placeButton(lay, projectBtn, "projectBtn", left(172, 168), top(64, 32));
-        formdetail::placeButton(lay, fixAssetsBtn, "fixAssetsBtn", left(340, 168), top(64, 32));
-        formdetail::placeButton(lay, taxBtn, "taxBtn", leftRight(340, 0), top(32, 32));
-        formdetail::placeButton(lay, bankBtn, "bankBtn", leftRight(340, 0), top(0, 32));
-        formdetail::placeButton(lay, fixAssetsTypeBtn, "fixAssetsTypeBtn", leftRight(340, 0), top(96, 32));
-        lay->fitOwner();
+        form::Builder f(this, "MainListsLayout", kDesignSize);
+        f.add(accountBtn, "accountBtn", "&Kontoplaan", left(0, 172), topBottom(0, 96));
+        f.add(balanceBtn, "balanceBtn", "&Bilansiread", left(0, 172), topBottom(32, 64));
+        f.add(cashFlowBtn, "cashFlowBtn", "Rahavoog&ude read", left(0, 172), top(96, 32));
+        f.add(profitBtn, "profitBtn", "Ka&sumi read", left(0, 172), topBottom(64, 32));
+        f.add(itemBtn, "itemBtn", "A&rtiklid", left(172, 168), top(96, 32));
+        f.add(clientBtn, "clientBtn", "K&liendid", left(172, 168), top(0, 32));
+        f.add(departmentBtn, "departmentBtn", "&Osakonnad", left(172, 168), top(32, 32));
+        f.add(projectBtn, "projectBtn", "Pro&jektid", left(172, 168), top(64, 32));
+        f.add(fixAssetsBtn, "fixAssetsBtn", "&Põhivara", left(340, 168), top(64, 32));
+        f.add(taxBtn, "taxBtn", "&Maksud", leftRight(340, 0), top(32, 32));
+        f.add(bankBtn, "bankBtn", "Pan&gakontod", leftRight(340, 0), top(0, 32));
+        f.add(fixAssetsTypeBtn, "fixAssetsTypeBtn", "Põ&hivara liik", leftRight(340, 0), top(96, 32));
+        f.fit();
     }
 };
 
@@ -144,39 +137,39 @@ class WithMainReportsLayout : public Base {
 public:
     static constexpr QSize kDesignSize{508, 160};
 
-    QPushButton tBalanceBtn{QString::fromUtf8("Käib&eandmik")};
-    QPushButton balanceBtn{QStringLiteral("&Bilanss")};
-    QPushButton taxBtn{QStringLiteral("Maksu&d")};
-    QPushButton dayBookBtn{QString::fromUtf8("Päevaraa&mat")};
-    QPushButton invPayLedgerBtn{QStringLiteral("Ost&ureskontro")};
-    QPushButton invRecLedgerBtn{QString::fromUtf8("Müü&gireskontro")};
-    QPushButton cashBookBtn{QStringLiteral("Ka&ssaraamat")};
-    QPushButton ledgerBtn{QStringLiteral("&Pearaamat")};
-    QPushButton itemStatusBtn{QStringLiteral("&Laoseis")};
-    QPushButton itemTurnoverBtn{QString::fromUtf8("La&o käive")};
-    QPushButton fixAssetsBtn{QString::fromUtf8("Põ&hivara seis")};
-    QPushButton profitBtn{QStringLiteral("&Kasumiaruanne")};
-    QPushButton cashFlowBtn{QStringLiteral("&Rahavood")};
+    QPushButton tBalanceBtn;
+    QPushButton balanceBtn;
+    QPushButton taxBtn;
+    QPushButton dayBookBtn;
+    QPushButton invPayLedgerBtn;
+    QPushButton invRecLedgerBtn;
+    QPushButton cashBookBtn;
+    QPushButton ledgerBtn;
+    QPushButton itemStatusBtn;
+    QPushButton itemTurnoverBtn;
+    QPushButton fixAssetsBtn;
+    QPushButton profitBtn;
+    QPushButton cashFlowBtn;
 
     explicit WithMainReportsLayout(QWidget *parent = nullptr)
         : Base(parent)
     {
         using namespace Anchor;
-        auto *lay = new AnchorLayout(this, QStringLiteral("MainReportsLayout"), kDesignSize);
-        formdetail::placeButton(lay, tBalanceBtn, "tBalanceBtn", left(0, 172), top(0, 32));
-        formdetail::placeButton(lay, balanceBtn, "balanceBtn", left(0, 172), top(32, 32));
-        formdetail::placeButton(lay, taxBtn, "taxBtn", left(340, 168), top(128, 32));
-        formdetail::placeButton(lay, dayBookBtn, "dayBookBtn", left(0, 172), top(96, 32));
-        formdetail::placeButton(lay, invPayLedgerBtn, "invPayLedgerBtn", left(172, 168), top(0, 32));
-        formdetail::placeButton(lay, invRecLedgerBtn, "invRecLedgerBtn", left(172, 168), top(32, 32));
-        formdetail::placeButton(lay, cashBookBtn, "cashBookBtn", left(172, 168), top(64, 32));
-        formdetail::placeButton(lay, ledgerBtn, "ledgerBtn", left(172, 168), top(96, 32));
-        formdetail::placeButton(lay, itemStatusBtn, "itemStatusBtn", leftRight(340, 0), top(0, 32));
-        formdetail::placeButton(lay, itemTurnoverBtn, "itemTurnoverBtn", leftRight(340, 0), top(32, 32));
-        formdetail::placeButton(lay, fixAssetsBtn, "fixAssetsBtn", leftRight(340, 0), top(64, 32));
-        formdetail::placeButton(lay, profitBtn, "profitBtn", left(0, 172), top(64, 32));
-        formdetail::placeButton(lay, cashFlowBtn, "cashFlowBtn", left(340, 168), top(96, 32));
-        lay->fitOwner();
+        form::Builder f(this, "MainReportsLayout", kDesignSize);
+        f.add(tBalanceBtn, "tBalanceBtn", "Käib&eandmik", left(0, 172), top(0, 32));
+        f.add(balanceBtn, "balanceBtn", "&Bilanss", left(0, 172), top(32, 32));
+        f.add(taxBtn, "taxBtn", "Maksu&d", left(340, 168), top(128, 32));
+        f.add(dayBookBtn, "dayBookBtn", "Päevaraa&mat", left(0, 172), top(96, 32));
+        f.add(invPayLedgerBtn, "invPayLedgerBtn", "Ost&ureskontro", left(172, 168), top(0, 32));
+        f.add(invRecLedgerBtn, "invRecLedgerBtn", "Müü&gireskontro", left(172, 168), top(32, 32));
+        f.add(cashBookBtn, "cashBookBtn", "Ka&ssaraamat", left(172, 168), top(64, 32));
+        f.add(ledgerBtn, "ledgerBtn", "&Pearaamat", left(172, 168), top(96, 32));
+        f.add(itemStatusBtn, "itemStatusBtn", "&Laoseis", leftRight(340, 0), top(0, 32));
+        f.add(itemTurnoverBtn, "itemTurnoverBtn", "La&o käive", leftRight(340, 0), top(32, 32));
+        f.add(fixAssetsBtn, "fixAssetsBtn", "Põ&hivara seis", leftRight(340, 0), top(64, 32));
+        f.add(profitBtn, "profitBtn", "&Kasumiaruanne", left(0, 172), top(64, 32));
+        f.add(cashFlowBtn, "cashFlowBtn", "&Rahavood", left(340, 168), top(96, 32));
+        f.fit();
     }
 };
 
@@ -185,30 +178,30 @@ class WithMainActionsLayout : public Base {
 public:
     static constexpr QSize kDesignSize{508, 128};
 
-    QPushButton itemInitBtn{QStringLiteral("Artiklite al&gsaldod")};
-    QPushButton itemDataBtn{QStringLiteral("Artiklite and&mete arvutus ")};
-    QPushButton itemCostRecalcBtn{QStringLiteral("&Laohindade arvutus")};
-    QPushButton accountInitBtn{QStringLiteral("K&ontode algsaldod")};
-    QPushButton entryNoBtn{QStringLiteral("&Kande nr.")};
-    QPushButton sepaPaymentBtn{QStringLiteral("&SEPA makse")};
-    QPushButton bckUpBtn{QStringLiteral("Varukoo&pia")};
-    QPushButton bckUpRestoreBtn{QStringLiteral("&Taasta varukoopiast")};
-    QPushButton organisationBtn{QString::fromUtf8("&Ettevõte")};
+    QPushButton itemInitBtn;
+    QPushButton itemDataBtn;
+    QPushButton itemCostRecalcBtn;
+    QPushButton accountInitBtn;
+    QPushButton entryNoBtn;
+    QPushButton sepaPaymentBtn;
+    QPushButton bckUpBtn;
+    QPushButton bckUpRestoreBtn;
+    QPushButton organisationBtn;
 
     explicit WithMainActionsLayout(QWidget *parent = nullptr)
         : Base(parent)
     {
         using namespace Anchor;
-        auto *lay = new AnchorLayout(this, QStringLiteral("MainActionsLayout"), kDesignSize);
-        formdetail::placeButton(lay, itemInitBtn, "itemInitBtn", left(168, 172), top(0, 32));
-        formdetail::placeButton(lay, itemDataBtn, "itemDataBtn", left(168, 172), top(32, 32));
-        formdetail::placeButton(lay, itemCostRecalcBtn, "itemCostRecalcBtn", left(168, 172), top(64, 32));
-        formdetail::placeButton(lay, accountInitBtn, "accountInitBtn", left(0, 168), top(64, 32));
-        formdetail::placeButton(lay, entryNoBtn, "entryNoBtn", left(0, 168), top(32, 32));
-        formdetail::placeButton(lay, sepaPaymentBtn, "sepaPaymentBtn", left(340, 168), top(64, 32));
-        formdetail::placeButton(lay, bckUpBtn, "bckUpBtn", leftRight(340, 0), top(0, 32));
-        formdetail::placeButton(lay, bckUpRestoreBtn, "bckUpRestoreBtn", leftRight(340, 0), top(32, 32));
-        formdetail::placeButton(lay, organisationBtn, "organisationBtn", leftRight(0, 340), top(0, 32));
-        lay->fitOwner();
+        form::Builder f(this, "MainActionsLayout", kDesignSize);
+        f.add(itemInitBtn, "itemInitBtn", "Artiklite al&gsaldod", left(168, 172), top(0, 32));
+        f.add(itemDataBtn, "itemDataBtn", "Artiklite and&mete arvutus ", left(168, 172), top(32, 32));
+        f.add(itemCostRecalcBtn, "itemCostRecalcBtn", "&Laohindade arvutus", left(168, 172), top(64, 32));
+        f.add(accountInitBtn, "accountInitBtn", "K&ontode algsaldod", left(0, 168), top(64, 32));
+        f.add(entryNoBtn, "entryNoBtn", "&Kande nr.", left(0, 168), top(32, 32));
+        f.add(sepaPaymentBtn, "sepaPaymentBtn", "&SEPA makse", left(340, 168), top(64, 32));
+        f.add(bckUpBtn, "bckUpBtn", "Varukoo&pia", leftRight(340, 0), top(0, 32));
+        f.add(bckUpRestoreBtn, "bckUpRestoreBtn", "&Taasta varukoopiast", leftRight(340, 0), top(32, 32));
+        f.add(organisationBtn, "organisationBtn", "&Ettevõte", leftRight(0, 340), top(0, 32));
+        f.fit();
     }
 };
