@@ -199,6 +199,14 @@ TEST(QtfParse, SpansAreClampedAndCoverTheirCells)
     const Document e = parse(u"{{1|2 a:: :: }}");
     EXPECT_EQ(table(e.blocks[0]).rows.size(), 1u);
     EXPECT_EQ(table(e.blocks[0]).rows[0][0].rowSpan, 0);
+    // Likewise a column: its width goes to its left neighbour.
+    const Document c = parse(u"{{1:2:3-1 a:: :: c::-1 d:: :: f}}");
+    const Table &ct = table(c.blocks[0]);
+    EXPECT_EQ(ct.widths, (std::vector<int>{3, 3}));
+    ASSERT_EQ(ct.rows.size(), 2u);
+    ASSERT_EQ(ct.rows[0].size(), 2u);
+    EXPECT_EQ(ct.rows[0][0].colSpan, 0);
+    EXPECT_EQ(plainText(c), QStringLiteral("a\tc\nd\tf\n"));
 }
 
 TEST(QtfParse, NestedTables)

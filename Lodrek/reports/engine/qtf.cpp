@@ -445,41 +445,55 @@ private:
                             cv.blocks.clear();
                         }
             }
-        // A row after the first in which no cell starts goes; spans through it shrink.
-        for (int r = rows - 1; r >= 1; --r) {
-            bool anyStarts = false;
-            for (int c = 0; c < cols && !anyStarts; ++c)
-                anyStarts = !t.rows[size_t(r)][size_t(c)].covered;
-            if (anyStarts)
-                continue;
-            for (int rr = 0; rr < r; ++rr)
-                for (int c = 0; c < cols; ++c) {
-                    Cell &cell = t.rows[size_t(rr)][size_t(c)];
-                    if (!cell.covered && rr + cell.rowSpan >= r)
-                        --cell.rowSpan;
-                }
-            t.rows.erase(t.rows.begin() + r);
-            --rows;
+        // A row after the first in which no cell starts goes, and so does such a
+        // column (its width going to its left neighbour); spans through them
+        // shrink. Counted with prefix sums, so that long tables stay linear.
+        std::vector<int> keptRowsBefore(size_t(rows) + 1, 0);
+        for (int r = 0; r < rows; ++r) {
+            bool starts = r == 0;
+            for (int c = 0; c < cols && !starts; ++c)
+                starts = !t.rows[size_t(r)][size_t(c)].covered;
+            keptRowsBefore[size_t(r) + 1] = keptRowsBefore[size_t(r)] + (starts ? 1 : 0);
         }
-        // Likewise a column after the first; its width goes to its left neighbour.
-        for (int c = cols - 1; c >= 1; --c) {
-            bool anyStarts = false;
-            for (int r = 0; r < rows && !anyStarts; ++r)
-                anyStarts = !t.rows[size_t(r)][size_t(c)].covered;
-            if (anyStarts)
-                continue;
-            for (int r = 0; r < rows; ++r)
-                for (int cc = 0; cc < c; ++cc) {
-                    Cell &cell = t.rows[size_t(r)][size_t(cc)];
-                    if (!cell.covered && cc + cell.colSpan >= c)
-                        --cell.colSpan;
-                }
-            for (auto &row : t.rows)
-                row.erase(row.begin() + c);
-            t.widths[size_t(c - 1)] += t.widths[size_t(c)];
-            t.widths.erase(t.widths.begin() + c);
-            --cols;
+        std::vector<int> keptColsBefore(size_t(cols) + 1, 0);
+        for (int c = 0; c < cols; ++c) {
+            bool starts = c == 0;
+            for (int r = 0; r < rows && !starts; ++r)
+                starts = !t.rows[size_t(r)][size_t(c)].covered;
+            keptColsBefore[size_t(c) + 1] = keptColsBefore[size_t(c)] + (starts ? 1 : 0);
         }
+        if (keptRowsBefore[size_t(rows)] == rows && keptColsBefore[size_t(cols)] == cols)
+            return;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c) {
+                Cell &cell = t.rows[size_t(r)][size_t(c)];
+                if (cell.covered)
+                    continue;
+                const int lastRow = r + cell.rowSpan, lastCol = c + cell.colSpan;
+                cell.rowSpan = keptRowsBefore[size_t(lastRow) + 1] - keptRowsBefore[size_t(r) + 1];
+                cell.colSpan = keptColsBefore[size_t(lastCol) + 1] - keptColsBefore[size_t(c) + 1];
+            }
+        std::vector<std::vector<Cell>> keptRows;
+        keptRows.reserve(size_t(keptRowsBefore[size_t(rows)]));
+        std::vector<int> widths;
+        for (int c = 0; c < cols; ++c) {
+            if (keptColsBefore[size_t(c) + 1] > keptColsBefore[size_t(c)])
+                widths.push_back(t.widths[size_t(c)]);
+            else
+                widths.back() += t.widths[size_t(c)];
+        }
+        for (int r = 0; r < rows; ++r) {
+            if (keptRowsBefore[size_t(r) + 1] == keptRowsBefore[size_t(r)])
+                continue;
+            std::vector<Cell> row;
+            row.reserve(widths.size());
+            for (int c = 0; c < cols; ++c)
+                if (keptColsBefore[size_t(c) + 1] > keptColsBefore[size_t(c)])
+                    row.push_back(std::move(t.rows[size_t(r)][size_t(c)]));
+            keptRows.push_back(std::move(row));
+        }
+        t.rows = std::move(keptRows);
+        t.widths = std::move(widths);
     }
 
     void parseAll()
