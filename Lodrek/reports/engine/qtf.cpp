@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
+#include <tuple>
 
 QString qtfEscape(QStringView text)
 {
@@ -111,6 +113,8 @@ private:
     bool m_afterTable = false;
     bool m_pendingBreak = false;
     std::vector<TableBuilder> m_tables;
+    std::map<std::tuple<int, bool, bool, bool, bool, int, QRgb, QRgb>, int> m_formatIndexes{
+        {std::make_tuple(CharFormat{}.height, false, false, false, false, 0, CharFormat{}.ink, CharFormat{}.paper), 0}};
 
     bool atEnd() const { return m_pos >= m_text.size(); }
     char16_t peek(qsizetype off = 0) const
@@ -124,12 +128,14 @@ private:
 
     int formatIndex(const CharFormat &f)
     {
-        auto &fs = m_doc.formats;
-        for (size_t i = fs.size(); i-- > 0;)
-            if (fs[i] == f)
-                return int(i);
-        fs.push_back(f);
-        return int(fs.size() - 1);
+        const auto key = std::make_tuple(f.height, f.bold, f.italic, f.underline, f.strikeout, int(f.face), f.ink, f.paper);
+        const auto it = m_formatIndexes.find(key);
+        if (it != m_formatIndexes.end())
+            return it->second;
+        m_doc.formats.push_back(f);
+        const int index = int(m_doc.formats.size() - 1);
+        m_formatIndexes.emplace(key, index);
+        return index;
     }
     void formatChanged() { m_formatIndex = formatIndex(m_state.chr); }
 
