@@ -6,6 +6,7 @@
 #include "shell/instancelock.h"
 #include "shell/mainpage.h"
 #include "shell/mainwindow.h"
+#include "shell/restoredlg.h"
 #include "ui/look.h"
 #include "ui/messages.h"
 
@@ -36,6 +37,10 @@ void registerColumnButtons()
 {
     // Each later subsystem adds the call of its own registration here.
     setColumnHandler(ColumnButton::BackUp, [](ColumnRun &) { BackupDatabases(); });
+    setColumnHandler(ColumnButton::BackUpRestore, [](ColumnRun &run) {
+        BackUpRestore dlg(run.window());
+        dlg.exec();
+    });
 }
 
 int runLodrek(const QString &lockFolder)
