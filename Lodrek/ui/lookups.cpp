@@ -1,5 +1,7 @@
 #include "ui/lookups.h"
 
+#include <initializer_list>
+
 namespace {
 xPopUpTable &table(int which)
 {
@@ -7,12 +9,23 @@ xPopUpTable &table(int which)
     return tables[which];
 }
 
-void setColumns(xPopUpTable &t, const QStringList &captions, int dropWidth)
+// Value columns after the key: a caption with its width is shown, an empty
+// caption is a further hidden value.
+struct LookupColumn {
+    const char *caption;
+    int width;
+};
+
+void setColumns(xPopUpTable &t, std::initializer_list<LookupColumn> columns, int dropWidth)
 {
     t.Reset();
     t.AddIndex();
-    for (const QString &c : captions)
-        t.AddColumn(c);
+    for (const LookupColumn &c : columns) {
+        if (*c.caption)
+            t.AddColumn(QString::fromUtf8(c.caption), c.width);
+        else
+            t.AddIndex();
+    }
     t.displayColumn = 1;
     t.dropWidth = dropWidth;
 }
@@ -27,10 +40,10 @@ xPopUpTable &taxLookup() { return table(5); }
 
 void SetLookupColumns()
 {
-    setColumns(clientLookup(), {QStringLiteral("Nimi")}, 300);
-    setColumns(accountLookup(), {QStringLiteral("Konto"), QStringLiteral("Nimi"), QStringLiteral("D/K")}, 270);
-    setColumns(departmentLookup(), {QStringLiteral("Kood"), QStringLiteral("Nimi")}, 220);
-    setColumns(projectLookup(), {QStringLiteral("Kood"), QStringLiteral("Nimi")}, 220);
-    setColumns(itemLookup(), {QStringLiteral("Kood"), QStringLiteral("Nimi"), QStringLiteral("Kulukonto"), QStringLiteral("Müügikonto")}, 220);
-    setColumns(taxLookup(), {QStringLiteral("Kood"), QStringLiteral("Nimi"), QStringLiteral("Määr"), QStringLiteral("Sisend"), QStringLiteral("Väljund")}, 220);
+    setColumns(clientLookup(), {{"Klient", 300}}, 300);
+    setColumns(accountLookup(), {{"Konto", 70}, {"Nimetus", 200}, {"", 0}}, 270);
+    setColumns(departmentLookup(), {{"Osakond", 70}, {"Nimi", 150}}, 220);
+    setColumns(projectLookup(), {{"Projekt", 70}, {"Nimi", 150}}, 220);
+    setColumns(itemLookup(), {{"Artikkel", 70}, {"Nimi", 150}, {"", 0}, {"", 0}}, 220);
+    setColumns(taxLookup(), {{"Maks", 70}, {"Nimi", 150}, {"", 0}, {"", 0}, {"", 0}}, 220);
 }

@@ -194,3 +194,30 @@ TEST_F(CompanyDataTest, StoringFailsWithTheDatabaseErrorAndNothingWhenNoCompanyI
     EXPECT_FALSE(StoreParamsLocal(&error));
     EXPECT_FALSE(error.isEmpty());
 }
+
+TEST_F(CompanyDataTest, LookupColumnsShowCodeAndNameAndHideTheRest)
+{
+    SetLookupColumns();
+    const struct {
+        xPopUpTable &table;
+        int values;
+        QStringList shown;
+        int dropWidth;
+    } cases[] = {
+        {clientLookup(), 2, {"Klient"}, 300},
+        {accountLookup(), 4, {"Konto", "Nimetus"}, 270},
+        {departmentLookup(), 3, {"Osakond", "Nimi"}, 220},
+        {projectLookup(), 3, {"Projekt", "Nimi"}, 220},
+        {itemLookup(), 5, {"Artikkel", "Nimi"}, 220},
+        {taxLookup(), 6, {"Maks", "Nimi"}, 220},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(c.table.GetIndexCount(), c.values);
+        QStringList captions;
+        for (int i = 0; i < c.table.columnCount(); ++i)
+            captions << c.table.headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+        EXPECT_EQ(captions, c.shown);
+        EXPECT_EQ(c.table.displayColumn, 1);
+        EXPECT_EQ(c.table.dropWidth, c.dropWidth);
+    }
+}
