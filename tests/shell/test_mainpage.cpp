@@ -2,6 +2,7 @@
 #include "shell/companyopen.h"
 #include "shell/mainwindow.h"
 #include "support/tempcompany.h"
+#include "ui/help.h"
 #include "ui/messages.h"
 #include "ui/panel.h"
 
@@ -289,4 +290,41 @@ TEST_F(MainPageTest, ActionsColumnSwallowsItsLetters)
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(focused, &esc);
     EXPECT_EQ(page.shownColumn(), &page.blank);
+}
+
+TEST_F(MainPageTest, F1OpensTheTableOfContentsWhicheverColumnIsShown)
+{
+    QStringList opened;
+    setHelpHandler([&](const QString &id) { opened << id; });
+    MainPage page;
+    page.listsButton.click();
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QCoreApplication::sendEvent(&page.lists.clientBtn, &f1);
+    page.helpButton.click();
+    setHelpHandler(nullptr);
+    EXPECT_EQ(opened, (QStringList{QString(), QString()})); // empty: the contents
+    EXPECT_EQ(page.shownColumn(), &page.lists);
+}
+
+TEST_F(MainPageTest, WindowIgnoresItsCloseBoxWhileAPanelRuns)
+{
+    bool stillOpen = false;
+    setColumnHandler(ColumnButton::ClientList, [&](ColumnRun &run) {
+        xParentCtrl panel;
+        QTimer::singleShot(0, &panel, [&] {
+            run.window()->close();
+            stillOpen = run.window()->isVisible();
+            panel.ClosePanel();
+        });
+        run.runPanel(panel);
+    });
+    Lodrek &w = *window;
+    MainPage page;
+    w.host()->SetMainPage(&page);
+    w.show();
+    page.lists.clientBtn.click();
+    EXPECT_TRUE(stillOpen);
+    EXPECT_TRUE(w.isVisible());
+    w.close();
+    EXPECT_FALSE(w.isVisible());
 }
