@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "documents/docbuttons.h"
 #include "shell/backup.h"
 #include "shell/columnbuttons.h"
 #include "shell/helpwindow.h"
@@ -36,6 +37,7 @@ void setupFontAndLanguage(QApplication &app)
 void registerColumnButtons()
 {
     // Each later subsystem adds the call of its own registration here.
+    registerDocumentButtons();
     setColumnHandler(ColumnButton::BackUp, [](ColumnRun &) { BackupDatabases(); });
     setColumnHandler(ColumnButton::BackUpRestore, [](ColumnRun &run) {
         BackUpRestore dlg(run.window());

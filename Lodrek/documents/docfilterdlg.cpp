@@ -1,0 +1,105 @@
+#include "documents/docfilterdlg.h"
+
+#include "data/values.h"
+#include "ui/forms/perioddlg.h"
+#include "ui/lodrekimg.h"
+#include "ui/lookups.h"
+#include "ui/messages.h"
+
+#include <QRadioButton>
+
+DocFilterDlg::DocFilterDlg(const FilterSettings &settings, QWidget *parent)
+    : WithDocFilterLayout<QDialog>(parent), period(*new Period(this)), filter(settings),
+      m_trio(period, periodEdit, dateFromEdit, dateToEdit)
+{
+    setWindowTitle(form::text("Filter"));
+    client.SetList(clientLookup());
+    account.SetList(accountLookup());
+    department.SetList(departmentLookup());
+    project.SetList(projectLookup());
+    paidSwitch.Add(int(FilterSettings::Unpaid), form::text("Tasumata"));
+    paidSwitch.Add(int(FilterSettings::PaidOnly), form::text("Tasutud"));
+    m_trio.Bind();
+
+    dateFromEdit.SetData(IsoToLocalDateText(filter.dateFrom));
+    dateToEdit.SetData(IsoToLocalDateText(filter.dateTo));
+    client.SetData(filter.client);
+    account.SetData(filter.account);
+    department.SetData(filter.department);
+    project.SetData(filter.project);
+    paidSwitch.SetData(filter.paid);
+    m_trio.SyncPeriod();
+
+    clearBtn.setIcon(LodrekImg::icon(LodrekImg::Clear));
+    selectBtn.setIcon(LodrekImg::icon(LodrekImg::Accept));
+    cancelBtn.setIcon(LodrekImg::icon(LodrekImg::Reject));
+    connect(&clearBtn, &QPushButton::clicked, this, [this] { Clear(); });
+    connect(&selectBtn, &QPushButton::clicked, this, [this] { Accept(); });
+    connect(&cancelBtn, &QPushButton::clicked, this, [this] { done(IDCANCEL); });
+    new form::KeyRouter(this, [this](QKeyEvent *e) { return Key(e); });
+}
+
+DocFilterDlg::~DocFilterDlg() = default;
+
+bool DocFilterDlg::Check()
+{
+    const QString from = DateFieldText(dateFromEdit);
+    const QString to = DateFieldText(dateToEdit);
+    if (!from.isEmpty() && !to.isEmpty() && from > to) {
+        Exclamation(form::text("Alguskuupäev on suurem lõppkuupäevast!"));
+        return false;
+    }
+    return true;
+}
+
+void DocFilterDlg::Accept()
+{
+    if (!Check())
+        return;
+    filter.dateFrom = DateFieldText(dateFromEdit);
+    filter.dateTo = DateFieldText(dateToEdit);
+    auto code = [](const xCombo &c) {
+        const QVariant v = c.GetData();
+        return IsNullValue(v) || IsError(v) ? QString() : v.toString();
+    };
+    filter.client = code(client);
+    filter.account = code(account);
+    filter.department = code(department);
+    filter.project = code(project);
+    filter.paid = paidSwitch.GetData().toInt();
+    UpdateActive();
+    done(IDOK);
+}
+
+void DocFilterDlg::Clear()
+{
+    dateFromEdit.SetData(QVariant());
+    dateToEdit.SetData(QVariant());
+    client.SetData(QVariant());
+    account.SetData(QVariant());
+    department.SetData(QVariant());
+    project.SetData(QVariant());
+    paidSwitch.SetData(int(FilterSettings::All));
+    m_trio.SyncPeriod();
+    filter = FilterSettings();
+}
+
+void DocFilterDlg::UpdateActive()
+{
+    filter.active = !filter.dateFrom.isEmpty() || !filter.dateTo.isEmpty() || !filter.client.isEmpty()
+                    || !filter.account.isEmpty() || !filter.department.isEmpty() || !filter.project.isEmpty()
+                    || filter.paid != FilterSettings::All;
+}
+
+void DocFilterDlg::reject() { done(IDCANCEL); }
+
+bool DocFilterDlg::focusNextPrevChild(bool next)
+{
+    form::moveFocus(this, next);
+    return true;
+}
+
+bool DocFilterDlg::Key(QKeyEvent *e)
+{
+    return form::windowKeys(this, e, [this] { Accept(); }, [this] { done(IDCANCEL); });
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "ui/filtersettings.h"
+#include "ui/forms/editorforms.h"
+#include "ui/period.h"
+
+#include <QDialog>
+
+// The filter window of the document lists: period, client, account,
+// department, project and paid state. Works on a copy of the caller's
+// record; the caller takes `filter` back after IDOK.
+class DocFilterDlg : public WithDocFilterLayout<QDialog> {
+    Q_OBJECT
+public:
+    explicit DocFilterDlg(const FilterSettings &settings, QWidget *parent = nullptr);
+    ~DocFilterDlg() override;
+
+    Period &period; // a child object: it outlives the period field bound to it
+    FilterSettings filter;
+
+    // The start date not after the end date (an empty end is open); warns otherwise.
+    bool Check();
+    // Check, then the fields into `filter`, `active` from them, and IDOK.
+    void Accept();
+    // Empties every field and the working filter, which becomes inactive.
+    void Clear();
+    void UpdateActive();
+
+    void reject() override;
+
+protected:
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    bool Key(QKeyEvent *e);
+
+    PeriodTrio m_trio;
+};
