@@ -108,7 +108,8 @@ CompanyListEdit::SaveResult CompanyListEdit::save()
 {
     SaveResult result;
     QList<Row> kept;
-    for (Row row : std::as_const(m_rows)) {
+    for (int index = 0; index < count(); ++index) {
+        Row row = m_rows.at(index);
         if (row.status == New) {
             if (!row.file.isEmpty() && !row.templateFile.isEmpty()) {
                 if (!isPlainFileName(row.file)) {
@@ -130,6 +131,7 @@ CompanyListEdit::SaveResult CompanyListEdit::save()
                     // The list may have come from elsewhere: the row goes,
                     // a file outside the program's folder is never touched.
                     result.warnings << companytext::unsafeName(row.file);
+                    result.removed << index;
                     continue;
                 }
                 if (QFileInfo::exists(row.file) && !QFile::remove(row.file)) {
@@ -139,6 +141,7 @@ CompanyListEdit::SaveResult CompanyListEdit::save()
                     continue;
                 }
             }
+            result.removed << index;
             continue;
         }
         kept.append(row);

@@ -25,6 +25,8 @@ public:
     QString load();
 
     const QList<Row> &rows() const { return m_rows; }
+    // The rows as a view edited them; the highest number seen stays.
+    void setRows(const QList<Row> &rows) { m_rows = rows; }
     int count() const { return int(m_rows.size()); }
     int lastNo() const { return m_lastNo; }
     // The row whose file is file, or -1.
@@ -49,6 +51,7 @@ public:
     struct SaveResult {
         QStringList warnings;
         bool listWritten = false;
+        QList<int> removed; // indices (before the save) of the rows that went
     };
     SaveResult save();
 

@@ -1,0 +1,239 @@
+#include "shell/companyopen.h"
+#include "shell/orgselect.h"
+#include "shell/templatesdlg.h"
+#include "test_company_support.h"
+#include "ui/messages.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+using namespace companytest;
+
+namespace {
+
+class CompanySelect : public InFolder {
+protected:
+    void SetUp() override
+    {
+        InFolder::SetUp();
+        ASSERT_TRUE(writeBytes(QStringLiteral("tyhi.db"), readBytes(templateDb())));
+        ASSERT_TRUE(writeBytes(QStringLiteral("Lodrek_dbtlist.xml"),
+                               "<TemplateList><DbTemplate><Name>Tühi</Name><File>tyhi.db</File></DbTemplate></TemplateList>"));
+    }
+
+    // Answers the template chooser that the next action opens.
+    static void chooseTemplateWhenAsked(int code)
+    {
+        QTimer::singleShot(0, [code] {
+            auto *chooser = qobject_cast<OrgTemplateSelectDlg *>(QApplication::activeModalWidget());
+            ASSERT_NE(chooser, nullptr);
+            if (code == IDOK)
+                chooser->Choose();
+            else
+                chooser->reject();
+        });
+    }
+
+    static void typeName(OrgSelectDlg &dlg, const QString &name)
+    {
+        ASSERT_TRUE(dlg.gridCtrl.IsEdit());
+        dlg.nameEdit.selectAll();
+        QTest::keyClicks(&dlg.nameEdit, name);
+    }
+};
+
+} // namespace
+
+TEST_F(CompanySelect, AddFromTemplateNameSaveAndChoose)
+{
+    ScriptedDialogs dialogs;
+    OrgSelectDlg dlg;
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Vali ettevõte"));
+    chooseTemplateWhenAsked(IDOK);
+    dlg.addBtn.click();
+    ASSERT_EQ(dlg.gridCtrl.GetCount(), 1);
+    typeName(dlg, QStringLiteral("Uus & Co"));
+    dialogs.answer(ScriptedDialogs::Yes); // "Kas salvestada muutused?"
+    dlg.selectBtn.click();
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Kas salvestada muutused?")});
+    EXPECT_EQ(readBytes(QStringLiteral("Lodrek0001.db")), readBytes(QStringLiteral("tyhi.db")));
+    const CompanyListRead list = readCompanyList();
+    ASSERT_EQ(list.entries.size(), 1);
+    EXPECT_EQ(list.entries.at(0), (CompanyEntry{QStringLiteral("0001"), QStringLiteral("Uus & Co"), QStringLiteral("Lodrek0001.db")}));
+    EXPECT_TRUE(readBytes(kCompanyListFile).contains("<Name>Uus &amp; Co</Name>"));
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_TRUE(companyDb().isOpen());
+    EXPECT_EQ(companyDbPath(), QStringLiteral("Lodrek0001.db"));
+    EXPECT_EQ(companyName(), QStringLiteral("Uus & Co"));
+    EXPECT_EQ(companyTitle(), QStringLiteral("Lodrek - Uus & Co"));
+    EXPECT_FALSE(Params().slot(54).isEmpty());
+}
+
+TEST_F(CompanySelect, CancelledChooserAddsNothing)
+{
+    ScriptedDialogs dialogs;
+    OrgSelectDlg dlg;
+    chooseTemplateWhenAsked(IDCANCEL);
+    dlg.addBtn.click();
+    EXPECT_EQ(dlg.gridCtrl.GetCount(), 0);
+    EXPECT_FALSE(QFileInfo::exists(kCompanyListFile));
+}
+
+TEST_F(CompanySelect, NumbersContinueAfterTheHighestAndTheOpenRowHasTheCursor)
+{
+    ASSERT_TRUE(writeCompanyList({{QStringLiteral("0003"), QStringLiteral("Kolm"), QStringLiteral("Lodrek0003.db")},
+                                  {QStringLiteral("17"), QStringLiteral("Seitseteist"), QStringLiteral("Lodrek17.db")}}));
+    ASSERT_TRUE(writeBytes(QStringLiteral("Lodrek17.db"), readBytes(templateDb())));
+    {
+        ScriptedDialogs quiet;
+        ASSERT_TRUE(OpenCompany(QStringLiteral("Lodrek17.db"), QStringLiteral("Seitseteist")));
+    }
+    ScriptedDialogs dialogs;
+    OrgSelectDlg dlg;
+    EXPECT_EQ(dlg.lastNo(), 17);
+    EXPECT_EQ(dlg.gridCtrl.GetCursor(), 1);
+    dlg.addCopyBtn.click();
+    ASSERT_EQ(dlg.gridCtrl.GetCount(), 3);
+    EXPECT_EQ(dlg.gridCtrl.Get(2, QStringLiteral("Nr")).toString(), QStringLiteral("0018"));
+    EXPECT_EQ(dlg.gridCtrl.Get(2, QStringLiteral("file")).toString(), QStringLiteral("Lodrek0018.db"));
+    typeName(dlg, QStringLiteral("Koopia"));
+    dialogs.answer(ScriptedDialogs::Yes);
+    dlg.acceptBtn.click();
+    EXPECT_EQ(readBytes(QStringLiteral("Lodrek0018.db")), readBytes(QStringLiteral("Lodrek17.db")));
+    EXPECT_EQ(readCompanyList().entries.size(), 3);
+}
+
+TEST_F(CompanySelect, CopyWithoutRowsGivesACompanyWithoutDatabase)
+{
+    ScriptedDialogs dialogs;
+    OrgSelectDlg dlg;
+    dlg.addCopyBtn.click();
+    typeName(dlg, QStringLiteral("Tyhjalt"));
+    dialogs.answer(ScriptedDialogs::Yes);
+    dlg.selectBtn.click();
+    EXPECT_EQ(dialogs.texts(), (QStringList{QStringLiteral("Kas salvestada muutused?"),
+                                            QStringLiteral("Sellist andmebaasi pole, ettevõtet ei vahetatud")}));
+    EXPECT_EQ(readCompanyList().entries.size(), 1);
+    EXPECT_FALSE(companyDb().isOpen());
+}
+
+TEST_F(CompanySelect, AnsweringNoDropsTheNewRow)
+{
+    ScriptedDialogs dialogs;
+    OrgSelectDlg dlg;
+    dlg.addCopyBtn.click();
+    typeName(dlg, QStringLiteral("Ei"));
+    dialogs.answer(ScriptedDialogs::No);
+    dlg.acceptBtn.click();
+    EXPECT_EQ(dlg.gridCtrl.GetCount(), 0);
+    EXPECT_FALSE(QFileInfo::exists(kCompanyListFile));
+}
+
+TEST_F(CompanySelect, DeletingTheOpenCompanyClosesIt)
+{
+    ASSERT_TRUE(writeBytes(QStringLiteral("Lodrek0001.db"), readBytes(templateDb())));
+    ASSERT_TRUE(writeBytes(QStringLiteral("Lodrek0002.db"), readBytes(templateDb())));
+    ASSERT_TRUE(writeCompanyList({{QStringLiteral("0001"), QStringLiteral("Üks"), QStringLiteral("Lodrek0001.db")},
+                                  {QStringLiteral("0002"), QStringLiteral("Kaks"), QStringLiteral("Lodrek0002.db")}}));
+    {
+        ScriptedDialogs quiet;
+        ASSERT_TRUE(OpenCompany(QStringLiteral("Lodrek0001.db"), QStringLiteral("Üks")));
+    }
+    ScriptedDialogs dialogs;
+    OrgSelectDlg dlg;
+    ASSERT_EQ(dlg.gridCtrl.GetCursor(), 0);
+    dialogs.answer(ScriptedDialogs::Yes);
+    dialogs.answer(ScriptedDialogs::Yes);
+    dlg.deleteBtn.click();
+    EXPECT_EQ(dialogs.texts(), (QStringList{QStringLiteral("Kas kustutada rida?"),
+                                            QStringLiteral("Oled ikka kindel, selle ettevõtte andmed kustutatakse!!!")}));
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("Lodrek0001.db")));
+    EXPECT_FALSE(companyDb().isOpen());
+    EXPECT_TRUE(companyDbPath().isEmpty());
+    EXPECT_TRUE(companyName().isEmpty());
+    EXPECT_EQ(companyTitle(), programTitle());
+    ASSERT_EQ(dlg.gridCtrl.GetCount(), 1);
+    EXPECT_EQ(readCompanyList().entries,
+              (QList<CompanyEntry>{{QStringLiteral("0002"), QStringLiteral("Kaks"), QStringLiteral("Lodrek0002.db")}}));
+}
+
+TEST_F(CompanySelect, SecondNoKeepsTheCompany)
+{
+    ASSERT_TRUE(writeBytes(QStringLiteral("Lodrek0001.db"), "books"));
+    ASSERT_TRUE(writeCompanyList({{QStringLiteral("0001"), QStringLiteral("Üks"), QStringLiteral("Lodrek0001.db")}}));
+    ScriptedDialogs dialogs;
+    OrgSelectDlg dlg;
+    dlg.gridCtrl.SetCursor(0);
+    dialogs.answer(ScriptedDialogs::Yes);
+    dialogs.answer(ScriptedDialogs::No);
+    dlg.deleteBtn.click();
+    EXPECT_EQ(readBytes(QStringLiteral("Lodrek0001.db")), QByteArray("books"));
+    EXPECT_EQ(readCompanyList().entries.size(), 1);
+}
+
+TEST_F(CompanySelect, ChosenDatabaseThatDoesNotOpenLeavesNoCompanyOpen)
+{
+    ASSERT_TRUE(writeBytes(QStringLiteral("Lodrek0001.db"), readBytes(templateDb())));
+    ASSERT_TRUE(writeBytes(QStringLiteral("Lodrek0002.db"), QByteArray(4096, 'x')));
+    ASSERT_TRUE(writeCompanyList({{QStringLiteral("0001"), QStringLiteral("Üks"), QStringLiteral("Lodrek0001.db")},
+                                  {QStringLiteral("0002"), QStringLiteral("Katki"), QStringLiteral("Lodrek0002.db")}}));
+    {
+        ScriptedDialogs quiet;
+        ASSERT_TRUE(OpenCompany(QStringLiteral("Lodrek0001.db"), QStringLiteral("Üks")));
+    }
+    ScriptedDialogs dialogs;
+    OrgSelectDlg dlg;
+    dlg.gridCtrl.SetCursor(1);
+    dlg.Select();
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Andmebaasi ei õnnestunud avada")});
+    EXPECT_FALSE(companyDb().isOpen());
+    EXPECT_TRUE(companyDbPath().isEmpty());
+    EXPECT_TRUE(companyName().isEmpty());
+    EXPECT_EQ(companyTitle(), programTitle());
+}
+
+TEST_F(CompanySelect, UnsafeListedFileIsNeitherOpenedNorDeleted)
+{
+    ASSERT_TRUE(writeBytes(QDir(root()).filePath(QStringLiteral("outside.db")), readBytes(templateDb())));
+    ASSERT_TRUE(writeCompanyList({{QStringLiteral("1"), QStringLiteral("Väljas"), QStringLiteral("../outside.db")}}));
+    ScriptedDialogs dialogs;
+    {
+        OrgSelectDlg dlg;
+        dlg.gridCtrl.SetCursor(0);
+        dlg.Select();
+        EXPECT_EQ(dialogs.texts(), QStringList{companytext::unsafeName(QStringLiteral("../outside.db"))});
+        EXPECT_FALSE(companyDb().isOpen());
+    }
+    dialogs.clear();
+    OrgSelectDlg dlg;
+    dlg.gridCtrl.SetCursor(0);
+    dialogs.answer(ScriptedDialogs::Yes);
+    dialogs.answer(ScriptedDialogs::Yes);
+    dlg.Delete();
+    EXPECT_TRUE(QFileInfo::exists(QDir(root()).filePath(QStringLiteral("outside.db"))));
+}
+
+TEST_F(CompanySelect, BrokenListIsReportedWithTheRowsReadBeforeIt)
+{
+    ASSERT_TRUE(writeBytes(kCompanyListFile, "<FileList><DbFile><Id>1</Id><File>a.db</File></DbFile><DbFile>"));
+    ScriptedDialogs dialogs;
+    OrgSelectDlg dlg;
+    EXPECT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(dlg.gridCtrl.GetCount(), 1);
+}
+
+TEST_F(CompanySelect, EscapeClosesAndCtrlTabJumps)
+{
+    ScriptedDialogs dialogs;
+    OrgSelectDlg dlg;
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    dlg.gridCtrl.setFocus();
+    QTest::keyClick(&dlg.gridCtrl, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_TRUE(dlg.addBtn.hasFocus());
+    QTest::keyClick(&dlg.addBtn, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_TRUE(dlg.gridCtrl.hasFocus());
+    QTest::keyClick(&dlg, Qt::Key_Escape);
+    EXPECT_FALSE(dlg.isVisible());
+}
