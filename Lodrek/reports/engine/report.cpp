@@ -13,6 +13,8 @@ Report::Report(QWidget *parent) : QAbstractScrollArea(parent), m_date(QDate::cur
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The page stands out white on the window's face colour around it.
+    viewport()->setBackgroundRole(QPalette::Window);
     Layout();
 }
 
