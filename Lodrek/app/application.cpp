@@ -7,6 +7,7 @@
 #include "shell/instancelock.h"
 #include "shell/mainpage.h"
 #include "shell/mainwindow.h"
+#include "shell/orgselect.h"
 #include "shell/restoredlg.h"
 #include "ui/look.h"
 #include "ui/messages.h"
@@ -66,6 +67,7 @@ int runLodrek(const QString &lockFolder)
     }
     installHelpWindow();
     registerColumnButtons();
+    setCompanySelector(RunCompanySelection);
 
     {
         Lodrek window;
