@@ -1,0 +1,81 @@
+#pragma once
+
+#include "data/sqlid.h"
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+// The validation rules of the master-data lists, apart from any widget: each
+// takes the connection and the open row's values and says whether the row may
+// be written. The rules of one list run in a fixed order and stop at the
+// first that fails.
+
+// The values of one grid row by column name; the row's ID is Null for a row
+// not yet written.
+class RowValues {
+public:
+    RowValues() = default;
+    RowValues(std::initializer_list<std::pair<SqlId, QVariant>> cells);
+
+    void set(const SqlId &column, const QVariant &v) { m_cells.insert(column.toString(), v); }
+    void set(const QString &column, const QVariant &v) { m_cells.insert(column, v); }
+    QVariant value(const SqlId &column) const { return m_cells.value(column.toString()); }
+    // The value as text ("" for Null).
+    QString text(const SqlId &column) const;
+    // The text with blanks removed at both ends.
+    QString trimmed(const SqlId &column) const { return text(column).trimmed(); }
+    bool isEmpty(const SqlId &column) const { return text(column).isEmpty(); }
+    QVariant id() const;
+
+private:
+    QHash<QString, QVariant> m_cells;
+};
+
+// The verdict on a row: nullopt when it may be written, else the message to
+// show (an empty message refuses the row without a box).
+using Verdict = std::optional<QString>;
+inline Verdict refuse(const QString &message) { return Verdict(message); }
+
+namespace rules {
+
+inline const QString kCodeRequired = QStringLiteral("Kood peab olema täidetud");
+inline const QString kCodeExists = QStringLiteral("Selline kood on juba olemas: ");
+inline const QString kHasSubCodes = QStringLiteral("Sellel koodil on alamkoodid - tüüp peaks olema Summa");
+
+// "Selline kood on juba olemas: " + code when another row of table (not the
+// row with id rowId) has exactly this code. A failing read finds nothing.
+Verdict uniqueCode(const QSqlDatabase &db, const SqlId &table, const SqlId &codeColumn,
+                   const QVariant &rowId, const QString &code);
+
+// The common pair: an empty trimmed code, then a duplicate code.
+Verdict codeList(const QSqlDatabase &db, const SqlId &table, const SqlId &codeColumn, const RowValues &row);
+
+// How many other rows (optionally within one scheme) have a code that begins
+// with code, and whether one of them has exactly code. Codes compare as plain
+// text: "_" and "%" are ordinary characters. *failed is set when the read failed.
+struct SubCodes {
+    int count = 0;
+    bool duplicate = false;
+};
+SubCodes subCodes(const QSqlDatabase &db, const SqlId &table, const SqlId &codeColumn,
+                  const QVariant &rowId, const QString &code, const QString &scheme = {},
+                  QString *error = nullptr);
+
+// Chart of accounts: eight rules. A failing sub-code read is reported through
+// *readError (shown by the caller) and counts as no sub-codes.
+Verdict account(const QSqlDatabase &db, const RowValues &row, QString *readError = nullptr);
+// Report-row scheme "B", "P" or "C".
+Verdict schemeRow(const QSqlDatabase &db, const QString &scheme, const RowValues &row);
+// Message when a scheme's sign is empty; empty for "C", whose sign may stay empty.
+QString schemeSignMessage(const QString &scheme);
+Verdict tax(const QSqlDatabase &db, const RowValues &row);
+Verdict bankAccount(const QSqlDatabase &db, const RowValues &row);
+Verdict item(const QSqlDatabase &db, const RowValues &row);
+Verdict client(const QSqlDatabase &db, const RowValues &row);
+Verdict department(const QSqlDatabase &db, const RowValues &row);
+Verdict project(const QSqlDatabase &db, const RowValues &row);
+
+} // namespace rules

@@ -1,0 +1,39 @@
+#include "masterdata/registration.h"
+
+#include "masterdata/accountdlg.h"
+#include "masterdata/balancedlg.h"
+#include "masterdata/bankdlg.h"
+#include "masterdata/clientdlg.h"
+#include "masterdata/codelistdlg.h"
+#include "masterdata/itemdlg.h"
+#include "masterdata/organisationdlg.h"
+#include "masterdata/taxdlg.h"
+#include "shell/columnbuttons.h"
+
+namespace {
+
+template <class Panel, class... Args>
+ColumnHandler panelHandler(Args... args)
+{
+    return [args...](ColumnRun &run) {
+        Panel panel(args...);
+        run.runPanel(panel);
+    };
+}
+
+} // namespace
+
+void registerMasterDataButtons()
+{
+    setColumnHandler(ColumnButton::AccountList, panelHandler<AccountDlg>());
+    setColumnHandler(ColumnButton::BalanceRows, panelHandler<BalanceDlg>(QStringLiteral("B")));
+    setColumnHandler(ColumnButton::ProfitRows, panelHandler<BalanceDlg>(QStringLiteral("P")));
+    setColumnHandler(ColumnButton::CashFlowRows, panelHandler<BalanceDlg>(QStringLiteral("C")));
+    setColumnHandler(ColumnButton::ItemList, panelHandler<ItemDlg>());
+    setColumnHandler(ColumnButton::ClientList, panelHandler<ClientDlg>());
+    setColumnHandler(ColumnButton::DepartmentList, panelHandler<DepartmentDlg>());
+    setColumnHandler(ColumnButton::ProjectList, panelHandler<ProjectDlg>());
+    setColumnHandler(ColumnButton::TaxList, panelHandler<TaxDlg>());
+    setColumnHandler(ColumnButton::BankList, panelHandler<BankDlg>());
+    setColumnHandler(ColumnButton::Organisation, panelHandler<OrganisationDlg>());
+}
