@@ -1,15 +1,11 @@
 #include "documents/docdlg.h"
 
-#include "data/dberror.h"
 #include "data/globals.h"
 #include "data/schema.h"
 #include "data/values.h"
-#include "documents/docprint.h"
 #include "documents/postings.h"
 #include "documents/validation.h"
-#include "reports/engine/reportdlg.h"
 #include "ui/forms/entriesdlg.h"
-#include "ui/forms/smalldialogs.h"
 #include "ui/help.h"
 #include "ui/lodrekimg.h"
 #include "ui/lookups.h"
@@ -66,11 +62,6 @@ bool rowDiffers(const DocRow &a, const DocRow &b)
         if (!same(a.*c.field, b.*c.field))
             return true;
     return false;
-}
-
-void bindCombo(xCombo &combo, xPopUpTable &list)
-{
-    combo.SetList(list);
 }
 
 } // namespace
@@ -135,15 +126,15 @@ DocDlg::DocDlg(qint64 &docIdRef, const QString &docType, QWidget *parent)
     gridAmountEdit.SetConvert(amountConvert);
     gridPriceEdit.SetConvert(priceConvert);
     gridDiscountEdit.SetConvert(discountConvert);
-    bindCombo(accountEdit, accountLookup());
-    bindCombo(clientEdit, clientLookup());
-    bindCombo(departmentEdit, departmentLookup());
-    bindCombo(projectEdit, projectLookup());
-    bindCombo(gridItemEdit, itemLookup());
-    bindCombo(gridTaxEdit, taxLookup());
-    bindCombo(gridAccountEdit, accountLookup());
-    bindCombo(gridDepartmentEdit, departmentLookup());
-    bindCombo(gridProjectEdit, projectLookup());
+    accountEdit.SetList(accountLookup());
+    clientEdit.SetList(clientLookup());
+    departmentEdit.SetList(departmentLookup());
+    projectEdit.SetList(projectLookup());
+    gridItemEdit.SetList(itemLookup());
+    gridTaxEdit.SetList(taxLookup());
+    gridAccountEdit.SetList(accountLookup());
+    gridDepartmentEdit.SetList(departmentLookup());
+    gridProjectEdit.SetList(projectLookup());
 
     setupGrids();
 
