@@ -2,7 +2,7 @@
 
 #include "data/globals.h"
 #include "shell/archiveprogress.h"
-#include "shell/archivetexts.h"
+#include "shell/archiveshared.h"
 #include "shell/companylist.h"
 #include "shell/companylistedit.h"
 #include "shell/companyopen.h"
@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
-#include <filesystem>
 
 BackupFiles backupFileList()
 {
@@ -43,14 +42,6 @@ bool sameFile(const QString &a, const QString &b)
 {
     const QString ca = QFileInfo(a).canonicalFilePath();
     return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
-}
-
-bool replaceFile(const QString &from, const QString &to)
-{
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(QFile::encodeName(from).toStdString()),
-                            std::filesystem::path(QFile::encodeName(to).toStdString()), ec);
-    return !ec;
 }
 
 QString writeFailedText(const QString &archivePath)

@@ -106,18 +106,27 @@ CompanyListRead parseCompanyList(const QByteArray &bytes)
     return out;
 }
 
-CompanyListRead readCompanyList(const QString &path)
+bool readListFile(const QString &path, QByteArray &bytes, QString &error)
 {
     QFile file(path);
     if (!file.exists())
-        return {};
+        return false;
     if (!file.open(QIODevice::ReadOnly)) {
-        CompanyListRead out;
-        out.exists = true;
-        out.error = QStringLiteral("Faili ei õnnestunud avada") + path;
-        return out;
+        error = QStringLiteral("Faili ei õnnestunud avada") + path;
+        return false;
     }
-    return parseCompanyList(file.readAll());
+    bytes = file.readAll();
+    return true;
+}
+
+CompanyListRead readCompanyList(const QString &path)
+{
+    QByteArray bytes;
+    CompanyListRead out;
+    if (readListFile(path, bytes, out.error))
+        return parseCompanyList(bytes);
+    out.exists = !out.error.isEmpty();
+    return out;
 }
 
 namespace {

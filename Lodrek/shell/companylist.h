@@ -40,6 +40,10 @@ struct XmlListRead {
 XmlListRead parseXmlList(const QByteArray &bytes, const QString &rootTag, const QString &itemTag,
                          const QStringList &fields);
 
+// The bytes of a list file. False with error set when it exists but does not
+// read; a missing file gives false with error empty.
+bool readListFile(const QString &path, QByteArray &bytes, QString &error);
+
 struct CompanyEntry {
     QString id;   // "Id": the company number as text
     QString name; // "Name"

@@ -1,7 +1,7 @@
 #include "shell/importdb.h"
 
 #include "shell/archiveprogress.h"
-#include "shell/archivetexts.h"
+#include "shell/archiveshared.h"
 #include "shell/companylist.h"
 #include "shell/companylistedit.h"
 #include "shell/companyopen.h"
@@ -13,19 +13,10 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
-#include <filesystem>
 
 namespace {
 
 QString unchangedText() { return QStringLiteral("Andmebaase ei imporditud, senised andmebaasid jäid alles"); }
-
-bool replaceFile(const QString &from, const QString &to)
-{
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(QFile::encodeName(from).toStdString()),
-                            std::filesystem::path(QFile::encodeName(to).toStdString()), ec);
-    return !ec;
-}
 
 ImportResult unchanged(const QString &why)
 {

@@ -1,6 +1,6 @@
 #include "shell/importdbdlg.h"
 
-#include "shell/archivetexts.h"
+#include "shell/archiveshared.h"
 #include "shell/importdb.h"
 #include "ui/convert.h"
 #include "ui/forms/formbuilder.h"

@@ -1,7 +1,7 @@
 #include "shell/orgselect.h"
 
-#include "data/frame.h"
 #include "data/globals.h"
+#include "shell/companydialogstate.h"
 #include "shell/companyopen.h"
 #include "shell/importdbdlg.h"
 #include "shell/templatesdlg.h"
@@ -60,15 +60,7 @@ OrgSelectDlg::OrgSelectDlg(QWidget *parent)
     gridCtrl.WhenLeftClick = [this] { gridCtrl.StartEdit(); };
     gridCtrl.installEventFilter(this);
 
-    const QString state = Params().slot(kStateSlot);
-    if (!state.isEmpty()) {
-        QByteArray geometry;
-        QString columns;
-        if (frame::loadFromString(state, [&](FrameReader &r) { return r.bytes(geometry) && r.text(columns); })) {
-            restoreGeometry(geometry);
-            gridCtrl.LoadFromString(columns);
-        }
-    }
+    restoreDialogState(*this, gridCtrl, kStateSlot);
     LoadCompanyList();
     gridCtrl.setFocus();
 }
@@ -77,10 +69,7 @@ OrgSelectDlg::~OrgSelectDlg() { StoreState(); }
 
 void OrgSelectDlg::StoreState()
 {
-    Params().setSlot(kStateSlot, frame::storeAsString([&](FrameWriter &w) {
-                         w.bytes(saveGeometry());
-                         w.text(gridCtrl.StoreAsString());
-                     }));
+    storeDialogState(*this, gridCtrl, kStateSlot);
 }
 
 void OrgSelectDlg::LoadCompanyList()

@@ -2,7 +2,7 @@
 
 #include "data/globals.h"
 #include "shell/archiveprogress.h"
-#include "shell/archivetexts.h"
+#include "shell/archiveshared.h"
 #include "shell/companylist.h"
 #include "shell/companylistedit.h"
 #include "shell/companyopen.h"

@@ -1,7 +1,7 @@
 #include "shell/restoredlg.h"
 
 #include "data/globals.h"
-#include "shell/archivetexts.h"
+#include "shell/archiveshared.h"
 #include "ui/forms/smalldialogs.h"
 #include "ui/messages.h"
 

@@ -2,7 +2,6 @@
 
 #include "shell/companylist.h"
 
-#include <QFile>
 
 TemplateListRead parseTemplateList(const QByteArray &bytes)
 {
@@ -17,13 +16,9 @@ TemplateListRead parseTemplateList(const QByteArray &bytes)
 
 TemplateListRead readTemplateList(const QString &path)
 {
-    QFile file(path);
-    if (!file.exists())
-        return {};
-    if (!file.open(QIODevice::ReadOnly)) {
-        TemplateListRead out;
-        out.error = QStringLiteral("Faili ei õnnestunud avada") + path;
-        return out;
-    }
-    return parseTemplateList(file.readAll());
+    QByteArray bytes;
+    TemplateListRead out;
+    if (readListFile(path, bytes, out.error))
+        return parseTemplateList(bytes);
+    return out;
 }

@@ -1,7 +1,7 @@
 #include "shell/templatesdlg.h"
 
-#include "data/frame.h"
 #include "data/globals.h"
+#include "shell/companydialogstate.h"
 #include "shell/templates.h"
 #include "ui/lodrekimg.h"
 #include "ui/messages.h"
@@ -26,15 +26,7 @@ OrgTemplateSelectDlg::OrgTemplateSelectDlg(QWidget *parent)
     gridCtrl.AddIndex(kFile);
     gridCtrl.Ready(true);
 
-    const QString state = Params().slot(kStateSlot);
-    if (!state.isEmpty()) {
-        QByteArray geometry;
-        QString columns;
-        if (frame::loadFromString(state, [&](FrameReader &r) { return r.bytes(geometry) && r.text(columns); })) {
-            restoreGeometry(geometry);
-            gridCtrl.LoadFromString(columns);
-        }
-    }
+    restoreDialogState(*this, gridCtrl, kStateSlot);
     LoadTemplateList();
 
     connect(&selectBtn, &QPushButton::clicked, this, [this] { Choose(); });
@@ -47,10 +39,7 @@ OrgTemplateSelectDlg::~OrgTemplateSelectDlg() { StoreState(); }
 
 void OrgTemplateSelectDlg::StoreState()
 {
-    Params().setSlot(kStateSlot, frame::storeAsString([&](FrameWriter &w) {
-                         w.bytes(saveGeometry());
-                         w.text(gridCtrl.StoreAsString());
-                     }));
+    storeDialogState(*this, gridCtrl, kStateSlot);
 }
 
 void OrgTemplateSelectDlg::LoadTemplateList()

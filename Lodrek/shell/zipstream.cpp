@@ -94,6 +94,18 @@ quint32 xZipStream::dosDateTime(const QDateTime &time)
     return (date << 16) | clock;
 }
 
+// The fields both headers share, from the flags to the name length.
+void xZipStream::putEntryFields(QByteArray &b, const Entry &e)
+{
+    put16(b, 0); // general purpose flags
+    put16(b, e.method);
+    put32(b, e.time);
+    put32(b, e.crc);
+    put32(b, e.csize);
+    put32(b, e.usize);
+    put16(b, quint32(e.name.size()));
+}
+
 bool xZipStream::fail(Error e)
 {
     m_error = e;
@@ -212,15 +224,9 @@ bool xZipStream::AddStream(QIODevice &in, qint64 size, const QString &path, cons
         entry.offset = quint32(start);
         QByteArray header;
         put32(header, 0x04034b50);
-        put16(header, 20);
-        put16(header, 0);
-        put16(header, entry.method);
-        put32(header, entry.time);
-        put32(header, entry.crc);
-        put32(header, entry.csize);
-        put32(header, entry.usize);
-        put16(header, quint32(n));
-        put16(header, 0);
+        put16(header, 20); // version needed to extract
+        putEntryFields(header, entry);
+        put16(header, 0); // extra field length
         header += entry.name;
         if (!m_out.seek(start) || !writeBytes(header) || !m_out.seek(end))
             error = Error::Write;
@@ -271,20 +277,14 @@ bool xZipStream::Finish()
     QByteArray directory;
     for (const Entry &e : std::as_const(m_entries)) {
         put32(directory, 0x02014b50);
-        put16(directory, 20);
-        put16(directory, 20);
-        put16(directory, 0);
-        put16(directory, e.method);
-        put32(directory, e.time);
-        put32(directory, e.crc);
-        put32(directory, e.csize);
-        put32(directory, e.usize);
-        put16(directory, quint32(e.name.size()));
-        put16(directory, 0);
-        put16(directory, 0);
-        put16(directory, 0);
-        put16(directory, 0);
-        put32(directory, 0);
+        put16(directory, 20); // version made by: 2.0 on MS-DOS
+        put16(directory, 20); // version needed to extract
+        putEntryFields(directory, e);
+        put16(directory, 0); // extra field length
+        put16(directory, 0); // comment length
+        put16(directory, 0); // disk number start
+        put16(directory, 0); // internal attributes
+        put32(directory, 0); // external attributes
         put32(directory, e.offset);
         directory += e.name;
     }

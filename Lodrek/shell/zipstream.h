@@ -78,6 +78,7 @@ private:
         quint32 offset = 0;
     };
 
+    static void putEntryFields(QByteArray &b, const Entry &e);
     bool writeBytes(const QByteArray &bytes);
     bool fail(Error e);
 

@@ -28,15 +28,6 @@ protected:
         ScriptedDialogs quiet;
         ASSERT_TRUE(OpenCompany(QStringLiteral("Lodrek0001.db"), QStringLiteral("Alfa OÜ")));
     }
-
-    static QByteArray entryData(ZipReader &zip, qint64 index)
-    {
-        QByteArray data;
-        QBuffer buf(&data);
-        buf.open(QIODevice::WriteOnly);
-        EXPECT_EQ(zip.extract(index, buf), ZipReader::Result::Ok);
-        return data;
-    }
 };
 
 } // namespace
@@ -69,7 +60,7 @@ TEST_F(Backup, ListFirstThenEveryDatabaseByteExact)
     ASSERT_EQ(zip.entries().size(), 3);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(zip.entries().at(i).name, files.files.at(i));
-        EXPECT_EQ(entryData(zip, i), readBytes(files.files.at(i))) << i;
+        EXPECT_EQ(entryBytes(zip, i), readBytes(files.files.at(i))) << i;
     }
     // Nothing but the archive was added to the folder.
     EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden).size(), 4);

@@ -7,7 +7,10 @@
 #include "data/globals.h"
 #include "shell/archiveprogress.h"
 #include "shell/companylist.h"
+#include "shell/zipreader.h"
+#include "shell/zipstream.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -33,6 +36,25 @@ inline bool writeBytes(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// The data of entry index of an opened archive, expected to read whole.
+inline QByteArray entryBytes(ZipReader &zip, qint64 index)
+{
+    QByteArray data;
+    QBuffer buf(&data);
+    buf.open(QIODevice::WriteOnly);
+    EXPECT_EQ(zip.extract(index, buf), ZipReader::Result::Ok) << index;
+    return data;
+}
+
+// An archive of the given entries, written by the program's own writer.
+inline void makeArchive(const QString &name, const QList<std::pair<QString, QByteArray>> &entries)
+{
+    xZipStream zip(name);
+    for (const auto &[entry, data] : entries)
+        ASSERT_TRUE(zip.AddString(data, entry, {}, QDateTime(QDate(2026, 12, 11), QTime(10, 0))));
+    ASSERT_TRUE(zip.Finish());
 }
 
 // The built empty-company template.

@@ -43,25 +43,14 @@ TEST_F(CompanyList, AddingAfterNumbers0003And17GivesExactBytes)
     EXPECT_TRUE(result.listWritten);
     EXPECT_TRUE(result.warnings.isEmpty());
 
-    const QByteArray expected = "\xEF\xBB\xBF"
-                                "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\r\n"
-                                "<FileList>\r\n"
-                                "\t<DbFile>\r\n"
-                                "\t\t<Id>0003</Id>\r\n"
-                                "\t\t<Name>Alfa O\xC3\x9C</Name>\r\n"
-                                "\t\t<File>Lodrek0003.db</File>\r\n"
-                                "\t</DbFile>\r\n"
-                                "\t<DbFile>\r\n"
-                                "\t\t<Id>17</Id>\r\n"
-                                "\t\t<Name>Beeta</Name>\r\n"
-                                "\t\t<File>Lodrek17.db</File>\r\n"
-                                "\t</DbFile>\r\n"
-                                "\t<DbFile>\r\n"
-                                "\t\t<Id>0018</Id>\r\n"
-                                "\t\t<Name>Uus &amp; Co</Name>\r\n"
-                                "\t\t<File>Lodrek0018.db</File>\r\n"
-                                "\t</DbFile>\r\n"
-                                "</FileList>\r\n";
+    // The two read companies as they were, then the new one.
+    const QByteArray expected = kTwoCompanies.chopped(int(qstrlen("</FileList>\r\n")))
+                                + "\t<DbFile>\r\n"
+                                  "\t\t<Id>0018</Id>\r\n"
+                                  "\t\t<Name>Uus &amp; Co</Name>\r\n"
+                                  "\t\t<File>Lodrek0018.db</File>\r\n"
+                                  "\t</DbFile>\r\n"
+                                  "</FileList>\r\n";
     EXPECT_EQ(readBytes(kCompanyListFile), expected);
     EXPECT_EQ(readBytes(QStringLiteral("Lodrek0018.db")), QByteArray("template bytes"));
 }

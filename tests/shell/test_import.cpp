@@ -10,7 +10,6 @@ using namespace companytest;
 
 namespace {
 
-const QDateTime kStamp(QDate(2026, 12, 11), QTime(10, 0));
 
 class Import : public InFolder {
 protected:
@@ -27,14 +26,6 @@ protected:
                                       {QStringLiteral("0002"), QStringLiteral("Kaks"), QStringLiteral("Lodrek0002.db")}}));
         ScriptedDialogs quiet;
         ASSERT_TRUE(OpenCompany(QStringLiteral("Lodrek0001.db"), QStringLiteral("Üks")));
-    }
-
-    static void makeArchive(const QString &name, const QList<std::pair<QString, QByteArray>> &entries)
-    {
-        xZipStream zip(name);
-        for (const auto &[entry, data] : entries)
-            ASSERT_TRUE(zip.AddString(data, entry, {}, kStamp));
-        ASSERT_TRUE(zip.Finish());
     }
 
     // The archive of another installation: companies 0001 and 0005.

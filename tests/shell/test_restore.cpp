@@ -13,7 +13,6 @@ using namespace companytest;
 
 namespace {
 
-const QDateTime kStamp(QDate(2026, 12, 11), QTime(10, 0));
 
 class Restore : public InFolder {
 protected:
@@ -47,15 +46,6 @@ protected:
     }
 
     static QString db(int n) { return companyFileName(QString::asprintf("%04d", n)); }
-
-    // An archive with the given entries, written by the program's own writer.
-    static void makeArchive(const QString &name, const QList<std::pair<QString, QByteArray>> &entries)
-    {
-        xZipStream zip(name);
-        for (const auto &[entry, data] : entries)
-            ASSERT_TRUE(zip.AddString(data, entry, {}, kStamp));
-        ASSERT_TRUE(zip.Finish());
-    }
 
     QList<QByteArray> m_backedUp;
 };

@@ -33,15 +33,6 @@ QByteArray sampleData(int size, quint32 seed)
     return out;
 }
 
-QByteArray extractAll(ZipReader &zip, qint64 index)
-{
-    QByteArray data;
-    QBuffer buf(&data);
-    buf.open(QIODevice::WriteOnly);
-    EXPECT_EQ(zip.extract(index, buf), ZipReader::Result::Ok);
-    return data;
-}
-
 } // namespace
 
 TEST_F(Zip, EmptyArchiveIsTheEndRecordAlone)
@@ -196,7 +187,7 @@ TEST_F(Zip, EntriesReadBackByteExactThroughLibzipAndUnzip)
     ASSERT_EQ(reader.entries().size(), cases.size());
     for (int i = 0; i < cases.size(); ++i) {
         EXPECT_EQ(reader.entries().at(i).name, cases.at(i).name);
-        EXPECT_EQ(extractAll(reader, i), cases.at(i).data) << i;
+        EXPECT_EQ(entryBytes(reader, i), cases.at(i).data) << i;
     }
 }
 
@@ -241,9 +232,9 @@ TEST_F(Zip, CancelledEntryIsCutOffAndTheArchiveStaysWhole)
     ZipReader reader;
     ASSERT_TRUE(reader.open(QStringLiteral("c.zip")));
     ASSERT_EQ(reader.entries().size(), 2);
-    EXPECT_EQ(extractAll(reader, 0), first);
+    EXPECT_EQ(entryBytes(reader, 0), first);
     EXPECT_EQ(reader.entries().at(1).name, QStringLiteral("third"));
-    EXPECT_EQ(extractAll(reader, 1), QByteArray("third"));
+    EXPECT_EQ(entryBytes(reader, 1), QByteArray("third"));
 }
 
 TEST_F(Zip, ShortInputIsARefusedEntry)
