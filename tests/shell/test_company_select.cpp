@@ -237,3 +237,35 @@ TEST_F(CompanySelect, EscapeClosesAndCtrlTabJumps)
     QTest::keyClick(&dlg, Qt::Key_Escape);
     EXPECT_FALSE(dlg.isVisible());
 }
+
+TEST_F(CompanySelect, RenamingAskedAndSavedOrRevertedInPlace)
+{
+    ASSERT_TRUE(writeBytes(QStringLiteral("Lodrek0001.db"), "books"));
+    ASSERT_TRUE(writeCompanyList({{QStringLiteral("0001"), QStringLiteral("Vana"), QStringLiteral("Lodrek0001.db")}}));
+    ScriptedDialogs dialogs;
+    OrgSelectDlg dlg;
+    dlg.gridCtrl.SetCursor(0);
+    ASSERT_TRUE(dlg.gridCtrl.StartEdit());
+    typeName(dlg, QStringLiteral("Ei salvesta"));
+    dialogs.answer(ScriptedDialogs::No);
+    dlg.acceptBtn.click();
+    EXPECT_EQ(dlg.gridCtrl.Get(0, QStringLiteral("name")).toString(), QStringLiteral("Vana"));
+    EXPECT_EQ(readCompanyList().entries.at(0).name, QStringLiteral("Vana"));
+
+    ASSERT_TRUE(dlg.gridCtrl.StartEdit());
+    typeName(dlg, QStringLiteral("Uus nimi"));
+    dialogs.answer(ScriptedDialogs::Cancel);
+    dlg.acceptBtn.click();
+    EXPECT_TRUE(dlg.gridCtrl.IsEdit()); // the row stays in edit
+    dialogs.answer(ScriptedDialogs::Yes);
+    dlg.acceptBtn.click();
+    EXPECT_FALSE(dlg.gridCtrl.IsEdit());
+    EXPECT_EQ(readCompanyList().entries.at(0).name, QStringLiteral("Uus nimi"));
+    EXPECT_EQ(readBytes(QStringLiteral("Lodrek0001.db")), QByteArray("books"));
+
+    // Unchanged, nothing is asked.
+    dialogs.clear();
+    ASSERT_TRUE(dlg.gridCtrl.StartEdit());
+    dlg.acceptBtn.click();
+    EXPECT_EQ(dialogs.count(), 0);
+}
