@@ -3,49 +3,34 @@
 
 #include "data/globals.h"
 #include "data/schema.h"
-#include "data/sql.h"
 #include "documents/docdlg.h"
 #include "documents/docprint.h"
 #include "reports/engine/reportdlg.h"
-#include "ui/forms/smalldialogs.h"
+#include "masterdata/bankdlg.h"
+#include "ui/convert.h"
 #include "ui/messages.h"
 
 namespace {
 
-struct BankAccount {
-    QString accountNo;
-    QString bank;
-    QString name;
-};
-
-// The company's bank accounts: none gives a warning and empty bank lines,
-// one is taken without asking, several are offered to choose from. False
-// when the user cancels the choice.
+// The company's bank account for the invoice: none gives a warning and empty
+// bank lines, one is taken without asking, several are offered in the
+// picker. False when the user cancels the choice.
 bool chooseBankAccount(QWidget *parent, QString &accountNo, QString &bank)
 {
-    std::vector<BankAccount> accounts;
-    sql::Query q(companyDb());
-    if (q.exec(sql::Select({col::ACCOUNTNO, col::BANK, col::NAME}).from(col::BANKACCOUNTS).orderBy({col::ID})))
-        while (q.next())
-            accounts.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});
-    if (accounts.empty()) {
+    BankSelectDlg dlg(parent); // keeps its state in Params when it goes
+    if (dlg.GetCount() == 0) {
         Exclamation(QStringLiteral("Pangakontosid pole määratud"));
         return true;
     }
-    if (accounts.size() == 1) {
-        accountNo = accounts[0].accountNo;
-        bank = accounts[0].bank;
+    if (dlg.GetCount() == 1) {
+        accountNo = DisplayText(dlg.gridCtrl.Get(0, col::ACCOUNTNO.toString()));
+        bank = DisplayText(dlg.gridCtrl.Get(0, col::BANK.toString()));
         return true;
     }
-    ReportListDlg dlg(QStringLiteral("Vali pangakonto"), parent);
-    for (const BankAccount &a : accounts)
-        dlg.Add(a.name + QStringLiteral("  ") + a.bank + QStringLiteral("  ") + a.accountNo);
-    dlg.exec();
-    const int i = dlg.GetIndex();
-    if (i < 0 || i >= int(accounts.size()))
+    if (dlg.exec() != IDOK)
         return false;
-    accountNo = accounts[size_t(i)].accountNo;
-    bank = accounts[size_t(i)].bank;
+    accountNo = dlg.GetAccountNo();
+    bank = dlg.GetBank();
     return true;
 }
 

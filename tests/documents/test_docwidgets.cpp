@@ -8,6 +8,7 @@
 #include "documents/docfilterdlg.h"
 #include "documents/doclistdlg.h"
 #include "documents/docprint.h"
+#include "masterdata/bankdlg.h"
 #include "reports/engine/reportdlg.h"
 #include "reports/engine/reportoutput.h"
 #include "ui/forms/entriesdlg.h"
@@ -333,6 +334,46 @@ TEST_F(DocWidgets, FilterNarrowsTheListAndIsKeptPerType)
     EXPECT_EQ(boxes.lastText(), QStringLiteral("Alguskuupäev on suurem lõppkuupäevast!"));
     f.dateFromEdit.SetData(QVariant());
     EXPECT_TRUE(f.Check());
+}
+
+TEST_F(DocWidgets, SalesInvoicePrintAsksForOneOfSeveralBankAccounts)
+{
+    ASSERT_TRUE(company->exec(QStringLiteral("insert into BANKACCOUNTS (NAME, ACCOUNTNO, BANK, ACCOUNT) values "
+                                             "('Teine', 'EE471000001020145685', 'EEUHEE2X', '1010')")));
+    qint64 id = -1;
+    DocDlg dlg(id, QStringLiteral("A"));
+    QString printedHeader;
+    QTimer guard; // closes a report window should one open
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (auto *r = qobject_cast<ReportDlg *>(currentPanel())) {
+            printedHeader = r->report.header();
+            r->ClosePanel();
+        }
+    });
+    guard.start(20);
+
+    // Cancelled: nothing is printed.
+    QTimer::singleShot(0, [] {
+        auto *b = qobject_cast<BankSelectDlg *>(QApplication::activeModalWidget());
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->GetCount(), 2);
+        b->reject();
+    });
+    dlg.Print();
+    QTest::qWait(60);
+    EXPECT_TRUE(printedHeader.isEmpty());
+
+    // The second account chosen: its lines are printed.
+    QTimer::singleShot(0, [] {
+        auto *b = qobject_cast<BankSelectDlg *>(QApplication::activeModalWidget());
+        ASSERT_NE(b, nullptr);
+        b->gridCtrl.SetCursor(1);
+        b->done(IDOK);
+    });
+    dlg.Print();
+    EXPECT_TRUE(printedHeader.contains(QStringLiteral("Arveldusarve  EE471000001020145685 &Pank  EEUHEE2X &")));
+    EXPECT_FALSE(Params().slot(53).isEmpty());
+    dlg.Discard();
 }
 
 TEST(DocListFind, EachRowAtMostOnceAndWrapping)
