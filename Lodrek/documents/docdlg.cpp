@@ -149,7 +149,7 @@ DocDlg::DocDlg(qint64 &docIdRef, const QString &docType, QWidget *parent)
     }
     m_entryNoPreset = doc.entryNoPreset;
     m_paidSum = isInvoiceType(m_docType) ? doc.paidSum : 0.0;
-    show(doc);
+    showDocument(doc);
 
     // The header reactions run when the user leaves a changed field.
     connect(&docDateEdit, &QLineEdit::editingFinished, this, [this] { HeaderChanged(); });
@@ -227,7 +227,7 @@ void DocDlg::setupGrids()
     sumGrid.Ready(true);
 }
 
-void DocDlg::show(const TradeDocument &doc)
+void DocDlg::showDocument(const TradeDocument &doc)
 {
     const DocHeader &h = doc.header;
     entryNoEdit.SetData(h.ENTRYNO);

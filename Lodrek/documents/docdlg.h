@@ -65,7 +65,7 @@ public:
 
 private:
     void setupGrids();
-    void show(const TradeDocument &doc);
+    void showDocument(const TradeDocument &doc);
     void fillSumGrid();
     DocRow rowAt(int row) const;
     void writeRow(int row, const DocRow &r);

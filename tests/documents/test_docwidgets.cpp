@@ -376,6 +376,32 @@ TEST_F(DocWidgets, SalesInvoicePrintAsksForOneOfSeveralBankAccounts)
     dlg.Discard();
 }
 
+// Typed as a user types: "&Lisa", the item code, Tab across to the quantity.
+TEST_F(DocWidgets, RowTypedInTheGridIsComputed)
+{
+    qint64 id = -1;
+    DocDlg dlg(id, QStringLiteral("A"));
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    dlg.addBtn.click();
+    ASSERT_EQ(dlg.rowGrid.GetCount(), 1);
+    ASSERT_TRUE(dlg.rowGrid.IsEdit());
+    QTest::keyClicks(&dlg.gridItemEdit, QStringLiteral("KAUP"));
+    EXPECT_EQ(dlg.rowGrid.Get(0, QStringLiteral("DESCRIPTION")).toString(), QStringLiteral("Näidiskaup"));
+    EXPECT_DOUBLE_EQ(dlg.rowGrid.Get(0, QStringLiteral("COST")).toDouble(), 30.0);
+    EXPECT_EQ(dlg.totalSumEdit.text(), QStringLiteral("12,40"));
+    // To the quantity: item, tax, description, quantity.
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), &dlg.gridAmountEdit);
+    dlg.gridAmountEdit.selectAll();
+    QTest::keyClicks(&dlg.gridAmountEdit, QStringLiteral("3"));
+    EXPECT_EQ(dlg.totalSumEdit.text(), QStringLiteral("37,20"));
+    QTest::keyClick(&dlg.gridAmountEdit, Qt::Key_Tab);
+    EXPECT_DOUBLE_EQ(dlg.rowGrid.Get(0, QStringLiteral("SUM")).toDouble(), 30.0);
+    dlg.Discard();
+}
+
 TEST(DocListFind, EachRowAtMostOnceAndWrapping)
 {
     const QStringList cells{QStringLiteral("A-1"), QStringLiteral("b-2"), QStringLiteral("A-3")};
