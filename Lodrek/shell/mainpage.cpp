@@ -2,6 +2,7 @@
 
 #include "data/globals.h"
 #include "shell/companyopen.h"
+#include "shell/orgselect.h"
 #include "ui/help.h"
 #include "ui/lodrekimg.h"
 #include "ui/messages.h"
@@ -226,6 +227,8 @@ void MainPage::SelectCompany()
         b->setEnabled(false);
     if (companySelector())
         companySelector()(window());
+    else
+        RunCompanySelection(window());
     updatePageButtons();
     window()->setWindowTitle(companyTitle());
 }

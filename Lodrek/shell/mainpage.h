@@ -11,9 +11,10 @@
 
 class MainPage;
 
-// The company selection step (the company selection window, run modally
-// over parent). It opens the chosen company itself: companyDb, companyDbPath,
-// companyName, LoadCompanyData. Set once at start-up.
+// The company selection step: the company selection window, run modally over
+// parent, which opens the chosen company itself (companyDb, companyDbPath,
+// companyName, LoadCompanyData). Another step may stand in for it (tests);
+// none set runs the window.
 using CompanySelector = std::function<void(QWidget *parent)>;
 void setCompanySelector(CompanySelector selector);
 

@@ -88,6 +88,5 @@ TEST(UserStart, FirstStartThenCloseWritesTheSettingsFile)
     EXPECT_EQ(qFromLittleEndian<quint32>(bytes.constData() + bytes.size() - 4), quint32(bytes.size() - 4));
     cfg.close();
     QDir::setCurrent(old);
-    if (!selectionShown)
-        GTEST_SKIP() << "the company selection window is not wired in yet";
+    EXPECT_TRUE(selectionShown);
 }
