@@ -18,6 +18,8 @@ struct PostingCase {
     const char *stockAfter; // KAUP, which stood at 10 units worth 300.00
 };
 
+void PrintTo(const PostingCase &c, std::ostream *os) { *os << c.type; }
+
 class PostingTable : public DocCompanyTest, public ::testing::WithParamInterface<PostingCase> {};
 
 TEST_P(PostingTable, WorkedExamplePostsStocksAndNumbers)
@@ -45,8 +47,6 @@ TEST_P(PostingTable, WorkedExamplePostsStocksAndNumbers)
               value(QStringLiteral("select TOTALSUM from DOCHEADER where ID = %1").arg(d.id)));
 }
 
-const QString kSalesStock = QStringLiteral("8,0000 / 240,00");
-const QString kPurchaseStock = QStringLiteral("14,0000 / 340,00");
 
 INSTANTIATE_TEST_SUITE_P(
     Types, PostingTable,
@@ -72,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
         PostingCase{"D", "TARNIJA", "2100", 4, 10,
                     {QStringLiteral("2100 C 49,60 TARNIJA// N-7 #125 D"), QStringLiteral("1430 D 40,00 TARNIJA// N-7 #125 D"),
                      QStringLiteral("1300 D 9,60 TARNIJA// N-7 #125 D")},
-                    "14,0000 / 340,00"}));
+                    "14,0000 / 340,00"}),
+    [](const ::testing::TestParamInfo<PostingCase> &info) { return std::string("Type") + info.param.type; });
 
 TEST_F(DocCompanyTest, EntryNumberTakenOnlyWhenProposed)
 {
