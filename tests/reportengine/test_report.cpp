@@ -328,3 +328,33 @@ TEST(ReportOutput, RenderedPageMatchesGolden)
     EXPECT_LT(mean, 2.0);
     EXPECT_LT(far, img.width() * img.height() / 200);
 }
+
+TEST(ReportPages, ARowTallerThanAPageGoesOnOverTheNextPages)
+{
+    // A document in one outer table whose cell holds a long rows table, as a
+    // cash order with many rows: nothing is lost and no line is cut.
+    QString body = QStringLiteral("{{3:1~ [2 {{3:1:1~ Selgitus:: Summa:: Konto:: ");
+    for (int i = 1; i <= 150; ++i)
+        body += QStringLiteral("Rida %1:: %1,00:: 1210:: ").arg(i);
+    body += QStringLiteral(":: :: }}]&&[2 Võttis vastu]::l5 Kviitung}}&Lõpp");
+    Report r;
+    r.AddText(body);
+    r.Render();
+    ASSERT_GE(r.pageCount(), 3);
+    for (int n = 1; n <= r.pageCount(); ++n) {
+        const QImage img = pageImage(r, n, 5);
+        for (int y = (r.pageHeight() - r.margin()) / 5 + 1; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                ASSERT_EQ(img.pixel(x, y), qRgb(255, 255, 255)) << "page " << n << " row " << y;
+    }
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("tall.pdf"));
+    ASSERT_TRUE(writeReportPdf(r, pdf));
+    const QString text = pdfText(pdf, false);
+    for (int i = 1; i <= 150; ++i) {
+        const QRegularExpression one(QStringLiteral("\\bRida ?%1\\b").arg(i));
+        EXPECT_EQ(text.count(one), 1) << "row " << i;
+    }
+    EXPECT_TRUE(text.contains(QStringLiteral("Võttis vastu")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Lõpp")));
+}

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -110,6 +111,8 @@ struct Layout::Impl {
     std::vector<FontInfo> fonts;
     int currentFont = -1;
     QPainter *painter = nullptr;
+    // Lines outside [bandTop, bandBottom) are not painted (slices of a tall row).
+    int bandTop = INT_MIN, bandBottom = INT_MAX;
 
     explicit Impl(const Document &d) : doc(d) { fonts.resize(d.formats.size()); }
 
@@ -306,6 +309,8 @@ struct Layout::Impl {
 
     void paintLine(const ParaLayout &pl, const Line &line, qreal x, qreal top, qreal avail)
     {
+        if (top >= bandBottom || top + line.height <= bandTop)
+            return; // outside the slice being painted: its text belongs to another page
         const Paragraph &p = *pl.para;
         qreal off = 0;
         switch (p.format.align) {
@@ -549,14 +554,83 @@ struct Layout::Impl {
             painter->fillRect(QRect(box.left(), box.top(), box.width(), f.border[1]), bc);
         if (f.border[3] > 0)
             painter->fillRect(QRect(box.left(), box.bottom() + 1 - f.border[3], box.width(), f.border[3]), bc);
+        paintBlocks(*cl.content, box.left() + f.border[0] + f.margin[0], contentTop(cl, box));
+    }
+
+    // Where a cell's content starts, by its vertical alignment in its box.
+    static int contentTop(const CellLayout &cl, const QRect &box)
+    {
+        const CellFormat &f = cl.cell->format;
         const int areaTop = box.top() + f.border[1] + f.margin[1];
         const int areaH = box.height() - f.border[1] - f.border[3] - f.margin[1] - f.margin[3];
-        int y = areaTop;
         if (f.valign == VAlign::Center)
-            y += (areaH - cl.contentHeight) / 2;
-        else if (f.valign == VAlign::Bottom)
-            y += areaH - cl.contentHeight;
-        paintBlocks(*cl.content, box.left() + f.border[0] + f.margin[0], y);
+            return areaTop + (areaH - cl.contentHeight) / 2;
+        if (f.valign == VAlign::Bottom)
+            return areaTop + areaH - cl.contentHeight;
+        return areaTop;
+    }
+
+    // ---- lines of a row taller than a page ----
+
+    using Span = std::pair<int, int>; // top, bottom of a text line
+
+    static void lineSpans(const BlocksLayout &bl, int y, std::vector<Span> &out)
+    {
+        for (const BlockItem &item : bl.items) {
+            if (item.para) {
+                int top = y + item.y + item.para->para->format.before;
+                for (const Line &line : item.para->lines) {
+                    out.emplace_back(top, top + line.height);
+                    top += line.height;
+                }
+            } else {
+                const TableLayout &tl = *item.table;
+                int top = y + item.y + tl.table->format.before + tl.geom.frame;
+                std::vector<int> tops(tl.rowHeights.size());
+                for (size_t r = 0; r < tops.size(); ++r) {
+                    tops[r] = top;
+                    top += tl.rowHeights[r] + tl.geom.grid;
+                }
+                if (!tops.empty())
+                    rowSpans(tl, 0, tops, 0, int(tops.size()) - 1, out);
+            }
+        }
+    }
+
+    static void rowSpans(const TableLayout &tl, int x, const std::vector<int> &tops, int r0, int r1, std::vector<Span> &out)
+    {
+        const Table &t = *tl.table;
+        for (int r = r0; r <= r1; ++r)
+            for (int c = 0; c < t.columns() && !tl.cells[size_t(r)].empty(); ++c) {
+                const CellLayout &cl = tl.cells[size_t(r)][size_t(c)];
+                if (!cl.cell || !cl.content)
+                    continue;
+                const int last = std::min(r + cl.cell->rowSpan, r1);
+                const QRect box(x, tops[size_t(r)], 1, tops[size_t(last)] + tl.rowHeights[size_t(last)] - tops[size_t(r)]);
+                lineSpans(*cl.content, contentTop(cl, box), out);
+            }
+    }
+
+    // The lowest place at or above limit (and below from) that cuts through no
+    // text line; limit itself when every place would.
+    static int cleanCut(std::vector<Span> spans, int from, int limit)
+    {
+        std::sort(spans.begin(), spans.end());
+        int cut = limit;
+        int mergedTop = 0, mergedBottom = INT_MIN;
+        for (const Span &sp : spans) {
+            if (sp.first < mergedBottom) {
+                mergedBottom = std::max(mergedBottom, sp.second);
+            } else {
+                if (mergedTop < limit && limit < mergedBottom)
+                    break;
+                mergedTop = sp.first;
+                mergedBottom = sp.second;
+            }
+        }
+        if (mergedTop < limit && limit < mergedBottom && mergedTop > from)
+            cut = mergedTop;
+        return cut;
     }
 
     // ---- pages ----
@@ -576,7 +650,44 @@ struct Layout::Impl {
         fl.y = fl.body.top();
     }
 
-    bool atTop(const Flow &fl) const { return fl.page > 0 && fl.y <= fl.body.top(); }
+    bool atTop(const Flow &fl) const { return atTop(fl, fl.y); }
+    bool atTop(const Flow &fl, int y) const { return fl.page > 0 && y <= fl.body.top(); }
+
+    // Paints rows [r0, r1], placed from tops on the current page, over as many
+    // pages as they need; returns the top of the last slice, where the table
+    // goes on. fl.y ends below the rows.
+    int sliceRows(Flow &fl, const TableLayout &tl, int x, const std::vector<int> &tops, int r0, int r1)
+    {
+        const int groupTop = tops[size_t(r0)];
+        const int groupBottom = tops[size_t(r1)] + tl.rowHeights[size_t(r1)];
+        std::vector<Span> spans;
+        rowSpans(tl, x, tops, r0, r1, spans);
+        int shown = groupTop;   // rows' own y down to which they have been shown
+        int sliceTop = groupTop; // where the current slice starts on its page
+        for (;;) {
+            const int room = fl.body.bottom() + 1 - tl.geom.frame - sliceTop;
+            const bool last = shown + room >= groupBottom;
+            const int cut = last ? groupBottom : std::max(shown + 1, cleanCut(spans, shown, shown + std::max(1, room)));
+            painter->save();
+            painter->setClipRect(QRect(0, sliceTop, 1 << 20, cut - shown));
+            painter->translate(0, sliceTop - shown);
+            bandTop = shown;
+            bandBottom = cut;
+            paintRowCells(tl, x, tops, r0, r1);
+            bandTop = INT_MIN;
+            bandBottom = INT_MAX;
+            painter->restore();
+            if (last) {
+                fl.y = sliceTop + (groupBottom - shown);
+                return sliceTop;
+            }
+            paintFrame(tl, x, sliceTop, sliceTop + (cut - shown));
+            shown = cut;
+            nextPage(fl);
+            fl.y += tl.geom.frame;
+            sliceTop = fl.y;
+        }
+    }
 
     void flowPara(Flow &fl, const Paragraph &p)
     {
@@ -642,7 +753,13 @@ struct Layout::Impl {
                 tops[size_t(rr)] = fl.y;
                 fl.y += tl.rowHeights[size_t(rr)] + (rr < r1 ? grid : 0);
             }
-            paintRowCells(tl, x, tops, r, r1);
+            if (fl.y + frame > fl.body.bottom() + 1 && atTop(fl, tops[size_t(r)] - frame)) {
+                // Taller than a page: it goes on in slices over the next pages,
+                // each cut between text lines where it can be.
+                segTop = sliceRows(fl, tl, x, tops, r, r1);
+            } else {
+                paintRowCells(tl, x, tops, r, r1);
+            }
             for (int rr = r; rr <= r1; ++rr)
                 tl.cells[size_t(rr)].clear(); // painted: free the cells' layouts
             r = r1 + 1;
