@@ -7,7 +7,9 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSet>
+#include <QApplication>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -357,4 +359,24 @@ TEST(ReportPages, ARowTallerThanAPageGoesOnOverTheNextPages)
     }
     EXPECT_TRUE(text.contains(QStringLiteral("Võttis vastu")));
     EXPECT_TRUE(text.contains(QStringLiteral("Lõpp")));
+}
+
+TEST(ReportScreen, WheelTowardsTheUserScrollsDown)
+{
+    Report r;
+    r.resize(400, 300);
+    r.show();
+    r.Layout();
+    QScrollBar *v = r.verticalScrollBar();
+    ASSERT_GT(v->maximum(), 200);
+    const QPointF at(100, 100);
+    QWheelEvent towards(at, r.viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                        Qt::NoScrollPhase, false);
+    QApplication::sendEvent(r.viewport(), &towards);
+    EXPECT_EQ(v->value(), 120);
+    EXPECT_EQ(r.pageRect().top(), r.baseRect().top() - 120);
+    QWheelEvent away(at, r.viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(r.viewport(), &away);
+    EXPECT_EQ(v->value(), 0);
 }
