@@ -188,9 +188,12 @@ MainPage::MainPage()
 
     // Whoever opens or closes a company (selection, restore, import, backup)
     // has the buttons and the title follow.
+    // While a button's work runs its title stays; the title follows when the
+    // work ends.
     setCompanyStateHandler([this] {
         updatePageButtons();
-        window()->setWindowTitle(companyTitle());
+        if (!m_actionRunning)
+            window()->setWindowTitle(companyTitle());
     });
 
     updatePageButtons();
@@ -268,6 +271,8 @@ void MainPage::runColumnButton(ColumnButton id)
     ColumnRun run(*this, info);
     if (info.titleFirst)
         run.setTitle();
+    const bool outer = !m_actionRunning;
+    m_actionRunning = true;
     try {
         handler(run);
     } catch (const std::exception &e) {
@@ -276,5 +281,7 @@ void MainPage::runColumnButton(ColumnButton id)
     } catch (...) {
         ShowDbError(QStringLiteral("Tundmatu viga"));
     }
+    if (outer)
+        m_actionRunning = false;
     window()->setWindowTitle(companyTitle());
 }

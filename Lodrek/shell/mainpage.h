@@ -112,4 +112,5 @@ public:
 
 private:
     QWidget *m_shown = nullptr;
+    bool m_actionRunning = false;
 };

@@ -220,12 +220,18 @@ TEST_F(MainPageTest, EachButtonRunsUnderItsTitleAndGivesThePageBackWithItsColumn
 
 TEST_F(MainPageTest, TitleAfterwardsIsTheCompanyTitleAsTheActionLeftIt)
 {
-    setColumnHandler(ColumnButton::BackUpRestore, [](ColumnRun &) { companyTitle() = QStringLiteral("Lodrek - Taastatud"); });
+    QString titleAfterReopen;
+    setColumnHandler(ColumnButton::BackUpRestore, [&](ColumnRun &run) {
+        ReopenCompany(true); // as a restore does: the company comes back under its new data
+        titleAfterReopen = run.window()->windowTitle();
+        companyTitle() = QStringLiteral("Lodrek - Taastatud");
+    });
     setColumnHandler(ColumnButton::SepaPayment, [](ColumnRun &) { throw std::runtime_error("katki"); });
     Lodrek &w = *window;
     MainPage page;
     w.host()->SetMainPage(&page);
     page.actions.bckUpRestoreBtn.click();
+    EXPECT_EQ(titleAfterReopen, "Lodrek - Firma - Taasta varukoopiast"); // the action's title stays while it runs
     EXPECT_EQ(w.windowTitle(), "Lodrek - Taastatud");
 
     ScriptedDialogs dialogs;
