@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "documents/docbuttons.h"
+#include "masterdata/registration.h"
 #include "shell/backup.h"
 #include "shell/columnbuttons.h"
 #include "shell/helpwindow.h"
@@ -39,6 +40,7 @@ void registerColumnButtons()
 {
     // Each later subsystem adds the call of its own registration here.
     registerDocumentButtons();
+    registerMasterDataButtons();
     setColumnHandler(ColumnButton::BackUp, [](ColumnRun &) { BackupDatabases(); });
     setColumnHandler(ColumnButton::BackUpRestore, [](ColumnRun &run) {
         BackUpRestore dlg(run.window());

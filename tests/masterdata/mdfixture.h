@@ -1,0 +1,94 @@
+#pragma once
+
+#include "data/globals.h"
+#include "data/schema.h"
+#include "data/sql.h"
+#include "masterdata/listeditor.h"
+#include "reports/engine/reportdlg.h"
+#include "shell/companydata.h"
+#include "support/tempcompany.h"
+#include "ui/messages.h"
+#include "ui/panel.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <functional>
+#include <memory>
+#include <ostream>
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList &l, std::ostream *os) { *os << '{' << l.join(QStringLiteral(" | ")).toStdString() << '}'; }
+
+// A copy of the small-company template opened as the company, with its
+// look-up lists and company record loaded as the program loads them, and
+// every message box answered by script.
+class MasterDataTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        company = std::make_unique<TempCompany>(QStringLiteral(LODREK_TEMPLATE_DIR "/naidis.db"));
+        ASSERT_TRUE(company->ok());
+        ASSERT_TRUE(openCompanyDb(company->path()));
+        LoadCompanyData();
+        boxes = std::make_unique<ScriptedDialogs>();
+    }
+    void TearDown() override
+    {
+        boxes.reset();
+        closeCompanyDb();
+        Params().clear();
+    }
+
+    QVariant scalar(const QString &sqlText) const { return company->scalar(sqlText); }
+    int count(const QString &table, const QString &where = QString()) const
+    {
+        return scalar(QStringLiteral("select count(*) from ") + table + (where.isEmpty() ? QString() : QStringLiteral(" where ") + where)).toInt();
+    }
+
+    // Opens a new row at the cursor and fills its cells.
+    static void addRow(ListEditor &dlg, const QList<std::pair<SqlId, QVariant>> &cells)
+    {
+        dlg.AddRow();
+        setCells(dlg, cells);
+    }
+    static void setCells(ListEditor &dlg, const QList<std::pair<SqlId, QVariant>> &cells)
+    {
+        if (!dlg.gridCtrl.IsEdit())
+            dlg.gridCtrl.StartEdit();
+        const int row = dlg.gridCtrl.GetCursor();
+        for (const auto &[column, v] : cells)
+            dlg.gridCtrl.Set(row, column.toString(), v);
+    }
+    static int rowOf(const ListEditor &dlg, const SqlId &column, const QVariant &v)
+    {
+        return dlg.gridCtrl.Find(v, dlg.gridCtrl.FindCol(column.toString()));
+    }
+
+    // Runs print while the report window it opens is answered by inspect,
+    // which gets the window; the window is then closed.
+    static void printAndInspect(const std::function<void()> &print, const std::function<void(ReportDlg &)> &inspect)
+    {
+        xParentCtrl *before = currentPanel();
+        bool seen = false;
+        // Polls, since a chooser may run before the report window does.
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *dlg = dynamic_cast<ReportDlg *>(currentPanel());
+            if (dlg && dlg != before && dlg->IsRunning() && !seen) {
+                seen = true;
+                poll.stop();
+                inspect(*dlg);
+                dlg->ClosePanel();
+            }
+        });
+        poll.start();
+        print();
+        poll.stop();
+        EXPECT_TRUE(seen) << "no report window was run";
+    }
+
+    std::unique_ptr<TempCompany> company;
+    std::unique_ptr<ScriptedDialogs> boxes;
+};

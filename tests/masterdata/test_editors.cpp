@@ -1,0 +1,280 @@
+#include "mdfixture.h"
+
+#include "masterdata/accountdlg.h"
+#include "masterdata/balancedlg.h"
+#include "masterdata/bankdlg.h"
+#include "masterdata/clientdlg.h"
+#include "masterdata/codelistdlg.h"
+#include "masterdata/itemdlg.h"
+#include "masterdata/organisation.h"
+#include "masterdata/organisationdlg.h"
+#include "masterdata/registration.h"
+#include "masterdata/taxdlg.h"
+#include "shell/columnbuttons.h"
+#include "ui/forms/smalldialogs.h"
+#include "ui/lookups.h"
+
+#include <QFile>
+#include <QTest>
+
+// Each editor's own columns, statements, refills and printed lists; the
+// company data form, the bank account picker and the report chooser.
+
+using EditorsTest = MasterDataTest;
+
+TEST_F(EditorsTest, SchemesLoadTheirOwnRowsInTextOrderAndStoreTheLetter)
+{
+    BalanceDlg b(QStringLiteral("B"));
+    BalanceDlg c(QStringLiteral("C"));
+    EXPECT_EQ(b.gridCtrl.GetCount(), count(QStringLiteral("ACCTYPE"), QStringLiteral("REPORT = 'B'")));
+    EXPECT_EQ(b.gridCtrl.Get(0, QStringLiteral("ROWNO")), QStringLiteral("1"));
+    EXPECT_EQ(b.gridCtrl.Get(1, QStringLiteral("ROWNO")), QStringLiteral("11"));
+    EXPECT_TRUE(c.gridCtrl.Column(QStringLiteral("SIGN")).IsHidden() || c.gridCtrl.Column(QStringLiteral("SIGN")).GetWidth() == 0);
+
+    // The sign's shown texts store "+" and "-".
+    ASSERT_EQ(b.signList.GetCount(), 2);
+    EXPECT_EQ(b.signList.Get(0, 0), QStringLiteral("-"));
+    EXPECT_EQ(b.signList.Get(0, 1), QStringLiteral("Aktiva"));
+    EXPECT_EQ(b.signList.Get(1, 1), QStringLiteral("Passiva"));
+
+    addRow(c, {{col::ROWNO, QStringLiteral("9")}, {col::NAME, QStringLiteral("Uus")}, {col::ROWTYPE, QStringLiteral("A")}});
+    boxes->answer(ScriptedDialogs::Yes);
+    c.AcceptEdit();
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("Kas salvestada muutused?")});
+    EXPECT_EQ(count(QStringLiteral("ACCTYPE"), QStringLiteral("ROWNO = '9' and REPORT = 'C' and SIGN is null")), 1);
+}
+
+TEST_F(EditorsTest, SchemeCashFlowSignStaysHiddenAfterASavedLayout)
+{
+    {
+        BalanceDlg c(QStringLiteral("C"));
+        c.gridCtrl.Column(QStringLiteral("SIGN")).Hidden(false).Width(60);
+        c.ClosePanel();
+    }
+    BalanceDlg again(QStringLiteral("C"));
+    EXPECT_TRUE(again.gridCtrl.Column(QStringLiteral("SIGN")).IsHidden());
+}
+
+TEST_F(EditorsTest, ItemsAndClientsRefillTheirLookupsOnClose)
+{
+    {
+        ItemDlg dlg;
+        addRow(dlg, {{col::ITEMID, QStringLiteral("ABI1")}, {col::NAME, QStringLiteral("Abiartikkel")}, {col::ITEMTYPE, QStringLiteral("H")}});
+        boxes->answer(ScriptedDialogs::Yes);
+        dlg.ClosePanel();
+    }
+    EXPECT_GE(itemLookup().FindKey(QStringLiteral("ABI1")), 0);
+    {
+        ClientDlg dlg;
+        addRow(dlg, {{col::CLIENTID, QStringLiteral("AAA")}, {col::NAME, QStringLiteral("Aaa OÜ")}, {col::VATNO, QStringLiteral("EE1")}});
+        boxes->answer(ScriptedDialogs::Yes);
+        dlg.ClosePanel();
+    }
+    ASSERT_GT(clientLookup().GetCount(), 0);
+    EXPECT_EQ(clientLookup().Get(0, 0), QStringLiteral("AAA")); // name order, no empty first row
+    EXPECT_EQ(count(QStringLiteral("CLIENT"), QStringLiteral("CLIENTID = 'AAA' and VATNO = 'EE1'")), 1);
+}
+
+TEST_F(EditorsTest, TaxesRefillAndBankAccountsWrite)
+{
+    {
+        TaxDlg dlg;
+        addRow(dlg, {{col::TAXID, QStringLiteral("X")}, {col::NAME, QStringLiteral("Maksuvaba")}, {col::RATE, 0.0}});
+        boxes->answer(ScriptedDialogs::Yes);
+        dlg.ClosePanel();
+    }
+    EXPECT_GE(taxLookup().FindKey(QStringLiteral("X")), 0);
+    boxes->clear();
+    {
+        BankDlg dlg;
+        addRow(dlg, {{col::ACCOUNTNO, QStringLiteral("EE11")}, {col::NAME, QStringLiteral("Teine")}, {col::BANK, QStringLiteral("XX")},
+                     {col::ACCOUNT, QStringLiteral("1000")}});
+        boxes->answer(ScriptedDialogs::Yes);
+        dlg.ClosePanel();
+        EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("Kas salvestada muutused?")});
+    }
+    EXPECT_EQ(count(QStringLiteral("BANKACCOUNTS")), 2);
+    EXPECT_FALSE(Params().slot(42).isEmpty());
+}
+
+TEST_F(EditorsTest, PrintedListsCarryTitleColumnsAndEscapedRows)
+{
+    ASSERT_TRUE(company->exec(QStringLiteral("insert into DEPARTMENT (DEPARTMENTID, NAME) values ('Z', 'Nurk [x]')")));
+    DepartmentDlg dlg;
+    printAndInspect([&] { dlg.Print(); }, [&](ReportDlg &r) {
+        EXPECT_TRUE(r.report.header().contains(QStringLiteral("Osakonnad")));
+        EXPECT_TRUE(r.report.header().contains(QStringLiteral("[* Kood:: Nimetus]")));
+        EXPECT_TRUE(r.report.body().startsWith(QStringLiteral("[1 {{4:20~ MYYK:: Müügiosakond :: ")));
+        EXPECT_TRUE(r.report.body().contains(QStringLiteral("Nurk `[x`]")));
+        EXPECT_TRUE(r.report.body().endsWith(QStringLiteral("}}]")));
+        EXPECT_TRUE(r.report.bodyError().isEmpty());
+    });
+
+    TaxDlg tax;
+    printAndInspect([&] { tax.Print(); }, [&](ReportDlg &r) {
+        EXPECT_TRUE(r.report.header().contains(QStringLiteral("Määr")));
+        EXPECT_TRUE(r.report.body().contains(QStringLiteral("[> 24`,00`%]")));
+    });
+
+    BalanceDlg b(QStringLiteral("B"));
+    printAndInspect([&] { b.Print(); }, [&](ReportDlg &r) {
+        EXPECT_TRUE(r.report.header().contains(QStringLiteral("Bilansiskeem")));
+        EXPECT_TRUE(r.report.header().contains(QStringLiteral("[*+117 Bilansiskeem]:: ")));
+        EXPECT_TRUE(r.report.body().contains(QStringLiteral("Aktiva:: S:: `-:: 11")));
+    });
+
+    ItemDlg items;
+    printAndInspect([&] { items.Print(); }, [&](ReportDlg &r) { EXPECT_TRUE(r.report.header().contains(QStringLiteral("Artiklid"))); });
+}
+
+TEST_F(EditorsTest, EveryListPrintsToPdf)
+{
+    const QString pdf = company->dir() + QStringLiteral("/kontoplaan.pdf");
+    AccountDlg dlg;
+    printAndInspect([&] { dlg.Print(); }, [&](ReportDlg &r) {
+        boxes->file(pdf);
+        r.SavePdf();
+    });
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.read(5).startsWith("%PDF"));
+}
+
+TEST_F(EditorsTest, ClientsPrintChooserAndAddressList)
+{
+    ClientDlg dlg;
+    // The chooser cancelled: nothing printed.
+    QTimer::singleShot(0, [] {
+        auto *chooser = qobject_cast<ReportListDlg *>(QApplication::activeModalWidget());
+        ASSERT_NE(chooser, nullptr);
+        EXPECT_EQ(chooser->windowTitle(), QStringLiteral("Vali raport"));
+        EXPECT_EQ(chooser->gridCtrl.GetCount(), 2);
+        chooser->Cancel();
+    });
+    dlg.Print();
+
+    QTimer::singleShot(0, [] {
+        auto *chooser = qobject_cast<ReportListDlg *>(QApplication::activeModalWidget());
+        ASSERT_NE(chooser, nullptr);
+        chooser->gridCtrl.SetCursor(1);
+        chooser->Select();
+    });
+    printAndInspect([&] { dlg.Print(); }, [&](ReportDlg &r) {
+        EXPECT_EQ(r.report.pageWidth(), 7015); // landscape
+        EXPECT_TRUE(r.report.body().contains(QStringLiteral("Turu 1 Tartu Tartumaa 50090 Eesti")));
+    });
+}
+
+TEST_F(EditorsTest, SelectFromListFirstRowAtOnceAndEmptyList)
+{
+    QTimer::singleShot(0, [] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Return); });
+    EXPECT_EQ(SelectFromList({QStringLiteral("Üks"), QStringLiteral("Kaks")}), 0);
+    QTimer::singleShot(0, [] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Return); });
+    EXPECT_EQ(SelectFromList({}), -1);
+    QTimer::singleShot(0, [] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape); });
+    EXPECT_EQ(SelectFromList({QStringLiteral("Üks")}), -1);
+}
+
+TEST_F(EditorsTest, BankPickerListsAccountsAndKeepsItsState)
+{
+    ASSERT_TRUE(company->exec(QStringLiteral(
+        "insert into BANKACCOUNTS (NAME, ACCOUNTNO, BANK, ACCOUNT) values ('Teine', 'EE22', 'BANKB', '1000')")));
+    {
+        BankSelectDlg pick;
+        EXPECT_EQ(pick.windowTitle(), QStringLiteral("Vali pangakonto"));
+        ASSERT_EQ(pick.GetCount(), 2);
+        EXPECT_EQ(pick.GetAccountNo(), QStringLiteral("EE382200221020145685"));
+        EXPECT_EQ(pick.GetBank(), QStringLiteral("HABAEE2X"));
+        EXPECT_EQ(pick.GetAccount(), QStringLiteral("1010"));
+        pick.gridCtrl.SetCursor(1);
+        QTimer::singleShot(0, [&] { QTest::keyClick(&pick.gridCtrl, Qt::Key_Return); });
+        EXPECT_EQ(pick.exec(), IDOK);
+        EXPECT_EQ(pick.GetAccountNo(), QStringLiteral("EE22"));
+        QTimer::singleShot(0, [&] { QTest::keyClick(&pick.gridCtrl, Qt::Key_Escape); });
+        EXPECT_EQ(pick.exec(), IDCANCEL);
+    }
+    EXPECT_FALSE(Params().slot(53).isEmpty());
+    BankSelectDlg again; // starts on the first row again
+    EXPECT_EQ(again.GetAccountNo(), QStringLiteral("EE382200221020145685"));
+
+    ASSERT_TRUE(company->exec(QStringLiteral("delete from BANKACCOUNTS")));
+    BankSelectDlg none;
+    EXPECT_EQ(none.GetCount(), 0);
+    EXPECT_EQ(none.GetAccountNo(), QString());
+}
+
+TEST_F(EditorsTest, CompanyDataSavesRowOneAndFollowsOrgDataOnlyWhenStored)
+{
+    {
+        OrganisationDlg dlg;
+        EXPECT_TRUE(dlg.IsLoaded());
+        EXPECT_EQ(dlg.nameEdit.text(), OrgData().value(col::NAME).toString());
+        EXPECT_FALSE(dlg.IsModified());
+        dlg.nameEdit.setText(QStringLiteral("Uus Nimi OÜ"));
+        dlg.nameEdit.SetModified();
+        ASSERT_TRUE(dlg.Save());
+    }
+    EXPECT_EQ(scalar(QStringLiteral("select NAME from ORGANISATION where ID = 1")).toString(), QStringLiteral("Uus Nimi OÜ"));
+    EXPECT_EQ(OrgData().value(col::NAME).toString(), QStringLiteral("Uus Nimi OÜ"));
+
+    // A failed write keeps the stored data in OrgData, and the form open.
+    ASSERT_TRUE(company->exec(QStringLiteral(
+        "create trigger no_org before update on ORGANISATION begin select raise(abort, 'lukus'); end")));
+    {
+        OrganisationDlg dlg;
+        dlg.nameEdit.setText(QStringLiteral("Teine"));
+        dlg.nameEdit.SetModified();
+        EXPECT_FALSE(dlg.Save());
+        EXPECT_TRUE(boxes->lastText().contains(QStringLiteral("lukus")));
+    }
+    EXPECT_EQ(OrgData().value(col::NAME).toString(), QStringLiteral("Uus Nimi OÜ"));
+}
+
+TEST_F(EditorsTest, CompanyDataWithoutRowOneWritesRowOne)
+{
+    ASSERT_TRUE(company->execAll({QStringLiteral("delete from ORGANISATION"),
+                                  QStringLiteral("insert into ORGANISATION (ID, NAME) values (7, 'Muu rida')")}));
+    OrganisationDlg dlg;
+    EXPECT_FALSE(dlg.IsLoaded());
+    EXPECT_TRUE(dlg.nameEdit.text().isEmpty());
+    dlg.nameEdit.setText(QStringLiteral("Ettevõte AS"));
+    dlg.vatOption.setChecked(true);
+    ASSERT_TRUE(dlg.Save());
+    EXPECT_EQ(scalar(QStringLiteral("select NAME from ORGANISATION where ID = 1")).toString(), QStringLiteral("Ettevõte AS"));
+    EXPECT_EQ(scalar(QStringLiteral("select VAT from ORGANISATION where ID = 1")).toString(), QStringLiteral("1"));
+    EXPECT_EQ(count(QStringLiteral("ORGANISATION")), 2);
+    // Saved again: the same row.
+    dlg.nameEdit.setText(QStringLiteral("Ettevõte AS 2"));
+    dlg.nameEdit.SetModified();
+    ASSERT_TRUE(dlg.Save());
+    EXPECT_EQ(count(QStringLiteral("ORGANISATION")), 2);
+    EXPECT_EQ(organisation::load(companyDb())->value(col::NAME).toString(), QStringLiteral("Ettevõte AS 2"));
+}
+
+TEST_F(EditorsTest, CompanyDataEscAsksOnlyAfterAChange)
+{
+    {
+        OrganisationDlg dlg;
+        QTest::keyClick(&dlg, Qt::Key_Escape);
+        EXPECT_EQ(boxes->count(), 0);
+    }
+    {
+        OrganisationDlg dlg;
+        QTest::mouseClick(&dlg.vatOption, Qt::LeftButton);
+        EXPECT_TRUE(dlg.IsModified());
+        boxes->answer(ScriptedDialogs::No);
+        QTest::keyClick(&dlg, Qt::Key_Escape);
+        EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("Kas salvestada muutused?")});
+    }
+}
+
+TEST_F(EditorsTest, ListsColumnButtonsAreRegistered)
+{
+    clearColumnHandlers();
+    registerMasterDataButtons();
+    for (ColumnButton b : {ColumnButton::AccountList, ColumnButton::BalanceRows, ColumnButton::ProfitRows, ColumnButton::CashFlowRows,
+                           ColumnButton::ItemList, ColumnButton::ClientList, ColumnButton::DepartmentList, ColumnButton::ProjectList,
+                           ColumnButton::TaxList, ColumnButton::BankList, ColumnButton::Organisation})
+        EXPECT_TRUE(hasColumnHandler(b)) << columnButtonInfo(b).member;
+    clearColumnHandlers();
+}

@@ -1,0 +1,324 @@
+#include "mdfixture.h"
+
+#include "masterdata/accountdlg.h"
+#include "masterdata/codelistdlg.h"
+#include "masterdata/taxdlg.h"
+#include "ui/forms/smalldialogs.h"
+#include "ui/lookups.h"
+
+#include <QTest>
+
+// The shared editing protocol on real company files: save, ask and refuse
+// paths, deletes, failed writes, find and closing.
+
+namespace {
+
+const QString kSave = QStringLiteral("Kas salvestada muutused?");
+const QString kDelete = QStringLiteral("Kas kustutada rida?");
+
+bool lookupHas(xPopUpTable &list, const QString &key) { return list.FindKey(key) >= 0; }
+
+// Answers the modal find window once it runs: types text and presses key.
+void answerFind(const QString &text, Qt::Key key = Qt::Key_Return)
+{
+    QTimer::singleShot(0, [text, key] {
+        auto *dlg = qobject_cast<FindDlg *>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        dlg->findTextField.setFocus();
+        dlg->findTextField.selectAll();
+        dlg->findTextField.setText(text);
+        QTest::keyClick(&dlg->findTextField, key);
+    });
+}
+
+} // namespace
+
+using ProtocolTest = MasterDataTest;
+
+TEST_F(ProtocolTest, YesWritesANewRowAndGivesItsId)
+{
+    DepartmentDlg dlg;
+    EXPECT_EQ(dlg.gridCtrl.GetCount(), 2);
+    EXPECT_EQ(dlg.gridCtrl.GetCursor(), 0);
+    addRow(dlg, {{col::DEPARTMENTID, QStringLiteral("LADU")}, {col::NAME, QStringLiteral("Ladu")}});
+    const int row = dlg.gridCtrl.GetCursor();
+    EXPECT_EQ(row, 1); // after the cursor row, not at the end
+    boxes->answer(ScriptedDialogs::Yes);
+    dlg.AcceptEdit();
+    EXPECT_EQ(boxes->texts(), QStringList{kSave});
+    EXPECT_FALSE(dlg.gridCtrl.IsEdit());
+    EXPECT_EQ(count(QStringLiteral("DEPARTMENT"), QStringLiteral("DEPARTMENTID = 'LADU' and NAME = 'Ladu'")), 1);
+    EXPECT_EQ(dlg.gridCtrl.Get(row, QStringLiteral("ID")).toLongLong(),
+              scalar(QStringLiteral("select ID from DEPARTMENT where DEPARTMENTID = 'LADU'")).toLongLong());
+    EXPECT_EQ(dlg.gridCtrl.GetRowOp(row), RowOp::None);
+    EXPECT_TRUE(dlg.IsChanged());
+}
+
+TEST_F(ProtocolTest, NoDropsANewRowAndRevertsAChangedOne)
+{
+    DepartmentDlg dlg;
+    addRow(dlg, {{col::DEPARTMENTID, QStringLiteral("LADU")}});
+    boxes->answer(ScriptedDialogs::No);
+    dlg.AcceptEdit();
+    EXPECT_EQ(dlg.gridCtrl.GetCount(), 2);
+    EXPECT_EQ(count(QStringLiteral("DEPARTMENT")), 2);
+
+    dlg.gridCtrl.SetCursor(0);
+    const QVariant before = dlg.gridCtrl.Get(0, QStringLiteral("NAME"));
+    setCells(dlg, {{col::NAME, QStringLiteral("Muudetud")}});
+    boxes->answer(ScriptedDialogs::No);
+    dlg.AcceptEdit();
+    EXPECT_EQ(dlg.gridCtrl.Get(0, QStringLiteral("NAME")), before);
+    EXPECT_EQ(count(QStringLiteral("DEPARTMENT"), QStringLiteral("NAME = 'Muudetud'")), 0);
+    EXPECT_FALSE(dlg.IsChanged());
+}
+
+TEST_F(ProtocolTest, CancelKeepsTheRowOpenAndThePanelRunning)
+{
+    DepartmentDlg dlg;
+    addRow(dlg, {{col::DEPARTMENTID, QStringLiteral("LADU")}});
+    boxes->answer(ScriptedDialogs::Cancel);
+    dlg.ClosePanel();
+    EXPECT_TRUE(dlg.gridCtrl.IsEdit());
+    EXPECT_TRUE(dlg.gridCtrl.IsNewRow(dlg.gridCtrl.GetCursor()));
+    EXPECT_EQ(dlg.gridCtrl.Get(dlg.gridCtrl.GetCursor(), QStringLiteral("DEPARTMENTID")), QStringLiteral("LADU"));
+    EXPECT_EQ(Params().slot(37), QString()); // not closed: nothing stored
+    EXPECT_EQ(count(QStringLiteral("DEPARTMENT")), 2);
+}
+
+TEST_F(ProtocolTest, RefusedRowAsksNothingAndAddsNoRow)
+{
+    DepartmentDlg dlg;
+    addRow(dlg, {{col::DEPARTMENTID, QStringLiteral("YLD")}});
+    dlg.AddRow();
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("Selline kood on juba olemas: YLD")});
+    EXPECT_EQ(dlg.gridCtrl.GetCount(), 3);
+    EXPECT_TRUE(dlg.gridCtrl.IsEdit());
+    // Tühista drops it; then Välju closes.
+    dlg.RejectEdit();
+    EXPECT_EQ(dlg.gridCtrl.GetCount(), 2);
+}
+
+TEST_F(ProtocolTest, RenameUpdatesInPlace)
+{
+    ProjectDlg dlg;
+    setCells(dlg, {{col::NAME, QStringLiteral("Uus nimi")}});
+    boxes->answer(ScriptedDialogs::Yes);
+    dlg.AcceptEdit();
+    EXPECT_EQ(boxes->texts(), QStringList{kSave});
+    EXPECT_EQ(scalar(QStringLiteral("select NAME from PROJECT where PROJECTID = 'P001'")).toString(), QStringLiteral("Uus nimi"));
+    EXPECT_EQ(count(QStringLiteral("PROJECT")), 1);
+}
+
+TEST_F(ProtocolTest, UnchangedRowAsksNothing)
+{
+    DepartmentDlg dlg;
+    dlg.gridCtrl.StartEdit();
+    dlg.AcceptEdit();
+    dlg.gridCtrl.SetCursor(1);
+    EXPECT_EQ(boxes->count(), 0);
+    EXPECT_FALSE(dlg.IsChanged());
+}
+
+TEST_F(ProtocolTest, DeleteAsksForStoredRowsOnly)
+{
+    DepartmentDlg dlg;
+    addRow(dlg, {{col::DEPARTMENTID, QStringLiteral("UUS")}});
+    dlg.DeleteRow(); // a new row goes without a question
+    EXPECT_EQ(boxes->count(), 0);
+    EXPECT_EQ(dlg.gridCtrl.GetCount(), 2);
+
+    dlg.gridCtrl.SetCursor(0);
+    boxes->answer(ScriptedDialogs::No);
+    dlg.DeleteRow();
+    EXPECT_EQ(boxes->texts(), QStringList{kDelete});
+    EXPECT_EQ(dlg.gridCtrl.GetCount(), 2);
+    EXPECT_EQ(count(QStringLiteral("DEPARTMENT")), 2);
+
+    const QString code = dlg.gridCtrl.Get(0, QStringLiteral("DEPARTMENTID")).toString();
+    boxes->answer(ScriptedDialogs::Yes);
+    dlg.DeleteRow();
+    EXPECT_EQ(dlg.gridCtrl.GetCount(), 1);
+    EXPECT_EQ(count(QStringLiteral("DEPARTMENT"), QStringLiteral("DEPARTMENTID = '") + code + QStringLiteral("'")), 0);
+    EXPECT_TRUE(dlg.IsChanged());
+}
+
+TEST_F(ProtocolTest, TaxesAskBeforeDroppingANewRowAndRefuseAnEmptyCodeSilently)
+{
+    TaxDlg dlg;
+    const int rows = dlg.gridCtrl.GetCount();
+    addRow(dlg, {{col::NAME, QStringLiteral("Ilma koodita")}});
+    dlg.AcceptEdit();
+    EXPECT_EQ(boxes->count(), 0); // no message, no question
+    EXPECT_TRUE(dlg.gridCtrl.IsEdit());
+    boxes->answer(ScriptedDialogs::No);
+    dlg.DeleteRow();
+    EXPECT_EQ(boxes->texts(), QStringList{kDelete});
+    EXPECT_EQ(dlg.gridCtrl.GetCount(), rows + 1);
+    boxes->answer(ScriptedDialogs::Yes);
+    dlg.DeleteRow();
+    EXPECT_EQ(dlg.gridCtrl.GetCount(), rows);
+    EXPECT_EQ(count(QStringLiteral("TAX")), rows);
+}
+
+TEST_F(ProtocolTest, FailedInsertIsShownAndTheRowStaysPending)
+{
+    ASSERT_TRUE(company->exec(QStringLiteral(
+        "create trigger no_insert before insert on DEPARTMENT begin select raise(abort, 'kirjutamine keelatud'); end")));
+    const int lookupRows = departmentLookup().GetCount();
+    {
+        DepartmentDlg dlg;
+        addRow(dlg, {{col::DEPARTMENTID, QStringLiteral("LADU")}, {col::NAME, QStringLiteral("Ladu")}});
+        const int row = dlg.gridCtrl.GetCursor();
+        boxes->answer(ScriptedDialogs::Yes);
+        dlg.AcceptEdit();
+        ASSERT_EQ(boxes->count(), 2);
+        EXPECT_EQ(boxes->shown()[1].kind, ShownDialog::Warning);
+        EXPECT_TRUE(boxes->shown()[1].text.startsWith(QStringLiteral("[* ")));
+        EXPECT_TRUE(boxes->shown()[1].text.contains(QStringLiteral("kirjutamine keelatud")));
+        // Still the open new row with what was typed; nothing stored.
+        EXPECT_TRUE(dlg.gridCtrl.IsEdit());
+        EXPECT_EQ(dlg.gridCtrl.GetCursor(), row);
+        EXPECT_TRUE(dlg.gridCtrl.IsNewRow(row));
+        EXPECT_EQ(dlg.gridCtrl.Get(row, QStringLiteral("DEPARTMENTID")), QStringLiteral("LADU"));
+        EXPECT_TRUE(dlg.gridCtrl.Get(row, QStringLiteral("ID")).isNull());
+        EXPECT_EQ(count(QStringLiteral("DEPARTMENT")), 2);
+
+        // The user gives up on it; closing refills the list from what is stored.
+        dlg.RejectEdit();
+        dlg.ClosePanel();
+    }
+    EXPECT_EQ(departmentLookup().GetCount(), lookupRows);
+    EXPECT_FALSE(lookupHas(departmentLookup(), QStringLiteral("LADU")));
+}
+
+TEST_F(ProtocolTest, FailedUpdateAndDeleteKeepTheRow)
+{
+    ASSERT_TRUE(company->execAll({
+        QStringLiteral("create trigger no_update before update on PROJECT begin select raise(abort, 'muutmine keelatud'); end"),
+        QStringLiteral("create trigger no_delete before delete on PROJECT begin select raise(abort, 'kustutamine keelatud'); end"),
+    }));
+    ProjectDlg dlg;
+    setCells(dlg, {{col::NAME, QStringLiteral("Uus nimi")}});
+    boxes->answer(ScriptedDialogs::Yes);
+    dlg.AcceptEdit();
+    ASSERT_EQ(boxes->count(), 2);
+    EXPECT_TRUE(boxes->lastText().contains(QStringLiteral("muutmine keelatud")));
+    EXPECT_TRUE(dlg.gridCtrl.IsEdit());
+    EXPECT_EQ(dlg.gridCtrl.Get(0, QStringLiteral("NAME")), QStringLiteral("Uus nimi"));
+    // Leaving it asks again: the change is still pending.
+    boxes->clear();
+    boxes->answer(ScriptedDialogs::Yes);
+    dlg.AcceptEdit();
+    EXPECT_EQ(boxes->texts().first(), kSave);
+    boxes->answer(ScriptedDialogs::No);
+    dlg.AcceptEdit();
+
+    boxes->clear();
+    boxes->answer(ScriptedDialogs::Yes);
+    dlg.DeleteRow();
+    EXPECT_TRUE(boxes->lastText().contains(QStringLiteral("kustutamine keelatud")));
+    EXPECT_EQ(dlg.gridCtrl.GetCount(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select NAME from PROJECT")).toString(), QStringLiteral("Näidisprojekt"));
+}
+
+TEST_F(ProtocolTest, ClosingRefillsTheLookupOnlyAfterAWriteAndStoresTheLayout)
+{
+    {
+        DepartmentDlg dlg;
+        dlg.ClosePanel();
+    }
+    EXPECT_FALSE(Params().slot(37).isEmpty());
+    departmentLookup().Add({QStringLiteral("VOORAS")});
+    {
+        DepartmentDlg dlg; // browsing only: the list is left alone
+        dlg.ClosePanel();
+    }
+    EXPECT_TRUE(lookupHas(departmentLookup(), QStringLiteral("VOORAS")));
+    {
+        DepartmentDlg dlg;
+        addRow(dlg, {{col::DEPARTMENTID, QStringLiteral("AAA")}});
+        boxes->answer(ScriptedDialogs::Yes);
+        dlg.ClosePanel();
+    }
+    EXPECT_FALSE(lookupHas(departmentLookup(), QStringLiteral("VOORAS")));
+    ASSERT_EQ(departmentLookup().GetCount(), 3);
+    EXPECT_EQ(departmentLookup().Get(0, 0), QStringLiteral("AAA")); // in code order
+}
+
+TEST_F(ProtocolTest, AccountsLookupOffersNewDetailAccounts)
+{
+    {
+        AccountDlg dlg;
+        addRow(dlg, {{col::ACCOUNT, QStringLiteral("1020")}, {col::NAME, QStringLiteral("Teine pank")}, {col::DC, QStringLiteral("D")},
+                     {col::ROWTYPE, QStringLiteral("A")}, {col::BALANCEROW, QStringLiteral("111")}});
+        boxes->answer(ScriptedDialogs::Yes);
+        dlg.ClosePanel();
+        EXPECT_EQ(boxes->texts(), QStringList{kSave});
+    }
+    EXPECT_TRUE(lookupHas(accountLookup(), QStringLiteral("1020")));
+    EXPECT_EQ(Params().slot(31).isEmpty(), false);
+}
+
+TEST_F(ProtocolTest, FindWrapsAndLooksInTheCursorColumnOnly)
+{
+    DepartmentDlg dlg; // MYYK Müügiosakond, YLD Üldosakond
+    dlg.gridCtrl.SetCursor(0, dlg.gridCtrl.FindCol(QStringLiteral("NAME")));
+    answerFind(QStringLiteral("üld"));
+    dlg.Find();
+    EXPECT_EQ(dlg.gridCtrl.GetCursor(), 1);
+    EXPECT_EQ(dlg.FindText(), QStringLiteral("üld"));
+    EXPECT_EQ(boxes->count(), 0);
+
+    // Only the cursor row holds it: found last, the cursor stays.
+    answerFind(QStringLiteral("üld"));
+    dlg.Find();
+    EXPECT_EQ(dlg.gridCtrl.GetCursor(), 1);
+    EXPECT_EQ(boxes->count(), 0);
+
+    answerFind(QStringLiteral("pole"));
+    dlg.Find();
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("Ei leidnud otsitavat")});
+
+    // A name is not found while the cursor is in the code column.
+    boxes->clear();
+    dlg.gridCtrl.SetCursor(0, dlg.gridCtrl.FindCol(QStringLiteral("DEPARTMENTID")));
+    answerFind(QStringLiteral("osakond"));
+    dlg.Find();
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("Ei leidnud otsitavat")});
+}
+
+TEST_F(ProtocolTest, FindOnAnEmptyListAnswersAtOnce)
+{
+    ASSERT_TRUE(company->exec(QStringLiteral("delete from PROJECT")));
+    ProjectDlg dlg;
+    ASSERT_EQ(dlg.gridCtrl.GetCount(), 0);
+    answerFind(QStringLiteral("x"));
+    dlg.Find();
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("Ei leidnud otsitavat")});
+    // With an empty text too.
+    boxes->clear();
+    answerFind(QString());
+    dlg.Find();
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("Ei leidnud otsitavat")});
+}
+
+TEST_F(ProtocolTest, CodeEditorsConvertAndLimit)
+{
+    DepartmentDlg dep;
+    ProjectDlg proj;
+    const auto editor = [](ListEditor &dlg, const char *column) {
+        return dynamic_cast<EditField *>(dlg.gridCtrl.Column(QString::fromLatin1(column)).Editor());
+    };
+    EditField *depCode = editor(dep, "DEPARTMENTID");
+    EditField *projCode = editor(proj, "PROJECTID");
+    ASSERT_TRUE(depCode && projCode);
+    EXPECT_EQ(depCode->GetConvert().FilterText(QStringLiteral("äb")), QStringLiteral("ÄB"));
+    EXPECT_EQ(projCode->GetConvert().FilterText(QStringLiteral("äb")), QStringLiteral("AB"));
+    EXPECT_EQ(depCode->GetConvert().Scan(QStringLiteral(" X1 ")), QStringLiteral("X1"));
+    depCode->setText(QString(15, u'A'));
+    depCode->setFocus();
+    depCode->end(false);
+    QTest::keyClicks(depCode, QStringLiteral("B"));
+    EXPECT_EQ(depCode->text().size(), 15);
+}

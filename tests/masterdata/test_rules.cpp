@@ -1,0 +1,183 @@
+#include "mdfixture.h"
+
+#include "masterdata/listrules.h"
+
+// The rules of each list against the small-company template, one table of
+// cases per list: each case names the row and the message it must get
+// (none: the row may be written; "" refused without a box).
+
+namespace {
+
+struct Case {
+    const char *what;
+    RowValues row;
+    std::optional<QString> expected;
+};
+
+void runCases(const std::function<Verdict(const RowValues &)> &check, const std::vector<Case> &cases)
+{
+    for (const Case &c : cases) {
+        const Verdict v = check(c.row);
+        EXPECT_EQ(v, c.expected) << c.what << ": got " << v.value_or(QStringLiteral("(none)")).toStdString();
+    }
+}
+
+const QString kExists = QStringLiteral("Selline kood on juba olemas: ");
+const QString kSub = QStringLiteral("Sellel koodil on alamkoodid - tüüp peaks olema Summa");
+
+QVariant idOf(const QString &sqlText)
+{
+    sql::Query q(companyDb());
+    q.exec(sqlText);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+} // namespace
+
+using RulesTest = MasterDataTest;
+
+TEST_F(RulesTest, ChartOfAccountsEightRulesInOrder)
+{
+    const QVariant kassa = idOf(QStringLiteral("select ID from ACCOUNTS where ACCOUNT = '1000'"));
+    const QVariant raha = idOf(QStringLiteral("select ID from ACCOUNTS where ACCOUNT = '10'"));
+    const auto A = [](const char *code, const char *dc, const char *type, const char *bal, const char *profit,
+                      const char *cd = "", const char *cc = "", QVariant id = QVariant()) {
+        return RowValues{{col::ID, id}, {col::ACCOUNT, QString::fromUtf8(code)}, {col::DC, QString::fromUtf8(dc)},
+                         {col::ROWTYPE, QString::fromUtf8(type)}, {col::BALANCEROW, QString::fromUtf8(bal)},
+                         {col::PROFITROW, QString::fromUtf8(profit)}, {col::CASHFLOWD, QString::fromUtf8(cd)},
+                         {col::CASHFLOWC, QString::fromUtf8(cc)}};
+    };
+    runCases([](const RowValues &r) { return rules::account(companyDb(), r); },
+             {
+                 {"1 empty code", A("  ", "D", "A", "111", ""), QStringLiteral("Kood peab olema täidetud")},
+                 {"2 profit row without balance row", A("9000", "D", "A", "", "11"),
+                  QStringLiteral("Tulu/kulu kontodel peab olema näidatud bilansi kasumirida")},
+                 {"3 duplicate code", A("1000", "D", "A", "111", ""), kExists + QStringLiteral("1000")},
+                 {"3 own code again", A("1000", "D", "A", "111", "", "", "", kassa), std::nullopt},
+                 {"4 detail row with sub-codes", A("100", "D", "A", "111", ""), kSub},
+                 {"4 sum row with sub-codes", A("100", "D", "S", "", ""), std::nullopt},
+                 {"4 a stored sum row made detail", A("10", "D", "A", "111", "", "", "", raha), kSub},
+                 {"5 no side", A("9000", "", "A", "111", ""), QStringLiteral("Rea pool (D/K) peab olema näidatud")},
+                 {"6 no row type", A("9000", "D", "", "111", ""), QStringLiteral("Rea tüüp peab olema näidatud")},
+                 {"7 detail without statement rows", A("9000", "D", "A", "", ""),
+                  QStringLiteral("Detailireal kontol peab olema määratud bilansi või kasumirida")},
+                 {"7 detail with balance row only", A("9000", "D", "A", "111", ""), std::nullopt},
+                 {"8 sum with a cash-flow row", A("9000", "D", "S", "", "", "", "11"),
+                  QStringLiteral("Summa kontol ei saa olla bilansi-, kasumi-, ega rahavoogude rida")},
+                 {"8 sum without rows", A("9000", "D", "S", "", ""), std::nullopt},
+             });
+}
+
+TEST_F(RulesTest, WildcardsInCodesAreOrdinaryCharacters)
+{
+    // "1_" would match 10, 11, 12 ... as a pattern, "%" everything.
+    const auto A = [](const char *code) {
+        return RowValues{{col::ACCOUNT, QString::fromUtf8(code)}, {col::DC, QStringLiteral("D")},
+                         {col::ROWTYPE, QStringLiteral("A")}, {col::BALANCEROW, QStringLiteral("111")}};
+    };
+    EXPECT_EQ(rules::account(companyDb(), A("1_")), std::nullopt);
+    EXPECT_EQ(rules::account(companyDb(), A("%")), std::nullopt);
+    EXPECT_EQ(rules::subCodes(companyDb(), col::ACCOUNTS, col::ACCOUNT, QVariant(), QStringLiteral("1_")).count, 0);
+    ASSERT_TRUE(company->exec(QStringLiteral("insert into ACCOUNTS (ACCOUNT, DC, ROWTYPE) values ('1_9', 'D', 'S')")));
+    EXPECT_EQ(rules::account(companyDb(), A("1_")), kSub);
+    EXPECT_EQ(rules::schemeRow(companyDb(), QStringLiteral("B"),
+                               RowValues{{col::ROWNO, QStringLiteral("1%")}, {col::ROWTYPE, QStringLiteral("A")}, {col::SIGN, QStringLiteral("+")}}),
+              std::nullopt);
+}
+
+TEST_F(RulesTest, SchemeRowsSignsAndCodesPerScheme)
+{
+    const auto R = [](const char *code, const char *type, const char *sign, QVariant id = QVariant()) {
+        return RowValues{{col::ID, id}, {col::ROWNO, QString::fromUtf8(code)}, {col::ROWTYPE, QString::fromUtf8(type)},
+                         {col::SIGN, QString::fromUtf8(sign)}};
+    };
+    ASSERT_TRUE(company->exec(QStringLiteral("insert into ACCTYPE (ROWNO, NAME, REPORT, ROWTYPE, SIGN) values ('551', 'x', 'B', 'A', '+')")));
+    const QVariant b11 = idOf(QStringLiteral("select ID from ACCTYPE where REPORT = 'B' and ROWNO = '11'"));
+    const auto in = [](const char *scheme) {
+        return [scheme](const RowValues &r) { return rules::schemeRow(companyDb(), QString::fromLatin1(scheme), r); };
+    };
+    runCases(in("B"), {
+                          {"empty code", R(" ", "A", "+"), QStringLiteral("Kood peab olema täidetud")},
+                          {"no type", R("9", "", "+"), QStringLiteral("Rea tüüp peab olema täidetud")},
+                          {"B needs a sign", R("9", "A", ""), QStringLiteral("Aktiva/passiva peab olema täidetud")},
+                          {"duplicate in B", R("111", "A", "-"), kExists + QStringLiteral("111")},
+                          {"stored sum row over sub-rows made detail", R("11", "A", "-", b11), kSub},
+                          {"new detail over sub-rows", R("55", "A", "-"), kSub},
+                          {"new sum over sub-rows", R("55", "S", "-"), std::nullopt},
+                          {"stored sum row saved again", R("11", "S", "-", b11), std::nullopt},
+                          {"new detail under a detail parent", R("1111", "A", "-"), std::nullopt},
+                          {"new sum row", R("9", "S", "+"), std::nullopt},
+                      });
+    runCases(in("P"), {
+                          {"P needs a sign", R("9", "A", ""), QStringLiteral("Tulu/Kulu peab olema täidetud")},
+                          {"111 is free in P", R("111", "A", "+"), std::nullopt},
+                          {"duplicate in P", R("171", "A", "-"), kExists + QStringLiteral("171")},
+                      });
+    runCases(in("C"), {
+                          {"C takes an empty sign", R("9", "A", ""), std::nullopt},
+                          {"duplicate in C", R("11", "S", ""), kExists + QStringLiteral("11")},
+                      });
+    EXPECT_EQ(rules::schemeSignMessage(QStringLiteral("C")), QString());
+}
+
+TEST_F(RulesTest, TaxesCodeRules)
+{
+    const QVariant vat24 = idOf(QStringLiteral("select ID from TAX where TAXID = '24'"));
+    runCases([](const RowValues &r) { return rules::tax(companyDb(), r); },
+             {
+                 {"empty code refused silently", RowValues{{col::TAXID, QStringLiteral("  ")}}, QString()},
+                 {"duplicate", RowValues{{col::TAXID, QStringLiteral("24")}}, kExists + QStringLiteral("24")},
+                 {"own code", RowValues{{col::ID, vat24}, {col::TAXID, QStringLiteral("24")}}, std::nullopt},
+                 {"new code, nothing else needed", RowValues{{col::TAXID, QStringLiteral("X")}}, std::nullopt},
+             });
+}
+
+TEST_F(RulesTest, BankAccountsNumberAndLedgerAccount)
+{
+    const auto B = [](const char *no, const char *account) {
+        return RowValues{{col::ACCOUNTNO, QString::fromUtf8(no)}, {col::ACCOUNT, QString::fromUtf8(account)}};
+    };
+    runCases([](const RowValues &r) { return rules::bankAccount(companyDb(), r); },
+             {
+                 {"no number", B(" ", "1010"), QStringLiteral("Kood peab olema täidetud")},
+                 {"no ledger account", B("EE11", ""), QStringLiteral("Konto peab olema täidetud")},
+                 {"number taken", B("EE382200221020145685", "1000"),
+                  QStringLiteral("Selline pangakonto on juba olemas: EE382200221020145685")},
+                 {"ledger account taken", B("EE11", "1010"),
+                  QStringLiteral("Konto on juba seotud teise pangakontoga: EE382200221020145685")},
+                 {"free", B("EE11", "1000"), std::nullopt},
+             });
+}
+
+TEST_F(RulesTest, ItemsTypeAndAccounts)
+{
+    const auto I = [](const char *code, const char *type, const char *sales, const char *stock, const char *cost) {
+        return RowValues{{col::ITEMID, QString::fromUtf8(code)}, {col::ITEMTYPE, QString::fromUtf8(type)},
+                         {col::ACCOUNT, QString::fromUtf8(sales)}, {col::SACCOUNT, QString::fromUtf8(stock)},
+                         {col::CACCOUNT, QString::fromUtf8(cost)}};
+    };
+    runCases([](const RowValues &r) { return rules::item(companyDb(), r); },
+             {
+                 {"no code, no message", I("", "G", "3000", "1400", "4000"), QString()},
+                 {"no type", I("X1", "", "", "", ""), QStringLiteral("Artikli tüüp ei tohi olla tühi")},
+                 {"service without sales account", I("X1", "S", "", "", ""), QStringLiteral("Müügikonto peab olema täidetud")},
+                 {"auxiliary without sales account", I("X1", "H", "", "", ""), std::nullopt},
+                 {"goods without stock account", I("X1", "G", "3000", "", ""), QStringLiteral("Konto peab olema täidetud")},
+                 {"goods without cost account", I("X1", "G", "3000", "1400", ""), QStringLiteral("Kulukonto peab olema täidetud")},
+                 {"goods complete", I("X1", "G", "3000", "1400", "4000"), std::nullopt},
+             });
+    ASSERT_TRUE(company->exec(QStringLiteral("insert into ITEMS (ITEMID, ITEMTYPE) values ('X1', 'H')")));
+    EXPECT_EQ(rules::item(companyDb(), I("X1", "H", "", "", "")), kExists + QStringLiteral("X1"));
+}
+
+TEST_F(RulesTest, ClientsDepartmentsProjectsCodes)
+{
+    EXPECT_EQ(rules::client(companyDb(), RowValues{{col::CLIENTID, QString()}}), QStringLiteral("Kood peab olema täidetud"));
+    EXPECT_EQ(rules::client(companyDb(), RowValues{{col::CLIENTID, QStringLiteral("OSTJA")}}), kExists + QStringLiteral("OSTJA"));
+    EXPECT_EQ(rules::client(companyDb(), RowValues{{col::CLIENTID, QStringLiteral("UUS")}}), std::nullopt);
+    EXPECT_EQ(rules::department(companyDb(), RowValues{{col::DEPARTMENTID, QStringLiteral("YLD")}}), kExists + QStringLiteral("YLD"));
+    // Codes compare exactly: case matters.
+    EXPECT_EQ(rules::department(companyDb(), RowValues{{col::DEPARTMENTID, QStringLiteral("yld")}}), std::nullopt);
+    EXPECT_EQ(rules::project(companyDb(), RowValues{{col::PROJECTID, QStringLiteral(" ")}}), QStringLiteral("Kood peab olema täidetud"));
+    EXPECT_EQ(rules::project(companyDb(), RowValues{{col::PROJECTID, QStringLiteral("P001")}}), kExists + QStringLiteral("P001"));
+}
