@@ -1,0 +1,160 @@
+#include "mdfixture.h"
+
+#include "masterdata/balancedlg.h"
+#include "masterdata/codelistdlg.h"
+#include "masterdata/registration.h"
+#include "masterdata/taxdlg.h"
+#include "shell/columnbuttons.h"
+#include "shell/mainpage.h"
+#include "shell/mainwindow.h"
+#include "ui/help.h"
+#include "ui/lookups.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+// As a user works: the lists column opens an editor in the main window, a
+// row is typed and saved, and the editor is closed with Esc.
+
+namespace {
+
+void typeInto(QWidget *w, const QString &text)
+{
+    for (QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &press);
+    }
+}
+
+} // namespace
+
+class UserFlowTest : public MasterDataTest {
+protected:
+    void SetUp() override
+    {
+        MasterDataTest::SetUp();
+        ASSERT_TRUE(settingsDir.isValid());
+        window = std::make_unique<Lodrek>(settingsDir.path() + QStringLiteral("/Lodrek.cfg"));
+        companyDbPath() = company->path();
+        companyName() = QStringLiteral("Firma");
+        companyTitle() = QStringLiteral("Lodrek - Firma");
+        registerMasterDataButtons();
+    }
+    void TearDown() override
+    {
+        clearColumnHandlers();
+        window.reset();
+        companyDbPath().clear();
+        companyName().clear();
+        companyTitle() = programTitle();
+        MasterDataTest::TearDown();
+    }
+    QTemporaryDir settingsDir;
+    std::unique_ptr<Lodrek> window;
+};
+
+TEST_F(UserFlowTest, DepartmentTypedSavedAndOfferedAfterEsc)
+{
+    window->show();
+    MainPage page;
+    window->host()->SetMainPage(&page);
+    window->setWindowTitle(companyTitle());
+    QString titleWhileOpen;
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        auto *dlg = dynamic_cast<DepartmentDlg *>(currentPanel());
+        ASSERT_NE(dlg, nullptr);
+        ran = true;
+        titleWhileOpen = window->windowTitle();
+        dlg->addBtn.click();
+        auto *code = dynamic_cast<EditField *>(dlg->gridCtrl.Column(QStringLiteral("DEPARTMENTID")).Editor());
+        ASSERT_NE(code, nullptr);
+        typeInto(code, QStringLiteral("ladu ä"));
+        boxes->answer(ScriptedDialogs::Yes);
+        QTest::keyClick(dlg, Qt::Key_Escape);
+        if (dlg->IsRunning())
+            dlg->closeBtn.click();
+    });
+    page.lists.departmentBtn.click();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(titleWhileOpen, QStringLiteral("Lodrek - Firma - Osakonnad"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Lodrek - Firma"));
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("Kas salvestada muutused?")});
+    EXPECT_EQ(count(QStringLiteral("DEPARTMENT"), QStringLiteral("DEPARTMENTID = 'LADU Ä'")), 1);
+    EXPECT_GE(departmentLookup().FindKey(QStringLiteral("LADU Ä")), 0);
+}
+
+TEST_F(UserFlowTest, EditorKeysFindAndHelp)
+{
+    QStringList topics;
+    setHelpHandler([&](const QString &id) { topics << id; });
+    {
+        TaxDlg dlg;
+        QTest::keyClick(&dlg, Qt::Key_F1);
+        dlg.helpBtn.click();
+        BalanceDlg p(QStringLiteral("P"));
+        QTest::keyClick(&p, Qt::Key_F1);
+        QTimer::singleShot(0, [] {
+            if (QWidget *w = QApplication::activeModalWidget())
+                QTest::keyClick(w, Qt::Key_Escape);
+        });
+        QTest::keyClick(&dlg, Qt::Key_F, Qt::ControlModifier); // the find window, cancelled
+    }
+    setHelpHandler({});
+    EXPECT_EQ(topics, (QStringList{QStringLiteral("topic://Lodrek/app/Maksud$et-ee"), QStringLiteral("topic://Lodrek/app/Maksud$et-ee"),
+                                   QStringLiteral("topic://Lodrek/app/Kasumiread$et-ee")}));
+    EXPECT_EQ(boxes->count(), 0);
+}
+
+TEST_F(UserFlowTest, CodeEditorsOfEachList)
+{
+    struct Case {
+        const char *what;
+        std::function<std::unique_ptr<ListEditor>()> make;
+        const char *column;
+        const char *typed;
+        const char *shown;
+        int maxChars; // 0: no limit
+    };
+    const std::vector<Case> cases{
+        {"department code keeps accents", [] { return std::make_unique<DepartmentDlg>(); }, "DEPARTMENTID", "äb", "ÄB", 15},
+        {"project code folds to ASCII", [] { return std::make_unique<ProjectDlg>(); }, "PROJECTID", "äb", "AB", 15},
+        {"tax code", [] { return std::make_unique<TaxDlg>(); }, "TAXID", "a1b", "A1B", 3},
+        {"tax name", [] { return std::make_unique<TaxDlg>(); }, "NAME", "Käibemaks", "Käibemaks", 30},
+        {"scheme code", [] { return std::make_unique<BalanceDlg>(QStringLiteral("B")); }, "ROWNO", "ab", "AB", 0},
+    };
+    for (const Case &c : cases) {
+        std::unique_ptr<ListEditor> dlg = c.make();
+        auto *edit = dynamic_cast<EditField *>(dlg->gridCtrl.Column(QString::fromLatin1(c.column)).Editor());
+        ASSERT_NE(edit, nullptr) << c.what;
+        edit->clear();
+        typeInto(edit, QString::fromUtf8(c.typed));
+        EXPECT_EQ(edit->text(), QString::fromUtf8(c.shown)) << c.what;
+        if (c.maxChars > 0) {
+            edit->setText(QString(c.maxChars, u'X'));
+            edit->end(false);
+            typeInto(edit, QStringLiteral("Y"));
+            EXPECT_EQ(edit->text().size(), c.maxChars) << c.what;
+        }
+        EXPECT_EQ(edit->GetConvert().Scan(QStringLiteral(" X ")).toString().trimmed(), QStringLiteral("X")) << c.what;
+    }
+}
+
+TEST_F(UserFlowTest, SchemeSignTextsStoreTheirSigns)
+{
+    BalanceDlg b(QStringLiteral("B"));
+    BalanceDlg p(QStringLiteral("P"));
+    auto *bSign = dynamic_cast<xCombo *>(b.gridCtrl.Column(QStringLiteral("SIGN")).Editor());
+    auto *pSign = dynamic_cast<xCombo *>(p.gridCtrl.Column(QStringLiteral("SIGN")).Editor());
+    ASSERT_TRUE(bSign && pSign);
+    const auto pick = [](xCombo *c, const char *text) {
+        c->setText(QString::fromUtf8(text));
+        return c->GetData();
+    };
+    EXPECT_EQ(pick(bSign, "Aktiva"), QStringLiteral("-"));
+    EXPECT_EQ(pick(bSign, "Passiva"), QStringLiteral("+"));
+    EXPECT_EQ(pick(pSign, "Kulu"), QStringLiteral("-"));
+    EXPECT_EQ(pick(pSign, "Tulu"), QStringLiteral("+"));
+    EXPECT_EQ(b.gridCtrl.Column(QStringLiteral("SIGN")).Caption(), QStringLiteral("A/P"));
+    EXPECT_EQ(p.gridCtrl.Column(QStringLiteral("SIGN")).Caption(), QStringLiteral("T/K"));
+}
