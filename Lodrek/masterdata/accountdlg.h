@@ -27,6 +27,7 @@ public:
 protected:
     Verdict Validate(const RowValues &row) override;
     void RefillLookup() override;
+    bool ShowsLoadError() const override { return true; }
 
 private:
     void FillRowLists();

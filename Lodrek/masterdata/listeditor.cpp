@@ -69,8 +69,11 @@ void ListEditor::FinishSetup()
 void ListEditor::Load()
 {
     gridCtrl.Clear();
-    // A failed read shows nothing: the grid keeps the rows read before it.
-    const QList<QVariantList> rows = m_table.load(Db());
+    // The grid keeps the rows read before a failure.
+    QString error;
+    const QList<QVariantList> rows = m_table.load(Db(), &error);
+    if (!error.isEmpty() && ShowsLoadError())
+        ShowDbError(error);
     for (const QVariantList &row : rows)
         gridCtrl.Add(row);
     gridCtrl.ClearOperations();

@@ -59,6 +59,8 @@ protected:
     virtual Verdict Validate(const RowValues &row) = 0;
     // Refills the editor's look-up list after a write; none by default.
     virtual void RefillLookup() {}
+    // Whether a failed read of the rows is shown (it is not by default).
+    virtual bool ShowsLoadError() const { return false; }
 
     // Ends the open edit accepting it; false when the row stayed open.
     bool AcceptOpenRow() { return gridCtrl.EndEdit(true); }

@@ -278,3 +278,36 @@ TEST_F(EditorsTest, ListsColumnButtonsAreRegistered)
         EXPECT_TRUE(hasColumnHandler(b)) << columnButtonInfo(b).member;
     clearColumnHandlers();
 }
+
+TEST_F(EditorsTest, CompanyDataCancelAndCtrlQWriteNothing)
+{
+    const QString before = company->dump();
+    {
+        OrganisationDlg dlg;
+        dlg.nameEdit.setText(QStringLiteral("Ei salvestata"));
+        dlg.nameEdit.SetModified();
+        QTest::keyClick(&dlg, Qt::Key_Q, Qt::ControlModifier);
+        dlg.rejectBtn.click();
+    }
+    EXPECT_EQ(boxes->count(), 0);
+    EXPECT_EQ(company->dump(), before);
+    EXPECT_NE(OrgData().value(col::NAME).toString(), QStringLiteral("Ei salvestata"));
+}
+
+TEST_F(EditorsTest, ChartOfAccountsShowsAFailedReadAndOffersSchemeRows)
+{
+    AccountDlg dlg;
+    // Each statement-row list starts with an empty row to clear a cell.
+    ASSERT_GT(dlg.balanceRowList.GetCount(), 1);
+    EXPECT_TRUE(dlg.balanceRowList.Get(0, 0).toString().isEmpty());
+    EXPECT_EQ(dlg.balanceRowList.GetCount(), 1 + count(QStringLiteral("ACCTYPE"), QStringLiteral("REPORT = 'B' and ROWTYPE = 'A'")));
+    EXPECT_EQ(dlg.cashFlowDList.GetCount(), dlg.cashFlowCList.GetCount());
+    EXPECT_EQ(dlg.gridCtrl.Get(0, QStringLiteral("ACCOUNT")), QStringLiteral("1"));
+    EXPECT_EQ(dlg.gridCtrl.Get(1, QStringLiteral("ACCOUNT")), QStringLiteral("10"));
+
+    ASSERT_TRUE(company->exec(QStringLiteral("alter table ACCOUNTS rename to ACCOUNTS_OLD")));
+    AccountDlg broken;
+    EXPECT_EQ(broken.gridCtrl.GetCount(), 0);
+    ASSERT_EQ(boxes->count(), 1);
+    EXPECT_TRUE(boxes->lastText().startsWith(QStringLiteral("[* ")));
+}
