@@ -3,6 +3,7 @@
 #include "data/globals.h"
 #include "data/schema.h"
 #include "data/values.h"
+#include "masterdata/panelkeys.h"
 #include "reports/engine/qtf.h"
 #include "reports/engine/reportdlg.h"
 #include "ui/forms/smalldialogs.h"
@@ -57,6 +58,9 @@ void ListEditor::BeginColumns()
 void ListEditor::FinishSetup()
 {
     gridCtrl.Ready(true);
+    // Esc, F1, Ctrl+F and Ctrl+Tab are the panel's even while a row is open
+    // in the grid's editors (Esc closes, asking about the open row).
+    m_keys = std::make_unique<PanelKeys>(this, [this](QKeyEvent *e) { return PanelKey(e) && Key(e); });
     const QString layout = Params().slot(m_options.paramsSlot);
     if (!layout.isEmpty())
         gridCtrl.LoadFromString(layout);
@@ -227,6 +231,22 @@ void ListEditor::Find()
     RunFind(this, m_findText, [this](const QString &text) { return SearchFrom(text); });
     gridCtrl.setFocus();
     gridCtrl.StartEdit();
+}
+
+bool ListEditor::PanelKey(const QKeyEvent *e)
+{
+    const auto mods = e->modifiers() & ~Qt::KeypadModifier;
+    switch (e->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_F1:
+        return mods == Qt::NoModifier;
+    case Qt::Key_F:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return mods == Qt::ControlModifier;
+    default:
+        return false;
+    }
 }
 
 bool ListEditor::Key(QKeyEvent *e)

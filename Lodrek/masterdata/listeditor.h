@@ -6,6 +6,7 @@
 #include "ui/panel.h"
 
 #include <QSqlDatabase>
+#include <memory>
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +19,8 @@
 //
 // A write that fails is shown as a database error and the row stays open and
 // pending with the typed values: nothing that was not stored is shown as saved.
+class PanelKeys;
+
 class ListEditor : public WithListLayout<xParentCtrl> {
     Q_OBJECT
 public:
@@ -78,12 +81,14 @@ private:
     void OnAcceptRow();
     void OnRemoveRow();
     bool WriteRow(int row, RowOp op);
+    static bool PanelKey(const QKeyEvent *e);
     bool SearchFrom(const QString &text);
 
     ListTable m_table;
     Options m_options;
     bool m_changed = false;
     QString m_findText;
+    std::unique_ptr<PanelKeys> m_keys;
 };
 
 // The page-header format of the printed lists: company name, title, "Leht".

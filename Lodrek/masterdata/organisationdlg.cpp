@@ -2,6 +2,7 @@
 
 #include "data/schema.h"
 #include "masterdata/organisation.h"
+#include "masterdata/panelkeys.h"
 #include "ui/help.h"
 #include "ui/lodrekimg.h"
 #include "ui/messages.h"
@@ -33,7 +34,7 @@ OrganisationDlg::OrganisationDlg(QWidget *parent) : WithOrganisationLayout<xPare
     connect(&helpBtn, &QPushButton::clicked, this, [this] { ShowHelp(); });
     connect(&acceptBtn, &QPushButton::clicked, this, [this] { SaveAndClose(); });
     connect(&rejectBtn, &QPushButton::clicked, this, [this] { ClosePanel(); });
-    m_keys = std::make_unique<form::KeyRouter>(this, [this](QKeyEvent *e) { return Key(e); });
+    m_keys = std::make_unique<PanelKeys>(this, [this](QKeyEvent *e) { return Key(e); });
 }
 
 OrganisationDlg::~OrganisationDlg() = default;

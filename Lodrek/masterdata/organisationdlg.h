@@ -6,9 +6,7 @@
 
 #include <memory>
 
-namespace form {
-class KeyRouter;
-}
+class PanelKeys;
 
 // "Ettevõtte andmed": the company's own data, row 1 of ORGANISATION. A save
 // that is stored also becomes OrgData; a failed one is shown and the form
@@ -35,5 +33,5 @@ private:
     const ValueCtrl &Field(const SqlId &column) const;
 
     bool m_loaded = false;
-    std::unique_ptr<form::KeyRouter> m_keys;
+    std::unique_ptr<PanelKeys> m_keys;
 };

@@ -71,7 +71,7 @@ TEST_F(UserFlowTest, DepartmentTypedSavedAndOfferedAfterEsc)
         ASSERT_NE(code, nullptr);
         typeInto(code, QStringLiteral("ladu ä"));
         boxes->answer(ScriptedDialogs::Yes);
-        QTest::keyClick(dlg, Qt::Key_Escape);
+        QTest::keyClick(code, Qt::Key_Escape); // in the open row: the panel closes, asking first
         if (dlg->IsRunning())
             dlg->closeBtn.click();
     });
@@ -104,6 +104,20 @@ TEST_F(UserFlowTest, EditorKeysFindAndHelp)
     EXPECT_EQ(topics, (QStringList{QStringLiteral("topic://Lodrek/app/Maksud$et-ee"), QStringLiteral("topic://Lodrek/app/Maksud$et-ee"),
                                    QStringLiteral("topic://Lodrek/app/Kasumiread$et-ee")}));
     EXPECT_EQ(boxes->count(), 0);
+}
+
+TEST_F(UserFlowTest, EscOnAnEmptyNewRowIsRefusedAndTheListStaysOpen)
+{
+    ProjectDlg dlg;
+    dlg.AddRow();
+    auto *code = dynamic_cast<EditField *>(dlg.gridCtrl.Column(QStringLiteral("PROJECTID")).Editor());
+    ASSERT_NE(code, nullptr);
+    QTest::keyClick(code, Qt::Key_Escape);
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("Kood peab olema täidetud")});
+    EXPECT_TRUE(dlg.gridCtrl.IsEdit());
+    EXPECT_EQ(Params().slot(38), QString()); // not closed
+    dlg.rejectBtn.click();
+    EXPECT_EQ(dlg.gridCtrl.GetCount(), 1);
 }
 
 TEST_F(UserFlowTest, CodeEditorsOfEachList)
