@@ -82,7 +82,6 @@ int runLodrek(const QString &lockFolder)
 int lodrekMain(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Lodrek"));
     // The main window's own loop ends the program; no other window does.
     QApplication::setQuitOnLastWindowClosed(false);
     return runLodrek();
