@@ -82,6 +82,9 @@ int runLodrek(const QString &lockFolder)
 int lodrekMain(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // The application name stays the executable's: the single-instance lock
+    // compares it with the name of the process that holds the lock, and a
+    // mismatch would let a second copy take a running copy's lock.
     // The main window's own loop ends the program; no other window does.
     QApplication::setQuitOnLastWindowClosed(false);
     return runLodrek();
