@@ -35,6 +35,7 @@ protected:
         Params().clear();
         ParamsLocal().clear();
         OrgData().clear();
+        autoEntryNumbering() = false;
         clearColumnHandlers();
         setCompanySelector(nullptr);
     }

@@ -1,4 +1,5 @@
 #include "data/frame.h"
+#include "shellfixture.h"
 #include "data/globals.h"
 #include "data/schema.h"
 #include "shell/companydata.h"
@@ -18,25 +19,8 @@ QStringList column(const xPopUpTable &t, int index)
     return out;
 }
 
-class CompanyDataTest : public ::testing::Test {
+class CompanyDataTest : public ShellTest {
 protected:
-    void SetUp() override
-    {
-        Params().clear();
-        ParamsLocal().clear();
-        OrgData().clear();
-        autoEntryNumbering() = false;
-    }
-    void TearDown() override
-    {
-        closeCompanyDb();
-        companyDbPath().clear();
-        companyName().clear();
-        companyTitle() = programTitle();
-        ParamsLocal().clear();
-        OrgData().clear();
-    }
-
     void open(const TempCompany &c, const QString &name)
     {
         ASSERT_TRUE(openCompanyDb(c.path()));
