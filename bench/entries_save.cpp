@@ -2,8 +2,8 @@
 // written in its own transaction (header row plus its entries) into a company
 // file, as the document editors save them. Reports documents per second.
 // The second argument picks the journal: 0 as the program opens company
-// files (rollback journal, full sync: bound by the disk's flushes), 1 WAL
-// with normal sync, for comparison.
+// files (rollback journal, full sync: bound by the disk's flushes); 1 WAL with
+// normal sync and 2 WAL with full sync, for comparison.
 //
 //   build/<dir>/bench/bench_entries_save [--benchmark_filter=...]
 
@@ -23,15 +23,17 @@ namespace {
 // A company file made from the schema, on its own connection.
 class BenchCompany {
 public:
-    explicit BenchCompany(bool wal)
+    // journal: 0 rollback journal with full sync, 1 WAL with normal sync, 2 WAL with full sync
+    explicit BenchCompany(int journal)
         : m_name(QStringLiteral("bench-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
     {
         m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         m_db.setDatabaseName(m_dir.filePath(QStringLiteral("company.db")));
         m_ok = m_db.open();
         sql::Query q(m_db);
-        if (wal)
-            m_ok = m_ok && q.exec(QStringLiteral("pragma journal_mode=WAL")) && q.exec(QStringLiteral("pragma synchronous=NORMAL"));
+        if (journal > 0)
+            m_ok = m_ok && q.exec(QStringLiteral("pragma journal_mode=WAL"))
+                && q.exec(journal == 1 ? QStringLiteral("pragma synchronous=NORMAL") : QStringLiteral("pragma synchronous=FULL"));
         for (const QString &s : schema::creationStatements())
             m_ok = m_ok && q.exec(s);
     }
@@ -82,7 +84,7 @@ void BM_SaveDocuments(benchmark::State &state)
     const int documents = int(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        BenchCompany company(state.range(1) == 1);
+        BenchCompany company(int(state.range(1)));
         if (!company.ok()) {
             state.SkipWithError("company file not created");
             return;
@@ -100,8 +102,8 @@ void BM_SaveDocuments(benchmark::State &state)
 }
 
 BENCHMARK(BM_SaveDocuments)
-    ->ArgNames({"documents", "wal"})
-    ->ArgsProduct({{10000, 20000}, {0, 1}})
+    ->ArgNames({"documents", "journal"})
+    ->ArgsProduct({{10000, 20000}, {0, 1, 2}})
     ->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
