@@ -15,9 +15,18 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
 #include <sys/resource.h>
 
 namespace {
+
+// Processor time of this process, seconds: steadier than wall time on a busy machine.
+double cpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
 
 QString ledgerBody(int rows)
 {
@@ -53,19 +62,23 @@ int runOne(int rows)
 
     QElapsedTimer t;
     t.start();
+    double cpu = cpuSeconds();
     report.Render();
     const qint64 layoutMs = t.elapsed();
+    const double layoutCpu = cpuSeconds() - cpu;
 
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("ledger.pdf"));
     t.restart();
+    cpu = cpuSeconds();
     const bool ok = writeReportPdf(report, pdf);
     const qint64 pdfMs = t.elapsed();
+    const double pdfCpu = cpuSeconds() - cpu;
 
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
-    std::printf("rows %d: pages %d, layout %.2f s, PDF %.2f s (%s, %.1f MiB), peak memory %.0f MiB\n", rows,
-                report.pageCount(), layoutMs / 1000.0, pdfMs / 1000.0, ok ? "written" : "FAILED",
+    std::printf("rows %d: pages %d, layout %.2f s (cpu %.2f s), PDF %.2f s (cpu %.2f s; %s, %.1f MiB), peak memory %.0f MiB\n",
+                rows, report.pageCount(), layoutMs / 1000.0, layoutCpu, pdfMs / 1000.0, pdfCpu, ok ? "written" : "FAILED",
                 QFileInfo(pdf).size() / 1048576.0, ru.ru_maxrss / 1024.0);
     std::fflush(stdout);
     return ok ? 0 : 1;
