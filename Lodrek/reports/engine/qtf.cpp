@@ -417,9 +417,11 @@ private:
         auto table = std::make_unique<Table>(std::move(tb.table));
         const size_t rows = tb.cells.size() / size_t(n);
         table->rows.resize(rows);
-        for (size_t r = 0; r < rows; ++r)
+        for (size_t r = 0; r < rows; ++r) {
+            table->rows[r].reserve(size_t(n));
             for (int c = 0; c < n; ++c)
                 table->rows[r].push_back(std::move(tb.cells[r * size_t(n) + size_t(c)]));
+        }
         normalize(*table);
         addBlock(std::move(table));
         m_afterTable = true;
