@@ -20,7 +20,7 @@
 
 namespace {
 
-struct ControlSpec {
+struct ControlRow {
     const char *name;
     const char *kind;
     const char *caption;
@@ -29,15 +29,15 @@ struct ControlSpec {
     bool takesFocus;
 };
 
-struct FormSpec {
+struct FormTable {
     const char *name;
     int width;
     int height;
-    std::vector<ControlSpec> controls;
+    std::vector<ControlRow> controls;
 };
 
 // clang-format off
-const FormSpec kForms[] = {
+const FormTable kForms[] = {
     {"FindLayout", 340, 28, {
         {"findTextField", "EditField", "", "left 4 width 200", "top 4 height 20", true},
         {"findBtn", "QPushButton", "Ot&si", "left 208 width 64", "top 4 height 20", true},
@@ -517,7 +517,7 @@ std::pair<int, int> span(const char *text, int extent)
     return {x, extent - x - y};
 }
 
-QRect expectedRect(const ControlSpec &c, QSize owner)
+QRect expectedRect(const ControlRow &c, QSize owner)
 {
     const auto [x, w] = span(c.horizontal, owner.width());
     const auto [y, h] = span(c.vertical, owner.height());
@@ -533,7 +533,7 @@ QString captionOf(QWidget *w)
     return {};
 }
 
-class FormsTest : public ::testing::TestWithParam<FormSpec> {
+class FormsTest : public ::testing::TestWithParam<FormTable> {
 protected:
     void SetUp() override { AnchorLayout::setZoomNumerators(99, 13); }
     void TearDown() override { AnchorLayout::setZoomNumerators(0, 0); }
@@ -543,18 +543,18 @@ protected:
 
 TEST_P(FormsTest, MembersKindsCaptionsAndPlaces)
 {
-    const FormSpec &spec = GetParam();
-    std::unique_ptr<QWidget> owner = factories().at(spec.name)();
-    EXPECT_EQ(owner->objectName(), QString::fromLatin1(spec.name));
-    EXPECT_EQ(owner->minimumSize(), QSize(spec.width, spec.height));
-    EXPECT_EQ(owner->size(), QSize(spec.width, spec.height));
+    const FormTable &form = GetParam();
+    std::unique_ptr<QWidget> owner = factories().at(form.name)();
+    EXPECT_EQ(owner->objectName(), QString::fromLatin1(form.name));
+    EXPECT_EQ(owner->minimumSize(), QSize(form.width, form.height));
+    EXPECT_EQ(owner->size(), QSize(form.width, form.height));
 
     const QList<QWidget *> controls = owner->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
-    ASSERT_EQ(controls.size(), qsizetype(spec.controls.size()));
-    for (size_t i = 0; i < spec.controls.size(); ++i) {
-        const ControlSpec &c = spec.controls[i];
+    ASSERT_EQ(controls.size(), qsizetype(form.controls.size()));
+    for (size_t i = 0; i < form.controls.size(); ++i) {
+        const ControlRow &c = form.controls[i];
         QWidget *w = controls.at(qsizetype(i));
-        SCOPED_TRACE(std::string(spec.name) + "." + c.name);
+        SCOPED_TRACE(std::string(form.name) + "." + c.name);
         EXPECT_EQ(w->objectName(), QString::fromLatin1(c.name));
         EXPECT_STREQ(w->metaObject()->className(), c.kind);
         EXPECT_EQ(captionOf(w), QString::fromUtf8(c.caption));
@@ -566,24 +566,24 @@ TEST_P(FormsTest, MembersKindsCaptionsAndPlaces)
     }
 
     // Grown by 100 x 60: every control follows its anchors.
-    const QSize grown(spec.width + 100, spec.height + 60);
+    const QSize grown(form.width + 100, form.height + 60);
     owner->resize(grown);
     owner->layout()->setGeometry(QRect(QPoint(), grown));
-    for (size_t i = 0; i < spec.controls.size(); ++i) {
-        SCOPED_TRACE(std::string(spec.name) + "." + spec.controls[i].name + " grown");
-        EXPECT_EQ(controls.at(qsizetype(i))->geometry(), expectedRect(spec.controls[i], grown));
+    for (size_t i = 0; i < form.controls.size(); ++i) {
+        SCOPED_TRACE(std::string(form.name) + "." + form.controls[i].name + " grown");
+        EXPECT_EQ(controls.at(qsizetype(i))->geometry(), expectedRect(form.controls[i], grown));
     }
 }
 
 TEST_P(FormsTest, TabFollowsTheTable)
 {
-    const FormSpec &spec = GetParam();
-    std::unique_ptr<QWidget> owner = factories().at(spec.name)();
+    const FormTable &form = GetParam();
+    std::unique_ptr<QWidget> owner = factories().at(form.name)();
     owner->show();
     QApplication::processEvents();
 
     std::vector<std::string> expected;
-    for (const ControlSpec &c : spec.controls)
+    for (const ControlRow &c : form.controls)
         if (c.takesFocus)
             expected.emplace_back(c.name);
 
@@ -612,7 +612,7 @@ TEST_P(FormsTest, TabFollowsTheTable)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryForm, FormsTest, ::testing::ValuesIn(kForms),
-                         [](const ::testing::TestParamInfo<FormSpec> &info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<FormTable> &info) { return std::string(info.param.name); });
 
 TEST(FormsShared, SwitchCasesAndFieldLimits)
 {

@@ -40,9 +40,9 @@ QString fmt(const char *pattern, std::initializer_list<Arg> args)
             continue;
         }
         qsizetype len = 0;
-        for (const char *spec : {"%s", "%d", "%2@!nl", "%4@!nl", "%1@!nl"})
-            if (p.mid(i, qsizetype(strlen(spec))) == QLatin1String(spec))
-                len = qsizetype(strlen(spec));
+        for (const char *pat : {"%s", "%d", "%2@!nl", "%4@!nl", "%1@!nl"})
+            if (p.mid(i, qsizetype(strlen(pat))) == QLatin1String(pat))
+                len = qsizetype(strlen(pat));
         EXPECT_GT(len, 0) << "unknown placeholder in " << pattern;
         EXPECT_NE(it, args.end()) << "too few values for " << pattern;
         if (len == 0 || it == args.end())
