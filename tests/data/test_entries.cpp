@@ -151,6 +151,31 @@ TEST_F(EntriesTest, StoredRowsAreReusedInOrder)
     EXPECT_EQ(rows(), QStringLiteral("1:10.0:N;2:10.0:N;3:10.0:N;4:10.0:N"));
 }
 
+TEST_F(EntriesTest, MoreKeysThanStoredRowsUpdateEveryRowAndInsertTheRest)
+{
+    const QList<qint64> three = store({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
+    ASSERT_EQ(three.size(), 3);
+    Entries e = list();
+    ASSERT_TRUE(e.Load(5));
+    e.ClearPostings();
+    header(e);
+    for (const char *a : {"7", "6", "5", "4"})
+        e.AddPosting(QString::fromLatin1(a), 2.5, QVariant(), QVariant(), QVariant(), QVariant(), QVariant());
+    ASSERT_EQ(e.lines.size(), 4u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(e.lines[size_t(i)].statusCode(), EntryLine::Changed) << i;
+        EXPECT_EQ(e.lines[size_t(i)].ID.toLongLong(), three[i]) << i;
+    }
+    EXPECT_EQ(e.lines[3].statusCode(), EntryLine::New);
+    EXPECT_EQ(e.lines[3].ID.toLongLong(), -1);
+    ASSERT_TRUE(e.Save()) << e.error().toStdString();
+    const QList<qint64> four = ids();
+    ASSERT_EQ(four.size(), 4);
+    EXPECT_EQ(four.first(3), three);
+    EXPECT_GT(four[3], three[2]);
+    EXPECT_EQ(rows(), QStringLiteral("7:2.5:N;6:2.5:N;5:2.5:N;4:2.5:N"));
+}
+
 TEST_F(EntriesTest, FirstPostingTakesTheFirstMarkedRow)
 {
     const QList<qint64> stored = store({QStringLiteral("1000"), QStringLiteral("2000")});

@@ -202,7 +202,18 @@ TEST(ReportDlg, SavePdfRemembersTheFolderAndReportsFailure)
             EXPECT_EQ(d.kind, ShownDialog::SaveFile);
             EXPECT_EQ(d.text, QStringLiteral("Salvesta PDF file"));
         }
-        EXPECT_EQ(pdfText(dir.filePath(QStringLiteral("a/one.pdf"))).count(u'\f'), 3);
+        // The saved pages keep their text: every page's header and rows read back in order.
+        const QString saved = pdfText(dir.filePath(QStringLiteral("a/one.pdf")));
+        EXPECT_EQ(saved.count(u'\f'), 3);
+        const QStringList pages = saved.split(u'\f');
+        for (int n = 1; n <= 3; ++n) {
+            const QString page = pages.value(n - 1);
+            EXPECT_TRUE(page.contains(QStringLiteral("Pealkiri"))) << n;
+            EXPECT_TRUE(page.contains(QStringLiteral("Leht %1/3").arg(n))) << page.toStdString();
+        }
+        EXPECT_TRUE(pages.value(0).contains(QStringLiteral("Rida 1 ")));
+        EXPECT_LT(pages.value(0).indexOf(QStringLiteral("Rida 1 ")), pages.value(0).indexOf(QStringLiteral("Rida 2 ")));
+        EXPECT_TRUE(pages.value(2).contains(QStringLiteral("Rida %1 ").arg(ThreePages::rowsFor3())));
         EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("b/two.pdf"))));
 
         // A file that cannot be written is reported.
