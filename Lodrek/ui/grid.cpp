@@ -782,16 +782,21 @@ void GridCtrl::closeEditors()
 {
     bool hadFocus = false;
     for (auto &c : m_cols) {
-        if (c->m_editor && !c->m_editor->isHidden()) {
+        if (c->m_editor && !c->m_editor->isHidden())
             hadFocus = hadFocus || c->m_editor->hasFocus() || c->m_editor->isAncestorOf(QApplication::focusWidget());
-            c->m_editor->hide();
-        }
     }
     m_editRow = -1;
     m_editCol = -1;
     m_backup.clear();
+    // The grid takes the focus before the editors go: hiding the focused
+    // editor would hand the focus to the next open one and move the cursor
+    // to its column.
     if (hadFocus)
         setFocus(Qt::OtherFocusReason);
+    for (auto &c : m_cols) {
+        if (c->m_editor && !c->m_editor->isHidden())
+            c->m_editor->hide();
+    }
 }
 
 bool GridCtrl::IsChanged(int col) const

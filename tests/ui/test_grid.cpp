@@ -176,6 +176,25 @@ TEST_F(GridTest, EnterAcceptsOrActsAsTab)
     EXPECT_EQ(focus(), &nameEdit);
 }
 
+TEST_F(GridTest, EndingTheEditKeepsTheCursorCell)
+{
+    // Enter, Esc and a refused-then-accepted row: the cursor stays in the
+    // cell being edited (not the next open editor's), and the focus goes to
+    // the grid, so the row reopens where it was left.
+    grid.SelectRow(false);
+    for (Qt::Key k : {Qt::Key_Return, Qt::Key_Escape}) {
+        grid.StartEdit(NAME);
+        ASSERT_EQ(focus(), &nameEdit);
+        key(k);
+        EXPECT_FALSE(grid.IsEdit());
+        EXPECT_EQ(grid.GetColCursor(), NAME);
+        EXPECT_EQ(focus(), &grid);
+        key(Qt::Key_F2);
+        EXPECT_EQ(focus(), &nameEdit);
+        grid.EndEdit(false);
+    }
+}
+
 TEST_F(GridTest, EnterWhileNotEditingRunsWhenEnter)
 {
     int enters = 0;
@@ -500,4 +519,83 @@ TEST(GridComboColumnTest, KeyColumnShowsTheLookUpTextOfItsEditor)
     EXPECT_TRUE(grid.EndEdit(true));
     EXPECT_EQ(grid.Get(0, 0), QVariant(QStringLiteral("1")));
     EXPECT_FALSE(grid.IsUpdatedRow(0));
+}
+
+TEST(GridComboColumnTest, ClientTypedPickedAndRefusedInAnOpenRow)
+{
+    ScriptedDialogs dialogs;
+    xPopUpTable clients;
+    clients.AddIndex();
+    clients.AddColumn(QStringLiteral("Nimi"));
+    clients.displayColumn = 1;
+    // In name order "10" Alfa AS comes before "1" Tamm OÜ.
+    clients.SetRows({{QString(), QString()}, {QStringLiteral("10"), QStringLiteral("Alfa AS")}, {QStringLiteral("1"), QStringLiteral("Tamm OÜ")}});
+    QWidget window;
+    auto *lay = new QVBoxLayout(&window);
+    GridCtrl grid(&window);
+    lay->addWidget(&grid);
+    xCombo clientEdit;
+    clientEdit.SetList(clients);
+    EditField noteEdit;
+    grid.AddColumn(QStringLiteral("CLIENTID"), QStringLiteral("Klient"), 100).Edit(clientEdit);
+    grid.AddColumn(QStringLiteral("NOTE"), QStringLiteral("Märkus"), 100).Edit(noteEdit);
+    grid.Add({QStringLiteral("1"), QStringLiteral("x")});
+    window.resize(400, 300);
+    ASSERT_TRUE(showActive(window));
+    grid.setFocus();
+    grid.SetCursor(0);
+    const auto focus = [] { return QApplication::focusWidget(); };
+
+    // Opened, tabbed through and accepted: client 1 stays client 1.
+    keyToFocus(Qt::Key_Return);
+    ASSERT_TRUE(grid.IsEdit());
+    EXPECT_EQ(focus(), &clientEdit);
+    EXPECT_EQ(clientEdit.text(), QStringLiteral("Tamm OÜ"));
+    keyToFocus(Qt::Key_Tab);
+    EXPECT_EQ(focus(), &noteEdit);
+    keyToFocus(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(focus(), &clientEdit);
+    keyToFocus(Qt::Key_Return);
+    EXPECT_FALSE(grid.IsEdit());
+    EXPECT_EQ(grid.Get(0, 0), QVariant(QStringLiteral("1")));
+    EXPECT_FALSE(grid.IsUpdatedRow(0));
+
+    // Typed "a": Alfa AS, client 10.
+    keyToFocus(Qt::Key_Return);
+    ASSERT_EQ(focus(), &clientEdit);
+    typeText(&clientEdit, QStringLiteral("a"));
+    EXPECT_EQ(clientEdit.text(), QStringLiteral("Alfa AS"));
+    keyToFocus(Qt::Key_Return);
+    EXPECT_FALSE(grid.IsEdit());
+    EXPECT_EQ(grid.Get(0, 0), QVariant(QStringLiteral("10")));
+
+    // Alt+Down drops the list inside the open row; Esc closes only the list,
+    // Down and Enter pick, and the row stays open in the client cell.
+    keyToFocus(Qt::Key_Return);
+    ASSERT_EQ(focus(), &clientEdit);
+    keyToFocus(Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(clients.IsOpen());
+    keyToFocus(Qt::Key_Escape);
+    EXPECT_FALSE(clients.IsOpen());
+    EXPECT_TRUE(grid.IsEdit());
+    clientEdit.setFocus();
+    keyToFocus(Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(clients.IsOpen());
+    QTest::keyClick(clients.DropView(), Qt::Key_Down);
+    QTest::keyClick(clients.DropView(), Qt::Key_Return);
+    EXPECT_FALSE(clients.IsOpen());
+    EXPECT_EQ(clientEdit.text(), QStringLiteral("Tamm OÜ"));
+    EXPECT_TRUE(grid.IsEdit());
+    EXPECT_EQ(focus(), &clientEdit);
+    keyToFocus(Qt::Key_Return);
+    EXPECT_EQ(grid.Get(0, 0), QVariant(QStringLiteral("1")));
+
+    // A name that no client has is reported and the row stays open.
+    keyToFocus(Qt::Key_Return);
+    clientEdit.selectAll();
+    typeText(&clientEdit, QStringLiteral("x"));
+    keyToFocus(Qt::Key_Return);
+    EXPECT_TRUE(grid.IsEdit());
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("Sisestatud vigane väärtus!"));
+    EXPECT_EQ(grid.GetRow(0).at(0), QVariant(QStringLiteral("1")));
 }

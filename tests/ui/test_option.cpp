@@ -1,6 +1,8 @@
 #include "ui/option.h"
 
 #include <QPainter>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -55,6 +57,35 @@ INSTANTIATE_TEST_SUITE_P(Table, XOptionFlags,
                                            FlagCase{QStringLiteral("1"), 1, false, QStringLiteral("0")},
                                            FlagCase{QVariant(1), 0, true, QStringLiteral("1")},
                                            FlagCase{QStringLiteral("x"), 0, false, QStringLiteral("0")}));
+
+TEST(XOptionTest, FlagReadAsSqlNullIsWrittenBackAsNull)
+{
+    // SQLite gives a NULL text column as a typed null value, not an invalid
+    // one; untouched or toggled back it must go back as NULL, not "" or "0".
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("xoption"));
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE T (FLAG TEXT)")));
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO T VALUES (NULL)")));
+        for (int toggles : {0, 2}) {
+            ASSERT_TRUE(q.exec(QStringLiteral("SELECT FLAG FROM T")) && q.next());
+            xOption o;
+            o.SetData(q.value(0));
+            for (int i = 0; i < toggles; ++i)
+                o.click();
+            EXPECT_FALSE(o.isChecked());
+            QSqlQuery w(db);
+            w.prepare(QStringLiteral("UPDATE T SET FLAG = ?"));
+            w.addBindValue(o.GetData());
+            ASSERT_TRUE(w.exec());
+            ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM T WHERE FLAG IS NULL")) && q.next());
+            EXPECT_EQ(q.value(0).toInt(), 1) << toggles << " toggles";
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("xoption"));
+}
 
 TEST(XOptionTest, SpaceTogglesLikeAClick)
 {
