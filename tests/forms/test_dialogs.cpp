@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <memory>
 
 // The small shared windows driven headless with keys and clicks, as a user
 // would; message boxes are answered by ScriptedDialogs.
@@ -398,6 +399,49 @@ TEST_F(DialogsTest, PeriodFilterClearThenCancelLeavesTheCallersRecord)
     QTest::keyClick(&dlg.dateFromEdit, Qt::Key_Escape);
     EXPECT_EQ(dlg.result(), IDCANCEL);
     EXPECT_EQ(given.dateFrom, QStringLiteral("2016-01-01")); // the caller's copy
+}
+
+TEST_F(DialogsTest, PeriodWindowsReportATypedTextThatIsNoDate)
+{
+    // 31.02 is no date: it is reported, never taken as an empty (open) bound.
+    struct Case {
+        const char *from;
+        const char *to;
+    };
+    const Case cases[] = {{"31.02.2016", "31.03.2016"}, {"01.02.2016", "31.02.2016"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " - " + c.to);
+        for (bool filterWindow : {false, true}) {
+            boxes.clear();
+            std::unique_ptr<QDialog> owner;
+            AxEditDate *from = nullptr;
+            AxEditDate *to = nullptr;
+            QPushButton *select = nullptr;
+            FilterSettings given;
+            if (filterWindow) {
+                auto *dlg = new PeriodFilterDlg(given);
+                owner.reset(dlg);
+                from = &dlg->dateFromEdit, to = &dlg->dateToEdit, select = &dlg->selectBtn;
+            } else {
+                auto *dlg = new PeriodDlg;
+                owner.reset(dlg);
+                from = &dlg->dateFromEdit, to = &dlg->dateToEdit, select = &dlg->selectBtn;
+            }
+            open(*owner);
+            from->setFocus();
+            QTest::keyClicks(from, QString::fromLatin1(c.from));
+            QTest::keyClick(from, Qt::Key_Return);
+            ASSERT_EQ(QApplication::focusWidget(), to);
+            QTest::keyClicks(to, QString::fromLatin1(c.to));
+            QTest::keyClick(to, Qt::Key_Return, Qt::ControlModifier);
+            EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Vigane kuupäev")});
+            EXPECT_TRUE(owner->isVisible());
+            boxes.clear();
+            select->click();
+            EXPECT_EQ(boxes.count(), 1);
+            EXPECT_TRUE(owner->isVisible());
+        }
+    }
 }
 
 // ---- end-date window --------------------------------------------------------
