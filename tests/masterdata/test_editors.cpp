@@ -10,6 +10,7 @@
 #include "masterdata/organisationdlg.h"
 #include "masterdata/registration.h"
 #include "masterdata/taxdlg.h"
+#include "reportengine/reporttesthelpers.h"
 #include "shell/columnbuttons.h"
 #include "ui/forms/smalldialogs.h"
 #include "ui/lookups.h"
@@ -138,6 +139,48 @@ TEST_F(EditorsTest, EveryListPrintsToPdf)
     QFile f(pdf);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.read(5).startsWith("%PDF"));
+}
+
+// Each list editor's printout saved to a PDF from its report window, as the
+// user saves it, reads back with its title and a row of the template.
+TEST_F(EditorsTest, EachListPrintsItsRowsToPdf)
+{
+    struct Case {
+        const char *file;
+        std::function<std::unique_ptr<ListEditor>()> make;
+        QStringList texts; // in the PDF's text
+    };
+    const std::vector<Case> cases{
+        {"kontod", [] { return std::make_unique<AccountDlg>(); }, {"Kontoplaan", "1000", "Kassa"}},
+        {"bilanss", [] { return std::make_unique<BalanceDlg>(QStringLiteral("B")); }, {"Bilansiskeem", "Aktiva"}},
+        {"kasum", [] { return std::make_unique<BalanceDlg>(QStringLiteral("P")); }, {"Kasumiaruande", "Tulu"}},
+        {"rahavoog", [] { return std::make_unique<BalanceDlg>(QStringLiteral("C")); }, {"Rahavoogude", "Rahavood äritegevusest"}},
+        {"artiklid", [] { return std::make_unique<ItemDlg>(); }, {"Artiklid", "KAUP", "Näidiskaup", "10,00"}},
+        {"kliendid", [] { return std::make_unique<ClientDlg>(); }, {"Klientide nimekiri", "OSTJA", "Ostja AS"}},
+        {"osakonnad", [] { return std::make_unique<DepartmentDlg>(); }, {"Osakonnad", "MYYK", "Müügiosakond"}},
+        {"projektid", [] { return std::make_unique<ProjectDlg>(); }, {"Projektid", "P001", "Näidisprojekt"}},
+        {"maksud", [] { return std::make_unique<TaxDlg>(); }, {"Maksud", "Käibemaks 24%", "24,00%"}},
+        {"pangad", [] { return std::make_unique<BankDlg>(); }, {"Pangakontod", "Arvelduskonto", "HABAEE2X"}},
+    };
+    for (const Case &c : cases) {
+        const QString pdf = company->dir() + QLatin1Char('/') + QString::fromLatin1(c.file) + QStringLiteral(".pdf");
+        std::unique_ptr<ListEditor> dlg = c.make();
+        if (dynamic_cast<ClientDlg *>(dlg.get()))
+            QTimer::singleShot(0, [] {
+                auto *chooser = qobject_cast<ReportListDlg *>(QApplication::activeModalWidget());
+                ASSERT_NE(chooser, nullptr);
+                chooser->Select();
+            });
+        printAndInspect([&] { dlg->Print(); }, [&](ReportDlg &r) {
+            boxes->file(pdf);
+            r.pdfBtn.click();
+        });
+        const QString text = pdfText(pdf, false);
+        ASSERT_FALSE(text.isEmpty()) << c.file;
+        for (const QString &t : c.texts)
+            EXPECT_TRUE(text.contains(t)) << c.file << ": " << t.toStdString() << "\n" << text.toStdString();
+    }
+    EXPECT_EQ(boxes->texts().filter(QStringLiteral("ei õnnestunud")).size(), 0);
 }
 
 TEST_F(EditorsTest, ClientsPrintChooserAndAddressList)
