@@ -6,16 +6,22 @@
 
 #include "data/entries.h"
 #include "documents/docdlg.h"
+#include "documents/docbuttons.h"
 #include "documents/doclistdlg.h"
 #include "masterdata/clientdlg.h"
 #include "masterdata/itemdlg.h"
 #include "reports/engine/reportdlg.h"
+#include "shell/columnbuttons.h"
+#include "shell/mainpage.h"
+#include "shell/mainwindow.h"
 #include "ui/forms/entriesdlg.h"
 #include "ui/lookups.h"
 #include "ui/messages.h"
 #include "ui/period.h"
 
 #include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
@@ -205,6 +211,59 @@ TEST_F(NewUser, ClientAndItemFromTheirListsIntoAnInvoiceAndBack)
     EXPECT_EQ(stock(QStringLiteral("KAUP")) + QStringLiteral(" ") + stock(QStringLiteral("VIDIN")), stockBefore);
     EXPECT_EQ(value(QStringLiteral("select count(*) from ENTRIES")).toInt(), entriesBefore);
     EXPECT_EQ(value(QStringLiteral("select count(*) from DOCROW")).toInt(), 0);
+}
+
+// The documents column of the main page opens the list of each type in the
+// main window, titled after it, and "&Lisa" there opens that type's editor.
+TEST_F(NewUser, DocumentsColumnOpensEachList)
+{
+    QTemporaryDir settingsDir;
+    ASSERT_TRUE(settingsDir.isValid());
+    Lodrek window(settingsDir.path() + QStringLiteral("/Lodrek.cfg"));
+    companyDbPath() = company->path();
+    companyName() = QStringLiteral("Firma");
+    companyTitle() = QStringLiteral("Lodrek - Firma");
+    window.show();
+    registerDocumentButtons(); // before the page, which enables what has a handler
+    MainPage page;
+    window.host()->SetMainPage(&page);
+    const struct {
+        QPushButton *button;
+        const char *type;
+        const char *title;
+    } cases[] = {{&page.docs.invoiceReceivableBtn, "A", "Müügiarve"},
+                 {&page.docs.invoicePayableBtn, "B", "Ostuarve"},
+                 {&page.docs.outgoingBtn, "C", "Väljaminek"},
+                 {&page.docs.incomingBtn, "D", "Sissetulek"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        EXPECT_TRUE(c.button->isEnabled());
+        QString listType;
+        QString editorType;
+        QString title;
+        QTimer::singleShot(0, [&] {
+            auto *list = qobject_cast<DocListDlg *>(currentPanel());
+            ASSERT_NE(list, nullptr);
+            title = window.windowTitle();
+            QTimer::singleShot(0, [&] {
+                if (auto *dlg = qobject_cast<DocDlg *>(currentPanel())) {
+                    editorType = dlg->DocType();
+                    dlg->Discard();
+                }
+            });
+            list->addBtn.click();
+            listType = list->gridCtrl.GetColumnCount() == 11 ? QStringLiteral("invoice") : QStringLiteral("stock");
+            list->ClosePanel();
+        });
+        c.button->click();
+        EXPECT_EQ(editorType, QString::fromLatin1(c.type));
+        EXPECT_EQ(listType, QString::fromLatin1(c.type[0] <= 'B' ? "invoice" : "stock"));
+        EXPECT_TRUE(title.endsWith(QString::fromUtf8(c.title))) << title.toStdString();
+    }
+    clearColumnHandlers();
+    companyDbPath().clear();
+    companyName().clear();
+    companyTitle() = programTitle();
 }
 
 } // namespace
