@@ -2,6 +2,7 @@
 
 #include "masterdata/balancedlg.h"
 #include "masterdata/codelistdlg.h"
+#include "masterdata/itemdlg.h"
 #include "masterdata/registration.h"
 #include "masterdata/taxdlg.h"
 #include "shell/columnbuttons.h"
@@ -171,4 +172,38 @@ TEST_F(UserFlowTest, SchemeSignTextsStoreTheirSigns)
     EXPECT_EQ(pick(pSign, "Tulu"), QStringLiteral("+"));
     EXPECT_EQ(b.gridCtrl.Column(QStringLiteral("SIGN")).Caption(), QStringLiteral("A/P"));
     EXPECT_EQ(p.gridCtrl.Column(QStringLiteral("SIGN")).Caption(), QStringLiteral("T/K"));
+}
+
+// An item typed cell by cell as a user types it, Tab between the cells: the
+// code folded, the type and the accounts completed from their lists. (No
+// main window here: it sets up the look-up lists afresh, as before a company
+// is opened.)
+using TypingTest = MasterDataTest;
+
+TEST_F(TypingTest, ItemTypedAcrossItsRowIsStored)
+{
+    ItemDlg dlg;
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    dlg.addBtn.click();
+    ASSERT_TRUE(dlg.gridCtrl.IsEdit());
+    const QStringList typed{QStringLiteral("vidin"), QStringLiteral("Vidin"), QStringLiteral("Ka"), QStringLiteral("24"),
+                            QStringLiteral("12,5"),  QStringLiteral("10"),    QStringLiteral("80"), QStringLiteral("1430"),
+                            QStringLiteral("5000"),  QStringLiteral("4000")};
+    for (int i = 0; i < typed.size(); ++i) {
+        QWidget *w = QApplication::focusWidget();
+        ASSERT_NE(w, nullptr) << i;
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            e->selectAll();
+        QTest::keyClicks(w, typed[i]);
+        if (i + 1 < typed.size())
+            QTest::keyClick(w, Qt::Key_Tab);
+    }
+    boxes->answer(ScriptedDialogs::Yes);
+    dlg.AcceptEdit();
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("Kas salvestada muutused?")});
+    EXPECT_EQ(scalar(QStringLiteral("select ITEMID || '|' || NAME || '|' || ITEMTYPE || '|' || TAXID || '|' || PRICE || '|' || AMOUNT || '|' "
+                                    "|| SUM || '|' || SACCOUNT || '|' || CACCOUNT || '|' || ACCOUNT from ITEMS where NAME = 'Vidin'"))
+                  .toString(),
+              QStringLiteral("VIDIN|Vidin|G|24|12.5|10.0|80.0|1430|5000|4000"));
 }
