@@ -8,8 +8,11 @@
 #include "documents/docdlg.h"
 #include "documents/docbuttons.h"
 #include "documents/doclistdlg.h"
+#include "masterdata/accountdlg.h"
 #include "masterdata/clientdlg.h"
+#include "masterdata/codelistdlg.h"
 #include "masterdata/itemdlg.h"
+#include "masterdata/taxdlg.h"
 #include "reports/engine/reportdlg.h"
 #include "shell/columnbuttons.h"
 #include "shell/mainpage.h"
@@ -25,6 +28,9 @@
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList &l, std::ostream *os) { *os << '{' << l.join(QStringLiteral(" | ")).toStdString() << '}'; }
 
 namespace {
 
@@ -264,6 +270,68 @@ TEST_F(NewUser, DocumentsColumnOpensEachList)
     companyDbPath().clear();
     companyName().clear();
     companyTitle() = programTitle();
+}
+
+// An account, a tax, a department and a project added in their lists serve
+// the next invoice at once: the account's checks, the tax's rate and
+// accounts, the department and project on the entries.
+TEST_F(NewUser, NewCodesOfEveryListServeTheInvoice)
+{
+    ScriptedDialogs boxes;
+    const auto addAndClose = [&](ListEditor &dlg, const QList<std::pair<SqlId, QVariant>> &cells) {
+        addRow(dlg, cells);
+        boxes.answer(ScriptedDialogs::Yes);
+        dlg.ClosePanel();
+    };
+    {
+        AccountDlg dlg;
+        addAndClose(dlg, {{col::ACCOUNT, QStringLiteral("1270")}, {col::NAME, QStringLiteral("Ostjad laost")}, {col::DC, QStringLiteral("D")},
+                          {col::ROWTYPE, QStringLiteral("A")}, {col::BALANCEROW, QStringLiteral("113")},
+                          {col::DEPARTMENTCHECK, QStringLiteral("1")}, {col::PROJECTCHECK, QStringLiteral("1")}});
+    }
+    {
+        TaxDlg dlg;
+        addAndClose(dlg, {{col::TAXID, QStringLiteral("20")}, {col::NAME, QStringLiteral("Käibemaks 20%")}, {col::RATE, 20.0},
+                          {col::ACCOUNTIN, QStringLiteral("1300")}, {col::ACCOUNTOUT, QStringLiteral("2300")}});
+    }
+    {
+        DepartmentDlg dlg;
+        addAndClose(dlg, {{col::DEPARTMENTID, QStringLiteral("LADU")}, {col::NAME, QStringLiteral("Ladu")}});
+    }
+    {
+        ProjectDlg dlg;
+        addAndClose(dlg, {{col::PROJECTID, QStringLiteral("P2")}, {col::NAME, QStringLiteral("Teine")}});
+    }
+    ASSERT_EQ(boxes.texts(), QStringList(4, QStringLiteral("Kas salvestada muutused?")));
+
+    qint64 id = -1;
+    DocDlg dlg(id, QStringLiteral("A"));
+    EXPECT_GE(dlg.accountEdit.GetList()->FindKey(QStringLiteral("1270")), 0);
+    EXPECT_GE(dlg.gridTaxEdit.GetList()->FindKey(QStringLiteral("20")), 0);
+    EXPECT_GE(dlg.departmentEdit.GetList()->FindKey(QStringLiteral("LADU")), 0);
+    EXPECT_GE(dlg.projectEdit.GetList()->FindKey(QStringLiteral("P2")), 0);
+    dlg.docNoEdit.SetData(QStringLiteral("A-8"));
+    dlg.clientEdit.SetData(QStringLiteral("OSTJA"));
+    dlg.accountEdit.SetData(QStringLiteral("1270"));
+    dlg.AddRow();
+    enter(dlg, 0, col::ITEMID, QStringLiteral("TEENUS"));
+    enter(dlg, 0, col::TAXID, QStringLiteral("20"));
+    ASSERT_EQ(dlg.sumGrid.GetCount(), 1);
+    EXPECT_EQ(dlg.sumGrid.Get(0, QStringLiteral("ACCOUNT")).toString(), QStringLiteral("2300"));
+    EXPECT_EQ(dlg.totalSumEdit.text(), QStringLiteral("60,00"));
+
+    dlg.Save();
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("Päise kontol peab olema Osakond: 1270"));
+    dlg.departmentEdit.SetData(QStringLiteral("LADU"));
+    dlg.Save();
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("Päise kontol peab olema Projekt: 1270"));
+    EXPECT_EQ(id, -1);
+    dlg.projectEdit.SetData(QStringLiteral("P2"));
+    dlg.Save();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(entryLines(id), (QStringList{QStringLiteral("1270 D 60,00 OSTJA/LADU/P2 A-8 #1 A"),
+                                           QStringLiteral("4010 C 50,00 OSTJA// A-8 #1 A"),
+                                           QStringLiteral("2300 C 10,00 OSTJA// A-8 #1 A")}));
 }
 
 } // namespace
