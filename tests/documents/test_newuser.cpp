@@ -49,6 +49,10 @@ protected:
     void SetUp() override
     {
         DocCompanyTest::SetUp();
+        // The look-up lists as the main window sets them up: combos show the
+        // names of clients.
+        SetLookupColumns();
+        LoadCompanyData();
         PeriodPresets::setClock([] { return QDate(2015, 7, 31); });
         setStock(QStringLiteral("KAUP"), 10, 300);
     }
@@ -132,10 +136,14 @@ TEST_F(NewUser, ClientAndItemFromTheirListsIntoAnInvoiceAndBack)
         ASSERT_NE(dlg->gridItemEdit.GetList(), nullptr);
         EXPECT_GE(dlg->gridItemEdit.GetList()->FindKey(QStringLiteral("VIDIN")), 0);
         dlg->docNoEdit.SetData(QStringLiteral("A-7"));
-        dlg->clientEdit.SetData(QStringLiteral("UUSKLIENT"));
-        dlg->clientEdit.SetModified();
+        // Typed as the user types: the client by its name, the account by its code.
+        dlg->clientEdit.setFocus();
+        QTest::keyClicks(&dlg->clientEdit, QStringLiteral("Uus"));
+        EXPECT_EQ(dlg->clientEdit.text(), QStringLiteral("Uus Klient OÜ"));
+        EXPECT_EQ(dlg->clientEdit.GetData().toString(), QStringLiteral("UUSKLIENT"));
         dlg->HeaderChanged();
-        dlg->accountEdit.SetData(QStringLiteral("1200"));
+        QTest::keyClicks(&dlg->accountEdit, QStringLiteral("1200"));
+        EXPECT_EQ(dlg->accountEdit.GetData().toString(), QStringLiteral("1200"));
         const struct {
             const char *item;
             double amount;
