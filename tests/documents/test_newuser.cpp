@@ -342,4 +342,26 @@ TEST_F(NewUser, NewCodesOfEveryListServeTheInvoice)
                                            QStringLiteral("2300 C 10,00 OSTJA// A-8 #1 A")}));
 }
 
+// A company without bank accounts: the sales invoice warns, then prints
+// with empty bank lines.
+TEST_F(NewUser, SalesInvoiceOfACompanyWithoutBankAccountsIsPrintedAfterAWarning)
+{
+    ASSERT_TRUE(company->exec(QStringLiteral("delete from BANKACCOUNTS")));
+    ScriptedDialogs boxes;
+    qint64 id = -1;
+    DocDlg dlg(id, QStringLiteral("A"));
+    dlg.docNoEdit.SetData(QStringLiteral("A-9"));
+    QString header;
+    whenPanelRuns([&](xParentCtrl *p) {
+        auto *r = qobject_cast<ReportDlg *>(p);
+        ASSERT_NE(r, nullptr);
+        header = r->report.header();
+    });
+    dlg.Print();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Pangakontosid pole määratud")});
+    EXPECT_TRUE(header.contains(QStringLiteral("Arveldusarve   &Pank   &"))) << header.toStdString();
+    EXPECT_TRUE(header.contains(QStringLiteral("Arve nr A`-9")));
+    dlg.Discard();
+}
+
 } // namespace
