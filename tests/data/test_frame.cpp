@@ -48,6 +48,28 @@ TEST(Frame, TextLengthUpTo126IsOneByte)
     }
 }
 
+TEST(Frame, TextLengthCountsStoredBytes)
+{
+    // The length is that of the windows-1252 bytes, not of the text's UTF-16
+    // or UTF-8 form: 126 euro signs are 126 bytes, 127 take the long form, and
+    // a character outside the code page is one "?".
+    struct Case {
+        QString text;
+        QByteArray payload;
+    };
+    const Case cases[] = {
+        {QString(126, QChar(0x20AC)), QByteArray(1, char(126)) + QByteArray(126, char(0x80))},
+        {QString(127, QChar(0x20AC)), QByteArray(1, char(0xFF)) + le32(127) + QByteArray(127, char(0x80))},
+        {QString(127, u'\u00f5'), QByteArray(1, char(0xFF)) + le32(127) + QByteArray(127, char(0xF5))},
+        {QString::fromUtf8("\U0001F600").repeated(70), QByteArray(1, char(70)) + QByteArray(70, '?')},
+    };
+    for (const Case &c : cases) {
+        const QByteArray bytes = frame::store([&](FrameWriter &w) { w.text(c.text); });
+        EXPECT_EQ(bytes, QByteArray("data") + c.payload + QByteArray("end", 4) + le32(quint32(8 + c.payload.size())))
+            << c.text.size();
+    }
+}
+
 TEST(Frame, PrimitivesByteForByte)
 {
     const QByteArray bytes = frame::store([](FrameWriter &w) {
