@@ -442,4 +442,10 @@ TEST(QtfTemplates, EscapedDataKeepsItsText)
     const qtf::Document d = qtf::parse(Report::expandPageFieldsText(listHeader("Kliendid"), 2, 3, QDate(2026, 1, 5)));
     ASSERT_TRUE(d.error.isEmpty());
     EXPECT_EQ(qtf::plainText(d), QStringLiteral("Vaher & Poeg [AS] \tKliendid \t05.01.2026 Leht 2/3 \n \n"));
+
+    // Data that looks like a page field stays data in a page header.
+    const QString name = qtfEscape(u"Firma ??P ??C ??D");
+    const qtf::Document e = qtf::parse(Report::expandPageFieldsText(name + QStringLiteral(" ??P"), 2, 3, QDate(2026, 1, 5)));
+    ASSERT_TRUE(e.error.isEmpty());
+    EXPECT_EQ(qtf::plainText(e), QStringLiteral("Firma ??P ??C ??D 2\n"));
 }
