@@ -294,6 +294,10 @@ TEST(ReportOutput, LandscapePdfAndFailures)
     EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("Rõhtne")));
     // A folder that does not exist cannot take the file.
     EXPECT_FALSE(writeReportPdf(r, dir.filePath(QStringLiteral("no/such/folder/x.pdf"))));
+    // A disk that fills up while the PDF is written is a failure too.
+    if (QFile::exists(QStringLiteral("/dev/full"))) {
+        EXPECT_FALSE(writeReportPdf(r, QStringLiteral("/dev/full")));
+    }
 }
 
 TEST(ReportOutput, RenderedPageMatchesGolden)

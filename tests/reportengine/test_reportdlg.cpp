@@ -223,6 +223,15 @@ TEST(ReportDlg, SavePdfRemembersTheFolderAndReportsFailure)
         ASSERT_EQ(script.count(), 2);
         EXPECT_EQ(script.shown()[1].kind, ShownDialog::Warning);
         EXPECT_TRUE(script.lastText().startsWith(QStringLiteral("PDF faili ei õnnestunud salvestada")));
+
+        // So is a disk that fills up while the PDF is written.
+        if (QFile::exists(QStringLiteral("/dev/full"))) {
+            script.clear();
+            script.file(QStringLiteral("/dev/full"));
+            t.dlg.SavePdf();
+            ASSERT_EQ(script.count(), 2);
+            EXPECT_EQ(script.shown()[1].kind, ShownDialog::Warning);
+        }
     }
     Params().setSlot(50, before);
 }
