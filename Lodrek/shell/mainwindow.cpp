@@ -5,6 +5,7 @@
 #include "shell/companydata.h"
 #include "shell/companyopen.h"
 #include "shell/mainpage.h"
+#include "ui/anchorlayout.h"
 #include "ui/lodrekimg.h"
 #include "ui/lookups.h"
 #include "ui/messages.h"
@@ -20,7 +21,18 @@
 
 namespace {
 const QColor kBackground(195, 227, 255);
+
+// 720 x 520 holds the main page and the panels at the standard font; a
+// larger font zooms the forms, so the window grows with them (within the
+// screen) instead of cutting off the page's right-hand buttons.
+QSize defaultWindowSize()
+{
+    QSize size = AnchorLayout::zoom(QSize(720, 520));
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size()).expandedTo(QSize(720, 520));
+    return size;
 }
+} // namespace
 
 Lodrek::Lodrek(const QString &settingsFile)
     : m_settingsFile(settingsFile)
@@ -31,7 +43,7 @@ Lodrek::Lodrek(const QString &settingsFile)
     icon.addPixmap(LodrekImg::get(u"Lodrek16"));
     icon.addPixmap(LodrekImg::get(u"Lodrek48"));
     setWindowIcon(icon);
-    resize(720, 520);
+    resize(defaultWindowSize());
 
     m_host = new PanelHost(this);
     setCentralWidget(m_host);

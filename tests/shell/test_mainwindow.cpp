@@ -2,11 +2,15 @@
 #include "shellfixture.h"
 #include "shell/mainwindow.h"
 #include "support/tempcompany.h"
+#include "ui/anchorlayout.h"
 #include "ui/messages.h"
 #include "ui/panel.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTimer>
 #include <QtEndian>
 
@@ -46,10 +50,19 @@ void expectFramed(const QByteArray &bytes)
 
 using MainWindowTest = ShellTest;
 
+// The forms' zoom of the standard font the window's 720 x 520 is made for.
+struct StandardFontZoom {
+    StandardFontZoom() { AnchorLayout::setZoomNumerators(99, 13); }
+    ~StandardFontZoom() { AnchorLayout::setZoomNumerators(0, 0); }
+    StandardFontZoom(const StandardFontZoom &) = delete;
+    StandardFontZoom &operator=(const StandardFontZoom &) = delete;
+};
+
 } // namespace
 
 TEST_F(MainWindowTest, FirstStartInAnEmptyFolder)
 {
+    StandardFontZoom zoom;
     ScriptedDialogs dialogs;
     {
         Lodrek w;
@@ -144,6 +157,7 @@ TEST_F(MainWindowTest, DamagedOrEmptySettingsFileLoadsAsEmptySettingsSilently)
             f.write(bytes);
         }
         Params().clear();
+        StandardFontZoom zoom;
         ScriptedDialogs dialogs;
         {
             Lodrek w;
@@ -153,6 +167,31 @@ TEST_F(MainWindowTest, DamagedOrEmptySettingsFileLoadsAsEmptySettingsSilently)
         }
         expectFramed(readAll(kCfg)); // rewritten whole at exit
     }
+}
+
+// A font wider than the standard one zooms the forms: the first window grows
+// with them, so the main page's "Välju" is not cut off behind a scroll bar.
+TEST_F(MainWindowTest, FirstWindowHoldsTheMainPageAtAWiderFont)
+{
+    AnchorLayout::setZoomNumerators(124, 14);
+    {
+        Lodrek w;
+        // Zoomed like the forms, within the screen.
+        const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+        EXPECT_EQ(w.size(), QSize(720 * 124 / 99, 520 * 14 / 13).boundedTo(screen));
+        setCompanySelector([&](QWidget *) {
+            QTimer::singleShot(0, &w, [&w] {
+                MainPage *page = w.mainPage();
+                const QRect close(page->closeButton.mapTo(&w, QPoint(0, 0)), page->closeButton.size());
+                EXPECT_TRUE(w.rect().contains(close));
+                EXPECT_FALSE(w.host()->horizontalScrollBar()->isVisible());
+                page->closeButton.click();
+            });
+        });
+        w.OpenMain();
+        w.RunMainPage();
+    }
+    AnchorLayout::setZoomNumerators(0, 0);
 }
 
 TEST_F(MainWindowTest, FailedStoreOfCompanySettingsIsShownAndTheSettingsFileStillWritten)

@@ -1,0 +1,195 @@
+#include "app/application.h"
+#include "data/globals.h"
+#include "shell/helpwindow.h"
+#include "shell/mainpage.h"
+#include "shell/mainwindow.h"
+#include "shell/orgselect.h"
+#include "shell/templatesdlg.h"
+#include "ui/messages.h"
+#include "ui/panel.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+Lodrek *mainWindow()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *l = qobject_cast<Lodrek *>(w); l && l->isVisible())
+            return l;
+    return nullptr;
+}
+
+void snapshot(QWidget *w, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("LODREK_SCREENSHOT_DIR");
+    if (!dir.isEmpty() && w)
+        w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+}
+
+// Later, from the event loop: a key may open a modal window.
+void pressKey(QWidget *w, int key)
+{
+    QTimer::singleShot(0, w, [w, key] {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(w, &press);
+    });
+}
+
+} // namespace
+
+// A new user's first session with the real program: a company from each
+// shipped template, a list and a document list opened from the columns, help
+// on the way, and the window closed again.
+TEST(UserFlow, CompaniesFromTemplatesListsAndHelp)
+{
+    QTemporaryDir lockDir, workDir;
+    const QString old = QDir::currentPath();
+    const QString shipped = QStringLiteral(LODREK_TEMPLATE_DIR);
+    for (const QString &f : QDir(shipped).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(QDir(shipped).filePath(f), QDir(workDir.path()).filePath(f)));
+    QDir::setCurrent(workDir.path());
+
+    ScriptedDialogs dialogs;
+    int made = 0;
+    bool chose = false;
+    int step = 0;
+    QStringList helpTopics, titles;
+    bool scrollShown = false;
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        Lodrek *w = mainWindow();
+        if (!w)
+            return;
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *help = qobject_cast<HelpWindow *>(modal)) {
+            helpTopics << help->currentTopic();
+            snapshot(help, QStringLiteral("help-%1").arg(helpTopics.size()));
+            help->reject();
+            return;
+        }
+        if (auto *chooser = qobject_cast<OrgTemplateSelectDlg *>(modal)) {
+            snapshot(chooser, QStringLiteral("templates-%1").arg(made));
+            chooser->gridCtrl.SetCursor(made);
+            chooser->Choose();
+            return;
+        }
+        if (auto *sel = qobject_cast<OrgSelectDlg *>(modal)) {
+            if (made < 2) {
+                if (sel->gridCtrl.IsEdit() && sel->gridCtrl.GetCount() == made + 1) {
+                    sel->nameEdit.selectAll();
+                    QTest::keyClicks(&sel->nameEdit, made == 0 ? QStringLiteral("Alfa OÜ") : QStringLiteral("Beeta & Co"));
+                    dialogs.answer(ScriptedDialogs::Yes);
+                    sel->acceptBtn.click();
+                    ++made;
+                    snapshot(sel, QStringLiteral("select-%1").arg(made));
+                } else {
+                    snapshot(sel, QStringLiteral("select-0"));
+                    QTimer::singleShot(0, sel, [sel] { sel->addBtn.click(); });
+                }
+                return;
+            }
+            if (!chose) {
+                chose = true;
+                sel->gridCtrl.SetCursor(1);
+                QTimer::singleShot(0, sel, [sel] { sel->Select(); });
+            }
+            return;
+        }
+        if (modal)
+            return;
+        MainPage *page = w->mainPage();
+        if (!page)
+            return;
+        xParentCtrl *panel = currentPanel();
+        scrollShown = scrollShown || w->host()->horizontalScrollBar()->isVisible();
+        switch (step) {
+        case 0:
+            snapshot(w, QStringLiteral("main-page"));
+            page->listsButton.click();
+            snapshot(w, QStringLiteral("main-lists"));
+            ++step;
+            QTimer::singleShot(0, page, [page] { page->lists.accountBtn.click(); });
+            return;
+        case 1:
+            if (panel == page)
+                return;
+            titles << w->windowTitle();
+            snapshot(w, QStringLiteral("accounts"));
+            ++step;
+            pressKey(panel->focusWidget() ? panel->focusWidget() : panel, Qt::Key_F1);
+            return;
+        case 2:
+            ++step;
+            pressKey(panel->focusWidget() ? panel->focusWidget() : panel, Qt::Key_Escape);
+            return;
+        case 3:
+            if (panel != page)
+                return;
+            page->docsButton.click();
+            snapshot(w, QStringLiteral("main-docs"));
+            ++step;
+            QTimer::singleShot(0, page, [page] { page->docs.invoiceReceivableBtn.click(); });
+            return;
+        case 4:
+            if (panel == page)
+                return;
+            titles << w->windowTitle();
+            snapshot(w, QStringLiteral("invoices"));
+            ++step;
+            pressKey(panel->focusWidget() ? panel->focusWidget() : panel, Qt::Key_F1);
+            return;
+        case 5:
+            ++step;
+            pressKey(panel->focusWidget() ? panel->focusWidget() : panel, Qt::Key_Escape);
+            return;
+        case 6:
+            if (panel != page)
+                return;
+            ++step;
+            pressKey(page->focusWidget() ? page->focusWidget() : page, Qt::Key_F1);
+            return;
+        case 7:
+            ++step;
+            titles << w->windowTitle();
+            page->closeButton.click();
+            return;
+        default:
+            return;
+        }
+    });
+    poll.start();
+    EXPECT_EQ(runLodrek(lockDir.path()), 0);
+    poll.stop();
+    QDir::setCurrent(old);
+    // The next test starts as a fresh program would.
+    closeCompanyDb();
+    companyDbPath().clear();
+    companyName().clear();
+    companyTitle() = programTitle();
+    Params().clear();
+    ParamsLocal().clear();
+
+    EXPECT_EQ(dialogs.texts(), QStringList(2, QStringLiteral("Kas salvestada muutused?")));
+    EXPECT_EQ(helpTopics, (QStringList{QStringLiteral("topic://Lodrek/app/Kontoplaan$et-ee"),
+                                       QStringLiteral("topic://Lodrek/app/Dokumentidenimekiri$et-ee"),
+                                       QStringLiteral("topic://Lodrek/app/Sisukord$et-ee")}));
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Lodrek - Beeta & Co - Kontoplaan"),
+                                   QStringLiteral("Lodrek - Beeta & Co - Müügiarve"),
+                                   QStringLiteral("Lodrek - Beeta & Co")}));
+    // The window holds the main page and the panels whole.
+    EXPECT_FALSE(scrollShown);
+    EXPECT_EQ(made, 2);
+    EXPECT_EQ(step, 8);
+    EXPECT_EQ(helpTopics.size(), 3);
+}
