@@ -4,6 +4,7 @@
 #include "shell/mainpage.h"
 #include "shell/mainwindow.h"
 #include "shell/orgselect.h"
+#include "shell/restoredlg.h"
 #include "shell/templatesdlg.h"
 #include "ui/messages.h"
 #include "ui/panel.h"
@@ -13,6 +14,8 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -37,6 +40,12 @@ void snapshot(QWidget *w, const QString &name)
 }
 
 // Later, from the event loop: a key may open a modal window.
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 void pressKey(QWidget *w, int key)
 {
     QTimer::singleShot(0, w, [w, key] {
@@ -65,6 +74,9 @@ TEST(UserFlow, CompaniesFromTemplatesListsAndHelp)
     int step = 0;
     QStringList helpTopics, titles;
     bool scrollShown = false;
+    const QString archive = QDir(workDir.path()).filePath(QStringLiteral("Varukoopia.zip"));
+    QByteArray backedUp;
+    QString backupText, restoreText;
     QTimer poll;
     poll.setInterval(50);
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -104,6 +116,17 @@ TEST(UserFlow, CompaniesFromTemplatesListsAndHelp)
                 sel->gridCtrl.SetCursor(1);
                 QTimer::singleShot(0, sel, [sel] { sel->Select(); });
             }
+            return;
+        }
+        if (auto *restore = qobject_cast<BackUpRestore *>(modal)) {
+            snapshot(restore, QStringLiteral("restore"));
+            titles << w->windowTitle();
+            dialogs.file(archive);
+            QTimer::singleShot(0, restore, [restore, &step, &dialogs, &restoreText] {
+                restore->allBtn.click();
+                restoreText = dialogs.lastText();
+                step = 9;
+            });
             return;
         }
         if (modal)
@@ -160,6 +183,22 @@ TEST(UserFlow, CompaniesFromTemplatesListsAndHelp)
             pressKey(page->focusWidget() ? page->focusWidget() : page, Qt::Key_F1);
             return;
         case 7:
+            // Back up from the actions column, change the open company, and
+            // restore it from the actions column.
+            ++step;
+            page->actionsButton.click();
+            snapshot(w, QStringLiteral("main-actions"));
+            dialogs.file(archive);
+            page->actions.bckUpBtn.click();
+            backedUp = readBytes(QStringLiteral("Lodrek0002.db"));
+            backupText = dialogs.lastText();
+            {
+                QSqlQuery q(companyDb());
+                q.exec(QStringLiteral("insert into PROJECT (PROJECTID, NAME) values ('P', 'hiljem')"));
+            }
+            QTimer::singleShot(0, page, [page] { page->actions.bckUpRestoreBtn.click(); });
+            return;
+        case 9:
             ++step;
             titles << w->windowTitle();
             page->closeButton.click();
@@ -180,16 +219,32 @@ TEST(UserFlow, CompaniesFromTemplatesListsAndHelp)
     Params().clear();
     ParamsLocal().clear();
 
-    EXPECT_EQ(dialogs.texts(), QStringList(2, QStringLiteral("Kas salvestada muutused?")));
+    EXPECT_TRUE(backupText.startsWith(QStringLiteral("Varukoopia tehtud"))) << backupText.toStdString();
+    EXPECT_EQ(restoreText, QStringLiteral("Andmebaasid varukoopiast taastatud"));
+    EXPECT_FALSE(backedUp.isEmpty());
+    // What the restore put back is what was backed up (the settings stored at
+    // exit come after it).
+    {
+        QFile db(QDir(workDir.path()).filePath(QStringLiteral("Lodrek0002.db")));
+        ASSERT_TRUE(db.open(QIODevice::ReadOnly));
+        QSqlDatabase check = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("userflow"));
+        check.setDatabaseName(db.fileName());
+        ASSERT_TRUE(check.open());
+        QSqlQuery q(check);
+        ASSERT_TRUE(q.exec(QStringLiteral("select count(*) from PROJECT where PROJECTID = 'P'")) && q.next());
+        EXPECT_EQ(q.value(0).toInt(), 0);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("userflow"));
     EXPECT_EQ(helpTopics, (QStringList{QStringLiteral("topic://Lodrek/app/Kontoplaan$et-ee"),
                                        QStringLiteral("topic://Lodrek/app/Dokumentidenimekiri$et-ee"),
                                        QStringLiteral("topic://Lodrek/app/Sisukord$et-ee")}));
     EXPECT_EQ(titles, (QStringList{QStringLiteral("Lodrek - Beeta & Co - Kontoplaan"),
                                    QStringLiteral("Lodrek - Beeta & Co - Müügiarve"),
+                                   QStringLiteral("Lodrek - Beeta & Co - Taasta varukoopiast"),
                                    QStringLiteral("Lodrek - Beeta & Co")}));
     // The window holds the main page and the panels whole.
     EXPECT_FALSE(scrollShown);
     EXPECT_EQ(made, 2);
-    EXPECT_EQ(step, 8);
+    EXPECT_EQ(step, 10);
     EXPECT_EQ(helpTopics.size(), 3);
 }
