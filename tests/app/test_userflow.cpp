@@ -74,6 +74,7 @@ TEST(UserFlow, CompaniesFromTemplatesListsAndHelp)
     int step = 0;
     QStringList helpTopics, titles;
     bool scrollShown = false;
+    int selectionHelp = 0;
     const QString archive = QDir(workDir.path()).filePath(QStringLiteral("Varukoopia.zip"));
     QByteArray backedUp;
     QString backupText, restoreText;
@@ -97,6 +98,15 @@ TEST(UserFlow, CompaniesFromTemplatesListsAndHelp)
             return;
         }
         if (auto *sel = qobject_cast<OrgSelectDlg *>(modal)) {
+            // F1 in the selection window, on its empty grid and again while a
+            // company's name is being edited.
+            if (selectionHelp < 2 && made == selectionHelp && helpTopics.size() == selectionHelp) {
+                ++selectionHelp;
+                if (made == 1)
+                    sel->gridCtrl.StartEdit();
+                pressKey(sel->focusWidget() ? sel->focusWidget() : sel, Qt::Key_F1);
+                return;
+            }
             if (made < 2) {
                 if (sel->gridCtrl.IsEdit() && sel->gridCtrl.GetCount() == made + 1) {
                     sel->nameEdit.selectAll();
@@ -235,7 +245,9 @@ TEST(UserFlow, CompaniesFromTemplatesListsAndHelp)
         EXPECT_EQ(q.value(0).toInt(), 0);
     }
     QSqlDatabase::removeDatabase(QStringLiteral("userflow"));
-    EXPECT_EQ(helpTopics, (QStringList{QStringLiteral("topic://Lodrek/app/Kontoplaan$et-ee"),
+    EXPECT_EQ(helpTopics, (QStringList{QStringLiteral("topic://Lodrek/app/Valiettevote$et-ee"),
+                                       QStringLiteral("topic://Lodrek/app/Valiettevote$et-ee"),
+                                       QStringLiteral("topic://Lodrek/app/Kontoplaan$et-ee"),
                                        QStringLiteral("topic://Lodrek/app/Dokumentidenimekiri$et-ee"),
                                        QStringLiteral("topic://Lodrek/app/Sisukord$et-ee")}));
     EXPECT_EQ(titles, (QStringList{QStringLiteral("Lodrek - Beeta & Co - Kontoplaan"),
@@ -246,5 +258,5 @@ TEST(UserFlow, CompaniesFromTemplatesListsAndHelp)
     EXPECT_FALSE(scrollShown);
     EXPECT_EQ(made, 2);
     EXPECT_EQ(step, 10);
-    EXPECT_EQ(helpTopics.size(), 3);
+    EXPECT_EQ(helpTopics.size(), 5);
 }
