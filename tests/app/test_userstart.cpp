@@ -46,6 +46,7 @@ TEST(UserStart, FirstStartThenCloseWritesTheSettingsFile)
 
     QString title;
     bool selectionShown = false, pageButtonsOff = false, seen = false;
+    int ticks = 0;
     QTimer poll;
     poll.setInterval(50);
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -62,14 +63,20 @@ TEST(UserStart, FirstStartThenCloseWritesTheSettingsFile)
                 dlg->reject();
             return;
         }
-        if (!w->mainPage() || seen)
+        // The page is looked at once company selection has come and gone
+        // (or after ten seconds without it); closing is repeated on every
+        // tick so that a close that came too early cannot leave the test
+        // waiting for ever.
+        if (!w->mainPage() || (!selectionShown && ++ticks < 200))
             return;
-        seen = true;
-        title = w->windowTitle();
         MainPage *page = w->mainPage();
-        pageButtonsOff = !page->docsButton.isEnabled() && !page->listsButton.isEnabled()
-            && !page->reportsButton.isEnabled() && !page->actionsButton.isEnabled();
-        snapshot(w, "main-page");
+        if (!seen) {
+            seen = true;
+            title = w->windowTitle();
+            pageButtonsOff = !page->docsButton.isEnabled() && !page->listsButton.isEnabled()
+                && !page->reportsButton.isEnabled() && !page->actionsButton.isEnabled();
+            snapshot(w, "main-page");
+        }
         page->closeButton.click();
     });
     poll.start();
