@@ -43,6 +43,8 @@ DocFilterDlg::~DocFilterDlg() = default;
 
 bool DocFilterDlg::Check()
 {
+    if (!DateFieldsReadable(dateFromEdit, dateToEdit))
+        return false;
     const QString from = DateFieldText(dateFromEdit);
     const QString to = DateFieldText(dateToEdit);
     if (!from.isEmpty() && !to.isEmpty() && from > to) {

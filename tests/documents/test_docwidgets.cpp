@@ -334,6 +334,15 @@ TEST_F(DocWidgets, FilterNarrowsTheListAndIsKeptPerType)
     EXPECT_EQ(boxes.lastText(), QStringLiteral("Alguskuupäev on suurem lõppkuupäevast!"));
     f.dateFromEdit.SetData(QVariant());
     EXPECT_TRUE(f.Check());
+
+    // A typed start that is no date is reported, never taken as an open bound.
+    boxes.clear();
+    f.show();
+    f.dateFromEdit.setFocus();
+    QTest::keyClicks(&f.dateFromEdit, QStringLiteral("31.02.2015"));
+    f.selectBtn.click();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Vigane kuupäev")});
+    EXPECT_EQ(f.result(), 0);
 }
 
 TEST_F(DocWidgets, SalesInvoicePrintAsksForOneOfSeveralBankAccounts)

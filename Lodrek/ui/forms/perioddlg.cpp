@@ -24,22 +24,6 @@ bool startAfterEnd(const QString &from, const QString &to)
 
 const char *const kStartAfterEnd = "Alguskuupäev on suurem lõppkuupäevast!";
 
-// A typed text that is no date (31.02.2016) reads as no date; taken as such,
-// a mistyped start date would silently mean "from the beginning". It is
-// reported instead, and the field gets the focus.
-bool datesReadable(AxEditDate &from, AxEditDate &to)
-{
-    for (AxEditDate *field : {&from, &to}) {
-        const QVariant v = field->GetData();
-        if (IsError(v)) {
-            Exclamation(ErrorText(v));
-            field->setFocus(Qt::OtherFocusReason);
-            return false;
-        }
-    }
-    return true;
-}
-
 void setButtonImages(WithPeriodDlgLayout<QDialog> &f)
 {
     f.clearBtn.setIcon(LodrekImg::icon(u"Clear"));
@@ -69,7 +53,7 @@ PeriodDlg::~PeriodDlg() = default;
 
 bool PeriodDlg::Check()
 {
-    if (!datesReadable(dateFromEdit, dateToEdit))
+    if (!DateFieldsReadable(dateFromEdit, dateToEdit))
         return false;
     const QString to = DateFieldText(dateToEdit);
     if (to.isEmpty()) {
@@ -131,7 +115,7 @@ PeriodFilterDlg::~PeriodFilterDlg() = default;
 
 bool PeriodFilterDlg::Check()
 {
-    if (!datesReadable(dateFromEdit, dateToEdit))
+    if (!DateFieldsReadable(dateFromEdit, dateToEdit))
         return false;
     if (startAfterEnd(DateFieldText(dateFromEdit), DateFieldText(dateToEdit))) {
         Exclamation(form::text(kStartAfterEnd));
@@ -173,4 +157,20 @@ bool PeriodFilterDlg::focusNextPrevChild(bool next)
 bool PeriodFilterDlg::Key(QKeyEvent *e)
 {
     return form::windowKeys(this, e, [this] { Accept(); }, [this] { done(IDCANCEL); });
+}
+
+// A typed text that is no date (31.02.2016) reads as no date; taken as such,
+// a mistyped start date would silently mean "from the beginning". It is
+// reported instead, and the field gets the focus.
+bool DateFieldsReadable(AxEditDate &from, AxEditDate &to)
+{
+    for (AxEditDate *field : {&from, &to}) {
+        const QVariant v = field->GetData();
+        if (IsError(v)) {
+            Exclamation(ErrorText(v));
+            field->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+    }
+    return true;
 }

@@ -74,3 +74,6 @@ private:
 
 // The stored date text of a date field's value: "" when it holds no date.
 QString DateFieldText(const AxEditDate &field);
+// False, with the field's error shown and the focus on it, when either field
+// holds a typed text that is no date.
+bool DateFieldsReadable(AxEditDate &from, AxEditDate &to);
