@@ -15,6 +15,19 @@
 
 namespace {
 
+// Runs an owner's event that may refuse by setting `cancelled`; true when
+// there is no event or it did not refuse. The flag is left clear either way.
+bool ownerAllows(const std::function<void()> &event, bool &cancelled)
+{
+    if (!event)
+        return true;
+    cancelled = false;
+    event();
+    const bool refused = cancelled;
+    cancelled = false;
+    return !refused;
+}
+
 // The plain cell display; draws the focus rectangle only when asked to.
 class CellDisplay : public QStyledItemDelegate {
 public:
@@ -606,15 +619,7 @@ bool GridCtrl::leaveRow(int newRow)
         return true;
     if (IsEdit() && !EndEdit(true))
         return false;
-    if (WhenLeaveRow) {
-        m_cancelLeave = false;
-        WhenLeaveRow();
-        if (m_cancelLeave) {
-            m_cancelLeave = false;
-            return false;
-        }
-    }
-    return true;
+    return ownerAllows(WhenLeaveRow, m_cancelLeave);
 }
 
 bool GridCtrl::moveCursorTo(int row, int col)
@@ -942,14 +947,8 @@ bool GridCtrl::Remove()
     const int row = GetCursor();
     if (row < 0)
         return false;
-    if (WhenRemoveRow) {
-        m_cancelRemove = false;
-        WhenRemoveRow();
-        if (m_cancelRemove) {
-            m_cancelRemove = false;
-            return false;
-        }
-    }
+    if (!ownerAllows(WhenRemoveRow, m_cancelRemove))
+        return false;
     if (IsEdit() && m_editRow == row)
         closeEditors();
     const int col = GetColCursor();
