@@ -2,6 +2,7 @@
 // on a copy of the small-company template, as a new user would use them.
 
 #include "docfixture.h"
+#include "docwidgethelpers.h"
 
 #include "data/entries.h"
 #include "documents/docdlg.h"
@@ -36,31 +37,6 @@ protected:
     {
         PeriodPresets::setClock({});
         DocCompanyTest::TearDown();
-    }
-
-    // Puts a value into a cell of the rows grid as the user would with the
-    // cell's editor, then lets the editor recalculate.
-    static void enter(DocDlg &dlg, int row, const SqlId &column, const QVariant &v)
-    {
-        dlg.rowGrid.SetCursor(row, dlg.rowGrid.FindCol(column.toString()));
-        dlg.rowGrid.Set(row, column.toString(), v);
-        if (column == col::ITEMID)
-            dlg.gridItemEdit.SetModified();
-        if (column == col::PRICE)
-            dlg.gridPriceEdit.SetModified();
-        dlg.Recalculate();
-    }
-
-    // Runs action once the next panel has started, then closes that panel.
-    template <typename F>
-    static void whenPanelRuns(F action)
-    {
-        QTimer::singleShot(0, [action] {
-            xParentCtrl *p = currentPanel();
-            ASSERT_NE(p, nullptr);
-            action(p);
-            p->ClosePanel();
-        });
     }
 };
 

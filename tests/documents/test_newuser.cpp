@@ -3,6 +3,7 @@
 // is saved, changed, previewed, printed to a PDF and deleted again.
 
 #include "docfixture.h"
+#include "docwidgethelpers.h"
 
 #include "data/entries.h"
 #include "documents/docdlg.h"
@@ -69,31 +70,6 @@ protected:
         const int row = dlg.gridCtrl.GetCursor();
         for (const auto &[column, v] : cells)
             dlg.gridCtrl.Set(row, column.toString(), v);
-    }
-
-    static void enter(DocDlg &dlg, int row, const SqlId &column, const QVariant &v)
-    {
-        dlg.rowGrid.SetCursor(row, dlg.rowGrid.FindCol(column.toString()));
-        dlg.rowGrid.Set(row, column.toString(), v);
-        if (column == col::ITEMID)
-            dlg.gridItemEdit.SetModified();
-        if (column == col::PRICE)
-            dlg.gridPriceEdit.SetModified();
-        dlg.Recalculate();
-    }
-
-    // Runs action once the next panel has started, then closes that panel
-    // unless the action closed it.
-    template <typename F>
-    static void whenPanelRuns(F action)
-    {
-        QTimer::singleShot(0, [action] {
-            xParentCtrl *p = currentPanel();
-            ASSERT_NE(p, nullptr);
-            action(p);
-            if (p->IsRunning())
-                p->ClosePanel();
-        });
     }
 };
 
