@@ -363,9 +363,16 @@ struct Layout::Impl {
         return bl;
     }
 
+    // Whether [top, bottom) reaches into the slice being painted.
+    bool inBand(int top, int bottom) const { return top < bandBottom && bottom > bandTop; }
+
     void paintBlocks(const BlocksLayout &bl, int x, int y)
     {
         for (const BlockItem &item : bl.items) {
+            // A tall row is painted once per page: skip what another page shows.
+            const int top = y + item.y;
+            if (!inBand(top, top + (item.para ? item.para->height : item.table->height)))
+                continue;
             if (item.para)
                 paintPara(*item.para, x, y + item.y);
             else
@@ -505,6 +512,8 @@ struct Layout::Impl {
                 const int last = std::min(r + cell.rowSpan, r1);
                 const QRect box(x + g.boxLeft(c), tops[size_t(r)], g.boxRight(c + cell.colSpan) - g.boxLeft(c),
                                 tops[size_t(last)] + tl.rowHeights[size_t(last)] - tops[size_t(r)]);
+                if (!inBand(box.top(), box.top() + box.height() + g.grid))
+                    continue;
                 paintCell(tl.cells[size_t(r)][size_t(c)], box);
                 if (g.grid > 0) {
                     const bool gridRight = c + cell.colSpan + 1 < n;
@@ -611,26 +620,34 @@ struct Layout::Impl {
             }
     }
 
-    // The lowest place at or above limit (and below from) that cuts through no
-    // text line; limit itself when every place would.
-    static int cleanCut(std::vector<Span> spans, int from, int limit)
+    // Sorts the text lines and joins the overlapping ones, once per tall row,
+    // so that each page's cut is a binary search.
+    static void mergeSpans(std::vector<Span> &spans)
     {
         std::sort(spans.begin(), spans.end());
-        int cut = limit;
-        int mergedTop = 0, mergedBottom = INT_MIN;
+        size_t n = 0;
         for (const Span &sp : spans) {
-            if (sp.first < mergedBottom) {
-                mergedBottom = std::max(mergedBottom, sp.second);
-            } else {
-                if (mergedTop < limit && limit < mergedBottom)
-                    break;
-                mergedTop = sp.first;
-                mergedBottom = sp.second;
-            }
+            if (n > 0 && sp.first < spans[n - 1].second)
+                spans[n - 1].second = std::max(spans[n - 1].second, sp.second);
+            else
+                spans[n++] = sp;
         }
-        if (mergedTop < limit && limit < mergedBottom && mergedTop > from)
-            cut = mergedTop;
-        return cut;
+        spans.resize(n);
+    }
+
+    // The lowest place at or above limit (and below from) that cuts through no
+    // text line; limit itself when every place would. merged as mergeSpans leaves it.
+    static int cleanCut(const std::vector<Span> &merged, int from, int limit)
+    {
+        // The last joined line starting above limit is the only one that can hold it.
+        auto it = std::lower_bound(merged.begin(), merged.end(), limit,
+                                   [](const Span &sp, int v) { return sp.first < v; });
+        if (it == merged.begin())
+            return limit;
+        --it;
+        if (limit < it->second && it->first > from)
+            return it->first;
+        return limit;
     }
 
     // ---- pages ----
@@ -662,6 +679,7 @@ struct Layout::Impl {
         const int groupBottom = tops[size_t(r1)] + tl.rowHeights[size_t(r1)];
         std::vector<Span> spans;
         rowSpans(tl, x, tops, r0, r1, spans);
+        mergeSpans(spans);
         int shown = groupTop;   // rows' own y down to which they have been shown
         int sliceTop = groupTop; // where the current slice starts on its page
         for (;;) {
