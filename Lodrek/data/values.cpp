@@ -182,12 +182,17 @@ double RoundTo(double x, int decimals)
     double r;
     if (decimals >= 0) {
         long double scale = 1;
-        for (int i = 0; i < decimals; ++i)
+        for (int i = 0; i < decimals && std::isfinite(scale); ++i)
             scale *= 10;
         const double sum = double(static_cast<long double>(x) * scale + 0.5L);
+        // A finite value whose scaled sum leaves the double range has no
+        // digit left below that many decimals: it stays as it is instead of
+        // turning infinite.
+        if (std::isinf(sum) && std::isfinite(x))
+            return x;
         r = std::floor(sum) / double(scale);
     } else {
-        const double scale = std::pow(10.0, -decimals);
+        const double scale = std::pow(10.0, -double(decimals));
         r = std::floor(x / scale + 0.5) * scale;
     }
     if (std::isnan(r) || std::fabs(r) <= 1e-8)

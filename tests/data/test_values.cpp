@@ -1,6 +1,7 @@
 #include "data/values.h"
 
 #include <QDateTime>
+#include <cfloat>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -54,6 +55,34 @@ TEST(Values, DateTextsOutsideTheirLayoutDoNotCrash)
     EXPECT_TRUE(LocalToIsoDateValue(QStringLiteral("31.02.2015")).isNull());
 }
 
+TEST(Values, LeapDaysAndDatesThatDoNotExist)
+{
+    struct Case {
+        const char *shown;
+        const char *stored; // "" for Null: no such day
+    };
+    const Case cases[] = {
+        {"29.02.2016", "2016-02-29"}, {"29.02.2000", "2000-02-29"}, {"29.02.2015", ""}, {"29.02.1900", ""},
+        {"31.04.2015", ""},           {"00.01.2015", ""},           {"01.13.2015", ""}, {"31.12.2015", "2015-12-31"},
+        {"01.01.0000", ""},           {"1.3.2015", "2015-03-01"},
+    };
+    for (const Case &c : cases) {
+        const QVariant v = LocalToIsoDateValue(QString::fromLatin1(c.shown));
+        if (*c.stored)
+            EXPECT_EQ(v.toString(), QString::fromLatin1(c.stored)) << c.shown;
+        else
+            EXPECT_TRUE(IsNullValue(v)) << c.shown << " gave " << v.toString().toStdString();
+        EXPECT_EQ(DisplayTextToDate(QString::fromLatin1(c.shown)).isValid(), *c.stored != 0) << c.shown;
+    }
+    EXPECT_EQ(SqlDateText(QDate(2016, 2, 29)), QStringLiteral("2016-02-29"));
+    EXPECT_EQ(SqlDateText(QDate(2015, 2, 29)), QString()); // no such date
+    EXPECT_EQ(SqlDateText(QDate(2016, 2, 28).addDays(1)), QStringLiteral("2016-02-29"));
+    EXPECT_EQ(SqlDateText(QDate(2015, 2, 28).addDays(1)), QStringLiteral("2015-03-01"));
+    EXPECT_EQ(IsoToLocalDateText(QStringLiteral("2016-02-29")), QStringLiteral("29.02.2016"));
+    EXPECT_EQ(DateDisplayText(QDate(2015, 2, 29)), QString());
+    EXPECT_EQ(DateDisplayText(QDate(2000, 2, 29)), QStringLiteral("29.02.2000"));
+}
+
 struct RoundCase {
     double x;
     int decimals;
@@ -76,6 +105,39 @@ TEST(Values, RoundToEdgeCases)
         }
     }
     EXPECT_EQ(RoundTo(std::nan(""), 2), 0.0);
+}
+
+TEST(Values, RoundToHalvesFollowTheNearestDouble)
+{
+    // The extended sum rounded to double once: a half whose double lies a
+    // hair below it may still reach the next cent (2.675), or not (1.005).
+    const RoundCase cases[] = {
+        {2.675, 2, 2.68},   {-2.675, 2, -2.67}, {1.015, 2, 1.01},   {1.045, 2, 1.05},
+        {-1.005, 2, -1.0},  {0.285, 2, 0.28},   {1.255, 2, 1.25},   {8.345, 2, 8.35},
+        {-0.5, 0, 0.0},     {-1.5, 0, -1.0},    {0.5, 0, 1.0},      {-0.0, 2, 0.0},
+        {123456789012.345, 2, 123456789012.35}, {-123456789012.345, 2, -123456789012.34},
+    };
+    for (const RoundCase &c : cases) {
+        const double r = RoundTo(c.x, c.decimals);
+        EXPECT_EQ(r, c.expected) << c.x << " to " << c.decimals;
+        if (c.expected == 0.0) {
+            EXPECT_FALSE(std::signbit(r)) << c.x << " gives -0";
+        }
+    }
+}
+
+TEST(Values, RoundToKeepsValuesTooLargeToHaveCents)
+{
+    // Such values have no fraction left to round; they must not become infinite.
+    for (double x : {DBL_MAX, -DBL_MAX, 1e306, -1e307, 9007199254740992.0, 1e300}) {
+        EXPECT_EQ(RoundTo(x, 2), x) << x;
+        EXPECT_EQ(RoundValue(x, 2), x) << x;
+    }
+    // A scale beyond the double range keeps the value as it is, at once.
+    EXPECT_EQ(RoundTo(1.5, 400), 1.5);
+    EXPECT_EQ(RoundTo(-2.25, 2000000000), -2.25);
+    EXPECT_EQ(RoundTo(0.0, 5000), 0.0);
+    EXPECT_TRUE(std::isinf(RoundTo(HUGE_VAL, 2)));
 }
 
 TEST(Values, RoundValueAndValueToDouble)
@@ -115,9 +177,20 @@ TEST(Values, AmountTexts)
         {QString(), 2, ""},       {1234567.891, 2, "1234567,89"}, {2.5, 4, "2,5000"}, {-0.00004, 4, "0,0000"},
         {-0.001, 2, "0,00"},      {0.125, 2, "0,13"},       {-0.125, 2, "-0,12"},   {12.34, 1, "12,3"},
         {qint64(5), 2, "5,00"},   {1e15, 2, "1000000000000000,00"},
+        {-0.0, 2, "0,00"},        {-0.004999, 2, "0,00"},   {-0.005, 2, "-0,01"},   {2.675, 2, "2,68"},
+        {1.005, 2, "1,00"},       {-2.675, 2, "-2,67"},     {0.00005, 4, "0,0001"}, {-0.04, 1, "0,0"},
+        {-0.05, 1, "-0,1"},       {-0.06, 1, "-0,1"},       {1e20, 2, "100000000000000000000,00"},
+        {-123456789012.345, 2, "-123456789012,34"},       {std::nan(""), 2, ""},
+        {HUGE_VAL, 2, ""},
     };
     for (const Case &c : cases)
         EXPECT_EQ(AmountText(c.v, c.decimals), QString::fromLatin1(c.text)) << c.v.toString().toStdString();
+
+    // The largest amounts print whole, never as "inf".
+    const QString max = AmountText(-DBL_MAX, 2);
+    EXPECT_TRUE(max.startsWith(QStringLiteral("-17976931348623157"))) << max.toStdString();
+    EXPECT_TRUE(max.endsWith(QStringLiteral(",00"))) << max.toStdString();
+    EXPECT_EQ(max.size(), 1 + 309 + 3);
 }
 
 TEST(Values, FormatFieldsFillsInOnePass)
