@@ -91,6 +91,42 @@ TEST(ReportDlg, PageKeysStopAtTheEnds)
     EXPECT_EQ(t.dlg.pageEdit.text(), QStringLiteral("1"));
 }
 
+TEST(ReportDlg, PageAndZoomKeysWithAModifierAreNotTaken)
+{
+    ThreePages t;
+    t.key(Qt::Key_PageDown);
+    ASSERT_EQ(t.dlg.report.currentPage(), 2);
+    const std::pair<int, Qt::KeyboardModifiers> keys[] = {
+        {Qt::Key_PageDown, Qt::ShiftModifier}, {Qt::Key_PageUp, Qt::ControlModifier},
+        {Qt::Key_End, Qt::ControlModifier},    {Qt::Key_Home, Qt::ShiftModifier},
+        {Qt::Key_End, Qt::AltModifier},        {Qt::Key_0, Qt::ControlModifier},
+        {Qt::Key_Escape, Qt::ShiftModifier},   {Qt::Key_F1, Qt::ControlModifier},
+        {Qt::Key_Down, Qt::ControlModifier},   {Qt::Key_Right, Qt::ShiftModifier},
+    };
+    t.dlg.ZoomIn();
+    t.dlg.report.setFocus();
+    QScrollBar *v = t.dlg.report.verticalScrollBar();
+    for (const auto &[k, mods] : keys) {
+        QKeyEvent press(QEvent::KeyPress, k, mods);
+        EXPECT_FALSE(t.dlg.Key(&press)) << k << " with " << mods.toInt();
+    }
+    EXPECT_EQ(t.dlg.report.currentPage(), 2);
+    EXPECT_EQ(t.dlg.pageEdit.text(), QStringLiteral("2"));
+    EXPECT_EQ(t.dlg.report.zoom(), 1);
+    EXPECT_EQ(v->value(), 0);
+    EXPECT_FALSE(t.dlg.IsRunning());
+    // The plain keys and the keypad's still work.
+    QKeyEvent keypadDown(QEvent::KeyPress, Qt::Key_PageDown, Qt::KeypadModifier);
+    EXPECT_TRUE(t.dlg.Key(&keypadDown));
+    EXPECT_EQ(t.dlg.report.currentPage(), 3);
+    QKeyEvent plus(QEvent::KeyPress, Qt::Key_Plus, Qt::ShiftModifier, QStringLiteral("+"));
+    EXPECT_TRUE(t.dlg.Key(&plus));
+    EXPECT_EQ(t.dlg.zoomLabel.text(), QStringLiteral("120%"));
+    QKeyEvent ctrlPlus(QEvent::KeyPress, Qt::Key_Plus, Qt::ControlModifier, QStringLiteral("+"));
+    EXPECT_FALSE(t.dlg.Key(&ctrlPlus));
+    EXPECT_EQ(t.dlg.report.zoom(), 2);
+}
+
 TEST(ReportDlg, ZoomKeysClicksAndLabel)
 {
     ThreePages t;

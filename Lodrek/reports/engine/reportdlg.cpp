@@ -214,11 +214,14 @@ bool ReportDlg::Key(QKeyEvent *e)
     const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
     const int key = e->key();
     const QString text = e->text();
-    if (text == QLatin1String("+")) {
+    // "+" and "-" are characters (Shift may be needed to type them); with
+    // Ctrl or Alt they are other keys.
+    const bool character = !(mods & (Qt::ControlModifier | Qt::AltModifier));
+    if (character && text == QLatin1String("+")) {
         ZoomIn();
         return true;
     }
-    if (text == QLatin1String("-")) {
+    if (character && text == QLatin1String("-")) {
         ZoomOut();
         return true;
     }
@@ -235,6 +238,10 @@ bool ReportDlg::Key(QKeyEvent *e)
             report.setFocus(Qt::TabFocusReason);
         return true;
     }
+    // The keys below are taken only as they are, without Shift, Ctrl or Alt
+    // (the keypad's own are the same keys).
+    if (mods != Qt::NoModifier)
+        return false;
     const bool reportFocused = report.hasFocus() || report.isAncestorOf(QApplication::focusWidget());
     QScrollBar *h = report.horizontalScrollBar();
     QScrollBar *v = report.verticalScrollBar();
