@@ -5,6 +5,8 @@
 #include "data/sql.h"
 #include "data/values.h"
 
+#include <cmath>
+
 namespace {
 
 // Value equality for the merge key: Null (also an empty text) equals Null;
@@ -113,6 +115,13 @@ bool Entries::Load(qint64 docId)
         line.PROJECTID = q.value(11);
         lines.push_back(std::move(line));
     }
+    if (!q.error().isEmpty()) {
+        // A row failed to read: a part of the rows is as bad as none.
+        lines.clear();
+        m_loadFailed = true;
+        m_error = q.error();
+        return false;
+    }
     return true;
 }
 
@@ -186,6 +195,17 @@ bool Entries::Save()
                 setLastDbError(m_error);
                 return false;
             }
+        }
+    }
+    // An amount that is no number would be stored as NULL or as infinity:
+    // refuse the document before anything is written.
+    for (const EntryLine &line : lines) {
+        const int status = line.statusCode();
+        const bool written = status == EntryLine::New || (status == EntryLine::Changed && line.isStored());
+        if (written && !(std::isfinite(line.DSUM) && std::isfinite(line.CSUM))) {
+            m_error = QStringLiteral("Vigane summa kandes (konto %1)").arg(line.ACCOUNT.toString());
+            setLastDbError(m_error);
+            return false;
         }
     }
     sql::Query q(database());

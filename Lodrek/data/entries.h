@@ -70,8 +70,9 @@ public:
     // Inserts status-1 lines, updates status-2 lines and deletes status-3 lines
     // that are stored; amounts rounded to cents, zero written as NULL. Stops at
     // the first failed statement and returns false; opens no transaction of
-    // its own. Also false when the last Load failed, and when lines would be
-    // written while the header has no document id (DOCID < 0).
+    // its own. Also false, before anything is written, when the last Load
+    // failed, when lines would be written while the header has no document id
+    // (DOCID < 0), and when an amount to write is not a finite number.
     bool Save();
     // Rewrites every line's row with the header's values (entry renumbering);
     // false at the first failed statement or when the last Load failed.

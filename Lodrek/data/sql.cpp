@@ -503,7 +503,21 @@ bool Query::exec(const QString &sqlText, const QVariantList &values)
     return run(sqlText, values);
 }
 
-bool Query::next() { return m_query.next(); }
+bool Query::next()
+{
+    if (m_query.next())
+        return true;
+    // The end of the rows, or a row that could not be read: the latter is
+    // kept as this statement's error, so a reader can tell a part from the whole.
+    const QSqlError e = m_query.lastError();
+    if (e.isValid() && m_error.isEmpty()) {
+        m_error = dbErrorText(e);
+        if (m_error.isEmpty())
+            m_error = QStringLiteral("SQL error");
+        setLastDbError(m_error);
+    }
+    return false;
+}
 
 QVariant Query::value(const SqlId &column) const { return m_query.value(column.toString()); }
 

@@ -216,6 +216,8 @@ public:
     // Literal SQL: for the scratch tables of in-memory databases only.
     bool exec(const QString &sqlText, const QVariantList &values = {});
 
+    // The next row; false at the end and when a row fails to read (then
+    // error() is set: the rows read so far are only a part).
     bool next();
     QVariant value(const SqlId &column) const; // by column name or alias
     QVariant value(int index) const;

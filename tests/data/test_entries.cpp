@@ -5,6 +5,7 @@
 #include "dataconnection.h"
 #include "support/tempcompany.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -37,6 +38,16 @@ protected:
             e.AddPosting(a, 10.0, QVariant(), QVariant(), QVariant(), QVariant(), QVariant());
         EXPECT_TRUE(e.Save()) << e.error().toStdString();
         return ids();
+    }
+
+    // After a failed Load, a build on the list must neither save nor renumber.
+    void expectBuildRefused(Entries &e) const
+    {
+        e.ClearPostings();
+        header(e);
+        e.AddPosting(QStringLiteral("1000"), 10.0, QVariant(), QVariant(), QVariant(), QVariant(), QVariant());
+        EXPECT_FALSE(e.Save());
+        EXPECT_FALSE(e.UpdateAll());
     }
 
     QList<qint64> ids() const
@@ -245,11 +256,7 @@ TEST_F(EntriesTest, AFailedLoadRefusesTheSave)
     EXPECT_FALSE(e.Load(5));
     EXPECT_FALSE(e.error().isEmpty());
     ASSERT_TRUE(company.exec(QStringLiteral("alter table ENTRIES_AWAY rename to ENTRIES")));
-    e.ClearPostings();
-    header(e);
-    e.AddPosting(QStringLiteral("1000"), 10.0, QVariant(), QVariant(), QVariant(), QVariant(), QVariant());
-    EXPECT_FALSE(e.Save());
-    EXPECT_FALSE(e.UpdateAll());
+    expectBuildRefused(e);
     EXPECT_EQ(company.scalar(QStringLiteral("select count(*) from ENTRIES")).toInt(), 2);
 }
 
@@ -298,4 +305,42 @@ TEST_F(EntriesTest, DefaultListWritesToTheOpenCompany)
     EXPECT_TRUE(e.Save()) << e.error().toStdString();
     closeCompanyDb();
     EXPECT_EQ(rows(), QStringLiteral("1000:1.25:N"));
+}
+
+TEST_F(EntriesTest, ARowThatFailsToReadFailsTheLoad)
+{
+    store({QStringLiteral("1000"), QStringLiteral("2000"), QStringLiteral("3000")});
+    // The second row raises an error only when it is read, after the first
+    // has come: the list would hold a part of the rows, and a save on it
+    // would store the rest a second time.
+    ASSERT_TRUE(company.exec(QStringLiteral("alter table ENTRIES rename to ENTRIES_STORED")));
+    ASSERT_TRUE(company.exec(QStringLiteral("drop index if exists \"IDX_ENTRIES$DOCID\"")));
+    ASSERT_TRUE(company.exec(QStringLiteral(
+        "create view ENTRIES as select ID, DOCID, ENTRYNO, DOCTYPE, DOCNO, IDOCNO, TRDATE,"
+        " case when ACCOUNT = '2000' then abs(-9223372036854775807 - 1) else ACCOUNT end as ACCOUNT,"
+        " DSUM, CSUM, CLIENTID, DEPARTMENTID, PROJECTID from ENTRIES_STORED")));
+    Entries e = list();
+    EXPECT_FALSE(e.Load(5));
+    EXPECT_FALSE(e.error().isEmpty());
+    EXPECT_TRUE(e.lines.empty());
+    expectBuildRefused(e);
+    EXPECT_EQ(company.scalar(QStringLiteral("select count(*) from ENTRIES_STORED")).toInt(), 3);
+}
+
+TEST_F(EntriesTest, AnAmountThatIsNoNumberFailsTheSaveBeforeAnyWrite)
+{
+    store({QStringLiteral("1000")});
+    const QString before = company.dump();
+    for (const double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        Entries e = list();
+        ASSERT_TRUE(e.Load(5));
+        e.ClearPostings();
+        header(e);
+        e.AddPosting(QStringLiteral("1000"), 10.0, QVariant(), QVariant(), QVariant(), QVariant(), QVariant());
+        e.AddPosting(QStringLiteral("2000"), 4.0, QVariant(), QVariant(), QVariant(), QVariant(), QVariant());
+        e.AddPosting(QStringLiteral("2000"), bad, 5.0, QVariant(), QVariant(), QVariant(), QVariant());
+        EXPECT_FALSE(e.Save()) << bad;
+        EXPECT_TRUE(e.error().contains(QStringLiteral("2000"))) << e.error().toStdString();
+        EXPECT_EQ(company.dump(), before) << bad;
+    }
 }
