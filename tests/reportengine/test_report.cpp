@@ -384,3 +384,17 @@ TEST(ReportScreen, WheelTowardsTheUserScrollsDown)
     QApplication::sendEvent(r.viewport(), &away);
     EXPECT_EQ(v->value(), 0);
 }
+
+TEST(ReportPages, AHeaderTallerThanThePageStillGivesPages)
+{
+    // The body rectangle is then empty: each piece of the body still goes on
+    // a page of its own, never on no page and never on endless pages.
+    Report r;
+    r.AddHeader(QStringLiteral("[9 ") + QString(QStringLiteral("Pealkiri&")).repeated(40) + QStringLiteral("]"));
+    ASSERT_GT(r.headerHeight(), r.pageHeight());
+    r.AddText(QStringLiteral("Üks&Kaks&Kolm"));
+    r.Render();
+    EXPECT_GE(r.pageCount(), 1);
+    EXPECT_LE(r.pageCount(), 3);
+    EXPECT_EQ(r.pagesMade(), r.pageCount());
+}
