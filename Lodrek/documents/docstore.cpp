@@ -59,6 +59,17 @@ bool stockEffect(sql::Query &q, const QVariant &itemId, double dq, double dv)
                       .where(col::ITEMID == code));
 }
 
+// The stock effect of one row of quantity `amount` at `unit` a piece, going
+// in (sign +1) or out (-1): the quantity at four decimals and the value at
+// the cents the row's entries post to the stock account (quantity x unit
+// rounded once). Taking the row back later moves the very same figures, so a
+// saved-again or deleted document leaves no cent behind.
+bool rowStockEffect(sql::Query &q, const QVariant &itemId, double sign, const QVariant &amount, const QVariant &unit)
+{
+    const double a = ValueToDouble(amount);
+    return stockEffect(q, itemId, sign * RoundTo(a, 4), sign * RoundCents(a * ValueToDouble(unit)));
+}
+
 template <typename Builder>
 void setHeaderColumns(Builder &b, const TradeDocument &doc)
 {
@@ -317,9 +328,7 @@ bool DocumentStore::save(TradeDocument &doc, QString *error)
                     if (!q.exec(ins))
                         return false;
                     r.id = q.lastInsertId();
-                    const double amount = ValueToDouble(r.AMOUNT);
-                    const double unit = ValueToDouble(pricedIn ? r.PRICE : r.COST);
-                    if (!stockEffect(q, r.ITEMID, sign * amount, sign * amount * unit))
+                    if (!rowStockEffect(q, r.ITEMID, sign, r.AMOUNT, pricedIn ? r.PRICE : r.COST))
                         return false;
                     break;
                 }
@@ -329,8 +338,7 @@ bool DocumentStore::save(TradeDocument &doc, QString *error)
                     if (!q.exec(sql::Delete(col::DOCROW).where(col::ID == r.id)))
                         return false;
                     // Taken back as the stock received it: the stored row.
-                    if (!stockEffect(q, r.oldItem, -sign * ValueToDouble(r.oldAmount),
-                                     -sign * ValueToDouble(r.oldAmount) * ValueToDouble(r.oldCost)))
+                    if (!rowStockEffect(q, r.oldItem, -sign, r.oldAmount, r.oldCost))
                         return false;
                     break;
                 case RowChanged: {
@@ -339,11 +347,8 @@ bool DocumentStore::save(TradeDocument &doc, QString *error)
                     upd.where(col::ID == r.id);
                     if (!updateOne(q, upd, QStringLiteral("Dokumendi rida %1 puudub").arg(r.id)))
                         return false;
-                    if (!stockEffect(q, r.oldItem, -sign * ValueToDouble(r.oldAmount),
-                                     -sign * ValueToDouble(r.oldAmount) * ValueToDouble(r.oldCost)))
-                        return false;
-                    const double amount = ValueToDouble(r.AMOUNT);
-                    if (!stockEffect(q, r.ITEMID, sign * amount, sign * amount * ValueToDouble(r.COST)))
+                    if (!rowStockEffect(q, r.oldItem, -sign, r.oldAmount, r.oldCost)
+                        || !rowStockEffect(q, r.ITEMID, sign, r.AMOUNT, r.COST))
                         return false;
                     break;
                 }
@@ -409,8 +414,8 @@ bool DocumentStore::remove(qint64 id, QString *error)
             const double sign = stockGoesOut(type->toString()) ? 1.0 : -1.0;
             struct Stocked {
                 QVariant item;
-                double amount;
-                double cost;
+                QVariant amount;
+                QVariant cost;
             };
             std::vector<Stocked> stocked;
             if (!q.exec(sql::Select({col::ITEMID, col::AMOUNT, col::COST})
@@ -420,9 +425,9 @@ bool DocumentStore::remove(qint64 id, QString *error)
                             .orderBy({col::ID})))
                 return false;
             while (q.next())
-                stocked.push_back({q.value(0), ValueToDouble(q.value(1)), ValueToDouble(q.value(2))});
+                stocked.push_back({q.value(0), q.value(1), q.value(2)});
             for (const Stocked &s : stocked)
-                if (!stockEffect(q, s.item, sign * s.amount, sign * s.amount * s.cost))
+                if (!rowStockEffect(q, s.item, sign, s.amount, s.cost))
                     return false;
             return q.exec(sql::Delete(col::ENTRIES).where(col::DOCID == id))
                    && q.exec(sql::Delete(col::DOCROW).where(col::DOCID == id))

@@ -302,3 +302,57 @@ TEST_F(DocCompanyTest, FailedStatementMidwayChangesNothing)
 }
 
 } // namespace
+
+namespace {
+
+// The stock value moves by the very cents its entries post to the stock
+// account, so saving again or deleting gives back exactly what was taken.
+TEST_F(DocCompanyTest, StockValueMovesByTheCentsOfItsEntries)
+{
+    struct Case {
+        const char *what;
+        const char *type;
+        double stockAmount, stockSum; // KAUP before the document
+        double amount, price;
+        QVariant cost; // a sales row's stock cost, when given
+        const char *stockLine;
+        const char *afterSave; // also after each save again
+    };
+    const Case cases[] = {
+        {"half a cent bought into an empty stock", "B", 0, 0, 1, 0.005, QVariant(), "1430 D 0,01", "1,0000 / 0,01"},
+        {"half a unit sold at a cost of 0.25", "A", 10, 100, 0.5, 1, 0.25, "1430 C 0,13", "9,5000 / 99,87"},
+        {"a quantity finer than the stock keeps", "D", 0, 0, 0.00005, 100, QVariant(), "1430 D 0,01", "0,0001 / 0,01"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        setStock(QStringLiteral("KAUP"), c.stockAmount, c.stockSum);
+        const QString before = stock(QStringLiteral("KAUP"));
+        const QString type = QString::fromLatin1(c.type);
+        const bool sale = type == QLatin1String("A");
+        TradeDocument d = newDoc(type, sale ? QStringLiteral("OSTJA") : QStringLiteral("TARNIJA"),
+                                 sale ? QStringLiteral("1200") : QStringLiteral("2100"));
+        DocRow r = itemRow(type, QStringLiteral("KAUP"), c.amount, c.price);
+        if (c.cost.isValid())
+            r.COST = c.cost;
+        d.rows.push_back(r);
+        finish(d);
+        ASSERT_TRUE(store->save(d));
+        EXPECT_EQ(entryLines(d.id).filter(QStringLiteral("1430 ")).join(QLatin1Char('|')).section(QLatin1Char(' '), 0, 2)
+                      .toStdString(),
+                  c.stockLine);
+        EXPECT_EQ(stock(QStringLiteral("KAUP")).toStdString(), c.afterSave);
+        for (int i = 0; i < 3; ++i) {
+            std::optional<TradeDocument> again = store->load(d.id);
+            ASSERT_TRUE(again);
+            again->rows[0].DESCRIPTION = QString::number(i);
+            again->rows[0].state = RowChanged;
+            finish(*again);
+            ASSERT_TRUE(store->save(*again));
+            EXPECT_EQ(stock(QStringLiteral("KAUP")).toStdString(), c.afterSave) << "saved again " << i;
+        }
+        ASSERT_TRUE(store->remove(d.id));
+        EXPECT_EQ(stock(QStringLiteral("KAUP")).toStdString(), before.toStdString());
+    }
+}
+
+} // namespace
