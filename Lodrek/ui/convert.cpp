@@ -418,9 +418,13 @@ QVariant xGDateConvert::Scan(const QVariant &text) const
         return {};
     if (text.typeId() == QMetaType::QDate)
         return DisplayText(text);
-    if (!ConvertDate::ScanDate(text.toString()).isValid())
+    const QDate d = ConvertDate::ScanDate(text.toString());
+    if (!d.isValid())
         return MakeError(kDateError);
-    return text;
+    // Still a text, but in the display layout: what reads it back to a
+    // stored date (at fixed positions, or without the two-digit-year rule)
+    // must get the date the text was taken for, not 1.2.15 as year 15.
+    return DateDisplayText(d);
 }
 
 char32_t xGDateConvert::Filter(char32_t c) const { return dateFilter(c); }

@@ -140,8 +140,8 @@ public:
 
 // Grid cells that keep dates as display text. Format: a date gives its display
 // text, anything else unchanged. Scan: a text that is not a real date gives
-// the date error; otherwise the text itself (not a date). Filter: as
-// ConvertDate.
+// the date error; otherwise the date's display text "dd.MM.yyyy" (a text,
+// not a date; 1.2.15 gives 01.02.2015). Filter: as ConvertDate.
 class xGDateConvert : public Converter {
 public:
     QVariant Format(const QVariant &value) const override;

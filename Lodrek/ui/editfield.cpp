@@ -24,11 +24,25 @@ EditField &EditField::SetConvert(const Converter &c)
 
 void EditField::SetData(const QVariant &value)
 {
-    setText(m_convert->FormatText(value));
+    m_value = value;
+    m_shownText = m_convert->FormatText(value);
+    setText(m_shownText);
     m_modified = false;
 }
 
-QVariant EditField::GetData() const { return m_convert->Scan(text()); }
+QVariant EditField::GetData() const
+{
+    const QVariant v = m_convert->Scan(text());
+    // A number is shown rounded (by the pattern, or to the digits shown);
+    // while its text is as SetData left it, the number itself is the value,
+    // so a field the user did not touch never stores the rounded figure.
+    if (!m_modified && IsNumber(v) && IsNumber(m_value) && text() == m_shownText) {
+        const QVariant given = m_convert->Scan(m_value);
+        if (IsNumber(given))
+            return given;
+    }
+    return v;
+}
 
 void EditField::SetReadOnlyField(bool on)
 {

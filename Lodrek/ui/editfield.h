@@ -19,7 +19,8 @@ public:
 };
 
 // A one-line text field with a converter: SetData shows the converter's
-// Format of the value, GetData is the converter's Scan of the text, and each
+// Format of the value, GetData is the converter's Scan of the text (but a
+// number given to SetData and left untouched reads back unrounded), and each
 // typed or pasted character passes the converter's Filter. Holds a pointer to
 // the converter (not owned; the standard one when none is set).
 //
@@ -62,6 +63,8 @@ private:
 
     const Converter *m_convert;
     bool m_modified = false;
+    QVariant m_value;     // the value of the last SetData
+    QString m_shownText;  // the text SetData showed for it
 };
 
 // The number fields of the forms: EditField with an own ConvertInt64 or

@@ -2,6 +2,8 @@
 #include "ui/dateedit.h"
 #include "ui/editfield.h"
 
+#include "data/values.h"
+
 #include "uitest.h"
 
 #include <QTest>
@@ -238,4 +240,58 @@ TEST(NumberFieldsTest, ScanNumbersAndReportErrors)
     i.setText(QString());
     EXPECT_TRUE(IsNull(i.GetData()));
     EXPECT_FALSE(IsError(i.GetData()));
+}
+
+TEST(XGDateConvertTest, AcceptedTextIsTheDateInItsDisplayLayout)
+{
+    // The owner turns the cell's text into a stored date when it saves; a
+    // short form such as 1.2.15 must reach it as the date it was taken for.
+    const xGDateConvert c;
+    const struct {
+        const char *typed;
+        const char *kept;
+        const char *stored;
+    } cases[] = {{"1.2.15", "01.02.2015", "2015-02-01"},
+                 {"1.2.2015", "01.02.2015", "2015-02-01"},
+                 {"31.7.2015", "31.07.2015", "2015-07-31"},
+                 {"05.01.0999", "05.01.0999", "0999-01-05"},
+                 {" 31.07.2015 ", "31.07.2015", "2015-07-31"}};
+    for (const auto &k : cases) {
+        const QVariant v = c.Scan(QString::fromUtf8(k.typed));
+        EXPECT_EQ(v.typeId(), QMetaType::QString) << k.typed;
+        EXPECT_EQ(v.toString(), QString::fromUtf8(k.kept)) << k.typed;
+        EXPECT_EQ(LocalToIsoDateValue(v).toString(), QString::fromUtf8(k.stored)) << k.typed;
+        EXPECT_EQ(ToIsoDateText(v.toString()), QString::fromUtf8(k.stored)) << k.typed;
+    }
+}
+
+TEST(NumberFieldsTest, UntouchedFieldGivesBackTheNumberItWasGiven)
+{
+    // What the field shows is rounded by its pattern (or to the digits it
+    // shows); a number the user did not touch must not be stored rounded.
+    EditDouble money;
+    money.Convert().Pattern(QStringLiteral("%2@!nl"));
+    money.SetData(1234.5678);
+    EXPECT_EQ(money.text(), QStringLiteral("1234,57"));
+    EXPECT_EQ(money.GetData(), QVariant(1234.5678));
+    EditDouble plain;
+    plain.SetData(123456789.12);
+    EXPECT_EQ(plain.GetData(), QVariant(123456789.12));
+    plain.SetData(12345678901.0);
+    EXPECT_EQ(plain.GetData(), QVariant(12345678901.0));
+
+    // Typed over, or given another text, the field reads its text.
+    money.selectAll();
+    typeText(&money, QStringLiteral("7,5"));
+    EXPECT_EQ(money.GetData(), QVariant(7.5));
+    money.SetData(1234.5678);
+    money.setText(QStringLiteral("8"));
+    EXPECT_EQ(money.GetData(), QVariant(8.0));
+    money.SetData(QVariant());
+    EXPECT_TRUE(IsNull(money.GetData()));
+
+    // A plain text field shows a number as text and reads back text.
+    EditField text;
+    text.SetData(5);
+    EXPECT_EQ(text.GetData(), QVariant(QStringLiteral("5")));
 }
