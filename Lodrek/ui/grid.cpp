@@ -105,8 +105,8 @@ const Converter &GridColumn::GetConvert() const
 
 GridColumn &GridColumn::Edit(ValueCtrl &editor)
 {
-    if (m_editor && m_grid)
-        m_editor->removeEventFilter(m_grid);
+    if (m_editor && m_grid && m_editor != dynamic_cast<QWidget *>(&editor))
+        m_grid->releaseEditor(m_editor);
     m_valueCtrl = &editor;
     m_editor = dynamic_cast<QWidget *>(&editor);
     if (m_editor && m_grid) {
@@ -119,10 +119,8 @@ GridColumn &GridColumn::Edit(ValueCtrl &editor)
 
 GridColumn &GridColumn::NoEdit()
 {
-    if (m_editor && m_grid) {
-        m_editor->removeEventFilter(m_grid);
-        m_editor->hide();
-    }
+    if (m_editor && m_grid)
+        m_grid->releaseEditor(m_editor);
     m_editor = nullptr;
     m_valueCtrl = nullptr;
     return *this;
@@ -266,15 +264,18 @@ GridCtrl::GridCtrl(QWidget *parent) : QTableView(parent), m_model(new GridModel(
 
 GridCtrl::~GridCtrl()
 {
-    // Editors belong to the grid's owner: hand them back before Qt would
-    // delete them as children of the viewport.
-    for (auto &c : m_cols) {
-        if (c->m_editor) {
-            c->m_editor->removeEventFilter(this);
-            c->m_editor->hide();
-            c->m_editor->setParent(nullptr);
-        }
-    }
+    for (auto &c : m_cols)
+        if (c->m_editor)
+            releaseEditor(c->m_editor);
+}
+
+void GridCtrl::releaseEditor(QWidget *editor)
+{
+    // Editors belong to the grid's owner: hand them back, or Qt would delete
+    // them as children of the viewport before (or after) their owner does.
+    editor->removeEventFilter(this);
+    editor->hide();
+    editor->setParent(nullptr);
 }
 
 // ---- options
@@ -480,10 +481,8 @@ void GridCtrl::Reset()
 {
     Clear();
     for (auto &c : m_cols) {
-        if (c->m_editor) {
-            c->m_editor->removeEventFilter(this);
-            c->m_editor->hide();
-        }
+        if (c->m_editor)
+            releaseEditor(c->m_editor);
         setItemDelegateForColumn(c->m_index, nullptr);
     }
     m_model->beginResetModel();
@@ -622,7 +621,7 @@ bool GridCtrl::leaveRow(int newRow)
     return ownerAllows(WhenLeaveRow, m_cancelLeave);
 }
 
-bool GridCtrl::moveCursorTo(int row, int col)
+bool GridCtrl::moveCursorTo(int row, int col, bool askLeave)
 {
     m_model->flush();
     if (row < 0 || row >= GetCount())
@@ -633,7 +632,7 @@ bool GridCtrl::moveCursorTo(int row, int col)
         col = 0;
     const int oldRow = GetCursor();
     const int oldCol = GetColCursor();
-    if (row != oldRow && !leaveRow(row))
+    if (row != oldRow && askLeave && !leaveRow(row))
         return false;
     // Cell editing: the open cell is stored back when the cursor leaves it.
     if (row == oldRow && IsEdit() && m_editCell && m_editCol >= 0 && col != m_editCol) {
@@ -709,15 +708,20 @@ void GridCtrl::openEditors(int focusCol)
     const QList<int> cols = editableVisualCols();
     if (!cols.contains(focusCol))
         focusCol = cols.contains(GetColCursor()) ? GetColCursor() : cols.first();
+    // Cell editing opens the row's cells one after another: the row as it
+    // was before its first cell opened stays the backup, so the cells
+    // already stored count as changes and a revert gives the whole row back.
+    if (m_editRow != row) {
+        m_backup = m_model->m_rows[size_t(row)].values;
+        m_backupOp = m_model->m_rows[size_t(row)].op;
+    }
     m_editRow = row;
-    m_backup = m_model->m_rows[size_t(row)].values;
-    m_backupOp = m_model->m_rows[size_t(row)].op;
     m_editCol = m_editCell ? focusCol : -1;
     for (int c : cols) {
         if (m_editCell && c != focusCol)
             continue;
         GridColumn &col = *m_cols[size_t(c)];
-        col.m_valueCtrl->SetData(m_backup.value(c));
+        col.m_valueCtrl->SetData(m_model->m_rows[size_t(row)].values.value(c));
         col.m_valueCtrl->ClearModify();
     }
     placeEditors();
@@ -906,8 +910,8 @@ bool GridCtrl::DoAppend()
     const int row = Add();
     SetRowOp(row, RowOp::Insert);
     m_model->flush();
-    if (!moveCursorTo(row, firstVisibleCol()))
-        return false;
+    // The owner has let the cursor leave its row already.
+    moveCursorTo(row, firstVisibleCol(), false);
     if (WhenNewRow)
         WhenNewRow();
     if (m_editAppended)
@@ -927,8 +931,7 @@ bool GridCtrl::insertNewRow(bool after)
     const int row = GetCursor() + (after ? 1 : 0);
     Insert(row);
     SetRowOp(row, RowOp::Insert);
-    if (!moveCursorTo(row, firstVisibleCol()))
-        return false;
+    moveCursorTo(row, firstVisibleCol(), false);
     if (WhenNewRow)
         WhenNewRow();
     if (m_editAppended)
@@ -1142,8 +1145,14 @@ bool GridCtrl::eventFilter(QObject *o, QEvent *e)
             ke->accept();
             return true;
         }
-        if (ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab) {
-            // Leaving the grid: pass Tab on to the grid's parent.
+        // Enter acting as Tab past the grid's last (first) cell has accepted
+        // the row like Tab; it must not reach the grid again as an Enter
+        // that reopens the row.
+        const auto mods = ke->modifiers() & ~Qt::KeypadModifier;
+        const bool enterAsTab = m_enterLikeTab && (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) &&
+                                (mods == Qt::NoModifier || mods == Qt::ShiftModifier);
+        if (ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab || enterAsTab) {
+            // Leaving the grid: pass the key on to the grid's parent.
             if (parentWidget()) {
                 QKeyEvent copy(ke->type(), ke->key(), ke->modifiers(), ke->text());
                 QApplication::sendEvent(parentWidget(), &copy);

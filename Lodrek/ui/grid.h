@@ -273,10 +273,12 @@ private:
     enum class Move { Next, Prev };
     bool handleKey(QKeyEvent *e, bool fromEditor);
     bool tabMove(Move m);
-    bool moveCursorTo(int row, int col);
+    // askLeave false: the owner has been asked already (a new row).
+    bool moveCursorTo(int row, int col, bool askLeave = true);
     bool leaveRow(int newRow);
     bool acceptOpenRow();
     void closeEditors();
+    void releaseEditor(QWidget *editor);
     void placeEditors();
     void openEditors(int focusCol);
     bool isEditableCol(int col) const;

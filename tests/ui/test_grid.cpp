@@ -599,3 +599,135 @@ TEST(GridComboColumnTest, ClientTypedPickedAndRefusedInAnOpenRow)
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("Sisestatud vigane väärtus!"));
     EXPECT_EQ(grid.GetRow(0).at(0), QVariant(QStringLiteral("1")));
 }
+
+TEST_F(GridTest, CellEditingCountsEveryCellChangedSinceTheRowOpened)
+{
+    // A cell stored on leaving it is still a change of the row: the row is
+    // written back as updated, and reverting gives back the row as it was.
+    grid.EditCell();
+    int changed = -1;
+    bool revert = false;
+    grid.WhenAcceptRow = [&] {
+        changed = grid.GetChangedCount();
+        if (revert)
+            grid.RevertRow();
+    };
+    ASSERT_TRUE(grid.StartEdit(CODE));
+    codeEdit.selectAll();
+    QTest::keyClicks(&codeEdit, QStringLiteral("X"));
+    key(Qt::Key_Tab);
+    ASSERT_EQ(focus(), &nameEdit);
+    EXPECT_TRUE(grid.IsChanged(CODE));
+    key(Qt::Key_Tab);
+    ASSERT_EQ(focus(), &sumEdit);
+    key(Qt::Key_Down);
+    EXPECT_EQ(grid.GetCursor(), 1);
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(grid.Get(0, CODE), QVariant(QStringLiteral("X")));
+    EXPECT_TRUE(grid.IsUpdatedRow(0));
+
+    revert = true;
+    grid.EndEdit(false);
+    grid.SetCursor(1, CODE);
+    ASSERT_TRUE(grid.StartEdit(CODE));
+    codeEdit.selectAll();
+    QTest::keyClicks(&codeEdit, QStringLiteral("Y"));
+    key(Qt::Key_Tab);
+    EXPECT_TRUE(grid.EndEdit(true));
+    EXPECT_EQ(grid.Get(1, CODE), QVariant(QStringLiteral("B")));
+    EXPECT_FALSE(grid.IsUpdatedRow(1));
+}
+
+TEST_F(GridTest, NewRowAsksTheOwnerOnceToLeaveTheRowBefore)
+{
+    int asked = 0;
+    grid.WhenLeaveRow = [&] { ++asked; };
+    const struct {
+        bool (GridCtrl::*make)();
+        int newRow; // from the cursor on row 1
+    } ways[] = {{&GridCtrl::DoAppend, 3}, {&GridCtrl::DoInsertAfter, 2}, {&GridCtrl::DoInsertBefore, 1}};
+    for (const auto &w : ways) {
+        ASSERT_TRUE(grid.SetCursor(1));
+        asked = 0;
+        ASSERT_TRUE((grid.*w.make)());
+        EXPECT_EQ(asked, 1) << w.newRow;
+        EXPECT_EQ(grid.GetCursor(), w.newRow);
+        EXPECT_TRUE(grid.IsNewRow(w.newRow));
+        grid.EndEdit(false);
+        EXPECT_EQ(grid.GetCount(), 3);
+    }
+
+    // An owner that asks the user: one question, one answer.
+    grid.WhenLeaveRow = [&] {
+        if (!PromptYesNo(QStringLiteral("Kas lahkuda reast?")))
+            grid.CancelLeave();
+    };
+    dialogs.clear();
+    dialogs.answer(ScriptedDialogs::Yes);
+    dialogs.answer(ScriptedDialogs::No);
+    EXPECT_TRUE(grid.DoAppend());
+    EXPECT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(grid.GetCount(), 4);
+    EXPECT_EQ(grid.GetCursor(), 3);
+    grid.EndEdit(false);
+    EXPECT_EQ(grid.GetCount(), 3);
+    dialogs.clear();
+    EXPECT_FALSE(grid.DoAppend()); // the remaining answer: No
+    EXPECT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(grid.GetCount(), 3);
+}
+
+TEST_F(GridTest, EnterAsTabPastTheLastCellAcceptsAndDoesNotReopen)
+{
+    int accepts = 0;
+    grid.WhenAcceptRow = [&] { ++accepts; };
+    grid.EnterLikeTab();
+    grid.SetCursor(2);
+    ASSERT_TRUE(grid.StartEdit(SUM));
+    key(Qt::Key_Return);
+    EXPECT_EQ(accepts, 1);
+    EXPECT_FALSE(grid.IsEdit());
+    EXPECT_EQ(grid.GetCursor(), 2);
+    EXPECT_EQ(grid.GetCount(), 3);
+}
+
+TEST(GridOwnershipTest, EditorsTakenOffAColumnSurviveTheGrid)
+{
+    EditField early;
+    EditField other;
+    {
+        GridCtrl grid;
+        grid.AddColumn(QStringLiteral("A"), QStringLiteral("A")).Edit(early);
+        grid.Column(0).NoEdit();
+    }
+    early.SetData(QStringLiteral("still here"));
+    {
+        GridCtrl grid;
+        grid.AddColumn(QStringLiteral("A"), QStringLiteral("A")).Edit(early);
+        grid.Column(0).Edit(other); // replaced
+    }
+    early.SetData(QStringLiteral("still here"));
+    {
+        GridCtrl grid;
+        grid.AddColumn(QStringLiteral("A"), QStringLiteral("A")).Edit(early);
+        grid.AddColumn(QStringLiteral("B"), QStringLiteral("B")).Edit(other);
+        grid.Reset();
+    }
+    early.SetData(QStringLiteral("still here"));
+    other.SetData(QStringLiteral("still here"));
+    EXPECT_EQ(early.text(), QStringLiteral("still here"));
+}
+
+TEST_F(GridTest, AnUntouchedAmountIsNotStoredAsShown)
+{
+    sumEdit.Convert().Pattern(QStringLiteral("%2@!nl"));
+    grid.Set(0, SUM, 2.3456);
+    ASSERT_TRUE(grid.StartEdit(NAME));
+    EXPECT_EQ(sumEdit.text(), QStringLiteral("2,35"));
+    nameEdit.selectAll();
+    QTest::keyClicks(&nameEdit, QStringLiteral("Uus"));
+    EXPECT_EQ(grid.GetChangedCount(), 1);
+    EXPECT_TRUE(grid.EndEdit(true));
+    EXPECT_EQ(grid.Get(0, SUM), QVariant(2.3456));
+    EXPECT_EQ(grid.Get(0, NAME), QVariant(QStringLiteral("Uus")));
+}
