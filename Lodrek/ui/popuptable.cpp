@@ -50,6 +50,16 @@ private:
     xPopUpTable *m_table;
 };
 
+// Upper case letter by letter, so a text keeps its length (ß stays ß, as
+// in the program's character set; QString::toUpper would make it SS).
+QString upperLetters(QStringView s)
+{
+    QString out(s.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < s.size(); ++i)
+        out[i] = s[i].toUpper();
+    return out;
+}
+
 } // namespace
 
 xPopUpTable::xPopUpTable(QObject *parent) : QAbstractTableModel(parent) {}
@@ -131,13 +141,13 @@ int xPopUpTable::FindPrefix(const QVariant &key, int column) const
 {
     if (IsNull(key))
         return -1;
-    const QString k = key.toString().toUpper();
+    const QString k = upperLetters(key.toString());
     const qsizetype n = k.size();
     for (int i = 0; i < m_rows.size(); ++i) {
         const QString t = Get(i, column).toString();
         if (t.size() < n)
             continue;
-        if (QStringView(t).left(n).toString().toUpper() == k)
+        if (upperLetters(QStringView(t).left(n)) == k)
             return i;
     }
     return -1;
@@ -157,7 +167,7 @@ void xPopUpTable::buildHashes() const
         const QVariant k = Get(i, 0);
         if (!IsNull(k))
             m_keyHash.insert(k.toString(), i) ; // later duplicates replaced below
-        const QString d = Get(i, displayColumn).toString().toUpper();
+        const QString d = upperLetters(Get(i, displayColumn).toString());
         if (!m_displayHash.contains(d))
             m_displayHash.insert(d, i);
     }
@@ -184,7 +194,7 @@ int xPopUpTable::FindDisplay(const QString &text) const
     if (text.isEmpty())
         return -1;
     buildHashes();
-    return m_displayHash.value(text.toUpper(), -1);
+    return m_displayHash.value(upperLetters(text), -1);
 }
 
 void xPopUpTable::SetCursor(int row)

@@ -50,6 +50,14 @@ TEST(PopUpTableTest, FindPrefixRules)
     // A cell shorter than the key never matches.
     fill(t, {{4, QStringLiteral("Alf")}});
     EXPECT_EQ(t.FindPrefix(QStringLiteral("Alfa"), 1), -1);
+    // Letters fold one for one: ß stays one letter, as in the program's
+    // character set.
+    fill(t, {{5, QStringLiteral("Straße OÜ")}, {6, QStringLiteral("Strass AS")}});
+    EXPECT_EQ(t.FindPrefix(QStringLiteral("straß"), 1), 0);
+    EXPECT_EQ(t.FindPrefix(QStringLiteral("STRASS"), 1), 1);
+    EXPECT_EQ(t.FindDisplay(QStringLiteral("strasse oü")), -1);
+    EXPECT_EQ(t.FindDisplay(QStringLiteral("STRASSE OÜ")), -1);
+    EXPECT_EQ(t.FindDisplay(QStringLiteral("straße oü")), 0);
 }
 
 TEST(PopUpTableTest, KeyLookUpIsExactAndFollowsRefills)

@@ -295,3 +295,23 @@ TEST(NumberFieldsTest, UntouchedFieldGivesBackTheNumberItWasGiven)
     text.SetData(5);
     EXPECT_EQ(text.GetData(), QVariant(QStringLiteral("5")));
 }
+
+TEST(UpperAsciiFilterTest, EveryLatinLetterBelow384FoldsToALetter)
+{
+    // Latin-1 letters and the Latin Extended-A block: each gives an ASCII
+    // letter (upper case but for ß, kra and n preceded by apostrophe); only
+    // the ligatures IJ and OE and the two arithmetic signs are refused.
+    const convertToUpperAscii c;
+    const QList<char32_t> refused{215, 247, 306, 307, 338, 339};
+    const QList<char32_t> lower{223, 312, 329};
+    for (char32_t ch = 192; ch < 384; ++ch) {
+        const char32_t f = c.Filter(ch);
+        if (refused.contains(ch)) {
+            EXPECT_EQ(f, char32_t(0)) << unsigned(ch);
+        } else if (lower.contains(ch)) {
+            EXPECT_TRUE(f >= 'a' && f <= 'z') << unsigned(ch);
+        } else {
+            EXPECT_TRUE(f >= 'A' && f <= 'Z') << unsigned(ch) << " gave " << unsigned(f);
+        }
+    }
+}
