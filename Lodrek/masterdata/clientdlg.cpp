@@ -87,7 +87,7 @@ void ClientDlg::Print()
         break;
     }
     gridCtrl.setFocus();
-    gridCtrl.StartEdit();
+    StartRowEdit();
 }
 
 void ClientDlg::PrintList()

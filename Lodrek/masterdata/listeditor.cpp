@@ -40,9 +40,11 @@ ListEditor::ListEditor(ListTable table, Options options, QWidget *parent)
     connect(&reportBtn, &QPushButton::clicked, this, [this] { Print(); });
     connect(&helpBtn, &QPushButton::clicked, this, [this] { ShowHelp(); });
     connect(&closeBtn, &QPushButton::clicked, this, [this] { ClosePanel(); });
-    gridCtrl.WhenLeftClick = [this] { gridCtrl.StartEdit(); };
+    gridCtrl.WhenLeftClick = [this] { StartRowEdit(); };
     gridCtrl.WhenAcceptRow = [this] { OnAcceptRow(); };
     gridCtrl.WhenRemoveRow = [this] { OnRemoveRow(); };
+    // The row left has been accepted or dropped by now.
+    gridCtrl.WhenChangeRow = [this] { SettleCellEditing(); };
 }
 
 ListEditor::~ListEditor() = default;
@@ -94,6 +96,20 @@ RowValues ListEditor::Row(int row) const
 void ListEditor::Activate()
 {
     gridCtrl.setFocus();
+    StartRowEdit();
+}
+
+void ListEditor::SettleCellEditing()
+{
+    // Switching the grid's edit mode drops what an open row holds, so the
+    // switch asked for by a search waits until no row is open.
+    if (m_cellEditing && !gridCtrl.IsEditCell() && !gridCtrl.IsEdit())
+        gridCtrl.EditCell(true);
+}
+
+void ListEditor::StartRowEdit()
+{
+    SettleCellEditing();
     gridCtrl.StartEdit();
 }
 
@@ -175,7 +191,7 @@ void ListEditor::AddRow()
         gridCtrl.DoInsertAfter();
     else
         gridCtrl.DoAppend();
-    gridCtrl.StartEdit();
+    StartRowEdit();
 }
 
 void ListEditor::DeleteRow()
@@ -213,16 +229,19 @@ bool ListEditor::SearchFrom(const QString &text)
     // Without a cursor row the search starts at the first row.
     const int start = cursor >= 0 ? cursor : count - 1;
     const QString key = text.toUpper();
+    // From the first search on the grid edits one cell at a time.
+    m_cellEditing = true;
     for (int i = 1; i <= count; ++i) {
         const int r = (start + i) % count;
         if (DisplayText(gridCtrl.Get(r, col)).toUpper().contains(key)) {
-            if (AcceptOpenRow())
+            // A refused row stays open with what was typed, the cursor on it.
+            if (AcceptOpenRow()) {
+                SettleCellEditing();
                 gridCtrl.SetCursor(r, col);
-            gridCtrl.EditCell(true);
+            }
             return true;
         }
     }
-    gridCtrl.EditCell(true);
     return false;
 }
 
@@ -230,7 +249,7 @@ void ListEditor::Find()
 {
     RunFind(this, m_findText, [this](const QString &text) { return SearchFrom(text); });
     gridCtrl.setFocus();
-    gridCtrl.StartEdit();
+    StartRowEdit();
 }
 
 bool ListEditor::PanelKey(const QKeyEvent *e)
@@ -304,7 +323,7 @@ void ListEditor::RunListReport(const QString &title, const QString &columnHeader
     dlg.Setup();
     RunPanel(dlg);
     gridCtrl.setFocus();
-    gridCtrl.StartEdit();
+    StartRowEdit();
 }
 
 QString listBody(const QString &head, const QString &rowFormat, const QList<QStringList> &rows, const QString &separator)

@@ -65,6 +65,8 @@ protected:
     // Whether a failed read of the rows is shown (it is not by default).
     virtual bool ShowsLoadError() const { return false; }
 
+    // Starts editing the cursor row (its cursor cell once a search has run).
+    void StartRowEdit();
     // Ends the open edit accepting it; false when the row stayed open.
     bool AcceptOpenRow() { return gridCtrl.EndEdit(true); }
     // Shows a printed list in the report window in this panel's place:
@@ -83,11 +85,13 @@ private:
     bool WriteRow(int row, RowOp op);
     static bool PanelKey(const QKeyEvent *e);
     bool SearchFrom(const QString &text);
+    void SettleCellEditing();
 
     ListTable m_table;
     Options m_options;
     bool m_changed = false;
     QString m_findText;
+    bool m_cellEditing = false; // a search has run: the grid edits single cells
     std::unique_ptr<PanelKeys> m_keys;
 };
 

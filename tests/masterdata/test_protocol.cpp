@@ -1,7 +1,11 @@
 #include "mdfixture.h"
 
 #include "masterdata/accountdlg.h"
+#include "masterdata/balancedlg.h"
+#include "masterdata/bankdlg.h"
+#include "masterdata/clientdlg.h"
 #include "masterdata/codelistdlg.h"
+#include "masterdata/itemdlg.h"
 #include "masterdata/taxdlg.h"
 #include "ui/forms/smalldialogs.h"
 #include "ui/lookups.h"
@@ -321,4 +325,104 @@ TEST_F(ProtocolTest, CodeEditorsConvertAndLimit)
     depCode->end(false);
     QTest::keyClicks(depCode, QStringLiteral("B"));
     EXPECT_EQ(depCode->text().size(), 15);
+}
+
+namespace {
+
+EditField *cellEditor(ListEditor &dlg, const SqlId &column)
+{
+    return dynamic_cast<EditField *>(dlg.gridCtrl.Column(column.toString()).Editor());
+}
+
+// Types text into the open editor of column, as the user does.
+void typeCell(ListEditor &dlg, const SqlId &column, const QString &text)
+{
+    EditField *e = cellEditor(dlg, column);
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(e->isVisible()) << column.toString().toStdString() << " is not open";
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClicks(e, text);
+}
+
+} // namespace
+
+TEST_F(ProtocolTest, FindThatFindsNothingKeepsWhatWasTypedInTheOpenRow)
+{
+    DepartmentDlg dlg;
+    dlg.show();
+    dlg.gridCtrl.SetCursor(0, dlg.gridCtrl.FindCol(QStringLiteral("NAME")));
+    dlg.gridCtrl.StartEdit();
+    typeCell(dlg, col::NAME, QStringLiteral("Muudetud"));
+    answerFind(QStringLiteral("pole"));
+    dlg.Find();
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("Ei leidnud otsitavat")});
+    EXPECT_TRUE(dlg.gridCtrl.IsEdit());
+    EXPECT_EQ(dlg.gridCtrl.Get(0, QStringLiteral("NAME")), QStringLiteral("Muudetud"));
+
+    // Saved afterwards as usual.
+    boxes->clear();
+    boxes->answer(ScriptedDialogs::Yes);
+    dlg.AcceptEdit();
+    EXPECT_EQ(boxes->texts(), QStringList{kSave});
+    EXPECT_EQ(count(QStringLiteral("DEPARTMENT"), QStringLiteral("NAME = 'Muudetud'")), 1);
+}
+
+TEST_F(ProtocolTest, FindRefusedByTheOpenRowKeepsItOpenWithItsValues)
+{
+    DepartmentDlg dlg; // MYYK, YLD
+    dlg.show();
+    dlg.AddRow();
+    const int row = dlg.gridCtrl.GetCursor();
+    typeCell(dlg, col::NAME, QStringLiteral("Teine"));
+    typeCell(dlg, col::DEPARTMENTID, QStringLiteral("YLD")); // the search looks in the code column
+    answerFind(QStringLiteral("MYYK"));
+    dlg.Find();
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("Selline kood on juba olemas: YLD")});
+    EXPECT_EQ(dlg.gridCtrl.GetCursor(), row);
+    EXPECT_TRUE(dlg.gridCtrl.IsEdit());
+    EXPECT_TRUE(dlg.gridCtrl.IsNewRow(row));
+    EXPECT_EQ(dlg.gridCtrl.Get(row, QStringLiteral("DEPARTMENTID")), QStringLiteral("YLD"));
+    EXPECT_EQ(dlg.gridCtrl.Get(row, QStringLiteral("NAME")), QStringLiteral("Teine"));
+
+    // Mended, it is saved with what was typed.
+    typeCell(dlg, col::DEPARTMENTID, QStringLiteral("LADU"));
+    boxes->clear();
+    boxes->answer(ScriptedDialogs::Yes);
+    dlg.AcceptEdit();
+    EXPECT_EQ(boxes->texts(), QStringList{kSave});
+    EXPECT_EQ(count(QStringLiteral("DEPARTMENT"), QStringLiteral("DEPARTMENTID = 'LADU' and NAME = 'Teine'")), 1);
+}
+
+// Opening each stored row of every list and leaving it untouched, with the
+// cursor or with Salvesta, asks nothing and writes nothing.
+TEST_F(ProtocolTest, BrowsingEveryRowOfEveryListAsksNothing)
+{
+    const std::vector<std::pair<const char *, std::function<std::unique_ptr<ListEditor>()>>> lists{
+        {"kontod", [] { return std::make_unique<AccountDlg>(); }},
+        {"bilanss", [] { return std::make_unique<BalanceDlg>(QStringLiteral("B")); }},
+        {"kasum", [] { return std::make_unique<BalanceDlg>(QStringLiteral("P")); }},
+        {"rahavoog", [] { return std::make_unique<BalanceDlg>(QStringLiteral("C")); }},
+        {"artiklid", [] { return std::make_unique<ItemDlg>(); }},
+        {"kliendid", [] { return std::make_unique<ClientDlg>(); }},
+        {"osakonnad", [] { return std::make_unique<DepartmentDlg>(); }},
+        {"projektid", [] { return std::make_unique<ProjectDlg>(); }},
+        {"maksud", [] { return std::make_unique<TaxDlg>(); }},
+        {"pangad", [] { return std::make_unique<BankDlg>(); }},
+    };
+    const QString before = company->dump();
+    for (const auto &[name, make] : lists) {
+        std::unique_ptr<ListEditor> dlg = make();
+        ASSERT_GT(dlg->gridCtrl.GetCount(), 0) << name;
+        dlg->Activate();
+        for (int r = 1; r < dlg->gridCtrl.GetCount(); ++r) {
+            ASSERT_TRUE(dlg->gridCtrl.SetCursor(r)) << name << " row " << r;
+            dlg->gridCtrl.StartEdit();
+        }
+        dlg->AcceptEdit();
+        EXPECT_EQ(boxes->texts(), QStringList()) << name;
+        EXPECT_FALSE(dlg->IsChanged()) << name;
+        boxes->clear();
+    }
+    EXPECT_EQ(company->dump(), before);
 }
