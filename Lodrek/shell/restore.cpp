@@ -40,7 +40,8 @@ void RestoreTask::RestoreAll(const QString &archive)
     closeCompanyDb();
 
     ZipReader zip;
-    if (!zip.open(archive))
+    const bool opened = zip.open(archive);
+    if (!opened)
         Exclamation(archivetext::restoreFailed(QFileInfo(archive).fileName()));
     for (const ZipReader::Entry &entry : zip.entries()) {
         if (entry.folder)
@@ -75,7 +76,8 @@ void RestoreTask::RestoreAll(const QString &archive)
             Exclamation(QStringLiteral("Andmebaasi failis polnud:") + c.file);
         restored += c.restored ? 1 : 0;
     }
-    if (restored == m_companies.size())
+    // An archive that did not open restored nothing, even of an empty list.
+    if (opened && restored == m_companies.size())
         PromptOK(QStringLiteral("Andmebaasid varukoopiast taastatud"));
     else if (restored > 0)
         PromptOK(QStringLiteral("Mõned andmebaasid varukoopiast taastatud"));
