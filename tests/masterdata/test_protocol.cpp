@@ -345,6 +345,13 @@ void typeCell(ListEditor &dlg, const SqlId &column, const QString &text)
     QTest::keyClicks(e, text);
 }
 
+// Shift+Tab in the open editor of column: the previous cell.
+void backTab(ListEditor &dlg, const SqlId &column)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Backtab, Qt::ShiftModifier);
+    QApplication::sendEvent(cellEditor(dlg, column), &press);
+}
+
 } // namespace
 
 TEST_F(ProtocolTest, FindThatFindsNothingKeepsWhatWasTypedInTheOpenRow)
@@ -392,6 +399,42 @@ TEST_F(ProtocolTest, FindRefusedByTheOpenRowKeepsItOpenWithItsValues)
     dlg.AcceptEdit();
     EXPECT_EQ(boxes->texts(), QStringList{kSave});
     EXPECT_EQ(count(QStringLiteral("DEPARTMENT"), QStringLiteral("DEPARTMENTID = 'LADU' and NAME = 'Teine'")), 1);
+}
+
+// After a search the grid edits one cell at a time: a cell changed and left
+// for another cell of the same row is still the row's change when the row
+// is left.
+TEST_F(ProtocolTest, CellChangedBeforeMovingToAnotherCellOfTheRowIsAskedAboutAndSaved)
+{
+    DepartmentDlg dlg; // MYYK Müügiosakond, YLD Üldosakond
+    dlg.show();
+    const int nameCol = dlg.gridCtrl.FindCol(QStringLiteral("NAME"));
+    dlg.gridCtrl.SetCursor(0, nameCol);
+    answerFind(QStringLiteral("üld"));
+    dlg.Find();
+    ASSERT_EQ(dlg.gridCtrl.GetCursor(), 1);
+    ASSERT_TRUE(dlg.gridCtrl.IsEditCell());
+    ASSERT_TRUE(dlg.gridCtrl.IsEdit());
+
+    typeCell(dlg, col::NAME, QStringLiteral("Muudetud"));
+    backTab(dlg, col::NAME); // to the code cell
+    ASSERT_TRUE(cellEditor(dlg, col::DEPARTMENTID)->isVisible());
+    boxes->answer(ScriptedDialogs::Yes);
+    dlg.gridCtrl.SetCursor(0);
+    EXPECT_EQ(boxes->texts(), QStringList{kSave});
+    EXPECT_EQ(scalar(QStringLiteral("select NAME from DEPARTMENT where DEPARTMENTID = 'YLD'")).toString(), QStringLiteral("Muudetud"));
+    EXPECT_TRUE(dlg.IsChanged());
+
+    // No brings back what is stored, also for a cell left before.
+    boxes->clear();
+    dlg.gridCtrl.StartEdit(nameCol);
+    typeCell(dlg, col::NAME, QStringLiteral("Ei jaa"));
+    backTab(dlg, col::NAME);
+    boxes->answer(ScriptedDialogs::No);
+    dlg.gridCtrl.SetCursor(1);
+    EXPECT_EQ(boxes->texts(), QStringList{kSave});
+    EXPECT_EQ(dlg.gridCtrl.Get(0, QStringLiteral("NAME")), QStringLiteral("Müügiosakond"));
+    EXPECT_EQ(count(QStringLiteral("DEPARTMENT"), QStringLiteral("NAME = 'Ei jaa'")), 0);
 }
 
 // Opening each stored row of every list and leaving it untouched, with the
