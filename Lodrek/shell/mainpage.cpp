@@ -190,8 +190,12 @@ MainPage::MainPage()
     // has the buttons and the title follow.
     // While a button's work runs its title stays; the title follows when the
     // work ends.
+    // A company that did not open again (after a backup or restore) takes
+    // the shown column with it: its buttons work only on an open company.
     setCompanyStateHandler([this] {
         updatePageButtons();
+        if (companyDbPath().isEmpty() && m_shown != &blank)
+            ShowPanel(&blank);
         if (!m_actionRunning)
             window()->setWindowTitle(companyTitle());
     });

@@ -6,6 +6,7 @@
 #include "ui/messages.h"
 #include "ui/panel.h"
 
+#include <QFile>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTest>
@@ -238,6 +239,36 @@ TEST_F(MainPageTest, TitleAfterwardsIsTheCompanyTitleAsTheActionLeftIt)
     page.actions.sepaPaymentBtn.click(); // a failing action is reported, never fatal
     EXPECT_EQ(dialogs.count(), 1);
     EXPECT_EQ(w.windowTitle(), "Lodrek - Taastatud");
+}
+
+// A backup or restore after which the company does not open again leaves no
+// company open: the column it was started from goes too, so none of its
+// buttons can start work on a closed company.
+TEST_F(MainPageTest, CompanyThatDoesNotOpenAgainLeavesTheBlankPage)
+{
+    for (ColumnButton id : {ColumnButton::BackUp, ColumnButton::BackUpRestore}) {
+        TempCompany lost;
+        ASSERT_TRUE(OpenCompany(lost.path(), QStringLiteral("Firma")));
+        setColumnHandler(id, [&](ColumnRun &) {
+            closeCompanyDb();
+            QFile::remove(lost.path());
+            ReopenCompany(id == ColumnButton::BackUpRestore);
+        });
+        Lodrek &w = *window;
+        MainPage page;
+        w.host()->SetMainPage(&page);
+        page.actionsButton.click();
+        ASSERT_EQ(page.shownColumn(), &page.actions);
+        ScriptedDialogs dialogs;
+        buttonOf(page, id)->click();
+        EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Andmebaasi ei õnnestunud avada")});
+        EXPECT_TRUE(companyDbPath().isEmpty());
+        EXPECT_EQ(page.shownColumn(), &page.blank);
+        EXPECT_TRUE(page.actions.isHidden());
+        for (QPushButton *b : {&page.docsButton, &page.listsButton, &page.reportsButton, &page.actionsButton})
+            EXPECT_FALSE(b->isEnabled());
+        EXPECT_EQ(w.windowTitle(), "Lodrek");
+    }
 }
 
 TEST_F(MainPageTest, CompanySelectionSetsButtonsAndTitle)
