@@ -1,0 +1,146 @@
+#include "data/globals.h"
+#include "help/helptopics.h"
+#include "masterdata/accountdlg.h"
+#include "masterdata/balancedlg.h"
+#include "masterdata/bankdlg.h"
+#include "masterdata/clientdlg.h"
+#include "masterdata/codelistdlg.h"
+#include "masterdata/itemdlg.h"
+#include "masterdata/taxdlg.h"
+#include "reports/engine/reportdlg.h"
+#include "support/tempcompany.h"
+#include "ui/help.h"
+
+#include <QKeyEvent>
+#include <QRegularExpression>
+#include <QSet>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+// The help a screen opens with F1 tells the truth about that screen: it names
+// the columns the screen shows and the keys it takes, as the screen has them.
+
+namespace {
+
+QString topicHtml(const QString &id)
+{
+    const HelpTopic *t = findHelpTopic(id);
+    return t ? helpTopicText(*t) : QString();
+}
+
+// The names a topic sets in bold (fields, columns, buttons, keys); a bold
+// "A, B" or "A / B" names each.
+QSet<QString> boldNames(const QString &html)
+{
+    static const QRegularExpression bold(QStringLiteral("<b>([^<]*)</b>"));
+    static const QRegularExpression separator(QStringLiteral(", | / "));
+    QSet<QString> names;
+    for (auto it = bold.globalMatch(html); it.hasNext();) {
+        const QString term = it.next().captured(1).trimmed();
+        names.insert(term);
+        for (const QString &part : term.split(separator, Qt::SkipEmptyParts))
+            names.insert(part.trimmed());
+    }
+    return names;
+}
+
+// Opens a company for the editors to load from, and records the topics F1 asks for.
+class HelpFacts : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(company.ok());
+        ASSERT_TRUE(openCompanyDb(company.path()));
+        setHelpHandler([this](const QString &id) { opened << id; });
+    }
+    void TearDown() override
+    {
+        setHelpHandler(nullptr);
+        closeCompanyDb();
+    }
+    static bool press(xParentCtrl &panel, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier,
+                      const QString &text = QString())
+    {
+        QKeyEvent e(QEvent::KeyPress, key, mods, text);
+        return panel.Key(&e);
+    }
+    TempCompany company;
+    QStringList opened;
+};
+
+} // namespace
+
+TEST_F(HelpFacts, EveryListEditorsTopicNamesTheColumnsOfItsGrid)
+{
+    const struct {
+        const char *topic;
+        std::function<std::unique_ptr<ListEditor>()> make;
+    } cases[] = {
+        {"Kontoplaan", [] { return std::make_unique<AccountDlg>(); }},
+        {"Bilansiread", [] { return std::make_unique<BalanceDlg>(QStringLiteral("B")); }},
+        {"Kasumiread", [] { return std::make_unique<BalanceDlg>(QStringLiteral("P")); }},
+        {"Rahavooread", [] { return std::make_unique<BalanceDlg>(QStringLiteral("C")); }},
+        {"Artiklid", [] { return std::make_unique<ItemDlg>(); }},
+        {"Kliendid", [] { return std::make_unique<ClientDlg>(); }},
+        {"Osakonnad", [] { return std::make_unique<DepartmentDlg>(); }},
+        {"Projektid", [] { return std::make_unique<ProjectDlg>(); }},
+        {"Maksud", [] { return std::make_unique<TaxDlg>(); }},
+        {"Pangakontod", [] { return std::make_unique<BankDlg>(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.topic);
+        const std::unique_ptr<ListEditor> editor = c.make();
+        const QString id = helpTopicId(QString::fromLatin1(c.topic));
+        opened.clear();
+        EXPECT_TRUE(press(*editor, Qt::Key_F1));
+        EXPECT_EQ(opened, QStringList{id});
+        const QString html = topicHtml(id);
+        ASSERT_FALSE(html.isEmpty());
+        const QSet<QString> named = boldNames(html);
+        GridCtrl &grid = editor->gridCtrl;
+        int shown = 0;
+        for (int i = 0; i < grid.GetColumnCount(); ++i) {
+            const GridColumn &column = grid.Column(i);
+            if (column.IsHidden() || column.GetWidth() == 0 || column.Caption().isEmpty())
+                continue;
+            ++shown;
+            EXPECT_TRUE(named.contains(column.Caption())) << "column " << column.Caption().toStdString();
+        }
+        EXPECT_GT(shown, 1);
+        // The keys every list takes.
+        for (const char *key : {"Ctrl+Tab", "Ctrl+F", "F1", "Esc"})
+            EXPECT_TRUE(named.contains(QString::fromLatin1(key))) << key;
+    }
+}
+
+TEST_F(HelpFacts, ReportWindowTopicNamesTheKeysTheWindowTakes)
+{
+    ReportDlg dlg;
+    dlg.Setup();
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        const char *text;
+        const char *name; // as the topic's key table names it
+    } keys[] = {
+        {Qt::Key_PageUp, Qt::NoModifier, "", "Page Up"},
+        {Qt::Key_PageDown, Qt::NoModifier, "", "Page Down"},
+        {Qt::Key_Home, Qt::NoModifier, "", "Home"},
+        {Qt::Key_End, Qt::NoModifier, "", "End"},
+        {Qt::Key_Plus, Qt::NoModifier, "+", "+"},
+        {Qt::Key_Minus, Qt::NoModifier, "-", "-"},
+        {Qt::Key_0, Qt::NoModifier, "0", "0"},
+        {Qt::Key_Tab, Qt::ControlModifier, "", "Ctrl+Tab"},
+        {Qt::Key_F1, Qt::NoModifier, "", "F1"},
+        {Qt::Key_Escape, Qt::NoModifier, "", "Esc"},
+    };
+    const QString id = helpTopicId(QStringLiteral("Aruanne"));
+    const QSet<QString> named = boldNames(topicHtml(id));
+    for (const auto &k : keys) {
+        SCOPED_TRACE(k.name);
+        EXPECT_TRUE(press(dlg, k.key, k.mods, QString::fromLatin1(k.text)));
+        EXPECT_TRUE(named.contains(QString::fromUtf8(k.name)));
+    }
+    EXPECT_EQ(opened, QStringList{id});
+}
