@@ -438,7 +438,8 @@ TEST_F(ProtocolTest, CellChangedBeforeMovingToAnotherCellOfTheRowIsAskedAboutAnd
 }
 
 // Opening each stored row of every list and leaving it untouched, with the
-// cursor or with Salvesta, asks nothing and writes nothing.
+// cursor or with Salvesta, asks nothing and writes nothing (no rounded
+// figure, no emptied code).
 TEST_F(ProtocolTest, BrowsingEveryRowOfEveryListAsksNothing)
 {
     const std::vector<std::pair<const char *, std::function<std::unique_ptr<ListEditor>()>>> lists{
@@ -453,6 +454,12 @@ TEST_F(ProtocolTest, BrowsingEveryRowOfEveryListAsksNothing)
         {"maksud", [] { return std::make_unique<TaxDlg>(); }},
         {"pangad", [] { return std::make_unique<BankDlg>(); }},
     };
+    // Figures finer than the columns show, and codes no look-up list offers.
+    ASSERT_TRUE(company->execAll({
+        QStringLiteral("insert into ITEMS (ITEMID, NAME, ITEMTYPE, TAXID, PRICE, AMOUNT, SUM, ACCOUNT, SACCOUNT, CACCOUNT) "
+                       "values ('PEEN', 'Peen', 'G', 'ZZ', 1.23456, 2.345678, 12.3456789, '9', '9', '9')"),
+        QStringLiteral("insert into TAX (TAXID, NAME, RATE, ACCOUNTIN, ACCOUNTOUT) values ('T7', 'Seitse', 7.125, '2', '99')"),
+    }));
     const QString before = company->dump();
     for (const auto &[name, make] : lists) {
         std::unique_ptr<ListEditor> dlg = make();
