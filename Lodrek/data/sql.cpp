@@ -1,6 +1,7 @@
 #include "data/sql.h"
 
 #include "data/dberror.h"
+#include "data/transaction.h"
 #include "data/values.h"
 
 #include <QDateTime>
@@ -466,7 +467,16 @@ QVariant boundValue(const QVariant &v)
     }
 }
 
-Query::Query(const QSqlDatabase &db) : m_query(db) {}
+Query::Query(const QSqlDatabase &db) : m_db(db), m_query(db) {}
+
+void Query::failed(const QSqlError &error)
+{
+    m_error = dbErrorText(error);
+    if (m_error.isEmpty())
+        m_error = QStringLiteral("SQL error");
+    setLastDbError(m_error);
+    noteFailedStatement(m_db, m_error);
+}
 
 bool Query::run(const QString &text, const QVariantList &values)
 {
@@ -478,12 +488,8 @@ bool Query::run(const QString &text, const QVariantList &values)
             m_query.bindValue(int(i), boundValue(values[i]));
         ok = m_query.exec();
     }
-    if (!ok) {
-        m_error = dbErrorText(m_query.lastError());
-        if (m_error.isEmpty())
-            m_error = QStringLiteral("SQL error");
-        setLastDbError(m_error);
-    }
+    if (!ok)
+        failed(m_query.lastError());
     return ok;
 }
 
@@ -496,8 +502,7 @@ bool Query::exec(const QString &sqlText, const QVariantList &values)
         m_error.clear();
         if (m_query.exec(sqlText))
             return true;
-        m_error = dbErrorText(m_query.lastError());
-        setLastDbError(m_error);
+        failed(m_query.lastError());
         return false;
     }
     return run(sqlText, values);
@@ -510,12 +515,8 @@ bool Query::next()
     // The end of the rows, or a row that could not be read: the latter is
     // kept as this statement's error, so a reader can tell a part from the whole.
     const QSqlError e = m_query.lastError();
-    if (e.isValid() && m_error.isEmpty()) {
-        m_error = dbErrorText(e);
-        if (m_error.isEmpty())
-            m_error = QStringLiteral("SQL error");
-        setLastDbError(m_error);
-    }
+    if (e.isValid() && m_error.isEmpty())
+        failed(e);
     return false;
 }
 

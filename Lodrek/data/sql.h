@@ -236,6 +236,9 @@ public:
 private:
     bool run(const QString &text, const QVariantList &values);
 
+    void failed(const QSqlError &error);
+
+    QSqlDatabase m_db;
     QSqlQuery m_query;
     QString m_error;
 };

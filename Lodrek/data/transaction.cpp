@@ -3,9 +3,11 @@
 #include "data/dberror.h"
 
 #include <QHash>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <exception>
+#include <sqlite3.h>
 
 namespace {
 
@@ -14,6 +16,24 @@ QHash<QString, int> &depths()
 {
     static QHash<QString, int> d;
     return d;
+}
+
+// Connections whose open transaction SQLite dropped, with the error that did it.
+QHash<QString, QString> &lostTransactions()
+{
+    static QHash<QString, QString> lost;
+    return lost;
+}
+
+// True when SQLite is outside any transaction on db (false when it cannot tell).
+bool sqliteAutocommit(const QSqlDatabase &db)
+{
+    const QSqlDriver *driver = db.driver();
+    const QVariant handle = driver ? driver->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
+    return connection && sqlite3_get_autocommit(connection) != 0;
 }
 
 bool execText(QSqlDatabase &db, const QString &text, QString &error)
@@ -60,6 +80,13 @@ bool Transaction::commit()
 {
     if (!m_open)
         return false;
+    const auto lost = lostTransactions().constFind(m_db.connectionName());
+    if (lost != lostTransactions().cend()) {
+        m_error = lost.value();
+        setLastDbError(m_error);
+        rollback();
+        return false;
+    }
     bool ok;
     if (m_savepoint.isEmpty()) {
         ok = m_db.commit();
@@ -85,13 +112,28 @@ void Transaction::rollback()
         return;
     if (m_savepoint.isEmpty()) {
         m_db.rollback();
-    } else {
+        lostTransactions().remove(m_db.connectionName());
+    } else if (!lostTransactions().contains(m_db.connectionName())) {
         QString ignored;
         execText(m_db, QStringLiteral("rollback to ") + m_savepoint, ignored);
         execText(m_db, QStringLiteral("release ") + m_savepoint, ignored);
     }
     m_open = false;
     --depths()[m_db.connectionName()];
+}
+
+void noteFailedStatement(const QSqlDatabase &db, const QString &error)
+{
+    const QString name = db.connectionName();
+    if (depths().value(name) == 0 || !sqliteAutocommit(db))
+        return;
+    // The transaction is gone with everything written in it: keep what
+    // follows in a new one, for the end of the writer to roll back.
+    if (!lostTransactions().contains(name))
+        lostTransactions().insert(name, error);
+    QSqlDatabase handle = db;
+    QString ignored;
+    execText(handle, QStringLiteral("begin"), ignored);
 }
 
 bool runInTransaction(const QSqlDatabase &db, const std::function<bool()> &work, QString *error)

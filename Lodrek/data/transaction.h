@@ -31,6 +31,13 @@ private:
     QString m_error;
 };
 
+// Told by sql::Query of every statement that failed on db. SQLite drops the
+// whole open transaction by itself on some failures (a full disk, an I/O
+// error): the writes that follow then go into a fresh transaction that is
+// rolled back at the end, and the commit fails with the first error, so a
+// writer that reports a failure and goes on never leaves a part behind.
+void noteFailedStatement(const QSqlDatabase &db, const QString &error);
+
 // Runs work in one transaction on db and commits when it returns true; rolls
 // back when it returns false or throws (the exception is caught here, its text
 // becomes the error). Returns whether the writes were committed; on failure

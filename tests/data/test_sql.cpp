@@ -89,15 +89,26 @@ TEST(Sql, ScratchDatabaseTakesLiteralSql)
     EXPECT_FALSE(error.isEmpty());
 }
 
-TEST(Transaction, CommitsOrLeavesTheBooksAsTheyWere)
-{
-    TempCompany company;
-    ASSERT_TRUE(company.ok());
-    DataConnection c(company.path());
-    auto insert = [&](const char *code) {
+namespace {
+
+// A company file and a writer of DEPARTMENT rows on a connection of its own.
+class TransactionTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(company.ok()); }
+    bool insert(const char *code) const
+    {
         sql::Query q(c.db());
         return q.exec(sql::Insert(col::DEPARTMENT).set(col::DEPARTMENTID, QString::fromLatin1(code)));
-    };
+    }
+
+    TempCompany company;
+    DataConnection c{company.path()};
+};
+
+} // namespace
+
+TEST_F(TransactionTest, CommitsOrLeavesTheBooksAsTheyWere)
+{
 
     EXPECT_TRUE(runInTransaction(c.db(), [&] { return insert("A") && insert("B"); }));
     const QString before = company.dump();
@@ -127,4 +138,37 @@ TEST(Transaction, CommitsOrLeavesTheBooksAsTheyWere)
         insert("G");
     } // not committed
     EXPECT_EQ(company.scalar(QStringLiteral("select count(*) from DEPARTMENT")).toInt(), 3);
+}
+
+TEST_F(TransactionTest, WritesAfterTheDatabaseDroppedTheTransactionAreUndoneToo)
+{
+    // A failing statement may make SQLite roll the whole transaction back by
+    // itself (a full disk, an I/O error; here a trigger asks for it). A writer
+    // that reports the failure and goes on would then write outside any
+    // transaction: those writes must not stay either, and the commit fails.
+    ASSERT_TRUE(insert("A"));
+    ASSERT_TRUE(company.exec(QStringLiteral(
+        "create trigger dropall before insert on DEPARTMENT when new.DEPARTMENTID = 'X'"
+        " begin select raise(rollback, 'tehing katkestatud'); end")));
+    const QString before = company.dump();
+
+    for (const bool nested : {false, true}) {
+        QString error;
+        const bool committed = runInTransaction(c.db(), [&] {
+            const bool first = insert("B");
+            auto goOn = [&] {
+                const bool failed = !insert("X"); // reported, and the writer goes on
+                return failed && insert("C") && insert("D");
+            };
+            const bool rest = nested ? runInTransaction(c.db(), goOn) : goOn();
+            insert("E");
+            return first && (nested || rest);
+        }, &error);
+        EXPECT_FALSE(committed) << nested;
+        EXPECT_TRUE(error.contains(QStringLiteral("tehing katkestatud"))) << error.toStdString();
+        EXPECT_EQ(company.dump(), before) << nested;
+        // The connection works normally afterwards.
+        EXPECT_TRUE(runInTransaction(c.db(), [&] { return insert("F"); })) << nested;
+        ASSERT_TRUE(company.exec(QStringLiteral("delete from DEPARTMENT where DEPARTMENTID = 'F'")));
+    }
 }
