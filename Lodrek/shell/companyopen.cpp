@@ -30,21 +30,10 @@ void forgetCompany()
 
 QString companyOpenFailedText() { return QStringLiteral("Andmebaasi ei õnnestunud avada"); }
 
-void StoreCompanySettings()
-{
-    QString error;
-    if (!StoreParamsLocal(&error))
-        ShowDbError(error);
-}
-
 void setCompanyStateHandler(std::function<void()> handler) { stateHandler() = std::move(handler); }
 
 bool OpenCompany(const QString &file, const QString &name)
 {
-    // The list filters and report settings of this run go with the company
-    // they were made in; choosing another company (or the same one again)
-    // would otherwise drop them.
-    StoreCompanySettings();
     closeCompanyDb();
     if (!openCompanyDb(file)) {
         forgetCompany();

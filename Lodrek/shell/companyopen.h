@@ -7,17 +7,12 @@
 // companyDbPath, companyName and companyTitle change together here, so that
 // a company whose database does not open is never left half open.
 
-// Closes the open company, its per-company settings stored first (see
-// StoreCompanySettings), and opens file (a company list file name) as the
+// Closes the open company and opens file (a company list file name) as the
 // company name. On success companyDbPath and companyName are set and the
 // company data loaded. When it does not open: the warning "Andmebaasi ei
 // õnnestunud avada", no company open (companyDbPath and companyName empty,
 // companyTitle the program title), the look-up lists as they were.
 bool OpenCompany(const QString &file, const QString &name);
-
-// Stores ParamsLocal into the open company (nothing when none is open); a
-// failure is shown as a database error.
-void StoreCompanySettings();
 
 // Reopens companyDbPath after a backup (reload false: the data in memory are
 // still right) or a restore (reload true). Failure as in OpenCompany. With no

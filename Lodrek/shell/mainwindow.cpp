@@ -2,6 +2,7 @@
 
 #include "data/frame.h"
 #include "data/globals.h"
+#include "shell/companydata.h"
 #include "shell/companyopen.h"
 #include "shell/mainpage.h"
 #include "ui/anchorlayout.h"
@@ -78,7 +79,9 @@ void Lodrek::openLastCompany()
 
 void Lodrek::storeSettings()
 {
-    StoreCompanySettings(); // a failure is shown; the settings file is written all the same
+    QString error;
+    if (!StoreParamsLocal(&error))
+        ShowDbError(error); // the settings file is written all the same
     Params().setSlot(0, placementText());
     Params().setSlot(1, companyDbPath());
     Params().setSlot(2, companyName());
