@@ -168,7 +168,7 @@ bool Entries::AddPosting(const QVariant &account, const QVariant &debit, const Q
     if (status == EntryLine::ToDelete || status == EntryLine::Loaded)
         taken->status = int(EntryLine::Changed);
     taken->DOCID = DOCID;
-    taken->ENTRYNO = ENTRYNO.isNull() ? QVariant() : QVariant(ENTRYNO.toLongLong());
+    taken->ENTRYNO = IsNullValue(ENTRYNO) ? QVariant() : QVariant(ENTRYNO.toLongLong());
     taken->DOCNO = DOCNO;
     taken->TRDATE = TRDATE;
     taken->ACCOUNT = account;

@@ -2,6 +2,7 @@
 #include "data/schema.h"
 #include "data/sql.h"
 #include "data/transaction.h"
+#include "data/values.h"
 #include "dataconnection.h"
 #include "support/tempcompany.h"
 
@@ -342,5 +343,29 @@ TEST_F(EntriesTest, AnAmountThatIsNoNumberFailsTheSaveBeforeAnyWrite)
         EXPECT_FALSE(e.Save()) << bad;
         EXPECT_TRUE(e.error().contains(QStringLiteral("2000"))) << e.error().toStdString();
         EXPECT_EQ(company.dump(), before) << bad;
+    }
+}
+
+TEST_F(EntriesTest, LinesTakeTheEntryNumberAsAnIntegerOrNone)
+{
+    struct Case {
+        QVariant entryNo;
+        QVariant onLine; // invalid for none
+    };
+    const Case cases[] = {
+        {QVariant(), QVariant()},       {QString(), QVariant()},         {QStringLiteral(""), QVariant()},
+        {qint64(12), qint64(12)},       {QStringLiteral("12"), qint64(12)}, {12, qint64(12)},
+    };
+    for (const Case &c : cases) {
+        Entries e = list();
+        e.SetHeader(5, c.entryNo, QStringLiteral("A"), DocNo, QStringLiteral("2015-03-07"));
+        ASSERT_TRUE(e.AddPosting(QStringLiteral("1000"), 1.0, QVariant(), QVariant(), QVariant(), QVariant(), QVariant()));
+        const QVariant got = e.lines[0].ENTRYNO;
+        if (c.onLine.isValid()) {
+            EXPECT_EQ(got.typeId(), QMetaType::LongLong) << c.entryNo.toString().toStdString();
+            EXPECT_EQ(got.toLongLong(), c.onLine.toLongLong());
+        } else {
+            EXPECT_TRUE(IsNullValue(got)) << "entry number " << got.toString().toStdString() << " for none";
+        }
     }
 }
