@@ -354,3 +354,19 @@ TEST_F(EditorsTest, ChartOfAccountsShowsAFailedReadAndOffersSchemeRows)
     ASSERT_EQ(boxes->count(), 1);
     EXPECT_TRUE(boxes->lastText().startsWith(QStringLiteral("[* ")));
 }
+
+// Names holding the printed layout's own marks print as they are.
+TEST_F(EditorsTest, PrintedListShowsLayoutMarksInDataAsText)
+{
+    ASSERT_TRUE(company->exec(QStringLiteral("insert into PROJECT (PROJECTID, NAME) values ('Q:: 1', 'Pool :: teine ??P {{x}} ~')")));
+    const QString pdf = company->dir() + QStringLiteral("/projektid.pdf");
+    ProjectDlg dlg;
+    printAndInspect([&] { dlg.Print(); }, [&](ReportDlg &r) {
+        EXPECT_TRUE(r.report.bodyError().isEmpty());
+        boxes->file(pdf);
+        r.pdfBtn.click();
+    });
+    const QString text = pdfText(pdf, false);
+    EXPECT_TRUE(text.contains(QStringLiteral("Pool :: teine ??P {{x}} ~"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Q:: 1"))) << text.toStdString();
+}

@@ -476,3 +476,20 @@ TEST_F(ProtocolTest, BrowsingEveryRowOfEveryListAsksNothing)
     }
     EXPECT_EQ(company->dump(), before);
 }
+
+TEST_F(ProtocolTest, CtrlTabMovesBetweenTheOpenRowAndTheButtons)
+{
+    DepartmentDlg dlg;
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    dlg.Activate();
+    EditField *code = cellEditor(dlg, col::DEPARTMENTID);
+    ASSERT_TRUE(code->hasFocus());
+    QTest::keyClick(code, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_TRUE(dlg.addBtn.hasFocus());
+    QTest::keyClick(&dlg.addBtn, Qt::Key_Tab, Qt::ControlModifier);
+    const QWidget *f = QApplication::focusWidget();
+    EXPECT_TRUE(f == &dlg.gridCtrl || dlg.gridCtrl.isAncestorOf(f));
+    EXPECT_TRUE(dlg.gridCtrl.IsEdit()); // the row stays open throughout
+    EXPECT_EQ(boxes->count(), 0);
+}
