@@ -219,6 +219,22 @@ TEST(ReportScreen, PaperSizesAndZoomSteps)
     EXPECT_EQ(r.pageWidth(), 4960);
 }
 
+TEST(ReportPages, PaperSetAfterRenderingChangesNothing)
+{
+    // The pages are drawn at the size they were laid out for; a PDF or print
+    // at another size would cut them.
+    Report r;
+    r.AddText(QStringLiteral("Püstine"));
+    r.Render();
+    r.SetPaper(QStringLiteral("A4R"));
+    EXPECT_EQ(r.pageWidth(), 4960);
+    EXPECT_EQ(r.pageHeight(), 7015);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("p.pdf"));
+    ASSERT_TRUE(writeReportPdf(r, pdf));
+    EXPECT_EQ(pdfPageSize(pdf), QStringLiteral("595 x 842 pts"));
+}
+
 TEST(ReportScreen, ZoomingOutKeepsThePageVisibleAndCentresIt)
 {
     Report r;

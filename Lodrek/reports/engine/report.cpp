@@ -22,6 +22,8 @@ Report::~Report() = default;
 
 void Report::SetPaper(const QString &paper)
 {
+    if (m_rendered)
+        return; // the pages are drawn for the size they were laid out at
     if (paper == QLatin1String("A4")) {
         m_pageWidth = 4960;
         m_pageHeight = 7015;

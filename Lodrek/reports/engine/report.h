@@ -25,7 +25,8 @@ public:
     explicit Report(QWidget *parent = nullptr);
     ~Report() override;
 
-    // "A4": 4960 x 7015 dots, "A4R": 7015 x 4960; anything else is ignored.
+    // "A4": 4960 x 7015 dots, "A4R": 7015 x 4960; anything else is ignored,
+    // and so is every call once the report is rendered.
     // Call before the first AddHeader: the header is measured at the page width.
     void SetPaper(const QString &paper);
     // Appends to the page-header template and measures it for page 1.
