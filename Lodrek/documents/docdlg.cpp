@@ -443,17 +443,30 @@ void DocDlg::DeleteRow()
 bool DocDlg::validate(const TradeDocument &doc)
 {
     const std::optional<ValidationFailure> f = validateDocument(doc, companyDb());
-    if (!f)
-        return true;
-    Exclamation(f->message);
-    if (f->row >= 0 && f->row < rowGrid.GetCount())
-        rowGrid.SetCursor(f->row);
-    return false;
+    if (f)
+        showFailure(*f);
+    return !f;
+}
+
+void DocDlg::showFailure(const ValidationFailure &f)
+{
+    Exclamation(f.message);
+    if (f.row >= 0 && f.row < rowGrid.GetCount())
+        rowGrid.SetCursor(f.row);
+    const std::pair<const SqlId &, QWidget &> fields[] = {
+        {col::ENTRYNO, entryNoEdit},           {col::DOCDATE, docDateEdit},     {col::DUEDATE, dueDateEdit},
+        {col::DEPARTMENTID, departmentEdit}, {col::PROJECTID, projectEdit},
+    };
+    for (const auto &[column, widget] : fields)
+        if (f.field == column.toString())
+            widget.setFocus(Qt::OtherFocusReason);
 }
 
 void DocDlg::ShowEntries()
 {
-    rowGrid.EndEdit(true);
+    // A cell whose text does not read has been reported by the grid.
+    if (!rowGrid.EndEdit(true))
+        return;
     Recalculate();
     const TradeDocument doc = Document();
     if (!validate(doc))
@@ -467,7 +480,8 @@ void DocDlg::ShowEntries()
 
 void DocDlg::Save()
 {
-    rowGrid.EndEdit(true);
+    if (!rowGrid.EndEdit(true))
+        return;
     Recalculate();
     TradeDocument doc = Document();
     if (!validate(doc))

@@ -3,6 +3,7 @@
 #include "data/entries.h"
 #include "documents/docstore.h"
 #include "documents/tradedocument.h"
+#include "documents/validation.h"
 #include "ui/combo.h"
 #include "ui/convert.h"
 #include "ui/editfield.h"
@@ -71,6 +72,9 @@ private:
     void writeRow(int row, const DocRow &r);
     void showTotals(const TradeDocument &doc);
     bool validate(const TradeDocument &doc);
+    // Shows a failed rule: its message, then the cursor on its row or the
+    // focus in its field.
+    void showFailure(const ValidationFailure &f);
 
     ConvertDouble amountConvert{QStringLiteral("%4@!nl")};
     ConvertDouble priceConvert{QStringLiteral("%2@!nl")};

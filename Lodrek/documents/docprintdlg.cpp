@@ -38,8 +38,14 @@ bool chooseBankAccount(QWidget *parent, QString &accountNo, QString &bank)
 
 void DocDlg::Print()
 {
-    rowGrid.EndEdit(true);
+    if (!rowGrid.EndEdit(true))
+        return;
     const TradeDocument doc = Document();
+    // Printed without what was typed there, the form would look complete.
+    if (const std::optional<ValidationFailure> f = unreadableHeaderField(doc)) {
+        showFailure(*f);
+        return;
+    }
     QString accountNo;
     QString bank;
     if (m_docType == QLatin1String("A") && !chooseBankAccount(this, accountNo, bank))

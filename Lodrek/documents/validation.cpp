@@ -2,6 +2,7 @@
 
 #include "data/schema.h"
 #include "data/sql.h"
+#include "ui/convert.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ AccountFlags accountFlags(const QSqlDatabase &db, const QVariant &code)
 
 std::optional<ValidationFailure> fail(const QString &message, int row = -1)
 {
-    return ValidationFailure{message, row};
+    return ValidationFailure{message, row, QString()};
 }
 
 // The department and project rules of one account on a row.
@@ -99,5 +100,20 @@ std::optional<ValidationFailure> validateDocument(const TradeDocument &doc, cons
         if (account.project)
             return fail(QStringLiteral("Maksurea kontol ei saa olla projekti: ") + account.code);
     }
+    return unreadableHeaderField(doc);
+}
+
+std::optional<ValidationFailure> unreadableHeaderField(const TradeDocument &doc)
+{
+    // The entry date, client and header account are the rules' own; the
+    // texts (number, reference, info) always read.
+    const DocHeader &h = doc.header;
+    const std::pair<const SqlId &, const QVariant &> fields[] = {
+        {col::ENTRYNO, h.ENTRYNO},           {col::DOCDATE, h.DOCDATE},     {col::DUEDATE, h.DUEDATE},
+        {col::DEPARTMENTID, h.DEPARTMENTID}, {col::PROJECTID, h.PROJECTID},
+    };
+    for (const auto &[column, value] : fields)
+        if (IsError(value))
+            return ValidationFailure{ErrorText(value), -1, column.toString()};
     return std::nullopt;
 }

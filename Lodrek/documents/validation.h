@@ -12,6 +12,14 @@
 struct ValidationFailure {
     QString message;
     int row = -1; // index into doc.rows of the failing item row; -1 for the header and tax rows
+    QString field; // the DOCHEADER column of a header field to correct; empty for none
 };
 
 std::optional<ValidationFailure> validateDocument(const TradeDocument &doc, const QSqlDatabase &db);
+
+// A header field holding text that does not read (a date that is no date, a
+// code that matches nothing): stored as no value, what the user typed would
+// be lost without a word. Its own error text and its column; nullopt when
+// every field reads. The last rule of validateDocument, and what a print
+// checks before it shows the document.
+std::optional<ValidationFailure> unreadableHeaderField(const TradeDocument &doc);

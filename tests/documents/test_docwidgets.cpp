@@ -18,6 +18,8 @@
 #include "ui/period.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <functional>
 #include <QFileInfo>
 #include <QTest>
 #include <QTimer>
@@ -385,6 +387,76 @@ TEST_F(DocWidgets, RowTypedInTheGridIsComputed)
     QTest::keyClick(&dlg.gridAmountEdit, Qt::Key_Tab);
     EXPECT_DOUBLE_EQ(dlg.rowGrid.Get(0, QStringLiteral("SUM")).toDouble(), 30.0);
     dlg.Discard();
+}
+
+// A value typed where it does not read is reported, and the save, the
+// preview and the print stop there: nothing is stored without it.
+TEST_F(DocWidgets, TextThatDoesNotReadStopsTheSave)
+{
+    struct Case {
+        const char *what;
+        std::function<void(DocDlg &)> type;
+        QString message;
+        QWidget *DocDlg::*focus; // where the user is sent; null: the grid's own editor
+    };
+    auto typeInto = [](QWidget &w, const QString &text) {
+        w.setFocus();
+        if (auto *e = qobject_cast<QLineEdit *>(&w))
+            e->selectAll();
+        QTest::keyClicks(&w, text);
+    };
+    const Case cases[] = {
+        {"a quantity", [&](DocDlg &d) {
+             for (int i = 0; i < 3; ++i)
+                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+             ASSERT_EQ(QApplication::focusWidget(), &d.gridAmountEdit);
+             typeInto(d.gridAmountEdit, QStringLiteral("1,2,3"));
+         }, QStringLiteral("Vigane number"), nullptr},
+        {"a due date", [&](DocDlg &d) { typeInto(d.dueDateEdit, QStringLiteral("31.02.2015")); },
+         QStringLiteral("Vigane kuupäev"), nullptr},
+        {"a document date", [&](DocDlg &d) { typeInto(d.docDateEdit, QStringLiteral("30.02.2015")); },
+         QStringLiteral("Vigane kuupäev"), nullptr},
+        {"an entry number", [&](DocDlg &d) { typeInto(d.entryNoEdit, QStringLiteral("1-2")); },
+         QStringLiteral("Vigane number"), nullptr},
+        {"a department", [&](DocDlg &d) { typeInto(d.departmentEdit, QStringLiteral("QQQ")); },
+         QStringLiteral("Sisestatud vigane väärtus!"), nullptr},
+        {"a project", [&](DocDlg &d) { typeInto(d.projectEdit, QStringLiteral("QQQ")); },
+         QStringLiteral("Sisestatud vigane väärtus!"), nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        qint64 id = -1;
+        DocDlg dlg(id, QStringLiteral("A"));
+        dlg.show();
+        QApplication::setActiveWindow(&dlg);
+        dlg.clientEdit.SetData(QStringLiteral("OSTJA"));
+        dlg.accountEdit.SetData(QStringLiteral("1200"));
+        dlg.addBtn.click();
+        QTest::keyClicks(&dlg.gridItemEdit, QStringLiteral("KAUP"));
+        c.type(dlg);
+        QWidget *typedInto = QApplication::focusWidget();
+
+        int panels = 0;
+        QTimer guard; // closes a preview or report window should one open
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            if (xParentCtrl *p = currentPanel(); p && p != &dlg) {
+                ++panels;
+                p->ClosePanel();
+            }
+        });
+        guard.start(10);
+        for (void (DocDlg::*action)() : {&DocDlg::Save, &DocDlg::ShowEntries, &DocDlg::Print}) {
+            ScriptedDialogs boxes;
+            (dlg.*action)();
+            EXPECT_EQ(boxes.texts(), QStringList{c.message});
+            EXPECT_EQ(QApplication::focusWidget(), typedInto);
+        }
+        EXPECT_EQ(panels, 0);
+        EXPECT_EQ(id, -1);
+        EXPECT_EQ(value(QStringLiteral("select count(*) from DOCHEADER")).toInt(), 0);
+        EXPECT_EQ(stock(QStringLiteral("KAUP")), QStringLiteral("10,0000 / 300,00"));
+        dlg.Discard();
+    }
 }
 
 TEST(DocListFind, EachRowAtMostOnceAndWrapping)

@@ -100,6 +100,16 @@ TEST_F(Validation, MessagesInOrder)
          QStringLiteral("Maksurea kontol ei saa olla projekti: 1430"), -1},
         {"deleted tax row not checked",
          [](TradeDocument &d) { d.taxRows[0].ACCOUNT = QVariant(); d.taxRows[0].state = RowToDelete; }, QString(), -2},
+        // Fields holding text that does not read come last, with their own words.
+        {"a due date that is no date", [](TradeDocument &d) { d.header.DUEDATE = MakeError(QStringLiteral("Vigane kuupäev")); },
+         QStringLiteral("Vigane kuupäev"), -1},
+        {"after every other rule",
+         [](TradeDocument &d) { d.header.DUEDATE = MakeError(QStringLiteral("Vigane kuupäev")); d.taxRows[0].ACCOUNT = QVariant(); },
+         QStringLiteral("Maksurea konto peab olema täidetud"), -1},
+        {"a project that matches nothing where the account needs one: that rule's words",
+         [&](TradeDocument &d) { d.header.PROJECTID = typo; }, QStringLiteral("Päise kontol peab olema Projekt: 1200"), -1},
+        {"an entry number that is no number", [](TradeDocument &d) { d.header.ENTRYNO = MakeError(QStringLiteral("Vigane number")); },
+         QStringLiteral("Vigane number"), -1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
