@@ -58,7 +58,8 @@ void BuildPostings(const TradeDocument &doc, Entries &entries)
 {
     entries.ClearPostings();
     const QVariant trDate = IsNullValue(doc.header.TRDATE) ? QVariant() : QVariant(SqlDateText(doc.header.TRDATE));
-    entries.SetHeader(doc.id, IsNullValue(doc.header.ENTRYNO) ? QVariant() : QVariant(doc.header.ENTRYNO.toLongLong()),
+    // The number as the header stores it: one that does not read is none.
+    entries.SetHeader(doc.id, hasNoValue(doc.header.ENTRYNO) ? QVariant() : QVariant(doc.header.ENTRYNO.toLongLong()),
                       doc.docType, doc.header.DOCNO.toString(), trDate);
     for (const DocPosting &p : documentPostings(doc))
         entries.AddPosting(p.account, p.debit, p.credit, p.client, p.department, p.project, QVariant());

@@ -5,6 +5,7 @@
 #include "docfixture.h"
 
 #include "data/entries.h"
+#include "ui/convert.h"
 
 namespace {
 
@@ -88,6 +89,8 @@ TEST_F(DocCompanyTest, EntryNumberTakenOnlyWhenProposed)
         {true, qint64(200), 201, qint64(200)},
         // An emptied number leaves the next number where it was.
         {true, QVariant(QString()), 125, QVariant()},
+        // One that does not read is no number, for the header and its entries alike.
+        {true, MakeError(QStringLiteral("Vigane number")), 125, QVariant()},
         {false, qint64(7), 125, qint64(7)},
     };
     for (const Case &c : cases) {
