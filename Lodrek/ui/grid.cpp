@@ -896,9 +896,19 @@ bool GridCtrl::EndEdit(bool accept, bool doall, bool removeRow)
         return acceptOpenRow();
     const int row = m_editRow;
     const bool isNew = m_backupOp == RowOp::Insert;
+    const QVariantList backup = m_backup;
     closeEditors();
-    if (removeRow && isNew)
+    if (removeRow && isNew) {
         RemoveRow(row);
+    } else if (m_editCell && row < GetCount()) {
+        // The cells stored as the cursor left them were typed in this edit
+        // too: they go back as the whole row's editors would.
+        QVariantList &values = m_model->m_rows[size_t(row)].values;
+        for (int c : editableVisualCols())
+            if (c < values.size() && c < backup.size())
+                values[c] = backup[c];
+        emit m_model->dataChanged(m_model->index(row, 0), m_model->index(row, GetColumnCount() - 1));
+    }
     return true;
 }
 

@@ -196,8 +196,9 @@ public:
     bool StartEdit(int col = -1);     // opens the cursor row (or cell); false when nothing to edit
     // Ends the open edit. accept: editors' values go into the row (a changed
     // read row becomes RowOp::Update), WhenAcceptRow runs; false when refused
-    // (the edit stays open). !accept: typed values are dropped, and a new row
-    // is removed when removeRow. doall is kept for callers' symmetry.
+    // (the edit stays open). !accept: typed values are dropped (with cell
+    // editing, also the cells of the row stored since it opened), and a new
+    // row is removed when removeRow. doall is kept for callers' symmetry.
     bool EndEdit(bool accept = true, bool doall = false, bool removeRow = true);
     bool CancelEdit() { return EndEdit(false); }
     bool IsEdit() const { return m_editRow >= 0; }

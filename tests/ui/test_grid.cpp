@@ -731,3 +731,28 @@ TEST_F(GridTest, AnUntouchedAmountIsNotStoredAsShown)
     EXPECT_EQ(grid.Get(0, SUM), QVariant(2.3456));
     EXPECT_EQ(grid.Get(0, NAME), QVariant(QStringLiteral("Uus")));
 }
+
+TEST_F(GridTest, CancellingACellEditedRowGivesBackEveryCellLeft)
+{
+    // As with the whole row's editors: a cancelled edit leaves the row as it
+    // was, also the cells stored when the cursor left them.
+    grid.EditCell();
+    for (bool byKey : {true, false}) {
+        ASSERT_TRUE(grid.StartEdit(CODE));
+        codeEdit.selectAll();
+        QTest::keyClicks(&codeEdit, QStringLiteral("X"));
+        key(Qt::Key_Tab);
+        ASSERT_EQ(focus(), &nameEdit);
+        nameEdit.selectAll();
+        QTest::keyClicks(&nameEdit, QStringLiteral("Y"));
+        if (byKey)
+            key(Qt::Key_Escape);
+        else
+            EXPECT_TRUE(grid.EndEdit(false));
+        EXPECT_FALSE(grid.IsEdit());
+        EXPECT_EQ(grid.Get(0, CODE), QVariant(QStringLiteral("A"))) << byKey;
+        EXPECT_EQ(grid.Get(0, NAME), QVariant(QStringLiteral("Alfa"))) << byKey;
+        EXPECT_FALSE(grid.IsUpdatedRow(0));
+        EXPECT_EQ(grid.model()->data(grid.CellIndex(0, CODE), Qt::DisplayRole), QVariant(QStringLiteral("A")));
+    }
+}
