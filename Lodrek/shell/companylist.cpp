@@ -115,6 +115,13 @@ bool readListFile(const QString &path, QByteArray &bytes, QString &error)
         error = QStringLiteral("Faili ei õnnestunud avada") + path;
         return false;
     }
+    // A list of companies or templates is a few kilobytes; one far larger
+    // (say a damaged file, or one an import unpacked) is not read into memory.
+    constexpr qint64 Limit = 64 * 1024 * 1024;
+    if (file.size() > Limit) {
+        error = QStringLiteral("Fail on liiga suur: ") + path;
+        return false;
+    }
     bytes = file.readAll();
     return true;
 }

@@ -41,7 +41,8 @@ XmlListRead parseXmlList(const QByteArray &bytes, const QString &rootTag, const 
                          const QStringList &fields);
 
 // The bytes of a list file. False with error set when it exists but does not
-// read; a missing file gives false with error empty.
+// read or is far too large for a list; a missing file gives false with error
+// empty.
 bool readListFile(const QString &path, QByteArray &bytes, QString &error);
 
 struct CompanyEntry {

@@ -1,7 +1,9 @@
 // Faults the fuzzers of the settings, the company lists and the archives
 // led to, each with the behaviour that mends it.
 
+#include "shell/importdb.h"
 #include "shell/restore.h"
+#include "shell/templates.h"
 #include "test_company_support.h"
 #include "ui/messages.h"
 
@@ -38,4 +40,40 @@ TEST_F(ArchiveFaults, UnreadableArchiveIsNoRestoreOfAnEmptyList)
     ScriptedDialogs dialogs;
     task.RestoreAll(QStringLiteral("good.zip"));
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Andmebaasid varukoopiast taastatud")});
+}
+
+// A list file far larger than any list is refused with a message instead of
+// being read whole into memory; the import that brings one changes nothing.
+TEST_F(ArchiveFaults, OversizedListIsRefusedUnread)
+{
+    constexpr qint64 limit = 64 * 1024 * 1024;
+    {
+        QFile big(kCompanyListFile);
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.write(companyListBytes({{QStringLiteral("0001"), QStringLiteral("Üks"), QStringLiteral("Lodrek0001.db")}})) > 0);
+        ASSERT_TRUE(big.resize(limit + 1)); // sparse: nothing is written
+    }
+    const CompanyListRead read = readCompanyList();
+    EXPECT_TRUE(read.exists);
+    EXPECT_TRUE(read.entries.isEmpty());
+    EXPECT_EQ(read.error, QStringLiteral("Fail on liiga suur: Lodrek_dblist.xml"));
+    ASSERT_TRUE(QFile::copy(kCompanyListFile, kTemplateListFile));
+    EXPECT_EQ(readTemplateList().error, QStringLiteral("Fail on liiga suur: Lodrek_dbtlist.xml"));
+    ASSERT_TRUE(QFile::remove(kTemplateListFile));
+    // At the limit it still reads (what follows the list's end is not looked at).
+    ASSERT_TRUE(QFile(kCompanyListFile).resize(limit));
+    EXPECT_EQ(readCompanyList().entries.size(), 1);
+
+    // An archive whose company list unpacks to more than that.
+    ASSERT_TRUE(writeCompanyList({{QStringLiteral("0001"), QStringLiteral("Üks"), QStringLiteral("Lodrek0001.db")}}));
+    ASSERT_TRUE(writeBytes(QStringLiteral("Lodrek0001.db"), "present books"));
+    makeArchive(root() + QStringLiteral("/big.zip"),
+                {{kCompanyListFile, QByteArray(int(limit) + 1, ' ')}, {QStringLiteral("Lodrek0001.db"), "other books"}});
+    const auto before = snapshot(dir());
+    ScriptedDialogs dialogs;
+    EXPECT_EQ(ImportFromArchive(root() + QStringLiteral("/big.zip")), ImportResult::Unchanged);
+    EXPECT_EQ(snapshot(dir()), before);
+    ASSERT_EQ(dialogs.count(), 2);
+    EXPECT_TRUE(dialogs.texts().at(0).startsWith(QStringLiteral("Fail on liiga suur: ")));
+    EXPECT_EQ(dialogs.texts().at(1), QStringLiteral("Andmebaase ei imporditud, senised andmebaasid jäid alles"));
 }
