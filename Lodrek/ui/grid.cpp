@@ -857,7 +857,9 @@ bool GridCtrl::acceptOpenRow()
         m_revertRow = false;
         // While the handler runs the row reads its new values; the editors
         // show the same.
+        m_accepting = true;
         WhenAcceptRow();
+        m_accepting = false;
         if (m_cancelAccept) {
             m_cancelAccept = false;
             m_revertRow = false;
@@ -892,6 +894,11 @@ bool GridCtrl::EndEdit(bool accept, bool doall, bool removeRow)
     Q_UNUSED(doall);
     if (!IsEdit())
         return true;
+    // Asked from inside WhenAcceptRow (the owner moving the cursor, say):
+    // the row is being accepted already, so the request is refused rather
+    // than accepting the row again from within itself.
+    if (m_accepting)
+        return false;
     if (accept)
         return acceptOpenRow();
     const int row = m_editRow;

@@ -327,6 +327,7 @@ private:
     bool m_cancelRemove = false;
     bool m_cancelLeave = false;
     bool m_revertRow = false;
+    bool m_accepting = false;    // WhenAcceptRow is running
     std::vector<SortKey> m_sort;
     QString m_defaultState;      // StoreAsString of the columns as set up
     bool m_refitting = false;

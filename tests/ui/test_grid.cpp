@@ -756,3 +756,22 @@ TEST_F(GridTest, CancellingACellEditedRowGivesBackEveryCellLeft)
         EXPECT_EQ(grid.model()->data(grid.CellIndex(0, CODE), Qt::DisplayRole), QVariant(QStringLiteral("A")));
     }
 }
+
+TEST_F(GridTest, AnOwnerMovingTheCursorWhileTheRowIsAcceptedDoesNotAcceptItAgain)
+{
+    // Accepting runs the owner's event; a cursor move from inside it must not
+    // start accepting the same row again (and again).
+    int accepts = 0;
+    grid.WhenAcceptRow = [&] {
+        ++accepts;
+        grid.SetCursor(2);
+    };
+    ASSERT_TRUE(grid.StartEdit(CODE));
+    codeEdit.selectAll();
+    QTest::keyClicks(&codeEdit, QStringLiteral("X"));
+    EXPECT_TRUE(grid.EndEdit(true));
+    EXPECT_EQ(accepts, 1);
+    EXPECT_FALSE(grid.IsEdit());
+    EXPECT_EQ(grid.Get(0, CODE), QVariant(QStringLiteral("X")));
+    EXPECT_TRUE(grid.IsUpdatedRow(0));
+}
