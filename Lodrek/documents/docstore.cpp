@@ -238,12 +238,22 @@ TradeDocument DocumentStore::create(const QString &docType, const QDate &today) 
 
 double DocumentStore::paidSum(qint64 id) const
 {
+    QString error;
+    return readPaidSum(id, &error).value_or(0.0);
+}
+
+std::optional<double> DocumentStore::readPaidSum(qint64 id, QString *error) const
+{
     if (id < 0)
-        return 0;
+        return 0.0;
     sql::Query q(m_db);
     const std::optional<QVariant> v =
         q.scalar(sql::Select({sql::sum(col::SUM)}).from(col::DOCROW).where(col::IDOCID == id));
-    return v ? ValueToDouble(*v) : 0.0;
+    if (!v) {
+        *error = q.error();
+        return std::nullopt;
+    }
+    return ValueToDouble(*v);
 }
 
 std::optional<ItemRecord> DocumentStore::item(const QVariant &itemId) const
@@ -288,7 +298,15 @@ bool DocumentStore::save(TradeDocument &doc, QString *error)
     // The total in cents as the entries will post it; the unpaid part of it.
     const double total = docCalc::total(work);
     work.header.TOTALSUM = total;
-    work.paidSum = isNew ? 0.0 : paidSum(work.id);
+    QString readError;
+    const std::optional<double> paid = readPaidSum(work.id, &readError);
+    if (!paid) {
+        // Taken as nothing paid, the whole total would be stored as unpaid.
+        if (error)
+            *error = readError;
+        return false;
+    }
+    work.paidSum = *paid;
     work.header.PAYSUM = RoundCents(total - work.paidSum);
 
     const double sign = stockGoesOut(work.docType) ? -1.0 : 1.0;

@@ -45,5 +45,8 @@ public:
     bool remove(qint64 id, QString *error = nullptr);
 
 private:
+    // nullopt, with *error, when the payment rows cannot be read.
+    std::optional<double> readPaidSum(qint64 id, QString *error) const;
+
     QSqlDatabase m_db;
 };

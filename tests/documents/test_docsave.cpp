@@ -251,6 +251,28 @@ TEST_F(DocCompanyTest, UnpaidRemainderIsTotalLessPayments)
     EXPECT_DOUBLE_EQ(value(QStringLiteral("select PAYSUM from DOCHEADER where ID = %1").arg(d.id)).toDouble(), 78.75);
 }
 
+// What the payments settled cannot be read: the save stops rather than store
+// the whole total as unpaid.
+TEST_F(DocCompanyTest, UnreadablePaymentsStopTheSave)
+{
+    TradeDocument d = newDoc(QStringLiteral("A"), QStringLiteral("OSTJA"), QStringLiteral("1200"));
+    d.rows.push_back(itemRow(d.docType, QStringLiteral("TEENUS"), 2, 40));
+    finish(d);
+    ASSERT_TRUE(store->save(d));
+    ASSERT_TRUE(company->execAll({
+        QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, IDOCID, SUM) values (998, 'R', %1, 30)").arg(d.id),
+        QStringLiteral("alter table DOCROW rename column IDOCID to SETTLED"),
+    }));
+    const QString before = company->dump();
+    d.rows[0].AMOUNT = 3.0;
+    d.rows[0].state = RowChanged;
+    finish(d);
+    QString error;
+    EXPECT_FALSE(store->save(d, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(company->dump(), before);
+}
+
 // A statement that fails midway leaves the company file exactly as it was.
 TEST_F(DocCompanyTest, FailedStatementMidwayChangesNothing)
 {
