@@ -140,7 +140,7 @@ DocDlg::DocDlg(qint64 &docIdRef, const QString &docType, QWidget *parent)
 
     TradeDocument doc;
     if (m_docId >= 0) {
-        if (std::optional<TradeDocument> stored = m_store.load(m_docId))
+        if (std::optional<TradeDocument> stored = m_store.load(m_docId, &m_loadError))
             doc = std::move(*stored);
         doc.id = m_docId;
         doc.docType = m_docType;
@@ -482,6 +482,10 @@ void DocDlg::Save()
 {
     if (!rowGrid.EndEdit(true))
         return;
+    if (!m_loadError.isEmpty()) {
+        ShowDbError(m_loadError);
+        return;
+    }
     Recalculate();
     TradeDocument doc = Document();
     if (!validate(doc))

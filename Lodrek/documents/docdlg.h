@@ -96,4 +96,7 @@ private:
     QHash<qint64, DocRow> m_loaded;
     Entries m_entries;
     bool m_recalculating = false;
+    // Why the stored document could not be read; the editor then shows
+    // less than is stored and must not save over it.
+    QString m_loadError;
 };

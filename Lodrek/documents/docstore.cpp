@@ -136,18 +136,25 @@ bool updateOne(sql::Query &q, const sql::Statement &st, const QString &missing)
 
 DocumentStore::DocumentStore(const QSqlDatabase &db) : m_db(db) {}
 
-std::optional<TradeDocument> DocumentStore::load(qint64 id) const
+std::optional<TradeDocument> DocumentStore::load(qint64 id, QString *error) const
 {
-    if (id < 0)
+    const QString missing = QStringLiteral("Dokument %1 puudub").arg(id);
+    auto failed = [&](const QString &why) -> std::optional<TradeDocument> {
+        if (error)
+            *error = why.isEmpty() ? missing : why;
         return std::nullopt;
+    };
+    if (id < 0)
+        return failed(missing);
     sql::Query q(m_db);
     if (!q.exec(sql::Select({col::DOCTYPE, col::ENTRYNO, col::DOCNO, col::DOCDATE, col::TRDATE, col::DUEDATE,
                              col::CLIENTID, col::REFNO, col::ACCOUNT, col::DEPARTMENTID, col::PROJECTID, col::TOTALSUM,
                              col::PAYSUM, col::INFO})
                     .from(col::DOCHEADER)
-                    .where(col::ID == id))
-        || !q.next())
-        return std::nullopt;
+                    .where(col::ID == id)))
+        return failed(q.error());
+    if (!q.next())
+        return failed(missing);
     TradeDocument doc;
     doc.id = id;
     doc.docType = q.value(0).toString();
@@ -172,7 +179,7 @@ std::optional<TradeDocument> DocumentStore::load(qint64 id) const
                     .from(col::DOCROW)
                     .where(col::DOCID == id)
                     .orderBy({col::ID})))
-        return std::nullopt;
+        return failed(q.error());
     while (q.next()) {
         const QString type = q.value(1).toString();
         if (type == QLatin1String("R")) {

@@ -15,8 +15,9 @@ public:
     explicit DocumentStore(const QSqlDatabase &db);
 
     // The stored document with its rows (in the order they were entered) and
-    // its tax rows; nullopt when it is not there or cannot be read.
-    std::optional<TradeDocument> load(qint64 id) const;
+    // its tax rows; nullopt, with *error saying why, when it is not there or
+    // cannot be read.
+    std::optional<TradeDocument> load(qint64 id, QString *error = nullptr) const;
     // A new document of the type, dated today: the next entry number from
     // SETTINGS under automatic numbering, and for a sales invoice the due
     // date under the company's payment term.

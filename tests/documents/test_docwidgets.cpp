@@ -459,6 +459,32 @@ TEST_F(DocWidgets, TextThatDoesNotReadStopsTheSave)
     }
 }
 
+// A stored document whose rows cannot be read opens empty; saved so, it
+// would drop its entries and keep rows and stock it no longer shows.
+TEST_F(DocWidgets, DocumentThatCannotBeReadIsNotSavedOver)
+{
+    TradeDocument d = newDoc(QStringLiteral("A"), QStringLiteral("OSTJA"), QStringLiteral("1200"));
+    d.rows.push_back(itemRow(d.docType, QStringLiteral("KAUP"), 2, 50));
+    finish(d);
+    ASSERT_TRUE(store->save(d));
+    ASSERT_TRUE(company->exec(QStringLiteral("alter table DOCROW rename column CACCOUNT to COSTACCOUNT")));
+    const QString before = company->dump();
+
+    qint64 id = d.id;
+    DocDlg dlg(id, QStringLiteral("A"));
+    EXPECT_EQ(dlg.rowGrid.GetCount(), 0);
+    dlg.clientEdit.SetData(QStringLiteral("OSTJA"));
+    dlg.accountEdit.SetData(QStringLiteral("1200"));
+    dlg.trDateEdit.SetData(QDate(2015, 3, 1));
+    ScriptedDialogs boxes;
+    dlg.Save();
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts().first().startsWith(QStringLiteral("[* "))) << boxes.texts().first().toStdString();
+    EXPECT_EQ(company->dump(), before);
+    dlg.Discard();
+    EXPECT_EQ(id, -1);
+}
+
 TEST(DocListFind, EachRowAtMostOnceAndWrapping)
 {
     const QStringList cells{QStringLiteral("A-1"), QStringLiteral("b-2"), QStringLiteral("A-3")};
