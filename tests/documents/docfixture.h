@@ -65,6 +65,17 @@ protected:
 
     void finish(TradeDocument &d) { docCalc::recalcAll(d, lookupTaxes()); }
 
+    // A sales invoice to OSTJA on 1200 with one row of the item, saved.
+    TradeDocument savedSale(const QString &item, double amount, QVariant price = QVariant())
+    {
+        TradeDocument d = newDoc(QStringLiteral("A"), QStringLiteral("OSTJA"), QStringLiteral("1200"));
+        d.rows.push_back(itemRow(d.docType, item, amount, price));
+        finish(d);
+        QString error;
+        EXPECT_TRUE(store->save(d, &error)) << error.toStdString();
+        return d;
+    }
+
     // The document's entry lines as "ACCOUNT D|C amount client dept proj idocno entryno", in ID order.
     QStringList entryLines(qint64 docId) const
     {

@@ -255,10 +255,8 @@ TEST_F(DocCompanyTest, UnpaidRemainderIsTotalLessPayments)
 // the whole total as unpaid.
 TEST_F(DocCompanyTest, UnreadablePaymentsStopTheSave)
 {
-    TradeDocument d = newDoc(QStringLiteral("A"), QStringLiteral("OSTJA"), QStringLiteral("1200"));
-    d.rows.push_back(itemRow(d.docType, QStringLiteral("TEENUS"), 2, 40));
-    finish(d);
-    ASSERT_TRUE(store->save(d));
+    TradeDocument d = savedSale(QStringLiteral("TEENUS"), 2, 40);
+    ASSERT_GT(d.id, 0);
     ASSERT_TRUE(company->execAll({
         QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, IDOCID, SUM) values (998, 'R', %1, 30)").arg(d.id),
         QStringLiteral("alter table DOCROW rename column IDOCID to SETTLED"),
@@ -306,10 +304,8 @@ TEST_F(DocCompanyTest, FailedStatementMidwayChangesNothing)
     }
 
     // The same for a stored document and for the delete.
-    TradeDocument d = newDoc(QStringLiteral("A"), QStringLiteral("OSTJA"), QStringLiteral("1200"));
-    d.rows.push_back(itemRow(d.docType, QStringLiteral("KAUP"), 2, 50));
-    finish(d);
-    ASSERT_TRUE(store->save(d));
+    TradeDocument d = savedSale(QStringLiteral("KAUP"), 2, 50);
+    ASSERT_GT(d.id, 0);
     ASSERT_TRUE(company->exec(QStringLiteral("create trigger t_fail before delete on DOCHEADER begin select raise(abort, 'kustutamine keelatud'); end")));
     const QString before = company->dump();
     QString error;

@@ -463,10 +463,8 @@ TEST_F(DocWidgets, TextThatDoesNotReadStopsTheSave)
 // would drop its entries and keep rows and stock it no longer shows.
 TEST_F(DocWidgets, DocumentThatCannotBeReadIsNotSavedOver)
 {
-    TradeDocument d = newDoc(QStringLiteral("A"), QStringLiteral("OSTJA"), QStringLiteral("1200"));
-    d.rows.push_back(itemRow(d.docType, QStringLiteral("KAUP"), 2, 50));
-    finish(d);
-    ASSERT_TRUE(store->save(d));
+    const TradeDocument d = savedSale(QStringLiteral("KAUP"), 2, 50);
+    ASSERT_GT(d.id, 0);
     ASSERT_TRUE(company->exec(QStringLiteral("alter table DOCROW rename column CACCOUNT to COSTACCOUNT")));
     const QString before = company->dump();
 
