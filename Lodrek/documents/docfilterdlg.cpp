@@ -45,6 +45,15 @@ bool DocFilterDlg::Check()
 {
     if (!DateFieldsReadable(dateFromEdit, dateToEdit))
         return false;
+    // A code that matches nothing, taken as none, would silently list all.
+    for (xCombo *field : {&client, &account, &department, &project}) {
+        const QVariant v = field->GetData();
+        if (IsError(v)) {
+            Exclamation(ErrorText(v));
+            field->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+    }
     const QString from = DateFieldText(dateFromEdit);
     const QString to = DateFieldText(dateToEdit);
     if (!from.isEmpty() && !to.isEmpty() && from > to) {

@@ -321,6 +321,22 @@ TEST_F(DocWidgets, FilterNarrowsTheListAndIsKeptPerType)
     f.selectBtn.click();
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Vigane kuupäev")});
     EXPECT_EQ(f.result(), 0);
+
+    // So is a code that matches nothing: taken as none, it would list all.
+    using Form = WithDocFilterLayout<QDialog>;
+    for (xCombo Form::*field : {&Form::client, &Form::account, &Form::department, &Form::project}) {
+        DocFilterDlg g{FilterSettings()};
+        g.show();
+        QApplication::setActiveWindow(&g);
+        xCombo &typed = g.*field;
+        typed.setFocus();
+        QTest::keyClicks(&typed, QStringLiteral("QQQ"));
+        boxes.clear();
+        g.selectBtn.click();
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Sisestatud vigane väärtus!")});
+        EXPECT_EQ(g.result(), 0);
+        EXPECT_EQ(QApplication::focusWidget(), &typed);
+    }
 }
 
 TEST_F(DocWidgets, SalesInvoicePrintAsksForOneOfSeveralBankAccounts)
