@@ -138,6 +138,10 @@ DocDlg::DocDlg(qint64 &docIdRef, const QString &docType, QWidget *parent)
 
     setupGrids();
 
+    // A document and its entries cannot do without their dates.
+    docDateEdit.NotNull();
+    trDateEdit.NotNull();
+
     TradeDocument doc;
     if (m_docId >= 0) {
         if (std::optional<TradeDocument> stored = m_store.load(m_docId, &m_loadError))

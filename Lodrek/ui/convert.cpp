@@ -213,10 +213,10 @@ QVariant ConvertDate::Format(const QVariant &value) const
 
 QVariant ConvertDate::Scan(const QVariant &text) const
 {
-    if (text.typeId() == QMetaType::QDate)
-        return text.toDate().isValid() ? text : QVariant();
-    if (IsNull(text))
-        return {};
+    if (text.typeId() == QMetaType::QDate && text.toDate().isValid())
+        return text;
+    if (text.typeId() == QMetaType::QDate || IsNull(text))
+        return m_notNull ? MakeError(QStringLiteral("Sisesta kuupäev!")) : QVariant();
     const QDate d = ScanDate(text.toString());
     if (!d.isValid())
         return MakeError(kDateError);

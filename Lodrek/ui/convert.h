@@ -63,8 +63,18 @@ public:
     QVariant Format(const QVariant &value) const override;
     QVariant Scan(const QVariant &text) const override;
     char32_t Filter(char32_t c) const override;
+    // An empty text is the error "Sisesta kuupäev!" instead of Null, for
+    // dates a record cannot do without.
+    ConvertDate &NotNull(bool notNull = true)
+    {
+        m_notNull = notNull;
+        return *this;
+    }
     // The date the text denotes, or an invalid date.
     static QDate ScanDate(const QString &text);
+
+private:
+    bool m_notNull = false;
 };
 
 // 64-bit integers: Scan gives qlonglong, "" Null, else error

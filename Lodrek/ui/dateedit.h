@@ -16,6 +16,13 @@ public:
     // it is).
     void SetData(const QVariant &value) override;
 
+    // An empty field holds the error "Sisesta kuupäev!" instead of Null.
+    AxEditDate &NotNull(bool notNull = true)
+    {
+        m_conv.NotNull(notNull);
+        return *this;
+    }
+
 private:
     ConvertDate m_conv;
 };

@@ -432,6 +432,12 @@ TEST_F(DocWidgets, TextThatDoesNotReadStopsTheSave)
          QStringLiteral("Vigane kuupäev"), nullptr},
         {"a document date", [&](DocDlg &d) { typeInto(d.docDateEdit, QStringLiteral("30.02.2015")); },
          QStringLiteral("Vigane kuupäev"), nullptr},
+        {"an emptied document date", [&](DocDlg &d) {
+             d.docDateEdit.setFocus();
+             d.docDateEdit.selectAll();
+             QTest::keyClick(&d.docDateEdit, Qt::Key_Delete);
+             ASSERT_TRUE(d.docDateEdit.text().isEmpty());
+         }, QStringLiteral("Sisesta kuupäev!"), nullptr},
         {"an entry number", [&](DocDlg &d) { typeInto(d.entryNoEdit, QStringLiteral("1-2")); },
          QStringLiteral("Vigane number"), nullptr},
         {"a department", [&](DocDlg &d) { typeInto(d.departmentEdit, QStringLiteral("QQQ")); },

@@ -181,6 +181,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConvertDateScan,
                                            DateScanCase{QStringLiteral("15.12"), QDate()},
                                            DateScanCase{QStringLiteral("a.b.c"), QDate()}));
 
+TEST(AxEditDateTest, FieldThatCannotBeEmptyHoldsAnErrorWhenEmptied)
+{
+    AxEditDate f;
+    f.NotNull();
+    for (const QVariant &empty : {QVariant(), QVariant(QString()), QVariant(QDate())}) {
+        f.SetData(empty);
+        EXPECT_TRUE(IsError(f.GetData()));
+        EXPECT_EQ(ErrorText(f.GetData()), QStringLiteral("Sisesta kuupäev!"));
+    }
+    f.SetData(QStringLiteral("2015-07-31"));
+    EXPECT_EQ(f.GetData(), QVariant(QDate(2015, 7, 31)));
+    f.setText(QStringLiteral("31.02.2015"));
+    EXPECT_EQ(ErrorText(f.GetData()), QStringLiteral("Vigane kuupäev"));
+    f.NotNull(false);
+    f.setText(QString());
+    EXPECT_FALSE(IsError(f.GetData()));
+}
+
 TEST(AxEditDateTest, SetDataOfStoredTextDisplayTextAndNull)
 {
     AxEditDate f;
