@@ -54,15 +54,22 @@ inline QString listFaults(QByteArrayView bytes, const QString &folder)
     if (templates.templates.size() > data.count("<"))
         faults << QStringLiteral("more templates than elements");
 
-    // A new company added to the list gets a plain file name no row names
-    // and no file on disk has.
+    // Saved unchanged, the list keeps its companies; a new company added to
+    // it gets a plain file name no row names and no file on disk has.
     const QString previous = QDir::currentPath();
     if (QDir::setCurrent(folder)) {
         QFile list(kCompanyListFile);
         if (list.open(QIODevice::WriteOnly) && list.write(data) == data.size()) {
             list.close();
             CompanyListEdit edit;
-            edit.load();
+            // A list that read saves back with every company it named.
+            if (edit.load().isEmpty()) {
+                const CompanyListEdit::SaveResult saved = edit.save();
+                if (!saved.listWritten || !saved.warnings.isEmpty())
+                    faults << QStringLiteral("unchanged list does not save: ") + saved.warnings.join(u',');
+                else if (readCompanyList().entries != kept)
+                    faults << QStringLiteral("saving the unchanged list lost or changed companies");
+            }
             const int rows = edit.count();
             const int row = edit.addRow(QString());
             const QString file = edit.rows().at(row).file;
