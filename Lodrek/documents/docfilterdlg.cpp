@@ -43,24 +43,9 @@ DocFilterDlg::~DocFilterDlg() = default;
 
 bool DocFilterDlg::Check()
 {
-    if (!DateFieldsReadable(dateFromEdit, dateToEdit))
-        return false;
-    // A code that matches nothing, taken as none, would silently list all.
-    for (xCombo *field : {&client, &account, &department, &project}) {
-        const QVariant v = field->GetData();
-        if (IsError(v)) {
-            Exclamation(ErrorText(v));
-            field->setFocus(Qt::OtherFocusReason);
-            return false;
-        }
-    }
-    const QString from = DateFieldText(dateFromEdit);
-    const QString to = DateFieldText(dateToEdit);
-    if (!from.isEmpty() && !to.isEmpty() && from > to) {
-        Exclamation(form::text("Alguskuupäev on suurem lõppkuupäevast!"));
-        return false;
-    }
-    return true;
+    // A date or code that does not read, taken as none, would silently list all.
+    return FieldsReadable({&dateFromEdit, &dateToEdit, &client, &account, &department, &project})
+           && PeriodInOrder(dateFromEdit, dateToEdit);
 }
 
 void DocFilterDlg::Accept()

@@ -1,5 +1,7 @@
 #include "ui/editfield.h"
 
+#include "ui/messages.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -88,3 +90,16 @@ void EditField::keyPressEvent(QKeyEvent *e)
 EditInt64::EditInt64(QWidget *parent) : EditField(parent) { SetConvert(m_conv); }
 
 EditDouble::EditDouble(QWidget *parent) : EditField(parent) { SetConvert(m_conv); }
+
+bool FieldsReadable(std::initializer_list<EditField *> fields)
+{
+    for (EditField *field : fields) {
+        const QVariant v = field->GetData();
+        if (IsError(v)) {
+            Exclamation(ErrorText(v));
+            field->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+    }
+    return true;
+}

@@ -67,6 +67,11 @@ private:
     QString m_shownText;  // the text SetData showed for it
 };
 
+// False, with the first field's error shown and the focus on it, when a
+// field holds typed text its converter does not accept; such a value reads
+// as none, and taken so the user's text would be lost without a word.
+bool FieldsReadable(std::initializer_list<EditField *> fields);
+
 // The number fields of the forms: EditField with an own ConvertInt64 or
 // ConvertDouble (both at default limits, empty allowed).
 class EditInt64 : public EditField {

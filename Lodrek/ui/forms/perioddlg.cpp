@@ -13,16 +13,18 @@ QString DateFieldText(const AxEditDate &field)
     return v.metaType().id() == QMetaType::QDate && v.toDate().isValid() ? SqlDateText(v.toDate()) : QString();
 }
 
-namespace {
-
-// Start after end, both given. An empty end date means no upper bound, so it
-// never makes the period wrong.
-bool startAfterEnd(const QString &from, const QString &to)
+bool PeriodInOrder(const AxEditDate &from, const AxEditDate &to)
 {
-    return !from.isEmpty() && !to.isEmpty() && from > to;
+    // An empty end date means no upper bound, so it never makes the period wrong.
+    const QString start = DateFieldText(from), end = DateFieldText(to);
+    if (!start.isEmpty() && !end.isEmpty() && start > end) {
+        Exclamation(form::text("Alguskuupäev on suurem lõppkuupäevast!"));
+        return false;
+    }
+    return true;
 }
 
-const char *const kStartAfterEnd = "Alguskuupäev on suurem lõppkuupäevast!";
+namespace {
 
 void setButtonImages(WithPeriodDlgLayout<QDialog> &f)
 {
@@ -53,18 +55,13 @@ PeriodDlg::~PeriodDlg() = default;
 
 bool PeriodDlg::Check()
 {
-    if (!DateFieldsReadable(dateFromEdit, dateToEdit))
+    if (!FieldsReadable({&dateFromEdit, &dateToEdit}))
         return false;
-    const QString to = DateFieldText(dateToEdit);
-    if (to.isEmpty()) {
+    if (DateFieldText(dateToEdit).isEmpty()) {
         Exclamation(form::text("Lõppkuupäev peab olema määratud!"));
         return false;
     }
-    if (startAfterEnd(DateFieldText(dateFromEdit), to)) {
-        Exclamation(form::text(kStartAfterEnd));
-        return false;
-    }
-    return true;
+    return PeriodInOrder(dateFromEdit, dateToEdit);
 }
 
 void PeriodDlg::Finish(int code)
@@ -115,13 +112,7 @@ PeriodFilterDlg::~PeriodFilterDlg() = default;
 
 bool PeriodFilterDlg::Check()
 {
-    if (!DateFieldsReadable(dateFromEdit, dateToEdit))
-        return false;
-    if (startAfterEnd(DateFieldText(dateFromEdit), DateFieldText(dateToEdit))) {
-        Exclamation(form::text(kStartAfterEnd));
-        return false;
-    }
-    return true;
+    return FieldsReadable({&dateFromEdit, &dateToEdit}) && PeriodInOrder(dateFromEdit, dateToEdit);
 }
 
 void PeriodFilterDlg::Accept()
@@ -157,20 +148,4 @@ bool PeriodFilterDlg::focusNextPrevChild(bool next)
 bool PeriodFilterDlg::Key(QKeyEvent *e)
 {
     return form::windowKeys(this, e, [this] { Accept(); }, [this] { done(IDCANCEL); });
-}
-
-// A typed text that is no date (31.02.2016) reads as no date; taken as such,
-// a mistyped start date would silently mean "from the beginning". It is
-// reported instead, and the field gets the focus.
-bool DateFieldsReadable(AxEditDate &from, AxEditDate &to)
-{
-    for (AxEditDate *field : {&from, &to}) {
-        const QVariant v = field->GetData();
-        if (IsError(v)) {
-            Exclamation(ErrorText(v));
-            field->setFocus(Qt::OtherFocusReason);
-            return false;
-        }
-    }
-    return true;
 }

@@ -74,6 +74,7 @@ private:
 
 // The stored date text of a date field's value: "" when it holds no date.
 QString DateFieldText(const AxEditDate &field);
-// False, with the field's error shown and the focus on it, when either field
-// holds a typed text that is no date.
-bool DateFieldsReadable(AxEditDate &from, AxEditDate &to);
+// The start not after the end, an empty end being open; false with the
+// warning otherwise. Check FieldsReadable first: a typed 31.02.2016 reads as
+// no date and would mean "from the beginning".
+bool PeriodInOrder(const AxEditDate &from, const AxEditDate &to);
