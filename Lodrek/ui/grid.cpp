@@ -925,15 +925,20 @@ bool GridCtrl::DoAppend()
     if (!leaveRow(GetCount()))
         return false;
     const int row = Add();
-    SetRowOp(row, RowOp::Insert);
     m_model->flush();
+    openNewRow(row);
+    return true;
+}
+
+void GridCtrl::openNewRow(int row)
+{
+    SetRowOp(row, RowOp::Insert);
     // The owner has let the cursor leave its row already.
     moveCursorTo(row, firstVisibleCol(), false);
     if (WhenNewRow)
         WhenNewRow();
     if (m_editAppended)
         StartEdit();
-    return true;
 }
 
 bool GridCtrl::insertNewRow(bool after)
@@ -947,12 +952,7 @@ bool GridCtrl::insertNewRow(bool after)
         return false;
     const int row = GetCursor() + (after ? 1 : 0);
     Insert(row);
-    SetRowOp(row, RowOp::Insert);
-    moveCursorTo(row, firstVisibleCol(), false);
-    if (WhenNewRow)
-        WhenNewRow();
-    if (m_editAppended)
-        StartEdit();
+    openNewRow(row);
     return true;
 }
 

@@ -295,6 +295,9 @@ private:
     // Moves the current cell without the leave/accept rules of SetCursor.
     void setCurrentCell(int row, int col, bool select);
     bool insertNewRow(bool after);
+    // A row just added or inserted: marked for insert, the cursor on it, the
+    // owner told, and opened for editing when the grid does so.
+    void openNewRow(int row);
     GridCtrl &setFlag(bool &flag, bool on);
     void flushRows() const;
     QVariant editorValue(int col) const;
