@@ -1,11 +1,8 @@
+#include "../../fuzz/qtf_input.h"
+#include "../../fuzz/replay.h"
 #include "reports/engine/qtf.h"
 #include "reports/engine/qtflayout.h"
 
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
-#include <QPainter>
-#include <QPicture>
 #include <gtest/gtest.h>
 
 using namespace qtf;
@@ -270,32 +267,5 @@ TEST(QtfParse, FatalErrorsKeepTheTextReadAndReportTheFault)
 // Cases the fuzzer found (and its seeds), replayed through parser and layout.
 TEST(QtfFuzzCorpus, EveryCaseParsesAndLaysOut)
 {
-    const QString dir = QStringLiteral(LODREK_SOURCE_DIR "/fuzz/corpus/qtf");
-    ASSERT_TRUE(QDir(dir).exists());
-    int files = 0;
-    QDirIterator it(dir, QDir::Files);
-    while (it.hasNext()) {
-        QFile f(it.next());
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        const QByteArray bytes = f.readAll();
-        SCOPED_TRACE(f.fileName().toStdString());
-        const Document d = parse(QString::fromUtf8(bytes));
-        (void)plainText(d);
-        Layout layout(d);
-        EXPECT_GE(layout.height(4560), 0);
-        std::vector<QPicture> pages;
-        QPainter painter;
-        const int made = layout.paginate(QRect(200, 400, 4560, 6415), [&](int page) {
-            if (painter.isActive())
-                painter.end();
-            pages.resize(size_t(page));
-            painter.begin(&pages.back());
-            return &painter;
-        });
-        if (painter.isActive())
-            painter.end();
-        EXPECT_EQ(made, int(pages.size()));
-        ++files;
-    }
-    EXPECT_GE(files, 6);
+    EXPECT_GE(fuzzinput::replayCorpus("qtf", fuzzinput::qtfFaults), 6);
 }
