@@ -1,4 +1,5 @@
 #include "app/application.h"
+#include "apptest.h"
 #include "data/globals.h"
 #include "shell/helpwindow.h"
 #include "shell/mainpage.h"
@@ -24,22 +25,7 @@
 
 namespace {
 
-Lodrek *mainWindow()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *l = qobject_cast<Lodrek *>(w); l && l->isVisible())
-            return l;
-    return nullptr;
-}
-
-void snapshot(QWidget *w, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("LODREK_SCREENSHOT_DIR");
-    if (!dir.isEmpty() && w)
-        w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
-}
-
-// Later, from the event loop: a key may open a modal window.
+// A file's bytes; empty when it does not read.
 QByteArray readBytes(const QString &path)
 {
     QFile f(path);

@@ -1,4 +1,5 @@
 #include "app/application.h"
+#include "apptest.h"
 #include "data/frame.h"
 #include "data/globals.h"
 #include "shell/mainpage.h"
@@ -14,26 +15,6 @@
 #include <QtEndian>
 #include <functional>
 #include <gtest/gtest.h>
-
-namespace {
-
-Lodrek *mainWindow()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *l = qobject_cast<Lodrek *>(w); l && l->isVisible())
-            return l;
-    return nullptr;
-}
-
-// Pictures of the screens for a person to look at, when asked for.
-void snapshot(QWidget *w, const char *name)
-{
-    const QString dir = qEnvironmentVariable("LODREK_SCREENSHOT_DIR");
-    if (!dir.isEmpty() && w)
-        w->grab().save(QDir(dir).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
-}
-
-} // namespace
 
 // A new user starts the program in an empty folder: the window "Lodrek"
 // comes up with company selection over it; Esc leaves the main page with
@@ -55,8 +36,8 @@ TEST(UserStart, FirstStartThenCloseWritesTheSettingsFile)
             return;
         if (auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
             selectionShown = true;
-            snapshot(w, "main-window-under-selection");
-            snapshot(dlg, "company-selection");
+            snapshot(w, QStringLiteral("main-window-under-selection"));
+            snapshot(dlg, QStringLiteral("company-selection"));
             QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
             QApplication::sendEvent(dlg->focusWidget() ? dlg->focusWidget() : dlg, &esc);
             if (dlg->isVisible())
@@ -75,7 +56,7 @@ TEST(UserStart, FirstStartThenCloseWritesTheSettingsFile)
             title = w->windowTitle();
             pageButtonsOff = !page->docsButton.isEnabled() && !page->listsButton.isEnabled()
                 && !page->reportsButton.isEnabled() && !page->actionsButton.isEnabled();
-            snapshot(w, "main-page");
+            snapshot(w, QStringLiteral("main-page"));
         }
         page->closeButton.click();
     });
