@@ -6,8 +6,8 @@
 // sanitizers watch that); the check gives a broken promise of the result as
 // text (empty when all held).
 
-#include "reports/engine/qtf.h"
-#include "reports/engine/qtflayout.h"
+#include "qtf/qtf.h"
+#include "qtf/qtflayout.h"
 
 #include <QByteArrayView>
 #include <QPainter>

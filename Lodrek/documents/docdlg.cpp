@@ -5,7 +5,7 @@
 #include "data/values.h"
 #include "documents/postings.h"
 #include "documents/validation.h"
-#include "ui/forms/entriesdlg.h"
+#include "forms/entriesdlg.h"
 #include "ui/help.h"
 #include "ui/lodrekimg.h"
 #include "ui/lookups.h"

@@ -7,7 +7,7 @@
 #include "ui/combo.h"
 #include "ui/convert.h"
 #include "ui/editfield.h"
-#include "ui/forms/docforms.h"
+#include "forms/docforms.h"
 #include "ui/panel.h"
 
 #include <QHash>

@@ -1,7 +1,7 @@
 #include "documents/docfilterdlg.h"
 
 #include "data/values.h"
-#include "ui/forms/perioddlg.h"
+#include "forms/perioddlg.h"
 #include "ui/lodrekimg.h"
 #include "ui/lookups.h"
 #include "ui/messages.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/filtersettings.h"
-#include "ui/forms/editorforms.h"
+#include "forms/editorforms.h"
 #include "ui/period.h"
 
 #include <QDialog>

@@ -2,7 +2,7 @@
 
 #include "ui/convert.h"
 #include "ui/filtersettings.h"
-#include "ui/forms/listforms.h"
+#include "forms/listforms.h"
 #include "ui/panel.h"
 
 #include <QString>

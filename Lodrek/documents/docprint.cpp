@@ -4,7 +4,7 @@
 #include "data/schema.h"
 #include "data/sql.h"
 #include "data/values.h"
-#include "reports/engine/qtf.h"
+#include "qtf/qtf.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "data/schema.h"
 #include "documents/docdlg.h"
 #include "documents/docprint.h"
-#include "reports/engine/reportdlg.h"
+#include "ui/reportdlg.h"
 #include "masterdata/bankdlg.h"
 #include "ui/convert.h"
 #include "ui/messages.h"

@@ -1,7 +1,7 @@
 #include "masterdata/accountdlg.h"
 
 #include "data/schema.h"
-#include "ui/forms/formbuilder.h"
+#include "forms/formbuilder.h"
 #include "ui/lookups.h"
 #include "ui/messages.h"
 

@@ -2,7 +2,7 @@
 
 #include "data/schema.h"
 #include "masterdata/accountdlg.h"
-#include "ui/forms/formbuilder.h"
+#include "forms/formbuilder.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "data/globals.h"
 #include "data/schema.h"
 #include "data/sql.h"
-#include "ui/forms/formbuilder.h"
+#include "forms/formbuilder.h"
 #include "ui/lodrekimg.h"
 #include "ui/lookups.h"
 

@@ -3,7 +3,7 @@
 #include "masterdata/listeditor.h"
 #include "ui/combo.h"
 #include "ui/editfield.h"
-#include "ui/forms/dialogforms.h"
+#include "forms/dialogforms.h"
 
 #include <QDialog>
 

@@ -1,8 +1,8 @@
 #include "masterdata/clientdlg.h"
 
 #include "data/schema.h"
-#include "ui/forms/formbuilder.h"
-#include "ui/forms/smalldialogs.h"
+#include "forms/formbuilder.h"
+#include "forms/smalldialogs.h"
 
 namespace {
 

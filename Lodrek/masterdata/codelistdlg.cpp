@@ -1,7 +1,7 @@
 #include "masterdata/codelistdlg.h"
 
 #include "data/schema.h"
-#include "ui/forms/formbuilder.h"
+#include "forms/formbuilder.h"
 
 namespace {
 

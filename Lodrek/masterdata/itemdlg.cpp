@@ -3,7 +3,7 @@
 #include "data/schema.h"
 #include "data/values.h"
 #include "masterdata/accountdlg.h"
-#include "ui/forms/formbuilder.h"
+#include "forms/formbuilder.h"
 #include "ui/lookups.h"
 
 namespace {

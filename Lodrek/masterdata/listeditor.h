@@ -2,7 +2,7 @@
 
 #include "masterdata/listrules.h"
 #include "masterdata/listtable.h"
-#include "ui/forms/listforms.h"
+#include "forms/listforms.h"
 #include "ui/panel.h"
 
 #include <QSqlDatabase>

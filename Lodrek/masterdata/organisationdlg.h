@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/globals.h"
-#include "ui/forms/editorforms.h"
+#include "forms/editorforms.h"
 #include "ui/panel.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "data/schema.h"
 #include "data/values.h"
-#include "ui/forms/formbuilder.h"
+#include "forms/formbuilder.h"
 #include "ui/lookups.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "shell/archiveshared.h"
 #include "shell/importdb.h"
 #include "ui/convert.h"
-#include "ui/forms/formbuilder.h"
+#include "forms/formbuilder.h"
 #include "ui/lodrekimg.h"
 #include "ui/messages.h"
 

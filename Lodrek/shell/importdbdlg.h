@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/forms/mainformsdialogs.h"
+#include "forms/mainformsdialogs.h"
 
 #include <QDialog>
 

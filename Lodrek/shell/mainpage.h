@@ -1,7 +1,7 @@
 #pragma once
 
 #include "shell/columnbuttons.h"
-#include "ui/forms/mainforms.h"
+#include "forms/mainforms.h"
 #include "ui/panel.h"
 
 #include <QWidget>

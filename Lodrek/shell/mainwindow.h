@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/forms/mainforms.h"
+#include "forms/mainforms.h"
 
 #include <QMainWindow>
 #include <QString>

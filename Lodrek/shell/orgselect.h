@@ -2,7 +2,7 @@
 
 #include "shell/companylistedit.h"
 #include "ui/editfield.h"
-#include "ui/forms/mainformsdialogs.h"
+#include "forms/mainformsdialogs.h"
 
 #include <QDialog>
 

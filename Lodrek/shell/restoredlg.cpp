@@ -2,7 +2,7 @@
 
 #include "data/globals.h"
 #include "shell/archiveshared.h"
-#include "ui/forms/smalldialogs.h"
+#include "forms/smalldialogs.h"
 #include "ui/messages.h"
 
 BackUpRestore::BackUpRestore(QWidget *parent)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "shell/restore.h"
-#include "ui/forms/mainformsdialogs.h"
+#include "forms/mainformsdialogs.h"
 
 #include <QDialog>
 

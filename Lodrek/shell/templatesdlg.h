@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/forms/dialogforms.h"
+#include "forms/dialogforms.h"
 
 #include <QDialog>
 

@@ -7,7 +7,7 @@
 #include "masterdata/codelistdlg.h"
 #include "masterdata/itemdlg.h"
 #include "masterdata/taxdlg.h"
-#include "reports/engine/reportdlg.h"
+#include "ui/reportdlg.h"
 #include "support/tempcompany.h"
 #include "ui/help.h"
 

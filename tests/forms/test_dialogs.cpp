@@ -1,9 +1,9 @@
 #include "data/globals.h"
 #include "data/values.h"
-#include "ui/forms/enddatedlg.h"
-#include "ui/forms/entriesdlg.h"
-#include "ui/forms/perioddlg.h"
-#include "ui/forms/smalldialogs.h"
+#include "forms/enddatedlg.h"
+#include "forms/entriesdlg.h"
+#include "forms/perioddlg.h"
+#include "forms/smalldialogs.h"
 #include "ui/messages.h"
 
 #include <QApplication>

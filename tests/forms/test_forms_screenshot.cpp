@@ -1,6 +1,6 @@
-#include "ui/forms/docforms.h"
-#include "ui/forms/listforms.h"
-#include "ui/forms/reportforms.h"
+#include "forms/docforms.h"
+#include "forms/listforms.h"
+#include "forms/reportforms.h"
 #include "ui/panel.h"
 
 #include <QApplication>

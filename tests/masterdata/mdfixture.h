@@ -4,7 +4,7 @@
 #include "data/schema.h"
 #include "data/sql.h"
 #include "masterdata/listeditor.h"
-#include "reports/engine/reportdlg.h"
+#include "ui/reportdlg.h"
 #include "shell/companydata.h"
 #include "support/tempcompany.h"
 #include "ui/messages.h"

@@ -10,9 +10,9 @@
 #include "masterdata/organisationdlg.h"
 #include "masterdata/registration.h"
 #include "masterdata/taxdlg.h"
-#include "reportengine/reporttesthelpers.h"
+#include "qtf/reporttesthelpers.h"
 #include "shell/columnbuttons.h"
-#include "ui/forms/smalldialogs.h"
+#include "forms/smalldialogs.h"
 #include "ui/lookups.h"
 
 #include <QFile>

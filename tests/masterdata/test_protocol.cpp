@@ -7,7 +7,7 @@
 #include "masterdata/codelistdlg.h"
 #include "masterdata/itemdlg.h"
 #include "masterdata/taxdlg.h"
-#include "ui/forms/smalldialogs.h"
+#include "forms/smalldialogs.h"
 #include "ui/lookups.h"
 
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "ui/forms/mainforms.h"
-#include "ui/forms/mainformsdialogs.h"
+#include "forms/mainforms.h"
+#include "forms/mainformsdialogs.h"
 
 #include <QDialog>
 #include <QLabel>

@@ -6,7 +6,7 @@
 // and Shift+Enter back, stopping at the ends; Ctrl+Enter confirms; Esc cancels.
 
 #include "ui/filtersettings.h"
-#include "ui/forms/dialogforms.h"
+#include "forms/dialogforms.h"
 #include "ui/period.h"
 
 #include <QDialog>

@@ -5,7 +5,7 @@
 // form's controls in form order, which is also the focus order; constructing
 // it applies the form to itself: layout id, captions, settings, anchored places.
 
-#include "ui/forms/formbuilder.h"
+#include "forms/formbuilder.h"
 #include "ui/combo.h"
 #include "ui/dateedit.h"
 #include "ui/editfield.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/engine/report.h"
+#include "qtf/report.h"
 #include "ui/panel.h"
 
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "reports/engine/qtf.h"
+#include "qtf/qtf.h"
 
 #include <algorithm>
 #include <limits>

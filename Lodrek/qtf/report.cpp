@@ -1,6 +1,6 @@
-#include "reports/engine/report.h"
+#include "qtf/report.h"
 
-#include "reports/engine/qtflayout.h"
+#include "qtf/qtflayout.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

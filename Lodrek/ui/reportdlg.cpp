@@ -1,7 +1,7 @@
-#include "reports/engine/reportdlg.h"
+#include "ui/reportdlg.h"
 
 #include "data/globals.h"
-#include "reports/engine/reportoutput.h"
+#include "qtf/reportoutput.h"
 #include "ui/anchorlayout.h"
 #include "ui/help.h"
 #include "ui/lodrekimg.h"

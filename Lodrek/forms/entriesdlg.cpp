@@ -1,4 +1,4 @@
-#include "ui/forms/entriesdlg.h"
+#include "forms/entriesdlg.h"
 
 #include "data/globals.h"
 #include "ui/lodrekimg.h"

@@ -1,4 +1,4 @@
-#include "ui/forms/smalldialogs.h"
+#include "forms/smalldialogs.h"
 
 #include "ui/lodrekimg.h"
 #include "ui/messages.h"

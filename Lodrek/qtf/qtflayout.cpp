@@ -1,4 +1,4 @@
-#include "reports/engine/qtflayout.h"
+#include "qtf/qtflayout.h"
 
 #include <QPainter>
 #include <algorithm>

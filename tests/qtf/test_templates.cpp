@@ -2,8 +2,8 @@
 // the way the routines put them together, with data text escaped. Each must
 // parse without error and lay out into pages.
 
-#include "reports/engine/qtf.h"
-#include "reports/engine/report.h"
+#include "qtf/qtf.h"
+#include "qtf/report.h"
 
 #include <gtest/gtest.h>
 #include <initializer_list>

@@ -5,7 +5,7 @@
 // SEPA export. Same pattern as mainforms.h: the constructor applies the form.
 
 #include "ui/dateedit.h"
-#include "ui/forms/formbuilder.h"
+#include "forms/formbuilder.h"
 #include "ui/grid.h"
 
 #include <QColor>

@@ -1,4 +1,4 @@
-#include "ui/forms/perioddlg.h"
+#include "forms/perioddlg.h"
 
 #include "data/values.h"
 #include "ui/help.h"

@@ -3,7 +3,7 @@
 // The find window, the error list and the one-column pick list, shared by
 // many lists and actions. Each runs modally with exec().
 
-#include "ui/forms/dialogforms.h"
+#include "forms/dialogforms.h"
 
 #include <QDialog>
 

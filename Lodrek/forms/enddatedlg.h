@@ -4,7 +4,7 @@
 // Refuses IDOK while the date is empty; keeps nothing between openings.
 // Keys as in the period windows.
 
-#include "ui/forms/dialogforms.h"
+#include "forms/dialogforms.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
-#include "reports/engine/reportoutput.h"
+#include "qtf/reportoutput.h"
 
-#include "reports/engine/report.h"
+#include "qtf/report.h"
 
 #include <QFile>
 #include <QFileInfo>

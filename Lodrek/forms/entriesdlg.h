@@ -6,7 +6,7 @@
 // The column widths are shared by all openers through Params slot 43.
 
 #include "data/entries.h"
-#include "ui/forms/dialogforms.h"
+#include "forms/dialogforms.h"
 #include "ui/panel.h"
 
 class EntriesDlg : public WithEntryLayout<xParentCtrl> {

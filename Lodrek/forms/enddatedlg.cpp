@@ -1,4 +1,4 @@
-#include "ui/forms/enddatedlg.h"
+#include "forms/enddatedlg.h"
 
 #include "ui/lodrekimg.h"
 #include "ui/messages.h"

@@ -5,7 +5,7 @@
 // form's controls in form order (that order is also the focus order); its
 // constructor applies the form: captions, anchored places, layout ids.
 
-#include "ui/forms/formbuilder.h"
+#include "forms/formbuilder.h"
 
 #include <QPushButton>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "../../fuzz/qtf_input.h"
 #include "../../fuzz/replay.h"
-#include "reports/engine/qtf.h"
-#include "reports/engine/qtflayout.h"
+#include "qtf/qtf.h"
+#include "qtf/qtflayout.h"
 
 #include <gtest/gtest.h>
 

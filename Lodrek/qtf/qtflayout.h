@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/engine/qtf.h"
+#include "qtf/qtf.h"
 
 #include <QFont>
 #include <QFontMetricsF>

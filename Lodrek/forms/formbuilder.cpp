@@ -1,6 +1,6 @@
-#include "ui/forms/formbuilder.h"
+#include "forms/formbuilder.h"
 
-#include "reports/engine/qtf.h"
+#include "qtf/qtf.h"
 #include "ui/combo.h"
 #include "ui/dateedit.h"
 #include "ui/grid.h"
