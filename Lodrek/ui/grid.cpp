@@ -1338,9 +1338,9 @@ void GridCtrl::doSort()
         std::vector<qint64> date;
         std::vector<char> kind; // 0 null, 1 number, 2 date, 3 text
     };
-    std::vector<KeyData> data(m_sort.size());
+    std::vector<KeyData> keys(m_sort.size());
     for (size_t k = 0; k < m_sort.size(); ++k) {
-        KeyData &d = data[k];
+        KeyData &d = keys[k];
         const int col = m_sort[k].col;
         const Converter &conv = m_cols[size_t(col)]->GetConvert();
         d.kind.resize(n);
@@ -1369,7 +1369,7 @@ void GridCtrl::doSort()
     std::iota(order.begin(), order.end(), size_t(0));
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
         for (size_t k = 0; k < m_sort.size(); ++k) {
-            const KeyData &d = data[k];
+            const KeyData &d = keys[k];
             int c = 0;
             if (d.kind[a] != d.kind[b]) {
                 c = d.kind[a] < d.kind[b] ? -1 : 1;

@@ -222,9 +222,9 @@ TEST_P(Template, ChartIsConsistent)
 }
 
 INSTANTIATE_TEST_SUITE_P(Built, Template, ::testing::ValuesIn(builtTemplates()),
-                         [](const ::testing::TestParamInfo<std::string> &info) {
+                         [](const ::testing::TestParamInfo<std::string> &pinfo) {
                              std::string name;
-                             for (char ch : info.param.substr(0, info.param.rfind('.')))
+                             for (char ch : pinfo.param.substr(0, pinfo.param.rfind('.')))
                                  name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
                              return name;
                          });

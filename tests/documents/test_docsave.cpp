@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {QStringLiteral("2100 C 49,60 TARNIJA// N-7 #125 D"), QStringLiteral("1430 D 40,00 TARNIJA// N-7 #125 D"),
                      QStringLiteral("1300 D 9,60 TARNIJA// N-7 #125 D")},
                     "14,0000 / 340,00"}),
-    [](const ::testing::TestParamInfo<PostingCase> &info) { return std::string("Type") + info.param.type; });
+    [](const ::testing::TestParamInfo<PostingCase> &pinfo) { return std::string("Type") + pinfo.param.type; });
 
 TEST_F(DocCompanyTest, EntryNumberTakenOnlyWhenProposed)
 {

@@ -1,8 +1,8 @@
-#include "ui/forms/dialogforms.h"
-#include "ui/forms/docforms.h"
-#include "ui/forms/editorforms.h"
-#include "ui/forms/listforms.h"
-#include "ui/forms/reportforms.h"
+#include "forms/dialogforms.h"
+#include "forms/docforms.h"
+#include "forms/editorforms.h"
+#include "forms/listforms.h"
+#include "forms/reportforms.h"
 #include "ui/panel.h"
 
 #include <QAbstractButton>
@@ -612,7 +612,7 @@ TEST_P(FormsTest, TabFollowsTheTable)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryForm, FormsTest, ::testing::ValuesIn(kForms),
-                         [](const ::testing::TestParamInfo<FormTable> &info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<FormTable> &pinfo) { return std::string(pinfo.param.name); });
 
 TEST(FormsShared, SwitchCasesAndFieldLimits)
 {

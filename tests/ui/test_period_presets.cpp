@@ -62,9 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
         // An ordinary day.
         PresetCase{d(2015, 4, 10), ThisMonth, d(2015, 4, 1), d(2015, 4, 30)},
         PresetCase{d(2015, 4, 10), LastMonth, d(2015, 3, 1), d(2015, 3, 31)}),
-    [](const ::testing::TestParamInfo<PresetCase> &info) {
-        return info.param.today.toString(QStringLiteral("yyyyMMdd")).toStdString() + "_key"
-               + std::to_string(info.param.key);
+    [](const ::testing::TestParamInfo<PresetCase> &pinfo) {
+        return pinfo.param.today.toString(QStringLiteral("yyyyMMdd")).toStdString() + "_key"
+               + std::to_string(pinfo.param.key);
     });
 
 TEST(PeriodPresetsFind, NoDateOrNoMatchGivesNoPreset)
