@@ -481,8 +481,15 @@ void Query::failed(const QSqlError &error)
 bool Query::run(const QString &text, const QVariantList &values)
 {
     m_error.clear();
-    m_query.setForwardOnly(true);
-    bool ok = m_query.prepare(text);
+    // The same statement run again (a batch over rows) keeps its preparation.
+    bool ok = true;
+    if (text != m_prepared) {
+        m_prepared.clear();
+        m_query.setForwardOnly(true);
+        ok = m_query.prepare(text);
+        if (ok)
+            m_prepared = text;
+    }
     if (ok) {
         for (qsizetype i = 0; i < values.size(); ++i)
             m_query.bindValue(int(i), boundValue(values[i]));
@@ -500,6 +507,7 @@ bool Query::exec(const QString &sqlText, const QVariantList &values)
     if (values.isEmpty()) {
         // Literal scripts of the scratch databases need no preparation.
         m_error.clear();
+        m_prepared.clear();
         if (m_query.exec(sqlText))
             return true;
         failed(m_query.lastError());
