@@ -2,7 +2,7 @@
 
 #include "documents/docbuttons.h"
 #include "masterdata/registration.h"
-#include "shell/backup.h"
+#include "shell/companytasks.h"
 #include "shell/columnbuttons.h"
 #include "shell/helpwindow.h"
 #include "shell/instancelock.h"

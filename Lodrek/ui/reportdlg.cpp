@@ -1,7 +1,7 @@
 #include "ui/reportdlg.h"
 
 #include "data/globals.h"
-#include "qtf/reportoutput.h"
+#include "ui/reportoutput.h"
 #include "ui/anchorlayout.h"
 #include "ui/help.h"
 #include "ui/lodrekimg.h"

@@ -11,7 +11,7 @@
 #include "documents/docprint.h"
 #include "masterdata/bankdlg.h"
 #include "ui/reportdlg.h"
-#include "qtf/reportoutput.h"
+#include "ui/reportoutput.h"
 #include "forms/entriesdlg.h"
 #include "forms/smalldialogs.h"
 #include "ui/messages.h"

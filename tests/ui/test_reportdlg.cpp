@@ -1,6 +1,6 @@
 #include "data/globals.h"
 #include "ui/reportdlg.h"
-#include "qtf/reporttesthelpers.h"
+#include "ui/reporttesthelpers.h"
 #include "ui/help.h"
 #include "ui/messages.h"
 

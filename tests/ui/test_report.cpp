@@ -1,5 +1,5 @@
-#include "qtf/report.h"
-#include "qtf/reportoutput.h"
+#include "ui/report.h"
+#include "ui/reportoutput.h"
 #include "reporttesthelpers.h"
 
 #include <QDir>
@@ -329,7 +329,7 @@ TEST(ReportOutput, RenderedPageMatchesGolden)
     r.AddText(body);
     r.Render();
     const QImage img = pageImage(r, 1, 8).convertToFormat(QImage::Format_Grayscale8);
-    const QString golden = QStringLiteral(LODREK_SOURCE_DIR "/tests/qtf/golden/report_page.png");
+    const QString golden = QStringLiteral(LODREK_SOURCE_DIR "/tests/ui/golden/report_page.png");
     if (qEnvironmentVariableIsSet("LODREK_UPDATE_GOLDEN")) {
         QDir().mkpath(QFileInfo(golden).absolutePath());
         ASSERT_TRUE(img.save(golden));

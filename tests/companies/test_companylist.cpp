@@ -1,7 +1,7 @@
-#include "shell/companylist.h"
-#include "shell/companylistedit.h"
-#include "shell/templates.h"
-#include "test_company_support.h"
+#include "companies/companylist.h"
+#include "companies/companylistedit.h"
+#include "companies/templates.h"
+#include "companyfiles.h"
 
 #include <QStringEncoder>
 

@@ -3,7 +3,7 @@
 // parse without error and lay out into pages.
 
 #include "qtf/qtf.h"
-#include "qtf/report.h"
+#include "ui/report.h"
 
 #include <gtest/gtest.h>
 #include <initializer_list>

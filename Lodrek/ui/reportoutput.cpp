@@ -1,6 +1,6 @@
-#include "qtf/reportoutput.h"
+#include "ui/reportoutput.h"
 
-#include "qtf/report.h"
+#include "ui/report.h"
 
 #include <QFile>
 #include <QFileInfo>

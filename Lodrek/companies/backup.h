@@ -1,5 +1,7 @@
 #pragma once
 
+#include "companies/taskio.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -20,9 +22,5 @@ QString defaultBackupName(const QDate &today);
 // meanwhile, then reopens it. The archive is written under a temporary name
 // and takes archivePath only when complete, so a failure or a cancel never
 // leaves a partial archive nor replaces an earlier one. Every outcome is told
-// to the user. True when the archive was made.
-bool WriteBackup(const QString &archivePath, const QStringList &files);
-
-// The actions column's backup: reads the company list, asks for the archive
-// file (folder of the last archive, "Varukoopia <date>.zip") and writes it.
-void BackupDatabases();
+// through io. True when the archive was made.
+bool WriteBackup(const QString &archivePath, const QStringList &files, const TaskIo &io);

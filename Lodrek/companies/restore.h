@@ -1,5 +1,7 @@
 #pragma once
 
+#include "companies/taskio.h"
+
 #include <QList>
 #include <QString>
 
@@ -10,6 +12,8 @@
 // target, so a damaged entry or a cancel leaves that company as it was.
 class RestoreTask {
 public:
+    explicit RestoreTask(TaskIo io) : m_io(std::move(io)) {}
+
     struct Company {
         QString name;
         QString file;
@@ -30,5 +34,6 @@ public:
     bool RestoreOne(const QString &archive, const QString &file);
 
 private:
+    TaskIo m_io;
     QList<Company> m_companies;
 };

@@ -1,13 +1,10 @@
-#include "shell/backup.h"
+#include "companies/backup.h"
 
+#include "companies/archiveshared.h"
+#include "companies/companylist.h"
+#include "companies/companylistedit.h"
+#include "companies/zipstream.h"
 #include "data/globals.h"
-#include "shell/archiveprogress.h"
-#include "shell/archiveshared.h"
-#include "shell/companylist.h"
-#include "shell/companylistedit.h"
-#include "shell/companyopen.h"
-#include "shell/zipstream.h"
-#include "ui/messages.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,11 +48,11 @@ QString writeFailedText(const QString &archivePath)
 
 } // namespace
 
-bool WriteBackup(const QString &archivePath, const QStringList &files)
+bool WriteBackup(const QString &archivePath, const QStringList &files, const TaskIo &io)
 {
     for (const QString &f : files) {
         if (sameFile(f, archivePath)) {
-            Exclamation(QStringLiteral("Varukoopiat ei saa salvestada andmebaasi faili asemele: ") + archivePath);
+            io.warn(QStringLiteral("Varukoopiat ei saa salvestada andmebaasi faili asemele: ") + archivePath);
             return false;
         }
     }
@@ -64,7 +61,7 @@ bool WriteBackup(const QString &archivePath, const QStringList &files)
     const QFileInfo target(archivePath);
     QTemporaryFile part(target.absolutePath() + u'/' + target.fileName() + QStringLiteral(".XXXXXX"));
     if (!part.open()) {
-        Exclamation(writeFailedText(archivePath));
+        io.warn(writeFailedText(archivePath));
         return false;
     }
     part.close();
@@ -79,18 +76,16 @@ bool WriteBackup(const QString &archivePath, const QStringList &files)
             if (writeFailed)
                 break;
             if (!isPlainFileName(file)) {
-                Exclamation(companytext::unsafeName(file));
+                io.warn(companytext::unsafeName(file));
                 continue;
             }
             QFile in(file);
             if (!QFileInfo(file).isFile() || !in.open(QIODevice::ReadOnly)) {
-                Exclamation(QStringLiteral("Faili ei õnnestunud avada") + file);
+                io.warn(QStringLiteral("Faili ei õnnestunud avada") + file);
                 continue;
             }
-            ArchiveProgress progress(QStringLiteral("Loon varukoopiat"));
-            const bool added = zip.AddStream(
-                in, in.size(), file, [&](qint64 done, qint64 total) { return progress.step(done, total); },
-                QDateTime::currentDateTime());
+            const TaskIo::Step progress = io.startProgress(QStringLiteral("Loon varukoopiat"));
+            const bool added = zip.AddStream(in, in.size(), file, progress, QDateTime::currentDateTime());
             if (added)
                 continue;
             switch (zip.lastError()) {
@@ -98,13 +93,13 @@ bool WriteBackup(const QString &archivePath, const QStringList &files)
                 cancelled = true;
                 break;
             case xZipStream::Error::TooLarge:
-                Exclamation(QStringLiteral("Fail on varukoopia jaoks liiga suur: ") + file);
+                io.warn(QStringLiteral("Fail on varukoopia jaoks liiga suur: ") + file);
                 continue;
             case xZipStream::Error::TooManyEntries:
-                Exclamation(QStringLiteral("Varukoopiasse ei mahu rohkem faile: ") + file);
+                io.warn(QStringLiteral("Varukoopiasse ei mahu rohkem faile: ") + file);
                 continue;
             case xZipStream::Error::Read:
-                Exclamation(QStringLiteral("Faili ei õnnestunud lugeda: ") + file);
+                io.warn(QStringLiteral("Faili ei õnnestunud lugeda: ") + file);
                 continue;
             default:
                 writeFailed = true;
@@ -121,28 +116,12 @@ bool WriteBackup(const QString &archivePath, const QStringList &files)
         QFile::remove(part.fileName());
 
     if (cancelled)
-        PromptOK(QStringLiteral("Varukoopia tegemine katkestatud"));
+        io.info(QStringLiteral("Varukoopia tegemine katkestatud"));
     else if (!made)
-        Exclamation(writeFailedText(archivePath));
-    ReopenCompany(false);
+        io.warn(writeFailedText(archivePath));
+    if (io.reopenCompany)
+        io.reopenCompany(false);
     if (made)
-        PromptOK(QStringLiteral("Varukoopia tehtud: ") + QDir::toNativeSeparators(archivePath));
+        io.info(QStringLiteral("Varukoopia tehtud: ") + QDir::toNativeSeparators(archivePath));
     return made;
-}
-
-void BackupDatabases()
-{
-    const BackupFiles list = backupFileList();
-    if (!list.error.isEmpty()) {
-        Exclamation(list.error);
-        return;
-    }
-    const QString folder = lastArchiveFolder();
-    const QString archive = SelectFileSave(QStringLiteral("Salvesta varukoopia"),
-                                           QDir(folder).filePath(defaultBackupName(QDate::currentDate())),
-                                           archivetext::zipFilter());
-    if (archive.isEmpty())
-        return;
-    setLastArchiveFolder(archive);
-    WriteBackup(archive, list.files);
 }

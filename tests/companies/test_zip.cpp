@@ -1,6 +1,6 @@
-#include "shell/zipreader.h"
-#include "shell/zipstream.h"
-#include "test_company_support.h"
+#include "companies/zipreader.h"
+#include "companies/zipstream.h"
+#include "companyfiles.h"
 
 #include <QBuffer>
 #include <QRandomGenerator>

@@ -1,4 +1,4 @@
-#include "qtf/report.h"
+#include "ui/report.h"
 
 #include "qtf/qtflayout.h"
 

@@ -1,12 +1,10 @@
-#include "shell/importdb.h"
+#include "companies/importdb.h"
 
-#include "shell/archiveprogress.h"
-#include "shell/archiveshared.h"
-#include "shell/companylist.h"
-#include "shell/companylistedit.h"
-#include "shell/companyopen.h"
-#include "shell/zipreader.h"
-#include "ui/messages.h"
+#include "companies/archiveshared.h"
+#include "companies/companylist.h"
+#include "companies/companylistedit.h"
+#include "companies/zipreader.h"
+#include "data/globals.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,10 +16,10 @@ namespace {
 
 QString unchangedText() { return QStringLiteral("Andmebaase ei imporditud, senised andmebaasid jäid alles"); }
 
-ImportResult unchanged(const QString &why)
+ImportResult unchanged(const TaskIo &io, const QString &why)
 {
-    Exclamation(why);
-    Exclamation(unchangedText());
+    io.warn(why);
+    io.warn(unchangedText());
     return ImportResult::Unchanged;
 }
 
@@ -29,60 +27,61 @@ ImportResult unchanged(const QString &why)
 
 bool importConfirmed(const QString &typed) { return typed.trimmed().toUpper() == QStringLiteral("JAH"); }
 
-ImportResult ImportFromArchive(const QString &archive)
+ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
 {
     // The present list names the databases the import removes.
     const CompanyListRead present = readCompanyList();
     if (!present.ok()) {
-        Exclamation(present.error);
+        io.warn(present.error);
         return ImportResult::Stopped;
     }
 
     ZipReader zip;
     if (!zip.open(archive))
-        return unchanged(archivetext::restoreFailed(QFileInfo(archive).fileName()));
+        return unchanged(io, archivetext::restoreFailed(QFileInfo(archive).fileName()));
     QStringList names;
     for (const ZipReader::Entry &entry : zip.entries()) {
         if (entry.folder)
             continue;
         if (!isPlainFileName(entry.name))
-            return unchanged(archivetext::unsafeEntry(entry.name));
+            return unchanged(io, archivetext::unsafeEntry(entry.name));
         if (!names.contains(entry.name))
             names << entry.name;
     }
     if (!names.contains(kCompanyListFile))
-        return unchanged(QStringLiteral("Varukoopias pole ettevõtete nimekirja"));
+        return unchanged(io, QStringLiteral("Varukoopias pole ettevõtete nimekirja"));
 
     QTemporaryDir staging(QDir::current().absoluteFilePath(QStringLiteral(".Lodrek-import-XXXXXX")));
     if (!staging.isValid())
-        return unchanged(archivetext::restoreFailed(QFileInfo(archive).fileName()));
+        return unchanged(io, archivetext::restoreFailed(QFileInfo(archive).fileName()));
     for (const ZipReader::Entry &entry : zip.entries()) {
         if (entry.folder)
             continue;
-        ArchiveProgress progress(archivetext::restoring());
-        const ZipReader::Result r = zip.extractToFile(
-            entry.index, staging.filePath(entry.name),
-            [&](qint64 done, qint64 total) { return progress.step(done, total); });
+        const ZipReader::Result r
+            = zip.extractToFile(entry.index, staging.filePath(entry.name), io.startProgress(archivetext::restoring()));
         if (r != ZipReader::Result::Ok)
-            return unchanged(archivetext::restoreFailed(entry.name));
+            return unchanged(io, archivetext::restoreFailed(entry.name));
     }
     zip.close();
 
     const CompanyListRead incoming = readCompanyList(staging.filePath(kCompanyListFile));
     if (!incoming.ok())
-        return unchanged(incoming.error);
+        return unchanged(io, incoming.error);
     for (const CompanyEntry &e : incoming.entries)
         if (!e.file.isEmpty() && !isPlainFileName(e.file))
-            return unchanged(companytext::unsafeName(e.file));
+            return unchanged(io, companytext::unsafeName(e.file));
 
     // From here on the present companies give way.
-    CloseCompany();
+    if (io.closeCompany)
+        io.closeCompany();
+    else
+        closeCompanyDb();
     bool failed = false;
     for (const QString &name : std::as_const(names)) {
         if (name == kCompanyListFile)
             continue;
         if (!replaceFile(staging.filePath(name), name)) {
-            Exclamation(archivetext::restoreFailed(name));
+            io.warn(archivetext::restoreFailed(name));
             failed = true;
         }
     }
@@ -92,19 +91,19 @@ ImportResult ImportFromArchive(const QString &archive)
             if (e.file.isEmpty() || brought.contains(e.file))
                 continue;
             if (!isPlainFileName(e.file)) {
-                Exclamation(companytext::unsafeName(e.file));
+                io.warn(companytext::unsafeName(e.file));
                 continue;
             }
             QFile::remove(e.file);
         }
         failed = !replaceFile(staging.filePath(kCompanyListFile), kCompanyListFile);
         if (failed)
-            Exclamation(archivetext::restoreFailed(kCompanyListFile));
+            io.warn(archivetext::restoreFailed(kCompanyListFile));
     }
     if (failed) {
-        Exclamation(QStringLiteral("Importimine jäi pooleli"));
+        io.warn(QStringLiteral("Importimine jäi pooleli"));
         return ImportResult::Partial;
     }
-    PromptOK(QStringLiteral("Andmebaasid varukoopiast imporditud"));
+    io.info(QStringLiteral("Andmebaasid varukoopiast imporditud"));
     return ImportResult::Imported;
 }

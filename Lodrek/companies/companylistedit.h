@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/companylist.h"
+#include "companies/companylist.h"
 
 #include <QList>
 #include <QString>

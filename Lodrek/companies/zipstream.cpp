@@ -1,4 +1,4 @@
-#include "shell/zipstream.h"
+#include "companies/zipstream.h"
 
 #include <QBuffer>
 #include <QStringDecoder>

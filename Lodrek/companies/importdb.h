@@ -1,5 +1,7 @@
 #pragma once
 
+#include "companies/taskio.h"
+
 #include <QString>
 
 // Replacing the whole set of companies with a backup archive: afterwards the
@@ -18,7 +20,7 @@ enum class ImportResult {
     Stopped,   // the present company list did not read; nothing touched
 };
 
-ImportResult ImportFromArchive(const QString &archive);
+ImportResult ImportFromArchive(const QString &archive, const TaskIo &io);
 
 // The check of the confirmation word: "JAH" after the field's upper-casing.
 bool importConfirmed(const QString &typed);

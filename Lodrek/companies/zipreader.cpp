@@ -1,4 +1,4 @@
-#include "shell/zipreader.h"
+#include "companies/zipreader.h"
 
 #include <QFile>
 #include <QSaveFile>

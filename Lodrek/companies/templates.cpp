@@ -1,6 +1,6 @@
-#include "shell/templates.h"
+#include "companies/templates.h"
 
-#include "shell/companylist.h"
+#include "companies/companylist.h"
 
 
 TemplateListRead parseTemplateList(const QByteArray &bytes)

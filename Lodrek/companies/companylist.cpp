@@ -1,4 +1,4 @@
-#include "shell/companylist.h"
+#include "companies/companylist.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -1,4 +1,4 @@
-#include "shell/archiveshared.h"
+#include "companies/archiveshared.h"
 
 #include "data/globals.h"
 

@@ -1,23 +1,18 @@
-#include "shell/restore.h"
+#include "companies/restore.h"
 
+#include "companies/archiveshared.h"
+#include "companies/companylist.h"
+#include "companies/companylistedit.h"
+#include "companies/zipreader.h"
 #include "data/globals.h"
-#include "shell/archiveprogress.h"
-#include "shell/archiveshared.h"
-#include "shell/companylist.h"
-#include "shell/companylistedit.h"
-#include "shell/companyopen.h"
-#include "shell/zipreader.h"
-#include "ui/messages.h"
 
 #include <QFileInfo>
 
 namespace {
 
-ZipReader::Result extractEntry(ZipReader &zip, const ZipReader::Entry &entry, const QString &target)
+ZipReader::Result extractEntry(ZipReader &zip, const ZipReader::Entry &entry, const QString &target, const TaskIo &io)
 {
-    ArchiveProgress progress(archivetext::restoring());
-    return zip.extractToFile(entry.index, target,
-                             [&](qint64 done, qint64 total) { return progress.step(done, total); });
+    return zip.extractToFile(entry.index, target, io.startProgress(archivetext::restoring()));
 }
 
 } // namespace
@@ -29,7 +24,7 @@ void RestoreTask::ReadCompanyList()
     for (const CompanyEntry &e : read.entries)
         m_companies.append({e.name, e.file});
     if (!read.ok())
-        Exclamation(read.error);
+        m_io.warn(read.error);
 }
 
 void RestoreTask::RestoreAll(const QString &archive)
@@ -42,7 +37,7 @@ void RestoreTask::RestoreAll(const QString &archive)
     ZipReader zip;
     const bool opened = zip.open(archive);
     if (!opened)
-        Exclamation(archivetext::restoreFailed(QFileInfo(archive).fileName()));
+        m_io.warn(archivetext::restoreFailed(QFileInfo(archive).fileName()));
     for (const ZipReader::Entry &entry : zip.entries()) {
         if (entry.folder)
             continue;
@@ -57,36 +52,36 @@ void RestoreTask::RestoreAll(const QString &archive)
             continue;
         company->found = true;
         if (!isPlainFileName(company->file)) {
-            Exclamation(companytext::unsafeName(company->file));
+            m_io.warn(companytext::unsafeName(company->file));
             continue;
         }
-        if (extractEntry(zip, entry, company->file) == ZipReader::Result::Ok)
+        if (extractEntry(zip, entry, company->file, m_io) == ZipReader::Result::Ok)
             company->restored = true;
         else
-            Exclamation(archivetext::restoreFailed(entry.name));
+            m_io.warn(archivetext::restoreFailed(entry.name));
     }
     zip.close();
 
-    if (wasOpen)
-        ReopenCompany(true);
+    if (wasOpen && m_io.reopenCompany)
+        m_io.reopenCompany(true);
 
     int restored = 0;
     for (const Company &c : std::as_const(m_companies)) {
         if (!c.found)
-            Exclamation(QStringLiteral("Andmebaasi failis polnud:") + c.file);
+            m_io.warn(QStringLiteral("Andmebaasi failis polnud:") + c.file);
         restored += c.restored ? 1 : 0;
     }
     // An archive that did not open restored nothing, even of an empty list.
     if (opened && restored == m_companies.size())
-        PromptOK(QStringLiteral("Andmebaasid varukoopiast taastatud"));
+        m_io.info(QStringLiteral("Andmebaasid varukoopiast taastatud"));
     else if (restored > 0)
-        PromptOK(QStringLiteral("Mõned andmebaasid varukoopiast taastatud"));
+        m_io.info(QStringLiteral("Mõned andmebaasid varukoopiast taastatud"));
 }
 
 bool RestoreTask::RestoreOne(const QString &archive, const QString &file)
 {
     if (!file.isEmpty() && !isPlainFileName(file)) {
-        Exclamation(companytext::unsafeName(file));
+        m_io.warn(companytext::unsafeName(file));
         return true;
     }
     const bool current = !file.isEmpty() && file == companyDbPath();
@@ -97,23 +92,23 @@ bool RestoreTask::RestoreOne(const QString &archive, const QString &file)
     bool restored = false;
     ZipReader zip;
     if (!zip.open(archive))
-        Exclamation(archivetext::restoreFailed(QFileInfo(archive).fileName()));
+        m_io.warn(archivetext::restoreFailed(QFileInfo(archive).fileName()));
     for (const ZipReader::Entry &entry : zip.entries()) {
         if (entry.folder || file.isEmpty() || entry.name != file)
             continue;
         found = true;
-        if (extractEntry(zip, entry, file) == ZipReader::Result::Ok)
+        if (extractEntry(zip, entry, file, m_io) == ZipReader::Result::Ok)
             restored = true;
         else
-            Exclamation(archivetext::restoreFailed());
+            m_io.warn(archivetext::restoreFailed());
     }
     zip.close();
 
-    if (current && !ReopenCompany(true))
+    if (current && m_io.reopenCompany && !m_io.reopenCompany(true))
         return false;
     if (restored)
-        PromptOK(QStringLiteral("Andmebaas varukoopiast taastatud"));
+        m_io.info(QStringLiteral("Andmebaas varukoopiast taastatud"));
     else if (!found)
-        Exclamation(QStringLiteral("Seda andmebaasi varukoopias ei olnud"));
+        m_io.warn(QStringLiteral("Seda andmebaasi varukoopias ei olnud"));
     return true;
 }

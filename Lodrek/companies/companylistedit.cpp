@@ -1,4 +1,4 @@
-#include "shell/companylistedit.h"
+#include "companies/companylistedit.h"
 
 #include <QFile>
 #include <QFileInfo>
