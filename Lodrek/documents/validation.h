@@ -30,7 +30,8 @@ AccountFlags accountFlags(const QSqlDatabase &db, const QVariant &code);
 
 // A header field holding text that does not read (a date that is no date, a
 // code that matches nothing): stored as no value, what the user typed would
-// be lost without a word. Its own error text and its column; nullopt when
-// every field reads. The last rule of validateDocument, and what a print
-// checks before it shows the document.
+// be lost without a word. Its label and error text ("Dok kp: Vigane
+// kuupäev") and its column; nullopt when every field reads. The first rule
+// of validateDocument, and what a print checks before it shows the document.
+// An empty entry date is no unreadable field but rule 1's.
 std::optional<ValidationFailure> unreadableHeaderField(const TradeDocument &doc);

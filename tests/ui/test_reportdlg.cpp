@@ -252,6 +252,15 @@ TEST(ReportDlg, SavePdfRemembersTheFolderAndReportsFailure)
         EXPECT_TRUE(pages.value(2).contains(QStringLiteral("Rida %1 ").arg(ThreePages::rowsFor3())));
         EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("b/two.pdf"))));
 
+        // A name typed without a suffix gets ".pdf"; another suffix stays.
+        script.file(dir.filePath(QStringLiteral("a/plain")));
+        t.dlg.SavePdf();
+        EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("a/plain.pdf"))));
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("a/plain"))));
+        script.file(dir.filePath(QStringLiteral("a/report.dat")));
+        t.dlg.SavePdf();
+        EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("a/report.dat"))));
+
         // A file that cannot be written is reported.
         script.clear();
         script.file(dir.filePath(QStringLiteral("missing/three.pdf")));
