@@ -8,6 +8,12 @@
 #include <QHash>
 #include <vector>
 
+sql::Expr UnindexedColumn(const SqlId &column)
+{
+    // Unary plus leaves any value as it is, but no index matches it.
+    return sql::Expr::fromParts(QStringLiteral("+") + sql::Expr(column).text(), {});
+}
+
 bool ReadRows(const QSqlDatabase &db, const sql::Statement &statement, const std::function<void(sql::Query &)> &row,
               QString *error)
 {
@@ -67,7 +73,7 @@ bool readAccountSums(const QSqlDatabase &db, const sql::Expr &cond,
                     sql::Select({col::ACCOUNT, sql::sum(col::DSUM), sql::sum(col::CSUM)})
                         .from(col::ENTRIES)
                         .where(cond)
-                        .groupBy({col::ACCOUNT}),
+                        .groupBy({UnindexedColumn(col::ACCOUNT)}),
                     [&](sql::Query &q) { row(q.value(0).toString(), q.value(1), q.value(2)); }, error);
 }
 
@@ -239,7 +245,7 @@ ReportOutcome ComputeBalanceSheet(const QSqlDatabase &db, const StatementPeriod 
                                    sql::sum(sql::caseWhen(inPeriod, col::CSUM, sql::Expr::null()))})
                           .from(col::ENTRIES)
                           .where(cond)
-                          .groupBy({col::ACCOUNT}),
+                          .groupBy({UnindexedColumn(col::ACCOUNT)}),
                       [&](sql::Query &q) {
                           sums.add(rowOf.value(q.value(0).toString()),
                                    StatementSums{0, amount(q.value(1), q.value(2)), amount(q.value(3), q.value(4))});

@@ -26,6 +26,16 @@ class Query;
 struct Statement;
 } // namespace sql
 
+class SqlId;
+namespace sql {
+class Expr;
+}
+// The column as a grouping expression that no index serves. Grouping the
+// entries on their indexed ACCOUNT makes SQLite walk that index and fetch
+// every row out of table order; one pass over the table with a sort of the
+// groups is about three times faster on years of books.
+sql::Expr UnindexedColumn(const SqlId &column);
+
 // Runs a read and hands every row to row. False with the database's error
 // text in *error when the statement or a row fails to read.
 bool ReadRows(const QSqlDatabase &db, const sql::Statement &statement, const std::function<void(sql::Query &)> &row,

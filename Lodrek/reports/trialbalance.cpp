@@ -65,7 +65,7 @@ QList<sql::Expr> columnsWithKey(const SqlId *key, QList<sql::Expr> sums)
 
 QList<sql::Expr> groupWithKey(const SqlId *key)
 {
-    QList<sql::Expr> g{sql::Expr(col::ACCOUNT)};
+    QList<sql::Expr> g{UnindexedColumn(col::ACCOUNT)};
     if (key)
         g << sql::Expr(*key);
     return g;
