@@ -2,6 +2,7 @@
 
 #include "documents/docbuttons.h"
 #include "masterdata/registration.h"
+#include "reports/statementpanels.h"
 #include "shell/companytasks.h"
 #include "shell/columnbuttons.h"
 #include "shell/helpwindow.h"
@@ -41,6 +42,7 @@ void registerColumnButtons()
     // Each later subsystem adds the call of its own registration here.
     registerDocumentButtons();
     registerMasterDataButtons();
+    registerStatementButtons();
     setColumnHandler(ColumnButton::BackUp, [](ColumnRun &) { BackupDatabases(); });
     setColumnHandler(ColumnButton::BackUpRestore, [](ColumnRun &run) {
         BackUpRestore dlg(run.window());
