@@ -281,44 +281,44 @@ std::optional<std::vector<InitBalanceGenerator::Balance>> InitBalanceGenerator::
         }
     }
 
-    // The turnover, each dimension kept only where the account asks for it,
-    // and grouped by the dimension as kept.
-    const auto kept = [](const SqlId &flag, const SqlId &column) {
-        return sql::caseWhen(sql::Expr(col::ACCOUNTS, flag) == QStringLiteral("1"), sql::Expr(col::ENTRIES, column),
-                             sql::Expr::null());
-    };
-    const sql::Expr dept = kept(col::DEPARTMENTCHECK, col::DEPARTMENTID);
-    const sql::Expr project = kept(col::PROJECTCHECK, col::PROJECTID);
-    const sql::Expr client = kept(col::CLIENTCHECK, col::CLIENTID);
-    sql::Expr where = sql::Expr(col::ENTRIES, col::TRDATE) <= chosen;
+    // The turnover per account and stored dimensions, read in one pass; each
+    // group then falls into the group of the dimensions its account keeps
+    // (a dimension the account does not ask for is dropped), and each kept
+    // group is netted to its account's side and rounded once. Entries on
+    // codes that are no detail account drop out.
+    sql::Expr where = sql::Expr(col::TRDATE) <= chosen;
     if (!baseDate.isEmpty())
-        where = where && sql::Expr(col::ENTRIES, col::TRDATE) > baseDate;
-    if (!q.exec(sql::Select({sql::Expr(col::ENTRIES, col::ACCOUNT), sql::sum(sql::Expr(col::ENTRIES, col::DSUM)),
-                             sql::sum(sql::Expr(col::ENTRIES, col::CSUM)), sql::Expr(col::ACCOUNTS, col::DC), dept,
-                             project, client})
+        where = where && sql::Expr(col::TRDATE) > baseDate;
+    if (!q.exec(sql::Select({col::ACCOUNT, sql::sum(col::DSUM), sql::sum(col::CSUM), col::DEPARTMENTID, col::PROJECTID,
+                             col::CLIENTID})
                     .from(col::ENTRIES)
-                    .innerJoin(col::ACCOUNTS,
-                               sql::Expr(col::ENTRIES, col::ACCOUNT) == sql::Expr(col::ACCOUNTS, col::ACCOUNT))
                     .where(where)
-                    .groupBy({sql::Expr(col::ENTRIES, col::ACCOUNT), dept, project, client}))) {
+                    .groupBy({col::ACCOUNT, col::DEPARTMENTID, col::PROJECTID, col::CLIENTID}))) {
         failWith(error, q.error());
         return std::nullopt;
     }
+    std::map<Key, Sums> turnover;
     while (q.next()) {
         const QString account = codeText(q.value(0));
-        if (account.isEmpty())
+        const auto found = accounts.find(account);
+        if (account.isEmpty() || found == accounts.end())
             continue;
-        const double d = ValueToDouble(q.value(1));
-        const double c = ValueToDouble(q.value(2));
-        Sums &s = sums[Key{account, codeText(q.value(4)), codeText(q.value(5)), codeText(q.value(6))}];
-        if (q.value(3).toString() == QLatin1String("D"))
-            s.d += RoundTo(d - c, 2);
-        else
-            s.c += RoundTo(c - d, 2);
+        const bool *keeps = found->second.dims;
+        Sums &t = turnover[Key{account, keeps[0] ? codeText(q.value(3)) : QString(),
+                               keeps[1] ? codeText(q.value(4)) : QString(), keeps[2] ? codeText(q.value(5)) : QString()}];
+        t.d += ValueToDouble(q.value(1));
+        t.c += ValueToDouble(q.value(2));
     }
     if (!q.error().isEmpty()) {
         failWith(error, q.error());
         return std::nullopt;
+    }
+    for (const auto &[key, t] : turnover) {
+        Sums &s = sums[key];
+        if (accounts[std::get<0>(key)].debitSide)
+            s.d += RoundTo(t.d - t.c, 2);
+        else
+            s.c += RoundTo(t.c - t.d, 2);
     }
 
     std::vector<Balance> out;

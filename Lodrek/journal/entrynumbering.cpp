@@ -52,6 +52,12 @@ sql::Expr storedCentsOf(const SqlId &column)
     return sql::Expr::fromParts(QStringLiteral("lodrek_stored_cents(") + column.toString() + QStringLiteral(")"), {});
 }
 
+// column is not ? (one bound value; NULL compares equal to NULL).
+sql::Expr isNot(const SqlId &column)
+{
+    return sql::Expr::fromParts(column.toString() + QStringLiteral(" is not ?"), {QVariant(0)});
+}
+
 } // namespace
 
 EntryNumbering::EntryNumbering(const QSqlDatabase &db) : m_db(db) {}
@@ -164,21 +170,28 @@ bool EntryNumbering::renumber(const QDate &from, const QDate &to, qint64 start, 
         return failWith(error, q.error());
 
     sql::Prepared header(m_db, sql::Update(col::DOCHEADER).set(col::ENTRYNO, 0).where(col::ID == 0));
-    // Every row of the document at once, each rewritten whole.
+    // Every row of the document at once: its number and its amounts as stored...
     sql::Prepared rows(m_db, sql::Update(col::ENTRIES)
                                  .set(col::ENTRYNO, 0)
-                                 .set(col::DOCTYPE, 0)
-                                 .set(col::DOCNO, 0)
-                                 .set(col::TRDATE, 0)
                                  .set(col::DSUM, storedCentsOf(col::DSUM))
                                  .set(col::CSUM, storedCentsOf(col::CSUM))
                                  .where(col::DOCID == 0));
+    // ...and its header's type, number and date, written only into rows that
+    // differ: rewriting an indexed date with itself costs as much as a change.
+    sql::Prepared align(m_db, sql::Update(col::ENTRIES)
+                                  .set(col::DOCTYPE, 0)
+                                  .set(col::DOCNO, 0)
+                                  .set(col::TRDATE, 0)
+                                  .where(col::DOCID == 0
+                                         && (isNot(col::DOCTYPE) || isNot(col::DOCNO) || isNot(col::TRDATE))));
     qint64 n = start;
     for (const Doc &d : docs) {
         if (!header.run({n, d.id}))
             return failWith(error, header.error());
-        if (!rows.run({n, d.type, d.docNo, d.trDate, d.id}))
+        if (!rows.run({n, d.id}))
             return failWith(error, rows.error());
+        if (!align.run({d.type, d.docNo, d.trDate, d.id, d.type, d.docNo, d.trDate}))
+            return failWith(error, align.error());
         ++n;
     }
     const QVariant next = (IsNullValue(entryNo) || entryNo.toLongLong() < n) ? QVariant(n) : QVariant(entryNo.toLongLong());
