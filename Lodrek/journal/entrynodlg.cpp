@@ -1,5 +1,7 @@
 #include "journal/entrynodlg.h"
 
+#include "journal/editorkeys.h"
+
 #include "data/globals.h"
 #include "data/values.h"
 #include "documents/tradedocument.h"
@@ -7,7 +9,6 @@
 #include "ui/lodrekimg.h"
 #include "ui/messages.h"
 
-#include <QKeyEvent>
 
 const QString &EntryNoDlg::helpTopic()
 {
@@ -131,29 +132,13 @@ void EntryNoDlg::Renumber()
     m_settings.LASTDATE = SqlDateText(to.toDate());
 }
 
-void EntryNoDlg::ShowHelp() { ShowHelpTopic(helpTopic()); }
 
 bool EntryNoDlg::Key(QKeyEvent *e)
 {
-    const auto mods = e->modifiers() & ~Qt::KeypadModifier;
-    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-    if (e->key() == Qt::Key_Escape && mods == Qt::NoModifier) {
+    return journalPanelKey(*this, e, [this] {
+        // Asked only when something was changed; a failed save keeps the panel open.
         if (IsModified() && PromptYesNo(QStringLiteral("Kas salvestada muutused?")) && !Save())
-            return true; // the failure is shown; the panel stays with the edits
+            return;
         xParentCtrl::ClosePanel();
-        return true;
-    }
-    if (e->key() == Qt::Key_F1 && mods == Qt::NoModifier) {
-        ShowHelp();
-        return true;
-    }
-    if (enter && mods == Qt::NoModifier) {
-        FocusNext();
-        return true;
-    }
-    if (enter && mods == Qt::ShiftModifier) {
-        FocusPrev();
-        return true;
-    }
-    return false;
+    });
 }

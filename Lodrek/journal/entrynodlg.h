@@ -21,7 +21,6 @@ public:
     bool Save();
     void Accept();
     void Renumber();
-    void ShowHelp();
     bool IsModified() const;
 
     static const QString &helpTopic();
