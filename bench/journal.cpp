@@ -10,8 +10,8 @@
 
 #include "data/dberror.h"
 #include "data/globals.h"
-#include "data/prepared.h"
 #include "data/schema.h"
+#include "journal/storehelpers.h"
 #include "data/sql.h"
 #include "data/transaction.h"
 #include "data/values.h"
@@ -71,14 +71,14 @@ bool generate(const QSqlDatabase &db, int documents)
                 return false;
         if (!q.exec(sql::Insert(col::SETTINGS).set(col::ID, 1).set(col::ENTRYNO, 1).set(col::AUTOADDNO, QStringLiteral("1"))))
             return false;
-        sql::Prepared header(db, sql::Insert(col::DOCHEADER)
+        journal::Repeated header(db, sql::Insert(col::DOCHEADER)
                                      .set(col::ENTRYNO, 0)
                                      .set(col::DOCTYPE, 0)
                                      .set(col::DOCNO, 0)
                                      .set(col::DOCDATE, 0)
                                      .set(col::TRDATE, 0)
                                      .set(col::TOTALSUM, 0));
-        sql::Prepared entry(db, sql::Insert(col::ENTRIES)
+        journal::Repeated entry(db, sql::Insert(col::ENTRIES)
                                     .set(col::DOCID, 0)
                                     .set(col::ENTRYNO, 0)
                                     .set(col::DOCTYPE, 0)

@@ -1,6 +1,5 @@
 #include "journal/accountinit.h"
 
-#include "data/prepared.h"
 #include "data/schema.h"
 #include "data/sql.h"
 #include "data/transaction.h"
@@ -149,9 +148,9 @@ bool AccountInitStore::save(AccountInitDocument &doc, QString *error)
         return QVariantList{work.id,           written(r.ACCOUNT),   written(r.DSUM),    written(r.CSUM),
                             written(r.DEPARTMENTID), written(r.PROJECTID), written(r.CLIENTID)};
     };
-    sql::Prepared insert(m_db, shape(sql::Insert(col::ACCOUNTINITDATA)));
-    sql::Prepared update(m_db, shape(sql::Update(col::ACCOUNTINITDATA)).where(col::ID == 0));
-    sql::Prepared erase(m_db, sql::Delete(col::ACCOUNTINITDATA).where(col::ID == 0));
+    journal::Repeated insert(m_db, shape(sql::Insert(col::ACCOUNTINITDATA)));
+    journal::Repeated update(m_db, shape(sql::Update(col::ACCOUNTINITDATA)).where(col::ID == 0));
+    journal::Repeated erase(m_db, sql::Delete(col::ACCOUNTINITDATA).where(col::ID == 0));
     std::vector<AccountInitRow> kept;
     for (AccountInitRow &r : work.rows) {
         const bool stored = !IsNullValue(r.id);
@@ -362,7 +361,7 @@ bool InitBalanceGenerator::run(const QDate &date, Result &result, QString *error
     const qint64 docId = q.lastInsertId();
     if (docId < 0)
         return failWith(error, QStringLiteral("Dokumendi id puudub"));
-    sql::Prepared insert(m_db, sql::Insert(col::ACCOUNTINITDATA)
+    journal::Repeated insert(m_db, sql::Insert(col::ACCOUNTINITDATA)
                                    .set(col::DOCID, 0)
                                    .set(col::ACCOUNT, 0)
                                    .set(col::DSUM, 0)

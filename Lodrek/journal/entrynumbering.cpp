@@ -1,6 +1,5 @@
 #include "journal/entrynumbering.h"
 
-#include "data/prepared.h"
 #include "data/schema.h"
 #include "data/sql.h"
 #include "data/transaction.h"
@@ -169,16 +168,16 @@ bool EntryNumbering::renumber(const QDate &from, const QDate &to, qint64 start, 
     if (!q.error().isEmpty())
         return failWith(error, q.error());
 
-    sql::Prepared header(m_db, sql::Update(col::DOCHEADER).set(col::ENTRYNO, 0).where(col::ID == 0));
+    journal::Repeated header(m_db, sql::Update(col::DOCHEADER).set(col::ENTRYNO, 0).where(col::ID == 0));
     // Every row of the document at once: its number and its amounts as stored...
-    sql::Prepared rows(m_db, sql::Update(col::ENTRIES)
+    journal::Repeated rows(m_db, sql::Update(col::ENTRIES)
                                  .set(col::ENTRYNO, 0)
                                  .set(col::DSUM, storedCentsOf(col::DSUM))
                                  .set(col::CSUM, storedCentsOf(col::CSUM))
                                  .where(col::DOCID == 0));
     // ...and its header's type, number and date, written only into rows that
     // differ: rewriting an indexed date with itself costs as much as a change.
-    sql::Prepared align(m_db, sql::Update(col::ENTRIES)
+    journal::Repeated align(m_db, sql::Update(col::ENTRIES)
                                   .set(col::DOCTYPE, 0)
                                   .set(col::DOCNO, 0)
                                   .set(col::TRDATE, 0)

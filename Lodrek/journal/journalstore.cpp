@@ -2,7 +2,6 @@
 
 #include "data/dberror.h"
 #include "data/globals.h"
-#include "data/prepared.h"
 #include "data/schema.h"
 #include "data/sql.h"
 #include "data/transaction.h"
@@ -256,9 +255,9 @@ bool JournalStore::save(JournalDocument &doc, QString *error)
             .set(col::CLIENTID, 0)
             .set(col::IDOCNO, 0);
     };
-    sql::Prepared insert(m_db, shape(sql::Insert(col::ENTRIES)));
-    sql::Prepared update(m_db, shape(sql::Update(col::ENTRIES)).where(col::ID == 0));
-    sql::Prepared erase(m_db, sql::Delete(col::ENTRIES).where(col::ID == 0));
+    journal::Repeated insert(m_db, shape(sql::Insert(col::ENTRIES)));
+    journal::Repeated update(m_db, shape(sql::Update(col::ENTRIES)).where(col::ID == 0));
+    journal::Repeated erase(m_db, sql::Delete(col::ENTRIES).where(col::ID == 0));
 
     std::vector<JournalRow> kept;
     for (JournalRow &r : work.rows) {

@@ -1,7 +1,6 @@
 #include "journal/periodclosing.h"
 
 #include "data/globals.h"
-#include "data/prepared.h"
 #include "data/schema.h"
 #include "data/sql.h"
 #include "data/transaction.h"
@@ -204,8 +203,8 @@ bool PeriodClosing::run(const QDate &start, const QDate &end, const QString &sum
             .set(col::DEPARTMENTID, 0)
             .set(col::PROJECTID, 0);
     };
-    sql::Prepared insert(m_db, shape(sql::Insert(col::ENTRIES)));
-    sql::Prepared update(m_db, shape(sql::Update(col::ENTRIES)).where(col::ID == 0));
+    journal::Repeated insert(m_db, shape(sql::Insert(col::ENTRIES)));
+    journal::Repeated update(m_db, shape(sql::Update(col::ENTRIES)).where(col::ID == 0));
     size_t nextReusable = 0;
     const auto writeRow = [&](const QVariantList &values) -> bool {
         if (nextReusable < reusable.size()) {
@@ -244,7 +243,7 @@ bool PeriodClosing::run(const QDate &start, const QDate &end, const QString &sum
             return false;
     }
     if (nextReusable < reusable.size()) {
-        sql::Prepared erase(m_db, sql::Delete(col::ENTRIES).where(col::ID == 0));
+        journal::Repeated erase(m_db, sql::Delete(col::ENTRIES).where(col::ID == 0));
         for (size_t i = nextReusable; i < reusable.size(); ++i)
             if (!erase.run({reusable[i]}))
                 return failWith(error, erase.error());
