@@ -6,6 +6,7 @@
 #include "forms/entriesdlg.h"
 #include "journal/editorkeys.h"
 #include "journal/journalprint.h"
+#include "journal/storehelpers.h"
 #include "ui/help.h"
 #include "ui/lodrekimg.h"
 #include "ui/lookups.h"
@@ -32,22 +33,6 @@ const Cell kCells[] = {
     {col::PROJECTID, &JournalRow::PROJECTID},       {col::CLIENTID, &JournalRow::CLIENTID},
     {col::IDOCNO, &JournalRow::IDOCNO},
 };
-
-// Null equals Null, numbers by value, the rest as text.
-bool same(const QVariant &a, const QVariant &b)
-{
-    const bool an = hasNoValue(a);
-    const bool bn = hasNoValue(b);
-    if (an || bn)
-        return an == bn;
-    bool okA = false;
-    bool okB = false;
-    const double da = a.toDouble(&okA);
-    const double db = b.toDouble(&okB);
-    if (okA && okB && a.typeId() != QMetaType::QString && b.typeId() != QMetaType::QString)
-        return da == db;
-    return a.toString() == b.toString();
-}
 
 } // namespace
 
@@ -199,7 +184,7 @@ JournalDocument EntryEditDlg::Document() const
             const auto loaded = m_loaded.constFind(r.id.toLongLong());
             if (loaded != m_loaded.cend()) {
                 for (const Cell &c : kCells)
-                    if (!same(r.*c.field, (*loaded).*c.field))
+                    if (!journal::sameValue(r.*c.field, (*loaded).*c.field))
                         r.state = ::RowChanged;
             }
         }
