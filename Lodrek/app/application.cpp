@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "documents/docbuttons.h"
+#include "journal/journalbuttons.h"
 #include "masterdata/registration.h"
 #include "reports/statementpanels.h"
 #include "shell/companytasks.h"
@@ -43,6 +44,7 @@ void registerColumnButtons()
     registerDocumentButtons();
     registerMasterDataButtons();
     registerStatementButtons();
+    registerJournalButtons();
     setColumnHandler(ColumnButton::BackUp, [](ColumnRun &) { BackupDatabases(); });
     setColumnHandler(ColumnButton::BackUpRestore, [](ColumnRun &run) {
         BackUpRestore dlg(run.window());
