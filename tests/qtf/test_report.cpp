@@ -414,3 +414,107 @@ TEST(ReportPages, AHeaderTallerThanThePageStillGivesPages)
     EXPECT_LE(r.pageCount(), 3);
     EXPECT_EQ(r.pagesMade(), r.pageCount());
 }
+
+namespace {
+
+// Documents that cross pages in every way the layout knows: a long ledger
+// table under a two-part header, a row taller than a page sliced over pages
+// inside a table that goes on after it, paragraphs split across pages, a
+// forced page break and a table starting low on a page.
+struct PagedDoc {
+    const char *name;
+    QString header;
+    QString body;
+};
+
+std::vector<PagedDoc> pagedDocs()
+{
+    std::vector<PagedDoc> docs;
+    QString ledger = QStringLiteral("[1 {{2:2:2:3:2:2:3:3:3~;");
+    for (int i = 0; i < 260; ++i) {
+        if (i % 37 == 0)
+            ledger += QStringLiteral(" ::-2 Konto 1%1 Pank algsaldo:: :: :: [> 1%1,00]:: [> ]:: :: :: ::").arg(i);
+        ledger += QStringLiteral(" %1:: 0%2.01.2024:: A-%1:: Müügiarve:: [> %3,50]:: [> ]:: Klient %4 OÜ:: OSA:: PRJ::")
+                      .arg(i + 1)
+                      .arg(i % 9 + 1)
+                      .arg(i * 13)
+                      .arg(i % 17);
+    }
+    ledger += QStringLiteral(" }} ]");
+    docs.push_back({"ledger",
+                    kHeader + QStringLiteral("[2 Periood: 01.01.2024 kuni 31.12.2024&]&"
+                                             "[1* {{2:2:2:3:2:2:3:3:3~t5;b5; Kanne:: Kuupäev:: Dok.nr:: Dok.tüüp:: [> Deebet]:: "
+                                             "[> Kreedit]:: Klient:: Osakond:: Projekt}}]"),
+                    ledger});
+
+    QString tall = QStringLiteral("[2 Enne tabelit&{{3:1 Esimene:: rida:: [2 {{3:1:1~ Selgitus:: Summa:: Konto:: ");
+    for (int i = 1; i <= 190; ++i)
+        tall += QStringLiteral("Rida %1:: %1,00:: 1210:: ").arg(i);
+    tall += QStringLiteral(":: :: }}]&&[2 Võttis vastu]::l5 Kviitung:: Pärast:: rida}}&Lõpp]");
+    docs.push_back({"tall", kHeader, tall});
+
+    QString paras = QStringLiteral("[3 ");
+    for (int i = 0; i < 40; ++i)
+        paras += QStringLiteral("Lõik %1: ").arg(i) + QStringLiteral("sõna ").repeated(60 + i) + QStringLiteral("&");
+    paras += QStringLiteral("][P2 Uus leht pärast sundvahetust&][4 ") + QStringLiteral("pikk ").repeated(1500)
+             + QStringLiteral("&]{{1:2 a:: b:: c:: d}}");
+    docs.push_back({"paragraphs", QString(), paras});
+    return docs;
+}
+
+QImage grayPage(const Report &r, int n)
+{
+    return pageImage(r, n, 5).convertToFormat(QImage::Format_Grayscale8);
+}
+
+// Mean grey difference and the share of pixels far apart.
+void expectSameImage(const QImage &img, const QImage &expected, const std::string &what)
+{
+    ASSERT_EQ(img.size(), expected.size()) << what;
+    long long sum = 0;
+    long long far = 0;
+    for (int y = 0; y < img.height(); ++y) {
+        const uchar *a = img.constScanLine(y);
+        const uchar *b = expected.constScanLine(y);
+        for (int x = 0; x < img.width(); ++x) {
+            const int d = std::abs(int(a[x]) - int(b[x]));
+            sum += d;
+            if (d > 96)
+                ++far;
+        }
+    }
+    const double pixels = double(img.width()) * img.height();
+    EXPECT_LT(sum / pixels, 0.5) << what;
+    EXPECT_LT(double(far), pixels / 2000) << what;
+}
+
+} // namespace
+
+// The pages as the one-pass layout drew them, kept as pictures: any change of
+// where a page starts or what it holds shows here.
+TEST(ReportPages, EveryPageMatchesItsGolden)
+{
+    const bool update = qEnvironmentVariableIsSet("LODREK_UPDATE_GOLDEN");
+    const QString dir = QStringLiteral(LODREK_SOURCE_DIR "/tests/qtf/golden/");
+    for (const PagedDoc &d : pagedDocs()) {
+        Report r;
+        r.setDate(QDate(2026, 1, 5));
+        if (!d.header.isEmpty())
+            r.AddHeader(d.header);
+        r.AddText(d.body);
+        r.Render();
+        ASSERT_GE(r.pageCount(), 3) << d.name;
+        const int pages[] = {1, 2, 3, r.pageCount()};
+        for (int n : pages) {
+            const QString file = dir + QStringLiteral("%1_page%2.png").arg(QLatin1String(d.name)).arg(n);
+            const QImage img = grayPage(r, n);
+            if (update) {
+                ASSERT_TRUE(img.save(file));
+            }
+            const QImage expected = QImage(file).convertToFormat(QImage::Format_Grayscale8);
+            ASSERT_FALSE(expected.isNull()) << "missing " << file.toStdString();
+            expectSameImage(img, expected, file.toStdString());
+        }
+        std::printf("%s: %d pages\n", d.name, r.pageCount());
+    }
+}
