@@ -1,3 +1,4 @@
+#include "qtf/qtflayout.h"
 #include "qtf/report.h"
 #include "qtf/reportoutput.h"
 #include "reporttesthelpers.h"
@@ -5,6 +6,7 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QPicture>
 #include <QRegularExpression>
 #include <QSet>
 #include <QApplication>
@@ -516,5 +518,64 @@ TEST(ReportPages, EveryPageMatchesItsGolden)
             expectSameImage(img, expected, file.toStdString());
         }
         std::printf("%s: %d pages\n", d.name, r.pageCount());
+    }
+}
+
+// A page painted on its own, in any order, is the very page the one-pass
+// flow paints: the same pixels, page by page.
+TEST(ReportPages, APagePaintedAloneEqualsTheOnePassPage)
+{
+    const QRect body(QPoint(200, 600), QPoint(4760, 6815));
+    auto image = [](const QPicture &pic) {
+        QImage img(4960 / 4, 7015 / 4, QImage::Format_Grayscale8);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        p.scale(0.25 * pic.logicalDpiX() / img.logicalDpiX(), 0.25 * pic.logicalDpiY() / img.logicalDpiY());
+        p.drawPicture(0, 0, pic);
+        return img;
+    };
+    for (const PagedDoc &d : pagedDocs()) {
+        const qtf::Document doc = qtf::parse(d.body);
+        std::vector<QPicture> onePass;
+        {
+            qtf::Layout layout(doc);
+            QPainter painter;
+            const int made = layout.paginate(body, [&](int page) {
+                if (painter.isActive())
+                    painter.end();
+                onePass.resize(size_t(page));
+                painter.begin(&onePass.back());
+                return &painter;
+            });
+            if (painter.isActive())
+                painter.end();
+            ASSERT_EQ(made, int(onePass.size())) << d.name;
+        }
+        qtf::Layout layout(doc);
+        ASSERT_EQ(layout.measure(body), int(onePass.size())) << d.name;
+        EXPECT_EQ(layout.pageCount(), int(onePass.size()));
+        std::vector<int> order;
+        for (int n = int(onePass.size()); n >= 1; n -= 2)
+            order.push_back(n);
+        for (int n = 1; n <= int(onePass.size()); ++n)
+            order.push_back(n);
+        for (int n : order) {
+            QPicture alone;
+            {
+                QPainter painter(&alone);
+                layout.paintPage(painter, n);
+            }
+            EXPECT_TRUE(image(alone) == image(onePass[size_t(n - 1)])) << d.name << " page " << n;
+        }
+        // Pages outside the document paint nothing.
+        QPicture none;
+        {
+            QPainter painter(&none);
+            layout.paintPage(painter, 0);
+            layout.paintPage(painter, int(onePass.size()) + 1);
+        }
+        QImage blank(4960 / 4, 7015 / 4, QImage::Format_Grayscale8);
+        blank.fill(Qt::white);
+        EXPECT_TRUE(image(none) == blank);
     }
 }
