@@ -2,6 +2,7 @@
 
 #include "documents/docbuttons.h"
 #include "journal/journalbuttons.h"
+#include "ledgers/ledgerpanels.h"
 #include "masterdata/registration.h"
 #include "reports/statementpanels.h"
 #include "shell/companytasks.h"
@@ -45,6 +46,7 @@ void registerColumnButtons()
     registerMasterDataButtons();
     registerStatementButtons();
     registerJournalButtons();
+    registerLedgerButtons();
     setColumnHandler(ColumnButton::BackUp, [](ColumnRun &) { BackupDatabases(); });
     setColumnHandler(ColumnButton::BackUpRestore, [](ColumnRun &run) {
         BackUpRestore dlg(run.window());

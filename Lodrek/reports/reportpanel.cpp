@@ -303,8 +303,14 @@ bool ReportFrame::CheckInputs()
     for (EditField *field : std::as_const(m_checked))
         if (!FieldsReadable({field}))
             return false;
-    if (m_c.dateFromEdit && m_c.dateToEdit && !PeriodInOrder(*m_c.dateFromEdit, *m_c.dateToEdit))
-        return false;
+    if (m_c.dateFromEdit && m_c.dateToEdit) {
+        if (m_emptyEndRefused && !DateFieldText(*m_c.dateFromEdit).isEmpty() && DateFieldText(*m_c.dateToEdit).isEmpty()) {
+            Exclamation(form::text("Alguskuupäev on suurem lõppkuupäevast!"));
+            return false;
+        }
+        if (!PeriodInOrder(*m_c.dateFromEdit, *m_c.dateToEdit))
+            return false;
+    }
     return !WhenCheck || WhenCheck();
 }
 

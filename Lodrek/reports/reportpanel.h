@@ -177,6 +177,10 @@ public:
     // statements; tableNames are emptied at the end of every run.
     void setScratch(const QStringList &createStatements, const QStringList &tableNames);
     void setProgressTotal(int total) { m_progressTotal = total; }
+    // The dates compared as texts, an empty end being the empty text: a start
+    // over an empty end is then refused like a start after the end (the
+    // ledgers and registers). By default an empty end is open.
+    void setEmptyEndRefused() { m_emptyEndRefused = true; }
 
     // The panel's own part of "&Puhasta", after the frame's.
     std::function<void()> WhenClear;
@@ -203,7 +207,7 @@ public:
     void Clear();
     void ShowHelp();
     // The inputs readable and the start not after the end (an empty end is
-    // open); false after the message.
+    // open unless setEmptyEndRefused); false after the message.
     bool CheckInputs();
     void SetInputsEditable(bool editable);
 
@@ -242,6 +246,7 @@ private:
     std::unique_ptr<PanelKeys> m_keys;
     ReportProgress m_progress;
     int m_progressTotal = 1;
+    bool m_emptyEndRefused = false;
     bool m_running = false;
     bool m_started = false;
 };

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <algorithm>
 
 Report::Report(QWidget *parent) : QAbstractScrollArea(parent), m_date(QDate::currentDate())
 {
@@ -85,47 +86,47 @@ void Report::Render()
 {
     if (m_rendered)
         return;
-    const qtf::Document doc = qtf::parse(m_body);
-    m_bodyError = doc.error;
+    m_doc = std::make_unique<qtf::Document>(qtf::parse(m_body));
+    m_bodyError = m_doc->error;
     const QRect bodyRect(QPoint(m_margin, m_margin + m_headerHeight),
                          QPoint(m_pageWidth - m_margin - 1, m_pageHeight - m_margin - 1));
-    QPainter painter;
-    qtf::Layout layout(doc);
-    m_pageCount = layout.paginate(bodyRect, [&](int page) {
-        if (painter.isActive())
-            painter.end();
-        m_pages.resize(size_t(page));
-        painter.begin(&m_pages.back().body);
-        return &painter;
-    });
-    if (painter.isActive())
-        painter.end();
-    m_pageCount = int(m_pages.size());
-    FinishPages();
+    m_layout = std::make_unique<qtf::Layout>(*m_doc);
+    m_pageCount = m_layout->measure(bodyRect);
     m_rendered = true;
-    if (!m_pages.empty())
+    if (m_pageCount > 0)
         m_currentPage = 1;
     viewport()->update();
 }
 
-// Every page's header, now that the page count is known.
-void Report::FinishPages()
+const Report::Page &Report::page(int n) const
 {
-    if (m_header.isEmpty())
-        return;
-    for (int n = 1; n <= int(m_pages.size()); ++n) {
+    for (auto it = m_cache.begin(); it != m_cache.end(); ++it)
+        if (it->number == n) {
+            if (it != m_cache.begin())
+                std::rotate(m_cache.begin(), it, std::next(it));
+            return m_cache.front();
+        }
+    if (m_cache.size() >= kCachedPages)
+        m_cache.pop_back();
+    m_cache.emplace_front();
+    Page &p = m_cache.front();
+    p.number = n;
+    if (!m_header.isEmpty()) {
         const qtf::Document doc = ExpandPageFields(m_header, n);
         qtf::Layout layout(doc);
-        QPainter painter(&m_pages[size_t(n - 1)].header);
+        QPainter painter(&p.header);
         layout.paint(painter, m_margin, m_margin, m_pageWidth - 2 * m_margin);
     }
+    QPainter painter(&p.body);
+    m_layout->paintPage(painter, n);
+    return p;
 }
 
 void Report::paintPage(QPainter &painter, int n) const
 {
-    if (n < 1 || n > int(m_pages.size()))
+    if (!m_rendered || n < 1 || n > m_pageCount)
         return;
-    const Page &page = m_pages[size_t(n - 1)];
+    const Page &page = this->page(n);
     // A picture replays scaled by the ratio of the target's resolution to its
     // own; undo that, so that one dot stays one unit of the painter.
     QPaintDevice *device = painter.device();
@@ -140,7 +141,7 @@ void Report::paintPage(QPainter &painter, int n) const
 
 void Report::SetPage(int n)
 {
-    if (m_rendered && n >= 1 && n <= int(m_pages.size())) {
+    if (m_rendered && n >= 1 && n <= m_pageCount) {
         m_currentPage = n;
         viewport()->update();
     }
@@ -148,7 +149,7 @@ void Report::SetPage(int n)
 
 void Report::NextPage()
 {
-    if (m_rendered && m_currentPage < int(m_pages.size())) {
+    if (m_rendered && m_currentPage < m_pageCount) {
         ++m_currentPage;
         viewport()->update();
     }

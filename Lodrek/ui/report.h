@@ -1,22 +1,27 @@
 #pragma once
 
 #include "qtf/qtf.h"
+#include "qtf/qtflayout.h"
 
 #include <QAbstractScrollArea>
 #include <QDate>
 #include <QPicture>
 #include <QRect>
 #include <QString>
+#include <deque>
 #include <functional>
-#include <vector>
+#include <memory>
 
 // The report page model and its on-screen view. A print routine gives it a
-// page-header template (AddHeader) and a body (AddText), both QTF; Render lays
-// the body out once on pages of pageWidth x pageHeight dots (600 per inch)
-// with a margin on every side, paints the header on top of every page with
-// its page fields filled in ("??P" page number, "??C" page count, "??D"
-// today's date) and keeps every page as recorded drawings. The screen, the
-// printer and the PDF writer replay those drawings at their own scale.
+// page-header template (AddHeader) and a body (AddText), both QTF; Render
+// parses the body and measures it once on pages of pageWidth x pageHeight
+// dots (600 per inch) with a margin on every side, which fixes the page count
+// and where each page starts without painting anything. paintPage(n) then
+// lays out and paints only page n: the header with its page fields filled in
+// ("??P" page number, "??C" page count, "??D" today's date), then the body
+// from the page's start. The last few pages painted are kept as recorded
+// drawings, which the screen, the printer and the PDF writer replay at their
+// own scale.
 //
 // Data text put into the QTF must go through qtfEscape().
 class Report : public QAbstractScrollArea {
@@ -38,7 +43,7 @@ public:
     // Text form of the same: "??P", "??C", "??D" replaced, every other
     // character (also "??" before another letter) copied.
     static QString expandPageFieldsText(QStringView templ, int page, int pageCount, const QDate &date);
-    // Lays the body out into pages; only the first call does anything.
+    // Measures the body into pages; only the first call does anything.
     void Render();
 
     // Page navigation, only on a rendered report and within the pages made.
@@ -53,11 +58,11 @@ public:
     // page rectangle).
     void Layout();
 
-    // Replays page n (from 1) into painter, in dots: header, then body.
+    // Draws page n (from 1) into painter, in dots: header, then body.
     void paintPage(QPainter &painter, int n) const;
 
     int pageCount() const { return m_pageCount; }
-    int pagesMade() const { return int(m_pages.size()); }
+    int pagesMade() const { return m_pageCount; }
     int currentPage() const { return m_currentPage; }
     bool isRendered() const { return m_rendered; }
     int pageWidth() const { return m_pageWidth; }
@@ -98,13 +103,19 @@ protected:
 
 private:
     struct Page {
+        int number = 0;
         QPicture header;
         QPicture body;
     };
+    // Page n recorded, from the cache or laid out now.
+    const Page &page(int n) const;
     void Scroll();
-    void FinishPages();
 
-    std::vector<Page> m_pages;
+    static constexpr size_t kCachedPages = 4;
+
+    std::unique_ptr<qtf::Document> m_doc;
+    std::unique_ptr<qtf::Layout> m_layout; // of m_doc
+    mutable std::deque<Page> m_cache; // most recently used first
     QString m_body;
     QString m_header;
     QString m_bodyError;

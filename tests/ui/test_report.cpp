@@ -1,3 +1,4 @@
+#include "qtf/qtflayout.h"
 #include "ui/report.h"
 #include "ui/reportoutput.h"
 #include "reporttesthelpers.h"
@@ -5,6 +6,7 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QPicture>
 #include <QRegularExpression>
 #include <QSet>
 #include <QApplication>
@@ -413,4 +415,167 @@ TEST(ReportPages, AHeaderTallerThanThePageStillGivesPages)
     EXPECT_GE(r.pageCount(), 1);
     EXPECT_LE(r.pageCount(), 3);
     EXPECT_EQ(r.pagesMade(), r.pageCount());
+}
+
+namespace {
+
+// Documents that cross pages in every way the layout knows: a long ledger
+// table under a two-part header, a row taller than a page sliced over pages
+// inside a table that goes on after it, paragraphs split across pages, a
+// forced page break and a table starting low on a page.
+struct PagedDoc {
+    const char *name;
+    QString header;
+    QString body;
+};
+
+std::vector<PagedDoc> pagedDocs()
+{
+    std::vector<PagedDoc> docs;
+    QString ledger = QStringLiteral("[1 {{2:2:2:3:2:2:3:3:3~;");
+    for (int i = 0; i < 260; ++i) {
+        if (i % 37 == 0)
+            ledger += QStringLiteral(" ::-2 Konto 1%1 Pank algsaldo:: :: :: [> 1%1,00]:: [> ]:: :: :: ::").arg(i);
+        ledger += QStringLiteral(" %1:: 0%2.01.2024:: A-%1:: Müügiarve:: [> %3,50]:: [> ]:: Klient %4 OÜ:: OSA:: PRJ::")
+                      .arg(i + 1)
+                      .arg(i % 9 + 1)
+                      .arg(i * 13)
+                      .arg(i % 17);
+    }
+    ledger += QStringLiteral(" }} ]");
+    docs.push_back({"ledger",
+                    kHeader + QStringLiteral("[2 Periood: 01.01.2024 kuni 31.12.2024&]&"
+                                             "[1* {{2:2:2:3:2:2:3:3:3~t5;b5; Kanne:: Kuupäev:: Dok.nr:: Dok.tüüp:: [> Deebet]:: "
+                                             "[> Kreedit]:: Klient:: Osakond:: Projekt}}]"),
+                    ledger});
+
+    QString tall = QStringLiteral("[2 Enne tabelit&{{3:1 Esimene:: rida:: [2 {{3:1:1~ Selgitus:: Summa:: Konto:: ");
+    for (int i = 1; i <= 190; ++i)
+        tall += QStringLiteral("Rida %1:: %1,00:: 1210:: ").arg(i);
+    tall += QStringLiteral(":: :: }}]&&[2 Võttis vastu]::l5 Kviitung:: Pärast:: rida}}&Lõpp]");
+    docs.push_back({"tall", kHeader, tall});
+
+    QString paras = QStringLiteral("[3 ");
+    for (int i = 0; i < 40; ++i)
+        paras += QStringLiteral("Lõik %1: ").arg(i) + QStringLiteral("sõna ").repeated(60 + i) + QStringLiteral("&");
+    paras += QStringLiteral("][P2 Uus leht pärast sundvahetust&][4 ") + QStringLiteral("pikk ").repeated(1500)
+             + QStringLiteral("&]{{1:2 a:: b:: c:: d}}");
+    docs.push_back({"paragraphs", QString(), paras});
+    return docs;
+}
+
+QImage grayPage(const Report &r, int n)
+{
+    return pageImage(r, n, 5).convertToFormat(QImage::Format_Grayscale8);
+}
+
+// Mean grey difference and the share of pixels far apart.
+void expectSameImage(const QImage &img, const QImage &expected, const std::string &what)
+{
+    ASSERT_EQ(img.size(), expected.size()) << what;
+    long long sum = 0;
+    long long far = 0;
+    for (int y = 0; y < img.height(); ++y) {
+        const uchar *a = img.constScanLine(y);
+        const uchar *b = expected.constScanLine(y);
+        for (int x = 0; x < img.width(); ++x) {
+            const int d = std::abs(int(a[x]) - int(b[x]));
+            sum += d;
+            if (d > 96)
+                ++far;
+        }
+    }
+    const double pixels = double(img.width()) * img.height();
+    EXPECT_LT(sum / pixels, 0.5) << what;
+    EXPECT_LT(double(far), pixels / 2000) << what;
+}
+
+} // namespace
+
+// The pages as the one-pass layout drew them, kept as pictures: any change of
+// where a page starts or what it holds shows here.
+TEST(ReportPages, EveryPageMatchesItsGolden)
+{
+    const bool update = qEnvironmentVariableIsSet("LODREK_UPDATE_GOLDEN");
+    const QString dir = QStringLiteral(LODREK_SOURCE_DIR "/tests/ui/golden/");
+    for (const PagedDoc &d : pagedDocs()) {
+        Report r;
+        r.setDate(QDate(2026, 1, 5));
+        if (!d.header.isEmpty())
+            r.AddHeader(d.header);
+        r.AddText(d.body);
+        r.Render();
+        ASSERT_GE(r.pageCount(), 3) << d.name;
+        const int pages[] = {1, 2, 3, r.pageCount()};
+        for (int n : pages) {
+            const QString file = dir + QStringLiteral("%1_page%2.png").arg(QLatin1String(d.name)).arg(n);
+            const QImage img = grayPage(r, n);
+            if (update) {
+                ASSERT_TRUE(img.save(file));
+            }
+            const QImage expected = QImage(file).convertToFormat(QImage::Format_Grayscale8);
+            ASSERT_FALSE(expected.isNull()) << "missing " << file.toStdString();
+            expectSameImage(img, expected, file.toStdString());
+        }
+        std::printf("%s: %d pages\n", d.name, r.pageCount());
+    }
+}
+
+// A page painted on its own, in any order, is the very page the one-pass
+// flow paints: the same pixels, page by page.
+TEST(ReportPages, APagePaintedAloneEqualsTheOnePassPage)
+{
+    const QRect body(QPoint(200, 600), QPoint(4760, 6815));
+    auto image = [](const QPicture &pic) {
+        QImage img(4960 / 4, 7015 / 4, QImage::Format_Grayscale8);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        p.scale(0.25 * pic.logicalDpiX() / img.logicalDpiX(), 0.25 * pic.logicalDpiY() / img.logicalDpiY());
+        p.drawPicture(0, 0, pic);
+        return img;
+    };
+    for (const PagedDoc &d : pagedDocs()) {
+        const qtf::Document doc = qtf::parse(d.body);
+        std::vector<QPicture> onePass;
+        {
+            qtf::Layout layout(doc);
+            QPainter painter;
+            const int made = layout.paginate(body, [&](int page) {
+                if (painter.isActive())
+                    painter.end();
+                onePass.resize(size_t(page));
+                painter.begin(&onePass.back());
+                return &painter;
+            });
+            if (painter.isActive())
+                painter.end();
+            ASSERT_EQ(made, int(onePass.size())) << d.name;
+        }
+        qtf::Layout layout(doc);
+        ASSERT_EQ(layout.measure(body), int(onePass.size())) << d.name;
+        EXPECT_EQ(layout.pageCount(), int(onePass.size()));
+        std::vector<int> order;
+        for (int n = int(onePass.size()); n >= 1; n -= 2)
+            order.push_back(n);
+        for (int n = 1; n <= int(onePass.size()); ++n)
+            order.push_back(n);
+        for (int n : order) {
+            QPicture alone;
+            {
+                QPainter painter(&alone);
+                layout.paintPage(painter, n);
+            }
+            EXPECT_TRUE(image(alone) == image(onePass[size_t(n - 1)])) << d.name << " page " << n;
+        }
+        // Pages outside the document paint nothing.
+        QPicture none;
+        {
+            QPainter painter(&none);
+            layout.paintPage(painter, 0);
+            layout.paintPage(painter, int(onePass.size()) + 1);
+        }
+        QImage blank(4960 / 4, 7015 / 4, QImage::Format_Grayscale8);
+        blank.fill(Qt::white);
+        EXPECT_TRUE(image(none) == blank);
+    }
 }
