@@ -541,6 +541,38 @@ std::optional<QVariant> Query::scalar(const Statement &statement)
     return value(0);
 }
 
+bool Query::prepare(const Statement &statement)
+{
+    m_error.clear();
+    m_preparedValues = -1;
+    m_query.setForwardOnly(true);
+    if (!m_query.prepare(statement.text)) {
+        failed(m_query.lastError());
+        return false;
+    }
+    m_preparedValues = statement.values.size();
+    return true;
+}
+
+bool Query::execPrepared(const QVariantList &values)
+{
+    m_error.clear();
+    if (values.size() != m_preparedValues) {
+        // A statement run with values it was not built for would write them
+        // into the wrong columns.
+        m_error = QStringLiteral("SQL error: %1 values for a statement of %2").arg(values.size()).arg(m_preparedValues);
+        setLastDbError(m_error);
+        noteFailedStatement(m_db, m_error);
+        return false;
+    }
+    for (qsizetype i = 0; i < values.size(); ++i)
+        m_query.bindValue(int(i), boundValue(values[i]));
+    if (m_query.exec())
+        return true;
+    failed(m_query.lastError());
+    return false;
+}
+
 // --- ScratchDatabase ---------------------------------------------------------
 
 ScratchDatabase::ScratchDatabase()
