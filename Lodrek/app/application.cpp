@@ -10,6 +10,7 @@
 #include "shell/mainwindow.h"
 #include "shell/orgselect.h"
 #include "shell/restoredlg.h"
+#include "stock/stockbuttons.h"
 #include "ui/look.h"
 #include "ui/messages.h"
 
@@ -41,6 +42,7 @@ void registerColumnButtons()
     // Each later subsystem adds the call of its own registration here.
     registerDocumentButtons();
     registerMasterDataButtons();
+    registerStockButtons();
     setColumnHandler(ColumnButton::BackUp, [](ColumnRun &) { BackupDatabases(); });
     setColumnHandler(ColumnButton::BackUpRestore, [](ColumnRun &run) {
         BackUpRestore dlg(run.window());
