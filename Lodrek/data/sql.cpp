@@ -481,8 +481,16 @@ void Query::failed(const QSqlError &error)
 bool Query::run(const QString &text, const QVariantList &values)
 {
     m_error.clear();
-    m_query.setForwardOnly(true);
-    bool ok = m_query.prepare(text);
+    // A statement of the same text as the last one reuses its preparation, so a
+    // writer looping over rows with one Query prepares each shape once.
+    bool ok = true;
+    if (text != m_preparedText) {
+        m_preparedText.clear();
+        m_query.setForwardOnly(true);
+        ok = m_query.prepare(text);
+        if (ok)
+            m_preparedText = text;
+    }
     if (ok) {
         for (qsizetype i = 0; i < values.size(); ++i)
             m_query.bindValue(int(i), boundValue(values[i]));
@@ -500,6 +508,7 @@ bool Query::exec(const QString &sqlText, const QVariantList &values)
     if (values.isEmpty()) {
         // Literal scripts of the scratch databases need no preparation.
         m_error.clear();
+        m_preparedText.clear();
         if (m_query.exec(sqlText))
             return true;
         failed(m_query.lastError());
@@ -539,38 +548,6 @@ std::optional<QVariant> Query::scalar(const Statement &statement)
     if (!exec(statement) || !next())
         return std::nullopt;
     return value(0);
-}
-
-bool Query::prepare(const Statement &statement)
-{
-    m_error.clear();
-    m_preparedValues = -1;
-    m_query.setForwardOnly(true);
-    if (!m_query.prepare(statement.text)) {
-        failed(m_query.lastError());
-        return false;
-    }
-    m_preparedValues = statement.values.size();
-    return true;
-}
-
-bool Query::execPrepared(const QVariantList &values)
-{
-    m_error.clear();
-    if (values.size() != m_preparedValues) {
-        // A statement run with values it was not built for would write them
-        // into the wrong columns.
-        m_error = QStringLiteral("SQL error: %1 values for a statement of %2").arg(values.size()).arg(m_preparedValues);
-        setLastDbError(m_error);
-        noteFailedStatement(m_db, m_error);
-        return false;
-    }
-    for (qsizetype i = 0; i < values.size(); ++i)
-        m_query.bindValue(int(i), boundValue(values[i]));
-    if (m_query.exec())
-        return true;
-    failed(m_query.lastError());
-    return false;
 }
 
 // --- ScratchDatabase ---------------------------------------------------------

@@ -231,14 +231,7 @@ public:
     // fails or gives no row; a NULL value gives a null QVariant.
     std::optional<QVariant> scalar(const Statement &statement);
 
-    // A statement a batch writer runs for many rows: prepared once here, then
-    // each execPrepared binds its values (in the order of the statement's
-    // own, which only shape it: give non-Null ones, since a comparison with
-    // Null is built without a parameter) and runs it.
-    bool prepare(const Statement &statement);
-    bool execPrepared(const QVariantList &values);
-
-    QSqlQuery &raw() { return m_query; }
+    QSqlQuery &raw() { m_preparedText.clear(); return m_query; }
 
 private:
     bool run(const QString &text, const QVariantList &values);
@@ -247,8 +240,8 @@ private:
 
     QSqlDatabase m_db;
     QSqlQuery m_query;
+    QString m_preparedText; // text of the statement m_query holds prepared
     QString m_error;
-    qsizetype m_preparedValues = -1; // values the prepared statement takes; -1 when none
 };
 
 // A private in-memory SQLite database (":memory:") on its own connection,

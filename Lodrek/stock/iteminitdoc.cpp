@@ -31,6 +31,18 @@ QString rowKey(const ItemInitRow &r)
     return r.ITEMID.toString() + QChar(0) + (hasNoValue(r.DEPARTMENTID) ? QString() : r.DEPARTMENTID.toString());
 }
 
+// The columns a row writes; a cell holding nothing is bound as NULL, so
+// every row has the same statement shape.
+template <typename Builder>
+void setRowColumns(Builder &b, qint64 docId, const ItemInitRow &r)
+{
+    b.set(col::DOCID, docId)
+        .set(col::ITEMID, written(r.ITEMID))
+        .set(col::AMOUNT, written(r.AMOUNT))
+        .set(col::SUM, written(r.SUM))
+        .set(col::DEPARTMENTID, written(r.DEPARTMENTID));
+}
+
 } // namespace
 
 double itemInitPrice(const QVariant &amount, const QVariant &value)
@@ -133,15 +145,13 @@ ItemInitCheck ItemInitStore::check(const ItemInitDoc &doc) const
     }
 
     sql::Query q(m_db);
-    if (!q.prepare(sql::Select({col::ITEMTYPE}).from(col::ITEMS).where(col::ITEMID == QStringLiteral("?"))))
-        return fail(dbErrorMarkup(q.error()), -1);
     for (int i = 0; i < n; ++i) {
         const ItemInitRow &r = doc.rows[size_t(i)];
         if (hasNoValue(r.ITEMID))
             return fail(QStringLiteral("Artikli rida peab olema täidetud"), i);
         if (!hasNoValue(r.SUM) && ValueToDouble(r.SUM) != 0 && !hasNoValue(r.AMOUNT) && ValueToDouble(r.AMOUNT) == 0)
             return fail(QStringLiteral("Summa ilma koguseta"), i);
-        if (!q.execPrepared({r.ITEMID.toString()}))
+        if (!q.exec(sql::Select({col::ITEMTYPE}).from(col::ITEMS).where(col::ITEMID == r.ITEMID.toString())))
             return fail(dbErrorMarkup(q.error()), i);
         const bool found = q.next();
         if (!q.error().isEmpty())
@@ -177,41 +187,31 @@ bool ItemInitStore::save(ItemInitDoc &doc, QString *error)
                 if (q.rowsAffected() != 1)
                     return failWith(missingDoc(work.id));
             }
+            // A query per statement shape, each prepared once for all rows.
             sql::Query ins(m_db);
             sql::Query upd(m_db);
             sql::Query del(m_db);
-            const QVariant shape = QStringLiteral("?");
-            if (!ins.prepare(sql::Insert(col::ITEMINITDATA)
-                                 .set(col::DOCID, work.id)
-                                 .set(col::ITEMID, shape)
-                                 .set(col::AMOUNT, shape)
-                                 .set(col::SUM, shape)
-                                 .set(col::DEPARTMENTID, shape))
-                || !upd.prepare(sql::Update(col::ITEMINITDATA)
-                                    .set(col::DOCID, work.id)
-                                    .set(col::ITEMID, shape)
-                                    .set(col::AMOUNT, shape)
-                                    .set(col::SUM, shape)
-                                    .set(col::DEPARTMENTID, shape)
-                                    .where(col::ID == 0))
-                || !del.prepare(sql::Delete(col::ITEMINITDATA).where(col::ID == 0)))
-                return false;
             for (ItemInitRow &r : work.rows) {
-                const QVariantList cells{written(r.ITEMID), written(r.AMOUNT), written(r.SUM), written(r.DEPARTMENTID)};
                 switch (r.state) {
-                case RowNew:
-                    if (!ins.execPrepared(QVariantList{work.id} + cells))
+                case RowNew: {
+                    sql::Insert st(col::ITEMINITDATA);
+                    setRowColumns(st, work.id, r);
+                    if (!ins.exec(st))
                         return false;
                     r.id = ins.lastInsertId();
                     break;
-                case RowChanged:
-                    if (!upd.execPrepared(QVariantList{work.id} + cells + QVariantList{r.id}))
+                }
+                case RowChanged: {
+                    sql::Update st(col::ITEMINITDATA);
+                    setRowColumns(st, work.id, r);
+                    if (!upd.exec(st.where(col::ID == r.id)))
                         return false;
                     if (upd.rowsAffected() != 1)
                         return failWith(QStringLiteral("Dokumendi rida %1 puudub").arg(r.id));
                     break;
+                }
                 case RowToDelete:
-                    if (r.id >= 0 && !del.execPrepared({r.id}))
+                    if (r.id >= 0 && !del.exec(sql::Delete(col::ITEMINITDATA).where(col::ID == r.id)))
                         return false;
                     break;
                 default:

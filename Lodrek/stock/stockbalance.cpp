@@ -115,15 +115,12 @@ bool recalcItemData(const QSqlDatabase &db, QString *error, int *updated)
                 setLastDbError(why);
                 return false;
             }
-            sql::Query upd(db);
-            const QVariant shape = 0.0;
-            if (!upd.prepare(sql::Update(col::ITEMS)
-                                 .set(col::AMOUNT, shape)
-                                 .set(col::SUM, shape)
-                                 .where(col::ITEMID == QStringLiteral("?"))))
-                return false;
+            sql::Query upd(db); // one statement shape: prepared once for all items
             for (const auto &[item, f] : *stock) {
-                if (!upd.execPrepared({RoundTo(f.amount, 4), RoundTo(f.value, 2), item}))
+                if (!upd.exec(sql::Update(col::ITEMS)
+                                  .set(col::AMOUNT, RoundTo(f.amount, 4))
+                                  .set(col::SUM, RoundTo(f.value, 2))
+                                  .where(col::ITEMID == item)))
                     return false;
                 ++written;
             }
@@ -196,17 +193,14 @@ std::optional<qint64> createFromStock(const QDate &date, const QSqlDatabase &db,
                 setLastDbError(QStringLiteral("Dokumendi päist ei salvestatud"));
                 return false;
             }
-            const QVariant shape = QStringLiteral("?");
-            if (!q.prepare(sql::Insert(col::ITEMINITDATA)
-                               .set(col::DOCID, id)
-                               .set(col::ITEMID, shape)
-                               .set(col::DEPARTMENTID, shape)
-                               .set(col::AMOUNT, shape)
-                               .set(col::SUM, shape)))
-                return false;
+            // One statement shape (Null binds as a value here): prepared once.
             for (const auto &[key, f] : *stock) {
-                if (!q.execPrepared({id, key.first, key.second.isEmpty() ? QVariant() : QVariant(key.second),
-                                     RoundTo(f.amount, 4), RoundTo(f.value, 2)}))
+                if (!q.exec(sql::Insert(col::ITEMINITDATA)
+                                .set(col::DOCID, id)
+                                .set(col::ITEMID, key.first)
+                                .set(col::DEPARTMENTID, key.second)
+                                .set(col::AMOUNT, RoundTo(f.amount, 4))
+                                .set(col::SUM, RoundTo(f.value, 2))))
                     return false;
             }
             return true;

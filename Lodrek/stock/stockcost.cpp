@@ -171,16 +171,14 @@ private:
 
     bool writeCosts(const std::map<QString, double> &costs, StockCostResult &result)
     {
-        sql::Query upd(m_db);
-        if (!upd.prepare(sql::Update(col::DOCROW).set(col::COST, 0.0).where(col::ID == 0)))
-            return false;
+        sql::Query upd(m_db); // one statement shape: prepared once for all rows
         std::map<QString, double> valueChange;
         std::vector<qint64> documents;
         for (const IssueRow &r : m_rows) {
             const auto c = costs.find(r.item);
             if (c == costs.end())
                 continue;
-            if (!upd.execPrepared({c->second, r.id}))
+            if (!upd.exec(sql::Update(col::DOCROW).set(col::COST, c->second).where(col::ID == r.id)))
                 return false;
             if (upd.rowsAffected() != 1)
                 return failWith(QStringLiteral("Dokumendi rida %1 puudub").arg(r.id));

@@ -63,31 +63,6 @@ TEST(Sql, RunsOnACompanyFile)
     EXPECT_EQ(company.scalar(QStringLiteral("select count(*) from CLIENT")).toInt(), 2);
 }
 
-TEST(Sql, APreparedStatementRunsForManyRows)
-{
-    TempCompany company;
-    ASSERT_TRUE(company.ok());
-    DataConnection c(company.path());
-    sql::Query q(c.db());
-    ASSERT_TRUE(q.prepare(sql::Insert(col::CLIENT).set(col::CLIENTID, QStringLiteral("?")).set(col::NAME, QStringLiteral("?"))));
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(q.execPrepared({QStringLiteral("K%1").arg(i), i == 1 ? QVariant() : QVariant(QStringLiteral("N%1").arg(i))}));
-    // Values not matching the statement are refused, not bound off by one.
-    EXPECT_FALSE(q.execPrepared({QStringLiteral("K9")}));
-    EXPECT_FALSE(q.error().isEmpty());
-
-    sql::Query r(c.db());
-    EXPECT_EQ(r.scalar(sql::Select({sql::countAll()}).from(col::CLIENT))->toInt(), 3);
-    EXPECT_TRUE(r.scalar(sql::Select({col::NAME}).from(col::CLIENT).where(col::CLIENTID == QStringLiteral("K1")))->isNull());
-    EXPECT_EQ(r.scalar(sql::Select({col::NAME}).from(col::CLIENT).where(col::CLIENTID == QStringLiteral("K2")))->toString(),
-              QStringLiteral("N2"));
-
-    // A statement that fails to prepare says why and runs nothing.
-    EXPECT_FALSE(q.prepare(sql::Select({col::ID}).from(SqlId("NOSUCHTABLE"))));
-    EXPECT_FALSE(q.error().isEmpty());
-    EXPECT_FALSE(q.execPrepared({}));
-}
-
 TEST(Sql, AFailedStatementYieldsTheDatabaseText)
 {
     TempCompany company;
