@@ -13,6 +13,7 @@
 #include "shell/mainwindow.h"
 #include "shell/orgselect.h"
 #include "shell/restoredlg.h"
+#include "stock/stockbuttons.h"
 #include "ui/look.h"
 #include "ui/messages.h"
 
@@ -47,6 +48,7 @@ void registerColumnButtons()
     registerStatementButtons();
     registerJournalButtons();
     registerLedgerButtons();
+    registerStockButtons();
     setColumnHandler(ColumnButton::BackUp, [](ColumnRun &) { BackupDatabases(); });
     setColumnHandler(ColumnButton::BackUpRestore, [](ColumnRun &run) {
         BackUpRestore dlg(run.window());

@@ -9,6 +9,7 @@
 #include "data/values.h"
 #include "documents/postings.h"
 #include "documents/settlement.h"
+#include "documents/stockeffect.h"
 #include "ui/convert.h"
 
 namespace {
@@ -32,43 +33,6 @@ bool failWith(const QString &text)
 {
     setLastDbError(text);
     return false;
-}
-
-// One stock effect on a goods item: quantity and value change by dq and dv,
-// rounded to four and two decimals. Items that are not goods, and codes not
-// in ITEMS, have no stock.
-bool stockEffect(sql::Query &q, const QVariant &itemId, double dq, double dv)
-{
-    if (hasNoValue(itemId))
-        return true;
-    const QString code = itemId.toString();
-    if (!q.exec(sql::Select({col::ITEMTYPE, col::AMOUNT, col::SUM}).from(col::ITEMS).where(col::ITEMID == code)))
-        return false;
-    QString type;
-    double amount = 0;
-    double value = 0;
-    while (q.next()) {
-        type = q.value(0).toString();
-        amount = ValueToDouble(q.value(1));
-        value = ValueToDouble(q.value(2));
-    }
-    if (type != QLatin1String("G"))
-        return true;
-    return q.exec(sql::Update(col::ITEMS)
-                      .set(col::AMOUNT, RoundTo(amount + dq, 4))
-                      .set(col::SUM, RoundTo(value + dv, 2))
-                      .where(col::ITEMID == code));
-}
-
-// The stock effect of one row of quantity `amount` at `unit` a piece, going
-// in (sign +1) or out (-1): the quantity at four decimals and the value at
-// the cents the row's entries post to the stock account (quantity x unit
-// rounded once). Taking the row back later moves the very same figures, so a
-// saved-again or deleted document leaves no cent behind.
-bool rowStockEffect(sql::Query &q, const QVariant &itemId, double sign, const QVariant &amount, const QVariant &unit)
-{
-    const double a = ValueToDouble(amount);
-    return stockEffect(q, itemId, sign * RoundTo(a, 4), sign * RoundCents(a * ValueToDouble(unit)));
 }
 
 template <typename Builder>
