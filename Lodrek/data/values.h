@@ -54,6 +54,9 @@ double RoundValue(const QVariant &v, int decimals);
 double ValueToDouble(const QVariant &v);
 // Money rounded to cents: RoundTo(x, 2).
 inline double RoundCents(double x) { return RoundTo(x, 2); }
+// Money as whole cents, rounded as RoundCents: sums and comparisons of money
+// in cents carry no float noise.
+qint64 CentsOf(double x);
 
 // --- Document types --------------------------------------------------------
 
