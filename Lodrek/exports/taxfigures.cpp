@@ -84,19 +84,12 @@ std::optional<QList<TaxCodeSum>> readTaxCodeSums(const QSqlDatabase &db, const T
     return rows;
 }
 
-QString taxReportHeaderQtf(const QString &companyName, const QString &fromDisplay, const QString &toDisplay)
+QString taxReportHeaderQtf(const QString &companyName, const QString &periodLine)
 {
     QString h = qtfEscape(companyName) + QStringLiteral("&");
     h += QStringLiteral("[> [1 %1: ??P/??C&]]").arg(tr("Leht"));
     h += QStringLiteral("[3 [* %1 ]]&").arg(tr("Maksude aruanne"));
-    h += QStringLiteral("[2 ");
-    if (!fromDisplay.isEmpty() || !toDisplay.isEmpty()) {
-        h += tr("Periood: ") + qtfEscape(fromDisplay);
-        if (!toDisplay.isEmpty())
-            h += tr(" kuni ");
-        h += qtfEscape(toDisplay) + QStringLiteral("&");
-    }
-    h += QStringLiteral("]&");
+    h += QStringLiteral("[2 ") + periodLine + QStringLiteral("]&");
     h += QStringLiteral("[1* {{1:3:1:1~;t5b5 ");
     h += QStringLiteral("%1:: %2:: [> %3]:: [> %4]").arg(tr("Rida"), tr("Nimetus"), tr("Alus"), tr("Maks"));
     h += QStringLiteral("}}]");

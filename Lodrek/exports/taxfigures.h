@@ -33,9 +33,8 @@ std::optional<QList<TaxCodeSum>> readTaxCodeSums(const QSqlDatabase &db, const T
                                                  QString *error);
 
 // The printed report "Maksude aruanne". The page header: company name, page
-// numbers, title, the period (display texts; no line when both are empty)
-// and the column titles.
-QString taxReportHeaderQtf(const QString &companyName, const QString &fromDisplay, const QString &toDisplay);
+// numbers, title, the period line (QTF, "" for none) and the column titles.
+QString taxReportHeaderQtf(const QString &companyName, const QString &periodLine);
 
 struct TaxTotals {
     double base = 0;
