@@ -3,6 +3,7 @@
 #include "data/codepage.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <initializer_list>
 #include <iterator>
 
@@ -27,7 +28,9 @@ QString XmlEscape(const QString &text)
 
 QString SepaText(const QString &text, int maxLength)
 {
-    const QString in = fromWindows1252(toWindows1252(text));
+    // Latin-1 is all in windows-1252: only texts beyond it need the round trip.
+    const bool beyondLatin1 = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 0xFF; });
+    const QString in = beyondLatin1 ? fromWindows1252(toWindows1252(text)) : text;
     QString out;
     out.reserve(in.size());
     for (qsizetype i = 0; i < in.size(); ++i) {

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QHash>
 
 using sql::Expr;
 
@@ -74,30 +75,62 @@ SepaOrders ReadSepaOrders(const QSqlDatabase &db, const QString &account, const 
     if (!q.error().isEmpty())
         return fail(q);
 
+    // The orders' row descriptions, and each client once.
+    QHash<qint64, QStringList> descriptions;
+    if (!q.exec(sql::Select({Expr(col::DOCROW, col::DOCID), Expr(col::DOCROW, col::DESCRIPTION)})
+                    .from(col::DOCROW)
+                    .where(sql::in(Expr(col::DOCROW, col::DOCID), sql::Select({col::ID}).from(col::DOCHEADER).where(selection)))
+                    .orderBy({Expr(col::DOCROW, col::DOCID), Expr(col::DOCROW, col::ID)})))
+        return fail(q);
+    while (q.next())
+        descriptions[q.value(col::DOCID).toLongLong()].append(q.value(col::DESCRIPTION).toString());
+    if (!q.error().isEmpty())
+        return fail(q);
+    struct Client {
+        bool found = false;
+        QString name, bank, accountNo, countryCode, city, address, refNo;
+    };
+    QHash<QString, Client> clients;
+
     qint64 totalCents = 0;
     for (SepaPayment &p : out.payments) {
         totalCents += p.cents;
         // The client: a missing record or name leaves the creditor empty.
-        if (!q.exec(sql::Select({col::NAME, col::BANK, col::ACCOUNTNO, col::COUNTRYCODE, col::CITY, col::ADDRESS,
-                                 col::REFNO})
-                        .from(col::CLIENT)
-                        .where(col::CLIENTID == QVariant(p.clientId))
-                        .limit(1)))
-            return fail(q);
-        const bool found = q.next();
-        if (!q.error().isEmpty())
-            return fail(q);
-        if (found) {
-            p.name = q.value(col::NAME).toString();
-            p.bank = trimmed(q.value(col::BANK));
-            p.accountNo = NormalizeIban(q.value(col::ACCOUNTNO).toString());
-            p.countryCode = trimmed(q.value(col::COUNTRYCODE));
-            p.city = q.value(col::CITY).toString();
-            p.address = q.value(col::ADDRESS).toString();
-            if (p.refNo.isEmpty())
-                p.refNo = q.value(col::REFNO).toString();
+        auto known = clients.constFind(p.clientId);
+        if (known == clients.constEnd()) {
+            if (!q.exec(sql::Select({col::NAME, col::BANK, col::ACCOUNTNO, col::COUNTRYCODE, col::CITY, col::ADDRESS,
+                                     col::REFNO})
+                            .from(col::CLIENT)
+                            .where(col::CLIENTID == QVariant(p.clientId))
+                            .limit(1)))
+                return fail(q);
+            Client c;
+            c.found = q.next();
+            if (!q.error().isEmpty())
+                return fail(q);
+            if (c.found) {
+                c.name = q.value(col::NAME).toString();
+                c.bank = trimmed(q.value(col::BANK));
+                c.accountNo = NormalizeIban(q.value(col::ACCOUNTNO).toString());
+                c.countryCode = trimmed(q.value(col::COUNTRYCODE));
+                c.city = q.value(col::CITY).toString();
+                c.address = q.value(col::ADDRESS).toString();
+                c.refNo = q.value(col::REFNO).toString();
+            }
+            known = clients.insert(p.clientId, c);
         }
-        if (!found || SepaText(p.name).trimmed().isEmpty()) {
+        const Client &c = *known;
+        if (c.found) {
+            p.name = c.name;
+            p.bank = c.bank;
+            p.accountNo = c.accountNo;
+            p.countryCode = c.countryCode;
+            p.city = c.city;
+            p.address = c.address;
+            if (p.refNo.isEmpty())
+                p.refNo = c.refNo;
+        }
+        if (!c.found || SepaText(p.name).trimmed().isEmpty()) {
             out.problems << tr("Kliendi pangaandmed on puudulikud: ") + p.clientId;
         } else {
             if (p.accountNo.isEmpty() || p.bank.isEmpty() || !IsValidIban(p.accountNo) || !IsValidBic(p.bank))
@@ -108,19 +141,19 @@ SepaOrders ReadSepaOrders(const QSqlDatabase &db, const QString &account, const 
 
         // Remittance text: the order's text, then its rows' descriptions.
         p.info = p.info.trimmed();
-        if (!q.exec(sql::Select({col::DESCRIPTION}).from(col::DOCROW).where(col::DOCID == QVariant(p.id)).orderBy({col::ID})))
-            return fail(q);
-        while (q.next()) {
-            const QString d = q.value(col::DESCRIPTION).toString().trimmed();
+        for (const QString &row : descriptions.value(p.id)) {
+            const QString d = row.trimmed();
             if (d.isEmpty())
                 continue;
             if (!p.info.isEmpty())
                 p.info += u';';
             p.info += d;
         }
-        if (!q.error().isEmpty())
-            return fail(q);
 
+        // Checked as the file will carry them.
+        p.docNo = SepaText(p.docNo);
+        p.refNo = SepaText(p.refNo).trimmed();
+        p.info = SepaText(p.info).trimmed();
         const QString who = p.docNo + u' ' + p.name;
         if (p.info.isEmpty() && p.refNo.isEmpty())
             out.problems << tr("Dokumendi selgitus puudu: ") + who;
@@ -132,9 +165,9 @@ SepaOrders ReadSepaOrders(const QSqlDatabase &db, const QString &account, const 
             out.problems << tr("Dokumendi summa on null: ") + who;
         if (p.docNo.isEmpty())
             out.problems << tr("Dokumendi number puudu: ") + who;
-        if (SepaText(p.docNo).size() > kMaxIdLength)
+        if (p.docNo.size() > kMaxIdLength)
             out.problems << tr("Dokumendi number liiga pikk: ") + who;
-        if (SepaText(p.refNo).size() > kMaxIdLength)
+        if (p.refNo.size() > kMaxIdLength)
             out.problems << tr("Viitenumber liiga pikk: ") + who;
     }
     if (out.payments.isEmpty())

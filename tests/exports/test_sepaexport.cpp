@@ -122,6 +122,7 @@ TEST_F(SepaExport, ProblemsAreListedInOrder)
     order("N1", "NIMETU", 10);
     order("X1", "PUUDUB", 10);
     order(QString(36, u'D'), "TARNIJA", 10, "2025-05-20", "x", QString(36, u'7'));
+    order("C1", "TARNIJA", 10, "2025-05-20", QStringLiteral("\x01\x02"), QStringLiteral("\t")); // nothing the file can carry
     const SepaOrders o = read();
     ASSERT_FALSE(o.readFailed);
     const QString d36(36, u'D');
@@ -132,7 +133,7 @@ TEST_F(SepaExport, ProblemsAreListedInOrder)
                            "Dokumendi summa negatiivne: V1 Vigane & Co", "Dokumendi summa on null:  Tarnija OÜ",
                            "Dokumendi number puudu:  Tarnija OÜ", "Kliendi pangaandmed on puudulikud: NIMETU",
                            "Kliendi pangaandmed on puudulikud: PUUDUB", "Dokumendi number liiga pikk: " + d36 + " Tarnija OÜ",
-                           "Viitenumber liiga pikk: " + d36 + " Tarnija OÜ"}));
+                           "Viitenumber liiga pikk: " + d36 + " Tarnija OÜ", "Dokumendi selgitus puudu: C1 Tarnija OÜ"}));
     // Names reach the error list as text, one paragraph each.
     EXPECT_TRUE(SepaProblemsQtf(o.problems).startsWith(QStringLiteral("Kliendi pangaandmed on puudulikud`: Vigane `& Co &")));
 }
