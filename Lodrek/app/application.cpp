@@ -3,6 +3,7 @@
 #include "documents/docbuttons.h"
 #include "journal/journalbuttons.h"
 #include "ledgers/ledgerpanels.h"
+#include "exports/exportbuttons.h"
 #include "masterdata/registration.h"
 #include "reports/statementpanels.h"
 #include "shell/companytasks.h"
@@ -49,6 +50,7 @@ void registerColumnButtons()
     registerJournalButtons();
     registerLedgerButtons();
     registerStockButtons();
+    registerExportButtons();
     setColumnHandler(ColumnButton::BackUp, [](ColumnRun &) { BackupDatabases(); });
     setColumnHandler(ColumnButton::BackUpRestore, [](ColumnRun &run) {
         BackUpRestore dlg(run.window());

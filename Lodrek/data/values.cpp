@@ -324,3 +324,5 @@ QString FormatFields(const QString &pattern, const QStringList &fields)
     }
     return out;
 }
+
+qint64 CentsOf(double x) { return qint64(std::llround(RoundCents(x) * 100.0)); }

@@ -67,6 +67,9 @@ inline constexpr double kAmountLimit = 999999999999.0;
 inline constexpr double kNumberLimit = 1e307;
 // Money rounded to cents: RoundTo(x, 2).
 inline double RoundCents(double x) { return RoundTo(x, 2); }
+// Money as whole cents, rounded as RoundCents: sums and comparisons of money
+// in cents carry no float noise.
+qint64 CentsOf(double x);
 
 // --- Document types --------------------------------------------------------
 

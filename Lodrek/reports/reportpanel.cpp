@@ -99,6 +99,12 @@ ReportSettings &ReportSettings::addText(EditField &field)
     return *this;
 }
 
+ReportSettings &ReportSettings::addString(QString &value)
+{
+    m_inputs.push_back({String, nullptr, {}, {}, &value});
+    return *this;
+}
+
 ReportSettings &ReportSettings::addInt(std::function<int()> get, std::function<void(int)> set)
 {
     m_inputs.push_back({Int, nullptr, std::move(get), std::move(set)});
@@ -132,6 +138,9 @@ QString ReportSettings::store() const
                 break;
             case Flag:
                 w.text(static_cast<QAbstractButton *>(in.widget)->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+                break;
+            case String:
+                w.text(*in.string);
                 break;
             }
         }
@@ -171,6 +180,9 @@ bool ReportSettings::load(const QString &slotText)
             break;
         case Flag:
             static_cast<QAbstractButton *>(in.widget)->setChecked(texts[i] == QStringLiteral("1"));
+            break;
+        case String:
+            *in.string = texts[i];
             break;
         }
     }

@@ -103,18 +103,21 @@ public:
     ReportSettings &addText(EditField &field);
     ReportSettings &addInt(std::function<int()> get, std::function<void(int)> set);
     ReportSettings &addFlag(QAbstractButton &box);
+    // A text the panel keeps itself (the last file name of an output).
+    ReportSettings &addString(QString &value);
 
     QString store() const;
     // True when the text loaded; then every input holds its stored value.
     bool load(const QString &slotText);
 
 private:
-    enum Kind { Date, Code, Text, Int, Flag };
+    enum Kind { Date, Code, Text, Int, Flag, String };
     struct Input {
         Kind kind;
         QWidget *widget = nullptr;
         std::function<int()> get;
         std::function<void(int)> set;
+        QString *string = nullptr;
     };
     std::vector<Input> m_inputs;
 };
