@@ -15,6 +15,10 @@ QString deleteFailed(const QString &file)
     return QStringLiteral("Andmebaasi faili ei õnnestunud kustutada: ") + file;
 }
 QString listWriteFailed() { return QStringLiteral("Ettevõtete nimekirja ei õnnestunud salvestada"); }
+QString fileStillUsed(const QString &file, const QString &company)
+{
+    return QStringLiteral("Andmebaasi faili %1 ei kustutatud, sest seda kasutab ka ettevõte %2").arg(file, company);
+}
 QString damagedListKept(const QString &kept)
 {
     return QStringLiteral("Ettevõtete nimekiri %1 ei olnud lõpuni loetav. Kõik selles nimetatud ettevõtted ei pruugi "
@@ -165,6 +169,13 @@ CompanyListEdit::SaveResult CompanyListEdit::save()
                     // The list may have come from elsewhere: the row goes,
                     // a file outside the program's folder is never touched.
                     result.warnings << companytext::unsafeName(row.file);
+                    result.removed << index;
+                    continue;
+                }
+                // Another company's books in the same file stay: only the row goes.
+                const int user = findFile(row.file);
+                if (user >= 0) {
+                    result.warnings << companytext::fileStillUsed(row.file, m_rows.at(user).name);
                     result.removed << index;
                     continue;
                 }

@@ -79,4 +79,5 @@ QString copyFailed(const QString &file);     // a new database not made
 QString deleteFailed(const QString &file);   // a database not removed
 QString listWriteFailed();                   // the company list not written
 QString damagedListKept(const QString &kept); // the unreadable list kept under that name
+QString fileStillUsed(const QString &file, const QString &company); // a deleted row's file another row names
 } // namespace companytext

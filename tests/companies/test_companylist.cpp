@@ -363,3 +363,24 @@ TEST_F(CompanyList, ListThatCannotBeKeptAsideIsNotWrittenOver)
     EXPECT_EQ(result.warnings, QStringList{companytext::listWriteFailed()});
     EXPECT_TRUE(QFileInfo(kCompanyListFile).isDir());
 }
+
+TEST_F(CompanyList, DeletingOneOfTwoRowsNamingOneFileKeepsTheFileForTheOther)
+{
+    ASSERT_TRUE(writeCompanyList({{QStringLiteral("0001"), QStringLiteral("Esimene"), QStringLiteral("Lodrek0001.db")},
+                                  {QStringLiteral("0002"), QStringLiteral("Teine"), QStringLiteral("Lodrek0001.db")}}));
+    ASSERT_TRUE(writeBytes(QStringLiteral("Lodrek0001.db"), "teise ettevõtte raamatud"));
+    CompanyListEdit list;
+    list.load();
+    list.markDeleted(0);
+    const auto result = list.save();
+    EXPECT_EQ(result.warnings, QStringList{companytext::fileStillUsed(QStringLiteral("Lodrek0001.db"), QStringLiteral("Teine"))});
+    EXPECT_EQ(readBytes(QStringLiteral("Lodrek0001.db")), QByteArray("teise ettevõtte raamatud"));
+    const CompanyListRead now = readCompanyList();
+    ASSERT_EQ(now.entries.size(), 1);
+    EXPECT_EQ(now.entries.at(0).name, QStringLiteral("Teine"));
+
+    // The last row naming it deletes it.
+    list.markDeleted(0);
+    EXPECT_TRUE(list.save().warnings.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("Lodrek0001.db")));
+}
