@@ -6,15 +6,23 @@
 
 namespace {
 
-struct AccountFlags {
-    bool found = false; // the code is in the chart of accounts
-    bool department = false;
-    bool project = false;
-    QString code; // as the chart spells it
-};
+std::optional<ValidationFailure> fail(const QString &message, int row = -1)
+{
+    return ValidationFailure{message, row, QString()};
+}
 
-// A code that is not in the chart has no flags. A failed read counts the
-// same way, but as found, so that it blocks nothing.
+// The department and project rules of one account on a row.
+std::optional<ValidationFailure> checkDimensions(const AccountFlags &f, const DocRow &row, int index)
+{
+    if (f.department && hasNoValue(row.DEPARTMENTID))
+        return fail(QStringLiteral("Kontol peab olema Osakond: ") + f.code, index);
+    if (f.project && hasNoValue(row.PROJECTID))
+        return fail(QStringLiteral("Kontol peab olema Projekt: ") + f.code, index);
+    return std::nullopt;
+}
+
+} // namespace
+
 AccountFlags accountFlags(const QSqlDatabase &db, const QVariant &code)
 {
     AccountFlags f;
@@ -37,6 +45,8 @@ AccountFlags accountFlags(const QSqlDatabase &db, const QVariant &code)
     return f;
 }
 
+namespace {
+
 // The ITEMS type of an item code ("G" goods); empty for no code, a code not
 // in ITEMS or a failed read.
 QString itemType(const QSqlDatabase &db, const QVariant &code)
@@ -46,21 +56,6 @@ QString itemType(const QSqlDatabase &db, const QVariant &code)
     sql::Query q(db);
     const auto type = q.scalar(sql::Select({col::ITEMTYPE}).from(col::ITEMS).where(col::ITEMID == code.toString()));
     return type ? type->toString() : QString();
-}
-
-std::optional<ValidationFailure> fail(const QString &message, int row = -1)
-{
-    return ValidationFailure{message, row, QString()};
-}
-
-// The department and project rules of one account on a row.
-std::optional<ValidationFailure> checkDimensions(const AccountFlags &f, const DocRow &row, int index)
-{
-    if (f.department && hasNoValue(row.DEPARTMENTID))
-        return fail(QStringLiteral("Kontol peab olema Osakond: ") + f.code, index);
-    if (f.project && hasNoValue(row.PROJECTID))
-        return fail(QStringLiteral("Kontol peab olema Projekt: ") + f.code, index);
-    return std::nullopt;
 }
 
 } // namespace

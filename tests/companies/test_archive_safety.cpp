@@ -3,6 +3,7 @@
 #include "companies/importdb.h"
 #include "companies/restore.h"
 #include "companyfiles.h"
+#include "../../fuzz/archive_input.h"
 
 #include <QSqlError>
 #include <QtEndian>
@@ -14,20 +15,7 @@ using namespace companytest;
 
 namespace {
 
-// The messages of one task, in order.
-class Told {
-public:
-    TaskIo io()
-    {
-        TaskIo out;
-        out.notice = [this](TaskIo::Kind, const QString &text) { m_texts << text; };
-        return out;
-    }
-    const QStringList &texts() const { return m_texts; }
-
-private:
-    QStringList m_texts;
-};
+using fuzzinput::Told;
 
 QVariant scalarOf(const QString &file, const QString &sql)
 {
