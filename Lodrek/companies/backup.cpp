@@ -3,7 +3,9 @@
 #include "companies/archiveshared.h"
 #include "companies/companylist.h"
 #include "companies/companylistedit.h"
+#include "companies/zipreader.h"
 #include "companies/zipstream.h"
+#include "companies/journals.h"
 #include "data/globals.h"
 
 #include <QDir>
@@ -35,10 +37,36 @@ QString defaultBackupName(const QDate &today)
 
 namespace {
 
+// Takes any bytes and keeps none: reading an entry back only for its CRC.
+class NullDevice : public QIODevice {
+public:
+    NullDevice() { open(QIODevice::WriteOnly); }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64 len) override { return len; }
+};
+
 bool sameFile(const QString &a, const QString &b)
 {
     const QString ca = QFileInfo(a).canonicalFilePath();
     return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
+}
+
+bool archiveReadsBack(const QString &archive, const QList<std::pair<QString, qint64>> &expected)
+{
+    ZipReader zip;
+    if (!zip.open(archive) || zip.entries().size() != expected.size())
+        return false;
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        const ZipReader::Entry &e = zip.entries().at(i);
+        if (e.folder || e.name != expected.at(i).first || e.size != expected.at(i).second)
+            return false;
+        NullDevice sink;
+        if (zip.extract(e.index, sink) != ZipReader::Result::Ok)
+            return false;
+    }
+    return true;
 }
 
 QString writeFailedText(const QString &archivePath)
@@ -69,25 +97,47 @@ bool WriteBackup(const QString &archivePath, const QStringList &files, const Tas
     closeCompanyDb();
     bool writeFailed = false;
     bool cancelled = false;
+    QStringList missed; // listed files the archive does not hold
+    QList<std::pair<QString, qint64>> added; // entry names and sizes, in order
     {
         xZipStream zip(part.fileName());
         writeFailed = !zip.isOpen();
+        QStringList seen;
         for (const QString &file : files) {
             if (writeFailed)
                 break;
+            // A file named twice (or the list named as a company) goes in once:
+            // two entries of one name would make an archive nothing reads back.
+            if (seen.contains(file))
+                continue;
+            seen << file;
             if (!isPlainFileName(file)) {
                 io.warn(companytext::unsafeName(file));
+                missed << file;
                 continue;
             }
-            QFile in(file);
-            if (!QFileInfo(file).isFile() || !in.open(QIODevice::ReadOnly)) {
+            if (!QFileInfo(file).isFile()) {
                 io.warn(QStringLiteral("Faili ei õnnestunud avada") + file);
+                missed << file;
+                continue;
+            }
+            // A crash in the middle of a write leaves a journal beside the
+            // file; SQLite settles it on opening, so the copy is of committed data.
+            settleJournal(file);
+            QFile in(file);
+            if (!in.open(QIODevice::ReadOnly)) {
+                io.warn(QStringLiteral("Faili ei õnnestunud avada") + file);
+                missed << file;
                 continue;
             }
             const TaskIo::Step progress = io.startProgress(QStringLiteral("Loon varukoopiat"));
-            const bool added = zip.AddStream(in, in.size(), file, progress, QDateTime::currentDateTime());
-            if (added)
+            const qint64 size = in.size();
+            const bool ok = zip.AddStream(in, size, file, progress, QDateTime::currentDateTime());
+            if (ok) {
+                added.append({file, size});
                 continue;
+            }
+            missed << file;
             switch (zip.lastError()) {
             case xZipStream::Error::Cancelled:
                 cancelled = true;
@@ -111,6 +161,10 @@ bool WriteBackup(const QString &archivePath, const QStringList &files, const Tas
         if (!cancelled && !writeFailed)
             writeFailed = !zip.Finish();
     }
+    // The finished archive is read back with the program's own reader before
+    // it counts as made: every entry by name and size, its data by CRC.
+    if (!cancelled && !writeFailed)
+        writeFailed = !archiveReadsBack(part.fileName(), added);
     const bool made = !cancelled && !writeFailed && replaceFile(part.fileName(), archivePath);
     if (!made)
         QFile::remove(part.fileName());
@@ -121,7 +175,10 @@ bool WriteBackup(const QString &archivePath, const QStringList &files, const Tas
         io.warn(writeFailedText(archivePath));
     if (io.reopenCompany)
         io.reopenCompany(false);
-    if (made)
+    if (made && missed.isEmpty())
         io.info(QStringLiteral("Varukoopia tehtud: ") + QDir::toNativeSeparators(archivePath));
+    else if (made)
+        io.warn(QStringLiteral("Varukoopia tehtud, kuid sellest puuduvad failid %1: %2")
+                    .arg(missed.join(QStringLiteral(", ")), QDir::toNativeSeparators(archivePath)));
     return made;
 }

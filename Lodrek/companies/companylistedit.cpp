@@ -1,5 +1,6 @@
 #include "companies/companylistedit.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
@@ -14,12 +15,23 @@ QString deleteFailed(const QString &file)
     return QStringLiteral("Andmebaasi faili ei õnnestunud kustutada: ") + file;
 }
 QString listWriteFailed() { return QStringLiteral("Ettevõtete nimekirja ei õnnestunud salvestada"); }
+QString fileStillUsed(const QString &file, const QString &company)
+{
+    return QStringLiteral("Andmebaasi faili %1 ei kustutatud, sest seda kasutab ka ettevõte %2").arg(file, company);
+}
+QString damagedListKept(const QString &kept)
+{
+    return QStringLiteral("Ettevõtete nimekiri %1 ei olnud lõpuni loetav. Kõik selles nimetatud ettevõtted ei pruugi "
+                          "olla näha; vana nimekiri on alles failina %2")
+        .arg(kCompanyListFile, kept);
+}
 } // namespace companytext
 
 QString CompanyListEdit::load()
 {
     m_rows.clear();
     const CompanyListRead read = readCompanyList();
+    m_damaged = read.exists && !read.ok();
     for (const CompanyEntry &e : read.entries) {
         Row row;
         row.id = e.id;
@@ -104,9 +116,35 @@ bool copyDatabase(const QString &from, const QString &to)
 
 } // namespace
 
+bool CompanyListEdit::keepDamagedList(QStringList &warnings)
+{
+    if (!m_damaged)
+        return true;
+    if (!QFileInfo::exists(kCompanyListFile)) {
+        m_damaged = false;
+        return true;
+    }
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString kept = kCompanyListFile + QStringLiteral(".vigane-") + stamp;
+    for (int n = 2; QFileInfo::exists(kept); ++n)
+        kept = kCompanyListFile + QStringLiteral(".vigane-") + stamp + u'-' + QString::number(n);
+    // A copy: the list itself is replaced only by the complete new one.
+    if (!QFile::copy(kCompanyListFile, kept))
+        return false;
+    m_damaged = false;
+    warnings << companytext::damagedListKept(kept);
+    return true;
+}
+
 CompanyListEdit::SaveResult CompanyListEdit::save()
 {
     SaveResult result;
+    // The companies listed after the damage are named only by the old file:
+    // it is kept before anything else happens, or nothing is done.
+    if (!keepDamagedList(result.warnings)) {
+        result.warnings << companytext::listWriteFailed();
+        return result;
+    }
     QList<Row> kept;
     for (int index = 0; index < count(); ++index) {
         Row row = m_rows.at(index);
@@ -131,6 +169,13 @@ CompanyListEdit::SaveResult CompanyListEdit::save()
                     // The list may have come from elsewhere: the row goes,
                     // a file outside the program's folder is never touched.
                     result.warnings << companytext::unsafeName(row.file);
+                    result.removed << index;
+                    continue;
+                }
+                // Another company's books in the same file stay: only the row goes.
+                const int user = findFile(row.file);
+                if (user >= 0) {
+                    result.warnings << companytext::fileStillUsed(row.file, m_rows.at(user).name);
                     result.removed << index;
                     continue;
                 }

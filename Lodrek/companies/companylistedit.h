@@ -21,8 +21,11 @@ public:
     };
 
     // Reads the company list of the current directory. Returns the parse
-    // error (empty when none); the rows read before an error stay.
+    // error (empty when none); the rows read before an error stay. A list
+    // that exists but did not read to its end is kept aside by the next save.
     QString load();
+    // The list on disk did not read to its end and has not been kept aside yet.
+    bool damaged() const { return m_damaged; }
 
     const QList<Row> &rows() const { return m_rows; }
     // The rows as a view edited them; the highest number seen stays.
@@ -43,7 +46,11 @@ public:
     void removeRow(int row);
     void markDeleted(int row);
 
-    // Applies the pending operations and writes the list. Copies never replace
+    // Applies the pending operations and writes the list. When the list on
+    // disk did not read to its end, it is first copied beside itself as
+    // "Lodrek_dblist.xml.vigane-YYYYMMDD-HHMMSS" and the user told so once,
+    // naming that file; when it cannot be kept, nothing is written over it.
+    // Copies never replace
     // an existing file; a copy or delete that fails is reported, and the
     // written list names exactly the rows whose state is on disk: a new row
     // whose copy failed stays new (not written), a deleted row whose file
@@ -58,8 +65,11 @@ public:
     QList<CompanyEntry> storedEntries() const;
 
 private:
+    bool keepDamagedList(QStringList &warnings);
+
     QList<Row> m_rows;
     int m_lastNo = 0;
+    bool m_damaged = false;
 };
 
 // Texts of the company list operations, shared with the other company file tasks.
@@ -68,4 +78,6 @@ QString unsafeName(const QString &name);     // a refused file name
 QString copyFailed(const QString &file);     // a new database not made
 QString deleteFailed(const QString &file);   // a database not removed
 QString listWriteFailed();                   // the company list not written
+QString damagedListKept(const QString &kept); // the unreadable list kept under that name
+QString fileStillUsed(const QString &file, const QString &company); // a deleted row's file another row names
 } // namespace companytext

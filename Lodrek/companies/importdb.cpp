@@ -3,6 +3,7 @@
 #include "companies/archiveshared.h"
 #include "companies/companylist.h"
 #include "companies/companylistedit.h"
+#include "companies/journals.h"
 #include "companies/zipreader.h"
 #include "data/globals.h"
 
@@ -51,6 +52,8 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
     if (!names.contains(kCompanyListFile))
         return unchanged(io, QStringLiteral("Varukoopias pole ettevõtete nimekirja"));
 
+    if (!roomFor(QDir::currentPath(), zip.declaredSize()))
+        return unchanged(io, noRoomText(QDir::currentPath()));
     QTemporaryDir staging(QDir::current().absoluteFilePath(QStringLiteral(".Lodrek-import-XXXXXX")));
     if (!staging.isValid())
         return unchanged(io, archivetext::restoreFailed(QFileInfo(archive).fileName()));
@@ -80,6 +83,8 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
     for (const QString &name : std::as_const(names)) {
         if (name == kCompanyListFile)
             continue;
+        // The replaced file's journal would be played into the new one.
+        removeJournals(name);
         if (!replaceFile(staging.filePath(name), name)) {
             io.warn(archivetext::restoreFailed(name));
             failed = true;
@@ -95,6 +100,7 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
                 continue;
             }
             QFile::remove(e.file);
+            removeJournals(e.file);
         }
         failed = !replaceFile(staging.filePath(kCompanyListFile), kCompanyListFile);
         if (failed)

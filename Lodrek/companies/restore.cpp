@@ -3,16 +3,21 @@
 #include "companies/archiveshared.h"
 #include "companies/companylist.h"
 #include "companies/companylistedit.h"
+#include "companies/journals.h"
 #include "companies/zipreader.h"
 #include "data/globals.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
 
 ZipReader::Result extractEntry(ZipReader &zip, const ZipReader::Entry &entry, const QString &target, const TaskIo &io)
 {
-    return zip.extractToFile(entry.index, target, io.startProgress(archivetext::restoring()));
+    // The old file's journal would be played into the restored file on its
+    // first opening: it goes as the restored file takes the old one's place.
+    return zip.extractToFile(entry.index, target, io.startProgress(archivetext::restoring()),
+                             [&target] { removeJournals(target); });
 }
 
 } // namespace
@@ -38,26 +43,38 @@ void RestoreTask::RestoreAll(const QString &archive)
     const bool opened = zip.open(archive);
     if (!opened)
         m_io.warn(archivetext::restoreFailed(QFileInfo(archive).fileName()));
+    qint64 needed = 0;
+    for (const ZipReader::Entry &entry : zip.entries())
+        for (const Company &c : std::as_const(m_companies))
+            needed += !entry.folder && c.file == entry.name ? entry.size : 0;
+    if (opened && !roomFor(QDir::currentPath(), needed)) {
+        m_io.warn(noRoomText(QDir::currentPath()));
+        if (wasOpen && m_io.reopenCompany)
+            m_io.reopenCompany(true);
+        return;
+    }
     for (const ZipReader::Entry &entry : zip.entries()) {
         if (entry.folder)
             continue;
-        Company *company = nullptr;
-        for (Company &c : m_companies) {
-            if (c.file == entry.name) {
-                company = &c;
-                break;
-            }
-        }
-        if (!company)
+        // Every listed company whose file this is: two rows may name one file.
+        QList<Company *> named;
+        for (Company &c : m_companies)
+            if (c.file == entry.name)
+                named << &c;
+        if (named.isEmpty())
             continue;
-        company->found = true;
-        if (!isPlainFileName(company->file)) {
-            m_io.warn(companytext::unsafeName(company->file));
+        for (Company *c : std::as_const(named))
+            c->found = true;
+        const QString file = named.first()->file;
+        // The company list is never restored over (the import replaces it).
+        if (!isPlainFileName(file) || file == kCompanyListFile) {
+            m_io.warn(companytext::unsafeName(file));
             continue;
         }
-        if (extractEntry(zip, entry, company->file, m_io) == ZipReader::Result::Ok)
-            company->restored = true;
-        else
+        const bool ok = extractEntry(zip, entry, file, m_io) == ZipReader::Result::Ok;
+        for (Company *c : std::as_const(named))
+            c->restored = ok;
+        if (!ok)
             m_io.warn(archivetext::restoreFailed(entry.name));
     }
     zip.close();
@@ -93,6 +110,16 @@ bool RestoreTask::RestoreOne(const QString &archive, const QString &file)
     ZipReader zip;
     if (!zip.open(archive))
         m_io.warn(archivetext::restoreFailed(QFileInfo(archive).fileName()));
+    qint64 needed = 0;
+    for (const ZipReader::Entry &entry : zip.entries())
+        needed += !entry.folder && !file.isEmpty() && entry.name == file ? entry.size : 0;
+    if (!roomFor(QDir::currentPath(), needed)) {
+        m_io.warn(noRoomText(QDir::currentPath()));
+        zip.close();
+        if (current && m_io.reopenCompany && !m_io.reopenCompany(true))
+            return false;
+        return true;
+    }
     for (const ZipReader::Entry &entry : zip.entries()) {
         if (entry.folder || file.isEmpty() || entry.name != file)
             continue;

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStorageInfo>
 #include <QStringDecoder>
 #include <zip.h>
 
@@ -40,6 +41,12 @@ bool ZipReader::open(const QString &path)
     int err = 0;
     const QByteArray local = QFile::encodeName(path);
     m_zip = zip_open(local.constData(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
+    // The consistency checks also refuse two entries of one name, which an
+    // archive made elsewhere may hold; such an archive is read entry by
+    // entry like any other (a later entry of a name wins where they land on
+    // one file), with every other check kept.
+    if (!m_zip && err == ZIP_ER_EXISTS)
+        m_zip = zip_open(local.constData(), ZIP_RDONLY, &err);
     if (!m_zip)
         return false;
     const zip_int64_t count = zip_get_num_entries(m_zip, 0);
@@ -80,6 +87,12 @@ ZipReader::Result ZipReader::extract(qint64 index, QIODevice &out, const Progres
         }
         if (n == 0)
             break;
+        // An entry inflating past its declared size is damaged (or made to
+        // fill the disk): stopped here, not inflated to its end.
+        if (done + n > total) {
+            result = Result::Damaged;
+            break;
+        }
         if (out.write(buf.constData(), n) != n) {
             result = Result::WriteFailed;
             break;
@@ -96,7 +109,8 @@ ZipReader::Result ZipReader::extract(qint64 index, QIODevice &out, const Progres
     return result;
 }
 
-ZipReader::Result ZipReader::extractToFile(qint64 index, const QString &target, const Progress &progress)
+ZipReader::Result ZipReader::extractToFile(qint64 index, const QString &target, const Progress &progress,
+                                           const std::function<void()> &beforeReplace)
 {
     QSaveFile file(target);
     // Never write through to the target when a temporary file cannot be made.
@@ -109,5 +123,29 @@ ZipReader::Result ZipReader::extractToFile(qint64 index, const QString &target, 
         file.commit();
         return r;
     }
+    if (beforeReplace)
+        beforeReplace();
     return file.commit() ? Result::Ok : Result::WriteFailed;
+}
+
+qint64 ZipReader::declaredSize() const
+{
+    qint64 total = 0;
+    for (const Entry &e : m_entries)
+        total += e.size;
+    return total;
+}
+
+bool roomFor(const QString &folder, qint64 bytes)
+{
+    // A margin for the file system and for the company files' own growth.
+    constexpr qint64 kMargin = 16 * 1024 * 1024;
+    QStorageInfo storage(folder);
+    storage.refresh();
+    return storage.isValid() && bytes >= 0 && storage.bytesAvailable() - kMargin >= bytes;
+}
+
+QString noRoomText(const QString &folder)
+{
+    return QStringLiteral("Kaustas %1 pole varukoopia lahtipakkimiseks piisavalt vaba ruumi, midagi ei muudetud").arg(folder);
 }

@@ -6,6 +6,11 @@
 #include <functional>
 
 class QIODevice;
+
+// True when folder has room for bytes more, with a margin kept free.
+bool roomFor(const QString &folder, qint64 bytes);
+// The refusal of an archive that does not fit.
+QString noRoomText(const QString &folder);
 struct zip;
 
 // Reading backup archives (libzip). Names are decoded from code page 850, or
@@ -45,8 +50,14 @@ public:
     Result extract(qint64 index, QIODevice &out, const Progress &progress = {});
     // Extracts into the file target through a temporary file beside it that
     // replaces target only when the entry read whole with a good CRC; on
-    // failure target is untouched.
-    Result extractToFile(qint64 index, const QString &target, const Progress &progress = {});
+    // failure target is untouched. beforeReplace runs just before the
+    // replacing (to clear what belongs to the old file). An entry whose data
+    // pass its declared size is Damaged as soon as they do.
+    Result extractToFile(qint64 index, const QString &target, const Progress &progress = {},
+                         const std::function<void()> &beforeReplace = {});
+
+    // The sizes the entries declare, added up.
+    qint64 declaredSize() const;
 
 private:
     zip *m_zip = nullptr;

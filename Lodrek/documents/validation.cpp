@@ -45,6 +45,21 @@ AccountFlags accountFlags(const QSqlDatabase &db, const QVariant &code)
     return f;
 }
 
+namespace {
+
+// The ITEMS type of an item code ("G" goods); empty for no code, a code not
+// in ITEMS or a failed read.
+QString itemType(const QSqlDatabase &db, const QVariant &code)
+{
+    if (hasNoValue(code))
+        return QString();
+    sql::Query q(db);
+    const auto type = q.scalar(sql::Select({col::ITEMTYPE}).from(col::ITEMS).where(col::ITEMID == code.toString()));
+    return type ? type->toString() : QString();
+}
+
+} // namespace
+
 std::optional<ValidationFailure> validateDocument(const TradeDocument &doc, const QSqlDatabase &db)
 {
     // A field that does not read is named first: every later rule would
@@ -76,6 +91,15 @@ std::optional<ValidationFailure> validateDocument(const TradeDocument &doc, cons
             return fail(QStringLiteral("Rea konto peab olema täidetud"), i);
         if (auto f = checkDimensions(account, row, i))
             return f;
+        // A goods row leaving stock moves the item's value in ITEMS and posts
+        // the same value from its stock account to its cost account: without
+        // either account the entries would post nothing while ITEMS moved.
+        if (goesOut && itemType(db, row.ITEMID) == QLatin1String("G")) {
+            if (!accountFlags(db, row.CACCOUNT).found)
+                return fail(QStringLiteral("Artiklil puudub kulukonto: ") + row.ITEMID.toString(), i);
+            if (!accountFlags(db, row.SACCOUNT).found)
+                return fail(QStringLiteral("Artiklil puudub laokonto: ") + row.ITEMID.toString(), i);
+        }
         if (goesOut && !hasNoValue(row.ITEMID) && !hasNoValue(row.COST) && row.COST.toDouble() != 0) {
             if (auto f = checkDimensions(accountFlags(db, row.CACCOUNT), row, i))
                 return f;

@@ -75,17 +75,13 @@ AccountDlg::~AccountDlg() = default;
 void AccountDlg::FillRowLists()
 {
     // The detail rows of each scheme, with an empty first row to clear a cell.
-    const auto rows = [this](const char *scheme) {
-        QList<QVariantList> result{QVariantList{QString(), QString(), QString(), QString()}};
-        sql::Query q(Db());
-        if (q.exec(sql::Select({col::ROWNO, col::ROWNO, col::NAME, col::ROWTYPE})
-                       .from(col::ACCTYPE)
-                       .where(col::REPORT == QVariant(QString::fromLatin1(scheme)) && col::ROWTYPE == QVariant(QStringLiteral("A")))
-                       .orderBy({col::ROWNO}))) {
-            while (q.next())
-                result.append({q.value(0), q.value(1), q.value(2), q.value(3)});
-        }
-        return result;
+    QString error;
+    const auto rows = [this, &error](const char *scheme) {
+        QList<QVariantList> read;
+        if (error.isEmpty())
+            readSchemeDetailRows(Db(), QString::fromLatin1(scheme), read, &error);
+        read.prepend({QString(), QString(), QString(), QString()});
+        return read;
     };
     for (xPopUpTable *list : {&balanceRowList, &profitRowList, &cashFlowDList, &cashFlowCList})
         setRowListColumns(*list);
@@ -94,6 +90,8 @@ void AccountDlg::FillRowLists()
     const QList<QVariantList> cash = rows("C");
     cashFlowDList.SetRows(cash);
     cashFlowCList.SetRows(cash);
+    if (!error.isEmpty())
+        ShowDbError(error);
 }
 
 Verdict AccountDlg::Validate(const RowValues &row)
@@ -107,9 +105,7 @@ Verdict AccountDlg::Validate(const RowValues &row)
 
 void AccountDlg::RefillLookup()
 {
-    QString error;
-    if (!lookups::refillAccounts(Db(), &error))
-        ShowDbError(error);
+    refillLookupShown(LookupKind::Accounts, Db());
 }
 
 void AccountDlg::Print()

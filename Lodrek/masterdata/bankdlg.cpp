@@ -6,6 +6,7 @@
 #include "forms/formbuilder.h"
 #include "ui/lodrekimg.h"
 #include "ui/lookups.h"
+#include "ui/messages.h"
 
 #include <QByteArray>
 #include <QKeyEvent>
@@ -66,10 +67,13 @@ BankSelectDlg::BankSelectDlg(QWidget *parent) : WithReportListLayout<QDialog>(pa
     if (!state.isEmpty())
         LoadState(state);
 
-    sql::Query q(companyDb());
-    if (q.exec(sql::Select({col::NAME, col::BANK, col::ACCOUNTNO, col::ACCOUNT}).from(col::BANKACCOUNTS))) {
-        while (q.next())
-            gridCtrl.Add({q.value(0), q.value(1), q.value(2), q.value(3)});
+    QList<QVariantList> accounts;
+    QString error;
+    if (readBankAccounts(companyDb(), accounts, &error)) {
+        for (const QVariantList &row : std::as_const(accounts))
+            gridCtrl.Add(row);
+    } else {
+        ShowDbError(error);
     }
     if (gridCtrl.GetCount() > 0)
         gridCtrl.SetCursor(0);

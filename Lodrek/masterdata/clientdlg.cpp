@@ -70,7 +70,7 @@ ClientDlg::~ClientDlg() = default;
 
 Verdict ClientDlg::Validate(const RowValues &row) { return rules::client(Db(), row); }
 
-void ClientDlg::RefillLookup() { lookups::refillClients(Db()); }
+void ClientDlg::RefillLookup() { refillLookupShown(LookupKind::Clients, Db()); }
 
 void ClientDlg::Print()
 {

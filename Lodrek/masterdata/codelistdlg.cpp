@@ -35,9 +35,9 @@ Verdict CodeListDlg::Validate(const RowValues &row)
 void CodeListDlg::RefillLookup()
 {
     if (m_kind.sortedLookup)
-        lookups::refillDepartments(Db());
+        refillLookupShown(LookupKind::Departments, Db());
     else
-        lookups::refillProjects(Db());
+        refillLookupShown(LookupKind::Projects, Db());
 }
 
 void CodeListDlg::Print()

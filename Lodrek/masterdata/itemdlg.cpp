@@ -49,7 +49,7 @@ ItemDlg::~ItemDlg() = default;
 
 Verdict ItemDlg::Validate(const RowValues &row) { return rules::item(Db(), row); }
 
-void ItemDlg::RefillLookup() { lookups::refillItems(Db()); }
+void ItemDlg::RefillLookup() { refillLookupShown(LookupKind::Items, Db()); }
 
 void ItemDlg::Print()
 {

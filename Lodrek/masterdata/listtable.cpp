@@ -3,6 +3,7 @@
 #include "data/schema.h"
 #include "data/transaction.h"
 #include "ui/lookups.h"
+#include "ui/messages.h"
 
 ListTable::ListTable(const SqlId &table, QList<SqlId> columns) : m_table(table), m_columns(std::move(columns)) {}
 
@@ -103,73 +104,27 @@ bool ListTable::remove(const QSqlDatabase &db, const QVariant &id, QString *erro
     return write(db, sql::Delete(m_table).where(col::ID == id), nullptr, error);
 }
 
-namespace lookups {
-
-namespace {
-
-bool refill(xPopUpTable &list, const QSqlDatabase &db, const sql::Statement &select, int columns, QString *error)
+bool refillLookupShown(LookupKind kind, const QSqlDatabase &db)
 {
-    QList<QVariantList> rows;
-    sql::Query q(db);
-    const bool ok = q.exec(select);
-    if (ok) {
-        while (q.next()) {
-            QVariantList row;
-            for (int i = 0; i < columns; ++i)
-                row.append(q.value(i));
-            rows.append(row);
-        }
-    } else if (error) {
-        *error = q.error();
-    }
-    list.SetRows(std::move(rows));
-    return ok;
+    QString error;
+    if (refillLookup(kind, db, &error))
+        return true;
+    ShowDbError(error);
+    return false;
 }
 
-} // namespace
-
-bool refillAccounts(const QSqlDatabase &db, QString *error)
+bool readSchemeDetailRows(const QSqlDatabase &db, const QString &scheme, QList<QVariantList> &rows, QString *error)
 {
-    return refill(accountLookup(), db,
-                  sql::Select({col::ACCOUNT, col::ACCOUNT, col::NAME, col::DC})
-                      .from(col::ACCOUNTS)
-                      .where(col::ROWTYPE == QVariant(QStringLiteral("A")))
-                      .orderBy({col::ACCOUNT}),
-                  4, error);
+    return readSelectRows(db,
+                          sql::Select({col::ROWNO, col::ROWNO, col::NAME, col::ROWTYPE})
+                              .from(col::ACCTYPE)
+                              .where(col::REPORT == QVariant(scheme) && col::ROWTYPE == QVariant(QStringLiteral("A")))
+                              .orderBy({col::ROWNO}),
+                          4, rows, error);
 }
 
-bool refillDepartments(const QSqlDatabase &db, QString *error)
+bool readBankAccounts(const QSqlDatabase &db, QList<QVariantList> &rows, QString *error)
 {
-    return refill(departmentLookup(), db,
-                  sql::Select({col::DEPARTMENTID, col::DEPARTMENTID, col::NAME}).from(col::DEPARTMENT).orderBy({col::DEPARTMENTID}),
-                  3, error);
+    return readSelectRows(db, sql::Select({col::NAME, col::BANK, col::ACCOUNTNO, col::ACCOUNT}).from(col::BANKACCOUNTS), 4,
+                          rows, error);
 }
-
-bool refillProjects(const QSqlDatabase &db, QString *error)
-{
-    return refill(projectLookup(), db, sql::Select({col::PROJECTID, col::PROJECTID, col::NAME}).from(col::PROJECT), 3, error);
-}
-
-bool refillTaxes(const QSqlDatabase &db, QString *error)
-{
-    return refill(taxLookup(), db,
-                  sql::Select({col::TAXID, col::TAXID, col::NAME, col::RATE, col::ACCOUNTIN, col::ACCOUNTOUT})
-                      .from(col::TAX)
-                      .orderBy({col::TAXID}),
-                  6, error);
-}
-
-bool refillItems(const QSqlDatabase &db, QString *error)
-{
-    // The same columns as the company load fills, so the hidden accounts stay usable.
-    return refill(itemLookup(), db,
-                  sql::Select({col::ITEMID, col::ITEMID, col::NAME, col::CACCOUNT, col::SACCOUNT}).from(col::ITEMS).orderBy({col::ITEMID}),
-                  5, error);
-}
-
-bool refillClients(const QSqlDatabase &db, QString *error)
-{
-    return refill(clientLookup(), db, sql::Select({col::CLIENTID, col::NAME}).from(col::CLIENT).orderBy({col::NAME}), 2, error);
-}
-
-} // namespace lookups

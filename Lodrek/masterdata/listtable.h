@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/lookuprows.h"
 #include "data/sql.h"
 #include "data/sqlid.h"
 
@@ -43,15 +44,16 @@ private:
     QList<sql::Expr> m_order;
 };
 
-// The look-up lists that the editors refill when they close after a write;
-// each reads the rows the database holds, so nothing unstored reaches them.
-// False with the database's text when the read failed (the list then holds
-// the rows read before it).
-namespace lookups {
-bool refillAccounts(const QSqlDatabase &db, QString *error = nullptr);    // detail accounts, by code
-bool refillDepartments(const QSqlDatabase &db, QString *error = nullptr); // by code
-bool refillProjects(const QSqlDatabase &db, QString *error = nullptr);    // in the database's order
-bool refillTaxes(const QSqlDatabase &db, QString *error = nullptr);       // by code
-bool refillItems(const QSqlDatabase &db, QString *error = nullptr);       // by code
-bool refillClients(const QSqlDatabase &db, QString *error = nullptr);     // by name, no empty first row
-} // namespace lookups
+// Refills the look-up list of kind after an editor wrote its table, through
+// the same reading as the company opening (ui/lookups.h), so nothing unstored
+// reaches it. A read that fails is shown as a database error and the list
+// keeps its rows; false then.
+bool refillLookupShown(LookupKind kind, const QSqlDatabase &db);
+
+// The detail rows of report-row scheme ("B", "P" or "C") that the chart of
+// accounts offers in its row columns: ROWNO, ROWNO, NAME, ROWTYPE of the
+// ACCTYPE rows of row type "A", by ROWNO.
+bool readSchemeDetailRows(const QSqlDatabase &db, const QString &scheme, QList<QVariantList> &rows, QString *error);
+// The bank accounts the picker offers: NAME, BANK, ACCOUNTNO, ACCOUNT in the
+// table's own order.
+bool readBankAccounts(const QSqlDatabase &db, QList<QVariantList> &rows, QString *error);

@@ -40,7 +40,7 @@ TaxDlg::~TaxDlg() = default;
 
 Verdict TaxDlg::Validate(const RowValues &row) { return rules::tax(Db(), row); }
 
-void TaxDlg::RefillLookup() { lookups::refillTaxes(Db()); }
+void TaxDlg::RefillLookup() { refillLookupShown(LookupKind::Taxes, Db()); }
 
 void TaxDlg::Print()
 {

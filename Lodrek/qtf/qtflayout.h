@@ -44,6 +44,10 @@ public:
 
     // The font of a character format, its pixel size in dots.
     static QFont font(const CharFormat &f);
+    // The family drawn for a face: the metric twin of Arial, Times New Roman
+    // or Courier New (Liberation Sans, Serif, Mono) when it is at hand, else
+    // the original name.
+    static QString family(Face face);
 
     struct Impl;
 

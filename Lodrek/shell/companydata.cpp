@@ -13,24 +13,6 @@
 
 namespace {
 
-// The rows of a select, each as its values in select order; no rows when the
-// statement fails.
-QList<QVariantList> fetchRows(const sql::Select &select, int columns)
-{
-    QList<QVariantList> rows;
-    sql::Query q(companyDb());
-    if (!q.exec(select))
-        return rows;
-    while (q.next()) {
-        QVariantList row;
-        row.reserve(columns);
-        for (int i = 0; i < columns; ++i)
-            row.append(q.value(i));
-        rows.append(std::move(row));
-    }
-    return rows;
-}
-
 QByteArray blobBytes(const QVariant &v)
 {
     if (v.typeId() == QMetaType::QString)
@@ -45,43 +27,33 @@ QString companyTitleFor(const QString &name)
     return programTitle() + QStringLiteral(" - ") + (name.isEmpty() ? QStringLiteral("Nimeta") : name);
 }
 
-void LoadCompanyData()
+bool LoadCompanyData(QString *error)
 {
     using sql::Select;
-    sql::Query q(companyDb());
+    QSqlDatabase db = companyDb();
+    sql::Query q(db);
+    const auto fail = [&](const QString &text) {
+        if (error)
+            *error = text;
+        return false;
+    };
 
     // Per-company settings; a company without them keeps what is in memory.
     if (auto v = q.scalar(Select({col::PARAMS}).from(col::PARAMSLOCAL).where(sql::Expr(col::ID) == 1))) {
         const QByteArray bytes = blobBytes(*v);
         if (!bytes.isEmpty())
             frame::loadSettings(bytes, ParamsLocal());
+    } else if (!q.error().isEmpty()) {
+        return fail(q.error());
     }
 
-    QList<QVariantList> clients{QVariantList{QVariant(), QVariant()}}; // the "no client" choice
-    clients.append(fetchRows(Select({col::CLIENTID, col::NAME}).from(col::CLIENT).orderBy({col::NAME}), 2));
-    clientLookup().SetRows(std::move(clients));
-
-    accountLookup().SetRows(fetchRows(Select({col::ACCOUNT, col::ACCOUNT, col::NAME, col::DC})
-                                          .from(col::ACCOUNTS)
-                                          .where(sql::Expr(col::ROWTYPE) == QStringLiteral("A"))
-                                          .orderBy({col::ACCOUNT}),
-                                      4));
-    departmentLookup().SetRows(fetchRows(Select({col::DEPARTMENTID, col::DEPARTMENTID, col::NAME})
-                                             .from(col::DEPARTMENT)
-                                             .orderBy({col::DEPARTMENTID}),
-                                         3));
-    // Projects come in the table's own order.
-    projectLookup().SetRows(fetchRows(Select({col::PROJECTID, col::PROJECTID, col::NAME}).from(col::PROJECT), 3));
-    itemLookup().SetRows(fetchRows(Select({col::ITEMID, col::ITEMID, col::NAME, col::CACCOUNT, col::SACCOUNT})
-                                       .from(col::ITEMS)
-                                       .orderBy({col::ITEMID}),
-                                   5));
-    taxLookup().SetRows(fetchRows(Select({col::TAXID, col::TAXID, col::NAME, col::RATE, col::ACCOUNTIN, col::ACCOUNTOUT})
-                                      .from(col::TAX)
-                                      .orderBy({col::TAXID}),
-                                  6));
+    QString listError;
+    if (!refillLookups(db, &listError))
+        return fail(listError);
 
     const auto autoNo = q.scalar(Select({col::AUTOADDNO}).from(col::SETTINGS).where(sql::Expr(col::ID) == 1));
+    if (!autoNo && !q.error().isEmpty())
+        return fail(q.error());
     autoEntryNumbering() = autoNo && !autoNo->isNull() && autoNo->toString() == QStringLiteral("1");
 
     // Start from an empty record: a company without its row must not print
@@ -89,12 +61,17 @@ void LoadCompanyData()
     OrgData().clear();
     const auto &orgColumns = OrgRecord::columns();
     QList<sql::Expr> select(orgColumns.begin(), orgColumns.end());
-    if (q.exec(Select(select).from(col::ORGANISATION).where(sql::Expr(col::ID) == 1)) && q.next()) {
+    if (!q.exec(Select(select).from(col::ORGANISATION).where(sql::Expr(col::ID) == 1)))
+        return fail(q.error());
+    if (q.next()) {
         for (int i = 0; i < OrgRecord::Count; ++i)
             OrgData().setValue(orgColumns[size_t(i)], q.value(i));
+    } else if (!q.error().isEmpty()) {
+        return fail(q.error());
     }
 
     companyTitle() = companyTitleFor(companyName());
+    return true;
 }
 
 bool StoreParamsLocal(QString *error)

@@ -7,10 +7,11 @@
 // company record (OrgData) and the company title.
 
 // Fills them all from companyDb after a company database was opened;
-// companyDbPath and companyName are set. Reads that fail count as empty:
-// nothing is reported. Does not touch the window title; the caller sets it
-// to companyTitle() afterwards.
-void LoadCompanyData();
+// companyDbPath and companyName are set. Stops at the first read that fails,
+// false with the database's text: the company is then not to be worked with.
+// Does not touch the window title; the caller sets it to companyTitle()
+// afterwards.
+bool LoadCompanyData(QString *error = nullptr);
 
 // companyTitle() for the company named companyName(): "Lodrek - <name>", or
 // "Lodrek - Nimeta" when the name is empty.

@@ -1,5 +1,6 @@
 #include "shell/companyopen.h"
 
+#include "data/companycheck.h"
 #include "data/globals.h"
 #include "shell/companydata.h"
 #include "ui/messages.h"
@@ -26,7 +27,41 @@ void forgetCompany()
     companyTitle() = programTitle();
 }
 
+// Opens file on companyDb, refuses a file that is not a company database and
+// loads the company data when load is set. On failure the user is told once,
+// no company is open and false comes back.
+bool openChecked(const QString &file, bool load)
+{
+    if (!openCompanyDb(file)) {
+        forgetCompany();
+        Exclamation(companyOpenFailedText());
+        return false;
+    }
+    const CompanyCheck check = checkCompanySchema(companyDb());
+    if (!check.ok()) {
+        forgetCompany();
+        if (check.error.isEmpty())
+            Exclamation(notCompanyDatabaseText(file, check.missing));
+        else
+            ShowDbError(check.error);
+        return false;
+    }
+    companyDbPath() = file;
+    QString error;
+    if (load && !LoadCompanyData(&error)) {
+        forgetCompany();
+        ShowDbError(error);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
+
+QString notCompanyDatabaseText(const QString &file, const QString &missing)
+{
+    return QStringLiteral("Fail %1 ei ole ettevõtte andmebaas (%2), seda ei avatud").arg(file, missing);
+}
 
 QString companyOpenFailedText() { return QStringLiteral("Andmebaasi ei õnnestunud avada"); }
 
@@ -35,33 +70,19 @@ void setCompanyStateHandler(std::function<void()> handler) { stateHandler() = st
 bool OpenCompany(const QString &file, const QString &name)
 {
     closeCompanyDb();
-    if (!openCompanyDb(file)) {
-        forgetCompany();
-        Exclamation(companyOpenFailedText());
-        notify();
-        return false;
-    }
-    companyDbPath() = file;
     companyName() = name;
-    LoadCompanyData();
+    const bool opened = openChecked(file, true);
     notify();
-    return true;
+    return opened;
 }
 
 bool ReopenCompany(bool reload)
 {
     if (companyDbPath().isEmpty())
         return true;
-    if (!openCompanyDb(companyDbPath())) {
-        forgetCompany();
-        Exclamation(companyOpenFailedText());
-        notify();
-        return false;
-    }
-    if (reload)
-        LoadCompanyData();
+    const bool opened = openChecked(companyDbPath(), reload);
     notify();
-    return true;
+    return opened;
 }
 
 void CloseCompany()

@@ -10,8 +10,11 @@
 // Closes the open company and opens file (a company list file name) as the
 // company name. On success companyDbPath and companyName are set and the
 // company data loaded. When it does not open: the warning "Andmebaasi ei
-// õnnestunud avada", no company open (companyDbPath and companyName empty,
-// companyTitle the program title), the look-up lists as they were.
+// õnnestunud avada"; a file that is not a company database (another
+// program's, a zero-byte one, tables or columns missing) is refused with
+// notCompanyDatabaseText and left as it was; company data that do not read
+// give "[* " + error + "]". In each case no company is open (companyDbPath
+// and companyName empty, companyTitle the program title).
 bool OpenCompany(const QString &file, const QString &name);
 
 // Reopens companyDbPath after a backup (reload false: the data in memory are
@@ -31,3 +34,6 @@ void setCompanyStateHandler(std::function<void()> handler);
 
 // The warning of a company database that does not open.
 QString companyOpenFailedText();
+// The refusal of a file that is not a company database; missing names the
+// first table or column not there.
+QString notCompanyDatabaseText(const QString &file, const QString &missing);

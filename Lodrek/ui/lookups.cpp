@@ -31,12 +31,13 @@ void setColumns(xPopUpTable &t, std::initializer_list<LookupColumn> columns, int
 }
 } // namespace
 
-xPopUpTable &clientLookup() { return table(0); }
-xPopUpTable &accountLookup() { return table(1); }
-xPopUpTable &departmentLookup() { return table(2); }
-xPopUpTable &projectLookup() { return table(3); }
-xPopUpTable &itemLookup() { return table(4); }
-xPopUpTable &taxLookup() { return table(5); }
+// Indexed by LookupKind.
+xPopUpTable &clientLookup() { return table(int(LookupKind::Clients)); }
+xPopUpTable &accountLookup() { return table(int(LookupKind::Accounts)); }
+xPopUpTable &departmentLookup() { return table(int(LookupKind::Departments)); }
+xPopUpTable &projectLookup() { return table(int(LookupKind::Projects)); }
+xPopUpTable &itemLookup() { return table(int(LookupKind::Items)); }
+xPopUpTable &taxLookup() { return table(int(LookupKind::Taxes)); }
 
 void SetLookupColumns()
 {
@@ -46,4 +47,27 @@ void SetLookupColumns()
     setColumns(projectLookup(), {{"Projekt", 70}, {"Nimi", 150}}, 220);
     setColumns(itemLookup(), {{"Artikkel", 70}, {"Nimi", 150}, {"", 0}, {"", 0}}, 220);
     setColumns(taxLookup(), {{"Maks", 70}, {"Nimi", 150}, {"", 0}, {"", 0}, {"", 0}}, 220);
+}
+
+xPopUpTable &lookupList(LookupKind kind) { return table(int(kind)); }
+
+bool refillLookup(LookupKind kind, const QSqlDatabase &db, QString *error)
+{
+    QList<QVariantList> rows;
+    if (!readLookupRows(db, kind, rows, error))
+        return false;
+    if (kind == LookupKind::Clients)
+        rows.prepend(QVariantList{QVariant(), QVariant()}); // the "no client" choice
+    lookupList(kind).SetRows(std::move(rows));
+    return true;
+}
+
+bool refillLookups(const QSqlDatabase &db, QString *error)
+{
+    for (LookupKind kind : {LookupKind::Clients, LookupKind::Accounts, LookupKind::Departments, LookupKind::Projects,
+                            LookupKind::Items, LookupKind::Taxes}) {
+        if (!refillLookup(kind, db, error))
+            return false;
+    }
+    return true;
 }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "data/lookuprows.h"
 #include "ui/popuptable.h"
+
+#include <QSqlDatabase>
+#include <QString>
 
 // The six process-wide look-up lists behind every code field and code column.
 // Created empty on first use and alive until exit; refill them in place
@@ -16,3 +20,14 @@ xPopUpTable &taxLookup();        // TAXID, TAXID, NAME, RATE, ACCOUNTIN, ACCOUNT
 // hidden, the others shown), displayColumn 1, and dropWidth 300 for clients,
 // 270 for accounts and 220 for the rest. Call once, before any company loads.
 void SetLookupColumns();
+
+// The list of kind.
+xPopUpTable &lookupList(LookupKind kind);
+
+// Refills the list of kind in place from db (readLookupRows), the client list
+// with its empty "no client" row first; the company opening and the list
+// editors refill through this one path. When the read fails the list keeps
+// its rows and the result is false with the database's text.
+bool refillLookup(LookupKind kind, const QSqlDatabase &db, QString *error = nullptr);
+// The six lists in order; stops at the first that does not read.
+bool refillLookups(const QSqlDatabase &db, QString *error = nullptr);

@@ -3,6 +3,7 @@
 #include "companies/templates.h"
 #include "companyfiles.h"
 
+#include <QRegularExpression>
 #include <QStringEncoder>
 
 using namespace companytest;
@@ -310,4 +311,76 @@ TEST(TemplateList, ShippedListAndOrder)
                                                 {QStringLiteral("Failita"), QString()}}));
     EXPECT_FALSE(parseTemplateList("<FileList/>").ok());
     EXPECT_TRUE(readTemplateList(QStringLiteral("/nonexistent/Lodrek_dbtlist.xml")).templates.isEmpty());
+}
+
+TEST_F(CompanyList, ListDamagedInItsSecondRowIsKeptAsideOnceBeforeTheSave)
+{
+    QByteArray three = companyListBytes({{QStringLiteral("0001"), QStringLiteral("Üks"), QStringLiteral("Lodrek0001.db")},
+                                         {QStringLiteral("0002"), QStringLiteral("Kaks"), QStringLiteral("Lodrek0002.db")},
+                                         {QStringLiteral("0003"), QStringLiteral("Kolm"), QStringLiteral("Lodrek0003.db")}});
+    three.replace("<Name>Kaks</Name>", "<Name>Kaks</Nimi>");
+    ASSERT_TRUE(writeBytes(kCompanyListFile, three));
+    for (const char *db : {"Lodrek0001.db", "Lodrek0002.db", "Lodrek0003.db"})
+        ASSERT_TRUE(writeBytes(QString::fromLatin1(db), db));
+
+    CompanyListEdit list;
+    EXPECT_FALSE(list.load().isEmpty());
+    ASSERT_EQ(list.count(), 1); // every company before the damage is listed
+    EXPECT_TRUE(list.damaged());
+    const int added = list.addRow(QString());
+    EXPECT_EQ(list.rows().at(added).file, QStringLiteral("Lodrek0004.db")); // the later companies' files are not reused
+
+    const auto result = list.save();
+    const QStringList kept = QDir().entryList({kCompanyListFile + QStringLiteral(".vigane-*")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Lodrek_dblist\\.xml\\.vigane-\\d{8}-\\d{6}$")).match(kept.at(0)).hasMatch());
+    EXPECT_EQ(readBytes(kept.at(0)), three); // the companies after the damage are still named there
+    EXPECT_EQ(result.warnings, QStringList{companytext::damagedListKept(kept.at(0))});
+    EXPECT_TRUE(result.listWritten);
+    const CompanyListRead now = readCompanyList();
+    ASSERT_TRUE(now.ok());
+    ASSERT_EQ(now.entries.size(), 2);
+    EXPECT_EQ(now.entries.at(0).file, QStringLiteral("Lodrek0001.db"));
+    for (const char *db : {"Lodrek0001.db", "Lodrek0002.db", "Lodrek0003.db"})
+        EXPECT_EQ(readBytes(QString::fromLatin1(db)), QByteArray(db));
+
+    // Told once: the next save keeps nothing more.
+    EXPECT_FALSE(list.damaged());
+    EXPECT_TRUE(list.save().warnings.isEmpty());
+    EXPECT_EQ(QDir().entryList({kCompanyListFile + QStringLiteral(".vigane-*")}, QDir::Files).size(), 1);
+}
+
+TEST_F(CompanyList, ListThatCannotBeKeptAsideIsNotWrittenOver)
+{
+    // A list that exists but does not read (here a folder in its place).
+    ASSERT_TRUE(QDir().mkpath(kCompanyListFile + QStringLiteral("/inner")));
+    CompanyListEdit list;
+    EXPECT_FALSE(list.load().isEmpty());
+    EXPECT_TRUE(list.damaged());
+    list.addRow(QString());
+    const auto result = list.save();
+    EXPECT_FALSE(result.listWritten);
+    EXPECT_EQ(result.warnings, QStringList{companytext::listWriteFailed()});
+    EXPECT_TRUE(QFileInfo(kCompanyListFile).isDir());
+}
+
+TEST_F(CompanyList, DeletingOneOfTwoRowsNamingOneFileKeepsTheFileForTheOther)
+{
+    ASSERT_TRUE(writeCompanyList({{QStringLiteral("0001"), QStringLiteral("Esimene"), QStringLiteral("Lodrek0001.db")},
+                                  {QStringLiteral("0002"), QStringLiteral("Teine"), QStringLiteral("Lodrek0001.db")}}));
+    ASSERT_TRUE(writeBytes(QStringLiteral("Lodrek0001.db"), "teise ettevõtte raamatud"));
+    CompanyListEdit list;
+    list.load();
+    list.markDeleted(0);
+    const auto result = list.save();
+    EXPECT_EQ(result.warnings, QStringList{companytext::fileStillUsed(QStringLiteral("Lodrek0001.db"), QStringLiteral("Teine"))});
+    EXPECT_EQ(readBytes(QStringLiteral("Lodrek0001.db")), QByteArray("teise ettevõtte raamatud"));
+    const CompanyListRead now = readCompanyList();
+    ASSERT_EQ(now.entries.size(), 1);
+    EXPECT_EQ(now.entries.at(0).name, QStringLiteral("Teine"));
+
+    // The last row naming it deletes it.
+    list.markDeleted(0);
+    EXPECT_TRUE(list.save().warnings.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("Lodrek0001.db")));
 }

@@ -143,4 +143,36 @@ TEST_F(Validation, StockDocumentsNeedAClientAndOnlyIssuesCheckCostAccounts)
     EXPECT_EQ(check(receipt), QString());
 }
 
+TEST_F(Validation, GoodsLeavingStockNeedTheItemsCostAndStockAccounts)
+{
+    // A goods row whose item lacks either account would move the item's
+    // value in ITEMS while its entries post nothing.
+    const struct {
+        const char *type;
+        const char *emptied;
+        const char *message;
+    } cases[] = {
+        {"A", "CACCOUNT", "Artiklil puudub kulukonto: KAUP"},
+        {"A", "SACCOUNT", "Artiklil puudub laokonto: KAUP"},
+        {"C", "CACCOUNT", "Artiklil puudub kulukonto: KAUP"},
+        {"C", "SACCOUNT", "Artiklil puudub laokonto: KAUP"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(company->exec(QStringLiteral("update ITEMS set CACCOUNT = '5000', SACCOUNT = '1430' where ITEMID = 'KAUP'")));
+        ASSERT_TRUE(company->exec(QStringLiteral("update ITEMS set %1 = NULL where ITEMID = 'KAUP'").arg(QLatin1String(c.emptied))));
+        const QString before = stock(QStringLiteral("KAUP"));
+        TradeDocument d = valid(QString::fromLatin1(c.type));
+        int row = -2;
+        EXPECT_EQ(check(d, &row), QString::fromUtf8(c.message)) << c.type << c.emptied;
+        EXPECT_EQ(row, 0);
+        EXPECT_EQ(stock(QStringLiteral("KAUP")), before);
+        // A code the chart does not hold is no account either.
+        d.rows[0].CACCOUNT = d.rows[1].CACCOUNT = QStringLiteral("9999");
+        EXPECT_EQ(check(d), QStringLiteral("Artiklil puudub kulukonto: KAUP")) << c.type;
+    }
+    // Purchases and receipts post the row to its own account, which the row rule already requires.
+    ASSERT_TRUE(company->exec(QStringLiteral("update ITEMS set CACCOUNT = NULL, SACCOUNT = '1430' where ITEMID = 'KAUP'")));
+    EXPECT_EQ(check(valid(QStringLiteral("D"))), QString());
+}
+
 } // namespace

@@ -56,7 +56,22 @@ TEST_F(EditorsTest, SchemeCashFlowSignStaysHiddenAfterASavedLayout)
     EXPECT_TRUE(again.gridCtrl.Column(QStringLiteral("SIGN")).IsHidden());
 }
 
-TEST_F(EditorsTest, ItemsAndClientsRefillTheirLookupsOnClose)
+namespace {
+// Every row of the six look-up lists.
+QList<QList<QVariantList>> lookupRows()
+{
+    QList<QList<QVariantList>> out;
+    for (xPopUpTable *t : {&clientLookup(), &accountLookup(), &departmentLookup(), &projectLookup(), &itemLookup(), &taxLookup()}) {
+        QList<QVariantList> rows;
+        for (int r = 0; r < t->GetCount(); ++r)
+            rows.append(t->GetRow(r));
+        out.append(rows);
+    }
+    return out;
+}
+} // namespace
+
+TEST_F(EditorsTest, ItemsAndClientsRefillTheirLookupsOnCloseAsTheOpeningFillsThem)
 {
     {
         ItemDlg dlg;
@@ -71,9 +86,17 @@ TEST_F(EditorsTest, ItemsAndClientsRefillTheirLookupsOnClose)
         boxes->answer(ScriptedDialogs::Yes);
         dlg.ClosePanel();
     }
-    ASSERT_GT(clientLookup().GetCount(), 0);
-    EXPECT_EQ(clientLookup().Get(0, 0), QStringLiteral("AAA")); // name order, no empty first row
+    ASSERT_GT(clientLookup().GetCount(), 1);
+    EXPECT_TRUE(clientLookup().Get(0, 0).toString().isEmpty()); // the "no client" row stays first
+    EXPECT_EQ(clientLookup().Get(1, 0), QStringLiteral("AAA"));  // then name order
     EXPECT_EQ(count(QStringLiteral("CLIENT"), QStringLiteral("CLIENTID = 'AAA' and VATNO = 'EE1'")), 1);
+
+    // The same rows, hidden columns included, as reopening the company gives.
+    const auto afterSave = lookupRows();
+    closeCompanyDb();
+    ASSERT_TRUE(openCompanyDb(company->path()));
+    ASSERT_TRUE(LoadCompanyData());
+    EXPECT_EQ(lookupRows(), afterSave);
 }
 
 TEST_F(EditorsTest, TaxesRefillAndBankAccountsWrite)

@@ -74,8 +74,9 @@ TEST_F(Backup, MissingDatabaseIsReportedAndTheRestBackedUp)
     ASSERT_TRUE(QFile::remove(QStringLiteral("Lodrek0002.db")));
     ScriptedDialogs dialogs;
     EXPECT_TRUE(WriteBackup(QStringLiteral("b.zip"), backupFileList().files, shellTaskIo()));
+    // The closing message does not announce a whole backup.
     EXPECT_EQ(dialogs.texts(), (QStringList{QStringLiteral("Faili ei õnnestunud avadaLodrek0002.db"),
-                                            QStringLiteral("Varukoopia tehtud: b.zip")}));
+                                            QStringLiteral("Varukoopia tehtud, kuid sellest puuduvad failid Lodrek0002.db: b.zip")}));
     ZipReader zip;
     ASSERT_TRUE(zip.open(QStringLiteral("b.zip")));
     EXPECT_EQ(zip.entries().size(), 2);

@@ -196,8 +196,10 @@ TEST_F(MainWindowTest, FirstWindowHoldsTheMainPageAtAWiderFont)
 
 TEST_F(MainWindowTest, FailedStoreOfCompanySettingsIsShownAndTheSettingsFileStillWritten)
 {
+    // The company opens, but its settings cannot be written.
     TempCompany c;
-    ASSERT_TRUE(c.exec("drop table PARAMSLOCAL"));
+    ASSERT_TRUE(c.execAll({"create trigger NOINSERT before insert on PARAMSLOCAL begin select raise(abort, 'keelatud'); end",
+                           "create trigger NOUPDATE before update on PARAMSLOCAL begin select raise(abort, 'keelatud'); end"}));
     writeCfg(c.path(), QStringLiteral("Katki"));
     ScriptedDialogs dialogs;
     {

@@ -1,0 +1,142 @@
+#include "data/globals.h"
+#include "shell/companyopen.h"
+#include "shellfixture.h"
+#include "support/tempcompany.h"
+#include "ui/lookups.h"
+#include "ui/messages.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+// Opening a file as the company: a file that is not a company database is
+// refused and left as it was; company data that do not read leave no company open.
+
+namespace {
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// Runs statements on a plain SQLite file of its own connection.
+bool execOn(const QString &path, const QStringList &statements)
+{
+    const QString name = QUuid::createUuid().toString();
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        ok = db.open();
+        for (const QString &s : statements)
+            ok = ok && QSqlQuery(db).exec(s);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+class CompanyOpenTest : public ShellTest {
+protected:
+    void TearDown() override
+    {
+        CloseCompany();
+        ShellTest::TearDown();
+    }
+    // Opens path and checks that it was refused with exactly message, that no
+    // company is open and that the file kept every byte.
+    void expectRefused(const QString &path, const QString &message, const char *what)
+    {
+        const QByteArray before = bytesOf(path);
+        ScriptedDialogs boxes;
+        EXPECT_FALSE(OpenCompany(path, QStringLiteral("Firma"))) << what;
+        EXPECT_EQ(boxes.texts(), QStringList{message}) << what;
+        EXPECT_TRUE(companyDbPath().isEmpty()) << what;
+        EXPECT_TRUE(companyName().isEmpty()) << what;
+        EXPECT_FALSE(companyDb().isOpen()) << what;
+        EXPECT_EQ(companyTitle(), programTitle()) << what;
+        EXPECT_EQ(bytesOf(path), before) << what;
+    }
+};
+
+} // namespace
+
+TEST_F(CompanyOpenTest, CompanyWhoseClientTableIsRenamedDoesNotOpen)
+{
+    TempCompany c;
+    ASSERT_TRUE(c.exec("alter table CLIENT rename to CLIENT_VANA"));
+    expectRefused(c.path(), notCompanyDatabaseText(c.path(), QStringLiteral("puudub tabel CLIENT")), "renamed");
+}
+
+TEST_F(CompanyOpenTest, FilesThatAreNoCompanyDatabaseAreRefusedAndLeftByteForByte)
+{
+    TempCompany dir;
+    const QString foreign = dir.dir() + QStringLiteral("/muu.db");
+    ASSERT_TRUE(execOn(foreign, {QStringLiteral("create table NOTES (ID integer primary key, TEXT text)"),
+                                 QStringLiteral("insert into NOTES (TEXT) values ('teise programmi andmed')")}));
+    const QString empty = dir.dir() + QStringLiteral("/tyhi.db");
+    ASSERT_TRUE(writeFile(empty, QByteArray()));
+    TempCompany shortColumns;
+    ASSERT_TRUE(shortColumns.exec("alter table ITEMS drop column SACCOUNT"));
+    const QString text = dir.dir() + QStringLiteral("/tekst.db");
+    ASSERT_TRUE(writeFile(text, "see ei ole andmebaas, vaid tekst mitme reaga\n"));
+
+    expectRefused(foreign, notCompanyDatabaseText(foreign, QStringLiteral("puudub tabel VERSION")), "foreign");
+    expectRefused(empty, notCompanyDatabaseText(empty, QStringLiteral("puudub tabel VERSION")), "zero bytes");
+    expectRefused(shortColumns.path(),
+                  notCompanyDatabaseText(shortColumns.path(), QStringLiteral("tabelis ITEMS puudub veerg SACCOUNT")),
+                  "column missing");
+    expectRefused(text, companyOpenFailedText(), "not SQLite");
+    EXPECT_EQ(QFile(empty).size(), 0);
+}
+
+TEST_F(CompanyOpenTest, TablesThatDoNotReadShowTheDatabaseErrorAndOpenNoCompany)
+{
+    // CLIENT is a view whose table is gone: its columns cannot be read.
+    TempCompany c;
+    ASSERT_TRUE(c.execAll({"alter table CLIENT rename to CLIENT_VANA", "create view CLIENT as select * from CLIENT_VANA",
+                           "drop table CLIENT_VANA"}));
+    const QByteArray before = bytesOf(c.path());
+    ScriptedDialogs boxes;
+    EXPECT_FALSE(OpenCompany(c.path(), QStringLiteral("Firma")));
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts().at(0).startsWith(QStringLiteral("[* "))) << boxes.texts().at(0).toStdString();
+    EXPECT_TRUE(boxes.texts().at(0).contains(QStringLiteral("CLIENT_VANA"))) << boxes.texts().at(0).toStdString();
+    EXPECT_TRUE(companyDbPath().isEmpty());
+    EXPECT_FALSE(companyDb().isOpen());
+    EXPECT_EQ(bytesOf(c.path()), before);
+}
+
+TEST_F(CompanyOpenTest, LookupThatDoesNotReadKeepsItsRowsAndSaysWhy)
+{
+    TempCompany c;
+    ASSERT_TRUE(c.exec("insert into CLIENT (CLIENTID, NAME) values ('K1', 'Klient')"));
+    ASSERT_TRUE(OpenCompany(c.path(), QStringLiteral("Firma")));
+    ASSERT_EQ(clientLookup().GetCount(), 2);
+    ASSERT_TRUE(QSqlQuery(companyDb()).exec(QStringLiteral("drop table CLIENT")));
+    QString error;
+    EXPECT_FALSE(refillLookup(LookupKind::Clients, companyDb(), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("CLIENT"))) << error.toStdString();
+    EXPECT_EQ(clientLookup().GetCount(), 2);
+}
+
+TEST_F(CompanyOpenTest, CompanyOpensWithTheEmptyClientRowFirst)
+{
+    TempCompany c;
+    ASSERT_TRUE(c.exec("insert into CLIENT (CLIENTID, NAME) values ('K1', 'Klient')"));
+    ScriptedDialogs boxes;
+    ASSERT_TRUE(OpenCompany(c.path(), QStringLiteral("Firma")));
+    EXPECT_TRUE(boxes.texts().isEmpty());
+    ASSERT_EQ(clientLookup().GetCount(), 2);
+    EXPECT_TRUE(clientLookup().Get(0, 0).toString().isEmpty());
+    EXPECT_EQ(clientLookup().Get(1, 0).toString(), QStringLiteral("K1"));
+}
