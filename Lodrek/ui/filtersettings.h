@@ -35,6 +35,11 @@ struct FilterSettings {
 
     // "FilterOn" while active, otherwise "Filter" (LodrekImg).
     QString buttonImage() const;
+
+    // Whether any field narrows the list: a date, a code, or a paid state.
+    bool Restricts() const;
+    // What every filter window does on accepting: active := Restricts().
+    void UpdateActive() { active = Restricts(); }
 };
 
 // The ParamsLocal slot of each list's filter.
