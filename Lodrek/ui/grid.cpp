@@ -455,6 +455,10 @@ void GridCtrl::SetRowOp(int row, RowOp op)
     m_model->SetOp(row, op);
 }
 
+void GridCtrl::SetRowInk(int row, const QColor &ink) { m_model->SetInk(row, ink); }
+
+QColor GridCtrl::GetRowInk(int row) const { return m_model->Ink(row); }
+
 void GridCtrl::ClearOperations()
 {
     m_model->ClearOps();

@@ -6,6 +6,7 @@
 #include "ui/gridmodel.h"
 #include "ui/gridsort.h"
 
+#include <QColor>
 #include <QPointer>
 #include <QString>
 #include <QTableView>
@@ -150,6 +151,10 @@ public:
     bool IsNewRow(int row) const { return GetRowOp(row) == RowOp::Insert; }
     bool IsUpdatedRow(int row) const { return GetRowOp(row) == RowOp::Update; }
     void ClearOperations();                          // every row to RowOp::None
+    // The text colour of a row's cells (it goes with the row when sorted);
+    // an invalid colour gives the grid's own.
+    void SetRowInk(int row, const QColor &ink);
+    QColor GetRowInk(int row) const;
 
     // ---- cursor
     int GetCursor() const;            // row, -1 when none

@@ -23,6 +23,10 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
         return v;
     case Qt::TextAlignmentRole:
         return int(m_source.columnAlign(index.column()));
+    case Qt::ForegroundRole: {
+        const QColor &ink = m_rows[size_t(index.row())].ink;
+        return ink.isValid() ? QVariant(ink) : QVariant();
+    }
     default:
         return {};
     }
@@ -90,6 +94,17 @@ void GridModel::SetOp(int row, RowOp op)
         m_rows[size_t(row)].op = op;
 }
 
+QColor GridModel::Ink(int row) const { return IsRow(row) ? m_rows[size_t(row)].ink : QColor(); }
+
+void GridModel::SetInk(int row, const QColor &ink)
+{
+    if (!IsRow(row))
+        return;
+    m_rows[size_t(row)].ink = ink;
+    if (row < m_announced && m_columns > 0)
+        emit dataChanged(index(row, 0), index(row, m_columns - 1), {Qt::ForegroundRole});
+}
+
 void GridModel::ClearOps()
 {
     for (Row &r : m_rows)
@@ -98,7 +113,7 @@ void GridModel::ClearOps()
 
 int GridModel::Append(const QVariantList &values)
 {
-    m_rows.push_back({padded(values), RowOp::None});
+    m_rows.push_back({padded(values), RowOp::None, QColor()});
     // The first row not yet announced asks for one flush when control
     // returns to the event loop; the ones after it ride along.
     if (m_announced + 1 == Count())
@@ -111,7 +126,7 @@ void GridModel::Insert(int row, const QVariantList &values)
     Flush();
     row = std::clamp(row, 0, Count());
     beginInsertRows({}, row, row);
-    m_rows.insert(m_rows.begin() + row, Row{padded(values), RowOp::None});
+    m_rows.insert(m_rows.begin() + row, Row{padded(values), RowOp::None, QColor()});
     ++m_announced;
     endInsertRows();
 }

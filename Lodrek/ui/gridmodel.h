@@ -3,6 +3,7 @@
 #include "ui/convert.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QString>
 #include <QVariant>
 #include <cstddef>
@@ -57,6 +58,10 @@ public:
     RowOp Op(int row) const;
     void SetOp(int row, RowOp op);
     void ClearOps();
+    // The text colour of the row's cells (it goes with the row when
+    // sorted); an invalid colour gives the view's own.
+    QColor Ink(int row) const;
+    void SetInk(int row, const QColor &ink);
 
     // Appends a row (announced later, see above); its index.
     int Append(const QVariantList &values);
@@ -78,6 +83,7 @@ private:
     struct Row {
         QVariantList values;
         RowOp op = RowOp::None;
+        QColor ink;
     };
     QVariantList padded(const QVariantList &values) const;
     void rowChanged(int row);

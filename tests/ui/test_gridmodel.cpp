@@ -64,6 +64,11 @@ TEST(GridModelTest, ChangesGoThroughTheModelAndAreAnnounced)
     EXPECT_EQ(m.Op(0), RowOp::None);
     EXPECT_EQ(m.Op(1), RowOp::None);
 
+    m.SetInk(0, Qt::red);
+    EXPECT_EQ(m.Ink(0), QColor(Qt::red));
+    EXPECT_EQ(m.data(m.index(0, 0), Qt::ForegroundRole), QVariant(QColor(Qt::red)));
+    EXPECT_FALSE(m.data(m.index(1, 0), Qt::ForegroundRole).isValid());
+
     m.Insert(1, {QStringLiteral("m")});
     EXPECT_EQ(m.rowCount(), 3);
     EXPECT_EQ(m.Value(1, 0), QVariant(QStringLiteral("m")));
@@ -71,6 +76,7 @@ TEST(GridModelTest, ChangesGoThroughTheModelAndAreAnnounced)
     EXPECT_EQ(m.Value(0, 0), QVariant(QStringLiteral("b")));
     EXPECT_EQ(m.Value(1, 0), QVariant(QStringLiteral("x")));
     EXPECT_EQ(m.Value(2, 0), QVariant(QStringLiteral("m")));
+    EXPECT_EQ(m.Ink(1), QColor(Qt::red)); // the colour goes with its row
     m.Remove(0);
     EXPECT_EQ(m.rowCount(), 2);
     m.AddColumn();
