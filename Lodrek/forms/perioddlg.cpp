@@ -132,4 +132,6 @@ void PeriodFilterDlg::Clear()
     filter.active = false;
 }
 
-void PeriodFilterDlg::UpdateActive() { filter.UpdateActive(); }
+// Only the dates are this window's: codes a record may carry from elsewhere
+// do not make it active.
+void PeriodFilterDlg::UpdateActive() { filter.active = filter.HasPeriod(); }

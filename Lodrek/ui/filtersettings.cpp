@@ -76,6 +76,6 @@ void storeFilter(int slot, const FilterSettings &filter)
 
 bool FilterSettings::Restricts() const
 {
-    return !dateFrom.isEmpty() || !dateTo.isEmpty() || !client.isEmpty() || !account.isEmpty() || !department.isEmpty()
-           || !project.isEmpty() || paid != All;
+    return HasPeriod() || !client.isEmpty() || !account.isEmpty() || !department.isEmpty() || !project.isEmpty()
+           || paid != All;
 }

@@ -64,6 +64,7 @@ TEST(FormDialogTest, FilterIsActiveWhenAnyFieldNarrowsTheList)
         s.UpdateActive();
         EXPECT_TRUE(s.active);
     }
+    EXPECT_TRUE(f.Restricts() == false && !f.HasPeriod());
     // The period filter window shows and takes the dates the same way.
     FilterSettings dated;
     dated.dateFrom = QStringLiteral("2026-02-01");
