@@ -9,7 +9,7 @@
 #include <QRadioButton>
 
 DocFilterDlg::DocFilterDlg(const FilterSettings &settings, QWidget *parent)
-    : WithDocFilterLayout<QDialog>(parent), period(*new Period(this)), filter(settings),
+    : WithDocFilterLayout<FormDialog>(parent), period(*new Period(this)), filter(settings),
       m_trio(period, periodEdit, dateFromEdit, dateToEdit)
 {
     setWindowTitle(form::text("Filter"));
@@ -21,8 +21,7 @@ DocFilterDlg::DocFilterDlg(const FilterSettings &settings, QWidget *parent)
     paidSwitch.Add(int(FilterSettings::PaidOnly), form::text("Tasutud"));
     m_trio.Bind();
 
-    dateFromEdit.SetData(IsoToLocalDateText(filter.dateFrom));
-    dateToEdit.SetData(IsoToLocalDateText(filter.dateTo));
+    ShowFilterDates(filter, dateFromEdit, dateToEdit);
     client.SetData(filter.client);
     account.SetData(filter.account);
     department.SetData(filter.department);
@@ -36,7 +35,7 @@ DocFilterDlg::DocFilterDlg(const FilterSettings &settings, QWidget *parent)
     connect(&clearBtn, &QPushButton::clicked, this, [this] { Clear(); });
     connect(&selectBtn, &QPushButton::clicked, this, [this] { Accept(); });
     connect(&cancelBtn, &QPushButton::clicked, this, [this] { done(IDCANCEL); });
-    new form::KeyRouter(this, [this](QKeyEvent *e) { return Key(e); });
+    RouteKeys([this] { Accept(); });
 }
 
 DocFilterDlg::~DocFilterDlg() = default;
@@ -52,8 +51,7 @@ void DocFilterDlg::Accept()
 {
     if (!Check())
         return;
-    filter.dateFrom = DateFieldText(dateFromEdit);
-    filter.dateTo = DateFieldText(dateToEdit);
+    TakeFilterDates(filter, dateFromEdit, dateToEdit);
     auto code = [](const xCombo &c) {
         const QVariant v = c.GetData();
         return IsNullValue(v) || IsError(v) ? QString() : v.toString();
@@ -80,22 +78,4 @@ void DocFilterDlg::Clear()
     filter = FilterSettings();
 }
 
-void DocFilterDlg::UpdateActive()
-{
-    filter.active = !filter.dateFrom.isEmpty() || !filter.dateTo.isEmpty() || !filter.client.isEmpty()
-                    || !filter.account.isEmpty() || !filter.department.isEmpty() || !filter.project.isEmpty()
-                    || filter.paid != FilterSettings::All;
-}
-
-void DocFilterDlg::reject() { done(IDCANCEL); }
-
-bool DocFilterDlg::focusNextPrevChild(bool next)
-{
-    form::moveFocus(this, next);
-    return true;
-}
-
-bool DocFilterDlg::Key(QKeyEvent *e)
-{
-    return form::windowKeys(this, e, [this] { Accept(); }, [this] { done(IDCANCEL); });
-}
+void DocFilterDlg::UpdateActive() { filter.UpdateActive(); }

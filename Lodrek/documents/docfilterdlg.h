@@ -2,14 +2,13 @@
 
 #include "ui/filtersettings.h"
 #include "forms/editorforms.h"
+#include "forms/formdialog.h"
 #include "ui/period.h"
-
-#include <QDialog>
 
 // The filter window of the document lists: period, client, account,
 // department, project and paid state. Works on a copy of the caller's
 // record; the caller takes `filter` back after IDOK.
-class DocFilterDlg : public WithDocFilterLayout<QDialog> {
+class DocFilterDlg : public WithDocFilterLayout<FormDialog> {
     Q_OBJECT
 public:
     explicit DocFilterDlg(const FilterSettings &settings, QWidget *parent = nullptr);
@@ -26,13 +25,6 @@ public:
     void Clear();
     void UpdateActive();
 
-    void reject() override;
-
-protected:
-    bool focusNextPrevChild(bool next) override;
-
 private:
-    bool Key(QKeyEvent *e);
-
     PeriodTrio m_trio;
 };

@@ -5,14 +5,14 @@
 
 #include <QKeyEvent>
 
-EndDateDlg::EndDateDlg(QWidget *parent) : WithEndDateDlgLayout<QDialog>(parent)
+EndDateDlg::EndDateDlg(QWidget *parent) : WithEndDateDlgLayout<FormDialog>(parent)
 {
     setWindowTitle(form::text("Vali kuupäev"));
     selectBtn.setIcon(LodrekImg::icon(u"Accept"));
     cancelBtn.setIcon(LodrekImg::icon(u"Reject"));
     connect(&selectBtn, &QPushButton::clicked, this, [this] { Finish(IDOK); });
     connect(&cancelBtn, &QPushButton::clicked, this, [this] { Finish(IDCANCEL); });
-    new form::KeyRouter(this, [this](QKeyEvent *e) { return Key(e); });
+    RouteKeys([this] { Finish(IDOK); });
 }
 
 EndDateDlg::~EndDateDlg() = default;
@@ -30,17 +30,4 @@ void EndDateDlg::Finish(int code)
 {
     if (code != IDOK || Check())
         done(code);
-}
-
-void EndDateDlg::reject() { done(IDCANCEL); }
-
-bool EndDateDlg::focusNextPrevChild(bool next)
-{
-    form::moveFocus(this, next);
-    return true;
-}
-
-bool EndDateDlg::Key(QKeyEvent *e)
-{
-    return form::windowKeys(this, e, [this] { Finish(IDOK); }, [this] { done(IDCANCEL); });
 }

@@ -5,10 +5,9 @@
 // Keys as in the period windows.
 
 #include "forms/dialogforms.h"
+#include "forms/formdialog.h"
 
-#include <QDialog>
-
-class EndDateDlg : public WithEndDateDlgLayout<QDialog> {
+class EndDateDlg : public WithEndDateDlgLayout<FormDialog> {
     Q_OBJECT
 public:
     explicit EndDateDlg(QWidget *parent = nullptr);
@@ -17,12 +16,4 @@ public:
     // "Sisesta kuupäev!" and false when the field holds no date.
     bool Check();
     void Finish(int code);
-
-    void reject() override;
-
-protected:
-    bool focusNextPrevChild(bool next) override;
-
-private:
-    bool Key(QKeyEvent *e);
 };

@@ -24,9 +24,21 @@ bool PeriodInOrder(const AxEditDate &from, const AxEditDate &to)
     return true;
 }
 
+void ShowFilterDates(const FilterSettings &filter, AxEditDate &from, AxEditDate &to)
+{
+    from.SetData(IsoToLocalDateText(filter.dateFrom));
+    to.SetData(IsoToLocalDateText(filter.dateTo));
+}
+
+void TakeFilterDates(FilterSettings &filter, const AxEditDate &from, const AxEditDate &to)
+{
+    filter.dateFrom = DateFieldText(from);
+    filter.dateTo = DateFieldText(to);
+}
+
 namespace {
 
-void setButtonImages(WithPeriodDlgLayout<QDialog> &f)
+void setButtonImages(WithPeriodDlgLayout<FormDialog> &f)
 {
     f.clearBtn.setIcon(LodrekImg::icon(u"Clear"));
     f.helpBtn.setIcon(LodrekImg::icon(u"Help"));
@@ -39,7 +51,7 @@ void setButtonImages(WithPeriodDlgLayout<QDialog> &f)
 // ---------------------------------------------------------------------------
 
 PeriodDlg::PeriodDlg(QWidget *parent)
-    : WithPeriodDlgLayout<QDialog>(parent), period(*new Period(this)), m_trio(period, periodEdit, dateFromEdit, dateToEdit)
+    : WithPeriodDlgLayout<FormDialog>(parent), period(*new Period(this)), m_trio(period, periodEdit, dateFromEdit, dateToEdit)
 {
     setWindowTitle(form::text("Vali periood"));
     m_trio.Bind();
@@ -48,7 +60,7 @@ PeriodDlg::PeriodDlg(QWidget *parent)
     connect(&helpBtn, &QPushButton::clicked, this, [this] { ShowHelp(); });
     connect(&selectBtn, &QPushButton::clicked, this, [this] { Finish(IDOK); });
     connect(&cancelBtn, &QPushButton::clicked, this, [this] { Finish(IDCANCEL); });
-    new form::KeyRouter(this, [this](QKeyEvent *e) { return Key(e); });
+    RouteKeys([this] { Finish(IDOK); });
 }
 
 PeriodDlg::~PeriodDlg() = default;
@@ -78,34 +90,20 @@ void PeriodDlg::Clear()
 
 void PeriodDlg::ShowHelp() { ShowHelpTopic(helpTopic); }
 
-void PeriodDlg::reject() { done(IDCANCEL); }
-
-bool PeriodDlg::focusNextPrevChild(bool next)
-{
-    form::moveFocus(this, next);
-    return true;
-}
-
-bool PeriodDlg::Key(QKeyEvent *e)
-{
-    return form::windowKeys(this, e, [this] { Finish(IDOK); }, [this] { done(IDCANCEL); });
-}
-
 // ---------------------------------------------------------------------------
 
 PeriodFilterDlg::PeriodFilterDlg(const FilterSettings &settings, QWidget *parent)
-    : WithPeriodDlgLayout<QDialog>(parent), period(*new Period(this)), filter(settings), m_trio(period, periodEdit, dateFromEdit, dateToEdit)
+    : WithPeriodDlgLayout<FormDialog>(parent), period(*new Period(this)), filter(settings), m_trio(period, periodEdit, dateFromEdit, dateToEdit)
 {
     setWindowTitle(form::text("Vali periood"));
     m_trio.Bind();
-    dateFromEdit.SetData(IsoToLocalDateText(filter.dateFrom));
-    dateToEdit.SetData(IsoToLocalDateText(filter.dateTo));
+    ShowFilterDates(filter, dateFromEdit, dateToEdit);
     m_trio.SyncPeriod();
     setButtonImages(*this);
     connect(&clearBtn, &QPushButton::clicked, this, [this] { Clear(); });
     connect(&selectBtn, &QPushButton::clicked, this, [this] { Accept(); });
     connect(&cancelBtn, &QPushButton::clicked, this, [this] { done(IDCANCEL); });
-    new form::KeyRouter(this, [this](QKeyEvent *e) { return Key(e); });
+    RouteKeys([this] { Accept(); });
 }
 
 PeriodFilterDlg::~PeriodFilterDlg() = default;
@@ -119,8 +117,7 @@ void PeriodFilterDlg::Accept()
 {
     if (!Check())
         return;
-    filter.dateFrom = DateFieldText(dateFromEdit);
-    filter.dateTo = DateFieldText(dateToEdit);
+    TakeFilterDates(filter, dateFromEdit, dateToEdit);
     UpdateActive();
     done(IDOK);
 }
@@ -135,17 +132,6 @@ void PeriodFilterDlg::Clear()
     filter.active = false;
 }
 
-void PeriodFilterDlg::UpdateActive() { filter.active = !filter.dateFrom.isEmpty() || !filter.dateTo.isEmpty(); }
-
-void PeriodFilterDlg::reject() { done(IDCANCEL); }
-
-bool PeriodFilterDlg::focusNextPrevChild(bool next)
-{
-    form::moveFocus(this, next);
-    return true;
-}
-
-bool PeriodFilterDlg::Key(QKeyEvent *e)
-{
-    return form::windowKeys(this, e, [this] { Accept(); }, [this] { done(IDCANCEL); });
-}
+// Only the dates are this window's: codes a record may carry from elsewhere
+// do not make it active.
+void PeriodFilterDlg::UpdateActive() { filter.active = filter.HasPeriod(); }

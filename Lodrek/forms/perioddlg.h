@@ -7,11 +7,10 @@
 
 #include "ui/filtersettings.h"
 #include "forms/dialogforms.h"
+#include "forms/formdialog.h"
 #include "ui/period.h"
 
-#include <QDialog>
-
-class PeriodDlg : public WithPeriodDlgLayout<QDialog> {
+class PeriodDlg : public WithPeriodDlgLayout<FormDialog> {
     Q_OBJECT
 public:
     explicit PeriodDlg(QWidget *parent = nullptr);
@@ -31,18 +30,11 @@ public:
     void Clear();
     void ShowHelp();
 
-    void reject() override;
-
-protected:
-    bool focusNextPrevChild(bool next) override;
-
 private:
-    bool Key(QKeyEvent *e);
-
     PeriodTrio m_trio;
 };
 
-class PeriodFilterDlg : public WithPeriodDlgLayout<QDialog> {
+class PeriodFilterDlg : public WithPeriodDlgLayout<FormDialog> {
     Q_OBJECT
 public:
     // Works on a copy of the caller's record; the caller takes `filter` back
@@ -61,14 +53,7 @@ public:
     void Clear();
     void UpdateActive();
 
-    void reject() override;
-
-protected:
-    bool focusNextPrevChild(bool next) override;
-
 private:
-    bool Key(QKeyEvent *e);
-
     PeriodTrio m_trio;
 };
 
@@ -78,3 +63,9 @@ QString DateFieldText(const AxEditDate &field);
 // warning otherwise. Check FieldsReadable first: a typed 31.02.2016 reads as
 // no date and would mean "from the beginning".
 bool PeriodInOrder(const AxEditDate &from, const AxEditDate &to);
+
+// The dates of a list's filter shown in the two date fields, and taken back
+// from them (stored date texts, "" for an empty field): the part every
+// filter window shares.
+void ShowFilterDates(const FilterSettings &filter, AxEditDate &from, AxEditDate &to);
+void TakeFilterDates(FilterSettings &filter, const AxEditDate &from, const AxEditDate &to);

@@ -73,3 +73,9 @@ void storeFilter(int slot, const FilterSettings &filter)
 {
     ParamsLocal().setSlot(slot, filter.storeAsString());
 }
+
+bool FilterSettings::Restricts() const
+{
+    return HasPeriod() || !client.isEmpty() || !account.isEmpty() || !department.isEmpty() || !project.isEmpty()
+           || paid != All;
+}

@@ -35,6 +35,14 @@ struct FilterSettings {
 
     // "FilterOn" while active, otherwise "Filter" (LodrekImg).
     QString buttonImage() const;
+
+    // Whether a date narrows the list.
+    bool HasPeriod() const { return !dateFrom.isEmpty() || !dateTo.isEmpty(); }
+    // Whether any field narrows the list: a date, a code, or a paid state.
+    bool Restricts() const;
+    // What the document filter does on accepting: active := Restricts().
+    // (The period filter edits the dates alone and goes by HasPeriod.)
+    void UpdateActive() { active = Restricts(); }
 };
 
 // The ParamsLocal slot of each list's filter.

@@ -62,7 +62,7 @@ GridColumn &GridColumn::Header(const QString &caption)
 {
     m_caption = caption;
     if (m_grid)
-        emit m_grid->m_model->headerDataChanged(Qt::Horizontal, m_index, m_index);
+        m_grid->m_model->CaptionChanged(m_index);
     return *this;
 }
 
@@ -153,70 +153,9 @@ GridColumn &GridColumn::AlignCenter()
     return *this;
 }
 
-// ---- GridModel
-
-GridModel::GridModel(GridCtrl *grid) : QAbstractTableModel(grid), m_grid(grid) {}
-
-int GridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_announced; }
-
-int GridModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_columns; }
-
-QVariant GridModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() >= int(m_rows.size()))
-        return {};
-    const QVariantList &vals = m_rows[size_t(index.row())].values;
-    const int c = index.column();
-    const QVariant v = c < vals.size() ? vals.at(c) : QVariant();
-    switch (role) {
-    case Qt::DisplayRole:
-        return m_grid->m_cols[size_t(c)]->GetConvert().FormatText(v);
-    case Qt::EditRole:
-        return v;
-    case Qt::TextAlignmentRole:
-        return int(m_grid->m_cols[size_t(c)]->Align());
-    case Qt::ForegroundRole: {
-        const QColor &ink = m_rows[size_t(index.row())].ink;
-        return ink.isValid() ? QVariant(ink) : QVariant();
-    }
-    default:
-        return {};
-    }
-}
-
-QVariant GridModel::headerData(int section, Qt::Orientation o, int role) const
-{
-    if (o == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_columns)
-        return m_grid->m_cols[size_t(section)]->Caption();
-    return {};
-}
-
-Qt::ItemFlags GridModel::flags(const QModelIndex &index) const
-{
-    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
-}
-
-void GridModel::flush()
-{
-    const int n = int(m_rows.size());
-    if (n > m_announced) {
-        beginInsertRows({}, m_announced, n - 1);
-        m_announced = n;
-        endInsertRows();
-    }
-}
-
-void GridModel::resetAll()
-{
-    beginResetModel();
-    m_rows.clear();
-    m_announced = 0;
-    endResetModel();
-}
-
 // ---- GridCtrl
 
-GridCtrl::GridCtrl(QWidget *parent) : QTableView(parent), m_model(new GridModel(this))
+GridCtrl::GridCtrl(QWidget *parent) : QTableView(parent), m_model(new GridModel(*this, this))
 {
     setModel(m_model);
     m_stdDisplay = new CellDisplay(&m_focusRect, this);
@@ -366,7 +305,6 @@ GridColumn &GridCtrl::AddColumn(const QString &id, const QString &caption, int w
 {
     if (IsEdit())
         EndEdit(false, false, false);
-    m_model->flush();
     const int c = GetColumnCount();
     auto col = std::make_unique<GridColumn>();
     col->m_grid = this;
@@ -375,13 +313,8 @@ GridColumn &GridCtrl::AddColumn(const QString &id, const QString &caption, int w
     col->m_caption = caption;
     col->m_width = width;
     col->m_defaultWidth = width;
-    m_model->beginInsertColumns({}, c, c);
     m_cols.push_back(std::move(col));
-    m_model->m_columns = c + 1;
-    for (auto &r : m_model->m_rows)
-        if (r.values.size() < c + 1)
-            r.values.resize(c + 1);
-    m_model->endInsertColumns();
+    m_model->AddColumn();
     horizontalHeader()->resizeSection(c, width);
     m_defaultState = StoreAsString();
     refitWidths();
@@ -414,52 +347,31 @@ GridColumn &GridCtrl::Column(const QString &id)
 
 // ---- rows
 
-void GridCtrl::flushRows() const { m_model->flush(); }
+void GridCtrl::flushRows() const { m_model->Flush(); }
 
-int GridCtrl::GetCount() const { return int(m_model->m_rows.size()); }
+int GridCtrl::GetCount() const { return m_model->Count(); }
 
-int GridCtrl::Add(const QVariantList &values)
-{
-    GridModel::Row r;
-    r.values = values;
-    r.values.resize(GetColumnCount());
-    m_model->m_rows.push_back(std::move(r));
-    // The view learns of appended rows in one batch, on the next call that
-    // needs it or when control returns to the event loop.
-    if (m_model->m_announced + 1 == int(m_model->m_rows.size()))
-        QMetaObject::invokeMethod(m_model, [m = m_model] { m->flush(); }, Qt::QueuedConnection);
-    return GetCount() - 1;
-}
+int GridCtrl::Add(const QVariantList &values) { return m_model->Append(values); }
 
 void GridCtrl::Insert(int row, const QVariantList &values)
 {
-    m_model->flush();
     row = std::clamp(row, 0, GetCount());
-    GridModel::Row r;
-    r.values = values;
-    r.values.resize(GetColumnCount());
-    m_model->beginInsertRows({}, row, row);
-    m_model->m_rows.insert(m_model->m_rows.begin() + row, std::move(r));
-    m_model->m_announced++;
+    m_model->Insert(row, values);
     if (m_editRow >= row)
         ++m_editRow;
-    m_model->endInsertRows();
     placeEditors();
 }
 
 void GridCtrl::RemoveRow(int row)
 {
-    m_model->flush();
+    m_model->Flush();
     if (row < 0 || row >= GetCount())
         return;
     if (row == m_editRow)
         closeEditors();
-    m_model->beginRemoveRows({}, row, row);
-    m_model->m_rows.erase(m_model->m_rows.begin() + row);
-    m_model->m_announced--;
+    m_model->Remove(row);
     if (m_editRow > row)
         --m_editRow;
-    m_model->endRemoveRows();
     placeEditors();
 }
 
@@ -467,7 +379,7 @@ void GridCtrl::Clear()
 {
     if (IsEdit())
         closeEditors();
-    m_model->resetAll();
+    m_model->Clear();
     ClearSort();
 }
 
@@ -479,10 +391,8 @@ void GridCtrl::Reset()
             releaseEditor(c->m_editor);
         setItemDelegateForColumn(c->m_index, nullptr);
     }
-    m_model->beginResetModel();
+    m_model->RemoveColumns();
     m_cols.clear();
-    m_model->m_columns = 0;
-    m_model->endResetModel();
     m_defaultState.clear();
 }
 
@@ -498,8 +408,7 @@ QVariant GridCtrl::Get(int row, int col) const
         return {};
     if (row == m_editRow && isOpenCol(col))
         return editorValue(col);
-    const QVariantList &v = m_model->m_rows[size_t(row)].values;
-    return col < v.size() ? v.at(col) : QVariant();
+    return m_model->Value(row, col);
 }
 
 QVariant GridCtrl::Get(int row, const QString &id) const { return Get(row, FindCol(id)); }
@@ -512,11 +421,7 @@ void GridCtrl::Set(int row, int col, const QVariant &v)
 {
     if (row < 0 || row >= GetCount() || col < 0 || col >= GetColumnCount())
         return;
-    m_model->m_rows[size_t(row)].values[col] = v;
-    if (row < m_model->m_announced) {
-        const QModelIndex i = m_model->index(row, col);
-        emit m_model->dataChanged(i, i);
-    }
+    m_model->SetValue(row, col, v);
     if (row == m_editRow && isOpenCol(col))
         m_cols[size_t(col)]->m_valueCtrl->SetData(v);
 }
@@ -529,9 +434,7 @@ void GridCtrl::Set(const QString &id, const QVariant &v) { Set(GetCursor(), Find
 
 QVariantList GridCtrl::GetRow(int row) const
 {
-    if (row < 0 || row >= GetCount())
-        return {};
-    return m_model->m_rows[size_t(row)].values;
+    return m_model->Values(row);
 }
 
 int GridCtrl::Find(const QVariant &v, int col, int from) const
@@ -544,38 +447,21 @@ int GridCtrl::Find(const QVariant &v, int col, int from) const
 
 RowOp GridCtrl::GetRowOp(int row) const
 {
-    if (row < 0 || row >= GetCount())
-        return RowOp::None;
-    return m_model->m_rows[size_t(row)].op;
+    return m_model->Op(row);
 }
 
 void GridCtrl::SetRowOp(int row, RowOp op)
 {
-    if (row >= 0 && row < GetCount())
-        m_model->m_rows[size_t(row)].op = op;
+    m_model->SetOp(row, op);
 }
 
-void GridCtrl::SetRowInk(int row, const QColor &ink)
-{
-    if (row < 0 || row >= GetCount())
-        return;
-    m_model->m_rows[size_t(row)].ink = ink;
-    if (row < m_model->m_announced)
-        emit m_model->dataChanged(m_model->index(row, 0), m_model->index(row, m_model->m_columns - 1),
-                                  {Qt::ForegroundRole});
-}
+void GridCtrl::SetRowInk(int row, const QColor &ink) { m_model->SetInk(row, ink); }
 
-QColor GridCtrl::GetRowInk(int row) const
-{
-    if (row < 0 || row >= GetCount())
-        return {};
-    return m_model->m_rows[size_t(row)].ink;
-}
+QColor GridCtrl::GetRowInk(int row) const { return m_model->Ink(row); }
 
 void GridCtrl::ClearOperations()
 {
-    for (auto &r : m_model->m_rows)
-        r.op = RowOp::None;
+    m_model->ClearOps();
     if (IsEdit())
         m_backupOp = RowOp::None;
 }
@@ -634,7 +520,7 @@ bool GridCtrl::leaveRow(int newRow)
 
 bool GridCtrl::moveCursorTo(int row, int col, bool askLeave)
 {
-    m_model->flush();
+    m_model->Flush();
     if (row < 0 || row >= GetCount())
         return false;
     if (col < 0 || col >= GetColumnCount() || isColumnHidden(col))
@@ -652,9 +538,7 @@ bool GridCtrl::moveCursorTo(int row, int col, bool askLeave)
             Exclamation(ErrorText(v));
             return false;
         }
-        m_model->m_rows[size_t(row)].values[m_editCol] = v;
-        const QModelIndex i = m_model->index(row, m_editCol);
-        emit m_model->dataChanged(i, i);
+        m_model->SetValue(row, m_editCol, v);
         m_cols[size_t(m_editCol)]->m_editor->hide();
         m_editCol = -1;
         setFocus(Qt::OtherFocusReason);
@@ -723,8 +607,8 @@ void GridCtrl::openEditors(int focusCol)
     // was before its first cell opened stays the backup, so the cells
     // already stored count as changes and a revert gives the whole row back.
     if (m_editRow != row) {
-        m_backup = m_model->m_rows[size_t(row)].values;
-        m_backupOp = m_model->m_rows[size_t(row)].op;
+        m_backup = m_model->Values(row);
+        m_backupOp = m_model->Op(row);
     }
     m_editRow = row;
     m_editCol = m_editCell ? focusCol : -1;
@@ -732,7 +616,7 @@ void GridCtrl::openEditors(int focusCol)
         if (m_editCell && c != focusCol)
             continue;
         GridColumn &col = *m_cols[size_t(c)];
-        col.m_valueCtrl->SetData(m_model->m_rows[size_t(row)].values.value(c));
+        col.m_valueCtrl->SetData(m_model->Value(row, c));
         col.m_valueCtrl->ClearModify();
     }
     placeEditors();
@@ -751,7 +635,7 @@ void GridCtrl::openEditors(int focusCol)
 
 bool GridCtrl::StartEdit(int col)
 {
-    m_model->flush();
+    m_model->Flush();
     if (!m_editing)
         return false;
     const int row = GetCursor();
@@ -838,7 +722,7 @@ bool GridCtrl::acceptOpenRow()
 {
     const int row = m_editRow;
     const QList<int> cols = editableVisualCols();
-    QVariantList values = m_model->m_rows[size_t(row)].values;
+    QVariantList values = m_model->Values(row);
     for (int c : cols) {
         if (m_editCell && c != m_editCol)
             continue;
@@ -852,16 +736,14 @@ bool GridCtrl::acceptOpenRow()
         }
         values[c] = v;
     }
-    GridModel::Row &r = m_model->m_rows[size_t(row)];
-    const QVariantList before = r.values;
-    const RowOp opBefore = r.op;
+    const QVariantList before = m_model->Values(row);
+    const RowOp opBefore = m_model->Op(row);
     int changed = 0;
     for (int c = 0; c < values.size(); ++c)
         changed += SameCellValue(values[c], m_backup.value(c)) ? 0 : 1;
-    r.values = values;
-    if (changed > 0 && r.op == RowOp::None)
-        r.op = RowOp::Update;
-    emit m_model->dataChanged(m_model->index(row, 0), m_model->index(row, GetColumnCount() - 1));
+    m_model->SetValues(row, values);
+    if (changed > 0 && opBefore == RowOp::None)
+        m_model->SetOp(row, RowOp::Update);
 
     if (WhenAcceptRow) {
         m_cancelAccept = false;
@@ -874,11 +756,7 @@ bool GridCtrl::acceptOpenRow()
         if (m_cancelAccept) {
             m_cancelAccept = false;
             m_revertRow = false;
-            if (row < GetCount()) {
-                m_model->m_rows[size_t(row)].values = before;
-                m_model->m_rows[size_t(row)].op = opBefore;
-                emit m_model->dataChanged(m_model->index(row, 0), m_model->index(row, GetColumnCount() - 1));
-            }
+            restoreRow(row, before, opBefore);
             return false;
         }
         if (m_revertRow) {
@@ -930,11 +808,8 @@ void GridCtrl::restoreRow(int row, const QVariantList &values, RowOp op)
     // The whole row goes back: the cells stored as the cursor left them
     // (cell editing) were typed in this edit too, and what the owner
     // computed from the typed values (a row sum) must not outlive them.
-    GridModel::Row &r = m_model->m_rows[size_t(row)];
-    for (int c = 0; c < r.values.size() && c < values.size(); ++c)
-        r.values[c] = values[c];
-    r.op = op;
-    emit m_model->dataChanged(m_model->index(row, 0), m_model->index(row, GetColumnCount() - 1));
+    m_model->SetValues(row, values);
+    m_model->SetOp(row, op);
 }
 
 void GridCtrl::rowRestored()
@@ -949,11 +824,11 @@ void GridCtrl::rowRestored()
 
 bool GridCtrl::DoAppend()
 {
-    m_model->flush();
+    m_model->Flush();
     if (!leaveRow(GetCount()))
         return false;
     const int row = Add();
-    m_model->flush();
+    m_model->Flush();
     openNewRow(row);
     return true;
 }
@@ -971,7 +846,7 @@ void GridCtrl::openNewRow(int row)
 
 bool GridCtrl::insertNewRow(bool after)
 {
-    m_model->flush();
+    m_model->Flush();
     if (GetCursor() < 0 || GetCount() == 0)
         return DoAppend();
     if (IsEdit() && !EndEdit(true))
@@ -991,7 +866,7 @@ bool GridCtrl::DoInsertBefore() { return insertNewRow(false); }
 
 bool GridCtrl::Remove()
 {
-    m_model->flush();
+    m_model->Flush();
     const int row = GetCursor();
     if (row < 0)
         return false;
@@ -1133,7 +1008,7 @@ bool GridCtrl::handleKey(QKeyEvent *e, bool fromEditor)
         return false;
     if (m_selectRow && (key == Qt::Key_Left || key == Qt::Key_Right))
         return false; // the horizontal scroll bar's
-    m_model->flush();
+    m_model->Flush();
     QModelIndex target;
     if (!currentIndex().isValid()) {
         if (GetCount() == 0)
@@ -1227,7 +1102,7 @@ void GridCtrl::focusInEvent(QFocusEvent *e)
 
 void GridCtrl::mousePressEvent(QMouseEvent *e)
 {
-    m_model->flush();
+    m_model->Flush();
     setFocus(Qt::MouseFocusReason);
     const QModelIndex i = indexAt(e->position().toPoint());
     if (!i.isValid())
@@ -1335,7 +1210,7 @@ void GridCtrl::SortBy(const std::vector<SortKey> &keys)
 {
     if (IsEdit() && !EndEdit(true))
         return;
-    m_model->flush();
+    m_model->Flush();
     m_sort.clear();
     for (const SortKey &k : keys)
         if (k.col >= 0 && k.col < GetColumnCount())
@@ -1354,29 +1229,28 @@ void GridCtrl::SortBy(const std::vector<SortKey> &keys)
 
 void GridCtrl::doSort()
 {
-    auto &rows = m_model->m_rows;
-    const size_t n = rows.size();
+    const GridModel &rows = *m_model;
     const std::vector<size_t> order = GridSortOrder(
-        n, m_sort, [&rows](size_t r, int col) { return rows[r].values.value(col); },
-        [this](int col) -> const Converter & { return m_cols[size_t(col)]->GetConvert(); });
+        size_t(rows.Count()), m_sort, [&rows](size_t r, int col) { return rows.Value(int(r), col); },
+        [this](int col) -> const Converter & { return columnConvert(col); });
     const int curRow = GetCursor();
     const int curCol = GetColCursor();
-    std::vector<GridModel::Row> sorted;
-    sorted.reserve(n);
     int newCur = -1;
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < order.size(); ++i)
         if (int(order[i]) == curRow)
             newCur = int(i);
-        sorted.push_back(std::move(rows[order[i]]));
-    }
-    emit m_model->layoutAboutToBeChanged();
-    rows = std::move(sorted);
-    emit m_model->layoutChanged();
+    m_model->Permute(order);
     if (newCur >= 0) {
         setCurrentCell(newCur, curCol, true);
         scrollTo(currentIndex());
     }
 }
+
+QString GridCtrl::columnCaption(int col) const { return m_cols[size_t(col)]->Caption(); }
+
+const Converter &GridCtrl::columnConvert(int col) const { return m_cols[size_t(col)]->GetConvert(); }
+
+Qt::Alignment GridCtrl::columnAlign(int col) const { return m_cols[size_t(col)]->Align(); }
 
 // ---- column state
 

@@ -3,9 +3,9 @@
 #include "ui/convert.h"
 #include "ui/editfield.h"
 #include "ui/gridlayout.h"
+#include "ui/gridmodel.h"
 #include "ui/gridsort.h"
 
-#include <QAbstractTableModel>
 #include <QColor>
 #include <QPointer>
 #include <QString>
@@ -17,9 +17,6 @@
 
 class QAbstractItemDelegate;
 class GridCtrl;
-
-// Pending operation of a grid row, for owners that write rows back.
-enum class RowOp { None, Insert, Update };
 
 // One value column of a grid: a shown column (AddColumn) or a hidden index
 // (AddIndex). Setters return the column for chaining:
@@ -57,7 +54,6 @@ public:
 
 private:
     friend class GridCtrl;
-    friend class GridModel;
     GridCtrl *m_grid = nullptr;
     int m_index = 0;
     QString m_id;
@@ -70,36 +66,6 @@ private:
     ValueCtrl *m_valueCtrl = nullptr;
     QAbstractItemDelegate *m_display = nullptr;
     Qt::Alignment m_align = Qt::AlignLeft | Qt::AlignVCenter;
-};
-
-// The rows of a grid: plain values per row, formatted through the column's
-// converter only when a cell is painted.
-class GridModel : public QAbstractTableModel {
-    Q_OBJECT
-public:
-    explicit GridModel(GridCtrl *grid);
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation o, int role) const override;
-    Qt::ItemFlags flags(const QModelIndex &index) const override;
-
-private:
-    friend class GridCtrl;
-    struct Row {
-        QVariantList values;
-        RowOp op = RowOp::None;
-        QColor ink; // text colour; the grid's own when invalid
-    };
-    // Rows appended with Add are announced to the view in one batch.
-    void flush();
-    void resetAll();
-
-    GridCtrl *m_grid;
-    std::vector<Row> m_rows;
-    int m_announced = 0; // rows the view knows of
-    int m_columns = 0;
 };
 
 // The table of every list and editor.
@@ -121,7 +87,7 @@ private:
 // (CancelAccept, or RevertRow to drop a new row / restore a changed one),
 // WhenRemoveRow (CancelRemove). A cell whose editor holds an error value is
 // reported with Exclamation(error text) and refuses acceptance.
-class GridCtrl : public QTableView {
+class GridCtrl : public QTableView, private GridColumnSource {
     Q_OBJECT
 public:
     explicit GridCtrl(QWidget *parent = nullptr);
@@ -282,8 +248,11 @@ protected:
     void focusInEvent(QFocusEvent *e) override;
 
 private:
-    friend class GridModel;
     friend class GridColumn;
+    // GridColumnSource: what the rows show of the columns.
+    QString columnCaption(int col) const override;
+    const Converter &columnConvert(int col) const override;
+    Qt::Alignment columnAlign(int col) const override;
     enum class Move { Next, Prev };
     bool handleKey(QKeyEvent *e, bool fromEditor);
     bool tabMove(Move m);

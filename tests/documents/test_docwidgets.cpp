@@ -323,7 +323,7 @@ TEST_F(DocWidgets, FilterNarrowsTheListAndIsKeptPerType)
     EXPECT_EQ(f.result(), 0);
 
     // So is a code that matches nothing: taken as none, it would list all.
-    using Form = WithDocFilterLayout<QDialog>;
+    using Form = WithDocFilterLayout<FormDialog>;
     for (xCombo Form::*field : {&Form::client, &Form::account, &Form::department, &Form::project}) {
         DocFilterDlg g{FilterSettings()};
         g.show();
