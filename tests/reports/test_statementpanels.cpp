@@ -57,6 +57,8 @@ protected:
             if (auto *dlg = qobject_cast<ReportDlg *>(currentPanel())) {
                 timer->stop();
                 body = dlg->report.body();
+                EXPECT_TRUE(dlg->report.bodyError().isEmpty()) << dlg->report.bodyError().toStdString();
+                EXPECT_GE(dlg->report.pageCount(), 1);
                 if (work)
                     work(*dlg);
                 dlg->ClosePanel();
