@@ -17,19 +17,7 @@
 
 namespace {
 
-const QString kStatus = QStringLiteral("status");
-
 QString id(const SqlId &c) { return c.toString(); }
-
-struct Cell {
-    const SqlId &column;
-    QVariant AccountInitRow::*field;
-};
-const Cell kCells[] = {
-    {col::ACCOUNT, &AccountInitRow::ACCOUNT},     {col::DSUM, &AccountInitRow::DSUM},
-    {col::CSUM, &AccountInitRow::CSUM},           {col::DEPARTMENTID, &AccountInitRow::DEPARTMENTID},
-    {col::PROJECTID, &AccountInitRow::PROJECTID}, {col::CLIENTID, &AccountInitRow::CLIENTID},
-};
 
 // The name (column nameCol) of the look-up row whose code is code; the code itself when none.
 QString lookupName(const xPopUpTable &list, int nameCol, const QString &code)
@@ -49,7 +37,13 @@ const QString &AccountInitDocDlg::helpTopic()
 }
 
 AccountInitDocDlg::AccountInitDocDlg(qint64 &docIdRef, QWidget *parent)
-    : WithItemInitDocLayout<xParentCtrl>(parent), m_idRef(docIdRef), m_docId(docIdRef), m_store(companyDb())
+    : WithItemInitDocLayout<xParentCtrl>(parent), m_idRef(docIdRef), m_docId(docIdRef), m_store(companyDb()),
+      m_rows(rowGrid, {{col::ACCOUNT, &AccountInitRow::ACCOUNT},
+                       {col::DSUM, &AccountInitRow::DSUM},
+                       {col::CSUM, &AccountInitRow::CSUM},
+                       {col::DEPARTMENTID, &AccountInitRow::DEPARTMENTID},
+                       {col::PROJECTID, &AccountInitRow::PROJECTID},
+                       {col::CLIENTID, &AccountInitRow::CLIENTID}})
 {
     SetHelpTopic(helpTopic());
     accountEdit.SetList(accountLookup());
@@ -78,8 +72,7 @@ AccountInitDocDlg::AccountInitDocDlg(qint64 &docIdRef, QWidget *parent)
     docDateEdit.NotNull();
     rowGrid.Ready(false);
     rowGrid.Sorting(false);
-    rowGrid.AddIndex(id(col::ID));
-    rowGrid.AddIndex(kStatus);
+    m_rows.addIndexColumns();
     rowGrid.AddColumn(id(col::ACCOUNT), QStringLiteral("Konto"), 100).Edit(accountEdit);
     rowGrid.AddColumn(id(col::DSUM), QStringLiteral("Deebet"), 70).Edit(debitEdit).SetConvert(m_money).AlignRight();
     rowGrid.AddColumn(id(col::CSUM), QStringLiteral("Kreedit"), 70).Edit(creditEdit).SetConvert(m_money).AlignRight();
@@ -102,15 +95,7 @@ AccountInitDocDlg::AccountInitDocDlg(qint64 &docIdRef, QWidget *parent)
         doc.date = PeriodPresets::today();
     }
     docDateEdit.SetData(doc.date.isValid() ? QVariant(doc.date) : QVariant());
-    for (const AccountInitRow &r : doc.rows) {
-        const int row = rowGrid.Add();
-        rowGrid.Set(row, id(col::ID), r.id);
-        rowGrid.Set(row, kStatus, r.state);
-        for (const Cell &c : kCells)
-            rowGrid.Set(row, id(c.column), r.*c.field);
-        m_loaded.insert(r.id.toLongLong(), r);
-    }
-    rowGrid.ClearOperations();
+    m_rows.show(doc.rows);
 
     debitEdit.WhenAction = [this] { InitDocRowChanged(); };
     creditEdit.WhenAction = [this] { InitDocRowChanged(); };
@@ -124,34 +109,13 @@ AccountInitDocDlg::AccountInitDocDlg(qint64 &docIdRef, QWidget *parent)
 
 AccountInitDocDlg::~AccountInitDocDlg() = default;
 
-AccountInitRow AccountInitDocDlg::rowAt(int row) const
-{
-    AccountInitRow r;
-    const QVariant rid = rowGrid.Get(row, id(col::ID));
-    r.id = hasNoValue(rid) ? QVariant() : QVariant(rid.toLongLong());
-    r.state = rowGrid.Get(row, kStatus).toInt();
-    for (const Cell &c : kCells)
-        r.*c.field = rowGrid.Get(row, id(c.column));
-    if (r.state == RowLoaded && !hasNoValue(r.id)) {
-        const auto loaded = m_loaded.constFind(r.id.toLongLong());
-        if (loaded != m_loaded.cend())
-            for (const Cell &c : kCells)
-                if (!journal::sameValue(r.*c.field, (*loaded).*c.field))
-                    r.state = RowChanged;
-    }
-    return r;
-}
-
 AccountInitDocument AccountInitDocDlg::Document() const
 {
     AccountInitDocument doc;
     doc.id = m_docId;
     const QVariant date = docDateEdit.GetData();
     doc.date = hasNoValue(date) ? QDate() : date.toDate();
-    for (int i = 0; i < rowGrid.GetCount(); ++i)
-        doc.rows.push_back(rowAt(i));
-    for (const AccountInitRow &r : m_deleted)
-        doc.rows.push_back(r);
+    doc.rows = m_rows.rows();
     return doc;
 }
 
@@ -160,37 +124,17 @@ void AccountInitDocDlg::InitDocRowChanged()
     if (m_changing)
         return;
     m_changing = true;
-    const int cur = rowGrid.GetCursor();
-    if (cur >= 0 && rowAt(cur).state == RowChanged)
-        rowGrid.Set(cur, kStatus, int(RowChanged));
+    m_rows.markCursorRow();
     sumEdit.SetData(accountInitTotal(Document().rows));
     m_changing = false;
 }
 
-void AccountInitDocDlg::AddInitDocRow()
-{
-    rowGrid.EndEdit(true);
-    const int n = rowGrid.GetCount();
-    rowGrid.DoAppend();
-    if (rowGrid.GetCount() <= n)
-        return;
-    rowGrid.Set(n, kStatus, int(RowNew));
-    rowGrid.StartEdit();
-}
+void AccountInitDocDlg::AddInitDocRow() { m_rows.add(); }
 
 void AccountInitDocDlg::DeleteInitDocRow()
 {
-    const int cur = rowGrid.GetCursor();
-    if (cur < 0)
-        return;
-    rowGrid.EndEdit(true);
-    AccountInitRow r = rowAt(cur);
-    if (r.state != RowNew && !hasNoValue(r.id)) {
-        r.state = RowToDelete;
-        m_deleted.push_back(r);
-    }
-    rowGrid.RemoveRow(cur);
-    InitDocRowChanged();
+    if (m_rows.removeCursorRow())
+        InitDocRowChanged();
 }
 
 void AccountInitDocDlg::PrintInitDoc()
@@ -219,13 +163,11 @@ void AccountInitDocDlg::SaveInitDoc()
         return;
     }
     AccountInitDocument doc = Document();
-    for (int i = 0; i < rowGrid.GetCount(); ++i)
-        for (const Cell &c : kCells)
-            if (IsError(rowGrid.Get(i, id(c.column)))) {
-                Exclamation(kComboError);
-                rowGrid.SetCursor(i);
-                return;
-            }
+    if (const int row = m_rows.unreadableRow(); row >= 0) {
+        Exclamation(kComboError);
+        rowGrid.SetCursor(row);
+        return;
+    }
     for (const AccountInitMessage &m : m_store.check(doc)) {
         Exclamation(m.text);
         if (m.refuses) {

@@ -2,13 +2,12 @@
 
 #include "forms/editorforms.h"
 #include "journal/accountinit.h"
+#include "journal/ledgergrid.h"
 #include "ui/combo.h"
 #include "ui/convert.h"
 #include "ui/editfield.h"
 #include "ui/panel.h"
 
-#include <QHash>
-#include <vector>
 
 // The editor of one account opening-balance document: its date and its rows
 // (account, debit, credit, department, project, client), credit minus debit
@@ -44,7 +43,6 @@ public:
     xCombo clientEdit;
 
 private:
-    AccountInitRow rowAt(int row) const;
     void closeWith(qint64 id);
 
     ConvertDouble m_money{QStringLiteral("%2@!nl")};
@@ -52,8 +50,7 @@ private:
     qint64 &m_idRef;
     qint64 m_docId;
     AccountInitStore m_store;
-    QHash<qint64, AccountInitRow> m_loaded;
-    std::vector<AccountInitRow> m_deleted;
+    LedgerGrid<AccountInitRow> m_rows;
     QString m_loadError;
     bool m_changing = false;
 };

@@ -18,21 +18,7 @@
 
 namespace {
 
-const QString kStatus = QStringLiteral("status");
-
 QString id(const SqlId &c) { return c.toString(); }
-
-// The value cells of a row, in grid order after ID and status.
-struct Cell {
-    const SqlId &column;
-    QVariant JournalRow::*field;
-};
-const Cell kCells[] = {
-    {col::ACCOUNT, &JournalRow::ACCOUNT},           {col::DSUM, &JournalRow::DSUM},
-    {col::CSUM, &JournalRow::CSUM},                 {col::DEPARTMENTID, &JournalRow::DEPARTMENTID},
-    {col::PROJECTID, &JournalRow::PROJECTID},       {col::CLIENTID, &JournalRow::CLIENTID},
-    {col::IDOCNO, &JournalRow::IDOCNO},
-};
 
 } // namespace
 
@@ -46,7 +32,14 @@ QString EntryEditDlg::helpTopic(const QString &docType)
 
 EntryEditDlg::EntryEditDlg(qint64 &docIdRef, const QString &docType, QWidget *parent)
     : WithEntryEditLayout<xParentCtrl>(parent), m_idRef(docIdRef), m_docId(docIdRef), m_docType(docType),
-      m_store(companyDb())
+      m_store(companyDb()),
+      m_rows(rowGrid, {{col::ACCOUNT, &JournalRow::ACCOUNT},
+                       {col::DSUM, &JournalRow::DSUM},
+                       {col::CSUM, &JournalRow::CSUM},
+                       {col::DEPARTMENTID, &JournalRow::DEPARTMENTID},
+                       {col::PROJECTID, &JournalRow::PROJECTID},
+                       {col::CLIENTID, &JournalRow::CLIENTID},
+                       {col::IDOCNO, &JournalRow::IDOCNO}})
 {
     SetHelpTopic(helpTopic(m_docType));
     addBtn.setIcon(LodrekImg::icon(LodrekImg::Add));
@@ -115,8 +108,7 @@ void EntryEditDlg::setupGrid()
 {
     rowGrid.Ready(false);
     rowGrid.Sorting(false);
-    rowGrid.AddIndex(id(col::ID));
-    rowGrid.AddIndex(kStatus);
+    m_rows.addIndexColumns();
     rowGrid.AddColumn(id(col::ACCOUNT), QStringLiteral("Konto"), 50).Edit(rowAccount);
     rowGrid.AddColumn(id(col::DSUM), QStringLiteral("Deebet"), 50).Edit(rowDebit).SetConvert(m_money).AlignRight();
     rowGrid.AddColumn(id(col::CSUM), QStringLiteral("Kreedit"), 50).Edit(rowCredit).SetConvert(m_money).AlignRight();
@@ -139,31 +131,9 @@ void EntryEditDlg::showDocument(const JournalDocument &doc)
     docNoEdit.SetData(doc.DOCNO);
     trDateEdit.SetData(doc.date.isValid() ? QVariant(doc.date) : QVariant());
     infoEdit.SetData(doc.INFO);
-    rowGrid.Clear();
-    m_loaded.clear();
-    for (const JournalRow &r : doc.rows) {
-        const int row = rowGrid.Add();
-        rowGrid.Set(row, id(col::ID), r.id);
-        rowGrid.Set(row, kStatus, r.state);
-        for (const Cell &c : kCells)
-            rowGrid.Set(row, id(c.column), r.*c.field);
-        if (!hasNoValue(r.id))
-            m_loaded.insert(r.id.toLongLong(), r);
-    }
-    rowGrid.ClearOperations();
+    m_rows.show(doc.rows);
     for (EditField *e : findChildren<EditField *>())
         e->ClearModify();
-}
-
-JournalRow EntryEditDlg::rowAt(int row) const
-{
-    JournalRow r;
-    const QVariant rid = rowGrid.Get(row, id(col::ID));
-    r.id = hasNoValue(rid) ? QVariant() : QVariant(rid.toLongLong());
-    r.state = rowGrid.Get(row, kStatus).toInt();
-    for (const Cell &c : kCells)
-        r.*c.field = rowGrid.Get(row, id(c.column));
-    return r;
 }
 
 JournalDocument EntryEditDlg::Document() const
@@ -178,20 +148,7 @@ JournalDocument EntryEditDlg::Document() const
     doc.DOCDATE = m_docDate;
     doc.INFO = infoEdit.GetData();
     doc.numberTaken = m_numberTaken;
-    for (int i = 0; i < rowGrid.GetCount(); ++i) {
-        JournalRow r = rowAt(i);
-        if (r.state == RowLoaded && !hasNoValue(r.id)) {
-            const auto loaded = m_loaded.constFind(r.id.toLongLong());
-            if (loaded != m_loaded.cend()) {
-                for (const Cell &c : kCells)
-                    if (!journal::sameValue(r.*c.field, (*loaded).*c.field))
-                        r.state = ::RowChanged;
-            }
-        }
-        doc.rows.push_back(r);
-    }
-    for (const JournalRow &r : m_deleted)
-        doc.rows.push_back(r);
+    doc.rows = m_rows.rows();
     return doc;
 }
 
@@ -200,43 +157,19 @@ void EntryEditDlg::RowChanged()
     if (m_changing)
         return;
     m_changing = true;
-    const int cur = rowGrid.GetCursor();
-    if (cur >= 0 && rowGrid.Get(cur, kStatus).toInt() == RowLoaded) {
-        const JournalDocument doc = Document();
-        if (size_t(cur) < doc.rows.size() && doc.rows[size_t(cur)].state == ::RowChanged)
-            rowGrid.Set(cur, kStatus, int(::RowChanged));
-    }
+    m_rows.markCursorRow();
     const JournalTotals t = journalTotals(Document().rows);
     sumEdit.SetData(t.sum);
     balanceEdit.SetData(t.balance);
     m_changing = false;
 }
 
-void EntryEditDlg::AddRow()
-{
-    rowGrid.EndEdit(true);
-    const int n = rowGrid.GetCount();
-    rowGrid.DoAppend();
-    if (rowGrid.GetCount() <= n)
-        return;
-    rowGrid.Set(n, kStatus, int(RowNew));
-    rowGrid.StartEdit();
-}
+void EntryEditDlg::AddRow() { m_rows.add(); }
 
 void EntryEditDlg::DeleteRow()
 {
-    const int cur = rowGrid.GetCursor();
-    if (cur < 0)
-        return;
-    rowGrid.EndEdit(true);
-    JournalRow r = rowAt(cur);
-    if (r.state != RowNew && !hasNoValue(r.id)) {
-        // Out of sight at once; deleted from the entries when the document is saved.
-        r.state = RowToDelete;
-        m_deleted.push_back(r);
-    }
-    rowGrid.RemoveRow(cur);
-    RowChanged();
+    if (m_rows.removeCursorRow())
+        RowChanged();
 }
 
 bool EntryEditDlg::unreadable()
@@ -246,13 +179,11 @@ bool EntryEditDlg::unreadable()
         (IsError(entryNoEdit.GetData()) ? static_cast<QWidget &>(entryNoEdit) : trDateEdit).setFocus();
         return true;
     }
-    for (int i = 0; i < rowGrid.GetCount(); ++i)
-        for (const Cell &c : kCells)
-            if (IsError(rowGrid.Get(i, id(c.column)))) {
-                Exclamation(kComboError);
-                rowGrid.SetCursor(i);
-                return true;
-            }
+    if (const int row = m_rows.unreadableRow(); row >= 0) {
+        Exclamation(kComboError);
+        rowGrid.SetCursor(row);
+        return true;
+    }
     return false;
 }
 

@@ -3,13 +3,12 @@
 #include "data/entries.h"
 #include "forms/docforms.h"
 #include "journal/journalstore.h"
+#include "journal/ledgergrid.h"
 #include "ui/combo.h"
 #include "ui/convert.h"
 #include "ui/editfield.h"
 #include "ui/panel.h"
 
-#include <QHash>
-#include <vector>
 
 // The editor of a journal voucher ("I") or a period-closing document ("J"):
 // the header and one grid row per entry row, the debit total while the
@@ -53,7 +52,6 @@ public:
 private:
     void setupGrid();
     void showDocument(const JournalDocument &doc);
-    JournalRow rowAt(int row) const;
     // A field or cell whose typed text does not read: reported, true.
     bool unreadable();
     bool check(const JournalDocument &doc);
@@ -68,8 +66,7 @@ private:
     JournalStore m_store;
     bool m_numberTaken = false;
     QVariant m_docDate; // a closing's stored start
-    QHash<qint64, JournalRow> m_loaded;
-    std::vector<JournalRow> m_deleted;
+    LedgerGrid<JournalRow> m_rows;
     Entries m_entries;
     QString m_loadError;
     bool m_changing = false;

@@ -10,6 +10,8 @@
 #include "ui/messages.h"
 #include "ui/period.h"
 
+#include <QKeyEvent>
+
 namespace {
 
 class AccountInitDocDlgTest : public JournalCompanyTest {
@@ -124,6 +126,28 @@ TEST(AccountInitPrint, NamesAndEscapes)
                              + qtfEscape(u"Ostja AS") + QStringLiteral(":: ")));
     EXPECT_TRUE(qtf.contains(QStringLiteral(" 77:: 77:: [> 0,00]:: [> 5,00]:: :: :: :: ")));
     EXPECT_TRUE(qtf.endsWith(QStringLiteral(" }} ] &&&&&&[2 Koostas: ]")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AccountInitDocDlgTest, CtrlEnterSavesAndEscCancels)
+{
+    ScriptedDialogs dialogs;
+    qint64 id = -1;
+    {
+        AccountInitDocDlg dlg(id);
+        QKeyEvent save(QEvent::KeyPress, Qt::Key_Return, Qt::ControlModifier);
+        EXPECT_TRUE(dlg.Key(&save));
+    }
+    EXPECT_GT(id, 0); // a document without rows: only its date
+    EXPECT_EQ(count(QStringLiteral("ACCOUNTINITLIST")), 1);
+    qint64 again = id;
+    AccountInitDocDlg dlg(again);
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_TRUE(dlg.Key(&esc));
+    EXPECT_EQ(again, -1);
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "journal/entrynodlg.h"
 #include "ui/messages.h"
 
+#include <QKeyEvent>
+
 namespace {
 
 class EntryNoDlgTest : public JournalCompanyTest {};
@@ -50,6 +52,25 @@ TEST_F(EntryNoDlgTest, RenumberChecksThenNumbersAndShowsTheSettings)
     EXPECT_EQ(dlg.lastDateEdit.GetData().toDate(), QDate(2026, 12, 31));
     EXPECT_EQ(value(QStringLiteral("select AUTONOSTART || ' ' || LASTDATE from SETTINGS where ID = 1")).toString(),
               QStringLiteral("101 2026-12-31"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EntryNoDlgTest, EscAsksOnlyAfterAChange)
+{
+    ScriptedDialogs dialogs;
+    EntryNoDlg dlg;
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_TRUE(dlg.Key(&esc));
+    EXPECT_EQ(dialogs.count(), 0);
+    dlg.entryNoEdit.SetData(qint64(77));
+    dlg.entryNoEdit.SetModified();
+    dialogs.answer(ScriptedDialogs::Yes);
+    EXPECT_TRUE(dlg.Key(&esc));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Kas salvestada muutused?")});
+    EXPECT_EQ(value(QStringLiteral("select ENTRYNO from SETTINGS where ID = 1")).toLongLong(), 77);
 }
 
 } // namespace
