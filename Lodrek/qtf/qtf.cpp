@@ -183,15 +183,7 @@ private:
             m_runs.push_back(Run{text.toString(), m_formatIndex});
     }
 
-    void addChar(QChar c)
-    {
-        m_afterTable = false;
-        m_lastPara = m_state.para;
-        if (!m_runs.empty() && m_runs.back().format == m_formatIndex)
-            m_runs.back().text += c;
-        else
-            m_runs.push_back(Run{QString(c), m_formatIndex});
-    }
+    void addChar(QChar c) { addText(QStringView(&c, 1)); }
 
     int readNumber()
     {
