@@ -148,7 +148,7 @@ bool GeneralLedger::Load(const LedgerInputs &in, const std::function<bool()> &st
     return step();
 }
 
-bool GeneralLedger::Body(QString &rows)
+bool GeneralLedger::Body(QString &rows, QList<LedgerAccountFigures> *figures)
 {
     m_error.clear();
     // The chart gives each account its name and normal side, by exact code.
@@ -222,6 +222,8 @@ bool GeneralLedger::Body(QString &rows)
                      .arg(konto, qtfEscape(account), loppsaldo, closeD, closeC);
         rows += block;
         rows += QStringLiteral(" :: :: :: :: :: :: :: :: ::");
+        if (figures)
+            figures->append({account, openBalance, dt, ct, openBalance + dt - ct});
     }
     if (!lines.error().isEmpty())
         return fail(lines.error());

@@ -3,6 +3,7 @@
 #include "data/sql.h"
 
 #include <QDate>
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -47,6 +48,16 @@ protected:
 // start; without a start there is none. Postings are summed per account,
 // document, entry number, client, department and project, so two documents
 // never merge into one line.
+// One account block's figures, debit minus credit: the balance before the
+// period, the period's debit and credit turnover and the closing balance.
+struct LedgerAccountFigures {
+    QString account;
+    double opening = 0;
+    double debit = 0;
+    double credit = 0;
+    double closing = 0;
+};
+
 class GeneralLedger : public ScratchLedger {
 public:
     GeneralLedger(const QSqlDatabase &company, const QSqlDatabase &scratch);
@@ -59,8 +70,9 @@ public:
     // cancelled or on a database error (error()).
     bool Load(const LedgerInputs &in, const std::function<bool()> &step);
     // The body rows (account blocks, each followed by an empty row), for the
-    // body table of the ledger. False on a database error.
-    bool Body(QString &rows);
+    // body table of the ledger; the figures of each block printed, when asked
+    // for. False on a database error.
+    bool Body(QString &rows, QList<LedgerAccountFigures> *figures = nullptr);
 
     // The page header: title, period line, account/department/project
     // filter lines and the column heading.

@@ -52,7 +52,6 @@ struct TableBuilder {
     Table table;
     CellFormat cellFormat;
     int colSpan = 0, rowSpan = 0;
-    std::vector<Cell> cells;       // finished cells in writing order
     std::vector<Block> cellBlocks; // blocks of the cell being written
 };
 
@@ -174,15 +173,17 @@ private:
         }
     }
 
-    void addChar(QChar c)
+    void addText(QStringView text)
     {
         m_afterTable = false;
         m_lastPara = m_state.para;
         if (!m_runs.empty() && m_runs.back().format == m_formatIndex)
-            m_runs.back().text += c;
+            m_runs.back().text += text;
         else
-            m_runs.push_back(Run{QString(c), m_formatIndex});
+            m_runs.push_back(Run{text.toString(), m_formatIndex});
     }
+
+    void addChar(QChar c) { addText(QStringView(&c, 1)); }
 
     int readNumber()
     {
@@ -381,7 +382,14 @@ private:
             p.markFormat = m_formatIndex;
             cell.blocks.push_back(std::move(p));
         }
-        tb.cells.push_back(std::move(cell));
+        // Rows are filled as the cells come: a long table's cells are moved
+        // and allocated once.
+        std::vector<std::vector<Cell>> &rows = tb.table.rows;
+        if (rows.empty() || rows.back().size() == tb.table.widths.size()) {
+            rows.emplace_back();
+            rows.back().reserve(tb.table.widths.size());
+        }
+        rows.back().push_back(std::move(cell));
         tb.colSpan = tb.rowSpan = 0;
         tb.cellFormat.keep = tb.cellFormat.round = false;
     }
@@ -404,24 +412,17 @@ private:
         TableBuilder tb = std::move(m_tables.back());
         m_tables.pop_back();
         finishCell(tb);
-        const int n = tb.table.columns();
-        while (tb.cells.size() % size_t(n) != 0) {
+        const size_t n = tb.table.widths.size();
+        while (tb.table.rows.back().size() != n) {
             Cell pad;
             pad.format = tb.cellFormat;
             pad.format.keep = pad.format.round = false;
             Paragraph p;
             p.markFormat = m_formatIndex;
             pad.blocks.push_back(std::move(p));
-            tb.cells.push_back(std::move(pad));
+            tb.table.rows.back().push_back(std::move(pad));
         }
         auto table = std::make_unique<Table>(std::move(tb.table));
-        const size_t rows = tb.cells.size() / size_t(n);
-        table->rows.resize(rows);
-        for (size_t r = 0; r < rows; ++r) {
-            table->rows[r].reserve(size_t(n));
-            for (int c = 0; c < n; ++c)
-                table->rows[r].push_back(std::move(tb.cells[r * size_t(n) + size_t(c)]));
-        }
         normalize(*table);
         addBlock(std::move(table));
         m_afterTable = true;
@@ -604,10 +605,34 @@ private:
                        || key2('^', 'F')) {
                 fatal(QStringLiteral("Unsupported markup"));
             } else {
-                ++m_pos;
-                if (c >= 32)
-                    addChar(QChar(c));
+                // A stretch of characters that mean nothing to the markup goes
+                // in at once, as the characters one by one would.
+                qsizetype end = m_pos + 1;
+                while (end < m_text.size() && isPlain(m_text[end].unicode()))
+                    ++end;
+                if (c >= 32 && isPlain(c)) {
+                    addText(m_text.sliced(m_pos, end - m_pos));
+                    m_pos = end;
+                } else {
+                    ++m_pos;
+                    if (c >= 32)
+                        addChar(QChar(c));
+                }
             }
+        }
+    }
+
+    // Neither markup nor the start of a markup pair, nor a control character.
+    static bool isPlain(char16_t c)
+    {
+        if (c < 32)
+            return false;
+        switch (c) {
+        case '[': case ']': case '&': case '_': case '`': case '\\': case '{': case '}': case ':': case '|': case '-':
+        case '^': case '@': case '$': case '+':
+            return false;
+        default:
+            return true;
         }
     }
 };
