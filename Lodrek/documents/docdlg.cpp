@@ -12,7 +12,6 @@
 #include "ui/messages.h"
 #include "ui/period.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <cmath>
 
@@ -524,33 +523,7 @@ void DocDlg::Activate() { entryNoEdit.setFocus(); }
 
 bool DocDlg::Key(QKeyEvent *e)
 {
-    const auto mods = e->modifiers() & ~Qt::KeypadModifier;
-    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-    if (e->key() == Qt::Key_Escape && mods == Qt::NoModifier) {
-        Discard();
-        return true;
-    }
-    if (e->key() == Qt::Key_F1 && mods == Qt::NoModifier) {
-        Help();
-        return true;
-    }
-    if ((e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) && mods == Qt::ControlModifier) {
-        QWidget *f = QApplication::focusWidget();
-        if (f && (f == &rowGrid || rowGrid.isAncestorOf(f)))
-            entryNoEdit.setFocus();
-        else
-            rowGrid.setFocus();
-        return true;
-    }
-    if (enter && mods == Qt::NoModifier) {
-        FocusNext();
-        return true;
-    }
-    if (enter && mods == Qt::ShiftModifier) {
-        FocusPrev();
-        return true;
-    }
-    return false;
+    return EditorKey(*this, e, rowGrid, entryNoEdit, [this] { Discard(); });
 }
 
 void DocDlg::ClosePanel()

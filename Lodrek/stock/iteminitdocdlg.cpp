@@ -12,7 +12,6 @@
 #include "ui/period.h"
 #include "ui/reportdlg.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <algorithm>
 
@@ -314,33 +313,7 @@ void ItemInitDocDlg::Activate() { docDateEdit.setFocus(); }
 
 bool ItemInitDocDlg::Key(QKeyEvent *e)
 {
-    const auto mods = e->modifiers() & ~Qt::KeypadModifier;
-    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-    if (e->key() == Qt::Key_Escape && mods == Qt::NoModifier) {
-        Cancel();
-        return true;
-    }
-    if (e->key() == Qt::Key_F1 && mods == Qt::NoModifier) {
-        Help();
-        return true;
-    }
-    if ((e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) && mods == Qt::ControlModifier) {
-        QWidget *f = QApplication::focusWidget();
-        if (f && (f == &rowGrid || rowGrid.isAncestorOf(f)))
-            addBtn.setFocus();
-        else
-            rowGrid.setFocus();
-        return true;
-    }
-    if (enter && mods == Qt::NoModifier) {
-        FocusNext();
-        return true;
-    }
-    if (enter && mods == Qt::ShiftModifier) {
-        FocusPrev();
-        return true;
-    }
-    return false;
+    return EditorKey(*this, e, rowGrid, addBtn, [this] { Cancel(); });
 }
 
 QString ItemInitDocDlg::printText(const ItemInitDoc &doc)

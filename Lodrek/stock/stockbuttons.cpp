@@ -1,10 +1,15 @@
 #include "stock/stockbuttons.h"
 
 #include "shell/columnbuttons.h"
+#include "stock/iteminitlistdlg.h"
 #include "stock/stockactions.h"
 
 void registerStockButtons()
 {
+    setColumnHandler(ColumnButton::ItemInit, [](ColumnRun &run) {
+        ItemInitListDlg dlg;
+        run.runPanel(dlg);
+    });
     setColumnHandler(ColumnButton::ItemData, [](ColumnRun &) { RecalcItemData(); });
     setColumnHandler(ColumnButton::ItemCostRecalc, [](ColumnRun &run) { RecalcStockCost(run.window()); });
 }

@@ -91,6 +91,37 @@ void xParentCtrl::ClosePanel()
 
 void xParentCtrl::ShowHelp() { ShowHelpTopic(m_helpTopic); }
 
+bool EditorKey(xParentCtrl &panel, QKeyEvent *e, QWidget &grid, QWidget &outside, const std::function<void()> &cancel)
+{
+    const auto mods = e->modifiers() & ~Qt::KeypadModifier;
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (e->key() == Qt::Key_Escape && mods == Qt::NoModifier) {
+        cancel();
+        return true;
+    }
+    if (e->key() == Qt::Key_F1 && mods == Qt::NoModifier) {
+        panel.ShowHelp();
+        return true;
+    }
+    if ((e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) && mods == Qt::ControlModifier) {
+        QWidget *f = QApplication::focusWidget();
+        if (f && (f == &grid || grid.isAncestorOf(f)))
+            outside.setFocus();
+        else
+            grid.setFocus();
+        return true;
+    }
+    if (enter && mods == Qt::NoModifier) {
+        panel.FocusNext();
+        return true;
+    }
+    if (enter && mods == Qt::ShiftModifier) {
+        panel.FocusPrev();
+        return true;
+    }
+    return false;
+}
+
 bool xParentCtrl::Key(QKeyEvent *e)
 {
     const auto mods = e->modifiers() & ~Qt::KeypadModifier;

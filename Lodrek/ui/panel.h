@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 class QEventLoop;
 class QKeyEvent;
@@ -60,6 +61,12 @@ private:
     bool m_closeRequested = false;
     QString m_helpTopic;
 };
+
+// The keys of a document editor with one grid: Esc runs cancel, F1 the
+// panel's help, Ctrl+Tab moves the focus from the grid to `outside` and from
+// anywhere else into the grid, Enter and Shift+Enter move it to the next and
+// the previous control. True when the key was used.
+bool EditorKey(xParentCtrl &panel, QKeyEvent *e, QWidget &grid, QWidget &outside, const std::function<void()> &cancel);
 
 // The panel the main window shows now (not owned); null before the main page
 // is placed.
