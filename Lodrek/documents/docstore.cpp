@@ -8,6 +8,7 @@
 #include "data/transaction.h"
 #include "data/values.h"
 #include "documents/postings.h"
+#include "documents/settlement.h"
 #include "ui/convert.h"
 
 namespace {
@@ -302,19 +303,11 @@ bool DocumentStore::save(TradeDocument &doc, QString *error)
         return false;
     }
 
-    // The total in cents as the entries will post it; the unpaid part of it.
+    // The total in cents as the entries will post it; the unpaid part of it
+    // is set from the payment rows once the header is written.
     const double total = docCalc::total(work);
     work.header.TOTALSUM = total;
-    QString readError;
-    const std::optional<double> paid = readPaidSum(work.id, &readError);
-    if (!paid) {
-        // Taken as nothing paid, the whole total would be stored as unpaid.
-        if (error)
-            *error = readError;
-        return false;
-    }
-    work.paidSum = *paid;
-    work.header.PAYSUM = RoundCents(total - work.paidSum);
+    const bool invoice = isInvoiceType(work.docType);
 
     const double sign = stockGoesOut(work.docType) ? -1.0 : 1.0;
     const bool pricedIn = !stockGoesOut(work.docType);
@@ -402,7 +395,21 @@ bool DocumentStore::save(TradeDocument &doc, QString *error)
             }
 
             BuildPostings(work, entries);
-            return entries.Save() || failWith(entries.error());
+            if (!entries.Save())
+                return failWith(entries.error());
+            if (!invoice)
+                return true;
+            // Unreadable payment rows fail here: taken as nothing paid, the
+            // whole total would be stored as unpaid.
+            if (!settleInvoices(m_db, {work.id}))
+                return false;
+            const std::optional<QVariant> unpaid =
+                q.scalar(sql::Select({col::PAYSUM}).from(col::DOCHEADER).where(col::ID == work.id));
+            if (!unpaid)
+                return failWith(q.error().isEmpty() ? QStringLiteral("Dokument %1 puudub").arg(work.id) : q.error());
+            work.header.PAYSUM = ValueToDouble(*unpaid);
+            work.paidSum = RoundCents(total - ValueToDouble(*unpaid));
+            return true;
         },
         error);
     if (!ok)

@@ -6,15 +6,23 @@
 
 namespace {
 
-struct AccountFlags {
-    bool found = false; // the code is in the chart of accounts
-    bool department = false;
-    bool project = false;
-    QString code; // as the chart spells it
-};
+std::optional<ValidationFailure> fail(const QString &message, int row = -1)
+{
+    return ValidationFailure{message, row, QString()};
+}
 
-// A code that is not in the chart has no flags. A failed read counts the
-// same way, but as found, so that it blocks nothing.
+// The department and project rules of one account on a row.
+std::optional<ValidationFailure> checkDimensions(const AccountFlags &f, const DocRow &row, int index)
+{
+    if (f.department && hasNoValue(row.DEPARTMENTID))
+        return fail(QStringLiteral("Kontol peab olema Osakond: ") + f.code, index);
+    if (f.project && hasNoValue(row.PROJECTID))
+        return fail(QStringLiteral("Kontol peab olema Projekt: ") + f.code, index);
+    return std::nullopt;
+}
+
+} // namespace
+
 AccountFlags accountFlags(const QSqlDatabase &db, const QVariant &code)
 {
     AccountFlags f;
@@ -36,23 +44,6 @@ AccountFlags accountFlags(const QSqlDatabase &db, const QVariant &code)
     f.project = q.value(2).toString() == QLatin1String("1");
     return f;
 }
-
-std::optional<ValidationFailure> fail(const QString &message, int row = -1)
-{
-    return ValidationFailure{message, row, QString()};
-}
-
-// The department and project rules of one account on a row.
-std::optional<ValidationFailure> checkDimensions(const AccountFlags &f, const DocRow &row, int index)
-{
-    if (f.department && hasNoValue(row.DEPARTMENTID))
-        return fail(QStringLiteral("Kontol peab olema Osakond: ") + f.code, index);
-    if (f.project && hasNoValue(row.PROJECTID))
-        return fail(QStringLiteral("Kontol peab olema Projekt: ") + f.code, index);
-    return std::nullopt;
-}
-
-} // namespace
 
 std::optional<ValidationFailure> validateDocument(const TradeDocument &doc, const QSqlDatabase &db)
 {

@@ -186,6 +186,10 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
         return v;
     case Qt::TextAlignmentRole:
         return int(m_grid->m_cols[size_t(c)]->Align());
+    case Qt::ForegroundRole: {
+        const QColor &ink = m_rows[size_t(index.row())].ink;
+        return ink.isValid() ? QVariant(ink) : QVariant();
+    }
     default:
         return {};
     }
@@ -559,6 +563,23 @@ void GridCtrl::SetRowOp(int row, RowOp op)
 {
     if (row >= 0 && row < GetCount())
         m_model->m_rows[size_t(row)].op = op;
+}
+
+void GridCtrl::SetRowInk(int row, const QColor &ink)
+{
+    if (row < 0 || row >= GetCount())
+        return;
+    m_model->m_rows[size_t(row)].ink = ink;
+    if (row < m_model->m_announced)
+        emit m_model->dataChanged(m_model->index(row, 0), m_model->index(row, m_model->m_columns - 1),
+                                  {Qt::ForegroundRole});
+}
+
+QColor GridCtrl::GetRowInk(int row) const
+{
+    if (row < 0 || row >= GetCount())
+        return {};
+    return m_model->m_rows[size_t(row)].ink;
 }
 
 void GridCtrl::ClearOperations()

@@ -4,6 +4,7 @@
 #include "ui/editfield.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QPointer>
 #include <QString>
 #include <QTableView>
@@ -86,6 +87,7 @@ private:
     struct Row {
         QVariantList values;
         RowOp op = RowOp::None;
+        QColor ink; // text colour; the grid's own when invalid
     };
     // Rows appended with Add are announced to the view in one batch.
     void flush();
@@ -180,6 +182,10 @@ public:
     bool IsNewRow(int row) const { return GetRowOp(row) == RowOp::Insert; }
     bool IsUpdatedRow(int row) const { return GetRowOp(row) == RowOp::Update; }
     void ClearOperations();                          // every row to RowOp::None
+    // The text colour of a row's cells (it goes with the row when sorted);
+    // an invalid colour gives the grid's own.
+    void SetRowInk(int row, const QColor &ink);
+    QColor GetRowInk(int row) const;
 
     // ---- cursor
     int GetCursor() const;            // row, -1 when none
