@@ -1,7 +1,8 @@
 #include "companies/companylist.h"
 
+#include "data/savefile.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 
@@ -180,15 +181,7 @@ QByteArray companyListBytes(const QList<CompanyEntry> &entries)
 
 bool writeCompanyList(const QList<CompanyEntry> &entries, const QString &path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = companyListBytes(entries);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return saveFileAtomic(path, companyListBytes(entries));
 }
 
 QString companyFileName(const QString &id) { return QStringLiteral("Lodrek") + id + QStringLiteral(".db"); }

@@ -1,9 +1,9 @@
 #include "data/frame.h"
 
 #include "data/codepage.h"
+#include "data/savefile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QtEndian>
 
 namespace {
@@ -191,13 +191,7 @@ bool loadSettingsFile(const QString &path, SettingsRecord &record, int skippedSl
 bool saveSettingsFile(const QString &path, const SettingsRecord &record, int skippedSlot)
 {
     // Written aside and renamed, so a failed write leaves the previous file.
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = storeSettings(record, skippedSlot);
-    if (f.write(bytes) != bytes.size())
-        return false;
-    return f.commit();
+    return saveFileAtomic(path, storeSettings(record, skippedSlot));
 }
 
 } // namespace frame

@@ -97,7 +97,9 @@ SepaOrders ReadSepaOrders(const QSqlDatabase &db, const QString &account, const 
         totalCents += p.cents;
         // The client: a missing record or name leaves the creditor empty.
         auto known = clients.constFind(p.clientId);
-        if (known == clients.constEnd()) {
+        if (known == clients.constEnd() && p.clientId.isEmpty()) {
+            known = clients.insert(p.clientId, Client{}); // no code matches no client
+        } else if (known == clients.constEnd()) {
             if (!q.exec(sql::Select({col::NAME, col::BANK, col::ACCOUNTNO, col::COUNTRYCODE, col::CITY, col::ADDRESS,
                                      col::REFNO})
                             .from(col::CLIENT)

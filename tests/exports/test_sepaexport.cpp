@@ -121,6 +121,9 @@ TEST_F(SepaExport, ProblemsAreListedInOrder)
     order("", "TARNIJA", 0.004);
     order("N1", "NIMETU", 10);
     order("X1", "PUUDUB", 10);
+    ASSERT_TRUE(company->exec(QStringLiteral("insert into CLIENT (NAME, ACCOUNTNO, BANK, COUNTRYCODE) values "
+                                             "('Koodita', 'EE382200221020145685', 'HABAEE2X', 'EE')")));
+    order("X2", QVariant(), 10);
     order(QString(36, u'D'), "TARNIJA", 10, "2025-05-20", "x", QString(36, u'7'));
     order("C1", "TARNIJA", 10, "2025-05-20", QStringLiteral("\x01\x02"), QStringLiteral("\t")); // nothing the file can carry
     const SepaOrders o = read();
@@ -132,7 +135,7 @@ TEST_F(SepaExport, ProblemsAreListedInOrder)
                            "Dokumendi kuupäev on väiksem maksepäevast: V1 Vigane & Co",
                            "Dokumendi summa negatiivne: V1 Vigane & Co", "Dokumendi summa on null:  Tarnija OÜ",
                            "Dokumendi number puudu:  Tarnija OÜ", "Kliendi pangaandmed on puudulikud: NIMETU",
-                           "Kliendi pangaandmed on puudulikud: PUUDUB", "Dokumendi number liiga pikk: " + d36 + " Tarnija OÜ",
+                           "Kliendi pangaandmed on puudulikud: PUUDUB", "Kliendi pangaandmed on puudulikud: ", "Dokumendi number liiga pikk: " + d36 + " Tarnija OÜ",
                            "Viitenumber liiga pikk: " + d36 + " Tarnija OÜ", "Dokumendi selgitus puudu: C1 Tarnija OÜ"}));
     // Names reach the error list as text, one paragraph each.
     EXPECT_TRUE(SepaProblemsQtf(o.problems).startsWith(QStringLiteral("Kliendi pangaandmed on puudulikud`: Vigane `& Co &")));

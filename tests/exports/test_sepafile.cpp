@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "data/savefile.h"
+#include "data/values.h"
 
 namespace {
 
@@ -56,6 +57,10 @@ TEST(SepaFile, HelpersFormatAsTheFileNeeds)
     EXPECT_EQ(SepaAmountText(123450), QStringLiteral("1234.50"));
     EXPECT_EQ(SepaAmountText(10), QStringLiteral("0.10"));
     EXPECT_EQ(SepaAmountText(0), QStringLiteral("0.00"));
+    // Amounts go to the file as cents rounded half up, not as "%.2f" of the double.
+    EXPECT_EQ(SepaAmountText(CentsOf(0.125)), QStringLiteral("0.13"));
+    EXPECT_EQ(SepaAmountText(CentsOf(1234.5)), QStringLiteral("1234.50"));
+    EXPECT_EQ(CentsOf(0.004), 0);
     // Outside windows-1252 "?", line breaks blanks, other control characters dropped.
     EXPECT_EQ(SepaText(QStringLiteral("õäöüšž€ Ω\tx\r\ny\nz\x01")), QStringLiteral("õäöüšž€ ?x y z"));
     EXPECT_EQ(SepaText(QString(200, u'a'), 140).size(), 140);

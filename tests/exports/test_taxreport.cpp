@@ -110,6 +110,23 @@ TEST_F(TaxReportTest, ChecksOfEachOutput)
     }
 }
 
+TEST_F(TaxReportTest, FailedCheckStoresNothingAndAPassedOneStoresEvenWithoutARow)
+{
+    TaxReport p;
+    setDates(p, kMay31, kMay1);
+    run(p, TaxReport::Taxes);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Alguskuupäev on suurem lõppkuupäevast!")});
+    EXPECT_TRUE(ParamsLocal().slot(25).isEmpty());
+
+    dialogs.clear();
+    setDates(p, kMay1, kMay31);
+    p.gridCtrl.KillCursor();
+    p.selectBtn.click();
+    EXPECT_EQ(reportsShown, 0);
+    EXPECT_EQ(dialogs.count(), 0);
+    EXPECT_FALSE(ParamsLocal().slot(25).isEmpty());
+}
+
 TEST_F(TaxReportTest, TaxesOfTheMonthPrintPerCodeWithRoundedTotals)
 {
     mayOfTheSmallCompany();
