@@ -2,6 +2,7 @@
 
 #include "documents/docbuttons.h"
 #include "masterdata/registration.h"
+#include "payments/paybuttons.h"
 #include "shell/backup.h"
 #include "shell/columnbuttons.h"
 #include "shell/helpwindow.h"
@@ -41,6 +42,7 @@ void registerColumnButtons()
     // Each later subsystem adds the call of its own registration here.
     registerDocumentButtons();
     registerMasterDataButtons();
+    registerPaymentButtons();
     setColumnHandler(ColumnButton::BackUp, [](ColumnRun &) { BackupDatabases(); });
     setColumnHandler(ColumnButton::BackUpRestore, [](ColumnRun &run) {
         BackUpRestore dlg(run.window());

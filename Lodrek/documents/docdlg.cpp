@@ -3,6 +3,7 @@
 #include "data/globals.h"
 #include "data/schema.h"
 #include "data/values.h"
+#include "documents/editorkeys.h"
 #include "documents/postings.h"
 #include "documents/validation.h"
 #include "forms/entriesdlg.h"
@@ -517,33 +518,7 @@ void DocDlg::Activate() { entryNoEdit.setFocus(); }
 
 bool DocDlg::Key(QKeyEvent *e)
 {
-    const auto mods = e->modifiers() & ~Qt::KeypadModifier;
-    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-    if (e->key() == Qt::Key_Escape && mods == Qt::NoModifier) {
-        Discard();
-        return true;
-    }
-    if (e->key() == Qt::Key_F1 && mods == Qt::NoModifier) {
-        Help();
-        return true;
-    }
-    if ((e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) && mods == Qt::ControlModifier) {
-        QWidget *f = QApplication::focusWidget();
-        if (f && (f == &rowGrid || rowGrid.isAncestorOf(f)))
-            entryNoEdit.setFocus();
-        else
-            rowGrid.setFocus();
-        return true;
-    }
-    if (enter && mods == Qt::NoModifier) {
-        FocusNext();
-        return true;
-    }
-    if (enter && mods == Qt::ShiftModifier) {
-        FocusPrev();
-        return true;
-    }
-    return false;
+    return documentEditorKey(*this, e, rowGrid, entryNoEdit, [this] { Discard(); }, [this] { Help(); });
 }
 
 void DocDlg::ClosePanel()
