@@ -481,14 +481,15 @@ void Query::failed(const QSqlError &error)
 bool Query::run(const QString &text, const QVariantList &values)
 {
     m_error.clear();
-    // The same statement run again (a batch over rows) keeps its preparation.
+    // A statement of the same text as the last one reuses its preparation, so a
+    // writer looping over rows with one Query prepares each shape once.
     bool ok = true;
-    if (text != m_prepared) {
-        m_prepared.clear();
+    if (text != m_preparedText) {
+        m_preparedText.clear();
         m_query.setForwardOnly(true);
         ok = m_query.prepare(text);
         if (ok)
-            m_prepared = text;
+            m_preparedText = text;
     }
     if (ok) {
         for (qsizetype i = 0; i < values.size(); ++i)
@@ -507,7 +508,7 @@ bool Query::exec(const QString &sqlText, const QVariantList &values)
     if (values.isEmpty()) {
         // Literal scripts of the scratch databases need no preparation.
         m_error.clear();
-        m_prepared.clear();
+        m_preparedText.clear();
         if (m_query.exec(sqlText))
             return true;
         failed(m_query.lastError());
