@@ -154,8 +154,10 @@ PaymentDocument PaymentStore::create(const QString &docType, const QDate &today)
 {
     PaymentDocument doc;
     doc.docType = docType;
-                if (!advanceEntryNo(q, work.entryNoPreset, work.header.ENTRYNO))
-                    return false;
+    if (const std::optional<qint64> next = proposedEntryNo(m_db)) {
+        doc.header.ENTRYNO = *next;
+        doc.entryNoPreset = true;
+    }
     doc.header.DOCDATE = today;
     return doc;
 }
