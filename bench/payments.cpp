@@ -201,7 +201,13 @@ int main(int argc, char **argv)
         picker.hide();
     }
 
-    // 3. The list of the payment orders.
+    // 3. The list of the payment orders: its query alone, then the panel.
+    for (int round = 0; round < 3; ++round) {
+        t.restart();
+        QList<QVariantList> rows;
+        payList::load(companyDb(), QStringLiteral("E"), FilterSettings(), rows);
+        std::printf("list query of %d payment orders: %.1f ms\n", int(rows.size()), ms(t));
+    }
     for (int round = 0; round < 3; ++round) {
         t.restart();
         PayDocListDlg list(QStringLiteral("E"));

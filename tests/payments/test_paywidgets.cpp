@@ -178,8 +178,9 @@ TEST_F(PayWidgets, SettlementOnlyWhenSaved)
     auto pickAmount = [](double amount, QStringList expected) {
         return [amount, expected](PaymentListDlg &p) {
             EXPECT_EQ(listed(p), expected);
-            if (p.gridCtrl.GetCount() > 0)
+            if (p.gridCtrl.GetCount() > 0) {
                 EXPECT_TRUE(p.EnterAmount(0, amount));
+            }
             return IDOK;
         };
     };
