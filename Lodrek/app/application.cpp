@@ -7,6 +7,8 @@
 #include "masterdata/registration.h"
 #include "reports/statementpanels.h"
 #include "shell/companytasks.h"
+#include "payments/paybuttons.h"
+#include "shell/backup.h"
 #include "shell/columnbuttons.h"
 #include "shell/helpwindow.h"
 #include "shell/instancelock.h"
@@ -51,6 +53,7 @@ void registerColumnButtons()
     registerLedgerButtons();
     registerStockButtons();
     registerExportButtons();
+    registerPaymentButtons();
     setColumnHandler(ColumnButton::BackUp, [](ColumnRun &) { BackupDatabases(); });
     setColumnHandler(ColumnButton::BackUpRestore, [](ColumnRun &run) {
         BackUpRestore dlg(run.window());

@@ -7,6 +7,7 @@
 #include "data/sql.h"
 #include "data/transaction.h"
 #include "data/values.h"
+#include "documents/numbering.h"
 #include "documents/postings.h"
 #include "documents/settlement.h"
 #include "documents/stockeffect.h"
@@ -190,14 +191,9 @@ TradeDocument DocumentStore::create(const QString &docType, const QDate &today) 
 {
     TradeDocument doc;
     doc.docType = docType;
-    if (autoEntryNumbering()) {
-        sql::Query q(m_db);
-        const std::optional<QVariant> next =
-            q.scalar(sql::Select({col::ENTRYNO}).from(col::SETTINGS).where(col::ID == 1));
-        if (next && !IsNullValue(*next)) {
-            doc.header.ENTRYNO = next->toLongLong();
-            doc.entryNoPreset = true;
-        }
+    if (const std::optional<qint64> next = proposedEntryNo(m_db)) {
+        doc.header.ENTRYNO = *next;
+        doc.entryNoPreset = true;
     }
     doc.header.DOCDATE = today;
     doc.header.TRDATE = today;
@@ -281,12 +277,8 @@ bool DocumentStore::save(TradeDocument &doc, QString *error)
         [&]() -> bool {
             sql::Query q(m_db);
             if (isNew) {
-                if (autoEntryNumbering() && work.entryNoPreset && !hasNoValue(work.header.ENTRYNO)) {
-                    if (!q.exec(sql::Update(col::SETTINGS)
-                                    .set(col::ENTRYNO, work.header.ENTRYNO.toLongLong() + 1)
-                                    .where(col::ID == 1)))
-                        return false;
-                }
+                if (!advanceEntryNo(q, work.entryNoPreset, work.header.ENTRYNO))
+                    return false;
                 sql::Insert ins(col::DOCHEADER);
                 setHeaderColumns(ins, work);
                 if (!q.exec(ins))

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "documents/doclistbase.h"
+#include "forms/listforms.h"
+#include "ui/convert.h"
+#include "ui/option.h"
+#include "ui/panel.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+// The rows of a payment document list, in column order: ID, ENTRYNO, DOCNO,
+// DOCDATE, the client's NAME, ACCOUNT, TOTALSUM, PAYMENTSTATE; one per
+// stored document of the type that the filter lets through (its paid state
+// is the payment order's mark), in the order they were entered.
+namespace payList {
+
+inline constexpr int kColumns = 8;
+bool load(const QSqlDatabase &db, const QString &docType, const FilterSettings &filter, QList<QVariantList> &rows,
+          QString *error = nullptr);
+std::optional<QVariantList> row(const QSqlDatabase &db, qint64 id, QString *error = nullptr);
+
+} // namespace payList
+
+// The list of the stored payment documents of one type: add, open, delete
+// (giving the invoices their remainders back), entries, find, filter, help.
+// A bank payment order list shows which orders are marked for payment.
+class PayDocListDlg : public WithDocListLayout<xParentCtrl>, public DocListBase {
+    Q_OBJECT
+public:
+    explicit PayDocListDlg(const QString &docType, QWidget *parent = nullptr);
+    ~PayDocListDlg() override;
+
+    void Activate() override;
+    bool Key(QKeyEvent *e) override;
+    void ClosePanel() override;
+
+    void AddDoc() { Add(); }
+    void EditDoc() { Open(); }
+    void DeleteDoc() { Delete(); }
+    void EditFilter() { Filter(); }
+
+    static int LayoutSlot(const QString &docType); // Params: 15, 17, 19, 21
+    static const QString &helpTopic();
+
+protected:
+    bool queryRows(const FilterSettings &filter, QList<QVariantList> &rows, QString *error) const override;
+    std::optional<QVariantList> queryRow(qint64 id, QString *error) const override;
+    void runEditor(qint64 &id) override;
+    bool removeDocument(qint64 id) override;
+
+private:
+    QString m_docType;
+    ConvertDouble m_sumConvert{QStringLiteral("%2@!nl")};
+    AxConvertDate m_dateConvert;
+};

@@ -1,0 +1,141 @@
+#include "payments/paymentdocument.h"
+
+#include "data/entries.h"
+#include "data/values.h"
+#include "ui/convert.h"
+
+namespace payCalc {
+
+bool isPaymentType(const QString &docType)
+{
+    return docType == QLatin1String("E") || docType == QLatin1String("F") || docType == QLatin1String("G")
+           || docType == QLatin1String("H");
+}
+
+bool headerCredited(const QString &docType)
+{
+    return docType == QLatin1String("E") || docType == QLatin1String("G");
+}
+
+QString invoiceType(const QString &docType)
+{
+    if (headerCredited(docType))
+        return QStringLiteral("B");
+    if (docType == QLatin1String("F") || docType == QLatin1String("H"))
+        return QStringLiteral("A");
+    return QString();
+}
+
+QVariant cents(const QVariant &amount)
+{
+    if (hasNoValue(amount))
+        return QVariant();
+    return RoundCents(ValueToDouble(amount));
+}
+
+double total(const PaymentDocument &doc)
+{
+    double sum = 0;
+    for (const PayRow &r : doc.rows)
+        if (r.isLive())
+            sum += RoundCents(ValueToDouble(r.SUM));
+    return RoundCents(sum);
+}
+
+void recalcTotal(PaymentDocument &doc) { doc.header.TOTALSUM = total(doc); }
+
+QString invoiceRowText(const QVariant &docNo) { return QStringLiteral("Arve nr: ") + docNo.toString(); }
+
+} // namespace payCalc
+
+std::vector<DocPosting> paymentPostings(const PaymentDocument &doc)
+{
+    std::vector<DocPosting> out;
+    if (!payCalc::isPaymentType(doc.docType))
+        return out;
+    const bool credited = payCalc::headerCredited(doc.docType);
+    const PayHeader &h = doc.header;
+    // The header carries the rows' sum, so the debits always equal the credits.
+    const QVariant total = payCalc::total(doc);
+    out.push_back({h.ACCOUNT, credited ? QVariant() : total, credited ? total : QVariant(), h.CLIENTID,
+                   h.DEPARTMENTID, h.PROJECTID});
+    for (const PayRow &r : doc.rows) {
+        if (!r.isLive())
+            continue;
+        const QVariant sum = payCalc::cents(r.SUM);
+        out.push_back({r.ACCOUNT, credited ? sum : QVariant(), credited ? QVariant() : sum, h.CLIENTID,
+                       r.DEPARTMENTID, r.PROJECTID});
+    }
+    return out;
+}
+
+void BuildPostings(const PaymentDocument &doc, Entries &entries)
+{
+    entries.ClearPostings();
+    const PayHeader &h = doc.header;
+    entries.SetHeader(doc.id, hasNoValue(h.ENTRYNO) ? QVariant() : QVariant(h.ENTRYNO.toLongLong()), doc.docType,
+                      h.DOCNO.toString(), h.DOCDATE);
+    const std::vector<DocPosting> postings = paymentPostings(doc);
+    // The header posting names no invoice; each row posting its own.
+    size_t rowIndex = 0;
+    for (size_t i = 0; i < postings.size(); ++i) {
+        QVariant invoiceNo;
+        if (i > 0) {
+            while (rowIndex < doc.rows.size() && !doc.rows[rowIndex].isLive())
+                ++rowIndex;
+            invoiceNo = doc.rows[rowIndex].IDOCNO;
+            ++rowIndex;
+        }
+        const DocPosting &p = postings[i];
+        entries.AddPosting(p.account, p.debit, p.credit, p.client, p.department, p.project, invoiceNo);
+    }
+}
+
+namespace {
+
+std::optional<ValidationFailure> fail(const QString &message, int row = -1, const QString &field = QString())
+{
+    return ValidationFailure{message, row, field};
+}
+
+} // namespace
+
+std::optional<ValidationFailure> validatePayment(const PaymentDocument &doc, const QSqlDatabase &db)
+{
+    const PayHeader &h = doc.header;
+    if (hasNoValue(h.CLIENTID))
+        return fail(QStringLiteral("Klient peab olema täidetud"), -1, QStringLiteral("CLIENTID"));
+    // An account that is not in the chart would post to nowhere: it counts
+    // as no account at all.
+    const AccountFlags header = accountFlags(db, h.ACCOUNT);
+    if (!header.found)
+        return fail(QStringLiteral("Päise konto peab olema täidetud"), -1, QStringLiteral("ACCOUNT"));
+    if (header.department && hasNoValue(h.DEPARTMENTID))
+        return fail(QStringLiteral("Päise kontol peab olema Osakond: ") + header.code, -1,
+                    QStringLiteral("DEPARTMENTID"));
+    if (header.project && hasNoValue(h.PROJECTID))
+        return fail(QStringLiteral("Päise kontol peab olema Projekt: ") + header.code, -1,
+                    QStringLiteral("PROJECTID"));
+    for (int i = 0; i < int(doc.rows.size()); ++i) {
+        const PayRow &r = doc.rows[size_t(i)];
+        if (!r.isLive())
+            continue; // a deleted row posts nothing
+        const AccountFlags account = accountFlags(db, r.ACCOUNT);
+        if (!account.found)
+            return fail(QStringLiteral("Rea konto peab olema täidetud"), i);
+        if (account.department && hasNoValue(r.DEPARTMENTID))
+            return fail(QStringLiteral("Kontol peab olema Osakond: ") + account.code, i);
+        if (account.project && hasNoValue(r.PROJECTID))
+            return fail(QStringLiteral("Kontol peab olema Projekt: ") + account.code, i);
+    }
+    // A document without its date would be lost to every dated report.
+    if (hasNoValue(h.DOCDATE))
+        return fail(QStringLiteral("Sisesta kuupäev!"), -1, QStringLiteral("DOCDATE"));
+    // Text typed into a field that does not read would be stored as nothing.
+    const std::pair<const char *, const QVariant &> fields[] = {
+        {"ENTRYNO", h.ENTRYNO}, {"DEPARTMENTID", h.DEPARTMENTID}, {"PROJECTID", h.PROJECTID}};
+    for (const auto &[column, value] : fields)
+        if (IsError(value))
+            return fail(ErrorText(value), -1, QString::fromLatin1(column));
+    return std::nullopt;
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "forms/editorforms.h"
+#include "payments/paymentstore.h"
+#include "ui/convert.h"
+#include "ui/editfield.h"
+#include "ui/option.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QString>
+#include <vector>
+
+// An amount in cents between two bounds; an amount outside them is refused
+// with its own error text.
+class BoundedAmountConvert : public ConvertDouble {
+public:
+    BoundedAmountConvert() : ConvertDouble(QStringLiteral("%2@!nl")) {}
+    void SetBounds(double low, double high)
+    {
+        m_low = low;
+        m_high = high;
+    }
+    // Null, the amount rounded to cents, or the range error.
+    QVariant Scan(const QVariant &text) const override;
+    // The range error of an amount in cents, or "" when it lies inside.
+    QString RangeError(double amount) const;
+
+private:
+    double m_low = 0;
+    double m_high = 0;
+};
+
+// "Arvete tasumine": the client's open invoices that a payment of the type
+// settles (purchase invoices for "E" and "G", sales invoices for "F" and
+// "H"), with their remainders as they would stand were the payment saved
+// now. The user ticks the invoices to pay ("Tasu") and may lower the amount
+// ("Tasuda"), bounded by the remainder (0 to it; for a negative remainder it
+// to 0). A bank payment order may pay invoices of one reference number only.
+// Reads the database, writes nothing but its window state (Params 44).
+class PaymentListDlg : public WithPaymentListLayout<QDialog> {
+    Q_OBJECT
+public:
+    // docId: the edited payment (-1 when new); livePaid: what its live rows
+    // pay each invoice now.
+    PaymentListDlg(const QString &client, const QString &payType, const QString &refNo, bool hasInvoiceRows,
+                   qint64 docId = -1, const QHash<qint64, double> &livePaid = {}, QWidget *parent = nullptr);
+    ~PaymentListDlg() override;
+
+    // A chosen invoice and the amount paid to it.
+    struct Choice {
+        OpenInvoice invoice;
+        double amount = 0;
+    };
+    // The rows ticked with an amount other than 0, in list order.
+    std::vector<Choice> Chosen() const;
+    const std::vector<OpenInvoice> &Invoices() const { return m_invoices; }
+    QString RefNo() const { return m_refNo; }
+
+    // Ticking a row pays it in full, unticking clears its amount; the
+    // reference rule may refuse the tick.
+    void TickRow(int row, bool on);
+    // An amount entered for a row: in cents; 0 or none unticks it, any other
+    // ticks it (the reference rule may refuse). False when it lies outside
+    // the row's bounds (refused with the range message).
+    bool EnterAmount(int row, const QVariant &amount);
+    // The one-reference rule on the cursor row; warns and gives false when
+    // it fails.
+    bool CheckRefNo();
+    void UpdateMarked();
+    // The bounds of "Tasuda" for the cursor row.
+    void SetAmountRange();
+    // 1 ("&Vali"): after the reference rule; 2 ("&Katkesta", Esc): at once.
+    // Both keep the window state.
+    void Finish(int code);
+
+    void reject() override; // the close box: 2, the state not kept
+
+    static constexpr int kParamsSlot = 44;
+    static const QString &payColumn();    // "Tasu"
+    static const QString &amountColumn(); // "Tasuda"
+
+    xOption payEdit;
+    EditField amountEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    void load(qint64 docId, const QHash<qint64, double> &livePaid);
+    bool paidRow(int row) const;
+    void untick(int row);
+    void storeState();
+    void restoreState();
+
+    QString m_payType;
+    QString m_client;
+    QString m_refNo;
+    bool m_hasInvoiceRows = false;
+    std::vector<OpenInvoice> m_invoices; // as loaded; a row names its own by index
+    ConvertDouble m_moneyConvert{QStringLiteral("%2@!nl")};
+    BoundedAmountConvert m_amountConvert;
+    AxConvertDate m_dateConvert;
+};

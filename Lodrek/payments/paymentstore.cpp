@@ -1,0 +1,334 @@
+#include "payments/paymentstore.h"
+
+#include "data/dberror.h"
+#include "data/entries.h"
+#include "data/globals.h"
+#include "data/schema.h"
+#include "data/sql.h"
+#include "data/transaction.h"
+#include "data/values.h"
+#include "documents/numbering.h"
+#include "documents/settlement.h"
+#include "ui/convert.h"
+
+namespace {
+
+// A field's value as it is written: a field holding nothing usable is NULL.
+QVariant written(const QVariant &v) { return hasNoValue(v) ? QVariant() : v; }
+
+QVariant storedDate(const QVariant &v)
+{
+    if (IsNullValue(v))
+        return QVariant();
+    const QDate d = ReadDateText(v.toString().trimmed()).date();
+    return d.isValid() ? QVariant(d) : QVariant();
+}
+
+bool failWith(const QString &text)
+{
+    setLastDbError(text);
+    return false;
+}
+
+QString missing(qint64 id) { return QStringLiteral("Dokument %1 puudub").arg(id); }
+
+template <typename Builder>
+void setHeaderColumns(Builder &b, const PaymentDocument &doc)
+{
+    const PayHeader &h = doc.header;
+    const bool marked = doc.docType == QLatin1String("E") && h.paymentState;
+    b.set(col::ENTRYNO, hasNoValue(h.ENTRYNO) ? QVariant() : QVariant(h.ENTRYNO.toLongLong()))
+        .set(col::DOCTYPE, doc.docType)
+        .set(col::DOCNO, written(h.DOCNO))
+        .set(col::DOCDATE, written(h.DOCDATE))
+        .set(col::TRDATE, written(h.DOCDATE))
+        .set(col::CLIENTID, written(h.CLIENTID))
+        .set(col::REFNO, written(h.REFNO))
+        .set(col::ACCOUNT, written(h.ACCOUNT))
+        .set(col::DEPARTMENTID, written(h.DEPARTMENTID))
+        .set(col::PROJECTID, written(h.PROJECTID))
+        .set(col::TOTALSUM, written(h.TOTALSUM))
+        .set(col::PAYMENTSTATE, marked ? QStringLiteral("1") : QStringLiteral("0"))
+        .set(col::INFO, written(h.INFO));
+}
+
+template <typename Builder>
+void setRowColumns(Builder &b, qint64 docId, const PayRow &r)
+{
+    b.set(col::DOCID, docId)
+        .set(col::ROWTYPE, QStringLiteral("R"))
+        .set(col::DESCRIPTION, written(r.DESCRIPTION))
+        .set(col::SUM, written(r.SUM))
+        .set(col::ACCOUNT, written(r.ACCOUNT))
+        .set(col::IDOCNO, written(r.IDOCNO))
+        .set(col::IDOCID, r.paysInvoice() ? QVariant(r.invoiceId()) : QVariant())
+        .set(col::DEPARTMENTID, written(r.DEPARTMENTID))
+        .set(col::PROJECTID, written(r.PROJECTID));
+}
+
+// An update that must find its row: one that went away would silently lose
+// what it should have written.
+bool updateOne(sql::Query &q, const sql::Statement &st, const QString &gone)
+{
+    if (!q.exec(st))
+        return false;
+    return q.rowsAffected() == 1 || failWith(gone);
+}
+
+// The invoices the stored rows of a document pay.
+bool storedInvoices(sql::Query &q, qint64 docId, QList<qint64> &ids)
+{
+    if (!q.exec(sql::Select({col::IDOCID})
+                    .distinct()
+                    .from(col::DOCROW)
+                    .where(col::DOCID == QVariant(docId) && sql::notNull(col::IDOCID))))
+        return false;
+    while (q.next())
+        ids.append(q.value(0).toLongLong());
+    return q.error().isEmpty();
+}
+
+} // namespace
+
+PaymentStore::PaymentStore(const QSqlDatabase &db) : m_db(db) {}
+
+std::optional<PaymentDocument> PaymentStore::load(qint64 id, QString *error) const
+{
+    auto failed = [&](const QString &why) -> std::optional<PaymentDocument> {
+        if (error)
+            *error = why.isEmpty() ? missing(id) : why;
+        return std::nullopt;
+    };
+    if (id < 0)
+        return failed(missing(id));
+    sql::Query q(m_db);
+    if (!q.exec(sql::Select({col::DOCTYPE, col::ENTRYNO, col::DOCNO, col::DOCDATE, col::CLIENTID, col::REFNO,
+                             col::ACCOUNT, col::DEPARTMENTID, col::PROJECTID, col::TOTALSUM, col::PAYMENTSTATE,
+                             col::INFO})
+                    .from(col::DOCHEADER)
+                    .where(col::ID == id)))
+        return failed(q.error());
+    if (!q.next())
+        return failed(q.error());
+    PaymentDocument doc;
+    doc.id = id;
+    doc.docType = q.value(0).toString();
+    PayHeader &h = doc.header;
+    h.ENTRYNO = IsNullValue(q.value(1)) ? QVariant() : QVariant(q.value(1).toLongLong());
+    h.DOCNO = q.value(2);
+    h.DOCDATE = storedDate(q.value(3));
+    h.CLIENTID = q.value(4);
+    h.REFNO = q.value(5);
+    h.ACCOUNT = q.value(6);
+    h.DEPARTMENTID = q.value(7);
+    h.PROJECTID = q.value(8);
+    h.TOTALSUM = q.value(9);
+    h.paymentState = q.value(10).toString() == QLatin1String("1");
+    h.INFO = q.value(11);
+
+    if (!q.exec(sql::Select({col::ID, col::DESCRIPTION, col::SUM, col::ACCOUNT, col::IDOCNO, col::IDOCID,
+                             col::DEPARTMENTID, col::PROJECTID})
+                    .from(col::DOCROW)
+                    .where(col::DOCID == id && col::ROWTYPE == QStringLiteral("R"))
+                    .orderBy({col::ID})))
+        return failed(q.error());
+    while (q.next()) {
+        PayRow r;
+        r.id = q.value(0).toLongLong();
+        r.state = RowLoaded;
+        r.DESCRIPTION = q.value(1);
+        r.SUM = q.value(2);
+        r.ACCOUNT = q.value(3);
+        r.IDOCNO = q.value(4);
+        r.IDOCID = IsNullValue(q.value(5)) ? QVariant() : QVariant(q.value(5).toLongLong());
+        r.DEPARTMENTID = q.value(6);
+        r.PROJECTID = q.value(7);
+        doc.rows.push_back(std::move(r));
+    }
+    if (!q.error().isEmpty())
+        return failed(q.error());
+    return doc;
+}
+
+PaymentDocument PaymentStore::create(const QString &docType, const QDate &today) const
+{
+    PaymentDocument doc;
+    doc.docType = docType;
+    if (const std::optional<qint64> next = proposedEntryNo(m_db)) {
+        doc.header.ENTRYNO = *next;
+        doc.entryNoPreset = true;
+    }
+    doc.header.DOCDATE = today;
+    return doc;
+}
+
+bool PaymentStore::save(PaymentDocument &doc, QString *error)
+{
+    PaymentDocument work = doc;
+    const bool isNew = work.isNew();
+    for (PayRow &r : work.rows)
+        r.SUM = payCalc::cents(r.SUM);
+    payCalc::recalcTotal(work);
+
+    // The stored lines, read before anything is written.
+    Entries entries(m_db);
+    if (!entries.Load(work.id)) {
+        if (error)
+            *error = entries.error();
+        return false;
+    }
+
+    const bool ok = runInTransaction(
+        m_db,
+        [&]() -> bool {
+            sql::Query q(m_db);
+            // Every invoice the document settled when it was stored, and every
+            // one it settles now, is set anew from the rows at the end.
+            QList<qint64> settled;
+            if (!isNew && !storedInvoices(q, work.id, settled))
+                return false;
+            if (isNew) {
+                if (!advanceEntryNo(q, work.entryNoPreset, work.header.ENTRYNO))
+                    return false;
+                sql::Insert ins(col::DOCHEADER);
+                setHeaderColumns(ins, work);
+                if (!q.exec(ins))
+                    return false;
+                work.id = q.lastInsertId();
+                if (work.id < 0)
+                    return failWith(QStringLiteral("Dokumendi päist ei salvestatud"));
+            } else {
+                sql::Update upd(col::DOCHEADER);
+                setHeaderColumns(upd, work);
+                upd.where(col::ID == work.id);
+                if (!updateOne(q, upd, missing(work.id)))
+                    return false;
+            }
+
+            for (PayRow &r : work.rows) {
+                if (r.paysInvoice())
+                    settled.append(r.invoiceId());
+                switch (r.state) {
+                case RowNew: {
+                    sql::Insert ins(col::DOCROW);
+                    setRowColumns(ins, work.id, r);
+                    if (!q.exec(ins))
+                        return false;
+                    r.id = q.lastInsertId();
+                    break;
+                }
+                case RowChanged: {
+                    sql::Update upd(col::DOCROW);
+                    setRowColumns(upd, work.id, r);
+                    upd.where(col::ID == r.id);
+                    if (!updateOne(q, upd, QStringLiteral("Dokumendi rida %1 puudub").arg(r.id)))
+                        return false;
+                    break;
+                }
+                case RowToDelete:
+                    if (r.id >= 0 && !q.exec(sql::Delete(col::DOCROW).where(col::ID == r.id)))
+                        return false;
+                    break;
+                default:
+                    break;
+                }
+            }
+
+            BuildPostings(work, entries);
+            if (!entries.Save())
+                return failWith(entries.error());
+            return settleInvoices(m_db, settled);
+        },
+        error);
+    if (!ok)
+        return false; // doc untouched: a new one keeps id -1
+
+    std::erase_if(work.rows, [](const PayRow &r) { return r.state == RowToDelete; });
+    for (PayRow &r : work.rows)
+        r.state = RowLoaded;
+    work.entryNoPreset = false;
+    doc = std::move(work);
+    return true;
+}
+
+bool PaymentStore::remove(qint64 id, QString *error)
+{
+    return runInTransaction(
+        m_db,
+        [&]() -> bool {
+            sql::Query q(m_db);
+            const std::optional<QVariant> type =
+                q.scalar(sql::Select({col::DOCTYPE}).from(col::DOCHEADER).where(col::ID == id));
+            if (!type)
+                return q.error().isEmpty() ? failWith(missing(id)) : false;
+            QList<qint64> settled;
+            return storedInvoices(q, id, settled) && q.exec(sql::Delete(col::ENTRIES).where(col::DOCID == id))
+                   && q.exec(sql::Delete(col::DOCROW).where(col::DOCID == id))
+                   && q.exec(sql::Delete(col::DOCHEADER).where(col::ID == id)) && settleInvoices(m_db, settled);
+        },
+        error);
+}
+
+bool PaymentStore::openInvoices(const QString &client, const QString &payType, qint64 docId,
+                                const QHash<qint64, double> &livePaid, std::vector<OpenInvoice> &out,
+                                QString *error) const
+{
+    out.clear();
+    const QString invoiceType = payCalc::invoiceType(payType);
+    if (invoiceType.isEmpty())
+        return true;
+    sql::Query q(m_db);
+    auto failed = [&] {
+        if (error)
+            *error = q.error();
+        return false;
+    };
+    // What the stored document pays each invoice: its remainder has it taken
+    // off already.
+    QHash<qint64, double> storedPaid;
+    if (docId >= 0) {
+        if (!q.exec(sql::Select({col::IDOCID, sql::sum(col::SUM)})
+                        .from(col::DOCROW)
+                        .where(col::DOCID == QVariant(docId) && sql::notNull(col::IDOCID))
+                        .groupBy({col::IDOCID})))
+            return failed();
+        while (q.next())
+            storedPaid.insert(q.value(0).toLongLong(), ValueToDouble(q.value(1)));
+        if (!q.error().isEmpty())
+            return failed();
+    }
+    QVariantList touched;
+    for (auto it = storedPaid.cbegin(); it != storedPaid.cend(); ++it)
+        touched.append(it.key());
+    for (auto it = livePaid.cbegin(); it != livePaid.cend(); ++it)
+        if (!storedPaid.contains(it.key()))
+            touched.append(it.key());
+    sql::Expr open = (sql::Expr(col::PAYSUM) != QVariant(0) && sql::notNull(col::PAYSUM));
+    if (!touched.isEmpty())
+        open = (open || sql::in(col::ID, touched));
+    if (!q.exec(sql::Select({col::ID, col::ACCOUNT, col::DOCNO, col::DOCDATE, col::DUEDATE, col::TOTALSUM,
+                             col::PAYSUM, col::REFNO, col::DEPARTMENTID, col::PROJECTID})
+                    .from(col::DOCHEADER)
+                    .where(col::CLIENTID == client && col::DOCTYPE == invoiceType && open)
+                    .orderBy({col::ID})))
+        return failed();
+    while (q.next()) {
+        OpenInvoice inv;
+        inv.id = q.value(0).toLongLong();
+        inv.unpaid = RoundCents(ValueToDouble(q.value(6)) + storedPaid.value(inv.id) - livePaid.value(inv.id));
+        if (inv.unpaid == 0)
+            continue; // settled in full
+        inv.ACCOUNT = q.value(1);
+        inv.DOCNO = q.value(2);
+        inv.DOCDATE = q.value(3);
+        inv.DUEDATE = q.value(4);
+        inv.TOTALSUM = q.value(5);
+        inv.REFNO = q.value(7);
+        inv.DEPARTMENTID = q.value(8);
+        inv.PROJECTID = q.value(9);
+        out.push_back(std::move(inv));
+    }
+    if (!q.error().isEmpty())
+        return failed();
+    return true;
+}

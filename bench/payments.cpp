@@ -1,0 +1,232 @@
+// The payment documents on a large company: the generated trading company
+// (50,000 sales and 50,000 purchase invoices), 10,000 of the purchase
+// invoices unpaid to one supplier, and 50,000 bank payment orders that paid
+// other invoices; then
+//   1. saving a payment order that settles 20 of the supplier's invoices
+//      (validation and the save with the settlement), 100 times;
+//   2. opening the picker on the supplier's 10,000 unpaid invoices, painted;
+//   3. opening the list of the 50,000 payment orders, painted.
+// Prints the times; run by hand:
+//   QT_QPA_PLATFORM=offscreen ./bench_payments [--keep FILE]
+
+#include "data/globals.h"
+#include "data/schema.h"
+#include "payments/paydoclistdlg.h"
+#include "payments/paymentdocument.h"
+#include "payments/paymentlistdlg.h"
+#include "payments/paymentstore.h"
+#include "shell/companydata.h"
+#include "tradecompany.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int kInvoices = 50000;
+constexpr int kUnpaid = 10000;
+constexpr int kPayments = 50000;
+const QString kSupplier = QStringLiteral("TARNIJA");
+
+// The supplier with its unpaid invoices, and the payment orders with one row
+// each that paid a settled purchase invoice, with their entries.
+bool addPayments(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    Transaction t(db);
+    if (!bench::run(q, QStringLiteral("insert into ACCOUNTS (ACCOUNT, NAME, ROWTYPE) values ('1010', 'Pank', 'A')"))
+        || !bench::run(q, QStringLiteral("insert into CLIENT (CLIENTID, NAME, PAYTERM) values ('TARNIJA', 'Tarnija OÜ', '7')"))
+        || !bench::run(q, QStringLiteral("update DOCHEADER set CLIENTID = 'TARNIJA', PAYSUM = TOTALSUM, REFNO = NULL "
+                                         "where ID in (select ID from DOCHEADER where DOCTYPE = 'B' and PAYSUM <> 0 limit %1)")
+                                  .arg(kUnpaid))
+        || !bench::run(q, QStringLiteral("update ENTRIES set CLIENTID = 'TARNIJA' where DOCID in "
+                                         "(select ID from DOCHEADER where CLIENTID = 'TARNIJA')")))
+        return false;
+    std::vector<std::pair<qint64, QString>> paid;
+    if (!bench::run(q, QStringLiteral("select ID, DOCNO, CLIENTID from DOCHEADER where DOCTYPE = 'B' and PAYSUM = 0")))
+        return false;
+    std::vector<QString> clients;
+    while (q.next()) {
+        paid.emplace_back(q.value(0).toLongLong(), q.value(1).toString());
+        clients.push_back(q.value(2).toString());
+    }
+    if (paid.empty())
+        return false;
+    QSqlQuery head(db);
+    head.prepare(QStringLiteral("insert into DOCHEADER (DOCTYPE, ENTRYNO, DOCNO, DOCDATE, TRDATE, CLIENTID, ACCOUNT, TOTALSUM, "
+                                "PAYMENTSTATE) values ('E', ?, ?, ?, ?, ?, '1010', 124, ?)"));
+    QSqlQuery row(db);
+    row.prepare(QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, DESCRIPTION, SUM, ACCOUNT, IDOCNO, IDOCID) "
+                               "values (?, 'R', ?, 124, '2100', ?, ?)"));
+    QSqlQuery entry(db);
+    entry.prepare(QStringLiteral("insert into ENTRIES (DOCID, ENTRYNO, DOCTYPE, DOCNO, IDOCNO, TRDATE, ACCOUNT, DSUM, CSUM, CLIENTID) "
+                                 "values (?, ?, 'E', ?, ?, ?, ?, ?, ?, ?)"));
+    for (int n = 0; n < kPayments; ++n) {
+        const size_t k = size_t(n) % paid.size();
+        const QString docNo = QStringLiteral("MK-%1").arg(n);
+        const QString date = QStringLiteral("%1-%2-%3").arg(2010 + n % 6).arg(1 + n % 12, 2, 10, QLatin1Char('0')).arg(1 + n % 28, 2, 10, QLatin1Char('0'));
+        head.addBindValue(200000 + n);
+        head.addBindValue(docNo);
+        head.addBindValue(date);
+        head.addBindValue(date);
+        head.addBindValue(clients[k]);
+        head.addBindValue(n % 4 == 0 ? QStringLiteral("1") : QStringLiteral("0"));
+        if (!head.exec())
+            return false;
+        const qint64 id = head.lastInsertId().toLongLong();
+        row.addBindValue(id);
+        row.addBindValue(QStringLiteral("Arve nr: ") + paid[k].second);
+        row.addBindValue(paid[k].second);
+        row.addBindValue(paid[k].first);
+        if (!row.exec())
+            return false;
+        const struct {
+            const char *account;
+            const QString idocNo;
+            QVariant d, c;
+        } lines[] = {{"1010", docNo, QVariant(), 124.0}, {"2100", paid[k].second, 124.0, QVariant()}};
+        for (const auto &l : lines) {
+            entry.addBindValue(id);
+            entry.addBindValue(200000 + n);
+            entry.addBindValue(docNo);
+            entry.addBindValue(l.idocNo);
+            entry.addBindValue(date);
+            entry.addBindValue(QString::fromLatin1(l.account));
+            entry.addBindValue(l.d);
+            entry.addBindValue(l.c);
+            entry.addBindValue(clients[k]);
+            if (!entry.exec())
+                return false;
+        }
+    }
+    return t.commit();
+}
+
+double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QString keep;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--keep") == 0)
+            keep = QString::fromLocal8Bit(argv[i + 1]);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("company.db"));
+    QElapsedTimer t;
+    t.start();
+    {
+        QSqlDatabase gen = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("generate"));
+        gen.setDatabaseName(path);
+        if (!gen.open() || !bench::generate(gen, kInvoices) || !addPayments(gen)) {
+            std::fprintf(stderr, "company not generated\n");
+            return 1;
+        }
+        gen.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("generate"));
+    std::printf("generated %d sales and %d purchase invoices (%d unpaid to one supplier) and %d payment orders: %.0f ms\n",
+                kInvoices, kInvoices, kUnpaid, kPayments, ms(t));
+
+    if (!openCompanyDb(path)) {
+        std::fprintf(stderr, "company not opened\n");
+        return 1;
+    }
+    LoadCompanyData();
+    PaymentStore store(companyDb());
+
+    // 1. A payment order settling 20 invoices, saved again and again.
+    std::vector<OpenInvoice> open;
+    if (!store.openInvoices(kSupplier, QStringLiteral("E"), -1, {}, open) || int(open.size()) < kUnpaid) {
+        std::fprintf(stderr, "unpaid invoices not found (%d)\n", int(open.size()));
+        return 1;
+    }
+    std::vector<double> times;
+    for (int n = 0; n < 100; ++n) {
+        PaymentDocument d = store.create(QStringLiteral("E"), QDate(2016, 1, 15));
+        d.header.DOCNO = QStringLiteral("B-%1").arg(n);
+        d.header.CLIENTID = kSupplier;
+        d.header.ACCOUNT = QStringLiteral("1010");
+        d.header.paymentState = true;
+        for (int k = 0; k < 20; ++k) {
+            const OpenInvoice &inv = open[size_t(n * 20 + k)];
+            PayRow r;
+            r.DESCRIPTION = payCalc::invoiceRowText(inv.DOCNO);
+            r.SUM = inv.unpaid;
+            r.ACCOUNT = inv.ACCOUNT;
+            r.IDOCNO = inv.DOCNO;
+            r.IDOCID = inv.id;
+            d.rows.push_back(r);
+        }
+        payCalc::recalcTotal(d);
+        t.restart();
+        if (validatePayment(d, companyDb())) {
+            std::fprintf(stderr, "payment %d not valid\n", n);
+            return 1;
+        }
+        QString error;
+        if (!store.save(d, &error)) {
+            std::fprintf(stderr, "payment %d not saved: %s\n", n, qPrintable(error));
+            return 1;
+        }
+        times.push_back(ms(t));
+    }
+    double sum = 0;
+    for (double x : times)
+        sum += x;
+    std::sort(times.begin(), times.end());
+    std::printf("saving a payment order settling 20 invoices (validation and save, 100 saves): mean %.2f ms, median %.2f ms, "
+                "max %.2f ms\n",
+                sum / double(times.size()), times[times.size() / 2], times.back());
+
+    // 2. The picker on the supplier's unpaid invoices (2,000 of them now paid).
+    for (int round = 0; round < 3; ++round) {
+        t.restart();
+        PaymentListDlg picker(kSupplier, QStringLiteral("E"), QString(), false);
+        picker.resize(900, 600);
+        picker.show();
+        picker.gridCtrl.viewport()->grab();
+        std::printf("picker of %d unpaid invoices: opened and painted in %.1f ms\n", picker.gridCtrl.GetCount(), ms(t));
+        picker.hide();
+    }
+
+    // 3. The list of the payment orders: its query alone, then the panel.
+    for (int round = 0; round < 3; ++round) {
+        t.restart();
+        QList<QVariantList> rows;
+        payList::load(companyDb(), QStringLiteral("E"), FilterSettings(), rows);
+        std::printf("list query of %d payment orders: %.1f ms\n", int(rows.size()), ms(t));
+    }
+    for (int round = 0; round < 3; ++round) {
+        t.restart();
+        PayDocListDlg list(QStringLiteral("E"));
+        list.resize(900, 600);
+        list.show();
+        list.gridCtrl.viewport()->grab();
+        std::printf("list of %d payment orders: opened and painted in %.1f ms\n", list.gridCtrl.GetCount(), ms(t));
+        list.hide();
+    }
+
+    store = PaymentStore(QSqlDatabase());
+    closeCompanyDb();
+    if (!keep.isEmpty()) {
+        QFile::remove(keep);
+        if (!QFile::copy(path, keep)) {
+            std::fprintf(stderr, "company not kept in %s\n", qPrintable(keep));
+            return 1;
+        }
+        std::printf("company kept in %s\n", qPrintable(keep));
+    }
+    return 0;
+}
