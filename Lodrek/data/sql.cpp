@@ -481,8 +481,16 @@ void Query::failed(const QSqlError &error)
 bool Query::run(const QString &text, const QVariantList &values)
 {
     m_error.clear();
-    m_query.setForwardOnly(true);
-    bool ok = m_query.prepare(text);
+    // A statement of the same text as the last one reuses its preparation, so a
+    // writer looping over rows with one Query prepares each shape once.
+    bool ok = true;
+    if (text != m_preparedText) {
+        m_preparedText.clear();
+        m_query.setForwardOnly(true);
+        ok = m_query.prepare(text);
+        if (ok)
+            m_preparedText = text;
+    }
     if (ok) {
         for (qsizetype i = 0; i < values.size(); ++i)
             m_query.bindValue(int(i), boundValue(values[i]));
@@ -500,6 +508,7 @@ bool Query::exec(const QString &sqlText, const QVariantList &values)
     if (values.isEmpty()) {
         // Literal scripts of the scratch databases need no preparation.
         m_error.clear();
+        m_preparedText.clear();
         if (m_query.exec(sqlText))
             return true;
         failed(m_query.lastError());

@@ -231,7 +231,7 @@ public:
     // fails or gives no row; a NULL value gives a null QVariant.
     std::optional<QVariant> scalar(const Statement &statement);
 
-    QSqlQuery &raw() { return m_query; }
+    QSqlQuery &raw() { m_preparedText.clear(); return m_query; }
 
 private:
     bool run(const QString &text, const QVariantList &values);
@@ -240,6 +240,7 @@ private:
 
     QSqlDatabase m_db;
     QSqlQuery m_query;
+    QString m_preparedText; // text of the statement m_query holds prepared
     QString m_error;
 };
 

@@ -1,0 +1,253 @@
+#pragma once
+
+// The frame every report panel runs on: a form of inputs over four buttons
+// ("&Puhasta", "&Abi", "&Vali", "&Katkesta"), the period presets, the keys,
+// the settings kept in a ParamsLocal slot, and the run: check the inputs,
+// store the settings, lock the inputs, fill the scratch data and build the
+// document behind a cancellable progress window, show it in the report
+// window, and clean up on every way out (the scratch tables emptied, the
+// inputs editable again, the progress window closed).
+//
+// A panel derives from its form and holds one ReportFrame:
+//
+//   class BalanceReport : public WithBalanceReportLayout<xParentCtrl> {
+//       ReportFrame m_frame{{this, &periodEdit, &dateFromEdit, &dateToEdit,
+//                            &clearBtn, &helpBtn, &selectBtn, &cancelBtn},
+//                           14, "topic://Lodrek/app/Bilanss$et-ee"};
+//   public:
+//       BalanceReport() {
+//           m_frame.settings().addDate(dateFromEdit).addDate(dateToEdit);
+//           m_frame.setProgressTotal(7);
+//           m_frame.WhenBuild = [this](ReportRun &run) { return Build(run); };
+//           m_frame.Start();      // restores the settings, binds the buttons
+//       }
+//       bool Key(QKeyEvent *e) override { return m_frame.Key(e) || xParentCtrl::Key(e); }
+//       void Activate() override { m_frame.Activate(); }
+//   };
+
+#include "data/sql.h"
+
+#include <QDate>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class AxEditDate;
+class EditField;
+class Period;
+class PanelKeys;
+class PeriodTrio;
+class QAbstractButton;
+class QKeyEvent;
+class QProgressDialog;
+class QPushButton;
+class QWidget;
+class ReportDlg;
+class SwitchCtrl;
+class xCombo;
+class xParentCtrl;
+class xPopUpTable;
+
+// The progress window of a run: a count of steps against a total, and the
+// user's cancel. The window appears only when a run takes a while.
+class ReportProgress {
+public:
+    ReportProgress();
+    ~ReportProgress();
+    ReportProgress(const ReportProgress &) = delete;
+    ReportProgress &operator=(const ReportProgress &) = delete;
+
+    // Position 0 of total, not cancelled, no window.
+    void Reset(int total);
+    // One step further; false when the user has cancelled (from then on
+    // every Step and Canceled says so).
+    bool Step();
+    // Polls for a cancel without advancing; true when cancelled.
+    bool Canceled();
+    // Closes the window (the position stays).
+    void Close();
+
+    int position() const { return m_position; }
+    int total() const { return m_total; }
+    bool isCanceled() const { return m_canceled; }
+
+    // For tests: while set, no window is shown and every step and poll asks
+    // the hook (position after the step, total; true cancels).
+    using Hook = std::function<bool(int position, int total)>;
+    static void setTestHook(Hook hook);
+
+private:
+    bool poll();
+    int m_position = 0;
+    int m_total = 0;
+    bool m_canceled = false;
+    std::unique_ptr<QProgressDialog> m_dialog;
+};
+
+// The inputs a panel keeps in its ParamsLocal slot, in order. The slot holds
+// the settings frame (data/frame.h) whose payload is each input in turn: a
+// date as its stored date text ("" when empty), a code as its text, an int as
+// four bytes, a flag as "1" or "0". A slot that does not load (damaged, or
+// another layout) changes no input.
+class ReportSettings {
+public:
+    ReportSettings &addDate(AxEditDate &field);
+    // The code (the field's value); restored with SetData, so the field shows
+    // the code's name when the list has it and the code itself otherwise.
+    ReportSettings &addCode(xCombo &field);
+    // The text as typed (a code prefix that need not be a listed code).
+    ReportSettings &addText(EditField &field);
+    ReportSettings &addInt(std::function<int()> get, std::function<void(int)> set);
+    ReportSettings &addFlag(QAbstractButton &box);
+
+    QString store() const;
+    // True when the text loaded; then every input holds its stored value.
+    bool load(const QString &slotText);
+
+private:
+    enum Kind { Date, Code, Text, Int, Flag };
+    struct Input {
+        Kind kind;
+        QWidget *widget = nullptr;
+        std::function<int()> get;
+        std::function<void(int)> set;
+    };
+    std::vector<Input> m_inputs;
+};
+
+// What a run's build step gets: the progress window, the report window it
+// fills, and the panel's scratch database.
+class ReportRun {
+public:
+    ReportRun(ReportProgress &progress, ReportDlg &dlg, sql::ScratchDatabase *scratch)
+        : m_progress(progress), m_dlg(dlg), m_scratch(scratch)
+    {
+    }
+    ReportProgress &progress() { return m_progress; }
+    // One progress step; false when the user has cancelled.
+    bool step() { return m_progress.Step(); }
+    // True when the user has cancelled.
+    bool canceled() { return m_progress.Canceled(); }
+    ReportDlg &dlg() { return m_dlg; }
+    // Null for a panel without scratch tables.
+    sql::ScratchDatabase *scratch() { return m_scratch; }
+
+private:
+    ReportProgress &m_progress;
+    ReportDlg &m_dlg;
+    sql::ScratchDatabase *m_scratch;
+};
+
+class ReportFrame {
+public:
+    // The controls of the frame. A panel with a single date gives no period
+    // field and no start date (periodEdit and dateFromEdit null).
+    struct Controls {
+        xParentCtrl *panel;
+        xCombo *periodEdit;
+        AxEditDate *dateFromEdit;
+        AxEditDate *dateToEdit;
+        QPushButton *clearBtn;
+        QPushButton *helpBtn;
+        QPushButton *selectBtn;
+        QPushButton *cancelBtn;
+    };
+
+    ReportFrame(const Controls &controls, int paramsSlot, const QString &helpTopic);
+    ~ReportFrame();
+    ReportFrame(const ReportFrame &) = delete;
+    ReportFrame &operator=(const ReportFrame &) = delete;
+
+    // --- set-up, before Start --------------------------------------------
+
+    ReportSettings &settings() { return m_settings; }
+    // The inputs the run makes read-only; the period field and the dates are
+    // in it from the start. A code field also stops dropping its list.
+    void addLocked(QWidget &input);
+    // Fields whose text must read (a date or a code typed that matches
+    // nothing) before a run; the dates are in it from the start.
+    void addChecked(EditField &field);
+    // Further code fields emptied by "&Puhasta" (their lists' cursors follow).
+    void addCleared(xCombo &field);
+    // The scratch tables: opened on ":memory:" with these "create table"
+    // statements; tableNames are emptied at the end of every run.
+    void setScratch(const QStringList &createStatements, const QStringList &tableNames);
+    void setProgressTotal(int total) { m_progressTotal = total; }
+
+    // The panel's own part of "&Puhasta", after the frame's.
+    std::function<void()> WhenClear;
+    // A further check after the frame's; false stops the run (it has told the user).
+    std::function<bool()> WhenCheck;
+    // Fills the report from the data; false when cancelled or failed (a
+    // failure has told the user). The frame shows the report when it
+    // returns true.
+    std::function<bool(ReportRun &)> WhenBuild;
+
+    // Restores the settings from the slot, shows the preset the dates form,
+    // sets the button images and binds the buttons, the period and the keys.
+    void Start();
+
+    // --- operations -------------------------------------------------------
+
+    // Tab/Enter forward, Shift+Tab/Shift+Enter back, Ctrl+Enter runs, Esc
+    // closes the panel; every other key is left to the panel. No F1.
+    bool Key(QKeyEvent *e);
+    // The focus to the first input.
+    void Activate();
+    void Run();
+    // Empties the dates and the cleared fields; the period field keeps what it shows.
+    void Clear();
+    void ShowHelp();
+    // The inputs readable and the start not after the end (an empty end is
+    // open); false after the message.
+    bool CheckInputs();
+    void SetInputsEditable(bool editable);
+
+    // --- state ---------------------------------------------------------------
+
+    Period *period() const { return m_period; }
+    PeriodTrio *trio() const { return m_trio.get(); }
+    sql::ScratchDatabase *scratch() const { return m_scratch.get(); }
+    bool isRunning() const { return m_running; }
+    int paramsSlot() const { return m_slot; }
+    const QString &helpTopic() const { return m_helpTopic; }
+    ReportProgress &progress() { return m_progress; }
+    // The period as the run reads it: the dates of the fields (null when empty).
+    QDate dateFrom() const;
+    QDate dateTo() const;
+
+    // The period line of a page header: "Periood: ", the start, " kuni "
+    // when there is an end, the end, "&"; empty when neither date is set.
+    // The words pass through the translation lookup.
+    QString periodLine() const;
+
+private:
+    void EmptyScratch();
+
+    Controls m_c;
+    int m_slot;
+    QString m_helpTopic;
+    Period *m_period = nullptr; // a child of the panel: outlives the period field
+    std::unique_ptr<PeriodTrio> m_trio;
+    ReportSettings m_settings;
+    QList<QPointer<QWidget>> m_locked;
+    QList<EditField *> m_checked;
+    QList<xCombo *> m_cleared;
+    std::unique_ptr<sql::ScratchDatabase> m_scratch;
+    QStringList m_scratchTables;
+    std::unique_ptr<PanelKeys> m_keys;
+    ReportProgress m_progress;
+    int m_progressTotal = 1;
+    bool m_running = false;
+    bool m_started = false;
+};
+
+// The date a date field holds; null when it is empty or does not read.
+QDate FieldDate(const AxEditDate *field);
+// The name (value nameIndex) of the list's row whose key is exactly code; ""
+// when the list has no such row, so an unlisted code prints with no name.
+QString LookupName(const xPopUpTable &list, const QString &code, int nameIndex);
