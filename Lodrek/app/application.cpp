@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "documents/docbuttons.h"
+#include "fixedassets/registration.h"
 #include "masterdata/registration.h"
 #include "shell/backup.h"
 #include "shell/columnbuttons.h"
@@ -41,6 +42,7 @@ void registerColumnButtons()
     // Each later subsystem adds the call of its own registration here.
     registerDocumentButtons();
     registerMasterDataButtons();
+    registerFixedAssetButtons();
     setColumnHandler(ColumnButton::BackUp, [](ColumnRun &) { BackupDatabases(); });
     setColumnHandler(ColumnButton::BackUpRestore, [](ColumnRun &run) {
         BackUpRestore dlg(run.window());

@@ -2,6 +2,7 @@
 
 #include "data/schema.h"
 #include "data/transaction.h"
+#include "data/values.h"
 #include "ui/lookups.h"
 
 ListTable::ListTable(const SqlId &table, QList<SqlId> columns) : m_table(table), m_columns(std::move(columns)) {}
@@ -21,6 +22,12 @@ ListTable &ListTable::fixed(const SqlId &column, const QVariant &value)
 ListTable &ListTable::orderBy(QList<sql::Expr> order)
 {
     m_order = std::move(order);
+    return *this;
+}
+
+ListTable &ListTable::dateColumns(QList<SqlId> columns)
+{
+    m_dates = std::move(columns);
     return *this;
 }
 
@@ -44,11 +51,18 @@ QList<QVariantList> ListTable::load(const QSqlDatabase &db, QString *error) cons
     while (q.next()) {
         QVariantList row;
         row.reserve(n);
-        for (int i = 0; i < n; ++i)
-            row.append(q.value(i));
+        for (int i = 0; i < n; ++i) {
+            const bool date = i > 0 && m_dates.contains(m_columns[i - 1]);
+            row.append(date ? IsoToLocalDateValue(q.value(i)) : q.value(i));
+        }
         rows.append(row);
     }
     return rows;
+}
+
+QVariant ListTable::stored(int column, const QVariant &v) const
+{
+    return m_dates.contains(m_columns[column]) ? LocalToIsoDateValue(v) : v;
 }
 
 bool ListTable::write(const QSqlDatabase &db, const sql::Statement &statement, qint64 *newId, QString *error) const
@@ -81,7 +95,7 @@ bool ListTable::insert(const QSqlDatabase &db, const QVariantList &values, qint6
 {
     sql::Insert ins(m_table);
     for (int i = 0; i < m_columns.size(); ++i)
-        ins.set(m_columns[i], values.value(i));
+        ins.set(m_columns[i], stored(i, values.value(i)));
     for (const auto &[column, v] : m_fixed)
         ins.set(column, v);
     return write(db, ins, newId, error);
@@ -91,7 +105,7 @@ bool ListTable::update(const QSqlDatabase &db, const QVariant &id, const QVarian
 {
     sql::Update up(m_table);
     for (int i = 0; i < m_columns.size(); ++i)
-        up.set(m_columns[i], values.value(i));
+        up.set(m_columns[i], stored(i, values.value(i)));
     for (const auto &[column, v] : m_fixed)
         up.set(column, v);
     up.where(col::ID == id);
