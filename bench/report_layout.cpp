@@ -5,8 +5,8 @@
 //
 // Each size runs in a child process of its own so that its peak memory is its own.
 
-#include "qtf/reportoutput.h"
-#include "qtf/report.h"
+#include "ui/reportoutput.h"
+#include "ui/report.h"
 
 #include <QApplication>
 #include <QDir>

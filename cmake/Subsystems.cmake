@@ -1,11 +1,16 @@
 # Each subsystem folder of Lodrek/ becomes one static library holding every
 # source under it; a subsystem may use only those built before it, so a folder
 # that is broken halfway never stops the ones below it from building.
+#
+# The lower libraries name exactly what they link (LINKS), so the layers hold
+# by construction: data/ sees no Gui, qtf/ no widgets, and only companies/
+# reads and writes archives. A library without LINKS (the upper subsystems)
+# links every library before it and the Qt modules of the user interface.
 set(LODREK_QT_LIBS Qt6::Core Qt6::Gui Qt6::Widgets Qt6::PrintSupport Qt6::Sql Qt6::Svg)
 set(LODREK_SUBSYSTEMS "")
 
 function(lodrek_subsystem name dir)
-  cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "EXCLUDE;LINKS;PRIVATE_LINKS" ${ARGN})
   set(base ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${base}/*.cpp ${base}/*.h ${base}/*.qrc)
@@ -13,16 +18,24 @@ function(lodrek_subsystem name dir)
     list(FILTER srcs EXCLUDE REGEX "^${base}/${ex}/")
   endforeach()
   list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
+  if(ARG_LINKS)
+    set(links ${ARG_LINKS})
+  else()
+    set(links ${LODREK_QT_LIBS} SQLite::SQLite3 ${LODREK_SUBSYSTEMS})
+  endif()
   set(cpp ${srcs})
   list(FILTER cpp INCLUDE REGEX "\\.(cpp|qrc)$")
   if(cpp)
     add_library(lodrek_${name} STATIC ${srcs})
     target_include_directories(lodrek_${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-    target_link_libraries(lodrek_${name} PUBLIC ${LODREK_QT_LIBS} SQLite::SQLite3 ZLIB::ZLIB PkgConfig::LIBZIP ${LODREK_SUBSYSTEMS})
+    target_link_libraries(lodrek_${name} PUBLIC ${links})
+    if(ARG_PRIVATE_LINKS)
+      target_link_libraries(lodrek_${name} PRIVATE ${ARG_PRIVATE_LINKS})
+    endif()
   else()
     add_library(lodrek_${name} INTERFACE)
     target_include_directories(lodrek_${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
-    target_link_libraries(lodrek_${name} INTERFACE ${LODREK_QT_LIBS} SQLite::SQLite3 ZLIB::ZLIB PkgConfig::LIBZIP ${LODREK_SUBSYSTEMS})
+    target_link_libraries(lodrek_${name} INTERFACE ${links} ${ARG_PRIVATE_LINKS})
   endif()
   list(APPEND LODREK_SUBSYSTEMS lodrek_${name})
   set(LODREK_SUBSYSTEMS ${LODREK_SUBSYSTEMS} PARENT_SCOPE)

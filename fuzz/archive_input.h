@@ -9,12 +9,10 @@
 // import and every database not restored stay byte for byte as they were, and
 // success is said only of what happened.
 
+#include "companies/companylist.h"
+#include "companies/importdb.h"
+#include "companies/restore.h"
 #include "data/globals.h"
-#include "shell/archiveprogress.h"
-#include "shell/companylist.h"
-#include "shell/importdb.h"
-#include "shell/restore.h"
-#include "ui/messages.h"
 
 #include <QByteArrayView>
 #include <QDir>
@@ -57,6 +55,21 @@ inline bool makeInstallation(const QString &work)
                             work + QLatin1Char('/') + kCompanyListFile);
 }
 
+// The messages of one task, as the user would have read them.
+class Told {
+public:
+    TaskIo io()
+    {
+        TaskIo out;
+        out.notice = [this](TaskIo::Kind, const QString &text) { m_texts << text; };
+        return out;
+    }
+    const QStringList &texts() const { return m_texts; }
+
+private:
+    QStringList m_texts;
+};
+
 class ArchiveRun {
 public:
     // root: an empty private folder.
@@ -69,7 +82,6 @@ public:
     {
         m_faults.clear();
         const QString previous = QDir::currentPath();
-        ArchiveProgress::setTestHook([](const QString &, qint64, qint64) { return false; });
         if (putFile(m_archive, bytes.toByteArray())) {
             checkImport();
             checkRestoreAll();
@@ -77,7 +89,6 @@ public:
         } else {
             m_faults << QStringLiteral("archive not written");
         }
-        ArchiveProgress::setTestHook({});
         QDir::setCurrent(previous);
         return m_faults.join(QLatin1String("; "));
     }
@@ -104,8 +115,8 @@ private:
     {
         if (!enter())
             return;
-        ScriptedDialogs dialogs;
-        const ImportResult result = ImportFromArchive(m_archive);
+        Told dialogs;
+        const ImportResult result = ImportFromArchive(m_archive, dialogs.io());
         const FolderBytes after = folderBytes(m_work);
         const bool saidDone = dialogs.texts().contains(QStringLiteral("Andmebaasid varukoopiast imporditud"));
         if (result != ImportResult::Imported && saidDone)
@@ -128,8 +139,8 @@ private:
     {
         if (!enter())
             return;
-        ScriptedDialogs dialogs;
-        RestoreTask task;
+        Told dialogs;
+        RestoreTask task(dialogs.io());
         task.ReadCompanyList();
         task.RestoreAll(m_archive);
         const FolderBytes after = folderBytes(m_work);
@@ -155,8 +166,8 @@ private:
     {
         if (!enter())
             return;
-        ScriptedDialogs dialogs;
-        RestoreTask task;
+        Told dialogs;
+        RestoreTask task(dialogs.io());
         const QString file = QStringLiteral("Lodrek0002.db");
         task.RestoreOne(m_archive, file);
         FolderBytes after = folderBytes(m_work);

@@ -5,9 +5,9 @@
 // and as the template list "Lodrek_dbtlist.xml". The check gives the broken
 // promise as text (empty when all held).
 
-#include "shell/companylist.h"
-#include "shell/companylistedit.h"
-#include "shell/templates.h"
+#include "companies/companylist.h"
+#include "companies/companylistedit.h"
+#include "companies/templates.h"
 
 #include <QByteArrayView>
 #include <QDir>

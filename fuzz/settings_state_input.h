@@ -12,6 +12,7 @@
 #include "shell/helpwindow.h"
 #include "ui/filtersettings.h"
 #include "ui/grid.h"
+#include "ui/gridlayout.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -73,6 +74,17 @@ inline QString stateFaults(QByteArrayView bytes, StateWindows &w)
         FilterSettings again = before;
         if (!again.loadFromString(filter.storeAsString()) || again.storeAsString() != filter.storeAsString())
             faults << QStringLiteral("a loaded filter does not store and load back");
+    }
+
+    // The layout text itself, without a grid: what reads writes back to a
+    // text that reads the same.
+    if (const std::optional<GridLayout> layout = ReadGridLayout(text)) {
+        if (ReadGridLayout(WriteGridLayout(*layout)) != layout)
+            faults << QStringLiteral("a read grid layout does not write back");
+    }
+    if (const std::optional<std::vector<int>> widths = ReadColumnWidths(text)) {
+        if (ReadColumnWidths(WriteColumnWidths(*widths)) != widths)
+            faults << QStringLiteral("read column widths do not write back");
     }
 
     // Grid columns, by the text as a whole and by widths only; any text

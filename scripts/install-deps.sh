@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev sqlite3 zlib1g-dev libzip-dev
   libgtest-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
-  poppler-utils unzip fonts-dejavu-core ccache
+  poppler-utils unzip fonts-dejavu-core ccache libxml2-utils
 )
 
 missing=()

@@ -2,8 +2,12 @@
 
 #include "documents/docbuttons.h"
 #include "fixedassets/registration.h"
+#include "journal/journalbuttons.h"
+#include "ledgers/ledgerpanels.h"
+#include "exports/exportbuttons.h"
 #include "masterdata/registration.h"
-#include "shell/backup.h"
+#include "reports/statementpanels.h"
+#include "shell/companytasks.h"
 #include "shell/columnbuttons.h"
 #include "shell/helpwindow.h"
 #include "shell/instancelock.h"
@@ -11,6 +15,7 @@
 #include "shell/mainwindow.h"
 #include "shell/orgselect.h"
 #include "shell/restoredlg.h"
+#include "stock/stockbuttons.h"
 #include "ui/look.h"
 #include "ui/messages.h"
 
@@ -43,6 +48,11 @@ void registerColumnButtons()
     registerDocumentButtons();
     registerMasterDataButtons();
     registerFixedAssetButtons();
+    registerStatementButtons();
+    registerJournalButtons();
+    registerLedgerButtons();
+    registerStockButtons();
+    registerExportButtons();
     setColumnHandler(ColumnButton::BackUp, [](ColumnRun &) { BackupDatabases(); });
     setColumnHandler(ColumnButton::BackUpRestore, [](ColumnRun &run) {
         BackUpRestore dlg(run.window());

@@ -9,19 +9,6 @@
 
 namespace {
 
-// Value equality for the merge key: Null (also an empty text) equals Null;
-// texts read from the database and texts passed in compare by content.
-bool sameValue(const QVariant &a, const QVariant &b)
-{
-    const bool an = IsNullValue(a);
-    const bool bn = IsNullValue(b);
-    if (an || bn)
-        return an == bn;
-    if (a.typeId() == b.typeId())
-        return a == b;
-    return a.toString() == b.toString();
-}
-
 // An amount as written: rounded to cents, NULL when that is zero.
 QVariant storedAmount(double amount)
 {
@@ -151,9 +138,9 @@ bool Entries::AddPosting(const QVariant &account, const QVariant &debit, const Q
     EntryLine *taken = nullptr;
     for (EntryLine &line : lines) {
         if (line.statusCode() == EntryLine::ToDelete
-            || (sameValue(line.ACCOUNT, account) && sameValue(line.CLIENTID, client)
-                && sameValue(line.DEPARTMENTID, department) && sameValue(line.PROJECTID, project)
-                && sameValue(line.IDOCNO, keyInvoice))) {
+            || (SameValue(line.ACCOUNT, account) && SameValue(line.CLIENTID, client)
+                && SameValue(line.DEPARTMENTID, department) && SameValue(line.PROJECTID, project)
+                && SameValue(line.IDOCNO, keyInvoice))) {
             taken = &line;
             break;
         }

@@ -20,6 +20,38 @@ bool IsNullValue(const QVariant &v)
     return false;
 }
 
+bool IsNumber(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool SameValue(const QVariant &a, const QVariant &b)
+{
+    const bool an = IsNullValue(a);
+    const bool bn = IsNullValue(b);
+    if (an || bn)
+        return an == bn;
+    if (IsNumber(a) && IsNumber(b))
+        return a.toDouble() == b.toDouble();
+    if (a.typeId() == b.typeId())
+        return a == b;
+    return a.toString() == b.toString();
+}
+
 // --- Dates -----------------------------------------------------------------------
 
 namespace {
@@ -292,3 +324,5 @@ QString FormatFields(const QString &pattern, const QStringList &fields)
     }
     return out;
 }
+
+qint64 CentsOf(double x) { return qint64(std::llround(RoundCents(x) * 100.0)); }

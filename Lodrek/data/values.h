@@ -13,6 +13,14 @@
 // A value is Null when the QVariant is invalid or null, or holds an empty text.
 
 bool IsNullValue(const QVariant &v);
+// A number of any integer or floating type.
+bool IsNumber(const QVariant &v);
+
+// The one rule by which two values are the same (a changed cell, a merge
+// key, a changed row): Null equals only Null; two numbers compare by value
+// whatever their types (1 and 1.0); values of one type by their own
+// equality; values of different types by their text ("1200" and 1200).
+bool SameValue(const QVariant &a, const QVariant &b);
 
 // --- Dates -----------------------------------------------------------------
 // Stored date text: "yyyy-mm-dd" (written with "%4d-%02d-%02d", so a year
@@ -52,8 +60,16 @@ double RoundTo(double x, int decimals);
 double RoundValue(const QVariant &v, int decimals);
 // The number of a value (bool and integers converted); Null gives 0.
 double ValueToDouble(const QVariant &v);
+// The largest amount (money or quantity) the program takes: beyond it a
+// double no longer holds every cent exactly.
+inline constexpr double kAmountLimit = 999999999999.0;
+// The range of every number field: -1e307 to 1e307.
+inline constexpr double kNumberLimit = 1e307;
 // Money rounded to cents: RoundTo(x, 2).
 inline double RoundCents(double x) { return RoundTo(x, 2); }
+// Money as whole cents, rounded as RoundCents: sums and comparisons of money
+// in cents carry no float noise.
+qint64 CentsOf(double x);
 
 // --- Document types --------------------------------------------------------
 

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <cmath>
 
 namespace {
 
@@ -40,26 +41,10 @@ const RowCell kRowCells[] = {
     {col::SACCOUNT, &DocRow::SACCOUNT},
 };
 
-// Two values the same for the editor's purposes: Null equals Null, numbers by value.
-bool same(const QVariant &a, const QVariant &b)
-{
-    const bool an = hasNoValue(a);
-    const bool bn = hasNoValue(b);
-    if (an || bn)
-        return an == bn;
-    bool okA = false;
-    bool okB = false;
-    const double da = a.toDouble(&okA);
-    const double db = b.toDouble(&okB);
-    if (okA && okB && a.typeId() != QMetaType::QString && b.typeId() != QMetaType::QString)
-        return da == db;
-    return a.toString() == b.toString();
-}
-
 bool rowDiffers(const DocRow &a, const DocRow &b)
 {
     for (const RowCell &c : kRowCells)
-        if (!same(a.*c.field, b.*c.field))
+        if (!SameCellValue(a.*c.field, b.*c.field))
             return true;
     return false;
 }
@@ -170,7 +155,14 @@ DocDlg::DocDlg(qint64 &docIdRef, const QString &docType, QWidget *parent)
     };
     gridTaxEdit.WhenSelect = [this] { Recalculate(); };
     rowGrid.WhenCursor = [this] { Recalculate(); };
-    rowGrid.WhenAcceptRow = [this] { Recalculate(); };
+    rowGrid.WhenAcceptRow = [this] {
+        Recalculate();
+        if (!rowSumInRange(rowGrid.GetEditRow()))
+            rowGrid.CancelAccept();
+    };
+    // Esc in a row: its cells are back as they were, and so must be
+    // everything computed from what was typed.
+    rowGrid.WhenCancelRow = [this] { Recalculate(); };
     rowGrid.WhenLeftClick = [this] { rowGrid.StartEdit(rowGrid.GetColCursor()); };
 
     if (rowGrid.GetCount() > 0)
@@ -281,7 +273,7 @@ DocRow DocDlg::rowAt(int row) const
 void DocDlg::writeRow(int row, const DocRow &r)
 {
     auto put = [&](const QString &column, const QVariant &v) {
-        if (!same(rowGrid.Get(row, column), v))
+        if (!SameCellValue(rowGrid.Get(row, column), v))
             rowGrid.Set(row, column, v);
     };
     put(id(col::ID), r.id >= 0 ? QVariant(r.id) : QVariant());
@@ -322,7 +314,9 @@ TradeDocument DocDlg::Document() const
     h.ENTRYNO = entryNoEdit.GetData();
     h.DOCNO = docNoEdit.GetData();
     h.DOCDATE = docDateEdit.GetData();
-    h.TRDATE = trDateEdit.GetData();
+    // An empty entry date is the first rule's ("Kande kuupäev peab olema
+    // täidetud"), not a field that does not read.
+    h.TRDATE = trDateEdit.GetText().trimmed().isEmpty() ? QVariant() : trDateEdit.GetData();
     h.DUEDATE = isInvoiceType(m_docType) ? dueDateEdit.GetData() : QVariant();
     h.CLIENTID = clientEdit.GetData();
     h.REFNO = isInvoiceType(m_docType) ? refNoEdit.GetData() : QVariant();
@@ -391,9 +385,21 @@ void DocDlg::Recalculate()
     m_recalculating = false;
 }
 
+bool DocDlg::rowSumInRange(int row)
+{
+    // A sum past the amount limit holds no exact cents: the row is refused
+    // as its fields refuse such a quantity or price.
+    if (std::abs(ValueToDouble(rowGrid.Get(row, id(col::SUM)))) <= kAmountLimit)
+        return true;
+    Exclamation(QStringLiteral("Rea summa on liiga suur"));
+    return false;
+}
+
 void DocDlg::HeaderChanged()
 {
-    if (docDateEdit.IsModified()) {
+    // A document date that does not read (31.02.2025) leaves the entry date
+    // as it is; the save names the field.
+    if (docDateEdit.IsModified() && !IsNull(docDateEdit.GetData())) {
         trDateEdit.SetData(docDateEdit.GetData());
         docDateEdit.ClearModify();
         if (m_docType == QLatin1String("A") && hasNoValue(dueDateEdit.GetData())
@@ -458,7 +464,8 @@ void DocDlg::showFailure(const ValidationFailure &f)
     if (f.row >= 0 && f.row < rowGrid.GetCount())
         rowGrid.SetCursor(f.row);
     const std::pair<const SqlId &, QWidget &> fields[] = {
-        {col::ENTRYNO, entryNoEdit},           {col::DOCDATE, docDateEdit},     {col::DUEDATE, dueDateEdit},
+        {col::ENTRYNO, entryNoEdit},           {col::DOCDATE, docDateEdit},     {col::TRDATE, trDateEdit},
+        {col::ACCOUNT, accountEdit},           {col::CLIENTID, clientEdit},     {col::DUEDATE, dueDateEdit},
         {col::DEPARTMENTID, departmentEdit}, {col::PROJECTID, projectEdit},
     };
     for (const auto &[column, widget] : fields)

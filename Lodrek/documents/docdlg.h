@@ -71,6 +71,8 @@ private:
     DocRow rowAt(int row) const;
     void writeRow(int row, const DocRow &r);
     void showTotals(const TradeDocument &doc);
+    // False, with the message shown, when the row's sum is past the amount limit.
+    bool rowSumInRange(int row);
     bool validate(const TradeDocument &doc);
     // Shows a failed rule: its message, then the cursor on its row or the
     // focus in its field.

@@ -26,23 +26,34 @@ sql::Select select(const QString &docType)
     return s;
 }
 
-QList<QVariantList> fetch(const QSqlDatabase &db, const sql::Select &s, int columns)
+} // namespace
+
+bool fetchRows(const QSqlDatabase &db, const sql::Select &s, int columns, QList<QVariantList> &out, QString *error)
 {
-    QList<QVariantList> out;
     sql::Query q(db);
-    if (!q.exec(s))
-        return out;
-    while (q.next()) {
+    bool ok = q.exec(s);
+    while (ok && q.next()) {
         QVariantList r;
         r.reserve(columns);
         for (int i = 0; i < columns; ++i)
             r.append(q.value(i));
         out.append(std::move(r));
     }
-    return out;
+    ok = ok && q.error().isEmpty();
+    if (!ok && error)
+        *error = q.error();
+    return ok;
 }
 
-} // namespace
+std::optional<QVariantList> fetchRow(const QSqlDatabase &db, const sql::Select &s, int columns, QString *error)
+{
+    QList<QVariantList> rows;
+    if (error)
+        error->clear();
+    if (!fetchRows(db, s, columns, rows, error) || rows.isEmpty())
+        return std::nullopt;
+    return rows.first();
+}
 
 int columnCount(const QString &docType)
 {
@@ -50,6 +61,16 @@ int columnCount(const QString &docType)
 }
 
 sql::Expr condition(const QString &docType, const FilterSettings &filter)
+{
+    sql::Expr c = filterCondition(docType, filter);
+    if (filter.paid == FilterSettings::Unpaid)
+        c = c && sql::notNull(h(col::PAYSUM)) && h(col::PAYSUM) != QVariant(0);
+    else if (filter.paid == FilterSettings::PaidOnly)
+        c = c && (h(col::PAYSUM) == QVariant(0) || sql::isNull(h(col::PAYSUM)));
+    return c;
+}
+
+sql::Expr filterCondition(const QString &docType, const FilterSettings &filter)
 {
     sql::Expr c = h(col::DOCTYPE) == QVariant(docType);
     if (!filter.dateFrom.isEmpty())
@@ -64,28 +85,22 @@ sql::Expr condition(const QString &docType, const FilterSettings &filter)
         c = c && h(col::DEPARTMENTID) == QVariant(filter.department);
     if (!filter.project.isEmpty())
         c = c && h(col::PROJECTID) == QVariant(filter.project);
-    if (filter.paid == FilterSettings::Unpaid)
-        c = c && sql::notNull(h(col::PAYSUM)) && h(col::PAYSUM) != QVariant(0);
-    else if (filter.paid == FilterSettings::PaidOnly)
-        c = c && (h(col::PAYSUM) == QVariant(0) || sql::isNull(h(col::PAYSUM)));
     return c;
 }
 
-QList<QVariantList> load(const QSqlDatabase &db, const QString &docType, const FilterSettings &filter)
+bool load(const QSqlDatabase &db, const QString &docType, const FilterSettings &filter, QList<QVariantList> &rows,
+          QString *error)
 {
     sql::Select s = select(docType);
     s.where(condition(docType, filter)).orderBy({h(col::ID)});
-    return fetch(db, s, columnCount(docType));
+    return fetchRows(db, s, columnCount(docType), rows, error);
 }
 
-std::optional<QVariantList> row(const QSqlDatabase &db, const QString &docType, qint64 id)
+std::optional<QVariantList> row(const QSqlDatabase &db, const QString &docType, qint64 id, QString *error)
 {
     sql::Select s = select(docType);
     s.where(h(col::ID) == QVariant(id));
-    const QList<QVariantList> rows = fetch(db, s, columnCount(docType));
-    if (rows.isEmpty())
-        return std::nullopt;
-    return rows.first();
+    return fetchRow(db, s, columnCount(docType), error);
 }
 
 } // namespace docList

@@ -18,8 +18,23 @@ namespace docList {
 int columnCount(const QString &docType); // 11 for invoices, 9 otherwise
 // Every non-empty field of the filter applies, active or not.
 sql::Expr condition(const QString &docType, const FilterSettings &filter);
-QList<QVariantList> load(const QSqlDatabase &db, const QString &docType, const FilterSettings &filter);
-// One document's row, whatever its type or the filter.
-std::optional<QVariantList> row(const QSqlDatabase &db, const QString &docType, qint64 id);
+// The part every document list shares: the type, and the filter's period,
+// client, account, department and project, on DOCHEADER's columns. What
+// the paid state means is each list's own.
+sql::Expr filterCondition(const QString &docType, const FilterSettings &filter);
+// False, with *error, when the rows cannot be read (rows then holds those read).
+bool load(const QSqlDatabase &db, const QString &docType, const FilterSettings &filter, QList<QVariantList> &rows,
+          QString *error = nullptr);
+// The rows of a list query, the first `columns` values of each; false, with
+// *error, when they cannot be read (out then holds those read).
+bool fetchRows(const QSqlDatabase &db, const sql::Select &s, int columns, QList<QVariantList> &out,
+               QString *error = nullptr);
+// The first row of a list query; nullopt when there is none (*error empty)
+// or it cannot be read (*error set).
+std::optional<QVariantList> fetchRow(const QSqlDatabase &db, const sql::Select &s, int columns, QString *error = nullptr);
+
+// One document's row, whatever its type or the filter; nullopt when it is not
+// stored (*error empty) or cannot be read (*error set).
+std::optional<QVariantList> row(const QSqlDatabase &db, const QString &docType, qint64 id, QString *error = nullptr);
 
 } // namespace docList

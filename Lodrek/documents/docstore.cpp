@@ -8,6 +8,8 @@
 #include "data/transaction.h"
 #include "data/values.h"
 #include "documents/postings.h"
+#include "documents/settlement.h"
+#include "documents/stockeffect.h"
 #include "ui/convert.h"
 
 namespace {
@@ -31,43 +33,6 @@ bool failWith(const QString &text)
 {
     setLastDbError(text);
     return false;
-}
-
-// One stock effect on a goods item: quantity and value change by dq and dv,
-// rounded to four and two decimals. Items that are not goods, and codes not
-// in ITEMS, have no stock.
-bool stockEffect(sql::Query &q, const QVariant &itemId, double dq, double dv)
-{
-    if (hasNoValue(itemId))
-        return true;
-    const QString code = itemId.toString();
-    if (!q.exec(sql::Select({col::ITEMTYPE, col::AMOUNT, col::SUM}).from(col::ITEMS).where(col::ITEMID == code)))
-        return false;
-    QString type;
-    double amount = 0;
-    double value = 0;
-    while (q.next()) {
-        type = q.value(0).toString();
-        amount = ValueToDouble(q.value(1));
-        value = ValueToDouble(q.value(2));
-    }
-    if (type != QLatin1String("G"))
-        return true;
-    return q.exec(sql::Update(col::ITEMS)
-                      .set(col::AMOUNT, RoundTo(amount + dq, 4))
-                      .set(col::SUM, RoundTo(value + dv, 2))
-                      .where(col::ITEMID == code));
-}
-
-// The stock effect of one row of quantity `amount` at `unit` a piece, going
-// in (sign +1) or out (-1): the quantity at four decimals and the value at
-// the cents the row's entries post to the stock account (quantity x unit
-// rounded once). Taking the row back later moves the very same figures, so a
-// saved-again or deleted document leaves no cent behind.
-bool rowStockEffect(sql::Query &q, const QVariant &itemId, double sign, const QVariant &amount, const QVariant &unit)
-{
-    const double a = ValueToDouble(amount);
-    return stockEffect(q, itemId, sign * RoundTo(a, 4), sign * RoundCents(a * ValueToDouble(unit)));
 }
 
 template <typename Builder>
@@ -302,19 +267,11 @@ bool DocumentStore::save(TradeDocument &doc, QString *error)
         return false;
     }
 
-    // The total in cents as the entries will post it; the unpaid part of it.
+    // The total in cents as the entries will post it; the unpaid part of it
+    // is set from the payment rows once the header is written.
     const double total = docCalc::total(work);
     work.header.TOTALSUM = total;
-    QString readError;
-    const std::optional<double> paid = readPaidSum(work.id, &readError);
-    if (!paid) {
-        // Taken as nothing paid, the whole total would be stored as unpaid.
-        if (error)
-            *error = readError;
-        return false;
-    }
-    work.paidSum = *paid;
-    work.header.PAYSUM = RoundCents(total - work.paidSum);
+    const bool invoice = isInvoiceType(work.docType);
 
     const double sign = stockGoesOut(work.docType) ? -1.0 : 1.0;
     const bool pricedIn = !stockGoesOut(work.docType);
@@ -402,7 +359,21 @@ bool DocumentStore::save(TradeDocument &doc, QString *error)
             }
 
             BuildPostings(work, entries);
-            return entries.Save() || failWith(entries.error());
+            if (!entries.Save())
+                return failWith(entries.error());
+            if (!invoice)
+                return true;
+            // Unreadable payment rows fail here: taken as nothing paid, the
+            // whole total would be stored as unpaid.
+            if (!settleInvoices(m_db, {work.id}))
+                return false;
+            const std::optional<QVariant> unpaid =
+                q.scalar(sql::Select({col::PAYSUM}).from(col::DOCHEADER).where(col::ID == work.id));
+            if (!unpaid)
+                return failWith(q.error().isEmpty() ? QStringLiteral("Dokument %1 puudub").arg(work.id) : q.error());
+            work.header.PAYSUM = ValueToDouble(*unpaid);
+            work.paidSum = RoundCents(total - ValueToDouble(*unpaid));
+            return true;
         },
         error);
     if (!ok)

@@ -6,15 +6,23 @@
 
 namespace {
 
-struct AccountFlags {
-    bool found = false; // the code is in the chart of accounts
-    bool department = false;
-    bool project = false;
-    QString code; // as the chart spells it
-};
+std::optional<ValidationFailure> fail(const QString &message, int row = -1)
+{
+    return ValidationFailure{message, row, QString()};
+}
 
-// A code that is not in the chart has no flags. A failed read counts the
-// same way, but as found, so that it blocks nothing.
+// The department and project rules of one account on a row.
+std::optional<ValidationFailure> checkDimensions(const AccountFlags &f, const DocRow &row, int index)
+{
+    if (f.department && hasNoValue(row.DEPARTMENTID))
+        return fail(QStringLiteral("Kontol peab olema Osakond: ") + f.code, index);
+    if (f.project && hasNoValue(row.PROJECTID))
+        return fail(QStringLiteral("Kontol peab olema Projekt: ") + f.code, index);
+    return std::nullopt;
+}
+
+} // namespace
+
 AccountFlags accountFlags(const QSqlDatabase &db, const QVariant &code)
 {
     AccountFlags f;
@@ -37,25 +45,12 @@ AccountFlags accountFlags(const QSqlDatabase &db, const QVariant &code)
     return f;
 }
 
-std::optional<ValidationFailure> fail(const QString &message, int row = -1)
-{
-    return ValidationFailure{message, row, QString()};
-}
-
-// The department and project rules of one account on a row.
-std::optional<ValidationFailure> checkDimensions(const AccountFlags &f, const DocRow &row, int index)
-{
-    if (f.department && hasNoValue(row.DEPARTMENTID))
-        return fail(QStringLiteral("Kontol peab olema Osakond: ") + f.code, index);
-    if (f.project && hasNoValue(row.PROJECTID))
-        return fail(QStringLiteral("Kontol peab olema Projekt: ") + f.code, index);
-    return std::nullopt;
-}
-
-} // namespace
-
 std::optional<ValidationFailure> validateDocument(const TradeDocument &doc, const QSqlDatabase &db)
 {
+    // A field that does not read is named first: every later rule would
+    // see it as empty and blame another field.
+    if (auto f = unreadableHeaderField(doc))
+        return f;
     const DocHeader &h = doc.header;
     if (hasNoValue(h.TRDATE))
         return fail(QStringLiteral("Kande kuupäev peab olema täidetud"));
@@ -100,20 +95,27 @@ std::optional<ValidationFailure> validateDocument(const TradeDocument &doc, cons
         if (account.project)
             return fail(QStringLiteral("Maksurea kontol ei saa olla projekti: ") + account.code);
     }
-    return unreadableHeaderField(doc);
+    return std::nullopt;
 }
 
 std::optional<ValidationFailure> unreadableHeaderField(const TradeDocument &doc)
 {
-    // The entry date, client and header account are the rules' own; the
-    // texts (number, reference, info) always read.
+    // In the order of the form, each with its label; the texts (number,
+    // reference, info) always read.
     const DocHeader &h = doc.header;
-    const std::pair<const SqlId &, const QVariant &> fields[] = {
-        {col::ENTRYNO, h.ENTRYNO},           {col::DOCDATE, h.DOCDATE},     {col::DUEDATE, h.DUEDATE},
-        {col::DEPARTMENTID, h.DEPARTMENTID}, {col::PROJECTID, h.PROJECTID},
+    const struct {
+        const SqlId &column;
+        const QVariant &value;
+        const char *label;
+    } fields[] = {
+        {col::ENTRYNO, h.ENTRYNO, "Kande nr"},          {col::DOCDATE, h.DOCDATE, "Dok kp"},
+        {col::TRDATE, h.TRDATE, "Kande kp"},            {col::ACCOUNT, h.ACCOUNT, "Konto"},
+        {col::CLIENTID, h.CLIENTID, "Klient"},          {col::DUEDATE, h.DUEDATE, "Tähtaeg"},
+        {col::DEPARTMENTID, h.DEPARTMENTID, "Osakond"}, {col::PROJECTID, h.PROJECTID, "Projekt"},
     };
-    for (const auto &[column, value] : fields)
-        if (IsError(value))
-            return ValidationFailure{ErrorText(value), -1, column.toString()};
+    for (const auto &f : fields)
+        if (IsError(f.value))
+            return ValidationFailure{QString::fromUtf8(f.label) + QStringLiteral(": ") + ErrorText(f.value), -1,
+                                     f.column.toString()};
     return std::nullopt;
 }

@@ -17,9 +17,21 @@ struct ValidationFailure {
 
 std::optional<ValidationFailure> validateDocument(const TradeDocument &doc, const QSqlDatabase &db);
 
+// What the chart of accounts asks of a posting on an account code.
+struct AccountFlags {
+    bool found = false; // the code is in the chart of accounts
+    bool department = false;
+    bool project = false;
+    QString code; // as the chart spells it
+};
+// A code that is not in the chart (or no code) has no flags. A failed read
+// counts the same way, but as found, so that it blocks nothing.
+AccountFlags accountFlags(const QSqlDatabase &db, const QVariant &code);
+
 // A header field holding text that does not read (a date that is no date, a
 // code that matches nothing): stored as no value, what the user typed would
-// be lost without a word. Its own error text and its column; nullopt when
-// every field reads. The last rule of validateDocument, and what a print
-// checks before it shows the document.
+// be lost without a word. Its label and error text ("Dok kp: Vigane
+// kuupäev") and its column; nullopt when every field reads. The first rule
+// of validateDocument, and what a print checks before it shows the document.
+// An empty entry date is no unreadable field but rule 1's.
 std::optional<ValidationFailure> unreadableHeaderField(const TradeDocument &doc);

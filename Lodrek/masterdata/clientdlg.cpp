@@ -53,7 +53,7 @@ QList<SqlId> clientColumnIds()
 } // namespace
 
 ClientDlg::ClientDlg(QWidget *parent)
-    : ListEditor(ListTable(col::CLIENT, clientColumnIds()).orderBy({col::NAME}), Options{36, QStringLiteral("Kliendid"), false}, parent)
+    : ListEditor(ListTable(col::CLIENT, clientColumnIds()).orderBy({col::NAME}), Options{36, QStringLiteral("Kliendid"), false, UsedCode::Client}, parent)
 {
     BeginColumns();
     for (size_t i = 0; i < m_edits.size(); ++i) {

@@ -14,7 +14,7 @@ ItemDlg::ItemDlg(QWidget *parent)
     : ListEditor(ListTable(col::ITEMS, {col::ITEMID, col::NAME, col::ITEMTYPE, col::TAXID, col::PRICE, col::AMOUNT, col::SUM,
                                         col::SACCOUNT, col::CACCOUNT, col::ACCOUNT})
                      .orderBy({col::ITEMID}),
-                 Options{35, QStringLiteral("Artiklid"), false}, parent)
+                 Options{35, QStringLiteral("Artiklid"), false, UsedCode::Item}, parent)
 {
     form::setMaxLength(itemIdEdit, 15);
     itemIdEdit.SetConvert(kUpperAscii);

@@ -166,8 +166,36 @@ bool ListEditor::WriteRow(int row, RowOp op)
     return true;
 }
 
+bool ListEditor::MayDelete(const QVariant &id)
+{
+    if (!m_options.usedCode || IsNullValue(id))
+        return true; // a row never written is used by nothing
+    const UsedCode kind = *m_options.usedCode;
+    // The stored code is what the delete removes, whatever the row shows now.
+    QString error;
+    const std::optional<QString> code = storedCode(Db(), kind, id, &error);
+    if (!code) {
+        ShowDbError(error);
+        return false;
+    }
+    const CodeUse use = codeInUse(Db(), kind, *code);
+    if (!use.error.isEmpty()) {
+        ShowDbError(use.error);
+        return false;
+    }
+    if (use.used) {
+        Exclamation(codeInUseMessage(kind, *code));
+        return false;
+    }
+    return true;
+}
+
 void ListEditor::OnRemoveRow()
 {
+    if (!MayDelete(gridCtrl.Get(gridCtrl.GetCursor(), kIdColumn))) {
+        gridCtrl.CancelRemove();
+        return;
+    }
     if (!PromptYesNo(QStringLiteral("Kas kustutada rida?"))) {
         gridCtrl.CancelRemove();
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "masterdata/codeuse.h"
 #include "masterdata/listrules.h"
 #include "masterdata/listtable.h"
 #include "forms/listforms.h"
@@ -7,6 +8,7 @@
 
 #include <QSqlDatabase>
 #include <memory>
+#include <optional>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +30,9 @@ public:
         int paramsSlot = -1;
         QString helpTopic;                 // the topic's name, "Osakonnad"
         bool askBeforeDroppingNewRow = false; // the delete of a new row asks too
+        // The kind of code the rows hold, when the books may use it: a row
+        // whose stored code is used is not deleted.
+        std::optional<UsedCode> usedCode = std::nullopt;
     };
 
     ListEditor(ListTable table, Options options, QWidget *parent = nullptr);
@@ -82,6 +87,9 @@ private:
     void Load();
     void OnAcceptRow();
     void OnRemoveRow();
+    // False, with the reason shown, when the row's stored code is in use
+    // (or its use cannot be read).
+    bool MayDelete(const QVariant &id);
     bool WriteRow(int row, RowOp op);
     static bool PanelKey(const QKeyEvent *e);
     bool SearchFrom(const QString &text);

@@ -104,6 +104,19 @@ struct BlocksLayout {
     int height = 0;
 };
 
+// Where the flow of a page can be taken up: at top-level block `block`, at
+// the row group starting with `row` when the block is a table (-1 at the
+// block's start), with the flow on page `page` at y and the table's first row
+// on that page at segTop (-1: none yet). The last such place before a page
+// begins stands for the page.
+struct PageStart {
+    int block = 0;
+    int row = -1;
+    int page = 0;
+    int y = 0;
+    int segTop = -1;
+};
+
 } // namespace
 
 struct Layout::Impl {
@@ -309,6 +322,8 @@ struct Layout::Impl {
 
     void paintLine(const ParaLayout &pl, const Line &line, qreal x, qreal top, qreal avail)
     {
+        if (!painter)
+            return; // measuring, or a page not being painted
         if (top >= bandBottom || top + line.height <= bandTop)
             return; // outside the slice being painted: its text belongs to another page
         const Paragraph &p = *pl.para;
@@ -500,6 +515,8 @@ struct Layout::Impl {
     // Paints the cells of rows [r0, r1] (whose tops are given) and the grid between them.
     void paintRowCells(const TableLayout &tl, int x, const std::vector<int> &tops, int r0, int r1)
     {
+        if (!painter)
+            return;
         const Table &t = *tl.table;
         const TableGeom &g = tl.geom;
         const int n = t.columns();
@@ -527,7 +544,7 @@ struct Layout::Impl {
 
     void paintGridLine(const TableLayout &tl, int x, int y)
     {
-        if (tl.geom.grid > 0)
+        if (painter && tl.geom.grid > 0)
             painter->fillRect(QRect(x + tl.geom.left, y, tl.geom.right - tl.geom.left, tl.geom.grid),
                               QColor::fromRgba(tl.table->format.gridColor));
     }
@@ -536,7 +553,7 @@ struct Layout::Impl {
     void paintFrame(const TableLayout &tl, int x, int top, int bottom)
     {
         const int f = tl.geom.frame;
-        if (f <= 0)
+        if (f <= 0 || !painter)
             return;
         const QColor fc = QColor::fromRgba(tl.table->format.frameColor);
         const int l = x + tl.geom.left - f, r = x + tl.geom.right + f;
@@ -652,17 +669,41 @@ struct Layout::Impl {
 
     // ---- pages ----
 
+    // Thrown when a one-page pass reaches the page after its own: that page
+    // is done and nothing further needs laying out.
+    struct PageDone {};
+
     struct Flow {
         QRect body;
+        // Every page painted through startPage (one pass), or none painted and
+        // the page starts recorded (measure), or only targetPage painted.
+        enum class Mode { All, Measure, One } mode = Mode::All;
         const std::function<QPainter *(int)> *startPage = nullptr;
+        std::vector<PageStart> *starts = nullptr;
+        QPainter *targetPainter = nullptr;
+        int targetPage = 0;
         int page = 0;
         int y = 0;
+        PageStart safe; // the last place the flow can be taken up again from
     };
 
     void nextPage(Flow &fl)
     {
         ++fl.page;
-        painter = (*fl.startPage)(fl.page);
+        switch (fl.mode) {
+        case Flow::Mode::All:
+            painter = (*fl.startPage)(fl.page);
+            break;
+        case Flow::Mode::Measure:
+            fl.starts->push_back(fl.safe);
+            painter = nullptr;
+            break;
+        case Flow::Mode::One:
+            if (fl.page > fl.targetPage)
+                throw PageDone{};
+            painter = fl.page == fl.targetPage ? fl.targetPainter : nullptr;
+            break;
+        }
         currentFont = -1;
         fl.y = fl.body.top();
     }
@@ -686,15 +727,17 @@ struct Layout::Impl {
             const int room = fl.body.bottom() + 1 - tl.geom.frame - sliceTop;
             const bool last = shown + room >= groupBottom;
             const int cut = last ? groupBottom : std::max(shown + 1, cleanCut(spans, shown, shown + std::max(1, room)));
-            painter->save();
-            painter->setClipRect(QRect(0, sliceTop, 1 << 20, cut - shown));
-            painter->translate(0, sliceTop - shown);
-            bandTop = shown;
-            bandBottom = cut;
-            paintRowCells(tl, x, tops, r0, r1);
-            bandTop = INT_MIN;
-            bandBottom = INT_MAX;
-            painter->restore();
+            if (painter) {
+                painter->save();
+                painter->setClipRect(QRect(0, sliceTop, 1 << 20, cut - shown));
+                painter->translate(0, sliceTop - shown);
+                bandTop = shown;
+                bandBottom = cut;
+                paintRowCells(tl, x, tops, r0, r1);
+                bandTop = INT_MIN;
+                bandBottom = INT_MAX;
+                painter->restore();
+            }
             if (last) {
                 fl.y = sliceTop + (groupBottom - shown);
                 return sliceTop;
@@ -728,24 +771,29 @@ struct Layout::Impl {
         fl.y += pf.after;
     }
 
-    void flowTable(Flow &fl, const Table &t)
+    // Flows table t (top-level block `block`); from.row >= 0 takes it up at
+    // that row group, as the flow stood there (from).
+    void flowTable(Flow &fl, const Table &t, int block, const PageStart *from)
     {
-        if (t.format.pageBreak || fl.page == 0)
-            nextPage(fl);
-        TableLayout tl;
-        tl.table = &t;
-        tl.geom = geometry(t, fl.body.width());
+        FlowTable &ft = flowTable(t, block, fl.body.width());
+        TableLayout &tl = ft.layout;
+        std::vector<int> &tops = ft.tops;
         const int rows = int(t.rows.size());
-        tl.cells.resize(size_t(rows));
-        tl.rowHeights.assign(size_t(rows), 0);
-        std::vector<int> tops(size_t(rows), 0);
         const int x = fl.body.left();
         const int frame = tl.geom.frame, grid = tl.geom.grid;
 
-        fl.y += t.format.before;
         int segTop = -1; // top of the table's first row on the current page
         int r = 0;
+        if (from && from->row >= 0) {
+            r = from->row;
+            segTop = from->segTop;
+        } else {
+            if (t.format.pageBreak || fl.page == 0)
+                nextPage(fl);
+            fl.y += t.format.before;
+        }
         while (r < rows) {
+            fl.safe = PageStart{block, r, fl.page, fl.y, segTop};
             // A row moves whole to the next page, with the rows its cells span.
             const int r1 = groupEnd(t, r);
             layoutRows(tl, r, r1, 0);
@@ -789,22 +837,97 @@ struct Layout::Impl {
         fl.y += t.format.after;
     }
 
+    // A top-level table's layout as the flow keeps it between passes: the
+    // row heights stay, the cells' layouts live only while their rows are
+    // placed, so that a page laid out alone allocates no more than its rows.
+    struct FlowTable {
+        int width = 0;
+        TableLayout layout;
+        std::vector<int> tops;
+    };
+    std::vector<std::unique_ptr<FlowTable>> flowTables; // by block
+
+    FlowTable &flowTable(const Table &t, int block, int width)
+    {
+        if (flowTables.size() != doc.blocks.size())
+            flowTables.resize(doc.blocks.size());
+        std::unique_ptr<FlowTable> &ft = flowTables[size_t(block)];
+        if (!ft || ft->width != width) {
+            ft = std::make_unique<FlowTable>();
+            ft->width = width;
+            ft->layout.table = &t;
+            ft->layout.geom = geometry(t, width);
+            ft->layout.cells.resize(t.rows.size());
+            ft->layout.rowHeights.assign(t.rows.size(), 0);
+            ft->tops.assign(t.rows.size(), 0);
+        }
+        return *ft;
+    }
+
+    // Flows the blocks from `from` to the end of the document.
+    void flow(Flow &fl, const PageStart &from)
+    {
+        fl.page = from.page;
+        fl.y = from.y;
+        currentFont = -1;
+        for (int i = from.block; i < int(doc.blocks.size()); ++i) {
+            const Block &b = doc.blocks[size_t(i)];
+            const bool resumed = i == from.block;
+            fl.safe = PageStart{i, -1, fl.page, fl.y, -1};
+            if (const auto *p = std::get_if<Paragraph>(&b))
+                flowPara(fl, *p);
+            else
+                flowTable(fl, *std::get<std::unique_ptr<Table>>(b), i, resumed ? &from : nullptr);
+        }
+    }
+
+    static PageStart documentStart(const QRect &body) { return PageStart{0, -1, 0, body.bottom() + 1, -1}; }
+
     int paginate(const QRect &body, const std::function<QPainter *(int)> &startPage)
     {
         Flow fl;
         fl.body = body;
         fl.startPage = &startPage;
-        fl.page = 0;
-        fl.y = body.bottom() + 1;
-        for (const Block &b : doc.blocks) {
-            if (const auto *p = std::get_if<Paragraph>(&b))
-                flowPara(fl, *p);
-            else
-                flowTable(fl, *std::get<std::unique_ptr<Table>>(b));
-        }
+        painter = nullptr;
+        flow(fl, documentStart(body));
         painter = nullptr;
         return fl.page;
     }
+
+    int measure(const QRect &body)
+    {
+        measuredBody = body;
+        pageStarts.clear();
+        Flow fl;
+        fl.body = body;
+        fl.mode = Flow::Mode::Measure;
+        fl.starts = &pageStarts;
+        painter = nullptr;
+        flow(fl, documentStart(body));
+        return int(pageStarts.size());
+    }
+
+    void paintPage(QPainter &target, int page)
+    {
+        if (page < 1 || page > int(pageStarts.size()))
+            return;
+        Flow fl;
+        fl.body = measuredBody;
+        fl.mode = Flow::Mode::One;
+        fl.targetPainter = &target;
+        fl.targetPage = page;
+        painter = nullptr;
+        try {
+            flow(fl, pageStarts[size_t(page - 1)]);
+        } catch (const PageDone &) {
+        }
+        painter = nullptr;
+        bandTop = INT_MIN;
+        bandBottom = INT_MAX;
+    }
+
+    QRect measuredBody;
+    std::vector<PageStart> pageStarts; // [n - 1]: where the flow of page n is taken up
 };
 
 Layout::Layout(const Document &doc) : d(new Impl(doc)) {}
@@ -858,6 +981,21 @@ int Layout::paint(QPainter &painter, int x, int y, int width)
 int Layout::paginate(const QRect &bodyRect, const std::function<QPainter *(int page)> &startPage)
 {
     return d->paginate(bodyRect, startPage);
+}
+
+int Layout::measure(const QRect &bodyRect)
+{
+    return d->measure(bodyRect);
+}
+
+int Layout::pageCount() const
+{
+    return int(d->pageStarts.size());
+}
+
+void Layout::paintPage(QPainter &painter, int page)
+{
+    d->paintPage(painter, page);
 }
 
 } // namespace qtf

@@ -14,7 +14,8 @@ namespace qtf {
 // Lays a parsed document out in dots and paints it. Lines inside a paragraph
 // are broken at spaces (a word longer than the line is broken anywhere);
 // paragraphs and table rows flow onto pages, a table row (with the rows its
-// cells span) moving whole to the next page when it does not fit.
+// cells span) moving whole to the next page when it does not fit. The layout
+// keeps a reference to the document: it must outlive the layout.
 class Layout {
 public:
     explicit Layout(const Document &doc);
@@ -32,6 +33,14 @@ public:
     // called for pages 1, 2, ... in order and returns the painter of that
     // page. Returns the number of pages made (0 for an empty document).
     int paginate(const QRect &bodyRect, const std::function<QPainter *(int page)> &startPage);
+
+    // The same flow without painting: fixes the page count and remembers
+    // where each page's flow can be taken up. Returns the page count.
+    int measure(const QRect &bodyRect);
+    int pageCount() const;
+    // Paints page n (from 1) of the measured flow, exactly as paginate
+    // paints it, laying out only from the page's start to its end.
+    void paintPage(QPainter &painter, int page);
 
     // The font of a character format, its pixel size in dots.
     static QFont font(const CharFormat &f);

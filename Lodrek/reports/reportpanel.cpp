@@ -99,6 +99,12 @@ ReportSettings &ReportSettings::addText(EditField &field)
     return *this;
 }
 
+ReportSettings &ReportSettings::addString(QString &value)
+{
+    m_inputs.push_back({String, nullptr, {}, {}, &value});
+    return *this;
+}
+
 ReportSettings &ReportSettings::addInt(std::function<int()> get, std::function<void(int)> set)
 {
     m_inputs.push_back({Int, nullptr, std::move(get), std::move(set)});
@@ -132,6 +138,9 @@ QString ReportSettings::store() const
                 break;
             case Flag:
                 w.text(static_cast<QAbstractButton *>(in.widget)->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+                break;
+            case String:
+                w.text(*in.string);
                 break;
             }
         }
@@ -171,6 +180,9 @@ bool ReportSettings::load(const QString &slotText)
             break;
         case Flag:
             static_cast<QAbstractButton *>(in.widget)->setChecked(texts[i] == QStringLiteral("1"));
+            break;
+        case String:
+            *in.string = texts[i];
             break;
         }
     }
@@ -303,8 +315,14 @@ bool ReportFrame::CheckInputs()
     for (EditField *field : std::as_const(m_checked))
         if (!FieldsReadable({field}))
             return false;
-    if (m_c.dateFromEdit && m_c.dateToEdit && !PeriodInOrder(*m_c.dateFromEdit, *m_c.dateToEdit))
-        return false;
+    if (m_c.dateFromEdit && m_c.dateToEdit) {
+        if (m_emptyEndRefused && !DateFieldText(*m_c.dateFromEdit).isEmpty() && DateFieldText(*m_c.dateToEdit).isEmpty()) {
+            Exclamation(form::text("Alguskuupäev on suurem lõppkuupäevast!"));
+            return false;
+        }
+        if (!PeriodInOrder(*m_c.dateFromEdit, *m_c.dateToEdit))
+            return false;
+    }
     return !WhenCheck || WhenCheck();
 }
 

@@ -103,18 +103,21 @@ public:
     ReportSettings &addText(EditField &field);
     ReportSettings &addInt(std::function<int()> get, std::function<void(int)> set);
     ReportSettings &addFlag(QAbstractButton &box);
+    // A text the panel keeps itself (the last file name of an output).
+    ReportSettings &addString(QString &value);
 
     QString store() const;
     // True when the text loaded; then every input holds its stored value.
     bool load(const QString &slotText);
 
 private:
-    enum Kind { Date, Code, Text, Int, Flag };
+    enum Kind { Date, Code, Text, Int, Flag, String };
     struct Input {
         Kind kind;
         QWidget *widget = nullptr;
         std::function<int()> get;
         std::function<void(int)> set;
+        QString *string = nullptr;
     };
     std::vector<Input> m_inputs;
 };
@@ -177,6 +180,10 @@ public:
     // statements; tableNames are emptied at the end of every run.
     void setScratch(const QStringList &createStatements, const QStringList &tableNames);
     void setProgressTotal(int total) { m_progressTotal = total; }
+    // The dates compared as texts, an empty end being the empty text: a start
+    // over an empty end is then refused like a start after the end (the
+    // ledgers and registers). By default an empty end is open.
+    void setEmptyEndRefused() { m_emptyEndRefused = true; }
 
     // The panel's own part of "&Puhasta", after the frame's.
     std::function<void()> WhenClear;
@@ -203,7 +210,7 @@ public:
     void Clear();
     void ShowHelp();
     // The inputs readable and the start not after the end (an empty end is
-    // open); false after the message.
+    // open unless setEmptyEndRefused); false after the message.
     bool CheckInputs();
     void SetInputsEditable(bool editable);
 
@@ -242,6 +249,7 @@ private:
     std::unique_ptr<PanelKeys> m_keys;
     ReportProgress m_progress;
     int m_progressTotal = 1;
+    bool m_emptyEndRefused = false;
     bool m_running = false;
     bool m_started = false;
 };

@@ -1,7 +1,8 @@
 #include "shell/importdbdlg.h"
 
-#include "shell/archiveshared.h"
-#include "shell/importdb.h"
+#include "companies/archiveshared.h"
+#include "shell/companytasks.h"
+#include "companies/importdb.h"
 #include "ui/convert.h"
 #include "forms/formbuilder.h"
 #include "ui/lodrekimg.h"
@@ -40,7 +41,7 @@ void ImportDlg::DoImport()
     if (archive.isEmpty())
         return;
     setLastArchiveFolder(archive);
-    switch (ImportFromArchive(archive)) {
+    switch (ImportFromArchive(archive, shellTaskIo())) {
     case ImportResult::Imported:
     case ImportResult::Partial:
         done(IDOK);

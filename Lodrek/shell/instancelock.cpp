@@ -1,8 +1,14 @@
 #include "shell/instancelock.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 QString InstanceLock::defaultFolder()
 {
@@ -23,22 +29,40 @@ InstanceLock::Result InstanceLock::acquire()
 {
     if (isHeld())
         return Result::Acquired;
-    auto lock = std::make_unique<QLockFile>(m_fileName);
-    // A running copy keeps its lock however long it runs: only a lock whose
-    // process is gone counts as stale (QLockFile checks the process itself).
-    lock->setStaleLockTime(0);
-    if (lock->tryLock(0)) {
-        m_lock = std::move(lock);
-        return Result::Acquired;
+    const QByteArray path = QFile::encodeName(m_fileName);
+    // The file is only the thing the lock hangs on: it is never read, and
+    // its contents, whoever left them, play no part.
+    int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EACCES)
+        fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC); // a lock needs no write access
+    if (fd < 0)
+        return Result::Failed;
+    int rc;
+    do {
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        const bool held = errno == EWOULDBLOCK;
+        ::close(fd);
+        return held ? Result::AlreadyRunning : Result::Failed;
     }
-    return lock->error() == QLockFile::LockFailedError ? Result::AlreadyRunning : Result::Failed;
+    m_fd = fd;
+    // For a person looking at the file: which process holds it. Failing to
+    // write this changes nothing about the lock.
+    if (::ftruncate(fd, 0) == 0) {
+        const QByteArray who = QByteArray::number(qint64(::getpid())) + '\n';
+        [[maybe_unused]] const ssize_t n = ::write(fd, who.constData(), size_t(who.size()));
+    }
+    return Result::Acquired;
 }
-
-bool InstanceLock::isHeld() const { return m_lock && m_lock->isLocked(); }
 
 void InstanceLock::release()
 {
-    if (m_lock)
-        m_lock->unlock();
-    m_lock.reset();
+    if (m_fd < 0)
+        return;
+    // Closing the descriptor ends the lock; the file stays, and the next
+    // start locks it again.
+    ::flock(m_fd, LOCK_UN);
+    ::close(m_fd);
+    m_fd = -1;
 }

@@ -1,19 +1,19 @@
 #pragma once
 
-#include <QLockFile>
 #include <QString>
-#include <memory>
 
-// Makes sure only one copy of the program runs for a user. The lock is a file
-// "__LODREK_EXE__.lock" in the user's runtime folder (the temporary folder when
-// there is none), held for the whole run. A copy that crashed leaves a file
-// whose process is gone; the next start takes such a lock over.
+// Makes sure only one copy of the program runs for a user. The lock is an
+// advisory lock (flock) on the file "__LODREK_EXE__.lock" in the user's
+// runtime folder (the temporary folder when there is none), held for the
+// whole run. The operating system drops it when the process ends in any way,
+// so whatever a crashed copy left in the file (nothing, garbage, another
+// host's name) never refuses a start; only a copy that runs holds the lock.
 class InstanceLock {
 public:
     enum class Result {
         Acquired,       // this copy holds the lock now
         AlreadyRunning, // another live copy holds it
-        Failed,         // the lock file cannot be made
+        Failed,         // the lock file cannot be made or locked
     };
 
     // folder: where the lock file lives; empty picks the runtime or temp folder.
@@ -23,7 +23,7 @@ public:
     InstanceLock &operator=(const InstanceLock &) = delete;
 
     Result acquire();
-    bool isHeld() const;
+    bool isHeld() const { return m_fd >= 0; }
     // Frees the lock before the object ends (the destructor does it too).
     void release();
     QString fileName() const { return m_fileName; }
@@ -32,5 +32,5 @@ public:
 
 private:
     QString m_fileName;
-    std::unique_ptr<QLockFile> m_lock;
+    int m_fd = -1; // the locked file, open while the lock is held
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/companylistedit.h"
+#include "companies/companylistedit.h"
 #include "ui/editfield.h"
 #include "forms/mainformsdialogs.h"
 

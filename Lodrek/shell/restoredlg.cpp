@@ -1,7 +1,8 @@
 #include "shell/restoredlg.h"
 
 #include "data/globals.h"
-#include "shell/archiveshared.h"
+#include "companies/archiveshared.h"
+#include "shell/companytasks.h"
 #include "forms/smalldialogs.h"
 #include "ui/messages.h"
 
@@ -30,7 +31,7 @@ void BackUpRestore::RestoreOne(const QString &file)
     const QString archive = ChooseBackupFile();
     if (archive.isEmpty())
         return;
-    RestoreTask task;
+    RestoreTask task(shellTaskIo());
     if (task.RestoreOne(archive, file))
         accept();
 }
@@ -38,7 +39,7 @@ void BackUpRestore::RestoreOne(const QString &file)
 void BackUpRestore::RestoreAll()
 {
     const QString archive = ChooseBackupFile();
-    RestoreTask task;
+    RestoreTask task(shellTaskIo());
     task.ReadCompanyList();
     if (archive.isEmpty())
         return;
@@ -48,7 +49,7 @@ void BackUpRestore::RestoreAll()
 
 void BackUpRestore::RestoreOther()
 {
-    RestoreTask task;
+    RestoreTask task(shellTaskIo());
     task.ReadCompanyList();
     int chosen = -1;
     {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/restore.h"
+#include "companies/restore.h"
 #include "forms/mainformsdialogs.h"
 
 #include <QDialog>

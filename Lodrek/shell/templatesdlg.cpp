@@ -2,7 +2,7 @@
 
 #include "data/globals.h"
 #include "shell/companydialogstate.h"
-#include "shell/templates.h"
+#include "companies/templates.h"
 #include "ui/lodrekimg.h"
 #include "ui/messages.h"
 

@@ -82,13 +82,17 @@ void xCombo::SetData(const QVariant &value)
 {
     EditField::SetData(value);
     m_key = value;
+    m_keyText = text();
     if (m_list)
         m_list->SetCursor(m_list->FindKey(value));
 }
 
 QVariant xCombo::GetData() const
 {
-    if (!IsModified() && !IsNull(m_key))
+    // Owners clear the modified flag after reading a field (the header
+    // reactions of the editors do), so the flag cannot say whether the
+    // text is still that of the key: the text itself decides.
+    if (!IsNull(m_key) && text() == m_keyText)
         return m_key;
     return EditField::GetData();
 }

@@ -42,9 +42,11 @@ public:
     bool IsEditable() const { return m_editable; }
 
     void SetData(const QVariant &value) override;
-    // The key the text scans to; a field the user has not changed since
-    // SetData gives back the key it was given (even one that is no longer
-    // in the table, or whose display text another row shares).
+    // The key the text scans to. While the field still shows the text that
+    // SetData showed for its key, that key itself (even one no longer in the
+    // table, or whose display text another row shares); any other text is
+    // scanned, whatever the modified flag says, so a retyped code is never
+    // read as the old one.
     QVariant GetData() const override;
 
     // Run after every completion and after every pick from the table.
@@ -71,5 +73,6 @@ private:
     int m_completionStart = 0;
     int m_completionEnd = 0;
     bool m_editable = true;
-    QVariant m_key; // the value of the last SetData
+    QVariant m_key;      // the value of the last SetData
+    QString m_keyText;   // the text SetData showed for it
 };

@@ -3,6 +3,7 @@
 #include "data/values.h"
 
 #include <QDateTime>
+#include <cmath>
 #include <QStringList>
 
 namespace {
@@ -17,25 +18,6 @@ bool isTextType(const QVariant &v)
 }
 
 } // namespace
-
-bool IsNumber(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
 
 namespace {
 
@@ -89,6 +71,13 @@ QString ErrorText(const QVariant &v) { return IsError(v) ? v.value<ErrorValue>()
 
 bool IsNull(const QVariant &v) { return IsNullValue(v) || IsError(v); }
 
+bool SameCellValue(const QVariant &a, const QVariant &b)
+{
+    if (IsError(a) || IsError(b))
+        return IsError(a) && IsError(b) && ErrorText(a) == ErrorText(b);
+    return SameValue(a, b);
+}
+
 QString DisplayText(const QVariant &v)
 {
     if (IsNull(v))
@@ -135,6 +124,45 @@ QVariant Converter::Scan(const QVariant &text) const
 }
 
 char32_t Converter::Filter(char32_t c) const { return c; }
+
+namespace {
+// A number or a date as the sort value it is; Null otherwise.
+QVariant numberOrDate(const QVariant &v)
+{
+    if (IsNumber(v))
+        return v.toDouble();
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().isValid() ? v : QVariant();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    return {};
+}
+
+// A text that reads as a date ("31.07.2015", "1.2.15") as that date.
+QVariant displayDateSortValue(const Converter &conv, const QVariant &value)
+{
+    if (isTextType(value)) {
+        const QDate d = ConvertDate::ScanDate(value.toString());
+        if (d.isValid())
+            return d;
+    }
+    return conv.Converter::SortValue(value);
+}
+} // namespace
+
+QVariant Converter::SortValue(const QVariant &value) const
+{
+    if (IsNull(value))
+        return {};
+    if (const QVariant v = numberOrDate(value); !IsNull(v))
+        return v;
+    const QVariant shown = Format(value);
+    if (IsNull(shown))
+        return {};
+    if (const QVariant v = numberOrDate(shown); !IsNull(v))
+        return v;
+    return DisplayText(shown);
+}
 
 QString Converter::FormatText(const QVariant &value) const { return DisplayText(Format(value)); }
 
@@ -225,6 +253,8 @@ QVariant ConvertDate::Scan(const QVariant &text) const
 
 char32_t ConvertDate::Filter(char32_t c) const { return dateFilter(c); }
 
+QVariant ConvertDate::SortValue(const QVariant &value) const { return displayDateSortValue(*this, value); }
+
 // ---- ConvertInt64
 
 QVariant ConvertInt64::Format(const QVariant &value) const
@@ -279,19 +309,40 @@ QVariant ConvertDouble::Format(const QVariant &value) const
     return AmountText(value.toDouble(), patternDecimals(m_pattern));
 }
 
+double ConvertDouble::GetMin() const
+{
+    if (m_ownRange)
+        return m_min;
+    return m_pattern.isEmpty() ? -kNumberLimit : -kAmountLimit;
+}
+
+double ConvertDouble::GetMax() const
+{
+    if (m_ownRange)
+        return m_max;
+    return m_pattern.isEmpty() ? kNumberLimit : kAmountLimit;
+}
+
 QVariant ConvertDouble::Scan(const QVariant &text) const
 {
-    if (IsNumber(text))
-        return text.toDouble();
-    QString s = text.toString();
-    s.remove(u' ');
-    s.remove(QChar(0xA0));
-    if (s.isEmpty())
-        return {};
-    s.replace(u',', u'.');
-    bool ok = false;
-    const double d = s.toDouble(&ok);
-    if (!ok)
+    double d = 0;
+    if (IsNumber(text)) {
+        d = text.toDouble();
+    } else {
+        QString s = text.toString();
+        s.remove(u' ');
+        s.remove(QChar(0xA0));
+        if (s.isEmpty())
+            return {};
+        s.replace(u',', u'.');
+        bool ok = false;
+        d = s.toDouble(&ok);
+        if (!ok)
+            return MakeError(kNumberError);
+    }
+    // Infinity and NaN read as text ("inf", "nan") and overflowing exponents
+    // are no amounts; neither is anything past the field's range.
+    if (!std::isfinite(d) || d < GetMin() || d > GetMax())
         return MakeError(kNumberError);
     return d;
 }
@@ -428,3 +479,5 @@ QVariant xGDateConvert::Scan(const QVariant &text) const
 }
 
 char32_t xGDateConvert::Filter(char32_t c) const { return dateFilter(c); }
+
+QVariant xGDateConvert::SortValue(const QVariant &value) const { return displayDateSortValue(*this, value); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/values.h"
+
 #include <QDate>
 #include <QMetaType>
 #include <QString>
@@ -22,10 +24,12 @@ Q_DECLARE_METATYPE(ErrorValue)
 QVariant MakeError(const QString &text);
 bool IsError(const QVariant &v);
 QString ErrorText(const QVariant &v); // empty when v is no error value
-// A number of any integer or floating type.
-bool IsNumber(const QVariant &v);
 // Null: what IsNullValue (data/values.h) calls Null, or an error value.
 bool IsNull(const QVariant &v);
+
+// SameValue (data/values.h) for what fields and cells hold: an error value
+// equals only an error of the same text, never Null nor another value.
+bool SameCellValue(const QVariant &a, const QVariant &b);
 
 // The text shown for a value: Null and errors give "", a date its display
 // text "dd.MM.yyyy", a date with time the display text of its date, a
@@ -43,6 +47,10 @@ public:
     virtual QVariant Format(const QVariant &value) const;  // base: the value unchanged
     virtual QVariant Scan(const QVariant &text) const;     // base: the text unchanged ("" -> Null)
     virtual char32_t Filter(char32_t c) const;             // base: every character unchanged
+    // What a cell sorts by: Null, a number (double), a date (QDate) or the
+    // text shown. Base: a number or date value as itself, otherwise what
+    // Format makes of it (a date or number as such, anything else its text).
+    virtual QVariant SortValue(const QVariant &value) const;
 
     // DisplayText(Format(value)).
     QString FormatText(const QVariant &value) const;
@@ -70,6 +78,8 @@ public:
         m_notNull = notNull;
         return *this;
     }
+    // A display text sorts as the date it denotes.
+    QVariant SortValue(const QVariant &value) const override;
     // The date the text denotes, or an invalid date.
     static QDate ScanDate(const QString &text);
 
@@ -91,6 +101,11 @@ public:
 // one is set ("%2@!nl", "%4@!nl": the amount texts of data/values.h),
 // otherwise the number's shortest text. Filter admits digits, sign,
 // point, comma and 'e'/'E'.
+//
+// Range: a value outside it, infinity or NaN scans to "Vigane number". The
+// range is -1e307 to 1e307; a converter with a pattern shows money or
+// quantities, so its range is the amount limit (kAmountLimit) instead.
+// MinMax sets another.
 class ConvertDouble : public Converter {
 public:
     ConvertDouble() = default;
@@ -101,12 +116,24 @@ public:
         return *this;
     }
     QString GetPattern() const { return m_pattern; }
+    ConvertDouble &MinMax(double min, double max)
+    {
+        m_min = min;
+        m_max = max;
+        m_ownRange = true;
+        return *this;
+    }
+    double GetMin() const;
+    double GetMax() const;
     QVariant Format(const QVariant &value) const override;
     QVariant Scan(const QVariant &text) const override;
     char32_t Filter(char32_t c) const override;
 
 private:
     QString m_pattern;
+    double m_min = 0;
+    double m_max = 0;
+    bool m_ownRange = false;
 };
 
 // Stored date texts ("yyyy-MM-dd") shown as dates. Format: Null stays Null;
@@ -157,6 +184,8 @@ public:
     QVariant Format(const QVariant &value) const override;
     QVariant Scan(const QVariant &text) const override;
     char32_t Filter(char32_t c) const override;
+    // The display text sorts as its date, not by its day.
+    QVariant SortValue(const QVariant &value) const override;
 };
 
 // The fixed-position reading of a stored date text, shared with AxEditDate:

@@ -4,14 +4,12 @@
 #include "ui/option.h"
 
 #include <QApplication>
-#include <QCollator>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <algorithm>
-#include <numeric>
 
 namespace {
 
@@ -45,16 +43,6 @@ private:
     const bool *m_focusRect;
 };
 
-bool sameValue(const QVariant &a, const QVariant &b)
-{
-    const bool na = IsNull(a), nb = IsNull(b);
-    if (na || nb)
-        return na == nb && IsError(a) == IsError(b);
-    if (a == b)
-        return true;
-    return a.toString() == b.toString();
-}
-
 } // namespace
 
 // ---- GridColumn
@@ -62,6 +50,7 @@ bool sameValue(const QVariant &a, const QVariant &b)
 GridColumn &GridColumn::Width(int w)
 {
     m_width = w;
+    m_defaultWidth = w;
     if (m_grid && !m_hidden) {
         m_grid->horizontalHeader()->resizeSection(m_index, w);
         m_grid->m_defaultState = m_grid->StoreAsString();
@@ -186,6 +175,10 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
         return v;
     case Qt::TextAlignmentRole:
         return int(m_grid->m_cols[size_t(c)]->Align());
+    case Qt::ForegroundRole: {
+        const QColor &ink = m_rows[size_t(index.row())].ink;
+        return ink.isValid() ? QVariant(ink) : QVariant();
+    }
     default:
         return {};
     }
@@ -381,6 +374,7 @@ GridColumn &GridCtrl::AddColumn(const QString &id, const QString &caption, int w
     col->m_id = id;
     col->m_caption = caption;
     col->m_width = width;
+    col->m_defaultWidth = width;
     m_model->beginInsertColumns({}, c, c);
     m_cols.push_back(std::move(col));
     m_model->m_columns = c + 1;
@@ -543,7 +537,7 @@ QVariantList GridCtrl::GetRow(int row) const
 int GridCtrl::Find(const QVariant &v, int col, int from) const
 {
     for (int r = std::max(0, from); r < GetCount(); ++r)
-        if (sameValue(Get(r, col), v))
+        if (SameCellValue(Get(r, col), v))
             return r;
     return -1;
 }
@@ -559,6 +553,23 @@ void GridCtrl::SetRowOp(int row, RowOp op)
 {
     if (row >= 0 && row < GetCount())
         m_model->m_rows[size_t(row)].op = op;
+}
+
+void GridCtrl::SetRowInk(int row, const QColor &ink)
+{
+    if (row < 0 || row >= GetCount())
+        return;
+    m_model->m_rows[size_t(row)].ink = ink;
+    if (row < m_model->m_announced)
+        emit m_model->dataChanged(m_model->index(row, 0), m_model->index(row, m_model->m_columns - 1),
+                                  {Qt::ForegroundRole});
+}
+
+QColor GridCtrl::GetRowInk(int row) const
+{
+    if (row < 0 || row >= GetCount())
+        return {};
+    return m_model->m_rows[size_t(row)].ink;
 }
 
 void GridCtrl::ClearOperations()
@@ -812,7 +823,7 @@ bool GridCtrl::IsChanged(int col) const
 {
     if (!IsEdit() || col < 0 || col >= GetColumnCount())
         return false;
-    return !sameValue(Get(m_editRow, col), m_backup.value(col));
+    return !SameCellValue(Get(m_editRow, col), m_backup.value(col));
 }
 
 int GridCtrl::GetChangedCount() const
@@ -846,7 +857,7 @@ bool GridCtrl::acceptOpenRow()
     const RowOp opBefore = r.op;
     int changed = 0;
     for (int c = 0; c < values.size(); ++c)
-        changed += sameValue(values[c], m_backup.value(c)) ? 0 : 1;
+        changed += SameCellValue(values[c], m_backup.value(c)) ? 0 : 1;
     r.values = values;
     if (changed > 0 && r.op == RowOp::None)
         r.op = RowOp::Update;
@@ -875,13 +886,11 @@ bool GridCtrl::acceptOpenRow()
             const QVariantList backup = m_backup;
             const RowOp backupOp = m_backupOp;
             closeEditors();
-            if (backupOp == RowOp::Insert) {
+            if (backupOp == RowOp::Insert)
                 RemoveRow(row);
-            } else if (row < GetCount()) {
-                m_model->m_rows[size_t(row)].values = backup;
-                m_model->m_rows[size_t(row)].op = backupOp;
-                emit m_model->dataChanged(m_model->index(row, 0), m_model->index(row, GetColumnCount() - 1));
-            }
+            else
+                restoreRow(row, backup, backupOp);
+            rowRestored();
             return true;
         }
     }
@@ -904,19 +913,38 @@ bool GridCtrl::EndEdit(bool accept, bool doall, bool removeRow)
     const int row = m_editRow;
     const bool isNew = m_backupOp == RowOp::Insert;
     const QVariantList backup = m_backup;
+    const RowOp backupOp = m_backupOp;
     closeEditors();
-    if (removeRow && isNew) {
+    if (removeRow && isNew)
         RemoveRow(row);
-    } else if (m_editCell && row < GetCount()) {
-        // The cells stored as the cursor left them were typed in this edit
-        // too: they go back as the whole row's editors would.
-        QVariantList &values = m_model->m_rows[size_t(row)].values;
-        for (int c : editableVisualCols())
-            if (c < values.size() && c < backup.size())
-                values[c] = backup[c];
-        emit m_model->dataChanged(m_model->index(row, 0), m_model->index(row, GetColumnCount() - 1));
-    }
+    else
+        restoreRow(row, backup, backupOp);
+    rowRestored();
     return true;
+}
+
+void GridCtrl::restoreRow(int row, const QVariantList &values, RowOp op)
+{
+    if (row < 0 || row >= GetCount())
+        return;
+    // The whole row goes back: the cells stored as the cursor left them
+    // (cell editing) were typed in this edit too, and what the owner
+    // computed from the typed values (a row sum) must not outlive them.
+    GridModel::Row &r = m_model->m_rows[size_t(row)];
+    for (int c = 0; c < r.values.size() && c < values.size(); ++c)
+        r.values[c] = values[c];
+    r.op = op;
+    emit m_model->dataChanged(m_model->index(row, 0), m_model->index(row, GetColumnCount() - 1));
+}
+
+void GridCtrl::rowRestored()
+{
+    // The editors' typed values are gone with the edit.
+    for (auto &c : m_cols)
+        if (c->m_valueCtrl && c->m_editor)
+            c->m_valueCtrl->ClearModify();
+    if (WhenCancelRow)
+        WhenCancelRow();
 }
 
 bool GridCtrl::DoAppend()
@@ -1328,64 +1356,9 @@ void GridCtrl::doSort()
 {
     auto &rows = m_model->m_rows;
     const size_t n = rows.size();
-    // Text is ordered the Estonian way (š and ž after s and z, õ ä ö ü after w).
-    QCollator coll{QLocale(QLocale::Estonian, QLocale::Estonia)};
-    coll.setCaseSensitivity(Qt::CaseInsensitive);
-    coll.setNumericMode(true);
-    struct KeyData {
-        std::vector<QCollatorSortKey> text;
-        std::vector<double> number;
-        std::vector<qint64> date;
-        std::vector<char> kind; // 0 null, 1 number, 2 date, 3 text
-    };
-    std::vector<KeyData> keys(m_sort.size());
-    for (size_t k = 0; k < m_sort.size(); ++k) {
-        KeyData &d = keys[k];
-        const int col = m_sort[k].col;
-        const Converter &conv = m_cols[size_t(col)]->GetConvert();
-        d.kind.resize(n);
-        d.number.resize(n);
-        d.date.resize(n);
-        d.text.reserve(n);
-        for (size_t r = 0; r < n; ++r) {
-            const QVariant v = conv.Format(rows[r].values.value(col));
-            QString text;
-            if (IsNull(v)) {
-                d.kind[r] = 0;
-            } else if (IsNumber(v)) {
-                d.kind[r] = 1;
-                d.number[r] = v.toDouble();
-            } else if (v.typeId() == QMetaType::QDate) {
-                d.kind[r] = 2;
-                d.date[r] = v.toDate().toJulianDay();
-            } else {
-                d.kind[r] = 3;
-                text = v.toString();
-            }
-            d.text.push_back(coll.sortKey(text));
-        }
-    }
-    std::vector<size_t> order(n);
-    std::iota(order.begin(), order.end(), size_t(0));
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        for (size_t k = 0; k < m_sort.size(); ++k) {
-            const KeyData &d = keys[k];
-            int c = 0;
-            if (d.kind[a] != d.kind[b]) {
-                c = d.kind[a] < d.kind[b] ? -1 : 1;
-            } else {
-                switch (d.kind[a]) {
-                case 1: c = d.number[a] < d.number[b] ? -1 : d.number[a] > d.number[b] ? 1 : 0; break;
-                case 2: c = d.date[a] < d.date[b] ? -1 : d.date[a] > d.date[b] ? 1 : 0; break;
-                case 3: c = d.text[a].compare(d.text[b]); break;
-                default: break;
-                }
-            }
-            if (c != 0)
-                return m_sort[k].descending ? c > 0 : c < 0;
-        }
-        return false;
-    });
+    const std::vector<size_t> order = GridSortOrder(
+        n, m_sort, [&rows](size_t r, int col) { return rows[r].values.value(col); },
+        [this](int col) -> const Converter & { return m_cols[size_t(col)]->GetConvert(); });
     const int curRow = GetCursor();
     const int curCol = GetColCursor();
     std::vector<GridModel::Row> sorted;
@@ -1409,16 +1382,23 @@ void GridCtrl::doSort()
 
 QString GridCtrl::StoreAsString() const
 {
-    QStringList parts;
+    GridLayout layout;
     const QHeaderView *h = horizontalHeader();
     for (int v = 0; v < h->count(); ++v) {
         const int l = h->logicalIndex(v);
         if (l < 0 || l >= GetColumnCount() || m_cols[size_t(l)]->m_hidden)
             continue;
         const int w = m_absoluteWidths ? h->sectionSize(l) : m_cols[size_t(l)]->m_width;
-        parts.append(m_cols[size_t(l)]->m_id + QLatin1Char('=') + QString::number(w));
+        layout.push_back({m_cols[size_t(l)]->m_id, w});
     }
-    return QStringLiteral("grid1|") + parts.join(QLatin1Char(';'));
+    return WriteGridLayout(layout);
+}
+
+int GridCtrl::savedWidth(int col, int width) const
+{
+    // A width of 0 cannot be dragged back by the user: a damaged entry, so
+    // the column gets its width as set up.
+    return width > 0 ? width : m_cols[size_t(col)]->m_defaultWidth;
 }
 
 void GridCtrl::LoadFromString(const QString &text)
@@ -1428,21 +1408,16 @@ void GridCtrl::LoadFromString(const QString &text)
         int width;
     };
     std::vector<Entry> entries;
-    bool ok = text.startsWith(QLatin1String("grid1|"));
+    const std::optional<GridLayout> layout = ReadGridLayout(text);
+    bool ok = layout.has_value();
     if (ok) {
-        const QStringList parts = text.mid(6).split(QLatin1Char(';'), Qt::SkipEmptyParts);
-        QList<int> seen;
-        for (const QString &p : parts) {
-            const int eq = int(p.lastIndexOf(QLatin1Char('=')));
-            bool wok = false;
-            const int w = eq > 0 ? p.mid(eq + 1).toInt(&wok) : 0;
-            const int c = eq > 0 ? FindCol(p.left(eq)) : -1;
-            if (!wok || w < 0 || w > 100000 || c < 0 || m_cols[size_t(c)]->m_hidden || seen.contains(c)) {
+        for (const GridLayoutEntry &e : *layout) {
+            const int c = FindCol(e.id);
+            if (c < 0 || m_cols[size_t(c)]->m_hidden) {
                 ok = false;
                 break;
             }
-            seen.append(c);
-            entries.push_back({c, w});
+            entries.push_back({c, savedWidth(c, e.width)});
         }
         int shown = 0;
         for (const auto &c : m_cols)
@@ -1451,7 +1426,7 @@ void GridCtrl::LoadFromString(const QString &text)
     }
     if (!ok) {
         // Not ours, or for other columns: the columns as set up.
-        if (!m_defaultState.isEmpty() && text != m_defaultState && m_defaultState.startsWith(QLatin1String("grid1|")))
+        if (!m_defaultState.isEmpty() && text != m_defaultState && ReadGridLayout(m_defaultState))
             LoadFromString(m_defaultState);
         return;
     }
@@ -1476,32 +1451,26 @@ void GridCtrl::LoadFromString(const QString &text)
 
 QString GridCtrl::GetColumnWidths() const
 {
-    QStringList out;
+    std::vector<int> widths;
     for (const auto &c : m_cols)
         if (!c->m_hidden)
-            out.append(QString::number(m_absoluteWidths ? horizontalHeader()->sectionSize(c->m_index) : c->m_width));
-    return out.join(QLatin1Char(' '));
+            widths.push_back(m_absoluteWidths ? horizontalHeader()->sectionSize(c->m_index) : c->m_width);
+    return WriteColumnWidths(widths);
 }
 
 void GridCtrl::ColumnWidths(const QString &text)
 {
-    const QStringList parts = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    std::vector<int> widths;
-    for (const QString &p : parts) {
-        bool ok = false;
-        const int w = p.toInt(&ok);
-        if (!ok || w < 0 || w > 100000)
-            return;
-        widths.push_back(w);
-    }
+    const std::optional<std::vector<int>> widths = ReadColumnWidths(text);
+    if (!widths)
+        return;
     size_t i = 0;
     m_refitting = true;
     for (auto &c : m_cols) {
         if (c->m_hidden)
             continue;
-        if (i >= widths.size())
+        if (i >= widths->size())
             break;
-        c->m_width = widths[i++];
+        c->m_width = savedWidth(c->m_index, (*widths)[i++]);
         horizontalHeader()->resizeSection(c->m_index, c->m_width);
     }
     m_refitting = false;

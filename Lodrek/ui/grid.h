@@ -2,8 +2,11 @@
 
 #include "ui/convert.h"
 #include "ui/editfield.h"
+#include "ui/gridlayout.h"
+#include "ui/gridsort.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QPointer>
 #include <QString>
 #include <QTableView>
@@ -60,6 +63,7 @@ private:
     QString m_id;
     QString m_caption;
     int m_width = 50;
+    int m_defaultWidth = 50; // as set up: what a damaged saved width gets
     bool m_hidden = false;
     const Converter *m_convert = nullptr;
     QPointer<QWidget> m_editor;
@@ -86,6 +90,7 @@ private:
     struct Row {
         QVariantList values;
         RowOp op = RowOp::None;
+        QColor ink; // text colour; the grid's own when invalid
     };
     // Rows appended with Add are announced to the view in one batch.
     void flush();
@@ -180,6 +185,10 @@ public:
     bool IsNewRow(int row) const { return GetRowOp(row) == RowOp::Insert; }
     bool IsUpdatedRow(int row) const { return GetRowOp(row) == RowOp::Update; }
     void ClearOperations();                          // every row to RowOp::None
+    // The text colour of a row's cells (it goes with the row when sorted);
+    // an invalid colour gives the grid's own.
+    void SetRowInk(int row, const QColor &ink);
+    QColor GetRowInk(int row) const;
 
     // ---- cursor
     int GetCursor() const;            // row, -1 when none
@@ -196,9 +205,11 @@ public:
     bool StartEdit(int col = -1);     // opens the cursor row (or cell); false when nothing to edit
     // Ends the open edit. accept: editors' values go into the row (a changed
     // read row becomes RowOp::Update), WhenAcceptRow runs; false when refused
-    // (the edit stays open). !accept: typed values are dropped (with cell
-    // editing, also the cells of the row stored since it opened), and a new
-    // row is removed when removeRow. doall is kept for callers' symmetry.
+    // (the edit stays open). !accept: typed values are dropped and the row
+    // gets back every value it had when the edit opened (with cell editing
+    // also the cells stored since, and whatever the owner set meanwhile); a
+    // new row is removed when removeRow; then WhenCancelRow runs. doall is
+    // kept for callers' symmetry.
     bool EndEdit(bool accept = true, bool doall = false, bool removeRow = true);
     bool CancelEdit() { return EndEdit(false); }
     bool IsEdit() const { return m_editRow >= 0; }
@@ -231,13 +242,15 @@ public:
     std::function<void()> WhenLeftClick;   // a click on a row
     std::function<void()> WhenLeftDouble;  // a double click on a row
     std::function<void()> WhenSort;        // rows were sorted
+    // The open edit was cancelled (Esc, EndEdit(false)) or reverted
+    // (RevertRow): the row holds again the values it had before the edit,
+    // or is gone when it was a new row. Owners that computed anything from
+    // the typed values (sums, totals) recompute it here.
+    std::function<void()> WhenCancelRow;
 
     // ---- sorting
     // Sort keys: data column and direction, most significant first.
-    struct SortKey {
-        int col;
-        bool descending;
-    };
+    using SortKey = GridSortKey;
     void SortBy(const std::vector<SortKey> &keys);
     void SortBy(int col, bool descending = false) { SortBy({{col, descending}}); }
     const std::vector<SortKey> &GetSort() const { return m_sort; }
@@ -288,6 +301,8 @@ private:
     int firstVisibleCol() const;
     int visualColAfter(int col, bool forward) const;
     void refitWidths();
+    // The width a saved layout gives col: its own, or the default for 0.
+    int savedWidth(int col, int width) const;
     void applyColumnDefaults();
     void onHeaderClicked(int section);
     void doSort();
@@ -298,6 +313,11 @@ private:
     // A row just added or inserted: marked for insert, the cursor on it, the
     // owner told, and opened for editing when the grid does so.
     void openNewRow(int row);
+    // Puts values and op back into row (a cancelled or reverted edit).
+    void restoreRow(int row, const QVariantList &values, RowOp op);
+    // After a cancel or revert: the editors forget their typed values and
+    // the owner hears of it (WhenCancelRow).
+    void rowRestored();
     GridCtrl &setFlag(bool &flag, bool on);
     void flushRows() const;
     QVariant editorValue(int col) const;

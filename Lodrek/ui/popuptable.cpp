@@ -1,14 +1,19 @@
 #include "ui/popuptable.h"
 
 #include "ui/convert.h"
+#include "ui/fold.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTableView>
 
 namespace {
+
+// Rows a dropped table shows without scrolling.
+constexpr int kDropRows = 16;
 
 // The dropped view: picks on click or Enter, closes on Esc or a click outside.
 class DropTableView : public QTableView {
@@ -50,15 +55,6 @@ private:
     xPopUpTable *m_table;
 };
 
-// Upper case letter by letter, so a text keeps its length (ß stays ß, as
-// in the program's character set; QString::toUpper would make it SS).
-QString upperLetters(QStringView s)
-{
-    QString out(s.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < s.size(); ++i)
-        out[i] = s[i].toUpper();
-    return out;
-}
 
 } // namespace
 
@@ -141,13 +137,13 @@ int xPopUpTable::FindPrefix(const QVariant &key, int column) const
 {
     if (IsNull(key))
         return -1;
-    const QString k = upperLetters(key.toString());
+    const QString k = FoldLetters(key.toString());
     const qsizetype n = k.size();
     for (int i = 0; i < m_rows.size(); ++i) {
         const QString t = Get(i, column).toString();
         if (t.size() < n)
             continue;
-        if (upperLetters(QStringView(t).left(n)) == k)
+        if (FoldLetters(QStringView(t).left(n)) == k)
             return i;
     }
     return -1;
@@ -167,7 +163,7 @@ void xPopUpTable::buildHashes() const
         const QVariant k = Get(i, 0);
         if (!IsNull(k))
             m_keyHash.insert(k.toString(), i) ; // later duplicates replaced below
-        const QString d = upperLetters(Get(i, displayColumn).toString());
+        const QString d = FoldLetters(Get(i, displayColumn).toString());
         if (!m_displayHash.contains(d))
             m_displayHash.insert(d, i);
     }
@@ -194,7 +190,7 @@ int xPopUpTable::FindDisplay(const QString &text) const
     if (text.isEmpty())
         return -1;
     buildHashes();
-    return m_displayHash.value(upperLetters(text), -1);
+    return m_displayHash.value(FoldLetters(text), -1);
 }
 
 void xPopUpTable::SetCursor(int row)
@@ -228,8 +224,17 @@ void xPopUpTable::PopUp(QWidget *owner, int width)
         view->horizontalHeader()->hide();
     const int w = width > 0 ? width : std::max(dropWidth, owner->width());
     const int rowH = view->verticalHeader()->defaultSectionSize();
-    const int shown = std::clamp(int(m_rows.size()), 1, 16);
-    const int h = shown * rowH + 2 * view->frameWidth() + (captions ? view->horizontalHeader()->sizeHint().height() : 0);
+    // Every table drops as high as a long one (the accounts): a short list
+    // shown a few rows high, its last rows behind a scroll bar, looked
+    // broken although there was room.
+    int h = kDropRows * rowH + 2 * view->frameWidth() + (captions ? view->horizontalHeader()->sizeHint().height() : 0);
+    // Columns wider than the drop get a horizontal scroll bar: its height
+    // comes on top, so that it hides no row.
+    int columnsWidth = 0;
+    for (int s = 0; s < columnCount(); ++s)
+        columnsWidth += view->columnWidth(s);
+    if (columnsWidth > w - 2 * view->frameWidth())
+        h += view->horizontalScrollBar()->sizeHint().height();
     QPoint at = owner->mapToGlobal(QPoint(0, owner->height()));
     if (QScreen *scr = owner->screen()) {
         const QRect avail = scr->availableGeometry();

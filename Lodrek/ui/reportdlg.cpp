@@ -1,7 +1,7 @@
 #include "ui/reportdlg.h"
 
 #include "data/globals.h"
-#include "qtf/reportoutput.h"
+#include "ui/reportoutput.h"
 #include "ui/anchorlayout.h"
 #include "ui/help.h"
 #include "ui/lodrekimg.h"
@@ -190,10 +190,14 @@ void ReportDlg::SavePdf()
     QString folder = Params().slot(kPdfFolderSlot);
     if (folder.isEmpty())
         folder = QDir::currentPath();
-    const QString path = SelectFileSave(QStringLiteral("Salvesta PDF file"), folder,
-                                        QStringLiteral("Pdf fail (*.pdf);;Kõik failid (*)"));
+    QString path = SelectFileSave(QStringLiteral("Salvesta PDF file"), folder,
+                                  QStringLiteral("Pdf fail (*.pdf);;Kõik failid (*)"));
     if (path.isEmpty())
         return;
+    // A new name typed without a suffix is still a PDF: give it its suffix,
+    // so the file opens as one (an existing file chosen is written as chosen).
+    if (QFileInfo(path).suffix().isEmpty() && !QFileInfo::exists(path))
+        path += QStringLiteral(".pdf");
     Params().setSlot(kPdfFolderSlot, QFileInfo(path).absolutePath());
     if (!writeReportPdf(report, path))
         Exclamation(QStringLiteral("PDF faili ei õnnestunud salvestada: ") + QDir::toNativeSeparators(path));

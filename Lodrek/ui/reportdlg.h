@@ -1,6 +1,6 @@
 #pragma once
 
-#include "qtf/report.h"
+#include "ui/report.h"
 #include "ui/panel.h"
 
 #include <QLabel>

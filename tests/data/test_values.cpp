@@ -203,3 +203,30 @@ TEST(Values, FormatFieldsFillsInOnePass)
     EXPECT_EQ(FormatFields(QStringLiteral("%s-%s"), {QStringLiteral("a")}), QStringLiteral("a-"));
     EXPECT_EQ(FormatFields(QStringLiteral("%"), {}), QStringLiteral("%"));
 }
+
+TEST(Values, OneRuleOfSameValues)
+{
+    const struct {
+        QVariant a;
+        QVariant b;
+        bool same;
+    } cases[] = {
+        {QVariant(), QVariant(), true},
+        {QVariant(), QString(), true},
+        {QString(), QVariant(QMetaType::fromType<double>()), true},
+        {QVariant(), 0.0, false},
+        {QVariant(), QStringLiteral("0"), false},
+        {1, 1.0, true},
+        {qlonglong(3), 3.0, true},
+        {1.5, 1.25, false},
+        {QStringLiteral("1200"), 1200, true},
+        {QStringLiteral("1200"), QStringLiteral("1200"), true},
+        {QStringLiteral("abc"), QStringLiteral("ABC"), false},
+        {QDate(2015, 7, 31), QDate(2015, 7, 31), true},
+        {QStringLiteral("10"), QStringLiteral("10.0"), false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(SameValue(c.a, c.b), c.same) << c.a.toString().toStdString() << " / " << c.b.toString().toStdString();
+        EXPECT_EQ(SameValue(c.b, c.a), c.same);
+    }
+}

@@ -11,7 +11,7 @@
 #include "documents/docprint.h"
 #include "masterdata/bankdlg.h"
 #include "ui/reportdlg.h"
-#include "qtf/reportoutput.h"
+#include "ui/reportoutput.h"
 #include "forms/entriesdlg.h"
 #include "forms/smalldialogs.h"
 #include "ui/messages.h"
@@ -429,21 +429,21 @@ TEST_F(DocWidgets, TextThatDoesNotReadStopsTheSave)
              typeInto(d.gridAmountEdit, QStringLiteral("1,2,3"));
          }, QStringLiteral("Vigane number"), nullptr},
         {"a due date", [&](DocDlg &d) { typeInto(d.dueDateEdit, QStringLiteral("31.02.2015")); },
-         QStringLiteral("Vigane kuupäev"), nullptr},
+         QStringLiteral("Tähtaeg: Vigane kuupäev"), nullptr},
         {"a document date", [&](DocDlg &d) { typeInto(d.docDateEdit, QStringLiteral("30.02.2015")); },
-         QStringLiteral("Vigane kuupäev"), nullptr},
+         QStringLiteral("Dok kp: Vigane kuupäev"), nullptr},
         {"an emptied document date", [&](DocDlg &d) {
              d.docDateEdit.setFocus();
              d.docDateEdit.selectAll();
              QTest::keyClick(&d.docDateEdit, Qt::Key_Delete);
              ASSERT_TRUE(d.docDateEdit.text().isEmpty());
-         }, QStringLiteral("Sisesta kuupäev!"), nullptr},
+         }, QStringLiteral("Dok kp: Sisesta kuupäev!"), nullptr},
         {"an entry number", [&](DocDlg &d) { typeInto(d.entryNoEdit, QStringLiteral("1-2")); },
-         QStringLiteral("Vigane number"), nullptr},
+         QStringLiteral("Kande nr: Vigane number"), nullptr},
         {"a department", [&](DocDlg &d) { typeInto(d.departmentEdit, QStringLiteral("QQQ")); },
-         QStringLiteral("Sisestatud vigane väärtus!"), nullptr},
+         QStringLiteral("Osakond: Sisestatud vigane väärtus!"), nullptr},
         {"a project", [&](DocDlg &d) { typeInto(d.projectEdit, QStringLiteral("QQQ")); },
-         QStringLiteral("Sisestatud vigane väärtus!"), nullptr},
+         QStringLiteral("Projekt: Sisestatud vigane väärtus!"), nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

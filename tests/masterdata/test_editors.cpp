@@ -10,7 +10,7 @@
 #include "masterdata/organisationdlg.h"
 #include "masterdata/registration.h"
 #include "masterdata/taxdlg.h"
-#include "qtf/reporttesthelpers.h"
+#include "ui/reporttesthelpers.h"
 #include "shell/columnbuttons.h"
 #include "forms/smalldialogs.h"
 #include "ui/lookups.h"

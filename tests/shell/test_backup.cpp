@@ -1,7 +1,8 @@
-#include "shell/backup.h"
-#include "shell/companylistedit.h"
+#include "companies/backup.h"
+#include "companies/companylistedit.h"
 #include "shell/companyopen.h"
-#include "shell/zipreader.h"
+#include "companies/zipreader.h"
+#include "shell/companytasks.h"
 #include "test_company_support.h"
 #include "ui/messages.h"
 
@@ -12,7 +13,7 @@ using namespace companytest;
 
 namespace {
 
-class Backup : public InFolder {
+class Backup : public ShellFolder {
 protected:
     // Two companies made from the shipped template, told apart by their names,
     // the first one open.
@@ -45,7 +46,7 @@ TEST_F(Backup, ListFirstThenEveryDatabaseByteExact)
     EXPECT_EQ(files.files, (QStringList{kCompanyListFile, QStringLiteral("Lodrek0001.db"), QStringLiteral("Lodrek0002.db")}));
 
     ScriptedDialogs dialogs;
-    EXPECT_TRUE(WriteBackup(QStringLiteral("b.zip"), files.files));
+    EXPECT_TRUE(WriteBackup(QStringLiteral("b.zip"), files.files, shellTaskIo()));
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Varukoopia tehtud: b.zip")});
 
     // The open company is open again, with the same data.
@@ -72,7 +73,7 @@ TEST_F(Backup, MissingDatabaseIsReportedAndTheRestBackedUp)
     closeCompanyDb();
     ASSERT_TRUE(QFile::remove(QStringLiteral("Lodrek0002.db")));
     ScriptedDialogs dialogs;
-    EXPECT_TRUE(WriteBackup(QStringLiteral("b.zip"), backupFileList().files));
+    EXPECT_TRUE(WriteBackup(QStringLiteral("b.zip"), backupFileList().files, shellTaskIo()));
     EXPECT_EQ(dialogs.texts(), (QStringList{QStringLiteral("Faili ei õnnestunud avadaLodrek0002.db"),
                                             QStringLiteral("Varukoopia tehtud: b.zip")}));
     ZipReader zip;
@@ -85,7 +86,7 @@ TEST_F(Backup, UnsafeListedFileIsRefusedAndNeverRead)
     ASSERT_TRUE(writeBytes(QDir(root()).filePath(QStringLiteral("outside.db")), "not ours"));
     ASSERT_TRUE(writeCompanyList({{QStringLiteral("1"), QStringLiteral("x"), QStringLiteral("../outside.db")}}));
     ScriptedDialogs dialogs;
-    EXPECT_TRUE(WriteBackup(QStringLiteral("b.zip"), backupFileList().files));
+    EXPECT_TRUE(WriteBackup(QStringLiteral("b.zip"), backupFileList().files, shellTaskIo()));
     EXPECT_EQ(dialogs.texts().first(), companytext::unsafeName(QStringLiteral("../outside.db")));
     ZipReader zip;
     ASSERT_TRUE(zip.open(QStringLiteral("b.zip")));
@@ -98,7 +99,7 @@ TEST_F(Backup, WithoutCompanyListTheArchiveIsEmpty)
     const BackupFiles files = backupFileList();
     EXPECT_TRUE(files.files.isEmpty());
     ScriptedDialogs dialogs;
-    EXPECT_TRUE(WriteBackup(QStringLiteral("b.zip"), files.files));
+    EXPECT_TRUE(WriteBackup(QStringLiteral("b.zip"), files.files, shellTaskIo()));
     EXPECT_EQ(readBytes(QStringLiteral("b.zip")).size(), 22);
 }
 
@@ -113,7 +114,7 @@ TEST_F(Backup, CancelLeavesAnEarlierArchiveIntact)
         return ++steps == 2; // the second file
     });
     ScriptedDialogs dialogs;
-    EXPECT_FALSE(WriteBackup(QStringLiteral("b.zip"), backupFileList().files));
+    EXPECT_FALSE(WriteBackup(QStringLiteral("b.zip"), backupFileList().files, shellTaskIo()));
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Varukoopia tegemine katkestatud")});
     EXPECT_EQ(readBytes(QStringLiteral("b.zip")), earlier);
     EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden).size(), 4); // no partial file left
@@ -124,7 +125,7 @@ TEST_F(Backup, FailedWriteIsReportedAndLeavesNoFile)
 {
     makeTwoCompanies();
     ScriptedDialogs dialogs;
-    EXPECT_FALSE(WriteBackup(QStringLiteral("puudub/b.zip"), backupFileList().files));
+    EXPECT_FALSE(WriteBackup(QStringLiteral("puudub/b.zip"), backupFileList().files, shellTaskIo()));
     ASSERT_EQ(dialogs.count(), 1);
     EXPECT_TRUE(dialogs.lastText().startsWith(QStringLiteral("Varukoopia kirjutamine ebaõnnestus")));
     EXPECT_TRUE(companyDb().isOpen());
@@ -135,7 +136,7 @@ TEST_F(Backup, ArchiveNeverReplacesADatabase)
     makeTwoCompanies();
     const QByteArray before = readBytes(QStringLiteral("Lodrek0002.db"));
     ScriptedDialogs dialogs;
-    EXPECT_FALSE(WriteBackup(QStringLiteral("Lodrek0002.db"), backupFileList().files));
+    EXPECT_FALSE(WriteBackup(QStringLiteral("Lodrek0002.db"), backupFileList().files, shellTaskIo()));
     EXPECT_EQ(readBytes(QStringLiteral("Lodrek0002.db")), before);
 }
 
@@ -148,7 +149,7 @@ TEST_F(Backup, CompanyThatDoesNotReopenIsNotOpen)
     closeCompanyDb();
     ASSERT_TRUE(writeBytes(QStringLiteral("Lodrek0001.db"), QByteArray(4096, 'x')));
     ScriptedDialogs dialogs;
-    EXPECT_TRUE(WriteBackup(QStringLiteral("b.zip"), backupFileList().files));
+    EXPECT_TRUE(WriteBackup(QStringLiteral("b.zip"), backupFileList().files, shellTaskIo()));
     setCompanyStateHandler({});
     EXPECT_TRUE(dialogs.texts().contains(QStringLiteral("Andmebaasi ei õnnestunud avada")));
     EXPECT_FALSE(companyDb().isOpen());

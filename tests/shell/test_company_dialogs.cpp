@@ -1,10 +1,11 @@
-#include "shell/backup.h"
-#include "shell/companylistedit.h"
+#include "companies/backup.h"
+#include "companies/companylistedit.h"
 #include "shell/companyopen.h"
 #include "shell/importdbdlg.h"
 #include "shell/restoredlg.h"
 #include "shell/templatesdlg.h"
-#include "shell/zipstream.h"
+#include "companies/zipstream.h"
+#include "shell/companytasks.h"
 #include "test_company_support.h"
 #include "ui/messages.h"
 
@@ -14,7 +15,7 @@ using namespace companytest;
 
 namespace {
 
-class CompanyDialogs : public InFolder {};
+class CompanyDialogs : public ShellFolder {};
 
 const QByteArray kTwoTemplates = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<TemplateList>\r\n"
                                  "<DbTemplate><Name>Tühi</Name><File>tyhi.db</File></DbTemplate>\r\n"
@@ -121,7 +122,7 @@ TEST_F(CompanyDialogs, RestoreWindowActions)
     {
         ScriptedDialogs quiet;
         ASSERT_TRUE(OpenCompany(QStringLiteral("Lodrek0001.db"), QStringLiteral("Alfa")));
-        ASSERT_TRUE(WriteBackup(QStringLiteral("b.zip"), backupFileList().files));
+        ASSERT_TRUE(WriteBackup(QStringLiteral("b.zip"), backupFileList().files, shellTaskIo()));
     }
     const QByteArray backedUp = readBytes(QStringLiteral("Lodrek0001.db"));
     closeCompanyDb();

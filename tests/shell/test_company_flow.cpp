@@ -2,13 +2,14 @@
 // backup, one company deleted, the restore, and the import of the archive
 // into a fresh folder, all through the program's own windows.
 
-#include "shell/backup.h"
+#include "companies/backup.h"
+#include "shell/companytasks.h"
 #include "shell/importdbdlg.h"
 #include "shell/orgselect.h"
 #include "shell/restoredlg.h"
-#include "shell/templates.h"
+#include "companies/templates.h"
 #include "shell/templatesdlg.h"
-#include "shell/zipreader.h"
+#include "companies/zipreader.h"
 #include "test_company_support.h"
 #include "ui/messages.h"
 
@@ -20,7 +21,7 @@ using namespace companytest;
 
 namespace {
 
-class CompanyFlow : public InFolder {};
+class CompanyFlow : public ShellFolder {};
 
 void chooseTemplateWhenAsked(int row)
 {

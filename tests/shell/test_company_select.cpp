@@ -12,11 +12,11 @@ using namespace companytest;
 
 namespace {
 
-class CompanySelect : public InFolder {
+class CompanySelect : public ShellFolder {
 protected:
     void SetUp() override
     {
-        InFolder::SetUp();
+        ShellFolder::SetUp();
         ASSERT_TRUE(writeBytes(QStringLiteral("tyhi.db"), readBytes(templateDb())));
         ASSERT_TRUE(writeBytes(QStringLiteral("Lodrek_dbtlist.xml"),
                                "<TemplateList><DbTemplate><Name>Tühi</Name><File>tyhi.db</File></DbTemplate></TemplateList>"));

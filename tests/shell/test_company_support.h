@@ -1,138 +1,20 @@
 #pragma once
 
-// Shared fixture of the company file tests: each test runs in a private
-// temporary folder made the current directory, as the program keeps the
-// company list, the databases and the archives there.
+// The company file fixture of tests/companies, with the progress windows of
+// the shell's tasks put back after each test.
 
-#include "data/globals.h"
+#include "companies/companyfiles.h"
 #include "shell/archiveprogress.h"
-#include "shell/companylist.h"
-#include "shell/zipreader.h"
-#include "shell/zipstream.h"
-
-#include <QBuffer>
-#include <QByteArray>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QMap>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QTemporaryDir>
-#include <QUuid>
-#include <gtest/gtest.h>
 
 namespace companytest {
 
-inline QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-inline bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
-// The data of entry index of an opened archive, expected to read whole.
-inline QByteArray entryBytes(ZipReader &zip, qint64 index)
-{
-    QByteArray data;
-    QBuffer buf(&data);
-    buf.open(QIODevice::WriteOnly);
-    EXPECT_EQ(zip.extract(index, buf), ZipReader::Result::Ok) << index;
-    return data;
-}
-
-// An archive of the given entries, written by the program's own writer.
-inline void makeArchive(const QString &name, const QList<std::pair<QString, QByteArray>> &entries)
-{
-    xZipStream zip(name);
-    for (const auto &[entry, data] : entries)
-        ASSERT_TRUE(zip.AddString(data, entry, {}, QDateTime(QDate(2026, 12, 11), QTime(10, 0))));
-    ASSERT_TRUE(zip.Finish());
-}
-
-// The built empty-company template.
-inline QString templateDb() { return QStringLiteral(LODREK_TEMPLATE_DIR "/tyhi.db"); }
-
-// Runs a statement on a private connection to a company file (never on companyDb).
-inline bool execSql(const QString &file, const QString &sql)
-{
-    const QString name = QStringLiteral("companytest-") + QUuid::createUuid().toString();
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(file);
-        if (db.open()) {
-            QSqlQuery q(db);
-            ok = q.exec(sql);
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return ok;
-}
-
-// Every file of a folder with its bytes, to show that nothing changed.
-inline QMap<QString, QByteArray> snapshot(const QString &dir)
-{
-    QMap<QString, QByteArray> out;
-    const QFileInfoList infos = QDir(dir).entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
-    for (const QFileInfo &fi : infos)
-        out.insert(fi.fileName(), fi.isDir() ? QByteArray("<dir>") : readBytes(fi.filePath()));
-    return out;
-}
-
-// "unzip -t" on an archive: true when it tests clean; skipped (true) when
-// unzip is not installed.
-inline bool unzipTests(const QString &archive, QString *output = nullptr)
-{
-    const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));
-    if (unzip.isEmpty())
-        return true;
-    QProcess p;
-    p.start(unzip, {QStringLiteral("-t"), archive});
-    p.waitForFinished(60000);
-    if (output)
-        *output = QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-// Runs a test inside work/ of a private folder (the parent stays free, to
-// show that nothing is written outside the program's folder).
-class InFolder : public ::testing::Test {
+class ShellFolder : public InFolder {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_root.isValid());
-        m_previous = QDir::currentPath();
-        ASSERT_TRUE(QDir(m_root.path()).mkdir(QStringLiteral("work")));
-        m_dir = m_root.filePath(QStringLiteral("work"));
-        ASSERT_TRUE(QDir::setCurrent(m_dir));
-    }
     void TearDown() override
     {
         ArchiveProgress::setTestHook({});
-        closeCompanyDb();
-        companyDbPath().clear();
-        companyName().clear();
-        companyTitle() = programTitle();
-        Params().clear();
-        QDir::setCurrent(m_previous);
+        InFolder::TearDown();
     }
-    QString dir() const { return m_dir; }
-    QString root() const { return m_root.path(); }
-    QString path(const QString &name) const { return QDir(m_dir).filePath(name); }
-
-private:
-    QTemporaryDir m_root;
-    QString m_dir;
-    QString m_previous;
 };
 
 } // namespace companytest

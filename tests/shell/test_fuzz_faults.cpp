@@ -1,16 +1,17 @@
 // Faults the fuzzers of the settings, the company lists and the archives
 // led to, each with the behaviour that mends it.
 
-#include "shell/importdb.h"
-#include "shell/restore.h"
-#include "shell/templates.h"
+#include "companies/importdb.h"
+#include "companies/restore.h"
+#include "companies/templates.h"
+#include "shell/companytasks.h"
 #include "test_company_support.h"
 #include "ui/messages.h"
 
 using namespace companytest;
 
 namespace {
-class ArchiveFaults : public InFolder {};
+class ArchiveFaults : public ShellFolder {};
 } // namespace
 
 // An archive that does not open restores nothing, so the restore of all
@@ -26,7 +27,7 @@ TEST_F(ArchiveFaults, UnreadableArchiveIsNoRestoreOfAnEmptyList)
             ASSERT_TRUE(writeBytes(archive, bytes));
         }
         const auto before = snapshot(dir());
-        RestoreTask task;
+        RestoreTask task(shellTaskIo());
         task.ReadCompanyList();
         ScriptedDialogs dialogs;
         task.RestoreAll(archive);
@@ -35,7 +36,7 @@ TEST_F(ArchiveFaults, UnreadableArchiveIsNoRestoreOfAnEmptyList)
     }
     // A readable archive still restores the empty list, as it always did.
     makeArchive(QStringLiteral("good.zip"), {{QStringLiteral("Lodrek0001.db"), "one"}});
-    RestoreTask task;
+    RestoreTask task(shellTaskIo());
     task.ReadCompanyList();
     ScriptedDialogs dialogs;
     task.RestoreAll(QStringLiteral("good.zip"));
@@ -71,7 +72,7 @@ TEST_F(ArchiveFaults, OversizedListIsRefusedUnread)
                 {{kCompanyListFile, QByteArray(int(limit) + 1, ' ')}, {QStringLiteral("Lodrek0001.db"), "other books"}});
     const auto before = snapshot(dir());
     ScriptedDialogs dialogs;
-    EXPECT_EQ(ImportFromArchive(root() + QStringLiteral("/big.zip")), ImportResult::Unchanged);
+    EXPECT_EQ(ImportFromArchive(root() + QStringLiteral("/big.zip"), shellTaskIo()), ImportResult::Unchanged);
     EXPECT_EQ(snapshot(dir()), before);
     ASSERT_EQ(dialogs.count(), 2);
     EXPECT_TRUE(dialogs.texts().at(0).startsWith(QStringLiteral("Fail on liiga suur: ")));

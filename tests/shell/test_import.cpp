@@ -1,8 +1,9 @@
-#include "shell/backup.h"
-#include "shell/companylistedit.h"
+#include "companies/backup.h"
+#include "companies/companylistedit.h"
 #include "shell/companyopen.h"
-#include "shell/importdb.h"
-#include "shell/zipstream.h"
+#include "companies/importdb.h"
+#include "companies/zipstream.h"
+#include "shell/companytasks.h"
 #include "test_company_support.h"
 #include "ui/messages.h"
 
@@ -11,11 +12,11 @@ using namespace companytest;
 namespace {
 
 
-class Import : public InFolder {
+class Import : public ShellFolder {
 protected:
     void SetUp() override
     {
-        InFolder::SetUp();
+        ShellFolder::SetUp();
         // The present installation: companies 1 and 2, company 1 open, and a
         // database no list names.
         ASSERT_TRUE(writeBytes(QStringLiteral("Lodrek0001.db"), readBytes(templateDb())));
@@ -60,7 +61,7 @@ TEST_F(Import, ReplacesTheWholeSetOfCompanies)
     int notified = 0;
     setCompanyStateHandler([&] { ++notified; });
     ScriptedDialogs dialogs;
-    EXPECT_EQ(ImportFromArchive(QStringLiteral("other.zip")), ImportResult::Imported);
+    EXPECT_EQ(ImportFromArchive(QStringLiteral("other.zip"), shellTaskIo()), ImportResult::Imported);
     setCompanyStateHandler({});
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Andmebaasid varukoopiast imporditud")});
     EXPECT_EQ(readBytes(kCompanyListFile), m_otherList);
@@ -120,7 +121,7 @@ TEST_F(Import, BadArchivesChangeNothing)
         const auto before = snapshot(dir());
         const auto outside = snapshot(root());
         ScriptedDialogs dialogs;
-        EXPECT_EQ(ImportFromArchive(QStringLiteral("bad.zip")), ImportResult::Unchanged) << what;
+        EXPECT_EQ(ImportFromArchive(QStringLiteral("bad.zip"), shellTaskIo()), ImportResult::Unchanged) << what;
         EXPECT_FALSE(dialogs.texts().contains(QStringLiteral("Andmebaasid varukoopiast imporditud"))) << what;
         EXPECT_EQ(dialogs.lastText(), QStringLiteral("Andmebaase ei imporditud, senised andmebaasid jäid alles")) << what;
         EXPECT_EQ(snapshot(dir()), before) << what;
@@ -134,7 +135,7 @@ TEST_F(Import, UnsafeEntryIsNamedInTheWarning)
 {
     makeArchive(QStringLiteral("up.zip"), {{kCompanyListFile, companyListBytes({})}, {QStringLiteral("../x"), "x"}});
     ScriptedDialogs dialogs;
-    EXPECT_EQ(ImportFromArchive(QStringLiteral("up.zip")), ImportResult::Unchanged);
+    EXPECT_EQ(ImportFromArchive(QStringLiteral("up.zip"), shellTaskIo()), ImportResult::Unchanged);
     EXPECT_EQ(dialogs.texts().first(), QStringLiteral("Lubamatu failinimi varukoopias: ../x"));
 }
 
@@ -145,7 +146,7 @@ TEST_F(Import, CancelChangesNothing)
     int steps = 0;
     ArchiveProgress::setTestHook([&](const QString &, qint64, qint64) { return ++steps == 3; });
     ScriptedDialogs dialogs;
-    EXPECT_EQ(ImportFromArchive(QStringLiteral("other.zip")), ImportResult::Unchanged);
+    EXPECT_EQ(ImportFromArchive(QStringLiteral("other.zip"), shellTaskIo()), ImportResult::Unchanged);
     EXPECT_EQ(snapshot(dir()), before);
     EXPECT_TRUE(companyDb().isOpen());
 }
@@ -156,7 +157,7 @@ TEST_F(Import, DamagedPresentListStopsWithNothingTouched)
     ASSERT_TRUE(writeBytes(kCompanyListFile, "<FileList><DbFile><File>Lodrek0001.db"));
     const auto before = snapshot(dir());
     ScriptedDialogs dialogs;
-    EXPECT_EQ(ImportFromArchive(QStringLiteral("other.zip")), ImportResult::Stopped);
+    EXPECT_EQ(ImportFromArchive(QStringLiteral("other.zip"), shellTaskIo()), ImportResult::Stopped);
     EXPECT_EQ(dialogs.count(), 1);
     EXPECT_EQ(snapshot(dir()), before);
 }
@@ -167,7 +168,7 @@ TEST_F(Import, PresentListWithUnsafeFileNeverDeletesOutside)
     ASSERT_TRUE(writeCompanyList({{QStringLiteral("1"), QStringLiteral("x"), QStringLiteral("../x")}}));
     makeOtherInstallation(QStringLiteral("other.zip"));
     ScriptedDialogs dialogs;
-    EXPECT_EQ(ImportFromArchive(QStringLiteral("other.zip")), ImportResult::Imported);
+    EXPECT_EQ(ImportFromArchive(QStringLiteral("other.zip"), shellTaskIo()), ImportResult::Imported);
     EXPECT_TRUE(dialogs.texts().contains(companytext::unsafeName(QStringLiteral("../x"))));
     EXPECT_EQ(readBytes(QDir(root()).filePath(QStringLiteral("x"))), QByteArray("outside"));
 }

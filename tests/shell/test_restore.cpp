@@ -1,9 +1,10 @@
 #include "data/schema.h"
-#include "shell/backup.h"
-#include "shell/companylistedit.h"
+#include "companies/backup.h"
+#include "companies/companylistedit.h"
 #include "shell/companyopen.h"
-#include "shell/restore.h"
-#include "shell/zipstream.h"
+#include "companies/restore.h"
+#include "companies/zipstream.h"
+#include "shell/companytasks.h"
 #include "test_company_support.h"
 #include "ui/messages.h"
 
@@ -14,11 +15,11 @@ using namespace companytest;
 namespace {
 
 
-class Restore : public InFolder {
+class Restore : public ShellFolder {
 protected:
     void SetUp() override
     {
-        InFolder::SetUp();
+        ShellFolder::SetUp();
         CompanyListEdit list;
         list.load();
         for (const char *name : {"Alfa", "Beeta", "Gamma"})
@@ -29,7 +30,7 @@ protected:
                                 QStringLiteral("insert into ORGANISATION (ID, NAME) values (1, 'Firma %1')").arg(i)));
         ScriptedDialogs quiet;
         ASSERT_TRUE(OpenCompany(QStringLiteral("Lodrek0001.db"), QStringLiteral("Alfa")));
-        ASSERT_TRUE(WriteBackup(QStringLiteral("full.zip"), backupFileList().files));
+        ASSERT_TRUE(WriteBackup(QStringLiteral("full.zip"), backupFileList().files, shellTaskIo()));
         for (int i = 1; i <= 3; ++i)
             m_backedUp << readBytes(companyFileName(QString::asprintf("%04d", i)));
     }
@@ -55,7 +56,7 @@ protected:
 TEST_F(Restore, AllPutsEveryListedDatabaseBack)
 {
     changeAll();
-    RestoreTask task;
+    RestoreTask task(shellTaskIo());
     task.ReadCompanyList();
     ScriptedDialogs dialogs;
     task.RestoreAll(QStringLiteral("full.zip"));
@@ -73,7 +74,7 @@ TEST_F(Restore, AllWithTwoOfThreeWarnsOnceAndSaysSome)
                                             {QStringLiteral("Lodrek9999.db"), "not listed"}});
     changeAll();
     const QByteArray second = readBytes(db(2));
-    RestoreTask task;
+    RestoreTask task(shellTaskIo());
     task.ReadCompanyList();
     ScriptedDialogs dialogs;
     task.RestoreAll(QStringLiteral("two.zip"));
@@ -89,7 +90,7 @@ TEST_F(Restore, CaseDifferenceDoesNotMatch)
 {
     makeArchive(QStringLiteral("case.zip"), {{QStringLiteral("lodrek0002.db"), "x"}});
     const QByteArray second = readBytes(db(2));
-    RestoreTask task;
+    RestoreTask task(shellTaskIo());
     ScriptedDialogs dialogs;
     EXPECT_TRUE(task.RestoreOne(QStringLiteral("case.zip"), db(2)));
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Seda andmebaasi varukoopias ei olnud")});
@@ -100,7 +101,7 @@ TEST_F(Restore, CurrentIsRestoredAndReloaded)
 {
     changeAll();
     ASSERT_TRUE(execSql(db(1), QStringLiteral("update ORGANISATION set NAME = 'Muudetud' where ID = 1")));
-    RestoreTask task;
+    RestoreTask task(shellTaskIo());
     ScriptedDialogs dialogs;
     EXPECT_TRUE(task.RestoreOne(QStringLiteral("full.zip"), companyDbPath()));
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Andmebaas varukoopiast taastatud")});
@@ -114,7 +115,7 @@ TEST_F(Restore, CurrentIsRestoredAndReloaded)
 TEST_F(Restore, RestoreOneOfAnotherCompanyLeavesTheOpenOneOpen)
 {
     changeAll();
-    RestoreTask task;
+    RestoreTask task(shellTaskIo());
     ScriptedDialogs dialogs;
     EXPECT_TRUE(task.RestoreOne(QStringLiteral("full.zip"), db(3)));
     EXPECT_EQ(readBytes(db(3)), m_backedUp.at(2));
@@ -154,7 +155,7 @@ TEST_F(Restore, BadArchivesLeaveThePresentDataUntouched)
         ASSERT_TRUE(writeBytes(QStringLiteral("bad.zip"), b.bytes));
         const auto before = snapshot(dir());
         const auto outside = snapshot(root());
-        RestoreTask task;
+        RestoreTask task(shellTaskIo());
         task.ReadCompanyList();
         {
             ScriptedDialogs dialogs;
@@ -186,7 +187,7 @@ TEST_F(Restore, DamagedEntryIsReportedAndCountsOnlyWhatWasRestored)
     bytes[30 + db(2).size() + 100] = char(bytes[30 + db(2).size() + 100] ^ 0xFF);
     ASSERT_TRUE(writeBytes(QStringLiteral("one.zip"), bytes));
     const QByteArray second = readBytes(db(2));
-    RestoreTask task;
+    RestoreTask task(shellTaskIo());
     ScriptedDialogs dialogs;
     EXPECT_TRUE(task.RestoreOne(QStringLiteral("one.zip"), db(2)));
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Taastamine ebaõnnestus, faili ei õnnestunud lugeda/kirjutada")});
@@ -201,7 +202,7 @@ TEST_F(Restore, CancelLeavesTheCompanyAsItWas)
         EXPECT_EQ(text, QStringLiteral("Taastan varukoopiast"));
         return true;
     });
-    RestoreTask task;
+    RestoreTask task(shellTaskIo());
     ScriptedDialogs dialogs;
     EXPECT_TRUE(task.RestoreOne(QStringLiteral("full.zip"), db(1)));
     EXPECT_EQ(readBytes(db(1)), first);
@@ -212,7 +213,7 @@ TEST_F(Restore, CancelLeavesTheCompanyAsItWas)
 TEST_F(Restore, UnreadableRestoredCompanyIsNotOpen)
 {
     makeArchive(QStringLiteral("junk.zip"), {{db(1), QByteArray(8192, 'j')}});
-    RestoreTask task;
+    RestoreTask task(shellTaskIo());
     ScriptedDialogs dialogs;
     EXPECT_FALSE(task.RestoreOne(QStringLiteral("junk.zip"), db(1)));
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Andmebaasi ei õnnestunud avada")});
@@ -226,7 +227,7 @@ TEST_F(Restore, ListedUnsafeFileIsRefused)
     ASSERT_TRUE(writeBytes(QDir(root()).filePath(QStringLiteral("x")), "outside"));
     ASSERT_TRUE(writeCompanyList({{QStringLiteral("1"), QStringLiteral("Väljas"), QStringLiteral("../x")}}));
     makeArchive(QStringLiteral("up.zip"), {{QStringLiteral("../x"), "overwritten"}});
-    RestoreTask task;
+    RestoreTask task(shellTaskIo());
     task.ReadCompanyList();
     ScriptedDialogs dialogs;
     task.RestoreAll(QStringLiteral("up.zip"));

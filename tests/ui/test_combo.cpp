@@ -4,6 +4,7 @@
 
 #include "uitest.h"
 
+#include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -125,6 +126,40 @@ TEST(ComboConvertTest, UnchangedFieldKeepsAKeyGoneFromTheListOrSharingAName)
     EXPECT_EQ(combo.GetData(), QVariant(QStringLiteral("99")));
 }
 
+TEST_F(ComboTest, RetypedCodeIsReadFromItsTextWhateverTheModifiedFlagSays)
+{
+    combo.SetData(QStringLiteral("A1"));
+    ASSERT_EQ(combo.text(), QStringLiteral("Alfa AS"));
+    combo.selectAll();
+    QTest::keyClicks(&combo, QStringLiteral("Be"));
+    ASSERT_EQ(combo.text(), QStringLiteral("Beeta OÜ"));
+    // An owner that reacted to the change clears the flag (the editors'
+    // header reactions do): the text still decides.
+    combo.ClearModify();
+    EXPECT_EQ(combo.GetData(), QVariant(QStringLiteral("B7")));
+    // Typed back to the remembered key's text, the field reads that key again.
+    combo.selectAll();
+    QTest::keyClicks(&combo, QStringLiteral("Alfa AS"));
+    combo.ClearModify();
+    EXPECT_EQ(combo.GetData(), QVariant(QStringLiteral("A1")));
+    // A text that matches nothing is an error, not the old key.
+    combo.selectAll();
+    QTest::keyClicks(&combo, QStringLiteral("x"));
+    combo.ClearModify();
+    EXPECT_TRUE(IsError(combo.GetData()));
+}
+
+TEST(ComboConvertTest, UntouchedKeyGoneFromTheListSurvivesARefill)
+{
+    xPopUpTable t;
+    fill(t, {{QStringLiteral("K1"), QStringLiteral("Kask AS")}});
+    xCombo combo;
+    combo.SetList(t);
+    combo.SetData(QStringLiteral("K1"));
+    fill(t, {{QStringLiteral("K2"), QStringLiteral("Kuusk AS")}});
+    EXPECT_EQ(combo.GetData(), QVariant(QStringLiteral("K1")));
+}
+
 TEST_F(ComboTest, TypingCompletesWithRemainderSelected)
 {
     QTest::keyClicks(&combo, QStringLiteral("b"));
@@ -241,4 +276,36 @@ TEST(LookupsTest, SixSharedListsWithTheirColumns)
         EXPECT_EQ(all[i]->dropWidth, widths[i]);
     }
     EXPECT_EQ(&clientLookup(), &clientLookup());
+}
+
+TEST(PopUpTableTest, ShortListDropsAsHighAsALongOneWithEveryRowInView)
+{
+    QWidget owner;
+    owner.resize(120, 24);
+    ASSERT_TRUE(showActive(owner));
+    auto make = [](xPopUpTable &t, int rows) {
+        t.AddIndex();
+        t.AddColumn(QStringLiteral("Kood"), 150);
+        t.AddColumn(QStringLiteral("Nimi"), 150); // wider together than the drop
+        t.displayColumn = 1;
+        for (int i = 0; i < rows; ++i)
+            t.Add({i, QStringLiteral("K%1").arg(i), QStringLiteral("Nimi %1").arg(i)});
+    };
+    xPopUpTable shortList;
+    make(shortList, 3);
+    xPopUpTable longList;
+    make(longList, 40);
+    longList.PopUp(&owner, 200);
+    ASSERT_NE(longList.DropView(), nullptr);
+    const int longHeight = longList.DropView()->height();
+    longList.CloseDrop();
+    shortList.PopUp(&owner, 200);
+    QTableView *view = shortList.DropView();
+    ASSERT_NE(view, nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(view->height(), longHeight);
+    EXPECT_EQ(view->verticalScrollBar()->maximum(), 0); // no row hidden
+    for (int r = 0; r < 3; ++r)
+        EXPECT_TRUE(view->viewport()->rect().contains(view->visualRect(shortList.index(r, 0)))) << r;
+    shortList.CloseDrop();
 }

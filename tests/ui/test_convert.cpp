@@ -8,6 +8,7 @@
 
 #include <QTest>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -258,6 +259,40 @@ TEST(NumberFieldsTest, ScanNumbersAndReportErrors)
     i.setText(QString());
     EXPECT_TRUE(IsNull(i.GetData()));
     EXPECT_FALSE(IsError(i.GetData()));
+}
+
+TEST(NumberFieldsTest, DoublesOutsideTheRangeOrNotFiniteAreRefused)
+{
+    const ConvertDouble plain;
+    const ConvertDouble money(QStringLiteral("%2@!nl"));
+    const ConvertDouble quantity(QStringLiteral("%4@!nl"));
+    const struct {
+        const char *typed;
+        bool plainTakes;
+        bool amountTakes;
+    } cases[] = {
+        {"1e308", false, false},         {"-1e308", false, false},       {"inf", false, false},
+        {"-inf", false, false},          {"nan", false, false},          {"1e307", true, false},
+        {"-1e307", true, false},         {"1e20", true, false},          {"999999999999", true, true},
+        {"-999999999999", true, true},   {"1000000000000", true, false}, {"999999999999,99", true, false},
+        {"12,5", true, true},
+    };
+    for (const auto &k : cases) {
+        const QString t = QString::fromUtf8(k.typed);
+        EXPECT_EQ(!IsError(plain.Scan(t)), k.plainTakes) << k.typed;
+        EXPECT_EQ(!IsError(money.Scan(t)), k.amountTakes) << k.typed;
+        EXPECT_EQ(!IsError(quantity.Scan(t)), k.amountTakes) << k.typed;
+    }
+    EXPECT_EQ(ErrorText(money.Scan(QStringLiteral("1e20"))), QStringLiteral("Vigane number"));
+    // Numbers given as numbers are held to the same range.
+    EXPECT_TRUE(IsError(plain.Scan(std::numeric_limits<double>::infinity())));
+    EXPECT_TRUE(IsError(plain.Scan(std::numeric_limits<double>::quiet_NaN())));
+    EXPECT_TRUE(IsError(money.Scan(1e13)));
+    EXPECT_EQ(money.Scan(1e11), QVariant(1e11));
+    ConvertDouble percent;
+    percent.MinMax(0, 100);
+    EXPECT_TRUE(IsError(percent.Scan(QStringLiteral("101"))));
+    EXPECT_EQ(percent.Scan(QStringLiteral("100")), QVariant(100.0));
 }
 
 TEST(XGDateConvertTest, AcceptedTextIsTheDateInItsDisplayLayout)

@@ -1,3 +1,4 @@
+#include "data/values.h"
 #include "ui/combo.h"
 #include "ui/editfield.h"
 #include "ui/grid.h"
@@ -774,4 +775,119 @@ TEST_F(GridTest, AnOwnerMovingTheCursorWhileTheRowIsAcceptedDoesNotAcceptItAgain
     EXPECT_FALSE(grid.IsEdit());
     EXPECT_EQ(grid.Get(0, CODE), QVariant(QStringLiteral("X")));
     EXPECT_TRUE(grid.IsUpdatedRow(0));
+}
+
+TEST_F(GridTest, EscRaisesOneEventAndGivesBackWhatTheOwnerComputed)
+{
+    // The owner keeps NAME as a figure computed from SUM while the row is
+    // typed in (a row sum); Esc must leave the figure of the restored row.
+    int cancels = 0;
+    grid.WhenCancelRow = [&] { ++cancels; };
+    sumEdit.WhenAction = [&] { grid.Set(0, NAME, QStringLiteral("computed")); };
+    grid.StartEdit(SUM);
+    sumEdit.selectAll();
+    QTest::keyClicks(&sumEdit, QStringLiteral("5"));
+    EXPECT_EQ(grid.Get(0, NAME), QVariant(QStringLiteral("computed")));
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(grid.IsEdit());
+    EXPECT_EQ(cancels, 1);
+    EXPECT_EQ(grid.Get(0, SUM), QVariant(1.5));
+    EXPECT_EQ(grid.Get(0, NAME), QVariant(QStringLiteral("Alfa")));
+    EXPECT_EQ(grid.GetRowOp(0), RowOp::None);
+    EXPECT_FALSE(sumEdit.IsModified());
+
+    // A new row dropped by Esc, a row reverted by its owner: the same event.
+    ASSERT_TRUE(grid.DoAppend());
+    key(Qt::Key_Escape);
+    EXPECT_EQ(cancels, 2);
+    EXPECT_EQ(grid.GetCount(), 3);
+    grid.WhenAcceptRow = [&] { grid.RevertRow(); };
+    grid.SetCursor(1);
+    grid.StartEdit(CODE);
+    codeEdit.selectAll();
+    QTest::keyClicks(&codeEdit, QStringLiteral("Q"));
+    EXPECT_TRUE(grid.EndEdit(true));
+    EXPECT_EQ(cancels, 3);
+    EXPECT_EQ(grid.Get(1, CODE), QVariant(QStringLiteral("B")));
+    // An accepted row is no cancel.
+    grid.WhenAcceptRow = nullptr;
+    grid.StartEdit(CODE);
+    EXPECT_TRUE(grid.EndEdit(true));
+    EXPECT_EQ(cancels, 3);
+}
+
+TEST(GridSortTest, ColumnsSortByValueNotByTheTextShown)
+{
+    const ConvertDouble money(QStringLiteral("%2@!nl"));
+    const xGDateConvert displayDate;
+    const AxConvertDate storedDate;
+    GridCtrl g;
+    g.AddColumn(QStringLiteral("SUM"), QStringLiteral("Summa")).SetConvert(money);
+    g.AddColumn(QStringLiteral("DATE"), QStringLiteral("Kp")).SetConvert(displayDate);
+    g.AddColumn(QStringLiteral("TRDATE"), QStringLiteral("Kande kp")).SetConvert(storedDate);
+    g.AddColumn(QStringLiteral("NAME"), QStringLiteral("Nimi"));
+    const double sums[] = {-3, 10.5, -10, 2, -5, 10.25, 0, 999, 1000};
+    const char *dates[] = {"05.03.2025", "01.12.2024", "31.01.2025", "02.02.2025", "15.06.2023",
+                           "01.01.2025", "28.02.2025", "30.11.2024", "04.03.2025"};
+    const char *names[] = {"Õun", "alfa", "Beeta", "Zeta", "šokk", "ALFA", "sai", "Ühe", "beeta"};
+    for (int i = 0; i < 9; ++i) {
+        const QString d = QString::fromUtf8(dates[i]);
+        g.Add({sums[i], d, ToIsoDateText(d), QString::fromUtf8(names[i])});
+    }
+    auto column = [&](int col) {
+        QStringList out;
+        for (int r = 0; r < g.GetCount(); ++r)
+            out << g.Column(col).GetConvert().FormatText(g.Get(r, col));
+        return out.join(QLatin1Char(' '));
+    };
+    g.SortBy(0);
+    EXPECT_EQ(column(0), QStringLiteral("-10,00 -5,00 -3,00 0,00 2,00 10,25 10,50 999,00 1000,00"));
+    g.SortBy(0, true);
+    EXPECT_EQ(column(0), QStringLiteral("1000,00 999,00 10,50 10,25 2,00 0,00 -3,00 -5,00 -10,00"));
+    const QString byDate = QStringLiteral(
+        "15.06.2023 30.11.2024 01.12.2024 01.01.2025 31.01.2025 02.02.2025 28.02.2025 04.03.2025 05.03.2025");
+    g.SortBy(1);
+    EXPECT_EQ(column(1), byDate);
+    g.SortBy(0);
+    g.SortBy(2);
+    EXPECT_EQ(column(1), byDate);
+    // Texts the Estonian way with case folded; equal keys keep the order
+    // they had (here: by sum, ALFA 10,25 before alfa 10,50).
+    g.SortBy(0);
+    g.SortBy(3);
+    EXPECT_EQ(column(3), QString::fromUtf8("ALFA alfa Beeta beeta sai šokk Zeta Õun Ühe"));
+    g.SortBy(3, true);
+    EXPECT_EQ(column(3), QString::fromUtf8("Ühe Õun Zeta šokk sai Beeta beeta ALFA alfa"));
+}
+
+TEST(GridStateTest, SavedWidthOfZeroGetsTheColumnsDefaultWidth)
+{
+    GridCtrl g;
+    g.AbsoluteWidths();
+    g.AddIndex(QStringLiteral("ID"));
+    g.AddColumn(QStringLiteral("CODE"), QStringLiteral("Kood"), 60);
+    g.AddColumn(QStringLiteral("NAME"), QStringLiteral("Nimi"), 120);
+    g.LoadFromString(QStringLiteral("grid1|NAME=0;CODE=75"));
+    EXPECT_EQ(g.horizontalHeader()->sectionSize(2), 120);
+    EXPECT_EQ(g.horizontalHeader()->sectionSize(1), 75);
+    EXPECT_EQ(g.horizontalHeader()->visualIndex(2), 1); // the order is kept
+    EXPECT_EQ(g.StoreAsString(), QStringLiteral("grid1|NAME=120;CODE=75"));
+    g.ColumnWidths(QStringLiteral("0 90"));
+    EXPECT_EQ(g.horizontalHeader()->sectionSize(1), 60);
+    EXPECT_EQ(g.horizontalHeader()->sectionSize(2), 90);
+}
+
+TEST(GridLayoutTextTest, ReadsWhatItWritesAndRefusesTheRest)
+{
+    const GridLayout layout{{QStringLiteral("NAME"), 120}, {QStringLiteral("CODE"), 0}};
+    const QString text = WriteGridLayout(layout);
+    EXPECT_EQ(text, QStringLiteral("grid1|NAME=120;CODE=0"));
+    EXPECT_EQ(ReadGridLayout(text), layout);
+    EXPECT_EQ(ReadGridLayout(QStringLiteral("grid1|")), GridLayout{});
+    for (const char *bad : {"", "grid2|A=1", "grid1|A=1;A=2", "grid1|=5", "grid1|A", "grid1|A=-1", "grid1|A=100001",
+                            "grid1|A=1x", "grid1|A=99999999999999999999"})
+        EXPECT_FALSE(ReadGridLayout(QString::fromUtf8(bad)).has_value()) << bad;
+    EXPECT_EQ(ReadColumnWidths(QStringLiteral(" 60  0 80 ")), (std::vector<int>{60, 0, 80}));
+    EXPECT_FALSE(ReadColumnWidths(QStringLiteral("60 -1")).has_value());
+    EXPECT_EQ(WriteColumnWidths({60, 0, 80}), QStringLiteral("60 0 80"));
 }

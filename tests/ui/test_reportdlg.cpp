@@ -1,6 +1,6 @@
 #include "data/globals.h"
 #include "ui/reportdlg.h"
-#include "qtf/reporttesthelpers.h"
+#include "ui/reporttesthelpers.h"
 #include "ui/help.h"
 #include "ui/messages.h"
 
@@ -251,6 +251,15 @@ TEST(ReportDlg, SavePdfRemembersTheFolderAndReportsFailure)
         EXPECT_LT(pages.value(0).indexOf(QStringLiteral("Rida 1 ")), pages.value(0).indexOf(QStringLiteral("Rida 2 ")));
         EXPECT_TRUE(pages.value(2).contains(QStringLiteral("Rida %1 ").arg(ThreePages::rowsFor3())));
         EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("b/two.pdf"))));
+
+        // A name typed without a suffix gets ".pdf"; another suffix stays.
+        script.file(dir.filePath(QStringLiteral("a/plain")));
+        t.dlg.SavePdf();
+        EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("a/plain.pdf"))));
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("a/plain"))));
+        script.file(dir.filePath(QStringLiteral("a/report.dat")));
+        t.dlg.SavePdf();
+        EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("a/report.dat"))));
 
         // A file that cannot be written is reported.
         script.clear();

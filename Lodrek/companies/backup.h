@@ -1,0 +1,26 @@
+#pragma once
+
+#include "companies/taskio.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+// The backup of every company database into one ZIP archive: the company
+// list first, then each database it names, in list order.
+
+struct BackupFiles {
+    QStringList files; // "Lodrek_dblist.xml" and the list's File texts; empty without a list
+    QString error;     // the parse error of the company list
+};
+BackupFiles backupFileList();
+
+// "Varukoopia 2026-12-11.zip"
+QString defaultBackupName(const QDate &today);
+
+// Writes the archive archivePath from files with the company database closed
+// meanwhile, then reopens it. The archive is written under a temporary name
+// and takes archivePath only when complete, so a failure or a cancel never
+// leaves a partial archive nor replaces an earlier one. Every outcome is told
+// through io. True when the archive was made.
+bool WriteBackup(const QString &archivePath, const QStringList &files, const TaskIo &io);

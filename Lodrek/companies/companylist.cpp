@@ -1,0 +1,194 @@
+#include "companies/companylist.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QXmlStreamReader>
+
+bool isPlainFileName(const QString &name)
+{
+    if (name.isEmpty() || name == u"." || name == u"..")
+        return false;
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7F || u == u'/' || u == u'\\' || u == u':')
+            return false;
+    }
+    return true;
+}
+
+int leadingNumber(const QString &text)
+{
+    constexpr qint64 limit = 999999999;
+    qsizetype i = 0;
+    while (i < text.size() && (text.at(i) == u' ' || text.at(i) == u'\t' || text.at(i) == u'\n'
+                               || text.at(i) == u'\r' || text.at(i) == u'\v' || text.at(i) == u'\f'))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text.at(i) == u'+' || text.at(i) == u'-')) {
+        negative = text.at(i) == u'-';
+        ++i;
+    }
+    qint64 value = 0;
+    while (i < text.size() && text.at(i) >= u'0' && text.at(i) <= u'9') {
+        value = std::min(limit, value * 10 + (text.at(i).unicode() - u'0'));
+        ++i;
+    }
+    return int(negative ? -value : value);
+}
+
+QString decodeListBytes(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.mid(3));
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder utf16(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        return utf16.decode(bytes.mid(2));
+    }
+    QStringDecoder utf8(QStringConverter::Utf8);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    QStringDecoder cp1252("windows-1252");
+    if (cp1252.isValid())
+        return cp1252.decode(bytes);
+    return QString::fromLatin1(bytes);
+}
+
+XmlListRead parseXmlList(const QByteArray &bytes, const QString &rootTag, const QString &itemTag,
+                         const QStringList &fields)
+{
+    XmlListRead out;
+    // The text is decoded here, so the declaration's encoding is not consulted.
+    QXmlStreamReader xml(decodeListBytes(bytes));
+    while (!xml.atEnd() && !xml.isStartElement())
+        xml.readNext();
+    if (!xml.hasError() && !xml.isStartElement())
+        xml.raiseError(QStringLiteral("puudub element %1").arg(rootTag));
+    else if (!xml.hasError() && xml.name() != rootTag)
+        xml.raiseError(QStringLiteral("oodati elementi %1, leiti %2").arg(rootTag, xml.name().toString()));
+
+    while (!xml.hasError() && xml.readNextStartElement()) {
+        if (xml.name() != itemTag) {
+            xml.skipCurrentElement();
+            continue;
+        }
+        QStringList row(fields.size());
+        while (xml.readNextStartElement()) {
+            const qsizetype field = fields.indexOf(xml.name().toString());
+            if (field < 0) {
+                xml.skipCurrentElement();
+                continue;
+            }
+            row[field] = xml.readElementText(QXmlStreamReader::SkipChildElements);
+        }
+        if (xml.hasError())
+            break;
+        out.rows.append(row);
+    }
+    if (xml.hasError())
+        out.error = QStringLiteral("Viga XML failis, rida %1, veerg %2: %3")
+                        .arg(xml.lineNumber())
+                        .arg(xml.columnNumber())
+                        .arg(xml.errorString());
+    return out;
+}
+
+CompanyListRead parseCompanyList(const QByteArray &bytes)
+{
+    static const QStringList fields{QStringLiteral("Id"), QStringLiteral("Name"), QStringLiteral("File")};
+    const XmlListRead read = parseXmlList(bytes, QStringLiteral("FileList"), QStringLiteral("DbFile"), fields);
+    CompanyListRead out;
+    out.exists = true;
+    out.error = read.error;
+    for (const QStringList &row : read.rows)
+        out.entries.append({row.at(0), row.at(1), row.at(2)});
+    return out;
+}
+
+bool readListFile(const QString &path, QByteArray &bytes, QString &error)
+{
+    QFile file(path);
+    if (!file.exists())
+        return false;
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("Faili ei õnnestunud avada") + path;
+        return false;
+    }
+    // A list of companies or templates is a few kilobytes; one far larger
+    // (say a damaged file, or one an import unpacked) is not read into memory.
+    constexpr qint64 Limit = 64 * 1024 * 1024;
+    if (file.size() > Limit) {
+        error = QStringLiteral("Fail on liiga suur: ") + path;
+        return false;
+    }
+    bytes = file.readAll();
+    return true;
+}
+
+CompanyListRead readCompanyList(const QString &path)
+{
+    QByteArray bytes;
+    CompanyListRead out;
+    if (readListFile(path, bytes, out.error))
+        return parseCompanyList(bytes);
+    out.exists = !out.error.isEmpty();
+    return out;
+}
+
+namespace {
+
+// XML character data: "&", "<" and ">" escaped. Control characters other
+// than tab, which XML 1.0 cannot carry, are left out so the list stays readable.
+QString escapeText(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'&': out += QStringLiteral("&amp;"); break;
+        case u'<': out += QStringLiteral("&lt;"); break;
+        case u'>': out += QStringLiteral("&gt;"); break;
+        default:
+            if (c.unicode() >= 0x20 || c == u'\t')
+                out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+QByteArray companyListBytes(const QList<CompanyEntry> &entries)
+{
+    QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\r\n");
+    if (entries.isEmpty()) {
+        text += QStringLiteral("<FileList></FileList>\r\n");
+    } else {
+        text += QStringLiteral("<FileList>\r\n");
+        for (const CompanyEntry &e : entries) {
+            text += QStringLiteral("\t<DbFile>\r\n");
+            text += QStringLiteral("\t\t<Id>") + escapeText(e.id) + QStringLiteral("</Id>\r\n");
+            text += QStringLiteral("\t\t<Name>") + escapeText(e.name) + QStringLiteral("</Name>\r\n");
+            text += QStringLiteral("\t\t<File>") + escapeText(e.file) + QStringLiteral("</File>\r\n");
+            text += QStringLiteral("\t</DbFile>\r\n");
+        }
+        text += QStringLiteral("</FileList>\r\n");
+    }
+    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+}
+
+bool writeCompanyList(const QList<CompanyEntry> &entries, const QString &path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = companyListBytes(entries);
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+QString companyFileName(const QString &id) { return QStringLiteral("Lodrek") + id + QStringLiteral(".db"); }

@@ -1,0 +1,163 @@
+#include "companies/companylistedit.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace companytext {
+QString unsafeName(const QString &name) { return QStringLiteral("Lubamatu failinimi: ") + name; }
+QString copyFailed(const QString &file)
+{
+    return QStringLiteral("Ettevõtte andmebaasi ei õnnestunud luua: ") + file;
+}
+QString deleteFailed(const QString &file)
+{
+    return QStringLiteral("Andmebaasi faili ei õnnestunud kustutada: ") + file;
+}
+QString listWriteFailed() { return QStringLiteral("Ettevõtete nimekirja ei õnnestunud salvestada"); }
+} // namespace companytext
+
+QString CompanyListEdit::load()
+{
+    m_rows.clear();
+    const CompanyListRead read = readCompanyList();
+    for (const CompanyEntry &e : read.entries) {
+        Row row;
+        row.id = e.id;
+        row.name = e.name;
+        row.file = e.file;
+        if (!e.id.isEmpty())
+            m_lastNo = std::max(m_lastNo, leadingNumber(e.id));
+        m_rows.append(row);
+    }
+    return read.error;
+}
+
+int CompanyListEdit::findFile(const QString &file) const
+{
+    for (int i = 0; i < count(); ++i)
+        if (m_rows.at(i).status != Deleted && m_rows.at(i).file == file)
+            return i;
+    return -1;
+}
+
+int CompanyListEdit::addRow(const QString &templateFile)
+{
+    Row row;
+    row.status = New;
+    row.templateFile = templateFile;
+    // A file of the next number may be on disk without a row (left over from
+    // an earlier list): the number moves on rather than overwrite it.
+    for (;;) {
+        ++m_lastNo;
+        row.id = QString::asprintf("%04d", m_lastNo);
+        row.file = companyFileName(row.id);
+        bool named = false;
+        for (const Row &r : std::as_const(m_rows))
+            named = named || r.file == row.file;
+        if (!named && !QFileInfo::exists(row.file))
+            break;
+    }
+    m_rows.append(row);
+    return count() - 1;
+}
+
+int CompanyListEdit::addCopy(int source)
+{
+    const QString from = source >= 0 && source < count() ? m_rows.at(source).file : QString();
+    if (!from.isEmpty() && !isPlainFileName(from))
+        return -1;
+    return addRow(from);
+}
+
+void CompanyListEdit::setName(int row, const QString &name)
+{
+    if (row >= 0 && row < count())
+        m_rows[row].name = name;
+}
+
+void CompanyListEdit::removeRow(int row)
+{
+    if (row >= 0 && row < count())
+        m_rows.removeAt(row);
+}
+
+void CompanyListEdit::markDeleted(int row)
+{
+    if (row >= 0 && row < count())
+        m_rows[row].status = Deleted;
+}
+
+namespace {
+
+// Copies a database beside the list without replacing anything: QFile::copy
+// writes a temporary file and renames it, and refuses an existing target.
+bool copyDatabase(const QString &from, const QString &to)
+{
+    if (QFileInfo::exists(to) || !QFileInfo(from).isFile())
+        return false;
+    if (!QFile::copy(from, to))
+        return false;
+    // An installed template may be read-only; the company must be writable.
+    QFile::setPermissions(to, QFile::permissions(to) | QFile::ReadOwner | QFile::WriteOwner);
+    return true;
+}
+
+} // namespace
+
+CompanyListEdit::SaveResult CompanyListEdit::save()
+{
+    SaveResult result;
+    QList<Row> kept;
+    for (int index = 0; index < count(); ++index) {
+        Row row = m_rows.at(index);
+        if (row.status == New) {
+            if (!row.file.isEmpty() && !row.templateFile.isEmpty()) {
+                if (!isPlainFileName(row.file)) {
+                    result.warnings << companytext::unsafeName(row.file);
+                    kept.append(row);
+                    continue;
+                }
+                if (!copyDatabase(row.templateFile, row.file)) {
+                    result.warnings << companytext::copyFailed(row.file);
+                    kept.append(row);
+                    continue;
+                }
+            }
+            row.status = Stored;
+            row.templateFile.clear();
+        } else if (row.status == Deleted) {
+            if (!row.file.isEmpty()) {
+                if (!isPlainFileName(row.file)) {
+                    // The list may have come from elsewhere: the row goes,
+                    // a file outside the program's folder is never touched.
+                    result.warnings << companytext::unsafeName(row.file);
+                    result.removed << index;
+                    continue;
+                }
+                if (QFileInfo::exists(row.file) && !QFile::remove(row.file)) {
+                    result.warnings << companytext::deleteFailed(row.file);
+                    row.status = Stored;
+                    kept.append(row);
+                    continue;
+                }
+            }
+            result.removed << index;
+            continue;
+        }
+        kept.append(row);
+    }
+    m_rows = kept;
+    result.listWritten = writeCompanyList(storedEntries());
+    if (!result.listWritten)
+        result.warnings << companytext::listWriteFailed();
+    return result;
+}
+
+QList<CompanyEntry> CompanyListEdit::storedEntries() const
+{
+    QList<CompanyEntry> out;
+    for (const Row &r : m_rows)
+        if (r.status == Stored)
+            out.append({r.id, r.name, r.file});
+    return out;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "companies/companylist.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The company list as the selection dialog edits it: the rows with their
+// pending operations, applied to the disk by save(). A new row's database is
+// copied at the save, a deleted row's database removed at the save.
+class CompanyListEdit {
+public:
+    enum Status { Stored = 0, New = 1, Deleted = 3 };
+    struct Row {
+        Status status = Stored;
+        QString name;
+        QString file;
+        QString id;
+        QString templateFile; // a new row's source database; empty otherwise
+    };
+
+    // Reads the company list of the current directory. Returns the parse
+    // error (empty when none); the rows read before an error stay.
+    QString load();
+
+    const QList<Row> &rows() const { return m_rows; }
+    // The rows as a view edited them; the highest number seen stays.
+    void setRows(const QList<Row> &rows) { m_rows = rows; }
+    int count() const { return int(m_rows.size()); }
+    int lastNo() const { return m_lastNo; }
+    // The row whose file is file, or -1.
+    int findFile(const QString &file) const;
+
+    // Appends a new row numbered one above the highest number seen, skipping
+    // numbers whose database file is already on disk or named by a row.
+    int addRow(const QString &templateFile);
+    // A new row copied from the database of row source (an empty template
+    // when there is no such row). -1 when that row's file is not a plain
+    // file name: a list brought in from elsewhere never makes us read outside.
+    int addCopy(int source);
+    void setName(int row, const QString &name);
+    void removeRow(int row);
+    void markDeleted(int row);
+
+    // Applies the pending operations and writes the list. Copies never replace
+    // an existing file; a copy or delete that fails is reported, and the
+    // written list names exactly the rows whose state is on disk: a new row
+    // whose copy failed stays new (not written), a deleted row whose file
+    // could not be removed comes back as stored. The warnings are in order.
+    struct SaveResult {
+        QStringList warnings;
+        bool listWritten = false;
+        QList<int> removed; // indices (before the save) of the rows that went
+    };
+    SaveResult save();
+
+    QList<CompanyEntry> storedEntries() const;
+
+private:
+    QList<Row> m_rows;
+    int m_lastNo = 0;
+};
+
+// Texts of the company list operations, shared with the other company file tasks.
+namespace companytext {
+QString unsafeName(const QString &name);     // a refused file name
+QString copyFailed(const QString &file);     // a new database not made
+QString deleteFailed(const QString &file);   // a database not removed
+QString listWriteFailed();                   // the company list not written
+} // namespace companytext

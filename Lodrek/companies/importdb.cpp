@@ -1,0 +1,109 @@
+#include "companies/importdb.h"
+
+#include "companies/archiveshared.h"
+#include "companies/companylist.h"
+#include "companies/companylistedit.h"
+#include "companies/zipreader.h"
+#include "data/globals.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryDir>
+
+namespace {
+
+QString unchangedText() { return QStringLiteral("Andmebaase ei imporditud, senised andmebaasid jäid alles"); }
+
+ImportResult unchanged(const TaskIo &io, const QString &why)
+{
+    io.warn(why);
+    io.warn(unchangedText());
+    return ImportResult::Unchanged;
+}
+
+} // namespace
+
+bool importConfirmed(const QString &typed) { return typed.trimmed().toUpper() == QStringLiteral("JAH"); }
+
+ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
+{
+    // The present list names the databases the import removes.
+    const CompanyListRead present = readCompanyList();
+    if (!present.ok()) {
+        io.warn(present.error);
+        return ImportResult::Stopped;
+    }
+
+    ZipReader zip;
+    if (!zip.open(archive))
+        return unchanged(io, archivetext::restoreFailed(QFileInfo(archive).fileName()));
+    QStringList names;
+    for (const ZipReader::Entry &entry : zip.entries()) {
+        if (entry.folder)
+            continue;
+        if (!isPlainFileName(entry.name))
+            return unchanged(io, archivetext::unsafeEntry(entry.name));
+        if (!names.contains(entry.name))
+            names << entry.name;
+    }
+    if (!names.contains(kCompanyListFile))
+        return unchanged(io, QStringLiteral("Varukoopias pole ettevõtete nimekirja"));
+
+    QTemporaryDir staging(QDir::current().absoluteFilePath(QStringLiteral(".Lodrek-import-XXXXXX")));
+    if (!staging.isValid())
+        return unchanged(io, archivetext::restoreFailed(QFileInfo(archive).fileName()));
+    for (const ZipReader::Entry &entry : zip.entries()) {
+        if (entry.folder)
+            continue;
+        const ZipReader::Result r
+            = zip.extractToFile(entry.index, staging.filePath(entry.name), io.startProgress(archivetext::restoring()));
+        if (r != ZipReader::Result::Ok)
+            return unchanged(io, archivetext::restoreFailed(entry.name));
+    }
+    zip.close();
+
+    const CompanyListRead incoming = readCompanyList(staging.filePath(kCompanyListFile));
+    if (!incoming.ok())
+        return unchanged(io, incoming.error);
+    for (const CompanyEntry &e : incoming.entries)
+        if (!e.file.isEmpty() && !isPlainFileName(e.file))
+            return unchanged(io, companytext::unsafeName(e.file));
+
+    // From here on the present companies give way.
+    if (io.closeCompany)
+        io.closeCompany();
+    else
+        closeCompanyDb();
+    bool failed = false;
+    for (const QString &name : std::as_const(names)) {
+        if (name == kCompanyListFile)
+            continue;
+        if (!replaceFile(staging.filePath(name), name)) {
+            io.warn(archivetext::restoreFailed(name));
+            failed = true;
+        }
+    }
+    const QSet<QString> brought(names.cbegin(), names.cend());
+    if (!failed) {
+        for (const CompanyEntry &e : present.entries) {
+            if (e.file.isEmpty() || brought.contains(e.file))
+                continue;
+            if (!isPlainFileName(e.file)) {
+                io.warn(companytext::unsafeName(e.file));
+                continue;
+            }
+            QFile::remove(e.file);
+        }
+        failed = !replaceFile(staging.filePath(kCompanyListFile), kCompanyListFile);
+        if (failed)
+            io.warn(archivetext::restoreFailed(kCompanyListFile));
+    }
+    if (failed) {
+        io.warn(QStringLiteral("Importimine jäi pooleli"));
+        return ImportResult::Partial;
+    }
+    io.info(QStringLiteral("Andmebaasid varukoopiast imporditud"));
+    return ImportResult::Imported;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "companies/taskio.h"
+
+#include <QString>
+
+// Replacing the whole set of companies with a backup archive: afterwards the
+// companies are exactly those of the archive's company list.
+//
+// The archive is checked before anything is destroyed: it must open, hold a
+// company list that reads, name nothing but plain file names, and every
+// entry must extract whole with a good CRC into a temporary folder beside the
+// company files. Only then is the open company closed, the archive's files
+// moved into place, the present databases the archive does not bring back
+// deleted and the company list replaced, the list last.
+enum class ImportResult {
+    Imported,  // the archive's companies are in place
+    Unchanged, // nothing was touched (a bad archive, a cancel); already told
+    Partial,   // replacing failed part way; already told
+    Stopped,   // the present company list did not read; nothing touched
+};
+
+ImportResult ImportFromArchive(const QString &archive, const TaskIo &io);
+
+// The check of the confirmation word: "JAH" after the field's upper-casing.
+bool importConfirmed(const QString &typed);

@@ -1,0 +1,113 @@
+#include "companies/zipreader.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <zip.h>
+
+ZipReader::~ZipReader() { close(); }
+
+void ZipReader::close()
+{
+    if (m_zip)
+        zip_discard(m_zip);
+    m_zip = nullptr;
+    m_entries.clear();
+}
+
+namespace {
+
+QString decodeName(zip_t *za, zip_uint64_t i)
+{
+    const char *raw = zip_get_name(za, i, ZIP_FL_ENC_RAW);
+    if (!raw)
+        return QString();
+    const QByteArray bytes(raw);
+    // Strictly read, a name not flagged UTF-8 comes back converted from code
+    // page 437; it equals the raw bytes only when flagged UTF-8 or plain ASCII.
+    const char *strict = zip_get_name(za, i, ZIP_FL_ENC_STRICT);
+    if (strict && bytes == QByteArray(strict))
+        return QString::fromUtf8(bytes);
+    QStringDecoder cp850("IBM850");
+    return cp850.isValid() ? cp850.decode(bytes) : QString::fromLatin1(bytes);
+}
+
+} // namespace
+
+bool ZipReader::open(const QString &path)
+{
+    close();
+    int err = 0;
+    const QByteArray local = QFile::encodeName(path);
+    m_zip = zip_open(local.constData(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
+    if (!m_zip)
+        return false;
+    const zip_int64_t count = zip_get_num_entries(m_zip, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(m_zip, zip_uint64_t(i), 0, &st) != 0) {
+            close();
+            return false;
+        }
+        Entry e;
+        e.index = i;
+        e.name = decodeName(m_zip, zip_uint64_t(i));
+        e.folder = e.name.endsWith(u'/');
+        e.size = (st.valid & ZIP_STAT_SIZE) ? qint64(st.size) : 0;
+        m_entries.append(e);
+    }
+    return true;
+}
+
+ZipReader::Result ZipReader::extract(qint64 index, QIODevice &out, const Progress &progress)
+{
+    if (!m_zip || index < 0 || index >= m_entries.size())
+        return Result::Damaged;
+    const qint64 total = m_entries.at(index).size;
+    zip_file_t *f = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
+    if (!f)
+        return Result::Damaged;
+    Result result = Result::Ok;
+    QByteArray buf(64 * 1024, '\0');
+    qint64 done = 0;
+    for (;;) {
+        // libzip checks the CRC when the data end, reporting a mismatch as an error.
+        const zip_int64_t n = zip_fread(f, buf.data(), zip_uint64_t(buf.size()));
+        if (n < 0) {
+            result = Result::Damaged;
+            break;
+        }
+        if (n == 0)
+            break;
+        if (out.write(buf.constData(), n) != n) {
+            result = Result::WriteFailed;
+            break;
+        }
+        done += n;
+        if (progress && progress(done, total)) {
+            result = Result::Cancelled;
+            break;
+        }
+    }
+    zip_fclose(f);
+    if (result == Result::Ok && done != total)
+        result = Result::Damaged;
+    return result;
+}
+
+ZipReader::Result ZipReader::extractToFile(qint64 index, const QString &target, const Progress &progress)
+{
+    QSaveFile file(target);
+    // Never write through to the target when a temporary file cannot be made.
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly))
+        return Result::WriteFailed;
+    const Result r = extract(index, file, progress);
+    if (r != Result::Ok) {
+        file.cancelWriting();
+        file.commit();
+        return r;
+    }
+    return file.commit() ? Result::Ok : Result::WriteFailed;
+}

@@ -1,0 +1,35 @@
+#include "documents/settlement.h"
+
+#include "data/schema.h"
+#include "data/sql.h"
+#include "data/values.h"
+
+#include <QSet>
+
+bool settleInvoices(const QSqlDatabase &db, const QList<qint64> &invoiceIds)
+{
+    sql::Query read(db);
+    sql::Query write(db);
+    QSet<qint64> done;
+    for (const qint64 id : invoiceIds) {
+        if (id < 0 || done.contains(id))
+            continue;
+        done.insert(id);
+        if (!read.exec(sql::Select({col::TOTALSUM,
+                                    sql::subquery(sql::Select({sql::sum(col::SUM)})
+                                                      .from(col::DOCROW)
+                                                      .where(col::IDOCID == QVariant(id)))})
+                           .from(col::DOCHEADER)
+                           .where(col::ID == QVariant(id))))
+            return false;
+        if (!read.next()) {
+            if (!read.error().isEmpty())
+                return false;
+            continue; // no such document
+        }
+        const double unpaid = RoundCents(ValueToDouble(read.value(0)) - ValueToDouble(read.value(1)));
+        if (!write.exec(sql::Update(col::DOCHEADER).set(col::PAYSUM, unpaid).where(col::ID == QVariant(id))))
+            return false;
+    }
+    return true;
+}

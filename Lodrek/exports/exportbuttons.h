@@ -1,0 +1,5 @@
+#pragma once
+
+// Registers the handlers of "Maksu&d" (reports column) and "&SEPA makse"
+// (actions column).
+void registerExportButtons();

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "exports/sepafile.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// The data side of the SEPA export: the checks of the chosen bank account and
+// the company, the orders marked for payment with their problems, and the
+// writing of the file together with the orders' new payment state.
+
+// The company bank account the orders are paid from.
+struct SepaAccount {
+    QString account;   // ledger account: the orders' header account
+    QString accountNo; // IBAN
+    QString bank;      // bank identifier code
+};
+
+// The first failing check of the paying side as its warning text, "" when
+// all pass: the account number, the bank code, the company's country code and
+// its currency, each present and of the file's form.
+QString SepaDebtorProblem(const SepaAccount &account, const QVariant &countryCode, const QVariant &currency);
+// The paying side as the file writes it.
+SepaDebtor SepaDebtorOf(const SepaAccount &account, const QVariant &name, const QVariant &countryCode,
+                        const QVariant &currency);
+
+struct SepaOrders {
+    QList<SepaPayment> payments; // in reading order (ascending id)
+    QStringList problems;        // the error list's lines, in order
+    bool readFailed = false;
+    QString error;               // the database's text when readFailed
+};
+// The bank payment orders marked for payment from account's ledger account,
+// each with its client's data and remittance text, checked against the
+// payment date (a stored date text).
+SepaOrders ReadSepaOrders(const QSqlDatabase &db, const QString &account, const QString &paymentDate);
+
+// The error list as rich text: one paragraph per problem.
+QString SepaProblemsQtf(const QStringList &problems);
+
+// Writes bytes to path and sets the orders' payment state to "0", both or
+// neither: the updates run in one transaction that is committed only once
+// the file is in place, and the file is removed again when the commit fails.
+bool CommitSepaExport(const QSqlDatabase &db, const QString &path, const QByteArray &bytes, const QList<qint64> &ids,
+                      QString *error);

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <functional>
+#include <optional>
+
+// The figures of the monthly tax report and of the "KMD INF" annex, read from
+// the tax rows ("S") of the trade documents. Sales are sales invoices and
+// stock issues, purchases purchase invoices and stock receipts; the period
+// bounds the transaction date.
+
+// A period as stored date texts; an empty text leaves that side open.
+struct TaxPeriod {
+    QString from;
+    QString to;
+};
+
+enum class TaxSide { Sales, Purchases };
+
+// One tax code's sums on one side.
+struct TaxCodeSum {
+    QString taxId;
+    QString description; // of one of the code's rows
+    double base = 0;
+    double tax = 0;
+};
+
+// The tax rows of one side summed per tax code, ascending; nullopt when the
+// read failed (*error holds the database's text).
+std::optional<QList<TaxCodeSum>> readTaxCodeSums(const QSqlDatabase &db, const TaxPeriod &period, TaxSide side,
+                                                 QString *error);
+
+// The printed report "Maksude aruanne". The page header: company name, page
+// numbers, title, the period line (QTF, "" for none) and the column titles.
+QString taxReportHeaderQtf(const QString &companyName, const QString &periodLine);
+
+struct TaxTotals {
+    double base = 0;
+    double tax = 0;
+};
+// One side's table: a row per tax code and its "Kokku" row; purchases are
+// shown negated and close the table with the overall "Kokku" (sales minus
+// purchases), to which each side adds its rows.
+QString taxReportSideQtf(const QList<TaxCodeSum> &rows, TaxSide side, TaxTotals &overall);
+
+// Called after each step of a long run; false when the user has cancelled.
+using StepCallback = std::function<bool()>;
+
+// The "KMD INF" annex of one month: header line, KMD2 summary, a line per
+// sales invoice and rate ("A") of every client whose month reaches the
+// threshold, a line per purchase invoice ("B") of every such supplier.
+// windows-1252, lines separated by LF, none after the last.
+struct KmdInfResult {
+    enum Status { Ok, Cancelled, Failed };
+    Status status = Failed;
+    QByteArray bytes;
+    QString error; // the database's text when Failed
+};
+inline constexpr int kKmdInfSteps = 13;
+KmdInfResult buildKmdInf(const QSqlDatabase &db, const TaxPeriod &month, const QString &regNo,
+                         const StepCallback &step = {});

@@ -1,0 +1,147 @@
+#include "exports/taxreport.h"
+
+#include "data/globals.h"
+#include "data/savefile.h"
+#include "data/schema.h"
+#include "data/values.h"
+#include "exports/taxfigures.h"
+#include "ui/messages.h"
+#include "ui/reportdlg.h"
+
+#include <QKeyEvent>
+
+namespace {
+
+constexpr int kSettingsSlot = 25;
+constexpr int kPrintSteps = 4;
+
+} // namespace
+
+TaxReport::TaxReport(QWidget *parent)
+    : WithTaxReportLayout<xParentCtrl>(parent),
+      m_frame({this, &periodEdit, &dateFromEdit, &dateToEdit, &clearBtn, &helpBtn, &selectBtn, &cancelBtn},
+              kSettingsSlot, form::text("topic://Lodrek/app/Maksudr$et-ee"))
+{
+    gridCtrl.Editing(false);
+    gridCtrl.AddColumn(QStringLiteral("Report"), QStringLiteral("Report"), 200);
+    gridCtrl.Add({form::text("Maksud")});
+    gridCtrl.Add({QStringLiteral("KMD INF")});
+    m_frame.settings()
+        .addDate(dateFromEdit)
+        .addDate(dateToEdit)
+        .addInt([this] { return reportRow; }, [this](int row) { reportRow = row; })
+        .addString(fileType)
+        .addString(fileName);
+    m_frame.setProgressTotal(kPrintSteps);
+    m_frame.WhenCheck = [this] {
+        const int row = gridCtrl.GetCursor();
+        if (!Check(row))
+            return false;
+        reportRow = row; // kept with the settings the run stores
+        return true;
+    };
+    m_frame.WhenBuild = [this](ReportRun &run) { return Build(run); };
+    m_frame.Start();
+    if (reportRow >= 0 && reportRow < gridCtrl.GetCount())
+        gridCtrl.SetCursor(reportRow);
+}
+
+TaxReport::~TaxReport() = default;
+
+bool TaxReport::Check(int row)
+{
+    const QDate from = m_frame.dateFrom();
+    const QDate to = m_frame.dateTo();
+    // A start without an end is a start after the end.
+    if (from.isValid() && !to.isValid()) {
+        Exclamation(form::text("Alguskuupäev on suurem lõppkuupäevast!"));
+        return false;
+    }
+    if (row != KmdInf)
+        return true;
+    const char *problem = nullptr;
+    if (!from.isValid() && !to.isValid())
+        problem = "Periood peab olema valitud";
+    else if (!from.isValid() || from.year() != to.year() || from.month() != to.month())
+        problem = "Perioodiks peab olema üks kuu";
+    else if (from.day() != 1)
+        problem = "Alguskuupäev peab olema kuu esimene päev";
+    else if (to.day() != to.daysInMonth())
+        problem = "Lõpukuupäev peab olema kuu viimane päev";
+    if (problem) {
+        Exclamation(form::text(problem));
+        return false;
+    }
+    return true;
+}
+
+bool TaxReport::Build(ReportRun &run)
+{
+    bool shown = false;
+    if (reportRow == Taxes)
+        shown = Print(run);
+    else if (reportRow == KmdInf)
+        ExportKmdInf(run);
+    // The run stored the settings before the output; the annex may have
+    // changed the file.
+    ParamsLocal().setSlot(kSettingsSlot, m_frame.settings().store());
+    return shown;
+}
+
+bool TaxReport::Print(ReportRun &run)
+{
+    run.progress().Reset(kPrintSteps);
+    const TaxPeriod period{SqlDateText(m_frame.dateFrom()), SqlDateText(m_frame.dateTo())};
+    Report &report = run.dlg().report;
+    report.AddHeader(taxReportHeaderQtf(OrgData().value(col::NAME).toString(), m_frame.periodLine()));
+    if (!run.step())
+        return false;
+    QString error;
+    const auto sales = readTaxCodeSums(companyDb(), period, TaxSide::Sales, &error);
+    if (!sales) {
+        ShowDbError(error);
+        return false;
+    }
+    if (!run.step())
+        return false;
+    TaxTotals overall;
+    report.AddText(taxReportSideQtf(*sales, TaxSide::Sales, overall));
+    if (!run.step())
+        return false;
+    const auto purchases = readTaxCodeSums(companyDb(), period, TaxSide::Purchases, &error);
+    if (!purchases) {
+        ShowDbError(error);
+        return false;
+    }
+    if (!run.step())
+        return false;
+    report.AddText(taxReportSideQtf(*purchases, TaxSide::Purchases, overall));
+    return true;
+}
+
+void TaxReport::ExportKmdInf(ReportRun &run)
+{
+    const QString filter = QStringLiteral("CSV (*.csv)");
+    const QString path = SelectFileSave(form::text("Salvesta aruanne"), fileName, filter);
+    if (path.isEmpty())
+        return;
+    fileType = filter;
+    fileName = path;
+    run.progress().Reset(kKmdInfSteps);
+    const KmdInfResult annex =
+        buildKmdInf(companyDb(), {SqlDateText(m_frame.dateFrom()), SqlDateText(m_frame.dateTo())},
+                    OrgData().value(col::REGNO).toString(), [&run] { return run.step(); });
+    if (annex.status == KmdInfResult::Cancelled)
+        return;
+    if (annex.status == KmdInfResult::Failed) {
+        ShowDbError(annex.error);
+        return;
+    }
+    QString error;
+    if (!saveFileAtomic(path, annex.bytes, &error)) {
+        ShowDbError(error);
+        return;
+    }
+    run.progress().Close();
+    PromptOK(path + u' ' + form::text("moodustatud"));
+}

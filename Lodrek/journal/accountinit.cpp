@@ -1,0 +1,382 @@
+#include "journal/accountinit.h"
+
+#include "data/schema.h"
+#include "data/sql.h"
+#include "data/transaction.h"
+#include "data/values.h"
+#include "ui/convert.h"
+#include "journal/storehelpers.h"
+
+#include <map>
+#include <tuple>
+
+using journal::failWith;
+using journal::written;
+using journal::codeText;
+
+double accountInitTotal(const std::vector<AccountInitRow> &rows)
+{
+    double total = 0;
+    for (const AccountInitRow &r : rows)
+        if (r.isLive())
+            total += (hasNoValue(r.CSUM) ? 0.0 : ValueToDouble(r.CSUM)) - (hasNoValue(r.DSUM) ? 0.0 : ValueToDouble(r.DSUM));
+    return RoundTo(total, 2);
+}
+
+AccountInitStore::AccountInitStore(const QSqlDatabase &db) : m_db(db) {}
+
+std::optional<AccountInitDocument> AccountInitStore::load(qint64 id, QString *error) const
+{
+    const QString missing = QStringLiteral("Dokument %1 puudub").arg(id);
+    auto failed = [&](const QString &why) -> std::optional<AccountInitDocument> {
+        if (error)
+            *error = why.isEmpty() ? missing : why;
+        return std::nullopt;
+    };
+    sql::Query q(m_db);
+    if (!q.exec(sql::Select({col::DOCDATE}).from(col::ACCOUNTINITLIST).where(col::ID == id)))
+        return failed(q.error());
+    if (!q.next())
+        return failed(q.error());
+    AccountInitDocument doc;
+    doc.id = id;
+    doc.date = IsNullValue(q.value(0)) ? QDate() : ReadDateText(q.value(0).toString().trimmed()).date();
+    QString readError;
+    if (!readLedgerRows(m_db, col::ACCOUNTINITDATA, id, doc.rows, &readError))
+        return failed(readError);
+    return doc;
+}
+
+std::vector<AccountInitMessage> AccountInitStore::check(const AccountInitDocument &doc) const
+{
+    std::vector<AccountInitMessage> out;
+    auto refuse = [&](const QString &text, int row) {
+        out.push_back({text, row, true});
+        return out;
+    };
+    if (!doc.date.isValid())
+        return refuse(QStringLiteral("Kuupäev peab olema täidetud"), -1);
+    const QString date = SqlDateText(doc.date);
+    sql::Query q(m_db);
+    // The earliest date of the other documents not before this one.
+    const std::optional<QVariant> next = q.scalar(sql::Select({sql::min(col::DOCDATE)})
+                                                      .from(col::ACCOUNTINITLIST)
+                                                      .where(sql::Expr(col::ID) != doc.id
+                                                             && sql::Expr(col::DOCDATE) >= date));
+    if (!next && !q.error().isEmpty())
+        return refuse(QStringLiteral("[* ") + q.error() + QStringLiteral("]"), -1);
+    const QString nextDate = next ? next->toString() : QString();
+    if (!nextDate.isEmpty() && nextDate == date)
+        return refuse(QStringLiteral("Selle kuupäevaga saldod on juba olemas"), -1);
+    if (!nextDate.isEmpty() && nextDate > date)
+        out.push_back({QStringLiteral("Hilisema seisuga saldod on olemas"), -1, false});
+
+    for (int i = 0; i < int(doc.rows.size()); ++i) {
+        const AccountInitRow &r = doc.rows[size_t(i)];
+        if (!r.isLive())
+            continue;
+        if (hasNoValue(r.ACCOUNT))
+            return refuse(QStringLiteral("Artikli rida peab olema täidetud"), i);
+        if (!q.exec(sql::Select({col::DEPARTMENTCHECK, col::PROJECTCHECK, col::CLIENTCHECK})
+                        .from(col::ACCOUNTS)
+                        .where(sql::Expr(col::ACCOUNT) == r.ACCOUNT.toString())))
+            return refuse(QStringLiteral("[* ") + q.error() + QStringLiteral("]"), i);
+        if (!q.next()) {
+            if (!q.error().isEmpty())
+                return refuse(QStringLiteral("[* ") + q.error() + QStringLiteral("]"), i);
+            return refuse(QStringLiteral("Ei leia sellist kontot"), i);
+        }
+        const bool flags[3] = {q.value(0).toString() == QLatin1String("1"), q.value(1).toString() == QLatin1String("1"),
+                               q.value(2).toString() == QLatin1String("1")};
+        const QVariant *dims[3] = {&r.DEPARTMENTID, &r.PROJECTID, &r.CLIENTID};
+        static const char *const need[3] = {"Kontol peab olema osakond", "Kontol peab olema projekt",
+                                            "Kontol peab olema klient"};
+        static const char *const forbid[3] = {"Kontol ei tohi olla osakonda", "Kontol ei tohi olla projekti",
+                                              "Kontol ei tohi olla klienti"};
+        for (int k = 0; k < 3; ++k) {
+            const bool has = !hasNoValue(*dims[k]);
+            if (flags[k] && !has)
+                return refuse(QString::fromUtf8(need[k]), i);
+            if (!flags[k] && has)
+                return refuse(QString::fromUtf8(forbid[k]), i);
+        }
+        const auto key = [](const AccountInitRow &x) {
+            return std::make_tuple(codeText(x.ACCOUNT), codeText(x.DEPARTMENTID), codeText(x.PROJECTID),
+                                   codeText(x.CLIENTID));
+        };
+        for (int j = i + 1; j < int(doc.rows.size()); ++j) {
+            const AccountInitRow &later = doc.rows[size_t(j)];
+            if (later.isLive() && key(later) == key(r))
+                return refuse(QStringLiteral("Topelt rida"), j);
+        }
+    }
+    if (accountInitTotal(doc.rows) != 0.0)
+        out.push_back({QStringLiteral("Deebet ja kreeditsummad on erinevad"), -1, false});
+    return out;
+}
+
+bool AccountInitStore::save(AccountInitDocument &doc, QString *error)
+{
+    AccountInitDocument work = doc;
+    const QString date = SqlDateText(work.date);
+    Transaction t(m_db);
+    if (!t.isOpen())
+        return failWith(error, t.error());
+    sql::Query q(m_db);
+    if (work.isNew()) {
+        if (!q.exec(sql::Insert(col::ACCOUNTINITLIST).set(col::DOCDATE, date)))
+            return failWith(error, q.error());
+        work.id = q.lastInsertId();
+        if (work.id < 0)
+            return failWith(error, QStringLiteral("Dokumendi id puudub"));
+    } else {
+        if (!q.exec(sql::Update(col::ACCOUNTINITLIST).set(col::DOCDATE, date).where(col::ID == work.id)))
+            return failWith(error, q.error());
+        if (q.rowsAffected() != 1)
+            return failWith(error, QStringLiteral("Dokument %1 puudub").arg(work.id));
+    }
+    const auto shape = [](auto builder) {
+        return builder.set(col::DOCID, 0)
+            .set(col::ACCOUNT, 0)
+            .set(col::DSUM, 0)
+            .set(col::CSUM, 0)
+            .set(col::DEPARTMENTID, 0)
+            .set(col::PROJECTID, 0)
+            .set(col::CLIENTID, 0);
+    };
+    const auto values = [&](const AccountInitRow &r) {
+        return QVariantList{work.id,           written(r.ACCOUNT),   written(r.DSUM),    written(r.CSUM),
+                            written(r.DEPARTMENTID), written(r.PROJECTID), written(r.CLIENTID)};
+    };
+    journal::Repeated insert(m_db, shape(sql::Insert(col::ACCOUNTINITDATA)));
+    journal::Repeated update(m_db, shape(sql::Update(col::ACCOUNTINITDATA)).where(col::ID == 0));
+    journal::Repeated erase(m_db, sql::Delete(col::ACCOUNTINITDATA).where(col::ID == 0));
+    std::vector<AccountInitRow> kept;
+    for (AccountInitRow &r : work.rows) {
+        const bool stored = !IsNullValue(r.id);
+        if (r.state == RowToDelete) {
+            if (stored && !erase.run({r.id}))
+                return failWith(error, erase.error());
+            continue;
+        }
+        if (!stored || r.state == RowNew) {
+            if (!insert.run(values(r)))
+                return failWith(error, insert.error());
+            r.id = insert.lastInsertId();
+        } else if (r.state == RowChanged) {
+            QVariantList v = values(r);
+            v << r.id;
+            if (!update.run(v))
+                return failWith(error, update.error());
+            if (update.rowsAffected() != 1)
+                return failWith(error, QStringLiteral("Rida %1 puudub").arg(r.id.toLongLong()));
+        }
+        r.state = RowLoaded;
+        kept.push_back(r);
+    }
+    if (!t.commit())
+        return failWith(error, t.error());
+    work.rows = std::move(kept);
+    doc = std::move(work);
+    return true;
+}
+
+bool AccountInitStore::remove(qint64 id, QString *error)
+{
+    Transaction t(m_db);
+    if (!t.isOpen())
+        return failWith(error, t.error());
+    sql::Query q(m_db);
+    if (!q.exec(sql::Delete(col::ACCOUNTINITDATA).where(col::DOCID == id)))
+        return failWith(error, q.error());
+    if (!q.exec(sql::Delete(col::ACCOUNTINITLIST).where(col::ID == id)))
+        return failWith(error, q.error());
+    return t.commit() || failWith(error, t.error());
+}
+
+InitBalanceGenerator::InitBalanceGenerator(const QSqlDatabase &db) : m_db(db) {}
+
+std::optional<QString> InitBalanceGenerator::nextDate(const QDate &date, QString *error) const
+{
+    sql::Query q(m_db);
+    const std::optional<QVariant> next = q.scalar(
+        sql::Select({sql::min(col::DOCDATE)}).from(col::ACCOUNTINITLIST).where(sql::Expr(col::DOCDATE) >= SqlDateText(date)));
+    if (!next && !q.error().isEmpty()) {
+        failWith(error, q.error());
+        return std::nullopt;
+    }
+    return next ? next->toString() : QString();
+}
+
+std::optional<std::vector<InitBalanceGenerator::Balance>> InitBalanceGenerator::compute(const QDate &date,
+                                                                                      bool *hadBase,
+                                                                                      QString *error) const
+{
+    const QString chosen = SqlDateText(date);
+    sql::Query q(m_db);
+    struct Account {
+        bool debitSide = false;
+        bool dims[3] = {false, false, false};
+    };
+    std::map<QString, Account> accounts; // the detail accounts
+    if (!q.exec(sql::Select({col::ACCOUNT, col::DC, col::DEPARTMENTCHECK, col::PROJECTCHECK, col::CLIENTCHECK})
+                    .from(col::ACCOUNTS)
+                    .where(sql::Expr(col::ROWTYPE) == QStringLiteral("A")))) {
+        failWith(error, q.error());
+        return std::nullopt;
+    }
+    while (q.next()) {
+        Account a;
+        a.debitSide = q.value(1).toString() == QLatin1String("D");
+        for (int k = 0; k < 3; ++k)
+            a.dims[k] = q.value(2 + k).toString() == QLatin1String("1");
+        accounts[q.value(0).toString()] = a;
+    }
+    if (!q.error().isEmpty()) {
+        failWith(error, q.error());
+        return std::nullopt;
+    }
+
+    // (account, department, project, client), an empty dimension "" and first.
+    using Key = std::tuple<QString, QString, QString, QString>;
+    struct Sums {
+        double d = 0;
+        double c = 0;
+    };
+    std::map<Key, Sums> sums;
+
+    const std::optional<QVariant> base =
+        q.scalar(sql::Select({sql::max(col::DOCDATE)}).from(col::ACCOUNTINITLIST).where(sql::Expr(col::DOCDATE) < chosen));
+    if (!base && !q.error().isEmpty()) {
+        failWith(error, q.error());
+        return std::nullopt;
+    }
+    const QString baseDate = base ? base->toString() : QString();
+    if (hadBase)
+        *hadBase = !baseDate.isEmpty();
+    if (!baseDate.isEmpty()) {
+        // Of two documents on the base date, the one entered first.
+        const std::optional<QVariant> baseId = q.scalar(
+            sql::Select({sql::min(col::ID)}).from(col::ACCOUNTINITLIST).where(sql::Expr(col::DOCDATE) == baseDate));
+        if (!baseId) {
+            failWith(error, q.error());
+            return std::nullopt;
+        }
+        if (!q.exec(sql::Select({col::ACCOUNT, col::DSUM, col::CSUM, col::DEPARTMENTID, col::PROJECTID, col::CLIENTID})
+                        .from(col::ACCOUNTINITDATA)
+                        .where(col::DOCID == baseId->toLongLong()))) {
+            failWith(error, q.error());
+            return std::nullopt;
+        }
+        while (q.next()) {
+            // Base rows keep their dimensions as stored.
+            Sums &s = sums[Key{codeText(q.value(0)), codeText(q.value(3)), codeText(q.value(4)), codeText(q.value(5))}];
+            s.d += ValueToDouble(q.value(1));
+            s.c += ValueToDouble(q.value(2));
+        }
+        if (!q.error().isEmpty()) {
+            failWith(error, q.error());
+            return std::nullopt;
+        }
+    }
+
+    // The turnover per account and stored dimensions, read in one pass; each
+    // group then falls into the group of the dimensions its account keeps
+    // (a dimension the account does not ask for is dropped), and each kept
+    // group is netted to its account's side and rounded once. Entries on
+    // codes that are no detail account drop out.
+    sql::Expr where = sql::Expr(col::TRDATE) <= chosen;
+    if (!baseDate.isEmpty())
+        where = where && sql::Expr(col::TRDATE) > baseDate;
+    if (!q.exec(sql::Select({col::ACCOUNT, sql::sum(col::DSUM), sql::sum(col::CSUM), col::DEPARTMENTID, col::PROJECTID,
+                             col::CLIENTID})
+                    .from(col::ENTRIES)
+                    .where(where)
+                    .groupBy({col::ACCOUNT, col::DEPARTMENTID, col::PROJECTID, col::CLIENTID}))) {
+        failWith(error, q.error());
+        return std::nullopt;
+    }
+    std::map<Key, Sums> turnover;
+    while (q.next()) {
+        const QString account = codeText(q.value(0));
+        const auto found = accounts.find(account);
+        if (account.isEmpty() || found == accounts.end())
+            continue;
+        const bool *keeps = found->second.dims;
+        Sums &t = turnover[Key{account, keeps[0] ? codeText(q.value(3)) : QString(),
+                               keeps[1] ? codeText(q.value(4)) : QString(), keeps[2] ? codeText(q.value(5)) : QString()}];
+        t.d += ValueToDouble(q.value(1));
+        t.c += ValueToDouble(q.value(2));
+    }
+    if (!q.error().isEmpty()) {
+        failWith(error, q.error());
+        return std::nullopt;
+    }
+    for (const auto &[key, t] : turnover) {
+        Sums &s = sums[key];
+        if (accounts[std::get<0>(key)].debitSide)
+            s.d += RoundTo(t.d - t.c, 2);
+        else
+            s.c += RoundTo(t.c - t.d, 2);
+    }
+
+    std::vector<Balance> out;
+    const auto value = [](const QString &code) { return code.isEmpty() ? QVariant() : QVariant(code); };
+    for (const auto &[key, s] : sums) {
+        const auto found = accounts.find(std::get<0>(key));
+        if (std::get<0>(key).isEmpty() || found == accounts.end())
+            continue; // no longer a detail account
+        Balance b;
+        b.ACCOUNT = std::get<0>(key);
+        b.DEPARTMENTID = value(std::get<1>(key));
+        b.PROJECTID = value(std::get<2>(key));
+        b.CLIENTID = value(std::get<3>(key));
+        if (found->second.debitSide)
+            b.DSUM = RoundTo(s.d - s.c, 2);
+        else
+            b.CSUM = RoundTo(s.c - s.d, 2);
+        if (b.DSUM == 0.0 && b.CSUM == 0.0)
+            continue;
+        out.push_back(std::move(b));
+    }
+    return out;
+}
+
+bool InitBalanceGenerator::run(const QDate &date, Result &result, QString *error)
+{
+    result = Result{};
+    Transaction t(m_db);
+    if (!t.isOpen())
+        return failWith(error, t.error());
+    bool hadBase = false;
+    const std::optional<std::vector<Balance>> rows = compute(date, &hadBase, error);
+    if (!rows)
+        return false;
+    result.hadBase = hadBase;
+    if (rows->empty())
+        return t.commit() || failWith(error, t.error());
+    sql::Query q(m_db);
+    if (!q.exec(sql::Insert(col::ACCOUNTINITLIST).set(col::DOCDATE, SqlDateText(date))))
+        return failWith(error, q.error());
+    const qint64 docId = q.lastInsertId();
+    if (docId < 0)
+        return failWith(error, QStringLiteral("Dokumendi id puudub"));
+    journal::Repeated insert(m_db, sql::Insert(col::ACCOUNTINITDATA)
+                                   .set(col::DOCID, 0)
+                                   .set(col::ACCOUNT, 0)
+                                   .set(col::DSUM, 0)
+                                   .set(col::CSUM, 0)
+                                   .set(col::DEPARTMENTID, 0)
+                                   .set(col::PROJECTID, 0)
+                                   .set(col::CLIENTID, 0));
+    for (const Balance &b : *rows) {
+        // Both amounts are numbers: the side without a balance holds 0.
+        if (!insert.run({docId, b.ACCOUNT, b.DSUM, b.CSUM, b.DEPARTMENTID, b.PROJECTID, b.CLIENTID}))
+            return failWith(error, insert.error());
+    }
+    if (!t.commit())
+        return failWith(error, t.error());
+    result.docId = docId;
+    result.rows = int(rows->size());
+    return true;
+}

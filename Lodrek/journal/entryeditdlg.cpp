@@ -1,0 +1,359 @@
+#include "journal/entryeditdlg.h"
+
+#include "data/globals.h"
+#include "data/schema.h"
+#include "data/values.h"
+#include "forms/entriesdlg.h"
+#include "journal/editorkeys.h"
+#include "journal/journalprint.h"
+#include "journal/storehelpers.h"
+#include "ui/help.h"
+#include "ui/lodrekimg.h"
+#include "ui/lookups.h"
+#include "ui/messages.h"
+#include "ui/period.h"
+#include "ui/reportdlg.h"
+
+#include <QKeyEvent>
+
+namespace {
+
+const QString kStatus = QStringLiteral("status");
+
+QString id(const SqlId &c) { return c.toString(); }
+
+// The value cells of a row, in grid order after ID and status.
+struct Cell {
+    const SqlId &column;
+    QVariant JournalRow::*field;
+};
+const Cell kCells[] = {
+    {col::ACCOUNT, &JournalRow::ACCOUNT},           {col::DSUM, &JournalRow::DSUM},
+    {col::CSUM, &JournalRow::CSUM},                 {col::DEPARTMENTID, &JournalRow::DEPARTMENTID},
+    {col::PROJECTID, &JournalRow::PROJECTID},       {col::CLIENTID, &JournalRow::CLIENTID},
+    {col::IDOCNO, &JournalRow::IDOCNO},
+};
+
+} // namespace
+
+int EntryEditDlg::LayoutSlot(const QString &docType) { return docType == QLatin1String("J") ? 27 : 25; }
+
+QString EntryEditDlg::helpTopic(const QString &docType)
+{
+    return helpTopicId(docType == QLatin1String("J") ? QStringLiteral("Perioodisulgemine")
+                                                     : QStringLiteral("Memoriaalorder"));
+}
+
+EntryEditDlg::EntryEditDlg(qint64 &docIdRef, const QString &docType, QWidget *parent)
+    : WithEntryEditLayout<xParentCtrl>(parent), m_idRef(docIdRef), m_docId(docIdRef), m_docType(docType),
+      m_store(companyDb())
+{
+    SetHelpTopic(helpTopic(m_docType));
+    addBtn.setIcon(LodrekImg::icon(LodrekImg::Add));
+    deleteBtn.setIcon(LodrekImg::icon(LodrekImg::Delete));
+    entryBtn.setIcon(LodrekImg::icon(LodrekImg::Entry));
+    reportBtn.setIcon(LodrekImg::icon(LodrekImg::Report));
+    helpBtn.setIcon(LodrekImg::icon(LodrekImg::Help));
+    acceptBtn.setIcon(LodrekImg::icon(LodrekImg::Accept));
+    rejectBtn.setIcon(LodrekImg::icon(LodrekImg::Reject));
+    connect(&addBtn, &QPushButton::clicked, this, [this] { AddRow(); });
+    connect(&deleteBtn, &QPushButton::clicked, this, [this] { DeleteRow(); });
+    connect(&entryBtn, &QPushButton::clicked, this, [this] { ShowEntries(); });
+    connect(&reportBtn, &QPushButton::clicked, this, [this] { Print(); });
+    connect(&helpBtn, &QPushButton::clicked, this, [this] { ShowHelp(); });
+    connect(&acceptBtn, &QPushButton::clicked, this, [this] { Save(); });
+    connect(&rejectBtn, &QPushButton::clicked, this, [this] { Cancel(); });
+
+    sumEdit.SetConvert(m_money);
+    sumEdit.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    balanceEdit.SetConvert(m_money);
+    balanceEdit.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    rowDebit.SetConvert(m_money);
+    rowCredit.SetConvert(m_money);
+    rowAccount.SetList(accountLookup());
+    rowDepartment.SetList(departmentLookup());
+    rowProject.SetList(projectLookup());
+    rowClient.SetList(clientLookup());
+    m_departmentConvert.SetList(&departmentLookup());
+    m_projectConvert.SetList(&projectLookup());
+    m_clientConvert.SetList(&clientLookup());
+    trDateEdit.NotNull();
+    setupGrid();
+
+    JournalDocument doc;
+    if (m_docId >= 0) {
+        if (std::optional<JournalDocument> stored = m_store.load(m_docId, &m_loadError))
+            doc = std::move(*stored);
+        else
+            ShowDbError(m_loadError); // shown now; the save refuses to write over it
+        doc.id = m_docId;
+        doc.docType = m_docType;
+    } else {
+        doc = m_store.create(m_docType, PeriodPresets::today());
+    }
+    m_numberTaken = doc.numberTaken;
+    m_docDate = doc.DOCDATE;
+    showDocument(doc);
+
+    rowDebit.WhenAction = [this] { RowChanged(); };
+    rowCredit.WhenAction = [this] { RowChanged(); };
+    rowGrid.WhenCursor = [this] { RowChanged(); };
+    rowGrid.WhenAcceptRow = [this] { RowChanged(); };
+    rowGrid.WhenLeftClick = [this] { rowGrid.StartEdit(rowGrid.GetColCursor()); };
+
+    if (m_docId < 0)
+        AddRow(); // a new document opens with one row to type in
+    else if (rowGrid.GetCount() > 0)
+        rowGrid.SetCursor(0);
+    RowChanged();
+    entryNoEdit.setFocus();
+}
+
+EntryEditDlg::~EntryEditDlg() = default;
+
+void EntryEditDlg::setupGrid()
+{
+    rowGrid.Ready(false);
+    rowGrid.Sorting(false);
+    rowGrid.AddIndex(id(col::ID));
+    rowGrid.AddIndex(kStatus);
+    rowGrid.AddColumn(id(col::ACCOUNT), QStringLiteral("Konto"), 50).Edit(rowAccount);
+    rowGrid.AddColumn(id(col::DSUM), QStringLiteral("Deebet"), 50).Edit(rowDebit).SetConvert(m_money).AlignRight();
+    rowGrid.AddColumn(id(col::CSUM), QStringLiteral("Kreedit"), 50).Edit(rowCredit).SetConvert(m_money).AlignRight();
+    rowGrid.AddColumn(id(col::DEPARTMENTID), QStringLiteral("Osakond"), 70).Edit(rowDepartment).SetConvert(m_departmentConvert);
+    rowGrid.AddColumn(id(col::PROJECTID), QStringLiteral("Projekt"), 70).Edit(rowProject).SetConvert(m_projectConvert);
+    rowGrid.AddColumn(id(col::CLIENTID), QStringLiteral("Klient"), 70).Edit(rowClient).SetConvert(m_clientConvert);
+    const bool closing = m_docType == QLatin1String("J");
+    if (closing)
+        trDateEdit.SetNotEditable();
+    rowGrid.AddColumn(id(col::IDOCNO), QStringLiteral("Arve"), closing ? 0 : 70).Edit(rowInvoiceNo);
+    const QString layout = Params().slot(LayoutSlot(m_docType));
+    if (!layout.isEmpty())
+        rowGrid.LoadFromString(layout);
+    rowGrid.Ready(true);
+}
+
+void EntryEditDlg::showDocument(const JournalDocument &doc)
+{
+    entryNoEdit.SetData(doc.ENTRYNO);
+    docNoEdit.SetData(doc.DOCNO);
+    trDateEdit.SetData(doc.date.isValid() ? QVariant(doc.date) : QVariant());
+    infoEdit.SetData(doc.INFO);
+    rowGrid.Clear();
+    m_loaded.clear();
+    for (const JournalRow &r : doc.rows) {
+        const int row = rowGrid.Add();
+        rowGrid.Set(row, id(col::ID), r.id);
+        rowGrid.Set(row, kStatus, r.state);
+        for (const Cell &c : kCells)
+            rowGrid.Set(row, id(c.column), r.*c.field);
+        if (!hasNoValue(r.id))
+            m_loaded.insert(r.id.toLongLong(), r);
+    }
+    rowGrid.ClearOperations();
+    for (EditField *e : findChildren<EditField *>())
+        e->ClearModify();
+}
+
+JournalRow EntryEditDlg::rowAt(int row) const
+{
+    JournalRow r;
+    const QVariant rid = rowGrid.Get(row, id(col::ID));
+    r.id = hasNoValue(rid) ? QVariant() : QVariant(rid.toLongLong());
+    r.state = rowGrid.Get(row, kStatus).toInt();
+    for (const Cell &c : kCells)
+        r.*c.field = rowGrid.Get(row, id(c.column));
+    return r;
+}
+
+JournalDocument EntryEditDlg::Document() const
+{
+    JournalDocument doc;
+    doc.id = m_docId;
+    doc.docType = m_docType;
+    doc.ENTRYNO = entryNoEdit.GetData();
+    doc.DOCNO = docNoEdit.GetData();
+    const QVariant date = trDateEdit.GetData();
+    doc.date = hasNoValue(date) ? QDate() : date.toDate();
+    doc.DOCDATE = m_docDate;
+    doc.INFO = infoEdit.GetData();
+    doc.numberTaken = m_numberTaken;
+    for (int i = 0; i < rowGrid.GetCount(); ++i) {
+        JournalRow r = rowAt(i);
+        if (r.state == RowLoaded && !hasNoValue(r.id)) {
+            const auto loaded = m_loaded.constFind(r.id.toLongLong());
+            if (loaded != m_loaded.cend()) {
+                for (const Cell &c : kCells)
+                    if (!journal::sameValue(r.*c.field, (*loaded).*c.field))
+                        r.state = ::RowChanged;
+            }
+        }
+        doc.rows.push_back(r);
+    }
+    for (const JournalRow &r : m_deleted)
+        doc.rows.push_back(r);
+    return doc;
+}
+
+void EntryEditDlg::RowChanged()
+{
+    if (m_changing)
+        return;
+    m_changing = true;
+    const int cur = rowGrid.GetCursor();
+    if (cur >= 0 && rowGrid.Get(cur, kStatus).toInt() == RowLoaded) {
+        const JournalDocument doc = Document();
+        if (size_t(cur) < doc.rows.size() && doc.rows[size_t(cur)].state == ::RowChanged)
+            rowGrid.Set(cur, kStatus, int(::RowChanged));
+    }
+    const JournalTotals t = journalTotals(Document().rows);
+    sumEdit.SetData(t.sum);
+    balanceEdit.SetData(t.balance);
+    m_changing = false;
+}
+
+void EntryEditDlg::AddRow()
+{
+    rowGrid.EndEdit(true);
+    const int n = rowGrid.GetCount();
+    rowGrid.DoAppend();
+    if (rowGrid.GetCount() <= n)
+        return;
+    rowGrid.Set(n, kStatus, int(RowNew));
+    rowGrid.StartEdit();
+}
+
+void EntryEditDlg::DeleteRow()
+{
+    const int cur = rowGrid.GetCursor();
+    if (cur < 0)
+        return;
+    rowGrid.EndEdit(true);
+    JournalRow r = rowAt(cur);
+    if (r.state != RowNew && !hasNoValue(r.id)) {
+        // Out of sight at once; deleted from the entries when the document is saved.
+        r.state = RowToDelete;
+        m_deleted.push_back(r);
+    }
+    rowGrid.RemoveRow(cur);
+    RowChanged();
+}
+
+bool EntryEditDlg::unreadable()
+{
+    if (IsError(entryNoEdit.GetData()) || IsError(trDateEdit.GetData())) {
+        Exclamation(kComboError);
+        (IsError(entryNoEdit.GetData()) ? static_cast<QWidget &>(entryNoEdit) : trDateEdit).setFocus();
+        return true;
+    }
+    for (int i = 0; i < rowGrid.GetCount(); ++i)
+        for (const Cell &c : kCells)
+            if (IsError(rowGrid.Get(i, id(c.column)))) {
+                Exclamation(kComboError);
+                rowGrid.SetCursor(i);
+                return true;
+            }
+    return false;
+}
+
+bool EntryEditDlg::check(const JournalDocument &doc)
+{
+    if (unreadable())
+        return false;
+    const std::optional<JournalRefusal> refusal = m_store.check(doc);
+    if (!refusal)
+        return true;
+    Exclamation(refusal->message);
+    if (refusal->row >= 0 && refusal->row < rowGrid.GetCount())
+        rowGrid.SetCursor(refusal->row);
+    return false;
+}
+
+void EntryEditDlg::ShowEntries()
+{
+    if (!rowGrid.EndEdit(true))
+        return;
+    RowChanged();
+    const JournalDocument doc = Document();
+    if (!check(doc))
+        return;
+    m_entries = Entries(companyDb());
+    m_entries.SetHeader(m_docId, hasNoValue(doc.ENTRYNO) ? QVariant() : doc.ENTRYNO, m_docType,
+                        hasNoValue(doc.DOCNO) ? QString() : doc.DOCNO.toString(), doc.date);
+    for (const JournalRow &r : doc.rows) {
+        if (!r.isLive())
+            continue;
+        // One line per row as it will be stored: nothing merged.
+        EntryLine line;
+        line.ID = QVariant();
+        line.status = QVariant();
+        line.DOCID = m_docId;
+        line.ENTRYNO = m_entries.ENTRYNO;
+        line.DOCNO = m_entries.DOCNO;
+        line.TRDATE = SqlDateText(doc.date);
+        line.IDOCNO = r.IDOCNO;
+        line.ACCOUNT = r.ACCOUNT;
+        line.DSUM = RoundValue(hasNoValue(r.DSUM) ? QVariant() : r.DSUM, 2);
+        line.CSUM = RoundValue(hasNoValue(r.CSUM) ? QVariant() : r.CSUM, 2);
+        line.CLIENTID = r.CLIENTID;
+        line.DEPARTMENTID = r.DEPARTMENTID;
+        line.PROJECTID = r.PROJECTID;
+        m_entries.lines.push_back(line);
+    }
+    EntriesDlg dlg(m_entries, false);
+    RunPanel(dlg);
+}
+
+void EntryEditDlg::Print()
+{
+    if (!rowGrid.EndEdit(true))
+        return;
+    ReportDlg dlg;
+    dlg.report.AddText(journalVoucherQtf(Document(), OrgData()));
+    dlg.Setup();
+    RunPanel(dlg);
+}
+
+void EntryEditDlg::Save()
+{
+    if (!rowGrid.EndEdit(true))
+        return;
+    if (!m_loadError.isEmpty()) {
+        // What was not read would be written over with empty fields.
+        ShowDbError(m_loadError);
+        return;
+    }
+    RowChanged();
+    JournalDocument doc = Document();
+    if (!check(doc))
+        return;
+    QString error;
+    if (!m_store.save(doc, &error)) {
+        // Rolled back: the books, the counter and the editor are as they were.
+        ShowDbError(error);
+        return;
+    }
+    m_docId = doc.id;
+    m_idRef = m_docId;
+    ClosePanel();
+}
+
+void EntryEditDlg::Cancel()
+{
+    m_idRef = -1;
+    ClosePanel();
+}
+
+
+void EntryEditDlg::Activate() { entryNoEdit.setFocus(); }
+
+bool EntryEditDlg::Key(QKeyEvent *e)
+{
+    return journalPanelKey(*this, e, [this] { Cancel(); }, &rowGrid, &entryNoEdit);
+}
+
+void EntryEditDlg::ClosePanel()
+{
+    Params().setSlot(LayoutSlot(m_docType), rowGrid.StoreAsString());
+    xParentCtrl::ClosePanel();
+}

@@ -1,0 +1,208 @@
+#include "journal/entrynumbering.h"
+
+#include "data/schema.h"
+#include "data/sql.h"
+#include "data/transaction.h"
+#include "data/values.h"
+#include "journal/storehelpers.h"
+
+#include <QSqlDriver>
+#include <sqlite3.h>
+
+using journal::failWith;
+
+namespace {
+
+// stored_cents(x): an entry amount as the posting list writes it, rounded by
+// RoundTo to cents and NULL when that is 0. Lets the renumbering rewrite all
+// rows of a document in one statement with the very figures a row-by-row
+// rewrite would store.
+void storedCents(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const double r = RoundTo(sqlite3_value_double(argv[0]), 2);
+    if (r == 0.0)
+        sqlite3_result_null(context);
+    else
+        sqlite3_result_double(context, r);
+}
+
+bool registerStoredCents(const QSqlDatabase &db, QString *error)
+{
+    const QSqlDriver *driver = db.driver();
+    const QVariant handle = driver ? driver->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return failWith(error, QStringLiteral("SQLite ühendus puudub"));
+    sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
+    if (!connection)
+        return failWith(error, QStringLiteral("SQLite ühendus puudub"));
+    if (sqlite3_create_function(connection, "lodrek_stored_cents", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                storedCents, nullptr, nullptr)
+        != SQLITE_OK)
+        return failWith(error, QString::fromUtf8(sqlite3_errmsg(connection)));
+    return true;
+}
+
+sql::Expr storedCentsOf(const SqlId &column)
+{
+    return sql::Expr::fromParts(QStringLiteral("lodrek_stored_cents(") + column.toString() + QStringLiteral(")"), {});
+}
+
+// column is not ? (one bound value; NULL compares equal to NULL).
+sql::Expr isNot(const SqlId &column)
+{
+    return sql::Expr::fromParts(column.toString() + QStringLiteral(" is not ?"), {QVariant(0)});
+}
+
+} // namespace
+
+EntryNumbering::EntryNumbering(const QSqlDatabase &db) : m_db(db) {}
+
+std::optional<NumberingSettings> EntryNumbering::load(QString *error) const
+{
+    sql::Query q(m_db);
+    if (!q.exec(sql::Select({col::ENTRYNO, col::AUTOADDNO, col::AUTONOSTART, col::LASTDATE})
+                    .from(col::SETTINGS)
+                    .where(col::ID == 1))) {
+        failWith(error, q.error());
+        return std::nullopt;
+    }
+    NumberingSettings s;
+    if (q.next()) {
+        s.stored = true;
+        s.ENTRYNO = q.value(0);
+        s.AUTOADDNO = q.value(1);
+        s.AUTONOSTART = q.value(2);
+        s.LASTDATE = q.value(3);
+    } else if (!q.error().isEmpty()) {
+        failWith(error, q.error());
+        return std::nullopt;
+    }
+    return s;
+}
+
+bool EntryNumbering::save(NumberingSettings &settings, QString *error)
+{
+    const auto number = [](const QVariant &v) { return IsNullValue(v) ? QVariant() : QVariant(v.toLongLong()); };
+    const QVariant flag = settings.AUTOADDNO.toString() == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("0");
+    Transaction t(m_db);
+    if (!t.isOpen())
+        return failWith(error, t.error());
+    sql::Query q(m_db);
+    // Whatever was loaded, row 1 is the row the savers read: update it when
+    // it is there, else make it.
+    const std::optional<QVariant> present =
+        q.scalar(sql::Select({sql::countAll()}).from(col::SETTINGS).where(col::ID == 1));
+    if (!present)
+        return failWith(error, q.error());
+    bool ok;
+    if (present->toLongLong() > 0)
+        ok = q.exec(sql::Update(col::SETTINGS)
+                        .set(col::ENTRYNO, number(settings.ENTRYNO))
+                        .set(col::AUTOADDNO, flag)
+                        .set(col::AUTONOSTART, number(settings.AUTONOSTART))
+                        .set(col::LASTDATE, settings.LASTDATE)
+                        .where(col::ID == 1));
+    else
+        ok = q.exec(sql::Insert(col::SETTINGS)
+                        .set(col::ID, 1)
+                        .set(col::ENTRYNO, number(settings.ENTRYNO))
+                        .set(col::AUTOADDNO, flag)
+                        .set(col::AUTONOSTART, number(settings.AUTONOSTART))
+                        .set(col::LASTDATE, settings.LASTDATE));
+    if (!ok)
+        return failWith(error, q.error());
+    if (!t.commit())
+        return failWith(error, t.error());
+    settings.stored = true;
+    settings.AUTOADDNO = flag;
+    return true;
+}
+
+QString EntryNumbering::check(const QVariant &start, const QDate &from, const QDate &to)
+{
+    if (IsNullValue(start))
+        return QStringLiteral("Kannete algusnumber peab olema määratud");
+    if (!from.isValid())
+        return QStringLiteral("Alguskuupäev peab olema määratud!");
+    if (!to.isValid())
+        return QStringLiteral("Lõppkuupäev peab olema määratud!");
+    if (SqlDateText(from) > SqlDateText(to))
+        return QStringLiteral("Alguskuupäev on suurem lõppkuupäevast!");
+    return {};
+}
+
+bool EntryNumbering::renumber(const QDate &from, const QDate &to, qint64 start, const QVariant &entryNo,
+                              Renumbered &result, QString *error)
+{
+    result = Renumbered{start, 0};
+    const QString s = SqlDateText(from);
+    const QString e = SqlDateText(to);
+    if (!registerStoredCents(m_db, error))
+        return false;
+    Transaction t(m_db);
+    if (!t.isOpen())
+        return failWith(error, t.error());
+
+    struct Doc {
+        qint64 id;
+        QVariant type;
+        QVariant docNo;
+        QVariant trDate;
+    };
+    std::vector<Doc> docs;
+    sql::Query q(m_db);
+    if (!q.exec(sql::Select({col::ID, col::DOCTYPE, col::DOCNO, col::TRDATE})
+                    .from(col::DOCHEADER)
+                    .where(sql::Expr(col::TRDATE) >= s && sql::Expr(col::TRDATE) <= e)
+                    .orderBy({col::ID})))
+        return failWith(error, q.error());
+    while (q.next()) {
+        if (IsNullValue(q.value(0)))
+            continue;
+        docs.push_back({q.value(0).toLongLong(), q.value(1), q.value(2), q.value(3)});
+    }
+    if (!q.error().isEmpty())
+        return failWith(error, q.error());
+
+    journal::Repeated header(m_db, sql::Update(col::DOCHEADER).set(col::ENTRYNO, 0).where(col::ID == 0));
+    // Every row of the document at once: its number and its amounts as stored...
+    journal::Repeated rows(m_db, sql::Update(col::ENTRIES)
+                                 .set(col::ENTRYNO, 0)
+                                 .set(col::DSUM, storedCentsOf(col::DSUM))
+                                 .set(col::CSUM, storedCentsOf(col::CSUM))
+                                 .where(col::DOCID == 0));
+    // ...and its header's type, number and date, written only into rows that
+    // differ: rewriting an indexed date with itself costs as much as a change.
+    journal::Repeated align(m_db, sql::Update(col::ENTRIES)
+                                  .set(col::DOCTYPE, 0)
+                                  .set(col::DOCNO, 0)
+                                  .set(col::TRDATE, 0)
+                                  .where(col::DOCID == 0
+                                         && (isNot(col::DOCTYPE) || isNot(col::DOCNO) || isNot(col::TRDATE))));
+    qint64 n = start;
+    for (const Doc &d : docs) {
+        if (!header.run({n, d.id}))
+            return failWith(error, header.error());
+        if (!rows.run({n, d.id}))
+            return failWith(error, rows.error());
+        if (!align.run({d.type, d.docNo, d.trDate, d.id, d.type, d.docNo, d.trDate}))
+            return failWith(error, align.error());
+        ++n;
+    }
+    const QVariant next = (IsNullValue(entryNo) || entryNo.toLongLong() < n) ? QVariant(n) : QVariant(entryNo.toLongLong());
+    if (!q.exec(sql::Update(col::SETTINGS)
+                    .set(col::ENTRYNO, next)
+                    .set(col::AUTONOSTART, n)
+                    .set(col::LASTDATE, e)
+                    .where(col::ID == 1)))
+        return failWith(error, q.error());
+    if (!t.commit())
+        return failWith(error, t.error());
+    result.next = n;
+    result.documents = int(docs.size());
+    return true;
+}

@@ -1,0 +1,309 @@
+#include "journal/journalstore.h"
+
+#include "data/dberror.h"
+#include "data/globals.h"
+#include "data/schema.h"
+#include "data/sql.h"
+#include "data/transaction.h"
+#include "data/values.h"
+#include "ui/convert.h"
+#include "journal/storehelpers.h"
+
+using journal::failWith;
+using journal::written;
+
+namespace {
+
+QVariant entryNumber(const QVariant &v) { return hasNoValue(v) ? QVariant() : QVariant(v.toLongLong()); }
+
+// A stored date text as a date; invalid when empty or unreadable.
+QDate storedDate(const QVariant &v)
+{
+    if (IsNullValue(v))
+        return {};
+    return ReadDateText(v.toString().trimmed()).date();
+}
+
+
+} // namespace
+
+QVariant journalAmount(const QVariant &cell)
+{
+    if (hasNoValue(cell))
+        return {};
+    return RoundTo(ValueToDouble(cell), 2);
+}
+
+JournalTotals journalTotals(const std::vector<JournalRow> &rows)
+{
+    JournalTotals t;
+    for (const JournalRow &r : rows) {
+        if (!r.isLive())
+            continue;
+        t.debit += RoundValue(hasNoValue(r.DSUM) ? QVariant() : r.DSUM, 2);
+        t.credit += RoundValue(hasNoValue(r.CSUM) ? QVariant() : r.CSUM, 2);
+    }
+    t.balance = RoundTo(t.debit - t.credit, 2);
+    t.sum = t.balance == 0.0 ? RoundTo(t.debit, 2) : 0.0;
+    return t;
+}
+
+JournalStore::JournalStore(const QSqlDatabase &db) : m_db(db) {}
+
+std::optional<JournalDocument> JournalStore::load(qint64 id, QString *error) const
+{
+    const QString missing = QStringLiteral("Dokument %1 puudub").arg(id);
+    auto failed = [&](const QString &why) -> std::optional<JournalDocument> {
+        if (error)
+            *error = why.isEmpty() ? missing : why;
+        return std::nullopt;
+    };
+    if (id < 0)
+        return failed(missing);
+    sql::Query q(m_db);
+    if (!q.exec(sql::Select({col::DOCTYPE, col::ENTRYNO, col::DOCNO, col::DOCDATE, col::TRDATE, col::INFO})
+                    .from(col::DOCHEADER)
+                    .where(col::ID == id)))
+        return failed(q.error());
+    if (!q.next())
+        return failed(q.error());
+    JournalDocument doc;
+    doc.id = id;
+    doc.docType = q.value(0).toString();
+    doc.ENTRYNO = entryNumber(q.value(1));
+    doc.DOCNO = q.value(2);
+    doc.DOCDATE = q.value(3);
+    // The field shows TRDATE (a closing's end); DOCDATE only where it is empty.
+    doc.date = storedDate(q.value(4));
+    if (!doc.date.isValid())
+        doc.date = storedDate(q.value(3));
+    doc.INFO = q.value(5);
+
+    std::vector<LedgerRow> rows;
+    QVariantList invoiceNos;
+    QString readError;
+    if (!readLedgerRows(m_db, col::ENTRIES, id, rows, &readError, &col::IDOCNO, &invoiceNos))
+        return failed(readError);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        JournalRow r;
+        static_cast<LedgerRow &>(r) = rows[i];
+        r.IDOCNO = invoiceNos.value(qsizetype(i));
+        doc.rows.push_back(std::move(r));
+    }
+    return doc;
+}
+
+JournalDocument JournalStore::create(const QString &docType, const QDate &today) const
+{
+    JournalDocument doc;
+    doc.docType = docType;
+    doc.date = today;
+    if (autoEntryNumbering()) {
+        sql::Query q(m_db);
+        const std::optional<QVariant> next =
+            q.scalar(sql::Select({col::ENTRYNO}).from(col::SETTINGS).where(col::ID == 1));
+        if (next && !IsNullValue(*next)) {
+            doc.ENTRYNO = next->toLongLong();
+            doc.numberTaken = true;
+        }
+    }
+    return doc;
+}
+
+std::optional<JournalRefusal> JournalStore::check(const JournalDocument &doc) const
+{
+    if (!doc.date.isValid())
+        return JournalRefusal{QStringLiteral("Kande kuupäev peab olema täidetud"), -1};
+    if (journalTotals(doc.rows).balance != 0.0)
+        return JournalRefusal{QStringLiteral("Deebet ja kreedit peavad olema tasakaalus"), -1};
+
+    sql::Query q(m_db);
+    // A code of a list: present in its table.
+    auto known = [&](const SqlId &table, const SqlId &key, const QVariant &code) -> std::optional<bool> {
+        const std::optional<QVariant> n =
+            q.scalar(sql::Select({sql::countAll()}).from(table).where(sql::Expr(key) == code.toString()));
+        if (!n)
+            return std::nullopt;
+        return n->toLongLong() > 0;
+    };
+    for (int i = 0; i < int(doc.rows.size()); ++i) {
+        const JournalRow &r = doc.rows[size_t(i)];
+        if (!r.isLive())
+            continue;
+        if (IsNullValue(r.ACCOUNT))
+            return JournalRefusal{QStringLiteral("Rea konto peab olema täidetud"), i};
+        // Only detail accounts take postings: another code is the account field's error.
+        if (IsError(r.ACCOUNT))
+            return JournalRefusal{QStringLiteral("Sisestatud vigane väärtus!"), i};
+        if (!q.exec(sql::Select({col::DEPARTMENTCHECK, col::PROJECTCHECK, col::CLIENTCHECK})
+                        .from(col::ACCOUNTS)
+                        .where(sql::Expr(col::ACCOUNT) == r.ACCOUNT.toString()
+                               && sql::Expr(col::ROWTYPE) == QStringLiteral("A"))))
+            return JournalRefusal{dbErrorMarkup(q.error()), i};
+        if (!q.next()) {
+            if (!q.error().isEmpty())
+                return JournalRefusal{dbErrorMarkup(q.error()), i};
+            return JournalRefusal{QStringLiteral("Sisestatud vigane väärtus!"), i};
+        }
+        const bool needDept = q.value(0).toString() == QLatin1String("1");
+        const bool needProject = q.value(1).toString() == QLatin1String("1");
+        const bool needClient = q.value(2).toString() == QLatin1String("1");
+        const QString account = r.ACCOUNT.toString();
+        struct Need {
+            bool needed;
+            const QVariant &value;
+            SqlId table;
+            SqlId key;
+            const char *message;
+        };
+        const Need needs[] = {
+            {needDept, r.DEPARTMENTID, col::DEPARTMENT, col::DEPARTMENTID, "Kontol peab olema Osakond: "},
+            {needProject, r.PROJECTID, col::PROJECT, col::PROJECTID, "Kontol peab olema Projekt: "},
+            {needClient, r.CLIENTID, col::CLIENT, col::CLIENTID, "Kontol peab olema Klient: "},
+        };
+        for (const Need &n : needs) {
+            if (!n.needed)
+                continue;
+            bool ok = !hasNoValue(n.value);
+            if (ok) {
+                const std::optional<bool> k = known(n.table, n.key, n.value);
+                if (!k)
+                    return JournalRefusal{dbErrorMarkup(q.error()), i};
+                ok = *k;
+            }
+            if (!ok)
+                return JournalRefusal{QString::fromUtf8(n.message) + account, i};
+        }
+    }
+    return std::nullopt;
+}
+
+bool JournalStore::save(JournalDocument &doc, QString *error)
+{
+    JournalDocument work = doc;
+    const bool isNew = work.isNew();
+    const bool isClosing = work.docType == QLatin1String("J");
+    const QVariant entryNo = entryNumber(work.ENTRYNO);
+    const QString dateText = SqlDateText(work.date);
+    const QVariant total = journalTotals(work.rows).sum;
+
+    Transaction t(m_db);
+    if (!t.isOpen())
+        return failWith(error, t.error());
+    sql::Query q(m_db);
+    if (isNew) {
+        // The counter moves past a number the editor proposed; an emptied
+        // field takes no number, so the counter stays.
+        if (autoEntryNumbering() && work.numberTaken && !IsNullValue(entryNo)) {
+            if (!q.exec(sql::Update(col::SETTINGS).set(col::ENTRYNO, entryNo.toLongLong() + 1).where(col::ID == 1)))
+                return failWith(error, q.error());
+        }
+        if (!q.exec(sql::Insert(col::DOCHEADER)
+                        .set(col::ENTRYNO, entryNo)
+                        .set(col::DOCTYPE, work.docType)
+                        .set(col::DOCNO, written(work.DOCNO))
+                        .set(col::DOCDATE, dateText)
+                        .set(col::TRDATE, dateText)
+                        .set(col::TOTALSUM, total)
+                        .set(col::INFO, written(work.INFO))))
+            return failWith(error, q.error());
+        work.id = q.lastInsertId();
+        if (work.id < 0)
+            return failWith(error, QStringLiteral("Dokumendi id puudub"));
+        work.DOCDATE = dateText;
+    } else {
+        sql::Update upd(col::DOCHEADER);
+        upd.set(col::ENTRYNO, entryNo).set(col::DOCTYPE, work.docType).set(col::DOCNO, written(work.DOCNO));
+        // A closing's DOCDATE is its period start: the field shows the end.
+        if (!isClosing)
+            upd.set(col::DOCDATE, dateText);
+        upd.set(col::TRDATE, dateText).set(col::TOTALSUM, total).set(col::INFO, written(work.INFO));
+        if (!q.exec(upd.where(col::ID == work.id)))
+            return failWith(error, q.error());
+        if (q.rowsAffected() != 1)
+            return failWith(error, QStringLiteral("Dokument %1 puudub").arg(work.id));
+        if (!isClosing)
+            work.DOCDATE = dateText;
+    }
+
+    // One shape per kind of write, prepared once for all rows.
+    const auto columns = [&](const JournalRow &r) {
+        return QVariantList{work.id,
+                            entryNo,
+                            work.docType,
+                            dateText,
+                            written(work.DOCNO),
+                            written(r.ACCOUNT),
+                            journalAmount(r.DSUM),
+                            journalAmount(r.CSUM),
+                            written(r.DEPARTMENTID),
+                            written(r.PROJECTID),
+                            written(r.CLIENTID),
+                            written(r.IDOCNO)};
+    };
+    const auto shape = [](auto builder) {
+        return builder.set(col::DOCID, 0)
+            .set(col::ENTRYNO, 0)
+            .set(col::DOCTYPE, 0)
+            .set(col::TRDATE, 0)
+            .set(col::DOCNO, 0)
+            .set(col::ACCOUNT, 0)
+            .set(col::DSUM, 0)
+            .set(col::CSUM, 0)
+            .set(col::DEPARTMENTID, 0)
+            .set(col::PROJECTID, 0)
+            .set(col::CLIENTID, 0)
+            .set(col::IDOCNO, 0);
+    };
+    journal::Repeated insert(m_db, shape(sql::Insert(col::ENTRIES)));
+    journal::Repeated update(m_db, shape(sql::Update(col::ENTRIES)).where(col::ID == 0));
+    journal::Repeated erase(m_db, sql::Delete(col::ENTRIES).where(col::ID == 0));
+
+    std::vector<JournalRow> kept;
+    for (JournalRow &r : work.rows) {
+        const bool stored = !IsNullValue(r.id);
+        if (r.state == RowNew || !stored) {
+            if (r.state == RowToDelete)
+                continue; // never stored: nothing to delete
+            if (!insert.run(columns(r)))
+                return failWith(error, insert.error());
+            r.id = insert.lastInsertId();
+        } else if (r.state == RowToDelete) {
+            if (!erase.run({r.id}))
+                return failWith(error, erase.error());
+            continue;
+        } else {
+            QVariantList values = columns(r);
+            values << r.id;
+            if (!update.run(values))
+                return failWith(error, update.error());
+            if (update.rowsAffected() != 1)
+                return failWith(error, QStringLiteral("Kanderida %1 puudub").arg(r.id.toLongLong()));
+        }
+        r.state = RowLoaded;
+        r.DSUM = journalAmount(r.DSUM);
+        r.CSUM = journalAmount(r.CSUM);
+        kept.push_back(r);
+    }
+    if (!t.commit())
+        return failWith(error, t.error());
+    work.rows = std::move(kept);
+    work.numberTaken = false;
+    doc = std::move(work);
+    return true;
+}
+
+bool JournalStore::remove(qint64 id, QString *error)
+{
+    Transaction t(m_db);
+    if (!t.isOpen())
+        return failWith(error, t.error());
+    sql::Query q(m_db);
+    if (!q.exec(sql::Delete(col::ENTRIES).where(col::DOCID == id)))
+        return failWith(error, q.error());
+    if (!q.exec(sql::Delete(col::DOCHEADER).where(col::ID == id)))
+        return failWith(error, q.error());
+    if (!t.commit())
+        return failWith(error, t.error());
+    return true;
+}

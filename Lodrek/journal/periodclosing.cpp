@@ -1,0 +1,259 @@
+#include "journal/periodclosing.h"
+
+#include "data/globals.h"
+#include "data/schema.h"
+#include "data/sql.h"
+#include "data/transaction.h"
+#include "data/values.h"
+#include "journal/storehelpers.h"
+
+#include <cmath>
+#include <vector>
+
+using journal::failWith;
+
+namespace {
+
+// Money in whole cents, so sums of rounded amounts stay exact.
+qint64 cents(double x) { return qint64(std::llround(RoundTo(x, 2) * 100.0)); }
+double money(qint64 c) { return double(c) / 100.0; }
+
+struct Group {
+    QVariant account;
+    double d = 0;
+    double c = 0;
+    QVariant department;
+    QVariant project;
+    bool debitSide = false;
+};
+
+} // namespace
+
+PeriodClosing::PeriodClosing(const QSqlDatabase &db) : m_db(db) {}
+
+std::optional<QString> PeriodClosing::summaryAccount(QString *error) const
+{
+    sql::Query q(m_db);
+    // The first value of the lowest-coded account meeting cond; nullopt for none or a failed read.
+    const auto first = [&](const SqlId &column, const sql::Expr &cond) -> std::optional<QString> {
+        if (!q.exec(sql::Select({column}).from(col::ACCOUNTS).where(cond).orderBy({col::ACCOUNT}).limit(1))) {
+            failWith(error, q.error());
+            return std::nullopt;
+        }
+        if (!q.next()) {
+            if (!q.error().isEmpty())
+                failWith(error, q.error());
+            return std::nullopt;
+        }
+        return q.value(0).toString();
+    };
+    const std::optional<QString> row =
+        first(col::BALANCEROW, sql::notNull(col::PROFITROW) && sql::notNull(col::BALANCEROW));
+    if (!row)
+        return std::nullopt;
+    const std::optional<QString> account =
+        first(col::ACCOUNT, sql::Expr(col::BALANCEROW) == *row && sql::isNull(col::PROFITROW));
+    if (!account || account->isEmpty())
+        return std::nullopt;
+    return account;
+}
+
+QString PeriodClosing::checkPeriod(const QDate &start, const QDate &end)
+{
+    if (!start.isValid())
+        return QStringLiteral("Perioodi algus sisestamata");
+    if (!end.isValid())
+        return QStringLiteral("Perioodi lõpp sisestamata");
+    if (SqlDateText(end) < SqlDateText(start))
+        return QStringLiteral("Alguskuupäev on lõpukuupäevast suurem");
+    return {};
+}
+
+std::optional<PeriodClosing::Existing> PeriodClosing::existing(const QDate &start, const QDate &end,
+                                                               QString *error) const
+{
+    const QString s = SqlDateText(start);
+    const QString e = SqlDateText(end);
+    const sql::Expr closing = sql::Expr(col::DOCTYPE) == QStringLiteral("J");
+    sql::Query q(m_db);
+    const std::optional<QVariant> touching = q.scalar(
+        sql::Select({sql::countAll()})
+            .from(col::DOCHEADER)
+            .where(closing
+                   && ((sql::Expr(col::DOCDATE) >= s && sql::Expr(col::DOCDATE) <= e)
+                       || (sql::Expr(col::TRDATE) >= s && sql::Expr(col::TRDATE) <= e)
+                       || (sql::Expr(col::DOCDATE) <= s && sql::Expr(col::TRDATE) >= e))));
+    if (!touching) {
+        failWith(error, q.error());
+        return std::nullopt;
+    }
+    Existing found;
+    found.touches = touching->toLongLong() > 0;
+    if (!q.exec(sql::Select({col::ID})
+                    .from(col::DOCHEADER)
+                    .where(closing && sql::Expr(col::DOCDATE) == s && sql::Expr(col::TRDATE) == e)
+                    .orderBy({col::ID})
+                    .limit(1))) {
+        failWith(error, q.error());
+        return std::nullopt;
+    }
+    if (q.next())
+        found.exactId = q.value(0).toLongLong();
+    else if (!q.error().isEmpty()) {
+        failWith(error, q.error());
+        return std::nullopt;
+    }
+    return found;
+}
+
+bool PeriodClosing::run(const QDate &start, const QDate &end, const QString &summaryAccount, qint64 rebuildId,
+                        Result &result, QString *error)
+{
+    result = Result{};
+    const QString s = SqlDateText(start);
+    const QString e = SqlDateText(end);
+    const bool rebuild = rebuildId >= 0;
+
+    Transaction t(m_db);
+    if (!t.isOpen())
+        return failWith(error, t.error());
+    sql::Query q(m_db);
+
+    std::vector<qint64> reusable;
+    if (rebuild) {
+        if (!q.exec(sql::Select({col::ID}).from(col::ENTRIES).where(col::DOCID == rebuildId).orderBy({col::ID})))
+            return failWith(error, q.error());
+        while (q.next())
+            reusable.push_back(q.value(0).toLongLong());
+        if (!q.error().isEmpty())
+            return failWith(error, q.error());
+    }
+
+    std::vector<Group> groups;
+    if (!q.exec(sql::Select({sql::Expr(col::ENTRIES, col::ACCOUNT), sql::sum(sql::Expr(col::ENTRIES, col::DSUM)),
+                             sql::sum(sql::Expr(col::ENTRIES, col::CSUM)), sql::Expr(col::ENTRIES, col::DEPARTMENTID),
+                             sql::Expr(col::ENTRIES, col::PROJECTID), sql::Expr(col::ACCOUNTS, col::DC)})
+                    .from(col::ENTRIES)
+                    .innerJoin(col::ACCOUNTS,
+                               sql::Expr(col::ACCOUNTS, col::ACCOUNT) == sql::Expr(col::ENTRIES, col::ACCOUNT))
+                    .where(sql::coalesce(sql::Expr(col::ENTRIES, col::DOCTYPE), QStringLiteral("-")) != QStringLiteral("J")
+                           && sql::Expr(col::ENTRIES, col::TRDATE) >= s && sql::Expr(col::ENTRIES, col::TRDATE) <= e
+                           && sql::notNull(sql::Expr(col::ACCOUNTS, col::PROFITROW)))
+                    .groupBy({sql::Expr(col::ENTRIES, col::ACCOUNT), sql::Expr(col::ENTRIES, col::DEPARTMENTID),
+                              sql::Expr(col::ENTRIES, col::PROJECTID)})
+                    .orderBy({sql::Expr(col::ENTRIES, col::ACCOUNT), sql::Expr(col::ENTRIES, col::DEPARTMENTID),
+                              sql::Expr(col::ENTRIES, col::PROJECTID)})))
+        return failWith(error, q.error());
+    while (q.next()) {
+        Group g;
+        g.account = q.value(0);
+        if (IsNullValue(g.account))
+            continue;
+        g.d = ValueToDouble(q.value(1));
+        g.c = ValueToDouble(q.value(2));
+        g.department = q.value(3);
+        g.project = q.value(4);
+        g.debitSide = q.value(5).toString() == QLatin1String("D");
+        groups.push_back(std::move(g));
+    }
+    if (!q.error().isEmpty())
+        return failWith(error, q.error());
+
+    qint64 docId = rebuildId;
+    if (!rebuild) {
+        if (groups.empty())
+            return t.commit() || failWith(error, t.error()); // nothing to close: no header, no number
+        QVariant entryNo = qint64(-1);
+        if (autoEntryNumbering()) {
+            if (!q.exec(sql::Select({col::ENTRYNO}).from(col::SETTINGS).where(col::ID == 1)))
+                return failWith(error, q.error());
+            if (q.next()) {
+                // A row without a number is taken as no row: the counter is not invented.
+                if (!IsNullValue(q.value(0))) {
+                    const qint64 next = q.value(0).toLongLong();
+                    entryNo = next;
+                    if (!q.exec(sql::Update(col::SETTINGS).set(col::ENTRYNO, next + 1).where(col::ID == 1)))
+                        return failWith(error, q.error());
+                }
+            } else if (!q.error().isEmpty()) {
+                return failWith(error, q.error());
+            }
+        }
+        if (!q.exec(sql::Insert(col::DOCHEADER)
+                        .set(col::ENTRYNO, entryNo)
+                        .set(col::DOCTYPE, QStringLiteral("J"))
+                        .set(col::DOCDATE, s)
+                        .set(col::TRDATE, e)
+                        .set(col::ACCOUNT, summaryAccount)
+                        .set(col::INFO, QStringLiteral("Perioodi sulgemine"))))
+            return failWith(error, q.error());
+        docId = q.lastInsertId();
+        if (docId < 0)
+            return failWith(error, QStringLiteral("Dokumendi id puudub"));
+        result.created = true;
+    }
+
+    const auto shape = [](auto builder) {
+        return builder.set(col::DOCID, 0)
+            .set(col::DOCTYPE, 0)
+            .set(col::TRDATE, 0)
+            .set(col::ACCOUNT, 0)
+            .set(col::DSUM, 0)
+            .set(col::CSUM, 0)
+            .set(col::DEPARTMENTID, 0)
+            .set(col::PROJECTID, 0);
+    };
+    journal::Repeated insert(m_db, shape(sql::Insert(col::ENTRIES)));
+    journal::Repeated update(m_db, shape(sql::Update(col::ENTRIES)).where(col::ID == 0));
+    size_t nextReusable = 0;
+    const auto writeRow = [&](const QVariantList &values) -> bool {
+        if (nextReusable < reusable.size()) {
+            QVariantList v = values;
+            v << reusable[nextReusable++];
+            if (!update.run(v))
+                return failWith(error, update.error());
+            return update.rowsAffected() == 1 || failWith(error, QStringLiteral("Kanderida puudub"));
+        }
+        return insert.run(values) || failWith(error, insert.error());
+    };
+
+    qint64 debits = 0;  // cents written on the debit side
+    qint64 credits = 0; // and on the credit side
+    qint64 income = 0;  // the credit-side accounts' closing debits
+    for (const Group &g : groups) {
+        QVariant dsum;
+        QVariant csum;
+        if (g.debitSide) {
+            const qint64 net = cents(g.d - g.c);
+            credits += net;
+            csum = money(net);
+        } else {
+            const qint64 net = cents(g.c - g.d);
+            debits += net;
+            income += net;
+            dsum = money(net);
+        }
+        if (!writeRow({docId, QStringLiteral("J"), e, g.account, dsum, csum, g.department, g.project}))
+            return false;
+    }
+    const qint64 balancing = debits - credits;
+    if (balancing != 0) {
+        if (!writeRow({docId, QStringLiteral("J"), e, summaryAccount, QVariant(), money(balancing), QVariant(),
+                       QVariant()}))
+            return false;
+    }
+    if (nextReusable < reusable.size()) {
+        journal::Repeated erase(m_db, sql::Delete(col::ENTRIES).where(col::ID == 0));
+        for (size_t i = nextReusable; i < reusable.size(); ++i)
+            if (!erase.run({reusable[i]}))
+                return failWith(error, erase.error());
+    }
+    if (income != 0) {
+        if (!q.exec(sql::Update(col::DOCHEADER).set(col::TOTALSUM, money(income)).where(col::ID == docId)))
+            return failWith(error, q.error());
+    }
+    if (!t.commit())
+        return failWith(error, t.error());
+    result.docId = docId;
+    return true;
+}

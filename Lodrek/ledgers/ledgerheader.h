@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+class xPopUpTable;
+
+// The page header every ledger and register prints, in this order: the
+// company name, the page line "Leht: n/N" on the right, the bold title, then
+// in the filter block the period line and one line per filter that is set,
+// and last the column heading table. Data texts (company name, codes, names)
+// are escaped here; the captions and the heading are the report's own QTF.
+
+// One filter line: "caption: code name".
+struct HeaderFilter {
+    QString caption;
+    QString code;
+    QString name;
+};
+
+// The filter line of a code field: the name is the NAME (value nameIndex) of
+// the list row whose key is exactly code, else the code itself. No filter
+// (an empty caption) when code is empty.
+HeaderFilter codeFilter(const char *caption, const QString &code, const xPopUpTable &list, int nameIndex);
+
+// periodLine is the frame's period line ("" when no date is set).
+QString ledgerPageHeader(const char *title, const QString &periodLine, const QList<HeaderFilter> &filters,
+                         const QString &columnHeading);
+
+// Texts of the documents' cells: the client's name from the clients list by
+// exact code (the code itself when the list lacks it, "" for none); an entry
+// number ("" when there is none). Neither is escaped.
+QString clientNameText(const QVariant &clientId);
+QString entryNoText(const QVariant &entryNo);

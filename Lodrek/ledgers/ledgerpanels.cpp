@@ -1,0 +1,187 @@
+#include "ledgers/ledgerpanels.h"
+
+#include "data/globals.h"
+#include "forms/formbuilder.h"
+#include "ledgers/cashbook.h"
+#include "ledgers/daybook.h"
+#include "ui/report.h"
+#include "shell/columnbuttons.h"
+#include "ui/lookups.h"
+#include "ui/messages.h"
+#include "ui/reportdlg.h"
+
+namespace {
+
+QString codeOf(const xCombo &field)
+{
+    const QVariant v = field.GetData();
+    return IsNull(v) || IsError(v) ? QString() : v.toString();
+}
+
+// The database error of a data step, shown; nothing when it was a cancel.
+bool reportFailure(const QString &error)
+{
+    if (!error.isEmpty())
+        ShowDbError(error);
+    return false;
+}
+
+// The run of the general ledger and the day book: the data step (three
+// progress steps), the header (one), the body (one).
+template <class Book>
+bool buildFromScratch(ReportRun &run, const LedgerInputs &in, const QString &periodLine)
+{
+    Book book(companyDb(), run.scratch()->db());
+    if (!book.Load(in, [&run] { return run.step(); }))
+        return reportFailure(book.error());
+    if (!run.step())
+        return false;
+    Report &report = run.dlg().report;
+    report.AddHeader(Book::Header(periodLine, in));
+    if (!run.step())
+        return false;
+    QString rows;
+    if (!book.Body(rows))
+        return reportFailure(book.error());
+    report.AddText(Book::BodyStart() + rows + Book::BodyEnd());
+    return true;
+}
+
+} // namespace
+
+// ---- ledger form --------------------------------------------------------------
+
+LedgerFormPanel::LedgerFormPanel(int paramsSlot, const char *helpTopic, const QStringList &createStatements,
+                                 const QStringList &tables, int progressTotal)
+    : m_frame({this, &periodEdit, &dateFromEdit, &dateToEdit, &clearBtn, &helpBtn, &selectBtn, &cancelBtn}, paramsSlot,
+              QString::fromUtf8(helpTopic))
+{
+    accountEdit.SetList(accountLookup());
+    departmentEdit.SetList(departmentLookup());
+    projectEdit.SetList(projectLookup());
+    m_frame.setScratch(createStatements, tables);
+    m_frame.settings().addDate(dateFromEdit).addDate(dateToEdit).addCode(accountEdit).addCode(departmentEdit).addCode(
+        projectEdit);
+    for (xCombo *code : {&accountEdit, &departmentEdit, &projectEdit}) {
+        m_frame.addLocked(*code);
+        m_frame.addChecked(*code);
+        m_frame.addCleared(*code);
+    }
+    m_frame.setEmptyEndRefused();
+    m_frame.setProgressTotal(progressTotal);
+}
+
+LedgerFormPanel::~LedgerFormPanel() = default;
+
+bool LedgerFormPanel::Key(QKeyEvent *e)
+{
+    return m_frame.Key(e);
+}
+
+void LedgerFormPanel::Activate()
+{
+    m_frame.Activate();
+}
+
+LedgerInputs LedgerFormPanel::inputs() const
+{
+    return {m_frame.dateFrom(), m_frame.dateTo(), codeOf(accountEdit), codeOf(departmentEdit), codeOf(projectEdit)};
+}
+
+// ---- general ledger -------------------------------------------------------------
+
+LedgerReport::LedgerReport()
+    : LedgerFormPanel(21, "topic://Lodrek/app/Pearaamat$et-ee", GeneralLedger::createStatements(),
+                      GeneralLedger::tables(), 5)
+{
+    m_frame.WhenBuild = [this](ReportRun &run) { return Build(run); };
+    m_frame.Start();
+}
+
+LedgerReport::~LedgerReport() = default;
+
+bool LedgerReport::Build(ReportRun &run)
+{
+    return buildFromScratch<GeneralLedger>(run, inputs(), m_frame.periodLine());
+}
+
+// ---- day book -------------------------------------------------------------------
+
+DayBookReport::DayBookReport()
+    : LedgerFormPanel(17, "topic://Lodrek/app/Paevaraamat$et-ee", DayBook::createStatements(), DayBook::tables(), 5)
+{
+    m_frame.WhenBuild = [this](ReportRun &run) { return Build(run); };
+    m_frame.Start();
+}
+
+DayBookReport::~DayBookReport() = default;
+
+bool DayBookReport::Build(ReportRun &run)
+{
+    return buildFromScratch<DayBook>(run, inputs(), m_frame.periodLine());
+}
+
+// ---- cash book ------------------------------------------------------------------
+
+CashBookReport::CashBookReport()
+    : m_frame({this, &periodEdit, &dateFromEdit, &dateToEdit, &clearBtn, &helpBtn, &selectBtn, &cancelBtn}, 20,
+              QStringLiteral("topic://Lodrek/app/Kassaraamat$et-ee"))
+{
+    accountEdit.SetList(accountLookup());
+    m_frame.settings().addDate(dateFromEdit).addDate(dateToEdit).addCode(accountEdit);
+    m_frame.addLocked(accountEdit);
+    m_frame.addChecked(accountEdit);
+    m_frame.addCleared(accountEdit);
+    m_frame.setEmptyEndRefused();
+    m_frame.setProgressTotal(5);
+    m_frame.WhenCheck = [this] {
+        if (!codeOf(accountEdit).isEmpty())
+            return true;
+        Exclamation(form::text("Konto väli ei tohi olla tühi"));
+        return false;
+    };
+    m_frame.WhenBuild = [this](ReportRun &run) { return Build(run); };
+    m_frame.Start();
+}
+
+CashBookReport::~CashBookReport() = default;
+
+bool CashBookReport::Key(QKeyEvent *e)
+{
+    return m_frame.Key(e);
+}
+
+void CashBookReport::Activate()
+{
+    m_frame.Activate();
+}
+
+bool CashBookReport::Build(ReportRun &run)
+{
+    CashBook book(companyDb());
+    QString header, body;
+    if (!book.Build(m_frame.dateFrom(), m_frame.dateTo(), codeOf(accountEdit), m_frame.periodLine(), header, body,
+                    [&run] { return run.step(); }))
+        return reportFailure(book.error());
+    run.dlg().report.AddHeader(header);
+    run.dlg().report.AddText(body);
+    return true;
+}
+
+// ---- reports column -----------------------------------------------------------
+
+void registerLedgerButtons()
+{
+    setColumnHandler(ColumnButton::LedgerReport, [](ColumnRun &run) {
+        LedgerReport panel;
+        run.runPanel(panel);
+    });
+    setColumnHandler(ColumnButton::DayBookReport, [](ColumnRun &run) {
+        DayBookReport panel;
+        run.runPanel(panel);
+    });
+    setColumnHandler(ColumnButton::CashBookReport, [](ColumnRun &run) {
+        CashBookReport panel;
+        run.runPanel(panel);
+    });
+}

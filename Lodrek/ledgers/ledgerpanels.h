@@ -1,0 +1,72 @@
+#pragma once
+
+#include "forms/reportforms.h"
+#include "ledgers/generalledger.h"
+#include "reports/reportpanel.h"
+#include "ui/panel.h"
+
+// The panels of the general ledger and the day book: one form (period,
+// dates, account, department, project), each panel with its own settings
+// slot, help topic and private scratch database.
+class LedgerFormPanel : public WithLedgerReportLayout<xParentCtrl> {
+    Q_OBJECT
+public:
+    ~LedgerFormPanel() override;
+
+    bool Key(QKeyEvent *e) override;
+    void Activate() override;
+
+    ReportFrame &frame() { return m_frame; }
+    // The inputs as a run reads them: the dates and the exact codes.
+    LedgerInputs inputs() const;
+
+protected:
+    LedgerFormPanel(int paramsSlot, const char *helpTopic, const QStringList &createStatements,
+                    const QStringList &tables, int progressTotal);
+
+    ReportFrame m_frame;
+};
+
+// "Pearaamat": per account the opening balance, the postings, the turnover
+// and the closing balance.
+class LedgerReport : public LedgerFormPanel {
+    Q_OBJECT
+public:
+    LedgerReport();
+    ~LedgerReport() override;
+
+private:
+    bool Build(ReportRun &run);
+};
+
+// "Päevaraamat": every document of the period with its posting lines.
+class DayBookReport : public LedgerFormPanel {
+    Q_OBJECT
+public:
+    DayBookReport();
+    ~DayBookReport() override;
+
+private:
+    bool Build(ReportRun &run);
+};
+
+// "Kassaraamat": the receipts and payments of one cash account.
+class CashBookReport : public WithCashBookReportLayout<xParentCtrl> {
+    Q_OBJECT
+public:
+    CashBookReport();
+    ~CashBookReport() override;
+
+    bool Key(QKeyEvent *e) override;
+    void Activate() override;
+
+    ReportFrame &frame() { return m_frame; }
+
+private:
+    bool Build(ReportRun &run);
+
+    ReportFrame m_frame;
+};
+
+// Hands the three panels to the reports column.
+void registerLedgerButtons();

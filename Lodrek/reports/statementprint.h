@@ -1,0 +1,35 @@
+#pragma once
+
+// The printouts of the financial statements and the trial balance: one page
+// header and one body in QTF each, from the figures of statements.h and
+// trialbalance.h. Every text from the database goes through qtfEscape.
+
+#include "reports/statements.h"
+#include "reports/trialbalance.h"
+
+#include <QString>
+
+// The period and filter lines of a page header, already in QTF.
+struct HeaderLines {
+    QString company;  // the company name (escaped here)
+    QString period;   // "Periood: ... &" or empty (ReportFrame::periodLine)
+    QDate from, to;   // for the balance sheet's column titles
+};
+
+QString BalanceSheetHeader(const HeaderLines &h);
+QString BalanceSheetBody(const StatementResult &r);
+
+// department and project: code and name of each given filter (empty code: none).
+struct CodeFilter {
+    QString label; // "Osakond", "Projekt", "Konto", "Klient" (translated)
+    QString code;
+    QString name;
+};
+QString IncomeStatementHeader(const HeaderLines &h, const QList<CodeFilter> &filters);
+QString IncomeStatementBody(const StatementResult &r);
+
+QString CashFlowHeader(const HeaderLines &h);
+QString CashFlowBody(const StatementResult &r);
+
+QString TrialBalanceHeader(const HeaderLines &h, const QList<CodeFilter> &filters, TbSpecify specify);
+QString TrialBalanceBody(const TrialBalance &tb);

@@ -1,0 +1,372 @@
+#include "reports/statements.h"
+
+#include "data/schema.h"
+#include "data/sql.h"
+#include "data/values.h"
+#include "reports/openingbalance.h"
+
+#include <QHash>
+#include <vector>
+
+sql::Expr UnindexedColumn(const SqlId &column)
+{
+    // Unary plus leaves any value as it is, but no index matches it.
+    return sql::Expr::fromParts(QStringLiteral("+") + sql::Expr(column).text(), {});
+}
+
+bool ReadRows(const QSqlDatabase &db, const sql::Statement &statement, const std::function<void(sql::Query &)> &row,
+              QString *error)
+{
+    sql::Query q(db);
+    if (!q.exec(statement)) {
+        if (error)
+            *error = q.error();
+        return false;
+    }
+    while (q.next())
+        row(q);
+    if (!q.error().isEmpty()) {
+        if (error)
+            *error = q.error();
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// ACCOUNT -> the account's code in the given column, for the accounts that have one.
+bool readAccountRows(const QSqlDatabase &db, const SqlId &column, QHash<QString, QString> &rows, QString *error)
+{
+    return ReadRows(
+        db,
+        sql::Select({col::ACCOUNT, sql::Expr(column)}).from(col::ACCOUNTS).where(sql::notNull(sql::Expr(column))),
+        [&](sql::Query &q) {
+            if (!IsNullValue(q.value(0)))
+                rows.insert(q.value(0).toString(), q.value(1).toString());
+        },
+        error);
+}
+
+QVariant dateValue(const QDate &d) { return QVariant(SqlDateText(d)); }
+
+// The scheme of report and the row code each account feeds through column.
+ReportOutcome readSchemeAndRows(const QSqlDatabase &db, const QString &report, const SqlId &column,
+                                const ReportStep &step, QList<SchemeRow> &scheme, QHash<QString, QString> &rowOf,
+                                QString *error)
+{
+    if (!ReadScheme(db, report, scheme, error))
+        return ReportOutcome::Failed;
+    if (!step())
+        return ReportOutcome::Canceled;
+    if (!readAccountRows(db, column, rowOf, error))
+        return ReportOutcome::Failed;
+    return ReportOutcome::Done;
+}
+
+// Debit and credit sums of the entries under cond, per account.
+bool readAccountSums(const QSqlDatabase &db, const sql::Expr &cond,
+                     const std::function<void(const QString &account, const QVariant &debit, const QVariant &credit)> &row,
+                     QString *error)
+{
+    return ReadRows(db,
+                    sql::Select({col::ACCOUNT, sql::sum(col::DSUM), sql::sum(col::CSUM)})
+                        .from(col::ENTRIES)
+                        .where(cond)
+                        .groupBy({UnindexedColumn(col::ACCOUNT)}),
+                    [&](sql::Query &q) { row(q.value(0).toString(), q.value(1), q.value(2)); }, error);
+}
+
+// The last steps of every statement: the roll-up and the walk.
+ReportOutcome walk(StatementKind kind, const QList<SchemeRow> &scheme, CodeRollup<StatementSums> &sums,
+                   const ReportStep &step, StatementResult &result)
+{
+    sums.finish();
+    result = WalkScheme(kind, scheme, sums);
+    return step() ? ReportOutcome::Done : ReportOutcome::Canceled;
+}
+
+} // namespace
+
+bool ReadScheme(const QSqlDatabase &db, const QString &report, QList<SchemeRow> &rows, QString *error)
+{
+    rows.clear();
+    return ReadRows(db,
+                    sql::Select({col::ROWNO, col::NAME, col::ROWTYPE, col::SIGN})
+                        .from(col::ACCTYPE)
+                        .where(col::REPORT == QVariant(report))
+                        .orderBy({col::ROWNO}),
+                    [&](sql::Query &q) {
+                        SchemeRow r;
+                        r.rowNo = IsNullValue(q.value(0)) ? QString() : q.value(0).toString();
+                        r.name = q.value(1).toString();
+                        r.rowType = q.value(2).toString();
+                        r.sign = q.value(3).toString();
+                        rows << r;
+                    },
+                    error);
+}
+
+StatementResult WalkScheme(StatementKind kind, const QList<SchemeRow> &scheme, const CodeRollup<StatementSums> &sums)
+{
+    StatementResult out;
+    struct Group {
+        const SchemeRow *row;
+        StatementSums total;
+    };
+    std::vector<Group> open;
+    // Which amounts a printed detail row covers: the profit counts each once.
+    std::vector<char> covered(sums.entries().size(), 0);
+
+    auto totalLine = [&](const Group &g) {
+        StatementLine l;
+        l.kind = StatementLine::Total;
+        l.rowNo = g.row->rowNo;
+        l.name = g.row->name;
+        const StatementSums &t = g.total;
+        switch (kind) {
+        case StatementKind::Balance:
+            l.amount = RoundCents(g.row->signFactor() * (t.a + t.b + t.c));
+            l.start = RoundCents(g.row->signFactor() * (t.a + t.b));
+            break;
+        case StatementKind::Profit:
+            l.amount = RoundCents(t.a * g.row->signFactor());
+            break;
+        case StatementKind::CashFlow:
+            l.amount = RoundCents(t.a);
+            break;
+        }
+        out.lines << l;
+    };
+
+    for (const SchemeRow &row : scheme) {
+        const auto [first, last] = sums.range(row.rowNo);
+        StatementSums t;
+        for (auto it = first; it != last; ++it)
+            t += it->second;
+
+        if (kind == StatementKind::Balance) {
+            if (RoundCents(t.a + t.b) == 0 && RoundCents(t.a + t.b + t.c) == 0)
+                continue;
+        } else if (t.a == 0) {
+            continue;
+        }
+
+        while (!open.empty() && !row.rowNo.startsWith(open.back().row->rowNo)) {
+            totalLine(open.back());
+            open.pop_back();
+        }
+
+        StatementLine l;
+        l.rowNo = row.rowNo;
+        l.name = row.name;
+        if (row.isSum()) {
+            open.push_back({&row, t});
+            l.kind = StatementLine::Heading;
+            out.lines << l;
+            continue;
+        }
+        l.kind = StatementLine::Detail;
+        switch (kind) {
+        case StatementKind::Balance: {
+            const double m = row.signFactor();
+            l.amount = RoundCents(m * RoundCents(t.a + t.b + t.c));
+            l.start = RoundCents(m * RoundCents(t.a + t.b));
+            break;
+        }
+        case StatementKind::Profit:
+            l.amount = RoundCents(t.a * row.signFactor());
+            for (auto it = first; it != last; ++it)
+                covered[size_t(it - sums.entries().begin())] = 1;
+            break;
+        case StatementKind::CashFlow:
+            l.amount = RoundCents(t.a);
+            break;
+        }
+        out.lines << l;
+    }
+    while (!open.empty()) {
+        totalLine(open.back());
+        open.pop_back();
+    }
+    if (kind == StatementKind::Profit) {
+        double profit = 0;
+        for (size_t i = 0; i < covered.size(); ++i)
+            if (covered[i])
+                profit += sums.entries()[i].second.a;
+        out.profit = RoundCents(profit);
+    }
+    return out;
+}
+
+ReportOutcome ComputeBalanceSheet(const QSqlDatabase &db, const StatementPeriod &period, const ReportStep &step,
+                                  StatementResult &result, QString *error)
+{
+    result = StatementResult();
+    QList<SchemeRow> scheme;
+    QHash<QString, QString> rowOf;
+    if (const ReportOutcome o = readSchemeAndRows(db, QStringLiteral("B"), col::BALANCEROW, step, scheme, rowOf, error);
+        o != ReportOutcome::Done)
+        return o;
+    if (!step())
+        return ReportOutcome::Canceled;
+
+    CodeRollup<StatementSums> sums;
+    auto amount = [](const QVariant &d, const QVariant &c) { return ValueToDouble(c) - ValueToDouble(d); };
+    if (period.from.isValid()) {
+        OpeningDocument doc;
+        if (!FindOpeningDocument(db, period.from, doc, error))
+            return ReportOutcome::Failed;
+        if (doc.found
+            && !ReadRows(db,
+                         sql::Select({col::ACCOUNT, sql::sum(col::DSUM), sql::sum(col::CSUM)})
+                             .from(col::ACCOUNTINITDATA)
+                             .where(col::DOCID == doc.id)
+                             .groupBy({col::ACCOUNT}),
+                         [&](sql::Query &q) {
+                             sums.add(rowOf.value(q.value(0).toString()),
+                                      StatementSums{amount(q.value(1), q.value(2)), 0, 0});
+                         },
+                         error))
+            return ReportOutcome::Failed;
+        // One pass over the entries: those before the start (after the
+        // document's date) and those of the period.
+        const sql::Expr before = sql::Expr(col::TRDATE) < dateValue(period.from);
+        const sql::Expr inPeriod = sql::Expr(col::TRDATE) >= dateValue(period.from);
+        sql::Expr cond;
+        if (doc.found)
+            cond = cond && (sql::Expr(col::TRDATE) > QVariant(doc.date));
+        if (period.to.isValid())
+            cond = cond && (sql::Expr(col::TRDATE) <= dateValue(period.to));
+        if (!ReadRows(db,
+                      sql::Select({col::ACCOUNT, sql::sum(sql::caseWhen(before, col::DSUM, sql::Expr::null())),
+                                   sql::sum(sql::caseWhen(before, col::CSUM, sql::Expr::null())),
+                                   sql::sum(sql::caseWhen(inPeriod, col::DSUM, sql::Expr::null())),
+                                   sql::sum(sql::caseWhen(inPeriod, col::CSUM, sql::Expr::null()))})
+                          .from(col::ENTRIES)
+                          .where(cond)
+                          .groupBy({UnindexedColumn(col::ACCOUNT)}),
+                      [&](sql::Query &q) {
+                          sums.add(rowOf.value(q.value(0).toString()),
+                                   StatementSums{0, amount(q.value(1), q.value(2)), amount(q.value(3), q.value(4))});
+                      },
+                      error))
+            return ReportOutcome::Failed;
+    } else {
+        sql::Expr cond;
+        if (period.to.isValid())
+            cond = sql::Expr(col::TRDATE) <= dateValue(period.to);
+        if (!readAccountSums(
+                db, cond,
+                [&](const QString &account, const QVariant &d, const QVariant &c) {
+                    sums.add(rowOf.value(account), StatementSums{0, 0, amount(d, c)});
+                },
+                error))
+            return ReportOutcome::Failed;
+    }
+    if (!step())
+        return ReportOutcome::Canceled;
+    return walk(StatementKind::Balance, scheme, sums, step, result);
+}
+
+ReportOutcome ComputeIncomeStatement(const QSqlDatabase &db, const StatementPeriod &period,
+                                     const QString &department, const QString &project, const ReportStep &step,
+                                     StatementResult &result, QString *error)
+{
+    result = StatementResult();
+    QList<SchemeRow> scheme;
+    QHash<QString, QString> rowOf;
+    if (const ReportOutcome o = readSchemeAndRows(db, QStringLiteral("P"), col::PROFITROW, step, scheme, rowOf, error);
+        o != ReportOutcome::Done)
+        return o;
+    // Period closings are left out, so the statement reads the same before
+    // and after a period is closed.
+    sql::Expr cond = sql::Expr(col::DOCTYPE) != QVariant(QStringLiteral("J"));
+    if (period.from.isValid())
+        cond = cond && (sql::Expr(col::TRDATE) >= dateValue(period.from));
+    if (period.to.isValid())
+        cond = cond && (sql::Expr(col::TRDATE) <= dateValue(period.to));
+    if (!department.isEmpty())
+        cond = cond && (sql::Expr(col::DEPARTMENTID) == QVariant(department));
+    if (!project.isEmpty())
+        cond = cond && (sql::Expr(col::PROJECTID) == QVariant(project));
+    CodeRollup<StatementSums> sums;
+    if (!readAccountSums(
+            db, cond,
+            [&](const QString &account, const QVariant &d, const QVariant &c) {
+                sums.add(rowOf.value(account), StatementSums{ValueToDouble(c) - ValueToDouble(d), 0, 0});
+            },
+            error))
+        return ReportOutcome::Failed;
+    if (!step())
+        return ReportOutcome::Canceled;
+    return walk(StatementKind::Profit, scheme, sums, step, result);
+}
+
+namespace {
+
+// Debit and credit of one cash-flow row, with whether any entry had each.
+struct FlowSides {
+    double debit = 0, credit = 0;
+    bool hasDebit = false, hasCredit = false;
+};
+
+} // namespace
+
+ReportOutcome ComputeCashFlow(const QSqlDatabase &db, const StatementPeriod &period, const ReportStep &step,
+                              StatementResult &result, QString *error)
+{
+    result = StatementResult();
+    QList<SchemeRow> scheme;
+    QHash<QString, QString> paymentRow, receiptRow;
+    if (const ReportOutcome o = readSchemeAndRows(db, QStringLiteral("C"), col::CASHFLOWD, step, scheme, paymentRow, error);
+        o != ReportOutcome::Done)
+        return o;
+    if (!readAccountRows(db, col::CASHFLOWC, receiptRow, error))
+        return ReportOutcome::Failed;
+
+    sql::Expr dates;
+    if (period.from.isValid())
+        dates = dates && (sql::Expr(col::TRDATE) >= dateValue(period.from));
+    if (period.to.isValid())
+        dates = dates && (sql::Expr(col::TRDATE) <= dateValue(period.to));
+
+    CodeRollup<StatementSums> sums;
+    // Payments count negative, receipts positive; a row's amount is its
+    // debit sum when any entry has one, else its credit sum.
+    auto flows = [&](const QVariantList &docTypes, const QHash<QString, QString> &rowOf, double sign) {
+        QHash<QString, FlowSides> byRow;
+        const bool ok = readAccountSums(
+            db, dates && sql::in(col::DOCTYPE, docTypes),
+            [&](const QString &account, const QVariant &d, const QVariant &c) {
+                const QString row = rowOf.value(account);
+                if (row.isNull())
+                    return;
+                FlowSides &s = byRow[row];
+                if (!IsNullValue(d)) {
+                    s.debit += d.toDouble();
+                    s.hasDebit = true;
+                }
+                if (!IsNullValue(c)) {
+                    s.credit += c.toDouble();
+                    s.hasCredit = true;
+                }
+            },
+            error);
+        for (auto it = byRow.cbegin(); it != byRow.cend(); ++it) {
+            const FlowSides &s = it.value();
+            const double a = s.hasDebit ? s.debit : (s.hasCredit ? s.credit : 0.0);
+            sums.add(it.key(), StatementSums{sign * a, 0, 0});
+        }
+        return ok;
+    };
+    if (!flows({QStringLiteral("G"), QStringLiteral("E")}, paymentRow, -1.0))
+        return ReportOutcome::Failed;
+    if (!step())
+        return ReportOutcome::Canceled;
+    if (!flows({QStringLiteral("H"), QStringLiteral("F")}, receiptRow, 1.0))
+        return ReportOutcome::Failed;
+    if (!step())
+        return ReportOutcome::Canceled;
+    return walk(StatementKind::CashFlow, scheme, sums, step, result);
+}

@@ -1,0 +1,115 @@
+#pragma once
+
+// The balance sheet, the income statement and the cash-flow statement as
+// figures: each reads its row scheme (ACCTYPE) and its amounts from the
+// company database, rolls the amounts up by row-number prefix and walks the
+// scheme in row-number order into the lines to print. The printouts
+// (statementprint.h) only format these lines.
+
+#include "reports/coderollup.h"
+
+#include <QDate>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+// Called between the steps of a computation: false when the user has
+// cancelled, which ends the computation at once.
+using ReportStep = std::function<bool()>;
+
+enum class ReportOutcome { Done, Canceled, Failed };
+
+namespace sql {
+class Query;
+struct Statement;
+} // namespace sql
+
+class SqlId;
+namespace sql {
+class Expr;
+}
+// The column as a grouping expression that no index serves. Grouping the
+// entries on their indexed ACCOUNT makes SQLite walk that index and fetch
+// every row out of table order; one pass over the table with a sort of the
+// groups is about three times faster on years of books.
+sql::Expr UnindexedColumn(const SqlId &column);
+
+// Runs a read and hands every row to row. False with the database's error
+// text in *error when the statement or a row fails to read.
+bool ReadRows(const QSqlDatabase &db, const sql::Statement &statement, const std::function<void(sql::Query &)> &row,
+              QString *error);
+
+// One row of a report scheme.
+struct SchemeRow {
+    QString rowNo; // null when the row has no number (covers nothing)
+    QString name;
+    QString rowType; // "S" sum row; anything else a detail row
+    QString sign;    // "+" shows the amount as summed; anything else negates it
+
+    bool isSum() const { return rowType == QLatin1String("S"); }
+    double signFactor() const { return sign == QLatin1String("+") ? 1.0 : -1.0; }
+};
+
+// The rows of scheme report ("B", "P" or "C") in row-number order (text
+// order, as the database sorts). False with *error when the read fails.
+bool ReadScheme(const QSqlDatabase &db, const QString &report, QList<SchemeRow> &rows, QString *error);
+
+// Up to three amounts of one row code, credit minus debit, unrounded:
+// balance sheet a = opening document, b = entries after it before the start,
+// c = entries of the period; the other statements use a alone.
+struct StatementSums {
+    double a = 0, b = 0, c = 0;
+    StatementSums &operator+=(const StatementSums &o)
+    {
+        a += o.a;
+        b += o.b;
+        c += o.c;
+        return *this;
+    }
+};
+
+// One printed line of a statement.
+struct StatementLine {
+    enum Kind { Heading, Detail, Total };
+    Kind kind = Detail;
+    QString rowNo;
+    QString name;
+    double amount = 0; // as printed (sign applied, rounded to cents); balance sheet: the end balance
+    double start = 0;  // balance sheet: the start balance as printed
+    bool operator==(const StatementLine &) const = default;
+};
+
+struct StatementResult {
+    QList<StatementLine> lines;
+    double profit = 0; // income statement: the "Kasum" amount, rounded
+};
+
+// The period of a statement; a null date is an open bound.
+struct StatementPeriod {
+    QDate from;
+    QDate to;
+};
+
+// Balance sheet: the end and start balance of every row. Progress: four steps.
+ReportOutcome ComputeBalanceSheet(const QSqlDatabase &db, const StatementPeriod &period, const ReportStep &step,
+                                  StatementResult &result, QString *error);
+
+// Income statement: entries of every type but "J", of the department and the
+// project when given (exact codes). Progress: three steps.
+ReportOutcome ComputeIncomeStatement(const QSqlDatabase &db, const StatementPeriod &period,
+                                     const QString &department, const QString &project, const ReportStep &step,
+                                     StatementResult &result, QString *error);
+
+// Cash-flow statement: payments ("E", "G") by the account's CASHFLOWD,
+// negative; receipts ("F", "H") by its CASHFLOWC, positive. Progress: four steps.
+ReportOutcome ComputeCashFlow(const QSqlDatabase &db, const StatementPeriod &period, const ReportStep &step,
+                              StatementResult &result, QString *error);
+
+// The scheme walk shared by the three statements. Each row's sums are the
+// roll-up of its own number; a row whose sums say so is left out; a sum row
+// opens a group (heading), its total line comes when a later row's number
+// does not begin with the group's, innermost first, and at the end.
+enum class StatementKind { Balance, Profit, CashFlow };
+StatementResult WalkScheme(StatementKind kind, const QList<SchemeRow> &scheme, const CodeRollup<StatementSums> &sums);

@@ -1,0 +1,304 @@
+#include "reports/trialbalance.h"
+
+#include "data/schema.h"
+#include "data/sql.h"
+#include "data/values.h"
+#include "forms/formbuilder.h"
+#include "reports/openingbalance.h"
+
+#include <QSet>
+
+namespace {
+
+// The accounts under the typed filter: an exact prefix; "*" and "?" are the
+// user's wildcards (any run of characters, any one character). Nothing else
+// in the text is special: no "%" or "_", and letters keep their case.
+sql::Expr accountFilter(const SqlId &column, const QString &typed)
+{
+    if (typed.isEmpty())
+        return sql::Expr();
+    if (!typed.contains(u'*') && !typed.contains(u'?'))
+        return sql::startsWith(sql::Expr(column), typed);
+    QString pattern = typed;
+    pattern.replace(QStringLiteral("["), QStringLiteral("[[]")); // the one other GLOB mark
+    pattern += u'*';
+    const sql::Expr e(column);
+    QVariantList values = e.values();
+    values << pattern;
+    return sql::Expr::fromParts(QStringLiteral("(") + e.text() + QStringLiteral(" glob ?)"), values);
+}
+
+const SqlId *turnoverKey(TbSpecify s)
+{
+    switch (s) {
+    case TbSpecify::None:
+        return nullptr;
+    case TbSpecify::Date:
+        return &col::TRDATE;
+    case TbSpecify::Invoice:
+        return &col::IDOCNO;
+    case TbSpecify::Client:
+        return &col::CLIENTID;
+    case TbSpecify::Department:
+        return &col::DEPARTMENTID;
+    case TbSpecify::Project:
+        return &col::PROJECTID;
+    }
+    return nullptr;
+}
+
+// The opening from entries has no date key; the opening document's lines
+// are itemised only by client, department and project.
+const SqlId *openingKey(TbSpecify s) { return s == TbSpecify::Date ? nullptr : turnoverKey(s); }
+const SqlId *documentKey(TbSpecify s)
+{
+    return s == TbSpecify::Date || s == TbSpecify::Invoice ? nullptr : turnoverKey(s);
+}
+
+QList<sql::Expr> columnsWithKey(const SqlId *key, QList<sql::Expr> sums)
+{
+    QList<sql::Expr> cols{sql::Expr(col::ACCOUNT)};
+    cols << (key ? sql::Expr(*key) : sql::Expr::null());
+    cols += sums;
+    return cols;
+}
+
+QList<sql::Expr> groupWithKey(const SqlId *key)
+{
+    QList<sql::Expr> g{UnindexedColumn(col::ACCOUNT)};
+    if (key)
+        g << sql::Expr(*key);
+    return g;
+}
+
+void addSums(TrialBalanceData &data, const QVariant &account, const QVariant &key, const TbSums &s)
+{
+    if (IsNullValue(account))
+        return;
+    TbGroups g;
+    g.byKey[IsNullValue(key) ? QString() : key.toString()] = s;
+    data.sums.add(account.toString(), g);
+}
+
+} // namespace
+
+QString TbSpecifyTitle(TbSpecify specify)
+{
+    switch (specify) {
+    case TbSpecify::None:
+        return QString();
+    case TbSpecify::Date:
+        return form::text("Kuupäev");
+    case TbSpecify::Invoice:
+        return form::text("Dok nr");
+    case TbSpecify::Client:
+        return form::text("Klient");
+    case TbSpecify::Department:
+        return form::text("Osakond");
+    case TbSpecify::Project:
+        return form::text("Projekt");
+    }
+    return QString();
+}
+
+ReportOutcome LoadTrialBalance(const QSqlDatabase &db, const TrialBalanceOptions &options, const ReportStep &step,
+                               TrialBalanceData &data, QString *error)
+{
+    data = TrialBalanceData();
+    data.options = options;
+
+    if (!ReadRows(db,
+                  sql::Select({col::ACCOUNT, col::NAME, col::DC, col::ROWTYPE})
+                      .from(col::ACCOUNTS)
+                      .where(sql::notNull(sql::Expr(col::ACCOUNT)) && accountFilter(col::ACCOUNT, options.account))
+                      .orderBy({col::ACCOUNT}),
+                  [&](sql::Query &q) {
+                      TbAccount a;
+                      a.code = q.value(0).toString();
+                      a.name = IsNullValue(q.value(1)) ? QString() : q.value(1).toString();
+                      a.dc = q.value(2).toString();
+                      a.rowType = q.value(3).toString();
+                      data.accounts << a;
+                  },
+                  error))
+        return ReportOutcome::Failed;
+
+    // The filters of every part: the account prefix and the exact codes.
+    sql::Expr base = accountFilter(col::ACCOUNT, options.account);
+    if (!options.client.isEmpty())
+        base = base && (sql::Expr(col::CLIENTID) == QVariant(options.client));
+    if (!options.department.isEmpty())
+        base = base && (sql::Expr(col::DEPARTMENTID) == QVariant(options.department));
+    if (!options.project.isEmpty())
+        base = base && (sql::Expr(col::PROJECTID) == QVariant(options.project));
+
+    sql::Expr turnover; // what the turnover takes beyond its dates
+    if (options.noClosingEntries)
+        turnover = sql::Expr(col::DOCTYPE) != QVariant(QStringLiteral("J"));
+    const sql::Expr upToEnd =
+        options.to.isValid() ? sql::Expr(col::TRDATE) <= QVariant(SqlDateText(options.to)) : sql::Expr();
+    const SqlId *tKey = turnoverKey(options.specify);
+
+    // One part's sums per account (and key); a group whose sums are both
+    // NULL writes nothing.
+    auto readPart = [&](const SqlId *key, const sql::Expr &cond, bool opening) {
+        return ReadRows(db,
+                        sql::Select(columnsWithKey(key, {sql::sum(col::DSUM), sql::sum(col::CSUM)}))
+                            .from(col::ENTRIES)
+                            .where(cond)
+                            .groupBy(groupWithKey(key)),
+                        [&](sql::Query &q) {
+                            if (IsNullValue(q.value(2)) && IsNullValue(q.value(3)))
+                                return;
+                            const double d = ValueToDouble(q.value(2)), c = ValueToDouble(q.value(3));
+                            addSums(data, q.value(0), q.value(1), opening ? TbSums{d, c, 0, 0} : TbSums{0, 0, d, c});
+                        },
+                        error);
+    };
+
+    if (options.from.isValid()) {
+        const QVariant from = QVariant(SqlDateText(options.from));
+        OpeningDocument doc;
+        if (!FindOpeningDocument(db, options.from, doc, error))
+            return ReportOutcome::Failed;
+        if (doc.found) {
+            const SqlId *dKey = documentKey(options.specify);
+            if (!ReadRows(db,
+                          sql::Select(columnsWithKey(dKey, {sql::sum(col::DSUM), sql::sum(col::CSUM)}))
+                              .from(col::ACCOUNTINITDATA)
+                              .where((col::DOCID == doc.id) && base)
+                              .groupBy(groupWithKey(dKey)),
+                          [&](sql::Query &q) {
+                              addSums(data, q.value(0), q.value(1),
+                                      TbSums{ValueToDouble(q.value(2)), ValueToDouble(q.value(3)), 0, 0});
+                          },
+                          error))
+                return ReportOutcome::Failed;
+        }
+        sql::Expr opening = base;
+        if (doc.found)
+            opening = opening && (sql::Expr(col::TRDATE) > QVariant(doc.date));
+        const sql::Expr before = sql::Expr(col::TRDATE) < from;
+        const sql::Expr inPeriod = (sql::Expr(col::TRDATE) >= from) && turnover;
+        const SqlId *oKey = openingKey(options.specify);
+        if (oKey == tKey) {
+            // Opening and turnover share their key: one pass over the entries.
+            const sql::Expr cond = opening && upToEnd;
+            if (!ReadRows(db,
+                          sql::Select(columnsWithKey(tKey, {sql::sum(sql::caseWhen(before, col::DSUM, sql::Expr::null())),
+                                                            sql::sum(sql::caseWhen(before, col::CSUM, sql::Expr::null())),
+                                                            sql::sum(sql::caseWhen(inPeriod, col::DSUM, sql::Expr::null())),
+                                                            sql::sum(sql::caseWhen(inPeriod, col::CSUM, sql::Expr::null()))}))
+                              .from(col::ENTRIES)
+                              .where(cond)
+                              .groupBy(groupWithKey(tKey)),
+                          [&](sql::Query &q) {
+                              const bool hasOpening = !IsNullValue(q.value(2)) || !IsNullValue(q.value(3));
+                              const bool hasTurnover = !IsNullValue(q.value(4)) || !IsNullValue(q.value(5));
+                              if (!hasOpening && !hasTurnover)
+                                  return;
+                              addSums(data, q.value(0), q.value(1),
+                                      TbSums{ValueToDouble(q.value(2)), ValueToDouble(q.value(3)),
+                                             ValueToDouble(q.value(4)), ValueToDouble(q.value(5))});
+                          },
+                          error))
+                return ReportOutcome::Failed;
+            if (!step() || !step())
+                return ReportOutcome::Canceled;
+        } else {
+            if (!readPart(oKey, opening && before, true))
+                return ReportOutcome::Failed;
+            if (!step())
+                return ReportOutcome::Canceled;
+            if (!readPart(tKey, base && inPeriod && upToEnd, false))
+                return ReportOutcome::Failed;
+            if (!step())
+                return ReportOutcome::Canceled;
+        }
+    } else {
+        // No start: no opening balance; the turnover is every entry up to the end.
+        if (!step())
+            return ReportOutcome::Canceled;
+        if (!readPart(tKey, base && turnover && upToEnd, false))
+            return ReportOutcome::Failed;
+        if (!step())
+            return ReportOutcome::Canceled;
+    }
+    data.sums.finish();
+    if (!step())
+        return ReportOutcome::Canceled;
+    return ReportOutcome::Done;
+}
+
+TrialBalance ComputeTrialBalance(const TrialBalanceData &data, const std::function<QString(const QString &)> &clientName)
+{
+    TrialBalance out;
+    const TbSpecify specify = data.options.specify;
+    for (const TbAccount &acc : data.accounts) {
+        const bool debitSide = acc.dc == QLatin1String("D");
+        const TbGroups rolled = data.sums.total(acc.code);
+        bool first = true;
+        double carried = 0;
+        for (const auto &[key, s] : rolled.byKey) {
+            double open = debitSide ? s.openD - s.openC : s.openC - s.openD;
+            if (specify == TbSpecify::Date && !first)
+                open = carried; // a running balance through the dates
+            const double close = debitSide ? open + s.turnD - s.turnC : open + s.turnC - s.turnD;
+            carried = close;
+            first = false;
+
+            TbLine l;
+            l.account = acc.code;
+            l.accountCell = acc.name.isEmpty() ? QString() : acc.code + u' ' + acc.name;
+            l.key = key;
+            if (specify == TbSpecify::Date) {
+                l.keyCell = IsoToLocalDateText(key);
+            } else if (specify == TbSpecify::Client) {
+                const QString name = clientName && !key.isEmpty() ? clientName(key) : QString();
+                l.keyCell = name.isEmpty() ? key : name;
+            } else {
+                l.keyCell = key;
+            }
+            l.openD = RoundCents(debitSide ? open : 0);
+            l.openC = RoundCents(debitSide ? 0 : open);
+            l.turnD = RoundCents(s.turnD);
+            l.turnC = RoundCents(s.turnC);
+            l.closeD = RoundCents(debitSide ? close : 0);
+            l.closeC = RoundCents(debitSide ? 0 : close);
+            if (l.openD == 0 && l.openC == 0 && l.turnD == 0 && l.turnC == 0)
+                continue;
+            out.lines << l;
+        }
+    }
+
+    // The totals take each detail account's own amounts once.
+    double t1 = 0, t2 = 0, t3 = 0, t4 = 0, t5 = 0, t6 = 0;
+    QSet<QString> counted;
+    for (const TbAccount &acc : data.accounts) {
+        if (acc.rowType != QLatin1String("A") || counted.contains(acc.code))
+            continue;
+        counted.insert(acc.code);
+        const TbGroups *own = data.sums.own(acc.code);
+        if (!own)
+            continue;
+        const bool debitSide = acc.dc == QLatin1String("D");
+        for (const auto &[key, s] : own->byKey) {
+            if (debitSide) {
+                t1 += s.openD - s.openC;
+                t5 += s.turnD - s.turnC;
+            } else {
+                t2 += s.openC - s.openD;
+                t6 += s.turnC - s.turnD;
+            }
+            t3 += s.turnD;
+            t4 += s.turnC;
+        }
+    }
+    out.openD = RoundCents(t1);
+    out.openC = RoundCents(t2);
+    out.turnD = RoundCents(t3);
+    out.turnC = RoundCents(t4);
+    out.closeD = RoundCents(t1 + t5);
+    out.closeC = RoundCents(t2 + t6);
+    return out;
+}

@@ -1,0 +1,45 @@
+#include "shell/companytasks.h"
+
+#include "companies/archiveshared.h"
+#include "companies/backup.h"
+#include "shell/archiveprogress.h"
+#include "shell/companyopen.h"
+#include "ui/messages.h"
+
+#include <QDir>
+#include <memory>
+
+TaskIo shellTaskIo()
+{
+    TaskIo io;
+    io.notice = [](TaskIo::Kind kind, const QString &text) {
+        if (kind == TaskIo::Kind::Info)
+            PromptOK(text);
+        else
+            Exclamation(text);
+    };
+    io.progress = [](const QString &text) -> TaskIo::Step {
+        auto window = std::make_shared<ArchiveProgress>(text);
+        return [window](qint64 done, qint64 total) { return window->step(done, total); };
+    };
+    io.reopenCompany = [](bool reload) { return ReopenCompany(reload); };
+    io.closeCompany = [] { CloseCompany(); };
+    return io;
+}
+
+void BackupDatabases()
+{
+    const BackupFiles list = backupFileList();
+    if (!list.error.isEmpty()) {
+        Exclamation(list.error);
+        return;
+    }
+    const QString folder = lastArchiveFolder();
+    const QString archive = SelectFileSave(QStringLiteral("Salvesta varukoopia"),
+                                           QDir(folder).filePath(defaultBackupName(QDate::currentDate())),
+                                           archivetext::zipFilter());
+    if (archive.isEmpty())
+        return;
+    setLastArchiveFolder(archive);
+    WriteBackup(archive, list.files, shellTaskIo());
+}

@@ -1,0 +1,243 @@
+#include "stock/iteminitdoc.h"
+
+#include "data/dberror.h"
+#include "data/schema.h"
+#include "data/sql.h"
+#include "data/transaction.h"
+#include "data/values.h"
+
+#include <QHash>
+
+namespace {
+
+// A cell as it is written: one holding nothing usable is NULL.
+QVariant written(const QVariant &v)
+{
+    return hasNoValue(v) ? QVariant() : v;
+}
+
+bool failWith(const QString &text)
+{
+    setLastDbError(text);
+    return false;
+}
+
+QString missingDoc(qint64 id) { return QStringLiteral("Dokument %1 puudub").arg(id); }
+
+// Item and department of a row as one key; an empty department is a value of
+// its own.
+QString rowKey(const ItemInitRow &r)
+{
+    return r.ITEMID.toString() + QChar(0) + (hasNoValue(r.DEPARTMENTID) ? QString() : r.DEPARTMENTID.toString());
+}
+
+// The columns a row writes; a cell holding nothing is bound as NULL, so
+// every row has the same statement shape.
+template <typename Builder>
+void setRowColumns(Builder &b, qint64 docId, const ItemInitRow &r)
+{
+    b.set(col::DOCID, docId)
+        .set(col::ITEMID, written(r.ITEMID))
+        .set(col::AMOUNT, written(r.AMOUNT))
+        .set(col::SUM, written(r.SUM))
+        .set(col::DEPARTMENTID, written(r.DEPARTMENTID));
+}
+
+} // namespace
+
+double itemInitPrice(const QVariant &amount, const QVariant &value)
+{
+    const double a = ValueToDouble(amount);
+    const double v = ValueToDouble(value);
+    if (hasNoValue(amount) || hasNoValue(value) || a == 0 || v == 0)
+        return 0;
+    return v / a;
+}
+
+ItemInitStore::ItemInitStore(const QSqlDatabase &db) : m_db(db) {}
+
+std::optional<ItemInitDoc> ItemInitStore::load(qint64 id, QString *error) const
+{
+    auto failed = [&](const QString &why) -> std::optional<ItemInitDoc> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    if (id < 0)
+        return failed(missingDoc(id));
+    sql::Query q(m_db);
+    if (!q.exec(sql::Select({col::DOCDATE}).from(col::ITEMINITLIST).where(col::ID == id)))
+        return failed(q.error());
+    if (!q.next())
+        return failed(q.error().isEmpty() ? missingDoc(id) : q.error());
+    ItemInitDoc doc;
+    doc.id = id;
+    if (!IsNullValue(q.value(0))) {
+        const QDate d = QDate::fromString(q.value(0).toString().trimmed(), QStringLiteral("yyyy-MM-dd"));
+        doc.DOCDATE = d.isValid() ? QVariant(d) : QVariant();
+    }
+    if (!q.exec(sql::Select({col::ID, col::ITEMID, col::AMOUNT, col::SUM, col::DEPARTMENTID})
+                    .from(col::ITEMINITDATA)
+                    .where(col::DOCID == id)
+                    .orderBy({col::ID})))
+        return failed(q.error());
+    while (q.next()) {
+        ItemInitRow r;
+        r.id = q.value(0).toLongLong();
+        r.state = RowLoaded;
+        r.ITEMID = q.value(1);
+        r.AMOUNT = q.value(2);
+        r.SUM = q.value(3);
+        r.DEPARTMENTID = q.value(4);
+        doc.rows.push_back(std::move(r));
+    }
+    if (!q.error().isEmpty())
+        return failed(q.error()); // a part of the rows is as bad as none
+    return doc;
+}
+
+std::optional<InitDateClash> ItemInitStore::dateClash(const QDate &date, qint64 excludeId, QString *error) const
+{
+    const QString d = SqlDateText(date);
+    sql::Query q(m_db);
+    const std::optional<QVariant> first = q.scalar(
+        sql::Select({sql::min(col::DOCDATE)}).from(col::ITEMINITLIST).where(col::DOCDATE >= d && col::ID != excludeId));
+    if (!first) {
+        if (error)
+            *error = q.error();
+        return std::nullopt;
+    }
+    if (IsNullValue(*first))
+        return InitDateClash::None;
+    return first->toString() == d ? InitDateClash::Same : InitDateClash::Later;
+}
+
+ItemInitCheck ItemInitStore::check(const ItemInitDoc &doc) const
+{
+    ItemInitCheck result;
+    auto fail = [&](const QString &text, int row) {
+        result.failure = text;
+        result.row = row;
+        return result;
+    };
+    if (hasNoValue(doc.DOCDATE) || !doc.DOCDATE.toDate().isValid())
+        return fail(QStringLiteral("Kuupäev peab olema täidetud"), -1);
+    QString error;
+    const std::optional<InitDateClash> clash = dateClash(doc.DOCDATE.toDate(), doc.id, &error);
+    if (!clash)
+        return fail(dbErrorMarkup(error), -1);
+    if (*clash == InitDateClash::Same)
+        return fail(QStringLiteral("Selle kuupäevaga saldod on juba olemas"), -1);
+    result.laterExists = *clash == InitDateClash::Later;
+
+    // For each row, the next row of the same item and department.
+    const int n = int(doc.rows.size());
+    std::vector<int> nextTwin(size_t(n), -1);
+    {
+        QHash<QString, int> lastSeen;
+        for (int i = n - 1; i >= 0; --i) {
+            const QString key = rowKey(doc.rows[size_t(i)]);
+            const auto it = lastSeen.constFind(key);
+            if (it != lastSeen.cend())
+                nextTwin[size_t(i)] = *it;
+            lastSeen.insert(key, i);
+        }
+    }
+
+    sql::Query q(m_db);
+    for (int i = 0; i < n; ++i) {
+        const ItemInitRow &r = doc.rows[size_t(i)];
+        if (hasNoValue(r.ITEMID))
+            return fail(QStringLiteral("Artikli rida peab olema täidetud"), i);
+        if (!hasNoValue(r.SUM) && ValueToDouble(r.SUM) != 0 && !hasNoValue(r.AMOUNT) && ValueToDouble(r.AMOUNT) == 0)
+            return fail(QStringLiteral("Summa ilma koguseta"), i);
+        if (!q.exec(sql::Select({col::ITEMTYPE}).from(col::ITEMS).where(col::ITEMID == r.ITEMID.toString())))
+            return fail(dbErrorMarkup(q.error()), i);
+        const bool found = q.next();
+        if (!q.error().isEmpty())
+            return fail(dbErrorMarkup(q.error()), i);
+        if (!found)
+            return fail(QStringLiteral("Ei leia sellist artiklit"), i);
+        if (q.value(0).toString() != QLatin1String("G"))
+            return fail(QStringLiteral("Pole kaubaartikkel"), i);
+        if (nextTwin[size_t(i)] >= 0)
+            return fail(QStringLiteral("Topelt rida"), nextTwin[size_t(i)]);
+    }
+    return result;
+}
+
+bool ItemInitStore::save(ItemInitDoc &doc, QString *error)
+{
+    ItemInitDoc work = doc;
+    const bool ok = runInTransaction(
+        m_db,
+        [&]() -> bool {
+            sql::Query q(m_db);
+            if (work.isNew()) {
+                if (!q.exec(sql::Insert(col::ITEMINITLIST).set(col::DOCDATE, written(work.DOCDATE))))
+                    return false;
+                work.id = q.lastInsertId();
+                if (work.id < 0)
+                    return failWith(QStringLiteral("Dokumendi päist ei salvestatud"));
+            } else {
+                // Also proves the document is still there: rows filed under
+                // a deleted one would be lost to every list.
+                if (!q.exec(sql::Update(col::ITEMINITLIST).set(col::DOCDATE, written(work.DOCDATE)).where(col::ID == work.id)))
+                    return false;
+                if (q.rowsAffected() != 1)
+                    return failWith(missingDoc(work.id));
+            }
+            // A query per statement shape, each prepared once for all rows.
+            sql::Query ins(m_db);
+            sql::Query upd(m_db);
+            sql::Query del(m_db);
+            for (ItemInitRow &r : work.rows) {
+                switch (r.state) {
+                case RowNew: {
+                    sql::Insert st(col::ITEMINITDATA);
+                    setRowColumns(st, work.id, r);
+                    if (!ins.exec(st))
+                        return false;
+                    r.id = ins.lastInsertId();
+                    break;
+                }
+                case RowChanged: {
+                    sql::Update st(col::ITEMINITDATA);
+                    setRowColumns(st, work.id, r);
+                    if (!upd.exec(st.where(col::ID == r.id)))
+                        return false;
+                    if (upd.rowsAffected() != 1)
+                        return failWith(QStringLiteral("Dokumendi rida %1 puudub").arg(r.id));
+                    break;
+                }
+                case RowToDelete:
+                    if (r.id >= 0 && !del.exec(sql::Delete(col::ITEMINITDATA).where(col::ID == r.id)))
+                        return false;
+                    break;
+                default:
+                    break;
+                }
+            }
+            return true;
+        },
+        error);
+    if (!ok)
+        return false;
+    std::erase_if(work.rows, [](const ItemInitRow &r) { return r.state == RowToDelete; });
+    for (ItemInitRow &r : work.rows)
+        r.state = RowLoaded;
+    doc = std::move(work);
+    return true;
+}
+
+bool ItemInitStore::remove(qint64 id, QString *error)
+{
+    return runInTransaction(
+        m_db,
+        [&]() -> bool {
+            sql::Query q(m_db);
+            return q.exec(sql::Delete(col::ITEMINITDATA).where(col::DOCID == id))
+                   && q.exec(sql::Delete(col::ITEMINITLIST).where(col::ID == id));
+        },
+        error);
+}

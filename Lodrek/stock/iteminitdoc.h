@@ -1,0 +1,84 @@
+#pragma once
+
+#include "documents/tradedocument.h"
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <optional>
+#include <vector>
+
+// A stock opening-balance document: the goods held per item and department
+// at the end of its date, and what they were worth (ITEMINITLIST with its
+// ITEMINITDATA rows). At most one document per date; within one, each item
+// and department at most once. No unit price is stored.
+
+struct ItemInitRow {
+    qint64 id = -1;     // ITEMINITDATA.ID of a stored row
+    int state = RowNew; // a DocRowState; rows to delete stay in the document until saved
+    QVariant ITEMID;
+    QVariant AMOUNT; // quantity, as entered; Null allowed
+    QVariant SUM;    // value, as entered; Null allowed
+    QVariant DEPARTMENTID;
+
+    bool isLive() const { return state != RowToDelete; }
+};
+
+struct ItemInitDoc {
+    qint64 id = -1;   // ITEMINITLIST.ID; -1 until first saved
+    QVariant DOCDATE; // QDate, or Null while not given
+    std::vector<ItemInitRow> rows; // in the order entered, rows to delete included
+
+    bool isNew() const { return id < 0; }
+};
+
+// The unit price shown for a row: value / quantity when both are given and
+// not 0, else 0; unrounded.
+double itemInitPrice(const QVariant &amount, const QVariant &value);
+
+// What stands in the way of saving a document. The checks run in order and
+// stop at the first failure; a later document is only a warning, shown before
+// the row checks.
+struct ItemInitCheck {
+    bool laterExists = false; // "Hilisema seisuga saldod on olemas"
+    QString failure;          // the message; empty when the document may be saved
+    int row = -1;             // index in rows of the row the failure names; -1 for none
+
+    bool ok() const { return failure.isEmpty(); }
+};
+
+// How a date stands to the stored documents other than the one excluded.
+enum class InitDateClash { None, Later, Same };
+
+class ItemInitStore {
+public:
+    explicit ItemInitStore(const QSqlDatabase &db);
+
+    // The stored document with its rows in table order, all loaded;
+    // nullopt, with *error, when it is not there or cannot be read.
+    std::optional<ItemInitDoc> load(qint64 id, QString *error = nullptr) const;
+
+    // The earliest document (other than excludeId) dated on or after date:
+    // Same when it is dated date, Later when after, None when there is none.
+    // nullopt, with *error, when the documents cannot be read.
+    std::optional<InitDateClash> dateClash(const QDate &date, qint64 excludeId, QString *error = nullptr) const;
+
+    // Date given; no other document of that date (a later one is a warning);
+    // then each row, rows to delete included: item given, no value without a
+    // quantity, the item a goods item, no item and department twice.
+    ItemInitCheck check(const ItemInitDoc &doc) const;
+
+    // Writes the document: a new one gets its ITEMINITLIST row, then each
+    // row by its state (new inserted, changed updated, to delete deleted).
+    // All or nothing: on failure nothing is written, doc is as it was (a new
+    // one keeps id -1) and *error says why. On success doc mirrors what is
+    // stored (id set, deleted rows gone, every row loaded).
+    bool save(ItemInitDoc &doc, QString *error = nullptr);
+
+    // Deletes a document with its rows; all or nothing.
+    bool remove(qint64 id, QString *error = nullptr);
+
+private:
+    QSqlDatabase m_db;
+};

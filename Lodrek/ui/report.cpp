@@ -1,0 +1,268 @@
+#include "ui/report.h"
+
+#include "qtf/qtflayout.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <algorithm>
+
+Report::Report(QWidget *parent) : QAbstractScrollArea(parent), m_date(QDate::currentDate())
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The page stands out white on the window's face colour around it.
+    viewport()->setBackgroundRole(QPalette::Window);
+    Layout();
+}
+
+Report::~Report() = default;
+
+void Report::SetPaper(const QString &paper)
+{
+    if (m_rendered)
+        return; // the pages are drawn for the size they were laid out at
+    if (paper == QLatin1String("A4")) {
+        m_pageWidth = 4960;
+        m_pageHeight = 7015;
+    } else if (paper == QLatin1String("A4R")) {
+        m_pageWidth = 7015;
+        m_pageHeight = 4960;
+    }
+}
+
+QString Report::expandPageFieldsText(QStringView templ, int page, int pageCount, const QDate &date)
+{
+    QString out;
+    out.reserve(templ.size() + 16);
+    const qsizetype n = templ.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (templ[i] == u'?' && i + 2 < n && templ[i + 1] == u'?') {
+            const QChar f = templ[i + 2];
+            if (f == u'P') {
+                out += QString::number(page);
+                i += 2;
+                continue;
+            }
+            if (f == u'C') {
+                out += QString::number(pageCount);
+                i += 2;
+                continue;
+            }
+            if (f == u'D') {
+                out += date.toString(QStringLiteral("dd.MM.yyyy"));
+                i += 2;
+                continue;
+            }
+        }
+        out += templ[i];
+    }
+    return out;
+}
+
+qtf::Document Report::ExpandPageFields(QStringView templ, int page) const
+{
+    return qtf::parse(expandPageFieldsText(templ, page, m_pageCount, m_date));
+}
+
+void Report::AddHeader(const QString &qtf)
+{
+    m_header += qtf;
+    const qtf::Document doc = ExpandPageFields(m_header, 1);
+    qtf::Layout layout(doc);
+    m_headerHeight = doc.blocks.empty() ? 0 : layout.height(m_pageWidth - 2 * m_margin);
+}
+
+void Report::AddText(const QString &qtf)
+{
+    if (!m_rendered)
+        m_body += qtf;
+}
+
+void Report::Render()
+{
+    if (m_rendered)
+        return;
+    m_doc = std::make_unique<qtf::Document>(qtf::parse(m_body));
+    m_bodyError = m_doc->error;
+    const QRect bodyRect(QPoint(m_margin, m_margin + m_headerHeight),
+                         QPoint(m_pageWidth - m_margin - 1, m_pageHeight - m_margin - 1));
+    m_layout = std::make_unique<qtf::Layout>(*m_doc);
+    m_pageCount = m_layout->measure(bodyRect);
+    m_rendered = true;
+    if (m_pageCount > 0)
+        m_currentPage = 1;
+    viewport()->update();
+}
+
+const Report::Page &Report::page(int n) const
+{
+    for (auto it = m_cache.begin(); it != m_cache.end(); ++it)
+        if (it->number == n) {
+            if (it != m_cache.begin())
+                std::rotate(m_cache.begin(), it, std::next(it));
+            return m_cache.front();
+        }
+    if (m_cache.size() >= kCachedPages)
+        m_cache.pop_back();
+    m_cache.emplace_front();
+    Page &p = m_cache.front();
+    p.number = n;
+    if (!m_header.isEmpty()) {
+        const qtf::Document doc = ExpandPageFields(m_header, n);
+        qtf::Layout layout(doc);
+        QPainter painter(&p.header);
+        layout.paint(painter, m_margin, m_margin, m_pageWidth - 2 * m_margin);
+    }
+    QPainter painter(&p.body);
+    m_layout->paintPage(painter, n);
+    return p;
+}
+
+void Report::paintPage(QPainter &painter, int n) const
+{
+    if (!m_rendered || n < 1 || n > m_pageCount)
+        return;
+    const Page &page = this->page(n);
+    // A picture replays scaled by the ratio of the target's resolution to its
+    // own; undo that, so that one dot stays one unit of the painter.
+    QPaintDevice *device = painter.device();
+    const qreal sx = device ? qreal(page.body.logicalDpiX()) / device->logicalDpiX() : 1.0;
+    const qreal sy = device ? qreal(page.body.logicalDpiY()) / device->logicalDpiY() : 1.0;
+    painter.save();
+    painter.scale(sx, sy);
+    painter.drawPicture(0, 0, page.header);
+    painter.drawPicture(0, 0, page.body);
+    painter.restore();
+}
+
+void Report::SetPage(int n)
+{
+    if (m_rendered && n >= 1 && n <= m_pageCount) {
+        m_currentPage = n;
+        viewport()->update();
+    }
+}
+
+void Report::NextPage()
+{
+    if (m_rendered && m_currentPage < m_pageCount) {
+        ++m_currentPage;
+        viewport()->update();
+    }
+}
+
+void Report::PrevPage()
+{
+    if (m_rendered && m_currentPage > 1) {
+        --m_currentPage;
+        viewport()->update();
+    }
+}
+
+void Report::ZoomIn()
+{
+    ++m_zoom;
+    Layout();
+    viewport()->update();
+}
+
+void Report::ZoomOut()
+{
+    if (m_zoom > kLowestZoom)
+        --m_zoom;
+    Layout();
+    viewport()->update();
+}
+
+void Report::ZoomOff()
+{
+    m_zoom = 0;
+    Layout();
+    viewport()->repaint();
+}
+
+void Report::Layout()
+{
+    m_screenWidth = m_pageWidth / m_screenDivisor;
+    m_screenHeight = m_pageHeight / m_screenDivisor;
+    m_zoomWidth = m_zoom * (m_screenWidth / 10);
+    m_zoomHeight = m_zoom * (m_screenHeight / 10);
+    const int w = m_screenWidth + m_zoomWidth;
+    const int vw = viewport()->width();
+    const int left = vw > w ? vw / 2 - w / 2 : 0;
+    m_baseRect = QRect(QPoint(left, 10), QPoint(left + w - 1, 10 + m_screenHeight + m_zoomHeight + 10 - 1));
+    m_pageRect = m_baseRect;
+    QScrollBar *h = horizontalScrollBar();
+    QScrollBar *v = verticalScrollBar();
+    h->setPageStep(vw);
+    h->setRange(0, std::max(0, w - vw));
+    const int vh = viewport()->height();
+    v->setPageStep(vh);
+    v->setRange(0, std::max(0, m_baseRect.height() + 30 - vh));
+    Scroll();
+}
+
+void Report::Scroll()
+{
+    m_pageRect = m_baseRect.translated(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+    viewport()->update();
+}
+
+void Report::scrollContentsBy(int, int)
+{
+    Scroll();
+}
+
+void Report::resizeEvent(QResizeEvent *e)
+{
+    QAbstractScrollArea::resizeEvent(e);
+    Layout();
+}
+
+void Report::paintEvent(QPaintEvent *)
+{
+    QPainter p(viewport());
+    p.fillRect(m_pageRect, Qt::white);
+    if (m_currentPage != -1) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.setClipRect(m_pageRect);
+        p.translate(m_pageRect.topLeft());
+        p.scale(double(m_pageRect.width()) / m_pageWidth, double(m_pageRect.height()) / m_pageHeight);
+        paintPage(p, m_currentPage);
+    } else {
+        p.setPen(Qt::black);
+        p.setFont(font());
+        const QFontMetrics fm(font());
+        p.drawText(m_pageRect.topLeft() + QPoint(0, fm.ascent()), QStringLiteral("Tühi raport"));
+    }
+}
+
+void Report::mousePressEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton) {
+        if (WhenLeftDown)
+            WhenLeftDown();
+    } else if (e->button() == Qt::RightButton) {
+        if (WhenRightDown)
+            WhenRightDown();
+    }
+    e->accept();
+}
+
+void Report::keyPressEvent(QKeyEvent *e)
+{
+    e->ignore();
+}
+
+void Report::wheelEvent(QWheelEvent *e)
+{
+    QScrollBar *v = verticalScrollBar();
+    v->setValue(v->value() - e->angleDelta().y());
+    e->accept();
+}

@@ -1,0 +1,313 @@
+#include "companies/companylist.h"
+#include "companies/companylistedit.h"
+#include "companies/templates.h"
+#include "companyfiles.h"
+
+#include <QStringEncoder>
+
+using namespace companytest;
+
+namespace {
+
+const QByteArray kTwoCompanies = "\xEF\xBB\xBF"
+                                 "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\r\n"
+                                 "<FileList>\r\n"
+                                 "\t<DbFile>\r\n"
+                                 "\t\t<Id>0003</Id>\r\n"
+                                 "\t\t<Name>Alfa O\xC3\x9C</Name>\r\n"
+                                 "\t\t<File>Lodrek0003.db</File>\r\n"
+                                 "\t</DbFile>\r\n"
+                                 "\t<DbFile>\r\n"
+                                 "\t\t<Id>17</Id>\r\n"
+                                 "\t\t<Name>Beeta</Name>\r\n"
+                                 "\t\t<File>Lodrek17.db</File>\r\n"
+                                 "\t</DbFile>\r\n"
+                                 "</FileList>\r\n";
+
+class CompanyList : public InFolder {};
+
+} // namespace
+
+TEST_F(CompanyList, AddingAfterNumbers0003And17GivesExactBytes)
+{
+    ASSERT_TRUE(writeBytes(kCompanyListFile, kTwoCompanies));
+    ASSERT_TRUE(writeBytes(QStringLiteral("mall.db"), "template bytes"));
+    CompanyListEdit list;
+    EXPECT_EQ(list.load(), QString());
+    EXPECT_EQ(list.lastNo(), 17);
+    const int row = list.addRow(QStringLiteral("mall.db"));
+    EXPECT_EQ(list.rows().at(row).id, QStringLiteral("0018"));
+    EXPECT_EQ(list.rows().at(row).file, QStringLiteral("Lodrek0018.db"));
+    list.setName(row, QStringLiteral("Uus & Co"));
+    const auto result = list.save();
+    EXPECT_TRUE(result.listWritten);
+    EXPECT_TRUE(result.warnings.isEmpty());
+
+    // The two read companies as they were, then the new one.
+    const QByteArray expected = kTwoCompanies.chopped(int(qstrlen("</FileList>\r\n")))
+                                + "\t<DbFile>\r\n"
+                                  "\t\t<Id>0018</Id>\r\n"
+                                  "\t\t<Name>Uus &amp; Co</Name>\r\n"
+                                  "\t\t<File>Lodrek0018.db</File>\r\n"
+                                  "\t</DbFile>\r\n"
+                                  "</FileList>\r\n";
+    EXPECT_EQ(readBytes(kCompanyListFile), expected);
+    EXPECT_EQ(readBytes(QStringLiteral("Lodrek0018.db")), QByteArray("template bytes"));
+}
+
+TEST_F(CompanyList, EmptyListIsOneLine)
+{
+    EXPECT_EQ(companyListBytes({}), QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\r\n"
+                                               "<FileList></FileList>\r\n"));
+}
+
+TEST_F(CompanyList, NamesWithMarkupCharactersRoundTrip)
+{
+    const QList<CompanyEntry> entries{
+        {QStringLiteral("0001"), QStringLiteral("A & B <c> \"d\" 'e' õäöü"), QStringLiteral("Lodrek0001.db")},
+        {QStringLiteral("x"), QString(), QString()},
+    };
+    const QByteArray bytes = companyListBytes(entries);
+    EXPECT_TRUE(bytes.contains("<Name>A &amp; B &lt;c&gt; \"d\" 'e' "));
+    const CompanyListRead read = parseCompanyList(bytes);
+    EXPECT_TRUE(read.ok()) << read.error.toStdString();
+    EXPECT_EQ(read.entries, entries);
+}
+
+TEST_F(CompanyList, ControlCharactersAreLeftOutSoTheListStaysReadable)
+{
+    const QByteArray bytes = companyListBytes({{QStringLiteral("1"), QStringLiteral("a\x01" "b\tc"), QStringLiteral("f")}});
+    const CompanyListRead read = parseCompanyList(bytes);
+    ASSERT_TRUE(read.ok()) << read.error.toStdString();
+    EXPECT_EQ(read.entries.at(0).name, QStringLiteral("ab\tc"));
+}
+
+TEST(CompanyListNumbers, LeadingNumber)
+{
+    const std::pair<const char *, int> cases[] = {
+        {"0003", 3}, {"17", 17}, {"  42x", 42}, {"-5", -5}, {"+7", 7}, {"abc", 0}, {"", 0},
+        {"12 34", 12}, {"- 3", 0}, {"99999999999999", 999999999}, {"-99999999999999", -999999999},
+    };
+    for (const auto &[text, value] : cases)
+        EXPECT_EQ(leadingNumber(QString::fromLatin1(text)), value) << text;
+}
+
+TEST(CompanyListNames, PlainFileNames)
+{
+    const std::pair<const char *, bool> cases[] = {
+        {"Lodrek0001.db", true}, {"Firma üks.db", true}, {"a..b.db", true},
+        {"", false}, {".", false}, {"..", false}, {"../x", false}, {"/etc/x", false},
+        {"a/b.db", false}, {"a\\b.db", false}, {"C:x.db", false}, {"..\\x", false},
+        {"a\x01.db", false}, {"a\nb", false},
+    };
+    for (const auto &[name, plain] : cases)
+        EXPECT_EQ(isPlainFileName(QString::fromUtf8(name)), plain) << name;
+}
+
+TEST_F(CompanyList, IdWithoutDigitsCountsAsZeroAndIsKept)
+{
+    ASSERT_TRUE(writeCompanyList({{QStringLiteral("abc"), QStringLiteral("N"), QStringLiteral("N.db")}}));
+    CompanyListEdit list;
+    list.load();
+    EXPECT_EQ(list.lastNo(), 0);
+    const int row = list.addRow(QString());
+    EXPECT_EQ(list.rows().at(row).id, QStringLiteral("0001"));
+    list.save();
+    const CompanyListRead read = readCompanyList();
+    ASSERT_EQ(read.entries.size(), 2);
+    EXPECT_EQ(read.entries.at(0).id, QStringLiteral("abc"));
+}
+
+TEST_F(CompanyList, ParseErrorKeepsRowsReadBeforeIt)
+{
+    QByteArray broken = kTwoCompanies;
+    broken.replace("<Id>17</Id>", "<Id>17</Idx>");
+    ASSERT_TRUE(writeBytes(kCompanyListFile, broken));
+    CompanyListEdit list;
+    EXPECT_FALSE(list.load().isEmpty());
+    ASSERT_EQ(list.count(), 1);
+    EXPECT_EQ(list.rows().at(0).file, QStringLiteral("Lodrek0003.db"));
+
+    const CompanyListRead wrongRoot = parseCompanyList("<?xml version=\"1.0\"?><TemplateList/>");
+    EXPECT_FALSE(wrongRoot.ok());
+    EXPECT_FALSE(parseCompanyList("").ok());
+    EXPECT_FALSE(parseCompanyList("\xEF\xBB\xBF").ok());
+}
+
+TEST_F(CompanyList, MissingListIsEmptyWithoutError)
+{
+    CompanyListEdit list;
+    EXPECT_EQ(list.load(), QString());
+    EXPECT_EQ(list.count(), 0);
+}
+
+TEST(CompanyListDecoding, ByteOrderMarksAndWindows1252)
+{
+    const QString text = QStringLiteral("<FileList><DbFile><Id>1</Id><Name>Äri õu</Name><File>f</File></DbFile></FileList>");
+    QByteArray utf16le("\xFF\xFE");
+    QStringEncoder le(QStringConverter::Utf16LE);
+    utf16le += le.encode(text);
+    QByteArray utf16be("\xFE\xFF");
+    QStringEncoder be(QStringConverter::Utf16BE);
+    utf16be += be.encode(text);
+    QStringEncoder cp1252("windows-1252");
+    const QByteArray plain1252 = cp1252.encode(text);
+    for (const QByteArray &bytes : {utf16le, utf16be, plain1252, text.toUtf8()}) {
+        const CompanyListRead read = parseCompanyList(bytes);
+        ASSERT_TRUE(read.ok()) << read.error.toStdString();
+        ASSERT_EQ(read.entries.size(), 1);
+        EXPECT_EQ(read.entries.at(0).name, QStringLiteral("Äri õu"));
+    }
+}
+
+TEST_F(CompanyList, OtherElementsAndChildrenAreSkipped)
+{
+    const CompanyListRead read = parseCompanyList(
+        "<!-- c --><FileList><Other><DbFile><Id>9</Id></DbFile></Other>"
+        "<DbFile><X><Id>8</Id></X><File>b.db</File><Id>2</Id></DbFile></FileList>");
+    ASSERT_TRUE(read.ok()) << read.error.toStdString();
+    ASSERT_EQ(read.entries.size(), 1);
+    EXPECT_EQ(read.entries.at(0), (CompanyEntry{QStringLiteral("2"), QString(), QStringLiteral("b.db")}));
+}
+
+TEST_F(CompanyList, NewNumberSkipsADatabaseAlreadyOnDisk)
+{
+    ASSERT_TRUE(writeBytes(kCompanyListFile, kTwoCompanies));
+    ASSERT_TRUE(writeBytes(QStringLiteral("Lodrek0018.db"), "someone's books"));
+    ASSERT_TRUE(writeBytes(QStringLiteral("mall.db"), "template"));
+    CompanyListEdit list;
+    list.load();
+    const int row = list.addRow(QStringLiteral("mall.db"));
+    EXPECT_EQ(list.rows().at(row).file, QStringLiteral("Lodrek0019.db"));
+    EXPECT_TRUE(list.save().warnings.isEmpty());
+    EXPECT_EQ(readBytes(QStringLiteral("Lodrek0018.db")), QByteArray("someone's books"));
+    EXPECT_EQ(readBytes(QStringLiteral("Lodrek0019.db")), QByteArray("template"));
+}
+
+TEST_F(CompanyList, FailedCopyIsReportedAndNotListed)
+{
+    CompanyListEdit list;
+    list.load();
+    const int row = list.addRow(QStringLiteral("puudub.db"));
+    list.setName(row, QStringLiteral("Uus"));
+    const auto result = list.save();
+    EXPECT_EQ(result.warnings, QStringList{companytext::copyFailed(QStringLiteral("Lodrek0001.db"))});
+    EXPECT_TRUE(result.listWritten);
+    EXPECT_TRUE(readCompanyList().entries.isEmpty());
+    EXPECT_EQ(list.rows().at(0).status, CompanyListEdit::New); // kept for another try
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("Lodrek0001.db")));
+}
+
+TEST_F(CompanyList, CopyWithoutTemplateIsListedWithoutDatabase)
+{
+    CompanyListEdit list;
+    list.load();
+    const int row = list.addCopy(-1);
+    EXPECT_EQ(list.rows().at(row).templateFile, QString());
+    EXPECT_TRUE(list.save().warnings.isEmpty());
+    ASSERT_EQ(readCompanyList().entries.size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("Lodrek0001.db")));
+}
+
+TEST_F(CompanyList, CopyOfACompanyCopiesItsDatabase)
+{
+    ASSERT_TRUE(writeBytes(kCompanyListFile, kTwoCompanies));
+    ASSERT_TRUE(writeBytes(QStringLiteral("Lodrek17.db"), "books of 17"));
+    CompanyListEdit list;
+    list.load();
+    list.addCopy(1);
+    list.save();
+    EXPECT_EQ(readBytes(QStringLiteral("Lodrek0018.db")), QByteArray("books of 17"));
+}
+
+TEST_F(CompanyList, CopyFromAnUnsafeFileIsRefused)
+{
+    ASSERT_TRUE(writeCompanyList({{QStringLiteral("1"), QStringLiteral("x"), QStringLiteral("../secret.db")}}));
+    CompanyListEdit list;
+    list.load();
+    EXPECT_EQ(list.addCopy(0), -1);
+    EXPECT_EQ(list.count(), 1);
+}
+
+TEST_F(CompanyList, DeletingFromTheMiddleKeepsTheOthersInOrder)
+{
+    QList<CompanyEntry> entries;
+    for (int i = 1; i <= 3; ++i) {
+        const QString id = QString::asprintf("%04d", i);
+        entries.append({id, QStringLiteral("F") + id, companyFileName(id)});
+        ASSERT_TRUE(writeBytes(companyFileName(id), id.toLatin1()));
+    }
+    ASSERT_TRUE(writeCompanyList(entries));
+    CompanyListEdit list;
+    list.load();
+    list.markDeleted(1);
+    const auto result = list.save();
+    EXPECT_TRUE(result.warnings.isEmpty());
+    EXPECT_EQ(readCompanyList().entries, (QList<CompanyEntry>{entries.at(0), entries.at(2)}));
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("Lodrek0002.db")));
+    EXPECT_TRUE(QFileInfo::exists(QStringLiteral("Lodrek0003.db")));
+    EXPECT_EQ(list.count(), 2);
+}
+
+TEST_F(CompanyList, DeletingNeverTouchesAFileOutsideTheFolder)
+{
+    ASSERT_TRUE(writeBytes(QDir(root()).filePath(QStringLiteral("outside.db")), "not ours"));
+    ASSERT_TRUE(writeCompanyList({{QStringLiteral("1"), QStringLiteral("x"), QStringLiteral("../outside.db")},
+                                  {QStringLiteral("2"), QStringLiteral("y"), QStringLiteral("/etc/hostname")}}));
+    CompanyListEdit list;
+    list.load();
+    list.markDeleted(0);
+    list.markDeleted(1);
+    const auto result = list.save();
+    EXPECT_EQ(result.warnings, (QStringList{companytext::unsafeName(QStringLiteral("../outside.db")),
+                                            companytext::unsafeName(QStringLiteral("/etc/hostname"))}));
+    EXPECT_EQ(readBytes(QDir(root()).filePath(QStringLiteral("outside.db"))), QByteArray("not ours"));
+    EXPECT_TRUE(readCompanyList().entries.isEmpty());
+}
+
+TEST_F(CompanyList, FailedDeleteKeepsTheRow)
+{
+    ASSERT_TRUE(writeCompanyList({{QStringLiteral("1"), QStringLiteral("x"), QStringLiteral("Lodrek1.db")}}));
+    // A folder of that name cannot be removed as a file.
+    ASSERT_TRUE(QDir().mkpath(QStringLiteral("Lodrek1.db/inner")));
+    CompanyListEdit list;
+    list.load();
+    list.markDeleted(0);
+    const auto result = list.save();
+    EXPECT_EQ(result.warnings, QStringList{companytext::deleteFailed(QStringLiteral("Lodrek1.db"))});
+    EXPECT_EQ(readCompanyList().entries.size(), 1);
+    EXPECT_EQ(list.rows().at(0).status, CompanyListEdit::Stored);
+}
+
+TEST_F(CompanyList, FailedListWriteIsReported)
+{
+    CompanyListEdit list;
+    list.load();
+    list.addRow(QString());
+    // A folder in the list's place cannot be replaced by the written file.
+    ASSERT_TRUE(QDir().mkpath(kCompanyListFile + QStringLiteral("/inner")));
+    const auto result = list.save();
+    EXPECT_FALSE(result.listWritten);
+    EXPECT_EQ(result.warnings, QStringList{companytext::listWriteFailed()});
+    EXPECT_TRUE(QFileInfo(kCompanyListFile).isDir());
+    EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden).size(), 0); // no temporary file left
+}
+
+TEST(TemplateList, ShippedListAndOrder)
+{
+    const TemplateListRead shipped = readTemplateList(QStringLiteral(LODREK_TEMPLATE_DIR "/Lodrek_dbtlist.xml"));
+    ASSERT_TRUE(shipped.ok()) << shipped.error.toStdString();
+    ASSERT_FALSE(shipped.templates.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(QStringLiteral(LODREK_TEMPLATE_DIR "/") + shipped.templates.at(0).file));
+
+    const TemplateListRead two = parseTemplateList(
+        "<?xml version=\"1.0\"?><TemplateList><DbTemplate><Name>Esimene</Name><File>a.db</File></DbTemplate>"
+        "<Other/><DbTemplate><File>b c.db</File><Name>Teine</Name><Extra>x</Extra></DbTemplate>"
+        "<DbTemplate><Name>Failita</Name></DbTemplate></TemplateList>");
+    ASSERT_TRUE(two.ok()) << two.error.toStdString();
+    EXPECT_EQ(two.templates, (QList<DbTemplate>{{QStringLiteral("Esimene"), QStringLiteral("a.db")},
+                                                {QStringLiteral("Teine"), QStringLiteral("b c.db")},
+                                                {QStringLiteral("Failita"), QString()}}));
+    EXPECT_FALSE(parseTemplateList("<FileList/>").ok());
+    EXPECT_TRUE(readTemplateList(QStringLiteral("/nonexistent/Lodrek_dbtlist.xml")).templates.isEmpty());
+}

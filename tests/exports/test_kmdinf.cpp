@@ -1,0 +1,202 @@
+#include "exports/taxfigures.h"
+#include "exportsfixture.h"
+
+#include "data/codepage.h"
+
+namespace {
+
+class KmdInf : public ExportsTest {
+protected:
+    static constexpr const char *kFrom = "2025-05-01";
+    static constexpr const char *kTo = "2025-05-31";
+
+    KmdInfResult run(const StepCallback &step = {})
+    {
+        return buildKmdInf(companyDb(), {QString::fromLatin1(kFrom), QString::fromLatin1(kTo)},
+                           OrgData().value(col::REGNO).toString(), step);
+    }
+    QString text()
+    {
+        const KmdInfResult r = run();
+        EXPECT_EQ(r.status, KmdInfResult::Ok) << r.error.toStdString();
+        return fromWindows1252(r.bytes);
+    }
+    QStringList aLines()
+    {
+        QStringList out;
+        for (const QString &l : text().split(u'\n'))
+            if (l.startsWith(QStringLiteral("A;")))
+                out << l;
+        return out;
+    }
+    void sale(const QString &docNo, const QVariant &client, double base, double rate = 24, double untaxed = 0)
+    {
+        tradeDoc(QStringLiteral("A"), docNo, kFrom, kFrom, client,
+                 {{QString::number(rate), base, rate, RoundCents(base * rate / 100)}}, untaxed);
+    }
+};
+
+const QString kEmptyKmd2 = QStringLiteral("KMD2;TRUE;TRUE;FALSE;FALSE;0,00;0,00;;;;;;0,00;;;;;;;;;;;;;;");
+
+} // namespace
+
+TEST_F(KmdInf, MonthOfTheSmallCompanyGivesTheAnnexByteForByte)
+{
+    tradeDoc("A", "S1", "2025-05-04", "2025-05-04", "OSTJA", {{"24", 600, 24.0, 144}});
+    tradeDoc("A", "S2", "2025-05-20", "2025-05-20", "OSTJA", {{"9", 500, 9.0, 45}});
+    tradeDoc("B", "P1", "2025-05-06", "2025-05-06", "TARNIJA", {{"24", 700, 24.0, 168}});
+    tradeDoc("B", "P2", "2025-05-21", "2025-05-21", "TARNIJA", {{"24", 300, 24.0, 72}});
+
+    const KmdInfResult r = run();
+    ASSERT_EQ(r.status, KmdInfResult::Ok) << r.error.toStdString();
+    const QByteArray expected = QByteArray("header;12345678;;2025;5;1\n"
+                                           "KMD2;FALSE;FALSE;FALSE;FALSE;0,00;500,00;;;;;;240,00;;;;;;;;;;;;;;\n"
+                                           "A;10000001;Ostja AS;S1;04.05.2025;600,00;24;;600,00;\n"
+                                           "A;10000001;Ostja AS;S2;20.05.2025;500,00;9;;500,00;\n"
+                                           "B;10000002;Tarnija O\xDC;P1;06.05.2025;868,00;;168,00;\n"
+                                           "B;10000002;Tarnija O\xDC;P2;21.05.2025;372,00;;72,00;");
+    EXPECT_EQ(r.bytes, expected);
+    EXPECT_TRUE(r.bytes.indexOf("\xDC") > 0) << "Ü as one windows-1252 byte";
+    EXPECT_FALSE(r.bytes.endsWith('\n'));
+    EXPECT_FALSE(r.bytes.startsWith("\xEF\xBB\xBF"));
+    // The KMD2 line has 27 fields.
+    EXPECT_EQ(fromWindows1252(r.bytes).split(u'\n')[1].split(u';').size(), 27);
+}
+
+TEST_F(KmdInf, EmptyMonthGivesHeaderAndKmd2Only)
+{
+    tradeDoc("A", "S0", "2025-04-30", "2025-04-30", "OSTJA", {{"24", 5000, 24.0, 1200}}); // April
+    EXPECT_EQ(text(), QStringLiteral("header;12345678;;2025;5;1\n") + kEmptyKmd2);
+}
+
+TEST_F(KmdInf, ClientThresholdIncludesBothBoundsInCents)
+{
+    struct Case {
+        double base;
+        bool listed;
+    };
+    for (const Case c : {Case{1000.00, true}, Case{999.99, false}, Case{-1000.00, true}, Case{-999.99, false}}) {
+        SCOPED_TRACE(c.base);
+        ASSERT_TRUE(company->exec(QStringLiteral("delete from DOCROW")));
+        ASSERT_TRUE(company->exec(QStringLiteral("delete from DOCHEADER")));
+        // Split in two invoices whose float sum is not exact.
+        sale("S1", "OSTJA", c.base - 0.1, 24);
+        sale("S2", "OSTJA", 0.1, 24);
+        EXPECT_EQ(aLines().size(), c.listed ? 2 : 0);
+    }
+}
+
+TEST_F(KmdInf, SupplierThresholdOnTotalWithoutTax)
+{
+    tradeDoc("B", "P1", kFrom, kFrom, "TARNIJA", {{"24", 999.99, 24.0, 240}});
+    tradeDoc("D", "P2", kFrom, kFrom, "OSTJA", {{"24", 1000, 24.0, 240}}); // a stock receipt counts as a purchase
+    const QStringList lines = text().split(u'\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[2], QStringLiteral("B;10000001;Ostja AS;P2;01.05.2025;1240,00;;240,00;"));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("KMD2;TRUE;FALSE;")));
+}
+
+TEST_F(KmdInf, UntaxedPartIsFlaggedComparingCents)
+{
+    struct Case {
+        double base, tax, total;
+        const char *exception;
+    };
+    // 120.12 - 20.02 exceeds 100.10 as doubles but not in cents.
+    for (const Case c : {Case{100.10, 20.02, 120.12, ""}, Case{1000, 240, 1240, ""}, Case{1000, 240, 1240.01, "03"},
+                         Case{1000, 240, 1300, "03"}}) {
+        SCOPED_TRACE(c.total);
+        ASSERT_TRUE(company->exec(QStringLiteral("delete from DOCROW")));
+        ASSERT_TRUE(company->exec(QStringLiteral("delete from DOCHEADER")));
+        tradeDoc("A", "S1", kFrom, kFrom, "OSTJA", {{"24", c.base, 24.0, c.tax}}, c.total - c.base - c.tax);
+        tradeDoc("A", "S2", kFrom, kFrom, "OSTJA", {{"24", 1000, 24.0, 240}});
+        const QStringList a = aLines();
+        ASSERT_EQ(a.size(), 2);
+        EXPECT_EQ(a[0].section(u';', 9), QString::fromLatin1(c.exception));
+        EXPECT_EQ(a[0].section(u';', 5, 5), AmountText(c.total - c.tax));
+    }
+}
+
+TEST_F(KmdInf, TwoRatesGiveTwoLinesWithTheSameTotalCountedTwice)
+{
+    // 600 + 50 without tax: counted 1300 for the threshold, so listed.
+    tradeDoc("A", "S1", kFrom, kFrom, "OSTJA", {{"20", 600, 20.0, 120}, {"9", 50, 9.0, 4.5}});
+    const QStringList lines = text().split(u'\n');
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[1], QStringLiteral("KMD2;FALSE;TRUE;FALSE;FALSE;600,00;50,00;;;;;;0,00;;;;;;;;;;;;;;"));
+    EXPECT_EQ(lines[2], QStringLiteral("A;10000001;Ostja AS;S1;01.05.2025;650,00;20;;600,00;"));
+    EXPECT_EQ(lines[3], QStringLiteral("A;10000001;Ostja AS;S1;01.05.2025;650,00;9;;50,00;"));
+}
+
+TEST_F(KmdInf, CodeWithoutRateGivesNoLineAndKeepsItsTaxInTheTotal)
+{
+    tradeDoc("A", "S1", kFrom, kFrom, "OSTJA", {{"24", 1000, 24.0, 240}, {"X", 100, QVariant(), 10}});
+    const QStringList a = aLines();
+    ASSERT_EQ(a.size(), 1);
+    // Total 1350 minus the rated tax 240: 1110, more than the base 1000.
+    EXPECT_EQ(a[0], QStringLiteral("A;10000001;Ostja AS;S1;01.05.2025;1110,00;24;;1000,00;03"));
+}
+
+TEST_F(KmdInf, FractionalRateIsWrittenWholeAndCountsInNoKmd2Sum)
+{
+    tradeDoc("A", "S1", kFrom, kFrom, "OSTJA", {{"X", 1000, 20.4, 204}});
+    const QStringList lines = text().split(u'\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[1], QStringLiteral("KMD2;FALSE;TRUE;FALSE;FALSE;0,00;0,00;;;;;;0,00;;;;;;;;;;;;;;"));
+    EXPECT_EQ(lines[2], QStringLiteral("A;10000001;Ostja AS;S1;01.05.2025;1000,00;20;;1000,00;"));
+}
+
+TEST_F(KmdInf, InvoiceWithoutClientCountsOnlyInKmd2)
+{
+    tradeDoc("A", "S1", kFrom, kFrom, QVariant(), {{"20", 5000, 20.0, 1000}});
+    tradeDoc("A", "S2", kFrom, kFrom, "NOBODY", {{"20", 5000, 20.0, 1000}});
+    const QStringList lines = text().split(u'\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[1], QStringLiteral("KMD2;FALSE;TRUE;FALSE;FALSE;10000,00;0,00;;;;;;0,00;;;;;;;;;;;;;;"));
+    // A code without a client record: empty code and name.
+    EXPECT_EQ(lines[2], QStringLiteral("A;;;S2;01.05.2025;5000,00;20;;5000,00;"));
+}
+
+TEST_F(KmdInf, TransactionDateChoosesTheMonth)
+{
+    tradeDoc("A", "S1", "2025-05-10", "2025-06-01", "OSTJA", {{"20", 5000, 20.0, 1000}});
+    tradeDoc("C", "S2", "2025-04-30", "2025-05-02", "OSTJA", {{"20", 5000, 20.0, 1000}}); // stock issue
+    const QStringList a = aLines();
+    ASSERT_EQ(a.size(), 1);
+    EXPECT_EQ(a[0], QStringLiteral("A;10000001;Ostja AS;S2;30.04.2025;5000,00;20;;5000,00;"));
+}
+
+TEST_F(KmdInf, SeparatorsAndLineEndsInTextsBecomeBlanks)
+{
+    ASSERT_TRUE(company->exec(QStringLiteral("update CLIENT set NAME = 'Ostja; AS' || char(13) || char(10) || 'x', "
+                                             "REGNO = '1;2' where CLIENTID = 'OSTJA'")));
+    tradeDoc("A", "S;1\n", kFrom, kFrom, "OSTJA", {{"20", 5000, 20.0, 1000}});
+    const QStringList a = aLines();
+    ASSERT_EQ(a.size(), 1);
+    EXPECT_EQ(a[0], QStringLiteral("A;1 2;Ostja  AS  x;S 1 ;01.05.2025;5000,00;20;;5000,00;"));
+    EXPECT_EQ(a[0].count(u';'), 9);
+}
+
+TEST_F(KmdInf, ThirteenStepsAndCancelAtAnyStepGivesNothing)
+{
+    sale("S1", "OSTJA", 2000);
+    int steps = 0;
+    ASSERT_EQ(run([&] { return ++steps, true; }).status, KmdInfResult::Ok);
+    EXPECT_EQ(steps, kKmdInfSteps);
+    for (int stop = 1; stop <= kKmdInfSteps; ++stop) {
+        int n = 0;
+        const KmdInfResult r = run([&] { return ++n < stop; });
+        EXPECT_EQ(r.status, KmdInfResult::Cancelled) << stop;
+        EXPECT_TRUE(r.bytes.isEmpty());
+        EXPECT_EQ(n, stop);
+    }
+}
+
+TEST_F(KmdInf, FailedReadIsReportedNotWritten)
+{
+    ASSERT_TRUE(company->exec(QStringLiteral("drop table DOCROW")));
+    const KmdInfResult r = run();
+    EXPECT_EQ(r.status, KmdInfResult::Failed);
+    EXPECT_FALSE(r.error.isEmpty());
+    EXPECT_TRUE(r.bytes.isEmpty());
+}

@@ -1,0 +1,373 @@
+#include "exports/sepaexport.h"
+#include "exports/sepaorders.h"
+#include "exportsfixture.h"
+#include "schemacheck.h"
+
+#include "data/sql.h"
+#include "forms/smalldialogs.h"
+#include "ui/messages.h"
+#include "ui/period.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+namespace {
+
+const QDate kToday(2025, 5, 20);
+
+// Acts on the modal windows the code under test opens, one action each, in order.
+class ModalScript : public QObject {
+public:
+    ModalScript()
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
+        m_timer.start(5);
+    }
+    void then(std::function<void(QWidget *)> action) { m_actions.append(std::move(action)); }
+    int pending() const { return int(m_actions.size()); }
+
+private:
+    void poll()
+    {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w || w == m_last || m_actions.isEmpty())
+            return;
+        m_last = w;
+        m_actions.takeFirst()(w);
+    }
+    QTimer m_timer;
+    QPointer<QWidget> m_last;
+    QList<std::function<void(QWidget *)>> m_actions;
+};
+
+class SepaExport : public ExportsTest {
+protected:
+    void SetUp() override
+    {
+        ExportsTest::SetUp();
+        PeriodPresets::setClock([] { return kToday; });
+        Params().setSlot(51, folder.path());
+    }
+    void TearDown() override
+    {
+        PeriodPresets::setClock({});
+        Params().clear();
+        ExportsTest::TearDown();
+    }
+
+    // A bank payment order from account 1010, marked for payment.
+    qint64 order(const QString &docNo, const QVariant &client, double sum, const QString &docDate = kToday.toString(Qt::ISODate),
+                 const QVariant &info = QStringLiteral("Arve"), const QVariant &refNo = QVariant(),
+                 const QString &account = QStringLiteral("1010"), const QString &state = QStringLiteral("1"))
+    {
+        EXPECT_TRUE(company->exec(QStringLiteral("insert into DOCHEADER (DOCTYPE, DOCNO, DOCDATE, TRDATE, CLIENTID, "
+                                                 "REFNO, ACCOUNT, TOTALSUM, PAYMENTSTATE, INFO) values "
+                                                 "('E', %1, %2, %2, %3, %4, %5, %6, %7, %8)")
+                                      .arg(sqlText(docNo), sqlText(docDate), sqlText(client), sqlText(refNo),
+                                           sqlText(account), sqlText(sum), sqlText(state), sqlText(info))));
+        return company->scalar(QStringLiteral("select max(ID) from DOCHEADER")).toLongLong();
+    }
+    QString state(qint64 id) const
+    {
+        return company->scalar(QStringLiteral("select PAYMENTSTATE from DOCHEADER where ID = %1").arg(id)).toString();
+    }
+    SepaOrders read(const QString &paymentDate = QStringLiteral("2025-05-20"))
+    {
+        return ReadSepaOrders(companyDb(), QStringLiteral("1010"), paymentDate);
+    }
+    QStringList files() const { return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden); }
+
+    QTemporaryDir folder;
+};
+
+} // namespace
+
+TEST_F(SepaExport, OrdersOfTheAccountAreReadWithClientAndRemittance)
+{
+    const qint64 a = order("M1", "TARNIJA", 868, "2025-05-20", QVariant());
+    ASSERT_TRUE(company->exec(QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, DESCRIPTION) values (%1, 'R', ' P1 '), "
+                                             "(%1, 'R', '  '), (%1, 'R', 'P2')")
+                                  .arg(a)));
+    ASSERT_TRUE(company->exec(QStringLiteral("update CLIENT set REFNO = '777', ACCOUNTNO = 'ee05 7700 7710 0012 3458' "
+                                             "where CLIENTID = 'TARNIJA'")));
+    order("M2", "TARNIJA", 10, "2025-05-20", "x", QVariant(), QStringLiteral("1020"));              // other account
+    order("M3", "TARNIJA", 10, "2025-05-20", "x", QVariant(), QStringLiteral("1010"), QStringLiteral("0")); // not marked
+    tradeDoc("B", "M4", "2025-05-20", "2025-05-20", "TARNIJA", {});                                 // other type
+    const SepaOrders o = read();
+    ASSERT_FALSE(o.readFailed) << o.error.toStdString();
+    EXPECT_TRUE(o.problems.isEmpty()) << o.problems.join(u'|').toStdString();
+    ASSERT_EQ(o.payments.size(), 1);
+    const SepaPayment &p = o.payments[0];
+    EXPECT_EQ(p.id, a);
+    EXPECT_EQ(p.info, QStringLiteral("P1;P2"));
+    EXPECT_EQ(p.refNo, QStringLiteral("777"));
+    EXPECT_EQ(p.accountNo, QStringLiteral("EE057700771000123458"));
+    EXPECT_EQ(p.name, QStringLiteral("Tarnija OÜ"));
+    EXPECT_EQ(p.cents, 86800);
+}
+
+TEST_F(SepaExport, ProblemsAreListedInOrder)
+{
+    ASSERT_TRUE(company->exec(QStringLiteral("insert into CLIENT (CLIENTID, NAME, ACCOUNTNO, BANK, COUNTRYCODE) values "
+                                             "('VIGANE', 'Vigane & Co', 'EE38 2200 2210 2014 5680', 'HABAEE2', 'Eesti'), "
+                                             "('NIMETU', '', 'EE382200221020145685', 'HABAEE2X', 'EE')")));
+    order("V1", "VIGANE", -5, "2025-05-19", QVariant());
+    order("", "TARNIJA", 0.004);
+    order("N1", "NIMETU", 10);
+    order("X1", "PUUDUB", 10);
+    order(QString(36, u'D'), "TARNIJA", 10, "2025-05-20", "x", QString(36, u'7'));
+    order("C1", "TARNIJA", 10, "2025-05-20", QStringLiteral("\x01\x02"), QStringLiteral("\t")); // nothing the file can carry
+    const SepaOrders o = read();
+    ASSERT_FALSE(o.readFailed);
+    const QString d36(36, u'D');
+    EXPECT_EQ(o.problems,
+              QStringList({"Kliendi pangaandmed on puudulikud: Vigane & Co", "Kliendi maakood on sisestamata: Vigane & Co",
+                           "Dokumendi selgitus puudu: V1 Vigane & Co",
+                           "Dokumendi kuupäev on väiksem maksepäevast: V1 Vigane & Co",
+                           "Dokumendi summa negatiivne: V1 Vigane & Co", "Dokumendi summa on null:  Tarnija OÜ",
+                           "Dokumendi number puudu:  Tarnija OÜ", "Kliendi pangaandmed on puudulikud: NIMETU",
+                           "Kliendi pangaandmed on puudulikud: PUUDUB", "Dokumendi number liiga pikk: " + d36 + " Tarnija OÜ",
+                           "Viitenumber liiga pikk: " + d36 + " Tarnija OÜ", "Dokumendi selgitus puudu: C1 Tarnija OÜ"}));
+    // Names reach the error list as text, one paragraph each.
+    EXPECT_TRUE(SepaProblemsQtf(o.problems).startsWith(QStringLiteral("Kliendi pangaandmed on puudulikud`: Vigane `& Co &")));
+}
+
+TEST_F(SepaExport, NoOrderListsExactlyTwoLinesAndCentsDecideTheZeroTotal)
+{
+    EXPECT_EQ(read().problems, QStringList({"Sobivaid maksedokumente polnud", "Ülekandesumma null"}));
+    order("M1", "TARNIJA", 0.40);
+    order("M2", "TARNIJA", 0.40);
+    EXPECT_TRUE(read().problems.isEmpty());
+    order("M3", "TARNIJA", -0.80);
+    EXPECT_EQ(read().problems.last(), QStringLiteral("Ülekandesumma null"));
+}
+
+TEST_F(SepaExport, PayingSideChecksNameTheFieldThatFails)
+{
+    const QVariant ee = QStringLiteral("EE"), eur = QStringLiteral("EUR");
+    struct Case {
+        SepaAccount account;
+        QVariant country, currency;
+        const char *problem;
+    };
+    const QString iban = QStringLiteral("EE38 2200 2210 2014 5685"), bic = QStringLiteral("HABAEE2X");
+    for (const Case &c : {Case{{"1010", iban, bic}, ee, eur, ""}, Case{{"1010", "", bic}, ee, eur, "Pangakonto number sisetamata"},
+                          Case{{"1010", "EE38 2200 2210 2014 5686", bic}, ee, eur, "Pangakonto number sisetamata"},
+                          Case{{"1010", iban, ""}, ee, eur, "Panga kood number on sisestamata"},
+                          Case{{"1010", iban, "HABA"}, ee, eur, "Panga kood number on sisestamata"},
+                          Case{{"1010", iban, bic}, QVariant(), eur, "Ettevõtte riigikood on sisestamata"},
+                          Case{{"1010", iban, bic}, "Eesti", eur, "Ettevõtte riigikood on sisestamata"},
+                          Case{{"1010", iban, bic}, ee, QVariant(), "Ettevõtte rahaühik on sisestamata"},
+                          Case{{"1010", iban, bic}, ee, "€", "Ettevõtte rahaühik on sisestamata"}})
+        EXPECT_EQ(SepaDebtorProblem(c.account, c.country, c.currency), QString::fromUtf8(c.problem));
+}
+
+TEST_F(SepaExport, CommitMarksTheOrdersOnlyWithTheFileInPlace)
+{
+    const qint64 a = order("M1", "TARNIJA", 10), b = order("M2", "TARNIJA", 20);
+    QString error;
+    // A folder that is a file: nothing written, nothing marked.
+    const QString plain = folder.filePath(QStringLiteral("plain"));
+    QFile(plain).open(QIODevice::WriteOnly);
+    EXPECT_FALSE(CommitSepaExport(companyDb(), plain + QStringLiteral("/makse.xml"), "x", {a, b}, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(state(a), QStringLiteral("1"));
+    EXPECT_EQ(state(b), QStringLiteral("1"));
+    EXPECT_EQ(files(), QStringList{QStringLiteral("plain")});
+
+    const QString path = folder.filePath(QStringLiteral("makse.xml"));
+    ASSERT_TRUE(CommitSepaExport(companyDb(), path, "<x/>", {a, b}, &error)) << error.toStdString();
+    EXPECT_EQ(state(a), QStringLiteral("0"));
+    EXPECT_EQ(state(b), QStringLiteral("0"));
+    EXPECT_TRUE(QFile::exists(path));
+}
+
+TEST_F(SepaExport, FailingStatusUpdateWritesNoFile)
+{
+    const qint64 a = order("M1", "TARNIJA", 10), b = order("M2", "TARNIJA", 20);
+    ASSERT_TRUE(company->exec(QStringLiteral("create trigger NOPAY before update of PAYMENTSTATE on DOCHEADER "
+                                             "when new.ID = %1 begin select raise(abort, 'keelatud'); end")
+                                  .arg(b)));
+    QString error;
+    EXPECT_FALSE(CommitSepaExport(companyDb(), folder.filePath(QStringLiteral("makse.xml")), "x", {a, b}, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("keelatud"))) << error.toStdString();
+    EXPECT_EQ(state(a), QStringLiteral("1"));
+    EXPECT_TRUE(files().isEmpty());
+}
+
+TEST_F(SepaExport, FailingCommitRemovesTheFile)
+{
+    const qint64 a = order("M1", "TARNIJA", 10);
+    // A deferred foreign key broken by the update fails only at the commit.
+    QSqlQuery q(companyDb());
+    ASSERT_TRUE(q.exec(QStringLiteral("pragma foreign_keys = on")));
+    ASSERT_TRUE(company->exec(QStringLiteral("create table PARENT (ID integer primary key)")));
+    ASSERT_TRUE(company->exec(QStringLiteral("create table CHILD (PID integer references PARENT(ID) deferrable initially deferred)")));
+    ASSERT_TRUE(company->exec(QStringLiteral("create trigger ORPHAN after update of PAYMENTSTATE on DOCHEADER "
+                                             "begin insert into CHILD values (42); end")));
+    QString error;
+    EXPECT_FALSE(CommitSepaExport(companyDb(), folder.filePath(QStringLiteral("makse.xml")), "x", {a}, &error));
+    EXPECT_FALSE(error.isEmpty());
+    q.exec(QStringLiteral("pragma foreign_keys = off"));
+    EXPECT_EQ(state(a), QStringLiteral("1"));
+    EXPECT_TRUE(files().isEmpty());
+}
+
+TEST_F(SepaExport, ButtonWritesTheFileMarksTheOrderAndASecondRunFindsNone)
+{
+    const qint64 a = order("M1", "TARNIJA", 868, "2025-05-20", "Arve P1");
+    ScriptedDialogs dialogs;
+    ModalScript modals;
+    const QString path = folder.filePath(QStringLiteral("makse.xml"));
+    dialogs.file(path);
+    modals.then([](QWidget *w) {
+        auto *dlg = qobject_cast<SepaPayDateDlg *>(w);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->dateEdit.GetData().toDate(), kToday);
+        dlg->selectBtn.click();
+    });
+    ExportSepaPayments();
+    EXPECT_EQ(modals.pending(), 0);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Salvesta fail")});
+    EXPECT_TRUE(passesSepaSchema(path));
+    EXPECT_EQ(state(a), QStringLiteral("0"));
+    EXPECT_EQ(Params().slot(51), QFileInfo(path).absolutePath());
+
+    dialogs.clear();
+    QString listed;
+    modals.then([](QWidget *w) { qobject_cast<SepaPayDateDlg *>(w)->selectBtn.click(); });
+    modals.then([&listed](QWidget *w) {
+        auto *errors = qobject_cast<ErrListDlg *>(w);
+        ASSERT_NE(errors, nullptr);
+        listed = errors->errEdit.GetQTF();
+        errors->closeBtn.click();
+    });
+    ExportSepaPayments();
+    EXPECT_EQ(modals.pending(), 0);
+    EXPECT_EQ(listed, QStringLiteral("Sobivaid maksedokumente polnud &Ülekandesumma null &"));
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+}
+
+TEST_F(SepaExport, QuestionsAnsweredNoEndWithNothingChanged)
+{
+    const qint64 a = order("M1", "TARNIJA", 868, "2025-05-01");
+    struct Case {
+        int days;
+        const char *question;
+    };
+    for (const Case c : {Case{-1, "Maksepäev on minevikus! Kas jätkame?"},
+                         Case{6, "Maksepäev enam kui viie päeva pärast! Kas jätkame?"}}) {
+        SCOPED_TRACE(c.days);
+        ScriptedDialogs dialogs;
+        dialogs.answer(ScriptedDialogs::No);
+        ModalScript modals;
+        modals.then([&c](QWidget *w) {
+            auto *dlg = qobject_cast<SepaPayDateDlg *>(w);
+            dlg->dateEdit.SetData(kToday.addDays(c.days));
+            dlg->selectBtn.click();
+        });
+        ExportSepaPayments();
+        EXPECT_EQ(dialogs.texts(), QStringList{QString::fromUtf8(c.question)});
+        EXPECT_EQ(state(a), QStringLiteral("1"));
+    }
+}
+
+TEST_F(SepaExport, ListedProblemsAndCancelsWriteNothing)
+{
+    const qint64 a = order("M1", "TARNIJA", 868, "2025-05-21");
+    const QString before = Params().slot(51);
+    {
+        // Esc in the date window ends at once.
+        ScriptedDialogs dialogs;
+        ModalScript modals;
+        modals.then([](QWidget *w) { QTest::keyClick(w, Qt::Key_Escape); });
+        ExportSepaPayments();
+        EXPECT_EQ(modals.pending(), 0);
+        EXPECT_EQ(dialogs.count(), 0);
+    }
+    {
+        // Five days ahead asks nothing; the order dated earlier is listed.
+        ScriptedDialogs dialogs;
+        ModalScript modals;
+        QString listed;
+        modals.then([](QWidget *w) {
+            auto *dlg = qobject_cast<SepaPayDateDlg *>(w);
+            dlg->dateEdit.SetData(kToday.addDays(5));
+            dlg->selectBtn.click();
+        });
+        modals.then([&listed](QWidget *w) {
+            auto *errors = qobject_cast<ErrListDlg *>(w);
+            listed = errors->errEdit.GetQTF();
+            errors->reject();
+        });
+        ExportSepaPayments();
+        EXPECT_EQ(dialogs.count(), 0);
+        EXPECT_EQ(listed, QStringLiteral("Dokumendi kuup\u00e4ev on v\u00e4iksem maksep\u00e4evast`: M1 Tarnija O\u00dc &"));
+    }
+    {
+        // The file dialog cancelled.
+        ScriptedDialogs dialogs;
+        ModalScript modals;
+        modals.then([](QWidget *w) { qobject_cast<SepaPayDateDlg *>(w)->selectBtn.click(); });
+        ExportSepaPayments();
+        EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Salvesta fail")});
+    }
+    EXPECT_EQ(state(a), QStringLiteral("1"));
+    EXPECT_EQ(Params().slot(51), before);
+    EXPECT_TRUE(files().isEmpty());
+}
+
+TEST_F(SepaExport, BankAccountsDecideWhetherToAsk)
+{
+    const qint64 a = order("M1", "TARNIJA", 868);
+    ASSERT_TRUE(company->exec(QStringLiteral("delete from BANKACCOUNTS")));
+    {
+        ScriptedDialogs dialogs;
+        ModalScript modals;
+        modals.then([](QWidget *w) { qobject_cast<SepaPayDateDlg *>(w)->selectBtn.click(); });
+        ExportSepaPayments();
+        EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Pangakontosid pole m\u00e4\u00e4ratud")});
+    }
+    ASSERT_TRUE(company->exec(QStringLiteral("insert into BANKACCOUNTS (NAME, ACCOUNTNO, BANK, ACCOUNT) values "
+                                             "('A', 'EE382200221020145685', 'HABAEE2X', '1010'), "
+                                             "('B', 'EE057700771000123458', 'LHVBEE22', '1020')")));
+    {
+        // Two accounts: the chooser is shown; cancelling it ends silently.
+        ScriptedDialogs dialogs;
+        ModalScript modals;
+        bool chooserShown = false;
+        modals.then([](QWidget *w) { qobject_cast<SepaPayDateDlg *>(w)->selectBtn.click(); });
+        modals.then([&chooserShown](QWidget *w) {
+            chooserShown = w->windowTitle() == QStringLiteral("Vali pangakonto");
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
+        ExportSepaPayments();
+        EXPECT_TRUE(chooserShown);
+        EXPECT_EQ(modals.pending(), 0);
+        EXPECT_EQ(dialogs.count(), 0);
+    }
+    EXPECT_EQ(state(a), QStringLiteral("1"));
+}
+
+TEST_F(SepaExport, UnwritableFolderWarnsAndKeepsTheOrders)
+{
+    const qint64 a = order("M1", "TARNIJA", 868);
+    const QString plain = folder.filePath(QStringLiteral("plain"));
+    QFile(plain).open(QIODevice::WriteOnly);
+    ScriptedDialogs dialogs;
+    dialogs.file(plain + QStringLiteral("/makse.xml"));
+    ModalScript modals;
+    modals.then([](QWidget *w) { qobject_cast<SepaPayDateDlg *>(w)->selectBtn.click(); });
+    ExportSepaPayments();
+    ASSERT_EQ(dialogs.count(), 2);
+    EXPECT_EQ(dialogs.shown()[1].kind, ShownDialog::Warning);
+    EXPECT_TRUE(dialogs.shown()[1].text.startsWith(QStringLiteral("[* "))) << dialogs.shown()[1].text.toStdString();
+    EXPECT_EQ(state(a), QStringLiteral("1"));
+    EXPECT_EQ(files(), QStringList{QStringLiteral("plain")});
+}

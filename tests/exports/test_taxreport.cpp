@@ -1,0 +1,229 @@
+#include "exports/exportbuttons.h"
+#include "exports/taxfigures.h"
+#include "exports/taxreport.h"
+#include "exportsfixture.h"
+
+#include "data/codepage.h"
+#include "shell/columnbuttons.h"
+#include "ui/messages.h"
+#include "ui/period.h"
+#include "ui/reportdlg.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+class TaxReportTest : public ExportsTest {
+protected:
+    void SetUp() override
+    {
+        ExportsTest::SetUp();
+        ParamsLocal().clear();
+        ReportProgress::setTestHook([](int, int) { return false; });
+    }
+    void TearDown() override
+    {
+        ReportProgress::setTestHook({});
+        ParamsLocal().clear();
+        ExportsTest::TearDown();
+    }
+
+    // The month of the small company: two sales and two purchases.
+    void mayOfTheSmallCompany()
+    {
+        tradeDoc("A", "S1", "2025-05-04", "2025-05-04", "OSTJA", {{"24", 600, 24.0, 144}});
+        tradeDoc("A", "S2", "2025-05-20", "2025-05-20", "OSTJA", {{"9", 500, 9.0, 45}});
+        tradeDoc("B", "P1", "2025-05-06", "2025-05-06", "TARNIJA", {{"24", 700, 24.0, 168}});
+        tradeDoc("B", "P2", "2025-05-21", "2025-05-21", "TARNIJA", {{"24", 300, 24.0, 72}});
+    }
+
+    static void setDates(TaxReport &p, const QVariant &from, const QVariant &to)
+    {
+        p.dateFromEdit.SetData(from);
+        p.dateToEdit.SetData(to);
+    }
+
+    // Runs the panel's output; the report window, when one is shown, is
+    // closed at once and its header and body kept.
+    void run(TaxReport &p, int row)
+    {
+        p.gridCtrl.SetCursor(row);
+        auto *timer = new QTimer(&p);
+        timer->setInterval(1);
+        QObject::connect(timer, &QTimer::timeout, timer, [this, timer] {
+            if (auto *dlg = qobject_cast<ReportDlg *>(currentPanel())) {
+                header = dlg->report.header();
+                body = dlg->report.body();
+                ++reportsShown;
+                dlg->ClosePanel();
+                timer->stop();
+            }
+        });
+        timer->start();
+        p.selectBtn.click();
+        delete timer;
+    }
+
+    ScriptedDialogs dialogs;
+    QString header;
+    QString body;
+    int reportsShown = 0;
+};
+
+const QDate kMay1(2025, 5, 1);
+const QDate kMay31(2025, 5, 31);
+
+} // namespace
+
+TEST_F(TaxReportTest, ChecksOfEachOutput)
+{
+    struct Case {
+        int row;
+        QDate from, to;
+        const char *message; // "" passes
+    };
+    const QList<Case> cases = {
+        {0, {}, {}, ""},
+        {0, {}, kMay31, ""},
+        {0, kMay1, {}, "Alguskuupäev on suurem lõppkuupäevast!"},
+        {-1, kMay1, {}, "Alguskuupäev on suurem lõppkuupäevast!"},
+        {1, kMay1, kMay31, ""},
+        {1, kMay1, QDate(2025, 6, 30), "Perioodiks peab olema üks kuu"},
+        {1, QDate(2024, 5, 1), kMay31, "Perioodiks peab olema üks kuu"},
+        {1, QDate(2025, 5, 2), kMay31, "Alguskuupäev peab olema kuu esimene päev"},
+        {1, QDate(2025, 2, 1), QDate(2025, 2, 27), "Lõpukuupäev peab olema kuu viimane päev"},
+        {1, QDate(2024, 2, 1), QDate(2024, 2, 29), ""},
+        {1, {}, kMay31, "Perioodiks peab olema üks kuu"},
+        {1, kMay1, {}, "Alguskuupäev on suurem lõppkuupäevast!"},
+        {1, {}, {}, "Periood peab olema valitud"},
+    };
+    TaxReport p;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.row);
+        SCOPED_TRACE(c.from.toString(Qt::ISODate).toStdString() + " " + c.to.toString(Qt::ISODate).toStdString());
+        dialogs.clear();
+        setDates(p, c.from, c.to);
+        EXPECT_EQ(p.Check(c.row), *c.message == 0);
+        EXPECT_EQ(dialogs.lastText(), QString::fromUtf8(c.message));
+    }
+}
+
+TEST_F(TaxReportTest, TaxesOfTheMonthPrintPerCodeWithRoundedTotals)
+{
+    mayOfTheSmallCompany();
+    TaxReport p;
+    setDates(p, kMay1, kMay31);
+    run(p, TaxReport::Taxes);
+    ASSERT_EQ(reportsShown, 1) << dialogs.texts().join(u'|').toStdString();
+    EXPECT_TRUE(header.contains(QStringLiteral("[3 [* Maksude aruanne ]]&")));
+    EXPECT_TRUE(header.contains(QStringLiteral("Periood: 01.05.2025 kuni 31.05.2025&")));
+    EXPECT_TRUE(header.startsWith(QStringLiteral("N\u00e4idis O\u00dc&")));
+    EXPECT_EQ(body,
+              QStringLiteral("Müügid[1 {{1:3:1:1~ "
+                             "[* 24:: Käibemaks 24:: [> 600,00]:: [> 144,00]]:: "
+                             "[* 9:: Käibemaks 9:: [> 500,00]:: [> 45,00]]:: "
+                             "[* Kokku :: :: [> 1100,00]:: [> 189,00]]}}]"
+                             "Ostud[1 {{1:3:1:1~ "
+                             "[* 24:: Käibemaks 24:: [> -1000,00]:: [> -240,00]]:: "
+                             "[* Kokku :: :: [> -1000,00]:: [> -240,00]]::t5 "
+                             "[* [2 Kokku :: :: [> 100,00]:: [> -51,00]]]}}]"));
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+}
+
+TEST_F(TaxReportTest, EmptyPeriodPrintsEverythingAndNoPeriodLine)
+{
+    mayOfTheSmallCompany();
+    TaxReport p;
+    run(p, TaxReport::Taxes);
+    ASSERT_EQ(reportsShown, 1);
+    EXPECT_FALSE(header.contains(QStringLiteral("Periood")));
+    EXPECT_TRUE(body.contains(QStringLiteral("[* [2 Kokku :: :: [> 100,00]:: [> -51,00]]]}}]")));
+}
+
+TEST_F(TaxReportTest, FailedQueryWarnsAndShowsNoReport)
+{
+    mayOfTheSmallCompany();
+    ASSERT_TRUE(company->exec(QStringLiteral("drop table DOCROW")));
+    TaxReport p;
+    run(p, TaxReport::Taxes);
+    EXPECT_EQ(reportsShown, 0);
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_TRUE(dialogs.lastText().startsWith(QStringLiteral("[* "))) << dialogs.lastText().toStdString();
+}
+
+TEST_F(TaxReportTest, CancelledPrintShowsNothing)
+{
+    ReportProgress::setTestHook([](int position, int total) { return total == 4 && position == 3; });
+    TaxReport p;
+    run(p, TaxReport::Taxes);
+    EXPECT_EQ(reportsShown, 0);
+    EXPECT_EQ(dialogs.count(), 0);
+}
+
+TEST_F(TaxReportTest, AnnexIsWrittenAnnouncedAndItsFileRemembered)
+{
+    mayOfTheSmallCompany();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kmdinf.csv"));
+    {
+        TaxReport p;
+        setDates(p, kMay1, kMay31);
+        dialogs.file(path);
+        run(p, TaxReport::KmdInf);
+        EXPECT_EQ(reportsShown, 0);
+        EXPECT_EQ(dialogs.texts(), QStringList({"Salvesta aruanne", path + QStringLiteral(" moodustatud")}));
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), buildKmdInf(companyDb(), {"2025-05-01", "2025-05-31"}, "12345678").bytes);
+
+    // A new panel starts from what the run stored.
+    TaxReport again;
+    EXPECT_EQ(again.fileName, path);
+    EXPECT_EQ(again.gridCtrl.GetCursor(), int(TaxReport::KmdInf));
+    EXPECT_EQ(again.dateFromEdit.GetData().toDate(), kMay1);
+    EXPECT_EQ(again.dateToEdit.GetData().toDate(), kMay31);
+    EXPECT_EQ(ValueToDouble(again.periodEdit.GetData()), 0); // no preset is May 2025
+}
+
+TEST_F(TaxReportTest, AnnexThatCannotBeWrittenWarnsWithoutTheBox)
+{
+    QTemporaryDir dir;
+    const QString plain = dir.filePath(QStringLiteral("plain"));
+    QFile(plain).open(QIODevice::WriteOnly);
+    TaxReport p;
+    setDates(p, kMay1, kMay31);
+    dialogs.file(plain + QStringLiteral("/kmdinf.csv"));
+    run(p, TaxReport::KmdInf);
+    ASSERT_EQ(dialogs.count(), 2);
+    EXPECT_EQ(dialogs.shown()[1].kind, ShownDialog::Warning);
+    EXPECT_TRUE(dialogs.lastText().startsWith(QStringLiteral("[* ")));
+}
+
+TEST_F(TaxReportTest, CancelledSaveOrProgressWritesNothing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kmdinf.csv"));
+    TaxReport p;
+    setDates(p, kMay1, kMay31);
+    run(p, TaxReport::KmdInf); // the file dialog cancelled
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Salvesta aruanne")});
+    ReportProgress::setTestHook([](int position, int total) { return total == kKmdInfSteps && position == 7; });
+    dialogs.clear();
+    dialogs.file(path);
+    run(p, TaxReport::KmdInf);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Salvesta aruanne")});
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(p.fileName, path);
+}
+
+TEST_F(TaxReportTest, ButtonsHaveTheirWork)
+{
+    clearColumnHandlers();
+    registerExportButtons();
+    EXPECT_TRUE(hasColumnHandler(ColumnButton::TaxReport));
+    EXPECT_TRUE(hasColumnHandler(ColumnButton::SepaPayment));
+    clearColumnHandlers();
+}

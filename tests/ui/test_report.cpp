@@ -1,0 +1,581 @@
+#include "qtf/qtflayout.h"
+#include "ui/report.h"
+#include "ui/reportoutput.h"
+#include "reporttesthelpers.h"
+
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QPicture>
+#include <QRegularExpression>
+#include <QSet>
+#include <QApplication>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kHeader = QStringLiteral("{{1:1:1~ [2;< Firma] :: [*+117 Pealkiri] :: [2;> ??D Leht ??P/??C ]}} ");
+
+// Page n drawn at 1/scale, white background.
+QImage pageImage(const Report &r, int n, int scale)
+{
+    QImage img(r.pageWidth() / scale, r.pageHeight() / scale, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.scale(1.0 / scale, 1.0 / scale);
+    r.paintPage(p, n);
+    return img;
+}
+
+int firstInkRow(const QImage &img)
+{
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qGray(img.pixel(x, y)) < 128)
+                return y;
+    return -1;
+}
+
+int rowsForPages(int pages)
+{
+    // Find the smallest row count that makes the given number of pages.
+    for (int rows = 10; rows < 2000; rows += 5) {
+        Report r;
+        r.AddText(rowsBody(rows));
+        r.Render();
+        if (r.pageCount() == pages)
+            return rows;
+    }
+    return -1;
+}
+
+} // namespace
+
+TEST(ReportPageFields, Expansion)
+{
+    struct Case {
+        const char *templ;
+        const char *expected;
+    };
+    const QDate date(2026, 3, 7);
+    const Case cases[] = {
+        {"??P/??C", "2/3"},
+        {"??D", "07.03.2026"},
+        {"Leht ??P", "Leht 2"},      // a field at the very end
+        {"??X ??p ?? ?P ?", "??X ??p ?? ?P ?"},
+        {"???P", "?2"},
+        {"??C??P??D", "3207.03.2026"},
+        {"", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Report::expandPageFieldsText(QString::fromUtf8(c.templ), 2, 3, date), QString::fromUtf8(c.expected))
+            << c.templ;
+}
+
+TEST(ReportPages, ThreePagesShowTheirNumberThePageCountAndOneDate)
+{
+    const int rows = rowsForPages(3);
+    ASSERT_GT(rows, 0);
+    Report r;
+    r.setDate(QDate(2026, 1, 5));
+    r.AddHeader(kHeader);
+    r.AddText(rowsBody(rows + 5)); // the header takes room: still three pages
+    r.Render();
+    ASSERT_EQ(r.pageCount(), 3);
+    EXPECT_EQ(r.pagesMade(), 3);
+    EXPECT_EQ(r.currentPage(), 1);
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
+    ASSERT_TRUE(writeReportPdf(r, pdf));
+    const QStringList pages = pdfText(pdf).split(u'\f', Qt::SkipEmptyParts);
+    ASSERT_EQ(pages.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(pages[i].contains(QStringLiteral("05.01.2026 Leht %1/3").arg(i + 1))) << pages[i].left(300).toStdString();
+        EXPECT_EQ(pages[i].count(QStringLiteral("05.01.2026")), 1);
+    }
+}
+
+TEST(ReportPages, BodyStartsAtTheMarginOrBelowTheHeader)
+{
+    // A table whose only ink is a 20-dot top border at the top of the body.
+    const QString body = QStringLiteral("{{1~t20 `_}}");
+    Report plain;
+    plain.AddText(body);
+    plain.Render();
+    EXPECT_EQ(plain.bodyTop(), 200);
+    EXPECT_NEAR(firstInkRow(pageImage(plain, 1, 5)), 200 / 5, 1);
+
+    Report withHeader;
+    withHeader.AddHeader(QStringLiteral("[4 &&&]")); // three empty lines: no ink, some height
+    withHeader.AddText(body);
+    withHeader.Render();
+    const int h = withHeader.headerHeight();
+    EXPECT_GT(h, 300);
+    EXPECT_EQ(withHeader.bodyTop(), 200 + h);
+    EXPECT_NEAR(firstInkRow(pageImage(withHeader, 1, 5)), (200 + h) / 5, 1);
+}
+
+TEST(ReportPages, OnePageNeverPageZeroAndEmptyBodies)
+{
+    Report one;
+    one.AddText(QStringLiteral("[3 Tere]"));
+    one.Render();
+    EXPECT_EQ(one.pageCount(), 1);
+    one.SetPage(0);
+    EXPECT_EQ(one.currentPage(), 1);
+    one.SetPage(2);
+    EXPECT_EQ(one.currentPage(), 1);
+    one.PrevPage();
+    one.NextPage();
+    EXPECT_EQ(one.currentPage(), 1);
+
+    Report empty;
+    empty.AddHeader(kHeader);
+    empty.Render();
+    EXPECT_EQ(empty.pageCount(), 0);
+    EXPECT_EQ(empty.currentPage(), -1);
+    empty.SetPage(1);
+    EXPECT_EQ(empty.currentPage(), -1);
+
+    // Navigation before rendering is ignored.
+    Report notYet;
+    notYet.AddText(QStringLiteral("x"));
+    notYet.SetPage(1);
+    EXPECT_EQ(notYet.currentPage(), -1);
+}
+
+TEST(ReportPages, AddTextAfterRenderingChangesNothing)
+{
+    Report r;
+    r.AddText(QStringLiteral("a"));
+    r.Render();
+    r.AddText(rowsBody(500));
+    EXPECT_EQ(r.body(), QStringLiteral("a"));
+    r.Render();
+    EXPECT_EQ(r.pageCount(), 1);
+}
+
+TEST(ReportPages, TableRowsMoveWholeToTheNextPage)
+{
+    QString body = QStringLiteral("[3 {{1:1 ");
+    for (int i = 0; i < 120; ++i)
+        body += QStringLiteral("a&b&c %1:: x").arg(i) + (i < 119 ? QStringLiteral(":: ") : QString());
+    body += QStringLiteral("}}]");
+    Report r;
+    r.AddText(body);
+    r.Render();
+    ASSERT_GT(r.pageCount(), 2);
+    for (int n = 1; n <= r.pageCount(); ++n) {
+        const QImage img = pageImage(r, n, 5);
+        // Nothing is drawn below the bottom margin: no row is cut at the page end.
+        for (int y = (r.pageHeight() - r.margin()) / 5 + 1; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                ASSERT_EQ(img.pixel(x, y), qRgb(255, 255, 255)) << "page " << n << " row " << y;
+    }
+    // Every row is whole on one page: the PDF text shows a, b, c of each row together.
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("rows.pdf"));
+    ASSERT_TRUE(writeReportPdf(r, pdf));
+    const QStringList pages = pdfText(pdf, false).split(u'\f', Qt::SkipEmptyParts);
+    QSet<int> rowsSeen;
+    const QRegularExpression rowText(QStringLiteral("\\bc ?(\\d+)\\b"));
+    for (const QString &page : pages)
+        for (const auto &m : rowText.globalMatch(page))
+            rowsSeen.insert(m.captured(1).toInt());
+    EXPECT_EQ(rowsSeen.size(), 120);
+}
+
+TEST(ReportScreen, PaperSizesAndZoomSteps)
+{
+    Report a4;
+    a4.resize(400, 300);
+    a4.Layout();
+    EXPECT_EQ(a4.screenWidth(), 826);
+    EXPECT_EQ(a4.screenHeight(), 1169);
+    EXPECT_EQ(a4.baseRect().width(), 826);
+    EXPECT_EQ(a4.baseRect().height(), 1179);
+    EXPECT_EQ(a4.baseRect().top(), 10);
+    const QScrollBar *v = a4.verticalScrollBar();
+    EXPECT_EQ(v->maximum() + v->pageStep(), 1209);
+    a4.ZoomIn();
+    EXPECT_EQ(a4.zoomWidth(), 82);
+    EXPECT_EQ(a4.zoomHeight(), 116);
+
+    Report r;
+    r.SetPaper(QStringLiteral("A4R"));
+    r.Layout();
+    EXPECT_EQ(r.pageWidth(), 7015);
+    EXPECT_EQ(r.pageHeight(), 4960);
+    EXPECT_EQ(r.screenWidth(), 1169);
+    EXPECT_EQ(r.screenHeight(), 826);
+    r.ZoomIn();
+    EXPECT_EQ(r.zoomWidth(), 116);
+    EXPECT_EQ(r.zoomHeight(), 82);
+    r.SetPaper(QStringLiteral("Letter"));
+    EXPECT_EQ(r.pageWidth(), 7015);
+    r.SetPaper(QStringLiteral("A4"));
+    EXPECT_EQ(r.pageWidth(), 4960);
+}
+
+TEST(ReportPages, PaperSetAfterRenderingChangesNothing)
+{
+    // The pages are drawn at the size they were laid out for; a PDF or print
+    // at another size would cut them.
+    Report r;
+    r.AddText(QStringLiteral("Püstine"));
+    r.Render();
+    r.SetPaper(QStringLiteral("A4R"));
+    EXPECT_EQ(r.pageWidth(), 4960);
+    EXPECT_EQ(r.pageHeight(), 7015);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("p.pdf"));
+    ASSERT_TRUE(writeReportPdf(r, pdf));
+    EXPECT_EQ(pdfPageSize(pdf), QStringLiteral("595 x 842 pts"));
+}
+
+TEST(ReportScreen, ZoomingOutKeepsThePageVisibleAndCentresIt)
+{
+    Report r;
+    r.resize(1000, 800);
+    r.Layout();
+    for (int i = 0; i < 30; ++i)
+        r.ZoomOut();
+    EXPECT_EQ(r.zoom(), Report::kLowestZoom);
+    EXPECT_GT(r.baseRect().width(), 0);
+    EXPECT_GT(r.baseRect().height(), 10);
+    const int w = r.baseRect().width();
+    EXPECT_EQ(r.baseRect().left(), r.viewport()->width() / 2 - w / 2);
+    r.ZoomOff();
+    EXPECT_EQ(r.zoom(), 0);
+    EXPECT_EQ(r.baseRect().width(), 826);
+}
+
+TEST(ReportScreen, ShowsTheCurrentPageOrAnEmptyNotice)
+{
+    Report r;
+    r.resize(900, 1300);
+    r.show();
+    QImage before = r.viewport()->grab().toImage();
+    EXPECT_FALSE(before.isNull());
+    r.AddText(QStringLiteral("[8* XXXXXXXX]"));
+    r.Render();
+    r.Layout();
+    const QImage after = r.viewport()->grab().toImage();
+    // The big bold text appears near the top-left of the page.
+    int dark = 0;
+    const QRect page = r.pageRect();
+    for (int y = page.top() + 30; y < page.top() + 110; ++y)
+        for (int x = page.left() + 30; x < page.left() + 300; ++x)
+            if (qGray(after.pixel(x, y)) < 100)
+                ++dark;
+    EXPECT_GT(dark, 500);
+}
+
+TEST(ReportOutput, PdfKeepsTextInReadingOrder)
+{
+    Report r;
+    r.setDate(QDate(2026, 2, 1));
+    r.AddHeader(kHeader);
+    r.AddText(QStringLiteral("[3* Algus]&[2 {{2:1~ ") + qtfEscape(u"Klient [A] & Co") + QStringLiteral(":: [> 12,50]:: Teine:: [> 7,00]}}]&Lõpp"));
+    r.Render();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("t.pdf"));
+    ASSERT_TRUE(writeReportPdf(r, pdf));
+    // The PDF states its page box in whole points.
+    EXPECT_EQ(pdfPageSize(pdf), QStringLiteral("595 x 842 pts"));
+    const QString text = pdfText(pdf);
+    const QStringList expected = {QStringLiteral("Firma"),          QStringLiteral("Pealkiri"), QStringLiteral("01.02.2026 Leht 1/1"),
+                                  QStringLiteral("Algus"),          QStringLiteral("Klient [A] & Co"), QStringLiteral("12,50"),
+                                  QStringLiteral("Teine"),          QStringLiteral("7,00"),     QStringLiteral("Lõpp")};
+    qsizetype at = 0;
+    for (const QString &word : expected) {
+        const qsizetype found = text.indexOf(word, at);
+        ASSERT_GE(found, 0) << word.toStdString() << " missing or out of order in:\n" << text.toStdString();
+        at = found + word.size();
+    }
+}
+
+TEST(ReportOutput, LandscapePdfAndFailures)
+{
+    Report r;
+    r.SetPaper(QStringLiteral("A4R"));
+    r.AddText(QStringLiteral("Rõhtne"));
+    r.Render();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("l.pdf"));
+    ASSERT_TRUE(writeReportPdf(r, pdf));
+    EXPECT_EQ(pdfPageSize(pdf), QStringLiteral("842 x 595 pts"));
+    EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("Rõhtne")));
+    // A folder that does not exist cannot take the file.
+    EXPECT_FALSE(writeReportPdf(r, dir.filePath(QStringLiteral("no/such/folder/x.pdf"))));
+    // A disk that fills up while the PDF is written is a failure too.
+    if (QFile::exists(QStringLiteral("/dev/full"))) {
+        EXPECT_FALSE(writeReportPdf(r, QStringLiteral("/dev/full")));
+    }
+}
+
+TEST(ReportOutput, RenderedPageMatchesGolden)
+{
+    Report r;
+    r.setDate(QDate(2026, 1, 5));
+    r.AddHeader(kHeader);
+    r.AddHeader(QStringLiteral("[1 {{4:20:4~;t5;b5 [* Kood:: Nimetus:: [> Summa]]}}]"));
+    QString body = QStringLiteral("[1 {{4:20:4~ ");
+    for (int i = 0; i < 12; ++i)
+        body += QStringLiteral("K%1:: Klient number %1:: [> %2,00]::").arg(i).arg(i * 11) + (i < 11 ? QStringLiteral(" ") : QString());
+    body += QStringLiteral("t5 [* Kokku]:: :: [> [* 726,00]]}}]&&{{3:2^ [2 a]:: [3* b]::|1 c:: d:: :: e}}");
+    r.AddText(body);
+    r.Render();
+    const QImage img = pageImage(r, 1, 8).convertToFormat(QImage::Format_Grayscale8);
+    const QString golden = QStringLiteral(LODREK_SOURCE_DIR "/tests/ui/golden/report_page.png");
+    if (qEnvironmentVariableIsSet("LODREK_UPDATE_GOLDEN")) {
+        QDir().mkpath(QFileInfo(golden).absolutePath());
+        ASSERT_TRUE(img.save(golden));
+    }
+    const QImage expected = QImage(golden).convertToFormat(QImage::Format_Grayscale8);
+    ASSERT_FALSE(expected.isNull()) << "missing " << golden.toStdString();
+    ASSERT_EQ(img.size(), expected.size());
+    long long sum = 0;
+    int far = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const int d = std::abs(qGray(img.pixel(x, y)) - qGray(expected.pixel(x, y)));
+            sum += d;
+            if (d > 96)
+                ++far;
+        }
+    const double mean = double(sum) / (img.width() * img.height());
+    EXPECT_LT(mean, 2.0);
+    EXPECT_LT(far, img.width() * img.height() / 200);
+}
+
+TEST(ReportPages, ARowTallerThanAPageGoesOnOverTheNextPages)
+{
+    // A document in one outer table whose cell holds a long rows table, as a
+    // cash order with many rows: nothing is lost and no line is cut.
+    QString body = QStringLiteral("{{3:1~ [2 {{3:1:1~ Selgitus:: Summa:: Konto:: ");
+    for (int i = 1; i <= 150; ++i)
+        body += QStringLiteral("Rida %1:: %1,00:: 1210:: ").arg(i);
+    body += QStringLiteral(":: :: }}]&&[2 Võttis vastu]::l5 Kviitung}}&Lõpp");
+    Report r;
+    r.AddText(body);
+    r.Render();
+    ASSERT_GE(r.pageCount(), 3);
+    for (int n = 1; n <= r.pageCount(); ++n) {
+        const QImage img = pageImage(r, n, 5);
+        for (int y = (r.pageHeight() - r.margin()) / 5 + 1; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                ASSERT_EQ(img.pixel(x, y), qRgb(255, 255, 255)) << "page " << n << " row " << y;
+    }
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("tall.pdf"));
+    ASSERT_TRUE(writeReportPdf(r, pdf));
+    const QString text = pdfText(pdf, false);
+    for (int i = 1; i <= 150; ++i) {
+        const QRegularExpression one(QStringLiteral("\\bRida ?%1\\b").arg(i));
+        EXPECT_EQ(text.count(one), 1) << "row " << i;
+    }
+    EXPECT_TRUE(text.contains(QStringLiteral("Võttis vastu")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Lõpp")));
+}
+
+TEST(ReportScreen, WheelTowardsTheUserScrollsDown)
+{
+    Report r;
+    r.resize(400, 300);
+    r.show();
+    r.Layout();
+    QScrollBar *v = r.verticalScrollBar();
+    ASSERT_GT(v->maximum(), 200);
+    const QPointF at(100, 100);
+    QWheelEvent towards(at, r.viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                        Qt::NoScrollPhase, false);
+    QApplication::sendEvent(r.viewport(), &towards);
+    EXPECT_EQ(v->value(), 120);
+    EXPECT_EQ(r.pageRect().top(), r.baseRect().top() - 120);
+    QWheelEvent away(at, r.viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(r.viewport(), &away);
+    EXPECT_EQ(v->value(), 0);
+}
+
+TEST(ReportPages, AHeaderTallerThanThePageStillGivesPages)
+{
+    // The body rectangle is then empty: each piece of the body still goes on
+    // a page of its own, never on no page and never on endless pages.
+    Report r;
+    r.AddHeader(QStringLiteral("[9 ") + QString(QStringLiteral("Pealkiri&")).repeated(40) + QStringLiteral("]"));
+    ASSERT_GT(r.headerHeight(), r.pageHeight());
+    r.AddText(QStringLiteral("Üks&Kaks&Kolm"));
+    r.Render();
+    EXPECT_GE(r.pageCount(), 1);
+    EXPECT_LE(r.pageCount(), 3);
+    EXPECT_EQ(r.pagesMade(), r.pageCount());
+}
+
+namespace {
+
+// Documents that cross pages in every way the layout knows: a long ledger
+// table under a two-part header, a row taller than a page sliced over pages
+// inside a table that goes on after it, paragraphs split across pages, a
+// forced page break and a table starting low on a page.
+struct PagedDoc {
+    const char *name;
+    QString header;
+    QString body;
+};
+
+std::vector<PagedDoc> pagedDocs()
+{
+    std::vector<PagedDoc> docs;
+    QString ledger = QStringLiteral("[1 {{2:2:2:3:2:2:3:3:3~;");
+    for (int i = 0; i < 260; ++i) {
+        if (i % 37 == 0)
+            ledger += QStringLiteral(" ::-2 Konto 1%1 Pank algsaldo:: :: :: [> 1%1,00]:: [> ]:: :: :: ::").arg(i);
+        ledger += QStringLiteral(" %1:: 0%2.01.2024:: A-%1:: Müügiarve:: [> %3,50]:: [> ]:: Klient %4 OÜ:: OSA:: PRJ::")
+                      .arg(i + 1)
+                      .arg(i % 9 + 1)
+                      .arg(i * 13)
+                      .arg(i % 17);
+    }
+    ledger += QStringLiteral(" }} ]");
+    docs.push_back({"ledger",
+                    kHeader + QStringLiteral("[2 Periood: 01.01.2024 kuni 31.12.2024&]&"
+                                             "[1* {{2:2:2:3:2:2:3:3:3~t5;b5; Kanne:: Kuupäev:: Dok.nr:: Dok.tüüp:: [> Deebet]:: "
+                                             "[> Kreedit]:: Klient:: Osakond:: Projekt}}]"),
+                    ledger});
+
+    QString tall = QStringLiteral("[2 Enne tabelit&{{3:1 Esimene:: rida:: [2 {{3:1:1~ Selgitus:: Summa:: Konto:: ");
+    for (int i = 1; i <= 190; ++i)
+        tall += QStringLiteral("Rida %1:: %1,00:: 1210:: ").arg(i);
+    tall += QStringLiteral(":: :: }}]&&[2 Võttis vastu]::l5 Kviitung:: Pärast:: rida}}&Lõpp]");
+    docs.push_back({"tall", kHeader, tall});
+
+    QString paras = QStringLiteral("[3 ");
+    for (int i = 0; i < 40; ++i)
+        paras += QStringLiteral("Lõik %1: ").arg(i) + QStringLiteral("sõna ").repeated(60 + i) + QStringLiteral("&");
+    paras += QStringLiteral("][P2 Uus leht pärast sundvahetust&][4 ") + QStringLiteral("pikk ").repeated(1500)
+             + QStringLiteral("&]{{1:2 a:: b:: c:: d}}");
+    docs.push_back({"paragraphs", QString(), paras});
+    return docs;
+}
+
+QImage grayPage(const Report &r, int n)
+{
+    return pageImage(r, n, 5).convertToFormat(QImage::Format_Grayscale8);
+}
+
+// Mean grey difference and the share of pixels far apart.
+void expectSameImage(const QImage &img, const QImage &expected, const std::string &what)
+{
+    ASSERT_EQ(img.size(), expected.size()) << what;
+    long long sum = 0;
+    long long far = 0;
+    for (int y = 0; y < img.height(); ++y) {
+        const uchar *a = img.constScanLine(y);
+        const uchar *b = expected.constScanLine(y);
+        for (int x = 0; x < img.width(); ++x) {
+            const int d = std::abs(int(a[x]) - int(b[x]));
+            sum += d;
+            if (d > 96)
+                ++far;
+        }
+    }
+    const double pixels = double(img.width()) * img.height();
+    EXPECT_LT(sum / pixels, 0.5) << what;
+    EXPECT_LT(double(far), pixels / 2000) << what;
+}
+
+} // namespace
+
+// The pages as the one-pass layout drew them, kept as pictures: any change of
+// where a page starts or what it holds shows here.
+TEST(ReportPages, EveryPageMatchesItsGolden)
+{
+    const bool update = qEnvironmentVariableIsSet("LODREK_UPDATE_GOLDEN");
+    const QString dir = QStringLiteral(LODREK_SOURCE_DIR "/tests/ui/golden/");
+    for (const PagedDoc &d : pagedDocs()) {
+        Report r;
+        r.setDate(QDate(2026, 1, 5));
+        if (!d.header.isEmpty())
+            r.AddHeader(d.header);
+        r.AddText(d.body);
+        r.Render();
+        ASSERT_GE(r.pageCount(), 3) << d.name;
+        const int pages[] = {1, 2, 3, r.pageCount()};
+        for (int n : pages) {
+            const QString file = dir + QStringLiteral("%1_page%2.png").arg(QLatin1String(d.name)).arg(n);
+            const QImage img = grayPage(r, n);
+            if (update) {
+                ASSERT_TRUE(img.save(file));
+            }
+            const QImage expected = QImage(file).convertToFormat(QImage::Format_Grayscale8);
+            ASSERT_FALSE(expected.isNull()) << "missing " << file.toStdString();
+            expectSameImage(img, expected, file.toStdString());
+        }
+        std::printf("%s: %d pages\n", d.name, r.pageCount());
+    }
+}
+
+// A page painted on its own, in any order, is the very page the one-pass
+// flow paints: the same pixels, page by page.
+TEST(ReportPages, APagePaintedAloneEqualsTheOnePassPage)
+{
+    const QRect body(QPoint(200, 600), QPoint(4760, 6815));
+    auto image = [](const QPicture &pic) {
+        QImage img(4960 / 4, 7015 / 4, QImage::Format_Grayscale8);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        p.scale(0.25 * pic.logicalDpiX() / img.logicalDpiX(), 0.25 * pic.logicalDpiY() / img.logicalDpiY());
+        p.drawPicture(0, 0, pic);
+        return img;
+    };
+    for (const PagedDoc &d : pagedDocs()) {
+        const qtf::Document doc = qtf::parse(d.body);
+        std::vector<QPicture> onePass;
+        {
+            qtf::Layout layout(doc);
+            QPainter painter;
+            const int made = layout.paginate(body, [&](int page) {
+                if (painter.isActive())
+                    painter.end();
+                onePass.resize(size_t(page));
+                painter.begin(&onePass.back());
+                return &painter;
+            });
+            if (painter.isActive())
+                painter.end();
+            ASSERT_EQ(made, int(onePass.size())) << d.name;
+        }
+        qtf::Layout layout(doc);
+        ASSERT_EQ(layout.measure(body), int(onePass.size())) << d.name;
+        EXPECT_EQ(layout.pageCount(), int(onePass.size()));
+        std::vector<int> order;
+        for (int n = int(onePass.size()); n >= 1; n -= 2)
+            order.push_back(n);
+        for (int n = 1; n <= int(onePass.size()); ++n)
+            order.push_back(n);
+        for (int n : order) {
+            QPicture alone;
+            {
+                QPainter painter(&alone);
+                layout.paintPage(painter, n);
+            }
+            EXPECT_TRUE(image(alone) == image(onePass[size_t(n - 1)])) << d.name << " page " << n;
+        }
+        // Pages outside the document paint nothing.
+        QPicture none;
+        {
+            QPainter painter(&none);
+            layout.paintPage(painter, 0);
+            layout.paintPage(painter, int(onePass.size()) + 1);
+        }
+        QImage blank(4960 / 4, 7015 / 4, QImage::Format_Grayscale8);
+        blank.fill(Qt::white);
+        EXPECT_TRUE(image(none) == blank);
+    }
+}
