@@ -1,5 +1,6 @@
 #include "fixedassets/depreclistdlg.h"
 
+#include "data/dberror.h"
 #include "data/globals.h"
 #include "data/schema.h"
 #include "data/sql.h"
