@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "documents/docbuttons.h"
+#include "fixedassets/registration.h"
 #include "journal/journalbuttons.h"
 #include "ledgers/ledgerpanels.h"
 #include "exports/exportbuttons.h"
@@ -48,6 +49,7 @@ void registerColumnButtons()
     // Each later subsystem adds the call of its own registration here.
     registerDocumentButtons();
     registerMasterDataButtons();
+    registerFixedAssetButtons();
     registerStatementButtons();
     registerJournalButtons();
     registerLedgerButtons();

@@ -155,6 +155,11 @@ void DocListBase::Delete()
         return;
     }
     const qint64 id = CursorId();
+    if (const QString refusal = deleteRefusal(id); !refusal.isEmpty()) {
+        Exclamation(refusal);
+        m_grid.setFocus();
+        return;
+    }
     QString error;
     if (!runInTransaction(companyDb(), [&] { return removeDocument(id); }, &error)) {
         // Rolled back: the document and everything it touched are as they were.
@@ -165,6 +170,8 @@ void DocListBase::Delete()
     m_grid.RemoveRow(cur);
     m_grid.setFocus();
 }
+
+QString DocListBase::deleteRefusal(qint64) const { return QString(); }
 
 bool DocListBase::editFilter(FilterSettings &filter)
 {

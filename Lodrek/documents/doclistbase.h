@@ -88,6 +88,9 @@ protected:
     // list's transaction and returns false at the first failed statement
     // (lastDbError() says why; everything is rolled back).
     virtual bool removeDocument(qint64 id) = 0;
+    // Why the document may not be deleted (shown after the question, nothing
+    // deleted); empty when it may.
+    virtual QString deleteRefusal(qint64 id) const;
     // Edits the filter in its window; true when accepted. The document
     // filter window by default.
     virtual bool editFilter(FilterSettings &filter);

@@ -2,6 +2,7 @@
 
 #include "data/schema.h"
 #include "data/transaction.h"
+#include "data/values.h"
 #include "ui/lookups.h"
 #include "ui/messages.h"
 
@@ -25,6 +26,12 @@ ListTable &ListTable::orderBy(QList<sql::Expr> order)
     return *this;
 }
 
+ListTable &ListTable::dateColumns(QList<SqlId> columns)
+{
+    m_dates = std::move(columns);
+    return *this;
+}
+
 QList<QVariantList> ListTable::load(const QSqlDatabase &db, QString *error) const
 {
     QList<sql::Expr> select{sql::Expr(col::ID)};
@@ -45,11 +52,18 @@ QList<QVariantList> ListTable::load(const QSqlDatabase &db, QString *error) cons
     while (q.next()) {
         QVariantList row;
         row.reserve(n);
-        for (int i = 0; i < n; ++i)
-            row.append(q.value(i));
+        for (int i = 0; i < n; ++i) {
+            const bool date = i > 0 && m_dates.contains(m_columns[i - 1]);
+            row.append(date ? IsoToLocalDateValue(q.value(i)) : q.value(i));
+        }
         rows.append(row);
     }
     return rows;
+}
+
+QVariant ListTable::stored(int column, const QVariant &v) const
+{
+    return m_dates.contains(m_columns[column]) ? LocalToIsoDateValue(v) : v;
 }
 
 bool ListTable::write(const QSqlDatabase &db, const sql::Statement &statement, qint64 *newId, QString *error) const
@@ -82,7 +96,7 @@ bool ListTable::insert(const QSqlDatabase &db, const QVariantList &values, qint6
 {
     sql::Insert ins(m_table);
     for (int i = 0; i < m_columns.size(); ++i)
-        ins.set(m_columns[i], values.value(i));
+        ins.set(m_columns[i], stored(i, values.value(i)));
     for (const auto &[column, v] : m_fixed)
         ins.set(column, v);
     return write(db, ins, newId, error);
@@ -92,7 +106,7 @@ bool ListTable::update(const QSqlDatabase &db, const QVariant &id, const QVarian
 {
     sql::Update up(m_table);
     for (int i = 0; i < m_columns.size(); ++i)
-        up.set(m_columns[i], values.value(i));
+        up.set(m_columns[i], stored(i, values.value(i)));
     for (const auto &[column, v] : m_fixed)
         up.set(column, v);
     up.where(col::ID == id);

@@ -22,6 +22,9 @@ public:
     ListTable &where(const sql::Expr &condition);
     ListTable &fixed(const SqlId &column, const QVariant &value);
     ListTable &orderBy(QList<sql::Expr> order);
+    // Columns stored as date texts and edited as display texts: read as
+    // "dd.mm.yyyy", written back as "yyyy-mm-dd" (empty as NULL).
+    ListTable &dateColumns(QList<SqlId> columns);
 
     const SqlId &table() const { return m_table; }
     const QList<SqlId> &columns() const { return m_columns; }
@@ -35,6 +38,7 @@ public:
     bool remove(const QSqlDatabase &db, const QVariant &id, QString *error) const;
 
 private:
+    QVariant stored(int column, const QVariant &v) const;
     bool write(const QSqlDatabase &db, const sql::Statement &statement, qint64 *newId, QString *error) const;
 
     SqlId m_table;
@@ -42,6 +46,7 @@ private:
     sql::Expr m_where;
     QList<std::pair<SqlId, QVariant>> m_fixed;
     QList<sql::Expr> m_order;
+    QList<SqlId> m_dates;
 };
 
 // Refills the look-up list of kind after an editor wrote its table, through

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "data/entries.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <vector>
+
+// A depreciation document (DOCHEADER type "L"): one "D" row per asset in
+// DOCROW, its entries (expense debit, accumulated-depreciation credit) and the
+// running DEPREC and LASTCALCDATE it leaves in FIXASSETS.
+
+struct DeprecRow {
+    enum Status { Loaded = 0, Added = 1, Changed = 2, Deleted = 3 };
+    QVariant ID; // DOCROW.ID; Null for an added row
+    int status = Added;
+    QVariant ITEMID;
+    QVariant SUM; // the amount in cents as a double; Null when left empty
+    QVariant CACCOUNT; // expense account
+    QVariant SACCOUNT; // accumulated-depreciation account (FIXASSETS.DACCOUNT)
+    QVariant DEPARTMENTID;
+    QVariant PROJECTID;
+    QVariant oldItem; // ITEMID and SUM as loaded
+    QVariant oldSum;
+};
+
+struct DeprecDocument {
+    qint64 id = -1;
+    QVariant ENTRYNO;
+    QString DOCNO;
+    QString DOCDATE; // stored date text
+    bool numberFromSettings = false;
+    std::vector<DeprecRow> rows;
+
+    // Sum of the rows not deleted, at the cent; 0 when empty.
+    double total() const;
+};
+
+// The outcome of the checks before a save: a refusal (with the row it names,
+// -1 for the header) and a warning shown before it or before the save.
+struct DeprecCheck {
+    QString warning; // "Hilisema seisuga saldod on olemas"
+    QString refusal;
+    int row = -1;
+    bool ok() const { return refusal.isEmpty(); }
+};
+
+class DeprecDocStore {
+public:
+    explicit DeprecDocStore(const QSqlDatabase &db) : m_db(db) {}
+
+    // A new document: numbered from SETTINGS when automatic numbering is on,
+    // dated today. False (error()) when SETTINGS could not be read.
+    bool prepareNew(DeprecDocument &doc);
+    // Header and rows of a stored document; false (error()) when it did not read.
+    bool load(qint64 id, DeprecDocument &doc);
+    // The asset's name, accounts, department and project; false when no such asset.
+    struct AssetDefaults {
+        QVariant NAME, SACCOUNT, CACCOUNT, DEPARTMENTID, PROJECTID;
+    };
+    bool assetDefaults(const QVariant &code, AssetDefaults &out);
+
+    DeprecCheck check(const DeprecDocument &doc);
+    // The document's postings into entries (whose Load the caller did).
+    static void buildPostings(const DeprecDocument &doc, Entries &entries);
+    // Writes the document, its rows, the register and the entries in one
+    // transaction. On success doc.id is the stored id; on failure nothing is
+    // written, doc.id is as it was and error() says why.
+    bool save(DeprecDocument &doc);
+
+    QString error() const { return m_error; }
+
+private:
+    QSqlDatabase m_db;
+    QString m_error;
+};
+
+// Deletes the latest depreciation document, taking its amounts off the assets
+// and setting each asset's LASTCALCDATE back to its latest earlier depreciation
+// document. A refusal is the text to show; empty with false on a database error.
+struct DeleteOutcome {
+    bool deleted = false;
+    QString refusal; // "Kustutada saab vaid kõige hilisemat dokumenti"
+    QString error;
+};
+DeleteOutcome deleteLatestDepreciationDoc(const QSqlDatabase &db, qint64 id);
+
+// Money: the amount rounded to cents, as the value a cell or row stores.
+QVariant centsValue(const QVariant &amount);

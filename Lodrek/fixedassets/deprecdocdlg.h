@@ -1,0 +1,60 @@
+#pragma once
+
+#include "fixedassets/deprecdoc.h"
+#include "forms/editorforms.h"
+#include "ui/combo.h"
+#include "ui/convert.h"
+#include "ui/editfield.h"
+#include "ui/panel.h"
+#include "ui/popuptable.h"
+
+#include <vector>
+
+// The depreciation document editor: header (entry number, document number,
+// month-end date, total) and one row per asset. The caller's id is the saved
+// document's id after a save, -1 when the user left without saving.
+class DepreciationDocDlg : public WithDeprecDocLayout<xParentCtrl> {
+    Q_OBJECT
+public:
+    static constexpr int kGridSlot = 30;
+
+    explicit DepreciationDocDlg(qint64 &docId, QWidget *parent = nullptr);
+    ~DepreciationDocDlg() override;
+
+    void AddRow();
+    void DeleteRow();
+    void ShowEntries();
+    void Print();
+    void Save();
+    void Cancel();
+    // The document as the editor holds it: header fields and every row, the
+    // deleted loaded ones last.
+    DeprecDocument Collect() const;
+    // The print's QTF text.
+    QString PrintText() const;
+
+    bool Key(QKeyEvent *e) override;
+    void ClosePanel() override;
+
+    xPopUpTable assetList;
+    xCombo assetCombo;
+    EditField amountEdit;
+
+private:
+    void SetupGrid();
+    void Load();
+    void SyncRow();
+    void FillFromAsset();
+    bool Validate(DeprecDocument &doc);
+
+    qint64 &m_callerId;
+    DeprecDocStore m_store;
+    DeprecDocument m_loaded; // as read, to tell changed rows
+    std::vector<DeprecRow> m_deleted; // loaded rows deleted in the editor
+    bool m_loadFailed = false;
+    xCombo m_cAccountCombo;
+    xCombo m_sAccountCombo;
+    xCombo m_departmentCombo;
+    xCombo m_projectCombo;
+    ConvertDouble m_amountConvert{QStringLiteral("%2@!nl")};
+};

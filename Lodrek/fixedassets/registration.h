@@ -1,0 +1,4 @@
+#pragma once
+
+// Gives the fixed-asset buttons of the lists and documents columns their panels.
+void registerFixedAssetButtons();
