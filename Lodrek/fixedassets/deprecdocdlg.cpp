@@ -13,9 +13,7 @@
 #include "ui/messages.h"
 #include "ui/reportdlg.h"
 
-#include <QApplication>
 #include <QDate>
-#include <QKeyEvent>
 
 namespace {
 const QString kStatus = QStringLiteral("status");
@@ -313,36 +311,7 @@ void DepreciationDocDlg::Print()
     RunPanel(dlg);
 }
 
-bool DepreciationDocDlg::Key(QKeyEvent *e)
-{
-    const auto mods = e->modifiers() & ~Qt::KeypadModifier;
-    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-    if (e->key() == Qt::Key_Escape && mods == Qt::NoModifier) {
-        Cancel();
-        return true;
-    }
-    if (e->key() == Qt::Key_F1 && mods == Qt::NoModifier) {
-        ShowHelp();
-        return true;
-    }
-    if ((e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) && mods == Qt::ControlModifier) {
-        QWidget *f = QApplication::focusWidget();
-        if (f && (f == &rowGrid || rowGrid.isAncestorOf(f)))
-            entryNoEdit.setFocus();
-        else
-            rowGrid.setFocus();
-        return true;
-    }
-    if (enter && mods == Qt::NoModifier) {
-        FocusNext();
-        return true;
-    }
-    if (enter && mods == Qt::ShiftModifier) {
-        FocusPrev();
-        return true;
-    }
-    return false;
-}
+bool DepreciationDocDlg::Key(QKeyEvent *e) { return EditorKey(*this, e, rowGrid, entryNoEdit, [this] { Cancel(); }); }
 
 void DepreciationDocDlg::ClosePanel()
 {
