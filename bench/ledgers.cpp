@@ -16,8 +16,8 @@
 #include "data/transaction.h"
 #include "ledgers/daybook.h"
 #include "ledgers/generalledger.h"
-#include "qtf/report.h"
-#include "qtf/reportoutput.h"
+#include "ui/report.h"
+#include "ui/reportoutput.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
