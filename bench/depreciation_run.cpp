@@ -48,8 +48,9 @@ bool generate(const QSqlDatabase &db, int assets)
     }
     if (!run(q, QStringLiteral("insert into SETTINGS (ID, ENTRYNO, AUTOADDNO) values (1, 1, '1')")))
         return false;
-    q.prepare(QStringLiteral("insert into FIXASSETS (ITEMID, NAME, ITEMTYPE, PDATE, PRICE, RATE, DEPARTMENTID, ACCOUNT, DACCOUNT, "
-                             "CACCOUNT) values (?, ?, 'SEADE', ?, ?, ?, ?, ?, ?, ?)"));
+    q.prepare(
+        QStringLiteral("insert into FIXASSETS (ITEMID, NAME, ITEMTYPE, PDATE, PRICE, RATE, DEPARTMENTID, ACCOUNT, DACCOUNT, "
+                       "CACCOUNT) values (?, ?, 'SEADE', ?, ?, ?, ?, ?, ?, ?)"));
     for (int i = 0; i < assets; ++i) {
         const int k = i % 4;
         q.addBindValue(QStringLiteral("PV%1").arg(i, 6, 10, QLatin1Char('0')));

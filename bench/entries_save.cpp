@@ -24,8 +24,7 @@ namespace {
 class BenchCompany {
 public:
     // journal: 0 rollback journal with full sync, 1 WAL with normal sync, 2 WAL with full sync
-    explicit BenchCompany(int journal)
-        : m_name(QStringLiteral("bench-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+    explicit BenchCompany(int journal) : m_name(QStringLiteral("bench-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
     {
         m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         m_db.setDatabaseName(m_dir.filePath(QStringLiteral("company.db")));
@@ -98,13 +97,16 @@ void BM_SaveDocuments(benchmark::State &state)
             }
         }
     }
-    state.counters["docs_per_second"] = benchmark::Counter(double(documents) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["docs_per_second"] =
+        benchmark::Counter(double(documents) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 BENCHMARK(BM_SaveDocuments)
     ->ArgNames({"documents", "journal"})
     ->ArgsProduct({{10000, 20000}, {0, 1, 2}})
-    ->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

@@ -67,18 +67,22 @@ bool generate(const QSqlDatabase &db, int documents)
                             .set(col::DEPARTMENTCHECK, a.deptCheck ? QVariant(QString::fromLatin1(a.deptCheck)) : QVariant())))
                 return false;
         for (const char *d : kDepartments)
-            if (!q.exec(sql::Insert(col::DEPARTMENT).set(col::DEPARTMENTID, QString::fromLatin1(d)).set(col::NAME, QString::fromLatin1(d))))
+            if (!q.exec(sql::Insert(col::DEPARTMENT)
+                            .set(col::DEPARTMENTID, QString::fromLatin1(d))
+                            .set(col::NAME, QString::fromLatin1(d))))
                 return false;
         if (!q.exec(sql::Insert(col::SETTINGS).set(col::ID, 1).set(col::ENTRYNO, 1).set(col::AUTOADDNO, QStringLiteral("1"))))
             return false;
-        journal::Repeated header(db, sql::Insert(col::DOCHEADER)
+        journal::Repeated header(db,
+                                 sql::Insert(col::DOCHEADER)
                                      .set(col::ENTRYNO, 0)
                                      .set(col::DOCTYPE, 0)
                                      .set(col::DOCNO, 0)
                                      .set(col::DOCDATE, 0)
                                      .set(col::TRDATE, 0)
                                      .set(col::TOTALSUM, 0));
-        journal::Repeated entry(db, sql::Insert(col::ENTRIES)
+        journal::Repeated entry(db,
+                                sql::Insert(col::ENTRIES)
                                     .set(col::DOCID, 0)
                                     .set(col::ENTRYNO, 0)
                                     .set(col::DOCTYPE, 0)
@@ -203,7 +207,7 @@ int main(int argc, char **argv)
         // The next run generates the same document again.
         sql::Query q(db);
         ok = ok && q.exec(sql::Delete(col::ACCOUNTINITDATA).where(col::DOCID == generated.docId))
-             && q.exec(sql::Delete(col::ACCOUNTINITLIST).where(col::ID == generated.docId));
+            && q.exec(sql::Delete(col::ACCOUNTINITLIST).where(col::ID == generated.docId));
         time(voucher, [&] {
             JournalDocument d = store.create(QStringLiteral("I"), QDate(2026, 6, 30));
             for (int k = 0; k < 50; ++k) {

@@ -53,40 +53,40 @@ bool generate(const QString &path, int rows)
         for (const QString &s : schema::creationStatements())
             ok = ok && q.exec(s);
         ok = ok && runInTransaction(db, [&] {
-            for (int a = 0; a < 200; ++a)
-                if (!q.exec(sql::Insert(col::ACCOUNTS)
-                                .set(col::ACCOUNT, QString::number(1000 + a * 10))
-                                .set(col::NAME, QStringLiteral("Konto %1").arg(a))
-                                .set(col::DC, a % 3 == 0 ? QStringLiteral("C") : QStringLiteral("D"))
-                                .set(col::ROWTYPE, QStringLiteral("A"))))
-                    return false;
-            if (!q.exec(sql::Insert(col::ACCOUNTINITLIST).set(col::ID, 1).set(col::DOCDATE, QStringLiteral("2023-12-31"))))
-                return false;
-            for (int a = 0; a < 200; a += 2)
-                if (!q.exec(sql::Insert(col::ACCOUNTINITDATA)
-                                .set(col::DOCID, 1)
-                                .set(col::ACCOUNT, QString::number(1000 + a * 10))
-                                .set(col::DSUM, 1000.0 + a)))
-                    return false;
-            for (int i = 0; i < rows; ++i) {
-                const int doc = i / 4 + 1;
-                const int day = doc * 365 / (rows / 4 + 1);
-                const QString date = QDate(2024, 1, 1).addDays(day).toString(Qt::ISODate);
-                const int account = 1000 + ((doc * 7 + i % 4 * 13) % 200) * 10;
-                const double amount = (doc % 997 + 1) * 1.25;
-                if (!q.exec(sql::Insert(col::ENTRIES)
-                                .set(col::DOCID, doc)
-                                .set(col::ENTRYNO, doc)
-                                .set(col::DOCTYPE, i % 8 < 4 ? QStringLiteral("A") : QStringLiteral("I"))
-                                .set(col::DOCNO, QStringLiteral("D-%1").arg(doc))
-                                .set(col::TRDATE, date)
-                                .set(col::ACCOUNT, QString::number(account))
-                                .set(i % 2 == 0 ? col::DSUM : col::CSUM, amount)
-                                .set(col::CLIENTID, QStringLiteral("K%1").arg(doc % 50))))
-                    return false;
-            }
-            return true;
-        });
+                 for (int a = 0; a < 200; ++a)
+                     if (!q.exec(sql::Insert(col::ACCOUNTS)
+                                     .set(col::ACCOUNT, QString::number(1000 + a * 10))
+                                     .set(col::NAME, QStringLiteral("Konto %1").arg(a))
+                                     .set(col::DC, a % 3 == 0 ? QStringLiteral("C") : QStringLiteral("D"))
+                                     .set(col::ROWTYPE, QStringLiteral("A"))))
+                         return false;
+                 if (!q.exec(sql::Insert(col::ACCOUNTINITLIST).set(col::ID, 1).set(col::DOCDATE, QStringLiteral("2023-12-31"))))
+                     return false;
+                 for (int a = 0; a < 200; a += 2)
+                     if (!q.exec(sql::Insert(col::ACCOUNTINITDATA)
+                                     .set(col::DOCID, 1)
+                                     .set(col::ACCOUNT, QString::number(1000 + a * 10))
+                                     .set(col::DSUM, 1000.0 + a)))
+                         return false;
+                 for (int i = 0; i < rows; ++i) {
+                     const int doc = i / 4 + 1;
+                     const int day = doc * 365 / (rows / 4 + 1);
+                     const QString date = QDate(2024, 1, 1).addDays(day).toString(Qt::ISODate);
+                     const int account = 1000 + ((doc * 7 + i % 4 * 13) % 200) * 10;
+                     const double amount = (doc % 997 + 1) * 1.25;
+                     if (!q.exec(sql::Insert(col::ENTRIES)
+                                     .set(col::DOCID, doc)
+                                     .set(col::ENTRYNO, doc)
+                                     .set(col::DOCTYPE, i % 8 < 4 ? QStringLiteral("A") : QStringLiteral("I"))
+                                     .set(col::DOCNO, QStringLiteral("D-%1").arg(doc))
+                                     .set(col::TRDATE, date)
+                                     .set(col::ACCOUNT, QString::number(account))
+                                     .set(i % 2 == 0 ? col::DSUM : col::CSUM, amount)
+                                     .set(col::CLIENTID, QStringLiteral("K%1").arg(doc % 50))))
+                         return false;
+                 }
+                 return true;
+             });
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
@@ -210,9 +210,9 @@ int main(int argc, char **argv)
         std::fflush(stdout);
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(app.applicationFilePath(),
-                    {path, QStringLiteral("--from"), in.from.toString(Qt::ISODate), QStringLiteral("--to"),
-                     in.to.toString(Qt::ISODate)});
+        child.start(
+            app.applicationFilePath(),
+            {path, QStringLiteral("--from"), in.from.toString(Qt::ISODate), QStringLiteral("--to"), in.to.toString(Qt::ISODate)});
         child.waitForFinished(-1);
         rc |= child.exitCode();
     }

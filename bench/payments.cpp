@@ -42,11 +42,13 @@ bool addPayments(const QSqlDatabase &db)
     Transaction t(db);
     if (!bench::run(q, QStringLiteral("insert into ACCOUNTS (ACCOUNT, NAME, ROWTYPE) values ('1010', 'Pank', 'A')"))
         || !bench::run(q, QStringLiteral("insert into CLIENT (CLIENTID, NAME, PAYTERM) values ('TARNIJA', 'Tarnija OÜ', '7')"))
-        || !bench::run(q, QStringLiteral("update DOCHEADER set CLIENTID = 'TARNIJA', PAYSUM = TOTALSUM, REFNO = NULL "
-                                         "where ID in (select ID from DOCHEADER where DOCTYPE = 'B' and PAYSUM <> 0 limit %1)")
-                                  .arg(kUnpaid))
-        || !bench::run(q, QStringLiteral("update ENTRIES set CLIENTID = 'TARNIJA' where DOCID in "
-                                         "(select ID from DOCHEADER where CLIENTID = 'TARNIJA')")))
+        || !bench::run(q,
+                       QStringLiteral("update DOCHEADER set CLIENTID = 'TARNIJA', PAYSUM = TOTALSUM, REFNO = NULL "
+                                      "where ID in (select ID from DOCHEADER where DOCTYPE = 'B' and PAYSUM <> 0 limit %1)")
+                           .arg(kUnpaid))
+        || !bench::run(q,
+                       QStringLiteral("update ENTRIES set CLIENTID = 'TARNIJA' where DOCID in "
+                                      "(select ID from DOCHEADER where CLIENTID = 'TARNIJA')")))
         return false;
     std::vector<std::pair<qint64, QString>> paid;
     if (!bench::run(q, QStringLiteral("select ID, DOCNO, CLIENTID from DOCHEADER where DOCTYPE = 'B' and PAYSUM = 0")))
@@ -65,12 +67,16 @@ bool addPayments(const QSqlDatabase &db)
     row.prepare(QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, DESCRIPTION, SUM, ACCOUNT, IDOCNO, IDOCID) "
                                "values (?, 'R', ?, 124, '2100', ?, ?)"));
     QSqlQuery entry(db);
-    entry.prepare(QStringLiteral("insert into ENTRIES (DOCID, ENTRYNO, DOCTYPE, DOCNO, IDOCNO, TRDATE, ACCOUNT, DSUM, CSUM, CLIENTID) "
-                                 "values (?, ?, 'E', ?, ?, ?, ?, ?, ?, ?)"));
+    entry.prepare(
+        QStringLiteral("insert into ENTRIES (DOCID, ENTRYNO, DOCTYPE, DOCNO, IDOCNO, TRDATE, ACCOUNT, DSUM, CSUM, CLIENTID) "
+                       "values (?, ?, 'E', ?, ?, ?, ?, ?, ?, ?)"));
     for (int n = 0; n < kPayments; ++n) {
         const size_t k = size_t(n) % paid.size();
         const QString docNo = QStringLiteral("MK-%1").arg(n);
-        const QString date = QStringLiteral("%1-%2-%3").arg(2010 + n % 6).arg(1 + n % 12, 2, 10, QLatin1Char('0')).arg(1 + n % 28, 2, 10, QLatin1Char('0'));
+        const QString date = QStringLiteral("%1-%2-%3")
+                                 .arg(2010 + n % 6)
+                                 .arg(1 + n % 12, 2, 10, QLatin1Char('0'))
+                                 .arg(1 + n % 28, 2, 10, QLatin1Char('0'));
         head.addBindValue(200000 + n);
         head.addBindValue(docNo);
         head.addBindValue(date);

@@ -56,7 +56,8 @@ int runOne(int rows)
     Report report;
     report.SetPaper(QStringLiteral("A4"));
     report.AddHeader(QStringLiteral("{{1:1:1~ [2;< Firma OÜ] :: [*+117 Pearaamat] :: [2;> ??D Leht ??P/??C ]}} "));
-    report.AddHeader(QStringLiteral("[1 {{2:1:1:4:2:2:2~;t5;b5 [* Kuupäev:: Kanne:: Dok:: Selgitus:: [> Deebet]:: [> Kreedit]:: [> Saldo]}}]"));
+    report.AddHeader(QStringLiteral(
+        "[1 {{2:1:1:4:2:2:2~;t5;b5 [* Kuupäev:: Kanne:: Dok:: Selgitus:: [> Deebet]:: [> Kreedit]:: [> Saldo]}}]"));
     const QString body = ledgerBody(rows);
     report.AddText(body);
 

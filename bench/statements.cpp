@@ -74,7 +74,7 @@ std::vector<GenAccount> accounts()
 {
     std::vector<GenAccount> out;
     for (int i = 0; i < 200; ++i) {
-        const int group = i / 50 + 1; // 1 to 4
+        const int group = i / 50 + 1;  // 1 to 4
         const int sub = (i % 50) / 10; // 0 to 4
         GenAccount a;
         a.code = QStringLiteral("%1%2%3").arg(group).arg(sub).arg(i % 10 * 10 + 1, 2, 10, QLatin1Char('0'));
@@ -100,7 +100,8 @@ bool generate(const QSqlDatabase &db)
     if (!run(q, QStringLiteral("insert into ORGANISATION (ID, NAME) values (1, 'Pikk Ajalugu OÜ')")))
         return false;
     const std::vector<GenAccount> accs = accounts();
-    q.prepare(QStringLiteral("insert into ACCOUNTS (ACCOUNT, NAME, DC, ROWTYPE, BALANCEROW, PROFITROW) values (?, ?, ?, ?, ?, ?)"));
+    q.prepare(
+        QStringLiteral("insert into ACCOUNTS (ACCOUNT, NAME, DC, ROWTYPE, BALANCEROW, PROFITROW) values (?, ?, ?, ?, ?, ?)"));
     auto insertAccount = [&](const QString &code, const QString &dc, const QString &type, const QString &b, const QString &p) {
         q.addBindValue(code);
         q.addBindValue(QStringLiteral("Konto %1").arg(code));
@@ -132,13 +133,13 @@ bool generate(const QSqlDatabase &db)
         return execPrepared(q);
     };
     bool ok = insertRow("1", "Aktiva", "B", "S", "-") && insertRow("2", "Passiva", "B", "S", "+")
-              && insertRow("25", "Aruandeaasta kasum", "B", "A", "+") && insertRow("1", "Tulud", "P", "S", "+")
-              && insertRow("2", "Kulud", "P", "S", "-");
+        && insertRow("25", "Aruandeaasta kasum", "B", "A", "+") && insertRow("1", "Tulud", "P", "S", "+")
+        && insertRow("2", "Kulud", "P", "S", "-");
     for (int s = 1; s <= 5 && ok; ++s)
         ok = insertRow(QStringLiteral("1%1").arg(s), QStringLiteral("Vara %1").arg(s), "B", "A", "-")
-             && (s == 5 || insertRow(QStringLiteral("2%1").arg(s), QStringLiteral("Kohustis %1").arg(s), "B", "A", "+"))
-             && insertRow(QStringLiteral("1%1").arg(s), QStringLiteral("Tulu %1").arg(s), "P", "A", "+")
-             && insertRow(QStringLiteral("2%1").arg(s), QStringLiteral("Kulu %1").arg(s), "P", "A", "-");
+            && (s == 5 || insertRow(QStringLiteral("2%1").arg(s), QStringLiteral("Kohustis %1").arg(s), "B", "A", "+"))
+            && insertRow(QStringLiteral("1%1").arg(s), QStringLiteral("Tulu %1").arg(s), "P", "A", "+")
+            && insertRow(QStringLiteral("2%1").arg(s), QStringLiteral("Kulu %1").arg(s), "P", "A", "-");
     if (!ok)
         return false;
 
@@ -201,10 +202,7 @@ bool generate(const QSqlDatabase &db)
     return true;
 }
 
-bool generateOrSay(const QSqlDatabase &db)
-{
-    return generate(db);
-}
+bool generateOrSay(const QSqlDatabase &db) { return generate(db); }
 
 double median(std::vector<double> v)
 {
@@ -243,7 +241,9 @@ TrialBalance trialBalance(const TrialBalanceOptions &o)
 {
     TrialBalanceData data;
     QString error;
-    if (LoadTrialBalance(companyDb(), o, [] { return true; }, data, &error) != ReportOutcome::Done)
+    if (LoadTrialBalance(
+            companyDb(), o, [] { return true; }, data, &error)
+        != ReportOutcome::Done)
         std::fprintf(stderr, "trial balance failed: %s\n", qPrintable(error));
     return ComputeTrialBalance(data);
 }
@@ -378,9 +378,9 @@ int main(int argc, char **argv)
     const TrialBalance tb = trialBalance(given);
     std::printf("--- Käibeandmik ---\n");
     for (const TbLine &l : tb.lines)
-        std::printf("%s;%s;%s;%s;%s;%s;%s\n", qPrintable(l.account), qPrintable(amount(l.openD)),
-                    qPrintable(amount(l.openC)), qPrintable(amount(l.turnD)), qPrintable(amount(l.turnC)),
-                    qPrintable(amount(l.closeD)), qPrintable(amount(l.closeC)));
+        std::printf("%s;%s;%s;%s;%s;%s;%s\n", qPrintable(l.account), qPrintable(amount(l.openD)), qPrintable(amount(l.openC)),
+                    qPrintable(amount(l.turnD)), qPrintable(amount(l.turnC)), qPrintable(amount(l.closeD)),
+                    qPrintable(amount(l.closeC)));
     std::printf("Kokku;%s;%s;%s;%s;%s;%s\n", qPrintable(amount(tb.openD)), qPrintable(amount(tb.openC)),
                 qPrintable(amount(tb.turnD)), qPrintable(amount(tb.turnC)), qPrintable(amount(tb.closeD)),
                 qPrintable(amount(tb.closeC)));

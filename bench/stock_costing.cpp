@@ -74,9 +74,13 @@ bool generate(const QSqlDatabase &db, int goodsRows)
     Transaction t(db);
     const char *accounts[] = {"1200", "1300", "1430", "2100", "2300", "4000", "5000"};
     for (const char *a : accounts)
-        if (!run(q, QStringLiteral("insert into ACCOUNTS (ACCOUNT, NAME, ROWTYPE) values ('%1', 'Konto %1', 'A')").arg(QLatin1String(a))))
+        if (!run(q,
+                 QStringLiteral("insert into ACCOUNTS (ACCOUNT, NAME, ROWTYPE) values ('%1', 'Konto %1', 'A')")
+                     .arg(QLatin1String(a))))
             return false;
-    if (!run(q, QStringLiteral("insert into TAX (TAXID, NAME, RATE, ACCOUNTIN, ACCOUNTOUT) values ('24', 'KM 24%', 24, '1300', '2300')"))
+    if (!run(q,
+             QStringLiteral(
+                 "insert into TAX (TAXID, NAME, RATE, ACCOUNTIN, ACCOUNTOUT) values ('24', 'KM 24%', 24, '1300', '2300')"))
         || !run(q, QStringLiteral("insert into SETTINGS (ID, ENTRYNO, AUTOADDNO) values (1, 1, '1')"))
         || !run(q, QStringLiteral("insert into ORGANISATION (ID, NAME, PAYTERM) values (1, 'Suur OÜ', '14')"))
         || !run(q, QStringLiteral("insert into CLIENT (CLIENTID, NAME) values ('OSTJA', 'Ostja AS'), ('TARNIJA', 'Tarnija OÜ')"))
@@ -149,27 +153,31 @@ bool generate(const QSqlDatabase &db, int goodsRows)
             d.rows.push_back(line);
         }
         docCalc::recalcAll(d, [](const QString &) {
-            return std::optional<TaxInfo>(TaxInfo{QStringLiteral("KM 24%"), 24.0, QStringLiteral("1300"), QStringLiteral("2300")});
+            return std::optional<TaxInfo>(
+                TaxInfo{QStringLiteral("KM 24%"), 24.0, QStringLiteral("1300"), QStringLiteral("2300")});
         });
-        if (!exec(head, {d.id, d.docType, d.id, d.header.DOCNO, SqlDateText(date), SqlDateText(date), d.header.CLIENTID,
-                         d.header.ACCOUNT, d.header.TOTALSUM, d.header.TOTALSUM}))
+        if (!exec(head,
+                  {d.id, d.docType, d.id, d.header.DOCNO, SqlDateText(date), SqlDateText(date), d.header.CLIENTID,
+                   d.header.ACCOUNT, d.header.TOTALSUM, d.header.TOTALSUM}))
             return false;
         for (const DocRow &r : d.rows)
-            if (!exec(row, {d.id, QStringLiteral("R"), r.ITEMID, r.TAXID, r.AMOUNT, r.PRICE, r.SUM, r.ACCOUNT, r.COST,
-                            r.CACCOUNT, r.SACCOUNT}))
+            if (!exec(row,
+                      {d.id, QStringLiteral("R"), r.ITEMID, r.TAXID, r.AMOUNT, r.PRICE, r.SUM, r.ACCOUNT, r.COST, r.CACCOUNT,
+                       r.SACCOUNT}))
                 return false;
         for (const TaxRow &tr : d.taxRows)
-            if (!exec(row, {d.id, QStringLiteral("S"), QVariant(), tr.TAXID, tr.AMOUNT, tr.PRICE, tr.SUM, tr.ACCOUNT, QVariant(),
-                            QVariant(), QVariant()}))
+            if (!exec(row,
+                      {d.id, QStringLiteral("S"), QVariant(), tr.TAXID, tr.AMOUNT, tr.PRICE, tr.SUM, tr.ACCOUNT, QVariant(),
+                       QVariant(), QVariant()}))
                 return false;
         Entries lines(db);
         BuildPostings(d, lines);
         for (const EntryLine &l : lines.lines) {
             const double dsum = RoundCents(l.DSUM);
             const double csum = RoundCents(l.CSUM);
-            if (!exec(entry, {d.id, d.id, d.docType, d.header.DOCNO, l.IDOCNO, SqlDateText(date), l.ACCOUNT,
-                              dsum == 0 ? QVariant() : QVariant(dsum), csum == 0 ? QVariant() : QVariant(csum),
-                              d.header.CLIENTID}))
+            if (!exec(entry,
+                      {d.id, d.id, d.docType, d.header.DOCNO, l.IDOCNO, SqlDateText(date), l.ACCOUNT,
+                       dsum == 0 ? QVariant() : QVariant(dsum), csum == 0 ? QVariant() : QVariant(csum), d.header.CLIENTID}))
                 return false;
         }
     }
@@ -236,8 +244,7 @@ int runOne(int rows, const QString &keep)
     getrusage(RUSAGE_SELF, &ru);
     std::printf("goods rows %d (%d items): generated in %.1f s; item data %.2f s; stock cost of the year %.2f s "
                 "(%d rows, %d documents re-posted); medians of 3; peak memory %.0f MiB\n",
-                rows, kItems, generated, median(itemData), median(costing), result.rows, result.documents,
-                ru.ru_maxrss / 1024.0);
+                rows, kItems, generated, median(itemData), median(costing), result.rows, result.documents, ru.ru_maxrss / 1024.0);
     std::fflush(stdout);
     if (!keep.isEmpty()) {
         QFile::remove(keep);

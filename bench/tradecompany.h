@@ -35,9 +35,13 @@ inline bool generate(const QSqlDatabase &db, int count)
     Transaction t(db);
     const char *accounts[] = {"1200", "1300", "1430", "2100", "2300", "4000", "4010", "5000"};
     for (const char *a : accounts)
-        if (!run(q, QStringLiteral("insert into ACCOUNTS (ACCOUNT, NAME, ROWTYPE) values ('%1', 'Konto %1', 'A')").arg(QLatin1String(a))))
+        if (!run(q,
+                 QStringLiteral("insert into ACCOUNTS (ACCOUNT, NAME, ROWTYPE) values ('%1', 'Konto %1', 'A')")
+                     .arg(QLatin1String(a))))
             return false;
-    if (!run(q, QStringLiteral("insert into TAX (TAXID, NAME, RATE, ACCOUNTIN, ACCOUNTOUT) values ('24', 'KM 24%', 24, '1300', '2300')"))
+    if (!run(q,
+             QStringLiteral(
+                 "insert into TAX (TAXID, NAME, RATE, ACCOUNTIN, ACCOUNTOUT) values ('24', 'KM 24%', 24, '1300', '2300')"))
         || !run(q, QStringLiteral("insert into SETTINGS (ID, ENTRYNO, AUTOADDNO) values (1, 1, '1')"))
         || !run(q, QStringLiteral("insert into ORGANISATION (ID, NAME, PAYTERM) values (1, 'Suur OÜ', '14')")))
         return false;
@@ -58,21 +62,26 @@ inline bool generate(const QSqlDatabase &db, int count)
             return false;
     }
     QSqlQuery head(db);
-    head.prepare(QStringLiteral("insert into DOCHEADER (ID, DOCTYPE, ENTRYNO, DOCNO, DOCDATE, TRDATE, DUEDATE, CLIENTID, ACCOUNT, "
-                                "TOTALSUM, PAYSUM) values (?, ?, ?, ?, ?, ?, ?, ?, ?, 124, ?)"));
+    head.prepare(
+        QStringLiteral("insert into DOCHEADER (ID, DOCTYPE, ENTRYNO, DOCNO, DOCDATE, TRDATE, DUEDATE, CLIENTID, ACCOUNT, "
+                       "TOTALSUM, PAYSUM) values (?, ?, ?, ?, ?, ?, ?, ?, ?, 124, ?)"));
     QSqlQuery row(db);
     row.prepare(QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, ITEMID, TAXID, AMOUNT, PRICE, SUM, ACCOUNT, COST) "
                                "values (?, ?, ?, '24', 2, 25, ?, ?, 5)"));
     QSqlQuery entry(db);
-    entry.prepare(QStringLiteral("insert into ENTRIES (DOCID, ENTRYNO, DOCTYPE, DOCNO, IDOCNO, TRDATE, ACCOUNT, DSUM, CSUM, CLIENTID) "
-                                 "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    entry.prepare(
+        QStringLiteral("insert into ENTRIES (DOCID, ENTRYNO, DOCTYPE, DOCNO, IDOCNO, TRDATE, ACCOUNT, DSUM, CSUM, CLIENTID) "
+                       "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     qint64 id = 0;
     for (int n = 0; n < 2 * count; ++n) {
         ++id;
         const bool sales = n % 2 == 0;
         const QString type = sales ? QStringLiteral("A") : QStringLiteral("B");
         const QString docNo = QString::number(n);
-        const QString date = QStringLiteral("%1-%2-%3").arg(2010 + n % 6).arg(1 + n % 12, 2, 10, QLatin1Char('0')).arg(1 + n % 28, 2, 10, QLatin1Char('0'));
+        const QString date = QStringLiteral("%1-%2-%3")
+                                 .arg(2010 + n % 6)
+                                 .arg(1 + n % 12, 2, 10, QLatin1Char('0'))
+                                 .arg(1 + n % 28, 2, 10, QLatin1Char('0'));
         const QString client = QStringLiteral("K%1").arg(n % 2000);
         head.addBindValue(id);
         head.addBindValue(type);

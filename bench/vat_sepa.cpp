@@ -57,8 +57,9 @@ bool generate(const QSqlDatabase &db)
         for (const QString &s : schema::creationStatements())
             if (!q.exec(s))
                 return false;
-        if (!run(q, QStringLiteral("insert into ORGANISATION (ID, NAME, REGNO, COUNTRYCODE, MONEY) values "
-                                   "(1, 'Näidis OÜ', '12345678', 'EE', 'EUR')")))
+        if (!run(q,
+                 QStringLiteral("insert into ORGANISATION (ID, NAME, REGNO, COUNTRYCODE, MONEY) values "
+                                "(1, 'Näidis OÜ', '12345678', 'EE', 'EUR')")))
             return false;
         QSqlQuery client(db), header(db), row(db);
         client.prepare(QStringLiteral("insert into CLIENT (CLIENTID, NAME, REGNO, ACCOUNTNO, BANK, COUNTRYCODE, CITY, "
@@ -81,9 +82,16 @@ bool generate(const QSqlDatabase &db)
             const QString date = QStringLiteral("2025-05-%1").arg(1 + i % 31, 2, 10, QLatin1Char('0'));
             const double base20 = 100 + (i % 997) * 1.37, base9 = 20 + (i % 89) * 0.51;
             const double tax20 = std::floor(base20 * 20 + 0.5) / 100, tax9 = std::floor(base9 * 9 + 0.5) / 100;
-            const QVariantList h{id, i % 2 ? QStringLiteral("B") : QStringLiteral("A"), QStringLiteral("N%1").arg(i),
-                                 date, date, QStringLiteral("K%1").arg(i % kClients, 4, 10, QLatin1Char('0')),
-                                 QStringLiteral("1200"), base20 + tax20 + base9 + tax9, QVariant(), QVariant()};
+            const QVariantList h{id,
+                                 i % 2 ? QStringLiteral("B") : QStringLiteral("A"),
+                                 QStringLiteral("N%1").arg(i),
+                                 date,
+                                 date,
+                                 QStringLiteral("K%1").arg(i % kClients, 4, 10, QLatin1Char('0')),
+                                 QStringLiteral("1200"),
+                                 base20 + tax20 + base9 + tax9,
+                                 QVariant(),
+                                 QVariant()};
             for (int k = 0; k < h.size(); ++k)
                 header.bindValue(k, h[k]);
             if (!header.exec())
@@ -99,9 +107,15 @@ bool generate(const QSqlDatabase &db)
         }
         for (int i = 0; i < kOrders; ++i) {
             ++id;
-            const QVariantList h{id, QStringLiteral("E"), QStringLiteral("M%1").arg(i), QStringLiteral("2025-06-01"),
-                                 QStringLiteral("2025-06-01"), QStringLiteral("K%1").arg(i % kClients, 4, 10, QLatin1Char('0')),
-                                 QStringLiteral("1010"), 10 + (i % 1000) * 0.37, QStringLiteral("1"),
+            const QVariantList h{id,
+                                 QStringLiteral("E"),
+                                 QStringLiteral("M%1").arg(i),
+                                 QStringLiteral("2025-06-01"),
+                                 QStringLiteral("2025-06-01"),
+                                 QStringLiteral("K%1").arg(i % kClients, 4, 10, QLatin1Char('0')),
+                                 QStringLiteral("1010"),
+                                 10 + (i % 1000) * 0.37,
+                                 QStringLiteral("1"),
                                  QStringLiteral("Arve <%1>").arg(i)};
             for (int k = 0; k < h.size(); ++k)
                 header.bindValue(k, h[k]);
@@ -120,8 +134,8 @@ bool generate(const QSqlDatabase &db)
 void report(const char *what, std::vector<double> ms)
 {
     std::sort(ms.begin(), ms.end());
-    std::printf("%-44s median %8.1f ms   min %8.1f   max %8.1f   (%zu runs)\n", what, ms[ms.size() / 2], ms.front(),
-                ms.back(), ms.size());
+    std::printf("%-44s median %8.1f ms   min %8.1f   max %8.1f   (%zu runs)\n", what, ms[ms.size() / 2], ms.front(), ms.back(),
+                ms.size());
 }
 
 } // namespace
@@ -158,8 +172,8 @@ int main(int argc, char **argv)
         std::vector<double> annex, sepa;
         for (int r = 0; r < kRuns; ++r) {
             t.start();
-            const KmdInfResult k = buildKmdInf(db, {QStringLiteral("2025-05-01"), QStringLiteral("2025-05-31")},
-                                               QStringLiteral("12345678"));
+            const KmdInfResult k =
+                buildKmdInf(db, {QStringLiteral("2025-05-01"), QStringLiteral("2025-05-31")}, QStringLiteral("12345678"));
             ok = k.status == KmdInfResult::Ok && saveFileAtomic(QDir(outDir).filePath(QStringLiteral("kmdinf.csv")), k.bytes);
             annex.push_back(t.nsecsElapsed() / 1e6);
             if (!ok)
@@ -168,8 +182,7 @@ int main(int argc, char **argv)
             QSqlQuery reset(db);
             ok = reset.exec(QStringLiteral("update DOCHEADER set PAYMENTSTATE = '1' where DOCTYPE = 'E'"));
             t.start();
-            const SepaAccount account{QStringLiteral("1010"), QStringLiteral("EE382200221020145685"),
-                                      QStringLiteral("HABAEE2X")};
+            const SepaAccount account{QStringLiteral("1010"), QStringLiteral("EE382200221020145685"), QStringLiteral("HABAEE2X")};
             const SepaOrders orders = ReadSepaOrders(db, account.account, QStringLiteral("2025-05-31"));
             ok = ok && !orders.readFailed && orders.problems.isEmpty() && orders.payments.size() == kOrders;
             QList<qint64> ids;

@@ -30,7 +30,8 @@ inline FolderBytes folderBytes(const QString &dir)
     const QFileInfoList infos = QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo &fi : infos) {
         QFile f(fi.filePath());
-        out.insert(fi.fileName(), fi.isDir() || fi.isSymLink() || !f.open(QIODevice::ReadOnly) ? QByteArray("<not a file>") : f.readAll());
+        out.insert(fi.fileName(),
+                   fi.isDir() || fi.isSymLink() || !f.open(QIODevice::ReadOnly) ? QByteArray("<not a file>") : f.readAll());
     }
     return out;
 }
@@ -75,8 +76,7 @@ public:
     // root: an empty private folder.
     explicit ArchiveRun(const QString &root)
         : m_root(root), m_work(root + QStringLiteral("/work")), m_archive(root + QStringLiteral("/in.zip"))
-    {
-    }
+    {}
 
     QString faults(QByteArrayView bytes)
     {

@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static QTemporaryDir folder;
-    const QString fault = fuzzinput::listFaults(QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)), folder.path());
+    const QString fault =
+        fuzzinput::listFaults(QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)), folder.path());
     if (!fault.isEmpty()) {
         std::fprintf(stderr, "list fault: %s\n", qPrintable(fault));
         std::abort();

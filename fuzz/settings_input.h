@@ -61,11 +61,13 @@ inline QString frameFaults(QByteArrayView bytes)
     QString a;
     qint32 n = 0;
     const bool loaded = frame::loadFromString(text, [&](FrameReader &r) { return r.boolean(flag) && r.text(a) && r.int32(n); });
-    if (loaded && frame::storeAsString([&](FrameWriter &w) {
-                      w.boolean(flag);
-                      w.text(a);
-                      w.int32(n);
-                  }).size() > text.size())
+    if (loaded
+        && frame::storeAsString([&](FrameWriter &w) {
+               w.boolean(flag);
+               w.text(a);
+               w.int32(n);
+           }).size()
+            > text.size())
         faults << QStringLiteral("a slot text that loaded stores longer than it was");
     return faults.join(QLatin1String("; "));
 }

@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-svg-dev libqt6svg6
   libsqlite3-dev sqlite3 zlib1g-dev libzip-dev
   libgtest-dev googletest libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   poppler-utils unzip fonts-dejavu-core fonts-liberation2 ccache libxml2-utils
 )
 

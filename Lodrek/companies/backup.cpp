@@ -97,7 +97,7 @@ bool WriteBackup(const QString &archivePath, const QStringList &files, const Tas
     closeCompanyDb();
     bool writeFailed = false;
     bool cancelled = false;
-    QStringList missed; // listed files the archive does not hold
+    QStringList missed;                      // listed files the archive does not hold
     QList<std::pair<QString, qint64>> added; // entry names and sizes, in order
     {
         xZipStream zip(part.fileName());

@@ -22,8 +22,9 @@ int leadingNumber(const QString &text)
 {
     constexpr qint64 limit = 999999999;
     qsizetype i = 0;
-    while (i < text.size() && (text.at(i) == u' ' || text.at(i) == u'\t' || text.at(i) == u'\n'
-                               || text.at(i) == u'\r' || text.at(i) == u'\v' || text.at(i) == u'\f'))
+    while (i < text.size()
+           && (text.at(i) == u' ' || text.at(i) == u'\t' || text.at(i) == u'\n' || text.at(i) == u'\r' || text.at(i) == u'\v'
+               || text.at(i) == u'\f'))
         ++i;
     bool negative = false;
     if (i < text.size() && (text.at(i) == u'+' || text.at(i) == u'-')) {
@@ -56,8 +57,7 @@ QString decodeListBytes(const QByteArray &bytes)
     return QString::fromLatin1(bytes);
 }
 
-XmlListRead parseXmlList(const QByteArray &bytes, const QString &rootTag, const QString &itemTag,
-                         const QStringList &fields)
+XmlListRead parseXmlList(const QByteArray &bytes, const QString &rootTag, const QString &itemTag, const QStringList &fields)
 {
     XmlListRead out;
     // The text is decoded here, so the declaration's encoding is not consulted.
@@ -147,9 +147,15 @@ QString escapeText(const QString &text)
     out.reserve(text.size());
     for (const QChar c : text) {
         switch (c.unicode()) {
-        case u'&': out += QStringLiteral("&amp;"); break;
-        case u'<': out += QStringLiteral("&lt;"); break;
-        case u'>': out += QStringLiteral("&gt;"); break;
+        case u'&':
+            out += QStringLiteral("&amp;");
+            break;
+        case u'<':
+            out += QStringLiteral("&lt;");
+            break;
+        case u'>':
+            out += QStringLiteral("&gt;");
+            break;
         default:
             if (c.unicode() >= 0x20 || c == u'\t')
                 out += c;

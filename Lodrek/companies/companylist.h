@@ -37,8 +37,7 @@ struct XmlListRead {
     QString error; // empty when the list read to its end
     bool ok() const { return error.isEmpty(); }
 };
-XmlListRead parseXmlList(const QByteArray &bytes, const QString &rootTag, const QString &itemTag,
-                         const QStringList &fields);
+XmlListRead parseXmlList(const QByteArray &bytes, const QString &rootTag, const QString &itemTag, const QStringList &fields);
 
 // The bytes of a list file. False with error set when it exists but does not
 // read or is far too large for a list; a missing file gives false with error

@@ -6,14 +6,8 @@
 
 namespace companytext {
 QString unsafeName(const QString &name) { return QStringLiteral("Lubamatu failinimi: ") + name; }
-QString copyFailed(const QString &file)
-{
-    return QStringLiteral("Ettevõtte andmebaasi ei õnnestunud luua: ") + file;
-}
-QString deleteFailed(const QString &file)
-{
-    return QStringLiteral("Andmebaasi faili ei õnnestunud kustutada: ") + file;
-}
+QString copyFailed(const QString &file) { return QStringLiteral("Ettevõtte andmebaasi ei õnnestunud luua: ") + file; }
+QString deleteFailed(const QString &file) { return QStringLiteral("Andmebaasi faili ei õnnestunud kustutada: ") + file; }
 QString listWriteFailed() { return QStringLiteral("Ettevõtete nimekirja ei õnnestunud salvestada"); }
 QString fileStillUsed(const QString &file, const QString &company)
 {

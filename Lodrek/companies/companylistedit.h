@@ -74,10 +74,10 @@ private:
 
 // Texts of the company list operations, shared with the other company file tasks.
 namespace companytext {
-QString unsafeName(const QString &name);     // a refused file name
-QString copyFailed(const QString &file);     // a new database not made
-QString deleteFailed(const QString &file);   // a database not removed
-QString listWriteFailed();                   // the company list not written
-QString damagedListKept(const QString &kept); // the unreadable list kept under that name
+QString unsafeName(const QString &name);                            // a refused file name
+QString copyFailed(const QString &file);                            // a new database not made
+QString deleteFailed(const QString &file);                          // a database not removed
+QString listWriteFailed();                                          // the company list not written
+QString damagedListKept(const QString &kept);                       // the unreadable list kept under that name
 QString fileStillUsed(const QString &file, const QString &company); // a deleted row's file another row names
 } // namespace companytext

@@ -60,8 +60,8 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
     for (const ZipReader::Entry &entry : zip.entries()) {
         if (entry.folder)
             continue;
-        const ZipReader::Result r
-            = zip.extractToFile(entry.index, staging.filePath(entry.name), io.startProgress(archivetext::restoring()));
+        const ZipReader::Result r =
+            zip.extractToFile(entry.index, staging.filePath(entry.name), io.startProgress(archivetext::restoring()));
         if (r != ZipReader::Result::Ok)
             return unchanged(io, archivetext::restoreFailed(entry.name));
     }

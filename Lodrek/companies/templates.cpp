@@ -2,7 +2,6 @@
 
 #include "companies/companylist.h"
 
-
 TemplateListRead parseTemplateList(const QByteArray &bytes)
 {
     const XmlListRead read = parseXmlList(bytes, QStringLiteral("TemplateList"), QStringLiteral("DbTemplate"),

@@ -121,8 +121,7 @@ bool xZipStream::writeBytes(const QByteArray &bytes)
     return true;
 }
 
-bool xZipStream::AddStream(QIODevice &in, qint64 size, const QString &path, const Progress &progress,
-                           const QDateTime &time)
+bool xZipStream::AddStream(QIODevice &in, qint64 size, const QString &path, const Progress &progress, const QDateTime &time)
 {
     m_error = Error::None;
     if (!m_out.isOpen())
@@ -145,9 +144,7 @@ bool xZipStream::AddStream(QIODevice &in, qint64 size, const QString &path, cons
     // central header so far and this one, and the end record.
     const qint64 directory = kEndRecord + m_directorySize + kCentralHeader + n;
     const qint64 start = m_done;
-    auto fits = [&](qint64 compressed) {
-        return start + kLocalHeader + n + compressed + directory <= kMaxArchiveSize;
-    };
+    auto fits = [&](qint64 compressed) { return start + kLocalHeader + n + compressed + directory <= kMaxArchiveSize; };
     if (!fits(0))
         return fail(Error::TooLarge);
 
@@ -243,8 +240,7 @@ bool xZipStream::AddStream(QIODevice &in, qint64 size, const QString &path, cons
     return true;
 }
 
-bool xZipStream::AddString(const QByteArray &data, const QString &path, const Progress &progress,
-                           const QDateTime &time)
+bool xZipStream::AddString(const QByteArray &data, const QString &path, const Progress &progress, const QDateTime &time)
 {
     QByteArray copy = data;
     QBuffer buffer(&copy);

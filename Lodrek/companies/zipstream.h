@@ -44,8 +44,7 @@ public:
 
     // Adds size bytes of in as the entry path. False when the entry was not
     // added; lastError() says why, and the archive is as before the call.
-    bool AddStream(QIODevice &in, qint64 size, const QString &path, const Progress &progress,
-                   const QDateTime &time);
+    bool AddStream(QIODevice &in, qint64 size, const QString &path, const Progress &progress, const QDateTime &time);
     bool AddString(const QByteArray &data, const QString &path, const Progress &progress, const QDateTime &time);
     bool AddFile(const QString &file, const Progress &progress, const QDateTime &time);
     bool AddFolder(const QString &path, const QDateTime &time);

@@ -16,10 +16,7 @@ QVariant storedAmount(double amount)
     return r == 0.0 ? QVariant() : QVariant(r);
 }
 
-bool isZeroAtCents(const QVariant &amount)
-{
-    return IsNullValue(amount) || RoundTo(ValueToDouble(amount), 2) == 0.0;
-}
+bool isZeroAtCents(const QVariant &amount) { return IsNullValue(amount) || RoundTo(ValueToDouble(amount), 2) == 0.0; }
 
 // The twelve columns written for a line, in the order Save writes them.
 template <typename Builder>
@@ -72,9 +69,8 @@ bool Entries::Load(qint64 docId)
     DOCID = docId;
     sql::Query q(database());
     // Ordered by ID so that a re-saved document re-uses its rows in a stable order.
-    const bool ok = q.exec(sql::Select({col::ID, col::DOCID, col::ENTRYNO, col::DOCNO, col::IDOCNO, col::TRDATE,
-                                        col::ACCOUNT, col::DSUM, col::CSUM, col::CLIENTID, col::DEPARTMENTID,
-                                        col::PROJECTID})
+    const bool ok = q.exec(sql::Select({col::ID, col::DOCID, col::ENTRYNO, col::DOCNO, col::IDOCNO, col::TRDATE, col::ACCOUNT,
+                                        col::DSUM, col::CSUM, col::CLIENTID, col::DEPARTMENTID, col::PROJECTID})
                                .from(col::ENTRIES)
                                .where(col::DOCID == docId)
                                .orderBy({col::ID}));
@@ -125,9 +121,8 @@ void Entries::ClearPostings()
 // deletion or has the same account, client, department, project and invoice
 // number; else into a new line. A posting without an invoice number is keyed
 // (and stored) under the document number. Amounts accumulate unrounded.
-bool Entries::AddPosting(const QVariant &account, const QVariant &debit, const QVariant &credit,
-                         const QVariant &client, const QVariant &department, const QVariant &project,
-                         const QVariant &invoiceNo)
+bool Entries::AddPosting(const QVariant &account, const QVariant &debit, const QVariant &credit, const QVariant &client,
+                         const QVariant &department, const QVariant &project, const QVariant &invoiceNo)
 {
     if (IsNullValue(account))
         return false;
@@ -138,9 +133,8 @@ bool Entries::AddPosting(const QVariant &account, const QVariant &debit, const Q
     EntryLine *taken = nullptr;
     for (EntryLine &line : lines) {
         if (line.statusCode() == EntryLine::ToDelete
-            || (SameValue(line.ACCOUNT, account) && SameValue(line.CLIENTID, client)
-                && SameValue(line.DEPARTMENTID, department) && SameValue(line.PROJECTID, project)
-                && SameValue(line.IDOCNO, keyInvoice))) {
+            || (SameValue(line.ACCOUNT, account) && SameValue(line.CLIENTID, client) && SameValue(line.DEPARTMENTID, department)
+                && SameValue(line.PROJECTID, project) && SameValue(line.IDOCNO, keyInvoice))) {
             taken = &line;
             break;
         }

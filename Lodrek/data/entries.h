@@ -16,16 +16,16 @@ class Query;
 struct EntryLine {
     enum Status { Loaded = 0, New = 1, Changed = 2, ToDelete = 3 };
 
-    QVariant ID = qint64(-1); // the row's ENTRIES.ID; -1 for a line not yet stored
+    QVariant ID = qint64(-1);   // the row's ENTRIES.ID; -1 for a line not yet stored
     QVariant status = int(New); // a Status; Null on preview lines a caller appends itself
     QVariant ENTRYNO;
     QVariant DOCID;
     QVariant DOCNO;
     QVariant IDOCNO; // invoice number; part of the merge key
     QVariant TRDATE;
-    QVariant ACCOUNT; // part of the merge key
-    double DSUM = 0; // debit, accumulated unrounded
-    double CSUM = 0; // credit, accumulated unrounded
+    QVariant ACCOUNT;      // part of the merge key
+    double DSUM = 0;       // debit, accumulated unrounded
+    double CSUM = 0;       // credit, accumulated unrounded
     QVariant CLIENTID;     // part of the merge key
     QVariant DEPARTMENTID; // part of the merge key
     QVariant PROJECTID;    // part of the merge key
@@ -53,8 +53,7 @@ public:
     QVariant ENTRYNO; // 64-bit entry number, or Null
     QVariant TRDATE;  // stored date text (a QDate is written as one)
 
-    void SetHeader(qint64 docId, const QVariant &entryNo, const QString &docType, const QString &docNo,
-                   const QVariant &trDate);
+    void SetHeader(qint64 docId, const QVariant &entryNo, const QString &docType, const QString &docNo, const QVariant &trDate);
     // Replaces the lines by the document's stored rows. A negative id leaves the
     // list empty and the header as it was. False (list empty, error() set) when
     // the rows could not be read: the caller must not build and Save then, or
@@ -64,9 +63,8 @@ public:
     void ClearPostings();
     // Merges a posting into the list (see the merge rule in entries.cpp); false
     // when it was dropped (Null account, or both amounts Null or zero at the cent).
-    bool AddPosting(const QVariant &account, const QVariant &debit, const QVariant &credit,
-                    const QVariant &client, const QVariant &department, const QVariant &project,
-                    const QVariant &invoiceNo);
+    bool AddPosting(const QVariant &account, const QVariant &debit, const QVariant &credit, const QVariant &client,
+                    const QVariant &department, const QVariant &project, const QVariant &invoiceNo);
     // Inserts status-1 lines, updates status-2 lines and deletes status-3 lines
     // that are stored; amounts rounded to cents, zero written as NULL. Stops at
     // the first failed statement and returns false; opens no transaction of

@@ -10,7 +10,7 @@ namespace {
 
 constexpr char StartMarker[4] = {'d', 'a', 't', 'a'};
 constexpr char EndMarker[4] = {'e', 'n', 'd', '\0'};
-constexpr int LongLength = 0xFF;  // a length byte saying a 32-bit length follows
+constexpr int LongLength = 0xFF; // a length byte saying a 32-bit length follows
 constexpr int MaxShortLength = 126;
 
 void appendUInt32(QByteArray &out, quint32 v)

@@ -25,9 +25,8 @@ void closeAtAppExit()
 const std::array<SqlId, OrgRecord::Count> &OrgRecord::columns()
 {
     static const std::array<SqlId, Count> cols = {
-        col::NAME, col::REGNO, col::VAT, col::VATNO, col::PAYTERM,
-        col::COUNTRY, col::COUNTRYCODE, col::ZIP, col::REGION, col::CITY,
-        col::ADDRESS, col::EMAIL, col::PHONE, col::FAX, col::MONEY,
+        col::NAME,   col::REGNO, col::VAT,     col::VATNO, col::PAYTERM, col::COUNTRY, col::COUNTRYCODE, col::ZIP,
+        col::REGION, col::CITY,  col::ADDRESS, col::EMAIL, col::PHONE,   col::FAX,     col::MONEY,
     };
     return cols;
 }

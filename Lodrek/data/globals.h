@@ -35,10 +35,10 @@ QSqlDatabase companyDb();
 bool openCompanyDb(const QString &path);
 void closeCompanyDb();
 
-QString &companyDbPath();   // file of the open company; empty while none is open
-QString &companyName();     // its name in the company list; empty while none is open
+QString &companyDbPath();      // file of the open company; empty while none is open
+QString &companyName();        // its name in the company list; empty while none is open
 const QString &programTitle(); // always "Lodrek"
-QString &companyTitle();    // "Lodrek", or "Lodrek - <company name>"
+QString &companyTitle();       // "Lodrek", or "Lodrek - <company name>"
 
 SettingsRecord &Params();      // 57 slots, "Lodrek.cfg"
 SettingsRecord &ParamsLocal(); // 32 slots, PARAMSLOCAL row 1

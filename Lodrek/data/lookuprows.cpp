@@ -22,7 +22,9 @@ sql::Select lookupSelect(LookupKind kind)
         // Projects come in the table's own order.
         return Select({col::PROJECTID, col::PROJECTID, col::NAME}).from(col::PROJECT);
     case LookupKind::Items:
-        return Select({col::ITEMID, col::ITEMID, col::NAME, col::CACCOUNT, col::SACCOUNT}).from(col::ITEMS).orderBy({col::ITEMID});
+        return Select({col::ITEMID, col::ITEMID, col::NAME, col::CACCOUNT, col::SACCOUNT})
+            .from(col::ITEMS)
+            .orderBy({col::ITEMID});
     case LookupKind::Taxes:
         return Select({col::TAXID, col::TAXID, col::NAME, col::RATE, col::ACCOUNTIN, col::ACCOUNTOUT})
             .from(col::TAX)
@@ -34,20 +36,24 @@ sql::Select lookupSelect(LookupKind kind)
 int columnCount(LookupKind kind)
 {
     switch (kind) {
-    case LookupKind::Clients: return 2;
-    case LookupKind::Accounts: return 4;
+    case LookupKind::Clients:
+        return 2;
+    case LookupKind::Accounts:
+        return 4;
     case LookupKind::Departments:
-    case LookupKind::Projects: return 3;
-    case LookupKind::Items: return 5;
-    case LookupKind::Taxes: return 6;
+    case LookupKind::Projects:
+        return 3;
+    case LookupKind::Items:
+        return 5;
+    case LookupKind::Taxes:
+        return 6;
     }
     return 0;
 }
 
 } // namespace
 
-bool readSelectRows(const QSqlDatabase &db, const sql::Statement &select, int columns, QList<QVariantList> &rows,
-                    QString *error)
+bool readSelectRows(const QSqlDatabase &db, const sql::Statement &select, int columns, QList<QVariantList> &rows, QString *error)
 {
     rows.clear();
     sql::Query q(db);

@@ -10,46 +10,23 @@ const ColumnDef kVersion[] = {
     {col::DB, Text, None},
 };
 const ColumnDef kAcctype[] = {
-    {col::ID, Integer, None},
-    {col::ROWNO, Text, Plain},
-    {col::NAME, Text, None},
-    {col::REPORT, Text, None},
-    {col::ROWTYPE, Text, None},
-    {col::SIGN, Text, None},
+    {col::ID, Integer, None},  {col::ROWNO, Text, Plain},  {col::NAME, Text, None},
+    {col::REPORT, Text, None}, {col::ROWTYPE, Text, None}, {col::SIGN, Text, None},
 };
 const ColumnDef kAccounts[] = {
-    {col::ID, Integer, None},
-    {col::ACCOUNT, Text, Unique},
-    {col::NAME, Text, None},
-    {col::DC, Text, None},
-    {col::ROWTYPE, Text, None},
-    {col::BALANCEROW, Text, None},
-    {col::PROFITROW, Text, None},
-    {col::CASHFLOWD, Text, None},
-    {col::CASHFLOWC, Text, None},
-    {col::DEPARTMENTCHECK, Text, None},
-    {col::PROJECTCHECK, Text, None},
-    {col::CLIENTCHECK, Text, None},
+    {col::ID, Integer, None},        {col::ACCOUNT, Text, Unique},
+    {col::NAME, Text, None},         {col::DC, Text, None},
+    {col::ROWTYPE, Text, None},      {col::BALANCEROW, Text, None},
+    {col::PROFITROW, Text, None},    {col::CASHFLOWD, Text, None},
+    {col::CASHFLOWC, Text, None},    {col::DEPARTMENTCHECK, Text, None},
+    {col::PROJECTCHECK, Text, None}, {col::CLIENTCHECK, Text, None},
 };
 const ColumnDef kClient[] = {
-    {col::ID, Integer, None},
-    {col::CLIENTID, Text, Unique},
-    {col::NAME, Text, None},
-    {col::REGNO, Text, None},
-    {col::ACCOUNTNO, Text, None},
-    {col::BANK, Text, None},
-    {col::VATNO, Text, None},
-    {col::REFNO, Text, None},
-    {col::PAYTERM, Text, None},
-    {col::COUNTRY, Text, None},
-    {col::COUNTRYCODE, Text, None},
-    {col::ZIP, Text, None},
-    {col::REGION, Text, None},
-    {col::CITY, Text, None},
-    {col::ADDRESS, Text, None},
-    {col::EMAIL, Text, None},
-    {col::PHONE, Text, None},
-    {col::FAX, Text, None},
+    {col::ID, Integer, None},     {col::CLIENTID, Text, Unique}, {col::NAME, Text, None},        {col::REGNO, Text, None},
+    {col::ACCOUNTNO, Text, None}, {col::BANK, Text, None},       {col::VATNO, Text, None},       {col::REFNO, Text, None},
+    {col::PAYTERM, Text, None},   {col::COUNTRY, Text, None},    {col::COUNTRYCODE, Text, None}, {col::ZIP, Text, None},
+    {col::REGION, Text, None},    {col::CITY, Text, None},       {col::ADDRESS, Text, None},     {col::EMAIL, Text, None},
+    {col::PHONE, Text, None},     {col::FAX, Text, None},
 };
 const ColumnDef kDepartment[] = {
     {col::ID, Integer, None},
@@ -62,90 +39,40 @@ const ColumnDef kProject[] = {
     {col::NAME, Text, None},
 };
 const ColumnDef kDocheader[] = {
-    {col::ID, Integer, None},
-    {col::DOCTYPE, Text, Plain},
-    {col::ENTRYNO, Integer, None},
-    {col::DOCNO, Text, None},
-    {col::DOCDATE, Text, Plain},
-    {col::TRDATE, Text, Plain},
-    {col::DUEDATE, Text, None},
-    {col::CLIENTID, Text, Plain},
-    {col::REFNO, Text, None},
-    {col::ACCOUNT, Text, Plain},
-    {col::DEPARTMENTID, Text, None},
-    {col::PROJECTID, Text, None},
-    {col::TOTALSUM, Real, None},
-    {col::PAYSUM, Real, None},
-    {col::PAYMENTSTATE, Text, None},
-    {col::INFO, Text, None},
+    {col::ID, Integer, None},    {col::DOCTYPE, Text, Plain}, {col::ENTRYNO, Integer, None},   {col::DOCNO, Text, None},
+    {col::DOCDATE, Text, Plain}, {col::TRDATE, Text, Plain},  {col::DUEDATE, Text, None},      {col::CLIENTID, Text, Plain},
+    {col::REFNO, Text, None},    {col::ACCOUNT, Text, Plain}, {col::DEPARTMENTID, Text, None}, {col::PROJECTID, Text, None},
+    {col::TOTALSUM, Real, None}, {col::PAYSUM, Real, None},   {col::PAYMENTSTATE, Text, None}, {col::INFO, Text, None},
     {col::APAYSUM, Real, None},
 };
 const ColumnDef kDocrow[] = {
-    {col::ID, Integer, None},
-    {col::DOCID, Integer, Plain},
-    {col::ROWTYPE, Text, None},
-    {col::IDOCID, Integer, Plain},
-    {col::IDOCNO, Text, None},
-    {col::ITEMID, Text, Plain},
-    {col::TAXID, Text, None},
-    {col::DESCRIPTION, Text, None},
-    {col::AMOUNT, Real, None},
-    {col::PRICE, Real, None},
-    {col::DISCOUNT, Real, None},
-    {col::SUM, Real, None},
-    {col::COST, Real, None},
-    {col::ACCOUNT, Text, None},
-    {col::CACCOUNT, Text, None},
-    {col::SACCOUNT, Text, None},
-    {col::DEPARTMENTID, Text, None},
-    {col::PROJECTID, Text, None},
+    {col::ID, Integer, None},        {col::DOCID, Integer, Plain}, {col::ROWTYPE, Text, None},  {col::IDOCID, Integer, Plain},
+    {col::IDOCNO, Text, None},       {col::ITEMID, Text, Plain},   {col::TAXID, Text, None},    {col::DESCRIPTION, Text, None},
+    {col::AMOUNT, Real, None},       {col::PRICE, Real, None},     {col::DISCOUNT, Real, None}, {col::SUM, Real, None},
+    {col::COST, Real, None},         {col::ACCOUNT, Text, None},   {col::CACCOUNT, Text, None}, {col::SACCOUNT, Text, None},
+    {col::DEPARTMENTID, Text, None}, {col::PROJECTID, Text, None},
 };
 const ColumnDef kTax[] = {
-    {col::ID, Integer, None},
-    {col::TAXID, Text, Plain},
-    {col::NAME, Text, None},
-    {col::RATE, Real, None},
-    {col::ACCOUNTIN, Text, None},
-    {col::ACCOUNTOUT, Text, None},
+    {col::ID, Integer, None}, {col::TAXID, Text, Plain},    {col::NAME, Text, None},
+    {col::RATE, Real, None},  {col::ACCOUNTIN, Text, None}, {col::ACCOUNTOUT, Text, None},
 };
 const ColumnDef kItems[] = {
-    {col::ID, Integer, None},
-    {col::ITEMID, Text, Plain},
-    {col::NAME, Text, None},
-    {col::ITEMTYPE, Text, None},
-    {col::TAXID, Text, None},
-    {col::PRICE, Real, None},
-    {col::AMOUNT, Real, None},
-    {col::SUM, Real, None},
-    {col::ACCOUNT, Text, None},
-    {col::CACCOUNT, Text, None},
-    {col::SACCOUNT, Text, None},
+    {col::ID, Integer, None},   {col::ITEMID, Text, Plain},  {col::NAME, Text, None},     {col::ITEMTYPE, Text, None},
+    {col::TAXID, Text, None},   {col::PRICE, Real, None},    {col::AMOUNT, Real, None},   {col::SUM, Real, None},
+    {col::ACCOUNT, Text, None}, {col::CACCOUNT, Text, None}, {col::SACCOUNT, Text, None},
 };
 const ColumnDef kIteminitlist[] = {
     {col::ID, Integer, None},
     {col::DOCDATE, Text, Plain},
 };
 const ColumnDef kIteminitdata[] = {
-    {col::ID, Integer, None},
-    {col::DOCID, Integer, Plain},
-    {col::ITEMID, Text, Plain},
-    {col::DEPARTMENTID, Text, None},
-    {col::AMOUNT, Real, None},
-    {col::SUM, Real, None},
+    {col::ID, Integer, None},        {col::DOCID, Integer, Plain}, {col::ITEMID, Text, Plain},
+    {col::DEPARTMENTID, Text, None}, {col::AMOUNT, Real, None},    {col::SUM, Real, None},
 };
 const ColumnDef kEntries[] = {
-    {col::ID, Integer, None},
-    {col::DOCID, Integer, Plain},
-    {col::ENTRYNO, Integer, None},
-    {col::DOCTYPE, Text, None},
-    {col::DOCNO, Text, None},
-    {col::IDOCNO, Text, None},
-    {col::TRDATE, Text, Plain},
-    {col::ACCOUNT, Text, Plain},
-    {col::DSUM, Real, None},
-    {col::CSUM, Real, None},
-    {col::CLIENTID, Text, Plain},
-    {col::DEPARTMENTID, Text, Plain},
+    {col::ID, Integer, None},      {col::DOCID, Integer, Plain}, {col::ENTRYNO, Integer, None}, {col::DOCTYPE, Text, None},
+    {col::DOCNO, Text, None},      {col::IDOCNO, Text, None},    {col::TRDATE, Text, Plain},    {col::ACCOUNT, Text, Plain},
+    {col::DSUM, Real, None},       {col::CSUM, Real, None},      {col::CLIENTID, Text, Plain},  {col::DEPARTMENTID, Text, Plain},
     {col::PROJECTID, Text, Plain},
 };
 const ColumnDef kAccountinitlist[] = {
@@ -153,72 +80,33 @@ const ColumnDef kAccountinitlist[] = {
     {col::DOCDATE, Text, Plain},
 };
 const ColumnDef kAccountinitdata[] = {
-    {col::ID, Integer, None},
-    {col::DOCID, Integer, Plain},
-    {col::ACCOUNT, Text, Plain},
-    {col::DSUM, Real, None},
-    {col::CSUM, Real, None},
-    {col::CLIENTID, Text, None},
-    {col::DEPARTMENTID, Text, None},
-    {col::PROJECTID, Text, None},
+    {col::ID, Integer, None}, {col::DOCID, Integer, Plain}, {col::ACCOUNT, Text, Plain},     {col::DSUM, Real, None},
+    {col::CSUM, Real, None},  {col::CLIENTID, Text, None},  {col::DEPARTMENTID, Text, None}, {col::PROJECTID, Text, None},
 };
 const ColumnDef kFixassets[] = {
-    {col::ID, Integer, None},
-    {col::ITEMID, Text, Plain},
-    {col::ITEMTYPE, Text, None},
-    {col::NAME, Text, None},
-    {col::PDATE, Text, None},
-    {col::PRICE, Real, None},
-    {col::RATE, Real, None},
-    {col::DEPARTMENTID, Text, None},
-    {col::PROJECTID, Text, None},
-    {col::ACCOUNT, Text, None},
-    {col::DACCOUNT, Text, None},
-    {col::CACCOUNT, Text, None},
-    {col::WRITEOFFDATE, Text, None},
-    {col::LASTCALCDATE, Text, None},
-    {col::DEPREC, Real, None},
+    {col::ID, Integer, None},        {col::ITEMID, Text, Plain},      {col::ITEMTYPE, Text, None},
+    {col::NAME, Text, None},         {col::PDATE, Text, None},        {col::PRICE, Real, None},
+    {col::RATE, Real, None},         {col::DEPARTMENTID, Text, None}, {col::PROJECTID, Text, None},
+    {col::ACCOUNT, Text, None},      {col::DACCOUNT, Text, None},     {col::CACCOUNT, Text, None},
+    {col::WRITEOFFDATE, Text, None}, {col::LASTCALCDATE, Text, None}, {col::DEPREC, Real, None},
 };
 const ColumnDef kFixassetstype[] = {
-    {col::ID, Integer, None},
-    {col::ITEMTYPE, Text, Plain},
-    {col::NAME, Text, None},
-    {col::RATE, Real, None},
-    {col::ACCOUNT, Text, None},
-    {col::DACCOUNT, Text, None},
-    {col::CACCOUNT, Text, None},
+    {col::ID, Integer, None},   {col::ITEMTYPE, Text, Plain}, {col::NAME, Text, None},     {col::RATE, Real, None},
+    {col::ACCOUNT, Text, None}, {col::DACCOUNT, Text, None},  {col::CACCOUNT, Text, None},
 };
 const ColumnDef kOrganisation[] = {
-    {col::ID, Integer, None},
-    {col::NAME, Text, None},
-    {col::REGNO, Text, None},
-    {col::VAT, Text, None},
-    {col::VATNO, Text, None},
-    {col::PAYTERM, Text, None},
-    {col::COUNTRY, Text, None},
-    {col::COUNTRYCODE, Text, None},
-    {col::ZIP, Text, None},
-    {col::REGION, Text, None},
-    {col::CITY, Text, None},
-    {col::ADDRESS, Text, None},
-    {col::EMAIL, Text, None},
-    {col::PHONE, Text, None},
-    {col::FAX, Text, None},
-    {col::MONEY, Text, None},
+    {col::ID, Integer, None}, {col::NAME, Text, None},    {col::REGNO, Text, None},   {col::VAT, Text, None},
+    {col::VATNO, Text, None}, {col::PAYTERM, Text, None}, {col::COUNTRY, Text, None}, {col::COUNTRYCODE, Text, None},
+    {col::ZIP, Text, None},   {col::REGION, Text, None},  {col::CITY, Text, None},    {col::ADDRESS, Text, None},
+    {col::EMAIL, Text, None}, {col::PHONE, Text, None},   {col::FAX, Text, None},     {col::MONEY, Text, None},
 };
 const ColumnDef kBankaccounts[] = {
-    {col::ID, Integer, None},
-    {col::NAME, Text, None},
-    {col::ACCOUNTNO, Text, None},
-    {col::BANK, Text, None},
-    {col::ACCOUNT, Text, None},
+    {col::ID, Integer, None}, {col::NAME, Text, None},    {col::ACCOUNTNO, Text, None},
+    {col::BANK, Text, None},  {col::ACCOUNT, Text, None},
 };
 const ColumnDef kSettings[] = {
-    {col::ID, Integer, None},
-    {col::ENTRYNO, Integer, None},
-    {col::AUTOADDNO, Text, None},
-    {col::AUTONOSTART, Integer, None},
-    {col::LASTDATE, Text, None},
+    {col::ID, Integer, None},          {col::ENTRYNO, Integer, None}, {col::AUTOADDNO, Text, None},
+    {col::AUTONOSTART, Integer, None}, {col::LASTDATE, Text, None},
 };
 const ColumnDef kParamslocal[] = {
     {col::ID, Integer, None},
@@ -382,10 +270,14 @@ std::span<const SqlId> declaredIdentifiers() { return kDeclared; }
 QString typeName(ColumnType type)
 {
     switch (type) {
-    case ColumnType::Integer: return QStringLiteral("integer");
-    case ColumnType::Text: return QStringLiteral("text");
-    case ColumnType::Real: return QStringLiteral("real");
-    case ColumnType::Blob: return QStringLiteral("blob");
+    case ColumnType::Integer:
+        return QStringLiteral("integer");
+    case ColumnType::Text:
+        return QStringLiteral("text");
+    case ColumnType::Real:
+        return QStringLiteral("real");
+    case ColumnType::Blob:
+        return QStringLiteral("blob");
     }
     return {};
 }

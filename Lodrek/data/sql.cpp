@@ -120,14 +120,8 @@ Expr operator<=(const Expr &a, const Expr &b) { return compare(a, "<=", b); }
 Expr operator>(const Expr &a, const Expr &b) { return compare(a, ">", b); }
 Expr operator>=(const Expr &a, const Expr &b) { return compare(a, ">=", b); }
 
-Expr operator==(const Expr &a, const QVariant &v)
-{
-    return IsNullValue(v) ? isNull(a) : compare(a, "=", Expr::value(v));
-}
-Expr operator!=(const Expr &a, const QVariant &v)
-{
-    return IsNullValue(v) ? notNull(a) : compare(a, "<>", Expr::value(v));
-}
+Expr operator==(const Expr &a, const QVariant &v) { return IsNullValue(v) ? isNull(a) : compare(a, "=", Expr::value(v)); }
+Expr operator!=(const Expr &a, const QVariant &v) { return IsNullValue(v) ? notNull(a) : compare(a, "<>", Expr::value(v)); }
 Expr operator<(const Expr &a, const QVariant &v) { return compare(a, "<", Expr::value(v)); }
 Expr operator<=(const Expr &a, const QVariant &v) { return compare(a, "<=", Expr::value(v)); }
 Expr operator>(const Expr &a, const QVariant &v) { return compare(a, ">", Expr::value(v)); }
@@ -276,8 +270,8 @@ Select &Select::from(const SqlId &table, const char *alias)
 
 Select &Select::join(const char *kind, const QString &table, const Expr &on)
 {
-    m_joins << Expr::fromParts(u' ' + QLatin1StringView(kind) + QStringLiteral(" join ") + table + QStringLiteral(" on ") + on.text(),
-                               on.values());
+    m_joins << Expr::fromParts(
+        u' ' + QLatin1StringView(kind) + QStringLiteral(" join ") + table + QStringLiteral(" on ") + on.text(), on.values());
     return *this;
 }
 
@@ -552,8 +546,7 @@ std::optional<QVariant> Query::scalar(const Statement &statement)
 
 // --- ScratchDatabase ---------------------------------------------------------
 
-ScratchDatabase::ScratchDatabase()
-    : m_name(QStringLiteral("scratch-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+ScratchDatabase::ScratchDatabase() : m_name(QStringLiteral("scratch-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     m_db.setDatabaseName(QStringLiteral(":memory:"));

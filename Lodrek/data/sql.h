@@ -35,13 +35,13 @@ namespace sql {
 class Expr {
 public:
     Expr() = default;
-    Expr(const SqlId &column); // NOLINT: identifiers read as columns
-    Expr(const SqlId &table, const SqlId &column); // TABLE.COLUMN
+    Expr(const SqlId &column);                         // NOLINT: identifiers read as columns
+    Expr(const SqlId &table, const SqlId &column);     // TABLE.COLUMN
     Expr(const char *tableAlias, const SqlId &column); // alias.COLUMN (alias a literal of the code)
 
     static Expr value(const QVariant &v); // one bound parameter
-    static Expr null();                    // NULL
-    static Expr all();                     // *
+    static Expr null();                   // NULL
+    static Expr all();                    // *
 
     // Column alias for a select list: sum(DSUM) as DSUM; read back by that identifier.
     Expr as(const SqlId &alias) const;
@@ -89,7 +89,7 @@ Expr operator-(const Expr &a);
 
 Expr isNull(const Expr &e);
 Expr notNull(const Expr &e);
-Expr like(const Expr &e, const QVariant &pattern); // pattern bound; "%" and "_" as in SQL
+Expr like(const Expr &e, const QVariant &pattern);     // pattern bound; "%" and "_" as in SQL
 Expr startsWith(const Expr &e, const QString &prefix); // codes below a prefix code; exact and case-sensitive
 Expr between(const Expr &e, const QVariant &low, const QVariant &high);
 Expr in(const Expr &e, const QVariantList &values); // an empty list gives a false condition
@@ -101,7 +101,7 @@ Expr subquery(const Select &select); // (select ...) as a value
 // Functions.
 Expr sum(const Expr &e);
 Expr count(const Expr &e);
-Expr countAll();                           // count(*)
+Expr countAll(); // count(*)
 Expr countDistinct(const Expr &e);
 Expr max(const Expr &e);
 Expr min(const Expr &e);
@@ -231,7 +231,11 @@ public:
     // fails or gives no row; a NULL value gives a null QVariant.
     std::optional<QVariant> scalar(const Statement &statement);
 
-    QSqlQuery &raw() { m_preparedText.clear(); return m_query; }
+    QSqlQuery &raw()
+    {
+        m_preparedText.clear();
+        return m_query;
+    }
 
 private:
     bool run(const QString &text, const QVariantList &values);

@@ -14,10 +14,7 @@ public:
     QString toString() const { return QString::fromLatin1(m_name); }
     QLatin1StringView view() const { return QLatin1StringView(m_name); }
 
-    constexpr bool operator==(const SqlId &other) const
-    {
-        return std::string_view(m_name) == std::string_view(other.m_name);
-    }
+    constexpr bool operator==(const SqlId &other) const { return std::string_view(m_name) == std::string_view(other.m_name); }
 
 private:
     const char *m_name;

@@ -20,7 +20,7 @@ public:
     Transaction &operator=(const Transaction &) = delete;
 
     bool isOpen() const { return m_open; }
-    bool commit();   // false when the commit failed (then rolled back)
+    bool commit(); // false when the commit failed (then rolled back)
     void rollback();
     QString error() const { return m_error; }
 

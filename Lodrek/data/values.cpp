@@ -6,8 +6,7 @@
 
 // Cent rounding must see the difference between -0.005 and the double nearest
 // to it, which needs the product formed with a 64-bit significand.
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "RoundTo needs the x87 extended long double (64-bit significand)");
+static_assert(std::numeric_limits<long double>::digits == 64, "RoundTo needs the x87 extended long double (64-bit significand)");
 
 bool IsNullValue(const QVariant &v)
 {
@@ -77,10 +76,7 @@ int readInt(const QString &text, qsizetype from, qsizetype count)
     return int(negative ? -n : n);
 }
 
-QString displayText(int year, int month, int day)
-{
-    return QString::asprintf("%02d.%02d.%04d", day, month, year);
-}
+QString displayText(int year, int month, int day) { return QString::asprintf("%02d.%02d.%04d", day, month, year); }
 
 QDate dateOf(const QVariant &v)
 {
@@ -257,10 +253,9 @@ QString DocTypeName(const QString &docType)
         const char16_t *name;
     };
     static const Name names[] = {
-        {u"A", u"Müügiarve"},       {u"B", u"Ostuarve"},       {u"C", u"Väljastus"},
-        {u"D", u"Saateleht"},       {u"E", u"Maksekorraldus"}, {u"F", u"Laekumine panka"},
-        {u"G", u"Kassamakse"},      {u"H", u"Kassa laekumine"}, {u"I", u"Memoriaalorder"},
-        {u"J", u"Per.Sulgemine"},   {u"L", u"PV kulum"},
+        {u"A", u"Müügiarve"},      {u"B", u"Ostuarve"},        {u"C", u"Väljastus"},  {u"D", u"Saateleht"},
+        {u"E", u"Maksekorraldus"}, {u"F", u"Laekumine panka"}, {u"G", u"Kassamakse"}, {u"H", u"Kassa laekumine"},
+        {u"I", u"Memoriaalorder"}, {u"J", u"Per.Sulgemine"},   {u"L", u"PV kulum"},
     };
     for (const Name &n : names) {
         if (docType == QStringView(n.letter))

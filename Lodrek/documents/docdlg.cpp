@@ -31,12 +31,18 @@ struct RowCell {
     QVariant DocRow::*field;
 };
 const RowCell kRowCells[] = {
-    {col::ITEMID, &DocRow::ITEMID},         {col::TAXID, &DocRow::TAXID},
-    {col::DESCRIPTION, &DocRow::DESCRIPTION}, {col::AMOUNT, &DocRow::AMOUNT},
-    {col::PRICE, &DocRow::PRICE},           {col::DISCOUNT, &DocRow::DISCOUNT},
-    {col::SUM, &DocRow::SUM},               {col::ACCOUNT, &DocRow::ACCOUNT},
-    {col::DEPARTMENTID, &DocRow::DEPARTMENTID}, {col::PROJECTID, &DocRow::PROJECTID},
-    {col::COST, &DocRow::COST},             {col::CACCOUNT, &DocRow::CACCOUNT},
+    {col::ITEMID, &DocRow::ITEMID},
+    {col::TAXID, &DocRow::TAXID},
+    {col::DESCRIPTION, &DocRow::DESCRIPTION},
+    {col::AMOUNT, &DocRow::AMOUNT},
+    {col::PRICE, &DocRow::PRICE},
+    {col::DISCOUNT, &DocRow::DISCOUNT},
+    {col::SUM, &DocRow::SUM},
+    {col::ACCOUNT, &DocRow::ACCOUNT},
+    {col::DEPARTMENTID, &DocRow::DEPARTMENTID},
+    {col::PROJECTID, &DocRow::PROJECTID},
+    {col::COST, &DocRow::COST},
+    {col::CACCOUNT, &DocRow::CACCOUNT},
     {col::SACCOUNT, &DocRow::SACCOUNT},
 };
 
@@ -76,8 +82,7 @@ int DocDlg::SumGridSlot(const QString &docType)
 }
 
 DocDlg::DocDlg(qint64 &docIdRef, const QString &docType, QWidget *parent)
-    : WithDocLayout<xParentCtrl>(parent), m_idRef(docIdRef), m_docId(docIdRef), m_docType(docType),
-      m_store(companyDb())
+    : WithDocLayout<xParentCtrl>(parent), m_idRef(docIdRef), m_docId(docIdRef), m_docType(docType), m_store(companyDb())
 {
     SetHelpTopic(helpTopic());
     addBtn.setIcon(LodrekImg::icon(LodrekImg::Add));
@@ -401,8 +406,7 @@ void DocDlg::HeaderChanged()
     if (docDateEdit.IsModified() && !IsNull(docDateEdit.GetData())) {
         trDateEdit.SetData(docDateEdit.GetData());
         docDateEdit.ClearModify();
-        if (m_docType == QLatin1String("A") && hasNoValue(dueDateEdit.GetData())
-            && !IsNullValue(OrgData().value(col::PAYTERM)))
+        if (m_docType == QLatin1String("A") && hasNoValue(dueDateEdit.GetData()) && !IsNullValue(OrgData().value(col::PAYTERM)))
             dueDateEdit.SetData(docCalc::dueDate(docDateEdit.GetData(), OrgData().value(col::PAYTERM)));
     }
     if (isInvoiceType(m_docType) && clientEdit.IsModified()) {
@@ -463,8 +467,8 @@ void DocDlg::showFailure(const ValidationFailure &f)
     if (f.row >= 0 && f.row < rowGrid.GetCount())
         rowGrid.SetCursor(f.row);
     const std::pair<const SqlId &, QWidget &> fields[] = {
-        {col::ENTRYNO, entryNoEdit},           {col::DOCDATE, docDateEdit},     {col::TRDATE, trDateEdit},
-        {col::ACCOUNT, accountEdit},           {col::CLIENTID, clientEdit},     {col::DUEDATE, dueDateEdit},
+        {col::ENTRYNO, entryNoEdit},         {col::DOCDATE, docDateEdit},   {col::TRDATE, trDateEdit},
+        {col::ACCOUNT, accountEdit},         {col::CLIENTID, clientEdit},   {col::DUEDATE, dueDateEdit},
         {col::DEPARTMENTID, departmentEdit}, {col::PROJECTID, projectEdit},
     };
     for (const auto &[column, widget] : fields)

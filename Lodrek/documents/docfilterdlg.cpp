@@ -44,7 +44,7 @@ bool DocFilterDlg::Check()
 {
     // A date or code that does not read, taken as none, would silently list all.
     return FieldsReadable({&dateFromEdit, &dateToEdit, &client, &account, &department, &project})
-           && PeriodInOrder(dateFromEdit, dateToEdit);
+        && PeriodInOrder(dateFromEdit, dateToEdit);
 }
 
 void DocFilterDlg::Accept()

@@ -30,8 +30,8 @@ int findRow(int count, int start, const std::function<QString(int)> &text, const
     return -1;
 }
 
-DocListBase::DocListBase(xParentCtrl &panel, GridCtrl &grid, QPushButton &filterBtn, QWidget &firstButton,
-                         Slots listSlots, QString helpTopic)
+DocListBase::DocListBase(xParentCtrl &panel, GridCtrl &grid, QPushButton &filterBtn, QWidget &firstButton, Slots listSlots,
+                         QString helpTopic)
     : m_panel(panel), m_grid(grid), m_filterBtn(filterBtn), m_firstButton(firstButton), m_slots(listSlots),
       m_helpTopic(std::move(helpTopic))
 {
@@ -161,7 +161,8 @@ void DocListBase::Delete()
         return;
     }
     QString error;
-    if (!runInTransaction(companyDb(), [&] { return removeDocument(id); }, &error)) {
+    if (!runInTransaction(
+            companyDb(), [&] { return removeDocument(id); }, &error)) {
         // Rolled back: the document and everything it touched are as they were.
         ShowDbError(error);
         m_grid.setFocus();
@@ -205,7 +206,8 @@ void DocListBase::Find()
         }
         if (column < 0)
             return false;
-        const int row = findRow(count, start, [&](int r) { return DisplayText(m_grid.Get(r, column)); }, text);
+        const int row = findRow(
+            count, start, [&](int r) { return DisplayText(m_grid.Get(r, column)); }, text);
         if (row < 0)
             return false;
         m_grid.SetCursor(row, column);

@@ -30,8 +30,7 @@ const QString &DocListDlg::helpTopic()
 
 DocListDlg::DocListDlg(const QString &docType, QWidget *parent)
     : WithDocListLayout<xParentCtrl>(parent),
-      DocListBase(*this, gridCtrl, filterBtn, addBtn, {LayoutSlot(docType), FilterSlot::forDocType(docType)},
-                  helpTopic()),
+      DocListBase(*this, gridCtrl, filterBtn, addBtn, {LayoutSlot(docType), FilterSlot::forDocType(docType)}, helpTopic()),
       m_docType(docType)
 {
     bindListButtons(*this, *this);

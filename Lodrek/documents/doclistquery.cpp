@@ -7,17 +7,12 @@ namespace docList {
 
 namespace {
 
-sql::Expr h(const SqlId &column)
-{
-    return sql::Expr(col::DOCHEADER, column);
-}
+sql::Expr h(const SqlId &column) { return sql::Expr(col::DOCHEADER, column); }
 
 sql::Select select(const QString &docType)
 {
-    QList<sql::Expr> cols{h(col::ID),      h(col::ENTRYNO),
-                          h(col::DOCNO),   h(col::DOCDATE),
-                          sql::Expr(col::CLIENT, col::NAME), h(col::ACCOUNT),
-                          h(col::TOTALSUM)};
+    QList<sql::Expr> cols{h(col::ID),      h(col::ENTRYNO), h(col::DOCNO), h(col::DOCDATE), sql::Expr(col::CLIENT, col::NAME),
+                          h(col::ACCOUNT), h(col::TOTALSUM)};
     if (isInvoiceType(docType))
         cols << h(col::PAYSUM) << h(col::DUEDATE);
     cols << h(col::DEPARTMENTID) << h(col::PROJECTID);
@@ -55,10 +50,7 @@ std::optional<QVariantList> fetchRow(const QSqlDatabase &db, const sql::Select &
     return rows.first();
 }
 
-int columnCount(const QString &docType)
-{
-    return isInvoiceType(docType) ? 11 : 9;
-}
+int columnCount(const QString &docType) { return isInvoiceType(docType) ? 11 : 9; }
 
 sql::Expr condition(const QString &docType, const FilterSettings &filter)
 {
@@ -88,8 +80,7 @@ sql::Expr filterCondition(const QString &docType, const FilterSettings &filter)
     return c;
 }
 
-bool load(const QSqlDatabase &db, const QString &docType, const FilterSettings &filter, QList<QVariantList> &rows,
-          QString *error)
+bool load(const QSqlDatabase &db, const QString &docType, const FilterSettings &filter, QList<QVariantList> &rows, QString *error)
 {
     sql::Select s = select(docType);
     s.where(condition(docType, filter)).orderBy({h(col::ID)});

@@ -27,8 +27,7 @@ bool load(const QSqlDatabase &db, const QString &docType, const FilterSettings &
           QString *error = nullptr);
 // The rows of a list query, the first `columns` values of each; false, with
 // *error, when they cannot be read (out then holds those read).
-bool fetchRows(const QSqlDatabase &db, const sql::Select &s, int columns, QList<QVariantList> &out,
-               QString *error = nullptr);
+bool fetchRows(const QSqlDatabase &db, const sql::Select &s, int columns, QList<QVariantList> &out, QString *error = nullptr);
 // The first row of a list query; nullopt when there is none (*error empty)
 // or it cannot be read (*error set).
 std::optional<QVariantList> fetchRow(const QSqlDatabase &db, const sql::Select &s, int columns, QString *error = nullptr);

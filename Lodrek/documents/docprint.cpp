@@ -17,10 +17,7 @@ QString esc(const QVariant &v)
     return qtfEscape(v.toString());
 }
 
-QString trimmedPair(const QVariant &a, const QVariant &b)
-{
-    return (a.toString() + QLatin1Char(' ') + b.toString()).trimmed();
-}
+QString trimmedPair(const QVariant &a, const QVariant &b) { return (a.toString() + QLatin1Char(' ') + b.toString()).trimmed(); }
 
 } // namespace
 
@@ -29,8 +26,7 @@ std::optional<PrintClient> readPrintClient(const QSqlDatabase &db, const QVarian
     if (hasNoValue(clientId))
         return std::nullopt;
     sql::Query q(db);
-    if (!q.exec(sql::Select({col::NAME, col::REGNO, col::VATNO, col::ADDRESS, col::ZIP, col::CITY, col::REGION,
-                             col::COUNTRY})
+    if (!q.exec(sql::Select({col::NAME, col::REGNO, col::VATNO, col::ADDRESS, col::ZIP, col::CITY, col::REGION, col::COUNTRY})
                     .from(col::CLIENT)
                     .where(col::CLIENTID == clientId.toString()))
         || !q.next())
@@ -53,25 +49,23 @@ QString printTitle(const QString &docType)
 
 QString recipientCaption(const QString &docType)
 {
-    return docType == QLatin1String("A") || docType == QLatin1String("C") ? QStringLiteral("Saaja ")
-                                                                          : QStringLiteral("Tarnija ");
+    return docType == QLatin1String("A") || docType == QLatin1String("C") ? QStringLiteral("Saaja ") : QStringLiteral("Tarnija ");
 }
 
-PrintedDocument buildPrintedDocument(const TradeDocument &doc, const OrgRecord &org,
-                                     const std::optional<PrintClient> &client, const QString &bankAccountNo,
-                                     const QString &bankCode, const TaxFinder &taxes)
+PrintedDocument buildPrintedDocument(const TradeDocument &doc, const OrgRecord &org, const std::optional<PrintClient> &client,
+                                     const QString &bankAccountNo, const QString &bankCode, const TaxFinder &taxes)
 {
     PrintedDocument out;
     const DocHeader &h = doc.header;
     QString &hd = out.header;
     hd += QStringLiteral("[4 [* ") + esc(org.value(col::NAME)) + QStringLiteral("]]");
     hd += QStringLiteral("[2 {{2:1~b7 ") + esc(org.value(col::ADDRESS)) + QStringLiteral(" &")
-          + qtfEscape(trimmedPair(org.value(col::ZIP), org.value(col::CITY))) + QStringLiteral(" &")
-          + qtfEscape(trimmedPair(org.value(col::REGION), org.value(col::COUNTRY))) + QStringLiteral(" &Reg nr ")
-          + esc(org.value(col::REGNO)) + QStringLiteral(":: ");
+        + qtfEscape(trimmedPair(org.value(col::ZIP), org.value(col::CITY))) + QStringLiteral(" &")
+        + qtfEscape(trimmedPair(org.value(col::REGION), org.value(col::COUNTRY))) + QStringLiteral(" &Reg nr ")
+        + esc(org.value(col::REGNO)) + QStringLiteral(":: ");
     if (doc.docType == QLatin1String("A"))
-        hd += QStringLiteral("Arveldusarve  ") + qtfEscape(bankAccountNo) + QStringLiteral(" &Pank  ")
-              + qtfEscape(bankCode) + QStringLiteral(" &");
+        hd += QStringLiteral("Arveldusarve  ") + qtfEscape(bankAccountNo) + QStringLiteral(" &Pank  ") + qtfEscape(bankCode)
+            + QStringLiteral(" &");
     if (!IsNullValue(org.value(col::PHONE)))
         hd += QStringLiteral("Telefon ") + esc(org.value(col::PHONE)) + QStringLiteral(" &");
     if (!IsNullValue(org.value(col::FAX)))
@@ -79,8 +73,7 @@ PrintedDocument buildPrintedDocument(const TradeDocument &doc, const OrgRecord &
     if (!IsNullValue(org.value(col::VATNO)))
         hd += QStringLiteral("KMKR  ") + esc(org.value(col::VATNO)) + QStringLiteral(" &");
     hd += QStringLiteral("]::^ ");
-    hd += QStringLiteral("[4 [* ") + printTitle(doc.docType) + QStringLiteral(" nr ") + esc(h.DOCNO)
-          + QStringLiteral("]]:: ");
+    hd += QStringLiteral("[4 [* ") + printTitle(doc.docType) + QStringLiteral(" nr ") + esc(h.DOCNO) + QStringLiteral("]]:: ");
     hd += QStringLiteral("[2 Kuupäev  ") + esc(h.DOCDATE) + QStringLiteral(" &");
     if (!hasNoValue(h.DUEDATE))
         hd += QStringLiteral("Tähtaeg ") + esc(h.DUEDATE) + QStringLiteral("&");
@@ -92,9 +85,9 @@ PrintedDocument buildPrintedDocument(const TradeDocument &doc, const OrgRecord &
         hd += QStringLiteral("[3 [* ") + esc(client->NAME) + QStringLiteral("]]&");
         hd += QStringLiteral("[2 ") + qtfEscape(client->ADDRESS.toString().trimmed()) + QStringLiteral("&");
         hd += qtfEscape(client->ZIP.toString().trimmed()) + QLatin1Char(' ') + qtfEscape(client->CITY.toString().trimmed())
-              + QStringLiteral("&");
-        hd += qtfEscape(client->REGION.toString().trimmed()) + QLatin1Char(' ')
-              + qtfEscape(client->COUNTRY.toString().trimmed()) + QStringLiteral("&");
+            + QStringLiteral("&");
+        hd += qtfEscape(client->REGION.toString().trimmed()) + QLatin1Char(' ') + qtfEscape(client->COUNTRY.toString().trimmed())
+            + QStringLiteral("&");
         if (!IsNullValue(client->REGNO))
             hd += QStringLiteral("Reg nr ") + esc(client->REGNO) + QLatin1Char(' ');
         if (!IsNullValue(client->VATNO))
@@ -109,8 +102,7 @@ PrintedDocument buildPrintedDocument(const TradeDocument &doc, const OrgRecord &
         if (r.isLive())
             printed.push_back(&r);
     QString &rows = out.rows;
-    rows += QStringLiteral("{{10:2:2:2:2~;") + (printed.size() == 1 ? QStringLiteral("b7") : QString())
-            + QStringLiteral(" [2");
+    rows += QStringLiteral("{{10:2:2:2:2~;") + (printed.size() == 1 ? QStringLiteral("b7") : QString()) + QStringLiteral(" [2");
     for (size_t i = 0; i < printed.size(); ++i) {
         const DocRow &r = *printed[i];
         QVariant rate;
@@ -118,9 +110,8 @@ PrintedDocument buildPrintedDocument(const TradeDocument &doc, const OrgRecord &
             if (const std::optional<TaxInfo> t = taxes(r.TAXID.toString()))
                 rate = t->rate;
         rows += QLatin1Char(' ') + esc(r.ITEMID) + QLatin1Char(' ') + esc(r.DESCRIPTION) + QStringLiteral(":: [> ")
-                + AmountText(rate, 1) + QStringLiteral("%]:: [> ") + AmountText(r.AMOUNT, 4)
-                + QStringLiteral("]:: [> ") + AmountText(r.PRICE, 2) + QStringLiteral("]:: [> ")
-                + AmountText(r.SUM, 2) + QLatin1Char(']');
+            + AmountText(rate, 1) + QStringLiteral("%]:: [> ") + AmountText(r.AMOUNT, 4) + QStringLiteral("]:: [> ")
+            + AmountText(r.PRICE, 2) + QStringLiteral("]:: [> ") + AmountText(r.SUM, 2) + QLatin1Char(']');
         if (i + 1 < printed.size())
             rows += QStringLiteral("::");
         if (i + 2 == printed.size())
@@ -136,7 +127,7 @@ PrintedDocument buildPrintedDocument(const TradeDocument &doc, const OrgRecord &
             continue;
         ++taxCount;
         cl += QStringLiteral(":: ") + esc(t.DESCRIPTION) + QStringLiteral(":: [> ") + AmountText(t.AMOUNT, 2)
-              + QStringLiteral("]:: [> ") + AmountText(t.SUM, 2) + QStringLiteral("]::t0 ");
+            + QStringLiteral("]:: [> ") + AmountText(t.SUM, 2) + QStringLiteral("]::t0 ");
     }
     cl += QStringLiteral("::") + (taxCount > 0 ? QStringLiteral("t7") : QStringLiteral("~"));
     cl += QStringLiteral(" :: [* [> Kokku]:: [> ") + AmountText(h.TOTALSUM, 2) + QStringLiteral("]]]}}");

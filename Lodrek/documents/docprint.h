@@ -30,6 +30,5 @@ QString printTitle(const QString &docType);
 QString recipientCaption(const QString &docType);
 
 // The bank lines are printed on sales invoices only.
-PrintedDocument buildPrintedDocument(const TradeDocument &doc, const OrgRecord &org,
-                                     const std::optional<PrintClient> &client, const QString &bankAccountNo,
-                                     const QString &bankCode, const TaxFinder &taxes);
+PrintedDocument buildPrintedDocument(const TradeDocument &doc, const OrgRecord &org, const std::optional<PrintClient> &client,
+                                     const QString &bankAccountNo, const QString &bankCode, const TaxFinder &taxes);

@@ -51,8 +51,7 @@ void DocDlg::Print()
     if (m_docType == QLatin1String("A") && !chooseBankAccount(this, accountNo, bank))
         return;
     const PrintedDocument printed =
-        buildPrintedDocument(doc, OrgData(), readPrintClient(companyDb(), doc.header.CLIENTID), accountNo, bank,
-                             lookupTaxes());
+        buildPrintedDocument(doc, OrgData(), readPrintClient(companyDb(), doc.header.CLIENTID), accountNo, bank, lookupTaxes());
     ReportDlg dlg;
     dlg.report.AddHeader(printed.header);
     dlg.report.AddText(printed.rows);

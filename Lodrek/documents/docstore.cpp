@@ -16,10 +16,7 @@
 namespace {
 
 // A field's value as it is written: a field holding nothing usable is NULL.
-QVariant written(const QVariant &v)
-{
-    return hasNoValue(v) ? QVariant() : v;
-}
+QVariant written(const QVariant &v) { return hasNoValue(v) ? QVariant() : v; }
 
 // A stored date text as a date; Null when empty.
 QVariant storedDate(const QVariant &v)
@@ -113,9 +110,8 @@ std::optional<TradeDocument> DocumentStore::load(qint64 id, QString *error) cons
     if (id < 0)
         return failed(missing);
     sql::Query q(m_db);
-    if (!q.exec(sql::Select({col::DOCTYPE, col::ENTRYNO, col::DOCNO, col::DOCDATE, col::TRDATE, col::DUEDATE,
-                             col::CLIENTID, col::REFNO, col::ACCOUNT, col::DEPARTMENTID, col::PROJECTID, col::TOTALSUM,
-                             col::PAYSUM, col::INFO})
+    if (!q.exec(sql::Select({col::DOCTYPE, col::ENTRYNO, col::DOCNO, col::DOCDATE, col::TRDATE, col::DUEDATE, col::CLIENTID,
+                             col::REFNO, col::ACCOUNT, col::DEPARTMENTID, col::PROJECTID, col::TOTALSUM, col::PAYSUM, col::INFO})
                     .from(col::DOCHEADER)
                     .where(col::ID == id)))
         return failed(q.error());
@@ -139,12 +135,12 @@ std::optional<TradeDocument> DocumentStore::load(qint64 id, QString *error) cons
     h.PAYSUM = q.value(12);
     h.INFO = q.value(13);
 
-    if (!q.exec(sql::Select({col::ID, col::ROWTYPE, col::ITEMID, col::TAXID, col::DESCRIPTION, col::AMOUNT, col::PRICE,
-                             col::DISCOUNT, col::SUM, col::ACCOUNT, col::DEPARTMENTID, col::PROJECTID, col::COST,
-                             col::CACCOUNT, col::SACCOUNT})
-                    .from(col::DOCROW)
-                    .where(col::DOCID == id)
-                    .orderBy({col::ID})))
+    if (!q.exec(
+            sql::Select({col::ID, col::ROWTYPE, col::ITEMID, col::TAXID, col::DESCRIPTION, col::AMOUNT, col::PRICE, col::DISCOUNT,
+                         col::SUM, col::ACCOUNT, col::DEPARTMENTID, col::PROJECTID, col::COST, col::CACCOUNT, col::SACCOUNT})
+                .from(col::DOCROW)
+                .where(col::DOCID == id)
+                .orderBy({col::ID})))
         return failed(q.error());
     while (q.next()) {
         const QString type = q.value(1).toString();
@@ -215,8 +211,7 @@ std::optional<double> DocumentStore::readPaidSum(qint64 id, QString *error) cons
     if (id < 0)
         return 0.0;
     sql::Query q(m_db);
-    const std::optional<QVariant> v =
-        q.scalar(sql::Select({sql::sum(col::SUM)}).from(col::DOCROW).where(col::IDOCID == id));
+    const std::optional<QVariant> v = q.scalar(sql::Select({sql::sum(col::SUM)}).from(col::DOCROW).where(col::IDOCID == id));
     if (!v) {
         *error = q.error();
         return std::nullopt;
@@ -229,8 +224,8 @@ std::optional<ItemRecord> DocumentStore::item(const QVariant &itemId) const
     if (hasNoValue(itemId))
         return std::nullopt;
     sql::Query q(m_db);
-    if (!q.exec(sql::Select({col::ITEMID, col::ITEMTYPE, col::NAME, col::TAXID, col::PRICE, col::ACCOUNT, col::AMOUNT,
-                             col::SUM, col::CACCOUNT, col::SACCOUNT})
+    if (!q.exec(sql::Select({col::ITEMID, col::ITEMTYPE, col::NAME, col::TAXID, col::PRICE, col::ACCOUNT, col::AMOUNT, col::SUM,
+                             col::CACCOUNT, col::SACCOUNT})
                     .from(col::ITEMS)
                     .where(col::ITEMID == itemId.toString()))
         || !q.next())
@@ -393,8 +388,7 @@ bool DocumentStore::remove(qint64 id, QString *error)
         m_db,
         [&]() -> bool {
             sql::Query q(m_db);
-            const std::optional<QVariant> type =
-                q.scalar(sql::Select({col::DOCTYPE}).from(col::DOCHEADER).where(col::ID == id));
+            const std::optional<QVariant> type = q.scalar(sql::Select({col::DOCTYPE}).from(col::DOCHEADER).where(col::ID == id));
             if (!type)
                 return failWith(QStringLiteral("Dokument %1 puudub").arg(id));
             // Taken back as the save would: each stored row in turn, rounded
@@ -408,8 +402,7 @@ bool DocumentStore::remove(qint64 id, QString *error)
             std::vector<Stocked> stocked;
             if (!q.exec(sql::Select({col::ITEMID, col::AMOUNT, col::COST})
                             .from(col::DOCROW)
-                            .where(col::DOCID == id && col::ROWTYPE == QStringLiteral("R")
-                                   && sql::notNull(col::ITEMID))
+                            .where(col::DOCID == id && col::ROWTYPE == QStringLiteral("R") && sql::notNull(col::ITEMID))
                             .orderBy({col::ID})))
                 return false;
             while (q.next())
@@ -418,9 +411,9 @@ bool DocumentStore::remove(qint64 id, QString *error)
                 if (!rowStockEffect(q, s.item, sign, s.amount, s.cost))
                     return false;
             return q.exec(sql::Delete(col::ENTRIES).where(col::DOCID == id))
-                   && q.exec(sql::Delete(col::DOCROW).where(col::DOCID == id))
-                   && q.exec(sql::Delete(col::DOCHEADER).where(col::ID == id))
-                   && q.exec(sql::Update(col::DOCROW).set(col::IDOCID, QVariant()).where(col::IDOCID == id));
+                && q.exec(sql::Delete(col::DOCROW).where(col::DOCID == id))
+                && q.exec(sql::Delete(col::DOCHEADER).where(col::ID == id))
+                && q.exec(sql::Update(col::DOCROW).set(col::IDOCID, QVariant()).where(col::IDOCID == id));
         },
         error);
 }

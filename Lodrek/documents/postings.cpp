@@ -5,10 +5,7 @@
 
 namespace {
 
-QVariant cents(const QVariant &v)
-{
-    return RoundCents(ValueToDouble(v));
-}
+QVariant cents(const QVariant &v) { return RoundCents(ValueToDouble(v)); }
 
 } // namespace
 

@@ -16,9 +16,8 @@ bool settleInvoices(const QSqlDatabase &db, const QList<qint64> &invoiceIds)
             continue;
         done.insert(id);
         if (!read.exec(sql::Select({col::TOTALSUM,
-                                    sql::subquery(sql::Select({sql::sum(col::SUM)})
-                                                      .from(col::DOCROW)
-                                                      .where(col::IDOCID == QVariant(id)))})
+                                    sql::subquery(
+                                        sql::Select({sql::sum(col::SUM)}).from(col::DOCROW).where(col::IDOCID == QVariant(id)))})
                            .from(col::DOCHEADER)
                            .where(col::ID == QVariant(id))))
             return false;

@@ -4,26 +4,17 @@
 #include "ui/convert.h"
 #include "ui/lookups.h"
 
-bool stockGoesOut(const QString &docType)
-{
-    return docType == QLatin1String("A") || docType == QLatin1String("C");
-}
+bool stockGoesOut(const QString &docType) { return docType == QLatin1String("A") || docType == QLatin1String("C"); }
 
 bool isTradeDocType(const QString &docType)
 {
     return docType == QLatin1String("A") || docType == QLatin1String("B") || docType == QLatin1String("C")
-           || docType == QLatin1String("D");
+        || docType == QLatin1String("D");
 }
 
-bool isInvoiceType(const QString &docType)
-{
-    return docType == QLatin1String("A") || docType == QLatin1String("B");
-}
+bool isInvoiceType(const QString &docType) { return docType == QLatin1String("A") || docType == QLatin1String("B"); }
 
-bool hasNoValue(const QVariant &v)
-{
-    return IsNullValue(v) || IsError(v);
-}
+bool hasNoValue(const QVariant &v) { return IsNullValue(v) || IsError(v); }
 
 TaxFinder lookupTaxes()
 {
@@ -48,10 +39,7 @@ double rowSum(const DocRow &row)
     return RoundCents(ValueToDouble(row.PRICE) * ValueToDouble(row.AMOUNT) * factor);
 }
 
-void recalcRow(DocRow &row)
-{
-    row.SUM = rowSum(row);
-}
+void recalcRow(DocRow &row) { row.SUM = rowSum(row); }
 
 void applyItem(DocRow &row, const QString &docType, const ItemRecord &item)
 {

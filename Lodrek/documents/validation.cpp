@@ -6,10 +6,7 @@
 
 namespace {
 
-std::optional<ValidationFailure> fail(const QString &message, int row = -1)
-{
-    return ValidationFailure{message, row, QString()};
-}
+std::optional<ValidationFailure> fail(const QString &message, int row = -1) { return ValidationFailure{message, row, QString()}; }
 
 // The department and project rules of one account on a row.
 std::optional<ValidationFailure> checkDimensions(const AccountFlags &f, const DocRow &row, int index)
@@ -132,10 +129,14 @@ std::optional<ValidationFailure> unreadableHeaderField(const TradeDocument &doc)
         const QVariant &value;
         const char *label;
     } fields[] = {
-        {col::ENTRYNO, h.ENTRYNO, "Kande nr"},          {col::DOCDATE, h.DOCDATE, "Dok kp"},
-        {col::TRDATE, h.TRDATE, "Kande kp"},            {col::ACCOUNT, h.ACCOUNT, "Konto"},
-        {col::CLIENTID, h.CLIENTID, "Klient"},          {col::DUEDATE, h.DUEDATE, "Tähtaeg"},
-        {col::DEPARTMENTID, h.DEPARTMENTID, "Osakond"}, {col::PROJECTID, h.PROJECTID, "Projekt"},
+        {col::ENTRYNO, h.ENTRYNO, "Kande nr"},
+        {col::DOCDATE, h.DOCDATE, "Dok kp"},
+        {col::TRDATE, h.TRDATE, "Kande kp"},
+        {col::ACCOUNT, h.ACCOUNT, "Konto"},
+        {col::CLIENTID, h.CLIENTID, "Klient"},
+        {col::DUEDATE, h.DUEDATE, "Tähtaeg"},
+        {col::DEPARTMENTID, h.DEPARTMENTID, "Osakond"},
+        {col::PROJECTID, h.PROJECTID, "Projekt"},
     };
     for (const auto &f : fields)
         if (IsError(f.value))

@@ -11,7 +11,7 @@
 // reported. Reads ACCOUNTS, writes nothing.
 struct ValidationFailure {
     QString message;
-    int row = -1; // index into doc.rows of the failing item row; -1 for the header and tax rows
+    int row = -1;  // index into doc.rows of the failing item row; -1 for the header and tax rows
     QString field; // the DOCHEADER column of a header field to correct; empty for none
 };
 

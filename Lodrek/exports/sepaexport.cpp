@@ -68,8 +68,8 @@ void ExportSepaPayments(QWidget *parent)
     const QString paymentDate = SqlDateText(dateDlg.dateEdit.GetData());
     if (paymentDate < SqlDateText(today) && !PromptYesNo(form::text("Maksepäev on minevikus! Kas jätkame?")))
         return;
-    if (paymentDate > SqlDateText(today.addDays(5)) &&
-        !PromptYesNo(form::text("Maksepäev enam kui viie päeva pärast! Kas jätkame?")))
+    if (paymentDate > SqlDateText(today.addDays(5))
+        && !PromptYesNo(form::text("Maksepäev enam kui viie päeva pärast! Kas jätkame?")))
         return;
 
     if (chooser.GetCount() == 0) {
@@ -104,8 +104,7 @@ void ExportSepaPayments(QWidget *parent)
     QString folder = Params().slot(kFolderSlot);
     if (folder.isEmpty())
         folder = QDir::currentPath();
-    const QString path = SelectFileSave(form::text("Salvesta fail"),
-                                        QDir(folder).filePath(QStringLiteral("makse.xml")),
+    const QString path = SelectFileSave(form::text("Salvesta fail"), QDir(folder).filePath(QStringLiteral("makse.xml")),
                                         QStringLiteral("XML (*.xml)"));
     if (path.isEmpty())
         return;

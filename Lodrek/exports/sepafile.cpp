@@ -11,8 +11,7 @@ QString SepaDateTimeText(const QDateTime &when)
 {
     const QDate d = when.date();
     const QTime t = when.time();
-    return QString::asprintf("%04d-%02d-%02dT%02d:%02d:%02d", d.year(), d.month(), d.day(), t.hour(), t.minute(),
-                             t.second());
+    return QString::asprintf("%04d-%02d-%02dT%02d:%02d:%02d", d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
 }
 
 QString XmlEscape(const QString &text)
@@ -101,10 +100,7 @@ namespace {
 // Lines of the document, each indented by its depth in TABs.
 class XmlLines {
 public:
-    void open(int depth, const QString &tag, const QString &attributes = {})
-    {
-        line(depth, u'<' + tag + attributes + u'>');
-    }
+    void open(int depth, const QString &tag, const QString &attributes = {}) { line(depth, u'<' + tag + attributes + u'>'); }
     void close(int depth, const QString &tag) { line(depth, QStringLiteral("</") + tag + u'>'); }
     // A leaf with text that is already escaped (or fixed).
     void leaf(int depth, const QString &tag, const QString &text, const QString &attributes = {})
@@ -122,10 +118,7 @@ public:
         for (auto it = std::rbegin(containers); it != std::rend(containers); ++it)
             close(--d, QString::fromLatin1(*it));
     }
-    void line(int depth, const QString &text)
-    {
-        m_text += QString(depth, u'\t') + text + QStringLiteral("\r\n");
-    }
+    void line(int depth, const QString &text) { m_text += QString(depth, u'\t') + text + QStringLiteral("\r\n"); }
     const QString &text() const { return m_text; }
 
 private:
@@ -189,8 +182,8 @@ QByteArray SepaDocument(const QList<SepaPayment> &payments, const SepaDebtor &de
     XmlLines x;
     x.line(0, QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>"));
     x.open(0, QStringLiteral("Document"),
-           attribute(QStringLiteral("xmlns"), QStringLiteral("urn:iso:std:iso:20022:tech:xsd:pain.001.001.03")) +
-               attribute(QStringLiteral("xmlns:xsi"), QStringLiteral("http://www.w3.org/2001/XMLSchema-instance")));
+           attribute(QStringLiteral("xmlns"), QStringLiteral("urn:iso:std:iso:20022:tech:xsd:pain.001.001.03"))
+               + attribute(QStringLiteral("xmlns:xsi"), QStringLiteral("http://www.w3.org/2001/XMLSchema-instance")));
     x.open(1, QStringLiteral("CstmrCdtTrfInitn"));
     x.open(2, QStringLiteral("GrpHdr"));
     x.leaf(3, QStringLiteral("MsgId"), creationTime);

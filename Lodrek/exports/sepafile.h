@@ -10,19 +10,19 @@
 
 // One bank payment order read for the export, with its client's data.
 struct SepaPayment {
-    qint64 id = 0;         // DOCHEADER row
+    qint64 id = 0; // DOCHEADER row
     QString docNo;
-    QString docDate;       // stored date text
+    QString docDate; // stored date text
     QString clientId;
-    QString name;          // the client's
+    QString name; // the client's
     QString countryCode;
     QString city;
-    QString bank;          // the client's bank identifier code
-    QString accountNo;     // the client's IBAN, without blanks
+    QString bank;      // the client's bank identifier code
+    QString accountNo; // the client's IBAN, without blanks
     QString address;
-    QString refNo;         // the order's reference, else the client's
-    qint64 cents = 0;      // the order's amount in cents
-    QString info;          // remittance text: the order's text and its rows' descriptions
+    QString refNo;    // the order's reference, else the client's
+    qint64 cents = 0; // the order's amount in cents
+    QString info;     // remittance text: the order's text and its rows' descriptions
 };
 
 // The paying side: the chosen bank account and the company.

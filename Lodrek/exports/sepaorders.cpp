@@ -38,11 +38,9 @@ QString SepaDebtorProblem(const SepaAccount &account, const QVariant &countryCod
     return {};
 }
 
-SepaDebtor SepaDebtorOf(const SepaAccount &account, const QVariant &name, const QVariant &countryCode,
-                        const QVariant &currency)
+SepaDebtor SepaDebtorOf(const SepaAccount &account, const QVariant &name, const QVariant &countryCode, const QVariant &currency)
 {
-    return {NormalizeIban(account.accountNo), account.bank.trimmed(), name.toString(), trimmed(countryCode),
-            trimmed(currency)};
+    return {NormalizeIban(account.accountNo), account.bank.trimmed(), name.toString(), trimmed(countryCode), trimmed(currency)};
 }
 
 SepaOrders ReadSepaOrders(const QSqlDatabase &db, const QString &account, const QString &paymentDate)
@@ -54,8 +52,8 @@ SepaOrders ReadSepaOrders(const QSqlDatabase &db, const QString &account, const 
         return out;
     };
     sql::Query q(db);
-    const Expr selection = col::PAYMENTSTATE == QVariant(QStringLiteral("1")) &&
-                           col::DOCTYPE == QVariant(QStringLiteral("E")) && col::ACCOUNT == QVariant(account);
+    const Expr selection = col::PAYMENTSTATE == QVariant(QStringLiteral("1")) && col::DOCTYPE == QVariant(QStringLiteral("E"))
+        && col::ACCOUNT == QVariant(account);
     if (!q.exec(sql::Select({col::ID, col::DOCNO, col::DOCDATE, col::CLIENTID, col::REFNO, col::TOTALSUM, col::INFO})
                     .from(col::DOCHEADER)
                     .where(selection)
@@ -100,8 +98,7 @@ SepaOrders ReadSepaOrders(const QSqlDatabase &db, const QString &account, const 
         if (known == clients.constEnd() && p.clientId.isEmpty()) {
             known = clients.insert(p.clientId, Client{}); // no code matches no client
         } else if (known == clients.constEnd()) {
-            if (!q.exec(sql::Select({col::NAME, col::BANK, col::ACCOUNTNO, col::COUNTRYCODE, col::CITY, col::ADDRESS,
-                                     col::REFNO})
+            if (!q.exec(sql::Select({col::NAME, col::BANK, col::ACCOUNTNO, col::COUNTRYCODE, col::CITY, col::ADDRESS, col::REFNO})
                             .from(col::CLIENT)
                             .where(col::CLIENTID == QVariant(p.clientId))
                             .limit(1)))

@@ -24,14 +24,13 @@ struct SepaAccount {
 // its currency, each present and of the file's form.
 QString SepaDebtorProblem(const SepaAccount &account, const QVariant &countryCode, const QVariant &currency);
 // The paying side as the file writes it.
-SepaDebtor SepaDebtorOf(const SepaAccount &account, const QVariant &name, const QVariant &countryCode,
-                        const QVariant &currency);
+SepaDebtor SepaDebtorOf(const SepaAccount &account, const QVariant &name, const QVariant &countryCode, const QVariant &currency);
 
 struct SepaOrders {
     QList<SepaPayment> payments; // in reading order (ascending id)
     QStringList problems;        // the error list's lines, in order
     bool readFailed = false;
-    QString error;               // the database's text when readFailed
+    QString error; // the database's text when readFailed
 };
 // The bank payment orders marked for payment from account's ledger account,
 // each with its client's data and remittance text, checked against the

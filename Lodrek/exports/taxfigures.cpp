@@ -62,20 +62,18 @@ bool failed(sql::Query &q, KmdInfResult &r)
 
 } // namespace
 
-std::optional<QList<TaxCodeSum>> readTaxCodeSums(const QSqlDatabase &db, const TaxPeriod &period, TaxSide side,
-                                                 QString *error)
+std::optional<QList<TaxCodeSum>> readTaxCodeSums(const QSqlDatabase &db, const TaxPeriod &period, TaxSide side, QString *error)
 {
     sql::Query q(db);
     sql::Select select{Expr(col::DOCROW, col::TAXID), Expr(col::DOCROW, col::DESCRIPTION),
                        sql::sum(Expr(col::DOCROW, col::AMOUNT)).as(col::AMOUNT),
                        sql::sum(Expr(col::DOCROW, col::SUM)).as(col::SUM)};
     QList<TaxCodeSum> rows;
-    bool ok = q.exec(fromTaxRows(select, period, side)
-                         .groupBy({Expr(col::DOCROW, col::TAXID)})
-                         .orderBy({Expr(col::DOCROW, col::TAXID)}));
+    bool ok = q.exec(
+        fromTaxRows(select, period, side).groupBy({Expr(col::DOCROW, col::TAXID)}).orderBy({Expr(col::DOCROW, col::TAXID)}));
     while (ok && q.next())
-        rows.append({q.value(col::TAXID).toString(), q.value(col::DESCRIPTION).toString(),
-                     ValueToDouble(q.value(col::AMOUNT)), ValueToDouble(q.value(col::SUM))});
+        rows.append({q.value(col::TAXID).toString(), q.value(col::DESCRIPTION).toString(), ValueToDouble(q.value(col::AMOUNT)),
+                     ValueToDouble(q.value(col::SUM))});
     if (!ok || !q.error().isEmpty()) {
         if (error)
             *error = q.error();
@@ -132,9 +130,9 @@ struct SalesLine {
     QString docNo;
     QString docDate;
     QString clientId;
-    double gross = 0;  // the header's total
-    double total = 0;  // the invoice's total without tax
-    double net = 0;    // taxable base at this rate
+    double gross = 0; // the header's total
+    double total = 0; // the invoice's total without tax
+    double net = 0;   // taxable base at this rate
     double rate = 0;
     double vat = 0;
     QString exception; // "03" when part of the invoice is untaxed
@@ -225,10 +223,15 @@ KmdInfResult buildKmdInf(const QSqlDatabase &db, const TaxPeriod &month, const Q
         return r;
 
     // Sales: one line per invoice and tax code.
-    sql::Select sales{Expr(col::DOCHEADER, col::ID), Expr(col::DOCHEADER, col::DOCNO), Expr(col::DOCHEADER, col::DOCDATE),
-                      Expr(col::DOCHEADER, col::CLIENTID), Expr(col::DOCHEADER, col::TOTALSUM),
-                      Expr(col::DOCROW, col::TAXID), sql::sum(Expr(col::DOCROW, col::AMOUNT)).as(NETSUM),
-                      Expr(col::DOCROW, col::PRICE), sql::sum(Expr(col::DOCROW, col::SUM)).as(VATSUM)};
+    sql::Select sales{Expr(col::DOCHEADER, col::ID),
+                      Expr(col::DOCHEADER, col::DOCNO),
+                      Expr(col::DOCHEADER, col::DOCDATE),
+                      Expr(col::DOCHEADER, col::CLIENTID),
+                      Expr(col::DOCHEADER, col::TOTALSUM),
+                      Expr(col::DOCROW, col::TAXID),
+                      sql::sum(Expr(col::DOCROW, col::AMOUNT)).as(NETSUM),
+                      Expr(col::DOCROW, col::PRICE),
+                      sql::sum(Expr(col::DOCROW, col::SUM)).as(VATSUM)};
     if (!q.exec(fromTaxRows(sales, month, TaxSide::Sales)
                     .groupBy({Expr(col::DOCHEADER, col::ID), Expr(col::DOCROW, col::TAXID)})
                     .orderBy({Expr(col::DOCHEADER, col::ID), Expr(col::DOCROW, col::TAXID)}))) {
@@ -285,8 +288,8 @@ KmdInfResult buildKmdInf(const QSqlDatabase &db, const TaxPeriod &month, const Q
         lines, [](const SalesLine &l) { return CentsOf(l.total); }, party,
         [](const Party &p, const SalesLine &l) {
             return QStringLiteral("\nA;%1;%2;%3;%4;%5;%6;;%7;%8")
-                .arg(annexField(p.regNo), annexField(p.name), annexField(l.docNo),
-                     annexField(IsoToLocalDateText(l.docDate)), amount(l.total))
+                .arg(annexField(p.regNo), annexField(p.name), annexField(l.docNo), annexField(IsoToLocalDateText(l.docDate)),
+                     amount(l.total))
                 .arg(static_cast<int>(l.rate))
                 .arg(amount(l.net), l.exception);
         },
@@ -299,8 +302,8 @@ KmdInfResult buildKmdInf(const QSqlDatabase &db, const TaxPeriod &month, const Q
         return r;
 
     // Purchases: one line per invoice with its whole tax.
-    sql::Select purchases{Expr(col::DOCHEADER, col::ID), Expr(col::DOCHEADER, col::DOCNO),
-                          Expr(col::DOCHEADER, col::DOCDATE), Expr(col::DOCHEADER, col::CLIENTID),
+    sql::Select purchases{Expr(col::DOCHEADER, col::ID),       Expr(col::DOCHEADER, col::DOCNO),
+                          Expr(col::DOCHEADER, col::DOCDATE),  Expr(col::DOCHEADER, col::CLIENTID),
                           Expr(col::DOCHEADER, col::TOTALSUM), sql::sum(Expr(col::DOCROW, col::SUM)).as(VATSUM)};
     if (!q.exec(fromTaxRows(purchases, month, TaxSide::Purchases)
                     .groupBy({Expr(col::DOCHEADER, col::ID)})
@@ -330,8 +333,8 @@ KmdInfResult buildKmdInf(const QSqlDatabase &db, const TaxPeriod &month, const Q
         bought, [](const PurchaseLine &l) { return CentsOf(l.gross) - CentsOf(l.vat); }, party,
         [](const Party &p, const PurchaseLine &l) {
             return QStringLiteral("\nB;%1;%2;%3;%4;%5;;%6;")
-                .arg(annexField(p.regNo), annexField(p.name), annexField(l.docNo),
-                     annexField(IsoToLocalDateText(l.docDate)), amount(l.gross), amount(l.vat));
+                .arg(annexField(p.regNo), annexField(p.name), annexField(l.docNo), annexField(IsoToLocalDateText(l.docDate)),
+                     amount(l.gross), amount(l.vat));
         },
         bText);
     if (!bRead) {

@@ -29,8 +29,7 @@ struct TaxCodeSum {
 
 // The tax rows of one side summed per tax code, ascending; nullopt when the
 // read failed (*error holds the database's text).
-std::optional<QList<TaxCodeSum>> readTaxCodeSums(const QSqlDatabase &db, const TaxPeriod &period, TaxSide side,
-                                                 QString *error);
+std::optional<QList<TaxCodeSum>> readTaxCodeSums(const QSqlDatabase &db, const TaxPeriod &period, TaxSide side, QString *error);
 
 // The printed report "Maksude aruanne". The page header: company name, page
 // numbers, title, the period line (QTF, "" for none) and the column titles.
@@ -59,5 +58,4 @@ struct KmdInfResult {
     QString error; // the database's text when Failed
 };
 inline constexpr int kKmdInfSteps = 13;
-KmdInfResult buildKmdInf(const QSqlDatabase &db, const TaxPeriod &month, const QString &regNo,
-                         const StepCallback &step = {});
+KmdInfResult buildKmdInf(const QSqlDatabase &db, const TaxPeriod &month, const QString &regNo, const StepCallback &step = {});

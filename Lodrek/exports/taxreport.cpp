@@ -19,8 +19,8 @@ constexpr int kPrintSteps = 4;
 
 TaxReport::TaxReport(QWidget *parent)
     : WithTaxReportLayout<xParentCtrl>(parent),
-      m_frame({this, &periodEdit, &dateFromEdit, &dateToEdit, &clearBtn, &helpBtn, &selectBtn, &cancelBtn},
-              kSettingsSlot, form::text("topic://Lodrek/app/Maksudr$et-ee"))
+      m_frame({this, &periodEdit, &dateFromEdit, &dateToEdit, &clearBtn, &helpBtn, &selectBtn, &cancelBtn}, kSettingsSlot,
+              form::text("topic://Lodrek/app/Maksudr$et-ee"))
 {
     gridCtrl.Editing(false);
     gridCtrl.AddColumn(QStringLiteral("Report"), QStringLiteral("Report"), 200);
@@ -128,9 +128,8 @@ void TaxReport::ExportKmdInf(ReportRun &run)
     fileType = filter;
     fileName = path;
     run.progress().Reset(kKmdInfSteps);
-    const KmdInfResult annex =
-        buildKmdInf(companyDb(), {SqlDateText(m_frame.dateFrom()), SqlDateText(m_frame.dateTo())},
-                    OrgData().value(col::REGNO).toString(), [&run] { return run.step(); });
+    const KmdInfResult annex = buildKmdInf(companyDb(), {SqlDateText(m_frame.dateFrom()), SqlDateText(m_frame.dateTo())},
+                                           OrgData().value(col::REGNO).toString(), [&run] { return run.step(); });
     if (annex.status == KmdInfResult::Cancelled)
         return;
     if (annex.status == KmdInfResult::Failed) {

@@ -25,9 +25,9 @@ public:
 
     ReportFrame &frame() { return m_frame; }
 
-    QString fileType;   // the file type of the last annex
-    QString fileName;   // the last annex file
-    int reportRow = 0;  // the output of the last run
+    QString fileType;  // the file type of the last annex
+    QString fileName;  // the last annex file
+    int reportRow = 0; // the output of the last run
 
 private:
     bool Build(ReportRun &run);

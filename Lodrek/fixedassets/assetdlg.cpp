@@ -71,25 +71,26 @@ void FixAssetsTypeDlg::Print()
     for (int r = 0; r < gridCtrl.GetCount(); ++r) {
         const auto cell = [&](const SqlId &c) { return gridCtrl.Get(r, c.toString()); };
         // The print puts the expense account before the accumulated-depreciation one.
-        rows << QStringList{DisplayText(cell(col::ITEMTYPE)), DisplayText(cell(col::NAME)), rateText(cell(col::RATE)),
+        rows << QStringList{DisplayText(cell(col::ITEMTYPE)), DisplayText(cell(col::NAME)),     rateText(cell(col::RATE)),
                             DisplayText(cell(col::ACCOUNT)),  DisplayText(cell(col::CACCOUNT)), DisplayText(cell(col::DACCOUNT))};
     }
     RunListReport(form::text("Põhivara liik"),
                   listHeader(QStringLiteral("[1 {{4:20:4:4:4:4~;t5;b5 [* %s:: %s:: %s:: %s:: %s:: %s]}}]"),
-                             {form::text("Kood"), form::text("Nimetus"), form::text("Määr"), form::text("Konto"), form::text("Kulu"),
-                              form::text("Kulum")}),
+                             {form::text("Kood"), form::text("Nimetus"), form::text("Määr"), form::text("Konto"),
+                              form::text("Kulu"), form::text("Kulum")}),
                   listBody(QStringLiteral("[1 {{4:20:4:4:4:4~ "), QStringLiteral("%s:: %s:: [> %s]:: %s:: %s:: %s"), rows));
 }
 
 // --- Register ----------------------------------------------------------------
 
 FixAssetsDlg::FixAssetsDlg(QWidget *parent)
-    : ListEditor(ListTable(col::FIXASSETS, {col::ITEMID, col::NAME, col::ITEMTYPE, col::PDATE, col::LASTCALCDATE, col::PRICE, col::RATE,
-                                            col::DEPREC, col::DEPARTMENTID, col::PROJECTID, col::ACCOUNT, col::DACCOUNT, col::CACCOUNT,
-                                            col::WRITEOFFDATE})
-                     .orderBy({col::ITEMID})
-                     .dateColumns({col::PDATE, col::LASTCALCDATE, col::WRITEOFFDATE}),
-                 Options{39, QStringLiteral("Pohivara"), false}, parent)
+    : ListEditor(
+        ListTable(col::FIXASSETS,
+                  {col::ITEMID, col::NAME, col::ITEMTYPE, col::PDATE, col::LASTCALCDATE, col::PRICE, col::RATE, col::DEPREC,
+                   col::DEPARTMENTID, col::PROJECTID, col::ACCOUNT, col::DACCOUNT, col::CACCOUNT, col::WRITEOFFDATE})
+            .orderBy({col::ITEMID})
+            .dateColumns({col::PDATE, col::LASTCALCDATE, col::WRITEOFFDATE}),
+        Options{39, QStringLiteral("Pohivara"), false}, parent)
 {
     // The types as the table holds them when the panel opens.
     typeList.AddIndex();
@@ -99,7 +100,8 @@ FixAssetsDlg::FixAssetsDlg(QWidget *parent)
     typeList.displayColumn = 1;
     typeList.dropWidth = 100;
     sql::Query q(Db());
-    if (q.exec(sql::Select({col::ITEMTYPE, col::NAME, col::RATE, col::ACCOUNT, col::CACCOUNT, col::DACCOUNT}).from(col::FIXASSETSTYPE))) {
+    if (q.exec(sql::Select({col::ITEMTYPE, col::NAME, col::RATE, col::ACCOUNT, col::CACCOUNT, col::DACCOUNT})
+                   .from(col::FIXASSETSTYPE))) {
         while (q.next())
             typeList.Add({q.value(0), q.value(1), q.value(2), q.value(3), q.value(4), q.value(5)});
     }
@@ -169,14 +171,15 @@ void FixAssetsDlg::Print()
         const auto cell = [&](const SqlId &c) { return gridCtrl.Get(r, c.toString()); };
         const double price = ValueToDouble(cell(col::PRICE));
         const double deprec = ValueToDouble(cell(col::DEPREC));
-        rows << QStringList{DisplayText(cell(col::ITEMID)),      DisplayText(cell(col::NAME)),   DisplayText(cell(col::ITEMTYPE)),
-                            rateText(cell(col::RATE)),            DisplayText(cell(col::PDATE)),  AmountText(price, 2),
-                            AmountText(deprec, 2),                AmountText(price - deprec, 2)};
+        rows << QStringList{DisplayText(cell(col::ITEMID)), DisplayText(cell(col::NAME)),  DisplayText(cell(col::ITEMTYPE)),
+                            rateText(cell(col::RATE)),      DisplayText(cell(col::PDATE)), AmountText(price, 2),
+                            AmountText(deprec, 2),          AmountText(price - deprec, 2)};
     }
-    RunListReport(form::text("Põhivara"),
-                  listHeader(QStringLiteral("[1 {{4:15:4:4:4:4:4:4~;t5;b5 [* %s:: %s:: %s:: [> %s]:: %s:: [> %s]:: [> %s]:: [> %s]]}}]"),
-                             {form::text("Kood"), form::text("Nimetus"), form::text("Tüüp"), form::text("Määr"), form::text("Soet.aeg"),
-                              form::text("Hind"), form::text("Kulum"), form::text("Jääk")}),
-                  listBody(QStringLiteral("[1 {{4:15:4:4:4:4:4:4~ "),
-                           QStringLiteral("%s:: %s:: %s:: [> %s]:: %s:: [> %s]:: [> %s]:: [> %s]"), rows, QStringLiteral(":: ")));
+    RunListReport(
+        form::text("Põhivara"),
+        listHeader(QStringLiteral("[1 {{4:15:4:4:4:4:4:4~;t5;b5 [* %s:: %s:: %s:: [> %s]:: %s:: [> %s]:: [> %s]:: [> %s]]}}]"),
+                   {form::text("Kood"), form::text("Nimetus"), form::text("Tüüp"), form::text("Määr"), form::text("Soet.aeg"),
+                    form::text("Hind"), form::text("Kulum"), form::text("Jääk")}),
+        listBody(QStringLiteral("[1 {{4:15:4:4:4:4:4:4~ "),
+                 QStringLiteral("%s:: %s:: %s:: [> %s]:: %s:: [> %s]:: [> %s]:: [> %s]"), rows, QStringLiteral(":: ")));
 }

@@ -12,7 +12,9 @@ Verdict accountChecks(const QSqlDatabase &db, const QString &account, const RowV
         return refuse(QStringLiteral("%1 %2").arg(QString::fromUtf8(message), account));
     };
     sql::Query q(db);
-    if (!q.exec(sql::Select({col::DEPARTMENTCHECK, col::PROJECTCHECK, col::CLIENTCHECK}).from(col::ACCOUNTS).where(col::ACCOUNT == account)))
+    if (!q.exec(sql::Select({col::DEPARTMENTCHECK, col::PROJECTCHECK, col::CLIENTCHECK})
+                    .from(col::ACCOUNTS)
+                    .where(col::ACCOUNT == account)))
         return refuse(QStringLiteral("[* ") + q.error() + QStringLiteral("]"));
     if (!q.next())
         return fail("Kontot ei ole konto tabelis");
@@ -45,7 +47,8 @@ Verdict fixedAsset(const QSqlDatabase &db, const RowValues &row)
         return refuse(QStringLiteral("Soetuskuupäev peab olema täidetud"));
     if (row.trimmed(col::ACCOUNT).isEmpty())
         return refuse(QStringLiteral("Põhivara konto peab olema täidetud"));
-    if (ValueToDouble(row.value(col::RATE)) != 0.0 && (row.trimmed(col::DACCOUNT).isEmpty() || row.trimmed(col::CACCOUNT).isEmpty()))
+    if (ValueToDouble(row.value(col::RATE)) != 0.0
+        && (row.trimmed(col::DACCOUNT).isEmpty() || row.trimmed(col::CACCOUNT).isEmpty()))
         return refuse(QStringLiteral("Põhivara kulumi kontod peavad olema täidetud"));
     for (const SqlId &c : {col::ACCOUNT, col::DACCOUNT, col::CACCOUNT}) {
         const QString account = row.trimmed(c);

@@ -160,8 +160,10 @@ DeprecCheck DeprecDocStore::check(const DeprecDocument &doc)
     sql::Expr others = col::DOCTYPE == kDocType;
     if (doc.id >= 0)
         others = others && (col::ID != QVariant(doc.id));
-    const auto same = q.scalar(sql::Select({sql::countAll()}).from(col::DOCHEADER).where(others && (col::DOCDATE == doc.DOCDATE)));
-    const auto later = q.scalar(sql::Select({sql::countAll()}).from(col::DOCHEADER).where(others && (col::DOCDATE > QVariant(doc.DOCDATE))));
+    const auto same =
+        q.scalar(sql::Select({sql::countAll()}).from(col::DOCHEADER).where(others && (col::DOCDATE == doc.DOCDATE)));
+    const auto later =
+        q.scalar(sql::Select({sql::countAll()}).from(col::DOCHEADER).where(others && (col::DOCDATE > QVariant(doc.DOCDATE))));
     if (!same || !later) {
         c.refusal = QStringLiteral("[* ") + q.error() + QStringLiteral("]");
         return c;
@@ -354,14 +356,14 @@ DeleteOutcome deleteLatestDepreciationDoc(const QSqlDatabase &db, qint64 id)
                     return false;
                 // Only the depreciation rows of earlier depreciation documents
                 // say when the asset was last depreciated.
-                const auto previous = q.scalar(
-                    sql::Select({sql::max(sql::Expr(col::DOCHEADER, col::DOCDATE))})
-                        .from(col::DOCHEADER)
-                        .innerJoin(col::DOCROW, sql::Expr(col::DOCROW, col::DOCID) == sql::Expr(col::DOCHEADER, col::ID))
-                        .where(sql::Expr(col::DOCHEADER, col::DOCDATE) < QVariant(docDate)
-                               && sql::Expr(col::DOCHEADER, col::DOCTYPE) == kDocType
-                               && sql::Expr(col::DOCROW, col::ROWTYPE) == QStringLiteral("D")
-                               && sql::Expr(col::DOCROW, col::ITEMID) == r.item));
+                const auto previous =
+                    q.scalar(sql::Select({sql::max(sql::Expr(col::DOCHEADER, col::DOCDATE))})
+                                 .from(col::DOCHEADER)
+                                 .innerJoin(col::DOCROW, sql::Expr(col::DOCROW, col::DOCID) == sql::Expr(col::DOCHEADER, col::ID))
+                                 .where(sql::Expr(col::DOCHEADER, col::DOCDATE) < QVariant(docDate)
+                                        && sql::Expr(col::DOCHEADER, col::DOCTYPE) == kDocType
+                                        && sql::Expr(col::DOCROW, col::ROWTYPE) == QStringLiteral("D")
+                                        && sql::Expr(col::DOCROW, col::ITEMID) == r.item));
                 if (!previous)
                     return false;
                 const double left = RoundTo((deprec ? ValueToDouble(*deprec) : 0.0) - r.sum, 2);

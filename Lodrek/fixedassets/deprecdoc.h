@@ -16,7 +16,7 @@ struct DeprecRow {
     QVariant ID; // DOCROW.ID; Null for an added row
     int status = Added;
     QVariant ITEMID;
-    QVariant SUM; // the amount in cents as a double; Null when left empty
+    QVariant SUM;      // the amount in cents as a double; Null when left empty
     QVariant CACCOUNT; // expense account
     QVariant SACCOUNT; // accumulated-depreciation account (FIXASSETS.DACCOUNT)
     QVariant DEPARTMENTID;

@@ -109,7 +109,8 @@ void DepreciationDocDlg::Load()
                      r.SACCOUNT, r.DEPARTMENTID, r.PROJECTID, r.oldItem, r.oldSum});
     }
     rowGrid.ClearOperations();
-    totalSumEdit.SetData(m_callerId < 0 ? QVariant() : QVariant(m_loaded.total() == 0.0 ? QVariant() : QVariant(m_loaded.total())));
+    totalSumEdit.SetData(m_callerId < 0 ? QVariant()
+                                        : QVariant(m_loaded.total() == 0.0 ? QVariant() : QVariant(m_loaded.total())));
 }
 
 void DepreciationDocDlg::FillFromAsset()
@@ -209,8 +210,9 @@ DeprecDocument DepreciationDocDlg::Collect() const
             // A loaded row whose values differ from those read is rewritten.
             for (const DeprecRow &was : m_loaded.rows) {
                 if (was.ID == r.ID
-                    && (was.ITEMID.toString() != r.ITEMID.toString() || was.SUM != r.SUM || was.CACCOUNT.toString() != r.CACCOUNT.toString()
-                        || was.SACCOUNT.toString() != r.SACCOUNT.toString() || was.DEPARTMENTID.toString() != r.DEPARTMENTID.toString()
+                    && (was.ITEMID.toString() != r.ITEMID.toString() || was.SUM != r.SUM
+                        || was.CACCOUNT.toString() != r.CACCOUNT.toString() || was.SACCOUNT.toString() != r.SACCOUNT.toString()
+                        || was.DEPARTMENTID.toString() != r.DEPARTMENTID.toString()
                         || was.PROJECTID.toString() != r.PROJECTID.toString()))
                     r.status = DeprecRow::Changed;
             }
@@ -282,8 +284,9 @@ QString DepreciationDocDlg::PrintText() const
 {
     const DeprecDocument doc = Collect();
     QString text = FormatFields(QStringLiteral("[3* %s]&&"), {form::text("Põhivara kulum")});
-    text += FormatFields(QStringLiteral("[2 %s %s %s %s ]&&"), {form::text("Dok.nr"), qtfEscape(doc.DOCNO), form::text("Kuupäev"),
-                                                                 qtfEscape(IsoToLocalDateText(doc.DOCDATE))});
+    text += FormatFields(
+        QStringLiteral("[2 %s %s %s %s ]&&"),
+        {form::text("Dok.nr"), qtfEscape(doc.DOCNO), form::text("Kuupäev"), qtfEscape(IsoToLocalDateText(doc.DOCDATE))});
     text += FormatFields(QStringLiteral("[2 %s %s ]&"), {form::text("Kanne"), qtfEscape(entryNoEdit.text())});
     text += FormatFields(QStringLiteral("[1* {{4:15:4:4:4:4:4~ %s :: %s :: %s :: %s :: %s :: %s :: %s :: ][1 "),
                          {form::text("Artikkel"), form::text("Nimetus"), form::text("Summa"), form::text("Osakond"),
@@ -293,8 +296,8 @@ QString DepreciationDocDlg::PrintText() const
         const QString name = a >= 0 ? assetList.Get(a, 2).toString() : QString();
         text += FormatFields(QStringLiteral(" %s :: %s:: [> %s ]:: %s :: %s :: %s :: %s :: "),
                              {qtfEscape(r.ITEMID.toString()), qtfEscape(name), qtfEscape(AmountText(ValueToDouble(r.SUM), 2)),
-                              qtfEscape(r.DEPARTMENTID.toString()), qtfEscape(r.PROJECTID.toString()), qtfEscape(r.CACCOUNT.toString()),
-                              qtfEscape(r.SACCOUNT.toString())});
+                              qtfEscape(r.DEPARTMENTID.toString()), qtfEscape(r.PROJECTID.toString()),
+                              qtfEscape(r.CACCOUNT.toString()), qtfEscape(r.SACCOUNT.toString())});
     }
     text += QStringLiteral(" }} ] &&&&&&");
     text += FormatFields(QStringLiteral("[2 %s ]"), {form::text("Koostas:")});
@@ -311,7 +314,10 @@ void DepreciationDocDlg::Print()
     RunPanel(dlg);
 }
 
-bool DepreciationDocDlg::Key(QKeyEvent *e) { return EditorKey(*this, e, rowGrid, entryNoEdit, [this] { Cancel(); }); }
+bool DepreciationDocDlg::Key(QKeyEvent *e)
+{
+    return EditorKey(*this, e, rowGrid, entryNoEdit, [this] { Cancel(); });
+}
 
 void DepreciationDocDlg::ClosePanel()
 {

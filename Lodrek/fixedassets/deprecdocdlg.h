@@ -49,7 +49,7 @@ private:
 
     qint64 &m_callerId;
     DeprecDocStore m_store;
-    DeprecDocument m_loaded; // as read, to tell changed rows
+    DeprecDocument m_loaded;          // as read, to tell changed rows
     std::vector<DeprecRow> m_deleted; // loaded rows deleted in the editor
     bool m_loadFailed = false;
     xCombo m_cAccountCombo;

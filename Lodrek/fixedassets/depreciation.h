@@ -6,17 +6,17 @@
 // Straight-line depreciation of one fixed asset up to a month's end, as the
 // monthly run books it. Dates are stored date texts ("yyyy-mm-dd"), "" for none.
 struct AssetDepreciationInput {
-    double price = 0;  // PRICE
-    double rate = 0;   // RATE, per cent a year
-    double deprec = 0; // DEPREC, accumulated so far
+    double price = 0;     // PRICE
+    double rate = 0;      // RATE, per cent a year
+    double deprec = 0;    // DEPREC, accumulated so far
     QString pdate;        // acquisition date
     QString lastCalcDate; // last month booked (a takeover value or the last run's end)
     QString writeOffDate;
 };
 
 struct AssetDepreciation {
-    int months = 0;    // months booked by this run (0 or less: nothing)
-    qint64 cents = 0;  // the amount in cents; 0 when nothing is written
+    int months = 0;   // months booked by this run (0 or less: nothing)
+    qint64 cents = 0; // the amount in cents; 0 when nothing is written
 };
 
 // The months from the asset's first unbooked month to the period end and the

@@ -74,7 +74,8 @@ QString DepreciationListDlg::deleteRefusal(qint64 id) const
 {
     sql::Query q(companyDb());
     const auto date = q.scalar(sql::Select({col::DOCDATE}).from(col::DOCHEADER).where(col::ID == id));
-    const auto latest = q.scalar(sql::Select({sql::max(col::DOCDATE)}).from(col::DOCHEADER).where(col::DOCTYPE == QStringLiteral("L")));
+    const auto latest =
+        q.scalar(sql::Select({sql::max(col::DOCDATE)}).from(col::DOCHEADER).where(col::DOCTYPE == QStringLiteral("L")));
     if (date && latest && latest->toString() > date->toString())
         return QStringLiteral("Kustutada saab vaid kõige hilisemat dokumenti");
     return QString();

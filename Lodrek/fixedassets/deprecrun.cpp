@@ -34,8 +34,8 @@ DepreciationRun::Check DepreciationRun::check(const QString &endDate)
         return c;
     }
     sql::Query q(m_db);
-    const auto same = q.scalar(
-        sql::Select({sql::countAll()}).from(col::DOCHEADER).where(col::DOCTYPE == kDocType && col::DOCDATE == endDate));
+    const auto same =
+        q.scalar(sql::Select({sql::countAll()}).from(col::DOCHEADER).where(col::DOCTYPE == kDocType && col::DOCDATE == endDate));
     const auto later = q.scalar(
         sql::Select({sql::countAll()}).from(col::DOCHEADER).where(col::DOCTYPE == kDocType && col::DOCDATE > QVariant(endDate)));
     if (!same || !later) {
@@ -60,7 +60,8 @@ bool DepreciationRun::run(const QString &endDate)
         m_db,
         [&]() {
             sql::Query q(m_db);
-            const auto latest = q.scalar(sql::Select({sql::max(col::DOCDATE)}).from(col::DOCHEADER).where(col::DOCTYPE == kDocType));
+            const auto latest =
+                q.scalar(sql::Select({sql::max(col::DOCDATE)}).from(col::DOCHEADER).where(col::DOCTYPE == kDocType));
             if (!latest)
                 return false;
             QString nextStart;
@@ -115,11 +116,15 @@ bool DepreciationRun::run(const QString &endDate)
                             return false;
                         if (next && !IsNullValue(*next)) {
                             entryNo = next->toLongLong();
-                            if (!q.exec(sql::Update(col::SETTINGS).set(col::ENTRYNO, entryNo.toLongLong() + 1).where(col::ID == 1)))
+                            if (!q.exec(
+                                    sql::Update(col::SETTINGS).set(col::ENTRYNO, entryNo.toLongLong() + 1).where(col::ID == 1)))
                                 return false;
                         }
                     }
-                    if (!q.exec(sql::Insert(col::DOCHEADER).set(col::ENTRYNO, entryNo).set(col::DOCTYPE, kDocType).set(col::DOCDATE, end)))
+                    if (!q.exec(sql::Insert(col::DOCHEADER)
+                                    .set(col::ENTRYNO, entryNo)
+                                    .set(col::DOCTYPE, kDocType)
+                                    .set(col::DOCDATE, end)))
                         return false;
                     docId = q.lastInsertId();
                     entries.SetHeader(docId, entryNo, kDocType, QString(), end);

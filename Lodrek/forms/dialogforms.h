@@ -24,8 +24,7 @@ public:
     QPushButton findBtn;
     QPushButton cancelBtn;
 
-    explicit WithFindLayout(QWidget *parent = nullptr)
-        : Base(parent)
+    explicit WithFindLayout(QWidget *parent = nullptr) : Base(parent)
     {
         using namespace Anchor;
         form::Builder f(this, kLayoutId, kDesignSize);
@@ -46,8 +45,7 @@ public:
     QPushButton closeBtn;
     RichTextView errEdit;
 
-    explicit WithErrListLayout(QWidget *parent = nullptr)
-        : Base(parent)
+    explicit WithErrListLayout(QWidget *parent = nullptr) : Base(parent)
     {
         using namespace Anchor;
         form::Builder f(this, kLayoutId, kDesignSize);
@@ -68,13 +66,13 @@ public:
     QPushButton selectBtn;
     QPushButton cancelBtn;
 
-    explicit WithReportListLayout(QWidget *parent = nullptr)
-        : Base(parent)
+    explicit WithReportListLayout(QWidget *parent = nullptr) : Base(parent)
     {
         using namespace Anchor;
         form::Builder f(this, kLayoutId, kDesignSize);
         f.add(gridCtrl, "gridCtrl", leftRight(4, 4), topBottom(4, 28));
-        form::setGridOptions(gridCtrl, form::SortingOff | form::MultiSortingOff | form::AppendedRowsNotEdited | form::NoPasteAsMenu);
+        form::setGridOptions(gridCtrl,
+                             form::SortingOff | form::MultiSortingOff | form::AppendedRowsNotEdited | form::NoPasteAsMenu);
         f.add(selectBtn, "selectBtn", "&Vali", right(68, 64), bottom(4, 20));
         f.add(cancelBtn, "cancelBtn", "&Katkesta", right(4, 64), bottom(4, 20));
         f.fit();
@@ -99,8 +97,7 @@ public:
     QPushButton selectBtn;
     QPushButton cancelBtn;
 
-    explicit WithPeriodDlgLayout(QWidget *parent = nullptr)
-        : Base(parent)
+    explicit WithPeriodDlgLayout(QWidget *parent = nullptr) : Base(parent)
     {
         using namespace Anchor;
         form::Builder f(this, kLayoutId, kDesignSize);
@@ -123,8 +120,7 @@ public:
     QPushButton selectBtn;
     QPushButton cancelBtn;
 
-    explicit WithEndDateDlgLayout(QWidget *parent = nullptr)
-        : Base(parent)
+    explicit WithEndDateDlgLayout(QWidget *parent = nullptr) : Base(parent)
     {
         using namespace Anchor;
         form::Builder f(this, kLayoutId, kDesignSize);
@@ -148,8 +144,7 @@ public:
     QPushButton closeBtn;
     GridCtrl gridCtrl;
 
-    explicit WithEntryLayout(QWidget *parent = nullptr)
-        : Base(parent)
+    explicit WithEntryLayout(QWidget *parent = nullptr) : Base(parent)
     {
         using namespace Anchor;
         form::Builder f(this, kLayoutId, kDesignSize);

@@ -57,8 +57,7 @@ public:
     QLabel paySumLbl;
     EditDouble paySumEdit;
 
-    explicit WithDocLayout(QWidget *parent = nullptr)
-        : Base(parent)
+    explicit WithDocLayout(QWidget *parent = nullptr) : Base(parent)
     {
         using namespace Anchor;
         form::Builder f(this, kLayoutId, kDesignSize);
@@ -101,7 +100,9 @@ public:
         f.add(rowGrid, "rowGrid", leftRight(4, 4), topBottom(100, 104));
         form::setGridOptions(rowGrid, form::RowSelectionOff | form::AbsoluteColumns | form::CellEditing);
         f.add(sumGrid, "sumGrid", right(4, 432), bottom(4, 96));
-        form::setGridOptions(sumGrid, form::RowSelectionOff | form::AbsoluteColumns | form::SortingOff | form::MultiSortingOff | form::CellEditing | form::TabLeavesGrid | form::TabAppendsRow | form::EnterLikeTab);
+        form::setGridOptions(sumGrid,
+                             form::RowSelectionOff | form::AbsoluteColumns | form::SortingOff | form::MultiSortingOff
+                                 | form::CellEditing | form::TabLeavesGrid | form::TabAppendsRow | form::EnterLikeTab);
         f.add(dv___31, "dv___31", "Summa", left(4, 56), bottom(72, 28));
         dv___31.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         dv___31.setFont(titleFontZ());
@@ -154,8 +155,7 @@ public:
     QLabel dv___28;
     EditDouble totalSumEdit;
 
-    explicit WithPayDocLayout(QWidget *parent = nullptr)
-        : Base(parent)
+    explicit WithPayDocLayout(QWidget *parent = nullptr) : Base(parent)
     {
         using namespace Anchor;
         form::Builder f(this, kLayoutId, kDesignSize);
@@ -192,7 +192,9 @@ public:
         f.add(infoEdit, "infoEdit", left(52, 540), top(76, 20));
         infoEdit.SetFieldFrame();
         f.add(rowGrid, "rowGrid", leftRight(4, 4), topBottom(100, 36));
-        form::setGridOptions(rowGrid, form::RowSelectionOff | form::AbsoluteColumns | form::MultiSortingOff | form::CellEditing | form::TabLeavesGrid);
+        form::setGridOptions(rowGrid,
+                             form::RowSelectionOff | form::AbsoluteColumns | form::MultiSortingOff | form::CellEditing
+                                 | form::TabLeavesGrid);
         f.add(dv___28, "dv___28", "Summa", left(4, 56), bottom(4, 28));
         dv___28.setFont(titleFontZ());
         f.add(totalSumEdit, "totalSumEdit", left(60, 100), bottom(4, 28));
@@ -231,8 +233,7 @@ public:
     EditField infoEdit;
     GridCtrl rowGrid;
 
-    explicit WithEntryEditLayout(QWidget *parent = nullptr)
-        : Base(parent)
+    explicit WithEntryEditLayout(QWidget *parent = nullptr) : Base(parent)
     {
         using namespace Anchor;
         form::Builder f(this, kLayoutId, kDesignSize);

@@ -34,8 +34,7 @@ public:
     QLabel dv___9;
     EditField sumEdit;
 
-    explicit WithItemInitDocLayout(QWidget *parent = nullptr)
-        : Base(parent)
+    explicit WithItemInitDocLayout(QWidget *parent = nullptr) : Base(parent)
     {
         using namespace Anchor;
         form::Builder f(this, kLayoutId, kDesignSize);
@@ -80,8 +79,7 @@ public:
     QLabel dv___14;
     EditDouble totalSumEdit;
 
-    explicit WithDeprecDocLayout(QWidget *parent = nullptr)
-        : Base(parent)
+    explicit WithDeprecDocLayout(QWidget *parent = nullptr) : Base(parent)
     {
         using namespace Anchor;
         form::Builder f(this, kLayoutId, kDesignSize);
@@ -127,8 +125,7 @@ public:
     QPushButton closeBtn;
     GridCtrl gridCtrl;
 
-    explicit WithDeprecListLayout(QWidget *parent = nullptr)
-        : Base(parent)
+    explicit WithDeprecListLayout(QWidget *parent = nullptr) : Base(parent)
     {
         using namespace Anchor;
         form::Builder f(this, kLayoutId, kDesignSize);
@@ -142,7 +139,9 @@ public:
         f.add(helpBtn, "helpBtn", "&Abi", left(480, 64), top(4, 20));
         f.add(closeBtn, "closeBtn", "&Välju", right(4, 64), top(4, 20));
         f.add(gridCtrl, "gridCtrl", leftRight(4, 4), topBottom(28, 4));
-        form::setGridOptions(gridCtrl, form::RowSelectionOff | form::AbsoluteColumns | form::MultiSortingOff | form::OneClickEditing | form::TabLeavesGrid | form::EnterLikeTab | form::FocusRect);
+        form::setGridOptions(gridCtrl,
+                             form::RowSelectionOff | form::AbsoluteColumns | form::MultiSortingOff | form::OneClickEditing
+                                 | form::TabLeavesGrid | form::EnterLikeTab | form::FocusRect);
         f.fit();
     }
 };
@@ -189,8 +188,7 @@ public:
     QPushButton acceptBtn;
     QPushButton rejectBtn;
 
-    explicit WithOrganisationLayout(QWidget *parent = nullptr)
-        : Base(parent)
+    explicit WithOrganisationLayout(QWidget *parent = nullptr) : Base(parent)
     {
         using namespace Anchor;
         form::Builder f(this, kLayoutId, kDesignSize);
@@ -261,8 +259,7 @@ public:
     QPushButton cancelBtn;
     GridCtrl gridCtrl;
 
-    explicit WithPaymentListLayout(QWidget *parent = nullptr)
-        : Base(parent)
+    explicit WithPaymentListLayout(QWidget *parent = nullptr) : Base(parent)
     {
         using namespace Anchor;
         form::Builder f(this, kLayoutId, kDesignSize);
@@ -275,7 +272,9 @@ public:
         f.add(selectBtn, "selectBtn", "&Vali", right(64, 64), top(4, 20));
         f.add(cancelBtn, "cancelBtn", "&Katkesta", right(0, 64), top(4, 20));
         f.add(gridCtrl, "gridCtrl", leftRight(4, 4), topBottom(28, 4));
-        form::setGridOptions(gridCtrl, form::RowSelectionOff | form::AbsoluteColumns | form::MultiSortingOff | form::CellEditing | form::OneClickEditing | form::TabLeavesGrid);
+        form::setGridOptions(gridCtrl,
+                             form::RowSelectionOff | form::AbsoluteColumns | form::MultiSortingOff | form::CellEditing
+                                 | form::OneClickEditing | form::TabLeavesGrid);
         f.fit();
     }
 };
@@ -308,8 +307,7 @@ public:
     QPushButton acceptBtn;
     QPushButton rejectBtn;
 
-    explicit WithEntryNoDlgLayout(QWidget *parent = nullptr)
-        : Base(parent)
+    explicit WithEntryNoDlgLayout(QWidget *parent = nullptr) : Base(parent)
     {
         using namespace Anchor;
         form::Builder f(this, kLayoutId, kDesignSize);
@@ -369,8 +367,7 @@ public:
     QPushButton selectBtn;
     QPushButton cancelBtn;
 
-    explicit WithDocFilterLayout(QWidget *parent = nullptr)
-        : Base(parent)
+    explicit WithDocFilterLayout(QWidget *parent = nullptr) : Base(parent)
     {
         using namespace Anchor;
         form::Builder f(this, kLayoutId, kDesignSize);

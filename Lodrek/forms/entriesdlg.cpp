@@ -45,10 +45,9 @@ void EntriesDlg::Fill()
         QVariantList row(gridCtrl.GetColumnCount());
         row[m_statusCol] = l.status;
         const std::pair<const char *, QVariant> cells[] = {
-            {"ENTRYNO", l.ENTRYNO}, {"DOCNO", l.DOCNO},   {"IDOCNO", l.IDOCNO},
-            {"TRDATE", l.TRDATE},   {"ACCOUNT", l.ACCOUNT}, {"DSUM", l.DSUM},
-            {"CSUM", l.CSUM},       {"CLIENTID", l.CLIENTID}, {"DEPARTMENTID", l.DEPARTMENTID},
-            {"PROJECTID", l.PROJECTID}};
+            {"ENTRYNO", l.ENTRYNO},           {"DOCNO", l.DOCNO},        {"IDOCNO", l.IDOCNO}, {"TRDATE", l.TRDATE},
+            {"ACCOUNT", l.ACCOUNT},           {"DSUM", l.DSUM},          {"CSUM", l.CSUM},     {"CLIENTID", l.CLIENTID},
+            {"DEPARTMENTID", l.DEPARTMENTID}, {"PROJECTID", l.PROJECTID}};
         for (const auto &[id, value] : cells)
             row[gridCtrl.FindCol(QString::fromLatin1(id))] = value;
         gridCtrl.Add(row);

@@ -23,8 +23,7 @@ QString text(const char *utf8) { return QCoreApplication::translate("Lodrek", ut
 
 Builder::Builder(QWidget *owner, const char *layoutId, QSize designSize)
     : m_layout(new AnchorLayout(owner, QString::fromLatin1(layoutId), designSize))
-{
-}
+{}
 
 void Builder::add(QWidget &control, const char *id, AnchorSpan h, AnchorSpan v)
 {
@@ -62,8 +61,8 @@ void addPeriodRow(Builder &f, QLabel &periodLabel, xCombo &periodEdit, QLabel &f
     f.add(dateToEdit, "dateToEdit", left(300, 64), top(4, 20));
 }
 
-void addFootButtons(Builder &f, QPushButton &clearBtn, QPushButton &helpBtn, QPushButton &selectBtn,
-                    QPushButton &cancelBtn, int y, int selectLeft)
+void addFootButtons(Builder &f, QPushButton &clearBtn, QPushButton &helpBtn, QPushButton &selectBtn, QPushButton &cancelBtn,
+                    int y, int selectLeft)
 {
     using namespace Anchor;
     f.add(clearBtn, "clearBtn", "&Puhasta", left(4, 64), top(y, 20));
@@ -125,10 +124,7 @@ void setMaxLength(QLineEdit &field, int maxChars)
 }
 
 namespace {
-bool takesFocus(QWidget *w)
-{
-    return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
-}
+bool takesFocus(QWidget *w) { return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus; }
 
 // The control itself, or for a group such as a switch the first part of it
 // that takes the focus.
@@ -140,8 +136,9 @@ QWidget *focusTarget(QWidget *w)
         return w;
     const auto parts = w->findChildren<QWidget *>();
     for (QWidget *p : parts)
-        if (takesFocus(p) && (!qobject_cast<QAbstractButton *>(p) || !qobject_cast<QAbstractButton *>(p)->isCheckable()
-                              || qobject_cast<QAbstractButton *>(p)->isChecked()))
+        if (takesFocus(p)
+            && (!qobject_cast<QAbstractButton *>(p) || !qobject_cast<QAbstractButton *>(p)->isCheckable()
+                || qobject_cast<QAbstractButton *>(p)->isChecked()))
             return p;
     for (QWidget *p : parts)
         if (takesFocus(p))
@@ -194,12 +191,10 @@ bool KeyRouter::eventFilter(QObject *watched, QEvent *event)
 
 bool isEnter(const QKeyEvent *e, Qt::KeyboardModifiers mods)
 {
-    return (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
-           && (e->modifiers() & ~Qt::KeypadModifier) == mods;
+    return (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && (e->modifiers() & ~Qt::KeypadModifier) == mods;
 }
 
-bool windowKeys(QWidget *window, QKeyEvent *e, const std::function<void()> &confirm,
-                const std::function<void()> &cancel)
+bool windowKeys(QWidget *window, QKeyEvent *e, const std::function<void()> &confirm, const std::function<void()> &cancel)
 {
     const auto mods = e->modifiers() & ~Qt::KeypadModifier;
     if (isEnter(e, Qt::ControlModifier)) {
@@ -210,8 +205,7 @@ bool windowKeys(QWidget *window, QKeyEvent *e, const std::function<void()> &conf
         moveFocus(window, true);
         return true;
     }
-    if (e->key() == Qt::Key_Backtab || (e->key() == Qt::Key_Tab && mods == Qt::ShiftModifier)
-        || isEnter(e, Qt::ShiftModifier)) {
+    if (e->key() == Qt::Key_Backtab || (e->key() == Qt::Key_Tab && mods == Qt::ShiftModifier) || isEnter(e, Qt::ShiftModifier)) {
         moveFocus(window, false);
         return true;
     }
@@ -255,10 +249,7 @@ SwitchCtrl &SwitchCtrl::Add(const QVariant &value, const QString &caption)
 
 QVariant SwitchCtrl::GetValue(int i) const { return i >= 0 && i < m_cases.size() ? m_cases.at(i).value : QVariant(); }
 
-QString SwitchCtrl::GetLabel(int i) const
-{
-    return i >= 0 && i < m_cases.size() ? m_cases.at(i).button->text() : QString();
-}
+QString SwitchCtrl::GetLabel(int i) const { return i >= 0 && i < m_cases.size() ? m_cases.at(i).button->text() : QString(); }
 
 QRadioButton *SwitchCtrl::Case(int i) const { return i >= 0 && i < m_cases.size() ? m_cases.at(i).button : nullptr; }
 
@@ -337,10 +328,18 @@ void appendBlocks(QTextCursor &cur, const qtf::Document &doc, const std::vector<
         if (const auto *p = std::get_if<qtf::Paragraph>(&b)) {
             QTextBlockFormat bf;
             switch (p->format.align) {
-            case qtf::Align::Center: bf.setAlignment(Qt::AlignHCenter); break;
-            case qtf::Align::Right: bf.setAlignment(Qt::AlignRight); break;
-            case qtf::Align::Justify: bf.setAlignment(Qt::AlignJustify); break;
-            default: bf.setAlignment(Qt::AlignLeft); break;
+            case qtf::Align::Center:
+                bf.setAlignment(Qt::AlignHCenter);
+                break;
+            case qtf::Align::Right:
+                bf.setAlignment(Qt::AlignRight);
+                break;
+            case qtf::Align::Justify:
+                bf.setAlignment(Qt::AlignJustify);
+                break;
+            default:
+                bf.setAlignment(Qt::AlignLeft);
+                break;
             }
             if (first)
                 cur.setBlockFormat(bf);

@@ -63,8 +63,8 @@ void addPeriodRow(Builder &f, QLabel &periodLabel, xCombo &periodEdit, QLabel &f
 // The four buttons at the foot of those windows, each 64 x 20 at the given
 // top: "&Puhasta" at left 4, "&Abi" at 68, "&Vali" at selectLeft and
 // "&Katkesta" right after it.
-void addFootButtons(Builder &f, QPushButton &clearBtn, QPushButton &helpBtn, QPushButton &selectBtn,
-                    QPushButton &cancelBtn, int top, int selectLeft);
+void addFootButtons(Builder &f, QPushButton &clearBtn, QPushButton &helpBtn, QPushButton &selectBtn, QPushButton &cancelBtn,
+                    int top, int selectLeft);
 
 // Grid options a form may set; every other behaviour is the grid's default.
 enum GridOption : unsigned {
@@ -114,8 +114,7 @@ private:
 // move forward, Shift+Tab and Shift+Enter back (stopping at the ends),
 // Ctrl+Enter runs confirm, Esc runs cancel. True for a key it used (those keys
 // are used whether the focus moved or not).
-bool windowKeys(QWidget *window, QKeyEvent *e, const std::function<void()> &confirm,
-                const std::function<void()> &cancel);
+bool windowKeys(QWidget *window, QKeyEvent *e, const std::function<void()> &confirm, const std::function<void()> &cancel);
 
 // Enter, Return and their keypad twins, with exactly the given modifiers.
 bool isEnter(const QKeyEvent *e, Qt::KeyboardModifiers mods = Qt::NoModifier);

@@ -28,8 +28,7 @@ public:
     QPushButton closeBtn;
     GridCtrl gridCtrl;
 
-    explicit WithListLayout(QWidget *parent = nullptr)
-        : Base(parent)
+    explicit WithListLayout(QWidget *parent = nullptr) : Base(parent)
     {
         using namespace Anchor;
         form::Builder f(this, kLayoutId, kDesignSize);
@@ -42,7 +41,9 @@ public:
         f.add(helpBtn, "helpBtn", "&Abi", left(384, 64), top(4, 20));
         f.add(closeBtn, "closeBtn", "&Välju", right(4, 64), top(4, 20));
         f.add(gridCtrl, "gridCtrl", leftRight(4, 4), topBottom(28, 4));
-        form::setGridOptions(gridCtrl, form::RowSelectionOff | form::AbsoluteColumns | form::MultiSortingOff | form::OneClickEditing | form::TabLeavesGrid | form::EnterLikeTab | form::FocusRect);
+        form::setGridOptions(gridCtrl,
+                             form::RowSelectionOff | form::AbsoluteColumns | form::MultiSortingOff | form::OneClickEditing
+                                 | form::TabLeavesGrid | form::EnterLikeTab | form::FocusRect);
         f.fit();
     }
 };
@@ -64,8 +65,7 @@ public:
     QPushButton closeBtn;
     GridCtrl gridCtrl;
 
-    explicit WithDocListLayout(QWidget *parent = nullptr)
-        : Base(parent)
+    explicit WithDocListLayout(QWidget *parent = nullptr) : Base(parent)
     {
         using namespace Anchor;
         form::Builder f(this, kLayoutId, kDesignSize);
@@ -78,7 +78,9 @@ public:
         f.add(helpBtn, "helpBtn", "&Abi", left(388, 64), top(4, 20));
         f.add(closeBtn, "closeBtn", "&Välju", right(4, 64), top(4, 20));
         f.add(gridCtrl, "gridCtrl", leftRight(4, 4), topBottom(28, 4));
-        form::setGridOptions(gridCtrl, form::RowSelectionOff | form::AbsoluteColumns | form::MultiSortingOff | form::AppendedRowsNotEdited | form::NoPasteAsMenu | form::TabLeavesGrid | form::EnterLikeTab);
+        form::setGridOptions(gridCtrl,
+                             form::RowSelectionOff | form::AbsoluteColumns | form::MultiSortingOff | form::AppendedRowsNotEdited
+                                 | form::NoPasteAsMenu | form::TabLeavesGrid | form::EnterLikeTab);
         f.fit();
     }
 };
@@ -101,8 +103,7 @@ public:
     QPushButton closeBtn;
     GridCtrl gridCtrl;
 
-    explicit WithInitListLayout(QWidget *parent = nullptr)
-        : Base(parent)
+    explicit WithInitListLayout(QWidget *parent = nullptr) : Base(parent)
     {
         using namespace Anchor;
         form::Builder f(this, kLayoutId, kDesignSize);
@@ -115,7 +116,9 @@ public:
         f.add(helpBtn, "helpBtn", "&Abi", left(412, 68), top(4, 20));
         f.add(closeBtn, "closeBtn", "&Välju", right(4, 64), top(4, 20));
         f.add(gridCtrl, "gridCtrl", leftRight(4, 4), topBottom(28, 4));
-        form::setGridOptions(gridCtrl, form::RowSelectionOff | form::AbsoluteColumns | form::MultiSortingOff | form::OneClickEditing | form::TabLeavesGrid | form::EnterLikeTab | form::FocusRect);
+        form::setGridOptions(gridCtrl,
+                             form::RowSelectionOff | form::AbsoluteColumns | form::MultiSortingOff | form::OneClickEditing
+                                 | form::TabLeavesGrid | form::EnterLikeTab | form::FocusRect);
         f.fit();
     }
 };

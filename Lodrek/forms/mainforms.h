@@ -17,8 +17,7 @@ class WithLodrekLayout : public Base {
 public:
     static constexpr QSize kDesignSize{536, 204};
 
-    explicit WithLodrekLayout(QWidget *parent = nullptr)
-        : Base(parent)
+    explicit WithLodrekLayout(QWidget *parent = nullptr) : Base(parent)
     {
         this->setObjectName(QStringLiteral("LodrekLayout"));
         const QSize size = AnchorLayout::zoom(kDesignSize);
@@ -40,8 +39,7 @@ public:
     QPushButton helpButton;
     QPushButton closeButton;
 
-    explicit WithMainPageLayout(QWidget *parent = nullptr)
-        : Base(parent)
+    explicit WithMainPageLayout(QWidget *parent = nullptr) : Base(parent)
     {
         using namespace Anchor;
         form::Builder f(this, "MainPageLayout", kDesignSize);
@@ -73,8 +71,7 @@ public:
     QPushButton cEntryBtn;
     QPushButton depreciationBtn;
 
-    explicit WithMainDocsLayout(QWidget *parent = nullptr)
-        : Base(parent)
+    explicit WithMainDocsLayout(QWidget *parent = nullptr) : Base(parent)
     {
         using namespace Anchor;
         form::Builder f(this, "MainDocsLayout", kDesignSize);
@@ -111,8 +108,7 @@ public:
     QPushButton bankBtn;
     QPushButton fixAssetsTypeBtn;
 
-    explicit WithMainListsLayout(QWidget *parent = nullptr)
-        : Base(parent)
+    explicit WithMainListsLayout(QWidget *parent = nullptr) : Base(parent)
     {
         using namespace Anchor;
         form::Builder f(this, "MainListsLayout", kDesignSize);
@@ -151,8 +147,7 @@ public:
     QPushButton profitBtn;
     QPushButton cashFlowBtn;
 
-    explicit WithMainReportsLayout(QWidget *parent = nullptr)
-        : Base(parent)
+    explicit WithMainReportsLayout(QWidget *parent = nullptr) : Base(parent)
     {
         using namespace Anchor;
         form::Builder f(this, "MainReportsLayout", kDesignSize);
@@ -188,8 +183,7 @@ public:
     QPushButton bckUpRestoreBtn;
     QPushButton organisationBtn;
 
-    explicit WithMainActionsLayout(QWidget *parent = nullptr)
-        : Base(parent)
+    explicit WithMainActionsLayout(QWidget *parent = nullptr) : Base(parent)
     {
         using namespace Anchor;
         form::Builder f(this, "MainActionsLayout", kDesignSize);

@@ -51,8 +51,7 @@ public:
     QPushButton helpBtn;
     QPushButton selectBtn;
 
-    explicit WithOrgSelectDlgLayout(QWidget *parent = nullptr)
-        : Base(parent)
+    explicit WithOrgSelectDlgLayout(QWidget *parent = nullptr) : Base(parent)
     {
         using namespace Anchor;
         form::Builder f(this, "OrgSelectDlgLayout", kDesignSize);
@@ -80,8 +79,7 @@ public:
     QPushButton allBtn;
     QPushButton otherBtn;
 
-    explicit WithBackUpRestoreLayout(QWidget *parent = nullptr)
-        : Base(parent)
+    explicit WithBackUpRestoreLayout(QWidget *parent = nullptr) : Base(parent)
     {
         using namespace Anchor;
         form::Builder f(this, "BackUpRestoreLayout", kDesignSize);
@@ -105,8 +103,7 @@ public:
     QPushButton importBtn;
     QPushButton cancelBtn;
 
-    explicit WithImportDlgLayout(QWidget *parent = nullptr)
-        : Base(parent)
+    explicit WithImportDlgLayout(QWidget *parent = nullptr) : Base(parent)
     {
         using namespace Anchor;
         form::Builder f(this, "ImportDlgLayout", kDesignSize);
@@ -138,8 +135,7 @@ public:
     QPushButton selectBtn;
     QPushButton cancelBtn;
 
-    explicit WithSepaPayDateLayout(QWidget *parent = nullptr)
-        : Base(parent)
+    explicit WithSepaPayDateLayout(QWidget *parent = nullptr) : Base(parent)
     {
         using namespace Anchor;
         form::Builder f(this, "SepaPayDateLayout", kDesignSize);

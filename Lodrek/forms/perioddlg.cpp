@@ -93,7 +93,8 @@ void PeriodDlg::ShowHelp() { ShowHelpTopic(helpTopic); }
 // ---------------------------------------------------------------------------
 
 PeriodFilterDlg::PeriodFilterDlg(const FilterSettings &settings, QWidget *parent)
-    : WithPeriodDlgLayout<FormDialog>(parent), period(*new Period(this)), filter(settings), m_trio(period, periodEdit, dateFromEdit, dateToEdit)
+    : WithPeriodDlgLayout<FormDialog>(parent), period(*new Period(this)), filter(settings),
+      m_trio(period, periodEdit, dateFromEdit, dateToEdit)
 {
     setWindowTitle(form::text("Vali periood"));
     m_trio.Bind();
@@ -108,10 +109,7 @@ PeriodFilterDlg::PeriodFilterDlg(const FilterSettings &settings, QWidget *parent
 
 PeriodFilterDlg::~PeriodFilterDlg() = default;
 
-bool PeriodFilterDlg::Check()
-{
-    return FieldsReadable({&dateFromEdit, &dateToEdit}) && PeriodInOrder(dateFromEdit, dateToEdit);
-}
+bool PeriodFilterDlg::Check() { return FieldsReadable({&dateFromEdit, &dateToEdit}) && PeriodInOrder(dateFromEdit, dateToEdit); }
 
 void PeriodFilterDlg::Accept()
 {

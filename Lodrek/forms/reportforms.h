@@ -37,8 +37,7 @@ public:
     QPushButton selectBtn;
     QPushButton cancelBtn;
 
-    explicit WithLedgerReportLayout(QWidget *parent = nullptr)
-        : Base(parent)
+    explicit WithLedgerReportLayout(QWidget *parent = nullptr) : Base(parent)
     {
         using namespace Anchor;
         form::Builder f(this, kLayoutId, kDesignSize);
@@ -76,8 +75,7 @@ public:
     QPushButton selectBtn;
     QPushButton cancelBtn;
 
-    explicit WithProfitReportLayout(QWidget *parent = nullptr)
-        : Base(parent)
+    explicit WithProfitReportLayout(QWidget *parent = nullptr) : Base(parent)
     {
         using namespace Anchor;
         form::Builder f(this, kLayoutId, kDesignSize);
@@ -109,8 +107,7 @@ public:
     QPushButton selectBtn;
     QPushButton cancelBtn;
 
-    explicit WithBalanceReportLayout(QWidget *parent = nullptr)
-        : Base(parent)
+    explicit WithBalanceReportLayout(QWidget *parent = nullptr) : Base(parent)
     {
         using namespace Anchor;
         form::Builder f(this, kLayoutId, kDesignSize);
@@ -140,8 +137,7 @@ public:
     QPushButton selectBtn;
     QPushButton cancelBtn;
 
-    explicit WithCashBookReportLayout(QWidget *parent = nullptr)
-        : Base(parent)
+    explicit WithCashBookReportLayout(QWidget *parent = nullptr) : Base(parent)
     {
         using namespace Anchor;
         form::Builder f(this, kLayoutId, kDesignSize);
@@ -181,8 +177,7 @@ public:
     QPushButton selectBtn;
     QPushButton cancelBtn;
 
-    explicit WithTBalanceReportLayout(QWidget *parent = nullptr)
-        : Base(parent)
+    explicit WithTBalanceReportLayout(QWidget *parent = nullptr) : Base(parent)
     {
         using namespace Anchor;
         form::Builder f(this, kLayoutId, kDesignSize);
@@ -230,8 +225,7 @@ public:
     QPushButton selectBtn;
     QPushButton cancelBtn;
 
-    explicit WithFixAssetsReportLayout(QWidget *parent = nullptr)
-        : Base(parent)
+    explicit WithFixAssetsReportLayout(QWidget *parent = nullptr) : Base(parent)
     {
         using namespace Anchor;
         form::Builder f(this, kLayoutId, kDesignSize);
@@ -268,8 +262,7 @@ public:
     QPushButton selectBtn;
     QPushButton cancelBtn;
 
-    explicit WithItemStatusReportLayout(QWidget *parent = nullptr)
-        : Base(parent)
+    explicit WithItemStatusReportLayout(QWidget *parent = nullptr) : Base(parent)
     {
         using namespace Anchor;
         form::Builder f(this, kLayoutId, kDesignSize);
@@ -309,8 +302,7 @@ public:
     QPushButton selectBtn;
     QPushButton cancelBtn;
 
-    explicit WithClientLedgerReportLayout(QWidget *parent = nullptr)
-        : Base(parent)
+    explicit WithClientLedgerReportLayout(QWidget *parent = nullptr) : Base(parent)
     {
         using namespace Anchor;
         form::Builder f(this, kLayoutId, kDesignSize);
@@ -351,8 +343,7 @@ public:
     QPushButton selectBtn;
     QPushButton cancelBtn;
 
-    explicit WithItemTurnoverReportLayout(QWidget *parent = nullptr)
-        : Base(parent)
+    explicit WithItemTurnoverReportLayout(QWidget *parent = nullptr) : Base(parent)
     {
         using namespace Anchor;
         form::Builder f(this, kLayoutId, kDesignSize);
@@ -387,8 +378,7 @@ public:
     QPushButton selectBtn;
     QPushButton cancelBtn;
 
-    explicit WithTaxReportLayout(QWidget *parent = nullptr)
-        : Base(parent)
+    explicit WithTaxReportLayout(QWidget *parent = nullptr) : Base(parent)
     {
         using namespace Anchor;
         form::Builder f(this, kLayoutId, kDesignSize);

@@ -10,9 +10,9 @@
 #include <map>
 #include <tuple>
 
+using journal::codeText;
 using journal::failWith;
 using journal::written;
-using journal::codeText;
 
 double accountInitTotal(const std::vector<AccountInitRow> &rows)
 {
@@ -61,8 +61,7 @@ std::vector<AccountInitMessage> AccountInitStore::check(const AccountInitDocumen
     // The earliest date of the other documents not before this one.
     const std::optional<QVariant> next = q.scalar(sql::Select({sql::min(col::DOCDATE)})
                                                       .from(col::ACCOUNTINITLIST)
-                                                      .where(sql::Expr(col::ID) != doc.id
-                                                             && sql::Expr(col::DOCDATE) >= date));
+                                                      .where(sql::Expr(col::ID) != doc.id && sql::Expr(col::DOCDATE) >= date));
     if (!next && !q.error().isEmpty())
         return refuse(QStringLiteral("[* ") + q.error() + QStringLiteral("]"), -1);
     const QString nextDate = next ? next->toString() : QString();
@@ -89,8 +88,7 @@ std::vector<AccountInitMessage> AccountInitStore::check(const AccountInitDocumen
         const bool flags[3] = {q.value(0).toString() == QLatin1String("1"), q.value(1).toString() == QLatin1String("1"),
                                q.value(2).toString() == QLatin1String("1")};
         const QVariant *dims[3] = {&r.DEPARTMENTID, &r.PROJECTID, &r.CLIENTID};
-        static const char *const need[3] = {"Kontol peab olema osakond", "Kontol peab olema projekt",
-                                            "Kontol peab olema klient"};
+        static const char *const need[3] = {"Kontol peab olema osakond", "Kontol peab olema projekt", "Kontol peab olema klient"};
         static const char *const forbid[3] = {"Kontol ei tohi olla osakonda", "Kontol ei tohi olla projekti",
                                               "Kontol ei tohi olla klienti"};
         for (int k = 0; k < 3; ++k) {
@@ -101,8 +99,7 @@ std::vector<AccountInitMessage> AccountInitStore::check(const AccountInitDocumen
                 return refuse(QString::fromUtf8(forbid[k]), i);
         }
         const auto key = [](const AccountInitRow &x) {
-            return std::make_tuple(codeText(x.ACCOUNT), codeText(x.DEPARTMENTID), codeText(x.PROJECTID),
-                                   codeText(x.CLIENTID));
+            return std::make_tuple(codeText(x.ACCOUNT), codeText(x.DEPARTMENTID), codeText(x.PROJECTID), codeText(x.CLIENTID));
         };
         for (int j = i + 1; j < int(doc.rows.size()); ++j) {
             const AccountInitRow &later = doc.rows[size_t(j)];
@@ -145,8 +142,13 @@ bool AccountInitStore::save(AccountInitDocument &doc, QString *error)
             .set(col::CLIENTID, 0);
     };
     const auto values = [&](const AccountInitRow &r) {
-        return QVariantList{work.id,           written(r.ACCOUNT),   written(r.DSUM),    written(r.CSUM),
-                            written(r.DEPARTMENTID), written(r.PROJECTID), written(r.CLIENTID)};
+        return QVariantList{work.id,
+                            written(r.ACCOUNT),
+                            written(r.DSUM),
+                            written(r.CSUM),
+                            written(r.DEPARTMENTID),
+                            written(r.PROJECTID),
+                            written(r.CLIENTID)};
     };
     journal::Repeated insert(m_db, shape(sql::Insert(col::ACCOUNTINITDATA)));
     journal::Repeated update(m_db, shape(sql::Update(col::ACCOUNTINITDATA)).where(col::ID == 0));
@@ -208,9 +210,8 @@ std::optional<QString> InitBalanceGenerator::nextDate(const QDate &date, QString
     return next ? next->toString() : QString();
 }
 
-std::optional<std::vector<InitBalanceGenerator::Balance>> InitBalanceGenerator::compute(const QDate &date,
-                                                                                      bool *hadBase,
-                                                                                      QString *error) const
+std::optional<std::vector<InitBalanceGenerator::Balance>> InitBalanceGenerator::compute(const QDate &date, bool *hadBase,
+                                                                                        QString *error) const
 {
     const QString chosen = SqlDateText(date);
     sql::Query q(m_db);
@@ -256,8 +257,8 @@ std::optional<std::vector<InitBalanceGenerator::Balance>> InitBalanceGenerator::
         *hadBase = !baseDate.isEmpty();
     if (!baseDate.isEmpty()) {
         // Of two documents on the base date, the one entered first.
-        const std::optional<QVariant> baseId = q.scalar(
-            sql::Select({sql::min(col::ID)}).from(col::ACCOUNTINITLIST).where(sql::Expr(col::DOCDATE) == baseDate));
+        const std::optional<QVariant> baseId =
+            q.scalar(sql::Select({sql::min(col::ID)}).from(col::ACCOUNTINITLIST).where(sql::Expr(col::DOCDATE) == baseDate));
         if (!baseId) {
             failWith(error, q.error());
             return std::nullopt;
@@ -288,8 +289,8 @@ std::optional<std::vector<InitBalanceGenerator::Balance>> InitBalanceGenerator::
     sql::Expr where = sql::Expr(col::TRDATE) <= chosen;
     if (!baseDate.isEmpty())
         where = where && sql::Expr(col::TRDATE) > baseDate;
-    if (!q.exec(sql::Select({col::ACCOUNT, sql::sum(col::DSUM), sql::sum(col::CSUM), col::DEPARTMENTID, col::PROJECTID,
-                             col::CLIENTID})
+    if (!q.exec(sql::Select(
+                    {col::ACCOUNT, sql::sum(col::DSUM), sql::sum(col::CSUM), col::DEPARTMENTID, col::PROJECTID, col::CLIENTID})
                     .from(col::ENTRIES)
                     .where(where)
                     .groupBy({col::ACCOUNT, col::DEPARTMENTID, col::PROJECTID, col::CLIENTID}))) {
@@ -303,8 +304,8 @@ std::optional<std::vector<InitBalanceGenerator::Balance>> InitBalanceGenerator::
         if (account.isEmpty() || found == accounts.end())
             continue;
         const bool *keeps = found->second.dims;
-        Sums &t = turnover[Key{account, keeps[0] ? codeText(q.value(3)) : QString(),
-                               keeps[1] ? codeText(q.value(4)) : QString(), keeps[2] ? codeText(q.value(5)) : QString()}];
+        Sums &t = turnover[Key{account, keeps[0] ? codeText(q.value(3)) : QString(), keeps[1] ? codeText(q.value(4)) : QString(),
+                               keeps[2] ? codeText(q.value(5)) : QString()}];
         t.d += ValueToDouble(q.value(1));
         t.c += ValueToDouble(q.value(2));
     }
@@ -361,14 +362,15 @@ bool InitBalanceGenerator::run(const QDate &date, Result &result, QString *error
     const qint64 docId = q.lastInsertId();
     if (docId < 0)
         return failWith(error, QStringLiteral("Dokumendi id puudub"));
-    journal::Repeated insert(m_db, sql::Insert(col::ACCOUNTINITDATA)
-                                   .set(col::DOCID, 0)
-                                   .set(col::ACCOUNT, 0)
-                                   .set(col::DSUM, 0)
-                                   .set(col::CSUM, 0)
-                                   .set(col::DEPARTMENTID, 0)
-                                   .set(col::PROJECTID, 0)
-                                   .set(col::CLIENTID, 0));
+    journal::Repeated insert(m_db,
+                             sql::Insert(col::ACCOUNTINITDATA)
+                                 .set(col::DOCID, 0)
+                                 .set(col::ACCOUNT, 0)
+                                 .set(col::DSUM, 0)
+                                 .set(col::CSUM, 0)
+                                 .set(col::DEPARTMENTID, 0)
+                                 .set(col::PROJECTID, 0)
+                                 .set(col::CLIENTID, 0));
     for (const Balance &b : *rows) {
         // Both amounts are numbers: the side without a balance holds 0.
         if (!insert.run({docId, b.ACCOUNT, b.DSUM, b.CSUM, b.DEPARTMENTID, b.PROJECTID, b.CLIENTID}))

@@ -66,7 +66,7 @@ public:
     std::optional<QString> nextDate(const QDate &date, QString *error = nullptr) const;
 
     struct Result {
-        qint64 docId = -1;   // the new document, -1 when there was nothing to write
+        qint64 docId = -1;    // the new document, -1 when there was nothing to write
         bool hadBase = false; // a document before the date was the base
         int rows = 0;
     };

@@ -38,12 +38,13 @@ const QString &AccountInitDocDlg::helpTopic()
 
 AccountInitDocDlg::AccountInitDocDlg(qint64 &docIdRef, QWidget *parent)
     : WithItemInitDocLayout<xParentCtrl>(parent), m_idRef(docIdRef), m_docId(docIdRef), m_store(companyDb()),
-      m_rows(rowGrid, {{col::ACCOUNT, &AccountInitRow::ACCOUNT},
-                       {col::DSUM, &AccountInitRow::DSUM},
-                       {col::CSUM, &AccountInitRow::CSUM},
-                       {col::DEPARTMENTID, &AccountInitRow::DEPARTMENTID},
-                       {col::PROJECTID, &AccountInitRow::PROJECTID},
-                       {col::CLIENTID, &AccountInitRow::CLIENTID}})
+      m_rows(rowGrid,
+             {{col::ACCOUNT, &AccountInitRow::ACCOUNT},
+              {col::DSUM, &AccountInitRow::DSUM},
+              {col::CSUM, &AccountInitRow::CSUM},
+              {col::DEPARTMENTID, &AccountInitRow::DEPARTMENTID},
+              {col::PROJECTID, &AccountInitRow::PROJECTID},
+              {col::CLIENTID, &AccountInitRow::CLIENTID}})
 {
     SetHelpTopic(helpTopic());
     accountEdit.SetList(accountLookup());
@@ -204,5 +205,6 @@ bool AccountInitDocDlg::Key(QKeyEvent *e)
         SaveInitDoc();
         return true;
     }
-    return journalPanelKey(*this, e, [this] { CancelInitDoc(); }, &rowGrid, &addBtn);
+    return journalPanelKey(
+        *this, e, [this] { CancelInitDoc(); }, &rowGrid, &addBtn);
 }

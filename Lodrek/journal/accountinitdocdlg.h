@@ -8,7 +8,6 @@
 #include "ui/editfield.h"
 #include "ui/panel.h"
 
-
 // The editor of one account opening-balance document: its date and its rows
 // (account, debit, credit, department, project, client), credit minus debit
 // as the total, the printout. The opener passes the id by reference (-1 for

@@ -5,8 +5,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 
-bool journalPanelKey(xParentCtrl &panel, QKeyEvent *e, const std::function<void()> &escape, QWidget *grid,
-                     QWidget *back)
+bool journalPanelKey(xParentCtrl &panel, QKeyEvent *e, const std::function<void()> &escape, QWidget *grid, QWidget *back)
 {
     const auto mods = e->modifiers() & ~Qt::KeypadModifier;
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;

@@ -26,20 +26,19 @@ int EntryEditDlg::LayoutSlot(const QString &docType) { return docType == QLatin1
 
 QString EntryEditDlg::helpTopic(const QString &docType)
 {
-    return helpTopicId(docType == QLatin1String("J") ? QStringLiteral("Perioodisulgemine")
-                                                     : QStringLiteral("Memoriaalorder"));
+    return helpTopicId(docType == QLatin1String("J") ? QStringLiteral("Perioodisulgemine") : QStringLiteral("Memoriaalorder"));
 }
 
 EntryEditDlg::EntryEditDlg(qint64 &docIdRef, const QString &docType, QWidget *parent)
-    : WithEntryEditLayout<xParentCtrl>(parent), m_idRef(docIdRef), m_docId(docIdRef), m_docType(docType),
-      m_store(companyDb()),
-      m_rows(rowGrid, {{col::ACCOUNT, &JournalRow::ACCOUNT},
-                       {col::DSUM, &JournalRow::DSUM},
-                       {col::CSUM, &JournalRow::CSUM},
-                       {col::DEPARTMENTID, &JournalRow::DEPARTMENTID},
-                       {col::PROJECTID, &JournalRow::PROJECTID},
-                       {col::CLIENTID, &JournalRow::CLIENTID},
-                       {col::IDOCNO, &JournalRow::IDOCNO}})
+    : WithEntryEditLayout<xParentCtrl>(parent), m_idRef(docIdRef), m_docId(docIdRef), m_docType(docType), m_store(companyDb()),
+      m_rows(rowGrid,
+             {{col::ACCOUNT, &JournalRow::ACCOUNT},
+              {col::DSUM, &JournalRow::DSUM},
+              {col::CSUM, &JournalRow::CSUM},
+              {col::DEPARTMENTID, &JournalRow::DEPARTMENTID},
+              {col::PROJECTID, &JournalRow::PROJECTID},
+              {col::CLIENTID, &JournalRow::CLIENTID},
+              {col::IDOCNO, &JournalRow::IDOCNO}})
 {
     SetHelpTopic(helpTopic(m_docType));
     addBtn.setIcon(LodrekImg::icon(LodrekImg::Add));
@@ -275,12 +274,12 @@ void EntryEditDlg::Cancel()
     ClosePanel();
 }
 
-
 void EntryEditDlg::Activate() { entryNoEdit.setFocus(); }
 
 bool EntryEditDlg::Key(QKeyEvent *e)
 {
-    return journalPanelKey(*this, e, [this] { Cancel(); }, &rowGrid, &entryNoEdit);
+    return journalPanelKey(
+        *this, e, [this] { Cancel(); }, &rowGrid, &entryNoEdit);
 }
 
 void EntryEditDlg::ClosePanel()

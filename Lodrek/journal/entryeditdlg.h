@@ -9,7 +9,6 @@
 #include "ui/editfield.h"
 #include "ui/panel.h"
 
-
 // The editor of a journal voucher ("I") or a period-closing document ("J"):
 // the header and one grid row per entry row, the debit total while the
 // document balances and the balance while it does not, the postings preview

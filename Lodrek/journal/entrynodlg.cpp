@@ -9,7 +9,6 @@
 #include "ui/lodrekimg.h"
 #include "ui/messages.h"
 
-
 const QString &EntryNoDlg::helpTopic()
 {
     static const QString topic = helpTopicId(QStringLiteral("Kandenumber"));
@@ -62,7 +61,7 @@ void EntryNoDlg::clearModified()
 bool EntryNoDlg::IsModified() const
 {
     return entryNoEdit.IsModified() || lastDateEdit.IsModified() || autoNoEdit.IsModified()
-           || autoAddNoEdit.property("lodrekLoaded").toBool() != autoAddNoEdit.isChecked();
+        || autoAddNoEdit.property("lodrekLoaded").toBool() != autoAddNoEdit.isChecked();
 }
 
 bool EntryNoDlg::Save()
@@ -105,9 +104,9 @@ void EntryNoDlg::Renumber()
     const QVariant start = autoNoEdit.GetData();
     const QVariant from = dateFromEdit.GetData();
     const QVariant to = dateToEdit.GetData();
-    const QString refusal = EntryNumbering::check(hasNoValue(start) ? QVariant() : start,
-                                                  hasNoValue(from) ? QDate() : from.toDate(),
-                                                  hasNoValue(to) ? QDate() : to.toDate());
+    const QString refusal =
+        EntryNumbering::check(hasNoValue(start) ? QVariant() : start, hasNoValue(from) ? QDate() : from.toDate(),
+                              hasNoValue(to) ? QDate() : to.toDate());
     if (!refusal.isEmpty()) {
         Exclamation(refusal);
         return;
@@ -131,7 +130,6 @@ void EntryNoDlg::Renumber()
     m_settings.AUTONOSTART = result.next;
     m_settings.LASTDATE = SqlDateText(to.toDate());
 }
-
 
 bool EntryNoDlg::Key(QKeyEvent *e)
 {

@@ -39,8 +39,8 @@ bool registerStoredCents(const QSqlDatabase &db, QString *error)
     sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
     if (!connection)
         return failWith(error, QStringLiteral("SQLite ühendus puudub"));
-    if (sqlite3_create_function(connection, "lodrek_stored_cents", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                storedCents, nullptr, nullptr)
+    if (sqlite3_create_function(connection, "lodrek_stored_cents", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, storedCents,
+                                nullptr, nullptr)
         != SQLITE_OK)
         return failWith(error, QString::fromUtf8(sqlite3_errmsg(connection)));
     return true;
@@ -94,8 +94,7 @@ bool EntryNumbering::save(NumberingSettings &settings, QString *error)
     sql::Query q(m_db);
     // Whatever was loaded, row 1 is the row the savers read: update it when
     // it is there, else make it.
-    const std::optional<QVariant> present =
-        q.scalar(sql::Select({sql::countAll()}).from(col::SETTINGS).where(col::ID == 1));
+    const std::optional<QVariant> present = q.scalar(sql::Select({sql::countAll()}).from(col::SETTINGS).where(col::ID == 1));
     if (!present)
         return failWith(error, q.error());
     bool ok;
@@ -135,8 +134,8 @@ QString EntryNumbering::check(const QVariant &start, const QDate &from, const QD
     return {};
 }
 
-bool EntryNumbering::renumber(const QDate &from, const QDate &to, qint64 start, const QVariant &entryNo,
-                              Renumbered &result, QString *error)
+bool EntryNumbering::renumber(const QDate &from, const QDate &to, qint64 start, const QVariant &entryNo, Renumbered &result,
+                              QString *error)
 {
     result = Renumbered{start, 0};
     const QString s = SqlDateText(from);
@@ -170,19 +169,20 @@ bool EntryNumbering::renumber(const QDate &from, const QDate &to, qint64 start, 
 
     journal::Repeated header(m_db, sql::Update(col::DOCHEADER).set(col::ENTRYNO, 0).where(col::ID == 0));
     // Every row of the document at once: its number and its amounts as stored...
-    journal::Repeated rows(m_db, sql::Update(col::ENTRIES)
-                                 .set(col::ENTRYNO, 0)
-                                 .set(col::DSUM, storedCentsOf(col::DSUM))
-                                 .set(col::CSUM, storedCentsOf(col::CSUM))
-                                 .where(col::DOCID == 0));
+    journal::Repeated rows(m_db,
+                           sql::Update(col::ENTRIES)
+                               .set(col::ENTRYNO, 0)
+                               .set(col::DSUM, storedCentsOf(col::DSUM))
+                               .set(col::CSUM, storedCentsOf(col::CSUM))
+                               .where(col::DOCID == 0));
     // ...and its header's type, number and date, written only into rows that
     // differ: rewriting an indexed date with itself costs as much as a change.
-    journal::Repeated align(m_db, sql::Update(col::ENTRIES)
-                                  .set(col::DOCTYPE, 0)
-                                  .set(col::DOCNO, 0)
-                                  .set(col::TRDATE, 0)
-                                  .where(col::DOCID == 0
-                                         && (isNot(col::DOCTYPE) || isNot(col::DOCNO) || isNot(col::TRDATE))));
+    journal::Repeated align(m_db,
+                            sql::Update(col::ENTRIES)
+                                .set(col::DOCTYPE, 0)
+                                .set(col::DOCNO, 0)
+                                .set(col::TRDATE, 0)
+                                .where(col::DOCID == 0 && (isNot(col::DOCTYPE) || isNot(col::DOCNO) || isNot(col::TRDATE))));
     qint64 n = start;
     for (const Doc &d : docs) {
         if (!header.run({n, d.id}))

@@ -81,8 +81,7 @@ EntryListDlg::~EntryListDlg() = default;
 bool EntryListDlg::queryRows(const FilterSettings &filter, QList<QVariantList> &rows, QString *error) const
 {
     return docList::fetchRows(
-        companyDb(),
-        journalRows(col::TRDATE, col::TOTALSUM, (sql::Expr(col::DOCTYPE) == m_docType) && dateCondition(filter)), 6,
+        companyDb(), journalRows(col::TRDATE, col::TOTALSUM, (sql::Expr(col::DOCTYPE) == m_docType) && dateCondition(filter)), 6,
         rows, error);
 }
 
@@ -103,12 +102,10 @@ bool EntryListDlg::removeDocument(qint64 docId)
     return JournalStore(companyDb()).remove(docId, &error) || failedWith(error);
 }
 
-
 // --- Period closings -------------------------------------------------------
 
 CEntryListDlg::CEntryListDlg(const QString &docType, QWidget *parent)
-    : JournalListPanel({26, FilterSlot::PeriodClosings}, EntryEditDlg::helpTopic(QStringLiteral("J")), parent),
-      m_docType(docType)
+    : JournalListPanel({26, FilterSlot::PeriodClosings}, EntryEditDlg::helpTopic(QStringLiteral("J")), parent), m_docType(docType)
 {
     generateBtn.setIcon(LodrekImg::icon(LodrekImg::Calc));
     connect(&generateBtn, &QPushButton::clicked, this, [this] { ClosePeriod(); });
@@ -128,8 +125,7 @@ CEntryListDlg::~CEntryListDlg() = default;
 bool CEntryListDlg::queryRows(const FilterSettings &filter, QList<QVariantList> &rows, QString *error) const
 {
     return docList::fetchRows(
-        companyDb(),
-        journalRows(col::DOCDATE, col::TRDATE, (sql::Expr(col::DOCTYPE) == m_docType) && dateCondition(filter)), 6,
+        companyDb(), journalRows(col::DOCDATE, col::TRDATE, (sql::Expr(col::DOCTYPE) == m_docType) && dateCondition(filter)), 6,
         rows, error);
 }
 
@@ -215,7 +211,6 @@ void CEntryListDlg::ClosePeriodFor(const QDate &start, const QDate &end, const Q
     gridCtrl.setFocus();
 }
 
-
 // --- Account opening balances ------------------------------------------------
 
 AccountInitListDlg::AccountInitListDlg(QWidget *parent)
@@ -236,15 +231,14 @@ bool AccountInitListDlg::queryRows(const FilterSettings &filter, QList<QVariantL
 {
     return docList::fetchRows(
         companyDb(),
-        sql::Select({col::ID, col::DOCDATE}).from(col::ACCOUNTINITLIST).where(dateCondition(filter)).orderBy({col::ID}),
-        2, rows, error);
+        sql::Select({col::ID, col::DOCDATE}).from(col::ACCOUNTINITLIST).where(dateCondition(filter)).orderBy({col::ID}), 2, rows,
+        error);
 }
 
 std::optional<QVariantList> AccountInitListDlg::queryRow(qint64 docId, QString *error) const
 {
-    return docList::fetchRow(companyDb(),
-                             sql::Select({col::ID, col::DOCDATE}).from(col::ACCOUNTINITLIST).where(col::ID == docId), 2,
-                             error);
+    return docList::fetchRow(companyDb(), sql::Select({col::ID, col::DOCDATE}).from(col::ACCOUNTINITLIST).where(col::ID == docId),
+                             2, error);
 }
 
 void AccountInitListDlg::runEditor(qint64 &docId)
@@ -305,4 +299,3 @@ void AccountInitListDlg::GenerateFor(const QDate &date)
     gridCtrl.SetCursor(row);
     RefreshRow(result.docId);
 }
-

@@ -24,21 +24,21 @@ QString journalVoucherQtf(const JournalDocument &doc, const OrgRecord &org)
                         {esc(org.value(col::ADDRESS)), esc(org.value(col::ZIP)), esc(org.value(col::CITY)),
                          esc(org.value(col::REGION)), esc(org.value(col::COUNTRY))});
     out += FormatFields(QStringLiteral("{{2:1~;l0/0 [3* %s %s]:: "), {QStringLiteral("Memoriaalorder"), esc(doc.DOCNO)});
-    out += FormatFields(QStringLiteral("[2> %s %s]}}"),
-                        {QStringLiteral("Kanne"), hasNoValue(doc.ENTRYNO) ? QString() : QString::number(doc.ENTRYNO.toLongLong())});
+    out +=
+        FormatFields(QStringLiteral("[2> %s %s]}}"),
+                     {QStringLiteral("Kanne"), hasNoValue(doc.ENTRYNO) ? QString() : QString::number(doc.ENTRYNO.toLongLong())});
     out += FormatFields(QStringLiteral("[2 %s %s]&&"), {QStringLiteral("Kuupäev"), DateDisplayText(doc.date)});
     if (!journal::codeText(doc.INFO).isEmpty())
         out += FormatFields(QStringLiteral("[2 %s %s ]&&"), {QStringLiteral("Selgitus"), esc(doc.INFO)});
     out += FormatFields(QStringLiteral("[2* {{1:1:1:2:2:2:2~ %s:: [> %s]:: [> %s]:: %s:: %s:: %s:: %s:: ][1 "),
-                        {QStringLiteral("Konto"), QStringLiteral("Deebet"), QStringLiteral("Kreedit"),
-                         QStringLiteral("Osakond"), QStringLiteral("Projekt"), QStringLiteral("Klient"),
-                         QStringLiteral("Arve")});
+                        {QStringLiteral("Konto"), QStringLiteral("Deebet"), QStringLiteral("Kreedit"), QStringLiteral("Osakond"),
+                         QStringLiteral("Projekt"), QStringLiteral("Klient"), QStringLiteral("Arve")});
     for (const JournalRow &r : doc.rows) {
         if (!r.isLive())
             continue;
         out += FormatFields(QStringLiteral(" %s:: [> %s]:: [> %s]:: %s:: %s:: %s:: %s:: "),
-                            {esc(r.ACCOUNT), money(r.DSUM), money(r.CSUM), esc(r.DEPARTMENTID), esc(r.PROJECTID),
-                             esc(r.CLIENTID), esc(r.IDOCNO)});
+                            {esc(r.ACCOUNT), money(r.DSUM), money(r.CSUM), esc(r.DEPARTMENTID), esc(r.PROJECTID), esc(r.CLIENTID),
+                             esc(r.IDOCNO)});
     }
     out += QStringLiteral(" }} ] &&&&&&");
     out += FormatFields(QStringLiteral("[2 %s]"), {QStringLiteral("Koostas:")});
@@ -52,9 +52,8 @@ QString accountInitQtf(const AccountInitDocument &doc, const std::function<QStri
     out += FormatFields(QStringLiteral("[3* %s]&&"), {QStringLiteral("Kontode algsaldod")});
     out += FormatFields(QStringLiteral("[2 %s %s ]&&"), {QStringLiteral("Kuupäev"), DateDisplayText(doc.date)});
     out += FormatFields(QStringLiteral("[2* {{1:3:1:1:2:2:2~ %s:: %s:: [> %s]:: [> %s]:: %s:: %s:: %s:: ][1 "),
-                        {QStringLiteral("Konto"), QStringLiteral("Nimetus"), QStringLiteral("Deebet"),
-                         QStringLiteral("Kreedit"), QStringLiteral("Osakond"), QStringLiteral("Projekt"),
-                         QStringLiteral("Klient")});
+                        {QStringLiteral("Konto"), QStringLiteral("Nimetus"), QStringLiteral("Deebet"), QStringLiteral("Kreedit"),
+                         QStringLiteral("Osakond"), QStringLiteral("Projekt"), QStringLiteral("Klient")});
     for (const AccountInitRow &r : doc.rows) {
         if (!r.isLive())
             continue;

@@ -24,7 +24,6 @@ QDate storedDate(const QVariant &v)
     return ReadDateText(v.toString().trimmed()).date();
 }
 
-
 } // namespace
 
 QVariant journalAmount(const QVariant &cell)
@@ -100,8 +99,7 @@ JournalDocument JournalStore::create(const QString &docType, const QDate &today)
     doc.date = today;
     if (autoEntryNumbering()) {
         sql::Query q(m_db);
-        const std::optional<QVariant> next =
-            q.scalar(sql::Select({col::ENTRYNO}).from(col::SETTINGS).where(col::ID == 1));
+        const std::optional<QVariant> next = q.scalar(sql::Select({col::ENTRYNO}).from(col::SETTINGS).where(col::ID == 1));
         if (next && !IsNullValue(*next)) {
             doc.ENTRYNO = next->toLongLong();
             doc.numberTaken = true;
@@ -135,10 +133,10 @@ std::optional<JournalRefusal> JournalStore::check(const JournalDocument &doc) co
         // Only detail accounts take postings: another code is the account field's error.
         if (IsError(r.ACCOUNT))
             return JournalRefusal{QStringLiteral("Sisestatud vigane väärtus!"), i};
-        if (!q.exec(sql::Select({col::DEPARTMENTCHECK, col::PROJECTCHECK, col::CLIENTCHECK})
-                        .from(col::ACCOUNTS)
-                        .where(sql::Expr(col::ACCOUNT) == r.ACCOUNT.toString()
-                               && sql::Expr(col::ROWTYPE) == QStringLiteral("A"))))
+        if (!q.exec(
+                sql::Select({col::DEPARTMENTCHECK, col::PROJECTCHECK, col::CLIENTCHECK})
+                    .from(col::ACCOUNTS)
+                    .where(sql::Expr(col::ACCOUNT) == r.ACCOUNT.toString() && sql::Expr(col::ROWTYPE) == QStringLiteral("A"))))
             return JournalRefusal{dbErrorMarkup(q.error()), i};
         if (!q.next()) {
             if (!q.error().isEmpty())

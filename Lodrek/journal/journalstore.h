@@ -19,11 +19,11 @@ struct JournalRow : LedgerRow {
 
 struct JournalDocument {
     qint64 id = -1;
-    QString docType;       // "I" or "J"
-    QVariant ENTRYNO;      // 64-bit number or Null
+    QString docType;  // "I" or "J"
+    QVariant ENTRYNO; // 64-bit number or Null
     QVariant DOCNO;
-    QDate date;            // the one date the editor shows: TRDATE
-    QVariant DOCDATE;      // as stored; a period closing keeps its start here
+    QDate date;       // the one date the editor shows: TRDATE
+    QVariant DOCDATE; // as stored; a period closing keeps its start here
     QVariant INFO;
     bool numberTaken = false; // a new document's number came from SETTINGS
     std::vector<JournalRow> rows;

@@ -4,12 +4,11 @@
 #include "data/sql.h"
 #include "journal/storehelpers.h"
 
-bool readLedgerRows(const QSqlDatabase &db, const SqlId &table, qint64 docId, std::vector<LedgerRow> &rows,
-                    QString *error, const SqlId *extraColumn, QVariantList *extras)
+bool readLedgerRows(const QSqlDatabase &db, const SqlId &table, qint64 docId, std::vector<LedgerRow> &rows, QString *error,
+                    const SqlId *extraColumn, QVariantList *extras)
 {
     rows.clear();
-    QList<sql::Expr> columns{col::ID,           col::ACCOUNT,   col::DSUM,    col::CSUM,
-                             col::DEPARTMENTID, col::PROJECTID, col::CLIENTID};
+    QList<sql::Expr> columns{col::ID, col::ACCOUNT, col::DSUM, col::CSUM, col::DEPARTMENTID, col::PROJECTID, col::CLIENTID};
     if (extraColumn)
         columns << *extraColumn;
     sql::Query q(db);

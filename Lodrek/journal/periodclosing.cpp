@@ -47,12 +47,10 @@ std::optional<QString> PeriodClosing::summaryAccount(QString *error) const
         }
         return q.value(0).toString();
     };
-    const std::optional<QString> row =
-        first(col::BALANCEROW, sql::notNull(col::PROFITROW) && sql::notNull(col::BALANCEROW));
+    const std::optional<QString> row = first(col::BALANCEROW, sql::notNull(col::PROFITROW) && sql::notNull(col::BALANCEROW));
     if (!row)
         return std::nullopt;
-    const std::optional<QString> account =
-        first(col::ACCOUNT, sql::Expr(col::BALANCEROW) == *row && sql::isNull(col::PROFITROW));
+    const std::optional<QString> account = first(col::ACCOUNT, sql::Expr(col::BALANCEROW) == *row && sql::isNull(col::PROFITROW));
     if (!account || account->isEmpty())
         return std::nullopt;
     return account;
@@ -69,20 +67,19 @@ QString PeriodClosing::checkPeriod(const QDate &start, const QDate &end)
     return {};
 }
 
-std::optional<PeriodClosing::Existing> PeriodClosing::existing(const QDate &start, const QDate &end,
-                                                               QString *error) const
+std::optional<PeriodClosing::Existing> PeriodClosing::existing(const QDate &start, const QDate &end, QString *error) const
 {
     const QString s = SqlDateText(start);
     const QString e = SqlDateText(end);
     const sql::Expr closing = sql::Expr(col::DOCTYPE) == QStringLiteral("J");
     sql::Query q(m_db);
-    const std::optional<QVariant> touching = q.scalar(
-        sql::Select({sql::countAll()})
-            .from(col::DOCHEADER)
-            .where(closing
-                   && ((sql::Expr(col::DOCDATE) >= s && sql::Expr(col::DOCDATE) <= e)
-                       || (sql::Expr(col::TRDATE) >= s && sql::Expr(col::TRDATE) <= e)
-                       || (sql::Expr(col::DOCDATE) <= s && sql::Expr(col::TRDATE) >= e))));
+    const std::optional<QVariant> touching =
+        q.scalar(sql::Select({sql::countAll()})
+                     .from(col::DOCHEADER)
+                     .where(closing
+                            && ((sql::Expr(col::DOCDATE) >= s && sql::Expr(col::DOCDATE) <= e)
+                                || (sql::Expr(col::TRDATE) >= s && sql::Expr(col::TRDATE) <= e)
+                                || (sql::Expr(col::DOCDATE) <= s && sql::Expr(col::TRDATE) >= e))));
     if (!touching) {
         failWith(error, q.error());
         return std::nullopt;
@@ -106,8 +103,8 @@ std::optional<PeriodClosing::Existing> PeriodClosing::existing(const QDate &star
     return found;
 }
 
-bool PeriodClosing::run(const QDate &start, const QDate &end, const QString &summaryAccount, qint64 rebuildId,
-                        Result &result, QString *error)
+bool PeriodClosing::run(const QDate &start, const QDate &end, const QString &summaryAccount, qint64 rebuildId, Result &result,
+                        QString *error)
 {
     result = Result{};
     const QString s = SqlDateText(start);
@@ -134,8 +131,7 @@ bool PeriodClosing::run(const QDate &start, const QDate &end, const QString &sum
                              sql::sum(sql::Expr(col::ENTRIES, col::CSUM)), sql::Expr(col::ENTRIES, col::DEPARTMENTID),
                              sql::Expr(col::ENTRIES, col::PROJECTID), sql::Expr(col::ACCOUNTS, col::DC)})
                     .from(col::ENTRIES)
-                    .innerJoin(col::ACCOUNTS,
-                               sql::Expr(col::ACCOUNTS, col::ACCOUNT) == sql::Expr(col::ENTRIES, col::ACCOUNT))
+                    .innerJoin(col::ACCOUNTS, sql::Expr(col::ACCOUNTS, col::ACCOUNT) == sql::Expr(col::ENTRIES, col::ACCOUNT))
                     .where(sql::coalesce(sql::Expr(col::ENTRIES, col::DOCTYPE), QStringLiteral("-")) != QStringLiteral("J")
                            && sql::Expr(col::ENTRIES, col::TRDATE) >= s && sql::Expr(col::ENTRIES, col::TRDATE) <= e
                            && sql::notNull(sql::Expr(col::ACCOUNTS, col::PROFITROW)))
@@ -238,8 +234,7 @@ bool PeriodClosing::run(const QDate &start, const QDate &end, const QString &sum
     }
     const qint64 balancing = debits - credits;
     if (balancing != 0) {
-        if (!writeRow({docId, QStringLiteral("J"), e, summaryAccount, QVariant(), money(balancing), QVariant(),
-                       QVariant()}))
+        if (!writeRow({docId, QStringLiteral("J"), e, summaryAccount, QVariant(), money(balancing), QVariant(), QVariant()}))
             return false;
     }
     if (nextReusable < reusable.size()) {

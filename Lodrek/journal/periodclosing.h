@@ -38,8 +38,8 @@ public:
     std::optional<Existing> existing(const QDate &start, const QDate &end, QString *error = nullptr) const;
 
     struct Result {
-        qint64 docId = -1;     // the document written, -1 when nothing was
-        bool created = false;  // a new header was inserted
+        qint64 docId = -1;    // the document written, -1 when nothing was
+        bool created = false; // a new header was inserted
     };
     // Writes (rebuildId < 0) or rebuilds (the document rebuildId, its rows
     // reused in ID order) the closing of [start, end] in one transaction. A

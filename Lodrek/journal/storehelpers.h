@@ -48,7 +48,8 @@ inline bool failWith(QString *error, const QString &text)
 // the number and order of the parameters.
 class Repeated {
 public:
-    Repeated(const QSqlDatabase &db, const sql::Statement &shape) : m_query(db), m_text(shape.text), m_count(shape.values.size()) {}
+    Repeated(const QSqlDatabase &db, const sql::Statement &shape) : m_query(db), m_text(shape.text), m_count(shape.values.size())
+    {}
     bool run(const QVariantList &values)
     {
         if (values.size() != m_count)

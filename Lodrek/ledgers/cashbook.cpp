@@ -15,12 +15,12 @@ bool CashBook::fail(const QString &error)
     return false;
 }
 
-bool CashBook::Build(const QDate &from, const QDate &to, const QString &account, const QString &periodLine,
-                     QString &header, QString &body, const std::function<bool()> &step)
+bool CashBook::Build(const QDate &from, const QDate &to, const QString &account, const QString &periodLine, QString &header,
+                     QString &body, const std::function<bool()> &step)
 {
     m_error.clear();
     const sql::Expr cash = sql::Expr(col::ACCOUNT) == QVariant(account)
-                           && sql::in(col::DOCTYPE, QVariantList{QStringLiteral("G"), QStringLiteral("H")});
+        && sql::in(col::DOCTYPE, QVariantList{QStringLiteral("G"), QStringLiteral("H")});
     sql::Query q(m_company);
     double opening = 0;
     if (from.isValid()) {
@@ -56,8 +56,8 @@ bool CashBook::Build(const QDate &from, const QDate &to, const QString &account,
 
     const xPopUpTable &accounts = accountLookup();
     const QString heading = QStringLiteral("[1* {{1:1:1:3:1:1~;t5b5 %1:: %2:: %3:: %4:: [> %5]:: [> %6]}}]")
-                                .arg(form::text("Kanne"), form::text("Dok.nr"), form::text("Kuupäev"),
-                                     form::text("Klient"), form::text("Laekumine"), form::text("Makse"));
+                                .arg(form::text("Kanne"), form::text("Dok.nr"), form::text("Kuupäev"), form::text("Klient"),
+                                     form::text("Laekumine"), form::text("Makse"));
     header = ledgerPageHeader("Kassaraamat", periodLine, {codeFilter("Konto", account, accounts, 2)}, heading);
 
     body = QStringLiteral("[1 {{1:1:1:3:1:1~ ");
@@ -82,9 +82,8 @@ bool CashBook::Build(const QDate &from, const QDate &to, const QString &account,
         const double sum = ValueToDouble(q.value(5));
         const QString amount = AmountText(sum);
         body += QStringLiteral("%1:: %2:: %3:: %4:: [> %5]:: [> %6]:: ")
-                    .arg(entryNoText(q.value(1)), qtfEscape(q.value(2).toString()),
-                         IsoToLocalDateText(q.value(3).toString()), qtfEscape(clientNameText(q.value(4))),
-                         receipt ? amount : QString(), receipt ? QString() : amount);
+                    .arg(entryNoText(q.value(1)), qtfEscape(q.value(2).toString()), IsoToLocalDateText(q.value(3).toString()),
+                         qtfEscape(clientNameText(q.value(4))), receipt ? amount : QString(), receipt ? QString() : amount);
         if (receipt) {
             balance += sum;
             receipts += sum;

@@ -18,10 +18,7 @@ QStringList DayBook::createStatements()
             QStringLiteral("create index DOCID_IDX on DAYBOOK (DOCID)")};
 }
 
-QStringList DayBook::tables()
-{
-    return {QStringLiteral("DAYBOOK")};
-}
+QStringList DayBook::tables() { return {QStringLiteral("DAYBOOK")}; }
 
 bool DayBook::Load(const LedgerInputs &in, const std::function<bool()> &step)
 {
@@ -85,10 +82,10 @@ bool DayBook::Body(QString &rows)
                         .arg(DocTypeName(q.value(1).toString()), entryNoText(q.value(2)), qtfEscape(q.value(3).toString()),
                              IsoToLocalDateText(q.value(4).toString()));
         }
-        rows += QStringLiteral(" %1:: [> %2]:: [> %3]:: %4:: %5:: %6::")
-                    .arg(qtfEscape(q.value(5).toString()), AmountText(q.value(6)), AmountText(q.value(7)),
-                         qtfEscape(clientNameText(q.value(8))), qtfEscape(q.value(9).toString()),
-                         qtfEscape(q.value(10).toString()));
+        rows +=
+            QStringLiteral(" %1:: [> %2]:: [> %3]:: %4:: %5:: %6::")
+                .arg(qtfEscape(q.value(5).toString()), AmountText(q.value(6)), AmountText(q.value(7)),
+                     qtfEscape(clientNameText(q.value(8))), qtfEscape(q.value(9).toString()), qtfEscape(q.value(10).toString()));
     }
     if (!q.error().isEmpty())
         return fail(q.error());
@@ -99,11 +96,10 @@ bool DayBook::Body(QString &rows)
 
 QString DayBook::Header(const QString &periodLine, const LedgerInputs &in)
 {
-    const QString heading = QStringLiteral("[1* {{3:1:1:3:2:2~;t5 %1:: %2:: %3:: %4:: :: ::t0;b5 %5:: %6:: %7:: %8:: %9:: %10}}]")
-                                .arg(form::text("Dok.tüüp"), form::text("Kanne"), form::text("Dok.nr"),
-                                     form::text("Kuupäev"), form::text("Konto"), form::text("Deebet"),
-                                     form::text("Kreedit"), form::text("Klient"), form::text("Osakond"),
-                                     form::text("Projekt"));
+    const QString heading =
+        QStringLiteral("[1* {{3:1:1:3:2:2~;t5 %1:: %2:: %3:: %4:: :: ::t0;b5 %5:: %6:: %7:: %8:: %9:: %10}}]")
+            .arg(form::text("Dok.tüüp"), form::text("Kanne"), form::text("Dok.nr"), form::text("Kuupäev"), form::text("Konto"),
+                 form::text("Deebet"), form::text("Kreedit"), form::text("Klient"), form::text("Osakond"), form::text("Projekt"));
     return ledgerPageHeader("Päevaraamat", periodLine,
                             {codeFilter("Konto", in.account, accountLookup(), 2),
                              codeFilter("Osakond", in.department, departmentLookup(), 2),
@@ -111,12 +107,6 @@ QString DayBook::Header(const QString &periodLine, const LedgerInputs &in)
                             heading);
 }
 
-QString DayBook::BodyStart()
-{
-    return QStringLiteral("[1 {{6:3:3:6:4:4~ ");
-}
+QString DayBook::BodyStart() { return QStringLiteral("[1 {{6:3:3:6:4:4~ "); }
 
-QString DayBook::BodyEnd()
-{
-    return QStringLiteral(" :: :: :: :: :: }}]");
-}
+QString DayBook::BodyEnd() { return QStringLiteral(" :: :: :: :: :: }}]"); }

@@ -126,9 +126,9 @@ bool GeneralLedger::Load(const LedgerInputs &in, const std::function<bool()> &st
         return fail(company.error());
     if (!step())
         return false;
-    const QString insertLine = QStringLiteral(
-        "insert into LEDGER (ACCOUNT, DOCID, ENTRYNO, DOCNO, TRDATE, DOCTYPE, DSUM, CSUM, CLIENTID, DEPARTMENTID, "
-        "PROJECTID) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    const QString insertLine =
+        QStringLiteral("insert into LEDGER (ACCOUNT, DOCID, ENTRYNO, DOCNO, TRDATE, DOCTYPE, DSUM, CSUM, CLIENTID, DEPARTMENTID, "
+                       "PROJECTID) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     while (company.next()) {
         if (company.value(6).isNull() && company.value(7).isNull())
             continue;
@@ -141,7 +141,8 @@ bool GeneralLedger::Load(const LedgerInputs &in, const std::function<bool()> &st
     }
     if (!company.error().isEmpty())
         return fail(company.error());
-    if (!insert.exec(QStringLiteral("insert into ACCOUNTLIST (ACCOUNT) select ACCOUNT from INITSUM union select ACCOUNT from LEDGER")))
+    if (!insert.exec(
+            QStringLiteral("insert into ACCOUNTLIST (ACCOUNT) select ACCOUNT from INITSUM union select ACCOUNT from LEDGER")))
         return fail(insert.error());
     if (!t.commit())
         return fail(t.error());
@@ -204,9 +205,9 @@ bool GeneralLedger::Body(QString &rows, QList<LedgerAccountFigures> *figures)
             if (RoundValue(d, 2) != 0 || RoundValue(c, 2) != 0) {
                 block += QStringLiteral(" %1:: %2:: %3:: %4:: [> %5]:: [> %6]:: %7:: %8:: %9::")
                              .arg(entryNoText(lines.value(1)), IsoToLocalDateText(lines.value(3).toString()),
-                                  qtfEscape(lines.value(2).toString()), DocTypeName(lines.value(4).toString()),
-                                  AmountText(d), AmountText(c), qtfEscape(clientNameText(lines.value(7))),
-                                  qtfEscape(lines.value(8).toString()), qtfEscape(lines.value(9).toString()));
+                                  qtfEscape(lines.value(2).toString()), DocTypeName(lines.value(4).toString()), AmountText(d),
+                                  AmountText(c), qtfEscape(clientNameText(lines.value(7))), qtfEscape(lines.value(8).toString()),
+                                  qtfEscape(lines.value(9).toString()));
                 dt += ValueToDouble(d);
                 ct += ValueToDouble(c);
                 content = true;
@@ -234,9 +235,8 @@ QString GeneralLedger::Header(const QString &periodLine, const LedgerInputs &in)
 {
     const QString heading =
         QStringLiteral("[1* {{2:2:2:3:2:2:3:3:3~t5;b5; %1:: %2:: %3:: %4:: [> %5]:: [> %6]:: %7:: %8:: %9}}]")
-            .arg(form::text("Kanne"), form::text("Kuupäev"), form::text("Dok.nr"), form::text("Dok.tüüp"),
-                 form::text("Deebet"), form::text("Kreedit"), form::text("Klient"), form::text("Osakond"),
-                 form::text("Projekt"));
+            .arg(form::text("Kanne"), form::text("Kuupäev"), form::text("Dok.nr"), form::text("Dok.tüüp"), form::text("Deebet"),
+                 form::text("Kreedit"), form::text("Klient"), form::text("Osakond"), form::text("Projekt"));
     return ledgerPageHeader("Pearaamat", periodLine,
                             {codeFilter("Konto", in.account, accountLookup(), 2),
                              codeFilter("Osakond", in.department, departmentLookup(), 2),
@@ -244,12 +244,6 @@ QString GeneralLedger::Header(const QString &periodLine, const LedgerInputs &in)
                             heading);
 }
 
-QString GeneralLedger::BodyStart()
-{
-    return QStringLiteral("[1 {{2:2:2:3:2:2:3:3:3~;");
-}
+QString GeneralLedger::BodyStart() { return QStringLiteral("[1 {{2:2:2:3:2:2:3:3:3~;"); }
 
-QString GeneralLedger::BodyEnd()
-{
-    return QStringLiteral(" }} ]");
-}
+QString GeneralLedger::BodyEnd() { return QStringLiteral(" }} ]"); }

@@ -41,7 +41,4 @@ QString clientNameText(const QVariant &clientId)
     return row >= 0 ? clients.Get(row, 1).toString() : code;
 }
 
-QString entryNoText(const QVariant &entryNo)
-{
-    return IsNullValue(entryNo) ? QString() : QString::number(entryNo.toLongLong());
-}
+QString entryNoText(const QVariant &entryNo) { return IsNullValue(entryNo) ? QString() : QString::number(entryNo.toLongLong()); }

@@ -60,8 +60,12 @@ LedgerFormPanel::LedgerFormPanel(int paramsSlot, const char *helpTopic, const QS
     departmentEdit.SetList(departmentLookup());
     projectEdit.SetList(projectLookup());
     m_frame.setScratch(createStatements, tables);
-    m_frame.settings().addDate(dateFromEdit).addDate(dateToEdit).addCode(accountEdit).addCode(departmentEdit).addCode(
-        projectEdit);
+    m_frame.settings()
+        .addDate(dateFromEdit)
+        .addDate(dateToEdit)
+        .addCode(accountEdit)
+        .addCode(departmentEdit)
+        .addCode(projectEdit);
     for (xCombo *code : {&accountEdit, &departmentEdit, &projectEdit}) {
         m_frame.addLocked(*code);
         m_frame.addChecked(*code);
@@ -73,15 +77,9 @@ LedgerFormPanel::LedgerFormPanel(int paramsSlot, const char *helpTopic, const QS
 
 LedgerFormPanel::~LedgerFormPanel() = default;
 
-bool LedgerFormPanel::Key(QKeyEvent *e)
-{
-    return m_frame.Key(e);
-}
+bool LedgerFormPanel::Key(QKeyEvent *e) { return m_frame.Key(e); }
 
-void LedgerFormPanel::Activate()
-{
-    m_frame.Activate();
-}
+void LedgerFormPanel::Activate() { m_frame.Activate(); }
 
 LedgerInputs LedgerFormPanel::inputs() const
 {
@@ -91,8 +89,7 @@ LedgerInputs LedgerFormPanel::inputs() const
 // ---- general ledger -------------------------------------------------------------
 
 LedgerReport::LedgerReport()
-    : LedgerFormPanel(21, "topic://Lodrek/app/Pearaamat$et-ee", GeneralLedger::createStatements(),
-                      GeneralLedger::tables(), 5)
+    : LedgerFormPanel(21, "topic://Lodrek/app/Pearaamat$et-ee", GeneralLedger::createStatements(), GeneralLedger::tables(), 5)
 {
     m_frame.WhenBuild = [this](ReportRun &run) { return Build(run); };
     m_frame.Start();
@@ -100,10 +97,7 @@ LedgerReport::LedgerReport()
 
 LedgerReport::~LedgerReport() = default;
 
-bool LedgerReport::Build(ReportRun &run)
-{
-    return buildFromScratch<GeneralLedger>(run, inputs(), m_frame.periodLine());
-}
+bool LedgerReport::Build(ReportRun &run) { return buildFromScratch<GeneralLedger>(run, inputs(), m_frame.periodLine()); }
 
 // ---- day book -------------------------------------------------------------------
 
@@ -116,10 +110,7 @@ DayBookReport::DayBookReport()
 
 DayBookReport::~DayBookReport() = default;
 
-bool DayBookReport::Build(ReportRun &run)
-{
-    return buildFromScratch<DayBook>(run, inputs(), m_frame.periodLine());
-}
+bool DayBookReport::Build(ReportRun &run) { return buildFromScratch<DayBook>(run, inputs(), m_frame.periodLine()); }
 
 // ---- cash book ------------------------------------------------------------------
 
@@ -146,15 +137,9 @@ CashBookReport::CashBookReport()
 
 CashBookReport::~CashBookReport() = default;
 
-bool CashBookReport::Key(QKeyEvent *e)
-{
-    return m_frame.Key(e);
-}
+bool CashBookReport::Key(QKeyEvent *e) { return m_frame.Key(e); }
 
-void CashBookReport::Activate()
-{
-    m_frame.Activate();
-}
+void CashBookReport::Activate() { m_frame.Activate(); }
 
 bool CashBookReport::Build(ReportRun &run)
 {

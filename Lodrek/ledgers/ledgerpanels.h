@@ -21,8 +21,8 @@ public:
     LedgerInputs inputs() const;
 
 protected:
-    LedgerFormPanel(int paramsSlot, const char *helpTopic, const QStringList &createStatements,
-                    const QStringList &tables, int progressTotal);
+    LedgerFormPanel(int paramsSlot, const char *helpTopic, const QStringList &createStatements, const QStringList &tables,
+                    int progressTotal);
 
     ReportFrame m_frame;
 };

@@ -7,8 +7,9 @@
 
 namespace {
 
-const QList<SqlId> kColumns{col::ACCOUNT, col::NAME, col::DC, col::ROWTYPE, col::BALANCEROW, col::PROFITROW,
-                            col::CASHFLOWD, col::CASHFLOWC, col::DEPARTMENTCHECK, col::PROJECTCHECK, col::CLIENTCHECK};
+const QList<SqlId> kColumns{col::ACCOUNT,         col::NAME,         col::DC,         col::ROWTYPE,
+                            col::BALANCEROW,      col::PROFITROW,    col::CASHFLOWD,  col::CASHFLOWC,
+                            col::DEPARTMENTCHECK, col::PROJECTCHECK, col::CLIENTCHECK};
 
 const convertToUpperAscii kUpperAscii;
 
@@ -37,14 +38,17 @@ void fillChoiceList(xPopUpTable &list, const QString &caption, const QList<std::
 }
 
 AccountDlg::AccountDlg(QWidget *parent)
-    : ListEditor(ListTable(col::ACCOUNTS, kColumns).orderBy({col::ACCOUNT}), Options{31, QStringLiteral("Kontoplaan"), false, UsedCode::Account}, parent)
+    : ListEditor(ListTable(col::ACCOUNTS, kColumns).orderBy({col::ACCOUNT}),
+                 Options{31, QStringLiteral("Kontoplaan"), false, UsedCode::Account}, parent)
 {
     form::setMaxLength(codeEdit, 10);
     codeEdit.SetConvert(kUpperAscii);
     form::setMaxLength(nameEdit, 100);
 
-    fillChoiceList(dcList, form::text("Rea tüüp"), {{QStringLiteral("D"), form::text("Deebet")}, {QStringLiteral("C"), form::text("Kreedit")}});
-    fillChoiceList(typeList, form::text("Rea tüüp"), {{QStringLiteral("A"), form::text("Detail")}, {QStringLiteral("S"), form::text("Summa")}});
+    fillChoiceList(dcList, form::text("Rea tüüp"),
+                   {{QStringLiteral("D"), form::text("Deebet")}, {QStringLiteral("C"), form::text("Kreedit")}});
+    fillChoiceList(typeList, form::text("Rea tüüp"),
+                   {{QStringLiteral("A"), form::text("Detail")}, {QStringLiteral("S"), form::text("Summa")}});
     dcConvert.SetList(&dcList);
     typeConvert.SetList(&typeList);
     dcCombo.SetList(dcList);
@@ -103,10 +107,7 @@ Verdict AccountDlg::Validate(const RowValues &row)
     return verdict;
 }
 
-void AccountDlg::RefillLookup()
-{
-    refillLookupShown(LookupKind::Accounts, Db());
-}
+void AccountDlg::RefillLookup() { refillLookupShown(LookupKind::Accounts, Db()); }
 
 void AccountDlg::Print()
 {

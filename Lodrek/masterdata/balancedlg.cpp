@@ -20,10 +20,22 @@ struct SchemeInfo {
 SchemeInfo schemeInfo(const QString &scheme)
 {
     if (scheme == QLatin1String("B"))
-        return {"A/P", {{QStringLiteral("-"), form::text("Aktiva")}, {QStringLiteral("+"), form::text("Passiva")}}, 30, 32, "Bilansiread", "Bilansiskeem"};
+        return {"A/P",
+                {{QStringLiteral("-"), form::text("Aktiva")}, {QStringLiteral("+"), form::text("Passiva")}},
+                30,
+                32,
+                "Bilansiread",
+                "Bilansiskeem"};
     if (scheme == QLatin1String("P"))
-        return {"T/K", {{QStringLiteral("-"), form::text("Kulu")}, {QStringLiteral("+"), form::text("Tulu")}}, 30, 33, "Kasumiread", "Kasumiaruande skeem"};
-    return {"+/-", {{QStringLiteral("+"), QStringLiteral("+")}, {QStringLiteral("-"), QStringLiteral("-")}}, 0, 34, "Rahavooread", "Rahavoogude aruande skeem"};
+        return {"T/K",        {{QStringLiteral("-"), form::text("Kulu")}, {QStringLiteral("+"), form::text("Tulu")}},
+                30,           33,
+                "Kasumiread", "Kasumiaruande skeem"};
+    return {"+/-",
+            {{QStringLiteral("+"), QStringLiteral("+")}, {QStringLiteral("-"), QStringLiteral("-")}},
+            0,
+            34,
+            "Rahavooread",
+            "Rahavoogude aruande skeem"};
 }
 
 } // namespace
@@ -39,7 +51,8 @@ BalanceDlg::BalanceDlg(const QString &scheme, QWidget *parent)
       m_scheme(scheme)
 {
     const SchemeInfo info = schemeInfo(scheme);
-    fillChoiceList(typeList, QStringLiteral("Rea tüüp"), {{QStringLiteral("A"), form::text("Detail")}, {QStringLiteral("S"), form::text("Summa")}});
+    fillChoiceList(typeList, QStringLiteral("Rea tüüp"),
+                   {{QStringLiteral("A"), form::text("Detail")}, {QStringLiteral("S"), form::text("Summa")}});
     typeCombo.SetList(typeList);
     typeConvert.SetList(&typeList);
     fillChoiceList(signList, QStringLiteral("Märk"), info.signs);
@@ -51,7 +64,9 @@ BalanceDlg::BalanceDlg(const QString &scheme, QWidget *parent)
     gridCtrl.AddColumn(col::ROWNO.toString(), form::text("Rea kood"), 50).Edit(codeEdit);
     gridCtrl.AddColumn(col::NAME.toString(), form::text("Nimetus"), 300).Edit(nameEdit);
     gridCtrl.AddColumn(col::ROWTYPE.toString(), form::text("Tüüp"), 70).Edit(typeCombo).SetConvert(typeConvert);
-    gridCtrl.AddColumn(col::SIGN.toString(), form::text(info.signCaption), info.signWidth).Edit(signCombo).SetConvert(signConvert);
+    gridCtrl.AddColumn(col::SIGN.toString(), form::text(info.signCaption), info.signWidth)
+        .Edit(signCombo)
+        .SetConvert(signConvert);
     FinishSetup();
     // The cash-flow scheme keeps its sign column hidden whatever a saved layout says.
     if (info.signWidth == 0)

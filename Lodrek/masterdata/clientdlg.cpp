@@ -53,7 +53,8 @@ QList<SqlId> clientColumnIds()
 } // namespace
 
 ClientDlg::ClientDlg(QWidget *parent)
-    : ListEditor(ListTable(col::CLIENT, clientColumnIds()).orderBy({col::NAME}), Options{36, QStringLiteral("Kliendid"), false, UsedCode::Client}, parent)
+    : ListEditor(ListTable(col::CLIENT, clientColumnIds()).orderBy({col::NAME}),
+                 Options{36, QStringLiteral("Kliendid"), false, UsedCode::Client}, parent)
 {
     BeginColumns();
     for (size_t i = 0; i < m_edits.size(); ++i) {
@@ -92,22 +93,25 @@ void ClientDlg::Print()
 
 void ClientDlg::PrintList()
 {
-    RunListReport(form::text("Klientide nimekiri"),
-                  listHeader(QStringLiteral("[1 {{4:17:4:9:9~;t5;b5 [* %s:: %s:: %s:: %s:: %s]}}]"),
-                             {form::text("Kood"), form::text("Nimi"), form::text("Reg nr"), form::text("Telefon"), form::text("e-post")}),
-                  listBody(QStringLiteral("[1 {{4:17:4:9:9~ "), QStringLiteral("%s:: %s:: %s:: %s:: %s"),
-                           GridTexts({col::CLIENTID, col::NAME, col::REGNO, col::PHONE, col::EMAIL})));
+    RunListReport(
+        form::text("Klientide nimekiri"),
+        listHeader(QStringLiteral("[1 {{4:17:4:9:9~;t5;b5 [* %s:: %s:: %s:: %s:: %s]}}]"),
+                   {form::text("Kood"), form::text("Nimi"), form::text("Reg nr"), form::text("Telefon"), form::text("e-post")}),
+        listBody(QStringLiteral("[1 {{4:17:4:9:9~ "), QStringLiteral("%s:: %s:: %s:: %s:: %s"),
+                 GridTexts({col::CLIENTID, col::NAME, col::REGNO, col::PHONE, col::EMAIL})));
 }
 
 void ClientDlg::PrintAddressList()
 {
     QList<QStringList> rows;
-    for (const QStringList &r : GridTexts({col::CLIENTID, col::NAME, col::REGNO, col::PHONE, col::ADDRESS, col::CITY, col::REGION, col::ZIP, col::COUNTRY}))
+    for (const QStringList &r : GridTexts(
+             {col::CLIENTID, col::NAME, col::REGNO, col::PHONE, col::ADDRESS, col::CITY, col::REGION, col::ZIP, col::COUNTRY}))
         rows << QStringList{r[0], r[1], r[2], r[3], QStringList{r[4], r[5], r[6], r[7], r[8]}.join(QLatin1Char(' '))};
-    RunListReport(form::text("Klientide nimekiri"),
-                  listHeader(QStringLiteral("[1 {{4:20:4:4:30~;t5;b5 [* %s:: %s:: %s:: %s:: %s]}}]"),
-                             {form::text("Kood"), form::text("Nimi"), form::text("Reg nr"), form::text("Telefon"), form::text("Aadress")}),
-                  listBody(QStringLiteral("[1 {{4:20:4:4:30~ "), QStringLiteral("%s:: %s:: %s:: %s:: %s"), rows), QStringLiteral("A4R"));
+    RunListReport(
+        form::text("Klientide nimekiri"),
+        listHeader(QStringLiteral("[1 {{4:20:4:4:30~;t5;b5 [* %s:: %s:: %s:: %s:: %s]}}]"),
+                   {form::text("Kood"), form::text("Nimi"), form::text("Reg nr"), form::text("Telefon"), form::text("Aadress")}),
+        listBody(QStringLiteral("[1 {{4:20:4:4:30~ "), QStringLiteral("%s:: %s:: %s:: %s:: %s"), rows), QStringLiteral("A4R"));
 }
 
 int SelectFromList(const QStringList &names, QWidget *parent)

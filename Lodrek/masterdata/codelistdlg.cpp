@@ -27,10 +27,7 @@ CodeListDlg::CodeListDlg(const Kind &kind, QWidget *parent)
     FinishSetup();
 }
 
-Verdict CodeListDlg::Validate(const RowValues &row)
-{
-    return rules::codeList(Db(), m_kind.table, m_kind.codeColumn, row);
-}
+Verdict CodeListDlg::Validate(const RowValues &row) { return rules::codeList(Db(), m_kind.table, m_kind.codeColumn, row); }
 
 void CodeListDlg::RefillLookup()
 {

@@ -11,8 +11,9 @@ const convertToUpperAscii kUpperAscii;
 }
 
 ItemDlg::ItemDlg(QWidget *parent)
-    : ListEditor(ListTable(col::ITEMS, {col::ITEMID, col::NAME, col::ITEMTYPE, col::TAXID, col::PRICE, col::AMOUNT, col::SUM,
-                                        col::SACCOUNT, col::CACCOUNT, col::ACCOUNT})
+    : ListEditor(ListTable(col::ITEMS,
+                           {col::ITEMID, col::NAME, col::ITEMTYPE, col::TAXID, col::PRICE, col::AMOUNT, col::SUM, col::SACCOUNT,
+                            col::CACCOUNT, col::ACCOUNT})
                      .orderBy({col::ITEMID}),
                  Options{35, QStringLiteral("Artiklid"), false, UsedCode::Item}, parent)
 {
@@ -20,7 +21,9 @@ ItemDlg::ItemDlg(QWidget *parent)
     itemIdEdit.SetConvert(kUpperAscii);
     form::setMaxLength(nameEdit, 50);
     fillChoiceList(typeList, form::text("Tüüp"),
-                   {{QStringLiteral("G"), form::text("Kaup")}, {QStringLiteral("S"), form::text("Teenus")}, {QStringLiteral("H"), form::text("Abi")}});
+                   {{QStringLiteral("G"), form::text("Kaup")},
+                    {QStringLiteral("S"), form::text("Teenus")},
+                    {QStringLiteral("H"), form::text("Abi")}});
     typeEdit.SetList(typeList);
     typeConvert.SetList(&typeList);
     taxEdit.SetList(taxLookup());
@@ -59,13 +62,15 @@ void ItemDlg::Print()
     for (int r = 0; r < gridCtrl.GetCount(); ++r) {
         const QVariant type = gridCtrl.Get(r, col::ITEMTYPE.toString());
         const int t = typeList.FindKey(type);
-        rows << QStringList{DisplayText(gridCtrl.Get(r, col::ITEMID.toString())), DisplayText(gridCtrl.Get(r, col::NAME.toString())),
+        rows << QStringList{DisplayText(gridCtrl.Get(r, col::ITEMID.toString())),
+                            DisplayText(gridCtrl.Get(r, col::NAME.toString())),
                             t >= 0 ? typeList.Get(t, 1).toString() : DisplayText(type),
                             AmountText(ValueToDouble(gridCtrl.Get(r, col::PRICE.toString())), 2),
                             DisplayText(gridCtrl.Get(r, col::TAXID.toString()))};
     }
-    RunListReport(form::text("Artiklid"),
-                  listHeader(QStringLiteral("[1 {{4:20:4:4:2~;t5;b5 [* %s:: %s:: %s:: [> %s]:: %s]}}]"),
-                             {form::text("Kood"), form::text("Nimetus"), form::text("Tüüp"), form::text("Müügihind"), form::text("Maks")}),
-                  listBody(QStringLiteral("[1 {{4:20:4:4:2~ "), QStringLiteral("%s:: %s:: %s:: [> %s]:: %s"), rows));
+    RunListReport(
+        form::text("Artiklid"),
+        listHeader(QStringLiteral("[1 {{4:20:4:4:2~;t5;b5 [* %s:: %s:: %s:: [> %s]:: %s]}}]"),
+                   {form::text("Kood"), form::text("Nimetus"), form::text("Tüüp"), form::text("Müügihind"), form::text("Maks")}),
+        listBody(QStringLiteral("[1 {{4:20:4:4:2~ "), QStringLiteral("%s:: %s:: %s:: [> %s]:: %s"), rows));
 }

@@ -337,8 +337,8 @@ QList<QStringList> ListEditor::GridTexts(const QList<SqlId> &columns) const
     return rows;
 }
 
-void ListEditor::RunListReport(const QString &title, const QString &columnHeader, const QString &body,
-                               const QString &paper, const QString &pageHeaderFormat)
+void ListEditor::RunListReport(const QString &title, const QString &columnHeader, const QString &body, const QString &paper,
+                               const QString &pageHeaderFormat)
 {
     ReportDlg dlg;
     if (!paper.isEmpty())

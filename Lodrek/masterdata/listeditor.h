@@ -28,7 +28,7 @@ class ListEditor : public WithListLayout<xParentCtrl> {
 public:
     struct Options {
         int paramsSlot = -1;
-        QString helpTopic;                 // the topic's name, "Osakonnad"
+        QString helpTopic;                    // the topic's name, "Osakonnad"
         bool askBeforeDroppingNewRow = false; // the delete of a new row asks too
         // The kind of code the rows hold, when the books may use it: a row
         // whose stored code is used is not deleted.
@@ -76,8 +76,8 @@ protected:
     bool AcceptOpenRow() { return gridCtrl.EndEdit(true); }
     // Shows a printed list in the report window in this panel's place:
     // page header with title, the column header (QTF), the body (QTF).
-    void RunListReport(const QString &title, const QString &columnHeader, const QString &body,
-                       const QString &paper = QString(), const QString &pageHeaderFormat = QString());
+    void RunListReport(const QString &title, const QString &columnHeader, const QString &body, const QString &paper = QString(),
+                       const QString &pageHeaderFormat = QString());
     // The cells of every grid row as text, in grid order.
     QList<QStringList> GridTexts(const QList<SqlId> &columns) const;
 

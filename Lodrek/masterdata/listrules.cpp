@@ -37,8 +37,8 @@ bool otherRow(const QVariant &storedId, const QVariant &rowId)
 
 } // namespace
 
-Verdict uniqueCode(const QSqlDatabase &db, const SqlId &table, const SqlId &codeColumn,
-                   const QVariant &rowId, const QString &code)
+Verdict uniqueCode(const QSqlDatabase &db, const SqlId &table, const SqlId &codeColumn, const QVariant &rowId,
+                   const QString &code)
 {
     sql::Query q(db);
     if (!q.exec(sql::Select({col::ID, codeColumn}).from(table).where(sql::Expr(codeColumn) == QVariant(code.trimmed()))))
@@ -57,8 +57,8 @@ Verdict codeList(const QSqlDatabase &db, const SqlId &table, const SqlId &codeCo
     return uniqueCode(db, table, codeColumn, row.id(), row.text(codeColumn));
 }
 
-SubCodes subCodes(const QSqlDatabase &db, const SqlId &table, const SqlId &codeColumn,
-                  const QVariant &rowId, const QString &code, const QString &scheme, QString *error)
+SubCodes subCodes(const QSqlDatabase &db, const SqlId &table, const SqlId &codeColumn, const QVariant &rowId, const QString &code,
+                  const QString &scheme, QString *error)
 {
     SubCodes result;
     sql::Expr cond = sql::startsWith(sql::Expr(codeColumn), code.trimmed());
@@ -155,7 +155,9 @@ Verdict bankAccount(const QSqlDatabase &db, const RowValues &row)
                 return refuse(QStringLiteral("Selline pangakonto on juba olemas: ") + q.value(col::ACCOUNTNO).toString());
         }
     }
-    if (q.exec(sql::Select({col::ID, col::ACCOUNT, col::ACCOUNTNO}).from(col::BANKACCOUNTS).where(col::ACCOUNT == QVariant(ledger)))) {
+    if (q.exec(sql::Select({col::ID, col::ACCOUNT, col::ACCOUNTNO})
+                   .from(col::BANKACCOUNTS)
+                   .where(col::ACCOUNT == QVariant(ledger)))) {
         while (q.next()) {
             if (q.value(col::ACCOUNT).toString() == row.text(col::ACCOUNT) && otherRow(q.value(col::ID), row.id()))
                 return refuse(QStringLiteral("Konto on juba seotud teise pangakontoga: ") + q.value(col::ACCOUNTNO).toString());
@@ -182,19 +184,10 @@ Verdict item(const QSqlDatabase &db, const RowValues &row)
     return uniqueCode(db, col::ITEMS, col::ITEMID, row.id(), row.text(col::ITEMID));
 }
 
-Verdict client(const QSqlDatabase &db, const RowValues &row)
-{
-    return codeList(db, col::CLIENT, col::CLIENTID, row);
-}
+Verdict client(const QSqlDatabase &db, const RowValues &row) { return codeList(db, col::CLIENT, col::CLIENTID, row); }
 
-Verdict department(const QSqlDatabase &db, const RowValues &row)
-{
-    return codeList(db, col::DEPARTMENT, col::DEPARTMENTID, row);
-}
+Verdict department(const QSqlDatabase &db, const RowValues &row) { return codeList(db, col::DEPARTMENT, col::DEPARTMENTID, row); }
 
-Verdict project(const QSqlDatabase &db, const RowValues &row)
-{
-    return codeList(db, col::PROJECT, col::PROJECTID, row);
-}
+Verdict project(const QSqlDatabase &db, const RowValues &row) { return codeList(db, col::PROJECT, col::PROJECTID, row); }
 
 } // namespace rules

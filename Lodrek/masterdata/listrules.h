@@ -47,8 +47,8 @@ inline const QString kHasSubCodes = QStringLiteral("Sellel koodil on alamkoodid 
 
 // "Selline kood on juba olemas: " + code when another row of table (not the
 // row with id rowId) has exactly this code. A failing read finds nothing.
-Verdict uniqueCode(const QSqlDatabase &db, const SqlId &table, const SqlId &codeColumn,
-                   const QVariant &rowId, const QString &code);
+Verdict uniqueCode(const QSqlDatabase &db, const SqlId &table, const SqlId &codeColumn, const QVariant &rowId,
+                   const QString &code);
 
 // The common pair: an empty trimmed code, then a duplicate code.
 Verdict codeList(const QSqlDatabase &db, const SqlId &table, const SqlId &codeColumn, const RowValues &row);
@@ -60,9 +60,8 @@ struct SubCodes {
     int count = 0;
     bool duplicate = false;
 };
-SubCodes subCodes(const QSqlDatabase &db, const SqlId &table, const SqlId &codeColumn,
-                  const QVariant &rowId, const QString &code, const QString &scheme = {},
-                  QString *error = nullptr);
+SubCodes subCodes(const QSqlDatabase &db, const SqlId &table, const SqlId &codeColumn, const QVariant &rowId, const QString &code,
+                  const QString &scheme = {}, QString *error = nullptr);
 
 // Chart of accounts: eight rules. A failing sub-code read is reported through
 // *readError (shown by the caller) and counts as no sub-codes.

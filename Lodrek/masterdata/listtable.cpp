@@ -139,6 +139,6 @@ bool readSchemeDetailRows(const QSqlDatabase &db, const QString &scheme, QList<Q
 
 bool readBankAccounts(const QSqlDatabase &db, QList<QVariantList> &rows, QString *error)
 {
-    return readSelectRows(db, sql::Select({col::NAME, col::BANK, col::ACCOUNTNO, col::ACCOUNT}).from(col::BANKACCOUNTS), 4,
-                          rows, error);
+    return readSelectRows(db, sql::Select({col::NAME, col::BANK, col::ACCOUNTNO, col::ACCOUNT}).from(col::BANKACCOUNTS), 4, rows,
+                          error);
 }

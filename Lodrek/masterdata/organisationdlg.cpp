@@ -39,10 +39,7 @@ OrganisationDlg::OrganisationDlg(QWidget *parent) : WithOrganisationLayout<xPare
 
 OrganisationDlg::~OrganisationDlg() = default;
 
-ValueCtrl &OrganisationDlg::Field(const SqlId &column)
-{
-    return const_cast<ValueCtrl &>(std::as_const(*this).Field(column));
-}
+ValueCtrl &OrganisationDlg::Field(const SqlId &column) { return const_cast<ValueCtrl &>(std::as_const(*this).Field(column)); }
 
 const ValueCtrl &OrganisationDlg::Field(const SqlId &column) const
 {
@@ -128,7 +125,8 @@ bool OrganisationDlg::Key(QKeyEvent *e)
         form::moveFocus(this, true);
         return true;
     }
-    if (e->key() == Qt::Key_Backtab || (e->key() == Qt::Key_Tab && mods == Qt::ShiftModifier) || (enter && mods == Qt::ShiftModifier)) {
+    if (e->key() == Qt::Key_Backtab || (e->key() == Qt::Key_Tab && mods == Qt::ShiftModifier)
+        || (enter && mods == Qt::ShiftModifier)) {
         form::moveFocus(this, false);
         return true;
     }

@@ -17,8 +17,7 @@ bool PanelKeys::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && m_handler) {
         auto *w = qobject_cast<QWidget *>(watched);
-        if (w && w->window() == m_panel->window() && m_panel->isAncestorOf(w)
-            && m_handler(static_cast<QKeyEvent *>(event)))
+        if (w && w->window() == m_panel->window() && m_panel->isAncestorOf(w) && m_handler(static_cast<QKeyEvent *>(event)))
             return true;
     }
     return QObject::eventFilter(watched, event);

@@ -48,13 +48,14 @@ void TaxDlg::Print()
         return;
     QList<QStringList> rows;
     for (int r = 0; r < gridCtrl.GetCount(); ++r) {
-        rows << QStringList{DisplayText(gridCtrl.Get(r, col::TAXID.toString())), DisplayText(gridCtrl.Get(r, col::NAME.toString())),
-                            AmountText(ValueToDouble(gridCtrl.Get(r, col::RATE.toString())), 2) + QStringLiteral("%"),
-                            DisplayText(gridCtrl.Get(r, col::ACCOUNTIN.toString())),
-                            DisplayText(gridCtrl.Get(r, col::ACCOUNTOUT.toString()))};
+        rows << QStringList{
+            DisplayText(gridCtrl.Get(r, col::TAXID.toString())), DisplayText(gridCtrl.Get(r, col::NAME.toString())),
+            AmountText(ValueToDouble(gridCtrl.Get(r, col::RATE.toString())), 2) + QStringLiteral("%"),
+            DisplayText(gridCtrl.Get(r, col::ACCOUNTIN.toString())), DisplayText(gridCtrl.Get(r, col::ACCOUNTOUT.toString()))};
     }
     RunListReport(form::text("Maksud"),
                   listHeader(QStringLiteral("[1 {{4:20:4:4:4~;t5;b5 [* %s:: %s:: %s:: %s:: %s]}}]"),
-                             {form::text("Kood"), form::text("Nimetus"), form::text("Määr"), form::text("Ostukonto"), form::text("Müügikonto")}),
+                             {form::text("Kood"), form::text("Nimetus"), form::text("Määr"), form::text("Ostukonto"),
+                              form::text("Müügikonto")}),
                   listBody(QStringLiteral("[1 {{4:20:4:4:4~ "), QStringLiteral("%s:: %s:: [> %s]:: %s:: %s"), rows));
 }

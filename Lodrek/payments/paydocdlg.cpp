@@ -29,9 +29,8 @@ struct RowCell {
     QVariant PayRow::*field;
 };
 const RowCell kRowCells[] = {
-    {col::DESCRIPTION, &PayRow::DESCRIPTION}, {col::SUM, &PayRow::SUM},
-    {col::ACCOUNT, &PayRow::ACCOUNT},         {col::IDOCNO, &PayRow::IDOCNO},
-    {col::IDOCID, &PayRow::IDOCID},           {col::DEPARTMENTID, &PayRow::DEPARTMENTID},
+    {col::DESCRIPTION, &PayRow::DESCRIPTION}, {col::SUM, &PayRow::SUM},       {col::ACCOUNT, &PayRow::ACCOUNT},
+    {col::IDOCNO, &PayRow::IDOCNO},           {col::IDOCID, &PayRow::IDOCID}, {col::DEPARTMENTID, &PayRow::DEPARTMENTID},
     {col::PROJECTID, &PayRow::PROJECTID},
 };
 
@@ -85,8 +84,7 @@ int PayDocDlg::LayoutSlot(const QString &docType)
 }
 
 PayDocDlg::PayDocDlg(qint64 &docIdRef, const QString &docType, QWidget *parent)
-    : WithPayDocLayout<xParentCtrl>(parent), m_idRef(docIdRef), m_docId(docIdRef), m_docType(docType),
-      m_store(companyDb())
+    : WithPayDocLayout<xParentCtrl>(parent), m_idRef(docIdRef), m_docId(docIdRef), m_docType(docType), m_store(companyDb())
 {
     SetHelpTopic(helpTopic());
     const std::pair<QPushButton &, LodrekImg::Index> images[] = {
@@ -338,8 +336,8 @@ void PayDocDlg::PickInvoices()
         if (r.isLive())
             livePaid[r.invoiceId()] += RoundCents(ValueToDouble(r.SUM));
     }
-    PaymentListDlg dlg(client.toString(), m_docType, refNoEdit.GetText(),
-                       m_docType == QLatin1String("E") && hasInvoiceRows, m_docId, livePaid, this);
+    PaymentListDlg dlg(client.toString(), m_docType, refNoEdit.GetText(), m_docType == QLatin1String("E") && hasInvoiceRows,
+                       m_docId, livePaid, this);
     const int result = pickerRunner() ? pickerRunner()(dlg) : dlg.exec();
     if (result != IDOK)
         return;
@@ -371,7 +369,7 @@ bool PayDocDlg::validate(const PaymentDocument &doc)
     if (f->row >= 0 && f->row < rowGrid.GetCount())
         rowGrid.SetCursor(f->row);
     const std::pair<const SqlId &, QWidget &> fields[] = {
-        {col::ENTRYNO, entryNoEdit}, {col::DOCDATE, docDateEdit},       {col::CLIENTID, clientEdit},
+        {col::ENTRYNO, entryNoEdit}, {col::DOCDATE, docDateEdit},         {col::CLIENTID, clientEdit},
         {col::ACCOUNT, accountEdit}, {col::DEPARTMENTID, departmentEdit}, {col::PROJECTID, projectEdit},
     };
     for (const auto &[column, widget] : fields)

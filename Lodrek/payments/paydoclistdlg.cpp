@@ -37,8 +37,7 @@ sql::Expr condition(const QString &docType, const FilterSettings &filter)
 
 } // namespace
 
-bool load(const QSqlDatabase &db, const QString &docType, const FilterSettings &filter, QList<QVariantList> &rows,
-          QString *error)
+bool load(const QSqlDatabase &db, const QString &docType, const FilterSettings &filter, QList<QVariantList> &rows, QString *error)
 {
     sql::Select s = select();
     s.where(condition(docType, filter)).orderBy({h(col::ID)});
@@ -75,8 +74,7 @@ const QString &PayDocListDlg::helpTopic()
 
 PayDocListDlg::PayDocListDlg(const QString &docType, QWidget *parent)
     : WithDocListLayout<xParentCtrl>(parent),
-      DocListBase(*this, gridCtrl, filterBtn, addBtn, {LayoutSlot(docType), FilterSlot::forDocType(docType)},
-                  helpTopic()),
+      DocListBase(*this, gridCtrl, filterBtn, addBtn, {LayoutSlot(docType), FilterSlot::forDocType(docType)}, helpTopic()),
       m_docType(docType)
 {
     bindListButtons(*this, *this);
@@ -89,8 +87,7 @@ PayDocListDlg::PayDocListDlg(const QString &docType, QWidget *parent)
     gridCtrl.AddColumn(col::NAME.toString(), QStringLiteral("Klient"), 300);
     gridCtrl.AddColumn(col::ACCOUNT.toString(), QStringLiteral("Konto"), 70);
     gridCtrl.AddColumn(col::TOTALSUM.toString(), QStringLiteral("Summa"), 70).SetConvert(m_sumConvert).AlignRight();
-    gridCtrl.AddColumn(col::PAYMENTSTATE.toString(), QStringLiteral("Tasuda"), m_docType == QLatin1String("E") ? 70 : 0)
-        .Option();
+    gridCtrl.AddColumn(col::PAYMENTSTATE.toString(), QStringLiteral("Tasuda"), m_docType == QLatin1String("E") ? 70 : 0).Option();
     gridCtrl.Ready(true);
 
     startList();

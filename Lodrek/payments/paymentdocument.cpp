@@ -9,13 +9,10 @@ namespace payCalc {
 bool isPaymentType(const QString &docType)
 {
     return docType == QLatin1String("E") || docType == QLatin1String("F") || docType == QLatin1String("G")
-           || docType == QLatin1String("H");
+        || docType == QLatin1String("H");
 }
 
-bool headerCredited(const QString &docType)
-{
-    return docType == QLatin1String("E") || docType == QLatin1String("G");
-}
+bool headerCredited(const QString &docType) { return docType == QLatin1String("E") || docType == QLatin1String("G"); }
 
 QString invoiceType(const QString &docType)
 {
@@ -57,14 +54,14 @@ std::vector<DocPosting> paymentPostings(const PaymentDocument &doc)
     const PayHeader &h = doc.header;
     // The header carries the rows' sum, so the debits always equal the credits.
     const QVariant total = payCalc::total(doc);
-    out.push_back({h.ACCOUNT, credited ? QVariant() : total, credited ? total : QVariant(), h.CLIENTID,
-                   h.DEPARTMENTID, h.PROJECTID});
+    out.push_back(
+        {h.ACCOUNT, credited ? QVariant() : total, credited ? total : QVariant(), h.CLIENTID, h.DEPARTMENTID, h.PROJECTID});
     for (const PayRow &r : doc.rows) {
         if (!r.isLive())
             continue;
         const QVariant sum = payCalc::cents(r.SUM);
-        out.push_back({r.ACCOUNT, credited ? sum : QVariant(), credited ? QVariant() : sum, h.CLIENTID,
-                       r.DEPARTMENTID, r.PROJECTID});
+        out.push_back(
+            {r.ACCOUNT, credited ? sum : QVariant(), credited ? QVariant() : sum, h.CLIENTID, r.DEPARTMENTID, r.PROJECTID});
     }
     return out;
 }
@@ -111,11 +108,9 @@ std::optional<ValidationFailure> validatePayment(const PaymentDocument &doc, con
     if (!header.found)
         return fail(QStringLiteral("Päise konto peab olema täidetud"), -1, QStringLiteral("ACCOUNT"));
     if (header.department && hasNoValue(h.DEPARTMENTID))
-        return fail(QStringLiteral("Päise kontol peab olema Osakond: ") + header.code, -1,
-                    QStringLiteral("DEPARTMENTID"));
+        return fail(QStringLiteral("Päise kontol peab olema Osakond: ") + header.code, -1, QStringLiteral("DEPARTMENTID"));
     if (header.project && hasNoValue(h.PROJECTID))
-        return fail(QStringLiteral("Päise kontol peab olema Projekt: ") + header.code, -1,
-                    QStringLiteral("PROJECTID"));
+        return fail(QStringLiteral("Päise kontol peab olema Projekt: ") + header.code, -1, QStringLiteral("PROJECTID"));
     for (int i = 0; i < int(doc.rows.size()); ++i) {
         const PayRow &r = doc.rows[size_t(i)];
         if (!r.isLive())

@@ -24,13 +24,13 @@ class Entries;
 // unpaid remainder is its total less what such rows pay (settleInvoices).
 
 struct PayRow {
-    qint64 id = -1;        // DOCROW.ID of a stored row
-    int state = RowNew;    // a DocRowState
+    qint64 id = -1;     // DOCROW.ID of a stored row
+    int state = RowNew; // a DocRowState
     QVariant DESCRIPTION;
-    QVariant SUM;          // in cents
+    QVariant SUM; // in cents
     QVariant ACCOUNT;
-    QVariant IDOCNO;       // the number of the invoice it pays
-    QVariant IDOCID;       // the invoice's DOCHEADER.ID; Null on a manual row
+    QVariant IDOCNO; // the number of the invoice it pays
+    QVariant IDOCID; // the invoice's DOCHEADER.ID; Null on a manual row
     QVariant DEPARTMENTID;
     QVariant PROJECTID;
 
@@ -59,7 +59,7 @@ struct PaymentDocument {
     qint64 id = -1; // DOCHEADER.ID; -1 until first saved
     QString docType;
     PayHeader header;
-    std::vector<PayRow> rows; // deleted stored rows stay, marked RowToDelete
+    std::vector<PayRow> rows;   // deleted stored rows stay, marked RowToDelete
     bool entryNoPreset = false; // a new document's number came from SETTINGS
 
     bool isNew() const { return id < 0; }
@@ -67,8 +67,8 @@ struct PaymentDocument {
 
 namespace payCalc {
 
-bool isPaymentType(const QString &docType);       // "E" "F" "G" "H"
-bool headerCredited(const QString &docType);      // payments "E" and "G": money leaves the account
+bool isPaymentType(const QString &docType);  // "E" "F" "G" "H"
+bool headerCredited(const QString &docType); // payments "E" and "G": money leaves the account
 // The invoices a payment type settles: "B" for "E" and "G", "A" for "F" and
 // "H", "" for any other letter.
 QString invoiceType(const QString &docType);

@@ -47,9 +47,8 @@ const QString &PaymentListDlg::amountColumn()
     return c;
 }
 
-PaymentListDlg::PaymentListDlg(const QString &client, const QString &payType, const QString &refNo,
-                               bool hasInvoiceRows, qint64 docId, const QHash<qint64, double> &livePaid,
-                               QWidget *parent)
+PaymentListDlg::PaymentListDlg(const QString &client, const QString &payType, const QString &refNo, bool hasInvoiceRows,
+                               qint64 docId, const QHash<qint64, double> &livePaid, QWidget *parent)
     : WithPaymentListLayout<QDialog>(parent), m_payType(payType), m_client(client), m_refNo(refNo),
       m_hasInvoiceRows(hasInvoiceRows)
 {
@@ -218,8 +217,7 @@ bool PaymentListDlg::CheckRefNo()
     const QString ref = gridCtrl.Get(cur, id(col::REFNO)).toString();
     bool ok = !(m_hasInvoiceRows && ref != m_refNo);
     for (int r = 0; ok && r < gridCtrl.GetCount(); ++r)
-        if (gridCtrl.Get(r, payColumn()).toString() == QLatin1String("1")
-            && gridCtrl.Get(r, id(col::REFNO)).toString() != ref)
+        if (gridCtrl.Get(r, payColumn()).toString() == QLatin1String("1") && gridCtrl.Get(r, id(col::REFNO)).toString() != ref)
             ok = false;
     if (!ok) {
         Exclamation(QStringLiteral("Maksekorraldusel ei saa olla erinevate viitenumbriga arveid"));
@@ -307,8 +305,7 @@ void PaymentListDlg::keyPressEvent(QKeyEvent *e)
 
 void PaymentListDlg::storeState()
 {
-    Params().setSlot(kParamsSlot, QString::fromLatin1(saveGeometry().toBase64()) + QLatin1Char('|')
-                                      + gridCtrl.StoreAsString());
+    Params().setSlot(kParamsSlot, QString::fromLatin1(saveGeometry().toBase64()) + QLatin1Char('|') + gridCtrl.StoreAsString());
 }
 
 void PaymentListDlg::restoreState()

@@ -43,8 +43,8 @@ class PaymentListDlg : public WithPaymentListLayout<QDialog> {
 public:
     // docId: the edited payment (-1 when new); livePaid: what its live rows
     // pay each invoice now.
-    PaymentListDlg(const QString &client, const QString &payType, const QString &refNo, bool hasInvoiceRows,
-                   qint64 docId = -1, const QHash<qint64, double> &livePaid = {}, QWidget *parent = nullptr);
+    PaymentListDlg(const QString &client, const QString &payType, const QString &refNo, bool hasInvoiceRows, qint64 docId = -1,
+                   const QHash<qint64, double> &livePaid = {}, QWidget *parent = nullptr);
     ~PaymentListDlg() override;
 
     // A chosen invoice and the amount paid to it.

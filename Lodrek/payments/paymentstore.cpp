@@ -102,9 +102,8 @@ std::optional<PaymentDocument> PaymentStore::load(qint64 id, QString *error) con
     if (id < 0)
         return failed(missing(id));
     sql::Query q(m_db);
-    if (!q.exec(sql::Select({col::DOCTYPE, col::ENTRYNO, col::DOCNO, col::DOCDATE, col::CLIENTID, col::REFNO,
-                             col::ACCOUNT, col::DEPARTMENTID, col::PROJECTID, col::TOTALSUM, col::PAYMENTSTATE,
-                             col::INFO})
+    if (!q.exec(sql::Select({col::DOCTYPE, col::ENTRYNO, col::DOCNO, col::DOCDATE, col::CLIENTID, col::REFNO, col::ACCOUNT,
+                             col::DEPARTMENTID, col::PROJECTID, col::TOTALSUM, col::PAYMENTSTATE, col::INFO})
                     .from(col::DOCHEADER)
                     .where(col::ID == id)))
         return failed(q.error());
@@ -126,8 +125,8 @@ std::optional<PaymentDocument> PaymentStore::load(qint64 id, QString *error) con
     h.paymentState = q.value(10).toString() == QLatin1String("1");
     h.INFO = q.value(11);
 
-    if (!q.exec(sql::Select({col::ID, col::DESCRIPTION, col::SUM, col::ACCOUNT, col::IDOCNO, col::IDOCID,
-                             col::DEPARTMENTID, col::PROJECTID})
+    if (!q.exec(sql::Select({col::ID, col::DESCRIPTION, col::SUM, col::ACCOUNT, col::IDOCNO, col::IDOCID, col::DEPARTMENTID,
+                             col::PROJECTID})
                     .from(col::DOCROW)
                     .where(col::DOCID == id && col::ROWTYPE == QStringLiteral("R"))
                     .orderBy({col::ID})))
@@ -257,21 +256,19 @@ bool PaymentStore::remove(qint64 id, QString *error)
         m_db,
         [&]() -> bool {
             sql::Query q(m_db);
-            const std::optional<QVariant> type =
-                q.scalar(sql::Select({col::DOCTYPE}).from(col::DOCHEADER).where(col::ID == id));
+            const std::optional<QVariant> type = q.scalar(sql::Select({col::DOCTYPE}).from(col::DOCHEADER).where(col::ID == id));
             if (!type)
                 return q.error().isEmpty() ? failWith(missing(id)) : false;
             QList<qint64> settled;
             return storedInvoices(q, id, settled) && q.exec(sql::Delete(col::ENTRIES).where(col::DOCID == id))
-                   && q.exec(sql::Delete(col::DOCROW).where(col::DOCID == id))
-                   && q.exec(sql::Delete(col::DOCHEADER).where(col::ID == id)) && settleInvoices(m_db, settled);
+                && q.exec(sql::Delete(col::DOCROW).where(col::DOCID == id))
+                && q.exec(sql::Delete(col::DOCHEADER).where(col::ID == id)) && settleInvoices(m_db, settled);
         },
         error);
 }
 
 bool PaymentStore::openInvoices(const QString &client, const QString &payType, qint64 docId,
-                                const QHash<qint64, double> &livePaid, std::vector<OpenInvoice> &out,
-                                QString *error) const
+                                const QHash<qint64, double> &livePaid, std::vector<OpenInvoice> &out, QString *error) const
 {
     out.clear();
     const QString invoiceType = payCalc::invoiceType(payType);
@@ -306,8 +303,8 @@ bool PaymentStore::openInvoices(const QString &client, const QString &payType, q
     sql::Expr open = (sql::Expr(col::PAYSUM) != QVariant(0) && sql::notNull(col::PAYSUM));
     if (!touched.isEmpty())
         open = (open || sql::in(col::ID, touched));
-    if (!q.exec(sql::Select({col::ID, col::ACCOUNT, col::DOCNO, col::DOCDATE, col::DUEDATE, col::TOTALSUM,
-                             col::PAYSUM, col::REFNO, col::DEPARTMENTID, col::PROJECTID})
+    if (!q.exec(sql::Select({col::ID, col::ACCOUNT, col::DOCNO, col::DOCDATE, col::DUEDATE, col::TOTALSUM, col::PAYSUM,
+                             col::REFNO, col::DEPARTMENTID, col::PROJECTID})
                     .from(col::DOCHEADER)
                     .where(col::CLIENTID == client && col::DOCTYPE == invoiceType && open)
                     .orderBy({col::ID})))

@@ -57,9 +57,8 @@ public:
     // livePaid what its live rows pay each invoice. An invoice the editor
     // gave back is listed again; one it settles in full is not. False, with
     // *error, when they cannot be read.
-    bool openInvoices(const QString &client, const QString &payType, qint64 docId,
-                      const QHash<qint64, double> &livePaid, std::vector<OpenInvoice> &out,
-                      QString *error = nullptr) const;
+    bool openInvoices(const QString &client, const QString &payType, qint64 docId, const QHash<qint64, double> &livePaid,
+                      std::vector<OpenInvoice> &out, QString *error = nullptr) const;
 
 private:
     QSqlDatabase m_db;

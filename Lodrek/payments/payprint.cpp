@@ -36,13 +36,15 @@ QString companyBlock()
 {
     const OrgRecord &o = OrgData();
     return fill("[2 [* %s]] [1 %s %s]&", {esc(o.value(col::NAME)), QStringLiteral("Reg nr"), esc(o.value(col::REGNO))})
-           + fill("[1 %s %s&%s %s&%s]&&", {esc(o.value(col::ADDRESS)), esc(o.value(col::ZIP)), esc(o.value(col::CITY)),
-                                           esc(o.value(col::REGION)), esc(o.value(col::COUNTRY))});
+        + fill("[1 %s %s&%s %s&%s]&&",
+               {esc(o.value(col::ADDRESS)), esc(o.value(col::ZIP)), esc(o.value(col::CITY)), esc(o.value(col::REGION)),
+                esc(o.value(col::COUNTRY))});
 }
 
 QString rowsTable(const PaymentDocument &doc)
 {
-    QString out = fill("[2 {{3:1:1~ %s:: %s:: %s:: ", {QStringLiteral("Selgitus"), QStringLiteral("Summa"), QStringLiteral("Konto")});
+    QString out =
+        fill("[2 {{3:1:1~ %s:: %s:: %s:: ", {QStringLiteral("Selgitus"), QStringLiteral("Summa"), QStringLiteral("Konto")});
     for (const PayRow *r : liveRows(doc))
         out += fill("%s:: %s:: %s:: ", {esc(r->DESCRIPTION), money(r->SUM), esc(r->ACCOUNT)});
     return out;
@@ -55,8 +57,7 @@ QStringList clientValues(const QSqlDatabase &db, const QVariant &client, std::in
     QStringList out;
     sql::Query q(db);
     const bool found = !hasNoValue(client)
-                       && q.exec(sql::Select(columns).from(col::CLIENT).where(col::CLIENTID == client.toString()))
-                       && q.next();
+        && q.exec(sql::Select(columns).from(col::CLIENT).where(col::CLIENTID == client.toString())) && q.next();
     for (int i = 0; i < int(columns.size()); ++i)
         out << (found ? esc(q.value(i)) : missing);
     return out;
@@ -66,7 +67,7 @@ QString header(const QString &title, const PaymentDocument &doc)
 {
     return fill("{{1:1~ [3 [* %s %s %s]]:: [2 [> %s %s]]}}&&",
                 {title, QStringLiteral("nr"), esc(doc.header.DOCNO), QStringLiteral("Kuupäev"), dateText(doc.header.DOCDATE)})
-           + fill("[3 {{1:1~ :: [* [> %s %s]]}}]&&", {QStringLiteral("Summa"), money(doc.header.TOTALSUM)});
+        + fill("[3 {{1:1~ :: [* [> %s %s]]}}]&&", {QStringLiteral("Summa"), money(doc.header.TOTALSUM)});
 }
 
 QString cashReceipt(const PaymentDocument &doc, const QSqlDatabase &db)
@@ -98,7 +99,8 @@ QString cashDisbursement(const PaymentDocument &doc, const QSqlDatabase &db)
     out += fill("[2 %s&%s]&[1 %s %s %s %s]&&", QStringList{QStringLiteral("Maksja")} + c);
     out += fill("[2 %s]&&", {esc(doc.header.INFO)});
     out += rowsTable(doc) + QStringLiteral(":: :: }}]&&&");
-    out += fill("[2 %s&&&%s&&&%s]", {QStringLiteral("Allkiri"), QStringLiteral("Isikut tõendav dokument"), QStringLiteral("Andis välja")});
+    out += fill("[2 %s&&&%s&&&%s]",
+                {QStringLiteral("Allkiri"), QStringLiteral("Isikut tõendav dokument"), QStringLiteral("Andis välja")});
     out += QStringLiteral(":: }}");
     return out;
 }

@@ -91,7 +91,7 @@ public:
             ef.ink = 0xffff0000;
             Paragraph p;
             const QString msg = QStringLiteral("ERROR: ") + e.message + QStringLiteral(": ")
-                                + m_text.mid(std::min(m_pos, m_text.size()), 20).toString();
+                + m_text.mid(std::min(m_pos, m_text.size()), 20).toString();
             p.runs.push_back(Run{msg, formatIndex(ef)});
             p.markFormat = p.runs.back().format;
             top.push_back(std::move(p));
@@ -108,7 +108,7 @@ private:
     std::vector<State> m_stack;
     int m_formatIndex = 0;
     std::vector<Run> m_runs;
-    ParaFormat m_lastPara;   // state at the last text or opener
+    ParaFormat m_lastPara; // state at the last text or opener
     bool m_afterTable = false;
     bool m_pendingBreak = false;
     std::vector<TableBuilder> m_tables;
@@ -239,31 +239,86 @@ private:
             CharFormat &f = m_state.chr;
             ParaFormat &p = m_state.para;
             switch (c) {
-            case '0': case '1': case '2': case '3': case '4':
-            case '5': case '6': case '7': case '8': case '9': f.height = kFontHeights[c - '0']; break;
-            case '+': f.height = std::max(1, readNumber()); break;
-            case '*': f.bold = !f.bold; break;
-            case '/': f.italic = !f.italic; break;
-            case '_': f.underline = !f.underline; break;
-            case '-': f.strikeout = !f.strikeout; break;
-            case '@': f.ink = readColor(); break;
-            case '$': f.paper = readColor(); break;
-            case 'A': f.face = Face::Sans; break;
-            case 'R': f.face = Face::Serif; break;
-            case 'C': f.face = Face::Mono; break;
-            case '<': p.align = Align::Left; break;
-            case '=': p.align = Align::Center; break;
-            case '>': p.align = Align::Right; break;
-            case '#': p.align = Align::Justify; break;
-            case 'P': p.pageBreak = !p.pageBreak; break;
-            case 'k': p.keep = !p.keep; break;
-            case 'K': p.keepNext = !p.keepNext; break;
-            case 'b': p.before = readNumber(); break;
-            case 'a': p.after = readNumber(); break;
-            case 'l': p.leftMargin = readNumber(); break;
-            case 'r': p.rightMargin = readNumber(); break;
-            case 'i': p.indent = readNumber(); break;
-            default: break; // unknown codes are ignored
+            case '0':
+            case '1':
+            case '2':
+            case '3':
+            case '4':
+            case '5':
+            case '6':
+            case '7':
+            case '8':
+            case '9':
+                f.height = kFontHeights[c - '0'];
+                break;
+            case '+':
+                f.height = std::max(1, readNumber());
+                break;
+            case '*':
+                f.bold = !f.bold;
+                break;
+            case '/':
+                f.italic = !f.italic;
+                break;
+            case '_':
+                f.underline = !f.underline;
+                break;
+            case '-':
+                f.strikeout = !f.strikeout;
+                break;
+            case '@':
+                f.ink = readColor();
+                break;
+            case '$':
+                f.paper = readColor();
+                break;
+            case 'A':
+                f.face = Face::Sans;
+                break;
+            case 'R':
+                f.face = Face::Serif;
+                break;
+            case 'C':
+                f.face = Face::Mono;
+                break;
+            case '<':
+                p.align = Align::Left;
+                break;
+            case '=':
+                p.align = Align::Center;
+                break;
+            case '>':
+                p.align = Align::Right;
+                break;
+            case '#':
+                p.align = Align::Justify;
+                break;
+            case 'P':
+                p.pageBreak = !p.pageBreak;
+                break;
+            case 'k':
+                p.keep = !p.keep;
+                break;
+            case 'K':
+                p.keepNext = !p.keepNext;
+                break;
+            case 'b':
+                p.before = readNumber();
+                break;
+            case 'a':
+                p.after = readNumber();
+                break;
+            case 'l':
+                p.leftMargin = readNumber();
+                break;
+            case 'r':
+                p.rightMargin = readNumber();
+                break;
+            case 'i':
+                p.indent = readNumber();
+                break;
+            default:
+                break; // unknown codes are ignored
             }
         }
     }
@@ -298,23 +353,56 @@ private:
             TableFormat &t = tb.table.format;
             CellFormat &f = tb.cellFormat;
             switch (c) {
-            case ';': break;
-            case 'f': t.frame = readNumber(); break;
-            case 'F': t.frameColor = readColor(); break;
-            case 'g': t.grid = readNumber(); break;
-            case 'G': t.gridColor = readColor(); break;
-            case '~': t.frame = t.grid = 0; break;
-            case '<': t.leftIndent = readNumber(); break;
-            case '>': t.rightIndent = readNumber(); break;
-            case 'B': t.before = readNumber(); break;
-            case 'A': t.after = readNumber(); break;
-            case 'h': t.headerRows = readNumber(); break;
-            case 'K': t.keep = true; break;
-            case 'P': t.pageBreak = true; break;
-            case 'l': readSide(f.border[0], f.margin[0]); break;
-            case 't': readSide(f.border[1], f.margin[1]); break;
-            case 'r': readSide(f.border[2], f.margin[2]); break;
-            case 'b': readSide(f.border[3], f.margin[3]); break;
+            case ';':
+                break;
+            case 'f':
+                t.frame = readNumber();
+                break;
+            case 'F':
+                t.frameColor = readColor();
+                break;
+            case 'g':
+                t.grid = readNumber();
+                break;
+            case 'G':
+                t.gridColor = readColor();
+                break;
+            case '~':
+                t.frame = t.grid = 0;
+                break;
+            case '<':
+                t.leftIndent = readNumber();
+                break;
+            case '>':
+                t.rightIndent = readNumber();
+                break;
+            case 'B':
+                t.before = readNumber();
+                break;
+            case 'A':
+                t.after = readNumber();
+                break;
+            case 'h':
+                t.headerRows = readNumber();
+                break;
+            case 'K':
+                t.keep = true;
+                break;
+            case 'P':
+                t.pageBreak = true;
+                break;
+            case 'l':
+                readSide(f.border[0], f.margin[0]);
+                break;
+            case 't':
+                readSide(f.border[1], f.margin[1]);
+                break;
+            case 'r':
+                readSide(f.border[2], f.margin[2]);
+                break;
+            case 'b':
+                readSide(f.border[3], f.margin[3]);
+                break;
             case 'a': {
                 int b = f.border[0], m = f.margin[0];
                 readSide(b, m);
@@ -324,23 +412,46 @@ private:
                 }
                 break;
             }
-            case '^': f.valign = VAlign::Top; break;
-            case '=': f.valign = VAlign::Center; break;
-            case 'v': f.valign = VAlign::Bottom; break;
-            case '@': f.paper = readColor(); break;
-            case 'R': f.borderColor = readColor(); break;
-            case 'H': f.minHeight = readNumber(); break;
-            case '-': tb.colSpan = readNumber(); break;
-            case '|': tb.rowSpan = readNumber(); break;
-            case '!': f = CellFormat{}; break;
+            case '^':
+                f.valign = VAlign::Top;
+                break;
+            case '=':
+                f.valign = VAlign::Center;
+                break;
+            case 'v':
+                f.valign = VAlign::Bottom;
+                break;
+            case '@':
+                f.paper = readColor();
+                break;
+            case 'R':
+                f.borderColor = readColor();
+                break;
+            case 'H':
+                f.minHeight = readNumber();
+                break;
+            case '-':
+                tb.colSpan = readNumber();
+                break;
+            case '|':
+                tb.rowSpan = readNumber();
+                break;
+            case '!':
+                f = CellFormat{};
+                break;
             case '*':
                 t.frame = t.grid = 0;
                 for (int i = 0; i < 4; ++i)
                     f.border[i] = f.margin[i] = 0;
                 break;
-            case 'k': f.keep = true; break;
-            case 'o': f.round = true; break;
-            default: fatal(QStringLiteral("Invalid cell format"));
+            case 'k':
+                f.keep = true;
+                break;
+            case 'o':
+                f.round = true;
+                break;
+            default:
+                fatal(QStringLiteral("Invalid cell format"));
             }
         }
     }
@@ -585,9 +696,9 @@ private:
                 int digits = 0;
                 while (digits < 6) {
                     const int v = QChar(peek()).isDigit() && peek() < 128 ? peek() - '0'
-                                  : (peek() >= 'a' && peek() <= 'f') ? peek() - 'a' + 10
-                                  : (peek() >= 'A' && peek() <= 'F') ? peek() - 'A' + 10
-                                                                     : -1;
+                        : (peek() >= 'a' && peek() <= 'f')                ? peek() - 'a' + 10
+                        : (peek() >= 'A' && peek() <= 'F')                ? peek() - 'A' + 10
+                                                                          : -1;
                     if (v < 0)
                         break;
                     code = code * 16 + uint(v);
@@ -601,8 +712,7 @@ private:
                     for (QChar ch : s)
                         addChar(ch);
                 }
-            } else if (key2('+', '+') || key2('@', '@') || key2('{', ':') || key2('$', '$') || key2('^', 'H')
-                       || key2('^', 'F')) {
+            } else if (key2('+', '+') || key2('@', '@') || key2('{', ':') || key2('$', '$') || key2('^', 'H') || key2('^', 'F')) {
                 fatal(QStringLiteral("Unsupported markup"));
             } else {
                 // A stretch of characters that mean nothing to the markup goes
@@ -628,8 +738,21 @@ private:
         if (c < 32)
             return false;
         switch (c) {
-        case '[': case ']': case '&': case '_': case '`': case '\\': case '{': case '}': case ':': case '|': case '-':
-        case '^': case '@': case '$': case '+':
+        case '[':
+        case ']':
+        case '&':
+        case '_':
+        case '`':
+        case '\\':
+        case '{':
+        case '}':
+        case ':':
+        case '|':
+        case '-':
+        case '^':
+        case '@':
+        case '$':
+        case '+':
             return false;
         default:
             return true;
@@ -668,10 +791,7 @@ void plainBlocks(const std::vector<Block> &blocks, QString &out)
 
 } // namespace
 
-Document parse(QStringView text)
-{
-    return Parser(text).run();
-}
+Document parse(QStringView text) { return Parser(text).run(); }
 
 QString plainText(const Document &doc)
 {

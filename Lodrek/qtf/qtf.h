@@ -73,8 +73,8 @@ struct CellFormat {
 
 struct Cell {
     CellFormat format;
-    int colSpan = 0; // additional columns
-    int rowSpan = 0; // additional rows
+    int colSpan = 0;      // additional columns
+    int rowSpan = 0;      // additional rows
     bool covered = false; // inside another cell's span; text discarded
     std::vector<Block> blocks;
 };
@@ -90,7 +90,7 @@ struct TableFormat {
 
 struct Table {
     TableFormat format;
-    std::vector<int> widths; // relative, one per column
+    std::vector<int> widths;             // relative, one per column
     std::vector<std::vector<Cell>> rows; // every row has widths.size() cells
     int columns() const { return int(widths.size()); }
 };

@@ -331,9 +331,14 @@ struct Layout::Impl {
         const Paragraph &p = *pl.para;
         qreal off = 0;
         switch (p.format.align) {
-        case Align::Right: off = avail - line.width; break;
-        case Align::Center: off = (avail - line.width) / 2; break;
-        default: break;
+        case Align::Right:
+            off = avail - line.width;
+            break;
+        case Align::Center:
+            off = (avail - line.width) / 2;
+            break;
+        default:
+            break;
         }
         const qreal baseline = top + line.ascent;
         for (int i = line.fragBegin; i < line.fragEnd; ++i) {
@@ -539,7 +544,8 @@ struct Layout::Impl {
                     if (gridRight)
                         painter->fillRect(QRect(box.right() + 1, box.top(), g.grid, box.height()), gc);
                     if (last < r1)
-                        painter->fillRect(QRect(box.left(), box.bottom() + 1, box.width() + (gridRight ? g.grid : 0), g.grid), gc);
+                        painter->fillRect(QRect(box.left(), box.bottom() + 1, box.width() + (gridRight ? g.grid : 0), g.grid),
+                                          gc);
                 }
             }
     }
@@ -659,8 +665,7 @@ struct Layout::Impl {
     static int cleanCut(const std::vector<Span> &merged, int from, int limit)
     {
         // The last joined line starting above limit is the only one that can hold it.
-        auto it = std::lower_bound(merged.begin(), merged.end(), limit,
-                                   [](const Span &sp, int v) { return sp.first < v; });
+        auto it = std::lower_bound(merged.begin(), merged.end(), limit, [](const Span &sp, int v) { return sp.first < v; });
         if (it == merged.begin())
             return limit;
         --it;
@@ -723,7 +728,7 @@ struct Layout::Impl {
         std::vector<Span> spans;
         rowSpans(tl, x, tops, r0, r1, spans);
         mergeSpans(spans);
-        int shown = groupTop;   // rows' own y down to which they have been shown
+        int shown = groupTop;    // rows' own y down to which they have been shown
         int sliceTop = groupTop; // where the current slice starts on its page
         for (;;) {
             const int room = fl.body.bottom() + 1 - tl.geom.frame - sliceTop;
@@ -921,8 +926,7 @@ struct Layout::Impl {
         painter = nullptr;
         try {
             flow(fl, pageStarts[size_t(page - 1)]);
-        } catch (const PageDone &) {
-        }
+        } catch (const PageDone &) {}
         painter = nullptr;
         bandTop = INT_MIN;
         bandBottom = INT_MAX;
@@ -933,10 +937,7 @@ struct Layout::Impl {
 };
 
 Layout::Layout(const Document &doc) : d(new Impl(doc)) {}
-Layout::~Layout()
-{
-    delete d;
-}
+Layout::~Layout() { delete d; }
 
 QString Layout::family(Face face)
 {
@@ -976,9 +977,12 @@ QString Layout::family(Face face)
         return out;
     }();
     switch (face) {
-    case Face::Serif: return families.at(1);
-    case Face::Mono: return families.at(2);
-    case Face::Sans: break;
+    case Face::Serif:
+        return families.at(1);
+    case Face::Mono:
+        return families.at(2);
+    case Face::Sans:
+        break;
     }
     return families.at(0);
 }
@@ -988,9 +992,15 @@ QFont Layout::font(const CharFormat &f)
     QFont font;
     font.setFamily(family(f.face));
     switch (f.face) {
-    case Face::Serif: font.setStyleHint(QFont::Serif); break;
-    case Face::Mono: font.setStyleHint(QFont::Monospace); break;
-    case Face::Sans: font.setStyleHint(QFont::SansSerif); break;
+    case Face::Serif:
+        font.setStyleHint(QFont::Serif);
+        break;
+    case Face::Mono:
+        font.setStyleHint(QFont::Monospace);
+        break;
+    case Face::Sans:
+        font.setStyleHint(QFont::SansSerif);
+        break;
     }
     font.setPixelSize(std::clamp(f.height, 1, 20000));
     font.setBold(f.bold);
@@ -1002,10 +1012,7 @@ QFont Layout::font(const CharFormat &f)
     return font;
 }
 
-int Layout::height(int width)
-{
-    return d->layoutBlocks(d->doc.blocks, std::max(1, width), 0)->height;
-}
+int Layout::height(int width) { return d->layoutBlocks(d->doc.blocks, std::max(1, width), 0)->height; }
 
 int Layout::paint(QPainter &painter, int x, int y, int width)
 {
@@ -1022,19 +1029,10 @@ int Layout::paginate(const QRect &bodyRect, const std::function<QPainter *(int p
     return d->paginate(bodyRect, startPage);
 }
 
-int Layout::measure(const QRect &bodyRect)
-{
-    return d->measure(bodyRect);
-}
+int Layout::measure(const QRect &bodyRect) { return d->measure(bodyRect); }
 
-int Layout::pageCount() const
-{
-    return int(d->pageStarts.size());
-}
+int Layout::pageCount() const { return int(d->pageStarts.size()); }
 
-void Layout::paintPage(QPainter &painter, int page)
-{
-    d->paintPage(painter, page);
-}
+void Layout::paintPage(QPainter &painter, int page) { d->paintPage(painter, page); }
 
 } // namespace qtf

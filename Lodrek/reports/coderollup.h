@@ -39,8 +39,7 @@ public:
     // Sorts the codes and merges equal ones.
     void finish()
     {
-        std::stable_sort(m_entries.begin(), m_entries.end(),
-                         [](const Entry &a, const Entry &b) { return a.first < b.first; });
+        std::stable_sort(m_entries.begin(), m_entries.end(), [](const Entry &a, const Entry &b) { return a.first < b.first; });
         std::vector<Entry> merged;
         merged.reserve(m_entries.size());
         for (Entry &e : m_entries) {
@@ -65,8 +64,7 @@ public:
             return {m_entries.end(), m_entries.end()};
         auto first = std::lower_bound(m_entries.begin(), m_entries.end(), prefix,
                                       [](const Entry &e, const QString &p) { return e.first < p; });
-        auto last = std::partition_point(first, m_entries.end(),
-                                         [&](const Entry &e) { return e.first.startsWith(prefix); });
+        auto last = std::partition_point(first, m_entries.end(), [&](const Entry &e) { return e.first.startsWith(prefix); });
         return {first, last};
     }
 

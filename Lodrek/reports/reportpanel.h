@@ -128,8 +128,7 @@ class ReportRun {
 public:
     ReportRun(ReportProgress &progress, ReportDlg &dlg, sql::ScratchDatabase *scratch)
         : m_progress(progress), m_dlg(dlg), m_scratch(scratch)
-    {
-    }
+    {}
     ReportProgress &progress() { return m_progress; }
     // One progress step; false when the user has cancelled.
     bool step() { return m_progress.Step(); }

@@ -54,7 +54,9 @@ bool BalanceReport::Build(ReportRun &run)
     StatementResult r;
     QString error;
     const StatementPeriod period{m_frame.dateFrom(), m_frame.dateTo()};
-    if (!settled(ComputeBalanceSheet(companyDb(), period, [&] { return run.step(); }, r, &error), error))
+    if (!settled(ComputeBalanceSheet(
+                     companyDb(), period, [&] { return run.step(); }, r, &error),
+                 error))
         return false;
     if (!run.step())
         return false;
@@ -83,7 +85,9 @@ bool CashFlowReport::Build(ReportRun &run)
     StatementResult r;
     QString error;
     const StatementPeriod period{m_frame.dateFrom(), m_frame.dateTo()};
-    if (!settled(ComputeCashFlow(companyDb(), period, [&] { return run.step(); }, r, &error), error))
+    if (!settled(ComputeCashFlow(
+                     companyDb(), period, [&] { return run.step(); }, r, &error),
+                 error))
         return false;
     run.dlg().report.AddHeader(CashFlowHeader({companyNameText(), m_frame.periodLine(), period.from, period.to}));
     if (!run.step())
@@ -118,8 +122,8 @@ bool ProfitReport::Build(ReportRun &run)
     QString error;
     const StatementPeriod period{m_frame.dateFrom(), m_frame.dateTo()};
     const QString department = codeOf(departmentEdit), project = codeOf(projectEdit);
-    if (!settled(ComputeIncomeStatement(companyDb(), period, department, project, [&] { return run.step(); }, r,
-                                        &error),
+    if (!settled(ComputeIncomeStatement(
+                     companyDb(), period, department, project, [&] { return run.step(); }, r, &error),
                  error))
         return false;
     if (!run.step())
@@ -127,8 +131,7 @@ bool ProfitReport::Build(ReportRun &run)
     const QList<CodeFilter> filters{
         {form::text("Osakond"), department, LookupName(departmentLookup(), department, kCodeListName)},
         {form::text("Projekt"), project, LookupName(projectLookup(), project, kCodeListName)}};
-    run.dlg().report.AddHeader(
-        IncomeStatementHeader({companyNameText(), m_frame.periodLine(), period.from, period.to}, filters));
+    run.dlg().report.AddHeader(IncomeStatementHeader({companyNameText(), m_frame.periodLine(), period.from, period.to}, filters));
     if (!run.step())
         return false;
     run.dlg().report.AddText(IncomeStatementBody(r));
@@ -222,19 +225,20 @@ bool TBalanceReport::Build(ReportRun &run)
     m_specify = int(o.specify);
     TrialBalanceData gathered;
     QString error;
-    if (!settled(LoadTrialBalance(companyDb(), o, [&] { return run.step(); }, gathered, &error), error))
+    if (!settled(LoadTrialBalance(
+                     companyDb(), o, [&] { return run.step(); }, gathered, &error),
+                 error))
         return false;
     if (!run.step())
         return false;
-    const TrialBalance tb = ComputeTrialBalance(
-        gathered, [](const QString &code) { return LookupName(clientLookup(), code, kClientName); });
+    const TrialBalance tb =
+        ComputeTrialBalance(gathered, [](const QString &code) { return LookupName(clientLookup(), code, kClientName); });
     const QList<CodeFilter> filters{
         {form::text("Konto"), o.account, LookupName(m_accountList, o.account, kCodeListName)},
         {form::text("Osakond"), o.department, LookupName(departmentLookup(), o.department, kCodeListName)},
         {form::text("Projekt"), o.project, LookupName(projectLookup(), o.project, kCodeListName)},
         {form::text("Klient"), o.client, LookupName(clientLookup(), o.client, kClientName)}};
-    run.dlg().report.AddHeader(
-        TrialBalanceHeader({companyNameText(), m_frame.periodLine(), o.from, o.to}, filters, o.specify));
+    run.dlg().report.AddHeader(TrialBalanceHeader({companyNameText(), m_frame.periodLine(), o.from, o.to}, filters, o.specify));
     if (!run.step())
         return false;
     run.dlg().report.AddText(TrialBalanceBody(tb));

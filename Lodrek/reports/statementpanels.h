@@ -32,12 +32,10 @@ public:
 
 protected:
     StatementPanel(QWidget *parent, int slot, const QString &helpTopic)
-        : Form(parent),
-          m_frame({this, &this->periodEdit, &this->dateFromEdit, &this->dateToEdit, &this->clearBtn, &this->helpBtn,
-                   &this->selectBtn, &this->cancelBtn},
-                  slot, helpTopic)
-    {
-    }
+        : Form(parent), m_frame({this, &this->periodEdit, &this->dateFromEdit, &this->dateToEdit, &this->clearBtn, &this->helpBtn,
+                                 &this->selectBtn, &this->cancelBtn},
+                                slot, helpTopic)
+    {}
     ReportFrame m_frame;
 };
 

@@ -23,8 +23,8 @@ QString filterLines(const QList<CodeFilter> &filters)
 QString plainHeader(const HeaderLines &h, const char *title, const QString &filters)
 {
     return esc(h.company) + u'&' + QStringLiteral("[> [1 ") + form::text("Leht") + QStringLiteral(": ??P/??C&]]")
-           + QStringLiteral("[3 [* ") + form::text(title) + QStringLiteral(" ]]&") + QStringLiteral("[2 ") + h.period
-           + filters + u']';
+        + QStringLiteral("[3 [* ") + form::text(title) + QStringLiteral(" ]]&") + QStringLiteral("[2 ") + h.period + filters
+        + u']';
 }
 
 QString kokku(const QString &name) { return esc(name) + u' ' + form::text("kokku"); }
@@ -36,9 +36,8 @@ QString BalanceSheetHeader(const HeaderLines &h)
     const QString end = h.to.isValid() ? DateDisplayText(h.to) : form::text("Lõpp");
     const QString start = h.from.isValid() ? DateDisplayText(h.from) : form::text("Algus");
     return esc(h.company) + u'&' + QStringLiteral("[1> ") + form::text("Leht") + QStringLiteral(": ??P/??C&]")
-           + QStringLiteral("[3* ") + form::text("Bilanss") + QStringLiteral(" ]&") + QStringLiteral("[2 ") + h.period
-           + QStringLiteral("[2* {{3:1:1~;t7;b7 :: [> ") + end + QStringLiteral("]:: [> ") + start
-           + QStringLiteral("]}} ]") + u']';
+        + QStringLiteral("[3* ") + form::text("Bilanss") + QStringLiteral(" ]&") + QStringLiteral("[2 ") + h.period
+        + QStringLiteral("[2* {{3:1:1~;t7;b7 :: [> ") + end + QStringLiteral("]:: [> ") + start + QStringLiteral("]}} ]") + u']';
 }
 
 QString BalanceSheetBody(const StatementResult &r)
@@ -51,11 +50,11 @@ QString BalanceSheetBody(const StatementResult &r)
             break;
         case StatementLine::Detail:
             out += esc(l.name) + QStringLiteral(":: [> ") + amt(l.amount) + QStringLiteral("]:: [> ") + amt(l.start)
-                   + QStringLiteral("]:: ");
+                + QStringLiteral("]:: ");
             break;
         case StatementLine::Total:
-            out += QStringLiteral("[* ") + kokku(l.name) + QStringLiteral(":: [> ") + amt(l.amount)
-                   + QStringLiteral("]:: [> ") + amt(l.start) + QStringLiteral("]]:: ");
+            out += QStringLiteral("[* ") + kokku(l.name) + QStringLiteral(":: [> ") + amt(l.amount) + QStringLiteral("]:: [> ")
+                + amt(l.start) + QStringLiteral("]]:: ");
             break;
         }
     }
@@ -77,8 +76,7 @@ QString oneAmountLines(const StatementResult &r)
             out += esc(l.name) + QStringLiteral(":: [> ") + amt(l.amount) + QStringLiteral("]:: :: ");
             break;
         case StatementLine::Total:
-            out += QStringLiteral("[* ") + kokku(l.name) + QStringLiteral(":: [> ") + amt(l.amount)
-                   + QStringLiteral("]]:: :: ");
+            out += QStringLiteral("[* ") + kokku(l.name) + QStringLiteral(":: [> ") + amt(l.amount) + QStringLiteral("]]:: :: ");
             break;
         }
     }
@@ -95,7 +93,7 @@ QString IncomeStatementHeader(const HeaderLines &h, const QList<CodeFilter> &fil
 QString IncomeStatementBody(const StatementResult &r)
 {
     return QStringLiteral("[2 {{2:1:2~ ") + oneAmountLines(r) + QStringLiteral("[* ") + form::text("Kasum")
-           + QStringLiteral(":: [> ") + amt(r.profit) + QStringLiteral("]]:: :: }}");
+        + QStringLiteral(":: [> ") + amt(r.profit) + QStringLiteral("]]:: :: }}");
 }
 
 QString CashFlowHeader(const HeaderLines &h) { return plainHeader(h, "Rahavoogude aruanne", QString()); }
@@ -111,12 +109,12 @@ QString TrialBalanceHeader(const HeaderLines &h, const QList<CodeFilter> &filter
     const QString a = itemised ? QString() : QStringLiteral("-1");
     const QString b = itemised ? QStringLiteral("|1 ") + esc(TbSpecifyTitle(specify)) : QStringLiteral(" ");
     return esc(h.company) + u'&' + QStringLiteral("[> [1 ??D ") + form::text("Leht") + QStringLiteral(": ??P/??C&]]")
-           + QStringLiteral("[3 [* ") + form::text("Käibeandmik") + QStringLiteral(" ]]&") + QStringLiteral("[2 ")
-           + h.period + filterLines(filters) + QStringLiteral("]&") + QStringLiteral("[0 [* {{3:3:1:1:1:1:1:1~;t5;b5;|1")
-           + a + u' ' + form::text("Konto") + QStringLiteral("::") + b + QStringLiteral("::-1b0 ")
-           + form::text("Algsaldo") + QStringLiteral(":: ::-1 ") + form::text("Käive") + QStringLiteral(":: ::-1 ")
-           + form::text("Lõppsaldo") + QStringLiteral(":: ::b5 ")
-           + QStringLiteral(":: :: [> Deebet]:: [> Kreedit]:: [> Deebet]:: [> Kreedit]:: [> Deebet]:: [> Kreedit]}}]]");
+        + QStringLiteral("[3 [* ") + form::text("Käibeandmik") + QStringLiteral(" ]]&") + QStringLiteral("[2 ") + h.period
+        + filterLines(filters) + QStringLiteral("]&") + QStringLiteral("[0 [* {{3:3:1:1:1:1:1:1~;t5;b5;|1") + a + u' '
+        + form::text("Konto") + QStringLiteral("::") + b + QStringLiteral("::-1b0 ") + form::text("Algsaldo")
+        + QStringLiteral(":: ::-1 ") + form::text("Käive") + QStringLiteral(":: ::-1 ") + form::text("Lõppsaldo")
+        + QStringLiteral(":: ::b5 ")
+        + QStringLiteral(":: :: [> Deebet]:: [> Kreedit]:: [> Deebet]:: [> Kreedit]:: [> Deebet]:: [> Kreedit]}}]]");
 }
 
 QString TrialBalanceBody(const TrialBalance &tb)

@@ -11,9 +11,9 @@
 
 // The period and filter lines of a page header, already in QTF.
 struct HeaderLines {
-    QString company;  // the company name (escaped here)
-    QString period;   // "Periood: ... &" or empty (ReportFrame::periodLine)
-    QDate from, to;   // for the balance sheet's column titles
+    QString company; // the company name (escaped here)
+    QString period;  // "Periood: ... &" or empty (ReportFrame::periodLine)
+    QDate from, to;  // for the balance sheet's column titles
 };
 
 QString BalanceSheetHeader(const HeaderLines &h);

@@ -39,8 +39,7 @@ namespace {
 bool readAccountRows(const QSqlDatabase &db, const SqlId &column, QHash<QString, QString> &rows, QString *error)
 {
     return ReadRows(
-        db,
-        sql::Select({col::ACCOUNT, sql::Expr(column)}).from(col::ACCOUNTS).where(sql::notNull(sql::Expr(column))),
+        db, sql::Select({col::ACCOUNT, sql::Expr(column)}).from(col::ACCOUNTS).where(sql::notNull(sql::Expr(column))),
         [&](sql::Query &q) {
             if (!IsNullValue(q.value(0)))
                 rows.insert(q.value(0).toString(), q.value(1).toString());
@@ -51,9 +50,8 @@ bool readAccountRows(const QSqlDatabase &db, const SqlId &column, QHash<QString,
 QVariant dateValue(const QDate &d) { return QVariant(SqlDateText(d)); }
 
 // The scheme of report and the row code each account feeds through column.
-ReportOutcome readSchemeAndRows(const QSqlDatabase &db, const QString &report, const SqlId &column,
-                                const ReportStep &step, QList<SchemeRow> &scheme, QHash<QString, QString> &rowOf,
-                                QString *error)
+ReportOutcome readSchemeAndRows(const QSqlDatabase &db, const QString &report, const SqlId &column, const ReportStep &step,
+                                QList<SchemeRow> &scheme, QHash<QString, QString> &rowOf, QString *error)
 {
     if (!ReadScheme(db, report, scheme, error))
         return ReportOutcome::Failed;
@@ -69,17 +67,18 @@ bool readAccountSums(const QSqlDatabase &db, const sql::Expr &cond,
                      const std::function<void(const QString &account, const QVariant &debit, const QVariant &credit)> &row,
                      QString *error)
 {
-    return ReadRows(db,
-                    sql::Select({col::ACCOUNT, sql::sum(col::DSUM), sql::sum(col::CSUM)})
-                        .from(col::ENTRIES)
-                        .where(cond)
-                        .groupBy({UnindexedColumn(col::ACCOUNT)}),
-                    [&](sql::Query &q) { row(q.value(0).toString(), q.value(1), q.value(2)); }, error);
+    return ReadRows(
+        db,
+        sql::Select({col::ACCOUNT, sql::sum(col::DSUM), sql::sum(col::CSUM)})
+            .from(col::ENTRIES)
+            .where(cond)
+            .groupBy({UnindexedColumn(col::ACCOUNT)}),
+        [&](sql::Query &q) { row(q.value(0).toString(), q.value(1), q.value(2)); }, error);
 }
 
 // The last steps of every statement: the roll-up and the walk.
-ReportOutcome walk(StatementKind kind, const QList<SchemeRow> &scheme, CodeRollup<StatementSums> &sums,
-                   const ReportStep &step, StatementResult &result)
+ReportOutcome walk(StatementKind kind, const QList<SchemeRow> &scheme, CodeRollup<StatementSums> &sums, const ReportStep &step,
+                   StatementResult &result)
 {
     sums.finish();
     result = WalkScheme(kind, scheme, sums);
@@ -91,20 +90,21 @@ ReportOutcome walk(StatementKind kind, const QList<SchemeRow> &scheme, CodeRollu
 bool ReadScheme(const QSqlDatabase &db, const QString &report, QList<SchemeRow> &rows, QString *error)
 {
     rows.clear();
-    return ReadRows(db,
-                    sql::Select({col::ROWNO, col::NAME, col::ROWTYPE, col::SIGN})
-                        .from(col::ACCTYPE)
-                        .where(col::REPORT == QVariant(report))
-                        .orderBy({col::ROWNO}),
-                    [&](sql::Query &q) {
-                        SchemeRow r;
-                        r.rowNo = IsNullValue(q.value(0)) ? QString() : q.value(0).toString();
-                        r.name = q.value(1).toString();
-                        r.rowType = q.value(2).toString();
-                        r.sign = q.value(3).toString();
-                        rows << r;
-                    },
-                    error);
+    return ReadRows(
+        db,
+        sql::Select({col::ROWNO, col::NAME, col::ROWTYPE, col::SIGN})
+            .from(col::ACCTYPE)
+            .where(col::REPORT == QVariant(report))
+            .orderBy({col::ROWNO}),
+        [&](sql::Query &q) {
+            SchemeRow r;
+            r.rowNo = IsNullValue(q.value(0)) ? QString() : q.value(0).toString();
+            r.name = q.value(1).toString();
+            r.rowType = q.value(2).toString();
+            r.sign = q.value(3).toString();
+            rows << r;
+        },
+        error);
 }
 
 StatementResult WalkScheme(StatementKind kind, const QList<SchemeRow> &scheme, const CodeRollup<StatementSums> &sums)
@@ -218,16 +218,16 @@ ReportOutcome ComputeBalanceSheet(const QSqlDatabase &db, const StatementPeriod 
         if (!FindOpeningDocument(db, period.from, doc, error))
             return ReportOutcome::Failed;
         if (doc.found
-            && !ReadRows(db,
-                         sql::Select({col::ACCOUNT, sql::sum(col::DSUM), sql::sum(col::CSUM)})
-                             .from(col::ACCOUNTINITDATA)
-                             .where(col::DOCID == doc.id)
-                             .groupBy({col::ACCOUNT}),
-                         [&](sql::Query &q) {
-                             sums.add(rowOf.value(q.value(0).toString()),
-                                      StatementSums{amount(q.value(1), q.value(2)), 0, 0});
-                         },
-                         error))
+            && !ReadRows(
+                db,
+                sql::Select({col::ACCOUNT, sql::sum(col::DSUM), sql::sum(col::CSUM)})
+                    .from(col::ACCOUNTINITDATA)
+                    .where(col::DOCID == doc.id)
+                    .groupBy({col::ACCOUNT}),
+                [&](sql::Query &q) {
+                    sums.add(rowOf.value(q.value(0).toString()), StatementSums{amount(q.value(1), q.value(2)), 0, 0});
+                },
+                error))
             return ReportOutcome::Failed;
         // One pass over the entries: those before the start (after the
         // document's date) and those of the period.
@@ -238,19 +238,20 @@ ReportOutcome ComputeBalanceSheet(const QSqlDatabase &db, const StatementPeriod 
             cond = cond && (sql::Expr(col::TRDATE) > QVariant(doc.date));
         if (period.to.isValid())
             cond = cond && (sql::Expr(col::TRDATE) <= dateValue(period.to));
-        if (!ReadRows(db,
-                      sql::Select({col::ACCOUNT, sql::sum(sql::caseWhen(before, col::DSUM, sql::Expr::null())),
-                                   sql::sum(sql::caseWhen(before, col::CSUM, sql::Expr::null())),
-                                   sql::sum(sql::caseWhen(inPeriod, col::DSUM, sql::Expr::null())),
-                                   sql::sum(sql::caseWhen(inPeriod, col::CSUM, sql::Expr::null()))})
-                          .from(col::ENTRIES)
-                          .where(cond)
-                          .groupBy({UnindexedColumn(col::ACCOUNT)}),
-                      [&](sql::Query &q) {
-                          sums.add(rowOf.value(q.value(0).toString()),
-                                   StatementSums{0, amount(q.value(1), q.value(2)), amount(q.value(3), q.value(4))});
-                      },
-                      error))
+        if (!ReadRows(
+                db,
+                sql::Select({col::ACCOUNT, sql::sum(sql::caseWhen(before, col::DSUM, sql::Expr::null())),
+                             sql::sum(sql::caseWhen(before, col::CSUM, sql::Expr::null())),
+                             sql::sum(sql::caseWhen(inPeriod, col::DSUM, sql::Expr::null())),
+                             sql::sum(sql::caseWhen(inPeriod, col::CSUM, sql::Expr::null()))})
+                    .from(col::ENTRIES)
+                    .where(cond)
+                    .groupBy({UnindexedColumn(col::ACCOUNT)}),
+                [&](sql::Query &q) {
+                    sums.add(rowOf.value(q.value(0).toString()),
+                             StatementSums{0, amount(q.value(1), q.value(2)), amount(q.value(3), q.value(4))});
+                },
+                error))
             return ReportOutcome::Failed;
     } else {
         sql::Expr cond;
@@ -269,9 +270,8 @@ ReportOutcome ComputeBalanceSheet(const QSqlDatabase &db, const StatementPeriod 
     return walk(StatementKind::Balance, scheme, sums, step, result);
 }
 
-ReportOutcome ComputeIncomeStatement(const QSqlDatabase &db, const StatementPeriod &period,
-                                     const QString &department, const QString &project, const ReportStep &step,
-                                     StatementResult &result, QString *error)
+ReportOutcome ComputeIncomeStatement(const QSqlDatabase &db, const StatementPeriod &period, const QString &department,
+                                     const QString &project, const ReportStep &step, StatementResult &result, QString *error)
 {
     result = StatementResult();
     QList<SchemeRow> scheme;

@@ -98,9 +98,8 @@ ReportOutcome ComputeBalanceSheet(const QSqlDatabase &db, const StatementPeriod 
 
 // Income statement: entries of every type but "J", of the department and the
 // project when given (exact codes). Progress: three steps.
-ReportOutcome ComputeIncomeStatement(const QSqlDatabase &db, const StatementPeriod &period,
-                                     const QString &department, const QString &project, const ReportStep &step,
-                                     StatementResult &result, QString *error);
+ReportOutcome ComputeIncomeStatement(const QSqlDatabase &db, const StatementPeriod &period, const QString &department,
+                                     const QString &project, const ReportStep &step, StatementResult &result, QString *error);
 
 // Cash-flow statement: payments ("E", "G") by the account's CASHFLOWD,
 // negative; receipts ("F", "H") by its CASHFLOWC, positive. Progress: four steps.

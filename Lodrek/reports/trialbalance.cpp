@@ -50,10 +50,7 @@ const SqlId *turnoverKey(TbSpecify s)
 // The opening from entries has no date key; the opening document's lines
 // are itemised only by client, department and project.
 const SqlId *openingKey(TbSpecify s) { return s == TbSpecify::Date ? nullptr : turnoverKey(s); }
-const SqlId *documentKey(TbSpecify s)
-{
-    return s == TbSpecify::Date || s == TbSpecify::Invoice ? nullptr : turnoverKey(s);
-}
+const SqlId *documentKey(TbSpecify s) { return s == TbSpecify::Date || s == TbSpecify::Invoice ? nullptr : turnoverKey(s); }
 
 QList<sql::Expr> columnsWithKey(const SqlId *key, QList<sql::Expr> sums)
 {
@@ -107,20 +104,21 @@ ReportOutcome LoadTrialBalance(const QSqlDatabase &db, const TrialBalanceOptions
     data = TrialBalanceData();
     data.options = options;
 
-    if (!ReadRows(db,
-                  sql::Select({col::ACCOUNT, col::NAME, col::DC, col::ROWTYPE})
-                      .from(col::ACCOUNTS)
-                      .where(sql::notNull(sql::Expr(col::ACCOUNT)) && accountFilter(col::ACCOUNT, options.account))
-                      .orderBy({col::ACCOUNT}),
-                  [&](sql::Query &q) {
-                      TbAccount a;
-                      a.code = q.value(0).toString();
-                      a.name = IsNullValue(q.value(1)) ? QString() : q.value(1).toString();
-                      a.dc = q.value(2).toString();
-                      a.rowType = q.value(3).toString();
-                      data.accounts << a;
-                  },
-                  error))
+    if (!ReadRows(
+            db,
+            sql::Select({col::ACCOUNT, col::NAME, col::DC, col::ROWTYPE})
+                .from(col::ACCOUNTS)
+                .where(sql::notNull(sql::Expr(col::ACCOUNT)) && accountFilter(col::ACCOUNT, options.account))
+                .orderBy({col::ACCOUNT}),
+            [&](sql::Query &q) {
+                TbAccount a;
+                a.code = q.value(0).toString();
+                a.name = IsNullValue(q.value(1)) ? QString() : q.value(1).toString();
+                a.dc = q.value(2).toString();
+                a.rowType = q.value(3).toString();
+                data.accounts << a;
+            },
+            error))
         return ReportOutcome::Failed;
 
     // The filters of every part: the account prefix and the exact codes.
@@ -135,25 +133,25 @@ ReportOutcome LoadTrialBalance(const QSqlDatabase &db, const TrialBalanceOptions
     sql::Expr turnover; // what the turnover takes beyond its dates
     if (options.noClosingEntries)
         turnover = sql::Expr(col::DOCTYPE) != QVariant(QStringLiteral("J"));
-    const sql::Expr upToEnd =
-        options.to.isValid() ? sql::Expr(col::TRDATE) <= QVariant(SqlDateText(options.to)) : sql::Expr();
+    const sql::Expr upToEnd = options.to.isValid() ? sql::Expr(col::TRDATE) <= QVariant(SqlDateText(options.to)) : sql::Expr();
     const SqlId *tKey = turnoverKey(options.specify);
 
     // One part's sums per account (and key); a group whose sums are both
     // NULL writes nothing.
     auto readPart = [&](const SqlId *key, const sql::Expr &cond, bool opening) {
-        return ReadRows(db,
-                        sql::Select(columnsWithKey(key, {sql::sum(col::DSUM), sql::sum(col::CSUM)}))
-                            .from(col::ENTRIES)
-                            .where(cond)
-                            .groupBy(groupWithKey(key)),
-                        [&](sql::Query &q) {
-                            if (IsNullValue(q.value(2)) && IsNullValue(q.value(3)))
-                                return;
-                            const double d = ValueToDouble(q.value(2)), c = ValueToDouble(q.value(3));
-                            addSums(data, q.value(0), q.value(1), opening ? TbSums{d, c, 0, 0} : TbSums{0, 0, d, c});
-                        },
-                        error);
+        return ReadRows(
+            db,
+            sql::Select(columnsWithKey(key, {sql::sum(col::DSUM), sql::sum(col::CSUM)}))
+                .from(col::ENTRIES)
+                .where(cond)
+                .groupBy(groupWithKey(key)),
+            [&](sql::Query &q) {
+                if (IsNullValue(q.value(2)) && IsNullValue(q.value(3)))
+                    return;
+                const double d = ValueToDouble(q.value(2)), c = ValueToDouble(q.value(3));
+                addSums(data, q.value(0), q.value(1), opening ? TbSums{d, c, 0, 0} : TbSums{0, 0, d, c});
+            },
+            error);
     };
 
     if (options.from.isValid()) {
@@ -163,16 +161,16 @@ ReportOutcome LoadTrialBalance(const QSqlDatabase &db, const TrialBalanceOptions
             return ReportOutcome::Failed;
         if (doc.found) {
             const SqlId *dKey = documentKey(options.specify);
-            if (!ReadRows(db,
-                          sql::Select(columnsWithKey(dKey, {sql::sum(col::DSUM), sql::sum(col::CSUM)}))
-                              .from(col::ACCOUNTINITDATA)
-                              .where((col::DOCID == doc.id) && base)
-                              .groupBy(groupWithKey(dKey)),
-                          [&](sql::Query &q) {
-                              addSums(data, q.value(0), q.value(1),
-                                      TbSums{ValueToDouble(q.value(2)), ValueToDouble(q.value(3)), 0, 0});
-                          },
-                          error))
+            if (!ReadRows(
+                    db,
+                    sql::Select(columnsWithKey(dKey, {sql::sum(col::DSUM), sql::sum(col::CSUM)}))
+                        .from(col::ACCOUNTINITDATA)
+                        .where((col::DOCID == doc.id) && base)
+                        .groupBy(groupWithKey(dKey)),
+                    [&](sql::Query &q) {
+                        addSums(data, q.value(0), q.value(1), TbSums{ValueToDouble(q.value(2)), ValueToDouble(q.value(3)), 0, 0});
+                    },
+                    error))
                 return ReportOutcome::Failed;
         }
         sql::Expr opening = base;
@@ -184,24 +182,26 @@ ReportOutcome LoadTrialBalance(const QSqlDatabase &db, const TrialBalanceOptions
         if (oKey == tKey) {
             // Opening and turnover share their key: one pass over the entries.
             const sql::Expr cond = opening && upToEnd;
-            if (!ReadRows(db,
-                          sql::Select(columnsWithKey(tKey, {sql::sum(sql::caseWhen(before, col::DSUM, sql::Expr::null())),
-                                                            sql::sum(sql::caseWhen(before, col::CSUM, sql::Expr::null())),
-                                                            sql::sum(sql::caseWhen(inPeriod, col::DSUM, sql::Expr::null())),
-                                                            sql::sum(sql::caseWhen(inPeriod, col::CSUM, sql::Expr::null()))}))
-                              .from(col::ENTRIES)
-                              .where(cond)
-                              .groupBy(groupWithKey(tKey)),
-                          [&](sql::Query &q) {
-                              const bool hasOpening = !IsNullValue(q.value(2)) || !IsNullValue(q.value(3));
-                              const bool hasTurnover = !IsNullValue(q.value(4)) || !IsNullValue(q.value(5));
-                              if (!hasOpening && !hasTurnover)
-                                  return;
-                              addSums(data, q.value(0), q.value(1),
-                                      TbSums{ValueToDouble(q.value(2)), ValueToDouble(q.value(3)),
-                                             ValueToDouble(q.value(4)), ValueToDouble(q.value(5))});
-                          },
-                          error))
+            if (!ReadRows(
+                    db,
+                    sql::Select(columnsWithKey(tKey,
+                                               {sql::sum(sql::caseWhen(before, col::DSUM, sql::Expr::null())),
+                                                sql::sum(sql::caseWhen(before, col::CSUM, sql::Expr::null())),
+                                                sql::sum(sql::caseWhen(inPeriod, col::DSUM, sql::Expr::null())),
+                                                sql::sum(sql::caseWhen(inPeriod, col::CSUM, sql::Expr::null()))}))
+                        .from(col::ENTRIES)
+                        .where(cond)
+                        .groupBy(groupWithKey(tKey)),
+                    [&](sql::Query &q) {
+                        const bool hasOpening = !IsNullValue(q.value(2)) || !IsNullValue(q.value(3));
+                        const bool hasTurnover = !IsNullValue(q.value(4)) || !IsNullValue(q.value(5));
+                        if (!hasOpening && !hasTurnover)
+                            return;
+                        addSums(data, q.value(0), q.value(1),
+                                TbSums{ValueToDouble(q.value(2)), ValueToDouble(q.value(3)), ValueToDouble(q.value(4)),
+                                       ValueToDouble(q.value(5))});
+                    },
+                    error))
                 return ReportOutcome::Failed;
             if (!step() || !step())
                 return ReportOutcome::Canceled;

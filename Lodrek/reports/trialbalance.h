@@ -58,8 +58,8 @@ struct TbGroups {
 
 struct TbAccount {
     QString code;
-    QString name; // null when the account has no name
-    QString dc;   // "D" debit side; anything else counts as credit side
+    QString name;    // null when the account has no name
+    QString dc;      // "D" debit side; anything else counts as credit side
     QString rowType; // "A" detail account, "S" sum account
 };
 
@@ -93,8 +93,7 @@ struct TrialBalance {
 
 // The lines and totals. clientName gives the itemisation cell of a client
 // code ("" when unknown, then the code itself is printed).
-TrialBalance ComputeTrialBalance(const TrialBalanceData &data,
-                                 const std::function<QString(const QString &)> &clientName = {});
+TrialBalance ComputeTrialBalance(const TrialBalanceData &data, const std::function<QString(const QString &)> &clientName = {});
 
 // The heading of the itemisation column ("Kuupäev", "Dok nr", "Klient",
 // "Osakond", "Projekt"); empty for none.

@@ -13,13 +13,11 @@ ArchiveProgress::Hook &testHook()
 
 void ArchiveProgress::setTestHook(Hook hook) { testHook() = std::move(hook); }
 
-ArchiveProgress::ArchiveProgress(const QString &text)
-    : m_text(text)
+ArchiveProgress::ArchiveProgress(const QString &text) : m_text(text)
 {
     if (testHook())
         return;
-    m_dialog = std::make_unique<QProgressDialog>(text, QStringLiteral("Katkesta"), 0, 1000,
-                                                 QApplication::activeWindow());
+    m_dialog = std::make_unique<QProgressDialog>(text, QStringLiteral("Katkesta"), 0, 1000, QApplication::activeWindow());
     m_dialog->setWindowModality(Qt::ApplicationModal);
     m_dialog->setMinimumDuration(0);
     m_dialog->setAutoClose(false);

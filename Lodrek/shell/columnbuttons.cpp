@@ -91,11 +91,7 @@ void clearColumnHandlers()
         h = nullptr;
 }
 
-ColumnRun::ColumnRun(MainPage &page, const ColumnButtonInfo &info)
-    : m_page(page)
-    , m_info(info)
-{
-}
+ColumnRun::ColumnRun(MainPage &page, const ColumnButtonInfo &info) : m_page(page), m_info(info) {}
 
 void ColumnRun::setTitle()
 {

@@ -35,9 +35,9 @@ void BackupDatabases()
         return;
     }
     const QString folder = lastArchiveFolder();
-    const QString archive = SelectFileSave(QStringLiteral("Salvesta varukoopia"),
-                                           QDir(folder).filePath(defaultBackupName(QDate::currentDate())),
-                                           archivetext::zipFilter());
+    const QString archive =
+        SelectFileSave(QStringLiteral("Salvesta varukoopia"), QDir(folder).filePath(defaultBackupName(QDate::currentDate())),
+                       archivetext::zipFilter());
     if (archive.isEmpty())
         return;
     setLastArchiveFolder(archive);

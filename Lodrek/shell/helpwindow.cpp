@@ -38,9 +38,11 @@ HelpWindow::HelpWindow(QWidget *parent) : QDialog(parent)
     m_forward = bar->addAction(LodrekImg::icon(LodrekImg::NextPage), QStringLiteral("Edasi"), this, &HelpWindow::forward);
     m_forward->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Right));
     bar->addSeparator();
-    QAction *smaller = bar->addAction(LodrekImg::icon(LodrekImg::ZoomOut), QStringLiteral("Väiksem kiri"), this, &HelpWindow::zoomOut);
+    QAction *smaller =
+        bar->addAction(LodrekImg::icon(LodrekImg::ZoomOut), QStringLiteral("Väiksem kiri"), this, &HelpWindow::zoomOut);
     smaller->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
-    QAction *larger = bar->addAction(LodrekImg::icon(LodrekImg::ZoomIn), QStringLiteral("Suurem kiri"), this, &HelpWindow::zoomIn);
+    QAction *larger =
+        bar->addAction(LodrekImg::icon(LodrekImg::ZoomIn), QStringLiteral("Suurem kiri"), this, &HelpWindow::zoomIn);
     larger->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Plus));
 
     m_splitter = new QSplitter(Qt::Horizontal, this);
@@ -174,8 +176,7 @@ void HelpWindow::updateActions()
 QString HelpWindow::saveState() const
 {
     return QStringList{QString::fromLatin1(kStateVersion), QString::number(m_zoom),
-                       QString::fromLatin1(m_splitter->saveState().toBase64()),
-                       QString::fromLatin1(saveGeometry().toBase64())}
+                       QString::fromLatin1(m_splitter->saveState().toBase64()), QString::fromLatin1(saveGeometry().toBase64())}
         .join(QLatin1Char(';'));
 }
 

@@ -8,8 +8,7 @@
 #include "ui/lodrekimg.h"
 #include "ui/messages.h"
 
-ImportDlg::ImportDlg(QWidget *parent)
-    : WithImportDlgLayout<QDialog>(parent)
+ImportDlg::ImportDlg(QWidget *parent) : WithImportDlgLayout<QDialog>(parent)
 {
     setWindowTitle(QStringLiteral("Andmebaasi import"));
     importBtn.setIcon(LodrekImg::icon(u"Import"));

@@ -20,8 +20,7 @@ QString InstanceLock::defaultFolder()
 
 InstanceLock::InstanceLock(const QString &folder)
     : m_fileName(QDir(folder.isEmpty() ? defaultFolder() : folder).filePath(QStringLiteral("__LODREK_EXE__.lock")))
-{
-}
+{}
 
 InstanceLock::~InstanceLock() { release(); }
 

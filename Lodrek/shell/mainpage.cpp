@@ -32,10 +32,7 @@ void placeColumn(MainPage *page, QWidget *c)
 
 void setCompanySelector(CompanySelector selector) { companySelector() = std::move(selector); }
 
-MainBlank::MainBlank(MainPage *page)
-    : m_page(page)
-{
-}
+MainBlank::MainBlank(MainPage *page) : m_page(page) {}
 
 void columndetail::bind(MainPage *page, std::initializer_list<std::pair<QPushButton *, ColumnButton>> buttons)
 {
@@ -45,79 +42,79 @@ void columndetail::bind(MainPage *page, std::initializer_list<std::pair<QPushBut
     }
 }
 
-MainDocs::MainDocs(MainPage *page)
-    : m_page(page)
+MainDocs::MainDocs(MainPage *page) : m_page(page)
 {
-    columndetail::bind(page, {
-        {&invoiceReceivableBtn, ColumnButton::InvoiceReceivable},
-        {&invoicePayableBtn, ColumnButton::InvoicePayable},
-        {&outgoingBtn, ColumnButton::Outgoing},
-        {&incomingBtn, ColumnButton::Incoming},
-        {&bankPaymentBtn, ColumnButton::BankPayment},
-        {&bankReceiptBtn, ColumnButton::BankReceipt},
-        {&cashPaymentBtn, ColumnButton::CashPayment},
-        {&cashReceiptBtn, ColumnButton::CashReceipt},
-        {&entryBtn, ColumnButton::Entry},
-        {&cEntryBtn, ColumnButton::CEntry},
-        {&depreciationBtn, ColumnButton::Depreciation},
-    });
+    columndetail::bind(page,
+                       {
+                           {&invoiceReceivableBtn, ColumnButton::InvoiceReceivable},
+                           {&invoicePayableBtn, ColumnButton::InvoicePayable},
+                           {&outgoingBtn, ColumnButton::Outgoing},
+                           {&incomingBtn, ColumnButton::Incoming},
+                           {&bankPaymentBtn, ColumnButton::BankPayment},
+                           {&bankReceiptBtn, ColumnButton::BankReceipt},
+                           {&cashPaymentBtn, ColumnButton::CashPayment},
+                           {&cashReceiptBtn, ColumnButton::CashReceipt},
+                           {&entryBtn, ColumnButton::Entry},
+                           {&cEntryBtn, ColumnButton::CEntry},
+                           {&depreciationBtn, ColumnButton::Depreciation},
+                       });
 }
 
-MainLists::MainLists(MainPage *page)
-    : m_page(page)
+MainLists::MainLists(MainPage *page) : m_page(page)
 {
-    columndetail::bind(page, {
-        {&accountBtn, ColumnButton::AccountList},
-        {&balanceBtn, ColumnButton::BalanceRows},
-        {&cashFlowBtn, ColumnButton::CashFlowRows},
-        {&profitBtn, ColumnButton::ProfitRows},
-        {&itemBtn, ColumnButton::ItemList},
-        {&clientBtn, ColumnButton::ClientList},
-        {&departmentBtn, ColumnButton::DepartmentList},
-        {&projectBtn, ColumnButton::ProjectList},
-        {&fixAssetsBtn, ColumnButton::FixAssetsList},
-        {&taxBtn, ColumnButton::TaxList},
-        {&bankBtn, ColumnButton::BankList},
-        {&fixAssetsTypeBtn, ColumnButton::FixAssetsTypeList},
-    });
+    columndetail::bind(page,
+                       {
+                           {&accountBtn, ColumnButton::AccountList},
+                           {&balanceBtn, ColumnButton::BalanceRows},
+                           {&cashFlowBtn, ColumnButton::CashFlowRows},
+                           {&profitBtn, ColumnButton::ProfitRows},
+                           {&itemBtn, ColumnButton::ItemList},
+                           {&clientBtn, ColumnButton::ClientList},
+                           {&departmentBtn, ColumnButton::DepartmentList},
+                           {&projectBtn, ColumnButton::ProjectList},
+                           {&fixAssetsBtn, ColumnButton::FixAssetsList},
+                           {&taxBtn, ColumnButton::TaxList},
+                           {&bankBtn, ColumnButton::BankList},
+                           {&fixAssetsTypeBtn, ColumnButton::FixAssetsTypeList},
+                       });
 }
 
-MainReports::MainReports(MainPage *page)
-    : m_page(page)
+MainReports::MainReports(MainPage *page) : m_page(page)
 {
-    columndetail::bind(page, {
-        {&tBalanceBtn, ColumnButton::TBalanceReport},
-        {&balanceBtn, ColumnButton::BalanceReport},
-        {&taxBtn, ColumnButton::TaxReport},
-        {&dayBookBtn, ColumnButton::DayBookReport},
-        {&invPayLedgerBtn, ColumnButton::InvPayLedgerReport},
-        {&invRecLedgerBtn, ColumnButton::InvRecLedgerReport},
-        {&cashBookBtn, ColumnButton::CashBookReport},
-        {&ledgerBtn, ColumnButton::LedgerReport},
-        {&itemStatusBtn, ColumnButton::ItemStatusReport},
-        {&itemTurnoverBtn, ColumnButton::ItemTurnoverReport},
-        {&fixAssetsBtn, ColumnButton::FixAssetsReport},
-        {&profitBtn, ColumnButton::ProfitReport},
-        {&cashFlowBtn, ColumnButton::CashFlowReport},
-    });
+    columndetail::bind(page,
+                       {
+                           {&tBalanceBtn, ColumnButton::TBalanceReport},
+                           {&balanceBtn, ColumnButton::BalanceReport},
+                           {&taxBtn, ColumnButton::TaxReport},
+                           {&dayBookBtn, ColumnButton::DayBookReport},
+                           {&invPayLedgerBtn, ColumnButton::InvPayLedgerReport},
+                           {&invRecLedgerBtn, ColumnButton::InvRecLedgerReport},
+                           {&cashBookBtn, ColumnButton::CashBookReport},
+                           {&ledgerBtn, ColumnButton::LedgerReport},
+                           {&itemStatusBtn, ColumnButton::ItemStatusReport},
+                           {&itemTurnoverBtn, ColumnButton::ItemTurnoverReport},
+                           {&fixAssetsBtn, ColumnButton::FixAssetsReport},
+                           {&profitBtn, ColumnButton::ProfitReport},
+                           {&cashFlowBtn, ColumnButton::CashFlowReport},
+                       });
 }
 
-MainActions::MainActions(MainPage *page)
-    : m_page(page)
+MainActions::MainActions(MainPage *page) : m_page(page)
 {
-    columndetail::bind(page, {
-        {&itemInitBtn, ColumnButton::ItemInit},
-        {&itemDataBtn, ColumnButton::ItemData},
-        {&itemCostRecalcBtn, ColumnButton::ItemCostRecalc},
-        {&accountInitBtn, ColumnButton::AccountInit},
-        {&entryNoBtn, ColumnButton::EntryNo},
-        {&sepaPaymentBtn, ColumnButton::SepaPayment},
-        {&bckUpBtn, ColumnButton::BackUp},
-        {&bckUpRestoreBtn, ColumnButton::BackUpRestore},
-        {&organisationBtn, ColumnButton::Organisation},
-    });
-    for (QPushButton *b : {&itemInitBtn, &itemDataBtn, &itemCostRecalcBtn, &accountInitBtn, &entryNoBtn,
-                           &sepaPaymentBtn, &bckUpBtn, &bckUpRestoreBtn, &organisationBtn})
+    columndetail::bind(page,
+                       {
+                           {&itemInitBtn, ColumnButton::ItemInit},
+                           {&itemDataBtn, ColumnButton::ItemData},
+                           {&itemCostRecalcBtn, ColumnButton::ItemCostRecalc},
+                           {&accountInitBtn, ColumnButton::AccountInit},
+                           {&entryNoBtn, ColumnButton::EntryNo},
+                           {&sepaPaymentBtn, ColumnButton::SepaPayment},
+                           {&bckUpBtn, ColumnButton::BackUp},
+                           {&bckUpRestoreBtn, ColumnButton::BackUpRestore},
+                           {&organisationBtn, ColumnButton::Organisation},
+                       });
+    for (QPushButton *b : {&itemInitBtn, &itemDataBtn, &itemCostRecalcBtn, &accountInitBtn, &entryNoBtn, &sepaPaymentBtn,
+                           &bckUpBtn, &bckUpRestoreBtn, &organisationBtn})
         b->installEventFilter(this);
 }
 

@@ -34,8 +34,7 @@ QSize defaultWindowSize()
 }
 } // namespace
 
-Lodrek::Lodrek(const QString &settingsFile)
-    : m_settingsFile(settingsFile)
+Lodrek::Lodrek(const QString &settingsFile) : m_settingsFile(settingsFile)
 {
     setWindowTitle(programTitle());
     setMinimumSize(20, 20);

@@ -21,8 +21,7 @@ const QString kNr = QStringLiteral("Nr");
 const QString kTemplate = QStringLiteral("Makett");
 } // namespace
 
-OrgSelectDlg::OrgSelectDlg(QWidget *parent)
-    : WithOrgSelectDlgLayout<QDialog>(parent)
+OrgSelectDlg::OrgSelectDlg(QWidget *parent) : WithOrgSelectDlgLayout<QDialog>(parent)
 {
     setWindowTitle(QStringLiteral("Vali ettevõte"));
     setSizeGripEnabled(true);
@@ -67,10 +66,7 @@ OrgSelectDlg::OrgSelectDlg(QWidget *parent)
 
 OrgSelectDlg::~OrgSelectDlg() { StoreState(); }
 
-void OrgSelectDlg::StoreState()
-{
-    storeDialogState(*this, gridCtrl, kStateSlot);
-}
+void OrgSelectDlg::StoreState() { storeDialogState(*this, gridCtrl, kStateSlot); }
 
 void OrgSelectDlg::LoadCompanyList()
 {

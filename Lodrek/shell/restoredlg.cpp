@@ -6,9 +6,7 @@
 #include "forms/smalldialogs.h"
 #include "ui/messages.h"
 
-BackUpRestore::BackUpRestore(QWidget *parent)
-    : WithBackUpRestoreLayout<QDialog>(parent)
-    , m_currentFile(companyDbPath())
+BackUpRestore::BackUpRestore(QWidget *parent) : WithBackUpRestoreLayout<QDialog>(parent), m_currentFile(companyDbPath())
 {
     setWindowTitle(QStringLiteral("Taastamine varukoopiast"));
     connect(&currentBtn, &QPushButton::clicked, this, [this] { RestoreOne(m_currentFile); });

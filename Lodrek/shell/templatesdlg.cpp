@@ -12,8 +12,7 @@ const QString kName = QStringLiteral("name");
 const QString kFile = QStringLiteral("file");
 } // namespace
 
-OrgTemplateSelectDlg::OrgTemplateSelectDlg(QWidget *parent)
-    : WithReportListLayout<QDialog>(parent)
+OrgTemplateSelectDlg::OrgTemplateSelectDlg(QWidget *parent) : WithReportListLayout<QDialog>(parent)
 {
     setWindowTitle(QStringLiteral("Vali makett"));
     selectBtn.setText(form::text("&Vali"));
@@ -37,10 +36,7 @@ OrgTemplateSelectDlg::OrgTemplateSelectDlg(QWidget *parent)
 
 OrgTemplateSelectDlg::~OrgTemplateSelectDlg() { StoreState(); }
 
-void OrgTemplateSelectDlg::StoreState()
-{
-    storeDialogState(*this, gridCtrl, kStateSlot);
-}
+void OrgTemplateSelectDlg::StoreState() { storeDialogState(*this, gridCtrl, kStateSlot); }
 
 void OrgTemplateSelectDlg::LoadTemplateList()
 {

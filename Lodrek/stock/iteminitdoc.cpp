@@ -11,10 +11,7 @@
 namespace {
 
 // A cell as it is written: one holding nothing usable is NULL.
-QVariant written(const QVariant &v)
-{
-    return hasNoValue(v) ? QVariant() : v;
-}
+QVariant written(const QVariant &v) { return hasNoValue(v) ? QVariant() : v; }
 
 bool failWith(const QString &text)
 {
@@ -100,8 +97,8 @@ std::optional<InitDateClash> ItemInitStore::dateClash(const QDate &date, qint64 
 {
     const QString d = SqlDateText(date);
     sql::Query q(m_db);
-    const std::optional<QVariant> first = q.scalar(
-        sql::Select({sql::min(col::DOCDATE)}).from(col::ITEMINITLIST).where(col::DOCDATE >= d && col::ID != excludeId));
+    const std::optional<QVariant> first =
+        q.scalar(sql::Select({sql::min(col::DOCDATE)}).from(col::ITEMINITLIST).where(col::DOCDATE >= d && col::ID != excludeId));
     if (!first) {
         if (error)
             *error = q.error();
@@ -237,7 +234,7 @@ bool ItemInitStore::remove(qint64 id, QString *error)
         [&]() -> bool {
             sql::Query q(m_db);
             return q.exec(sql::Delete(col::ITEMINITDATA).where(col::DOCID == id))
-                   && q.exec(sql::Delete(col::ITEMINITLIST).where(col::ID == id));
+                && q.exec(sql::Delete(col::ITEMINITLIST).where(col::ID == id));
         },
         error);
 }

@@ -26,8 +26,8 @@ struct ItemInitRow {
 };
 
 struct ItemInitDoc {
-    qint64 id = -1;   // ITEMINITLIST.ID; -1 until first saved
-    QVariant DOCDATE; // QDate, or Null while not given
+    qint64 id = -1;                // ITEMINITLIST.ID; -1 until first saved
+    QVariant DOCDATE;              // QDate, or Null while not given
     std::vector<ItemInitRow> rows; // in the order entered, rows to delete included
 
     bool isNew() const { return id < 0; }

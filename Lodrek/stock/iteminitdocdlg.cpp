@@ -37,8 +37,7 @@ bool same(const QVariant &a, const QVariant &b)
 
 bool rowDiffers(const ItemInitRow &a, const ItemInitRow &b)
 {
-    return !same(a.ITEMID, b.ITEMID) || !same(a.AMOUNT, b.AMOUNT) || !same(a.SUM, b.SUM)
-           || !same(a.DEPARTMENTID, b.DEPARTMENTID);
+    return !same(a.ITEMID, b.ITEMID) || !same(a.AMOUNT, b.AMOUNT) || !same(a.SUM, b.SUM) || !same(a.DEPARTMENTID, b.DEPARTMENTID);
 }
 
 QString amount(const QVariant &v) { return AmountText(hasNoValue(v) ? 0.0 : ValueToDouble(v), 2); }
@@ -76,7 +75,9 @@ ItemInitDocDlg::ItemInitDocDlg(qint64 &docIdRef, QWidget *parent)
     goodsList.dropWidth = 220;
     {
         sql::Query q(companyDb());
-        if (q.exec(sql::Select({col::ITEMID, col::ITEMID, col::NAME}).from(col::ITEMS).where(col::ITEMTYPE == QStringLiteral("G")))) {
+        if (q.exec(sql::Select({col::ITEMID, col::ITEMID, col::NAME})
+                       .from(col::ITEMS)
+                       .where(col::ITEMTYPE == QStringLiteral("G")))) {
             while (q.next())
                 goodsList.Add({q.value(0), q.value(1), q.value(2)});
         }
@@ -155,8 +156,8 @@ void ItemInitDocDlg::load()
 
 void ItemInitDocDlg::addRow(const ItemInitRow &r)
 {
-    rowGrid.Add({r.id >= 0 ? QVariant(r.id) : QVariant(), r.state, r.ITEMID, r.AMOUNT, itemInitPrice(r.AMOUNT, r.SUM),
-                 r.SUM, r.DEPARTMENTID, m_nextPlace++});
+    rowGrid.Add({r.id >= 0 ? QVariant(r.id) : QVariant(), r.state, r.ITEMID, r.AMOUNT, itemInitPrice(r.AMOUNT, r.SUM), r.SUM,
+                 r.DEPARTMENTID, m_nextPlace++});
 }
 
 ItemInitRow ItemInitDocDlg::rowAt(int row) const
@@ -321,16 +322,16 @@ QString ItemInitDocDlg::printText(const ItemInitDoc &doc)
     const xPopUpTable &items = itemLookup();
     QString text = QStringLiteral("[3* %1]&&").arg(qtfEscape(QStringLiteral("Artiklite algsaldod")));
     text += QStringLiteral("[2 %1 %2 ]&&")
-                .arg(QStringLiteral("Kuupäev"), qtfEscape(hasNoValue(doc.DOCDATE) ? QString() : DateDisplayText(doc.DOCDATE.toDate())));
+                .arg(QStringLiteral("Kuupäev"),
+                     qtfEscape(hasNoValue(doc.DOCDATE) ? QString() : DateDisplayText(doc.DOCDATE.toDate())));
     text += QStringLiteral("[2* {{1:3:1:1:1:2~ Artikkel:: Nimetus:: [> Kogus]:: [> Hind]:: [> Summa]:: Osakond:: ][1 ");
     for (const ItemInitRow &r : doc.rows) {
         const QString code = r.ITEMID.toString();
         const int found = items.FindKey(code);
         const QString name = found >= 0 ? items.Get(found, 2).toString() : code;
         text += QStringLiteral(" %1:: %2:: [> %3]:: [> %4]:: [> %5]:: %6:: ")
-                    .arg(qtfEscape(code), qtfEscape(name), amount(r.AMOUNT),
-                         amount(RoundCents(itemInitPrice(r.AMOUNT, r.SUM))), amount(r.SUM),
-                         qtfEscape(r.DEPARTMENTID.toString()));
+                    .arg(qtfEscape(code), qtfEscape(name), amount(r.AMOUNT), amount(RoundCents(itemInitPrice(r.AMOUNT, r.SUM))),
+                         amount(r.SUM), qtfEscape(r.DEPARTMENTID.toString()));
     }
     text += QStringLiteral(" }} ] &&&&&&");
     text += QStringLiteral("[2 %1 ]").arg(QStringLiteral("Koostas:"));

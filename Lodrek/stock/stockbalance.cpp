@@ -28,8 +28,8 @@ bool readMovements(const QSqlDatabase &db, const QString &after, const QString &
                    QString *error)
 {
     const sql::Expr docDate(col::DOCHEADER, col::DOCDATE);
-    sql::Expr cond = sql::Expr(col::DOCROW, col::ROWTYPE) == QStringLiteral("R")
-                     && sql::notNull(sql::Expr(col::DOCROW, col::ITEMID));
+    sql::Expr cond =
+        sql::Expr(col::DOCROW, col::ROWTYPE) == QStringLiteral("R") && sql::notNull(sql::Expr(col::DOCROW, col::ITEMID));
     if (!after.isEmpty())
         cond = cond && docDate > after;
     if (!upTo.isEmpty())
@@ -95,8 +95,7 @@ std::optional<StockByItem> computeItemData(const QSqlDatabase &db, QString *erro
     }
     if (!readMovements(
             db, opening->date, QString(), *goods,
-            [&](const QString &item, const QString &, const StockMove &m) { addTo(stock[item], m.quantity, m.value); },
-            &why))
+            [&](const QString &item, const QString &, const StockMove &m) { addTo(stock[item], m.quantity, m.value); }, &why))
         return failed<StockByItem>(error, why);
     return stock;
 }
@@ -155,8 +154,8 @@ std::optional<StockByDepartment> computeStockAt(const QDate &date, const QSqlDat
         while (q.next()) {
             const QString item = q.value(0).toString();
             if (goods->contains(item))
-                addTo(stock[{item, IsNullValue(q.value(1)) ? QString() : q.value(1).toString()}],
-                      ValueToDouble(q.value(2)), ValueToDouble(q.value(3)));
+                addTo(stock[{item, IsNullValue(q.value(1)) ? QString() : q.value(1).toString()}], ValueToDouble(q.value(2)),
+                      ValueToDouble(q.value(3)));
         }
         if (!q.error().isEmpty())
             return failed<StockByDepartment>(error, q.error());

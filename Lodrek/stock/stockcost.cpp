@@ -56,8 +56,7 @@ class CostRun {
 public:
     CostRun(const QSqlDatabase &db, const QDate &from, const QDate &to)
         : m_db(db), m_from(from.isValid() ? SqlDateText(from) : QString()), m_to(SqlDateText(to))
-    {
-    }
+    {}
 
     bool run(StockCostResult &result)
     {
@@ -144,10 +143,11 @@ private:
         if (!opening.date.isEmpty())
             afterOpening = trDate() > opening.date;
         const sql::Expr item(col::DOCROW, col::ITEMID);
-        if (!addGrouped(itemRowsOf({item, sql::sum(sql::Expr(col::DOCROW, col::AMOUNT)), sql::sum(sql::Expr(col::DOCROW, col::SUM))},
-                                   afterOpening && trDate() <= m_to && ofTypes("B", "D"))
-                            .groupBy({item}),
-                        1))
+        if (!addGrouped(
+                itemRowsOf({item, sql::sum(sql::Expr(col::DOCROW, col::AMOUNT)), sql::sum(sql::Expr(col::DOCROW, col::SUM))},
+                           afterOpening && trDate() <= m_to && ofTypes("B", "D"))
+                    .groupBy({item}),
+                1))
             return false;
         if (m_from.isEmpty())
             return true;

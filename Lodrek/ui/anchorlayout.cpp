@@ -48,8 +48,7 @@ int spanPlace(const AnchorSpan &s, int areaStart, int areaExtent, int (*zoom)(in
 }
 } // namespace
 
-AnchorLayout::AnchorLayout(QWidget *owner, const QString &layoutId, QSize designSize)
-    : QLayout(owner), m_design(designSize)
+AnchorLayout::AnchorLayout(QWidget *owner, const QString &layoutId, QSize designSize) : QLayout(owner), m_design(designSize)
 {
     setContentsMargins(0, 0, 0, 0);
     setSpacing(0);
@@ -112,10 +111,7 @@ int AnchorLayout::zoomX(int v) { return v * numerators().h / 99; }
 int AnchorLayout::zoomY(int v) { return v * numerators().v / 13; }
 QSize AnchorLayout::zoom(QSize s) { return {zoomX(s.width()), zoomY(s.height())}; }
 
-void AnchorLayout::setZoomNumerators(int horizontal, int vertical)
-{
-    zoomState() = {horizontal, vertical};
-}
+void AnchorLayout::setZoomNumerators(int horizontal, int vertical) { zoomState() = {horizontal, vertical}; }
 
 void AnchorLayout::addItem(QLayoutItem *item)
 {

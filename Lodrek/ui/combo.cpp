@@ -129,10 +129,7 @@ void xCombo::storeSelection()
     }
 }
 
-bool xCombo::pendingCompletion() const
-{
-    return m_completionStart < text().size() && m_completionStart < m_completionEnd;
-}
+bool xCombo::pendingCompletion() const { return m_completionStart < text().size() && m_completionStart < m_completionEnd; }
 
 void xCombo::OnUserEdit()
 {

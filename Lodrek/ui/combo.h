@@ -73,6 +73,6 @@ private:
     int m_completionStart = 0;
     int m_completionEnd = 0;
     bool m_editable = true;
-    QVariant m_key;      // the value of the last SetData
-    QString m_keyText;   // the text SetData showed for it
+    QVariant m_key;    // the value of the last SetData
+    QString m_keyText; // the text SetData showed for it
 };

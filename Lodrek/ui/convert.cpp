@@ -397,25 +397,60 @@ char32_t asciiBase(char32_t c)
     if (c >= 2048)
         return 0;
     switch (c) {
-    case 160: return ' ';
-    case 215: case 247: return 0;                 // multiplication and division signs
-    case 223: return 's';                         // sharp s
-    case 198: case 230: return 'A';               // AE
-    case 208: case 240: return 'E';               // eth
-    case 216: case 248: return 'O';
-    case 222: case 254: return 'T';               // thorn
-    case 255: case 376: return 'Y';
-    case 306: case 307: case 338: case 339: return 0; // IJ, OE ligatures
-    case 312: return 'k';                         // kra
-    case 329: return 'n';                         // n preceded by apostrophe
-    case 330: case 331: return 'E';               // eng
-    case 383: return 'S';                         // long s
-    case 272: case 273: return 'D';
-    case 294: case 295: return 'H';
-    case 305: return 'I';
-    case 319: case 320: case 321: case 322: return 'L';
-    case 358: case 359: return 'T';
-    default: break;
+    case 160:
+        return ' ';
+    case 215:
+    case 247:
+        return 0; // multiplication and division signs
+    case 223:
+        return 's'; // sharp s
+    case 198:
+    case 230:
+        return 'A'; // AE
+    case 208:
+    case 240:
+        return 'E'; // eth
+    case 216:
+    case 248:
+        return 'O';
+    case 222:
+    case 254:
+        return 'T'; // thorn
+    case 255:
+    case 376:
+        return 'Y';
+    case 306:
+    case 307:
+    case 338:
+    case 339:
+        return 0; // IJ, OE ligatures
+    case 312:
+        return 'k'; // kra
+    case 329:
+        return 'n'; // n preceded by apostrophe
+    case 330:
+    case 331:
+        return 'E'; // eng
+    case 383:
+        return 'S'; // long s
+    case 272:
+    case 273:
+        return 'D';
+    case 294:
+    case 295:
+        return 'H';
+    case 305:
+        return 'I';
+    case 319:
+    case 320:
+    case 321:
+    case 322:
+        return 'L';
+    case 358:
+    case 359:
+        return 'T';
+    default:
+        break;
     }
     if (c < 192)
         return 0; // controls 128-159 and the signs 161-191

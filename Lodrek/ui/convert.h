@@ -44,9 +44,9 @@ QString DisplayText(const QVariant &v);
 class Converter {
 public:
     virtual ~Converter() = default;
-    virtual QVariant Format(const QVariant &value) const;  // base: the value unchanged
-    virtual QVariant Scan(const QVariant &text) const;     // base: the text unchanged ("" -> Null)
-    virtual char32_t Filter(char32_t c) const;             // base: every character unchanged
+    virtual QVariant Format(const QVariant &value) const; // base: the value unchanged
+    virtual QVariant Scan(const QVariant &text) const;    // base: the text unchanged ("" -> Null)
+    virtual char32_t Filter(char32_t c) const;            // base: every character unchanged
     // What a cell sorts by: Null, a number (double), a date (QDate) or the
     // text shown. Base: a number or date value as itself, otherwise what
     // Format makes of it (a date or number as such, anything else its text).

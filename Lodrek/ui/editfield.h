@@ -63,8 +63,8 @@ private:
 
     const Converter *m_convert;
     bool m_modified = false;
-    QVariant m_value;     // the value of the last SetData
-    QString m_shownText;  // the text SetData showed for it
+    QVariant m_value;    // the value of the last SetData
+    QString m_shownText; // the text SetData showed for it
 };
 
 // False, with the first field's error shown and the focus on it, when a

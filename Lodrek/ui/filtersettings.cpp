@@ -19,8 +19,8 @@ bool FilterSettings::read(FrameReader &r)
 {
     FilterSettings f;
     qint32 p = 0;
-    if (!(r.boolean(f.active) && r.text(f.dateFrom) && r.text(f.dateTo) && r.text(f.client)
-          && r.text(f.account) && r.text(f.department) && r.text(f.project) && r.int32(p)))
+    if (!(r.boolean(f.active) && r.text(f.dateFrom) && r.text(f.dateTo) && r.text(f.client) && r.text(f.account)
+          && r.text(f.department) && r.text(f.project) && r.int32(p)))
         return false;
     f.paid = p;
     *this = f;
@@ -41,10 +41,7 @@ bool FilterSettings::loadFromString(const QString &slotText)
     return true;
 }
 
-QString FilterSettings::buttonImage() const
-{
-    return active ? QStringLiteral("FilterOn") : QStringLiteral("Filter");
-}
+QString FilterSettings::buttonImage() const { return active ? QStringLiteral("FilterOn") : QStringLiteral("Filter"); }
 
 int FilterSlot::forDocType(const QString &docType)
 {
@@ -69,13 +66,9 @@ FilterSettings loadFilter(int slot)
     return f;
 }
 
-void storeFilter(int slot, const FilterSettings &filter)
-{
-    ParamsLocal().setSlot(slot, filter.storeAsString());
-}
+void storeFilter(int slot, const FilterSettings &filter) { ParamsLocal().setSlot(slot, filter.storeAsString()); }
 
 bool FilterSettings::Restricts() const
 {
-    return HasPeriod() || !client.isEmpty() || !account.isEmpty() || !department.isEmpty() || !project.isEmpty()
-           || paid != All;
+    return HasPeriod() || !client.isEmpty() || !account.isEmpty() || !department.isEmpty() || !project.isEmpty() || paid != All;
 }

@@ -432,10 +432,7 @@ void GridCtrl::Set(int col, const QVariant &v) { Set(GetCursor(), col, v); }
 
 void GridCtrl::Set(const QString &id, const QVariant &v) { Set(GetCursor(), FindCol(id), v); }
 
-QVariantList GridCtrl::GetRow(int row) const
-{
-    return m_model->Values(row);
-}
+QVariantList GridCtrl::GetRow(int row) const { return m_model->Values(row); }
 
 int GridCtrl::Find(const QVariant &v, int col, int from) const
 {
@@ -445,15 +442,9 @@ int GridCtrl::Find(const QVariant &v, int col, int from) const
     return -1;
 }
 
-RowOp GridCtrl::GetRowOp(int row) const
-{
-    return m_model->Op(row);
-}
+RowOp GridCtrl::GetRowOp(int row) const { return m_model->Op(row); }
 
-void GridCtrl::SetRowOp(int row, RowOp op)
-{
-    m_model->SetOp(row, op);
-}
+void GridCtrl::SetRowOp(int row, RowOp op) { m_model->SetOp(row, op); }
 
 void GridCtrl::SetRowInk(int row, const QColor &ink) { m_model->SetInk(row, ink); }
 
@@ -580,10 +571,7 @@ bool GridCtrl::isEditableCol(int col) const
     return m_editing && c.m_editor && !c.m_hidden && !isColumnHidden(col);
 }
 
-bool GridCtrl::isOpenCol(int col) const
-{
-    return IsEdit() && isEditableCol(col) && (!m_editCell || col == m_editCol);
-}
+bool GridCtrl::isOpenCol(int col) const { return IsEdit() && isEditableCol(col) && (!m_editCell || col == m_editCol); }
 
 QList<int> GridCtrl::editableVisualCols() const
 {
@@ -896,7 +884,8 @@ bool GridCtrl::tabMove(Move m)
         int cur = m_editCell ? m_editCol : -1;
         if (cur < 0) {
             for (int c : cols)
-                if (QWidget *w = m_cols[size_t(c)]->m_editor; w && (w->hasFocus() || w->isAncestorOf(QApplication::focusWidget())))
+                if (QWidget *w = m_cols[size_t(c)]->m_editor;
+                    w && (w->hasFocus() || w->isAncestorOf(QApplication::focusWidget())))
                     cur = c;
         }
         if (cur < 0)
@@ -957,8 +946,8 @@ bool GridCtrl::handleKey(QKeyEvent *e, bool fromEditor)
     const auto mods = e->modifiers() & ~Qt::KeypadModifier;
     const int key = e->key();
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-    if ((key == Qt::Key_Tab && mods == Qt::NoModifier) || key == Qt::Key_Backtab ||
-        (key == Qt::Key_Tab && mods == Qt::ShiftModifier))
+    if ((key == Qt::Key_Tab && mods == Qt::NoModifier) || key == Qt::Key_Backtab
+        || (key == Qt::Key_Tab && mods == Qt::ShiftModifier))
         return tabMove(key == Qt::Key_Tab && mods == Qt::NoModifier ? Move::Next : Move::Prev);
     if (IsEdit()) {
         if (enter && (mods == Qt::NoModifier || mods == Qt::ShiftModifier)) {
@@ -994,15 +983,32 @@ bool GridCtrl::handleKey(QKeyEvent *e, bool fromEditor)
         return StartEdit();
     CursorAction action;
     switch (key) {
-    case Qt::Key_Up: action = MoveUp; break;
-    case Qt::Key_Down: action = MoveDown; break;
-    case Qt::Key_Left: action = MoveLeft; break;
-    case Qt::Key_Right: action = MoveRight; break;
-    case Qt::Key_PageUp: action = MovePageUp; break;
-    case Qt::Key_PageDown: action = MovePageDown; break;
-    case Qt::Key_Home: action = mods & Qt::ControlModifier ? MoveHome : MoveHome; break;
-    case Qt::Key_End: action = MoveEnd; break;
-    default: return false;
+    case Qt::Key_Up:
+        action = MoveUp;
+        break;
+    case Qt::Key_Down:
+        action = MoveDown;
+        break;
+    case Qt::Key_Left:
+        action = MoveLeft;
+        break;
+    case Qt::Key_Right:
+        action = MoveRight;
+        break;
+    case Qt::Key_PageUp:
+        action = MovePageUp;
+        break;
+    case Qt::Key_PageDown:
+        action = MovePageDown;
+        break;
+    case Qt::Key_Home:
+        action = mods & Qt::ControlModifier ? MoveHome : MoveHome;
+        break;
+    case Qt::Key_End:
+        action = MoveEnd;
+        break;
+    default:
+        return false;
     }
     if (mods & ~(Qt::ControlModifier))
         return false;
@@ -1069,8 +1075,8 @@ bool GridCtrl::eventFilter(QObject *o, QEvent *e)
         // the row like Tab; it must not reach the grid again as an Enter
         // that reopens the row.
         const auto mods = ke->modifiers() & ~Qt::KeypadModifier;
-        const bool enterAsTab = m_enterLikeTab && (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) &&
-                                (mods == Qt::NoModifier || mods == Qt::ShiftModifier);
+        const bool enterAsTab = m_enterLikeTab && (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter)
+            && (mods == Qt::NoModifier || mods == Qt::ShiftModifier);
         if (ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab || enterAsTab) {
             // Leaving the grid: pass the key on to the grid's parent.
             if (parentWidget()) {

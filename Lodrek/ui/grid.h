@@ -94,20 +94,20 @@ public:
     ~GridCtrl() override;
 
     // ---- options
-    GridCtrl &SelectRow(bool on = true);        // default on
-    GridCtrl &AbsoluteWidths(bool on = true);   // default off: refit widths
-    GridCtrl &EditCell(bool on = true);         // default off: whole row
-    GridCtrl &OneClickEdit(bool on = true);     // default off
-    GridCtrl &Sorting(bool on = true);          // default on
-    GridCtrl &MultiSorting(bool on = true);     // default on
-    GridCtrl &TabLeavesGrid(bool on = true);    // default off ("Tab outside cell editing leaves the grid")
-    GridCtrl &EnterLikeTab(bool on = true);     // default off
-    GridCtrl &TabAddsRow(bool on = true);       // default off
-    GridCtrl &EditAppended(bool on = true);     // default on ("appended rows not edited" = off)
-    GridCtrl &PasteAsMenu(bool on = true);      // default on; the grid has no clipboard menu of its own
-    GridCtrl &FocusRect(bool on = true);        // default off
-    GridCtrl &Editing(bool on = true);          // default on; off: no cell is edited
-    GridCtrl &Ready(bool on = true);            // off while columns are set up
+    GridCtrl &SelectRow(bool on = true);      // default on
+    GridCtrl &AbsoluteWidths(bool on = true); // default off: refit widths
+    GridCtrl &EditCell(bool on = true);       // default off: whole row
+    GridCtrl &OneClickEdit(bool on = true);   // default off
+    GridCtrl &Sorting(bool on = true);        // default on
+    GridCtrl &MultiSorting(bool on = true);   // default on
+    GridCtrl &TabLeavesGrid(bool on = true);  // default off ("Tab outside cell editing leaves the grid")
+    GridCtrl &EnterLikeTab(bool on = true);   // default off
+    GridCtrl &TabAddsRow(bool on = true);     // default off
+    GridCtrl &EditAppended(bool on = true);   // default on ("appended rows not edited" = off)
+    GridCtrl &PasteAsMenu(bool on = true);    // default on; the grid has no clipboard menu of its own
+    GridCtrl &FocusRect(bool on = true);      // default off
+    GridCtrl &Editing(bool on = true);        // default on; off: no cell is edited
+    GridCtrl &Ready(bool on = true);          // off while columns are set up
     bool IsSelectRow() const { return m_selectRow; }
     bool IsAbsoluteWidths() const { return m_absoluteWidths; }
     bool IsEditCell() const { return m_editCell; }
@@ -125,40 +125,40 @@ public:
     GridColumn &AddColumn(const QString &id, const QString &caption, int width = 50);
     GridColumn &AddIndex(const QString &id); // hidden value
     int GetColumnCount() const { return int(m_cols.size()); }
-    int FindCol(const QString &id) const;    // -1 when none
+    int FindCol(const QString &id) const; // -1 when none
     GridColumn &Column(int col);
     GridColumn &Column(const QString &id);
 
     // ---- rows
     int GetCount() const;
-    int Add(const QVariantList &values = {});       // appends, no pending op; returns the row
+    int Add(const QVariantList &values = {}); // appends, no pending op; returns the row
     void Insert(int row, const QVariantList &values = {});
-    void RemoveRow(int row);                         // no event
-    void Clear();                                    // all rows (edit dropped)
-    void Reset();                                    // rows and columns
-    QVariant Get(int row, int col) const;            // the editor's value on the open row
+    void RemoveRow(int row);              // no event
+    void Clear();                         // all rows (edit dropped)
+    void Reset();                         // rows and columns
+    QVariant Get(int row, int col) const; // the editor's value on the open row
     QVariant Get(int row, const QString &id) const;
-    QVariant Get(int col) const;                     // cursor row; Null when none
+    QVariant Get(int col) const; // cursor row; Null when none
     QVariant Get(const QString &id) const;
-    void Set(int row, int col, const QVariant &v);   // updates an open editor too
+    void Set(int row, int col, const QVariant &v); // updates an open editor too
     void Set(int row, const QString &id, const QVariant &v);
-    void Set(int col, const QVariant &v);            // cursor row
+    void Set(int col, const QVariant &v); // cursor row
     void Set(const QString &id, const QVariant &v);
-    QVariantList GetRow(int row) const;              // stored values
+    QVariantList GetRow(int row) const;                       // stored values
     int Find(const QVariant &v, int col, int from = 0) const; // exact; -1
     RowOp GetRowOp(int row) const;
     void SetRowOp(int row, RowOp op);
     bool IsNewRow(int row) const { return GetRowOp(row) == RowOp::Insert; }
     bool IsUpdatedRow(int row) const { return GetRowOp(row) == RowOp::Update; }
-    void ClearOperations();                          // every row to RowOp::None
+    void ClearOperations(); // every row to RowOp::None
     // The text colour of a row's cells (it goes with the row when sorted);
     // an invalid colour gives the grid's own.
     void SetRowInk(int row, const QColor &ink);
     QColor GetRowInk(int row) const;
 
     // ---- cursor
-    int GetCursor() const;            // row, -1 when none
-    int GetColCursor() const;         // data column of the cursor cell, -1
+    int GetCursor() const;    // row, -1 when none
+    int GetColCursor() const; // data column of the cursor cell, -1
     bool IsCursor() const { return GetCursor() >= 0; }
     // Moves the cursor; leaving an open row accepts it first. False when an
     // owner refused (the cursor stays).
@@ -168,7 +168,7 @@ public:
     bool GoEnd();
 
     // ---- editing
-    bool StartEdit(int col = -1);     // opens the cursor row (or cell); false when nothing to edit
+    bool StartEdit(int col = -1); // opens the cursor row (or cell); false when nothing to edit
     // Ends the open edit. accept: editors' values go into the row (a changed
     // read row becomes RowOp::Update), WhenAcceptRow runs; false when refused
     // (the edit stays open). !accept: typed values are dropped and the row
@@ -184,10 +184,10 @@ public:
     int GetChangedCount() const;
     bool IsChanged(int col) const;
 
-    bool DoAppend();       // new row at the end (RowOp::Insert), cursor on it
-    bool DoInsertAfter();  // new row after the cursor row (append when none)
+    bool DoAppend();      // new row at the end (RowOp::Insert), cursor on it
+    bool DoInsertAfter(); // new row after the cursor row (append when none)
     bool DoInsertBefore();
-    bool Remove();         // the cursor row, after WhenRemoveRow
+    bool Remove(); // the cursor row, after WhenRemoveRow
 
     // Inside the handlers:
     void CancelAccept() { m_cancelAccept = true; }
@@ -197,17 +197,17 @@ public:
     // values it had before the edit; the edit ends.
     void RevertRow() { m_revertRow = true; }
 
-    std::function<void()> WhenAcceptRow;   // the open row is being accepted
-    std::function<void()> WhenRemoveRow;   // the cursor row is about to go
-    std::function<void()> WhenLeaveRow;    // the cursor is about to leave its row
-    std::function<void()> WhenChangeRow;   // the cursor is on another row
-    std::function<void()> WhenCursor;      // the cursor cell changed
-    std::function<void()> WhenNewRow;      // DoAppend/DoInsert made a row
-    std::function<void()> WhenStartEdit;   // editors opened
-    std::function<void()> WhenEnter;       // Enter while not editing
-    std::function<void()> WhenLeftClick;   // a click on a row
-    std::function<void()> WhenLeftDouble;  // a double click on a row
-    std::function<void()> WhenSort;        // rows were sorted
+    std::function<void()> WhenAcceptRow;  // the open row is being accepted
+    std::function<void()> WhenRemoveRow;  // the cursor row is about to go
+    std::function<void()> WhenLeaveRow;   // the cursor is about to leave its row
+    std::function<void()> WhenChangeRow;  // the cursor is on another row
+    std::function<void()> WhenCursor;     // the cursor cell changed
+    std::function<void()> WhenNewRow;     // DoAppend/DoInsert made a row
+    std::function<void()> WhenStartEdit;  // editors opened
+    std::function<void()> WhenEnter;      // Enter while not editing
+    std::function<void()> WhenLeftClick;  // a click on a row
+    std::function<void()> WhenLeftDouble; // a double click on a row
+    std::function<void()> WhenSort;       // rows were sorted
     // The open edit was cancelled (Esc, EndEdit(false)) or reverted
     // (RevertRow): the row holds again the values it had before the edit,
     // or is gone when it was a new row. Owners that computed anything from
@@ -311,17 +311,17 @@ private:
     bool m_editing = true;
     bool m_ready = true;
 
-    int m_editRow = -1;          // the open row, -1 when not editing
-    int m_editCol = -1;          // cell editing: the open cell
-    QVariantList m_backup;       // the open row before the edit
+    int m_editRow = -1;    // the open row, -1 when not editing
+    int m_editCol = -1;    // cell editing: the open cell
+    QVariantList m_backup; // the open row before the edit
     RowOp m_backupOp = RowOp::None;
     bool m_cancelAccept = false;
     bool m_cancelRemove = false;
     bool m_cancelLeave = false;
     bool m_revertRow = false;
-    bool m_accepting = false;    // WhenAcceptRow is running
+    bool m_accepting = false; // WhenAcceptRow is running
     std::vector<SortKey> m_sort;
-    QString m_defaultState;      // StoreAsString of the columns as set up
+    QString m_defaultState; // StoreAsString of the columns as set up
     bool m_refitting = false;
     Qt::KeyboardModifiers m_headerMods; // of the last press on the header
     bool m_headerPressed = false;       // the user is dragging a column edge

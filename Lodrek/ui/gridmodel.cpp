@@ -3,9 +3,7 @@
 #include <QMetaObject>
 #include <algorithm>
 
-GridModel::GridModel(const GridColumnSource &columns, QObject *parent) : QAbstractTableModel(parent), m_source(columns)
-{
-}
+GridModel::GridModel(const GridColumnSource &columns, QObject *parent) : QAbstractTableModel(parent), m_source(columns) {}
 
 int GridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_announced; }
 
@@ -117,7 +115,8 @@ int GridModel::Append(const QVariantList &values)
     // The first row not yet announced asks for one flush when control
     // returns to the event loop; the ones after it ride along.
     if (m_announced + 1 == Count())
-        QMetaObject::invokeMethod(this, [this] { Flush(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { Flush(); }, Qt::QueuedConnection);
     return Count() - 1;
 }
 

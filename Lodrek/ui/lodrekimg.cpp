@@ -27,30 +27,22 @@ struct Entry {
 };
 
 constexpr std::array<Entry, Count> kEntries{{
-    {"Actions", 16, 16},       {"OrgSelect", 16, 16},     {"Copy", 16, 16},
-    {"Clear", 16, 16},         {"CashReceipt", 16, 16},   {"CashPayment", 16, 16},
-    {"BankReceipt", 16, 16},   {"BankPayment", 16, 16},   {"Outgoing", 16, 16},
-    {"Incoming", 16, 16},      {"InvPayable", 16, 16},    {"InvReceivable", 16, 16},
-    {"Import", 12, 16},        {"Calc", 12, 16},          {"Doc", 12, 16},
-    {"MainDocs", 16, 16},      {"Cancel", 12, 16},        {"Retry", 12, 16},
-    {"Exits", 12, 16},         {"Close", 12, 16},         {"Exit", 16, 16},
-    {"MainLists", 16, 16},     {"Add", 16, 16},           {"Delete", 12, 16},
-    {"Accept", 12, 16},        {"Reject", 12, 16},        {"Find", 16, 16},
-    {"Report", 16, 16},        {"Help", 16, 16},          {"FirstPage", 16, 16},
-    {"PrevPage", 16, 16},      {"NextPage", 16, 16},      {"LastPage", 16, 16},
-    {"ZoomIn", 16, 16},        {"ZoomOff", 16, 16},       {"ZoomOut", 16, 16},
-    {"Pdf", 16, 16},           {"Print", 16, 16},         {"OptionChecked", 13, 13},
-    {"OptionUnChecked", 13, 13}, {"Edit", 16, 16},        {"Entry", 16, 16},
-    {"FilterOn", 16, 16},      {"Filter", 16, 16},        {"Lodrek48", 48, 48},
-    {"Lodrek16", 16, 16},      {"Butt0", 16, 16},         {"btn1", 16, 16},
-    {"btn", 16, 16},           {"Butt", 16, 16},          {"Butt1", 16, 16},
-    {"bckgrnd", 1600, 1200},
+    {"Actions", 16, 16},     {"OrgSelect", 16, 16},   {"Copy", 16, 16},          {"Clear", 16, 16},
+    {"CashReceipt", 16, 16}, {"CashPayment", 16, 16}, {"BankReceipt", 16, 16},   {"BankPayment", 16, 16},
+    {"Outgoing", 16, 16},    {"Incoming", 16, 16},    {"InvPayable", 16, 16},    {"InvReceivable", 16, 16},
+    {"Import", 12, 16},      {"Calc", 12, 16},        {"Doc", 12, 16},           {"MainDocs", 16, 16},
+    {"Cancel", 12, 16},      {"Retry", 12, 16},       {"Exits", 12, 16},         {"Close", 12, 16},
+    {"Exit", 16, 16},        {"MainLists", 16, 16},   {"Add", 16, 16},           {"Delete", 12, 16},
+    {"Accept", 12, 16},      {"Reject", 12, 16},      {"Find", 16, 16},          {"Report", 16, 16},
+    {"Help", 16, 16},        {"FirstPage", 16, 16},   {"PrevPage", 16, 16},      {"NextPage", 16, 16},
+    {"LastPage", 16, 16},    {"ZoomIn", 16, 16},      {"ZoomOff", 16, 16},       {"ZoomOut", 16, 16},
+    {"Pdf", 16, 16},         {"Print", 16, 16},       {"OptionChecked", 13, 13}, {"OptionUnChecked", 13, 13},
+    {"Edit", 16, 16},        {"Entry", 16, 16},       {"FilterOn", 16, 16},      {"Filter", 16, 16},
+    {"Lodrek48", 48, 48},    {"Lodrek16", 16, 16},    {"Butt0", 16, 16},         {"btn1", 16, 16},
+    {"btn", 16, 16},         {"Butt", 16, 16},        {"Butt1", 16, 16},         {"bckgrnd", 1600, 1200},
 }};
 
-bool isButtonFace(int index)
-{
-    return index == Butt0 || index == btn1 || index == btn || index == Butt || index == Butt1;
-}
+bool isButtonFace(int index) { return index == Butt0 || index == btn1 || index == btn || index == Butt || index == Butt1; }
 
 bool valid(int index) { return index >= 0 && index < Count; }
 
@@ -102,10 +94,7 @@ int find(QStringView id)
 
 QString id(int index) { return valid(index) ? QString::fromLatin1(kEntries[size_t(index)].id) : QString(); }
 
-QSize size(int index)
-{
-    return valid(index) ? QSize(kEntries[size_t(index)].width, kEntries[size_t(index)].height) : QSize();
-}
+QSize size(int index) { return valid(index) ? QSize(kEntries[size_t(index)].width, kEntries[size_t(index)].height) : QSize(); }
 
 QPoint hotSpot(int index) { return isButtonFace(index) ? QPoint(2, 2) : QPoint(0, 0); }
 QPoint hotSpot2(int index) { return isButtonFace(index) ? QPoint(13, 13) : QPoint(0, 0); }

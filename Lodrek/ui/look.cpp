@@ -47,8 +47,7 @@ public:
         return pal;
     }
 
-    void drawPrimitive(PrimitiveElement pe, const QStyleOption *opt, QPainter *p,
-                       const QWidget *w) const override
+    void drawPrimitive(PrimitiveElement pe, const QStyleOption *opt, QPainter *p, const QWidget *w) const override
     {
         // Push buttons, default buttons included, share one look; flat buttons
         // keep the base style's.
@@ -64,8 +63,7 @@ public:
         QProxyStyle::drawPrimitive(pe, opt, p, w);
     }
 
-    void drawControl(ControlElement ce, const QStyleOption *opt, QPainter *p,
-                     const QWidget *w) const override
+    void drawControl(ControlElement ce, const QStyleOption *opt, QPainter *p, const QWidget *w) const override
     {
         QProxyStyle::drawControl(ce, opt, p, w);
         // The faces carry no focus mark of their own: show the keyboard focus
@@ -84,8 +82,7 @@ public:
         }
     }
 
-    int styleHint(StyleHint hint, const QStyleOption *opt, const QWidget *w,
-                  QStyleHintReturn *ret) const override
+    int styleHint(StyleHint hint, const QStyleOption *opt, const QWidget *w, QStyleHintReturn *ret) const override
     {
         if (hint == SH_DialogButtonBox_ButtonsHaveIcons)
             return 1;

@@ -45,8 +45,8 @@ void setBoxText(QMessageBox &box, const QString &text)
 {
     if (text.startsWith(QLatin1String("[* ")) && text.endsWith(u']')) {
         box.setTextFormat(Qt::RichText);
-        box.setText(QStringLiteral("<b>") + text.mid(3, text.size() - 4).toHtmlEscaped().replace(u'\n', QLatin1String("<br>")) +
-                    QStringLiteral("</b>"));
+        box.setText(QStringLiteral("<b>") + text.mid(3, text.size() - 4).toHtmlEscaped().replace(u'\n', QLatin1String("<br>"))
+                    + QStringLiteral("</b>"));
     } else {
         box.setTextFormat(Qt::PlainText);
         box.setText(text);
@@ -127,9 +127,12 @@ int PromptYesNoCancel(const QString &text)
         return a == ScriptedDialogs::Yes ? 1 : a == ScriptedDialogs::No ? 0 : -1;
     }
     switch (runBox(QMessageBox::Question, text, {kYes, kNo, kCancel}, 2)) {
-    case 0: return 1;
-    case 1: return 0;
-    default: return -1;
+    case 0:
+        return 1;
+    case 1:
+        return 0;
+    default:
+        return -1;
     }
 }
 

@@ -12,10 +12,10 @@ class QWidget;
 // Texts are plain; a text of the form "[* ...]" is shown in bold (the form of
 // database errors, see ShowDbError).
 
-void Exclamation(const QString &text);        // warning box, "OK"
-void PromptOK(const QString &text);           // information box, "OK"
-bool PromptYesNo(const QString &text);        // "Jah" -> true, "Ei"/Esc -> false
-int PromptYesNoCancel(const QString &text);   // "Jah" 1, "Ei" 0, "Tühista"/Esc -1
+void Exclamation(const QString &text);      // warning box, "OK"
+void PromptOK(const QString &text);         // information box, "OK"
+bool PromptYesNo(const QString &text);      // "Jah" -> true, "Ei"/Esc -> false
+int PromptYesNoCancel(const QString &text); // "Jah" 1, "Ei" 0, "Tühista"/Esc -1
 // A database error caught around a statement: Exclamation("[* " + text + "]").
 void ShowDbError(const QString &errorText);
 
@@ -46,13 +46,13 @@ public:
     ScriptedDialogs(const ScriptedDialogs &) = delete;
     ScriptedDialogs &operator=(const ScriptedDialogs &) = delete;
 
-    void answer(Answer a);            // next yes/no(/cancel) box
-    void file(const QString &path);   // next file dialog ("" = cancel)
+    void answer(Answer a);          // next yes/no(/cancel) box
+    void file(const QString &path); // next file dialog ("" = cancel)
 
     const QList<ShownDialog> &shown() const;
-    QStringList texts() const;        // the texts of all shown, in order
-    QString lastText() const;         // "" when nothing was shown
+    QStringList texts() const; // the texts of all shown, in order
+    QString lastText() const;  // "" when nothing was shown
     int count() const { return int(shown().size()); }
-    int pendingAnswers() const;       // canned answers not used yet
-    void clear();                     // forget what was shown
+    int pendingAnswers() const; // canned answers not used yet
+    void clear();               // forget what was shown
 };

@@ -181,10 +181,7 @@ bool PanelHost::CanClose() { return g_depth == 0; }
 
 int PanelHost::Depth() { return g_depth; }
 
-void PanelHost::attach(xParentCtrl *panel)
-{
-    panel->setParent(viewport());
-}
+void PanelHost::attach(xParentCtrl *panel) { panel->setParent(viewport()); }
 
 void PanelHost::detach(xParentCtrl *panel)
 {

@@ -87,13 +87,20 @@ int find(const QVariant &from, const QVariant &to) { return find(from, to, today
 QString text(int key)
 {
     switch (key) {
-    case Today: return QCoreApplication::translate("Period", "Täna");
-    case Yesterday: return QCoreApplication::translate("Period", "Eile");
-    case ThisMonth: return QCoreApplication::translate("Period", "See kuu");
-    case LastMonth: return QCoreApplication::translate("Period", "Eelmine kuu");
-    case ThisYear: return QCoreApplication::translate("Period", "See aasta");
-    case LastYear: return QCoreApplication::translate("Period", "Eelmine aasta");
-    default: return QString();
+    case Today:
+        return QCoreApplication::translate("Period", "Täna");
+    case Yesterday:
+        return QCoreApplication::translate("Period", "Eile");
+    case ThisMonth:
+        return QCoreApplication::translate("Period", "See kuu");
+    case LastMonth:
+        return QCoreApplication::translate("Period", "Eelmine kuu");
+    case ThisYear:
+        return QCoreApplication::translate("Period", "See aasta");
+    case LastYear:
+        return QCoreApplication::translate("Period", "Eelmine aasta");
+    default:
+        return QString();
     }
 }
 
@@ -115,8 +122,7 @@ Period::~Period() = default;
 
 PeriodTrio::PeriodTrio(Period &period, xCombo &periodEdit, AxEditDate &dateFrom, AxEditDate &dateTo)
     : m_period(period), m_periodEdit(periodEdit), m_from(dateFrom), m_to(dateTo)
-{
-}
+{}
 
 void PeriodTrio::Bind()
 {

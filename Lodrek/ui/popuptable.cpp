@@ -55,7 +55,6 @@ private:
     xPopUpTable *m_table;
 };
 
-
 } // namespace
 
 xPopUpTable::xPopUpTable(QObject *parent) : QAbstractTableModel(parent) {}
@@ -162,7 +161,7 @@ void xPopUpTable::buildHashes() const
     for (int i = 0; i < m_rows.size(); ++i) {
         const QVariant k = Get(i, 0);
         if (!IsNull(k))
-            m_keyHash.insert(k.toString(), i) ; // later duplicates replaced below
+            m_keyHash.insert(k.toString(), i); // later duplicates replaced below
         const QString d = FoldLetters(Get(i, displayColumn).toString());
         if (!m_displayHash.contains(d))
             m_displayHash.insert(d, i);

@@ -27,14 +27,14 @@ public:
     explicit xPopUpTable(QObject *parent = nullptr);
     ~xPopUpTable() override;
 
-    int dropWidth = 200;    // pixels, width of the dropped table
-    int displayColumn = 0;  // value index whose text combos show and match
+    int dropWidth = 200;   // pixels, width of the dropped table
+    int displayColumn = 0; // value index whose text combos show and match
 
     // Value columns in value-index order.
-    void AddIndex();                                   // a hidden value
+    void AddIndex();                                       // a hidden value
     void AddColumn(const QString &caption, int width = 0); // a shown value
     int GetIndexCount() const { return int(m_columns.size()); }
-    void Reset();  // no columns, no rows
+    void Reset(); // no columns, no rows
 
     // Rows.
     void Clear();

@@ -212,10 +212,7 @@ void Report::Scroll()
     viewport()->update();
 }
 
-void Report::scrollContentsBy(int, int)
-{
-    Scroll();
-}
+void Report::scrollContentsBy(int, int) { Scroll(); }
 
 void Report::resizeEvent(QResizeEvent *e)
 {
@@ -255,10 +252,7 @@ void Report::mousePressEvent(QMouseEvent *e)
     e->accept();
 }
 
-void Report::keyPressEvent(QKeyEvent *e)
-{
-    e->ignore();
-}
+void Report::keyPressEvent(QKeyEvent *e) { e->ignore(); }
 
 void Report::wheelEvent(QWheelEvent *e)
 {

@@ -115,7 +115,7 @@ private:
 
     std::unique_ptr<qtf::Document> m_doc;
     std::unique_ptr<qtf::Layout> m_layout; // of m_doc
-    mutable std::deque<Page> m_cache; // most recently used first
+    mutable std::deque<Page> m_cache;      // most recently used first
     QString m_body;
     QString m_header;
     QString m_bodyError;

@@ -69,10 +69,7 @@ void WithReportLayout<Base>::applyForm()
 
 template class WithReportLayout<xParentCtrl>;
 
-ReportDlg::ReportDlg(QWidget *parent) : WithReportLayout<xParentCtrl>(parent)
-{
-    SetHelpTopic(helpTopic());
-}
+ReportDlg::ReportDlg(QWidget *parent) : WithReportLayout<xParentCtrl>(parent) { SetHelpTopic(helpTopic()); }
 
 ReportDlg::~ReportDlg() = default;
 
@@ -82,10 +79,7 @@ const QString &ReportDlg::helpTopic()
     return topic;
 }
 
-void ReportDlg::setPrintDialogRunner(PrintDialogRunner runner)
-{
-    printDialogRunner() = std::move(runner);
-}
+void ReportDlg::setPrintDialogRunner(PrintDialogRunner runner) { printDialogRunner() = std::move(runner); }
 
 void ReportDlg::Setup()
 {
@@ -93,10 +87,9 @@ void ReportDlg::Setup()
         m_setUp = true;
         applyForm();
         const std::pair<QPushButton *, const char *> images[] = {
-            {&firstPageBtn, "FirstPage"}, {&prevPageBtn, "PrevPage"}, {&nextPageBtn, "NextPage"},
-            {&lastPageBtn, "LastPage"},   {&zoomOutBtn, "ZoomOut"},   {&zoomOffBtn, "ZoomOff"},
-            {&zoomInBtn, "ZoomIn"},       {&pdfBtn, "Pdf"},           {&printBtn, "Print"},
-            {&helpBtn, "Help"},           {&closeBtn, "Close"}};
+            {&firstPageBtn, "FirstPage"}, {&prevPageBtn, "PrevPage"}, {&nextPageBtn, "NextPage"}, {&lastPageBtn, "LastPage"},
+            {&zoomOutBtn, "ZoomOut"},     {&zoomOffBtn, "ZoomOff"},   {&zoomInBtn, "ZoomIn"},     {&pdfBtn, "Pdf"},
+            {&printBtn, "Print"},         {&helpBtn, "Help"},         {&closeBtn, "Close"}};
         for (const auto &[button, id] : images)
             button->setIcon(LodrekImg::icon(QString::fromLatin1(id)));
         report.WhenLeftDown = [this] { ZoomIn(); };
@@ -121,15 +114,9 @@ void ReportDlg::Setup()
     showPageNumber();
 }
 
-void ReportDlg::showPageNumber()
-{
-    pageEdit.setText(QString::number(report.currentPage()));
-}
+void ReportDlg::showPageNumber() { pageEdit.setText(QString::number(report.currentPage())); }
 
-void ReportDlg::showZoom()
-{
-    zoomLabel.setText(QString::number(100 + 10 * report.zoom()) + QLatin1Char('%'));
-}
+void ReportDlg::showZoom() { zoomLabel.setText(QString::number(100 + 10 * report.zoom()) + QLatin1Char('%')); }
 
 void ReportDlg::GoFirstPage()
 {
@@ -190,8 +177,8 @@ void ReportDlg::SavePdf()
     QString folder = Params().slot(kPdfFolderSlot);
     if (folder.isEmpty())
         folder = QDir::currentPath();
-    QString path = SelectFileSave(QStringLiteral("Salvesta PDF file"), folder,
-                                  QStringLiteral("Pdf fail (*.pdf);;Kõik failid (*)"));
+    QString path =
+        SelectFileSave(QStringLiteral("Salvesta PDF file"), folder, QStringLiteral("Pdf fail (*.pdf);;Kõik failid (*)"));
     if (path.isEmpty())
         return;
     // A new name typed without a suffix is still a PDF: give it its suffix,
@@ -203,15 +190,9 @@ void ReportDlg::SavePdf()
         Exclamation(QStringLiteral("PDF faili ei õnnestunud salvestada: ") + QDir::toNativeSeparators(path));
 }
 
-void ReportDlg::ShowHelp()
-{
-    ShowHelpTopic(helpTopic());
-}
+void ReportDlg::ShowHelp() { ShowHelpTopic(helpTopic()); }
 
-void ReportDlg::Activate()
-{
-    report.setFocus();
-}
+void ReportDlg::Activate() { report.setFocus(); }
 
 bool ReportDlg::Key(QKeyEvent *e)
 {
@@ -250,10 +231,18 @@ bool ReportDlg::Key(QKeyEvent *e)
     QScrollBar *h = report.horizontalScrollBar();
     QScrollBar *v = report.verticalScrollBar();
     switch (key) {
-    case Qt::Key_PageUp: GoPrevPage(); return true;
-    case Qt::Key_PageDown: GoNextPage(); return true;
-    case Qt::Key_Home: GoFirstPage(); return true;
-    case Qt::Key_End: GoLastPage(); return true;
+    case Qt::Key_PageUp:
+        GoPrevPage();
+        return true;
+    case Qt::Key_PageDown:
+        GoNextPage();
+        return true;
+    case Qt::Key_Home:
+        GoFirstPage();
+        return true;
+    case Qt::Key_End:
+        GoLastPage();
+        return true;
     case Qt::Key_Left:
         if (reportFocused)
             h->setValue(h->value() - 20);
@@ -270,8 +259,13 @@ bool ReportDlg::Key(QKeyEvent *e)
         if (reportFocused)
             v->setValue(v->value() + 20);
         return true;
-    case Qt::Key_Escape: ClosePanel(); return true;
-    case Qt::Key_F1: ShowHelp(); return true;
-    default: return false;
+    case Qt::Key_Escape:
+        ClosePanel();
+        return true;
+    case Qt::Key_F1:
+        ShowHelp();
+        return true;
+    default:
+        return false;
     }
 }

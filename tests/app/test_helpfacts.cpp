@@ -124,16 +124,11 @@ TEST_F(HelpFacts, ReportWindowTopicNamesTheKeysTheWindowTakes)
         const char *text;
         const char *name; // as the topic's key table names it
     } keys[] = {
-        {Qt::Key_PageUp, Qt::NoModifier, "", "Page Up"},
-        {Qt::Key_PageDown, Qt::NoModifier, "", "Page Down"},
-        {Qt::Key_Home, Qt::NoModifier, "", "Home"},
-        {Qt::Key_End, Qt::NoModifier, "", "End"},
-        {Qt::Key_Plus, Qt::NoModifier, "+", "+"},
-        {Qt::Key_Minus, Qt::NoModifier, "-", "-"},
-        {Qt::Key_0, Qt::NoModifier, "0", "0"},
-        {Qt::Key_Tab, Qt::ControlModifier, "", "Ctrl+Tab"},
-        {Qt::Key_F1, Qt::NoModifier, "", "F1"},
-        {Qt::Key_Escape, Qt::NoModifier, "", "Esc"},
+        {Qt::Key_PageUp, Qt::NoModifier, "", "Page Up"}, {Qt::Key_PageDown, Qt::NoModifier, "", "Page Down"},
+        {Qt::Key_Home, Qt::NoModifier, "", "Home"},      {Qt::Key_End, Qt::NoModifier, "", "End"},
+        {Qt::Key_Plus, Qt::NoModifier, "+", "+"},        {Qt::Key_Minus, Qt::NoModifier, "-", "-"},
+        {Qt::Key_0, Qt::NoModifier, "0", "0"},           {Qt::Key_Tab, Qt::ControlModifier, "", "Ctrl+Tab"},
+        {Qt::Key_F1, Qt::NoModifier, "", "F1"},          {Qt::Key_Escape, Qt::NoModifier, "", "Esc"},
     };
     const QString id = helpTopicId(QStringLiteral("Aruanne"));
     const QSet<QString> named = boldNames(topicHtml(id));

@@ -231,15 +231,15 @@ TEST(UserFlow, CompaniesFromTemplatesListsAndHelp)
         EXPECT_EQ(q.value(0).toInt(), 0);
     }
     QSqlDatabase::removeDatabase(QStringLiteral("userflow"));
-    EXPECT_EQ(helpTopics, (QStringList{QStringLiteral("topic://Lodrek/app/Valiettevote$et-ee"),
-                                       QStringLiteral("topic://Lodrek/app/Valiettevote$et-ee"),
-                                       QStringLiteral("topic://Lodrek/app/Kontoplaan$et-ee"),
-                                       QStringLiteral("topic://Lodrek/app/Dokumentidenimekiri$et-ee"),
-                                       QStringLiteral("topic://Lodrek/app/Sisukord$et-ee")}));
-    EXPECT_EQ(titles, (QStringList{QStringLiteral("Lodrek - Beeta & Co - Kontoplaan"),
-                                   QStringLiteral("Lodrek - Beeta & Co - Müügiarve"),
-                                   QStringLiteral("Lodrek - Beeta & Co - Taasta varukoopiast"),
-                                   QStringLiteral("Lodrek - Beeta & Co")}));
+    EXPECT_EQ(helpTopics,
+              (QStringList{QStringLiteral("topic://Lodrek/app/Valiettevote$et-ee"),
+                           QStringLiteral("topic://Lodrek/app/Valiettevote$et-ee"),
+                           QStringLiteral("topic://Lodrek/app/Kontoplaan$et-ee"),
+                           QStringLiteral("topic://Lodrek/app/Dokumentidenimekiri$et-ee"),
+                           QStringLiteral("topic://Lodrek/app/Sisukord$et-ee")}));
+    EXPECT_EQ(titles,
+              (QStringList{QStringLiteral("Lodrek - Beeta & Co - Kontoplaan"), QStringLiteral("Lodrek - Beeta & Co - Müügiarve"),
+                           QStringLiteral("Lodrek - Beeta & Co - Taasta varukoopiast"), QStringLiteral("Lodrek - Beeta & Co")}));
     // The window holds the main page and the panels whole.
     EXPECT_FALSE(scrollShown);
     EXPECT_EQ(made, 2);

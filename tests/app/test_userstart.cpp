@@ -54,8 +54,8 @@ TEST(UserStart, FirstStartThenCloseWritesTheSettingsFile)
         if (!seen) {
             seen = true;
             title = w->windowTitle();
-            pageButtonsOff = !page->docsButton.isEnabled() && !page->listsButton.isEnabled()
-                && !page->reportsButton.isEnabled() && !page->actionsButton.isEnabled();
+            pageButtonsOff = !page->docsButton.isEnabled() && !page->listsButton.isEnabled() && !page->reportsButton.isEnabled()
+                && !page->actionsButton.isEnabled();
             snapshot(w, QStringLiteral("main-page"));
         }
         page->closeButton.click();

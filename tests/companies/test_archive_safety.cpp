@@ -41,9 +41,10 @@ QVariant scalarOf(const QString &file, const QString &sql)
 void makeCrashedCopy(const QString &file, int rows, const QString &copy)
 {
     ASSERT_TRUE(execSql(file, QStringLiteral("create table T (ID integer primary key, V text)")));
-    ASSERT_TRUE(execSql(file, QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
-                                             "insert into T (V) select 'vana ' || i from n")
-                                  .arg(rows)));
+    ASSERT_TRUE(execSql(file,
+                        QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+                                       "insert into T (V) select 'vana ' || i from n")
+                            .arg(rows)));
     const QString name = QStringLiteral("crash-") + QUuid::createUuid().toString();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -93,8 +94,9 @@ TEST_F(ArchiveSafety, ListNamingAFileTwiceBacksUpToAnArchiveRestoreAndImportAcce
     EXPECT_EQ(readBytes(QStringLiteral("Lodrek0001.db")), QByteArray("raamatud"));
     // Both rows naming the file are restored; the row naming the list is not
     // restored over the list.
-    EXPECT_EQ(restore.texts(), (QStringList{companytext::unsafeName(kCompanyListFile),
-                                            QStringLiteral("Mõned andmebaasid varukoopiast taastatud")}));
+    EXPECT_EQ(
+        restore.texts(),
+        (QStringList{companytext::unsafeName(kCompanyListFile), QStringLiteral("Mõned andmebaasid varukoopiast taastatud")}));
     EXPECT_TRUE(task.companies().at(0).restored);
     EXPECT_TRUE(task.companies().at(1).restored);
 
@@ -105,10 +107,10 @@ TEST_F(ArchiveSafety, ListNamingAFileTwiceBacksUpToAnArchiveRestoreAndImportAcce
 
 TEST_F(ArchiveSafety, ArchiveWithTwoEntriesOfOneNameIsReadLastOneWins)
 {
-    makeArchive(QStringLiteral("twice.zip"), {{kCompanyListFile, companyListBytes({{QStringLiteral("1"), QStringLiteral("A"),
-                                                                                     QStringLiteral("Lodrek1.db")}})},
-                                              {QStringLiteral("Lodrek1.db"), "esimene"},
-                                              {QStringLiteral("Lodrek1.db"), "viimane"}});
+    makeArchive(QStringLiteral("twice.zip"),
+                {{kCompanyListFile, companyListBytes({{QStringLiteral("1"), QStringLiteral("A"), QStringLiteral("Lodrek1.db")}})},
+                 {QStringLiteral("Lodrek1.db"), "esimene"},
+                 {QStringLiteral("Lodrek1.db"), "viimane"}});
     ASSERT_TRUE(writeCompanyList({{QStringLiteral("1"), QStringLiteral("A"), QStringLiteral("Lodrek1.db")}}));
     Told restore;
     RestoreTask task(restore.io());
@@ -118,7 +120,8 @@ TEST_F(ArchiveSafety, ArchiveWithTwoEntriesOfOneNameIsReadLastOneWins)
 
     ASSERT_TRUE(writeBytes(QStringLiteral("Lodrek1.db"), "muu"));
     Told imported;
-    EXPECT_EQ(ImportFromArchive(QStringLiteral("twice.zip"), imported.io()), ImportResult::Imported) << imported.texts().join(u'|').toStdString();
+    EXPECT_EQ(ImportFromArchive(QStringLiteral("twice.zip"), imported.io()), ImportResult::Imported)
+        << imported.texts().join(u'|').toStdString();
     EXPECT_EQ(readBytes(QStringLiteral("Lodrek1.db")), QByteArray("viimane"));
 }
 
@@ -129,8 +132,9 @@ TEST_F(ArchiveSafety, BackupThatMissesAListedFileSaysSoInItsClosingMessage)
     ASSERT_TRUE(writeBytes(QStringLiteral("Lodrek1.db"), "raamatud"));
     Told told;
     ASSERT_TRUE(WriteBackup(QStringLiteral("b.zip"), backupFileList().files, told.io()));
-    EXPECT_EQ(told.texts(), (QStringList{QStringLiteral("Faili ei õnnestunud avadaLodrek2.db"),
-                                         QStringLiteral("Varukoopia tehtud, kuid sellest puuduvad failid Lodrek2.db: b.zip")}));
+    EXPECT_EQ(told.texts(),
+              (QStringList{QStringLiteral("Faili ei õnnestunud avadaLodrek2.db"),
+                           QStringLiteral("Varukoopia tehtud, kuid sellest puuduvad failid Lodrek2.db: b.zip")}));
 }
 
 TEST_F(ArchiveSafety, CompanyWithAHotJournalBacksUpToItsCommittedState)
@@ -147,8 +151,10 @@ TEST_F(ArchiveSafety, CompanyWithAHotJournalBacksUpToItsCommittedState)
     ASSERT_EQ(zip.entries().size(), 2);
     ASSERT_EQ(zip.extractToFile(1, QStringLiteral("out/Lodrek1.db")), ZipReader::Result::Ok);
     zip.close();
-    EXPECT_EQ(scalarOf(QStringLiteral("out/Lodrek1.db"), QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
-    EXPECT_EQ(scalarOf(QStringLiteral("out/Lodrek1.db"), QStringLiteral("select count(*) from T where V like 'vana %'")).toInt(), 8000);
+    EXPECT_EQ(scalarOf(QStringLiteral("out/Lodrek1.db"), QStringLiteral("pragma integrity_check")).toString(),
+              QStringLiteral("ok"));
+    EXPECT_EQ(scalarOf(QStringLiteral("out/Lodrek1.db"), QStringLiteral("select count(*) from T where V like 'vana %'")).toInt(),
+              8000);
 
     // Nothing pending: the file goes in byte for byte, unopened.
     const QByteArray settled = readBytes(QStringLiteral("Lodrek1.db"));
@@ -185,7 +191,8 @@ TEST_F(ArchiveSafety, BombArchiveIsRefusedWithNothingWritten)
     ASSERT_TRUE(writeCompanyList({{QStringLiteral("1"), QStringLiteral("A"), QStringLiteral("Lodrek1.db")}}));
     ASSERT_TRUE(writeBytes(QStringLiteral("Lodrek1.db"), "raamatud"));
     const QString bomb = QDir(root()).filePath(QStringLiteral("bomb.zip"));
-    makeArchive(bomb, {{kCompanyListFile, readBytes(kCompanyListFile)}, {QStringLiteral("Lodrek1.db"), QByteArray(8 << 20, '\0')}});
+    makeArchive(bomb,
+                {{kCompanyListFile, readBytes(kCompanyListFile)}, {QStringLiteral("Lodrek1.db"), QByteArray(8 << 20, '\0')}});
     QByteArray bytes = readBytes(bomb);
     const qsizetype local = bytes.indexOf(QByteArray("PK\x03\x04", 4), 4);
     const qsizetype central = bytes.lastIndexOf(QByteArray("PK\x01\x02", 4));

@@ -46,20 +46,21 @@ TEST_F(CompanyList, AddingAfterNumbers0003And17GivesExactBytes)
 
     // The two read companies as they were, then the new one.
     const QByteArray expected = kTwoCompanies.chopped(int(qstrlen("</FileList>\r\n")))
-                                + "\t<DbFile>\r\n"
-                                  "\t\t<Id>0018</Id>\r\n"
-                                  "\t\t<Name>Uus &amp; Co</Name>\r\n"
-                                  "\t\t<File>Lodrek0018.db</File>\r\n"
-                                  "\t</DbFile>\r\n"
-                                  "</FileList>\r\n";
+        + "\t<DbFile>\r\n"
+          "\t\t<Id>0018</Id>\r\n"
+          "\t\t<Name>Uus &amp; Co</Name>\r\n"
+          "\t\t<File>Lodrek0018.db</File>\r\n"
+          "\t</DbFile>\r\n"
+          "</FileList>\r\n";
     EXPECT_EQ(readBytes(kCompanyListFile), expected);
     EXPECT_EQ(readBytes(QStringLiteral("Lodrek0018.db")), QByteArray("template bytes"));
 }
 
 TEST_F(CompanyList, EmptyListIsOneLine)
 {
-    EXPECT_EQ(companyListBytes({}), QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\r\n"
-                                               "<FileList></FileList>\r\n"));
+    EXPECT_EQ(companyListBytes({}),
+              QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\r\n"
+                         "<FileList></FileList>\r\n"));
 }
 
 TEST_F(CompanyList, NamesWithMarkupCharactersRoundTrip)
@@ -77,7 +78,10 @@ TEST_F(CompanyList, NamesWithMarkupCharactersRoundTrip)
 
 TEST_F(CompanyList, ControlCharactersAreLeftOutSoTheListStaysReadable)
 {
-    const QByteArray bytes = companyListBytes({{QStringLiteral("1"), QStringLiteral("a\x01" "b\tc"), QStringLiteral("f")}});
+    const QByteArray bytes = companyListBytes({{QStringLiteral("1"),
+                                                QStringLiteral("a\x01"
+                                                               "b\tc"),
+                                                QStringLiteral("f")}});
     const CompanyListRead read = parseCompanyList(bytes);
     ASSERT_TRUE(read.ok()) << read.error.toStdString();
     EXPECT_EQ(read.entries.at(0).name, QStringLiteral("ab\tc"));
@@ -86,8 +90,17 @@ TEST_F(CompanyList, ControlCharactersAreLeftOutSoTheListStaysReadable)
 TEST(CompanyListNumbers, LeadingNumber)
 {
     const std::pair<const char *, int> cases[] = {
-        {"0003", 3}, {"17", 17}, {"  42x", 42}, {"-5", -5}, {"+7", 7}, {"abc", 0}, {"", 0},
-        {"12 34", 12}, {"- 3", 0}, {"99999999999999", 999999999}, {"-99999999999999", -999999999},
+        {"0003", 3},
+        {"17", 17},
+        {"  42x", 42},
+        {"-5", -5},
+        {"+7", 7},
+        {"abc", 0},
+        {"", 0},
+        {"12 34", 12},
+        {"- 3", 0},
+        {"99999999999999", 999999999},
+        {"-99999999999999", -999999999},
     };
     for (const auto &[text, value] : cases)
         EXPECT_EQ(leadingNumber(QString::fromLatin1(text)), value) << text;
@@ -96,10 +109,9 @@ TEST(CompanyListNumbers, LeadingNumber)
 TEST(CompanyListNames, PlainFileNames)
 {
     const std::pair<const char *, bool> cases[] = {
-        {"Lodrek0001.db", true}, {"Firma üks.db", true}, {"a..b.db", true},
-        {"", false}, {".", false}, {"..", false}, {"../x", false}, {"/etc/x", false},
-        {"a/b.db", false}, {"a\\b.db", false}, {"C:x.db", false}, {"..\\x", false},
-        {"a\x01.db", false}, {"a\nb", false},
+        {"Lodrek0001.db", true}, {"Firma üks.db", true}, {"a..b.db", true},   {"", false},       {".", false},
+        {"..", false},           {"../x", false},        {"/etc/x", false},   {"a/b.db", false}, {"a\\b.db", false},
+        {"C:x.db", false},       {"..\\x", false},       {"a\x01.db", false}, {"a\nb", false},
     };
     for (const auto &[name, plain] : cases)
         EXPECT_EQ(isPlainFileName(QString::fromUtf8(name)), plain) << name;
@@ -163,9 +175,8 @@ TEST(CompanyListDecoding, ByteOrderMarksAndWindows1252)
 
 TEST_F(CompanyList, OtherElementsAndChildrenAreSkipped)
 {
-    const CompanyListRead read = parseCompanyList(
-        "<!-- c --><FileList><Other><DbFile><Id>9</Id></DbFile></Other>"
-        "<DbFile><X><Id>8</Id></X><File>b.db</File><Id>2</Id></DbFile></FileList>");
+    const CompanyListRead read = parseCompanyList("<!-- c --><FileList><Other><DbFile><Id>9</Id></DbFile></Other>"
+                                                  "<DbFile><X><Id>8</Id></X><File>b.db</File><Id>2</Id></DbFile></FileList>");
     ASSERT_TRUE(read.ok()) << read.error.toStdString();
     ASSERT_EQ(read.entries.size(), 1);
     EXPECT_EQ(read.entries.at(0), (CompanyEntry{QStringLiteral("2"), QString(), QStringLiteral("b.db")}));
@@ -260,8 +271,9 @@ TEST_F(CompanyList, DeletingNeverTouchesAFileOutsideTheFolder)
     list.markDeleted(0);
     list.markDeleted(1);
     const auto result = list.save();
-    EXPECT_EQ(result.warnings, (QStringList{companytext::unsafeName(QStringLiteral("../outside.db")),
-                                            companytext::unsafeName(QStringLiteral("/etc/hostname"))}));
+    EXPECT_EQ(result.warnings,
+              (QStringList{companytext::unsafeName(QStringLiteral("../outside.db")),
+                           companytext::unsafeName(QStringLiteral("/etc/hostname"))}));
     EXPECT_EQ(readBytes(QDir(root()).filePath(QStringLiteral("outside.db"))), QByteArray("not ours"));
     EXPECT_TRUE(readCompanyList().entries.isEmpty());
 }
@@ -301,14 +313,15 @@ TEST(TemplateList, ShippedListAndOrder)
     ASSERT_FALSE(shipped.templates.isEmpty());
     EXPECT_TRUE(QFileInfo::exists(QStringLiteral(LODREK_TEMPLATE_DIR "/") + shipped.templates.at(0).file));
 
-    const TemplateListRead two = parseTemplateList(
-        "<?xml version=\"1.0\"?><TemplateList><DbTemplate><Name>Esimene</Name><File>a.db</File></DbTemplate>"
-        "<Other/><DbTemplate><File>b c.db</File><Name>Teine</Name><Extra>x</Extra></DbTemplate>"
-        "<DbTemplate><Name>Failita</Name></DbTemplate></TemplateList>");
+    const TemplateListRead two =
+        parseTemplateList("<?xml version=\"1.0\"?><TemplateList><DbTemplate><Name>Esimene</Name><File>a.db</File></DbTemplate>"
+                          "<Other/><DbTemplate><File>b c.db</File><Name>Teine</Name><Extra>x</Extra></DbTemplate>"
+                          "<DbTemplate><Name>Failita</Name></DbTemplate></TemplateList>");
     ASSERT_TRUE(two.ok()) << two.error.toStdString();
-    EXPECT_EQ(two.templates, (QList<DbTemplate>{{QStringLiteral("Esimene"), QStringLiteral("a.db")},
-                                                {QStringLiteral("Teine"), QStringLiteral("b c.db")},
-                                                {QStringLiteral("Failita"), QString()}}));
+    EXPECT_EQ(two.templates,
+              (QList<DbTemplate>{{QStringLiteral("Esimene"), QStringLiteral("a.db")},
+                                 {QStringLiteral("Teine"), QStringLiteral("b c.db")},
+                                 {QStringLiteral("Failita"), QString()}}));
     EXPECT_FALSE(parseTemplateList("<FileList/>").ok());
     EXPECT_TRUE(readTemplateList(QStringLiteral("/nonexistent/Lodrek_dbtlist.xml")).templates.isEmpty());
 }

@@ -8,5 +8,6 @@ TEST(ListsFuzzCorpus, EveryCaseReadsAndWritesBack)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    EXPECT_GE(fuzzinput::replayCorpus("lists", [&](QByteArrayView bytes) { return fuzzinput::listFaults(bytes, folder.path()); }), 5);
+    EXPECT_GE(fuzzinput::replayCorpus("lists", [&](QByteArrayView bytes) { return fuzzinput::listFaults(bytes, folder.path()); }),
+              5);
 }

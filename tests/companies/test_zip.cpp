@@ -168,13 +168,14 @@ TEST_F(Zip, EntriesReadBackByteExactThroughLibzipAndUnzip)
             QByteArray copy = c.data;
             QBuffer in(&copy);
             in.open(QIODevice::ReadOnly);
-            ASSERT_TRUE(zip.AddStream(in, copy.size(), c.name,
-                                      [&](qint64 done, qint64 total) {
-                                          EXPECT_LE(done, total);
-                                          ++steps;
-                                          return false;
-                                      },
-                                      kStamp));
+            ASSERT_TRUE(zip.AddStream(
+                in, copy.size(), c.name,
+                [&](qint64 done, qint64 total) {
+                    EXPECT_LE(done, total);
+                    ++steps;
+                    return false;
+                },
+                kStamp));
         }
         EXPECT_TRUE(zip.Finish());
     }
@@ -222,7 +223,8 @@ TEST_F(Zip, CancelledEntryIsCutOffAndTheArchiveStaysWhole)
         xZipStream zip(QStringLiteral("c.zip"));
         ASSERT_TRUE(zip.AddString(first, QStringLiteral("first"), {}, kStamp));
         int calls = 0;
-        EXPECT_FALSE(zip.AddString(second, QStringLiteral("second"), [&](qint64, qint64) { return ++calls == 3; }, kStamp));
+        EXPECT_FALSE(zip.AddString(
+            second, QStringLiteral("second"), [&](qint64, qint64) { return ++calls == 3; }, kStamp));
         EXPECT_EQ(zip.lastError(), xZipStream::Error::Cancelled);
         EXPECT_EQ(zip.entryCount(), 1);
         ASSERT_TRUE(zip.AddString("third", QStringLiteral("third"), {}, kStamp));

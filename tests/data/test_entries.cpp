@@ -63,9 +63,10 @@ protected:
 
     QString rows() const
     {
-        return company.scalar(QStringLiteral(
-                                  "select group_concat(r, ';') from (select ACCOUNT || ':' || ifnull(DSUM,'N') || ':' || ifnull(CSUM,'N') as r"
-                                  " from ENTRIES where DOCID = 5 order by ID)"))
+        return company
+            .scalar(QStringLiteral(
+                "select group_concat(r, ';') from (select ACCOUNT || ':' || ifnull(DSUM,'N') || ':' || ifnull(CSUM,'N') as r"
+                " from ENTRIES where DOCID = 5 order by ID)"))
             .toString();
     }
 
@@ -143,8 +144,11 @@ TEST_F(EntriesTest, EqualKeysMerge)
     EXPECT_EQ(e.lines[0].CSUM, 7.0);
     EXPECT_EQ(e.lines[0].IDOCNO.toString(), DocNo);
     ASSERT_TRUE(e.Save());
-    EXPECT_EQ(company.scalar(QStringLiteral("select count(*) from ENTRIES where IDOCNO = 'A-17' and DOCNO = 'A-17' and DOCTYPE = 'A'"
-                                            " and ENTRYNO = 12 and TRDATE = '2015-03-07'")).toInt(), 3);
+    EXPECT_EQ(company
+                  .scalar(QStringLiteral("select count(*) from ENTRIES where IDOCNO = 'A-17' and DOCNO = 'A-17' and DOCTYPE = 'A'"
+                                         " and ENTRYNO = 12 and TRDATE = '2015-03-07'"))
+                  .toInt(),
+              3);
 }
 
 TEST_F(EntriesTest, StoredRowsAreReusedInOrder)
@@ -234,16 +238,19 @@ TEST_F(EntriesTest, AFailedStatementRollsTheWholeDocumentBack)
     Entries e = list();
     ASSERT_TRUE(e.Load(5));
     QString error;
-    const bool saved = runInTransaction(conn->db(), [&] {
-        sql::Query q(conn->db());
-        if (!q.exec(sql::Update(col::DOCHEADER).set(col::TOTALSUM, 99.0).where(col::ID == 5)))
-            return false;
-        e.ClearPostings();
-        header(e);
-        for (const char *a : {"3000", "4000", "5000", "BAD"})
-            e.AddPosting(QString::fromLatin1(a), 1.0, QVariant(), QVariant(), QVariant(), QVariant(), QVariant());
-        return e.Save();
-    }, &error);
+    const bool saved = runInTransaction(
+        conn->db(),
+        [&] {
+            sql::Query q(conn->db());
+            if (!q.exec(sql::Update(col::DOCHEADER).set(col::TOTALSUM, 99.0).where(col::ID == 5)))
+                return false;
+            e.ClearPostings();
+            header(e);
+            for (const char *a : {"3000", "4000", "5000", "BAD"})
+                e.AddPosting(QString::fromLatin1(a), 1.0, QVariant(), QVariant(), QVariant(), QVariant(), QVariant());
+            return e.Save();
+        },
+        &error);
     EXPECT_FALSE(saved);
     EXPECT_TRUE(error.contains(QStringLiteral("keelatud"))) << error.toStdString();
     EXPECT_EQ(company.dump(), before);
@@ -281,7 +288,8 @@ TEST_F(EntriesTest, UpdateAllRenumbers)
     ASSERT_TRUE(e.Load(5));
     e.SetHeader(5, qint64(99), QStringLiteral("A"), DocNo, QDate(2016, 1, 2));
     ASSERT_TRUE(e.UpdateAll());
-    EXPECT_EQ(company.scalar(QStringLiteral("select count(*) from ENTRIES where ENTRYNO = 99 and TRDATE = '2016-01-02'")).toInt(), 2);
+    EXPECT_EQ(company.scalar(QStringLiteral("select count(*) from ENTRIES where ENTRYNO = 99 and TRDATE = '2016-01-02'")).toInt(),
+              2);
     EXPECT_EQ(rows(), QStringLiteral("1000:10.0:N;2000:10.0:N"));
 }
 
@@ -316,10 +324,10 @@ TEST_F(EntriesTest, ARowThatFailsToReadFailsTheLoad)
     // would store the rest a second time.
     ASSERT_TRUE(company.exec(QStringLiteral("alter table ENTRIES rename to ENTRIES_STORED")));
     ASSERT_TRUE(company.exec(QStringLiteral("drop index if exists \"IDX_ENTRIES$DOCID\"")));
-    ASSERT_TRUE(company.exec(QStringLiteral(
-        "create view ENTRIES as select ID, DOCID, ENTRYNO, DOCTYPE, DOCNO, IDOCNO, TRDATE,"
-        " case when ACCOUNT = '2000' then abs(-9223372036854775807 - 1) else ACCOUNT end as ACCOUNT,"
-        " DSUM, CSUM, CLIENTID, DEPARTMENTID, PROJECTID from ENTRIES_STORED")));
+    ASSERT_TRUE(
+        company.exec(QStringLiteral("create view ENTRIES as select ID, DOCID, ENTRYNO, DOCTYPE, DOCNO, IDOCNO, TRDATE,"
+                                    " case when ACCOUNT = '2000' then abs(-9223372036854775807 - 1) else ACCOUNT end as ACCOUNT,"
+                                    " DSUM, CSUM, CLIENTID, DEPARTMENTID, PROJECTID from ENTRIES_STORED")));
     Entries e = list();
     EXPECT_FALSE(e.Load(5));
     EXPECT_FALSE(e.error().isEmpty());
@@ -353,8 +361,8 @@ TEST_F(EntriesTest, LinesTakeTheEntryNumberAsAnIntegerOrNone)
         QVariant onLine; // invalid for none
     };
     const Case cases[] = {
-        {QVariant(), QVariant()},       {QString(), QVariant()},         {QStringLiteral(""), QVariant()},
-        {qint64(12), qint64(12)},       {QStringLiteral("12"), qint64(12)}, {12, qint64(12)},
+        {QVariant(), QVariant()},           {QString(), QVariant()}, {QStringLiteral(""), QVariant()}, {qint64(12), qint64(12)},
+        {QStringLiteral("12"), qint64(12)}, {12, qint64(12)},
     };
     for (const Case &c : cases) {
         Entries e = list();

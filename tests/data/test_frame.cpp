@@ -177,8 +177,8 @@ TEST(Frame, NestedFrameInASlotKeepsItsBytes)
     QString from, to, client, account, department, project;
     qint32 paid = 0;
     ASSERT_TRUE(frame::loadFromString(back.slot(1), [&](FrameReader &rd) {
-        return rd.boolean(active) && rd.text(from) && rd.text(to) && rd.text(client) && rd.text(account)
-            && rd.text(department) && rd.text(project) && rd.int32(paid);
+        return rd.boolean(active) && rd.text(from) && rd.text(to) && rd.text(client) && rd.text(account) && rd.text(department)
+            && rd.text(project) && rd.int32(paid);
     }));
     EXPECT_TRUE(active);
     EXPECT_EQ(from, QStringLiteral("2015-01-01"));

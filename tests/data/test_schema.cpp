@@ -24,5 +24,7 @@ TEST(Schema, CreationStatementsMakeTheSchema)
     EXPECT_EQ(s.filter(QStringLiteral("create unique index")).size(), 4);
     TempCompany company;
     ASSERT_TRUE(company.ok());
-    EXPECT_EQ(company.scalar(QStringLiteral("select count(*) from sqlite_master where type='index' and name like 'IDX_%'")).toInt(), 29);
+    EXPECT_EQ(
+        company.scalar(QStringLiteral("select count(*) from sqlite_master where type='index' and name like 'IDX_%'")).toInt(),
+        29);
 }

@@ -11,18 +11,21 @@
 
 TEST(Sql, StatementsBindEveryValue)
 {
-    const sql::Statement s = sql::Select({col::ID, sql::sum(col::DSUM).as(col::DSUM)})
-                                 .from(col::ENTRIES)
-                                 .innerJoin(col::ACCOUNTS, sql::Expr(col::ACCOUNTS, col::ACCOUNT) == sql::Expr(col::ENTRIES, col::ACCOUNT))
-                                 .where(col::TRDATE >= QStringLiteral("2015-01-01") && col::CLIENTID == QVariant())
-                                 .where(col::DOCTYPE != QStringLiteral("A"))
-                                 .groupBy({col::ID})
-                                 .orderBy({sql::desc(col::ID)});
-    EXPECT_EQ(s.text, QStringLiteral("select ID, sum(DSUM) as DSUM from ENTRIES inner join ACCOUNTS on ACCOUNTS.ACCOUNT = ENTRIES.ACCOUNT"
-                                     " where ((TRDATE >= ?) and (CLIENTID is NULL)) and (DOCTYPE <> ?) group by ID order by ID desc"));
+    const sql::Statement s =
+        sql::Select({col::ID, sql::sum(col::DSUM).as(col::DSUM)})
+            .from(col::ENTRIES)
+            .innerJoin(col::ACCOUNTS, sql::Expr(col::ACCOUNTS, col::ACCOUNT) == sql::Expr(col::ENTRIES, col::ACCOUNT))
+            .where(col::TRDATE >= QStringLiteral("2015-01-01") && col::CLIENTID == QVariant())
+            .where(col::DOCTYPE != QStringLiteral("A"))
+            .groupBy({col::ID})
+            .orderBy({sql::desc(col::ID)});
+    EXPECT_EQ(s.text,
+              QStringLiteral("select ID, sum(DSUM) as DSUM from ENTRIES inner join ACCOUNTS on ACCOUNTS.ACCOUNT = ENTRIES.ACCOUNT"
+                             " where ((TRDATE >= ?) and (CLIENTID is NULL)) and (DOCTYPE <> ?) group by ID order by ID desc"));
     EXPECT_EQ(s.values, (QVariantList{QStringLiteral("2015-01-01"), QStringLiteral("A")}));
 
-    const sql::Statement u = sql::Update(col::ITEMS).set(col::AMOUNT, sql::Expr(col::AMOUNT) + 2.5).set(col::NAME, QString()).where(col::ITEMID == 7);
+    const sql::Statement u =
+        sql::Update(col::ITEMS).set(col::AMOUNT, sql::Expr(col::AMOUNT) + 2.5).set(col::NAME, QString()).where(col::ITEMID == 7);
     EXPECT_EQ(u.text, QStringLiteral("update ITEMS set AMOUNT = (AMOUNT + ?), NAME = ? where ITEMID = ?"));
     EXPECT_EQ(u.values.size(), 3);
 
@@ -40,21 +43,32 @@ TEST(Sql, RunsOnACompanyFile)
     sql::Query q(c.db());
 
     const QString hostile = QStringLiteral("x'); delete from CLIENT; --");
-    ASSERT_TRUE(q.exec(sql::Insert(col::CLIENT).set(col::CLIENTID, QStringLiteral("K1")).set(col::NAME, hostile).set(col::REFNO, QString())));
+    ASSERT_TRUE(q.exec(
+        sql::Insert(col::CLIENT).set(col::CLIENTID, QStringLiteral("K1")).set(col::NAME, hostile).set(col::REFNO, QString())));
     const qint64 id = q.lastInsertId();
     EXPECT_GT(id, 0);
-    ASSERT_TRUE(q.exec(sql::Insert(col::CLIENT).set(col::CLIENTID, QStringLiteral("K10")).set(col::NAME, QStringLiteral("Teine"))));
-    ASSERT_TRUE(q.exec(sql::Insert(col::CLIENT).set(col::CLIENTID, QStringLiteral("k2")).set(col::NAME, QStringLiteral("Kolmas"))));
+    ASSERT_TRUE(
+        q.exec(sql::Insert(col::CLIENT).set(col::CLIENTID, QStringLiteral("K10")).set(col::NAME, QStringLiteral("Teine"))));
+    ASSERT_TRUE(
+        q.exec(sql::Insert(col::CLIENT).set(col::CLIENTID, QStringLiteral("k2")).set(col::NAME, QStringLiteral("Kolmas"))));
 
-    ASSERT_TRUE(q.exec(sql::Select({col::ID, col::NAME, col::REFNO}).from(col::CLIENT).where(col::CLIENTID == QStringLiteral("K1"))));
+    ASSERT_TRUE(
+        q.exec(sql::Select({col::ID, col::NAME, col::REFNO}).from(col::CLIENT).where(col::CLIENTID == QStringLiteral("K1"))));
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(col::ID).toLongLong(), id);
     EXPECT_EQ(q.value(col::NAME).toString(), hostile);
     EXPECT_TRUE(q.value(col::REFNO).isNull()); // empty text stored as NULL
 
     EXPECT_EQ(q.scalar(sql::Select({sql::countAll()}).from(col::CLIENT).where(col::REFNO == QVariant()))->toInt(), 3);
-    EXPECT_EQ(q.scalar(sql::Select({sql::countAll()}).from(col::CLIENT).where(sql::startsWith(col::CLIENTID, QStringLiteral("K1"))))->toInt(), 2);
-    EXPECT_EQ(q.scalar(sql::Select({sql::countAll()}).from(col::CLIENT).where(sql::in(col::CLIENTID, {QStringLiteral("k2"), QStringLiteral("K10")})))->toInt(), 2);
+    EXPECT_EQ(
+        q.scalar(sql::Select({sql::countAll()}).from(col::CLIENT).where(sql::startsWith(col::CLIENTID, QStringLiteral("K1"))))
+            ->toInt(),
+        2);
+    EXPECT_EQ(q.scalar(sql::Select({sql::countAll()})
+                           .from(col::CLIENT)
+                           .where(sql::in(col::CLIENTID, {QStringLiteral("k2"), QStringLiteral("K10")})))
+                  ->toInt(),
+              2);
     EXPECT_FALSE(q.scalar(sql::Select({col::ID}).from(col::CLIENT).where(col::ID == -5)).has_value());
 
     ASSERT_TRUE(q.exec(sql::Update(col::CLIENT).set(col::PAYTERM, QStringLiteral("14")).where(col::ID == id)));
@@ -80,8 +94,8 @@ TEST(Sql, ScratchDatabaseTakesLiteralSql)
 {
     sql::ScratchDatabase scratch;
     ASSERT_TRUE(scratch.isOpen());
-    ASSERT_TRUE(scratch.execAll({QStringLiteral("create table ROWS (ROWNO text, SUM real)"),
-                                 QStringLiteral("insert into ROWS values ('1', 2.5)")}));
+    ASSERT_TRUE(scratch.execAll(
+        {QStringLiteral("create table ROWS (ROWNO text, SUM real)"), QStringLiteral("insert into ROWS values ('1', 2.5)")}));
     sql::Query q(scratch.db());
     EXPECT_EQ(q.scalar(sql::Select({sql::sum(col::SUM)}).from(SqlId("ROWS")))->toDouble(), 2.5);
     QString error;
@@ -114,12 +128,16 @@ TEST_F(TransactionTest, CommitsOrLeavesTheBooksAsTheyWere)
     const QString before = company.dump();
 
     QString error;
-    EXPECT_FALSE(runInTransaction(c.db(), [&] { return insert("C") && insert("A"); }, &error));
+    EXPECT_FALSE(runInTransaction(
+        c.db(), [&] { return insert("C") && insert("A"); }, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("UNIQUE")));
-    EXPECT_FALSE(runInTransaction(c.db(), [&]() -> bool {
-        insert("D");
-        throw std::runtime_error("katki");
-    }, &error));
+    EXPECT_FALSE(runInTransaction(
+        c.db(),
+        [&]() -> bool {
+            insert("D");
+            throw std::runtime_error("katki");
+        },
+        &error));
     EXPECT_EQ(error, QStringLiteral("katki"));
     EXPECT_EQ(company.dump(), before);
 
@@ -129,8 +147,10 @@ TEST_F(TransactionTest, CommitsOrLeavesTheBooksAsTheyWere)
         const bool inner = runInTransaction(c.db(), [&] { return insert("F") && insert("A"); });
         return outer && !inner;
     }));
-    EXPECT_EQ(company.scalar(QStringLiteral("select group_concat(DEPARTMENTID) from (select DEPARTMENTID from DEPARTMENT order by ID)")).toString(),
-              QStringLiteral("A,B,E"));
+    EXPECT_EQ(
+        company.scalar(QStringLiteral("select group_concat(DEPARTMENTID) from (select DEPARTMENTID from DEPARTMENT order by ID)"))
+            .toString(),
+        QStringLiteral("A,B,E"));
 
     {
         Transaction t(c.db());
@@ -147,23 +167,25 @@ TEST_F(TransactionTest, WritesAfterTheDatabaseDroppedTheTransactionAreUndoneToo)
     // that reports the failure and goes on would then write outside any
     // transaction: those writes must not stay either, and the commit fails.
     ASSERT_TRUE(insert("A"));
-    ASSERT_TRUE(company.exec(QStringLiteral(
-        "create trigger dropall before insert on DEPARTMENT when new.DEPARTMENTID = 'X'"
-        " begin select raise(rollback, 'tehing katkestatud'); end")));
+    ASSERT_TRUE(company.exec(QStringLiteral("create trigger dropall before insert on DEPARTMENT when new.DEPARTMENTID = 'X'"
+                                            " begin select raise(rollback, 'tehing katkestatud'); end")));
     const QString before = company.dump();
 
     for (const bool nested : {false, true}) {
         QString error;
-        const bool committed = runInTransaction(c.db(), [&] {
-            const bool first = insert("B");
-            auto goOn = [&] {
-                const bool failed = !insert("X"); // reported, and the writer goes on
-                return failed && insert("C") && insert("D");
-            };
-            const bool rest = nested ? runInTransaction(c.db(), goOn) : goOn();
-            insert("E");
-            return first && (nested || rest);
-        }, &error);
+        const bool committed = runInTransaction(
+            c.db(),
+            [&] {
+                const bool first = insert("B");
+                auto goOn = [&] {
+                    const bool failed = !insert("X"); // reported, and the writer goes on
+                    return failed && insert("C") && insert("D");
+                };
+                const bool rest = nested ? runInTransaction(c.db(), goOn) : goOn();
+                insert("E");
+                return first && (nested || rest);
+            },
+            &error);
         EXPECT_FALSE(committed) << nested;
         EXPECT_TRUE(error.contains(QStringLiteral("tehing katkestatud"))) << error.toStdString();
         EXPECT_EQ(company.dump(), before) << nested;

@@ -110,8 +110,14 @@ TEST_P(Template, HoldsExactlyTheSchema)
     for (const TableDef &t : schema::tables()) {
         QStringList expected;
         for (const ColumnDef &c : t.columns)
-            expected << QStringLiteral("%1|%2|0|NULL|%3").arg(c.name.toString(), schema::typeName(c.type).toUpper(), c.name == col::ID ? QStringLiteral("1") : QStringLiteral("0"));
-        EXPECT_EQ(text(db.rows(QStringLiteral("select name, upper(type), \"notnull\", dflt_value, pk from pragma_table_info('%1') order by cid").arg(t.name.toString()))), text(expected))
+            expected << QStringLiteral("%1|%2|0|NULL|%3")
+                            .arg(c.name.toString(), schema::typeName(c.type).toUpper(),
+                                 c.name == col::ID ? QStringLiteral("1") : QStringLiteral("0"));
+        EXPECT_EQ(
+            text(db.rows(
+                QStringLiteral("select name, upper(type), \"notnull\", dflt_value, pk from pragma_table_info('%1') order by cid")
+                    .arg(t.name.toString()))),
+            text(expected))
             << t.name.name();
     }
 
@@ -124,16 +130,17 @@ TEST_P(Template, HoldsExactlyTheSchema)
             if (c.index != IndexKind::None) {
                 const bool unique = c.index == IndexKind::Unique;
                 uniqueCount += unique ? 1 : 0;
-                expectedIndexes << QStringLiteral("%1|%2|%3|%4").arg(indexName(t, c), t.name.toString(), c.name.toString(), unique ? QStringLiteral("1") : QStringLiteral("0"));
+                expectedIndexes << QStringLiteral("%1|%2|%3|%4")
+                                       .arg(indexName(t, c), t.name.toString(), c.name.toString(),
+                                            unique ? QStringLiteral("1") : QStringLiteral("0"));
             }
     expectedIndexes.sort();
     EXPECT_EQ(expectedIndexes.size(), 29);
     EXPECT_EQ(uniqueCount, 4);
-    EXPECT_EQ(db.text(QStringLiteral(
-                  "select m.name, m.tbl_name, i.name, l.\"unique\" from sqlite_master m"
-                  " join pragma_index_info(m.name) i"
-                  " join pragma_index_list(m.tbl_name) l on l.name = m.name"
-                  " where m.type = 'index' order by m.name")),
+    EXPECT_EQ(db.text(QStringLiteral("select m.name, m.tbl_name, i.name, l.\"unique\" from sqlite_master m"
+                                     " join pragma_index_info(m.name) i"
+                                     " join pragma_index_list(m.tbl_name) l on l.name = m.name"
+                                     " where m.type = 'index' order by m.name")),
               text(expectedIndexes));
 
     // Nothing else (no views, triggers or automatic indexes), and every
@@ -173,11 +180,9 @@ TEST_P(Template, ChartIsConsistent)
         const char *table;
         const char *column;
     } uses[] = {
-        {"TAX", "ACCOUNTIN"}, {"TAX", "ACCOUNTOUT"},
-        {"ITEMS", "ACCOUNT"}, {"ITEMS", "CACCOUNT"}, {"ITEMS", "SACCOUNT"},
-        {"BANKACCOUNTS", "ACCOUNT"},
-        {"FIXASSETSTYPE", "ACCOUNT"}, {"FIXASSETSTYPE", "DACCOUNT"}, {"FIXASSETSTYPE", "CACCOUNT"},
-        {"FIXASSETS", "ACCOUNT"}, {"FIXASSETS", "DACCOUNT"}, {"FIXASSETS", "CACCOUNT"},
+        {"TAX", "ACCOUNTIN"},          {"TAX", "ACCOUNTOUT"},       {"ITEMS", "ACCOUNT"},         {"ITEMS", "CACCOUNT"},
+        {"ITEMS", "SACCOUNT"},         {"BANKACCOUNTS", "ACCOUNT"}, {"FIXASSETSTYPE", "ACCOUNT"}, {"FIXASSETSTYPE", "DACCOUNT"},
+        {"FIXASSETSTYPE", "CACCOUNT"}, {"FIXASSETS", "ACCOUNT"},    {"FIXASSETS", "DACCOUNT"},    {"FIXASSETS", "CACCOUNT"},
     };
     for (const auto &u : uses)
         EXPECT_EQ(db.text(QStringLiteral("select %2 from %1 where %2 is not null and %2 not in"
@@ -185,28 +190,32 @@ TEST_P(Template, ChartIsConsistent)
                               .arg(QLatin1StringView(u.table), QLatin1StringView(u.column))),
                   std::string())
             << u.table << "." << u.column;
-    EXPECT_EQ(db.text(QStringLiteral("select ITEMID, TAXID from ITEMS where TAXID is not null and TAXID not in (select TAXID from TAX)")), std::string());
+    EXPECT_EQ(db.text(QStringLiteral(
+                  "select ITEMID, TAXID from ITEMS where TAXID is not null and TAXID not in (select TAXID from TAX)")),
+              std::string());
 
     // A code with sub-codes is a sum; codes are unique (report rows within
     // their scheme).
-    EXPECT_EQ(db.text(QStringLiteral("select a.ACCOUNT from ACCOUNTS a where a.ROWTYPE <> 'S' and exists"
-                                     " (select 1 from ACCOUNTS b where b.ID <> a.ID and substr(b.ACCOUNT, 1, length(a.ACCOUNT)) = a.ACCOUNT)")),
+    EXPECT_EQ(db.text(QStringLiteral(
+                  "select a.ACCOUNT from ACCOUNTS a where a.ROWTYPE <> 'S' and exists"
+                  " (select 1 from ACCOUNTS b where b.ID <> a.ID and substr(b.ACCOUNT, 1, length(a.ACCOUNT)) = a.ACCOUNT)")),
               std::string());
     EXPECT_EQ(db.text(QStringLiteral("select a.REPORT, a.ROWNO from ACCTYPE a where a.ROWTYPE <> 'S' and exists"
                                      " (select 1 from ACCTYPE b where b.ID <> a.ID and b.REPORT = a.REPORT"
                                      " and substr(b.ROWNO, 1, length(a.ROWNO)) = a.ROWNO)")),
               std::string());
     EXPECT_EQ(db.text(QStringLiteral("select ACCOUNT from ACCOUNTS group by ACCOUNT having count(*) > 1")), std::string());
-    EXPECT_EQ(db.text(QStringLiteral("select REPORT, ROWNO from ACCTYPE group by REPORT, ROWNO having count(*) > 1")), std::string());
+    EXPECT_EQ(db.text(QStringLiteral("select REPORT, ROWNO from ACCTYPE group by REPORT, ROWNO having count(*) > 1")),
+              std::string());
 
     // What the chart and scheme editors require of a row they save.
-    EXPECT_EQ(db.text(QStringLiteral(
-                  "select ACCOUNT from ACCOUNTS where ACCOUNT is null or trim(ACCOUNT) = ''"
-                  " or DC is null or DC not in ('D', 'C') or ROWTYPE is null or ROWTYPE not in ('A', 'S')"
-                  " or (PROFITROW is not null and BALANCEROW is null)"
-                  " or (ROWTYPE = 'A' and BALANCEROW is null and PROFITROW is null)"
-                  " or (ROWTYPE = 'S' and coalesce(BALANCEROW, PROFITROW, CASHFLOWD, CASHFLOWC) is not null)")),
-              std::string());
+    EXPECT_EQ(
+        db.text(QStringLiteral("select ACCOUNT from ACCOUNTS where ACCOUNT is null or trim(ACCOUNT) = ''"
+                               " or DC is null or DC not in ('D', 'C') or ROWTYPE is null or ROWTYPE not in ('A', 'S')"
+                               " or (PROFITROW is not null and BALANCEROW is null)"
+                               " or (ROWTYPE = 'A' and BALANCEROW is null and PROFITROW is null)"
+                               " or (ROWTYPE = 'S' and coalesce(BALANCEROW, PROFITROW, CASHFLOWD, CASHFLOWC) is not null)")),
+        std::string());
     EXPECT_EQ(db.text(QStringLiteral(
                   "select REPORT, ROWNO from ACCTYPE where ROWNO is null or trim(ROWNO) = ''"
                   " or REPORT is null or REPORT not in ('B', 'P', 'C') or ROWTYPE is null or ROWTYPE not in ('A', 'S')"
@@ -215,8 +224,10 @@ TEST_P(Template, ChartIsConsistent)
 
     // A new company starts with no books, its own data in row 1 at most, and
     // automatic entry numbering on from number 1.
-    for (const char *table : {"DOCHEADER", "DOCROW", "ENTRIES", "ITEMINITLIST", "ITEMINITDATA", "ACCOUNTINITLIST", "ACCOUNTINITDATA", "PARAMSLOCAL"})
-        EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from %1").arg(QLatin1StringView(table))), QStringLiteral("0")) << table;
+    for (const char *table :
+         {"DOCHEADER", "DOCROW", "ENTRIES", "ITEMINITLIST", "ITEMINITDATA", "ACCOUNTINITLIST", "ACCOUNTINITDATA", "PARAMSLOCAL"})
+        EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from %1").arg(QLatin1StringView(table))), QStringLiteral("0"))
+            << table;
     EXPECT_EQ(db.text(QStringLiteral("select ID from ORGANISATION where ID <> 1")), std::string());
     EXPECT_EQ(db.text(QStringLiteral("select ID, ENTRYNO, AUTOADDNO from SETTINGS")), "1|1|1");
 }
@@ -276,26 +287,32 @@ TEST(SmallCompanyTemplate, HoldsTheStatementsRatesAndCompanyData)
     ASSERT_TRUE(db.ok());
 
     for (const char *scheme : {"B", "P", "C"})
-        EXPECT_GT(db.scalar(QStringLiteral("select count(*) from ACCTYPE where REPORT = '%1' and ROWTYPE = 'A'").arg(QLatin1StringView(scheme))).toInt(), 5)
+        EXPECT_GT(db.scalar(QStringLiteral("select count(*) from ACCTYPE where REPORT = '%1' and ROWTYPE = 'A'")
+                                .arg(QLatin1StringView(scheme)))
+                      .toInt(),
+                  5)
             << scheme;
     EXPECT_GT(db.scalar(QStringLiteral("select count(*) from ACCOUNTS where ROWTYPE = 'A'")).toInt(), 50);
     EXPECT_GT(db.scalar(QStringLiteral("select count(*) from ACCOUNTS where ROWTYPE = 'S'")).toInt(), 5);
 
     // Assets on the debit side under "Aktiva", the rest under "Passiva".
-    EXPECT_EQ(db.text(QStringLiteral("select ROWNO, SIGN from ACCTYPE where REPORT = 'B' and ROWNO in ('1', '2') order by ROWNO")),
-              "1|-\n2|+");
+    EXPECT_EQ(
+        db.text(QStringLiteral("select ROWNO, SIGN from ACCTYPE where REPORT = 'B' and ROWNO in ('1', '2') order by ROWNO")),
+        "1|-\n2|+");
     // Income and expenses reach the balance sheet as the year's profit, so
     // the balance sheet balances before the period is closed.
-    EXPECT_EQ(db.scalar(QStringLiteral("select count(distinct BALANCEROW) from ACCOUNTS where PROFITROW is not null")), QStringLiteral("1"));
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(distinct BALANCEROW) from ACCOUNTS where PROFITROW is not null")),
+              QStringLiteral("1"));
     // Money accounts carry no cash-flow row: a payment counts once, on its
     // counter-account, and a transfer between bank and cash not at all.
-    EXPECT_EQ(db.text(QStringLiteral("select ACCOUNT from ACCOUNTS where (BALANCEROW = '111' or ACCOUNT in (select ACCOUNT from BANKACCOUNTS))"
-                                     " and coalesce(CASHFLOWD, CASHFLOWC) is not null")),
+    EXPECT_EQ(db.text(QStringLiteral(
+                  "select ACCOUNT from ACCOUNTS where (BALANCEROW = '111' or ACCOUNT in (select ACCOUNT from BANKACCOUNTS))"
+                  " and coalesce(CASHFLOWD, CASHFLOWC) is not null")),
               std::string());
 
-    EXPECT_EQ(db.text(QStringLiteral("select RATE from TAX group by RATE order by RATE")),
-              "0\n9\n13\n24");
-    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from TAX where ACCOUNTIN is null or ACCOUNTOUT is null")), QStringLiteral("0"));
+    EXPECT_EQ(db.text(QStringLiteral("select RATE from TAX group by RATE order by RATE")), "0\n9\n13\n24");
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from TAX where ACCOUNTIN is null or ACCOUNTOUT is null")),
+              QStringLiteral("0"));
 
     EXPECT_EQ(db.text(QStringLiteral("select ID, MONEY, VAT from ORGANISATION")), "1|EUR|1");
     EXPECT_FALSE(db.scalar(QStringLiteral("select NAME from ORGANISATION")).isEmpty());

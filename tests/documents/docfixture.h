@@ -81,8 +81,8 @@ protected:
     {
         QStringList out;
         sql::Query q(companyDb());
-        q.exec(sql::Select({col::ACCOUNT, col::DSUM, col::CSUM, col::CLIENTID, col::DEPARTMENTID, col::PROJECTID,
-                            col::IDOCNO, col::ENTRYNO, col::DOCTYPE})
+        q.exec(sql::Select({col::ACCOUNT, col::DSUM, col::CSUM, col::CLIENTID, col::DEPARTMENTID, col::PROJECTID, col::IDOCNO,
+                            col::ENTRYNO, col::DOCTYPE})
                    .from(col::ENTRIES)
                    .where(col::DOCID == docId)
                    .orderBy({col::ID}));
@@ -93,9 +93,9 @@ protected:
             if (!IsNullValue(q.value(2)))
                 side += QStringLiteral(" C ") + AmountText(q.value(2));
             out << q.value(0).toString() + side + QStringLiteral(" ") + q.value(3).toString() + QStringLiteral("/")
-                       + q.value(4).toString() + QStringLiteral("/") + q.value(5).toString() + QStringLiteral(" ")
-                       + q.value(6).toString() + QStringLiteral(" #") + q.value(7).toString() + QStringLiteral(" ")
-                       + q.value(8).toString();
+                    + q.value(4).toString() + QStringLiteral("/") + q.value(5).toString() + QStringLiteral(" ")
+                    + q.value(6).toString() + QStringLiteral(" #") + q.value(7).toString() + QStringLiteral(" ")
+                    + q.value(8).toString();
         }
         return out;
     }
@@ -103,16 +103,13 @@ protected:
     QVariant value(const QString &sqlText) const { return company->scalar(sqlText); }
     void setStock(const QString &item, double amount, double sum) const
     {
-        ASSERT_TRUE(company->exec(QStringLiteral("update ITEMS set AMOUNT = %1, SUM = %2 where ITEMID = '%3'")
-                                      .arg(amount)
-                                      .arg(sum)
-                                      .arg(item)));
+        ASSERT_TRUE(company->exec(
+            QStringLiteral("update ITEMS set AMOUNT = %1, SUM = %2 where ITEMID = '%3'").arg(amount).arg(sum).arg(item)));
     }
     QString stock(const QString &item) const
     {
         return AmountText(value(QStringLiteral("select AMOUNT from ITEMS where ITEMID = '%1'").arg(item)), 4)
-               + QStringLiteral(" / ")
-               + AmountText(value(QStringLiteral("select SUM from ITEMS where ITEMID = '%1'").arg(item)), 2);
+            + QStringLiteral(" / ") + AmountText(value(QStringLiteral("select SUM from ITEMS where ITEMID = '%1'").arg(item)), 2);
     }
 
     std::unique_ptr<TempCompany> company;

@@ -43,12 +43,8 @@ TEST(DocCalc, RowSumsAreFormedInCents)
     };
     const Case cases[] = {
         {3.0, 9.99, 10.0, 26.97}, // 26.973
-        {3.0, 9.99, 0.0, 29.97},
-        {3.0, 9.99, QVariant(), 29.97},
-        {QVariant(), 9.99, QVariant(), 0},
-        {3.0, QVariant(), QVariant(), 0},
-        {1.0, 10.004, QVariant(), 10.0},
-        {1.0, 10.005, QVariant(), 10.01},
+        {3.0, 9.99, 0.0, 29.97},          {3.0, 9.99, QVariant(), 29.97},  {QVariant(), 9.99, QVariant(), 0},
+        {3.0, QVariant(), QVariant(), 0}, {1.0, 10.004, QVariant(), 10.0}, {1.0, 10.005, QVariant(), 10.01},
         {-2.0, 1.115, QVariant(), -2.23},
     };
     for (const Case &c : cases)
@@ -101,8 +97,16 @@ TEST(DocCalc, TaxRowsAndTotalAddUp)
 
 TEST(DocCalc, ItemDefaultsByDocumentType)
 {
-    ItemRecord goods{QStringLiteral("KAUP"), QStringLiteral("G"), QStringLiteral("Kaup"), QStringLiteral("20"), 12.5,
-                     QStringLiteral("4000"), 4.0, 10.0, QStringLiteral("5000"), QStringLiteral("1430")};
+    ItemRecord goods{QStringLiteral("KAUP"),
+                     QStringLiteral("G"),
+                     QStringLiteral("Kaup"),
+                     QStringLiteral("20"),
+                     12.5,
+                     QStringLiteral("4000"),
+                     4.0,
+                     10.0,
+                     QStringLiteral("5000"),
+                     QStringLiteral("1430")};
     DocRow a;
     docCalc::applyItem(a, QStringLiteral("A"), goods);
     EXPECT_DOUBLE_EQ(a.COST.toDouble(), 2.5);
@@ -147,9 +151,12 @@ TEST(DocCalc, DueDateUnderPaymentTerm)
         QVariant due;
     };
     const Case cases[] = {
-        {QStringLiteral("14"), QDate(2015, 8, 14)}, {QStringLiteral(" 30 päeva"), QDate(2015, 8, 30)},
-        {QStringLiteral("0"), d},                   {QStringLiteral("-5"), d},
-        {QStringLiteral("x"), d},                   {QVariant(), QVariant()},
+        {QStringLiteral("14"), QDate(2015, 8, 14)},
+        {QStringLiteral(" 30 päeva"), QDate(2015, 8, 30)},
+        {QStringLiteral("0"), d},
+        {QStringLiteral("-5"), d},
+        {QStringLiteral("x"), d},
+        {QVariant(), QVariant()},
         {QString(), QVariant()},
     };
     for (const Case &c : cases)
@@ -252,8 +259,8 @@ TaxFinder rateTaxes()
 TEST(DocBalance, TenThousandRandomDocumentsBalanceInMemory)
 {
     QRandomGenerator rng(20151231);
-    const QStringList codes{QStringLiteral("24"), QStringLiteral("9"), QStringLiteral("13"), QStringLiteral("20"),
-                            QStringLiteral("7.5"), QStringLiteral("0")};
+    const QStringList codes{QStringLiteral("24"), QStringLiteral("9"),   QStringLiteral("13"),
+                            QStringLiteral("20"), QStringLiteral("7.5"), QStringLiteral("0")};
     const QStringList types{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")};
     for (int n = 0; n < 10000; ++n) {
         TradeDocument d = randomDocument(rng, types.at(n % 4), codes);
@@ -275,8 +282,7 @@ TEST(DocBalance, TenThousandRandomDocumentsBalanceInMemory)
             continue;
         ASSERT_FALSE(e.lines.empty());
         const EntryLine &head = e.lines.front();
-        ASSERT_EQ(centsOf(RoundCents(stockGoesOut(d.docType) ? head.DSUM : head.CSUM)),
-                  centsOf(d.header.TOTALSUM.toDouble()))
+        ASSERT_EQ(centsOf(RoundCents(stockGoesOut(d.docType) ? head.DSUM : head.CSUM)), centsOf(d.header.TOTALSUM.toDouble()))
             << "document " << n;
     }
 }
@@ -293,8 +299,8 @@ TEST_F(DocCompanyTest, RandomDocumentsSavedBalanceToTheCent)
     }));
     LoadCompanyData();
     QRandomGenerator rng(4242);
-    const QStringList codes{QStringLiteral("24"), QStringLiteral("9"), QStringLiteral("20"), QStringLiteral("7.5"),
-                            QStringLiteral("22"), QStringLiteral("0")};
+    const QStringList codes{QStringLiteral("24"),  QStringLiteral("9"),  QStringLiteral("20"),
+                            QStringLiteral("7.5"), QStringLiteral("22"), QStringLiteral("0")};
     const QStringList types{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")};
     const int count = 2000;
     for (int n = 0; n < count; ++n) {

@@ -30,8 +30,8 @@ TEST_P(PostingTable, WorkedExamplePostsStocksAndNumbers)
     ASSERT_TRUE(company->exec(QStringLiteral("update SETTINGS set ENTRYNO = 125 where ID = 1")));
     setStock(QStringLiteral("KAUP"), 10, 300);
 
-    TradeDocument d = newDoc(QString::fromLatin1(c.type), QString::fromLatin1(c.client), QString::fromLatin1(c.account),
-                             QStringLiteral("N-7"));
+    TradeDocument d =
+        newDoc(QString::fromLatin1(c.type), QString::fromLatin1(c.client), QString::fromLatin1(c.account), QStringLiteral("N-7"));
     EXPECT_EQ(d.header.ENTRYNO.toLongLong(), 125);
     d.rows.push_back(itemRow(d.docType, QStringLiteral("KAUP"), c.amount, c.price));
     finish(d);
@@ -48,29 +48,44 @@ TEST_P(PostingTable, WorkedExamplePostsStocksAndNumbers)
               value(QStringLiteral("select TOTALSUM from DOCHEADER where ID = %1").arg(d.id)));
 }
 
-
 INSTANTIATE_TEST_SUITE_P(
     Types, PostingTable,
     ::testing::Values(
         // Sales invoice: 2 x 50.00 at a stock cost of 30.00, VAT 24 %.
-        PostingCase{"A", "OSTJA", "1200", 2, 50,
+        PostingCase{"A",
+                    "OSTJA",
+                    "1200",
+                    2,
+                    50,
                     {QStringLiteral("1200 D 124,00 OSTJA// N-7 #125 A"), QStringLiteral("4000 C 100,00 OSTJA// N-7 #125 A"),
                      QStringLiteral("5000 D 60,00 OSTJA// N-7 #125 A"), QStringLiteral("1430 C 60,00 OSTJA// N-7 #125 A"),
                      QStringLiteral("2300 C 24,00 OSTJA// N-7 #125 A")},
                     "8,0000 / 240,00"},
         // A stock issue posts like a sales invoice.
-        PostingCase{"C", "OSTJA", "1200", 2, 50,
+        PostingCase{"C",
+                    "OSTJA",
+                    "1200",
+                    2,
+                    50,
                     {QStringLiteral("1200 D 124,00 OSTJA// N-7 #125 C"), QStringLiteral("4000 C 100,00 OSTJA// N-7 #125 C"),
                      QStringLiteral("5000 D 60,00 OSTJA// N-7 #125 C"), QStringLiteral("1430 C 60,00 OSTJA// N-7 #125 C"),
                      QStringLiteral("2300 C 24,00 OSTJA// N-7 #125 C")},
                     "8,0000 / 240,00"},
         // Purchase invoice: 4 x 10.00 into stock, input VAT, no cost lines.
-        PostingCase{"B", "TARNIJA", "2100", 4, 10,
+        PostingCase{"B",
+                    "TARNIJA",
+                    "2100",
+                    4,
+                    10,
                     {QStringLiteral("2100 C 49,60 TARNIJA// N-7 #125 B"), QStringLiteral("1430 D 40,00 TARNIJA// N-7 #125 B"),
                      QStringLiteral("1300 D 9,60 TARNIJA// N-7 #125 B")},
                     "14,0000 / 340,00"},
         // A stock receipt posts like a purchase invoice.
-        PostingCase{"D", "TARNIJA", "2100", 4, 10,
+        PostingCase{"D",
+                    "TARNIJA",
+                    "2100",
+                    4,
+                    10,
                     {QStringLiteral("2100 C 49,60 TARNIJA// N-7 #125 D"), QStringLiteral("1430 D 40,00 TARNIJA// N-7 #125 D"),
                      QStringLiteral("1300 D 9,60 TARNIJA// N-7 #125 D")},
                     "14,0000 / 340,00"}),
@@ -126,7 +141,8 @@ TEST_F(DocCompanyTest, ResaveKeepsEntryIdsAndRedoesStock)
     d.rows.push_back(itemRow(d.docType, QStringLiteral("KAUP"), 2, 50));
     finish(d);
     ASSERT_TRUE(store->save(d));
-    const QString ids = QStringLiteral("select group_concat(ID) from (select ID from ENTRIES where DOCID = %1 order by ID)").arg(d.id);
+    const QString ids =
+        QStringLiteral("select group_concat(ID) from (select ID from ENTRIES where DOCID = %1 order by ID)").arg(d.id);
     const QString before = value(ids).toString();
 
     std::optional<TradeDocument> again = store->load(d.id);
@@ -213,7 +229,8 @@ TEST_F(DocCompanyTest, DeleteTakesBackStockEntriesAndPaymentLinks)
         SCOPED_TRACE(c.type);
         setStock(QStringLiteral("KAUP"), 14, 140);
         const QString type = QString::fromLatin1(c.type);
-        TradeDocument d = newDoc(type, QStringLiteral("OSTJA"), type == QLatin1String("A") ? QStringLiteral("1200") : QStringLiteral("2100"));
+        TradeDocument d =
+            newDoc(type, QStringLiteral("OSTJA"), type == QLatin1String("A") ? QStringLiteral("1200") : QStringLiteral("2100"));
         DocRow r = itemRow(type, QStringLiteral("KAUP"), 4, 10);
         r.COST = 10.0;
         d.rows.push_back(r);
@@ -221,13 +238,16 @@ TEST_F(DocCompanyTest, DeleteTakesBackStockEntriesAndPaymentLinks)
         ASSERT_TRUE(store->save(d));
         setStock(QStringLiteral("KAUP"), 10, 100);
         // A bank receipt row that settled the invoice.
-        ASSERT_TRUE(company->exec(QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, IDOCID, IDOCNO, SUM) values (999, 'R', %1, '1', 5)").arg(d.id)));
+        ASSERT_TRUE(company->exec(
+            QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, IDOCID, IDOCNO, SUM) values (999, 'R', %1, '1', 5)").arg(d.id)));
         ASSERT_TRUE(store->remove(d.id));
         EXPECT_EQ(stock(QStringLiteral("KAUP")), QString::fromLatin1(c.after));
         EXPECT_EQ(value(QStringLiteral("select count(*) from ENTRIES where DOCID = %1").arg(d.id)).toInt(), 0);
         EXPECT_EQ(value(QStringLiteral("select count(*) from DOCROW where DOCID = %1").arg(d.id)).toInt(), 0);
         EXPECT_EQ(value(QStringLiteral("select count(*) from DOCHEADER where ID = %1").arg(d.id)).toInt(), 0);
-        EXPECT_EQ(value(QStringLiteral("select count(*) from DOCROW where DOCID = 999 and IDOCID is null and IDOCNO = '1'")).toInt(), 1);
+        EXPECT_EQ(
+            value(QStringLiteral("select count(*) from DOCROW where DOCID = 999 and IDOCID is null and IDOCNO = '1'")).toInt(),
+            1);
         ASSERT_TRUE(company->exec(QStringLiteral("delete from DOCROW where DOCID = 999")));
     }
 }
@@ -239,7 +259,9 @@ TEST_F(DocCompanyTest, UnpaidRemainderIsTotalLessPayments)
     finish(d);
     ASSERT_TRUE(store->save(d));
     EXPECT_DOUBLE_EQ(value(QStringLiteral("select PAYSUM from DOCHEADER where ID = %1").arg(d.id)).toDouble(), 99.2);
-    ASSERT_TRUE(company->exec(QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, IDOCID, SUM) values (998, 'R', %1, 30), (998, 'R', %1, 40.05)").arg(d.id)));
+    ASSERT_TRUE(company->exec(
+        QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, IDOCID, SUM) values (998, 'R', %1, 30), (998, 'R', %1, 40.05)")
+            .arg(d.id)));
     std::optional<TradeDocument> again = store->load(d.id);
     ASSERT_TRUE(again);
     EXPECT_DOUBLE_EQ(again->paidSum, 70.05);
@@ -281,7 +303,8 @@ TEST_F(DocCompanyTest, FailedStatementMidwayChangesNothing)
     };
     const Case cases[] = {
         {"create trigger t_fail before insert on DOCHEADER begin select raise(abort, 'päis keelatud'); end"},
-        {"create trigger t_fail before insert on DOCROW when new.ROWTYPE = 'S' begin select raise(abort, 'maksurida keelatud'); end"},
+        {"create trigger t_fail before insert on DOCROW when new.ROWTYPE = 'S' begin select raise(abort, 'maksurida keelatud'); "
+         "end"},
         {"create trigger t_fail before update on ITEMS begin select raise(abort, 'laoseis keelatud'); end"},
         {"create trigger t_fail before insert on ENTRIES begin select raise(abort, 'kanne keelatud'); end"},
     };
@@ -306,7 +329,8 @@ TEST_F(DocCompanyTest, FailedStatementMidwayChangesNothing)
     // The same for a stored document and for the delete.
     TradeDocument d = savedSale(QStringLiteral("KAUP"), 2, 50);
     ASSERT_GT(d.id, 0);
-    ASSERT_TRUE(company->exec(QStringLiteral("create trigger t_fail before delete on DOCHEADER begin select raise(abort, 'kustutamine keelatud'); end")));
+    ASSERT_TRUE(company->exec(QStringLiteral(
+        "create trigger t_fail before delete on DOCHEADER begin select raise(abort, 'kustutamine keelatud'); end")));
     const QString before = company->dump();
     QString error;
     EXPECT_FALSE(store->remove(d.id, &error));
@@ -314,7 +338,8 @@ TEST_F(DocCompanyTest, FailedStatementMidwayChangesNothing)
     EXPECT_EQ(company->dump(), before);
     ASSERT_TRUE(company->exec(QStringLiteral("drop trigger t_fail")));
 
-    ASSERT_TRUE(company->exec(QStringLiteral("create trigger t_fail before update on ENTRIES begin select raise(abort, 'muutmine keelatud'); end")));
+    ASSERT_TRUE(company->exec(
+        QStringLiteral("create trigger t_fail before update on ENTRIES begin select raise(abort, 'muutmine keelatud'); end")));
     d.rows[0].AMOUNT = 3.0;
     d.rows[0].state = RowChanged;
     finish(d);
@@ -358,9 +383,9 @@ TEST_F(DocCompanyTest, StockValueMovesByTheCentsOfItsEntries)
         d.rows.push_back(r);
         finish(d);
         ASSERT_TRUE(store->save(d));
-        EXPECT_EQ(entryLines(d.id).filter(QStringLiteral("1430 ")).join(QLatin1Char('|')).section(QLatin1Char(' '), 0, 2)
-                      .toStdString(),
-                  c.stockLine);
+        EXPECT_EQ(
+            entryLines(d.id).filter(QStringLiteral("1430 ")).join(QLatin1Char('|')).section(QLatin1Char(' '), 0, 2).toStdString(),
+            c.stockLine);
         EXPECT_EQ(stock(QStringLiteral("KAUP")).toStdString(), c.afterSave);
         for (int i = 0; i < 3; ++i) {
             std::optional<TradeDocument> again = store->load(d.id);

@@ -127,7 +127,8 @@ TEST_F(DocWidgets, ValidationStopsTheSaveWithItsMessage)
 // previewed, printed to PDF and deleted.
 TEST_F(DocWidgets, SalesInvoiceFromListToPdfAndBack)
 {
-    ASSERT_TRUE(company->exec(QStringLiteral("insert into CLIENT (CLIENTID, NAME, PAYTERM) values ('UUS', 'Uus Klient OÜ', '7')")));
+    ASSERT_TRUE(
+        company->exec(QStringLiteral("insert into CLIENT (CLIENTID, NAME, PAYTERM) values ('UUS', 'Uus Klient OÜ', '7')")));
     LoadCompanyData();
     const QString stockBefore = stock(QStringLiteral("KAUP")) + QStringLiteral(" ") + stock(QStringLiteral("RAAMAT"));
     const QString entriesBefore = value(QStringLiteral("select count(*) from ENTRIES")).toString();
@@ -161,7 +162,8 @@ TEST_F(DocWidgets, SalesInvoiceFromListToPdfAndBack)
     EXPECT_DOUBLE_EQ(list.gridCtrl.Get(0, QStringLiteral("PAYSUM")).toDouble(), 198.4);
     EXPECT_EQ(stock(QStringLiteral("KAUP")), QStringLiteral("8,0000 / 240,00"));
     EXPECT_EQ(value(QStringLiteral("select ENTRYNO from SETTINGS")).toInt(), 2);
-    const QString ids = QStringLiteral("select group_concat(ID) from (select ID from ENTRIES where DOCID = %1 order by ID)").arg(id);
+    const QString ids =
+        QStringLiteral("select group_concat(ID) from (select ID from ENTRIES where DOCID = %1 order by ID)").arg(id);
     const QString entryIds = value(ids).toString();
     // Both goods rows share the revenue, cost and stock accounts: six lines.
     EXPECT_EQ(value(QStringLiteral("select count(*) from ENTRIES where DOCID = %1").arg(id)).toInt(), 6);
@@ -231,7 +233,8 @@ TEST_F(DocWidgets, SalesInvoiceFromListToPdfAndBack)
 
 TEST_F(DocWidgets, FailedSaveKeepsTheEditorOpenAndTheBooksAsTheyWere)
 {
-    ASSERT_TRUE(company->exec(QStringLiteral("create trigger t_fail before insert on ENTRIES begin select raise(abort, 'kanne keelatud'); end")));
+    ASSERT_TRUE(company->exec(
+        QStringLiteral("create trigger t_fail before insert on ENTRIES begin select raise(abort, 'kanne keelatud'); end")));
     const QString before = company->dump();
     qint64 id = -1;
     DocDlg dlg(id, QStringLiteral("A"));
@@ -422,22 +425,26 @@ TEST_F(DocWidgets, TextThatDoesNotReadStopsTheSave)
         QTest::keyClicks(&w, text);
     };
     const Case cases[] = {
-        {"a quantity", [&](DocDlg &d) {
+        {"a quantity",
+         [&](DocDlg &d) {
              for (int i = 0; i < 3; ++i)
                  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
              ASSERT_EQ(QApplication::focusWidget(), &d.gridAmountEdit);
              typeInto(d.gridAmountEdit, QStringLiteral("1,2,3"));
-         }, QStringLiteral("Vigane number"), nullptr},
+         },
+         QStringLiteral("Vigane number"), nullptr},
         {"a due date", [&](DocDlg &d) { typeInto(d.dueDateEdit, QStringLiteral("31.02.2015")); },
          QStringLiteral("Tähtaeg: Vigane kuupäev"), nullptr},
         {"a document date", [&](DocDlg &d) { typeInto(d.docDateEdit, QStringLiteral("30.02.2015")); },
          QStringLiteral("Dok kp: Vigane kuupäev"), nullptr},
-        {"an emptied document date", [&](DocDlg &d) {
+        {"an emptied document date",
+         [&](DocDlg &d) {
              d.docDateEdit.setFocus();
              d.docDateEdit.selectAll();
              QTest::keyClick(&d.docDateEdit, Qt::Key_Delete);
              ASSERT_TRUE(d.docDateEdit.text().isEmpty());
-         }, QStringLiteral("Dok kp: Sisesta kuupäev!"), nullptr},
+         },
+         QStringLiteral("Dok kp: Sisesta kuupäev!"), nullptr},
         {"an entry number", [&](DocDlg &d) { typeInto(d.entryNoEdit, QStringLiteral("1-2")); },
          QStringLiteral("Kande nr: Vigane number"), nullptr},
         {"a department", [&](DocDlg &d) { typeInto(d.departmentEdit, QStringLiteral("QQQ")); },

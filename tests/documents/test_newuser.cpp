@@ -87,9 +87,16 @@ TEST_F(NewUser, ClientAndItemFromTheirListsIntoAnInvoiceAndBack)
     }
     {
         ItemDlg items;
-        addRow(items, {{col::ITEMID, QStringLiteral("VIDIN")}, {col::NAME, QStringLiteral("Vidin")}, {col::ITEMTYPE, QStringLiteral("G")},
-                       {col::TAXID, QStringLiteral("24")}, {col::PRICE, 12.5}, {col::AMOUNT, 10.0}, {col::SUM, 80.0},
-                       {col::ACCOUNT, QStringLiteral("4000")}, {col::SACCOUNT, QStringLiteral("1430")}});
+        addRow(items,
+               {{col::ITEMID, QStringLiteral("VIDIN")},
+                {col::NAME, QStringLiteral("Vidin")},
+                {col::ITEMTYPE, QStringLiteral("G")},
+                {col::TAXID, QStringLiteral("24")},
+                {col::PRICE, 12.5},
+                {col::AMOUNT, 10.0},
+                {col::SUM, 80.0},
+                {col::ACCOUNT, QStringLiteral("4000")},
+                {col::SACCOUNT, QStringLiteral("1430")}});
         items.AcceptEdit(); // a goods item needs its cost account
         EXPECT_EQ(boxes.lastText(), QStringLiteral("Kulukonto peab olema täidetud"));
         items.gridCtrl.Set(items.gridCtrl.GetCursor(), col::CACCOUNT.toString(), QStringLiteral("5000"));
@@ -143,8 +150,10 @@ TEST_F(NewUser, ClientAndItemFromTheirListsIntoAnInvoiceAndBack)
     EXPECT_EQ(stock(QStringLiteral("KAUP")), QStringLiteral("9,0000 / 270,00"));
     const QStringList firstLines = entryLines(id);
     EXPECT_EQ(firstLines.size(), 6) << firstLines.join(QLatin1Char('\n')).toStdString();
-    EXPECT_NEAR(value(QStringLiteral("select sum(DSUM) - sum(CSUM) from ENTRIES where DOCID = %1").arg(id)).toDouble(), 0.0, 1e-9);
-    const QString idsSql = QStringLiteral("select group_concat(ID) from (select ID from ENTRIES where DOCID = %1 order by ID)").arg(id);
+    EXPECT_NEAR(value(QStringLiteral("select sum(DSUM) - sum(CSUM) from ENTRIES where DOCID = %1").arg(id)).toDouble(), 0.0,
+                1e-9);
+    const QString idsSql =
+        QStringLiteral("select group_concat(ID) from (select ID from ENTRIES where DOCID = %1 order by ID)").arg(id);
     const QString entryIds = value(idsSql).toString();
 
     // Reopened, the new item's quantity changed, saved again.
@@ -161,7 +170,8 @@ TEST_F(NewUser, ClientAndItemFromTheirListsIntoAnInvoiceAndBack)
     list.Open();
     EXPECT_EQ(value(idsSql).toString(), entryIds);
     EXPECT_EQ(stock(QStringLiteral("VIDIN")), QStringLiteral("7,0000 / 56,00"));
-    EXPECT_NEAR(value(QStringLiteral("select sum(DSUM) from ENTRIES where DOCID = %1").arg(id)).toDouble(), 120.9 + 24.0 + 30.0, 1e-9);
+    EXPECT_NEAR(value(QStringLiteral("select sum(DSUM) from ENTRIES where DOCID = %1").arg(id)).toDouble(), 120.9 + 24.0 + 30.0,
+                1e-9);
 
     // Previewed and printed to a PDF from the editor.
     const QString pdf = company->dir() + QStringLiteral("/arve A-7.pdf");
@@ -190,8 +200,8 @@ TEST_F(NewUser, ClientAndItemFromTheirListsIntoAnInvoiceAndBack)
     EXPECT_TRUE(previewAccounts.contains(QStringLiteral("5000")));
     const QString text = pdfText(pdf);
     ASSERT_FALSE(text.isEmpty()) << "no PDF text";
-    for (const char *expected : {"Näidis OÜ", "Uus Klient OÜ", "A-7", "Vidin", "Näidiskaup", "Konsultatsioonitund", "12,50", "37,50",
-                                 "97,50", "23,40", "120,90"})
+    for (const char *expected : {"Näidis OÜ", "Uus Klient OÜ", "A-7", "Vidin", "Näidiskaup", "Konsultatsioonitund", "12,50",
+                                 "37,50", "97,50", "23,40", "120,90"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
 
     // Deleted from the list: stock and entries as before.
@@ -269,14 +279,23 @@ TEST_F(NewUser, NewCodesOfEveryListServeTheInvoice)
     };
     {
         AccountDlg dlg;
-        addAndClose(dlg, {{col::ACCOUNT, QStringLiteral("1270")}, {col::NAME, QStringLiteral("Ostjad laost")}, {col::DC, QStringLiteral("D")},
-                          {col::ROWTYPE, QStringLiteral("A")}, {col::BALANCEROW, QStringLiteral("113")},
-                          {col::DEPARTMENTCHECK, QStringLiteral("1")}, {col::PROJECTCHECK, QStringLiteral("1")}});
+        addAndClose(dlg,
+                    {{col::ACCOUNT, QStringLiteral("1270")},
+                     {col::NAME, QStringLiteral("Ostjad laost")},
+                     {col::DC, QStringLiteral("D")},
+                     {col::ROWTYPE, QStringLiteral("A")},
+                     {col::BALANCEROW, QStringLiteral("113")},
+                     {col::DEPARTMENTCHECK, QStringLiteral("1")},
+                     {col::PROJECTCHECK, QStringLiteral("1")}});
     }
     {
         TaxDlg dlg;
-        addAndClose(dlg, {{col::TAXID, QStringLiteral("20")}, {col::NAME, QStringLiteral("Käibemaks 20%")}, {col::RATE, 20.0},
-                          {col::ACCOUNTIN, QStringLiteral("1300")}, {col::ACCOUNTOUT, QStringLiteral("2300")}});
+        addAndClose(dlg,
+                    {{col::TAXID, QStringLiteral("20")},
+                     {col::NAME, QStringLiteral("Käibemaks 20%")},
+                     {col::RATE, 20.0},
+                     {col::ACCOUNTIN, QStringLiteral("1300")},
+                     {col::ACCOUNTOUT, QStringLiteral("2300")}});
     }
     {
         DepartmentDlg dlg;
@@ -313,9 +332,9 @@ TEST_F(NewUser, NewCodesOfEveryListServeTheInvoice)
     dlg.projectEdit.SetData(QStringLiteral("P2"));
     dlg.Save();
     ASSERT_GT(id, 0);
-    EXPECT_EQ(entryLines(id), (QStringList{QStringLiteral("1270 D 60,00 OSTJA/LADU/P2 A-8 #1 A"),
-                                           QStringLiteral("4010 C 50,00 OSTJA// A-8 #1 A"),
-                                           QStringLiteral("2300 C 10,00 OSTJA// A-8 #1 A")}));
+    EXPECT_EQ(entryLines(id),
+              (QStringList{QStringLiteral("1270 D 60,00 OSTJA/LADU/P2 A-8 #1 A"), QStringLiteral("4010 C 50,00 OSTJA// A-8 #1 A"),
+                           QStringLiteral("2300 C 10,00 OSTJA// A-8 #1 A")}));
 }
 
 // A company without bank accounts: the sales invoice warns, then prints

@@ -43,7 +43,8 @@ TEST_F(DocCompanyTest, SettlementIsTotalLessThePaymentRows)
 TEST_F(DocCompanyTest, SettlementRollsBackWithTheCallersTransaction)
 {
     TradeDocument a = savedSale(QStringLiteral("TEENUS"), 1, 50);
-    ASSERT_TRUE(company->exec(QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, IDOCID, SUM) values (900, 'R', %1, 12)").arg(a.id)));
+    ASSERT_TRUE(
+        company->exec(QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, IDOCID, SUM) values (900, 'R', %1, 12)").arg(a.id)));
     const QString before = company->dump();
     {
         Transaction t(companyDb());
@@ -54,7 +55,8 @@ TEST_F(DocCompanyTest, SettlementRollsBackWithTheCallersTransaction)
         EXPECT_DOUBLE_EQ(unpaid->toDouble(), 50.0); // 62.00 less 12
     }
     EXPECT_EQ(company->dump(), before);
-    ASSERT_TRUE(company->exec(QStringLiteral("create trigger t_fail before update on DOCHEADER begin select raise(abort, 'keelatud'); end")));
+    ASSERT_TRUE(company->exec(
+        QStringLiteral("create trigger t_fail before update on DOCHEADER begin select raise(abort, 'keelatud'); end")));
     EXPECT_FALSE(settleInvoices(companyDb(), {a.id}));
     EXPECT_EQ(lastDbError(), QStringLiteral("keelatud"));
 }

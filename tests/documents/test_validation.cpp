@@ -60,7 +60,10 @@ TEST_F(Validation, MessagesInOrder)
     const Case cases[] = {
         {"valid", [](TradeDocument &) {}, QString(), -2},
         {"no entry date and no client: only the date",
-         [](TradeDocument &d) { d.header.TRDATE = QVariant(); d.header.CLIENTID = QVariant(); },
+         [](TradeDocument &d) {
+             d.header.TRDATE = QVariant();
+             d.header.CLIENTID = QVariant();
+         },
          QStringLiteral("Kande kuupäev peab olema täidetud"), -1},
         {"entry date a typo: named, not taken for an empty one", [&](TradeDocument &d) { d.header.TRDATE = typo; },
          QStringLiteral("Kande kp: Sisestatud vigane väärtus!"), -1},
@@ -82,15 +85,24 @@ TEST_F(Validation, MessagesInOrder)
         {"second row without project on 4000", [](TradeDocument &d) { d.rows[1].PROJECTID = QVariant(); },
          QStringLiteral("Kontol peab olema Projekt: 4000"), 1},
         {"first row's problem first",
-         [](TradeDocument &d) { d.rows[1].PROJECTID = QVariant(); d.rows[0].ACCOUNT = QVariant(); },
+         [](TradeDocument &d) {
+             d.rows[1].PROJECTID = QVariant();
+             d.rows[0].ACCOUNT = QVariant();
+         },
          QStringLiteral("Rea konto peab olema täidetud"), 0},
         {"cost account 5000 wants a department", [](TradeDocument &d) { d.rows[0].DEPARTMENTID = QVariant(); },
          QStringLiteral("Kontol peab olema Osakond: 5000"), 0},
         {"no cost: cost and stock accounts not checked",
-         [](TradeDocument &d) { d.rows[0].DEPARTMENTID = QVariant(); d.rows[0].COST = 0.0; },
+         [](TradeDocument &d) {
+             d.rows[0].DEPARTMENTID = QVariant();
+             d.rows[0].COST = 0.0;
+         },
          QString(), -2},
         {"deleted rows are not checked",
-         [](TradeDocument &d) { d.rows[1].ACCOUNT = QVariant(); d.rows[1].state = RowToDelete; },
+         [](TradeDocument &d) {
+             d.rows[1].ACCOUNT = QVariant();
+             d.rows[1].state = RowToDelete;
+         },
          QString(), -2},
         {"tax row without account", [](TradeDocument &d) { d.taxRows[0].ACCOUNT = QVariant(); },
          QStringLiteral("Maksurea konto peab olema täidetud"), -1},
@@ -99,20 +111,31 @@ TEST_F(Validation, MessagesInOrder)
         {"tax account wants a project", [](TradeDocument &d) { d.taxRows[0].ACCOUNT = QStringLiteral("1430"); },
          QStringLiteral("Maksurea kontol ei saa olla projekti: 1430"), -1},
         {"deleted tax row not checked",
-         [](TradeDocument &d) { d.taxRows[0].ACCOUNT = QVariant(); d.taxRows[0].state = RowToDelete; }, QString(), -2},
+         [](TradeDocument &d) {
+             d.taxRows[0].ACCOUNT = QVariant();
+             d.taxRows[0].state = RowToDelete;
+         },
+         QString(), -2},
         // Fields holding text that does not read come first, named: every
         // later rule would take them for empty and blame another field.
         {"a due date that is no date", [](TradeDocument &d) { d.header.DUEDATE = MakeError(QStringLiteral("Vigane kuupäev")); },
          QStringLiteral("Tähtaeg: Vigane kuupäev"), -1},
         {"before every other rule",
-         [](TradeDocument &d) { d.header.DUEDATE = MakeError(QStringLiteral("Vigane kuupäev")); d.header.CLIENTID = QVariant(); },
+         [](TradeDocument &d) {
+             d.header.DUEDATE = MakeError(QStringLiteral("Vigane kuupäev"));
+             d.header.CLIENTID = QVariant();
+         },
          QStringLiteral("Tähtaeg: Vigane kuupäev"), -1},
         {"a document date that is no date, the entry date left",
-         [](TradeDocument &d) { d.header.DOCDATE = MakeError(QStringLiteral("Vigane kuupäev")); d.header.ACCOUNT = QVariant(); },
+         [](TradeDocument &d) {
+             d.header.DOCDATE = MakeError(QStringLiteral("Vigane kuupäev"));
+             d.header.ACCOUNT = QVariant();
+         },
          QStringLiteral("Dok kp: Vigane kuupäev"), -1},
-        {"a project that matches nothing where the account needs one",
-         [&](TradeDocument &d) { d.header.PROJECTID = typo; }, QStringLiteral("Projekt: Sisestatud vigane väärtus!"), -1},
-        {"an entry number that is no number", [](TradeDocument &d) { d.header.ENTRYNO = MakeError(QStringLiteral("Vigane number")); },
+        {"a project that matches nothing where the account needs one", [&](TradeDocument &d) { d.header.PROJECTID = typo; },
+         QStringLiteral("Projekt: Sisestatud vigane väärtus!"), -1},
+        {"an entry number that is no number",
+         [](TradeDocument &d) { d.header.ENTRYNO = MakeError(QStringLiteral("Vigane number")); },
          QStringLiteral("Kande nr: Vigane number"), -1},
     };
     for (const Case &c : cases) {
@@ -159,7 +182,8 @@ TEST_F(Validation, GoodsLeavingStockNeedTheItemsCostAndStockAccounts)
     };
     for (const auto &c : cases) {
         ASSERT_TRUE(company->exec(QStringLiteral("update ITEMS set CACCOUNT = '5000', SACCOUNT = '1430' where ITEMID = 'KAUP'")));
-        ASSERT_TRUE(company->exec(QStringLiteral("update ITEMS set %1 = NULL where ITEMID = 'KAUP'").arg(QLatin1String(c.emptied))));
+        ASSERT_TRUE(
+            company->exec(QStringLiteral("update ITEMS set %1 = NULL where ITEMID = 'KAUP'").arg(QLatin1String(c.emptied))));
         const QString before = stock(QStringLiteral("KAUP"));
         TradeDocument d = valid(QString::fromLatin1(c.type));
         int row = -2;

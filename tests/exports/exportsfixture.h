@@ -53,17 +53,17 @@ protected:
         double total = untaxed;
         for (const TaxRow &r : rows)
             total += r.base + r.tax;
-        EXPECT_TRUE(company->exec(QStringLiteral("insert into DOCHEADER (DOCTYPE, DOCNO, DOCDATE, TRDATE, CLIENTID, "
-                                                 "ACCOUNT, TOTALSUM) values (%1, %2, %3, %4, %5, '1200', %6)")
-                                      .arg(sqlText(type), sqlText(docNo), sqlText(docDate), sqlText(trDate),
-                                           sqlText(client), sqlText(total))));
+        EXPECT_TRUE(company->exec(
+            QStringLiteral("insert into DOCHEADER (DOCTYPE, DOCNO, DOCDATE, TRDATE, CLIENTID, "
+                           "ACCOUNT, TOTALSUM) values (%1, %2, %3, %4, %5, '1200', %6)")
+                .arg(sqlText(type), sqlText(docNo), sqlText(docDate), sqlText(trDate), sqlText(client), sqlText(total))));
         const qint64 id = company->scalar(QStringLiteral("select max(ID) from DOCHEADER")).toLongLong();
         for (const TaxRow &r : rows)
             EXPECT_TRUE(company->exec(QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, TAXID, DESCRIPTION, AMOUNT, "
                                                      "PRICE, SUM) values (%1, 'S', %2, %3, %4, %5, %6)")
                                           .arg(id)
-                                          .arg(sqlText(r.taxId), sqlText(QStringLiteral("Käibemaks ") + r.taxId),
-                                               sqlText(r.base), sqlText(r.rate), sqlText(r.tax))));
+                                          .arg(sqlText(r.taxId), sqlText(QStringLiteral("Käibemaks ") + r.taxId), sqlText(r.base),
+                                               sqlText(r.rate), sqlText(r.tax))));
         return id;
     }
 

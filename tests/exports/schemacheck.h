@@ -9,8 +9,9 @@
 inline ::testing::AssertionResult passesSepaSchema(const QString &path)
 {
     QProcess p;
-    p.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"),
-                                        QStringLiteral(LODREK_SOURCE_DIR "/tests/exports/pain.001.001.03.xsd"), path});
+    p.start(QStringLiteral("xmllint"),
+            {QStringLiteral("--noout"), QStringLiteral("--schema"),
+             QStringLiteral(LODREK_SOURCE_DIR "/tests/exports/pain.001.001.03.xsd"), path});
     if (!p.waitForFinished(60000))
         return ::testing::AssertionFailure() << "xmllint did not run (scripts/install-deps.sh installs it)";
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)

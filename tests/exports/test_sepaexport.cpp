@@ -69,8 +69,8 @@ protected:
         EXPECT_TRUE(company->exec(QStringLiteral("insert into DOCHEADER (DOCTYPE, DOCNO, DOCDATE, TRDATE, CLIENTID, "
                                                  "REFNO, ACCOUNT, TOTALSUM, PAYMENTSTATE, INFO) values "
                                                  "('E', %1, %2, %2, %3, %4, %5, %6, %7, %8)")
-                                      .arg(sqlText(docNo), sqlText(docDate), sqlText(client), sqlText(refNo),
-                                           sqlText(account), sqlText(sum), sqlText(state), sqlText(info))));
+                                      .arg(sqlText(docNo), sqlText(docDate), sqlText(client), sqlText(refNo), sqlText(account),
+                                           sqlText(sum), sqlText(state), sqlText(info))));
         return company->scalar(QStringLiteral("select max(ID) from DOCHEADER")).toLongLong();
     }
     QString state(qint64 id) const
@@ -96,9 +96,9 @@ TEST_F(SepaExport, OrdersOfTheAccountAreReadWithClientAndRemittance)
                                   .arg(a)));
     ASSERT_TRUE(company->exec(QStringLiteral("update CLIENT set REFNO = '777', ACCOUNTNO = 'ee05 7700 7710 0012 3458' "
                                              "where CLIENTID = 'TARNIJA'")));
-    order("M2", "TARNIJA", 10, "2025-05-20", "x", QVariant(), QStringLiteral("1020"));              // other account
+    order("M2", "TARNIJA", 10, "2025-05-20", "x", QVariant(), QStringLiteral("1020"));                      // other account
     order("M3", "TARNIJA", 10, "2025-05-20", "x", QVariant(), QStringLiteral("1010"), QStringLiteral("0")); // not marked
-    tradeDoc("B", "M4", "2025-05-20", "2025-05-20", "TARNIJA", {});                                 // other type
+    tradeDoc("B", "M4", "2025-05-20", "2025-05-20", "TARNIJA", {});                                         // other type
     const SepaOrders o = read();
     ASSERT_FALSE(o.readFailed) << o.error.toStdString();
     EXPECT_TRUE(o.problems.isEmpty()) << o.problems.join(u'|').toStdString();
@@ -129,14 +129,15 @@ TEST_F(SepaExport, ProblemsAreListedInOrder)
     const SepaOrders o = read();
     ASSERT_FALSE(o.readFailed);
     const QString d36(36, u'D');
-    EXPECT_EQ(o.problems,
-              QStringList({"Kliendi pangaandmed on puudulikud: Vigane & Co", "Kliendi maakood on sisestamata: Vigane & Co",
-                           "Dokumendi selgitus puudu: V1 Vigane & Co",
-                           "Dokumendi kuupäev on väiksem maksepäevast: V1 Vigane & Co",
-                           "Dokumendi summa negatiivne: V1 Vigane & Co", "Dokumendi summa on null:  Tarnija OÜ",
-                           "Dokumendi number puudu:  Tarnija OÜ", "Kliendi pangaandmed on puudulikud: NIMETU",
-                           "Kliendi pangaandmed on puudulikud: PUUDUB", "Kliendi pangaandmed on puudulikud: ", "Dokumendi number liiga pikk: " + d36 + " Tarnija OÜ",
-                           "Viitenumber liiga pikk: " + d36 + " Tarnija OÜ", "Dokumendi selgitus puudu: C1 Tarnija OÜ"}));
+    EXPECT_EQ(
+        o.problems,
+        QStringList({"Kliendi pangaandmed on puudulikud: Vigane & Co", "Kliendi maakood on sisestamata: Vigane & Co",
+                     "Dokumendi selgitus puudu: V1 Vigane & Co", "Dokumendi kuupäev on väiksem maksepäevast: V1 Vigane & Co",
+                     "Dokumendi summa negatiivne: V1 Vigane & Co", "Dokumendi summa on null:  Tarnija OÜ",
+                     "Dokumendi number puudu:  Tarnija OÜ", "Kliendi pangaandmed on puudulikud: NIMETU",
+                     "Kliendi pangaandmed on puudulikud: PUUDUB",
+                     "Kliendi pangaandmed on puudulikud: ", "Dokumendi number liiga pikk: " + d36 + " Tarnija OÜ",
+                     "Viitenumber liiga pikk: " + d36 + " Tarnija OÜ", "Dokumendi selgitus puudu: C1 Tarnija OÜ"}));
     // Names reach the error list as text, one paragraph each.
     EXPECT_TRUE(SepaProblemsQtf(o.problems).startsWith(QStringLiteral("Kliendi pangaandmed on puudulikud`: Vigane `& Co &")));
 }
@@ -160,14 +161,15 @@ TEST_F(SepaExport, PayingSideChecksNameTheFieldThatFails)
         const char *problem;
     };
     const QString iban = QStringLiteral("EE38 2200 2210 2014 5685"), bic = QStringLiteral("HABAEE2X");
-    for (const Case &c : {Case{{"1010", iban, bic}, ee, eur, ""}, Case{{"1010", "", bic}, ee, eur, "Pangakonto number sisetamata"},
-                          Case{{"1010", "EE38 2200 2210 2014 5686", bic}, ee, eur, "Pangakonto number sisetamata"},
-                          Case{{"1010", iban, ""}, ee, eur, "Panga kood number on sisestamata"},
-                          Case{{"1010", iban, "HABA"}, ee, eur, "Panga kood number on sisestamata"},
-                          Case{{"1010", iban, bic}, QVariant(), eur, "Ettevõtte riigikood on sisestamata"},
-                          Case{{"1010", iban, bic}, "Eesti", eur, "Ettevõtte riigikood on sisestamata"},
-                          Case{{"1010", iban, bic}, ee, QVariant(), "Ettevõtte rahaühik on sisestamata"},
-                          Case{{"1010", iban, bic}, ee, "€", "Ettevõtte rahaühik on sisestamata"}})
+    for (const Case &c :
+         {Case{{"1010", iban, bic}, ee, eur, ""}, Case{{"1010", "", bic}, ee, eur, "Pangakonto number sisetamata"},
+          Case{{"1010", "EE38 2200 2210 2014 5686", bic}, ee, eur, "Pangakonto number sisetamata"},
+          Case{{"1010", iban, ""}, ee, eur, "Panga kood number on sisestamata"},
+          Case{{"1010", iban, "HABA"}, ee, eur, "Panga kood number on sisestamata"},
+          Case{{"1010", iban, bic}, QVariant(), eur, "Ettevõtte riigikood on sisestamata"},
+          Case{{"1010", iban, bic}, "Eesti", eur, "Ettevõtte riigikood on sisestamata"},
+          Case{{"1010", iban, bic}, ee, QVariant(), "Ettevõtte rahaühik on sisestamata"},
+          Case{{"1010", iban, bic}, ee, "€", "Ettevõtte rahaühik on sisestamata"}})
         EXPECT_EQ(SepaDebtorProblem(c.account, c.country, c.currency), QString::fromUtf8(c.problem));
 }
 
@@ -211,7 +213,8 @@ TEST_F(SepaExport, FailingCommitRemovesTheFile)
     QSqlQuery q(companyDb());
     ASSERT_TRUE(q.exec(QStringLiteral("pragma foreign_keys = on")));
     ASSERT_TRUE(company->exec(QStringLiteral("create table PARENT (ID integer primary key)")));
-    ASSERT_TRUE(company->exec(QStringLiteral("create table CHILD (PID integer references PARENT(ID) deferrable initially deferred)")));
+    ASSERT_TRUE(
+        company->exec(QStringLiteral("create table CHILD (PID integer references PARENT(ID) deferrable initially deferred)")));
     ASSERT_TRUE(company->exec(QStringLiteral("create trigger ORPHAN after update of PAYMENTSTATE on DOCHEADER "
                                              "begin insert into CHILD values (42); end")));
     QString error;
@@ -264,8 +267,8 @@ TEST_F(SepaExport, QuestionsAnsweredNoEndWithNothingChanged)
         int days;
         const char *question;
     };
-    for (const Case c : {Case{-1, "Maksepäev on minevikus! Kas jätkame?"},
-                         Case{6, "Maksepäev enam kui viie päeva pärast! Kas jätkame?"}}) {
+    for (const Case c :
+         {Case{-1, "Maksepäev on minevikus! Kas jätkame?"}, Case{6, "Maksepäev enam kui viie päeva pärast! Kas jätkame?"}}) {
         SCOPED_TRACE(c.days);
         ScriptedDialogs dialogs;
         dialogs.answer(ScriptedDialogs::No);

@@ -22,8 +22,8 @@ namespace {
 
 SepaDebtor debtor()
 {
-    return {QStringLiteral("EE382200221020145685"), QStringLiteral("HABAEE2X"), QStringLiteral("Näidis OÜ"),
-            QStringLiteral("EE"), QStringLiteral("EUR")};
+    return {QStringLiteral("EE382200221020145685"), QStringLiteral("HABAEE2X"), QStringLiteral("Näidis OÜ"), QStringLiteral("EE"),
+            QStringLiteral("EUR")};
 }
 
 SepaPayment payment(const QString &docNo, qint64 cents)
@@ -52,8 +52,7 @@ const QString kTime = QStringLiteral("2025-05-20T09:15:00");
 TEST(SepaFile, HelpersFormatAsTheFileNeeds)
 {
     EXPECT_EQ(SepaDateTimeText(QDateTime(QDate(2015, 7, 31), QTime(14, 5, 9))), QStringLiteral("2015-07-31T14:05:09"));
-    EXPECT_EQ(XmlEscape(QStringLiteral("a&b\"c'd<e>f&amp;")),
-              QStringLiteral("a&amp;b&quot;c&apos;d&lt;e&gt;f&amp;amp;"));
+    EXPECT_EQ(XmlEscape(QStringLiteral("a&b\"c'd<e>f&amp;")), QStringLiteral("a&amp;b&quot;c&apos;d&lt;e&gt;f&amp;amp;"));
     EXPECT_EQ(SepaAmountText(123450), QStringLiteral("1234.50"));
     EXPECT_EQ(SepaAmountText(10), QStringLiteral("0.10"));
     EXPECT_EQ(SepaAmountText(0), QStringLiteral("0.00"));
@@ -72,9 +71,9 @@ TEST(SepaFile, AccountAndCodeForms)
         const char *text;
         bool iban;
     };
-    for (const Case c : {Case{"EE382200221020145685", true}, Case{"ee38 2200 2210 2014 5685", true},
-                         Case{"EE392200221020145685", false}, Case{"EE38220022102014568", false},
-                         Case{"GB82WEST12345698765432", true}, Case{"", false}, Case{"EE38-2200", false}}) {
+    for (const Case c :
+         {Case{"EE382200221020145685", true}, Case{"ee38 2200 2210 2014 5685", true}, Case{"EE392200221020145685", false},
+          Case{"EE38220022102014568", false}, Case{"GB82WEST12345698765432", true}, Case{"", false}, Case{"EE38-2200", false}}) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(IsValidIban(NormalizeIban(QString::fromUtf8(c.text))), c.iban);
     }

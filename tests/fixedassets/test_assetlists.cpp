@@ -26,7 +26,8 @@ TEST_F(AssetListsTest, ChoosingATypeFillsRateAndAccountsAndDatesAreStoredAsDateT
         dlg.ClosePanel();
         EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("Kas salvestada muutused?")});
     }
-    EXPECT_EQ(scalar(QStringLiteral("select PDATE from FIXASSETS where ITEMID = 'AUTO1'")).toString(), QStringLiteral("2025-01-15"));
+    EXPECT_EQ(scalar(QStringLiteral("select PDATE from FIXASSETS where ITEMID = 'AUTO1'")).toString(),
+              QStringLiteral("2025-01-15"));
     EXPECT_TRUE(scalar(QStringLiteral("select WRITEOFFDATE from FIXASSETS where ITEMID = 'AUTO1'")).isNull());
     FixAssetsDlg again;
     const int row = rowOf(again, col::ITEMID, QStringLiteral("AUTO1"));
@@ -43,10 +44,14 @@ TEST_F(AssetListsTest, AssetChecksInOrder)
         QList<std::pair<SqlId, QVariant>> cells;
         QString message;
     };
-    const QList<std::pair<SqlId, QVariant>> full{{col::ITEMID, QStringLiteral("A")},    {col::ITEMTYPE, QStringLiteral("SEADE")},
-                                                 {col::PDATE, QStringLiteral("01.01.2025")}, {col::ACCOUNT, QStringLiteral("1720")},
-                                                 {col::RATE, 20.0},                          {col::DACCOUNT, QStringLiteral("1721")},
-                                                 {col::CACCOUNT, QStringLiteral("5300")},    {col::DEPARTMENTID, QStringLiteral("MYYK")}};
+    const QList<std::pair<SqlId, QVariant>> full{{col::ITEMID, QStringLiteral("A")},
+                                                 {col::ITEMTYPE, QStringLiteral("SEADE")},
+                                                 {col::PDATE, QStringLiteral("01.01.2025")},
+                                                 {col::ACCOUNT, QStringLiteral("1720")},
+                                                 {col::RATE, 20.0},
+                                                 {col::DACCOUNT, QStringLiteral("1721")},
+                                                 {col::CACCOUNT, QStringLiteral("5300")},
+                                                 {col::DEPARTMENTID, QStringLiteral("MYYK")}};
     const auto with = [&](const SqlId &c, const QVariant &v) {
         RowValues r;
         for (const auto &[k, val] : full)
@@ -82,16 +87,19 @@ TEST_F(AssetListsTest, PrintsPutExpenseBeforeDepreciationAndTheRestAfterPrice)
     ASSERT_TRUE(company->exec(QStringLiteral("insert into FIXASSETS (ITEMID, NAME, ITEMTYPE, PDATE, PRICE, RATE, DEPREC) "
                                              "values ('A1', 'Auto [x]', 'SEADE', '2025-01-15', 1000, 20, 1200)")));
     FixAssetsTypeDlg types;
-    printAndInspect([&] { types.Print(); }, [&](ReportDlg &r) {
-        EXPECT_TRUE(r.report.header().contains(QStringLiteral("Põhivara liik")));
-        EXPECT_TRUE(r.report.header().contains(QStringLiteral("Konto:: Kulu:: Kulum]")));
-        EXPECT_TRUE(r.report.body().contains(QStringLiteral("SEADE:: Masinad ja seadmed:: [> 20`,00`%]:: 1720:: 5300:: 1721")));
-    });
+    printAndInspect([&] { types.Print(); },
+                    [&](ReportDlg &r) {
+                        EXPECT_TRUE(r.report.header().contains(QStringLiteral("Põhivara liik")));
+                        EXPECT_TRUE(r.report.header().contains(QStringLiteral("Konto:: Kulu:: Kulum]")));
+                        EXPECT_TRUE(r.report.body().contains(
+                            QStringLiteral("SEADE:: Masinad ja seadmed:: [> 20`,00`%]:: 1720:: 5300:: 1721")));
+                    });
     FixAssetsDlg assets;
-    printAndInspect([&] { assets.Print(); }, [&](ReportDlg &r) {
-        EXPECT_TRUE(r.report.body().contains(QStringLiteral("A1:: Auto `[x`]:: SEADE:: ")));
-        EXPECT_TRUE(r.report.body().contains(QStringLiteral("[> 1000`,00]:: [> 1200`,00]:: [> `-200`,00]")));
-    });
+    printAndInspect([&] { assets.Print(); },
+                    [&](ReportDlg &r) {
+                        EXPECT_TRUE(r.report.body().contains(QStringLiteral("A1:: Auto `[x`]:: SEADE:: ")));
+                        EXPECT_TRUE(r.report.body().contains(QStringLiteral("[> 1000`,00]:: [> 1200`,00]:: [> `-200`,00]")));
+                    });
 }
 
 } // namespace

@@ -56,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, AssetMonths,
     ::testing::Values(
         MonthCase{"FirstRunThreeMonths", asset(1200, 20, "2015-01-15"), "2015-03-31", "", 3, 6000},
-        MonthCase{"NextMonthAfterDocument", asset(1200, 20, "2015-01-15", "2015-03-31", "", 60), "2015-04-30", "2015-04-01", 1, 2000},
+        MonthCase{"NextMonthAfterDocument", asset(1200, 20, "2015-01-15", "2015-03-31", "", 60), "2015-04-30", "2015-04-01", 1,
+                  2000},
         MonthCase{"AcrossTheYearEnd", asset(1200, 20, "2024-11-10", "2024-11-30", "", 20), "2025-01-31", "2024-12-01", 2, 4000},
         MonthCase{"LeapDayMonthEnd", asset(1200, 20, "2016-01-05"), "2016-02-29", "", 2, 4000},
         // A takeover's last calculation month was booked before: January alone.
@@ -71,14 +72,16 @@ INSTANTIATE_TEST_SUITE_P(
         MonthCase{"WriteOffFutureFirstRun", asset(1200, 20, "2015-01-15", "", "2016-06-30"), "2015-03-31", "", 3, 6000},
         MonthCase{"WrittenOffBeforeLatestDocument", asset(1200, 20, "2015-01-15", "2015-03-31", "2015-03-20", 60), "2015-04-30",
                   "2015-04-01", 0, 0},
-        MonthCase{"WrittenOffOnNextStart", asset(1200, 20, "2015-01-15", "2015-03-31", "2015-04-01", 60), "2015-04-30", "2015-04-01",
-                  0, 0},
-        MonthCase{"CappedAtTheRest", asset(1000, 20, "2015-01-15", "2019-11-30", "", 983.53), "2019-12-31", "2019-12-01", 1, 1647},
+        MonthCase{"WrittenOffOnNextStart", asset(1200, 20, "2015-01-15", "2015-03-31", "2015-04-01", 60), "2015-04-30",
+                  "2015-04-01", 0, 0},
+        MonthCase{"CappedAtTheRest", asset(1000, 20, "2015-01-15", "2019-11-30", "", 983.53), "2019-12-31", "2019-12-01", 1,
+                  1647},
         MonthCase{"FullyDepreciated", asset(1000, 20, "2015-01-15", "2019-12-31", "", 1000), "2020-01-31", "2020-01-01", 1, 0},
         MonthCase{"NegativeRate", asset(1000, -20, "2015-01-15"), "2015-03-31", "", 3, 0},
         MonthCase{"ZeroRate", asset(1000, 0, "2015-01-15"), "2015-03-31", "", 3, 0},
         // A run before the latest document finds nothing left to book.
-        MonthCase{"RunBeforeLatestDocument", asset(1200, 20, "2015-01-15", "2015-04-30", "", 80), "2015-03-31", "2015-05-01", 0, 0},
+        MonthCase{"RunBeforeLatestDocument", asset(1200, 20, "2015-01-15", "2015-04-30", "", 80), "2015-03-31", "2015-05-01", 0,
+                  0},
         MonthCase{"NoPurchaseDate", asset(1200, 20, ""), "2015-03-31", "", 0, 0}),
     [](const ::testing::TestParamInfo<MonthCase> &pinfo) { return std::string(pinfo.param.name); });
 
@@ -140,8 +143,9 @@ protected:
     }
     double entrySum(const char *column, const QString &account) const
     {
-        return company->scalar(QStringLiteral("select round(coalesce(sum(%1), 0), 2) from ENTRIES where ACCOUNT = '%2'")
-                                   .arg(QString::fromLatin1(column), account))
+        return company
+            ->scalar(QStringLiteral("select round(coalesce(sum(%1), 0), 2) from ENTRIES where ACCOUNT = '%2'")
+                         .arg(QString::fromLatin1(column), account))
             .toDouble();
     }
 
@@ -189,12 +193,13 @@ TEST_F(DepreciationCompany, SixtyRunsEndExactlyAtThePrice)
         ASSERT_GE(run(SqlDateText(month)), 0) << i;
         month = month.addDays(1).addMonths(1).addDays(-1);
     }
-    EXPECT_DOUBLE_EQ(company->scalar(QStringLiteral("select count(*) from DOCROW where ROWTYPE = 'D' and SUM = 16.67")).toDouble(),
-                     59);
-    EXPECT_DOUBLE_EQ(company->scalar(QStringLiteral("select SUM from DOCROW where ROWTYPE = 'D' order by ID desc limit 1")).toDouble(),
-                     16.47);
+    EXPECT_DOUBLE_EQ(
+        company->scalar(QStringLiteral("select count(*) from DOCROW where ROWTYPE = 'D' and SUM = 16.67")).toDouble(), 59);
+    EXPECT_DOUBLE_EQ(
+        company->scalar(QStringLiteral("select SUM from DOCROW where ROWTYPE = 'D' order by ID desc limit 1")).toDouble(), 16.47);
     EXPECT_DOUBLE_EQ(deprec(QStringLiteral("A")), 1000.0);
-    EXPECT_DOUBLE_EQ(company->scalar(QStringLiteral("select round(sum(SUM), 2) from DOCROW where ROWTYPE = 'D'")).toDouble(), 1000.0);
+    EXPECT_DOUBLE_EQ(company->scalar(QStringLiteral("select round(sum(SUM), 2) from DOCROW where ROWTYPE = 'D'")).toDouble(),
+                     1000.0);
     EXPECT_DOUBLE_EQ(entrySum("CSUM", QStringLiteral("1721")), 1000.0);
     EXPECT_EQ(run(SqlDateText(month)), -1);
 }
@@ -258,7 +263,8 @@ TEST_F(DepreciationCompany, EditorAmountsAreCentsAndTheTotalIsTheirSum)
     }
     EXPECT_DOUBLE_EQ(doc.total(), 20.0);
     ASSERT_TRUE(store.save(doc));
-    EXPECT_DOUBLE_EQ(company->scalar(QStringLiteral("select TOTALSUM from DOCHEADER where ID = %1").arg(doc.id)).toDouble(), 20.0);
+    EXPECT_DOUBLE_EQ(company->scalar(QStringLiteral("select TOTALSUM from DOCHEADER where ID = %1").arg(doc.id)).toDouble(),
+                     20.0);
     EXPECT_DOUBLE_EQ(deprec(QStringLiteral("A")), 10.0);
     EXPECT_DOUBLE_EQ(entrySum("DSUM", QStringLiteral("5300")), 20.0);
 }

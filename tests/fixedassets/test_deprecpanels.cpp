@@ -15,11 +15,13 @@ protected:
     void SetUp() override
     {
         MasterDataTest::SetUp();
-        ASSERT_TRUE(company->exec(QStringLiteral("insert into FIXASSETS (ITEMID, NAME, ITEMTYPE, PDATE, PRICE, RATE, ACCOUNT, DACCOUNT, "
-                                                 "CACCOUNT, DEPARTMENTID) values ('AUTO1', 'Auto', 'SEADE', '2025-01-15', 1200, 20, "
-                                                 "'1720', '1721', '5300', 'MYYK')")));
-        ASSERT_TRUE(company->exec(QStringLiteral("insert into FIXASSETS (ITEMID, NAME, ITEMTYPE, PDATE, PRICE, RATE, ACCOUNT, DACCOUNT, "
-                                                 "CACCOUNT) values ('PINK', 'Pink', 'SEADE', '2025-01-15', 1200, 20, '1720', '1721', '5300')")));
+        ASSERT_TRUE(
+            company->exec(QStringLiteral("insert into FIXASSETS (ITEMID, NAME, ITEMTYPE, PDATE, PRICE, RATE, ACCOUNT, DACCOUNT, "
+                                         "CACCOUNT, DEPARTMENTID) values ('AUTO1', 'Auto', 'SEADE', '2025-01-15', 1200, 20, "
+                                         "'1720', '1721', '5300', 'MYYK')")));
+        ASSERT_TRUE(company->exec(
+            QStringLiteral("insert into FIXASSETS (ITEMID, NAME, ITEMTYPE, PDATE, PRICE, RATE, ACCOUNT, DACCOUNT, "
+                           "CACCOUNT) values ('PINK', 'Pink', 'SEADE', '2025-01-15', 1200, 20, '1720', '1721', '5300')")));
     }
 
     // Answers the next "Vali kuupäev" with the date and "&Vali".
@@ -62,15 +64,17 @@ TEST_F(DeprecPanelsTest, RunFromTheListAddsItsRowAndRefusesTheSameMonth)
     boxes->clear();
     boxes->answer(ScriptedDialogs::Yes);
     list.Delete();
-    EXPECT_EQ(boxes->texts(), (QStringList{QStringLiteral("Kas soovid kustutada dokumendi"),
-                                            QStringLiteral("Kustutada saab vaid kõige hilisemat dokumenti")}));
+    EXPECT_EQ(boxes->texts(),
+              (QStringList{QStringLiteral("Kas soovid kustutada dokumendi"),
+                           QStringLiteral("Kustutada saab vaid kõige hilisemat dokumenti")}));
     EXPECT_EQ(list.gridCtrl.GetCount(), 2);
     list.gridCtrl.SetCursor(1);
     boxes->answer(ScriptedDialogs::Yes);
     list.Delete();
     EXPECT_EQ(list.gridCtrl.GetCount(), 1);
     EXPECT_DOUBLE_EQ(deprec("AUTO1"), 60.0);
-    EXPECT_EQ(scalar(QStringLiteral("select LASTCALCDATE from FIXASSETS where ITEMID = 'AUTO1'")).toString(), QStringLiteral("2025-03-31"));
+    EXPECT_EQ(scalar(QStringLiteral("select LASTCALCDATE from FIXASSETS where ITEMID = 'AUTO1'")).toString(),
+              QStringLiteral("2025-03-31"));
 }
 
 TEST_F(DeprecPanelsTest, EditorFillsTheAssetKeepsCentsAndSaves)

@@ -85,9 +85,8 @@ TEST_F(FormsScreenshot, DocumentEditorWithHeaderRowsGridsAndSums)
     ASSERT_EQ(QSize(W, H), AnchorLayout::zoom({600, 400}));
     const QRgb bg = img.pixel(2, 2);
 
-    const QWidget *placed[] = {&doc.addBtn,    &doc.rejectBtn,    &doc.dv___7,  &doc.entryNoEdit,
-                               &doc.clientEdit, &doc.infoEdit,    &doc.rowGrid, &doc.sumGrid,
-                               &doc.dv___31,   &doc.totalSumEdit, &doc.paySumLbl};
+    const QWidget *placed[] = {&doc.addBtn,  &doc.rejectBtn, &doc.dv___7,  &doc.entryNoEdit,  &doc.clientEdit, &doc.infoEdit,
+                               &doc.rowGrid, &doc.sumGrid,   &doc.dv___31, &doc.totalSumEdit, &doc.paySumLbl};
     for (const QWidget *w : placed)
         EXPECT_TRUE(hasInk(img, w->geometry(), bg)) << w->objectName().toStdString();
     // The sums at the bottom left, the tax grid at the bottom right.

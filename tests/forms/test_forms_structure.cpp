@@ -596,8 +596,8 @@ TEST_P(FormsTest, TabFollowsTheTable)
             break;
         if (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(owner.get()) || !w->isEnabled())
             continue;
-        if (auto *r = qobject_cast<QRadioButton *>(w); r && r->parentWidget() != owner.get()
-                                                        && r->parentWidget()->findChildren<QRadioButton *>().first() != r)
+        if (auto *r = qobject_cast<QRadioButton *>(w);
+            r && r->parentWidget() != owner.get() && r->parentWidget()->findChildren<QRadioButton *>().first() != r)
             continue; // a switch counts once
         QWidget *member = w;
         while (member->parentWidget() && member->parentWidget() != owner.get())

@@ -94,8 +94,7 @@ TEST(HelpTopics, EveryLinkLeadsToATopic)
         // No link leaves the help.
         static const QRegularExpression anyHref(QStringLiteral(R"re(href\s*=\s*"([^"]*)")re"));
         for (auto it = anyHref.globalMatch(html); it.hasNext();)
-            EXPECT_TRUE(it.next().captured(1).startsWith(QStringLiteral("topic://Lodrek/app/")))
-                << t.name.toStdString();
+            EXPECT_TRUE(it.next().captured(1).startsWith(QStringLiteral("topic://Lodrek/app/"))) << t.name.toStdString();
     }
 }
 
@@ -146,16 +145,16 @@ TEST(HelpTopics, EveryTopicIsReachableFromTheTree)
 TEST(HelpTopics, ProgramInformationNamesVersionAndLicences)
 {
     const QString text = plainText(helpTopicText(*findHelpTopic(QStringLiteral("Info$et-ee"))));
-    for (const char *needle : {"1.0.0", "Qt 6", "LGPLv3", "SQLite", "public domain", "zlib", "libzip",
-                               "BSD-3-Clause", "GoogleTest"})
+    for (const char *needle :
+         {"1.0.0", "Qt 6", "LGPLv3", "SQLite", "public domain", "zlib", "libzip", "BSD-3-Clause", "GoogleTest"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(needle))) << needle;
 }
 
 TEST(HelpTopics, LinksAreCollectedOnceInOrder)
 {
-    const QString html = QStringLiteral(
-        R"(<a href="topic://Lodrek/app/B$et-ee">b</a> <a href="http://example.com">x</a>)"
-        R"(<A HREF="topic://Lodrek/app/A$et-ee">a</A> <a href="topic://Lodrek/app/B$et-ee">b</a>)");
+    const QString html =
+        QStringLiteral(R"(<a href="topic://Lodrek/app/B$et-ee">b</a> <a href="http://example.com">x</a>)"
+                       R"(<A HREF="topic://Lodrek/app/A$et-ee">a</A> <a href="topic://Lodrek/app/B$et-ee">b</a>)");
     EXPECT_EQ(helpTopicLinks(html),
               (QStringList{QStringLiteral("topic://Lodrek/app/B$et-ee"), QStringLiteral("topic://Lodrek/app/A$et-ee")}));
     EXPECT_TRUE(helpTopicLinks(QString()).isEmpty());

@@ -71,8 +71,7 @@ protected:
     {
         QStringList out;
         sql::Query q(companyDb());
-        q.exec(sql::Select({col::ACCOUNT, col::DSUM, col::CSUM, col::CLIENTID, col::DEPARTMENTID, col::PROJECTID,
-                            col::ENTRYNO})
+        q.exec(sql::Select({col::ACCOUNT, col::DSUM, col::CSUM, col::CLIENTID, col::DEPARTMENTID, col::PROJECTID, col::ENTRYNO})
                    .from(col::ENTRIES)
                    .where(col::DOCID == docId)
                    .orderBy({col::ID}));
@@ -82,8 +81,8 @@ protected:
                 line += QStringLiteral(" D ") + AmountText(q.value(1));
             if (!q.value(2).isNull())
                 line += QStringLiteral(" C ") + AmountText(q.value(2));
-            const QString dims = q.value(3).toString() + QStringLiteral("/") + q.value(4).toString() + QStringLiteral("/")
-                                 + q.value(5).toString();
+            const QString dims =
+                q.value(3).toString() + QStringLiteral("/") + q.value(4).toString() + QStringLiteral("/") + q.value(5).toString();
             if (dims != QLatin1String("//"))
                 line += QStringLiteral(" ") + dims;
             if (!q.value(6).isNull())
@@ -94,10 +93,7 @@ protected:
     }
 
     QVariant value(const QString &sqlText) const { return company->scalar(sqlText); }
-    qint64 count(const QString &table) const
-    {
-        return value(QStringLiteral("select count(*) from ") + table).toLongLong();
-    }
+    qint64 count(const QString &table) const { return value(QStringLiteral("select count(*) from ") + table).toLongLong(); }
 
     // Makes every insert, update and delete on the written tables count; the
     // n-th one fails. The count itself is rolled back with a failed writer.

@@ -97,7 +97,8 @@ TEST_F(AccountInitDocDlgTest, FailedSaveAndUnreadDocumentWriteNothing)
 TEST_F(AccountInitDocDlgTest, MovedOntoAnotherDateIsRefused)
 {
     ScriptedDialogs dialogs;
-    ASSERT_TRUE(company->exec(QStringLiteral("insert into ACCOUNTINITLIST (ID, DOCDATE) values (5, '2026-01-01'), (6, '2026-02-01')")));
+    ASSERT_TRUE(
+        company->exec(QStringLiteral("insert into ACCOUNTINITLIST (ID, DOCDATE) values (5, '2026-01-01'), (6, '2026-02-01')")));
     qint64 id = 6;
     AccountInitDocDlg dlg(id);
     dlg.docDateEdit.SetData(QDate(2026, 1, 1));
@@ -122,8 +123,9 @@ TEST(AccountInitPrint, NamesAndEscapes)
         d, [](const QString &c) { return c == QLatin1String("1200") ? QStringLiteral("Nõuded [ostjad]") : c; },
         [](const QString &c) { return c == QLatin1String("OSTJA") ? QStringLiteral("Ostja AS") : c; });
     EXPECT_TRUE(qtf.startsWith(QStringLiteral("[3* Kontode algsaldod]&&[2 Kuupäev 01.01.2026 ]&&")));
-    EXPECT_TRUE(qtf.contains(QStringLiteral(" 1200:: ") + qtfEscape(u"Nõuded [ostjad]") + QStringLiteral(":: [> 5,00]:: [> 0,00]:: :: :: ")
-                             + qtfEscape(u"Ostja AS") + QStringLiteral(":: ")));
+    EXPECT_TRUE(qtf.contains(QStringLiteral(" 1200:: ") + qtfEscape(u"Nõuded [ostjad]")
+                             + QStringLiteral(":: [> 5,00]:: [> 0,00]:: :: :: ") + qtfEscape(u"Ostja AS")
+                             + QStringLiteral(":: ")));
     EXPECT_TRUE(qtf.contains(QStringLiteral(" 77:: 77:: [> 0,00]:: [> 5,00]:: :: :: :: ")));
     EXPECT_TRUE(qtf.endsWith(QStringLiteral(" }} ] &&&&&&[2 Koostas: ]")));
 }

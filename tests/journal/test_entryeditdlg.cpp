@@ -177,7 +177,8 @@ TEST(JournalPrint, VoucherTextIsEscapedAndLeavesDeletedRowsOut)
     EXPECT_TRUE(qtf.contains(QStringLiteral("[2 Kuupäev 01.03.2026]&&")));
     EXPECT_FALSE(qtf.contains(QStringLiteral("Selgitus ")));
     EXPECT_TRUE(qtf.contains(QStringLiteral(" 1010:: [> 100,00]:: [> 0,00]:: :: :: :: :: ")));
-    EXPECT_TRUE(qtf.contains(QStringLiteral(" 3000:: [> 0,00]:: [> 100,00]:: :: :: ") + qtfEscape(u"{X}") + QStringLiteral(":: :: ")));
+    EXPECT_TRUE(
+        qtf.contains(QStringLiteral(" 3000:: [> 0,00]:: [> 100,00]:: :: :: ") + qtfEscape(u"{X}") + QStringLiteral(":: :: ")));
     EXPECT_FALSE(qtf.contains(QStringLiteral("9999")));
     EXPECT_TRUE(qtf.endsWith(QStringLiteral(" }} ] &&&&&&[2 Koostas:]")));
     d.INFO = QStringLiteral("a&b");

@@ -26,7 +26,8 @@ TEST_F(EntryNoDlgTest, SaveWritesRowOneAndTheFlagFollows)
     EXPECT_EQ(value(QStringLiteral("select ENTRYNO || AUTOADDNO from SETTINGS where ID = 1")).toString(), QStringLiteral("121"));
 
     // A save that fails leaves the flag as it was.
-    ASSERT_TRUE(company->exec(QStringLiteral("create trigger t_fail before update on SETTINGS begin select raise(abort, 'keelatud'); end")));
+    ASSERT_TRUE(company->exec(
+        QStringLiteral("create trigger t_fail before update on SETTINGS begin select raise(abort, 'keelatud'); end")));
     dlg.autoAddNoEdit.setChecked(false);
     EXPECT_FALSE(dlg.Save());
     EXPECT_TRUE(autoEntryNumbering());

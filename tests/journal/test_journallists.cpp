@@ -57,7 +57,8 @@ TEST_F(JournalListsTest, DeleteRemovesHeaderAndRowsOrNothing)
     ScriptedDialogs dialogs;
     EntryListDlg list(QStringLiteral("I"));
     list.gridCtrl.SetCursor(0);
-    ASSERT_TRUE(company->exec(QStringLiteral("create trigger t_fail before delete on DOCHEADER begin select raise(abort, 'keelatud'); end")));
+    ASSERT_TRUE(company->exec(
+        QStringLiteral("create trigger t_fail before delete on DOCHEADER begin select raise(abort, 'keelatud'); end")));
     const QString before = company->dump();
     dialogs.answer(ScriptedDialogs::Yes);
     list.Delete();

@@ -26,9 +26,9 @@ protected:
     // departments and projects; 1200 always with its client.
     void randomBooks(QRandomGenerator &rng, int documents)
     {
-        const std::vector<Account> accounts{{"1000", true, false}, {"1010", true, false}, {"1200", true, true},
+        const std::vector<Account> accounts{{"1000", true, false},  {"1010", true, false},  {"1200", true, true},
                                             {"2300", false, false}, {"3000", false, false}, {"4000", false, false},
-                                            {"4010", false, false}, {"5100", true, false}, {"5000", true, false}};
+                                            {"4010", false, false}, {"5100", true, false},  {"5000", true, false}};
         const char *depts[] = {nullptr, "YLD", "MYYK"};
         for (int i = 0; i < documents; ++i) {
             const QDate date = QDate(2026, 1, 1).addDays(rng.bounded(2 * 365 + 1));
@@ -37,8 +37,8 @@ protected:
             const int n = 1 + int(rng.bounded(4));
             for (int k = 0; k <= n; ++k) {
                 const Account &a = accounts[rng.bounded(int(accounts.size()))];
-                JournalRow r = row(a.code.toLatin1().constData(), {}, {}, a.client ? "OSTJA" : nullptr,
-                                   depts[rng.bounded(3)], rng.bounded(4) == 0 ? "P001" : nullptr);
+                JournalRow r = row(a.code.toLatin1().constData(), {}, {}, a.client ? "OSTJA" : nullptr, depts[rng.bounded(3)],
+                                   rng.bounded(4) == 0 ? "P001" : nullptr);
                 qint64 amount;
                 if (k < n) {
                     amount = qint64(rng.bounded(2000000)) - 400000; // -4000.00 .. 16000.00

@@ -18,14 +18,17 @@ TEST(JournalTotals, EachCellRoundsToCentsFirst)
         // 100.004 + 50 against 150: the cells round first, so it balances.
         {{JournalCompanyTest::row("1010", 100.004, {}), JournalCompanyTest::row("1010", 50, {}),
           JournalCompanyTest::row("3000", {}, 150)},
-         150, 0},
+         150,
+         0},
         {{JournalCompanyTest::row("1010", 100, {}), JournalCompanyTest::row("3000", {}, 60)}, 0, 40},
         {{JournalCompanyTest::row("1010", 100, {}), JournalCompanyTest::row("3000", {}, 60),
           JournalCompanyTest::row("3000", {}, 40)},
-         100, 0},
+         100,
+         0},
         {{JournalCompanyTest::row("1010", 33.333, {}), JournalCompanyTest::row("1010", 66.667, {}),
           JournalCompanyTest::row("3000", {}, 100)},
-         100, 0},
+         100,
+         0},
         {{}, 0, 0},
     };
     for (const Case &c : cases) {
@@ -45,8 +48,8 @@ class JournalStoreTest : public JournalCompanyTest {};
 TEST_F(JournalStoreTest, ChecksRefuseInRuleOrder)
 {
     ASSERT_TRUE(company->exec(QStringLiteral("update ACCOUNTS set PROJECTCHECK = '1' where ACCOUNT = '4000'")));
-    ASSERT_TRUE(company->exec(
-        QStringLiteral("update ACCOUNTS set DEPARTMENTCHECK = '1', CLIENTCHECK = '1' where ACCOUNT = '5100'")));
+    ASSERT_TRUE(
+        company->exec(QStringLiteral("update ACCOUNTS set DEPARTMENTCHECK = '1', CLIENTCHECK = '1' where ACCOUNT = '5100'")));
     struct Case {
         const char *name;
         bool dated;
@@ -111,17 +114,16 @@ TEST_F(JournalStoreTest, RowsAreStoredAsTypedWithTheHeaderInEveryRow)
     d.rows = {row("1010", 33.333, {}), row("1010", 66.667, 0), row("3000", {}, 100)};
     QString error;
     ASSERT_TRUE(store.save(d, &error)) << error.toStdString();
-    EXPECT_EQ(entryLines(d.id),
-              (QStringList{"1010 D 33,33 #57", "1010 D 66,67 C 0,00 #57", "3000 C 100,00 #57"}));
+    EXPECT_EQ(entryLines(d.id), (QStringList{"1010 D 33,33 #57", "1010 D 66,67 C 0,00 #57", "3000 C 100,00 #57"}));
     EXPECT_EQ(value(QStringLiteral("select ENTRYNO from SETTINGS where ID = 1")).toLongLong(), 58);
     EXPECT_EQ(value(QStringLiteral("select count(*) from ENTRIES where DOCID = %1 and DOCTYPE = 'I' and DOCNO = 'M-1' "
                                    "and TRDATE = '2026-03-01'")
                         .arg(d.id))
                   .toLongLong(),
               3);
-    EXPECT_EQ(value(QStringLiteral("select DOCDATE || TRDATE || TOTALSUM || INFO from DOCHEADER where ID = %1").arg(d.id))
-                  .toString(),
-              QStringLiteral("2026-03-012026-03-01100.0Ümardus"));
+    EXPECT_EQ(
+        value(QStringLiteral("select DOCDATE || TRDATE || TOTALSUM || INFO from DOCHEADER where ID = %1").arg(d.id)).toString(),
+        QStringLiteral("2026-03-012026-03-01100.0Ümardus"));
     // The saved document mirrors what is stored.
     ASSERT_EQ(d.rows.size(), 3u);
     for (const JournalRow &r : d.rows)
@@ -164,8 +166,8 @@ TEST_F(JournalStoreTest, WithoutNumberingSettingsStayAndRowsCarryTheField)
 TEST_F(JournalStoreTest, ReopenedVoucherRewritesEveryRowAndDeletesMarkedOnes)
 {
     JournalStore store(companyDb());
-    const qint64 id = saveVoucher(QDate(2026, 3, 1), {row("1010", 10, {}), row("1000", 5, {}), row("3000", {}, 15)},
-                                  QStringLiteral("A1"));
+    const qint64 id =
+        saveVoucher(QDate(2026, 3, 1), {row("1010", 10, {}), row("1000", 5, {}), row("3000", {}, 15)}, QStringLiteral("A1"));
     // A row whose stored document number drifted is brought in line.
     ASSERT_TRUE(company->exec(QStringLiteral("update ENTRIES set DOCNO = 'X' where DOCID = %1").arg(id)));
     std::optional<JournalDocument> d = store.load(id);
@@ -183,10 +185,10 @@ TEST_F(JournalStoreTest, ReopenedVoucherRewritesEveryRowAndDeletesMarkedOnes)
     QString error;
     ASSERT_TRUE(store.save(*d, &error)) << error.toStdString();
     EXPECT_EQ(entryLines(id), (QStringList{"1010 D 15,00 #1", "3000 C 15,00 #1", "1000 C 0,00 #1"}));
-    EXPECT_EQ(value(QStringLiteral("select count(*) from ENTRIES where DOCID = %1 and TRDATE = '2026-04-02' and DOCNO = 'A1'")
-                        .arg(id))
-                  .toLongLong(),
-              3);
+    EXPECT_EQ(
+        value(QStringLiteral("select count(*) from ENTRIES where DOCID = %1 and TRDATE = '2026-04-02' and DOCNO = 'A1'").arg(id))
+            .toLongLong(),
+        3);
     EXPECT_EQ(value(QStringLiteral("select DOCDATE from DOCHEADER where ID = %1").arg(id)).toString(),
               QStringLiteral("2026-04-02"));
     EXPECT_EQ(d->rows.size(), 3u);

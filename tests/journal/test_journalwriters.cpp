@@ -44,10 +44,10 @@ protected:
                    .where(col::DOCID == docId)
                    .orderBy({col::ID}));
         while (q.next()) {
-            QString line = q.value(0).toString() + QStringLiteral(" D ") + AmountText(q.value(1))
-                           + QStringLiteral(" C ") + AmountText(q.value(2));
-            const QString dims = q.value(3).toString() + QStringLiteral("/") + q.value(4).toString() + QStringLiteral("/")
-                                 + q.value(5).toString();
+            QString line = q.value(0).toString() + QStringLiteral(" D ") + AmountText(q.value(1)) + QStringLiteral(" C ")
+                + AmountText(q.value(2));
+            const QString dims =
+                q.value(3).toString() + QStringLiteral("/") + q.value(4).toString() + QStringLiteral("/") + q.value(5).toString();
             if (dims != QLatin1String("//"))
                 line += QStringLiteral(" ") + dims;
             out << line;
@@ -100,16 +100,15 @@ TEST_F(JournalWritersTest, SmallCompanyYearFromVouchersToRenumbering)
     const InitBalanceGenerator::Result balances = generate(QDate(2026, 12, 31));
     EXPECT_FALSE(balances.hadBase);
     EXPECT_EQ(initLines(balances.docId),
-              (QStringList{"1010 D 700,00 C 0,00", "1200 D 124,00 C 0,00 OSTJA//", "2300 D 0,00 C 24,00",
-                           "3000 D 0,00 C 1000,00", "3210 D 0,00 C -200,00"}));
+              (QStringList{"1010 D 700,00 C 0,00", "1200 D 124,00 C 0,00 OSTJA//", "2300 D 0,00 C 24,00", "3000 D 0,00 C 1000,00",
+                           "3210 D 0,00 C -200,00"}));
     InitBalanceGenerator gen(companyDb());
     EXPECT_EQ(gen.nextDate(QDate(2026, 12, 31)).value_or(QString()), QStringLiteral("2026-12-31"));
 
     EntryNumbering numbering(companyDb());
     EntryNumbering::Renumbered renumbered;
     QString error;
-    ASSERT_TRUE(numbering.renumber(QDate(2026, 1, 1), QDate(2026, 12, 31), 101,
-                                   numbering.load()->ENTRYNO, renumbered, &error))
+    ASSERT_TRUE(numbering.renumber(QDate(2026, 1, 1), QDate(2026, 12, 31), 101, numbering.load()->ENTRYNO, renumbered, &error))
         << error.toStdString();
     EXPECT_EQ(renumbered.next, 105);
     EXPECT_EQ(entryNoOf(v1), 101);
@@ -139,10 +138,10 @@ TEST_F(JournalWritersTest, ClosingNetsEachAccountOnItsSideAndBalancesToTheCent)
 
     // Half cents: three income groups of 0.005 each. Each row holds its rounded
     // net; the balancing row holds what they add up to, not round(sum).
-    ASSERT_TRUE(company->exec(QStringLiteral(
-        "insert into ENTRIES (DOCID, DOCTYPE, TRDATE, ACCOUNT, CSUM, DEPARTMENTID) values "
-        "(900, 'I', '2027-03-01', '4000', 0.005, 'YLD'), (900, 'I', '2027-03-01', '4000', 0.005, 'MYYK'), "
-        "(900, 'I', '2027-03-01', '4010', 0.005, NULL)")));
+    ASSERT_TRUE(company->exec(
+        QStringLiteral("insert into ENTRIES (DOCID, DOCTYPE, TRDATE, ACCOUNT, CSUM, DEPARTMENTID) values "
+                       "(900, 'I', '2027-03-01', '4000', 0.005, 'YLD'), (900, 'I', '2027-03-01', '4000', 0.005, 'MYYK'), "
+                       "(900, 'I', '2027-03-01', '4010', 0.005, NULL)")));
     const PeriodClosing::Result half = close(QDate(2027, 1, 1), QDate(2027, 12, 31));
     const QStringList lines = entryLines(half.docId);
     EXPECT_EQ(lines.size(), 4);
@@ -204,8 +203,9 @@ TEST_F(JournalWritersTest, RebuildReusesRowsKeepingTheirOtherColumns)
     const PeriodClosing::Result more = close(QDate(2026, 1, 1), QDate(2026, 12, 31));
     EXPECT_FALSE(more.created);
     EXPECT_EQ(more.docId, first.docId);
-    EXPECT_EQ(entryLines(first.docId), (QStringList{"4000 D 1000,00 OSTJA// #77", "4010 D 30,00 OSTJA/YLD/ #77",
-                                                    "5100 C 500,00 OSTJA// #77", "3210 C 530,00"}));
+    EXPECT_EQ(
+        entryLines(first.docId),
+        (QStringList{"4000 D 1000,00 OSTJA// #77", "4010 D 30,00 OSTJA/YLD/ #77", "5100 C 500,00 OSTJA// #77", "3210 C 530,00"}));
     EXPECT_EQ(entryNoOf(first.docId), headerNo);
     // Fewer groups: the surplus rows are deleted; no groups at all keeps the header.
     ASSERT_TRUE(company->exec(QStringLiteral("delete from ENTRIES where DOCTYPE = 'I' and ACCOUNT in ('4000', '4010')")));
@@ -233,7 +233,8 @@ TEST_F(JournalWritersTest, RenumberingInIdOrderRewritesEveryRowWhole)
     const qint64 b = saveVoucher(QDate(2026, 3, 1), {row("1010", 2, {}), row("3000", {}, 2)}, QStringLiteral("B"));
     const qint64 outside = saveVoucher(QDate(2026, 4, 1), {row("1010", 3, {}), row("3000", {}, 3)});
     const qint64 c = saveVoucher(QDate(2026, 3, 5), {row("1010", 4, {}), row("3000", {}, 4)}, QStringLiteral("C"));
-    ASSERT_TRUE(company->exec(QStringLiteral("update ENTRIES set DSUM = 0.004, DOCNO = 'vale' where DOCID = %1 and ACCOUNT = '1010'").arg(c)));
+    ASSERT_TRUE(company->exec(
+        QStringLiteral("update ENTRIES set DSUM = 0.004, DOCNO = 'vale' where DOCID = %1 and ACCOUNT = '1010'").arg(c)));
     const qint64 outsideNo = entryNoOf(outside);
     EntryNumbering numbering(companyDb());
     struct Case {
@@ -295,12 +296,13 @@ TEST_F(JournalWritersTest, NumberingRowIsRowOne)
 // Rules of the opening-balance document, in order; the two warnings let the save go on.
 TEST_F(JournalWritersTest, OpeningBalanceDocumentRules)
 {
-    ASSERT_TRUE(company->exec(QStringLiteral("insert into ACCOUNTINITLIST (ID, DOCDATE) values (10, '2026-01-01'), (11, '2027-01-01')")));
+    ASSERT_TRUE(
+        company->exec(QStringLiteral("insert into ACCOUNTINITLIST (ID, DOCDATE) values (10, '2026-01-01'), (11, '2027-01-01')")));
     ASSERT_TRUE(company->exec(QStringLiteral("update ACCOUNTS set DEPARTMENTCHECK = '1' where ACCOUNT = '1000'")));
     ASSERT_TRUE(company->exec(QStringLiteral("update ACCOUNTS set PROJECTCHECK = '1' where ACCOUNT = '1010'")));
     using Row = AccountInitRow;
-    const auto r = [](const char *account, QVariant d, QVariant c, const char *client = nullptr,
-                      const char *dept = nullptr, const char *project = nullptr) {
+    const auto r = [](const char *account, QVariant d, QVariant c, const char *client = nullptr, const char *dept = nullptr,
+                      const char *project = nullptr) {
         Row x;
         static_cast<LedgerRow &>(x) = JournalCompanyTest::row(account, d, c, client, dept, project);
         return x;
@@ -323,9 +325,21 @@ TEST_F(JournalWritersTest, OpeningBalanceDocumentRules)
         {"empty account", -1, QDate(2028, 1, 1), {r("2300", {}, 1), r("", 1, {})}, {"Artikli rida peab olema täidetud"}, true, 1},
         {"unknown account", -1, QDate(2028, 1, 1), {r("9999", 1, {})}, {"Ei leia sellist kontot"}, true, 0},
         {"department needed", -1, QDate(2028, 1, 1), {r("1000", 1, {})}, {"Kontol peab olema osakond"}, true, 0},
-        {"department forbidden", -1, QDate(2028, 1, 1), {r("2300", 1, {}, nullptr, "YLD")}, {"Kontol ei tohi olla osakonda"}, true, 0},
+        {"department forbidden",
+         -1,
+         QDate(2028, 1, 1),
+         {r("2300", 1, {}, nullptr, "YLD")},
+         {"Kontol ei tohi olla osakonda"},
+         true,
+         0},
         {"project needed", -1, QDate(2028, 1, 1), {r("1010", 1, {})}, {"Kontol peab olema projekt"}, true, 0},
-        {"project forbidden", -1, QDate(2028, 1, 1), {r("2300", 1, {}, nullptr, nullptr, "P001")}, {"Kontol ei tohi olla projekti"}, true, 0},
+        {"project forbidden",
+         -1,
+         QDate(2028, 1, 1),
+         {r("2300", 1, {}, nullptr, nullptr, "P001")},
+         {"Kontol ei tohi olla projekti"},
+         true,
+         0},
         {"client needed", -1, QDate(2028, 1, 1), {r("1200", 1, {})}, {"Kontol peab olema klient"}, true, 0},
         {"client forbidden", -1, QDate(2028, 1, 1), {r("2300", 1, {}, "OSTJA")}, {"Kontol ei tohi olla klienti"}, true, 0},
         {"double row",
@@ -335,15 +349,14 @@ TEST_F(JournalWritersTest, OpeningBalanceDocumentRules)
          {"Topelt rida"},
          true,
          2},
-        {"unbalanced warns",
+        {"unbalanced warns", -1, QDate(2028, 1, 1), {r("2300", 100, {})}, {"Deebet ja kreeditsummad on erinevad"}, false, -1},
+        {"later and unbalanced",
          -1,
-         QDate(2028, 1, 1),
+         QDate(2026, 6, 1),
          {r("2300", 100, {})},
-         {"Deebet ja kreeditsummad on erinevad"},
+         {"Hilisema seisuga saldod on olemas", "Deebet ja kreeditsummad on erinevad"},
          false,
          -1},
-        {"later and unbalanced", -1, QDate(2026, 6, 1), {r("2300", 100, {})},
-         {"Hilisema seisuga saldod on olemas", "Deebet ja kreeditsummad on erinevad"}, false, -1},
     };
     AccountInitStore store(companyDb());
     for (const Case &c : cases) {
@@ -410,7 +423,8 @@ TEST_F(JournalWritersTest, GenerationFromBaseAndTurnover)
     ASSERT_TRUE(company->exec(QStringLiteral("update ACCOUNTS set DEPARTMENTCHECK = '1' where ACCOUNT = '1000'")));
     // The base on 2025-12-31: 1010 debit 10.004; 1000 with a department; 2300 on a
     // department it no longer needs; 4000 no longer a detail account.
-    ASSERT_TRUE(company->exec(QStringLiteral("insert into ACCOUNTINITLIST (ID, DOCDATE) values (1, '2025-06-30'), (2, '2025-12-31'), (3, '2027-01-01')")));
+    ASSERT_TRUE(company->exec(QStringLiteral(
+        "insert into ACCOUNTINITLIST (ID, DOCDATE) values (1, '2025-06-30'), (2, '2025-12-31'), (3, '2027-01-01')")));
     ASSERT_TRUE(company->exec(QStringLiteral(
         "insert into ACCOUNTINITDATA (DOCID, ACCOUNT, DSUM, CSUM, DEPARTMENTID) values "
         "(2, '1010', 10.004, 0, NULL), (2, '1000', 5, 0, 'YLD'), (2, '2300', 0, 8, 'YLD'), (2, '9999', 1, 0, NULL), "
@@ -418,8 +432,9 @@ TEST_F(JournalWritersTest, GenerationFromBaseAndTurnover)
     // Entries on the base date do not count again; those on the chosen date do.
     saveVoucher(QDate(2025, 12, 31), {row("1010", 555, {}), row("3000", {}, 555)});
     saveVoucher(QDate(2026, 1, 1), {row("3000", 10, {}), row("1010", {}, 10)});
-    saveVoucher(QDate(2026, 6, 30), {row("1000", 3, {}, nullptr, "YLD"), row("1000", 4, {}, nullptr, "MYYK"),
-                                     row("2300", 1, {}, nullptr, "YLD"), row("2300", {}, 8)});
+    saveVoucher(QDate(2026, 6, 30),
+                {row("1000", 3, {}, nullptr, "YLD"), row("1000", 4, {}, nullptr, "MYYK"), row("2300", 1, {}, nullptr, "YLD"),
+                 row("2300", {}, 8)});
     saveVoucher(QDate(2026, 7, 1), {row("1000", 100, {}, nullptr, "YLD"), row("3000", {}, 100)});
     // A debit-side account whose credits exceed its debits.
     saveVoucher(QDate(2026, 6, 30), {row("3000", 20, {}), row("1100", {}, 20)});
@@ -428,9 +443,9 @@ TEST_F(JournalWritersTest, GenerationFromBaseAndTurnover)
     EXPECT_EQ(gen.nextDate(QDate(2026, 6, 30)).value_or(QString()), QStringLiteral("2027-01-01"));
     const InitBalanceGenerator::Result r = generate(QDate(2026, 6, 30));
     EXPECT_TRUE(r.hadBase);
-    EXPECT_EQ(initLines(r.docId), (QStringList{"1000 D 4,00 C 0,00 /MYYK/", "1000 D 8,00 C 0,00 /YLD/",
-                                               "1100 D -20,00 C 0,00", "2300 D 0,00 C 7,00", "2300 D 0,00 C 8,00 /YLD/",
-                                               "3000 D 0,00 C -30,00"}));
+    EXPECT_EQ(initLines(r.docId),
+              (QStringList{"1000 D 4,00 C 0,00 /MYYK/", "1000 D 8,00 C 0,00 /YLD/", "1100 D -20,00 C 0,00", "2300 D 0,00 C 7,00",
+                           "2300 D 0,00 C 8,00 /YLD/", "3000 D 0,00 C -30,00"}));
     // 1010: 10.004 - 10.00 rounds to 0 and is dropped.
     EXPECT_EQ(value(QStringLiteral("select count(*) from ACCOUNTINITDATA where DOCID = %1 and ACCOUNT = '1010'").arg(r.docId))
                   .toLongLong(),
@@ -475,14 +490,14 @@ TEST_F(JournalWritersTest, YearAndLeapDayBoundaries)
 TEST_F(JournalWritersTest, EveryFailedWriteOfEachWriterLeavesTheFileAsItWas)
 {
     saveVoucher(QDate(2026, 2, 1), {row("5100", 500, {}), row("1010", {}, 500)});
-    saveVoucher(QDate(2026, 2, 3), {row("1010", 1000, {}, nullptr, nullptr), row("4000", {}, 600),
-                                    row("4000", {}, 400, nullptr, "YLD")});
+    saveVoucher(QDate(2026, 2, 3),
+                {row("1010", 1000, {}, nullptr, nullptr), row("4000", {}, 600), row("4000", {}, 400, nullptr, "YLD")});
     PeriodClosing closing(companyDb());
     const auto runClose = [&](QString &error) {
         PeriodClosing::Result result;
         const std::optional<PeriodClosing::Existing> found = closing.existing(QDate(2026, 1, 1), QDate(2026, 12, 31));
-        return closing.run(QDate(2026, 1, 1), QDate(2026, 12, 31), QStringLiteral("3210"), found ? found->exactId : -1,
-                           result, &error);
+        return closing.run(QDate(2026, 1, 1), QDate(2026, 12, 31), QStringLiteral("3210"), found ? found->exactId : -1, result,
+                           &error);
     };
     EXPECT_EQ(everyWriteFails(runClose), 7); // counter, header, four rows, total
     saveVoucher(QDate(2026, 3, 3), {row("1010", 5, {}), row("4010", {}, 5)});

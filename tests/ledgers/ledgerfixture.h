@@ -20,8 +20,8 @@ protected:
     }
     void openingDoc(int id, const QString &date)
     {
-        ASSERT_TRUE(company->exec(
-            QStringLiteral("insert into ACCOUNTINITLIST (ID, DOCDATE) values (%1, '%2')").arg(id).arg(date)));
+        ASSERT_TRUE(
+            company->exec(QStringLiteral("insert into ACCOUNTINITLIST (ID, DOCDATE) values (%1, '%2')").arg(id).arg(date)));
     }
     void openingRow(int docId, const QString &account, const QString &debit, const QString &credit)
     {

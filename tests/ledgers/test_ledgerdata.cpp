@@ -108,8 +108,9 @@ TEST_F(GeneralLedgerTest, DocumentsSharingAnEntryNumberOrHavingNoneStayApart)
     // Two rows of one document on the same account, client, department and project: one line.
     entry(4, "NULL", "B", "OST-2", "2024-03-04", "4000", "3", "NULL");
     const QString rows = ledger(period(QDate(2024, 3, 1), QDate(2024, 3, 31)));
-    for (const char *line : {" 5:: 01.03.2024:: ARVE`-1:: Müügiarve:: [> ]:: [> 10,00]", " 5:: 02.03.2024:: ARVE`-2:: Müügiarve:: [> ]:: [> 20,00]",
-                             " :: 03.03.2024:: OST`-1:: Ostuarve:: [> 1,00]:: [> ]", " :: 04.03.2024:: OST`-2:: Ostuarve:: [> 5,00]:: [> ]"})
+    for (const char *line :
+         {" 5:: 01.03.2024:: ARVE`-1:: Müügiarve:: [> ]:: [> 10,00]", " 5:: 02.03.2024:: ARVE`-2:: Müügiarve:: [> ]:: [> 20,00]",
+          " :: 03.03.2024:: OST`-1:: Ostuarve:: [> 1,00]:: [> ]", " :: 04.03.2024:: OST`-2:: Ostuarve:: [> 5,00]:: [> ]"})
         EXPECT_TRUE(rows.contains(QString::fromUtf8(line))) << line;
     // A credit account: its balance on its own side, positive.
     EXPECT_TRUE(rows.contains(QStringLiteral("Konto 4000 lõppsaldo:: :: :: [>  ]:: [> 24,00]")));
@@ -156,18 +157,20 @@ TEST_F(GeneralLedgerTest, TheDayBookListsDocumentsInIdOrderWithTheirMatchingLine
     entry(1, "NULL", "I", "M-1", "2024-03-05", "12", "NULL", "3");
     entry(3, "9", "I", "M-2", "2024-04-01", "1000", "1", "NULL");
     const QString all = dayBook(period(QDate(2024, 3, 1), QDate(2024, 3, 31)));
-    EXPECT_EQ(all, QStringLiteral(" [1* Memoriaalorder:: :: M`-1:: 05.03.2024]:: :: ::"
-                                  " 1000:: [> 3,00]:: [> ]:: NOSUCH:: :: ::"
-                                  " 12:: [> ]:: [> 3,00]:: :: :: ::"
-                                  " :: :: :: :: :: ::"
-                                  " [1* Müügiarve:: 8:: A`-2:: 02.03.2024]:: :: ::"
-                                  " 1200:: [> 12,00]:: [> ]:: Ostja AS:: :: ::"
-                                  " 4000:: [> ]:: [> 10,00]:: :: :: ::"
-                                  " 2420:: [> ]:: [> 2,00]:: :: :: ::"
-                                  " :: :: :: :: :: ::"));
+    EXPECT_EQ(all,
+              QStringLiteral(" [1* Memoriaalorder:: :: M`-1:: 05.03.2024]:: :: ::"
+                             " 1000:: [> 3,00]:: [> ]:: NOSUCH:: :: ::"
+                             " 12:: [> ]:: [> 3,00]:: :: :: ::"
+                             " :: :: :: :: :: ::"
+                             " [1* Müügiarve:: 8:: A`-2:: 02.03.2024]:: :: ::"
+                             " 1200:: [> 12,00]:: [> ]:: Ostja AS:: :: ::"
+                             " 4000:: [> ]:: [> 10,00]:: :: :: ::"
+                             " 2420:: [> ]:: [> 2,00]:: :: :: ::"
+                             " :: :: :: :: :: ::"));
     // An account filter keeps only its lines; "12" is not "1200".
-    EXPECT_EQ(dayBook(period(QDate(), QDate(), QStringLiteral("12"))),
-              QStringLiteral(" [1* Memoriaalorder:: :: M`-1:: 05.03.2024]:: :: :: 12:: [> ]:: [> 3,00]:: :: :: :: :: :: :: :: :: ::"));
+    EXPECT_EQ(
+        dayBook(period(QDate(), QDate(), QStringLiteral("12"))),
+        QStringLiteral(" [1* Memoriaalorder:: :: M`-1:: 05.03.2024]:: :: :: 12:: [> ]:: [> 3,00]:: :: :: :: :: :: :: :: :: ::"));
     EXPECT_TRUE(dayBook(period(QDate(2025, 1, 1), QDate())).isEmpty());
 }
 
@@ -175,8 +178,8 @@ TEST_F(GeneralLedgerTest, TheCashBookOfFebruary)
 {
     openingDoc(1, QStringLiteral("2023-12-31"));
     openingRow(1, QStringLiteral("1000"), QStringLiteral("200"), QStringLiteral("NULL"));
-    cashDoc("G", "2023-12-31", "1000", "30");  // in the opening balance
-    cashDoc("G", "2024-01-20", "1010", "70");  // another account
+    cashDoc("G", "2023-12-31", "1000", "30");                        // in the opening balance
+    cashDoc("G", "2024-01-20", "1010", "70");                        // another account
     entry(50, "1", "I", "M1", "2024-01-21", "1000", "1000", "NULL"); // a voucher: not a cash document
     cashDoc("H", "2024-01-05", "1000", "50");
     cashDoc("H", "2024-02-10", "1000", "100", "S-1", "'OSTJA'");
@@ -185,15 +188,16 @@ TEST_F(GeneralLedgerTest, TheCashBookOfFebruary)
     CashBook book(companyDb());
     QString header, body;
     int steps = 0;
-    ASSERT_TRUE(book.Build(QDate(2024, 2, 1), QDate(2024, 2, 29), QStringLiteral("1000"), QStringLiteral("Periood: x&"),
-                           header, body, [&steps] { return ++steps > 0; }))
+    ASSERT_TRUE(book.Build(QDate(2024, 2, 1), QDate(2024, 2, 29), QStringLiteral("1000"), QStringLiteral("Periood: x&"), header,
+                           body, [&steps] { return ++steps > 0; }))
         << book.error().toStdString();
     EXPECT_EQ(steps, 5);
-    EXPECT_EQ(body, QStringLiteral("[1 {{1:1:1:3:1:1~ [* Algsaldo:: :: :: :: [> 250,00]:: :: ]"
-                                   "7:: V`-1:: 03.02.2024:: PUUDUB:: [> ]:: [> 40,00]:: "
-                                   "7:: S`-1:: 10.02.2024:: Ostja AS:: [> 100,00]:: [> ]:: "
-                                   "[* Kokku :: :: :: :: [> 100,00]:: [> 40,00]:: "
-                                   "Lõppsaldo :: :: :: :: [> 310,00]:: ]}}]&"));
+    EXPECT_EQ(body,
+              QStringLiteral("[1 {{1:1:1:3:1:1~ [* Algsaldo:: :: :: :: [> 250,00]:: :: ]"
+                             "7:: V`-1:: 03.02.2024:: PUUDUB:: [> ]:: [> 40,00]:: "
+                             "7:: S`-1:: 10.02.2024:: Ostja AS:: [> 100,00]:: [> ]:: "
+                             "[* Kokku :: :: :: :: [> 100,00]:: [> 40,00]:: "
+                             "Lõppsaldo :: :: :: :: [> 310,00]:: ]}}]&"));
     EXPECT_TRUE(header.contains(QStringLiteral("[3 [* Kassaraamat ]]&[2 Periood: x&Konto: 1000 Kassa &]&")));
     EXPECT_TRUE(qtf::parse(body).error.isEmpty());
     // Without a start: no opening balance, four steps.
@@ -215,11 +219,13 @@ TEST_F(GeneralLedgerTest, PageHeaderPieces)
     in.account = QStringLiteral("1000");
     in.department = QStringLiteral("EIOLE");
     const QString h = GeneralLedger::Header(QString(), in);
-    EXPECT_TRUE(h.startsWith(QStringLiteral("Firma `& `[Pood`]&[> [1 Leht: ??P/??C&]][3 [* Pearaamat ]]&"
-                                            "[2 Konto: 1000 Kassa &Osakond: EIOLE EIOLE &]&[1* {{2:2:2:3:2:2:3:3:3~t5;b5; Kanne::")))
+    EXPECT_TRUE(
+        h.startsWith(QStringLiteral("Firma `& `[Pood`]&[> [1 Leht: ??P/??C&]][3 [* Pearaamat ]]&"
+                                    "[2 Konto: 1000 Kassa &Osakond: EIOLE EIOLE &]&[1* {{2:2:2:3:2:2:3:3:3~t5;b5; Kanne::")))
         << h.toStdString();
     // No date and no filter: "[2 " straight before "]&".
-    EXPECT_TRUE(DayBook::Header(QString(), LedgerInputs()).contains(QStringLiteral("[3 [* Päevaraamat ]]&[2 ]&[1* {{3:1:1:3:2:2~;t5 ")));
+    EXPECT_TRUE(
+        DayBook::Header(QString(), LedgerInputs()).contains(QStringLiteral("[3 [* Päevaraamat ]]&[2 ]&[1* {{3:1:1:3:2:2~;t5 ")));
     const qtf::Document doc = qtf::parse(Report::expandPageFieldsText(h, 1, 2, QDate(2024, 1, 1)));
     EXPECT_TRUE(doc.error.isEmpty());
     EXPECT_TRUE(qtf::plainText(doc).startsWith(QStringLiteral("Firma & [Pood]\nLeht: 1/2\n")));

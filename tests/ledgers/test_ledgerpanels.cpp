@@ -41,10 +41,7 @@ void closeReportWhenShown(QObject *owner, Shown &shown, const QString &pdfPath =
     timer->start();
 }
 
-void ctrlEnter(QWidget *w)
-{
-    QTest::keyClick(w, Qt::Key_Return, Qt::ControlModifier);
-}
+void ctrlEnter(QWidget *w) { QTest::keyClick(w, Qt::Key_Return, Qt::ControlModifier); }
 
 class LedgerPanelTest : public LedgerCompanyTest {
 protected:
@@ -100,7 +97,8 @@ TEST_F(LedgerPanelTest, LedgerOfThisYearForReceivablesThenTheInputsComeBack)
         EXPECT_EQ(shown.body.count(QStringLiteral("algsaldo")), 1);
         EXPECT_TRUE(shown.body.contains(QStringLiteral("::-2 Konto 1200 lõppsaldo:: :: :: [> 24,80]:: [>  ]")))
             << shown.body.toStdString();
-        EXPECT_TRUE(shown.header.contains(QStringLiteral("Periood: 01.01.2015 kuni 31.12.2015&Konto: 1200 Nõuded ostjate vastu &")));
+        EXPECT_TRUE(
+            shown.header.contains(QStringLiteral("Periood: 01.01.2015 kuni 31.12.2015&Konto: 1200 Nõuded ostjate vastu &")));
         // Back in the panel: every input editable again.
         EXPECT_TRUE(p.accountEdit.IsEditable());
         EXPECT_TRUE(p.periodEdit.IsEditable());

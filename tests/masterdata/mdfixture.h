@@ -43,7 +43,9 @@ protected:
     QVariant scalar(const QString &sqlText) const { return company->scalar(sqlText); }
     int count(const QString &table, const QString &where = QString()) const
     {
-        return scalar(QStringLiteral("select count(*) from ") + table + (where.isEmpty() ? QString() : QStringLiteral(" where ") + where)).toInt();
+        return scalar(QStringLiteral("select count(*) from ") + table
+                      + (where.isEmpty() ? QString() : QStringLiteral(" where ") + where))
+            .toInt();
     }
 
     // Opens a new row at the cursor and fills its cells.

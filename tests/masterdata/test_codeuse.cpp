@@ -26,16 +26,16 @@ TEST_F(CodeUseTest, EveryPlaceThatNamesACodeCountsAsAUse)
     ASSERT_TRUE(company->exec(QStringLiteral("insert into ITEMS (ITEMID, NAME) values ('PROOV', 'Proov')")));
     ASSERT_TRUE(company->exec(QStringLiteral("insert into CLIENT (CLIENTID, NAME) values ('PROOV', 'Proov')")));
     const UseCase cases[] = {
-        {UsedCode::Account, "ENTRIES", "ACCOUNT"},         {UsedCode::Account, "DOCHEADER", "ACCOUNT"},
-        {UsedCode::Account, "DOCROW", "ACCOUNT"},          {UsedCode::Account, "DOCROW", "CACCOUNT"},
-        {UsedCode::Account, "DOCROW", "SACCOUNT"},         {UsedCode::Account, "ACCOUNTINITDATA", "ACCOUNT"},
-        {UsedCode::Account, "ITEMS", "ACCOUNT"},           {UsedCode::Account, "ITEMS", "CACCOUNT"},
-        {UsedCode::Account, "ITEMS", "SACCOUNT"},          {UsedCode::Account, "TAX", "ACCOUNTIN"},
-        {UsedCode::Account, "TAX", "ACCOUNTOUT"},          {UsedCode::Account, "FIXASSETS", "ACCOUNT"},
-        {UsedCode::Account, "FIXASSETS", "DACCOUNT"},      {UsedCode::Account, "FIXASSETSTYPE", "CACCOUNT"},
-        {UsedCode::Account, "BANKACCOUNTS", "ACCOUNT"},    {UsedCode::Item, "DOCROW", "ITEMID"},
-        {UsedCode::Item, "ITEMINITDATA", "ITEMID"},        {UsedCode::Client, "DOCHEADER", "CLIENTID"},
-        {UsedCode::Client, "ENTRIES", "CLIENTID"},         {UsedCode::Client, "ACCOUNTINITDATA", "CLIENTID"},
+        {UsedCode::Account, "ENTRIES", "ACCOUNT"},      {UsedCode::Account, "DOCHEADER", "ACCOUNT"},
+        {UsedCode::Account, "DOCROW", "ACCOUNT"},       {UsedCode::Account, "DOCROW", "CACCOUNT"},
+        {UsedCode::Account, "DOCROW", "SACCOUNT"},      {UsedCode::Account, "ACCOUNTINITDATA", "ACCOUNT"},
+        {UsedCode::Account, "ITEMS", "ACCOUNT"},        {UsedCode::Account, "ITEMS", "CACCOUNT"},
+        {UsedCode::Account, "ITEMS", "SACCOUNT"},       {UsedCode::Account, "TAX", "ACCOUNTIN"},
+        {UsedCode::Account, "TAX", "ACCOUNTOUT"},       {UsedCode::Account, "FIXASSETS", "ACCOUNT"},
+        {UsedCode::Account, "FIXASSETS", "DACCOUNT"},   {UsedCode::Account, "FIXASSETSTYPE", "CACCOUNT"},
+        {UsedCode::Account, "BANKACCOUNTS", "ACCOUNT"}, {UsedCode::Item, "DOCROW", "ITEMID"},
+        {UsedCode::Item, "ITEMINITDATA", "ITEMID"},     {UsedCode::Client, "DOCHEADER", "CLIENTID"},
+        {UsedCode::Client, "ENTRIES", "CLIENTID"},      {UsedCode::Client, "ACCOUNTINITDATA", "CLIENTID"},
     };
     for (const UseCase &c : cases) {
         const QString code = c.kind == UsedCode::Account ? QStringLiteral("9999") : QStringLiteral("PROOV");
@@ -44,8 +44,8 @@ TEST_F(CodeUseTest, EveryPlaceThatNamesACodeCountsAsAUse)
         const CodeUse before = codeInUse(companyDb(), c.kind, code);
         EXPECT_TRUE(before.error.isEmpty());
         EXPECT_FALSE(before.used);
-        ASSERT_TRUE(company->exec(QStringLiteral("insert into %1 (%2) values ('%3')")
-                                      .arg(QLatin1String(c.table), QLatin1String(c.column), code)));
+        ASSERT_TRUE(company->exec(
+            QStringLiteral("insert into %1 (%2) values ('%3')").arg(QLatin1String(c.table), QLatin1String(c.column), code)));
         EXPECT_TRUE(codeInUse(companyDb(), c.kind, code).used);
         ASSERT_TRUE(company->exec(QStringLiteral("delete from %1 where %2").arg(QLatin1String(c.table), where)));
     }
@@ -74,7 +74,8 @@ TEST_F(CodeUseTest, ListsRefuseToDeleteAUsedCodeAndDeleteAnUnusedOne)
         // An entry names the code (as the chart, the client or the item of a posting).
         const char *entryColumn = table == QLatin1String("ITEMS") ? nullptr : c.column;
         if (entryColumn)
-            ASSERT_TRUE(company->exec(QStringLiteral("insert into ENTRIES (%1) values ('ZZ01')").arg(QLatin1String(entryColumn))));
+            ASSERT_TRUE(
+                company->exec(QStringLiteral("insert into ENTRIES (%1) values ('ZZ01')").arg(QLatin1String(entryColumn))));
         else
             ASSERT_TRUE(company->exec(QStringLiteral("insert into DOCROW (ITEMID, ROWTYPE) values ('ZZ01', 'R')")));
         const int rows = count(table);

@@ -30,7 +30,8 @@ TEST_F(EditorsTest, SchemesLoadTheirOwnRowsInTextOrderAndStoreTheLetter)
     EXPECT_EQ(b.gridCtrl.GetCount(), count(QStringLiteral("ACCTYPE"), QStringLiteral("REPORT = 'B'")));
     EXPECT_EQ(b.gridCtrl.Get(0, QStringLiteral("ROWNO")), QStringLiteral("1"));
     EXPECT_EQ(b.gridCtrl.Get(1, QStringLiteral("ROWNO")), QStringLiteral("11"));
-    EXPECT_TRUE(c.gridCtrl.Column(QStringLiteral("SIGN")).IsHidden() || c.gridCtrl.Column(QStringLiteral("SIGN")).GetWidth() == 0);
+    EXPECT_TRUE(c.gridCtrl.Column(QStringLiteral("SIGN")).IsHidden()
+                || c.gridCtrl.Column(QStringLiteral("SIGN")).GetWidth() == 0);
 
     // The sign's shown texts store "+" and "-".
     ASSERT_EQ(b.signList.GetCount(), 2);
@@ -61,7 +62,8 @@ namespace {
 QList<QList<QVariantList>> lookupRows()
 {
     QList<QList<QVariantList>> out;
-    for (xPopUpTable *t : {&clientLookup(), &accountLookup(), &departmentLookup(), &projectLookup(), &itemLookup(), &taxLookup()}) {
+    for (xPopUpTable *t :
+         {&clientLookup(), &accountLookup(), &departmentLookup(), &projectLookup(), &itemLookup(), &taxLookup()}) {
         QList<QVariantList> rows;
         for (int r = 0; r < t->GetCount(); ++r)
             rows.append(t->GetRow(r));
@@ -75,20 +77,25 @@ TEST_F(EditorsTest, ItemsAndClientsRefillTheirLookupsOnCloseAsTheOpeningFillsThe
 {
     {
         ItemDlg dlg;
-        addRow(dlg, {{col::ITEMID, QStringLiteral("ABI1")}, {col::NAME, QStringLiteral("Abiartikkel")}, {col::ITEMTYPE, QStringLiteral("H")}});
+        addRow(dlg,
+               {{col::ITEMID, QStringLiteral("ABI1")},
+                {col::NAME, QStringLiteral("Abiartikkel")},
+                {col::ITEMTYPE, QStringLiteral("H")}});
         boxes->answer(ScriptedDialogs::Yes);
         dlg.ClosePanel();
     }
     EXPECT_GE(itemLookup().FindKey(QStringLiteral("ABI1")), 0);
     {
         ClientDlg dlg;
-        addRow(dlg, {{col::CLIENTID, QStringLiteral("AAA")}, {col::NAME, QStringLiteral("Aaa OÜ")}, {col::VATNO, QStringLiteral("EE1")}});
+        addRow(
+            dlg,
+            {{col::CLIENTID, QStringLiteral("AAA")}, {col::NAME, QStringLiteral("Aaa OÜ")}, {col::VATNO, QStringLiteral("EE1")}});
         boxes->answer(ScriptedDialogs::Yes);
         dlg.ClosePanel();
     }
     ASSERT_GT(clientLookup().GetCount(), 1);
     EXPECT_TRUE(clientLookup().Get(0, 0).toString().isEmpty()); // the "no client" row stays first
-    EXPECT_EQ(clientLookup().Get(1, 0), QStringLiteral("AAA"));  // then name order
+    EXPECT_EQ(clientLookup().Get(1, 0), QStringLiteral("AAA")); // then name order
     EXPECT_EQ(count(QStringLiteral("CLIENT"), QStringLiteral("CLIENTID = 'AAA' and VATNO = 'EE1'")), 1);
 
     // The same rows, hidden columns included, as reopening the company gives.
@@ -111,8 +118,11 @@ TEST_F(EditorsTest, TaxesRefillAndBankAccountsWrite)
     boxes->clear();
     {
         BankDlg dlg;
-        addRow(dlg, {{col::ACCOUNTNO, QStringLiteral("EE11")}, {col::NAME, QStringLiteral("Teine")}, {col::BANK, QStringLiteral("XX")},
-                     {col::ACCOUNT, QStringLiteral("1000")}});
+        addRow(dlg,
+               {{col::ACCOUNTNO, QStringLiteral("EE11")},
+                {col::NAME, QStringLiteral("Teine")},
+                {col::BANK, QStringLiteral("XX")},
+                {col::ACCOUNT, QStringLiteral("1000")}});
         boxes->answer(ScriptedDialogs::Yes);
         dlg.ClosePanel();
         EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("Kas salvestada muutused?")});
@@ -125,40 +135,45 @@ TEST_F(EditorsTest, PrintedListsCarryTitleColumnsAndEscapedRows)
 {
     ASSERT_TRUE(company->exec(QStringLiteral("insert into DEPARTMENT (DEPARTMENTID, NAME) values ('Z', 'Nurk [x]')")));
     DepartmentDlg dlg;
-    printAndInspect([&] { dlg.Print(); }, [&](ReportDlg &r) {
-        EXPECT_TRUE(r.report.header().contains(QStringLiteral("Osakonnad")));
-        EXPECT_TRUE(r.report.header().contains(QStringLiteral("[* Kood:: Nimetus]")));
-        EXPECT_TRUE(r.report.body().startsWith(QStringLiteral("[1 {{4:20~ MYYK:: Müügiosakond :: ")));
-        EXPECT_TRUE(r.report.body().contains(QStringLiteral("Nurk `[x`]")));
-        EXPECT_TRUE(r.report.body().endsWith(QStringLiteral("}}]")));
-        EXPECT_TRUE(r.report.bodyError().isEmpty());
-    });
+    printAndInspect([&] { dlg.Print(); },
+                    [&](ReportDlg &r) {
+                        EXPECT_TRUE(r.report.header().contains(QStringLiteral("Osakonnad")));
+                        EXPECT_TRUE(r.report.header().contains(QStringLiteral("[* Kood:: Nimetus]")));
+                        EXPECT_TRUE(r.report.body().startsWith(QStringLiteral("[1 {{4:20~ MYYK:: Müügiosakond :: ")));
+                        EXPECT_TRUE(r.report.body().contains(QStringLiteral("Nurk `[x`]")));
+                        EXPECT_TRUE(r.report.body().endsWith(QStringLiteral("}}]")));
+                        EXPECT_TRUE(r.report.bodyError().isEmpty());
+                    });
 
     TaxDlg tax;
-    printAndInspect([&] { tax.Print(); }, [&](ReportDlg &r) {
-        EXPECT_TRUE(r.report.header().contains(QStringLiteral("Määr")));
-        EXPECT_TRUE(r.report.body().contains(QStringLiteral("[> 24`,00`%]")));
-    });
+    printAndInspect([&] { tax.Print(); },
+                    [&](ReportDlg &r) {
+                        EXPECT_TRUE(r.report.header().contains(QStringLiteral("Määr")));
+                        EXPECT_TRUE(r.report.body().contains(QStringLiteral("[> 24`,00`%]")));
+                    });
 
     BalanceDlg b(QStringLiteral("B"));
-    printAndInspect([&] { b.Print(); }, [&](ReportDlg &r) {
-        EXPECT_TRUE(r.report.header().contains(QStringLiteral("Bilansiskeem")));
-        EXPECT_TRUE(r.report.header().contains(QStringLiteral("[*+117 Bilansiskeem]:: ")));
-        EXPECT_TRUE(r.report.body().contains(QStringLiteral("Aktiva:: S:: `-:: 11")));
-    });
+    printAndInspect([&] { b.Print(); },
+                    [&](ReportDlg &r) {
+                        EXPECT_TRUE(r.report.header().contains(QStringLiteral("Bilansiskeem")));
+                        EXPECT_TRUE(r.report.header().contains(QStringLiteral("[*+117 Bilansiskeem]:: ")));
+                        EXPECT_TRUE(r.report.body().contains(QStringLiteral("Aktiva:: S:: `-:: 11")));
+                    });
 
     ItemDlg items;
-    printAndInspect([&] { items.Print(); }, [&](ReportDlg &r) { EXPECT_TRUE(r.report.header().contains(QStringLiteral("Artiklid"))); });
+    printAndInspect([&] { items.Print(); },
+                    [&](ReportDlg &r) { EXPECT_TRUE(r.report.header().contains(QStringLiteral("Artiklid"))); });
 }
 
 TEST_F(EditorsTest, EveryListPrintsToPdf)
 {
     const QString pdf = company->dir() + QStringLiteral("/kontoplaan.pdf");
     AccountDlg dlg;
-    printAndInspect([&] { dlg.Print(); }, [&](ReportDlg &r) {
-        boxes->file(pdf);
-        r.SavePdf();
-    });
+    printAndInspect([&] { dlg.Print(); },
+                    [&](ReportDlg &r) {
+                        boxes->file(pdf);
+                        r.SavePdf();
+                    });
     QFile f(pdf);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.read(5).startsWith("%PDF"));
@@ -194,10 +209,11 @@ TEST_F(EditorsTest, EachListPrintsItsRowsToPdf)
                 ASSERT_NE(chooser, nullptr);
                 chooser->Select();
             });
-        printAndInspect([&] { dlg->Print(); }, [&](ReportDlg &r) {
-            boxes->file(pdf);
-            r.pdfBtn.click();
-        });
+        printAndInspect([&] { dlg->Print(); },
+                        [&](ReportDlg &r) {
+                            boxes->file(pdf);
+                            r.pdfBtn.click();
+                        });
         const QString text = pdfText(pdf, false);
         ASSERT_FALSE(text.isEmpty()) << c.file;
         for (const QString &t : c.texts)
@@ -225,10 +241,11 @@ TEST_F(EditorsTest, ClientsPrintChooserAndAddressList)
         chooser->gridCtrl.SetCursor(1);
         chooser->Select();
     });
-    printAndInspect([&] { dlg.Print(); }, [&](ReportDlg &r) {
-        EXPECT_EQ(r.report.pageWidth(), 7015); // landscape
-        EXPECT_TRUE(r.report.body().contains(QStringLiteral("Turu 1 Tartu Tartumaa 50090 Eesti")));
-    });
+    printAndInspect([&] { dlg.Print(); },
+                    [&](ReportDlg &r) {
+                        EXPECT_EQ(r.report.pageWidth(), 7015); // landscape
+                        EXPECT_TRUE(r.report.body().contains(QStringLiteral("Turu 1 Tartu Tartumaa 50090 Eesti")));
+                    });
 }
 
 TEST_F(EditorsTest, SelectFromListFirstRowAtOnceAndEmptyList)
@@ -243,8 +260,8 @@ TEST_F(EditorsTest, SelectFromListFirstRowAtOnceAndEmptyList)
 
 TEST_F(EditorsTest, BankPickerListsAccountsAndKeepsItsState)
 {
-    ASSERT_TRUE(company->exec(QStringLiteral(
-        "insert into BANKACCOUNTS (NAME, ACCOUNTNO, BANK, ACCOUNT) values ('Teine', 'EE22', 'BANKB', '1000')")));
+    ASSERT_TRUE(company->exec(
+        QStringLiteral("insert into BANKACCOUNTS (NAME, ACCOUNTNO, BANK, ACCOUNT) values ('Teine', 'EE22', 'BANKB', '1000')")));
     {
         BankSelectDlg pick;
         EXPECT_EQ(pick.windowTitle(), QStringLiteral("Vali pangakonto"));
@@ -284,8 +301,8 @@ TEST_F(EditorsTest, CompanyDataSavesRowOneAndFollowsOrgDataOnlyWhenStored)
     EXPECT_EQ(OrgData().value(col::NAME).toString(), QStringLiteral("Uus Nimi OÜ"));
 
     // A failed write keeps the stored data in OrgData, and the form open.
-    ASSERT_TRUE(company->exec(QStringLiteral(
-        "create trigger no_org before update on ORGANISATION begin select raise(abort, 'lukus'); end")));
+    ASSERT_TRUE(company->exec(
+        QStringLiteral("create trigger no_org before update on ORGANISATION begin select raise(abort, 'lukus'); end")));
     {
         OrganisationDlg dlg;
         dlg.nameEdit.setText(QStringLiteral("Teine"));
@@ -338,9 +355,10 @@ TEST_F(EditorsTest, ListsColumnButtonsAreRegistered)
 {
     clearColumnHandlers();
     registerMasterDataButtons();
-    for (ColumnButton b : {ColumnButton::AccountList, ColumnButton::BalanceRows, ColumnButton::ProfitRows, ColumnButton::CashFlowRows,
-                           ColumnButton::ItemList, ColumnButton::ClientList, ColumnButton::DepartmentList, ColumnButton::ProjectList,
-                           ColumnButton::TaxList, ColumnButton::BankList, ColumnButton::Organisation})
+    for (ColumnButton b :
+         {ColumnButton::AccountList, ColumnButton::BalanceRows, ColumnButton::ProfitRows, ColumnButton::CashFlowRows,
+          ColumnButton::ItemList, ColumnButton::ClientList, ColumnButton::DepartmentList, ColumnButton::ProjectList,
+          ColumnButton::TaxList, ColumnButton::BankList, ColumnButton::Organisation})
         EXPECT_TRUE(hasColumnHandler(b)) << columnButtonInfo(b).member;
     clearColumnHandlers();
 }
@@ -366,7 +384,8 @@ TEST_F(EditorsTest, ChartOfAccountsShowsAFailedReadAndOffersSchemeRows)
     // Each statement-row list starts with an empty row to clear a cell.
     ASSERT_GT(dlg.balanceRowList.GetCount(), 1);
     EXPECT_TRUE(dlg.balanceRowList.Get(0, 0).toString().isEmpty());
-    EXPECT_EQ(dlg.balanceRowList.GetCount(), 1 + count(QStringLiteral("ACCTYPE"), QStringLiteral("REPORT = 'B' and ROWTYPE = 'A'")));
+    EXPECT_EQ(dlg.balanceRowList.GetCount(),
+              1 + count(QStringLiteral("ACCTYPE"), QStringLiteral("REPORT = 'B' and ROWTYPE = 'A'")));
     EXPECT_EQ(dlg.cashFlowDList.GetCount(), dlg.cashFlowCList.GetCount());
     EXPECT_EQ(dlg.gridCtrl.Get(0, QStringLiteral("ACCOUNT")), QStringLiteral("1"));
     EXPECT_EQ(dlg.gridCtrl.Get(1, QStringLiteral("ACCOUNT")), QStringLiteral("10"));
@@ -381,14 +400,16 @@ TEST_F(EditorsTest, ChartOfAccountsShowsAFailedReadAndOffersSchemeRows)
 // Names holding the printed layout's own marks print as they are.
 TEST_F(EditorsTest, PrintedListShowsLayoutMarksInDataAsText)
 {
-    ASSERT_TRUE(company->exec(QStringLiteral("insert into PROJECT (PROJECTID, NAME) values ('Q:: 1', 'Pool :: teine ??P {{x}} ~')")));
+    ASSERT_TRUE(
+        company->exec(QStringLiteral("insert into PROJECT (PROJECTID, NAME) values ('Q:: 1', 'Pool :: teine ??P {{x}} ~')")));
     const QString pdf = company->dir() + QStringLiteral("/projektid.pdf");
     ProjectDlg dlg;
-    printAndInspect([&] { dlg.Print(); }, [&](ReportDlg &r) {
-        EXPECT_TRUE(r.report.bodyError().isEmpty());
-        boxes->file(pdf);
-        r.pdfBtn.click();
-    });
+    printAndInspect([&] { dlg.Print(); },
+                    [&](ReportDlg &r) {
+                        EXPECT_TRUE(r.report.bodyError().isEmpty());
+                        boxes->file(pdf);
+                        r.pdfBtn.click();
+                    });
     const QString text = pdfText(pdf, false);
     EXPECT_TRUE(text.contains(QStringLiteral("Pool :: teine ??P {{x}} ~"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Q:: 1"))) << text.toStdString();

@@ -200,7 +200,8 @@ TEST_F(ProtocolTest, FailedUpdateAndDeleteKeepTheRow)
 {
     ASSERT_TRUE(company->execAll({
         QStringLiteral("create trigger no_update before update on PROJECT begin select raise(abort, 'muutmine keelatud'); end"),
-        QStringLiteral("create trigger no_delete before delete on PROJECT begin select raise(abort, 'kustutamine keelatud'); end"),
+        QStringLiteral(
+            "create trigger no_delete before delete on PROJECT begin select raise(abort, 'kustutamine keelatud'); end"),
     }));
     ProjectDlg dlg;
     setCells(dlg, {{col::NAME, QStringLiteral("Uus nimi")}});
@@ -254,8 +255,12 @@ TEST_F(ProtocolTest, AccountsLookupOffersNewDetailAccounts)
 {
     {
         AccountDlg dlg;
-        addRow(dlg, {{col::ACCOUNT, QStringLiteral("1020")}, {col::NAME, QStringLiteral("Teine pank")}, {col::DC, QStringLiteral("D")},
-                     {col::ROWTYPE, QStringLiteral("A")}, {col::BALANCEROW, QStringLiteral("111")}});
+        addRow(dlg,
+               {{col::ACCOUNT, QStringLiteral("1020")},
+                {col::NAME, QStringLiteral("Teine pank")},
+                {col::DC, QStringLiteral("D")},
+                {col::ROWTYPE, QStringLiteral("A")},
+                {col::BALANCEROW, QStringLiteral("111")}});
         boxes->answer(ScriptedDialogs::Yes);
         dlg.ClosePanel();
         EXPECT_EQ(boxes->texts(), QStringList{kSave});
@@ -422,7 +427,8 @@ TEST_F(ProtocolTest, CellChangedBeforeMovingToAnotherCellOfTheRowIsAskedAboutAnd
     boxes->answer(ScriptedDialogs::Yes);
     dlg.gridCtrl.SetCursor(0);
     EXPECT_EQ(boxes->texts(), QStringList{kSave});
-    EXPECT_EQ(scalar(QStringLiteral("select NAME from DEPARTMENT where DEPARTMENTID = 'YLD'")).toString(), QStringLiteral("Muudetud"));
+    EXPECT_EQ(scalar(QStringLiteral("select NAME from DEPARTMENT where DEPARTMENTID = 'YLD'")).toString(),
+              QStringLiteral("Muudetud"));
     EXPECT_TRUE(dlg.IsChanged());
 
     // No brings back what is stored, also for a cell left before.

@@ -42,9 +42,13 @@ TEST_F(RulesTest, ChartOfAccountsEightRulesInOrder)
     const QVariant raha = idOf(QStringLiteral("select ID from ACCOUNTS where ACCOUNT = '10'"));
     const auto A = [](const char *code, const char *dc, const char *type, const char *bal, const char *profit,
                       const char *cd = "", const char *cc = "", QVariant id = QVariant()) {
-        return RowValues{{col::ID, id}, {col::ACCOUNT, QString::fromUtf8(code)}, {col::DC, QString::fromUtf8(dc)},
-                         {col::ROWTYPE, QString::fromUtf8(type)}, {col::BALANCEROW, QString::fromUtf8(bal)},
-                         {col::PROFITROW, QString::fromUtf8(profit)}, {col::CASHFLOWD, QString::fromUtf8(cd)},
+        return RowValues{{col::ID, id},
+                         {col::ACCOUNT, QString::fromUtf8(code)},
+                         {col::DC, QString::fromUtf8(dc)},
+                         {col::ROWTYPE, QString::fromUtf8(type)},
+                         {col::BALANCEROW, QString::fromUtf8(bal)},
+                         {col::PROFITROW, QString::fromUtf8(profit)},
+                         {col::CASHFLOWD, QString::fromUtf8(cd)},
                          {col::CASHFLOWC, QString::fromUtf8(cc)}};
     };
     runCases([](const RowValues &r) { return rules::account(companyDb(), r); },
@@ -72,51 +76,61 @@ TEST_F(RulesTest, WildcardsInCodesAreOrdinaryCharacters)
 {
     // "1_" would match 10, 11, 12 ... as a pattern, "%" everything.
     const auto A = [](const char *code) {
-        return RowValues{{col::ACCOUNT, QString::fromUtf8(code)}, {col::DC, QStringLiteral("D")},
-                         {col::ROWTYPE, QStringLiteral("A")}, {col::BALANCEROW, QStringLiteral("111")}};
+        return RowValues{{col::ACCOUNT, QString::fromUtf8(code)},
+                         {col::DC, QStringLiteral("D")},
+                         {col::ROWTYPE, QStringLiteral("A")},
+                         {col::BALANCEROW, QStringLiteral("111")}};
     };
     EXPECT_EQ(rules::account(companyDb(), A("1_")), std::nullopt);
     EXPECT_EQ(rules::account(companyDb(), A("%")), std::nullopt);
     EXPECT_EQ(rules::subCodes(companyDb(), col::ACCOUNTS, col::ACCOUNT, QVariant(), QStringLiteral("1_")).count, 0);
     ASSERT_TRUE(company->exec(QStringLiteral("insert into ACCOUNTS (ACCOUNT, DC, ROWTYPE) values ('1_9', 'D', 'S')")));
     EXPECT_EQ(rules::account(companyDb(), A("1_")), kSub);
-    EXPECT_EQ(rules::schemeRow(companyDb(), QStringLiteral("B"),
-                               RowValues{{col::ROWNO, QStringLiteral("1%")}, {col::ROWTYPE, QStringLiteral("A")}, {col::SIGN, QStringLiteral("+")}}),
-              std::nullopt);
+    EXPECT_EQ(
+        rules::schemeRow(
+            companyDb(), QStringLiteral("B"),
+            RowValues{{col::ROWNO, QStringLiteral("1%")}, {col::ROWTYPE, QStringLiteral("A")}, {col::SIGN, QStringLiteral("+")}}),
+        std::nullopt);
 }
 
 TEST_F(RulesTest, SchemeRowsSignsAndCodesPerScheme)
 {
     const auto R = [](const char *code, const char *type, const char *sign, QVariant id = QVariant()) {
-        return RowValues{{col::ID, id}, {col::ROWNO, QString::fromUtf8(code)}, {col::ROWTYPE, QString::fromUtf8(type)},
+        return RowValues{{col::ID, id},
+                         {col::ROWNO, QString::fromUtf8(code)},
+                         {col::ROWTYPE, QString::fromUtf8(type)},
                          {col::SIGN, QString::fromUtf8(sign)}};
     };
-    ASSERT_TRUE(company->exec(QStringLiteral("insert into ACCTYPE (ROWNO, NAME, REPORT, ROWTYPE, SIGN) values ('551', 'x', 'B', 'A', '+')")));
+    ASSERT_TRUE(company->exec(
+        QStringLiteral("insert into ACCTYPE (ROWNO, NAME, REPORT, ROWTYPE, SIGN) values ('551', 'x', 'B', 'A', '+')")));
     const QVariant b11 = idOf(QStringLiteral("select ID from ACCTYPE where REPORT = 'B' and ROWNO = '11'"));
     const auto in = [](const char *scheme) {
         return [scheme](const RowValues &r) { return rules::schemeRow(companyDb(), QString::fromLatin1(scheme), r); };
     };
-    runCases(in("B"), {
-                          {"empty code", R(" ", "A", "+"), QStringLiteral("Kood peab olema täidetud")},
-                          {"no type", R("9", "", "+"), QStringLiteral("Rea tüüp peab olema täidetud")},
-                          {"B needs a sign", R("9", "A", ""), QStringLiteral("Aktiva/passiva peab olema täidetud")},
-                          {"duplicate in B", R("111", "A", "-"), kExists + QStringLiteral("111")},
-                          {"stored sum row over sub-rows made detail", R("11", "A", "-", b11), kSub},
-                          {"new detail over sub-rows", R("55", "A", "-"), kSub},
-                          {"new sum over sub-rows", R("55", "S", "-"), std::nullopt},
-                          {"stored sum row saved again", R("11", "S", "-", b11), std::nullopt},
-                          {"new detail under a detail parent", R("1111", "A", "-"), std::nullopt},
-                          {"new sum row", R("9", "S", "+"), std::nullopt},
-                      });
-    runCases(in("P"), {
-                          {"P needs a sign", R("9", "A", ""), QStringLiteral("Tulu/Kulu peab olema täidetud")},
-                          {"111 is free in P", R("111", "A", "+"), std::nullopt},
-                          {"duplicate in P", R("171", "A", "-"), kExists + QStringLiteral("171")},
-                      });
-    runCases(in("C"), {
-                          {"C takes an empty sign", R("9", "A", ""), std::nullopt},
-                          {"duplicate in C", R("11", "S", ""), kExists + QStringLiteral("11")},
-                      });
+    runCases(in("B"),
+             {
+                 {"empty code", R(" ", "A", "+"), QStringLiteral("Kood peab olema täidetud")},
+                 {"no type", R("9", "", "+"), QStringLiteral("Rea tüüp peab olema täidetud")},
+                 {"B needs a sign", R("9", "A", ""), QStringLiteral("Aktiva/passiva peab olema täidetud")},
+                 {"duplicate in B", R("111", "A", "-"), kExists + QStringLiteral("111")},
+                 {"stored sum row over sub-rows made detail", R("11", "A", "-", b11), kSub},
+                 {"new detail over sub-rows", R("55", "A", "-"), kSub},
+                 {"new sum over sub-rows", R("55", "S", "-"), std::nullopt},
+                 {"stored sum row saved again", R("11", "S", "-", b11), std::nullopt},
+                 {"new detail under a detail parent", R("1111", "A", "-"), std::nullopt},
+                 {"new sum row", R("9", "S", "+"), std::nullopt},
+             });
+    runCases(in("P"),
+             {
+                 {"P needs a sign", R("9", "A", ""), QStringLiteral("Tulu/Kulu peab olema täidetud")},
+                 {"111 is free in P", R("111", "A", "+"), std::nullopt},
+                 {"duplicate in P", R("171", "A", "-"), kExists + QStringLiteral("171")},
+             });
+    runCases(in("C"),
+             {
+                 {"C takes an empty sign", R("9", "A", ""), std::nullopt},
+                 {"duplicate in C", R("11", "S", ""), kExists + QStringLiteral("11")},
+             });
     EXPECT_EQ(rules::schemeSignMessage(QStringLiteral("C")), QString());
 }
 
@@ -152,20 +166,23 @@ TEST_F(RulesTest, BankAccountsNumberAndLedgerAccount)
 TEST_F(RulesTest, ItemsTypeAndAccounts)
 {
     const auto I = [](const char *code, const char *type, const char *sales, const char *stock, const char *cost) {
-        return RowValues{{col::ITEMID, QString::fromUtf8(code)}, {col::ITEMTYPE, QString::fromUtf8(type)},
-                         {col::ACCOUNT, QString::fromUtf8(sales)}, {col::SACCOUNT, QString::fromUtf8(stock)},
+        return RowValues{{col::ITEMID, QString::fromUtf8(code)},
+                         {col::ITEMTYPE, QString::fromUtf8(type)},
+                         {col::ACCOUNT, QString::fromUtf8(sales)},
+                         {col::SACCOUNT, QString::fromUtf8(stock)},
                          {col::CACCOUNT, QString::fromUtf8(cost)}};
     };
-    runCases([](const RowValues &r) { return rules::item(companyDb(), r); },
-             {
-                 {"no code, no message", I("", "G", "3000", "1400", "4000"), QString()},
-                 {"no type", I("X1", "", "", "", ""), QStringLiteral("Artikli tüüp ei tohi olla tühi")},
-                 {"service without sales account", I("X1", "S", "", "", ""), QStringLiteral("Müügikonto peab olema täidetud")},
-                 {"auxiliary without sales account", I("X1", "H", "", "", ""), std::nullopt},
-                 {"goods without stock account", I("X1", "G", "3000", "", ""), QStringLiteral("Konto peab olema täidetud")},
-                 {"goods without cost account", I("X1", "G", "3000", "1400", ""), QStringLiteral("Kulukonto peab olema täidetud")},
-                 {"goods complete", I("X1", "G", "3000", "1400", "4000"), std::nullopt},
-             });
+    runCases(
+        [](const RowValues &r) { return rules::item(companyDb(), r); },
+        {
+            {"no code, no message", I("", "G", "3000", "1400", "4000"), QString()},
+            {"no type", I("X1", "", "", "", ""), QStringLiteral("Artikli tüüp ei tohi olla tühi")},
+            {"service without sales account", I("X1", "S", "", "", ""), QStringLiteral("Müügikonto peab olema täidetud")},
+            {"auxiliary without sales account", I("X1", "H", "", "", ""), std::nullopt},
+            {"goods without stock account", I("X1", "G", "3000", "", ""), QStringLiteral("Konto peab olema täidetud")},
+            {"goods without cost account", I("X1", "G", "3000", "1400", ""), QStringLiteral("Kulukonto peab olema täidetud")},
+            {"goods complete", I("X1", "G", "3000", "1400", "4000"), std::nullopt},
+        });
     ASSERT_TRUE(company->exec(QStringLiteral("insert into ITEMS (ITEMID, ITEMTYPE) values ('X1', 'H')")));
     EXPECT_EQ(rules::item(companyDb(), I("X1", "H", "", "", "")), kExists + QStringLiteral("X1"));
 }
@@ -175,9 +192,11 @@ TEST_F(RulesTest, ClientsDepartmentsProjectsCodes)
     EXPECT_EQ(rules::client(companyDb(), RowValues{{col::CLIENTID, QString()}}), QStringLiteral("Kood peab olema täidetud"));
     EXPECT_EQ(rules::client(companyDb(), RowValues{{col::CLIENTID, QStringLiteral("OSTJA")}}), kExists + QStringLiteral("OSTJA"));
     EXPECT_EQ(rules::client(companyDb(), RowValues{{col::CLIENTID, QStringLiteral("UUS")}}), std::nullopt);
-    EXPECT_EQ(rules::department(companyDb(), RowValues{{col::DEPARTMENTID, QStringLiteral("YLD")}}), kExists + QStringLiteral("YLD"));
+    EXPECT_EQ(rules::department(companyDb(), RowValues{{col::DEPARTMENTID, QStringLiteral("YLD")}}),
+              kExists + QStringLiteral("YLD"));
     // Codes compare exactly: case matters.
     EXPECT_EQ(rules::department(companyDb(), RowValues{{col::DEPARTMENTID, QStringLiteral("yld")}}), std::nullopt);
-    EXPECT_EQ(rules::project(companyDb(), RowValues{{col::PROJECTID, QStringLiteral(" ")}}), QStringLiteral("Kood peab olema täidetud"));
+    EXPECT_EQ(rules::project(companyDb(), RowValues{{col::PROJECTID, QStringLiteral(" ")}}),
+              QStringLiteral("Kood peab olema täidetud"));
     EXPECT_EQ(rules::project(companyDb(), RowValues{{col::PROJECTID, QStringLiteral("P001")}}), kExists + QStringLiteral("P001"));
 }

@@ -102,8 +102,9 @@ TEST_F(UserFlowTest, EditorKeysFindAndHelp)
         QTest::keyClick(&dlg, Qt::Key_F, Qt::ControlModifier); // the find window, cancelled
     }
     setHelpHandler({});
-    EXPECT_EQ(topics, (QStringList{QStringLiteral("topic://Lodrek/app/Maksud$et-ee"), QStringLiteral("topic://Lodrek/app/Maksud$et-ee"),
-                                   QStringLiteral("topic://Lodrek/app/Kasumiread$et-ee")}));
+    EXPECT_EQ(topics,
+              (QStringList{QStringLiteral("topic://Lodrek/app/Maksud$et-ee"), QStringLiteral("topic://Lodrek/app/Maksud$et-ee"),
+                           QStringLiteral("topic://Lodrek/app/Kasumiread$et-ee")}));
     EXPECT_EQ(boxes->count(), 0);
 }
 
@@ -202,8 +203,10 @@ TEST_F(TypingTest, ItemTypedAcrossItsRowIsStored)
     boxes->answer(ScriptedDialogs::Yes);
     dlg.AcceptEdit();
     EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("Kas salvestada muutused?")});
-    EXPECT_EQ(scalar(QStringLiteral("select ITEMID || '|' || NAME || '|' || ITEMTYPE || '|' || TAXID || '|' || PRICE || '|' || AMOUNT || '|' "
-                                    "|| SUM || '|' || SACCOUNT || '|' || CACCOUNT || '|' || ACCOUNT from ITEMS where NAME = 'Vidin'"))
-                  .toString(),
-              QStringLiteral("VIDIN|Vidin|G|24|12.5|10.0|80.0|1430|5000|4000"));
+    EXPECT_EQ(
+        scalar(QStringLiteral(
+                   "select ITEMID || '|' || NAME || '|' || ITEMTYPE || '|' || TAXID || '|' || PRICE || '|' || AMOUNT || '|' "
+                   "|| SUM || '|' || SACCOUNT || '|' || CACCOUNT || '|' || ACCOUNT from ITEMS where NAME = 'Vidin'"))
+            .toString(),
+        QStringLiteral("VIDIN|Vidin|G|24|12.5|10.0|80.0|1430|5000|4000"));
 }

@@ -47,13 +47,14 @@ protected:
                    const QString &refNo = QString(), const QString &due = QStringLiteral("2015-08-15"))
     {
         const QString account = type == QLatin1String("A") ? QStringLiteral("1200") : QStringLiteral("2100");
-        EXPECT_TRUE(company->exec(QStringLiteral("insert into DOCHEADER (DOCTYPE, DOCNO, DOCDATE, TRDATE, DUEDATE, CLIENTID, "
-                                                 "ACCOUNT, TOTALSUM, PAYSUM, REFNO) values ('%1', '%2', '2015-07-01', "
-                                                 "'2015-07-01', %3, '%4', '%5', %6, %6, %7)")
-                                      .arg(type, docNo, due.isEmpty() ? QStringLiteral("NULL") : QLatin1Char('\'') + due + QLatin1Char('\''),
-                                           client, account)
-                                      .arg(total)
-                                      .arg(refNo.isEmpty() ? QStringLiteral("NULL") : QLatin1Char('\'') + refNo + QLatin1Char('\''))));
+        EXPECT_TRUE(company->exec(
+            QStringLiteral("insert into DOCHEADER (DOCTYPE, DOCNO, DOCDATE, TRDATE, DUEDATE, CLIENTID, "
+                           "ACCOUNT, TOTALSUM, PAYSUM, REFNO) values ('%1', '%2', '2015-07-01', "
+                           "'2015-07-01', %3, '%4', '%5', %6, %6, %7)")
+                .arg(type, docNo, due.isEmpty() ? QStringLiteral("NULL") : QLatin1Char('\'') + due + QLatin1Char('\''), client,
+                     account)
+                .arg(total)
+                .arg(refNo.isEmpty() ? QStringLiteral("NULL") : QLatin1Char('\'') + refNo + QLatin1Char('\''))));
         return company->scalar(QStringLiteral("select max(ID) from DOCHEADER")).toLongLong();
     }
     qint64 purchase(const QString &docNo, double total, const QString &refNo = QString())
@@ -71,9 +72,9 @@ protected:
         PaymentDocument d = store->create(type, QDate(2015, 7, 31));
         const bool cash = type == QLatin1String("G") || type == QLatin1String("H");
         d.header.ACCOUNT = cash ? QStringLiteral("1000") : QStringLiteral("1010");
-        d.header.CLIENTID = !client.isEmpty() ? client
-                            : payCalc::invoiceType(type) == QLatin1String("A") ? QStringLiteral("OSTJA")
-                                                                                : QStringLiteral("TARNIJA");
+        d.header.CLIENTID = !client.isEmpty()                  ? client
+            : payCalc::invoiceType(type) == QLatin1String("A") ? QStringLiteral("OSTJA")
+                                                               : QStringLiteral("TARNIJA");
         d.header.DOCNO = QStringLiteral("P1");
         return d;
     }
@@ -81,7 +82,8 @@ protected:
     PayRow invoiceRow(qint64 invoiceId, double amount) const
     {
         PayRow r;
-        r.DESCRIPTION = payCalc::invoiceRowText(value(QStringLiteral("select DOCNO from DOCHEADER where ID = %1").arg(invoiceId)));
+        r.DESCRIPTION =
+            payCalc::invoiceRowText(value(QStringLiteral("select DOCNO from DOCHEADER where ID = %1").arg(invoiceId)));
         r.SUM = amount;
         r.ACCOUNT = value(QStringLiteral("select ACCOUNT from DOCHEADER where ID = %1").arg(invoiceId));
         r.IDOCNO = value(QStringLiteral("select DOCNO from DOCHEADER where ID = %1").arg(invoiceId));
@@ -118,7 +120,7 @@ protected:
             if (!IsNullValue(q.value(2)))
                 side += QStringLiteral(" C ") + AmountText(q.value(2));
             out << q.value(0).toString() + side + QStringLiteral(" ") + q.value(3).toString() + QStringLiteral(" ")
-                       + q.value(4).toString();
+                    + q.value(4).toString();
         }
         return out;
     }

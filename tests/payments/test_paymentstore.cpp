@@ -24,7 +24,7 @@ QStringList lines(const Entries &e)
         if (l.CSUM != 0)
             side += QStringLiteral(" C ") + AmountText(l.CSUM);
         out << l.ACCOUNT.toString() + side + QStringLiteral(" ") + l.CLIENTID.toString() + QStringLiteral(" ")
-                   + l.IDOCNO.toString();
+                + l.IDOCNO.toString();
     }
     return out;
 }
@@ -51,12 +51,14 @@ TEST(PaymentPostings, ReceiptAndOrderOfTheWorkedExample)
 {
     Entries e;
     BuildPostings(example(QStringLiteral("F"), QStringLiteral("1210")), e);
-    EXPECT_EQ(lines(e), (QStringList{QStringLiteral("1020 D 100,00 7 L-9"), QStringLiteral("1210 C 60,00 7 A-15"),
-                                     QStringLiteral("1210 C 40,00 7 A-16")}));
+    EXPECT_EQ(lines(e),
+              (QStringList{QStringLiteral("1020 D 100,00 7 L-9"), QStringLiteral("1210 C 60,00 7 A-15"),
+                           QStringLiteral("1210 C 40,00 7 A-16")}));
     Entries o;
     BuildPostings(example(QStringLiteral("E"), QStringLiteral("2110")), o);
-    EXPECT_EQ(lines(o), (QStringList{QStringLiteral("1020 C 100,00 7 L-9"), QStringLiteral("2110 D 60,00 7 A-15"),
-                                     QStringLiteral("2110 D 40,00 7 A-16")}));
+    EXPECT_EQ(lines(o),
+              (QStringList{QStringLiteral("1020 C 100,00 7 L-9"), QStringLiteral("2110 D 60,00 7 A-15"),
+                           QStringLiteral("2110 D 40,00 7 A-16")}));
     for (const char *type : {"G", "H"}) {
         Entries c;
         BuildPostings(example(QString::fromLatin1(type), QStringLiteral("2110")), c);
@@ -134,15 +136,44 @@ TEST_F(PayCompanyTest, ValidationRulesInTheirOrder)
         d.rows[1].PROJECTID = QStringLiteral("P001");
     };
     const Case cases[] = {
-        {"client", [](PaymentDocument &d) { d.header.CLIENTID = MakeError(QStringLiteral("x")); }, QStringLiteral("Klient peab olema täidetud"), -1},
-        {"header account", [](PaymentDocument &d) { d.header.ACCOUNT = QStringLiteral("9999"); }, QStringLiteral("Päise konto peab olema täidetud"), -1},
+        {"client", [](PaymentDocument &d) { d.header.CLIENTID = MakeError(QStringLiteral("x")); },
+         QStringLiteral("Klient peab olema täidetud"), -1},
+        {"header account", [](PaymentDocument &d) { d.header.ACCOUNT = QStringLiteral("9999"); },
+         QStringLiteral("Päise konto peab olema täidetud"), -1},
         {"header department", [](PaymentDocument &) {}, QStringLiteral("Päise kontol peab olema Osakond: 1010"), -1},
-        {"header project", [](PaymentDocument &d) { d.header.DEPARTMENTID = QStringLiteral("YLD"); }, QStringLiteral("Päise kontol peab olema Projekt: 1010"), -1},
-        {"row account", [&](PaymentDocument &d) { full(d); d.rows[1].ACCOUNT = QVariant(); }, QStringLiteral("Rea konto peab olema täidetud"), 1},
-        {"row department", [&](PaymentDocument &d) { full(d); d.rows[1].DEPARTMENTID = QVariant(); }, QStringLiteral("Kontol peab olema Osakond: 2100"), 1},
-        {"row project", [&](PaymentDocument &d) { full(d); d.rows[1].PROJECTID = QVariant(); }, QStringLiteral("Kontol peab olema Projekt: 2100"), 1},
-        {"date", [&](PaymentDocument &d) { full(d); d.header.DOCDATE = QVariant(); }, QStringLiteral("Sisesta kuupäev!"), -1},
-        {"deleted row takes no part", [&](PaymentDocument &d) { full(d); d.rows.push_back(PayRow{}); d.rows.back().state = RowToDelete; }, QString(), -1},
+        {"header project", [](PaymentDocument &d) { d.header.DEPARTMENTID = QStringLiteral("YLD"); },
+         QStringLiteral("Päise kontol peab olema Projekt: 1010"), -1},
+        {"row account",
+         [&](PaymentDocument &d) {
+             full(d);
+             d.rows[1].ACCOUNT = QVariant();
+         },
+         QStringLiteral("Rea konto peab olema täidetud"), 1},
+        {"row department",
+         [&](PaymentDocument &d) {
+             full(d);
+             d.rows[1].DEPARTMENTID = QVariant();
+         },
+         QStringLiteral("Kontol peab olema Osakond: 2100"), 1},
+        {"row project",
+         [&](PaymentDocument &d) {
+             full(d);
+             d.rows[1].PROJECTID = QVariant();
+         },
+         QStringLiteral("Kontol peab olema Projekt: 2100"), 1},
+        {"date",
+         [&](PaymentDocument &d) {
+             full(d);
+             d.header.DOCDATE = QVariant();
+         },
+         QStringLiteral("Sisesta kuupäev!"), -1},
+        {"deleted row takes no part",
+         [&](PaymentDocument &d) {
+             full(d);
+             d.rows.push_back(PayRow{});
+             d.rows.back().state = RowToDelete;
+         },
+         QString(), -1},
         {"everything filled", [&](PaymentDocument &d) { full(d); }, QString(), -1},
     };
     for (const Case &c : cases) {
@@ -202,11 +233,13 @@ TEST_F(PayCompanyTest, SaveSettlesWhatTheRowsPayAndDeleteGivesItBack)
     ASSERT_TRUE(store->save(d));
     EXPECT_DOUBLE_EQ(unpaid(a), 0.0);
     EXPECT_DOUBLE_EQ(unpaid(b), 32.0);
-    EXPECT_EQ(value(QStringLiteral("select PAYMENTSTATE from DOCHEADER where ID = %1").arg(d.id)).toString(), QStringLiteral("1"));
+    EXPECT_EQ(value(QStringLiteral("select PAYMENTSTATE from DOCHEADER where ID = %1").arg(d.id)).toString(),
+              QStringLiteral("1"));
     EXPECT_DOUBLE_EQ(value(QStringLiteral("select TOTALSUM from DOCHEADER where ID = %1").arg(d.id)).toDouble(), 154.0);
     EXPECT_EQ(value(QStringLiteral("select DOCDATE = TRDATE from DOCHEADER where ID = %1").arg(d.id)).toInt(), 1);
-    EXPECT_EQ(entryLines(d.id), (QStringList{QStringLiteral("1010 C 154,00 TARNIJA P1"), QStringLiteral("2100 D 124,00 TARNIJA O-1"),
-                                             QStringLiteral("2100 D 30,00 TARNIJA O-2")}));
+    EXPECT_EQ(entryLines(d.id),
+              (QStringList{QStringLiteral("1010 C 154,00 TARNIJA P1"), QStringLiteral("2100 D 124,00 TARNIJA O-1"),
+                           QStringLiteral("2100 D 30,00 TARNIJA O-2")}));
 
     // The row of b deleted and saved: b open in full again.
     d.rows[1].state = RowToDelete;
@@ -220,13 +253,15 @@ TEST_F(PayCompanyTest, SaveSettlesWhatTheRowsPayAndDeleteGivesItBack)
     ASSERT_TRUE(loaded);
     EXPECT_FALSE(loaded->header.paymentState);
     ASSERT_TRUE(store->save(*loaded));
-    EXPECT_EQ(value(QStringLiteral("select PAYMENTSTATE from DOCHEADER where ID = %1").arg(d.id)).toString(), QStringLiteral("0"));
+    EXPECT_EQ(value(QStringLiteral("select PAYMENTSTATE from DOCHEADER where ID = %1").arg(d.id)).toString(),
+              QStringLiteral("0"));
 
     // Other types store "0" whatever the flag says.
     PaymentDocument g = newPayment(QStringLiteral("G"));
     g.header.paymentState = true;
     ASSERT_TRUE(store->save(g));
-    EXPECT_EQ(value(QStringLiteral("select PAYMENTSTATE from DOCHEADER where ID = %1").arg(g.id)).toString(), QStringLiteral("0"));
+    EXPECT_EQ(value(QStringLiteral("select PAYMENTSTATE from DOCHEADER where ID = %1").arg(g.id)).toString(),
+              QStringLiteral("0"));
 
     ASSERT_TRUE(store->remove(d.id));
     EXPECT_DOUBLE_EQ(unpaid(a), 124.0);
@@ -296,10 +331,12 @@ TEST_F(PayCompanyTest, FailedStatementMidwayChangesNothing)
         {"create trigger t_fail before insert on DOCHEADER begin select raise(abort, 'päis keelatud'); end", {NewSave}},
         {"create trigger t_fail before update on SETTINGS begin select raise(abort, 'numbrid keelatud'); end", {NewSave}},
         {"create trigger t_fail before insert on DOCROW begin select raise(abort, 'rida keelatud'); end", {NewSave, Resave}},
-        {"create trigger t_fail before delete on DOCROW begin select raise(abort, 'kustutamine keelatud'); end", {Resave, Remove}},
+        {"create trigger t_fail before delete on DOCROW begin select raise(abort, 'kustutamine keelatud'); end",
+         {Resave, Remove}},
         {"create trigger t_fail before insert on ENTRIES begin select raise(abort, 'kanne keelatud'); end", {NewSave}},
         {"create trigger t_fail before delete on ENTRIES begin select raise(abort, 'kande kustutamine keelatud'); end", {Remove}},
-        {"create trigger t_fail before update of PAYSUM on DOCHEADER begin select raise(abort, 'jääk keelatud'); end", {NewSave, Resave, Remove}},
+        {"create trigger t_fail before update of PAYSUM on DOCHEADER begin select raise(abort, 'jääk keelatud'); end",
+         {NewSave, Resave, Remove}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.trigger);
@@ -320,7 +357,8 @@ TEST_F(PayCompanyTest, FailedStatementMidwayChangesNothing)
                 EXPECT_FALSE(store->save(again, &error));
                 EXPECT_EQ(again.rows.size(), 2u);
             } else {
-                EXPECT_FALSE(runInTransaction(companyDb(), [&] { return store->remove(stored.id, &error); }, &error));
+                EXPECT_FALSE(runInTransaction(
+                    companyDb(), [&] { return store->remove(stored.id, &error); }, &error));
             }
             EXPECT_FALSE(error.isEmpty());
             EXPECT_EQ(company->dump(), before);
@@ -381,18 +419,23 @@ TEST_F(PayCompanyTest, RemaindersAlwaysFollowTheRows)
             payments.erase(payments.begin() + qsizetype(at));
         }
         for (const qint64 inv : invoices) {
-            const double rows = value(QStringLiteral("select coalesce(sum(SUM), 0) from DOCROW where IDOCID = %1").arg(inv)).toDouble();
+            const double rows =
+                value(QStringLiteral("select coalesce(sum(SUM), 0) from DOCROW where IDOCID = %1").arg(inv)).toDouble();
             const double total = value(QStringLiteral("select TOTALSUM from DOCHEADER where ID = %1").arg(inv)).toDouble();
             ASSERT_DOUBLE_EQ(unpaid(inv), RoundCents(total - rows)) << "step " << step;
             // Never paid beyond what the picker offered.
             ASSERT_TRUE(total >= 0 ? unpaid(inv) >= -1e-9 : unpaid(inv) <= 1e-9) << "step " << step;
         }
         ASSERT_EQ(value(QStringLiteral("select count(*) from (select DOCID from ENTRIES group by DOCID "
-                                       "having round(sum(coalesce(DSUM, 0)) - sum(coalesce(CSUM, 0)), 2) <> 0)")).toInt(),
-                  0) << "step " << step;
+                                       "having round(sum(coalesce(DSUM, 0)) - sum(coalesce(CSUM, 0)), 2) <> 0)"))
+                      .toInt(),
+                  0)
+            << "step " << step;
         ASSERT_EQ(value(QStringLiteral("select count(*) from DOCHEADER h where DOCTYPE = 'F' and round(coalesce(TOTALSUM, 0) - "
-                                       "(select coalesce(sum(SUM), 0) from DOCROW r where r.DOCID = h.ID), 2) <> 0")).toInt(),
-                  0) << "step " << step;
+                                       "(select coalesce(sum(SUM), 0) from DOCROW r where r.DOCID = h.ID), 2) <> 0"))
+                      .toInt(),
+                  0)
+            << "step " << step;
     }
     EXPECT_GT(payments.size(), 0u);
 }

@@ -49,7 +49,7 @@ QStringList listed(PaymentListDlg &p)
     QStringList out;
     for (int r = 0; r < p.gridCtrl.GetCount(); ++r)
         out << p.gridCtrl.Get(r, QStringLiteral("DOCNO")).toString() + QLatin1Char(' ')
-                   + AmountText(p.gridCtrl.Get(r, QStringLiteral("PAYSUM")));
+                + AmountText(p.gridCtrl.Get(r, QStringLiteral("PAYSUM")));
     return out;
 }
 
@@ -98,8 +98,9 @@ TEST_F(PayWidgets, BankPaymentOrderFromListToPdfAndBack)
         whenPanelRuns([](xParentCtrl *q) {
             auto *e = qobject_cast<EntriesDlg *>(q);
             ASSERT_NE(e, nullptr);
-            EXPECT_EQ(entryGrid(*e), (QStringList{QStringLiteral("1010 C 154,00"), QStringLiteral("2100 D 124,00"),
-                                                  QStringLiteral("2100 D 30,00")}));
+            EXPECT_EQ(
+                entryGrid(*e),
+                (QStringList{QStringLiteral("1010 C 154,00"), QStringLiteral("2100 D 124,00"), QStringLiteral("2100 D 30,00")}));
         });
         dlg->ShowEntries();
         dlg->paymentStateEdit.setChecked(true);
@@ -151,8 +152,8 @@ TEST_F(PayWidgets, BankPaymentOrderFromListToPdfAndBack)
     });
     list.EditDoc();
     const QString text = pdfText(pdf, false);
-    for (const char *t : {"Maksekorraldus", "MK-1", "Näidis OÜ", "EE382200221020145685", "Tarnija OÜ",
-                          "EE057700771000123458", "154,00", "Arve nr: O-1"})
+    for (const char *t : {"Maksekorraldus", "MK-1", "Näidis OÜ", "EE382200221020145685", "Tarnija OÜ", "EE057700771000123458",
+                          "154,00", "Arve nr: O-1"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << t << "\n" << text.toStdString();
 
     // Deleted from the list: both invoices open in full.
@@ -257,7 +258,8 @@ TEST_F(PayWidgets, SettlementOnlyWhenSaved)
 
 TEST_F(PayWidgets, PickerBoundsTicksAndOverdueRows)
 {
-    const qint64 credit = invoice(QStringLiteral("B"), QStringLiteral("K-1"), -20, QStringLiteral("TARNIJA"), QString(), QStringLiteral("2015-07-31"));
+    const qint64 credit = invoice(QStringLiteral("B"), QStringLiteral("K-1"), -20, QStringLiteral("TARNIJA"), QString(),
+                                  QStringLiteral("2015-07-31"));
     invoice(QStringLiteral("B"), QStringLiteral("O-1"), 50, QStringLiteral("TARNIJA"), QString(), QStringLiteral("2015-07-30"));
     invoice(QStringLiteral("B"), QStringLiteral("O-2"), 30, QStringLiteral("TARNIJA"), QString(), QString());
     invoice(QStringLiteral("A"), QStringLiteral("A-1"), 99, QStringLiteral("TARNIJA"));
@@ -439,7 +441,8 @@ TEST_F(PayWidgets, EditorDefaultsRowsAndTotals)
 TEST_F(PayWidgets, FailedSaveKeepsTheEditorOpenAndTheBooksAsTheyWere)
 {
     const qint64 inv = purchase(QStringLiteral("O-1"), 80);
-    ASSERT_TRUE(company->exec(QStringLiteral("create trigger t_fail before insert on ENTRIES begin select raise(abort, 'kanne keelatud'); end")));
+    ASSERT_TRUE(company->exec(
+        QStringLiteral("create trigger t_fail before insert on ENTRIES begin select raise(abort, 'kanne keelatud'); end")));
     const QString before = company->dump();
     qint64 id = -1;
     PayDocDlg dlg(id, QStringLiteral("G"));
@@ -514,7 +517,8 @@ TEST_F(PayWidgets, ListFilterFindAndFailedDelete)
     list.Find();
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Ei leidnud otsitavat")});
     // A delete that fails keeps the row and the books.
-    ASSERT_TRUE(company->exec(QStringLiteral("create trigger t_fail before delete on DOCHEADER begin select raise(abort, 'keelatud'); end")));
+    ASSERT_TRUE(company->exec(
+        QStringLiteral("create trigger t_fail before delete on DOCHEADER begin select raise(abort, 'keelatud'); end")));
     const QString before = company->dump();
     boxes.clear();
     boxes.answer(ScriptedDialogs::Yes);
@@ -539,8 +543,8 @@ TEST_F(PayWidgets, DocumentsColumnOpensTheFourLists)
 {
     clearColumnHandlers();
     registerPaymentButtons();
-    for (ColumnButton b : {ColumnButton::BankPayment, ColumnButton::BankReceipt, ColumnButton::CashPayment,
-                           ColumnButton::CashReceipt})
+    for (ColumnButton b :
+         {ColumnButton::BankPayment, ColumnButton::BankReceipt, ColumnButton::CashPayment, ColumnButton::CashReceipt})
         EXPECT_TRUE(hasColumnHandler(b));
     clearColumnHandlers();
 }
@@ -556,12 +560,17 @@ TEST_F(PayWidgets, PrintedFormsReadBackFromTheirPdfs)
         std::vector<const char *> texts;
     };
     const Case cases[] = {
-        {"E", PayForm::Payment, {"Maksekorraldus", "Maksja konto", "EE382200221020145685", "Tarnija & Poeg [OÜ]", "LHVBEE22", "Viitenumber", "RF-7", "Kaup & teenus"}},
+        {"E",
+         PayForm::Payment,
+         {"Maksekorraldus", "Maksja konto", "EE382200221020145685", "Tarnija & Poeg [OÜ]", "LHVBEE22", "Viitenumber", "RF-7",
+          "Kaup & teenus"}},
         {"E", PayForm::Explanation, {"Maksekorraldus", "Saaja", "Tarnija & Poeg [OÜ]", "Kaup & teenus", "5000", "12,50"}},
         {"F", PayForm::Payment, {"Laekumine", "Tarnija & Poeg [OÜ]", "Näidis OÜ", "Panga märge"}},
         {"F", PayForm::Explanation, {"Panga laekumine", "Maksja", "Tarnija & Poeg [OÜ]"}},
         {"G", PayForm::CashDisbursement, {"Kassa väljamineku order", "Isikut tõendav dokument", "Sadama 2", "12,50"}},
-        {"H", PayForm::CashReceipt, {"Kassa sissetuleku order", "Kviitung orderile", "Võttis vastu", "Tarnija & Poeg [OÜ]", "Kaup & teenus"}},
+        {"H",
+         PayForm::CashReceipt,
+         {"Kassa sissetuleku order", "Kviitung orderile", "Võttis vastu", "Tarnija & Poeg [OÜ]", "Kaup & teenus"}},
     };
     int n = 0;
     for (const Case &c : cases) {

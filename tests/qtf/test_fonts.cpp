@@ -41,7 +41,8 @@ TEST(QtfFonts, LedgerDateStaysOnOneLineInItsColumn)
     // general ledger's columns; the date in a column of 2 of 22, size 1.
     const int width = 4960 - 2 * 200;
     const auto table = [](const QString &date) {
-        return qtf::parse(QStringLiteral("[1 {{2:2:2:3:2:2:3:3:3~ 1:: %1:: 5:: Kassa:: [> 12,00]:: [> ]:: Klient:: O1:: P1}}]").arg(date));
+        return qtf::parse(
+            QStringLiteral("[1 {{2:2:2:3:2:2:3:3:3~ 1:: %1:: 5:: Kassa:: [> 12,00]:: [> ]:: Klient:: O1:: P1}}]").arg(date));
     };
     const int oneLine = qtf::Layout(table(QStringLiteral("1"))).height(width);
     EXPECT_EQ(qtf::Layout(table(QStringLiteral("31.12.2026"))).height(width), oneLine);

@@ -9,18 +9,9 @@ using namespace qtf;
 
 namespace {
 
-const Paragraph &para(const Block &b)
-{
-    return std::get<Paragraph>(b);
-}
-const Table &table(const Block &b)
-{
-    return *std::get<std::unique_ptr<Table>>(b);
-}
-bool isTable(const Block &b)
-{
-    return std::holds_alternative<std::unique_ptr<Table>>(b);
-}
+const Paragraph &para(const Block &b) { return std::get<Paragraph>(b); }
+const Table &table(const Block &b) { return *std::get<std::unique_ptr<Table>>(b); }
+bool isTable(const Block &b) { return std::holds_alternative<std::unique_ptr<Table>>(b); }
 
 } // namespace
 
@@ -93,7 +84,7 @@ TEST(QtfParse, ParagraphAlignmentFollowsTheStateWhereItEnds)
         Align align;
     };
     const Case cases[] = {
-        {u"[> x]&", Align::Left},    {u"[> x&]", Align::Right},   {u"[> x]", Align::Right},
+        {u"[> x]&", Align::Left},           {u"[> x&]", Align::Right},      {u"[> x]", Align::Right},
         {u"{{1 [> x]:: y}}", Align::Right}, {u"{{1 [> x]}}", Align::Right}, {u"[= x&]", Align::Center},
     };
     for (const Case &c : cases) {
@@ -265,7 +256,4 @@ TEST(QtfParse, FatalErrorsKeepTheTextReadAndReportTheFault)
 }
 
 // Cases the fuzzer found (and its seeds), replayed through parser and layout.
-TEST(QtfFuzzCorpus, EveryCaseParsesAndLaysOut)
-{
-    EXPECT_GE(fuzzinput::replayCorpus("qtf", fuzzinput::qtfFaults), 6);
-}
+TEST(QtfFuzzCorpus, EveryCaseParsesAndLaysOut) { EXPECT_GE(fuzzinput::replayCorpus("qtf", fuzzinput::qtfFaults), 6); }

@@ -41,21 +41,19 @@ protected:
     }
     void entry(const QString &date, const QString &account, double debit, double credit,
                const QString &docType = QStringLiteral("I"), const QString &client = QString(),
-               const QString &department = QString(), const QString &project = QString(),
-               const QString &invoice = QString())
+               const QString &department = QString(), const QString &project = QString(), const QString &invoice = QString())
     {
         ASSERT_TRUE(company.exec(
             QStringLiteral("insert into ENTRIES (DOCID, TRDATE, ACCOUNT, DSUM, CSUM, DOCTYPE, CLIENTID, DEPARTMENTID, "
                            "PROJECTID, IDOCNO) values (1, %1, %2, %3, %4, %5, %6, %7, %8, %9)")
-                .arg(q(date), q(account), n(debit), n(credit), q(docType), q(client), q(department), q(project),
-                     q(invoice))));
+                .arg(q(date), q(account), n(debit), n(credit), q(docType), q(client), q(department), q(project), q(invoice))));
     }
     void openingDoc(int id, const QString &date) const
     {
-        ASSERT_TRUE(company.exec(QStringLiteral("insert into ACCOUNTINITLIST (ID, DOCDATE) values (%1, %2)").arg(id).arg(q(date))));
+        ASSERT_TRUE(
+            company.exec(QStringLiteral("insert into ACCOUNTINITLIST (ID, DOCDATE) values (%1, %2)").arg(id).arg(q(date))));
     }
-    void openingLine(int docId, const QString &account, double debit, double credit,
-                     const QString &client = QString()) const
+    void openingLine(int docId, const QString &account, double debit, double credit, const QString &client = QString()) const
     {
         ASSERT_TRUE(company.exec(QStringLiteral("insert into ACCOUNTINITDATA (DOCID, ACCOUNT, DSUM, CSUM, CLIENTID) "
                                                 "values (%1, %2, %3, %4, %5)")

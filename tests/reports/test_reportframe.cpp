@@ -119,9 +119,7 @@ TEST_F(ReportFrameTest, RunStoresDatesAsTextsAndANewPanelRestoresThem)
     }
     // Our own frame: two stored date texts.
     QString from, to;
-    ASSERT_TRUE(frame::loadFromString(ParamsLocal().slot(kSlot), [&](FrameReader &r) {
-        return r.text(from) && r.text(to);
-    }));
+    ASSERT_TRUE(frame::loadFromString(ParamsLocal().slot(kSlot), [&](FrameReader &r) { return r.text(from) && r.text(to); }));
     EXPECT_EQ(from, QStringLiteral("2015-01-01"));
     EXPECT_EQ(to, QStringLiteral("2015-12-31"));
 
@@ -149,14 +147,14 @@ TEST_F(ReportFrameTest, TodayRunReopensAsYesterdayTheNextDay)
 
 TEST_F(ReportFrameTest, ASlotThatDoesNotLoadLeavesTheFieldsEmpty)
 {
-    for (const QString &slot :
-         {QStringLiteral("rubbish"),
-          frame::storeAsString([](FrameWriter &w) { w.text(QStringLiteral("2015-01-01")); }), // one field short
-          frame::storeAsString([](FrameWriter &w) {
-              w.text(QStringLiteral("2015-01-01"));
-              w.text(QStringLiteral("2015-01-31"));
-              w.int32(7); // one too many
-          })}) {
+    for (const QString &slot : {QStringLiteral("rubbish"), frame::storeAsString([](FrameWriter &w) {
+                                    w.text(QStringLiteral("2015-01-01"));
+                                }), // one field short
+                                frame::storeAsString([](FrameWriter &w) {
+                                    w.text(QStringLiteral("2015-01-01"));
+                                    w.text(QStringLiteral("2015-01-31"));
+                                    w.int32(7); // one too many
+                                })}) {
         ParamsLocal().setSlot(kSlot, slot);
         FramePanel p;
         EXPECT_TRUE(p.dateFromEdit.GetText().isEmpty());

@@ -27,8 +27,7 @@ protected:
     {
         StatementResult r;
         QString error;
-        EXPECT_EQ(ComputeCashFlow(companyDb(), {from, to}, noCancel(), r, &error), ReportOutcome::Done)
-            << error.toStdString();
+        EXPECT_EQ(ComputeCashFlow(companyDb(), {from, to}, noCancel(), r, &error), ReportOutcome::Done) << error.toStdString();
         return r;
     }
 };
@@ -48,7 +47,7 @@ TEST_F(StatementsTest, BalanceSheetWithAnOpeningDocumentThenOnlyAnEndDate)
     openingLine(1, "1000", 100, 0);
     openingLine(1, "3000", 0, 100);
     openingLine(1, "9000", 55, 0);
-    entry("2014-12-31", "1000", 1000, 0); // on the document's date: inside it
+    entry("2014-12-31", "1000", 1000, 0);    // on the document's date: inside it
     entry("2015-01-01", "1000", 20, 0, "J"); // closings count here
     entry("2015-01-01", "3000", 0, 20, "J");
     entry("2015-01-10", "1000", 5, 0);
@@ -56,11 +55,9 @@ TEST_F(StatementsTest, BalanceSheetWithAnOpeningDocumentThenOnlyAnEndDate)
     entry("2015-01-10", "9000", 5, 0);
 
     EXPECT_EQ(statementTexts(balance(QDate(2015, 1, 1), QDate(2015, 1, 31)), true),
-              (QStringList{"H 1", "D 11 125.00 100.00", "T 1 125.00 100.00", "H 2", "D 21 125.00 100.00",
-                           "T 2 125.00 100.00"}));
+              (QStringList{"H 1", "D 11 125.00 100.00", "T 1 125.00 100.00", "H 2", "D 21 125.00 100.00", "T 2 125.00 100.00"}));
     // Starting 02.01.2015: the entries between the document and the start are in the start balance.
-    EXPECT_EQ(statementTexts(balance(QDate(2015, 1, 2), QDate(2015, 1, 31)), true).mid(1, 1),
-              QStringList{"D 11 125.00 120.00"});
+    EXPECT_EQ(statementTexts(balance(QDate(2015, 1, 2), QDate(2015, 1, 31)), true).mid(1, 1), QStringList{"D 11 125.00 120.00"});
     // Only an end date: every entry up to it, no opening document; starts 0.
     EXPECT_EQ(statementTexts(balance(QDate(), QDate(2015, 1, 1)), true),
               (QStringList{"H 1", "D 11 1020.00 0.00", "T 1 1020.00 0.00", "H 2", "D 21 20.00 0.00", "T 2 20.00 0.00"}));
@@ -106,10 +103,11 @@ TEST_F(StatementsTest, IncomeStatementLeavesOutClosingsAndTakesOneDepartment)
 
     const QString body = IncomeStatementBody(sales);
     EXPECT_TRUE(body.endsWith("[* Kasum:: [> 70,00]]:: :: }}"));
-    const QString header =
-        IncomeStatementHeader({"Firma", "Periood: 01.01.2015 kuni 31.12.2015&", {}, {}}, {{"Osakond", "MYYK", "Müük"}, {"Projekt", "", ""}});
-    EXPECT_EQ(header, "Firma&[> [1 Leht: ??P/??C&]][3 [* Kasumiaruanne ]]&[2 Periood: 01.01.2015 kuni "
-                      "31.12.2015&Osakond: MYYK Müük &]");
+    const QString header = IncomeStatementHeader({"Firma", "Periood: 01.01.2015 kuni 31.12.2015&", {}, {}},
+                                                 {{"Osakond", "MYYK", "Müük"}, {"Projekt", "", ""}});
+    EXPECT_EQ(header,
+              "Firma&[> [1 Leht: ??P/??C&]][3 [* Kasumiaruanne ]]&[2 Periood: 01.01.2015 kuni "
+              "31.12.2015&Osakond: MYYK Müük &]");
 }
 
 TEST_F(StatementsTest, ProfitCountsEachAmountOnceThoughRowsOverlap)
@@ -160,8 +158,7 @@ TEST_F(StatementsTest, CashFlowCountsOnlyPaymentsAndReceipts)
     // A payment order with a debit and a credit on the same row: its debit counts.
     entry("2015-02-07", "1200", 3, 0, "E");
     entry("2015-02-07", "1200", 0, 1, "E");
-    EXPECT_EQ(statementTexts(cashFlow(QDate(2015, 2, 1), QDate(2015, 2, 28))),
-              (QStringList{"D 11 124.00", "D 12 -43.00"}));
+    EXPECT_EQ(statementTexts(cashFlow(QDate(2015, 2, 1), QDate(2015, 2, 28))), (QStringList{"D 11 124.00", "D 12 -43.00"}));
     EXPECT_TRUE(statementTexts(cashFlow(QDate(2015, 2, 1), QDate(2015, 2, 4))).isEmpty());
 }
 
@@ -171,8 +168,9 @@ TEST_F(StatementsTest, PrintoutsEscapeTextsAndFollowTheLayouts)
     r.lines = {{StatementLine::Heading, "1", "Aktiva [a]", 0, 0},
                {StatementLine::Detail, "11", "Raha & pank", 12.5, -3},
                {StatementLine::Total, "1", "Aktiva [a]", 12.5, -3}};
-    EXPECT_EQ(BalanceSheetBody(r), "[2 {{3:1:1~ [* Aktiva `[a`]:: :: :: ]Raha `& pank:: [> 12,50]:: [> -3,00]:: "
-                                   "[* Aktiva `[a`] kokku:: [> 12,50]:: [> -3,00]]::  :: :: }}");
+    EXPECT_EQ(BalanceSheetBody(r),
+              "[2 {{3:1:1~ [* Aktiva `[a`]:: :: :: ]Raha `& pank:: [> 12,50]:: [> -3,00]:: "
+              "[* Aktiva `[a`] kokku:: [> 12,50]:: [> -3,00]]::  :: :: }}");
     EXPECT_EQ(BalanceSheetHeader({"F", "Periood:  kuni 31.01.2015&", QDate(), QDate(2015, 1, 31)}),
               "F&[1> Leht: ??P/??C&][3* Bilanss ]&[2 Periood:  kuni 31.01.2015&[2* {{3:1:1~;t7;b7 :: [> "
               "31.01.2015]:: [> Algus]}} ]]");
@@ -186,7 +184,9 @@ TEST_F(StatementsTest, ACancelEndsTheComputation)
     int steps = 0;
     StatementResult r;
     QString error;
-    EXPECT_EQ(ComputeBalanceSheet(companyDb(), {}, [&] { return ++steps < 2; }, r, &error), ReportOutcome::Canceled);
+    EXPECT_EQ(ComputeBalanceSheet(
+                  companyDb(), {}, [&] { return ++steps < 2; }, r, &error),
+              ReportOutcome::Canceled);
     EXPECT_EQ(steps, 2);
     ASSERT_TRUE(company.exec("drop table ACCTYPE"));
     EXPECT_EQ(ComputeBalanceSheet(companyDb(), {}, noCancel(), r, &error), ReportOutcome::Failed);

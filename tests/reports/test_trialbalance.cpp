@@ -32,8 +32,9 @@ TEST_F(TrialBalanceTest, SumAccountRollsUpItsDetailAccountsAndTheTotalCountsDeta
     entry("2015-01-05", "1000", 50, 0);
     entry("2015-01-06", "1100", 0, 20);
     const TrialBalance tb = trialBalance(from(kJan1));
-    EXPECT_EQ(lineTexts(tb), (QStringList{"1 100.00 0.00 50.00 20.00 130.00 0.00", "1000 100.00 0.00 50.00 0.00 150.00 0.00",
-                                          "1100 0.00 0.00 0.00 20.00 -20.00 0.00"}));
+    EXPECT_EQ(lineTexts(tb),
+              (QStringList{"1 100.00 0.00 50.00 20.00 130.00 0.00", "1000 100.00 0.00 50.00 0.00 150.00 0.00",
+                           "1100 0.00 0.00 0.00 20.00 -20.00 0.00"}));
     EXPECT_EQ(totalText(tb), "100.00 0.00 50.00 20.00 130.00 0.00");
 }
 
@@ -207,8 +208,8 @@ TEST_F(TrialBalanceTest, RandomBalancedBooksBalanceAndEveryLineIsAPlainSqlSum)
         EXPECT_NEAR(tb.closeD, tb.closeC, 0.011);
         for (const TbLine &l : tb.lines) {
             const QString prefix = QStringLiteral("substr(ACCOUNT, 1, %1) = '%2'").arg(l.account.size()).arg(l.account);
-            const QString dates = o.from.isValid() ? QStringLiteral(" and TRDATE >= '2015-01-01' and TRDATE <= '2015-06-30'")
-                                                   : QString();
+            const QString dates =
+                o.from.isValid() ? QStringLiteral(" and TRDATE >= '2015-01-01' and TRDATE <= '2015-06-30'") : QString();
             const double td = RoundCents(ValueToDouble(company.scalar("select sum(DSUM) from ENTRIES where " + prefix + dates)));
             const double tc = RoundCents(ValueToDouble(company.scalar("select sum(CSUM) from ENTRIES where " + prefix + dates)));
             EXPECT_DOUBLE_EQ(l.turnD, td) << l.account.toStdString();

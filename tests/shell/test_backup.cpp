@@ -24,8 +24,10 @@ protected:
         list.setName(list.addRow(templateDb()), QStringLiteral("Alfa OÜ"));
         list.setName(list.addRow(templateDb()), QStringLiteral("Beeta & Co"));
         ASSERT_TRUE(list.save().warnings.isEmpty());
-        ASSERT_TRUE(execSql(QStringLiteral("Lodrek0001.db"), QStringLiteral("insert into ORGANISATION (ID, NAME) values (1, 'Alfa OÜ')")));
-        ASSERT_TRUE(execSql(QStringLiteral("Lodrek0002.db"), QStringLiteral("insert into ORGANISATION (ID, NAME) values (1, 'Beeta')")));
+        ASSERT_TRUE(execSql(QStringLiteral("Lodrek0001.db"),
+                            QStringLiteral("insert into ORGANISATION (ID, NAME) values (1, 'Alfa OÜ')")));
+        ASSERT_TRUE(
+            execSql(QStringLiteral("Lodrek0002.db"), QStringLiteral("insert into ORGANISATION (ID, NAME) values (1, 'Beeta')")));
         ScriptedDialogs quiet;
         ASSERT_TRUE(OpenCompany(QStringLiteral("Lodrek0001.db"), QStringLiteral("Alfa OÜ")));
     }
@@ -75,8 +77,9 @@ TEST_F(Backup, MissingDatabaseIsReportedAndTheRestBackedUp)
     ScriptedDialogs dialogs;
     EXPECT_TRUE(WriteBackup(QStringLiteral("b.zip"), backupFileList().files, shellTaskIo()));
     // The closing message does not announce a whole backup.
-    EXPECT_EQ(dialogs.texts(), (QStringList{QStringLiteral("Faili ei õnnestunud avadaLodrek0002.db"),
-                                            QStringLiteral("Varukoopia tehtud, kuid sellest puuduvad failid Lodrek0002.db: b.zip")}));
+    EXPECT_EQ(dialogs.texts(),
+              (QStringList{QStringLiteral("Faili ei õnnestunud avadaLodrek0002.db"),
+                           QStringLiteral("Varukoopia tehtud, kuid sellest puuduvad failid Lodrek0002.db: b.zip")}));
     ZipReader zip;
     ASSERT_TRUE(zip.open(QStringLiteral("b.zip")));
     EXPECT_EQ(zip.entries().size(), 2);

@@ -87,7 +87,8 @@ TEST_F(CompanyDialogs, ImportNeedsTheConfirmationWord)
 
 TEST_F(CompanyDialogs, ImportRunsAfterJahAndAnArchive)
 {
-    const QByteArray list = companyListBytes({{QStringLiteral("0007"), QStringLiteral("Seitse"), QStringLiteral("Lodrek0007.db")}});
+    const QByteArray list =
+        companyListBytes({{QStringLiteral("0007"), QStringLiteral("Seitse"), QStringLiteral("Lodrek0007.db")}});
     {
         xZipStream zip(QStringLiteral("x.zip"));
         ASSERT_TRUE(zip.AddString(list, kCompanyListFile, {}, QDateTime::currentDateTime()));

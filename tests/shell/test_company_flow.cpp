@@ -69,7 +69,8 @@ TEST_F(CompanyFlow, CreateBackUpDeleteRestoreAndImport)
     ASSERT_TRUE(companyDb().isOpen());
     ASSERT_EQ(companyDbPath(), QStringLiteral("Lodrek0001.db"));
     ASSERT_EQ(readBytes(QStringLiteral("Lodrek0002.db")), readBytes(templates.templates.at(second).file));
-    ASSERT_TRUE(execSql(QStringLiteral("Lodrek0002.db"), QStringLiteral("insert into DEPARTMENT (DEPARTMENTID, NAME) values ('K', 'Kontor')")));
+    ASSERT_TRUE(execSql(QStringLiteral("Lodrek0002.db"),
+                        QStringLiteral("insert into DEPARTMENT (DEPARTMENTID, NAME) values ('K', 'Kontor')")));
     const QByteArray list = readBytes(kCompanyListFile);
     const QByteArray first = readBytes(QStringLiteral("Lodrek0001.db"));
     const QByteArray beeta = readBytes(QStringLiteral("Lodrek0002.db"));
@@ -85,7 +86,8 @@ TEST_F(CompanyFlow, CreateBackUpDeleteRestoreAndImport)
     ASSERT_TRUE(companyDb().isOpen());
 
     // Work goes on in company 1, then company 2 is deleted.
-    ASSERT_TRUE(execSql(QStringLiteral("Lodrek0001.db"), QStringLiteral("insert into PROJECT (PROJECTID, NAME) values ('P', 'later')")));
+    ASSERT_TRUE(
+        execSql(QStringLiteral("Lodrek0001.db"), QStringLiteral("insert into PROJECT (PROJECTID, NAME) values ('P', 'later')")));
     EXPECT_NE(readBytes(QStringLiteral("Lodrek0001.db")), first);
     {
         OrgSelectDlg dlg;

@@ -60,7 +60,8 @@ TEST_F(CompanySelect, AddFromTemplateNameSaveAndChoose)
     EXPECT_EQ(readBytes(QStringLiteral("Lodrek0001.db")), readBytes(QStringLiteral("tyhi.db")));
     const CompanyListRead list = readCompanyList();
     ASSERT_EQ(list.entries.size(), 1);
-    EXPECT_EQ(list.entries.at(0), (CompanyEntry{QStringLiteral("0001"), QStringLiteral("Uus & Co"), QStringLiteral("Lodrek0001.db")}));
+    EXPECT_EQ(list.entries.at(0),
+              (CompanyEntry{QStringLiteral("0001"), QStringLiteral("Uus & Co"), QStringLiteral("Lodrek0001.db")}));
     EXPECT_TRUE(readBytes(kCompanyListFile).contains("<Name>Uus &amp; Co</Name>"));
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_TRUE(companyDb().isOpen());
@@ -112,8 +113,9 @@ TEST_F(CompanySelect, CopyWithoutRowsGivesACompanyWithoutDatabase)
     typeName(dlg, QStringLiteral("Tyhjalt"));
     dialogs.answer(ScriptedDialogs::Yes);
     dlg.selectBtn.click();
-    EXPECT_EQ(dialogs.texts(), (QStringList{QStringLiteral("Kas salvestada muutused?"),
-                                            QStringLiteral("Sellist andmebaasi pole, ettevõtet ei vahetatud")}));
+    EXPECT_EQ(dialogs.texts(),
+              (QStringList{QStringLiteral("Kas salvestada muutused?"),
+                           QStringLiteral("Sellist andmebaasi pole, ettevõtet ei vahetatud")}));
     EXPECT_EQ(readCompanyList().entries.size(), 1);
     EXPECT_FALSE(companyDb().isOpen());
 }
@@ -146,8 +148,9 @@ TEST_F(CompanySelect, DeletingTheOpenCompanyClosesIt)
     dialogs.answer(ScriptedDialogs::Yes);
     dialogs.answer(ScriptedDialogs::Yes);
     dlg.deleteBtn.click();
-    EXPECT_EQ(dialogs.texts(), (QStringList{QStringLiteral("Kas kustutada rida?"),
-                                            QStringLiteral("Oled ikka kindel, selle ettevõtte andmed kustutatakse!!!")}));
+    EXPECT_EQ(dialogs.texts(),
+              (QStringList{QStringLiteral("Kas kustutada rida?"),
+                           QStringLiteral("Oled ikka kindel, selle ettevõtte andmed kustutatakse!!!")}));
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("Lodrek0001.db")));
     EXPECT_FALSE(companyDb().isOpen());
     EXPECT_TRUE(companyDbPath().isEmpty());

@@ -81,8 +81,9 @@ TEST_F(CompanyOpenTest, FilesThatAreNoCompanyDatabaseAreRefusedAndLeftByteForByt
 {
     TempCompany dir;
     const QString foreign = dir.dir() + QStringLiteral("/muu.db");
-    ASSERT_TRUE(execOn(foreign, {QStringLiteral("create table NOTES (ID integer primary key, TEXT text)"),
-                                 QStringLiteral("insert into NOTES (TEXT) values ('teise programmi andmed')")}));
+    ASSERT_TRUE(execOn(foreign,
+                       {QStringLiteral("create table NOTES (ID integer primary key, TEXT text)"),
+                        QStringLiteral("insert into NOTES (TEXT) values ('teise programmi andmed')")}));
     const QString empty = dir.dir() + QStringLiteral("/tyhi.db");
     ASSERT_TRUE(writeFile(empty, QByteArray()));
     TempCompany shortColumns;

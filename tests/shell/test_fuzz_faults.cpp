@@ -31,7 +31,9 @@ TEST_F(ArchiveFaults, UnreadableArchiveIsNoRestoreOfAnEmptyList)
         task.ReadCompanyList();
         ScriptedDialogs dialogs;
         task.RestoreAll(archive);
-        EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Taastamine ebaõnnestus, faili ei õnnestunud lugeda/kirjutada: ") + archive}) << name;
+        EXPECT_EQ(dialogs.texts(),
+                  QStringList{QStringLiteral("Taastamine ebaõnnestus, faili ei õnnestunud lugeda/kirjutada: ") + archive})
+            << name;
         EXPECT_EQ(snapshot(dir()), before) << name;
     }
     // A readable archive still restores the empty list, as it always did.
@@ -51,7 +53,8 @@ TEST_F(ArchiveFaults, OversizedListIsRefusedUnread)
     {
         QFile big(kCompanyListFile);
         ASSERT_TRUE(big.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(big.write(companyListBytes({{QStringLiteral("0001"), QStringLiteral("Üks"), QStringLiteral("Lodrek0001.db")}})) > 0);
+        ASSERT_TRUE(
+            big.write(companyListBytes({{QStringLiteral("0001"), QStringLiteral("Üks"), QStringLiteral("Lodrek0001.db")}})) > 0);
         ASSERT_TRUE(big.resize(limit + 1)); // sparse: nothing is written
     }
     const CompanyListRead read = readCompanyList();

@@ -11,7 +11,6 @@ using namespace companytest;
 
 namespace {
 
-
 class Import : public ShellFolder {
 protected:
     void SetUp() override
@@ -21,7 +20,8 @@ protected:
         // database no list names.
         ASSERT_TRUE(writeBytes(QStringLiteral("Lodrek0001.db"), readBytes(templateDb())));
         ASSERT_TRUE(writeBytes(QStringLiteral("Lodrek0002.db"), readBytes(templateDb())));
-        ASSERT_TRUE(execSql(QStringLiteral("Lodrek0002.db"), QStringLiteral("insert into ORGANISATION (ID, NAME) values (1, 'Vana')")));
+        ASSERT_TRUE(
+            execSql(QStringLiteral("Lodrek0002.db"), QStringLiteral("insert into ORGANISATION (ID, NAME) values (1, 'Vana')")));
         ASSERT_TRUE(writeBytes(QStringLiteral("Lodrek0009.db"), "unlisted"));
         ASSERT_TRUE(writeCompanyList({{QStringLiteral("0001"), QStringLiteral("Üks"), QStringLiteral("Lodrek0001.db")},
                                       {QStringLiteral("0002"), QStringLiteral("Kaks"), QStringLiteral("Lodrek0002.db")}}));
@@ -36,9 +36,10 @@ protected:
                                         {QStringLiteral("0005"), QStringLiteral("Viis"), QStringLiteral("Lodrek0005.db")}});
         m_other1 = QByteArray("other installation's first company");
         m_other5 = QByteArray(300000, 'v');
-        makeArchive(archive, {{kCompanyListFile, m_otherList},
-                              {QStringLiteral("Lodrek0001.db"), m_other1},
-                              {QStringLiteral("Lodrek0005.db"), m_other5}});
+        makeArchive(archive,
+                    {{kCompanyListFile, m_otherList},
+                     {QStringLiteral("Lodrek0001.db"), m_other1},
+                     {QStringLiteral("Lodrek0005.db"), m_other5}});
     }
 
     QByteArray m_otherList, m_other1, m_other5;

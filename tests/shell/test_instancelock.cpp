@@ -51,9 +51,7 @@ TEST(InstanceLock, NoLeftoverFileRefusesAStart)
     // What a copy killed at any moment may leave: an empty file (killed
     // between creating and writing it), garbage, another host's lock.
     const QByteArray leftovers[] = {
-        QByteArray(),
-        QByteArray::fromRawData(kGarbage, sizeof kGarbage - 1),
-        QByteArray("12345\nlodrek\nsome-other-host\n"),
+        QByteArray(), QByteArray::fromRawData(kGarbage, sizeof kGarbage - 1), QByteArray("12345\nlodrek\nsome-other-host\n"),
         QByteArray("1\n"), // a live process of someone else (init)
     };
     for (const QByteArray &contents : leftovers) {

@@ -95,10 +95,7 @@ QPushButton *buttonOf(MainPage &page, ColumnButton id)
     return column->findChild<QPushButton *>(QString::fromLatin1(member), Qt::FindDirectChildrenOnly);
 }
 
-QWidget *columnOf(MainPage &page, ColumnButton id)
-{
-    return buttonOf(page, id)->parentWidget();
-}
+QWidget *columnOf(MainPage &page, ColumnButton id) { return buttonOf(page, id)->parentWidget(); }
 
 // A main window with a company open and its page placed, as after start-up.
 class MainPageTest : public ShellTest {

@@ -79,8 +79,8 @@ TEST_F(MainWindowTest, FirstStartInAnEmptyFolder)
             ++selections;
             MainPage *page = w.mainPage();
             pageButtonsOff = page && !page->docsButton.isEnabled() && !page->listsButton.isEnabled()
-                && !page->reportsButton.isEnabled() && !page->actionsButton.isEnabled()
-                && page->orgSelButton.isEnabled() && page->helpButton.isEnabled() && page->closeButton.isEnabled();
+                && !page->reportsButton.isEnabled() && !page->actionsButton.isEnabled() && page->orgSelButton.isEnabled()
+                && page->helpButton.isEnabled() && page->closeButton.isEnabled();
             QTimer::singleShot(0, &w, [&w] { w.mainPage()->closeButton.click(); });
         });
         w.OpenMain();
@@ -145,7 +145,9 @@ TEST_F(MainWindowTest, ReopensTheLastCompanyAndStoresItsSettingsAtExit)
 TEST_F(MainWindowTest, DamagedOrEmptySettingsFileLoadsAsEmptySettingsSilently)
 {
     const QByteArray files[] = {
-        QByteArray("data\x03" "abc", 8),                          // cut short
+        QByteArray("data\x03"
+                   "abc",
+                   8), // cut short
         QByteArray("garbage that is not a settings file"),
         frame::storeSettings(SettingsRecord(57), frame::ParamsSkippedSlot), // the 68-byte empty file
     };

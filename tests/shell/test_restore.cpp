@@ -14,7 +14,6 @@ using namespace companytest;
 
 namespace {
 
-
 class Restore : public ShellFolder {
 protected:
     void SetUp() override
@@ -70,16 +69,17 @@ TEST_F(Restore, AllPutsEveryListedDatabaseBack)
 
 TEST_F(Restore, AllWithTwoOfThreeWarnsOnceAndSaysSome)
 {
-    makeArchive(QStringLiteral("two.zip"), {{db(1), m_backedUp.at(0)}, {db(3), m_backedUp.at(2)},
-                                            {QStringLiteral("Lodrek9999.db"), "not listed"}});
+    makeArchive(QStringLiteral("two.zip"),
+                {{db(1), m_backedUp.at(0)}, {db(3), m_backedUp.at(2)}, {QStringLiteral("Lodrek9999.db"), "not listed"}});
     changeAll();
     const QByteArray second = readBytes(db(2));
     RestoreTask task(shellTaskIo());
     task.ReadCompanyList();
     ScriptedDialogs dialogs;
     task.RestoreAll(QStringLiteral("two.zip"));
-    EXPECT_EQ(dialogs.texts(), (QStringList{QStringLiteral("Andmebaasi failis polnud:Lodrek0002.db"),
-                                            QStringLiteral("Mõned andmebaasid varukoopiast taastatud")}));
+    EXPECT_EQ(dialogs.texts(),
+              (QStringList{QStringLiteral("Andmebaasi failis polnud:Lodrek0002.db"),
+                           QStringLiteral("Mõned andmebaasid varukoopiast taastatud")}));
     EXPECT_EQ(readBytes(db(1)), m_backedUp.at(0));
     EXPECT_EQ(readBytes(db(2)), second);
     EXPECT_EQ(readBytes(db(3)), m_backedUp.at(2));
@@ -133,8 +133,11 @@ TEST_F(Restore, BadArchivesLeaveThePresentDataUntouched)
     };
     QList<Bad> bad;
     {
-        makeArchive(QStringLiteral("paths.zip"), {{QStringLiteral("../x"), "up"}, {QStringLiteral("/etc/x"), "abs"},
-                                                  {QStringLiteral("a/b.db"), "deep"}, {QStringLiteral("..\\y"), "back"}});
+        makeArchive(QStringLiteral("paths.zip"),
+                    {{QStringLiteral("../x"), "up"},
+                     {QStringLiteral("/etc/x"), "abs"},
+                     {QStringLiteral("a/b.db"), "deep"},
+                     {QStringLiteral("..\\y"), "back"}});
         bad.append({"paths", readBytes(QStringLiteral("paths.zip"))});
     }
     bad.append({"truncated", good.left(good.size() - 100)});

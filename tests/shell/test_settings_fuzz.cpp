@@ -6,6 +6,7 @@
 TEST(SettingsFuzzCorpus, EveryCaseRestoresOrIsRefused)
 {
     fuzzinput::StateWindows windows;
-    EXPECT_GE(fuzzinput::replayCorpus("settings", [&](QByteArrayView bytes) { return fuzzinput::stateFaults(bytes, windows); }), 9);
+    EXPECT_GE(fuzzinput::replayCorpus("settings", [&](QByteArrayView bytes) { return fuzzinput::stateFaults(bytes, windows); }),
+              9);
     EXPECT_EQ(windows.grid.StoreAsString(), windows.gridDefault);
 }

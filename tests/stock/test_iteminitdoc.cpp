@@ -46,18 +46,21 @@ ItemInitRow deleted(ItemInitRow r)
 INSTANTIATE_TEST_SUITE_P(
     Rules, InitCheckTable,
     ::testing::Values(
-        CheckCase{"Passes",
-                  {row("KAUP", "", 0.0, 0.0), row("KAUP", "MYYK", QVariant(), 12.5), row("RAAMAT", "", 3.0, 10.0)},
-                  "", -1},
+        CheckCase{
+            "Passes", {row("KAUP", "", 0.0, 0.0), row("KAUP", "MYYK", QVariant(), 12.5), row("RAAMAT", "", 3.0, 10.0)}, "", -1},
         CheckCase{"NoItem", {row("KAUP", "", 1.0, 1.0), row("", "", 1.0, 1.0)}, "Artikli rida peab olema täidetud", 1},
         CheckCase{"ValueWithoutQuantity", {row("KAUP", "", 0.0, 12.5)}, "Summa ilma koguseta", 0},
         CheckCase{"NoSuchItem", {row("KAUP", "", 1.0, 1.0), row("PUUDUB", "", 1.0, 1.0)}, "Ei leia sellist artiklit", 1},
         CheckCase{"NotGoods", {row("TEENUS", "", 1.0, 1.0)}, "Pole kaubaartikkel", 0},
-        CheckCase{"Twice", {row("KAUP", "MYYK", 1.0, 1.0), row("RAAMAT", "", 1.0, 1.0), row("KAUP", "MYYK", 2.0, 2.0)},
-                  "Topelt rida", 2},
+        CheckCase{"Twice",
+                  {row("KAUP", "MYYK", 1.0, 1.0), row("RAAMAT", "", 1.0, 1.0), row("KAUP", "MYYK", 2.0, 2.0)},
+                  "Topelt rida",
+                  2},
         // A pair found at the earlier row comes before a fault of a row between.
-        CheckCase{"TwiceBeforeALaterFault", {row("KAUP", "", 1.0, 1.0), row("", "", 1.0, 1.0), row("KAUP", "", 1.0, 1.0)},
-                  "Topelt rida", 2},
+        CheckCase{"TwiceBeforeALaterFault",
+                  {row("KAUP", "", 1.0, 1.0), row("", "", 1.0, 1.0), row("KAUP", "", 1.0, 1.0)},
+                  "Topelt rida",
+                  2},
         // Rows removed but not yet saved still take part.
         CheckCase{"TwiceWithARemovedRow", {deleted(row("KAUP", "", 1.0, 1.0)), row("KAUP", "", 1.0, 1.0)}, "Topelt rida", 1},
         CheckCase{"RemovedRowNotGoods", {deleted(row("TEENUS", "", 1.0, 1.0))}, "Pole kaubaartikkel", 0}),
@@ -147,7 +150,8 @@ TEST_F(StockCompanyTest, AFailedSaveOrDeleteWritesNothing)
     ItemInitStore inits(companyDb());
     const char *triggers[] = {
         "create trigger t_fail before insert on ITEMINITLIST begin select raise(abort, 'päis keelatud'); end",
-        "create trigger t_fail before insert on ITEMINITDATA when new.ITEMID = 'RAAMAT' begin select raise(abort, 'rida keelatud'); end",
+        "create trigger t_fail before insert on ITEMINITDATA when new.ITEMID = 'RAAMAT' begin select raise(abort, 'rida "
+        "keelatud'); end",
     };
     for (const char *t : triggers) {
         SCOPED_TRACE(t);
@@ -166,7 +170,8 @@ TEST_F(StockCompanyTest, AFailedSaveOrDeleteWritesNothing)
     }
 
     const qint64 id = opening(QDate(2025, 1, 31), {{"KAUP", "", 1.0, 1.0}});
-    ASSERT_TRUE(company->exec(QStringLiteral("create trigger t_fail before delete on ITEMINITLIST begin select raise(abort, 'kustutamine keelatud'); end")));
+    ASSERT_TRUE(company->exec(QStringLiteral(
+        "create trigger t_fail before delete on ITEMINITLIST begin select raise(abort, 'kustutamine keelatud'); end")));
     const QString before = company->dump();
     QString error;
     EXPECT_FALSE(inits.remove(id, &error));

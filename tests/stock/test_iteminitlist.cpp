@@ -150,7 +150,8 @@ TEST_F(InitListTest, DeleteAsksAndKeepsTheRowWhenItFails)
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Kas soovid kustutada dokumendi")});
     EXPECT_EQ(list.gridCtrl.GetCount(), 2);
 
-    ASSERT_TRUE(company->exec(QStringLiteral("create trigger t_fail before delete on ITEMINITLIST begin select raise(abort, 'kustutamine keelatud'); end")));
+    ASSERT_TRUE(company->exec(QStringLiteral(
+        "create trigger t_fail before delete on ITEMINITLIST begin select raise(abort, 'kustutamine keelatud'); end")));
     const QString before = company->dump();
     boxes.clear();
     boxes.answer(ScriptedDialogs::Yes);

@@ -44,9 +44,8 @@ TEST_F(DoneWhenCase, JanuaryCostRepostsTheSaleAndKeepsStockAndLedgerInStep)
               (QStringList{QStringLiteral("1200 D 124,00 OSTJA// M-1 #77 A"), QStringLiteral("4000 C 100,00 OSTJA// M-1 #77 A"),
                            QStringLiteral("5000 D 58,35 OSTJA// M-1 #77 A"), QStringLiteral("1430 C 58,35 OSTJA// M-1 #77 A"),
                            QStringLiteral("2300 C 24,00 OSTJA// M-1 #77 A")}));
-    EXPECT_EQ(value(QStringLiteral("select count(*) from ENTRIES where DOCID = %1 and TRDATE = '2025-01-20'").arg(sale.id))
-                  .toInt(),
-              5);
+    EXPECT_EQ(
+        value(QStringLiteral("select count(*) from ENTRIES where DOCID = %1 and TRDATE = '2025-01-20'").arg(sale.id)).toInt(), 5);
     EXPECT_EQ(stock(QStringLiteral("KAUP")), QStringLiteral("25,0000 / 291,65"));
 
     // Again: nothing changes, down to the entry ids.
@@ -134,9 +133,10 @@ TEST_F(StockCompanyTest, OpeningGeneratedPerDepartmentFromThePreviousOne)
                            .orderBy({col::ID})));
     while (q.next())
         rows << q.value(0).toString() + QStringLiteral(" ") + q.value(1).toString() + QStringLiteral(" ")
-                    + AmountText(q.value(2), 4) + QStringLiteral(" ") + AmountText(q.value(3));
-    EXPECT_EQ(rows, (QStringList{QStringLiteral("KAUP MYYK 15,0000 155,00"), QStringLiteral("KAUP YLD -3,0000 -30,00"),
-                                 QStringLiteral("RAAMAT YLD 0,0000 0,00")}));
+                + AmountText(q.value(2), 4) + QStringLiteral(" ") + AmountText(q.value(3));
+    EXPECT_EQ(rows,
+              (QStringList{QStringLiteral("KAUP MYYK 15,0000 155,00"), QStringLiteral("KAUP YLD -3,0000 -30,00"),
+                           QStringLiteral("RAAMAT YLD 0,0000 0,00")}));
 }
 
 TEST_F(StockCompanyTest, NothingToGenerateMakesNoDocument)
@@ -232,13 +232,16 @@ TEST_F(DoneWhenCase, AFailureMidwayLeavesTheFileUnchanged)
         std::function<bool(QString *)> run;
     };
     const Case cases[] = {
-        {"create trigger t_fail before update on ITEMS when new.ITEMID = 'KAUP' begin select raise(abort, 'laoseis keelatud'); end",
+        {"create trigger t_fail before update on ITEMS when new.ITEMID = 'KAUP' begin select raise(abort, 'laoseis keelatud'); "
+         "end",
          [](QString *e) { return recalcStockCost(QDate(2025, 1, 6), QDate(2025, 1, 31), companyDb(), e); }},
         {"create trigger t_fail before update on ENTRIES begin select raise(abort, 'kanne keelatud'); end",
          [](QString *e) { return recalcStockCost(QDate(2025, 1, 6), QDate(2025, 1, 31), companyDb(), e); }},
-        {"create trigger t_fail before update on ITEMS when new.ITEMID = 'RAAMAT' begin select raise(abort, 'laoseis keelatud'); end",
+        {"create trigger t_fail before update on ITEMS when new.ITEMID = 'RAAMAT' begin select raise(abort, 'laoseis keelatud'); "
+         "end",
          [](QString *e) { return recalcItemData(companyDb(), e); }},
-        {"create trigger t_fail before insert on ITEMINITDATA when new.ITEMID = 'RAAMAT' begin select raise(abort, 'rida keelatud'); end",
+        {"create trigger t_fail before insert on ITEMINITDATA when new.ITEMID = 'RAAMAT' begin select raise(abort, 'rida "
+         "keelatud'); end",
          [](QString *e) { return createFromStock(QDate(2025, 2, 1), companyDb(), e).has_value(); }},
     };
     ASSERT_TRUE(company->exec(QStringLiteral("update ITEMS set AMOUNT = 3, SUM = 4 where ITEMID = 'RAAMAT'")));

@@ -102,7 +102,8 @@ TEST_F(InitEditorTest, MessagesInTheirOrder)
     dlg.rowGrid.SetCursor(0);
     dlg.docDateEdit.SetData(QDate(2025, 2, 14));
     dlg.Save();
-    EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("Hilisema seisuga saldod on olemas"), QStringLiteral("Summa ilma koguseta")}));
+    EXPECT_EQ(boxes.texts(),
+              (QStringList{QStringLiteral("Hilisema seisuga saldod on olemas"), QStringLiteral("Summa ilma koguseta")}));
     EXPECT_EQ(dlg.rowGrid.GetCursor(), 1);
     EXPECT_EQ(id, -1);
 
@@ -176,8 +177,8 @@ TEST_F(InitEditorTest, EscapeWritesNothingAndGivesNoId)
 
 TEST_F(InitEditorTest, AFailedSaveKeepsTheEditorAndTheNewDocumentNew)
 {
-    ASSERT_TRUE(company->exec(QStringLiteral(
-        "create trigger t_fail before insert on ITEMINITDATA when new.ITEMID = 'RAAMAT' begin select raise(abort, 'rida keelatud'); end")));
+    ASSERT_TRUE(company->exec(QStringLiteral("create trigger t_fail before insert on ITEMINITDATA when new.ITEMID = 'RAAMAT' "
+                                             "begin select raise(abort, 'rida keelatud'); end")));
     const QString before = company->dump();
     qint64 id = -1;
     ItemInitDocDlg dlg(id);
@@ -233,7 +234,8 @@ TEST_F(InitEditorTest, StockActionsAskAndReport)
     EXPECT_EQ(company->dump(), before);
 
     // A failure: the error, no closing message, nothing changed.
-    ASSERT_TRUE(company->exec(QStringLiteral("create trigger t_fail before update on DOCROW begin select raise(abort, 'hind keelatud'); end")));
+    ASSERT_TRUE(company->exec(
+        QStringLiteral("create trigger t_fail before update on DOCROW begin select raise(abort, 'hind keelatud'); end")));
     const QString guarded = company->dump();
     boxes.clear();
     answerPeriod(QDate(2025, 1, 1), QDate(2025, 1, 31));
@@ -257,8 +259,9 @@ TEST_F(InitEditorTest, StockActionsAskAndReport)
     boxes.clear();
     boxes.answer(ScriptedDialogs::Yes);
     RecalcItemData();
-    EXPECT_EQ(boxes.texts(),
-              (QStringList{QStringLiteral("Kas arvutada artiklitele uued andmed?"), QStringLiteral("Artiklite andmed arvutatud")}));
+    EXPECT_EQ(
+        boxes.texts(),
+        (QStringList{QStringLiteral("Kas arvutada artiklitele uued andmed?"), QStringLiteral("Artiklite andmed arvutatud")}));
     EXPECT_EQ(stock(QStringLiteral("KAUP")), QStringLiteral("25,0000 / 287,50"));
 }
 

@@ -25,7 +25,10 @@ class ComboTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fill(table, {{QString(), QString()}, {QStringLiteral("A1"), QStringLiteral("Alfa AS")}, {QStringLiteral("B7"), QStringLiteral("Beeta OÜ")}});
+        fill(table,
+             {{QString(), QString()},
+              {QStringLiteral("A1"), QStringLiteral("Alfa AS")},
+              {QStringLiteral("B7"), QStringLiteral("Beeta OÜ")}});
         combo.SetList(table);
         combo.WhenSelect = [this] { ++selects; };
         combo.resize(200, 24);
@@ -42,7 +45,11 @@ protected:
 TEST(PopUpTableTest, FindPrefixRules)
 {
     xPopUpTable t;
-    fill(t, {{1, QStringLiteral("Alfa AS Tartu")}, {2, QStringLiteral("Alfa AS")}, {3, QStringLiteral("Õun OÜ")}, {4, QStringLiteral("Alf")}});
+    fill(t,
+         {{1, QStringLiteral("Alfa AS Tartu")},
+          {2, QStringLiteral("Alfa AS")},
+          {3, QStringLiteral("Õun OÜ")},
+          {4, QStringLiteral("Alf")}});
     EXPECT_EQ(t.FindPrefix(QVariant(), 1), -1);
     EXPECT_EQ(t.FindPrefix(QString(), 1), -1);
     EXPECT_EQ(t.FindPrefix(QStringLiteral("alfa as"), 1), 0);
@@ -64,7 +71,10 @@ TEST(PopUpTableTest, FindPrefixRules)
 TEST(PopUpTableTest, KeyLookUpIsExactAndFollowsRefills)
 {
     xPopUpTable t;
-    fill(t, {{QStringLiteral("10"), QStringLiteral("Alfa AS")}, {QStringLiteral("1"), QStringLiteral("Tamm OÜ")}, {QStringLiteral("1"), QStringLiteral("Teine")}});
+    fill(t,
+         {{QStringLiteral("10"), QStringLiteral("Alfa AS")},
+          {QStringLiteral("1"), QStringLiteral("Tamm OÜ")},
+          {QStringLiteral("1"), QStringLiteral("Teine")}});
     EXPECT_EQ(t.FindKey(QStringLiteral("1")), 1); // first of a duplicated key
     EXPECT_EQ(t.FindKey(QStringLiteral("10")), 0);
     EXPECT_EQ(t.FindKey(QStringLiteral("2")), -1);
@@ -79,7 +89,10 @@ TEST(ComboConvertTest, StoredKeyIsMatchedExactlyNotByPrefix)
 {
     // Clients in name order: "10" Alfa AS before "1" Tamm OÜ.
     xPopUpTable t;
-    fill(t, {{QString(), QString()}, {QStringLiteral("10"), QStringLiteral("Alfa AS")}, {QStringLiteral("1"), QStringLiteral("Tamm OÜ")}});
+    fill(t,
+         {{QString(), QString()},
+          {QStringLiteral("10"), QStringLiteral("Alfa AS")},
+          {QStringLiteral("1"), QStringLiteral("Tamm OÜ")}});
     xComboConvert c;
     c.SetList(&t);
     EXPECT_EQ(c.Format(QStringLiteral("1")), QVariant(QStringLiteral("Tamm OÜ")));

@@ -77,30 +77,23 @@ TEST_P(UpperAsciiFilter, FoldsToUpperCaseAsciiOrRefuses)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, UpperAsciiFilter,
-    ::testing::Values(FilterCase{QStringLiteral("õun"), QStringLiteral("OUN")},
-                      FilterCase{QStringLiteral("abc xyz"), QStringLiteral("ABC XYZ")},
-                      FilterCase{QStringLiteral("09-/.;"), QStringLiteral("09-/.;")},
-                      FilterCase{QStringLiteral("€"), QString()},
-                      FilterCase{QStringLiteral("§"), QString()},
-                      FilterCase{QStringLiteral("ÀÅàåÆæ"), QStringLiteral("AAAAAA")},
-                      FilterCase{QStringLiteral("Çç"), QStringLiteral("CC")},
-                      FilterCase{QStringLiteral("ÈËèëÐð"), QStringLiteral("EEEEEE")},
-                      FilterCase{QStringLiteral("ÌÏìï"), QStringLiteral("IIII")},
-                      FilterCase{QStringLiteral("Ññ"), QStringLiteral("NN")},
-                      FilterCase{QStringLiteral("ÒÕÖØòõöø"), QStringLiteral("OOOOOOOO")},
-                      FilterCase{QStringLiteral("ÙÜùü"), QStringLiteral("UUUU")},
-                      FilterCase{QStringLiteral("ÝýÿŸ"), QStringLiteral("YYYY")},
-                      FilterCase{QStringLiteral("Þþ"), QStringLiteral("TT")},
-                      FilterCase{QStringLiteral("ß"), QStringLiteral("s")},
-                      FilterCase{QStringLiteral("ŠšŽž"), QStringLiteral("SSZZ")},
-                      FilterCase{QStringLiteral("ĀąĆčĐđĘğĦħıĽłŃŐŔśŦűŹż"), QStringLiteral("AACCDDEGHHILLNORSTUZZ")},
-                      FilterCase{QString(QChar(330)) + QChar(331) + QChar(383), QStringLiteral("EES")},
-                      FilterCase{QString(QChar(312)) + QChar(329), QStringLiteral("kn")},
-                      FilterCase{QString(QChar(160)), QStringLiteral(" ")},
-                      FilterCase{QString(QChar(306)) + QChar(307) + QChar(338) + QChar(339), QString()},
-                      FilterCase{QString(QChar(215)) + QChar(247) + QChar(0x80) + QChar(0x9F) + QChar(161) + QChar(191), QString()},
-                      FilterCase{QStringLiteral("αβЖж"), QString()},
-                      FilterCase{QString(QChar(9)), QString(QChar(9))}));
+    ::testing::Values(
+        FilterCase{QStringLiteral("õun"), QStringLiteral("OUN")},
+        FilterCase{QStringLiteral("abc xyz"), QStringLiteral("ABC XYZ")},
+        FilterCase{QStringLiteral("09-/.;"), QStringLiteral("09-/.;")}, FilterCase{QStringLiteral("€"), QString()},
+        FilterCase{QStringLiteral("§"), QString()}, FilterCase{QStringLiteral("ÀÅàåÆæ"), QStringLiteral("AAAAAA")},
+        FilterCase{QStringLiteral("Çç"), QStringLiteral("CC")}, FilterCase{QStringLiteral("ÈËèëÐð"), QStringLiteral("EEEEEE")},
+        FilterCase{QStringLiteral("ÌÏìï"), QStringLiteral("IIII")}, FilterCase{QStringLiteral("Ññ"), QStringLiteral("NN")},
+        FilterCase{QStringLiteral("ÒÕÖØòõöø"), QStringLiteral("OOOOOOOO")},
+        FilterCase{QStringLiteral("ÙÜùü"), QStringLiteral("UUUU")}, FilterCase{QStringLiteral("ÝýÿŸ"), QStringLiteral("YYYY")},
+        FilterCase{QStringLiteral("Þþ"), QStringLiteral("TT")}, FilterCase{QStringLiteral("ß"), QStringLiteral("s")},
+        FilterCase{QStringLiteral("ŠšŽž"), QStringLiteral("SSZZ")},
+        FilterCase{QStringLiteral("ĀąĆčĐđĘğĦħıĽłŃŐŔśŦűŹż"), QStringLiteral("AACCDDEGHHILLNORSTUZZ")},
+        FilterCase{QString(QChar(330)) + QChar(331) + QChar(383), QStringLiteral("EES")},
+        FilterCase{QString(QChar(312)) + QChar(329), QStringLiteral("kn")}, FilterCase{QString(QChar(160)), QStringLiteral(" ")},
+        FilterCase{QString(QChar(306)) + QChar(307) + QChar(338) + QChar(339), QString()},
+        FilterCase{QString(QChar(215)) + QChar(247) + QChar(0x80) + QChar(0x9F) + QChar(161) + QChar(191), QString()},
+        FilterCase{QStringLiteral("αβЖж"), QString()}, FilterCase{QString(QChar(9)), QString(QChar(9))}));
 
 TEST(ConvertToUpperTest, UpperCasesEstonianLettersAndPassesHighCharacters)
 {
@@ -171,16 +164,14 @@ TEST_P(ConvertDateScan, OnlyRealDates)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ConvertDateScan,
-                         ::testing::Values(DateScanCase{QStringLiteral("31.07.2015"), QDate(2015, 7, 31)},
-                                           DateScanCase{QStringLiteral("1.2.2016"), QDate(2016, 2, 1)},
-                                           DateScanCase{QStringLiteral("29.02.2016"), QDate(2016, 2, 29)},
-                                           DateScanCase{QStringLiteral("29.02.2015"), QDate()},
-                                           DateScanCase{QStringLiteral("31.02.2015"), QDate()},
-                                           DateScanCase{QStringLiteral("00.01.2015"), QDate()},
-                                           DateScanCase{QStringLiteral("15.13.2015"), QDate()},
-                                           DateScanCase{QStringLiteral("15.12"), QDate()},
-                                           DateScanCase{QStringLiteral("a.b.c"), QDate()}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConvertDateScan,
+    ::testing::Values(DateScanCase{QStringLiteral("31.07.2015"), QDate(2015, 7, 31)},
+                      DateScanCase{QStringLiteral("1.2.2016"), QDate(2016, 2, 1)},
+                      DateScanCase{QStringLiteral("29.02.2016"), QDate(2016, 2, 29)},
+                      DateScanCase{QStringLiteral("29.02.2015"), QDate()}, DateScanCase{QStringLiteral("31.02.2015"), QDate()},
+                      DateScanCase{QStringLiteral("00.01.2015"), QDate()}, DateScanCase{QStringLiteral("15.13.2015"), QDate()},
+                      DateScanCase{QStringLiteral("15.12"), QDate()}, DateScanCase{QStringLiteral("a.b.c"), QDate()}));
 
 TEST(AxEditDateTest, FieldThatCannotBeEmptyHoldsAnErrorWhenEmptied)
 {
@@ -271,10 +262,10 @@ TEST(NumberFieldsTest, DoublesOutsideTheRangeOrNotFiniteAreRefused)
         bool plainTakes;
         bool amountTakes;
     } cases[] = {
-        {"1e308", false, false},         {"-1e308", false, false},       {"inf", false, false},
-        {"-inf", false, false},          {"nan", false, false},          {"1e307", true, false},
-        {"-1e307", true, false},         {"1e20", true, false},          {"999999999999", true, true},
-        {"-999999999999", true, true},   {"1000000000000", true, false}, {"999999999999,99", true, false},
+        {"1e308", false, false},       {"-1e308", false, false},       {"inf", false, false},
+        {"-inf", false, false},        {"nan", false, false},          {"1e307", true, false},
+        {"-1e307", true, false},       {"1e20", true, false},          {"999999999999", true, true},
+        {"-999999999999", true, true}, {"1000000000000", true, false}, {"999999999999,99", true, false},
         {"12,5", true, true},
     };
     for (const auto &k : cases) {

@@ -111,9 +111,8 @@ TEST_F(FilterSlotsTest, SalesAndPurchaseInvoicesKeepSeparateSlots)
 
 TEST(FilterSlotTest, SlotOfEachDocumentType)
 {
-    const std::pair<const char *, int> table[] = {{"B", 0}, {"A", 1}, {"C", 2}, {"D", 3}, {"E", 4},
-                                                  {"F", 5}, {"G", 6}, {"H", 7}, {"I", 8}, {"J", 9},
-                                                  {"L", 11}, {"K", -1}, {"", -1}, {"AB", -1}};
+    const std::pair<const char *, int> table[] = {{"B", 0}, {"A", 1}, {"C", 2}, {"D", 3},  {"E", 4},  {"F", 5}, {"G", 6},
+                                                  {"H", 7}, {"I", 8}, {"J", 9}, {"L", 11}, {"K", -1}, {"", -1}, {"AB", -1}};
     for (const auto &[type, slot] : table)
         EXPECT_EQ(FilterSlot::forDocType(QString::fromLatin1(type)), slot) << type;
 }

@@ -427,9 +427,9 @@ TEST(GridStateTest, ColumnStateRoundTripsAndBadTextRestoresDefaults)
     EXPECT_EQ(other.horizontalHeader()->sectionSize(2), 200);
     EXPECT_EQ(other.horizontalHeader()->visualIndex(3), 1);
 
-    for (const QString &bad : {QStringLiteral("xyz"), QStringLiteral("grid1|CODE=60;NAME=abc;SUM=80"),
-                               QStringLiteral("grid1|CODE=60;OTHER=10;SUM=80"), QStringLiteral("grid1|CODE=60;NAME=1"),
-                               QStringLiteral("grid1|CODE=60;CODE=60;SUM=80"), QString()}) {
+    for (const QString &bad :
+         {QStringLiteral("xyz"), QStringLiteral("grid1|CODE=60;NAME=abc;SUM=80"), QStringLiteral("grid1|CODE=60;OTHER=10;SUM=80"),
+          QStringLiteral("grid1|CODE=60;NAME=1"), QStringLiteral("grid1|CODE=60;CODE=60;SUM=80"), QString()}) {
         other.LoadFromString(state);
         other.LoadFromString(bad);
         EXPECT_EQ(other.StoreAsString(), defaults) << bad.toStdString();
@@ -530,7 +530,9 @@ TEST(GridComboColumnTest, ClientTypedPickedAndRefusedInAnOpenRow)
     clients.AddColumn(QStringLiteral("Nimi"));
     clients.displayColumn = 1;
     // In name order "10" Alfa AS comes before "1" Tamm OÜ.
-    clients.SetRows({{QString(), QString()}, {QStringLiteral("10"), QStringLiteral("Alfa AS")}, {QStringLiteral("1"), QStringLiteral("Tamm OÜ")}});
+    clients.SetRows({{QString(), QString()},
+                     {QStringLiteral("10"), QStringLiteral("Alfa AS")},
+                     {QStringLiteral("1"), QStringLiteral("Tamm OÜ")}});
     QWidget window;
     auto *lay = new QVBoxLayout(&window);
     GridCtrl grid(&window);
@@ -844,8 +846,8 @@ TEST(GridSortTest, ColumnsSortByValueNotByTheTextShown)
     EXPECT_EQ(column(0), QStringLiteral("-10,00 -5,00 -3,00 0,00 2,00 10,25 10,50 999,00 1000,00"));
     g.SortBy(0, true);
     EXPECT_EQ(column(0), QStringLiteral("1000,00 999,00 10,50 10,25 2,00 0,00 -3,00 -5,00 -10,00"));
-    const QString byDate = QStringLiteral(
-        "15.06.2023 30.11.2024 01.12.2024 01.01.2025 31.01.2025 02.02.2025 28.02.2025 04.03.2025 05.03.2025");
+    const QString byDate =
+        QStringLiteral("15.06.2023 30.11.2024 01.12.2024 01.01.2025 31.01.2025 02.02.2025 28.02.2025 04.03.2025 05.03.2025");
     g.SortBy(1);
     EXPECT_EQ(column(1), byDate);
     g.SortBy(0);
@@ -884,8 +886,8 @@ TEST(GridLayoutTextTest, ReadsWhatItWritesAndRefusesTheRest)
     EXPECT_EQ(text, QStringLiteral("grid1|NAME=120;CODE=0"));
     EXPECT_EQ(ReadGridLayout(text), layout);
     EXPECT_EQ(ReadGridLayout(QStringLiteral("grid1|")), GridLayout{});
-    for (const char *bad : {"", "grid2|A=1", "grid1|A=1;A=2", "grid1|=5", "grid1|A", "grid1|A=-1", "grid1|A=100001",
-                            "grid1|A=1x", "grid1|A=99999999999999999999"})
+    for (const char *bad : {"", "grid2|A=1", "grid1|A=1;A=2", "grid1|=5", "grid1|A", "grid1|A=-1", "grid1|A=100001", "grid1|A=1x",
+                            "grid1|A=99999999999999999999"})
         EXPECT_FALSE(ReadGridLayout(QString::fromUtf8(bad)).has_value()) << bad;
     EXPECT_EQ(ReadColumnWidths(QStringLiteral(" 60  0 80 ")), (std::vector<int>{60, 0, 80}));
     EXPECT_FALSE(ReadColumnWidths(QStringLiteral("60 -1")).has_value());

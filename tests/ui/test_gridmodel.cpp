@@ -90,8 +90,8 @@ TEST(GridModelTest, ChangesGoThroughTheModelAndAreAnnounced)
 
 TEST(GridSortOrderTest, NullsFirstThenNumbersDatesTextsAndStableEitherWay)
 {
-    const std::vector<QVariant> cells = {QStringLiteral("b"), 2.0,        QVariant(), QDate(2020, 1, 2),
-                                         1.0,                QStringLiteral("B"), QDate(2019, 5, 1), QVariant()};
+    const std::vector<QVariant> cells = {QStringLiteral("b"), 2.0,       QVariant(), QDate(2020, 1, 2), 1.0, QStringLiteral("B"),
+                                         QDate(2019, 5, 1),   QVariant()};
     auto value = [&](std::size_t r, int) { return cells[r]; };
     auto conv = [](int) -> const Converter & { return StdConvert(); };
     const std::vector<std::size_t> up = GridSortOrder(cells.size(), {{0, false}}, value, conv);

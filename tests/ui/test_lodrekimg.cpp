@@ -21,24 +21,19 @@ struct ImageCase {
 
 // Every id of the list with its index and size, in list order.
 const ImageCase kImages[] = {
-    {0, "Actions", 16, 16},         {1, "OrgSelect", 16, 16},     {2, "Copy", 16, 16},
-    {3, "Clear", 16, 16},           {4, "CashReceipt", 16, 16},   {5, "CashPayment", 16, 16},
-    {6, "BankReceipt", 16, 16},     {7, "BankPayment", 16, 16},   {8, "Outgoing", 16, 16},
-    {9, "Incoming", 16, 16},        {10, "InvPayable", 16, 16},   {11, "InvReceivable", 16, 16},
-    {12, "Import", 12, 16},         {13, "Calc", 12, 16},         {14, "Doc", 12, 16},
-    {15, "MainDocs", 16, 16},       {16, "Cancel", 12, 16},       {17, "Retry", 12, 16},
-    {18, "Exits", 12, 16},          {19, "Close", 12, 16},        {20, "Exit", 16, 16},
-    {21, "MainLists", 16, 16},      {22, "Add", 16, 16},          {23, "Delete", 12, 16},
-    {24, "Accept", 12, 16},         {25, "Reject", 12, 16},       {26, "Find", 16, 16},
-    {27, "Report", 16, 16},         {28, "Help", 16, 16},         {29, "FirstPage", 16, 16},
-    {30, "PrevPage", 16, 16},       {31, "NextPage", 16, 16},     {32, "LastPage", 16, 16},
-    {33, "ZoomIn", 16, 16},         {34, "ZoomOff", 16, 16},      {35, "ZoomOut", 16, 16},
-    {36, "Pdf", 16, 16},            {37, "Print", 16, 16},        {38, "OptionChecked", 13, 13},
-    {39, "OptionUnChecked", 13, 13}, {40, "Edit", 16, 16},        {41, "Entry", 16, 16},
-    {42, "FilterOn", 16, 16},       {43, "Filter", 16, 16},       {44, "Lodrek48", 48, 48},
-    {45, "Lodrek16", 16, 16},       {46, "Butt0", 16, 16},        {47, "btn1", 16, 16},
-    {48, "btn", 16, 16},            {49, "Butt", 16, 16},         {50, "Butt1", 16, 16},
-    {51, "bckgrnd", 1600, 1200},
+    {0, "Actions", 16, 16},     {1, "OrgSelect", 16, 16},   {2, "Copy", 16, 16},           {3, "Clear", 16, 16},
+    {4, "CashReceipt", 16, 16}, {5, "CashPayment", 16, 16}, {6, "BankReceipt", 16, 16},    {7, "BankPayment", 16, 16},
+    {8, "Outgoing", 16, 16},    {9, "Incoming", 16, 16},    {10, "InvPayable", 16, 16},    {11, "InvReceivable", 16, 16},
+    {12, "Import", 12, 16},     {13, "Calc", 12, 16},       {14, "Doc", 12, 16},           {15, "MainDocs", 16, 16},
+    {16, "Cancel", 12, 16},     {17, "Retry", 12, 16},      {18, "Exits", 12, 16},         {19, "Close", 12, 16},
+    {20, "Exit", 16, 16},       {21, "MainLists", 16, 16},  {22, "Add", 16, 16},           {23, "Delete", 12, 16},
+    {24, "Accept", 12, 16},     {25, "Reject", 12, 16},     {26, "Find", 16, 16},          {27, "Report", 16, 16},
+    {28, "Help", 16, 16},       {29, "FirstPage", 16, 16},  {30, "PrevPage", 16, 16},      {31, "NextPage", 16, 16},
+    {32, "LastPage", 16, 16},   {33, "ZoomIn", 16, 16},     {34, "ZoomOff", 16, 16},       {35, "ZoomOut", 16, 16},
+    {36, "Pdf", 16, 16},        {37, "Print", 16, 16},      {38, "OptionChecked", 13, 13}, {39, "OptionUnChecked", 13, 13},
+    {40, "Edit", 16, 16},       {41, "Entry", 16, 16},      {42, "FilterOn", 16, 16},      {43, "Filter", 16, 16},
+    {44, "Lodrek48", 48, 48},   {45, "Lodrek16", 16, 16},   {46, "Butt0", 16, 16},         {47, "btn1", 16, 16},
+    {48, "btn", 16, 16},        {49, "Butt", 16, 16},       {50, "Butt1", 16, 16},         {51, "bckgrnd", 1600, 1200},
 };
 
 bool hasVisiblePixel(const QImage &img)
@@ -110,20 +105,16 @@ TEST(LodrekImg, SetReplacesAPictureForTheRestOfTheRun)
 
 // A push button drawn with the look shows the state face: compare a pixel in
 // the stretched middle of a large button with the middle of the face.
-QRgb middleOf(int faceIndex)
-{
-    return LodrekImg::image(faceIndex).pixel(8, 8);
-}
+QRgb middleOf(int faceIndex) { return LodrekImg::image(faceIndex).pixel(8, 8); }
 
 // The stretched middle is interpolated, so allow a small difference.
 ::testing::AssertionResult sameColour(QRgb got, QRgb want)
 {
-    const int d = std::max({std::abs(qRed(got) - qRed(want)), std::abs(qGreen(got) - qGreen(want)),
-                            std::abs(qBlue(got) - qBlue(want))});
+    const int d =
+        std::max({std::abs(qRed(got) - qRed(want)), std::abs(qGreen(got) - qGreen(want)), std::abs(qBlue(got) - qBlue(want))});
     if (d <= 4)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << QColor(got).name().toStdString() << " is not "
-                                         << QColor(want).name().toStdString();
+    return ::testing::AssertionFailure() << QColor(got).name().toStdString() << " is not " << QColor(want).name().toStdString();
 }
 
 QImage grabButton(QPushButton &b)

@@ -48,8 +48,7 @@ TEST_P(XOptionFlags, NullKeptWhenUntouchedOrToggledBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, XOptionFlags,
-                         ::testing::Values(FlagCase{QVariant(), 0, false, QVariant()},
-                                           FlagCase{QVariant(), 2, false, QVariant()},
+                         ::testing::Values(FlagCase{QVariant(), 0, false, QVariant()}, FlagCase{QVariant(), 2, false, QVariant()},
                                            FlagCase{QVariant(), 1, true, QStringLiteral("1")},
                                            FlagCase{QStringLiteral("0"), 2, false, QStringLiteral("0")},
                                            FlagCase{QStringLiteral("0"), 0, false, QStringLiteral("0")},

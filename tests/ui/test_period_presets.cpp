@@ -33,39 +33,38 @@ TEST_P(PeriodPresetsTest, RangeOfEachPresetOnAFakedToday)
     EXPECT_EQ(find(QVariant(c.from), QVariant(c.to)), c.key);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FakedToday, PeriodPresetsTest,
-    ::testing::Values(
-        // 1 January: yesterday and last month fall in the previous year.
-        PresetCase{d(2016, 1, 1), Today, d(2016, 1, 1), d(2016, 1, 1)},
-        PresetCase{d(2016, 1, 1), Yesterday, d(2015, 12, 31), d(2015, 12, 31)},
-        PresetCase{d(2016, 1, 1), ThisMonth, d(2016, 1, 1), d(2016, 1, 31)},
-        PresetCase{d(2016, 1, 1), LastMonth, d(2015, 12, 1), d(2015, 12, 31)},
-        PresetCase{d(2016, 1, 1), ThisYear, d(2016, 1, 1), d(2016, 12, 31)},
-        PresetCase{d(2016, 1, 1), LastYear, d(2015, 1, 1), d(2015, 12, 31)},
-        PresetCase{d(2016, 1, 15), LastMonth, d(2015, 12, 1), d(2015, 12, 31)},
-        // 29 February of a leap year, and the days around it.
-        PresetCase{d(2016, 2, 29), Yesterday, d(2016, 2, 28), d(2016, 2, 28)},
-        PresetCase{d(2016, 2, 29), ThisMonth, d(2016, 2, 1), d(2016, 2, 29)},
-        PresetCase{d(2016, 2, 29), LastMonth, d(2016, 1, 1), d(2016, 1, 31)},
-        PresetCase{d(2016, 3, 1), Yesterday, d(2016, 2, 29), d(2016, 2, 29)},
-        PresetCase{d(2016, 3, 31), LastMonth, d(2016, 2, 1), d(2016, 2, 29)},
-        PresetCase{d(2015, 3, 1), Yesterday, d(2015, 2, 28), d(2015, 2, 28)},
-        PresetCase{d(2100, 3, 1), Yesterday, d(2100, 2, 28), d(2100, 2, 28)},
-        PresetCase{d(2000, 3, 1), Yesterday, d(2000, 2, 29), d(2000, 2, 29)},
-        // 31 December.
-        PresetCase{d(2015, 12, 31), Today, d(2015, 12, 31), d(2015, 12, 31)},
-        PresetCase{d(2015, 12, 31), ThisMonth, d(2015, 12, 1), d(2015, 12, 31)},
-        PresetCase{d(2015, 12, 31), LastMonth, d(2015, 11, 1), d(2015, 11, 30)},
-        PresetCase{d(2015, 12, 31), ThisYear, d(2015, 1, 1), d(2015, 12, 31)},
-        PresetCase{d(2015, 12, 31), LastYear, d(2014, 1, 1), d(2014, 12, 31)},
-        // An ordinary day.
-        PresetCase{d(2015, 4, 10), ThisMonth, d(2015, 4, 1), d(2015, 4, 30)},
-        PresetCase{d(2015, 4, 10), LastMonth, d(2015, 3, 1), d(2015, 3, 31)}),
-    [](const ::testing::TestParamInfo<PresetCase> &pinfo) {
-        return pinfo.param.today.toString(QStringLiteral("yyyyMMdd")).toStdString() + "_key"
-               + std::to_string(pinfo.param.key);
-    });
+INSTANTIATE_TEST_SUITE_P(FakedToday, PeriodPresetsTest,
+                         ::testing::Values(
+                             // 1 January: yesterday and last month fall in the previous year.
+                             PresetCase{d(2016, 1, 1), Today, d(2016, 1, 1), d(2016, 1, 1)},
+                             PresetCase{d(2016, 1, 1), Yesterday, d(2015, 12, 31), d(2015, 12, 31)},
+                             PresetCase{d(2016, 1, 1), ThisMonth, d(2016, 1, 1), d(2016, 1, 31)},
+                             PresetCase{d(2016, 1, 1), LastMonth, d(2015, 12, 1), d(2015, 12, 31)},
+                             PresetCase{d(2016, 1, 1), ThisYear, d(2016, 1, 1), d(2016, 12, 31)},
+                             PresetCase{d(2016, 1, 1), LastYear, d(2015, 1, 1), d(2015, 12, 31)},
+                             PresetCase{d(2016, 1, 15), LastMonth, d(2015, 12, 1), d(2015, 12, 31)},
+                             // 29 February of a leap year, and the days around it.
+                             PresetCase{d(2016, 2, 29), Yesterday, d(2016, 2, 28), d(2016, 2, 28)},
+                             PresetCase{d(2016, 2, 29), ThisMonth, d(2016, 2, 1), d(2016, 2, 29)},
+                             PresetCase{d(2016, 2, 29), LastMonth, d(2016, 1, 1), d(2016, 1, 31)},
+                             PresetCase{d(2016, 3, 1), Yesterday, d(2016, 2, 29), d(2016, 2, 29)},
+                             PresetCase{d(2016, 3, 31), LastMonth, d(2016, 2, 1), d(2016, 2, 29)},
+                             PresetCase{d(2015, 3, 1), Yesterday, d(2015, 2, 28), d(2015, 2, 28)},
+                             PresetCase{d(2100, 3, 1), Yesterday, d(2100, 2, 28), d(2100, 2, 28)},
+                             PresetCase{d(2000, 3, 1), Yesterday, d(2000, 2, 29), d(2000, 2, 29)},
+                             // 31 December.
+                             PresetCase{d(2015, 12, 31), Today, d(2015, 12, 31), d(2015, 12, 31)},
+                             PresetCase{d(2015, 12, 31), ThisMonth, d(2015, 12, 1), d(2015, 12, 31)},
+                             PresetCase{d(2015, 12, 31), LastMonth, d(2015, 11, 1), d(2015, 11, 30)},
+                             PresetCase{d(2015, 12, 31), ThisYear, d(2015, 1, 1), d(2015, 12, 31)},
+                             PresetCase{d(2015, 12, 31), LastYear, d(2014, 1, 1), d(2014, 12, 31)},
+                             // An ordinary day.
+                             PresetCase{d(2015, 4, 10), ThisMonth, d(2015, 4, 1), d(2015, 4, 30)},
+                             PresetCase{d(2015, 4, 10), LastMonth, d(2015, 3, 1), d(2015, 3, 31)}),
+                         [](const ::testing::TestParamInfo<PresetCase> &pinfo) {
+                             return pinfo.param.today.toString(QStringLiteral("yyyyMMdd")).toStdString() + "_key"
+                                 + std::to_string(pinfo.param.key);
+                         });
 
 TEST(PeriodPresetsFind, NoDateOrNoMatchGivesNoPreset)
 {
@@ -90,9 +89,13 @@ TEST(PeriodPresetsFind, RecognitionDependsOnTheDay)
 
 TEST(PeriodPresetsFind, TextsInListOrder)
 {
-    const QStringList expected{QString(), QStringLiteral("Täna"), QStringLiteral("Eile"),
-                               QStringLiteral("See kuu"), QStringLiteral("Eelmine kuu"),
-                               QStringLiteral("See aasta"), QStringLiteral("Eelmine aasta")};
+    const QStringList expected{QString(),
+                               QStringLiteral("Täna"),
+                               QStringLiteral("Eile"),
+                               QStringLiteral("See kuu"),
+                               QStringLiteral("Eelmine kuu"),
+                               QStringLiteral("See aasta"),
+                               QStringLiteral("Eelmine aasta")};
     for (int k = 0; k < Count; ++k)
         EXPECT_EQ(text(k), expected.at(k));
 }

@@ -64,15 +64,14 @@ TEST(ReportPageFields, Expansion)
     const Case cases[] = {
         {"??P/??C", "2/3"},
         {"??D", "07.03.2026"},
-        {"Leht ??P", "Leht 2"},      // a field at the very end
+        {"Leht ??P", "Leht 2"}, // a field at the very end
         {"??X ??p ?? ?P ?", "??X ??p ?? ?P ?"},
         {"???P", "?2"},
         {"??C??P??D", "3207.03.2026"},
         {"", ""},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(Report::expandPageFieldsText(QString::fromUtf8(c.templ), 2, 3, date), QString::fromUtf8(c.expected))
-            << c.templ;
+        EXPECT_EQ(Report::expandPageFieldsText(QString::fromUtf8(c.templ), 2, 3, date), QString::fromUtf8(c.expected)) << c.templ;
 }
 
 TEST(ReportPages, ThreePagesShowTheirNumberThePageCountAndOneDate)
@@ -280,7 +279,8 @@ TEST(ReportOutput, PdfKeepsTextInReadingOrder)
     Report r;
     r.setDate(QDate(2026, 2, 1));
     r.AddHeader(kHeader);
-    r.AddText(QStringLiteral("[3* Algus]&[2 {{2:1~ ") + qtfEscape(u"Klient [A] & Co") + QStringLiteral(":: [> 12,50]:: Teine:: [> 7,00]}}]&Lõpp"));
+    r.AddText(QStringLiteral("[3* Algus]&[2 {{2:1~ ") + qtfEscape(u"Klient [A] & Co")
+              + QStringLiteral(":: [> 12,50]:: Teine:: [> 7,00]}}]&Lõpp"));
     r.Render();
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("t.pdf"));
@@ -288,9 +288,15 @@ TEST(ReportOutput, PdfKeepsTextInReadingOrder)
     // The PDF states its page box in whole points.
     EXPECT_EQ(pdfPageSize(pdf), QStringLiteral("595 x 842 pts"));
     const QString text = pdfText(pdf);
-    const QStringList expected = {QStringLiteral("Firma"),          QStringLiteral("Pealkiri"), QStringLiteral("01.02.2026 Leht 1/1"),
-                                  QStringLiteral("Algus"),          QStringLiteral("Klient [A] & Co"), QStringLiteral("12,50"),
-                                  QStringLiteral("Teine"),          QStringLiteral("7,00"),     QStringLiteral("Lõpp")};
+    const QStringList expected = {QStringLiteral("Firma"),
+                                  QStringLiteral("Pealkiri"),
+                                  QStringLiteral("01.02.2026 Leht 1/1"),
+                                  QStringLiteral("Algus"),
+                                  QStringLiteral("Klient [A] & Co"),
+                                  QStringLiteral("12,50"),
+                                  QStringLiteral("Teine"),
+                                  QStringLiteral("7,00"),
+                                  QStringLiteral("Lõpp")};
     qsizetype at = 0;
     for (const QString &word : expected) {
         const qsizetype found = text.indexOf(word, at);
@@ -326,7 +332,8 @@ TEST(ReportOutput, RenderedPageMatchesGolden)
     r.AddHeader(QStringLiteral("[1 {{4:20:4~;t5;b5 [* Kood:: Nimetus:: [> Summa]]}}]"));
     QString body = QStringLiteral("[1 {{4:20:4~ ");
     for (int i = 0; i < 12; ++i)
-        body += QStringLiteral("K%1:: Klient number %1:: [> %2,00]::").arg(i).arg(i * 11) + (i < 11 ? QStringLiteral(" ") : QString());
+        body += QStringLiteral("K%1:: Klient number %1:: [> %2,00]::").arg(i).arg(i * 11)
+            + (i < 11 ? QStringLiteral(" ") : QString());
     body += QStringLiteral("t5 [* Kokku]:: :: [> [* 726,00]]}}]&&{{3:2^ [2 a]:: [3* b]::|1 c:: d:: :: e}}");
     r.AddText(body);
     r.Render();
@@ -397,8 +404,8 @@ TEST(ReportScreen, WheelTowardsTheUserScrollsDown)
     QApplication::sendEvent(r.viewport(), &towards);
     EXPECT_EQ(v->value(), 120);
     EXPECT_EQ(r.pageRect().top(), r.baseRect().top() - 120);
-    QWheelEvent away(at, r.viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-                     Qt::NoScrollPhase, false);
+    QWheelEvent away(at, r.viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                     false);
     QApplication::sendEvent(r.viewport(), &away);
     EXPECT_EQ(v->value(), 0);
 }
@@ -444,9 +451,10 @@ std::vector<PagedDoc> pagedDocs()
     }
     ledger += QStringLiteral(" }} ]");
     docs.push_back({"ledger",
-                    kHeader + QStringLiteral("[2 Periood: 01.01.2024 kuni 31.12.2024&]&"
-                                             "[1* {{2:2:2:3:2:2:3:3:3~t5;b5; Kanne:: Kuupäev:: Dok.nr:: Dok.tüüp:: [> Deebet]:: "
-                                             "[> Kreedit]:: Klient:: Osakond:: Projekt}}]"),
+                    kHeader
+                        + QStringLiteral("[2 Periood: 01.01.2024 kuni 31.12.2024&]&"
+                                         "[1* {{2:2:2:3:2:2:3:3:3~t5;b5; Kanne:: Kuupäev:: Dok.nr:: Dok.tüüp:: [> Deebet]:: "
+                                         "[> Kreedit]:: Klient:: Osakond:: Projekt}}]"),
                     ledger});
 
     QString tall = QStringLiteral("[2 Enne tabelit&{{3:1 Esimene:: rida:: [2 {{3:1:1~ Selgitus:: Summa:: Konto:: ");
@@ -459,15 +467,12 @@ std::vector<PagedDoc> pagedDocs()
     for (int i = 0; i < 40; ++i)
         paras += QStringLiteral("Lõik %1: ").arg(i) + QStringLiteral("sõna ").repeated(60 + i) + QStringLiteral("&");
     paras += QStringLiteral("][P2 Uus leht pärast sundvahetust&][4 ") + QStringLiteral("pikk ").repeated(1500)
-             + QStringLiteral("&]{{1:2 a:: b:: c:: d}}");
+        + QStringLiteral("&]{{1:2 a:: b:: c:: d}}");
     docs.push_back({"paragraphs", QString(), paras});
     return docs;
 }
 
-QImage grayPage(const Report &r, int n)
-{
-    return pageImage(r, n, 5).convertToFormat(QImage::Format_Grayscale8);
-}
+QImage grayPage(const Report &r, int n) { return pageImage(r, n, 5).convertToFormat(QImage::Format_Grayscale8); }
 
 // Mean grey difference and the share of pixels far apart.
 void expectSameImage(const QImage &img, const QImage &expected, const std::string &what)

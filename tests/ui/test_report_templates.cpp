@@ -18,10 +18,7 @@ struct Arg {
     Arg(const char *t) : text(QString::fromUtf8(t)) {}
     Arg(const QString &t, bool m = false) : text(t), markup(m) {}
 };
-Arg code(const char *t)
-{
-    return Arg(QString::fromUtf8(t), true);
-}
+Arg code(const char *t) { return Arg(QString::fromUtf8(t), true); }
 
 // Fills "%s", "%d", "%2@!nl", "%4@!nl", "%1@!nl" in order; "%%" is a percent sign.
 QString fmt(const char *pattern, std::initializer_list<Arg> args)
@@ -58,18 +55,14 @@ QString fmt(const char *pattern, std::initializer_list<Arg> args)
 const char *const kCompany = "Vaher & Poeg [AS]";
 const char *const kListHeader = "{{1:1:1~ [2;< %s] :: [*+117 %s] :: [2;> ??D %s ??P/??C ]}} ";
 
-QString listHeader(const char *title)
-{
-    return fmt(kListHeader, {kCompany, title, "Leht"});
-}
+QString listHeader(const char *title) { return fmt(kListHeader, {kCompany, title, "Leht"}); }
 
 // The header of the reports: company, page line, title, filters.
-QString reportHeader(const char *title, const char *pageLine = "[> [1 %s: ??P/??C&]]",
-                     const char *titleLine = "[3 [* %s ]]&")
+QString reportHeader(const char *title, const char *pageLine = "[> [1 %s: ??P/??C&]]", const char *titleLine = "[3 [* %s ]]&")
 {
     return qtfEscape(QString::fromUtf8(kCompany)) + u'&' + fmt(pageLine, {"Leht"}) + fmt(titleLine, {title})
-           + QStringLiteral("[2 Periood`: 01.01.2026 kuni 31.01.2026&")
-           + fmt("%s: %s %s &", {"Konto", "1000", "Kassa"}) + QStringLiteral("]&");
+        + QStringLiteral("[2 Periood`: 01.01.2026 kuni 31.01.2026&") + fmt("%s: %s %s &", {"Konto", "1000", "Kassa"})
+        + QStringLiteral("]&");
 }
 
 struct Printout {
@@ -106,7 +99,8 @@ QList<Printout> printouts()
               listHeader("Maksud")
                   + fmt("[1 {{4:20:4:4:4~;t5;b5 [* %s:: %s:: %s:: %s:: %s]}}]",
                         {"Kood", "Nimetus", "Määr", "Ostukonto", "Müügikonto"}),
-              QStringLiteral("[1 {{4:20:4:4:4~ ") + fmt("%s:: %s:: [> %2@!nl%%]:: %s:: %s", {"KM20", "Käibemaks", "20,00", "1530", "2530"})
+              QStringLiteral("[1 {{4:20:4:4:4~ ")
+                  + fmt("%s:: %s:: [> %2@!nl%%]:: %s:: %s", {"KM20", "Käibemaks", "20,00", "1530", "2530"})
                   + QStringLiteral("}}]")});
     // Item, bank and client lists of the master data.
     for (const char *widths : {"3:1:1:1", "4:20:4:4:2", "4:17:4:9:9", "4:20:4:4:30"}) {
@@ -115,11 +109,15 @@ QList<Printout> printouts()
         QString heads, cells;
         for (int i = 0; i < n; ++i) {
             heads += (i ? QStringLiteral(":: ") : QString()) + QStringLiteral("V%1").arg(i);
-            cells += (i ? QStringLiteral(":: ") : QString()) + (i == 3 ? QStringLiteral("[> 1,00]") : QStringLiteral("a%1").arg(i));
+            cells +=
+                (i ? QStringLiteral(":: ") : QString()) + (i == 3 ? QStringLiteral("[> 1,00]") : QStringLiteral("a%1").arg(i));
         }
-        p.append({widths, listHeader("Nimekiri") + QStringLiteral("[1 {{") + w + QStringLiteral("~;t5;b5 [* ") + heads + QStringLiteral("]}}]"),
-                  QStringLiteral("[1 {{") + w + QStringLiteral("~ ") + cells + QStringLiteral(" :: ") + cells + QStringLiteral("}}]"),
-                  QString::fromLatin1(n == 5 && w.endsWith(QLatin1String("30")) ? "A4R" : "")});
+        p.append(
+            {widths,
+             listHeader("Nimekiri") + QStringLiteral("[1 {{") + w + QStringLiteral("~;t5;b5 [* ") + heads
+                 + QStringLiteral("]}}]"),
+             QStringLiteral("[1 {{") + w + QStringLiteral("~ ") + cells + QStringLiteral(" :: ") + cells + QStringLiteral("}}]"),
+             QString::fromLatin1(n == 5 && w.endsWith(QLatin1String("30")) ? "A4R" : "")});
     }
     // Fixed assets and their types.
     p.append({"fixed assets",
@@ -135,7 +133,8 @@ QList<Printout> printouts()
                   + fmt("[1 {{4:20:4:4:4:4~;t5;b5 [* %s:: %s:: %s:: %s:: %s:: %s]}}]",
                         {"Kood", "Nimetus", "Määr", "Konto", "Kulu", "Kulum"}),
               QStringLiteral("[1 {{4:20:4:4:4:4~ ")
-                  + fmt("%s:: %s:: [> %2@!nl%%]:: %s:: %s:: %s", {"T1", "Autod", "20,00", "2000", "5000", "2100"}) + QStringLiteral(" :: ")
+                  + fmt("%s:: %s:: [> %2@!nl%%]:: %s:: %s:: %s", {"T1", "Autod", "20,00", "2000", "5000", "2100"})
+                  + QStringLiteral(" :: ")
                   + fmt("%s:: %s:: [> %2@!nl%%]:: %s:: %s:: %s", {"T2", "Arvutid", "33,00", "2010", "5010", "2110"})
                   + QStringLiteral("}}]")});
 
@@ -162,7 +161,8 @@ QList<Printout> printouts()
         h += fmt("%s %s", {"KMKR", "EE200"});
         h += QStringLiteral("]&");
         h += fmt("[2 [> %s ??P/??C]]", {"Leht nr"});
-        h += fmt("{{10:2:2:2:2~t7;b7 [* [2 %s:: [> %s]:: [> %s]:: [> %s]:: [> %s]]]}}", {"Nimetus", "Km", "Kogus", "Hind", "Summa"});
+        h += fmt("{{10:2:2:2:2~t7;b7 [* [2 %s:: [> %s]:: [> %s]:: [> %s]:: [> %s]]]}}",
+                 {"Nimetus", "Km", "Kogus", "Hind", "Summa"});
         QString b = fmt("{{10:2:2:2:2~;%s [2", {code("")});
         b += fmt(" %s %s:: [> %1@!nl%%]:: [> %4@!nl]:: [> %2@!nl]:: [> %2@!nl]%s%s",
                  {"A1", "Kaup 50% soodsam", "20,0", "1,0000", "10,00", "10,00", code("::"), code("b7")});
@@ -178,19 +178,19 @@ QList<Printout> printouts()
         p.append({"sales invoice", h, b});
         // An invoice without tax rows closes its sums table with "::~ ".
         QString b2 = fmt("{{10:2:2:2:2~;%s [2", {code("b7")})
-                     + fmt(" %s %s:: [> %1@!nl%%]:: [> %4@!nl]:: [> %2@!nl]:: [> %2@!nl]%s%s",
-                           {"A1", "Kaup", "", "1,0000", "10,00", "10,00", code(""), code("")})
-                     + QStringLiteral("]}}&{{10:3:2:2~ [2 ") + fmt("::%s", {code("~")})
-                     + fmt(" :: [* [> %s]:: [> %2@!nl]]]}}", {"Kokku", "10,00"}) + fmt("&&[2 %s&&&&&", {""})
-                     + fmt("{{1:1~ %s: :: %s:}}]", {"Väljastas", "Võttis vastu"});
+            + fmt(" %s %s:: [> %1@!nl%%]:: [> %4@!nl]:: [> %2@!nl]:: [> %2@!nl]%s%s",
+                  {"A1", "Kaup", "", "1,0000", "10,00", "10,00", code(""), code("")})
+            + QStringLiteral("]}}&{{10:3:2:2~ [2 ") + fmt("::%s", {code("~")})
+            + fmt(" :: [* [> %s]:: [> %2@!nl]]]}}", {"Kokku", "10,00"}) + fmt("&&[2 %s&&&&&", {""})
+            + fmt("{{1:1~ %s: :: %s:}}]", {"Väljastas", "Võttis vastu"});
         p.append({"purchase invoice without tax rows", h, b2});
     }
 
     // Balance sheet.
     {
-        QString h = qtfEscape(QString::fromUtf8(kCompany)) + u'&' + fmt("[1> %s: ??P/??C&]", {"Leht"}) + fmt("[3* %s ]&", {"Bilanss"})
-                    + QStringLiteral("[2 Periood`: 01.01.2026 kuni 31.12.2026&")
-                    + fmt("[2* {{3:1:1~;t7;b7 :: [> %s]:: [> %s]}} ]", {"31.12.2026", "01.01.2026"}) + QStringLiteral("]");
+        QString h = qtfEscape(QString::fromUtf8(kCompany)) + u'&' + fmt("[1> %s: ??P/??C&]", {"Leht"})
+            + fmt("[3* %s ]&", {"Bilanss"}) + QStringLiteral("[2 Periood`: 01.01.2026 kuni 31.12.2026&")
+            + fmt("[2* {{3:1:1~;t7;b7 :: [> %s]:: [> %s]}} ]", {"31.12.2026", "01.01.2026"}) + QStringLiteral("]");
         QString b = QStringLiteral("[2 {{3:1:1~ ");
         b += fmt("[* %s:: :: :: ]", {"Varad"});
         b += fmt("%s:: [> %2@!nl]:: [> %2@!nl]:: ", {"Raha", "100,00", "50,00"});
@@ -204,22 +204,23 @@ QList<Printout> printouts()
     // Income statement.
     {
         QString h = qtfEscape(QString::fromUtf8(kCompany)) + u'&' + fmt("[> [1 %s: ??P/??C&]]", {"Leht"})
-                    + fmt("[3 [* %s ]]&", {"Kasumiaruanne"}) + QStringLiteral("[2 ") + fmt("%s: %s %s &", {"Osakond", "O1", "Müük"})
-                    + QStringLiteral("]");
-        QString b = QStringLiteral("[2 {{2:1:2~ ") + fmt("[* %s:: :: :: ]", {"Tulud"}) + fmt("%s:: [> %2@!nl]:: :: ", {"Müük", "500,00"})
-                    + fmt("[* %s %s:: [> %2@!nl]]:: :: ", {"Tulud", "kokku", "500,00"})
-                    + fmt("[* %s:: [> %2@!nl]]:: :: }}", {"Kasum", "500,00"});
+            + fmt("[3 [* %s ]]&", {"Kasumiaruanne"}) + QStringLiteral("[2 ") + fmt("%s: %s %s &", {"Osakond", "O1", "Müük"})
+            + QStringLiteral("]");
+        QString b = QStringLiteral("[2 {{2:1:2~ ") + fmt("[* %s:: :: :: ]", {"Tulud"})
+            + fmt("%s:: [> %2@!nl]:: :: ", {"Müük", "500,00"}) + fmt("[* %s %s:: [> %2@!nl]]:: :: ", {"Tulud", "kokku", "500,00"})
+            + fmt("[* %s:: [> %2@!nl]]:: :: }}", {"Kasum", "500,00"});
         p.append({"income statement", h, b});
     }
     // Cash-flow statement (same shapes as the income statement with a final "]").
     p.append({"cash flow", reportHeader("Rahavoogude aruanne", "[> [1 %s: ??P/??C&]]", "[3 [* %s ]]&"),
-              QStringLiteral("[2 {{2:1:2~ ") + fmt("[* %s:: :: :: ]", {"Äritegevus"}) + fmt("%s:: [> %2@!nl]:: :: ", {"Laekumised", "1,00"})
+              QStringLiteral("[2 {{2:1:2~ ") + fmt("[* %s:: :: :: ]", {"Äritegevus"})
+                  + fmt("%s:: [> %2@!nl]:: :: ", {"Laekumised", "1,00"})
                   + fmt("[* %s %s:: [> %2@!nl]]:: :: ", {"Äritegevus", "kokku", "1,00"}) + QStringLiteral("}}]")});
 
     // Trial balance, unspecified and itemised.
     for (bool itemised : {false, true}) {
         QString h = qtfEscape(QString::fromUtf8(kCompany)) + u'&' + fmt("[> [1 ??D %s: ??P/??C&]]", {"Leht"})
-                    + fmt("[3 [* %s ]]&", {"Käibeandmik"}) + QStringLiteral("[2 ]&");
+            + fmt("[3 [* %s ]]&", {"Käibeandmik"}) + QStringLiteral("[2 ]&");
         h += fmt("[0 [* {{3:3:1:1:1:1:1:1~;t5;b5;|1%s %s::%s::-1b0 %s:: ::-1 %s:: ::-1 %s:: ::b5 ",
                  {code(itemised ? "" : "-1"), "Konto", code(itemised ? "|1 Kuupäev" : " "), "Algsaldo", "Käive", "Lõppsaldo"});
         h += QStringLiteral(":: :: [> Deebet]:: [> Kreedit]:: [> Deebet]:: [> Kreedit]:: [> Deebet]:: [> Kreedit]}}]]");
@@ -236,53 +237,54 @@ QList<Printout> printouts()
     // Payment documents: cash receipt order with its receipt, cash disbursement, explanation, payment form.
     {
         const QString company = fmt("[2 [* %s]] [1 %s %s]&", {kCompany, "Reg nr", "1000"})
-                                + fmt("[1 %s %s&%s %s&%s]&&", {"Pikk 1", "10111", "Tallinn", "Harjumaa", "Eesti"});
+            + fmt("[1 %s %s&%s %s&%s]&&", {"Pikk 1", "10111", "Tallinn", "Harjumaa", "Eesti"});
         const QString rows = fmt("[2 {{3:1:1~ %s:: %s:: %s:: ", {"Selgitus", "Summa", "Konto"})
-                             + fmt("%s:: %2@!nl:: %s:: ", {"Arve A-1", "12,00", "1210"});
+            + fmt("%s:: %2@!nl:: %s:: ", {"Arve A-1", "12,00", "1210"});
         QString h = QStringLiteral("{{3:1~ ") + company
-                    + fmt("{{1:1~ [3 [* %s %s %s]]:: [2 [> %s %s]]}}&&", {"Kassa sissetuleku order", "nr", "5", "Kuupäev", "05.01.2026"})
-                    + fmt("[3 {{1:1~ :: [* [> %s %2@!nl]]}}]&&", {"Summa", "12,00"})
-                    + fmt("[2 %s&%s]&[1 %s %s %s %s]&&", {"Maksja", "Klient", "Tee 2", "Tartu", "50101", "Eesti"})
-                    + fmt("[2 %s]&&", {"info"}) + rows + QStringLiteral(":: :: }}]&&") + fmt("[2 %s]", {"Võttis vastu"})
-                    + QStringLiteral("::l5 ") + company + fmt("[2 [* %s %s %s]]&", {"Kviitung orderile", "nr", "5"})
-                    + fmt("[1 %s %s]&&", {"Kuupäev", "05.01.2026"}) + fmt("[> [2 [* %s %2@!nl]]&] &", {"Summa", "12,00"})
-                    + fmt("[1 %s %s]&[1 %s %s %s %s]&&", {"Maksja", "Klient", "Tee 2", "Tartu", "50101", "Eesti"})
-                    + fmt("[1 %s]&&", {"info"}) + QStringLiteral("[1 {{3:1~ ") + fmt("%s:: %2@!nl:: ", {"Arve A-1", "12,00"})
-                    + QStringLiteral(":: }}]&&") + fmt("[1 %s]", {"Võttis vastu"}) + QStringLiteral(" }}");
+            + fmt("{{1:1~ [3 [* %s %s %s]]:: [2 [> %s %s]]}}&&", {"Kassa sissetuleku order", "nr", "5", "Kuupäev", "05.01.2026"})
+            + fmt("[3 {{1:1~ :: [* [> %s %2@!nl]]}}]&&", {"Summa", "12,00"})
+            + fmt("[2 %s&%s]&[1 %s %s %s %s]&&", {"Maksja", "Klient", "Tee 2", "Tartu", "50101", "Eesti"})
+            + fmt("[2 %s]&&", {"info"}) + rows + QStringLiteral(":: :: }}]&&") + fmt("[2 %s]", {"Võttis vastu"})
+            + QStringLiteral("::l5 ") + company + fmt("[2 [* %s %s %s]]&", {"Kviitung orderile", "nr", "5"})
+            + fmt("[1 %s %s]&&", {"Kuupäev", "05.01.2026"}) + fmt("[> [2 [* %s %2@!nl]]&] &", {"Summa", "12,00"})
+            + fmt("[1 %s %s]&[1 %s %s %s %s]&&", {"Maksja", "Klient", "Tee 2", "Tartu", "50101", "Eesti"})
+            + fmt("[1 %s]&&", {"info"}) + QStringLiteral("[1 {{3:1~ ") + fmt("%s:: %2@!nl:: ", {"Arve A-1", "12,00"})
+            + QStringLiteral(":: }}]&&") + fmt("[1 %s]", {"Võttis vastu"}) + QStringLiteral(" }}");
         p.append({"cash receipt order", QString(), h});
         QString g = QStringLiteral("{{3:1~ ") + company
-                    + fmt("{{1:1~ [3 [* %s %s %s]]:: [2 [> %s %s]]}}&&", {"Kassa väljamineku order", "nr", "6", "Kuupäev", "05.01.2026"})
-                    + fmt("[3 {{1:1~ :: [* [> %s %2@!nl]]}}]&&", {"Summa", "12,00"})
-                    + fmt("[2 %s&%s]&[1 %s %s %s %s]&&", {"Maksja", "Klient", "", "", "", ""}) + fmt("[2 %s]&&", {""}) + rows
-                    + QStringLiteral(":: :: }}]&&&") + fmt("[2 %s&&&%s&&&%s]", {"Allkiri", "Isikut tõendav dokument", "Andis välja"})
-                    + QStringLiteral(":: }}");
+            + fmt("{{1:1~ [3 [* %s %s %s]]:: [2 [> %s %s]]}}&&", {"Kassa väljamineku order", "nr", "6", "Kuupäev", "05.01.2026"})
+            + fmt("[3 {{1:1~ :: [* [> %s %2@!nl]]}}]&&", {"Summa", "12,00"})
+            + fmt("[2 %s&%s]&[1 %s %s %s %s]&&", {"Maksja", "Klient", "", "", "", ""}) + fmt("[2 %s]&&", {""}) + rows
+            + QStringLiteral(":: :: }}]&&&") + fmt("[2 %s&&&%s&&&%s]", {"Allkiri", "Isikut tõendav dokument", "Andis välja"})
+            + QStringLiteral(":: }}");
         p.append({"cash disbursement order", QString(), g});
         QString e = QStringLiteral("{{3:1~ ") + company
-                    + fmt("{{1:1~ [3 [* %s %s %s]]:: [2 [> %s %s]]}}&&", {"Maksekorraldus", "nr", "7", "Kuupäev", "05.01.2026"})
-                    + fmt("[3 {{1:1~ :: [* [> %s %2@!nl]]}}]&&", {"Summa", "12,00"}) + fmt("[2 %s %s %s] &&", {"Saaja", "K1", "Klient"})
-                    + fmt("[2 %s]&&", {"info"}) + rows + QStringLiteral(":: :: }}]&&") + QStringLiteral(":: }}");
+            + fmt("{{1:1~ [3 [* %s %s %s]]:: [2 [> %s %s]]}}&&", {"Maksekorraldus", "nr", "7", "Kuupäev", "05.01.2026"})
+            + fmt("[3 {{1:1~ :: [* [> %s %2@!nl]]}}]&&", {"Summa", "12,00"}) + fmt("[2 %s %s %s] &&", {"Saaja", "K1", "Klient"})
+            + fmt("[2 %s]&&", {"info"}) + rows + QStringLiteral(":: :: }}]&&") + QStringLiteral(":: }}");
         p.append({"payment explanation", QString(), e});
         QString f = fmt("{{3:2^ :: %s %s %s :: ", {"Maksekorraldus", "nr", "7"})
-                    + fmt("[1 %s] &[2 %s ]:: [1 %s] &[2 %s ] :: ", {"Maksja", kCompany, "Kuupäev", "05.01.2026"})
-                    + fmt("[1 %s ] &[2 %s ]::|2 [1 %s ] &[2 %s ] :: ", {"Maksja konto", "EE001", "Selgitus", "Arve A-1&Arve A-2&"})
-                    + fmt("[1 %s ] &[2 %s ] :: :: ", {"Maksja pank", "HABA"}) + fmt("[1 %s] &[2 %s ] :: :: ", {"Saaja", "Klient"})
-                    + fmt("[1 %s] &[2 %s ] :: [1 %s] &[2 %s ] :: ", {"Saaja konto", "???", "Viitenumber", "123"})
-                    + fmt("[1 %s] &[2 %s ] :: [1 %s] &[2 [> %2@!nl]]:: ", {"Saaja pank", "???", "Summa", "12,00"})
-                    + fmt("[1 %s] :: [1 %s] }}", {"Allkirjad", "Panga märge"});
+            + fmt("[1 %s] &[2 %s ]:: [1 %s] &[2 %s ] :: ", {"Maksja", kCompany, "Kuupäev", "05.01.2026"})
+            + fmt("[1 %s ] &[2 %s ]::|2 [1 %s ] &[2 %s ] :: ", {"Maksja konto", "EE001", "Selgitus", "Arve A-1&Arve A-2&"})
+            + fmt("[1 %s ] &[2 %s ] :: :: ", {"Maksja pank", "HABA"}) + fmt("[1 %s] &[2 %s ] :: :: ", {"Saaja", "Klient"})
+            + fmt("[1 %s] &[2 %s ] :: [1 %s] &[2 %s ] :: ", {"Saaja konto", "???", "Viitenumber", "123"})
+            + fmt("[1 %s] &[2 %s ] :: [1 %s] &[2 [> %2@!nl]]:: ", {"Saaja pank", "???", "Summa", "12,00"})
+            + fmt("[1 %s] :: [1 %s] }}", {"Allkirjad", "Panga märge"});
         p.append({"payment order form", QString(), f});
     }
 
     // Journal voucher, account and item opening balances, depreciation document.
-    p.append({"journal voucher", QString(),
-              fmt("[2 [* %s]] [1 %s %s]&", {kCompany, "Reg nr", "1000"})
-                  + fmt("[1 %s %s&%s %s&%s]&&", {"Pikk 1", "10111", "Tallinn", "Harjumaa", "Eesti"})
-                  + fmt("{{2:1~;l0/0 [3* %s %s]:: ", {"Memoriaalorder", "M-1"}) + fmt("[2> %s %s]}}", {"Kanne", "15"})
-                  + fmt("[2 %s %s]&&", {"Kuupäev", "05.01.2026"}) + fmt("[2 %s %s ]&&", {"Selgitus", "Palk"})
-                  + fmt("[2* {{1:1:1:2:2:2:2~ %s:: [> %s]:: [> %s]:: %s:: %s:: %s:: %s:: ][1 ",
-                        {"Konto", "Deebet", "Kreedit", "Osakond", "Projekt", "Klient", "Arve"})
-                  + fmt(" %s:: [> %2@!nl]:: [> %2@!nl]:: %s:: %s:: %s:: %s:: ", {"5000", "100,00", "0,00", "", "", "", ""})
-                  + fmt(" %s:: [> %2@!nl]:: [> %2@!nl]:: %s:: %s:: %s:: %s:: ", {"2000", "0,00", "100,00", "O1", "P1", "K1", "A-1"})
-                  + QStringLiteral(" }} ] &&&&&&") + fmt("[2 %s]", {"Koostas:"})});
+    p.append(
+        {"journal voucher", QString(),
+         fmt("[2 [* %s]] [1 %s %s]&", {kCompany, "Reg nr", "1000"})
+             + fmt("[1 %s %s&%s %s&%s]&&", {"Pikk 1", "10111", "Tallinn", "Harjumaa", "Eesti"})
+             + fmt("{{2:1~;l0/0 [3* %s %s]:: ", {"Memoriaalorder", "M-1"}) + fmt("[2> %s %s]}}", {"Kanne", "15"})
+             + fmt("[2 %s %s]&&", {"Kuupäev", "05.01.2026"}) + fmt("[2 %s %s ]&&", {"Selgitus", "Palk"})
+             + fmt("[2* {{1:1:1:2:2:2:2~ %s:: [> %s]:: [> %s]:: %s:: %s:: %s:: %s:: ][1 ",
+                   {"Konto", "Deebet", "Kreedit", "Osakond", "Projekt", "Klient", "Arve"})
+             + fmt(" %s:: [> %2@!nl]:: [> %2@!nl]:: %s:: %s:: %s:: %s:: ", {"5000", "100,00", "0,00", "", "", "", ""})
+             + fmt(" %s:: [> %2@!nl]:: [> %2@!nl]:: %s:: %s:: %s:: %s:: ", {"2000", "0,00", "100,00", "O1", "P1", "K1", "A-1"})
+             + QStringLiteral(" }} ] &&&&&&") + fmt("[2 %s]", {"Koostas:"})});
     p.append({"account opening balances", QString(),
               fmt("[3* %s]&&", {"Kontode algsaldod"}) + fmt("[2 %s %s ]&&", {"Kuupäev", "01.01.2026"})
                   + fmt("[2* {{1:3:1:1:2:2:2~ %s:: %s:: [> %s]:: [> %s]:: %s:: %s:: %s:: ][1 ",
@@ -306,8 +308,8 @@ QList<Printout> printouts()
     // General ledger (landscape).
     {
         QString h = reportHeader("Pearaamat")
-                    + fmt("[1* {{2:2:2:3:2:2:3:3:3~t5;b5; %s:: %s:: %s:: %s:: [> %s]:: [> %s]:: %s:: %s:: %s}}]",
-                          {"Kanne", "Dok.tüüp", "Dok.nr", "Kuupäev", "Deebet", "Kreedit", "Klient", "Osakond", "Projekt"});
+            + fmt("[1* {{2:2:2:3:2:2:3:3:3~t5;b5; %s:: %s:: %s:: %s:: [> %s]:: [> %s]:: %s:: %s:: %s}}]",
+                  {"Kanne", "Dok.tüüp", "Dok.nr", "Kuupäev", "Deebet", "Kreedit", "Klient", "Osakond", "Projekt"});
         QString b = QStringLiteral("[1 {{2:2:2:3:2:2:3:3:3~;");
         b += fmt(" ::-2 %s %s %s %s:: :: :: [> %s]:: [> %s]:: :: :: ::", {"Konto", "1000", "Kassa", "algsaldo", "10,00", ""});
         b += fmt(" %s:: %s:: %s:: %s:: [> %s]:: [> %s]:: %s:: %s:: %s::",
@@ -321,8 +323,8 @@ QList<Printout> printouts()
     // Day book.
     {
         QString h = reportHeader("Päevaraamat") + QStringLiteral("[1* {{3:1:1:3:2:2~;t5 ")
-                    + fmt("%s:: %s:: %s:: %s:: :: ::t0;b5 ", {"Dok.tüüp", "Kanne", "Dok.nr", "Kuupäev"})
-                    + fmt("%s:: %s:: %s:: %s:: %s:: %s}}]", {"Konto", "Deebet", "Kreedit", "Klient", "Osakond", "Projekt"});
+            + fmt("%s:: %s:: %s:: %s:: :: ::t0;b5 ", {"Dok.tüüp", "Kanne", "Dok.nr", "Kuupäev"})
+            + fmt("%s:: %s:: %s:: %s:: %s:: %s}}]", {"Konto", "Deebet", "Kreedit", "Klient", "Osakond", "Projekt"});
         QString b = QStringLiteral("[1 {{6:3:3:6:4:4~ ");
         b += fmt(" [1* %s:: %d:: %s:: %s]:: :: ::", {"Müügiarve", "12", "A-1", "05.01.2026"});
         b += fmt(" %s:: [> %s]:: [> %s]:: %s:: %s:: %s::", {"1210", "24,00", "", "Klient", "", ""});
@@ -333,76 +335,79 @@ QList<Printout> printouts()
     // Cash book.
     {
         QString h = reportHeader("Kassaraamat") + QStringLiteral("[1* {{1:1:1:3:1:1~;t5b5 ")
-                    + fmt("%s:: %s:: %s:: %s:: [> %s]:: [> %s]", {"Kanne", "Dok.nr", "Kuupäev", "Klient", "Laekumine", "Makse"})
-                    + QStringLiteral("}}]");
+            + fmt("%s:: %s:: %s:: %s:: [> %s]:: [> %s]", {"Kanne", "Dok.nr", "Kuupäev", "Klient", "Laekumine", "Makse"})
+            + QStringLiteral("}}]");
         QString b = QStringLiteral("[1 {{1:1:1:3:1:1~ ") + fmt("[* %s:: :: :: :: [> %2@!nl]:: :: ]", {"Algsaldo", "10,00"})
-                    + fmt("%s:: %s:: %s:: %s:: [> %2@!nl]:: [> %2@!nl]:: ", {"1", "5", "05.01.2026", "Klient", "12,00", ""})
-                    + fmt("[* %s :: :: :: :: [> %2@!nl]:: [> %2@!nl]:: ", {"Kokku", "12,00", "0,00"})
-                    + fmt("%s :: :: :: :: [> %2@!nl]:: ]}}]", {"Lõppsaldo", "22,00"}) + QStringLiteral("&");
+            + fmt("%s:: %s:: %s:: %s:: [> %2@!nl]:: [> %2@!nl]:: ", {"1", "5", "05.01.2026", "Klient", "12,00", ""})
+            + fmt("[* %s :: :: :: :: [> %2@!nl]:: [> %2@!nl]:: ", {"Kokku", "12,00", "0,00"})
+            + fmt("%s :: :: :: :: [> %2@!nl]:: ]}}]", {"Lõppsaldo", "22,00"}) + QStringLiteral("&");
         p.append({"cash book", h, b});
     }
     // Sales and purchase invoice ledgers, by client.
     {
         QString h = qtfEscape(QString::fromUtf8(kCompany)) + u'&' + fmt("[> [1 %s: ??P/??C&]]", {"Leht"})
-                    + fmt("[3* %s]&", {"Müügiarvete register"}) + QStringLiteral("[2 ") + qtfEscape(QStringLiteral("Kõik arved")) + u'&'
-                    + fmt("%s: %s&", {"Tasumistähtaeg", "2026-01-31"}) + fmt("%s: %s %s&", {"Klient", "K1", "Klient"}) + QStringLiteral("] ")
-                    + QStringLiteral("[1* {{1:1:1:1:1:1:1~;t7;b7")
-                    + fmt(" %s:: %s:: %s:: %s:: [> %s]:: [> %s]:: [> %s]", {"Arve", "Kuupäev", "Tähtaeg", "Konto", "Summa", "Tasutud", "Saldo"})
-                    + QStringLiteral("}}]");
+            + fmt("[3* %s]&", {"Müügiarvete register"}) + QStringLiteral("[2 ") + qtfEscape(QStringLiteral("Kõik arved")) + u'&'
+            + fmt("%s: %s&", {"Tasumistähtaeg", "2026-01-31"}) + fmt("%s: %s %s&", {"Klient", "K1", "Klient"})
+            + QStringLiteral("] ") + QStringLiteral("[1* {{1:1:1:1:1:1:1~;t7;b7")
+            + fmt(" %s:: %s:: %s:: %s:: [> %s]:: [> %s]:: [> %s]",
+                  {"Arve", "Kuupäev", "Tähtaeg", "Konto", "Summa", "Tasutud", "Saldo"})
+            + QStringLiteral("}}]");
         QString b = fmt("[2* %s]&", {"Klient"}) + QStringLiteral("[1 {{1:1:1:1:1:1:1~;")
-                    + fmt(" %s:: %s:: %s:: %s:: [> %2@!nl]:: [> %2@!nl]:: [> %2@!nl]::",
-                          {"A-1", "05.01.2026", "19.01.2026", "1210", "24,00", "0,00", "24,00"})
-                    + fmt("-3 [* %s %s :: :: :: :: [> %2@!nl]:: [> %2@!nl]:: [> %2@!nl]]", {"Klient", "saldo", "24,00", "0,00", "24,00"})
-                    + QStringLiteral("}}]&&") + QStringLiteral("{{1:1:1:1:1:1:1~;")
-                    + fmt("-3 [2* %s :: :: :: :: [> %2@!nl]:: [> %2@!nl]:: [> %2@!nl]]", {"Kokku", "24,00", "0,00", "24,00"})
-                    + QStringLiteral("}}");
+            + fmt(" %s:: %s:: %s:: %s:: [> %2@!nl]:: [> %2@!nl]:: [> %2@!nl]::",
+                  {"A-1", "05.01.2026", "19.01.2026", "1210", "24,00", "0,00", "24,00"})
+            + fmt("-3 [* %s %s :: :: :: :: [> %2@!nl]:: [> %2@!nl]:: [> %2@!nl]]", {"Klient", "saldo", "24,00", "0,00", "24,00"})
+            + QStringLiteral("}}]&&") + QStringLiteral("{{1:1:1:1:1:1:1~;")
+            + fmt("-3 [2* %s :: :: :: :: [> %2@!nl]:: [> %2@!nl]:: [> %2@!nl]]", {"Kokku", "24,00", "0,00", "24,00"})
+            + QStringLiteral("}}");
         p.append({"invoice ledger", h, b});
     }
     // Stock status, stock turnover, fixed-asset register.
     {
         QString h = reportHeader("Laoseis");
         QString b = fmt("[1* {{2:4:1:1:1~t5b5 %s:: %s:: %s:: %s:: %s}}]&", {"Artikkel", "Nimetus", "Kogus", "Laohind", "Summa"})
-                    + QStringLiteral("[1 {{2:4:1:1:1~")
-                    + fmt(" %s:: %s:: [> %4@!nl]:: [> %2@!nl]:: [> %2@!nl]::", {"A1", "Kaup", "1,0000", "2,00", "2,00"})
-                    + fmt("t7 [* %s:: :: [> %4@!nl]:: :: [> %2@!nl]}}]]", {"Kokku", "1,0000", "2,00"});
+            + QStringLiteral("[1 {{2:4:1:1:1~")
+            + fmt(" %s:: %s:: [> %4@!nl]:: [> %2@!nl]:: [> %2@!nl]::", {"A1", "Kaup", "1,0000", "2,00", "2,00"})
+            + fmt("t7 [* %s:: :: [> %4@!nl]:: :: [> %2@!nl]}}]]", {"Kokku", "1,0000", "2,00"});
         p.append({"stock status", h, QStringLiteral("[2 ") + b});
     }
     {
         QString h = reportHeader("Artiklite käibeandmik");
         QString b = QStringLiteral("[1* {{2:4:1:1:1:1:1:1~t5b5;")
-                    + fmt("|2 %s::|2 %s::-2 %s:: :: ::-2 %s:: :: ::", {"Artikkel", "Nimetus", "Sissetulek", "Väljaminek"})
-                    + fmt(" :: :: %s:: %s:: %s:: %s:: %s:: %s}}]&", {"Kogus", "Laohind", "Summa", "Kogus", "Laohind", "Summa"})
-                    + QStringLiteral("[1 {{2:4:1:1:1:1:1:1~")
-                    + fmt(" %s:: %s:: [> %4@!nl]:: [> %2@!nl]:: [> %2@!nl]:: [> %4@!nl]:: [> %2@!nl]:: [> %2@!nl]::",
-                          {"A1", "Kaup", "1,0000", "2,00", "2,00", "0,0000", "0,00", "0,00"})
-                    + fmt("t7 [* %s:: :: [> %4@!nl]:: :: [> %2@!nl]:: [> %4@!nl]:: :: [> %2@!nl]}}]]",
-                          {"Kokku", "1,0000", "2,00", "0,0000", "0,00"});
+            + fmt("|2 %s::|2 %s::-2 %s:: :: ::-2 %s:: :: ::", {"Artikkel", "Nimetus", "Sissetulek", "Väljaminek"})
+            + fmt(" :: :: %s:: %s:: %s:: %s:: %s:: %s}}]&", {"Kogus", "Laohind", "Summa", "Kogus", "Laohind", "Summa"})
+            + QStringLiteral("[1 {{2:4:1:1:1:1:1:1~")
+            + fmt(" %s:: %s:: [> %4@!nl]:: [> %2@!nl]:: [> %2@!nl]:: [> %4@!nl]:: [> %2@!nl]:: [> %2@!nl]::",
+                  {"A1", "Kaup", "1,0000", "2,00", "2,00", "0,0000", "0,00", "0,00"})
+            + fmt("t7 [* %s:: :: [> %4@!nl]:: :: [> %2@!nl]:: [> %4@!nl]:: :: [> %2@!nl]}}]]",
+                  {"Kokku", "1,0000", "2,00", "0,0000", "0,00"});
         p.append({"stock turnover", h, QStringLiteral("[2 ") + b});
     }
     {
         QString h = reportHeader("Põhivara seis");
         QString b = fmt("[1* {{1:2:1:1:1:1:1~t5b5; %s:: %s:: [> %s]:: [> %s]:: [> %s]:: %s:: %s }}]&",
                         {"Artikkel", "Nimetus", "Soetushind", "Kulum", "Jääkmaks.", "Osakond", "Projekt"})
-                    + QStringLiteral("[1 {{1:2:1:1:1:1:1~;")
-                    + fmt(" %s:: %s:: [> %2@!nl]:: [> %2@!nl]:: [> %2@!nl]:: %s:: %s::", {"P1", "Auto", "1000,00", "100,00", "900,00", "", ""})
-                    + fmt("-3 [* %s: %s:: :: :: :: :: :: ]::", {"Liik", "T1"})
-                    + fmt("-2 [* %s %s %s:: :: [> %2@!nl]:: [> %2@!nl]:: [> %2@!nl]:: :: ]::", {"Liik", "T1", "kokku", "1000,00", "100,00", "900,00"})
-                    + fmt("t7 [* %s:: :: [> %2@!nl]:: [> %2@!nl]:: [> %2@!nl]:: :: ]}}", {"Kokku", "1000,00", "100,00", "900,00"});
+            + QStringLiteral("[1 {{1:2:1:1:1:1:1~;")
+            + fmt(" %s:: %s:: [> %2@!nl]:: [> %2@!nl]:: [> %2@!nl]:: %s:: %s::",
+                  {"P1", "Auto", "1000,00", "100,00", "900,00", "", ""})
+            + fmt("-3 [* %s: %s:: :: :: :: :: :: ]::", {"Liik", "T1"})
+            + fmt("-2 [* %s %s %s:: :: [> %2@!nl]:: [> %2@!nl]:: [> %2@!nl]:: :: ]::",
+                  {"Liik", "T1", "kokku", "1000,00", "100,00", "900,00"})
+            + fmt("t7 [* %s:: :: [> %2@!nl]:: [> %2@!nl]:: [> %2@!nl]:: :: ]}}", {"Kokku", "1000,00", "100,00", "900,00"});
         p.append({"fixed asset register", h, b});
     }
     // Tax report.
     {
         QString h = qtfEscape(QString::fromUtf8(kCompany)) + u'&' + fmt("[> [1 %s: ??P/??C&]]", {"Leht"})
-                    + fmt("[3 [* %s ]]&", {"Maksude aruanne"}) + QStringLiteral("[2 ") + QStringLiteral("]&")
-                    + QStringLiteral("[1* {{1:3:1:1~;t5b5 ") + fmt("%s:: %s:: [> %s]:: [> %s]", {"Rida", "Nimetus", "Alus", "Maks"})
-                    + QStringLiteral("}}]");
+            + fmt("[3 [* %s ]]&", {"Maksude aruanne"}) + QStringLiteral("[2 ") + QStringLiteral("]&")
+            + QStringLiteral("[1* {{1:3:1:1~;t5b5 ") + fmt("%s:: %s:: [> %s]:: [> %s]", {"Rida", "Nimetus", "Alus", "Maks"})
+            + QStringLiteral("}}]");
         QString b = qtfEscape(QStringLiteral("Müügid")) + QStringLiteral("[1 {{1:3:1:1~ ")
-                    + fmt("[* %s:: %s:: [> %2@!nl]:: [> %2@!nl]]:: ", {"KM20", "Käibemaks", "100,00", "20,00"})
-                    + fmt("[* %s :: :: [> %2@!nl]:: [> %2@!nl]]}}]", {"Kokku", "100,00", "20,00"}) + qtfEscape(QStringLiteral("Ostud"))
-                    + QStringLiteral("[1 {{1:3:1:1~ ")
-                    + fmt("[* %s:: %s:: [> %2@!nl]:: [> %2@!nl]]:: ", {"KM20", "Käibemaks", "-50,00", "-10,00"})
-                    + fmt("[* %s :: :: [> %2@!nl]:: [> %2@!nl]]::t5 ", {"Kokku", "-50,00", "-10,00"})
-                    + fmt("[* [2 %s :: :: [> %2@!nl]:: [> %2@!nl]]]}}]", {"Kokku", "50,00", "10,00"});
+            + fmt("[* %s:: %s:: [> %2@!nl]:: [> %2@!nl]]:: ", {"KM20", "Käibemaks", "100,00", "20,00"})
+            + fmt("[* %s :: :: [> %2@!nl]:: [> %2@!nl]]}}]", {"Kokku", "100,00", "20,00"}) + qtfEscape(QStringLiteral("Ostud"))
+            + QStringLiteral("[1 {{1:3:1:1~ ")
+            + fmt("[* %s:: %s:: [> %2@!nl]:: [> %2@!nl]]:: ", {"KM20", "Käibemaks", "-50,00", "-10,00"})
+            + fmt("[* %s :: :: [> %2@!nl]:: [> %2@!nl]]::t5 ", {"Kokku", "-50,00", "-10,00"})
+            + fmt("[* [2 %s :: :: [> %2@!nl]:: [> %2@!nl]]]}}]", {"Kokku", "50,00", "10,00"});
         p.append({"tax report", h, b});
     }
     return p;

@@ -97,11 +97,10 @@ TEST(ReportDlg, PageAndZoomKeysWithAModifierAreNotTaken)
     t.key(Qt::Key_PageDown);
     ASSERT_EQ(t.dlg.report.currentPage(), 2);
     const std::pair<int, Qt::KeyboardModifiers> keys[] = {
-        {Qt::Key_PageDown, Qt::ShiftModifier}, {Qt::Key_PageUp, Qt::ControlModifier},
-        {Qt::Key_End, Qt::ControlModifier},    {Qt::Key_Home, Qt::ShiftModifier},
-        {Qt::Key_End, Qt::AltModifier},        {Qt::Key_0, Qt::ControlModifier},
-        {Qt::Key_Escape, Qt::ShiftModifier},   {Qt::Key_F1, Qt::ControlModifier},
-        {Qt::Key_Down, Qt::ControlModifier},   {Qt::Key_Right, Qt::ShiftModifier},
+        {Qt::Key_PageDown, Qt::ShiftModifier}, {Qt::Key_PageUp, Qt::ControlModifier}, {Qt::Key_End, Qt::ControlModifier},
+        {Qt::Key_Home, Qt::ShiftModifier},     {Qt::Key_End, Qt::AltModifier},        {Qt::Key_0, Qt::ControlModifier},
+        {Qt::Key_Escape, Qt::ShiftModifier},   {Qt::Key_F1, Qt::ControlModifier},     {Qt::Key_Down, Qt::ControlModifier},
+        {Qt::Key_Right, Qt::ShiftModifier},
     };
     t.dlg.ZoomIn();
     t.dlg.report.setFocus();
@@ -289,8 +288,9 @@ TEST(ReportDlg, HelpAndEscape)
         ThreePages t;
         t.key(Qt::Key_F1);
         t.dlg.helpBtn.click();
-        EXPECT_EQ(topics, QStringList({QStringLiteral("topic://Lodrek/app/Aruanne$et-ee"),
-                                       QStringLiteral("topic://Lodrek/app/Aruanne$et-ee")}));
+        EXPECT_EQ(topics,
+                  QStringList(
+                      {QStringLiteral("topic://Lodrek/app/Aruanne$et-ee"), QStringLiteral("topic://Lodrek/app/Aruanne$et-ee")}));
 
         // Esc ends the window's loop when it runs in place of a panel.
         xParentCtrl caller;
