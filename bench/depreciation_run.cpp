@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -90,12 +91,20 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const QString path = keep.isEmpty() ? dir.filePath(QStringLiteral("bench.db")) : keep;
     QFile::remove(path);
+    {
+        // The company is made on a connection of its own; the program then
+        // opens it as it opens any company file.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("generate"));
+        db.setDatabaseName(path);
+        const bool made = db.open() && generate(db, assets);
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("generate"));
+        if (!made)
+            return 1;
+    }
     if (!openCompanyDb(path)) {
         std::fprintf(stderr, "cannot open %s\n", qPrintable(path));
-        return 1;
-    }
-    if (!generate(companyDb(), assets)) {
-        closeCompanyDb();
         return 1;
     }
     LoadCompanyData();
