@@ -11,27 +11,14 @@
 #include "documents/postings.h"
 #include "documents/settlement.h"
 #include "documents/stockeffect.h"
+#include "documents/storevalues.h"
 #include "ui/convert.h"
 
 namespace {
 
-// A field's value as it is written: a field holding nothing usable is NULL.
-QVariant written(const QVariant &v) { return hasNoValue(v) ? QVariant() : v; }
-
-// A stored date text as a date; Null when empty.
-QVariant storedDate(const QVariant &v)
-{
-    if (IsNullValue(v))
-        return QVariant();
-    const QDate d = ReadDateText(v.toString().trimmed()).date();
-    return d.isValid() ? QVariant(d) : QVariant();
-}
-
-bool failWith(const QString &text)
-{
-    setLastDbError(text);
-    return false;
-}
+using store::failWith;
+using store::storedDate;
+using store::written;
 
 template <typename Builder>
 void setHeaderColumns(Builder &b, const TradeDocument &doc)

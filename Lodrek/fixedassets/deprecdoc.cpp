@@ -6,6 +6,7 @@
 #include "data/sql.h"
 #include "data/transaction.h"
 #include "data/values.h"
+#include "documents/storevalues.h"
 #include "fixedassets/depreciation.h"
 
 #include <QDate>
@@ -13,8 +14,6 @@
 namespace {
 
 const QString kDocType = QStringLiteral("L");
-
-QVariant textOrNull(const QVariant &v) { return IsNullValue(v) ? QVariant() : v; }
 
 // The latest depreciation document's date before `before` ("" = any), or Null.
 std::optional<QVariant> latestDate(sql::Query &q, const QString &before = QString(), qint64 excludeId = -1)
@@ -109,12 +108,12 @@ bool DeprecDocStore::load(qint64 id, DeprecDocument &doc)
         DeprecRow r;
         r.ID = q.value(0);
         r.status = DeprecRow::Loaded;
-        r.ITEMID = textOrNull(q.value(1));
+        r.ITEMID = store::written(q.value(1));
         r.SUM = IsNullValue(q.value(2)) ? QVariant() : QVariant(q.value(2).toDouble());
-        r.CACCOUNT = textOrNull(q.value(3));
-        r.SACCOUNT = textOrNull(q.value(4));
-        r.DEPARTMENTID = textOrNull(q.value(5));
-        r.PROJECTID = textOrNull(q.value(6));
+        r.CACCOUNT = store::written(q.value(3));
+        r.SACCOUNT = store::written(q.value(4));
+        r.DEPARTMENTID = store::written(q.value(5));
+        r.PROJECTID = store::written(q.value(6));
         r.oldItem = r.ITEMID;
         r.oldSum = r.SUM;
         doc.rows.push_back(r);
@@ -137,10 +136,10 @@ bool DeprecDocStore::assetDefaults(const QVariant &code, AssetDefaults &out)
         || !q.next())
         return false;
     out.NAME = q.value(0);
-    out.SACCOUNT = textOrNull(q.value(1));
-    out.CACCOUNT = textOrNull(q.value(2));
-    out.DEPARTMENTID = textOrNull(q.value(3));
-    out.PROJECTID = textOrNull(q.value(4));
+    out.SACCOUNT = store::written(q.value(1));
+    out.CACCOUNT = store::written(q.value(2));
+    out.DEPARTMENTID = store::written(q.value(3));
+    out.PROJECTID = store::written(q.value(4));
     return true;
 }
 
@@ -255,7 +254,7 @@ bool DeprecDocStore::save(DeprecDocument &doc)
                 const auto before = latestDate(q, work.DOCDATE);
                 if (!before)
                     return false;
-                previous = textOrNull(*before);
+                previous = store::written(*before);
             }
             const QVariant docDate(work.DOCDATE);
             for (const DeprecRow &r : work.rows) {
@@ -369,7 +368,7 @@ DeleteOutcome deleteLatestDepreciationDoc(const QSqlDatabase &db, qint64 id)
                 const double left = RoundTo((deprec ? ValueToDouble(*deprec) : 0.0) - r.sum, 2);
                 if (!q.exec(sql::Update(col::FIXASSETS)
                                 .set(col::DEPREC, left == 0.0 ? QVariant() : QVariant(left))
-                                .set(col::LASTCALCDATE, textOrNull(*previous))
+                                .set(col::LASTCALCDATE, store::written(*previous))
                                 .where(col::ITEMID == r.item)))
                     return false;
             }

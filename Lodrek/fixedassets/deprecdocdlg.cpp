@@ -4,6 +4,7 @@
 #include "data/schema.h"
 #include "data/sql.h"
 #include "data/values.h"
+#include "documents/storevalues.h"
 #include "forms/entriesdlg.h"
 #include "forms/formbuilder.h"
 #include "qtf/qtf.h"
@@ -21,7 +22,6 @@ const QString kOldItem = QStringLiteral("oldItem");
 const QString kOldSum = QStringLiteral("oldSum");
 const QString kName = QStringLiteral("NAME");
 
-QVariant textOrNull(const QVariant &v) { return IsNullValue(v) ? QVariant() : v; }
 } // namespace
 
 DepreciationDocDlg::DepreciationDocDlg(qint64 &docId, QWidget *parent)
@@ -170,12 +170,12 @@ void DepreciationDocDlg::DeleteRow()
         DeprecRow r;
         r.ID = rowGrid.Get(row, col::ID.toString());
         r.status = DeprecRow::Deleted;
-        r.ITEMID = textOrNull(rowGrid.Get(row, col::ITEMID.toString()));
+        r.ITEMID = store::written(rowGrid.Get(row, col::ITEMID.toString()));
         r.SUM = centsValue(rowGrid.Get(row, col::SUM.toString()));
-        r.CACCOUNT = textOrNull(rowGrid.Get(row, col::CACCOUNT.toString()));
-        r.SACCOUNT = textOrNull(rowGrid.Get(row, col::SACCOUNT.toString()));
-        r.DEPARTMENTID = textOrNull(rowGrid.Get(row, col::DEPARTMENTID.toString()));
-        r.PROJECTID = textOrNull(rowGrid.Get(row, col::PROJECTID.toString()));
+        r.CACCOUNT = store::written(rowGrid.Get(row, col::CACCOUNT.toString()));
+        r.SACCOUNT = store::written(rowGrid.Get(row, col::SACCOUNT.toString()));
+        r.DEPARTMENTID = store::written(rowGrid.Get(row, col::DEPARTMENTID.toString()));
+        r.PROJECTID = store::written(rowGrid.Get(row, col::PROJECTID.toString()));
         r.oldItem = rowGrid.Get(row, kOldItem);
         r.oldSum = rowGrid.Get(row, kOldSum);
         m_deleted.push_back(r);
@@ -198,12 +198,12 @@ DeprecDocument DepreciationDocDlg::Collect() const
         DeprecRow r;
         r.ID = rowGrid.Get(row, col::ID.toString());
         r.status = rowGrid.Get(row, kStatus).toInt();
-        r.ITEMID = textOrNull(rowGrid.Get(row, col::ITEMID.toString()));
+        r.ITEMID = store::written(rowGrid.Get(row, col::ITEMID.toString()));
         r.SUM = centsValue(rowGrid.Get(row, col::SUM.toString()));
-        r.CACCOUNT = textOrNull(rowGrid.Get(row, col::CACCOUNT.toString()));
-        r.SACCOUNT = textOrNull(rowGrid.Get(row, col::SACCOUNT.toString()));
-        r.DEPARTMENTID = textOrNull(rowGrid.Get(row, col::DEPARTMENTID.toString()));
-        r.PROJECTID = textOrNull(rowGrid.Get(row, col::PROJECTID.toString()));
+        r.CACCOUNT = store::written(rowGrid.Get(row, col::CACCOUNT.toString()));
+        r.SACCOUNT = store::written(rowGrid.Get(row, col::SACCOUNT.toString()));
+        r.DEPARTMENTID = store::written(rowGrid.Get(row, col::DEPARTMENTID.toString()));
+        r.PROJECTID = store::written(rowGrid.Get(row, col::PROJECTID.toString()));
         r.oldItem = rowGrid.Get(row, kOldItem);
         r.oldSum = rowGrid.Get(row, kOldSum);
         if (r.status == DeprecRow::Loaded) {

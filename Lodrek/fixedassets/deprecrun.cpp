@@ -7,6 +7,7 @@
 #include "data/sql.h"
 #include "data/transaction.h"
 #include "data/values.h"
+#include "documents/storevalues.h"
 #include "fixedassets/depreciation.h"
 
 #include <QDate>
@@ -15,8 +16,6 @@
 namespace {
 
 const QString kDocType = QStringLiteral("L");
-
-QVariant textOrNull(const QVariant &v) { return IsNullValue(v) ? QVariant() : v; }
 
 struct Asset {
     QVariant code;
@@ -87,10 +86,10 @@ bool DepreciationRun::run(const QString &endDate)
                 a.input.lastCalcDate = q.value(4).toString();
                 a.input.writeOffDate = q.value(5).toString();
                 a.input.deprec = ValueToDouble(q.value(6));
-                a.department = textOrNull(q.value(7));
-                a.project = textOrNull(q.value(8));
-                a.expenseAccount = textOrNull(q.value(9));
-                a.deprecAccount = textOrNull(q.value(10));
+                a.department = store::written(q.value(7));
+                a.project = store::written(q.value(8));
+                a.expenseAccount = store::written(q.value(9));
+                a.deprecAccount = store::written(q.value(10));
                 if (!IsNullValue(a.code))
                     assets.push_back(a);
             }

@@ -2,6 +2,7 @@
 
 #include "data/sql.h"
 #include "data/values.h"
+#include "documents/storevalues.h"
 #include "documents/tradedocument.h"
 
 #include <QSqlDatabase>
@@ -12,8 +13,8 @@
 // Small shared pieces of the journal's readers and writers.
 namespace journal {
 
-// A field's value as written: one holding nothing usable is NULL.
-inline QVariant written(const QVariant &v) { return hasNoValue(v) ? QVariant() : v; }
+// A field's value as written (the document stores' rule).
+using store::written;
 
 // A code as text; "" for an empty field.
 inline QString codeText(const QVariant &v) { return hasNoValue(v) ? QString() : v.toString(); }

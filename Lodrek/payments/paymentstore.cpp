@@ -9,26 +9,14 @@
 #include "data/values.h"
 #include "documents/numbering.h"
 #include "documents/settlement.h"
+#include "documents/storevalues.h"
 #include "ui/convert.h"
 
 namespace {
 
-// A field's value as it is written: a field holding nothing usable is NULL.
-QVariant written(const QVariant &v) { return hasNoValue(v) ? QVariant() : v; }
-
-QVariant storedDate(const QVariant &v)
-{
-    if (IsNullValue(v))
-        return QVariant();
-    const QDate d = ReadDateText(v.toString().trimmed()).date();
-    return d.isValid() ? QVariant(d) : QVariant();
-}
-
-bool failWith(const QString &text)
-{
-    setLastDbError(text);
-    return false;
-}
+using store::failWith;
+using store::storedDate;
+using store::written;
 
 QString missing(qint64 id) { return QStringLiteral("Dokument %1 puudub").arg(id); }
 

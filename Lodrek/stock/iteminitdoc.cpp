@@ -5,19 +5,14 @@
 #include "data/sql.h"
 #include "data/transaction.h"
 #include "data/values.h"
+#include "documents/storevalues.h"
 
 #include <QHash>
 
 namespace {
 
-// A cell as it is written: one holding nothing usable is NULL.
-QVariant written(const QVariant &v) { return hasNoValue(v) ? QVariant() : v; }
-
-bool failWith(const QString &text)
-{
-    setLastDbError(text);
-    return false;
-}
+using store::failWith;
+using store::written;
 
 QString missingDoc(qint64 id) { return QStringLiteral("Dokument %1 puudub").arg(id); }
 

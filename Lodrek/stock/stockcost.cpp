@@ -9,6 +9,7 @@
 #include "documents/docstore.h"
 #include "documents/postings.h"
 #include "documents/stockeffect.h"
+#include "documents/storevalues.h"
 #include "stock/stockbalance.h"
 #include "stock/stockreads.h"
 
@@ -18,14 +19,10 @@
 
 namespace {
 
+using store::failWith;
+
 // Below this a quantity counts as none: no average cost can be had from it.
 constexpr double kNoQuantity = 0.00005;
-
-bool failWith(const QString &text)
-{
-    setLastDbError(text);
-    return false;
-}
 
 struct IssueRow {
     qint64 id;
