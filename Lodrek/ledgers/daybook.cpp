@@ -42,20 +42,11 @@ bool DayBook::Load(const LedgerInputs &in, const std::function<bool()> &step)
     Transaction t(m_scratch);
     if (!t.isOpen())
         return fail(t.error());
-    sql::Query insert(m_scratch);
-    const QString insertRow = QStringLiteral(
-        "insert into DAYBOOK (DOCID, DOCTYPE, ENTRYNO, DOCNO, TRDATE, ACCOUNT, DSUM, CSUM, CLIENTID, DEPARTMENTID, "
-        "PROJECTID) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    while (company.next()) {
-        QVariantList row;
-        row.reserve(11);
-        for (int i = 0; i < 11; ++i)
-            row << company.value(i);
-        if (!insert.exec(insertRow, row))
-            return fail(insert.error());
-    }
-    if (!company.error().isEmpty())
-        return fail(company.error());
+    if (!copyRows(company,
+                  QStringLiteral("insert into DAYBOOK (DOCID, DOCTYPE, ENTRYNO, DOCNO, TRDATE, ACCOUNT, DSUM, CSUM, CLIENTID, "
+                                 "DEPARTMENTID, PROJECTID) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                  11))
+        return false;
     if (!t.commit())
         return fail(t.error());
     return step();

@@ -49,6 +49,22 @@ bool ScratchLedger::fail(const QString &error)
     return false;
 }
 
+bool ScratchLedger::copyRows(sql::Query &rows, const QString &insertText, int columns)
+{
+    sql::Query insert(m_scratch);
+    while (rows.next()) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            row << rows.value(i);
+        if (!insert.exec(insertText, row))
+            return fail(insert.error());
+    }
+    if (!rows.error().isEmpty())
+        return fail(rows.error());
+    return true;
+}
+
 GeneralLedger::GeneralLedger(const QSqlDatabase &company, const QSqlDatabase &scratch) : ScratchLedger(company, scratch) {}
 
 QStringList GeneralLedger::createStatements()

@@ -32,6 +32,10 @@ public:
 protected:
     ScratchLedger(const QSqlDatabase &company, const QSqlDatabase &scratch) : m_company(company), m_scratch(scratch) {}
     bool fail(const QString &error);
+    // Inserts every remaining row of rows (its first `columns` values, in
+    // order) with the scratch statement insertText; false at the first
+    // failure to read or write (error()).
+    bool copyRows(sql::Query &rows, const QString &insertText, int columns);
 
     QSqlDatabase m_company;
     QSqlDatabase m_scratch;

@@ -4,6 +4,7 @@
 #include "forms/formbuilder.h"
 #include "ledgers/cashbook.h"
 #include "ledgers/daybook.h"
+#include "ledgers/fixassetsreport.h"
 #include "ui/report.h"
 #include "shell/columnbuttons.h"
 #include "ui/lookups.h"
@@ -167,6 +168,10 @@ void registerLedgerButtons()
     });
     setColumnHandler(ColumnButton::CashBookReport, [](ColumnRun &run) {
         CashBookReport panel;
+        run.runPanel(panel);
+    });
+    setColumnHandler(ColumnButton::FixAssetsReport, [](ColumnRun &run) {
+        FixAssetsReport panel;
         run.runPanel(panel);
     });
 }

@@ -1,0 +1,266 @@
+#include "ledgers/fixassetsreport.h"
+
+#include "data/globals.h"
+#include "data/schema.h"
+#include "data/sql.h"
+#include "data/transaction.h"
+#include "data/values.h"
+#include "forms/formbuilder.h"
+#include "ledgers/fieldcode.h"
+#include "ledgers/ledgerheader.h"
+#include "qtf/qtf.h"
+#include "ui/lookups.h"
+#include "ui/messages.h"
+#include "ui/period.h"
+#include "ui/report.h"
+#include "ui/reportdlg.h"
+
+namespace {
+
+// A code with text in it: rows without one are no asset.
+sql::Expr hasCode(const sql::Expr &column) { return sql::length(column) > QVariant(0); }
+
+// A list of codes keyed by the code, showing the code and the name; read
+// from the company once, so what is added meanwhile shows on the next opening.
+void fillCodeList(xPopUpTable &list, const char *codeCaption, const SqlId &code, const SqlId &table)
+{
+    list.AddIndex();
+    list.AddColumn(form::text(codeCaption), 70);
+    list.AddColumn(form::text("Nimetus"), 100);
+    list.displayColumn = 1;
+    list.dropWidth = 170;
+    sql::Query q(companyDb());
+    if (!q.exec(sql::Select({code, col::NAME}).from(table).orderBy({code}))) {
+        ShowDbError(q.error());
+        return;
+    }
+    while (q.next())
+        list.Add({q.value(0), q.value(0), q.value(1)});
+    if (!q.error().isEmpty())
+        ShowDbError(q.error());
+}
+
+QString amountCells(double cost, double depreciation, double residual)
+{
+    return QStringLiteral("[> %1]:: [> %2]:: [> %3]")
+        .arg(AmountText(RoundCents(cost)), AmountText(RoundCents(depreciation)), AmountText(RoundCents(residual)));
+}
+
+} // namespace
+
+// ---- data ---------------------------------------------------------------------
+
+FixAssetRegister::FixAssetRegister(const QSqlDatabase &company, const QSqlDatabase &scratch) : ScratchLedger(company, scratch) {}
+
+QStringList FixAssetRegister::createStatements()
+{
+    return {QStringLiteral("create table FIXASSETS (ITEMID TEXT, NAME TEXT, ITEMTYPE TEXT, PRICE REAL, DEPREC REAL, "
+                           "DEPARTMENTID TEXT, PROJECTID TEXT)"),
+            QStringLiteral("create table ITEMS (ITEMID TEXT, SUM REAL)")};
+}
+
+QStringList FixAssetRegister::tables() { return {QStringLiteral("FIXASSETS"), QStringLiteral("ITEMS")}; }
+
+bool FixAssetRegister::Load(const FixAssetInputs &in, const std::function<bool()> &step)
+{
+    m_error.clear();
+    const QString date = SqlDateText(in.date);
+    sql::Expr cond = hasCode(col::ITEMID);
+    if (!in.department.isEmpty())
+        cond = cond && (sql::Expr(col::DEPARTMENTID) == QVariant(in.department));
+    if (!in.project.isEmpty())
+        cond = cond && (sql::Expr(col::PROJECTID) == QVariant(in.project));
+    cond = cond && (sql::Expr(col::PDATE) <= QVariant(date));
+    cond = cond && ((sql::Expr(col::WRITEOFFDATE) > QVariant(date)) || sql::isNull(col::WRITEOFFDATE));
+    if (!in.asset.isEmpty())
+        cond = cond && (sql::Expr(col::ITEMID) == QVariant(in.asset));
+    if (!in.assetType.isEmpty())
+        cond = cond && (sql::Expr(col::ITEMTYPE) == QVariant(in.assetType));
+
+    Transaction t(m_scratch);
+    if (!t.isOpen())
+        return fail(t.error());
+    sql::Query company(m_company);
+    if (!company.exec(
+            sql::Select({col::ITEMID, col::NAME, col::ITEMTYPE, col::PRICE, col::DEPREC, col::DEPARTMENTID, col::PROJECTID})
+                .from(col::FIXASSETS)
+                .where(cond)))
+        return fail(company.error());
+    if (!step())
+        return false;
+    if (!copyRows(company,
+                  QStringLiteral("insert into FIXASSETS (ITEMID, NAME, ITEMTYPE, PRICE, DEPREC, DEPARTMENTID, PROJECTID) "
+                                 "values (?, ?, ?, ?, ?, ?, ?)"),
+                  7))
+        return false;
+    if (!step())
+        return false;
+
+    // Every depreciation row of a later document, whichever asset it is for:
+    // the join with the assets picks what counts.
+    if (!company.exec(sql::Select({sql::Expr(col::DOCROW, col::ITEMID), sql::Expr(col::DOCROW, col::SUM)})
+                          .from(col::DOCROW)
+                          .innerJoin(col::DOCHEADER, sql::Expr(col::DOCROW, col::DOCID) == sql::Expr(col::DOCHEADER, col::ID))
+                          .where(sql::Expr(col::DOCHEADER, col::DOCDATE) > QVariant(date)
+                                 && sql::Expr(col::DOCROW, col::ROWTYPE) == QVariant(QStringLiteral("D"))
+                                 && hasCode(sql::Expr(col::DOCROW, col::ITEMID)))))
+        return fail(company.error());
+    if (!step())
+        return false;
+    if (!copyRows(company, QStringLiteral("insert into ITEMS (ITEMID, SUM) values (?, ?)"), 2))
+        return false;
+    if (!t.commit())
+        return fail(t.error());
+    return step();
+}
+
+bool FixAssetRegister::Lines(QList<FixAssetLine> &lines)
+{
+    m_error.clear();
+    lines.clear();
+    // The later depreciation summed per asset code before the join, so an
+    // asset is one line however many rows it has.
+    sql::Query q(m_scratch);
+    if (!q.exec(QStringLiteral("select F.ITEMID, F.NAME, F.ITEMTYPE, F.PRICE, F.DEPARTMENTID, F.PROJECTID, F.DEPREC, L.SUM "
+                               "from FIXASSETS F left join (select ITEMID, sum(SUM) as SUM from ITEMS group by ITEMID) L "
+                               "on L.ITEMID = F.ITEMID order by F.ITEMTYPE, F.ITEMID")))
+        return fail(q.error());
+    while (q.next()) {
+        FixAssetLine line;
+        line.asset = q.value(0).toString();
+        line.name = q.value(1).toString();
+        line.assetType = IsNullValue(q.value(2)) ? QVariant() : q.value(2);
+        line.cost = ValueToDouble(q.value(3));
+        line.department = q.value(4).toString();
+        line.project = q.value(5).toString();
+        line.depreciation = ValueToDouble(q.value(6)) - ValueToDouble(q.value(7));
+        lines << line;
+    }
+    if (!q.error().isEmpty())
+        return fail(q.error());
+    return true;
+}
+
+QString FixAssetRegister::Header(const QDate &dateField, const FixAssetInputs &in)
+{
+    QString block;
+    if (dateField.isValid())
+        block += form::text("Kuupäev: ") + DateDisplayText(dateField) + u'&';
+    if (!in.department.isEmpty()) {
+        const HeaderFilter dept = codeFilter("Osakond", in.department, departmentLookup(), 2);
+        block += QStringLiteral("%1: %2 %3 &").arg(dept.caption, qtfEscape(dept.code), qtfEscape(dept.name));
+    }
+    if (!in.asset.isEmpty())
+        block += QStringLiteral("%1: %2 &").arg(form::text("Artikkel"), qtfEscape(in.asset));
+    if (!in.assetType.isEmpty())
+        block += QStringLiteral("%1: %2 &").arg(form::text("Artikli liik"), qtfEscape(in.assetType));
+    return ledgerPageHeader("Põhivara seis", block, {}, QString());
+}
+
+QString FixAssetRegister::BodyStart()
+{
+    return QStringLiteral("[1* {{1:2:1:1:1:1:1~t5b5; %1:: %2:: [> %3]:: [> %4]:: [> %5]:: %6:: %7 }}]&")
+               .arg(form::text("Artikkel"), form::text("Nimetus"), form::text("Soetushind"), form::text("Kulum"),
+                    form::text("Jääkmaks."), form::text("Osakond"), form::text("Projekt"))
+        + QStringLiteral("[1 {{1:2:1:1:1:1:1~;");
+}
+
+QString FixAssetRegister::BodyRows(const QList<FixAssetLine> &lines, bool typeFiltered)
+{
+    QString rows;
+    QVariant current; // the type of the group being written; Null for none
+    double groupCost = 0, groupDepreciation = 0, totalCost = 0, totalDepreciation = 0;
+    // The label spans the name column only, so the cost column stays visible.
+    const auto subtotal = [&] {
+        rows += QStringLiteral("-1 [* %1 %2 %3:: :: %4:: :: ]::")
+                    .arg(form::text("Liik"), qtfEscape(current.toString()), form::text("kokku"),
+                         amountCells(groupCost, groupDepreciation, groupCost - groupDepreciation));
+    };
+    for (const FixAssetLine &line : lines) {
+        if (!SameValue(line.assetType, current)) {
+            if (!typeFiltered) {
+                if (!IsNullValue(current))
+                    subtotal();
+                rows += QStringLiteral("-3 [* %1: %2:: :: :: :: :: :: ]::")
+                            .arg(form::text("Liik"), qtfEscape(line.assetType.toString()));
+            }
+            current = line.assetType;
+            groupCost = groupDepreciation = 0;
+        }
+        rows += QStringLiteral(" %1:: %2:: %3:: %4:: %5::")
+                    .arg(qtfEscape(line.asset), qtfEscape(line.name), amountCells(line.cost, line.depreciation, line.residual()),
+                         qtfEscape(line.department), qtfEscape(line.project));
+        groupCost += line.cost;
+        groupDepreciation += line.depreciation;
+        totalCost += line.cost;
+        totalDepreciation += line.depreciation;
+    }
+    if (!typeFiltered && !IsNullValue(current))
+        subtotal();
+    rows += QStringLiteral("t7 [* %1:: :: %2:: :: ]}}")
+                .arg(form::text("Kokku"), amountCells(totalCost, totalDepreciation, totalCost - totalDepreciation));
+    return rows;
+}
+
+// ---- panel ----------------------------------------------------------------------
+
+FixAssetsReport::FixAssetsReport()
+    : assetList(*new xPopUpTable(this)), assetTypeList(*new xPopUpTable(this)),
+      m_frame({this, nullptr, nullptr, &dateToEdit, &clearBtn, &helpBtn, &selectBtn, &cancelBtn}, 24,
+              QStringLiteral("topic://Lodrek/app/Pohivaraseis$et-ee"))
+{
+    fillCodeList(assetList, "Artikkel", col::ITEMID, col::FIXASSETS);
+    itemEdit.SetList(assetList);
+    fillCodeList(assetTypeList, "Liik", col::ITEMTYPE, col::FIXASSETSTYPE);
+    itemTypeEdit.SetList(assetTypeList);
+    departmentEdit.SetList(departmentLookup());
+    projectEdit.SetList(projectLookup());
+    m_frame.setScratch(FixAssetRegister::createStatements(), FixAssetRegister::tables());
+    m_frame.settings().addDate(dateToEdit).addCode(departmentEdit).addCode(projectEdit).addCode(itemEdit).addCode(itemTypeEdit);
+    for (xCombo *code : {&departmentEdit, &projectEdit, &itemEdit, &itemTypeEdit}) {
+        m_frame.addLocked(*code);
+        m_frame.addChecked(*code);
+        m_frame.addCleared(*code);
+    }
+    m_frame.addLocked(selectBtn);
+    m_frame.setProgressTotal(7);
+    m_frame.WhenBuild = [this](ReportRun &run) { return Build(run); };
+    m_frame.Start();
+}
+
+FixAssetsReport::~FixAssetsReport() = default;
+
+bool FixAssetsReport::Key(QKeyEvent *e) { return m_frame.Key(e); }
+
+void FixAssetsReport::Activate() { m_frame.Activate(); }
+
+FixAssetInputs FixAssetsReport::inputs() const
+{
+    const QDate field = m_frame.dateTo();
+    return {field.isValid() ? field : PeriodPresets::today(), fieldCode(departmentEdit), fieldCode(projectEdit),
+            fieldCode(itemEdit), fieldCode(itemTypeEdit)};
+}
+
+bool FixAssetsReport::Build(ReportRun &run)
+{
+    const FixAssetInputs in = inputs();
+    FixAssetRegister reg(companyDb(), run.scratch()->db());
+    QList<FixAssetLine> lines;
+    if (!reg.Load(in, [&run] { return run.step(); }) || !reg.Lines(lines)) {
+        if (!reg.error().isEmpty())
+            ShowDbError(reg.error());
+        return false;
+    }
+    if (!run.step())
+        return false;
+    Report &report = run.dlg().report;
+    report.AddHeader(FixAssetRegister::Header(m_frame.dateTo(), in));
+    QString body = FixAssetRegister::BodyStart();
+    if (!run.step())
+        return false;
+    body += FixAssetRegister::BodyRows(lines, !in.assetType.isEmpty());
+    if (!run.step())
+        return false;
+    report.AddText(body);
+    return true;
+}

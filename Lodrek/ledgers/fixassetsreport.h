@@ -1,0 +1,90 @@
+#pragma once
+
+#include "forms/reportforms.h"
+#include "ledgers/generalledger.h"
+#include "reports/reportpanel.h"
+#include "ui/panel.h"
+#include "ui/popuptable.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+// What a register run reads from its panel: the date (always set: an empty
+// field stands for today) and the exact codes it is narrowed to ("" for all).
+struct FixAssetInputs {
+    QDate date;
+    QString department;
+    QString project;
+    QString asset;
+    QString assetType;
+};
+
+// One asset in use on the date, its amounts unrounded.
+struct FixAssetLine {
+    QString asset;
+    QString name;
+    QVariant assetType; // Null when the asset has no type
+    QString department;
+    QString project;
+    double cost = 0;         // PRICE
+    double depreciation = 0; // DEPREC less the depreciation of documents after the date
+    double residual() const { return cost - depreciation; }
+};
+
+// The fixed-asset register on one date: the assets bought on or before it
+// and not written off by it, each with its cost, its depreciation on the date
+// and its residual value, grouped by asset type.
+//
+// DEPREC holds the depreciation of every depreciation document recorded so
+// far; the "D" rows of the documents dated after the date are taken back off
+// it, whatever the document's type.
+class FixAssetRegister : public ScratchLedger {
+public:
+    FixAssetRegister(const QSqlDatabase &company, const QSqlDatabase &scratch);
+
+    static QStringList createStatements();
+    static QStringList tables();
+
+    // Copies the selected assets and the later depreciation rows into the
+    // scratch tables (expected empty), in one transaction; step() four times.
+    // False when cancelled or on a database error (error()).
+    bool Load(const FixAssetInputs &in, const std::function<bool()> &step);
+    // The assets gathered, by type (untyped first) and code.
+    bool Lines(QList<FixAssetLine> &lines);
+
+    // The page header: title, the date line when the date field is set, the
+    // department (with its name), asset and type lines of the codes set.
+    static QString Header(const QDate &dateField, const FixAssetInputs &in);
+    // The caption table and the opening of the data table.
+    static QString BodyStart();
+    // The asset lines, the type groups with their subtotals (none when the
+    // report is narrowed to one type) and the total line that closes the table.
+    static QString BodyRows(const QList<FixAssetLine> &lines, bool typeFiltered);
+};
+
+// "Põhivara seis": the fixed-asset register panel.
+class FixAssetsReport : public WithFixAssetsReportLayout<xParentCtrl> {
+    Q_OBJECT
+public:
+    FixAssetsReport();
+    ~FixAssetsReport() override;
+
+    bool Key(QKeyEvent *e) override;
+    void Activate() override;
+
+    ReportFrame &frame() { return m_frame; }
+    // The inputs as a run reads them (the date today when the field is empty).
+    FixAssetInputs inputs() const;
+
+    // The panel's own lists, filled from the company at construction;
+    // children of the panel, so they outlive the form's combos bound to them.
+    xPopUpTable &assetList;     // ITEMID, ITEMID, NAME of FIXASSETS
+    xPopUpTable &assetTypeList; // ITEMTYPE, ITEMTYPE, NAME of FIXASSETSTYPE
+
+private:
+    bool Build(ReportRun &run);
+
+    ReportFrame m_frame;
+};

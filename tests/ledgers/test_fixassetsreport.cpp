@@ -1,0 +1,366 @@
+#include "reportpaneltest.h"
+
+#include "data/globals.h"
+#include "ledgers/fixassetsreport.h"
+#include "ledgers/ledgerpanels.h"
+#include "qtf/qtf.h"
+#include "reports/reportpanel.h"
+#include "shell/columnbuttons.h"
+#include "shell/mainpage.h"
+#include "shell/mainwindow.h"
+#include "ui/messages.h"
+#include "ui/period.h"
+#include "ui/reportdlg.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// Runs the panel's report, closing the report window as soon as it shows;
+// what the window held.
+Shown runAndClose(ReportFrame &frame)
+{
+    Shown shown;
+    QTimer timer;
+    timer.setInterval(1);
+    QObject::connect(&timer, &QTimer::timeout, &timer, [&shown] {
+        if (auto *dlg = qobject_cast<ReportDlg *>(currentPanel())) {
+            ++shown.windows;
+            shown.header = dlg->report.header();
+            shown.body = dlg->report.body();
+            dlg->ClosePanel();
+        }
+    });
+    timer.start();
+    frame.Run();
+    return shown;
+}
+
+// The body as text: cells joined by tabs, rows by newlines; covered cells
+// (inside another cell's span) are left out.
+QString bodyText(const QString &body)
+{
+    const qtf::Document doc = qtf::parse(body);
+    EXPECT_TRUE(doc.error.isEmpty()) << doc.error.toStdString();
+    return qtf::plainText(doc);
+}
+
+class FixAssetsReportTest : public ReportPanelTest {
+protected:
+    // An asset: code, name, type, cost, accumulated depreciation, bought,
+    // written off ("NULL" for none), department, project.
+    void asset(const QString &code, const QString &name, const QString &type, const QString &price, const QString &deprec,
+               const QString &bought, const QString &writtenOff = QStringLiteral("NULL"),
+               const QString &department = QStringLiteral("NULL"), const QString &project = QStringLiteral("NULL"))
+    {
+        ASSERT_TRUE(company->exec(QStringLiteral("insert into FIXASSETS (ITEMID, NAME, ITEMTYPE, PRICE, DEPREC, PDATE, "
+                                                 "WRITEOFFDATE, DEPARTMENTID, PROJECTID) values (%1, %2, %3, %4, %5, %6, %7, "
+                                                 "%8, %9)")
+                                      .arg(code, name, type, price, deprec, bought, writtenOff, department, project)));
+    }
+    void assetType(const QString &type, const QString &name)
+    {
+        ASSERT_TRUE(
+            company->exec(QStringLiteral("insert into FIXASSETSTYPE (ITEMTYPE, NAME) values ('%1', '%2')").arg(type, name)));
+    }
+    // A document of the type on the date (TRDATE too unless given) with one
+    // depreciation row per asset and amount.
+    void deprecDoc(int id, const QString &date, const QList<std::pair<QString, QString>> &rows,
+                   const QString &type = QStringLiteral("L"), const QString &trDate = {})
+    {
+        ASSERT_TRUE(company->exec(QStringLiteral("insert into DOCHEADER (ID, DOCTYPE, DOCNO, DOCDATE, TRDATE) values (%1, "
+                                                 "'%2', 'K%1', '%3', '%4')")
+                                      .arg(id)
+                                      .arg(type, date, trDate.isEmpty() ? date : trDate)));
+        for (const auto &[code, sum] : rows)
+            ASSERT_TRUE(
+                company->exec(QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, ITEMID, SUM) values (%1, 'D', '%2', %3)")
+                                  .arg(id)
+                                  .arg(code, sum)));
+    }
+
+    // The company of the register on 29.02.2024: one untyped asset, two of
+    // type M with depreciation documents around the date, one written off
+    // before it and one bought after it.
+    void leapDayCompany()
+    {
+        assetType(QStringLiteral("M"), QStringLiteral("Masinad"));
+        asset("'A1'", "'Arvuti'", "NULL", "100", "NULL", "'2023-05-02'");
+        asset("'M1'", "'Treipink'", "'M'", "1200", "300", "'2023-01-10'");
+        asset("'M2'", "'Puur'", "'M'", "600", "60", "'2023-07-01'");
+        asset("'M3'", "'Saag'", "'M'", "500", "50", "'2023-01-10'", "'2024-02-15'");
+        asset("'M4'", "'Frees'", "'M'", "900", "NULL", "'2024-03-01'");
+        deprecDoc(901, "2024-01-31", {{"M1", "100"}, {"M3", "10"}});
+        deprecDoc(902, "2024-02-29", {{"M1", "100"}});
+        deprecDoc(903, "2024-03-31", {{"M1", "100"}, {"M4", "15"}});
+    }
+
+    // One run of the panel; the report window's texts.
+    Shown run(FixAssetsReport &p) { return runAndClose(p.frame()); }
+};
+
+const QString kLeapDayRows = QStringLiteral("A1\tArvuti\t100,00\t0,00\t100,00\t\t\n"
+                                            "Liik: M\t\t\t\n"
+                                            "M1\tTreipink\t1200,00\t200,00\t1000,00\t\t\n"
+                                            "M2\tPuur\t600,00\t60,00\t540,00\t\t\n"
+                                            "Liik M kokku\t1800,00\t260,00\t1540,00\t\t\n"
+                                            "Kokku\t\t1900,00\t260,00\t1640,00\t\t\n");
+
+} // namespace
+
+TEST_F(FixAssetsReportTest, OnTheTemplateTheTotalIsZeroAndTheInputsComeBack)
+{
+    {
+        FixAssetsReport p;
+        p.dateToEdit.SetData(QDate(2015, 3, 1));
+        p.departmentEdit.SetData(QStringLiteral("ZZ"));
+        const Shown shown = run(p);
+        ASSERT_EQ(shown.windows, 1) << dialogs.texts().join(u'|').toStdString();
+        EXPECT_TRUE(shown.header.contains(QStringLiteral("[3 [* Põhivara seis ]]&")));
+        EXPECT_TRUE(shown.header.contains(QStringLiteral("Kuupäev: 01.03.2015&")));
+        EXPECT_TRUE(shown.header.contains(QStringLiteral("Osakond: ZZ ZZ &")));
+        EXPECT_TRUE(shown.body.contains(QStringLiteral("[1* {{1:2:1:1:1:1:1~t5b5; Artikkel:: Nimetus:: [> Soetushind]:: "
+                                                       "[> Kulum]:: [> Jääkmaks.]:: Osakond:: Projekt }}]&")));
+        EXPECT_TRUE(shown.body.endsWith(QStringLiteral("[1 {{1:2:1:1:1:1:1~;t7 [* Kokku:: :: [> 0,00]:: [> 0,00]:: "
+                                                       "[> 0,00]:: :: ]}}")))
+            << shown.body.toStdString();
+        EXPECT_TRUE(dialogs.texts().isEmpty());
+        EXPECT_TRUE(p.itemEdit.IsEditable());
+        EXPECT_TRUE(p.selectBtn.isEnabled());
+    }
+    FixAssetsReport again;
+    EXPECT_EQ(again.dateToEdit.GetData().toDate(), QDate(2015, 3, 1));
+    EXPECT_EQ(again.departmentEdit.GetData().toString(), QStringLiteral("ZZ"));
+}
+
+TEST_F(FixAssetsReportTest, RegisterOnALeapDayWithItsTypeSubtotalShowingTheCost)
+{
+    leapDayCompany();
+    FixAssetsReport p;
+    EXPECT_EQ(p.assetList.GetCount(), 5);
+    EXPECT_GE(p.assetTypeList.FindKey(QStringLiteral("M")), 0);
+    p.dateToEdit.SetData(QDate(2024, 2, 29));
+    const Shown shown = run(p);
+    ASSERT_EQ(shown.windows, 1) << dialogs.texts().join(u'|').toStdString();
+    EXPECT_TRUE(shown.header.contains(QStringLiteral("Kuupäev: 29.02.2024&")));
+    const QString text = bodyText(shown.body);
+    EXPECT_TRUE(text.endsWith(kLeapDayRows)) << text.toStdString();
+    // The subtotal's label covers the name column only.
+    EXPECT_TRUE(shown.body.contains(
+        QStringLiteral("-1 [* Liik M kokku:: :: [> 1800,00]:: [> 260,00]:: [> 1540,00]:: :: ]::t7 [* Kokku:: :: [> 1900,00]:: "
+                       "[> 260,00]:: [> 1640,00]:: :: ]}}")))
+        << shown.body.toStdString();
+    EXPECT_TRUE(shown.body.contains(QStringLiteral("-3 [* Liik: M:: :: :: :: :: :: ]::")));
+    EXPECT_TRUE(shown.body.contains(QStringLiteral(" M1:: Treipink:: [> 1200,00]:: [> 200,00]:: [> 1000,00]:: :: ::")));
+    // The scratch tables are empty again after the run.
+    sql::Query q(p.frame().scratch()->db());
+    EXPECT_EQ(q.scalar({QStringLiteral("select (select count(*) from FIXASSETS) + (select count(*) from ITEMS)"), {}})
+                  .value_or(-1)
+                  .toInt(),
+              0);
+}
+
+TEST_F(FixAssetsReportTest, ATypeFilterListsItsAssetsWithoutGroupsOrSubtotals)
+{
+    leapDayCompany();
+    FixAssetsReport p;
+    p.dateToEdit.SetData(QDate(2024, 2, 29));
+    p.itemTypeEdit.SetData(QStringLiteral("M"));
+    const Shown shown = run(p);
+    ASSERT_EQ(shown.windows, 1);
+    EXPECT_TRUE(shown.header.contains(QStringLiteral("Artikli liik: M &")));
+    const QString text = bodyText(shown.body);
+    EXPECT_TRUE(text.endsWith(QStringLiteral("M1\tTreipink\t1200,00\t200,00\t1000,00\t\t\n"
+                                             "M2\tPuur\t600,00\t60,00\t540,00\t\t\n"
+                                             "Kokku\t\t1800,00\t260,00\t1540,00\t\t\n")))
+        << text.toStdString();
+    EXPECT_FALSE(shown.body.contains(QStringLiteral("Liik")));
+    // One asset by its code: its line and the total; the header names it.
+    p.itemTypeEdit.SetData(QVariant());
+    p.itemEdit.SetData(QStringLiteral("M2"));
+    const Shown one = run(p);
+    EXPECT_TRUE(one.header.contains(QStringLiteral("Artikkel: M2 &")));
+    EXPECT_TRUE(bodyText(one.body).endsWith(QStringLiteral("Liik: M\t\t\t\n"
+                                                           "M2\tPuur\t600,00\t60,00\t540,00\t\t\n"
+                                                           "Liik M kokku\t600,00\t60,00\t540,00\t\t\n"
+                                                           "Kokku\t\t600,00\t60,00\t540,00\t\t\n")));
+}
+
+TEST_F(FixAssetsReportTest, ACancelAtAnyStepShowsNothingAndTheNextRunGivesTheSameFigures)
+{
+    leapDayCompany();
+    FixAssetsReport p;
+    p.dateToEdit.SetData(QDate(2024, 2, 29));
+    const QString reference = run(p).body;
+    ASSERT_TRUE(bodyText(reference).endsWith(kLeapDayRows));
+    for (int at = 1; at <= 7; ++at) {
+        int total = 0;
+        ReportProgress::setTestHook([at, &total](int position, int of) {
+            total = of;
+            return position >= at;
+        });
+        EXPECT_EQ(run(p).windows, 0) << at;
+        EXPECT_EQ(total, 7);
+        EXPECT_TRUE(p.itemEdit.IsEditable()) << at;
+        EXPECT_FALSE(p.dateToEdit.isReadOnly()) << at;
+        ReportProgress::setTestHook([](int, int) { return false; });
+        const Shown again = run(p);
+        ASSERT_EQ(again.windows, 1) << at;
+        EXPECT_EQ(again.body, reference) << at;
+    }
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+}
+
+TEST_F(FixAssetsReportTest, AnEmptyDateIsTodayWithoutADateLine)
+{
+    leapDayCompany();
+    PeriodPresets::setClock([] { return QDate(2024, 2, 29); });
+    FixAssetsReport p;
+    const Shown shown = run(p);
+    ASSERT_EQ(shown.windows, 1);
+    EXPECT_FALSE(shown.header.contains(QStringLiteral("Kuupäev")));
+    EXPECT_TRUE(bodyText(shown.body).endsWith(kLeapDayRows));
+    PeriodPresets::setClock([] { return QDate(2024, 3, 31); });
+    // On 31.03 the asset bought 01.03 is in, and every document counts.
+    EXPECT_TRUE(bodyText(run(p).body).contains(QStringLiteral("M4\tFrees\t900,00\t0,00\t900,00\t\t\n")));
+}
+
+TEST_F(FixAssetsReportTest, TheDateBoundsOfPurchaseWriteOffAndDocuments)
+{
+    // One asset per case, all of type-less cost 1000 and depreciation 100.
+    struct Case {
+        const char *code;
+        const char *bought;
+        const char *writtenOff;
+        const char *expected; // the asset's line, nullptr when not listed
+    };
+    const Case cases[] = {
+        {"ON", "'2024-02-29'", "NULL", "ON\tx\t1000,00\t100,00\t900,00\t\t\n"},
+        {"AFTER", "'2024-03-01'", "NULL", nullptr},
+        {"NOPDATE", "NULL", "NULL", nullptr},
+        {"OFFON", "'2020-01-01'", "'2024-02-29'", nullptr},
+        {"OFFNEXT", "'2020-01-01'", "'2024-03-01'", "OFFNEXT\tx\t1000,00\t100,00\t900,00\t\t\n"},
+        // Depreciation rows: one on the date (counts), two later documents
+        // (both taken off), one of another type later (taken off), one
+        // posted later but dated on the date (counts: the document date decides).
+        {"DOCS", "'2020-01-01'", "NULL", "DOCS\tx\t1000,00\t55,00\t945,00\t\t\n"},
+    };
+    for (const Case &c : cases)
+        asset(QStringLiteral("'%1'").arg(QString::fromUtf8(c.code)), "'x'", "NULL", "1000", "100", QString::fromUtf8(c.bought),
+              QString::fromUtf8(c.writtenOff));
+    // Without cost or depreciation: cost zero, residual minus the depreciation.
+    asset("'NULLS'", "'y'", "NULL", "NULL", "40", "'2020-01-01'");
+    deprecDoc(701, "2024-02-29", {{"DOCS", "5"}});
+    deprecDoc(702, "2024-03-01", {{"DOCS", "10"}, {"OFFNEXT", "0"}});
+    deprecDoc(703, "2024-04-30", {{"DOCS", "20"}});
+    deprecDoc(704, "2024-03-15", {{"DOCS", "15"}}, QStringLiteral("I"));
+    deprecDoc(705, "2024-02-29", {{"DOCS", "7"}}, QStringLiteral("L"), QStringLiteral("2024-03-05"));
+
+    sql::ScratchDatabase scratch;
+    ASSERT_TRUE(scratch.execAll(FixAssetRegister::createStatements()));
+    FixAssetRegister reg(companyDb(), scratch.db());
+    FixAssetInputs in;
+    in.date = QDate(2024, 2, 29);
+    ASSERT_TRUE(reg.Load(in, [] { return true; })) << reg.error().toStdString();
+    QList<FixAssetLine> lines;
+    ASSERT_TRUE(reg.Lines(lines)) << reg.error().toStdString();
+    const QString text = bodyText(FixAssetRegister::BodyStart() + FixAssetRegister::BodyRows(lines, false));
+    for (const Case &c : cases) {
+        if (c.expected)
+            EXPECT_TRUE(text.contains(QString::fromUtf8(c.expected))) << c.code << "\n" << text.toStdString();
+        else
+            EXPECT_FALSE(text.contains(QString::fromUtf8(c.code) + u'\t')) << c.code;
+    }
+    EXPECT_TRUE(text.contains(QStringLiteral("NULLS\ty\t0,00\t40,00\t-40,00\t\t\n"))) << text.toStdString();
+    // Untyped assets only: neither group nor subtotal.
+    EXPECT_FALSE(text.contains(QStringLiteral("Liik")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("Kokku\t\t3000,00\t295,00\t2705,00\t\t\n"))) << text.toStdString();
+}
+
+TEST_F(FixAssetsReportTest, DepartmentAndProjectNarrowTheListAndDataTextIsEscaped)
+{
+    asset("'K1'", "'Kontor [vana] & uus'", "'B'", "300", "30", "'2020-01-01'", "NULL", "'D1'", "'P1'");
+    asset("'K2'", "'Teine'", "'B'", "200", "20", "'2020-01-01'", "NULL", "'D2'", "'P1'");
+    asset("'K3'", "'Kolmas'", "'B'", "100", "10", "'2020-01-01'", "NULL", "'D1'", "'P2'");
+    ASSERT_TRUE(company->exec(QStringLiteral("insert into DEPARTMENT (DEPARTMENTID, NAME) values ('D1', 'Ladu')")));
+    LoadCompanyData();
+    FixAssetsReport p;
+    p.dateToEdit.SetData(QDate(2024, 1, 1));
+    p.departmentEdit.SetData(QStringLiteral("D1"));
+    const Shown byDepartment = run(p);
+    ASSERT_EQ(byDepartment.windows, 1) << dialogs.texts().join(u'|').toStdString();
+    EXPECT_TRUE(byDepartment.header.contains(QStringLiteral("Osakond: D1 Ladu &")));
+    const QString text = bodyText(byDepartment.body);
+    EXPECT_TRUE(text.contains(QStringLiteral("K1\tKontor [vana] & uus\t300,00\t30,00\t270,00\tD1\tP1\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("K3\tKolmas")));
+    EXPECT_FALSE(text.contains(QStringLiteral("K2\t")));
+    p.departmentEdit.SetData(QVariant());
+    p.projectEdit.SetData(QStringLiteral("P1"));
+    const Shown byProject = run(p);
+    EXPECT_FALSE(byProject.header.contains(QStringLiteral("P1")));
+    EXPECT_FALSE(byProject.header.contains(QStringLiteral("Projekt")));
+    EXPECT_TRUE(bodyText(byProject.body)
+                    .endsWith(QStringLiteral("Liik B kokku\t500,00\t50,00\t450,00\t\t\n"
+                                             "Kokku\t\t500,00\t50,00\t450,00\t\t\n")));
+}
+
+TEST_F(FixAssetsReportTest, ADatabaseErrorIsShownAndNoReportFollows)
+{
+    ASSERT_TRUE(company->exec(QStringLiteral("drop table FIXASSETSTYPE")));
+    ASSERT_TRUE(company->exec(QStringLiteral("alter table FIXASSETS rename to OLDASSETS")));
+    FixAssetsReport p;
+    // Both lists failed to read; the panel is built all the same.
+    ASSERT_EQ(dialogs.count(), 2) << dialogs.texts().join(u'|').toStdString();
+    for (const QString &t : dialogs.texts())
+        EXPECT_TRUE(t.startsWith(QStringLiteral("[* ")) && t.endsWith(u']')) << t.toStdString();
+    dialogs.clear();
+    const Shown shown = run(p);
+    EXPECT_EQ(shown.windows, 0);
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_TRUE(dialogs.lastText().contains(QStringLiteral("FIXASSETS")));
+    EXPECT_TRUE(p.itemEdit.IsEditable());
+}
+
+// "Põ&hivara seis" on the main page of the small-company template: the
+// register under its title, an empty list with a zero total, and the date
+// typed the first time back on the next opening.
+TEST_F(FixAssetsReportTest, TheReportsColumnOpensTheRegisterAndItKeepsItsDate)
+{
+    QTemporaryDir settingsDir;
+    ASSERT_TRUE(settingsDir.isValid());
+    Lodrek window(settingsDir.filePath(QStringLiteral("Lodrek.cfg")));
+    companyTitle() = QStringLiteral("Lodrek - Firma");
+    window.setWindowTitle(companyTitle());
+    window.show();
+    registerLedgerButtons(); // before the page, which enables what has a handler
+    MainPage page;
+    window.host()->SetMainPage(&page);
+    page.reportsButton.click();
+    ASSERT_TRUE(page.reports.fixAssetsBtn.isEnabled());
+    for (int opening = 0; opening < 2; ++opening) {
+        QString title, restoredDate;
+        Shown shown;
+        QTimer::singleShot(0, &page, [&] {
+            auto *panel = qobject_cast<FixAssetsReport *>(currentPanel());
+            ASSERT_NE(panel, nullptr);
+            title = window.windowTitle();
+            restoredDate = panel->dateToEdit.GetText();
+            if (opening == 0)
+                panel->dateToEdit.SetData(QDate(2024, 2, 29));
+            shown = runAndClose(panel->frame());
+            QTest::keyClick(&panel->dateToEdit, Qt::Key_Escape);
+        });
+        page.reports.fixAssetsBtn.click();
+        EXPECT_EQ(title, QStringLiteral("Lodrek - Firma - Põhivara seis"));
+        EXPECT_EQ(restoredDate, opening == 0 ? QString() : QStringLiteral("29.02.2024"));
+        ASSERT_EQ(shown.windows, 1) << dialogs.texts().join(u'|').toStdString();
+        EXPECT_TRUE(shown.header.contains(QStringLiteral("[3 [* Põhivara seis ]]&[2 Kuupäev: 29.02.2024&]&")))
+            << shown.header.toStdString();
+        EXPECT_TRUE(bodyText(shown.body).endsWith(QStringLiteral("Kokku\t\t0,00\t0,00\t0,00\t\t\n")));
+        EXPECT_EQ(currentPanel(), &page);
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("Lodrek - Firma"));
+    }
+    clearColumnHandlers();
+}
