@@ -4,6 +4,8 @@
 #include "forms/formbuilder.h"
 #include "ledgers/cashbook.h"
 #include "ledgers/daybook.h"
+#include "ledgers/itemstatus.h"
+#include "ledgers/itemturnover.h"
 #include "ui/report.h"
 #include "shell/columnbuttons.h"
 #include "ui/lookups.h"
@@ -167,6 +169,14 @@ void registerLedgerButtons()
     });
     setColumnHandler(ColumnButton::CashBookReport, [](ColumnRun &run) {
         CashBookReport panel;
+        run.runPanel(panel);
+    });
+    setColumnHandler(ColumnButton::ItemStatusReport, [](ColumnRun &run) {
+        ItemStatusReport panel;
+        run.runPanel(panel);
+    });
+    setColumnHandler(ColumnButton::ItemTurnoverReport, [](ColumnRun &run) {
+        ItemTurnoverReport panel;
         run.runPanel(panel);
     });
 }
