@@ -1,18 +1,14 @@
 #include "reportpaneltest.h"
+#include "reportscolumn.h"
 
 #include "data/globals.h"
 #include "ledgers/fixassetsreport.h"
-#include "ledgers/ledgerpanels.h"
 #include "qtf/qtf.h"
 #include "reports/reportpanel.h"
-#include "shell/columnbuttons.h"
-#include "shell/mainpage.h"
-#include "shell/mainwindow.h"
 #include "ui/messages.h"
 #include "ui/period.h"
 #include "ui/reportdlg.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -328,16 +324,10 @@ TEST_F(FixAssetsReportTest, ADatabaseErrorIsShownAndNoReportFollows)
 // typed the first time back on the next opening.
 TEST_F(FixAssetsReportTest, TheReportsColumnOpensTheRegisterAndItKeepsItsDate)
 {
-    QTemporaryDir settingsDir;
-    ASSERT_TRUE(settingsDir.isValid());
-    Lodrek window(settingsDir.filePath(QStringLiteral("Lodrek.cfg")));
-    companyTitle() = QStringLiteral("Lodrek - Firma");
-    window.setWindowTitle(companyTitle());
-    window.show();
-    registerLedgerButtons(); // before the page, which enables what has a handler
-    MainPage page;
-    window.host()->SetMainPage(&page);
-    page.reportsButton.click();
+    ReportsColumn column(company->path());
+    MainPage &page = *column.page;
+    Lodrek &window = column.window;
+    ASSERT_EQ(page.shownColumn(), &page.reports);
     ASSERT_TRUE(page.reports.fixAssetsBtn.isEnabled());
     for (int opening = 0; opening < 2; ++opening) {
         QString title, restoredDate;
@@ -362,5 +352,4 @@ TEST_F(FixAssetsReportTest, TheReportsColumnOpensTheRegisterAndItKeepsItsDate)
         EXPECT_EQ(currentPanel(), &page);
         EXPECT_EQ(window.windowTitle(), QStringLiteral("Lodrek - Firma"));
     }
-    clearColumnHandlers();
 }
