@@ -129,6 +129,12 @@ TEST_F(FixAssetsReportTest, OnTheTemplateTheTotalIsZeroAndTheInputsComeBack)
     FixAssetsReport again;
     EXPECT_EQ(again.dateToEdit.GetData().toDate(), QDate(2015, 3, 1));
     EXPECT_EQ(again.departmentEdit.GetData().toString(), QStringLiteral("ZZ"));
+    // "&Puhasta" empties the date and every code.
+    again.itemTypeEdit.SetData(QStringLiteral("M"));
+    QTest::mouseClick(&again.clearBtn, Qt::LeftButton);
+    for (EditField *field : std::initializer_list<EditField *>{&again.dateToEdit, &again.departmentEdit, &again.projectEdit,
+                                                               &again.itemEdit, &again.itemTypeEdit})
+        EXPECT_TRUE(field->GetText().isEmpty()) << field->objectName().toStdString();
 }
 
 TEST_F(FixAssetsReportTest, RegisterOnALeapDayWithItsTypeSubtotalShowingTheCost)
@@ -193,13 +199,19 @@ TEST_F(FixAssetsReportTest, ACancelAtAnyStepShowsNothingAndTheNextRunGivesTheSam
     ASSERT_TRUE(bodyText(reference).endsWith(kLeapDayRows));
     for (int at = 1; at <= 7; ++at) {
         int total = 0;
-        ReportProgress::setTestHook([at, &total](int position, int of) {
+        bool lockedWhileRunning = true;
+        ReportProgress::setTestHook([&, at](int position, int of) {
             total = of;
+            lockedWhileRunning = lockedWhileRunning && p.dateToEdit.isReadOnly() && !p.departmentEdit.IsEditable()
+                && !p.projectEdit.IsEditable() && !p.itemEdit.IsEditable() && !p.itemTypeEdit.IsEditable()
+                && !p.selectBtn.isEnabled();
             return position >= at;
         });
         EXPECT_EQ(run(p).windows, 0) << at;
         EXPECT_EQ(total, 7);
+        EXPECT_TRUE(lockedWhileRunning) << at;
         EXPECT_TRUE(p.itemEdit.IsEditable()) << at;
+        EXPECT_TRUE(p.selectBtn.isEnabled()) << at;
         EXPECT_FALSE(p.dateToEdit.isReadOnly()) << at;
         ReportProgress::setTestHook([](int, int) { return false; });
         const Shown again = run(p);
