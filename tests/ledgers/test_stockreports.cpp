@@ -395,6 +395,24 @@ TEST_F(StockReportTest, ACancelledRunShowsNothingAndTheNextRunGivesTheSameFigure
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
 }
 
+TEST_F(StockReportTest, NothingFoundStillShowsTheCaptionsAndZeroTotals)
+{
+    ItemStatusReport status;
+    ItemTurnoverReport turnover;
+    Shown shown;
+    closeReportWhenShown(&status, shown);
+    status.frame().Run();
+    ASSERT_EQ(shown.windows, 1);
+    EXPECT_EQ(shown.body, ItemStatus::BodyStart() + QStringLiteral("t7 [* Kokku:: :: [> 0,0000]:: :: [> 0,00]}}]]"));
+    turnover.frame().Run();
+    ASSERT_EQ(shown.windows, 2);
+    EXPECT_EQ(shown.body,
+              ItemTurnover::BodyStart()
+                  + QStringLiteral("t7 [* Kokku:: :: [> 0,0000]:: :: [> 0,00]:: [> 0,0000]:: :: [> 0,00]}}]]"));
+    EXPECT_TRUE(shown.header.contains(QStringLiteral("[3 [* Artiklite käibeandmik ]]&[2 ]&"))) << shown.header.toStdString();
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+}
+
 TEST_F(StockReportTest, ItemCodesAndNamesAreEscaped)
 {
     item(QStringLiteral("Q[1&"), QStringLiteral("G"));
