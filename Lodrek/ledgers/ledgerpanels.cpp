@@ -3,6 +3,7 @@
 #include "data/globals.h"
 #include "forms/formbuilder.h"
 #include "ledgers/cashbook.h"
+#include "ledgers/clientledgerpanel.h"
 #include "ledgers/daybook.h"
 #include "ui/report.h"
 #include "shell/columnbuttons.h"
@@ -167,6 +168,14 @@ void registerLedgerButtons()
     });
     setColumnHandler(ColumnButton::CashBookReport, [](ColumnRun &run) {
         CashBookReport panel;
+        run.runPanel(panel);
+    });
+    setColumnHandler(ColumnButton::InvRecLedgerReport, [](ColumnRun &run) {
+        ClientLedgerReport panel(QStringLiteral("A"));
+        run.runPanel(panel);
+    });
+    setColumnHandler(ColumnButton::InvPayLedgerReport, [](ColumnRun &run) {
+        ClientLedgerReport panel(QStringLiteral("B"));
         run.runPanel(panel);
     });
 }

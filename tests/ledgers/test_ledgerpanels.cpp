@@ -1,4 +1,4 @@
-#include "ledgerfixture.h"
+#include "reportpaneltest.h"
 
 #include "data/globals.h"
 #include "ledgers/ledgerpanels.h"
@@ -15,50 +15,10 @@
 
 namespace {
 
-// What the report window showed; the PDF saved from it when a path is given.
-struct Shown {
-    int windows = 0;
-    QString header;
-    QString body;
-    bool pdfWritten = false;
-};
-
-// Closes the report window as soon as a run shows it, keeping what it held.
-void closeReportWhenShown(QObject *owner, Shown &shown, const QString &pdfPath = {})
-{
-    auto *timer = new QTimer(owner);
-    timer->setInterval(1);
-    QObject::connect(timer, &QTimer::timeout, timer, [&shown, timer, pdfPath] {
-        if (auto *dlg = qobject_cast<ReportDlg *>(currentPanel())) {
-            ++shown.windows;
-            shown.header = dlg->report.header();
-            shown.body = dlg->report.body();
-            if (!pdfPath.isEmpty())
-                shown.pdfWritten = writeReportPdf(dlg->report, pdfPath);
-            dlg->ClosePanel();
-        }
-    });
-    timer->start();
-}
-
 void ctrlEnter(QWidget *w) { QTest::keyClick(w, Qt::Key_Return, Qt::ControlModifier); }
 
-class LedgerPanelTest : public LedgerCompanyTest {
+class LedgerPanelTest : public ReportPanelTest {
 protected:
-    void SetUp() override
-    {
-        LedgerCompanyTest::SetUp();
-        ParamsLocal().clear();
-        ReportProgress::setTestHook([](int, int) { return false; });
-    }
-    void TearDown() override
-    {
-        ReportProgress::setTestHook({});
-        PeriodPresets::setClock({});
-        ParamsLocal().clear();
-        LedgerCompanyTest::TearDown();
-    }
-
     // A sales invoice of 2 KAUP to OSTJA and a purchase invoice of 1 KAUP from
     // TARNIJA, both of 1 March 2015.
     void twoInvoices()
@@ -70,8 +30,6 @@ protected:
         QString error;
         ASSERT_TRUE(store->save(d, &error)) << error.toStdString();
     }
-
-    ScriptedDialogs dialogs;
 };
 
 } // namespace

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "ledgerfixture.h"
+
+#include "data/globals.h"
+#include "reports/reportpanel.h"
+#include "ui/messages.h"
+#include "ui/panel.h"
+#include "ui/period.h"
+#include "ui/reportdlg.h"
+#include "ui/reportoutput.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+// What the report window of a panel's run showed; the PDF saved from it when a path is given.
+struct Shown {
+    int windows = 0;
+    QString header;
+    QString body;
+    bool pdfWritten = false;
+};
+
+// Closes the report window as soon as a run shows it, keeping what it held.
+inline void closeReportWhenShown(QObject *owner, Shown &shown, const QString &pdfPath = {})
+{
+    auto *timer = new QTimer(owner);
+    timer->setInterval(1);
+    QObject::connect(timer, &QTimer::timeout, timer, [&shown, timer, pdfPath] {
+        if (auto *dlg = qobject_cast<ReportDlg *>(currentPanel())) {
+            ++shown.windows;
+            shown.header = dlg->report.header();
+            shown.body = dlg->report.body();
+            if (!pdfPath.isEmpty())
+                shown.pdfWritten = writeReportPdf(dlg->report, pdfPath);
+            dlg->ClosePanel();
+        }
+    });
+    timer->start();
+}
+
+// A report panel's test on the small-company template: no saved settings, a
+// progress window that never cancels unless a test says so, today's date
+// from the system unless a test sets it, and the message boxes scripted.
+class ReportPanelTest : public LedgerCompanyTest {
+protected:
+    void SetUp() override
+    {
+        LedgerCompanyTest::SetUp();
+        ParamsLocal().clear();
+        ReportProgress::setTestHook([](int, int) { return false; });
+    }
+    void TearDown() override
+    {
+        ReportProgress::setTestHook({});
+        PeriodPresets::setClock({});
+        ParamsLocal().clear();
+        LedgerCompanyTest::TearDown();
+    }
+
+    ScriptedDialogs dialogs;
+};
