@@ -3,7 +3,6 @@
 #include "data/globals.h"
 #include "data/schema.h"
 #include "data/values.h"
-#include "journal/editorkeys.h"
 #include "journal/journalprint.h"
 #include "journal/storehelpers.h"
 #include "ui/help.h"
@@ -205,6 +204,5 @@ bool AccountInitDocDlg::Key(QKeyEvent *e)
         SaveInitDoc();
         return true;
     }
-    return journalPanelKey(
-        *this, e, [this] { CancelInitDoc(); }, &rowGrid, &addBtn);
+    return EditorKey(*this, e, rowGrid, addBtn, [this] { CancelInitDoc(); });
 }

@@ -4,7 +4,6 @@
 #include "data/schema.h"
 #include "data/values.h"
 #include "forms/entriesdlg.h"
-#include "journal/editorkeys.h"
 #include "journal/journalprint.h"
 #include "journal/storehelpers.h"
 #include "ui/help.h"
@@ -278,8 +277,7 @@ void EntryEditDlg::Activate() { entryNoEdit.setFocus(); }
 
 bool EntryEditDlg::Key(QKeyEvent *e)
 {
-    return journalPanelKey(
-        *this, e, [this] { Cancel(); }, &rowGrid, &entryNoEdit);
+    return EditorKey(*this, e, rowGrid, entryNoEdit, [this] { Cancel(); });
 }
 
 void EntryEditDlg::ClosePanel()

@@ -1,7 +1,5 @@
 #include "journal/entrynodlg.h"
 
-#include "journal/editorkeys.h"
-
 #include "data/globals.h"
 #include "data/values.h"
 #include "documents/tradedocument.h"
@@ -133,7 +131,7 @@ void EntryNoDlg::Renumber()
 
 bool EntryNoDlg::Key(QKeyEvent *e)
 {
-    return journalPanelKey(*this, e, [this] {
+    return EditorKey(*this, e, [this] {
         // Asked only when something was changed; a failed save keeps the panel open.
         if (IsModified() && PromptYesNo(QStringLiteral("Kas salvestada muutused?")) && !Save())
             return;

@@ -59,7 +59,7 @@ public:
             const auto loaded = m_loaded.constFind(r.id.toLongLong());
             if (loaded != m_loaded.cend())
                 for (const Cell &c : m_cells)
-                    if (!journal::sameValue(r.*c.field, (*loaded).*c.field))
+                    if (!SameValue(r.*c.field, (*loaded).*c.field))
                         r.state = RowChanged;
         }
         return r;

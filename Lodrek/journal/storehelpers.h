@@ -19,23 +19,6 @@ using store::written;
 // A code as text; "" for an empty field.
 inline QString codeText(const QVariant &v) { return hasNoValue(v) ? QString() : v.toString(); }
 
-// Two cell values the same for an editor: Null equals Null (an empty text
-// too), numbers by value, the rest as text.
-inline bool sameValue(const QVariant &a, const QVariant &b)
-{
-    const bool an = hasNoValue(a);
-    const bool bn = hasNoValue(b);
-    if (an || bn)
-        return an == bn;
-    bool okA = false;
-    bool okB = false;
-    const double da = a.toDouble(&okA);
-    const double db = b.toDouble(&okB);
-    if (okA && okB && a.typeId() != QMetaType::QString && b.typeId() != QMetaType::QString)
-        return da == db;
-    return a.toString() == b.toString();
-}
-
 // Sets *error (never to an empty text) and returns false: the writers' way out.
 inline bool failWith(QString *error, const QString &text)
 {

@@ -91,7 +91,10 @@ void xParentCtrl::ClosePanel()
 
 void xParentCtrl::ShowHelp() { ShowHelpTopic(m_helpTopic); }
 
-bool EditorKey(xParentCtrl &panel, QKeyEvent *e, QWidget &grid, QWidget &outside, const std::function<void()> &cancel)
+namespace {
+
+// The editors' keys; Ctrl+Tab only when there is a grid.
+bool editorKey(xParentCtrl &panel, QKeyEvent *e, QWidget *grid, QWidget *outside, const std::function<void()> &cancel)
 {
     const auto mods = e->modifiers() & ~Qt::KeypadModifier;
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
@@ -103,12 +106,12 @@ bool EditorKey(xParentCtrl &panel, QKeyEvent *e, QWidget &grid, QWidget &outside
         panel.ShowHelp();
         return true;
     }
-    if ((e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) && mods == Qt::ControlModifier) {
+    if (grid && outside && (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) && mods == Qt::ControlModifier) {
         QWidget *f = QApplication::focusWidget();
-        if (f && (f == &grid || grid.isAncestorOf(f)))
-            outside.setFocus();
+        if (f && (f == grid || grid->isAncestorOf(f)))
+            outside->setFocus();
         else
-            grid.setFocus();
+            grid->setFocus();
         return true;
     }
     if (enter && mods == Qt::NoModifier) {
@@ -120,6 +123,18 @@ bool EditorKey(xParentCtrl &panel, QKeyEvent *e, QWidget &grid, QWidget &outside
         return true;
     }
     return false;
+}
+
+} // namespace
+
+bool EditorKey(xParentCtrl &panel, QKeyEvent *e, QWidget &grid, QWidget &outside, const std::function<void()> &cancel)
+{
+    return editorKey(panel, e, &grid, &outside, cancel);
+}
+
+bool EditorKey(xParentCtrl &panel, QKeyEvent *e, const std::function<void()> &cancel)
+{
+    return editorKey(panel, e, nullptr, nullptr, cancel);
 }
 
 bool xParentCtrl::Key(QKeyEvent *e)

@@ -67,6 +67,8 @@ private:
 // anywhere else into the grid, Enter and Shift+Enter move it to the next and
 // the previous control. True when the key was used.
 bool EditorKey(xParentCtrl &panel, QKeyEvent *e, QWidget &grid, QWidget &outside, const std::function<void()> &cancel);
+// The same for an editor without a grid: Esc, F1, Enter and Shift+Enter.
+bool EditorKey(xParentCtrl &panel, QKeyEvent *e, const std::function<void()> &cancel);
 
 // The panel the main window shows now (not owned); null before the main page
 // is placed.
