@@ -44,38 +44,40 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-// Receipts for the sales invoices: of every six invoices, two stay open, two
-// are paid in full by one receipt, one in part and one by two receipts.
-// Receipts alternate between bank ("F") and cash ("H"), three rows each.
+// Receipts for the sales invoices: of every six invoices of a client, two
+// stay open, two are paid in full, one in part and one by two receipts.
+// Receipts alternate between bank ("F") and cash ("H").
 bool addReceipts(const QSqlDatabase &db, int *documents, int *rows)
 {
     struct Pay {
         qint64 invoice;
         QString docNo;
+        QString client;
         double sum;
     };
     std::vector<Pay> pays;
     {
         QSqlQuery q(db);
-        if (!bench::run(q, QStringLiteral("select ID, DOCNO from DOCHEADER where DOCTYPE = 'A' order by ID")))
+        if (!bench::run(q, QStringLiteral("select ID, DOCNO, CLIENTID from DOCHEADER where DOCTYPE = 'A' order by CLIENTID, ID")))
             return false;
         int n = 0;
         while (q.next()) {
             const qint64 id = q.value(0).toLongLong();
             const QString no = q.value(1).toString();
+            const QString client = q.value(2).toString();
             switch (n++ % 6) {
             case 2:
-                pays.push_back({id, no, 124});
+                pays.push_back({id, no, client, 124});
                 break;
             case 3:
-                pays.push_back({id, no, 100});
+                pays.push_back({id, no, client, 100});
                 break;
             case 4:
-                pays.push_back({id, no, 24});
-                pays.push_back({id, no, 100});
+                pays.push_back({id, no, client, 24});
+                pays.push_back({id, no, client, 100});
                 break;
             case 5:
-                pays.push_back({id, no, 50});
+                pays.push_back({id, no, client, 50});
                 break;
             default:
                 break;
@@ -91,13 +93,16 @@ bool addReceipts(const QSqlDatabase &db, int *documents, int *rows)
         QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, SUM, ACCOUNT, IDOCNO, IDOCID) values (?, 'R', ?, '1200', ?, ?)"));
     *documents = 0;
     *rows = 0;
-    for (size_t i = 0; i < pays.size(); i += 3) {
+    // A receipt pays up to three invoices of one client.
+    for (size_t i = 0, end = 0; i < pays.size(); i = end) {
+        end = i + 1;
+        while (end < pays.size() && end < i + 3 && pays[end].client == pays[i].client)
+            ++end;
         const int n = (*documents)++;
         const QString date = QStringLiteral("%1-%2-%3")
                                  .arg(2010 + n % 6)
                                  .arg(1 + n % 12, 2, 10, QLatin1Char('0'))
                                  .arg(1 + n % 28, 2, 10, QLatin1Char('0'));
-        const size_t end = std::min(pays.size(), i + 3);
         double total = 0;
         for (size_t k = i; k < end; ++k)
             total += pays[k].sum;
@@ -106,7 +111,7 @@ bool addReceipts(const QSqlDatabase &db, int *documents, int *rows)
         head.addBindValue(QStringLiteral("L-%1").arg(n));
         head.addBindValue(date);
         head.addBindValue(date);
-        head.addBindValue(QStringLiteral("K%1").arg(n % 2000));
+        head.addBindValue(pays[i].client);
         head.addBindValue(total);
         if (!head.exec())
             return false;

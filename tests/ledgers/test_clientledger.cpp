@@ -342,8 +342,13 @@ TEST_F(ClientLedgerTest, ACancelAtAnyStepShowsNothingAndTheNextRunGivesTheSameFi
         body.contains(QStringLiteral(" A`-1:: 15`.01`.2024:: 31`.01`.2024:: 1200:: [> 100,00]:: [> 40,00]:: [> 60,00]::")))
         << body.toStdString();
     for (int cancelAt = 1; cancelAt <= 6; ++cancelAt) {
-        ReportProgress::setTestHook([cancelAt](int position, int total) {
+        ReportProgress::setTestHook([cancelAt, &p](int position, int total) {
             EXPECT_EQ(total, 6);
+            // Read-only while the run polls.
+            EXPECT_FALSE(p.gridCtrl.isEnabled());
+            EXPECT_TRUE(p.dueDateEdit.isReadOnly());
+            EXPECT_FALSE(p.clientEdit.IsEditable());
+            EXPECT_FALSE(p.accountEdit.IsEditable());
             return position >= cancelAt;
         });
         shown = Shown{};
