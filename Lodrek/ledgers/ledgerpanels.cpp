@@ -5,6 +5,8 @@
 #include "ledgers/cashbook.h"
 #include "ledgers/clientledgerpanel.h"
 #include "ledgers/daybook.h"
+#include "ledgers/itemstatus.h"
+#include "ledgers/itemturnover.h"
 #include "ui/report.h"
 #include "shell/columnbuttons.h"
 #include "ui/lookups.h"
@@ -168,6 +170,14 @@ void registerLedgerButtons()
     });
     setColumnHandler(ColumnButton::CashBookReport, [](ColumnRun &run) {
         CashBookReport panel;
+        run.runPanel(panel);
+    });
+    setColumnHandler(ColumnButton::ItemStatusReport, [](ColumnRun &run) {
+        ItemStatusReport panel;
+        run.runPanel(panel);
+    });
+    setColumnHandler(ColumnButton::ItemTurnoverReport, [](ColumnRun &run) {
+        ItemTurnoverReport panel;
         run.runPanel(panel);
     });
     setColumnHandler(ColumnButton::InvRecLedgerReport, [](ColumnRun &run) {

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "forms/reportforms.h"
+#include "ledgers/generalledger.h"
+#include "reports/reportpanel.h"
+#include "ui/panel.h"
+
+#include <QDate>
+#include <QString>
+
+// What a stock status run reads from its panel: the stock date (null: no
+// upper bound) and the exact codes it is narrowed to ("" for all).
+struct ItemStatusInputs {
+    QDate date;
+    QString department;
+    QString item;
+};
+
+// The stock of every goods item at a date, computed from the documents: the
+// latest stock opening balance dated strictly before the date (without a
+// date, the latest of all), plus the item rows of the documents dated after
+// it up to the date. "B" and "D" bring stock in at the price, every other
+// document takes it out at the stock cost. The department narrows opening
+// rows and item rows by their own department. Never reads the running stock
+// of ITEMS.
+class ItemStatus : public ScratchLedger {
+public:
+    ItemStatus(const QSqlDatabase &company, const QSqlDatabase &scratch);
+
+    static QStringList createStatements();
+    static QStringList tables();
+
+    // Fills the scratch tables (expected empty) in one transaction; step()
+    // five times, false from it cancels. False when cancelled or on a
+    // database error (error()).
+    bool Load(const ItemStatusInputs &in, const std::function<bool()> &step);
+    // One row per goods item that has a line, in code order, and the total
+    // row that closes the body table. False on a database error.
+    bool Body(QString &rows);
+
+    // Title, date line, department and item lines.
+    static QString Header(const ItemStatusInputs &in);
+    // The caption row (a table of its own) and the opening of the body table.
+    static QString BodyStart();
+};
+
+// "Laoseis": the stock quantity, unit cost and value of every goods item at a date.
+class ItemStatusReport : public WithItemStatusReportLayout<xParentCtrl> {
+    Q_OBJECT
+public:
+    ItemStatusReport();
+    ~ItemStatusReport() override;
+
+    bool Key(QKeyEvent *e) override;
+    void Activate() override;
+
+    ReportFrame &frame() { return m_frame; }
+    ItemStatusInputs inputs() const;
+
+private:
+    bool Build(ReportRun &run);
+
+    ReportFrame m_frame;
+};

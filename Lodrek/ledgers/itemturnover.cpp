@@ -1,0 +1,213 @@
+#include "ledgers/itemturnover.h"
+
+#include "data/globals.h"
+#include "data/schema.h"
+#include "data/sql.h"
+#include "data/transaction.h"
+#include "data/values.h"
+#include "forms/formbuilder.h"
+#include "ledgers/fieldcode.h"
+#include "ledgers/ledgerheader.h"
+#include "ledgers/stockmovements.h"
+#include "qtf/qtf.h"
+#include "ui/lookups.h"
+#include "ui/messages.h"
+#include "ui/report.h"
+#include "ui/reportdlg.h"
+
+#include <QHash>
+
+// ---- data -------------------------------------------------------------------------
+
+ItemTurnover::ItemTurnover(const QSqlDatabase &company, const QSqlDatabase &scratch) : ScratchLedger(company, scratch) {}
+
+QStringList ItemTurnover::createStatements()
+{
+    return {QStringLiteral("create table ITEMS (ITEMID TEXT, NAME TEXT, ITEMTYPE TEXT)"),
+            QStringLiteral("create index ITEMS_ITEMID on ITEMS (ITEMID)"),
+            QStringLiteral("create table ITEMINITDATA (ITEMID TEXT, INAMOUNT REAL, INSUM REAL, OUTAMOUNT REAL, OUTSUM REAL)")};
+}
+
+QStringList ItemTurnover::tables() { return {QStringLiteral("ITEMINITDATA"), QStringLiteral("ITEMS")}; }
+
+bool ItemTurnover::Load(const ItemTurnoverInputs &in, const std::function<bool()> &step)
+{
+    m_error.clear();
+    Transaction t(m_scratch);
+    if (!t.isOpen())
+        return fail(t.error());
+    sql::Query company(m_company);
+    sql::Query insert(m_scratch);
+
+    // The items that may be listed, and each one's type for valuing what goes
+    // out (the first row of a code decides).
+    sql::Expr itemCond =
+        (sql::Expr(col::ITEMTYPE) != QVariant(QStringLiteral("H"))) && (sql::length(col::ITEMTYPE) > QVariant(0));
+    if (!in.itemType.isEmpty())
+        itemCond = itemCond && (sql::Expr(col::ITEMTYPE) == QVariant(in.itemType));
+    if (!company.exec(sql::Select({col::ITEMID, col::NAME, col::ITEMTYPE}).from(col::ITEMS).where(itemCond)))
+        return fail(company.error());
+    QHash<QString, QString> types;
+    while (company.next()) {
+        const QString item = company.value(0).toString();
+        const QString type = company.value(2).toString();
+        if (!types.contains(item))
+            types.insert(item, type);
+        if (!insert.exec(QStringLiteral("insert into ITEMS (ITEMID, NAME, ITEMTYPE) values (?, ?, ?)"),
+                         {company.value(0), company.value(1), company.value(2)}))
+            return fail(insert.error());
+    }
+    if (!company.error().isEmpty())
+        return fail(company.error());
+    if (!step())
+        return false;
+
+    StockMovementFilter filter;
+    filter.department = in.department;
+    filter.item = in.item;
+    if (in.from.isValid())
+        filter.from = SqlDateText(in.from);
+    if (in.to.isValid())
+        filter.to = SqlDateText(in.to);
+    if (!company.exec(stockMovementSelect(filter)))
+        return fail(company.error());
+    if (!step())
+        return false;
+    // Rows of items not copied above are kept here and dropped by the join of the body.
+    const QString insertLine =
+        QStringLiteral("insert into ITEMINITDATA (ITEMID, INAMOUNT, INSUM, OUTAMOUNT, OUTSUM) values (?, ?, ?, ?, ?)");
+    while (company.next()) {
+        const StockMovement m = stockMovementAt(company);
+        QVariantList row;
+        if (m.incoming()) {
+            row = {m.item, m.amount, m.priceValue, 0.0, 0.0};
+        } else {
+            const double value = types.value(m.item) == u"G" ? m.costValue : m.priceValue;
+            row = {m.item, 0.0, 0.0, m.amount, value};
+        }
+        if (!insert.exec(insertLine, row))
+            return fail(insert.error());
+    }
+    if (!company.error().isEmpty())
+        return fail(company.error());
+    if (!t.commit())
+        return fail(t.error());
+    return step();
+}
+
+bool ItemTurnover::Body(QString &rows)
+{
+    m_error.clear();
+    sql::Query q(m_scratch);
+    if (!q.exec(QStringLiteral("select ITEMINITDATA.ITEMID, ITEMS.NAME, sum(ITEMINITDATA.INAMOUNT), sum(ITEMINITDATA.INSUM), "
+                               "sum(ITEMINITDATA.OUTAMOUNT), sum(ITEMINITDATA.OUTSUM) "
+                               "from ITEMINITDATA inner join ITEMS on ITEMINITDATA.ITEMID = ITEMS.ITEMID "
+                               "group by ITEMINITDATA.ITEMID order by ITEMINITDATA.ITEMID")))
+        return fail(q.error());
+    // The totals add the unrounded sums.
+    double inAmount = 0, inSum = 0, outAmount = 0, outSum = 0;
+    while (q.next()) {
+        const double ia = ValueToDouble(q.value(2)), is = ValueToDouble(q.value(3));
+        const double oa = ValueToDouble(q.value(4)), os = ValueToDouble(q.value(5));
+        rows +=
+            QStringLiteral(" %1:: %2:: %3:: %4::")
+                .arg(qtfEscape(q.value(0).toString()), qtfEscape(q.value(1).toString()), stockCells(ia, is), stockCells(oa, os));
+        inAmount += ia;
+        inSum += is;
+        outAmount += oa;
+        outSum += os;
+    }
+    if (!q.error().isEmpty())
+        return fail(q.error());
+    rows += QStringLiteral("t7 [* %1:: :: [> %2]:: :: [> %3]:: [> %4]:: :: [> %5]}}]]")
+                .arg(form::text("Kokku"), AmountText(RoundTo(inAmount, 4), 4), AmountText(RoundTo(inSum, 2), 2),
+                     AmountText(RoundTo(outAmount, 4), 4), AmountText(RoundTo(outSum, 2), 2));
+    return true;
+}
+
+QString ItemTurnover::Header(const QString &periodLine, const ItemTurnoverInputs &in)
+{
+    return ledgerPageHeader("Artiklite käibeandmik", periodLine, {codeFilter("Osakond", in.department, departmentLookup(), 2)},
+                            QString());
+}
+
+QString ItemTurnover::BodyStart()
+{
+    return QStringLiteral("[1* {{2:4:1:1:1:1:1:1~t5b5;")
+        + QStringLiteral("|2 %1::|2 %2::-2 %3:: :: ::-2 %4:: :: ::")
+              .arg(form::text("Artikkel"), form::text("Nimetus"), form::text("Sissetulek"), form::text("Väljaminek"))
+        + QStringLiteral(" :: :: %1:: %2:: %3:: %4:: %5:: %6}}]&")
+              .arg(form::text("Kogus"), form::text("Laohind"), form::text("Summa"), form::text("Kogus"), form::text("Laohind"),
+                   form::text("Summa"))
+        + QStringLiteral("[1 {{2:4:1:1:1:1:1:1~");
+}
+
+// ---- panel ------------------------------------------------------------------------
+
+ItemTurnoverReport::ItemTurnoverReport()
+    : m_itemTypes(new xPopUpTable(this)),
+      m_frame({this, &periodEdit, &dateFromEdit, &dateToEdit, &clearBtn, &helpBtn, &selectBtn, &cancelBtn}, 23,
+              QStringLiteral("topic://Lodrek/app/Laokaive$et-ee"))
+{
+    departmentEdit.SetList(departmentLookup());
+    itemEdit.SetList(itemLookup());
+    m_itemTypes->AddIndex();
+    m_itemTypes->AddColumn(form::text("Artikli tüüp"), 100);
+    m_itemTypes->displayColumn = 1;
+    m_itemTypes->dropWidth = 100;
+    m_itemTypes->Add({QString(), form::text("Kõik")});
+    m_itemTypes->Add({QStringLiteral("G"), form::text("Laokaup")});
+    m_itemTypes->Add({QStringLiteral("S"), form::text("Teenus")});
+    itemTypeEdit.SetList(*m_itemTypes);
+
+    m_frame.setScratch(ItemTurnover::createStatements(), ItemTurnover::tables());
+    m_frame.settings().addDate(dateFromEdit).addDate(dateToEdit).addCode(departmentEdit).addCode(itemEdit).addCode(itemTypeEdit);
+    for (xCombo *code : {&departmentEdit, &itemEdit, &itemTypeEdit}) {
+        m_frame.addLocked(*code);
+        m_frame.addChecked(*code);
+        m_frame.addCleared(*code);
+    }
+    m_frame.addLocked(selectBtn);
+    m_frame.setEmptyEndRefused();
+    m_frame.setProgressTotal(7);
+    m_frame.WhenBuild = [this](ReportRun &run) { return Build(run); };
+    m_frame.Start();
+}
+
+ItemTurnoverReport::~ItemTurnoverReport() = default;
+
+bool ItemTurnoverReport::Key(QKeyEvent *e) { return m_frame.Key(e); }
+
+void ItemTurnoverReport::Activate() { m_frame.Activate(); }
+
+ItemTurnoverInputs ItemTurnoverReport::inputs() const
+{
+    return {m_frame.dateFrom(), m_frame.dateTo(), fieldCode(departmentEdit), fieldCode(itemEdit), fieldCode(itemTypeEdit)};
+}
+
+bool ItemTurnoverReport::Build(ReportRun &run)
+{
+    const ItemTurnoverInputs in = inputs();
+    ItemTurnover turnover(companyDb(), run.scratch()->db());
+    if (!turnover.Load(in, [&run] { return run.step(); })) {
+        if (!turnover.error().isEmpty())
+            ShowDbError(turnover.error());
+        return false;
+    }
+    if (!run.step())
+        return false;
+    QString rows;
+    if (!turnover.Body(rows)) {
+        ShowDbError(turnover.error());
+        return false;
+    }
+    if (!run.step())
+        return false;
+    Report &report = run.dlg().report;
+    report.AddHeader(ItemTurnover::Header(m_frame.periodLine(), in));
+    report.AddText(ItemTurnover::BodyStart());
+    if (!run.step())
+        return false;
+    report.AddText(rows);
+    return run.step();
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "forms/reportforms.h"
+#include "ledgers/generalledger.h"
+#include "reports/reportpanel.h"
+#include "ui/panel.h"
+#include "ui/popuptable.h"
+
+#include <QDate>
+#include <QString>
+
+// What a stock turnover run reads from its panel: the period of document
+// dates (either may be null), the exact department and item codes ("" for
+// all) and the item type ("" goods and services, "G" or "S").
+struct ItemTurnoverInputs {
+    QDate from;
+    QDate to;
+    QString department;
+    QString item;
+    QString itemType;
+};
+
+// The movements of every item in a period, chosen by document date: incoming
+// ("B", "D") at the price, outgoing goods at the stock cost and outgoing
+// services at the price. Items of type "H" or of no type never appear;
+// opening stock is no part of it.
+class ItemTurnover : public ScratchLedger {
+public:
+    ItemTurnover(const QSqlDatabase &company, const QSqlDatabase &scratch);
+
+    static QStringList createStatements();
+    static QStringList tables();
+
+    // Fills the scratch tables (expected empty) in one transaction; step()
+    // three times, false from it cancels. False when cancelled or on a
+    // database error (error()).
+    bool Load(const ItemTurnoverInputs &in, const std::function<bool()> &step);
+    // One row per listed item that moved, in code order, and the total row
+    // that closes the body table. False on a database error.
+    bool Body(QString &rows);
+
+    // Title, period line and department line.
+    static QString Header(const QString &periodLine, const ItemTurnoverInputs &in);
+    // The two-row column header (a table of its own) and the opening of the body table.
+    static QString BodyStart();
+};
+
+// "Lao käive": the stock turnover panel.
+class ItemTurnoverReport : public WithItemTurnoverReportLayout<xParentCtrl> {
+    Q_OBJECT
+public:
+    ItemTurnoverReport();
+    ~ItemTurnoverReport() override;
+
+    bool Key(QKeyEvent *e) override;
+    void Activate() override;
+
+    ReportFrame &frame() { return m_frame; }
+    ItemTurnoverInputs inputs() const;
+
+    // "Kõik" (empty key), "Laokaup" ("G"), "Teenus" ("S").
+    xPopUpTable &itemTypeList() { return *m_itemTypes; }
+
+private:
+    bool Build(ReportRun &run);
+
+    xPopUpTable *m_itemTypes; // a child of the panel: outlives itemTypeEdit
+    ReportFrame m_frame;
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "data/sql.h"
+
+#include <QString>
+#include <QVariant>
+
+// The stock movements of item rows, as the stock status and the stock
+// turnover read them: DOCROW rows of type "R" with an item code, summed per
+// item, department and document type. Purchase invoices ("B") and stock
+// receipts ("D") bring stock in at their price; every other document takes
+// it out (goods at their stock cost).
+
+// Which item rows count, each term only when set; the codes are exact (item
+// 12 does not select item 120) and the dates stored date texts compared as
+// text against the document date.
+struct StockMovementFilter {
+    QString department; // DOCROW.DEPARTMENTID, never the header's
+    QString item;       // DOCROW.ITEMID
+    QString after;      // documents dated strictly after it
+    QString from;       // documents dated on or after it
+    QString to;         // documents dated on or before it
+};
+
+// One group of item rows: its quantity and the quantity valued at the price
+// and at the stock cost (a NULL sum read as 0).
+struct StockMovement {
+    QString item;
+    QVariant department;
+    QString docType;
+    double amount = 0;
+    double priceValue = 0;
+    double costValue = 0;
+
+    bool incoming() const;
+};
+
+// True for the document types that bring stock in ("B", "D").
+bool isIncomingDocType(const QString &docType);
+
+// The grouped movements; read each row with stockMovementAt.
+sql::Select stockMovementSelect(const StockMovementFilter &filter);
+StockMovement stockMovementAt(const sql::Query &q);
+
+// The unit value of a summed quantity and value, rounded to cents: 0 when
+// the quantity rounds to 0 at four decimals, so a quantity netted to a float
+// residue (0.1 + 0.2 - 0.3) never divides.
+double stockUnitValue(double quantity, double value);
+
+// The three right-aligned cells of a quantity and its value: quantity (four
+// decimals), unit value and value, joined by "::" without the ones around.
+QString stockCells(double quantity, double value);

@@ -1,0 +1,217 @@
+// The stock turnover through its panel, from "&Vali" to page 1 painted.
+//
+//   QT_QPA_PLATFORM=offscreen ./bench_registers_turnover [company.db] [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--keep FILE]
+//
+// Without a file it generates the trading company of the benchmarks (1,000
+// items, a fifth of them services) with 25,000 purchase invoices, stock
+// receipts, sales invoices and stock issues of four item rows each (100,000
+// item rows) over 2024, on three departments; --keep FILE keeps it. A given
+// file is only read. Runs over the dates given (default: all dates) and
+// prints the medians of five runs of the data step alone and of the whole run
+// to page 1 painted, the number of items listed and the "Kokku" row.
+
+#include "data/globals.h"
+#include "ledgers/itemturnover.h"
+#include "reports/reportpanel.h"
+#include "shell/companydata.h"
+#include "tradecompany.h"
+#include "ui/panel.h"
+#include "ui/reportdlg.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// 25,000 documents of four item rows each, types B, D, A and C in turn.
+bool addStockDocuments(const QSqlDatabase &db)
+{
+    Transaction t(db);
+    QSqlQuery head(db), row(db);
+    head.prepare(QStringLiteral("insert into DOCHEADER (ID, DOCTYPE, ENTRYNO, DOCNO, DOCDATE, TRDATE, CLIENTID, ACCOUNT) "
+                                "values (?, ?, ?, ?, ?, ?, 'K1', '1200')"));
+    row.prepare(QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, ITEMID, DEPARTMENTID, AMOUNT, PRICE, COST, SUM, ACCOUNT) "
+                               "values (?, 'R', ?, ?, ?, ?, ?, ?, '4000')"));
+    const char *types[] = {"B", "D", "A", "C"};
+    const QVariant departments[] = {QStringLiteral("YLD"), QStringLiteral("MYYK"), QVariant()};
+    for (int doc = 1; doc <= 25000; ++doc) {
+        const QString date = QDate(2024, 1, 1).addDays(doc * 365 / 25001).toString(Qt::ISODate);
+        head.addBindValue(doc);
+        head.addBindValue(QString::fromLatin1(types[doc % 4]));
+        head.addBindValue(doc);
+        head.addBindValue(QString::number(doc));
+        head.addBindValue(date);
+        head.addBindValue(date);
+        if (!head.exec())
+            return false;
+        for (int r = 0; r < 4; ++r) {
+            const int item = (doc * 4 + r) % 1000;
+            const double amount = 1 + (doc + r) % 7 * 0.25;
+            const double price = 10 + item % 13;
+            row.addBindValue(doc);
+            row.addBindValue(QStringLiteral("ART%1").arg(item));
+            row.addBindValue(departments[(doc + r) % 3]);
+            row.addBindValue(amount);
+            row.addBindValue(price);
+            row.addBindValue(price * 0.6);
+            row.addBindValue(amount * price);
+            if (!row.exec())
+                return false;
+        }
+    }
+    return t.commit();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+struct PageOne {
+    double ms = -1;
+    QString body;
+};
+
+// Runs the panel's report as "&Vali" does and stops the clock when page 1 is painted.
+PageOne pageOne(const QDate &from, const QDate &to)
+{
+    ItemTurnoverReport panel;
+    panel.dateFromEdit.SetData(from.isValid() ? QVariant(from) : QVariant());
+    panel.dateToEdit.SetData(to.isValid() ? QVariant(to) : QVariant());
+    PageOne out;
+    QElapsedTimer t;
+    QTimer timer;
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto *dlg = qobject_cast<ReportDlg *>(currentPanel());
+        if (!dlg)
+            return;
+        timer.stop();
+        QImage image(dlg->report.screenWidth(), dlg->report.screenHeight(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.scale(double(image.width()) / dlg->report.pageWidth(), double(image.height()) / dlg->report.pageHeight());
+        dlg->report.paintPage(painter, 1);
+        painter.end();
+        out.ms = double(t.nsecsElapsed()) / 1e6;
+        out.body = dlg->report.body();
+        dlg->ClosePanel();
+    });
+    timer.start();
+    t.start();
+    panel.selectBtn.click();
+    return out;
+}
+
+// The data step and the body alone, on a scratch database of their own.
+double dataStepMs(const ItemTurnoverInputs &in)
+{
+    QElapsedTimer t;
+    t.start();
+    sql::ScratchDatabase scratch;
+    ItemTurnover turnover(companyDb(), scratch.db());
+    QString rows;
+    if (!scratch.execAll(ItemTurnover::createStatements()) || !turnover.Load(in, [] { return true; }) || !turnover.Body(rows)) {
+        std::fprintf(stderr, "data step failed: %s\n", qPrintable(turnover.error()));
+        return -1;
+    }
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QString file, keep;
+    QDate from, to;
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if ((a == QLatin1String("--from") || a == QLatin1String("--to") || a == QLatin1String("--keep")) && i + 1 < argc) {
+            const QString v = QString::fromLocal8Bit(argv[++i]);
+            if (a == QLatin1String("--keep")) {
+                keep = v;
+                continue;
+            }
+            const QDate d = QDate::fromString(v, Qt::ISODate);
+            if (!d.isValid()) {
+                std::fprintf(stderr, "not a date: %s\n", qPrintable(v));
+                return 2;
+            }
+            (a == QLatin1String("--from") ? from : to) = d;
+        } else if (!a.startsWith(QLatin1String("--"))) {
+            file = a;
+        } else {
+            std::fprintf(stderr,
+                         "usage: bench_registers_turnover [company.db] [--from YYYY-MM-DD] [--to YYYY-MM-DD] "
+                         "[--keep FILE]\n");
+            return 2;
+        }
+    }
+
+    QTemporaryDir dir;
+    if (file.isEmpty()) {
+        file = keep.isEmpty() ? dir.filePath(QStringLiteral("turnover.db")) : keep;
+        QFile::remove(file);
+        {
+            QFile empty(file); // an empty file is a new database to SQLite
+            if (!empty.open(QIODevice::WriteOnly)) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+                return 1;
+            }
+        }
+        QElapsedTimer t;
+        t.start();
+        if (!openCompanyDb(file) || !bench::generate(companyDb(), 0) || !addStockDocuments(companyDb())) {
+            std::fprintf(stderr, "could not generate %s\n", qPrintable(file));
+            return 1;
+        }
+        QSqlQuery dept(companyDb());
+        if (!bench::run(dept,
+                        QStringLiteral("insert into DEPARTMENT (DEPARTMENTID, NAME) values ('YLD', 'Üldosakond'), "
+                                       "('MYYK', 'Müügiosakond')")))
+            return 1;
+        std::printf("generated %s in %.1f s\n", qPrintable(file), t.elapsed() / 1000.0);
+    } else if (!openCompanyDb(file)) {
+        std::fprintf(stderr, "could not open %s\n", qPrintable(file));
+        return 1;
+    }
+    LoadCompanyData();
+    ReportProgress::setTestHook([](int, int) { return false; });
+
+    QSqlQuery q(companyDb());
+    q.exec(QStringLiteral("select (select count(*) from ITEMS), (select count(*) from DOCROW where ROWTYPE = 'R' and ITEMID "
+                          "is not null)"));
+    q.next();
+    std::printf("%lld items, %lld item rows; cores %d\n", q.value(0).toLongLong(), q.value(1).toLongLong(),
+                QThread::idealThreadCount());
+
+    std::vector<double> data, page;
+    QString body;
+    for (int i = 0; i < 5; ++i) {
+        data.push_back(dataStepMs({from, to, QString(), QString(), QString()}));
+        const PageOne p = pageOne(from, to);
+        page.push_back(p.ms);
+        body = p.body;
+    }
+    std::printf("data step and body: %.1f ms\n", median(data));
+    std::printf("\"&Vali\" to page 1 painted: %.1f ms\n", median(page));
+    const qsizetype total = body.indexOf(QStringLiteral("t7 [* "));
+    std::printf("items listed: %lld\n", static_cast<long long>((body.count(QStringLiteral(" [> ")) - 4) / 6));
+    std::printf("--- Kokku ---\n%s\n", total >= 0 ? qPrintable(body.mid(total)) : "(none)");
+    closeCompanyDb();
+    return 0;
+}

@@ -1,0 +1,403 @@
+#include "reportpaneltest.h"
+
+#include "data/globals.h"
+#include "ledgers/itemstatus.h"
+#include "ledgers/itemturnover.h"
+#include "ledgers/ledgerpanels.h"
+#include "ledgers/stockmovements.h"
+#include "reports/reportpanel.h"
+#include "shell/columnbuttons.h"
+#include "ui/messages.h"
+#include "ui/period.h"
+
+#include <QTest>
+
+namespace {
+
+class StockReportTest : public ReportPanelTest {
+protected:
+    void stockOpening(int id, const QString &date)
+    {
+        ASSERT_TRUE(company->exec(QStringLiteral("insert into ITEMINITLIST (ID, DOCDATE) values (%1, '%2')").arg(id).arg(date)));
+    }
+    void stockOpeningRow(int docId, const QString &item, const QString &dept, double amount, double sum)
+    {
+        ASSERT_TRUE(company->exec(QStringLiteral("insert into ITEMINITDATA (DOCID, ITEMID, DEPARTMENTID, AMOUNT, SUM) values "
+                                                 "(%1, '%2', %3, %4, %5)")
+                                      .arg(docId)
+                                      .arg(item, dept.isEmpty() ? QStringLiteral("NULL") : u'\'' + dept + u'\'')
+                                      .arg(amount)
+                                      .arg(sum)));
+    }
+    // A document of one item row: type, document date, item, quantity,
+    // price, unit stock cost ("NULL" for none) and the row's department.
+    void itemDoc(const QString &type, const QString &date, const QString &item, double amount, double price,
+                 const QString &cost = QStringLiteral("NULL"), const QString &dept = QString(), const QString &trDate = QString())
+    {
+        ASSERT_TRUE(company->exec(QStringLiteral("insert into DOCHEADER (DOCTYPE, DOCNO, DOCDATE, TRDATE, DEPARTMENTID) values "
+                                                 "('%1', 'X', '%2', '%3', 'MYYK')")
+                                      .arg(type, date, trDate.isEmpty() ? date : trDate)));
+        const qint64 id = value(QStringLiteral("select max(ID) from DOCHEADER")).toLongLong();
+        ASSERT_TRUE(company->exec(QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, ITEMID, DEPARTMENTID, AMOUNT, PRICE, COST) "
+                                                 "values (%1, 'R', '%2', %3, %4, %5, %6)")
+                                      .arg(id)
+                                      .arg(item, dept.isEmpty() ? QStringLiteral("NULL") : u'\'' + dept + u'\'')
+                                      .arg(amount)
+                                      .arg(price)
+                                      .arg(cost)));
+    }
+    void item(const QString &code, const QString &type)
+    {
+        ASSERT_TRUE(company->exec(QStringLiteral("insert into ITEMS (ITEMID, NAME, ITEMTYPE) values ('%1', 'Nimi %1', %2)")
+                                      .arg(code, type.isEmpty() ? QStringLiteral("NULL") : u'\'' + type + u'\'')));
+    }
+
+    // The figures of the opening 01.01.2024 of 10 KAUP for 50, a stock receipt
+    // of 5 at 6 on 01.01, a purchase of 4 at 6,50 on 10.01 and a sale of 3 at
+    // a cost of 5,50 on 20.01.
+    void januaryStock()
+    {
+        stockOpening(1, QStringLiteral("2024-01-01"));
+        stockOpeningRow(1, QStringLiteral("KAUP"), QString(), 10, 50);
+        itemDoc(QStringLiteral("D"), QStringLiteral("2024-01-01"), QStringLiteral("KAUP"), 5, 6);
+        itemDoc(QStringLiteral("B"), QStringLiteral("2024-01-10"), QStringLiteral("KAUP"), 4, 6.5);
+        itemDoc(QStringLiteral("A"), QStringLiteral("2024-01-20"), QStringLiteral("KAUP"), 3, 9, QStringLiteral("5.5"));
+    }
+
+    QString statusRows(const ItemStatusInputs &in)
+    {
+        sql::ScratchDatabase scratch;
+        EXPECT_TRUE(scratch.execAll(ItemStatus::createStatements()));
+        ItemStatus status(companyDb(), scratch.db());
+        int steps = 0;
+        EXPECT_TRUE(status.Load(in, [&steps] { return ++steps > 0; })) << status.error().toStdString();
+        EXPECT_EQ(steps, 5);
+        QString rows;
+        EXPECT_TRUE(status.Body(rows)) << status.error().toStdString();
+        return rows;
+    }
+    QString turnoverRows(const ItemTurnoverInputs &in)
+    {
+        sql::ScratchDatabase scratch;
+        EXPECT_TRUE(scratch.execAll(ItemTurnover::createStatements()));
+        ItemTurnover turnover(companyDb(), scratch.db());
+        int steps = 0;
+        EXPECT_TRUE(turnover.Load(in, [&steps] { return ++steps > 0; })) << turnover.error().toStdString();
+        EXPECT_EQ(steps, 3);
+        QString rows;
+        EXPECT_TRUE(turnover.Body(rows)) << turnover.error().toStdString();
+        return rows;
+    }
+
+    // The purchase of 10 KAUP at 6,00 from TARNIJA, then the sale of 4 KAUP and 1 TEENUS to OSTJA.
+    void purchaseAndSale()
+    {
+        TradeDocument buy = newDoc(QStringLiteral("B"), QStringLiteral("TARNIJA"), QStringLiteral("2100"), QStringLiteral("O-1"));
+        buy.rows.push_back(itemRow(buy.docType, QStringLiteral("KAUP"), 10, 6.0));
+        finish(buy);
+        QString error;
+        ASSERT_TRUE(store->save(buy, &error)) << error.toStdString();
+        TradeDocument sale = newDoc(QStringLiteral("A"), QStringLiteral("OSTJA"), QStringLiteral("1200"), QStringLiteral("M-1"));
+        sale.rows.push_back(itemRow(sale.docType, QStringLiteral("KAUP"), 4));
+        sale.rows.push_back(itemRow(sale.docType, QStringLiteral("TEENUS"), 1));
+        finish(sale);
+        ASSERT_TRUE(store->save(sale, &error)) << error.toStdString();
+    }
+};
+
+const QString kKaupRow = QStringLiteral(" KAUP:: Näidiskaup:: ");
+
+} // namespace
+
+TEST_F(StockReportTest, StockStatusAndTurnoverOfAPurchaseAndASaleThenTheInputsComeBack)
+{
+    purchaseAndSale();
+    PeriodPresets::setClock([] { return QDate(2015, 6, 1); });
+    {
+        ItemStatusReport p;
+        Shown shown;
+        closeReportWhenShown(&p, shown);
+        QTest::keyClick(&p.dateToEdit, Qt::Key_Return, Qt::ControlModifier);
+        ASSERT_EQ(shown.windows, 1) << dialogs.texts().join(u'|').toStdString();
+        EXPECT_TRUE(shown.body.contains(kKaupRow + QStringLiteral("[> 6,0000]:: [> 6,00]:: [> 36,00]::")))
+            << shown.body.toStdString();
+        EXPECT_FALSE(shown.body.contains(QStringLiteral("TEENUS")));
+        EXPECT_TRUE(shown.body.contains(QStringLiteral("t7 [* Kokku:: :: [> 6,0000]:: :: [> 36,00]}}]]")));
+        EXPECT_TRUE(
+            shown.body.startsWith(QStringLiteral("[1* {{2:4:1:1:1~t5b5 Artikkel:: Nimetus:: Kogus:: Laohind:: Summa}}]&")));
+        EXPECT_TRUE(shown.header.contains(QStringLiteral("[3 [* Laoseis ]]&")));
+        EXPECT_FALSE(shown.header.contains(QStringLiteral("Kuupäev")));
+
+        p.dateToEdit.SetData(QDate(2015, 3, 1));
+        p.departmentEdit.SetData(QStringLiteral("YLD"));
+        p.itemEdit.SetData(QStringLiteral("KAUP"));
+        p.frame().Run();
+        ASSERT_EQ(shown.windows, 2);
+        EXPECT_TRUE(shown.header.contains(QStringLiteral("Kuupäev: 01.03.2015&Osakond: YLD Üldosakond &Artikkel: KAUP")))
+            << shown.header.toStdString();
+        // The template's documents carry no row department.
+        EXPECT_FALSE(shown.body.contains(kKaupRow));
+        EXPECT_TRUE(p.dateToEdit.isEnabled() && !p.dateToEdit.isReadOnly());
+        EXPECT_TRUE(p.itemEdit.IsEditable());
+        EXPECT_TRUE(p.selectBtn.isEnabled());
+    }
+    {
+        ItemStatusReport again;
+        EXPECT_EQ(again.dateToEdit.GetData().toDate(), QDate(2015, 3, 1));
+        EXPECT_EQ(again.departmentEdit.GetData().toString(), QStringLiteral("YLD"));
+        EXPECT_EQ(again.itemEdit.GetData().toString(), QStringLiteral("KAUP"));
+    }
+    {
+        ItemTurnoverReport p;
+        p.periodEdit.SetData(5); // "See aasta"
+        p.periodEdit.WhenSelect();
+        Shown shown;
+        closeReportWhenShown(&p, shown);
+        QTest::keyClick(&p.itemTypeEdit, Qt::Key_Return, Qt::ControlModifier);
+        ASSERT_EQ(shown.windows, 1) << dialogs.texts().join(u'|').toStdString();
+        EXPECT_TRUE(shown.body.contains(
+            kKaupRow + QStringLiteral("[> 10,0000]:: [> 6,00]:: [> 60,00]:: [> 4,0000]:: [> 6,00]:: [> 24,00]::")))
+            << shown.body.toStdString();
+        EXPECT_TRUE(shown.body.contains(QStringLiteral(
+            " TEENUS:: Konsultatsioonitund:: [> 0,0000]:: [> 0,00]:: [> 0,00]:: [> 1,0000]:: [> 50,00]:: [> 50,00]::")));
+        EXPECT_TRUE(
+            shown.body.contains(QStringLiteral("t7 [* Kokku:: :: [> 10,0000]:: :: [> 60,00]:: [> 5,0000]:: :: [> 74,00]}}]]")));
+        EXPECT_LT(shown.body.indexOf(kKaupRow), shown.body.indexOf(QStringLiteral(" TEENUS::")));
+        EXPECT_TRUE(shown.header.contains(QStringLiteral("[3 [* Artiklite käibeandmik ]]&")));
+        EXPECT_TRUE(shown.header.contains(QStringLiteral("Periood: 01.01.2015 kuni 31.12.2015&")));
+        EXPECT_TRUE(shown.body.contains(QStringLiteral("|2 Artikkel::|2 Nimetus::-2 Sissetulek:: :: ::-2 Väljaminek:: :: ::")));
+
+        p.itemTypeEdit.SetData(QStringLiteral("S"));
+        p.departmentEdit.SetData(QStringLiteral("MYYK"));
+        p.frame().Run();
+        ASSERT_EQ(shown.windows, 2);
+        EXPECT_TRUE(shown.header.contains(QStringLiteral("Osakond: MYYK Müügiosakond &")));
+        EXPECT_TRUE(p.itemTypeEdit.IsEditable());
+        EXPECT_TRUE(p.selectBtn.isEnabled());
+    }
+    ItemTurnoverReport again;
+    EXPECT_EQ(again.dateFromEdit.GetData().toDate(), QDate(2015, 1, 1));
+    EXPECT_EQ(again.dateToEdit.GetData().toDate(), QDate(2015, 12, 31));
+    EXPECT_EQ(again.periodEdit.GetText(), QStringLiteral("See aasta"));
+    EXPECT_EQ(again.departmentEdit.GetData().toString(), QStringLiteral("MYYK"));
+    EXPECT_EQ(again.itemTypeEdit.GetData().toString(), QStringLiteral("S"));
+    EXPECT_EQ(again.itemTypeEdit.GetText(), QStringLiteral("Teenus"));
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
+}
+
+TEST_F(StockReportTest, StockAtADateStartsFromTheOpeningBalanceBeforeIt)
+{
+    januaryStock();
+    struct Case {
+        QDate date;
+        const char *cells;
+    };
+    const Case cases[] = {
+        {QDate(2024, 1, 31), "[> 11,0000]:: [> 5,41]:: [> 59,50]::"},
+        // An opening balance dated on the day is not the start: the documents up to it count from zero.
+        {QDate(2024, 1, 1), "[> 5,0000]:: [> 6,00]:: [> 30,00]::"},
+        {QDate(2024, 1, 10), "[> 14,0000]:: [> 5,43]:: [> 76,00]::"},
+        // Without a date: the latest opening balance and every document after it.
+        {QDate(), "[> 11,0000]:: [> 5,41]:: [> 59,50]::"},
+    };
+    for (const Case &c : cases) {
+        const QString rows = statusRows({c.date, QString(), QString()});
+        EXPECT_TRUE(rows.contains(kKaupRow + QString::fromUtf8(c.cells)))
+            << c.date.toString().toStdString() << " " << rows.toStdString();
+    }
+}
+
+TEST_F(StockReportTest, StockStatusWithoutADateCountsOnlyAfterTheLatestOpeningBalance)
+{
+    // An older opening balance and what came before the latest one are left behind.
+    stockOpening(9, QStringLiteral("2023-01-01"));
+    stockOpeningRow(9, QStringLiteral("KAUP"), QString(), 100, 1000);
+    itemDoc(QStringLiteral("B"), QStringLiteral("2023-06-01"), QStringLiteral("KAUP"), 7, 7);
+    januaryStock();
+    const QString rows = statusRows({});
+    EXPECT_TRUE(rows.contains(kKaupRow + QStringLiteral("[> 11,0000]:: [> 5,41]:: [> 59,50]::"))) << rows.toStdString();
+    EXPECT_EQ(rows.count(QStringLiteral("::")), 5 + 4); // one item row and the total
+}
+
+TEST_F(StockReportTest, StockStatusFiltersByTheRowsOwnDepartmentAndTheExactItem)
+{
+    item(QStringLiteral("KAUP1"), QStringLiteral("G"));
+    item(QStringLiteral("ABI"), QStringLiteral("H"));
+    stockOpening(1, QStringLiteral("2023-12-31"));
+    stockOpeningRow(1, QStringLiteral("KAUP"), QStringLiteral("YLD"), 2, 20);
+    stockOpeningRow(1, QStringLiteral("KAUP"), QStringLiteral("MYYK"), 3, 30);
+    itemDoc(QStringLiteral("B"), QStringLiteral("2024-01-05"), QStringLiteral("KAUP"), 1, 12, "NULL", QStringLiteral("YLD"));
+    itemDoc(QStringLiteral("B"), QStringLiteral("2024-01-05"), QStringLiteral("KAUP1"), 1, 12, "NULL", QStringLiteral("YLD"));
+    itemDoc(QStringLiteral("B"), QStringLiteral("2024-01-05"), QStringLiteral("ABI"), 1, 12, "NULL", QStringLiteral("YLD"));
+    itemDoc(QStringLiteral("C"), QStringLiteral("2024-01-06"), QStringLiteral("KAUP"), 2, 0, "10", QStringLiteral("MYYK"));
+    itemDoc(QStringLiteral("C"), QStringLiteral("2024-01-07"), QStringLiteral("KAUP"), 1, 0, "10"); // no department
+    struct Case {
+        const char *department;
+        const char *item;
+        const char *kaup;  // the KAUP cells, nullptr when not listed
+        const char *kaup1; // the KAUP1 cells
+    };
+    const Case cases[] = {
+        {"", "", "[> 3,0000]:: [> 10,67]:: [> 32,00]::", "[> 1,0000]:: [> 12,00]:: [> 12,00]::"},
+        {"YLD", "", "[> 3,0000]:: [> 10,67]:: [> 32,00]::", "[> 1,0000]:: [> 12,00]:: [> 12,00]::"},
+        {"MYYK", "", "[> 1,0000]:: [> 10,00]:: [> 10,00]::", nullptr},
+        {"", "KAUP", "[> 3,0000]:: [> 10,67]:: [> 32,00]::", nullptr},
+        {"YLD", "KAUP1", nullptr, "[> 1,0000]:: [> 12,00]:: [> 12,00]::"},
+    };
+    for (const Case &c : cases) {
+        const QString rows = statusRows({QDate(2024, 2, 1), QString::fromUtf8(c.department), QString::fromUtf8(c.item)});
+        const QString where = QStringLiteral("%1/%2: ").arg(QString::fromUtf8(c.department), QString::fromUtf8(c.item)) + rows;
+        if (c.kaup)
+            EXPECT_TRUE(rows.contains(kKaupRow + QString::fromUtf8(c.kaup))) << where.toStdString();
+        else
+            EXPECT_FALSE(rows.contains(kKaupRow)) << where.toStdString();
+        if (c.kaup1)
+            EXPECT_TRUE(rows.contains(QStringLiteral(" KAUP1:: Nimi KAUP1:: ") + QString::fromUtf8(c.kaup1)))
+                << where.toStdString();
+        else
+            EXPECT_FALSE(rows.contains(QStringLiteral(" KAUP1::"))) << where.toStdString();
+        EXPECT_FALSE(rows.contains(QStringLiteral("ABI"))) << where.toStdString();
+    }
+}
+
+TEST_F(StockReportTest, AQuantityNettedToAFloatResidueHasNoUnitCost)
+{
+    EXPECT_NE(0.1 + 0.2 - 0.3, 0.0);
+    EXPECT_EQ(stockUnitValue(0.1 + 0.2 - 0.3, 1.0), 0.0);
+    EXPECT_EQ(stockUnitValue(0.00004, 1.0), 0.0);
+    EXPECT_EQ(stockUnitValue(0.0001, 1.0), 10000.0);
+    EXPECT_EQ(stockUnitValue(-2, -3), 1.5);
+    EXPECT_EQ(stockCells(0.1 + 0.2 - 0.3, 0.3), QStringLiteral("[> 0,0000]:: [> 0,00]:: [> 0,30]"));
+
+    // In 0,1 and 0,2 at 10, out 0,3 at a cost of 9: no stock, 0,30 of value left.
+    itemDoc(QStringLiteral("B"), QStringLiteral("2024-01-02"), QStringLiteral("KAUP"), 0.1, 10);
+    itemDoc(QStringLiteral("B"), QStringLiteral("2024-01-03"), QStringLiteral("KAUP"), 0.2, 10);
+    itemDoc(QStringLiteral("A"), QStringLiteral("2024-01-04"), QStringLiteral("KAUP"), 0.3, 20, QStringLiteral("9"));
+    const QString status = statusRows({QDate(2024, 1, 31), QString(), QString()});
+    EXPECT_TRUE(status.contains(kKaupRow + QStringLiteral("[> 0,0000]:: [> 0,00]:: [> 0,30]::"))) << status.toStdString();
+
+    // A receipt of 0,1 and 0,2 taken back by a receipt of -0,3: the incoming side nets to a residue.
+    itemDoc(QStringLiteral("D"), QStringLiteral("2024-01-05"), QStringLiteral("KAUP"), -0.3, 10);
+    const QString turnover = turnoverRows({QDate(2024, 1, 1), QDate(2024, 1, 31), QString(), QString(), QString()});
+    EXPECT_TRUE(
+        turnover.contains(kKaupRow + QStringLiteral("[> 0,0000]:: [> 0,00]:: [> 0,00]:: [> 0,3000]:: [> 9,00]:: [> 2,70]::")))
+        << turnover.toStdString();
+    EXPECT_FALSE(turnover.contains(u'e')) << turnover.toStdString();
+}
+
+TEST_F(StockReportTest, TurnoverByDocumentDateItemTypeAndRowDepartment)
+{
+    item(QStringLiteral("A10"), QStringLiteral("G"));
+    item(QStringLiteral("A9"), QStringLiteral("G"));
+    item(QStringLiteral("ABI"), QStringLiteral("H"));
+    item(QStringLiteral("TYHI"), QString());
+    // In 1 at 1,00 and 2 at 2,00; out 1 at cost 1,50 (price 9), one without cost.
+    itemDoc(QStringLiteral("B"), QStringLiteral("2024-02-01"), QStringLiteral("A9"), 1, 1, "NULL", QStringLiteral("YLD"));
+    itemDoc(QStringLiteral("D"), QStringLiteral("2024-02-02"), QStringLiteral("A9"), 2, 2, "NULL", QStringLiteral("MYYK"));
+    itemDoc(QStringLiteral("A"), QStringLiteral("2024-02-03"), QStringLiteral("A9"), 1, 9, QStringLiteral("1.5"),
+            QStringLiteral("YLD"));
+    itemDoc(QStringLiteral("C"), QStringLiteral("2024-02-04"), QStringLiteral("A9"), 1, 9, "NULL", QStringLiteral("YLD"));
+    itemDoc(QStringLiteral("A"), QStringLiteral("2024-02-05"), QStringLiteral("A10"), 1, 10, QStringLiteral("4"));
+    itemDoc(QStringLiteral("A"), QStringLiteral("2024-02-05"), QStringLiteral("TEENUS"), 2, 50, QStringLiteral("7"));
+    itemDoc(QStringLiteral("B"), QStringLiteral("2024-02-05"), QStringLiteral("ABI"), 1, 3);
+    itemDoc(QStringLiteral("B"), QStringLiteral("2024-02-05"), QStringLiteral("TYHI"), 1, 3);
+    // Dated outside the period, posted inside it; and the other way round.
+    itemDoc(QStringLiteral("B"), QStringLiteral("2024-01-31"), QStringLiteral("A10"), 5, 5, "NULL", QString(),
+            QStringLiteral("2024-02-10"));
+    itemDoc(QStringLiteral("B"), QStringLiteral("2024-02-10"), QStringLiteral("A10"), 1, 5, "NULL", QString(),
+            QStringLiteral("2024-03-10"));
+
+    const QString a9 = QStringLiteral(" A9:: Nimi A9:: ");
+    const QString a10 = QStringLiteral(" A10:: Nimi A10:: ");
+    const QString teenus = QStringLiteral(" TEENUS:: Konsultatsioonitund:: ");
+    const QDate from(2024, 2, 1), to(2024, 2, 29);
+
+    QString rows = turnoverRows({from, to, QString(), QString(), QString()});
+    EXPECT_TRUE(rows.contains(a9 + QStringLiteral("[> 3,0000]:: [> 1,67]:: [> 5,00]:: [> 2,0000]:: [> 0,75]:: [> 1,50]::")))
+        << rows.toStdString();
+    EXPECT_TRUE(rows.contains(a10 + QStringLiteral("[> 1,0000]:: [> 5,00]:: [> 5,00]:: [> 1,0000]:: [> 4,00]:: [> 4,00]::")))
+        << rows.toStdString();
+    EXPECT_TRUE(
+        rows.contains(teenus + QStringLiteral("[> 0,0000]:: [> 0,00]:: [> 0,00]:: [> 2,0000]:: [> 50,00]:: [> 100,00]::")));
+    EXPECT_FALSE(rows.contains(QStringLiteral("ABI")));
+    EXPECT_FALSE(rows.contains(QStringLiteral("TYHI")));
+    // Code order as text: A10 before A9.
+    EXPECT_LT(rows.indexOf(a10), rows.indexOf(a9));
+    EXPECT_LT(rows.indexOf(a9), rows.indexOf(teenus));
+    EXPECT_TRUE(rows.endsWith(QStringLiteral("t7 [* Kokku:: :: [> 4,0000]:: :: [> 10,00]:: [> 5,0000]:: :: [> 105,50]}}]]")))
+        << rows.toStdString();
+
+    rows = turnoverRows({from, to, QString(), QString(), QStringLiteral("G")});
+    EXPECT_TRUE(rows.contains(a9));
+    EXPECT_FALSE(rows.contains(teenus));
+    rows = turnoverRows({from, to, QString(), QString(), QStringLiteral("S")});
+    EXPECT_FALSE(rows.contains(a9));
+    EXPECT_TRUE(rows.contains(teenus));
+    rows = turnoverRows({from, to, QString(), QStringLiteral("A9"), QStringLiteral("S")});
+    EXPECT_EQ(rows, QStringLiteral("t7 [* Kokku:: :: [> 0,0000]:: :: [> 0,00]:: [> 0,0000]:: :: [> 0,00]}}]]"));
+    // The department of the row, not of the header (all headers are MYYK).
+    rows = turnoverRows({from, to, QStringLiteral("YLD"), QString(), QString()});
+    EXPECT_TRUE(rows.contains(a9 + QStringLiteral("[> 1,0000]:: [> 1,00]:: [> 1,00]:: [> 2,0000]:: [> 0,75]:: [> 1,50]::")))
+        << rows.toStdString();
+    EXPECT_FALSE(rows.contains(a10));
+    // No dates: every row; the end only: up to it.
+    rows = turnoverRows({});
+    EXPECT_TRUE(rows.contains(a10 + QStringLiteral("[> 6,0000]:: [> 5,00]:: [> 30,00]::"))) << rows.toStdString();
+    rows = turnoverRows({QDate(), QDate(2024, 2, 5), QString(), QString(), QString()});
+    EXPECT_TRUE(rows.contains(a10 + QStringLiteral("[> 5,0000]:: [> 5,00]:: [> 25,00]::"))) << rows.toStdString();
+}
+
+TEST_F(StockReportTest, ACancelledRunShowsNothingAndTheNextRunGivesTheSameFigures)
+{
+    januaryStock();
+    itemDoc(QStringLiteral("A"), QStringLiteral("2024-01-21"), QStringLiteral("TEENUS"), 2, 50);
+    ItemStatusReport status;
+    status.dateToEdit.SetData(QDate(2024, 1, 31));
+    ItemTurnoverReport turnover;
+    turnover.dateFromEdit.SetData(QDate(2024, 1, 1));
+    turnover.dateToEdit.SetData(QDate(2024, 1, 31));
+    struct Panel {
+        ReportFrame &frame;
+        xCombo &item;
+        QPushButton &select;
+        int steps;
+    };
+    const Panel panels[] = {{status.frame(), status.itemEdit, status.selectBtn, 8},
+                            {turnover.frame(), turnover.itemEdit, turnover.selectBtn, 7}};
+    for (const Panel &panel : panels) {
+        Shown shown;
+        QObject watch; // its timer ends with this panel's turn
+        closeReportWhenShown(&watch, shown);
+        panel.frame.Run();
+        ASSERT_EQ(shown.windows, 1);
+        const QString first = shown.body;
+        EXPECT_TRUE(first.contains(kKaupRow)) << first.toStdString();
+        for (int cancelAt = 1; cancelAt <= panel.steps; ++cancelAt) {
+            ReportProgress::setTestHook([cancelAt](int position, int) { return position >= cancelAt; });
+            panel.frame.Run();
+            EXPECT_EQ(shown.windows, 1) << cancelAt;
+            EXPECT_FALSE(panel.frame.isRunning());
+            EXPECT_TRUE(panel.item.IsEditable());
+            EXPECT_TRUE(panel.select.isEnabled());
+            sql::Query q(panel.frame.scratch()->db());
+            ASSERT_TRUE(q.exec(QStringLiteral("select (select count(*) from ITEMS) + (select count(*) from ITEMINITDATA)")));
+            ASSERT_TRUE(q.next());
+            EXPECT_EQ(q.value(0).toInt(), 0) << cancelAt;
+
+            ReportProgress::setTestHook([](int, int) { return false; });
+            panel.frame.Run();
+            ASSERT_EQ(shown.windows, 2) << cancelAt;
+            EXPECT_EQ(shown.body, first) << cancelAt;
+            shown.windows = 1;
+        }
+    }
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
+}
+
+TEST_F(StockReportTest, TheReportsColumnRunsTheTwoStockPanels)
+{
+    registerLedgerButtons();
+    EXPECT_TRUE(hasColumnHandler(ColumnButton::ItemStatusReport));
+    EXPECT_TRUE(hasColumnHandler(ColumnButton::ItemTurnoverReport));
+    clearColumnHandlers();
+}
