@@ -6,6 +6,7 @@
 #include "ledgers/clientledger.h"
 #include "ledgers/clientledgerpanel.h"
 #include "ledgers/ledgerpanels.h"
+#include "qtf/qtf.h"
 #include "reports/reportpanel.h"
 #include "shell/columnbuttons.h"
 #include "ui/messages.h"
@@ -211,6 +212,19 @@ TEST_F(ClientLedgerTest, TitlesVariantLinesAndTotals)
                                                "[> 40,00]:: [> 60,00]]}}]&&")))
         << body.toStdString();
     EXPECT_TRUE(body.contains(QStringLiteral("[2* X`&Y]&")));
+    // The rich text reads back as the tables meant: a line, the balance over the first four columns (the
+    // covered cells drop out), "Kokku".
+    const qtf::Document doc = qtf::parse(body);
+    EXPECT_TRUE(doc.error.isEmpty()) << doc.error.toStdString();
+    const QString plain = qtf::plainText(doc);
+    EXPECT_TRUE(plain.contains(QStringLiteral("A[1]\t10.01.2024\t\t1200\t100,00\t40,00\t60,00\n")));
+    EXPECT_TRUE(plain.contains(QStringLiteral("Ostja AS saldo \t100,00\t40,00\t60,00\n"))) << plain.toStdString();
+    EXPECT_TRUE(plain.contains(QStringLiteral("X&Y saldo \t0,00\t0,00\t0,00\n"))) << plain.toStdString();
+    EXPECT_TRUE(plain.contains(QStringLiteral("Kokku \t100,00\t40,00\t60,00\n"))) << plain.toStdString();
+    const qtf::Document head = qtf::parse(due);
+    EXPECT_TRUE(head.error.isEmpty()) << head.error.toStdString();
+    EXPECT_TRUE(qtf::plainText(head).contains(QStringLiteral("Dok.nr\tKuupäev\tTähtaeg\tKonto\tSumma\tTasutud\tJääk\n")))
+        << qtf::plainText(head).toStdString();
     EXPECT_TRUE(body.endsWith(QStringLiteral("{{1:1:1:1:1:1:1~;-3 [2* Kokku :: :: :: :: [> 100,00]:: [> 40,00]:: [> 60,00]]}}")));
 }
 
