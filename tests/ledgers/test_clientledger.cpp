@@ -379,6 +379,46 @@ TEST_F(ClientLedgerTest, ACancelAtAnyStepShowsNothingAndTheNextRunGivesTheSameFi
     EXPECT_TRUE(dialogs.texts().isEmpty());
 }
 
+TEST_F(ClientLedgerTest, InputsThatDoNotReadStopTheRunAndStoreNothing)
+{
+    struct Case {
+        const char *client;
+        const char *due;
+        const char *account;
+        const char *from;
+        const char *to;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"", "31.02.2024", "", "", "", nullptr}, // the date field's own error
+        {"ZZZZ", "", "", "", "", "Sisestatud vigane väärtus!"},
+        {"", "", "ZZZZ", "", "", "Sisestatud vigane väärtus!"},
+        {"", "", "", "01.02.2024", "", "Alguskuupäev on suurem lõppkuupäevast!"},
+        {"", "", "", "01.02.2024", "31.01.2024", "Alguskuupäev on suurem lõppkuupäevast!"},
+    };
+    for (const Case &c : cases) {
+        dialogs.clear();
+        ClientLedgerReport p(QStringLiteral("A"));
+        for (auto [field, text] : {std::pair<EditField *, const char *>{&p.clientEdit, c.client},
+                                   {&p.dueDateEdit, c.due},
+                                   {&p.accountEdit, c.account},
+                                   {&p.dateFromEdit, c.from},
+                                   {&p.dateToEdit, c.to}}) {
+            field->setText(QString::fromUtf8(text));
+            field->SetModified();
+        }
+        Shown shown;
+        closeReportWhenShown(&p, shown);
+        p.frame().Run();
+        EXPECT_EQ(shown.windows, 0) << c.due << c.client << c.account << c.from;
+        ASSERT_EQ(dialogs.count(), 1) << dialogs.texts().join(u'|').toStdString();
+        if (c.message) {
+            EXPECT_EQ(dialogs.lastText(), QString::fromUtf8(c.message));
+        }
+        EXPECT_TRUE(ParamsLocal().slot(19).isEmpty());
+    }
+}
+
 TEST_F(ClientLedgerTest, ADatabaseErrorIsShownInBoldAndNoReport)
 {
     ASSERT_TRUE(company->exec(QStringLiteral("alter table DOCROW rename to DOCROW_OLD")));
