@@ -1,34 +1,36 @@
-// The sales invoice ledger of a large company, "Arved ja tasumised" without
-// filters: the generated trading company (50,000 sales and 50,000 purchase
-// invoices on 2,000 clients) with bank and cash receipts that settle two
-// thirds of the sales invoices (some in part, some with two payments). Timed:
-//   1. the run of the panel, from "&Vali" to page 1 of the report window painted;
-//   2. its parts: the data step, the document text, the layout and page 1.
-// Prints the medians of five rounds and the figures of the document; run by hand:
-//   QT_QPA_PLATFORM=offscreen ./bench_registers_invoices [--keep FILE]
+// The sales invoice ledger of a large company through its panel, "Arved ja
+// tasumised" without filters, from "&Vali" to page 1 of the report window
+// painted; then the parts of the run: the data step, the document text, the
+// layout and page 1.
+//
+//   QT_QPA_PLATFORM=offscreen ./bench_registers_invoices [company.db] [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--keep FILE]
+//
+// Without a file it generates the trading company of the benchmarks (50,000
+// sales and 50,000 purchase invoices) with bank and cash receipts that settle
+// two thirds of the sales invoices (some in part, some with two receipts);
+// --keep FILE keeps it. A given file is only read. Runs over the dates given
+// (default: all dates) and prints the medians of five rounds and the figures
+// of the document (clients, lines, "Kokku").
 
 #include "data/globals.h"
 #include "data/sql.h"
 #include "data/values.h"
 #include "ledgers/clientledger.h"
 #include "ledgers/clientledgerpanel.h"
+#include "panelbench.h"
 #include "reports/reportpanel.h"
 #include "shell/companydata.h"
 #include "tradecompany.h"
-#include "ui/panel.h"
 #include "ui/report.h"
-#include "ui/reportdlg.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -38,16 +40,10 @@ constexpr int kRounds = 5;
 
 double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 // Receipts for the sales invoices: of every six invoices of a client, two
 // stay open, two are paid in full, one in part and one by two receipts.
 // Receipts alternate between bank ("F") and cash ("H").
-bool addReceipts(const QSqlDatabase &db, int *documents, int *rows)
+bool addReceipts(const QSqlDatabase &db)
 {
     struct Pay {
         qint64 invoice;
@@ -91,14 +87,13 @@ bool addReceipts(const QSqlDatabase &db, int *documents, int *rows)
     QSqlQuery row(db);
     row.prepare(
         QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, SUM, ACCOUNT, IDOCNO, IDOCID) values (?, 'R', ?, '1200', ?, ?)"));
-    *documents = 0;
-    *rows = 0;
+    int documents = 0, rows = 0;
     // A receipt pays up to three invoices of one client.
     for (size_t i = 0, end = 0; i < pays.size(); i = end) {
         end = i + 1;
         while (end < pays.size() && end < i + 3 && pays[end].client == pays[i].client)
             ++end;
-        const int n = (*documents)++;
+        const int n = documents++;
         const QString date = QStringLiteral("%1-%2-%3")
                                  .arg(2010 + n % 6)
                                  .arg(1 + n % 12, 2, 10, QLatin1Char('0'))
@@ -123,9 +118,10 @@ bool addReceipts(const QSqlDatabase &db, int *documents, int *rows)
             row.addBindValue(pays[k].invoice);
             if (!row.exec())
                 return false;
-            ++*rows;
+            ++rows;
         }
     }
+    std::printf("%d receipts with %d payment rows\n", documents, rows);
     return t.commit();
 }
 
@@ -146,77 +142,42 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QString keep;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--keep") == 0 && i + 1 < argc) {
-            keep = QString::fromLocal8Bit(argv[++i]);
-        } else {
-            std::fprintf(stderr, "usage: bench_registers_invoices [--keep FILE]\n");
-            return 2;
-        }
-    }
-
+    bench::CompanyArgs args;
+    if (const int rc = bench::parseCompanyArgs(
+            argc, argv, args, "bench_registers_invoices [company.db] [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--keep FILE]"))
+        return rc;
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("company.db"));
-    QElapsedTimer t;
-    t.start();
-    int documents = 0, rows = 0;
-    {
-        QSqlDatabase gen = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("generate"));
-        gen.setDatabaseName(path);
-        if (!gen.open() || !bench::generate(gen, kInvoices) || !addReceipts(gen, &documents, &rows)) {
-            std::fprintf(stderr, "company not generated\n");
-            return 1;
-        }
-        gen.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("generate"));
-    std::printf("generated %d sales and %d purchase invoices, %d receipts with %d payment rows: %.0f ms\n", kInvoices, kInvoices,
-                documents, rows, ms(t));
-    std::fflush(stdout);
-
-    if (!openCompanyDb(path)) {
-        std::fprintf(stderr, "company not opened\n");
+    if (!bench::openCompany(args, dir, QStringLiteral("invoices.db"),
+                            [](const QSqlDatabase &db) { return bench::generate(db, kInvoices) && addReceipts(db); }))
         return 1;
-    }
     LoadCompanyData();
     ParamsLocal().clear();
     ReportProgress::setTestHook([](int, int) { return false; }); // no progress window in the way
+    const auto date = [](const QDate &d) { return d.isValid() ? QVariant(d) : QVariant(); };
 
     // 1. The panel's run, from "&Vali" to page 1 of the report window painted.
     std::vector<double> runs;
-    int pages = 0;
     for (int round = 0; round < kRounds; ++round) {
         ClientLedgerReport panel(QStringLiteral("A"));
+        panel.dateFromEdit.SetData(date(args.from));
+        panel.dateToEdit.SetData(date(args.to));
         panel.gridCtrl.SetCursor(int(ClientLedgerVariant::All));
-        double shownMs = -1;
-        QTimer poll;
-        poll.setInterval(0);
-        QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
-            if (auto *dlg = qobject_cast<ReportDlg *>(currentPanel())) {
-                dlg->grab(); // paints page 1 as the window shows it
-                shownMs = ms(t);
-                pages = dlg->report.pageCount();
-                dlg->ClosePanel();
-            }
-        });
-        poll.start();
-        t.restart();
-        panel.selectBtn.click();
-        poll.stop();
-        if (shownMs < 0) {
+        const double shown = bench::msToPageOne([&panel] { panel.selectBtn.click(); });
+        if (shown < 0) {
             std::fprintf(stderr, "no report window\n");
             return 1;
         }
-        runs.push_back(shownMs);
+        runs.push_back(shown);
     }
-    std::printf("\"Arved ja tasumised\", no filters, from \"&Vali\" to page 1 on screen (%d pages): median %.0f ms of %d\n",
-                pages, median(runs), kRounds);
+    std::printf("\"Arved ja tasumised\", %s, from \"&Vali\" to page 1 on screen: median %.0f ms of %d\n",
+                args.from.isValid() || args.to.isValid() ? "over the dates given" : "no filters", bench::median(runs), kRounds);
 
     // 2. The parts of the run.
     std::vector<double> load, text, layout;
     QList<ClientLedgerSection> sections;
-    const ClientLedgerInputs in{QStringLiteral("A"), {}, {}, {}, {}};
+    const ClientLedgerInputs in{QStringLiteral("A"), args.from, args.to, {}, {}};
+    int pages = 0;
+    QElapsedTimer t;
     for (int round = 0; round < kRounds; ++round) {
         sql::ScratchDatabase scratch;
         if (!scratch.execAll(ClientLedger::createStatements())) {
@@ -224,7 +185,7 @@ int main(int argc, char **argv)
             return 1;
         }
         ClientLedger ledger(companyDb(), scratch.db());
-        t.restart();
+        t.start();
         if (!ledger.Load(in, [] { return true; })) {
             std::fprintf(stderr, "data step: %s\n", qPrintable(ledger.error()));
             return 1;
@@ -243,9 +204,10 @@ int main(int argc, char **argv)
         report.Render();
         paintFirstPage(report);
         layout.push_back(ms(t));
+        pages = report.pageCount();
     }
-    std::printf("data step median %.0f ms, document text %.0f ms, layout and page 1 %.0f ms\n", median(load), median(text),
-                median(layout));
+    std::printf("data step median %.0f ms, document text %.0f ms, layout and page 1 %.0f ms (%d pages)\n", bench::median(load),
+                bench::median(text), bench::median(layout), pages);
 
     int lines = 0;
     double total = 0, paid = 0;
@@ -260,13 +222,5 @@ int main(int argc, char **argv)
 
     ReportProgress::setTestHook({});
     closeCompanyDb();
-    if (!keep.isEmpty()) {
-        QFile::remove(keep);
-        if (!QFile::copy(path, keep)) {
-            std::fprintf(stderr, "company not kept in %s\n", qPrintable(keep));
-            return 1;
-        }
-        std::printf("company kept in %s\n", qPrintable(keep));
-    }
     return 0;
 }
