@@ -10,24 +10,19 @@
 // prints the medians of five runs of the data step alone and of the whole run
 // to page 1 painted, the number of items listed and the "Kokku" row.
 
+#include "panelbench.h"
+#include "tradecompany.h"
+
 #include "data/globals.h"
 #include "ledgers/itemturnover.h"
 #include "reports/reportpanel.h"
 #include "shell/companydata.h"
-#include "tradecompany.h"
-#include "ui/panel.h"
-#include "ui/reportdlg.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QImage>
-#include <QPainter>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QTimer>
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -72,46 +67,13 @@ bool addStockDocuments(const QSqlDatabase &db)
     return t.commit();
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-struct PageOne {
-    double ms = -1;
-    QString body;
-};
-
-// Runs the panel's report as "&Vali" does and stops the clock when page 1 is painted.
-PageOne pageOne(const QDate &from, const QDate &to)
+// Runs the panel's report as "&Vali" does; milliseconds to page 1 painted.
+double pageOneMs(const QDate &from, const QDate &to, QString *body)
 {
     ItemTurnoverReport panel;
     panel.dateFromEdit.SetData(from.isValid() ? QVariant(from) : QVariant());
     panel.dateToEdit.SetData(to.isValid() ? QVariant(to) : QVariant());
-    PageOne out;
-    QElapsedTimer t;
-    QTimer timer;
-    timer.setInterval(0);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto *dlg = qobject_cast<ReportDlg *>(currentPanel());
-        if (!dlg)
-            return;
-        timer.stop();
-        QImage image(dlg->report.screenWidth(), dlg->report.screenHeight(), QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        painter.scale(double(image.width()) / dlg->report.pageWidth(), double(image.height()) / dlg->report.pageHeight());
-        dlg->report.paintPage(painter, 1);
-        painter.end();
-        out.ms = double(t.nsecsElapsed()) / 1e6;
-        out.body = dlg->report.body();
-        dlg->ClosePanel();
-    });
-    timer.start();
-    t.start();
-    panel.selectBtn.click();
-    return out;
+    return bench::msToPageOne([&panel] { panel.selectBtn.click(); }, body);
 }
 
 // The data step and the body alone, on a scratch database of their own.
@@ -136,59 +98,19 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QString file, keep;
-    QDate from, to;
-    for (int i = 1; i < argc; ++i) {
-        const QString a = QString::fromLocal8Bit(argv[i]);
-        if ((a == QLatin1String("--from") || a == QLatin1String("--to") || a == QLatin1String("--keep")) && i + 1 < argc) {
-            const QString v = QString::fromLocal8Bit(argv[++i]);
-            if (a == QLatin1String("--keep")) {
-                keep = v;
-                continue;
-            }
-            const QDate d = QDate::fromString(v, Qt::ISODate);
-            if (!d.isValid()) {
-                std::fprintf(stderr, "not a date: %s\n", qPrintable(v));
-                return 2;
-            }
-            (a == QLatin1String("--from") ? from : to) = d;
-        } else if (!a.startsWith(QLatin1String("--"))) {
-            file = a;
-        } else {
-            std::fprintf(stderr,
-                         "usage: bench_registers_turnover [company.db] [--from YYYY-MM-DD] [--to YYYY-MM-DD] "
-                         "[--keep FILE]\n");
-            return 2;
-        }
-    }
-
+    bench::CompanyArgs args;
+    if (const int rc = bench::parseCompanyArgs(
+            argc, argv, args, "bench_registers_turnover [company.db] [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--keep FILE]"))
+        return rc;
     QTemporaryDir dir;
-    if (file.isEmpty()) {
-        file = keep.isEmpty() ? dir.filePath(QStringLiteral("turnover.db")) : keep;
-        QFile::remove(file);
-        {
-            QFile empty(file); // an empty file is a new database to SQLite
-            if (!empty.open(QIODevice::WriteOnly)) {
-                std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-                return 1;
-            }
-        }
-        QElapsedTimer t;
-        t.start();
-        if (!openCompanyDb(file) || !bench::generate(companyDb(), 0) || !addStockDocuments(companyDb())) {
-            std::fprintf(stderr, "could not generate %s\n", qPrintable(file));
-            return 1;
-        }
-        QSqlQuery dept(companyDb());
-        if (!bench::run(dept,
-                        QStringLiteral("insert into DEPARTMENT (DEPARTMENTID, NAME) values ('YLD', 'Üldosakond'), "
-                                       "('MYYK', 'Müügiosakond')")))
-            return 1;
-        std::printf("generated %s in %.1f s\n", qPrintable(file), t.elapsed() / 1000.0);
-    } else if (!openCompanyDb(file)) {
-        std::fprintf(stderr, "could not open %s\n", qPrintable(file));
+    if (!bench::openCompany(args, dir, QStringLiteral("turnover.db"), [](const QSqlDatabase &db) {
+            QSqlQuery dept(db);
+            return bench::generate(db, 0) && addStockDocuments(db)
+                && bench::run(dept,
+                              QStringLiteral("insert into DEPARTMENT (DEPARTMENTID, NAME) values ('YLD', "
+                                             "'Üldosakond'), ('MYYK', 'Müügiosakond')"));
+        }))
         return 1;
-    }
     LoadCompanyData();
     ReportProgress::setTestHook([](int, int) { return false; });
 
@@ -202,13 +124,11 @@ int main(int argc, char **argv)
     std::vector<double> data, page;
     QString body;
     for (int i = 0; i < 5; ++i) {
-        data.push_back(dataStepMs({from, to, QString(), QString(), QString()}));
-        const PageOne p = pageOne(from, to);
-        page.push_back(p.ms);
-        body = p.body;
+        data.push_back(dataStepMs({args.from, args.to, QString(), QString(), QString()}));
+        page.push_back(pageOneMs(args.from, args.to, &body));
     }
-    std::printf("data step and body: %.1f ms\n", median(data));
-    std::printf("\"&Vali\" to page 1 painted: %.1f ms\n", median(page));
+    std::printf("data step and body: %.1f ms\n", bench::median(data));
+    std::printf("\"&Vali\" to page 1 painted: %.1f ms\n", bench::median(page));
     const qsizetype total = body.indexOf(QStringLiteral("t7 [* "));
     std::printf("items listed: %lld\n", static_cast<long long>((body.count(QStringLiteral(" [> ")) - 4) / 6));
     std::printf("--- Kokku ---\n%s\n", total >= 0 ? qPrintable(body.mid(total)) : "(none)");

@@ -17,6 +17,8 @@
 // line of the trial balance of --from/--to (default: all books) and the
 // "Kokku" line: account;opening D;opening C;turnover D;turnover C;closing D;closing C.
 
+#include "panelbench.h"
+
 #include "data/dberror.h"
 #include "data/globals.h"
 #include "data/schema.h"
@@ -202,14 +204,6 @@ bool generate(const QSqlDatabase &db)
     return true;
 }
 
-bool generateOrSay(const QSqlDatabase &db) { return generate(db); }
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 double timeMs(const std::function<void()> &work)
 {
     QElapsedTimer t;
@@ -223,7 +217,7 @@ double medianMs(const std::function<void()> &work)
     std::vector<double> times;
     for (int i = 0; i < 5; ++i)
         times.push_back(timeMs(work));
-    return median(times);
+    return bench::median(times);
 }
 
 void bareAggregate()
@@ -257,28 +251,7 @@ double pageOneMs(const QDate &from, const QDate &to, const std::function<void(Pa
     panel.dateToEdit.SetData(to.isValid() ? QVariant(to) : QVariant());
     if (prepare)
         prepare(panel);
-    QElapsedTimer t;
-    double ms = -1;
-    QTimer timer;
-    timer.setInterval(0);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto *dlg = qobject_cast<ReportDlg *>(currentPanel());
-        if (!dlg)
-            return;
-        timer.stop();
-        QImage image(dlg->report.screenWidth(), dlg->report.screenHeight(), QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        painter.scale(double(image.width()) / dlg->report.pageWidth(), double(image.height()) / dlg->report.pageHeight());
-        dlg->report.paintPage(painter, 1);
-        painter.end();
-        ms = double(t.nsecsElapsed()) / 1e6;
-        dlg->ClosePanel();
-    });
-    timer.start();
-    t.start();
-    panel.Print();
-    return ms;
+    return bench::msToPageOne([&panel] { panel.Print(); });
 }
 
 QString amount(double v) { return QString::number(RoundCents(v), 'f', 2); }
@@ -288,49 +261,13 @@ QString amount(double v) { return QString::number(RoundCents(v), 'f', 2); }
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QString file, keep;
-    QDate from, to;
-    for (int i = 1; i < argc; ++i) {
-        const QString a = QString::fromLocal8Bit(argv[i]);
-        if ((a == QLatin1String("--from") || a == QLatin1String("--to") || a == QLatin1String("--keep")) && i + 1 < argc) {
-            const QString v = QString::fromLocal8Bit(argv[++i]);
-            if (a == QLatin1String("--keep")) {
-                keep = v;
-                continue;
-            }
-            const QDate d = QDate::fromString(v, Qt::ISODate);
-            if (!d.isValid()) {
-                std::fprintf(stderr, "not a date: %s\n", qPrintable(v));
-                return 2;
-            }
-            (a == QLatin1String("--from") ? from : to) = d;
-        } else {
-            file = a;
-        }
-    }
-
+    bench::CompanyArgs args;
+    if (const int rc = bench::parseCompanyArgs(
+            argc, argv, args, "bench_statements [company.db] [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--keep FILE]"))
+        return rc;
     QTemporaryDir dir;
-    if (file.isEmpty()) {
-        file = keep.isEmpty() ? dir.filePath(QStringLiteral("statements.db")) : keep;
-        QFile::remove(file);
-        {
-            QFile empty(file); // an empty file is a new database to SQLite
-            if (!empty.open(QIODevice::WriteOnly)) {
-                std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-                return 1;
-            }
-        }
-        QElapsedTimer t;
-        t.start();
-        if (!openCompanyDb(file) || !generateOrSay(companyDb())) {
-            std::fprintf(stderr, "could not generate %s\n", qPrintable(file));
-            return 1;
-        }
-        std::printf("generated %s in %.1f s\n", qPrintable(file), t.elapsed() / 1000.0);
-    } else if (!openCompanyDb(file)) {
-        std::fprintf(stderr, "could not open %s\n", qPrintable(file));
+    if (!bench::openCompany(args, dir, QStringLiteral("statements.db"), [](const QSqlDatabase &db) { return generate(db); }))
         return 1;
-    }
     LoadCompanyData();
     ReportProgress::setTestHook([](int, int) { return false; });
 
@@ -358,7 +295,8 @@ int main(int argc, char **argv)
             allTimes.push_back(run(QDate(), QDate()));
             yearTimes.push_back(run(yearFrom, yearTo));
         }
-        std::printf("%s to page 1 painted: all books %.1f ms, last year %.1f ms\n", name, median(allTimes), median(yearTimes));
+        std::printf("%s to page 1 painted: all books %.1f ms, last year %.1f ms\n", name, bench::median(allTimes),
+                    bench::median(yearTimes));
     };
     pageOne("trial balance", [](const QDate &f, const QDate &t) { return pageOneMs<TBalanceReport>(f, t); });
     pageOne("balance sheet", [](const QDate &f, const QDate &t) { return pageOneMs<BalanceReport>(f, t); });
@@ -366,15 +304,15 @@ int main(int argc, char **argv)
     std::vector<double> byDate;
     for (int i = 0; i < 5; ++i)
         byDate.push_back(pageOneMs<TBalanceReport>(yearFrom, yearTo, [](TBalanceReport &p) { p.specifySwitch.SetData(1); }));
-    std::printf("trial balance of the last year by date to page 1 painted: %.1f ms\n", median(byDate));
+    std::printf("trial balance of the last year by date to page 1 painted: %.1f ms\n", bench::median(byDate));
 
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
     std::printf("peak memory %.0f MiB\n", ru.ru_maxrss / 1024.0);
 
     TrialBalanceOptions given;
-    given.from = from;
-    given.to = to;
+    given.from = args.from;
+    given.to = args.to;
     const TrialBalance tb = trialBalance(given);
     std::printf("--- Käibeandmik ---\n");
     for (const TbLine &l : tb.lines)

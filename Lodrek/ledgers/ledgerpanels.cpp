@@ -3,6 +3,7 @@
 #include "data/globals.h"
 #include "forms/formbuilder.h"
 #include "ledgers/cashbook.h"
+#include "ledgers/clientledgerpanel.h"
 #include "ledgers/daybook.h"
 #include "ledgers/fixassetsreport.h"
 #include "ledgers/itemstatus.h"
@@ -182,6 +183,14 @@ void registerLedgerButtons()
     });
     setColumnHandler(ColumnButton::ItemTurnoverReport, [](ColumnRun &run) {
         ItemTurnoverReport panel;
+        run.runPanel(panel);
+    });
+    setColumnHandler(ColumnButton::InvRecLedgerReport, [](ColumnRun &run) {
+        ClientLedgerReport panel(QStringLiteral("A"));
+        run.runPanel(panel);
+    });
+    setColumnHandler(ColumnButton::InvPayLedgerReport, [](ColumnRun &run) {
+        ClientLedgerReport panel(QStringLiteral("B"));
         run.runPanel(panel);
     });
 }

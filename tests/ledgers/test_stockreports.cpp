@@ -5,6 +5,7 @@
 #include "ledgers/itemturnover.h"
 #include "ledgers/ledgerpanels.h"
 #include "ledgers/stockmovements.h"
+#include "qtf/qtf.h"
 #include "reports/reportpanel.h"
 #include "shell/columnbuttons.h"
 #include "ui/messages.h"
@@ -392,6 +393,35 @@ TEST_F(StockReportTest, ACancelledRunShowsNothingAndTheNextRunGivesTheSameFigure
         }
     }
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
+}
+
+TEST_F(StockReportTest, NothingFoundStillShowsTheCaptionsAndZeroTotals)
+{
+    ItemStatusReport status;
+    ItemTurnoverReport turnover;
+    Shown shown;
+    closeReportWhenShown(&status, shown);
+    status.frame().Run();
+    ASSERT_EQ(shown.windows, 1);
+    EXPECT_EQ(shown.body, ItemStatus::BodyStart() + QStringLiteral("t7 [* Kokku:: :: [> 0,0000]:: :: [> 0,00]}}]]"));
+    turnover.frame().Run();
+    ASSERT_EQ(shown.windows, 2);
+    EXPECT_EQ(shown.body,
+              ItemTurnover::BodyStart()
+                  + QStringLiteral("t7 [* Kokku:: :: [> 0,0000]:: :: [> 0,00]:: [> 0,0000]:: :: [> 0,00]}}]]"));
+    EXPECT_TRUE(shown.header.contains(QStringLiteral("[3 [* Artiklite käibeandmik ]]&[2 ]&"))) << shown.header.toStdString();
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+}
+
+TEST_F(StockReportTest, ItemCodesAndNamesAreEscaped)
+{
+    item(QStringLiteral("Q[1&"), QStringLiteral("G"));
+    itemDoc(QStringLiteral("B"), QStringLiteral("2024-01-05"), QStringLiteral("Q[1&"), 1, 2);
+    const QString row =
+        QStringLiteral(" %1:: %2:: ").arg(qtfEscape(QStringLiteral("Q[1&")), qtfEscape(QStringLiteral("Nimi Q[1&")));
+    EXPECT_NE(qtfEscape(QStringLiteral("Q[1&")), QStringLiteral("Q[1&"));
+    EXPECT_TRUE(statusRows({}).contains(row + QStringLiteral("[> 1,0000]:: [> 2,00]:: [> 2,00]::")));
+    EXPECT_TRUE(turnoverRows({}).contains(row + QStringLiteral("[> 1,0000]:: [> 2,00]:: [> 2,00]::")));
 }
 
 TEST_F(StockReportTest, TheReportsColumnRunsTheTwoStockPanels)

@@ -1,0 +1,107 @@
+#include "ledgers/clientledgerpanel.h"
+
+#include "data/globals.h"
+#include "data/values.h"
+#include "forms/formbuilder.h"
+#include "ledgers/fieldcode.h"
+#include "ui/lookups.h"
+#include "ui/messages.h"
+#include "ui/report.h"
+#include "ui/reportdlg.h"
+
+#include <QHeaderView>
+
+namespace {
+
+// A variant kept in the settings is a grid row; anything else is the first.
+int validVariant(int row) { return row >= 0 && row <= 2 ? row : 0; }
+
+} // namespace
+
+ClientLedgerReport::ClientLedgerReport(const QString &mode)
+    : m_mode(mode), m_frame({this, &periodEdit, &dateFromEdit, &dateToEdit, &clearBtn, &helpBtn, &selectBtn, &cancelBtn},
+                            mode == u"B" ? 18 : 19, QStringLiteral("topic://Lodrek/app/Arvetereskontro$et-ee"))
+{
+    clientEdit.SetList(clientLookup());
+    accountEdit.SetList(accountLookup());
+
+    gridCtrl.Editing(false).Sorting(false);
+    gridCtrl.AddIndex(QStringLiteral("INDEX"));
+    gridCtrl.AddColumn(QStringLiteral("REPORT"), QStringLiteral("Report"));
+    gridCtrl.horizontalHeader()->hide();
+    gridCtrl.Add({1, form::text("Tasumata arved")});
+    gridCtrl.Add({2, form::text("Arved ja tasumised")});
+    gridCtrl.Add({3, form::text("Arved tasumistähtaeg")});
+
+    m_frame.setScratch(ClientLedger::createStatements(), ClientLedger::tables());
+    m_frame.settings()
+        .addDate(dateFromEdit)
+        .addDate(dateToEdit)
+        .addCode(clientEdit)
+        .addDate(dueDateEdit)
+        .addCode(accountEdit)
+        .addInt([this] { return validVariant(gridCtrl.GetCursor()); }, [this](int v) { m_reportType = validVariant(v); });
+    for (xCombo *code : {&clientEdit, &accountEdit}) {
+        m_frame.addChecked(*code);
+        m_frame.addCleared(*code);
+    }
+    m_frame.addChecked(dueDateEdit);
+    m_frame.addLocked(dueDateEdit);
+    m_frame.addLocked(accountEdit);
+    m_frame.addLocked(clientEdit);
+    m_frame.addLocked(gridCtrl);
+    m_frame.setEmptyEndRefused();
+    m_frame.setProgressTotal(6);
+    m_frame.WhenClear = [this] {
+        dueDateEdit.SetData(QVariant());
+        gridCtrl.SetCursor(0);
+        m_reportType = 0;
+    };
+    m_frame.WhenBuild = [this](ReportRun &run) { return Build(run); };
+    m_frame.Start();
+    gridCtrl.SetCursor(m_reportType);
+    gridCtrl.scrollTo(gridCtrl.CellIndex(m_reportType, 1));
+}
+
+ClientLedgerReport::~ClientLedgerReport() = default;
+
+bool ClientLedgerReport::Key(QKeyEvent *e) { return m_frame.Key(e); }
+
+void ClientLedgerReport::Activate() { m_frame.Activate(); }
+
+ClientLedgerInputs ClientLedgerReport::inputs() const
+{
+    return {m_mode, m_frame.dateFrom(), m_frame.dateTo(), fieldCode(clientEdit), fieldCode(accountEdit)};
+}
+
+bool ClientLedgerReport::Build(ReportRun &run)
+{
+    const ClientLedgerInputs in = inputs();
+    ClientLedger ledger(companyDb(), run.scratch()->db());
+    if (!ledger.Load(in, [&run] { return run.step(); })) {
+        if (!ledger.error().isEmpty())
+            ShowDbError(ledger.error());
+        return false;
+    }
+    if (run.canceled())
+        return false;
+    const int row = gridCtrl.GetCursor();
+    if (row < 0 || row > 2) {
+        PromptOK(form::text("Reportit pole valitud"));
+        return false;
+    }
+    m_reportType = row;
+    const auto variant = ClientLedgerVariant(row);
+    const QDate due = FieldDate(&dueDateEdit);
+    Report &report = run.dlg().report;
+    report.AddHeader(ClientLedger::Header(in, variant, m_frame.periodLine(), due));
+    if (!run.step())
+        return false;
+    QList<ClientLedgerSection> sections;
+    if (!ledger.Sections(variant, SqlDateText(due), sections)) {
+        ShowDbError(ledger.error());
+        return false;
+    }
+    report.AddText(ClientLedger::Body(sections));
+    return run.step();
+}

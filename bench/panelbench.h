@@ -1,0 +1,132 @@
+#pragma once
+
+// What the benchmarks of report panels share: the command line
+// "[company.db] [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--keep FILE]", the
+// company they open or generate, the clock from a run to page 1 painted, and
+// medians. Header-only: each benchmark is one source file.
+
+#include "data/globals.h"
+#include "ui/panel.h"
+#include "ui/reportdlg.h"
+
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QSqlDatabase>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace bench {
+
+inline double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+struct CompanyArgs {
+    QString file; // a company to read; empty: generate one
+    QString keep; // where to keep the generated company
+    QDate from;
+    QDate to;
+};
+
+// Reads the command line into args; 0 when it reads, else the exit code
+// after the usage line on stderr.
+inline int parseCompanyArgs(int argc, char **argv, CompanyArgs &args, const char *usage)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if ((a == QLatin1String("--from") || a == QLatin1String("--to") || a == QLatin1String("--keep")) && i + 1 < argc) {
+            const QString v = QString::fromLocal8Bit(argv[++i]);
+            if (a == QLatin1String("--keep")) {
+                args.keep = v;
+                continue;
+            }
+            const QDate d = QDate::fromString(v, Qt::ISODate);
+            if (!d.isValid()) {
+                std::fprintf(stderr, "not a date: %s\n", qPrintable(v));
+                return 2;
+            }
+            (a == QLatin1String("--from") ? args.from : args.to) = d;
+        } else if (!a.startsWith(QLatin1String("--"))) {
+            args.file = a;
+        } else {
+            std::fprintf(stderr, "usage: %s\n", usage);
+            return 2;
+        }
+    }
+    return 0;
+}
+
+// Opens args.file as the company; without one, generates a company into
+// args.keep (or a file named name in dir) and opens that. False after a
+// message on stderr.
+inline bool openCompany(const CompanyArgs &args, const QTemporaryDir &dir, const QString &name,
+                        const std::function<bool(const QSqlDatabase &)> &generate)
+{
+    if (!args.file.isEmpty()) {
+        if (openCompanyDb(args.file))
+            return true;
+        std::fprintf(stderr, "could not open %s\n", qPrintable(args.file));
+        return false;
+    }
+    const QString file = args.keep.isEmpty() ? dir.filePath(name) : args.keep;
+    QFile::remove(file);
+    {
+        QFile empty(file); // an empty file is a new database to SQLite
+        if (!empty.open(QIODevice::WriteOnly)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+            return false;
+        }
+    }
+    QElapsedTimer t;
+    t.start();
+    if (!openCompanyDb(file) || !generate(companyDb())) {
+        std::fprintf(stderr, "could not generate %s\n", qPrintable(file));
+        return false;
+    }
+    std::printf("generated %s in %.1f s\n", qPrintable(file), t.elapsed() / 1000.0);
+    return true;
+}
+
+// Runs start (which runs a report panel's report) and returns the
+// milliseconds until page 1 of the report window is painted; the window is
+// then closed. The report's body goes to *body when asked for. -1 when no
+// report window showed.
+inline double msToPageOne(const std::function<void()> &start, QString *body = nullptr)
+{
+    QElapsedTimer t;
+    double ms = -1;
+    QTimer timer;
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto *dlg = qobject_cast<ReportDlg *>(currentPanel());
+        if (!dlg)
+            return;
+        timer.stop();
+        QImage image(dlg->report.screenWidth(), dlg->report.screenHeight(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.scale(double(image.width()) / dlg->report.pageWidth(), double(image.height()) / dlg->report.pageHeight());
+        dlg->report.paintPage(painter, 1);
+        painter.end();
+        ms = double(t.nsecsElapsed()) / 1e6;
+        if (body)
+            *body = dlg->report.body();
+        dlg->ClosePanel();
+    });
+    timer.start();
+    t.start();
+    start();
+    return ms;
+}
+
+} // namespace bench

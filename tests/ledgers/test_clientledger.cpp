@@ -1,0 +1,444 @@
+#include "reportpaneltest.h"
+
+#include "data/globals.h"
+#include "data/sql.h"
+#include "data/values.h"
+#include "ledgers/clientledger.h"
+#include "ledgers/clientledgerpanel.h"
+#include "ledgers/ledgerpanels.h"
+#include "qtf/qtf.h"
+#include "reports/reportpanel.h"
+#include "shell/columnbuttons.h"
+#include "ui/messages.h"
+
+#include <QTest>
+
+// Readable failures.
+void PrintTo(const QString &text, std::ostream *os) { *os << text.toStdString(); }
+
+namespace {
+
+QString quoted(const QString &text) { return text.isEmpty() ? QStringLiteral("NULL") : u'\'' + text + u'\''; }
+
+class ClientLedgerTest : public ReportPanelTest {
+protected:
+    // An invoice header written straight into DOCHEADER (document and
+    // transaction date alike); its ID.
+    qint64 invoice(const QString &type, const QString &docNo, const QString &date, const QString &client, const QString &total,
+                   const QString &due = {}, const QString &account = QStringLiteral("1200"),
+                   const QString &paySum = QStringLiteral("NULL"))
+    {
+        EXPECT_TRUE(
+            company->exec(QStringLiteral("insert into DOCHEADER (DOCTYPE, DOCNO, DOCDATE, TRDATE, DUEDATE, CLIENTID, "
+                                         "ACCOUNT, TOTALSUM, PAYSUM) values ('%1', '%2', '%3', '%3', %4, %5, '%6', %7, %8)")
+                              .arg(type, docNo, date, quoted(due), quoted(client), account, total, paySum)));
+        return value(QStringLiteral("select max(ID) from DOCHEADER")).toLongLong();
+    }
+
+    // One row of a payment document: the invoice it settles (0 for none),
+    // the invoice number written on it, its account and amount.
+    struct PayRow {
+        qint64 invoice;
+        QString docNo;
+        QString sum;
+        QString account = QStringLiteral("1200");
+    };
+    void payment(const QString &type, const QString &date, const QString &client, const QList<PayRow> &rows)
+    {
+        ASSERT_TRUE(company->exec(QStringLiteral("insert into DOCHEADER (DOCTYPE, DOCNO, DOCDATE, TRDATE, CLIENTID, ACCOUNT, "
+                                                 "TOTALSUM, PAYSUM) values ('%1', 'P', '%2', '%2', %3, '1010', 0, 999)")
+                                      .arg(type, date, quoted(client))));
+        const qint64 doc = value(QStringLiteral("select max(ID) from DOCHEADER")).toLongLong();
+        for (const PayRow &r : rows)
+            ASSERT_TRUE(company->exec(
+                QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, IDOCID, IDOCNO, ACCOUNT, SUM) "
+                               "values (%1, 'R', %2, %3, '%4', %5)")
+                    .arg(doc)
+                    .arg(r.invoice ? QString::number(r.invoice) : QStringLiteral("NULL"), quoted(r.docNo), r.account, r.sum)));
+    }
+
+    // The listed lines, "client: number date due account total/paid/open",
+    // and per client "client saldo total/paid/open".
+    QStringList listed(const ClientLedgerInputs &in, ClientLedgerVariant variant, const QString &due = {})
+    {
+        sql::ScratchDatabase scratch;
+        EXPECT_TRUE(scratch.execAll(ClientLedger::createStatements()));
+        ClientLedger ledger(companyDb(), scratch.db());
+        QList<ClientLedgerSection> sections;
+        EXPECT_TRUE(ledger.Load(in, [] { return true; })) << ledger.error().toStdString();
+        EXPECT_TRUE(ledger.Sections(variant, due, sections)) << ledger.error().toStdString();
+        auto amounts = [](double total, double paid) {
+            return AmountText(RoundCents(total)) + u'/' + AmountText(RoundCents(paid)) + u'/'
+                + AmountText(RoundCents(total - paid));
+        };
+        QStringList out;
+        for (const ClientLedgerSection &s : sections) {
+            for (const ClientLedgerLine &l : s.lines)
+                out << QStringLiteral("%1: %2 %3 %4 %5 %6")
+                           .arg(s.client, l.docNo, l.date, l.dueDate, l.account, amounts(l.total, l.paid));
+            out << QStringLiteral("%1 saldo %2").arg(s.client, amounts(s.total, s.paid));
+        }
+        return out;
+    }
+
+    static ClientLedgerInputs january(const QString &mode = QStringLiteral("A"))
+    {
+        return {mode, QDate(2024, 1, 1), QDate(2024, 1, 31), {}, {}};
+    }
+};
+
+} // namespace
+
+// ---- data and variants ----------------------------------------------------------
+
+TEST_F(ClientLedgerTest, TheThreeVariantsOfJanuary)
+{
+    const qint64 older = invoice("A", "A-0", "2023-12-20", "OSTJA", "80", "2023-12-31");
+    const qint64 partly = invoice("A", "A-1", "2024-01-10", "OSTJA", "100", "2024-01-31");
+    invoice("A", "A-2", "2024-01-12", "OSTJA", "0.004", "2024-01-20");
+    invoice("A", "A-3", "2024-01-20", "OSTJA", "50", "2024-02-01");
+    const qint64 paid = invoice("A", "A-4", "2024-01-05", "OSTJA", "30", "2024-01-10");
+    const qint64 over = invoice("A", "A-5", "2024-01-06", "OSTJA", "10", "2024-01-15");
+    for (const char *n : {"M-1", "M-2", "M-3"})
+        invoice("A", n, "2024-01-08", "MUU", "0.004");
+    payment("F", "2024-01-15", "OSTJA", {{partly, "A-1", "40"}, {over, "A-5", "12"}});
+    payment("H", "2024-01-25", "OSTJA", {{older, "A-0", "80"}});
+    payment("H", "2024-01-06", "OSTJA", {{paid, "A-4", "30"}});
+
+    // The payment for the older invoice shows alone: no total, no due date,
+    // the payment's date; the 0,004 invoice and the paid one are not open.
+    EXPECT_EQ(
+        listed(january(), ClientLedgerVariant::Unpaid),
+        QStringList({"OSTJA: A-0 2024-01-25  1200 0,00/80,00/-80,00", "OSTJA: A-1 2024-01-15 2024-01-31 1200 100,00/40,00/60,00",
+                     "OSTJA: A-3 2024-01-20 2024-02-01 1200 50,00/0,00/50,00",
+                     "OSTJA: A-5 2024-01-15 2024-01-15 1200 10,00/12,00/-2,00", "OSTJA saldo 160,00/132,00/28,00"}));
+    // Every invoice; three invoices of 0,004 make 0,01 in their client's balance.
+    EXPECT_EQ(
+        listed(january(), ClientLedgerVariant::All),
+        QStringList({"MUU: M-1 2024-01-08  1200 0,00/0,00/0,00", "MUU: M-2 2024-01-08  1200 0,00/0,00/0,00",
+                     "MUU: M-3 2024-01-08  1200 0,00/0,00/0,00", "MUU saldo 0,01/0,00/0,01",
+                     "OSTJA: A-0 2024-01-25  1200 0,00/80,00/-80,00", "OSTJA: A-1 2024-01-15 2024-01-31 1200 100,00/40,00/60,00",
+                     "OSTJA: A-2 2024-01-12 2024-01-20 1200 0,00/0,00/0,00",
+                     "OSTJA: A-3 2024-01-20 2024-02-01 1200 50,00/0,00/50,00",
+                     "OSTJA: A-4 2024-01-06 2024-01-10 1200 30,00/30,00/0,00",
+                     "OSTJA: A-5 2024-01-15 2024-01-15 1200 10,00/12,00/-2,00", "OSTJA saldo 190,00/162,00/28,00"}));
+    // Due on 31.01: due on the day is in, due the day after is not; no due date is always due.
+    EXPECT_EQ(
+        listed(january(), ClientLedgerVariant::Due, QStringLiteral("2024-01-31")),
+        QStringList({"OSTJA: A-0 2024-01-25  1200 0,00/80,00/-80,00", "OSTJA: A-1 2024-01-15 2024-01-31 1200 100,00/40,00/60,00",
+                     "OSTJA: A-5 2024-01-15 2024-01-15 1200 10,00/12,00/-2,00", "OSTJA saldo 110,00/132,00/-22,00"}));
+    // Without a due date only what has none.
+    EXPECT_EQ(listed(january(), ClientLedgerVariant::Due),
+              QStringList({"OSTJA: A-0 2024-01-25  1200 0,00/80,00/-80,00", "OSTJA saldo 0,00/80,00/-80,00"}));
+}
+
+TEST_F(ClientLedgerTest, WhatCountsAsAPayment)
+{
+    // PAYSUM of the invoice says paid; only payment rows count.
+    const qint64 a = invoice("A", "A-1", "2024-01-10", "OSTJA", "100", {}, "1200", "100");
+    const qint64 b = invoice("B", "B-1", "2024-01-10", "TARNIJA", "60", {}, "2100");
+    payment("H", "2024-01-11", "OSTJA", {{a, "A-1", "10"}});
+    payment("F", "2024-01-12", "OSTJA", {{a, "A-1", "15"}, {0, "A-1", "500"}});
+    payment("I", "2024-01-12", "OSTJA", {{a, "A-1", "7"}});              // a journal voucher
+    payment("H", "2024-02-01", "OSTJA", {{a, "A-1", "20"}});             // after the end
+    payment("G", "2024-01-13", "OSTJA", {{a, "A-1", "1000"}});           // a cash payment names a sales invoice
+    payment("H", "2024-01-13", "TARNIJA", {{b, "B-1", "1000", "2100"}}); // a cash receipt names a purchase invoice
+    payment("E", "2024-01-14", "TARNIJA", {{b, "B-1", "20", "2100"}});
+    payment("G", "2024-01-20", "TARNIJA", {{b, "B-1", "25", "2100"}});
+
+    // Two receipts in the period summed, dated by the later one. A receipt
+    // that names a purchase invoice counts in the sales ledger (under its
+    // own client), a cash payment naming a sales invoice in the purchase ledger.
+    EXPECT_EQ(listed(january(), ClientLedgerVariant::All),
+              QStringList({"OSTJA: A-1 2024-01-12  1200 100,00/25,00/75,00", "OSTJA saldo 100,00/25,00/75,00",
+                           "TARNIJA: B-1 2024-01-13  2100 0,00/1000,00/-1000,00", "TARNIJA saldo 0,00/1000,00/-1000,00"}));
+    EXPECT_EQ(listed(january("B"), ClientLedgerVariant::All),
+              QStringList({"OSTJA: A-1 2024-01-13  1200 0,00/1000,00/-1000,00", "OSTJA saldo 0,00/1000,00/-1000,00",
+                           "TARNIJA: B-1 2024-01-20  2100 60,00/45,00/15,00", "TARNIJA saldo 60,00/45,00/15,00"}));
+    // With only an end date, everything up to it.
+    EXPECT_EQ(listed({"A", {}, QDate(2024, 2, 1), {}, {}}, ClientLedgerVariant::Unpaid),
+              QStringList({"OSTJA: A-1 2024-02-01  1200 100,00/45,00/55,00", "OSTJA saldo 100,00/45,00/55,00",
+                           "TARNIJA: B-1 2024-01-13  2100 0,00/1000,00/-1000,00", "TARNIJA saldo 0,00/1000,00/-1000,00"}));
+}
+
+TEST_F(ClientLedgerTest, ClientAndAccountFiltersTestThePaymentsOwnClientAndAccount)
+{
+    const qint64 a = invoice("A", "A-1", "2024-01-10", "OSTJA", "100");
+    const qint64 b = invoice("A", "A-2", "2024-01-10", "OSTJA", "50", {}, "12000");
+    payment("F", "2024-01-11", "TARNIJA", {{a, "A-1", "30"}}); // another client pays
+    payment("F", "2024-01-12", "OSTJA", {{b, "A-2", "5", "1210"}});
+
+    EXPECT_EQ(listed(january(), ClientLedgerVariant::All),
+              QStringList({"OSTJA: A-1 2024-01-10  1200 100,00/0,00/100,00", "OSTJA: A-2 2024-01-10  12000 50,00/0,00/50,00",
+                           "OSTJA: A-2 2024-01-12  1210 0,00/5,00/-5,00", "OSTJA saldo 150,00/5,00/145,00",
+                           "TARNIJA: A-1 2024-01-11  1200 0,00/30,00/-30,00", "TARNIJA saldo 0,00/30,00/-30,00"}));
+    ClientLedgerInputs ostja = january();
+    ostja.client = QStringLiteral("OSTJA");
+    EXPECT_EQ(listed(ostja, ClientLedgerVariant::Unpaid),
+              QStringList({"OSTJA: A-1 2024-01-10  1200 100,00/0,00/100,00", "OSTJA: A-2 2024-01-10  12000 50,00/0,00/50,00",
+                           "OSTJA: A-2 2024-01-12  1210 0,00/5,00/-5,00", "OSTJA saldo 150,00/5,00/145,00"}));
+    // An account is exact: 1200 takes neither 12000 nor 1210.
+    ClientLedgerInputs account = january();
+    account.account = QStringLiteral("1200");
+    EXPECT_EQ(listed(account, ClientLedgerVariant::All),
+              QStringList({"OSTJA: A-1 2024-01-10  1200 100,00/0,00/100,00", "OSTJA saldo 100,00/0,00/100,00",
+                           "TARNIJA: A-1 2024-01-11  1200 0,00/30,00/-30,00", "TARNIJA saldo 0,00/30,00/-30,00"}));
+}
+
+TEST_F(ClientLedgerTest, TitlesVariantLinesAndTotals)
+{
+    ClientLedgerInputs in = january(QStringLiteral("B"));
+    in.client = QStringLiteral("TARNIJA");
+    const QString due = ClientLedger::Header(in, ClientLedgerVariant::Due, QStringLiteral("Periood: 01.01.2024 kuni 31.01.2024&"),
+                                             QDate(2024, 1, 31));
+    EXPECT_TRUE(due.contains(QStringLiteral("[* Ostuarved ]")));
+    EXPECT_TRUE(due.contains(QStringLiteral("Arved tasumistähtajal&Periood: 01.01.2024 kuni 31.01.2024&Tasumistähtaeg: "
+                                            "2024-01-31&Klient: TARNIJA Tarnija OÜ &")))
+        << due.toStdString();
+    EXPECT_TRUE(due.contains(QStringLiteral("Dok.nr:: Kuupäev:: Tähtaeg:: Konto:: [> Summa]:: [> Tasutud]:: [> Jääk]")));
+    const QString unpaid = ClientLedger::Header({"A", {}, {}, {}, {}}, ClientLedgerVariant::Unpaid, {}, QDate(2024, 1, 31));
+    EXPECT_TRUE(unpaid.contains(QStringLiteral("[* Müügiarved ]")));
+    EXPECT_TRUE(unpaid.contains(QStringLiteral("[2 Tasumata arved&]")));
+    EXPECT_FALSE(unpaid.contains(QStringLiteral("Tasumistähtaeg")));
+    EXPECT_TRUE(
+        ClientLedger::Header({"A", {}, {}, {}, {}}, ClientLedgerVariant::All, {}, {}).contains(QStringLiteral("Kõik arved&")));
+
+    EXPECT_TRUE(ClientLedger::Body({}).isEmpty());
+    ClientLedgerSection s{QStringLiteral("OSTJA"), {{"A[1]", "2024-01-10", "", "1200", 100, 40}}, 100, 40};
+    const QString body =
+        ClientLedger::Body({s, {QStringLiteral("X&Y"), {{"B", "2024-01-11", "2024-01-12", "1200", 0.004, 0}}, 0.004, 0}});
+    EXPECT_TRUE(body.startsWith(QStringLiteral("[2* Ostja AS]&[1 {{1:1:1:1:1:1:1~; A`[1`]:: 10`.01`.2024:: :: 1200:: [> "
+                                               "100,00]:: [> 40,00]:: [> 60,00]::-3 [* Ostja AS saldo :: :: :: :: [> 100,00]:: "
+                                               "[> 40,00]:: [> 60,00]]}}]&&")))
+        << body.toStdString();
+    EXPECT_TRUE(body.contains(QStringLiteral("[2* X`&Y]&")));
+    // The rich text reads back as the tables meant: a line, the balance over the first four columns (the
+    // covered cells drop out), "Kokku".
+    const qtf::Document doc = qtf::parse(body);
+    EXPECT_TRUE(doc.error.isEmpty()) << doc.error.toStdString();
+    const QString plain = qtf::plainText(doc);
+    EXPECT_TRUE(plain.contains(QStringLiteral("A[1]\t10.01.2024\t\t1200\t100,00\t40,00\t60,00\n")));
+    EXPECT_TRUE(plain.contains(QStringLiteral("Ostja AS saldo \t100,00\t40,00\t60,00\n"))) << plain.toStdString();
+    EXPECT_TRUE(plain.contains(QStringLiteral("X&Y saldo \t0,00\t0,00\t0,00\n"))) << plain.toStdString();
+    EXPECT_TRUE(plain.contains(QStringLiteral("Kokku \t100,00\t40,00\t60,00\n"))) << plain.toStdString();
+    const qtf::Document head = qtf::parse(due);
+    EXPECT_TRUE(head.error.isEmpty()) << head.error.toStdString();
+    EXPECT_TRUE(qtf::plainText(head).contains(QStringLiteral("Dok.nr\tKuupäev\tTähtaeg\tKonto\tSumma\tTasutud\tJääk\n")))
+        << qtf::plainText(head).toStdString();
+    EXPECT_TRUE(body.endsWith(QStringLiteral("{{1:1:1:1:1:1:1~;-3 [2* Kokku :: :: :: :: [> 100,00]:: [> 40,00]:: [> 60,00]]}}")));
+}
+
+// ---- the panel -------------------------------------------------------------------
+
+TEST_F(ClientLedgerTest, SaleAndPurchaseOfTheSmallCompanyStandOpen)
+{
+    TradeDocument buy = newDoc(QStringLiteral("B"), QStringLiteral("TARNIJA"), QStringLiteral("2100"), QStringLiteral("O-1"));
+    buy.rows.push_back(itemRow(buy.docType, QStringLiteral("KAUP"), 10, 6.0));
+    finish(buy);
+    QString error;
+    ASSERT_TRUE(store->save(buy, &error)) << error.toStdString();
+    TradeDocument sale = newDoc(QStringLiteral("A"), QStringLiteral("OSTJA"), QStringLiteral("1200"), QStringLiteral("M-1"));
+    sale.rows.push_back(itemRow(sale.docType, QStringLiteral("KAUP"), 4));
+    sale.rows.push_back(itemRow(sale.docType, QStringLiteral("TEENUS"), 1));
+    finish(sale);
+    ASSERT_TRUE(store->save(sale, &error)) << error.toStdString();
+    const QString saleTotal = AmountText(value(QStringLiteral("select TOTALSUM from DOCHEADER where DOCTYPE = 'A'")));
+    const QString buyTotal = AmountText(value(QStringLiteral("select TOTALSUM from DOCHEADER where DOCTYPE = 'B'")));
+
+    struct Case {
+        const char *mode, *title, *name, *docNo;
+        QString total;
+    };
+    for (const Case &c : {Case{"A", "[* Müügiarved ]", "Ostja AS", "M-1", saleTotal},
+                          Case{"B", "[* Ostuarved ]", "Tarnija OÜ", "O-1", buyTotal}}) {
+        ClientLedgerReport p{QString::fromUtf8(c.mode)};
+        ASSERT_EQ(p.gridCtrl.GetCursor(), 0);
+        Shown shown;
+        closeReportWhenShown(&p, shown);
+        QTest::keyClick(&p.clientEdit, Qt::Key_Return, Qt::ControlModifier);
+        ASSERT_EQ(shown.windows, 1) << dialogs.texts().join(u'|').toStdString();
+        EXPECT_TRUE(shown.header.contains(QString::fromUtf8(c.title)));
+        EXPECT_TRUE(shown.header.contains(QStringLiteral("Tasumata arved&")));
+        EXPECT_EQ(shown.body.count(QStringLiteral("[2* ")), 2) << shown.body.toStdString(); // the client and "Kokku"
+        EXPECT_TRUE(shown.body.startsWith(QStringLiteral("[2* %1]&").arg(qtfEscape(QString::fromUtf8(c.name)))));
+        EXPECT_TRUE(shown.body.contains(QStringLiteral(" %1`-1:: 01`.03`.2015:: ").arg(QString::fromUtf8(c.docNo).left(1))))
+            << shown.body.toStdString();
+        EXPECT_TRUE(shown.body.contains(QStringLiteral("[> %1]:: [> 0,00]:: [> %1]::").arg(c.total)));
+        EXPECT_TRUE(shown.body.contains(QStringLiteral("Kokku :: :: :: :: [> %1]:: [> 0,00]:: [> %1]]").arg(c.total)));
+        EXPECT_TRUE(p.clientEdit.IsEditable());
+        EXPECT_TRUE(p.gridCtrl.isEnabled());
+        EXPECT_FALSE(p.dueDateEdit.isReadOnly());
+    }
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
+}
+
+TEST_F(ClientLedgerTest, EachLedgerRestoresItsOwnInputs)
+{
+    {
+        ClientLedgerReport sales(QStringLiteral("A"));
+        sales.dateFromEdit.SetData(QDate(2015, 1, 1));
+        sales.dateToEdit.SetData(QDate(2015, 12, 31));
+        sales.clientEdit.SetData(QStringLiteral("OSTJA"));
+        sales.dueDateEdit.SetData(QDate(2015, 6, 30));
+        sales.accountEdit.SetData(QStringLiteral("1200"));
+        sales.gridCtrl.SetCursor(2);
+        Shown shown;
+        closeReportWhenShown(&sales, shown);
+        sales.frame().Run();
+        ASSERT_EQ(shown.windows, 1) << dialogs.texts().join(u'|').toStdString();
+        EXPECT_TRUE(shown.header.contains(QStringLiteral("Arved tasumistähtajal&Periood: 01.01.2015 kuni 31.12.2015&"
+                                                         "Tasumistähtaeg: 2015-06-30&Klient: OSTJA Ostja AS &Konto: 1200 ")))
+            << shown.header.toStdString();
+        EXPECT_TRUE(shown.body.isEmpty()); // nothing listed: no section, no "Kokku"
+
+        ClientLedgerReport purchases(QStringLiteral("B"));
+        purchases.dateToEdit.SetData(QDate(2016, 1, 31));
+        purchases.gridCtrl.SetCursor(1);
+        Shown shownB;
+        closeReportWhenShown(&purchases, shownB);
+        purchases.frame().Run();
+        ASSERT_EQ(shownB.windows, 1);
+    }
+    ClientLedgerReport sales(QStringLiteral("A"));
+    EXPECT_EQ(sales.dateFromEdit.GetData().toDate(), QDate(2015, 1, 1));
+    EXPECT_EQ(sales.dateToEdit.GetData().toDate(), QDate(2015, 12, 31));
+    EXPECT_EQ(sales.clientEdit.GetData().toString(), QStringLiteral("OSTJA"));
+    EXPECT_EQ(sales.dueDateEdit.GetData().toDate(), QDate(2015, 6, 30));
+    EXPECT_EQ(sales.accountEdit.GetData().toString(), QStringLiteral("1200"));
+    EXPECT_EQ(sales.gridCtrl.GetCursor(), 2);
+    EXPECT_EQ(sales.reportType(), 2);
+    ClientLedgerReport purchases(QStringLiteral("B"));
+    EXPECT_TRUE(purchases.dateFromEdit.GetText().isEmpty());
+    EXPECT_EQ(purchases.dateToEdit.GetData().toDate(), QDate(2016, 1, 31));
+    EXPECT_TRUE(purchases.clientEdit.GetText().isEmpty());
+    EXPECT_EQ(purchases.gridCtrl.GetCursor(), 1);
+
+    // "&Puhasta" empties the inputs and goes back to the first variant.
+    QTest::mouseClick(&sales.clearBtn, Qt::LeftButton);
+    EXPECT_TRUE(sales.dateFromEdit.GetText().isEmpty());
+    EXPECT_TRUE(sales.clientEdit.GetText().isEmpty());
+    EXPECT_TRUE(sales.dueDateEdit.GetText().isEmpty());
+    EXPECT_TRUE(sales.accountEdit.GetText().isEmpty());
+    EXPECT_EQ(sales.gridCtrl.GetCursor(), 0);
+    EXPECT_EQ(sales.reportType(), 0);
+}
+
+TEST_F(ClientLedgerTest, WithoutAVariantNothingIsShownAndTheFirstIsKept)
+{
+    {
+        ClientLedgerReport p(QStringLiteral("A"));
+        p.gridCtrl.SetCursor(2);
+        p.gridCtrl.KillCursor();
+        Shown shown;
+        closeReportWhenShown(&p, shown);
+        p.frame().Run();
+        EXPECT_EQ(shown.windows, 0);
+        EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Reportit pole valitud")});
+        EXPECT_TRUE(p.gridCtrl.isEnabled());
+    }
+    ClientLedgerReport again(QStringLiteral("A"));
+    EXPECT_EQ(again.gridCtrl.GetCursor(), 0);
+}
+
+TEST_F(ClientLedgerTest, ACancelAtAnyStepShowsNothingAndTheNextRunGivesTheSameFigures)
+{
+    const qint64 a = invoice("A", "A-1", "2024-01-10", "OSTJA", "100", "2024-01-31");
+    invoice("A", "A-2", "2024-01-12", "TARNIJA", "0.004");
+    payment("F", "2024-01-15", "OSTJA", {{a, "A-1", "40"}});
+    ClientLedgerReport p(QStringLiteral("A"));
+    p.gridCtrl.SetCursor(1);
+    Shown shown;
+    closeReportWhenShown(&p, shown);
+    p.frame().Run();
+    ASSERT_EQ(shown.windows, 1);
+    const QString header = shown.header, body = shown.body;
+    EXPECT_TRUE(
+        body.contains(QStringLiteral(" A`-1:: 15`.01`.2024:: 31`.01`.2024:: 1200:: [> 100,00]:: [> 40,00]:: [> 60,00]::")))
+        << body.toStdString();
+    for (int cancelAt = 1; cancelAt <= 6; ++cancelAt) {
+        ReportProgress::setTestHook([cancelAt, &p](int position, int total) {
+            EXPECT_EQ(total, 6);
+            // Read-only while the run polls.
+            EXPECT_FALSE(p.gridCtrl.isEnabled());
+            EXPECT_TRUE(p.dueDateEdit.isReadOnly());
+            EXPECT_FALSE(p.clientEdit.IsEditable());
+            EXPECT_FALSE(p.accountEdit.IsEditable());
+            return position >= cancelAt;
+        });
+        shown = Shown{};
+        p.frame().Run();
+        EXPECT_EQ(shown.windows, 0) << cancelAt;
+        EXPECT_TRUE(p.gridCtrl.isEnabled());
+        EXPECT_TRUE(p.accountEdit.IsEditable());
+        ReportProgress::setTestHook([](int, int) { return false; });
+        p.frame().Run();
+        ASSERT_EQ(shown.windows, 1) << cancelAt;
+        EXPECT_EQ(shown.header, header);
+        EXPECT_EQ(shown.body, body);
+    }
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+}
+
+TEST_F(ClientLedgerTest, InputsThatDoNotReadStopTheRunAndStoreNothing)
+{
+    struct Case {
+        const char *client;
+        const char *due;
+        const char *account;
+        const char *from;
+        const char *to;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"", "31.02.2024", "", "", "", nullptr}, // the date field's own error
+        {"ZZZZ", "", "", "", "", "Sisestatud vigane väärtus!"},
+        {"", "", "ZZZZ", "", "", "Sisestatud vigane väärtus!"},
+        {"", "", "", "01.02.2024", "", "Alguskuupäev on suurem lõppkuupäevast!"},
+        {"", "", "", "01.02.2024", "31.01.2024", "Alguskuupäev on suurem lõppkuupäevast!"},
+    };
+    for (const Case &c : cases) {
+        dialogs.clear();
+        ClientLedgerReport p(QStringLiteral("A"));
+        for (auto [field, text] : {std::pair<EditField *, const char *>{&p.clientEdit, c.client},
+                                   {&p.dueDateEdit, c.due},
+                                   {&p.accountEdit, c.account},
+                                   {&p.dateFromEdit, c.from},
+                                   {&p.dateToEdit, c.to}}) {
+            field->setText(QString::fromUtf8(text));
+            field->SetModified();
+        }
+        Shown shown;
+        closeReportWhenShown(&p, shown);
+        p.frame().Run();
+        EXPECT_EQ(shown.windows, 0) << c.due << c.client << c.account << c.from;
+        ASSERT_EQ(dialogs.count(), 1) << dialogs.texts().join(u'|').toStdString();
+        if (c.message) {
+            EXPECT_EQ(dialogs.lastText(), QString::fromUtf8(c.message));
+        }
+        EXPECT_TRUE(ParamsLocal().slot(19).isEmpty());
+    }
+}
+
+TEST_F(ClientLedgerTest, ADatabaseErrorIsShownInBoldAndNoReport)
+{
+    ASSERT_TRUE(company->exec(QStringLiteral("alter table DOCROW rename to DOCROW_OLD")));
+    ClientLedgerReport p(QStringLiteral("B"));
+    Shown shown;
+    closeReportWhenShown(&p, shown);
+    p.frame().Run();
+    EXPECT_EQ(shown.windows, 0);
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_TRUE(dialogs.lastText().startsWith(QStringLiteral("[* "))) << dialogs.lastText().toStdString();
+    EXPECT_TRUE(dialogs.lastText().contains(QStringLiteral("DOCROW"))) << dialogs.lastText().toStdString();
+    EXPECT_TRUE(dialogs.lastText().endsWith(u']'));
+}
+
+TEST_F(ClientLedgerTest, TheReportsColumnRunsBothLedgers)
+{
+    registerLedgerButtons();
+    EXPECT_TRUE(hasColumnHandler(ColumnButton::InvRecLedgerReport));
+    EXPECT_TRUE(hasColumnHandler(ColumnButton::InvPayLedgerReport));
+    EXPECT_EQ(QString::fromUtf8(columnButtonInfo(ColumnButton::InvRecLedgerReport).titleName), QStringLiteral("Müügireskontro"));
+    EXPECT_EQ(QString::fromUtf8(columnButtonInfo(ColumnButton::InvPayLedgerReport).titleName), QStringLiteral("Ostureskontro"));
+    clearColumnHandlers();
+}
