@@ -1,6 +1,7 @@
 #include "reportpaneltest.h"
 #include "reportscolumn.h"
 
+#include "ledgers/clientledgerpanel.h"
 #include "ledgers/fixassetsreport.h"
 #include "ledgers/itemstatus.h"
 #include "ledgers/itemturnover.h"
@@ -32,18 +33,28 @@ std::function<ReportFrame *(xParentCtrl *)> frameOf()
     };
 }
 
+std::function<ReportFrame *(xParentCtrl *)> ledgerFrameOf(const char *mode)
+{
+    return [mode](xParentCtrl *panel) -> ReportFrame * {
+        auto *p = qobject_cast<ClientLedgerReport *>(panel);
+        return p && p->ledgerMode() == QLatin1String(mode) ? &p->frame() : nullptr;
+    };
+}
+
 const RegisterButton kRegisters[] = {
     {&MainReports::fixAssetsBtn, "Põhivara seis", "Põhivara seis", 24, frameOf<FixAssetsReport>()},
     {&MainReports::itemStatusBtn, "Laoseis", "Laoseis", 22, frameOf<ItemStatusReport>()},
     {&MainReports::itemTurnoverBtn, "Lao käive", "Artiklite käibeandmik", 23, frameOf<ItemTurnoverReport>()},
+    {&MainReports::invRecLedgerBtn, "Müügireskontro", "Müügiarved", 19, ledgerFrameOf("A")},
+    {&MainReports::invPayLedgerBtn, "Ostureskontro", "Ostuarved", 18, ledgerFrameOf("B")},
 };
 
 } // namespace
 
 // Each register of the reports column, pressed on the main page of the
 // small-company template: its panel runs in place of the page under its
-// title, its report shows in the report window, Esc closes the panel, and
-// the page is back under the company title with the inputs stored.
+// title, Ctrl+Enter shows its report in the report window, Esc closes the
+// panel, and the page is back under the company title with the inputs stored.
 TEST_F(ReportPanelTest, TheReportsColumnRunsEachRegisterInPlaceOfThePage)
 {
     ReportsColumn column(company->path());
@@ -54,6 +65,8 @@ TEST_F(ReportPanelTest, TheReportsColumnRunsEachRegisterInPlaceOfThePage)
         SCOPED_TRACE(r.entryTitle);
         QPushButton &button = page.reports.*r.button;
         ASSERT_TRUE(button.isEnabled());
+        // Each register keeps its inputs in a slot of its own.
+        EXPECT_TRUE(ParamsLocal().slot(r.slot).isEmpty());
         QString title;
         bool opened = false, pageHidden = false;
         Shown shown;
