@@ -171,10 +171,22 @@ ItemTurnoverReport::ItemTurnoverReport()
     m_frame.setEmptyEndRefused();
     m_frame.setProgressTotal(7);
     m_frame.WhenBuild = [this](ReportRun &run) { return Build(run); };
+    m_frame.WhenClear = [this] { showAllTypes(); };
     m_frame.Start();
+    showAllTypes();
 }
 
 ItemTurnoverReport::~ItemTurnoverReport() = default;
+
+void ItemTurnoverReport::showAllTypes()
+{
+    // The row's key is empty, which the field holds as no value and so would
+    // show as an empty text; the row's own text scans back to that key.
+    if (fieldCode(itemTypeEdit).isEmpty()) {
+        itemTypeEdit.setText(m_itemTypes->Get(0, m_itemTypes->displayColumn).toString());
+        itemTypeEdit.ClearModify();
+    }
+}
 
 bool ItemTurnoverReport::Key(QKeyEvent *e) { return m_frame.Key(e); }
 

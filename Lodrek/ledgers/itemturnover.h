@@ -63,6 +63,8 @@ public:
 
 private:
     bool Build(ReportRun &run);
+    // An empty type shows as its row "Kõik".
+    void showAllTypes();
 
     xPopUpTable *m_itemTypes; // a child of the panel: outlives itemTypeEdit
     ReportFrame m_frame;

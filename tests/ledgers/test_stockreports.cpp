@@ -1,6 +1,7 @@
 #include "reportpaneltest.h"
 
 #include "data/globals.h"
+#include "ledgers/fieldcode.h"
 #include "ledgers/itemstatus.h"
 #include "ledgers/itemturnover.h"
 #include "ledgers/ledgerpanels.h"
@@ -150,6 +151,9 @@ TEST_F(StockReportTest, StockStatusAndTurnoverOfAPurchaseAndASaleThenTheInputsCo
     }
     {
         ItemTurnoverReport p;
+        // No type chosen: the field shows the row of all types and selects none.
+        EXPECT_EQ(p.itemTypeEdit.GetText(), QStringLiteral("Kõik"));
+        EXPECT_TRUE(fieldCode(p.itemTypeEdit).isEmpty());
         p.periodEdit.SetData(5); // "See aasta"
         p.periodEdit.WhenSelect();
         Shown shown;
@@ -183,6 +187,9 @@ TEST_F(StockReportTest, StockStatusAndTurnoverOfAPurchaseAndASaleThenTheInputsCo
     EXPECT_EQ(again.departmentEdit.GetData().toString(), QStringLiteral("MYYK"));
     EXPECT_EQ(again.itemTypeEdit.GetData().toString(), QStringLiteral("S"));
     EXPECT_EQ(again.itemTypeEdit.GetText(), QStringLiteral("Teenus"));
+    again.clearBtn.click();
+    EXPECT_EQ(again.itemTypeEdit.GetText(), QStringLiteral("Kõik"));
+    EXPECT_TRUE(fieldCode(again.itemTypeEdit).isEmpty());
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
 }
 
