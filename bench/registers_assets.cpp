@@ -87,8 +87,6 @@ bool generate(const QSqlDatabase &db)
     return t.commit();
 }
 
-double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -140,7 +138,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "data step: %s\n", qPrintable(reg.error()));
             return 1;
         }
-        load.push_back(ms(t));
+        load.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     std::printf("data step (company to asset lines): median %.0f ms of %d; %lld assets\n", bench::median(load), kRounds,
                 static_cast<long long>(lines.size()));
