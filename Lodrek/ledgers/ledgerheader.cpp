@@ -27,8 +27,11 @@ QString ledgerPageHeader(const char *title, const QString &periodLine, const QLi
     for (const HeaderFilter &f : filters)
         if (!f.caption.isEmpty())
             h += f.caption + QStringLiteral(": ") + qtfEscape(f.code) + u' ' + qtfEscape(f.name) + QStringLiteral(" &");
-    h += QStringLiteral("]&");
-    return h + columnHeading;
+    // The paragraph break leads into the column heading; a register whose
+    // captions stand in its body ends the block without an empty line.
+    if (columnHeading.isEmpty())
+        return h + u']';
+    return h + QStringLiteral("]&") + columnHeading;
 }
 
 QString clientNameText(const QVariant &clientId)

@@ -24,7 +24,8 @@ struct HeaderFilter {
 // (an empty caption) when code is empty.
 HeaderFilter codeFilter(const char *caption, const QString &code, const xPopUpTable &list, int nameIndex);
 
-// periodLine is the frame's period line ("" when no date is set).
+// periodLine is the frame's period line ("" when no date is set). The filter
+// block closes with "]&" before a column heading and with "]" without one.
 QString ledgerPageHeader(const char *title, const QString &periodLine, const QList<HeaderFilter> &filters,
                          const QString &columnHeading);
 

@@ -358,7 +358,7 @@ TEST_F(FixAssetsReportTest, TheReportsColumnOpensTheRegisterAndItKeepsItsDate)
         EXPECT_EQ(title, QStringLiteral("Lodrek - Firma - Põhivara seis"));
         EXPECT_EQ(restoredDate, opening == 0 ? QString() : QStringLiteral("29.02.2024"));
         ASSERT_EQ(shown.windows, 1) << dialogs.texts().join(u'|').toStdString();
-        EXPECT_TRUE(shown.header.contains(QStringLiteral("[3 [* Põhivara seis ]]&[2 Kuupäev: 29.02.2024&]&")))
+        EXPECT_TRUE(shown.header.endsWith(QStringLiteral("[3 [* Põhivara seis ]]&[2 Kuupäev: 29.02.2024&]")))
             << shown.header.toStdString();
         EXPECT_TRUE(bodyText(shown.body).endsWith(QStringLiteral("Kokku\t\t0,00\t0,00\t0,00\t\t\n")));
         EXPECT_EQ(currentPanel(), &page);

@@ -226,6 +226,8 @@ TEST_F(GeneralLedgerTest, PageHeaderPieces)
     // No date and no filter: "[2 " straight before "]&".
     EXPECT_TRUE(
         DayBook::Header(QString(), LedgerInputs()).contains(QStringLiteral("[3 [* Päevaraamat ]]&[2 ]&[1* {{3:1:1:3:2:2~;t5 ")));
+    // A register without a heading in its header closes the block with "]".
+    EXPECT_TRUE(ledgerPageHeader("Laoseis", QString(), {}, QString()).endsWith(QStringLiteral("[3 [* Laoseis ]]&[2 ]")));
     const qtf::Document doc = qtf::parse(Report::expandPageFieldsText(h, 1, 2, QDate(2024, 1, 1)));
     EXPECT_TRUE(doc.error.isEmpty());
     EXPECT_TRUE(qtf::plainText(doc).startsWith(QStringLiteral("Firma & [Pood]\nLeht: 1/2\n")));

@@ -409,7 +409,7 @@ TEST_F(StockReportTest, NothingFoundStillShowsTheCaptionsAndZeroTotals)
     EXPECT_EQ(shown.body,
               ItemTurnover::BodyStart()
                   + QStringLiteral("t7 [* Kokku:: :: [> 0,0000]:: :: [> 0,00]:: [> 0,0000]:: :: [> 0,00]}}]]"));
-    EXPECT_TRUE(shown.header.contains(QStringLiteral("[3 [* Artiklite käibeandmik ]]&[2 ]&"))) << shown.header.toStdString();
+    EXPECT_TRUE(shown.header.endsWith(QStringLiteral("[3 [* Artiklite käibeandmik ]]&[2 ]"))) << shown.header.toStdString();
     EXPECT_TRUE(dialogs.texts().isEmpty());
 }
 
