@@ -216,17 +216,16 @@ void xPopUpTable::PopUp(QWidget *owner, int width)
         if (vi >= 0 && m_columns[vi].width > 0)
             view->setColumnWidth(s, m_columns[vi].width);
     }
-    bool captions = false;
-    for (const Column &c : m_columns)
-        captions = captions || (c.shown && !c.caption.isEmpty());
-    if (!captions)
-        view->horizontalHeader()->hide();
+    // Drop-downs show rows only: every owner hides the caption row, and the
+    // vertical scroll bar appears only when the rows do not fit.
+    view->horizontalHeader()->hide();
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     const int w = width > 0 ? width : std::max(dropWidth, owner->width());
     const int rowH = view->verticalHeader()->defaultSectionSize();
     // Every table drops as high as a long one (the accounts): a short list
     // shown a few rows high, its last rows behind a scroll bar, looked
     // broken although there was room.
-    int h = kDropRows * rowH + 2 * view->frameWidth() + (captions ? view->horizontalHeader()->sizeHint().height() : 0);
+    int h = kDropRows * rowH + 2 * view->frameWidth();
     // Columns wider than the drop get a horizontal scroll bar: its height
     // comes on top, so that it hides no row.
     int columnsWidth = 0;

@@ -4,6 +4,7 @@
 
 #include "uitest.h"
 
+#include <QHeaderView>
 #include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
@@ -227,6 +228,9 @@ TEST_F(ComboTest, DropAndPick)
     QTest::keyClick(&combo, Qt::Key_Down, Qt::AltModifier);
     ASSERT_TRUE(table.IsOpen());
     EXPECT_EQ(table.GetCursor(), 1);
+    // Rows only, whatever captions the columns have.
+    EXPECT_TRUE(table.DropView()->horizontalHeader()->isHidden());
+    EXPECT_EQ(table.DropView()->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
     table.Pick(2);
     EXPECT_FALSE(table.IsOpen());
     EXPECT_EQ(combo.text(), QStringLiteral("Beeta OÜ"));
