@@ -26,7 +26,8 @@ QString ledgerPageHeader(const char *title, const QString &periodLine, const QLi
     h += QStringLiteral("[2 ") + periodLine;
     for (const HeaderFilter &f : filters)
         if (!f.caption.isEmpty())
-            h += f.caption + QStringLiteral(": ") + qtfEscape(f.code) + u' ' + qtfEscape(f.name) + QStringLiteral(" &");
+            h += f.caption + QStringLiteral(": ") + qtfEscape(f.code) + (f.name.isEmpty() ? QString() : u' ' + qtfEscape(f.name))
+                + QStringLiteral(" &");
     // The paragraph break leads into the column heading; a register whose
     // captions stand in its body ends the block without an empty line.
     if (columnHeading.isEmpty())

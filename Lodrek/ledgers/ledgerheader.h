@@ -12,7 +12,7 @@ class xPopUpTable;
 // and last the column heading table. Data texts (company name, codes, names)
 // are escaped here; the captions and the heading are the report's own QTF.
 
-// One filter line: "caption: code name".
+// One filter line: "caption: code name", or "caption: code" without a name.
 struct HeaderFilter {
     QString caption;
     QString code;

@@ -135,7 +135,7 @@ TEST_F(StockReportTest, StockStatusAndTurnoverOfAPurchaseAndASaleThenTheInputsCo
         p.itemEdit.SetData(QStringLiteral("KAUP"));
         p.frame().Run();
         ASSERT_EQ(shown.windows, 2);
-        EXPECT_TRUE(shown.header.contains(QStringLiteral("Kuupäev: 01.03.2015&Osakond: YLD Üldosakond &Artikkel: KAUP")))
+        EXPECT_TRUE(shown.header.endsWith(QStringLiteral("Kuupäev: 01.03.2015&Osakond: YLD Üldosakond &Artikkel: KAUP &]")))
             << shown.header.toStdString();
         // The template's documents carry no row department.
         EXPECT_FALSE(shown.body.contains(kKaupRow));
