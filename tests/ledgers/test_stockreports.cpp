@@ -438,3 +438,34 @@ TEST_F(StockReportTest, TheReportsColumnRunsTheTwoStockPanels)
     EXPECT_TRUE(hasColumnHandler(ColumnButton::ItemTurnoverReport));
     clearColumnHandlers();
 }
+
+// A company whose document rows do not read: each panel shows the error in
+// its one form and no report, and its inputs are given back.
+TEST_F(StockReportTest, ADatabaseErrorIsShownAndNoReportFollows)
+{
+    januaryStock();
+    ASSERT_TRUE(company->exec(QStringLiteral("alter table DOCROW rename to OLDROWS")));
+    ItemStatusReport status;
+    status.dateToEdit.SetData(QDate(2024, 1, 31));
+    ItemTurnoverReport turnover;
+    turnover.dateFromEdit.SetData(QDate(2024, 1, 1));
+    turnover.dateToEdit.SetData(QDate(2024, 1, 31));
+    struct Panel {
+        ReportFrame &frame;
+        xCombo &item;
+    };
+    const Panel panels[] = {{status.frame(), status.itemEdit}, {turnover.frame(), turnover.itemEdit}};
+    for (const Panel &panel : panels) {
+        dialogs.clear();
+        Shown shown;
+        QObject watch;
+        closeReportWhenShown(&watch, shown);
+        panel.frame.Run();
+        EXPECT_EQ(shown.windows, 0);
+        ASSERT_EQ(dialogs.count(), 1) << dialogs.texts().join(u'|').toStdString();
+        const QString text = dialogs.lastText();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("[* ")) && text.endsWith(u']') && text.contains(QStringLiteral("DOCROW")))
+            << text.toStdString();
+        EXPECT_TRUE(panel.item.IsEditable());
+    }
+}
