@@ -3,7 +3,7 @@
 #include "data/globals.h"
 #include "data/values.h"
 #include "forms/formbuilder.h"
-#include "ledgers/fieldcode.h"
+#include "ui/combo.h"
 #include "ui/lookups.h"
 #include "ui/messages.h"
 #include "ui/report.h"

@@ -10,17 +10,12 @@
 #include "ledgers/itemturnover.h"
 #include "ui/report.h"
 #include "shell/columnbuttons.h"
+#include "ui/combo.h"
 #include "ui/lookups.h"
 #include "ui/messages.h"
 #include "ui/reportdlg.h"
 
 namespace {
-
-QString codeOf(const xCombo &field)
-{
-    const QVariant v = field.GetData();
-    return IsNull(v) || IsError(v) ? QString() : v.toString();
-}
 
 // The database error of a data step, shown; nothing when it was a cancel.
 bool reportFailure(const QString &error)
@@ -87,7 +82,7 @@ void LedgerFormPanel::Activate() { m_frame.Activate(); }
 
 LedgerInputs LedgerFormPanel::inputs() const
 {
-    return {m_frame.dateFrom(), m_frame.dateTo(), codeOf(accountEdit), codeOf(departmentEdit), codeOf(projectEdit)};
+    return {m_frame.dateFrom(), m_frame.dateTo(), fieldCode(accountEdit), fieldCode(departmentEdit), fieldCode(projectEdit)};
 }
 
 // ---- general ledger -------------------------------------------------------------
@@ -130,7 +125,7 @@ CashBookReport::CashBookReport()
     m_frame.setEmptyEndRefused();
     m_frame.setProgressTotal(5);
     m_frame.WhenCheck = [this] {
-        if (!codeOf(accountEdit).isEmpty())
+        if (!fieldCode(accountEdit).isEmpty())
             return true;
         Exclamation(form::text("Konto väli ei tohi olla tühi"));
         return false;
@@ -149,7 +144,7 @@ bool CashBookReport::Build(ReportRun &run)
 {
     CashBook book(companyDb());
     QString header, body;
-    if (!book.Build(m_frame.dateFrom(), m_frame.dateTo(), codeOf(accountEdit), m_frame.periodLine(), header, body,
+    if (!book.Build(m_frame.dateFrom(), m_frame.dateTo(), fieldCode(accountEdit), m_frame.periodLine(), header, body,
                     [&run] { return run.step(); }))
         return reportFailure(book.error());
     run.dlg().report.AddHeader(header);

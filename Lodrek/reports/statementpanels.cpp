@@ -7,6 +7,7 @@
 #include "reports/statementprint.h"
 #include "reports/statements.h"
 #include "shell/columnbuttons.h"
+#include "ui/combo.h"
 #include "ui/lookups.h"
 #include "ui/messages.h"
 #include "ui/reportdlg.h"
@@ -26,12 +27,6 @@ bool settled(ReportOutcome outcome, const QString &error)
     if (outcome == ReportOutcome::Failed)
         ShowDbError(error);
     return outcome == ReportOutcome::Done;
-}
-
-QString codeOf(const xCombo &field)
-{
-    const QVariant v = field.GetData();
-    return IsNullValue(v) || IsError(v) ? QString() : v.toString();
 }
 
 } // namespace
@@ -121,7 +116,7 @@ bool ProfitReport::Build(ReportRun &run)
     StatementResult r;
     QString error;
     const StatementPeriod period{m_frame.dateFrom(), m_frame.dateTo()};
-    const QString department = codeOf(departmentEdit), project = codeOf(projectEdit);
+    const QString department = fieldCode(departmentEdit), project = fieldCode(projectEdit);
     if (!settled(ComputeIncomeStatement(
                      companyDb(), period, department, project, [&] { return run.step(); }, r, &error),
                  error))
@@ -210,9 +205,9 @@ TrialBalanceOptions TBalanceReport::Options() const
     o.from = m_frame.dateFrom();
     o.to = m_frame.dateTo();
     o.account = accountEdit.GetText().trimmed();
-    o.client = codeOf(clientEdit);
-    o.department = codeOf(departmentEdit);
-    o.project = codeOf(projectEdit);
+    o.client = fieldCode(clientEdit);
+    o.department = fieldCode(departmentEdit);
+    o.project = fieldCode(projectEdit);
     o.noClosingEntries = noCEntriesEdit.isChecked();
     const int s = specifySwitch.GetData().toInt();
     o.specify = s >= 0 && s <= 5 ? TbSpecify(s) : TbSpecify::None;

@@ -200,3 +200,9 @@ void xCombo::OnSelect()
     if (WhenSelect)
         WhenSelect();
 }
+
+QString fieldCode(const xCombo &field)
+{
+    const QVariant v = field.GetData();
+    return IsNull(v) ? QString() : v.toString(); // an error value counts as Null
+}

@@ -76,3 +76,7 @@ private:
     QVariant m_key;    // the value of the last SetData
     QString m_keyText; // the text SetData showed for it
 };
+
+// The code a code field holds as a run or a filter reads it: "" when the
+// field is empty or its text matches no row (input checks refuse the latter).
+QString fieldCode(const xCombo &field);

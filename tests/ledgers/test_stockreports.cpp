@@ -1,7 +1,6 @@
 #include "reportpaneltest.h"
 
 #include "data/globals.h"
-#include "ledgers/fieldcode.h"
 #include "ledgers/itemstatus.h"
 #include "ledgers/itemturnover.h"
 #include "ledgers/ledgerpanels.h"
@@ -9,6 +8,7 @@
 #include "qtf/qtf.h"
 #include "reports/reportpanel.h"
 #include "shell/columnbuttons.h"
+#include "ui/combo.h"
 #include "ui/messages.h"
 #include "ui/period.h"
 
