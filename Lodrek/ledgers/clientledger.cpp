@@ -11,9 +11,6 @@
 
 namespace {
 
-const QString kInsert = QStringLiteral("insert into CLEDGER (ID, CLIENTID, ACCOUNT, DOCDATE, DUEDATE, DOCNO, TOTALSUM, PAYSUM) "
-                                       "values (?, ?, ?, ?, ?, ?, ?, ?)");
-
 // The payment documents whose rows settle the mode's invoices.
 QVariantList paymentTypes(const QString &mode)
 {
@@ -83,25 +80,22 @@ bool ClientLedger::Load(const ClientLedgerInputs &in, const std::function<bool()
     Transaction t(m_scratch);
     if (!t.isOpen())
         return fail(t.error());
-    sql::Query insert(m_scratch);
-    if (!insert.exec(QStringLiteral("delete from CLEDGER")))
-        return fail(insert.error());
+    sql::Query scratch(m_scratch);
+    if (!scratch.exec(QStringLiteral("delete from CLEDGER")))
+        return fail(scratch.error());
 
     sql::Query company(m_company);
-    if (!company.exec(sql::Select({col::CLIENTID, col::ID, col::ACCOUNT, col::DOCDATE, col::DUEDATE, col::DOCNO, col::TOTALSUM})
+    if (!company.exec(sql::Select({col::ID, col::CLIENTID, col::ACCOUNT, col::DOCDATE, col::DUEDATE, col::DOCNO, col::TOTALSUM})
                           .from(col::DOCHEADER)
                           .where(invoices)))
         return fail(company.error());
     if (!step())
         return false;
-    while (company.next()) {
-        if (!insert.exec(kInsert,
-                         {company.value(1), company.value(0), company.value(2), company.value(3), company.value(4),
-                          company.value(5), company.value(6), QVariant()}))
-            return fail(insert.error());
-    }
-    if (!company.error().isEmpty())
-        return fail(company.error());
+    if (!copyRows(company,
+                  QStringLiteral("insert into CLEDGER (ID, CLIENTID, ACCOUNT, DOCDATE, DUEDATE, DOCNO, TOTALSUM) "
+                                 "values (?, ?, ?, ?, ?, ?, ?)"),
+                  7))
+        return false;
     if (!step())
         return false;
 
@@ -109,7 +103,7 @@ bool ClientLedger::Load(const ClientLedgerInputs &in, const std::function<bool()
     // SQLite takes the client, account and number from the row of the latest
     // payment, so the line shows the payer and account of that payment.
     if (!company.exec(
-            sql::Select({headClient, settled.as(col::ID), rowAccount, sql::max(sql::Expr(col::DOCHEADER, col::DOCDATE)),
+            sql::Select({settled.as(col::ID), headClient, rowAccount, sql::max(sql::Expr(col::DOCHEADER, col::DOCDATE)),
                          sql::Expr(col::DOCROW, col::IDOCNO).as(col::DOCNO), sql::sum(sql::Expr(col::DOCROW, col::SUM))})
                 .from(col::DOCROW)
                 .innerJoin(col::DOCHEADER, sql::Expr(col::DOCROW, col::DOCID) == sql::Expr(col::DOCHEADER, col::ID))
@@ -118,14 +112,10 @@ bool ClientLedger::Load(const ClientLedgerInputs &in, const std::function<bool()
         return fail(company.error());
     if (!step())
         return false;
-    while (company.next()) {
-        if (!insert.exec(kInsert,
-                         {company.value(1), company.value(0), company.value(2), company.value(3), QVariant(), company.value(4),
-                          QVariant(), company.value(5)}))
-            return fail(insert.error());
-    }
-    if (!company.error().isEmpty())
-        return fail(company.error());
+    if (!copyRows(company,
+                  QStringLiteral("insert into CLEDGER (ID, CLIENTID, ACCOUNT, DOCDATE, DOCNO, PAYSUM) values (?, ?, ?, ?, ?, ?)"),
+                  6))
+        return false;
     if (!t.commit())
         return fail(t.error());
     return step();

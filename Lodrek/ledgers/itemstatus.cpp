@@ -53,15 +53,11 @@ bool ItemStatus::Load(const ItemStatusInputs &in, const std::function<bool()> &s
     Transaction t(m_scratch);
     if (!t.isOpen())
         return fail(t.error());
-    sql::Query insert(m_scratch);
     if (!company.exec(
             sql::Select({col::ITEMID, col::NAME}).from(col::ITEMS).where(col::ITEMTYPE == QVariant(QStringLiteral("G")))))
         return fail(company.error());
-    while (company.next())
-        if (!insert.exec(QStringLiteral("insert into ITEMS (ITEMID, NAME) values (?, ?)"), {company.value(0), company.value(1)}))
-            return fail(insert.error());
-    if (!company.error().isEmpty())
-        return fail(company.error());
+    if (!copyRows(company, QStringLiteral("insert into ITEMS (ITEMID, NAME) values (?, ?)"), 2))
+        return false;
     if (!step())
         return false;
 
@@ -78,13 +74,8 @@ bool ItemStatus::Load(const ItemStatusInputs &in, const std::function<bool()> &s
     }
     if (!step())
         return false;
-    if (opening) {
-        while (company.next())
-            if (!insert.exec(insertLine, {company.value(0), company.value(1), company.value(2), company.value(3)}))
-                return fail(insert.error());
-        if (!company.error().isEmpty())
-            return fail(company.error());
-    }
+    if (opening && !copyRows(company, insertLine, 4))
+        return false;
     if (!step())
         return false;
 
@@ -97,6 +88,7 @@ bool ItemStatus::Load(const ItemStatusInputs &in, const std::function<bool()> &s
         return fail(company.error());
     if (!step())
         return false;
+    sql::Query insert(m_scratch);
     while (company.next()) {
         const StockMovement m = stockMovementAt(company);
         const double amount = m.incoming() ? m.amount : -m.amount;
