@@ -19,11 +19,11 @@
 #include "ui/report.h"
 #include "ui/reportoutput.h"
 
+#include "panelbench.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QImage>
-#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -118,13 +118,7 @@ bool runOne(const char *title, const QSqlDatabase &company, const LedgerInputs &
     report.AddText(Book::BodyStart() + rows + Book::BodyEnd());
     rows.clear();
     report.Render();
-    QImage screen(report.screenWidth(), report.screenHeight(), QImage::Format_RGB32);
-    screen.fill(Qt::white);
-    {
-        QPainter p(&screen);
-        p.scale(double(screen.width()) / report.pageWidth(), double(screen.height()) / report.pageHeight());
-        report.paintPage(p, 1);
-    }
+    bench::paintPageOne(report);
     const qint64 firstPageMs = t.elapsed();
     QTemporaryDir dir;
     ok = writeReportPdf(report, dir.filePath(QStringLiteral("r.pdf")));

@@ -2,8 +2,8 @@
 
 // What the benchmarks of report panels share: the command line
 // "[company.db] [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--keep FILE]", the
-// company they open or generate, the clock from a run to page 1 painted, and
-// medians. Header-only: each benchmark is one source file.
+// company they open or generate, page 1 painted and the clock from a run to
+// it, and medians. Header-only: each benchmark is one source file.
 
 #include "data/globals.h"
 #include "ui/panel.h"
@@ -97,6 +97,16 @@ inline bool openCompany(const CompanyArgs &args, const QTemporaryDir &dir, const
     return true;
 }
 
+// Paints page 1 of a rendered report as the report window shows it.
+inline void paintPageOne(Report &report)
+{
+    QImage screen(report.screenWidth(), report.screenHeight(), QImage::Format_RGB32);
+    screen.fill(Qt::white);
+    QPainter painter(&screen);
+    painter.scale(double(screen.width()) / report.pageWidth(), double(screen.height()) / report.pageHeight());
+    report.paintPage(painter, 1);
+}
+
 // Runs start (which runs a report panel's report) and returns the
 // milliseconds until page 1 of the report window is painted; the window is
 // then closed. The report's body goes to *body when asked for. -1 when no
@@ -112,12 +122,7 @@ inline double msToPageOne(const std::function<void()> &start, QString *body = nu
         if (!dlg)
             return;
         timer.stop();
-        QImage image(dlg->report.screenWidth(), dlg->report.screenHeight(), QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        painter.scale(double(image.width()) / dlg->report.pageWidth(), double(image.height()) / dlg->report.pageHeight());
-        dlg->report.paintPage(painter, 1);
-        painter.end();
+        paintPageOne(dlg->report);
         ms = double(t.nsecsElapsed()) / 1e6;
         if (body)
             *body = dlg->report.body();

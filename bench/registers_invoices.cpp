@@ -25,8 +25,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QImage>
-#include <QPainter>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -125,16 +123,6 @@ bool addReceipts(const QSqlDatabase &db)
     return t.commit();
 }
 
-// Page 1 of the report as the window shows it.
-void paintFirstPage(Report &report)
-{
-    QImage screen(report.screenWidth(), report.screenHeight(), QImage::Format_RGB32);
-    screen.fill(Qt::white);
-    QPainter p(&screen);
-    p.scale(double(screen.width()) / report.pageWidth(), double(screen.height()) / report.pageHeight());
-    report.paintPage(p, 1);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -202,7 +190,7 @@ int main(int argc, char **argv)
         text.push_back(ms(t));
         t.restart();
         report.Render();
-        paintFirstPage(report);
+        bench::paintPageOne(report);
         layout.push_back(ms(t));
         pages = report.pageCount();
     }
