@@ -171,22 +171,13 @@ struct KmdInfFigures {
     QList<RateBase> outsideKmd2;
 };
 
-bool readFailed(const sql::Query &q, KmdInfResult &r)
-{
-    r.status = KmdInfResult::Failed;
-    r.error = q.error();
-    return false;
-}
+// The readers of the month: each runs its statement on q and reads every row;
+// false when the statement or a row fails (q holds the error) or when the
+// user cancels at one of its steps.
 
-// Reads the month's lines, the clients they name and the KMD2 sums' rows.
-// False when the user cancelled or a read failed (r says which).
-bool readKmdInf(const QSqlDatabase &db, const TaxPeriod &month, const StepCallback &next, KmdInfData &d, KmdInfResult &r)
+// Sales: one line per invoice and rated tax code.
+bool readSales(sql::Query &q, const TaxPeriod &month, const StepCallback &next, QList<SalesLine> &out)
 {
-    sql::Query q(db);
-    if (!next())
-        return false;
-
-    // Sales: one line per invoice and tax code.
     sql::Select sales{Expr(col::DOCHEADER, col::ID),
                       Expr(col::DOCHEADER, col::DOCNO),
                       Expr(col::DOCHEADER, col::DOCDATE),
@@ -198,9 +189,8 @@ bool readKmdInf(const QSqlDatabase &db, const TaxPeriod &month, const StepCallba
                       sql::sum(Expr(col::DOCROW, col::SUM)).as(VATSUM)};
     if (!q.exec(fromTaxRows(sales, month, TaxSide::Sales)
                     .groupBy({Expr(col::DOCHEADER, col::ID), Expr(col::DOCROW, col::TAXID)})
-                    .orderBy({Expr(col::DOCHEADER, col::ID), Expr(col::DOCROW, col::TAXID)})))
-        return readFailed(q, r);
-    if (!next())
+                    .orderBy({Expr(col::DOCHEADER, col::ID), Expr(col::DOCROW, col::TAXID)}))
+        || !next())
         return false;
     while (q.next()) {
         // A code without a rate takes no part in the lines.
@@ -215,22 +205,21 @@ bool readKmdInf(const QSqlDatabase &db, const TaxPeriod &month, const StepCallba
         l.net = ValueToDouble(q.value(NETSUM));
         l.rate = ValueToDouble(q.value(col::PRICE));
         l.vat = ValueToDouble(q.value(VATSUM));
-        d.sales.append(l);
+        out.append(l);
     }
-    if (!q.error().isEmpty())
-        return readFailed(q, r);
-    if (!next())
-        return false;
+    return q.error().isEmpty() && next();
+}
 
-    // Purchases: one line per invoice with its whole tax.
+// Purchases: one line per invoice with its whole tax.
+bool readPurchases(sql::Query &q, const TaxPeriod &month, const StepCallback &next, QList<PurchaseLine> &out)
+{
     sql::Select purchases{Expr(col::DOCHEADER, col::ID),       Expr(col::DOCHEADER, col::DOCNO),
                           Expr(col::DOCHEADER, col::DOCDATE),  Expr(col::DOCHEADER, col::CLIENTID),
                           Expr(col::DOCHEADER, col::TOTALSUM), sql::sum(Expr(col::DOCROW, col::SUM)).as(VATSUM)};
     if (!q.exec(fromTaxRows(purchases, month, TaxSide::Purchases)
                     .groupBy({Expr(col::DOCHEADER, col::ID)})
-                    .orderBy({Expr(col::DOCHEADER, col::ID)})))
-        return readFailed(q, r);
-    if (!next())
+                    .orderBy({Expr(col::DOCHEADER, col::ID)}))
+        || !next())
         return false;
     while (q.next()) {
         PurchaseLine l;
@@ -240,14 +229,14 @@ bool readKmdInf(const QSqlDatabase &db, const TaxPeriod &month, const StepCallba
         l.clientId = q.value(col::CLIENTID).toString();
         l.gross = ValueToDouble(q.value(col::TOTALSUM));
         l.vat = ValueToDouble(q.value(VATSUM));
-        d.purchases.append(l);
+        out.append(l);
     }
-    if (!q.error().isEmpty())
-        return readFailed(q, r);
-    if (!next())
-        return false;
+    return q.error().isEmpty() && next();
+}
 
-    // The clients of both sides' tax rows; the first record of a code counts.
+// The clients of both sides' tax rows; the first record of a code counts.
+bool readParties(sql::Query &q, const TaxPeriod &month, const StepCallback &next, QHash<QString, Party> &out)
+{
     const sql::Select named{Expr(col::DOCHEADER, col::CLIENTID)};
     const Expr clientId(col::CLIENT, col::CLIENTID);
     if (!q.exec(sql::Select({clientId, Expr(col::CLIENT, col::REGNO), Expr(col::CLIENT, col::NAME)})
@@ -255,36 +244,46 @@ bool readKmdInf(const QSqlDatabase &db, const TaxPeriod &month, const StepCallba
                     .where(sql::in(clientId, fromTaxRows(named, month, TaxSide::Sales))
                            || sql::in(clientId, fromTaxRows(named, month, TaxSide::Purchases)))
                     .orderBy({Expr(col::CLIENT, col::ID)})))
-        return readFailed(q, r);
+        return false;
     while (q.next()) {
         const QString id = q.value(col::CLIENTID).toString();
-        if (!d.parties.contains(id))
-            d.parties.insert(id, Party{q.value(col::REGNO).toString(), q.value(col::NAME).toString()});
+        if (!out.contains(id))
+            out.insert(id, Party{q.value(col::REGNO).toString(), q.value(col::NAME).toString()});
     }
-    if (!q.error().isEmpty())
-        return readFailed(q, r);
-    if (!next())
-        return false;
+    return q.error().isEmpty() && next();
+}
 
-    // KMD2: the month's sales bases by rate and its input tax, over every tax
-    // row, also of invoices without a line above.
+// KMD2: the month's sales bases by rate and its input tax, over every tax
+// row, also of invoices without a line.
+bool readKmd2Sums(sql::Query &q, const TaxPeriod &month, const StepCallback &next, KmdInfData &d)
+{
     sql::Select byRate{Expr(col::DOCROW, col::PRICE), sql::sum(Expr(col::DOCROW, col::AMOUNT)).as(col::AMOUNT)};
-    if (!q.exec(fromTaxRows(byRate, month, TaxSide::Sales).groupBy({Expr(col::DOCROW, col::PRICE)})))
-        return readFailed(q, r);
-    if (!next())
+    if (!q.exec(fromTaxRows(byRate, month, TaxSide::Sales).groupBy({Expr(col::DOCROW, col::PRICE)})) || !next())
         return false;
     while (q.next())
         d.salesByRate.append({q.value(col::PRICE), q.value(col::AMOUNT)});
-    if (!q.error().isEmpty())
-        return readFailed(q, r);
-    if (!next())
+    if (!q.error().isEmpty() || !next())
         return false;
     const std::optional<QVariant> inputTax =
         q.scalar(fromTaxRows(sql::Select{sql::sum(Expr(col::DOCROW, col::SUM)).as(col::SUM)}, month, TaxSide::Purchases));
     if (!inputTax)
-        return readFailed(q, r);
+        return false;
     d.inputTax = *inputTax;
     return next();
+}
+
+// Reads the month's lines, the clients they name and the KMD2 sums' rows.
+// False when the user cancelled or a read failed (r says which).
+bool readKmdInf(const QSqlDatabase &db, const TaxPeriod &month, const StepCallback &next, KmdInfData &d, KmdInfResult &r)
+{
+    sql::Query q(db);
+    const bool read = next() && readSales(q, month, next, d.sales) && readPurchases(q, month, next, d.purchases)
+        && readParties(q, month, next, d.parties) && readKmd2Sums(q, month, next, d);
+    if (!read && r.status != KmdInfResult::Cancelled) {
+        r.status = KmdInfResult::Failed;
+        r.error = q.error();
+    }
+    return read;
 }
 
 // Whether a month's turnover (in cents) reaches the threshold of 1000 either way.
