@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <cstdint>
 #include <limits>
 #include <random>
 
@@ -29,7 +30,8 @@ protected:
             GTEST_SKIP() << "xmllint is missing (scripts/install-deps.sh installs it)";
     }
 
-    int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_random); }
+    // The same numbers with every standard library (its distributions may differ).
+    int below(int n) { return int(m_random() % std::uint32_t(n)); }
     bool chance(int percent) { return below(100) < percent; }
     template <class T>
     T pick(std::initializer_list<T> items)
@@ -151,7 +153,7 @@ TEST_F(SepaRandomOrders, EveryOrderIsListedAsAProblemOrPassesTheSchema)
         }));
 
         // The company: refused, or carried by the file.
-        const QVariant name = chance(70) ? QVariant(QStringLiteral("Firma ") + text(8)) : textOrNull(3);
+        const QVariant name = chance(50) ? QVariant(QStringLiteral("Firma ") + text(8)) : textOrNull(2);
         SepaDebtor debtor = valid;
         if (SepaDebtorProblem(account, name, QStringLiteral("EE"), QStringLiteral("EUR")).isEmpty())
             debtor = SepaDebtorOf(account, name, QStringLiteral("EE"), QStringLiteral("EUR"));
@@ -178,5 +180,5 @@ TEST_F(SepaRandomOrders, EveryOrderIsListedAsAProblemOrPassesTheSchema)
     // Both outcomes were met, often.
     EXPECT_GT(passed, 100);
     EXPECT_GT(listed, 100);
-    EXPECT_GT(companiesRefused, 2);
+    EXPECT_GT(companiesRefused, 3);
 }
