@@ -211,8 +211,9 @@ SepaOrders ReadSepaOrders(const QSqlDatabase &db, const QString &account, const 
 
 namespace {
 
-// The file an export is about to replace, copied beside it until the export
-// has gone through, so that a failure after the replacement can put it back.
+// The file an export is about to replace, kept beside it under a second name
+// until the export has gone through, so that a failure after the replacement
+// can put it back.
 class EarlierFile {
 public:
     explicit EarlierFile(const QString &path)
@@ -230,9 +231,18 @@ public:
         }
         m_copy = copy.fileName();
         copy.close();
+        namespace fs = std::filesystem;
+        const fs::path from = QFileInfo(m_target).filesystemFilePath(), to = QFileInfo(m_copy).filesystemFilePath();
+        // A second name for the same file costs no copying; the writer never
+        // writes into the file it replaces. Without links, a copy.
         std::error_code ec;
-        std::filesystem::copy_file(QFileInfo(m_target).filesystemFilePath(), QFileInfo(m_copy).filesystemFilePath(),
-                                   std::filesystem::copy_options::overwrite_existing, ec);
+        fs::remove(to, ec);
+        if (!ec)
+            fs::create_hard_link(from, to, ec);
+        if (ec) {
+            ec.clear();
+            fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+        }
         if (ec) {
             m_error = QString::fromStdString(ec.message());
             drop();
