@@ -63,12 +63,12 @@ std::optional<QList<TaxCodeSum>> readTaxCodeSums(const QSqlDatabase &db, const T
                        sql::sum(Expr(col::DOCROW, col::AMOUNT)).as(col::AMOUNT),
                        sql::sum(Expr(col::DOCROW, col::SUM)).as(col::SUM)};
     QList<TaxCodeSum> rows;
-    bool ok = q.exec(
-        fromTaxRows(select, period, side).groupBy({Expr(col::DOCROW, col::TAXID)}).orderBy({Expr(col::DOCROW, col::TAXID)}));
-    while (ok && q.next())
-        rows.append({q.value(col::TAXID).toString(), q.value(col::DESCRIPTION).toString(), ValueToDouble(q.value(col::AMOUNT)),
-                     ValueToDouble(q.value(col::SUM))});
-    if (!ok || !q.error().isEmpty()) {
+    const bool read = q.forEachRow(
+        fromTaxRows(select, period, side).groupBy({Expr(col::DOCROW, col::TAXID)}).orderBy({Expr(col::DOCROW, col::TAXID)}), [&] {
+            rows.append({q.value(col::TAXID).toString(), q.value(col::DESCRIPTION).toString(),
+                         ValueToDouble(q.value(col::AMOUNT)), ValueToDouble(q.value(col::SUM))});
+        });
+    if (!read) {
         if (error)
             *error = q.error();
         return std::nullopt;
@@ -192,10 +192,10 @@ bool readSales(sql::Query &q, const TaxPeriod &month, const StepCallback &next, 
                     .orderBy({Expr(col::DOCHEADER, col::ID), Expr(col::DOCROW, col::TAXID)}))
         || !next())
         return false;
-    while (q.next()) {
+    const bool read = q.forEachRow([&] {
         // A code without a rate takes no part in the lines.
         if (IsNullValue(q.value(col::PRICE)))
-            continue;
+            return;
         SalesLine l;
         l.docId = q.value(col::ID).toLongLong();
         l.docNo = q.value(col::DOCNO).toString();
@@ -206,8 +206,8 @@ bool readSales(sql::Query &q, const TaxPeriod &month, const StepCallback &next, 
         l.rate = ValueToDouble(q.value(col::PRICE));
         l.vat = ValueToDouble(q.value(VATSUM));
         out.append(l);
-    }
-    return q.error().isEmpty() && next();
+    });
+    return read && next();
 }
 
 // Purchases: one line per invoice with its whole tax.
@@ -221,7 +221,7 @@ bool readPurchases(sql::Query &q, const TaxPeriod &month, const StepCallback &ne
                     .orderBy({Expr(col::DOCHEADER, col::ID)}))
         || !next())
         return false;
-    while (q.next()) {
+    const bool read = q.forEachRow([&] {
         PurchaseLine l;
         l.docId = q.value(col::ID).toLongLong();
         l.docNo = q.value(col::DOCNO).toString();
@@ -230,8 +230,8 @@ bool readPurchases(sql::Query &q, const TaxPeriod &month, const StepCallback &ne
         l.gross = ValueToDouble(q.value(col::TOTALSUM));
         l.vat = ValueToDouble(q.value(VATSUM));
         out.append(l);
-    }
-    return q.error().isEmpty() && next();
+    });
+    return read && next();
 }
 
 // The clients of both sides' tax rows; the first record of a code counts.
@@ -245,12 +245,12 @@ bool readParties(sql::Query &q, const TaxPeriod &month, const StepCallback &next
                            || sql::in(clientId, fromTaxRows(named, month, TaxSide::Purchases)))
                     .orderBy({Expr(col::CLIENT, col::ID)})))
         return false;
-    while (q.next()) {
+    const bool read = q.forEachRow([&] {
         const QString id = q.value(col::CLIENTID).toString();
         if (!out.contains(id))
             out.insert(id, Party{q.value(col::REGNO).toString(), q.value(col::NAME).toString()});
-    }
-    return q.error().isEmpty() && next();
+    });
+    return read && next();
 }
 
 // KMD2: the month's sales bases by rate and its input tax, over every tax
@@ -260,15 +260,14 @@ bool readKmd2Sums(sql::Query &q, const TaxPeriod &month, const StepCallback &nex
     sql::Select byRate{Expr(col::DOCROW, col::PRICE), sql::sum(Expr(col::DOCROW, col::AMOUNT)).as(col::AMOUNT)};
     if (!q.exec(fromTaxRows(byRate, month, TaxSide::Sales).groupBy({Expr(col::DOCROW, col::PRICE)})) || !next())
         return false;
-    while (q.next())
-        d.salesByRate.append({q.value(col::PRICE), q.value(col::AMOUNT)});
-    if (!q.error().isEmpty() || !next())
+    if (!q.forEachRow([&] { d.salesByRate.append({q.value(col::PRICE), q.value(col::AMOUNT)}); }) || !next())
         return false;
-    const std::optional<QVariant> inputTax =
+    // A sum over no rows is NULL: no input tax.
+    const sql::FirstRow inputTax =
         q.scalar(fromTaxRows(sql::Select{sql::sum(Expr(col::DOCROW, col::SUM)).as(col::SUM)}, month, TaxSide::Purchases));
-    if (!inputTax)
+    if (inputTax.failed())
         return false;
-    d.inputTax = *inputTax;
+    d.inputTax = inputTax.value();
     return next();
 }
 
