@@ -13,6 +13,7 @@
 #include "data/transaction.h"
 #include "documents/docstore.h"
 #include "documents/doclistdlg.h"
+#include "documents/taxlookup.h"
 #include "documents/tradedocument.h"
 #include "documents/validation.h"
 #include "shell/companydata.h"

@@ -2,7 +2,7 @@
 // by one, formatted through the column converters) and scrolls it from top
 // to bottom page by page, painting every page. Prints the times; run by hand:
 //   QT_QPA_PLATFORM=offscreen ./bench_grid_scroll [rows] [all]
-#include "ui/convert.h"
+#include "core/convert.h"
 #include "ui/editfield.h"
 #include "ui/grid.h"
 

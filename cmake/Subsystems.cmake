@@ -6,8 +6,14 @@
 # by construction: data/ sees no Gui, qtf/ no widgets, and only companies/
 # reads and writes archives. A library without LINKS (the upper subsystems)
 # links every library before it and the Qt modules of the user interface.
+#
+# A subsystem may sit in a subfolder of another (qtf/layout above qtf): the
+# outer one names it in EXCLUDE. LODREK_SUBSYSTEM_DIRS keeps the folders in
+# the same order as LODREK_SUBSYSTEMS; the tests and the include-order check
+# read the layers from it.
 set(LODREK_QT_LIBS Qt6::Core Qt6::Gui Qt6::Widgets Qt6::PrintSupport Qt6::Sql Qt6::Svg)
 set(LODREK_SUBSYSTEMS "")
+set(LODREK_SUBSYSTEM_DIRS "")
 
 function(lodrek_subsystem name dir)
   cmake_parse_arguments(ARG "" "" "EXCLUDE;LINKS;PRIVATE_LINKS" ${ARGN})
@@ -38,5 +44,7 @@ function(lodrek_subsystem name dir)
     target_link_libraries(lodrek_${name} INTERFACE ${links} ${ARG_PRIVATE_LINKS})
   endif()
   list(APPEND LODREK_SUBSYSTEMS lodrek_${name})
+  list(APPEND LODREK_SUBSYSTEM_DIRS ${dir})
   set(LODREK_SUBSYSTEMS ${LODREK_SUBSYSTEMS} PARENT_SCOPE)
+  set(LODREK_SUBSYSTEM_DIRS ${LODREK_SUBSYSTEM_DIRS} PARENT_SCOPE)
 endfunction()

@@ -7,7 +7,7 @@
 // check gives a broken promise of the result as text (empty when all held).
 
 #include "qtf/qtf.h"
-#include "qtf/qtflayout.h"
+#include "qtf/layout/qtflayout.h"
 
 #include <QByteArrayView>
 #include <QPainter>

@@ -10,7 +10,7 @@
 #include "data/globals.h"
 #include "shell/companydialogstate.h"
 #include "shell/helpwindow.h"
-#include "ui/filtersettings.h"
+#include "core/filtersettings.h"
 #include "ui/grid.h"
 #include "ui/gridlayout.h"
 

@@ -5,12 +5,13 @@
 #include "data/values.h"
 #include "documents/postings.h"
 #include "documents/validation.h"
+#include "documents/taxlookup.h"
 #include "forms/entriesdlg.h"
 #include "ui/help.h"
 #include "ui/lodrekimg.h"
 #include "ui/lookups.h"
 #include "ui/messages.h"
-#include "ui/period.h"
+#include "core/periodpresets.h"
 
 #include <QKeyEvent>
 #include <cmath>

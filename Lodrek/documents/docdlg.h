@@ -5,7 +5,7 @@
 #include "documents/tradedocument.h"
 #include "documents/validation.h"
 #include "ui/combo.h"
-#include "ui/convert.h"
+#include "core/convert.h"
 #include "ui/editfield.h"
 #include "forms/docforms.h"
 #include "ui/panel.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/filtersettings.h"
+#include "core/filtersettings.h"
 #include "forms/editorforms.h"
 #include "forms/formdialog.h"
 #include "ui/period.h"

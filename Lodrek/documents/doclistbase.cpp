@@ -8,7 +8,7 @@
 #include "documents/docfilterdlg.h"
 #include "forms/entriesdlg.h"
 #include "forms/smalldialogs.h"
-#include "ui/convert.h"
+#include "core/convert.h"
 #include "ui/grid.h"
 #include "ui/help.h"
 #include "ui/messages.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/filtersettings.h"
+#include "core/filtersettings.h"
 #include "ui/lodrekimg.h"
 #include "ui/panel.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/sql.h"
-#include "ui/filtersettings.h"
+#include "core/filtersettings.h"
 
 #include <QList>
 #include <QSqlDatabase>

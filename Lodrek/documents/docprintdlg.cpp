@@ -5,9 +5,10 @@
 #include "data/schema.h"
 #include "documents/docdlg.h"
 #include "documents/docprint.h"
+#include "documents/taxlookup.h"
 #include "ui/reportdlg.h"
 #include "masterdata/bankdlg.h"
-#include "ui/convert.h"
+#include "core/convert.h"
 #include "ui/messages.h"
 
 namespace {

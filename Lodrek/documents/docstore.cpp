@@ -12,7 +12,7 @@
 #include "documents/settlement.h"
 #include "documents/stockeffect.h"
 #include "documents/storevalues.h"
-#include "ui/convert.h"
+#include "core/convert.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "data/dberror.h"
 #include "data/values.h"
 #include "documents/tradedocument.h"
-#include "ui/convert.h"
+#include "core/convert.h"
 
 #include <QDate>
 #include <QString>

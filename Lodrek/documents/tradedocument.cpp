@@ -1,8 +1,7 @@
 #include "documents/tradedocument.h"
 
 #include "data/values.h"
-#include "ui/convert.h"
-#include "ui/lookups.h"
+#include "core/convert.h"
 
 bool stockGoesOut(const QString &docType) { return docType == QLatin1String("A") || docType == QLatin1String("C"); }
 
@@ -15,18 +14,6 @@ bool isTradeDocType(const QString &docType)
 bool isInvoiceType(const QString &docType) { return docType == QLatin1String("A") || docType == QLatin1String("B"); }
 
 bool hasNoValue(const QVariant &v) { return IsNullValue(v) || IsError(v); }
-
-TaxFinder lookupTaxes()
-{
-    return [](const QString &taxId) -> std::optional<TaxInfo> {
-        const xPopUpTable &t = taxLookup();
-        for (int i = 0; i < t.GetCount(); ++i) {
-            if (t.Get(i, 0).toString() == taxId)
-                return TaxInfo{t.Get(i, 2), t.Get(i, 3), t.Get(i, 4), t.Get(i, 5)};
-        }
-        return std::nullopt;
-    };
-}
 
 namespace docCalc {
 

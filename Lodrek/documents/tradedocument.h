@@ -104,8 +104,6 @@ struct TaxInfo {
     QVariant accountOut; // sales
 };
 using TaxFinder = std::function<std::optional<TaxInfo>(const QString &taxId)>;
-// The taxes look-up list of the open company.
-TaxFinder lookupTaxes();
 
 // An ITEMS row as the row computation reads it.
 struct ItemRecord {

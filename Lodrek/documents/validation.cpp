@@ -2,7 +2,7 @@
 
 #include "data/schema.h"
 #include "data/sql.h"
-#include "ui/convert.h"
+#include "core/convert.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "ui/help.h"
 #include "ui/lodrekimg.h"
 #include "ui/messages.h"
-#include "ui/period.h"
+#include "core/periodpresets.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -6,7 +6,7 @@
 #include "data/values.h"
 #include "documents/storevalues.h"
 #include "forms/entriesdlg.h"
-#include "forms/formbuilder.h"
+#include "core/formtext.h"
 #include "qtf/qtf.h"
 #include "ui/help.h"
 #include "ui/lodrekimg.h"

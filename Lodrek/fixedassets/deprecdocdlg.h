@@ -3,7 +3,7 @@
 #include "fixedassets/deprecdoc.h"
 #include "forms/editorforms.h"
 #include "ui/combo.h"
-#include "ui/convert.h"
+#include "core/convert.h"
 #include "ui/editfield.h"
 #include "ui/panel.h"
 #include "ui/popuptable.h"

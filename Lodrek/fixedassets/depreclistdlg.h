@@ -2,7 +2,7 @@
 
 #include "documents/doclistbase.h"
 #include "forms/editorforms.h"
-#include "ui/convert.h"
+#include "core/convert.h"
 
 // The depreciation documents, filtered by date; the monthly run, the editor,
 // the entries, and the delete of the latest document.

@@ -6,7 +6,6 @@
 #include "ui/grid.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,8 +17,6 @@
 #include <QVBoxLayout>
 
 namespace form {
-
-QString text(const char *utf8) { return QCoreApplication::translate("Lodrek", utf8); }
 
 Builder::Builder(QWidget *owner, const char *layoutId, QSize designSize)
     : m_layout(new AnchorLayout(owner, QString::fromLatin1(layoutId), designSize))

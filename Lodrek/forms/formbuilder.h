@@ -5,6 +5,7 @@
 // two control kinds only forms use (a switch of radio cases and a read-only
 // rich-text view).
 
+#include "core/formtext.h"
 #include "ui/anchorlayout.h"
 
 #include <QAbstractButton>
@@ -30,9 +31,6 @@ inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
 
 namespace form {
-
-// A caption through the translation lookup.
-QString text(const char *utf8);
 
 // Applies a form to its owner: the owner's layout id becomes the form's name,
 // and each add() makes the control the owner's last child at its anchored

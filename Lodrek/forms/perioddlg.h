@@ -5,7 +5,7 @@
 // Both carry the period presets. Keys: Tab and Enter move forward, Shift+Tab
 // and Shift+Enter back, stopping at the ends; Ctrl+Enter confirms; Esc cancels.
 
-#include "ui/filtersettings.h"
+#include "core/filtersettings.h"
 #include "forms/dialogforms.h"
 #include "forms/formdialog.h"
 #include "ui/period.h"

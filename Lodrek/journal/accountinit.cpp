@@ -4,7 +4,7 @@
 #include "data/sql.h"
 #include "data/transaction.h"
 #include "data/values.h"
-#include "ui/convert.h"
+#include "core/convert.h"
 #include "journal/storehelpers.h"
 
 #include <map>

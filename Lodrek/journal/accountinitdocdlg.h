@@ -4,7 +4,7 @@
 #include "journal/accountinit.h"
 #include "journal/ledgergrid.h"
 #include "ui/combo.h"
-#include "ui/convert.h"
+#include "core/convert.h"
 #include "ui/editfield.h"
 #include "ui/panel.h"
 

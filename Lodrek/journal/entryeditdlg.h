@@ -5,7 +5,7 @@
 #include "journal/journalstore.h"
 #include "journal/ledgergrid.h"
 #include "ui/combo.h"
-#include "ui/convert.h"
+#include "core/convert.h"
 #include "ui/editfield.h"
 #include "ui/panel.h"
 

@@ -12,7 +12,7 @@
 #include "journal/entryeditdlg.h"
 #include "journal/journalstore.h"
 #include "journal/periodclosing.h"
-#include "ui/convert.h"
+#include "core/convert.h"
 #include "ui/help.h"
 #include "ui/messages.h"
 

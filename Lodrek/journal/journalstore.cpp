@@ -6,7 +6,7 @@
 #include "data/sql.h"
 #include "data/transaction.h"
 #include "data/values.h"
-#include "ui/convert.h"
+#include "core/convert.h"
 #include "journal/storehelpers.h"
 
 using journal::failWith;

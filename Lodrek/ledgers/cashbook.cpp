@@ -3,7 +3,7 @@
 #include "data/schema.h"
 #include "data/sql.h"
 #include "data/values.h"
-#include "forms/formbuilder.h"
+#include "core/formtext.h"
 #include "ledgers/ledgerheader.h"
 #include "qtf/qtf.h"
 #include "reports/openingbalance.h"

@@ -2,7 +2,7 @@
 
 #include "data/globals.h"
 #include "data/values.h"
-#include "forms/formbuilder.h"
+#include "core/formtext.h"
 #include "ui/combo.h"
 #include "ui/lookups.h"
 #include "ui/messages.h"

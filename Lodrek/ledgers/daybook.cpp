@@ -4,7 +4,7 @@
 #include "data/sql.h"
 #include "data/transaction.h"
 #include "data/values.h"
-#include "forms/formbuilder.h"
+#include "core/formtext.h"
 #include "ledgers/ledgerheader.h"
 #include "qtf/qtf.h"
 #include "ui/lookups.h"

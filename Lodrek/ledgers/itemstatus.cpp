@@ -5,7 +5,7 @@
 #include "data/sql.h"
 #include "data/transaction.h"
 #include "data/values.h"
-#include "forms/formbuilder.h"
+#include "core/formtext.h"
 #include "ledgers/ledgerheader.h"
 #include "ledgers/stockmovements.h"
 #include "qtf/qtf.h"

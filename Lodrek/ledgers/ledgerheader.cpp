@@ -2,7 +2,7 @@
 
 #include "data/globals.h"
 #include "data/schema.h"
-#include "forms/formbuilder.h"
+#include "core/formtext.h"
 #include "data/values.h"
 #include "qtf/qtf.h"
 #include "ui/lookups.h"

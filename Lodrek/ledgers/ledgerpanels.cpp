@@ -1,7 +1,7 @@
 #include "ledgers/ledgerpanels.h"
 
 #include "data/globals.h"
-#include "forms/formbuilder.h"
+#include "core/formtext.h"
 #include "ledgers/cashbook.h"
 #include "ledgers/clientledgerpanel.h"
 #include "ledgers/daybook.h"

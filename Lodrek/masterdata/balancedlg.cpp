@@ -2,7 +2,7 @@
 
 #include "data/schema.h"
 #include "masterdata/accountdlg.h"
-#include "forms/formbuilder.h"
+#include "core/formtext.h"
 
 namespace {
 

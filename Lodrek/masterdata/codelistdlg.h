@@ -1,7 +1,7 @@
 #pragma once
 
 #include "masterdata/listeditor.h"
-#include "ui/convert.h"
+#include "core/convert.h"
 #include "ui/editfield.h"
 
 // Departments and projects: code and name, twins on their own tables.

@@ -2,7 +2,7 @@
 
 #include "masterdata/listeditor.h"
 #include "ui/combo.h"
-#include "ui/convert.h"
+#include "core/convert.h"
 #include "ui/editfield.h"
 
 // The rate as the taxes list shows it: "%5.2f" (blank-padded, decimal point).

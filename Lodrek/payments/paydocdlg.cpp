@@ -12,7 +12,7 @@
 #include "ui/lodrekimg.h"
 #include "ui/lookups.h"
 #include "ui/messages.h"
-#include "ui/period.h"
+#include "core/periodpresets.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -5,7 +5,7 @@
 #include "payments/paymentdocument.h"
 #include "payments/paymentstore.h"
 #include "ui/combo.h"
-#include "ui/convert.h"
+#include "core/convert.h"
 #include "ui/editfield.h"
 #include "ui/panel.h"
 

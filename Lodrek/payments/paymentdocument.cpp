@@ -2,7 +2,7 @@
 
 #include "data/entries.h"
 #include "data/values.h"
-#include "ui/convert.h"
+#include "core/convert.h"
 
 namespace payCalc {
 

@@ -6,7 +6,7 @@
 #include "forms/formbuilder.h"
 #include "ui/lodrekimg.h"
 #include "ui/messages.h"
-#include "ui/period.h"
+#include "core/periodpresets.h"
 
 #include <QKeyEvent>
 

@@ -2,7 +2,7 @@
 
 #include "forms/editorforms.h"
 #include "payments/paymentstore.h"
-#include "ui/convert.h"
+#include "core/convert.h"
 #include "ui/editfield.h"
 #include "ui/option.h"
 

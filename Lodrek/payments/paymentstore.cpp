@@ -10,7 +10,7 @@
 #include "documents/numbering.h"
 #include "documents/settlement.h"
 #include "documents/storevalues.h"
-#include "ui/convert.h"
+#include "core/convert.h"
 
 namespace {
 

@@ -37,10 +37,13 @@ struct State {
     ParaFormat para;
 };
 
-QRgb digitColor(int d)
+// An opaque colour of three channels, as Qt's qRgb makes it.
+constexpr Rgb rgb(int r, int g, int b) { return (0xffu << 24) | ((r & 0xffu) << 16) | ((g & 0xffu) << 8) | (b & 0xffu); }
+
+Rgb digitColor(int d)
 {
-    static constexpr QRgb colors[10] = {0xff000000, 0xffc0c0c0, 0xffffffff, 0xffff0000, 0xff008000,
-                                        0xff0000ff, 0xffff8080, 0xfff0f0f0, 0xffc0ffff, 0xffffff00};
+    static constexpr Rgb colors[10] = {0xff000000, 0xffc0c0c0, 0xffffffff, 0xffff0000, 0xff008000,
+                                       0xff0000ff, 0xffff8080, 0xfff0f0f0, 0xffc0ffff, 0xffffff00};
     return colors[std::clamp(d, 0, 9)];
 }
 
@@ -112,7 +115,7 @@ private:
     bool m_afterTable = false;
     bool m_pendingBreak = false;
     std::vector<TableBuilder> m_tables;
-    std::map<std::tuple<int, bool, bool, bool, bool, int, QRgb, QRgb>, int> m_formatIndexes{
+    std::map<std::tuple<int, bool, bool, bool, bool, int, Rgb, Rgb>, int> m_formatIndexes{
         {std::make_tuple(CharFormat{}.height, false, false, false, false, 0, CharFormat{}.ink, CharFormat{}.paper), 0}};
 
     bool atEnd() const { return m_pos >= m_text.size(); }
@@ -197,7 +200,7 @@ private:
         return int(n);
     }
 
-    QRgb readColor()
+    Rgb readColor()
     {
         const char16_t c = peek();
         if (c >= '0' && c <= '9') {
@@ -217,8 +220,8 @@ private:
                 fatal(QStringLiteral("Invalid color"));
             ++m_pos;
             if (n == 1)
-                return qRgb(parts[0], parts[0], parts[0]);
-            return qRgb(parts[0], parts[1], parts[2]);
+                return rgb(parts[0], parts[0], parts[0]);
+            return rgb(parts[0], parts[1], parts[2]);
         }
         if (atEnd())
             fatal(QStringLiteral("Unexpected end of text"));

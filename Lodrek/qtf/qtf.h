@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QColor>
 #include <QString>
 #include <QStringView>
 #include <memory>
@@ -18,6 +17,10 @@ QString qtfEscape(QStringView text);
 
 namespace qtf {
 
+// A colour as Qt's QRgb holds it (0xAARRGGBB), named here so the markup and
+// its model need no Gui; the layout paints it as a QRgb.
+using Rgb = unsigned int;
+
 enum class Face : unsigned char { Sans, Serif, Mono };
 enum class Align : unsigned char { Left, Center, Right, Justify };
 enum class VAlign : unsigned char { Top, Center, Bottom };
@@ -29,8 +32,8 @@ struct CharFormat {
     bool underline = false;
     bool strikeout = false;
     Face face = Face::Sans;
-    QRgb ink = 0xff000000;
-    QRgb paper = 0; // transparent
+    Rgb ink = 0xff000000;
+    Rgb paper = 0; // transparent
     bool operator==(const CharFormat &) const = default;
 };
 
@@ -64,8 +67,8 @@ struct CellFormat {
     int border[4] = {0, 0, 0, 0};
     int margin[4] = {25, 15, 25, 15};
     VAlign valign = VAlign::Center;
-    QRgb paper = 0xffffffff;
-    QRgb borderColor = 0xff000000;
+    Rgb paper = 0xffffffff;
+    Rgb borderColor = 0xff000000;
     int minHeight = 0;
     bool keep = false;
     bool round = false;
@@ -81,7 +84,7 @@ struct Cell {
 
 struct TableFormat {
     int frame = 10, grid = 4;
-    QRgb frameColor = 0xff000000, gridColor = 0xff000000;
+    Rgb frameColor = 0xff000000, gridColor = 0xff000000;
     int leftIndent = 0, rightIndent = 0, before = 0, after = 0;
     int headerRows = 0;
     bool keep = false;

@@ -1,7 +1,7 @@
 #include "reports/statementprint.h"
 
 #include "data/values.h"
-#include "forms/formbuilder.h"
+#include "core/formtext.h"
 #include "qtf/qtf.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "companies/archiveshared.h"
 #include "shell/companytasks.h"
 #include "companies/importdb.h"
-#include "ui/convert.h"
+#include "core/convert.h"
 #include "forms/formbuilder.h"
 #include "ui/lodrekimg.h"
 #include "ui/messages.h"

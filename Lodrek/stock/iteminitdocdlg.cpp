@@ -9,7 +9,7 @@
 #include "ui/lodrekimg.h"
 #include "ui/lookups.h"
 #include "ui/messages.h"
-#include "ui/period.h"
+#include "core/periodpresets.h"
 #include "ui/reportdlg.h"
 
 #include <QKeyEvent>

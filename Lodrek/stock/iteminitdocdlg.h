@@ -3,7 +3,7 @@
 #include "forms/editorforms.h"
 #include "stock/iteminitdoc.h"
 #include "ui/combo.h"
-#include "ui/convert.h"
+#include "core/convert.h"
 #include "ui/editfield.h"
 #include "ui/panel.h"
 #include "ui/popuptable.h"

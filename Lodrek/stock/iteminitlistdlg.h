@@ -2,7 +2,7 @@
 
 #include "documents/doclistbase.h"
 #include "forms/listforms.h"
-#include "ui/convert.h"
+#include "core/convert.h"
 #include "ui/panel.h"
 
 // The list of the stock opening-balance documents, one line per date: add,

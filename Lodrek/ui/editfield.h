@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/convert.h"
+#include "core/convert.h"
 
 #include <QLineEdit>
 #include <QVariant>

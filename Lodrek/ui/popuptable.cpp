@@ -1,6 +1,6 @@
 #include "ui/popuptable.h"
 
-#include "ui/convert.h"
+#include "core/convert.h"
 #include "ui/fold.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "ui/report.h"
 
-#include "qtf/qtflayout.h"
+#include "qtf/layout/qtflayout.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "qtf/qtf.h"
-#include "qtf/qtflayout.h"
+#include "qtf/layout/qtflayout.h"
 
 #include <QAbstractScrollArea>
 #include <QDate>

@@ -5,7 +5,7 @@
 #include "docfixture.h"
 
 #include "data/entries.h"
-#include "ui/convert.h"
+#include "core/convert.h"
 
 namespace {
 

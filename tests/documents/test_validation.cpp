@@ -4,7 +4,7 @@
 #include "docfixture.h"
 
 #include "documents/validation.h"
-#include "ui/convert.h"
+#include "core/convert.h"
 
 #include <functional>
 

@@ -3,7 +3,7 @@
 
 #include "forms/formdialog.h"
 #include "forms/perioddlg.h"
-#include "ui/filtersettings.h"
+#include "core/filtersettings.h"
 
 #include "../ui/uitest.h"
 

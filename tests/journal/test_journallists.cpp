@@ -5,7 +5,7 @@
 #include "journalfixture.h"
 
 #include "journal/journallists.h"
-#include "ui/filtersettings.h"
+#include "core/filtersettings.h"
 #include "ui/messages.h"
 
 namespace {

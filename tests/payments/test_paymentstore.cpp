@@ -4,7 +4,7 @@
 #include "payfixture.h"
 
 #include "data/transaction.h"
-#include "ui/convert.h"
+#include "core/convert.h"
 
 #include <QRandomGenerator>
 #include <map>

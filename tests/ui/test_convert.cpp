@@ -1,4 +1,4 @@
-#include "ui/convert.h"
+#include "core/convert.h"
 #include "ui/dateedit.h"
 #include "ui/editfield.h"
 

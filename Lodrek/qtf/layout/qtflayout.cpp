@@ -1,4 +1,4 @@
-#include "qtf/qtflayout.h"
+#include "qtf/layout/qtflayout.h"
 
 #include <QFontDatabase>
 #include <QPainter>

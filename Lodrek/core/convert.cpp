@@ -1,4 +1,4 @@
-#include "ui/convert.h"
+#include "core/convert.h"
 
 #include "data/values.h"
 

@@ -1,4 +1,4 @@
-#include "ui/filtersettings.h"
+#include "core/filtersettings.h"
 
 #include "data/frame.h"
 #include "data/globals.h"

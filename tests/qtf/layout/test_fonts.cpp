@@ -1,5 +1,5 @@
 #include "qtf/qtf.h"
-#include "qtf/qtflayout.h"
+#include "qtf/layout/qtflayout.h"
 
 #include <QFontInfo>
 #include <QFontMetricsF>

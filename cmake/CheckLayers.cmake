@@ -1,0 +1,152 @@
+# Reads every `#include "..."` of the sources under Lodrek/ and tests/ and
+# fails on one that points up a layer. Run as a test:
+#
+#   cmake -DSOURCE_DIR=<tree> -DLAYERS=data,core,...,app -P CheckLayers.cmake
+#
+# LAYERS is the subsystem folders of Lodrek/ in dependency order, as
+# Lodrek/CMakeLists.txt declares them (LODREK_SUBSYSTEM_DIRS), so a new
+# subsystem needs no second list. A file belongs to the layer of the longest
+# folder that holds it (`qtf/layout/` before `qtf/`); tests/<folder>/ to the
+# layer of Lodrek/<folder>/, and tests/support/ (linked with data/ only) to the
+# lowest layer. Lodrek/main.cpp builds the program on top of them all.
+#
+# An include is read the way the compiler reads it: beside the including
+# file first, then from Lodrek/ and tests/. One that is found nowhere fails
+# too, and so does a layer without a file or without an include checked: the
+# check cannot pass by reading nothing.
+cmake_minimum_required(VERSION 3.25)
+
+if(NOT SOURCE_DIR OR NOT LAYERS)
+  message(FATAL_ERROR "CheckLayers: SOURCE_DIR and LAYERS are required")
+endif()
+string(REPLACE "," ";" layers "${LAYERS}")
+list(LENGTH layers layerCount)
+set(lodrek "${SOURCE_DIR}/Lodrek")
+set(tests "${SOURCE_DIR}/tests")
+
+# The index of the layer holding `rel` (a path under Lodrek/ or tests/), or -1.
+function(layer_of rel out)
+  set(best -1)
+  set(bestLen 0)
+  set(i 0)
+  foreach(dir IN LISTS layers)
+    string(LENGTH "${dir}/" len)
+    string(SUBSTRING "${rel}" 0 ${len} head)
+    if(head STREQUAL "${dir}/" AND len GREATER bestLen)
+      set(best ${i})
+      set(bestLen ${len})
+    endif()
+    math(EXPR i "${i} + 1")
+  endforeach()
+  set(${out} ${best} PARENT_SCOPE)
+endfunction()
+
+# The layer of a file given by its full path: LAYER (-1 outside Lodrek/ and
+# tests/, -2 for a file in neither that should be) and its NAME for messages.
+function(classify path outLayer outName)
+  cmake_path(IS_PREFIX lodrek "${path}" NORMALIZE inLodrek)
+  cmake_path(IS_PREFIX tests "${path}" NORMALIZE inTests)
+  if(inLodrek)
+    cmake_path(RELATIVE_PATH path BASE_DIRECTORY "${lodrek}" OUTPUT_VARIABLE rel)
+    if(NOT rel MATCHES "/")
+      set(${outLayer} ${layerCount} PARENT_SCOPE) # main.cpp
+      set(${outName} "the program" PARENT_SCOPE)
+      return()
+    endif()
+    layer_of("${rel}" layer)
+  elseif(inTests)
+    cmake_path(RELATIVE_PATH path BASE_DIRECTORY "${tests}" OUTPUT_VARIABLE rel)
+    if(rel MATCHES "^support/")
+      set(${outLayer} 0 PARENT_SCOPE)
+      set(${outName} "tests/support" PARENT_SCOPE)
+      return()
+    endif()
+    layer_of("${rel}" layer)
+  else()
+    set(${outLayer} -1 PARENT_SCOPE)
+    set(${outName} "" PARENT_SCOPE)
+    return()
+  endif()
+  if(layer LESS 0)
+    set(${outLayer} -2 PARENT_SCOPE)
+    set(${outName} "no layer" PARENT_SCOPE)
+  else()
+    set(${outLayer} ${layer} PARENT_SCOPE)
+    list(GET layers ${layer} name)
+    set(${outName} "${name}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+set(faults "")
+foreach(dir IN LISTS layers)
+  if(NOT IS_DIRECTORY "${lodrek}/${dir}")
+    list(APPEND faults "layer ${dir}: no folder Lodrek/${dir}")
+  endif()
+  set(filesIn_${dir} 0)
+  set(checkedIn_${dir} 0)
+endforeach()
+
+file(GLOB_RECURSE sources LIST_DIRECTORIES false
+     "${lodrek}/*.h" "${lodrek}/*.cpp" "${tests}/*.h" "${tests}/*.cpp")
+set(fileCount 0)
+set(includeCount 0)
+foreach(src IN LISTS sources)
+  cmake_path(RELATIVE_PATH src BASE_DIRECTORY "${SOURCE_DIR}" OUTPUT_VARIABLE srcRel)
+  classify("${src}" srcLayer srcName)
+  if(srcLayer EQUAL -2)
+    list(APPEND faults "${srcRel}: in no layer")
+    continue()
+  endif()
+  math(EXPR fileCount "${fileCount} + 1")
+  if(srcLayer LESS layerCount AND NOT srcRel MATCHES "^tests/support/")
+    list(GET layers ${srcLayer} srcDir)
+    math(EXPR filesIn_${srcDir} "${filesIn_${srcDir}} + 1")
+  endif()
+  cmake_path(GET src PARENT_PATH srcFolder)
+  file(STRINGS "${src}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*$" "\\1" inc "${line}")
+    set(target "")
+    foreach(base IN ITEMS "${srcFolder}" "${lodrek}" "${tests}")
+      cmake_path(APPEND base "${inc}" OUTPUT_VARIABLE candidate)
+      cmake_path(NORMAL_PATH candidate)
+      if(EXISTS "${candidate}" AND NOT IS_DIRECTORY "${candidate}")
+        set(target "${candidate}")
+        break()
+      endif()
+    endforeach()
+    if(target STREQUAL "")
+      list(APPEND faults "${srcRel}: \"${inc}\" is found nowhere")
+      continue()
+    endif()
+    math(EXPR includeCount "${includeCount} + 1")
+    if(srcLayer LESS layerCount AND NOT srcRel MATCHES "^tests/support/")
+      math(EXPR checkedIn_${srcDir} "${checkedIn_${srcDir}} + 1")
+    endif()
+    classify("${target}" incLayer incName)
+    cmake_path(RELATIVE_PATH target BASE_DIRECTORY "${SOURCE_DIR}" OUTPUT_VARIABLE incRel)
+    if(incLayer EQUAL -1)
+      continue() # fuzz/ inputs the tests replay; they are no layer
+    endif()
+    if(srcRel MATCHES "^Lodrek/" AND incRel MATCHES "^tests/")
+      list(APPEND faults "${srcRel}: includes the test file ${incRel}")
+    elseif(incLayer GREATER srcLayer)
+      list(APPEND faults "${srcRel} (${srcName}) includes ${incRel} (${incName}), a layer above it")
+    endif()
+  endforeach()
+endforeach()
+
+foreach(dir IN LISTS layers)
+  if(filesIn_${dir} EQUAL 0)
+    list(APPEND faults "layer ${dir}: no source file")
+  elseif(checkedIn_${dir} EQUAL 0)
+    list(APPEND faults "layer ${dir}: no include checked")
+  endif()
+endforeach()
+
+message(STATUS "${includeCount} includes in ${fileCount} files checked against ${layerCount} layers")
+if(faults)
+  list(LENGTH faults faultCount)
+  list(JOIN faults "\n  " text)
+  message(FATAL_ERROR "${faultCount} include faults:\n  ${text}")
+endif()
