@@ -1,5 +1,6 @@
 #include "documents/docstore.h"
 
+#include "data/centsums.h"
 #include "data/dberror.h"
 #include "data/entries.h"
 #include "data/globals.h"
@@ -197,13 +198,16 @@ std::optional<double> DocumentStore::readPaidSum(qint64 id, QString *error) cons
 {
     if (id < 0)
         return 0.0;
+    if (!sql::registerCentFunctions(m_db, error))
+        return std::nullopt;
     sql::Query q(m_db);
-    const std::optional<QVariant> v = q.scalar(sql::Select({sql::sum(col::SUM)}).from(col::DOCROW).where(col::IDOCID == id));
+    const std::optional<QVariant> v =
+        q.scalar(sql::Select({sql::sum(sql::cents(col::SUM))}).from(col::DOCROW).where(col::IDOCID == id));
     if (!v) {
         *error = q.error();
         return std::nullopt;
     }
-    return ValueToDouble(*v);
+    return CentsMoney(v->toLongLong());
 }
 
 std::optional<ItemRecord> DocumentStore::item(const QVariant &itemId) const
@@ -346,7 +350,7 @@ bool DocumentStore::save(TradeDocument &doc, QString *error)
             if (!unpaid)
                 return failWith(q.error().isEmpty() ? QStringLiteral("Dokument %1 puudub").arg(work.id) : q.error());
             work.header.PAYSUM = ValueToDouble(*unpaid);
-            work.paidSum = RoundCents(total - ValueToDouble(*unpaid));
+            work.paidSum = CentsMoney(CentsOf(total) - CentsOf(ValueToDouble(*unpaid)));
             return true;
         },
         error);
