@@ -194,8 +194,8 @@ int main(int argc, char **argv)
         return 1;
     }
     std::printf("generated %lld documents (%d vouchers), %lld entry rows in %.0f ms\n",
-                sql::Query(db).scalar(sql::Select({sql::countAll()}).from(col::DOCHEADER)).value_or(0).toLongLong(), documents,
-                sql::Query(db).scalar(sql::Select({sql::countAll()}).from(col::ENTRIES)).value_or(0).toLongLong(),
+                sql::Query(db).scalar(sql::Select({sql::countAll()}).from(col::DOCHEADER)).value().toLongLong(), documents,
+                sql::Query(db).scalar(sql::Select({sql::countAll()}).from(col::ENTRIES)).value().toLongLong(),
                 double(timer.elapsed()));
     autoEntryNumbering() = true;
 

@@ -28,16 +28,15 @@ AccountFlags accountFlags(const QSqlDatabase &db, const QVariant &code)
     if (hasNoValue(code))
         return f;
     sql::Query q(db);
-    if (!q.exec(sql::Select({col::ACCOUNT, col::ROWTYPE, col::DEPARTMENTCHECK, col::PROJECTCHECK})
-                    .from(col::ACCOUNTS)
-                    .where(col::ACCOUNT == code.toString()))) {
+    const sql::FirstRow row = q.firstRow(sql::Select({col::ACCOUNT, col::ROWTYPE, col::DEPARTMENTCHECK, col::PROJECTCHECK})
+                                             .from(col::ACCOUNTS)
+                                             .where(col::ACCOUNT == code.toString()));
+    if (row.failed()) {
         f.error = q.error();
         return f;
     }
-    if (!q.next()) {
-        f.error = q.error(); // empty: no such account
-        return f;
-    }
+    if (!row.hasRow())
+        return f; // no such account
     f.found = true;
     f.code = q.value(0).toString();
     f.detail = q.value(1).toString() == QLatin1String("A");
@@ -68,8 +67,7 @@ QString itemType(const QSqlDatabase &db, const QVariant &code)
     if (hasNoValue(code))
         return QString();
     sql::Query q(db);
-    const auto type = q.scalar(sql::Select({col::ITEMTYPE}).from(col::ITEMS).where(col::ITEMID == code.toString()));
-    return type ? type->toString() : QString();
+    return q.scalar(sql::Select({col::ITEMTYPE}).from(col::ITEMS).where(col::ITEMID == code.toString())).value().toString();
 }
 
 } // namespace

@@ -70,19 +70,18 @@ std::optional<PeriodClosing::Existing> PeriodClosing::existing(const QDate &star
     const QString e = SqlDateText(end);
     const sql::Expr closing = sql::Expr(col::DOCTYPE) == QStringLiteral("J");
     sql::Query q(m_db);
-    const std::optional<QVariant> touching =
-        q.scalar(sql::Select({sql::countAll()})
-                     .from(col::DOCHEADER)
-                     .where(closing
-                            && ((sql::Expr(col::DOCDATE) >= s && sql::Expr(col::DOCDATE) <= e)
-                                || (sql::Expr(col::TRDATE) >= s && sql::Expr(col::TRDATE) <= e)
-                                || (sql::Expr(col::DOCDATE) <= s && sql::Expr(col::TRDATE) >= e))));
-    if (!touching) {
+    const sql::FirstRow touching = q.scalar(sql::Select({sql::countAll()})
+                                                .from(col::DOCHEADER)
+                                                .where(closing
+                                                       && ((sql::Expr(col::DOCDATE) >= s && sql::Expr(col::DOCDATE) <= e)
+                                                           || (sql::Expr(col::TRDATE) >= s && sql::Expr(col::TRDATE) <= e)
+                                                           || (sql::Expr(col::DOCDATE) <= s && sql::Expr(col::TRDATE) >= e))));
+    if (touching.failed()) {
         failWith(error, q.error());
         return std::nullopt;
     }
     Existing found;
-    found.touches = touching->toLongLong() > 0;
+    found.touches = touching.value().toLongLong() > 0;
     if (!q.exec(sql::Select({col::ID})
                     .from(col::DOCHEADER)
                     .where(closing && sql::Expr(col::DOCDATE) == s && sql::Expr(col::TRDATE) == e)
@@ -120,47 +119,45 @@ bool PeriodClosing::run(const QDate &start, const QDate &end, const QString &sum
     QVariant entryNo;
     QVariant docNo;
     if (rebuild) {
-        if (!q.exec(sql::Select({col::ENTRYNO, col::DOCNO}).from(col::DOCHEADER).where(col::ID == rebuildId)))
+        const sql::FirstRow header =
+            q.firstRow(sql::Select({col::ENTRYNO, col::DOCNO}).from(col::DOCHEADER).where(col::ID == rebuildId));
+        if (header.failed())
             return failWith(error, q.error());
-        if (!q.next())
-            return failWith(error, q.error().isEmpty() ? QStringLiteral("Dokument %1 puudub").arg(rebuildId) : q.error());
+        if (!header.hasRow())
+            return failWith(error, QStringLiteral("Dokument %1 puudub").arg(rebuildId));
         entryNo = q.value(0);
         docNo = q.value(1);
-        if (!q.exec(sql::Select({col::ID}).from(col::ENTRIES).where(col::DOCID == rebuildId).orderBy({col::ID})))
-            return failWith(error, q.error());
-        while (q.next())
-            reusable.push_back(q.value(0).toLongLong());
-        if (!q.error().isEmpty())
+        if (!q.forEachRow(sql::Select({col::ID}).from(col::ENTRIES).where(col::DOCID == rebuildId).orderBy({col::ID}),
+                          [&] { reusable.push_back(q.value(0).toLongLong()); }))
             return failWith(error, q.error());
     }
 
     std::vector<Group> groups;
-    if (!q.exec(sql::Select({sql::Expr(col::ENTRIES, col::ACCOUNT), sql::sum(sql::cents(sql::Expr(col::ENTRIES, col::DSUM))),
-                             sql::sum(sql::cents(sql::Expr(col::ENTRIES, col::CSUM))), sql::Expr(col::ENTRIES, col::DEPARTMENTID),
-                             sql::Expr(col::ENTRIES, col::PROJECTID), sql::Expr(col::ACCOUNTS, col::DC)})
-                    .from(col::ENTRIES)
-                    .innerJoin(col::ACCOUNTS, sql::Expr(col::ACCOUNTS, col::ACCOUNT) == sql::Expr(col::ENTRIES, col::ACCOUNT))
-                    .where(sql::coalesce(sql::Expr(col::ENTRIES, col::DOCTYPE), QStringLiteral("-")) != QStringLiteral("J")
-                           && sql::Expr(col::ENTRIES, col::TRDATE) >= s && sql::Expr(col::ENTRIES, col::TRDATE) <= e
-                           && sql::notNull(sql::Expr(col::ACCOUNTS, col::PROFITROW)))
-                    .groupBy({sql::Expr(col::ENTRIES, col::ACCOUNT), sql::Expr(col::ENTRIES, col::DEPARTMENTID),
-                              sql::Expr(col::ENTRIES, col::PROJECTID)})
-                    .orderBy({sql::Expr(col::ENTRIES, col::ACCOUNT), sql::Expr(col::ENTRIES, col::DEPARTMENTID),
-                              sql::Expr(col::ENTRIES, col::PROJECTID)})))
-        return failWith(error, q.error());
-    while (q.next()) {
-        Group g;
-        g.account = q.value(0);
-        if (IsNullValue(g.account))
-            continue;
-        g.d = q.value(1).toLongLong();
-        g.c = q.value(2).toLongLong();
-        g.department = q.value(3);
-        g.project = q.value(4);
-        g.debitSide = q.value(5).toString() == QLatin1String("D");
-        groups.push_back(std::move(g));
-    }
-    if (!q.error().isEmpty())
+    if (!q.forEachRow(
+            sql::Select({sql::Expr(col::ENTRIES, col::ACCOUNT), sql::sum(sql::cents(sql::Expr(col::ENTRIES, col::DSUM))),
+                         sql::sum(sql::cents(sql::Expr(col::ENTRIES, col::CSUM))), sql::Expr(col::ENTRIES, col::DEPARTMENTID),
+                         sql::Expr(col::ENTRIES, col::PROJECTID), sql::Expr(col::ACCOUNTS, col::DC)})
+                .from(col::ENTRIES)
+                .innerJoin(col::ACCOUNTS, sql::Expr(col::ACCOUNTS, col::ACCOUNT) == sql::Expr(col::ENTRIES, col::ACCOUNT))
+                .where(sql::coalesce(sql::Expr(col::ENTRIES, col::DOCTYPE), QStringLiteral("-")) != QStringLiteral("J")
+                       && sql::Expr(col::ENTRIES, col::TRDATE) >= s && sql::Expr(col::ENTRIES, col::TRDATE) <= e
+                       && sql::notNull(sql::Expr(col::ACCOUNTS, col::PROFITROW)))
+                .groupBy({sql::Expr(col::ENTRIES, col::ACCOUNT), sql::Expr(col::ENTRIES, col::DEPARTMENTID),
+                          sql::Expr(col::ENTRIES, col::PROJECTID)})
+                .orderBy({sql::Expr(col::ENTRIES, col::ACCOUNT), sql::Expr(col::ENTRIES, col::DEPARTMENTID),
+                          sql::Expr(col::ENTRIES, col::PROJECTID)}),
+            [&] {
+                Group g;
+                g.account = q.value(0);
+                if (IsNullValue(g.account))
+                    return;
+                g.d = q.value(1).toLongLong();
+                g.c = q.value(2).toLongLong();
+                g.department = q.value(3);
+                g.project = q.value(4);
+                g.debitSide = q.value(5).toString() == QLatin1String("D");
+                groups.push_back(std::move(g));
+            }))
         return failWith(error, q.error());
 
     qint64 docId = rebuildId;
