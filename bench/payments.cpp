@@ -121,7 +121,11 @@ bool addPayments(const QSqlDatabase &db)
             return false;
         }
     }
-    return n == kPayments && t.commit();
+    // The next entry number follows the highest one taken, as the savers
+    // would have left it.
+    return n == kPayments
+        && bench::run(q, QStringLiteral("update SETTINGS set ENTRYNO = (select max(ENTRYNO) + 1 from DOCHEADER) where ID = 1"))
+        && t.commit();
 }
 
 double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
