@@ -27,6 +27,10 @@ QString ErrorText(const QVariant &v); // empty when v is no error value
 // Null: what IsNullValue (data/values.h) calls Null, or an error value.
 bool IsNull(const QVariant &v);
 
+// The error a code field's text becomes when it names no code of its list
+// (and what a store says of a code that takes no postings).
+inline const QString kComboError = QStringLiteral("Sisestatud vigane väärtus!");
+
 // SameValue (data/values.h) for what fields and cells hold: an error value
 // equals only an error of the same text, never Null nor another value.
 bool SameCellValue(const QVariant &a, const QVariant &b);

@@ -20,7 +20,6 @@ public:
     bool Key(QKeyEvent *e) override;
     void ClosePanel() override;
 
-    static int LayoutSlot(const QString &docType);
     static const QString &helpTopic();
 
 protected:
@@ -31,7 +30,4 @@ protected:
 
 private:
     QString m_docType;
-    ConvertDouble m_sumConvert{QStringLiteral("%2@!nl")};
-    convertZeroBlank m_unpaidConvert{QStringLiteral("%2@!nl")};
-    AxConvertDate m_dateConvert;
 };

@@ -22,8 +22,6 @@ private:
     const xPopUpTable *m_table = nullptr;
 };
 
-inline const QString kComboError = QStringLiteral("Sisestatud vigane väärtus!");
-
 // A code field: a one-line edit with a drop-down button, bound to a look-up
 // table. It shows the table's display text and its value (GetData) is the
 // row's key. Typing completes from the first row that begins with the typed
