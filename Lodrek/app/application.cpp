@@ -1,7 +1,7 @@
 #include "app/application.h"
 
 #include "documents/docbuttons.h"
-#include "exports/exportbuttons.h"
+#include "exports/dialogs/exportbuttons.h"
 #include "fixedassets/registration.h"
 #include "journal/journalbuttons.h"
 #include "ledgers/ledgerpanels.h"

@@ -1,4 +1,4 @@
-#include "exports/sepaexport.h"
+#include "exports/dialogs/sepaexport.h"
 
 #include "data/globals.h"
 #include "data/schema.h"

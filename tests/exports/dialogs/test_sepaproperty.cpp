@@ -1,7 +1,7 @@
 #include "exports/sepafile.h"
 #include "exports/sepaorders.h"
 #include "exportsfixture.h"
-#include "schemacheck.h"
+#include "exports/schemacheck.h"
 
 #include "data/savefile.h"
 #include "data/transaction.h"

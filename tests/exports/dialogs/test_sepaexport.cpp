@@ -1,7 +1,7 @@
-#include "exports/sepaexport.h"
+#include "exports/dialogs/sepaexport.h"
 #include "exports/sepaorders.h"
 #include "exportsfixture.h"
-#include "schemacheck.h"
+#include "exports/schemacheck.h"
 
 #include "data/sql.h"
 #include "forms/smalldialogs.h"

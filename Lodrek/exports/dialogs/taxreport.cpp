@@ -1,4 +1,4 @@
-#include "exports/taxreport.h"
+#include "exports/dialogs/taxreport.h"
 
 #include "data/globals.h"
 #include "data/savefile.h"

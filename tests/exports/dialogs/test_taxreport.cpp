@@ -1,6 +1,6 @@
-#include "exports/exportbuttons.h"
+#include "exports/dialogs/exportbuttons.h"
 #include "exports/taxfigures.h"
-#include "exports/taxreport.h"
+#include "exports/dialogs/taxreport.h"
 #include "exportsfixture.h"
 
 #include "data/codepage.h"

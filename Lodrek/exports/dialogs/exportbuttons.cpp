@@ -1,7 +1,7 @@
-#include "exports/exportbuttons.h"
+#include "exports/dialogs/exportbuttons.h"
 
-#include "exports/sepaexport.h"
-#include "exports/taxreport.h"
+#include "exports/dialogs/sepaexport.h"
+#include "exports/dialogs/taxreport.h"
 #include "shell/columnbuttons.h"
 
 void registerExportButtons()
