@@ -122,6 +122,8 @@ PayDocDlg::PayDocDlg(qint64 &docIdRef, const QString &docType, QWidget *parent)
     if (m_docId >= 0) {
         if (std::optional<PaymentDocument> stored = m_store.load(m_docId, &m_loadError))
             doc = std::move(*stored);
+        else
+            ShowDbError(m_loadError); // shown now; the save refuses to write over it
         doc.id = m_docId;
         doc.docType = m_docType;
     } else {

@@ -498,15 +498,17 @@ TEST_F(DocWidgets, DocumentThatCannotBeReadIsNotSavedOver)
     const QString before = company->dump();
 
     qint64 id = d.id;
+    ScriptedDialogs boxes;
     DocDlg dlg(id, QStringLiteral("A"));
     EXPECT_EQ(dlg.rowGrid.GetCount(), 0);
     dlg.clientEdit.SetData(QStringLiteral("OSTJA"));
     dlg.accountEdit.SetData(QStringLiteral("1200"));
     dlg.trDateEdit.SetData(QDate(2015, 3, 1));
-    ScriptedDialogs boxes;
     dlg.Save();
-    ASSERT_EQ(boxes.texts().size(), 1);
-    EXPECT_TRUE(boxes.texts().first().startsWith(QStringLiteral("[* "))) << boxes.texts().first().toStdString();
+    // Said when the editor opens, and again when it is asked to save.
+    ASSERT_EQ(boxes.texts().size(), 2);
+    for (const QString &text : boxes.texts())
+        EXPECT_TRUE(text.startsWith(QStringLiteral("[* ")) && text.contains(QStringLiteral("CACCOUNT"))) << text.toStdString();
     EXPECT_EQ(company->dump(), before);
     dlg.Discard();
     EXPECT_EQ(id, -1);
