@@ -26,10 +26,10 @@ std::optional<PrintClient> readPrintClient(const QSqlDatabase &db, const QVarian
     if (hasNoValue(clientId))
         return std::nullopt;
     sql::Query q(db);
-    if (!q.exec(sql::Select({col::NAME, col::REGNO, col::VATNO, col::ADDRESS, col::ZIP, col::CITY, col::REGION, col::COUNTRY})
-                    .from(col::CLIENT)
-                    .where(col::CLIENTID == clientId.toString()))
-        || !q.next())
+    if (!q.firstRow(sql::Select({col::NAME, col::REGNO, col::VATNO, col::ADDRESS, col::ZIP, col::CITY, col::REGION, col::COUNTRY})
+                        .from(col::CLIENT)
+                        .where(col::CLIENTID == clientId.toString()))
+             .hasRow())
         return std::nullopt;
     return PrintClient{q.value(0), q.value(1), q.value(2), q.value(3), q.value(4), q.value(5), q.value(6), q.value(7)};
 }

@@ -16,17 +16,14 @@ bool applyStockMove(sql::Query &q, const QVariant &itemId, const StockMove &move
     if (hasNoValue(itemId))
         return true;
     const QString code = itemId.toString();
-    if (!q.exec(sql::Select({col::ITEMTYPE, col::AMOUNT, col::SUM}).from(col::ITEMS).where(col::ITEMID == code)))
-        return false;
     QString type;
     double amount = 0;
     double value = 0;
-    while (q.next()) {
-        type = q.value(0).toString();
-        amount = ValueToDouble(q.value(1));
-        value = ValueToDouble(q.value(2));
-    }
-    if (!q.error().isEmpty())
+    if (!q.forEachRow(sql::Select({col::ITEMTYPE, col::AMOUNT, col::SUM}).from(col::ITEMS).where(col::ITEMID == code), [&] {
+            type = q.value(0).toString();
+            amount = ValueToDouble(q.value(1));
+            value = ValueToDouble(q.value(2));
+        }))
         return false;
     if (type != QLatin1String("G"))
         return true;

@@ -54,35 +54,33 @@ SepaOrders ReadSepaOrders(const QSqlDatabase &db, const QString &account, const 
     sql::Query q(db);
     const Expr selection = col::PAYMENTSTATE == QVariant(QStringLiteral("1")) && col::DOCTYPE == QVariant(QStringLiteral("E"))
         && col::ACCOUNT == QVariant(account);
-    if (!q.exec(sql::Select({col::ID, col::DOCNO, col::DOCDATE, col::CLIENTID, col::REFNO, col::TOTALSUM, col::INFO})
-                    .from(col::DOCHEADER)
-                    .where(selection)
-                    .orderBy({col::ID})))
-        return fail(q);
-    while (q.next()) {
-        SepaPayment p;
-        p.id = q.value(col::ID).toLongLong();
-        p.docNo = q.value(col::DOCNO).toString();
-        p.docDate = q.value(col::DOCDATE).toString();
-        p.clientId = q.value(col::CLIENTID).toString();
-        p.refNo = q.value(col::REFNO).toString();
-        p.cents = CentsOf(ValueToDouble(q.value(col::TOTALSUM)));
-        p.info = q.value(col::INFO).toString();
-        out.payments.append(p);
-    }
-    if (!q.error().isEmpty())
+    const bool ordersRead =
+        q.forEachRow(sql::Select({col::ID, col::DOCNO, col::DOCDATE, col::CLIENTID, col::REFNO, col::TOTALSUM, col::INFO})
+                         .from(col::DOCHEADER)
+                         .where(selection)
+                         .orderBy({col::ID}),
+                     [&] {
+                         SepaPayment p;
+                         p.id = q.value(col::ID).toLongLong();
+                         p.docNo = q.value(col::DOCNO).toString();
+                         p.docDate = q.value(col::DOCDATE).toString();
+                         p.clientId = q.value(col::CLIENTID).toString();
+                         p.refNo = q.value(col::REFNO).toString();
+                         p.cents = CentsOf(ValueToDouble(q.value(col::TOTALSUM)));
+                         p.info = q.value(col::INFO).toString();
+                         out.payments.append(p);
+                     });
+    if (!ordersRead)
         return fail(q);
 
     // The orders' row descriptions, and each client once.
     QHash<qint64, QStringList> descriptions;
-    if (!q.exec(sql::Select({Expr(col::DOCROW, col::DOCID), Expr(col::DOCROW, col::DESCRIPTION)})
-                    .from(col::DOCROW)
-                    .where(sql::in(Expr(col::DOCROW, col::DOCID), sql::Select({col::ID}).from(col::DOCHEADER).where(selection)))
-                    .orderBy({Expr(col::DOCROW, col::DOCID), Expr(col::DOCROW, col::ID)})))
-        return fail(q);
-    while (q.next())
-        descriptions[q.value(col::DOCID).toLongLong()].append(q.value(col::DESCRIPTION).toString());
-    if (!q.error().isEmpty())
+    if (!q.forEachRow(
+            sql::Select({Expr(col::DOCROW, col::DOCID), Expr(col::DOCROW, col::DESCRIPTION)})
+                .from(col::DOCROW)
+                .where(sql::in(Expr(col::DOCROW, col::DOCID), sql::Select({col::ID}).from(col::DOCHEADER).where(selection)))
+                .orderBy({Expr(col::DOCROW, col::DOCID), Expr(col::DOCROW, col::ID)}),
+            [&] { descriptions[q.value(col::DOCID).toLongLong()].append(q.value(col::DESCRIPTION).toString()); }))
         return fail(q);
     struct Client {
         bool found = false;
@@ -98,15 +96,15 @@ SepaOrders ReadSepaOrders(const QSqlDatabase &db, const QString &account, const 
         if (known == clients.constEnd() && p.clientId.isEmpty()) {
             known = clients.insert(p.clientId, Client{}); // no code matches no client
         } else if (known == clients.constEnd()) {
-            if (!q.exec(sql::Select({col::NAME, col::BANK, col::ACCOUNTNO, col::COUNTRYCODE, col::CITY, col::ADDRESS, col::REFNO})
-                            .from(col::CLIENT)
-                            .where(col::CLIENTID == QVariant(p.clientId))
-                            .limit(1)))
+            const sql::FirstRow record = q.firstRow(
+                sql::Select({col::NAME, col::BANK, col::ACCOUNTNO, col::COUNTRYCODE, col::CITY, col::ADDRESS, col::REFNO})
+                    .from(col::CLIENT)
+                    .where(col::CLIENTID == QVariant(p.clientId))
+                    .limit(1));
+            if (record.failed())
                 return fail(q);
             Client c;
-            c.found = q.next();
-            if (!q.error().isEmpty())
-                return fail(q);
+            c.found = record.hasRow();
             if (c.found) {
                 c.name = q.value(col::NAME).toString();
                 c.bank = trimmed(q.value(col::BANK));

@@ -69,12 +69,12 @@ std::optional<QList<TaxCodeSum>> readTaxCodeSums(const QSqlDatabase &db, const T
                        sql::sum(Expr(col::DOCROW, col::AMOUNT)).as(col::AMOUNT),
                        sql::sum(Expr(col::DOCROW, col::SUM)).as(col::SUM)};
     QList<TaxCodeSum> rows;
-    bool ok = q.exec(
-        fromTaxRows(select, period, side).groupBy({Expr(col::DOCROW, col::TAXID)}).orderBy({Expr(col::DOCROW, col::TAXID)}));
-    while (ok && q.next())
-        rows.append({q.value(col::TAXID).toString(), q.value(col::DESCRIPTION).toString(), ValueToDouble(q.value(col::AMOUNT)),
-                     ValueToDouble(q.value(col::SUM))});
-    if (!ok || !q.error().isEmpty()) {
+    const bool read = q.forEachRow(
+        fromTaxRows(select, period, side).groupBy({Expr(col::DOCROW, col::TAXID)}).orderBy({Expr(col::DOCROW, col::TAXID)}), [&] {
+            rows.append({q.value(col::TAXID).toString(), q.value(col::DESCRIPTION).toString(),
+                         ValueToDouble(q.value(col::AMOUNT)), ValueToDouble(q.value(col::SUM))});
+        });
+    if (!read) {
         if (error)
             *error = q.error();
         return std::nullopt;
@@ -155,15 +155,15 @@ struct Party {
 // The client's registration code and name; empty texts without a record.
 std::optional<Party> readParty(sql::Query &q, const QString &clientId)
 {
-    if (!q.exec(sql::Select({col::REGNO, col::NAME}).from(col::CLIENT).where(col::CLIENTID == QVariant(clientId)).limit(1)))
+    const sql::FirstRow record =
+        q.firstRow(sql::Select({col::REGNO, col::NAME}).from(col::CLIENT).where(col::CLIENTID == QVariant(clientId)).limit(1));
+    if (record.failed())
         return std::nullopt;
     Party p;
-    if (q.next()) {
+    if (record.hasRow()) {
         p.regNo = q.value(col::REGNO).toString();
         p.name = q.value(col::NAME).toString();
     }
-    if (!q.error().isEmpty())
-        return std::nullopt;
     return p;
 }
 
@@ -241,10 +241,10 @@ KmdInfResult buildKmdInf(const QSqlDatabase &db, const TaxPeriod &month, const Q
     if (!next())
         return r;
     QList<SalesLine> lines;
-    while (q.next()) {
+    const bool salesRead = q.forEachRow([&] {
         // A code without a rate takes no part in the annex.
         if (IsNullValue(q.value(col::PRICE)))
-            continue;
+            return;
         SalesLine l;
         l.docId = q.value(col::ID).toLongLong();
         l.docNo = q.value(col::DOCNO).toString();
@@ -255,8 +255,8 @@ KmdInfResult buildKmdInf(const QSqlDatabase &db, const TaxPeriod &month, const Q
         l.rate = ValueToDouble(q.value(col::PRICE));
         l.vat = ValueToDouble(q.value(VATSUM));
         lines.append(l);
-    }
-    if (failed(q, r) || !next())
+    });
+    if ((!salesRead && failed(q, r)) || !next())
         return r;
 
     // Per invoice: the total without the tax of its rated codes; "03" when that
@@ -314,7 +314,7 @@ KmdInfResult buildKmdInf(const QSqlDatabase &db, const TaxPeriod &month, const Q
     if (!next())
         return r;
     QList<PurchaseLine> bought;
-    while (q.next()) {
+    const bool purchasesRead = q.forEachRow([&] {
         PurchaseLine l;
         l.docId = q.value(col::ID).toLongLong();
         l.docNo = q.value(col::DOCNO).toString();
@@ -323,8 +323,8 @@ KmdInfResult buildKmdInf(const QSqlDatabase &db, const TaxPeriod &month, const Q
         l.gross = ValueToDouble(q.value(col::TOTALSUM));
         l.vat = ValueToDouble(q.value(VATSUM));
         bought.append(l);
-    }
-    if (failed(q, r) || !next())
+    });
+    if ((!purchasesRead && failed(q, r)) || !next())
         return r;
     if (!next())
         return r;
@@ -353,15 +353,15 @@ KmdInfResult buildKmdInf(const QSqlDatabase &db, const TaxPeriod &month, const Q
         return r;
     qint64 base20 = 0;
     qint64 base9 = 0;
-    while (q.next()) {
+    const bool basesRead = q.forEachRow([&] {
         const double rate = RoundValue(q.value(col::PRICE), 2);
         const qint64 base = CentsOf(RoundValue(q.value(col::AMOUNT), 2));
         if (rate == 20)
             base20 += base;
         else if (rate == 9)
             base9 += base;
-    }
-    if (failed(q, r) || !next())
+    });
+    if ((!basesRead && failed(q, r)) || !next())
         return r;
     const sql::FirstRow inputTax =
         q.scalar(fromTaxRows(sql::Select{sql::sum(Expr(col::DOCROW, col::SUM)).as(col::SUM)}, month, TaxSide::Purchases));

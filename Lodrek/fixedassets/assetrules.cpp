@@ -12,11 +12,12 @@ Verdict accountChecks(const QSqlDatabase &db, const QString &account, const RowV
         return refuse(QStringLiteral("%1 %2").arg(QString::fromUtf8(message), account));
     };
     sql::Query q(db);
-    if (!q.exec(sql::Select({col::DEPARTMENTCHECK, col::PROJECTCHECK, col::CLIENTCHECK})
-                    .from(col::ACCOUNTS)
-                    .where(col::ACCOUNT == account)))
+    const sql::FirstRow flags = q.firstRow(sql::Select({col::DEPARTMENTCHECK, col::PROJECTCHECK, col::CLIENTCHECK})
+                                               .from(col::ACCOUNTS)
+                                               .where(col::ACCOUNT == account));
+    if (flags.failed())
         return refuse(QStringLiteral("[* ") + q.error() + QStringLiteral("]"));
-    if (!q.next())
+    if (!flags.hasRow())
         return fail("Kontot ei ole konto tabelis");
     const auto flag = [&](int i) { return q.value(i).toString() == QLatin1String("1"); };
     if (flag(0) && row.isEmpty(col::DEPARTMENTID))

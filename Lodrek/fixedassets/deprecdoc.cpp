@@ -85,40 +85,37 @@ bool DeprecDocStore::load(qint64 id, DeprecDocument &doc)
 {
     doc = DeprecDocument();
     sql::Query q(m_db);
-    if (!q.exec(sql::Select({col::ENTRYNO, col::DOCNO, col::DOCDATE}).from(col::DOCHEADER).where(col::ID == id))) {
-        m_error = q.error();
-        return false;
-    }
-    if (!q.next()) {
-        m_error = q.error().isEmpty() ? QStringLiteral("Dokumenti ei leitud") : q.error();
+    const sql::FirstRow header =
+        q.firstRow(sql::Select({col::ENTRYNO, col::DOCNO, col::DOCDATE}).from(col::DOCHEADER).where(col::ID == id));
+    if (!header.hasRow()) {
+        m_error = header.failed() ? q.error() : QStringLiteral("Dokumenti ei leitud");
         return false;
     }
     doc.id = id;
     doc.ENTRYNO = IsNullValue(q.value(0)) ? QVariant() : QVariant(q.value(0).toLongLong());
     doc.DOCNO = q.value(1).toString();
     doc.DOCDATE = q.value(2).toString();
-    if (!q.exec(sql::Select({col::ID, col::ITEMID, col::SUM, col::CACCOUNT, col::SACCOUNT, col::DEPARTMENTID, col::PROJECTID})
-                    .from(col::DOCROW)
-                    .where(col::DOCID == id)
-                    .orderBy({col::ID}))) {
-        m_error = q.error();
-        return false;
-    }
-    while (q.next()) {
-        DeprecRow r;
-        r.ID = q.value(0);
-        r.status = DeprecRow::Loaded;
-        r.ITEMID = store::written(q.value(1));
-        r.SUM = IsNullValue(q.value(2)) ? QVariant() : QVariant(q.value(2).toDouble());
-        r.CACCOUNT = store::written(q.value(3));
-        r.SACCOUNT = store::written(q.value(4));
-        r.DEPARTMENTID = store::written(q.value(5));
-        r.PROJECTID = store::written(q.value(6));
-        r.oldItem = r.ITEMID;
-        r.oldSum = r.SUM;
-        doc.rows.push_back(r);
-    }
-    if (!q.error().isEmpty()) {
+    const bool rowsRead = q.forEachRow(
+        sql::Select({col::ID, col::ITEMID, col::SUM, col::CACCOUNT, col::SACCOUNT, col::DEPARTMENTID, col::PROJECTID})
+            .from(col::DOCROW)
+            .where(col::DOCID == id)
+            .orderBy({col::ID}),
+        [&] {
+            DeprecRow r;
+            r.ID = q.value(0);
+            r.status = DeprecRow::Loaded;
+            r.ITEMID = store::written(q.value(1));
+            r.SUM = IsNullValue(q.value(2)) ? QVariant() : QVariant(q.value(2).toDouble());
+            r.CACCOUNT = store::written(q.value(3));
+            r.SACCOUNT = store::written(q.value(4));
+            r.DEPARTMENTID = store::written(q.value(5));
+            r.PROJECTID = store::written(q.value(6));
+            r.oldItem = r.ITEMID;
+            r.oldSum = r.SUM;
+            doc.rows.push_back(r);
+        });
+    if (!rowsRead) {
+        doc.rows.clear(); // a part of the rows is as bad as none
         m_error = q.error();
         return false;
     }
@@ -130,10 +127,10 @@ bool DeprecDocStore::assetDefaults(const QVariant &code, AssetDefaults &out)
     if (IsNullValue(code))
         return false;
     sql::Query q(m_db);
-    if (!q.exec(sql::Select({col::NAME, col::DACCOUNT, col::CACCOUNT, col::DEPARTMENTID, col::PROJECTID})
-                    .from(col::FIXASSETS)
-                    .where(col::ITEMID == code))
-        || !q.next())
+    if (!q.firstRow(sql::Select({col::NAME, col::DACCOUNT, col::CACCOUNT, col::DEPARTMENTID, col::PROJECTID})
+                        .from(col::FIXASSETS)
+                        .where(col::ITEMID == code))
+             .hasRow())
         return false;
     out.NAME = q.value(0);
     out.SACCOUNT = store::written(q.value(1));
@@ -339,13 +336,9 @@ DeleteOutcome deleteLatestDepreciationDoc(const QSqlDatabase &db, qint64 id)
         double sum;
     };
     std::vector<Row> rows;
-    if (!q.exec(sql::Select({col::ITEMID, col::SUM}).from(col::DOCROW).where(col::DOCID == id))) {
-        out.error = q.error();
-        return out;
-    }
-    while (q.next())
-        rows.push_back({q.value(0), ValueToDouble(q.value(1))});
-    if (!q.error().isEmpty()) {
+    if (!q.forEachRow(sql::Select({col::ITEMID, col::SUM}).from(col::DOCROW).where(col::DOCID == id), [&] {
+            rows.push_back({q.value(0), ValueToDouble(q.value(1))});
+        })) {
         out.error = q.error();
         return out;
     }

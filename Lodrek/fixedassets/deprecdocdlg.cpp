@@ -1,6 +1,7 @@
 #include "fixedassets/deprecdocdlg.h"
 
 #include "data/globals.h"
+#include "data/lookuprows.h"
 #include "data/schema.h"
 #include "data/sql.h"
 #include "data/values.h"
@@ -31,13 +32,12 @@ DepreciationDocDlg::DepreciationDocDlg(qint64 &docId, QWidget *parent)
     assetList.AddColumn(form::text("Artikkel"), 70);
     assetList.AddColumn(form::text("Nimetus"), 200);
     assetList.dropWidth = 300;
-    sql::Query q(companyDb());
-    if (q.exec(sql::Select({col::ITEMID, col::NAME}).from(col::FIXASSETS))) {
-        while (q.next())
-            assetList.Add({q.value(0), q.value(0), q.value(1)});
-    }
-    if (!q.error().isEmpty())
-        ShowDbError(q.error());
+    QList<QVariantList> assets;
+    QString error;
+    if (readSelectRows(companyDb(), sql::Select({col::ITEMID, col::ITEMID, col::NAME}).from(col::FIXASSETS), 3, assets, &error))
+        assetList.SetRows(std::move(assets));
+    else
+        ShowDbError(error);
     assetCombo.SetList(assetList);
     assetCombo.WhenSelect = [this] { FillFromAsset(); };
     m_cAccountCombo.SetList(accountLookup());

@@ -74,29 +74,29 @@ bool DepreciationRun::run(const QString &endDate)
             }
 
             std::vector<Asset> assets;
-            if (!q.exec(sql::Select({col::ITEMID, col::PRICE, col::RATE, col::PDATE, col::LASTCALCDATE, col::WRITEOFFDATE,
-                                     col::DEPREC, col::DEPARTMENTID, col::PROJECTID, col::CACCOUNT, col::DACCOUNT})
-                            .from(col::FIXASSETS)
-                            .where(sql::notNull(col::ITEMID) && col::PDATE < QVariant(endDate))
-                            .orderBy({col::ITEMID})))
-                return false;
-            while (q.next()) {
-                Asset a;
-                a.code = q.value(0);
-                a.input.price = ValueToDouble(q.value(1));
-                a.input.rate = ValueToDouble(q.value(2));
-                a.input.pdate = q.value(3).toString();
-                a.input.lastCalcDate = q.value(4).toString();
-                a.input.writeOffDate = q.value(5).toString();
-                a.input.deprec = ValueToDouble(q.value(6));
-                a.department = store::written(q.value(7));
-                a.project = store::written(q.value(8));
-                a.expenseAccount = store::written(q.value(9));
-                a.deprecAccount = store::written(q.value(10));
-                if (!IsNullValue(a.code))
-                    assets.push_back(a);
-            }
-            if (!q.error().isEmpty())
+            const bool assetsRead =
+                q.forEachRow(sql::Select({col::ITEMID, col::PRICE, col::RATE, col::PDATE, col::LASTCALCDATE, col::WRITEOFFDATE,
+                                          col::DEPREC, col::DEPARTMENTID, col::PROJECTID, col::CACCOUNT, col::DACCOUNT})
+                                 .from(col::FIXASSETS)
+                                 .where(sql::notNull(col::ITEMID) && col::PDATE < QVariant(endDate))
+                                 .orderBy({col::ITEMID}),
+                             [&] {
+                                 Asset a;
+                                 a.code = q.value(0);
+                                 a.input.price = ValueToDouble(q.value(1));
+                                 a.input.rate = ValueToDouble(q.value(2));
+                                 a.input.pdate = q.value(3).toString();
+                                 a.input.lastCalcDate = q.value(4).toString();
+                                 a.input.writeOffDate = q.value(5).toString();
+                                 a.input.deprec = ValueToDouble(q.value(6));
+                                 a.department = store::written(q.value(7));
+                                 a.project = store::written(q.value(8));
+                                 a.expenseAccount = store::written(q.value(9));
+                                 a.deprecAccount = store::written(q.value(10));
+                                 if (!IsNullValue(a.code))
+                                     assets.push_back(a);
+                             });
+            if (!assetsRead)
                 return false;
 
             Entries entries(m_db);

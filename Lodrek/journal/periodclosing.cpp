@@ -36,16 +36,13 @@ std::optional<QString> PeriodClosing::summaryAccount(QString *error) const
     sql::Query q(m_db);
     // The first value of the lowest-coded account meeting cond; nullopt for none or a failed read.
     const auto first = [&](const SqlId &column, const sql::Expr &cond) -> std::optional<QString> {
-        if (!q.exec(sql::Select({column}).from(col::ACCOUNTS).where(cond).orderBy({col::ACCOUNT}).limit(1))) {
+        const sql::FirstRow row =
+            q.scalar(sql::Select({column}).from(col::ACCOUNTS).where(cond).orderBy({col::ACCOUNT}).limit(1));
+        if (row.failed())
             failWith(error, q.error());
+        if (!row.hasRow())
             return std::nullopt;
-        }
-        if (!q.next()) {
-            if (!q.error().isEmpty())
-                failWith(error, q.error());
-            return std::nullopt;
-        }
-        return q.value(0).toString();
+        return row.value().toString();
     };
     const std::optional<QString> row = first(col::BALANCEROW, sql::notNull(col::PROFITROW) && sql::notNull(col::BALANCEROW));
     if (!row)
@@ -85,20 +82,17 @@ std::optional<PeriodClosing::Existing> PeriodClosing::existing(const QDate &star
     }
     Existing found;
     found.touches = touching.value().toLongLong() > 0;
-    if (!q.exec(sql::Select({col::ID})
-                    .from(col::DOCHEADER)
-                    .where(closing && sql::Expr(col::DOCDATE) == s && sql::Expr(col::TRDATE) == e)
-                    .orderBy({col::ID})
-                    .limit(1))) {
+    const sql::FirstRow exact = q.scalar(sql::Select({col::ID})
+                                             .from(col::DOCHEADER)
+                                             .where(closing && sql::Expr(col::DOCDATE) == s && sql::Expr(col::TRDATE) == e)
+                                             .orderBy({col::ID})
+                                             .limit(1));
+    if (exact.failed()) {
         failWith(error, q.error());
         return std::nullopt;
     }
-    if (q.next())
-        found.exactId = q.value(0).toLongLong();
-    else if (!q.error().isEmpty()) {
-        failWith(error, q.error());
-        return std::nullopt;
-    }
+    if (exact.hasRow())
+        found.exactId = exact.value().toLongLong();
     return found;
 }
 
@@ -117,41 +111,38 @@ bool PeriodClosing::run(const QDate &start, const QDate &end, const QString &sum
 
     std::vector<qint64> reusable;
     if (rebuild) {
-        if (!q.exec(sql::Select({col::ID}).from(col::ENTRIES).where(col::DOCID == rebuildId).orderBy({col::ID})))
-            return failWith(error, q.error());
-        while (q.next())
-            reusable.push_back(q.value(0).toLongLong());
-        if (!q.error().isEmpty())
+        if (!q.forEachRow(sql::Select({col::ID}).from(col::ENTRIES).where(col::DOCID == rebuildId).orderBy({col::ID}),
+                          [&] { reusable.push_back(q.value(0).toLongLong()); }))
             return failWith(error, q.error());
     }
 
     std::vector<Group> groups;
-    if (!q.exec(sql::Select({sql::Expr(col::ENTRIES, col::ACCOUNT), sql::sum(sql::Expr(col::ENTRIES, col::DSUM)),
-                             sql::sum(sql::Expr(col::ENTRIES, col::CSUM)), sql::Expr(col::ENTRIES, col::DEPARTMENTID),
-                             sql::Expr(col::ENTRIES, col::PROJECTID), sql::Expr(col::ACCOUNTS, col::DC)})
-                    .from(col::ENTRIES)
-                    .innerJoin(col::ACCOUNTS, sql::Expr(col::ACCOUNTS, col::ACCOUNT) == sql::Expr(col::ENTRIES, col::ACCOUNT))
-                    .where(sql::coalesce(sql::Expr(col::ENTRIES, col::DOCTYPE), QStringLiteral("-")) != QStringLiteral("J")
-                           && sql::Expr(col::ENTRIES, col::TRDATE) >= s && sql::Expr(col::ENTRIES, col::TRDATE) <= e
-                           && sql::notNull(sql::Expr(col::ACCOUNTS, col::PROFITROW)))
-                    .groupBy({sql::Expr(col::ENTRIES, col::ACCOUNT), sql::Expr(col::ENTRIES, col::DEPARTMENTID),
-                              sql::Expr(col::ENTRIES, col::PROJECTID)})
-                    .orderBy({sql::Expr(col::ENTRIES, col::ACCOUNT), sql::Expr(col::ENTRIES, col::DEPARTMENTID),
-                              sql::Expr(col::ENTRIES, col::PROJECTID)})))
-        return failWith(error, q.error());
-    while (q.next()) {
-        Group g;
-        g.account = q.value(0);
-        if (IsNullValue(g.account))
-            continue;
-        g.d = ValueToDouble(q.value(1));
-        g.c = ValueToDouble(q.value(2));
-        g.department = q.value(3);
-        g.project = q.value(4);
-        g.debitSide = q.value(5).toString() == QLatin1String("D");
-        groups.push_back(std::move(g));
-    }
-    if (!q.error().isEmpty())
+    const bool groupsRead = q.forEachRow(
+        sql::Select({sql::Expr(col::ENTRIES, col::ACCOUNT), sql::sum(sql::Expr(col::ENTRIES, col::DSUM)),
+                     sql::sum(sql::Expr(col::ENTRIES, col::CSUM)), sql::Expr(col::ENTRIES, col::DEPARTMENTID),
+                     sql::Expr(col::ENTRIES, col::PROJECTID), sql::Expr(col::ACCOUNTS, col::DC)})
+            .from(col::ENTRIES)
+            .innerJoin(col::ACCOUNTS, sql::Expr(col::ACCOUNTS, col::ACCOUNT) == sql::Expr(col::ENTRIES, col::ACCOUNT))
+            .where(sql::coalesce(sql::Expr(col::ENTRIES, col::DOCTYPE), QStringLiteral("-")) != QStringLiteral("J")
+                   && sql::Expr(col::ENTRIES, col::TRDATE) >= s && sql::Expr(col::ENTRIES, col::TRDATE) <= e
+                   && sql::notNull(sql::Expr(col::ACCOUNTS, col::PROFITROW)))
+            .groupBy({sql::Expr(col::ENTRIES, col::ACCOUNT), sql::Expr(col::ENTRIES, col::DEPARTMENTID),
+                      sql::Expr(col::ENTRIES, col::PROJECTID)})
+            .orderBy({sql::Expr(col::ENTRIES, col::ACCOUNT), sql::Expr(col::ENTRIES, col::DEPARTMENTID),
+                      sql::Expr(col::ENTRIES, col::PROJECTID)}),
+        [&] {
+            Group g;
+            g.account = q.value(0);
+            if (IsNullValue(g.account))
+                return;
+            g.d = ValueToDouble(q.value(1));
+            g.c = ValueToDouble(q.value(2));
+            g.department = q.value(3);
+            g.project = q.value(4);
+            g.debitSide = q.value(5).toString() == QLatin1String("D");
+            groups.push_back(std::move(g));
+        });
+    if (!groupsRead)
         return failWith(error, q.error());
 
     qint64 docId = rebuildId;
@@ -160,18 +151,15 @@ bool PeriodClosing::run(const QDate &start, const QDate &end, const QString &sum
             return t.commit() || failWith(error, t.error()); // nothing to close: no header, no number
         QVariant entryNo = qint64(-1);
         if (autoEntryNumbering()) {
-            if (!q.exec(sql::Select({col::ENTRYNO}).from(col::SETTINGS).where(col::ID == 1)))
+            const sql::FirstRow counter = q.scalar(sql::Select({col::ENTRYNO}).from(col::SETTINGS).where(col::ID == 1));
+            if (counter.failed())
                 return failWith(error, q.error());
-            if (q.next()) {
-                // A row without a number is taken as no row: the counter is not invented.
-                if (!IsNullValue(q.value(0))) {
-                    const qint64 next = q.value(0).toLongLong();
-                    entryNo = next;
-                    if (!q.exec(sql::Update(col::SETTINGS).set(col::ENTRYNO, next + 1).where(col::ID == 1)))
-                        return failWith(error, q.error());
-                }
-            } else if (!q.error().isEmpty()) {
-                return failWith(error, q.error());
+            // No row, or a row without a number: the counter is not invented.
+            if (!IsNullValue(counter.value())) {
+                const qint64 next = counter.value().toLongLong();
+                entryNo = next;
+                if (!q.exec(sql::Update(col::SETTINGS).set(col::ENTRYNO, next + 1).where(col::ID == 1)))
+                    return failWith(error, q.error());
             }
         }
         if (!q.exec(sql::Insert(col::DOCHEADER)

@@ -31,24 +31,23 @@ bool CashBook::Build(const QDate &from, const QDate &to, const QString &account,
         sql::Expr before = cash && (sql::Expr(col::TRDATE) < QVariant(SqlDateText(from)));
         if (doc.found) {
             before = before && (sql::Expr(col::TRDATE) > QVariant(doc.date));
-            if (!q.exec(sql::Select({sql::sum(col::DSUM), sql::sum(col::CSUM)})
-                            .from(col::ACCOUNTINITDATA)
-                            .where(sql::Expr(col::ACCOUNT) == QVariant(account) && sql::Expr(col::DOCID) == QVariant(doc.id))))
+            const sql::FirstRow sums =
+                q.firstRow(sql::Select({sql::sum(col::DSUM), sql::sum(col::CSUM)})
+                               .from(col::ACCOUNTINITDATA)
+                               .where(sql::Expr(col::ACCOUNT) == QVariant(account) && sql::Expr(col::DOCID) == QVariant(doc.id)));
+            if (sums.failed())
                 return fail(q.error());
-            if (q.next())
+            if (sums.hasRow())
                 opening += ValueToDouble(q.value(0)) - ValueToDouble(q.value(1));
-            if (!q.error().isEmpty())
-                return fail(q.error());
         }
         if (!q.exec(sql::Select({col::DOCTYPE, col::TOTALSUM}).from(col::DOCHEADER).where(before)))
             return fail(q.error());
         if (!step())
             return false;
-        while (q.next()) {
-            const double sum = ValueToDouble(q.value(1));
-            opening += q.value(0).toString() == u"H" ? sum : -sum;
-        }
-        if (!q.error().isEmpty())
+        if (!q.forEachRow([&] {
+                const double sum = ValueToDouble(q.value(1));
+                opening += q.value(0).toString() == u"H" ? sum : -sum;
+            }))
             return fail(q.error());
     }
     if (!step())
@@ -77,7 +76,7 @@ bool CashBook::Build(const QDate &from, const QDate &to, const QString &account,
     if (!step())
         return false;
     double balance = opening, receipts = 0, payments = 0;
-    while (q.next()) {
+    const bool read = q.forEachRow([&] {
         const bool receipt = q.value(0).toString() == u"H";
         const double sum = ValueToDouble(q.value(5));
         const QString amount = AmountText(sum);
@@ -91,8 +90,8 @@ bool CashBook::Build(const QDate &from, const QDate &to, const QString &account,
             balance -= sum;
             payments += sum;
         }
-    }
-    if (!q.error().isEmpty())
+    });
+    if (!read)
         return fail(q.error());
     if (!step())
         return false;

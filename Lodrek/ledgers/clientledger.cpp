@@ -132,7 +132,7 @@ bool ClientLedger::Sections(ClientLedgerVariant variant, const QString &dueText,
         return fail(q.error());
     ClientLedgerSection section;
     bool first = true;
-    while (q.next()) {
+    const bool read = q.forEachRow([&] {
         const QString client = q.value(0).toString();
         if (first || client != section.client) {
             if (!section.lines.isEmpty())
@@ -144,13 +144,15 @@ bool ClientLedger::Sections(ClientLedgerVariant variant, const QString &dueText,
         const double paid = ValueToDouble(q.value(7));
         const QString due = q.value(4).toString();
         if (!listed(variant, dueText, due, total, paid))
-            continue;
+            return;
         section.lines.append({q.value(2).toString(), q.value(3).toString(), due, q.value(5).toString(), total, paid});
         section.total += total;
         section.paid += paid;
-    }
-    if (!q.error().isEmpty())
+    });
+    if (!read) {
+        out.clear();
         return fail(q.error());
+    }
     if (!section.lines.isEmpty())
         out.append(std::move(section));
     return true;

@@ -62,7 +62,7 @@ bool DayBook::Body(QString &rows)
         return fail(q.error());
     bool first = true;
     QVariant doc;
-    while (q.next()) {
+    const bool read = q.forEachRow([&] {
         const QVariant id = q.value(0);
         if (first || id != doc) {
             if (!first)
@@ -77,8 +77,8 @@ bool DayBook::Body(QString &rows)
             QStringLiteral(" %1:: [> %2]:: [> %3]:: %4:: %5:: %6::")
                 .arg(qtfEscape(q.value(5).toString()), AmountText(q.value(6)), AmountText(q.value(7)),
                      qtfEscape(clientNameText(q.value(8))), qtfEscape(q.value(9).toString()), qtfEscape(q.value(10).toString()));
-    }
-    if (!q.error().isEmpty())
+    });
+    if (!read)
         return fail(q.error());
     if (!first)
         rows += QStringLiteral(" :: :: :: :: :: ::");

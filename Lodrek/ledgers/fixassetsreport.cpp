@@ -1,6 +1,7 @@
 #include "ledgers/fixassetsreport.h"
 
 #include "data/globals.h"
+#include "data/lookuprows.h"
 #include "data/schema.h"
 #include "data/sql.h"
 #include "data/transaction.h"
@@ -29,15 +30,12 @@ void fillCodeList(xPopUpTable &list, const char *codeCaption, const SqlId &code,
     list.AddColumn(form::text("Nimetus"), 100);
     list.displayColumn = 1;
     list.dropWidth = 170;
-    sql::Query q(companyDb());
-    if (!q.exec(sql::Select({code, col::NAME}).from(table).orderBy({code}))) {
-        ShowDbError(q.error());
-        return;
-    }
-    while (q.next())
-        list.Add({q.value(0), q.value(0), q.value(1)});
-    if (!q.error().isEmpty())
-        ShowDbError(q.error());
+    QList<QVariantList> rows;
+    QString error;
+    if (readSelectRows(companyDb(), sql::Select({code, code, col::NAME}).from(table).orderBy({code}), 3, rows, &error))
+        list.SetRows(std::move(rows));
+    else
+        ShowDbError(error);
 }
 
 QString amountCells(double cost, double depreciation, double residual)
@@ -125,7 +123,7 @@ bool FixAssetRegister::Lines(QList<FixAssetLine> &lines)
                                "from FIXASSETS F left join (select ITEMID, sum(SUM) as SUM from ITEMS group by ITEMID) L "
                                "on L.ITEMID = F.ITEMID order by F.ITEMTYPE, F.ITEMID")))
         return fail(q.error());
-    while (q.next()) {
+    const bool read = q.forEachRow([&] {
         FixAssetLine line;
         line.asset = q.value(0).toString();
         line.name = q.value(1).toString();
@@ -135,9 +133,11 @@ bool FixAssetRegister::Lines(QList<FixAssetLine> &lines)
         line.project = q.value(5).toString();
         line.depreciation = ValueToDouble(q.value(6)) - ValueToDouble(q.value(7));
         lines << line;
-    }
-    if (!q.error().isEmpty())
+    });
+    if (!read) {
+        lines.clear();
         return fail(q.error());
+    }
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "ui/lookups.h"
 
 #include <QHash>
+#include <optional>
 
 namespace {
 
@@ -52,16 +53,15 @@ bool ScratchLedger::fail(const QString &error)
 bool ScratchLedger::copyRows(sql::Query &rows, const QString &insertText, int columns)
 {
     sql::Query insert(m_scratch);
-    while (rows.next()) {
+    const bool copied = rows.forEachRow([&] {
         QVariantList row;
         row.reserve(columns);
         for (int i = 0; i < columns; ++i)
             row << rows.value(i);
-        if (!insert.exec(insertText, row))
-            return fail(insert.error());
-    }
-    if (!rows.error().isEmpty())
-        return fail(rows.error());
+        return insert.exec(insertText, row);
+    });
+    if (!copied)
+        return fail(insert.error().isEmpty() ? rows.error() : insert.error());
     return true;
 }
 
@@ -108,27 +108,22 @@ bool GeneralLedger::Load(const LedgerInputs &in, const std::function<bool()> &st
                                   .where(sql::Expr(col::DOCID) == QVariant(doc.id) && filter)
                                   .groupBy({col::ACCOUNT})))
                 return fail(company.error());
-            while (company.next())
-                if (!insert.exec(QStringLiteral("insert into INITSUM (ACCOUNT, DSUM, CSUM) values (?, ?, ?)"),
-                                 {company.value(0), company.value(1), company.value(2)}))
-                    return fail(insert.error());
-            if (!company.error().isEmpty())
-                return fail(company.error());
+            if (!copyRows(company, QStringLiteral("insert into INITSUM (ACCOUNT, DSUM, CSUM) values (?, ?, ?)"), 3))
+                return false;
         }
         if (!company.exec(sql::Select({col::ACCOUNT, sql::sum(col::DSUM).as(col::DSUM), sql::sum(col::CSUM).as(col::CSUM)})
                               .from(col::ENTRIES)
                               .where(before)
                               .groupBy({col::ACCOUNT})))
             return fail(company.error());
-        while (company.next()) {
+        const bool copied = company.forEachRow([&] {
             if (company.value(1).isNull() && company.value(2).isNull())
-                continue;
-            if (!insert.exec(QStringLiteral("insert into INITSUM (ACCOUNT, DSUM, CSUM) values (?, ?, ?)"),
-                             {company.value(0), company.value(1), company.value(2)}))
-                return fail(insert.error());
-        }
-        if (!company.error().isEmpty())
-            return fail(company.error());
+                return true;
+            return insert.exec(QStringLiteral("insert into INITSUM (ACCOUNT, DSUM, CSUM) values (?, ?, ?)"),
+                               {company.value(0), company.value(1), company.value(2)});
+        });
+        if (!copied)
+            return fail(insert.error().isEmpty() ? company.error() : insert.error());
     }
     if (!step())
         return false;
@@ -145,18 +140,17 @@ bool GeneralLedger::Load(const LedgerInputs &in, const std::function<bool()> &st
     const QString insertLine =
         QStringLiteral("insert into LEDGER (ACCOUNT, DOCID, ENTRYNO, DOCNO, TRDATE, DOCTYPE, DSUM, CSUM, CLIENTID, DEPARTMENTID, "
                        "PROJECTID) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    while (company.next()) {
+    const bool copied = company.forEachRow([&] {
         if (company.value(6).isNull() && company.value(7).isNull())
-            continue;
+            return true;
         QVariantList row;
         row.reserve(11);
         for (int i = 0; i < 11; ++i)
             row << company.value(i);
-        if (!insert.exec(insertLine, row))
-            return fail(insert.error());
-    }
-    if (!company.error().isEmpty())
-        return fail(company.error());
+        return insert.exec(insertLine, row);
+    });
+    if (!copied)
+        return fail(insert.error().isEmpty() ? company.error() : insert.error());
     if (!insert.exec(
             QStringLiteral("insert into ACCOUNTLIST (ACCOUNT) select ACCOUNT from INITSUM union select ACCOUNT from LEDGER")))
         return fail(insert.error());
@@ -171,11 +165,9 @@ bool GeneralLedger::Body(QString &rows, QList<LedgerAccountFigures> *figures)
     // The chart gives each account its name and normal side, by exact code.
     QHash<QString, Side> chart;
     sql::Query q(m_company);
-    if (!q.exec(sql::Select({col::ACCOUNT, col::NAME, col::DC}).from(col::ACCOUNTS)))
-        return fail(q.error());
-    while (q.next())
-        chart.insert(q.value(0).toString(), Side{q.value(1).toString(), q.value(2).toString()});
-    if (!q.error().isEmpty())
+    if (!q.forEachRow(sql::Select({col::ACCOUNT, col::NAME, col::DC}).from(col::ACCOUNTS), [&] {
+            chart.insert(q.value(0).toString(), Side{q.value(1).toString(), q.value(2).toString()});
+        }))
         return fail(q.error());
 
     struct Opening {
@@ -183,67 +175,97 @@ bool GeneralLedger::Body(QString &rows, QList<LedgerAccountFigures> *figures)
     };
     QHash<QString, Opening> opening;
     sql::Query s(m_scratch);
-    if (!s.exec(QStringLiteral("select ACCOUNT, sum(DSUM), sum(CSUM) from INITSUM group by ACCOUNT")))
+    if (!s.exec(QStringLiteral("select ACCOUNT, sum(DSUM), sum(CSUM) from INITSUM group by ACCOUNT")) || !s.forEachRow([&] {
+            opening.insert(s.value(0).toString(), Opening{ValueToDouble(s.value(1)), ValueToDouble(s.value(2))});
+        }))
         return fail(s.error());
-    while (s.next())
-        opening.insert(s.value(0).toString(), Opening{ValueToDouble(s.value(1)), ValueToDouble(s.value(2))});
     QStringList accounts;
-    if (!s.exec(QStringLiteral("select distinct ACCOUNT from ACCOUNTLIST order by ACCOUNT")))
+    if (!s.exec(QStringLiteral("select distinct ACCOUNT from ACCOUNTLIST order by ACCOUNT"))
+        || !s.forEachRow([&] { accounts << s.value(0).toString(); }))
         return fail(s.error());
-    while (s.next())
-        accounts << s.value(0).toString();
 
-    // One ordered pass over the postings: each account's lines follow one another.
-    sql::Query lines(m_scratch);
-    if (!lines.exec(QStringLiteral("select ACCOUNT, ENTRYNO, DOCNO, TRDATE, DOCTYPE, DSUM, CSUM, CLIENTID, DEPARTMENTID, "
-                                   "PROJECTID from LEDGER order by ACCOUNT, ENTRYNO, TRDATE, DOCID")))
-        return fail(lines.error());
-    bool pending = lines.next();
-
+    // One ordered pass over the postings: each account's lines follow one
+    // another, and the accounts come in the same order, those without lines
+    // (an opening balance alone) between them.
     const QString konto = form::text("Konto");
     const QString algsaldo = form::text("algsaldo");
     const QString loppsaldo = form::text("lõppsaldo");
     const QString kaive = form::text("Käive kokku");
-    for (const QString &account : std::as_const(accounts)) {
+    struct Block {
+        QString account, dc, text;
+        double openBalance = 0, dt = 0, ct = 0;
+        bool content = false;
+    };
+    std::optional<Block> open; // the account whose lines come now
+    qsizetype nextAccount = 0;
+    const auto begin = [&](const QString &account) {
         const auto side = chart.constFind(account);
         const QString dc = side == chart.cend() ? QString() : side->dc;
         const QString name = side == chart.cend() || side->name.isEmpty() ? account : side->name;
-        const Opening open = opening.value(account);
-        const double openBalance = open.debit - open.credit; // debit minus credit
-        bool content = RoundCents(openBalance) != 0;
-
+        const Opening o = opening.value(account);
+        const double openBalance = o.debit - o.credit; // debit minus credit
         const auto [openD, openC] = balanceCells(dc, openBalance);
-        QString block = QStringLiteral(" ::-2 %1 %2 %3 %4:: :: :: [> %5]:: [> %6]:: :: :: ::")
-                            .arg(konto, qtfEscape(account), qtfEscape(name), algsaldo, openD, openC);
-        double dt = 0, ct = 0;
-        while (pending && lines.value(0).toString() == account) {
-            const QVariant d = lines.value(5), c = lines.value(6);
-            if (RoundValue(d, 2) != 0 || RoundValue(c, 2) != 0) {
-                block += QStringLiteral(" %1:: %2:: %3:: %4:: [> %5]:: [> %6]:: %7:: %8:: %9::")
-                             .arg(entryNoText(lines.value(1)), IsoToLocalDateText(lines.value(3).toString()),
-                                  qtfEscape(lines.value(2).toString()), DocTypeName(lines.value(4).toString()), AmountText(d),
-                                  AmountText(c), qtfEscape(clientNameText(lines.value(7))), qtfEscape(lines.value(8).toString()),
-                                  qtfEscape(lines.value(9).toString()));
-                dt += ValueToDouble(d);
-                ct += ValueToDouble(c);
-                content = true;
-            }
-            pending = lines.next();
+        open = Block{account,
+                     dc,
+                     QStringLiteral(" ::-2 %1 %2 %3 %4:: :: :: [> %5]:: [> %6]:: :: :: ::")
+                         .arg(konto, qtfEscape(account), qtfEscape(name), algsaldo, openD, openC),
+                     openBalance,
+                     0,
+                     0,
+                     RoundCents(openBalance) != 0};
+    };
+    const auto end = [&] {
+        Block &b = *open;
+        if (b.content) {
+            b.text += QStringLiteral(" ::-2 %1:: :: :: [> %2]:: [> %3]:: :: :: ::")
+                          .arg(kaive, b.dt == 0 ? QString() : AmountText(b.dt), b.ct == 0 ? QString() : AmountText(b.ct));
+            const auto [closeD, closeC] = balanceCells(b.dc, b.openBalance + b.dt - b.ct);
+            b.text += QStringLiteral(" ::-2 %1 %2 %3:: :: :: [> %4]:: [> %5]:: :: :: ::")
+                          .arg(konto, qtfEscape(b.account), loppsaldo, closeD, closeC);
+            rows += b.text;
+            rows += QStringLiteral(" :: :: :: :: :: :: :: :: ::");
+            if (figures)
+                figures->append({b.account, b.openBalance, b.dt, b.ct, b.openBalance + b.dt - b.ct});
         }
-        if (!content)
-            continue;
-        block += QStringLiteral(" ::-2 %1:: :: :: [> %2]:: [> %3]:: :: :: ::")
-                     .arg(kaive, dt == 0 ? QString() : AmountText(dt), ct == 0 ? QString() : AmountText(ct));
-        const auto [closeD, closeC] = balanceCells(dc, openBalance + dt - ct);
-        block += QStringLiteral(" ::-2 %1 %2 %3:: :: :: [> %4]:: [> %5]:: :: :: ::")
-                     .arg(konto, qtfEscape(account), loppsaldo, closeD, closeC);
-        rows += block;
-        rows += QStringLiteral(" :: :: :: :: :: :: :: :: ::");
-        if (figures)
-            figures->append({account, openBalance, dt, ct, openBalance + dt - ct});
-    }
-    if (!lines.error().isEmpty())
+        open.reset();
+    };
+    sql::Query lines(m_scratch);
+    if (!lines.exec(QStringLiteral("select ACCOUNT, ENTRYNO, DOCNO, TRDATE, DOCTYPE, DSUM, CSUM, CLIENTID, DEPARTMENTID, "
+                                   "PROJECTID from LEDGER order by ACCOUNT, ENTRYNO, TRDATE, DOCID")))
         return fail(lines.error());
+    bool unlisted = false; // a line of no listed account: it and all after it are left out
+    const bool read = lines.forEachRow([&] {
+        const QString account = lines.value(0).toString();
+        while (!unlisted && !(open && open->account == account)) {
+            if (open)
+                end();
+            if (nextAccount < accounts.size())
+                begin(accounts[nextAccount++]);
+            else
+                unlisted = true;
+        }
+        if (unlisted)
+            return;
+        const QVariant d = lines.value(5), c = lines.value(6);
+        if (RoundValue(d, 2) != 0 || RoundValue(c, 2) != 0) {
+            open->text += QStringLiteral(" %1:: %2:: %3:: %4:: [> %5]:: [> %6]:: %7:: %8:: %9::")
+                              .arg(entryNoText(lines.value(1)), IsoToLocalDateText(lines.value(3).toString()),
+                                   qtfEscape(lines.value(2).toString()), DocTypeName(lines.value(4).toString()), AmountText(d),
+                                   AmountText(c), qtfEscape(clientNameText(lines.value(7))), qtfEscape(lines.value(8).toString()),
+                                   qtfEscape(lines.value(9).toString()));
+            open->dt += ValueToDouble(d);
+            open->ct += ValueToDouble(c);
+            open->content = true;
+        }
+    });
+    if (!read)
+        return fail(lines.error());
+    if (open)
+        end();
+    while (nextAccount < accounts.size()) {
+        begin(accounts[nextAccount++]);
+        end();
+    }
     return true;
 }
 

@@ -57,7 +57,7 @@ QStringList clientValues(const QSqlDatabase &db, const QVariant &client, std::in
     QStringList out;
     sql::Query q(db);
     const bool found = !hasNoValue(client)
-        && q.exec(sql::Select(columns).from(col::CLIENT).where(col::CLIENTID == client.toString())) && q.next();
+        && q.firstRow(sql::Select(columns).from(col::CLIENT).where(col::CLIENTID == client.toString())).hasRow();
     for (int i = 0; i < int(columns.size()); ++i)
         out << (found ? esc(q.value(i)) : missing);
     return out;
@@ -140,10 +140,10 @@ QString paymentForm(const PaymentDocument &doc, const QSqlDatabase &db)
     QString bank;
     if (!hasNoValue(doc.header.ACCOUNT)) {
         sql::Query q(db);
-        if (q.exec(sql::Select({col::ACCOUNTNO, col::BANK})
-                       .from(col::BANKACCOUNTS)
-                       .where(col::ACCOUNT == doc.header.ACCOUNT.toString()))
-            && q.next()) {
+        if (q.firstRow(sql::Select({col::ACCOUNTNO, col::BANK})
+                           .from(col::BANKACCOUNTS)
+                           .where(col::ACCOUNT == doc.header.ACCOUNT.toString()))
+                .hasRow()) {
             bankNo = esc(q.value(0));
             bank = esc(q.value(1));
         }

@@ -1,6 +1,7 @@
 #include "reports/statementpanels.h"
 
 #include "data/globals.h"
+#include "data/lookuprows.h"
 #include "data/schema.h"
 #include "data/sql.h"
 #include "data/values.h"
@@ -148,13 +149,11 @@ TBalanceReport::TBalanceReport(QWidget *parent)
     m_accountList.dropWidth = 270;
     {
         QList<QVariantList> rows;
-        sql::Query q(companyDb());
-        if (q.exec(sql::Select({col::ACCOUNT, col::ACCOUNT, col::NAME}).from(col::ACCOUNTS).orderBy({col::ACCOUNT}))) {
-            while (q.next())
-                rows << QVariantList{q.value(0), q.value(1), q.value(2)};
-        }
-        if (!q.error().isEmpty())
-            ShowDbError(q.error());
+        QString error;
+        if (!readSelectRows(companyDb(),
+                            sql::Select({col::ACCOUNT, col::ACCOUNT, col::NAME}).from(col::ACCOUNTS).orderBy({col::ACCOUNT}), 3,
+                            rows, &error))
+            ShowDbError(error);
         else
             m_accountList.SetRows(rows);
     }

@@ -1,6 +1,7 @@
 #include "stock/iteminitdocdlg.h"
 
 #include "data/globals.h"
+#include "data/lookuprows.h"
 #include "data/schema.h"
 #include "data/sql.h"
 #include "data/values.h"
@@ -74,15 +75,12 @@ ItemInitDocDlg::ItemInitDocDlg(qint64 &docIdRef, QWidget *parent)
     goodsList.displayColumn = 1;
     goodsList.dropWidth = 220;
     {
-        sql::Query q(companyDb());
-        if (q.exec(sql::Select({col::ITEMID, col::ITEMID, col::NAME})
-                       .from(col::ITEMS)
-                       .where(col::ITEMTYPE == QStringLiteral("G")))) {
-            while (q.next())
-                goodsList.Add({q.value(0), q.value(1), q.value(2)});
-        }
-        if (!q.error().isEmpty())
-            m_loadError = q.error();
+        QList<QVariantList> goods;
+        if (readSelectRows(
+                companyDb(),
+                sql::Select({col::ITEMID, col::ITEMID, col::NAME}).from(col::ITEMS).where(col::ITEMTYPE == QStringLiteral("G")),
+                3, goods, &m_loadError))
+            goodsList.SetRows(std::move(goods));
     }
     itemCombo.SetList(goodsList);
     departmentCombo.SetList(departmentLookup());

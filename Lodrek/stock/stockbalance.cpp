@@ -35,29 +35,26 @@ bool readMovements(const QSqlDatabase &db, const QString &after, const QString &
     if (!upTo.isEmpty())
         cond = cond && docDate <= upTo;
     sql::Query q(db);
-    if (!q.exec(sql::Select({sql::Expr(col::DOCROW, col::ITEMID), sql::Expr(col::DOCROW, col::DEPARTMENTID),
-                             sql::Expr(col::DOCHEADER, col::DOCTYPE), sql::Expr(col::DOCROW, col::AMOUNT),
-                             sql::Expr(col::DOCROW, col::PRICE), sql::Expr(col::DOCROW, col::COST)})
-                    .from(col::DOCROW)
-                    .innerJoin(col::DOCHEADER, sql::Expr(col::DOCROW, col::DOCID) == sql::Expr(col::DOCHEADER, col::ID))
-                    .where(cond))) {
+    const bool read =
+        q.forEachRow(sql::Select({sql::Expr(col::DOCROW, col::ITEMID), sql::Expr(col::DOCROW, col::DEPARTMENTID),
+                                  sql::Expr(col::DOCHEADER, col::DOCTYPE), sql::Expr(col::DOCROW, col::AMOUNT),
+                                  sql::Expr(col::DOCROW, col::PRICE), sql::Expr(col::DOCROW, col::COST)})
+                         .from(col::DOCROW)
+                         .innerJoin(col::DOCHEADER, sql::Expr(col::DOCROW, col::DOCID) == sql::Expr(col::DOCHEADER, col::ID))
+                         .where(cond),
+                     [&] {
+                         const QString item = q.value(0).toString();
+                         if (!goods.contains(item))
+                             return;
+                         // Receipts at their price; sales and issues at their stock cost.
+                         const bool in = !stockGoesOut(q.value(2).toString()) && isTradeDocType(q.value(2).toString());
+                         const StockMove m =
+                             in ? rowStockMove(1, q.value(3), q.value(4)) : rowStockMove(-1, q.value(3), q.value(5));
+                         add(item, IsNullValue(q.value(1)) ? QString() : q.value(1).toString(), m);
+                     });
+    if (!read)
         *error = q.error();
-        return false;
-    }
-    while (q.next()) {
-        const QString item = q.value(0).toString();
-        if (!goods.contains(item))
-            continue;
-        // Receipts at their price; sales and issues at their stock cost.
-        const bool in = !stockGoesOut(q.value(2).toString()) && isTradeDocType(q.value(2).toString());
-        const StockMove m = in ? rowStockMove(1, q.value(3), q.value(4)) : rowStockMove(-1, q.value(3), q.value(5));
-        add(item, IsNullValue(q.value(1)) ? QString() : q.value(1).toString(), m);
-    }
-    if (!q.error().isEmpty()) {
-        *error = q.error();
-        return false;
-    }
-    return true;
+    return read;
 }
 
 void addTo(StockFigures &f, double amount, double value)
@@ -81,16 +78,14 @@ std::optional<StockByItem> computeItemData(const QSqlDatabase &db, QString *erro
     StockByItem stock;
     if (opening->id >= 0) {
         sql::Query q(db);
-        if (!q.exec(sql::Select({col::ITEMID, col::AMOUNT, col::SUM})
-                        .from(col::ITEMINITDATA)
-                        .where(col::DOCID == opening->id && sql::notNull(col::ITEMID))))
-            return failed<StockByItem>(error, q.error());
-        while (q.next()) {
-            const QString item = q.value(0).toString();
-            if (goods->contains(item))
-                addTo(stock[item], ValueToDouble(q.value(1)), ValueToDouble(q.value(2)));
-        }
-        if (!q.error().isEmpty())
+        if (!q.forEachRow(sql::Select({col::ITEMID, col::AMOUNT, col::SUM})
+                              .from(col::ITEMINITDATA)
+                              .where(col::DOCID == opening->id && sql::notNull(col::ITEMID)),
+                          [&] {
+                              const QString item = q.value(0).toString();
+                              if (goods->contains(item))
+                                  addTo(stock[item], ValueToDouble(q.value(1)), ValueToDouble(q.value(2)));
+                          }))
             return failed<StockByItem>(error, q.error());
     }
     if (!readMovements(
@@ -147,17 +142,15 @@ std::optional<StockByDepartment> computeStockAt(const QDate &date, const QSqlDat
     StockByDepartment stock;
     if (previous->id >= 0) {
         sql::Query q(db);
-        if (!q.exec(sql::Select({col::ITEMID, col::DEPARTMENTID, col::AMOUNT, col::SUM})
-                        .from(col::ITEMINITDATA)
-                        .where(col::DOCID == previous->id && sql::notNull(col::ITEMID))))
-            return failed<StockByDepartment>(error, q.error());
-        while (q.next()) {
-            const QString item = q.value(0).toString();
-            if (goods->contains(item))
-                addTo(stock[{item, IsNullValue(q.value(1)) ? QString() : q.value(1).toString()}], ValueToDouble(q.value(2)),
-                      ValueToDouble(q.value(3)));
-        }
-        if (!q.error().isEmpty())
+        if (!q.forEachRow(sql::Select({col::ITEMID, col::DEPARTMENTID, col::AMOUNT, col::SUM})
+                              .from(col::ITEMINITDATA)
+                              .where(col::DOCID == previous->id && sql::notNull(col::ITEMID)),
+                          [&] {
+                              const QString item = q.value(0).toString();
+                              if (goods->contains(item))
+                                  addTo(stock[{item, IsNullValue(q.value(1)) ? QString() : q.value(1).toString()}],
+                                        ValueToDouble(q.value(2)), ValueToDouble(q.value(3)));
+                          }))
             return failed<StockByDepartment>(error, q.error());
     }
     if (!readMovements(

@@ -85,36 +85,31 @@ private:
         if (!m_from.isEmpty())
             cond = cond && trDate() >= m_from;
         sql::Query q(m_db);
-        if (!q.exec(itemRowsOf({sql::Expr(col::DOCROW, col::ID), sql::Expr(col::DOCROW, col::DOCID),
-                                sql::Expr(col::DOCROW, col::ITEMID), sql::Expr(col::DOCROW, col::AMOUNT),
-                                sql::Expr(col::DOCROW, col::COST)},
-                               cond)
-                        .orderBy({sql::Expr(col::DOCROW, col::DOCID), sql::Expr(col::DOCROW, col::ID)})))
-            return false;
-        while (q.next()) {
-            const QString item = q.value(2).toString();
-            if (!goods.contains(item))
-                continue;
-            m_rows.push_back({q.value(0).toLongLong(), q.value(1).toLongLong(), item, q.value(3), q.value(4)});
-            m_stock[item]; // the items to be costed
-        }
-        return q.error().isEmpty();
+        return q.forEachRow(
+            itemRowsOf({sql::Expr(col::DOCROW, col::ID), sql::Expr(col::DOCROW, col::DOCID), sql::Expr(col::DOCROW, col::ITEMID),
+                        sql::Expr(col::DOCROW, col::AMOUNT), sql::Expr(col::DOCROW, col::COST)},
+                       cond)
+                .orderBy({sql::Expr(col::DOCROW, col::DOCID), sql::Expr(col::DOCROW, col::ID)}),
+            [&] {
+                const QString item = q.value(2).toString();
+                if (!goods.contains(item))
+                    return;
+                m_rows.push_back({q.value(0).toLongLong(), q.value(1).toLongLong(), item, q.value(3), q.value(4)});
+                m_stock[item]; // the items to be costed
+            });
     }
 
     // Reads into f one grouped sum per item of those to be costed.
     bool addGrouped(const sql::Statement &st, double sign)
     {
         sql::Query q(m_db);
-        if (!q.exec(st))
-            return false;
-        while (q.next()) {
+        return q.forEachRow(st, [&] {
             const auto it = m_stock.find(q.value(0).toString());
             if (it == m_stock.end())
-                continue;
+                return;
             it->second.amount += sign * ValueToDouble(q.value(1));
             it->second.value += sign * ValueToDouble(q.value(2));
-        }
-        return q.error().isEmpty();
+        });
     }
 
     bool readStartingStock()
@@ -152,18 +147,16 @@ private:
         // Earlier issues at the cost they carry, each row at the cents its
         // save took out of stock.
         sql::Query q(m_db);
-        if (!q.exec(itemRowsOf({item, sql::Expr(col::DOCROW, col::AMOUNT), sql::Expr(col::DOCROW, col::COST)},
-                               afterOpening && trDate() < m_from && ofTypes("A", "C"))))
-            return false;
-        while (q.next()) {
-            const auto it = m_stock.find(q.value(0).toString());
-            if (it == m_stock.end())
-                continue;
-            const StockMove m = rowStockMove(-1, q.value(1), q.value(2));
-            it->second.amount += m.quantity;
-            it->second.value += m.value;
-        }
-        return q.error().isEmpty();
+        return q.forEachRow(itemRowsOf({item, sql::Expr(col::DOCROW, col::AMOUNT), sql::Expr(col::DOCROW, col::COST)},
+                                       afterOpening && trDate() < m_from && ofTypes("A", "C")),
+                            [&] {
+                                const auto it = m_stock.find(q.value(0).toString());
+                                if (it == m_stock.end())
+                                    return;
+                                const StockMove m = rowStockMove(-1, q.value(1), q.value(2));
+                                it->second.amount += m.quantity;
+                                it->second.value += m.value;
+                            });
     }
 
     bool writeCosts(const std::map<QString, double> &costs, StockCostResult &result)

@@ -10,11 +10,8 @@ std::optional<QSet<QString>> goodsItems(const QSqlDatabase &db, QString *error)
 {
     sql::Query q(db);
     QSet<QString> goods;
-    if (q.exec(sql::Select({col::ITEMID}).from(col::ITEMS).where(col::ITEMTYPE == QStringLiteral("G")))) {
-        while (q.next())
-            goods.insert(q.value(0).toString());
-    }
-    if (!q.error().isEmpty()) {
+    if (!q.forEachRow(sql::Select({col::ITEMID}).from(col::ITEMS).where(col::ITEMTYPE == QStringLiteral("G")),
+                      [&] { goods.insert(q.value(0).toString()); })) {
         *error = q.error();
         return std::nullopt;
     }
