@@ -32,6 +32,7 @@
 #include "masterdata/taxdlg.h"
 #include "payments/paydocdlg.h"
 #include "payments/paydoclistdlg.h"
+#include "payments/paymentlistdlg.h"
 #include "reports/reportpanel.h"
 #include "reports/statementpanels.h"
 #include "shell/companydata.h"
@@ -293,6 +294,10 @@ std::vector<Case> cases()
          list<ItemInitListDlg>([] { return std::make_unique<ItemInitListDlg>(); })},
         {"DepreciationList", "DOCHEADER", [](F &f) { headers(f, "L", ""); },
          list<DepreciationListDlg>([] { return std::make_unique<DepreciationListDlg>(); })},
+        // The open invoices a receipt may pay.
+        {"OpenInvoicesOfAReceipt", "DOCHEADER", [](F &f) { headers(f, "A", "1200"); }, list<PaymentListDlg>([] {
+             return std::make_unique<PaymentListDlg>(QStringLiteral("OSTJA"), QStringLiteral("F"), QString(), false);
+         })},
 
         // The master-data lists.
         {"Clients", "CLIENT", fillRows("insert into CLIENT (CLIENTID, NAME) select 'K' || i, 'Klient ' || i from n"),
