@@ -251,7 +251,10 @@ TEST_F(RulesTest, ARuleThatCannotReadItsRowsRefusesTheRow)
         {"project", rules::project(db, RowValues{{col::PROJECTID, QStringLiteral("UUS")}}), "PROJECT"},
     };
     for (const auto &c : cases) {
-        ASSERT_TRUE(c.verdict.has_value()) << c.what << " passed";
+        if (!c.verdict) {
+            ADD_FAILURE() << c.what << " passed";
+            continue;
+        }
         EXPECT_TRUE(c.verdict->startsWith(QStringLiteral("[* ")) && c.verdict->endsWith(u']')
                     && c.verdict->contains(QString::fromLatin1(c.error)))
             << c.what << ": " << c.verdict->toStdString();
