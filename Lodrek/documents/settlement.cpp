@@ -1,5 +1,6 @@
 #include "documents/settlement.h"
 
+#include "data/centsums.h"
 #include "data/schema.h"
 #include "data/sql.h"
 #include "data/values.h"
@@ -8,6 +9,8 @@
 
 bool settleInvoices(const QSqlDatabase &db, const QList<qint64> &invoiceIds)
 {
+    if (!sql::registerCentFunctions(db))
+        return false;
     sql::Query read(db);
     sql::Query write(db);
     QSet<qint64> done;
@@ -17,14 +20,15 @@ bool settleInvoices(const QSqlDatabase &db, const QList<qint64> &invoiceIds)
         done.insert(id);
         const sql::FirstRow invoice = read.firstRow(
             sql::Select({col::TOTALSUM,
-                         sql::subquery(sql::Select({sql::sum(col::SUM)}).from(col::DOCROW).where(col::IDOCID == QVariant(id)))})
+                         sql::subquery(
+                             sql::Select({sql::sum(sql::cents(col::SUM))}).from(col::DOCROW).where(col::IDOCID == QVariant(id)))})
                 .from(col::DOCHEADER)
                 .where(col::ID == QVariant(id)));
         if (invoice.failed())
             return false;
         if (!invoice.hasRow())
             continue; // no such document
-        const double unpaid = RoundCents(ValueToDouble(read.value(0)) - ValueToDouble(read.value(1)));
+        const double unpaid = CentsMoney(CentsOf(ValueToDouble(read.value(0))) - read.value(1).toLongLong());
         if (!write.exec(sql::Update(col::DOCHEADER).set(col::PAYSUM, unpaid).where(col::ID == QVariant(id))))
             return false;
     }

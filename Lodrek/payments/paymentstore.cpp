@@ -1,5 +1,6 @@
 #include "payments/paymentstore.h"
 
+#include "data/centsums.h"
 #include "data/dberror.h"
 #include "data/entries.h"
 #include "data/globals.h"
@@ -265,15 +266,17 @@ bool PaymentStore::openInvoices(const QString &client, const QString &payType, q
             *error = q.error();
         return false;
     };
-    // What the stored document pays each invoice: its remainder has it taken
-    // off already.
-    QHash<qint64, double> storedPaid;
+    // What the stored document pays each invoice, in cents: its remainder
+    // has it taken off already.
+    QHash<qint64, qint64> storedPaid;
     if (docId >= 0) {
-        if (!q.forEachRow(sql::Select({col::IDOCID, sql::sum(col::SUM)})
+        if (!sql::registerCentFunctions(m_db, error))
+            return false;
+        if (!q.forEachRow(sql::Select({col::IDOCID, sql::sum(sql::cents(col::SUM))})
                               .from(col::DOCROW)
                               .where(col::DOCID == QVariant(docId) && sql::notNull(col::IDOCID))
                               .groupBy({col::IDOCID}),
-                          [&] { storedPaid.insert(q.value(0).toLongLong(), ValueToDouble(q.value(1))); }))
+                          [&] { storedPaid.insert(q.value(0).toLongLong(), q.value(1).toLongLong()); }))
             return failed();
     }
     QVariantList touched;
@@ -285,28 +288,28 @@ bool PaymentStore::openInvoices(const QString &client, const QString &payType, q
     sql::Expr open = (sql::Expr(col::PAYSUM) != QVariant(0) && sql::notNull(col::PAYSUM));
     if (!touched.isEmpty())
         open = (open || sql::in(col::ID, touched));
-    const bool read =
-        q.forEachRow(sql::Select({col::ID, col::ACCOUNT, col::DOCNO, col::DOCDATE, col::DUEDATE, col::TOTALSUM, col::PAYSUM,
-                                  col::REFNO, col::DEPARTMENTID, col::PROJECTID})
-                         .from(col::DOCHEADER)
-                         .where(col::CLIENTID == client && col::DOCTYPE == invoiceType && open)
-                         .orderBy({col::ID}),
-                     [&] {
-                         OpenInvoice inv;
-                         inv.id = q.value(0).toLongLong();
-                         inv.unpaid = RoundCents(ValueToDouble(q.value(6)) + storedPaid.value(inv.id) - livePaid.value(inv.id));
-                         if (inv.unpaid == 0)
-                             return; // settled in full
-                         inv.ACCOUNT = q.value(1);
-                         inv.DOCNO = q.value(2);
-                         inv.DOCDATE = q.value(3);
-                         inv.DUEDATE = q.value(4);
-                         inv.TOTALSUM = q.value(5);
-                         inv.REFNO = q.value(7);
-                         inv.DEPARTMENTID = q.value(8);
-                         inv.PROJECTID = q.value(9);
-                         out.push_back(std::move(inv));
-                     });
+    const bool read = q.forEachRow(sql::Select({col::ID, col::ACCOUNT, col::DOCNO, col::DOCDATE, col::DUEDATE, col::TOTALSUM,
+                                                col::PAYSUM, col::REFNO, col::DEPARTMENTID, col::PROJECTID})
+                                       .from(col::DOCHEADER)
+                                       .where(col::CLIENTID == client && col::DOCTYPE == invoiceType && open)
+                                       .orderBy({col::ID}),
+                                   [&] {
+                                       OpenInvoice inv;
+                                       inv.id = q.value(0).toLongLong();
+                                       inv.unpaid = CentsMoney(CentsOf(ValueToDouble(q.value(6))) + storedPaid.value(inv.id)
+                                                               - CentsOf(livePaid.value(inv.id)));
+                                       if (inv.unpaid == 0)
+                                           return; // settled in full
+                                       inv.ACCOUNT = q.value(1);
+                                       inv.DOCNO = q.value(2);
+                                       inv.DOCDATE = q.value(3);
+                                       inv.DUEDATE = q.value(4);
+                                       inv.TOTALSUM = q.value(5);
+                                       inv.REFNO = q.value(7);
+                                       inv.DEPARTMENTID = q.value(8);
+                                       inv.PROJECTID = q.value(9);
+                                       out.push_back(std::move(inv));
+                                   });
     if (!read)
         return failed();
     return true;
