@@ -1,14 +1,22 @@
 #include "documents/stockeffect.h"
 
 #include "data/schema.h"
-#include "data/sql.h"
 #include "data/values.h"
 #include "documents/tradedocument.h"
 
-StockMove rowStockMove(double sign, const QVariant &amount, const QVariant &unit)
+sql::Expr stockMovementDate() { return sql::Expr(col::DOCHEADER, col::TRDATE); }
+
+StockMove issueStockMove(const QVariant &amount, const QVariant &unit)
 {
     const double a = ValueToDouble(amount);
-    return {sign * RoundTo(a, 4), sign * RoundCents(a * ValueToDouble(unit))};
+    return {-RoundTo(a, 4), -RoundCents(a * ValueToDouble(unit))};
+}
+
+StockMove rowStockMove(const QString &docType, const QVariant &amount, const QVariant &sum, const QVariant &cost)
+{
+    if (stockComesIn(docType))
+        return {RoundTo(ValueToDouble(amount), 4), RoundCents(ValueToDouble(sum))};
+    return issueStockMove(amount, cost);
 }
 
 bool applyStockMove(sql::Query &q, const QVariant &itemId, const StockMove &move)
@@ -34,9 +42,4 @@ bool applyStockMove(sql::Query &q, const QVariant &itemId, const StockMove &move
                       .set(col::AMOUNT, RoundTo(amount + move.quantity, 4))
                       .set(col::SUM, RoundTo(value + move.value, 2))
                       .where(col::ITEMID == code));
-}
-
-bool rowStockEffect(sql::Query &q, const QVariant &itemId, double sign, const QVariant &amount, const QVariant &unit)
-{
-    return applyStockMove(q, itemId, rowStockMove(sign, amount, unit));
 }

@@ -5,6 +5,7 @@
 #include "data/sql.h"
 #include "data/transaction.h"
 #include "data/values.h"
+#include "documents/openingdocument.h"
 #include "forms/formbuilder.h"
 #include "ledgers/ledgerheader.h"
 #include "ledgers/stockmovements.h"
@@ -33,22 +34,15 @@ bool ItemStatus::Load(const ItemStatusInputs &in, const std::function<bool()> &s
     const QString date = in.date.isValid() ? SqlDateText(in.date) : QString();
     sql::Query company(m_company);
 
-    // The opening balance to start from: the latest dated before the date, or
-    // without a date the latest of all; the lowest id among several on that day.
-    sql::Expr openingCond = sql::notNull(col::DOCDATE);
-    if (!date.isEmpty())
-        openingCond = sql::Expr(col::DOCDATE) < QVariant(date);
-    if (!company.exec(sql::Select({col::ID, col::DOCDATE})
-                          .from(col::ITEMINITLIST)
-                          .where(openingCond)
-                          .orderBy({sql::desc(col::DOCDATE), col::ID})
-                          .limit(1)))
-        return fail(company.error());
-    const bool opening = company.next();
-    if (!company.error().isEmpty())
-        return fail(company.error());
-    const QVariant openingId = opening ? company.value(0) : QVariant();
-    const QString openingDate = opening ? company.value(1).toString() : QString();
+    // The opening balance to start from: the one in force before the date, or
+    // without a date the latest of all.
+    OpeningDocument openingDoc;
+    QString error;
+    if (!FindOpeningDocument(m_company, col::ITEMINITLIST, date, openingDoc, &error))
+        return fail(error);
+    const bool opening = openingDoc.found;
+    const QVariant openingId = openingDoc.id;
+    const QString openingDate = openingDoc.date;
 
     Transaction t(m_scratch);
     if (!t.isOpen())
@@ -92,7 +86,7 @@ bool ItemStatus::Load(const ItemStatusInputs &in, const std::function<bool()> &s
     while (company.next()) {
         const StockMovement m = stockMovementAt(company);
         const double amount = m.incoming() ? m.amount : -m.amount;
-        const double value = m.incoming() ? m.priceValue : -m.costValue;
+        const double value = m.incoming() ? m.sum : -m.costValue;
         if (!insert.exec(insertLine, {m.item, m.department, amount, value}))
             return fail(insert.error());
     }

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "data/sqlid.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+// An opening-balance document: a row of ACCOUNTINITLIST (account balances) or
+// of ITEMINITLIST (stock), each holding the balances at the close of its
+// DOCDATE. The entries and stock movements dated on that day are in it, so it
+// serves what comes after it.
+struct OpeningDocument {
+    bool found = false;
+    qint64 id = -1;
+    QString date; // stored date text of DOCDATE
+};
+
+// The document of `list` (col::ACCOUNTINITLIST or col::ITEMINITLIST) in force
+// before `before` (a stored date text; empty: of any date): of the documents
+// dated strictly before it, the latest; of several on that date, the one with
+// the lowest ID. False, with the database's error text in *error, when the
+// read fails; true otherwise, with doc.found false when there is none.
+bool FindOpeningDocument(const QSqlDatabase &db, const SqlId &list, const QString &before, OpeningDocument &doc,
+                         QString *error = nullptr);
