@@ -51,7 +51,9 @@ TEST_F(AssetListsTest, AssetChecksInOrder)
                                                  {col::RATE, 20.0},
                                                  {col::DACCOUNT, QStringLiteral("1721")},
                                                  {col::CACCOUNT, QStringLiteral("5300")},
-                                                 {col::DEPARTMENTID, QStringLiteral("MYYK")}};
+                                                 {col::DEPARTMENTID, QStringLiteral("MYYK")},
+                                                 {col::PRICE, 1000.0},
+                                                 {col::DEPREC, 1000.0}};
     const auto with = [&](const SqlId &c, const QVariant &v) {
         RowValues r;
         for (const auto &[k, val] : full)
@@ -66,6 +68,10 @@ TEST_F(AssetListsTest, AssetChecksInOrder)
         {with(col::PDATE, QVariant()), QStringLiteral("Soetuskuupäev peab olema täidetud")},
         {with(col::ACCOUNT, QVariant()), QStringLiteral("Põhivara konto peab olema täidetud")},
         {with(col::DACCOUNT, QVariant()), QStringLiteral("Põhivara kulumi kontod peavad olema täidetud")},
+        // A take-over below nothing or above the price: the run would book
+        // more than the price.
+        {with(col::DEPREC, -50.0), QStringLiteral("Kulum ei tohi olla negatiivne")},
+        {with(col::DEPREC, 1000.01), QStringLiteral("Kulum ei tohi olla suurem kui hind")},
         {with(col::ACCOUNT, QStringLiteral("9999")), QStringLiteral("Kontot ei ole konto tabelis 9999")},
         {with(col::DEPARTMENTID, QVariant()), QStringLiteral("Kontol peab olema osakond 1720")},
         {with(col::RATE, 20.0), QStringLiteral("Kontol peab olema klient 5300")},
