@@ -108,6 +108,17 @@ protected:
             ASSERT_TRUE(company->exec(QStringLiteral("update FIXASSETS set %1 where ITEMID = '%2'").arg(extra, code)));
         }
     }
+    // A row added in the editor: the asset, its amount and the accounts
+    // 5300 (expense) and 1721 (accumulated depreciation).
+    static DeprecRow addedRow(const QString &code, const QVariant &amount)
+    {
+        DeprecRow r;
+        r.ITEMID = code;
+        r.SUM = amount;
+        r.CACCOUNT = QStringLiteral("5300");
+        r.SACCOUNT = QStringLiteral("1721");
+        return r;
+    }
     double deprec(const QString &code) const
     {
         return company->scalar(QStringLiteral("select DEPREC from FIXASSETS where ITEMID = '%1'").arg(code)).toDouble();
@@ -233,14 +244,8 @@ TEST_F(DepreciationCompany, EditorAmountsAreCentsAndTheTotalIsTheirSum)
     DeprecDocument doc;
     ASSERT_TRUE(deprecStore.prepareNew(doc));
     doc.DOCDATE = QStringLiteral("2025-01-31");
-    for (const char *code : {"A", "B"}) {
-        DeprecRow r;
-        r.ITEMID = QString::fromLatin1(code);
-        r.SUM = centsValue(10.004);
-        r.CACCOUNT = QStringLiteral("5300");
-        r.SACCOUNT = QStringLiteral("1721");
-        doc.rows.push_back(r);
-    }
+    for (const char *code : {"A", "B"})
+        doc.rows.push_back(addedRow(QString::fromLatin1(code), centsValue(10.004)));
     EXPECT_DOUBLE_EQ(doc.total(), 20.0);
     ASSERT_TRUE(deprecStore.save(doc));
     EXPECT_DOUBLE_EQ(company->scalar(QStringLiteral("select TOTALSUM from DOCHEADER where ID = %1").arg(doc.id)).toDouble(),
@@ -291,12 +296,7 @@ TEST_F(DepreciationCompany, EditorSaveFailingMidwayLeavesTheFileUnchanged)
     ASSERT_TRUE(deprecStore.prepareNew(doc));
     EXPECT_TRUE(doc.numberFromSettings);
     doc.DOCDATE = QStringLiteral("2025-01-31");
-    DeprecRow r;
-    r.ITEMID = QStringLiteral("A");
-    r.SUM = 20.0;
-    r.CACCOUNT = QStringLiteral("5300");
-    r.SACCOUNT = QStringLiteral("1721");
-    doc.rows.push_back(r);
+    doc.rows.push_back(addedRow(QStringLiteral("A"), 20.0));
     EXPECT_FALSE(deprecStore.save(doc));
     EXPECT_EQ(doc.id, -1);
     EXPECT_EQ(company->dump(), before);
@@ -336,14 +336,8 @@ TEST_F(DepreciationCompany, TheEditorRefusesARowWithoutBothAccounts)
     DeprecDocument doc;
     ASSERT_TRUE(deprecStore.prepareNew(doc));
     doc.DOCDATE = QStringLiteral("2025-01-31");
-    for (const char *code : {"A", "B"}) {
-        DeprecRow r;
-        r.ITEMID = QString::fromLatin1(code);
-        r.SUM = 20.0;
-        r.CACCOUNT = QStringLiteral("5300");
-        r.SACCOUNT = QStringLiteral("1721");
-        doc.rows.push_back(r);
-    }
+    for (const char *code : {"A", "B"})
+        doc.rows.push_back(addedRow(QString::fromLatin1(code), 20.0));
     struct Case {
         const char *name;
         std::function<void(DeprecRow &)> clear;
@@ -439,12 +433,7 @@ TEST_F(DepreciationCompany, ARunDeletedAndRunAgainBooksTheSame)
     EXPECT_EQ(lastCalc(QStringLiteral("A")), QStringLiteral("2024-12-31"));
 
     ASSERT_TRUE(deprecStore.load(january, doc));
-    DeprecRow again;
-    again.ITEMID = QStringLiteral("A");
-    again.SUM = 20.0;
-    again.CACCOUNT = QStringLiteral("5300");
-    again.SACCOUNT = QStringLiteral("1721");
-    doc.rows.push_back(again);
+    doc.rows.push_back(addedRow(QStringLiteral("A"), 20.0));
     ASSERT_TRUE(deprecStore.save(doc)) << deprecStore.error().toStdString();
     EXPECT_EQ(lastCalc(QStringLiteral("A")), QStringLiteral("2025-01-31"));
     ASSERT_TRUE(deprecStore.load(january, doc));
