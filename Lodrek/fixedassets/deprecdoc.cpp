@@ -47,17 +47,18 @@ bool adjustAsset(sql::Query &q, const QVariant &code, double change, const QVari
     return q.exec(u.where(col::ITEMID == code));
 }
 
-// The asset's latest earlier depreciation document: the date of the latest
-// "L" document before docDate holding a depreciation row of it, by asset code.
-bool earlierDepreciationDates(sql::Query &q, const QString &docDate, QHash<QString, QVariant> &dates)
+// The latest earlier depreciation document of each asset `which` selects (a
+// condition on DOCROW.ITEMID): the date of the latest "L" document before
+// docDate holding a depreciation row of it, by asset code.
+bool earlierDepreciationDates(sql::Query &q, const QString &docDate, const sql::Expr &which, QHash<QString, QVariant> &dates)
 {
     const sql::Expr item(col::DOCROW, col::ITEMID);
     if (!q.exec(sql::Select({item, sql::max(sql::Expr(col::DOCHEADER, col::DOCDATE))})
-                    .from(col::DOCHEADER)
-                    .innerJoin(col::DOCROW, sql::Expr(col::DOCROW, col::DOCID) == sql::Expr(col::DOCHEADER, col::ID))
-                    .where(sql::Expr(col::DOCHEADER, col::DOCDATE) < QVariant(docDate)
+                    .from(col::DOCROW)
+                    .innerJoin(col::DOCHEADER, sql::Expr(col::DOCROW, col::DOCID) == sql::Expr(col::DOCHEADER, col::ID))
+                    .where(which && sql::Expr(col::DOCHEADER, col::DOCDATE) < QVariant(docDate)
                            && sql::Expr(col::DOCHEADER, col::DOCTYPE) == kDocType
-                           && sql::Expr(col::DOCROW, col::ROWTYPE) == QStringLiteral("D") && sql::notNull(item))
+                           && sql::Expr(col::DOCROW, col::ROWTYPE) == QStringLiteral("D"))
                     .groupBy({item})))
         return false;
     while (q.next())
@@ -69,17 +70,20 @@ bool earlierDepreciationDates(sql::Query &q, const QString &docDate, QHash<QStri
 // dated docDate comes off its asset: the date the asset held before the row
 // was booked (kept in the row's DESCRIPTION: a date typed in the register is
 // restored too), or, for a row stored without it, the asset's latest earlier
-// depreciation document. Fills *dates (by asset code) once when needed.
+// depreciation document. Those are read once, for the assets `which` selects
+// (a condition on DOCROW.ITEMID), when first needed.
 class LastCalcRestore {
 public:
-    LastCalcRestore(sql::Query &q, QString docDate) : m_q(q), m_docDate(std::move(docDate)) {}
+    LastCalcRestore(sql::Query &q, QString docDate, sql::Expr which)
+        : m_q(q), m_docDate(std::move(docDate)), m_which(std::move(which))
+    {}
 
     std::optional<QVariant> dateFor(const QVariant &code, const QVariant &kept)
     {
         if (!IsNullValue(kept))
             return kept;
         if (!m_read) {
-            if (!earlierDepreciationDates(m_q, m_docDate, m_dates))
+            if (!earlierDepreciationDates(m_q, m_docDate, m_which, m_dates))
                 return std::nullopt;
             m_read = true;
         }
@@ -89,6 +93,7 @@ public:
 private:
     sql::Query &m_q;
     QString m_docDate;
+    sql::Expr m_which;
     bool m_read = false;
     QHash<QString, QVariant> m_dates;
 };
@@ -316,8 +321,13 @@ bool DeprecDocStore::save(DeprecDocument &doc)
             if (!latest)
                 return false;
             const bool isLatest = latest->toString() == work.DOCDATE;
+            // The assets of the rows taken off: the only ones whose date goes back.
+            QVariantList removed;
+            for (const DeprecRow &r : work.rows)
+                if (r.status == DeprecRow::Deleted && !IsNullValue(r.oldItem))
+                    removed << r.oldItem;
             sql::Query restoreQuery(m_db);
-            LastCalcRestore restore(restoreQuery, work.DOCDATE);
+            LastCalcRestore restore(restoreQuery, work.DOCDATE, sql::in(sql::Expr(col::DOCROW, col::ITEMID), removed));
             const QVariant docDate(work.DOCDATE);
             for (const DeprecRow &r : work.rows) {
                 const auto rowValues = [&](auto &&b) -> decltype(auto) {
@@ -447,8 +457,14 @@ DeleteOutcome deleteLatestDepreciationDoc(const QSqlDatabase &db, qint64 id)
             }
             if (!q.error().isEmpty())
                 return false;
+            // The assets of the rows stored without their earlier date.
+            const sql::Expr withoutDate =
+                sql::in(sql::Expr(col::DOCROW, col::ITEMID),
+                        sql::Select({sql::Expr("r", col::ITEMID)})
+                            .from(col::DOCROW, "r")
+                            .where(sql::Expr("r", col::DOCID) == id && sql::isNull(sql::Expr("r", col::DESCRIPTION))));
             sql::Query restoreQuery(db);
-            LastCalcRestore restore(restoreQuery, docDate);
+            LastCalcRestore restore(restoreQuery, docDate, withoutDate);
             sql::Query update(db); // one statement shape: prepared once for all assets
             for (const Row &r : rows) {
                 const std::optional<QVariant> back = restore.dateFor(r.item, r.kept);
