@@ -69,8 +69,8 @@ bool earlierDepreciationDates(sql::Query &q, const QString &docDate, const sql::
 // What LASTCALCDATE goes back to when a depreciation row of the document
 // dated docDate comes off its asset: the date the asset held before the row
 // was booked (kept in the row's DESCRIPTION: a date typed in the register is
-// restored too), or, for a row stored without it, the asset's latest earlier
-// depreciation document. Those are read once, for the assets `which` selects
+// restored too), or, for a row stored without it (or with text that is no
+// date), the asset's latest earlier depreciation document. Those are read once, for the assets `which` selects
 // (a condition on DOCROW.ITEMID), when first needed.
 class LastCalcRestore {
 public:
@@ -80,7 +80,7 @@ public:
 
     std::optional<QVariant> dateFor(const QVariant &code, const QVariant &kept)
     {
-        if (!IsNullValue(kept))
+        if (!IsNullValue(kept) && QDate::fromString(kept.toString(), Qt::ISODate).isValid())
             return kept;
         if (!m_read) {
             if (!earlierDepreciationDates(m_q, m_docDate, m_which, m_dates))
@@ -458,11 +458,13 @@ DeleteOutcome deleteLatestDepreciationDoc(const QSqlDatabase &db, qint64 id)
             if (!q.error().isEmpty())
                 return false;
             // The assets of the rows stored without their earlier date.
+            const sql::Expr kept("r", col::DESCRIPTION);
             const sql::Expr withoutDate =
                 sql::in(sql::Expr(col::DOCROW, col::ITEMID),
                         sql::Select({sql::Expr("r", col::ITEMID)})
                             .from(col::DOCROW, "r")
-                            .where(sql::Expr("r", col::DOCID) == id && sql::isNull(sql::Expr("r", col::DESCRIPTION))));
+                            .where(sql::Expr("r", col::DOCID) == id
+                                   && (sql::isNull(kept) || !sql::like(kept, QStringLiteral("____-__-__")))));
             sql::Query restoreQuery(db);
             LastCalcRestore restore(restoreQuery, docDate, withoutDate);
             sql::Query update(db); // one statement shape: prepared once for all assets

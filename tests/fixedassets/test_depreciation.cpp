@@ -448,14 +448,18 @@ TEST_F(DepreciationCompany, ARunDeletedAndRunAgainBooksTheSame)
 TEST_F(DepreciationCompany, ARowStoredWithoutItsEarlierDateFallsBackToTheAssetsEarlierDocument)
 {
     addAsset(QStringLiteral("A"), 1200, 20, QStringLiteral("2025-01-15"));
-    const qint64 january = run(QStringLiteral("2025-01-31"));
-    const qint64 february = run(QStringLiteral("2025-02-28"));
-    ASSERT_GE(january, 0);
-    // As a file written before the date was kept with the row.
-    ASSERT_TRUE(company->exec(QStringLiteral("update DOCROW set DESCRIPTION = NULL where DOCID = %1").arg(february)));
-    ASSERT_TRUE(deleteLatestDepreciationDoc(companyDb(), february).deleted);
-    EXPECT_EQ(lastCalc(QStringLiteral("A")), QStringLiteral("2025-01-31"));
-    EXPECT_DOUBLE_EQ(deprec(QStringLiteral("A")), 20.0);
+    ASSERT_GE(run(QStringLiteral("2025-01-31")), 0);
+    // As a file written before the date was kept with the row, and one
+    // whose row holds some other text.
+    for (const char *kept : {"NULL", "'vana tekst'"}) {
+        SCOPED_TRACE(kept);
+        const qint64 february = run(QStringLiteral("2025-02-28"));
+        ASSERT_TRUE(company->exec(
+            QStringLiteral("update DOCROW set DESCRIPTION = %1 where DOCID = %2").arg(QLatin1String(kept)).arg(february)));
+        ASSERT_TRUE(deleteLatestDepreciationDoc(companyDb(), february).deleted);
+        EXPECT_EQ(lastCalc(QStringLiteral("A")), QStringLiteral("2025-01-31"));
+        EXPECT_DOUBLE_EQ(deprec(QStringLiteral("A")), 20.0);
+    }
 }
 
 } // namespace
