@@ -9,20 +9,17 @@ bool FindOpeningDocument(const QSqlDatabase &db, const SqlId &list, const QStrin
     sql::Query q(db);
     // One read: the latest date before the bound, the lowest ID on it.
     const sql::Expr cond = before.isEmpty() ? sql::notNull(col::DOCDATE) : sql::Expr(col::DOCDATE) < QVariant(before);
-    if (!q.exec(
-            sql::Select({col::ID, col::DOCDATE}).from(list).where(cond).orderBy({sql::desc(col::DOCDATE), col::ID}).limit(1))) {
+    const sql::FirstRow first = q.firstRow(
+        sql::Select({col::ID, col::DOCDATE}).from(list).where(cond).orderBy({sql::desc(col::DOCDATE), col::ID}).limit(1));
+    if (first.failed()) {
         if (error)
             *error = q.error();
         return false;
     }
-    if (q.next()) {
+    if (first.hasRow()) {
         doc.found = true;
         doc.id = q.value(0).toLongLong();
         doc.date = q.value(1).toString();
-    } else if (!q.error().isEmpty()) {
-        if (error)
-            *error = q.error();
-        return false;
     }
     return true;
 }

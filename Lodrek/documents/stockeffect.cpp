@@ -24,20 +24,14 @@ bool applyStockMove(sql::Query &q, const QVariant &itemId, const StockMove &move
     if (hasNoValue(itemId))
         return true;
     const QString code = itemId.toString();
-    if (!q.exec(sql::Select({col::ITEMTYPE, col::AMOUNT, col::SUM}).from(col::ITEMS).where(col::ITEMID == code)))
+    const sql::FirstRow item =
+        q.firstRow(sql::Select({col::ITEMTYPE, col::AMOUNT, col::SUM}).from(col::ITEMS).where(col::ITEMID == code));
+    if (item.failed())
         return false;
-    QString type;
-    double amount = 0;
-    double value = 0;
-    while (q.next()) {
-        type = q.value(0).toString();
-        amount = ValueToDouble(q.value(1));
-        value = ValueToDouble(q.value(2));
-    }
-    if (!q.error().isEmpty())
-        return false;
-    if (type != QLatin1String("G"))
+    if (!item.hasRow() || q.value(0).toString() != QLatin1String("G"))
         return true;
+    const double amount = ValueToDouble(q.value(1));
+    const double value = ValueToDouble(q.value(2));
     return q.exec(sql::Update(col::ITEMS)
                       .set(col::AMOUNT, RoundTo(amount + move.quantity, 4))
                       .set(col::SUM, RoundTo(value + move.value, 2))

@@ -18,7 +18,7 @@ namespace {
 const QString kDocType = QStringLiteral("L");
 
 // The latest depreciation document's date, or Null.
-std::optional<QVariant> latestDate(sql::Query &q)
+sql::FirstRow latestDate(sql::Query &q)
 {
     return q.scalar(sql::Select({sql::max(col::DOCDATE)}).from(col::DOCHEADER).where(col::DOCTYPE == kDocType));
 }
@@ -30,16 +30,13 @@ bool adjustAsset(sql::Query &q, const QVariant &code, double change, const QVari
 {
     if (IsNullValue(code))
         return true;
-    if (!q.exec(sql::Select({col::DEPREC, col::LASTCALCDATE}).from(col::FIXASSETS).where(col::ITEMID == code)))
+    const sql::FirstRow asset =
+        q.firstRow(sql::Select({col::DEPREC, col::LASTCALCDATE}).from(col::FIXASSETS).where(col::ITEMID == code));
+    if (asset.failed())
         return false;
-    double now = 0.0;
-    if (q.next()) {
-        now = ValueToDouble(q.value(0));
-        if (lastCalcWas)
-            *lastCalcWas = store::written(q.value(1));
-    }
-    if (!q.error().isEmpty())
-        return false;
+    const double now = asset.hasRow() ? ValueToDouble(q.value(0)) : 0.0;
+    if (lastCalcWas && asset.hasRow())
+        *lastCalcWas = store::written(q.value(1));
     sql::Update u(col::FIXASSETS);
     u.set(col::DEPREC, RoundTo(now + change, 2));
     if (lastCalc)
@@ -53,25 +50,23 @@ bool adjustAsset(sql::Query &q, const QVariant &code, double change, const QVari
 bool earlierDepreciationDates(sql::Query &q, const QString &docDate, const sql::Expr &which, QHash<QString, QVariant> &dates)
 {
     const sql::Expr item(col::DOCROW, col::ITEMID);
-    if (!q.exec(sql::Select({item, sql::max(sql::Expr(col::DOCHEADER, col::DOCDATE))})
-                    .from(col::DOCROW)
-                    .innerJoin(col::DOCHEADER, sql::Expr(col::DOCROW, col::DOCID) == sql::Expr(col::DOCHEADER, col::ID))
-                    .where(which && sql::Expr(col::DOCHEADER, col::DOCDATE) < QVariant(docDate)
-                           && sql::Expr(col::DOCHEADER, col::DOCTYPE) == kDocType
-                           && sql::Expr(col::DOCROW, col::ROWTYPE) == QStringLiteral("D"))
-                    .groupBy({item})))
-        return false;
-    while (q.next())
-        dates.insert(q.value(0).toString(), store::written(q.value(1)));
-    return q.error().isEmpty();
+    return q.forEachRow(sql::Select({item, sql::max(sql::Expr(col::DOCHEADER, col::DOCDATE))})
+                            .from(col::DOCROW)
+                            .innerJoin(col::DOCHEADER, sql::Expr(col::DOCROW, col::DOCID) == sql::Expr(col::DOCHEADER, col::ID))
+                            .where(which && sql::Expr(col::DOCHEADER, col::DOCDATE) < QVariant(docDate)
+                                   && sql::Expr(col::DOCHEADER, col::DOCTYPE) == kDocType
+                                   && sql::Expr(col::DOCROW, col::ROWTYPE) == QStringLiteral("D"))
+                            .groupBy({item}),
+                        [&] { dates.insert(q.value(0).toString(), store::written(q.value(1))); });
 }
 
 // What LASTCALCDATE goes back to when a depreciation row of the document
 // dated docDate comes off its asset: the date the asset held before the row
 // was booked (kept in the row's DESCRIPTION: a date typed in the register is
 // restored too), or, for a row stored without it (or with text that is no
-// date), the asset's latest earlier depreciation document. Those are read once, for the assets `which` selects
-// (a condition on DOCROW.ITEMID), when first needed.
+// date), the asset's latest earlier depreciation document. Those are read
+// once, for the assets `which` selects (a condition on DOCROW.ITEMID), when
+// first needed.
 class LastCalcRestore {
 public:
     LastCalcRestore(sql::Query &q, QString docDate, sql::Expr which)
@@ -131,13 +126,13 @@ bool DeprecDocStore::prepareNew(DeprecDocument &doc)
         return true;
     doc.ENTRYNO = qint64(-1);
     sql::Query q(m_db);
-    const auto next = q.scalar(sql::Select({col::ENTRYNO}).from(col::SETTINGS).where(col::ID == 1));
-    if (!next && !q.error().isEmpty()) {
+    const sql::FirstRow next = q.scalar(sql::Select({col::ENTRYNO}).from(col::SETTINGS).where(col::ID == 1));
+    if (next.failed()) {
         m_error = q.error();
         return false;
     }
-    if (next && !IsNullValue(*next)) {
-        doc.ENTRYNO = next->toLongLong();
+    if (!IsNullValue(next.value())) {
+        doc.ENTRYNO = next.value().toLongLong();
         doc.numberFromSettings = true;
     }
     return true;
@@ -221,19 +216,20 @@ DeprecCheck DeprecDocStore::check(const DeprecDocument &doc)
     sql::Expr others = col::DOCTYPE == kDocType;
     if (doc.id >= 0)
         others = others && (col::ID != QVariant(doc.id));
-    const auto same =
+    const sql::FirstRow same =
         q.scalar(sql::Select({sql::countAll()}).from(col::DOCHEADER).where(others && (col::DOCDATE == doc.DOCDATE)));
-    const auto later =
-        q.scalar(sql::Select({sql::countAll()}).from(col::DOCHEADER).where(others && (col::DOCDATE > QVariant(doc.DOCDATE))));
-    if (!same || !later) {
+    const sql::FirstRow later = same.failed()
+        ? same
+        : q.scalar(sql::Select({sql::countAll()}).from(col::DOCHEADER).where(others && (col::DOCDATE > QVariant(doc.DOCDATE))));
+    if (later.failed()) {
         c.refusal = QStringLiteral("[* ") + q.error() + QStringLiteral("]");
         return c;
     }
-    if (same->toLongLong() > 0) {
+    if (same.value().toLongLong() > 0) {
         c.refusal = QStringLiteral("Selle kuupäevaga saldod on juba olemas");
         return c;
     }
-    if (later->toLongLong() > 0)
+    if (later.value().toLongLong() > 0)
         c.warning = QStringLiteral("Hilisema seisuga saldod on olemas");
     // Every row counts, the deleted ones too: a hidden row of an asset and a
     // new row of the same asset would book it twice in one month.
@@ -317,10 +313,10 @@ bool DeprecDocStore::save(DeprecDocument &doc)
                                    .where(col::ID == work.id))) {
                 return false;
             }
-            const auto latest = latestDate(q);
-            if (!latest)
+            const sql::FirstRow latest = latestDate(q);
+            if (latest.failed())
                 return false;
-            const bool isLatest = latest->toString() == work.DOCDATE;
+            const bool isLatest = latest.value().toString() == work.DOCDATE;
             // The assets of the rows taken off: the only ones whose date goes back.
             QVariantList removed;
             for (const DeprecRow &r : work.rows)
@@ -353,15 +349,14 @@ bool DeprecDocStore::save(DeprecDocument &doc)
                     break;
                 }
                 case DeprecRow::Deleted: {
-                    const std::optional<QVariant> kept =
-                        q.scalar(sql::Select({col::DESCRIPTION}).from(col::DOCROW).where(col::ID == r.ID));
-                    if (!kept && !q.error().isEmpty())
+                    const sql::FirstRow kept = q.scalar(sql::Select({col::DESCRIPTION}).from(col::DOCROW).where(col::ID == r.ID));
+                    if (kept.failed())
                         return false;
                     if (!q.exec(sql::Delete(col::DOCROW).where(col::ID == r.ID)))
                         return false;
                     QVariant back;
                     if (isLatest) {
-                        const std::optional<QVariant> date = restore.dateFor(r.oldItem, kept ? *kept : QVariant());
+                        const std::optional<QVariant> date = restore.dateFor(r.oldItem, kept.value());
                         if (!date)
                             return false;
                         back = *date;
@@ -409,14 +404,18 @@ DeleteOutcome deleteLatestDepreciationDoc(const QSqlDatabase &db, qint64 id)
 {
     DeleteOutcome out;
     sql::Query q(db);
-    const auto date = q.scalar(sql::Select({col::DOCDATE}).from(col::DOCHEADER).where(col::ID == id));
-    const auto latest = latestDate(q);
-    if (!date || !latest) {
-        out.error = q.error().isEmpty() ? QStringLiteral("Dokumenti ei leitud") : q.error();
+    const sql::FirstRow date = q.scalar(sql::Select({col::DOCDATE}).from(col::DOCHEADER).where(col::ID == id));
+    if (!date.hasRow()) {
+        out.error = date.failed() ? q.error() : QStringLiteral("Dokumenti ei leitud");
         return out;
     }
-    const QString docDate = date->toString();
-    if (latest->toString() > docDate) {
+    const sql::FirstRow latest = latestDate(q);
+    if (latest.failed()) {
+        out.error = q.error();
+        return out;
+    }
+    const QString docDate = date.value().toString();
+    if (latest.value().toString() > docDate) {
         out.refusal = QStringLiteral("Kustutada saab vaid kõige hilisemat dokumenti");
         return out;
     }
@@ -441,21 +440,21 @@ DeleteOutcome deleteLatestDepreciationDoc(const QSqlDatabase &db, qint64 id)
                 return false;
             QHash<QString, size_t> rowOf; // two rows of one asset come off together
             QSet<qint64> seenRows;        // each row once, should two assets share its code
-            while (q.next()) {
-                const qint64 rowId = q.value(4).toLongLong();
-                if (seenRows.contains(rowId))
-                    continue;
-                seenRows.insert(rowId);
-                const QString code = q.value(0).toString();
-                const auto seen = rowOf.constFind(code);
-                if (seen != rowOf.cend()) {
-                    rows[*seen].sum += ValueToDouble(q.value(1));
-                    continue;
-                }
-                rowOf.insert(code, rows.size());
-                rows.push_back({q.value(0), ValueToDouble(q.value(1)), store::written(q.value(2)), ValueToDouble(q.value(3))});
-            }
-            if (!q.error().isEmpty())
+            if (!q.forEachRow([&] {
+                    const qint64 rowId = q.value(4).toLongLong();
+                    if (seenRows.contains(rowId))
+                        return;
+                    seenRows.insert(rowId);
+                    const QString code = q.value(0).toString();
+                    const auto seen = rowOf.constFind(code);
+                    if (seen != rowOf.cend()) {
+                        rows[*seen].sum += ValueToDouble(q.value(1));
+                        return;
+                    }
+                    rowOf.insert(code, rows.size());
+                    rows.push_back(
+                        {q.value(0), ValueToDouble(q.value(1)), store::written(q.value(2)), ValueToDouble(q.value(3))});
+                }))
                 return false;
             // The assets of the rows stored without their earlier date.
             const sql::Expr kept("r", col::DESCRIPTION);

@@ -11,11 +11,8 @@ std::optional<QSet<QString>> goodsItems(const QSqlDatabase &db, QString *error)
 {
     sql::Query q(db);
     QSet<QString> goods;
-    if (q.exec(sql::Select({col::ITEMID}).from(col::ITEMS).where(col::ITEMTYPE == QStringLiteral("G")))) {
-        while (q.next())
-            goods.insert(q.value(0).toString());
-    }
-    if (!q.error().isEmpty()) {
+    if (!q.forEachRow(sql::Select({col::ITEMID}).from(col::ITEMS).where(col::ITEMTYPE == QStringLiteral("G")),
+                      [&] { goods.insert(q.value(0).toString()); })) {
         *error = q.error();
         return std::nullopt;
     }
@@ -33,20 +30,18 @@ bool readOpening(const QSqlDatabase &db, qint64 id, const QSet<QString> &goods,
                  QString *error)
 {
     sql::Query q(db);
-    if (q.exec(sql::Select({col::ITEMID, col::DEPARTMENTID, col::AMOUNT, col::SUM})
-                   .from(col::ITEMINITDATA)
-                   .where(col::DOCID == id && sql::notNull(col::ITEMID)))) {
-        while (q.next()) {
-            const QString item = q.value(0).toString();
-            if (goods.contains(item))
-                add(item, departmentOf(q.value(1)), StockMove{ValueToDouble(q.value(2)), ValueToDouble(q.value(3))});
-        }
-    }
-    if (!q.error().isEmpty()) {
+    const bool read =
+        q.forEachRow(sql::Select({col::ITEMID, col::DEPARTMENTID, col::AMOUNT, col::SUM})
+                         .from(col::ITEMINITDATA)
+                         .where(col::DOCID == id && sql::notNull(col::ITEMID)),
+                     [&] {
+                         const QString item = q.value(0).toString();
+                         if (goods.contains(item))
+                             add(item, departmentOf(q.value(1)), StockMove{ValueToDouble(q.value(2)), ValueToDouble(q.value(3))});
+                     });
+    if (!read)
         *error = q.error();
-        return false;
-    }
-    return true;
+    return read;
 }
 
 bool readMovements(const QSqlDatabase &db, const QString &after, const QString &upTo, const QSet<QString> &goods,
@@ -59,18 +54,18 @@ bool readMovements(const QSqlDatabase &db, const QString &after, const QString &
     if (!upTo.isEmpty())
         cond = cond && stockMovementDate() <= upTo;
     sql::Query q(db);
-    if (q.exec(sql::Select({sql::Expr(col::DOCROW, col::ID), sql::Expr(col::DOCROW, col::DOCID),
-                            sql::Expr(col::DOCHEADER, col::DOCTYPE), stockMovementDate(), item,
-                            sql::Expr(col::DOCROW, col::DEPARTMENTID), sql::Expr(col::DOCROW, col::AMOUNT),
-                            sql::Expr(col::DOCROW, col::SUM), sql::Expr(col::DOCROW, col::COST)})
-                   .from(col::DOCROW)
-                   .innerJoin(col::DOCHEADER, sql::Expr(col::DOCROW, col::DOCID) == sql::Expr(col::DOCHEADER, col::ID))
-                   .where(cond))) {
-        MovementRow r;
-        while (q.next()) {
+    MovementRow r;
+    const bool read = q.forEachRow(
+        sql::Select({sql::Expr(col::DOCROW, col::ID), sql::Expr(col::DOCROW, col::DOCID), sql::Expr(col::DOCHEADER, col::DOCTYPE),
+                     stockMovementDate(), item, sql::Expr(col::DOCROW, col::DEPARTMENTID), sql::Expr(col::DOCROW, col::AMOUNT),
+                     sql::Expr(col::DOCROW, col::SUM), sql::Expr(col::DOCROW, col::COST)})
+            .from(col::DOCROW)
+            .innerJoin(col::DOCHEADER, sql::Expr(col::DOCROW, col::DOCID) == sql::Expr(col::DOCHEADER, col::ID))
+            .where(cond),
+        [&] {
             r.item = q.value(4).toString();
             if (!goods.contains(r.item))
-                continue;
+                return;
             r.id = q.value(0).toLongLong();
             r.docId = q.value(1).toLongLong();
             r.docType = q.value(2).toString();
@@ -80,13 +75,10 @@ bool readMovements(const QSqlDatabase &db, const QString &after, const QString &
             r.sum = q.value(7);
             r.cost = q.value(8);
             add(r);
-        }
-    }
-    if (!q.error().isEmpty()) {
+        });
+    if (!read)
         *error = q.error();
-        return false;
-    }
-    return true;
+    return read;
 }
 
 } // namespace stockReads
