@@ -5,8 +5,8 @@
 #include "data/sql.h"
 #include "data/transaction.h"
 #include "data/values.h"
-#include "documents/openingdocument.h"
 #include "documents/stockeffect.h"
+#include "reports/openingbalance.h"
 #include "stock/stockreads.h"
 
 #include <QSet>

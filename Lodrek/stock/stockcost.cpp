@@ -7,10 +7,10 @@
 #include "data/transaction.h"
 #include "data/values.h"
 #include "documents/docstore.h"
-#include "documents/openingdocument.h"
 #include "documents/postings.h"
 #include "documents/stockeffect.h"
 #include "documents/storevalues.h"
+#include "reports/openingbalance.h"
 #include "stock/stockbalance.h"
 #include "stock/stockreads.h"
 

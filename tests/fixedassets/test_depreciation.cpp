@@ -119,6 +119,19 @@ protected:
         r.SACCOUNT = QStringLiteral("1721");
         return r;
     }
+    // Assets A and B bought on 15.01.2025, and a new document of 31.01.2025
+    // with a row of each for the amount, as the editor adds them.
+    DeprecDocument newDocOfTwo(DeprecDocStore &deprecStore, const QVariant &amount)
+    {
+        DeprecDocument doc;
+        addAsset(QStringLiteral("A"), 1200, 20, QStringLiteral("2025-01-15"));
+        addAsset(QStringLiteral("B"), 1200, 20, QStringLiteral("2025-01-15"));
+        EXPECT_TRUE(deprecStore.prepareNew(doc));
+        doc.DOCDATE = QStringLiteral("2025-01-31");
+        for (const char *code : {"A", "B"})
+            doc.rows.push_back(addedRow(QString::fromLatin1(code), amount));
+        return doc;
+    }
     double deprec(const QString &code) const
     {
         return company->scalar(QStringLiteral("select DEPREC from FIXASSETS where ITEMID = '%1'").arg(code)).toDouble();
@@ -238,14 +251,8 @@ TEST_F(DepreciationCompany, EditorSaveMovesTheRegisterByTheRowAmounts)
 
 TEST_F(DepreciationCompany, EditorAmountsAreCentsAndTheTotalIsTheirSum)
 {
-    addAsset(QStringLiteral("A"), 1200, 20, QStringLiteral("2025-01-15"));
-    addAsset(QStringLiteral("B"), 1200, 20, QStringLiteral("2025-01-15"));
     DeprecDocStore deprecStore(companyDb());
-    DeprecDocument doc;
-    ASSERT_TRUE(deprecStore.prepareNew(doc));
-    doc.DOCDATE = QStringLiteral("2025-01-31");
-    for (const char *code : {"A", "B"})
-        doc.rows.push_back(addedRow(QString::fromLatin1(code), centsValue(10.004)));
+    DeprecDocument doc = newDocOfTwo(deprecStore, centsValue(10.004));
     EXPECT_DOUBLE_EQ(doc.total(), 20.0);
     ASSERT_TRUE(deprecStore.save(doc));
     EXPECT_DOUBLE_EQ(company->scalar(QStringLiteral("select TOTALSUM from DOCHEADER where ID = %1").arg(doc.id)).toDouble(),
@@ -330,14 +337,8 @@ TEST_F(DepreciationCompany, DeleteLatestOnlyAndRestoreFromDepreciationRows)
 
 TEST_F(DepreciationCompany, TheEditorRefusesARowWithoutBothAccounts)
 {
-    addAsset(QStringLiteral("A"), 1200, 20, QStringLiteral("2025-01-15"));
-    addAsset(QStringLiteral("B"), 1200, 20, QStringLiteral("2025-01-15"));
     DeprecDocStore deprecStore(companyDb());
-    DeprecDocument doc;
-    ASSERT_TRUE(deprecStore.prepareNew(doc));
-    doc.DOCDATE = QStringLiteral("2025-01-31");
-    for (const char *code : {"A", "B"})
-        doc.rows.push_back(addedRow(QString::fromLatin1(code), 20.0));
+    const DeprecDocument doc = newDocOfTwo(deprecStore, 20.0);
     struct Case {
         const char *name;
         std::function<void(DeprecRow &)> clear;
