@@ -6,7 +6,8 @@
 // document booked three days after its date), the rest sales invoices and
 // stock issues. Times, medians of three runs:
 //   1. the item quantity and value recomputation;
-//   2. the stock cost of the year, re-posting every sales invoice and issue.
+//   2. the stock cost of the year, re-posting every sales invoice and issue
+//      (with the CPU time it took, for a machine shared with other work).
 // Then the company is checked: every document balances and the items' stock
 // value equals the stock account; the run fails when it does not.
 //
@@ -40,6 +41,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <sys/resource.h>
 #include <vector>
 
@@ -207,6 +209,15 @@ bool generate(const QSqlDatabase &db, int goodsRows)
     return t.commit();
 }
 
+// The CPU time this process has used, in seconds: on a machine shared with
+// other work the wall time alone says little.
+double cpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -240,6 +251,7 @@ int runOne(int rows, const QString &keep)
 
     std::vector<double> itemData;
     std::vector<double> costing;
+    std::vector<double> costingCpu;
     StockCostResult result;
     for (int round = 0; round < 3; ++round) {
         QString error;
@@ -250,11 +262,13 @@ int runOne(int rows, const QString &keep)
         }
         itemData.push_back(t.elapsed() / 1000.0);
         t.restart();
+        const double cpu = cpuSeconds();
         if (!recalcStockCost(QDate(2025, 1, 1), QDate(2025, 12, 31), companyDb(), &error, &result)) {
             std::fprintf(stderr, "stock cost: %s\n", qPrintable(error));
             return 1;
         }
         costing.push_back(t.elapsed() / 1000.0);
+        costingCpu.push_back(cpuSeconds() - cpu);
     }
     const bool sound =
         bench::everyDocumentBalances(companyDb()) && bench::stockValueEqualsAccount(companyDb(), QStringLiteral("1430"));
@@ -266,9 +280,10 @@ int runOne(int rows, const QString &keep)
 
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
-    std::printf("goods rows %d (%d items): generated in %.1f s; item data %.2f s; stock cost of the year %.2f s "
+    std::printf("goods rows %d (%d items): generated in %.1f s; item data %.2f s; stock cost of the year %.2f s (CPU %.2f s) "
                 "(%d rows, %d documents re-posted); medians of 3; peak memory %.0f MiB\n",
-                rows, kItems, generated, median(itemData), median(costing), result.rows, result.documents, ru.ru_maxrss / 1024.0);
+                rows, kItems, generated, median(itemData), median(costing), median(costingCpu), result.rows, result.documents,
+                ru.ru_maxrss / 1024.0);
     std::fflush(stdout);
     if (!keep.isEmpty()) {
         QFile::remove(keep);
