@@ -20,6 +20,7 @@ namespace {
 const QString kStatus = QStringLiteral("status");
 const QString kOldItem = QStringLiteral("oldItem");
 const QString kOldAmount = QStringLiteral("oldAmount");
+const QString kOldSum = QStringLiteral("oldSum");
 const QString kOldCost = QStringLiteral("oldCost");
 const QString kSumStatus = QStringLiteral("sumstatus");
 
@@ -207,6 +208,7 @@ void DocDlg::setupGrids()
     rowGrid.AddColumn(id(col::SACCOUNT), QStringLiteral("Laokonto"), stockWidth);
     rowGrid.AddIndex(kOldItem);
     rowGrid.AddIndex(kOldAmount);
+    rowGrid.AddIndex(kOldSum);
     rowGrid.AddIndex(kOldCost);
 
     sumGrid.Editing(false);
@@ -272,6 +274,7 @@ DocRow DocDlg::rowAt(int row) const
         r.*c.field = rowGrid.Get(row, id(c.column));
     r.oldItem = rowGrid.Get(row, kOldItem);
     r.oldAmount = rowGrid.Get(row, kOldAmount);
+    r.oldSum = rowGrid.Get(row, kOldSum);
     r.oldCost = rowGrid.Get(row, kOldCost);
     return r;
 }
@@ -288,6 +291,7 @@ void DocDlg::writeRow(int row, const DocRow &r)
         put(id(c.column), r.*c.field);
     put(kOldItem, r.oldItem);
     put(kOldAmount, r.oldAmount);
+    put(kOldSum, r.oldSum);
     put(kOldCost, r.oldCost);
 }
 

@@ -154,6 +154,7 @@ std::optional<TradeDocument> DocumentStore::load(qint64 id, QString *error) cons
                 r.SACCOUNT = q.value(14);
                 r.oldItem = r.ITEMID;
                 r.oldAmount = r.AMOUNT;
+                r.oldSum = r.SUM;
                 r.oldCost = r.COST;
                 doc.rows.push_back(std::move(r));
             } else if (type == QLatin1String("S")) {
@@ -258,8 +259,9 @@ bool DocumentStore::save(TradeDocument &doc, QString *error)
     work.header.TOTALSUM = total;
     const bool invoice = isInvoiceType(work.docType);
 
-    const double sign = stockGoesOut(work.docType) ? -1.0 : 1.0;
-    const bool pricedIn = !stockGoesOut(work.docType);
+    // What a row moves in stock, and what its stored form moved.
+    const auto moveOf = [&](const DocRow &r) { return rowStockMove(work.docType, r.AMOUNT, r.SUM, r.COST); };
+    const auto storedMoveOf = [&](const DocRow &r) { return rowStockMove(work.docType, r.oldAmount, r.oldSum, r.oldCost); };
 
     const bool ok = runInTransaction(
         m_db,
@@ -291,7 +293,7 @@ bool DocumentStore::save(TradeDocument &doc, QString *error)
                     if (!q.exec(ins))
                         return false;
                     r.id = q.lastInsertId();
-                    if (!rowStockEffect(q, r.ITEMID, sign, r.AMOUNT, pricedIn ? r.PRICE : r.COST))
+                    if (!applyStockMove(q, r.ITEMID, moveOf(r)))
                         return false;
                     break;
                 }
@@ -301,7 +303,7 @@ bool DocumentStore::save(TradeDocument &doc, QString *error)
                     if (!q.exec(sql::Delete(col::DOCROW).where(col::ID == r.id)))
                         return false;
                     // Taken back as the stock received it: the stored row.
-                    if (!rowStockEffect(q, r.oldItem, -sign, r.oldAmount, r.oldCost))
+                    if (!applyStockMove(q, r.oldItem, -storedMoveOf(r)))
                         return false;
                     break;
                 case RowChanged: {
@@ -310,8 +312,7 @@ bool DocumentStore::save(TradeDocument &doc, QString *error)
                     upd.where(col::ID == r.id);
                     if (!updateOne(q, upd, QStringLiteral("Dokumendi rida %1 puudub").arg(r.id)))
                         return false;
-                    if (!rowStockEffect(q, r.oldItem, -sign, r.oldAmount, r.oldCost)
-                        || !rowStockEffect(q, r.ITEMID, sign, r.AMOUNT, r.COST))
+                    if (!applyStockMove(q, r.oldItem, -storedMoveOf(r)) || !applyStockMove(q, r.ITEMID, moveOf(r)))
                         return false;
                     break;
                 }
@@ -367,6 +368,7 @@ bool DocumentStore::save(TradeDocument &doc, QString *error)
         r.state = RowLoaded;
         r.oldItem = r.ITEMID;
         r.oldAmount = r.AMOUNT;
+        r.oldSum = r.SUM;
         r.oldCost = r.COST;
     }
     std::erase_if(work.taxRows, [](const TaxRow &t) { return t.state == RowToDelete; });
@@ -390,24 +392,23 @@ bool DocumentStore::remove(qint64 id, QString *error)
                 return failWith(QStringLiteral("Dokument %1 puudub").arg(id));
             // Taken back as the save would: each stored row in turn, rounded
             // as every stock effect is.
-            const double sign = stockGoesOut(type.value().toString()) ? 1.0 : -1.0;
             struct Stocked {
                 QVariant item;
-                QVariant amount;
-                QVariant cost;
+                StockMove move;
             };
             std::vector<Stocked> stocked;
             // All of them or nothing: a part taken back would leave the rest of the goods in stock.
-            if (!q.forEachRow(sql::Select({col::ITEMID, col::AMOUNT, col::COST})
+            if (!q.forEachRow(sql::Select({col::ITEMID, col::AMOUNT, col::SUM, col::COST})
                                   .from(col::DOCROW)
                                   .where(col::DOCID == id && col::ROWTYPE == QStringLiteral("R") && sql::notNull(col::ITEMID))
                                   .orderBy({col::ID}),
                               [&] {
-                                  stocked.push_back({q.value(0), q.value(1), q.value(2)});
+                                  stocked.push_back(
+                                      {q.value(0), rowStockMove(type.value().toString(), q.value(1), q.value(2), q.value(3))});
                               }))
                 return false;
             for (const Stocked &s : stocked)
-                if (!rowStockEffect(q, s.item, sign, s.amount, s.cost))
+                if (!applyStockMove(q, s.item, -s.move))
                     return false;
             return q.exec(sql::Delete(col::ENTRIES).where(col::DOCID == id))
                 && q.exec(sql::Delete(col::DOCROW).where(col::DOCID == id))

@@ -51,6 +51,13 @@ Verdict fixedAsset(const QSqlDatabase &db, const RowValues &row)
     if (ValueToDouble(row.value(col::RATE)) != 0.0
         && (row.trimmed(col::DACCOUNT).isEmpty() || row.trimmed(col::CACCOUNT).isEmpty()))
         return refuse(QStringLiteral("Põhivara kulumi kontod peavad olema täidetud"));
+    // What was written off before can be neither below nothing nor above the
+    // price: the run books the price less it.
+    const qint64 deprec = CentsOf(ValueToDouble(row.value(col::DEPREC)));
+    if (deprec < 0)
+        return refuse(QStringLiteral("Kulum ei tohi olla negatiivne"));
+    if (deprec > CentsOf(ValueToDouble(row.value(col::PRICE))))
+        return refuse(QStringLiteral("Kulum ei tohi olla suurem kui hind"));
     for (const SqlId &c : {col::ACCOUNT, col::DACCOUNT, col::CACCOUNT}) {
         const QString account = row.trimmed(c);
         if (account.isEmpty())

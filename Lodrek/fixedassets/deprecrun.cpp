@@ -8,6 +8,7 @@
 #include "data/transaction.h"
 #include "data/values.h"
 #include "documents/storevalues.h"
+#include "fixedassets/deprecdoc.h"
 #include "fixedassets/depreciation.h"
 
 #include <QDate>
@@ -55,9 +56,11 @@ bool DepreciationRun::run(const QString &endDate)
 {
     m_docId = -1;
     m_rows = 0;
+    m_leftOut.clear();
     m_error.clear();
     qint64 docId = -1;
     int rowsWritten = 0;
+    QStringList leftOut;
     const bool ok = runInTransaction(
         m_db,
         [&]() {
@@ -108,6 +111,11 @@ bool DepreciationRun::run(const QString &endDate)
                 const AssetDepreciation d = depreciateAsset(a.input, endDate, nextStart);
                 if (d.cents <= 0)
                     continue;
+                // Booked on one account only, the document would not balance.
+                if (!hasAccount(a.expenseAccount) || !hasAccount(a.deprecAccount)) {
+                    leftOut << a.code.toString();
+                    continue;
+                }
                 // The header and its entry number only once there is an amount,
                 // so a run with nothing to book writes nothing at all.
                 if (docId < 0) {
@@ -140,7 +148,8 @@ bool DepreciationRun::run(const QString &endDate)
                                         .set(col::CACCOUNT, a.expenseAccount)
                                         .set(col::SACCOUNT, a.deprecAccount)
                                         .set(col::DEPARTMENTID, a.department)
-                                        .set(col::PROJECTID, a.project)))
+                                        .set(col::PROJECTID, a.project)
+                                        .set(col::DESCRIPTION, a.input.lastCalcDate)))
                     return false;
                 const double deprec = RoundTo(a.input.deprec + amount, 2);
                 if (!assetUpdate.exec(sql::Update(col::FIXASSETS)
@@ -171,5 +180,13 @@ bool DepreciationRun::run(const QString &endDate)
         return false;
     m_docId = docId;
     m_rows = rowsWritten;
+    m_leftOut = leftOut;
     return true;
+}
+
+QString DepreciationRun::leftOutMessage(const QStringList &codes)
+{
+    if (codes.isEmpty())
+        return QString();
+    return QStringLiteral("Põhivara kulumi kontod puuduvad, kulumit ei arvestatud: ") + codes.join(QStringLiteral(", "));
 }

@@ -9,6 +9,7 @@
 #include "ledgers/ledgerheader.h"
 #include "ledgers/stockmovements.h"
 #include "qtf/qtf.h"
+#include "reports/openingbalance.h"
 #include "ui/combo.h"
 #include "ui/lookups.h"
 #include "ui/messages.h"
@@ -33,21 +34,15 @@ bool ItemStatus::Load(const ItemStatusInputs &in, const std::function<bool()> &s
     const QString date = in.date.isValid() ? SqlDateText(in.date) : QString();
     sql::Query company(m_company);
 
-    // The opening balance to start from: the latest dated before the date, or
-    // without a date the latest of all; the lowest id among several on that day.
-    sql::Expr openingCond = sql::notNull(col::DOCDATE);
-    if (!date.isEmpty())
-        openingCond = sql::Expr(col::DOCDATE) < QVariant(date);
-    const sql::FirstRow latest = company.firstRow(sql::Select({col::ID, col::DOCDATE})
-                                                      .from(col::ITEMINITLIST)
-                                                      .where(openingCond)
-                                                      .orderBy({sql::desc(col::DOCDATE), col::ID})
-                                                      .limit(1));
-    if (latest.failed())
-        return fail(company.error());
-    const bool opening = latest.hasRow();
-    const QVariant openingId = opening ? company.value(0) : QVariant();
-    const QString openingDate = opening ? company.value(1).toString() : QString();
+    // The opening balance to start from: the one in force before the date, or
+    // without a date the latest of all.
+    OpeningDocument openingDoc;
+    QString error;
+    if (!FindOpeningDocument(m_company, col::ITEMINITLIST, date, openingDoc, &error))
+        return fail(error);
+    const bool opening = openingDoc.found;
+    const QVariant openingId = openingDoc.id;
+    const QString openingDate = openingDoc.date;
 
     Transaction t(m_scratch);
     if (!t.isOpen())
@@ -91,7 +86,7 @@ bool ItemStatus::Load(const ItemStatusInputs &in, const std::function<bool()> &s
     const bool copied = company.forEachRow([&] {
         const StockMovement m = stockMovementAt(company);
         const double amount = m.incoming() ? m.amount : -m.amount;
-        const double value = m.incoming() ? m.priceValue : -m.costValue;
+        const double value = m.incoming() ? m.sum : -m.costValue;
         return insert.exec(insertLine, {m.item, m.department, amount, value});
     });
     if (!copied)

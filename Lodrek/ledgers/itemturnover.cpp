@@ -79,7 +79,7 @@ bool ItemTurnover::Load(const ItemTurnoverInputs &in, const std::function<bool()
         const StockMovement m = stockMovementAt(company);
         QVariantList row;
         if (m.incoming()) {
-            row = {m.item, m.amount, m.priceValue, 0.0, 0.0};
+            row = {m.item, m.amount, m.sum, 0.0, 0.0};
         } else {
             const double value = types.value(m.item) == u"G" ? m.costValue : m.priceValue;
             row = {m.item, 0.0, 0.0, m.amount, value};

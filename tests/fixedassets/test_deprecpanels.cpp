@@ -77,6 +77,19 @@ TEST_F(DeprecPanelsTest, RunFromTheListAddsItsRowAndRefusesTheSameMonth)
               QStringLiteral("2025-03-31"));
 }
 
+TEST_F(DeprecPanelsTest, ARunNamesTheAssetsItLeftWithoutAccounts)
+{
+    ASSERT_TRUE(company->exec(QStringLiteral("update FIXASSETS set CACCOUNT = NULL where ITEMID = 'PINK'")));
+    DepreciationListDlg list;
+    boxes->clear();
+    answerEndDate(QStringLiteral("31.03.2025"));
+    list.GenerateDepreciation();
+    ASSERT_EQ(list.gridCtrl.GetCount(), 1);
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("Põhivara kulumi kontod puuduvad, kulumit ei arvestatud: PINK")});
+    EXPECT_DOUBLE_EQ(deprec("AUTO1"), 60.0);
+    EXPECT_DOUBLE_EQ(deprec("PINK"), 0.0);
+}
+
 TEST_F(DeprecPanelsTest, EditorFillsTheAssetKeepsCentsAndSaves)
 {
     qint64 id = -1;
