@@ -19,6 +19,11 @@ namespace qtf {
 class Layout {
 public:
     explicit Layout(const Document &doc);
+    // A document read as a stream: the flow loads each top-level paragraph
+    // and each group of table rows as it comes to them, so that no more than
+    // a page's worth of the document is held at a time. The stream must
+    // outlive the layout.
+    explicit Layout(Stream &stream);
     ~Layout();
     Layout(const Layout &) = delete;
     Layout &operator=(const Layout &) = delete;
@@ -37,6 +42,15 @@ public:
     // The same flow without painting: fixes the page count and remembers
     // where each page's flow can be taken up. Returns the page count.
     int measure(const QRect &bodyRect);
+    // The same in parts: beginMeasure starts it, measureMore goes on until
+    // `pages` pages are found (their starts known), the document ends, or
+    // `more`, asked after each page found, returns false. True once the
+    // document's end is reached and the page count is final. The pages found
+    // are the very pages one measure() finds.
+    void beginMeasure(const QRect &bodyRect);
+    bool measureMore(int pages, const std::function<bool()> &more = {});
+    bool measured() const;
+    // The pages found so far (all of them once measured).
     int pageCount() const;
     // Paints page n (from 1) of the measured flow, exactly as paginate
     // paints it, laying out only from the page's start to its end.
