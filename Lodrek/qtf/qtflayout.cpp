@@ -765,6 +765,8 @@ struct Layout::Impl {
                 bandTop = INT_MIN;
                 bandBottom = INT_MAX;
                 painter->restore();
+                // The restore took back the font and pen set inside the slice.
+                currentFont = -1;
             }
             if (last) {
                 fl.y = sliceTop + (groupBottom - shown);

@@ -12,15 +12,23 @@
 #include <QApplication>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <QPrinter>
 #include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <memory>
+#include <sys/resource.h>
 
 namespace {
+
+// A page's items one to a line, for readable failures.
+std::string lines(const QStringList &items) { return items.join(u'\n').toStdString(); }
 
 const QString kHeader = QStringLiteral("{{1:1:1~ [2;< Firma] :: [*+117 Pealkiri] :: [2;> ??D Leht ??P/??C ]}} ");
 
 // Page n drawn at 1/scale, white background.
-QImage pageImage(const Report &r, int n, int scale)
+QImage pageImage(Report &r, int n, int scale)
 {
     QImage img(r.pageWidth() / scale, r.pageHeight() / scale, QImage::Format_RGB32);
     img.fill(Qt::white);
@@ -28,6 +36,16 @@ QImage pageImage(const Report &r, int n, int scale)
     p.scale(1.0 / scale, 1.0 / scale);
     r.paintPage(p, n);
     return img;
+}
+
+// The text of each page of the report's PDF; empty when it is not written.
+QStringList pdfPages(Report &r)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
+    if (!writeReportPdf(r, pdf))
+        return {};
+    return pdfText(pdf).split(u'\f', Qt::SkipEmptyParts);
 }
 
 int firstInkRow(const QImage &img)
@@ -87,10 +105,7 @@ TEST(ReportPages, ThreePagesShowTheirNumberThePageCountAndOneDate)
     EXPECT_EQ(r.pagesMade(), 3);
     EXPECT_EQ(r.currentPage(), 1);
 
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
-    ASSERT_TRUE(writeReportPdf(r, pdf));
-    const QStringList pages = pdfText(pdf).split(u'\f', Qt::SkipEmptyParts);
+    const QStringList pages = pdfPages(r);
     ASSERT_EQ(pages.size(), 3);
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(pages[i].contains(QStringLiteral("05.01.2026 Leht %1/3").arg(i + 1))) << pages[i].left(300).toStdString();
@@ -132,13 +147,20 @@ TEST(ReportPages, OnePageNeverPageZeroAndEmptyBodies)
     one.NextPage();
     EXPECT_EQ(one.currentPage(), 1);
 
+    // An empty body still has its one page, under its header: page 1 of 1.
     Report empty;
+    empty.setDate(QDate(2026, 1, 5));
     empty.AddHeader(kHeader);
     empty.Render();
-    EXPECT_EQ(empty.pageCount(), 0);
-    EXPECT_EQ(empty.currentPage(), -1);
-    empty.SetPage(1);
-    EXPECT_EQ(empty.currentPage(), -1);
+    EXPECT_EQ(empty.pageCount(), 1);
+    EXPECT_EQ(empty.pagesMade(), 1);
+    EXPECT_EQ(empty.currentPage(), 1);
+    empty.SetPage(2);
+    empty.NextPage();
+    EXPECT_EQ(empty.currentPage(), 1);
+    const QStringList pages = pdfPages(empty);
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("05.01.2026 Leht 1/1"))) << pages[0].toStdString();
 
     // Navigation before rendering is ignored.
     Report notYet;
@@ -390,6 +412,25 @@ TEST(ReportPages, ARowTallerThanAPageGoesOnOverTheNextPages)
     EXPECT_TRUE(text.contains(QStringLiteral("Lõpp")));
 }
 
+TEST(ReportPages, TextAfterARowSlicedOverPagesKeepsItsFont)
+{
+    // The row is taller than a page; the text after its table is in the same
+    // size as the rows' text, and so it stays.
+    const QString body = QStringLiteral("[6 {{1 ") + QStringLiteral("Rida&").repeated(40) + QStringLiteral("}}Lõpp]");
+    Report r;
+    r.AddText(body);
+    r.Render();
+    ASSERT_GE(r.pageCount(), 2);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("sliced.pdf"));
+    ASSERT_TRUE(writeReportPdf(r, pdf));
+    const QList<PdfWord> words = pdfWords(pdf);
+    ASSERT_FALSE(words.isEmpty());
+    ASSERT_EQ(words.back().text, QStringLiteral("Lõpp"));
+    const double rowHeight = words.front().bottom - words.front().top;
+    EXPECT_NEAR(words.back().bottom - words.back().top, rowHeight, rowHeight / 10);
+}
+
 TEST(ReportScreen, WheelTowardsTheUserScrollsDown)
 {
     Report r;
@@ -472,7 +513,7 @@ std::vector<PagedDoc> pagedDocs()
     return docs;
 }
 
-QImage grayPage(const Report &r, int n) { return pageImage(r, n, 5).convertToFormat(QImage::Format_Grayscale8); }
+QImage grayPage(Report &r, int n) { return pageImage(r, n, 5).convertToFormat(QImage::Format_Grayscale8); }
 
 // Mean grey difference and the share of pixels far apart.
 void expectSameImage(const QImage &img, const QImage &expected, const std::string &what)
@@ -583,4 +624,134 @@ TEST(ReportPages, APagePaintedAloneEqualsTheOnePassPage)
         blank.fill(Qt::white);
         EXPECT_TRUE(image(none) == blank);
     }
+}
+
+// Laid out in steps of the event loop, with page 1 painted before the last
+// page is found, the pages are the pages laid out at once: the same count,
+// the same text at the same places, page by page. Their bodies are also the
+// bodies the one-pass flow of the whole parsed document paints.
+TEST(ReportPages, PagesLaidOutInStepsAreThePagesLaidOutAtOnce)
+{
+    for (const PagedDoc &d : pagedDocs()) {
+        SCOPED_TRACE(d.name);
+        Report atOnce;
+        Report inSteps;
+        for (Report *r : {&atOnce, &inSteps}) {
+            r->setDate(QDate(2026, 1, 5));
+            if (!d.header.isEmpty())
+                r->AddHeader(d.header);
+            r->AddText(d.body);
+        }
+        atOnce.Render();
+        ASSERT_TRUE(atOnce.isLaidOut());
+        const int pages = atOnce.pageCount();
+
+        inSteps.RenderInSteps();
+        EXPECT_EQ(inSteps.currentPage(), 1);
+        const QStringList firstBody = pageItems(inSteps, 1, true);
+        EXPECT_EQ(lines(firstBody), lines(pageItems(atOnce, 1, true)));
+        if (pages > Report::kPagesAtOnce) {
+            EXPECT_FALSE(inSteps.isLaidOut());
+            EXPECT_EQ(inSteps.pageCount(), 0);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return inSteps.isLaidOut(); }, 60000));
+        ASSERT_EQ(inSteps.pageCount(), pages);
+        for (int n = 1; n <= pages; ++n)
+            ASSERT_EQ(lines(pageItems(inSteps, n)), lines(pageItems(atOnce, n))) << "page " << n;
+
+        // The one-pass flow over the whole document, in the same body rectangle.
+        const qtf::Document doc = qtf::parse(d.body);
+        qtf::Layout layout(doc);
+        std::vector<std::unique_ptr<PageRecorder>> onePass;
+        QPainter painter;
+        const QRect body(QPoint(atOnce.margin(), atOnce.bodyTop()),
+                         QPoint(atOnce.pageWidth() - atOnce.margin() - 1, atOnce.pageHeight() - atOnce.margin() - 1));
+        const int made = layout.paginate(body, [&](int) {
+            if (painter.isActive())
+                painter.end();
+            onePass.push_back(std::make_unique<PageRecorder>(atOnce.pageWidth(), atOnce.pageHeight()));
+            painter.begin(onePass.back().get());
+            return &painter;
+        });
+        if (painter.isActive())
+            painter.end();
+        ASSERT_EQ(made, pages);
+        for (int n = 1; n <= pages; ++n)
+            EXPECT_EQ(lines(onePass[size_t(n - 1)]->items()), lines(pageItems(atOnce, n, true))) << "page " << n;
+    }
+}
+
+// A layout cancelled before its end (its window closed) never gives a
+// document: neither a PDF nor a printed page, and an earlier file of the
+// name stays as it was. The pages found so far still show.
+TEST(ReportOutput, ACancelledLayoutPrintsNothing)
+{
+    Report r;
+    r.AddHeader(kHeader);
+    r.AddText(rowsBody(3000));
+    r.RenderInSteps();
+    ASSERT_FALSE(r.isLaidOut());
+    const int found = r.pagesMade();
+    r.cancelLayout();
+    EXPECT_TRUE(r.isCancelled());
+    QTest::qWait(100); // no step runs any more
+    EXPECT_EQ(r.pagesMade(), found);
+    EXPECT_FALSE(r.finishLayout());
+    EXPECT_FALSE(r.layoutUntil(found + 1));
+    EXPECT_FALSE(pageItems(r, 1).isEmpty());
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
+    {
+        QFile earlier(pdf);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier");
+    }
+    EXPECT_FALSE(writeReportPdf(r, pdf));
+    QFile kept(pdf);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("earlier"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("r.pdf")});
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+    printer.setOutputFileName(printed);
+    EXPECT_FALSE(printReport(r, printer));
+    EXPECT_FALSE(QFile::exists(printed));
+}
+
+// A PDF that cannot be written to its end (the disk fills up) leaves the
+// earlier file of its name as it was, and no part of the new one.
+TEST(ReportOutput, APdfIsWrittenWholeOrNotAtAll)
+{
+    Report r;
+    r.AddText(rowsBody(3000));
+    r.Render();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
+    {
+        QFile earlier(pdf);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier");
+    }
+    // Files of this process may grow to 64 KiB only: the PDF needs more.
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 64 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = writeReportPdf(r, pdf);
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(written);
+    QFile kept(pdf);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("earlier"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("r.pdf")});
+    // With room it takes the earlier file's place.
+    ASSERT_TRUE(writeReportPdf(r, pdf));
+    EXPECT_GT(QFileInfo(pdf).size(), 64 * 1024);
+    EXPECT_EQ(pdfText(pdf, false).count(u'\f'), r.pageCount());
 }
