@@ -117,7 +117,7 @@ bool runOne(const char *title, const QSqlDatabase &company, const LedgerInputs &
     report.AddHeader(Book::Header(QStringLiteral("Periood: x&"), in));
     report.AddText(Book::BodyStart() + rows + Book::BodyEnd());
     rows.clear();
-    report.Render();
+    report.RenderInSteps(); // as the report window does: page 1 first
     bench::paintPageOne(report);
     const qint64 firstPageMs = t.elapsed();
     QTemporaryDir dir;

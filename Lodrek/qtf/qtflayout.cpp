@@ -127,6 +127,7 @@ struct Layout::Impl {
     std::vector<FontInfo> fonts;
     int currentFont = -1;
     QPainter *painter = nullptr;
+    const TextDrawer *textDrawer = nullptr; // takes the text instead of the painter, while painting
     // Lines outside [bandTop, bandBottom) are not painted (slices of a tall row).
     int bandTop = INT_MIN, bandBottom = INT_MAX;
 
@@ -353,6 +354,10 @@ struct Layout::Impl {
             const int fi = int(&info - fonts.data());
             if (info.paper.alpha() > 0)
                 painter->fillRect(QRectF(x + off + f.x, top, f.width, line.height), info.paper);
+            if (textDrawer && *textDrawer
+                && (*textDrawer)(*painter, QPointF(x + off + f.x, baseline), QStringView(run.text).mid(f.start, f.len), info.font,
+                                 info.ink))
+                continue;
             if (currentFont != fi) {
                 painter->setFont(info.font);
                 painter->setPen(info.ink);
@@ -1056,13 +1061,15 @@ QFont Layout::font(const CharFormat &f)
 
 int Layout::height(int width) { return d->layoutBlocks(d->doc.blocks, std::max(1, width), 0)->height; }
 
-int Layout::paint(QPainter &painter, int x, int y, int width)
+int Layout::paint(QPainter &painter, int x, int y, int width, const TextDrawer &drawText)
 {
     d->painter = &painter;
+    d->textDrawer = &drawText;
     d->currentFont = -1;
     auto bl = d->layoutBlocks(d->doc.blocks, std::max(1, width), 0);
     d->paintBlocks(*bl, x, y);
     d->painter = nullptr;
+    d->textDrawer = nullptr;
     return bl->height;
 }
 
@@ -1086,6 +1093,11 @@ bool Layout::measured() const { return d->measured; }
 
 int Layout::pageCount() const { return int(d->pageStarts.size()); }
 
-void Layout::paintPage(QPainter &painter, int page) { d->paintPage(painter, page); }
+void Layout::paintPage(QPainter &painter, int page, const TextDrawer &drawText)
+{
+    d->textDrawer = &drawText;
+    d->paintPage(painter, page);
+    d->textDrawer = nullptr;
+}
 
 } // namespace qtf

@@ -4,12 +4,22 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QPointF>
 #include <QRect>
+#include <QStringView>
 #include <functional>
 
 class QPainter;
 
 namespace qtf {
+
+// Takes a piece of text in place of QPainter::drawText: its baseline start
+// in the painter's coordinates, the text, its font and ink. A device that can
+// place text without shaping it, a glyph for each character as the layout
+// measures it (the report's PDF), gives one; false leaves that text to the
+// painter.
+using TextDrawer =
+    std::function<bool(QPainter &painter, const QPointF &baseline, QStringView text, const QFont &font, const QColor &ink)>;
 
 // Lays a parsed document out in dots and paints it. Lines inside a paragraph
 // are broken at spaces (a word longer than the line is broken anywhere);
@@ -32,7 +42,7 @@ public:
     int height(int width);
     // Paints the document at (x, y) with the given width, without pages;
     // returns its height.
-    int paint(QPainter &painter, int x, int y, int width);
+    int paint(QPainter &painter, int x, int y, int width, const TextDrawer &drawText = {});
 
     // Flows the document into pages whose body is bodyRect. startPage(n) is
     // called for pages 1, 2, ... in order and returns the painter of that
@@ -54,7 +64,7 @@ public:
     int pageCount() const;
     // Paints page n (from 1) of the measured flow, exactly as paginate
     // paints it, laying out only from the page's start to its end.
-    void paintPage(QPainter &painter, int page);
+    void paintPage(QPainter &painter, int page, const TextDrawer &drawText = {});
 
     // The font of a character format, its pixel size in dots.
     static QFont font(const CharFormat &f);

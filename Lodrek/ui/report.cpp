@@ -187,7 +187,7 @@ const Report::Page &Report::page(int n)
     return p;
 }
 
-void Report::paintPage(QPainter &painter, int n)
+void Report::paintPage(QPainter &painter, int n, const qtf::TextDrawer &drawText)
 {
     if (!layoutUntil(n))
         return;
@@ -195,9 +195,9 @@ void Report::paintPage(QPainter &painter, int n)
     if (!m_header.isEmpty()) {
         const qtf::Document doc = qtf::parse(expandPageFieldsText(m_header, n, m_laidOut ? m_pageCount : -1, m_date));
         qtf::Layout layout(doc);
-        layout.paint(painter, m_margin, m_margin, m_pageWidth - 2 * m_margin);
+        layout.paint(painter, m_margin, m_margin, m_pageWidth - 2 * m_margin, drawText);
     }
-    m_layout->paintPage(painter, n);
+    m_layout->paintPage(painter, n, drawText);
     painter.restore();
 }
 

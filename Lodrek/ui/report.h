@@ -86,8 +86,9 @@ public:
     void Layout();
 
     // Draws page n (from 1) into painter, in dots: header, then body. Lays
-    // the body out up to page n first when it is not yet.
-    void paintPage(QPainter &painter, int n);
+    // the body out up to page n first when it is not yet. drawText, when
+    // given, takes the text (see qtf::TextDrawer).
+    void paintPage(QPainter &painter, int n, const qtf::TextDrawer &drawText = {});
 
     // The page count: 0 until the report is laid out to its end. An empty
     // body still makes one page (its header).

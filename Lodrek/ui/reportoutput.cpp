@@ -1,13 +1,11 @@
 #include "ui/reportoutput.h"
 
 #include "ui/report.h"
+#include "ui/reportpdf.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QPageLayout>
-#include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
 
@@ -19,11 +17,12 @@ namespace {
 
 constexpr int kDotsPerInch = 600;
 
-// The PDF engine compresses every page through two buffers of ten megabytes
-// that it allocates and frees again for the page. With glibc's sliding
-// thresholds each of them went back to the system and was mapped anew, page
-// after page: some two fifths of the time a long PDF took. Buffers of that
-// size are kept in the heap instead, once for the program's run.
+// Qt's PDF engine (under the printer) compresses every page through two
+// buffers of ten megabytes that it allocates and frees again for the page.
+// With glibc's sliding thresholds each of them went back to the system and
+// was mapped anew, page after page: some two fifths of the time a long
+// document took. Buffers of that size are kept in the heap instead, once for
+// the program's run.
 void keepPageBuffersInTheHeap()
 {
 #ifdef __GLIBC__
@@ -36,27 +35,25 @@ void keepPageBuffersInTheHeap()
 #endif
 }
 
-// Paints every page into writer's painter; false on a failure.
+// Writes every page as PDF to device; false on a failure.
 bool paintPdf(Report &report, QIODevice &device)
 {
-    QPdfWriter writer(&device);
-    writer.setResolution(kDotsPerInch);
-    writer.setCreator(QStringLiteral("Lodrek"));
-    // One dot is 72/600 of a point.
-    const QSizeF points(report.pageWidth() * 72.0 / kDotsPerInch, report.pageHeight() * 72.0 / kDotsPerInch);
-    const QPageSize size(points, QPageSize::Point, QString(), QPageSize::ExactMatch);
-    writer.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    ReportPdfWriter pdf(&device, QSize(report.pageWidth(), report.pageHeight()));
     QPainter painter;
-    if (!painter.begin(&writer))
+    if (!painter.begin(&pdf))
         return false;
+    // The text goes to the PDF as the layout placed it, without shaping.
+    const qtf::TextDrawer drawText = [&pdf](QPainter &p, const QPointF &at, QStringView text, const QFont &font,
+                                            const QColor &ink) { return pdf.drawText(p, at, text, font, ink); };
     bool ok = true;
     for (int n = 1; n <= report.pageCount() && ok; ++n) {
         if (n > 1)
-            ok = writer.newPage();
+            ok = pdf.newPage();
         if (ok)
-            report.paintPage(painter, n);
+            report.paintPage(painter, n, drawText);
     }
-    return painter.end() && ok;
+    ok = painter.end() && ok;
+    return pdf.finish() && ok;
 }
 
 } // namespace
@@ -65,7 +62,6 @@ bool writeReportPdf(Report &report, const QString &path)
 {
     if (!report.finishLayout())
         return false;
-    keepPageBuffersInTheHeap();
     const QFileInfo target(path);
     if (target.exists() && !target.isFile()) {
         // Not a file (a device, a pipe): written in place, as it cannot be

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/report.h"
+#include "ui/reportpdf.h"
 
 #include <QByteArray>
 #include <QList>
@@ -86,34 +87,7 @@ public:
     const QStringList &items() const { return m_engine->items; }
 
 protected:
-    int metric(PaintDeviceMetric m) const override
-    {
-        switch (m) {
-        case PdmWidth:
-            return m_width;
-        case PdmHeight:
-            return m_height;
-        case PdmWidthMM:
-            return m_width * 254 / 6000;
-        case PdmHeightMM:
-            return m_height * 254 / 6000;
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY:
-            return 600;
-        case PdmDepth:
-            return 32;
-        case PdmNumColors:
-            return INT_MAX;
-        case PdmDevicePixelRatio:
-            return 1;
-        case PdmDevicePixelRatioScaled:
-            return int(devicePixelRatioFScale());
-        default:
-            return 0;
-        }
-    }
+    int metric(PaintDeviceMetric m) const override { return ReportPdfWriter::pageMetric(m, QSize(m_width, m_height)); }
 
 private:
     struct Engine : QPaintEngine {

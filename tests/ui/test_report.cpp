@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QPrinter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -513,6 +514,15 @@ std::vector<PagedDoc> pagedDocs()
     return docs;
 }
 
+// A report holding the document, dated 5 January 2026.
+void fill(Report &r, const PagedDoc &d)
+{
+    r.setDate(QDate(2026, 1, 5));
+    if (!d.header.isEmpty())
+        r.AddHeader(d.header);
+    r.AddText(d.body);
+}
+
 QImage grayPage(Report &r, int n) { return pageImage(r, n, 5).convertToFormat(QImage::Format_Grayscale8); }
 
 // Mean grey difference and the share of pixels far apart.
@@ -546,10 +556,7 @@ TEST(ReportPages, EveryPageMatchesItsGolden)
     const QString dir = QStringLiteral(LODREK_SOURCE_DIR "/tests/ui/golden/");
     for (const PagedDoc &d : pagedDocs()) {
         Report r;
-        r.setDate(QDate(2026, 1, 5));
-        if (!d.header.isEmpty())
-            r.AddHeader(d.header);
-        r.AddText(d.body);
+        fill(r, d);
         r.Render();
         ASSERT_GE(r.pageCount(), 3) << d.name;
         const int pages[] = {1, 2, 3, r.pageCount()};
@@ -636,12 +643,8 @@ TEST(ReportPages, PagesLaidOutInStepsAreThePagesLaidOutAtOnce)
         SCOPED_TRACE(d.name);
         Report atOnce;
         Report inSteps;
-        for (Report *r : {&atOnce, &inSteps}) {
-            r->setDate(QDate(2026, 1, 5));
-            if (!d.header.isEmpty())
-                r->AddHeader(d.header);
-            r->AddText(d.body);
-        }
+        fill(atOnce, d);
+        fill(inSteps, d);
         atOnce.Render();
         ASSERT_TRUE(atOnce.isLaidOut());
         const int pages = atOnce.pageCount();
@@ -735,12 +738,12 @@ TEST(ReportOutput, APdfIsWrittenWholeOrNotAtAll)
         ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
         earlier.write("earlier");
     }
-    // Files of this process may grow to 64 KiB only: the PDF needs more.
+    // Files of this process may grow to 8 KiB only: the PDF needs more.
     rlimit before{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit small = before;
-    small.rlim_cur = 64 * 1024;
+    small.rlim_cur = 8 * 1024;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     const bool written = writeReportPdf(r, pdf);
     setrlimit(RLIMIT_FSIZE, &before);
@@ -752,6 +755,69 @@ TEST(ReportOutput, APdfIsWrittenWholeOrNotAtAll)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("r.pdf")});
     // With room it takes the earlier file's place.
     ASSERT_TRUE(writeReportPdf(r, pdf));
-    EXPECT_GT(QFileInfo(pdf).size(), 64 * 1024);
+    EXPECT_GT(QFileInfo(pdf).size(), 8 * 1024);
     EXPECT_EQ(pdfText(pdf, false).count(u'\f'), r.pageCount());
+}
+
+// The mean grey of each block of 4 x 4 pixels.
+QImage blockAverages(const QImage &img)
+{
+    QImage out(img.width() / 4, img.height() / 4, QImage::Format_Grayscale8);
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x) {
+            int sum = 0;
+            for (int j = 0; j < 4; ++j)
+                for (int i = 0; i < 4; ++i)
+                    sum += img.constScanLine(y * 4 + j)[x * 4 + i];
+            out.scanLine(y)[x] = uchar(sum / 16);
+        }
+    return out;
+}
+
+// The PDF shows each page as the screen does: every page of the paged
+// documents, rendered from the PDF by poppler, matches the page painted.
+TEST(ReportOutput, PdfPagesLookAsThePagesPainted)
+{
+    for (const PagedDoc &d : pagedDocs()) {
+        SCOPED_TRACE(d.name);
+        Report r;
+        fill(r, d);
+        r.Render();
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("p.pdf"));
+        ASSERT_TRUE(writeReportPdf(r, pdf));
+        QProcess raster;
+        raster.start(QStringLiteral("pdftoppm"),
+                     {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-gray"), QStringLiteral("-png"), pdf,
+                      dir.filePath(QStringLiteral("page"))});
+        ASSERT_TRUE(raster.waitForFinished(60000) && raster.exitCode() == 0);
+        for (int n = 1; n <= r.pageCount(); ++n) {
+            QImage fromPdf(dir.filePath(QStringLiteral("page-%1.png").arg(n)));
+            ASSERT_FALSE(fromPdf.isNull()) << n;
+            fromPdf = fromPdf.convertToFormat(QImage::Format_Grayscale8);
+            const QImage painted = pageImage(r, n, 10).convertToFormat(QImage::Format_Grayscale8);
+            // Two renderers place a hairline or a line of text a pixel apart
+            // (where it falls between pixels): compared in blocks of 4 x 4
+            // pixels, few of which may differ much.
+            const QImage a = blockAverages(painted), b = blockAverages(fromPdf);
+            ASSERT_EQ(a.size(), b.size());
+            long long sum = 0, far = 0;
+            for (int y = 0; y < a.height(); ++y)
+                for (int x = 0; x < a.width(); ++x) {
+                    const int diff = std::abs(int(a.constScanLine(y)[x]) - int(b.constScanLine(y)[x]));
+                    sum += diff;
+                    far += diff > 64;
+                }
+            const double blocks = double(a.width()) * a.height();
+            EXPECT_LT(sum / blocks, 8.0) << "page " << n;
+            EXPECT_LT(double(far), blocks / 100) << "page " << n;
+            // Nothing shows in the bottom margin: what a row cut over pages
+            // draws beyond its slice is clipped away.
+            int inkBelow = 0;
+            for (int y = (r.pageHeight() - r.margin()) / 10 + 2; y < fromPdf.height(); ++y)
+                for (int x = 0; x < fromPdf.width(); ++x)
+                    inkBelow += fromPdf.constScanLine(y)[x] < 200;
+            EXPECT_EQ(inkBelow, 0) << "page " << n;
+        }
+    }
 }
