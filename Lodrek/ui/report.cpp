@@ -2,11 +2,11 @@
 
 #include "qtf/qtflayout.h"
 
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QElapsedTimer>
 #include <QWheelEvent>
 #include <algorithm>
 #include <climits>
