@@ -821,3 +821,102 @@ TEST(ReportOutput, PdfPagesLookAsThePagesPainted)
         }
     }
 }
+
+namespace {
+
+// A poppler tool's run on a file: exit code and what it wrote.
+struct ToolRun {
+    int exitCode = -1;
+    QString out, err;
+};
+ToolRun runTool(const QString &tool, const QStringList &args)
+{
+    QProcess p;
+    p.start(tool, args);
+    if (!p.waitForFinished(60000))
+        return {};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+} // namespace
+
+// The PDF is one that readers open without complaint, its fonts embedded,
+// and the Estonian letters of every face and style come out of it as text.
+TEST(ReportOutput, PdfOpensCleanlyAndItsEstonianTextIsText)
+{
+    const QString letters = QStringLiteral("õäöüšž ÕÄÖÜŠŽ");
+    const QStringList styles = {QStringLiteral("2"),  QStringLiteral("2*"),  QStringLiteral("2/"), QStringLiteral("2_"),
+                                QStringLiteral("2R"), QStringLiteral("2R*"), QStringLiteral("2C"), QStringLiteral("2C/")};
+    QString body;
+    for (int i = 0; i < styles.size(); ++i)
+        body += QStringLiteral("[%1 Rida%2 %3]&").arg(styles[i]).arg(i).arg(letters);
+    body += QStringLiteral("[2 {{1:1~ Šahtel:: [> 1 234,50]:: Žanr õige:: [> -7,00]}}]");
+    Report r;
+    r.setDate(QDate(2026, 1, 5));
+    r.AddHeader(kHeader);
+    r.AddText(body);
+    r.Render();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("e.pdf"));
+    ASSERT_TRUE(writeReportPdf(r, pdf));
+
+    const ToolRun info = runTool(QStringLiteral("pdfinfo"), {pdf});
+    ASSERT_EQ(info.exitCode, 0) << info.err.toStdString();
+    EXPECT_EQ(info.err, QString()) << info.err.toStdString();
+    EXPECT_TRUE(info.out.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << info.out.toStdString();
+
+    // Every font embedded (a subset) with its text mapping; poppler finds no fault.
+    const ToolRun fonts = runTool(QStringLiteral("pdffonts"), {pdf});
+    ASSERT_EQ(fonts.exitCode, 0) << fonts.err.toStdString();
+    EXPECT_EQ(fonts.err, QString()) << fonts.err.toStdString();
+    const QStringList fontLines = fonts.out.split(u'\n', Qt::SkipEmptyParts).mid(2);
+    EXPECT_GE(fontLines.size(), 3) << fonts.out.toStdString(); // sans, serif, mono and their styles
+    for (const QString &line : fontLines)
+        EXPECT_TRUE(line.contains(QRegularExpression(QStringLiteral("CID TrueType\\s+Identity-H\\s+yes\\s+yes\\s+yes"))))
+            << line.toStdString();
+
+    const ToolRun text = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_EQ(text.exitCode, 0);
+    EXPECT_EQ(text.err, QString()) << text.err.toStdString();
+    for (int i = 0; i < styles.size(); ++i)
+        EXPECT_TRUE(text.out.contains(QStringLiteral("Rida%1 %2").arg(i).arg(letters))) << styles[i].toStdString() << "\n"
+                                                                                        << text.out.toStdString();
+    for (const char *cell : {"Šahtel", "1 234,50", "Žanr õige", "-7,00", "05.01.2026 Leht 1/1"})
+        EXPECT_TRUE(text.out.contains(QString::fromUtf8(cell))) << cell;
+}
+
+// Page 1 shows before the page count is known, with "…" in its place in the
+// header; when the last page is found the page on the screen is drawn again
+// with the count, as a report laid out at once shows it.
+TEST(ReportScreen, ThePageCountIsFilledInWhenKnown)
+{
+    const QString body = rowsBody(3000);
+    Report inSteps;
+    inSteps.setDate(QDate(2026, 1, 5));
+    inSteps.AddHeader(kHeader);
+    inSteps.AddText(body);
+    inSteps.resize(900, 1300);
+    inSteps.show();
+    inSteps.RenderInSteps();
+    ASSERT_FALSE(inSteps.isLaidOut());
+    ASSERT_EQ(inSteps.currentPage(), 1);
+    const QImage before = inSteps.viewport()->grab().toImage();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return inSteps.isLaidOut(); }, 60000));
+    const QImage after = inSteps.viewport()->grab().toImage();
+
+    Report atOnce;
+    atOnce.setDate(QDate(2026, 1, 5));
+    atOnce.AddHeader(kHeader);
+    atOnce.AddText(body);
+    atOnce.resize(900, 1300);
+    atOnce.show();
+    atOnce.Render();
+    ASSERT_EQ(atOnce.currentPage(), 1);
+    QApplication::processEvents(); // the scroll bars settle, as they did while the other waited
+    const QImage expected = atOnce.viewport()->grab().toImage();
+    EXPECT_NE(before, expected); // "…" where the count goes
+    EXPECT_EQ(after, expected);
+
+    const QString header = Report::expandPageFieldsText(kHeader, 1, -1, inSteps.date());
+    EXPECT_TRUE(header.contains(QStringLiteral("Leht 1/…"))) << header.toStdString();
+}
