@@ -377,3 +377,43 @@ TEST(ReportDlg, EndLaysOutTheRestAndClosingStopsTheLayout)
     EXPECT_EQ(dlg.report.pagesMade(), found);
     EXPECT_FALSE(dlg.report.isLaidOut());
 }
+
+// Printed or saved while the window still lays the report out, the document
+// is whole: every page, each with its number and the page count.
+TEST(ReportDlg, PrintAndPdfWhileLayingOutGiveEveryPageWithItsCount)
+{
+    QTemporaryDir dir;
+    const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+    const QString saved = dir.filePath(QStringLiteral("saved.pdf"));
+    PrintRunnerGuard guard([&](QPrinter &printer, QWidget *) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printed);
+        return true;
+    });
+    const QString before = Params().slot(50);
+    for (const bool print : {true, false}) {
+        SCOPED_TRACE(print ? "printed" : "saved");
+        ReportDlg dlg;
+        dlg.report.AddHeader(QStringLiteral("{{1:1:1~ [2;< Firma] :: [*+117 Pealkiri] :: [2;> Leht ??P/??C ]}} "));
+        dlg.report.AddText(rowsBody(1000));
+        dlg.Setup();
+        ASSERT_FALSE(dlg.report.isLaidOut());
+        if (print) {
+            dlg.printBtn.click();
+        } else {
+            ScriptedDialogs script;
+            script.file(saved);
+            dlg.pdfBtn.click();
+        }
+        ASSERT_TRUE(dlg.report.isLaidOut());
+        const int count = dlg.report.pageCount();
+        ASSERT_GT(count, Report::kPagesAtOnce);
+        EXPECT_EQ(dlg.pagesLabel.text(), QString::number(count));
+        const QStringList pages = pdfText(print ? printed : saved).split(u'\f', Qt::SkipEmptyParts);
+        ASSERT_EQ(pages.size(), count);
+        for (int n = 1; n <= count; ++n)
+            EXPECT_TRUE(pages[n - 1].contains(QStringLiteral("Leht %1/%2").arg(n).arg(count))) << "page " << n;
+        EXPECT_TRUE(pages.back().contains(QStringLiteral("Rida 1000")));
+    }
+    Params().setSlot(50, before);
+}
