@@ -115,9 +115,11 @@ bool runOne(const char *title, const QSqlDatabase &company, const LedgerInputs &
     const qint64 dataMs = t.elapsed();
     Report report;
     report.AddHeader(Book::Header(QStringLiteral("Periood: x&"), in));
-    report.AddText(Book::BodyStart() + rows + Book::BodyEnd());
+    rows.prepend(Book::BodyStart()); // as the panel makes the body: in the rows' own string
+    rows += Book::BodyEnd();
+    report.AddText(rows);
     rows.clear();
-    report.Render();
+    report.RenderInSteps(); // as the report window does: page 1 first
     bench::paintPageOne(report);
     const qint64 firstPageMs = t.elapsed();
     QTemporaryDir dir;

@@ -42,7 +42,11 @@ bool buildFromScratch(ReportRun &run, const LedgerInputs &in, const QString &per
     QString rows;
     if (!book.Body(rows))
         return reportFailure(book.error());
-    report.AddText(Book::BodyStart() + rows + Book::BodyEnd());
+    // The body is made in the rows' own string, which the report then
+    // shares: a long ledger's text is not copied again.
+    rows.prepend(Book::BodyStart());
+    rows += Book::BodyEnd();
+    report.AddText(rows);
     return true;
 }
 
