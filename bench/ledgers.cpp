@@ -25,8 +25,8 @@
 //   document text  the figures printed as the report's text;
 //   page 1         from "&Vali" of the panel to page 1 of the report window painted;
 //   PDF            from "&Vali" to the whole document laid out and written as PDF;
-//   peak memory    of the child process, which runs the data step and the text
-//                  once by themselves, then the panel's run with its PDF.
+//   peak memory    of the child process, which runs the panel's run with its
+//                  PDF, then the data step and the text once by themselves.
 // Then "--- Pearaamat ---" and one line per account block of the general
 // ledger of all accounts: account;opening balance;turnover debit;turnover
 // credit;closing balance (balances debit minus credit).
@@ -112,33 +112,35 @@ bool generateYear(const QSqlDatabase &db, int rows)
 
 // ---- child: one report of one scope ------------------------------------------------
 
+// Wall times in ms, and the processor time of each in s.
 struct Times {
     double data = 0, text = 0, page1 = 0, pdf = 0, peak = 0;
+    double dataCpu = 0, textCpu = 0, page1Cpu = 0, pdfCpu = 0;
     int pages = 0;
 };
 
 // The data step and the document text of the report by themselves.
-template <class Book>
-bool dataAndText(const LedgerInputs &in, Times &times, QList<LedgerAccountFigures> *figures)
+template <class Book, class Figures>
+bool dataAndText(const LedgerInputs &in, Times &times, Figures &figures)
 {
-    sql::ScratchDatabase scratch;
-    if (!scratch.execAll(Book::createStatements()))
-        return false;
     QElapsedTimer t;
     t.start();
-    Book book(companyDb(), scratch.db());
-    QString rows;
-    bool ok = book.Load(in, [] { return true; });
-    if constexpr (std::is_same_v<Book, GeneralLedger>)
-        ok = ok && book.Body(rows, figures);
-    else
-        ok = ok && book.Body(rows);
-    if (!ok) {
+    double cpu = bench::cpuSeconds();
+    Book book(companyDb());
+    if (!book.Load(
+            in, [] { return true; }, figures)) {
         std::fprintf(stderr, "%s\n", qPrintable(book.error()));
         return false;
     }
     times.data = msSince(t);
-    times.text = 0;
+    times.dataCpu = bench::cpuSeconds() - cpu;
+    t.restart();
+    cpu = bench::cpuSeconds();
+    QString body = Book::BodyStart();
+    Book::AppendRows(figures, body);
+    body += Book::BodyEnd();
+    times.text = msSince(t);
+    times.textCpu = bench::cpuSeconds() - cpu;
     return true;
 }
 
@@ -154,10 +156,13 @@ bool panelRun(const LedgerInputs &in, Times &times)
     bool written = false;
     QElapsedTimer t;
     t.start();
+    const double cpu = bench::cpuSeconds();
     times.page1 = bench::msToPageOne([&panel] { panel.selectBtn.click(); }, nullptr,
                                      [&](Report &report) {
+                                         times.page1Cpu = bench::cpuSeconds() - cpu;
                                          written = writeReportPdf(report, dir.filePath(QStringLiteral("r.pdf")));
                                          times.pdf = msSince(t);
+                                         times.pdfCpu = bench::cpuSeconds() - cpu;
                                          times.pages = report.pageCount();
                                      });
     return times.page1 >= 0 && written;
@@ -173,19 +178,20 @@ int runChild(const QString &file, const QString &report, const LedgerInputs &in,
     ScriptedDialogs dialogs; // a message in place of the report fails the run instead of waiting
     const bool ledger = report == QLatin1String("gl");
     Times times;
-    QList<LedgerAccountFigures> figures;
-    const bool ok = ledger ? dataAndText<GeneralLedger>(in, times, &figures) && panelRun<LedgerReport>(in, times)
-                           : dataAndText<DayBook>(in, times, nullptr) && panelRun<DayBookReport>(in, times);
+    QList<LedgerAccount> accounts;
+    QList<DayBookDocument> documents;
+    const bool ok = ledger ? panelRun<LedgerReport>(in, times) && dataAndText<GeneralLedger>(in, times, accounts)
+                           : panelRun<DayBookReport>(in, times) && dataAndText<DayBook>(in, times, documents);
     if (!ok) {
         std::fprintf(stderr, "no report: %s\n", qPrintable(dialogs.texts().join(u'|')));
         return 1;
     }
-    std::printf("RESULT %.1f %.1f %.1f %.1f %d %.1f\n", times.data, times.text, times.page1, times.pdf, times.pages,
-                bench::peakMiB());
+    std::printf("RESULT %.1f %.1f %.1f %.1f %d %.1f %.3f %.3f %.3f %.3f\n", times.data, times.text, times.page1, times.pdf,
+                times.pages, bench::peakMiB(), times.dataCpu, times.textCpu, times.page1Cpu, times.pdfCpu);
     if (printFigures) {
         std::printf("--- Pearaamat ---\n");
-        for (const LedgerAccountFigures &f : std::as_const(figures))
-            std::printf("%s;%.2f;%.2f;%.2f;%.2f\n", qPrintable(f.account), f.opening, f.debit, f.credit, f.closing);
+        for (const LedgerAccount &a : std::as_const(accounts))
+            std::printf("%s;%.2f;%.2f;%.2f;%.2f\n", qPrintable(a.account), a.opening, a.debit, a.credit, a.closing());
     }
     closeCompanyDb();
     return 0;
@@ -216,8 +222,9 @@ bool childRun(const QString &program, const QStringList &args, Times &times, QSt
     for (const QString &line : lines) {
         if (line.startsWith(QLatin1String("RESULT "))) {
             const QStringList f = line.split(u' ');
-            if (f.size() == 7) {
-                times = {f[1].toDouble(), f[2].toDouble(), f[3].toDouble(), f[4].toDouble(), f[6].toDouble(), f[5].toInt()};
+            if (f.size() == 11) {
+                times = {f[1].toDouble(), f[2].toDouble(), f[3].toDouble(), f[4].toDouble(),  f[6].toDouble(),
+                         f[7].toDouble(), f[8].toDouble(), f[9].toDouble(), f[10].toDouble(), f[5].toInt()};
                 found = true;
             }
         } else if (rest) {
@@ -247,8 +254,7 @@ int measure(const QString &program, const QString &file, const bench::CompanyArg
             args << QStringLiteral("--to") << dates.to.toString(Qt::ISODate);
         if (r.oneAccount)
             args << QStringLiteral("--account") << account;
-        std::vector<double> data, text, page1, pdf, peak;
-        int pages = 0;
+        std::vector<Times> measured;
         for (int i = 0; i < rounds; ++i) {
             const bool withFigures = !r.oneAccount && i == 0 && QLatin1String(r.report) == QLatin1String("gl");
             Times t;
@@ -258,20 +264,23 @@ int measure(const QString &program, const QString &file, const bench::CompanyArg
                 rc = 1;
                 break;
             }
-            data.push_back(t.data);
-            text.push_back(t.text);
-            page1.push_back(t.page1);
-            pdf.push_back(t.pdf);
-            peak.push_back(t.peak);
-            pages = t.pages;
+            measured.push_back(t);
         }
-        if (data.empty())
+        if (measured.empty())
             continue;
+        auto median = [&measured](double Times::*field) {
+            std::vector<double> v;
+            for (const Times &t : measured)
+                v.push_back(t.*field);
+            return bench::median(v);
+        };
         const QString scope = r.oneAccount ? QStringLiteral("account %1").arg(account) : QStringLiteral("all accounts");
-        std::printf("%s, %s: %d pages; data step %.2f s, document text %.2f s, page 1 %.2f s, PDF %.2f s, peak memory %.0f "
-                    "MiB (medians of %zu)\n",
-                    r.title, qPrintable(scope), pages, bench::median(data) / 1000, bench::median(text) / 1000,
-                    bench::median(page1) / 1000, bench::median(pdf) / 1000, bench::median(peak), data.size());
+        std::printf("%s, %s: %d pages, medians of %zu (wall s, processor s in brackets):\n"
+                    "  data step %.2f (%.2f), document text %.2f (%.2f), page 1 %.2f (%.2f), PDF %.2f (%.2f), "
+                    "peak memory %.0f MiB\n",
+                    r.title, qPrintable(scope), measured.back().pages, measured.size(), median(&Times::data) / 1000,
+                    median(&Times::dataCpu), median(&Times::text) / 1000, median(&Times::textCpu), median(&Times::page1) / 1000,
+                    median(&Times::page1Cpu), median(&Times::pdf) / 1000, median(&Times::pdfCpu), median(&Times::peak));
         std::fflush(stdout);
     }
     std::fputs(qPrintable(figures), stdout);

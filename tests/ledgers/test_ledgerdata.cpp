@@ -18,14 +18,15 @@ protected:
     // The ledger's body rows for the inputs, from fresh scratch tables.
     QString ledger(const LedgerInputs &in)
     {
-        sql::ScratchDatabase scratch;
-        EXPECT_TRUE(scratch.execAll(GeneralLedger::createStatements()));
-        GeneralLedger gl(companyDb(), scratch.db());
+        GeneralLedger gl(companyDb());
         int steps = 0;
-        EXPECT_TRUE(gl.Load(in, [&steps] { return ++steps > 0; })) << gl.error().toStdString();
+        QList<LedgerAccount> accounts;
+        EXPECT_TRUE(gl.Load(
+            in, [&steps] { return ++steps > 0; }, accounts))
+            << gl.error().toStdString();
         EXPECT_EQ(steps, 3);
         QString rows;
-        EXPECT_TRUE(gl.Body(rows)) << gl.error().toStdString();
+        GeneralLedger::AppendRows(accounts, rows);
         // Every body parses as one table of nine columns.
         const qtf::Document doc = qtf::parse(GeneralLedger::BodyStart() + rows + GeneralLedger::BodyEnd());
         EXPECT_TRUE(doc.error.isEmpty()) << doc.error.toStdString();
@@ -33,12 +34,13 @@ protected:
     }
     QString dayBook(const LedgerInputs &in)
     {
-        sql::ScratchDatabase scratch;
-        EXPECT_TRUE(scratch.execAll(DayBook::createStatements()));
-        DayBook book(companyDb(), scratch.db());
-        EXPECT_TRUE(book.Load(in, [] { return true; })) << book.error().toStdString();
+        DayBook book(companyDb());
+        QList<DayBookDocument> documents;
+        EXPECT_TRUE(book.Load(
+            in, [] { return true; }, documents))
+            << book.error().toStdString();
         QString rows;
-        EXPECT_TRUE(book.Body(rows)) << book.error().toStdString();
+        DayBook::AppendRows(documents, rows);
         const qtf::Document doc = qtf::parse(DayBook::BodyStart() + rows + DayBook::BodyEnd());
         EXPECT_TRUE(doc.error.isEmpty()) << doc.error.toStdString();
         return rows;
@@ -186,12 +188,14 @@ TEST_F(GeneralLedgerTest, TheCashBookOfFebruary)
     cashDoc("G", "2024-02-03", "1000", "40", "V-1", "'PUUDUB'");
     cashDoc("H", "2024-03-01", "1000", "1");
     CashBook book(companyDb());
-    QString header, body;
+    CashBookFigures figures;
     int steps = 0;
-    ASSERT_TRUE(book.Build(QDate(2024, 2, 1), QDate(2024, 2, 29), QStringLiteral("1000"), QStringLiteral("Periood: x&"), header,
-                           body, [&steps] { return ++steps > 0; }))
+    ASSERT_TRUE(book.Load(
+        QDate(2024, 2, 1), QDate(2024, 2, 29), QStringLiteral("1000"), [&steps] { return ++steps > 0; }, figures))
         << book.error().toStdString();
     EXPECT_EQ(steps, 5);
+    const QString header = CashBook::Header(QStringLiteral("Periood: x&"), QStringLiteral("1000"));
+    QString body = CashBook::Body(figures);
     EXPECT_EQ(body,
               QStringLiteral("[1 {{1:1:1:3:1:1~ [* Algsaldo:: :: :: :: [> 250,00]:: :: ]"
                              "7:: V`-1:: 03.02.2024:: PUUDUB:: [> ]:: [> 40,00]:: "
@@ -202,12 +206,15 @@ TEST_F(GeneralLedgerTest, TheCashBookOfFebruary)
     EXPECT_TRUE(qtf::parse(body).error.isEmpty());
     // Without a start: no opening balance, four steps.
     steps = 0;
-    ASSERT_TRUE(book.Build(QDate(), QDate(), QStringLiteral("1000"), QString(), header, body, [&steps] { return ++steps > 0; }));
+    ASSERT_TRUE(book.Load(
+        QDate(), QDate(), QStringLiteral("1000"), [&steps] { return ++steps > 0; }, figures));
     EXPECT_EQ(steps, 4);
+    body = CashBook::Body(figures);
     EXPECT_TRUE(body.contains(QStringLiteral("Algsaldo:: :: :: :: [> 0,00]")));
     EXPECT_TRUE(body.contains(QStringLiteral("Lõppsaldo :: :: :: :: [> 81,00]")));
-    // A cancel ends the build.
-    EXPECT_FALSE(book.Build(QDate(), QDate(), QStringLiteral("1000"), QString(), header, body, [] { return false; }));
+    // A cancel ends the reading.
+    EXPECT_FALSE(book.Load(
+        QDate(), QDate(), QStringLiteral("1000"), [] { return false; }, figures));
     EXPECT_TRUE(book.error().isEmpty());
 }
 
