@@ -95,34 +95,44 @@ bool ItemTurnover::Load(const ItemTurnoverInputs &in, const std::function<bool()
     return step();
 }
 
-bool ItemTurnover::Body(QString &rows)
+bool ItemTurnover::Figures(ItemTurnoverFigures &figures)
 {
     m_error.clear();
+    figures = ItemTurnoverFigures();
     sql::Query q(m_scratch);
     if (!q.exec(QStringLiteral("select ITEMINITDATA.ITEMID, ITEMS.NAME, sum(ITEMINITDATA.INAMOUNT), sum(ITEMINITDATA.INSUM), "
                                "sum(ITEMINITDATA.OUTAMOUNT), sum(ITEMINITDATA.OUTSUM) "
                                "from ITEMINITDATA inner join ITEMS on ITEMINITDATA.ITEMID = ITEMS.ITEMID "
                                "group by ITEMINITDATA.ITEMID order by ITEMINITDATA.ITEMID")))
         return fail(q.error());
-    // The totals add the unrounded sums.
-    double inAmount = 0, inSum = 0, outAmount = 0, outSum = 0;
+    ItemTurnoverFigures read;
     while (q.next()) {
-        const double ia = ValueToDouble(q.value(2)), is = ValueToDouble(q.value(3));
-        const double oa = ValueToDouble(q.value(4)), os = ValueToDouble(q.value(5));
-        rows +=
-            QStringLiteral(" %1:: %2:: %3:: %4::")
-                .arg(qtfEscape(q.value(0).toString()), qtfEscape(q.value(1).toString()), stockCells(ia, is), stockCells(oa, os));
-        inAmount += ia;
-        inSum += is;
-        outAmount += oa;
-        outSum += os;
+        const ItemTurnoverLine line{q.value(0).toString(),     q.value(1).toString(),     ValueToDouble(q.value(2)),
+                                    ValueToDouble(q.value(3)), ValueToDouble(q.value(4)), ValueToDouble(q.value(5))};
+        read.inQuantity += line.inQuantity;
+        read.inValue += line.inValue;
+        read.outQuantity += line.outQuantity;
+        read.outValue += line.outValue;
+        read.lines.append(line);
     }
     if (!q.error().isEmpty())
         return fail(q.error());
-    rows += QStringLiteral("t7 [* %1:: :: [> %2]:: :: [> %3]:: [> %4]:: :: [> %5]}}]]")
-                .arg(form::text("Kokku"), AmountText(RoundTo(inAmount, 4), 4), AmountText(RoundTo(inSum, 2), 2),
-                     AmountText(RoundTo(outAmount, 4), 4), AmountText(RoundTo(outSum, 2), 2));
+    figures = std::move(read);
     return true;
+}
+
+QString ItemTurnover::BodyRows(const ItemTurnoverFigures &figures)
+{
+    QString rows;
+    for (const ItemTurnoverLine &l : figures.lines)
+        rows += QStringLiteral(" %1:: %2:: %3:: %4::")
+                    .arg(qtfEscape(l.item), qtfEscape(l.name), stockCells(l.inQuantity, l.inValue),
+                         stockCells(l.outQuantity, l.outValue));
+    rows +=
+        QStringLiteral("t7 [* %1:: :: [> %2]:: :: [> %3]:: [> %4]:: :: [> %5]}}]]")
+            .arg(form::text("Kokku"), AmountText(RoundTo(figures.inQuantity, 4), 4), AmountText(RoundTo(figures.inValue, 2), 2),
+                 AmountText(RoundTo(figures.outQuantity, 4), 4), AmountText(RoundTo(figures.outValue, 2), 2));
+    return rows;
 }
 
 QString ItemTurnover::Header(const QString &periodLine, const ItemTurnoverInputs &in)
@@ -208,8 +218,8 @@ bool ItemTurnoverReport::Build(ReportRun &run)
     }
     if (!run.step())
         return false;
-    QString rows;
-    if (!turnover.Body(rows)) {
+    ItemTurnoverFigures figures;
+    if (!turnover.Figures(figures)) {
         ShowDbError(turnover.error());
         return false;
     }
@@ -220,6 +230,6 @@ bool ItemTurnoverReport::Build(ReportRun &run)
     report.AddText(ItemTurnover::BodyStart());
     if (!run.step())
         return false;
-    report.AddText(rows);
+    report.AddText(ItemTurnover::BodyRows(figures));
     return run.step();
 }
