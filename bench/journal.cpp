@@ -169,7 +169,7 @@ int main(int argc, char **argv)
         return 1;
     }
     std::printf("generated %d documents, %lld entry rows in %.0f ms\n", documents,
-                sql::Query(db).scalar(sql::Select({sql::countAll()}).from(col::ENTRIES)).value_or(0).toLongLong(),
+                sql::Query(db).scalar(sql::Select({sql::countAll()}).from(col::ENTRIES)).value().toLongLong(),
                 double(timer.elapsed()));
     autoEntryNumbering() = true;
 

@@ -1,27 +1,21 @@
 #include "data/companycheck.h"
 
 #include "data/schema.h"
+#include "data/sql.h"
 
 #include <QSet>
-#include <QSqlError>
-#include <QSqlQuery>
 
 CompanyCheck checkCompanySchema(const QSqlDatabase &db)
 {
     CompanyCheck out;
     for (const TableDef &table : schema::tables()) {
         const QString name = table.name.toString();
-        QSqlQuery q(db);
-        // Names are the schema's own, never typed text; SQLite folds their case.
-        if (!q.exec(QStringLiteral("pragma table_info(\"%1\")").arg(name))) {
-            out.error = q.lastError().text();
-            return out;
-        }
+        sql::Query q(db);
         QSet<QString> present;
-        while (q.next())
-            present.insert(q.value(1).toString().toUpper());
-        if (q.lastError().isValid()) {
-            out.error = q.lastError().text();
+        // Names are the schema's own, never typed text; SQLite folds their case.
+        if (!q.forEachRow({QStringLiteral("pragma table_info(\"%1\")").arg(name), {}},
+                          [&] { present.insert(q.value(1).toString().toUpper()); })) {
+            out.error = q.error();
             return out;
         }
         if (present.isEmpty()) {

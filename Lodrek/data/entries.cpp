@@ -69,19 +69,13 @@ bool Entries::Load(qint64 docId)
     DOCID = docId;
     sql::Query q(database());
     // Ordered by ID so that a re-saved document re-uses its rows in a stable order.
-    const bool ok = q.exec(sql::Select({col::ID, col::DOCID, col::ENTRYNO, col::DOCNO, col::IDOCNO, col::TRDATE, col::ACCOUNT,
-                                        col::DSUM, col::CSUM, col::CLIENTID, col::DEPARTMENTID, col::PROJECTID})
-                               .from(col::ENTRIES)
-                               .where(col::DOCID == docId)
-                               .orderBy({col::ID}));
-    if (!ok) {
-        // Saving on top of a list that failed to load would insert every
-        // entry a second time: remember it so Save refuses.
-        m_loadFailed = true;
-        m_error = q.error();
-        return false;
-    }
-    while (q.next()) {
+    const sql::Statement select =
+        sql::Select({col::ID, col::DOCID, col::ENTRYNO, col::DOCNO, col::IDOCNO, col::TRDATE, col::ACCOUNT, col::DSUM, col::CSUM,
+                     col::CLIENTID, col::DEPARTMENTID, col::PROJECTID})
+            .from(col::ENTRIES)
+            .where(col::DOCID == docId)
+            .orderBy({col::ID});
+    const bool ok = q.forEachRow(select, [&] {
         EntryLine line;
         line.ID = q.value(0).toLongLong();
         line.status = int(EntryLine::Loaded);
@@ -97,9 +91,11 @@ bool Entries::Load(qint64 docId)
         line.DEPARTMENTID = q.value(10);
         line.PROJECTID = q.value(11);
         lines.push_back(std::move(line));
-    }
-    if (!q.error().isEmpty()) {
-        // A row failed to read: a part of the rows is as bad as none.
+    });
+    if (!ok) {
+        // A part of the rows is as bad as none, and saving on top of a list
+        // that failed to load would insert every entry a second time:
+        // remember it so Save refuses.
         lines.clear();
         m_loadFailed = true;
         m_error = q.error();

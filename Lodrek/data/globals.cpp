@@ -1,10 +1,10 @@
 #include "data/globals.h"
 
 #include "data/schema.h"
+#include "data/sql.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QSqlQuery>
 
 namespace {
 
@@ -78,8 +78,8 @@ bool openCompanyDb(const QString &path)
     // database would open and then fail every statement later.
     bool readable = false;
     {
-        QSqlQuery q(db);
-        readable = q.exec(QStringLiteral("select count(*) from sqlite_master")) && q.next();
+        sql::Query q(db);
+        readable = q.scalar({QStringLiteral("select count(*) from sqlite_master"), {}}).hasRow();
     }
     if (!readable) {
         db = QSqlDatabase();

@@ -57,16 +57,14 @@ bool readSelectRows(const QSqlDatabase &db, const sql::Statement &select, int co
 {
     rows.clear();
     sql::Query q(db);
-    if (q.exec(select)) {
-        while (q.next()) {
-            QVariantList row;
-            row.reserve(columns);
-            for (int i = 0; i < columns; ++i)
-                row.append(q.value(i));
-            rows.append(std::move(row));
-        }
-    }
-    if (q.error().isEmpty())
+    const bool ok = q.forEachRow(select, [&] {
+        QVariantList row;
+        row.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            row.append(q.value(i));
+        rows.append(std::move(row));
+    });
+    if (ok)
         return true;
     rows.clear();
     if (error)

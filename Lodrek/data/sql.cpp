@@ -537,11 +537,44 @@ qint64 Query::lastInsertId() const
 
 int Query::rowsAffected() const { return m_query.numRowsAffected(); }
 
-std::optional<QVariant> Query::scalar(const Statement &statement)
+bool Query::readable()
 {
-    if (!exec(statement) || !next())
-        return std::nullopt;
-    return value(0);
+    if (!m_error.isEmpty())
+        return false; // the statement failed: there are no rows to vouch for
+    if (m_query.isActive())
+        return true;
+    Q_ASSERT_X(false, "sql::Query", "rows read before a statement was run");
+    m_error = QStringLiteral("SQL error");
+    return false;
+}
+
+bool Query::visitRows(void *row, bool (*visit)(void *))
+{
+    if (!readable())
+        return false;
+    while (next()) {
+        if (!visit(row)) {
+            m_query.finish();
+            return false;
+        }
+    }
+    return m_error.isEmpty();
+}
+
+FirstRow Query::firstRow()
+{
+    if (!readable())
+        return FirstRow(FirstRow::Failed);
+    if (next())
+        return FirstRow(FirstRow::Row, value(0));
+    return FirstRow(m_error.isEmpty() ? FirstRow::NoRow : FirstRow::Failed);
+}
+
+FirstRow Query::firstRow(const Statement &select)
+{
+    if (!exec(select))
+        return FirstRow(FirstRow::Failed);
+    return firstRow();
 }
 
 // --- ScratchDatabase ---------------------------------------------------------

@@ -8,7 +8,8 @@
 #include <QString>
 #include <QVariant>
 #include <initializer_list>
-#include <optional>
+#include <memory>
+#include <type_traits>
 
 // A small statement builder over the column identifiers. Every value goes to
 // the database as a bound parameter: no data text ever becomes SQL text.
@@ -17,7 +18,8 @@
 //   q.exec(sql::Select({col::ID, col::NAME}).from(col::CLIENT)
 //              .where(col::CLIENTID == code && col::NAME != QVariant())
 //              .orderBy({col::NAME}));
-//   while (q.next()) use(q.value(col::ID), q.value(col::NAME));
+//   if (!q.forEachRow([&] { use(q.value(col::ID), q.value(col::NAME)); }))
+//       return fail(q.error()); // none of the rows may be used
 //
 //   q.exec(sql::Update(col::ITEMS).set(col::AMOUNT, sql::Expr(col::AMOUNT) + 5)
 //              .where(col::ITEMID == code));
@@ -205,9 +207,34 @@ private:
 // The value as it is bound: Null and empty text to NULL, dates to date text.
 QVariant boundValue(const QVariant &v);
 
+// What reading the first row of a statement gave: a failure (the statement
+// or the row could not be read; the query's error() says why), no row, or the
+// row, whose values the query then gives (the first of them also here). It
+// does not convert to bool on purpose: "no row" and "failed" are two answers
+// and every caller picks what each one means.
+class FirstRow {
+public:
+    enum State { Failed, NoRow, Row };
+
+    explicit FirstRow(State state, QVariant value = {}) : m_state(state), m_value(std::move(value)) {}
+
+    bool failed() const { return m_state == Failed; }
+    bool hasRow() const { return m_state == Row; }
+    // The row's first value; null without a row.
+    const QVariant &value() const { return m_value; }
+
+private:
+    State m_state;
+    QVariant m_value;
+};
+
 // Runs statements on one connection and reads their rows. Every failure is
 // kept as the database's error text (error()) and also recorded as the
-// program's last database error (data/dberror.h). Never throws.
+// program's last database error (data/dberror.h) and, inside a transaction,
+// as a failure that stops it from committing (data/transaction.h). Never throws.
+//
+// Rows are read whole or not at all: forEachRow visits every row or reports
+// that it could not, and firstRow tells a missing row from a failed read.
 class Query {
 public:
     explicit Query(const QSqlDatabase &db);
@@ -216,8 +243,43 @@ public:
     // Literal SQL: for the scratch tables of in-memory databases only.
     bool exec(const QString &sqlText, const QVariantList &values = {});
 
-    // The next row; false at the end and when a row fails to read (then
-    // error() is set: the rows read so far are only a part).
+    // Calls row() for every row of the statement run last, in order; row
+    // reads the values through value(). row returns void, or bool where false
+    // stops the loop and fails it. True when every row was read and visited.
+    // False when the statement had failed, when a row could not be read
+    // (error() says why; the rows visited before it are only a part and must
+    // not be used) or when row returned false.
+    template <typename F>
+    bool forEachRow(F &&row)
+    {
+        return visitRows(const_cast<void *>(static_cast<const void *>(std::addressof(row))), [](void *f) -> bool {
+            auto &call = *static_cast<std::remove_reference_t<F> *>(f);
+            if constexpr (std::is_void_v<decltype(call())>) {
+                call();
+                return true;
+            } else {
+                return bool(call());
+            }
+        });
+    }
+    // Runs select, then forEachRow.
+    template <typename F>
+    bool forEachRow(const Statement &select, F &&row)
+    {
+        return exec(select) && forEachRow(std::forward<F>(row));
+    }
+
+    // The first row of the statement run last (of select when given): its
+    // values then come from value(). The other rows are left unread.
+    FirstRow firstRow();
+    FirstRow firstRow(const Statement &select);
+    // The first value of the first row of select: firstRow for a select of
+    // one value (a NULL value gives a null QVariant).
+    FirstRow scalar(const Statement &select) { return firstRow(select); }
+
+    // The next row: false at the end and when a row fails to read (then
+    // error() is set). The program reads through forEachRow and firstRow
+    // (a test holds it to that); stepping by hand is left to tests.
     bool next();
     QVariant value(const SqlId &column) const; // by column name or alias
     QVariant value(int index) const;
@@ -227,18 +289,10 @@ public:
     qint64 lastInsertId() const;
     int rowsAffected() const;
 
-    // First value of the first row of a select; nullopt when the statement
-    // fails or gives no row; a NULL value gives a null QVariant.
-    std::optional<QVariant> scalar(const Statement &statement);
-
-    QSqlQuery &raw()
-    {
-        m_preparedText.clear();
-        return m_query;
-    }
-
 private:
     bool run(const QString &text, const QVariantList &values);
+    bool readable(); // the statement run last succeeded and has rows to read
+    bool visitRows(void *row, bool (*visit)(void *));
 
     void failed(const QSqlError &error);
 

@@ -11,11 +11,13 @@
 
 namespace {
 
-// Open transactions per connection: a nested one becomes a savepoint.
-QHash<QString, int> &depths()
+// The open transactions of each connection, outermost first (a nested one is
+// a savepoint), each with the error of the first statement that failed in it
+// while it was the innermost (empty while none did).
+QHash<QString, QStringList> &levels()
 {
-    static QHash<QString, int> d;
-    return d;
+    static QHash<QString, QStringList> l;
+    return l;
 }
 
 // Connections whose open transaction SQLite dropped, with the error that did it.
@@ -55,19 +57,19 @@ Transaction::Transaction(const QSqlDatabase &db) : m_db(db)
         setLastDbError(m_error);
         return;
     }
-    int &depth = depths()[m_db.connectionName()];
-    if (depth == 0) {
+    QStringList &open = levels()[m_db.connectionName()];
+    if (open.isEmpty()) {
         m_open = m_db.transaction();
         if (!m_open) {
             m_error = dbErrorText(m_db.lastError());
             setLastDbError(m_error);
         }
     } else {
-        m_savepoint = QStringLiteral("lodrek_sp%1").arg(depth);
+        m_savepoint = QStringLiteral("lodrek_sp%1").arg(open.size());
         m_open = execText(m_db, QStringLiteral("savepoint ") + m_savepoint, m_error);
     }
     if (m_open)
-        ++depth;
+        open.append(QString());
 }
 
 Transaction::~Transaction()
@@ -87,6 +89,16 @@ bool Transaction::commit()
         rollback();
         return false;
     }
+    // A statement failed in this transaction: whatever the writer made of it,
+    // what was written is not all the writer meant to write.
+    const QStringList open = levels().value(m_db.connectionName());
+    const QString failure = open.isEmpty() ? QString() : open.last();
+    if (!failure.isEmpty()) {
+        m_error = failure;
+        setLastDbError(m_error);
+        rollback();
+        return false;
+    }
     bool ok;
     if (m_savepoint.isEmpty()) {
         ok = m_db.commit();
@@ -101,8 +113,7 @@ bool Transaction::commit()
         rollback();
         return false;
     }
-    m_open = false;
-    --depths()[m_db.connectionName()];
+    close();
     return true;
 }
 
@@ -118,14 +129,28 @@ void Transaction::rollback()
         execText(m_db, QStringLiteral("rollback to ") + m_savepoint, ignored);
         execText(m_db, QStringLiteral("release ") + m_savepoint, ignored);
     }
+    // Its failures go with its writes: a writer that undoes a part on purpose
+    // leaves the enclosing transaction whole.
+    close();
+}
+
+void Transaction::close()
+{
     m_open = false;
-    --depths()[m_db.connectionName()];
+    QStringList &open = levels()[m_db.connectionName()];
+    if (!open.isEmpty())
+        open.removeLast();
 }
 
 void noteFailedStatement(const QSqlDatabase &db, const QString &error)
 {
     const QString name = db.connectionName();
-    if (depths().value(name) == 0 || !sqliteAutocommit(db))
+    const auto open = levels().find(name);
+    if (open == levels().end() || open->isEmpty())
+        return;
+    if (open->last().isEmpty())
+        open->last() = error;
+    if (!sqliteAutocommit(db))
         return;
     // The transaction is gone with everything written in it: keep what
     // follows in a new one, for the end of the writer to roll back.

@@ -198,12 +198,12 @@ std::optional<double> DocumentStore::readPaidSum(qint64 id, QString *error) cons
     if (id < 0)
         return 0.0;
     sql::Query q(m_db);
-    const std::optional<QVariant> v = q.scalar(sql::Select({sql::sum(col::SUM)}).from(col::DOCROW).where(col::IDOCID == id));
-    if (!v) {
+    const sql::FirstRow v = q.scalar(sql::Select({sql::sum(col::SUM)}).from(col::DOCROW).where(col::IDOCID == id));
+    if (v.failed()) {
         *error = q.error();
         return std::nullopt;
     }
-    return ValueToDouble(*v);
+    return ValueToDouble(v.value());
 }
 
 std::optional<ItemRecord> DocumentStore::item(const QVariant &itemId) const
@@ -341,12 +341,13 @@ bool DocumentStore::save(TradeDocument &doc, QString *error)
             // whole total would be stored as unpaid.
             if (!settleInvoices(m_db, {work.id}))
                 return false;
-            const std::optional<QVariant> unpaid =
-                q.scalar(sql::Select({col::PAYSUM}).from(col::DOCHEADER).where(col::ID == work.id));
-            if (!unpaid)
-                return failWith(q.error().isEmpty() ? QStringLiteral("Dokument %1 puudub").arg(work.id) : q.error());
-            work.header.PAYSUM = ValueToDouble(*unpaid);
-            work.paidSum = RoundCents(total - ValueToDouble(*unpaid));
+            const sql::FirstRow unpaid = q.scalar(sql::Select({col::PAYSUM}).from(col::DOCHEADER).where(col::ID == work.id));
+            if (unpaid.failed())
+                return false;
+            if (!unpaid.hasRow())
+                return failWith(QStringLiteral("Dokument %1 puudub").arg(work.id));
+            work.header.PAYSUM = ValueToDouble(unpaid.value());
+            work.paidSum = RoundCents(total - ValueToDouble(unpaid.value()));
             return true;
         },
         error);
@@ -375,12 +376,12 @@ bool DocumentStore::remove(qint64 id, QString *error)
         m_db,
         [&]() -> bool {
             sql::Query q(m_db);
-            const std::optional<QVariant> type = q.scalar(sql::Select({col::DOCTYPE}).from(col::DOCHEADER).where(col::ID == id));
-            if (!type)
+            const sql::FirstRow type = q.scalar(sql::Select({col::DOCTYPE}).from(col::DOCHEADER).where(col::ID == id));
+            if (!type.hasRow())
                 return failWith(QStringLiteral("Dokument %1 puudub").arg(id));
             // Taken back as the save would: each stored row in turn, rounded
             // as every stock effect is.
-            const double sign = stockGoesOut(type->toString()) ? 1.0 : -1.0;
+            const double sign = stockGoesOut(type.value().toString()) ? 1.0 : -1.0;
             struct Stocked {
                 QVariant item;
                 QVariant amount;

@@ -11,10 +11,11 @@ std::optional<qint64> proposedEntryNo(const QSqlDatabase &db)
     if (!autoEntryNumbering())
         return std::nullopt;
     sql::Query q(db);
-    const std::optional<QVariant> next = q.scalar(sql::Select({col::ENTRYNO}).from(col::SETTINGS).where(col::ID == 1));
-    if (!next || IsNullValue(*next))
+    // Only a proposal: a save takes the number from SETTINGS itself.
+    const sql::FirstRow next = q.scalar(sql::Select({col::ENTRYNO}).from(col::SETTINGS).where(col::ID == 1));
+    if (!next.hasRow() || IsNullValue(next.value()))
         return std::nullopt;
-    return next->toLongLong();
+    return next.value().toLongLong();
 }
 
 bool advanceEntryNo(sql::Query &q, bool proposed, const QVariant &entryNo)

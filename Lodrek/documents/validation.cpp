@@ -26,14 +26,15 @@ AccountFlags accountFlags(const QSqlDatabase &db, const QVariant &code)
     if (hasNoValue(code))
         return f;
     sql::Query q(db);
-    if (!q.exec(sql::Select({col::ACCOUNT, col::DEPARTMENTCHECK, col::PROJECTCHECK})
-                    .from(col::ACCOUNTS)
-                    .where(col::ACCOUNT == code.toString()))) {
+    const sql::FirstRow row = q.firstRow(sql::Select({col::ACCOUNT, col::DEPARTMENTCHECK, col::PROJECTCHECK})
+                                             .from(col::ACCOUNTS)
+                                             .where(col::ACCOUNT == code.toString()));
+    if (row.failed()) {
         f.found = true;
         f.code = code.toString();
         return f;
     }
-    if (!q.next())
+    if (!row.hasRow())
         return f;
     f.found = true;
     f.code = q.value(0).toString();
@@ -51,8 +52,7 @@ QString itemType(const QSqlDatabase &db, const QVariant &code)
     if (hasNoValue(code))
         return QString();
     sql::Query q(db);
-    const auto type = q.scalar(sql::Select({col::ITEMTYPE}).from(col::ITEMS).where(col::ITEMID == code.toString()));
-    return type ? type->toString() : QString();
+    return q.scalar(sql::Select({col::ITEMTYPE}).from(col::ITEMS).where(col::ITEMID == code.toString())).value().toString();
 }
 
 } // namespace

@@ -363,9 +363,9 @@ KmdInfResult buildKmdInf(const QSqlDatabase &db, const TaxPeriod &month, const Q
     }
     if (failed(q, r) || !next())
         return r;
-    const std::optional<QVariant> inputTax =
+    const sql::FirstRow inputTax =
         q.scalar(fromTaxRows(sql::Select{sql::sum(Expr(col::DOCROW, col::SUM)).as(col::SUM)}, month, TaxSide::Purchases));
-    if (!inputTax) {
+    if (inputTax.failed()) {
         failed(q, r);
         return r;
     }
@@ -375,7 +375,7 @@ KmdInfResult buildKmdInf(const QSqlDatabase &db, const TaxPeriod &month, const Q
     const QString kmd2 = QStringLiteral("KMD2;%1;%2;FALSE;FALSE;%3;%4;;;;;;%5;;;;;;;;;;;;;;")
                              .arg(aText.isEmpty() ? QStringLiteral("TRUE") : QStringLiteral("FALSE"),
                                   bText.isEmpty() ? QStringLiteral("TRUE") : QStringLiteral("FALSE"), amount(base20 / 100.0),
-                                  amount(base9 / 100.0), amount(RoundValue(*inputTax, 2)));
+                                  amount(base9 / 100.0), amount(RoundValue(inputTax.value(), 2)));
     r.bytes = toWindows1252(header + kmd2 + aText + bText);
     r.status = KmdInfResult::Ok;
     return r;

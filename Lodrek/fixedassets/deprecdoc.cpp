@@ -16,7 +16,7 @@ namespace {
 const QString kDocType = QStringLiteral("L");
 
 // The latest depreciation document's date before `before` ("" = any), or Null.
-std::optional<QVariant> latestDate(sql::Query &q, const QString &before = QString(), qint64 excludeId = -1)
+sql::FirstRow latestDate(sql::Query &q, const QString &before = QString(), qint64 excludeId = -1)
 {
     sql::Expr cond = col::DOCTYPE == kDocType;
     if (!before.isEmpty())
@@ -32,10 +32,10 @@ bool adjustAsset(sql::Query &q, const QVariant &code, double change, const QVari
 {
     if (IsNullValue(code))
         return true;
-    const auto current = q.scalar(sql::Select({col::DEPREC}).from(col::FIXASSETS).where(col::ITEMID == code));
-    if (!current && !q.error().isEmpty())
+    const sql::FirstRow current = q.scalar(sql::Select({col::DEPREC}).from(col::FIXASSETS).where(col::ITEMID == code));
+    if (current.failed())
         return false;
-    const double now = current ? ValueToDouble(*current) : 0.0;
+    const double now = ValueToDouble(current.value());
     sql::Update u(col::FIXASSETS);
     u.set(col::DEPREC, RoundTo(now + change, 2));
     if (lastCalc)
@@ -69,13 +69,13 @@ bool DeprecDocStore::prepareNew(DeprecDocument &doc)
         return true;
     doc.ENTRYNO = qint64(-1);
     sql::Query q(m_db);
-    const auto next = q.scalar(sql::Select({col::ENTRYNO}).from(col::SETTINGS).where(col::ID == 1));
-    if (!next && !q.error().isEmpty()) {
+    const sql::FirstRow next = q.scalar(sql::Select({col::ENTRYNO}).from(col::SETTINGS).where(col::ID == 1));
+    if (next.failed()) {
         m_error = q.error();
         return false;
     }
-    if (next && !IsNullValue(*next)) {
-        doc.ENTRYNO = next->toLongLong();
+    if (!IsNullValue(next.value())) {
+        doc.ENTRYNO = next.value().toLongLong();
         doc.numberFromSettings = true;
     }
     return true;
@@ -159,19 +159,20 @@ DeprecCheck DeprecDocStore::check(const DeprecDocument &doc)
     sql::Expr others = col::DOCTYPE == kDocType;
     if (doc.id >= 0)
         others = others && (col::ID != QVariant(doc.id));
-    const auto same =
+    const sql::FirstRow same =
         q.scalar(sql::Select({sql::countAll()}).from(col::DOCHEADER).where(others && (col::DOCDATE == doc.DOCDATE)));
-    const auto later =
-        q.scalar(sql::Select({sql::countAll()}).from(col::DOCHEADER).where(others && (col::DOCDATE > QVariant(doc.DOCDATE))));
-    if (!same || !later) {
+    const sql::FirstRow later = same.failed()
+        ? same
+        : q.scalar(sql::Select({sql::countAll()}).from(col::DOCHEADER).where(others && (col::DOCDATE > QVariant(doc.DOCDATE))));
+    if (later.failed()) {
         c.refusal = QStringLiteral("[* ") + q.error() + QStringLiteral("]");
         return c;
     }
-    if (same->toLongLong() > 0) {
+    if (same.value().toLongLong() > 0) {
         c.refusal = QStringLiteral("Selle kuupäevaga saldod on juba olemas");
         return c;
     }
-    if (later->toLongLong() > 0)
+    if (later.value().toLongLong() > 0)
         c.warning = QStringLiteral("Hilisema seisuga saldod on olemas");
     // Every row counts, the deleted ones too: a hidden row of an asset and a
     // new row of the same asset would book it twice in one month.
@@ -245,16 +246,16 @@ bool DeprecDocStore::save(DeprecDocument &doc)
                                    .where(col::ID == work.id))) {
                 return false;
             }
-            const auto latest = latestDate(q);
-            if (!latest)
+            const sql::FirstRow latest = latestDate(q);
+            if (latest.failed())
                 return false;
-            const bool isLatest = latest->toString() == work.DOCDATE;
+            const bool isLatest = latest.value().toString() == work.DOCDATE;
             QVariant previous;
             if (isLatest) {
-                const auto before = latestDate(q, work.DOCDATE);
-                if (!before)
+                const sql::FirstRow before = latestDate(q, work.DOCDATE);
+                if (before.failed())
                     return false;
-                previous = store::written(*before);
+                previous = store::written(before.value());
             }
             const QVariant docDate(work.DOCDATE);
             for (const DeprecRow &r : work.rows) {
@@ -318,14 +319,18 @@ DeleteOutcome deleteLatestDepreciationDoc(const QSqlDatabase &db, qint64 id)
 {
     DeleteOutcome out;
     sql::Query q(db);
-    const auto date = q.scalar(sql::Select({col::DOCDATE}).from(col::DOCHEADER).where(col::ID == id));
-    const auto latest = latestDate(q);
-    if (!date || !latest) {
-        out.error = q.error().isEmpty() ? QStringLiteral("Dokumenti ei leitud") : q.error();
+    const sql::FirstRow date = q.scalar(sql::Select({col::DOCDATE}).from(col::DOCHEADER).where(col::ID == id));
+    if (!date.hasRow()) {
+        out.error = date.failed() ? q.error() : QStringLiteral("Dokumenti ei leitud");
         return out;
     }
-    const QString docDate = date->toString();
-    if (latest->toString() > docDate) {
+    const sql::FirstRow latest = latestDate(q);
+    if (latest.failed()) {
+        out.error = q.error();
+        return out;
+    }
+    const QString docDate = date.value().toString();
+    if (latest.value().toString() > docDate) {
         out.refusal = QStringLiteral("Kustutada saab vaid kõige hilisemat dokumenti");
         return out;
     }
@@ -350,12 +355,13 @@ DeleteOutcome deleteLatestDepreciationDoc(const QSqlDatabase &db, qint64 id)
             for (const Row &r : rows) {
                 if (IsNullValue(r.item))
                     continue;
-                const auto deprec = q.scalar(sql::Select({col::DEPREC}).from(col::FIXASSETS).where(col::ITEMID == r.item));
-                if (!deprec && !q.error().isEmpty())
+                const sql::FirstRow deprec =
+                    q.scalar(sql::Select({col::DEPREC}).from(col::FIXASSETS).where(col::ITEMID == r.item));
+                if (deprec.failed())
                     return false;
                 // Only the depreciation rows of earlier depreciation documents
                 // say when the asset was last depreciated.
-                const auto previous =
+                const sql::FirstRow previous =
                     q.scalar(sql::Select({sql::max(sql::Expr(col::DOCHEADER, col::DOCDATE))})
                                  .from(col::DOCHEADER)
                                  .innerJoin(col::DOCROW, sql::Expr(col::DOCROW, col::DOCID) == sql::Expr(col::DOCHEADER, col::ID))
@@ -363,12 +369,12 @@ DeleteOutcome deleteLatestDepreciationDoc(const QSqlDatabase &db, qint64 id)
                                         && sql::Expr(col::DOCHEADER, col::DOCTYPE) == kDocType
                                         && sql::Expr(col::DOCROW, col::ROWTYPE) == QStringLiteral("D")
                                         && sql::Expr(col::DOCROW, col::ITEMID) == r.item));
-                if (!previous)
+                if (previous.failed())
                     return false;
-                const double left = RoundTo((deprec ? ValueToDouble(*deprec) : 0.0) - r.sum, 2);
+                const double left = RoundTo(ValueToDouble(deprec.value()) - r.sum, 2);
                 if (!q.exec(sql::Update(col::FIXASSETS)
                                 .set(col::DEPREC, left == 0.0 ? QVariant() : QVariant(left))
-                                .set(col::LASTCALCDATE, store::written(*previous))
+                                .set(col::LASTCALCDATE, store::written(previous.value()))
                                 .where(col::ITEMID == r.item)))
                     return false;
             }

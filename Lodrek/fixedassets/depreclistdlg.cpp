@@ -76,7 +76,7 @@ QString DepreciationListDlg::deleteRefusal(qint64 id) const
     const auto date = q.scalar(sql::Select({col::DOCDATE}).from(col::DOCHEADER).where(col::ID == id));
     const auto latest =
         q.scalar(sql::Select({sql::max(col::DOCDATE)}).from(col::DOCHEADER).where(col::DOCTYPE == QStringLiteral("L")));
-    if (date && latest && latest->toString() > date->toString())
+    if (date.hasRow() && latest.hasRow() && latest.value().toString() > date.value().toString())
         return QStringLiteral("Kustutada saab vaid kõige hilisemat dokumenti");
     return QString();
 }

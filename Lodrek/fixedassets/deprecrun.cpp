@@ -33,17 +33,20 @@ DepreciationRun::Check DepreciationRun::check(const QString &endDate)
         return c;
     }
     sql::Query q(m_db);
-    const auto same =
+    const sql::FirstRow same =
         q.scalar(sql::Select({sql::countAll()}).from(col::DOCHEADER).where(col::DOCTYPE == kDocType && col::DOCDATE == endDate));
-    const auto later = q.scalar(
-        sql::Select({sql::countAll()}).from(col::DOCHEADER).where(col::DOCTYPE == kDocType && col::DOCDATE > QVariant(endDate)));
-    if (!same || !later) {
+    const sql::FirstRow later = same.failed()
+        ? same
+        : q.scalar(sql::Select({sql::countAll()})
+                       .from(col::DOCHEADER)
+                       .where(col::DOCTYPE == kDocType && col::DOCDATE > QVariant(endDate)));
+    if (later.failed()) {
         c.error = q.error();
         return c;
     }
-    if (same->toLongLong() > 0)
+    if (same.value().toLongLong() > 0)
         c.refusal = QStringLiteral("Selle kuupäevaga dokument on juba olemas");
-    else if (later->toLongLong() > 0)
+    else if (later.value().toLongLong() > 0)
         c.warning = QStringLiteral("Hilisema kuupäevaga saldod on juba olemas");
     return c;
 }
@@ -59,13 +62,13 @@ bool DepreciationRun::run(const QString &endDate)
         m_db,
         [&]() {
             sql::Query q(m_db);
-            const auto latest =
+            const sql::FirstRow latest =
                 q.scalar(sql::Select({sql::max(col::DOCDATE)}).from(col::DOCHEADER).where(col::DOCTYPE == kDocType));
-            if (!latest)
+            if (latest.failed())
                 return false;
             QString nextStart;
-            if (!IsNullValue(*latest)) {
-                const QDate d = QDate::fromString(latest->toString(), Qt::ISODate);
+            if (!IsNullValue(latest.value())) {
+                const QDate d = QDate::fromString(latest.value().toString(), Qt::ISODate);
                 if (d.isValid())
                     nextStart = SqlDateText(d.addDays(1));
             }
@@ -110,11 +113,11 @@ bool DepreciationRun::run(const QString &endDate)
                 if (docId < 0) {
                     QVariant entryNo = qint64(-1);
                     if (autoEntryNumbering()) {
-                        const auto next = q.scalar(sql::Select({col::ENTRYNO}).from(col::SETTINGS).where(col::ID == 1));
-                        if (!next && !q.error().isEmpty())
+                        const sql::FirstRow next = q.scalar(sql::Select({col::ENTRYNO}).from(col::SETTINGS).where(col::ID == 1));
+                        if (next.failed())
                             return false;
-                        if (next && !IsNullValue(*next)) {
-                            entryNo = next->toLongLong();
+                        if (!IsNullValue(next.value())) {
+                            entryNo = next.value().toLongLong();
                             if (!q.exec(
                                     sql::Update(col::SETTINGS).set(col::ENTRYNO, entryNo.toLongLong() + 1).where(col::ID == 1)))
                                 return false;

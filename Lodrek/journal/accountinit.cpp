@@ -59,12 +59,12 @@ std::vector<AccountInitMessage> AccountInitStore::check(const AccountInitDocumen
     const QString date = SqlDateText(doc.date);
     sql::Query q(m_db);
     // The earliest date of the other documents not before this one.
-    const std::optional<QVariant> next = q.scalar(sql::Select({sql::min(col::DOCDATE)})
-                                                      .from(col::ACCOUNTINITLIST)
-                                                      .where(sql::Expr(col::ID) != doc.id && sql::Expr(col::DOCDATE) >= date));
-    if (!next && !q.error().isEmpty())
+    const sql::FirstRow next = q.scalar(sql::Select({sql::min(col::DOCDATE)})
+                                            .from(col::ACCOUNTINITLIST)
+                                            .where(sql::Expr(col::ID) != doc.id && sql::Expr(col::DOCDATE) >= date));
+    if (next.failed())
         return refuse(QStringLiteral("[* ") + q.error() + QStringLiteral("]"), -1);
-    const QString nextDate = next ? next->toString() : QString();
+    const QString nextDate = next.value().toString();
     if (!nextDate.isEmpty() && nextDate == date)
         return refuse(QStringLiteral("Selle kuupäevaga saldod on juba olemas"), -1);
     if (!nextDate.isEmpty() && nextDate > date)
@@ -201,13 +201,13 @@ InitBalanceGenerator::InitBalanceGenerator(const QSqlDatabase &db) : m_db(db) {}
 std::optional<QString> InitBalanceGenerator::nextDate(const QDate &date, QString *error) const
 {
     sql::Query q(m_db);
-    const std::optional<QVariant> next = q.scalar(
+    const sql::FirstRow next = q.scalar(
         sql::Select({sql::min(col::DOCDATE)}).from(col::ACCOUNTINITLIST).where(sql::Expr(col::DOCDATE) >= SqlDateText(date)));
-    if (!next && !q.error().isEmpty()) {
+    if (next.failed()) {
         failWith(error, q.error());
         return std::nullopt;
     }
-    return next ? next->toString() : QString();
+    return next.value().toString();
 }
 
 std::optional<std::vector<InitBalanceGenerator::Balance>> InitBalanceGenerator::compute(const QDate &date, bool *hadBase,
@@ -246,26 +246,26 @@ std::optional<std::vector<InitBalanceGenerator::Balance>> InitBalanceGenerator::
     };
     std::map<Key, Sums> sums;
 
-    const std::optional<QVariant> base =
+    const sql::FirstRow base =
         q.scalar(sql::Select({sql::max(col::DOCDATE)}).from(col::ACCOUNTINITLIST).where(sql::Expr(col::DOCDATE) < chosen));
-    if (!base && !q.error().isEmpty()) {
+    if (base.failed()) {
         failWith(error, q.error());
         return std::nullopt;
     }
-    const QString baseDate = base ? base->toString() : QString();
+    const QString baseDate = base.value().toString();
     if (hadBase)
         *hadBase = !baseDate.isEmpty();
     if (!baseDate.isEmpty()) {
         // Of two documents on the base date, the one entered first.
-        const std::optional<QVariant> baseId =
+        const sql::FirstRow baseId =
             q.scalar(sql::Select({sql::min(col::ID)}).from(col::ACCOUNTINITLIST).where(sql::Expr(col::DOCDATE) == baseDate));
-        if (!baseId) {
+        if (baseId.failed()) {
             failWith(error, q.error());
             return std::nullopt;
         }
         if (!q.exec(sql::Select({col::ACCOUNT, col::DSUM, col::CSUM, col::DEPARTMENTID, col::PROJECTID, col::CLIENTID})
                         .from(col::ACCOUNTINITDATA)
-                        .where(col::DOCID == baseId->toLongLong()))) {
+                        .where(col::DOCID == baseId.value().toLongLong()))) {
             failWith(error, q.error());
             return std::nullopt;
         }

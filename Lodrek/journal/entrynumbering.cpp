@@ -94,11 +94,11 @@ bool EntryNumbering::save(NumberingSettings &settings, QString *error)
     sql::Query q(m_db);
     // Whatever was loaded, row 1 is the row the savers read: update it when
     // it is there, else make it.
-    const std::optional<QVariant> present = q.scalar(sql::Select({sql::countAll()}).from(col::SETTINGS).where(col::ID == 1));
-    if (!present)
+    const sql::FirstRow present = q.scalar(sql::Select({sql::countAll()}).from(col::SETTINGS).where(col::ID == 1));
+    if (present.failed())
         return failWith(error, q.error());
     bool ok;
-    if (present->toLongLong() > 0)
+    if (present.value().toLongLong() > 0)
         ok = q.exec(sql::Update(col::SETTINGS)
                         .set(col::ENTRYNO, number(settings.ENTRYNO))
                         .set(col::AUTOADDNO, flag)

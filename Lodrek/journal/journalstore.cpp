@@ -99,9 +99,10 @@ JournalDocument JournalStore::create(const QString &docType, const QDate &today)
     doc.date = today;
     if (autoEntryNumbering()) {
         sql::Query q(m_db);
-        const std::optional<QVariant> next = q.scalar(sql::Select({col::ENTRYNO}).from(col::SETTINGS).where(col::ID == 1));
-        if (next && !IsNullValue(*next)) {
-            doc.ENTRYNO = next->toLongLong();
+        // Only a proposal: the save takes the number from SETTINGS itself.
+        const sql::FirstRow next = q.scalar(sql::Select({col::ENTRYNO}).from(col::SETTINGS).where(col::ID == 1));
+        if (next.hasRow() && !IsNullValue(next.value())) {
+            doc.ENTRYNO = next.value().toLongLong();
             doc.numberTaken = true;
         }
     }
@@ -118,11 +119,10 @@ std::optional<JournalRefusal> JournalStore::check(const JournalDocument &doc) co
     sql::Query q(m_db);
     // A code of a list: present in its table.
     auto known = [&](const SqlId &table, const SqlId &key, const QVariant &code) -> std::optional<bool> {
-        const std::optional<QVariant> n =
-            q.scalar(sql::Select({sql::countAll()}).from(table).where(sql::Expr(key) == code.toString()));
-        if (!n)
+        const sql::FirstRow n = q.scalar(sql::Select({sql::countAll()}).from(table).where(sql::Expr(key) == code.toString()));
+        if (n.failed())
             return std::nullopt;
-        return n->toLongLong() > 0;
+        return n.value().toLongLong() > 0;
     };
     for (int i = 0; i < int(doc.rows.size()); ++i) {
         const JournalRow &r = doc.rows[size_t(i)];

@@ -73,19 +73,18 @@ std::optional<PeriodClosing::Existing> PeriodClosing::existing(const QDate &star
     const QString e = SqlDateText(end);
     const sql::Expr closing = sql::Expr(col::DOCTYPE) == QStringLiteral("J");
     sql::Query q(m_db);
-    const std::optional<QVariant> touching =
-        q.scalar(sql::Select({sql::countAll()})
-                     .from(col::DOCHEADER)
-                     .where(closing
-                            && ((sql::Expr(col::DOCDATE) >= s && sql::Expr(col::DOCDATE) <= e)
-                                || (sql::Expr(col::TRDATE) >= s && sql::Expr(col::TRDATE) <= e)
-                                || (sql::Expr(col::DOCDATE) <= s && sql::Expr(col::TRDATE) >= e))));
-    if (!touching) {
+    const sql::FirstRow touching = q.scalar(sql::Select({sql::countAll()})
+                                                .from(col::DOCHEADER)
+                                                .where(closing
+                                                       && ((sql::Expr(col::DOCDATE) >= s && sql::Expr(col::DOCDATE) <= e)
+                                                           || (sql::Expr(col::TRDATE) >= s && sql::Expr(col::TRDATE) <= e)
+                                                           || (sql::Expr(col::DOCDATE) <= s && sql::Expr(col::TRDATE) >= e))));
+    if (touching.failed()) {
         failWith(error, q.error());
         return std::nullopt;
     }
     Existing found;
-    found.touches = touching->toLongLong() > 0;
+    found.touches = touching.value().toLongLong() > 0;
     if (!q.exec(sql::Select({col::ID})
                     .from(col::DOCHEADER)
                     .where(closing && sql::Expr(col::DOCDATE) == s && sql::Expr(col::TRDATE) == e)

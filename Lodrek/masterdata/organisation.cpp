@@ -27,14 +27,14 @@ bool save(const QSqlDatabase &db, const OrgRecord &values, QString *error)
         db,
         [&] {
             sql::Query q(db);
-            const std::optional<QVariant> exists =
+            const sql::FirstRow exists =
                 q.scalar(sql::Select({sql::countAll()}).from(col::ORGANISATION).where(col::ID == QVariant(kCompanyRowId)));
-            if (!exists) {
+            if (exists.failed()) {
                 failure = q.error();
                 return false;
             }
             bool written = false;
-            if (exists->toLongLong() > 0) {
+            if (exists.value().toLongLong() > 0) {
                 sql::Update up(col::ORGANISATION);
                 for (const SqlId &c : OrgRecord::columns())
                     up.set(c, values.value(c));

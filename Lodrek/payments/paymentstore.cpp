@@ -244,9 +244,11 @@ bool PaymentStore::remove(qint64 id, QString *error)
         m_db,
         [&]() -> bool {
             sql::Query q(m_db);
-            const std::optional<QVariant> type = q.scalar(sql::Select({col::DOCTYPE}).from(col::DOCHEADER).where(col::ID == id));
-            if (!type)
-                return q.error().isEmpty() ? failWith(missing(id)) : false;
+            const sql::FirstRow type = q.scalar(sql::Select({col::DOCTYPE}).from(col::DOCHEADER).where(col::ID == id));
+            if (type.failed())
+                return false;
+            if (!type.hasRow())
+                return failWith(missing(id));
             QList<qint64> settled;
             return storedInvoices(q, id, settled) && q.exec(sql::Delete(col::ENTRIES).where(col::DOCID == id))
                 && q.exec(sql::Delete(col::DOCROW).where(col::DOCID == id))

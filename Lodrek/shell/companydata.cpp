@@ -39,35 +39,32 @@ bool LoadCompanyData(QString *error)
     };
 
     // Per-company settings; a company without them keeps what is in memory.
-    if (auto v = q.scalar(Select({col::PARAMS}).from(col::PARAMSLOCAL).where(sql::Expr(col::ID) == 1))) {
-        const QByteArray bytes = blobBytes(*v);
-        if (!bytes.isEmpty())
-            frame::loadSettings(bytes, ParamsLocal());
-    } else if (!q.error().isEmpty()) {
+    const sql::FirstRow params = q.scalar(Select({col::PARAMS}).from(col::PARAMSLOCAL).where(sql::Expr(col::ID) == 1));
+    if (params.failed())
         return fail(q.error());
-    }
+    if (const QByteArray bytes = blobBytes(params.value()); !bytes.isEmpty())
+        frame::loadSettings(bytes, ParamsLocal());
 
     QString listError;
     if (!refillLookups(db, &listError))
         return fail(listError);
 
-    const auto autoNo = q.scalar(Select({col::AUTOADDNO}).from(col::SETTINGS).where(sql::Expr(col::ID) == 1));
-    if (!autoNo && !q.error().isEmpty())
+    const sql::FirstRow autoNo = q.scalar(Select({col::AUTOADDNO}).from(col::SETTINGS).where(sql::Expr(col::ID) == 1));
+    if (autoNo.failed())
         return fail(q.error());
-    autoEntryNumbering() = autoNo && !autoNo->isNull() && autoNo->toString() == QStringLiteral("1");
+    autoEntryNumbering() = !autoNo.value().isNull() && autoNo.value().toString() == QStringLiteral("1");
 
     // Start from an empty record: a company without its row must not print
     // the previously open company's name, codes and bank details.
     OrgData().clear();
     const auto &orgColumns = OrgRecord::columns();
     QList<sql::Expr> select(orgColumns.begin(), orgColumns.end());
-    if (!q.exec(Select(select).from(col::ORGANISATION).where(sql::Expr(col::ID) == 1)))
+    const sql::FirstRow org = q.firstRow(Select(select).from(col::ORGANISATION).where(sql::Expr(col::ID) == 1));
+    if (org.failed())
         return fail(q.error());
-    if (q.next()) {
+    if (org.hasRow()) {
         for (int i = 0; i < OrgRecord::Count; ++i)
             OrgData().setValue(orgColumns[size_t(i)], q.value(i));
-    } else if (!q.error().isEmpty()) {
-        return fail(q.error());
     }
 
     companyTitle() = companyTitleFor(companyName());
@@ -81,9 +78,11 @@ bool StoreParamsLocal(QString *error)
         return true; // no company: nothing to store
     const QByteArray blob = frame::storeSettings(ParamsLocal());
     sql::Query q(db);
-    const auto id = q.scalar(sql::Select({col::ID}).from(col::PARAMSLOCAL).where(sql::Expr(col::ID) == 1));
+    const sql::FirstRow id = q.scalar(sql::Select({col::ID}).from(col::PARAMSLOCAL).where(sql::Expr(col::ID) == 1));
     bool ok = false;
-    if (!id || id->isNull()) {
+    if (id.failed()) {
+        ok = false; // not known whether the row is there: neither inserted nor updated
+    } else if (!id.hasRow() || id.value().isNull()) {
         // Row 1 explicitly: it is the row every load reads.
         ok = q.exec(sql::Insert(col::PARAMSLOCAL).set(col::ID, 1).set(col::PARAMS, QVariant(blob)));
     } else {

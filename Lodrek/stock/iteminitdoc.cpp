@@ -92,16 +92,16 @@ std::optional<InitDateClash> ItemInitStore::dateClash(const QDate &date, qint64 
 {
     const QString d = SqlDateText(date);
     sql::Query q(m_db);
-    const std::optional<QVariant> first =
+    const sql::FirstRow first =
         q.scalar(sql::Select({sql::min(col::DOCDATE)}).from(col::ITEMINITLIST).where(col::DOCDATE >= d && col::ID != excludeId));
-    if (!first) {
+    if (first.failed()) {
         if (error)
             *error = q.error();
         return std::nullopt;
     }
-    if (IsNullValue(*first))
+    if (IsNullValue(first.value()))
         return InitDateClash::None;
-    return first->toString() == d ? InitDateClash::Same : InitDateClash::Later;
+    return first.value().toString() == d ? InitDateClash::Same : InitDateClash::Later;
 }
 
 ItemInitCheck ItemInitStore::check(const ItemInitDoc &doc) const

@@ -27,22 +27,21 @@ std::optional<Opening> latestOpening(const QSqlDatabase &db, const QString &befo
     sql::Expr cond;
     if (!before.isEmpty())
         cond = col::DOCDATE < before;
-    const std::optional<QVariant> date = q.scalar(sql::Select({sql::max(col::DOCDATE)}).from(col::ITEMINITLIST).where(cond));
-    if (!date) {
+    const sql::FirstRow date = q.scalar(sql::Select({sql::max(col::DOCDATE)}).from(col::ITEMINITLIST).where(cond));
+    if (date.failed()) {
         *error = q.error();
         return std::nullopt;
     }
     Opening o;
-    if (IsNullValue(*date))
+    if (IsNullValue(date.value()))
         return o;
-    o.date = date->toString();
-    const std::optional<QVariant> id =
-        q.scalar(sql::Select({sql::min(col::ID)}).from(col::ITEMINITLIST).where(col::DOCDATE == o.date));
-    if (!id || IsNullValue(*id)) {
-        *error = q.error().isEmpty() ? QStringLiteral("Algsaldo %1 puudub").arg(o.date) : q.error();
+    o.date = date.value().toString();
+    const sql::FirstRow id = q.scalar(sql::Select({sql::min(col::ID)}).from(col::ITEMINITLIST).where(col::DOCDATE == o.date));
+    if (id.failed() || IsNullValue(id.value())) {
+        *error = id.failed() ? q.error() : QStringLiteral("Algsaldo %1 puudub").arg(o.date);
         return std::nullopt;
     }
-    o.id = id->toLongLong();
+    o.id = id.value().toLongLong();
     return o;
 }
 

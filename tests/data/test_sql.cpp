@@ -59,17 +59,18 @@ TEST(Sql, RunsOnACompanyFile)
     EXPECT_EQ(q.value(col::NAME).toString(), hostile);
     EXPECT_TRUE(q.value(col::REFNO).isNull()); // empty text stored as NULL
 
-    EXPECT_EQ(q.scalar(sql::Select({sql::countAll()}).from(col::CLIENT).where(col::REFNO == QVariant()))->toInt(), 3);
+    EXPECT_EQ(q.scalar(sql::Select({sql::countAll()}).from(col::CLIENT).where(col::REFNO == QVariant())).value().toInt(), 3);
     EXPECT_EQ(
         q.scalar(sql::Select({sql::countAll()}).from(col::CLIENT).where(sql::startsWith(col::CLIENTID, QStringLiteral("K1"))))
-            ->toInt(),
+            .value()
+            .toInt(),
         2);
     EXPECT_EQ(q.scalar(sql::Select({sql::countAll()})
                            .from(col::CLIENT)
                            .where(sql::in(col::CLIENTID, {QStringLiteral("k2"), QStringLiteral("K10")})))
-                  ->toInt(),
+                  .value()
+                  .toInt(),
               2);
-    EXPECT_FALSE(q.scalar(sql::Select({col::ID}).from(col::CLIENT).where(col::ID == -5)).has_value());
 
     ASSERT_TRUE(q.exec(sql::Update(col::CLIENT).set(col::PAYTERM, QStringLiteral("14")).where(col::ID == id)));
     EXPECT_EQ(q.rowsAffected(), 1);
@@ -97,10 +98,109 @@ TEST(Sql, ScratchDatabaseTakesLiteralSql)
     ASSERT_TRUE(scratch.execAll(
         {QStringLiteral("create table ROWS (ROWNO text, SUM real)"), QStringLiteral("insert into ROWS values ('1', 2.5)")}));
     sql::Query q(scratch.db());
-    EXPECT_EQ(q.scalar(sql::Select({sql::sum(col::SUM)}).from(SqlId("ROWS")))->toDouble(), 2.5);
+    EXPECT_EQ(q.scalar(sql::Select({sql::sum(col::SUM)}).from(SqlId("ROWS"))).value().toDouble(), 2.5);
     QString error;
     EXPECT_FALSE(scratch.execAll({QStringLiteral("select * from NOTHERE")}, &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+namespace {
+
+// A company file whose CLIENT table spans many pages, one of them damaged when asked.
+class DamagedRowsTest : public ::testing::Test {
+protected:
+    static constexpr int kClients = 3000;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(company.ok());
+        QStringList fill{QStringLiteral("begin")};
+        for (int i = 1; i <= kClients; ++i)
+            fill << QStringLiteral("insert into CLIENT (CLIENTID, NAME) values ('K%1', 'Klient number %1')").arg(i);
+        fill << QStringLiteral("commit");
+        ASSERT_TRUE(company.execAll(fill));
+    }
+
+    // Reads every client code through the row loop; false as the loop reports.
+    bool readAll(sql::Query &q, QStringList &codes) const
+    {
+        codes.clear();
+        return q.forEachRow(sql::Select({col::CLIENTID}).from(col::CLIENT).orderBy({col::ID}),
+                            [&] { codes << q.value(0).toString(); });
+    }
+
+    TempCompany company;
+    DataConnection c{company.path()};
+};
+
+} // namespace
+
+TEST_F(DamagedRowsTest, TheRowLoopVisitsEveryRowOrFails)
+{
+    sql::Query q(c.db());
+    QStringList codes;
+    ASSERT_TRUE(readAll(q, codes)) << q.error().toStdString();
+    EXPECT_EQ(codes.size(), kClients);
+    EXPECT_TRUE(q.error().isEmpty());
+
+    // A row that returns false stops the loop and fails it, with no database error.
+    int visited = 0;
+    EXPECT_FALSE(q.forEachRow(sql::Select({col::CLIENTID}).from(col::CLIENT), [&] { return ++visited < 10; }));
+    EXPECT_EQ(visited, 10);
+    EXPECT_TRUE(q.error().isEmpty());
+
+    // A statement that fails visits nothing.
+    visited = 0;
+    EXPECT_FALSE(q.forEachRow(sql::Select({col::CLIENTID}).from(SqlId("NOTHERE")), [&] { ++visited; }));
+    EXPECT_EQ(visited, 0);
+    EXPECT_TRUE(q.error().contains(QStringLiteral("NOTHERE"))) << q.error().toStdString();
+
+    // A damaged page: the rows before it read, then the loop fails with the database's text.
+    ASSERT_TRUE(company.damageTablePage(QStringLiteral("CLIENT")));
+    EXPECT_FALSE(readAll(q, codes));
+    EXPECT_GT(codes.size(), 0);
+    EXPECT_LT(codes.size(), kClients);
+    EXPECT_TRUE(q.error().contains(QStringLiteral("malformed"))) << q.error().toStdString();
+    EXPECT_EQ(lastDbError(), q.error());
+    // The same statement again fails again: nothing is remembered as read.
+    EXPECT_FALSE(readAll(q, codes));
+}
+
+TEST_F(DamagedRowsTest, FirstRowAndScalarTellNoRowFromAFailure)
+{
+    sql::Query q(c.db());
+    const sql::FirstRow count = q.scalar(sql::Select({sql::countAll()}).from(col::CLIENT));
+    EXPECT_TRUE(count.hasRow());
+    EXPECT_FALSE(count.failed());
+    EXPECT_EQ(count.value().toInt(), kClients);
+
+    const sql::FirstRow none = q.scalar(sql::Select({col::NAME}).from(col::CLIENT).where(col::ID == -5));
+    EXPECT_FALSE(none.hasRow());
+    EXPECT_FALSE(none.failed());
+    EXPECT_TRUE(none.value().isNull());
+
+    const sql::FirstRow nullValue =
+        q.scalar(sql::Select({col::REFNO}).from(col::CLIENT).where(col::CLIENTID == QStringLiteral("K1")));
+    EXPECT_TRUE(nullValue.hasRow());
+    EXPECT_TRUE(nullValue.value().isNull());
+
+    const sql::FirstRow broken = q.scalar(sql::Select({col::NAME}).from(SqlId("NOTHERE")));
+    EXPECT_TRUE(broken.failed());
+    EXPECT_FALSE(broken.hasRow());
+    EXPECT_FALSE(q.error().isEmpty());
+
+    // The first row of a record: its values from the query.
+    const sql::FirstRow row = q.firstRow(sql::Select({col::CLIENTID, col::NAME}).from(col::CLIENT).orderBy({col::ID}));
+    ASSERT_TRUE(row.hasRow());
+    EXPECT_EQ(q.value(1).toString(), QStringLiteral("Klient number 1"));
+
+    // A count over a damaged table fails; the first row before the damage still reads.
+    ASSERT_TRUE(company.damageTablePage(QStringLiteral("CLIENT")));
+    const sql::FirstRow damaged = q.scalar(sql::Select({sql::countAll()}).from(col::CLIENT).where(sql::notNull(col::NAME)));
+    EXPECT_TRUE(damaged.failed());
+    EXPECT_FALSE(damaged.hasRow());
+    EXPECT_TRUE(q.error().contains(QStringLiteral("malformed"))) << q.error().toStdString();
+    EXPECT_TRUE(q.firstRow(sql::Select({col::NAME}).from(col::CLIENT).orderBy({col::ID})).hasRow());
 }
 
 namespace {
@@ -193,4 +293,92 @@ TEST_F(TransactionTest, WritesAfterTheDatabaseDroppedTheTransactionAreUndoneToo)
         EXPECT_TRUE(runInTransaction(c.db(), [&] { return insert("F"); })) << nested;
         ASSERT_TRUE(company.exec(QStringLiteral("delete from DEPARTMENT where DEPARTMENTID = 'F'")));
     }
+}
+
+TEST_F(TransactionTest, AFailedStatementKeepsTheWriterFromCommitting)
+{
+    ASSERT_TRUE(insert("A"));
+    const QString before = company.dump();
+
+    // The writer forgets a failed statement and reports success: nothing lands.
+    QString error;
+    EXPECT_FALSE(runInTransaction(
+        c.db(),
+        [&] {
+            insert("B");
+            insert("A"); // UNIQUE fails, and the writer goes on
+            insert("C");
+            return true;
+        },
+        &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("UNIQUE"))) << error.toStdString();
+    EXPECT_EQ(company.dump(), before);
+
+    // The same by hand: commit() refuses and says why.
+    {
+        Transaction t(c.db());
+        ASSERT_TRUE(t.isOpen());
+        insert("D");
+        insert("A");
+        EXPECT_FALSE(t.commit());
+        EXPECT_TRUE(t.error().contains(QStringLiteral("UNIQUE"))) << t.error().toStdString();
+    }
+    EXPECT_EQ(company.dump(), before);
+
+    // A failed read counts as much as a failed write.
+    EXPECT_FALSE(runInTransaction(c.db(), [&] {
+        insert("E");
+        sql::Query q(c.db());
+        q.exec(sql::Select({col::NAME}).from(SqlId("NOTHERE")));
+        return true;
+    }));
+    EXPECT_EQ(company.dump(), before);
+
+    // The connection commits normally afterwards.
+    EXPECT_TRUE(runInTransaction(c.db(), [&] { return insert("F"); }));
+}
+
+TEST_F(TransactionTest, AFailureUndoneByItsOwnSavepointLeavesTheOuterWriterWhole)
+{
+    // A writer that lets a statement fail on purpose runs it in a savepoint
+    // of its own and rolls that back: the outer writer still commits.
+    EXPECT_TRUE(runInTransaction(c.db(), [&] {
+        const bool outer = insert("A");
+        Transaction tryIt(c.db());
+        const bool inner = insert("B") && insert("A");
+        EXPECT_FALSE(inner);
+        tryIt.rollback();
+        return outer && insert("C");
+    }));
+    EXPECT_EQ(
+        company.scalar(QStringLiteral("select group_concat(DEPARTMENTID) from (select DEPARTMENTID from DEPARTMENT order by ID)"))
+            .toString(),
+        QStringLiteral("A,C"));
+
+    // An inner writer that forgot its failure is refused on its own; the outer
+    // writer that looks at that answer decides for itself.
+    QString innerError;
+    EXPECT_TRUE(runInTransaction(c.db(), [&] {
+        const bool inner = runInTransaction(
+            c.db(),
+            [&] {
+                insert("D");
+                insert("A");
+                return true;
+            },
+            &innerError);
+        return !inner && insert("E");
+    }));
+    EXPECT_TRUE(innerError.contains(QStringLiteral("UNIQUE"))) << innerError.toStdString();
+    EXPECT_EQ(
+        company.scalar(QStringLiteral("select group_concat(DEPARTMENTID) from (select DEPARTMENTID from DEPARTMENT order by ID)"))
+            .toString(),
+        QStringLiteral("A,C,E"));
+
+    // A failure in the outer transaction is not undone by an inner savepoint that commits.
+    EXPECT_FALSE(runInTransaction(c.db(), [&] {
+        insert("A");
+        return runInTransaction(c.db(), [&] { return insert("G"); });
+    }));
+    EXPECT_EQ(company.scalar(QStringLiteral("select count(*) from DEPARTMENT where DEPARTMENTID = 'G'")).toInt(), 0);
 }

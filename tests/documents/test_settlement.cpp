@@ -50,9 +50,9 @@ TEST_F(DocCompanyTest, SettlementRollsBackWithTheCallersTransaction)
         Transaction t(companyDb());
         ASSERT_TRUE(settleInvoices(companyDb(), {a.id}));
         sql::Query q(companyDb());
-        const std::optional<QVariant> unpaid = q.scalar(sql::Select({col::PAYSUM}).from(col::DOCHEADER).where(col::ID == a.id));
-        ASSERT_TRUE(unpaid);
-        EXPECT_DOUBLE_EQ(unpaid->toDouble(), 50.0); // 62.00 less 12
+        const sql::FirstRow unpaid = q.scalar(sql::Select({col::PAYSUM}).from(col::DOCHEADER).where(col::ID == a.id));
+        ASSERT_TRUE(unpaid.hasRow());
+        EXPECT_DOUBLE_EQ(unpaid.value().toDouble(), 50.0); // 62.00 less 12
     }
     EXPECT_EQ(company->dump(), before);
     ASSERT_TRUE(company->exec(

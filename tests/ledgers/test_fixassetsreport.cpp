@@ -158,10 +158,10 @@ TEST_F(FixAssetsReportTest, RegisterOnALeapDayWithItsTypeSubtotalShowingTheCost)
     EXPECT_TRUE(shown.body.contains(QStringLiteral(" M1:: Treipink:: [> 1200,00]:: [> 200,00]:: [> 1000,00]:: :: ::")));
     // The scratch tables are empty again after the run.
     sql::Query q(p.frame().scratch()->db());
-    EXPECT_EQ(q.scalar({QStringLiteral("select (select count(*) from FIXASSETS) + (select count(*) from ITEMS)"), {}})
-                  .value_or(-1)
-                  .toInt(),
-              0);
+    const sql::FirstRow left =
+        q.scalar({QStringLiteral("select (select count(*) from FIXASSETS) + (select count(*) from ITEMS)"), {}});
+    ASSERT_TRUE(left.hasRow()) << q.error().toStdString();
+    EXPECT_EQ(left.value().toInt(), 0);
 }
 
 TEST_F(FixAssetsReportTest, ATypeFilterListsItsAssetsWithoutGroupsOrSubtotals)

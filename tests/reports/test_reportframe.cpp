@@ -41,7 +41,8 @@ public:
     int scratchRows() const
     {
         sql::Query q(m_frame.scratch()->db());
-        return q.scalar(sql::Statement{QStringLiteral("select count(*) from T"), {}}).value_or(-1).toInt();
+        const sql::FirstRow count = q.scalar(sql::Statement{QStringLiteral("select count(*) from T"), {}});
+        return count.hasRow() ? count.value().toInt() : -1;
     }
 
     ReportFrame m_frame;

@@ -3,6 +3,9 @@
 #include "data/schema.h"
 
 #include <QFile>
+#include <QtEndian>
+#include <algorithm>
+#include <gtest/gtest.h>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -85,7 +88,51 @@ QString TempCompany::dump() const
                     vals << (q.value(i).isNull() ? QStringLiteral("NULL") : q.value(i).toString());
                 out += vals.join(u'|') + u'\n';
             }
+            if (q.lastError().isValid())
+                out += QStringLiteral("(rows unreadable: %1)\n").arg(q.lastError().text());
         }
         return out;
     });
+}
+
+bool TempCompany::damageTablePage(const QString &table, double share) const
+{
+    struct Pages {
+        int size = 0;
+        QList<qint64> leaves; // in row order
+    };
+    const Pages pages = withConnection(m_path, [&](QSqlDatabase &db) {
+        Pages p;
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("pragma page_size")) && q.next())
+            p.size = q.value(0).toInt();
+        q.prepare(QStringLiteral("select pageno from dbstat where name = ? and pagetype = 'leaf' order by path"));
+        q.addBindValue(table);
+        if (q.exec())
+            while (q.next())
+                p.leaves << q.value(0).toLongLong();
+        return p;
+    });
+    if (pages.size <= 0 || pages.leaves.size() < 2) {
+        ADD_FAILURE() << "table " << table.toStdString() << " has " << pages.leaves.size() << " pages of rows";
+        return false;
+    }
+    const qsizetype last = pages.leaves.size() - 1;
+    const qsizetype at = std::clamp(qsizetype(share * double(last) + 0.5), qsizetype(1), last);
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadWrite) || !file.seek((pages.leaves[at] - 1) * pages.size)
+        || file.write(QByteArray(pages.size, '\0')) != pages.size) {
+        ADD_FAILURE() << "cannot write " << m_path.toStdString();
+        return false;
+    }
+    // A new file change counter (and its copy that vouches for the page count)
+    // makes every open connection drop the pages it holds in memory.
+    file.seek(24);
+    QByteArray counter = file.read(4);
+    const quint32 next = qFromBigEndian<quint32>(counter.constData()) + 1;
+    qToBigEndian(next, counter.data());
+    const bool ok = file.seek(24) && file.write(counter) == 4 && file.seek(92) && file.write(counter) == 4 && file.flush();
+    if (!ok)
+        ADD_FAILURE() << "cannot write " << m_path.toStdString();
+    return ok;
 }

@@ -19,8 +19,19 @@ public:
     bool execAll(const QStringList &sql) const;
     // Value of the first column of the first row of a query, or an invalid variant.
     QVariant scalar(const QString &sql) const;
-    // A text dump of every table's rows, to compare a file before and after.
+    // A text dump of every table's rows, to compare a file before and after;
+    // a table whose rows do not all read ends in a line saying so.
     QString dump() const;
+
+    // Overwrites one page of table's rows with zeros, as a damaged disk would:
+    // the leaf page at `share` of the way through the table in row order (0
+    // the first page, 1 the last; never the first, so that a read of the
+    // table delivers rows before it fails). SQLite then reports the file as
+    // malformed when a read reaches that page; every other table reads as
+    // before. Open connections see the change. False, with a test failure,
+    // when the table has fewer than two pages of rows or the file is not
+    // written.
+    bool damageTablePage(const QString &table, double share = 0.9) const;
 
 private:
     QTemporaryDir m_dir;
