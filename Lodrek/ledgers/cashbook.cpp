@@ -28,24 +28,23 @@ bool CashBook::Load(const QDate &from, const QDate &to, const QString &account, 
         sql::Expr before = cash && (sql::Expr(col::TRDATE) < QVariant(SqlDateText(from)));
         if (doc.found) {
             before = before && (sql::Expr(col::TRDATE) > QVariant(doc.date));
-            if (!q.exec(sql::Select({sql::sum(col::DSUM), sql::sum(col::CSUM)})
-                            .from(col::ACCOUNTINITDATA)
-                            .where(sql::Expr(col::ACCOUNT) == QVariant(account) && sql::Expr(col::DOCID) == QVariant(doc.id))))
+            const sql::FirstRow sums =
+                q.firstRow(sql::Select({sql::sum(col::DSUM), sql::sum(col::CSUM)})
+                               .from(col::ACCOUNTINITDATA)
+                               .where(sql::Expr(col::ACCOUNT) == QVariant(account) && sql::Expr(col::DOCID) == QVariant(doc.id)));
+            if (sums.failed())
                 return fail(q.error());
-            if (q.next())
+            if (sums.hasRow())
                 opening += ValueToDouble(q.value(0)) - ValueToDouble(q.value(1));
-            if (!q.error().isEmpty())
-                return fail(q.error());
         }
         if (!q.exec(sql::Select({col::DOCTYPE, col::TOTALSUM}).from(col::DOCHEADER).where(before)))
             return fail(q.error());
         if (!step())
             return false;
-        while (q.next()) {
-            const double sum = ValueToDouble(q.value(1));
-            opening += q.value(0).toString() == u"H" ? sum : -sum;
-        }
-        if (!q.error().isEmpty())
+        if (!q.forEachRow([&] {
+                const double sum = ValueToDouble(q.value(1));
+                opening += q.value(0).toString() == u"H" ? sum : -sum;
+            }))
             return fail(q.error());
     }
     if (!step())
@@ -68,7 +67,7 @@ bool CashBook::Load(const QDate &from, const QDate &to, const QString &account, 
     CashBookFigures read;
     read.opening = opening;
     read.closing = opening;
-    while (q.next()) {
+    const bool lines = q.forEachRow([&] {
         CashBookLine line{q.value(0).toString() == u"H", entryNoOf(q.value(1)), q.value(2).toString(),
                           q.value(3).toString(),         q.value(4).toString(), ValueToDouble(q.value(5))};
         if (line.receipt) {
@@ -79,8 +78,8 @@ bool CashBook::Load(const QDate &from, const QDate &to, const QString &account, 
             read.payments += line.amount;
         }
         read.lines.append(std::move(line));
-    }
-    if (!q.error().isEmpty())
+    });
+    if (!lines)
         return fail(q.error());
     if (!step())
         return false;

@@ -32,7 +32,7 @@ bool DayBook::Read(const LedgerInputs &in, const std::function<bool()> &step, QL
         return false;
     // A document's heading is read from its first entry.
     QVariant doc;
-    while (company.next()) {
+    const bool read = company.forEachRow([&] {
         const QVariant id = company.value(0);
         if (documents.isEmpty() || id != doc) {
             doc = id;
@@ -44,8 +44,8 @@ bool DayBook::Read(const LedgerInputs &in, const std::function<bool()> &step, QL
         }
         documents.last().lines.append({company.value(5).toString(), amountOf(company.value(6)), amountOf(company.value(7)),
                                        company.value(8).toString(), company.value(9).toString(), company.value(10).toString()});
-    }
-    if (!company.error().isEmpty())
+    });
+    if (!read)
         return fail(company.error());
     return step();
 }

@@ -122,17 +122,14 @@ bool LedgerReader::fail(const QString &error)
 bool ScratchLedger::copyRows(sql::Query &rows, const QString &insertText, int columns)
 {
     sql::Query insert(m_scratch);
-    while (rows.next()) {
+    const bool copied = rows.forEachRow([&] {
         QVariantList row;
         row.reserve(columns);
         for (int i = 0; i < columns; ++i)
             row << rows.value(i);
-        if (!insert.exec(insertText, row))
-            return fail(insert.error());
-    }
-    if (!rows.error().isEmpty())
-        return fail(rows.error());
-    return true;
+        return insert.exec(insertText, row);
+    });
+    return copied || fail(insert.error().isEmpty() ? rows.error() : insert.error());
 }
 
 bool GeneralLedger::Load(const LedgerInputs &in, const std::function<bool()> &step, QList<LedgerAccount> &accounts)
@@ -157,16 +154,19 @@ bool GeneralLedger::Read(const LedgerInputs &in, const std::function<bool()> &st
     };
     QHash<QString, Opening> opening;
     sql::Query company(m_company);
-    auto addOpening = [&](bool skipWithoutAmounts) {
-        while (company.next()) {
+    auto addOpening = [&](const SqlId &table, const sql::Expr &where, bool skipWithoutAmounts) {
+        const sql::Select sums = sql::Select({col::ACCOUNT, sql::sum(col::DSUM).as(col::DSUM), sql::sum(col::CSUM).as(col::CSUM)})
+                                     .from(table)
+                                     .where(where)
+                                     .groupBy({col::ACCOUNT});
+        return company.forEachRow(sums, [&] {
             const QVariant d = company.value(1), c = company.value(2);
             if (skipWithoutAmounts && d.isNull() && c.isNull())
-                continue;
+                return;
             Opening &o = opening[company.value(0).toString()];
             o.debit += ValueToDouble(d);
             o.credit += ValueToDouble(c);
-        }
-        return company.error().isEmpty() || fail(company.error());
+        }) || fail(company.error());
     };
     if (in.from.isValid()) {
         const QString start = SqlDateText(in.from);
@@ -177,20 +177,10 @@ bool GeneralLedger::Read(const LedgerInputs &in, const std::function<bool()> &st
         sql::Expr before = filter && (sql::Expr(col::TRDATE) < QVariant(start));
         if (doc.found) {
             before = before && (sql::Expr(col::TRDATE) > QVariant(doc.date));
-            if (!company.exec(sql::Select({col::ACCOUNT, sql::sum(col::DSUM).as(col::DSUM), sql::sum(col::CSUM).as(col::CSUM)})
-                                  .from(col::ACCOUNTINITDATA)
-                                  .where(sql::Expr(col::DOCID) == QVariant(doc.id) && filter)
-                                  .groupBy({col::ACCOUNT})))
-                return fail(company.error());
-            if (!addOpening(false))
+            if (!addOpening(col::ACCOUNTINITDATA, sql::Expr(col::DOCID) == QVariant(doc.id) && filter, false))
                 return false;
         }
-        if (!company.exec(sql::Select({col::ACCOUNT, sql::sum(col::DSUM).as(col::DSUM), sql::sum(col::CSUM).as(col::CSUM)})
-                              .from(col::ENTRIES)
-                              .where(before)
-                              .groupBy({col::ACCOUNT})))
-            return fail(company.error());
-        if (!addOpening(true))
+        if (!addOpening(col::ENTRIES, before, true))
             return false;
     }
     if (!step())
@@ -202,11 +192,9 @@ bool GeneralLedger::Read(const LedgerInputs &in, const std::function<bool()> &st
         QString dc;
     };
     QHash<QString, Side> chart;
-    if (!company.exec(sql::Select({col::ACCOUNT, col::NAME, col::DC}).from(col::ACCOUNTS)))
-        return fail(company.error());
-    while (company.next())
-        chart.insert(company.value(0).toString(), Side{company.value(1).toString(), company.value(2).toString()});
-    if (!company.error().isEmpty())
+    if (!company.forEachRow(sql::Select({col::ACCOUNT, col::NAME, col::DC}).from(col::ACCOUNTS), [&] {
+            chart.insert(company.value(0).toString(), Side{company.value(1).toString(), company.value(2).toString()});
+        }))
         return fail(company.error());
     auto block = [&chart, &opening](const QString &account) {
         LedgerAccount a;
@@ -223,11 +211,8 @@ bool GeneralLedger::Read(const LedgerInputs &in, const std::function<bool()> &st
     // rows: lists that grow line by line copy themselves over and over.
     const sql::Expr period = ledgerPeriodCondition(in);
     QHash<QString, qsizetype> rowCount;
-    if (!company.exec(sql::Select({col::ACCOUNT, sql::countAll()}).from(col::ENTRIES).where(period).groupBy({col::ACCOUNT})))
-        return fail(company.error());
-    while (company.next())
-        rowCount.insert(company.value(0).toString(), company.value(1).toLongLong());
-    if (!company.error().isEmpty())
+    if (!company.forEachRow(sql::Select({col::ACCOUNT, sql::countAll()}).from(col::ENTRIES).where(period).groupBy({col::ACCOUNT}),
+                            [&] { rowCount.insert(company.value(0).toString(), company.value(1).toLongLong()); }))
         return fail(company.error());
 
     // The period's entry rows come document by document, each document's in
@@ -288,7 +273,7 @@ bool GeneralLedger::Read(const LedgerInputs &in, const std::function<bool()> &st
         document.clear();
     };
     QVariant docId;
-    while (company.next()) {
+    const bool read = company.forEachRow([&] {
         const QVariant id = company.value(0);
         if (!document.empty() && compareAsDatabase(id, docId) != 0)
             postDocument();
@@ -314,8 +299,8 @@ bool GeneralLedger::Read(const LedgerInputs &in, const std::function<bool()> &st
                 row.docType = first.docType;
         }
         document.push_back(std::move(row));
-    }
-    if (!company.error().isEmpty())
+    });
+    if (!read)
         return fail(company.error());
     postDocument();
 

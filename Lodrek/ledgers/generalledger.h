@@ -59,8 +59,8 @@ protected:
 };
 
 // One posting line of the general ledger: the entries of one document on one
-// account with one entry number, client, department and project, summed. The
-// number, date and type are those of one of the entries.
+// account with one entry number, client, department and project, summed in
+// their ID order. The number, date and type are those of the first of them.
 struct LedgerPosting {
     std::optional<qint64> entryNo;
     QString docNo;

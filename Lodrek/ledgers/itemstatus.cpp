@@ -113,14 +113,14 @@ bool ItemStatus::Figures(ItemStatusFigures &figures)
                                "group by ITEMINITDATA.ITEMID order by ITEMINITDATA.ITEMID")))
         return fail(q.error());
     ItemStatusFigures read;
-    while (q.next()) {
+    const bool lines = q.forEachRow([&] {
         const ItemStatusLine line{q.value(0).toString(), q.value(1).toString(), ValueToDouble(q.value(2)),
                                   ValueToDouble(q.value(3))};
         read.quantity += line.quantity;
         read.value += line.value;
         read.lines.append(line);
-    }
-    if (!q.error().isEmpty())
+    });
+    if (!lines)
         return fail(q.error());
     figures = std::move(read);
     return true;

@@ -106,7 +106,7 @@ bool ItemTurnover::Figures(ItemTurnoverFigures &figures)
                                "group by ITEMINITDATA.ITEMID order by ITEMINITDATA.ITEMID")))
         return fail(q.error());
     ItemTurnoverFigures read;
-    while (q.next()) {
+    const bool lines = q.forEachRow([&] {
         const ItemTurnoverLine line{q.value(0).toString(),     q.value(1).toString(),     ValueToDouble(q.value(2)),
                                     ValueToDouble(q.value(3)), ValueToDouble(q.value(4)), ValueToDouble(q.value(5))};
         read.inQuantity += line.inQuantity;
@@ -114,8 +114,8 @@ bool ItemTurnover::Figures(ItemTurnoverFigures &figures)
         read.outQuantity += line.outQuantity;
         read.outValue += line.outValue;
         read.lines.append(line);
-    }
-    if (!q.error().isEmpty())
+    });
+    if (!lines)
         return fail(q.error());
     figures = std::move(read);
     return true;
