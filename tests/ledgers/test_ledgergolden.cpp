@@ -7,6 +7,8 @@
 
 #include "reportpaneltest.h"
 
+#include "ledgers/clientledgerpanel.h"
+#include "ledgers/fixassetsreport.h"
 #include "ledgers/itemstatus.h"
 #include "ledgers/itemturnover.h"
 #include "ledgers/ledgerpanels.h"
@@ -103,6 +105,58 @@ protected:
         itemDoc("A", "2024-02-05", "KAUP", 1, 9, "5.5", "NULL");
     }
 
+    // Sales invoices of January 2024 and before, with payments settling
+    // them in part, in full, twice and beyond; clients the list lacks and
+    // none; data text to escape.
+    void invoices()
+    {
+        auto doc = [this](const char *values) {
+            ASSERT_TRUE(company->exec(QStringLiteral("insert into DOCHEADER (ID, DOCTYPE, DOCNO, DOCDATE, TRDATE, DUEDATE, "
+                                                     "CLIENTID, ACCOUNT, TOTALSUM) values %1")
+                                          .arg(QLatin1String(values))));
+        };
+        auto row = [this](const char *values) {
+            ASSERT_TRUE(
+                company->exec(QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, IDOCID, IDOCNO, ACCOUNT, SUM) values %1")
+                                  .arg(QLatin1String(values))));
+        };
+        doc("(801, 'A', 'A-0', '2023-12-20', '2023-12-20', '2023-12-31', 'OSTJA', '1200', 80)");
+        doc("(802, 'A', 'A-1 [x]', '2024-01-10', '2024-01-10', '2024-01-31', 'OSTJA', '1200', 100)");
+        doc("(803, 'A', 'A-2', '2024-01-12', '2024-01-12', NULL, 'OSTJA', '1210', 0.004)");
+        doc("(804, 'A', 'A-3', '2024-01-20', '2024-01-20', '2024-02-01', 'NOSUCH', '1200', 50.005)");
+        doc("(805, 'A', 'A-4', '2024-01-05', '2024-01-05', '2024-01-10', NULL, '1200', 30)");
+        doc("(806, 'A', 'A&5', '2024-01-06', '2024-01-06', '2024-01-15', 'TARNIJA', '1200', 10)");
+        doc("(807, 'B', 'O-1', '2024-01-06', '2024-01-06', '2024-01-15', 'TARNIJA', '2100', 999)");
+        doc("(811, 'F', 'P-1', '2024-01-15', '2024-01-15', NULL, 'OSTJA', '1010', 0)");
+        row("(811, 'R', 802, 'A-1 [x]', '1200', 40), (811, 'R', 806, 'A&5', '1200', 12)");
+        doc("(812, 'H', 'P-2', '2024-01-25', '2024-01-25', NULL, 'OSTJA', '1010', 0)");
+        row("(812, 'R', 801, 'A-0', '1200', 80), (812, 'R', 802, 'A-1 [x]', '1200', 20)");
+        doc("(813, 'H', 'P-3', '2024-01-06', '2024-01-06', NULL, NULL, '1010', 0)");
+        row("(813, 'R', 805, 'A-4', '1200', 30), (813, 'R', NULL, 'X', '1200', 5)");
+        doc("(814, 'G', 'P-4', '2024-01-07', '2024-01-07', NULL, 'TARNIJA', '1010', 0)");
+        row("(814, 'R', 807, 'O-1', '2100', 999)");
+    }
+
+    void fixAssets()
+    {
+        ASSERT_TRUE(company->exec(QStringLiteral("insert into FIXASSETSTYPE (ITEMTYPE, NAME) values ('M', 'Masinad'), "
+                                                 "('S&2', 'Sõidukid')")));
+        ASSERT_TRUE(company->exec(QStringLiteral(
+            "insert into FIXASSETS (ITEMID, NAME, ITEMTYPE, PRICE, DEPREC, PDATE, WRITEOFFDATE, DEPARTMENTID, PROJECTID) values "
+            "('A1', 'Arvuti', NULL, 100, NULL, '2023-05-02', NULL, 'YLD', NULL), "
+            "('A2', 'Kapp [2]', NULL, NULL, 40, '2023-05-02', NULL, NULL, 'P001'), "
+            "('M1', 'Treipink', 'M', 1200, 300, '2023-01-10', NULL, NULL, NULL), "
+            "('M2', 'Puur', 'M', 600.005, 60, '2023-07-01', NULL, 'MYYK', 'P001'), "
+            "('M3', 'Saag', 'M', 500, 50, '2023-01-10', '2024-02-15', NULL, NULL), "
+            "('M4', 'Frees', 'M', 900, NULL, '2024-03-01', NULL, NULL, NULL), "
+            "('S1', 'Auto', 'S&2', 20000, 5000, '2022-01-01', NULL, NULL, NULL)")));
+        ASSERT_TRUE(company->exec(QStringLiteral("insert into DOCHEADER (ID, DOCTYPE, DOCNO, DOCDATE, TRDATE) values "
+                                                 "(901, 'L', 'K1', '2024-01-31', '2024-01-31'), "
+                                                 "(902, 'L', 'K2', '2024-03-31', '2024-03-31')")));
+        ASSERT_TRUE(company->exec(QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, ITEMID, SUM) values "
+                                                 "(901, 'D', 'M1', 100), (902, 'D', 'M1', 100), (902, 'D', 'S1', 500)")));
+    }
+
     // Runs the panel's report and compares its header and body with the golden file.
     template <class Panel>
     void expectGolden(Panel &panel, const char *name)
@@ -169,4 +223,22 @@ TEST_F(LedgerGoldenTest, StockTurnover)
     p.dateFromEdit.SetData(QDate(2024, 1, 1));
     p.dateToEdit.SetData(QDate(2024, 1, 31));
     expectGolden(p, "itemturnover");
+}
+
+TEST_F(LedgerGoldenTest, SalesInvoiceLedger)
+{
+    invoices();
+    ClientLedgerReport p(QStringLiteral("A"));
+    p.dateFromEdit.SetData(QDate(2024, 1, 1));
+    p.dateToEdit.SetData(QDate(2024, 1, 31));
+    p.gridCtrl.SetCursor(int(ClientLedgerVariant::All));
+    expectGolden(p, "clientledger");
+}
+
+TEST_F(LedgerGoldenTest, FixedAssetRegister)
+{
+    fixAssets();
+    FixAssetsReport p;
+    p.dateToEdit.SetData(QDate(2024, 2, 29));
+    expectGolden(p, "fixassets");
 }
