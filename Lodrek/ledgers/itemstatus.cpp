@@ -38,15 +38,14 @@ bool ItemStatus::Load(const ItemStatusInputs &in, const std::function<bool()> &s
     sql::Expr openingCond = sql::notNull(col::DOCDATE);
     if (!date.isEmpty())
         openingCond = sql::Expr(col::DOCDATE) < QVariant(date);
-    if (!company.exec(sql::Select({col::ID, col::DOCDATE})
-                          .from(col::ITEMINITLIST)
-                          .where(openingCond)
-                          .orderBy({sql::desc(col::DOCDATE), col::ID})
-                          .limit(1)))
+    const sql::FirstRow latest = company.firstRow(sql::Select({col::ID, col::DOCDATE})
+                                                      .from(col::ITEMINITLIST)
+                                                      .where(openingCond)
+                                                      .orderBy({sql::desc(col::DOCDATE), col::ID})
+                                                      .limit(1));
+    if (latest.failed())
         return fail(company.error());
-    const bool opening = company.next();
-    if (!company.error().isEmpty())
-        return fail(company.error());
+    const bool opening = latest.hasRow();
     const QVariant openingId = opening ? company.value(0) : QVariant();
     const QString openingDate = opening ? company.value(1).toString() : QString();
 
@@ -89,15 +88,14 @@ bool ItemStatus::Load(const ItemStatusInputs &in, const std::function<bool()> &s
     if (!step())
         return false;
     sql::Query insert(m_scratch);
-    while (company.next()) {
+    const bool moved = company.forEachRow([&] {
         const StockMovement m = stockMovementAt(company);
         const double amount = m.incoming() ? m.amount : -m.amount;
         const double value = m.incoming() ? m.priceValue : -m.costValue;
-        if (!insert.exec(insertLine, {m.item, m.department, amount, value}))
-            return fail(insert.error());
-    }
-    if (!company.error().isEmpty())
-        return fail(company.error());
+        return insert.exec(insertLine, {m.item, m.department, amount, value});
+    });
+    if (!moved)
+        return fail(insert.error().isEmpty() ? company.error() : insert.error());
     if (!t.commit())
         return fail(t.error());
     return step();

@@ -48,17 +48,16 @@ bool ItemTurnover::Load(const ItemTurnoverInputs &in, const std::function<bool()
     if (!company.exec(sql::Select({col::ITEMID, col::NAME, col::ITEMTYPE}).from(col::ITEMS).where(itemCond)))
         return fail(company.error());
     QHash<QString, QString> types;
-    while (company.next()) {
+    const bool items = company.forEachRow([&] {
         const QString item = company.value(0).toString();
         const QString type = company.value(2).toString();
         if (!types.contains(item))
             types.insert(item, type);
-        if (!insert.exec(QStringLiteral("insert into ITEMS (ITEMID, NAME, ITEMTYPE) values (?, ?, ?)"),
-                         {company.value(0), company.value(1), company.value(2)}))
-            return fail(insert.error());
-    }
-    if (!company.error().isEmpty())
-        return fail(company.error());
+        return insert.exec(QStringLiteral("insert into ITEMS (ITEMID, NAME, ITEMTYPE) values (?, ?, ?)"),
+                           {company.value(0), company.value(1), company.value(2)});
+    });
+    if (!items)
+        return fail(insert.error().isEmpty() ? company.error() : insert.error());
     if (!step())
         return false;
 
@@ -76,7 +75,7 @@ bool ItemTurnover::Load(const ItemTurnoverInputs &in, const std::function<bool()
     // Rows of items not copied above are kept here and dropped by the join of the body.
     const QString insertLine =
         QStringLiteral("insert into ITEMINITDATA (ITEMID, INAMOUNT, INSUM, OUTAMOUNT, OUTSUM) values (?, ?, ?, ?, ?)");
-    while (company.next()) {
+    const bool moved = company.forEachRow([&] {
         const StockMovement m = stockMovementAt(company);
         QVariantList row;
         if (m.incoming()) {
@@ -85,11 +84,10 @@ bool ItemTurnover::Load(const ItemTurnoverInputs &in, const std::function<bool()
             const double value = types.value(m.item) == u"G" ? m.costValue : m.priceValue;
             row = {m.item, 0.0, 0.0, m.amount, value};
         }
-        if (!insert.exec(insertLine, row))
-            return fail(insert.error());
-    }
-    if (!company.error().isEmpty())
-        return fail(company.error());
+        return insert.exec(insertLine, row);
+    });
+    if (!moved)
+        return fail(insert.error().isEmpty() ? company.error() : insert.error());
     if (!t.commit())
         return fail(t.error());
     return step();
