@@ -41,6 +41,51 @@ DocListBase::DocListBase(xParentCtrl &panel, GridCtrl &grid, QPushButton &filter
 
 DocListBase::~DocListBase() = default;
 
+DocListBase::Slots DocListBase::Slots::forDocType(const QString &docType)
+{
+    static const struct {
+        const char *type;
+        int layout;
+    } layouts[] = {{"A", 6}, {"B", 3}, {"C", 9}, {"D", 12}, {"E", 15}, {"F", 17}, {"G", 19}, {"H", 21}};
+    Slots s;
+    for (const auto &l : layouts)
+        if (docType == QLatin1String(l.type))
+            s.layout = l.layout;
+    s.filter = FilterSlot::forDocType(docType);
+    return s;
+}
+
+void DocListBase::addColumns(const QList<docList::Column> &columns)
+{
+    using D = docList::Display;
+    m_grid.Ready(false);
+    for (const docList::Column &c : columns) {
+        if (c.display == D::Hidden) {
+            m_grid.AddIndex(c.id.toString());
+            continue;
+        }
+        GridColumn &column = m_grid.AddColumn(c.id.toString(), c.caption, c.width);
+        switch (c.display) {
+        case D::Date:
+            column.SetConvert(m_dateConvert);
+            break;
+        case D::Amount:
+            column.SetConvert(m_sumConvert).AlignRight();
+            break;
+        case D::Unpaid:
+            column.SetConvert(m_unpaidConvert).AlignRight();
+            break;
+        case D::Tick:
+            column.Option();
+            break;
+        case D::Hidden:
+        case D::Text:
+            break;
+        }
+    }
+    m_grid.Ready(true);
+}
+
 void DocListBase::startList()
 {
     if (m_slots.layout >= 0) {

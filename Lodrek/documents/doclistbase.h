@@ -1,5 +1,7 @@
 #pragma once
 
+#include "documents/doclistcolumns.h"
+#include "ui/convert.h"
 #include "ui/filtersettings.h"
 #include "ui/lodrekimg.h"
 #include "ui/panel.h"
@@ -33,6 +35,10 @@ public:
     struct Slots {
         int layout = -1;
         int filter = -1;
+        // The slots of the list of a document type: "A" to "D" the trade
+        // documents, "E" to "H" the payment documents (no layout slot for
+        // another type).
+        static Slots forDocType(const QString &docType);
     };
 
     virtual ~DocListBase();
@@ -66,6 +72,9 @@ protected:
     DocListBase(xParentCtrl &panel, GridCtrl &grid, QPushButton &filterBtn, QWidget &firstButton, Slots listSlots,
                 QString helpTopic);
 
+    // Sets up the grid's columns (doclistcolumns.h), shown through the
+    // list's own displays.
+    void addColumns(const QList<docList::Column> &columns);
     // After the columns are set up: the stored layout and filter restored,
     // the list loaded, the focus in the grid and the cursor on its first row.
     void startList();
@@ -104,6 +113,9 @@ private:
 
     QPushButton &m_filterBtn;
     QWidget &m_firstButton;
+    ConvertDouble m_sumConvert{QStringLiteral("%2@!nl")};
+    convertZeroBlank m_unpaidConvert{QStringLiteral("%2@!nl")};
+    AxConvertDate m_dateConvert;
     Slots m_slots;
     QString m_helpTopic;
     QString m_findText;

@@ -2,7 +2,6 @@
 
 #include "documents/doclistbase.h"
 #include "forms/listforms.h"
-#include "ui/convert.h"
 #include "ui/panel.h"
 
 #include <QString>
@@ -20,7 +19,6 @@ public:
     bool Key(QKeyEvent *e) override;
     void ClosePanel() override;
 
-    static int LayoutSlot(const QString &docType);
     static const QString &helpTopic();
 
 protected:
@@ -31,7 +29,4 @@ protected:
 
 private:
     QString m_docType;
-    ConvertDouble m_sumConvert{QStringLiteral("%2@!nl")};
-    convertZeroBlank m_unpaidConvert{QStringLiteral("%2@!nl")};
-    AxConvertDate m_dateConvert;
 };

@@ -1,7 +1,6 @@
 #include "documents/doclistquery.h"
 
 #include "data/schema.h"
-#include "documents/tradedocument.h"
 
 namespace docList {
 
@@ -9,14 +8,13 @@ namespace {
 
 sql::Expr h(const SqlId &column) { return sql::Expr(col::DOCHEADER, column); }
 
-sql::Select select(const QString &docType)
+// The columns' values in their order, from DOCHEADER left-joined with CLIENT.
+sql::Select select(const QList<Column> &columns)
 {
-    QList<sql::Expr> cols{h(col::ID),      h(col::ENTRYNO), h(col::DOCNO), h(col::DOCDATE), sql::Expr(col::CLIENT, col::NAME),
-                          h(col::ACCOUNT), h(col::TOTALSUM)};
-    if (isInvoiceType(docType))
-        cols << h(col::PAYSUM) << h(col::DUEDATE);
-    cols << h(col::DEPARTMENTID) << h(col::PROJECTID);
-    sql::Select s(cols);
+    QList<sql::Expr> values;
+    for (const Column &c : columns)
+        values << sql::Expr(c.table, c.id);
+    sql::Select s(values);
     s.from(col::DOCHEADER).leftJoin(col::CLIENT, sql::Expr(col::CLIENT, col::CLIENTID) == h(col::CLIENTID));
     return s;
 }
@@ -50,8 +48,6 @@ std::optional<QVariantList> fetchRow(const QSqlDatabase &db, const sql::Select &
     return rows.first();
 }
 
-int columnCount(const QString &docType) { return isInvoiceType(docType) ? 11 : 9; }
-
 sql::Expr condition(const QString &docType, const FilterSettings &filter)
 {
     sql::Expr c = filterCondition(docType, filter);
@@ -80,18 +76,29 @@ sql::Expr filterCondition(const QString &docType, const FilterSettings &filter)
     return c;
 }
 
+bool loadRows(const QSqlDatabase &db, const QList<Column> &columns, const sql::Expr &cond, QList<QVariantList> &rows,
+              QString *error)
+{
+    sql::Select s = select(columns);
+    s.where(cond).orderBy({h(col::ID)});
+    return fetchRows(db, s, int(columns.size()), rows, error);
+}
+
+std::optional<QVariantList> loadRow(const QSqlDatabase &db, const QList<Column> &columns, qint64 id, QString *error)
+{
+    sql::Select s = select(columns);
+    s.where(h(col::ID) == QVariant(id));
+    return fetchRow(db, s, int(columns.size()), error);
+}
+
 bool load(const QSqlDatabase &db, const QString &docType, const FilterSettings &filter, QList<QVariantList> &rows, QString *error)
 {
-    sql::Select s = select(docType);
-    s.where(condition(docType, filter)).orderBy({h(col::ID)});
-    return fetchRows(db, s, columnCount(docType), rows, error);
+    return loadRows(db, tradeColumns(docType), condition(docType, filter), rows, error);
 }
 
 std::optional<QVariantList> row(const QSqlDatabase &db, const QString &docType, qint64 id, QString *error)
 {
-    sql::Select s = select(docType);
-    s.where(h(col::ID) == QVariant(id));
-    return fetchRow(db, s, columnCount(docType), error);
+    return loadRow(db, tradeColumns(docType), id, error);
 }
 
 } // namespace docList

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/sql.h"
+#include "documents/doclistcolumns.h"
 #include "ui/filtersettings.h"
 
 #include <QList>
@@ -10,18 +11,25 @@
 #include <optional>
 
 // The rows of a document list: one per stored document of a type that the
-// filter lets through, in the order they were entered. Values in column
-// order: ID, ENTRYNO, DOCNO, DOCDATE, client NAME, ACCOUNT, TOTALSUM, then
-// for invoices PAYSUM and DUEDATE, then DEPARTMENTID and PROJECTID.
+// filter lets through, in the order they were entered. Values in the order
+// of the list's columns (doclistcolumns.h), tradeColumns for the trade
+// document lists.
 namespace docList {
 
-int columnCount(const QString &docType); // 11 for invoices, 9 otherwise
 // Every non-empty field of the filter applies, active or not.
 sql::Expr condition(const QString &docType, const FilterSettings &filter);
 // The part every document list shares: the type, and the filter's period,
 // client, account, department and project, on DOCHEADER's columns. What
 // the paid state means is each list's own.
 sql::Expr filterCondition(const QString &docType, const FilterSettings &filter);
+// The rows of the documents that meet cond, in the order they were
+// entered, with the values of columns; false, with *error, when they cannot
+// be read (rows then holds those read).
+bool loadRows(const QSqlDatabase &db, const QList<Column> &columns, const sql::Expr &cond, QList<QVariantList> &rows,
+              QString *error = nullptr);
+// The row of document id with the values of columns; nullopt when it is not
+// stored (*error empty) or cannot be read (*error set).
+std::optional<QVariantList> loadRow(const QSqlDatabase &db, const QList<Column> &columns, qint64 id, QString *error = nullptr);
 // False, with *error, when the rows cannot be read (rows then holds those read).
 bool load(const QSqlDatabase &db, const QString &docType, const FilterSettings &filter, QList<QVariantList> &rows,
           QString *error = nullptr);

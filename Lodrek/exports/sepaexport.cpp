@@ -82,7 +82,7 @@ void ExportSepaPayments(QWidget *parent)
     const SepaAccount account{chooser.GetAccount(), chooser.GetAccountNo(), chooser.GetBank()};
 
     const OrgRecord &org = OrgData();
-    const QString problem = SepaDebtorProblem(account, org.value(col::COUNTRYCODE), org.value(col::MONEY));
+    const QString problem = SepaDebtorProblem(account, org.value(col::NAME), org.value(col::COUNTRYCODE), org.value(col::MONEY));
     if (!problem.isEmpty()) {
         Exclamation(problem);
         return;

@@ -8,8 +8,15 @@
 #include "qtf/qtf.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
 
 using sql::Expr;
 
@@ -22,9 +29,21 @@ QString trimmed(const QVariant &v) { return v.toString().trimmed(); }
 // Document numbers and references are identifiers of at most 35 characters.
 constexpr int kMaxIdLength = 35;
 
+// An order's amount is one the program takes (beyond it cents are no longer
+// exact); the file's control sum has at most 18 digits, two of them decimals.
+bool withinAmountLimit(double amount) { return std::isfinite(amount) && std::abs(amount) <= kAmountLimit; }
+constexpr qint64 kMaxTotalCents = 999'999'999'999'999'999;
+
+// The file's execution date: a stored date text of a real day.
+bool isDateText(const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
+    return form.match(text).hasMatch() && QDate::fromString(text, Qt::ISODate).isValid();
+}
+
 } // namespace
 
-QString SepaDebtorProblem(const SepaAccount &account, const QVariant &countryCode, const QVariant &currency)
+QString SepaDebtorProblem(const SepaAccount &account, const QVariant &name, const QVariant &countryCode, const QVariant &currency)
 {
     const QString iban = NormalizeIban(account.accountNo);
     if (iban.isEmpty() || !IsValidIban(iban))
@@ -35,6 +54,9 @@ QString SepaDebtorProblem(const SepaAccount &account, const QVariant &countryCod
         return tr("Ettevõtte riigikood on sisestamata");
     if (!IsValidCurrencyCode(trimmed(currency)))
         return tr("Ettevõtte rahaühik on sisestamata");
+    // The debtor's name is required; the file carries it as SepaText does.
+    if (SepaText(name.toString()).trimmed().isEmpty())
+        return tr("Ettevõtte nimi on sisestamata");
     return {};
 }
 
@@ -54,35 +76,36 @@ SepaOrders ReadSepaOrders(const QSqlDatabase &db, const QString &account, const 
     sql::Query q(db);
     const Expr selection = col::PAYMENTSTATE == QVariant(QStringLiteral("1")) && col::DOCTYPE == QVariant(QStringLiteral("E"))
         && col::ACCOUNT == QVariant(account);
+    QList<bool> tooLarge; // per order: an amount beyond what the file carries, taken as 0
     if (!q.exec(sql::Select({col::ID, col::DOCNO, col::DOCDATE, col::CLIENTID, col::REFNO, col::TOTALSUM, col::INFO})
                     .from(col::DOCHEADER)
                     .where(selection)
                     .orderBy({col::ID})))
         return fail(q);
-    while (q.next()) {
+    const bool ordersRead = q.forEachRow([&] {
         SepaPayment p;
         p.id = q.value(col::ID).toLongLong();
         p.docNo = q.value(col::DOCNO).toString();
         p.docDate = q.value(col::DOCDATE).toString();
         p.clientId = q.value(col::CLIENTID).toString();
         p.refNo = q.value(col::REFNO).toString();
-        p.cents = CentsOf(ValueToDouble(q.value(col::TOTALSUM)));
+        const double amount = ValueToDouble(q.value(col::TOTALSUM));
+        tooLarge.append(!withinAmountLimit(amount));
+        p.cents = tooLarge.last() ? 0 : CentsOf(amount);
         p.info = q.value(col::INFO).toString();
         out.payments.append(p);
-    }
-    if (!q.error().isEmpty())
+    });
+    if (!ordersRead)
         return fail(q);
 
     // The orders' row descriptions, and each client once.
     QHash<qint64, QStringList> descriptions;
-    if (!q.exec(sql::Select({Expr(col::DOCROW, col::DOCID), Expr(col::DOCROW, col::DESCRIPTION)})
-                    .from(col::DOCROW)
-                    .where(sql::in(Expr(col::DOCROW, col::DOCID), sql::Select({col::ID}).from(col::DOCHEADER).where(selection)))
-                    .orderBy({Expr(col::DOCROW, col::DOCID), Expr(col::DOCROW, col::ID)})))
-        return fail(q);
-    while (q.next())
-        descriptions[q.value(col::DOCID).toLongLong()].append(q.value(col::DESCRIPTION).toString());
-    if (!q.error().isEmpty())
+    if (!q.forEachRow(
+            sql::Select({Expr(col::DOCROW, col::DOCID), Expr(col::DOCROW, col::DESCRIPTION)})
+                .from(col::DOCROW)
+                .where(sql::in(Expr(col::DOCROW, col::DOCID), sql::Select({col::ID}).from(col::DOCHEADER).where(selection)))
+                .orderBy({Expr(col::DOCROW, col::DOCID), Expr(col::DOCROW, col::ID)}),
+            [&] { descriptions[q.value(col::DOCID).toLongLong()].append(q.value(col::DESCRIPTION).toString()); }))
         return fail(q);
     struct Client {
         bool found = false;
@@ -91,22 +114,23 @@ SepaOrders ReadSepaOrders(const QSqlDatabase &db, const QString &account, const 
     QHash<QString, Client> clients;
 
     qint64 totalCents = 0;
-    for (SepaPayment &p : out.payments) {
+    for (qsizetype i = 0; i < out.payments.size(); ++i) {
+        SepaPayment &p = out.payments[i];
         totalCents += p.cents;
         // The client: a missing record or name leaves the creditor empty.
         auto known = clients.constFind(p.clientId);
         if (known == clients.constEnd() && p.clientId.isEmpty()) {
             known = clients.insert(p.clientId, Client{}); // no code matches no client
         } else if (known == clients.constEnd()) {
-            if (!q.exec(sql::Select({col::NAME, col::BANK, col::ACCOUNTNO, col::COUNTRYCODE, col::CITY, col::ADDRESS, col::REFNO})
-                            .from(col::CLIENT)
-                            .where(col::CLIENTID == QVariant(p.clientId))
-                            .limit(1)))
+            const sql::FirstRow row = q.firstRow(
+                sql::Select({col::NAME, col::BANK, col::ACCOUNTNO, col::COUNTRYCODE, col::CITY, col::ADDRESS, col::REFNO})
+                    .from(col::CLIENT)
+                    .where(col::CLIENTID == QVariant(p.clientId))
+                    .limit(1));
+            if (row.failed())
                 return fail(q);
             Client c;
-            c.found = q.next();
-            if (!q.error().isEmpty())
-                return fail(q);
+            c.found = row.hasRow();
             if (c.found) {
                 c.name = q.value(col::NAME).toString();
                 c.bank = trimmed(q.value(col::BANK));
@@ -156,11 +180,16 @@ SepaOrders ReadSepaOrders(const QSqlDatabase &db, const QString &account, const 
         const QString who = p.docNo + u' ' + p.name;
         if (p.info.isEmpty() && p.refNo.isEmpty())
             out.problems << tr("Dokumendi selgitus puudu: ") + who;
-        if (p.docDate < paymentDate)
+        // The order's own date is the file's execution date.
+        if (!isDateText(p.docDate))
+            out.problems << tr("Dokumendi kuupäev puudu või vigane: ") + who;
+        else if (p.docDate < paymentDate)
             out.problems << tr("Dokumendi kuupäev on väiksem maksepäevast: ") + who;
-        if (p.cents < 0)
+        if (tooLarge[i])
+            out.problems << tr("Dokumendi summa liiga suur: ") + who;
+        else if (p.cents < 0)
             out.problems << tr("Dokumendi summa negatiivne: ") + who;
-        if (p.cents == 0)
+        else if (p.cents == 0)
             out.problems << tr("Dokumendi summa on null: ") + who;
         if (p.docNo.isEmpty())
             out.problems << tr("Dokumendi number puudu: ") + who;
@@ -173,8 +202,92 @@ SepaOrders ReadSepaOrders(const QSqlDatabase &db, const QString &account, const 
         out.problems << tr("Sobivaid maksedokumente polnud");
     if (totalCents == 0)
         out.problems << tr("Ülekandesumma null");
+    else if (totalCents > kMaxTotalCents)
+        out.problems << tr("Ülekandesumma liiga suur");
     return out;
 }
+
+namespace {
+
+// The file an export is about to replace, kept beside it under a second name
+// until the export has gone through, so that a failure after the replacement
+// can put it back.
+class EarlierFile {
+public:
+    explicit EarlierFile(const QString &path)
+    {
+        const QFileInfo info(path);
+        // A link is replaced where it points, as the writer does.
+        m_target = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+        if (!info.isFile())
+            return;
+        QTemporaryFile copy(m_target + QStringLiteral(".XXXXXX"));
+        copy.setAutoRemove(false);
+        if (!copy.open()) {
+            m_error = copy.errorString();
+            return;
+        }
+        m_copy = copy.fileName();
+        copy.close();
+        namespace fs = std::filesystem;
+        const fs::path from = QFileInfo(m_target).filesystemFilePath(), to = QFileInfo(m_copy).filesystemFilePath();
+        // A second name for the same file costs no copying; the writer never
+        // writes into the file it replaces. Without links, a copy.
+        std::error_code ec;
+        fs::remove(to, ec);
+        if (!ec)
+            fs::create_hard_link(from, to, ec);
+        if (ec) {
+            ec.clear();
+            fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+        }
+        if (ec) {
+            m_error = QString::fromStdString(ec.message());
+            drop();
+        }
+    }
+    ~EarlierFile() { drop(); }
+    EarlierFile(const EarlierFile &) = delete;
+    EarlierFile &operator=(const EarlierFile &) = delete;
+
+    bool isKept() const { return m_error.isEmpty(); }
+    QString error() const { return m_error; }
+
+    // The earlier file back in place, or the new one removed when there was none.
+    bool restore(QString *error)
+    {
+        if (m_copy.isEmpty()) {
+            QFile target(m_target);
+            if (!target.exists() || target.remove())
+                return true;
+            *error = target.errorString();
+            return false;
+        }
+        std::error_code ec;
+        // Replaces the new file in one step.
+        std::filesystem::rename(QFileInfo(m_copy).filesystemFilePath(), QFileInfo(m_target).filesystemFilePath(), ec);
+        if (ec) {
+            *error = QString::fromStdString(ec.message());
+            return false;
+        }
+        m_copy.clear();
+        return true;
+    }
+
+private:
+    void drop()
+    {
+        if (!m_copy.isEmpty())
+            QFile::remove(m_copy);
+        m_copy.clear();
+    }
+
+    QString m_target;
+    QString m_copy; // empty when there was no earlier file
+    QString m_error;
+};
+
+} // namespace
 
 QString SepaProblemsQtf(const QStringList &problems)
 {
@@ -208,12 +321,19 @@ bool CommitSepaExport(const QSqlDatabase &db, const QString &path, const QByteAr
             return false; // rolled back
         }
     }
+    EarlierFile earlier(path);
+    if (!earlier.isKept()) {
+        if (error)
+            *error = earlier.error();
+        return false; // rolled back; nothing written
+    }
     if (!saveFileAtomic(path, bytes, error))
         return false; // rolled back; the target is as it was
     if (!t.commit()) {
-        QFile::remove(path);
+        QString restoreError;
+        const bool restored = earlier.restore(&restoreError);
         if (error)
-            *error = t.error();
+            *error = restored ? t.error() : t.error() + u'\n' + restoreError;
         return false;
     }
     return true;

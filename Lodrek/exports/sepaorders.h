@@ -21,8 +21,10 @@ struct SepaAccount {
 
 // The first failing check of the paying side as its warning text, "" when
 // all pass: the account number, the bank code, the company's country code and
-// its currency, each present and of the file's form.
-QString SepaDebtorProblem(const SepaAccount &account, const QVariant &countryCode, const QVariant &currency);
+// its currency, each present and of the file's form, and the company's name,
+// which the file must carry with at least one character.
+QString SepaDebtorProblem(const SepaAccount &account, const QVariant &name, const QVariant &countryCode,
+                          const QVariant &currency);
 // The paying side as the file writes it.
 SepaDebtor SepaDebtorOf(const SepaAccount &account, const QVariant &name, const QVariant &countryCode, const QVariant &currency);
 
@@ -42,6 +44,8 @@ QString SepaProblemsQtf(const QStringList &problems);
 
 // Writes bytes to path and sets the orders' payment state to "0", both or
 // neither: the updates run in one transaction that is committed only once
-// the file is in place, and the file is removed again when the commit fails.
+// the file is in place; when the commit fails, the file that was at path
+// before is put back byte for byte (or the new one removed when there was
+// none). A failure at any step leaves path and the orders as they were.
 bool CommitSepaExport(const QSqlDatabase &db, const QString &path, const QByteArray &bytes, const QList<qint64> &ids,
                       QString *error);

@@ -7,6 +7,9 @@
 #include "qtf/qtf.h"
 
 #include <QCoreApplication>
+#include <QHash>
+#include <algorithm>
+#include <functional>
 #include <map>
 
 using sql::Expr;
@@ -51,15 +54,6 @@ QString annexField(const QVariant &v)
     return s;
 }
 
-bool failed(sql::Query &q, KmdInfResult &r)
-{
-    if (q.error().isEmpty())
-        return false;
-    r.status = KmdInfResult::Failed;
-    r.error = q.error();
-    return true;
-}
-
 } // namespace
 
 std::optional<QList<TaxCodeSum>> readTaxCodeSums(const QSqlDatabase &db, const TaxPeriod &period, TaxSide side, QString *error)
@@ -69,12 +63,12 @@ std::optional<QList<TaxCodeSum>> readTaxCodeSums(const QSqlDatabase &db, const T
                        sql::sum(Expr(col::DOCROW, col::AMOUNT)).as(col::AMOUNT),
                        sql::sum(Expr(col::DOCROW, col::SUM)).as(col::SUM)};
     QList<TaxCodeSum> rows;
-    bool ok = q.exec(
-        fromTaxRows(select, period, side).groupBy({Expr(col::DOCROW, col::TAXID)}).orderBy({Expr(col::DOCROW, col::TAXID)}));
-    while (ok && q.next())
-        rows.append({q.value(col::TAXID).toString(), q.value(col::DESCRIPTION).toString(), ValueToDouble(q.value(col::AMOUNT)),
-                     ValueToDouble(q.value(col::SUM))});
-    if (!ok || !q.error().isEmpty()) {
+    const bool read = q.forEachRow(
+        fromTaxRows(select, period, side).groupBy({Expr(col::DOCROW, col::TAXID)}).orderBy({Expr(col::DOCROW, col::TAXID)}), [&] {
+            rows.append({q.value(col::TAXID).toString(), q.value(col::DESCRIPTION).toString(),
+                         ValueToDouble(q.value(col::AMOUNT)), ValueToDouble(q.value(col::SUM))});
+        });
+    if (!read) {
         if (error)
             *error = q.error();
         return std::nullopt;
@@ -152,77 +146,38 @@ struct Party {
     QString name;
 };
 
-// The client's registration code and name; empty texts without a record.
-std::optional<Party> readParty(sql::Query &q, const QString &clientId)
+// The month's sales base at one rate, as the database sums it.
+struct RateRow {
+    QVariant rate;
+    QVariant base;
+};
+
+// The month as the books hold it.
+struct KmdInfData {
+    QList<SalesLine> sales;        // per invoice and rated tax code, ascending
+    QList<PurchaseLine> purchases; // per invoice, ascending
+    QHash<QString, Party> parties; // the clients the lines name, as far as they have a record
+    QList<RateRow> salesByRate;    // every sales tax row, also of invoices without a line
+    QVariant inputTax;             // the tax of every purchase tax row
+};
+
+// What the annex says of the month.
+struct KmdInfFigures {
+    QList<const SalesLine *> aLines; // of the clients reaching the threshold, ascending client code
+    QList<const PurchaseLine *> bLines;
+    qint64 base20 = 0; // cents
+    qint64 base9 = 0;
+    double inputTax = 0;
+    QList<RateBase> outsideKmd2;
+};
+
+// The readers of the month: each runs its statement on q and reads every row;
+// false when the statement or a row fails (q holds the error) or when the
+// user cancels at one of its steps.
+
+// Sales: one line per invoice and rated tax code.
+bool readSales(sql::Query &q, const TaxPeriod &month, const StepCallback &next, QList<SalesLine> &out)
 {
-    if (!q.exec(sql::Select({col::REGNO, col::NAME}).from(col::CLIENT).where(col::CLIENTID == QVariant(clientId)).limit(1)))
-        return std::nullopt;
-    Party p;
-    if (q.next()) {
-        p.regNo = q.value(col::REGNO).toString();
-        p.name = q.value(col::NAME).toString();
-    }
-    if (!q.error().isEmpty())
-        return std::nullopt;
-    return p;
-}
-
-// Whether a month's turnover (in cents) reaches the threshold of 1000 either way.
-bool reachesThreshold(qint64 cents) { return cents >= 100000 || cents <= -100000; }
-
-// Appends the lines of every client whose lines' turnover (cents of each line,
-// summed) reaches the threshold, in ascending client code and each client's
-// lines in their order; lines without a client are left out. False when a
-// client could not be read (the error is in party).
-template <class Line>
-bool partyLines(const QList<Line> &lines, const std::function<qint64(const Line &)> &cents, sql::Query &party,
-                const std::function<QString(const Party &, const Line &)> &write, QString &out)
-{
-    std::map<QString, std::pair<qint64, QList<const Line *>>> byClient;
-    for (const Line &l : lines) {
-        if (l.clientId.isEmpty())
-            continue;
-        auto &[sum, own] = byClient[l.clientId];
-        sum += cents(l);
-        own.append(&l);
-    }
-    for (const auto &[clientId, entry] : byClient) {
-        if (!reachesThreshold(entry.first))
-            continue;
-        const std::optional<Party> p = readParty(party, clientId);
-        if (!p)
-            return false;
-        for (const Line *l : entry.second)
-            out += write(*p, *l);
-    }
-    return true;
-}
-
-} // namespace
-
-KmdInfResult buildKmdInf(const QSqlDatabase &db, const TaxPeriod &month, const QString &regNo, const StepCallback &step)
-{
-    KmdInfResult r;
-    const auto next = [&] {
-        if (step && !step()) {
-            r.status = KmdInfResult::Cancelled;
-            return false;
-        }
-        return true;
-    };
-    sql::Query q(db);
-    sql::Query party(db);
-
-    if (!next()) // the scratch work of the run starts
-        return r;
-    const QString header = QStringLiteral("header;%1;;%2;%3;1\n")
-                               .arg(annexField(regNo))
-                               .arg(DateTextYear(month.to).value_or(0))
-                               .arg(DateTextMonth(month.to).value_or(0));
-    if (!next())
-        return r;
-
-    // Sales: one line per invoice and tax code.
     sql::Select sales{Expr(col::DOCHEADER, col::ID),
                       Expr(col::DOCHEADER, col::DOCNO),
                       Expr(col::DOCHEADER, col::DOCDATE),
@@ -234,17 +189,13 @@ KmdInfResult buildKmdInf(const QSqlDatabase &db, const TaxPeriod &month, const Q
                       sql::sum(Expr(col::DOCROW, col::SUM)).as(VATSUM)};
     if (!q.exec(fromTaxRows(sales, month, TaxSide::Sales)
                     .groupBy({Expr(col::DOCHEADER, col::ID), Expr(col::DOCROW, col::TAXID)})
-                    .orderBy({Expr(col::DOCHEADER, col::ID), Expr(col::DOCROW, col::TAXID)}))) {
-        failed(q, r);
-        return r;
-    }
-    if (!next())
-        return r;
-    QList<SalesLine> lines;
-    while (q.next()) {
-        // A code without a rate takes no part in the annex.
+                    .orderBy({Expr(col::DOCHEADER, col::ID), Expr(col::DOCROW, col::TAXID)}))
+        || !next())
+        return false;
+    const bool read = q.forEachRow([&] {
+        // A code without a rate takes no part in the lines.
         if (IsNullValue(q.value(col::PRICE)))
-            continue;
+            return;
         SalesLine l;
         l.docId = q.value(col::ID).toLongLong();
         l.docNo = q.value(col::DOCNO).toString();
@@ -254,67 +205,23 @@ KmdInfResult buildKmdInf(const QSqlDatabase &db, const TaxPeriod &month, const Q
         l.net = ValueToDouble(q.value(NETSUM));
         l.rate = ValueToDouble(q.value(col::PRICE));
         l.vat = ValueToDouble(q.value(VATSUM));
-        lines.append(l);
-    }
-    if (failed(q, r) || !next())
-        return r;
+        out.append(l);
+    });
+    return read && next();
+}
 
-    // Per invoice: the total without the tax of its rated codes; "03" when that
-    // total exceeds the sum of its taxable bases, compared in cents.
-    struct Invoice {
-        double vat = 0;
-        double net = 0;
-    };
-    std::map<qint64, Invoice> invoices;
-    for (const SalesLine &l : lines) {
-        Invoice &inv = invoices[l.docId];
-        inv.vat += l.vat;
-        inv.net += l.net;
-    }
-    if (!next())
-        return r;
-    for (SalesLine &l : lines) {
-        const Invoice &inv = invoices[l.docId];
-        l.total = l.gross - inv.vat;
-        l.exception = CentsOf(l.total) > CentsOf(inv.net) ? QStringLiteral("03") : QString();
-    }
-    if (!next())
-        return r;
-
-    // Clients in ascending code whose lines' totals reach the threshold; an
-    // invoice at two rates counts its total twice, once per line.
-    QString aText;
-    const bool aRead = partyLines<SalesLine>(
-        lines, [](const SalesLine &l) { return CentsOf(l.total); }, party,
-        [](const Party &p, const SalesLine &l) {
-            return QStringLiteral("\nA;%1;%2;%3;%4;%5;%6;;%7;%8")
-                .arg(annexField(p.regNo), annexField(p.name), annexField(l.docNo), annexField(IsoToLocalDateText(l.docDate)),
-                     amount(l.total))
-                .arg(static_cast<int>(l.rate))
-                .arg(amount(l.net), l.exception);
-        },
-        aText);
-    if (!aRead) {
-        failed(party, r);
-        return r;
-    }
-    if (!next())
-        return r;
-
-    // Purchases: one line per invoice with its whole tax.
+// Purchases: one line per invoice with its whole tax.
+bool readPurchases(sql::Query &q, const TaxPeriod &month, const StepCallback &next, QList<PurchaseLine> &out)
+{
     sql::Select purchases{Expr(col::DOCHEADER, col::ID),       Expr(col::DOCHEADER, col::DOCNO),
                           Expr(col::DOCHEADER, col::DOCDATE),  Expr(col::DOCHEADER, col::CLIENTID),
                           Expr(col::DOCHEADER, col::TOTALSUM), sql::sum(Expr(col::DOCROW, col::SUM)).as(VATSUM)};
     if (!q.exec(fromTaxRows(purchases, month, TaxSide::Purchases)
                     .groupBy({Expr(col::DOCHEADER, col::ID)})
-                    .orderBy({Expr(col::DOCHEADER, col::ID)}))) {
-        failed(q, r);
-        return r;
-    }
-    if (!next())
-        return r;
-    QList<PurchaseLine> bought;
-    while (q.next()) {
+                    .orderBy({Expr(col::DOCHEADER, col::ID)}))
+        || !next())
+        return false;
+    const bool read = q.forEachRow([&] {
         PurchaseLine l;
         l.docId = q.value(col::ID).toLongLong();
         l.docNo = q.value(col::DOCNO).toString();
@@ -322,61 +229,213 @@ KmdInfResult buildKmdInf(const QSqlDatabase &db, const TaxPeriod &month, const Q
         l.clientId = q.value(col::CLIENTID).toString();
         l.gross = ValueToDouble(q.value(col::TOTALSUM));
         l.vat = ValueToDouble(q.value(VATSUM));
-        bought.append(l);
-    }
-    if (failed(q, r) || !next())
-        return r;
-    if (!next())
-        return r;
-    QString bText;
-    const bool bRead = partyLines<PurchaseLine>(
-        bought, [](const PurchaseLine &l) { return CentsOf(l.gross) - CentsOf(l.vat); }, party,
-        [](const Party &p, const PurchaseLine &l) {
-            return QStringLiteral("\nB;%1;%2;%3;%4;%5;;%6;")
-                .arg(annexField(p.regNo), annexField(p.name), annexField(l.docNo), annexField(IsoToLocalDateText(l.docDate)),
-                     amount(l.gross), amount(l.vat));
-        },
-        bText);
-    if (!bRead) {
-        failed(party, r);
-        return r;
-    }
+        out.append(l);
+    });
+    return read && next();
+}
 
-    // KMD2: the month's sales bases at 20 and 9 per cent and its input tax,
-    // over every tax row, also of invoices without a line above.
+// The clients of both sides' tax rows; the first record of a code counts.
+bool readParties(sql::Query &q, const TaxPeriod &month, const StepCallback &next, QHash<QString, Party> &out)
+{
+    const sql::Select named{Expr(col::DOCHEADER, col::CLIENTID)};
+    const Expr clientId(col::CLIENT, col::CLIENTID);
+    if (!q.exec(sql::Select({clientId, Expr(col::CLIENT, col::REGNO), Expr(col::CLIENT, col::NAME)})
+                    .from(col::CLIENT)
+                    .where(sql::in(clientId, fromTaxRows(named, month, TaxSide::Sales))
+                           || sql::in(clientId, fromTaxRows(named, month, TaxSide::Purchases)))
+                    .orderBy({Expr(col::CLIENT, col::ID)})))
+        return false;
+    const bool read = q.forEachRow([&] {
+        const QString id = q.value(col::CLIENTID).toString();
+        if (!out.contains(id))
+            out.insert(id, Party{q.value(col::REGNO).toString(), q.value(col::NAME).toString()});
+    });
+    return read && next();
+}
+
+// KMD2: the month's sales bases by rate and its input tax, over every tax
+// row, also of invoices without a line.
+bool readKmd2Sums(sql::Query &q, const TaxPeriod &month, const StepCallback &next, KmdInfData &d)
+{
     sql::Select byRate{Expr(col::DOCROW, col::PRICE), sql::sum(Expr(col::DOCROW, col::AMOUNT)).as(col::AMOUNT)};
-    if (!q.exec(fromTaxRows(byRate, month, TaxSide::Sales).groupBy({Expr(col::DOCROW, col::PRICE)}))) {
-        failed(q, r);
-        return r;
-    }
-    if (!next())
-        return r;
-    qint64 base20 = 0;
-    qint64 base9 = 0;
-    while (q.next()) {
-        const double rate = RoundValue(q.value(col::PRICE), 2);
-        const qint64 base = CentsOf(RoundValue(q.value(col::AMOUNT), 2));
-        if (rate == 20)
-            base20 += base;
-        else if (rate == 9)
-            base9 += base;
-    }
-    if (failed(q, r) || !next())
-        return r;
+    if (!q.exec(fromTaxRows(byRate, month, TaxSide::Sales).groupBy({Expr(col::DOCROW, col::PRICE)})) || !next())
+        return false;
+    if (!q.forEachRow([&] { d.salesByRate.append({q.value(col::PRICE), q.value(col::AMOUNT)}); }) || !next())
+        return false;
+    // A sum over no rows is NULL: no input tax.
     const sql::FirstRow inputTax =
         q.scalar(fromTaxRows(sql::Select{sql::sum(Expr(col::DOCROW, col::SUM)).as(col::SUM)}, month, TaxSide::Purchases));
-    if (inputTax.failed()) {
-        failed(q, r);
-        return r;
+    if (inputTax.failed())
+        return false;
+    d.inputTax = inputTax.value();
+    return next();
+}
+
+// Reads the month's lines, the clients they name and the KMD2 sums' rows.
+// False when the user cancelled or a read failed (r says which).
+bool readKmdInf(const QSqlDatabase &db, const TaxPeriod &month, const StepCallback &next, KmdInfData &d, KmdInfResult &r)
+{
+    sql::Query q(db);
+    const bool read = next() && readSales(q, month, next, d.sales) && readPurchases(q, month, next, d.purchases)
+        && readParties(q, month, next, d.parties) && readKmd2Sums(q, month, next, d);
+    if (!read && r.status != KmdInfResult::Cancelled) {
+        r.status = KmdInfResult::Failed;
+        r.error = q.error();
+    }
+    return read;
+}
+
+// Whether a month's turnover (in cents) reaches the threshold of 1000 either way.
+bool reachesThreshold(qint64 cents) { return cents >= 100000 || cents <= -100000; }
+
+// The lines of every client whose lines' turnover (cents of each line,
+// summed) reaches the threshold, in ascending client code and each client's
+// lines in their order; lines without a client are left out.
+template <class Line, class Cents>
+QList<const Line *> listedLines(const QList<Line> &lines, Cents cents)
+{
+    std::map<QString, std::pair<qint64, QList<const Line *>>> byClient;
+    for (const Line &l : lines) {
+        if (l.clientId.isEmpty())
+            continue;
+        auto &[sum, own] = byClient[l.clientId];
+        sum += cents(l);
+        own.append(&l);
+    }
+    QList<const Line *> out;
+    for (const auto &[clientId, entry] : byClient)
+        if (reachesThreshold(entry.first))
+            out += entry.second;
+    return out;
+}
+
+// The annex's figures of the data; fills in the sales lines' totals and
+// exception codes. False when the user cancelled.
+bool computeKmdInf(KmdInfData &d, const StepCallback &next, KmdInfFigures &f)
+{
+    // Per invoice: the total without the tax of its rated codes; "03" when that
+    // total exceeds the sum of its taxable bases, compared in cents.
+    struct Invoice {
+        double vat = 0;
+        double net = 0;
+    };
+    std::map<qint64, Invoice> invoices;
+    for (const SalesLine &l : d.sales) {
+        Invoice &inv = invoices[l.docId];
+        inv.vat += l.vat;
+        inv.net += l.net;
+    }
+    for (SalesLine &l : d.sales) {
+        const Invoice &inv = invoices[l.docId];
+        l.total = l.gross - inv.vat;
+        l.exception = CentsOf(l.total) > CentsOf(inv.net) ? QStringLiteral("03") : QString();
     }
     if (!next())
-        return r;
+        return false;
 
-    const QString kmd2 = QStringLiteral("KMD2;%1;%2;FALSE;FALSE;%3;%4;;;;;;%5;;;;;;;;;;;;;;")
-                             .arg(aText.isEmpty() ? QStringLiteral("TRUE") : QStringLiteral("FALSE"),
-                                  bText.isEmpty() ? QStringLiteral("TRUE") : QStringLiteral("FALSE"), amount(base20 / 100.0),
-                                  amount(base9 / 100.0), amount(RoundValue(inputTax.value(), 2)));
-    r.bytes = toWindows1252(header + kmd2 + aText + bText);
+    // An invoice at two rates counts its total twice, once per line.
+    f.aLines = listedLines(d.sales, [](const SalesLine &l) { return CentsOf(l.total); });
+    if (!next())
+        return false;
+    f.bLines = listedLines(d.purchases, [](const PurchaseLine &l) { return CentsOf(l.gross) - CentsOf(l.vat); });
+
+    // The KMD2 line has fields for 20 and 9 per cent only; the other rates'
+    // sales are kept to be named before the file is written.
+    std::map<double, qint64, std::greater<>> others;
+    qint64 withoutRate = 0;
+    for (const RateRow &row : d.salesByRate) {
+        const qint64 base = CentsOf(RoundValue(row.base, 2));
+        const double rate = RoundValue(row.rate, 2);
+        if (IsNullValue(row.rate))
+            withoutRate += base;
+        else if (rate == 20)
+            f.base20 += base;
+        else if (rate == 9)
+            f.base9 += base;
+        else
+            others[rate] += base;
+    }
+    for (const auto &[rate, cents] : others)
+        if (cents != 0)
+            f.outsideKmd2.append({rate, cents});
+    if (withoutRate != 0)
+        f.outsideKmd2.append({std::nullopt, withoutRate});
+    f.inputTax = RoundValue(d.inputTax, 2);
+    return next();
+}
+
+// The rate's whole part, as the A line has it (20,4 gives 20).
+QString wholeRate(double rate) { return QString::number(static_cast<qint64>(std::clamp(rate, -1e15, 1e15))); }
+
+// The file's text. Data is put into the lines in one pass, so a "%1" in a
+// name or number is written as it is.
+QString formatKmdInf(const KmdInfData &d, const KmdInfFigures &f, const TaxPeriod &month, const QString &regNo)
+{
+    const auto none = [](bool empty) { return empty ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); };
+    QString text = FormatFields(QStringLiteral("header;%s;;%d;%d;1\n"),
+                                {annexField(regNo), QString::number(DateTextYear(month.to).value_or(0)),
+                                 QString::number(DateTextMonth(month.to).value_or(0))});
+    text += FormatFields(QStringLiteral("KMD2;%s;%s;FALSE;FALSE;%s;%s;;;;;;%s;;;;;;;;;;;;;;"),
+                         {none(f.aLines.isEmpty()), none(f.bLines.isEmpty()), amount(f.base20 / 100.0), amount(f.base9 / 100.0),
+                          amount(f.inputTax)});
+    for (const SalesLine *l : f.aLines) {
+        const Party p = d.parties.value(l->clientId);
+        text += FormatFields(QStringLiteral("\nA;%s;%s;%s;%s;%s;%d;;%s;%s"),
+                             {annexField(p.regNo), annexField(p.name), annexField(l->docNo),
+                              annexField(IsoToLocalDateText(l->docDate)), amount(l->total), wholeRate(l->rate), amount(l->net),
+                              l->exception});
+    }
+    for (const PurchaseLine *l : f.bLines) {
+        const Party p = d.parties.value(l->clientId);
+        text += FormatFields(QStringLiteral("\nB;%s;%s;%s;%s;%s;;%s;"),
+                             {annexField(p.regNo), annexField(p.name), annexField(l->docNo),
+                              annexField(IsoToLocalDateText(l->docDate)), amount(l->gross), amount(l->vat)});
+    }
+    return text;
+}
+
+} // namespace
+
+KmdInfResult buildKmdInf(const QSqlDatabase &db, const TaxPeriod &month, const QString &regNo, const StepCallback &step)
+{
+    KmdInfResult r;
+    const StepCallback next = [&] {
+        if (step && !step()) {
+            r.status = KmdInfResult::Cancelled;
+            return false;
+        }
+        return true;
+    };
+    KmdInfData data;
+    KmdInfFigures figures;
+    if (!readKmdInf(db, month, next, data, r) || !computeKmdInf(data, next, figures))
+        return r;
+    const QString text = formatKmdInf(data, figures, month, regNo);
+    if (!next())
+        return r;
+    r.bytes = toWindows1252(text);
+    r.outsideKmd2 = figures.outsideKmd2;
     r.status = KmdInfResult::Ok;
     return r;
+}
+
+QString outsideKmd2Notice(const QList<RateBase> &sales)
+{
+    QString text = tr("KMD2 rida sisaldab ainult 20 % ja 9 % määraga müüke. Välja jäävad müügid:");
+    for (const RateBase &s : sales) {
+        QString rate;
+        if (s.rate) {
+            // "24 %", "20,4 %": the rate without trailing zeros.
+            rate = AmountText(*s.rate, 2);
+            while (rate.endsWith(u'0'))
+                rate.chop(1);
+            if (rate.endsWith(u','))
+                rate.chop(1);
+            rate += QStringLiteral(" %");
+        } else {
+            rate = tr("ilma määrata");
+        }
+        text += u'\n' + rate + QStringLiteral(": ") + amount(s.cents / 100.0);
+    }
+    return text + u'\n' + tr("Kas jätkame?");
 }

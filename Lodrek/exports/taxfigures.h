@@ -47,15 +47,29 @@ QString taxReportSideQtf(const QList<TaxCodeSum> &rows, TaxSide side, TaxTotals 
 // Called after each step of a long run; false when the user has cancelled.
 using StepCallback = std::function<bool()>;
 
+// The month's sales at one rate.
+struct RateBase {
+    std::optional<double> rate; // rounded to two decimals; none for a code without a rate
+    qint64 cents = 0;           // taxable base
+};
+
 // The "KMD INF" annex of one month: header line, KMD2 summary, a line per
 // sales invoice and rate ("A") of every client whose month reaches the
 // threshold, a line per purchase invoice ("B") of every such supplier.
-// windows-1252, lines separated by LF, none after the last.
+// windows-1252, lines separated by LF, none after the last. Read, computed
+// and formatted in three steps.
 struct KmdInfResult {
     enum Status { Ok, Cancelled, Failed };
     Status status = Failed;
     QByteArray bytes;
     QString error; // the database's text when Failed
+    // Sales the KMD2 line leaves out: it has fields for 20 and 9 per cent
+    // only. Descending rate, a code without a rate last; no zero sums.
+    QList<RateBase> outsideKmd2;
 };
 inline constexpr int kKmdInfSteps = 13;
 KmdInfResult buildKmdInf(const QSqlDatabase &db, const TaxPeriod &month, const QString &regNo, const StepCallback &step = {});
+
+// The question asked before an annex with sales outside KMD2 is written:
+// each rate and its base, then "Kas jätkame?".
+QString outsideKmd2Notice(const QList<RateBase> &sales);

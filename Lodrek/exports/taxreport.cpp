@@ -136,6 +136,12 @@ void TaxReport::ExportKmdInf(ReportRun &run)
         ShowDbError(annex.error);
         return;
     }
+    // The user may stop rather than hand in a summary line without these sales.
+    if (!annex.outsideKmd2.isEmpty()) {
+        run.progress().Close();
+        if (!PromptYesNo(outsideKmd2Notice(annex.outsideKmd2)))
+            return;
+    }
     QString error;
     if (!saveFileAtomic(path, annex.bytes, &error)) {
         ShowDbError(error);

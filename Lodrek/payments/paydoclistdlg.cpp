@@ -3,7 +3,6 @@
 #include "data/dberror.h"
 #include "data/globals.h"
 #include "data/schema.h"
-#include "data/sql.h"
 #include "documents/doclistquery.h"
 #include "payments/paydocdlg.h"
 #include "payments/paymentstore.h"
@@ -15,14 +14,6 @@ namespace payList {
 namespace {
 
 sql::Expr h(const SqlId &column) { return sql::Expr(col::DOCHEADER, column); }
-
-sql::Select select()
-{
-    sql::Select s({h(col::ID), h(col::ENTRYNO), h(col::DOCNO), h(col::DOCDATE), sql::Expr(col::CLIENT, col::NAME),
-                   h(col::ACCOUNT), h(col::TOTALSUM), h(col::PAYMENTSTATE)});
-    s.from(col::DOCHEADER).leftJoin(col::CLIENT, sql::Expr(col::CLIENT, col::CLIENTID) == h(col::CLIENTID));
-    return s;
-}
 
 // The paid state of a payment list is the payment order's mark.
 sql::Expr condition(const QString &docType, const FilterSettings &filter)
@@ -37,34 +28,25 @@ sql::Expr condition(const QString &docType, const FilterSettings &filter)
 
 } // namespace
 
-bool load(const QSqlDatabase &db, const QString &docType, const FilterSettings &filter, QList<QVariantList> &rows, QString *error)
+QList<docList::Column> columns(const QString &docType)
 {
-    sql::Select s = select();
-    s.where(condition(docType, filter)).orderBy({h(col::ID)});
-    return docList::fetchRows(db, s, kColumns, rows, error);
+    QList<docList::Column> cols = docList::headColumns(QStringLiteral("Kande nr"));
+    cols << docList::Column{col::DOCHEADER, col::PAYMENTSTATE, QStringLiteral("Tasuda"), docType == QLatin1String("E") ? 70 : 0,
+                            docList::Display::Tick};
+    return cols;
 }
 
-std::optional<QVariantList> row(const QSqlDatabase &db, qint64 id, QString *error)
+bool load(const QSqlDatabase &db, const QString &docType, const FilterSettings &filter, QList<QVariantList> &rows, QString *error)
 {
-    sql::Select s = select();
-    s.where(h(col::ID) == QVariant(id));
-    return docList::fetchRow(db, s, kColumns, error);
+    return docList::loadRows(db, columns(docType), condition(docType, filter), rows, error);
+}
+
+std::optional<QVariantList> row(const QSqlDatabase &db, const QString &docType, qint64 id, QString *error)
+{
+    return docList::loadRow(db, columns(docType), id, error);
 }
 
 } // namespace payList
-
-int PayDocListDlg::LayoutSlot(const QString &docType)
-{
-    if (docType == QLatin1String("E"))
-        return 15;
-    if (docType == QLatin1String("F"))
-        return 17;
-    if (docType == QLatin1String("G"))
-        return 19;
-    if (docType == QLatin1String("H"))
-        return 21;
-    return -1;
-}
 
 const QString &PayDocListDlg::helpTopic()
 {
@@ -74,22 +56,10 @@ const QString &PayDocListDlg::helpTopic()
 
 PayDocListDlg::PayDocListDlg(const QString &docType, QWidget *parent)
     : WithDocListLayout<xParentCtrl>(parent),
-      DocListBase(*this, gridCtrl, filterBtn, addBtn, {LayoutSlot(docType), FilterSlot::forDocType(docType)}, helpTopic()),
-      m_docType(docType)
+      DocListBase(*this, gridCtrl, filterBtn, addBtn, Slots::forDocType(docType), helpTopic()), m_docType(docType)
 {
     bindListButtons(*this, *this);
-
-    gridCtrl.Ready(false);
-    gridCtrl.AddIndex(col::ID.toString());
-    gridCtrl.AddColumn(col::ENTRYNO.toString(), QStringLiteral("Kande nr"), 70);
-    gridCtrl.AddColumn(col::DOCNO.toString(), QStringLiteral("Dok. nr"), 70);
-    gridCtrl.AddColumn(col::DOCDATE.toString(), QStringLiteral("Dok kuup."), 70).SetConvert(m_dateConvert);
-    gridCtrl.AddColumn(col::NAME.toString(), QStringLiteral("Klient"), 300);
-    gridCtrl.AddColumn(col::ACCOUNT.toString(), QStringLiteral("Konto"), 70);
-    gridCtrl.AddColumn(col::TOTALSUM.toString(), QStringLiteral("Summa"), 70).SetConvert(m_sumConvert).AlignRight();
-    gridCtrl.AddColumn(col::PAYMENTSTATE.toString(), QStringLiteral("Tasuda"), m_docType == QLatin1String("E") ? 70 : 0).Option();
-    gridCtrl.Ready(true);
-
+    addColumns(payList::columns(m_docType));
     startList();
 }
 
@@ -102,7 +72,7 @@ bool PayDocListDlg::queryRows(const FilterSettings &filter, QList<QVariantList> 
 
 std::optional<QVariantList> PayDocListDlg::queryRow(qint64 id, QString *error) const
 {
-    return payList::row(companyDb(), id, error);
+    return payList::row(companyDb(), m_docType, id, error);
 }
 
 void PayDocListDlg::runEditor(qint64 &id)

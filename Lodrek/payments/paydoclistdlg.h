@@ -1,24 +1,25 @@
 #pragma once
 
 #include "documents/doclistbase.h"
+#include "documents/doclistcolumns.h"
 #include "forms/listforms.h"
-#include "ui/convert.h"
-#include "ui/option.h"
 #include "ui/panel.h"
 
 #include <QSqlDatabase>
 #include <QString>
 
-// The rows of a payment document list, in column order: ID, ENTRYNO, DOCNO,
-// DOCDATE, the client's NAME, ACCOUNT, TOTALSUM, PAYMENTSTATE; one per
+// The rows of a payment document list, in the order of its columns: one per
 // stored document of the type that the filter lets through (its paid state
 // is the payment order's mark), in the order they were entered.
 namespace payList {
 
-inline constexpr int kColumns = 8;
+// The columns of the list of docType: those every document list begins
+// with, then PAYMENTSTATE, the payment order's mark, shown for bank payment
+// orders alone.
+QList<docList::Column> columns(const QString &docType);
 bool load(const QSqlDatabase &db, const QString &docType, const FilterSettings &filter, QList<QVariantList> &rows,
           QString *error = nullptr);
-std::optional<QVariantList> row(const QSqlDatabase &db, qint64 id, QString *error = nullptr);
+std::optional<QVariantList> row(const QSqlDatabase &db, const QString &docType, qint64 id, QString *error = nullptr);
 
 } // namespace payList
 
@@ -40,7 +41,6 @@ public:
     void DeleteDoc() { Delete(); }
     void EditFilter() { Filter(); }
 
-    static int LayoutSlot(const QString &docType); // Params: 15, 17, 19, 21
     static const QString &helpTopic();
 
 protected:
@@ -51,6 +51,4 @@ protected:
 
 private:
     QString m_docType;
-    ConvertDouble m_sumConvert{QStringLiteral("%2@!nl")};
-    AxConvertDate m_dateConvert;
 };

@@ -2,12 +2,15 @@
 
 #include "ui/convert.h"
 #include "ui/editfield.h"
+#include "ui/gridcolumn.h"
+#include "ui/gridedit.h"
+#include "ui/gridkeys.h"
 #include "ui/gridlayout.h"
 #include "ui/gridmodel.h"
 #include "ui/gridsort.h"
+#include "ui/gridwidths.h"
 
 #include <QColor>
-#include <QPointer>
 #include <QString>
 #include <QTableView>
 #include <QVariant>
@@ -16,57 +19,6 @@
 #include <vector>
 
 class QAbstractItemDelegate;
-class GridCtrl;
-
-// One value column of a grid: a shown column (AddColumn) or a hidden index
-// (AddIndex). Setters return the column for chaining:
-//   grid.AddColumn("ACCOUNT", "Konto", 60).SetConvert(upper).Edit(accountEdit);
-class GridColumn {
-public:
-    QString Id() const { return m_id; }
-    QString Caption() const { return m_caption; }
-    int GetWidth() const { return m_width; }
-    bool IsHidden() const { return m_hidden; }
-
-    GridColumn &Width(int w);
-    GridColumn &Header(const QString &caption);
-    GridColumn &Hidden(bool on = true);
-    // Format of every cell (not owned). Without one, a column edited by an
-    // EditField (xCombo, AxEditDate, ...) shows its cells through the
-    // editor's converter, so a key column shows the look-up text.
-    GridColumn &SetConvert(const Converter &c);
-    const Converter &GetConvert() const;
-    // The editor of the column's cells: a field owned by the grid's owner
-    // (a form member), shown over the cell while the row is edited. Any
-    // ValueCtrl that is a QWidget: EditField, xCombo, AxEditDate, xOption...
-    // The grid never deletes it.
-    GridColumn &Edit(ValueCtrl &editor);
-    GridColumn &NoEdit();
-    ValueCtrl *Editor() const;
-    // Shows the column as check boxes (xOptionDisplay): ticked for "1".
-    GridColumn &Option();
-    // Any other cell display (not owned).
-    GridColumn &SetDisplay(QAbstractItemDelegate &display);
-    GridColumn &AlignLeft();
-    GridColumn &AlignRight();
-    GridColumn &AlignCenter();
-    Qt::Alignment Align() const { return m_align; }
-
-private:
-    friend class GridCtrl;
-    GridCtrl *m_grid = nullptr;
-    int m_index = 0;
-    QString m_id;
-    QString m_caption;
-    int m_width = 50;
-    int m_defaultWidth = 50; // as set up: what a damaged saved width gets
-    bool m_hidden = false;
-    const Converter *m_convert = nullptr;
-    QPointer<QWidget> m_editor;
-    ValueCtrl *m_valueCtrl = nullptr;
-    QAbstractItemDelegate *m_display = nullptr;
-    Qt::Alignment m_align = Qt::AlignLeft | Qt::AlignVCenter;
-};
 
 // The table of every list and editor.
 //
@@ -87,6 +39,11 @@ private:
 // (CancelAccept, or RevertRow to drop a new row / restore a changed one),
 // WhenRemoveRow (CancelRemove). A cell whose editor holds an error value is
 // reported with Exclamation(error text) and refuses acceptance.
+//
+// The grid is the widget and holds the rows (GridModel) and the cursor; its
+// parts each do one job: GridColumn one column's settings, GridRowEdit the
+// open row, GridKeys the keys, GridWidths the column widths and their saved
+// layout, GridSortOrder (gridsort.h) the order of the sorted rows.
 class GridCtrl : public QTableView, private GridColumnSource {
     Q_OBJECT
 public:
@@ -109,14 +66,14 @@ public:
     GridCtrl &Editing(bool on = true);        // default on; off: no cell is edited
     GridCtrl &Ready(bool on = true);          // off while columns are set up
     bool IsSelectRow() const { return m_selectRow; }
-    bool IsAbsoluteWidths() const { return m_absoluteWidths; }
-    bool IsEditCell() const { return m_editCell; }
+    bool IsAbsoluteWidths() const { return m_widths.IsAbsolute(); }
+    bool IsEditCell() const { return m_edit.IsCellEditing(); }
     bool IsOneClickEdit() const { return m_oneClick; }
     bool IsSorting() const { return m_sorting; }
     bool IsMultiSorting() const { return m_multiSorting; }
-    bool IsTabLeavesGrid() const { return m_tabLeaves; }
-    bool IsEnterLikeTab() const { return m_enterLikeTab; }
-    bool IsTabAddsRow() const { return m_tabAddsRow; }
+    bool IsTabLeavesGrid() const { return m_keys.IsTabLeavesGrid(); }
+    bool IsEnterLikeTab() const { return m_keys.IsEnterLikeTab(); }
+    bool IsTabAddsRow() const { return m_keys.IsTabAddsRow(); }
     bool IsEditAppended() const { return m_editAppended; }
     bool IsPasteAsMenu() const { return m_pasteAsMenu; }
     bool IsFocusRect() const { return m_focusRect; }
@@ -178,8 +135,8 @@ public:
     // kept for callers' symmetry.
     bool EndEdit(bool accept = true, bool doall = false, bool removeRow = true);
     bool CancelEdit() { return EndEdit(false); }
-    bool IsEdit() const { return m_editRow >= 0; }
-    int GetEditRow() const { return m_editRow; }
+    bool IsEdit() const { return m_edit.IsOpen(); }
+    int GetEditRow() const { return m_edit.Row(); }
     // Cells of the open row whose editor differs from the stored value.
     int GetChangedCount() const;
     bool IsChanged(int col) const;
@@ -190,12 +147,12 @@ public:
     bool Remove(); // the cursor row, after WhenRemoveRow
 
     // Inside the handlers:
-    void CancelAccept() { m_cancelAccept = true; }
+    void CancelAccept() { m_edit.CancelAccept(); }
     void CancelRemove() { m_cancelRemove = true; }
     void CancelLeave() { m_cancelLeave = true; }
     // Inside WhenAcceptRow: a new row is dropped, a changed row gets back the
     // values it had before the edit; the edit ends.
-    void RevertRow() { m_revertRow = true; }
+    void RevertRow() { m_edit.RevertRow(); }
 
     std::function<void()> WhenAcceptRow;  // the open row is being accepted
     std::function<void()> WhenRemoveRow;  // the cursor row is about to go
@@ -249,30 +206,23 @@ protected:
 
 private:
     friend class GridColumn;
+    friend class GridRowEdit;
+    friend class GridKeys;
     // GridColumnSource: what the rows show of the columns.
     QString columnCaption(int col) const override;
     const Converter &columnConvert(int col) const override;
     Qt::Alignment columnAlign(int col) const override;
-    enum class Move { Next, Prev };
-    bool handleKey(QKeyEvent *e, bool fromEditor);
-    bool tabMove(Move m);
+    // What a column's setters change in the grid.
+    void columnWidthSet(int col, int width);
+    void columnHiddenSet(int col, bool on);
+    void attachEditor(QWidget &editor);
+    void releaseEditor(QWidget *editor);
+    void showAsOption(int col);
     // askLeave false: the owner has been asked already (a new row).
     bool moveCursorTo(int row, int col, bool askLeave = true);
     bool leaveRow(int newRow);
-    bool acceptOpenRow();
-    void closeEditors();
-    void releaseEditor(QWidget *editor);
-    void placeEditors();
-    void openEditors(int focusCol);
-    bool isEditableCol(int col) const;
-    bool isOpenCol(int col) const; // its editor is open on the edit row
-    QList<int> editableVisualCols() const;
     int firstVisibleCol() const;
     int visualColAfter(int col, bool forward) const;
-    void refitWidths();
-    // The width a saved layout gives col: its own, or the default for 0.
-    int savedWidth(int col, int width) const;
-    void applyColumnDefaults();
     void onHeaderClicked(int section);
     void doSort();
     void updateSelectionMode();
@@ -282,47 +232,28 @@ private:
     // A row just added or inserted: marked for insert, the cursor on it, the
     // owner told, and opened for editing when the grid does so.
     void openNewRow(int row);
-    // Puts values and op back into row (a cancelled or reverted edit).
-    void restoreRow(int row, const QVariantList &values, RowOp op);
-    // After a cancel or revert: the editors forget their typed values and
-    // the owner hears of it (WhenCancelRow).
-    void rowRestored();
     GridCtrl &setFlag(bool &flag, bool on);
     void flushRows() const;
-    QVariant editorValue(int col) const;
 
     GridModel *m_model;
     std::vector<std::unique_ptr<GridColumn>> m_cols;
     QAbstractItemDelegate *m_optionDisplay = nullptr;
     QAbstractItemDelegate *m_stdDisplay = nullptr;
+    GridRowEdit m_edit{*this};
+    GridKeys m_keys{*this};
+    GridWidths m_widths{*this, m_cols};
 
     bool m_selectRow = true;
-    bool m_absoluteWidths = false;
-    bool m_editCell = false;
     bool m_oneClick = false;
     bool m_sorting = true;
     bool m_multiSorting = true;
-    bool m_tabLeaves = false;
-    bool m_enterLikeTab = false;
-    bool m_tabAddsRow = false;
     bool m_editAppended = true;
     bool m_pasteAsMenu = true;
     bool m_focusRect = false;
-    bool m_editing = true;
-    bool m_ready = true;
 
-    int m_editRow = -1;    // the open row, -1 when not editing
-    int m_editCol = -1;    // cell editing: the open cell
-    QVariantList m_backup; // the open row before the edit
-    RowOp m_backupOp = RowOp::None;
-    bool m_cancelAccept = false;
     bool m_cancelRemove = false;
     bool m_cancelLeave = false;
-    bool m_revertRow = false;
-    bool m_accepting = false; // WhenAcceptRow is running
     std::vector<SortKey> m_sort;
-    QString m_defaultState; // StoreAsString of the columns as set up
-    bool m_refitting = false;
     Qt::KeyboardModifiers m_headerMods; // of the last press on the header
     bool m_headerPressed = false;       // the user is dragging a column edge
 };

@@ -85,3 +85,19 @@ std::vector<std::size_t> GridSortOrder(std::size_t rowCount, const std::vector<G
     });
     return order;
 }
+
+std::vector<GridSortKey> GridSortKeysAfterClick(std::vector<GridSortKey> keys, int col, bool adding)
+{
+    auto it = std::find_if(keys.begin(), keys.end(), [&](const GridSortKey &k) { return k.col == col; });
+    if (adding) {
+        if (it != keys.end())
+            it->descending = !it->descending;
+        else
+            keys.push_back({col, false});
+    } else if (keys.size() == 1 && it != keys.end()) {
+        it->descending = !it->descending;
+    } else {
+        keys = {{col, false}};
+    }
+    return keys;
+}

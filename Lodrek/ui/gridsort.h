@@ -23,3 +23,9 @@ struct GridSortKey {
 std::vector<std::size_t> GridSortOrder(std::size_t rowCount, const std::vector<GridSortKey> &keys,
                                        const std::function<QVariant(std::size_t row, int col)> &value,
                                        const std::function<const Converter &(int col)> &convert);
+
+// The sort keys after a click on the header of col. A plain click sorts by
+// col alone, or turns its direction when it is the only key already; an
+// adding click (Ctrl, where several columns may sort) turns col's direction
+// when it is one of the keys, else adds it as the last key, ascending.
+std::vector<GridSortKey> GridSortKeysAfterClick(std::vector<GridSortKey> keys, int col, bool adding);

@@ -200,3 +200,51 @@ TEST_F(KmdInf, FailedReadIsReportedNotWritten)
     EXPECT_FALSE(r.error.isEmpty());
     EXPECT_TRUE(r.bytes.isEmpty());
 }
+
+TEST_F(KmdInf, PercentSignsInTextsAreWrittenAsStored)
+{
+    // Texts that a substituting formatter would take for its own fields.
+    ASSERT_TRUE(company->exec(QStringLiteral("update CLIENT set NAME = 'Soodus 50%1 OÜ %2 %%', REGNO = '%1%2' "
+                                             "where CLIENTID = 'OSTJA'")));
+    ASSERT_TRUE(company->exec(QStringLiteral("update CLIENT set NAME = 'Tarnija %2%1', REGNO = '%%3' "
+                                             "where CLIENTID = 'TARNIJA'")));
+    tradeDoc("A", "S%1/%2", kFrom, kFrom, "OSTJA", {{"20", 5000, 20.0, 1000}});
+    tradeDoc("B", "P%%%1", kFrom, kFrom, "TARNIJA", {{"20", 5000, 20.0, 1000}});
+    const KmdInfResult r =
+        buildKmdInf(companyDb(), {QString::fromLatin1(kFrom), QString::fromLatin1(kTo)}, QStringLiteral("%1;%2%%"), {});
+    ASSERT_EQ(r.status, KmdInfResult::Ok) << r.error.toStdString();
+    EXPECT_EQ(fromWindows1252(r.bytes).split(u'\n'),
+              QStringList({"header;%1 %2%%;;2025;5;1", "KMD2;FALSE;FALSE;FALSE;FALSE;5000,00;0,00;;;;;;1000,00;;;;;;;;;;;;;;",
+                           "A;%1%2;Soodus 50%1 OÜ %2 %%;S%1/%2;01.05.2025;5000,00;20;;5000,00;",
+                           "B;%%3;Tarnija %2%1;P%%%1;01.05.2025;6000,00;;1000,00;"}));
+}
+
+TEST_F(KmdInf, SalesAtRatesWithoutAKmd2FieldAreNamedWithTheirSums)
+{
+    tradeDoc("A", "S1", kFrom, kFrom, "OSTJA", {{"24", 1000, 24.0, 240}, {"20", 500, 20.0, 100}});
+    tradeDoc("A", "S2", kFrom, kFrom, QVariant(), {{"24", 350, 24.0, 84}, {"X", 100, QVariant(), 0}});
+    tradeDoc("C", "S3", kFrom, kFrom, "OSTJA", {{"X", 12.5, 20.4, 2.55}, {"0", 80.1, 0.0, 0}, {"9", 40, 9.0, 3.6}});
+    tradeDoc("A", "S4", kFrom, kFrom, "OSTJA", {{"13", 100, 13.0, 13}, {"13", -100, 13.0, -13}}); // nets to zero
+    tradeDoc("B", "P1", kFrom, kFrom, "TARNIJA", {{"24", 700, 24.0, 168}});                       // purchases are not sales
+    const KmdInfResult r = run();
+    ASSERT_EQ(r.status, KmdInfResult::Ok) << r.error.toStdString();
+    struct Expected {
+        std::optional<double> rate;
+        qint64 cents;
+    };
+    const QList<Expected> expected = {{24, 135000}, {20.4, 1250}, {0, 8010}, {std::nullopt, 10000}};
+    ASSERT_EQ(r.outsideKmd2.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(r.outsideKmd2[i].rate, expected[i].rate) << i;
+        EXPECT_EQ(r.outsideKmd2[i].cents, expected[i].cents) << i;
+    }
+    EXPECT_EQ(outsideKmd2Notice(r.outsideKmd2),
+              QStringLiteral("KMD2 rida sisaldab ainult 20 % ja 9 % määraga müüke. Välja jäävad müügid:\n"
+                             "24 %: 1350,00\n20,4 %: 12,50\n0 %: 80,10\nilma määrata: 100,00\nKas jätkame?"));
+    // The summary line itself is as before: 20 and 9 per cent only.
+    EXPECT_TRUE(fromWindows1252(r.bytes).split(u'\n')[1].startsWith(QStringLiteral("KMD2;FALSE;TRUE;FALSE;FALSE;500,00;40,00;")));
+
+    ASSERT_TRUE(company->exec(QStringLiteral("delete from DOCROW")));
+    tradeDoc("A", "S5", kFrom, kFrom, "OSTJA", {{"20", 500, 20.0, 100}, {"9", 40, 9.0, 3.6}});
+    EXPECT_TRUE(run().outsideKmd2.isEmpty());
+}

@@ -46,6 +46,17 @@ private:
     QList<std::function<void(QWidget *)>> m_actions;
 };
 
+// Queues closing the error list; its text goes to listed.
+void closeErrorList(ModalScript &modals, QString &listed)
+{
+    modals.then([&listed](QWidget *w) {
+        auto *errors = qobject_cast<ErrListDlg *>(w);
+        ASSERT_NE(errors, nullptr);
+        listed = errors->errEdit.GetQTF();
+        errors->closeBtn.click();
+    });
+}
+
 class SepaExport : public ExportsTest {
 protected:
     void SetUp() override
@@ -154,23 +165,28 @@ TEST_F(SepaExport, NoOrderListsExactlyTwoLinesAndCentsDecideTheZeroTotal)
 
 TEST_F(SepaExport, PayingSideChecksNameTheFieldThatFails)
 {
-    const QVariant ee = QStringLiteral("EE"), eur = QStringLiteral("EUR");
+    const QVariant ee = QStringLiteral("EE"), eur = QStringLiteral("EUR"), name = QStringLiteral("Näidis OÜ");
     struct Case {
         SepaAccount account;
-        QVariant country, currency;
+        QVariant name, country, currency;
         const char *problem;
     };
     const QString iban = QStringLiteral("EE38 2200 2210 2014 5685"), bic = QStringLiteral("HABAEE2X");
+    const char *noName = "Ettevõtte nimi on sisestamata";
     for (const Case &c :
-         {Case{{"1010", iban, bic}, ee, eur, ""}, Case{{"1010", "", bic}, ee, eur, "Pangakonto number sisetamata"},
-          Case{{"1010", "EE38 2200 2210 2014 5686", bic}, ee, eur, "Pangakonto number sisetamata"},
-          Case{{"1010", iban, ""}, ee, eur, "Panga kood number on sisestamata"},
-          Case{{"1010", iban, "HABA"}, ee, eur, "Panga kood number on sisestamata"},
-          Case{{"1010", iban, bic}, QVariant(), eur, "Ettevõtte riigikood on sisestamata"},
-          Case{{"1010", iban, bic}, "Eesti", eur, "Ettevõtte riigikood on sisestamata"},
-          Case{{"1010", iban, bic}, ee, QVariant(), "Ettevõtte rahaühik on sisestamata"},
-          Case{{"1010", iban, bic}, ee, "€", "Ettevõtte rahaühik on sisestamata"}})
-        EXPECT_EQ(SepaDebtorProblem(c.account, c.country, c.currency), QString::fromUtf8(c.problem));
+         {Case{{"1010", iban, bic}, name, ee, eur, ""}, Case{{"1010", "", bic}, name, ee, eur, "Pangakonto number sisetamata"},
+          Case{{"1010", "EE38 2200 2210 2014 5686", bic}, name, ee, eur, "Pangakonto number sisetamata"},
+          Case{{"1010", iban, ""}, name, ee, eur, "Panga kood number on sisestamata"},
+          Case{{"1010", iban, "HABA"}, name, ee, eur, "Panga kood number on sisestamata"},
+          Case{{"1010", iban, bic}, name, QVariant(), eur, "Ettevõtte riigikood on sisestamata"},
+          Case{{"1010", iban, bic}, name, "Eesti", eur, "Ettevõtte riigikood on sisestamata"},
+          Case{{"1010", iban, bic}, name, ee, QVariant(), "Ettevõtte rahaühik on sisestamata"},
+          Case{{"1010", iban, bic}, name, ee, "€", "Ettevõtte rahaühik on sisestamata"},
+          Case{{"1010", iban, bic}, QVariant(), ee, eur, noName}, Case{{"1010", iban, bic}, "", ee, eur, noName},
+          Case{{"1010", iban, bic}, "\x01\x02\x7f", ee, eur, noName}, Case{{"1010", iban, bic}, " \t\r\n ", ee, eur, noName},
+          Case{{"1010", iban, bic}, "A\x01", ee, eur, ""}, Case{{"1010", "", bic}, "", ee, eur, "Pangakonto number sisetamata"}})
+        EXPECT_EQ(SepaDebtorProblem(c.account, c.name, c.country, c.currency), QString::fromUtf8(c.problem))
+            << c.name.toString().toStdString();
 }
 
 TEST_F(SepaExport, CommitMarksTheOrdersOnlyWithTheFileInPlace)
@@ -225,6 +241,129 @@ TEST_F(SepaExport, FailingCommitRemovesTheFile)
     EXPECT_TRUE(files().isEmpty());
 }
 
+TEST_F(SepaExport, OrdersWithoutARealDateOrWithAnAmountBeyondTheFileAreListed)
+{
+    const qint64 a = order("D1", "TARNIJA", 10);
+    ASSERT_TRUE(company->exec(QStringLiteral("update DOCHEADER set DOCDATE = NULL where ID = %1").arg(a)));
+    order("D2", "TARNIJA", 10, "");
+    order("D3", "TARNIJA", 10, "2025-02-30");
+    order("D4", "TARNIJA", 10, " 999-01-01");
+    order("D5", "TARNIJA", 10, "20.05.2025");
+    order("D6", "TARNIJA", 10, "2025-05-20 ");
+    order("S1", "TARNIJA", 1e13);
+    order("S2", "TARNIJA", 999999999999.0); // the largest amount the program takes
+    const QString date = QStringLiteral("Dokumendi kuupäev puudu või vigane: ");
+    const QStringList listed = {date + "D1 Tarnija OÜ",
+                                date + "D2 Tarnija OÜ",
+                                date + "D3 Tarnija OÜ",
+                                date + "D4 Tarnija OÜ",
+                                date + "D5 Tarnija OÜ",
+                                date + "D6 Tarnija OÜ",
+                                "Dokumendi summa liiga suur: S1 Tarnija OÜ"};
+    // An empty payment date (the user went on past the question) checks no
+    // order's date against it, but still every date for the file.
+    EXPECT_EQ(read(QString()).problems, listed);
+    EXPECT_EQ(read().problems, listed);
+}
+
+TEST_F(SepaExport, CompanyWithoutANameTheFileCanCarryIsRefusedBeforeTheFileDialog)
+{
+    const qint64 a = order("M1", "TARNIJA", 868);
+    for (const QVariant &name : {QVariant(), QVariant(QString()), QVariant(QStringLiteral("\x01\x02\x1f"))}) {
+        SCOPED_TRACE(name.toString().toStdString());
+        OrgData().setValue(col::NAME, name);
+        ScriptedDialogs dialogs;
+        ModalScript modals;
+        modals.then([](QWidget *w) { qobject_cast<SepaPayDateDlg *>(w)->selectBtn.click(); });
+        ExportSepaPayments();
+        EXPECT_EQ(modals.pending(), 0);
+        ASSERT_EQ(dialogs.count(), 1);
+        EXPECT_EQ(dialogs.shown()[0].kind, ShownDialog::Warning);
+        EXPECT_EQ(dialogs.lastText(), QStringLiteral("Ettevõtte nimi on sisestamata"));
+        EXPECT_EQ(state(a), QStringLiteral("1"));
+        EXPECT_TRUE(files().isEmpty());
+    }
+}
+
+TEST_F(SepaExport, OrderWithoutDatesIsListedAndNothingWritten)
+{
+    const qint64 a = order("M1", "TARNIJA", 868);
+    ASSERT_TRUE(company->exec(QStringLiteral("update DOCHEADER set DOCDATE = NULL where ID = %1").arg(a)));
+    ScriptedDialogs dialogs;
+    dialogs.answer(ScriptedDialogs::Yes); // an empty payment date is in the past
+    ModalScript modals;
+    QString listed;
+    modals.then([](QWidget *w) {
+        auto *dlg = qobject_cast<SepaPayDateDlg *>(w);
+        dlg->dateEdit.SetData(QVariant());
+        dlg->selectBtn.click();
+    });
+    closeErrorList(modals, listed);
+    ExportSepaPayments();
+    EXPECT_EQ(modals.pending(), 0);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Maksepäev on minevikus! Kas jätkame?")});
+    EXPECT_EQ(listed, QStringLiteral("Dokumendi kuupäev puudu või vigane`: M1 Tarnija OÜ &"));
+    EXPECT_EQ(state(a), QStringLiteral("1"));
+    EXPECT_TRUE(files().isEmpty());
+}
+
+TEST_F(SepaExport, FailedExportLeavesTheEarlierFileByteForByte)
+{
+    struct Case {
+        const char *what;
+        QStringList setUp; // statements that make the export fail
+        bool foreignKeys;
+    };
+    const QList<Case> cases = {
+        {"a status update refused",
+         {"create trigger NOPAY before update of PAYMENTSTATE on DOCHEADER begin select raise(abort, 'keelatud'); end"},
+         false},
+        {"the commit refused",
+         {"create table PARENT (ID integer primary key)",
+          "create table CHILD (PID integer references PARENT(ID) deferrable initially deferred)",
+          "create trigger ORPHAN after update of PAYMENTSTATE on DOCHEADER begin insert into CHILD values (42); end"},
+         true},
+    };
+    const QString path = folder.filePath(QStringLiteral("makse.xml"));
+    const QByteArray earlier("\xEF\xBB\xBF<?xml version=\"1.0\"?>\r\n<Document>vana makse</Document>\r\n");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const qint64 a = order("M1", "TARNIJA", 10), b = order("M2", "TARNIJA", 20);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(earlier);
+        }
+        for (const QString &statement : c.setUp)
+            ASSERT_TRUE(company->exec(statement));
+        QSqlQuery q(companyDb());
+        ASSERT_TRUE(q.exec(QStringLiteral("pragma foreign_keys = %1").arg(c.foreignKeys ? "on" : "off")));
+        QString error;
+        EXPECT_FALSE(CommitSepaExport(companyDb(), path, "<uus/>", {a, b}, &error));
+        EXPECT_FALSE(error.isEmpty());
+        ASSERT_TRUE(q.exec(QStringLiteral("pragma foreign_keys = off")));
+        EXPECT_EQ(state(a), QStringLiteral("1"));
+        EXPECT_EQ(state(b), QStringLiteral("1"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), earlier);
+        EXPECT_EQ(files(), QStringList{QStringLiteral("makse.xml")}); // no copy left beside it
+        for (const char *drop : {"drop trigger if exists NOPAY", "drop trigger if exists ORPHAN", "drop table if exists CHILD",
+                                 "drop table if exists PARENT", "delete from DOCHEADER where DOCTYPE = 'E'"})
+            ASSERT_TRUE(company->exec(QString::fromLatin1(drop)));
+    }
+
+    // A successful export replaces it and leaves nothing else.
+    const qint64 a = order("M1", "TARNIJA", 10);
+    QString error;
+    ASSERT_TRUE(CommitSepaExport(companyDb(), path, "<uus/>", {a}, &error)) << error.toStdString();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("<uus/>"));
+    EXPECT_EQ(files(), QStringList{QStringLiteral("makse.xml")});
+    EXPECT_EQ(state(a), QStringLiteral("0"));
+}
+
 TEST_F(SepaExport, ButtonWritesTheFileMarksTheOrderAndASecondRunFindsNone)
 {
     const qint64 a = order("M1", "TARNIJA", 868, "2025-05-20", "Arve P1");
@@ -248,12 +387,7 @@ TEST_F(SepaExport, ButtonWritesTheFileMarksTheOrderAndASecondRunFindsNone)
     dialogs.clear();
     QString listed;
     modals.then([](QWidget *w) { qobject_cast<SepaPayDateDlg *>(w)->selectBtn.click(); });
-    modals.then([&listed](QWidget *w) {
-        auto *errors = qobject_cast<ErrListDlg *>(w);
-        ASSERT_NE(errors, nullptr);
-        listed = errors->errEdit.GetQTF();
-        errors->closeBtn.click();
-    });
+    closeErrorList(modals, listed);
     ExportSepaPayments();
     EXPECT_EQ(modals.pending(), 0);
     EXPECT_EQ(listed, QStringLiteral("Sobivaid maksedokumente polnud &Ülekandesumma null &"));

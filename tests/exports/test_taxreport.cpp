@@ -188,9 +188,14 @@ TEST_F(TaxReportTest, AnnexIsWrittenAnnouncedAndItsFileRemembered)
         TaxReport p;
         setDates(p, kMay1, kMay31);
         dialogs.file(path);
+        dialogs.answer(ScriptedDialogs::Yes); // the 24 % sales are outside KMD2
         run(p, TaxReport::KmdInf);
         EXPECT_EQ(reportsShown, 0);
-        EXPECT_EQ(dialogs.texts(), QStringList({"Salvesta aruanne", path + QStringLiteral(" moodustatud")}));
+        EXPECT_EQ(dialogs.texts(),
+                  QStringList({"Salvesta aruanne",
+                               "KMD2 rida sisaldab ainult 20 % ja 9 % määraga müüke. Välja jäävad "
+                               "müügid:\n24 %: 600,00\nKas jätkame?",
+                               path + QStringLiteral(" moodustatud")}));
     }
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -203,6 +208,48 @@ TEST_F(TaxReportTest, AnnexIsWrittenAnnouncedAndItsFileRemembered)
     EXPECT_EQ(again.dateFromEdit.GetData().toDate(), kMay1);
     EXPECT_EQ(again.dateToEdit.GetData().toDate(), kMay31);
     EXPECT_EQ(ValueToDouble(again.periodEdit.GetData()), 0); // no preset is May 2025
+}
+
+TEST_F(TaxReportTest, SalesOutsideKmd2AreAnnouncedAndTheUserChoosesWhetherToWrite)
+{
+    tradeDoc("A", "S1", "2025-05-04", "2025-05-04", "OSTJA", {{"24", 1350, 24.0, 324}});
+    tradeDoc("A", "S2", "2025-05-05", "2025-05-05", "OSTJA", {{"20", 500, 20.0, 100}});
+    const QString notice = QStringLiteral("KMD2 rida sisaldab ainult 20 % ja 9 % määraga müüke. Välja jäävad müügid:\n"
+                                          "24 %: 1350,00\nKas jätkame?");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kmdinf.csv"));
+    const QByteArray earlier("vana aruanne\n");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(earlier);
+    f.close();
+    TaxReport p;
+    setDates(p, kMay1, kMay31);
+    const auto contents = [&path] {
+        QFile in(path);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    };
+
+    // Stopping writes nothing: the earlier file stays, no closing box.
+    dialogs.file(path);
+    dialogs.answer(ScriptedDialogs::No);
+    run(p, TaxReport::KmdInf);
+    EXPECT_EQ(dialogs.texts(), QStringList({"Salvesta aruanne", notice}));
+    EXPECT_EQ(dialogs.shown()[1].kind, ShownDialog::YesNo);
+    EXPECT_EQ(contents(), earlier);
+
+    // Going on writes the annex as it was always written.
+    dialogs.clear();
+    dialogs.file(path);
+    dialogs.answer(ScriptedDialogs::Yes);
+    run(p, TaxReport::KmdInf);
+    EXPECT_EQ(dialogs.texts(), QStringList({"Salvesta aruanne", notice, path + QStringLiteral(" moodustatud")}));
+    const QByteArray expected = "header;12345678;;2025;5;1\n"
+                                "KMD2;FALSE;TRUE;FALSE;FALSE;500,00;0,00;;;;;;0,00;;;;;;;;;;;;;;\n"
+                                "A;10000001;Ostja AS;S1;04.05.2025;1350,00;24;;1350,00;\n"
+                                "A;10000001;Ostja AS;S2;05.05.2025;500,00;20;;500,00;";
+    EXPECT_EQ(contents(), expected);
+    EXPECT_EQ(buildKmdInf(companyDb(), {"2025-05-01", "2025-05-31"}, "12345678").bytes, expected);
 }
 
 TEST_F(TaxReportTest, AnnexThatCannotBeWrittenWarnsWithoutTheBox)

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+class GridColumn;
+class QTableView;
+
+// The widths of a grid's shown columns: refitted in proportion to the
+// grid's width (or each kept as given: absolute widths), taken over from the
+// user's drags, and saved and restored as text together with the columns'
+// order. Owned by its grid; the columns are the grid's.
+class GridWidths {
+public:
+    using Columns = std::vector<std::unique_ptr<GridColumn>>;
+    GridWidths(QTableView &view, const Columns &columns);
+    GridWidths(const GridWidths &) = delete;
+    GridWidths &operator=(const GridWidths &) = delete;
+
+    bool IsAbsolute() const { return m_absolute; }
+    void SetAbsolute(bool on); // off refits at once
+    // Off while the columns are set up: nothing is refitted meanwhile.
+    void SetReady(bool on) { m_ready = on; }
+    // The shown columns share the grid's width in proportion to their widths.
+    void Refit();
+
+    // The columns as they stand now are those as set up: what a saved
+    // layout that does not fit them gives way to.
+    void ColumnsSetUp();
+    // The grid has no columns any more.
+    void Clear() { m_defaultState.clear(); }
+    // The user dragged the edge of col to width; true when the widths took it.
+    bool UserResized(int col, int width);
+
+    // GridCtrl::StoreAsString and LoadFromString. Load is true when it laid
+    // the columns out: by the text, or as set up when the text is damaged or
+    // names other columns.
+    QString Store() const;
+    bool Load(const QString &text);
+    // GridCtrl::GetColumnWidths and ColumnWidths.
+    QString Widths() const;
+    void SetWidths(const QString &text);
+
+private:
+    // The width a saved layout gives col: its own, or the default for 0.
+    int savedWidth(const GridColumn &col, int width) const;
+    int findShown(const QString &id) const; // -1: none, or hidden
+
+    QTableView &m_view;
+    const Columns &m_cols;
+    bool m_absolute = false;
+    bool m_ready = true;
+    bool m_refitting = false;
+    QString m_defaultState; // Store() of the columns as set up
+};
