@@ -97,11 +97,11 @@ bool ClientLedgerReport::Build(ReportRun &run)
     report.AddHeader(ClientLedger::Header(in, variant, m_frame.periodLine(), due));
     if (!run.step())
         return false;
-    QList<ClientLedgerSection> sections;
-    if (!ledger.Sections(variant, SqlDateText(due), sections)) {
+    ClientLedgerFigures figures;
+    if (!ledger.Figures(variant, SqlDateText(due), figures)) {
         ShowDbError(ledger.error());
         return false;
     }
-    report.AddText(ClientLedger::Body(sections));
+    report.AddText(ClientLedger::Body(figures));
     return run.step();
 }

@@ -83,42 +83,50 @@ bool ItemStatus::Load(const ItemStatusInputs &in, const std::function<bool()> &s
     if (!step())
         return false;
     sql::Query insert(m_scratch);
-    const bool copied = company.forEachRow([&] {
+    const bool moved = company.forEachRow([&] {
         const StockMovement m = stockMovementAt(company);
         const double amount = m.incoming() ? m.amount : -m.amount;
         const double value = m.incoming() ? m.sum : -m.costValue;
         return insert.exec(insertLine, {m.item, m.department, amount, value});
     });
-    if (!copied)
+    if (!moved)
         return fail(insert.error().isEmpty() ? company.error() : insert.error());
     if (!t.commit())
         return fail(t.error());
     return step();
 }
 
-bool ItemStatus::Body(QString &rows)
+bool ItemStatus::Figures(ItemStatusFigures &figures)
 {
     m_error.clear();
+    figures = ItemStatusFigures();
     sql::Query q(m_scratch);
     if (!q.exec(QStringLiteral("select ITEMINITDATA.ITEMID, ITEMS.NAME, sum(ITEMINITDATA.AMOUNT), sum(ITEMINITDATA.SUM) "
                                "from ITEMINITDATA inner join ITEMS on ITEMINITDATA.ITEMID = ITEMS.ITEMID "
                                "group by ITEMINITDATA.ITEMID order by ITEMINITDATA.ITEMID")))
         return fail(q.error());
-    // The totals add the unrounded sums.
-    double quantity = 0, value = 0;
-    const bool read = q.forEachRow([&] {
-        const double amount = ValueToDouble(q.value(2));
-        const double sum = ValueToDouble(q.value(3));
-        rows += QStringLiteral(" %1:: %2:: %3::")
-                    .arg(qtfEscape(q.value(0).toString()), qtfEscape(q.value(1).toString()), stockCells(amount, sum));
-        quantity += amount;
-        value += sum;
+    ItemStatusFigures read;
+    const bool lines = q.forEachRow([&] {
+        const ItemStatusLine line{q.value(0).toString(), q.value(1).toString(), ValueToDouble(q.value(2)),
+                                  ValueToDouble(q.value(3))};
+        read.quantity += line.quantity;
+        read.value += line.value;
+        read.lines.append(line);
     });
-    if (!read)
+    if (!lines)
         return fail(q.error());
-    rows += QStringLiteral("t7 [* %1:: :: [> %2]:: :: [> %3]}}]]")
-                .arg(form::text("Kokku"), AmountText(RoundTo(quantity, 4), 4), AmountText(RoundTo(value, 2), 2));
+    figures = std::move(read);
     return true;
+}
+
+QString ItemStatus::BodyRows(const ItemStatusFigures &figures)
+{
+    QString rows;
+    for (const ItemStatusLine &l : figures.lines)
+        rows += QStringLiteral(" %1:: %2:: %3::").arg(qtfEscape(l.item), qtfEscape(l.name), stockCells(l.quantity, l.value));
+    rows += QStringLiteral("t7 [* %1:: :: [> %2]:: :: [> %3]}}]]")
+                .arg(form::text("Kokku"), AmountText(RoundTo(figures.quantity, 4), 4), AmountText(RoundTo(figures.value, 2), 2));
+    return rows;
 }
 
 QString ItemStatus::Header(const ItemStatusInputs &in)
@@ -177,8 +185,8 @@ bool ItemStatusReport::Build(ReportRun &run)
             ShowDbError(status.error());
         return false;
     }
-    QString rows;
-    if (!status.Body(rows)) {
+    ItemStatusFigures figures;
+    if (!status.Figures(figures)) {
         ShowDbError(status.error());
         return false;
     }
@@ -189,6 +197,6 @@ bool ItemStatusReport::Build(ReportRun &run)
     report.AddText(ItemStatus::BodyStart());
     if (!run.step())
         return false;
-    report.AddText(rows);
+    report.AddText(ItemStatus::BodyRows(figures));
     return run.step();
 }

@@ -7,7 +7,7 @@
 
 // The panels of the general ledger and the day book: one form (period,
 // dates, account, department, project), each panel with its own settings
-// slot, help topic and private scratch database.
+// slot and help topic.
 class LedgerFormPanel : public WithLedgerReportLayout<xParentCtrl> {
     Q_OBJECT
 public:
@@ -21,8 +21,7 @@ public:
     LedgerInputs inputs() const;
 
 protected:
-    LedgerFormPanel(int paramsSlot, const char *helpTopic, const QStringList &createStatements, const QStringList &tables,
-                    int progressTotal);
+    LedgerFormPanel(int paramsSlot, const char *helpTopic, int progressTotal);
 
     ReportFrame m_frame;
 };

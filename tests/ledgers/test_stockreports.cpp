@@ -70,7 +70,7 @@ protected:
         itemDoc(QStringLiteral("A"), QStringLiteral("2024-01-20"), QStringLiteral("KAUP"), 3, 9, QStringLiteral("5.5"));
     }
 
-    QString statusRows(const ItemStatusInputs &in)
+    ItemStatusFigures statusFigures(const ItemStatusInputs &in)
     {
         sql::ScratchDatabase scratch;
         EXPECT_TRUE(scratch.execAll(ItemStatus::createStatements()));
@@ -78,11 +78,12 @@ protected:
         int steps = 0;
         EXPECT_TRUE(status.Load(in, [&steps] { return ++steps > 0; })) << status.error().toStdString();
         EXPECT_EQ(steps, 5);
-        QString rows;
-        EXPECT_TRUE(status.Body(rows)) << status.error().toStdString();
-        return rows;
+        ItemStatusFigures figures;
+        EXPECT_TRUE(status.Figures(figures)) << status.error().toStdString();
+        return figures;
     }
-    QString turnoverRows(const ItemTurnoverInputs &in)
+    QString statusRows(const ItemStatusInputs &in) { return ItemStatus::BodyRows(statusFigures(in)); }
+    ItemTurnoverFigures turnoverFigures(const ItemTurnoverInputs &in)
     {
         sql::ScratchDatabase scratch;
         EXPECT_TRUE(scratch.execAll(ItemTurnover::createStatements()));
@@ -90,10 +91,11 @@ protected:
         int steps = 0;
         EXPECT_TRUE(turnover.Load(in, [&steps] { return ++steps > 0; })) << turnover.error().toStdString();
         EXPECT_EQ(steps, 3);
-        QString rows;
-        EXPECT_TRUE(turnover.Body(rows)) << turnover.error().toStdString();
-        return rows;
+        ItemTurnoverFigures figures;
+        EXPECT_TRUE(turnover.Figures(figures)) << turnover.error().toStdString();
+        return figures;
     }
+    QString turnoverRows(const ItemTurnoverInputs &in) { return ItemTurnover::BodyRows(turnoverFigures(in)); }
 
     // The purchase of 10 KAUP at 6,00 from TARNIJA, then the sale of 4 KAUP and 1 TEENUS to OSTJA.
     void purchaseAndSale()
@@ -244,6 +246,41 @@ TEST_F(StockReportTest, StockStatusWithoutADateCountsOnlyAfterTheLatestOpeningBa
     const QString rows = statusRows({});
     EXPECT_TRUE(rows.contains(kKaupRow + QStringLiteral("[> 11,0000]:: [> 5,41]:: [> 59,50]::"))) << rows.toStdString();
     EXPECT_EQ(rows.count(QStringLiteral("::")), 5 + 4); // one item row and the total
+}
+
+TEST_F(StockReportTest, TheFiguresOfEachItemAndTheirTotals)
+{
+    januaryStock();
+    stockOpeningRow(1, QStringLiteral("RAAMAT"), QString(), 3, 12);
+    itemDoc(QStringLiteral("C"), QStringLiteral("2024-01-25"), QStringLiteral("RAAMAT"), 1, 0, QStringLiteral("4"));
+    itemDoc(QStringLiteral("A"), QStringLiteral("2024-01-26"), QStringLiteral("TEENUS"), 2, 50);
+    // The stock on 31.01: the opening balance of 01.01 and every document after it up to the date.
+    const ItemStatusFigures status = statusFigures({QDate(2024, 1, 31), QString(), QString()});
+    ASSERT_EQ(status.lines.size(), 2);
+    EXPECT_EQ(status.lines.at(0).item, QStringLiteral("KAUP"));
+    EXPECT_EQ(status.lines.at(0).name, QStringLiteral("Näidiskaup"));
+    EXPECT_DOUBLE_EQ(status.lines.at(0).quantity, 11);
+    EXPECT_DOUBLE_EQ(status.lines.at(0).value, 59.5);
+    EXPECT_EQ(status.lines.at(1).item, QStringLiteral("RAAMAT"));
+    EXPECT_DOUBLE_EQ(status.lines.at(1).quantity, 2);
+    EXPECT_DOUBLE_EQ(status.lines.at(1).value, 8);
+    EXPECT_DOUBLE_EQ(status.quantity, 13);
+    EXPECT_DOUBLE_EQ(status.value, 67.5);
+    // The movements of January, goods out at their cost and services at their price.
+    const ItemTurnoverFigures turnover =
+        turnoverFigures({QDate(2024, 1, 1), QDate(2024, 1, 31), QString(), QString(), QString()});
+    ASSERT_EQ(turnover.lines.size(), 3);
+    EXPECT_EQ(turnover.lines.at(0).item, QStringLiteral("KAUP"));
+    EXPECT_DOUBLE_EQ(turnover.lines.at(0).inQuantity, 9);
+    EXPECT_DOUBLE_EQ(turnover.lines.at(0).inValue, 56);
+    EXPECT_DOUBLE_EQ(turnover.lines.at(0).outQuantity, 3);
+    EXPECT_DOUBLE_EQ(turnover.lines.at(0).outValue, 16.5);
+    EXPECT_DOUBLE_EQ(turnover.lines.at(1).outValue, 4);
+    EXPECT_EQ(turnover.lines.at(2).item, QStringLiteral("TEENUS"));
+    EXPECT_DOUBLE_EQ(turnover.lines.at(2).outValue, 100);
+    EXPECT_DOUBLE_EQ(turnover.inQuantity, 9);
+    EXPECT_DOUBLE_EQ(turnover.outQuantity, 6);
+    EXPECT_DOUBLE_EQ(turnover.outValue, 120.5);
 }
 
 TEST_F(StockReportTest, StockStatusFiltersByTheRowsOwnDepartmentAndTheExactItem)
