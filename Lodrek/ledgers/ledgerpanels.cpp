@@ -52,8 +52,7 @@ bool buildFromScratch(ReportRun &run, const LedgerInputs &in, const QString &per
 
 LedgerFormPanel::LedgerFormPanel(int paramsSlot, const char *helpTopic, const QStringList &createStatements,
                                  const QStringList &tables, int progressTotal)
-    : m_frame({this, &periodEdit, &dateFromEdit, &dateToEdit, &clearBtn, &helpBtn, &selectBtn, &cancelBtn}, paramsSlot,
-              QString::fromUtf8(helpTopic))
+    : ReportPanel(paramsSlot, QString::fromUtf8(helpTopic))
 {
     accountEdit.SetList(accountLookup());
     departmentEdit.SetList(departmentLookup());
@@ -75,10 +74,6 @@ LedgerFormPanel::LedgerFormPanel(int paramsSlot, const char *helpTopic, const QS
 }
 
 LedgerFormPanel::~LedgerFormPanel() = default;
-
-bool LedgerFormPanel::Key(QKeyEvent *e) { return m_frame.Key(e); }
-
-void LedgerFormPanel::Activate() { m_frame.Activate(); }
 
 LedgerInputs LedgerFormPanel::inputs() const
 {
@@ -113,9 +108,7 @@ bool DayBookReport::Build(ReportRun &run) { return buildFromScratch<DayBook>(run
 
 // ---- cash book ------------------------------------------------------------------
 
-CashBookReport::CashBookReport()
-    : m_frame({this, &periodEdit, &dateFromEdit, &dateToEdit, &clearBtn, &helpBtn, &selectBtn, &cancelBtn}, 20,
-              QStringLiteral("topic://Lodrek/app/Kassaraamat$et-ee"))
+CashBookReport::CashBookReport() : ReportPanel(20, QStringLiteral("topic://Lodrek/app/Kassaraamat$et-ee"))
 {
     accountEdit.SetList(accountLookup());
     m_frame.settings().addDate(dateFromEdit).addDate(dateToEdit).addCode(accountEdit);
@@ -135,10 +128,6 @@ CashBookReport::CashBookReport()
 }
 
 CashBookReport::~CashBookReport() = default;
-
-bool CashBookReport::Key(QKeyEvent *e) { return m_frame.Key(e); }
-
-void CashBookReport::Activate() { m_frame.Activate(); }
 
 bool CashBookReport::Build(ReportRun &run)
 {
