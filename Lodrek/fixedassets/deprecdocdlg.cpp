@@ -248,8 +248,7 @@ void DepreciationDocDlg::Save()
                                                return true;
                                            *error = m_store.error();
                                            return false;
-                                       },
-                                   .cellMustRead = false});
+                                       }});
 }
 
 void DepreciationDocDlg::Cancel() { m_editor.cancel(); }

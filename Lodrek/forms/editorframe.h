@@ -33,16 +33,13 @@ struct EditorSave {
     // refuses that in its own check.
     const QString *loadError = nullptr;
     // The editor's figures brought up to date from its cells; may be empty.
-    std::function<void()> recalc;
+    std::function<void()> recalc{};
     // The document as the editor shows it now.
-    std::function<Doc()> collect;
+    std::function<Doc()> collect{};
     // False when refused: the user has been told and the focus is on the fault.
-    std::function<bool(Doc &)> check;
+    std::function<bool(Doc &)> check{};
     // The store's write, all or nothing: false with the error text.
-    std::function<bool(Doc &, QString *error)> write;
-    // A cell whose text does not read stops the save (the grid has said
-    // so). When false the save goes on with the cell as it was before the edit.
-    bool cellMustRead = true;
+    std::function<bool(Doc &, QString *error)> write{};
 };
 
 // What the buttons of a document editor run. An editor's form has "&Lisa"
@@ -50,13 +47,13 @@ struct EditorSave {
 // "&Salvesta" (acceptBtn) and "&Tühista" (rejectBtn); some also the
 // postings preview (entryBtn) and the invoice pick (docBtn).
 struct EditorActions {
-    std::function<void()> pick;    // docBtn
-    std::function<void()> add;     // addBtn
-    std::function<void()> remove;  // deleteBtn
-    std::function<void()> entries; // entryBtn
-    std::function<void()> print;   // reportBtn
-    std::function<void()> save;    // acceptBtn
-    std::function<void()> cancel;  // rejectBtn
+    std::function<void()> pick{};    // docBtn
+    std::function<void()> add{};     // addBtn
+    std::function<void()> remove{};  // deleteBtn
+    std::function<void()> entries{}; // entryBtn
+    std::function<void()> print{};   // reportBtn
+    std::function<void()> save{};    // acceptBtn
+    std::function<void()> cancel{};  // rejectBtn
 };
 
 class EditorFrame {
@@ -112,7 +109,8 @@ void EditorFrame::bindButtons(Editor &editor, const EditorActions &a)
 template <class Doc>
 bool EditorFrame::save(const EditorSave<Doc> &steps)
 {
-    if (!steps.grid.EndEdit(true) && steps.cellMustRead)
+    // A cell whose text does not read has been reported by the grid.
+    if (!steps.grid.EndEdit(true))
         return false;
     if (steps.loadError && !steps.loadError->isEmpty()) {
         ShowDbError(*steps.loadError);
