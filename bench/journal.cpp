@@ -1,8 +1,10 @@
-// The journal's batch writers on a generated company: 100,000 documents with
-// ~300,000 entry rows over ten years. Times renumbering one year and all
-// years, closing a year, generating opening balances and saving a 50-line
-// voucher; each writer runs in its one transaction as the program runs it.
-// Prints the median and the spread of each figure.
+// The journal's batch writers on a generated company: 100,000 vouchers with
+// ~300,000 entry rows over ten years and a depreciation document at every
+// month's end (dated by DOCDATE, as the depreciation run writes it). Times
+// renumbering one year and all years, closing a year, generating opening
+// balances and saving a 50-line voucher; each writer runs in its one
+// transaction as the program runs it. Prints the median and the spread of
+// each figure.
 //
 //   build/rel/bench_journal [--runs N] [--documents N] [--keep FILE]
 //
@@ -27,7 +29,6 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -48,6 +49,8 @@ const Account kAccounts[] = {
     {"5000", "D", "226", "12", nullptr},    {"5100", "D", "226", "16", nullptr},    {"6000", "D", "226", "16", "1"},
 };
 const char *const kDepartments[] = {"YLD", "MYYK", "TOOT"};
+// The depreciation documents' expense and accumulated-depreciation accounts.
+const Account kDepreciationAccounts[] = {{"1721", "C", "123", nullptr, nullptr}, {"5300", "D", "226", "16", nullptr}};
 
 bool generate(const QSqlDatabase &db, int documents)
 {
@@ -56,7 +59,9 @@ bool generate(const QSqlDatabase &db, int documents)
         if (!q.exec(s))
             return false;
     return runInTransaction(db, [&] {
-        for (const Account &a : kAccounts)
+        std::vector<Account> chart(std::begin(kAccounts), std::end(kAccounts));
+        chart.insert(chart.end(), std::begin(kDepreciationAccounts), std::end(kDepreciationAccounts));
+        for (const Account &a : chart)
             if (!q.exec(sql::Insert(col::ACCOUNTS)
                             .set(col::ACCOUNT, QString::fromLatin1(a.code))
                             .set(col::NAME, QString::fromLatin1(a.code))
@@ -96,12 +101,28 @@ bool generate(const QSqlDatabase &db, int documents)
         const QDate first(2017, 1, 1);
         const int days = int(first.daysTo(QDate(2026, 12, 31))) + 1;
         const int accountCount = int(std::size(kAccounts));
+        qint64 entryNo = 0;
+        const auto depreciate = [&](const QDate &day) {
+            const QString end = SqlDateText(QDate(day.year(), day.month(), day.daysInMonth()));
+            const double amount = double(10000 + rng.bounded(50000)) / 100.0;
+            ++entryNo;
+            // As the run writes it: DOCDATE only, its entries dated by it; no
+            // document number.
+            const QString type = QStringLiteral("L");
+            if (!header.run({entryNo, type, QVariant(), end, QVariant(), amount}))
+                return false;
+            const qint64 id = header.lastInsertId();
+            return entry.run({id, entryNo, type, QVariant(), end, QStringLiteral("5300"), amount, QVariant(), QVariant()})
+                && entry.run({id, entryNo, type, QVariant(), end, QStringLiteral("1721"), QVariant(), amount, QVariant()});
+        };
         for (int i = 0; i < documents; ++i) {
-            const QString date = SqlDateText(first.addDays(qint64(i) * days / documents));
+            const QDate day = first.addDays(qint64(i) * days / documents);
+            const QString date = SqlDateText(day);
             const QString type = QStringLiteral("I");
             const QString docNo = QString::number(i + 1);
             const double amount = double(1 + rng.bounded(100000)) / 100.0;
-            if (!header.run({i + 1, type, docNo, date, date, amount}))
+            ++entryNo;
+            if (!header.run({entryNo, type, docNo, date, date, amount}))
                 return false;
             const qint64 id = header.lastInsertId();
             // Three rows: a debit, and the credit split over two accounts.
@@ -112,10 +133,14 @@ bool generate(const QSqlDatabase &db, int documents)
             const auto dept = [&](const Account *x) {
                 return x->deptCheck ? QVariant(QString::fromLatin1(kDepartments[rng.bounded(3)])) : QVariant();
             };
-            if (!entry.run({id, i + 1, type, docNo, date, QString::fromLatin1(a[0]->code), amount, QVariant(), dept(a[0])})
-                || !entry.run({id, i + 1, type, docNo, date, QString::fromLatin1(a[1]->code), QVariant(), part, dept(a[1])})
-                || !entry.run({id, i + 1, type, docNo, date, QString::fromLatin1(a[2]->code), QVariant(),
-                               std::round((amount - part) * 100) / 100, dept(a[2])}))
+            if (!entry.run({id, entryNo, type, docNo, date, QString::fromLatin1(a[0]->code), amount, QVariant(), dept(a[0])})
+                || !entry.run({id, entryNo, type, docNo, date, QString::fromLatin1(a[1]->code), QVariant(), part, dept(a[1])})
+                || !entry.run({id, entryNo, type, docNo, date, QString::fromLatin1(a[2]->code), QVariant(),
+                               CentsMoney(CentsOf(amount) - CentsOf(part)), dept(a[2])}))
+                return false;
+            // The month's depreciation after its last voucher.
+            const bool monthEnds = i + 1 == documents || first.addDays(qint64(i + 1) * days / documents).month() != day.month();
+            if (monthEnds && !depreciate(day))
                 return false;
         }
         return true;
@@ -168,7 +193,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "generating failed: %s\n", qPrintable(lastDbError()));
         return 1;
     }
-    std::printf("generated %d documents, %lld entry rows in %.0f ms\n", documents,
+    std::printf("generated %lld documents (%d vouchers), %lld entry rows in %.0f ms\n",
+                sql::Query(db).scalar(sql::Select({sql::countAll()}).from(col::DOCHEADER)).value().toLongLong(), documents,
                 sql::Query(db).scalar(sql::Select({sql::countAll()}).from(col::ENTRIES)).value().toLongLong(),
                 double(timer.elapsed()));
     autoEntryNumbering() = true;

@@ -1,7 +1,8 @@
 // The payment documents on a large company: the generated trading company
 // (50,000 sales and 50,000 purchase invoices), 10,000 of the purchase
 // invoices unpaid to one supplier, and 50,000 bank payment orders that paid
-// other invoices; then
+// the other purchase invoices, saved as the program saves them (so every
+// invoice's PAYSUM is its total less the payment rows naming it); then
 //   1. saving a payment order that settles 20 of the supplier's invoices
 //      (validation and the save with the settlement), 100 times;
 //   2. opening the picker on the supplier's 10,000 unpaid invoices, painted;
@@ -9,8 +10,11 @@
 // Prints the times; run by hand:
 //   QT_QPA_PLATFORM=offscreen ./bench_payments [--keep FILE]
 
+#include "data/dberror.h"
 #include "data/globals.h"
 #include "data/schema.h"
+#include "data/values.h"
+#include "documents/settlement.h"
 #include "payments/paydoclistdlg.h"
 #include "payments/paymentdocument.h"
 #include "payments/paymentlistdlg.h"
@@ -34,84 +38,94 @@ constexpr int kUnpaid = 10000;
 constexpr int kPayments = 50000;
 const QString kSupplier = QStringLiteral("TARNIJA");
 
-// The supplier with its unpaid invoices, and the payment orders with one row
-// each that paid a settled purchase invoice, with their entries.
+// The supplier with its unpaid invoices, and the payment orders that paid
+// the other purchase invoices: saved one by one through the program's own
+// payment store (rows, entries, and every invoice's remainder set by the
+// settlement rule), all in one transaction. The first 10,000 of those
+// invoices are paid by two orders each, the rest by one.
 bool addPayments(const QSqlDatabase &db)
 {
     QSqlQuery q(db);
     Transaction t(db);
-    if (!bench::run(q, QStringLiteral("insert into ACCOUNTS (ACCOUNT, NAME, ROWTYPE) values ('1010', 'Pank', 'A')"))
+    if (!t.isOpen()
+        || !bench::run(q, QStringLiteral("insert into ACCOUNTS (ACCOUNT, NAME, ROWTYPE) values ('1010', 'Pank', 'A')"))
         || !bench::run(q, QStringLiteral("insert into CLIENT (CLIENTID, NAME, PAYTERM) values ('TARNIJA', 'Tarnija OÜ', '7')"))
         || !bench::run(q,
-                       QStringLiteral("update DOCHEADER set CLIENTID = 'TARNIJA', PAYSUM = TOTALSUM, REFNO = NULL "
-                                      "where ID in (select ID from DOCHEADER where DOCTYPE = 'B' and PAYSUM <> 0 limit %1)")
+                       QStringLiteral("update DOCHEADER set CLIENTID = 'TARNIJA', REFNO = NULL where ID in "
+                                      "(select ID from DOCHEADER where DOCTYPE = 'B' order by ID limit %1)")
                            .arg(kUnpaid))
         || !bench::run(q,
                        QStringLiteral("update ENTRIES set CLIENTID = 'TARNIJA' where DOCID in "
                                       "(select ID from DOCHEADER where CLIENTID = 'TARNIJA')")))
         return false;
-    std::vector<std::pair<qint64, QString>> paid;
-    if (!bench::run(q, QStringLiteral("select ID, DOCNO, CLIENTID from DOCHEADER where DOCTYPE = 'B' and PAYSUM = 0")))
+    // Every invoice's remainder from the rows that pay it (none yet): the
+    // generated company marks some paid without a payment.
+    QList<qint64> invoices;
+    if (!bench::run(q, QStringLiteral("select ID from DOCHEADER where DOCTYPE in ('A', 'B') order by ID")))
         return false;
-    std::vector<QString> clients;
-    while (q.next()) {
-        paid.emplace_back(q.value(0).toLongLong(), q.value(1).toString());
-        clients.push_back(q.value(2).toString());
-    }
-    if (paid.empty())
+    while (q.next())
+        invoices.append(q.value(0).toLongLong());
+    if (!settleInvoices(db, invoices))
         return false;
-    QSqlQuery head(db);
-    head.prepare(QStringLiteral("insert into DOCHEADER (DOCTYPE, ENTRYNO, DOCNO, DOCDATE, TRDATE, CLIENTID, ACCOUNT, TOTALSUM, "
-                                "PAYMENTSTATE) values ('E', ?, ?, ?, ?, ?, '1010', 124, ?)"));
-    QSqlQuery row(db);
-    row.prepare(QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, DESCRIPTION, SUM, ACCOUNT, IDOCNO, IDOCID) "
-                               "values (?, 'R', ?, 124, '2100', ?, ?)"));
-    QSqlQuery entry(db);
-    entry.prepare(
-        QStringLiteral("insert into ENTRIES (DOCID, ENTRYNO, DOCTYPE, DOCNO, IDOCNO, TRDATE, ACCOUNT, DSUM, CSUM, CLIENTID) "
-                       "values (?, ?, 'E', ?, ?, ?, ?, ?, ?, ?)"));
-    for (int n = 0; n < kPayments; ++n) {
-        const size_t k = size_t(n) % paid.size();
-        const QString docNo = QStringLiteral("MK-%1").arg(n);
+
+    struct Invoice {
+        qint64 id;
+        QVariant docNo, client, account, total;
+    };
+    std::vector<Invoice> toPay;
+    if (!bench::run(q,
+                    QStringLiteral("select ID, DOCNO, CLIENTID, ACCOUNT, TOTALSUM from DOCHEADER "
+                                   "where DOCTYPE = 'B' and CLIENTID <> 'TARNIJA' order by ID")))
+        return false;
+    while (q.next())
+        toPay.push_back({q.value(0).toLongLong(), q.value(1), q.value(2), q.value(3), q.value(4)});
+    const int twice = kPayments - int(toPay.size()); // invoices paid in two halves
+    if (twice < 0 || twice > int(toPay.size()))
+        return false;
+    PaymentStore store(db);
+    int n = 0;
+    const auto pay = [&](const Invoice &inv, qint64 cents) {
         const QString date = QStringLiteral("%1-%2-%3")
                                  .arg(2010 + n % 6)
                                  .arg(1 + n % 12, 2, 10, QLatin1Char('0'))
                                  .arg(1 + n % 28, 2, 10, QLatin1Char('0'));
-        head.addBindValue(200000 + n);
-        head.addBindValue(docNo);
-        head.addBindValue(date);
-        head.addBindValue(date);
-        head.addBindValue(clients[k]);
-        head.addBindValue(n % 4 == 0 ? QStringLiteral("1") : QStringLiteral("0"));
-        if (!head.exec())
+        PaymentDocument d = store.create(QStringLiteral("E"), QDate::fromString(date, Qt::ISODate));
+        d.header.ENTRYNO = 200000 + n;
+        d.entryNoPreset = false;
+        d.header.DOCNO = QStringLiteral("MK-%1").arg(n);
+        d.header.CLIENTID = inv.client;
+        d.header.ACCOUNT = QStringLiteral("1010");
+        d.header.paymentState = n % 4 == 0;
+        PayRow r;
+        r.DESCRIPTION = payCalc::invoiceRowText(inv.docNo);
+        r.SUM = CentsMoney(cents);
+        r.ACCOUNT = inv.account;
+        r.IDOCNO = inv.docNo;
+        r.IDOCID = inv.id;
+        d.rows.push_back(r);
+        payCalc::recalcTotal(d);
+        ++n;
+        QString error;
+        if (validatePayment(d, db) || !store.save(d, &error)) {
+            std::fprintf(stderr, "payment order %d not saved: %s\n", n, qPrintable(error));
             return false;
-        const qint64 id = head.lastInsertId().toLongLong();
-        row.addBindValue(id);
-        row.addBindValue(QStringLiteral("Arve nr: ") + paid[k].second);
-        row.addBindValue(paid[k].second);
-        row.addBindValue(paid[k].first);
-        if (!row.exec())
-            return false;
-        const struct {
-            const char *account;
-            const QString idocNo;
-            QVariant d, c;
-        } lines[] = {{"1010", docNo, QVariant(), 124.0}, {"2100", paid[k].second, 124.0, QVariant()}};
-        for (const auto &l : lines) {
-            entry.addBindValue(id);
-            entry.addBindValue(200000 + n);
-            entry.addBindValue(docNo);
-            entry.addBindValue(l.idocNo);
-            entry.addBindValue(date);
-            entry.addBindValue(QString::fromLatin1(l.account));
-            entry.addBindValue(l.d);
-            entry.addBindValue(l.c);
-            entry.addBindValue(clients[k]);
-            if (!entry.exec())
+        }
+        return true;
+    };
+    for (size_t k = 0; k < toPay.size(); ++k) {
+        const qint64 total = CentsOf(ValueToDouble(toPay[k].total));
+        if (int(k) < twice) {
+            if (!pay(toPay[k], total / 2) || !pay(toPay[k], total - total / 2))
                 return false;
+        } else if (!pay(toPay[k], total)) {
+            return false;
         }
     }
-    return t.commit();
+    // The next entry number follows the highest one taken, as the savers
+    // would have left it.
+    return n == kPayments
+        && bench::run(q, QStringLiteral("update SETTINGS set ENTRYNO = (select max(ENTRYNO) + 1 from DOCHEADER) where ID = 1"))
+        && t.commit();
 }
 
 double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
@@ -130,25 +144,18 @@ int main(int argc, char **argv)
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("company.db"));
+    {
+        QFile file(path); // a company file exists before it is opened
+        file.open(QIODevice::WriteOnly);
+    }
     QElapsedTimer t;
     t.start();
-    {
-        QSqlDatabase gen = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("generate"));
-        gen.setDatabaseName(path);
-        if (!gen.open() || !bench::generate(gen, kInvoices) || !addPayments(gen)) {
-            std::fprintf(stderr, "company not generated\n");
-            return 1;
-        }
-        gen.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("generate"));
-    std::printf("generated %d sales and %d purchase invoices (%d unpaid to one supplier) and %d payment orders: %.0f ms\n",
-                kInvoices, kInvoices, kUnpaid, kPayments, ms(t));
-
-    if (!openCompanyDb(path)) {
-        std::fprintf(stderr, "company not opened\n");
+    if (!openCompanyDb(path) || !bench::generate(companyDb(), kInvoices) || !addPayments(companyDb())) {
+        std::fprintf(stderr, "company not generated: %s\n", qPrintable(lastDbError()));
         return 1;
     }
+    std::printf("generated %d sales and %d purchase invoices (%d unpaid to one supplier) and %d payment orders: %.0f ms\n",
+                kInvoices, kInvoices, kUnpaid, kPayments, ms(t));
     LoadCompanyData();
     PaymentStore store(companyDb());
 

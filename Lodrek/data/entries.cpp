@@ -18,6 +18,21 @@ QVariant storedAmount(double amount)
 
 bool isZeroAtCents(const QVariant &amount) { return IsNullValue(amount) || RoundTo(ValueToDouble(amount), 2) == 0.0; }
 
+// Whole cents that a double holds exactly: below 2^46 every cent has a
+// double of its own.
+bool wholeCents(double x) { return std::abs(x) < 7.0e13 && RoundCents(x) == x; }
+
+// A line's running amount plus a posting: in whole cents while both are whole
+// cents, as every document posts them, so that a long merge adds up exactly;
+// an amount with more decimals accumulates unrounded.
+double accumulate(double sum, const QVariant &amount)
+{
+    const double a = ValueToDouble(amount);
+    if (wholeCents(sum) && wholeCents(a))
+        return CentsMoney(CentsOf(sum) + CentsOf(a));
+    return sum + a;
+}
+
 // The twelve columns written for a line, in the order Save writes them.
 template <typename Builder>
 void setColumns(Builder &b, const Entries &list, const EntryLine &line)
@@ -116,7 +131,8 @@ void Entries::ClearPostings()
 // Merge rule: the posting goes into the first line that is marked for
 // deletion or has the same account, client, department, project and invoice
 // number; else into a new line. A posting without an invoice number is keyed
-// (and stored) under the document number. Amounts accumulate unrounded.
+// (and stored) under the document number. Amounts in cents add up in whole
+// cents; others accumulate unrounded.
 bool Entries::AddPosting(const QVariant &account, const QVariant &debit, const QVariant &credit, const QVariant &client,
                          const QVariant &department, const QVariant &project, const QVariant &invoiceNo)
 {
@@ -149,8 +165,8 @@ bool Entries::AddPosting(const QVariant &account, const QVariant &debit, const Q
     taken->DOCNO = DOCNO;
     taken->TRDATE = TRDATE;
     taken->ACCOUNT = account;
-    taken->DSUM += ValueToDouble(debit);
-    taken->CSUM += ValueToDouble(credit);
+    taken->DSUM = accumulate(taken->DSUM, debit);
+    taken->CSUM = accumulate(taken->CSUM, credit);
     taken->CLIENTID = client;
     taken->DEPARTMENTID = department;
     taken->PROJECTID = project;

@@ -24,8 +24,8 @@ struct EntryLine {
     QVariant IDOCNO; // invoice number; part of the merge key
     QVariant TRDATE;
     QVariant ACCOUNT;      // part of the merge key
-    double DSUM = 0;       // debit, accumulated unrounded
-    double CSUM = 0;       // credit, accumulated unrounded
+    double DSUM = 0;       // debit, as the postings add up (AddPosting)
+    double CSUM = 0;       // credit, as the postings add up
     QVariant CLIENTID;     // part of the merge key
     QVariant DEPARTMENTID; // part of the merge key
     QVariant PROJECTID;    // part of the merge key

@@ -70,6 +70,9 @@ inline double RoundCents(double x) { return RoundTo(x, 2); }
 // Money as whole cents, rounded as RoundCents: sums and comparisons of money
 // in cents carry no float noise.
 qint64 CentsOf(double x);
+// Whole cents as money: the double nearest to cents / 100, which CentsOf
+// turns back into the same cents for every amount up to the limit.
+inline double CentsMoney(qint64 cents) { return double(cents) / 100.0; }
 
 // --- Document types --------------------------------------------------------
 

@@ -247,7 +247,7 @@ void DocDlg::showDocument(const TradeDocument &doc)
     fillSumGrid();
     totalSumEdit.SetData(h.TOTALSUM);
     // What is left to pay of the total as shown.
-    paySumEdit.SetData(ValueToDouble(h.TOTALSUM) - m_paidSum);
+    paySumEdit.SetData(CentsMoney(CentsOf(ValueToDouble(h.TOTALSUM)) - CentsOf(m_paidSum)));
 
     for (EditField *e : findChildren<EditField *>())
         e->ClearModify();

@@ -1,5 +1,6 @@
 #include "documents/docstore.h"
 
+#include "data/centsums.h"
 #include "data/dberror.h"
 #include "data/entries.h"
 #include "data/globals.h"
@@ -197,13 +198,15 @@ std::optional<double> DocumentStore::readPaidSum(qint64 id, QString *error) cons
 {
     if (id < 0)
         return 0.0;
+    if (!sql::registerCentFunctions(m_db, error))
+        return std::nullopt;
     sql::Query q(m_db);
-    const sql::FirstRow v = q.scalar(sql::Select({sql::sum(col::SUM)}).from(col::DOCROW).where(col::IDOCID == id));
+    const sql::FirstRow v = q.scalar(sql::Select({sql::sum(sql::cents(col::SUM))}).from(col::DOCROW).where(col::IDOCID == id));
     if (v.failed()) {
         *error = q.error();
         return std::nullopt;
     }
-    return ValueToDouble(v.value());
+    return CentsMoney(v.value().toLongLong());
 }
 
 std::optional<ItemRecord> DocumentStore::item(const QVariant &itemId) const
@@ -347,7 +350,7 @@ bool DocumentStore::save(TradeDocument &doc, QString *error)
             if (!unpaid.hasRow())
                 return failWith(QStringLiteral("Dokument %1 puudub").arg(work.id));
             work.header.PAYSUM = ValueToDouble(unpaid.value());
-            work.paidSum = RoundCents(total - ValueToDouble(unpaid.value()));
+            work.paidSum = CentsMoney(CentsOf(total) - CentsOf(ValueToDouble(unpaid.value())));
             return true;
         },
         error);

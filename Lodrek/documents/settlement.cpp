@@ -1,5 +1,6 @@
 #include "documents/settlement.h"
 
+#include "data/centsums.h"
 #include "data/schema.h"
 #include "data/sql.h"
 #include "data/values.h"
@@ -8,6 +9,8 @@
 
 bool settleInvoices(const QSqlDatabase &db, const QList<qint64> &invoiceIds)
 {
+    if (!sql::registerCentFunctions(db))
+        return false;
     sql::Query read(db);
     sql::Query write(db);
     QSet<qint64> done;
@@ -15,18 +18,20 @@ bool settleInvoices(const QSqlDatabase &db, const QList<qint64> &invoiceIds)
         if (id < 0 || done.contains(id))
             continue;
         done.insert(id);
-        if (!read.exec(sql::Select({col::TOTALSUM,
-                                    sql::subquery(
-                                        sql::Select({sql::sum(col::SUM)}).from(col::DOCROW).where(col::IDOCID == QVariant(id)))})
-                           .from(col::DOCHEADER)
-                           .where(col::ID == QVariant(id))))
+        if (!read.exec(
+                sql::Select(
+                    {col::TOTALSUM,
+                     sql::subquery(
+                         sql::Select({sql::sum(sql::cents(col::SUM))}).from(col::DOCROW).where(col::IDOCID == QVariant(id)))})
+                    .from(col::DOCHEADER)
+                    .where(col::ID == QVariant(id))))
             return false;
         if (!read.next()) {
             if (!read.error().isEmpty())
                 return false;
             continue; // no such document
         }
-        const double unpaid = RoundCents(ValueToDouble(read.value(0)) - ValueToDouble(read.value(1)));
+        const double unpaid = CentsMoney(CentsOf(ValueToDouble(read.value(0))) - read.value(1).toLongLong());
         if (!write.exec(sql::Update(col::DOCHEADER).set(col::PAYSUM, unpaid).where(col::ID == QVariant(id))))
             return false;
     }

@@ -122,29 +122,31 @@ void rebuildTaxRows(TradeDocument &doc, const TaxFinder &taxes)
                 t->ACCOUNT = sales ? info->accountOut : info->accountIn;
             }
         }
-        t->AMOUNT = RoundCents(ValueToDouble(t->AMOUNT) + RoundCents(ValueToDouble(row.SUM)));
+        t->AMOUNT = CentsMoney(CentsOf(ValueToDouble(t->AMOUNT)) + CentsOf(ValueToDouble(row.SUM)));
         t->SUM = RoundCents(ValueToDouble(t->PRICE) / 100.0 * ValueToDouble(t->AMOUNT));
     }
 }
 
-double total(const TradeDocument &doc)
+qint64 totalCents(const TradeDocument &doc)
 {
     // Summed as the entries are: every amount in cents first.
-    double sum = 0;
+    qint64 sum = 0;
     for (const DocRow &row : doc.rows)
         if (row.isLive())
-            sum += RoundCents(ValueToDouble(row.SUM));
+            sum += CentsOf(ValueToDouble(row.SUM));
     for (const TaxRow &t : doc.taxRows)
         if (t.isLive())
-            sum += RoundCents(ValueToDouble(t.SUM));
-    return RoundCents(sum);
+            sum += CentsOf(ValueToDouble(t.SUM));
+    return sum;
 }
+
+double total(const TradeDocument &doc) { return CentsMoney(totalCents(doc)); }
 
 void recalcTotals(TradeDocument &doc)
 {
-    const double t = total(doc);
-    doc.header.TOTALSUM = t;
-    doc.header.PAYSUM = t - doc.paidSum;
+    const qint64 t = totalCents(doc);
+    doc.header.TOTALSUM = CentsMoney(t);
+    doc.header.PAYSUM = CentsMoney(t - CentsOf(doc.paidSum));
 }
 
 void recalcAll(TradeDocument &doc, const TaxFinder &taxes)

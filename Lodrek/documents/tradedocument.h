@@ -140,7 +140,9 @@ void priceChanged(DocRow &row, const QString &docType);
 // Every tax record reset, then one per tax code of the live rows: base the
 // sum of their row sums, tax the rate on the base, both in cents.
 void rebuildTaxRows(TradeDocument &doc, const TaxFinder &taxes);
-// Rows plus taxes, in cents: the document's total.
+// Rows plus taxes, each rounded to cents and added in whole cents: the
+// document's total.
+qint64 totalCents(const TradeDocument &doc);
 double total(const TradeDocument &doc);
 // TOTALSUM := total; PAYSUM := total - paidSum.
 void recalcTotals(TradeDocument &doc);

@@ -1,7 +1,9 @@
 #include "documents/validation.h"
 
+#include "data/dberror.h"
 #include "data/schema.h"
 #include "data/sql.h"
+#include "data/values.h"
 #include "ui/convert.h"
 
 namespace {
@@ -26,21 +28,34 @@ AccountFlags accountFlags(const QSqlDatabase &db, const QVariant &code)
     if (hasNoValue(code))
         return f;
     sql::Query q(db);
-    const sql::FirstRow row = q.firstRow(sql::Select({col::ACCOUNT, col::DEPARTMENTCHECK, col::PROJECTCHECK})
+    const sql::FirstRow row = q.firstRow(sql::Select({col::ACCOUNT, col::ROWTYPE, col::DEPARTMENTCHECK, col::PROJECTCHECK})
                                              .from(col::ACCOUNTS)
                                              .where(col::ACCOUNT == code.toString()));
     if (row.failed()) {
-        f.found = true;
-        f.code = code.toString();
+        f.error = q.error();
         return f;
     }
     if (!row.hasRow())
-        return f;
+        return f; // no such account
     f.found = true;
     f.code = q.value(0).toString();
-    f.department = q.value(1).toString() == QLatin1String("1");
-    f.project = q.value(2).toString() == QLatin1String("1");
+    f.detail = q.value(1).toString() == QLatin1String("A");
+    f.department = q.value(2).toString() == QLatin1String("1");
+    f.project = q.value(3).toString() == QLatin1String("1");
     return f;
+}
+
+std::optional<ValidationFailure> chartReadFailure(const AccountFlags &flags, int row)
+{
+    if (flags.error.isEmpty())
+        return std::nullopt;
+    return fail(dbErrorMarkup(flags.error), row);
+}
+
+bool withinAmountLimit(qint64 cents)
+{
+    const qint64 limit = qint64(kAmountLimit) * 100;
+    return cents >= -limit && cents <= limit;
 }
 
 namespace {
@@ -71,6 +86,8 @@ std::optional<ValidationFailure> validateDocument(const TradeDocument &doc, cons
     // An account that is not in the chart would post to nowhere: it counts
     // as no account at all.
     const AccountFlags header = accountFlags(db, h.ACCOUNT);
+    if (auto f = chartReadFailure(header))
+        return f;
     if (!header.found)
         return fail(QStringLiteral("Päise konto peab olema täidetud"));
     if (header.department && hasNoValue(h.DEPARTMENTID))
@@ -84,6 +101,8 @@ std::optional<ValidationFailure> validateDocument(const TradeDocument &doc, cons
         if (!row.isLive())
             continue; // a deleted row posts nothing
         const AccountFlags account = accountFlags(db, row.ACCOUNT);
+        if (auto f = chartReadFailure(account, i))
+            return f;
         if (!account.found)
             return fail(QStringLiteral("Rea konto peab olema täidetud"), i);
         if (auto f = checkDimensions(account, row, i))
@@ -91,16 +110,26 @@ std::optional<ValidationFailure> validateDocument(const TradeDocument &doc, cons
         // A goods row leaving stock moves the item's value in ITEMS and posts
         // the same value from its stock account to its cost account: without
         // either account the entries would post nothing while ITEMS moved.
-        if (goesOut && itemType(db, row.ITEMID) == QLatin1String("G")) {
-            if (!accountFlags(db, row.CACCOUNT).found)
+        const bool goods = goesOut && itemType(db, row.ITEMID) == QLatin1String("G");
+        const bool costed = goesOut && !hasNoValue(row.ITEMID) && !hasNoValue(row.COST) && row.COST.toDouble() != 0;
+        if (!goods && !costed)
+            continue;
+        const AccountFlags cost = accountFlags(db, row.CACCOUNT);
+        if (auto f = chartReadFailure(cost, i))
+            return f;
+        const AccountFlags stock = accountFlags(db, row.SACCOUNT);
+        if (auto f = chartReadFailure(stock, i))
+            return f;
+        if (goods) {
+            if (!cost.found)
                 return fail(QStringLiteral("Artiklil puudub kulukonto: ") + row.ITEMID.toString(), i);
-            if (!accountFlags(db, row.SACCOUNT).found)
+            if (!stock.found)
                 return fail(QStringLiteral("Artiklil puudub laokonto: ") + row.ITEMID.toString(), i);
         }
-        if (goesOut && !hasNoValue(row.ITEMID) && !hasNoValue(row.COST) && row.COST.toDouble() != 0) {
-            if (auto f = checkDimensions(accountFlags(db, row.CACCOUNT), row, i))
+        if (costed) {
+            if (auto f = checkDimensions(cost, row, i))
                 return f;
-            if (auto f = checkDimensions(accountFlags(db, row.SACCOUNT), row, i))
+            if (auto f = checkDimensions(stock, row, i))
                 return f;
         }
     }
@@ -109,6 +138,8 @@ std::optional<ValidationFailure> validateDocument(const TradeDocument &doc, cons
         if (!t.isLive())
             continue;
         const AccountFlags account = accountFlags(db, t.ACCOUNT);
+        if (auto f = chartReadFailure(account))
+            return f;
         if (!account.found)
             return fail(QStringLiteral("Maksurea konto peab olema täidetud"));
         if (account.department)
@@ -116,6 +147,9 @@ std::optional<ValidationFailure> validateDocument(const TradeDocument &doc, cons
         if (account.project)
             return fail(QStringLiteral("Maksurea kontol ei saa olla projekti: ") + account.code);
     }
+    // The total is one entry line and the stored TOTALSUM.
+    if (!withinAmountLimit(docCalc::totalCents(doc)))
+        return fail(kTotalTooLarge);
     return std::nullopt;
 }
 

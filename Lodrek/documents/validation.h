@@ -17,16 +17,27 @@ struct ValidationFailure {
 
 std::optional<ValidationFailure> validateDocument(const TradeDocument &doc, const QSqlDatabase &db);
 
+// Whether a document's total, in cents, is an amount the program takes
+// (kAmountLimit either way): past it the stored total and the entry that
+// carries it would no longer hold every cent.
+bool withinAmountLimit(qint64 cents);
+// The refusal of a document whose total is past the limit.
+inline const QString kTotalTooLarge = QStringLiteral("Dokumendi summa on liiga suur");
+
 // What the chart of accounts asks of a posting on an account code.
 struct AccountFlags {
-    bool found = false; // the code is in the chart of accounts
+    bool found = false;  // the code is in the chart of accounts
+    bool detail = false; // a detail account ("A"): a sum account takes no posting
     bool department = false;
     bool project = false;
-    QString code; // as the chart spells it
+    QString code;  // as the chart spells it
+    QString error; // the read failed: nothing is known, and the check stops with it
 };
-// A code that is not in the chart (or no code) has no flags. A failed read
-// counts the same way, but as found, so that it blocks nothing.
+// A code that is not in the chart (or no code) has no flags.
 AccountFlags accountFlags(const QSqlDatabase &db, const QVariant &code);
+// The failure a check stops with when the chart could not be read; nullopt
+// when it was read.
+std::optional<ValidationFailure> chartReadFailure(const AccountFlags &flags, int row = -1);
 
 // A header field holding text that does not read (a date that is no date, a
 // code that matches nothing): stored as no value, what the user typed would

@@ -1,5 +1,6 @@
 #include "journal/accountinit.h"
 
+#include "data/centsums.h"
 #include "data/schema.h"
 #include "data/sql.h"
 #include "data/transaction.h"
@@ -16,11 +17,12 @@ using journal::written;
 
 double accountInitTotal(const std::vector<AccountInitRow> &rows)
 {
-    double total = 0;
+    const auto cents = [](const QVariant &cell) { return hasNoValue(cell) ? qint64(0) : CentsOf(ValueToDouble(cell)); };
+    qint64 total = 0;
     for (const AccountInitRow &r : rows)
         if (r.isLive())
-            total += (hasNoValue(r.CSUM) ? 0.0 : ValueToDouble(r.CSUM)) - (hasNoValue(r.DSUM) ? 0.0 : ValueToDouble(r.DSUM));
-    return RoundTo(total, 2);
+            total += cents(r.CSUM) - cents(r.DSUM);
+    return CentsMoney(total);
 }
 
 AccountInitStore::AccountInitStore(const QSqlDatabase &db) : m_db(db) {}
@@ -214,6 +216,8 @@ std::optional<std::vector<InitBalanceGenerator::Balance>> InitBalanceGenerator::
                                                                                         QString *error) const
 {
     const QString chosen = SqlDateText(date);
+    if (!sql::registerCentFunctions(m_db, error))
+        return std::nullopt;
     sql::Query q(m_db);
     struct Account {
         bool debitSide = false;
@@ -240,9 +244,10 @@ std::optional<std::vector<InitBalanceGenerator::Balance>> InitBalanceGenerator::
 
     // (account, department, project, client), an empty dimension "" and first.
     using Key = std::tuple<QString, QString, QString, QString>;
+    // In whole cents: every amount rounded to cents, then added exactly.
     struct Sums {
-        double d = 0;
-        double c = 0;
+        qint64 d = 0;
+        qint64 c = 0;
     };
     std::map<Key, Sums> sums;
 
@@ -272,8 +277,8 @@ std::optional<std::vector<InitBalanceGenerator::Balance>> InitBalanceGenerator::
         while (q.next()) {
             // Base rows keep their dimensions as stored.
             Sums &s = sums[Key{codeText(q.value(0)), codeText(q.value(3)), codeText(q.value(4)), codeText(q.value(5))}];
-            s.d += ValueToDouble(q.value(1));
-            s.c += ValueToDouble(q.value(2));
+            s.d += CentsOf(ValueToDouble(q.value(1)));
+            s.c += CentsOf(ValueToDouble(q.value(2)));
         }
         if (!q.error().isEmpty()) {
             failWith(error, q.error());
@@ -289,8 +294,8 @@ std::optional<std::vector<InitBalanceGenerator::Balance>> InitBalanceGenerator::
     sql::Expr where = sql::Expr(col::TRDATE) <= chosen;
     if (!baseDate.isEmpty())
         where = where && sql::Expr(col::TRDATE) > baseDate;
-    if (!q.exec(sql::Select(
-                    {col::ACCOUNT, sql::sum(col::DSUM), sql::sum(col::CSUM), col::DEPARTMENTID, col::PROJECTID, col::CLIENTID})
+    if (!q.exec(sql::Select({col::ACCOUNT, sql::sum(sql::cents(col::DSUM)), sql::sum(sql::cents(col::CSUM)), col::DEPARTMENTID,
+                             col::PROJECTID, col::CLIENTID})
                     .from(col::ENTRIES)
                     .where(where)
                     .groupBy({col::ACCOUNT, col::DEPARTMENTID, col::PROJECTID, col::CLIENTID}))) {
@@ -306,8 +311,8 @@ std::optional<std::vector<InitBalanceGenerator::Balance>> InitBalanceGenerator::
         const bool *keeps = found->second.dims;
         Sums &t = turnover[Key{account, keeps[0] ? codeText(q.value(3)) : QString(), keeps[1] ? codeText(q.value(4)) : QString(),
                                keeps[2] ? codeText(q.value(5)) : QString()}];
-        t.d += ValueToDouble(q.value(1));
-        t.c += ValueToDouble(q.value(2));
+        t.d += q.value(1).toLongLong();
+        t.c += q.value(2).toLongLong();
     }
     if (!q.error().isEmpty()) {
         failWith(error, q.error());
@@ -316,9 +321,9 @@ std::optional<std::vector<InitBalanceGenerator::Balance>> InitBalanceGenerator::
     for (const auto &[key, t] : turnover) {
         Sums &s = sums[key];
         if (accounts[std::get<0>(key)].debitSide)
-            s.d += RoundTo(t.d - t.c, 2);
+            s.d += t.d - t.c;
         else
-            s.c += RoundTo(t.c - t.d, 2);
+            s.c += t.c - t.d;
     }
 
     std::vector<Balance> out;
@@ -333,9 +338,9 @@ std::optional<std::vector<InitBalanceGenerator::Balance>> InitBalanceGenerator::
         b.PROJECTID = value(std::get<2>(key));
         b.CLIENTID = value(std::get<3>(key));
         if (found->second.debitSide)
-            b.DSUM = RoundTo(s.d - s.c, 2);
+            b.DSUM = CentsMoney(s.d - s.c);
         else
-            b.CSUM = RoundTo(s.c - s.d, 2);
+            b.CSUM = CentsMoney(s.c - s.d);
         if (b.DSUM == 0.0 && b.CSUM == 0.0)
             continue;
         out.push_back(std::move(b));

@@ -24,7 +24,8 @@ struct AccountInitDocument {
     bool isNew() const { return id < 0; }
 };
 
-// Credit minus debit of the live rows, rounded to cents: 0 when the document balances.
+// Credit minus debit of the live rows, each cell rounded to cents and added
+// in whole cents: 0 when the document balances.
 double accountInitTotal(const std::vector<AccountInitRow> &rows);
 
 // One message of the check: a warning lets the save go on, a refusal stops it

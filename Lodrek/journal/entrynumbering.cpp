@@ -1,60 +1,41 @@
 #include "journal/entrynumbering.h"
 
+#include "data/centsums.h"
 #include "data/schema.h"
 #include "data/sql.h"
 #include "data/transaction.h"
 #include "data/values.h"
 #include "journal/storehelpers.h"
 
-#include <QSqlDriver>
-#include <sqlite3.h>
-
 using journal::failWith;
 
 namespace {
-
-// stored_cents(x): an entry amount as the posting list writes it, rounded by
-// RoundTo to cents and NULL when that is 0. Lets the renumbering rewrite all
-// rows of a document in one statement with the very figures a row-by-row
-// rewrite would store.
-void storedCents(sqlite3_context *context, int, sqlite3_value **argv)
-{
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
-        sqlite3_result_null(context);
-        return;
-    }
-    const double r = RoundTo(sqlite3_value_double(argv[0]), 2);
-    if (r == 0.0)
-        sqlite3_result_null(context);
-    else
-        sqlite3_result_double(context, r);
-}
-
-bool registerStoredCents(const QSqlDatabase &db, QString *error)
-{
-    const QSqlDriver *driver = db.driver();
-    const QVariant handle = driver ? driver->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return failWith(error, QStringLiteral("SQLite ühendus puudub"));
-    sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
-    if (!connection)
-        return failWith(error, QStringLiteral("SQLite ühendus puudub"));
-    if (sqlite3_create_function(connection, "lodrek_stored_cents", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, storedCents,
-                                nullptr, nullptr)
-        != SQLITE_OK)
-        return failWith(error, QString::fromUtf8(sqlite3_errmsg(connection)));
-    return true;
-}
-
-sql::Expr storedCentsOf(const SqlId &column)
-{
-    return sql::Expr::fromParts(QStringLiteral("lodrek_stored_cents(") + column.toString() + QStringLiteral(")"), {});
-}
 
 // column is not ? (one bound value; NULL compares equal to NULL).
 sql::Expr isNot(const SqlId &column)
 {
     return sql::Expr::fromParts(column.toString() + QStringLiteral(" is not ?"), {QVariant(0)});
+}
+
+// A depreciation document ("L") keeps its date in DOCDATE and leaves TRDATE
+// empty; its entries carry DOCDATE. Every other document's entries carry its
+// TRDATE.
+const QString kDepreciation = QStringLiteral("L");
+
+// The date a header's entries carry.
+sql::Expr entryDate()
+{
+    return sql::caseWhen(sql::Expr(col::DOCTYPE) == kDepreciation, sql::Expr(col::DOCDATE), sql::Expr(col::TRDATE));
+}
+
+// The headers whose entries are dated in [from, to]; each half of the
+// condition can use its date's index.
+sql::Expr entryDateIn(const QString &from, const QString &to)
+{
+    // A header without a type is no depreciation document.
+    const sql::Expr depreciation = sql::coalesce(col::DOCTYPE, QStringLiteral("-")) == kDepreciation;
+    return (sql::Expr(col::TRDATE) >= from && sql::Expr(col::TRDATE) <= to && !depreciation)
+        || (depreciation && sql::Expr(col::DOCDATE) >= from && sql::Expr(col::DOCDATE) <= to);
 }
 
 } // namespace
@@ -140,7 +121,7 @@ bool EntryNumbering::renumber(const QDate &from, const QDate &to, qint64 start, 
     result = Renumbered{start, 0};
     const QString s = SqlDateText(from);
     const QString e = SqlDateText(to);
-    if (!registerStoredCents(m_db, error))
+    if (!sql::registerCentFunctions(m_db, error))
         return false;
     Transaction t(m_db);
     if (!t.isOpen())
@@ -150,13 +131,13 @@ bool EntryNumbering::renumber(const QDate &from, const QDate &to, qint64 start, 
         qint64 id;
         QVariant type;
         QVariant docNo;
-        QVariant trDate;
+        QVariant date; // the date its entries carry
     };
     std::vector<Doc> docs;
     sql::Query q(m_db);
-    if (!q.exec(sql::Select({col::ID, col::DOCTYPE, col::DOCNO, col::TRDATE})
+    if (!q.exec(sql::Select({col::ID, col::DOCTYPE, col::DOCNO, entryDate()})
                     .from(col::DOCHEADER)
-                    .where(sql::Expr(col::TRDATE) >= s && sql::Expr(col::TRDATE) <= e)
+                    .where(entryDateIn(s, e))
                     .orderBy({col::ID})))
         return failWith(error, q.error());
     while (q.next()) {
@@ -172,10 +153,10 @@ bool EntryNumbering::renumber(const QDate &from, const QDate &to, qint64 start, 
     journal::Repeated rows(m_db,
                            sql::Update(col::ENTRIES)
                                .set(col::ENTRYNO, 0)
-                               .set(col::DSUM, storedCentsOf(col::DSUM))
-                               .set(col::CSUM, storedCentsOf(col::CSUM))
+                               .set(col::DSUM, sql::storedCents(col::DSUM))
+                               .set(col::CSUM, sql::storedCents(col::CSUM))
                                .where(col::DOCID == 0));
-    // ...and its header's type, number and date, written only into rows that
+    // ...and its header's type, number and entry date, written only into rows that
     // differ: rewriting an indexed date with itself costs as much as a change.
     journal::Repeated align(m_db,
                             sql::Update(col::ENTRIES)
@@ -189,7 +170,7 @@ bool EntryNumbering::renumber(const QDate &from, const QDate &to, qint64 start, 
             return failWith(error, header.error());
         if (!rows.run({n, d.id}))
             return failWith(error, rows.error());
-        if (!align.run({d.type, d.docNo, d.trDate, d.id, d.type, d.docNo, d.trDate}))
+        if (!align.run({d.type, d.docNo, d.date, d.id, d.type, d.docNo, d.date}))
             return failWith(error, align.error());
         ++n;
     }

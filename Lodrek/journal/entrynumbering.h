@@ -29,10 +29,11 @@ public:
         qint64 next = 0;   // the first number not used
         int documents = 0; // documents numbered
     };
-    // In one transaction: every document whose TRDATE lies in [from, to], in
+    // In one transaction: every document, of any type, whose entries are
+    // dated in [from, to] (its TRDATE; a depreciation document's DOCDATE), in
     // ID order, takes the next number from start, and each of its entry rows
     // is rewritten whole with it and its header's type, document number and
-    // date, its amounts rounded to cents (0 as NULL). Then row 1 takes
+    // that date, its amounts rounded to cents (0 as NULL). Then row 1 takes
     // entryNo (raised to the next number when empty or below it), the next
     // number as AUTONOSTART and to as LASTDATE; without row 1 nothing is
     // inserted. False, with nothing written, at the first failed statement.

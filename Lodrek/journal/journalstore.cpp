@@ -6,6 +6,8 @@
 #include "data/sql.h"
 #include "data/transaction.h"
 #include "data/values.h"
+#include "documents/validation.h"
+#include "ui/combo.h"
 #include "ui/convert.h"
 #include "journal/storehelpers.h"
 
@@ -35,15 +37,18 @@ QVariant journalAmount(const QVariant &cell)
 
 JournalTotals journalTotals(const std::vector<JournalRow> &rows)
 {
+    const auto cents = [](const QVariant &cell) { return hasNoValue(cell) ? qint64(0) : CentsOf(ValueToDouble(cell)); };
     JournalTotals t;
     for (const JournalRow &r : rows) {
         if (!r.isLive())
             continue;
-        t.debit += RoundValue(hasNoValue(r.DSUM) ? QVariant() : r.DSUM, 2);
-        t.credit += RoundValue(hasNoValue(r.CSUM) ? QVariant() : r.CSUM, 2);
+        t.debitCents += cents(r.DSUM);
+        t.creditCents += cents(r.CSUM);
     }
-    t.balance = RoundTo(t.debit - t.credit, 2);
-    t.sum = t.balance == 0.0 ? RoundTo(t.debit, 2) : 0.0;
+    t.debit = CentsMoney(t.debitCents);
+    t.credit = CentsMoney(t.creditCents);
+    t.balance = CentsMoney(t.debitCents - t.creditCents);
+    t.sum = t.debitCents == t.creditCents ? t.debit : 0.0;
     return t;
 }
 
@@ -113,8 +118,11 @@ std::optional<JournalRefusal> JournalStore::check(const JournalDocument &doc) co
 {
     if (!doc.date.isValid())
         return JournalRefusal{QStringLiteral("Kande kuupäev peab olema täidetud"), -1};
-    if (journalTotals(doc.rows).balance != 0.0)
+    const JournalTotals totals = journalTotals(doc.rows);
+    if (totals.debitCents != totals.creditCents)
         return JournalRefusal{QStringLiteral("Deebet ja kreedit peavad olema tasakaalus"), -1};
+    if (!withinAmountLimit(totals.debitCents))
+        return JournalRefusal{kTotalTooLarge, -1};
 
     sql::Query q(m_db);
     // A code of a list: present in its table.
@@ -132,7 +140,7 @@ std::optional<JournalRefusal> JournalStore::check(const JournalDocument &doc) co
             return JournalRefusal{QStringLiteral("Rea konto peab olema täidetud"), i};
         // Only detail accounts take postings: another code is the account field's error.
         if (IsError(r.ACCOUNT))
-            return JournalRefusal{QStringLiteral("Sisestatud vigane väärtus!"), i};
+            return JournalRefusal{kComboError, i};
         if (!q.exec(
                 sql::Select({col::DEPARTMENTCHECK, col::PROJECTCHECK, col::CLIENTCHECK})
                     .from(col::ACCOUNTS)
@@ -141,7 +149,7 @@ std::optional<JournalRefusal> JournalStore::check(const JournalDocument &doc) co
         if (!q.next()) {
             if (!q.error().isEmpty())
                 return JournalRefusal{dbErrorMarkup(q.error()), i};
-            return JournalRefusal{QStringLiteral("Sisestatud vigane väärtus!"), i};
+            return JournalRefusal{kComboError, i};
         }
         const bool needDept = q.value(0).toString() == QLatin1String("1");
         const bool needProject = q.value(1).toString() == QLatin1String("1");

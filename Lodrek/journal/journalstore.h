@@ -31,10 +31,12 @@ struct JournalDocument {
     bool isNew() const { return id < 0; }
 };
 
-// Debit and credit of the live rows, each cell rounded to cents first; the
-// balance (debit - credit, in cents) and the total the editor shows: the debit
-// while the document balances, else 0.
+// Debit and credit of the live rows, each cell rounded to cents first and
+// added in whole cents; the balance (debit - credit) and the total the editor
+// shows: the debit while the document balances, else 0.
 struct JournalTotals {
+    qint64 debitCents = 0;
+    qint64 creditCents = 0;
     double debit = 0;
     double credit = 0;
     double balance = 0;
@@ -62,8 +64,9 @@ public:
     JournalDocument create(const QString &docType, const QDate &today) const;
 
     // nullopt when the document may be saved; else the first refusal in rule
-    // order: date, balance, then per live row account, detail account,
-    // department, project, client. A read that fails refuses with its error.
+    // order: date, balance, a total past the amount limit, then per live row
+    // account, detail account, department, project, client. A read that
+    // fails refuses with its error.
     std::optional<JournalRefusal> check(const JournalDocument &doc) const;
 
     // Writes the header and one ENTRIES row per grid row: new rows inserted,

@@ -1,27 +1,24 @@
 #include "journal/periodclosing.h"
 
 #include "data/globals.h"
+#include "data/centsums.h"
 #include "data/schema.h"
 #include "data/sql.h"
 #include "data/transaction.h"
 #include "data/values.h"
 #include "journal/storehelpers.h"
 
-#include <cmath>
 #include <vector>
 
 using journal::failWith;
 
 namespace {
 
-// Money in whole cents, so sums of rounded amounts stay exact.
-qint64 cents(double x) { return qint64(std::llround(RoundTo(x, 2) * 100.0)); }
-double money(qint64 c) { return double(c) / 100.0; }
-
+// A group's turnover in whole cents, each entry's amount rounded first.
 struct Group {
     QVariant account;
-    double d = 0;
-    double c = 0;
+    qint64 d = 0;
+    qint64 c = 0;
     QVariant department;
     QVariant project;
     bool debitSide = false;
@@ -110,55 +107,64 @@ bool PeriodClosing::run(const QDate &start, const QDate &end, const QString &sum
     const QString e = SqlDateText(end);
     const bool rebuild = rebuildId >= 0;
 
+    if (!sql::registerCentFunctions(m_db, error))
+        return false;
     Transaction t(m_db);
     if (!t.isOpen())
         return failWith(error, t.error());
     sql::Query q(m_db);
 
     std::vector<qint64> reusable;
+    // Every row carries its header's entry number and document number.
+    QVariant entryNo;
+    QVariant docNo;
     if (rebuild) {
-        if (!q.exec(sql::Select({col::ID}).from(col::ENTRIES).where(col::DOCID == rebuildId).orderBy({col::ID})))
+        const sql::FirstRow header =
+            q.firstRow(sql::Select({col::ENTRYNO, col::DOCNO}).from(col::DOCHEADER).where(col::ID == rebuildId));
+        if (header.failed())
             return failWith(error, q.error());
-        while (q.next())
-            reusable.push_back(q.value(0).toLongLong());
-        if (!q.error().isEmpty())
+        if (!header.hasRow())
+            return failWith(error, QStringLiteral("Dokument %1 puudub").arg(rebuildId));
+        entryNo = q.value(0);
+        docNo = q.value(1);
+        if (!q.forEachRow(sql::Select({col::ID}).from(col::ENTRIES).where(col::DOCID == rebuildId).orderBy({col::ID}),
+                          [&] { reusable.push_back(q.value(0).toLongLong()); }))
             return failWith(error, q.error());
     }
 
     std::vector<Group> groups;
-    if (!q.exec(sql::Select({sql::Expr(col::ENTRIES, col::ACCOUNT), sql::sum(sql::Expr(col::ENTRIES, col::DSUM)),
-                             sql::sum(sql::Expr(col::ENTRIES, col::CSUM)), sql::Expr(col::ENTRIES, col::DEPARTMENTID),
-                             sql::Expr(col::ENTRIES, col::PROJECTID), sql::Expr(col::ACCOUNTS, col::DC)})
-                    .from(col::ENTRIES)
-                    .innerJoin(col::ACCOUNTS, sql::Expr(col::ACCOUNTS, col::ACCOUNT) == sql::Expr(col::ENTRIES, col::ACCOUNT))
-                    .where(sql::coalesce(sql::Expr(col::ENTRIES, col::DOCTYPE), QStringLiteral("-")) != QStringLiteral("J")
-                           && sql::Expr(col::ENTRIES, col::TRDATE) >= s && sql::Expr(col::ENTRIES, col::TRDATE) <= e
-                           && sql::notNull(sql::Expr(col::ACCOUNTS, col::PROFITROW)))
-                    .groupBy({sql::Expr(col::ENTRIES, col::ACCOUNT), sql::Expr(col::ENTRIES, col::DEPARTMENTID),
-                              sql::Expr(col::ENTRIES, col::PROJECTID)})
-                    .orderBy({sql::Expr(col::ENTRIES, col::ACCOUNT), sql::Expr(col::ENTRIES, col::DEPARTMENTID),
-                              sql::Expr(col::ENTRIES, col::PROJECTID)})))
-        return failWith(error, q.error());
-    while (q.next()) {
-        Group g;
-        g.account = q.value(0);
-        if (IsNullValue(g.account))
-            continue;
-        g.d = ValueToDouble(q.value(1));
-        g.c = ValueToDouble(q.value(2));
-        g.department = q.value(3);
-        g.project = q.value(4);
-        g.debitSide = q.value(5).toString() == QLatin1String("D");
-        groups.push_back(std::move(g));
-    }
-    if (!q.error().isEmpty())
+    if (!q.forEachRow(
+            sql::Select({sql::Expr(col::ENTRIES, col::ACCOUNT), sql::sum(sql::cents(sql::Expr(col::ENTRIES, col::DSUM))),
+                         sql::sum(sql::cents(sql::Expr(col::ENTRIES, col::CSUM))), sql::Expr(col::ENTRIES, col::DEPARTMENTID),
+                         sql::Expr(col::ENTRIES, col::PROJECTID), sql::Expr(col::ACCOUNTS, col::DC)})
+                .from(col::ENTRIES)
+                .innerJoin(col::ACCOUNTS, sql::Expr(col::ACCOUNTS, col::ACCOUNT) == sql::Expr(col::ENTRIES, col::ACCOUNT))
+                .where(sql::coalesce(sql::Expr(col::ENTRIES, col::DOCTYPE), QStringLiteral("-")) != QStringLiteral("J")
+                       && sql::Expr(col::ENTRIES, col::TRDATE) >= s && sql::Expr(col::ENTRIES, col::TRDATE) <= e
+                       && sql::notNull(sql::Expr(col::ACCOUNTS, col::PROFITROW)))
+                .groupBy({sql::Expr(col::ENTRIES, col::ACCOUNT), sql::Expr(col::ENTRIES, col::DEPARTMENTID),
+                          sql::Expr(col::ENTRIES, col::PROJECTID)})
+                .orderBy({sql::Expr(col::ENTRIES, col::ACCOUNT), sql::Expr(col::ENTRIES, col::DEPARTMENTID),
+                          sql::Expr(col::ENTRIES, col::PROJECTID)}),
+            [&] {
+                Group g;
+                g.account = q.value(0);
+                if (IsNullValue(g.account))
+                    return;
+                g.d = q.value(1).toLongLong();
+                g.c = q.value(2).toLongLong();
+                g.department = q.value(3);
+                g.project = q.value(4);
+                g.debitSide = q.value(5).toString() == QLatin1String("D");
+                groups.push_back(std::move(g));
+            }))
         return failWith(error, q.error());
 
     qint64 docId = rebuildId;
     if (!rebuild) {
         if (groups.empty())
             return t.commit() || failWith(error, t.error()); // nothing to close: no header, no number
-        QVariant entryNo = qint64(-1);
+        entryNo = qint64(-1);
         if (autoEntryNumbering()) {
             if (!q.exec(sql::Select({col::ENTRYNO}).from(col::SETTINGS).where(col::ID == 1)))
                 return failWith(error, q.error());
@@ -190,7 +196,9 @@ bool PeriodClosing::run(const QDate &start, const QDate &end, const QString &sum
 
     const auto shape = [](auto builder) {
         return builder.set(col::DOCID, 0)
+            .set(col::ENTRYNO, 0)
             .set(col::DOCTYPE, 0)
+            .set(col::DOCNO, 0)
             .set(col::TRDATE, 0)
             .set(col::ACCOUNT, 0)
             .set(col::DSUM, 0)
@@ -219,21 +227,22 @@ bool PeriodClosing::run(const QDate &start, const QDate &end, const QString &sum
         QVariant dsum;
         QVariant csum;
         if (g.debitSide) {
-            const qint64 net = cents(g.d - g.c);
+            const qint64 net = g.d - g.c;
             credits += net;
-            csum = money(net);
+            csum = CentsMoney(net);
         } else {
-            const qint64 net = cents(g.c - g.d);
+            const qint64 net = g.c - g.d;
             debits += net;
             income += net;
-            dsum = money(net);
+            dsum = CentsMoney(net);
         }
-        if (!writeRow({docId, QStringLiteral("J"), e, g.account, dsum, csum, g.department, g.project}))
+        if (!writeRow({docId, entryNo, QStringLiteral("J"), docNo, e, g.account, dsum, csum, g.department, g.project}))
             return false;
     }
     const qint64 balancing = debits - credits;
     if (balancing != 0) {
-        if (!writeRow({docId, QStringLiteral("J"), e, summaryAccount, QVariant(), money(balancing), QVariant(), QVariant()}))
+        if (!writeRow({docId, entryNo, QStringLiteral("J"), docNo, e, summaryAccount, QVariant(), CentsMoney(balancing),
+                       QVariant(), QVariant()}))
             return false;
     }
     if (nextReusable < reusable.size()) {
@@ -243,7 +252,7 @@ bool PeriodClosing::run(const QDate &start, const QDate &end, const QString &sum
                 return failWith(error, erase.error());
     }
     if (income != 0) {
-        if (!q.exec(sql::Update(col::DOCHEADER).set(col::TOTALSUM, money(income)).where(col::ID == docId)))
+        if (!q.exec(sql::Update(col::DOCHEADER).set(col::TOTALSUM, CentsMoney(income)).where(col::ID == docId)))
             return failWith(error, q.error());
     }
     if (!t.commit())

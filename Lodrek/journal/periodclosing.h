@@ -11,10 +11,12 @@
 // result. Entries of closing documents never enter the sums, so a rebuild of
 // unchanged books writes the same rows.
 //
-// Every account row is its group's net rounded to cents on the account's side
-// ("D" accounts credit d - c, any other debit c - d); the balancing row is the
-// sum of what those rows hold, so the document's debits equal its credits to
-// the cent.
+// Every account row is its group's net on the account's side ("D" accounts
+// credit d - c, any other debit c - d), summed in whole cents from the
+// entries' amounts; the balancing row is the sum of what those rows hold, so
+// the document's debits equal its credits to the cent. Every row carries the
+// header's entry number, type, document number and date (the period end),
+// on a rebuild too.
 class PeriodClosing {
 public:
     explicit PeriodClosing(const QSqlDatabase &db);

@@ -90,6 +90,8 @@ CodeUse codeInUse(const QSqlDatabase &db, UsedCode kind, const QString &code)
     return findUse(db, kAccountUses, code);
 }
 
+const SqlId &codeColumn(UsedCode kind) { return tableOf(kind).second; }
+
 std::optional<QString> storedCode(const QSqlDatabase &db, UsedCode kind, const QVariant &id, QString *error)
 {
     const auto [table, column] = tableOf(kind);
@@ -110,15 +112,30 @@ std::optional<QString> storedCode(const QSqlDatabase &db, UsedCode kind, const Q
     return q.value(0).toString();
 }
 
-QString codeInUseMessage(UsedCode kind, const QString &code)
+namespace {
+
+// "Kontot on kasutatud, " and the item's and client's like it.
+QString usedText(UsedCode kind)
 {
     switch (kind) {
     case UsedCode::Item:
-        return QStringLiteral("Artiklit on kasutatud, ei saa kustutada: ") + code;
+        return QStringLiteral("Artiklit on kasutatud, ");
     case UsedCode::Client:
-        return QStringLiteral("Klienti on kasutatud, ei saa kustutada: ") + code;
+        return QStringLiteral("Klienti on kasutatud, ");
     case UsedCode::Account:
         break;
     }
-    return QStringLiteral("Kontot on kasutatud, ei saa kustutada: ") + code;
+    return QStringLiteral("Kontot on kasutatud, ");
+}
+
+} // namespace
+
+QString codeInUseMessage(UsedCode kind, const QString &code)
+{
+    return usedText(kind) + QStringLiteral("ei saa kustutada: ") + code;
+}
+
+QString codeChangeMessage(UsedCode kind, const QString &code)
+{
+    return usedText(kind) + QStringLiteral("koodi ei saa muuta: ") + code;
 }

@@ -121,10 +121,17 @@ void ListEditor::OnAcceptRow()
     const RowOp op = gridCtrl.GetRowOp(row);
     if (op == RowOp::None)
         return; // nothing typed: the row is left as it was
-    const Verdict verdict = Validate(Row(row));
+    const RowValues values = Row(row);
+    const Verdict verdict = Validate(values);
     if (verdict) {
         if (!verdict->isEmpty())
             Exclamation(*verdict);
+        gridCtrl.CancelAccept();
+        return;
+    }
+    // A used code is not renamed: what names it would name nothing. The row
+    // stays open with what was typed.
+    if (op == RowOp::Update && m_options.usedCode && !MayTakeCode(values.id(), values.text(codeColumn(*m_options.usedCode)))) {
         gridCtrl.CancelAccept();
         return;
     }
@@ -166,25 +173,28 @@ bool ListEditor::WriteRow(int row, RowOp op)
     return true;
 }
 
-bool ListEditor::MayDelete(const QVariant &id)
+bool ListEditor::MayTakeCode(const QVariant &id, const std::optional<QString> &newCode)
 {
     if (!m_options.usedCode || IsNullValue(id))
         return true; // a row never written is used by nothing
     const UsedCode kind = *m_options.usedCode;
-    // The stored code is what the delete removes, whatever the row shows now.
+    // The stored code is what the delete or the rename takes away, whatever
+    // the row shows now.
     QString error;
     const std::optional<QString> code = storedCode(Db(), kind, id, &error);
     if (!code) {
         ShowDbError(error);
         return false;
     }
+    if (newCode && *newCode == *code)
+        return true; // the code stays
     const CodeUse use = codeInUse(Db(), kind, *code);
     if (!use.error.isEmpty()) {
         ShowDbError(use.error);
         return false;
     }
     if (use.used) {
-        Exclamation(codeInUseMessage(kind, *code));
+        Exclamation(newCode ? codeChangeMessage(kind, *code) : codeInUseMessage(kind, *code));
         return false;
     }
     return true;
@@ -192,7 +202,7 @@ bool ListEditor::MayDelete(const QVariant &id)
 
 void ListEditor::OnRemoveRow()
 {
-    if (!MayDelete(gridCtrl.Get(gridCtrl.GetCursor(), kIdColumn))) {
+    if (!MayTakeCode(gridCtrl.Get(gridCtrl.GetCursor(), kIdColumn), std::nullopt)) {
         gridCtrl.CancelRemove();
         return;
     }

@@ -31,7 +31,7 @@ public:
         QString helpTopic;                    // the topic's name, "Osakonnad"
         bool askBeforeDroppingNewRow = false; // the delete of a new row asks too
         // The kind of code the rows hold, when the books may use it: a row
-        // whose stored code is used is not deleted.
+        // whose stored code is used is neither deleted nor given another code.
         std::optional<UsedCode> usedCode = std::nullopt;
     };
 
@@ -87,9 +87,10 @@ private:
     void Load();
     void OnAcceptRow();
     void OnRemoveRow();
-    // False, with the reason shown, when the row's stored code is in use
-    // (or its use cannot be read).
-    bool MayDelete(const QVariant &id);
+    // False, with the reason shown, when the stored row id would take away a
+    // code in use (or its use cannot be read): deleted (newCode nullopt) or
+    // renamed to newCode.
+    bool MayTakeCode(const QVariant &id, const std::optional<QString> &newCode);
     bool WriteRow(int row, RowOp op);
     static bool PanelKey(const QKeyEvent *e);
     bool SearchFrom(const QString &text);

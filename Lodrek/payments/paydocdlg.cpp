@@ -328,7 +328,7 @@ void PayDocDlg::PickInvoices()
             continue;
         hasInvoiceRows = true; // deleted rows too
         if (r.isLive())
-            livePaid[r.invoiceId()] += RoundCents(ValueToDouble(r.SUM));
+            livePaid[r.invoiceId()] = CentsMoney(CentsOf(livePaid.value(r.invoiceId())) + CentsOf(ValueToDouble(r.SUM)));
     }
     PaymentListDlg dlg(client.toString(), m_docType, refNoEdit.GetText(), m_docType == QLatin1String("E") && hasInvoiceRows,
                        m_editor.id(), livePaid, this);

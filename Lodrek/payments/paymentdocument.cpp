@@ -2,6 +2,7 @@
 
 #include "data/entries.h"
 #include "data/values.h"
+#include "ui/combo.h"
 #include "ui/convert.h"
 
 namespace payCalc {
@@ -30,14 +31,16 @@ QVariant cents(const QVariant &amount)
     return RoundCents(ValueToDouble(amount));
 }
 
-double total(const PaymentDocument &doc)
+qint64 totalCents(const PaymentDocument &doc)
 {
-    double sum = 0;
+    qint64 sum = 0;
     for (const PayRow &r : doc.rows)
         if (r.isLive())
-            sum += RoundCents(ValueToDouble(r.SUM));
-    return RoundCents(sum);
+            sum += CentsOf(ValueToDouble(r.SUM));
+    return sum;
 }
+
+double total(const PaymentDocument &doc) { return CentsMoney(totalCents(doc)); }
 
 void recalcTotal(PaymentDocument &doc) { doc.header.TOTALSUM = total(doc); }
 
@@ -105,8 +108,13 @@ std::optional<ValidationFailure> validatePayment(const PaymentDocument &doc, con
     // An account that is not in the chart would post to nowhere: it counts
     // as no account at all.
     const AccountFlags header = accountFlags(db, h.ACCOUNT);
+    if (auto f = chartReadFailure(header))
+        return f;
     if (!header.found)
         return fail(QStringLiteral("Päise konto peab olema täidetud"), -1, QStringLiteral("ACCOUNT"));
+    // Only a detail account takes postings, as the account field offers.
+    if (!header.detail)
+        return fail(kComboError, -1, QStringLiteral("ACCOUNT"));
     if (header.department && hasNoValue(h.DEPARTMENTID))
         return fail(QStringLiteral("Päise kontol peab olema Osakond: ") + header.code, -1, QStringLiteral("DEPARTMENTID"));
     if (header.project && hasNoValue(h.PROJECTID))
@@ -116,8 +124,12 @@ std::optional<ValidationFailure> validatePayment(const PaymentDocument &doc, con
         if (!r.isLive())
             continue; // a deleted row posts nothing
         const AccountFlags account = accountFlags(db, r.ACCOUNT);
+        if (auto f = chartReadFailure(account, i))
+            return f;
         if (!account.found)
             return fail(QStringLiteral("Rea konto peab olema täidetud"), i);
+        if (!account.detail)
+            return fail(kComboError, i);
         if (account.department && hasNoValue(r.DEPARTMENTID))
             return fail(QStringLiteral("Kontol peab olema Osakond: ") + account.code, i);
         if (account.project && hasNoValue(r.PROJECTID))
@@ -132,5 +144,8 @@ std::optional<ValidationFailure> validatePayment(const PaymentDocument &doc, con
     for (const auto &[column, value] : fields)
         if (IsError(value))
             return fail(ErrorText(value), -1, QString::fromLatin1(column));
+    // The total is the header's entry line and the stored TOTALSUM.
+    if (!withinAmountLimit(payCalc::totalCents(doc)))
+        return fail(kTotalTooLarge);
     return std::nullopt;
 }

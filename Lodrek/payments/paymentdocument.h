@@ -74,7 +74,8 @@ bool headerCredited(const QString &docType); // payments "E" and "G": money leav
 QString invoiceType(const QString &docType);
 // An amount as the document keeps it: in cents; Null stays Null.
 QVariant cents(const QVariant &amount);
-// The live rows' amounts in cents, added up.
+// The live rows' amounts, each rounded to cents and added in whole cents.
+qint64 totalCents(const PaymentDocument &doc);
 double total(const PaymentDocument &doc);
 void recalcTotal(PaymentDocument &doc);
 // "Arve nr: " and the invoice number: the explanation of an invoice row.

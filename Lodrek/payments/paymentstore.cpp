@@ -1,5 +1,6 @@
 #include "payments/paymentstore.h"
 
+#include "data/centsums.h"
 #include "data/dberror.h"
 #include "data/entries.h"
 #include "data/globals.h"
@@ -270,17 +271,19 @@ bool PaymentStore::openInvoices(const QString &client, const QString &payType, q
             *error = q.error();
         return false;
     };
-    // What the stored document pays each invoice: its remainder has it taken
-    // off already.
-    QHash<qint64, double> storedPaid;
+    // What the stored document pays each invoice, in cents: its remainder
+    // has it taken off already.
+    QHash<qint64, qint64> storedPaid;
     if (docId >= 0) {
-        if (!q.exec(sql::Select({col::IDOCID, sql::sum(col::SUM)})
+        if (!sql::registerCentFunctions(m_db, error))
+            return false;
+        if (!q.exec(sql::Select({col::IDOCID, sql::sum(sql::cents(col::SUM))})
                         .from(col::DOCROW)
                         .where(col::DOCID == QVariant(docId) && sql::notNull(col::IDOCID))
                         .groupBy({col::IDOCID})))
             return failed();
         while (q.next())
-            storedPaid.insert(q.value(0).toLongLong(), ValueToDouble(q.value(1)));
+            storedPaid.insert(q.value(0).toLongLong(), q.value(1).toLongLong());
         if (!q.error().isEmpty())
             return failed();
     }
@@ -302,7 +305,7 @@ bool PaymentStore::openInvoices(const QString &client, const QString &payType, q
     while (q.next()) {
         OpenInvoice inv;
         inv.id = q.value(0).toLongLong();
-        inv.unpaid = RoundCents(ValueToDouble(q.value(6)) + storedPaid.value(inv.id) - livePaid.value(inv.id));
+        inv.unpaid = CentsMoney(CentsOf(ValueToDouble(q.value(6))) + storedPaid.value(inv.id) - CentsOf(livePaid.value(inv.id)));
         if (inv.unpaid == 0)
             continue; // settled in full
         inv.ACCOUNT = q.value(1);

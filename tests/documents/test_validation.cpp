@@ -137,6 +137,10 @@ TEST_F(Validation, MessagesInOrder)
         {"an entry number that is no number",
          [](TradeDocument &d) { d.header.ENTRYNO = MakeError(QStringLiteral("Vigane number")); },
          QStringLiteral("Kande nr: Vigane number"), -1},
+        // The total is one entry and the stored TOTALSUM: past the amount
+        // limit neither holds every cent.
+        {"a total past the amount limit", [](TradeDocument &d) { d.rows[0].SUM = 999999999999.0; },
+         QStringLiteral("Dokumendi summa on liiga suur"), -1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -146,6 +150,17 @@ TEST_F(Validation, MessagesInOrder)
         EXPECT_EQ(check(d, &row), c.message);
         EXPECT_EQ(row, c.row);
     }
+}
+
+// A chart that does not read says nothing about an account: the check stops
+// with the database's error instead of passing the document.
+TEST_F(Validation, FailedChartReadStopsTheCheck)
+{
+    const TradeDocument d = valid();
+    ASSERT_TRUE(company->exec(QStringLiteral("alter table ACCOUNTS rename to ACCOUNTS_OLD")));
+    const QString message = check(d);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("[* "))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("ACCOUNTS"))) << message.toStdString();
 }
 
 TEST_F(Validation, StockDocumentsNeedAClientAndOnlyIssuesCheckCostAccounts)

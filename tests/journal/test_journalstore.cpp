@@ -60,6 +60,11 @@ TEST_F(JournalStoreTest, ChecksRefuseInRuleOrder)
     const Case cases[] = {
         {"no date, also unbalanced", false, {row("1010", 100, {})}, "Kande kuupäev peab olema täidetud", -1},
         {"unbalanced", true, {row("1010", 100, {}), row("3000", {}, 60)}, "Deebet ja kreedit peavad olema tasakaalus", -1},
+        {"total past the amount limit",
+         true,
+         {row("1010", 999999999999.0, {}), row("1010", 1, {}), row("3000", {}, 1000000000000.0)},
+         "Dokumendi summa on liiga suur",
+         -1},
         {"third row without account",
          true,
          {row("1010", 100, {}), row("3000", {}, 100), row("", {}, {})},
@@ -90,6 +95,45 @@ TEST_F(JournalStoreTest, ChecksRefuseInRuleOrder)
         EXPECT_EQ(refusal->message, QString::fromUtf8(c.message));
         EXPECT_EQ(refusal->row, c.row);
     }
+}
+
+// Rows that a float sum gets wrong: on the debit side one row near the
+// amount limit and then 149 small ones, on the credit side the small ones
+// first. Added in cents, a voucher one cent out is refused and the balanced
+// one is stored with its total to the cent.
+TEST_F(JournalStoreTest, ThreeHundredRowsBalanceToTheCent)
+{
+    JournalStore store(companyDb());
+    const auto voucher = [&](double lastCredit) {
+        JournalDocument d = store.create(QStringLiteral("I"), QDate(2026, 3, 1));
+        d.rows.push_back(row("1010", 999999999990.00, {}));
+        for (int i = 0; i < 149; ++i)
+            d.rows.push_back(row("1010", 0.06, {}));
+        for (int i = 0; i < 148; ++i)
+            d.rows.push_back(row("3000", {}, 0.06));
+        d.rows.push_back(row("3000", {}, lastCredit));
+        d.rows.push_back(row("3000", {}, 999999999990.00));
+        return d;
+    };
+    JournalDocument out = voucher(0.07);
+    ASSERT_EQ(out.rows.size(), 300u);
+    const auto refusal = store.check(out);
+    ASSERT_TRUE(refusal.has_value());
+    EXPECT_EQ(refusal->message, QStringLiteral("Deebet ja kreedit peavad olema tasakaalus"));
+    EXPECT_EQ(CentsOf(journalTotals(out.rows).balance), -1);
+
+    JournalDocument even = voucher(0.06);
+    const auto none = store.check(even);
+    EXPECT_FALSE(none.has_value()) << none->message.toStdString();
+    QString error;
+    ASSERT_TRUE(store.save(even, &error)) << error.toStdString();
+    EXPECT_EQ(CentsOf(value(QStringLiteral("select TOTALSUM from DOCHEADER where ID = %1").arg(even.id)).toDouble()),
+              99999999999894);
+    EXPECT_EQ(value(QStringLiteral("select sum(cast(round(coalesce(DSUM, 0) * 100) as integer)) - "
+                                   "sum(cast(round(coalesce(CSUM, 0) * 100) as integer)) from ENTRIES where DOCID = %1")
+                        .arg(even.id))
+                  .toLongLong(),
+              0);
 }
 
 TEST_F(JournalStoreTest, DeletedRowIsPassedOverByTheChecks)

@@ -81,7 +81,7 @@ TEST_F(JournalWritersTest, SmallCompanyYearFromVouchersToRenumbering)
 
     const PeriodClosing::Result closed = close(QDate(2026, 1, 1), QDate(2026, 12, 31));
     ASSERT_TRUE(closed.created);
-    EXPECT_EQ(entryLines(closed.docId), (QStringList{"4000 D 100,00", "5100 C 300,00", "3210 C -200,00"}));
+    EXPECT_EQ(entryLines(closed.docId), (QStringList{"4000 D 100,00 #4", "5100 C 300,00 #4", "3210 C -200,00 #4"}));
     EXPECT_EQ(entryNoOf(closed.docId), 4);
     EXPECT_EQ(value(QStringLiteral("select ACCOUNT || ' ' || DOCDATE || ' ' || TRDATE || ' ' || INFO || ' ' || TOTALSUM "
                                    "from DOCHEADER where ID = %1")
@@ -133,7 +133,7 @@ TEST_F(JournalWritersTest, ClosingNetsEachAccountOnItsSideAndBalancesToTheCent)
     saveVoucher(QDate(2026, 2, 2), {row("1010", 120, {}), row("5100", {}, 120)});
     saveVoucher(QDate(2026, 2, 3), {row("1010", 1000, {}), row("4000", {}, 1000)});
     const PeriodClosing::Result r = close(QDate(2026, 1, 1), QDate(2026, 12, 31));
-    EXPECT_EQ(entryLines(r.docId), (QStringList{"4000 D 1000,00", "5100 C 380,00", "3210 C 620,00"}));
+    EXPECT_EQ(entryLines(r.docId), (QStringList{"4000 D 1000,00 #4", "5100 C 380,00 #4", "3210 C 620,00 #4"}));
     EXPECT_EQ(value(QStringLiteral("select TOTALSUM from DOCHEADER where ID = %1").arg(r.docId)).toDouble(), 1000.0);
 
     // Half cents: three income groups of 0.005 each. Each row holds its rounded
@@ -161,14 +161,14 @@ TEST_F(JournalWritersTest, ClosingEdgeCases)
     saveVoucher(QDate(2026, 2, 2), {row("1010", 50, {}), row("5100", {}, 50)});
     saveVoucher(QDate(2026, 2, 3), {row("1010", 70, {}), row("4010", {}, 70)});
     const PeriodClosing::Result r = close(QDate(2026, 1, 1), QDate(2026, 12, 31));
-    EXPECT_EQ(entryLines(r.docId), (QStringList{"4010 D 70,00", "5100 C 0,00", "3210 C 70,00"}));
+    EXPECT_EQ(entryLines(r.docId), (QStringList{"4010 D 70,00 #-1", "5100 C 0,00 #-1", "3210 C 70,00 #-1"}));
     EXPECT_EQ(entryNoOf(r.docId), -1); // numbering off
     EXPECT_EQ(value(QStringLiteral("select ENTRYNO from SETTINGS where ID = 1")).toLongLong(), 1);
 
     // A loss: the balancing row credits a negative amount.
     const PeriodClosing::Result loss = close(QDate(2026, 2, 1), QDate(2026, 2, 1));
     EXPECT_TRUE(loss.created); // one day is a period; it lies inside the year's closing, which the list refuses
-    EXPECT_EQ(entryLines(loss.docId), (QStringList{"5100 C 50,00", "3210 C -50,00"}));
+    EXPECT_EQ(entryLines(loss.docId), (QStringList{"5100 C 50,00 #-1", "3210 C -50,00 #-1"}));
 
     // A period without income-statement entries writes nothing.
     const qint64 headers = count(QStringLiteral("DOCHEADER"));
@@ -180,7 +180,7 @@ TEST_F(JournalWritersTest, ClosingEdgeCases)
     // A result that rounds to 0: no balancing row.
     saveVoucher(QDate(2031, 1, 1), {row("5100", 10, {}), row("4000", {}, 10)});
     const PeriodClosing::Result even = close(QDate(2031, 1, 1), QDate(2031, 12, 31));
-    EXPECT_EQ(entryLines(even.docId), (QStringList{"4000 D 10,00", "5100 C 10,00"}));
+    EXPECT_EQ(entryLines(even.docId), (QStringList{"4000 D 10,00 #-1", "5100 C 10,00 #-1"}));
 
     EXPECT_EQ(PeriodClosing::checkPeriod(QDate(), QDate(2026, 1, 1)), QStringLiteral("Perioodi algus sisestamata"));
     EXPECT_EQ(PeriodClosing::checkPeriod(QDate(2026, 1, 1), QDate()), QStringLiteral("Perioodi lõpp sisestamata"));
@@ -198,23 +198,61 @@ TEST_F(JournalWritersTest, RebuildReusesRowsKeepingTheirOtherColumns)
                                              "where DOCID = %1")
                                   .arg(first.docId)));
     const qint64 headerNo = entryNoOf(first.docId);
-    // More groups: an extra department row is inserted.
+    const QString no = QStringLiteral(" #%1").arg(headerNo);
+    // More groups: an extra department row is inserted. Every row, reused or
+    // new, carries the header's entry number again.
     saveVoucher(QDate(2026, 5, 1), {row("1010", 30, {}), row("4010", {}, 30, nullptr, "YLD")});
     const PeriodClosing::Result more = close(QDate(2026, 1, 1), QDate(2026, 12, 31));
     EXPECT_FALSE(more.created);
     EXPECT_EQ(more.docId, first.docId);
-    EXPECT_EQ(
-        entryLines(first.docId),
-        (QStringList{"4000 D 1000,00 OSTJA// #77", "4010 D 30,00 OSTJA/YLD/ #77", "5100 C 500,00 OSTJA// #77", "3210 C 530,00"}));
+    EXPECT_EQ(entryLines(first.docId),
+              (QStringList{"4000 D 1000,00 OSTJA//" + no, "4010 D 30,00 OSTJA/YLD/" + no, "5100 C 500,00 OSTJA//" + no,
+                           "3210 C 530,00" + no}));
     EXPECT_EQ(entryNoOf(first.docId), headerNo);
     // Fewer groups: the surplus rows are deleted; no groups at all keeps the header.
     ASSERT_TRUE(company->exec(QStringLiteral("delete from ENTRIES where DOCTYPE = 'I' and ACCOUNT in ('4000', '4010')")));
     close(QDate(2026, 1, 1), QDate(2026, 12, 31));
-    EXPECT_EQ(entryLines(first.docId), (QStringList{"5100 C 500,00 OSTJA// #77", "3210 C -500,00 OSTJA// #77"}));
+    EXPECT_EQ(entryLines(first.docId), (QStringList{"5100 C 500,00 OSTJA//" + no, "3210 C -500,00 OSTJA//" + no}));
     ASSERT_TRUE(company->exec(QStringLiteral("delete from ENTRIES where DOCTYPE = 'I'")));
     close(QDate(2026, 1, 1), QDate(2026, 12, 31));
     EXPECT_TRUE(entryLines(first.docId).isEmpty());
     EXPECT_EQ(value(QStringLiteral("select TOTALSUM from DOCHEADER where ID = %1").arg(first.docId)).toDouble(), 1030.0);
+}
+
+// Every closing row carries its header's entry number, type, document
+// number and date (the period end): after a first run and after a rebuild,
+// with automatic numbering on and off.
+TEST_F(JournalWritersTest, ClosingRowsCarryTheirHeader)
+{
+    const auto rowsOffHeader = [&](qint64 docId) {
+        return value(QStringLiteral("select count(*) from ENTRIES e join DOCHEADER h on h.ID = e.DOCID where e.DOCID = %1 and "
+                                    "(e.ENTRYNO is not h.ENTRYNO or e.DOCTYPE is not h.DOCTYPE or e.DOCNO is not h.DOCNO "
+                                    "or e.TRDATE is not h.TRDATE)")
+                         .arg(docId))
+            .toLongLong();
+    };
+    for (const bool numbering : {true, false}) {
+        SCOPED_TRACE(numbering ? "numbered" : "not numbered");
+        autoEntryNumbering() = numbering;
+        const int year = numbering ? 2026 : 2027;
+        saveVoucher(QDate(year, 2, 1), {row("5100", 500, {}), row("1010", {}, 500)});
+        saveVoucher(QDate(year, 2, 3), {row("1010", 1000, {}), row("4000", {}, 1000)});
+        const PeriodClosing::Result first = close(QDate(year, 1, 1), QDate(year, 12, 31));
+        ASSERT_TRUE(first.created);
+        EXPECT_EQ(entryNoOf(first.docId) == -1, !numbering);
+        EXPECT_EQ(count(QStringLiteral("ENTRIES where DOCID = %1").arg(first.docId)), 3);
+        EXPECT_EQ(rowsOffHeader(first.docId), 0);
+        // The user numbers and names the document in the editor; the rebuild
+        // writes more rows and reuses the old ones.
+        ASSERT_TRUE(
+            company->exec(QStringLiteral("update DOCHEADER set ENTRYNO = 900, DOCNO = 'S-1' where ID = %1").arg(first.docId)));
+        saveVoucher(QDate(year, 5, 1), {row("1010", 30, {}), row("4010", {}, 30, nullptr, "YLD")});
+        const PeriodClosing::Result rebuilt = close(QDate(year, 1, 1), QDate(year, 12, 31));
+        EXPECT_EQ(rebuilt.docId, first.docId);
+        EXPECT_EQ(count(QStringLiteral("ENTRIES where DOCID = %1").arg(first.docId)), 4);
+        EXPECT_EQ(rowsOffHeader(first.docId), 0);
+        EXPECT_EQ(entryNoOf(first.docId), 900);
+    }
 }
 
 TEST_F(JournalWritersTest, SummaryAccountMissing)
@@ -468,9 +506,9 @@ TEST_F(JournalWritersTest, YearAndLeapDayBoundaries)
     const qint64 leap = saveVoucher(QDate(2028, 2, 29), {row("1010", 8, {}), row("4000", {}, 8)});
     saveVoucher(QDate(2028, 3, 1), {row("1010", 16, {}), row("4000", {}, 16)});
     const PeriodClosing::Result y2027 = close(QDate(2027, 1, 1), QDate(2027, 12, 31));
-    EXPECT_EQ(entryLines(y2027.docId), (QStringList{"4000 D 1,00", "3210 C 1,00"}));
+    EXPECT_EQ(entryLines(y2027.docId), (QStringList{"4000 D 1,00 #6", "3210 C 1,00 #6"}));
     const PeriodClosing::Result feb = close(QDate(2028, 2, 1), QDate(2028, 2, 29));
-    EXPECT_EQ(entryLines(feb.docId), (QStringList{"4000 D 12,00", "3210 C 12,00"}));
+    EXPECT_EQ(entryLines(feb.docId), (QStringList{"4000 D 12,00 #7", "3210 C 12,00 #7"}));
 
     const InitBalanceGenerator::Result jan = generate(QDate(2027, 12, 31));
     EXPECT_EQ(initLines(jan.docId), (QStringList{"1010 D 1,00 C 0,00", "3210 D 0,00 C 1,00"}));

@@ -103,3 +103,75 @@ TEST_F(CodeUseTest, ListsRefuseToDeleteAUsedCodeAndDeleteAnUnusedOne)
         }
     }
 }
+
+// A used code is not renamed either: what names it would name nothing, and a
+// trial balance that counted it would no longer balance. Its other fields
+// change, and an unused code renames.
+TEST_F(CodeUseTest, ListsRefuseToRenameAUsedCodeAndRenameAnUnusedOne)
+{
+    struct Case {
+        std::function<std::unique_ptr<ListEditor>()> make;
+        const char *table;
+        const char *column;
+        const char *use; // an insert that makes ZZ01 used
+        const char *message;
+    } cases[] = {
+        {[] { return std::make_unique<AccountDlg>(); }, "ACCOUNTS", "ACCOUNT",
+         "insert into BANKACCOUNTS (ACCOUNT, ACCOUNTNO) values ('ZZ01', 'EE1')", "Kontot on kasutatud, koodi ei saa muuta: "},
+        {[] { return std::make_unique<ItemDlg>(); }, "ITEMS", "ITEMID",
+         "insert into DOCROW (ITEMID, ROWTYPE) values ('ZZ01', 'R')", "Artiklit on kasutatud, koodi ei saa muuta: "},
+        {[] { return std::make_unique<ClientDlg>(); }, "CLIENT", "CLIENTID",
+         "insert into DOCHEADER (CLIENTID, DOCTYPE) values ('ZZ01', 'A')", "Klienti on kasutatud, koodi ei saa muuta: "},
+    };
+    // A row each list takes as valid: a detail account with its balance row,
+    // a service with its sales account, a client.
+    ASSERT_TRUE(company->exec(QStringLiteral("insert into ACCOUNTS (ACCOUNT, NAME, DC, ROWTYPE, BALANCEROW) "
+                                             "values ('ZZ01', 'Proov', 'D', 'A', '111')")));
+    ASSERT_TRUE(company->exec(QStringLiteral("insert into ITEMS (ITEMID, NAME, ITEMTYPE, ACCOUNT) "
+                                             "values ('ZZ01', 'Proov', 'S', '4000')")));
+    ASSERT_TRUE(company->exec(QStringLiteral("insert into CLIENT (CLIENTID, NAME) values ('ZZ01', 'Proov')")));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.table);
+        const QString table = QLatin1String(c.table);
+        const QString column = QLatin1String(c.column);
+        const auto codeOfRow = [&] {
+            return scalar(QStringLiteral("select %1 from %2 where NAME like 'Proov%'").arg(column, table)).toString();
+        };
+        ASSERT_TRUE(company->exec(QLatin1String(c.use)));
+        {
+            std::unique_ptr<ListEditor> dlg = c.make();
+            const int row = dlg->gridCtrl.Find(QStringLiteral("ZZ01"), dlg->gridCtrl.FindCol(column));
+            ASSERT_GE(row, 0);
+            dlg->gridCtrl.SetCursor(row);
+            // Another name is written; another code is refused and the row stays open.
+            setCells(*dlg, {{col::NAME, QStringLiteral("Proov 2")}});
+            boxes->answer(ScriptedDialogs::Yes);
+            boxes->clear();
+            dlg->AcceptEdit();
+            EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("Kas salvestada muutused?")});
+            EXPECT_EQ(scalar(QStringLiteral("select NAME from %1 where %2 = 'ZZ01'").arg(table, column)).toString(),
+                      QStringLiteral("Proov 2"));
+            setCells(*dlg, {{SqlId(c.column), QStringLiteral("ZZ02")}});
+            boxes->clear();
+            dlg->AcceptEdit();
+            EXPECT_EQ(boxes->texts(), QStringList{QString::fromUtf8(c.message) + QStringLiteral("ZZ01")});
+            EXPECT_EQ(codeOfRow(), QStringLiteral("ZZ01"));
+            EXPECT_TRUE(dlg->gridCtrl.IsEdit());
+            dlg->RejectEdit();
+        }
+        // Once nothing uses it, the code changes.
+        ASSERT_TRUE(company->exec(QStringLiteral("delete from BANKACCOUNTS where ACCOUNT = 'ZZ01'")));
+        ASSERT_TRUE(company->exec(QStringLiteral("delete from DOCROW where ITEMID = 'ZZ01'")));
+        ASSERT_TRUE(company->exec(QStringLiteral("delete from DOCHEADER where CLIENTID = 'ZZ01'")));
+        {
+            std::unique_ptr<ListEditor> dlg = c.make();
+            dlg->gridCtrl.SetCursor(dlg->gridCtrl.Find(QStringLiteral("ZZ01"), dlg->gridCtrl.FindCol(column)));
+            setCells(*dlg, {{SqlId(c.column), QStringLiteral("ZZ02")}});
+            boxes->answer(ScriptedDialogs::Yes);
+            boxes->clear();
+            dlg->AcceptEdit();
+            EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("Kas salvestada muutused?")});
+            EXPECT_EQ(codeOfRow(), QStringLiteral("ZZ02"));
+        }
+    }
+}

@@ -161,12 +161,31 @@ TEST_F(PayCompanyTest, ValidationRulesInTheirOrder)
              d.rows[1].PROJECTID = QVariant();
          },
          QStringLiteral("Kontol peab olema Projekt: 2100"), 1},
+        // A sum account takes no postings: the row's drop-down offers detail accounts only.
+        {"sum account on a row",
+         [&](PaymentDocument &d) {
+             full(d);
+             d.rows[0].ACCOUNT = QStringLiteral("10");
+         },
+         QStringLiteral("Sisestatud vigane väärtus!"), 0},
+        {"sum account on the header",
+         [&](PaymentDocument &d) {
+             full(d);
+             d.header.ACCOUNT = QStringLiteral("10");
+         },
+         QStringLiteral("Sisestatud vigane väärtus!"), -1},
         {"date",
          [&](PaymentDocument &d) {
              full(d);
              d.header.DOCDATE = QVariant();
          },
          QStringLiteral("Sisesta kuupäev!"), -1},
+        {"total past the amount limit",
+         [&](PaymentDocument &d) {
+             full(d);
+             d.rows[0].SUM = 999999999999.0;
+         },
+         QStringLiteral("Dokumendi summa on liiga suur"), -1},
         {"deleted row takes no part",
          [&](PaymentDocument &d) {
              full(d);
@@ -188,6 +207,51 @@ TEST_F(PayCompanyTest, ValidationRulesInTheirOrder)
             EXPECT_EQ(f->row, c.row);
         }
     }
+}
+
+TEST_F(PayCompanyTest, FailedChartReadStopsTheCheckWithTheDatabaseError)
+{
+    PaymentDocument d = newPayment(QStringLiteral("E"));
+    d.rows.push_back(manualRow(QStringLiteral("5000"), 10));
+    ASSERT_TRUE(company->exec(QStringLiteral("alter table ACCOUNTS rename to ACCOUNTS_OLD")));
+    const std::optional<ValidationFailure> f = validatePayment(d, companyDb());
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(f->message.startsWith(QStringLiteral("[* "))) << f->message.toStdString();
+    EXPECT_TRUE(f->message.contains(QStringLiteral("ACCOUNTS"))) << f->message.toStdString();
+}
+
+// Rows that a float sum gets wrong: one near the amount limit, then 89 small
+// ones, all paying one invoice. The total, the header's entry and the merged
+// row entry all hold the rows' sum to the cent, so the document balances and
+// the invoice is paid in full.
+TEST_F(PayCompanyTest, NinetyRowsAtTheLimitAddUpToTheCent)
+{
+    const qint64 inv = purchase(QStringLiteral("B-90"), 1);
+    ASSERT_TRUE(company->exec(
+        QStringLiteral("update DOCHEADER set TOTALSUM = 999999999995.34, PAYSUM = 999999999995.34 where ID = %1").arg(inv)));
+    PaymentDocument d = newPayment(QStringLiteral("G"));
+    d.rows.push_back(invoiceRow(inv, 999999999990.00));
+    for (int i = 0; i < 89; ++i)
+        d.rows.push_back(invoiceRow(inv, 0.06));
+    payCalc::recalcTotal(d);
+    EXPECT_EQ(CentsOf(ValueToDouble(d.header.TOTALSUM)), 99999999999534);
+    ASSERT_FALSE(validatePayment(d, companyDb()).has_value());
+    QString error;
+    ASSERT_TRUE(store->save(d, &error)) << error.toStdString();
+    const auto cents = [&](const QString &sqlText) { return CentsOf(value(sqlText).toDouble()); };
+    EXPECT_EQ(cents(QStringLiteral("select TOTALSUM from DOCHEADER where ID = %1").arg(d.id)), 99999999999534);
+    EXPECT_EQ(cents(QStringLiteral("select CSUM from ENTRIES where DOCID = %1 and ACCOUNT = '1000'").arg(d.id)), 99999999999534);
+    EXPECT_EQ(cents(QStringLiteral("select DSUM from ENTRIES where DOCID = %1 and ACCOUNT = '2100'").arg(d.id)), 99999999999534);
+    EXPECT_EQ(cents(QStringLiteral("select PAYSUM from DOCHEADER where ID = %1").arg(inv)), 0);
+
+    // Ninety rows each at the limit: past it the total can be held to the
+    // cent by no stored figure, so the payment is refused.
+    PaymentDocument big = newPayment(QStringLiteral("G"));
+    for (int i = 0; i < 90; ++i)
+        big.rows.push_back(manualRow(QStringLiteral("5000"), 999999999998.99));
+    const std::optional<ValidationFailure> f = validatePayment(big, companyDb());
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->message, QStringLiteral("Dokumendi summa on liiga suur"));
 }
 
 TEST_F(PayCompanyTest, NumberingFromSettings)
