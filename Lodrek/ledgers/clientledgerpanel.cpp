@@ -19,8 +19,7 @@ int validVariant(int row) { return row >= 0 && row <= 2 ? row : 0; }
 } // namespace
 
 ClientLedgerReport::ClientLedgerReport(const QString &mode)
-    : m_mode(mode), m_frame({this, &periodEdit, &dateFromEdit, &dateToEdit, &clearBtn, &helpBtn, &selectBtn, &cancelBtn},
-                            mode == u"B" ? 18 : 19, QStringLiteral("topic://Lodrek/app/Arvetereskontro$et-ee"))
+    : ReportPanel(mode == u"B" ? 18 : 19, QStringLiteral("topic://Lodrek/app/Arvetereskontro$et-ee")), m_mode(mode)
 {
     clientEdit.SetList(clientLookup());
     accountEdit.SetList(accountLookup());
@@ -64,10 +63,6 @@ ClientLedgerReport::ClientLedgerReport(const QString &mode)
 }
 
 ClientLedgerReport::~ClientLedgerReport() = default;
-
-bool ClientLedgerReport::Key(QKeyEvent *e) { return m_frame.Key(e); }
-
-void ClientLedgerReport::Activate() { m_frame.Activate(); }
 
 ClientLedgerInputs ClientLedgerReport::inputs() const
 {

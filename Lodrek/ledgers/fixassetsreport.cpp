@@ -199,9 +199,8 @@ QString FixAssetRegister::BodyRows(const FixAssetFigures &figures, bool typeFilt
 // ---- panel ----------------------------------------------------------------------
 
 FixAssetsReport::FixAssetsReport()
-    : assetList(*new xPopUpTable(this)), assetTypeList(*new xPopUpTable(this)),
-      m_frame({this, nullptr, nullptr, &dateToEdit, &clearBtn, &helpBtn, &selectBtn, &cancelBtn}, 24,
-              QStringLiteral("topic://Lodrek/app/Pohivaraseis$et-ee"))
+    : ReportPanel(24, QStringLiteral("topic://Lodrek/app/Pohivaraseis$et-ee")), assetList(*new xPopUpTable(this)),
+      assetTypeList(*new xPopUpTable(this))
 {
     fillCodeList(assetList, "Artikkel", col::ITEMID, col::FIXASSETS);
     itemEdit.SetList(assetList);
@@ -223,10 +222,6 @@ FixAssetsReport::FixAssetsReport()
 }
 
 FixAssetsReport::~FixAssetsReport() = default;
-
-bool FixAssetsReport::Key(QKeyEvent *e) { return m_frame.Key(e); }
-
-void FixAssetsReport::Activate() { m_frame.Activate(); }
 
 FixAssetInputs FixAssetsReport::inputs() const
 {

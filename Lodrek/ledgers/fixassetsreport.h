@@ -84,16 +84,12 @@ public:
 };
 
 // "Põhivara seis": the fixed-asset register panel.
-class FixAssetsReport : public WithFixAssetsReportLayout<xParentCtrl> {
+class FixAssetsReport : public ReportPanel<WithFixAssetsReportLayout<xParentCtrl>> {
     Q_OBJECT
 public:
     FixAssetsReport();
     ~FixAssetsReport() override;
 
-    bool Key(QKeyEvent *e) override;
-    void Activate() override;
-
-    ReportFrame &frame() { return m_frame; }
     // The inputs as a run reads them (the date today when the field is empty).
     FixAssetInputs inputs() const;
 
@@ -104,6 +100,4 @@ public:
 
 private:
     bool Build(ReportRun &run);
-
-    ReportFrame m_frame;
 };

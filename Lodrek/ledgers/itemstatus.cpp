@@ -149,9 +149,7 @@ QString ItemStatus::BodyStart()
 
 // ---- panel ------------------------------------------------------------------------
 
-ItemStatusReport::ItemStatusReport()
-    : m_frame({this, nullptr, nullptr, &dateToEdit, &clearBtn, &helpBtn, &selectBtn, &cancelBtn}, 22,
-              QStringLiteral("topic://Lodrek/app/Laoseis$et-ee"))
+ItemStatusReport::ItemStatusReport() : ReportPanel(22, QStringLiteral("topic://Lodrek/app/Laoseis$et-ee"))
 {
     departmentEdit.SetList(departmentLookup());
     itemEdit.SetList(itemLookup());
@@ -169,10 +167,6 @@ ItemStatusReport::ItemStatusReport()
 }
 
 ItemStatusReport::~ItemStatusReport() = default;
-
-bool ItemStatusReport::Key(QKeyEvent *e) { return m_frame.Key(e); }
-
-void ItemStatusReport::Activate() { m_frame.Activate(); }
 
 ItemStatusInputs ItemStatusReport::inputs() const { return {m_frame.dateTo(), fieldCode(departmentEdit), fieldCode(itemEdit)}; }
 

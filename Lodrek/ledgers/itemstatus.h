@@ -64,20 +64,14 @@ public:
 };
 
 // "Laoseis": the stock quantity, unit cost and value of every goods item at a date.
-class ItemStatusReport : public WithItemStatusReportLayout<xParentCtrl> {
+class ItemStatusReport : public ReportPanel<WithItemStatusReportLayout<xParentCtrl>> {
     Q_OBJECT
 public:
     ItemStatusReport();
     ~ItemStatusReport() override;
 
-    bool Key(QKeyEvent *e) override;
-    void Activate() override;
-
-    ReportFrame &frame() { return m_frame; }
     ItemStatusInputs inputs() const;
 
 private:
     bool Build(ReportRun &run);
-
-    ReportFrame m_frame;
 };

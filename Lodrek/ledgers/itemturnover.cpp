@@ -153,9 +153,7 @@ QString ItemTurnover::BodyStart()
 // ---- panel ------------------------------------------------------------------------
 
 ItemTurnoverReport::ItemTurnoverReport()
-    : m_itemTypes(new xPopUpTable(this)),
-      m_frame({this, &periodEdit, &dateFromEdit, &dateToEdit, &clearBtn, &helpBtn, &selectBtn, &cancelBtn}, 23,
-              QStringLiteral("topic://Lodrek/app/Laokaive$et-ee"))
+    : ReportPanel(23, QStringLiteral("topic://Lodrek/app/Laokaive$et-ee")), m_itemTypes(new xPopUpTable(this))
 {
     departmentEdit.SetList(departmentLookup());
     itemEdit.SetList(itemLookup());
@@ -195,10 +193,6 @@ void ItemTurnoverReport::showAllTypes()
         itemTypeEdit.ClearModify();
     }
 }
-
-bool ItemTurnoverReport::Key(QKeyEvent *e) { return m_frame.Key(e); }
-
-void ItemTurnoverReport::Activate() { m_frame.Activate(); }
 
 ItemTurnoverInputs ItemTurnoverReport::inputs() const
 {

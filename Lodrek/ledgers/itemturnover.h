@@ -69,16 +69,12 @@ public:
 };
 
 // "Lao käive": the stock turnover panel.
-class ItemTurnoverReport : public WithItemTurnoverReportLayout<xParentCtrl> {
+class ItemTurnoverReport : public ReportPanel<WithItemTurnoverReportLayout<xParentCtrl>> {
     Q_OBJECT
 public:
     ItemTurnoverReport();
     ~ItemTurnoverReport() override;
 
-    bool Key(QKeyEvent *e) override;
-    void Activate() override;
-
-    ReportFrame &frame() { return m_frame; }
     ItemTurnoverInputs inputs() const;
 
     // "Kõik" (empty key), "Laokaup" ("G"), "Teenus" ("S").
@@ -90,5 +86,4 @@ private:
     void showAllTypes();
 
     xPopUpTable *m_itemTypes; // a child of the panel: outlives itemTypeEdit
-    ReportFrame m_frame;
 };

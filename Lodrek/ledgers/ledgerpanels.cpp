@@ -53,8 +53,7 @@ bool buildLedger(ReportRun &run, const LedgerInputs &in, const QString &periodLi
 // ---- ledger form --------------------------------------------------------------
 
 LedgerFormPanel::LedgerFormPanel(int paramsSlot, const char *helpTopic, int progressTotal)
-    : m_frame({this, &periodEdit, &dateFromEdit, &dateToEdit, &clearBtn, &helpBtn, &selectBtn, &cancelBtn}, paramsSlot,
-              QString::fromUtf8(helpTopic))
+    : ReportPanel(paramsSlot, QString::fromUtf8(helpTopic))
 {
     accountEdit.SetList(accountLookup());
     departmentEdit.SetList(departmentLookup());
@@ -75,10 +74,6 @@ LedgerFormPanel::LedgerFormPanel(int paramsSlot, const char *helpTopic, int prog
 }
 
 LedgerFormPanel::~LedgerFormPanel() = default;
-
-bool LedgerFormPanel::Key(QKeyEvent *e) { return m_frame.Key(e); }
-
-void LedgerFormPanel::Activate() { m_frame.Activate(); }
 
 LedgerInputs LedgerFormPanel::inputs() const
 {
@@ -117,9 +112,7 @@ bool DayBookReport::Build(ReportRun &run)
 
 // ---- cash book ------------------------------------------------------------------
 
-CashBookReport::CashBookReport()
-    : m_frame({this, &periodEdit, &dateFromEdit, &dateToEdit, &clearBtn, &helpBtn, &selectBtn, &cancelBtn}, 20,
-              QStringLiteral("topic://Lodrek/app/Kassaraamat$et-ee"))
+CashBookReport::CashBookReport() : ReportPanel(20, QStringLiteral("topic://Lodrek/app/Kassaraamat$et-ee"))
 {
     accountEdit.SetList(accountLookup());
     m_frame.settings().addDate(dateFromEdit).addDate(dateToEdit).addCode(accountEdit);
@@ -139,10 +132,6 @@ CashBookReport::CashBookReport()
 }
 
 CashBookReport::~CashBookReport() = default;
-
-bool CashBookReport::Key(QKeyEvent *e) { return m_frame.Key(e); }
-
-void CashBookReport::Activate() { m_frame.Activate(); }
 
 bool CashBookReport::Build(ReportRun &run)
 {

@@ -35,7 +35,7 @@ bool settled(ReportOutcome outcome, const QString &error)
 // ---- BalanceReport ----------------------------------------------------------
 
 BalanceReport::BalanceReport(QWidget *parent)
-    : StatementPanel(parent, ReportSlot::Balance, QStringLiteral("topic://Lodrek/app/Bilanss$et-ee"))
+    : ReportPanel(ReportSlot::Balance, QStringLiteral("topic://Lodrek/app/Bilanss$et-ee"), parent)
 {
     m_frame.settings().addDate(dateFromEdit).addDate(dateToEdit);
     m_frame.setProgressTotal(7);
@@ -66,7 +66,7 @@ bool BalanceReport::Build(ReportRun &run)
 // ---- CashFlowReport ---------------------------------------------------------
 
 CashFlowReport::CashFlowReport(QWidget *parent)
-    : StatementPanel(parent, ReportSlot::CashFlow, QStringLiteral("topic://Lodrek/app/Rahavood$et-ee"))
+    : ReportPanel(ReportSlot::CashFlow, QStringLiteral("topic://Lodrek/app/Rahavood$et-ee"), parent)
 {
     m_frame.settings().addDate(dateFromEdit).addDate(dateToEdit);
     m_frame.setProgressTotal(7);
@@ -95,7 +95,7 @@ bool CashFlowReport::Build(ReportRun &run)
 // ---- ProfitReport -----------------------------------------------------------
 
 ProfitReport::ProfitReport(QWidget *parent)
-    : StatementPanel(parent, ReportSlot::Profit, QStringLiteral("topic://Lodrek/app/Kasumiaruanne$et-ee"))
+    : ReportPanel(ReportSlot::Profit, QStringLiteral("topic://Lodrek/app/Kasumiaruanne$et-ee"), parent)
 {
     departmentEdit.SetList(departmentLookup());
     projectEdit.SetList(projectLookup());
@@ -137,7 +137,7 @@ bool ProfitReport::Build(ReportRun &run)
 // ---- TBalanceReport ---------------------------------------------------------
 
 TBalanceReport::TBalanceReport(QWidget *parent)
-    : StatementPanel(parent, ReportSlot::TBalance, QStringLiteral("topic://Lodrek/app/Kaibeandmik$et-ee")),
+    : ReportPanel(ReportSlot::TBalance, QStringLiteral("topic://Lodrek/app/Kaibeandmik$et-ee"), parent),
       m_accountList(*new xPopUpTable(this))
 {
     // Every account, sum accounts included, read once: the filter is a code

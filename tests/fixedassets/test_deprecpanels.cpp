@@ -6,6 +6,7 @@
 #include "shell/columnbuttons.h"
 
 #include <QApplication>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -148,3 +149,33 @@ TEST_F(DeprecPanelsTest, ColumnButtonsAreRegistered)
 }
 
 } // namespace
+
+// An amount past the limit (one that does not read) stops the save, as in every document
+// editor: the grid has said so, nothing is written, and the editor stays open
+// for the user to mend the cell.
+TEST_F(DeprecPanelsTest, AnUnreadableAmountStopsTheSave)
+{
+    const int documents = scalar(QStringLiteral("select count(*) from DOCHEADER")).toInt();
+    qint64 id = -1;
+    DepreciationDocDlg dlg(id);
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    dlg.docDateEdit.SetData(QDate(2025, 1, 31));
+    dlg.AddRow();
+    dlg.assetCombo.SetData(QStringLiteral("AUTO1"));
+    dlg.assetCombo.SetModified();
+    dlg.assetCombo.WhenSelect();
+    dlg.rowGrid.Set(dlg.rowGrid.GetCursor(), col::SUM.toString(), 10.0);
+    ASSERT_TRUE(dlg.rowGrid.EndEdit(true));
+
+    ASSERT_TRUE(dlg.rowGrid.StartEdit(dlg.rowGrid.FindCol(col::SUM.toString())));
+    dlg.amountEdit.setFocus();
+    dlg.amountEdit.selectAll();
+    QTest::keyClicks(&dlg.amountEdit, QStringLiteral("1e20"));
+    boxes->clear();
+    dlg.Save();
+    EXPECT_EQ(boxes->count(), 1) << boxes->texts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(id, -1);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from DOCHEADER")).toInt(), documents);
+    EXPECT_TRUE(dlg.rowGrid.IsEdit());
+}
