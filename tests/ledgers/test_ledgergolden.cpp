@@ -82,12 +82,15 @@ protected:
         ASSERT_TRUE(company->exec(QStringLiteral("insert into DOCHEADER (DOCTYPE, DOCNO, DOCDATE, TRDATE) values "
                                                  "('%1', 'X', '%2', '%2')")
                                       .arg(QLatin1String(type), QLatin1String(date))));
-        ASSERT_TRUE(company->exec(QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, ITEMID, DEPARTMENTID, AMOUNT, PRICE, COST) "
-                                                 "values ((select max(ID) from DOCHEADER), 'R', '%1', %2, %3, %4, %5)")
-                                      .arg(QLatin1String(item), QLatin1String(dept))
-                                      .arg(amount)
-                                      .arg(price)
-                                      .arg(QLatin1String(cost))));
+        // The row sum is what the save stores: quantity times price, no discount.
+        ASSERT_TRUE(
+            company->exec(QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, ITEMID, DEPARTMENTID, AMOUNT, PRICE, SUM, COST) "
+                                         "values ((select max(ID) from DOCHEADER), 'R', '%1', %2, %3, %4, %5, %6)")
+                              .arg(QLatin1String(item), QLatin1String(dept))
+                              .arg(amount)
+                              .arg(price)
+                              .arg(amount * price)
+                              .arg(QLatin1String(cost))));
     }
     // Opening stock of 01.01.2024 and the item documents of January and February 2024.
     void stock()
