@@ -1,12 +1,17 @@
 // The monthly depreciation run on a large register: a generated company with
-// 10,000 fixed assets over several accounts and departments; one monthly run
-// (one transaction) and the delete of the document it wrote, timed; then three
-// monthly runs left in the file with --keep. Run by hand:
+// 10,000 fixed assets over several accounts and departments, every fourth
+// taken over with depreciation written off up to 31.12.2024; one monthly run
+// (one transaction) and the delete of the document it wrote, timed, each
+// repetition checked to book the same and to leave the register as it was;
+// then three monthly runs left in the file with --keep, every document
+// checked to balance. Run by hand:
 //   QT_QPA_PLATFORM=offscreen ./bench_depreciation_run [--assets N] [--runs N] [--keep FILE]
 
+#include "bookscheck.h"
 #include "data/globals.h"
 #include "data/schema.h"
 #include "data/transaction.h"
+#include "data/values.h"
 #include "fixedassets/deprecdoc.h"
 #include "fixedassets/deprecrun.h"
 #include "shell/companydata.h"
@@ -51,18 +56,22 @@ bool generate(const QSqlDatabase &db, int assets)
         return false;
     q.prepare(
         QStringLiteral("insert into FIXASSETS (ITEMID, NAME, ITEMTYPE, PDATE, PRICE, RATE, DEPARTMENTID, ACCOUNT, DACCOUNT, "
-                       "CACCOUNT) values (?, ?, 'SEADE', ?, ?, ?, ?, ?, ?, ?)"));
+                       "CACCOUNT, DEPREC, LASTCALCDATE) values (?, ?, 'SEADE', ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     for (int i = 0; i < assets; ++i) {
         const int k = i % 4;
+        const double price = 500.0 + (i % 97) * 37.5;
         q.addBindValue(QStringLiteral("PV%1").arg(i, 6, 10, QLatin1Char('0')));
         q.addBindValue(QStringLiteral("Põhivara %1").arg(i));
         q.addBindValue(QStringLiteral("20%1-%2-15").arg(15 + i % 9).arg(1 + i % 12, 2, 10, QLatin1Char('0')));
-        q.addBindValue(500.0 + (i % 97) * 37.5);
+        q.addBindValue(price);
         q.addBindValue(i % 3 == 0 ? 33.33 : 20.0);
         q.addBindValue(QStringLiteral("OS%1").arg(k));
         q.addBindValue(QStringLiteral("172%1").arg(k));
         q.addBindValue(QStringLiteral("172%1").arg(k));
         q.addBindValue(QStringLiteral("5300%1").arg(k));
+        // A take-over: half of the price written off before the program.
+        q.addBindValue(k == 0 ? QVariant(RoundCents(price / 2)) : QVariant());
+        q.addBindValue(k == 0 ? QVariant(QStringLiteral("2024-12-31")) : QVariant());
         if (!q.exec()) {
             std::fprintf(stderr, "failed: asset insert\n");
             return false;
@@ -110,8 +119,17 @@ int main(int argc, char **argv)
     LoadCompanyData();
     std::printf("assets: %d, repetitions: %d\n", assets, runs);
 
+    // The register as a text, to see a delete put it back as it was.
+    const auto registerText = [] {
+        QSqlQuery q(companyDb());
+        q.exec(QStringLiteral("select group_concat(ITEMID || ':' || ifnull(DEPREC, '') || ':' || ifnull(LASTCALCDATE, ''), ';') "
+                              "from FIXASSETS"));
+        return q.next() ? q.value(0).toString() : QString();
+    };
+    const QString registerBefore = registerText();
     std::vector<double> runMs, deleteMs;
     int rows = 0;
+    QString firstTotal;
     for (int i = 0; i < runs; ++i) {
         DepreciationRun r(companyDb());
         QElapsedTimer t;
@@ -122,6 +140,10 @@ int main(int argc, char **argv)
         }
         runMs.push_back(double(t.nsecsElapsed()) / 1e6);
         rows = r.rowCount();
+        const QString total = AmountText(
+            bench::scalarOf(companyDb(), QStringLiteral("select TOTALSUM from DOCHEADER where ID = %1").arg(r.documentId())), 2);
+        if (i == 0)
+            firstTotal = total;
         t.restart();
         const DeleteOutcome out = deleteLatestDepreciationDoc(companyDb(), r.documentId());
         if (!out.deleted) {
@@ -129,13 +151,20 @@ int main(int argc, char **argv)
             return 1;
         }
         deleteMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        if (total != firstTotal || registerText() != registerBefore) {
+            std::fprintf(stderr, "repetition %d booked %s after %s, or the delete left the register changed\n", i + 1,
+                         qPrintable(total), qPrintable(firstTotal));
+            return 1;
+        }
     }
     const auto median = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];
     };
-    std::printf("monthly run (%d rows, one transaction): median %.0f ms\n", rows, median(runMs));
-    std::printf("delete of that document: median %.0f ms\n", median(deleteMs));
+    std::printf("monthly run (%d rows, one transaction, total %s): median %.0f ms\n", rows, qPrintable(firstTotal),
+                median(runMs));
+    std::printf("delete of that document (register back as it was, each repetition the same total): median %.0f ms\n",
+                median(deleteMs));
 
     for (const char *end : {"2025-01-31", "2025-02-28", "2025-03-31"}) {
         DepreciationRun r(companyDb());
@@ -144,8 +173,9 @@ int main(int argc, char **argv)
             return 1;
         }
     }
+    const bool sound = bench::everyDocumentBalances(companyDb());
     if (!keep.isEmpty())
         std::printf("company after three monthly runs: %s\n", qPrintable(keep));
     closeCompanyDb();
-    return 0;
+    return sound ? 0 : 1;
 }

@@ -1,158 +1,314 @@
-// The general ledger and the day book of one year, from the run to page 1 on
-// screen and to the whole document written as PDF, with the peak memory.
+// The general ledger and the day book, of all accounts and of one account:
+// the data step, page 1 on screen, the whole document written as PDF, and
+// the peak memory.
 //
-//   bench_ledgers [company.db] [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--keep FILE]
+//   QT_QPA_PLATFORM=offscreen ./bench_ledgers [company.db] [--ten-years] [--account CODE]
+//       [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--rounds N] [--keep FILE]
 //
-// Without a company file it generates companies whose year 2024 holds 100,000
-// and 50,000 entry rows (each in a child process, so that each peak memory is
-// its own; --keep FILE keeps the first one), run over 2024 unless dates are
-// given. A given file is only read, over all its dates unless given. After
-// its figures it prints "--- Pearaamat ---" and one line per account block:
-// account;opening balance;turnover debit;turnover credit;closing balance
-// (balances debit minus credit).
+// Companies:
+//   - by default two generated companies whose year 2024 holds 100,000 and
+//     50,000 entry rows (documents of four rows on 200 accounts and 50
+//     clients, an opening balance on 31.12.2023), run over 2024 unless dates
+//     are given; --keep FILE keeps the first;
+//   - --ten-years: the generated company of ten years of books of
+//     tenyearbooks.h (100,000 vouchers of 2 to 4 rows, about 300,000 entry
+//     rows, 200 accounts), run over all its dates unless given; --keep FILE
+//     keeps it;
+//   - a given file, only read, over all its dates unless given.
+//
+// For each company four runs: the general ledger and the day book of all
+// accounts, then of one account (--account, by default the detail account
+// with the most entry rows). Each runs in a child process of its own, so that
+// each peak memory is its own, --rounds times (default 3); the medians are
+// printed:
+//   data step      the company rows to the report's figures;
+//   document text  the figures printed as the report's text;
+//   page 1         from "&Vali" of the panel to page 1 of the report window painted;
+//   PDF            from "&Vali" to the whole document laid out and written as PDF;
+//   peak memory    of the child process, which runs the panel's run with its
+//                  PDF, then the data step and the text once by themselves.
+// Then "--- Pearaamat ---" and one line per account block of the general
+// ledger of all accounts: account;opening balance;turnover debit;turnover
+// credit;closing balance (balances debit minus credit).
 
+#include "panelbench.h"
+#include "tenyearbooks.h"
+
+#include "data/globals.h"
 #include "data/schema.h"
 #include "data/sql.h"
 #include "data/transaction.h"
 #include "ledgers/daybook.h"
 #include "ledgers/generalledger.h"
+#include "ledgers/ledgerpanels.h"
+#include "reports/reportpanel.h"
+#include "shell/companydata.h"
+#include "ui/messages.h"
 #include "ui/report.h"
 #include "ui/reportoutput.h"
-
-#include "panelbench.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUuid>
 #include <cstdio>
-#include <sys/resource.h>
+#include <map>
 
 namespace {
 
-double peakMiB()
-{
-    rusage ru{};
-    getrusage(RUSAGE_SELF, &ru);
-    return ru.ru_maxrss / 1024.0;
-}
+constexpr const char *kUsage = "bench_ledgers [company.db] [--ten-years] [--account CODE] [--from YYYY-MM-DD] "
+                               "[--to YYYY-MM-DD] [--rounds N] [--keep FILE]";
+
+double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
 
 // A company whose year 2024 holds `rows` entry rows: documents of four rows
 // on 200 accounts and 50 clients, an opening balance on 31.12.2023.
-bool generate(const QString &path, int rows)
+bool generateYear(const QSqlDatabase &db, int rows)
 {
-    const QString name = QUuid::createUuid().toString();
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        ok = db.open();
-        sql::Query q(db);
-        for (const QString &s : schema::creationStatements())
-            ok = ok && q.exec(s);
-        ok = ok && runInTransaction(db, [&] {
-                 for (int a = 0; a < 200; ++a)
-                     if (!q.exec(sql::Insert(col::ACCOUNTS)
-                                     .set(col::ACCOUNT, QString::number(1000 + a * 10))
-                                     .set(col::NAME, QStringLiteral("Konto %1").arg(a))
-                                     .set(col::DC, a % 3 == 0 ? QStringLiteral("C") : QStringLiteral("D"))
-                                     .set(col::ROWTYPE, QStringLiteral("A"))))
-                         return false;
-                 if (!q.exec(sql::Insert(col::ACCOUNTINITLIST).set(col::ID, 1).set(col::DOCDATE, QStringLiteral("2023-12-31"))))
-                     return false;
-                 for (int a = 0; a < 200; a += 2)
-                     if (!q.exec(sql::Insert(col::ACCOUNTINITDATA)
-                                     .set(col::DOCID, 1)
-                                     .set(col::ACCOUNT, QString::number(1000 + a * 10))
-                                     .set(col::DSUM, 1000.0 + a)))
-                         return false;
-                 for (int i = 0; i < rows; ++i) {
-                     const int doc = i / 4 + 1;
-                     const int day = doc * 365 / (rows / 4 + 1);
-                     const QString date = QDate(2024, 1, 1).addDays(day).toString(Qt::ISODate);
-                     const int account = 1000 + ((doc * 7 + i % 4 * 13) % 200) * 10;
-                     const double amount = (doc % 997 + 1) * 1.25;
-                     if (!q.exec(sql::Insert(col::ENTRIES)
-                                     .set(col::DOCID, doc)
-                                     .set(col::ENTRYNO, doc)
-                                     .set(col::DOCTYPE, i % 8 < 4 ? QStringLiteral("A") : QStringLiteral("I"))
-                                     .set(col::DOCNO, QStringLiteral("D-%1").arg(doc))
-                                     .set(col::TRDATE, date)
-                                     .set(col::ACCOUNT, QString::number(account))
-                                     .set(i % 2 == 0 ? col::DSUM : col::CSUM, amount)
-                                     .set(col::CLIENTID, QStringLiteral("K%1").arg(doc % 50))))
-                         return false;
-                 }
-                 return true;
-             });
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return ok;
+    sql::Query q(db);
+    for (const QString &s : schema::creationStatements())
+        if (!q.exec(s))
+            return false;
+    return runInTransaction(db, [&] {
+        for (int a = 0; a < 200; ++a)
+            if (!q.exec(sql::Insert(col::ACCOUNTS)
+                            .set(col::ACCOUNT, QString::number(1000 + a * 10))
+                            .set(col::NAME, QStringLiteral("Konto %1").arg(a))
+                            .set(col::DC, a % 3 == 0 ? QStringLiteral("C") : QStringLiteral("D"))
+                            .set(col::ROWTYPE, QStringLiteral("A"))))
+                return false;
+        if (!q.exec(sql::Insert(col::ACCOUNTINITLIST).set(col::ID, 1).set(col::DOCDATE, QStringLiteral("2023-12-31"))))
+            return false;
+        for (int a = 0; a < 200; a += 2)
+            if (!q.exec(sql::Insert(col::ACCOUNTINITDATA)
+                            .set(col::DOCID, 1)
+                            .set(col::ACCOUNT, QString::number(1000 + a * 10))
+                            .set(col::DSUM, 1000.0 + a)))
+                return false;
+        for (int i = 0; i < rows; ++i) {
+            const int doc = i / 4 + 1;
+            const int day = doc * 365 / (rows / 4 + 1);
+            const QString date = QDate(2024, 1, 1).addDays(day).toString(Qt::ISODate);
+            const int account = 1000 + ((doc * 7 + i % 4 * 13) % 200) * 10;
+            const double amount = (doc % 997 + 1) * 1.25;
+            if (!q.exec(sql::Insert(col::ENTRIES)
+                            .set(col::DOCID, doc)
+                            .set(col::ENTRYNO, doc)
+                            .set(col::DOCTYPE, i % 8 < 4 ? QStringLiteral("A") : QStringLiteral("I"))
+                            .set(col::DOCNO, QStringLiteral("D-%1").arg(doc))
+                            .set(col::TRDATE, date)
+                            .set(col::ACCOUNT, QString::number(account))
+                            .set(i % 2 == 0 ? col::DSUM : col::CSUM, amount)
+                            .set(col::CLIENTID, QStringLiteral("K%1").arg(doc % 50))))
+                return false;
+        }
+        return true;
+    });
 }
 
-template <class Book>
-bool runOne(const char *title, const QSqlDatabase &company, const LedgerInputs &in, QList<LedgerAccountFigures> *figures)
+// ---- child: one report of one scope ------------------------------------------------
+
+// Wall times in ms, and the processor time of each in s.
+struct Times {
+    double data = 0, text = 0, page1 = 0, pdf = 0, peak = 0;
+    double dataCpu = 0, textCpu = 0, page1Cpu = 0, pdfCpu = 0;
+    int pages = 0;
+};
+
+// The data step and the document text of the report by themselves.
+template <class Book, class Figures>
+bool dataAndText(const LedgerInputs &in, Times &times, Figures &figures)
 {
-    sql::ScratchDatabase scratch;
-    if (!scratch.execAll(Book::createStatements()))
-        return false;
     QElapsedTimer t;
     t.start();
-    Book book(company, scratch.db());
-    QString rows;
-    bool ok = book.Load(in, [] { return true; });
-    if constexpr (std::is_same_v<Book, GeneralLedger>)
-        ok = ok && book.Body(rows, figures);
-    else
-        ok = ok && book.Body(rows);
-    if (!ok) {
-        std::fprintf(stderr, "%s: %s\n", title, qPrintable(book.error()));
+    double cpu = bench::cpuSeconds();
+    Book book(companyDb());
+    if (!book.Load(
+            in, [] { return true; }, figures)) {
+        std::fprintf(stderr, "%s\n", qPrintable(book.error()));
         return false;
     }
-    const qint64 dataMs = t.elapsed();
-    Report report;
-    report.AddHeader(Book::Header(QStringLiteral("Periood: x&"), in));
-    report.AddText(Book::BodyStart() + rows + Book::BodyEnd());
-    rows.clear();
-    report.Render();
-    bench::paintPageOne(report);
-    const qint64 firstPageMs = t.elapsed();
-    QTemporaryDir dir;
-    ok = writeReportPdf(report, dir.filePath(QStringLiteral("r.pdf")));
-    const qint64 allMs = t.elapsed();
-    std::printf("%s: pages %d, data and document %.2f s, page 1 on screen %.2f s, laid out and PDF written %.2f s%s, "
-                "peak memory %.0f MiB\n",
-                title, report.pageCount(), dataMs / 1000.0, firstPageMs / 1000.0, allMs / 1000.0, ok ? "" : " (PDF FAILED)",
-                peakMiB());
-    std::fflush(stdout);
-    return ok;
+    times.data = msSince(t);
+    times.dataCpu = bench::cpuSeconds() - cpu;
+    t.restart();
+    cpu = bench::cpuSeconds();
+    QString body = Book::BodyStart();
+    Book::AppendRows(figures, body);
+    body += Book::BodyEnd();
+    times.text = msSince(t);
+    times.textCpu = bench::cpuSeconds() - cpu;
+    return true;
 }
 
-int runFile(const QString &path, const LedgerInputs &in)
+// "&Vali" of the panel to page 1 painted, and on to the PDF written.
+template <class Panel>
+bool panelRun(const LedgerInputs &in, Times &times)
 {
-    const QString name = QStringLiteral("bench-ledgers");
-    int rc = 0;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        db.setDatabaseName(path);
-        if (!db.open() || !QFile::exists(path)) {
-            std::fprintf(stderr, "cannot open %s\n", qPrintable(path));
-            return 1;
-        }
-        QList<LedgerAccountFigures> figures;
-        if (!runOne<GeneralLedger>("Pearaamat", db, in, &figures) || !runOne<DayBook>("Päevaraamat", db, in, nullptr))
-            rc = 1;
-        std::printf("--- Pearaamat ---\n");
-        for (const LedgerAccountFigures &f : std::as_const(figures))
-            std::printf("%s;%.2f;%.2f;%.2f;%.2f\n", qPrintable(f.account), f.opening, f.debit, f.credit, f.closing);
-        db.close();
+    Panel panel;
+    panel.dateFromEdit.SetData(in.from.isValid() ? QVariant(in.from) : QVariant());
+    panel.dateToEdit.SetData(in.to.isValid() ? QVariant(in.to) : QVariant());
+    panel.accountEdit.SetData(in.account.isEmpty() ? QVariant() : QVariant(in.account));
+    QTemporaryDir dir;
+    bool written = false;
+    QElapsedTimer t;
+    t.start();
+    const double cpu = bench::cpuSeconds();
+    times.page1 = bench::msToPageOne([&panel] { panel.selectBtn.click(); }, nullptr,
+                                     [&](Report &report) {
+                                         times.page1Cpu = bench::cpuSeconds() - cpu;
+                                         written = writeReportPdf(report, dir.filePath(QStringLiteral("r.pdf")));
+                                         times.pdf = msSince(t);
+                                         times.pdfCpu = bench::cpuSeconds() - cpu;
+                                         times.pages = report.pageCount();
+                                     });
+    return times.page1 >= 0 && written;
+}
+
+int runChild(const QString &file, const QString &report, const LedgerInputs &in, bool printFigures)
+{
+    if (!openCompanyDb(file) || !LoadCompanyData()) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(file));
+        return 1;
     }
-    QSqlDatabase::removeDatabase(name);
+    ReportProgress::setTestHook([](int, int) { return false; });
+    ScriptedDialogs dialogs; // a message in place of the report fails the run instead of waiting
+    const bool ledger = report == QLatin1String("gl");
+    Times times;
+    QList<LedgerAccount> accounts;
+    QList<DayBookDocument> documents;
+    const bool ok = ledger ? panelRun<LedgerReport>(in, times) && dataAndText<GeneralLedger>(in, times, accounts)
+                           : panelRun<DayBookReport>(in, times) && dataAndText<DayBook>(in, times, documents);
+    if (!ok) {
+        std::fprintf(stderr, "no report: %s\n", qPrintable(dialogs.texts().join(u'|')));
+        return 1;
+    }
+    std::printf("RESULT %.1f %.1f %.1f %.1f %d %.1f %.3f %.3f %.3f %.3f\n", times.data, times.text, times.page1, times.pdf,
+                times.pages, bench::peakMiB(), times.dataCpu, times.textCpu, times.page1Cpu, times.pdfCpu);
+    if (printFigures) {
+        std::printf("--- Pearaamat ---\n");
+        for (const LedgerAccount &a : std::as_const(accounts))
+            std::printf("%s;%.2f;%.2f;%.2f;%.2f\n", qPrintable(a.account), a.opening, a.debit, a.credit, a.closing());
+    }
+    closeCompanyDb();
+    return 0;
+}
+
+// ---- parent ---------------------------------------------------------------------
+
+// The detail account with the most entry rows; "" when there is none.
+QString busiestAccount()
+{
+    QSqlQuery q(companyDb());
+    if (!q.exec(QStringLiteral("select ACCOUNT from ENTRIES where ACCOUNT in (select ACCOUNT from ACCOUNTS where ROWTYPE = 'A') "
+                               "group by ACCOUNT order by count(*) desc, ACCOUNT limit 1"))
+        || !q.next())
+        return QString();
+    return q.value(0).toString();
+}
+
+// Runs one child and reads its figures; its other output goes to *rest.
+bool childRun(const QString &program, const QStringList &args, Times &times, QString *rest)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(program, args);
+    child.waitForFinished(-1);
+    const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    bool found = false;
+    for (const QString &line : lines) {
+        if (line.startsWith(QLatin1String("RESULT "))) {
+            const QStringList f = line.split(u' ');
+            if (f.size() == 11) {
+                times = {f[1].toDouble(), f[2].toDouble(), f[3].toDouble(), f[4].toDouble(),  f[6].toDouble(),
+                         f[7].toDouble(), f[8].toDouble(), f[9].toDouble(), f[10].toDouble(), f[5].toInt()};
+                found = true;
+            }
+        } else if (rest) {
+            *rest += line + u'\n';
+        }
+    }
+    return found && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+}
+
+// The four runs of a company, each `rounds` times, and their medians.
+int measure(const QString &program, const QString &file, const bench::CompanyArgs &dates, const QString &account, int rounds)
+{
+    QString figures;
+    int rc = 0;
+    const struct {
+        const char *report;
+        const char *title;
+        bool oneAccount;
+    } runs[] = {{"gl", "Pearaamat", false}, {"db", "Päevaraamat", false}, {"gl", "Pearaamat", true}, {"db", "Päevaraamat", true}};
+    for (const auto &r : runs) {
+        if (r.oneAccount && account.isEmpty())
+            continue;
+        QStringList args{file, QStringLiteral("--child"), QString::fromLatin1(r.report)};
+        if (dates.from.isValid())
+            args << QStringLiteral("--from") << dates.from.toString(Qt::ISODate);
+        if (dates.to.isValid())
+            args << QStringLiteral("--to") << dates.to.toString(Qt::ISODate);
+        if (r.oneAccount)
+            args << QStringLiteral("--account") << account;
+        std::vector<Times> measured;
+        for (int i = 0; i < rounds; ++i) {
+            const bool withFigures = !r.oneAccount && i == 0 && QLatin1String(r.report) == QLatin1String("gl");
+            Times t;
+            if (!childRun(program, withFigures ? args + QStringList{QStringLiteral("--figures")} : args, t,
+                          withFigures ? &figures : nullptr)) {
+                std::fprintf(stderr, "%s failed\n", r.title);
+                rc = 1;
+                break;
+            }
+            measured.push_back(t);
+        }
+        if (measured.empty())
+            continue;
+        auto median = [&measured](double Times::*field) {
+            std::vector<double> v;
+            for (const Times &t : measured)
+                v.push_back(t.*field);
+            return bench::median(v);
+        };
+        const QString scope = r.oneAccount ? QStringLiteral("account %1").arg(account) : QStringLiteral("all accounts");
+        std::printf("%s, %s: %d pages, medians of %zu (wall s, processor s in brackets):\n"
+                    "  data step %.2f (%.2f), document text %.2f (%.2f), page 1 %.2f (%.2f), PDF %.2f (%.2f), "
+                    "peak memory %.0f MiB\n",
+                    r.title, qPrintable(scope), measured.back().pages, measured.size(), median(&Times::data) / 1000,
+                    median(&Times::dataCpu), median(&Times::text) / 1000, median(&Times::textCpu), median(&Times::page1) / 1000,
+                    median(&Times::page1Cpu), median(&Times::pdf) / 1000, median(&Times::pdfCpu), median(&Times::peak));
+        std::fflush(stdout);
+    }
+    std::fputs(qPrintable(figures), stdout);
     return rc;
+}
+
+// Opens file as the company and measures it.
+int measureFile(const QString &program, const QString &file, const bench::CompanyArgs &dates, QString account, int rounds)
+{
+    if (!openCompanyDb(file)) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(file));
+        return 1;
+    }
+    QSqlQuery q(companyDb());
+    if (q.exec(QStringLiteral("select count(*), count(distinct DOCID), min(TRDATE), max(TRDATE) from ENTRIES")) && q.next())
+        std::printf("%s: %lld entry rows, %lld documents, %s to %s; cores %d\n", qPrintable(file), q.value(0).toLongLong(),
+                    q.value(1).toLongLong(), qPrintable(q.value(2).toString()), qPrintable(q.value(3).toString()),
+                    QThread::idealThreadCount());
+    // The panels refuse a start without an end: the end is then the last date of the books.
+    bench::CompanyArgs period = dates;
+    if (period.from.isValid() && !period.to.isValid())
+        period.to = QDate::fromString(q.value(3).toString(), Qt::ISODate);
+    q.finish();
+    if (account.isEmpty())
+        account = busiestAccount();
+    closeCompanyDb();
+    std::fflush(stdout);
+    return measure(program, file, period, account, rounds);
 }
 
 } // namespace
@@ -162,53 +318,71 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
-    QString file, keep;
-    LedgerInputs in;
-    bool periodGiven = false;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (a == QLatin1String("--from") && hasValue) {
-            in.from = QDate::fromString(args[++i], Qt::ISODate);
-            periodGiven = true;
-        } else if (a == QLatin1String("--to") && hasValue) {
-            in.to = QDate::fromString(args[++i], Qt::ISODate);
-            periodGiven = true;
-        } else if (a == QLatin1String("--keep") && hasValue) {
-            keep = args[++i];
-        } else if (!a.startsWith(QLatin1String("--"))) {
-            file = a;
-        } else {
-            std::fprintf(stderr, "usage: bench_ledgers [company.db] [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--keep FILE]\n");
-            return 2;
-        }
+
+    // The benchmark's own options first; the rest is the command line every
+    // panel benchmark reads.
+    std::vector<char *> common{argv[0]};
+    QString child, account;
+    bool tenYears = false, printFigures = false;
+    int rounds = 3;
+    for (int i = 1; i < argc; ++i) {
+        const QLatin1String a(argv[i]);
+        const bool hasValue = i + 1 < argc;
+        if (a == QLatin1String("--ten-years"))
+            tenYears = true;
+        else if (a == QLatin1String("--figures"))
+            printFigures = true;
+        else if (a == QLatin1String("--child") && hasValue)
+            child = QString::fromLocal8Bit(argv[++i]);
+        else if (a == QLatin1String("--account") && hasValue)
+            account = QString::fromLocal8Bit(argv[++i]);
+        else if (a == QLatin1String("--rounds") && hasValue)
+            rounds = std::max(1, QByteArray(argv[++i]).toInt());
+        else
+            common.push_back(argv[i]);
     }
-    if (!file.isEmpty())
-        return runFile(file, in);
-    if (!periodGiven) {
-        in.from = QDate(2024, 1, 1);
-        in.to = QDate(2024, 12, 31);
+    bench::CompanyArgs args;
+    if (const int rc = bench::parseCompanyArgs(int(common.size()), common.data(), args, kUsage))
+        return rc;
+    const QString program = app.applicationFilePath();
+
+    if (!child.isEmpty()) {
+        if (args.file.isEmpty())
+            return 2;
+        LedgerInputs in;
+        in.from = args.from;
+        in.to = args.to;
+        in.account = account;
+        return runChild(args.file, child, in, printFigures);
+    }
+    if (!args.file.isEmpty())
+        return measureFile(program, args.file, args, account, rounds);
+
+    QTemporaryDir dir;
+    if (tenYears) {
+        if (!bench::openCompany(args, dir, QStringLiteral("tenyears.db"),
+                                [](const QSqlDatabase &db) { return bench::generateTenYears(db); }))
+            return 1;
+        const QString file = args.keep.isEmpty() ? dir.filePath(QStringLiteral("tenyears.db")) : args.keep;
+        closeCompanyDb();
+        return measureFile(program, file, args, account, rounds);
     }
 
+    if (!args.from.isValid() && !args.to.isValid()) {
+        args.from = QDate(2024, 1, 1);
+        args.to = QDate(2024, 12, 31);
+    }
     int rc = 0;
-    QTemporaryDir dir;
     for (const int rows : {100000, 50000}) {
-        const QString path = !keep.isEmpty() && rows == 100000 ? keep : dir.filePath(QStringLiteral("c%1.db").arg(rows));
-        QFile::remove(path);
-        if (!generate(path, rows)) {
-            std::fprintf(stderr, "generating %d rows failed\n", rows);
+        bench::CompanyArgs year = args;
+        year.keep = rows == 100000 ? args.keep : QString();
+        if (!bench::openCompany(year, dir, QStringLiteral("c%1.db").arg(rows),
+                                [rows](const QSqlDatabase &db) { return generateYear(db, rows); }))
             return 1;
-        }
-        std::printf("== %d entry rows ==\n", rows);
-        std::fflush(stdout);
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(
-            app.applicationFilePath(),
-            {path, QStringLiteral("--from"), in.from.toString(Qt::ISODate), QStringLiteral("--to"), in.to.toString(Qt::ISODate)});
-        child.waitForFinished(-1);
-        rc |= child.exitCode();
+        closeCompanyDb();
+        const QString file = year.keep.isEmpty() ? dir.filePath(QStringLiteral("c%1.db").arg(rows)) : year.keep;
+        std::printf("== %d entry rows in 2024 ==\n", rows);
+        rc |= measureFile(program, file, args, account, rounds);
     }
     return rc;
 }

@@ -20,7 +20,9 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
+#include <sys/resource.h>
 #include <vector>
 
 namespace bench {
@@ -29,6 +31,22 @@ inline double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Processor time of this process, seconds: steadier than wall time on a busy machine.
+inline double cpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
+// The largest resident size the process has had, in MiB.
+inline double peakMiB()
+{
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return ru.ru_maxrss / 1024.0;
 }
 
 struct CompanyArgs {
@@ -109,9 +127,11 @@ inline void paintPageOne(Report &report)
 
 // Runs start (which runs a report panel's report) and returns the
 // milliseconds until page 1 of the report window is painted; the window is
-// then closed. The report's body goes to *body when asked for. -1 when no
-// report window showed.
-inline double msToPageOne(const std::function<void()> &start, QString *body = nullptr)
+// then closed. The report's body goes to *body when asked for, and shown (when
+// given) gets the report after page 1 is painted, before the window closes.
+// -1 when no report window showed.
+inline double msToPageOne(const std::function<void()> &start, QString *body = nullptr,
+                          const std::function<void(Report &)> &shown = {})
 {
     QElapsedTimer t;
     double ms = -1;
@@ -126,6 +146,8 @@ inline double msToPageOne(const std::function<void()> &start, QString *body = nu
         ms = double(t.nsecsElapsed()) / 1e6;
         if (body)
             *body = dlg->report.body();
+        if (shown)
+            shown(dlg->report);
         dlg->ClosePanel();
     });
     timer.start();

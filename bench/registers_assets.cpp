@@ -25,6 +25,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -124,7 +125,7 @@ int main(int argc, char **argv)
 
     // 2. The data step alone.
     std::vector<double> load;
-    QList<FixAssetLine> lines;
+    FixAssetFigures figures;
     for (int round = 0; round < kRounds; ++round) {
         sql::ScratchDatabase scratch;
         if (!scratch.execAll(FixAssetRegister::createStatements())) {
@@ -134,14 +135,15 @@ int main(int argc, char **argv)
         FixAssetRegister reg(companyDb(), scratch.db());
         QElapsedTimer t;
         t.start();
-        if (!reg.Load({date, {}, {}, {}, {}}, [] { return true; }) || !reg.Lines(lines)) {
+        if (!reg.Load({date, {}, {}, {}, {}}, [] { return true; }) || !reg.Figures(figures)) {
             std::fprintf(stderr, "data step: %s\n", qPrintable(reg.error()));
             return 1;
         }
         load.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     std::printf("data step (company to asset lines): median %.0f ms of %d; %lld assets\n", bench::median(load), kRounds,
-                static_cast<long long>(lines.size()));
+                static_cast<long long>(std::accumulate(figures.groups.cbegin(), figures.groups.cend(), qsizetype(0),
+                                                       [](qsizetype n, const FixAssetGroup &g) { return n + g.lines.size(); })));
     const qsizetype total = body.lastIndexOf(QStringLiteral("Kokku"));
     std::printf("%s\n", total >= 0 ? qPrintable(body.mid(total)) : "no total");
     return 0;

@@ -162,7 +162,7 @@ int main(int argc, char **argv)
 
     // 2. The parts of the run.
     std::vector<double> load, text, layout;
-    QList<ClientLedgerSection> sections;
+    ClientLedgerFigures figures;
     const ClientLedgerInputs in{QStringLiteral("A"), args.from, args.to, {}, {}};
     int pages = 0;
     QElapsedTimer t;
@@ -182,11 +182,11 @@ int main(int argc, char **argv)
         t.restart();
         Report report;
         report.AddHeader(ClientLedger::Header(in, ClientLedgerVariant::All, QString(), QDate()));
-        if (!ledger.Sections(ClientLedgerVariant::All, QString(), sections)) {
+        if (!ledger.Figures(ClientLedgerVariant::All, QString(), figures)) {
             std::fprintf(stderr, "document: %s\n", qPrintable(ledger.error()));
             return 1;
         }
-        report.AddText(ClientLedger::Body(sections));
+        report.AddText(ClientLedger::Body(figures));
         text.push_back(ms(t));
         t.restart();
         report.Render();
@@ -198,15 +198,11 @@ int main(int argc, char **argv)
                 bench::median(text), bench::median(layout), pages);
 
     int lines = 0;
-    double total = 0, paid = 0;
-    for (const ClientLedgerSection &s : std::as_const(sections)) {
+    for (const ClientLedgerSection &s : std::as_const(figures.sections))
         lines += int(s.lines.size());
-        total += s.total;
-        paid += s.paid;
-    }
-    std::printf("clients %d, lines %d, Kokku %s | %s | %s\n", int(sections.size()), lines,
-                qPrintable(AmountText(RoundCents(total))), qPrintable(AmountText(RoundCents(paid))),
-                qPrintable(AmountText(RoundCents(total - paid))));
+    std::printf("clients %d, lines %d, Kokku %s | %s | %s\n", int(figures.sections.size()), lines,
+                qPrintable(AmountText(RoundCents(figures.total))), qPrintable(AmountText(RoundCents(figures.paid))),
+                qPrintable(AmountText(RoundCents(figures.total - figures.paid))));
 
     ReportProgress::setTestHook({});
     closeCompanyDb();

@@ -83,11 +83,13 @@ double dataStepMs(const ItemTurnoverInputs &in)
     t.start();
     sql::ScratchDatabase scratch;
     ItemTurnover turnover(companyDb(), scratch.db());
-    QString rows;
-    if (!scratch.execAll(ItemTurnover::createStatements()) || !turnover.Load(in, [] { return true; }) || !turnover.Body(rows)) {
+    ItemTurnoverFigures figures;
+    if (!scratch.execAll(ItemTurnover::createStatements()) || !turnover.Load(in, [] { return true; })
+        || !turnover.Figures(figures)) {
         std::fprintf(stderr, "data step failed: %s\n", qPrintable(turnover.error()));
         return -1;
     }
+    const QString rows = ItemTurnover::BodyRows(figures);
     return double(t.nsecsElapsed()) / 1e6;
 }
 

@@ -1,12 +1,15 @@
 // Lays out a general-ledger-shaped report (a 7-column table body) into pages
-// and writes it as PDF, timing both and reporting the peak memory.
+// and writes it as PDF, timing page 1 (as the report window shows it), the
+// whole layout and the PDF, and reporting the peak memory.
 //
 //   bench_report_layout [rows ...]     default: 50000 100000
 //
 // Each size runs in a child process of its own so that its peak memory is its own.
 
-#include "ui/reportoutput.h"
 #include "ui/report.h"
+#include "ui/reportoutput.h"
+
+#include "panelbench.h"
 
 #include <QApplication>
 #include <QDir>
@@ -64,7 +67,10 @@ int runOne(int rows)
     QElapsedTimer t;
     t.start();
     double cpu = cpuSeconds();
-    report.Render();
+    report.RenderInSteps(); // as the report window does: page 1 first
+    bench::paintPageOne(report);
+    const qint64 firstMs = t.elapsed();
+    report.Render(); // the rest of the layout
     const qint64 layoutMs = t.elapsed();
     const double layoutCpu = cpuSeconds() - cpu;
 
@@ -78,9 +84,10 @@ int runOne(int rows)
 
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
-    std::printf("rows %d: pages %d, layout %.2f s (cpu %.2f s), PDF %.2f s (cpu %.2f s; %s, %.1f MiB), peak memory %.0f MiB\n",
-                rows, report.pageCount(), layoutMs / 1000.0, layoutCpu, pdfMs / 1000.0, pdfCpu, ok ? "written" : "FAILED",
-                QFileInfo(pdf).size() / 1048576.0, ru.ru_maxrss / 1024.0);
+    std::printf("rows %d: pages %d, page 1 %.2f s, layout %.2f s (cpu %.2f s), PDF %.2f s (cpu %.2f s; %s, %.1f MiB), "
+                "peak memory %.0f MiB\n",
+                rows, report.pageCount(), firstMs / 1000.0, layoutMs / 1000.0, layoutCpu, pdfMs / 1000.0, pdfCpu,
+                ok ? "written" : "FAILED", QFileInfo(pdf).size() / 1048576.0, ru.ru_maxrss / 1024.0);
     std::fflush(stdout);
     return ok ? 0 : 1;
 }

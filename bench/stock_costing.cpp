@@ -1,10 +1,15 @@
 // The stock computations on a large company: 1,000 goods items with an
-// opening balance on 31.12.2024 and the given number of goods rows (five to a
-// document, each document with its tax row and its entries) over 2025, a
-// third of them purchase invoices and stock receipts, the rest sales invoices
-// and stock issues. Times, medians of three runs:
+// opening balance on 31.12.2024 (of the stock and of the stock account) and
+// the given number of goods rows (five to a document, each document with its
+// tax row and its entries) over 2025, a third of them purchase invoices and
+// stock receipts (a quarter of their rows with a discount, every seventh
+// document booked three days after its date), the rest sales invoices and
+// stock issues. Times, medians of three runs:
 //   1. the item quantity and value recomputation;
-//   2. the stock cost of the year, re-posting every sales invoice and issue.
+//   2. the stock cost of the year, re-posting every sales invoice and issue
+//      (with the CPU time it took, for a machine shared with other work).
+// Then the company is checked: every document balances and the items' stock
+// value equals the stock account; the run fails when it does not.
 //
 //   bench_stock_costing [--keep FILE] [rows ...]     default: 50000 100000
 //
@@ -12,12 +17,14 @@
 // own; --keep leaves the company after its runs in FILE (with several sizes,
 // FILE-<rows>).
 
+#include "bookscheck.h"
 #include "data/entries.h"
 #include "data/globals.h"
 #include "data/schema.h"
 #include "data/transaction.h"
 #include "data/values.h"
 #include "documents/postings.h"
+#include "documents/stockeffect.h"
 #include "documents/tradedocument.h"
 #include "shell/companydata.h"
 #include "stock/stockbalance.h"
@@ -34,6 +41,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <sys/resource.h>
 #include <vector>
 
@@ -91,12 +99,20 @@ bool generate(const QSqlDatabase &db, int goodsRows)
     // Stock as the documents leave it, for the costs the issues carry.
     std::vector<double> amount(kItems), value(kItems);
     q.prepare(QStringLiteral("insert into ITEMINITDATA (DOCID, ITEMID, AMOUNT, SUM) values (1, ?, ?, ?)"));
+    qint64 openingCents = 0;
     for (int i = 0; i < kItems; ++i) {
         amount[size_t(i)] = 100 + rng.bounded(900);
         value[size_t(i)] = RoundCents(amount[size_t(i)] * (1 + rng.bounded(5000) / 100.0));
+        openingCents += CentsOf(value[size_t(i)]);
         if (!exec(q, {code(i), amount[size_t(i)], value[size_t(i)]}))
             return false;
     }
+    // The stock account opens with what the stock holds.
+    if (!run(q, QStringLiteral("insert into ACCOUNTINITLIST (ID, DOCDATE) values (1, '2024-12-31')"))
+        || !run(q,
+                QStringLiteral("insert into ACCOUNTINITDATA (DOCID, ACCOUNT, DSUM) values (1, '1430', %1)")
+                    .arg(double(openingCents) / 100.0, 0, 'f', 2)))
+        return false;
 
     QSqlQuery items(db);
     items.prepare(QStringLiteral("insert into ITEMS (ITEMID, NAME, ITEMTYPE, TAXID, PRICE, ACCOUNT, CACCOUNT, SACCOUNT) "
@@ -109,8 +125,8 @@ bool generate(const QSqlDatabase &db, int goodsRows)
     head.prepare(QStringLiteral("insert into DOCHEADER (ID, DOCTYPE, ENTRYNO, DOCNO, DOCDATE, TRDATE, CLIENTID, ACCOUNT, "
                                 "TOTALSUM, PAYSUM) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     QSqlQuery row(db);
-    row.prepare(QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, ITEMID, TAXID, AMOUNT, PRICE, SUM, ACCOUNT, COST, "
-                               "CACCOUNT, SACCOUNT) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    row.prepare(QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, ITEMID, TAXID, AMOUNT, PRICE, DISCOUNT, SUM, ACCOUNT, "
+                               "COST, CACCOUNT, SACCOUNT) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     QSqlQuery entry(db);
     entry.prepare(QStringLiteral("insert into ENTRIES (DOCID, ENTRYNO, DOCTYPE, DOCNO, IDOCNO, TRDATE, ACCOUNT, DSUM, CSUM, "
                                  "CLIENTID) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
@@ -123,10 +139,11 @@ bool generate(const QSqlDatabase &db, int goodsRows)
         d.docType = QString::fromLatin1(types[n % 6]);
         const bool out = stockGoesOut(d.docType);
         const QDate date = start.addDays(n * 365 / docs);
+        const QDate booked = !out && n % 7 == 0 ? date.addDays(3) : date;
         d.header.ENTRYNO = d.id;
         d.header.DOCNO = QString::number(n + 1);
         d.header.DOCDATE = date;
-        d.header.TRDATE = date;
+        d.header.TRDATE = booked;
         d.header.CLIENTID = out ? QStringLiteral("OSTJA") : QStringLiteral("TARNIJA");
         d.header.ACCOUNT = out ? QStringLiteral("1200") : QStringLiteral("2100");
         for (int r = 0; r < kRowsPerDoc && n * kRowsPerDoc + r < goodsRows; ++r) {
@@ -144,12 +161,15 @@ bool generate(const QSqlDatabase &db, int goodsRows)
             } else {
                 line.ACCOUNT = QStringLiteral("1430");
                 line.COST = line.PRICE;
+                if (r % 4 == 1)
+                    line.DISCOUNT = 10.0;
             }
             docCalc::recalcRow(line);
-            const double a = line.AMOUNT.toDouble();
-            const double unit = out ? line.COST.toDouble() : line.PRICE.toDouble();
-            amount[size_t(i)] += out ? -a : a;
-            value[size_t(i)] += (out ? -1 : 1) * RoundCents(a * unit);
+            // As the save moves it: receipts at their row sum, issues at
+            // their cost.
+            const StockMove m = rowStockMove(d.docType, line.AMOUNT, line.SUM, line.COST);
+            amount[size_t(i)] += m.quantity;
+            value[size_t(i)] += m.value;
             d.rows.push_back(line);
         }
         docCalc::recalcAll(d, [](const QString &) {
@@ -157,18 +177,18 @@ bool generate(const QSqlDatabase &db, int goodsRows)
                 TaxInfo{QStringLiteral("KM 24%"), 24.0, QStringLiteral("1300"), QStringLiteral("2300")});
         });
         if (!exec(head,
-                  {d.id, d.docType, d.id, d.header.DOCNO, SqlDateText(date), SqlDateText(date), d.header.CLIENTID,
+                  {d.id, d.docType, d.id, d.header.DOCNO, SqlDateText(date), SqlDateText(booked), d.header.CLIENTID,
                    d.header.ACCOUNT, d.header.TOTALSUM, d.header.TOTALSUM}))
             return false;
         for (const DocRow &r : d.rows)
             if (!exec(row,
-                      {d.id, QStringLiteral("R"), r.ITEMID, r.TAXID, r.AMOUNT, r.PRICE, r.SUM, r.ACCOUNT, r.COST, r.CACCOUNT,
-                       r.SACCOUNT}))
+                      {d.id, QStringLiteral("R"), r.ITEMID, r.TAXID, r.AMOUNT, r.PRICE, r.DISCOUNT, r.SUM, r.ACCOUNT, r.COST,
+                       r.CACCOUNT, r.SACCOUNT}))
                 return false;
         for (const TaxRow &tr : d.taxRows)
             if (!exec(row,
-                      {d.id, QStringLiteral("S"), QVariant(), tr.TAXID, tr.AMOUNT, tr.PRICE, tr.SUM, tr.ACCOUNT, QVariant(),
-                       QVariant(), QVariant()}))
+                      {d.id, QStringLiteral("S"), QVariant(), tr.TAXID, tr.AMOUNT, tr.PRICE, QVariant(), tr.SUM, tr.ACCOUNT,
+                       QVariant(), QVariant(), QVariant()}))
                 return false;
         Entries lines(db);
         BuildPostings(d, lines);
@@ -176,7 +196,7 @@ bool generate(const QSqlDatabase &db, int goodsRows)
             const double dsum = RoundCents(l.DSUM);
             const double csum = RoundCents(l.CSUM);
             if (!exec(entry,
-                      {d.id, d.id, d.docType, d.header.DOCNO, l.IDOCNO, SqlDateText(date), l.ACCOUNT,
+                      {d.id, d.id, d.docType, d.header.DOCNO, l.IDOCNO, SqlDateText(booked), l.ACCOUNT,
                        dsum == 0 ? QVariant() : QVariant(dsum), csum == 0 ? QVariant() : QVariant(csum), d.header.CLIENTID}))
                 return false;
         }
@@ -187,6 +207,15 @@ bool generate(const QSqlDatabase &db, int goodsRows)
         if (!exec(stock, {RoundTo(amount[size_t(i)], 4), RoundCents(value[size_t(i)]), code(i)}))
             return false;
     return t.commit();
+}
+
+// The CPU time this process has used, in seconds: on a machine shared with
+// other work the wall time alone says little.
+double cpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
 double median(std::vector<double> v)
@@ -222,6 +251,7 @@ int runOne(int rows, const QString &keep)
 
     std::vector<double> itemData;
     std::vector<double> costing;
+    std::vector<double> costingCpu;
     StockCostResult result;
     for (int round = 0; round < 3; ++round) {
         QString error;
@@ -232,19 +262,28 @@ int runOne(int rows, const QString &keep)
         }
         itemData.push_back(t.elapsed() / 1000.0);
         t.restart();
+        const double cpu = cpuSeconds();
         if (!recalcStockCost(QDate(2025, 1, 1), QDate(2025, 12, 31), companyDb(), &error, &result)) {
             std::fprintf(stderr, "stock cost: %s\n", qPrintable(error));
             return 1;
         }
         costing.push_back(t.elapsed() / 1000.0);
+        costingCpu.push_back(cpuSeconds() - cpu);
     }
+    const bool sound =
+        bench::everyDocumentBalances(companyDb()) && bench::stockValueEqualsAccount(companyDb(), QStringLiteral("1430"));
     closeCompanyDb();
+    if (!sound) {
+        std::fprintf(stderr, "the books do not agree\n");
+        return 1;
+    }
 
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
-    std::printf("goods rows %d (%d items): generated in %.1f s; item data %.2f s; stock cost of the year %.2f s "
+    std::printf("goods rows %d (%d items): generated in %.1f s; item data %.2f s; stock cost of the year %.2f s (CPU %.2f s) "
                 "(%d rows, %d documents re-posted); medians of 3; peak memory %.0f MiB\n",
-                rows, kItems, generated, median(itemData), median(costing), result.rows, result.documents, ru.ru_maxrss / 1024.0);
+                rows, kItems, generated, median(itemData), median(costing), median(costingCpu), result.rows, result.documents,
+                ru.ru_maxrss / 1024.0);
     std::fflush(stdout);
     if (!keep.isEmpty()) {
         QFile::remove(keep);

@@ -5,6 +5,7 @@
 // their rows and entries (a third of them paid). Header-only: each benchmark
 // is one source file.
 
+#include "benchsql.h"
 #include "data/schema.h"
 #include "data/transaction.h"
 
@@ -15,14 +16,6 @@
 #include <cstdio>
 
 namespace bench {
-
-inline bool run(QSqlQuery &q, const QString &text)
-{
-    if (q.exec(text))
-        return true;
-    std::fprintf(stderr, "failed: %s\n", qPrintable(text));
-    return false;
-}
 
 // The chart, taxes, clients and items a trading company uses, and `count`
 // invoices of each of types A and B with their rows and entries.

@@ -13,13 +13,149 @@
 #include <QPainter>
 #include <QPicture>
 #include <QString>
+#include <algorithm>
 #include <vector>
 
 namespace fuzzinput {
 
+inline QString blocksDiffer(const std::vector<qtf::Block> &a, const std::vector<qtf::Block> &b, const QString &where);
+
+// Where two rows of cells differ, as text naming the place; empty when they
+// are the same in every format, span and block.
+inline QString cellsDiffer(const std::vector<qtf::Cell> &a, const std::vector<qtf::Cell> &b, const QString &where)
+{
+    if (a.size() != b.size())
+        return where + QStringLiteral(": %1 cells and %2").arg(a.size()).arg(b.size());
+    for (size_t c = 0; c < a.size(); ++c) {
+        const qtf::CellFormat &ka = a[c].format, &kb = b[c].format;
+        const QString cell = where + QStringLiteral(" cell %1").arg(c);
+        if (!std::equal(ka.border, ka.border + 4, kb.border) || !std::equal(ka.margin, ka.margin + 4, kb.margin)
+            || ka.valign != kb.valign || ka.paper != kb.paper || ka.borderColor != kb.borderColor || ka.minHeight != kb.minHeight
+            || ka.keep != kb.keep || ka.round != kb.round || a[c].colSpan != b[c].colSpan || a[c].rowSpan != b[c].rowSpan
+            || a[c].covered != b[c].covered)
+            return cell;
+        const QString inner = blocksDiffer(a[c].blocks, b[c].blocks, cell);
+        if (!inner.isEmpty())
+            return inner;
+    }
+    return {};
+}
+
+// Where two tables' formats, widths or row counts differ; empty when equal.
+inline QString tableFramesDiffer(const qtf::Table &a, const qtf::Table &b, const QString &where)
+{
+    const qtf::TableFormat &fa = a.format, &fb = b.format;
+    if (fa.frame != fb.frame || fa.grid != fb.grid || fa.frameColor != fb.frameColor || fa.gridColor != fb.gridColor
+        || fa.leftIndent != fb.leftIndent || fa.rightIndent != fb.rightIndent || fa.before != fb.before || fa.after != fb.after
+        || fa.headerRows != fb.headerRows || fa.keep != fb.keep || fa.pageBreak != fb.pageBreak || a.widths != b.widths
+        || a.rows.size() != b.rows.size())
+        return where + QStringLiteral(": table");
+    return {};
+}
+
+inline QString blockDiffers(const qtf::Block &a, const qtf::Block &b, const QString &where)
+{
+    const auto *pa = std::get_if<qtf::Paragraph>(&a);
+    const auto *pb = std::get_if<qtf::Paragraph>(&b);
+    if (!pa != !pb)
+        return where + QStringLiteral(": paragraph and table");
+    if (pa) {
+        if (!(pa->format == pb->format) || pa->markFormat != pb->markFormat || pa->runs.size() != pb->runs.size())
+            return where + QStringLiteral(": paragraph");
+        for (size_t r = 0; r < pa->runs.size(); ++r)
+            if (pa->runs[r].text != pb->runs[r].text || pa->runs[r].format != pb->runs[r].format)
+                return where + QStringLiteral(": run %1").arg(r);
+        return {};
+    }
+    const qtf::Table &ta = *std::get<std::unique_ptr<qtf::Table>>(a);
+    const qtf::Table &tb = *std::get<std::unique_ptr<qtf::Table>>(b);
+    QString diff = tableFramesDiffer(ta, tb, where);
+    for (size_t r = 0; diff.isEmpty() && r < ta.rows.size(); ++r)
+        diff = cellsDiffer(ta.rows[r], tb.rows[r], where + QStringLiteral(" row %1").arg(r));
+    return diff;
+}
+
+// Where two lists of blocks differ; empty when they are the same.
+inline QString blocksDiffer(const std::vector<qtf::Block> &a, const std::vector<qtf::Block> &b, const QString &where)
+{
+    if (a.size() != b.size())
+        return where + QStringLiteral(": %1 blocks and %2").arg(a.size()).arg(b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        const QString diff = blockDiffers(a[i], b[i], where + QStringLiteral("/%1").arg(i));
+        if (!diff.isEmpty())
+            return diff;
+    }
+    return {};
+}
+
+// Reads text as a stream, every paragraph and every row, the rows once
+// forwards one at a time and then some groups backwards, and compares what it
+// reads with the whole document; empty when they are the same.
+inline QString streamDiffers(const QString &text, const qtf::Document &whole)
+{
+    qtf::Stream stream(text);
+    const qtf::Document &doc = stream.document();
+    if (doc.error != whole.error)
+        return QStringLiteral("error \"%1\", read as a stream \"%2\"").arg(whole.error, doc.error);
+    if (doc.formats != whole.formats)
+        return QStringLiteral("formats");
+    if (doc.blocks.size() != whole.blocks.size())
+        return QStringLiteral("%1 blocks, %2 read as a stream").arg(whole.blocks.size()).arg(doc.blocks.size());
+    for (size_t i = 0; i < whole.blocks.size(); ++i) {
+        const int block = int(i);
+        const QString where = QStringLiteral("block %1").arg(i);
+        if (std::holds_alternative<qtf::Paragraph>(whole.blocks[i])) {
+            stream.loadParagraph(block);
+            const QString diff = blockDiffers(whole.blocks[i], doc.blocks[i], where);
+            if (!diff.isEmpty())
+                return diff;
+            continue;
+        }
+        const qtf::Table &wt = *std::get<std::unique_ptr<qtf::Table>>(whole.blocks[i]);
+        if (!std::holds_alternative<std::unique_ptr<qtf::Table>>(doc.blocks[i]))
+            return where + QStringLiteral(": table and paragraph");
+        const qtf::Table &st = *std::get<std::unique_ptr<qtf::Table>>(doc.blocks[i]);
+        QString diff = tableFramesDiffer(wt, st, where);
+        if (!diff.isEmpty())
+            return diff;
+        const int rows = int(wt.rows.size());
+        // Rows [first, last] loaded and equal, the rows loaded before let go.
+        int before = 0, beforeLast = -1;
+        const auto check = [&](int first, int last) -> QString {
+            stream.loadRows(block, first, last);
+            for (int r = std::min(first, before); r <= std::max(last, beforeLast); ++r) {
+                const bool loaded = r >= first && r <= last;
+                if (!loaded && !st.rows[size_t(r)].empty())
+                    return where + QStringLiteral(" row %1 kept with rows %2-%3").arg(r).arg(first).arg(last);
+                const QString rowDiff = loaded
+                    ? cellsDiffer(wt.rows[size_t(r)], st.rows[size_t(r)], where + QStringLiteral(" row %1").arg(r))
+                    : QString();
+                if (!rowDiff.isEmpty())
+                    return rowDiff;
+            }
+            before = first;
+            beforeLast = last;
+            return {};
+        };
+        for (int r = 0; r < rows && diff.isEmpty(); ++r)
+            diff = check(r, r);
+        // Backwards, some twenty groups spread over the table.
+        const int stride = std::max(3, rows / 20);
+        for (int last = rows - 1; last >= 0 && diff.isEmpty(); last -= stride)
+            diff = check(std::max(0, last - 4), last);
+        if (!diff.isEmpty())
+            return diff;
+    }
+    return {};
+}
+
 inline QString qtfFaults(QByteArrayView bytes)
 {
-    const qtf::Document doc = qtf::parse(QString::fromUtf8(bytes));
+    const QString text = QString::fromUtf8(bytes);
+    const qtf::Document doc = qtf::parse(text);
+    const QString streamed = streamDiffers(text, doc);
+    if (!streamed.isEmpty())
+        return QStringLiteral("stream: ") + streamed;
     (void)qtf::plainText(doc);
     qtf::Layout layout(doc);
     const int height = layout.height(4560);
@@ -47,6 +183,25 @@ inline QString qtfFaults(QByteArrayView bytes)
         QPicture last;
         QPainter lastPainter(&last);
         measured.paintPage(lastPainter, counted);
+    }
+    // Measured in parts from the stream (one page, then twice as many each
+    // time: a pass is taken up at the start of a page, which may lie far back
+    // in a long paragraph): the same count, and its last page paints alone
+    // from the stream.
+    qtf::Stream stream(text);
+    qtf::Layout parts(stream);
+    parts.beginMeasure(QRect(200, 400, 4560, 6415));
+    int asked = 1;
+    for (; !parts.measureMore(asked); asked *= 2) {
+        if (parts.pageCount() != asked)
+            return QStringLiteral("%1 pages asked for, %2 found").arg(asked).arg(parts.pageCount());
+    }
+    if (parts.pageCount() != counted)
+        return QStringLiteral("%1 pages measured from the stream, %2 at once").arg(parts.pageCount()).arg(counted);
+    if (counted > 0) {
+        QPicture last;
+        QPainter lastPainter(&last);
+        parts.paintPage(lastPainter, counted);
     }
     return {};
 }

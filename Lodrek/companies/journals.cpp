@@ -1,9 +1,10 @@
 #include "companies/journals.h"
 
+#include "data/sql.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QUuid>
 
 namespace {
@@ -21,8 +22,7 @@ void settleJournal(const QString &file)
         if (db.open()) {
             // The first read plays a hot journal back; closing the last
             // connection checkpoints and removes a log.
-            QSqlQuery q(db);
-            q.exec(QStringLiteral("select count(*) from sqlite_master"));
+            sql::Query(db).exec({QStringLiteral("select count(*) from sqlite_master"), {}});
         }
         db.close();
     }

@@ -212,7 +212,7 @@ QVariant boundValue(const QVariant &v);
 // row, whose values the query then gives (the first of them also here). It
 // does not convert to bool on purpose: "no row" and "failed" are two answers
 // and every caller picks what each one means.
-class FirstRow {
+class [[nodiscard]] FirstRow {
 public:
     enum State { Failed, NoRow, Row };
 
@@ -250,7 +250,7 @@ public:
     // (error() says why; the rows visited before it are only a part and must
     // not be used) or when row returned false.
     template <typename F>
-    bool forEachRow(F &&row)
+    [[nodiscard]] bool forEachRow(F &&row)
     {
         return visitRows(const_cast<void *>(static_cast<const void *>(std::addressof(row))), [](void *f) -> bool {
             auto &call = *static_cast<std::remove_reference_t<F> *>(f);
@@ -264,7 +264,7 @@ public:
     }
     // Runs select, then forEachRow.
     template <typename F>
-    bool forEachRow(const Statement &select, F &&row)
+    [[nodiscard]] bool forEachRow(const Statement &select, F &&row)
     {
         return exec(select) && forEachRow(std::forward<F>(row));
     }

@@ -21,6 +21,7 @@ namespace {
 const QString kStatus = QStringLiteral("status");
 const QString kOldItem = QStringLiteral("oldItem");
 const QString kOldAmount = QStringLiteral("oldAmount");
+const QString kOldSum = QStringLiteral("oldSum");
 const QString kOldCost = QStringLiteral("oldCost");
 const QString kSumStatus = QStringLiteral("sumstatus");
 
@@ -83,23 +84,16 @@ int DocDlg::SumGridSlot(const QString &docType)
 }
 
 DocDlg::DocDlg(qint64 &docIdRef, const QString &docType, QWidget *parent)
-    : WithDocLayout<xParentCtrl>(parent), m_idRef(docIdRef), m_docId(docIdRef), m_docType(docType), m_store(companyDb())
+    : WithDocLayout<xParentCtrl>(parent), m_editor(docIdRef, [this] { ClosePanel(); }), m_docType(docType), m_store(companyDb())
 {
     SetHelpTopic(helpTopic());
-    addBtn.setIcon(LodrekImg::icon(LodrekImg::Add));
-    deleteBtn.setIcon(LodrekImg::icon(LodrekImg::Delete));
-    entryBtn.setIcon(LodrekImg::icon(LodrekImg::Entry));
-    reportBtn.setIcon(LodrekImg::icon(LodrekImg::Report));
-    helpBtn.setIcon(LodrekImg::icon(LodrekImg::Help));
-    acceptBtn.setIcon(LodrekImg::icon(LodrekImg::Accept));
-    rejectBtn.setIcon(LodrekImg::icon(LodrekImg::Reject));
-    connect(&addBtn, &QPushButton::clicked, this, [this] { AddRow(); });
-    connect(&deleteBtn, &QPushButton::clicked, this, [this] { DeleteRow(); });
-    connect(&entryBtn, &QPushButton::clicked, this, [this] { ShowEntries(); });
-    connect(&reportBtn, &QPushButton::clicked, this, [this] { Print(); });
-    connect(&helpBtn, &QPushButton::clicked, this, [this] { Help(); });
-    connect(&acceptBtn, &QPushButton::clicked, this, [this] { Save(); });
-    connect(&rejectBtn, &QPushButton::clicked, this, [this] { Discard(); });
+    EditorFrame::bindButtons(*this,
+                             {.add = [this] { AddRow(); },
+                              .remove = [this] { DeleteRow(); },
+                              .entries = [this] { ShowEntries(); },
+                              .print = [this] { Print(); },
+                              .save = [this] { Save(); },
+                              .cancel = [this] { Discard(); }});
 
     const bool invoice = isInvoiceType(m_docType);
     dueDateLbl.setVisible(invoice);
@@ -133,10 +127,12 @@ DocDlg::DocDlg(qint64 &docIdRef, const QString &docType, QWidget *parent)
     trDateEdit.NotNull();
 
     TradeDocument doc;
-    if (m_docId >= 0) {
-        if (std::optional<TradeDocument> stored = m_store.load(m_docId, &m_loadError))
+    if (m_editor.id() >= 0) {
+        if (std::optional<TradeDocument> stored = m_store.load(m_editor.id(), &m_loadError))
             doc = std::move(*stored);
-        doc.id = m_docId;
+        else
+            ShowDbError(m_loadError); // shown now; the save refuses to write over it
+        doc.id = m_editor.id();
         doc.docType = m_docType;
     } else {
         doc = m_store.create(m_docType, PeriodPresets::today());
@@ -206,6 +202,7 @@ void DocDlg::setupGrids()
     rowGrid.AddColumn(id(col::SACCOUNT), QStringLiteral("Laokonto"), stockWidth);
     rowGrid.AddIndex(kOldItem);
     rowGrid.AddIndex(kOldAmount);
+    rowGrid.AddIndex(kOldSum);
     rowGrid.AddIndex(kOldCost);
 
     sumGrid.Editing(false);
@@ -271,6 +268,7 @@ DocRow DocDlg::rowAt(int row) const
         r.*c.field = rowGrid.Get(row, id(c.column));
     r.oldItem = rowGrid.Get(row, kOldItem);
     r.oldAmount = rowGrid.Get(row, kOldAmount);
+    r.oldSum = rowGrid.Get(row, kOldSum);
     r.oldCost = rowGrid.Get(row, kOldCost);
     return r;
 }
@@ -287,6 +285,7 @@ void DocDlg::writeRow(int row, const DocRow &r)
         put(id(c.column), r.*c.field);
     put(kOldItem, r.oldItem);
     put(kOldAmount, r.oldAmount);
+    put(kOldSum, r.oldSum);
     put(kOldCost, r.oldCost);
 }
 
@@ -311,7 +310,7 @@ void DocDlg::fillSumGrid()
 TradeDocument DocDlg::Document() const
 {
     TradeDocument doc;
-    doc.id = m_docId;
+    doc.id = m_editor.id();
     doc.docType = m_docType;
     doc.entryNoPreset = m_entryNoPreset;
     doc.paidSum = m_paidSum;
@@ -487,7 +486,7 @@ void DocDlg::ShowEntries()
     if (!validate(doc))
         return;
     m_entries = Entries(companyDb());
-    m_entries.Load(m_docId);
+    m_entries.Load(m_editor.id());
     BuildPostings(doc, m_entries);
     EntriesDlg dlg(m_entries, false);
     RunPanel(dlg);
@@ -495,32 +494,15 @@ void DocDlg::ShowEntries()
 
 void DocDlg::Save()
 {
-    if (!rowGrid.EndEdit(true))
-        return;
-    if (!m_loadError.isEmpty()) {
-        ShowDbError(m_loadError);
-        return;
-    }
-    Recalculate();
-    TradeDocument doc = Document();
-    if (!validate(doc))
-        return;
-    QString error;
-    if (!m_store.save(doc, &error)) {
-        // Nothing was written; the editor keeps what the user entered.
-        ShowDbError(error);
-        return;
-    }
-    m_docId = doc.id;
-    m_idRef = m_docId;
-    ClosePanel();
+    m_editor.save<TradeDocument>({.grid = rowGrid,
+                                  .loadError = &m_loadError,
+                                  .recalc = [this] { Recalculate(); },
+                                  .collect = [this] { return Document(); },
+                                  .check = [this](TradeDocument &doc) { return validate(doc); },
+                                  .write = [this](TradeDocument &doc, QString *error) { return m_store.save(doc, error); }});
 }
 
-void DocDlg::Discard()
-{
-    m_idRef = -1;
-    ClosePanel();
-}
+void DocDlg::Discard() { m_editor.cancel(); }
 
 void DocDlg::Help() { ShowHelpTopic(helpTopic()); }
 

@@ -9,6 +9,7 @@
 #include "ui/editfield.h"
 #include "forms/docforms.h"
 #include "ui/panel.h"
+#include "forms/editorframe.h"
 
 #include <QHash>
 #include <vector>
@@ -46,7 +47,7 @@ public:
 
     // The document as the editor shows it now.
     TradeDocument Document() const;
-    qint64 DocId() const { return m_docId; }
+    qint64 DocId() const { return m_editor.id(); }
     const QString &DocType() const { return m_docType; }
     // The Params slots of the two grid layouts of a document type.
     static int RowGridSlot(const QString &docType);
@@ -84,8 +85,7 @@ private:
     ConvertDouble sumConvert{QStringLiteral("%2@!nl")};
     ConvertDate dateConvert;
 
-    qint64 &m_idRef;
-    qint64 m_docId;
+    EditorFrame m_editor;
     QString m_docType;
     DocumentStore m_store;
     bool m_entryNoPreset = false;

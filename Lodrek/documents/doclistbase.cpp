@@ -126,9 +126,11 @@ void DocListBase::Load()
     showFilterImage();
     QList<QVariantList> rows;
     QString error;
+    // A list that did not read whole shows no part of it.
     const bool ok = queryRows(m_filter, rows, &error);
-    for (const QVariantList &row : rows)
-        m_grid.Add(row);
+    if (ok)
+        for (const QVariantList &row : rows)
+            m_grid.Add(row);
     m_grid.ClearOperations();
     m_grid.KillCursor();
     if (!ok)

@@ -1,5 +1,6 @@
 #include "documents/doclistquery.h"
 
+#include "data/lookuprows.h"
 #include "data/schema.h"
 
 namespace docList {
@@ -23,19 +24,7 @@ sql::Select select(const QList<Column> &columns)
 
 bool fetchRows(const QSqlDatabase &db, const sql::Select &s, int columns, QList<QVariantList> &out, QString *error)
 {
-    sql::Query q(db);
-    bool ok = q.exec(s);
-    while (ok && q.next()) {
-        QVariantList r;
-        r.reserve(columns);
-        for (int i = 0; i < columns; ++i)
-            r.append(q.value(i));
-        out.append(std::move(r));
-    }
-    ok = ok && q.error().isEmpty();
-    if (!ok && error)
-        *error = q.error();
-    return ok;
+    return readSelectRows(db, s, columns, out, error);
 }
 
 std::optional<QVariantList> fetchRow(const QSqlDatabase &db, const sql::Select &s, int columns, QString *error)

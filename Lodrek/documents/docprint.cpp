@@ -21,15 +21,18 @@ QString trimmedPair(const QVariant &a, const QVariant &b) { return (a.toString()
 
 } // namespace
 
-std::optional<PrintClient> readPrintClient(const QSqlDatabase &db, const QVariant &clientId)
+std::optional<PrintClient> readPrintClient(const QSqlDatabase &db, const QVariant &clientId, QString *error)
 {
     if (hasNoValue(clientId))
         return std::nullopt;
     sql::Query q(db);
-    if (!q.exec(sql::Select({col::NAME, col::REGNO, col::VATNO, col::ADDRESS, col::ZIP, col::CITY, col::REGION, col::COUNTRY})
-                    .from(col::CLIENT)
-                    .where(col::CLIENTID == clientId.toString()))
-        || !q.next())
+    const sql::FirstRow row =
+        q.firstRow(sql::Select({col::NAME, col::REGNO, col::VATNO, col::ADDRESS, col::ZIP, col::CITY, col::REGION, col::COUNTRY})
+                       .from(col::CLIENT)
+                       .where(col::CLIENTID == clientId.toString()));
+    if (row.failed())
+        *error = q.error();
+    if (!row.hasRow())
         return std::nullopt;
     return PrintClient{q.value(0), q.value(1), q.value(2), q.value(3), q.value(4), q.value(5), q.value(6), q.value(7)};
 }

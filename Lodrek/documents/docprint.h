@@ -23,7 +23,9 @@ struct PrintedDocument {
 struct PrintClient {
     QVariant NAME, REGNO, VATNO, ADDRESS, ZIP, CITY, REGION, COUNTRY;
 };
-std::optional<PrintClient> readPrintClient(const QSqlDatabase &db, const QVariant &clientId);
+// The client's block; none without a client or its row, and none with the
+// database's error in *error when the row could not be read.
+std::optional<PrintClient> readPrintClient(const QSqlDatabase &db, const QVariant &clientId, QString *error);
 
 // Title and recipient caption of a document type.
 QString printTitle(const QString &docType);

@@ -19,6 +19,8 @@ namespace {
 bool chooseBankAccount(QWidget *parent, QString &accountNo, QString &bank)
 {
     BankSelectDlg dlg(parent); // keeps its state in Params when it goes
+    if (!dlg.Read())
+        return false; // the error is shown; no invoice without its bank lines
     if (dlg.GetCount() == 0) {
         Exclamation(QStringLiteral("Pangakontosid pole määratud"));
         return true;
@@ -47,12 +49,17 @@ void DocDlg::Print()
         showFailure(*f);
         return;
     }
+    QString error;
+    const std::optional<PrintClient> client = readPrintClient(companyDb(), doc.header.CLIENTID, &error);
+    if (!error.isEmpty()) {
+        ShowDbError(error);
+        return;
+    }
     QString accountNo;
     QString bank;
     if (m_docType == QLatin1String("A") && !chooseBankAccount(this, accountNo, bank))
         return;
-    const PrintedDocument printed =
-        buildPrintedDocument(doc, OrgData(), readPrintClient(companyDb(), doc.header.CLIENTID), accountNo, bank, lookupTaxes());
+    const PrintedDocument printed = buildPrintedDocument(doc, OrgData(), client, accountNo, bank, lookupTaxes());
     ReportDlg dlg;
     dlg.report.AddHeader(printed.header);
     dlg.report.AddText(printed.rows);

@@ -98,12 +98,14 @@ std::optional<TradeDocument> DocumentStore::load(qint64 id, QString *error) cons
     if (id < 0)
         return failed(missing);
     sql::Query q(m_db);
-    if (!q.exec(sql::Select({col::DOCTYPE, col::ENTRYNO, col::DOCNO, col::DOCDATE, col::TRDATE, col::DUEDATE, col::CLIENTID,
-                             col::REFNO, col::ACCOUNT, col::DEPARTMENTID, col::PROJECTID, col::TOTALSUM, col::PAYSUM, col::INFO})
-                    .from(col::DOCHEADER)
-                    .where(col::ID == id)))
+    const sql::FirstRow header = q.firstRow(
+        sql::Select({col::DOCTYPE, col::ENTRYNO, col::DOCNO, col::DOCDATE, col::TRDATE, col::DUEDATE, col::CLIENTID, col::REFNO,
+                     col::ACCOUNT, col::DEPARTMENTID, col::PROJECTID, col::TOTALSUM, col::PAYSUM, col::INFO})
+            .from(col::DOCHEADER)
+            .where(col::ID == id));
+    if (header.failed())
         return failed(q.error());
-    if (!q.next())
+    if (!header.hasRow())
         return failed(missing);
     TradeDocument doc;
     doc.id = id;
@@ -123,51 +125,60 @@ std::optional<TradeDocument> DocumentStore::load(qint64 id, QString *error) cons
     h.PAYSUM = q.value(12);
     h.INFO = q.value(13);
 
-    if (!q.exec(
-            sql::Select({col::ID, col::ROWTYPE, col::ITEMID, col::TAXID, col::DESCRIPTION, col::AMOUNT, col::PRICE, col::DISCOUNT,
-                         col::SUM, col::ACCOUNT, col::DEPARTMENTID, col::PROJECTID, col::COST, col::CACCOUNT, col::SACCOUNT})
-                .from(col::DOCROW)
-                .where(col::DOCID == id)
-                .orderBy({col::ID})))
+    // Every row or none: a document saved from a part of its rows would store
+    // a wrong total and post wrong entries.
+    const bool rowsRead = q.forEachRow(
+        sql::Select({col::ID, col::ROWTYPE, col::ITEMID, col::TAXID, col::DESCRIPTION, col::AMOUNT, col::PRICE, col::DISCOUNT,
+                     col::SUM, col::ACCOUNT, col::DEPARTMENTID, col::PROJECTID, col::COST, col::CACCOUNT, col::SACCOUNT})
+            .from(col::DOCROW)
+            .where(col::DOCID == id)
+            .orderBy({col::ID}),
+        [&] {
+            const QString type = q.value(1).toString();
+            if (type == QLatin1String("R")) {
+                DocRow r;
+                r.id = q.value(0).toLongLong();
+                r.state = RowLoaded;
+                r.ITEMID = q.value(2);
+                r.TAXID = q.value(3);
+                r.DESCRIPTION = q.value(4);
+                r.AMOUNT = q.value(5);
+                r.PRICE = q.value(6);
+                r.DISCOUNT = q.value(7);
+                r.SUM = q.value(8);
+                r.ACCOUNT = q.value(9);
+                r.DEPARTMENTID = q.value(10);
+                r.PROJECTID = q.value(11);
+                r.COST = q.value(12);
+                r.CACCOUNT = q.value(13);
+                r.SACCOUNT = q.value(14);
+                r.oldItem = r.ITEMID;
+                r.oldAmount = r.AMOUNT;
+                r.oldSum = r.SUM;
+                r.oldCost = r.COST;
+                doc.rows.push_back(std::move(r));
+            } else if (type == QLatin1String("S")) {
+                TaxRow t;
+                t.id = q.value(0).toLongLong();
+                t.state = RowLoaded;
+                t.TAXID = q.value(3);
+                t.DESCRIPTION = q.value(4);
+                t.AMOUNT = q.value(5);
+                t.PRICE = q.value(6);
+                t.SUM = q.value(8);
+                t.ACCOUNT = q.value(9);
+                doc.taxRows.push_back(std::move(t));
+            }
+        });
+    if (!rowsRead)
         return failed(q.error());
-    while (q.next()) {
-        const QString type = q.value(1).toString();
-        if (type == QLatin1String("R")) {
-            DocRow r;
-            r.id = q.value(0).toLongLong();
-            r.state = RowLoaded;
-            r.ITEMID = q.value(2);
-            r.TAXID = q.value(3);
-            r.DESCRIPTION = q.value(4);
-            r.AMOUNT = q.value(5);
-            r.PRICE = q.value(6);
-            r.DISCOUNT = q.value(7);
-            r.SUM = q.value(8);
-            r.ACCOUNT = q.value(9);
-            r.DEPARTMENTID = q.value(10);
-            r.PROJECTID = q.value(11);
-            r.COST = q.value(12);
-            r.CACCOUNT = q.value(13);
-            r.SACCOUNT = q.value(14);
-            r.oldItem = r.ITEMID;
-            r.oldAmount = r.AMOUNT;
-            r.oldCost = r.COST;
-            doc.rows.push_back(std::move(r));
-        } else if (type == QLatin1String("S")) {
-            TaxRow t;
-            t.id = q.value(0).toLongLong();
-            t.state = RowLoaded;
-            t.TAXID = q.value(3);
-            t.DESCRIPTION = q.value(4);
-            t.AMOUNT = q.value(5);
-            t.PRICE = q.value(6);
-            t.SUM = q.value(8);
-            t.ACCOUNT = q.value(9);
-            doc.taxRows.push_back(std::move(t));
-        }
+    if (isInvoiceType(doc.docType)) {
+        QString why;
+        const std::optional<double> paid = readPaidSum(id, &why);
+        if (!paid)
+            return failed(why);
+        doc.paidSum = *paid;
     }
-    if (isInvoiceType(doc.docType))
-        doc.paidSum = paidSum(id);
     return doc;
 }
 
@@ -186,12 +197,6 @@ TradeDocument DocumentStore::create(const QString &docType, const QDate &today) 
     doc.header.TOTALSUM = 0.0;
     doc.header.PAYSUM = 0.0;
     return doc;
-}
-
-double DocumentStore::paidSum(qint64 id) const
-{
-    QString error;
-    return readPaidSum(id, &error).value_or(0.0);
 }
 
 std::optional<double> DocumentStore::readPaidSum(qint64 id, QString *error) const
@@ -214,11 +219,11 @@ std::optional<ItemRecord> DocumentStore::item(const QVariant &itemId) const
     if (hasNoValue(itemId))
         return std::nullopt;
     sql::Query q(m_db);
-    if (!q.exec(sql::Select({col::ITEMID, col::ITEMTYPE, col::NAME, col::TAXID, col::PRICE, col::ACCOUNT, col::AMOUNT, col::SUM,
-                             col::CACCOUNT, col::SACCOUNT})
-                    .from(col::ITEMS)
-                    .where(col::ITEMID == itemId.toString()))
-        || !q.next())
+    if (!q.firstRow(sql::Select({col::ITEMID, col::ITEMTYPE, col::NAME, col::TAXID, col::PRICE, col::ACCOUNT, col::AMOUNT,
+                                 col::SUM, col::CACCOUNT, col::SACCOUNT})
+                        .from(col::ITEMS)
+                        .where(col::ITEMID == itemId.toString()))
+             .hasRow())
         return std::nullopt;
     return ItemRecord{q.value(0), q.value(1), q.value(2), q.value(3), q.value(4),
                       q.value(5), q.value(6), q.value(7), q.value(8), q.value(9)};
@@ -229,8 +234,8 @@ std::optional<DocumentStore::ClientTerms> DocumentStore::clientTerms(const QVari
     if (hasNoValue(clientId))
         return std::nullopt;
     sql::Query q(m_db);
-    if (!q.exec(sql::Select({col::PAYTERM, col::REFNO}).from(col::CLIENT).where(col::CLIENTID == clientId.toString()))
-        || !q.next())
+    if (!q.firstRow(sql::Select({col::PAYTERM, col::REFNO}).from(col::CLIENT).where(col::CLIENTID == clientId.toString()))
+             .hasRow())
         return std::nullopt;
     return ClientTerms{q.value(0), q.value(1)};
 }
@@ -254,8 +259,9 @@ bool DocumentStore::save(TradeDocument &doc, QString *error)
     work.header.TOTALSUM = total;
     const bool invoice = isInvoiceType(work.docType);
 
-    const double sign = stockGoesOut(work.docType) ? -1.0 : 1.0;
-    const bool pricedIn = !stockGoesOut(work.docType);
+    // What a row moves in stock, and what its stored form moved.
+    const auto moveOf = [&](const DocRow &r) { return rowStockMove(work.docType, r.AMOUNT, r.SUM, r.COST); };
+    const auto storedMoveOf = [&](const DocRow &r) { return rowStockMove(work.docType, r.oldAmount, r.oldSum, r.oldCost); };
 
     const bool ok = runInTransaction(
         m_db,
@@ -287,7 +293,7 @@ bool DocumentStore::save(TradeDocument &doc, QString *error)
                     if (!q.exec(ins))
                         return false;
                     r.id = q.lastInsertId();
-                    if (!rowStockEffect(q, r.ITEMID, sign, r.AMOUNT, pricedIn ? r.PRICE : r.COST))
+                    if (!applyStockMove(q, r.ITEMID, moveOf(r)))
                         return false;
                     break;
                 }
@@ -297,7 +303,7 @@ bool DocumentStore::save(TradeDocument &doc, QString *error)
                     if (!q.exec(sql::Delete(col::DOCROW).where(col::ID == r.id)))
                         return false;
                     // Taken back as the stock received it: the stored row.
-                    if (!rowStockEffect(q, r.oldItem, -sign, r.oldAmount, r.oldCost))
+                    if (!applyStockMove(q, r.oldItem, -storedMoveOf(r)))
                         return false;
                     break;
                 case RowChanged: {
@@ -306,8 +312,7 @@ bool DocumentStore::save(TradeDocument &doc, QString *error)
                     upd.where(col::ID == r.id);
                     if (!updateOne(q, upd, QStringLiteral("Dokumendi rida %1 puudub").arg(r.id)))
                         return false;
-                    if (!rowStockEffect(q, r.oldItem, -sign, r.oldAmount, r.oldCost)
-                        || !rowStockEffect(q, r.ITEMID, sign, r.AMOUNT, r.COST))
+                    if (!applyStockMove(q, r.oldItem, -storedMoveOf(r)) || !applyStockMove(q, r.ITEMID, moveOf(r)))
                         return false;
                     break;
                 }
@@ -363,6 +368,7 @@ bool DocumentStore::save(TradeDocument &doc, QString *error)
         r.state = RowLoaded;
         r.oldItem = r.ITEMID;
         r.oldAmount = r.AMOUNT;
+        r.oldSum = r.SUM;
         r.oldCost = r.COST;
     }
     std::erase_if(work.taxRows, [](const TaxRow &t) { return t.state == RowToDelete; });
@@ -380,26 +386,29 @@ bool DocumentStore::remove(qint64 id, QString *error)
         [&]() -> bool {
             sql::Query q(m_db);
             const sql::FirstRow type = q.scalar(sql::Select({col::DOCTYPE}).from(col::DOCHEADER).where(col::ID == id));
+            if (type.failed())
+                return false; // the database's error: the document may well be there
             if (!type.hasRow())
                 return failWith(QStringLiteral("Dokument %1 puudub").arg(id));
             // Taken back as the save would: each stored row in turn, rounded
             // as every stock effect is.
-            const double sign = stockGoesOut(type.value().toString()) ? 1.0 : -1.0;
             struct Stocked {
                 QVariant item;
-                QVariant amount;
-                QVariant cost;
+                StockMove move;
             };
             std::vector<Stocked> stocked;
-            if (!q.exec(sql::Select({col::ITEMID, col::AMOUNT, col::COST})
-                            .from(col::DOCROW)
-                            .where(col::DOCID == id && col::ROWTYPE == QStringLiteral("R") && sql::notNull(col::ITEMID))
-                            .orderBy({col::ID})))
+            // All of them or nothing: a part taken back would leave the rest of the goods in stock.
+            if (!q.forEachRow(sql::Select({col::ITEMID, col::AMOUNT, col::SUM, col::COST})
+                                  .from(col::DOCROW)
+                                  .where(col::DOCID == id && col::ROWTYPE == QStringLiteral("R") && sql::notNull(col::ITEMID))
+                                  .orderBy({col::ID}),
+                              [&] {
+                                  stocked.push_back(
+                                      {q.value(0), rowStockMove(type.value().toString(), q.value(1), q.value(2), q.value(3))});
+                              }))
                 return false;
-            while (q.next())
-                stocked.push_back({q.value(0), q.value(1), q.value(2)});
             for (const Stocked &s : stocked)
-                if (!rowStockEffect(q, s.item, sign, s.amount, s.cost))
+                if (!applyStockMove(q, s.item, -s.move))
                     return false;
             return q.exec(sql::Delete(col::ENTRIES).where(col::DOCID == id))
                 && q.exec(sql::Delete(col::DOCROW).where(col::DOCID == id))

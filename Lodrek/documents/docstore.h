@@ -22,8 +22,6 @@ public:
     // SETTINGS under automatic numbering, and for a sales invoice the due
     // date under the company's payment term.
     TradeDocument create(const QString &docType, const QDate &today) const;
-    // What the payment rows have settled of the document (0 for none).
-    double paidSum(qint64 id) const;
     std::optional<ItemRecord> item(const QVariant &itemId) const;
     // The client's payment term and reference number.
     struct ClientTerms {
@@ -46,6 +44,7 @@ public:
     bool remove(qint64 id, QString *error = nullptr);
 
 private:
+    // What the payment rows have settled of the document (0 for none);
     // nullopt, with *error, when the payment rows cannot be read.
     std::optional<double> readPaidSum(qint64 id, QString *error) const;
 

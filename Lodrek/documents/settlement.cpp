@@ -18,19 +18,16 @@ bool settleInvoices(const QSqlDatabase &db, const QList<qint64> &invoiceIds)
         if (id < 0 || done.contains(id))
             continue;
         done.insert(id);
-        if (!read.exec(
-                sql::Select(
-                    {col::TOTALSUM,
-                     sql::subquery(
-                         sql::Select({sql::sum(sql::cents(col::SUM))}).from(col::DOCROW).where(col::IDOCID == QVariant(id)))})
-                    .from(col::DOCHEADER)
-                    .where(col::ID == QVariant(id))))
+        const sql::FirstRow invoice = read.firstRow(
+            sql::Select({col::TOTALSUM,
+                         sql::subquery(
+                             sql::Select({sql::sum(sql::cents(col::SUM))}).from(col::DOCROW).where(col::IDOCID == QVariant(id)))})
+                .from(col::DOCHEADER)
+                .where(col::ID == QVariant(id)));
+        if (invoice.failed())
             return false;
-        if (!read.next()) {
-            if (!read.error().isEmpty())
-                return false;
+        if (!invoice.hasRow())
             continue; // no such document
-        }
         const double unpaid = CentsMoney(CentsOf(ValueToDouble(read.value(0))) - read.value(1).toLongLong());
         if (!write.exec(sql::Update(col::DOCHEADER).set(col::PAYSUM, unpaid).where(col::ID == QVariant(id))))
             return false;

@@ -1,14 +1,22 @@
 #include "documents/stockeffect.h"
 
 #include "data/schema.h"
-#include "data/sql.h"
 #include "data/values.h"
 #include "documents/tradedocument.h"
 
-StockMove rowStockMove(double sign, const QVariant &amount, const QVariant &unit)
+sql::Expr stockMovementDate() { return sql::Expr(col::DOCHEADER, col::TRDATE); }
+
+StockMove issueStockMove(const QVariant &amount, const QVariant &unit)
 {
     const double a = ValueToDouble(amount);
-    return {sign * RoundTo(a, 4), sign * RoundCents(a * ValueToDouble(unit))};
+    return {-RoundTo(a, 4), -RoundCents(a * ValueToDouble(unit))};
+}
+
+StockMove rowStockMove(const QString &docType, const QVariant &amount, const QVariant &sum, const QVariant &cost)
+{
+    if (stockComesIn(docType))
+        return {RoundTo(ValueToDouble(amount), 4), RoundCents(ValueToDouble(sum))};
+    return issueStockMove(amount, cost);
 }
 
 bool applyStockMove(sql::Query &q, const QVariant &itemId, const StockMove &move)
@@ -16,27 +24,16 @@ bool applyStockMove(sql::Query &q, const QVariant &itemId, const StockMove &move
     if (hasNoValue(itemId))
         return true;
     const QString code = itemId.toString();
-    if (!q.exec(sql::Select({col::ITEMTYPE, col::AMOUNT, col::SUM}).from(col::ITEMS).where(col::ITEMID == code)))
+    const sql::FirstRow item =
+        q.firstRow(sql::Select({col::ITEMTYPE, col::AMOUNT, col::SUM}).from(col::ITEMS).where(col::ITEMID == code));
+    if (item.failed())
         return false;
-    QString type;
-    double amount = 0;
-    double value = 0;
-    while (q.next()) {
-        type = q.value(0).toString();
-        amount = ValueToDouble(q.value(1));
-        value = ValueToDouble(q.value(2));
-    }
-    if (!q.error().isEmpty())
-        return false;
-    if (type != QLatin1String("G"))
+    if (!item.hasRow() || q.value(0).toString() != QLatin1String("G"))
         return true;
+    const double amount = ValueToDouble(q.value(1));
+    const double value = ValueToDouble(q.value(2));
     return q.exec(sql::Update(col::ITEMS)
                       .set(col::AMOUNT, RoundTo(amount + move.quantity, 4))
                       .set(col::SUM, RoundTo(value + move.value, 2))
                       .where(col::ITEMID == code));
-}
-
-bool rowStockEffect(sql::Query &q, const QVariant &itemId, double sign, const QVariant &amount, const QVariant &unit)
-{
-    return applyStockMove(q, itemId, rowStockMove(sign, amount, unit));
 }

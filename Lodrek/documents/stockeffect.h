@@ -1,33 +1,41 @@
 #pragma once
 
-#include <QVariant>
+#include "data/sql.h"
 
-namespace sql {
-class Query;
-}
+#include <QString>
+#include <QVariant>
 
 // How an item row of a trade document moves its item's stock (ITEMS.AMOUNT
 // and SUM). The document save and delete apply it row by row; the stock
-// computations sum the same figures, so that a recomputed stock value matches
-// the stock account to the cent.
+// computations and registers read the same rows on the same date, so that a
+// recomputed stock value matches the stock account to the cent.
+
+// The date a stock movement happens on: the date its entries carry
+// (DOCHEADER.TRDATE), so that the stock and the stock account move together.
+sql::Expr stockMovementDate();
 
 struct StockMove {
     double quantity = 0; // at four decimals
     double value = 0;    // at cents
+
+    StockMove operator-() const { return {-quantity, -value}; }
 };
 
-// The move of a row of `amount` pieces at `unit` a piece, going in (sign +1)
-// or out (-1): the quantity at four decimals and the value at the cents the
-// row's entries post to the stock account (quantity x unit rounded once).
-// Taking the row back later moves the very same figures, so a saved-again or
-// deleted document leaves no cent behind. Null counts as 0.
-StockMove rowStockMove(double sign, const QVariant &amount, const QVariant &unit);
+// The move of an item row of a document of docType: purchase invoices and
+// stock receipts bring the quantity in at the row's SUM (net of discount, as
+// the row posts it to the stock account); every other document (sales
+// invoices and stock issues) takes it out at quantity x COST rounded once to the cent, as the row's cost
+// lines post it. The quantity is at four decimals. Taking the row back later
+// moves the very same figures negated, so a saved-again or deleted document
+// leaves no cent behind. Null counts as 0.
+StockMove rowStockMove(const QString &docType, const QVariant &amount, const QVariant &sum, const QVariant &cost);
+
+// The move of `amount` pieces going out at `unit` a piece: the quantity at
+// four decimals and quantity x unit rounded once to the cent.
+StockMove issueStockMove(const QVariant &amount, const QVariant &unit);
 
 // Adds a move to a goods item: its quantity and value as they stand now plus
 // the move, rounded to four and two decimals. Items that are not goods, and
 // codes not in ITEMS (or none), have no stock: nothing is written. False when
 // a statement failed (q.error() says why).
 bool applyStockMove(sql::Query &q, const QVariant &itemId, const StockMove &move);
-
-// applyStockMove of rowStockMove.
-bool rowStockEffect(sql::Query &q, const QVariant &itemId, double sign, const QVariant &amount, const QVariant &unit);

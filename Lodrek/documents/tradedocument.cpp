@@ -5,6 +5,8 @@
 
 bool stockGoesOut(const QString &docType) { return docType == QLatin1String("A") || docType == QLatin1String("C"); }
 
+bool stockComesIn(const QString &docType) { return docType == QLatin1String("B") || docType == QLatin1String("D"); }
+
 bool isTradeDocType(const QString &docType)
 {
     return docType == QLatin1String("A") || docType == QLatin1String("B") || docType == QLatin1String("C")

@@ -40,6 +40,7 @@ struct DocRow {
     // The row as it was stored: what the stock received from it.
     QVariant oldItem;
     QVariant oldAmount;
+    QVariant oldSum;
     QVariant oldCost;
 
     bool isLive() const { return state != RowToDelete; }
@@ -90,6 +91,7 @@ struct TradeDocument {
 // Stock goes out on sales invoices and stock issues, comes in on purchase
 // invoices and stock receipts.
 bool stockGoesOut(const QString &docType);
+bool stockComesIn(const QString &docType); // "B" and "D"
 bool isTradeDocType(const QString &docType);
 bool isInvoiceType(const QString &docType); // "A" and "B": due date, reference, unpaid amount
 

@@ -1,5 +1,6 @@
 #include "fixedassets/assetdlg.h"
 
+#include "data/lookuprows.h"
 #include "data/schema.h"
 #include "data/sql.h"
 #include "data/values.h"
@@ -99,14 +100,15 @@ FixAssetsDlg::FixAssetsDlg(QWidget *parent)
         typeList.AddIndex();
     typeList.displayColumn = 1;
     typeList.dropWidth = 100;
-    sql::Query q(Db());
-    if (q.exec(sql::Select({col::ITEMTYPE, col::NAME, col::RATE, col::ACCOUNT, col::CACCOUNT, col::DACCOUNT})
-                   .from(col::FIXASSETSTYPE))) {
-        while (q.next())
-            typeList.Add({q.value(0), q.value(1), q.value(2), q.value(3), q.value(4), q.value(5)});
-    }
-    if (!q.error().isEmpty())
-        ShowDbError(q.error());
+    QList<QVariantList> types;
+    QString error;
+    if (readSelectRows(Db(),
+                       sql::Select({col::ITEMTYPE, col::NAME, col::RATE, col::ACCOUNT, col::CACCOUNT, col::DACCOUNT})
+                           .from(col::FIXASSETSTYPE),
+                       6, types, &error))
+        typeList.SetRows(std::move(types));
+    else
+        ShowDbError(error);
 
     form::setMaxLength(codeEdit, 15);
     codeEdit.SetConvert(kUpperAscii);

@@ -26,7 +26,6 @@ public:
 
 protected:
     Verdict Validate(const RowValues &row) override;
-    bool ShowsLoadError() const override { return true; }
 
 private:
     EditField codeEdit;
@@ -53,7 +52,6 @@ public:
 
 protected:
     Verdict Validate(const RowValues &row) override;
-    bool ShowsLoadError() const override { return true; }
 
 private:
     void OnTypeSelect();

@@ -12,11 +12,12 @@ Verdict accountChecks(const QSqlDatabase &db, const QString &account, const RowV
         return refuse(QStringLiteral("%1 %2").arg(QString::fromUtf8(message), account));
     };
     sql::Query q(db);
-    if (!q.exec(sql::Select({col::DEPARTMENTCHECK, col::PROJECTCHECK, col::CLIENTCHECK})
-                    .from(col::ACCOUNTS)
-                    .where(col::ACCOUNT == account)))
+    const sql::FirstRow flags = q.firstRow(sql::Select({col::DEPARTMENTCHECK, col::PROJECTCHECK, col::CLIENTCHECK})
+                                               .from(col::ACCOUNTS)
+                                               .where(col::ACCOUNT == account));
+    if (flags.failed())
         return refuse(QStringLiteral("[* ") + q.error() + QStringLiteral("]"));
-    if (!q.next())
+    if (!flags.hasRow())
         return fail("Kontot ei ole konto tabelis");
     const auto flag = [&](int i) { return q.value(i).toString() == QLatin1String("1"); };
     if (flag(0) && row.isEmpty(col::DEPARTMENTID))
@@ -50,6 +51,13 @@ Verdict fixedAsset(const QSqlDatabase &db, const RowValues &row)
     if (ValueToDouble(row.value(col::RATE)) != 0.0
         && (row.trimmed(col::DACCOUNT).isEmpty() || row.trimmed(col::CACCOUNT).isEmpty()))
         return refuse(QStringLiteral("Põhivara kulumi kontod peavad olema täidetud"));
+    // What was written off before can be neither below nothing nor above the
+    // price: the run books the price less it.
+    const qint64 deprec = CentsOf(ValueToDouble(row.value(col::DEPREC)));
+    if (deprec < 0)
+        return refuse(QStringLiteral("Kulum ei tohi olla negatiivne"));
+    if (deprec > CentsOf(ValueToDouble(row.value(col::PRICE))))
+        return refuse(QStringLiteral("Kulum ei tohi olla suurem kui hind"));
     for (const SqlId &c : {col::ACCOUNT, col::DACCOUNT, col::CACCOUNT}) {
         const QString account = row.trimmed(c);
         if (account.isEmpty())

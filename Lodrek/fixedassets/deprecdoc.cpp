@@ -10,32 +10,33 @@
 #include "fixedassets/depreciation.h"
 
 #include <QDate>
+#include <QHash>
+#include <QSet>
 
 namespace {
 
 const QString kDocType = QStringLiteral("L");
 
-// The latest depreciation document's date before `before` ("" = any), or Null.
-sql::FirstRow latestDate(sql::Query &q, const QString &before = QString(), qint64 excludeId = -1)
+// The latest depreciation document's date, or Null.
+sql::FirstRow latestDate(sql::Query &q)
 {
-    sql::Expr cond = col::DOCTYPE == kDocType;
-    if (!before.isEmpty())
-        cond = cond && (col::DOCDATE < QVariant(before));
-    if (excludeId >= 0)
-        cond = cond && (col::ID != QVariant(excludeId));
-    return q.scalar(sql::Select({sql::max(col::DOCDATE)}).from(col::DOCHEADER).where(cond));
+    return q.scalar(sql::Select({sql::max(col::DOCDATE)}).from(col::DOCHEADER).where(col::DOCTYPE == kDocType));
 }
 
 // DEPREC of the asset moved by exactly `change`; LASTCALCDATE set too when
-// lastCalc is given (a Null value clears it).
-bool adjustAsset(sql::Query &q, const QVariant &code, double change, const QVariant *lastCalc)
+// lastCalc is given (a Null value clears it), and the date it held before
+// put into *lastCalcWas when that is given.
+bool adjustAsset(sql::Query &q, const QVariant &code, double change, const QVariant *lastCalc, QVariant *lastCalcWas = nullptr)
 {
     if (IsNullValue(code))
         return true;
-    const sql::FirstRow current = q.scalar(sql::Select({col::DEPREC}).from(col::FIXASSETS).where(col::ITEMID == code));
-    if (current.failed())
+    const sql::FirstRow asset =
+        q.firstRow(sql::Select({col::DEPREC, col::LASTCALCDATE}).from(col::FIXASSETS).where(col::ITEMID == code));
+    if (asset.failed())
         return false;
-    const double now = ValueToDouble(current.value());
+    const double now = asset.hasRow() ? ValueToDouble(q.value(0)) : 0.0;
+    if (lastCalcWas && asset.hasRow())
+        *lastCalcWas = store::written(q.value(1));
     sql::Update u(col::FIXASSETS);
     u.set(col::DEPREC, RoundTo(now + change, 2));
     if (lastCalc)
@@ -43,7 +44,63 @@ bool adjustAsset(sql::Query &q, const QVariant &code, double change, const QVari
     return q.exec(u.where(col::ITEMID == code));
 }
 
+// The latest earlier depreciation document of each asset `which` selects (a
+// condition on DOCROW.ITEMID): the date of the latest "L" document before
+// docDate holding a depreciation row of it, by asset code.
+bool earlierDepreciationDates(sql::Query &q, const QString &docDate, const sql::Expr &which, QHash<QString, QVariant> &dates)
+{
+    const sql::Expr item(col::DOCROW, col::ITEMID);
+    return q.forEachRow(sql::Select({item, sql::max(sql::Expr(col::DOCHEADER, col::DOCDATE))})
+                            .from(col::DOCROW)
+                            .innerJoin(col::DOCHEADER, sql::Expr(col::DOCROW, col::DOCID) == sql::Expr(col::DOCHEADER, col::ID))
+                            .where(which && sql::Expr(col::DOCHEADER, col::DOCDATE) < QVariant(docDate)
+                                   && sql::Expr(col::DOCHEADER, col::DOCTYPE) == kDocType
+                                   && sql::Expr(col::DOCROW, col::ROWTYPE) == QStringLiteral("D"))
+                            .groupBy({item}),
+                        [&] { dates.insert(q.value(0).toString(), store::written(q.value(1))); });
+}
+
+// What LASTCALCDATE goes back to when a depreciation row of the document
+// dated docDate comes off its asset: the date the asset held before the row
+// was booked (kept in the row's DESCRIPTION: a date typed in the register is
+// restored too), or, for a row stored without it (or with text that is no
+// date), the asset's latest earlier depreciation document. Those are read
+// once, for the assets `which` selects (a condition on DOCROW.ITEMID), when
+// first needed.
+class LastCalcRestore {
+public:
+    LastCalcRestore(sql::Query &q, QString docDate, sql::Expr which)
+        : m_q(q), m_docDate(std::move(docDate)), m_which(std::move(which))
+    {}
+
+    std::optional<QVariant> dateFor(const QVariant &code, const QVariant &kept)
+    {
+        if (!IsNullValue(kept) && QDate::fromString(kept.toString(), Qt::ISODate).isValid())
+            return kept;
+        if (!m_read) {
+            if (!earlierDepreciationDates(m_q, m_docDate, m_which, m_dates))
+                return std::nullopt;
+            m_read = true;
+        }
+        return m_dates.value(code.toString());
+    }
+
+private:
+    sql::Query &m_q;
+    QString m_docDate;
+    sql::Expr m_which;
+    bool m_read = false;
+    QHash<QString, QVariant> m_dates;
+};
+
 } // namespace
+
+bool hasAccount(const QVariant &account) { return !hasNoValue(account) && !account.toString().trimmed().isEmpty(); }
+
+QString missingAccountsText(const QString &code)
+{
+    return QStringLiteral("Põhivara kulumi kontod peavad olema täidetud %1").arg(code);
+}
 
 QVariant centsValue(const QVariant &amount)
 {
@@ -85,40 +142,37 @@ bool DeprecDocStore::load(qint64 id, DeprecDocument &doc)
 {
     doc = DeprecDocument();
     sql::Query q(m_db);
-    if (!q.exec(sql::Select({col::ENTRYNO, col::DOCNO, col::DOCDATE}).from(col::DOCHEADER).where(col::ID == id))) {
-        m_error = q.error();
-        return false;
-    }
-    if (!q.next()) {
-        m_error = q.error().isEmpty() ? QStringLiteral("Dokumenti ei leitud") : q.error();
+    const sql::FirstRow header =
+        q.firstRow(sql::Select({col::ENTRYNO, col::DOCNO, col::DOCDATE}).from(col::DOCHEADER).where(col::ID == id));
+    if (!header.hasRow()) {
+        m_error = header.failed() ? q.error() : QStringLiteral("Dokumenti ei leitud");
         return false;
     }
     doc.id = id;
     doc.ENTRYNO = IsNullValue(q.value(0)) ? QVariant() : QVariant(q.value(0).toLongLong());
     doc.DOCNO = q.value(1).toString();
     doc.DOCDATE = q.value(2).toString();
-    if (!q.exec(sql::Select({col::ID, col::ITEMID, col::SUM, col::CACCOUNT, col::SACCOUNT, col::DEPARTMENTID, col::PROJECTID})
-                    .from(col::DOCROW)
-                    .where(col::DOCID == id)
-                    .orderBy({col::ID}))) {
-        m_error = q.error();
-        return false;
-    }
-    while (q.next()) {
-        DeprecRow r;
-        r.ID = q.value(0);
-        r.status = DeprecRow::Loaded;
-        r.ITEMID = store::written(q.value(1));
-        r.SUM = IsNullValue(q.value(2)) ? QVariant() : QVariant(q.value(2).toDouble());
-        r.CACCOUNT = store::written(q.value(3));
-        r.SACCOUNT = store::written(q.value(4));
-        r.DEPARTMENTID = store::written(q.value(5));
-        r.PROJECTID = store::written(q.value(6));
-        r.oldItem = r.ITEMID;
-        r.oldSum = r.SUM;
-        doc.rows.push_back(r);
-    }
-    if (!q.error().isEmpty()) {
+    const bool rowsRead = q.forEachRow(
+        sql::Select({col::ID, col::ITEMID, col::SUM, col::CACCOUNT, col::SACCOUNT, col::DEPARTMENTID, col::PROJECTID})
+            .from(col::DOCROW)
+            .where(col::DOCID == id)
+            .orderBy({col::ID}),
+        [&] {
+            DeprecRow r;
+            r.ID = q.value(0);
+            r.status = DeprecRow::Loaded;
+            r.ITEMID = store::written(q.value(1));
+            r.SUM = IsNullValue(q.value(2)) ? QVariant() : QVariant(q.value(2).toDouble());
+            r.CACCOUNT = store::written(q.value(3));
+            r.SACCOUNT = store::written(q.value(4));
+            r.DEPARTMENTID = store::written(q.value(5));
+            r.PROJECTID = store::written(q.value(6));
+            r.oldItem = r.ITEMID;
+            r.oldSum = r.SUM;
+            doc.rows.push_back(r);
+        });
+    if (!rowsRead) {
+        doc.rows.clear(); // a part of the rows is as bad as none
         m_error = q.error();
         return false;
     }
@@ -130,10 +184,10 @@ bool DeprecDocStore::assetDefaults(const QVariant &code, AssetDefaults &out)
     if (IsNullValue(code))
         return false;
     sql::Query q(m_db);
-    if (!q.exec(sql::Select({col::NAME, col::DACCOUNT, col::CACCOUNT, col::DEPARTMENTID, col::PROJECTID})
-                    .from(col::FIXASSETS)
-                    .where(col::ITEMID == code))
-        || !q.next())
+    if (!q.firstRow(sql::Select({col::NAME, col::DACCOUNT, col::CACCOUNT, col::DEPARTMENTID, col::PROJECTID})
+                        .from(col::FIXASSETS)
+                        .where(col::ITEMID == code))
+             .hasRow())
         return false;
     out.NAME = q.value(0);
     out.SACCOUNT = store::written(q.value(1));
@@ -189,6 +243,16 @@ DeprecCheck DeprecDocStore::check(const DeprecDocument &doc)
                 c.row = int(j);
                 return c;
             }
+        }
+    }
+    // A row posts its amount to both accounts: with either missing the
+    // document's entries would not balance.
+    for (size_t i = 0; i < doc.rows.size(); ++i) {
+        const DeprecRow &r = doc.rows[i];
+        if (r.status != DeprecRow::Deleted && (!hasAccount(r.CACCOUNT) || !hasAccount(r.SACCOUNT))) {
+            c.refusal = missingAccountsText(r.ITEMID.toString().trimmed());
+            c.row = int(i);
+            return c;
         }
     }
     return c;
@@ -250,13 +314,13 @@ bool DeprecDocStore::save(DeprecDocument &doc)
             if (latest.failed())
                 return false;
             const bool isLatest = latest.value().toString() == work.DOCDATE;
-            QVariant previous;
-            if (isLatest) {
-                const sql::FirstRow before = latestDate(q, work.DOCDATE);
-                if (before.failed())
-                    return false;
-                previous = store::written(before.value());
-            }
+            // The assets of the rows taken off: the only ones whose date goes back.
+            QVariantList removed;
+            for (const DeprecRow &r : work.rows)
+                if (r.status == DeprecRow::Deleted && !IsNullValue(r.oldItem))
+                    removed << r.oldItem;
+            sql::Query restoreQuery(m_db);
+            LastCalcRestore restore(restoreQuery, work.DOCDATE, sql::in(sql::Expr(col::DOCROW, col::ITEMID), removed));
             const QVariant docDate(work.DOCDATE);
             for (const DeprecRow &r : work.rows) {
                 const auto rowValues = [&](auto &&b) -> decltype(auto) {
@@ -271,22 +335,40 @@ bool DeprecDocStore::save(DeprecDocument &doc)
                 };
                 switch (r.status) {
                 case DeprecRow::Added: {
-                    sql::Insert ins(col::DOCROW);
-                    if (!q.exec(rowValues(ins)))
+                    // The date the asset held before, kept with the row for
+                    // its removal.
+                    QVariant lastCalcWas;
+                    if (!adjustAsset(q, r.ITEMID, ValueToDouble(r.SUM), isLatest ? &docDate : nullptr, &lastCalcWas))
                         return false;
-                    if (!adjustAsset(q, r.ITEMID, ValueToDouble(r.SUM), isLatest ? &docDate : nullptr))
+                    sql::Insert ins(col::DOCROW);
+                    if (!q.exec(rowValues(ins).set(col::DESCRIPTION, isLatest ? lastCalcWas : QVariant())))
                         return false;
                     break;
                 }
-                case DeprecRow::Deleted:
+                case DeprecRow::Deleted: {
+                    const sql::FirstRow kept = q.scalar(sql::Select({col::DESCRIPTION}).from(col::DOCROW).where(col::ID == r.ID));
+                    if (kept.failed())
+                        return false;
                     if (!q.exec(sql::Delete(col::DOCROW).where(col::ID == r.ID)))
                         return false;
-                    if (!adjustAsset(q, r.oldItem, -ValueToDouble(r.oldSum), isLatest ? &previous : nullptr))
+                    QVariant back;
+                    if (isLatest) {
+                        const std::optional<QVariant> date = restore.dateFor(r.oldItem, kept.value());
+                        if (!date)
+                            return false;
+                        back = *date;
+                    }
+                    if (!adjustAsset(q, r.oldItem, -ValueToDouble(r.oldSum), isLatest ? &back : nullptr))
                         return false;
                     break;
+                }
                 case DeprecRow::Changed: {
                     sql::Update upd(col::DOCROW);
-                    if (!q.exec(rowValues(upd).where(col::ID == r.ID)))
+                    rowValues(upd);
+                    // The date kept with the row is its first asset's.
+                    if (r.oldItem.toString() != r.ITEMID.toString())
+                        upd.set(col::DESCRIPTION, QVariant());
+                    if (!q.exec(upd.where(col::ID == r.ID)))
                         return false;
                     if (r.oldItem.toString() == r.ITEMID.toString()) {
                         if (!adjustAsset(q, r.ITEMID, ValueToDouble(r.SUM) - ValueToDouble(r.oldSum), nullptr))
@@ -334,48 +416,63 @@ DeleteOutcome deleteLatestDepreciationDoc(const QSqlDatabase &db, qint64 id)
         out.refusal = QStringLiteral("Kustutada saab vaid kõige hilisemat dokumenti");
         return out;
     }
-    struct Row {
-        QVariant item;
-        double sum;
-    };
-    std::vector<Row> rows;
-    if (!q.exec(sql::Select({col::ITEMID, col::SUM}).from(col::DOCROW).where(col::DOCID == id))) {
-        out.error = q.error();
-        return out;
-    }
-    while (q.next())
-        rows.push_back({q.value(0), ValueToDouble(q.value(1))});
-    if (!q.error().isEmpty()) {
-        out.error = q.error();
-        return out;
-    }
     out.deleted = runInTransaction(
         db,
         [&]() {
+            // Each row with what its asset holds now, in one read.
+            struct Row {
+                QVariant item;
+                double sum;
+                QVariant kept; // LASTCALCDATE before the row was booked
+                double deprec;
+            };
+            std::vector<Row> rows;
+            if (!q.exec(
+                    sql::Select({sql::Expr(col::DOCROW, col::ITEMID), sql::Expr(col::DOCROW, col::SUM),
+                                 sql::Expr(col::DOCROW, col::DESCRIPTION), sql::Expr(col::FIXASSETS, col::DEPREC),
+                                 sql::Expr(col::DOCROW, col::ID)})
+                        .from(col::DOCROW)
+                        .leftJoin(col::FIXASSETS, sql::Expr(col::FIXASSETS, col::ITEMID) == sql::Expr(col::DOCROW, col::ITEMID))
+                        .where(sql::Expr(col::DOCROW, col::DOCID) == id && sql::notNull(sql::Expr(col::DOCROW, col::ITEMID)))))
+                return false;
+            QHash<QString, size_t> rowOf; // two rows of one asset come off together
+            QSet<qint64> seenRows;        // each row once, should two assets share its code
+            if (!q.forEachRow([&] {
+                    const qint64 rowId = q.value(4).toLongLong();
+                    if (seenRows.contains(rowId))
+                        return;
+                    seenRows.insert(rowId);
+                    const QString code = q.value(0).toString();
+                    const auto seen = rowOf.constFind(code);
+                    if (seen != rowOf.cend()) {
+                        rows[*seen].sum += ValueToDouble(q.value(1));
+                        return;
+                    }
+                    rowOf.insert(code, rows.size());
+                    rows.push_back(
+                        {q.value(0), ValueToDouble(q.value(1)), store::written(q.value(2)), ValueToDouble(q.value(3))});
+                }))
+                return false;
+            // The assets of the rows stored without their earlier date.
+            const sql::Expr kept("r", col::DESCRIPTION);
+            const sql::Expr withoutDate =
+                sql::in(sql::Expr(col::DOCROW, col::ITEMID),
+                        sql::Select({sql::Expr("r", col::ITEMID)})
+                            .from(col::DOCROW, "r")
+                            .where(sql::Expr("r", col::DOCID) == id
+                                   && (sql::isNull(kept) || !sql::like(kept, QStringLiteral("____-__-__")))));
+            sql::Query restoreQuery(db);
+            LastCalcRestore restore(restoreQuery, docDate, withoutDate);
+            sql::Query update(db); // one statement shape: prepared once for all assets
             for (const Row &r : rows) {
-                if (IsNullValue(r.item))
-                    continue;
-                const sql::FirstRow deprec =
-                    q.scalar(sql::Select({col::DEPREC}).from(col::FIXASSETS).where(col::ITEMID == r.item));
-                if (deprec.failed())
+                const std::optional<QVariant> back = restore.dateFor(r.item, r.kept);
+                if (!back)
                     return false;
-                // Only the depreciation rows of earlier depreciation documents
-                // say when the asset was last depreciated.
-                const sql::FirstRow previous =
-                    q.scalar(sql::Select({sql::max(sql::Expr(col::DOCHEADER, col::DOCDATE))})
-                                 .from(col::DOCHEADER)
-                                 .innerJoin(col::DOCROW, sql::Expr(col::DOCROW, col::DOCID) == sql::Expr(col::DOCHEADER, col::ID))
-                                 .where(sql::Expr(col::DOCHEADER, col::DOCDATE) < QVariant(docDate)
-                                        && sql::Expr(col::DOCHEADER, col::DOCTYPE) == kDocType
-                                        && sql::Expr(col::DOCROW, col::ROWTYPE) == QStringLiteral("D")
-                                        && sql::Expr(col::DOCROW, col::ITEMID) == r.item));
-                if (previous.failed())
-                    return false;
-                const double left = RoundTo(ValueToDouble(deprec.value()) - r.sum, 2);
-                if (!q.exec(sql::Update(col::FIXASSETS)
-                                .set(col::DEPREC, left == 0.0 ? QVariant() : QVariant(left))
-                                .set(col::LASTCALCDATE, store::written(previous.value()))
-                                .where(col::ITEMID == r.item)))
+                const double left = RoundTo(r.deprec - r.sum, 2);
+                if (!update.exec(sql::Update(col::FIXASSETS)
+                                     .set(col::DEPREC, left == 0.0 ? QVariant() : QVariant(left))
+                                     .set(col::LASTCALCDATE, *back)
+                                     .where(col::ITEMID == r.item)))
                     return false;
             }
             return q.exec(sql::Delete(col::DOCROW).where(col::DOCID == id))

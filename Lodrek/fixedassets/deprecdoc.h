@@ -9,7 +9,9 @@
 
 // A depreciation document (DOCHEADER type "L"): one "D" row per asset in
 // DOCROW, its entries (expense debit, accumulated-depreciation credit) and the
-// running DEPREC and LASTCALCDATE it leaves in FIXASSETS.
+// running DEPREC and LASTCALCDATE it leaves in FIXASSETS. A row booked in the
+// latest document keeps in its DESCRIPTION the LASTCALCDATE its asset held
+// before (Null: none), so that taking the row off sets the date back to it.
 
 struct DeprecRow {
     enum Status { Loaded = 0, Added = 1, Changed = 2, Deleted = 3 };
@@ -77,14 +79,23 @@ private:
 };
 
 // Deletes the latest depreciation document, taking its amounts off the assets
-// and setting each asset's LASTCALCDATE back to its latest earlier depreciation
-// document. A refusal is the text to show; empty with false on a database error.
+// and setting each asset's LASTCALCDATE back to the date it held before the
+// document (kept with its row; for a row stored without it, the asset's
+// latest earlier depreciation document), so that running the month again
+// books the same. A refusal is the text to show; empty with false on a
+// database error.
 struct DeleteOutcome {
     bool deleted = false;
     QString refusal; // "Kustutada saab vaid kõige hilisemat dokumenti"
     QString error;
 };
 DeleteOutcome deleteLatestDepreciationDoc(const QSqlDatabase &db, qint64 id);
+
+// Whether an account field holds a code. A depreciation row posts its amount
+// to both of its accounts, so a row (or an asset in the run) needs both.
+bool hasAccount(const QVariant &account);
+// The refusal of a row without both accounts, naming its asset code.
+QString missingAccountsText(const QString &code);
 
 // Money: the amount rounded to cents, as the value a cell or row stores.
 QVariant centsValue(const QVariant &amount);

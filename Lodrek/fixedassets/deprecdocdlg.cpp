@@ -1,6 +1,7 @@
 #include "fixedassets/deprecdocdlg.h"
 
 #include "data/globals.h"
+#include "data/lookuprows.h"
 #include "data/schema.h"
 #include "data/sql.h"
 #include "data/values.h"
@@ -25,19 +26,18 @@ const QString kName = QStringLiteral("NAME");
 } // namespace
 
 DepreciationDocDlg::DepreciationDocDlg(qint64 &docId, QWidget *parent)
-    : WithDeprecDocLayout<xParentCtrl>(parent), m_callerId(docId), m_store(companyDb())
+    : WithDeprecDocLayout<xParentCtrl>(parent), m_editor(docId, [this] { ClosePanel(); }), m_store(companyDb())
 {
     SetHelpTopic(helpTopicId(QStringLiteral("Pohivarakulum")));
     assetList.AddColumn(form::text("Artikkel"), 70);
     assetList.AddColumn(form::text("Nimetus"), 200);
     assetList.dropWidth = 300;
-    sql::Query q(companyDb());
-    if (q.exec(sql::Select({col::ITEMID, col::NAME}).from(col::FIXASSETS))) {
-        while (q.next())
-            assetList.Add({q.value(0), q.value(0), q.value(1)});
-    }
-    if (!q.error().isEmpty())
-        ShowDbError(q.error());
+    QList<QVariantList> assets;
+    QString error;
+    if (readSelectRows(companyDb(), sql::Select({col::ITEMID, col::ITEMID, col::NAME}).from(col::FIXASSETS), 3, assets, &error))
+        assetList.SetRows(std::move(assets));
+    else
+        ShowDbError(error);
     assetCombo.SetList(assetList);
     assetCombo.WhenSelect = [this] { FillFromAsset(); };
     m_cAccountCombo.SetList(accountLookup());
@@ -45,20 +45,13 @@ DepreciationDocDlg::DepreciationDocDlg(qint64 &docId, QWidget *parent)
     m_departmentCombo.SetList(departmentLookup());
     m_projectCombo.SetList(projectLookup());
 
-    addBtn.setIcon(LodrekImg::icon(LodrekImg::Add));
-    deleteBtn.setIcon(LodrekImg::icon(LodrekImg::Delete));
-    entryBtn.setIcon(LodrekImg::icon(LodrekImg::Entry));
-    reportBtn.setIcon(LodrekImg::icon(LodrekImg::Report));
-    helpBtn.setIcon(LodrekImg::icon(LodrekImg::Help));
-    acceptBtn.setIcon(LodrekImg::icon(LodrekImg::Accept));
-    rejectBtn.setIcon(LodrekImg::icon(LodrekImg::Reject));
-    connect(&addBtn, &QPushButton::clicked, this, [this] { AddRow(); });
-    connect(&deleteBtn, &QPushButton::clicked, this, [this] { DeleteRow(); });
-    connect(&entryBtn, &QPushButton::clicked, this, [this] { ShowEntries(); });
-    connect(&reportBtn, &QPushButton::clicked, this, [this] { Print(); });
-    connect(&helpBtn, &QPushButton::clicked, this, [this] { ShowHelp(); });
-    connect(&acceptBtn, &QPushButton::clicked, this, [this] { Save(); });
-    connect(&rejectBtn, &QPushButton::clicked, this, [this] { Cancel(); });
+    EditorFrame::bindButtons(*this,
+                             {.add = [this] { AddRow(); },
+                              .remove = [this] { DeleteRow(); },
+                              .entries = [this] { ShowEntries(); },
+                              .print = [this] { Print(); },
+                              .save = [this] { Save(); },
+                              .cancel = [this] { Cancel(); }});
     rowGrid.WhenCursor = [this] { SyncRow(); };
     rowGrid.WhenAcceptRow = [this] { SyncRow(); };
     rowGrid.WhenLeftClick = [this] { rowGrid.StartEdit(rowGrid.GetColCursor()); };
@@ -93,7 +86,7 @@ void DepreciationDocDlg::SetupGrid()
 
 void DepreciationDocDlg::Load()
 {
-    const bool ok = m_callerId < 0 ? m_store.prepareNew(m_loaded) : m_store.load(m_callerId, m_loaded);
+    const bool ok = m_editor.id() < 0 ? m_store.prepareNew(m_loaded) : m_store.load(m_editor.id(), m_loaded);
     if (!ok) {
         // A document that did not read is never saved over with empty fields.
         m_loadFailed = true;
@@ -109,8 +102,8 @@ void DepreciationDocDlg::Load()
                      r.SACCOUNT, r.DEPARTMENTID, r.PROJECTID, r.oldItem, r.oldSum});
     }
     rowGrid.ClearOperations();
-    totalSumEdit.SetData(m_callerId < 0 ? QVariant()
-                                        : QVariant(m_loaded.total() == 0.0 ? QVariant() : QVariant(m_loaded.total())));
+    totalSumEdit.SetData(m_editor.id() < 0 ? QVariant()
+                                           : QVariant(m_loaded.total() == 0.0 ? QVariant() : QVariant(m_loaded.total())));
 }
 
 void DepreciationDocDlg::FillFromAsset()
@@ -187,7 +180,7 @@ void DepreciationDocDlg::DeleteRow()
 DeprecDocument DepreciationDocDlg::Collect() const
 {
     DeprecDocument doc;
-    doc.id = m_callerId < 0 ? -1 : m_callerId;
+    doc.id = m_editor.id() < 0 ? -1 : m_editor.id();
     const QVariant entryNo = entryNoEdit.GetData();
     doc.ENTRYNO = IsNullValue(entryNo) || !entryNo.canConvert<qlonglong>() ? QVariant() : QVariant(entryNo.toLongLong());
     doc.DOCNO = docNoEdit.GetData().toString();
@@ -244,24 +237,21 @@ bool DepreciationDocDlg::Validate(DeprecDocument &doc)
 
 void DepreciationDocDlg::Save()
 {
-    rowGrid.EndEdit(true);
-    SyncRow();
-    DeprecDocument doc = Collect();
-    if (!Validate(doc))
-        return;
-    if (!m_store.save(doc)) {
-        ShowDbError(m_store.error());
-        return;
-    }
-    m_callerId = doc.id;
-    ClosePanel();
+    // Validate refuses a document that was not read.
+    m_editor.save<DeprecDocument>({.grid = rowGrid,
+                                   .recalc = [this] { SyncRow(); },
+                                   .collect = [this] { return Collect(); },
+                                   .check = [this](DeprecDocument &doc) { return Validate(doc); },
+                                   .write =
+                                       [this](DeprecDocument &doc, QString *error) {
+                                           if (m_store.save(doc))
+                                               return true;
+                                           *error = m_store.error();
+                                           return false;
+                                       }});
 }
 
-void DepreciationDocDlg::Cancel()
-{
-    m_callerId = -1;
-    ClosePanel();
-}
+void DepreciationDocDlg::Cancel() { m_editor.cancel(); }
 
 void DepreciationDocDlg::ShowEntries()
 {

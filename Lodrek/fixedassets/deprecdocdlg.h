@@ -2,6 +2,7 @@
 
 #include "fixedassets/deprecdoc.h"
 #include "forms/editorforms.h"
+#include "forms/editorframe.h"
 #include "ui/combo.h"
 #include "core/convert.h"
 #include "ui/editfield.h"
@@ -47,7 +48,7 @@ private:
     void FillFromAsset();
     bool Validate(DeprecDocument &doc);
 
-    qint64 &m_callerId;
+    EditorFrame m_editor;
     DeprecDocStore m_store;
     DeprecDocument m_loaded;          // as read, to tell changed rows
     std::vector<DeprecRow> m_deleted; // loaded rows deleted in the editor

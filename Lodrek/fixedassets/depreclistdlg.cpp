@@ -123,12 +123,14 @@ void DepreciationListDlg::GenerateDepreciation()
         ShowDbError(run.error());
         return;
     }
-    if (run.documentId() < 0)
-        return;
-    const int row = m_grid.Add();
-    m_grid.SetCursor(row);
-    RefreshRow(run.documentId());
-    m_grid.setFocus();
+    if (run.documentId() >= 0) {
+        const int row = m_grid.Add();
+        m_grid.SetCursor(row);
+        RefreshRow(run.documentId());
+        m_grid.setFocus();
+    }
+    if (!run.leftOut().isEmpty())
+        PromptOK(DepreciationRun::leftOutMessage(run.leftOut()));
 }
 
 bool DepreciationListDlg::Key(QKeyEvent *e) { return listKey(e) || xParentCtrl::Key(e); }

@@ -8,6 +8,7 @@
 #include "data/transaction.h"
 #include "data/values.h"
 #include "documents/storevalues.h"
+#include "fixedassets/deprecdoc.h"
 #include "fixedassets/depreciation.h"
 
 #include <QDate>
@@ -55,9 +56,11 @@ bool DepreciationRun::run(const QString &endDate)
 {
     m_docId = -1;
     m_rows = 0;
+    m_leftOut.clear();
     m_error.clear();
     qint64 docId = -1;
     int rowsWritten = 0;
+    QStringList leftOut;
     const bool ok = runInTransaction(
         m_db,
         [&]() {
@@ -74,29 +77,29 @@ bool DepreciationRun::run(const QString &endDate)
             }
 
             std::vector<Asset> assets;
-            if (!q.exec(sql::Select({col::ITEMID, col::PRICE, col::RATE, col::PDATE, col::LASTCALCDATE, col::WRITEOFFDATE,
-                                     col::DEPREC, col::DEPARTMENTID, col::PROJECTID, col::CACCOUNT, col::DACCOUNT})
-                            .from(col::FIXASSETS)
-                            .where(sql::notNull(col::ITEMID) && col::PDATE < QVariant(endDate))
-                            .orderBy({col::ITEMID})))
-                return false;
-            while (q.next()) {
-                Asset a;
-                a.code = q.value(0);
-                a.input.price = ValueToDouble(q.value(1));
-                a.input.rate = ValueToDouble(q.value(2));
-                a.input.pdate = q.value(3).toString();
-                a.input.lastCalcDate = q.value(4).toString();
-                a.input.writeOffDate = q.value(5).toString();
-                a.input.deprec = ValueToDouble(q.value(6));
-                a.department = store::written(q.value(7));
-                a.project = store::written(q.value(8));
-                a.expenseAccount = store::written(q.value(9));
-                a.deprecAccount = store::written(q.value(10));
-                if (!IsNullValue(a.code))
-                    assets.push_back(a);
-            }
-            if (!q.error().isEmpty())
+            const bool assetsRead =
+                q.forEachRow(sql::Select({col::ITEMID, col::PRICE, col::RATE, col::PDATE, col::LASTCALCDATE, col::WRITEOFFDATE,
+                                          col::DEPREC, col::DEPARTMENTID, col::PROJECTID, col::CACCOUNT, col::DACCOUNT})
+                                 .from(col::FIXASSETS)
+                                 .where(sql::notNull(col::ITEMID) && col::PDATE < QVariant(endDate))
+                                 .orderBy({col::ITEMID}),
+                             [&] {
+                                 Asset a;
+                                 a.code = q.value(0);
+                                 a.input.price = ValueToDouble(q.value(1));
+                                 a.input.rate = ValueToDouble(q.value(2));
+                                 a.input.pdate = q.value(3).toString();
+                                 a.input.lastCalcDate = q.value(4).toString();
+                                 a.input.writeOffDate = q.value(5).toString();
+                                 a.input.deprec = ValueToDouble(q.value(6));
+                                 a.department = store::written(q.value(7));
+                                 a.project = store::written(q.value(8));
+                                 a.expenseAccount = store::written(q.value(9));
+                                 a.deprecAccount = store::written(q.value(10));
+                                 if (!IsNullValue(a.code))
+                                     assets.push_back(a);
+                             });
+            if (!assetsRead)
                 return false;
 
             Entries entries(m_db);
@@ -108,6 +111,11 @@ bool DepreciationRun::run(const QString &endDate)
                 const AssetDepreciation d = depreciateAsset(a.input, endDate, nextStart);
                 if (d.cents <= 0)
                     continue;
+                // Booked on one account only, the document would not balance.
+                if (!hasAccount(a.expenseAccount) || !hasAccount(a.deprecAccount)) {
+                    leftOut << a.code.toString();
+                    continue;
+                }
                 // The header and its entry number only once there is an amount,
                 // so a run with nothing to book writes nothing at all.
                 if (docId < 0) {
@@ -140,7 +148,8 @@ bool DepreciationRun::run(const QString &endDate)
                                         .set(col::CACCOUNT, a.expenseAccount)
                                         .set(col::SACCOUNT, a.deprecAccount)
                                         .set(col::DEPARTMENTID, a.department)
-                                        .set(col::PROJECTID, a.project)))
+                                        .set(col::PROJECTID, a.project)
+                                        .set(col::DESCRIPTION, a.input.lastCalcDate)))
                     return false;
                 const double deprec = RoundTo(a.input.deprec + amount, 2);
                 if (!assetUpdate.exec(sql::Update(col::FIXASSETS)
@@ -171,5 +180,13 @@ bool DepreciationRun::run(const QString &endDate)
         return false;
     m_docId = docId;
     m_rows = rowsWritten;
+    m_leftOut = leftOut;
     return true;
+}
+
+QString DepreciationRun::leftOutMessage(const QStringList &codes)
+{
+    if (codes.isEmpty())
+        return QString();
+    return QStringLiteral("Põhivara kulumi kontod puuduvad, kulumit ei arvestatud: ") + codes.join(QStringLiteral(", "));
 }

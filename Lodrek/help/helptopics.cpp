@@ -126,8 +126,8 @@ QStringList helpTopicLinks(const QString &html)
     static const QRegularExpression href(QStringLiteral(R"re(href\s*=\s*"([^"]*)")re"),
                                          QRegularExpression::CaseInsensitiveOption);
     QStringList ids;
-    for (auto it = href.globalMatch(html); it.hasNext();) {
-        const QString target = it.next().captured(1);
+    for (const QRegularExpressionMatch &link : href.globalMatch(html)) {
+        const QString target = link.captured(1);
         if (target.startsWith(kHelpTopicPrefix, Qt::CaseInsensitive) && !ids.contains(target))
             ids.append(target);
     }

@@ -36,13 +36,12 @@ std::optional<AccountInitDocument> AccountInitStore::load(qint64 id, QString *er
         return std::nullopt;
     };
     sql::Query q(m_db);
-    if (!q.exec(sql::Select({col::DOCDATE}).from(col::ACCOUNTINITLIST).where(col::ID == id)))
-        return failed(q.error());
-    if (!q.next())
-        return failed(q.error());
+    const sql::FirstRow date = q.scalar(sql::Select({col::DOCDATE}).from(col::ACCOUNTINITLIST).where(col::ID == id));
+    if (!date.hasRow())
+        return failed(q.error()); // no error: no such document
     AccountInitDocument doc;
     doc.id = id;
-    doc.date = IsNullValue(q.value(0)) ? QDate() : ReadDateText(q.value(0).toString().trimmed()).date();
+    doc.date = IsNullValue(date.value()) ? QDate() : ReadDateText(date.value().toString().trimmed()).date();
     QString readError;
     if (!readLedgerRows(m_db, col::ACCOUNTINITDATA, id, doc.rows, &readError))
         return failed(readError);
@@ -78,15 +77,13 @@ std::vector<AccountInitMessage> AccountInitStore::check(const AccountInitDocumen
             continue;
         if (hasNoValue(r.ACCOUNT))
             return refuse(QStringLiteral("Artikli rida peab olema täidetud"), i);
-        if (!q.exec(sql::Select({col::DEPARTMENTCHECK, col::PROJECTCHECK, col::CLIENTCHECK})
-                        .from(col::ACCOUNTS)
-                        .where(sql::Expr(col::ACCOUNT) == r.ACCOUNT.toString())))
+        const sql::FirstRow account = q.firstRow(sql::Select({col::DEPARTMENTCHECK, col::PROJECTCHECK, col::CLIENTCHECK})
+                                                     .from(col::ACCOUNTS)
+                                                     .where(sql::Expr(col::ACCOUNT) == r.ACCOUNT.toString()));
+        if (account.failed())
             return refuse(QStringLiteral("[* ") + q.error() + QStringLiteral("]"), i);
-        if (!q.next()) {
-            if (!q.error().isEmpty())
-                return refuse(QStringLiteral("[* ") + q.error() + QStringLiteral("]"), i);
+        if (!account.hasRow())
             return refuse(QStringLiteral("Ei leia sellist kontot"), i);
-        }
         const bool flags[3] = {q.value(0).toString() == QLatin1String("1"), q.value(1).toString() == QLatin1String("1"),
                                q.value(2).toString() == QLatin1String("1")};
         const QVariant *dims[3] = {&r.DEPARTMENTID, &r.PROJECTID, &r.CLIENTID};
@@ -224,20 +221,16 @@ std::optional<std::vector<InitBalanceGenerator::Balance>> InitBalanceGenerator::
         bool dims[3] = {false, false, false};
     };
     std::map<QString, Account> accounts; // the detail accounts
-    if (!q.exec(sql::Select({col::ACCOUNT, col::DC, col::DEPARTMENTCHECK, col::PROJECTCHECK, col::CLIENTCHECK})
-                    .from(col::ACCOUNTS)
-                    .where(sql::Expr(col::ROWTYPE) == QStringLiteral("A")))) {
-        failWith(error, q.error());
-        return std::nullopt;
-    }
-    while (q.next()) {
-        Account a;
-        a.debitSide = q.value(1).toString() == QLatin1String("D");
-        for (int k = 0; k < 3; ++k)
-            a.dims[k] = q.value(2 + k).toString() == QLatin1String("1");
-        accounts[q.value(0).toString()] = a;
-    }
-    if (!q.error().isEmpty()) {
+    if (!q.forEachRow(sql::Select({col::ACCOUNT, col::DC, col::DEPARTMENTCHECK, col::PROJECTCHECK, col::CLIENTCHECK})
+                          .from(col::ACCOUNTS)
+                          .where(sql::Expr(col::ROWTYPE) == QStringLiteral("A")),
+                      [&] {
+                          Account a;
+                          a.debitSide = q.value(1).toString() == QLatin1String("D");
+                          for (int k = 0; k < 3; ++k)
+                              a.dims[k] = q.value(2 + k).toString() == QLatin1String("1");
+                          accounts[q.value(0).toString()] = a;
+                      })) {
         failWith(error, q.error());
         return std::nullopt;
     }
@@ -268,19 +261,16 @@ std::optional<std::vector<InitBalanceGenerator::Balance>> InitBalanceGenerator::
             failWith(error, q.error());
             return std::nullopt;
         }
-        if (!q.exec(sql::Select({col::ACCOUNT, col::DSUM, col::CSUM, col::DEPARTMENTID, col::PROJECTID, col::CLIENTID})
-                        .from(col::ACCOUNTINITDATA)
-                        .where(col::DOCID == baseId.value().toLongLong()))) {
-            failWith(error, q.error());
-            return std::nullopt;
-        }
-        while (q.next()) {
-            // Base rows keep their dimensions as stored.
-            Sums &s = sums[Key{codeText(q.value(0)), codeText(q.value(3)), codeText(q.value(4)), codeText(q.value(5))}];
-            s.d += CentsOf(ValueToDouble(q.value(1)));
-            s.c += CentsOf(ValueToDouble(q.value(2)));
-        }
-        if (!q.error().isEmpty()) {
+        if (!q.forEachRow(
+                sql::Select({col::ACCOUNT, col::DSUM, col::CSUM, col::DEPARTMENTID, col::PROJECTID, col::CLIENTID})
+                    .from(col::ACCOUNTINITDATA)
+                    .where(col::DOCID == baseId.value().toLongLong()),
+                [&] {
+                    // Base rows keep their dimensions as stored.
+                    Sums &s = sums[Key{codeText(q.value(0)), codeText(q.value(3)), codeText(q.value(4)), codeText(q.value(5))}];
+                    s.d += CentsOf(ValueToDouble(q.value(1)));
+                    s.c += CentsOf(ValueToDouble(q.value(2)));
+                })) {
             failWith(error, q.error());
             return std::nullopt;
         }
@@ -294,27 +284,25 @@ std::optional<std::vector<InitBalanceGenerator::Balance>> InitBalanceGenerator::
     sql::Expr where = sql::Expr(col::TRDATE) <= chosen;
     if (!baseDate.isEmpty())
         where = where && sql::Expr(col::TRDATE) > baseDate;
-    if (!q.exec(sql::Select({col::ACCOUNT, sql::sum(sql::cents(col::DSUM)), sql::sum(sql::cents(col::CSUM)), col::DEPARTMENTID,
-                             col::PROJECTID, col::CLIENTID})
-                    .from(col::ENTRIES)
-                    .where(where)
-                    .groupBy({col::ACCOUNT, col::DEPARTMENTID, col::PROJECTID, col::CLIENTID}))) {
-        failWith(error, q.error());
-        return std::nullopt;
-    }
     std::map<Key, Sums> turnover;
-    while (q.next()) {
-        const QString account = codeText(q.value(0));
-        const auto found = accounts.find(account);
-        if (account.isEmpty() || found == accounts.end())
-            continue;
-        const bool *keeps = found->second.dims;
-        Sums &t = turnover[Key{account, keeps[0] ? codeText(q.value(3)) : QString(), keeps[1] ? codeText(q.value(4)) : QString(),
-                               keeps[2] ? codeText(q.value(5)) : QString()}];
-        t.d += q.value(1).toLongLong();
-        t.c += q.value(2).toLongLong();
-    }
-    if (!q.error().isEmpty()) {
+    const bool turnoverRead = q.forEachRow(
+        sql::Select({col::ACCOUNT, sql::sum(sql::cents(col::DSUM)), sql::sum(sql::cents(col::CSUM)), col::DEPARTMENTID,
+                     col::PROJECTID, col::CLIENTID})
+            .from(col::ENTRIES)
+            .where(where)
+            .groupBy({col::ACCOUNT, col::DEPARTMENTID, col::PROJECTID, col::CLIENTID}),
+        [&] {
+            const QString account = codeText(q.value(0));
+            const auto found = accounts.find(account);
+            if (account.isEmpty() || found == accounts.end())
+                return;
+            const bool *keeps = found->second.dims;
+            Sums &t = turnover[Key{account, keeps[0] ? codeText(q.value(3)) : QString(),
+                                   keeps[1] ? codeText(q.value(4)) : QString(), keeps[2] ? codeText(q.value(5)) : QString()}];
+            t.d += q.value(1).toLongLong();
+            t.c += q.value(2).toLongLong();
+        });
+    if (!turnoverRead) {
         failWith(error, q.error());
         return std::nullopt;
     }

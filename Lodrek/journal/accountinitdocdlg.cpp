@@ -36,7 +36,7 @@ const QString &AccountInitDocDlg::helpTopic()
 }
 
 AccountInitDocDlg::AccountInitDocDlg(qint64 &docIdRef, QWidget *parent)
-    : WithItemInitDocLayout<xParentCtrl>(parent), m_idRef(docIdRef), m_docId(docIdRef), m_store(companyDb()),
+    : WithItemInitDocLayout<xParentCtrl>(parent), m_editor(docIdRef, [this] { closeEditor(); }), m_store(companyDb()),
       m_rows(rowGrid,
              {{col::ACCOUNT, &AccountInitRow::ACCOUNT},
               {col::DSUM, &AccountInitRow::DSUM},
@@ -51,19 +51,13 @@ AccountInitDocDlg::AccountInitDocDlg(qint64 &docIdRef, QWidget *parent)
     projectEdit.SetList(projectLookup());
     clientEdit.SetList(clientLookup());
     m_clientConvert.SetList(&clientLookup());
-    addBtn.setIcon(LodrekImg::icon(LodrekImg::Add));
-    deleteBtn.setIcon(LodrekImg::icon(LodrekImg::Delete));
-    reportBtn.setIcon(LodrekImg::icon(LodrekImg::Report));
-    helpBtn.setIcon(LodrekImg::icon(LodrekImg::Help));
-    acceptBtn.setIcon(LodrekImg::icon(LodrekImg::Accept));
-    rejectBtn.setIcon(LodrekImg::icon(LodrekImg::Reject));
     rowGrid.EnterLikeTab(true);
-    connect(&addBtn, &QPushButton::clicked, this, [this] { AddInitDocRow(); });
-    connect(&deleteBtn, &QPushButton::clicked, this, [this] { DeleteInitDocRow(); });
-    connect(&reportBtn, &QPushButton::clicked, this, [this] { PrintInitDoc(); });
-    connect(&helpBtn, &QPushButton::clicked, this, [this] { ShowHelp(); });
-    connect(&acceptBtn, &QPushButton::clicked, this, [this] { SaveInitDoc(); });
-    connect(&rejectBtn, &QPushButton::clicked, this, [this] { CancelInitDoc(); });
+    EditorFrame::bindButtons(*this,
+                             {.add = [this] { AddInitDocRow(); },
+                              .remove = [this] { DeleteInitDocRow(); },
+                              .print = [this] { PrintInitDoc(); },
+                              .save = [this] { SaveInitDoc(); },
+                              .cancel = [this] { CancelInitDoc(); }});
 
     debitEdit.SetConvert(m_money);
     creditEdit.SetConvert(m_money);
@@ -85,12 +79,12 @@ AccountInitDocDlg::AccountInitDocDlg(qint64 &docIdRef, QWidget *parent)
     rowGrid.Ready(true);
 
     AccountInitDocument doc;
-    if (m_docId >= 0) {
-        if (std::optional<AccountInitDocument> stored = m_store.load(m_docId, &m_loadError))
+    if (m_editor.id() >= 0) {
+        if (std::optional<AccountInitDocument> stored = m_store.load(m_editor.id(), &m_loadError))
             doc = std::move(*stored);
         else
             ShowDbError(m_loadError); // the save refuses to write over what was not read
-        doc.id = m_docId;
+        doc.id = m_editor.id();
     } else {
         doc.date = PeriodPresets::today();
     }
@@ -112,7 +106,7 @@ AccountInitDocDlg::~AccountInitDocDlg() = default;
 AccountInitDocument AccountInitDocDlg::Document() const
 {
     AccountInitDocument doc;
-    doc.id = m_docId;
+    doc.id = m_editor.id();
     const QVariant date = docDateEdit.GetData();
     doc.date = hasNoValue(date) ? QDate() : date.toDate();
     doc.rows = m_rows.rows();
@@ -151,46 +145,40 @@ void AccountInitDocDlg::PrintInitDoc()
 
 void AccountInitDocDlg::SaveInitDoc()
 {
-    if (!rowGrid.EndEdit(true))
-        return;
-    if (!m_loadError.isEmpty()) {
-        ShowDbError(m_loadError);
-        return;
-    }
-    InitDocRowChanged();
-    if (IsError(docDateEdit.GetData())) {
-        Exclamation(kComboError);
-        return;
-    }
-    AccountInitDocument doc = Document();
-    if (const int row = m_rows.unreadableRow(); row >= 0) {
-        Exclamation(kComboError);
-        rowGrid.SetCursor(row);
-        return;
-    }
-    for (const AccountInitMessage &m : m_store.check(doc)) {
-        Exclamation(m.text);
-        if (m.refuses) {
-            if (m.row >= 0 && m.row < rowGrid.GetCount())
-                rowGrid.SetCursor(m.row);
-            return;
+    const auto check = [this](const AccountInitDocument &doc) {
+        if (IsError(docDateEdit.GetData())) {
+            Exclamation(kComboError);
+            return false;
         }
-    }
-    QString error;
-    if (!m_store.save(doc, &error)) {
-        // Rolled back: the document and its rows are as they were.
-        ShowDbError(error);
-        return;
-    }
-    m_docId = doc.id;
-    closeWith(m_docId);
+        if (const int row = m_rows.unreadableRow(); row >= 0) {
+            Exclamation(kComboError);
+            rowGrid.SetCursor(row);
+            return false;
+        }
+        for (const AccountInitMessage &m : m_store.check(doc)) {
+            Exclamation(m.text);
+            if (m.refuses) {
+                if (m.row >= 0 && m.row < rowGrid.GetCount())
+                    rowGrid.SetCursor(m.row);
+                return false;
+            }
+        }
+        return true;
+    };
+    // A failed write is rolled back: the document and its rows are as they were.
+    m_editor.save<AccountInitDocument>(
+        {.grid = rowGrid,
+         .loadError = &m_loadError,
+         .recalc = [this] { InitDocRowChanged(); },
+         .collect = [this] { return Document(); },
+         .check = check,
+         .write = [this](AccountInitDocument &doc, QString *error) { return m_store.save(doc, error); }});
 }
 
-void AccountInitDocDlg::CancelInitDoc() { closeWith(-1); }
+void AccountInitDocDlg::CancelInitDoc() { m_editor.cancel(); }
 
-void AccountInitDocDlg::closeWith(qint64 result)
+void AccountInitDocDlg::closeEditor()
 {
-    m_idRef = result;
     Params().setSlot(kLayoutSlot, rowGrid.StoreAsString());
     xParentCtrl::ClosePanel();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "forms/editorforms.h"
+#include "forms/editorframe.h"
 #include "journal/accountinit.h"
 #include "journal/ledgergrid.h"
 #include "ui/combo.h"
@@ -42,12 +43,12 @@ public:
     xCombo clientEdit;
 
 private:
-    void closeWith(qint64 id);
+    // The layout stored, then the loop ended.
+    void closeEditor();
 
     ConvertDouble m_money{QStringLiteral("%2@!nl")};
     xComboConvert m_clientConvert;
-    qint64 &m_idRef;
-    qint64 m_docId;
+    EditorFrame m_editor;
     AccountInitStore m_store;
     LedgerGrid<AccountInitRow> m_rows;
     QString m_loadError;

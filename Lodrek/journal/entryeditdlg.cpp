@@ -29,31 +29,24 @@ QString EntryEditDlg::helpTopic(const QString &docType)
 }
 
 EntryEditDlg::EntryEditDlg(qint64 &docIdRef, const QString &docType, QWidget *parent)
-    : WithEntryEditLayout<xParentCtrl>(parent), m_idRef(docIdRef), m_docId(docIdRef), m_docType(docType), m_store(companyDb()),
-      m_rows(rowGrid,
-             {{col::ACCOUNT, &JournalRow::ACCOUNT},
-              {col::DSUM, &JournalRow::DSUM},
-              {col::CSUM, &JournalRow::CSUM},
-              {col::DEPARTMENTID, &JournalRow::DEPARTMENTID},
-              {col::PROJECTID, &JournalRow::PROJECTID},
-              {col::CLIENTID, &JournalRow::CLIENTID},
-              {col::IDOCNO, &JournalRow::IDOCNO}})
+    : WithEntryEditLayout<xParentCtrl>(parent), m_editor(docIdRef, [this] { ClosePanel(); }), m_docType(docType),
+      m_store(companyDb()), m_rows(rowGrid,
+                                   {{col::ACCOUNT, &JournalRow::ACCOUNT},
+                                    {col::DSUM, &JournalRow::DSUM},
+                                    {col::CSUM, &JournalRow::CSUM},
+                                    {col::DEPARTMENTID, &JournalRow::DEPARTMENTID},
+                                    {col::PROJECTID, &JournalRow::PROJECTID},
+                                    {col::CLIENTID, &JournalRow::CLIENTID},
+                                    {col::IDOCNO, &JournalRow::IDOCNO}})
 {
     SetHelpTopic(helpTopic(m_docType));
-    addBtn.setIcon(LodrekImg::icon(LodrekImg::Add));
-    deleteBtn.setIcon(LodrekImg::icon(LodrekImg::Delete));
-    entryBtn.setIcon(LodrekImg::icon(LodrekImg::Entry));
-    reportBtn.setIcon(LodrekImg::icon(LodrekImg::Report));
-    helpBtn.setIcon(LodrekImg::icon(LodrekImg::Help));
-    acceptBtn.setIcon(LodrekImg::icon(LodrekImg::Accept));
-    rejectBtn.setIcon(LodrekImg::icon(LodrekImg::Reject));
-    connect(&addBtn, &QPushButton::clicked, this, [this] { AddRow(); });
-    connect(&deleteBtn, &QPushButton::clicked, this, [this] { DeleteRow(); });
-    connect(&entryBtn, &QPushButton::clicked, this, [this] { ShowEntries(); });
-    connect(&reportBtn, &QPushButton::clicked, this, [this] { Print(); });
-    connect(&helpBtn, &QPushButton::clicked, this, [this] { ShowHelp(); });
-    connect(&acceptBtn, &QPushButton::clicked, this, [this] { Save(); });
-    connect(&rejectBtn, &QPushButton::clicked, this, [this] { Cancel(); });
+    EditorFrame::bindButtons(*this,
+                             {.add = [this] { AddRow(); },
+                              .remove = [this] { DeleteRow(); },
+                              .entries = [this] { ShowEntries(); },
+                              .print = [this] { Print(); },
+                              .save = [this] { Save(); },
+                              .cancel = [this] { Cancel(); }});
 
     sumEdit.SetConvert(m_money);
     sumEdit.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -72,12 +65,12 @@ EntryEditDlg::EntryEditDlg(qint64 &docIdRef, const QString &docType, QWidget *pa
     setupGrid();
 
     JournalDocument doc;
-    if (m_docId >= 0) {
-        if (std::optional<JournalDocument> stored = m_store.load(m_docId, &m_loadError))
+    if (m_editor.id() >= 0) {
+        if (std::optional<JournalDocument> stored = m_store.load(m_editor.id(), &m_loadError))
             doc = std::move(*stored);
         else
             ShowDbError(m_loadError); // shown now; the save refuses to write over it
-        doc.id = m_docId;
+        doc.id = m_editor.id();
         doc.docType = m_docType;
     } else {
         doc = m_store.create(m_docType, PeriodPresets::today());
@@ -92,7 +85,7 @@ EntryEditDlg::EntryEditDlg(qint64 &docIdRef, const QString &docType, QWidget *pa
     rowGrid.WhenAcceptRow = [this] { RowChanged(); };
     rowGrid.WhenLeftClick = [this] { rowGrid.StartEdit(rowGrid.GetColCursor()); };
 
-    if (m_docId < 0)
+    if (m_editor.id() < 0)
         AddRow(); // a new document opens with one row to type in
     else if (rowGrid.GetCount() > 0)
         rowGrid.SetCursor(0);
@@ -137,7 +130,7 @@ void EntryEditDlg::showDocument(const JournalDocument &doc)
 JournalDocument EntryEditDlg::Document() const
 {
     JournalDocument doc;
-    doc.id = m_docId;
+    doc.id = m_editor.id();
     doc.docType = m_docType;
     doc.ENTRYNO = entryNoEdit.GetData();
     doc.DOCNO = docNoEdit.GetData();
@@ -207,7 +200,7 @@ void EntryEditDlg::ShowEntries()
     if (!check(doc))
         return;
     m_entries = Entries(companyDb());
-    m_entries.SetHeader(m_docId, hasNoValue(doc.ENTRYNO) ? QVariant() : doc.ENTRYNO, m_docType,
+    m_entries.SetHeader(m_editor.id(), hasNoValue(doc.ENTRYNO) ? QVariant() : doc.ENTRYNO, m_docType,
                         hasNoValue(doc.DOCNO) ? QString() : doc.DOCNO.toString(), doc.date);
     for (const JournalRow &r : doc.rows) {
         if (!r.isLive())
@@ -216,7 +209,7 @@ void EntryEditDlg::ShowEntries()
         EntryLine line;
         line.ID = QVariant();
         line.status = QVariant();
-        line.DOCID = m_docId;
+        line.DOCID = m_editor.id();
         line.ENTRYNO = m_entries.ENTRYNO;
         line.DOCNO = m_entries.DOCNO;
         line.TRDATE = SqlDateText(doc.date);
@@ -245,33 +238,16 @@ void EntryEditDlg::Print()
 
 void EntryEditDlg::Save()
 {
-    if (!rowGrid.EndEdit(true))
-        return;
-    if (!m_loadError.isEmpty()) {
-        // What was not read would be written over with empty fields.
-        ShowDbError(m_loadError);
-        return;
-    }
-    RowChanged();
-    JournalDocument doc = Document();
-    if (!check(doc))
-        return;
-    QString error;
-    if (!m_store.save(doc, &error)) {
-        // Rolled back: the books, the counter and the editor are as they were.
-        ShowDbError(error);
-        return;
-    }
-    m_docId = doc.id;
-    m_idRef = m_docId;
-    ClosePanel();
+    // A failed write is rolled back: the books, the counter and the editor are as they were.
+    m_editor.save<JournalDocument>({.grid = rowGrid,
+                                    .loadError = &m_loadError,
+                                    .recalc = [this] { RowChanged(); },
+                                    .collect = [this] { return Document(); },
+                                    .check = [this](JournalDocument &doc) { return check(doc); },
+                                    .write = [this](JournalDocument &doc, QString *error) { return m_store.save(doc, error); }});
 }
 
-void EntryEditDlg::Cancel()
-{
-    m_idRef = -1;
-    ClosePanel();
-}
+void EntryEditDlg::Cancel() { m_editor.cancel(); }
 
 void EntryEditDlg::Activate() { entryNoEdit.setFocus(); }
 

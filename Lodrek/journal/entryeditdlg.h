@@ -2,6 +2,7 @@
 
 #include "data/entries.h"
 #include "forms/docforms.h"
+#include "forms/editorframe.h"
 #include "journal/journalstore.h"
 #include "journal/ledgergrid.h"
 #include "ui/combo.h"
@@ -59,8 +60,7 @@ private:
     xComboConvert m_departmentConvert;
     xComboConvert m_projectConvert;
     xComboConvert m_clientConvert;
-    qint64 &m_idRef;
-    qint64 m_docId;
+    EditorFrame m_editor;
     QString m_docType;
     JournalStore m_store;
     bool m_numberTaken = false;

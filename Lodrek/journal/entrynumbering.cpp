@@ -45,22 +45,19 @@ EntryNumbering::EntryNumbering(const QSqlDatabase &db) : m_db(db) {}
 std::optional<NumberingSettings> EntryNumbering::load(QString *error) const
 {
     sql::Query q(m_db);
-    if (!q.exec(sql::Select({col::ENTRYNO, col::AUTOADDNO, col::AUTONOSTART, col::LASTDATE})
-                    .from(col::SETTINGS)
-                    .where(col::ID == 1))) {
+    const sql::FirstRow row = q.firstRow(
+        sql::Select({col::ENTRYNO, col::AUTOADDNO, col::AUTONOSTART, col::LASTDATE}).from(col::SETTINGS).where(col::ID == 1));
+    if (row.failed()) {
         failWith(error, q.error());
         return std::nullopt;
     }
     NumberingSettings s;
-    if (q.next()) {
+    if (row.hasRow()) {
         s.stored = true;
         s.ENTRYNO = q.value(0);
         s.AUTOADDNO = q.value(1);
         s.AUTONOSTART = q.value(2);
         s.LASTDATE = q.value(3);
-    } else if (!q.error().isEmpty()) {
-        failWith(error, q.error());
-        return std::nullopt;
     }
     return s;
 }
@@ -135,17 +132,14 @@ bool EntryNumbering::renumber(const QDate &from, const QDate &to, qint64 start, 
     };
     std::vector<Doc> docs;
     sql::Query q(m_db);
-    if (!q.exec(sql::Select({col::ID, col::DOCTYPE, col::DOCNO, entryDate()})
-                    .from(col::DOCHEADER)
-                    .where(entryDateIn(s, e))
-                    .orderBy({col::ID})))
-        return failWith(error, q.error());
-    while (q.next()) {
-        if (IsNullValue(q.value(0)))
-            continue;
-        docs.push_back({q.value(0).toLongLong(), q.value(1), q.value(2), q.value(3)});
-    }
-    if (!q.error().isEmpty())
+    if (!q.forEachRow(sql::Select({col::ID, col::DOCTYPE, col::DOCNO, entryDate()})
+                          .from(col::DOCHEADER)
+                          .where(entryDateIn(s, e))
+                          .orderBy({col::ID}),
+                      [&] {
+                          if (!IsNullValue(q.value(0)))
+                              docs.push_back({q.value(0).toLongLong(), q.value(1), q.value(2), q.value(3)});
+                      }))
         return failWith(error, q.error());
 
     journal::Repeated header(m_db, sql::Update(col::DOCHEADER).set(col::ENTRYNO, 0).where(col::ID == 0));

@@ -64,12 +64,11 @@ std::optional<JournalDocument> JournalStore::load(qint64 id, QString *error) con
     if (id < 0)
         return failed(missing);
     sql::Query q(m_db);
-    if (!q.exec(sql::Select({col::DOCTYPE, col::ENTRYNO, col::DOCNO, col::DOCDATE, col::TRDATE, col::INFO})
-                    .from(col::DOCHEADER)
-                    .where(col::ID == id)))
-        return failed(q.error());
-    if (!q.next())
-        return failed(q.error());
+    if (!q.firstRow(sql::Select({col::DOCTYPE, col::ENTRYNO, col::DOCNO, col::DOCDATE, col::TRDATE, col::INFO})
+                        .from(col::DOCHEADER)
+                        .where(col::ID == id))
+             .hasRow())
+        return failed(q.error()); // no error: no such document
     JournalDocument doc;
     doc.id = id;
     doc.docType = q.value(0).toString();
@@ -140,16 +139,14 @@ std::optional<JournalRefusal> JournalStore::check(const JournalDocument &doc) co
         // Only detail accounts take postings: another code is the account field's error.
         if (IsError(r.ACCOUNT))
             return JournalRefusal{kComboError, i};
-        if (!q.exec(
-                sql::Select({col::DEPARTMENTCHECK, col::PROJECTCHECK, col::CLIENTCHECK})
-                    .from(col::ACCOUNTS)
-                    .where(sql::Expr(col::ACCOUNT) == r.ACCOUNT.toString() && sql::Expr(col::ROWTYPE) == QStringLiteral("A"))))
+        const sql::FirstRow flags = q.firstRow(
+            sql::Select({col::DEPARTMENTCHECK, col::PROJECTCHECK, col::CLIENTCHECK})
+                .from(col::ACCOUNTS)
+                .where(sql::Expr(col::ACCOUNT) == r.ACCOUNT.toString() && sql::Expr(col::ROWTYPE) == QStringLiteral("A")));
+        if (flags.failed())
             return JournalRefusal{dbErrorMarkup(q.error()), i};
-        if (!q.next()) {
-            if (!q.error().isEmpty())
-                return JournalRefusal{dbErrorMarkup(q.error()), i};
+        if (!flags.hasRow())
             return JournalRefusal{kComboError, i};
-        }
         const bool needDept = q.value(0).toString() == QLatin1String("1");
         const bool needProject = q.value(1).toString() == QLatin1String("1");
         const bool needClient = q.value(2).toString() == QLatin1String("1");

@@ -12,9 +12,7 @@ bool readLedgerRows(const QSqlDatabase &db, const SqlId &table, qint64 docId, st
     if (extraColumn)
         columns << *extraColumn;
     sql::Query q(db);
-    if (!q.exec(sql::Select(columns).from(table).where(col::DOCID == docId).orderBy({col::ID})))
-        return journal::failWith(error, q.error());
-    while (q.next()) {
+    const bool read = q.forEachRow(sql::Select(columns).from(table).where(col::DOCID == docId).orderBy({col::ID}), [&] {
         LedgerRow r;
         r.id = q.value(0).toLongLong();
         r.state = RowLoaded;
@@ -27,9 +25,11 @@ bool readLedgerRows(const QSqlDatabase &db, const SqlId &table, qint64 docId, st
         rows.push_back(std::move(r));
         if (extraColumn && extras)
             extras->push_back(q.value(7));
-    }
-    if (!q.error().isEmpty()) {
+    });
+    if (!read) {
         rows.clear(); // a part of the rows is as bad as none
+        if (extras)
+            extras->clear();
         return journal::failWith(error, q.error());
     }
     return true;

@@ -33,16 +33,13 @@ std::optional<QString> PeriodClosing::summaryAccount(QString *error) const
     sql::Query q(m_db);
     // The first value of the lowest-coded account meeting cond; nullopt for none or a failed read.
     const auto first = [&](const SqlId &column, const sql::Expr &cond) -> std::optional<QString> {
-        if (!q.exec(sql::Select({column}).from(col::ACCOUNTS).where(cond).orderBy({col::ACCOUNT}).limit(1))) {
+        const sql::FirstRow row =
+            q.scalar(sql::Select({column}).from(col::ACCOUNTS).where(cond).orderBy({col::ACCOUNT}).limit(1));
+        if (row.failed())
             failWith(error, q.error());
+        if (!row.hasRow())
             return std::nullopt;
-        }
-        if (!q.next()) {
-            if (!q.error().isEmpty())
-                failWith(error, q.error());
-            return std::nullopt;
-        }
-        return q.value(0).toString();
+        return row.value().toString();
     };
     const std::optional<QString> row = first(col::BALANCEROW, sql::notNull(col::PROFITROW) && sql::notNull(col::BALANCEROW));
     if (!row)
@@ -82,20 +79,17 @@ std::optional<PeriodClosing::Existing> PeriodClosing::existing(const QDate &star
     }
     Existing found;
     found.touches = touching.value().toLongLong() > 0;
-    if (!q.exec(sql::Select({col::ID})
-                    .from(col::DOCHEADER)
-                    .where(closing && sql::Expr(col::DOCDATE) == s && sql::Expr(col::TRDATE) == e)
-                    .orderBy({col::ID})
-                    .limit(1))) {
+    const sql::FirstRow exact = q.scalar(sql::Select({col::ID})
+                                             .from(col::DOCHEADER)
+                                             .where(closing && sql::Expr(col::DOCDATE) == s && sql::Expr(col::TRDATE) == e)
+                                             .orderBy({col::ID})
+                                             .limit(1));
+    if (exact.failed()) {
         failWith(error, q.error());
         return std::nullopt;
     }
-    if (q.next())
-        found.exactId = q.value(0).toLongLong();
-    else if (!q.error().isEmpty()) {
-        failWith(error, q.error());
-        return std::nullopt;
-    }
+    if (exact.hasRow())
+        found.exactId = exact.value().toLongLong();
     return found;
 }
 
@@ -166,18 +160,15 @@ bool PeriodClosing::run(const QDate &start, const QDate &end, const QString &sum
             return t.commit() || failWith(error, t.error()); // nothing to close: no header, no number
         entryNo = qint64(-1);
         if (autoEntryNumbering()) {
-            if (!q.exec(sql::Select({col::ENTRYNO}).from(col::SETTINGS).where(col::ID == 1)))
+            const sql::FirstRow counter = q.scalar(sql::Select({col::ENTRYNO}).from(col::SETTINGS).where(col::ID == 1));
+            if (counter.failed())
                 return failWith(error, q.error());
-            if (q.next()) {
-                // A row without a number is taken as no row: the counter is not invented.
-                if (!IsNullValue(q.value(0))) {
-                    const qint64 next = q.value(0).toLongLong();
-                    entryNo = next;
-                    if (!q.exec(sql::Update(col::SETTINGS).set(col::ENTRYNO, next + 1).where(col::ID == 1)))
-                        return failWith(error, q.error());
-                }
-            } else if (!q.error().isEmpty()) {
-                return failWith(error, q.error());
+            // No row, or a row without a number: the counter is not invented.
+            if (!IsNullValue(counter.value())) {
+                const qint64 next = counter.value().toLongLong();
+                entryNo = next;
+                if (!q.exec(sql::Update(col::SETTINGS).set(col::ENTRYNO, next + 1).where(col::ID == 1)))
+                    return failWith(error, q.error());
             }
         }
         if (!q.exec(sql::Insert(col::DOCHEADER)

@@ -9,16 +9,13 @@
 #include "reports/openingbalance.h"
 #include "ui/lookups.h"
 
-bool CashBook::fail(const QString &error)
-{
-    m_error = error.isEmpty() ? QStringLiteral("SQL error") : error;
-    return false;
-}
+#include <QStringBuilder>
 
-bool CashBook::Build(const QDate &from, const QDate &to, const QString &account, const QString &periodLine, QString &header,
-                     QString &body, const std::function<bool()> &step)
+bool CashBook::Load(const QDate &from, const QDate &to, const QString &account, const std::function<bool()> &step,
+                    CashBookFigures &figures)
 {
     m_error.clear();
+    figures = CashBookFigures();
     const sql::Expr cash = sql::Expr(col::ACCOUNT) == QVariant(account)
         && sql::in(col::DOCTYPE, QVariantList{QStringLiteral("G"), QStringLiteral("H")});
     sql::Query q(m_company);
@@ -31,39 +28,30 @@ bool CashBook::Build(const QDate &from, const QDate &to, const QString &account,
         sql::Expr before = cash && (sql::Expr(col::TRDATE) < QVariant(SqlDateText(from)));
         if (doc.found) {
             before = before && (sql::Expr(col::TRDATE) > QVariant(doc.date));
-            if (!q.exec(sql::Select({sql::sum(col::DSUM), sql::sum(col::CSUM)})
-                            .from(col::ACCOUNTINITDATA)
-                            .where(sql::Expr(col::ACCOUNT) == QVariant(account) && sql::Expr(col::DOCID) == QVariant(doc.id))))
+            const sql::FirstRow sums =
+                q.firstRow(sql::Select({sql::sum(col::DSUM), sql::sum(col::CSUM)})
+                               .from(col::ACCOUNTINITDATA)
+                               .where(sql::Expr(col::ACCOUNT) == QVariant(account) && sql::Expr(col::DOCID) == QVariant(doc.id)));
+            if (sums.failed())
                 return fail(q.error());
-            if (q.next())
+            if (sums.hasRow())
                 opening += ValueToDouble(q.value(0)) - ValueToDouble(q.value(1));
-            if (!q.error().isEmpty())
-                return fail(q.error());
         }
         if (!q.exec(sql::Select({col::DOCTYPE, col::TOTALSUM}).from(col::DOCHEADER).where(before)))
             return fail(q.error());
         if (!step())
             return false;
-        while (q.next()) {
-            const double sum = ValueToDouble(q.value(1));
-            opening += q.value(0).toString() == u"H" ? sum : -sum;
-        }
-        if (!q.error().isEmpty())
+        if (!q.forEachRow([&] {
+                const double sum = ValueToDouble(q.value(1));
+                opening += q.value(0).toString() == u"H" ? sum : -sum;
+            }))
             return fail(q.error());
     }
     if (!step())
         return false;
-
-    const xPopUpTable &accounts = accountLookup();
-    const QString heading = QStringLiteral("[1* {{1:1:1:3:1:1~;t5b5 %1:: %2:: %3:: %4:: [> %5]:: [> %6]}}]")
-                                .arg(form::text("Kanne"), form::text("Dok.nr"), form::text("Kuupäev"), form::text("Klient"),
-                                     form::text("Laekumine"), form::text("Makse"));
-    header = ledgerPageHeader("Kassaraamat", periodLine, {codeFilter("Konto", account, accounts, 2)}, heading);
-
-    body = QStringLiteral("[1 {{1:1:1:3:1:1~ ");
-    body += QStringLiteral("[* %1:: :: :: :: [> %2]:: :: ]").arg(form::text("Algsaldo"), AmountText(opening));
     if (!step())
         return false;
+
     sql::Expr period = cash;
     if (from.isValid())
         period = period && (sql::Expr(col::TRDATE) >= QVariant(SqlDateText(from)));
@@ -76,29 +64,50 @@ bool CashBook::Build(const QDate &from, const QDate &to, const QString &account,
         return fail(q.error());
     if (!step())
         return false;
-    double balance = opening, receipts = 0, payments = 0;
-    while (q.next()) {
-        const bool receipt = q.value(0).toString() == u"H";
-        const double sum = ValueToDouble(q.value(5));
-        const QString amount = AmountText(sum);
-        body += QStringLiteral("%1:: %2:: %3:: %4:: [> %5]:: [> %6]:: ")
-                    .arg(entryNoText(q.value(1)), qtfEscape(q.value(2).toString()), IsoToLocalDateText(q.value(3).toString()),
-                         qtfEscape(clientNameText(q.value(4))), receipt ? amount : QString(), receipt ? QString() : amount);
-        if (receipt) {
-            balance += sum;
-            receipts += sum;
+    CashBookFigures read;
+    read.opening = opening;
+    read.closing = opening;
+    const bool lines = q.forEachRow([&] {
+        CashBookLine line{q.value(0).toString() == u"H", entryNoOf(q.value(1)), q.value(2).toString(),
+                          q.value(3).toString(),         q.value(4).toString(), ValueToDouble(q.value(5))};
+        if (line.receipt) {
+            read.closing += line.amount;
+            read.receipts += line.amount;
         } else {
-            balance -= sum;
-            payments += sum;
+            read.closing -= line.amount;
+            read.payments += line.amount;
         }
-    }
-    if (!q.error().isEmpty())
+        read.lines.append(std::move(line));
+    });
+    if (!lines)
         return fail(q.error());
     if (!step())
         return false;
-    body += QStringLiteral("[* %1 :: :: :: :: [> %2]:: [> %3]:: ")
-                .arg(form::text("Kokku"), AmountText(receipts), AmountText(payments));
-    body += QStringLiteral("%1 :: :: :: :: [> %2]:: ]}}]").arg(form::text("Lõppsaldo"), AmountText(balance));
-    body += u'&';
+    figures = std::move(read);
     return true;
+}
+
+QString CashBook::Header(const QString &periodLine, const QString &account)
+{
+    const QString heading = QStringLiteral("[1* {{1:1:1:3:1:1~;t5b5 %1:: %2:: %3:: %4:: [> %5]:: [> %6]}}]")
+                                .arg(form::text("Kanne"), form::text("Dok.nr"), form::text("Kuupäev"), form::text("Klient"),
+                                     form::text("Laekumine"), form::text("Makse"));
+    return ledgerPageHeader("Kassaraamat", periodLine, {codeFilter("Konto", account, accountLookup(), 2)}, heading);
+}
+
+QString CashBook::Body(const CashBookFigures &figures)
+{
+    QString body = QStringLiteral("[1 {{1:1:1:3:1:1~ ");
+    body += u"[* " % form::text("Algsaldo") % u":: :: :: :: [> " % AmountText(figures.opening) % u"]:: :: ]";
+    for (const CashBookLine &l : figures.lines) {
+        const QString amount = AmountText(l.amount);
+        body += entryNoText(l.entryNo) % u":: " % qtfEscape(l.docNo) % u":: " % IsoToLocalDateText(l.date) % u":: "
+            % qtfEscape(clientNameText(l.client)) % u":: [> " % (l.receipt ? amount : QString()) % u"]:: [> "
+            % (l.receipt ? QString() : amount) % u"]:: ";
+    }
+    body += u"[* " % form::text("Kokku") % u" :: :: :: :: [> " % AmountText(figures.receipts) % u"]:: [> "
+        % AmountText(figures.payments) % u"]:: ";
+    body += form::text("Lõppsaldo") % u" :: :: :: :: [> " % AmountText(figures.closing) % u"]:: ]}}]";
+    body += u'&';
+    return body;
 }

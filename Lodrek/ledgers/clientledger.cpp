@@ -121,22 +121,29 @@ bool ClientLedger::Load(const ClientLedgerInputs &in, const std::function<bool()
     return step();
 }
 
-bool ClientLedger::Sections(ClientLedgerVariant variant, const QString &dueText, QList<ClientLedgerSection> &out)
+bool ClientLedger::Figures(ClientLedgerVariant variant, const QString &dueText, ClientLedgerFigures &figures)
 {
     m_error.clear();
-    out.clear();
+    figures = {};
     // One ordered pass: the groups of a client follow one another, by invoice id.
     sql::Query q(m_scratch);
     if (!q.exec(QStringLiteral("select CLIENTID, ID, DOCNO, max(DOCDATE), max(DUEDATE), ACCOUNT, sum(TOTALSUM), sum(PAYSUM) "
                                "from CLEDGER group by CLIENTID, ID, ACCOUNT order by CLIENTID, ID, ACCOUNT")))
         return fail(q.error());
+    ClientLedgerFigures read;
     ClientLedgerSection section;
     bool first = true;
-    while (q.next()) {
+    auto close = [&] {
+        if (section.lines.isEmpty())
+            return;
+        read.total += section.total;
+        read.paid += section.paid;
+        read.sections.append(std::move(section));
+    };
+    const bool rows = q.forEachRow([&] {
         const QString client = q.value(0).toString();
         if (first || client != section.client) {
-            if (!section.lines.isEmpty())
-                out.append(std::move(section));
+            close();
             section = ClientLedgerSection{client, {}, 0, 0};
             first = false;
         }
@@ -144,15 +151,15 @@ bool ClientLedger::Sections(ClientLedgerVariant variant, const QString &dueText,
         const double paid = ValueToDouble(q.value(7));
         const QString due = q.value(4).toString();
         if (!listed(variant, dueText, due, total, paid))
-            continue;
+            return;
         section.lines.append({q.value(2).toString(), q.value(3).toString(), due, q.value(5).toString(), total, paid});
         section.total += total;
         section.paid += paid;
-    }
-    if (!q.error().isEmpty())
+    });
+    if (!rows)
         return fail(q.error());
-    if (!section.lines.isEmpty())
-        out.append(std::move(section));
+    close();
+    figures = std::move(read);
     return true;
 }
 
@@ -173,12 +180,11 @@ QString ClientLedger::Header(const ClientLedgerInputs &in, ClientLedgerVariant v
         {codeFilter("Klient", in.client, clientLookup(), 1), codeFilter("Konto", in.account, accountLookup(), 2)}, heading);
 }
 
-QString ClientLedger::Body(const QList<ClientLedgerSection> &sections)
+QString ClientLedger::Body(const ClientLedgerFigures &figures)
 {
     QString body;
-    double total = 0, paid = 0;
     const QString saldo = form::text("saldo");
-    for (const ClientLedgerSection &s : sections) {
+    for (const ClientLedgerSection &s : figures.sections) {
         const QString name = qtfEscape(clientNameText(s.client));
         body += QStringLiteral("[2* %1]&[1 {{1:1:1:1:1:1:1~;").arg(name);
         for (const ClientLedgerLine &l : s.lines)
@@ -187,11 +193,9 @@ QString ClientLedger::Body(const QList<ClientLedgerSection> &sections)
                              qtfEscape(l.account), money(l.total), money(l.paid), money(l.total - l.paid));
         body += QStringLiteral("-3 [* %1 %2 :: :: :: :: [> %3]:: [> %4]:: [> %5]]}}]&&")
                     .arg(name, saldo, money(s.total), money(s.paid), money(s.total - s.paid));
-        total += s.total;
-        paid += s.paid;
     }
-    if (!sections.isEmpty())
+    if (!figures.sections.isEmpty())
         body += QStringLiteral("{{1:1:1:1:1:1:1~;-3 [2* %1 :: :: :: :: [> %2]:: [> %3]:: [> %4]]}}")
-                    .arg(form::text("Kokku"), money(total), money(paid), money(total - paid));
+                    .arg(form::text("Kokku"), money(figures.total), money(figures.paid), money(figures.total - figures.paid));
     return body;
 }

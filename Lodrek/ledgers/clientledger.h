@@ -56,6 +56,13 @@ struct ClientLedgerSection {
     double paid = 0;
 };
 
+// The listed sections and the sums of their totals and paid amounts.
+struct ClientLedgerFigures {
+    QList<ClientLedgerSection> sections;
+    double total = 0;
+    double paid = 0;
+};
+
 class ClientLedger : public ScratchLedger {
 public:
     ClientLedger(const QSqlDatabase &company, const QSqlDatabase &scratch);
@@ -68,11 +75,11 @@ public:
     // error (error()).
     bool Load(const ClientLedgerInputs &in, const std::function<bool()> &step);
 
-    // The listed lines of the variant, by client. dueText is the stored date
+    // The listed lines of the variant, by client, and their sums. dueText is the stored date
     // text of the due date ("" when none), read only by ClientLedgerVariant::Due:
     // a line is due when its due date is not after it (no due date counts as
-    // the earliest). False on a database error.
-    bool Sections(ClientLedgerVariant variant, const QString &dueText, QList<ClientLedgerSection> &out);
+    // the earliest). False on a database error; figures then holds nothing.
+    bool Figures(ClientLedgerVariant variant, const QString &dueText, ClientLedgerFigures &figures);
 
     // "Müügiarved" for mode "A", "Ostuarved" for "B" (the lookup key).
     static const char *Title(const QString &mode);
@@ -83,5 +90,5 @@ public:
                           const QDate &dueDate);
     // The body: a section per client with its lines and "saldo" line, then
     // "Kokku" when any client is listed.
-    static QString Body(const QList<ClientLedgerSection> &sections);
+    static QString Body(const ClientLedgerFigures &figures);
 };

@@ -19,8 +19,7 @@ int validVariant(int row) { return row >= 0 && row <= 2 ? row : 0; }
 } // namespace
 
 ClientLedgerReport::ClientLedgerReport(const QString &mode)
-    : m_mode(mode), m_frame({this, &periodEdit, &dateFromEdit, &dateToEdit, &clearBtn, &helpBtn, &selectBtn, &cancelBtn},
-                            mode == u"B" ? 18 : 19, QStringLiteral("topic://Lodrek/app/Arvetereskontro$et-ee"))
+    : ReportPanel(mode == u"B" ? 18 : 19, QStringLiteral("topic://Lodrek/app/Arvetereskontro$et-ee")), m_mode(mode)
 {
     clientEdit.SetList(clientLookup());
     accountEdit.SetList(accountLookup());
@@ -65,10 +64,6 @@ ClientLedgerReport::ClientLedgerReport(const QString &mode)
 
 ClientLedgerReport::~ClientLedgerReport() = default;
 
-bool ClientLedgerReport::Key(QKeyEvent *e) { return m_frame.Key(e); }
-
-void ClientLedgerReport::Activate() { m_frame.Activate(); }
-
 ClientLedgerInputs ClientLedgerReport::inputs() const
 {
     return {m_mode, m_frame.dateFrom(), m_frame.dateTo(), fieldCode(clientEdit), fieldCode(accountEdit)};
@@ -97,11 +92,11 @@ bool ClientLedgerReport::Build(ReportRun &run)
     report.AddHeader(ClientLedger::Header(in, variant, m_frame.periodLine(), due));
     if (!run.step())
         return false;
-    QList<ClientLedgerSection> sections;
-    if (!ledger.Sections(variant, SqlDateText(due), sections)) {
+    ClientLedgerFigures figures;
+    if (!ledger.Figures(variant, SqlDateText(due), figures)) {
         ShowDbError(ledger.error());
         return false;
     }
-    report.AddText(ClientLedger::Body(sections));
+    report.AddText(ClientLedger::Body(figures));
     return run.step();
 }

@@ -8,16 +8,12 @@
 // "Müügireskontro" (mode "A") and "Ostureskontro" (mode "B"): the invoice
 // ledger panel. Its grid picks the variant, kept with the other inputs in the
 // mode's own settings slot.
-class ClientLedgerReport : public WithClientLedgerReportLayout<xParentCtrl> {
+class ClientLedgerReport : public ReportPanel<WithClientLedgerReportLayout<xParentCtrl>> {
     Q_OBJECT
 public:
     explicit ClientLedgerReport(const QString &mode);
     ~ClientLedgerReport() override;
 
-    bool Key(QKeyEvent *e) override;
-    void Activate() override;
-
-    ReportFrame &frame() { return m_frame; }
     const QString &ledgerMode() const { return m_mode; }
     // The variant of the last restore, clear or run (0 to 2).
     int reportType() const { return m_reportType; }
@@ -29,5 +25,4 @@ private:
 
     QString m_mode;
     int m_reportType = 0;
-    ReportFrame m_frame;
 };

@@ -2,87 +2,65 @@
 
 #include "data/schema.h"
 #include "data/sql.h"
-#include "data/transaction.h"
 #include "data/values.h"
 #include "core/formtext.h"
 #include "ledgers/ledgerheader.h"
 #include "qtf/qtf.h"
 #include "ui/lookups.h"
 
-DayBook::DayBook(const QSqlDatabase &company, const QSqlDatabase &scratch) : ScratchLedger(company, scratch) {}
+#include <QStringBuilder>
 
-QStringList DayBook::createStatements()
-{
-    return {QStringLiteral("create table DAYBOOK (DOCID INTEGER, DOCTYPE TEXT, ENTRYNO INTEGER, DOCNO TEXT, TRDATE TEXT, "
-                           "ACCOUNT TEXT, DSUM REAL, CSUM REAL, CLIENTID TEXT, DEPARTMENTID TEXT, PROJECTID TEXT)"),
-            QStringLiteral("create index DOCID_IDX on DAYBOOK (DOCID)")};
-}
-
-QStringList DayBook::tables() { return {QStringLiteral("DAYBOOK")}; }
-
-bool DayBook::Load(const LedgerInputs &in, const std::function<bool()> &step)
+bool DayBook::Load(const LedgerInputs &in, const std::function<bool()> &step, QList<DayBookDocument> &documents)
 {
     m_error.clear();
-    sql::Expr cond = ledgerCodeCondition(in);
-    if (in.from.isValid())
-        cond = cond && (sql::Expr(col::TRDATE) >= QVariant(SqlDateText(in.from)));
-    if (in.to.isValid())
-        cond = cond && (sql::Expr(col::TRDATE) <= QVariant(SqlDateText(in.to)));
+    documents.clear();
+    if (Read(in, step, documents))
+        return true;
+    documents.clear();
+    return false;
+}
+
+bool DayBook::Read(const LedgerInputs &in, const std::function<bool()> &step, QList<DayBookDocument> &documents)
+{
+    const sql::Expr cond = ledgerPeriodCondition(in);
     if (!step())
         return false;
     sql::Query company(m_company);
-    if (!company.exec(sql::Select({col::DOCID, col::DOCTYPE, col::ENTRYNO, col::DOCNO, col::TRDATE, col::ACCOUNT, col::DSUM,
-                                   col::CSUM, col::CLIENTID, col::DEPARTMENTID, col::PROJECTID})
-                          .from(col::ENTRIES)
-                          .where(cond)
-                          .orderBy({col::DOCID, col::ID})))
+    if (!company.exec(entryRowsByDocument(cond)))
         return fail(company.error());
     if (!step())
         return false;
-    Transaction t(m_scratch);
-    if (!t.isOpen())
-        return fail(t.error());
-    if (!copyRows(company,
-                  QStringLiteral("insert into DAYBOOK (DOCID, DOCTYPE, ENTRYNO, DOCNO, TRDATE, ACCOUNT, DSUM, CSUM, CLIENTID, "
-                                 "DEPARTMENTID, PROJECTID) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                  11))
-        return false;
-    if (!t.commit())
-        return fail(t.error());
+    // A document's heading is read from its first entry.
+    QVariant doc;
+    const bool read = company.forEachRow([&] {
+        const QVariant id = company.value(0);
+        if (documents.isEmpty() || id != doc) {
+            doc = id;
+            documents.append({company.value(1).toString(),
+                              entryNoOf(company.value(2)),
+                              company.value(3).toString(),
+                              company.value(4).toString(),
+                              {}});
+        }
+        documents.last().lines.append({company.value(5).toString(), amountOf(company.value(6)), amountOf(company.value(7)),
+                                       company.value(8).toString(), company.value(9).toString(), company.value(10).toString()});
+    });
+    if (!read)
+        return fail(company.error());
     return step();
 }
 
-bool DayBook::Body(QString &rows)
+void DayBook::AppendRows(const QList<DayBookDocument> &documents, QString &body)
 {
-    m_error.clear();
-    sql::Query q(m_scratch);
-    // The rows of one document in the order they were copied, which is their order in ENTRIES.
-    if (!q.exec(QStringLiteral("select DOCID, DOCTYPE, ENTRYNO, DOCNO, TRDATE, ACCOUNT, DSUM, CSUM, CLIENTID, DEPARTMENTID, "
-                               "PROJECTID from DAYBOOK order by DOCID, rowid")))
-        return fail(q.error());
-    bool first = true;
-    QVariant doc;
-    while (q.next()) {
-        const QVariant id = q.value(0);
-        if (first || id != doc) {
-            if (!first)
-                rows += QStringLiteral(" :: :: :: :: :: ::");
-            first = false;
-            doc = id;
-            rows += QStringLiteral(" [1* %1:: %2:: %3:: %4]:: :: ::")
-                        .arg(DocTypeName(q.value(1).toString()), entryNoText(q.value(2)), qtfEscape(q.value(3).toString()),
-                             IsoToLocalDateText(q.value(4).toString()));
-        }
-        rows +=
-            QStringLiteral(" %1:: [> %2]:: [> %3]:: %4:: %5:: %6::")
-                .arg(qtfEscape(q.value(5).toString()), AmountText(q.value(6)), AmountText(q.value(7)),
-                     qtfEscape(clientNameText(q.value(8))), qtfEscape(q.value(9).toString()), qtfEscape(q.value(10).toString()));
+    CellTexts texts;
+    for (const DayBookDocument &d : documents) {
+        body += u" [1* " % texts.docType(d.docType) % u":: " % entryNoText(d.entryNo) % u":: " % qtfEscape(d.docNo) % u":: "
+            % texts.date(d.date) % u"]:: :: ::";
+        for (const DayBookLine &l : d.lines)
+            body += u' ' % qtfEscape(l.account) % u":: [> " % amountCell(l.debit) % u"]:: [> " % amountCell(l.credit) % u"]:: "
+                % qtfEscape(clientNameText(l.client)) % u":: " % qtfEscape(l.department) % u":: " % qtfEscape(l.project) % u"::";
+        body += u" :: :: :: :: :: ::";
     }
-    if (!q.error().isEmpty())
-        return fail(q.error());
-    if (!first)
-        rows += QStringLiteral(" :: :: :: :: :: ::");
-    return true;
 }
 
 QString DayBook::Header(const QString &periodLine, const LedgerInputs &in)

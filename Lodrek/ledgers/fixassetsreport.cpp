@@ -1,6 +1,7 @@
 #include "ledgers/fixassetsreport.h"
 
 #include "data/globals.h"
+#include "data/lookuprows.h"
 #include "data/schema.h"
 #include "data/sql.h"
 #include "data/transaction.h"
@@ -29,15 +30,12 @@ void fillCodeList(xPopUpTable &list, const char *codeCaption, const SqlId &code,
     list.AddColumn(form::text("Nimetus"), 100);
     list.displayColumn = 1;
     list.dropWidth = 170;
-    sql::Query q(companyDb());
-    if (!q.exec(sql::Select({code, col::NAME}).from(table).orderBy({code}))) {
-        ShowDbError(q.error());
-        return;
-    }
-    while (q.next())
-        list.Add({q.value(0), q.value(0), q.value(1)});
-    if (!q.error().isEmpty())
-        ShowDbError(q.error());
+    QList<QVariantList> rows;
+    QString error;
+    if (readSelectRows(companyDb(), sql::Select({code, code, col::NAME}).from(table).orderBy({code}), 3, rows, &error))
+        list.SetRows(std::move(rows));
+    else
+        ShowDbError(error);
 }
 
 QString amountCells(double cost, double depreciation, double residual)
@@ -114,10 +112,10 @@ bool FixAssetRegister::Load(const FixAssetInputs &in, const std::function<bool()
     return step();
 }
 
-bool FixAssetRegister::Lines(QList<FixAssetLine> &lines)
+bool FixAssetRegister::Figures(FixAssetFigures &figures)
 {
     m_error.clear();
-    lines.clear();
+    figures = {};
     // The later depreciation summed per asset code before the join, so an
     // asset is one line however many rows it has.
     sql::Query q(m_scratch);
@@ -125,7 +123,8 @@ bool FixAssetRegister::Lines(QList<FixAssetLine> &lines)
                                "from FIXASSETS F left join (select ITEMID, sum(SUM) as SUM from ITEMS group by ITEMID) L "
                                "on L.ITEMID = F.ITEMID order by F.ITEMTYPE, F.ITEMID")))
         return fail(q.error());
-    while (q.next()) {
+    FixAssetFigures read;
+    const bool rows = q.forEachRow([&] {
         FixAssetLine line;
         line.asset = q.value(0).toString();
         line.name = q.value(1).toString();
@@ -134,10 +133,18 @@ bool FixAssetRegister::Lines(QList<FixAssetLine> &lines)
         line.department = q.value(4).toString();
         line.project = q.value(5).toString();
         line.depreciation = ValueToDouble(q.value(6)) - ValueToDouble(q.value(7));
-        lines << line;
-    }
-    if (!q.error().isEmpty())
+        if (read.groups.isEmpty() || !SameValue(line.assetType, read.groups.last().assetType))
+            read.groups.append({line.assetType, {}, 0, 0});
+        FixAssetGroup &group = read.groups.last();
+        group.cost += line.cost;
+        group.depreciation += line.depreciation;
+        read.cost += line.cost;
+        read.depreciation += line.depreciation;
+        group.lines.append(std::move(line));
+    });
+    if (!rows)
         return fail(q.error());
+    figures = std::move(read);
     return true;
 }
 
@@ -165,49 +172,35 @@ QString FixAssetRegister::BodyStart()
         + QStringLiteral("[1 {{1:2:1:1:1:1:1~;");
 }
 
-QString FixAssetRegister::BodyRows(const QList<FixAssetLine> &lines, bool typeFiltered)
+QString FixAssetRegister::BodyRows(const FixAssetFigures &figures, bool typeFiltered)
 {
     QString rows;
-    QVariant current; // the type of the group being written; Null for none
-    double groupCost = 0, groupDepreciation = 0, totalCost = 0, totalDepreciation = 0;
-    // The label spans the name column only, so the cost column stays visible.
-    const auto subtotal = [&] {
-        rows += QStringLiteral("-1 [* %1 %2 %3:: :: %4:: :: ]::")
-                    .arg(form::text("Liik"), qtfEscape(current.toString()), form::text("kokku"),
-                         amountCells(groupCost, groupDepreciation, groupCost - groupDepreciation));
-    };
-    for (const FixAssetLine &line : lines) {
-        if (!SameValue(line.assetType, current)) {
-            if (!typeFiltered) {
-                if (!IsNullValue(current))
-                    subtotal();
-                rows += QStringLiteral("-3 [* %1: %2:: :: :: :: :: :: ]::")
-                            .arg(form::text("Liik"), qtfEscape(line.assetType.toString()));
-            }
-            current = line.assetType;
-            groupCost = groupDepreciation = 0;
-        }
-        rows += QStringLiteral(" %1:: %2:: %3:: %4:: %5::")
+    for (const FixAssetGroup &group : figures.groups) {
+        const bool typed = !IsNullValue(group.assetType);
+        if (!typeFiltered && typed)
+            rows += QStringLiteral("-3 [* %1: %2:: :: :: :: :: :: ]::")
+                        .arg(form::text("Liik"), qtfEscape(group.assetType.toString()));
+        for (const FixAssetLine &line : group.lines)
+            rows +=
+                QStringLiteral(" %1:: %2:: %3:: %4:: %5::")
                     .arg(qtfEscape(line.asset), qtfEscape(line.name), amountCells(line.cost, line.depreciation, line.residual()),
                          qtfEscape(line.department), qtfEscape(line.project));
-        groupCost += line.cost;
-        groupDepreciation += line.depreciation;
-        totalCost += line.cost;
-        totalDepreciation += line.depreciation;
+        // The label spans the name column only, so the cost column stays visible.
+        if (!typeFiltered && typed)
+            rows += QStringLiteral("-1 [* %1 %2 %3:: :: %4:: :: ]::")
+                        .arg(form::text("Liik"), qtfEscape(group.assetType.toString()), form::text("kokku"),
+                             amountCells(group.cost, group.depreciation, group.residual()));
     }
-    if (!typeFiltered && !IsNullValue(current))
-        subtotal();
     rows += QStringLiteral("t7 [* %1:: :: %2:: :: ]}}")
-                .arg(form::text("Kokku"), amountCells(totalCost, totalDepreciation, totalCost - totalDepreciation));
+                .arg(form::text("Kokku"), amountCells(figures.cost, figures.depreciation, figures.residual()));
     return rows;
 }
 
 // ---- panel ----------------------------------------------------------------------
 
 FixAssetsReport::FixAssetsReport()
-    : assetList(*new xPopUpTable(this)), assetTypeList(*new xPopUpTable(this)),
-      m_frame({this, nullptr, nullptr, &dateToEdit, &clearBtn, &helpBtn, &selectBtn, &cancelBtn}, 24,
-              QStringLiteral("topic://Lodrek/app/Pohivaraseis$et-ee"))
+    : ReportPanel(24, QStringLiteral("topic://Lodrek/app/Pohivaraseis$et-ee")), assetList(*new xPopUpTable(this)),
+      assetTypeList(*new xPopUpTable(this))
 {
     fillCodeList(assetList, "Artikkel", col::ITEMID, col::FIXASSETS);
     itemEdit.SetList(assetList);
@@ -230,10 +223,6 @@ FixAssetsReport::FixAssetsReport()
 
 FixAssetsReport::~FixAssetsReport() = default;
 
-bool FixAssetsReport::Key(QKeyEvent *e) { return m_frame.Key(e); }
-
-void FixAssetsReport::Activate() { m_frame.Activate(); }
-
 FixAssetInputs FixAssetsReport::inputs() const
 {
     const QDate field = m_frame.dateTo();
@@ -245,8 +234,8 @@ bool FixAssetsReport::Build(ReportRun &run)
 {
     const FixAssetInputs in = inputs();
     FixAssetRegister reg(companyDb(), run.scratch()->db());
-    QList<FixAssetLine> lines;
-    if (!reg.Load(in, [&run] { return run.step(); }) || !reg.Lines(lines)) {
+    FixAssetFigures figures;
+    if (!reg.Load(in, [&run] { return run.step(); }) || !reg.Figures(figures)) {
         if (!reg.error().isEmpty())
             ShowDbError(reg.error());
         return false;
@@ -258,7 +247,7 @@ bool FixAssetsReport::Build(ReportRun &run)
     QString body = FixAssetRegister::BodyStart();
     if (!run.step())
         return false;
-    body += FixAssetRegister::BodyRows(lines, !in.assetType.isEmpty());
+    body += FixAssetRegister::BodyRows(figures, !in.assetType.isEmpty());
     if (!run.step())
         return false;
     report.AddText(body);

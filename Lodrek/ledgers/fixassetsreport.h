@@ -33,6 +33,24 @@ struct FixAssetLine {
     double residual() const { return cost - depreciation; }
 };
 
+// The assets of one type (or of none), with the sums of their amounts.
+struct FixAssetGroup {
+    QVariant assetType; // Null for the assets without a type
+    QList<FixAssetLine> lines;
+    double cost = 0;
+    double depreciation = 0;
+    double residual() const { return cost - depreciation; }
+};
+
+// The register's figures: the groups, untyped first then by type, each
+// group's assets by code, and the sums of every asset's amounts.
+struct FixAssetFigures {
+    QList<FixAssetGroup> groups;
+    double cost = 0;
+    double depreciation = 0;
+    double residual() const { return cost - depreciation; }
+};
+
 // The fixed-asset register on one date: the assets bought on or before it
 // and not written off by it, each with its cost, its depreciation on the date
 // and its residual value, grouped by asset type.
@@ -51,8 +69,9 @@ public:
     // scratch tables (expected empty), in one transaction; step() four times.
     // False when cancelled or on a database error (error()).
     bool Load(const FixAssetInputs &in, const std::function<bool()> &step);
-    // The assets gathered, by type (untyped first) and code.
-    bool Lines(QList<FixAssetLine> &lines);
+    // The assets gathered, grouped by type, with their sums. False on a
+    // database error (error()); figures then holds nothing.
+    bool Figures(FixAssetFigures &figures);
 
     // The page header: title, the date line when the date field is set, the
     // department (with its name), asset and type lines of the codes set.
@@ -61,20 +80,16 @@ public:
     static QString BodyStart();
     // The asset lines, the type groups with their subtotals (none when the
     // report is narrowed to one type) and the total line that closes the table.
-    static QString BodyRows(const QList<FixAssetLine> &lines, bool typeFiltered);
+    static QString BodyRows(const FixAssetFigures &figures, bool typeFiltered);
 };
 
 // "Põhivara seis": the fixed-asset register panel.
-class FixAssetsReport : public WithFixAssetsReportLayout<xParentCtrl> {
+class FixAssetsReport : public ReportPanel<WithFixAssetsReportLayout<xParentCtrl>> {
     Q_OBJECT
 public:
     FixAssetsReport();
     ~FixAssetsReport() override;
 
-    bool Key(QKeyEvent *e) override;
-    void Activate() override;
-
-    ReportFrame &frame() { return m_frame; }
     // The inputs as a run reads them (the date today when the field is empty).
     FixAssetInputs inputs() const;
 
@@ -85,6 +100,4 @@ public:
 
 private:
     bool Build(ReportRun &run);
-
-    ReportFrame m_frame;
 };

@@ -9,6 +9,7 @@
 #include "ledgers/ledgerheader.h"
 #include "ledgers/stockmovements.h"
 #include "qtf/qtf.h"
+#include "reports/openingbalance.h"
 #include "ui/combo.h"
 #include "ui/lookups.h"
 #include "ui/messages.h"
@@ -33,22 +34,15 @@ bool ItemStatus::Load(const ItemStatusInputs &in, const std::function<bool()> &s
     const QString date = in.date.isValid() ? SqlDateText(in.date) : QString();
     sql::Query company(m_company);
 
-    // The opening balance to start from: the latest dated before the date, or
-    // without a date the latest of all; the lowest id among several on that day.
-    sql::Expr openingCond = sql::notNull(col::DOCDATE);
-    if (!date.isEmpty())
-        openingCond = sql::Expr(col::DOCDATE) < QVariant(date);
-    if (!company.exec(sql::Select({col::ID, col::DOCDATE})
-                          .from(col::ITEMINITLIST)
-                          .where(openingCond)
-                          .orderBy({sql::desc(col::DOCDATE), col::ID})
-                          .limit(1)))
-        return fail(company.error());
-    const bool opening = company.next();
-    if (!company.error().isEmpty())
-        return fail(company.error());
-    const QVariant openingId = opening ? company.value(0) : QVariant();
-    const QString openingDate = opening ? company.value(1).toString() : QString();
+    // The opening balance to start from: the one in force before the date, or
+    // without a date the latest of all.
+    OpeningDocument openingDoc;
+    QString error;
+    if (!FindOpeningDocument(m_company, col::ITEMINITLIST, date, openingDoc, &error))
+        return fail(error);
+    const bool opening = openingDoc.found;
+    const QVariant openingId = openingDoc.id;
+    const QString openingDate = openingDoc.date;
 
     Transaction t(m_scratch);
     if (!t.isOpen())
@@ -89,43 +83,50 @@ bool ItemStatus::Load(const ItemStatusInputs &in, const std::function<bool()> &s
     if (!step())
         return false;
     sql::Query insert(m_scratch);
-    while (company.next()) {
+    const bool moved = company.forEachRow([&] {
         const StockMovement m = stockMovementAt(company);
         const double amount = m.incoming() ? m.amount : -m.amount;
-        const double value = m.incoming() ? m.priceValue : -m.costValue;
-        if (!insert.exec(insertLine, {m.item, m.department, amount, value}))
-            return fail(insert.error());
-    }
-    if (!company.error().isEmpty())
-        return fail(company.error());
+        const double value = m.incoming() ? m.sum : -m.costValue;
+        return insert.exec(insertLine, {m.item, m.department, amount, value});
+    });
+    if (!moved)
+        return fail(insert.error().isEmpty() ? company.error() : insert.error());
     if (!t.commit())
         return fail(t.error());
     return step();
 }
 
-bool ItemStatus::Body(QString &rows)
+bool ItemStatus::Figures(ItemStatusFigures &figures)
 {
     m_error.clear();
+    figures = ItemStatusFigures();
     sql::Query q(m_scratch);
     if (!q.exec(QStringLiteral("select ITEMINITDATA.ITEMID, ITEMS.NAME, sum(ITEMINITDATA.AMOUNT), sum(ITEMINITDATA.SUM) "
                                "from ITEMINITDATA inner join ITEMS on ITEMINITDATA.ITEMID = ITEMS.ITEMID "
                                "group by ITEMINITDATA.ITEMID order by ITEMINITDATA.ITEMID")))
         return fail(q.error());
-    // The totals add the unrounded sums.
-    double quantity = 0, value = 0;
-    while (q.next()) {
-        const double amount = ValueToDouble(q.value(2));
-        const double sum = ValueToDouble(q.value(3));
-        rows += QStringLiteral(" %1:: %2:: %3::")
-                    .arg(qtfEscape(q.value(0).toString()), qtfEscape(q.value(1).toString()), stockCells(amount, sum));
-        quantity += amount;
-        value += sum;
-    }
-    if (!q.error().isEmpty())
+    ItemStatusFigures read;
+    const bool lines = q.forEachRow([&] {
+        const ItemStatusLine line{q.value(0).toString(), q.value(1).toString(), ValueToDouble(q.value(2)),
+                                  ValueToDouble(q.value(3))};
+        read.quantity += line.quantity;
+        read.value += line.value;
+        read.lines.append(line);
+    });
+    if (!lines)
         return fail(q.error());
-    rows += QStringLiteral("t7 [* %1:: :: [> %2]:: :: [> %3]}}]]")
-                .arg(form::text("Kokku"), AmountText(RoundTo(quantity, 4), 4), AmountText(RoundTo(value, 2), 2));
+    figures = std::move(read);
     return true;
+}
+
+QString ItemStatus::BodyRows(const ItemStatusFigures &figures)
+{
+    QString rows;
+    for (const ItemStatusLine &l : figures.lines)
+        rows += QStringLiteral(" %1:: %2:: %3::").arg(qtfEscape(l.item), qtfEscape(l.name), stockCells(l.quantity, l.value));
+    rows += QStringLiteral("t7 [* %1:: :: [> %2]:: :: [> %3]}}]]")
+                .arg(form::text("Kokku"), AmountText(RoundTo(figures.quantity, 4), 4), AmountText(RoundTo(figures.value, 2), 2));
+    return rows;
 }
 
 QString ItemStatus::Header(const ItemStatusInputs &in)
@@ -148,9 +149,7 @@ QString ItemStatus::BodyStart()
 
 // ---- panel ------------------------------------------------------------------------
 
-ItemStatusReport::ItemStatusReport()
-    : m_frame({this, nullptr, nullptr, &dateToEdit, &clearBtn, &helpBtn, &selectBtn, &cancelBtn}, 22,
-              QStringLiteral("topic://Lodrek/app/Laoseis$et-ee"))
+ItemStatusReport::ItemStatusReport() : ReportPanel(22, QStringLiteral("topic://Lodrek/app/Laoseis$et-ee"))
 {
     departmentEdit.SetList(departmentLookup());
     itemEdit.SetList(itemLookup());
@@ -169,10 +168,6 @@ ItemStatusReport::ItemStatusReport()
 
 ItemStatusReport::~ItemStatusReport() = default;
 
-bool ItemStatusReport::Key(QKeyEvent *e) { return m_frame.Key(e); }
-
-void ItemStatusReport::Activate() { m_frame.Activate(); }
-
 ItemStatusInputs ItemStatusReport::inputs() const { return {m_frame.dateTo(), fieldCode(departmentEdit), fieldCode(itemEdit)}; }
 
 bool ItemStatusReport::Build(ReportRun &run)
@@ -184,8 +179,8 @@ bool ItemStatusReport::Build(ReportRun &run)
             ShowDbError(status.error());
         return false;
     }
-    QString rows;
-    if (!status.Body(rows)) {
+    ItemStatusFigures figures;
+    if (!status.Figures(figures)) {
         ShowDbError(status.error());
         return false;
     }
@@ -196,6 +191,6 @@ bool ItemStatusReport::Build(ReportRun &run)
     report.AddText(ItemStatus::BodyStart());
     if (!run.step())
         return false;
-    report.AddText(rows);
+    report.AddText(ItemStatus::BodyRows(figures));
     return run.step();
 }

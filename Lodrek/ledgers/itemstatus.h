@@ -16,6 +16,23 @@ struct ItemStatusInputs {
     QString item;
 };
 
+// One goods item of the stock status at the date, amounts unrounded.
+struct ItemStatusLine {
+    QString item;
+    QString name;
+    double quantity = 0;
+    double value = 0;
+};
+Q_DECLARE_TYPEINFO(ItemStatusLine, Q_RELOCATABLE_TYPE);
+
+// The stock status's figures: its items in code order and their totals,
+// the sums of the unrounded amounts.
+struct ItemStatusFigures {
+    QList<ItemStatusLine> lines;
+    double quantity = 0;
+    double value = 0;
+};
+
 // The stock of every goods item at a date, computed from the documents: the
 // latest stock opening balance dated strictly before the date (without a
 // date, the latest of all), plus the item rows of the documents dated after
@@ -34,31 +51,27 @@ public:
     // five times, false from it cancels. False when cancelled or on a
     // database error (error()).
     bool Load(const ItemStatusInputs &in, const std::function<bool()> &step);
-    // One row per goods item that has a line, in code order, and the total
-    // row that closes the body table. False on a database error.
-    bool Body(QString &rows);
+    // The goods items that have a line, and their totals. False on a
+    // database error.
+    bool Figures(ItemStatusFigures &figures);
 
     // Title, date line, department and item lines.
     static QString Header(const ItemStatusInputs &in);
     // The caption row (a table of its own) and the opening of the body table.
     static QString BodyStart();
+    // One row per item and the total row that closes the body table.
+    static QString BodyRows(const ItemStatusFigures &figures);
 };
 
 // "Laoseis": the stock quantity, unit cost and value of every goods item at a date.
-class ItemStatusReport : public WithItemStatusReportLayout<xParentCtrl> {
+class ItemStatusReport : public ReportPanel<WithItemStatusReportLayout<xParentCtrl>> {
     Q_OBJECT
 public:
     ItemStatusReport();
     ~ItemStatusReport() override;
 
-    bool Key(QKeyEvent *e) override;
-    void Activate() override;
-
-    ReportFrame &frame() { return m_frame; }
     ItemStatusInputs inputs() const;
 
 private:
     bool Build(ReportRun &run);
-
-    ReportFrame m_frame;
 };

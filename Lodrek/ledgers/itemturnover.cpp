@@ -48,17 +48,16 @@ bool ItemTurnover::Load(const ItemTurnoverInputs &in, const std::function<bool()
     if (!company.exec(sql::Select({col::ITEMID, col::NAME, col::ITEMTYPE}).from(col::ITEMS).where(itemCond)))
         return fail(company.error());
     QHash<QString, QString> types;
-    while (company.next()) {
+    const bool items = company.forEachRow([&] {
         const QString item = company.value(0).toString();
         const QString type = company.value(2).toString();
         if (!types.contains(item))
             types.insert(item, type);
-        if (!insert.exec(QStringLiteral("insert into ITEMS (ITEMID, NAME, ITEMTYPE) values (?, ?, ?)"),
-                         {company.value(0), company.value(1), company.value(2)}))
-            return fail(insert.error());
-    }
-    if (!company.error().isEmpty())
-        return fail(company.error());
+        return insert.exec(QStringLiteral("insert into ITEMS (ITEMID, NAME, ITEMTYPE) values (?, ?, ?)"),
+                           {company.value(0), company.value(1), company.value(2)});
+    });
+    if (!items)
+        return fail(insert.error().isEmpty() ? company.error() : insert.error());
     if (!step())
         return false;
 
@@ -76,53 +75,62 @@ bool ItemTurnover::Load(const ItemTurnoverInputs &in, const std::function<bool()
     // Rows of items not copied above are kept here and dropped by the join of the body.
     const QString insertLine =
         QStringLiteral("insert into ITEMINITDATA (ITEMID, INAMOUNT, INSUM, OUTAMOUNT, OUTSUM) values (?, ?, ?, ?, ?)");
-    while (company.next()) {
+    const bool moved = company.forEachRow([&] {
         const StockMovement m = stockMovementAt(company);
         QVariantList row;
         if (m.incoming()) {
-            row = {m.item, m.amount, m.priceValue, 0.0, 0.0};
+            row = {m.item, m.amount, m.sum, 0.0, 0.0};
         } else {
             const double value = types.value(m.item) == u"G" ? m.costValue : m.priceValue;
             row = {m.item, 0.0, 0.0, m.amount, value};
         }
-        if (!insert.exec(insertLine, row))
-            return fail(insert.error());
-    }
-    if (!company.error().isEmpty())
-        return fail(company.error());
+        return insert.exec(insertLine, row);
+    });
+    if (!moved)
+        return fail(insert.error().isEmpty() ? company.error() : insert.error());
     if (!t.commit())
         return fail(t.error());
     return step();
 }
 
-bool ItemTurnover::Body(QString &rows)
+bool ItemTurnover::Figures(ItemTurnoverFigures &figures)
 {
     m_error.clear();
+    figures = ItemTurnoverFigures();
     sql::Query q(m_scratch);
     if (!q.exec(QStringLiteral("select ITEMINITDATA.ITEMID, ITEMS.NAME, sum(ITEMINITDATA.INAMOUNT), sum(ITEMINITDATA.INSUM), "
                                "sum(ITEMINITDATA.OUTAMOUNT), sum(ITEMINITDATA.OUTSUM) "
                                "from ITEMINITDATA inner join ITEMS on ITEMINITDATA.ITEMID = ITEMS.ITEMID "
                                "group by ITEMINITDATA.ITEMID order by ITEMINITDATA.ITEMID")))
         return fail(q.error());
-    // The totals add the unrounded sums.
-    double inAmount = 0, inSum = 0, outAmount = 0, outSum = 0;
-    while (q.next()) {
-        const double ia = ValueToDouble(q.value(2)), is = ValueToDouble(q.value(3));
-        const double oa = ValueToDouble(q.value(4)), os = ValueToDouble(q.value(5));
-        rows +=
-            QStringLiteral(" %1:: %2:: %3:: %4::")
-                .arg(qtfEscape(q.value(0).toString()), qtfEscape(q.value(1).toString()), stockCells(ia, is), stockCells(oa, os));
-        inAmount += ia;
-        inSum += is;
-        outAmount += oa;
-        outSum += os;
-    }
-    if (!q.error().isEmpty())
+    ItemTurnoverFigures read;
+    const bool lines = q.forEachRow([&] {
+        const ItemTurnoverLine line{q.value(0).toString(),     q.value(1).toString(),     ValueToDouble(q.value(2)),
+                                    ValueToDouble(q.value(3)), ValueToDouble(q.value(4)), ValueToDouble(q.value(5))};
+        read.inQuantity += line.inQuantity;
+        read.inValue += line.inValue;
+        read.outQuantity += line.outQuantity;
+        read.outValue += line.outValue;
+        read.lines.append(line);
+    });
+    if (!lines)
         return fail(q.error());
-    rows += QStringLiteral("t7 [* %1:: :: [> %2]:: :: [> %3]:: [> %4]:: :: [> %5]}}]]")
-                .arg(form::text("Kokku"), AmountText(RoundTo(inAmount, 4), 4), AmountText(RoundTo(inSum, 2), 2),
-                     AmountText(RoundTo(outAmount, 4), 4), AmountText(RoundTo(outSum, 2), 2));
+    figures = std::move(read);
     return true;
+}
+
+QString ItemTurnover::BodyRows(const ItemTurnoverFigures &figures)
+{
+    QString rows;
+    for (const ItemTurnoverLine &l : figures.lines)
+        rows += QStringLiteral(" %1:: %2:: %3:: %4::")
+                    .arg(qtfEscape(l.item), qtfEscape(l.name), stockCells(l.inQuantity, l.inValue),
+                         stockCells(l.outQuantity, l.outValue));
+    rows +=
+        QStringLiteral("t7 [* %1:: :: [> %2]:: :: [> %3]:: [> %4]:: :: [> %5]}}]]")
+            .arg(form::text("Kokku"), AmountText(RoundTo(figures.inQuantity, 4), 4), AmountText(RoundTo(figures.inValue, 2), 2),
+                 AmountText(RoundTo(figures.outQuantity, 4), 4), AmountText(RoundTo(figures.outValue, 2), 2));
+    return rows;
 }
 
 QString ItemTurnover::Header(const QString &periodLine, const ItemTurnoverInputs &in)
@@ -145,9 +153,7 @@ QString ItemTurnover::BodyStart()
 // ---- panel ------------------------------------------------------------------------
 
 ItemTurnoverReport::ItemTurnoverReport()
-    : m_itemTypes(new xPopUpTable(this)),
-      m_frame({this, &periodEdit, &dateFromEdit, &dateToEdit, &clearBtn, &helpBtn, &selectBtn, &cancelBtn}, 23,
-              QStringLiteral("topic://Lodrek/app/Laokaive$et-ee"))
+    : ReportPanel(23, QStringLiteral("topic://Lodrek/app/Laokaive$et-ee")), m_itemTypes(new xPopUpTable(this))
 {
     departmentEdit.SetList(departmentLookup());
     itemEdit.SetList(itemLookup());
@@ -188,10 +194,6 @@ void ItemTurnoverReport::showAllTypes()
     }
 }
 
-bool ItemTurnoverReport::Key(QKeyEvent *e) { return m_frame.Key(e); }
-
-void ItemTurnoverReport::Activate() { m_frame.Activate(); }
-
 ItemTurnoverInputs ItemTurnoverReport::inputs() const
 {
     return {m_frame.dateFrom(), m_frame.dateTo(), fieldCode(departmentEdit), fieldCode(itemEdit), fieldCode(itemTypeEdit)};
@@ -208,8 +210,8 @@ bool ItemTurnoverReport::Build(ReportRun &run)
     }
     if (!run.step())
         return false;
-    QString rows;
-    if (!turnover.Body(rows)) {
+    ItemTurnoverFigures figures;
+    if (!turnover.Figures(figures)) {
         ShowDbError(turnover.error());
         return false;
     }
@@ -220,6 +222,6 @@ bool ItemTurnoverReport::Build(ReportRun &run)
     report.AddText(ItemTurnover::BodyStart());
     if (!run.step())
         return false;
-    report.AddText(rows);
+    report.AddText(ItemTurnover::BodyRows(figures));
     return run.step();
 }

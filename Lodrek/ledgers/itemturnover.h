@@ -20,6 +20,27 @@ struct ItemTurnoverInputs {
     QString itemType;
 };
 
+// One item's movements in the period, amounts unrounded.
+struct ItemTurnoverLine {
+    QString item;
+    QString name;
+    double inQuantity = 0;
+    double inValue = 0;
+    double outQuantity = 0;
+    double outValue = 0;
+};
+Q_DECLARE_TYPEINFO(ItemTurnoverLine, Q_RELOCATABLE_TYPE);
+
+// The stock turnover's figures: its items in code order and their totals,
+// the sums of the unrounded amounts.
+struct ItemTurnoverFigures {
+    QList<ItemTurnoverLine> lines;
+    double inQuantity = 0;
+    double inValue = 0;
+    double outQuantity = 0;
+    double outValue = 0;
+};
+
 // The movements of every item in a period, chosen by document date: incoming
 // ("B", "D") at the price, outgoing goods at the stock cost and outgoing
 // services at the price. Items of type "H" or of no type never appear;
@@ -35,27 +56,25 @@ public:
     // three times, false from it cancels. False when cancelled or on a
     // database error (error()).
     bool Load(const ItemTurnoverInputs &in, const std::function<bool()> &step);
-    // One row per listed item that moved, in code order, and the total row
-    // that closes the body table. False on a database error.
-    bool Body(QString &rows);
+    // The listed items that moved, and their totals. False on a database
+    // error.
+    bool Figures(ItemTurnoverFigures &figures);
 
     // Title, period line and department line.
     static QString Header(const QString &periodLine, const ItemTurnoverInputs &in);
     // The two-row column header (a table of its own) and the opening of the body table.
     static QString BodyStart();
+    // One row per item and the total row that closes the body table.
+    static QString BodyRows(const ItemTurnoverFigures &figures);
 };
 
 // "Lao käive": the stock turnover panel.
-class ItemTurnoverReport : public WithItemTurnoverReportLayout<xParentCtrl> {
+class ItemTurnoverReport : public ReportPanel<WithItemTurnoverReportLayout<xParentCtrl>> {
     Q_OBJECT
 public:
     ItemTurnoverReport();
     ~ItemTurnoverReport() override;
 
-    bool Key(QKeyEvent *e) override;
-    void Activate() override;
-
-    ReportFrame &frame() { return m_frame; }
     ItemTurnoverInputs inputs() const;
 
     // "Kõik" (empty key), "Laokaup" ("G"), "Teenus" ("S").
@@ -67,5 +86,4 @@ private:
     void showAllTypes();
 
     xPopUpTable *m_itemTypes; // a child of the panel: outlives itemTypeEdit
-    ReportFrame m_frame;
 };

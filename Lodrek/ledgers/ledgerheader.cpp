@@ -35,14 +35,45 @@ QString ledgerPageHeader(const char *title, const QString &periodLine, const QLi
     return h + QStringLiteral("]&") + columnHeading;
 }
 
-QString clientNameText(const QVariant &clientId)
+std::optional<double> amountOf(const QVariant &value)
 {
-    const QString code = clientId.toString();
-    if (code.isEmpty())
-        return QString();
-    const xPopUpTable &clients = clientLookup();
-    const int row = clients.FindKey(code);
-    return row >= 0 ? clients.Get(row, 1).toString() : code;
+    if (IsNullValue(value))
+        return std::nullopt;
+    return ValueToDouble(value);
 }
 
-QString entryNoText(const QVariant &entryNo) { return IsNullValue(entryNo) ? QString() : QString::number(entryNo.toLongLong()); }
+std::optional<qint64> entryNoOf(const QVariant &value)
+{
+    if (IsNullValue(value))
+        return std::nullopt;
+    return value.toLongLong();
+}
+
+QString clientNameText(const QString &clientId)
+{
+    if (clientId.isEmpty())
+        return QString();
+    const xPopUpTable &clients = clientLookup();
+    const int row = clients.FindKey(clientId);
+    return row >= 0 ? clients.Get(row, 1).toString() : clientId;
+}
+
+QString entryNoText(std::optional<qint64> entryNo) { return entryNo ? QString::number(*entryNo) : QString(); }
+
+QString amountCell(std::optional<double> amount) { return amount ? AmountText(*amount) : QString(); }
+
+const QString &CellTexts::date(const QString &stored)
+{
+    auto it = m_dates.find(stored);
+    if (it == m_dates.end())
+        it = m_dates.insert(stored, IsoToLocalDateText(stored));
+    return *it;
+}
+
+const QString &CellTexts::docType(const QString &letter)
+{
+    auto it = m_docTypes.find(letter);
+    if (it == m_docTypes.end())
+        it = m_docTypes.insert(letter, DocTypeName(letter));
+    return *it;
+}

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 class xPopUpTable;
 
@@ -29,8 +31,27 @@ HeaderFilter codeFilter(const char *caption, const QString &code, const xPopUpTa
 QString ledgerPageHeader(const char *title, const QString &periodLine, const QList<HeaderFilter> &filters,
                          const QString &columnHeading);
 
+// Values of the ledgers' figures as read: an amount or an entry number, none
+// for a Null value.
+std::optional<double> amountOf(const QVariant &value);
+std::optional<qint64> entryNoOf(const QVariant &value);
+
 // Texts of the documents' cells: the client's name from the clients list by
 // exact code (the code itself when the list lacks it, "" for none); an entry
-// number ("" when there is none). Neither is escaped.
-QString clientNameText(const QVariant &clientId);
-QString entryNoText(const QVariant &entryNo);
+// number ("" when there is none); an amount in the money format ("" when
+// there is none). None is escaped.
+QString clientNameText(const QString &clientId);
+QString entryNoText(std::optional<qint64> entryNo);
+QString amountCell(std::optional<double> amount);
+
+// The display text of a stored date and the name of a document type, each
+// made once per distinct value: a long ledger repeats them on many lines.
+class CellTexts {
+public:
+    const QString &date(const QString &stored);
+    const QString &docType(const QString &letter);
+
+private:
+    QHash<QString, QString> m_dates;
+    QHash<QString, QString> m_docTypes;
+};

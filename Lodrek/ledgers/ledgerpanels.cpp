@@ -25,13 +25,15 @@ bool reportFailure(const QString &error)
     return false;
 }
 
-// The run of the general ledger and the day book: the data step (three
-// progress steps), the header (one), the body (one).
-template <class Book>
-bool buildFromScratch(ReportRun &run, const LedgerInputs &in, const QString &periodLine)
+// The run of the general ledger and the day book: the figures (three
+// progress steps), the header (one), the body printed from the figures (one).
+template <class Book, class Figures>
+bool buildLedger(ReportRun &run, const LedgerInputs &in, const QString &periodLine)
 {
-    Book book(companyDb(), run.scratch()->db());
-    if (!book.Load(in, [&run] { return run.step(); }))
+    Book book(companyDb());
+    Figures figures;
+    if (!book.Load(
+            in, [&run] { return run.step(); }, figures))
         return reportFailure(book.error());
     if (!run.step())
         return false;
@@ -39,10 +41,10 @@ bool buildFromScratch(ReportRun &run, const LedgerInputs &in, const QString &per
     report.AddHeader(Book::Header(periodLine, in));
     if (!run.step())
         return false;
-    QString rows;
-    if (!book.Body(rows))
-        return reportFailure(book.error());
-    report.AddText(Book::BodyStart() + rows + Book::BodyEnd());
+    QString body = Book::BodyStart();
+    Book::AppendRows(figures, body);
+    body += Book::BodyEnd();
+    report.AddText(body);
     return true;
 }
 
@@ -50,15 +52,12 @@ bool buildFromScratch(ReportRun &run, const LedgerInputs &in, const QString &per
 
 // ---- ledger form --------------------------------------------------------------
 
-LedgerFormPanel::LedgerFormPanel(int paramsSlot, const char *helpTopic, const QStringList &createStatements,
-                                 const QStringList &tables, int progressTotal)
-    : m_frame({this, &periodEdit, &dateFromEdit, &dateToEdit, &clearBtn, &helpBtn, &selectBtn, &cancelBtn}, paramsSlot,
-              QString::fromUtf8(helpTopic))
+LedgerFormPanel::LedgerFormPanel(int paramsSlot, const char *helpTopic, int progressTotal)
+    : ReportPanel(paramsSlot, QString::fromUtf8(helpTopic))
 {
     accountEdit.SetList(accountLookup());
     departmentEdit.SetList(departmentLookup());
     projectEdit.SetList(projectLookup());
-    m_frame.setScratch(createStatements, tables);
     m_frame.settings()
         .addDate(dateFromEdit)
         .addDate(dateToEdit)
@@ -76,10 +75,6 @@ LedgerFormPanel::LedgerFormPanel(int paramsSlot, const char *helpTopic, const QS
 
 LedgerFormPanel::~LedgerFormPanel() = default;
 
-bool LedgerFormPanel::Key(QKeyEvent *e) { return m_frame.Key(e); }
-
-void LedgerFormPanel::Activate() { m_frame.Activate(); }
-
 LedgerInputs LedgerFormPanel::inputs() const
 {
     return {m_frame.dateFrom(), m_frame.dateTo(), fieldCode(accountEdit), fieldCode(departmentEdit), fieldCode(projectEdit)};
@@ -87,8 +82,7 @@ LedgerInputs LedgerFormPanel::inputs() const
 
 // ---- general ledger -------------------------------------------------------------
 
-LedgerReport::LedgerReport()
-    : LedgerFormPanel(21, "topic://Lodrek/app/Pearaamat$et-ee", GeneralLedger::createStatements(), GeneralLedger::tables(), 5)
+LedgerReport::LedgerReport() : LedgerFormPanel(21, "topic://Lodrek/app/Pearaamat$et-ee", 5)
 {
     m_frame.WhenBuild = [this](ReportRun &run) { return Build(run); };
     m_frame.Start();
@@ -96,12 +90,14 @@ LedgerReport::LedgerReport()
 
 LedgerReport::~LedgerReport() = default;
 
-bool LedgerReport::Build(ReportRun &run) { return buildFromScratch<GeneralLedger>(run, inputs(), m_frame.periodLine()); }
+bool LedgerReport::Build(ReportRun &run)
+{
+    return buildLedger<GeneralLedger, QList<LedgerAccount>>(run, inputs(), m_frame.periodLine());
+}
 
 // ---- day book -------------------------------------------------------------------
 
-DayBookReport::DayBookReport()
-    : LedgerFormPanel(17, "topic://Lodrek/app/Paevaraamat$et-ee", DayBook::createStatements(), DayBook::tables(), 5)
+DayBookReport::DayBookReport() : LedgerFormPanel(17, "topic://Lodrek/app/Paevaraamat$et-ee", 5)
 {
     m_frame.WhenBuild = [this](ReportRun &run) { return Build(run); };
     m_frame.Start();
@@ -109,13 +105,14 @@ DayBookReport::DayBookReport()
 
 DayBookReport::~DayBookReport() = default;
 
-bool DayBookReport::Build(ReportRun &run) { return buildFromScratch<DayBook>(run, inputs(), m_frame.periodLine()); }
+bool DayBookReport::Build(ReportRun &run)
+{
+    return buildLedger<DayBook, QList<DayBookDocument>>(run, inputs(), m_frame.periodLine());
+}
 
 // ---- cash book ------------------------------------------------------------------
 
-CashBookReport::CashBookReport()
-    : m_frame({this, &periodEdit, &dateFromEdit, &dateToEdit, &clearBtn, &helpBtn, &selectBtn, &cancelBtn}, 20,
-              QStringLiteral("topic://Lodrek/app/Kassaraamat$et-ee"))
+CashBookReport::CashBookReport() : ReportPanel(20, QStringLiteral("topic://Lodrek/app/Kassaraamat$et-ee"))
 {
     accountEdit.SetList(accountLookup());
     m_frame.settings().addDate(dateFromEdit).addDate(dateToEdit).addCode(accountEdit);
@@ -136,19 +133,16 @@ CashBookReport::CashBookReport()
 
 CashBookReport::~CashBookReport() = default;
 
-bool CashBookReport::Key(QKeyEvent *e) { return m_frame.Key(e); }
-
-void CashBookReport::Activate() { m_frame.Activate(); }
-
 bool CashBookReport::Build(ReportRun &run)
 {
+    const QString account = fieldCode(accountEdit);
     CashBook book(companyDb());
-    QString header, body;
-    if (!book.Build(m_frame.dateFrom(), m_frame.dateTo(), fieldCode(accountEdit), m_frame.periodLine(), header, body,
-                    [&run] { return run.step(); }))
+    CashBookFigures figures;
+    if (!book.Load(
+            m_frame.dateFrom(), m_frame.dateTo(), account, [&run] { return run.step(); }, figures))
         return reportFailure(book.error());
-    run.dlg().report.AddHeader(header);
-    run.dlg().report.AddText(body);
+    run.dlg().report.AddHeader(CashBook::Header(m_frame.periodLine(), account));
+    run.dlg().report.AddText(CashBook::Body(figures));
     return true;
 }
 

@@ -7,24 +7,17 @@
 
 // The panels of the general ledger and the day book: one form (period,
 // dates, account, department, project), each panel with its own settings
-// slot, help topic and private scratch database.
-class LedgerFormPanel : public WithLedgerReportLayout<xParentCtrl> {
+// slot and help topic.
+class LedgerFormPanel : public ReportPanel<WithLedgerReportLayout<xParentCtrl>> {
     Q_OBJECT
 public:
     ~LedgerFormPanel() override;
 
-    bool Key(QKeyEvent *e) override;
-    void Activate() override;
-
-    ReportFrame &frame() { return m_frame; }
     // The inputs as a run reads them: the dates and the exact codes.
     LedgerInputs inputs() const;
 
 protected:
-    LedgerFormPanel(int paramsSlot, const char *helpTopic, const QStringList &createStatements, const QStringList &tables,
-                    int progressTotal);
-
-    ReportFrame m_frame;
+    LedgerFormPanel(int paramsSlot, const char *helpTopic, int progressTotal);
 };
 
 // "Pearaamat": per account the opening balance, the postings, the turnover
@@ -51,21 +44,14 @@ private:
 };
 
 // "Kassaraamat": the receipts and payments of one cash account.
-class CashBookReport : public WithCashBookReportLayout<xParentCtrl> {
+class CashBookReport : public ReportPanel<WithCashBookReportLayout<xParentCtrl>> {
     Q_OBJECT
 public:
     CashBookReport();
     ~CashBookReport() override;
 
-    bool Key(QKeyEvent *e) override;
-    void Activate() override;
-
-    ReportFrame &frame() { return m_frame; }
-
 private:
     bool Build(ReportRun &run);
-
-    ReportFrame m_frame;
 };
 
 // Hands the three panels to the reports column.

@@ -2,16 +2,16 @@
 
 #include "data/schema.h"
 #include "data/values.h"
+#include "documents/stockeffect.h"
+#include "documents/tradedocument.h"
 
-bool isIncomingDocType(const QString &docType) { return docType == u"B" || docType == u"D"; }
-
-bool StockMovement::incoming() const { return isIncomingDocType(docType); }
+bool StockMovement::incoming() const { return stockComesIn(docType); }
 
 sql::Select stockMovementSelect(const StockMovementFilter &filter)
 {
     const sql::Expr rowDept(col::DOCROW, col::DEPARTMENTID);
     const sql::Expr rowItem(col::DOCROW, col::ITEMID);
-    const sql::Expr docDate(col::DOCHEADER, col::DOCDATE);
+    const sql::Expr date = stockMovementDate();
     const sql::Expr docType(col::DOCHEADER, col::DOCTYPE);
     const sql::Expr amount(col::DOCROW, col::AMOUNT);
 
@@ -21,15 +21,16 @@ sql::Select stockMovementSelect(const StockMovementFilter &filter)
     if (!filter.item.isEmpty())
         cond = cond && (rowItem == QVariant(filter.item));
     if (!filter.after.isEmpty())
-        cond = cond && (docDate > QVariant(filter.after));
+        cond = cond && (date > QVariant(filter.after));
     if (!filter.from.isEmpty())
-        cond = cond && (docDate >= QVariant(filter.from));
+        cond = cond && (date >= QVariant(filter.from));
     if (!filter.to.isEmpty())
-        cond = cond && (docDate <= QVariant(filter.to));
+        cond = cond && (date <= QVariant(filter.to));
     cond = cond && (sql::Expr(col::DOCROW, col::ROWTYPE) == QVariant(QStringLiteral("R"))) && sql::notNull(rowItem);
 
     return sql::Select({rowItem, rowDept, sql::sum(amount), sql::sum(amount * sql::Expr(col::DOCROW, col::PRICE)),
-                        sql::sum(amount * sql::Expr(col::DOCROW, col::COST)), docType})
+                        sql::sum(amount * sql::Expr(col::DOCROW, col::COST)), docType,
+                        sql::sum(sql::Expr(col::DOCROW, col::SUM))})
         .from(col::DOCROW)
         .innerJoin(col::DOCHEADER, sql::Expr(col::DOCROW, col::DOCID) == sql::Expr(col::DOCHEADER, col::ID))
         .where(cond)
@@ -45,6 +46,7 @@ StockMovement stockMovementAt(const sql::Query &q)
     m.priceValue = ValueToDouble(q.value(3));
     m.costValue = ValueToDouble(q.value(4));
     m.docType = q.value(5).toString();
+    m.sum = ValueToDouble(q.value(6));
     return m;
 }
 

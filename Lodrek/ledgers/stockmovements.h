@@ -8,12 +8,13 @@
 // The stock movements of item rows, as the stock status and the stock
 // turnover read them: DOCROW rows of type "R" with an item code, summed per
 // item, department and document type. Purchase invoices ("B") and stock
-// receipts ("D") bring stock in at their price; every other document takes
-// it out (goods at their stock cost).
+// receipts ("D") bring stock in at their row sum (what the stock account
+// gets); every other document takes it out (goods at their stock cost).
 
 // Which item rows count, each term only when set; the codes are exact (item
 // 12 does not select item 120) and the dates stored date texts compared as
-// text against the document date.
+// text against the movement date (stockMovementDate: the date the entries
+// carry).
 struct StockMovementFilter {
     QString department; // DOCROW.DEPARTMENTID, never the header's
     QString item;       // DOCROW.ITEMID
@@ -22,21 +23,19 @@ struct StockMovementFilter {
     QString to;         // documents dated on or before it
 };
 
-// One group of item rows: its quantity and the quantity valued at the price
-// and at the stock cost (a NULL sum read as 0).
+// One group of item rows: its quantity, its row sums, and the quantity valued
+// at the price and at the stock cost (a NULL sum read as 0).
 struct StockMovement {
     QString item;
     QVariant department;
     QString docType;
     double amount = 0;
+    double sum = 0;
     double priceValue = 0;
     double costValue = 0;
 
-    bool incoming() const;
+    bool incoming() const; // stockComesIn
 };
-
-// True for the document types that bring stock in ("B", "D").
-bool isIncomingDocType(const QString &docType);
 
 // The grouped movements; read each row with stockMovementAt.
 sql::Select stockMovementSelect(const StockMovementFilter &filter);

@@ -98,14 +98,7 @@ void AccountDlg::FillRowLists()
         ShowDbError(error);
 }
 
-Verdict AccountDlg::Validate(const RowValues &row)
-{
-    QString readError;
-    const Verdict verdict = rules::account(Db(), row, &readError);
-    if (!readError.isEmpty())
-        ShowDbError(readError);
-    return verdict;
-}
+Verdict AccountDlg::Validate(const RowValues &row) { return rules::account(Db(), row); }
 
 void AccountDlg::RefillLookup() { refillLookupShown(LookupKind::Accounts, Db()); }
 

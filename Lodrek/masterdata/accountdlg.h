@@ -27,7 +27,6 @@ public:
 protected:
     Verdict Validate(const RowValues &row) override;
     void RefillLookup() override;
-    bool ShowsLoadError() const override { return true; }
 
 private:
     void FillRowLists();

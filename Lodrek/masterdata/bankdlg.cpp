@@ -69,7 +69,8 @@ BankSelectDlg::BankSelectDlg(QWidget *parent) : WithReportListLayout<QDialog>(pa
 
     QList<QVariantList> accounts;
     QString error;
-    if (readBankAccounts(companyDb(), accounts, &error)) {
+    m_read = readBankAccounts(companyDb(), accounts, &error);
+    if (m_read) {
         for (const QVariantList &row : std::as_const(accounts))
             gridCtrl.Add(row);
     } else {

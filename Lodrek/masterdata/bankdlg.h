@@ -36,6 +36,8 @@ public:
     ~BankSelectDlg() override; // keeps the placement and column layout in Params slot 53
 
     int GetCount() const { return gridCtrl.GetCount(); }
+    // False when the accounts could not be read (the error was shown then).
+    bool Read() const { return m_read; }
     QString GetAccount() const;   // ledger account of the current row; "" without rows
     QString GetAccountNo() const; // IBAN
     QString GetBank() const;      // bank code
@@ -51,4 +53,6 @@ protected:
 
 private:
     QString Current(const SqlId &column) const;
+
+    bool m_read = false;
 };

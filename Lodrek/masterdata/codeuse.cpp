@@ -44,16 +44,13 @@ CodeUse findUse(const QSqlDatabase &db, const Use (&uses)[N], const QString &cod
         for (const SqlId &c : u.columns)
             cond = cond || (sql::Expr(c) == QVariant(code));
         sql::Query q(db);
-        if (!q.exec(sql::Select({col::ID}).from(u.table).where(cond).limit(1))) {
+        const sql::FirstRow use = q.firstRow(sql::Select({col::ID}).from(u.table).where(cond).limit(1));
+        if (use.failed()) {
             out.error = q.error();
             return out;
         }
-        if (q.next()) {
+        if (use.hasRow()) {
             out.used = true;
-            return out;
-        }
-        if (!q.error().isEmpty()) {
-            out.error = q.error();
             return out;
         }
     }
@@ -96,20 +93,15 @@ std::optional<QString> storedCode(const QSqlDatabase &db, UsedCode kind, const Q
 {
     const auto [table, column] = tableOf(kind);
     sql::Query q(db);
-    if (!q.exec(sql::Select({column}).from(table).where(sql::Expr(col::ID) == id))) {
+    const sql::FirstRow stored = q.scalar(sql::Select({column}).from(table).where(sql::Expr(col::ID) == id));
+    if (stored.failed()) {
         if (error)
             *error = q.error();
         return std::nullopt;
     }
-    if (!q.next()) {
-        if (!q.error().isEmpty()) {
-            if (error)
-                *error = q.error();
-            return std::nullopt;
-        }
+    if (!stored.hasRow())
         return QString(); // gone already: nothing uses it through this row
-    }
-    return q.value(0).toString();
+    return stored.value().toString();
 }
 
 namespace {

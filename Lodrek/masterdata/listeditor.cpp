@@ -75,10 +75,10 @@ void ListEditor::FinishSetup()
 void ListEditor::Load()
 {
     gridCtrl.Clear();
-    // The grid keeps the rows read before a failure.
+    // A list that did not read whole shows none of its rows.
     QString error;
     const QList<QVariantList> rows = m_table.load(Db(), &error);
-    if (!error.isEmpty() && ShowsLoadError())
+    if (!error.isEmpty())
         ShowDbError(error);
     for (const QVariantList &row : rows)
         gridCtrl.Add(row);

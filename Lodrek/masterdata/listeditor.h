@@ -67,8 +67,6 @@ protected:
     virtual Verdict Validate(const RowValues &row) = 0;
     // Refills the editor's look-up list after a write; none by default.
     virtual void RefillLookup() {}
-    // Whether a failed read of the rows is shown (it is not by default).
-    virtual bool ShowsLoadError() const { return false; }
 
     // Starts editing the cursor row (its cursor cell once a search has run).
     void StartRowEdit();

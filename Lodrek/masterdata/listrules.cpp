@@ -1,5 +1,6 @@
 #include "masterdata/listrules.h"
 
+#include "data/dberror.h"
 #include "data/schema.h"
 #include "data/sql.h"
 #include "data/values.h"
@@ -41,12 +42,16 @@ Verdict uniqueCode(const QSqlDatabase &db, const SqlId &table, const SqlId &code
                    const QString &code)
 {
     sql::Query q(db);
-    if (!q.exec(sql::Select({col::ID, codeColumn}).from(table).where(sql::Expr(codeColumn) == QVariant(code.trimmed()))))
-        return std::nullopt;
-    while (q.next()) {
-        if (q.value(codeColumn).toString() == code && otherRow(q.value(col::ID), rowId))
-            return refuse(kCodeExists + code);
-    }
+    bool exists = false;
+    const bool read = q.forEachRow(
+        sql::Select({col::ID, codeColumn}).from(table).where(sql::Expr(codeColumn) == QVariant(code.trimmed())), [&] {
+            exists = q.value(codeColumn).toString() == code && otherRow(q.value(col::ID), rowId);
+            return !exists;
+        });
+    if (exists)
+        return refuse(kCodeExists + code);
+    if (!read)
+        return refuse(dbErrorMarkup(q.error()));
     return std::nullopt;
 }
 
@@ -57,37 +62,41 @@ Verdict codeList(const QSqlDatabase &db, const SqlId &table, const SqlId &codeCo
     return uniqueCode(db, table, codeColumn, row.id(), row.text(codeColumn));
 }
 
-SubCodes subCodes(const QSqlDatabase &db, const SqlId &table, const SqlId &codeColumn, const QVariant &rowId, const QString &code,
-                  const QString &scheme, QString *error)
+std::optional<SubCodes> subCodes(const QSqlDatabase &db, const SqlId &table, const SqlId &codeColumn, const QVariant &rowId,
+                                 const QString &code, const QString &scheme, QString *error)
 {
     SubCodes result;
     sql::Expr cond = sql::startsWith(sql::Expr(codeColumn), code.trimmed());
     if (!scheme.isEmpty())
         cond = (sql::Expr(col::REPORT) == QVariant(scheme)) && cond;
     sql::Query q(db);
-    if (!q.exec(sql::Select({col::ID, codeColumn}).from(table).where(cond))) {
-        if (error)
-            *error = q.error();
-        return result;
-    }
-    while (q.next()) {
+    const bool read = q.forEachRow(sql::Select({col::ID, codeColumn}).from(table).where(cond), [&] {
         if (!otherRow(q.value(col::ID), rowId))
-            continue;
+            return;
         ++result.count;
         if (q.value(codeColumn).toString() == code)
             result.duplicate = true;
+    });
+    if (!read) {
+        if (error)
+            *error = q.error();
+        return std::nullopt;
     }
     return result;
 }
 
-Verdict account(const QSqlDatabase &db, const RowValues &row, QString *readError)
+Verdict account(const QSqlDatabase &db, const RowValues &row)
 {
     const QString code = row.trimmed(col::ACCOUNT);
     if (code.isEmpty())
         return refuse(kCodeRequired);
     if (!row.isEmpty(col::PROFITROW) && row.isEmpty(col::BALANCEROW))
         return refuse(QStringLiteral("Tulu/kulu kontodel peab olema näidatud bilansi kasumirida"));
-    const SubCodes sub = subCodes(db, col::ACCOUNTS, col::ACCOUNT, row.id(), code, {}, readError);
+    QString readError;
+    const std::optional<SubCodes> read = subCodes(db, col::ACCOUNTS, col::ACCOUNT, row.id(), code, {}, &readError);
+    if (!read)
+        return refuse(dbErrorMarkup(readError));
+    const SubCodes &sub = *read;
     if (sub.duplicate)
         return refuse(kCodeExists + row.text(col::ACCOUNT));
     const QString type = row.text(col::ROWTYPE);
@@ -125,7 +134,11 @@ Verdict schemeRow(const QSqlDatabase &db, const QString &scheme, const RowValues
     const QString signMessage = schemeSignMessage(scheme);
     if (row.isEmpty(col::SIGN) && !signMessage.isEmpty())
         return refuse(signMessage);
-    const SubCodes sub = subCodes(db, col::ACCTYPE, col::ROWNO, row.id(), code, scheme);
+    QString readError;
+    const std::optional<SubCodes> read = subCodes(db, col::ACCTYPE, col::ROWNO, row.id(), code, scheme, &readError);
+    if (!read)
+        return refuse(dbErrorMarkup(readError));
+    const SubCodes &sub = *read;
     if (sub.duplicate)
         return refuse(kCodeExists + row.text(col::ROWNO));
     if (sub.count > 0 && row.text(col::ROWTYPE) == QLatin1String("A"))
@@ -148,21 +161,26 @@ Verdict bankAccount(const QSqlDatabase &db, const RowValues &row)
     const QString ledger = row.trimmed(col::ACCOUNT);
     if (ledger.isEmpty())
         return refuse(QStringLiteral("Konto peab olema täidetud"));
+    // Each check reads every row it looks at: a row it could not read might be the one it looks for.
     sql::Query q(db);
-    if (q.exec(sql::Select({col::ID, col::ACCOUNTNO}).from(col::BANKACCOUNTS).where(col::ACCOUNTNO == QVariant(number)))) {
-        while (q.next()) {
-            if (q.value(col::ACCOUNTNO).toString() == row.text(col::ACCOUNTNO) && otherRow(q.value(col::ID), row.id()))
-                return refuse(QStringLiteral("Selline pangakonto on juba olemas: ") + q.value(col::ACCOUNTNO).toString());
-        }
-    }
-    if (q.exec(sql::Select({col::ID, col::ACCOUNT, col::ACCOUNTNO})
-                   .from(col::BANKACCOUNTS)
-                   .where(col::ACCOUNT == QVariant(ledger)))) {
-        while (q.next()) {
-            if (q.value(col::ACCOUNT).toString() == row.text(col::ACCOUNT) && otherRow(q.value(col::ID), row.id()))
-                return refuse(QStringLiteral("Konto on juba seotud teise pangakontoga: ") + q.value(col::ACCOUNTNO).toString());
-        }
-    }
+    std::optional<QString> taken;
+    auto check = [&](const sql::Statement &select, const SqlId &column, const char *message) {
+        return q.forEachRow(select, [&] {
+            if (q.value(column).toString() == row.text(column) && otherRow(q.value(col::ID), row.id()))
+                taken = QString::fromUtf8(message) + q.value(col::ACCOUNTNO).toString();
+            return !taken;
+        });
+    };
+    const bool read =
+        check(sql::Select({col::ID, col::ACCOUNTNO}).from(col::BANKACCOUNTS).where(col::ACCOUNTNO == QVariant(number)),
+              col::ACCOUNTNO, "Selline pangakonto on juba olemas: ")
+        && check(
+            sql::Select({col::ID, col::ACCOUNT, col::ACCOUNTNO}).from(col::BANKACCOUNTS).where(col::ACCOUNT == QVariant(ledger)),
+            col::ACCOUNT, "Konto on juba seotud teise pangakontoga: ");
+    if (taken)
+        return refuse(*taken);
+    if (!read)
+        return refuse(dbErrorMarkup(q.error()));
     return std::nullopt;
 }
 

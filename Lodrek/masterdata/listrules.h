@@ -46,7 +46,9 @@ inline const QString kCodeExists = QStringLiteral("Selline kood on juba olemas: 
 inline const QString kHasSubCodes = QStringLiteral("Sellel koodil on alamkoodid - tüüp peaks olema Summa");
 
 // "Selline kood on juba olemas: " + code when another row of table (not the
-// row with id rowId) has exactly this code. A failing read finds nothing.
+// row with id rowId) has exactly this code. Every rule that reads refuses the
+// row with the database's error ("[* " + text + "]") when a read fails: a row
+// it could not read might be the one that forbids the new row.
 Verdict uniqueCode(const QSqlDatabase &db, const SqlId &table, const SqlId &codeColumn, const QVariant &rowId,
                    const QString &code);
 
@@ -55,17 +57,17 @@ Verdict codeList(const QSqlDatabase &db, const SqlId &table, const SqlId &codeCo
 
 // How many other rows (optionally within one scheme) have a code that begins
 // with code, and whether one of them has exactly code. Codes compare as plain
-// text: "_" and "%" are ordinary characters. *failed is set when the read failed.
+// text: "_" and "%" are ordinary characters. nullopt, with *error, when the
+// rows could not all be read.
 struct SubCodes {
     int count = 0;
     bool duplicate = false;
 };
-SubCodes subCodes(const QSqlDatabase &db, const SqlId &table, const SqlId &codeColumn, const QVariant &rowId, const QString &code,
-                  const QString &scheme = {}, QString *error = nullptr);
+std::optional<SubCodes> subCodes(const QSqlDatabase &db, const SqlId &table, const SqlId &codeColumn, const QVariant &rowId,
+                                 const QString &code, const QString &scheme = {}, QString *error = nullptr);
 
-// Chart of accounts: eight rules. A failing sub-code read is reported through
-// *readError (shown by the caller) and counts as no sub-codes.
-Verdict account(const QSqlDatabase &db, const RowValues &row, QString *readError = nullptr);
+// Chart of accounts: eight rules.
+Verdict account(const QSqlDatabase &db, const RowValues &row);
 // Report-row scheme "B", "P" or "C".
 Verdict schemeRow(const QSqlDatabase &db, const QString &scheme, const RowValues &row);
 // Message when a scheme's sign is empty; empty for "C", whose sign may stay empty.

@@ -43,13 +43,8 @@ QList<QVariantList> ListTable::load(const QSqlDatabase &db, QString *error) cons
         s.orderBy(m_order);
     QList<QVariantList> rows;
     sql::Query q(db);
-    if (!q.exec(s)) {
-        if (error)
-            *error = q.error();
-        return rows;
-    }
     const int n = int(select.size());
-    while (q.next()) {
+    const bool read = q.forEachRow(s, [&] {
         QVariantList row;
         row.reserve(n);
         for (int i = 0; i < n; ++i) {
@@ -57,8 +52,12 @@ QList<QVariantList> ListTable::load(const QSqlDatabase &db, QString *error) cons
             row.append(date ? IsoToLocalDateValue(q.value(i)) : q.value(i));
         }
         rows.append(row);
-    }
-    return rows;
+    });
+    if (read)
+        return rows;
+    if (error)
+        *error = q.error();
+    return {}; // a part of the list is as bad as none
 }
 
 QVariant ListTable::stored(int column, const QVariant &v) const

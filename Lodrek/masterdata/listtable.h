@@ -30,7 +30,7 @@ public:
     const QList<SqlId> &columns() const { return m_columns; }
 
     // ID then the data columns, one list per row in the editor's order. A
-    // failed read gives the rows fetched so far and sets *error.
+    // failed read gives no rows and sets *error.
     QList<QVariantList> load(const QSqlDatabase &db, QString *error = nullptr) const;
     // values: one per data column. False with the database's text on failure.
     bool insert(const QSqlDatabase &db, const QVariantList &values, qint64 *newId, QString *error) const;

@@ -6,13 +6,16 @@
 
 namespace organisation {
 
-std::optional<OrgRecord> load(const QSqlDatabase &db)
+std::optional<OrgRecord> load(const QSqlDatabase &db, QString *error)
 {
     QList<sql::Expr> select;
     for (const SqlId &c : OrgRecord::columns())
         select << sql::Expr(c);
     sql::Query q(db);
-    if (!q.exec(sql::Select(select).from(col::ORGANISATION).where(col::ID == QVariant(kCompanyRowId))) || !q.next())
+    const sql::FirstRow row = q.firstRow(sql::Select(select).from(col::ORGANISATION).where(col::ID == QVariant(kCompanyRowId)));
+    if (row.failed() && error)
+        *error = q.error();
+    if (!row.hasRow())
         return std::nullopt;
     OrgRecord record;
     for (int i = 0; i < OrgRecord::Count; ++i)

@@ -20,10 +20,12 @@ OrganisationDlg::OrganisationDlg(QWidget *parent) : WithOrganisationLayout<xPare
     moneyEdit.SetConvert(kUpperAscii);
     SetHelpTopic(helpTopicId(QStringLiteral("Ettevote")));
 
-    if (const std::optional<OrgRecord> row = organisation::load(companyDb())) {
+    if (const std::optional<OrgRecord> row = organisation::load(companyDb(), &m_loadError)) {
         for (const SqlId &c : OrgRecord::columns())
             Field(c).SetData(row->value(c));
         m_loaded = true;
+    } else if (!m_loadError.isEmpty()) {
+        ShowDbError(m_loadError); // shown now; the save refuses to write over it
     }
     for (const SqlId &c : OrgRecord::columns())
         Field(c).ClearModify();
@@ -94,6 +96,10 @@ OrgRecord OrganisationDlg::Values() const
 
 bool OrganisationDlg::Save()
 {
+    if (!m_loadError.isEmpty()) {
+        ShowDbError(m_loadError);
+        return false;
+    }
     const OrgRecord values = Values();
     if (!m_loaded || IsModified()) {
         QString error;

@@ -18,7 +18,8 @@ public:
     ~OrganisationDlg() override;
 
     // Writes the fields (when changed, or when there is no company row yet)
-    // and copies them into OrgData; false when the write failed.
+    // and copies them into OrgData; false when the write failed or the
+    // company row could not be read.
     bool Save();
     bool IsModified() const;
     bool IsLoaded() const { return m_loaded; }
@@ -33,5 +34,6 @@ private:
     const ValueCtrl &Field(const SqlId &column) const;
 
     bool m_loaded = false;
+    QString m_loadError; // the company row did not read: never saved over
     std::unique_ptr<PanelKeys> m_keys;
 };

@@ -84,24 +84,18 @@ int PayDocDlg::LayoutSlot(const QString &docType)
 }
 
 PayDocDlg::PayDocDlg(qint64 &docIdRef, const QString &docType, QWidget *parent)
-    : WithPayDocLayout<xParentCtrl>(parent), m_idRef(docIdRef), m_docId(docIdRef), m_docType(docType), m_store(companyDb())
+    : WithPayDocLayout<xParentCtrl>(parent), m_editor(docIdRef, [this] { ClosePanel(); }), m_docType(docType),
+      m_store(companyDb())
 {
     SetHelpTopic(helpTopic());
-    const std::pair<QPushButton &, LodrekImg::Index> images[] = {
-        {docBtn, LodrekImg::Doc},       {addBtn, LodrekImg::Add},       {deleteBtn, LodrekImg::Delete},
-        {entryBtn, LodrekImg::Entry},   {reportBtn, LodrekImg::Report}, {helpBtn, LodrekImg::Help},
-        {acceptBtn, LodrekImg::Accept}, {rejectBtn, LodrekImg::Reject},
-    };
-    for (const auto &[button, image] : images)
-        button.setIcon(LodrekImg::icon(image));
-    connect(&docBtn, &QPushButton::clicked, this, [this] { PickInvoices(); });
-    connect(&addBtn, &QPushButton::clicked, this, [this] { AddRow(); });
-    connect(&deleteBtn, &QPushButton::clicked, this, [this] { DeleteRow(); });
-    connect(&entryBtn, &QPushButton::clicked, this, [this] { ShowEntries(); });
-    connect(&reportBtn, &QPushButton::clicked, this, [this] { Print(); });
-    connect(&helpBtn, &QPushButton::clicked, this, [this] { ShowHelp(); });
-    connect(&acceptBtn, &QPushButton::clicked, this, [this] { Save(); });
-    connect(&rejectBtn, &QPushButton::clicked, this, [this] { Cancel(); });
+    EditorFrame::bindButtons(*this,
+                             {.pick = [this] { PickInvoices(); },
+                              .add = [this] { AddRow(); },
+                              .remove = [this] { DeleteRow(); },
+                              .entries = [this] { ShowEntries(); },
+                              .print = [this] { Print(); },
+                              .save = [this] { Save(); },
+                              .cancel = [this] { Cancel(); }});
 
     paymentStateEdit.setVisible(m_docType == QLatin1String("E"));
     // A payment and its entries cannot do without their date.
@@ -119,10 +113,12 @@ PayDocDlg::PayDocDlg(qint64 &docIdRef, const QString &docType, QWidget *parent)
     setupGrid();
 
     PaymentDocument doc;
-    if (m_docId >= 0) {
-        if (std::optional<PaymentDocument> stored = m_store.load(m_docId, &m_loadError))
+    if (m_editor.id() >= 0) {
+        if (std::optional<PaymentDocument> stored = m_store.load(m_editor.id(), &m_loadError))
             doc = std::move(*stored);
-        doc.id = m_docId;
+        else
+            ShowDbError(m_loadError); // shown now; the save refuses to write over it
+        doc.id = m_editor.id();
         doc.docType = m_docType;
     } else {
         doc = m_store.create(m_docType, PeriodPresets::today());
@@ -219,7 +215,7 @@ PayRow PayDocDlg::rowAt(int row) const
 PaymentDocument PayDocDlg::Document() const
 {
     PaymentDocument doc;
-    doc.id = m_docId;
+    doc.id = m_editor.id();
     doc.docType = m_docType;
     doc.entryNoPreset = m_entryNoPreset;
     PayHeader &h = doc.header;
@@ -337,7 +333,7 @@ void PayDocDlg::PickInvoices()
             livePaid[r.invoiceId()] = CentsMoney(CentsOf(livePaid.value(r.invoiceId())) + CentsOf(ValueToDouble(r.SUM)));
     }
     PaymentListDlg dlg(client.toString(), m_docType, refNoEdit.GetText(), m_docType == QLatin1String("E") && hasInvoiceRows,
-                       m_docId, livePaid, this);
+                       m_editor.id(), livePaid, this);
     const int result = pickerRunner() ? pickerRunner()(dlg) : dlg.exec();
     if (result != IDOK)
         return;
@@ -402,33 +398,19 @@ void PayDocDlg::Print()
 
 void PayDocDlg::Save()
 {
-    if (!rowGrid.EndEdit(true))
-        return;
-    if (!m_loadError.isEmpty()) {
-        ShowDbError(m_loadError);
-        return;
-    }
-    RowChanged();
-    PaymentDocument doc = Document();
-    if (!validate(doc))
-        return;
-    QString error;
-    if (!m_store.save(doc, &error)) {
-        // Nothing was written; the editor keeps what the user entered.
-        ShowDbError(error);
-        return;
-    }
-    m_docId = doc.id;
-    m_idRef = m_docId;
-    ClosePanel();
+    m_editor.save<PaymentDocument>({.grid = rowGrid,
+                                    .loadError = &m_loadError,
+                                    .recalc = [this] { RowChanged(); },
+                                    .collect = [this] { return Document(); },
+                                    .check = [this](PaymentDocument &doc) { return validate(doc); },
+                                    .write = [this](PaymentDocument &doc, QString *error) { return m_store.save(doc, error); }});
 }
 
 void PayDocDlg::Cancel()
 {
     // Picks and deletes lived only in the editor: nothing to give back.
     rowGrid.EndEdit(false);
-    m_idRef = -1;
-    ClosePanel();
+    m_editor.cancel();
 }
 
 void PayDocDlg::ShowHelp() { ShowHelpTopic(helpTopic()); }

@@ -2,6 +2,7 @@
 
 #include "data/entries.h"
 #include "forms/docforms.h"
+#include "forms/editorframe.h"
 #include "payments/paymentdocument.h"
 #include "payments/paymentstore.h"
 #include "ui/combo.h"
@@ -48,7 +49,7 @@ public:
 
     // The document as the editor shows it now (deleted stored rows last).
     PaymentDocument Document() const;
-    qint64 DocId() const { return m_docId; }
+    qint64 DocId() const { return m_editor.id(); }
     const QString &DocType() const { return m_docType; }
     static int LayoutSlot(const QString &docType); // Params: 16, 18, 20, 22
     static const QString &helpTopic();
@@ -78,8 +79,7 @@ private:
     ConvertDouble m_sumConvert{QStringLiteral("%2@!nl")};
     ConvertDouble m_moneyConvert{QStringLiteral("%2@!nl")};
 
-    qint64 &m_idRef;
-    qint64 m_docId;
+    EditorFrame m_editor;
     QString m_docType;
     PaymentStore m_store;
     bool m_entryNoPreset = false;

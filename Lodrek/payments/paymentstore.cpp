@@ -67,14 +67,9 @@ bool updateOne(sql::Query &q, const sql::Statement &st, const QString &gone)
 // The invoices the stored rows of a document pay.
 bool storedInvoices(sql::Query &q, qint64 docId, QList<qint64> &ids)
 {
-    if (!q.exec(sql::Select({col::IDOCID})
-                    .distinct()
-                    .from(col::DOCROW)
-                    .where(col::DOCID == QVariant(docId) && sql::notNull(col::IDOCID))))
-        return false;
-    while (q.next())
-        ids.append(q.value(0).toLongLong());
-    return q.error().isEmpty();
+    return q.forEachRow(
+        sql::Select({col::IDOCID}).distinct().from(col::DOCROW).where(col::DOCID == QVariant(docId) && sql::notNull(col::IDOCID)),
+        [&] { ids.append(q.value(0).toLongLong()); });
 }
 
 } // namespace
@@ -91,13 +86,13 @@ std::optional<PaymentDocument> PaymentStore::load(qint64 id, QString *error) con
     if (id < 0)
         return failed(missing(id));
     sql::Query q(m_db);
-    if (!q.exec(sql::Select({col::DOCTYPE, col::ENTRYNO, col::DOCNO, col::DOCDATE, col::CLIENTID, col::REFNO, col::ACCOUNT,
-                             col::DEPARTMENTID, col::PROJECTID, col::TOTALSUM, col::PAYMENTSTATE, col::INFO})
-                    .from(col::DOCHEADER)
-                    .where(col::ID == id)))
-        return failed(q.error());
-    if (!q.next())
-        return failed(q.error());
+    const sql::FirstRow header =
+        q.firstRow(sql::Select({col::DOCTYPE, col::ENTRYNO, col::DOCNO, col::DOCDATE, col::CLIENTID, col::REFNO, col::ACCOUNT,
+                                col::DEPARTMENTID, col::PROJECTID, col::TOTALSUM, col::PAYMENTSTATE, col::INFO})
+                       .from(col::DOCHEADER)
+                       .where(col::ID == id));
+    if (!header.hasRow())
+        return failed(q.error()); // no error: no such document
     PaymentDocument doc;
     doc.id = id;
     doc.docType = q.value(0).toString();
@@ -114,27 +109,26 @@ std::optional<PaymentDocument> PaymentStore::load(qint64 id, QString *error) con
     h.paymentState = q.value(10).toString() == QLatin1String("1");
     h.INFO = q.value(11);
 
-    if (!q.exec(sql::Select({col::ID, col::DESCRIPTION, col::SUM, col::ACCOUNT, col::IDOCNO, col::IDOCID, col::DEPARTMENTID,
-                             col::PROJECTID})
-                    .from(col::DOCROW)
-                    .where(col::DOCID == id && col::ROWTYPE == QStringLiteral("R"))
-                    .orderBy({col::ID})))
-        return failed(q.error());
-    while (q.next()) {
-        PayRow r;
-        r.id = q.value(0).toLongLong();
-        r.state = RowLoaded;
-        r.DESCRIPTION = q.value(1);
-        r.SUM = q.value(2);
-        r.ACCOUNT = q.value(3);
-        r.IDOCNO = q.value(4);
-        r.IDOCID = IsNullValue(q.value(5)) ? QVariant() : QVariant(q.value(5).toLongLong());
-        r.DEPARTMENTID = q.value(6);
-        r.PROJECTID = q.value(7);
-        doc.rows.push_back(std::move(r));
-    }
-    if (!q.error().isEmpty())
-        return failed(q.error());
+    const bool rowsRead = q.forEachRow(sql::Select({col::ID, col::DESCRIPTION, col::SUM, col::ACCOUNT, col::IDOCNO, col::IDOCID,
+                                                    col::DEPARTMENTID, col::PROJECTID})
+                                           .from(col::DOCROW)
+                                           .where(col::DOCID == id && col::ROWTYPE == QStringLiteral("R"))
+                                           .orderBy({col::ID}),
+                                       [&] {
+                                           PayRow r;
+                                           r.id = q.value(0).toLongLong();
+                                           r.state = RowLoaded;
+                                           r.DESCRIPTION = q.value(1);
+                                           r.SUM = q.value(2);
+                                           r.ACCOUNT = q.value(3);
+                                           r.IDOCNO = q.value(4);
+                                           r.IDOCID = IsNullValue(q.value(5)) ? QVariant() : QVariant(q.value(5).toLongLong());
+                                           r.DEPARTMENTID = q.value(6);
+                                           r.PROJECTID = q.value(7);
+                                           doc.rows.push_back(std::move(r));
+                                       });
+    if (!rowsRead)
+        return failed(q.error()); // a part of the rows is as bad as none
     return doc;
 }
 
@@ -267,6 +261,7 @@ bool PaymentStore::openInvoices(const QString &client, const QString &payType, q
         return true;
     sql::Query q(m_db);
     auto failed = [&] {
+        out.clear(); // no part of the invoices
         if (error)
             *error = q.error();
         return false;
@@ -277,14 +272,11 @@ bool PaymentStore::openInvoices(const QString &client, const QString &payType, q
     if (docId >= 0) {
         if (!sql::registerCentFunctions(m_db, error))
             return false;
-        if (!q.exec(sql::Select({col::IDOCID, sql::sum(sql::cents(col::SUM))})
-                        .from(col::DOCROW)
-                        .where(col::DOCID == QVariant(docId) && sql::notNull(col::IDOCID))
-                        .groupBy({col::IDOCID})))
-            return failed();
-        while (q.next())
-            storedPaid.insert(q.value(0).toLongLong(), q.value(1).toLongLong());
-        if (!q.error().isEmpty())
+        if (!q.forEachRow(sql::Select({col::IDOCID, sql::sum(sql::cents(col::SUM))})
+                              .from(col::DOCROW)
+                              .where(col::DOCID == QVariant(docId) && sql::notNull(col::IDOCID))
+                              .groupBy({col::IDOCID}),
+                          [&] { storedPaid.insert(q.value(0).toLongLong(), q.value(1).toLongLong()); }))
             return failed();
     }
     QVariantList touched;
@@ -296,29 +288,29 @@ bool PaymentStore::openInvoices(const QString &client, const QString &payType, q
     sql::Expr open = (sql::Expr(col::PAYSUM) != QVariant(0) && sql::notNull(col::PAYSUM));
     if (!touched.isEmpty())
         open = (open || sql::in(col::ID, touched));
-    if (!q.exec(sql::Select({col::ID, col::ACCOUNT, col::DOCNO, col::DOCDATE, col::DUEDATE, col::TOTALSUM, col::PAYSUM,
-                             col::REFNO, col::DEPARTMENTID, col::PROJECTID})
-                    .from(col::DOCHEADER)
-                    .where(col::CLIENTID == client && col::DOCTYPE == invoiceType && open)
-                    .orderBy({col::ID})))
-        return failed();
-    while (q.next()) {
-        OpenInvoice inv;
-        inv.id = q.value(0).toLongLong();
-        inv.unpaid = CentsMoney(CentsOf(ValueToDouble(q.value(6))) + storedPaid.value(inv.id) - CentsOf(livePaid.value(inv.id)));
-        if (inv.unpaid == 0)
-            continue; // settled in full
-        inv.ACCOUNT = q.value(1);
-        inv.DOCNO = q.value(2);
-        inv.DOCDATE = q.value(3);
-        inv.DUEDATE = q.value(4);
-        inv.TOTALSUM = q.value(5);
-        inv.REFNO = q.value(7);
-        inv.DEPARTMENTID = q.value(8);
-        inv.PROJECTID = q.value(9);
-        out.push_back(std::move(inv));
-    }
-    if (!q.error().isEmpty())
+    const bool read = q.forEachRow(sql::Select({col::ID, col::ACCOUNT, col::DOCNO, col::DOCDATE, col::DUEDATE, col::TOTALSUM,
+                                                col::PAYSUM, col::REFNO, col::DEPARTMENTID, col::PROJECTID})
+                                       .from(col::DOCHEADER)
+                                       .where(col::CLIENTID == client && col::DOCTYPE == invoiceType && open)
+                                       .orderBy({col::ID}),
+                                   [&] {
+                                       OpenInvoice inv;
+                                       inv.id = q.value(0).toLongLong();
+                                       inv.unpaid = CentsMoney(CentsOf(ValueToDouble(q.value(6))) + storedPaid.value(inv.id)
+                                                               - CentsOf(livePaid.value(inv.id)));
+                                       if (inv.unpaid == 0)
+                                           return; // settled in full
+                                       inv.ACCOUNT = q.value(1);
+                                       inv.DOCNO = q.value(2);
+                                       inv.DOCDATE = q.value(3);
+                                       inv.DUEDATE = q.value(4);
+                                       inv.TOTALSUM = q.value(5);
+                                       inv.REFNO = q.value(7);
+                                       inv.DEPARTMENTID = q.value(8);
+                                       inv.PROJECTID = q.value(9);
+                                       out.push_back(std::move(inv));
+                                   });
+    if (!read)
         return failed();
     return true;
 }

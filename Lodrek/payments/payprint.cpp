@@ -7,6 +7,7 @@
 #include "masterdata/clientdlg.h"
 #include "qtf/qtf.h"
 #include "ui/lookups.h"
+#include "ui/messages.h"
 #include "ui/reportdlg.h"
 
 namespace {
@@ -50,14 +51,30 @@ QString rowsTable(const PaymentDocument &doc)
     return out;
 }
 
+// The reads of one form: the database and the first read that failed (a
+// form with a part of its data unread is not printed).
+struct FormReads {
+    const QSqlDatabase &db;
+    QString error;
+
+    // The first row of select; false without one, and on a failure, which is kept.
+    bool row(sql::Query &q, const sql::Statement &select)
+    {
+        const sql::FirstRow r = q.firstRow(select);
+        if (r.failed() && error.isEmpty())
+            error = q.error();
+        return r.hasRow();
+    }
+};
+
 // The values of a CLIENT row by column; empty (or `missing`) when there is none.
-QStringList clientValues(const QSqlDatabase &db, const QVariant &client, std::initializer_list<sql::Expr> columns,
+QStringList clientValues(FormReads &reads, const QVariant &client, std::initializer_list<sql::Expr> columns,
                          const QString &missing = QString())
 {
     QStringList out;
-    sql::Query q(db);
-    const bool found = !hasNoValue(client)
-        && q.exec(sql::Select(columns).from(col::CLIENT).where(col::CLIENTID == client.toString())) && q.next();
+    sql::Query q(reads.db);
+    const bool found =
+        !hasNoValue(client) && reads.row(q, sql::Select(columns).from(col::CLIENT).where(col::CLIENTID == client.toString()));
     for (int i = 0; i < int(columns.size()); ++i)
         out << (found ? esc(q.value(i)) : missing);
     return out;
@@ -70,7 +87,7 @@ QString header(const QString &title, const PaymentDocument &doc)
         + fill("[3 {{1:1~ :: [* [> %s %s]]}}]&&", {QStringLiteral("Summa"), money(doc.header.TOTALSUM)});
 }
 
-QString cashReceipt(const PaymentDocument &doc, const QSqlDatabase &db)
+QString cashReceipt(const PaymentDocument &doc, FormReads &db)
 {
     const QStringList c = clientValues(db, doc.header.CLIENTID, {col::NAME, col::ADDRESS, col::CITY, col::ZIP, col::COUNTRY});
     QString out = QStringLiteral("{{3:1~ ") + companyBlock() + header(QStringLiteral("Kassa sissetuleku order"), doc);
@@ -92,7 +109,7 @@ QString cashReceipt(const PaymentDocument &doc, const QSqlDatabase &db)
     return out;
 }
 
-QString cashDisbursement(const PaymentDocument &doc, const QSqlDatabase &db)
+QString cashDisbursement(const PaymentDocument &doc, FormReads &db)
 {
     const QStringList c = clientValues(db, doc.header.CLIENTID, {col::NAME, col::ADDRESS, col::CITY, col::ZIP, col::COUNTRY});
     QString out = QStringLiteral("{{3:1~ ") + companyBlock() + header(QStringLiteral("Kassa väljamineku order"), doc);
@@ -121,7 +138,7 @@ QString explanation(const PaymentDocument &doc)
     return out;
 }
 
-QString paymentForm(const PaymentDocument &doc, const QSqlDatabase &db)
+QString paymentForm(const PaymentDocument &doc, FormReads &db)
 {
     // The explanation: the info, then the first six rows' descriptions,
     // each ending a line.
@@ -139,11 +156,11 @@ QString paymentForm(const PaymentDocument &doc, const QSqlDatabase &db)
     QString bankNo;
     QString bank;
     if (!hasNoValue(doc.header.ACCOUNT)) {
-        sql::Query q(db);
-        if (q.exec(sql::Select({col::ACCOUNTNO, col::BANK})
+        sql::Query q(db.db);
+        if (db.row(q,
+                   sql::Select({col::ACCOUNTNO, col::BANK})
                        .from(col::BANKACCOUNTS)
-                       .where(col::ACCOUNT == doc.header.ACCOUNT.toString()))
-            && q.next()) {
+                       .where(col::ACCOUNT == doc.header.ACCOUNT.toString()))) {
             bankNo = esc(q.value(0));
             bank = esc(q.value(1));
         }
@@ -199,19 +216,30 @@ QString payFormName(PayForm form)
     return QString();
 }
 
-QString paymentFormQtf(const PaymentDocument &doc, PayForm form, const QSqlDatabase &db)
+std::optional<QString> paymentFormQtf(const PaymentDocument &doc, PayForm form, const QSqlDatabase &db, QString *error)
 {
+    FormReads reads{db, {}};
+    QString qtf;
     switch (form) {
     case PayForm::Payment:
-        return paymentForm(doc, db);
+        qtf = paymentForm(doc, reads);
+        break;
     case PayForm::Explanation:
-        return explanation(doc);
+        qtf = explanation(doc);
+        break;
     case PayForm::CashDisbursement:
-        return cashDisbursement(doc, db);
+        qtf = cashDisbursement(doc, reads);
+        break;
     case PayForm::CashReceipt:
-        return cashReceipt(doc, db);
+        qtf = cashReceipt(doc, reads);
+        break;
     }
-    return QString();
+    if (!reads.error.isEmpty()) {
+        if (error)
+            *error = reads.error;
+        return std::nullopt;
+    }
+    return qtf;
 }
 
 void printPayment(xParentCtrl &caller, const PaymentDocument &doc)
@@ -229,8 +257,14 @@ void printPayment(xParentCtrl &caller, const PaymentDocument &doc)
             return;
         form = forms[chosen];
     }
+    QString error;
+    const std::optional<QString> qtf = paymentFormQtf(doc, form, companyDb(), &error);
+    if (!qtf) {
+        ShowDbError(error);
+        return;
+    }
     ReportDlg dlg;
-    dlg.report.AddText(paymentFormQtf(doc, form, companyDb()));
+    dlg.report.AddText(*qtf);
     dlg.Setup();
     caller.RunPanel(dlg);
 }

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <optional>
 
 class xParentCtrl;
 
@@ -23,9 +24,9 @@ QList<PayForm> payForms(const QString &docType);
 QString payFormName(PayForm form);
 
 // The form as one QTF text; data texts escaped. Reads CLIENT and
-// BANKACCOUNTS (a read that fails counts as one that finds nothing), the
-// company record and the clients look-up list.
-QString paymentFormQtf(const PaymentDocument &doc, PayForm form, const QSqlDatabase &db);
+// BANKACCOUNTS, the company record and the clients look-up list. None, with
+// the database's error, when a read fails: a form is printed whole or not at all.
+std::optional<QString> paymentFormQtf(const PaymentDocument &doc, PayForm form, const QSqlDatabase &db, QString *error);
 
 // Offers the type's forms ("Vali raport") where it has two, and shows the
 // chosen one in the report window run in place of caller.

@@ -1,9 +1,12 @@
 #include "qtf/qtf.h"
 
 #include <algorithm>
+#include <climits>
 #include <limits>
 #include <map>
 #include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 
 QString qtfEscape(QStringView text)
 {
@@ -31,6 +34,9 @@ namespace {
 constexpr int kFontHeights[10] = {50, 67, 84, 100, 134, 167, 200, 234, 300, 400};
 constexpr int kMaxNumber = 100000; // larger numbers are clamped: no size in a printout comes near it
 constexpr int kMaxDepth = 64;      // nested tables beyond this are an error, so layout recursion stays bounded
+// A stream can take the text up again at least every this many top-level
+// blocks or top-level table rows.
+constexpr int kCheckpointEvery = 32;
 
 struct State {
     CharFormat chr;
@@ -39,6 +45,13 @@ struct State {
 
 // An opaque colour of three channels, as Qt's qRgb makes it.
 constexpr Rgb rgb(int r, int g, int b) { return (0xffu << 24) | ((r & 0xffu) << 16) | ((g & 0xffu) << 8) | (b & 0xffu); }
+
+// A state saved by "[", with the index of its character format, so that
+// "]" needs no look-up.
+struct Saved {
+    State state;
+    int formatIndex = 0;
+};
 
 Rgb digitColor(int d)
 {
@@ -51,72 +64,399 @@ struct ParseError {
     QString message;
 };
 
+// ---- the shape of a table: spans, covered cells, rows and columns that go ----
+
+// A cell written with a column or row span, where it was written.
+struct SpanCell {
+    int row = 0, col = 0, colSpan = 0, rowSpan = 0;
+};
+
+// What the markup's rules make of a table from the spans its cells were
+// written with: spans clamped at the table's edges, the cells they cover
+// (text discarded), and the rows and columns after the first that no cell
+// starts in removed, the spans through them shrunk and a removed column's
+// width given to its left neighbour. Worked out from the spans alone, so a
+// long table read a row at a time gets the same rows as one read whole.
+class TableShape {
+public:
+    TableShape() = default;
+    TableShape(int rows, const std::vector<int> &widths, const std::vector<SpanCell> &spans)
+        : m_rows(rows), m_cols(int(widths.size())), m_widths(widths)
+    {
+        const int cols = m_cols;
+        std::unordered_set<qint64> covered;
+        std::unordered_map<int, int> coveredInRow, coveredInCol;
+        // In writing order a span covers only cells written after it, so a
+        // covered cell's own span is never used.
+        for (const SpanCell &sc : spans) {
+            const qint64 at = key(sc.row, sc.col);
+            if (covered.count(at))
+                continue;
+            const int cs = std::clamp(sc.colSpan, 0, cols - 1 - sc.col);
+            const int rs = std::clamp(sc.rowSpan, 0, rows - 1 - sc.row);
+            m_cells[at] = CellSpan{false, cs, rs};
+            for (int rr = sc.row; rr <= sc.row + rs; ++rr)
+                for (int cc = sc.col; cc <= sc.col + cs; ++cc)
+                    if ((rr != sc.row || cc != sc.col) && covered.insert(key(rr, cc)).second) {
+                        m_cells[key(rr, cc)] = CellSpan{true, 0, 0};
+                        ++coveredInRow[rr];
+                        ++coveredInCol[cc];
+                    }
+        }
+        bool rowGoes = false, colGoes = false;
+        for (const auto &[r, n] : coveredInRow)
+            rowGoes = rowGoes || (r > 0 && n == cols);
+        for (const auto &[c, n] : coveredInCol)
+            colGoes = colGoes || (c > 0 && n == rows);
+        if (!rowGoes && !colGoes)
+            return;
+        // Counted with prefix sums, so that long tables stay linear.
+        m_keptRowsBefore.assign(size_t(rows) + 1, 0);
+        for (int r = 0; r < rows; ++r) {
+            const auto it = coveredInRow.find(r);
+            const bool starts = r == 0 || it == coveredInRow.end() || it->second < cols;
+            m_keptRowsBefore[size_t(r) + 1] = m_keptRowsBefore[size_t(r)] + (starts ? 1 : 0);
+        }
+        m_keptColsBefore.assign(size_t(cols) + 1, 0);
+        for (int c = 0; c < cols; ++c) {
+            const auto it = coveredInCol.find(c);
+            const bool starts = c == 0 || it == coveredInCol.end() || it->second < rows;
+            m_keptColsBefore[size_t(c) + 1] = m_keptColsBefore[size_t(c)] + (starts ? 1 : 0);
+        }
+        for (auto &[at, span] : m_cells) {
+            if (span.covered)
+                continue;
+            const int r = int(at / cols), c = int(at % cols);
+            span.rowSpan = m_keptRowsBefore[size_t(r + span.rowSpan) + 1] - m_keptRowsBefore[size_t(r) + 1];
+            span.colSpan = m_keptColsBefore[size_t(c + span.colSpan) + 1] - m_keptColsBefore[size_t(c) + 1];
+        }
+        std::vector<int> kept;
+        for (int c = 0; c < cols; ++c) {
+            if (colKept(c))
+                kept.push_back(m_widths[size_t(c)]);
+            else
+                kept.back() += m_widths[size_t(c)];
+        }
+        m_widths = std::move(kept);
+    }
+
+    // Rows and widths of the table as it comes out.
+    int rows() const { return m_keptRowsBefore.empty() ? m_rows : m_keptRowsBefore.back(); }
+    const std::vector<int> &widths() const { return m_widths; }
+    // The row a written row becomes, -1 when it goes.
+    int keptRow(int written) const
+    {
+        if (m_keptRowsBefore.empty())
+            return written;
+        return m_keptRowsBefore[size_t(written) + 1] > m_keptRowsBefore[size_t(written)] ? m_keptRowsBefore[size_t(written)] : -1;
+    }
+    // The written row a row of the result was.
+    int writtenRow(int kept) const
+    {
+        if (m_keptRowsBefore.empty())
+            return kept;
+        // The first written row after which kept + 1 rows are kept.
+        const auto it = std::lower_bound(m_keptRowsBefore.begin() + 1, m_keptRowsBefore.end(), kept + 1);
+        return int(it - m_keptRowsBefore.begin()) - 1;
+    }
+    // Written row `row`, its cells as written, made what the table holds.
+    std::vector<Cell> apply(int row, std::vector<Cell> &&cells) const
+    {
+        if (m_cells.empty() && m_keptColsBefore.empty())
+            return std::move(cells);
+        std::vector<Cell> out;
+        out.reserve(m_widths.size());
+        for (int c = 0; c < int(cells.size()); ++c) {
+            if (!colKept(c))
+                continue;
+            Cell &cell = cells[size_t(c)];
+            const auto it = m_cells.find(key(row, c));
+            if (it != m_cells.end()) {
+                cell.covered = it->second.covered;
+                cell.colSpan = it->second.colSpan;
+                cell.rowSpan = it->second.rowSpan;
+                if (cell.covered)
+                    cell.blocks.clear();
+            }
+            out.push_back(std::move(cell));
+        }
+        return out;
+    }
+
+private:
+    struct CellSpan {
+        bool covered = false;
+        int colSpan = 0, rowSpan = 0;
+    };
+    qint64 key(int row, int col) const { return qint64(row) * m_cols + col; }
+    bool colKept(int c) const
+    {
+        return m_keptColsBefore.empty() || m_keptColsBefore[size_t(c) + 1] > m_keptColsBefore[size_t(c)];
+    }
+
+    int m_rows = 0, m_cols = 0;
+    std::vector<int> m_widths;
+    std::vector<int> m_keptRowsBefore; // empty: every row kept
+    std::vector<int> m_keptColsBefore; // empty: every column kept
+    // Cells written with a span (their final spans) and covered cells.
+    std::unordered_map<qint64, CellSpan> m_cells;
+};
+
+// Applies the shape to a table read whole.
+void normalize(Table &t)
+{
+    const int rows = int(t.rows.size());
+    std::vector<SpanCell> spans;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < t.columns(); ++c) {
+            const Cell &cell = t.rows[size_t(r)][size_t(c)];
+            if (cell.colSpan != 0 || cell.rowSpan != 0)
+                spans.push_back(SpanCell{r, c, cell.colSpan, cell.rowSpan});
+        }
+    if (spans.empty())
+        return;
+    const TableShape shape(rows, t.widths, spans);
+    std::vector<std::vector<Cell>> kept;
+    kept.reserve(size_t(shape.rows()));
+    for (int r = 0; r < rows; ++r)
+        if (shape.keptRow(r) >= 0)
+            kept.push_back(shape.apply(r, std::move(t.rows[size_t(r)])));
+    t.rows = std::move(kept);
+    t.widths = shape.widths();
+}
+
+// ---- the parser ----
+
+// Full: the whole document. Skim: nothing kept but the outline a Stream
+// needs (top-level blocks, tables' formats and spans, places to take the
+// text up again). Stream: the document from a checkpoint on, each top-level
+// block and each row of a top-level table handed over as it is finished.
+enum class Mode : unsigned char { Full, Skim, Stream };
+
 struct TableBuilder {
-    Table table;
+    Table table; // format and widths; the rows too when the table is kept whole
     CellFormat cellFormat;
     int colSpan = 0, rowSpan = 0;
     std::vector<Block> cellBlocks; // blocks of the cell being written
+    // The top-level table of a skim or a stream: its rows are handed over
+    // (or only counted) as they are finished, never kept.
+    bool handedOver = false;
+    qint64 cells = 0;            // cells finished, when handed over
+    std::vector<Cell> row;       // the row being written, when handed over
+    std::vector<SpanCell> spans; // skim: the cells written with a span
+};
+
+// The parser at the end of a token after which a top-level block or a row of
+// a top-level table was finished: a later parse takes the text up from here.
+struct Checkpoint {
+    int block = 0; // top-level blocks finished
+    int row = 0;   // rows finished of the top-level table being written
+    qsizetype pos = 0;
+    State state;
+    std::vector<Saved> stack;
+    int formatIndex = 0;
+    ParaFormat lastPara;
+    bool afterTable = false;
+    bool pendingBreak = false;
+    struct Open {
+        TableFormat format;
+        std::vector<int> widths;
+        CellFormat cellFormat;
+        int colSpan = 0, rowSpan = 0;
+        qint64 cells = 0;
+    };
+    std::vector<Open> tables; // no text is open at such a place
+    // Whether this place lies at or before (block, row).
+    bool atOrBefore(int b, int r) const { return block < b || (block == b && row <= r); }
+};
+
+// What a skim finds.
+struct Outline {
+    struct TopBlock {
+        bool table = false;
+        TableFormat format;
+        std::vector<int> widths;
+        int rows = 0; // as written
+        std::vector<SpanCell> spans;
+    };
+    std::vector<TopBlock> blocks;
+    std::vector<Checkpoint> checkpoints;
+};
+
+// A top-level block or row finished in a stream.
+struct Handed {
+    int block = 0;       // the top-level block it is or belongs to
+    int row = -1;        // a row of the table as written; -1: the block itself was finished
+    Paragraph paragraph; // a finished paragraph
+    std::vector<Cell> cells;
 };
 
 class Parser {
 public:
-    explicit Parser(QStringView text) : m_text(text)
+    // Top-level blocks of a full parse, and the paragraphs a fault leaves,
+    // go to top; character formats are looked up in and added to formats.
+    Parser(QStringView text, Mode mode, std::vector<CharFormat> &formats, std::vector<Block> &top)
+        : m_text(text), m_mode(mode), m_formats(formats), m_top(top)
     {
         // Byte 0 ends the input.
         const qsizetype nul = m_text.indexOf(QChar(0));
         if (nul >= 0)
             m_text = m_text.left(nul);
+        if (m_formats.empty())
+            m_formats.push_back(CharFormat{});
+        for (int i = 0; i < int(m_formats.size()); ++i)
+            m_formatIndexes.emplace(formatKey(m_formats[size_t(i)]), i);
         m_formatIndex = 0;
     }
 
-    Document run()
+    void setOutline(Outline *outline)
+    {
+        m_outline = outline;
+        m_outline->checkpoints.push_back(checkpoint());
+    }
+
+    // Reads to the end; the fault's text, empty when the text parsed cleanly.
+    QString run()
     {
         try {
-            parseAll();
-            flushPara(false);
-            while (!m_tables.empty())
-                endTable();
-            if (m_pendingBreak)
-                m_pendingBreak = false;
+            while (step()) {}
+            finish();
+            return {};
         } catch (const ParseError &e) {
-            // Keep what was read, drop open tables, report the fault in red.
-            std::vector<Block> &top = m_doc.blocks;
-            if (!m_tables.empty()) {
-                m_tables.clear();
-            }
-            if (!m_runs.empty())
-                top.push_back(makePara(m_lastPara));
-            m_runs.clear();
-            CharFormat ef;
-            ef.height = 84;
-            ef.bold = true;
-            ef.underline = true;
-            ef.ink = 0xffff0000;
-            Paragraph p;
-            const QString msg = QStringLiteral("ERROR: ") + e.message + QStringLiteral(": ")
-                + m_text.mid(std::min(m_pos, m_text.size()), 20).toString();
-            p.runs.push_back(Run{msg, formatIndex(ef)});
-            p.markFormat = p.runs.back().format;
-            top.push_back(std::move(p));
-            m_doc.error = msg;
+            return fail(e);
         }
-        return std::move(m_doc);
     }
+
+    // Reads one token; false at the end of the text (then finish()).
+    bool step()
+    {
+        if (atEnd())
+            return false;
+        const int blocks = m_blocks, rows = m_rows;
+        token();
+        // A place is kept only where no text is open (a group of literal
+        // text may end a paragraph and go on with the next).
+        if (m_outline && (m_blocks != blocks || m_rows != rows) && ++m_sinceCheckpoint >= kCheckpointEvery && !hasRuns()
+            && m_tables.size() <= 1) {
+            m_sinceCheckpoint = 0;
+            m_outline->checkpoints.push_back(checkpoint());
+        }
+        return true;
+    }
+
+    // Closes what is still open at the end of the text.
+    void finish()
+    {
+        flushPara(false);
+        while (!m_tables.empty())
+            endTable();
+        m_pendingBreak = false;
+    }
+
+    // Keeps what was read, drops open tables and reports the fault in red.
+    QString fail(const ParseError &e)
+    {
+        m_tables.clear();
+        if (m_mode != Mode::Skim && !m_runs.empty())
+            m_top.push_back(makePara(m_lastPara));
+        m_runs.clear();
+        CharFormat ef;
+        ef.height = 84;
+        ef.bold = true;
+        ef.underline = true;
+        ef.ink = 0xffff0000;
+        const QString msg = QStringLiteral("ERROR: ") + e.message + QStringLiteral(": ")
+            + m_text.mid(std::min(m_pos, m_text.size()), 20).toString();
+        const int format = formatIndex(ef);
+        if (m_mode != Mode::Skim) {
+            Paragraph p;
+            p.runs.push_back(Run{msg, format});
+            p.markFormat = format;
+            m_top.push_back(std::move(p));
+        }
+        return msg;
+    }
+
+    Checkpoint checkpoint() const
+    {
+        Checkpoint cp;
+        cp.block = m_blocks;
+        cp.row = m_rows;
+        cp.pos = m_pos;
+        cp.state = m_state;
+        cp.stack = m_stack;
+        cp.formatIndex = m_formatIndex;
+        cp.lastPara = m_lastPara;
+        cp.afterTable = m_afterTable;
+        cp.pendingBreak = m_pendingBreak;
+        for (const TableBuilder &tb : m_tables)
+            cp.tables.push_back(
+                Checkpoint::Open{tb.table.format, tb.table.widths, tb.cellFormat, tb.colSpan, tb.rowSpan, tb.cells});
+        return cp;
+    }
+
+    void restore(const Checkpoint &cp)
+    {
+        m_blocks = cp.block;
+        m_rows = cp.row;
+        m_pos = cp.pos;
+        m_state = cp.state;
+        m_stack = cp.stack;
+        m_formatIndex = cp.formatIndex;
+        m_lastPara = cp.lastPara;
+        m_afterTable = cp.afterTable;
+        m_pendingBreak = cp.pendingBreak;
+        m_runs.clear();
+        m_skimRuns = false;
+        m_tables.clear();
+        for (const Checkpoint::Open &open : cp.tables) {
+            TableBuilder tb;
+            tb.table.format = open.format;
+            tb.table.widths = open.widths;
+            tb.cellFormat = open.cellFormat;
+            tb.colSpan = open.colSpan;
+            tb.rowSpan = open.rowSpan;
+            tb.cells = open.cells;
+            tb.handedOver = m_tables.empty() && m_mode != Mode::Full;
+            m_tables.push_back(std::move(tb));
+        }
+        m_handed.clear();
+    }
+
+    // Stream: where the parse stands, as (top-level blocks finished, rows
+    // finished of the top-level table being written).
+    int blocksDone() const { return m_blocks; }
+    int rowsDone() const { return m_rows; }
+    // Stream: what the last steps finished, in order.
+    std::vector<Handed> &handed() { return m_handed; }
 
 private:
     QStringView m_text;
+    const Mode m_mode;
+    std::vector<CharFormat> &m_formats;
+    std::vector<Block> &m_top;
+    Outline *m_outline = nullptr;
     qsizetype m_pos = 0;
-    Document m_doc;
     State m_state;
-    std::vector<State> m_stack;
+    std::vector<Saved> m_stack;
     int m_formatIndex = 0;
     std::vector<Run> m_runs;
-    ParaFormat m_lastPara; // state at the last text or opener
+    bool m_skimRuns = false; // skim: the paragraph in progress has text
+    ParaFormat m_lastPara;   // state at the last text or opener
     bool m_afterTable = false;
     bool m_pendingBreak = false;
     std::vector<TableBuilder> m_tables;
-    std::map<std::tuple<int, bool, bool, bool, bool, int, Rgb, Rgb>, int> m_formatIndexes{
-        {std::make_tuple(CharFormat{}.height, false, false, false, false, 0, CharFormat{}.ink, CharFormat{}.paper), 0}};
+    int m_blocks = 0;
+    int m_rows = 0;
+    int m_sinceCheckpoint = 0;
+    std::vector<Handed> m_handed;
+    using FormatKey = std::tuple<int, bool, bool, bool, bool, int, Rgb, Rgb>;
+    std::map<FormatKey, int> m_formatIndexes;
+
+    static FormatKey formatKey(const CharFormat &f)
+    {
+        return std::make_tuple(f.height, f.bold, f.italic, f.underline, f.strikeout, int(f.face), f.ink, f.paper);
+    }
 
     bool atEnd() const { return m_pos >= m_text.size(); }
     char16_t peek(qsizetype off = 0) const
@@ -128,20 +468,19 @@ private:
 
     [[noreturn]] void fatal(const QString &msg) { throw ParseError{msg}; }
 
+    bool hasRuns() const { return m_mode == Mode::Skim ? m_skimRuns : !m_runs.empty(); }
+
     int formatIndex(const CharFormat &f)
     {
-        const auto key = std::make_tuple(f.height, f.bold, f.italic, f.underline, f.strikeout, int(f.face), f.ink, f.paper);
+        const FormatKey key = formatKey(f);
         const auto it = m_formatIndexes.find(key);
         if (it != m_formatIndexes.end())
             return it->second;
-        m_doc.formats.push_back(f);
-        const int index = int(m_doc.formats.size() - 1);
+        m_formats.push_back(f);
+        const int index = int(m_formats.size() - 1);
         m_formatIndexes.emplace(key, index);
         return index;
     }
-    void formatChanged() { m_formatIndex = formatIndex(m_state.chr); }
-
-    std::vector<Block> &target() { return m_tables.empty() ? m_doc.blocks : m_tables.back().cellBlocks; }
 
     Paragraph makePara(const ParaFormat &pf)
     {
@@ -153,33 +492,61 @@ private:
         return p;
     }
 
-    void addBlock(Block b)
+    // A finished top-level block: kept, outlined or handed over.
+    void topBlockDone(Block *block, Outline::TopBlock &&outline)
     {
-        if (m_pendingBreak && m_tables.empty()) {
-            if (auto *p = std::get_if<Paragraph>(&b))
-                p->format.pageBreak = true;
-            else
-                std::get<std::unique_ptr<Table>>(b)->format.pageBreak = true;
-            m_pendingBreak = false;
+        switch (m_mode) {
+        case Mode::Full:
+            m_top.push_back(std::move(*block));
+            break;
+        case Mode::Skim:
+            m_outline->blocks.push_back(std::move(outline));
+            break;
+        case Mode::Stream: {
+            Handed h;
+            h.block = m_blocks;
+            if (block)
+                h.paragraph = std::move(std::get<Paragraph>(*block));
+            m_handed.push_back(std::move(h));
+            break;
         }
-        target().push_back(std::move(b));
+        }
+        ++m_blocks;
     }
 
     // Closes the paragraph in progress. An explicit end ("&") always makes a
     // paragraph, others only when it holds text.
     void flushPara(bool explicitEnd)
     {
-        if (explicitEnd) {
-            addBlock(makePara(m_state.para));
-        } else if (!m_runs.empty()) {
-            addBlock(makePara(m_lastPara));
+        if (!explicitEnd && !hasRuns())
+            return;
+        ParaFormat pf = explicitEnd ? m_state.para : m_lastPara;
+        const bool top = m_tables.empty();
+        if (top && m_pendingBreak) {
+            pf.pageBreak = true;
+            m_pendingBreak = false;
         }
+        if (m_mode == Mode::Skim) {
+            m_skimRuns = false;
+            if (top)
+                topBlockDone(nullptr, {});
+            return;
+        }
+        Block p = makePara(pf);
+        if (top)
+            topBlockDone(&p, {});
+        else
+            m_tables.back().cellBlocks.push_back(std::move(p));
     }
 
     void addText(QStringView text)
     {
         m_afterTable = false;
         m_lastPara = m_state.para;
+        if (m_mode == Mode::Skim) {
+            m_skimRuns = true;
+            return;
+        }
         if (!m_runs.empty() && m_runs.back().format == m_formatIndex)
             m_runs.back().text += text;
         else
@@ -228,7 +595,6 @@ private:
         ++m_pos; // a named colour letter; black stands in for the ones no template uses
         return 0xff000000;
     }
-
     // "[codes " : codes up to the first space (consumed) or newline.
     void readCharCodes()
     {
@@ -466,6 +832,7 @@ private:
         flushPara(false);
         m_afterTable = false;
         TableBuilder tb;
+        tb.handedOver = m_tables.empty() && m_mode != Mode::Full;
         // Widths: relative integers separated by ':'; a missing first one counts as 1.
         if (peek() >= '0' && peek() <= '9')
             tb.table.widths.push_back(std::max(0, readNumber()));
@@ -483,18 +850,65 @@ private:
         readCellCodes(m_tables.back());
     }
 
-    void finishCell(TableBuilder &tb)
+    Cell newCell(const CellFormat &format)
     {
         Cell cell;
-        cell.format = tb.cellFormat;
-        cell.colSpan = tb.colSpan;
-        cell.rowSpan = tb.rowSpan;
-        cell.blocks = std::move(tb.cellBlocks);
-        tb.cellBlocks.clear();
-        if (cell.blocks.empty()) {
-            Paragraph p;
-            p.markFormat = m_formatIndex;
-            cell.blocks.push_back(std::move(p));
+        cell.format = format;
+        Paragraph p;
+        p.markFormat = m_formatIndex;
+        cell.blocks.push_back(std::move(p));
+        return cell;
+    }
+
+    // A cell of a handed-over table finished (cell is unused in a skim).
+    void handOverCell(TableBuilder &tb, Cell &&cell, int colSpan, int rowSpan)
+    {
+        const int n = int(tb.table.widths.size());
+        if (m_mode == Mode::Skim) {
+            if (colSpan != 0 || rowSpan != 0)
+                tb.spans.push_back(SpanCell{int(tb.cells / n), int(tb.cells % n), colSpan, rowSpan});
+        } else {
+            tb.row.push_back(std::move(cell));
+        }
+        if (++tb.cells % n != 0)
+            return;
+        if (m_mode == Mode::Stream) {
+            Handed h;
+            h.block = m_blocks;
+            h.row = m_rows;
+            h.cells = std::move(tb.row);
+            m_handed.push_back(std::move(h));
+            tb.row.clear();
+            tb.row.reserve(size_t(n));
+        }
+        ++m_rows;
+    }
+
+    void finishCell(TableBuilder &tb)
+    {
+        const int colSpan = tb.colSpan, rowSpan = tb.rowSpan;
+        tb.colSpan = tb.rowSpan = 0;
+        if (m_mode == Mode::Skim && !tb.handedOver) {
+            tb.cellFormat.keep = tb.cellFormat.round = false;
+            return; // nothing of a nested table is kept in a skim
+        }
+        Cell cell;
+        if (m_mode != Mode::Skim) {
+            cell.format = tb.cellFormat;
+            cell.colSpan = colSpan;
+            cell.rowSpan = rowSpan;
+            cell.blocks = std::move(tb.cellBlocks);
+            tb.cellBlocks.clear();
+            if (cell.blocks.empty()) {
+                Paragraph p;
+                p.markFormat = m_formatIndex;
+                cell.blocks.push_back(std::move(p));
+            }
+        }
+        tb.cellFormat.keep = tb.cellFormat.round = false;
+        if (tb.handedOver) {
+            handOverCell(tb, std::move(cell), colSpan, rowSpan);
+            return;
         }
         // Rows are filled as the cells come: a long table's cells are moved
         // and allocated once.
@@ -504,8 +918,6 @@ private:
             rows.back().reserve(tb.table.widths.size());
         }
         rows.back().push_back(std::move(cell));
-        tb.colSpan = tb.rowSpan = 0;
-        tb.cellFormat.keep = tb.cellFormat.round = false;
     }
 
     void endCell(bool readCodes)
@@ -527,210 +939,157 @@ private:
         m_tables.pop_back();
         finishCell(tb);
         const size_t n = tb.table.widths.size();
-        while (tb.table.rows.back().size() != n) {
-            Cell pad;
-            pad.format = tb.cellFormat;
-            pad.format.keep = pad.format.round = false;
-            Paragraph p;
-            p.markFormat = m_formatIndex;
-            pad.blocks.push_back(std::move(p));
-            tb.table.rows.back().push_back(std::move(pad));
+        // The last row is padded with empty cells in the carried format.
+        CellFormat padFormat = tb.cellFormat;
+        padFormat.keep = padFormat.round = false;
+        if (tb.handedOver) {
+            while (tb.cells % qint64(n) != 0)
+                handOverCell(tb, m_mode == Mode::Skim ? Cell{} : newCell(padFormat), 0, 0);
+            Outline::TopBlock outline;
+            if (m_mode == Mode::Skim) {
+                outline.table = true;
+                outline.format = tb.table.format;
+                outline.widths = tb.table.widths;
+                outline.rows = int(tb.cells / qint64(n));
+                outline.spans = std::move(tb.spans);
+            }
+            if (m_pendingBreak) {
+                outline.format.pageBreak = true;
+                m_pendingBreak = false;
+            }
+            m_rows = 0;
+            topBlockDone(nullptr, std::move(outline));
+        } else if (m_mode != Mode::Skim) {
+            while (tb.table.rows.back().size() != n)
+                tb.table.rows.back().push_back(newCell(padFormat));
+            auto table = std::make_unique<Table>(std::move(tb.table));
+            normalize(*table);
+            if (m_tables.empty()) {
+                if (m_pendingBreak) {
+                    table->format.pageBreak = true;
+                    m_pendingBreak = false;
+                }
+                Block b = std::move(table);
+                topBlockDone(&b, {});
+            } else {
+                m_tables.back().cellBlocks.push_back(std::move(table));
+            }
         }
-        auto table = std::make_unique<Table>(std::move(tb.table));
-        normalize(*table);
-        addBlock(std::move(table));
         m_afterTable = true;
     }
 
-    // Clamps spans, marks covered cells and removes rows and columns that no
-    // cell starts in.
-    static void normalize(Table &t)
+    // One token of the markup, or a stretch of plain text.
+    void token()
     {
-        int rows = int(t.rows.size());
-        int cols = t.columns();
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < cols; ++c) {
-                Cell &cell = t.rows[size_t(r)][size_t(c)];
-                cell.colSpan = std::clamp(cell.colSpan, 0, cols - 1 - c);
-                cell.rowSpan = std::clamp(cell.rowSpan, 0, rows - 1 - r);
-            }
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < cols; ++c) {
-                Cell &cell = t.rows[size_t(r)][size_t(c)];
-                if (cell.covered || (cell.colSpan == 0 && cell.rowSpan == 0))
-                    continue;
-                for (int rr = r; rr <= r + cell.rowSpan; ++rr)
-                    for (int cc = c; cc <= c + cell.colSpan; ++cc)
-                        if (rr != r || cc != c) {
-                            Cell &cv = t.rows[size_t(rr)][size_t(cc)];
-                            cv.covered = true;
-                            cv.colSpan = cv.rowSpan = 0;
-                            cv.blocks.clear();
-                        }
-            }
-        // A row after the first in which no cell starts goes, and so does such a
-        // column (its width going to its left neighbour); spans through them
-        // shrink. Counted with prefix sums, so that long tables stay linear.
-        std::vector<int> keptRowsBefore(size_t(rows) + 1, 0);
-        for (int r = 0; r < rows; ++r) {
-            bool starts = r == 0;
-            for (int c = 0; c < cols && !starts; ++c)
-                starts = !t.rows[size_t(r)][size_t(c)].covered;
-            keptRowsBefore[size_t(r) + 1] = keptRowsBefore[size_t(r)] + (starts ? 1 : 0);
-        }
-        std::vector<int> keptColsBefore(size_t(cols) + 1, 0);
-        for (int c = 0; c < cols; ++c) {
-            bool starts = c == 0;
-            for (int r = 0; r < rows && !starts; ++r)
-                starts = !t.rows[size_t(r)][size_t(c)].covered;
-            keptColsBefore[size_t(c) + 1] = keptColsBefore[size_t(c)] + (starts ? 1 : 0);
-        }
-        if (keptRowsBefore[size_t(rows)] == rows && keptColsBefore[size_t(cols)] == cols)
-            return;
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < cols; ++c) {
-                Cell &cell = t.rows[size_t(r)][size_t(c)];
-                if (cell.covered)
-                    continue;
-                const int lastRow = r + cell.rowSpan, lastCol = c + cell.colSpan;
-                cell.rowSpan = keptRowsBefore[size_t(lastRow) + 1] - keptRowsBefore[size_t(r) + 1];
-                cell.colSpan = keptColsBefore[size_t(lastCol) + 1] - keptColsBefore[size_t(c) + 1];
-            }
-        std::vector<std::vector<Cell>> keptRows;
-        keptRows.reserve(size_t(keptRowsBefore[size_t(rows)]));
-        std::vector<int> widths;
-        for (int c = 0; c < cols; ++c) {
-            if (keptColsBefore[size_t(c) + 1] > keptColsBefore[size_t(c)])
-                widths.push_back(t.widths[size_t(c)]);
+        const char16_t c = peek();
+        if (c == '[') {
+            ++m_pos;
+            if (m_stack.size() > 10000)
+                fatal(QStringLiteral("Formatting nested too deep"));
+            m_stack.push_back(Saved{m_state, m_formatIndex});
+            const CharFormat before = m_state.chr;
+            readCharCodes();
+            if (!(m_state.chr == before))
+                m_formatIndex = formatIndex(m_state.chr);
+            m_lastPara = m_state.para;
+        } else if (c == ']') {
+            if (m_stack.empty())
+                fatal(QStringLiteral("Unmatched ']'"));
+            ++m_pos;
+            m_state = m_stack.back().state;
+            m_formatIndex = m_stack.back().formatIndex;
+            m_stack.pop_back();
+        } else if (c == '&') {
+            ++m_pos;
+            if (m_afterTable && !hasRuns())
+                m_afterTable = false; // "}}&" only closes off the table
             else
-                widths.back() += t.widths[size_t(c)];
-        }
-        for (int r = 0; r < rows; ++r) {
-            if (keptRowsBefore[size_t(r) + 1] == keptRowsBefore[size_t(r)])
-                continue;
-            std::vector<Cell> row;
-            row.reserve(widths.size());
-            for (int c = 0; c < cols; ++c)
-                if (keptColsBefore[size_t(c) + 1] > keptColsBefore[size_t(c)])
-                    row.push_back(std::move(t.rows[size_t(r)][size_t(c)]));
-            keptRows.push_back(std::move(row));
-        }
-        t.rows = std::move(keptRows);
-        t.widths = std::move(widths);
-    }
-
-    void parseAll()
-    {
-        while (!atEnd()) {
-            const char16_t c = peek();
-            if (c == '[') {
-                ++m_pos;
-                if (m_stack.size() > 10000)
-                    fatal(QStringLiteral("Formatting nested too deep"));
-                m_stack.push_back(m_state);
-                readCharCodes();
-                formatChanged();
-                m_lastPara = m_state.para;
-            } else if (c == ']') {
-                if (m_stack.empty())
-                    fatal(QStringLiteral("Unmatched ']'"));
-                ++m_pos;
-                m_state = m_stack.back();
-                m_stack.pop_back();
-                formatChanged();
-            } else if (c == '&') {
-                ++m_pos;
-                if (m_afterTable && m_runs.empty()) {
-                    m_afterTable = false; // "}}&" only closes off the table
-                    continue;
-                }
                 flushPara(true);
-            } else if (c == '_') {
+        } else if (c == '_') {
+            ++m_pos;
+            addChar(QChar(0x00a0));
+        } else if (c == '`' || c == '\\') {
+            ++m_pos;
+            if (!atEnd()) {
+                const QChar n = m_text[m_pos++];
+                if (n.unicode() >= 32)
+                    addChar(n);
+            }
+        } else if (c == 1) {
+            ++m_pos;
+            while (!atEnd() && peek() != 1) {
+                const QChar n = m_text[m_pos++];
+                if (n == u'\n')
+                    flushPara(true);
+                else if (n == u'\t')
+                    addChar(n);
+                else if (n.unicode() >= 32)
+                    addChar(n);
+            }
+            if (!atEnd())
                 ++m_pos;
-                addChar(QChar(0x00a0));
-            } else if (c == '`' || c == '\\') {
+        } else if (key2('{', '{')) {
+            m_pos += 2;
+            beginTable();
+        } else if (key2('}', '}')) {
+            if (m_tables.empty())
+                fatal(QStringLiteral("Unmatched '}}'"));
+            m_pos += 2;
+            endTable();
+        } else if (key2(':', ':')) {
+            m_pos += 2;
+            endCell(true);
+        } else if (key2('|', '|') || key2('-', '-')) {
+            if (m_tables.empty())
+                fatal(QStringLiteral("Cell separator outside of table"));
+            m_pos += 2;
+            endCell(false);
+        } else if (key2('-', '|')) {
+            m_pos += 2;
+            addChar(QChar(u'\t'));
+        } else if (key2('^', '^')) {
+            m_pos += 2;
+            flushPara(false);
+            if (m_tables.empty())
+                m_pendingBreak = true;
+        } else if (key2('@', '$')) {
+            m_pos += 2;
+            // A character given by its hex code, ended by ';'.
+            uint code = 0;
+            int digits = 0;
+            while (digits < 6) {
+                const int v = QChar(peek()).isDigit() && peek() < 128 ? peek() - '0'
+                    : (peek() >= 'a' && peek() <= 'f')                ? peek() - 'a' + 10
+                    : (peek() >= 'A' && peek() <= 'F')                ? peek() - 'A' + 10
+                                                                      : -1;
+                if (v < 0)
+                    break;
+                code = code * 16 + uint(v);
                 ++m_pos;
-                if (!atEnd()) {
-                    const QChar n = m_text[m_pos++];
-                    if (n.unicode() >= 32)
-                        addChar(n);
-                }
-            } else if (c == 1) {
+                ++digits;
+            }
+            if (peek() == ';')
                 ++m_pos;
-                while (!atEnd() && peek() != 1) {
-                    const QChar n = m_text[m_pos++];
-                    if (n == u'\n')
-                        flushPara(true);
-                    else if (n == u'\t')
-                        addChar(n);
-                    else if (n.unicode() >= 32)
-                        addChar(n);
-                }
-                if (!atEnd())
-                    ++m_pos;
-            } else if (key2('{', '{')) {
-                m_pos += 2;
-                beginTable();
-            } else if (key2('}', '}')) {
-                if (m_tables.empty())
-                    fatal(QStringLiteral("Unmatched '}}'"));
-                m_pos += 2;
-                endTable();
-            } else if (key2(':', ':')) {
-                m_pos += 2;
-                endCell(true);
-            } else if (key2('|', '|') || key2('-', '-')) {
-                if (m_tables.empty())
-                    fatal(QStringLiteral("Cell separator outside of table"));
-                m_pos += 2;
-                endCell(false);
-            } else if (key2('-', '|')) {
-                m_pos += 2;
-                addChar(QChar(u'\t'));
-            } else if (key2('^', '^')) {
-                m_pos += 2;
-                flushPara(false);
-                if (m_tables.empty())
-                    m_pendingBreak = true;
-            } else if (key2('@', '$')) {
-                m_pos += 2;
-                // A character given by its hex code, ended by ';'.
-                uint code = 0;
-                int digits = 0;
-                while (digits < 6) {
-                    const int v = QChar(peek()).isDigit() && peek() < 128 ? peek() - '0'
-                        : (peek() >= 'a' && peek() <= 'f')                ? peek() - 'a' + 10
-                        : (peek() >= 'A' && peek() <= 'F')                ? peek() - 'A' + 10
-                                                                          : -1;
-                    if (v < 0)
-                        break;
-                    code = code * 16 + uint(v);
-                    ++m_pos;
-                    ++digits;
-                }
-                if (peek() == ';')
-                    ++m_pos;
-                if (code >= 32 && code <= 0x10ffff && !(code >= 0xd800 && code <= 0xdfff)) {
-                    const QString s = QString::fromUcs4(reinterpret_cast<const char32_t *>(&code), 1);
-                    for (QChar ch : s)
-                        addChar(ch);
-                }
-            } else if (key2('+', '+') || key2('@', '@') || key2('{', ':') || key2('$', '$') || key2('^', 'H') || key2('^', 'F')) {
-                fatal(QStringLiteral("Unsupported markup"));
+            if (code >= 32 && code <= 0x10ffff && !(code >= 0xd800 && code <= 0xdfff)) {
+                const QString s = QString::fromUcs4(reinterpret_cast<const char32_t *>(&code), 1);
+                for (QChar ch : s)
+                    addChar(ch);
+            }
+        } else if (key2('+', '+') || key2('@', '@') || key2('{', ':') || key2('$', '$') || key2('^', 'H') || key2('^', 'F')) {
+            fatal(QStringLiteral("Unsupported markup"));
+        } else {
+            // A stretch of characters that mean nothing to the markup goes
+            // in at once, as the characters one by one would.
+            qsizetype end = m_pos + 1;
+            while (end < m_text.size() && isPlain(m_text[end].unicode()))
+                ++end;
+            if (c >= 32 && isPlain(c)) {
+                addText(m_text.sliced(m_pos, end - m_pos));
+                m_pos = end;
             } else {
-                // A stretch of characters that mean nothing to the markup goes
-                // in at once, as the characters one by one would.
-                qsizetype end = m_pos + 1;
-                while (end < m_text.size() && isPlain(m_text[end].unicode()))
-                    ++end;
-                if (c >= 32 && isPlain(c)) {
-                    addText(m_text.sliced(m_pos, end - m_pos));
-                    m_pos = end;
-                } else {
-                    ++m_pos;
-                    if (c >= 32)
-                        addChar(QChar(c));
-                }
+                ++m_pos;
+                if (c >= 32)
+                    addChar(QChar(c));
             }
         }
     }
@@ -794,7 +1153,196 @@ void plainBlocks(const std::vector<Block> &blocks, QString &out)
 
 } // namespace
 
-Document parse(QStringView text) { return Parser(text).run(); }
+Document parse(QStringView text)
+{
+    Document doc;
+    Parser parser(text, Mode::Full, doc.formats, doc.blocks);
+    doc.error = parser.run();
+    return doc;
+}
+
+struct Stream::Impl {
+    QString text;
+    Document doc;
+    std::vector<Checkpoint> checkpoints; // in the order of the text
+    std::vector<TableShape> shapes;      // by block; empty for paragraphs
+    int firstTail = 0;                   // blocks from here on were read whole (a fault's paragraphs)
+    std::vector<Block> top;              // the cursor's top-level blocks: none outside a fault
+    std::unique_ptr<Parser> cursor;
+    bool cursorAtEnd = false;
+    int loadedParagraph = -1;
+    int rowsBlock = -1, rowsFirst = 0, rowsLast = -1; // the rows loaded
+
+    explicit Impl(const QString &body) : text(body)
+    {
+        Outline outline;
+        {
+            std::vector<Block> none;
+            Parser skim(text, Mode::Skim, doc.formats, none);
+            skim.setOutline(&outline);
+            doc.error = skim.run();
+        }
+        shapes.resize(outline.blocks.size());
+        doc.blocks.reserve(outline.blocks.size());
+        for (size_t i = 0; i < outline.blocks.size(); ++i) {
+            Outline::TopBlock &b = outline.blocks[i];
+            if (!b.table) {
+                doc.blocks.emplace_back(Paragraph{});
+                continue;
+            }
+            shapes[i] = TableShape(b.rows, b.widths, b.spans);
+            auto t = std::make_unique<Table>();
+            t->format = b.format;
+            t->widths = shapes[i].widths();
+            t->rows.resize(size_t(shapes[i].rows()));
+            doc.blocks.emplace_back(std::move(t));
+        }
+        checkpoints = std::move(outline.checkpoints);
+        firstTail = int(doc.blocks.size());
+        if (!doc.error.isEmpty()) {
+            // What the fault leaves after the last whole block, read as a
+            // full parse reads it, from the last place before the fault.
+            std::vector<Block> tail;
+            Parser parser(text, Mode::Stream, doc.formats, tail);
+            parser.restore(checkpoints.back());
+            try {
+                while (parser.step())
+                    parser.handed().clear();
+            } catch (const ParseError &e) {
+                parser.fail(e);
+            }
+            for (Block &b : tail)
+                doc.blocks.push_back(std::move(b));
+            while (checkpoints.size() > 1 && checkpoints.back().block >= firstTail)
+                checkpoints.pop_back();
+        }
+    }
+
+    // Puts the cursor where reading on reaches (block, row as written)
+    // soonest: where it stands, or the last checkpoint before.
+    void reach(int block, int row)
+    {
+        const auto after = std::upper_bound(checkpoints.begin(), checkpoints.end(), std::make_pair(block, row),
+                                            [](const std::pair<int, int> &k, const Checkpoint &cp) {
+                                                return k.first < cp.block || (k.first == cp.block && k.second < cp.row);
+                                            });
+        const Checkpoint &from = *std::prev(after); // the first checkpoint is the start of the text
+        if (cursor && !cursorAtEnd) {
+            const int b = cursor->blocksDone(), r = cursor->rowsDone();
+            const bool before = b < block || (b == block && r <= row);
+            const bool pastCheckpoint = from.atOrBefore(b, r);
+            if (before && pastCheckpoint)
+                return;
+        }
+        if (!cursor)
+            cursor = std::make_unique<Parser>(text, Mode::Stream, doc.formats, top);
+        cursor->restore(from);
+        cursorAtEnd = false;
+    }
+
+    // Reads one more step; false at the end.
+    bool advance()
+    {
+        if (cursorAtEnd)
+            return false;
+        try {
+            if (!cursor->step()) {
+                cursor->finish();
+                cursorAtEnd = true;
+            }
+        } catch (const ParseError &) {
+            // Never before the last whole block: the skim found the fault there.
+            cursorAtEnd = true;
+        }
+        return true;
+    }
+
+    Table &table(int block) { return *std::get<std::unique_ptr<Table>>(doc.blocks[size_t(block)]); }
+
+    void releaseRows(int keepFirst, int keepLast)
+    {
+        if (rowsBlock < 0)
+            return;
+        Table &t = table(rowsBlock);
+        for (int r = rowsFirst; r <= rowsLast; ++r)
+            if (r < keepFirst || r > keepLast)
+                std::vector<Cell>().swap(t.rows[size_t(r)]);
+    }
+
+    void loadParagraph(int block)
+    {
+        if (block < 0 || block >= firstTail || block == loadedParagraph
+            || !std::holds_alternative<Paragraph>(doc.blocks[size_t(block)]))
+            return;
+        if (loadedParagraph >= 0)
+            doc.blocks[size_t(loadedParagraph)] = Paragraph{};
+        loadedParagraph = -1;
+        reach(block, 0);
+        while (loadedParagraph < 0 && advance()) {
+            for (Handed &h : cursor->handed())
+                if (h.block == block && h.row < 0) {
+                    doc.blocks[size_t(block)] = std::move(h.paragraph);
+                    loadedParagraph = block;
+                }
+            cursor->handed().clear();
+        }
+    }
+
+    void loadRows(int block, int first, int last)
+    {
+        if (block < 0 || block >= firstTail || !std::holds_alternative<std::unique_ptr<Table>>(doc.blocks[size_t(block)]))
+            return;
+        Table &t = table(block);
+        first = std::max(first, 0);
+        last = std::min(last, int(t.rows.size()) - 1);
+        if (rowsBlock != block) {
+            releaseRows(INT_MAX, INT_MIN);
+            rowsBlock = -1;
+        } else {
+            releaseRows(first, last);
+        }
+        if (first > last) {
+            rowsBlock = -1;
+            return;
+        }
+        rowsBlock = block;
+        rowsFirst = first;
+        rowsLast = last;
+        int missing = first;
+        while (missing <= last && !t.rows[size_t(missing)].empty())
+            ++missing;
+        if (missing > last)
+            return;
+        const TableShape &shape = shapes[size_t(block)];
+        reach(block, shape.writtenRow(missing));
+        bool done = false;
+        while (!done && advance()) {
+            for (Handed &h : cursor->handed()) {
+                if (h.block != block || done)
+                    continue;
+                if (h.row < 0) {
+                    done = true; // the table ended
+                    continue;
+                }
+                const int kept = shape.keptRow(h.row);
+                if (kept >= first && kept <= last && t.rows[size_t(kept)].empty())
+                    t.rows[size_t(kept)] = shape.apply(h.row, std::move(h.cells));
+                done = kept >= last;
+            }
+            cursor->handed().clear();
+        }
+    }
+};
+
+Stream::Stream(const QString &text) : d(std::make_unique<Impl>(text)) {}
+
+Stream::~Stream() = default;
+
+const Document &Stream::document() const { return d->doc; }
+
+void Stream::loadParagraph(int block) { d->loadParagraph(block); }
+
+void Stream::loadRows(int block, int first, int last) { d->loadRows(block, first, last); }
 
 QString plainText(const Document &doc)
 {

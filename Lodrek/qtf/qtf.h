@@ -109,6 +109,34 @@ struct Document {
 // "ERROR: <message>: <next input>" is appended; error() then names it.
 Document parse(QStringView text);
 
+// A long document read a piece at a time, for the layout of long reports.
+// One quick pass over the text finds the top-level blocks, each top-level
+// table's final format and shape and the fault that stops the parse, if any,
+// keeping no text; a paragraph's runs and a table's rows are read when they
+// are asked for and let go when others are. What is read is exactly what
+// parse() gives. The stream keeps the text (shared, not copied).
+class Stream {
+public:
+    explicit Stream(const QString &text);
+    ~Stream();
+    Stream(const Stream &) = delete;
+    Stream &operator=(const Stream &) = delete;
+
+    // Every top-level block, with the formats and the error of parse(); a
+    // top-level paragraph holds its runs and a top-level table its rows only
+    // while they are loaded (a table's other rows are empty).
+    const Document &document() const;
+    // Loads top-level paragraph `block`, letting go of the one loaded before.
+    void loadParagraph(int block);
+    // Loads rows [first, last] of top-level table `block`, letting go of
+    // every other row loaded.
+    void loadRows(int block, int first, int last);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
 // The text of a document: paragraphs end with '\n', cells are separated by
 // '\t', rows end with '\n'. For tests and searches.
 QString plainText(const Document &doc);

@@ -8,24 +8,21 @@
 // window, and clean up on every way out (the scratch tables emptied, the
 // inputs editable again, the progress window closed).
 //
-// A panel derives from its form and holds one ReportFrame:
+// Every report panel derives from ReportPanel<its form>, which holds the
+// frame and gives the panel its keys and first focus:
 //
-//   class BalanceReport : public WithBalanceReportLayout<xParentCtrl> {
-//       ReportFrame m_frame{{this, &periodEdit, &dateFromEdit, &dateToEdit,
-//                            &clearBtn, &helpBtn, &selectBtn, &cancelBtn},
-//                           14, "topic://Lodrek/app/Bilanss$et-ee"};
+//   class BalanceReport : public ReportPanel<WithBalanceReportLayout<xParentCtrl>> {
 //   public:
-//       BalanceReport() {
+//       BalanceReport() : ReportPanel(14, "topic://Lodrek/app/Bilanss$et-ee") {
 //           m_frame.settings().addDate(dateFromEdit).addDate(dateToEdit);
 //           m_frame.setProgressTotal(7);
 //           m_frame.WhenBuild = [this](ReportRun &run) { return Build(run); };
 //           m_frame.Start();      // restores the settings, binds the buttons
 //       }
-//       bool Key(QKeyEvent *e) override { return m_frame.Key(e) || xParentCtrl::Key(e); }
-//       void Activate() override { m_frame.Activate(); }
 //   };
 
 #include "data/sql.h"
+#include "ui/panel.h"
 
 #include <QDate>
 #include <QList>
@@ -49,7 +46,6 @@ class QWidget;
 class ReportDlg;
 class SwitchCtrl;
 class xCombo;
-class xParentCtrl;
 class xPopUpTable;
 
 // The progress window of a run: a count of steps against a total, and the
@@ -251,6 +247,47 @@ private:
     bool m_emptyEndRefused = false;
     bool m_running = false;
     bool m_started = false;
+};
+
+// The one base of the report panels: the form, the frame over its controls,
+// and the keys. A form without a period field and start date
+// (periodEdit, dateFromEdit) is a single-date panel.
+//
+// Keys are the frame's alone: Tab/Enter forward, Shift+Tab/Shift+Enter back,
+// Ctrl+Enter runs, Esc closes. F1 is not bound on a report panel: its help
+// opens only with "&Abi". The panel sets no help topic of its own, so the
+// panel base's F1 has nothing to open either.
+template <class Form>
+class ReportPanel : public Form {
+public:
+    ReportFrame &frame() { return m_frame; }
+    // Runs the report, as "&Vali" and Ctrl+Enter do.
+    void Print() { m_frame.Run(); }
+    // "&Puhasta".
+    void Clear() { m_frame.Clear(); }
+
+    bool Key(QKeyEvent *e) override { return m_frame.Key(e); }
+    void Activate() override { m_frame.Activate(); }
+
+protected:
+    ReportPanel(int paramsSlot, const QString &helpTopic, QWidget *parent = nullptr)
+        : Form(parent), m_frame(controls(), paramsSlot, helpTopic)
+    {}
+
+    ReportFrame m_frame;
+
+private:
+    ReportFrame::Controls controls()
+    {
+        Form &f = *this;
+        if constexpr (requires {
+                          f.periodEdit;
+                          f.dateFromEdit;
+                      })
+            return {this, &f.periodEdit, &f.dateFromEdit, &f.dateToEdit, &f.clearBtn, &f.helpBtn, &f.selectBtn, &f.cancelBtn};
+        else
+            return {this, nullptr, nullptr, &f.dateToEdit, &f.clearBtn, &f.helpBtn, &f.selectBtn, &f.cancelBtn};
+    }
 };
 
 // The date a date field holds; null when it is empty or does not read.

@@ -1,6 +1,7 @@
 #include "reports/statementpanels.h"
 
 #include "data/globals.h"
+#include "data/lookuprows.h"
 #include "data/schema.h"
 #include "data/sql.h"
 #include "data/values.h"
@@ -34,7 +35,7 @@ bool settled(ReportOutcome outcome, const QString &error)
 // ---- BalanceReport ----------------------------------------------------------
 
 BalanceReport::BalanceReport(QWidget *parent)
-    : StatementPanel(parent, ReportSlot::Balance, QStringLiteral("topic://Lodrek/app/Bilanss$et-ee"))
+    : ReportPanel(ReportSlot::Balance, QStringLiteral("topic://Lodrek/app/Bilanss$et-ee"), parent)
 {
     m_frame.settings().addDate(dateFromEdit).addDate(dateToEdit);
     m_frame.setProgressTotal(7);
@@ -65,7 +66,7 @@ bool BalanceReport::Build(ReportRun &run)
 // ---- CashFlowReport ---------------------------------------------------------
 
 CashFlowReport::CashFlowReport(QWidget *parent)
-    : StatementPanel(parent, ReportSlot::CashFlow, QStringLiteral("topic://Lodrek/app/Rahavood$et-ee"))
+    : ReportPanel(ReportSlot::CashFlow, QStringLiteral("topic://Lodrek/app/Rahavood$et-ee"), parent)
 {
     m_frame.settings().addDate(dateFromEdit).addDate(dateToEdit);
     m_frame.setProgressTotal(7);
@@ -94,7 +95,7 @@ bool CashFlowReport::Build(ReportRun &run)
 // ---- ProfitReport -----------------------------------------------------------
 
 ProfitReport::ProfitReport(QWidget *parent)
-    : StatementPanel(parent, ReportSlot::Profit, QStringLiteral("topic://Lodrek/app/Kasumiaruanne$et-ee"))
+    : ReportPanel(ReportSlot::Profit, QStringLiteral("topic://Lodrek/app/Kasumiaruanne$et-ee"), parent)
 {
     departmentEdit.SetList(departmentLookup());
     projectEdit.SetList(projectLookup());
@@ -136,7 +137,7 @@ bool ProfitReport::Build(ReportRun &run)
 // ---- TBalanceReport ---------------------------------------------------------
 
 TBalanceReport::TBalanceReport(QWidget *parent)
-    : StatementPanel(parent, ReportSlot::TBalance, QStringLiteral("topic://Lodrek/app/Kaibeandmik$et-ee")),
+    : ReportPanel(ReportSlot::TBalance, QStringLiteral("topic://Lodrek/app/Kaibeandmik$et-ee"), parent),
       m_accountList(*new xPopUpTable(this))
 {
     // Every account, sum accounts included, read once: the filter is a code
@@ -148,13 +149,11 @@ TBalanceReport::TBalanceReport(QWidget *parent)
     m_accountList.dropWidth = 270;
     {
         QList<QVariantList> rows;
-        sql::Query q(companyDb());
-        if (q.exec(sql::Select({col::ACCOUNT, col::ACCOUNT, col::NAME}).from(col::ACCOUNTS).orderBy({col::ACCOUNT}))) {
-            while (q.next())
-                rows << QVariantList{q.value(0), q.value(1), q.value(2)};
-        }
-        if (!q.error().isEmpty())
-            ShowDbError(q.error());
+        QString error;
+        if (!readSelectRows(companyDb(),
+                            sql::Select({col::ACCOUNT, col::ACCOUNT, col::NAME}).from(col::ACCOUNTS).orderBy({col::ACCOUNT}), 3,
+                            rows, &error))
+            ShowDbError(error);
         else
             m_accountList.SetRows(rows);
     }

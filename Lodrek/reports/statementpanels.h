@@ -1,7 +1,7 @@
 #pragma once
 
 // The panels of the financial statements and the trial balance: thin forms
-// over ReportFrame (reportpanel.h) and the computations of statements.h and
+// over ReportPanel (reportpanel.h) and the computations of statements.h and
 // trialbalance.h.
 
 #include "forms/reportforms.h"
@@ -18,29 +18,8 @@ inline constexpr int Profit = 15;
 inline constexpr int CashFlow = 16;
 } // namespace ReportSlot
 
-// What the four panels share: a form over the report frame. The panel's
-// settings, checks and build step are its own.
-template <class Form>
-class StatementPanel : public Form {
-public:
-    void Print() { m_frame.Run(); }
-    void Clear() { m_frame.Clear(); }
-    ReportFrame &frame() { return m_frame; }
-
-    bool Key(QKeyEvent *e) override { return m_frame.Key(e) || xParentCtrl::Key(e); }
-    void Activate() override { m_frame.Activate(); }
-
-protected:
-    StatementPanel(QWidget *parent, int slot, const QString &helpTopic)
-        : Form(parent), m_frame({this, &this->periodEdit, &this->dateFromEdit, &this->dateToEdit, &this->clearBtn, &this->helpBtn,
-                                 &this->selectBtn, &this->cancelBtn},
-                                slot, helpTopic)
-    {}
-    ReportFrame m_frame;
-};
-
 // The balance sheet: the end and start balance of every row of the scheme.
-class BalanceReport : public StatementPanel<WithBalanceReportLayout<xParentCtrl>> {
+class BalanceReport : public ReportPanel<WithBalanceReportLayout<xParentCtrl>> {
     Q_OBJECT
 public:
     explicit BalanceReport(QWidget *parent = nullptr);
@@ -51,7 +30,7 @@ private:
 };
 
 // The cash-flow statement, on the balance sheet's form.
-class CashFlowReport : public StatementPanel<WithBalanceReportLayout<xParentCtrl>> {
+class CashFlowReport : public ReportPanel<WithBalanceReportLayout<xParentCtrl>> {
     Q_OBJECT
 public:
     explicit CashFlowReport(QWidget *parent = nullptr);
@@ -62,7 +41,7 @@ private:
 };
 
 // The income statement, for one department and one project when chosen.
-class ProfitReport : public StatementPanel<WithProfitReportLayout<xParentCtrl>> {
+class ProfitReport : public ReportPanel<WithProfitReportLayout<xParentCtrl>> {
     Q_OBJECT
 public:
     explicit ProfitReport(QWidget *parent = nullptr);
@@ -73,7 +52,7 @@ private:
 };
 
 // The trial balance ("Käibeandmik").
-class TBalanceReport : public StatementPanel<WithTBalanceReportLayout<xParentCtrl>> {
+class TBalanceReport : public ReportPanel<WithTBalanceReportLayout<xParentCtrl>> {
     Q_OBJECT
 public:
     explicit TBalanceReport(QWidget *parent = nullptr);

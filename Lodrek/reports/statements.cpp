@@ -18,19 +18,11 @@ bool ReadRows(const QSqlDatabase &db, const sql::Statement &statement, const std
               QString *error)
 {
     sql::Query q(db);
-    if (!q.exec(statement)) {
-        if (error)
-            *error = q.error();
-        return false;
-    }
-    while (q.next())
-        row(q);
-    if (!q.error().isEmpty()) {
-        if (error)
-            *error = q.error();
-        return false;
-    }
-    return true;
+    if (q.forEachRow(statement, [&] { row(q); }))
+        return true;
+    if (error)
+        *error = q.error();
+    return false;
 }
 
 namespace {

@@ -58,32 +58,30 @@ std::optional<ItemInitDoc> ItemInitStore::load(qint64 id, QString *error) const
     if (id < 0)
         return failed(missingDoc(id));
     sql::Query q(m_db);
-    if (!q.exec(sql::Select({col::DOCDATE}).from(col::ITEMINITLIST).where(col::ID == id)))
-        return failed(q.error());
-    if (!q.next())
-        return failed(q.error().isEmpty() ? missingDoc(id) : q.error());
+    const sql::FirstRow date = q.scalar(sql::Select({col::DOCDATE}).from(col::ITEMINITLIST).where(col::ID == id));
+    if (!date.hasRow())
+        return failed(date.failed() ? q.error() : missingDoc(id));
     ItemInitDoc doc;
     doc.id = id;
-    if (!IsNullValue(q.value(0))) {
-        const QDate d = QDate::fromString(q.value(0).toString().trimmed(), QStringLiteral("yyyy-MM-dd"));
+    if (!IsNullValue(date.value())) {
+        const QDate d = QDate::fromString(date.value().toString().trimmed(), QStringLiteral("yyyy-MM-dd"));
         doc.DOCDATE = d.isValid() ? QVariant(d) : QVariant();
     }
-    if (!q.exec(sql::Select({col::ID, col::ITEMID, col::AMOUNT, col::SUM, col::DEPARTMENTID})
-                    .from(col::ITEMINITDATA)
-                    .where(col::DOCID == id)
-                    .orderBy({col::ID})))
-        return failed(q.error());
-    while (q.next()) {
-        ItemInitRow r;
-        r.id = q.value(0).toLongLong();
-        r.state = RowLoaded;
-        r.ITEMID = q.value(1);
-        r.AMOUNT = q.value(2);
-        r.SUM = q.value(3);
-        r.DEPARTMENTID = q.value(4);
-        doc.rows.push_back(std::move(r));
-    }
-    if (!q.error().isEmpty())
+    const bool rowsRead = q.forEachRow(sql::Select({col::ID, col::ITEMID, col::AMOUNT, col::SUM, col::DEPARTMENTID})
+                                           .from(col::ITEMINITDATA)
+                                           .where(col::DOCID == id)
+                                           .orderBy({col::ID}),
+                                       [&] {
+                                           ItemInitRow r;
+                                           r.id = q.value(0).toLongLong();
+                                           r.state = RowLoaded;
+                                           r.ITEMID = q.value(1);
+                                           r.AMOUNT = q.value(2);
+                                           r.SUM = q.value(3);
+                                           r.DEPARTMENTID = q.value(4);
+                                           doc.rows.push_back(std::move(r));
+                                       });
+    if (!rowsRead)
         return failed(q.error()); // a part of the rows is as bad as none
     return doc;
 }
@@ -143,14 +141,13 @@ ItemInitCheck ItemInitStore::check(const ItemInitDoc &doc) const
             return fail(QStringLiteral("Artikli rida peab olema täidetud"), i);
         if (!hasNoValue(r.SUM) && ValueToDouble(r.SUM) != 0 && !hasNoValue(r.AMOUNT) && ValueToDouble(r.AMOUNT) == 0)
             return fail(QStringLiteral("Summa ilma koguseta"), i);
-        if (!q.exec(sql::Select({col::ITEMTYPE}).from(col::ITEMS).where(col::ITEMID == r.ITEMID.toString())))
+        const sql::FirstRow type =
+            q.scalar(sql::Select({col::ITEMTYPE}).from(col::ITEMS).where(col::ITEMID == r.ITEMID.toString()));
+        if (type.failed())
             return fail(dbErrorMarkup(q.error()), i);
-        const bool found = q.next();
-        if (!q.error().isEmpty())
-            return fail(dbErrorMarkup(q.error()), i);
-        if (!found)
+        if (!type.hasRow())
             return fail(QStringLiteral("Ei leia sellist artiklit"), i);
-        if (q.value(0).toString() != QLatin1String("G"))
+        if (type.value().toString() != QLatin1String("G"))
             return fail(QStringLiteral("Pole kaubaartikkel"), i);
         if (nextTwin[size_t(i)] >= 0)
             return fail(QStringLiteral("Topelt rida"), nextTwin[size_t(i)]);

@@ -1,6 +1,7 @@
 #include "stock/iteminitdocdlg.h"
 
 #include "data/globals.h"
+#include "data/lookuprows.h"
 #include "data/schema.h"
 #include "data/sql.h"
 #include "data/values.h"
@@ -51,21 +52,20 @@ const QString &ItemInitDocDlg::helpTopic()
 }
 
 ItemInitDocDlg::ItemInitDocDlg(qint64 &docIdRef, QWidget *parent)
-    : WithItemInitDocLayout<xParentCtrl>(parent), m_idRef(docIdRef), m_docId(docIdRef), m_store(companyDb())
+    : WithItemInitDocLayout<xParentCtrl>(parent), m_editor(docIdRef,
+                                                           [this] {
+                                                               storeGridState();
+                                                               ClosePanel();
+                                                           }),
+      m_store(companyDb())
 {
     SetHelpTopic(helpTopic());
-    addBtn.setIcon(LodrekImg::icon(LodrekImg::Add));
-    deleteBtn.setIcon(LodrekImg::icon(LodrekImg::Delete));
-    reportBtn.setIcon(LodrekImg::icon(LodrekImg::Report));
-    helpBtn.setIcon(LodrekImg::icon(LodrekImg::Help));
-    acceptBtn.setIcon(LodrekImg::icon(LodrekImg::Accept));
-    rejectBtn.setIcon(LodrekImg::icon(LodrekImg::Reject));
-    connect(&addBtn, &QPushButton::clicked, this, [this] { AddRow(); });
-    connect(&deleteBtn, &QPushButton::clicked, this, [this] { DeleteRow(); });
-    connect(&reportBtn, &QPushButton::clicked, this, [this] { Print(); });
-    connect(&helpBtn, &QPushButton::clicked, this, [this] { Help(); });
-    connect(&acceptBtn, &QPushButton::clicked, this, [this] { Save(); });
-    connect(&rejectBtn, &QPushButton::clicked, this, [this] { Cancel(); });
+    EditorFrame::bindButtons(*this,
+                             {.add = [this] { AddRow(); },
+                              .remove = [this] { DeleteRow(); },
+                              .print = [this] { Print(); },
+                              .save = [this] { Save(); },
+                              .cancel = [this] { Cancel(); }});
 
     // The goods as they are now; items added or retyped later are not offered.
     goodsList.AddIndex();
@@ -74,15 +74,12 @@ ItemInitDocDlg::ItemInitDocDlg(qint64 &docIdRef, QWidget *parent)
     goodsList.displayColumn = 1;
     goodsList.dropWidth = 220;
     {
-        sql::Query q(companyDb());
-        if (q.exec(sql::Select({col::ITEMID, col::ITEMID, col::NAME})
-                       .from(col::ITEMS)
-                       .where(col::ITEMTYPE == QStringLiteral("G")))) {
-            while (q.next())
-                goodsList.Add({q.value(0), q.value(1), q.value(2)});
-        }
-        if (!q.error().isEmpty())
-            m_loadError = q.error();
+        QList<QVariantList> goods;
+        if (readSelectRows(
+                companyDb(),
+                sql::Select({col::ITEMID, col::ITEMID, col::NAME}).from(col::ITEMS).where(col::ITEMTYPE == QStringLiteral("G")),
+                3, goods, &m_loadError))
+            goodsList.SetRows(std::move(goods));
     }
     itemCombo.SetList(goodsList);
     departmentCombo.SetList(departmentLookup());
@@ -133,13 +130,13 @@ void ItemInitDocDlg::setupGrid()
 
 void ItemInitDocDlg::load()
 {
-    if (m_docId < 0) {
+    if (m_editor.id() < 0) {
         docDateEdit.SetData(PeriodPresets::today());
         docDateEdit.ClearModify();
         return;
     }
     QString error;
-    const std::optional<ItemInitDoc> doc = m_store.load(m_docId, &error);
+    const std::optional<ItemInitDoc> doc = m_store.load(m_editor.id(), &error);
     if (!doc) {
         // The editor then shows less than is stored and must not save over it.
         m_loadError = error;
@@ -198,7 +195,7 @@ std::vector<std::pair<ItemInitRow, int>> ItemInitDocDlg::orderedRows() const
 ItemInitDoc ItemInitDocDlg::Document() const
 {
     ItemInitDoc doc;
-    doc.id = m_docId;
+    doc.id = m_editor.id();
     const QVariant date = docDateEdit.GetData();
     doc.DOCDATE = hasNoValue(date) ? QVariant() : date;
     for (auto &[r, gridRow] : orderedRows())
@@ -266,45 +263,31 @@ void ItemInitDocDlg::DeleteRow()
 
 void ItemInitDocDlg::Save()
 {
-    if (!rowGrid.EndEdit(true))
-        return;
-    if (!m_loadError.isEmpty()) {
-        ShowDbError(m_loadError);
-        return;
-    }
-    Recalc();
-    ItemInitDoc doc = Document();
-    const std::vector<std::pair<ItemInitRow, int>> rows = orderedRows();
-    const ItemInitCheck check = m_store.check(doc);
-    if (check.laterExists)
-        Exclamation(QStringLiteral("Hilisema seisuga saldod on olemas"));
-    if (!check.ok()) {
-        Exclamation(check.failure);
-        if (check.row >= 0 && check.row < int(rows.size()) && rows[size_t(check.row)].second >= 0)
-            rowGrid.SetCursor(rows[size_t(check.row)].second);
-        else if (check.row < 0)
-            docDateEdit.setFocus();
-        return;
-    }
-    Exclamation(QStringLiteral("Peale lao algsaldode muutmist tuleb kindlasti teha Artiklite andmete arvutus"));
-    QString error;
-    if (!m_store.save(doc, &error)) {
-        // Nothing was written; the editor keeps what the user entered.
-        ShowDbError(error);
-        return;
-    }
-    m_docId = doc.id;
-    storeGridState();
-    m_idRef = m_docId;
-    ClosePanel();
+    const auto checkDoc = [this](const ItemInitDoc &doc) {
+        const std::vector<std::pair<ItemInitRow, int>> rows = orderedRows();
+        const ItemInitCheck check = m_store.check(doc);
+        if (check.laterExists)
+            Exclamation(QStringLiteral("Hilisema seisuga saldod on olemas"));
+        if (!check.ok()) {
+            Exclamation(check.failure);
+            if (check.row >= 0 && check.row < int(rows.size()) && rows[size_t(check.row)].second >= 0)
+                rowGrid.SetCursor(rows[size_t(check.row)].second);
+            else if (check.row < 0)
+                docDateEdit.setFocus();
+            return false;
+        }
+        Exclamation(QStringLiteral("Peale lao algsaldode muutmist tuleb kindlasti teha Artiklite andmete arvutus"));
+        return true;
+    };
+    m_editor.save<ItemInitDoc>({.grid = rowGrid,
+                                .loadError = &m_loadError,
+                                .recalc = [this] { Recalc(); },
+                                .collect = [this] { return Document(); },
+                                .check = checkDoc,
+                                .write = [this](ItemInitDoc &doc, QString *error) { return m_store.save(doc, error); }});
 }
 
-void ItemInitDocDlg::Cancel()
-{
-    storeGridState();
-    m_idRef = -1;
-    ClosePanel();
-}
+void ItemInitDocDlg::Cancel() { m_editor.cancel(); }
 
 void ItemInitDocDlg::storeGridState() { Params().setSlot(kGridSlot, rowGrid.StoreAsString()); }
 

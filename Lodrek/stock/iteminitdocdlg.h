@@ -1,6 +1,7 @@
 #pragma once
 
 #include "forms/editorforms.h"
+#include "forms/editorframe.h"
 #include "stock/iteminitdoc.h"
 #include "ui/combo.h"
 #include "core/convert.h"
@@ -37,7 +38,7 @@ public:
 
     // The document as the editor holds it now, removed rows in their place.
     ItemInitDoc Document() const;
-    qint64 DocId() const { return m_docId; }
+    qint64 DocId() const { return m_editor.id(); }
     static const QString &helpTopic();
     // The print of a document: the rows as given, names from the items list.
     static QString printText(const ItemInitDoc &doc);
@@ -63,8 +64,7 @@ private:
     ConvertDouble priceConvert{QStringLiteral("%4@!nl")};
     ConvertDouble valueConvert{QStringLiteral("%2@!nl")};
 
-    qint64 &m_idRef;
-    qint64 m_docId;
+    EditorFrame m_editor;
     ItemInitStore m_store;
     QString m_loadError;
     // Stored rows as loaded, by id: a loaded row differing from its copy is changed.

@@ -50,14 +50,15 @@ void RecalcStockCost(QWidget *parent)
     const QDate from = dlg.dateFromEdit.GetData().toDate();
     const QDate to = dlg.dateToEdit.GetData().toDate();
     QString error;
+    StockCostResult result;
     bool ok = false;
     {
         BusyCursor busy;
-        ok = recalcStockCost(from, to, companyDb(), &error);
+        ok = recalcStockCost(from, to, companyDb(), &error, &result);
     }
     if (!ok) {
         ShowDbError(error); // rolled back: costs, entries and stock as they were
         return;
     }
-    PromptOK(QStringLiteral("Laohinnad arvutatud"));
+    PromptOK(stockCostMessage(result));
 }

@@ -6,7 +6,7 @@
 #include "data/transaction.h"
 #include "data/values.h"
 #include "documents/stockeffect.h"
-#include "documents/tradedocument.h"
+#include "reports/openingbalance.h"
 #include "stock/stockreads.h"
 
 #include <QSet>
@@ -21,81 +21,41 @@ std::optional<T> failed(QString *error, const QString &why)
     return std::nullopt;
 }
 
-// Every item row of the documents dated after `after` and up to `upTo` (an
-// empty text: no bound) of a goods item, as it moved its item's stock.
-bool readMovements(const QSqlDatabase &db, const QString &after, const QString &upTo, const QSet<QString> &goods,
-                   const std::function<void(const QString &item, const QString &department, const StockMove &)> &add,
-                   QString *error)
+using AddFigures = std::function<void(const QString &item, const QString &department, const StockMove &)>;
+
+void addTo(StockFigures &f, const StockMove &m)
 {
-    const sql::Expr docDate(col::DOCHEADER, col::DOCDATE);
-    sql::Expr cond =
-        sql::Expr(col::DOCROW, col::ROWTYPE) == QStringLiteral("R") && sql::notNull(sql::Expr(col::DOCROW, col::ITEMID));
-    if (!after.isEmpty())
-        cond = cond && docDate > after;
-    if (!upTo.isEmpty())
-        cond = cond && docDate <= upTo;
-    sql::Query q(db);
-    if (!q.exec(sql::Select({sql::Expr(col::DOCROW, col::ITEMID), sql::Expr(col::DOCROW, col::DEPARTMENTID),
-                             sql::Expr(col::DOCHEADER, col::DOCTYPE), sql::Expr(col::DOCROW, col::AMOUNT),
-                             sql::Expr(col::DOCROW, col::PRICE), sql::Expr(col::DOCROW, col::COST)})
-                    .from(col::DOCROW)
-                    .innerJoin(col::DOCHEADER, sql::Expr(col::DOCROW, col::DOCID) == sql::Expr(col::DOCHEADER, col::ID))
-                    .where(cond))) {
-        *error = q.error();
-        return false;
-    }
-    while (q.next()) {
-        const QString item = q.value(0).toString();
-        if (!goods.contains(item))
-            continue;
-        // Receipts at their price; sales and issues at their stock cost.
-        const bool in = !stockGoesOut(q.value(2).toString()) && isTradeDocType(q.value(2).toString());
-        const StockMove m = in ? rowStockMove(1, q.value(3), q.value(4)) : rowStockMove(-1, q.value(3), q.value(5));
-        add(item, IsNullValue(q.value(1)) ? QString() : q.value(1).toString(), m);
-    }
-    if (!q.error().isEmpty()) {
-        *error = q.error();
-        return false;
-    }
-    return true;
+    f.amount += m.quantity;
+    f.value += m.value;
 }
 
-void addTo(StockFigures &f, double amount, double value)
+// The stock from the opening document in force before `before` (empty: the
+// latest of all) and the movements after it up to `upTo` (empty: no end).
+bool computeStock(const QSqlDatabase &db, const QString &before, const QString &upTo, const AddFigures &add, QString *error)
 {
-    f.amount += amount;
-    f.value += value;
+    const std::optional<QSet<QString>> goods = stockReads::goodsItems(db, error);
+    if (!goods)
+        return false;
+    OpeningDocument opening;
+    if (!FindOpeningDocument(db, col::ITEMINITLIST, before, opening, error))
+        return false;
+    if (opening.found && !stockReads::readOpening(db, opening.id, *goods, add, error))
+        return false;
+    return stockReads::readMovements(
+        db, opening.date, upTo, *goods,
+        [&](const stockReads::MovementRow &r) { add(r.item, r.department, rowStockMove(r.docType, r.amount, r.sum, r.cost)); },
+        error);
 }
 
 } // namespace
 
 std::optional<StockByItem> computeItemData(const QSqlDatabase &db, QString *error)
 {
-    QString why;
-    const std::optional<QSet<QString>> goods = stockReads::goodsItems(db, &why);
-    if (!goods)
-        return failed<StockByItem>(error, why);
-    const std::optional<stockReads::Opening> opening = stockReads::latestOpening(db, QString(), &why);
-    if (!opening)
-        return failed<StockByItem>(error, why);
-
     StockByItem stock;
-    if (opening->id >= 0) {
-        sql::Query q(db);
-        if (!q.exec(sql::Select({col::ITEMID, col::AMOUNT, col::SUM})
-                        .from(col::ITEMINITDATA)
-                        .where(col::DOCID == opening->id && sql::notNull(col::ITEMID))))
-            return failed<StockByItem>(error, q.error());
-        while (q.next()) {
-            const QString item = q.value(0).toString();
-            if (goods->contains(item))
-                addTo(stock[item], ValueToDouble(q.value(1)), ValueToDouble(q.value(2)));
-        }
-        if (!q.error().isEmpty())
-            return failed<StockByItem>(error, q.error());
-    }
-    if (!readMovements(
-            db, opening->date, QString(), *goods,
-            [&](const QString &item, const QString &, const StockMove &m) { addTo(stock[item], m.quantity, m.value); }, &why))
+    QString why;
+    if (!computeStock(
+            db, QString(), QString(), [&](const QString &item, const QString &, const StockMove &m) { addTo(stock[item], m); },
+            &why))
         return failed<StockByItem>(error, why);
     return stock;
 }
@@ -133,37 +93,15 @@ bool recalcItemData(const QSqlDatabase &db, QString *error, int *updated)
 
 std::optional<StockByDepartment> computeStockAt(const QDate &date, const QSqlDatabase &db, QString *error)
 {
-    const QString upTo = SqlDateText(date);
     if (!date.isValid())
         return failed<StockByDepartment>(error, QStringLiteral("Kuupäev peab olema täidetud"));
-    QString why;
-    const std::optional<QSet<QString>> goods = stockReads::goodsItems(db, &why);
-    if (!goods)
-        return failed<StockByDepartment>(error, why);
-    const std::optional<stockReads::Opening> previous = stockReads::latestOpening(db, upTo, &why);
-    if (!previous)
-        return failed<StockByDepartment>(error, why);
-
+    const QString upTo = SqlDateText(date);
     StockByDepartment stock;
-    if (previous->id >= 0) {
-        sql::Query q(db);
-        if (!q.exec(sql::Select({col::ITEMID, col::DEPARTMENTID, col::AMOUNT, col::SUM})
-                        .from(col::ITEMINITDATA)
-                        .where(col::DOCID == previous->id && sql::notNull(col::ITEMID))))
-            return failed<StockByDepartment>(error, q.error());
-        while (q.next()) {
-            const QString item = q.value(0).toString();
-            if (goods->contains(item))
-                addTo(stock[{item, IsNullValue(q.value(1)) ? QString() : q.value(1).toString()}], ValueToDouble(q.value(2)),
-                      ValueToDouble(q.value(3)));
-        }
-        if (!q.error().isEmpty())
-            return failed<StockByDepartment>(error, q.error());
-    }
-    if (!readMovements(
-            db, previous->date, upTo, *goods,
+    QString why;
+    if (!computeStock(
+            db, upTo, upTo,
             [&](const QString &item, const QString &department, const StockMove &m) {
-                addTo(stock[{item, department}], m.quantity, m.value);
+                addTo(stock[{item, department}], m);
             },
             &why))
         return failed<StockByDepartment>(error, why);

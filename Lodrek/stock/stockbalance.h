@@ -8,11 +8,12 @@
 #include <utility>
 
 // The stock of the goods items computed from an opening-balance document and
-// the item rows of the trade documents dated after it (by DOCDATE): receipts
-// (purchase invoices, stock receipts) at PRICE x AMOUNT, everything else at
-// COST x AMOUNT, taken out. Each row counts with the figures its save moved
-// into ITEMS (quantity at four decimals, value at the cent), so the computed
-// value matches what the documents posted to the stock accounts.
+// the item rows of the trade documents moved in stock after it (by the date
+// their entries carry, stockMovementDate): receipts (purchase invoices, stock
+// receipts) at their row SUM, everything else at COST x AMOUNT, taken out.
+// Each row counts with the figures its save moved into ITEMS (rowStockMove:
+// quantity at four decimals, value at the cent), so the computed value
+// matches what the documents posted to the stock accounts.
 
 struct StockFigures {
     double amount = 0;
@@ -25,8 +26,8 @@ using StockByItem = std::map<QString, StockFigures>;
 
 // The stock of every goods item that has an opening row or a movement, all
 // departments together: from the latest opening-balance document (by date;
-// of several on that date the first stored) and every document dated after
-// it, without end. nullopt, with *error, when something could not be read.
+// of several on that date the lowest ID) and every movement after it,
+// without end. nullopt, with *error, when something could not be read.
 std::optional<StockByItem> computeItemData(const QSqlDatabase &db, QString *error = nullptr);
 
 // computeItemData written into ITEMS.AMOUNT and SUM (rounded to four and two
@@ -36,9 +37,9 @@ std::optional<StockByItem> computeItemData(const QSqlDatabase &db, QString *erro
 bool recalcItemData(const QSqlDatabase &db, QString *error = nullptr, int *updated = nullptr);
 
 // The stock per goods item and department at the end of date: the rows of
-// the latest opening-balance document before it (of any item; the rows of
-// one item and department summed) and the documents dated after that one up
-// to and including date.
+// the opening-balance document in force before it (FindOpeningDocument; the
+// rows of one item and department summed) and the movements after that one
+// up to and including date.
 std::optional<StockByDepartment> computeStockAt(const QDate &date, const QSqlDatabase &db, QString *error = nullptr);
 
 // A new opening-balance document dated date holding computeStockAt, zero

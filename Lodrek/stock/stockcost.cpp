@@ -10,10 +10,11 @@
 #include "documents/postings.h"
 #include "documents/stockeffect.h"
 #include "documents/storevalues.h"
+#include "reports/openingbalance.h"
 #include "stock/stockbalance.h"
 #include "stock/stockreads.h"
 
-#include <cmath>
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -32,23 +33,6 @@ struct IssueRow {
     QVariant cost;
 };
 
-sql::Expr trDate() { return sql::Expr(col::DOCHEADER, col::TRDATE); }
-
-sql::Expr ofTypes(const char *a, const char *b)
-{
-    const sql::Expr type(col::DOCHEADER, col::DOCTYPE);
-    return type == QString::fromLatin1(a) || type == QString::fromLatin1(b);
-}
-
-sql::Select itemRowsOf(std::initializer_list<sql::Expr> columns, const sql::Expr &cond)
-{
-    sql::Select s(columns);
-    s.from(col::DOCROW)
-        .innerJoin(col::DOCHEADER, sql::Expr(col::DOCROW, col::DOCID) == sql::Expr(col::DOCHEADER, col::ID))
-        .where(sql::notNull(sql::Expr(col::DOCROW, col::ITEMID)) && cond);
-    return s;
-}
-
 class CostRun {
 public:
     CostRun(const QSqlDatabase &db, const QDate &from, const QDate &to)
@@ -58,112 +42,81 @@ public:
     bool run(StockCostResult &result)
     {
         QString why;
+        if (m_from.isEmpty() && !startAfterOpening(&why))
+            return failWith(why);
         const std::optional<QSet<QString>> goods = stockReads::goodsItems(m_db, &why);
         if (!goods)
             return failWith(why);
-        if (!readPeriodRows(*goods))
-            return false;
+        if (!readStock(*goods, &why))
+            return failWith(why);
         if (m_rows.empty())
             return true;
-        if (!readStartingStock())
-            return false;
         std::map<QString, double> costs;
         for (const auto &[item, f] : m_stock) {
-            if (std::fabs(f.amount) < kNoQuantity)
-                continue; // no average to be had: the rows keep their cost
-            costs[item] = RoundCents(f.value / f.amount);
+            // No stock to take the rows from, or an average below nothing:
+            // either would post a cost the goods never had.
+            const double cost = f.amount < kNoQuantity ? -1 : f.value / f.amount;
+            if (cost < 0)
+                result.leftItems << item;
+            else
+                costs[item] = cost;
         }
         result.items = int(costs.size());
         return writeCosts(costs, result);
     }
 
 private:
-    // The goods rows of the sales invoices and stock issues of the period.
-    bool readPeriodRows(const QSet<QString> &goods)
+    // No start date: the period starts after the opening balance in force for
+    // the end date, which is its opening stock; without one, at the beginning.
+    bool startAfterOpening(QString *error)
     {
-        sql::Expr cond = ofTypes("A", "C") && trDate() <= m_to;
-        if (!m_from.isEmpty())
-            cond = cond && trDate() >= m_from;
-        sql::Query q(m_db);
-        if (!q.exec(itemRowsOf({sql::Expr(col::DOCROW, col::ID), sql::Expr(col::DOCROW, col::DOCID),
-                                sql::Expr(col::DOCROW, col::ITEMID), sql::Expr(col::DOCROW, col::AMOUNT),
-                                sql::Expr(col::DOCROW, col::COST)},
-                               cond)
-                        .orderBy({sql::Expr(col::DOCROW, col::DOCID), sql::Expr(col::DOCROW, col::ID)})))
+        OpeningDocument opening;
+        if (!FindOpeningDocument(m_db, col::ITEMINITLIST, m_to, opening, error))
             return false;
-        while (q.next()) {
-            const QString item = q.value(2).toString();
-            if (!goods.contains(item))
-                continue;
-            m_rows.push_back({q.value(0).toLongLong(), q.value(1).toLongLong(), item, q.value(3), q.value(4)});
-            m_stock[item]; // the items to be costed
-        }
-        return q.error().isEmpty();
+        if (opening.found)
+            m_from = SqlDateText(QDate::fromString(opening.date, Qt::ISODate).addDays(1));
+        return true;
     }
 
-    // Reads into f one grouped sum per item of those to be costed.
-    bool addGrouped(const sql::Statement &st, double sign)
+    // The period's issue rows, and of each item costed the stock before the
+    // period plus every receipt up to its end: the opening document in force
+    // for the start, the receipts after it up to the end at the value they
+    // brought in, the sales and issues after it before the start at the cost
+    // they carry.
+    bool readStock(const QSet<QString> &goods, QString *error)
     {
-        sql::Query q(m_db);
-        if (!q.exec(st))
+        OpeningDocument opening;
+        if (!m_from.isEmpty() && !FindOpeningDocument(m_db, col::ITEMINITLIST, m_from, opening, error))
             return false;
-        while (q.next()) {
-            const auto it = m_stock.find(q.value(0).toString());
-            if (it == m_stock.end())
-                continue;
-            it->second.amount += sign * ValueToDouble(q.value(1));
-            it->second.value += sign * ValueToDouble(q.value(2));
-        }
-        return q.error().isEmpty();
-    }
-
-    bool readStartingStock()
-    {
-        // No start date: no opening document and no issues before the start.
-        stockReads::Opening opening;
-        if (!m_from.isEmpty()) {
-            QString why;
-            const std::optional<stockReads::Opening> o = stockReads::latestOpening(m_db, m_from, &why);
-            if (!o)
-                return failWith(why);
-            opening = *o;
-        }
-        if (opening.id >= 0
-            && !addGrouped(sql::Select({col::ITEMID, sql::sum(col::AMOUNT), sql::sum(col::SUM)})
-                               .from(col::ITEMINITDATA)
-                               .where(col::DOCID == opening.id)
-                               .groupBy({col::ITEMID}),
-                           1))
+        std::map<QString, StockFigures> before;
+        const auto add = [&](const QString &item, const StockMove &m) {
+            StockFigures &f = before[item];
+            f.amount += m.quantity;
+            f.value += m.value;
+        };
+        if (opening.found
+            && !stockReads::readOpening(
+                m_db, opening.id, goods, [&](const QString &item, const QString &, const StockMove &m) { add(item, m); }, error))
             return false;
-
-        sql::Expr afterOpening;
-        if (!opening.date.isEmpty())
-            afterOpening = trDate() > opening.date;
-        const sql::Expr item(col::DOCROW, col::ITEMID);
-        if (!addGrouped(
-                itemRowsOf({item, sql::sum(sql::Expr(col::DOCROW, col::AMOUNT)), sql::sum(sql::Expr(col::DOCROW, col::SUM))},
-                           afterOpening && trDate() <= m_to && ofTypes("B", "D"))
-                    .groupBy({item}),
-                1))
+        if (!stockReads::readMovements(
+                m_db, opening.date, m_to, goods,
+                [&](const stockReads::MovementRow &r) {
+                    if (stockComesIn(r.docType))
+                        add(r.item, rowStockMove(r.docType, r.amount, r.sum, r.cost));
+                    else if (!stockGoesOut(r.docType))
+                        return;
+                    else if (m_from.isEmpty() || r.date >= m_from)
+                        m_rows.push_back({r.id, r.docId, r.item, r.amount, r.cost});
+                    else
+                        add(r.item, rowStockMove(r.docType, r.amount, r.sum, r.cost));
+                },
+                error))
             return false;
-        if (m_from.isEmpty())
-            return true;
-
-        // Earlier issues at the cost they carry, each row at the cents its
-        // save took out of stock.
-        sql::Query q(m_db);
-        if (!q.exec(itemRowsOf({item, sql::Expr(col::DOCROW, col::AMOUNT), sql::Expr(col::DOCROW, col::COST)},
-                               afterOpening && trDate() < m_from && ofTypes("A", "C"))))
-            return false;
-        while (q.next()) {
-            const auto it = m_stock.find(q.value(0).toString());
-            if (it == m_stock.end())
-                continue;
-            const StockMove m = rowStockMove(-1, q.value(1), q.value(2));
-            it->second.amount += m.quantity;
-            it->second.value += m.value;
-        }
-        return q.error().isEmpty();
+        std::sort(m_rows.begin(), m_rows.end(),
+                  [](const IssueRow &a, const IssueRow &b) { return std::tie(a.docId, a.id) < std::tie(b.docId, b.id); });
+        for (const IssueRow &r : m_rows)
+            m_stock[r.item] = before[r.item]; // the items to be costed
+        return true;
     }
 
     bool writeCosts(const std::map<QString, double> &costs, StockCostResult &result)
@@ -181,7 +134,7 @@ private:
                 return failWith(QStringLiteral("Dokumendi rida %1 puudub").arg(r.id));
             // The save's move of a changed row: the old figures taken back,
             // the new ones taken out.
-            valueChange[r.item] += rowStockMove(1, r.amount, r.cost).value + rowStockMove(-1, r.amount, c->second).value;
+            valueChange[r.item] += issueStockMove(r.amount, c->second).value - issueStockMove(r.amount, r.cost).value;
             if (documents.empty() || documents.back() != r.docId)
                 documents.push_back(r.docId);
             ++result.rows;
@@ -240,4 +193,14 @@ bool recalcStockCost(const QDate &from, const QDate &to, const QSqlDatabase &db,
     if (result)
         *result = ok ? res : StockCostResult{};
     return ok;
+}
+
+QString stockCostMessage(const StockCostResult &result)
+{
+    QString text = QStringLiteral("Laohinnad arvutatud");
+    if (!result.leftItems.isEmpty())
+        text += QStringLiteral("\n\nKeskmist laohinda ei saanud arvutada (laoseis puudub või hind on negatiivne), "
+                               "nende artiklite read jäid muutmata: ")
+            + result.leftItems.join(QStringLiteral(", "));
+    return text;
 }

@@ -2,15 +2,19 @@
 
 #include "qtf/layout/qtflayout.h"
 
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
+#include <climits>
 
 Report::Report(QWidget *parent) : QAbstractScrollArea(parent), m_date(QDate::currentDate())
 {
+    m_steps.setInterval(0);
+    connect(&m_steps, &QTimer::timeout, this, &Report::step);
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -48,7 +52,7 @@ QString Report::expandPageFieldsText(QStringView templ, int page, int pageCount,
                 continue;
             }
             if (f == u'C') {
-                out += QString::number(pageCount);
+                out += pageCount < 0 ? QStringLiteral("…") : QString::number(pageCount);
                 i += 2;
                 continue;
             }
@@ -82,23 +86,90 @@ void Report::AddText(const QString &qtf)
         m_body += qtf;
 }
 
-void Report::Render()
+void Report::beginLayout()
 {
     if (m_rendered)
         return;
-    m_doc = std::make_unique<qtf::Document>(qtf::parse(m_body));
-    m_bodyError = m_doc->error;
+    m_stream = std::make_unique<qtf::Stream>(m_body);
+    m_bodyError = m_stream->document().error;
     const QRect bodyRect(QPoint(m_margin, m_margin + m_headerHeight),
                          QPoint(m_pageWidth - m_margin - 1, m_pageHeight - m_margin - 1));
-    m_layout = std::make_unique<qtf::Layout>(*m_doc);
-    m_pageCount = m_layout->measure(bodyRect);
+    m_layout = std::make_unique<qtf::Layout>(*m_stream);
+    m_layout->beginMeasure(bodyRect);
     m_rendered = true;
-    if (m_pageCount > 0)
-        m_currentPage = 1;
-    viewport()->update();
 }
 
-const Report::Page &Report::page(int n) const
+void Report::measure(int pages, const std::function<bool()> &more)
+{
+    if (!m_rendered || m_laidOut || m_cancelled)
+        return;
+    const bool done = m_layout->measureMore(pages, more);
+    m_pagesMade = m_layout->pageCount();
+    if (done) {
+        m_steps.stop();
+        m_laidOut = true;
+        // A body with nothing to lay out still has its page: the header.
+        m_pageCount = m_pagesMade = std::max(1, m_pagesMade);
+    }
+    if (m_currentPage == -1 && m_pagesMade > 0) {
+        m_currentPage = 1;
+        viewport()->update();
+    }
+    if (done) {
+        // Pages shown before the count was known showed it as "…".
+        if (m_header.contains(QLatin1String("??C"))) {
+            m_cache.clear();
+            viewport()->update();
+        }
+        emit laidOut();
+    }
+}
+
+void Report::Render()
+{
+    beginLayout();
+    finishLayout();
+}
+
+void Report::RenderInSteps()
+{
+    const bool started = m_rendered;
+    beginLayout();
+    if (started)
+        return;
+    layoutUntil(kPagesAtOnce);
+    if (!m_laidOut)
+        m_steps.start();
+}
+
+void Report::step()
+{
+    QElapsedTimer clock;
+    clock.start();
+    measure(INT_MAX, [&clock] { return clock.elapsed() < kStepMillis; });
+}
+
+bool Report::layoutUntil(int n)
+{
+    if (m_pagesMade < n)
+        measure(n);
+    return m_rendered && n >= 1 && n <= m_pagesMade;
+}
+
+bool Report::finishLayout()
+{
+    measure(INT_MAX);
+    return m_laidOut;
+}
+
+void Report::cancelLayout()
+{
+    m_steps.stop();
+    if (m_rendered && !m_laidOut)
+        m_cancelled = true;
+}
+
+const Report::Page &Report::page(int n)
 {
     for (auto it = m_cache.begin(); it != m_cache.end(); ++it)
         if (it->number == n) {
@@ -111,37 +182,28 @@ const Report::Page &Report::page(int n) const
     m_cache.emplace_front();
     Page &p = m_cache.front();
     p.number = n;
-    if (!m_header.isEmpty()) {
-        const qtf::Document doc = ExpandPageFields(m_header, n);
-        qtf::Layout layout(doc);
-        QPainter painter(&p.header);
-        layout.paint(painter, m_margin, m_margin, m_pageWidth - 2 * m_margin);
-    }
-    QPainter painter(&p.body);
-    m_layout->paintPage(painter, n);
+    QPainter painter(&p.picture);
+    paintPage(painter, n);
     return p;
 }
 
-void Report::paintPage(QPainter &painter, int n) const
+void Report::paintPage(QPainter &painter, int n, const qtf::TextDrawer &drawText)
 {
-    if (!m_rendered || n < 1 || n > m_pageCount)
+    if (!layoutUntil(n))
         return;
-    const Page &page = this->page(n);
-    // A picture replays scaled by the ratio of the target's resolution to its
-    // own; undo that, so that one dot stays one unit of the painter.
-    QPaintDevice *device = painter.device();
-    const qreal sx = device ? qreal(page.body.logicalDpiX()) / device->logicalDpiX() : 1.0;
-    const qreal sy = device ? qreal(page.body.logicalDpiY()) / device->logicalDpiY() : 1.0;
     painter.save();
-    painter.scale(sx, sy);
-    painter.drawPicture(0, 0, page.header);
-    painter.drawPicture(0, 0, page.body);
+    if (!m_header.isEmpty()) {
+        const qtf::Document doc = qtf::parse(expandPageFieldsText(m_header, n, m_laidOut ? m_pageCount : -1, m_date));
+        qtf::Layout layout(doc);
+        layout.paint(painter, m_margin, m_margin, m_pageWidth - 2 * m_margin, drawText);
+    }
+    m_layout->paintPage(painter, n, drawText);
     painter.restore();
 }
 
 void Report::SetPage(int n)
 {
-    if (m_rendered && n >= 1 && n <= m_pageCount) {
+    if (layoutUntil(n)) {
         m_currentPage = n;
         viewport()->update();
     }
@@ -149,7 +211,7 @@ void Report::SetPage(int n)
 
 void Report::NextPage()
 {
-    if (m_rendered && m_currentPage < m_pageCount) {
+    if (m_currentPage >= 1 && layoutUntil(m_currentPage + 1)) {
         ++m_currentPage;
         viewport()->update();
     }
@@ -231,7 +293,12 @@ void Report::paintEvent(QPaintEvent *)
         p.setClipRect(m_pageRect);
         p.translate(m_pageRect.topLeft());
         p.scale(double(m_pageRect.width()) / m_pageWidth, double(m_pageRect.height()) / m_pageHeight);
-        paintPage(p, m_currentPage);
+        const QPicture &picture = page(m_currentPage).picture;
+        // A picture replays scaled by the ratio of the target's resolution to
+        // its own; undo that, so that one dot stays one unit of the painter.
+        p.scale(qreal(picture.logicalDpiX()) / viewport()->logicalDpiX(),
+                qreal(picture.logicalDpiY()) / viewport()->logicalDpiY());
+        p.drawPicture(0, 0, picture);
     } else {
         p.setPen(Qt::black);
         p.setFont(font());

@@ -8,20 +8,27 @@
 #include <QPicture>
 #include <QRect>
 #include <QString>
+#include <QTimer>
 #include <deque>
 #include <functional>
 #include <memory>
 
 // The report page model and its on-screen view. A print routine gives it a
-// page-header template (AddHeader) and a body (AddText), both QTF; Render
-// parses the body and measures it once on pages of pageWidth x pageHeight
-// dots (600 per inch) with a margin on every side, which fixes the page count
-// and where each page starts without painting anything. paintPage(n) then
-// lays out and paints only page n: the header with its page fields filled in
-// ("??P" page number, "??C" page count, "??D" today's date), then the body
-// from the page's start. The last few pages painted are kept as recorded
-// drawings, which the screen, the printer and the PDF writer replay at their
-// own scale.
+// page-header template (AddHeader) and a body (AddText), both QTF. The body
+// is laid out on pages of pageWidth x pageHeight dots (600 per inch) with a
+// margin on every side: read as a stream (one quick pass over the text, then
+// each page's paragraphs and rows as the layout comes to them), measured
+// page after page, which fixes where each page starts without painting, and
+// the page count once the end is reached. Render does all of it at once;
+// RenderInSteps lays out the first pages at once and the rest in steps of
+// the event loop, so that page 1 shows while a long report is still being
+// measured. The pages are the same either way.
+//
+// paintPage(n) lays out and paints page n alone: the header with its page
+// fields filled in ("??P" page number, "??C" page count, "??D" today's date),
+// then the body from the page's start. The printer and the PDF writer paint
+// each page so, straight into their own painter; the screen keeps the last
+// few pages it showed as recorded drawings, replayed at its scale.
 //
 // Data text put into the QTF must go through qtfEscape().
 class Report : public QAbstractScrollArea {
@@ -41,12 +48,32 @@ public:
     // The template with its page fields filled in for page, parsed.
     qtf::Document ExpandPageFields(QStringView templ, int page) const;
     // Text form of the same: "??P", "??C", "??D" replaced, every other
-    // character (also "??" before another letter) copied.
+    // character (also "??" before another letter) copied. A page count below
+    // 0 is not known yet and shows as "…".
     static QString expandPageFieldsText(QStringView templ, int page, int pageCount, const QDate &date);
-    // Measures the body into pages; only the first call does anything.
+    // Lays the whole body out now: afterwards the page count is known. Goes
+    // on from where RenderInSteps stands; nothing after a cancel.
     void Render();
+    // Lays out the first pages now and the rest in steps of the event loop
+    // (each a few hundredths of a second); laidOut() is emitted when the last
+    // page is found. Only the first Render or RenderInSteps starts a layout.
+    void RenderInSteps();
+    // Lays out on until page n is found; false when the body has no page n
+    // (or the layout was cancelled before it came to it).
+    bool layoutUntil(int n);
+    // Lays out the rest now; false when the layout was cancelled before it
+    // was done: the pages are then never all known, and neither printing
+    // nor the PDF writes any of them.
+    bool finishLayout();
+    // Stops the layout in steps where it stands (the window closes); the
+    // pages found so far can still be shown.
+    void cancelLayout();
+    // Every page is found and the page count known.
+    bool isLaidOut() const { return m_laidOut; }
+    bool isCancelled() const { return m_cancelled; }
 
-    // Page navigation, only on a rendered report and within the pages made.
+    // Page navigation, only on a rendered report and within its pages; a
+    // page not yet laid out is laid out first.
     void SetPage(int n);
     void NextPage();
     void PrevPage();
@@ -58,11 +85,16 @@ public:
     // page rectangle).
     void Layout();
 
-    // Draws page n (from 1) into painter, in dots: header, then body.
-    void paintPage(QPainter &painter, int n) const;
+    // Draws page n (from 1) into painter, in dots: header, then body. Lays
+    // the body out up to page n first when it is not yet. drawText, when
+    // given, takes the text (see qtf::TextDrawer).
+    void paintPage(QPainter &painter, int n, const qtf::TextDrawer &drawText = {});
 
+    // The page count: 0 until the report is laid out to its end. An empty
+    // body still makes one page (its header).
     int pageCount() const { return m_pageCount; }
-    int pagesMade() const { return m_pageCount; }
+    // The pages laid out so far (all of them once laid out).
+    int pagesMade() const { return m_pagesMade; }
     int currentPage() const { return m_currentPage; }
     bool isRendered() const { return m_rendered; }
     int pageWidth() const { return m_pageWidth; }
@@ -88,9 +120,16 @@ public:
     QDate date() const { return m_date; }
 
     static constexpr int kLowestZoom = -9;
+    // Pages RenderInSteps lays out at once, and the time one step may take.
+    static constexpr int kPagesAtOnce = 10;
+    static constexpr int kStepMillis = 40;
 
     std::function<void()> WhenLeftDown;
     std::function<void()> WhenRightDown;
+
+signals:
+    // Every page is found: pageCount() holds the count.
+    void laidOut();
 
 protected:
     void paintEvent(QPaintEvent *e) override;
@@ -104,18 +143,23 @@ protected:
 private:
     struct Page {
         int number = 0;
-        QPicture header;
-        QPicture body;
+        QPicture picture;
     };
-    // Page n recorded, from the cache or laid out now.
-    const Page &page(int n) const;
+    // Page n recorded for the screen, from the cache or laid out now.
+    const Page &page(int n);
     void Scroll();
+    // Parses the body's outline and starts its measure.
+    void beginLayout();
+    // Measures on (see qtf::Layout::measureMore) and takes note of the result.
+    void measure(int pages, const std::function<bool()> &more = {});
+    void step();
 
     static constexpr size_t kCachedPages = 4;
 
-    std::unique_ptr<qtf::Document> m_doc;
-    std::unique_ptr<qtf::Layout> m_layout; // of m_doc
-    mutable std::deque<Page> m_cache;      // most recently used first
+    std::unique_ptr<qtf::Stream> m_stream;
+    std::unique_ptr<qtf::Layout> m_layout; // of m_stream
+    std::deque<Page> m_cache;              // most recently used first
+    QTimer m_steps;
     QString m_body;
     QString m_header;
     QString m_bodyError;
@@ -128,7 +172,10 @@ private:
     int m_screenDivisor = 6;
     int m_screenWidth = 826, m_screenHeight = 1169;
     int m_pageCount = 0;
+    int m_pagesMade = 0;
     bool m_rendered = false;
+    bool m_laidOut = false;
+    bool m_cancelled = false;
     QRect m_pageRect;
     QRect m_baseRect;
     QDate m_date;

@@ -105,13 +105,27 @@ void ReportDlg::Setup()
         connect(&printBtn, &QPushButton::clicked, this, &ReportDlg::Print);
         connect(&helpBtn, &QPushButton::clicked, this, &ReportDlg::ShowHelp);
         connect(&closeBtn, &QPushButton::clicked, this, [this] { ClosePanel(); });
+        connect(&report, &Report::laidOut, this, &ReportDlg::showPageCount);
     }
     report.setFocus();
-    report.Render();
-    pagesLabel.setText(QString::number(report.pageCount()));
+    // Page 1 shows at once; the page count follows when the layout that goes
+    // on in the background has found the last page.
+    report.RenderInSteps();
+    showPageCount();
     if (report.isRendered() && report.pagesMade() > 0)
         report.SetPage(1);
     showPageNumber();
+}
+
+void ReportDlg::showPageCount()
+{
+    pagesLabel.setText(report.isLaidOut() ? QString::number(report.pageCount()) : QStringLiteral("…"));
+}
+
+void ReportDlg::ClosePanel()
+{
+    report.cancelLayout();
+    WithReportLayout<xParentCtrl>::ClosePanel();
 }
 
 void ReportDlg::showPageNumber() { pageEdit.setText(QString::number(report.currentPage())); }
@@ -138,6 +152,8 @@ void ReportDlg::GoNextPage()
 
 void ReportDlg::GoLastPage()
 {
+    // The last page is known only when the whole report is laid out.
+    report.finishLayout();
     report.SetPage(report.pageCount());
     showPageNumber();
 }

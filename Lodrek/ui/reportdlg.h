@@ -63,7 +63,8 @@ public:
     ~ReportDlg() override;
 
     void SetPaper(const QString &paper) { report.SetPaper(paper); }
-    // Applies the form, binds the controls, renders the report and shows page 1.
+    // Applies the form, binds the controls, lays out the first pages of the
+    // report and shows page 1; the rest is laid out in the background.
     void Setup();
 
     void GoFirstPage();
@@ -79,6 +80,8 @@ public:
 
     void Activate() override;
     bool Key(QKeyEvent *e) override;
+    // Closing stops the layout still going on in the background.
+    void ClosePanel() override;
 
     // The system print dialog; tests replace it. Returns true when the user
     // confirmed and printer is set up.
@@ -89,6 +92,7 @@ public:
 
 private:
     void showPageNumber();
+    void showPageCount();
     void showZoom();
     bool m_setUp = false;
 };

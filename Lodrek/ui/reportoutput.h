@@ -5,11 +5,15 @@
 class QPrinter;
 class Report;
 
-// Writes every page of a rendered report into a PDF of the report's page
-// size, text kept as text. False when the file cannot be written.
-bool writeReportPdf(const Report &report, const QString &path);
+// Writes every page of a report into a PDF of the report's page size, text
+// kept as text, laying the report out to its end first. The file is written
+// whole or not at all: it takes the place of an earlier file of that name
+// only when every page is written. False when the report's layout was
+// cancelled before its end or the file cannot be written.
+bool writeReportPdf(Report &report, const QString &path);
 
 // Sends every page to printer (already set up by the print dialog), each page
-// drawn at -165, -94 dots from the printable area's corner. False when the
-// printer cannot be opened.
-bool printReport(const Report &report, QPrinter &printer);
+// drawn at -165, -94 dots from the printable area's corner, laying the report
+// out to its end first. False when the layout was cancelled before its end
+// (nothing is printed) or the printer cannot be opened.
+bool printReport(Report &report, QPrinter &printer);

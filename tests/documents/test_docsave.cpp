@@ -402,3 +402,52 @@ TEST_F(DocCompanyTest, StockValueMovesByTheCentsOfItsEntries)
 }
 
 } // namespace
+
+// A document of 3,000 rows with one page of its rows damaged on disk: it is
+// read whole or not at all, so nothing is saved from a part of its rows and
+// its removal takes back none of its stock.
+TEST_F(DocCompanyTest, ADocumentWithADamagedPageIsNeitherLoadedNorRemovedInPart)
+{
+    setStock(QStringLiteral("KAUP"), 5000, 50000);
+    TradeDocument d = newDoc(QStringLiteral("C"), QStringLiteral("OSTJA"), QStringLiteral("1200"));
+    const DocRow row = itemRow(d.docType, QStringLiteral("KAUP"), 1, 10);
+    d.rows.assign(3000, row);
+    finish(d);
+    QString error;
+    ASSERT_TRUE(store->save(d, &error)) << error.toStdString();
+    ASSERT_EQ(value(QStringLiteral("select count(*) from DOCROW where DOCID = %1 and ROWTYPE = 'R'").arg(d.id)).toInt(), 3000);
+    ASSERT_TRUE(company->damageTablePage(QStringLiteral("DOCROW")));
+    const QString before = company->dump();
+
+    error.clear();
+    EXPECT_FALSE(store->load(d.id, &error).has_value());
+    EXPECT_TRUE(error.contains(QStringLiteral("malformed"))) << error.toStdString();
+    error.clear();
+    EXPECT_FALSE(store->remove(d.id, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("malformed"))) << error.toStdString();
+    EXPECT_EQ(company->dump(), before);
+}
+
+// A header that cannot be read is no missing document: the database's error
+// is what the user sees, and nothing is written.
+TEST_F(DocCompanyTest, AnUnreadableHeaderIsReportedAsTheDatabaseError)
+{
+    ASSERT_TRUE(company->exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000) "
+                                             "insert into DOCHEADER (DOCTYPE, DOCNO, INFO) select 'D', 'T' || i, "
+                                             "'filler row of some length to spread the headers' from n")));
+    const TradeDocument d = savedSale(QStringLiteral("TEENUS"), 1, 10);
+    ASSERT_GT(d.id, 0);
+    // The last page of the headers holds the newest one.
+    ASSERT_TRUE(company->damageTablePage(QStringLiteral("DOCHEADER"), 1.0));
+    const QString before = company->dump();
+    const QString missing = QStringLiteral("Dokument %1 puudub").arg(d.id);
+
+    QString error;
+    EXPECT_FALSE(store->load(d.id, &error).has_value());
+    EXPECT_TRUE(error.contains(QStringLiteral("malformed"))) << error.toStdString();
+    error.clear();
+    EXPECT_FALSE(store->remove(d.id, &error));
+    EXPECT_NE(error.toStdString(), missing.toStdString());
+    EXPECT_TRUE(error.contains(QStringLiteral("malformed"))) << error.toStdString();
+    EXPECT_EQ(company->dump(), before);
+}

@@ -382,6 +382,38 @@ TEST_F(DocWidgets, SalesInvoicePrintAsksForOneOfSeveralBankAccounts)
     dlg.Discard();
 }
 
+// A client or the bank accounts that cannot be read: the database's error,
+// and no invoice printed with blanks where their lines would be.
+TEST_F(DocWidgets, SalesInvoiceIsNotPrintedWithoutItsClientOrBankLines)
+{
+    for (const char *name : {"CLIENT", "BANKACCOUNTS"}) {
+        SCOPED_TRACE(name);
+        const QString table = QString::fromLatin1(name);
+        qint64 id = -1;
+        DocDlg dlg(id, QStringLiteral("A"));
+        dlg.clientEdit.SetData(QStringLiteral("OSTJA"));
+        int windows = 0;
+        QTimer guard; // closes a report window should one open
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            if (auto *r = qobject_cast<ReportDlg *>(currentPanel())) {
+                ++windows;
+                r->ClosePanel();
+            }
+        });
+        guard.start(5);
+        ASSERT_TRUE(company->exec(QStringLiteral("alter table %1 rename to GONE").arg(table)));
+        ScriptedDialogs boxes;
+        dlg.Print();
+        QTest::qWait(30);
+        EXPECT_EQ(windows, 0);
+        ASSERT_EQ(boxes.texts().size(), 1) << boxes.texts().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(boxes.texts().first().startsWith(QStringLiteral("[* ")) && boxes.texts().first().contains(table))
+            << boxes.texts().first().toStdString();
+        ASSERT_TRUE(company->exec(QStringLiteral("alter table GONE rename to %1").arg(table)));
+        dlg.Discard();
+    }
+}
+
 // Typed as a user types: "&Lisa", the item code, Tab across to the quantity.
 TEST_F(DocWidgets, RowTypedInTheGridIsComputed)
 {
@@ -498,15 +530,17 @@ TEST_F(DocWidgets, DocumentThatCannotBeReadIsNotSavedOver)
     const QString before = company->dump();
 
     qint64 id = d.id;
+    ScriptedDialogs boxes;
     DocDlg dlg(id, QStringLiteral("A"));
     EXPECT_EQ(dlg.rowGrid.GetCount(), 0);
     dlg.clientEdit.SetData(QStringLiteral("OSTJA"));
     dlg.accountEdit.SetData(QStringLiteral("1200"));
     dlg.trDateEdit.SetData(QDate(2015, 3, 1));
-    ScriptedDialogs boxes;
     dlg.Save();
-    ASSERT_EQ(boxes.texts().size(), 1);
-    EXPECT_TRUE(boxes.texts().first().startsWith(QStringLiteral("[* "))) << boxes.texts().first().toStdString();
+    // Said when the editor opens, and again when it is asked to save.
+    ASSERT_EQ(boxes.texts().size(), 2);
+    for (const QString &text : boxes.texts())
+        EXPECT_TRUE(text.startsWith(QStringLiteral("[* ")) && text.contains(QStringLiteral("CACCOUNT"))) << text.toStdString();
     EXPECT_EQ(company->dump(), before);
     dlg.Discard();
     EXPECT_EQ(id, -1);

@@ -51,7 +51,9 @@ TEST_F(AssetListsTest, AssetChecksInOrder)
                                                  {col::RATE, 20.0},
                                                  {col::DACCOUNT, QStringLiteral("1721")},
                                                  {col::CACCOUNT, QStringLiteral("5300")},
-                                                 {col::DEPARTMENTID, QStringLiteral("MYYK")}};
+                                                 {col::DEPARTMENTID, QStringLiteral("MYYK")},
+                                                 {col::PRICE, 1000.0},
+                                                 {col::DEPREC, 1000.0}};
     const auto with = [&](const SqlId &c, const QVariant &v) {
         RowValues r;
         for (const auto &[k, val] : full)
@@ -66,6 +68,10 @@ TEST_F(AssetListsTest, AssetChecksInOrder)
         {with(col::PDATE, QVariant()), QStringLiteral("Soetuskuupäev peab olema täidetud")},
         {with(col::ACCOUNT, QVariant()), QStringLiteral("Põhivara konto peab olema täidetud")},
         {with(col::DACCOUNT, QVariant()), QStringLiteral("Põhivara kulumi kontod peavad olema täidetud")},
+        // A take-over below nothing or above the price: the run would book
+        // more than the price.
+        {with(col::DEPREC, -50.0), QStringLiteral("Kulum ei tohi olla negatiivne")},
+        {with(col::DEPREC, 1000.01), QStringLiteral("Kulum ei tohi olla suurem kui hind")},
         {with(col::ACCOUNT, QStringLiteral("9999")), QStringLiteral("Kontot ei ole konto tabelis 9999")},
         {with(col::DEPARTMENTID, QVariant()), QStringLiteral("Kontol peab olema osakond 1720")},
         {with(col::RATE, 20.0), QStringLiteral("Kontol peab olema klient 5300")},
@@ -80,6 +86,39 @@ TEST_F(AssetListsTest, AssetChecksInOrder)
     noRate.set(col::DACCOUNT, QVariant());
     noRate.set(col::CACCOUNT, QVariant());
     EXPECT_FALSE(rules::fixedAsset(companyDb(), noRate).has_value());
+}
+
+TEST_F(AssetListsTest, TheRegisterRefusesATakeOverBelowNothingOrAboveThePrice)
+{
+    // A 100,00 asset taken over with -50,00 written off would get 150,00
+    // booked by the runs.
+    struct Case {
+        double deprec;
+        const char *box; // the refusal, or the question before a stored row
+    };
+    for (const Case &c : {Case{-50.0, "Kulum ei tohi olla negatiivne"}, Case{100.01, "Kulum ei tohi olla suurem kui hind"},
+                          Case{100.0, "Kas salvestada muutused?"}}) {
+        SCOPED_TRACE(c.deprec);
+        boxes->clear();
+        FixAssetsDlg dlg;
+        addRow(dlg,
+               {{col::ITEMID, QStringLiteral("ULE")},
+                {col::ITEMTYPE, QStringLiteral("SEADE")},
+                {col::PDATE, QStringLiteral("15.01.2015")},
+                {col::PRICE, 100.0},
+                {col::RATE, 20.0},
+                {col::DEPREC, c.deprec},
+                {col::ACCOUNT, QStringLiteral("1720")},
+                {col::DACCOUNT, QStringLiteral("1721")},
+                {col::CACCOUNT, QStringLiteral("5300")}});
+        boxes->answer(ScriptedDialogs::Yes);
+        dlg.AddRow();
+        EXPECT_EQ(boxes->texts(), QStringList{QString::fromUtf8(c.box)});
+        dlg.RejectEdit();
+    }
+    // Only the row within the price was stored.
+    EXPECT_EQ(count(QStringLiteral("FIXASSETS"), QStringLiteral("ITEMID = 'ULE'")), 1);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select DEPREC from FIXASSETS where ITEMID = 'ULE'")).toDouble(), 100.0);
 }
 
 TEST_F(AssetListsTest, PrintsPutExpenseBeforeDepreciationAndTheRestAfterPrice)

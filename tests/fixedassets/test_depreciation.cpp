@@ -1,16 +1,10 @@
-#include "data/globals.h"
-#include "data/schema.h"
-#include "data/sql.h"
-#include "data/values.h"
+#include "documents/docfixture.h"
 #include "fixedassets/deprecdoc.h"
 #include "fixedassets/deprecrun.h"
 #include "fixedassets/depreciation.h"
-#include "shell/companydata.h"
-#include "support/tempcompany.h"
 
 #include <QDate>
-#include <gtest/gtest.h>
-#include <memory>
+#include <functional>
 
 // --- One asset's months and amount ------------------------------------------
 
@@ -99,21 +93,9 @@ TEST(MonthEnd, DatesThatEndAMonth)
 
 // --- The run, documents and delete on a company file ------------------------
 
-class DepreciationCompany : public ::testing::Test {
+// The small-company template as the company, as the documents' tests open it.
+class DepreciationCompany : public DocCompanyTest {
 protected:
-    void SetUp() override
-    {
-        company = std::make_unique<TempCompany>(QStringLiteral(LODREK_TEMPLATE_DIR "/naidis.db"));
-        ASSERT_TRUE(company->ok());
-        ASSERT_TRUE(openCompanyDb(company->path()));
-        LoadCompanyData();
-    }
-    void TearDown() override
-    {
-        closeCompanyDb();
-        autoEntryNumbering() = false;
-    }
-
     void addAsset(const QString &code, double price, double rate, const QString &pdate, const QString &extra = QString())
     {
         ASSERT_TRUE(company->exec(QStringLiteral("insert into FIXASSETS (ITEMID, NAME, ITEMTYPE, PDATE, PRICE, RATE, ACCOUNT, "
@@ -125,6 +107,30 @@ protected:
         if (!extra.isEmpty()) {
             ASSERT_TRUE(company->exec(QStringLiteral("update FIXASSETS set %1 where ITEMID = '%2'").arg(extra, code)));
         }
+    }
+    // A row added in the editor: the asset, its amount and the accounts
+    // 5300 (expense) and 1721 (accumulated depreciation).
+    static DeprecRow addedRow(const QString &code, const QVariant &amount)
+    {
+        DeprecRow r;
+        r.ITEMID = code;
+        r.SUM = amount;
+        r.CACCOUNT = QStringLiteral("5300");
+        r.SACCOUNT = QStringLiteral("1721");
+        return r;
+    }
+    // Assets A and B bought on 15.01.2025, and a new document of 31.01.2025
+    // with a row of each for the amount, as the editor adds them.
+    DeprecDocument newDocOfTwo(DeprecDocStore &deprecStore, const QVariant &amount)
+    {
+        DeprecDocument doc;
+        addAsset(QStringLiteral("A"), 1200, 20, QStringLiteral("2025-01-15"));
+        addAsset(QStringLiteral("B"), 1200, 20, QStringLiteral("2025-01-15"));
+        EXPECT_TRUE(deprecStore.prepareNew(doc));
+        doc.DOCDATE = QStringLiteral("2025-01-31");
+        for (const char *code : {"A", "B"})
+            doc.rows.push_back(addedRow(QString::fromLatin1(code), amount));
+        return doc;
     }
     double deprec(const QString &code) const
     {
@@ -148,8 +154,6 @@ protected:
                          .arg(QString::fromLatin1(column), account))
             .toDouble();
     }
-
-    std::unique_ptr<TempCompany> company;
 };
 
 TEST_F(DepreciationCompany, RunBooksTheMonthsAndRefusesTheSameMonth)
@@ -224,45 +228,33 @@ TEST_F(DepreciationCompany, EditorSaveMovesTheRegisterByTheRowAmounts)
     addAsset(QStringLiteral("AUTO1"), 1200, 20, QStringLiteral("2025-01-15"));
     run(QStringLiteral("2025-03-31"));
     const qint64 april = run(QStringLiteral("2025-04-30"));
-    DeprecDocStore store(companyDb());
+    DeprecDocStore deprecStore(companyDb());
     DeprecDocument doc;
-    ASSERT_TRUE(store.load(april, doc));
+    ASSERT_TRUE(deprecStore.load(april, doc));
     ASSERT_EQ(doc.rows.size(), 1u);
     doc.rows[0].SUM = 15.0;
     doc.rows[0].status = DeprecRow::Changed;
-    ASSERT_TRUE(store.check(doc).ok());
-    ASSERT_TRUE(store.save(doc)) << store.error().toStdString();
+    ASSERT_TRUE(deprecStore.check(doc).ok());
+    ASSERT_TRUE(deprecStore.save(doc)) << deprecStore.error().toStdString();
     EXPECT_DOUBLE_EQ(deprec(QStringLiteral("AUTO1")), 75.0);
     EXPECT_DOUBLE_EQ(company->scalar(QStringLiteral("select TOTALSUM from DOCHEADER where ID = %1").arg(april)).toDouble(), 15.0);
     EXPECT_DOUBLE_EQ(entrySum("CSUM", QStringLiteral("1721")), 75.0);
 
     // A loaded row of the latest document deleted: DEPREC drops, LASTCALCDATE
     // goes back to the March document.
-    ASSERT_TRUE(store.load(april, doc));
+    ASSERT_TRUE(deprecStore.load(april, doc));
     doc.rows[0].status = DeprecRow::Deleted;
-    ASSERT_TRUE(store.save(doc));
+    ASSERT_TRUE(deprecStore.save(doc));
     EXPECT_DOUBLE_EQ(deprec(QStringLiteral("AUTO1")), 60.0);
     EXPECT_EQ(lastCalc(QStringLiteral("AUTO1")), QStringLiteral("2025-03-31"));
 }
 
 TEST_F(DepreciationCompany, EditorAmountsAreCentsAndTheTotalIsTheirSum)
 {
-    addAsset(QStringLiteral("A"), 1200, 20, QStringLiteral("2025-01-15"));
-    addAsset(QStringLiteral("B"), 1200, 20, QStringLiteral("2025-01-15"));
-    DeprecDocStore store(companyDb());
-    DeprecDocument doc;
-    ASSERT_TRUE(store.prepareNew(doc));
-    doc.DOCDATE = QStringLiteral("2025-01-31");
-    for (const char *code : {"A", "B"}) {
-        DeprecRow r;
-        r.ITEMID = QString::fromLatin1(code);
-        r.SUM = centsValue(10.004);
-        r.CACCOUNT = QStringLiteral("5300");
-        r.SACCOUNT = QStringLiteral("1721");
-        doc.rows.push_back(r);
-    }
+    DeprecDocStore deprecStore(companyDb());
+    DeprecDocument doc = newDocOfTwo(deprecStore, centsValue(10.004));
     EXPECT_DOUBLE_EQ(doc.total(), 20.0);
-    ASSERT_TRUE(store.save(doc));
+    ASSERT_TRUE(deprecStore.save(doc));
     EXPECT_DOUBLE_EQ(company->scalar(QStringLiteral("select TOTALSUM from DOCHEADER where ID = %1").arg(doc.id)).toDouble(),
                      20.0);
     EXPECT_DOUBLE_EQ(deprec(QStringLiteral("A")), 10.0);
@@ -271,31 +263,31 @@ TEST_F(DepreciationCompany, EditorAmountsAreCentsAndTheTotalIsTheirSum)
 
 TEST_F(DepreciationCompany, EditorChecksInOrder)
 {
-    DeprecDocStore store(companyDb());
+    DeprecDocStore deprecStore(companyDb());
     DeprecDocument doc;
     doc.DOCDATE = QString();
-    EXPECT_EQ(store.check(doc).refusal, QStringLiteral("Kuupäev peab olema täidetud"));
+    EXPECT_EQ(deprecStore.check(doc).refusal, QStringLiteral("Kuupäev peab olema täidetud"));
     doc.DOCDATE = QStringLiteral("2016-02-28");
-    EXPECT_EQ(store.check(doc).refusal, QStringLiteral("Lõpukuupäev peab olema kuu lõpukuupäev"));
+    EXPECT_EQ(deprecStore.check(doc).refusal, QStringLiteral("Lõpukuupäev peab olema kuu lõpukuupäev"));
     doc.DOCDATE = QStringLiteral("2016-02-29");
     DeprecRow empty;
     doc.rows.push_back(empty);
-    EXPECT_EQ(store.check(doc).refusal, QStringLiteral("Artikli rida peab olema täidetud"));
+    EXPECT_EQ(deprecStore.check(doc).refusal, QStringLiteral("Artikli rida peab olema täidetud"));
     doc.rows[0].ITEMID = QStringLiteral("A");
     DeprecRow hiddenTwin;
     hiddenTwin.ITEMID = QStringLiteral("A");
     hiddenTwin.status = DeprecRow::Deleted;
     doc.rows.push_back(hiddenTwin);
-    const DeprecCheck twin = store.check(doc);
+    const DeprecCheck twin = deprecStore.check(doc);
     EXPECT_EQ(twin.refusal, QStringLiteral("Topelt rida"));
     EXPECT_EQ(twin.row, 1);
 
     addAsset(QStringLiteral("A"), 1200, 20, QStringLiteral("2015-01-15"));
     run(QStringLiteral("2016-03-31"));
     doc.rows.pop_back();
-    EXPECT_EQ(store.check(doc).warning, QStringLiteral("Hilisema seisuga saldod on olemas"));
+    EXPECT_EQ(deprecStore.check(doc).warning, QStringLiteral("Hilisema seisuga saldod on olemas"));
     doc.DOCDATE = QStringLiteral("2016-03-31");
-    EXPECT_EQ(store.check(doc).refusal, QStringLiteral("Selle kuupäevaga saldod on juba olemas"));
+    EXPECT_EQ(deprecStore.check(doc).refusal, QStringLiteral("Selle kuupäevaga saldod on juba olemas"));
 }
 
 TEST_F(DepreciationCompany, EditorSaveFailingMidwayLeavesTheFileUnchanged)
@@ -306,18 +298,13 @@ TEST_F(DepreciationCompany, EditorSaveFailingMidwayLeavesTheFileUnchanged)
     ASSERT_TRUE(company->exec(QStringLiteral("create trigger fail_entries before insert on ENTRIES "
                                              "begin select raise(abort, 'katki'); end")));
     const QString before = company->dump();
-    DeprecDocStore store(companyDb());
+    DeprecDocStore deprecStore(companyDb());
     DeprecDocument doc;
-    ASSERT_TRUE(store.prepareNew(doc));
+    ASSERT_TRUE(deprecStore.prepareNew(doc));
     EXPECT_TRUE(doc.numberFromSettings);
     doc.DOCDATE = QStringLiteral("2025-01-31");
-    DeprecRow r;
-    r.ITEMID = QStringLiteral("A");
-    r.SUM = 20.0;
-    r.CACCOUNT = QStringLiteral("5300");
-    r.SACCOUNT = QStringLiteral("1721");
-    doc.rows.push_back(r);
-    EXPECT_FALSE(store.save(doc));
+    doc.rows.push_back(addedRow(QStringLiteral("A"), 20.0));
+    EXPECT_FALSE(deprecStore.save(doc));
     EXPECT_EQ(doc.id, -1);
     EXPECT_EQ(company->dump(), before);
 }
@@ -344,6 +331,136 @@ TEST_F(DepreciationCompany, DeleteLatestOnlyAndRestoreFromDepreciationRows)
     EXPECT_TRUE(deleteLatestDepreciationDoc(companyDb(), march).deleted);
     EXPECT_TRUE(company->scalar(QStringLiteral("select DEPREC from FIXASSETS where ITEMID = 'AUTO1'")).isNull());
     EXPECT_TRUE(lastCalc(QStringLiteral("AUTO1")).isEmpty());
+}
+
+// --- Depreciation that always agrees with its accounts -----------------------
+
+TEST_F(DepreciationCompany, TheEditorRefusesARowWithoutBothAccounts)
+{
+    DeprecDocStore deprecStore(companyDb());
+    const DeprecDocument doc = newDocOfTwo(deprecStore, 20.0);
+    struct Case {
+        const char *name;
+        std::function<void(DeprecRow &)> clear;
+    };
+    const Case cases[] = {
+        {"Kulukonto", [](DeprecRow &r) { r.CACCOUNT = QVariant(); }},
+        {"Kulumikonto", [](DeprecRow &r) { r.SACCOUNT = QStringLiteral("  "); }},
+    };
+    const QString before = company->dump();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DeprecDocument without = doc;
+        c.clear(without.rows[1]);
+        const DeprecCheck check = deprecStore.check(without);
+        EXPECT_EQ(check.refusal, QStringLiteral("Põhivara kulumi kontod peavad olema täidetud B"));
+        EXPECT_EQ(check.row, 1);
+        // A row marked for deletion posts nothing: it needs no account.
+        without.rows[1].status = DeprecRow::Deleted;
+        without.rows[1].ID = 1;
+        EXPECT_TRUE(deprecStore.check(without).ok());
+    }
+    EXPECT_EQ(company->dump(), before);
+}
+
+TEST_F(DepreciationCompany, TheRunLeavesOutAnAssetWithoutBothAccountsAndNamesIt)
+{
+    addAsset(QStringLiteral("A"), 1200, 20, QStringLiteral("2025-01-15"));
+    addAsset(QStringLiteral("B"), 1200, 20, QStringLiteral("2025-01-15"), QStringLiteral("CACCOUNT = NULL"));
+    addAsset(QStringLiteral("C"), 1200, 20, QStringLiteral("2025-01-15"), QStringLiteral("DACCOUNT = ''"));
+    // Nothing to book: not named.
+    addAsset(QStringLiteral("D"), 1200, 0, QStringLiteral("2025-01-15"), QStringLiteral("CACCOUNT = NULL, DACCOUNT = NULL"));
+    DepreciationRun r(companyDb());
+    ASSERT_TRUE(r.run(QStringLiteral("2025-01-31"))) << r.error().toStdString();
+    EXPECT_EQ(r.rowCount(), 1);
+    EXPECT_EQ(r.leftOut(), (QStringList{QStringLiteral("B"), QStringLiteral("C")}));
+    EXPECT_EQ(DepreciationRun::leftOutMessage(r.leftOut()),
+              QStringLiteral("Põhivara kulumi kontod puuduvad, kulumit ei arvestatud: B, C"));
+    EXPECT_DOUBLE_EQ(deprec(QStringLiteral("A")), 20.0);
+    EXPECT_DOUBLE_EQ(deprec(QStringLiteral("B")), 0.0);
+    EXPECT_TRUE(lastCalc(QStringLiteral("B")).isEmpty());
+    EXPECT_DOUBLE_EQ(entrySum("DSUM", QStringLiteral("5300")), 20.0);
+    EXPECT_DOUBLE_EQ(entrySum("CSUM", QStringLiteral("1721")), 20.0);
+    EXPECT_EQ(company->scalar(QStringLiteral("select count(*) from DOCROW where DOCID = %1").arg(r.documentId())).toInt(), 1);
+
+    // All of them without accounts: no document at all, every one named.
+    ASSERT_TRUE(company->exec(QStringLiteral("update FIXASSETS set CACCOUNT = NULL")));
+    const QString before = company->dump();
+    DepreciationRun none(companyDb());
+    ASSERT_TRUE(none.run(QStringLiteral("2025-02-28"))) << none.error().toStdString();
+    EXPECT_EQ(none.documentId(), -1);
+    EXPECT_EQ(none.leftOut(), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+    EXPECT_EQ(company->dump(), before);
+    EXPECT_TRUE(DepreciationRun::leftOutMessage({}).isEmpty());
+}
+
+TEST_F(DepreciationCompany, ARunDeletedAndRunAgainBooksTheSame)
+{
+    // 2400 at 10 %, taken over with 1200 written off up to 31.12.2024.
+    addAsset(QStringLiteral("A"), 2400, 10, QStringLiteral("2015-01-10"),
+             QStringLiteral("DEPREC = 1200, LASTCALCDATE = '2024-12-31'"));
+    // Bought in January: no date before the run.
+    addAsset(QStringLiteral("B"), 1200, 20, QStringLiteral("2025-01-15"));
+    autoEntryNumbering() = false; // an entry number taken is not given back
+    const QString before = company->dump();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const qint64 january = run(QStringLiteral("2025-01-31"));
+        ASSERT_GE(january, 0);
+        EXPECT_DOUBLE_EQ(
+            company->scalar(QStringLiteral("select SUM from DOCROW where DOCID = %1 and ITEMID = 'A'").arg(january)).toDouble(),
+            20.0);
+        EXPECT_DOUBLE_EQ(deprec(QStringLiteral("A")), 1220.0);
+        EXPECT_EQ(lastCalc(QStringLiteral("A")), QStringLiteral("2025-01-31"));
+        const DeleteOutcome out = deleteLatestDepreciationDoc(companyDb(), january);
+        ASSERT_TRUE(out.deleted) << out.error.toStdString();
+        EXPECT_DOUBLE_EQ(deprec(QStringLiteral("A")), 1200.0);
+        EXPECT_EQ(lastCalc(QStringLiteral("A")), QStringLiteral("2024-12-31"));
+        EXPECT_TRUE(lastCalc(QStringLiteral("B")).isEmpty());
+        EXPECT_EQ(company->dump(), before);
+    }
+
+    // Through the editor: a row of the latest document deleted, and a row
+    // added to it and deleted again, set the date back the same way.
+    const qint64 january = run(QStringLiteral("2025-01-31"));
+    DeprecDocStore deprecStore(companyDb());
+    DeprecDocument doc;
+    ASSERT_TRUE(deprecStore.load(january, doc));
+    ASSERT_EQ(doc.rows.size(), 2u);
+    ASSERT_EQ(doc.rows[0].ITEMID.toString(), QStringLiteral("A"));
+    doc.rows[0].status = DeprecRow::Deleted;
+    ASSERT_TRUE(deprecStore.save(doc)) << deprecStore.error().toStdString();
+    EXPECT_DOUBLE_EQ(deprec(QStringLiteral("A")), 1200.0);
+    EXPECT_EQ(lastCalc(QStringLiteral("A")), QStringLiteral("2024-12-31"));
+
+    ASSERT_TRUE(deprecStore.load(january, doc));
+    doc.rows.push_back(addedRow(QStringLiteral("A"), 20.0));
+    ASSERT_TRUE(deprecStore.save(doc)) << deprecStore.error().toStdString();
+    EXPECT_EQ(lastCalc(QStringLiteral("A")), QStringLiteral("2025-01-31"));
+    ASSERT_TRUE(deprecStore.load(january, doc));
+    for (DeprecRow &r : doc.rows)
+        r.status = DeprecRow::Deleted;
+    ASSERT_TRUE(deprecStore.save(doc)) << deprecStore.error().toStdString();
+    EXPECT_DOUBLE_EQ(deprec(QStringLiteral("A")), 1200.0);
+    EXPECT_EQ(lastCalc(QStringLiteral("A")), QStringLiteral("2024-12-31"));
+    EXPECT_TRUE(lastCalc(QStringLiteral("B")).isEmpty());
+}
+
+TEST_F(DepreciationCompany, ARowStoredWithoutItsEarlierDateFallsBackToTheAssetsEarlierDocument)
+{
+    addAsset(QStringLiteral("A"), 1200, 20, QStringLiteral("2025-01-15"));
+    ASSERT_GE(run(QStringLiteral("2025-01-31")), 0);
+    // As a file written before the date was kept with the row, and one
+    // whose row holds some other text.
+    for (const char *kept : {"NULL", "'vana tekst'"}) {
+        SCOPED_TRACE(kept);
+        const qint64 february = run(QStringLiteral("2025-02-28"));
+        ASSERT_TRUE(company->exec(
+            QStringLiteral("update DOCROW set DESCRIPTION = %1 where DOCID = %2").arg(QLatin1String(kept)).arg(february)));
+        ASSERT_TRUE(deleteLatestDepreciationDoc(companyDb(), february).deleted);
+        EXPECT_EQ(lastCalc(QStringLiteral("A")), QStringLiteral("2025-01-31"));
+        EXPECT_DOUBLE_EQ(deprec(QStringLiteral("A")), 20.0);
+    }
 }
 
 } // namespace

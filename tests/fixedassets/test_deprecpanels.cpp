@@ -6,6 +6,7 @@
 #include "shell/columnbuttons.h"
 
 #include <QApplication>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -77,6 +78,19 @@ TEST_F(DeprecPanelsTest, RunFromTheListAddsItsRowAndRefusesTheSameMonth)
               QStringLiteral("2025-03-31"));
 }
 
+TEST_F(DeprecPanelsTest, ARunNamesTheAssetsItLeftWithoutAccounts)
+{
+    ASSERT_TRUE(company->exec(QStringLiteral("update FIXASSETS set CACCOUNT = NULL where ITEMID = 'PINK'")));
+    DepreciationListDlg list;
+    boxes->clear();
+    answerEndDate(QStringLiteral("31.03.2025"));
+    list.GenerateDepreciation();
+    ASSERT_EQ(list.gridCtrl.GetCount(), 1);
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("Põhivara kulumi kontod puuduvad, kulumit ei arvestatud: PINK")});
+    EXPECT_DOUBLE_EQ(deprec("AUTO1"), 60.0);
+    EXPECT_DOUBLE_EQ(deprec("PINK"), 0.0);
+}
+
 TEST_F(DeprecPanelsTest, EditorFillsTheAssetKeepsCentsAndSaves)
 {
     qint64 id = -1;
@@ -135,3 +149,33 @@ TEST_F(DeprecPanelsTest, ColumnButtonsAreRegistered)
 }
 
 } // namespace
+
+// An amount past the limit (one that does not read) stops the save, as in every document
+// editor: the grid has said so, nothing is written, and the editor stays open
+// for the user to mend the cell.
+TEST_F(DeprecPanelsTest, AnUnreadableAmountStopsTheSave)
+{
+    const int documents = scalar(QStringLiteral("select count(*) from DOCHEADER")).toInt();
+    qint64 id = -1;
+    DepreciationDocDlg dlg(id);
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    dlg.docDateEdit.SetData(QDate(2025, 1, 31));
+    dlg.AddRow();
+    dlg.assetCombo.SetData(QStringLiteral("AUTO1"));
+    dlg.assetCombo.SetModified();
+    dlg.assetCombo.WhenSelect();
+    dlg.rowGrid.Set(dlg.rowGrid.GetCursor(), col::SUM.toString(), 10.0);
+    ASSERT_TRUE(dlg.rowGrid.EndEdit(true));
+
+    ASSERT_TRUE(dlg.rowGrid.StartEdit(dlg.rowGrid.FindCol(col::SUM.toString())));
+    dlg.amountEdit.setFocus();
+    dlg.amountEdit.selectAll();
+    QTest::keyClicks(&dlg.amountEdit, QStringLiteral("1e20"));
+    boxes->clear();
+    dlg.Save();
+    EXPECT_EQ(boxes->count(), 1) << boxes->texts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(id, -1);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from DOCHEADER")).toInt(), documents);
+    EXPECT_TRUE(dlg.rowGrid.IsEdit());
+}

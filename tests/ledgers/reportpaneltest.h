@@ -19,6 +19,8 @@ struct Shown {
     int windows = 0;
     QString header;
     QString body;
+    int pageWidth = 0, pageHeight = 0;
+    QString pageNumber; // "page / pages" as the window's page fields show them
     bool pdfWritten = false;
 };
 
@@ -32,6 +34,9 @@ inline void closeReportWhenShown(QObject *owner, Shown &shown, const QString &pd
             ++shown.windows;
             shown.header = dlg->report.header();
             shown.body = dlg->report.body();
+            shown.pageWidth = dlg->report.pageWidth();
+            shown.pageHeight = dlg->report.pageHeight();
+            shown.pageNumber = dlg->pageEdit.text() + QStringLiteral(" / ") + dlg->pagesLabel.text();
             if (!pdfPath.isEmpty())
                 shown.pdfWritten = writeReportPdf(dlg->report, pdfPath);
             dlg->ClosePanel();

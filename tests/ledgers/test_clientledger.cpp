@@ -11,6 +11,8 @@
 #include "shell/columnbuttons.h"
 #include "ui/messages.h"
 
+#include <QRandomGenerator>
+#include <QSqlQuery>
 #include <QTest>
 
 // Readable failures.
@@ -64,15 +66,15 @@ protected:
         sql::ScratchDatabase scratch;
         EXPECT_TRUE(scratch.execAll(ClientLedger::createStatements()));
         ClientLedger ledger(companyDb(), scratch.db());
-        QList<ClientLedgerSection> sections;
+        ClientLedgerFigures figures;
         EXPECT_TRUE(ledger.Load(in, [] { return true; })) << ledger.error().toStdString();
-        EXPECT_TRUE(ledger.Sections(variant, due, sections)) << ledger.error().toStdString();
+        EXPECT_TRUE(ledger.Figures(variant, due, figures)) << ledger.error().toStdString();
         auto amounts = [](double total, double paid) {
             return AmountText(RoundCents(total)) + u'/' + AmountText(RoundCents(paid)) + u'/'
                 + AmountText(RoundCents(total - paid));
         };
         QStringList out;
-        for (const ClientLedgerSection &s : sections) {
+        for (const ClientLedgerSection &s : std::as_const(figures.sections)) {
             for (const ClientLedgerLine &l : s.lines)
                 out << QStringLiteral("%1: %2 %3 %4 %5 %6")
                            .arg(s.client, l.docNo, l.date, l.dueDate, l.account, amounts(l.total, l.paid));
@@ -130,6 +132,101 @@ TEST_F(ClientLedgerTest, TheThreeVariantsOfJanuary)
     // Without a due date only what has none.
     EXPECT_EQ(listed(january(), ClientLedgerVariant::Due),
               QStringList({"OSTJA: A-0 2024-01-25  1200 0,00/80,00/-80,00", "OSTJA saldo 0,00/80,00/-80,00"}));
+}
+
+TEST_F(ClientLedgerTest, TheFiguresAreTheSumsOfTheInvoicesAndPaymentRowsOfThePeriod)
+{
+    // Invoices and payments drawn at random (fixed seed) around January;
+    // each payment comes from its invoice's client. Purchase invoices and
+    // their payments, and payment rows settling nothing, are noise.
+    QRandomGenerator rng(17);
+    const QString clients[] = {QString(), QStringLiteral("OSTJA"), QStringLiteral("TARNIJA")};
+    auto day = [&rng] { return SqlDateText(QDate(2023, 12, 1).addDays(rng.bounded(100))); };
+    auto cents = [&rng] { return QString::number(double(rng.bounded(1, 50000)) / 100, 'f', 2); };
+    struct Invoice {
+        qint64 id;
+        QString client;
+        QString docNo;
+    };
+    QList<Invoice> sales;
+    for (int i = 0; i < 60; ++i) {
+        const bool sale = i % 5 != 0;
+        const QString client = clients[rng.bounded(3)];
+        const QString docNo = QStringLiteral("N%1").arg(i);
+        const qint64 id = invoice(sale ? QStringLiteral("A") : QStringLiteral("B"), docNo, day(), client, cents(), day(),
+                                  rng.bounded(2) ? QStringLiteral("1200") : QStringLiteral("1210"));
+        if (sale)
+            sales.append({id, client, docNo});
+    }
+    for (int i = 0; i < 50; ++i) {
+        const Invoice &paid = sales.at(rng.bounded(int(sales.size())));
+        QList<PayRow> rows{{paid.id, paid.docNo, cents()}};
+        if (rng.bounded(3) == 0)
+            rows.append({0, QStringLiteral("X"), cents()});
+        payment(rng.bounded(2) ? QStringLiteral("H") : QStringLiteral("F"), day(), paid.client, rows);
+        if (rng.bounded(4) == 0)
+            payment(QStringLiteral("G"), day(), paid.client, {{paid.id, paid.docNo, cents()}});
+    }
+
+    // Cents per client of the rows a statement selects (client, amount).
+    auto centsByClient = [this](const QString &select) {
+        QHash<QString, qint64> out;
+        QSqlQuery q(companyDb());
+        EXPECT_TRUE(q.exec(select)) << select.toStdString();
+        while (q.next())
+            out[q.value(0).toString()] += CentsOf(q.value(1).toDouble());
+        return out;
+    };
+    const QHash<QString, qint64> totals = centsByClient(QStringLiteral(
+        "select CLIENTID, TOTALSUM from DOCHEADER where DOCTYPE = 'A' and TRDATE between '2024-01-01' and '2024-01-31'"));
+    const QHash<QString, qint64> paidSums = centsByClient(
+        QStringLiteral("select H.CLIENTID, R.SUM from DOCROW R join DOCHEADER H on H.ID = R.DOCID where H.DOCTYPE in ('H', "
+                       "'F') and R.IDOCID is not null and H.TRDATE between '2024-01-01' and '2024-01-31'"));
+
+    sql::ScratchDatabase scratch;
+    ASSERT_TRUE(scratch.execAll(ClientLedger::createStatements()));
+    ClientLedger ledger(companyDb(), scratch.db());
+    ASSERT_TRUE(ledger.Load(january(), [] { return true; })) << ledger.error().toStdString();
+    ClientLedgerFigures all, unpaid;
+    ASSERT_TRUE(ledger.Figures(ClientLedgerVariant::All, {}, all)) << ledger.error().toStdString();
+    ASSERT_TRUE(ledger.Figures(ClientLedgerVariant::Unpaid, {}, unpaid)) << ledger.error().toStdString();
+
+    qint64 total = 0, paid = 0;
+    QStringList listed;
+    for (const ClientLedgerSection &s : std::as_const(all.sections)) {
+        listed << s.client;
+        qint64 lineTotal = 0, linePaid = 0;
+        for (const ClientLedgerLine &l : s.lines) {
+            lineTotal += CentsOf(l.total);
+            linePaid += CentsOf(l.paid);
+        }
+        EXPECT_EQ(CentsOf(s.total), lineTotal) << s.client.toStdString();
+        EXPECT_EQ(CentsOf(s.paid), linePaid) << s.client.toStdString();
+        EXPECT_EQ(CentsOf(s.total), totals.value(s.client)) << s.client.toStdString();
+        EXPECT_EQ(CentsOf(s.paid), paidSums.value(s.client)) << s.client.toStdString();
+        total += totals.value(s.client);
+        paid += paidSums.value(s.client);
+    }
+    EXPECT_EQ(listed, QStringList({QString(), QStringLiteral("OSTJA"), QStringLiteral("TARNIJA")}));
+    EXPECT_EQ(CentsOf(all.total), total);
+    EXPECT_EQ(CentsOf(all.paid), paid);
+    EXPECT_GT(paid, 0);
+
+    // The unpaid variant: the open lines of every invoice, summed alike.
+    qsizetype open = 0, openListed = 0;
+    for (const ClientLedgerSection &s : std::as_const(all.sections))
+        for (const ClientLedgerLine &l : s.lines)
+            open += RoundCents(l.total - l.paid) != 0;
+    double unpaidTotal = 0;
+    for (const ClientLedgerSection &s : std::as_const(unpaid.sections)) {
+        openListed += s.lines.size();
+        unpaidTotal += s.total;
+        for (const ClientLedgerLine &l : s.lines)
+            EXPECT_NE(RoundCents(l.total - l.paid), 0) << l.docNo.toStdString();
+    }
+    EXPECT_EQ(openListed, open);
+    EXPECT_GT(openListed, 0);
+    EXPECT_EQ(CentsOf(unpaid.total), CentsOf(unpaidTotal));
 }
 
 TEST_F(ClientLedgerTest, WhatCountsAsAPayment)
@@ -205,8 +302,8 @@ TEST_F(ClientLedgerTest, TitlesVariantLinesAndTotals)
 
     EXPECT_TRUE(ClientLedger::Body({}).isEmpty());
     ClientLedgerSection s{QStringLiteral("OSTJA"), {{"A[1]", "2024-01-10", "", "1200", 100, 40}}, 100, 40};
-    const QString body =
-        ClientLedger::Body({s, {QStringLiteral("X&Y"), {{"B", "2024-01-11", "2024-01-12", "1200", 0.004, 0}}, 0.004, 0}});
+    const QString body = ClientLedger::Body(
+        {{s, {QStringLiteral("X&Y"), {{"B", "2024-01-11", "2024-01-12", "1200", 0.004, 0}}, 0.004, 0}}, 100.004, 40});
     EXPECT_TRUE(body.startsWith(QStringLiteral("[2* Ostja AS]&[1 {{1:1:1:1:1:1:1~; A`[1`]:: 10`.01`.2024:: :: 1200:: [> "
                                                "100,00]:: [> 40,00]:: [> 60,00]::-3 [* Ostja AS saldo :: :: :: :: [> 100,00]:: "
                                                "[> 40,00]:: [> 60,00]]}}]&&")))

@@ -161,15 +161,16 @@ TEST_F(DepreciationDatesTest, DayBookClosingAndOpeningBalancesCountTheDepreciati
     // December and January: 40,00 from expense 5300 to accumulated depreciation 1721.
     ASSERT_EQ(company->scalar(QStringLiteral("select TOTALSUM from DOCHEADER where ID = %1").arg(d1)).toDouble(), 40.0);
 
-    sql::ScratchDatabase scratch;
-    ASSERT_TRUE(scratch.execAll(DayBook::createStatements()));
-    DayBook book(companyDb(), scratch.db());
+    DayBook book(companyDb());
     LedgerInputs in;
     in.from = QDate(2026, 1, 1);
     in.to = QDate(2026, 1, 31);
-    ASSERT_TRUE(book.Load(in, [] { return true; })) << book.error().toStdString();
+    QList<DayBookDocument> documents;
+    ASSERT_TRUE(book.Load(
+        in, [] { return true; }, documents))
+        << book.error().toStdString();
     QString rows;
-    ASSERT_TRUE(book.Body(rows)) << book.error().toStdString();
+    DayBook::AppendRows(documents, rows);
     EXPECT_TRUE(rows.contains(QStringLiteral("PV kulum"))) << rows.toStdString();
     EXPECT_TRUE(rows.contains(QStringLiteral("31.01.2026"))) << rows.toStdString();
     EXPECT_TRUE(rows.contains(QStringLiteral(" 1721:: [> ]:: [> 40,00]"))) << rows.toStdString();

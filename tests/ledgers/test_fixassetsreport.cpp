@@ -9,6 +9,8 @@
 #include "ui/period.h"
 #include "ui/reportdlg.h"
 
+#include <QRandomGenerator>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
 
@@ -272,9 +274,9 @@ TEST_F(FixAssetsReportTest, TheDateBoundsOfPurchaseWriteOffAndDocuments)
     FixAssetInputs in;
     in.date = QDate(2024, 2, 29);
     ASSERT_TRUE(reg.Load(in, [] { return true; })) << reg.error().toStdString();
-    QList<FixAssetLine> lines;
-    ASSERT_TRUE(reg.Lines(lines)) << reg.error().toStdString();
-    const QString text = bodyText(FixAssetRegister::BodyStart() + FixAssetRegister::BodyRows(lines, false));
+    FixAssetFigures figures;
+    ASSERT_TRUE(reg.Figures(figures)) << reg.error().toStdString();
+    const QString text = bodyText(FixAssetRegister::BodyStart() + FixAssetRegister::BodyRows(figures, false));
     for (const Case &c : cases) {
         if (c.expected)
             EXPECT_TRUE(text.contains(QString::fromUtf8(c.expected))) << c.code << "\n" << text.toStdString();
@@ -285,6 +287,95 @@ TEST_F(FixAssetsReportTest, TheDateBoundsOfPurchaseWriteOffAndDocuments)
     // Untyped assets only: neither group nor subtotal.
     EXPECT_FALSE(text.contains(QStringLiteral("Liik")));
     EXPECT_TRUE(text.endsWith(QStringLiteral("Kokku\t\t3000,00\t295,00\t2705,00\t\t\n"))) << text.toStdString();
+}
+
+TEST_F(FixAssetsReportTest, TheFiguresAreTheSumsOfTheAssetsAndTheirLaterDepreciation)
+{
+    // Assets and depreciation documents drawn at random (fixed seed): types,
+    // amounts and dates missing or set, some assets written off.
+    QRandomGenerator rng(29);
+    assetType(QStringLiteral("M"), QStringLiteral("Masinad"));
+    auto cents = [&rng] {
+        return rng.bounded(5) == 0 ? QStringLiteral("NULL") : QString::number(rng.bounded(1, 900000) / 100.0, 'f', 2);
+    };
+    auto day = [&rng](int nullOneIn) {
+        return rng.bounded(nullOneIn) == 0 ? QStringLiteral("NULL")
+                                           : u'\'' + SqlDateText(QDate(2023, 1, 1).addDays(rng.bounded(700))) + u'\'';
+    };
+    const char *types[] = {"NULL", "'M'", "'S'"};
+    for (int i = 0; i < 40; ++i)
+        asset(QStringLiteral("'F%1'").arg(i, 2, 10, QLatin1Char('0')), "'x'", QString::fromLatin1(types[rng.bounded(3)]), cents(),
+              cents(), day(8), day(3));
+    for (int d = 0; d < 15; ++d) {
+        QList<std::pair<QString, QString>> rows;
+        for (int r = 0; r < 4; ++r)
+            rows.append({QStringLiteral("F%1").arg(rng.bounded(40), 2, 10, QLatin1Char('0')),
+                         QString::number(rng.bounded(1, 10000) / 100.0, 'f', 2)});
+        deprecDoc(500 + d, SqlDateText(QDate(2023, 6, 1).addDays(rng.bounded(500))), rows,
+                  rng.bounded(4) ? QStringLiteral("L") : QStringLiteral("I"));
+    }
+
+    for (const QDate date : {QDate(2024, 2, 29), QDate(2023, 9, 30)}) {
+        const QString on = SqlDateText(date);
+        // Per asset in use on the date: its cost and its depreciation less
+        // the depreciation rows of the documents dated after it, in cents.
+        struct Asset {
+            QString type;
+            qint64 cost, depreciation;
+        };
+        QMap<QString, Asset> expected;
+        QSqlQuery q(companyDb());
+        ASSERT_TRUE(q.exec(QStringLiteral("select ITEMID, ITEMTYPE, PRICE, DEPREC from FIXASSETS where PDATE <= '%1' and "
+                                          "(WRITEOFFDATE is null or WRITEOFFDATE > '%1')")
+                               .arg(on)));
+        while (q.next())
+            expected.insert(q.value(0).toString(),
+                            {q.value(1).toString(), CentsOf(q.value(2).toDouble()), CentsOf(q.value(3).toDouble())});
+        ASSERT_TRUE(q.exec(QStringLiteral("select R.ITEMID, R.SUM from DOCROW R join DOCHEADER H on H.ID = R.DOCID where "
+                                          "R.ROWTYPE = 'D' and H.DOCDATE > '%1'")
+                               .arg(on)));
+        while (q.next())
+            if (expected.contains(q.value(0).toString()))
+                expected[q.value(0).toString()].depreciation -= CentsOf(q.value(1).toDouble());
+
+        sql::ScratchDatabase scratch;
+        ASSERT_TRUE(scratch.execAll(FixAssetRegister::createStatements()));
+        FixAssetRegister reg(companyDb(), scratch.db());
+        ASSERT_TRUE(reg.Load({date, {}, {}, {}, {}}, [] { return true; })) << reg.error().toStdString();
+        FixAssetFigures figures;
+        ASSERT_TRUE(reg.Figures(figures)) << reg.error().toStdString();
+
+        QStringList groupTypes, listed;
+        qint64 cost = 0, depreciation = 0;
+        for (const FixAssetGroup &g : std::as_const(figures.groups)) {
+            groupTypes << g.assetType.toString();
+            qint64 groupCost = 0, groupDepreciation = 0;
+            for (const FixAssetLine &l : g.lines) {
+                listed << l.asset;
+                const Asset a = expected.value(l.asset);
+                EXPECT_EQ(a.type, g.assetType.toString()) << l.asset.toStdString();
+                EXPECT_EQ(CentsOf(l.cost), a.cost) << l.asset.toStdString() << " " << on.toStdString();
+                EXPECT_EQ(CentsOf(l.depreciation), a.depreciation) << l.asset.toStdString() << " " << on.toStdString();
+                groupCost += a.cost;
+                groupDepreciation += a.depreciation;
+            }
+            EXPECT_EQ(CentsOf(g.cost), groupCost);
+            EXPECT_EQ(CentsOf(g.depreciation), groupDepreciation);
+            cost += groupCost;
+            depreciation += groupDepreciation;
+        }
+        EXPECT_EQ(CentsOf(figures.cost), cost);
+        EXPECT_EQ(CentsOf(figures.depreciation), depreciation);
+        // Every asset in use, once, grouped by type with the untyped first, by code within a group.
+        QStringList sorted = listed;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(sorted, QStringList(expected.keys())) << on.toStdString();
+        EXPECT_EQ(groupTypes, QStringList({QString(), QStringLiteral("M"), QStringLiteral("S")})) << on.toStdString();
+        for (const FixAssetGroup &g : std::as_const(figures.groups))
+            EXPECT_TRUE(std::is_sorted(g.lines.cbegin(), g.lines.cend(),
+                                       [](const FixAssetLine &a, const FixAssetLine &b) { return a.asset < b.asset; }));
+        EXPECT_GT(listed.size(), 5);
+    }
 }
 
 TEST_F(FixAssetsReportTest, DepartmentAndProjectNarrowTheListAndDataTextIsEscaped)
@@ -334,6 +425,19 @@ TEST_F(FixAssetsReportTest, ADatabaseErrorIsShownAndNoReportFollows)
 // "Põ&hivara seis" on the main page of the small-company template: the
 // register under its title, an empty list with a zero total, and the date
 // typed the first time back on the next opening.
+TEST_F(FixAssetsReportTest, AnAssetListThatDoesNotReadWholeIsNotOffered)
+{
+    // Enough assets for many pages; one page damaged: the rows before it read, then the read fails.
+    ASSERT_TRUE(
+        company->exec(QStringLiteral("insert into FIXASSETS (ITEMID, NAME) with recursive N(I) as (select 1 union all "
+                                     "select I + 1 from N where I < 3000) select 'F' || I, 'Asset number ' || I from N")));
+    ASSERT_TRUE(company->damageTablePage(QStringLiteral("FIXASSETS")));
+    FixAssetsReport p;
+    EXPECT_EQ(p.assetList.GetCount(), 0);
+    ASSERT_GE(dialogs.count(), 1);
+    EXPECT_TRUE(dialogs.texts().join(u'|').contains(QStringLiteral("malformed"))) << dialogs.texts().join(u'|').toStdString();
+}
+
 TEST_F(FixAssetsReportTest, TheReportsColumnOpensTheRegisterAndItKeepsItsDate)
 {
     ReportsColumn column(company->path());

@@ -2,6 +2,8 @@
 
 #include "data/globals.h"
 #include "data/schema.h"
+#include "data/transaction.h"
+#include "data/values.h"
 #include "ledgers/cashbook.h"
 #include "ledgers/daybook.h"
 #include "ledgers/generalledger.h"
@@ -10,6 +12,10 @@
 #include "ui/report.h"
 
 #include <QDate>
+#include <QHash>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <algorithm>
 
 namespace {
 
@@ -18,14 +24,15 @@ protected:
     // The ledger's body rows for the inputs, from fresh scratch tables.
     QString ledger(const LedgerInputs &in)
     {
-        sql::ScratchDatabase scratch;
-        EXPECT_TRUE(scratch.execAll(GeneralLedger::createStatements()));
-        GeneralLedger gl(companyDb(), scratch.db());
+        GeneralLedger gl(companyDb());
         int steps = 0;
-        EXPECT_TRUE(gl.Load(in, [&steps] { return ++steps > 0; })) << gl.error().toStdString();
+        QList<LedgerAccount> accounts;
+        EXPECT_TRUE(gl.Load(
+            in, [&steps] { return ++steps > 0; }, accounts))
+            << gl.error().toStdString();
         EXPECT_EQ(steps, 3);
         QString rows;
-        EXPECT_TRUE(gl.Body(rows)) << gl.error().toStdString();
+        GeneralLedger::AppendRows(accounts, rows);
         // Every body parses as one table of nine columns.
         const qtf::Document doc = qtf::parse(GeneralLedger::BodyStart() + rows + GeneralLedger::BodyEnd());
         EXPECT_TRUE(doc.error.isEmpty()) << doc.error.toStdString();
@@ -33,12 +40,13 @@ protected:
     }
     QString dayBook(const LedgerInputs &in)
     {
-        sql::ScratchDatabase scratch;
-        EXPECT_TRUE(scratch.execAll(DayBook::createStatements()));
-        DayBook book(companyDb(), scratch.db());
-        EXPECT_TRUE(book.Load(in, [] { return true; })) << book.error().toStdString();
+        DayBook book(companyDb());
+        QList<DayBookDocument> documents;
+        EXPECT_TRUE(book.Load(
+            in, [] { return true; }, documents))
+            << book.error().toStdString();
         QString rows;
-        EXPECT_TRUE(book.Body(rows)) << book.error().toStdString();
+        DayBook::AppendRows(documents, rows);
         const qtf::Document doc = qtf::parse(DayBook::BodyStart() + rows + DayBook::BodyEnd());
         EXPECT_TRUE(doc.error.isEmpty()) << doc.error.toStdString();
         return rows;
@@ -135,6 +143,35 @@ TEST_F(GeneralLedgerTest, AnAccountIsMatchedExactlyAndNoBalanceVanishes)
     EXPECT_EQ(all.count(QStringLiteral("Konto 1200 Nõuded")), 1);
 }
 
+TEST_F(GeneralLedgerTest, ALineOfNoCentIsLeftOutWithItsAmount)
+{
+    entry(1, "1", "I", "M1", "2024-03-01", "1000", "0.004", "NULL");
+    entry(1, "1", "I", "M1", "2024-03-01", "9XX", "NULL", "0.004");
+    entry(2, "2", "I", "M2", "2024-03-02", "1000", "5", "NULL");
+    entry(2, "2", "I", "M2", "2024-03-02", "9XX", "NULL", "5");
+    entry(3, "3", "I", "M3", "2024-03-03", "1200", "0.004", "NULL");
+    entry(3, "3", "I", "M3", "2024-03-03", "1200", "NULL", "0.004");
+    GeneralLedger gl(companyDb());
+    QList<LedgerAccount> accounts;
+    ASSERT_TRUE(gl.Load(
+        period(QDate(2024, 3, 1), QDate(2024, 3, 31)), [] { return true; }, accounts));
+    // 1200 has nothing but a line of no cent: it is not listed.
+    ASSERT_EQ(accounts.size(), 2);
+    const LedgerAccount &cash = accounts.at(0);
+    EXPECT_EQ(cash.account, QStringLiteral("1000"));
+    EXPECT_EQ(cash.name, QStringLiteral("Kassa"));
+    EXPECT_EQ(cash.dc, QStringLiteral("D"));
+    ASSERT_EQ(cash.postings.size(), 1);
+    EXPECT_EQ(cash.postings.at(0).docNo, QStringLiteral("M2"));
+    EXPECT_EQ(cash.debit, 5.0);
+    EXPECT_EQ(cash.credit, 0.0);
+    EXPECT_EQ(cash.postings.at(0).credit, std::nullopt);
+    // An account the chart lacks is named by its code and has no side.
+    EXPECT_EQ(accounts.at(1).name, QStringLiteral("9XX"));
+    EXPECT_TRUE(accounts.at(1).dc.isEmpty());
+    EXPECT_EQ(accounts.at(1).credit, 5.0);
+}
+
 TEST_F(GeneralLedgerTest, DataTextIsEscaped)
 {
     ASSERT_TRUE(company->exec(QStringLiteral("insert into CLIENT (CLIENTID, NAME) values ('X', 'A:: B')")));
@@ -186,12 +223,26 @@ TEST_F(GeneralLedgerTest, TheCashBookOfFebruary)
     cashDoc("G", "2024-02-03", "1000", "40", "V-1", "'PUUDUB'");
     cashDoc("H", "2024-03-01", "1000", "1");
     CashBook book(companyDb());
-    QString header, body;
+    CashBookFigures figures;
     int steps = 0;
-    ASSERT_TRUE(book.Build(QDate(2024, 2, 1), QDate(2024, 2, 29), QStringLiteral("1000"), QStringLiteral("Periood: x&"), header,
-                           body, [&steps] { return ++steps > 0; }))
+    ASSERT_TRUE(book.Load(
+        QDate(2024, 2, 1), QDate(2024, 2, 29), QStringLiteral("1000"), [&steps] { return ++steps > 0; }, figures))
         << book.error().toStdString();
     EXPECT_EQ(steps, 5);
+    // The figures: the opening document's 200 less the payment after it, the
+    // period's documents by date, their totals and the balance after them.
+    EXPECT_EQ(CentsOf(figures.opening), 25000);
+    ASSERT_EQ(figures.lines.size(), 2);
+    EXPECT_FALSE(figures.lines.at(0).receipt);
+    EXPECT_EQ(figures.lines.at(0).docNo, QStringLiteral("V-1"));
+    EXPECT_EQ(figures.lines.at(0).client, QStringLiteral("PUUDUB"));
+    EXPECT_TRUE(figures.lines.at(1).receipt);
+    EXPECT_EQ(figures.lines.at(1).entryNo, 7);
+    EXPECT_EQ(CentsOf(figures.receipts), 10000);
+    EXPECT_EQ(CentsOf(figures.payments), 4000);
+    EXPECT_EQ(CentsOf(figures.closing), 31000);
+    const QString header = CashBook::Header(QStringLiteral("Periood: x&"), QStringLiteral("1000"));
+    QString body = CashBook::Body(figures);
     EXPECT_EQ(body,
               QStringLiteral("[1 {{1:1:1:3:1:1~ [* Algsaldo:: :: :: :: [> 250,00]:: :: ]"
                              "7:: V`-1:: 03.02.2024:: PUUDUB:: [> ]:: [> 40,00]:: "
@@ -202,12 +253,15 @@ TEST_F(GeneralLedgerTest, TheCashBookOfFebruary)
     EXPECT_TRUE(qtf::parse(body).error.isEmpty());
     // Without a start: no opening balance, four steps.
     steps = 0;
-    ASSERT_TRUE(book.Build(QDate(), QDate(), QStringLiteral("1000"), QString(), header, body, [&steps] { return ++steps > 0; }));
+    ASSERT_TRUE(book.Load(
+        QDate(), QDate(), QStringLiteral("1000"), [&steps] { return ++steps > 0; }, figures));
     EXPECT_EQ(steps, 4);
+    body = CashBook::Body(figures);
     EXPECT_TRUE(body.contains(QStringLiteral("Algsaldo:: :: :: :: [> 0,00]")));
     EXPECT_TRUE(body.contains(QStringLiteral("Lõppsaldo :: :: :: :: [> 81,00]")));
-    // A cancel ends the build.
-    EXPECT_FALSE(book.Build(QDate(), QDate(), QStringLiteral("1000"), QString(), header, body, [] { return false; }));
+    // A cancel ends the reading.
+    EXPECT_FALSE(book.Load(
+        QDate(), QDate(), QStringLiteral("1000"), [] { return false; }, figures));
     EXPECT_TRUE(book.error().isEmpty());
 }
 
@@ -231,4 +285,231 @@ TEST_F(GeneralLedgerTest, PageHeaderPieces)
     const qtf::Document doc = qtf::parse(Report::expandPageFieldsText(h, 1, 2, QDate(2024, 1, 1)));
     EXPECT_TRUE(doc.error.isEmpty());
     EXPECT_TRUE(qtf::plainText(doc).startsWith(QStringLiteral("Firma & [Pood]\nLeht: 1/2\n")));
+}
+
+namespace {
+
+// Books drawn at random (fixed seed) on a few accounts, one of them not in
+// the chart, with two opening documents, clients, departments, shared and
+// missing entry numbers and Null amounts; every amount in whole cents.
+class LedgerFiguresTest : public LedgerCompanyTest {
+protected:
+    void SetUp() override
+    {
+        LedgerCompanyTest::SetUp();
+        const char *accounts[] = {"1000", "1010", "1200", "2100", "4000", "12", "9XX"};
+        const char *clients[] = {nullptr, "OSTJA", "TARNIJA", "PUUDUB"};
+        const char *departments[] = {nullptr, "YLD", "MYYK"};
+        QRandomGenerator rng(31);
+        auto code = [](const char *c) { return c ? QVariant(QString::fromLatin1(c)) : QVariant(); };
+        auto cents = [&rng] { return QVariant(double(rng.bounded(1, 100000)) / 100); };
+        ASSERT_TRUE(runInTransaction(companyDb(), [&] {
+            sql::Query q(companyDb());
+            bool ok = q.exec(sql::Insert(col::ACCOUNTINITLIST).set(col::ID, 1).set(col::DOCDATE, QStringLiteral("2023-12-31")))
+                && q.exec(sql::Insert(col::ACCOUNTINITLIST).set(col::ID, 2).set(col::DOCDATE, QStringLiteral("2024-06-30")));
+            for (int doc = 1; doc <= 2 && ok; ++doc)
+                for (const char *a : accounts)
+                    ok = ok
+                        && q.exec(sql::Insert(col::ACCOUNTINITDATA)
+                                      .set(col::DOCID, doc)
+                                      .set(col::ACCOUNT, code(a))
+                                      .set(rng.bounded(2) ? col::DSUM : col::CSUM, cents()));
+            for (int doc = 1; doc <= 400 && ok; ++doc) {
+                const QString date = SqlDateText(QDate(2023, 7, 1).addDays(rng.bounded(700)));
+                const QVariant entryNo = doc % 17 == 0 ? QVariant() : QVariant(doc % 13 == 0 ? 5 : doc);
+                const int rows = 2 + int(rng.bounded(3));
+                for (int r = 0; r < rows && ok; ++r) {
+                    const int kind = int(rng.bounded(10));
+                    sql::Insert row = sql::Insert(col::ENTRIES)
+                                          .set(col::DOCID, doc)
+                                          .set(col::ENTRYNO, entryNo)
+                                          .set(col::DOCTYPE, QStringLiteral("I"))
+                                          .set(col::DOCNO, QStringLiteral("M%1").arg(doc))
+                                          .set(col::TRDATE, date)
+                                          .set(col::ACCOUNT, code(accounts[rng.bounded(7)]))
+                                          .set(col::CLIENTID, code(clients[rng.bounded(4)]))
+                                          .set(col::DEPARTMENTID, code(departments[rng.bounded(3)]));
+                    if (kind != 0) // some rows carry no amount at all
+                        row.set(kind % 2 ? col::DSUM : col::CSUM, cents());
+                    ok = q.exec(row);
+                }
+            }
+            return ok;
+        }));
+    }
+
+    QList<LedgerAccount> figures(const LedgerInputs &in)
+    {
+        GeneralLedger gl(companyDb());
+        QList<LedgerAccount> accounts;
+        EXPECT_TRUE(gl.Load(
+            in, [] { return true; }, accounts))
+            << gl.error().toStdString();
+        return accounts;
+    }
+
+    // Debit minus credit in cents per account, of the rows a statement selects
+    // (ACCOUNT, DSUM, CSUM).
+    QHash<QString, qint64> centsByAccount(const QString &select, const QVariantList &values)
+    {
+        QHash<QString, qint64> out;
+        QSqlQuery q(companyDb());
+        q.prepare(select);
+        for (const QVariant &v : values)
+            q.addBindValue(v);
+        EXPECT_TRUE(q.exec()) << select.toStdString();
+        while (q.next())
+            out[q.value(0).toString()] += CentsOf(q.value(1).toDouble()) - CentsOf(q.value(2).toDouble());
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(LedgerFiguresTest, EveryAccountsFiguresAreTheSumsOfItsRows)
+{
+    struct Case {
+        QDate from, to;
+        const char *account;
+        const char *department;
+    };
+    const Case cases[] = {
+        {QDate(), QDate(), "", ""},
+        {QDate(2024, 1, 1), QDate(2024, 12, 31), "", ""},
+        {QDate(2024, 3, 15), QDate(2025, 2, 1), "", ""},
+        {QDate(2024, 7, 1), QDate(), "1200", ""},
+        {QDate(2023, 12, 31), QDate(2024, 9, 30), "", "MYYK"},
+    };
+    for (const Case &c : cases) {
+        LedgerInputs in;
+        in.from = c.from;
+        in.to = c.to;
+        in.account = QString::fromLatin1(c.account);
+        in.department = QString::fromLatin1(c.department);
+        const QString what = QStringLiteral("%1..%2 %3 %4")
+                                 .arg(c.from.toString(Qt::ISODate), c.to.toString(Qt::ISODate), in.account, in.department);
+        QString filter;
+        QVariantList filterValues;
+        if (!in.account.isEmpty()) {
+            filter += QStringLiteral(" and ACCOUNT = ?");
+            filterValues << in.account;
+        }
+        if (!in.department.isEmpty()) {
+            filter += QStringLiteral(" and DEPARTMENTID = ?");
+            filterValues << in.department;
+        }
+
+        // The balance before the start: the latest opening document dated
+        // before it and the entries after that document's date.
+        QHash<QString, qint64> opening;
+        if (c.from.isValid()) {
+            const QString start = SqlDateText(c.from);
+            const QString docDate = c.from > QDate(2024, 6, 30) ? QStringLiteral("2024-06-30")
+                : c.from > QDate(2023, 12, 31)                  ? QStringLiteral("2023-12-31")
+                                                                : QString();
+            if (!docDate.isEmpty())
+                opening = centsByAccount(QStringLiteral("select ACCOUNT, DSUM, CSUM from ACCOUNTINITDATA where DOCID = "
+                                                        "(select ID from ACCOUNTINITLIST where DOCDATE = ?)")
+                                             + filter,
+                                         QVariantList{docDate} + filterValues);
+            const QHash<QString, qint64> before =
+                centsByAccount(QStringLiteral("select ACCOUNT, DSUM, CSUM from ENTRIES where TRDATE > ? and TRDATE < ?") + filter,
+                               QVariantList{docDate.isEmpty() ? QStringLiteral("0") : docDate, start} + filterValues);
+            for (auto it = before.cbegin(); it != before.cend(); ++it)
+                opening[it.key()] += it.value();
+        }
+        QString period = QStringLiteral("select ACCOUNT, DSUM, CSUM from ENTRIES where 1") + filter;
+        QVariantList periodValues = filterValues;
+        if (c.from.isValid()) {
+            period += QStringLiteral(" and TRDATE >= ?");
+            periodValues << SqlDateText(c.from);
+        }
+        if (c.to.isValid()) {
+            period += QStringLiteral(" and TRDATE <= ?");
+            periodValues << SqlDateText(c.to);
+        }
+        QHash<QString, qint64> debit, credit;
+        {
+            QSqlQuery q(companyDb());
+            q.prepare(period);
+            for (const QVariant &v : std::as_const(periodValues))
+                q.addBindValue(v);
+            ASSERT_TRUE(q.exec());
+            while (q.next()) {
+                debit[q.value(0).toString()] += CentsOf(q.value(1).toDouble());
+                credit[q.value(0).toString()] += CentsOf(q.value(2).toDouble());
+            }
+        }
+
+        const QList<LedgerAccount> accounts = figures(in);
+        QStringList listed;
+        for (const LedgerAccount &a : accounts) {
+            listed << a.account;
+            EXPECT_EQ(CentsOf(a.opening), opening.value(a.account)) << a.account.toStdString() << " " << what.toStdString();
+            EXPECT_EQ(CentsOf(a.debit), debit.value(a.account)) << a.account.toStdString() << " " << what.toStdString();
+            EXPECT_EQ(CentsOf(a.credit), credit.value(a.account)) << a.account.toStdString() << " " << what.toStdString();
+            EXPECT_EQ(CentsOf(a.closing()), opening.value(a.account) + debit.value(a.account) - credit.value(a.account));
+            // The lines in print order: by entry number (none first), then date.
+            for (qsizetype i = 1; i < a.postings.size(); ++i) {
+                const LedgerPosting &p = a.postings.at(i - 1), &n = a.postings.at(i);
+                EXPECT_TRUE(p.entryNo < n.entryNo || (p.entryNo == n.entryNo && p.date <= n.date)) << what.toStdString();
+            }
+        }
+        // Listed are exactly the accounts with a balance before the period or an amount in it, in code order.
+        QStringList expected;
+        for (const QString &a : opening.keys() + debit.keys() + credit.keys())
+            if ((opening.value(a) != 0 || debit.value(a) != 0 || credit.value(a) != 0) && !expected.contains(a))
+                expected << a;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(listed, expected) << what.toStdString();
+    }
+}
+
+TEST_F(LedgerFiguresTest, ADocumentsRowsOnOneAccountClientDepartmentAndProjectAreOneLine)
+{
+    const LedgerInputs all;
+    qsizetype lines = 0;
+    for (const LedgerAccount &a : figures(all))
+        lines += a.postings.size();
+    // One line per document, account, entry number, client, department and
+    // project with an amount, as the database groups them.
+    const QVariant groups = company->scalar(QStringLiteral(
+        "select count(*) from (select 1 from ENTRIES group by DOCID, ACCOUNT, ENTRYNO, CLIENTID, DEPARTMENTID, PROJECTID "
+        "having sum(DSUM) is not null or sum(CSUM) is not null)"));
+    EXPECT_EQ(lines, groups.toLongLong());
+    EXPECT_LT(lines, company->scalar(QStringLiteral("select count(*) from ENTRIES")).toLongLong());
+}
+
+TEST_F(LedgerFiguresTest, TheDayBookHoldsEveryRowOfItsDocumentsInIdOrder)
+{
+    LedgerInputs in;
+    in.from = QDate(2024, 1, 1);
+    in.to = QDate(2024, 12, 31);
+    in.department = QStringLiteral("YLD");
+    DayBook book(companyDb());
+    QList<DayBookDocument> documents;
+    ASSERT_TRUE(book.Load(
+        in, [] { return true; }, documents))
+        << book.error().toStdString();
+    QSqlQuery q(companyDb());
+    ASSERT_TRUE(q.exec(QStringLiteral("select DOCNO, ACCOUNT, DSUM, CSUM from ENTRIES where DEPARTMENTID = 'YLD' and TRDATE >= "
+                                      "'2024-01-01' and TRDATE <= '2024-12-31' order by DOCID, ID")));
+    qsizetype d = -1, l = 0;
+    QString docNo;
+    while (q.next()) {
+        if (d < 0 || q.value(0).toString() != docNo) {
+            ++d;
+            l = 0;
+            docNo = q.value(0).toString();
+            ASSERT_LT(d, documents.size());
+            EXPECT_EQ(documents.at(d).docNo, docNo);
+        }
+        ASSERT_LT(l, documents.at(d).lines.size());
+        const DayBookLine &line = documents.at(d).lines.at(l++);
+        EXPECT_EQ(line.account, q.value(1).toString());
+        EXPECT_EQ(line.debit, amountOf(q.value(2)));
+        EXPECT_EQ(line.credit, amountOf(q.value(3)));
+    }
+    EXPECT_EQ(documents.size(), d + 1);
+    EXPECT_GT(documents.size(), 10);
 }

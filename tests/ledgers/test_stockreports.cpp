@@ -32,7 +32,9 @@ protected:
                                       .arg(sum)));
     }
     // A document of one item row: type, document date, item, quantity,
-    // price, unit stock cost ("NULL" for none) and the row's department.
+    // price, unit stock cost ("NULL" for none), the row's department and the
+    // entry date (the document date when not given). The row sum is quantity
+    // x price in cents, as the editor forms it.
     void itemDoc(const QString &type, const QString &date, const QString &item, double amount, double price,
                  const QString &cost = QStringLiteral("NULL"), const QString &dept = QString(), const QString &trDate = QString())
     {
@@ -40,13 +42,15 @@ protected:
                                                  "('%1', 'X', '%2', '%3', 'MYYK')")
                                       .arg(type, date, trDate.isEmpty() ? date : trDate)));
         const qint64 id = value(QStringLiteral("select max(ID) from DOCHEADER")).toLongLong();
-        ASSERT_TRUE(company->exec(QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, ITEMID, DEPARTMENTID, AMOUNT, PRICE, COST) "
-                                                 "values (%1, 'R', '%2', %3, %4, %5, %6)")
-                                      .arg(id)
-                                      .arg(item, dept.isEmpty() ? QStringLiteral("NULL") : u'\'' + dept + u'\'')
-                                      .arg(amount)
-                                      .arg(price)
-                                      .arg(cost)));
+        ASSERT_TRUE(
+            company->exec(QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, ITEMID, DEPARTMENTID, AMOUNT, PRICE, COST, SUM) "
+                                         "values (%1, 'R', '%2', %3, %4, %5, %6, %7)")
+                              .arg(id)
+                              .arg(item, dept.isEmpty() ? QStringLiteral("NULL") : u'\'' + dept + u'\'')
+                              .arg(amount)
+                              .arg(price)
+                              .arg(cost)
+                              .arg(RoundCents(amount * price))));
     }
     void item(const QString &code, const QString &type)
     {
@@ -66,7 +70,7 @@ protected:
         itemDoc(QStringLiteral("A"), QStringLiteral("2024-01-20"), QStringLiteral("KAUP"), 3, 9, QStringLiteral("5.5"));
     }
 
-    QString statusRows(const ItemStatusInputs &in)
+    ItemStatusFigures statusFigures(const ItemStatusInputs &in)
     {
         sql::ScratchDatabase scratch;
         EXPECT_TRUE(scratch.execAll(ItemStatus::createStatements()));
@@ -74,11 +78,12 @@ protected:
         int steps = 0;
         EXPECT_TRUE(status.Load(in, [&steps] { return ++steps > 0; })) << status.error().toStdString();
         EXPECT_EQ(steps, 5);
-        QString rows;
-        EXPECT_TRUE(status.Body(rows)) << status.error().toStdString();
-        return rows;
+        ItemStatusFigures figures;
+        EXPECT_TRUE(status.Figures(figures)) << status.error().toStdString();
+        return figures;
     }
-    QString turnoverRows(const ItemTurnoverInputs &in)
+    QString statusRows(const ItemStatusInputs &in) { return ItemStatus::BodyRows(statusFigures(in)); }
+    ItemTurnoverFigures turnoverFigures(const ItemTurnoverInputs &in)
     {
         sql::ScratchDatabase scratch;
         EXPECT_TRUE(scratch.execAll(ItemTurnover::createStatements()));
@@ -86,10 +91,11 @@ protected:
         int steps = 0;
         EXPECT_TRUE(turnover.Load(in, [&steps] { return ++steps > 0; })) << turnover.error().toStdString();
         EXPECT_EQ(steps, 3);
-        QString rows;
-        EXPECT_TRUE(turnover.Body(rows)) << turnover.error().toStdString();
-        return rows;
+        ItemTurnoverFigures figures;
+        EXPECT_TRUE(turnover.Figures(figures)) << turnover.error().toStdString();
+        return figures;
     }
+    QString turnoverRows(const ItemTurnoverInputs &in) { return ItemTurnover::BodyRows(turnoverFigures(in)); }
 
     // The purchase of 10 KAUP at 6,00 from TARNIJA, then the sale of 4 KAUP and 1 TEENUS to OSTJA.
     void purchaseAndSale()
@@ -215,6 +221,21 @@ TEST_F(StockReportTest, StockAtADateStartsFromTheOpeningBalanceBeforeIt)
     }
 }
 
+TEST_F(StockReportTest, StockStatusTakesAReceiptOnItsEntryDateAtWhatTheStockAccountGot)
+{
+    // 10 at 10,00 less 10 % dated 31.01 and booked 01.02: in the stock of
+    // February at 90,00, not in that of January.
+    itemDoc(QStringLiteral("B"), QStringLiteral("2024-01-31"), QStringLiteral("KAUP"), 10, 10, "NULL", QString(),
+            QStringLiteral("2024-02-01"));
+    ASSERT_TRUE(company->exec(QStringLiteral("update DOCROW set DISCOUNT = 10, SUM = 90")));
+    QString rows = statusRows({QDate(2024, 1, 31), QString(), QString()});
+    EXPECT_FALSE(rows.contains(kKaupRow)) << rows.toStdString();
+    rows = statusRows({QDate(2024, 2, 1), QString(), QString()});
+    EXPECT_TRUE(rows.contains(kKaupRow + QStringLiteral("[> 10,0000]:: [> 9,00]:: [> 90,00]::"))) << rows.toStdString();
+    rows = turnoverRows({QDate(2024, 2, 1), QDate(2024, 2, 29), QString(), QString(), QString()});
+    EXPECT_TRUE(rows.contains(kKaupRow + QStringLiteral("[> 10,0000]:: [> 9,00]:: [> 90,00]::"))) << rows.toStdString();
+}
+
 TEST_F(StockReportTest, StockStatusWithoutADateCountsOnlyAfterTheLatestOpeningBalance)
 {
     // An older opening balance and what came before the latest one are left behind.
@@ -225,6 +246,41 @@ TEST_F(StockReportTest, StockStatusWithoutADateCountsOnlyAfterTheLatestOpeningBa
     const QString rows = statusRows({});
     EXPECT_TRUE(rows.contains(kKaupRow + QStringLiteral("[> 11,0000]:: [> 5,41]:: [> 59,50]::"))) << rows.toStdString();
     EXPECT_EQ(rows.count(QStringLiteral("::")), 5 + 4); // one item row and the total
+}
+
+TEST_F(StockReportTest, TheFiguresOfEachItemAndTheirTotals)
+{
+    januaryStock();
+    stockOpeningRow(1, QStringLiteral("RAAMAT"), QString(), 3, 12);
+    itemDoc(QStringLiteral("C"), QStringLiteral("2024-01-25"), QStringLiteral("RAAMAT"), 1, 0, QStringLiteral("4"));
+    itemDoc(QStringLiteral("A"), QStringLiteral("2024-01-26"), QStringLiteral("TEENUS"), 2, 50);
+    // The stock on 31.01: the opening balance of 01.01 and every document after it up to the date.
+    const ItemStatusFigures status = statusFigures({QDate(2024, 1, 31), QString(), QString()});
+    ASSERT_EQ(status.lines.size(), 2);
+    EXPECT_EQ(status.lines.at(0).item, QStringLiteral("KAUP"));
+    EXPECT_EQ(status.lines.at(0).name, QStringLiteral("Näidiskaup"));
+    EXPECT_DOUBLE_EQ(status.lines.at(0).quantity, 11);
+    EXPECT_DOUBLE_EQ(status.lines.at(0).value, 59.5);
+    EXPECT_EQ(status.lines.at(1).item, QStringLiteral("RAAMAT"));
+    EXPECT_DOUBLE_EQ(status.lines.at(1).quantity, 2);
+    EXPECT_DOUBLE_EQ(status.lines.at(1).value, 8);
+    EXPECT_DOUBLE_EQ(status.quantity, 13);
+    EXPECT_DOUBLE_EQ(status.value, 67.5);
+    // The movements of January, goods out at their cost and services at their price.
+    const ItemTurnoverFigures turnover =
+        turnoverFigures({QDate(2024, 1, 1), QDate(2024, 1, 31), QString(), QString(), QString()});
+    ASSERT_EQ(turnover.lines.size(), 3);
+    EXPECT_EQ(turnover.lines.at(0).item, QStringLiteral("KAUP"));
+    EXPECT_DOUBLE_EQ(turnover.lines.at(0).inQuantity, 9);
+    EXPECT_DOUBLE_EQ(turnover.lines.at(0).inValue, 56);
+    EXPECT_DOUBLE_EQ(turnover.lines.at(0).outQuantity, 3);
+    EXPECT_DOUBLE_EQ(turnover.lines.at(0).outValue, 16.5);
+    EXPECT_DOUBLE_EQ(turnover.lines.at(1).outValue, 4);
+    EXPECT_EQ(turnover.lines.at(2).item, QStringLiteral("TEENUS"));
+    EXPECT_DOUBLE_EQ(turnover.lines.at(2).outValue, 100);
+    EXPECT_DOUBLE_EQ(turnover.inQuantity, 9);
+    EXPECT_DOUBLE_EQ(turnover.outQuantity, 6);
+    EXPECT_DOUBLE_EQ(turnover.outValue, 120.5);
 }
 
 TEST_F(StockReportTest, StockStatusFiltersByTheRowsOwnDepartmentAndTheExactItem)
@@ -293,7 +349,7 @@ TEST_F(StockReportTest, AQuantityNettedToAFloatResidueHasNoUnitCost)
     EXPECT_FALSE(turnover.contains(u'e')) << turnover.toStdString();
 }
 
-TEST_F(StockReportTest, TurnoverByDocumentDateItemTypeAndRowDepartment)
+TEST_F(StockReportTest, TurnoverByEntryDateItemTypeAndRowDepartment)
 {
     item(QStringLiteral("A10"), QStringLiteral("G"));
     item(QStringLiteral("A9"), QStringLiteral("G"));
@@ -309,7 +365,8 @@ TEST_F(StockReportTest, TurnoverByDocumentDateItemTypeAndRowDepartment)
     itemDoc(QStringLiteral("A"), QStringLiteral("2024-02-05"), QStringLiteral("TEENUS"), 2, 50, QStringLiteral("7"));
     itemDoc(QStringLiteral("B"), QStringLiteral("2024-02-05"), QStringLiteral("ABI"), 1, 3);
     itemDoc(QStringLiteral("B"), QStringLiteral("2024-02-05"), QStringLiteral("TYHI"), 1, 3);
-    // Dated outside the period, posted inside it; and the other way round.
+    // Dated outside the period, posted inside it (counted: stock moves on
+    // the date its entries carry); and the other way round (not counted).
     itemDoc(QStringLiteral("B"), QStringLiteral("2024-01-31"), QStringLiteral("A10"), 5, 5, "NULL", QString(),
             QStringLiteral("2024-02-10"));
     itemDoc(QStringLiteral("B"), QStringLiteral("2024-02-10"), QStringLiteral("A10"), 1, 5, "NULL", QString(),
@@ -323,7 +380,7 @@ TEST_F(StockReportTest, TurnoverByDocumentDateItemTypeAndRowDepartment)
     QString rows = turnoverRows({from, to, QString(), QString(), QString()});
     EXPECT_TRUE(rows.contains(a9 + QStringLiteral("[> 3,0000]:: [> 1,67]:: [> 5,00]:: [> 2,0000]:: [> 0,75]:: [> 1,50]::")))
         << rows.toStdString();
-    EXPECT_TRUE(rows.contains(a10 + QStringLiteral("[> 1,0000]:: [> 5,00]:: [> 5,00]:: [> 1,0000]:: [> 4,00]:: [> 4,00]::")))
+    EXPECT_TRUE(rows.contains(a10 + QStringLiteral("[> 5,0000]:: [> 5,00]:: [> 25,00]:: [> 1,0000]:: [> 4,00]:: [> 4,00]::")))
         << rows.toStdString();
     EXPECT_TRUE(
         rows.contains(teenus + QStringLiteral("[> 0,0000]:: [> 0,00]:: [> 0,00]:: [> 2,0000]:: [> 50,00]:: [> 100,00]::")));
@@ -332,7 +389,7 @@ TEST_F(StockReportTest, TurnoverByDocumentDateItemTypeAndRowDepartment)
     // Code order as text: A10 before A9.
     EXPECT_LT(rows.indexOf(a10), rows.indexOf(a9));
     EXPECT_LT(rows.indexOf(a9), rows.indexOf(teenus));
-    EXPECT_TRUE(rows.endsWith(QStringLiteral("t7 [* Kokku:: :: [> 4,0000]:: :: [> 10,00]:: [> 5,0000]:: :: [> 105,50]}}]]")))
+    EXPECT_TRUE(rows.endsWith(QStringLiteral("t7 [* Kokku:: :: [> 8,0000]:: :: [> 30,00]:: [> 5,0000]:: :: [> 105,50]}}]]")))
         << rows.toStdString();
 
     rows = turnoverRows({from, to, QString(), QString(), QStringLiteral("G")});
@@ -352,7 +409,8 @@ TEST_F(StockReportTest, TurnoverByDocumentDateItemTypeAndRowDepartment)
     rows = turnoverRows({});
     EXPECT_TRUE(rows.contains(a10 + QStringLiteral("[> 6,0000]:: [> 5,00]:: [> 30,00]::"))) << rows.toStdString();
     rows = turnoverRows({QDate(), QDate(2024, 2, 5), QString(), QString(), QString()});
-    EXPECT_TRUE(rows.contains(a10 + QStringLiteral("[> 5,0000]:: [> 5,00]:: [> 25,00]::"))) << rows.toStdString();
+    EXPECT_TRUE(rows.contains(a10 + QStringLiteral("[> 0,0000]:: [> 0,00]:: [> 0,00]:: [> 1,0000]:: [> 4,00]:: [> 4,00]::")))
+        << rows.toStdString();
 }
 
 TEST_F(StockReportTest, ACancelledRunShowsNothingAndTheNextRunGivesTheSameFigures)

@@ -313,6 +313,25 @@ TEST_F(EditorsTest, CompanyDataSavesRowOneAndFollowsOrgDataOnlyWhenStored)
     EXPECT_EQ(OrgData().value(col::NAME).toString(), QStringLiteral("Uus Nimi OÜ"));
 }
 
+// A company row that cannot be read is said so at once, not shown as a company
+// without data, and the empty form is never saved over it.
+TEST_F(EditorsTest, CompanyDataThatDoesNotReadIsNeitherShownNorSavedOver)
+{
+    ASSERT_TRUE(company->exec(QStringLiteral("alter table ORGANISATION rename column MONEY to CURRENCY")));
+    const QString before = company->dump();
+    boxes->clear();
+    OrganisationDlg dlg;
+    ASSERT_EQ(boxes->count(), 1);
+    EXPECT_TRUE(boxes->lastText().startsWith(QStringLiteral("[* ")) && boxes->lastText().contains(QStringLiteral("MONEY")))
+        << boxes->lastText().toStdString();
+    EXPECT_TRUE(dlg.nameEdit.text().isEmpty());
+    dlg.nameEdit.setText(QStringLiteral("Uus"));
+    dlg.nameEdit.SetModified();
+    EXPECT_FALSE(dlg.Save());
+    EXPECT_EQ(boxes->count(), 2);
+    EXPECT_EQ(company->dump(), before);
+}
+
 TEST_F(EditorsTest, CompanyDataWithoutRowOneWritesRowOne)
 {
     ASSERT_TRUE(company->execAll({QStringLiteral("delete from ORGANISATION"),

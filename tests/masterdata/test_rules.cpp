@@ -83,7 +83,7 @@ TEST_F(RulesTest, WildcardsInCodesAreOrdinaryCharacters)
     };
     EXPECT_EQ(rules::account(companyDb(), A("1_")), std::nullopt);
     EXPECT_EQ(rules::account(companyDb(), A("%")), std::nullopt);
-    EXPECT_EQ(rules::subCodes(companyDb(), col::ACCOUNTS, col::ACCOUNT, QVariant(), QStringLiteral("1_")).count, 0);
+    EXPECT_EQ(rules::subCodes(companyDb(), col::ACCOUNTS, col::ACCOUNT, QVariant(), QStringLiteral("1_"))->count, 0);
     ASSERT_TRUE(company->exec(QStringLiteral("insert into ACCOUNTS (ACCOUNT, DC, ROWTYPE) values ('1_9', 'D', 'S')")));
     EXPECT_EQ(rules::account(companyDb(), A("1_")), kSub);
     EXPECT_EQ(
@@ -199,4 +199,64 @@ TEST_F(RulesTest, ClientsDepartmentsProjectsCodes)
     EXPECT_EQ(rules::project(companyDb(), RowValues{{col::PROJECTID, QStringLiteral(" ")}}),
               QStringLiteral("Kood peab olema täidetud"));
     EXPECT_EQ(rules::project(companyDb(), RowValues{{col::PROJECTID, QStringLiteral("P001")}}), kExists + QStringLiteral("P001"));
+}
+
+// Rows that do not read: a rule never lets a row pass on what it could not
+// read (the row it missed might be the one that forbids the new one), but
+// refuses it with the database's error.
+TEST_F(RulesTest, ARuleThatCannotReadItsRowsRefusesTheRow)
+{
+    // Tables the rules scan, each with a damaged page among many rows.
+    const auto fill = [&](const char *insert) {
+        return company->exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 2000) ")
+                             + QString::fromUtf8(insert));
+    };
+    ASSERT_TRUE(
+        fill("insert into BANKACCOUNTS (NAME, ACCOUNTNO, BANK, ACCOUNT) select 'Pank', 'EE00' || i, 'Pank', '9' || i from n"));
+    ASSERT_TRUE(fill("insert into ACCOUNTS (ACCOUNT, NAME, DC, ROWTYPE) select '8' || i, 'Konto ' || i, 'D', 'A' from n"));
+    ASSERT_TRUE(fill("insert into ACCTYPE (ROWNO, NAME, REPORT, ROWTYPE, SIGN) select '8' || i, 'Rida', 'B', 'A', '+' from n"));
+    // (The code look-ups read the code indexes alone.)
+    for (const char *table : {"BANKACCOUNTS", "ACCOUNTS", "IDX_ACCOUNTS$ACCOUNT", "ACCTYPE", "IDX_ACCTYPE$ROWNO"})
+        ASSERT_TRUE(company->damageTablePage(QString::fromLatin1(table)));
+    // Tables the rules look a code up in, gone altogether.
+    for (const char *table : {"CLIENT", "ITEMS", "TAX", "DEPARTMENT", "PROJECT"})
+        ASSERT_TRUE(company->exec(QStringLiteral("alter table %1 rename to GONE_%1").arg(QString::fromLatin1(table))));
+
+    const QSqlDatabase db = companyDb();
+    const struct {
+        const char *what;
+        Verdict verdict;
+        const char *error;
+    } cases[] = {
+        {"bank account",
+         rules::bankAccount(db, RowValues{{col::ACCOUNTNO, QStringLiteral("EE99")}, {col::ACCOUNT, QStringLiteral("1000")}}),
+         "malformed"},
+        {"account",
+         rules::account(db,
+                        RowValues{{col::ACCOUNT, QStringLiteral("7777")},
+                                  {col::DC, QStringLiteral("D")},
+                                  {col::ROWTYPE, QStringLiteral("A")},
+                                  {col::BALANCEROW, QStringLiteral("111")}}),
+         "malformed"},
+        {"scheme row",
+         rules::schemeRow(db, QStringLiteral("B"),
+                          RowValues{{col::ROWNO, QStringLiteral("7777")},
+                                    {col::ROWTYPE, QStringLiteral("A")},
+                                    {col::SIGN, QStringLiteral("+")}}),
+         "malformed"},
+        {"client", rules::client(db, RowValues{{col::CLIENTID, QStringLiteral("UUS")}}), "CLIENT"},
+        {"item", rules::item(db, RowValues{{col::ITEMID, QStringLiteral("X1")}, {col::ITEMTYPE, QStringLiteral("H")}}), "ITEMS"},
+        {"tax", rules::tax(db, RowValues{{col::TAXID, QStringLiteral("X")}}), "TAX"},
+        {"department", rules::department(db, RowValues{{col::DEPARTMENTID, QStringLiteral("UUS")}}), "DEPARTMENT"},
+        {"project", rules::project(db, RowValues{{col::PROJECTID, QStringLiteral("UUS")}}), "PROJECT"},
+    };
+    for (const auto &c : cases) {
+        if (!c.verdict) {
+            ADD_FAILURE() << c.what << " passed";
+            continue;
+        }
+        EXPECT_TRUE(c.verdict->startsWith(QStringLiteral("[* ")) && c.verdict->endsWith(u']')
+                    && c.verdict->contains(QString::fromLatin1(c.error)))
+            << c.what << ": " << c.verdict->toStdString();
+    }
 }

@@ -584,7 +584,10 @@ TEST_F(PayWidgets, PrintedFormsReadBackFromTheirPdfs)
         d.rows.push_back(gone);
         payCalc::recalcTotal(d);
         ReportDlg r;
-        r.report.AddText(paymentFormQtf(d, c.form, companyDb()));
+        QString error;
+        const std::optional<QString> qtf = paymentFormQtf(d, c.form, companyDb(), &error);
+        ASSERT_TRUE(qtf) << error.toStdString();
+        r.report.AddText(*qtf);
         r.Setup();
         const QString pdf = company->dir() + QStringLiteral("/vorm%1.pdf").arg(n++);
         ASSERT_TRUE(writeReportPdf(r.report, pdf));
@@ -597,8 +600,36 @@ TEST_F(PayWidgets, PrintedFormsReadBackFromTheirPdfs)
     }
     // A client without a CLIENT row prints "???" on the payment form.
     PaymentDocument d = newPayment(QStringLiteral("E"), QStringLiteral("PUUDUB"));
-    EXPECT_TRUE(paymentFormQtf(d, PayForm::Payment, companyDb()).contains(QStringLiteral("???")));
-    EXPECT_TRUE(paymentFormQtf(d, PayForm::Explanation, companyDb()).contains(QStringLiteral("PUUDUB PUUDUB")));
+    QString error;
+    EXPECT_TRUE(paymentFormQtf(d, PayForm::Payment, companyDb(), &error).value_or(QString()).contains(QStringLiteral("???")));
+    EXPECT_TRUE(paymentFormQtf(d, PayForm::Explanation, companyDb(), &error)
+                    .value_or(QString())
+                    .contains(QStringLiteral("PUUDUB PUUDUB")));
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+
+    // A client or bank account row that cannot be read is no missing row:
+    // the form is not made (no form with blanks where the data failed).
+    const struct {
+        const char *table;
+        const char *type;
+        PayForm form;
+    } unreadable[] = {
+        {"CLIENT", "E", PayForm::Payment},
+        {"CLIENT", "G", PayForm::CashDisbursement},
+        {"CLIENT", "H", PayForm::CashReceipt},
+        {"BANKACCOUNTS", "E", PayForm::Payment},
+    };
+    for (const auto &c : unreadable) {
+        SCOPED_TRACE(c.table);
+        SCOPED_TRACE(c.type);
+        const QString table = QString::fromLatin1(c.table);
+        ASSERT_TRUE(company->exec(QStringLiteral("alter table %1 rename to GONE").arg(table)));
+        const PaymentDocument p = newPayment(QString::fromLatin1(c.type), QStringLiteral("TARNIJA"));
+        error.clear();
+        EXPECT_FALSE(paymentFormQtf(p, c.form, companyDb(), &error).has_value());
+        EXPECT_TRUE(error.contains(table)) << error.toStdString();
+        ASSERT_TRUE(company->exec(QStringLiteral("alter table GONE rename to %1").arg(table)));
+    }
 }
 
 } // namespace

@@ -41,24 +41,29 @@ protected:
         QVariant price; // Null: the item's price
         QVariant cost;  // sales and issues: Null the cost the editor takes from the stock
         const char *department = "";
+        double discount = 0; // per cent
     };
-    // A trade document of the type dated date (document and entry date),
-    // saved with its rows.
+    // A trade document of the type dated date (document date, and entry date
+    // unless trDate is given), saved with its rows.
     TradeDocument saved(const char *type, const QDate &date, const std::vector<Line> &lines,
-                        const QString &docNo = QStringLiteral("1"))
+                        const QString &docNo = QStringLiteral("1"), const QDate &trDate = QDate())
     {
         const QString t = QString::fromLatin1(type);
         const bool out = stockGoesOut(t);
         TradeDocument d = newDoc(t, out ? QStringLiteral("OSTJA") : QStringLiteral("TARNIJA"),
                                  out ? QStringLiteral("1200") : QStringLiteral("2100"), docNo);
         d.header.DOCDATE = date;
-        d.header.TRDATE = date;
+        d.header.TRDATE = trDate.isValid() ? trDate : date;
         for (const Line &l : lines) {
             DocRow r = itemRow(t, QString::fromUtf8(l.item), l.amount, l.price);
             if (l.cost.isValid())
                 r.COST = l.cost;
             if (*l.department)
                 r.DEPARTMENTID = QString::fromUtf8(l.department);
+            if (l.discount != 0) {
+                r.DISCOUNT = l.discount;
+                docCalc::recalcRow(r);
+            }
             d.rows.push_back(r);
         }
         finish(d);

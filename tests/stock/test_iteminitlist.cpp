@@ -101,7 +101,8 @@ TEST_F(InitListTest, FromAnOpeningBalanceToTheNextOne)
     });
     RecalcStockCost();
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Laohinnad arvutatud")});
-    EXPECT_EQ(stock(QStringLiteral("KAUP")), QStringLiteral("25,0000 / 291,65"));
+    // The period's average 350 / 30 unrounded, as the sale took it: 5 x 11,666... = 58,33.
+    EXPECT_EQ(stock(QStringLiteral("KAUP")), QStringLiteral("25,0000 / 291,67"));
 
     boxes.clear();
     answerEndDate(QDate(2025, 1, 31));
@@ -112,7 +113,7 @@ TEST_F(InitListTest, FromAnOpeningBalanceToTheNextOne)
     const qint64 id = list.CursorId();
     EXPECT_EQ(value(QStringLiteral("select ITEMID || ' ' || AMOUNT || ' ' || SUM from ITEMINITDATA where DOCID = %1").arg(id))
                   .toString(),
-              QStringLiteral("KAUP 25.0 291.65"));
+              QStringLiteral("KAUP 25.0 291.67"));
 
     answerEndDate(QDate(2025, 1, 31));
     list.CreateFromStock();

@@ -12,7 +12,7 @@ namespace {
 QDate day(int y, int m, int d) { return QDate(y, m, d); }
 
 // Opening 10 units worth 100.00 on 31.12.2024, 20 bought on 10.01.2025 at
-// 12.50, 5 sold on 20.01.2025 at the cost the stock gave then.
+// 12.50, 5 sold on 20.01.2025 at a typed cost of 10.00.
 class DoneWhenCase : public StockCompanyTest {
 protected:
     void SetUp() override
@@ -23,8 +23,8 @@ protected:
         ASSERT_EQ(stock(QStringLiteral("KAUP")), QStringLiteral("10,0000 / 100,00"));
         saved("B", day(2025, 1, 10), {{"KAUP", 20, 12.5, {}}}, QStringLiteral("O-1"));
         ASSERT_EQ(stock(QStringLiteral("KAUP")), QStringLiteral("30,0000 / 350,00"));
-        sale = saved("A", day(2025, 1, 20), {{"KAUP", 5, 20.0, {}}}, QStringLiteral("M-1"));
-        ASSERT_EQ(stock(QStringLiteral("KAUP")), QStringLiteral("25,0000 / 291,67"));
+        sale = saved("A", day(2025, 1, 20), {{"KAUP", 5, 20.0, 10.0}}, QStringLiteral("M-1"));
+        ASSERT_EQ(stock(QStringLiteral("KAUP")), QStringLiteral("25,0000 / 300,00"));
     }
     TradeDocument sale;
 };
@@ -38,15 +38,18 @@ TEST_F(DoneWhenCase, JanuaryCostRepostsTheSaleAndKeepsStockAndLedgerInStep)
     EXPECT_EQ(r.items, 1);
     EXPECT_EQ(r.rows, 1);
     EXPECT_EQ(r.documents, 1);
-    EXPECT_EQ(value(QStringLiteral("select COST from DOCROW where DOCID = %1 and ITEMID = 'KAUP'").arg(sale.id)).toDouble(),
-              11.67);
+    // (100 + 250) / 30, kept unrounded: the row's cost sum is 5 x 11.666...
+    // rounded once, 58.33.
+    EXPECT_DOUBLE_EQ(
+        value(QStringLiteral("select COST from DOCROW where DOCID = %1 and ITEMID = 'KAUP'").arg(sale.id)).toDouble(),
+        350.0 / 30.0);
     EXPECT_EQ(entryLines(sale.id),
               (QStringList{QStringLiteral("1200 D 124,00 OSTJA// M-1 #77 A"), QStringLiteral("4000 C 100,00 OSTJA// M-1 #77 A"),
-                           QStringLiteral("5000 D 58,35 OSTJA// M-1 #77 A"), QStringLiteral("1430 C 58,35 OSTJA// M-1 #77 A"),
+                           QStringLiteral("5000 D 58,33 OSTJA// M-1 #77 A"), QStringLiteral("1430 C 58,33 OSTJA// M-1 #77 A"),
                            QStringLiteral("2300 C 24,00 OSTJA// M-1 #77 A")}));
     EXPECT_EQ(
         value(QStringLiteral("select count(*) from ENTRIES where DOCID = %1 and TRDATE = '2025-01-20'").arg(sale.id)).toInt(), 5);
-    EXPECT_EQ(stock(QStringLiteral("KAUP")), QStringLiteral("25,0000 / 291,65"));
+    EXPECT_EQ(stock(QStringLiteral("KAUP")), QStringLiteral("25,0000 / 291,67"));
 
     // Again: nothing changes, down to the entry ids.
     const QString before = company->dump();
@@ -54,7 +57,7 @@ TEST_F(DoneWhenCase, JanuaryCostRepostsTheSaleAndKeepsStockAndLedgerInStep)
     EXPECT_EQ(company->dump(), before);
 
     ASSERT_TRUE(recalcItemData(companyDb(), &error)) << error.toStdString();
-    EXPECT_EQ(stock(QStringLiteral("KAUP")), QStringLiteral("25,0000 / 291,65"));
+    EXPECT_EQ(stock(QStringLiteral("KAUP")), QStringLiteral("25,0000 / 291,67"));
 
     ItemInitStore inits(companyDb());
     EXPECT_EQ(inits.dateClash(day(2025, 1, 31), -1), InitDateClash::None);
@@ -68,7 +71,7 @@ TEST_F(DoneWhenCase, JanuaryCostRepostsTheSaleAndKeepsStockAndLedgerInStep)
     EXPECT_EQ(doc->rows[0].ITEMID.toString(), QStringLiteral("KAUP"));
     EXPECT_TRUE(doc->rows[0].DEPARTMENTID.isNull());
     EXPECT_EQ(doc->rows[0].AMOUNT.toDouble(), 25);
-    EXPECT_EQ(doc->rows[0].SUM.toDouble(), 291.65);
+    EXPECT_EQ(doc->rows[0].SUM.toDouble(), 291.67);
     EXPECT_EQ(inits.dateClash(day(2025, 1, 31), -1), InitDateClash::Same);
     EXPECT_EQ(inits.dateClash(day(2025, 1, 15), -1), InitDateClash::Later);
 }
@@ -166,8 +169,8 @@ TEST_F(StockCompanyTest, PeriodCostIsTheAverageOfOpeningAndReceiptsUpToTheEnd)
     QString error;
     ASSERT_TRUE(recalcStockCost(day(2025, 1, 1), day(2025, 1, 31), companyDb(), &error)) << error.toStdString();
     const QString costOf = QStringLiteral("select COST from DOCROW where DOCID = %1 and ITEMID = '%2'");
-    EXPECT_EQ(value(costOf.arg(first.id).arg(QStringLiteral("KAUP"))).toDouble(), 11.67);
-    EXPECT_EQ(value(costOf.arg(last.id).arg(QStringLiteral("KAUP"))).toDouble(), 11.67);
+    EXPECT_DOUBLE_EQ(value(costOf.arg(first.id).arg(QStringLiteral("KAUP"))).toDouble(), 350.0 / 30.0);
+    EXPECT_DOUBLE_EQ(value(costOf.arg(last.id).arg(QStringLiteral("KAUP"))).toDouble(), 350.0 / 30.0);
     EXPECT_EQ(value(costOf.arg(later.id).arg(QStringLiteral("KAUP"))).toDouble(), 3.0);
     EXPECT_TRUE(value(costOf.arg(first.id).arg(QStringLiteral("TEENUS"))).isNull());
 }
@@ -181,7 +184,7 @@ TEST_F(StockCompanyTest, EarlierIssuesCountAtTheirCost)
     QString error;
     ASSERT_TRUE(recalcStockCost(day(2025, 2, 1), day(2025, 2, 28), companyDb(), &error)) << error.toStdString();
     // (100 - 42 + 78) / (10 - 4 + 6) = 11.333...
-    EXPECT_EQ(value(QStringLiteral("select COST from DOCROW where DOCID = %1").arg(sale.id)).toDouble(), 11.33);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select COST from DOCROW where DOCID = %1").arg(sale.id)).toDouble(), 136.0 / 12.0);
 }
 
 TEST_F(StockCompanyTest, NoQuantityLeavesTheCostsAlone)
@@ -199,28 +202,31 @@ TEST_F(StockCompanyTest, NoQuantityLeavesTheCostsAlone)
     ASSERT_TRUE(recalcStockCost(day(2025, 1, 6), day(2025, 2, 28), companyDb(), &error, &r)) << error.toStdString();
     EXPECT_EQ(r.items, 0);
     EXPECT_EQ(r.documents, 0);
+    EXPECT_EQ(r.leftItems, (QStringList{QStringLiteral("KAUP"), QStringLiteral("RAAMAT")}));
     EXPECT_EQ(company->dump(), before);
     EXPECT_EQ(value(QStringLiteral("select COST from DOCROW where DOCID = %1").arg(sale.id)).toDouble(), 7.0);
     EXPECT_EQ(value(QStringLiteral("select COST from DOCROW where DOCID = %1").arg(book.id)).toDouble(), 8.0);
 }
 
-TEST_F(StockCompanyTest, NoStartDateMeansFromTheBeginning)
+TEST_F(StockCompanyTest, NoStartDateStartsAfterTheOpeningInForceForTheEnd)
 {
-    // No opening document and no earlier issues: every receipt up to the
-    // end, every issue up to the end costed.
+    // The opening of 31.12.2024 is the opening stock: what was sold before it
+    // keeps its cost, the receipts before it are in it.
     opening(day(2024, 12, 31), {{"KAUP", "", 10.0, 100.0}});
     saved("B", day(2024, 11, 1), {{"KAUP", 10, 10.0, {}}});
     const TradeDocument old = saved("A", day(2024, 11, 5), {{"KAUP", 1, 20.0, 3.0}});
     saved("B", day(2025, 1, 10), {{"KAUP", 20, 12.5, {}}});
     const TradeDocument sale = saved("A", day(2025, 1, 20), {{"KAUP", 5, 20.0, {}}});
+    // Dated on the end date: not in force for it.
+    opening(day(2025, 1, 31), {{"KAUP", "", 1.0, 1.0}});
     StockCostResult r;
     QString error;
     ASSERT_TRUE(recalcStockCost(QDate(), day(2025, 1, 31), companyDb(), &error, &r)) << error.toStdString();
+    EXPECT_EQ(r.rows, 1);
+    EXPECT_EQ(r.documents, 1);
     // (100 + 250) / 30
-    EXPECT_EQ(r.rows, 2);
-    EXPECT_EQ(r.documents, 2);
-    EXPECT_EQ(value(QStringLiteral("select COST from DOCROW where DOCID = %1").arg(sale.id)).toDouble(), 11.67);
-    EXPECT_EQ(value(QStringLiteral("select COST from DOCROW where DOCID = %1").arg(old.id)).toDouble(), 11.67);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select COST from DOCROW where DOCID = %1").arg(sale.id)).toDouble(), 350.0 / 30.0);
+    EXPECT_EQ(value(QStringLiteral("select COST from DOCROW where DOCID = %1").arg(old.id)).toDouble(), 3.0);
 }
 
 // Every writer, failing at its last statement, leaves the file as it was.

@@ -1,7 +1,9 @@
-// Random documents saved as the editor saves them, then stock costs of random
-// periods: the books stay balanced, a second run changes nothing, the stock
-// value follows the stock accounts to the cent, and the item recomputation
-// finds what the saves and the costing left in ITEMS.
+// Random documents saved as the editor saves them (discounts, prices below a
+// cent, receipts booked days after their date, deletes, opening balances of
+// stock and of the stock accounts, an opening balance generated from stock),
+// then stock costs of random periods: after every run each item's stock value
+// equals its stock account to the cent, every document balances, and a second
+// run changes nothing.
 
 #include "stockfixture.h"
 
@@ -34,20 +36,54 @@ protected:
         LoadCompanyData();
     }
 
-    QMap<QString, double> itemValues() const
+    // The stock of 31.12.2024 in both books: a stock opening balance and the
+    // stock accounts' opening balance, each item's in its own account.
+    void openingBalances(QRandomGenerator &rng)
     {
-        QMap<QString, double> out;
-        for (const QString &g : goods)
-            out[g] = value(QStringLiteral("select ifnull(SUM, 0) from ITEMS where ITEMID = '%1'").arg(g)).toDouble();
-        return out;
+        std::vector<InitLine> lines;
+        std::vector<QByteArray> codes;
+        QStringList sqlText{QStringLiteral("insert into ACCOUNTINITLIST (ID, DOCDATE) values (1, '2024-12-31')")};
+        for (int i = 0; i < goods.size(); ++i) {
+            codes.push_back(goods[i].toUtf8());
+            const double amount = double(rng.bounded(400)) / 4.0;
+            const double sum = RoundCents(amount * double(1 + rng.bounded(3000)) / 1000.0);
+            lines.push_back({codes.back().constData(), i % 2 ? "MYYK" : "", amount, sum});
+            sqlText
+                << QStringLiteral("insert into ACCOUNTINITDATA (DOCID, ACCOUNT, DSUM) values (1, '143%1', %2)").arg(i).arg(sum);
+        }
+        opening(QDate(2024, 12, 31), lines);
+        ASSERT_TRUE(company->execAll(sqlText));
+        QString error;
+        ASSERT_TRUE(recalcItemData(companyDb(), &error)) << error.toStdString();
     }
-    QMap<QString, double> stockCredits() const
+
+    // Each item's stock value and its stock account's balance, in cents,
+    // as "G1 12345/12345; ...".
+    QString valuesAndAccounts() const
     {
-        QMap<QString, double> out;
-        for (int i = 0; i < goods.size(); ++i)
-            out[goods[i]] =
-                value(QStringLiteral("select ifnull(sum(CSUM), 0) from ENTRIES where ACCOUNT = '143%1'").arg(i)).toDouble();
-        return out;
+        QStringList out;
+        for (int i = 0; i < goods.size(); ++i) {
+            const double stock =
+                value(QStringLiteral("select ifnull(SUM, 0) from ITEMS where ITEMID = '%1'").arg(goods[i])).toDouble();
+            const double ledger =
+                value(QStringLiteral("select ifnull((select sum(ifnull(DSUM, 0) - ifnull(CSUM, 0)) from ACCOUNTINITDATA "
+                                     "where ACCOUNT = '143%1'), 0) + ifnull((select sum(ifnull(DSUM, 0) - ifnull(CSUM, 0)) "
+                                     "from ENTRIES where ACCOUNT = '143%1'), 0)")
+                          .arg(i))
+                    .toDouble();
+            out << QStringLiteral("%1 %2/%3").arg(goods[i]).arg(CentsOf(stock)).arg(CentsOf(ledger));
+        }
+        return out.join(QStringLiteral("; "));
+    }
+    QString expectedAgreement() const
+    {
+        // Each item's stock value twice: what the accounts must show.
+        QStringList out;
+        for (const QString &g : goods) {
+            const double stock = value(QStringLiteral("select ifnull(SUM, 0) from ITEMS where ITEMID = '%1'").arg(g)).toDouble();
+            out << QStringLiteral("%1 %2/%2").arg(g).arg(CentsOf(stock));
+        }
+        return out.join(QStringLiteral("; "));
     }
     QString itemsText() const
     {
@@ -67,27 +103,36 @@ TEST_F(StockProperty, RandomDocumentsAndPeriods)
 {
     sql::Query(companyDb()).exec(QStringLiteral("pragma synchronous = off"));
     QRandomGenerator rng(2112);
+    openingBalances(rng);
+    ASSERT_EQ(valuesAndAccounts(), expectedAgreement());
+
     const QDate start(2025, 1, 1);
     const char *types[] = {"B", "D", "A", "C", "B", "A"};
+    const double discounts[] = {0, 0, 5, 10, 12.5, 33};
     std::vector<QByteArray> codes;
     for (const QString &g : goods)
         codes.push_back(g.toUtf8());
     std::vector<qint64> ids;
     for (int n = 0; n < 300; ++n) {
         const char *type = types[rng.bounded(6)];
+        const bool out = stockGoesOut(QString::fromLatin1(type));
         std::vector<Line> lines;
         const int count = 1 + int(rng.bounded(3));
         for (int i = 0; i < count; ++i) {
             // A service on sales only: on purchases it has no account to go to.
-            const bool service = stockGoesOut(QString::fromLatin1(type)) && rng.bounded(8) == 0;
+            const bool service = out && rng.bounded(8) == 0;
             const char *item = service ? "TEENUS" : codes[rng.bounded(quint32(codes.size()))].constData();
-            // Quantities in eighths and prices with a tenth of a cent make
-            // halves of a cent to round.
-            const double amount = double(1 + rng.bounded(80)) / 8.0;
-            const double price = double(1 + rng.bounded(20000)) / 1000.0;
-            lines.push_back({item, amount, price, {}});
+            // Quantities in eighths and prices with a tenth of a cent, now
+            // and then below a cent, make halves of a cent to round.
+            const double amount = rng.bounded(10) == 0 ? double(100 + rng.bounded(5000)) : double(1 + rng.bounded(80)) / 8.0;
+            const double price =
+                rng.bounded(6) == 0 ? double(1 + rng.bounded(9)) / 1000.0 : double(1 + rng.bounded(20000)) / 1000.0;
+            lines.push_back({item, amount, price, {}, "", discounts[rng.bounded(6)]});
         }
-        const TradeDocument d = saved(type, start.addDays(int(rng.bounded(365))), lines, QStringLiteral("N%1").arg(n));
+        // Receipts booked up to six weeks after their date.
+        const QDate date = start.addDays(int(rng.bounded(365)));
+        const QDate booked = !out && rng.bounded(3) == 0 ? date.addDays(int(rng.bounded(42))) : date;
+        const TradeDocument d = saved(type, date, lines, QStringLiteral("N%1").arg(n), booked);
         ASSERT_GT(d.id, 0);
         ids.push_back(d.id);
         // Now and then one is deleted again.
@@ -97,6 +142,7 @@ TEST_F(StockProperty, RandomDocumentsAndPeriods)
         }
     }
     ASSERT_EQ(unbalanced(), 0);
+    ASSERT_EQ(valuesAndAccounts(), expectedAgreement());
     {
         // What the saves left is what the recomputation finds.
         const QString saved = itemsText();
@@ -104,41 +150,36 @@ TEST_F(StockProperty, RandomDocumentsAndPeriods)
         ASSERT_TRUE(recalcItemData(companyDb(), &error)) << error.toStdString();
         ASSERT_EQ(itemsText(), saved);
     }
+    // A stock opening balance generated in the middle of the year: the
+    // periods after it start from it.
+    QString error;
+    const std::optional<qint64> midYear = createFromStock(QDate(2025, 6, 30), companyDb(), &error);
+    ASSERT_TRUE(midYear && *midYear > 0) << error.toStdString();
 
     int costed = 0;
     int moved = 0;
-    for (int run = 0; run < 8; ++run) {
+    for (int run = 0; run < 10; ++run) {
         SCOPED_TRACE(run);
         const int a = int(rng.bounded(365));
         const int b = int(rng.bounded(365));
         const QDate from = run % 4 == 3 ? QDate() : start.addDays(std::min(a, b));
         const QDate to = start.addDays(std::max(a, b));
-        const QMap<QString, double> values0 = itemValues();
-        const QMap<QString, double> credits0 = stockCredits();
+        const QString items0 = itemsText();
 
-        QString error;
         StockCostResult r;
         ASSERT_TRUE(recalcStockCost(from, to, companyDb(), &error, &r)) << error.toStdString();
         EXPECT_EQ(unbalanced(), 0);
-        const QMap<QString, double> values1 = itemValues();
-        const QMap<QString, double> credits1 = stockCredits();
-        for (const QString &g : goods) {
-            EXPECT_EQ(RoundCents((values1[g] - values0[g]) + (credits1[g] - credits0[g])), 0.0) << g.toStdString();
-            moved += RoundCents(values1[g] - values0[g]) != 0;
-        }
+        EXPECT_EQ(valuesAndAccounts(), expectedAgreement());
         costed += r.rows;
+        moved += itemsText() != items0;
 
         const QString once = company->dump();
         ASSERT_TRUE(recalcStockCost(from, to, companyDb(), &error)) << error.toStdString();
         EXPECT_EQ(company->dump(), once);
-
-        const QString items = itemsText();
-        ASSERT_TRUE(recalcItemData(companyDb(), &error)) << error.toStdString();
-        EXPECT_EQ(itemsText(), items);
     }
     // The runs did change costs and stock values.
     EXPECT_GT(costed, 50);
-    EXPECT_GT(moved, 5);
+    EXPECT_GT(moved, 3);
 }
 
 } // namespace

@@ -245,16 +245,17 @@ TEST_F(InitEditorTest, StockActionsAskAndReport)
     EXPECT_EQ(company->dump(), guarded);
     ASSERT_TRUE(company->exec(QStringLiteral("drop trigger t_fail")));
 
-    // No start date: from the beginning (no opening balance, every receipt),
-    // and it says so when done.
+    // No start date: after the opening balance in force for the end date,
+    // which is the opening stock, and it says so when done.
     boxes.clear();
     answerPeriod(QDate(), QDate(2025, 1, 31));
     RecalcStockCost();
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Laohinnad arvutatud")});
-    EXPECT_EQ(value(QStringLiteral("select COST from DOCROW where DOCID = %1 and ITEMID = 'KAUP'").arg(sale.id)).toDouble(),
-              12.5);
+    EXPECT_DOUBLE_EQ(
+        value(QStringLiteral("select COST from DOCROW where DOCID = %1 and ITEMID = 'KAUP'").arg(sale.id)).toDouble(),
+        350.0 / 30.0);
     // The stock never learnt of the opening balance: the recomputation puts it right.
-    EXPECT_EQ(stock(QStringLiteral("KAUP")), QStringLiteral("15,0000 / 187,50"));
+    EXPECT_EQ(stock(QStringLiteral("KAUP")), QStringLiteral("15,0000 / 191,67"));
 
     boxes.clear();
     boxes.answer(ScriptedDialogs::Yes);
@@ -262,7 +263,7 @@ TEST_F(InitEditorTest, StockActionsAskAndReport)
     EXPECT_EQ(
         boxes.texts(),
         (QStringList{QStringLiteral("Kas arvutada artiklitele uued andmed?"), QStringLiteral("Artiklite andmed arvutatud")}));
-    EXPECT_EQ(stock(QStringLiteral("KAUP")), QStringLiteral("25,0000 / 287,50"));
+    EXPECT_EQ(stock(QStringLiteral("KAUP")), QStringLiteral("25,0000 / 291,67"));
 }
 
 } // namespace

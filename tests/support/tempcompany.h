@@ -28,7 +28,9 @@ public:
     // the first page, 1 the last; never the first, so that a read of the
     // table delivers rows before it fails). SQLite then reports the file as
     // malformed when a read reaches that page; every other table reads as
-    // before. Open connections see the change. False, with a test failure,
+    // before. An index is damaged the same way, by its name (a read that
+    // finds its rows through the index alone never reaches the table's
+    // pages). Open connections see the change. False, with a test failure,
     // when the table has fewer than two pages of rows or the file is not
     // written.
     bool damageTablePage(const QString &table, double share = 0.9) const;

@@ -1,9 +1,22 @@
 #pragma once
 
+#include "ui/report.h"
+#include "ui/reportpdf.h"
+
 #include <QByteArray>
+#include <QList>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <QTextItem>
+#include <climits>
+#include <memory>
 
 // Text of a PDF as poppler's pdftotext reads it (physical layout), page by
 // page separated by form feeds; empty when the tool fails.
@@ -18,6 +31,25 @@ inline QString pdfText(const QString &path, bool layout = true)
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         return {};
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The words of a PDF with their boxes in points, as pdftotext -bbox reads
+// them, in reading order.
+struct PdfWord {
+    QString text;
+    double top = 0, bottom = 0;
+};
+inline QList<PdfWord> pdfWords(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    QList<PdfWord> words;
+    const QRegularExpression word(QStringLiteral("<word [^>]*yMin=\"([0-9.]+)\"[^>]*yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    for (const auto &m : word.globalMatch(QString::fromUtf8(p.readAllStandardOutput())))
+        words.append(PdfWord{m.captured(3), m.captured(1).toDouble(), m.captured(2).toDouble()});
+    return words;
 }
 
 // pdfinfo's "Page size" line of the first page, e.g. "595.2 x 841.8 pts".
@@ -42,4 +74,86 @@ inline QString rowsBody(int rows)
         body += QStringLiteral("Rida %1:: [> %2,00]").arg(i + 1).arg(i) + (i + 1 < rows ? QStringLiteral(":: ") : QString());
     body += QStringLiteral("}}]");
     return body;
+}
+
+// What a page draws, in the order drawn: each piece of text with the start
+// of its baseline and each filled rectangle, in whole dots. Two pages that
+// give the same list break at the same places and hold the same text.
+class PageRecorder : public QPaintDevice {
+public:
+    PageRecorder(int width, int height) : m_width(width), m_height(height), m_engine(std::make_unique<Engine>()) {}
+    ~PageRecorder() override = default;
+    QPaintEngine *paintEngine() const override { return m_engine.get(); }
+    const QStringList &items() const { return m_engine->items; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override { return ReportPdfWriter::pageMetric(m, QSize(m_width, m_height)); }
+
+private:
+    struct Engine : QPaintEngine {
+        QStringList items;
+        QTransform transform;
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        Type type() const override { return User; }
+        void updateState(const QPaintEngineState &changed) override
+        {
+            if (changed.state() & DirtyTransform)
+                transform = changed.transform();
+        }
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+        void drawTextItem(const QPointF &p, const QTextItem &item) override
+        {
+            const QPointF at = transform.map(p);
+            items << QStringLiteral("%1,%2 %3").arg(qRound(at.x())).arg(qRound(at.y())).arg(item.text());
+        }
+        void drawRects(const QRectF *rects, int count) override
+        {
+            for (int i = 0; i < count; ++i) {
+                const QRect r = transform.mapRect(rects[i]).toRect();
+                items << QStringLiteral("rect %1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+            }
+        }
+        void drawPath(const QPainterPath &path) override
+        {
+            const QRect r = transform.map(path).boundingRect().toRect();
+            items << QStringLiteral("path %1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        }
+        void drawPolygon(const QPointF *points, int count, PolygonDrawMode) override
+        {
+            const QRect r = transform.map(QPolygonF(QList<QPointF>(points, points + count))).boundingRect().toRect();
+            items << QStringLiteral("polygon %1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        }
+        void drawRects(const QRect *rects, int count) override
+        {
+            for (int i = 0; i < count; ++i) {
+                const QRectF r(rects[i]);
+                drawRects(&r, 1);
+            }
+        }
+    };
+    int m_width, m_height;
+    std::unique_ptr<Engine> m_engine;
+};
+
+// What page n of the report draws (see PageRecorder); with bodyOnly, only
+// what its body draws (what comes after the header).
+inline QStringList pageItems(Report &report, int n, bool bodyOnly = false)
+{
+    PageRecorder page(report.pageWidth(), report.pageHeight());
+    {
+        QPainter painter(&page);
+        report.paintPage(painter, n);
+    }
+    if (!bodyOnly || report.header().isEmpty())
+        return page.items();
+    // The header draws as many items whatever the page count reads.
+    PageRecorder header(report.pageWidth(), report.pageHeight());
+    {
+        const qtf::Document doc = qtf::parse(Report::expandPageFieldsText(report.header(), n, 1, report.date()));
+        qtf::Layout layout(doc);
+        QPainter painter(&header);
+        layout.paint(painter, report.margin(), report.margin(), report.pageWidth() - 2 * report.margin());
+    }
+    return page.items().mid(header.items().size());
 }

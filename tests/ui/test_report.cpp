@@ -12,15 +12,24 @@
 #include <QApplication>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <QPrinter>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <memory>
+#include <sys/resource.h>
 
 namespace {
+
+// A page's items one to a line, for readable failures.
+std::string lines(const QStringList &items) { return items.join(u'\n').toStdString(); }
 
 const QString kHeader = QStringLiteral("{{1:1:1~ [2;< Firma] :: [*+117 Pealkiri] :: [2;> ??D Leht ??P/??C ]}} ");
 
 // Page n drawn at 1/scale, white background.
-QImage pageImage(const Report &r, int n, int scale)
+QImage pageImage(Report &r, int n, int scale)
 {
     QImage img(r.pageWidth() / scale, r.pageHeight() / scale, QImage::Format_RGB32);
     img.fill(Qt::white);
@@ -28,6 +37,16 @@ QImage pageImage(const Report &r, int n, int scale)
     p.scale(1.0 / scale, 1.0 / scale);
     r.paintPage(p, n);
     return img;
+}
+
+// The text of each page of the report's PDF; empty when it is not written.
+QStringList pdfPages(Report &r)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
+    if (!writeReportPdf(r, pdf))
+        return {};
+    return pdfText(pdf).split(u'\f', Qt::SkipEmptyParts);
 }
 
 int firstInkRow(const QImage &img)
@@ -87,10 +106,7 @@ TEST(ReportPages, ThreePagesShowTheirNumberThePageCountAndOneDate)
     EXPECT_EQ(r.pagesMade(), 3);
     EXPECT_EQ(r.currentPage(), 1);
 
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
-    ASSERT_TRUE(writeReportPdf(r, pdf));
-    const QStringList pages = pdfText(pdf).split(u'\f', Qt::SkipEmptyParts);
+    const QStringList pages = pdfPages(r);
     ASSERT_EQ(pages.size(), 3);
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(pages[i].contains(QStringLiteral("05.01.2026 Leht %1/3").arg(i + 1))) << pages[i].left(300).toStdString();
@@ -132,13 +148,20 @@ TEST(ReportPages, OnePageNeverPageZeroAndEmptyBodies)
     one.NextPage();
     EXPECT_EQ(one.currentPage(), 1);
 
+    // An empty body still has its one page, under its header: page 1 of 1.
     Report empty;
+    empty.setDate(QDate(2026, 1, 5));
     empty.AddHeader(kHeader);
     empty.Render();
-    EXPECT_EQ(empty.pageCount(), 0);
-    EXPECT_EQ(empty.currentPage(), -1);
-    empty.SetPage(1);
-    EXPECT_EQ(empty.currentPage(), -1);
+    EXPECT_EQ(empty.pageCount(), 1);
+    EXPECT_EQ(empty.pagesMade(), 1);
+    EXPECT_EQ(empty.currentPage(), 1);
+    empty.SetPage(2);
+    empty.NextPage();
+    EXPECT_EQ(empty.currentPage(), 1);
+    const QStringList pages = pdfPages(empty);
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("05.01.2026 Leht 1/1"))) << pages[0].toStdString();
 
     // Navigation before rendering is ignored.
     Report notYet;
@@ -390,6 +413,25 @@ TEST(ReportPages, ARowTallerThanAPageGoesOnOverTheNextPages)
     EXPECT_TRUE(text.contains(QStringLiteral("Lõpp")));
 }
 
+TEST(ReportPages, TextAfterARowSlicedOverPagesKeepsItsFont)
+{
+    // The row is taller than a page; the text after its table is in the same
+    // size as the rows' text, and so it stays.
+    const QString body = QStringLiteral("[6 {{1 ") + QStringLiteral("Rida&").repeated(40) + QStringLiteral("}}Lõpp]");
+    Report r;
+    r.AddText(body);
+    r.Render();
+    ASSERT_GE(r.pageCount(), 2);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("sliced.pdf"));
+    ASSERT_TRUE(writeReportPdf(r, pdf));
+    const QList<PdfWord> words = pdfWords(pdf);
+    ASSERT_FALSE(words.isEmpty());
+    ASSERT_EQ(words.back().text, QStringLiteral("Lõpp"));
+    const double rowHeight = words.front().bottom - words.front().top;
+    EXPECT_NEAR(words.back().bottom - words.back().top, rowHeight, rowHeight / 10);
+}
+
 TEST(ReportScreen, WheelTowardsTheUserScrollsDown)
 {
     Report r;
@@ -472,7 +514,16 @@ std::vector<PagedDoc> pagedDocs()
     return docs;
 }
 
-QImage grayPage(const Report &r, int n) { return pageImage(r, n, 5).convertToFormat(QImage::Format_Grayscale8); }
+// A report holding the document, dated 5 January 2026.
+void fill(Report &r, const PagedDoc &d)
+{
+    r.setDate(QDate(2026, 1, 5));
+    if (!d.header.isEmpty())
+        r.AddHeader(d.header);
+    r.AddText(d.body);
+}
+
+QImage grayPage(Report &r, int n) { return pageImage(r, n, 5).convertToFormat(QImage::Format_Grayscale8); }
 
 // Mean grey difference and the share of pixels far apart.
 void expectSameImage(const QImage &img, const QImage &expected, const std::string &what)
@@ -505,10 +556,7 @@ TEST(ReportPages, EveryPageMatchesItsGolden)
     const QString dir = QStringLiteral(LODREK_SOURCE_DIR "/tests/ui/golden/");
     for (const PagedDoc &d : pagedDocs()) {
         Report r;
-        r.setDate(QDate(2026, 1, 5));
-        if (!d.header.isEmpty())
-            r.AddHeader(d.header);
-        r.AddText(d.body);
+        fill(r, d);
         r.Render();
         ASSERT_GE(r.pageCount(), 3) << d.name;
         const int pages[] = {1, 2, 3, r.pageCount()};
@@ -583,4 +631,292 @@ TEST(ReportPages, APagePaintedAloneEqualsTheOnePassPage)
         blank.fill(Qt::white);
         EXPECT_TRUE(image(none) == blank);
     }
+}
+
+// Laid out in steps of the event loop, with page 1 painted before the last
+// page is found, the pages are the pages laid out at once: the same count,
+// the same text at the same places, page by page. Their bodies are also the
+// bodies the one-pass flow of the whole parsed document paints.
+TEST(ReportPages, PagesLaidOutInStepsAreThePagesLaidOutAtOnce)
+{
+    for (const PagedDoc &d : pagedDocs()) {
+        SCOPED_TRACE(d.name);
+        Report atOnce;
+        Report inSteps;
+        fill(atOnce, d);
+        fill(inSteps, d);
+        atOnce.Render();
+        ASSERT_TRUE(atOnce.isLaidOut());
+        const int pages = atOnce.pageCount();
+
+        inSteps.RenderInSteps();
+        EXPECT_EQ(inSteps.currentPage(), 1);
+        const QStringList firstBody = pageItems(inSteps, 1, true);
+        EXPECT_EQ(lines(firstBody), lines(pageItems(atOnce, 1, true)));
+        if (pages > Report::kPagesAtOnce) {
+            EXPECT_FALSE(inSteps.isLaidOut());
+            EXPECT_EQ(inSteps.pageCount(), 0);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return inSteps.isLaidOut(); }, 60000));
+        ASSERT_EQ(inSteps.pageCount(), pages);
+        for (int n = 1; n <= pages; ++n)
+            ASSERT_EQ(lines(pageItems(inSteps, n)), lines(pageItems(atOnce, n))) << "page " << n;
+
+        // The one-pass flow over the whole document, in the same body rectangle.
+        const qtf::Document doc = qtf::parse(d.body);
+        qtf::Layout layout(doc);
+        std::vector<std::unique_ptr<PageRecorder>> onePass;
+        QPainter painter;
+        const QRect body(QPoint(atOnce.margin(), atOnce.bodyTop()),
+                         QPoint(atOnce.pageWidth() - atOnce.margin() - 1, atOnce.pageHeight() - atOnce.margin() - 1));
+        const int made = layout.paginate(body, [&](int) {
+            if (painter.isActive())
+                painter.end();
+            onePass.push_back(std::make_unique<PageRecorder>(atOnce.pageWidth(), atOnce.pageHeight()));
+            painter.begin(onePass.back().get());
+            return &painter;
+        });
+        if (painter.isActive())
+            painter.end();
+        ASSERT_EQ(made, pages);
+        for (int n = 1; n <= pages; ++n)
+            EXPECT_EQ(lines(onePass[size_t(n - 1)]->items()), lines(pageItems(atOnce, n, true))) << "page " << n;
+    }
+}
+
+// A layout cancelled before its end (its window closed) never gives a
+// document: neither a PDF nor a printed page, and an earlier file of the
+// name stays as it was. The pages found so far still show.
+TEST(ReportOutput, ACancelledLayoutPrintsNothing)
+{
+    Report r;
+    r.AddHeader(kHeader);
+    r.AddText(rowsBody(3000));
+    r.RenderInSteps();
+    ASSERT_FALSE(r.isLaidOut());
+    const int found = r.pagesMade();
+    r.cancelLayout();
+    EXPECT_TRUE(r.isCancelled());
+    QTest::qWait(100); // no step runs any more
+    EXPECT_EQ(r.pagesMade(), found);
+    EXPECT_FALSE(r.finishLayout());
+    EXPECT_FALSE(r.layoutUntil(found + 1));
+    EXPECT_FALSE(pageItems(r, 1).isEmpty());
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
+    {
+        QFile earlier(pdf);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier");
+    }
+    EXPECT_FALSE(writeReportPdf(r, pdf));
+    QFile kept(pdf);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("earlier"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("r.pdf")});
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+    printer.setOutputFileName(printed);
+    EXPECT_FALSE(printReport(r, printer));
+    EXPECT_FALSE(QFile::exists(printed));
+}
+
+// A PDF that cannot be written to its end (the disk fills up) leaves the
+// earlier file of its name as it was, and no part of the new one.
+TEST(ReportOutput, APdfIsWrittenWholeOrNotAtAll)
+{
+    Report r;
+    r.AddText(rowsBody(3000));
+    r.Render();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
+    {
+        QFile earlier(pdf);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier");
+    }
+    // Files of this process may grow to 8 KiB only: the PDF needs more.
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 8 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = writeReportPdf(r, pdf);
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(written);
+    QFile kept(pdf);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("earlier"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("r.pdf")});
+    // With room it takes the earlier file's place.
+    ASSERT_TRUE(writeReportPdf(r, pdf));
+    EXPECT_GT(QFileInfo(pdf).size(), 8 * 1024);
+    EXPECT_EQ(pdfText(pdf, false).count(u'\f'), r.pageCount());
+}
+
+// The mean grey of each block of 4 x 4 pixels.
+QImage blockAverages(const QImage &img)
+{
+    QImage out(img.width() / 4, img.height() / 4, QImage::Format_Grayscale8);
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x) {
+            int sum = 0;
+            for (int j = 0; j < 4; ++j)
+                for (int i = 0; i < 4; ++i)
+                    sum += img.constScanLine(y * 4 + j)[x * 4 + i];
+            out.scanLine(y)[x] = uchar(sum / 16);
+        }
+    return out;
+}
+
+// The PDF shows each page as the screen does: every page of the paged
+// documents, rendered from the PDF by poppler, matches the page painted.
+TEST(ReportOutput, PdfPagesLookAsThePagesPainted)
+{
+    for (const PagedDoc &d : pagedDocs()) {
+        SCOPED_TRACE(d.name);
+        Report r;
+        fill(r, d);
+        r.Render();
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("p.pdf"));
+        ASSERT_TRUE(writeReportPdf(r, pdf));
+        QProcess raster;
+        raster.start(QStringLiteral("pdftoppm"),
+                     {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-gray"), QStringLiteral("-png"), pdf,
+                      dir.filePath(QStringLiteral("page"))});
+        ASSERT_TRUE(raster.waitForFinished(60000) && raster.exitCode() == 0);
+        for (int n = 1; n <= r.pageCount(); ++n) {
+            QImage fromPdf(dir.filePath(QStringLiteral("page-%1.png").arg(n)));
+            ASSERT_FALSE(fromPdf.isNull()) << n;
+            fromPdf = fromPdf.convertToFormat(QImage::Format_Grayscale8);
+            const QImage painted = pageImage(r, n, 10).convertToFormat(QImage::Format_Grayscale8);
+            // Two renderers place a hairline or a line of text a pixel apart
+            // (where it falls between pixels): compared in blocks of 4 x 4
+            // pixels, few of which may differ much.
+            const QImage a = blockAverages(painted), b = blockAverages(fromPdf);
+            ASSERT_EQ(a.size(), b.size());
+            long long sum = 0, far = 0;
+            for (int y = 0; y < a.height(); ++y)
+                for (int x = 0; x < a.width(); ++x) {
+                    const int diff = std::abs(int(a.constScanLine(y)[x]) - int(b.constScanLine(y)[x]));
+                    sum += diff;
+                    far += diff > 64;
+                }
+            const double blocks = double(a.width()) * a.height();
+            EXPECT_LT(sum / blocks, 8.0) << "page " << n;
+            EXPECT_LT(double(far), blocks / 100) << "page " << n;
+            // Nothing shows in the bottom margin: what a row cut over pages
+            // draws beyond its slice is clipped away.
+            int inkBelow = 0;
+            for (int y = (r.pageHeight() - r.margin()) / 10 + 2; y < fromPdf.height(); ++y)
+                for (int x = 0; x < fromPdf.width(); ++x)
+                    inkBelow += fromPdf.constScanLine(y)[x] < 200;
+            EXPECT_EQ(inkBelow, 0) << "page " << n;
+        }
+    }
+}
+
+namespace {
+
+// A poppler tool's run on a file: exit code and what it wrote.
+struct ToolRun {
+    int exitCode = -1;
+    QString out, err;
+};
+ToolRun runTool(const QString &tool, const QStringList &args)
+{
+    QProcess p;
+    p.start(tool, args);
+    if (!p.waitForFinished(60000))
+        return {};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+} // namespace
+
+// The PDF is one that readers open without complaint, its fonts embedded,
+// and the Estonian letters of every face and style come out of it as text.
+TEST(ReportOutput, PdfOpensCleanlyAndItsEstonianTextIsText)
+{
+    const QString letters = QStringLiteral("õäöüšž ÕÄÖÜŠŽ");
+    const QStringList styles = {QStringLiteral("2"),  QStringLiteral("2*"),  QStringLiteral("2/"), QStringLiteral("2_"),
+                                QStringLiteral("2R"), QStringLiteral("2R*"), QStringLiteral("2C"), QStringLiteral("2C/")};
+    QString body;
+    for (int i = 0; i < styles.size(); ++i)
+        body += QStringLiteral("[%1 Rida%2 %3]&").arg(styles[i]).arg(i).arg(letters);
+    body += QStringLiteral("[2 {{1:1~ Šahtel:: [> 1 234,50]:: Žanr õige:: [> -7,00]}}]");
+    Report r;
+    r.setDate(QDate(2026, 1, 5));
+    r.AddHeader(kHeader);
+    r.AddText(body);
+    r.Render();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("e.pdf"));
+    ASSERT_TRUE(writeReportPdf(r, pdf));
+
+    const ToolRun info = runTool(QStringLiteral("pdfinfo"), {pdf});
+    ASSERT_EQ(info.exitCode, 0) << info.err.toStdString();
+    EXPECT_EQ(info.err, QString()) << info.err.toStdString();
+    EXPECT_TRUE(info.out.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << info.out.toStdString();
+
+    // Every font embedded (a subset) with its text mapping; poppler finds no fault.
+    const ToolRun fonts = runTool(QStringLiteral("pdffonts"), {pdf});
+    ASSERT_EQ(fonts.exitCode, 0) << fonts.err.toStdString();
+    EXPECT_EQ(fonts.err, QString()) << fonts.err.toStdString();
+    const QStringList fontLines = fonts.out.split(u'\n', Qt::SkipEmptyParts).mid(2);
+    EXPECT_GE(fontLines.size(), 3) << fonts.out.toStdString(); // sans, serif, mono and their styles
+    for (const QString &line : fontLines)
+        EXPECT_TRUE(line.contains(QRegularExpression(QStringLiteral("CID TrueType\\s+Identity-H\\s+yes\\s+yes\\s+yes"))))
+            << line.toStdString();
+
+    const ToolRun text = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_EQ(text.exitCode, 0);
+    EXPECT_EQ(text.err, QString()) << text.err.toStdString();
+    for (int i = 0; i < styles.size(); ++i)
+        EXPECT_TRUE(text.out.contains(QStringLiteral("Rida%1 %2").arg(i).arg(letters))) << styles[i].toStdString() << "\n"
+                                                                                        << text.out.toStdString();
+    for (const char *cell : {"Šahtel", "1 234,50", "Žanr õige", "-7,00", "05.01.2026 Leht 1/1"})
+        EXPECT_TRUE(text.out.contains(QString::fromUtf8(cell))) << cell;
+}
+
+// Page 1 shows before the page count is known, with "…" in its place in the
+// header; when the last page is found the page on the screen is drawn again
+// with the count, as a report laid out at once shows it.
+TEST(ReportScreen, ThePageCountIsFilledInWhenKnown)
+{
+    const QString body = rowsBody(3000);
+    Report inSteps;
+    inSteps.setDate(QDate(2026, 1, 5));
+    inSteps.AddHeader(kHeader);
+    inSteps.AddText(body);
+    inSteps.resize(900, 1300);
+    inSteps.show();
+    inSteps.RenderInSteps();
+    ASSERT_FALSE(inSteps.isLaidOut());
+    ASSERT_EQ(inSteps.currentPage(), 1);
+    const QImage before = inSteps.viewport()->grab().toImage();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return inSteps.isLaidOut(); }, 60000));
+    const QImage after = inSteps.viewport()->grab().toImage();
+
+    Report atOnce;
+    atOnce.setDate(QDate(2026, 1, 5));
+    atOnce.AddHeader(kHeader);
+    atOnce.AddText(body);
+    atOnce.resize(900, 1300);
+    atOnce.show();
+    atOnce.Render();
+    ASSERT_EQ(atOnce.currentPage(), 1);
+    QApplication::processEvents(); // the scroll bars settle, as they did while the other waited
+    const QImage expected = atOnce.viewport()->grab().toImage();
+    EXPECT_NE(before, expected); // "…" where the count goes
+    EXPECT_EQ(after, expected);
+
+    const QString header = Report::expandPageFieldsText(kHeader, 1, -1, inSteps.date());
+    EXPECT_TRUE(header.contains(QStringLiteral("Leht 1/…"))) << header.toStdString();
 }

@@ -308,3 +308,112 @@ TEST(ReportDlg, HelpAndEscape)
     }
     setHelpHandler({});
 }
+
+// A long report shows page 1 before its last page is laid out: the window
+// shows page 1 and "…" for the count while the layout goes on in the
+// background, a page further on is laid out when it is asked for, and the
+// count follows when the last page is found.
+TEST(ReportDlg, PageOneShowsBeforeTheLastPageIsLaidOut)
+{
+    ReportDlg dlg;
+    dlg.report.AddHeader(QStringLiteral("{{1:1:1~ [2;< Firma] :: [*+117 Pealkiri] :: [2;> ??D Leht ??P/??C ]}} "));
+    dlg.report.AddText(rowsBody(4000));
+    QStringList order;
+    QObject::connect(&dlg.report, &Report::laidOut, &dlg, [&] { order << QStringLiteral("laid out"); });
+    dlg.Setup();
+    dlg.show();
+    ASSERT_FALSE(dlg.report.isLaidOut());
+    EXPECT_EQ(dlg.report.pagesMade(), Report::kPagesAtOnce);
+    EXPECT_EQ(dlg.pageEdit.text(), QStringLiteral("1"));
+    EXPECT_EQ(dlg.pagesLabel.text(), QStringLiteral("…"));
+    // Page 1 is on the screen: its rows are drawn.
+    const QImage shown = dlg.report.viewport()->grab().toImage();
+    const QRect page = dlg.report.pageRect().intersected(shown.rect());
+    int dark = 0;
+    for (int y = page.top(); y <= page.bottom(); ++y)
+        for (int x = page.left(); x <= page.right(); ++x)
+            dark += qGray(shown.pixel(x, y)) < 128;
+    EXPECT_GT(dark, 1000);
+    order << QStringLiteral("page 1 shown");
+
+    // Paging on lays out only what is needed.
+    for (int i = 0; i < Report::kPagesAtOnce + 2; ++i)
+        QTest::keyClick(&dlg.report, Qt::Key_PageDown);
+    EXPECT_EQ(dlg.pageEdit.text(), QString::number(Report::kPagesAtOnce + 3));
+    EXPECT_GE(dlg.report.pagesMade(), Report::kPagesAtOnce + 3);
+    EXPECT_EQ(dlg.pagesLabel.text(), QStringLiteral("…"));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dlg.report.isLaidOut(); }, 120000));
+    EXPECT_EQ(order, QStringList({QStringLiteral("page 1 shown"), QStringLiteral("laid out")}));
+    EXPECT_GT(dlg.report.pageCount(), 60);
+    EXPECT_EQ(dlg.pagesLabel.text(), QString::number(dlg.report.pageCount()));
+    EXPECT_EQ(dlg.pageEdit.text(), QString::number(Report::kPagesAtOnce + 3));
+    QTest::keyClick(&dlg.report, Qt::Key_End);
+    EXPECT_EQ(dlg.report.currentPage(), dlg.report.pageCount());
+}
+
+// End waits for the whole layout; closing the window stops it where it is.
+TEST(ReportDlg, EndLaysOutTheRestAndClosingStopsTheLayout)
+{
+    {
+        ReportDlg dlg;
+        dlg.report.AddText(rowsBody(4000));
+        dlg.Setup();
+        ASSERT_FALSE(dlg.report.isLaidOut());
+        dlg.GoLastPage();
+        EXPECT_TRUE(dlg.report.isLaidOut());
+        EXPECT_EQ(dlg.pageEdit.text(), dlg.pagesLabel.text());
+    }
+    ReportDlg dlg;
+    dlg.report.AddText(rowsBody(4000));
+    dlg.Setup();
+    xParentCtrl caller;
+    caller.show();
+    QTimer::singleShot(0, &dlg, [&] { QTest::keyClick(&dlg.report, Qt::Key_Escape); });
+    caller.RunPanel(dlg);
+    EXPECT_TRUE(dlg.report.isCancelled());
+    const int found = dlg.report.pagesMade();
+    QTest::qWait(200);
+    EXPECT_EQ(dlg.report.pagesMade(), found);
+    EXPECT_FALSE(dlg.report.isLaidOut());
+}
+
+// Printed or saved while the window still lays the report out, the document
+// is whole: every page, each with its number and the page count.
+TEST(ReportDlg, PrintAndPdfWhileLayingOutGiveEveryPageWithItsCount)
+{
+    QTemporaryDir dir;
+    const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+    const QString saved = dir.filePath(QStringLiteral("saved.pdf"));
+    PrintRunnerGuard guard([&](QPrinter &printer, QWidget *) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printed);
+        return true;
+    });
+    const QString before = Params().slot(50);
+    for (const bool print : {true, false}) {
+        SCOPED_TRACE(print ? "printed" : "saved");
+        ReportDlg dlg;
+        dlg.report.AddHeader(QStringLiteral("{{1:1:1~ [2;< Firma] :: [*+117 Pealkiri] :: [2;> Leht ??P/??C ]}} "));
+        dlg.report.AddText(rowsBody(1000));
+        dlg.Setup();
+        ASSERT_FALSE(dlg.report.isLaidOut());
+        if (print) {
+            dlg.printBtn.click();
+        } else {
+            ScriptedDialogs script;
+            script.file(saved);
+            dlg.pdfBtn.click();
+        }
+        ASSERT_TRUE(dlg.report.isLaidOut());
+        const int count = dlg.report.pageCount();
+        ASSERT_GT(count, Report::kPagesAtOnce);
+        EXPECT_EQ(dlg.pagesLabel.text(), QString::number(count));
+        const QStringList pages = pdfText(print ? printed : saved).split(u'\f', Qt::SkipEmptyParts);
+        ASSERT_EQ(pages.size(), count);
+        for (int n = 1; n <= count; ++n)
+            EXPECT_TRUE(pages[n - 1].contains(QStringLiteral("Leht %1/%2").arg(n).arg(count))) << "page " << n;
+        EXPECT_TRUE(pages.back().contains(QStringLiteral("Rida 1000")));
+    }
+    Params().setSlot(50, before);
+}

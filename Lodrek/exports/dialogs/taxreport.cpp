@@ -17,10 +17,7 @@ constexpr int kPrintSteps = 4;
 
 } // namespace
 
-TaxReport::TaxReport(QWidget *parent)
-    : WithTaxReportLayout<xParentCtrl>(parent),
-      m_frame({this, &periodEdit, &dateFromEdit, &dateToEdit, &clearBtn, &helpBtn, &selectBtn, &cancelBtn}, kSettingsSlot,
-              form::text("topic://Lodrek/app/Maksudr$et-ee"))
+TaxReport::TaxReport(QWidget *parent) : ReportPanel(kSettingsSlot, form::text("topic://Lodrek/app/Maksudr$et-ee"), parent)
 {
     gridCtrl.Editing(false);
     gridCtrl.AddColumn(QStringLiteral("Report"), QStringLiteral("Report"), 200);
@@ -79,7 +76,7 @@ bool TaxReport::Build(ReportRun &run)
 {
     bool shown = false;
     if (reportRow == Taxes)
-        shown = Print(run);
+        shown = PrintTaxes(run);
     else if (reportRow == KmdInf)
         ExportKmdInf(run);
     // The run stored the settings before the output; the annex may have
@@ -88,7 +85,7 @@ bool TaxReport::Build(ReportRun &run)
     return shown;
 }
 
-bool TaxReport::Print(ReportRun &run)
+bool TaxReport::PrintTaxes(ReportRun &run)
 {
     run.progress().Reset(kPrintSteps);
     const TaxPeriod period{SqlDateText(m_frame.dateFrom()), SqlDateText(m_frame.dateTo())};

@@ -8,7 +8,7 @@
 // as the "KMD INF" annex of the VAT return, for the chosen period. Runs on
 // the report-panel frame; its settings (the dates, the last output and the
 // last annex file) are kept in ParamsLocal slot 25.
-class TaxReport : public WithTaxReportLayout<xParentCtrl> {
+class TaxReport : public ReportPanel<WithTaxReportLayout<xParentCtrl>> {
     Q_OBJECT
 public:
     enum Row { Taxes = 0, KmdInf = 1 };
@@ -16,14 +16,9 @@ public:
     explicit TaxReport(QWidget *parent = nullptr);
     ~TaxReport() override;
 
-    bool Key(QKeyEvent *e) override { return m_frame.Key(e) || xParentCtrl::Key(e); }
-    void Activate() override { m_frame.Activate(); }
-
     // The period checks of the output in the given list row; false after the
     // warning. The annex needs one whole calendar month.
     bool Check(int row);
-
-    ReportFrame &frame() { return m_frame; }
 
     QString fileType;  // the file type of the last annex
     QString fileName;  // the last annex file
@@ -31,8 +26,6 @@ public:
 
 private:
     bool Build(ReportRun &run);
-    bool Print(ReportRun &run);
+    bool PrintTaxes(ReportRun &run);
     void ExportKmdInf(ReportRun &run);
-
-    ReportFrame m_frame;
 };

@@ -123,16 +123,20 @@ struct PageStart {
 
 struct Layout::Impl {
     const Document &doc;
+    Stream *stream = nullptr; // reads top-level paragraphs and table rows as they are needed
     std::vector<FontInfo> fonts;
     int currentFont = -1;
     QPainter *painter = nullptr;
+    const TextDrawer *textDrawer = nullptr; // takes the text instead of the painter, while painting
     // Lines outside [bandTop, bandBottom) are not painted (slices of a tall row).
     int bandTop = INT_MIN, bandBottom = INT_MAX;
 
-    explicit Impl(const Document &d) : doc(d) { fonts.resize(d.formats.size()); }
+    Impl(const Document &d, Stream *s) : doc(d), stream(s) { fonts.resize(d.formats.size()); }
 
     FontInfo &fontInfo(int index)
     {
+        if (fonts.size() < doc.formats.size())
+            fonts.resize(doc.formats.size());
         index = std::clamp(index, 0, int(fonts.size()) - 1);
         FontInfo &fi = fonts[size_t(index)];
         if (!fi.metrics) {
@@ -346,10 +350,14 @@ struct Layout::Impl {
             if (f.len <= 0)
                 continue;
             const Run &run = p.runs[size_t(f.run)];
-            const int fi = std::clamp(run.format, 0, int(fonts.size()) - 1);
-            FontInfo &info = fontInfo(fi);
+            FontInfo &info = fontInfo(run.format);
+            const int fi = int(&info - fonts.data());
             if (info.paper.alpha() > 0)
                 painter->fillRect(QRectF(x + off + f.x, top, f.width, line.height), info.paper);
+            if (textDrawer && *textDrawer
+                && (*textDrawer)(*painter, QPointF(x + off + f.x, baseline), QStringView(run.text).mid(f.start, f.len), info.font,
+                                 info.ink))
+                continue;
             if (currentFont != fi) {
                 painter->setFont(info.font);
                 painter->setPen(info.ink);
@@ -449,6 +457,9 @@ struct Layout::Impl {
         const Table &t = *tl.table;
         const int n = t.columns();
         for (int r = r0; r <= r1; ++r) {
+            // Fresh layouts: a covered cell's is never filled, and one left
+            // from an earlier pass may point at a row since let go.
+            tl.cells[size_t(r)].clear();
             tl.cells[size_t(r)].resize(size_t(n));
             int h = 0;
             for (int c = 0; c < n; ++c) {
@@ -476,14 +487,19 @@ struct Layout::Impl {
             }
     }
 
-    // The last row of the group that starts at r0: rows tied together by row spans.
-    static int groupEnd(const Table &t, int r0)
+    // The last row of the group that starts at r0: rows tied together by row
+    // spans. With a stream, the group's rows are loaded (top-level table
+    // `block`; -1 for a table read whole).
+    int groupEnd(const Table &t, int r0, int block = -1)
     {
         int end = r0;
-        for (int r = r0; r <= end && r < int(t.rows.size()); ++r)
+        for (int r = r0; r <= end && r < int(t.rows.size()); ++r) {
+            if (stream && block >= 0)
+                stream->loadRows(block, r0, r);
             for (const Cell &cell : t.rows[size_t(r)])
                 if (!cell.covered)
                     end = std::max(end, r + cell.rowSpan);
+        }
         return std::min(end, int(t.rows.size()) - 1);
     }
 
@@ -679,6 +695,9 @@ struct Layout::Impl {
     // Thrown when a one-page pass reaches the page after its own: that page
     // is done and nothing further needs laying out.
     struct PageDone {};
+    // Thrown when a measuring pass has found as many pages as it was asked
+    // for: the next pass takes the flow up at the last page found.
+    struct Paused {};
 
     struct Flow {
         QRect body;
@@ -689,6 +708,8 @@ struct Layout::Impl {
         std::vector<PageStart> *starts = nullptr;
         QPainter *targetPainter = nullptr;
         int targetPage = 0;
+        int pageLimit = INT_MAX;                     // measuring: pause once this many pages are known
+        const std::function<bool()> *more = nullptr; // measuring: asked after each page found; false pauses
         int page = 0;
         int y = 0;
         PageStart safe; // the last place the flow can be taken up again from
@@ -702,8 +723,13 @@ struct Layout::Impl {
             painter = (*fl.startPage)(fl.page);
             break;
         case Flow::Mode::Measure:
-            fl.starts->push_back(fl.safe);
             painter = nullptr;
+            // A pass taken up at a page found before finds that page again.
+            if (fl.page > int(fl.starts->size())) {
+                fl.starts->push_back(fl.safe);
+                if (fl.page >= fl.pageLimit || (fl.more && *fl.more && !(*fl.more)()))
+                    throw Paused{};
+            }
             break;
         case Flow::Mode::One:
             if (fl.page > fl.targetPage)
@@ -744,6 +770,8 @@ struct Layout::Impl {
                 bandTop = INT_MIN;
                 bandBottom = INT_MAX;
                 painter->restore();
+                // The restore took back the font and pen set inside the slice.
+                currentFont = -1;
             }
             if (last) {
                 fl.y = sliceTop + (groupBottom - shown);
@@ -802,7 +830,7 @@ struct Layout::Impl {
         while (r < rows) {
             fl.safe = PageStart{block, r, fl.page, fl.y, segTop};
             // A row moves whole to the next page, with the rows its cells span.
-            const int r1 = groupEnd(t, r);
+            const int r1 = groupEnd(t, r, block);
             layoutRows(tl, r, r1, 0);
             int h = 0;
             for (int rr = r; rr <= r1; ++rr)
@@ -881,6 +909,8 @@ struct Layout::Impl {
             const Block &b = doc.blocks[size_t(i)];
             const bool resumed = i == from.block;
             fl.safe = PageStart{i, -1, fl.page, fl.y, -1};
+            if (stream && std::holds_alternative<Paragraph>(b))
+                stream->loadParagraph(i);
             if (const auto *p = std::get_if<Paragraph>(&b))
                 flowPara(fl, *p);
             else
@@ -901,17 +931,32 @@ struct Layout::Impl {
         return fl.page;
     }
 
-    int measure(const QRect &body)
+    void beginMeasure(const QRect &body)
     {
         measuredBody = body;
         pageStarts.clear();
+        measured = false;
+    }
+
+    bool measureMore(int pages, const std::function<bool()> &more)
+    {
+        if (measured || int(pageStarts.size()) >= pages)
+            return measured;
         Flow fl;
-        fl.body = body;
+        fl.body = measuredBody;
         fl.mode = Flow::Mode::Measure;
         fl.starts = &pageStarts;
+        fl.pageLimit = pages;
+        fl.more = &more;
         painter = nullptr;
-        flow(fl, documentStart(body));
-        return int(pageStarts.size());
+        try {
+            // Taken up where the last page found starts: what came before it
+            // is laid out already.
+            flow(fl, pageStarts.empty() ? documentStart(measuredBody) : pageStarts.back());
+            measured = true;
+        } catch (const Paused &) {}
+        painter = nullptr;
+        return measured;
     }
 
     void paintPage(QPainter &target, int page)
@@ -934,9 +979,11 @@ struct Layout::Impl {
 
     QRect measuredBody;
     std::vector<PageStart> pageStarts; // [n - 1]: where the flow of page n is taken up
+    bool measured = false;             // pageStarts holds every page
 };
 
-Layout::Layout(const Document &doc) : d(new Impl(doc)) {}
+Layout::Layout(const Document &doc) : d(new Impl(doc, nullptr)) {}
+Layout::Layout(Stream &stream) : d(new Impl(stream.document(), &stream)) {}
 Layout::~Layout() { delete d; }
 
 QString Layout::family(Face face)
@@ -1014,13 +1061,15 @@ QFont Layout::font(const CharFormat &f)
 
 int Layout::height(int width) { return d->layoutBlocks(d->doc.blocks, std::max(1, width), 0)->height; }
 
-int Layout::paint(QPainter &painter, int x, int y, int width)
+int Layout::paint(QPainter &painter, int x, int y, int width, const TextDrawer &drawText)
 {
     d->painter = &painter;
+    d->textDrawer = &drawText;
     d->currentFont = -1;
     auto bl = d->layoutBlocks(d->doc.blocks, std::max(1, width), 0);
     d->paintBlocks(*bl, x, y);
     d->painter = nullptr;
+    d->textDrawer = nullptr;
     return bl->height;
 }
 
@@ -1029,10 +1078,26 @@ int Layout::paginate(const QRect &bodyRect, const std::function<QPainter *(int p
     return d->paginate(bodyRect, startPage);
 }
 
-int Layout::measure(const QRect &bodyRect) { return d->measure(bodyRect); }
+int Layout::measure(const QRect &bodyRect)
+{
+    d->beginMeasure(bodyRect);
+    d->measureMore(INT_MAX, {});
+    return pageCount();
+}
+
+void Layout::beginMeasure(const QRect &bodyRect) { d->beginMeasure(bodyRect); }
+
+bool Layout::measureMore(int pages, const std::function<bool()> &more) { return d->measureMore(pages, more); }
+
+bool Layout::measured() const { return d->measured; }
 
 int Layout::pageCount() const { return int(d->pageStarts.size()); }
 
-void Layout::paintPage(QPainter &painter, int page) { d->paintPage(painter, page); }
+void Layout::paintPage(QPainter &painter, int page, const TextDrawer &drawText)
+{
+    d->textDrawer = &drawText;
+    d->paintPage(painter, page);
+    d->textDrawer = nullptr;
+}
 
 } // namespace qtf

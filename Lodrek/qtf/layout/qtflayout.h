@@ -4,12 +4,22 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QPointF>
 #include <QRect>
+#include <QStringView>
 #include <functional>
 
 class QPainter;
 
 namespace qtf {
+
+// Takes a piece of text in place of QPainter::drawText: its baseline start
+// in the painter's coordinates, the text, its font and ink. A device that can
+// place text without shaping it, a glyph for each character as the layout
+// measures it (the report's PDF), gives one; false leaves that text to the
+// painter.
+using TextDrawer =
+    std::function<bool(QPainter &painter, const QPointF &baseline, QStringView text, const QFont &font, const QColor &ink)>;
 
 // Lays a parsed document out in dots and paints it. Lines inside a paragraph
 // are broken at spaces (a word longer than the line is broken anywhere);
@@ -19,6 +29,11 @@ namespace qtf {
 class Layout {
 public:
     explicit Layout(const Document &doc);
+    // A document read as a stream: the flow loads each top-level paragraph
+    // and each group of table rows as it comes to them, so that no more than
+    // a page's worth of the document is held at a time. The stream must
+    // outlive the layout.
+    explicit Layout(Stream &stream);
     ~Layout();
     Layout(const Layout &) = delete;
     Layout &operator=(const Layout &) = delete;
@@ -27,7 +42,7 @@ public:
     int height(int width);
     // Paints the document at (x, y) with the given width, without pages;
     // returns its height.
-    int paint(QPainter &painter, int x, int y, int width);
+    int paint(QPainter &painter, int x, int y, int width, const TextDrawer &drawText = {});
 
     // Flows the document into pages whose body is bodyRect. startPage(n) is
     // called for pages 1, 2, ... in order and returns the painter of that
@@ -37,10 +52,19 @@ public:
     // The same flow without painting: fixes the page count and remembers
     // where each page's flow can be taken up. Returns the page count.
     int measure(const QRect &bodyRect);
+    // The same in parts: beginMeasure starts it, measureMore goes on until
+    // `pages` pages are found (their starts known), the document ends, or
+    // `more`, asked after each page found, returns false. True once the
+    // document's end is reached and the page count is final. The pages found
+    // are the very pages one measure() finds.
+    void beginMeasure(const QRect &bodyRect);
+    bool measureMore(int pages, const std::function<bool()> &more = {});
+    bool measured() const;
+    // The pages found so far (all of them once measured).
     int pageCount() const;
     // Paints page n (from 1) of the measured flow, exactly as paginate
     // paints it, laying out only from the page's start to its end.
-    void paintPage(QPainter &painter, int page);
+    void paintPage(QPainter &painter, int page, const TextDrawer &drawText = {});
 
     // The font of a character format, its pixel size in dots.
     static QFont font(const CharFormat &f);

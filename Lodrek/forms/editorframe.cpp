@@ -1,0 +1,24 @@
+#include "forms/editorframe.h"
+
+#include <QPushButton>
+
+EditorFrame::EditorFrame(qint64 &idRef, std::function<void()> close) : m_idRef(idRef), m_id(idRef), m_close(std::move(close)) {}
+
+void EditorFrame::bind(QObject *context, QPushButton &button, int image, const std::function<void()> &action)
+{
+    button.setIcon(LodrekImg::icon(image));
+    QObject::connect(&button, &QPushButton::clicked, context, action);
+}
+
+void EditorFrame::cancel()
+{
+    m_idRef = -1;
+    m_close();
+}
+
+void EditorFrame::closeWith(qint64 id)
+{
+    m_id = id;
+    m_idRef = id;
+    m_close();
+}

@@ -1,0 +1,164 @@
+// Every read of rows in the program goes through sql::Query's whole-or-nothing
+// readers (forEachRow, firstRow, scalar): a loop that steps through rows by
+// hand can stop at a damaged row as if it were the end and pass a part of the
+// rows on as the whole. This test reads the program's sources and fails on a
+// hand-made step anywhere but in the reader itself.
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The source with its comments and its string and character literals blanked
+// out (line breaks kept, so line numbers stay), leaving only code to match.
+QString codeOnly(const QString &source)
+{
+    QString out = source;
+    const qsizetype n = source.size();
+    auto blank = [&](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to && i < n; ++i)
+            if (out[i] != u'\n')
+                out[i] = u' ';
+    };
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = source[i];
+        const QChar next = i + 1 < n ? source[i + 1] : QChar();
+        if (c == u'/' && next == u'/') {
+            const qsizetype end = source.indexOf(u'\n', i);
+            blank(i, end < 0 ? n : end);
+            i = end < 0 ? n : end;
+        } else if (c == u'/' && next == u'*') {
+            const qsizetype end = source.indexOf(QStringLiteral("*/"), i + 2);
+            blank(i, end < 0 ? n : end + 2);
+            i = end < 0 ? n : end + 2;
+        } else if (c == u'R' && next == u'"' && (i == 0 || !(source[i - 1].isLetterOrNumber() || source[i - 1] == u'_'))) {
+            // R"delim( ... )delim"
+            const qsizetype open = source.indexOf(u'(', i + 2);
+            const QString close = u')' + source.mid(i + 2, open - i - 2) + u'"';
+            const qsizetype end = open < 0 ? -1 : source.indexOf(close, open);
+            const qsizetype stop = end < 0 ? n : end + close.size();
+            blank(i, stop);
+            i = stop;
+        } else if (c == u'"' || (c == u'\'' && !(i > 0 && source[i - 1].isDigit()))) {
+            qsizetype j = i + 1;
+            while (j < n && source[j] != c && source[j] != u'\n')
+                j += source[j] == u'\\' ? 2 : 1;
+            blank(i, j + 1);
+            i = j + 1;
+        } else {
+            ++i;
+        }
+    }
+    return out;
+}
+
+// A step through rows by hand: next() called on an object.
+const QRegularExpression &handStep()
+{
+    static const QRegularExpression re(QStringLiteral(R"((\.|->)\s*next\s*\(\s*\))"));
+    return re;
+}
+
+// Qt's own row classes, which step through rows without the reader.
+const QRegularExpression &rawRows()
+{
+    static const QRegularExpression re(QStringLiteral(R"(\bQSql(Query|QueryModel|TableModel|RelationalTableModel)\b)"));
+    return re;
+}
+
+// A read through the reader.
+const QRegularExpression &readerCall()
+{
+    static const QRegularExpression re(QStringLiteral(R"(\b(forEachRow|firstRow|scalar)\s*\()"));
+    return re;
+}
+
+struct Hit {
+    QString file;
+    int line;
+    QString text;
+};
+
+QList<Hit> hits(const QString &file, const QString &code, const QRegularExpression &re)
+{
+    QList<Hit> out;
+    for (auto it = re.globalMatch(code); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const int line = int(code.left(m.capturedStart()).count(u'\n')) + 1;
+        out.append({file, line, m.captured()});
+    }
+    return out;
+}
+
+std::string listed(const QList<Hit> &found)
+{
+    std::string out;
+    for (const Hit &h : found)
+        out += "\n  Lodrek/" + h.file.toStdString() + ":" + std::to_string(h.line) + ": " + h.text.toStdString();
+    return out;
+}
+
+// The reader itself, the only place that steps through rows.
+const QString kReader = QStringLiteral("data/sql.cpp");
+// Where Qt's row classes may appear: the reader and the transaction's own
+// statements (which read no rows).
+const QStringList kRawRowsAllowed{QStringLiteral("data/sql.h"), kReader, QStringLiteral("data/transaction.cpp")};
+// Reads through the reader outside it, as counted when every loop was moved
+// onto it; fewer means the scan no longer sees the program's reads.
+constexpr int kKnownReads = 115;
+
+} // namespace
+
+TEST(RowReads, TheScanSeesHandMadeStepsInCodeOnly)
+{
+    const QString planted = QStringLiteral("void f(sql::Query &q, sql::Query *p) {\n"
+                                           "    while (q.next()) use(q.value(0));\n"
+                                           "    for (bool more = p -> next ( ); more;) {}\n"
+                                           "    // while (q.next()) in a comment\n"
+                                           "    /* q.next() */ log(\"q.next()\"); char c = '.'; x = R\"(q.next())\";\n"
+                                           "    QSqlQuery raw(db);\n"
+                                           "    q.forEachRow([&] { return true; }); next();\n"
+                                           "}\n");
+    const QString code = codeOnly(planted);
+    const QList<Hit> steps = hits(QStringLiteral("planted.cpp"), code, handStep());
+    ASSERT_EQ(steps.size(), 2) << listed(steps);
+    EXPECT_EQ(steps[0].line, 2);
+    EXPECT_EQ(steps[1].line, 3);
+    EXPECT_EQ(hits(QStringLiteral("planted.cpp"), code, rawRows()).size(), 1);
+    EXPECT_EQ(hits(QStringLiteral("planted.cpp"), code, readerCall()).size(), 1);
+}
+
+TEST(RowReads, EveryLoopOverRowsGoesThroughTheReader)
+{
+    const QDir root(QStringLiteral(LODREK_SOURCE_DIR "/Lodrek"));
+    ASSERT_TRUE(root.exists()) << root.path().toStdString();
+    int files = 0;
+    QList<Hit> steps, raw, reads, readerSteps;
+    QDirIterator it(root.path(), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString file = root.relativeFilePath(path);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+        const QString code = codeOnly(QString::fromUtf8(f.readAll()));
+        ++files;
+        const QList<Hit> fileSteps = hits(file, code, handStep());
+        (file == kReader ? readerSteps : steps) += fileSteps;
+        if (!kRawRowsAllowed.contains(file))
+            raw += hits(file, code, rawRows());
+        if (!file.startsWith(QStringLiteral("data/sql.")))
+            reads += hits(file, code, readerCall());
+    }
+    // The scan saw the program: its files, the reader's own steps and the reads.
+    EXPECT_GT(files, 200);
+    EXPECT_FALSE(readerSteps.isEmpty()) << "no next() found in Lodrek/" << kReader.toStdString();
+    EXPECT_GE(reads.size(), kKnownReads);
+
+    EXPECT_TRUE(steps.isEmpty()) << "rows stepped through by hand; read them with sql::Query::forEachRow or firstRow:"
+                                 << listed(steps);
+    EXPECT_TRUE(raw.isEmpty()) << "Qt's row classes used directly; read rows through sql::Query:" << listed(raw);
+}

@@ -1,0 +1,167 @@
+#include "reportpaneltest.h"
+
+#include "ledgers/clientledgerpanel.h"
+#include "ledgers/ledgerpanels.h"
+#include "ui/report.h"
+#include "ui/reportdlg.h"
+#include "ui/reporttesthelpers.h"
+
+#include <QTest>
+#include <functional>
+
+// The pages of long ledgers: laid out in steps of the event loop as the
+// report window lays them out, they are the pages laid out at once; page 1
+// shows before the last page is found.
+
+namespace {
+
+class LedgerPagesTest : public ReportPanelTest {
+protected:
+    // Documents of four entry rows each over 2015 on six accounts of the
+    // template, written in batches.
+    void manyEntries(int documents)
+    {
+        const char *accounts[] = {"1000", "1010", "1200", "2100", "4000", "5000"};
+        QStringList rows;
+        for (int doc = 1; doc <= documents; ++doc) {
+            const QString date = QDate(2015, 1, 1).addDays(doc * 364 / documents).toString(Qt::ISODate);
+            for (int i = 0; i < 4; ++i)
+                rows << QStringLiteral("(%1, %1, 'I', 'D-%1', '%2', '%3', %4, %5)")
+                            .arg(doc)
+                            .arg(date, QString::fromLatin1(accounts[(doc + i) % 6]),
+                                 i % 2 == 0 ? QString::number(doc % 97 + 1.25) : QStringLiteral("NULL"),
+                                 i % 2 == 1 ? QString::number(doc % 97 + 1.25) : QStringLiteral("NULL"));
+            if (rows.size() >= 200 || doc == documents) {
+                ASSERT_TRUE(company->exec(QStringLiteral("insert into ENTRIES (DOCID, ENTRYNO, DOCTYPE, DOCNO, TRDATE, ACCOUNT, "
+                                                         "DSUM, CSUM) values ")
+                                          + rows.join(u',')));
+                rows.clear();
+            }
+        }
+    }
+
+    // Sales invoices to the template's buyer over 2015, half of them paid.
+    void manyInvoices(int invoices)
+    {
+        QStringList rows;
+        for (int n = 1; n <= invoices; ++n) {
+            const QString date = QDate(2015, 1, 1).addDays(n * 364 / invoices).toString(Qt::ISODate);
+            rows << QStringLiteral("('A', 'M-%1', '%2', '%2', 'OSTJA', '1200', %3, %4)")
+                        .arg(n)
+                        .arg(date, QString::number(n % 89 + 10.5), n % 2 ? QStringLiteral("0") : QString::number(n % 89 + 10.5));
+            if (rows.size() >= 200 || n == invoices) {
+                ASSERT_TRUE(company->exec(QStringLiteral("insert into DOCHEADER (DOCTYPE, DOCNO, DOCDATE, TRDATE, CLIENTID, "
+                                                         "ACCOUNT, TOTALSUM, PAYSUM) values ")
+                                          + rows.join(u',')));
+                rows.clear();
+            }
+        }
+    }
+
+    // What the report window of a panel's run held.
+    struct Printout {
+        const char *name;
+        Shown shown;
+    };
+
+    // The general ledger and the day book of 2015 and the sales invoice
+    // ledger, each run through its panel.
+    std::vector<Printout> printouts()
+    {
+        std::vector<Printout> out;
+        {
+            LedgerReport p;
+            p.dateFromEdit.SetData(QDate(2015, 1, 1));
+            p.dateToEdit.SetData(QDate(2015, 12, 31));
+            out.push_back({"general ledger", {}});
+            closeReportWhenShown(&p, out.back().shown);
+            p.frame().Run();
+        }
+        {
+            DayBookReport p;
+            p.dateFromEdit.SetData(QDate(2015, 1, 1));
+            p.dateToEdit.SetData(QDate(2015, 12, 31));
+            out.push_back({"day book", {}});
+            closeReportWhenShown(&p, out.back().shown);
+            p.frame().Run();
+        }
+        {
+            ClientLedgerReport p(QStringLiteral("A"));
+            out.push_back({"sales invoice ledger", {}});
+            closeReportWhenShown(&p, out.back().shown);
+            QTest::keyClick(&p.clientEdit, Qt::Key_Return, Qt::ControlModifier);
+        }
+        return out;
+    }
+
+    static void fill(Report &r, const Shown &shown)
+    {
+        r.SetPaper(shown.pageWidth > shown.pageHeight ? QStringLiteral("A4R") : QStringLiteral("A4"));
+        r.setDate(QDate(2015, 6, 1));
+        r.AddHeader(shown.header);
+        r.AddText(shown.body);
+    }
+};
+
+std::string lines(const QStringList &items) { return items.join(u'\n').toStdString(); }
+
+} // namespace
+
+TEST_F(LedgerPagesTest, PagesLaidOutInStepsAreThePagesLaidOutAtOnce)
+{
+    manyEntries(700);
+    manyInvoices(1500);
+    for (const Printout &p : printouts()) {
+        SCOPED_TRACE(p.name);
+        ASSERT_EQ(p.shown.windows, 1) << dialogs.texts().join(u'|').toStdString();
+        Report atOnce;
+        Report inSteps;
+        fill(atOnce, p.shown);
+        fill(inSteps, p.shown);
+        atOnce.Render();
+        const int pages = atOnce.pageCount();
+        ASSERT_GT(pages, Report::kPagesAtOnce);
+
+        inSteps.RenderInSteps();
+        EXPECT_FALSE(inSteps.isLaidOut());
+        EXPECT_EQ(lines(pageItems(inSteps, 1, true)), lines(pageItems(atOnce, 1, true)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return inSteps.isLaidOut(); }, 120000));
+        ASSERT_EQ(inSteps.pageCount(), pages);
+        // Break places and text of every page, the header's page count too.
+        for (int n = 1; n <= pages; ++n)
+            ASSERT_EQ(lines(pageItems(inSteps, n)), lines(pageItems(atOnce, n))) << "page " << n;
+    }
+}
+
+TEST_F(LedgerPagesTest, PageOneOfALongLedgerShowsBeforeItsLastPageIsLaidOut)
+{
+    manyEntries(700);
+    std::vector<Printout> runs = printouts();
+    const Shown &ledger = runs.front().shown;
+    ASSERT_EQ(ledger.windows, 1);
+    ReportDlg dlg;
+    fill(dlg.report, ledger);
+    QStringList order;
+    QObject::connect(&dlg.report, &Report::laidOut, &dlg, [&] { order << QStringLiteral("last page laid out"); });
+    dlg.Setup();
+    dlg.show();
+    if (!dlg.report.isLaidOut() && dlg.report.currentPage() == 1 && !pageItems(dlg.report, 1).isEmpty())
+        order << QStringLiteral("page 1 shown");
+    EXPECT_EQ(dlg.pageEdit.text(), QStringLiteral("1"));
+    EXPECT_EQ(dlg.pagesLabel.text(), QStringLiteral("…"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dlg.report.isLaidOut(); }, 120000));
+    EXPECT_EQ(order, QStringList({QStringLiteral("page 1 shown"), QStringLiteral("last page laid out")}));
+    EXPECT_EQ(dlg.pagesLabel.text(), QString::number(dlg.report.pageCount()));
+}
+
+// With nothing to list, the invoice ledger is one page, its header: "1 / 1".
+TEST_F(LedgerPagesTest, AnEmptyInvoiceLedgerIsPageOneOfOne)
+{
+    ClientLedgerReport p(QStringLiteral("A"));
+    Shown shown;
+    closeReportWhenShown(&p, shown);
+    QTest::keyClick(&p.clientEdit, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_EQ(shown.windows, 1) << dialogs.texts().join(u'|').toStdString();
+    EXPECT_TRUE(shown.body.isEmpty());
+    EXPECT_EQ(shown.pageNumber, QStringLiteral("1 / 1"));
+}

@@ -1,0 +1,105 @@
+#include "../../../fuzz/qtf_input.h"
+#include "qtf/qtf.h"
+#include "qtf/layout/qtflayout.h"
+
+#include <QImage>
+#include <QPainter>
+#include <climits>
+#include <gtest/gtest.h>
+
+using namespace qtf;
+
+namespace {
+
+// A long table of ledger rows with a spanning account line every 37 rows.
+QString ledgerRows(int rows)
+{
+    QString body = QStringLiteral("[1 {{2:2:2:3:2:2:3:3:3~;");
+    for (int i = 0; i < rows; ++i) {
+        if (i % 37 == 0)
+            body += QStringLiteral(" ::-2 Konto 1%1 Pank:: :: :: [> 1%1,00]:: [> ]:: :: :: ::").arg(i);
+        body += QStringLiteral(" %1:: 0%2.01.2024:: A-%1:: [* Müügiarve]:: [> %3,50]:: [> ]:: Klient:: OSA:: PRJ::")
+                    .arg(i + 1)
+                    .arg(i % 9 + 1)
+                    .arg(i * 13);
+    }
+    return body + QStringLiteral(" }} ]");
+}
+
+} // namespace
+
+// Read as a stream, a piece at a time and in any order, a document is the
+// very document parse() gives: blocks, formats, cells, spans and the fault.
+TEST(QtfStream, ReadsWhatParseReads)
+{
+    const QString many = QStringLiteral("[2 ") + QStringLiteral("Lõik&").repeated(200) + QStringLiteral("]");
+    QString spanned = QStringLiteral("{{1:1:1 ");
+    for (int i = 0; i < 120; ++i)
+        spanned += (i % 50 == 7 ? QStringLiteral("|2 a%1:: b:: c:: ") : QStringLiteral("a%1:: b:: c:: ")).arg(i);
+    spanned += QStringLiteral("::~ x}}");
+    const QString cases[] = {
+        QString(),
+        QStringLiteral("Tere"),
+        QStringLiteral("a&&b^^c{{1 x^^y}}[P d]&{{1:1 e:: f}}"),
+        QStringLiteral("before{{1 x}}after}}&&"),
+        QStringLiteral("[* {{1:1 a:: b] c}} d"),
+        QStringLiteral("{{1:1:1|5 a::-9 b:: gone:: c:: gone2:: d}}"),
+        QStringLiteral("{{1|2 a:: :: }}"),
+        QStringLiteral("{{1:2:3-1 a:: :: c::-1 d:: :: f}}"),
+        QStringLiteral("{{1:1 x{{1:1~ a:: b}}y:: z}}&{{3:2^ a::b5 b:: c::! d::~ e:: f}}"),
+        QStringLiteral("[0 {{1:1 a:: b:: c"),
+        QStringLiteral("keep{{1 a:: b&in progress]"),
+        QStringLiteral("\x01one\ntwo\nthree\x01&\x01four\nfive\x01"),
+        many,
+        many + QStringLiteral("x]"),
+        spanned,
+        ledgerRows(300),
+        // A fault deep in a long table drops the whole table.
+        QStringLiteral("Enne&") + ledgerRows(200).chopped(4) + QStringLiteral(":: [* pooleli ]]]"),
+        QStringLiteral("Enne&") + ledgerRows(200) + QStringLiteral("&pärast::"),
+    };
+    for (const QString &text : cases) {
+        const Document whole = parse(text);
+        EXPECT_EQ(fuzzinput::streamDiffers(text, whole), QString()) << text.left(200).toStdString();
+    }
+}
+
+// Measured page by page from a stream, the pages are the pages one measure
+// of the whole document finds, and each paints alone as it does.
+TEST(QtfStream, PagesMeasuredInPartsAreThePagesMeasuredAtOnce)
+{
+    const QString text = QStringLiteral("Pealkiri&") + ledgerRows(400) + QStringLiteral("&[3 Lõpp]");
+    const QRect body(200, 400, 4560, 6415);
+    const Document doc = parse(text);
+    Layout whole(doc);
+    const int pages = whole.measure(body);
+    ASSERT_GE(pages, 5);
+
+    Stream stream(text);
+    Layout parts(stream);
+    parts.beginMeasure(body);
+    EXPECT_FALSE(parts.measureMore(1));
+    EXPECT_EQ(parts.pageCount(), 1);
+    // Asked again for what is known: nothing more is laid out.
+    EXPECT_FALSE(parts.measureMore(1));
+    EXPECT_EQ(parts.pageCount(), 1);
+    EXPECT_FALSE(parts.measureMore(3));
+    EXPECT_EQ(parts.pageCount(), 3);
+    // A pass that stops itself after each page.
+    EXPECT_FALSE(parts.measureMore(INT_MAX, [] { return false; }));
+    EXPECT_EQ(parts.pageCount(), 4);
+    EXPECT_TRUE(parts.measureMore(INT_MAX));
+    EXPECT_TRUE(parts.measured());
+    ASSERT_EQ(parts.pageCount(), pages);
+
+    auto image = [](Layout &layout, int page) {
+        QImage img(4960 / 8, 7015 / 8, QImage::Format_Grayscale8);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        p.scale(1.0 / 8, 1.0 / 8);
+        layout.paintPage(p, page);
+        return img;
+    };
+    for (int n : {pages, 1, 3, 2, pages - 1})
+        EXPECT_TRUE(image(parts, n) == image(whole, n)) << "page " << n;
+}
