@@ -10,6 +10,7 @@
 #include "documents/docdlg.h"
 #include "documents/doclistdlg.h"
 #include "documents/docstore.h"
+#include "documents/taxlookup.h"
 #include "documents/tradedocument.h"
 #include "exports/dialogs/taxreport.h"
 #include "fixedassets/assetdlg.h"
