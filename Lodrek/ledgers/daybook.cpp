@@ -9,45 +9,108 @@
 #include "ui/lookups.h"
 
 #include <QStringBuilder>
+#include <algorithm>
+#include <limits>
 
 bool DayBook::Load(const LedgerInputs &in, const std::function<bool()> &step, QList<DayBookDocument> &documents)
 {
-    m_error.clear();
     documents.clear();
-    if (Read(in, step, documents))
+    // Every document in one part: one read.
+    if (Begin(in, step) && Next(documents, std::numeric_limits<qsizetype>::max()) && step())
         return true;
     documents.clear();
     return false;
 }
 
-bool DayBook::Read(const LedgerInputs &in, const std::function<bool()> &step, QList<DayBookDocument> &documents)
+bool DayBook::Begin(const LedgerInputs &in, const std::function<bool()> &step)
 {
-    const sql::Expr cond = ledgerPeriodCondition(in);
+    m_error.clear();
+    m_cond = ledgerPeriodCondition(in);
+    m_lastDocument = QVariant();
+    m_started = false;
+    m_atEnd = true;
+    m_read = 0;
     if (!step())
         return false;
     sql::Query company(m_company);
-    if (!company.exec(entryRowsByDocument(cond)))
+    const sql::FirstRow count = company.scalar(sql::Select({sql::countAll()}).from(col::ENTRIES).where(m_cond));
+    if (count.failed())
         return fail(company.error());
-    if (!step())
-        return false;
-    // A document's heading is read from its first entry.
-    QVariant doc;
-    const bool read = company.forEachRow([&] {
-        const QVariant id = company.value(0);
-        if (documents.isEmpty() || id != doc) {
-            doc = id;
-            documents.append({company.value(1).toString(),
-                              entryNoOf(company.value(2)),
-                              company.value(3).toString(),
-                              company.value(4).toString(),
-                              {}});
-        }
-        documents.last().lines.append({company.value(5).toString(), amountOf(company.value(6)), amountOf(company.value(7)),
-                                       company.value(8).toString(), company.value(9).toString(), company.value(10).toString()});
-    });
-    if (!read)
-        return fail(company.error());
+    m_rows = count.value().toLongLong();
+    m_atEnd = m_rows == 0;
     return step();
+}
+
+bool DayBook::Next(QList<DayBookDocument> &documents, qsizetype rows)
+{
+    documents.clear();
+    if (ReadPart(documents, rows))
+        return true;
+    documents.clear();
+    m_atEnd = true;
+    return false;
+}
+
+bool DayBook::ReadPart(QList<DayBookDocument> &documents, qsizetype rows)
+{
+    if (m_atEnd)
+        return true;
+    // The documents after the last part's, in their order (NULL first); a
+    // part that fills its limit may end inside a document, which is then
+    // left for the next part (unless it is the part's only one: then the
+    // limit grows).
+    sql::Expr cond = m_cond;
+    if (m_started)
+        cond = cond && (m_lastDocument.isNull() ? sql::notNull(col::DOCID) : sql::Expr(col::DOCID) > m_lastDocument);
+    const bool limited = rows < std::numeric_limits<int>::max();
+    for (qsizetype limit = std::max<qsizetype>(rows, 1);; limit *= 2) {
+        const bool bounded = limited && limit < std::numeric_limits<int>::max();
+        sql::Select select = entryRowsByDocument(cond);
+        if (bounded)
+            select.limit(int(limit));
+        sql::Query company(m_company);
+        if (!company.exec(select))
+            return fail(company.error());
+        // A document's heading is read from its first entry.
+        QVariant doc, lastDoc;
+        qsizetype read = 0, lastDocStart = 0;
+        const bool complete = company.forEachRow([&] {
+            ++read;
+            const QVariant id = company.value(0);
+            if (documents.isEmpty() || id != doc) {
+                lastDoc = doc;
+                doc = id;
+                lastDocStart = read - 1;
+                documents.append({company.value(1).toString(),
+                                  entryNoOf(company.value(2)),
+                                  company.value(3).toString(),
+                                  company.value(4).toString(),
+                                  {}});
+            }
+            documents.last().lines.append({company.value(5).toString(), amountOf(company.value(6)), amountOf(company.value(7)),
+                                           company.value(8).toString(), company.value(9).toString(),
+                                           company.value(10).toString()});
+        });
+        if (!complete)
+            return fail(company.error());
+        if (!bounded || read < limit) {
+            m_read += read;
+            m_atEnd = true;
+            break;
+        }
+        if (documents.size() > 1) {
+            // The last document may go on past the limit: it starts the next part.
+            documents.removeLast();
+            m_read += lastDocStart;
+            m_lastDocument = lastDoc;
+            m_started = true;
+            break;
+        }
+        documents.clear();
+    }
+    if (m_atEnd && m_read != m_rows)
+        return fail(form::text("Kanded muutusid aruande koostamise ajal"));
+    return true;
 }
 
 void DayBook::AppendRows(const QList<DayBookDocument> &documents, QString &body)

@@ -37,6 +37,15 @@ public:
     // nothing.
     bool Load(const LedgerInputs &in, const std::function<bool()> &step, QList<DayBookDocument> &documents);
 
+    // The same in parts, in the order of the documents: Begin counts the
+    // rows (stepping twice); each Next reads the following documents, whole,
+    // of about `rows` entry rows together (at least one document), until
+    // atEnd(). The parts together are what Load gives; when the rows read in
+    // all are not those counted (the books changed) the last part fails.
+    bool Begin(const LedgerInputs &in, const std::function<bool()> &step);
+    bool Next(QList<DayBookDocument> &documents, qsizetype rows);
+    bool atEnd() const { return m_atEnd; }
+
     static QString Header(const QString &periodLine, const LedgerInputs &in);
     static QString BodyStart();
     // Appends the document groups (each followed by an empty row) to body.
@@ -44,5 +53,12 @@ public:
     static QString BodyEnd();
 
 private:
-    bool Read(const LedgerInputs &in, const std::function<bool()> &step, QList<DayBookDocument> &documents);
+    bool ReadPart(QList<DayBookDocument> &documents, qsizetype rows);
+
+    sql::Expr m_cond;
+    QVariant m_lastDocument; // of the parts read; none before the first
+    bool m_started = false;
+    bool m_atEnd = true;
+    qsizetype m_rows = 0; // counted
+    qsizetype m_read = 0;
 };

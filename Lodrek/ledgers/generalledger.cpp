@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QStringBuilder>
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -134,25 +135,46 @@ bool ScratchLedger::copyRows(sql::Query &rows, const QString &insertText, int co
 
 bool GeneralLedger::Load(const LedgerInputs &in, const std::function<bool()> &step, QList<LedgerAccount> &accounts)
 {
-    m_error.clear();
     accounts.clear();
-    if (Read(in, step, accounts))
+    // All accounts in one part: one read of the period's rows.
+    if (Begin(in, step) && Next(accounts, std::numeric_limits<qsizetype>::max()) && step())
         return true;
     accounts.clear();
     return false;
 }
 
-bool GeneralLedger::Read(const LedgerInputs &in, const std::function<bool()> &step, QList<LedgerAccount> &accounts)
+bool GeneralLedger::Begin(const LedgerInputs &in, const std::function<bool()> &step)
+{
+    m_error.clear();
+    if (Read(in, step))
+        return true;
+    m_keys.clear();
+    m_next = 0;
+    return false;
+}
+
+bool GeneralLedger::Next(QList<LedgerAccount> &accounts, qsizetype rows)
+{
+    accounts.clear();
+    if (ReadPart(accounts, rows))
+        return true;
+    accounts.clear();
+    m_next = m_keys.size();
+    return false;
+}
+
+bool GeneralLedger::Read(const LedgerInputs &in, const std::function<bool()> &step)
 {
     const sql::Expr filter = ledgerCodeCondition(in);
+    m_opening.clear();
+    m_chart.clear();
+    m_keys.clear();
+    m_next = 0;
+    m_period = ledgerPeriodCondition(in);
 
     // The balance before the period: the opening document's rows and the
     // entries after it, each summed per account by the database; an account's
     // two sums are then added, a missing one counting as 0.
-    struct Opening {
-        double debit = 0, credit = 0;
-    };
-    QHash<QString, Opening> opening;
     sql::Query company(m_company);
     auto addOpening = [&](const SqlId &table, const sql::Expr &where, bool skipWithoutAmounts) {
         const sql::Select sums = sql::Select({col::ACCOUNT, sql::sum(col::DSUM).as(col::DSUM), sql::sum(col::CSUM).as(col::CSUM)})
@@ -163,7 +185,7 @@ bool GeneralLedger::Read(const LedgerInputs &in, const std::function<bool()> &st
             const QVariant d = company.value(1), c = company.value(2);
             if (skipWithoutAmounts && d.isNull() && c.isNull())
                 return;
-            Opening &o = opening[company.value(0).toString()];
+            Opening &o = m_opening[company.value(0).toString()];
             o.debit += ValueToDouble(d);
             o.credit += ValueToDouble(c);
         }) || fail(company.error());
@@ -187,122 +209,178 @@ bool GeneralLedger::Read(const LedgerInputs &in, const std::function<bool()> &st
         return false;
 
     // The chart gives each account its name and normal side, by exact code.
-    struct Side {
-        QString name;
-        QString dc;
-    };
-    QHash<QString, Side> chart;
     if (!company.forEachRow(sql::Select({col::ACCOUNT, col::NAME, col::DC}).from(col::ACCOUNTS), [&] {
-            chart.insert(company.value(0).toString(), Side{company.value(1).toString(), company.value(2).toString()});
+            m_chart.insert(company.value(0).toString(), Side{company.value(1).toString(), company.value(2).toString()});
         }))
         return fail(company.error());
-    auto block = [&chart, &opening](const QString &account) {
+
+    // The accounts of the period with their counts of rows, and those with a
+    // balance before it, in code order: the database's order of text, its
+    // UTF-8 bytes.
+    QHash<QString, size_t> keyOf;
+    auto key = [&](const QString &account) -> Key & {
+        auto at = keyOf.constFind(account);
+        if (at == keyOf.cend()) {
+            at = keyOf.insert(account, m_keys.size());
+            m_keys.push_back(Key{account, {}, false, 0});
+        }
+        return m_keys[*at];
+    };
+    if (!company.forEachRow(
+            sql::Select({col::ACCOUNT, sql::countAll()}).from(col::ENTRIES).where(m_period).groupBy({col::ACCOUNT}), [&] {
+                const QVariant value = company.value(0);
+                Key &k = key(value.toString());
+                if (k.account.isEmpty())
+                    k.empty = true;
+                else
+                    k.values << value;
+                k.rows += company.value(1).toLongLong();
+            }))
+        return fail(company.error());
+    for (auto it = m_opening.cbegin(); it != m_opening.cend(); ++it)
+        key(it.key());
+    std::sort(m_keys.begin(), m_keys.end(), [](const Key &a, const Key &b) { return compareText(a.account, b.account) < 0; });
+    return step();
+}
+
+bool GeneralLedger::ReadPart(QList<LedgerAccount> &accounts, qsizetype rows)
+{
+    if (atEnd())
+        return true;
+    // The accounts of this part, at least one, of about `rows` rows.
+    const size_t first = m_next;
+    size_t last = first;
+    qsizetype expected = 0;
+    QVariantList values;
+    bool empty = false;
+    do {
+        const Key &k = m_keys[last++];
+        expected += k.rows;
+        values += k.values;
+        empty = empty || k.empty;
+    } while (last < m_keys.size() && expected < rows);
+
+    auto block = [this](const QString &account) {
         LedgerAccount a;
         a.account = account;
-        const auto side = chart.constFind(account);
-        a.dc = side == chart.cend() ? QString() : side->dc;
-        a.name = side == chart.cend() || side->name.isEmpty() ? account : side->name;
-        const Opening open = opening.value(account);
+        const auto side = m_chart.constFind(account);
+        a.dc = side == m_chart.cend() ? QString() : side->dc;
+        a.name = side == m_chart.cend() || side->name.isEmpty() ? account : side->name;
+        const Opening open = m_opening.value(account);
         a.opening = open.debit - open.credit;
         return a;
     };
-
-    // Each account's list of postings is made once, at the count of its
-    // rows: lists that grow line by line copy themselves over and over.
-    const sql::Expr period = ledgerPeriodCondition(in);
-    QHash<QString, qsizetype> rowCount;
-    if (!company.forEachRow(sql::Select({col::ACCOUNT, sql::countAll()}).from(col::ENTRIES).where(period).groupBy({col::ACCOUNT}),
-                            [&] { rowCount.insert(company.value(0).toString(), company.value(1).toLongLong()); }))
-        return fail(company.error());
-
-    // The period's entry rows come document by document, each document's in
-    // their ID order; a document's rows are summed into lines per account,
-    // entry number, client, department and project, in that order (the sums
-    // in ID order, the number, date and type of the line's first row).
-    if (!company.exec(entryRowsByDocument(period)))
-        return fail(company.error());
-    if (!step())
-        return false;
-    struct Row {
-        QVariant account, entryNo, client, department, project;
-        QString docNo, date, docType;
-        std::optional<double> debit, credit;
-    };
-    auto compareLines = [](const Row &a, const Row &b) {
-        int c = compareAsDatabase(a.account, b.account);
-        if (c == 0)
-            c = compareAsDatabase(a.entryNo, b.entryNo);
-        if (c == 0)
-            c = compareAsDatabase(a.client, b.client);
-        if (c == 0)
-            c = compareAsDatabase(a.department, b.department);
-        if (c == 0)
-            c = compareAsDatabase(a.project, b.project);
-        return c;
-    };
-    auto add = [](std::optional<double> &sum, const std::optional<double> &amount) {
-        if (amount)
-            sum = sum.value_or(0) + *amount;
-    };
     QHash<QString, qsizetype> position; // of an account in accounts
-    std::vector<Row> document;
-    auto postDocument = [&] {
-        std::stable_sort(document.begin(), document.end(), [&](const Row &a, const Row &b) { return compareLines(a, b) < 0; });
-        for (size_t first = 0, next = 0; first < document.size(); first = next) {
-            const Row &r = document[first];
+    qsizetype read = 0;
+    if (expected > 0) {
+        // The part's rows: all of the period's when it is every account.
+        sql::Expr cond = m_period;
+        if (first > 0 || last < m_keys.size()) {
+            sql::Expr accountCond;
+            if (!values.isEmpty())
+                accountCond = sql::in(col::ACCOUNT, values);
+            if (empty)
+                accountCond = accountCond || (sql::isNull(col::ACCOUNT) || sql::length(col::ACCOUNT) == QVariant(0));
+            cond = cond && accountCond;
+        }
+        sql::Query company(m_company);
+        if (!company.exec(entryRowsByDocument(cond)))
+            return fail(company.error());
+
+        // The rows come document by document, each document's in their ID
+        // order; a document's rows are summed into lines per account, entry
+        // number, client, department and project, in that order (the sums in
+        // ID order, the number, date and type of the line's first row).
+        struct Row {
+            QVariant account, entryNo, client, department, project;
+            QString docNo, date, docType;
             std::optional<double> debit, credit;
-            for (next = first; next < document.size() && compareLines(document[next], r) == 0; ++next) {
-                add(debit, document[next].debit);
-                add(credit, document[next].credit);
+        };
+        auto compareLines = [](const Row &a, const Row &b) {
+            int c = compareAsDatabase(a.account, b.account);
+            if (c == 0)
+                c = compareAsDatabase(a.entryNo, b.entryNo);
+            if (c == 0)
+                c = compareAsDatabase(a.client, b.client);
+            if (c == 0)
+                c = compareAsDatabase(a.department, b.department);
+            if (c == 0)
+                c = compareAsDatabase(a.project, b.project);
+            return c;
+        };
+        auto add = [](std::optional<double> &sum, const std::optional<double> &amount) {
+            if (amount)
+                sum = sum.value_or(0) + *amount;
+        };
+        QHash<QString, qsizetype> rowCount;
+        for (size_t i = first; i < last; ++i)
+            rowCount.insert(m_keys[i].account, m_keys[i].rows);
+        std::vector<Row> document;
+        auto postDocument = [&] {
+            std::stable_sort(document.begin(), document.end(),
+                             [&](const Row &a, const Row &b) { return compareLines(a, b) < 0; });
+            for (size_t line = 0, next = 0; line < document.size(); line = next) {
+                const Row &r = document[line];
+                std::optional<double> debit, credit;
+                for (next = line; next < document.size() && compareLines(document[next], r) == 0; ++next) {
+                    add(debit, document[next].debit);
+                    add(credit, document[next].credit);
+                }
+                if (!debit && !credit)
+                    continue;
+                const QString account = r.account.toString();
+                auto at = position.constFind(account);
+                if (at == position.cend()) {
+                    // Each account's list of postings is made once, at the
+                    // count of its rows: lists that grow line by line copy
+                    // themselves over and over.
+                    at = position.insert(account, accounts.size());
+                    accounts.append(block(account));
+                    accounts.last().postings.reserve(rowCount.value(account));
+                }
+                // A line whose amounts round to no cent is left out.
+                if (RoundCents(debit.value_or(0)) == 0 && RoundCents(credit.value_or(0)) == 0)
+                    continue;
+                accounts[*at].postings.append({entryNoOf(r.entryNo), r.docNo, r.date, r.docType, debit, credit,
+                                               r.client.toString(), r.department.toString(), r.project.toString()});
             }
-            if (!debit && !credit)
-                continue;
-            const QString account = r.account.toString();
-            auto at = position.constFind(account);
-            if (at == position.cend()) {
-                at = position.insert(account, accounts.size());
-                accounts.append(block(account));
-                accounts.last().postings.reserve(rowCount.value(account));
+            document.clear();
+        };
+        QVariant docId;
+        const bool complete = company.forEachRow([&] {
+            ++read;
+            const QVariant id = company.value(0);
+            if (!document.empty() && compareAsDatabase(id, docId) != 0)
+                postDocument();
+            docId = id;
+            Row row{company.value(5),
+                    company.value(2),
+                    company.value(8),
+                    company.value(9),
+                    company.value(10),
+                    company.value(3).toString(),
+                    company.value(4).toString(),
+                    company.value(1).toString(),
+                    amountOf(company.value(6)),
+                    amountOf(company.value(7))};
+            // The lines of a document share its texts rather than each keeping a copy.
+            if (!document.empty()) {
+                const Row &front = document.front();
+                if (row.docNo == front.docNo)
+                    row.docNo = front.docNo;
+                if (row.date == front.date)
+                    row.date = front.date;
+                if (row.docType == front.docType)
+                    row.docType = front.docType;
             }
-            // A line whose amounts round to no cent is left out.
-            if (RoundCents(debit.value_or(0)) == 0 && RoundCents(credit.value_or(0)) == 0)
-                continue;
-            accounts[*at].postings.append({entryNoOf(r.entryNo), r.docNo, r.date, r.docType, debit, credit, r.client.toString(),
-                                           r.department.toString(), r.project.toString()});
-        }
-        document.clear();
-    };
-    QVariant docId;
-    const bool read = company.forEachRow([&] {
-        const QVariant id = company.value(0);
-        if (!document.empty() && compareAsDatabase(id, docId) != 0)
-            postDocument();
-        docId = id;
-        Row row{company.value(5),
-                company.value(2),
-                company.value(8),
-                company.value(9),
-                company.value(10),
-                company.value(3).toString(),
-                company.value(4).toString(),
-                company.value(1).toString(),
-                amountOf(company.value(6)),
-                amountOf(company.value(7))};
-        // The lines of a document share its texts rather than each keeping a copy.
-        if (!document.empty()) {
-            const Row &first = document.front();
-            if (row.docNo == first.docNo)
-                row.docNo = first.docNo;
-            if (row.date == first.date)
-                row.date = first.date;
-            if (row.docType == first.docType)
-                row.docType = first.docType;
-        }
-        document.push_back(std::move(row));
-    });
-    if (!read)
-        return fail(company.error());
-    postDocument();
+            document.push_back(std::move(row));
+        });
+        if (!complete)
+            return fail(company.error());
+        postDocument();
+    }
+    if (read != expected)
+        return fail(form::text("Kanded muutusid aruande koostamise ajal"));
 
     // Each account's postings by entry number (none first), date and
     // document; the turnover summed in that order.
@@ -321,14 +399,15 @@ bool GeneralLedger::Read(const LedgerInputs &in, const std::function<bool()> &st
     }
 
     // The accounts with a balance before the period and no posting join in
-    // code order: the database's order of text, its UTF-8 bytes.
-    for (auto it = opening.cbegin(); it != opening.cend(); ++it)
-        if (!position.contains(it.key()))
-            accounts.append(block(it.key()));
+    // code order.
+    for (size_t i = first; i < last; ++i)
+        if (!position.contains(m_keys[i].account) && m_opening.contains(m_keys[i].account))
+            accounts.append(block(m_keys[i].account));
     std::sort(accounts.begin(), accounts.end(),
               [](const LedgerAccount &a, const LedgerAccount &b) { return compareText(a.account, b.account) < 0; });
     accounts.removeIf([](const LedgerAccount &a) { return a.postings.isEmpty() && RoundCents(a.opening) == 0; });
-    return step();
+    m_next = last;
+    return true;
 }
 
 void GeneralLedger::AppendRows(const QList<LedgerAccount> &accounts, QString &body)

@@ -3,6 +3,7 @@
 #include "data/sql.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -10,6 +11,7 @@
 #include <QTypeInfo>
 #include <functional>
 #include <optional>
+#include <vector>
 
 // What a ledger or day book run reads from its panel: the period (either
 // date may be null) and the exact codes it is narrowed to ("" for all).
@@ -112,6 +114,16 @@ public:
     // error (error()); accounts then holds nothing.
     bool Load(const LedgerInputs &in, const std::function<bool()> &step, QList<LedgerAccount> &accounts);
 
+    // The same in parts, account after account in code order: Begin reads
+    // what every part needs (the balances before the period, the chart, the
+    // accounts with their counts of rows), stepping twice; each Next then the
+    // following accounts, at least one, of about `rows` entry rows together,
+    // until atEnd(). The parts together are what Load gives. A part whose
+    // rows are not those counted (the books changed) fails.
+    bool Begin(const LedgerInputs &in, const std::function<bool()> &step);
+    bool Next(QList<LedgerAccount> &accounts, qsizetype rows);
+    bool atEnd() const { return m_next >= m_keys.size(); }
+
     // The page header: title, period line, account/department/project
     // filter lines and the column heading.
     static QString Header(const QString &periodLine, const LedgerInputs &in);
@@ -122,5 +134,27 @@ public:
     static QString BodyEnd();
 
 private:
-    bool Read(const LedgerInputs &in, const std::function<bool()> &step, QList<LedgerAccount> &accounts);
+    bool Read(const LedgerInputs &in, const std::function<bool()> &step);
+    bool ReadPart(QList<LedgerAccount> &accounts, qsizetype rows);
+
+    struct Opening {
+        double debit = 0, credit = 0;
+    };
+    struct Side {
+        QString name;
+        QString dc;
+    };
+    // An account as listed: its code text, the values the books hold it
+    // under (an empty code stands for NULL and "" alike) and its rows.
+    struct Key {
+        QString account;
+        QVariantList values;
+        bool empty = false;
+        qsizetype rows = 0;
+    };
+    QHash<QString, Opening> m_opening;
+    QHash<QString, Side> m_chart;
+    std::vector<Key> m_keys; // in code order
+    size_t m_next = 0;
+    sql::Expr m_period;
 };

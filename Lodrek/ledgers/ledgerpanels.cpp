@@ -15,6 +15,8 @@
 #include "ui/messages.h"
 #include "ui/reportdlg.h"
 
+#include <memory>
+
 namespace {
 
 // The database error of a data step, shown; nothing when it was a cancel.
@@ -25,16 +27,47 @@ bool reportFailure(const QString &error)
     return false;
 }
 
-// The run of the general ledger and the day book: the figures (three
-// progress steps), the header (one), the body printed from the figures (one).
+// The rows of a ledger read and printed in a part: enough for the first
+// pages, and a step of the event loop's worth of reading.
+constexpr qsizetype kPartRows = 600;
+
+// The rest of a ledger's body, read and printed part after part while the
+// report window shows its first pages.
+template <class Book, class Figures>
+class LedgerBody : public Report::BodySource {
+public:
+    explicit LedgerBody(std::unique_ptr<Book> book) : m_book(std::move(book)) {}
+
+    // The next part's rows; the body's end after the last.
+    bool more(QString &body) override
+    {
+        Figures part;
+        if (!m_book->Next(part, kPartRows))
+            return false;
+        Book::AppendRows(part, body);
+        if (m_book->atEnd())
+            body += Book::BodyEnd();
+        return true;
+    }
+    bool atEnd() const override { return m_book->atEnd(); }
+    QString error() const override { return m_book->error(); }
+
+private:
+    std::unique_ptr<Book> m_book;
+};
+
+// The run of the general ledger and the day book: what every part needs and
+// the first part's figures (three progress steps), the header (one), the
+// first part printed (one). The rest is read and printed while the report
+// window shows the first pages; a failure there shows the error in place of
+// the report.
 template <class Book, class Figures>
 bool buildLedger(ReportRun &run, const LedgerInputs &in, const QString &periodLine)
 {
-    Book book(companyDb());
+    auto book = std::make_unique<Book>(companyDb());
     Figures figures;
-    if (!book.Load(
-            in, [&run] { return run.step(); }, figures))
-        return reportFailure(book.error());
+    if (!book->Begin(in, [&run] { return run.step(); }) || !book->Next(figures, kPartRows))
+        return reportFailure(book->error());
     if (!run.step())
         return false;
     Report &report = run.dlg().report;
@@ -43,8 +76,11 @@ bool buildLedger(ReportRun &run, const LedgerInputs &in, const QString &periodLi
         return false;
     QString body = Book::BodyStart();
     Book::AppendRows(figures, body);
-    body += Book::BodyEnd();
+    if (book->atEnd())
+        body += Book::BodyEnd();
     report.AddText(body);
+    if (!book->atEnd())
+        report.setBodySource(std::make_unique<LedgerBody<Book, Figures>>(std::move(book)), Book::BodyEnd());
     return true;
 }
 

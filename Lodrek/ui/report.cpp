@@ -86,22 +86,95 @@ void Report::AddText(const QString &qtf)
         m_body += qtf;
 }
 
+void Report::setBodySource(std::unique_ptr<BodySource> source, const QString &closing)
+{
+    if (m_rendered || !source)
+        return;
+    m_closing = closing;
+    m_bodyWhole = source->atEnd();
+    m_source = m_bodyWhole ? nullptr : std::move(source);
+}
+
+QRect Report::bodyRect() const
+{
+    return QRect(QPoint(m_margin, m_margin + m_headerHeight), QPoint(m_pageWidth - m_margin - 1, m_pageHeight - m_margin - 1));
+}
+
+bool Report::pullPart()
+{
+    if (!m_source)
+        return false;
+    if (!m_source->more(m_body)) {
+        failBody(m_source->error());
+        return false;
+    }
+    if (m_source->atEnd()) {
+        m_source.reset();
+        m_bodyWhole = true;
+    }
+    return true;
+}
+
+bool Report::finishBody()
+{
+    while (!m_bodyWhole)
+        if (!pullPart())
+            return false;
+    return !m_failed;
+}
+
+void Report::failBody(const QString &error)
+{
+    // Whole or nothing: the pages shown of the first part go too.
+    m_steps.stop();
+    m_source.reset();
+    m_preview.reset();
+    m_cache.clear();
+    m_failed = true;
+    m_failure = error;
+    m_currentPage = -1;
+    m_pagesMade = 0;
+    viewport()->update();
+    emit failed(error);
+}
+
+void Report::preview()
+{
+    auto p = std::make_unique<Preview>();
+    p->bodySize = m_body.size();
+    p->stream = std::make_unique<qtf::Stream>(m_body + m_closing);
+    p->layout = std::make_unique<qtf::Layout>(*p->stream);
+    p->layout->beginMeasure(bodyRect());
+    p->layout->measureMore(kPagesAtOnce + 1);
+    // The last page found may go on in the part still to come; the ones
+    // before it end where the next begins, whatever follows.
+    m_pagesMade = std::max(m_pagesMade, p->layout->pageCount() - 1);
+    m_preview = std::move(p);
+    if (m_currentPage == -1 && m_pagesMade > 0) {
+        m_currentPage = 1;
+        viewport()->update();
+    }
+}
+
 void Report::beginLayout()
 {
-    if (m_rendered)
+    if (m_layout || !m_bodyWhole || m_failed)
         return;
     m_stream = std::make_unique<qtf::Stream>(m_body);
     m_bodyError = m_stream->document().error;
-    const QRect bodyRect(QPoint(m_margin, m_margin + m_headerHeight),
-                         QPoint(m_pageWidth - m_margin - 1, m_pageHeight - m_margin - 1));
     m_layout = std::make_unique<qtf::Layout>(*m_stream);
-    m_layout->beginMeasure(bodyRect);
+    m_layout->beginMeasure(bodyRect());
     m_rendered = true;
+    m_preview.reset();
+    const int shown = m_pagesMade;
+    m_pagesMade = 0;
+    if (shown > 0)
+        measure(shown);
 }
 
 void Report::measure(int pages, const std::function<bool()> &more)
 {
-    if (!m_rendered || m_laidOut || m_cancelled)
+    if (!m_layout || m_laidOut || m_cancelled)
         return;
     const bool done = m_layout->measureMore(pages, more);
     m_pagesMade = m_layout->pageCount();
@@ -127,18 +200,35 @@ void Report::measure(int pages, const std::function<bool()> &more)
 
 void Report::Render()
 {
-    beginLayout();
+    m_rendered = true;
     finishLayout();
 }
 
 void Report::RenderInSteps()
 {
-    const bool started = m_rendered;
-    beginLayout();
-    if (started)
+    if (m_rendered)
         return;
-    layoutUntil(kPagesAtOnce);
-    if (!m_laidOut)
+    m_rendered = true;
+    if (!m_bodyWhole) {
+        preview();
+        // A first part shorter than a page: more parts until page 1 is whole
+        // (the body at least doubled before each new look).
+        while (!m_bodyWhole && m_pagesMade < 1) {
+            const qsizetype had = m_body.size();
+            while (!m_bodyWhole && m_body.size() < 2 * had + 1)
+                if (!pullPart())
+                    return;
+            if (!m_bodyWhole)
+                preview();
+        }
+        if (!m_bodyWhole) {
+            m_steps.start();
+            return;
+        }
+    }
+    beginLayout();
+    layoutUntil(std::max(kPagesAtOnce, m_pagesMade));
+    if (!m_laidOut && !m_failed)
         m_steps.start();
 }
 
@@ -146,18 +236,40 @@ void Report::step()
 {
     QElapsedTimer clock;
     clock.start();
+    if (!m_bodyWhole) {
+        while (!m_bodyWhole && clock.elapsed() < kStepMillis)
+            if (!pullPart()) {
+                m_steps.stop();
+                return;
+            }
+        if (m_bodyWhole)
+            beginLayout();
+        return;
+    }
     measure(INT_MAX, [&clock] { return clock.elapsed() < kStepMillis; });
 }
 
 bool Report::layoutUntil(int n)
 {
+    if (!m_rendered || m_failed || n < 1)
+        return false;
+    if (!m_layout) {
+        if (m_preview && n <= m_pagesMade)
+            return true;
+        if (m_cancelled || !finishBody())
+            return false;
+        beginLayout();
+    }
     if (m_pagesMade < n)
         measure(n);
-    return m_rendered && n >= 1 && n <= m_pagesMade;
+    return n <= m_pagesMade;
 }
 
 bool Report::finishLayout()
 {
+    if (!m_rendered || m_cancelled || !finishBody())
+        return false;
+    beginLayout();
     measure(INT_MAX);
     return m_laidOut;
 }
@@ -167,6 +279,7 @@ void Report::cancelLayout()
     m_steps.stop();
     if (m_rendered && !m_laidOut)
         m_cancelled = true;
+    m_source.reset(); // nothing more of the body is made
 }
 
 const Report::Page &Report::page(int n)
@@ -197,7 +310,7 @@ void Report::paintPage(QPainter &painter, int n, const qtf::TextDrawer &drawText
         qtf::Layout layout(doc);
         layout.paint(painter, m_margin, m_margin, m_pageWidth - 2 * m_margin, drawText);
     }
-    m_layout->paintPage(painter, n, drawText);
+    (m_layout ? *m_layout : *m_preview->layout).paintPage(painter, n, drawText);
     painter.restore();
 }
 
@@ -299,7 +412,7 @@ void Report::paintEvent(QPaintEvent *)
         p.scale(qreal(picture.logicalDpiX()) / viewport()->logicalDpiX(),
                 qreal(picture.logicalDpiY()) / viewport()->logicalDpiY());
         p.drawPicture(0, 0, picture);
-    } else {
+    } else if (!m_failed) {
         p.setPen(Qt::black);
         p.setFont(font());
         const QFontMetrics fm(font());

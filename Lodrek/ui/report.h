@@ -30,10 +30,29 @@
 // each page so, straight into their own painter; the screen keeps the last
 // few pages it showed as recorded drawings, replayed at its scale.
 //
+// A long body can come in parts (setBodySource): the first pages are then
+// laid out from the part that is there, as the body would be were it to end
+// there, and shown before the rest is made; the rest is fetched in steps of
+// the event loop, and then laid out as a whole. The pages are the same: a
+// page shown early is one whose end was found before the part's end.
+//
 // Data text put into the QTF must go through qtfEscape().
 class Report : public QAbstractScrollArea {
     Q_OBJECT
 public:
+    // The rest of a body still being made.
+    class BodySource {
+    public:
+        virtual ~BodySource() = default;
+        // Appends the next part to body; false on a failure (error()), when
+        // what it appended must not be used.
+        virtual bool more(QString &body) = 0;
+        // Nothing more to append: the body is whole.
+        virtual bool atEnd() const = 0;
+        // The failure's text, a database error's text as the reads give it.
+        virtual QString error() const = 0;
+    };
+
     explicit Report(QWidget *parent = nullptr);
     ~Report() override;
 
@@ -45,6 +64,18 @@ public:
     void AddHeader(const QString &qtf);
     // Appends to the body; ignored once the report is rendered.
     void AddText(const QString &qtf);
+    // The rest of the body comes from source, after the text added so far;
+    // closing is the text that would end the body were it to end here (the
+    // open table's end). Ignored once the report is rendered.
+    void setBodySource(std::unique_ptr<BodySource> source, const QString &closing);
+    // Fetches what is still to come of the body now; false when that failed
+    // (failed() was emitted) or the layout was cancelled before.
+    bool finishBody();
+    bool isBodyWhole() const { return m_bodyWhole; }
+    // A part of the body failed: nothing of the report is shown, printed or
+    // written, and failure() holds the error.
+    bool isFailed() const { return m_failed; }
+    const QString &failure() const { return m_failure; }
     // The template with its page fields filled in for page, parsed.
     qtf::Document ExpandPageFields(QStringView templ, int page) const;
     // Text form of the same: "??P", "??C", "??D" replaced, every other
@@ -65,8 +96,9 @@ public:
     // was done: the pages are then never all known, and neither printing
     // nor the PDF writes any of them.
     bool finishLayout();
-    // Stops the layout in steps where it stands (the window closes); the
-    // pages found so far can still be shown.
+    // Stops the layout in steps where it stands (the window closes), and the
+    // fetching of a body still coming; the pages found so far can still be
+    // shown.
     void cancelLayout();
     // Every page is found and the page count known.
     bool isLaidOut() const { return m_laidOut; }
@@ -93,7 +125,8 @@ public:
     // The page count: 0 until the report is laid out to its end. An empty
     // body still makes one page (its header).
     int pageCount() const { return m_pageCount; }
-    // The pages laid out so far (all of them once laid out).
+    // The pages laid out so far (all of them once laid out); while the body
+    // is coming, the pages laid out of the part there.
     int pagesMade() const { return m_pagesMade; }
     int currentPage() const { return m_currentPage; }
     bool isRendered() const { return m_rendered; }
@@ -130,6 +163,8 @@ public:
 signals:
     // Every page is found: pageCount() holds the count.
     void laidOut();
+    // Fetching the rest of the body failed: the report shows nothing.
+    void failed(const QString &error);
 
 protected:
     void paintEvent(QPaintEvent *e) override;
@@ -148,7 +183,16 @@ private:
     // Page n recorded for the screen, from the cache or laid out now.
     const Page &page(int n);
     void Scroll();
-    // Parses the body's outline and starts its measure.
+    // The first pages of the body as far as it has come, each page known
+    // whole shown at once.
+    void preview();
+    // Appends the next part of the body; false when nothing more comes
+    // (failed or cancelled).
+    bool pullPart();
+    void failBody(const QString &error);
+    QRect bodyRect() const;
+    // Parses the whole body's outline and starts its measure, up to the
+    // pages shown before.
     void beginLayout();
     // Measures on (see qtf::Layout::measureMore) and takes note of the result.
     void measure(int pages, const std::function<bool()> &more = {});
@@ -156,9 +200,20 @@ private:
 
     static constexpr size_t kCachedPages = 4;
 
+    // The layout of the body as far as it has come.
+    struct Preview {
+        std::unique_ptr<qtf::Stream> stream;
+        std::unique_ptr<qtf::Layout> layout; // of stream
+        qsizetype bodySize = 0;
+    };
+
     std::unique_ptr<qtf::Stream> m_stream;
-    std::unique_ptr<qtf::Layout> m_layout; // of m_stream
-    std::deque<Page> m_cache;              // most recently used first
+    std::unique_ptr<qtf::Layout> m_layout; // of m_stream, once the body is whole
+    std::unique_ptr<Preview> m_preview;    // till then
+    std::unique_ptr<BodySource> m_source;
+    QString m_closing;
+    QString m_failure;
+    std::deque<Page> m_cache; // most recently used first
     QTimer m_steps;
     QString m_body;
     QString m_header;
@@ -176,6 +231,8 @@ private:
     bool m_rendered = false;
     bool m_laidOut = false;
     bool m_cancelled = false;
+    bool m_bodyWhole = true;
+    bool m_failed = false;
     QRect m_pageRect;
     QRect m_baseRect;
     QDate m_date;

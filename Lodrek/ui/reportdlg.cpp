@@ -106,6 +106,7 @@ void ReportDlg::Setup()
         connect(&helpBtn, &QPushButton::clicked, this, &ReportDlg::ShowHelp);
         connect(&closeBtn, &QPushButton::clicked, this, [this] { ClosePanel(); });
         connect(&report, &Report::laidOut, this, &ReportDlg::showPageCount);
+        connect(&report, &Report::failed, this, &ReportDlg::bodyFailed);
     }
     report.setFocus();
     // Page 1 shows at once; the page count follows when the layout that goes
@@ -120,6 +121,14 @@ void ReportDlg::Setup()
 void ReportDlg::showPageCount()
 {
     pagesLabel.setText(report.isLaidOut() ? QString::number(report.pageCount()) : QStringLiteral("…"));
+}
+
+void ReportDlg::bodyFailed(const QString &error)
+{
+    // As a failed read before the window: the message, and no report.
+    showPageNumber();
+    ShowDbError(error);
+    ClosePanel();
 }
 
 void ReportDlg::ClosePanel()
@@ -184,7 +193,7 @@ void ReportDlg::Print()
     const bool confirmed = runner ? runner(printer, this) : runSystemPrintDialog(printer, this);
     if (!confirmed)
         return;
-    if (!printReport(report, printer))
+    if (!printReport(report, printer) && !report.isFailed())
         Exclamation(QStringLiteral("Printimine ebaõnnestus"));
 }
 
@@ -202,7 +211,7 @@ void ReportDlg::SavePdf()
     if (QFileInfo(path).suffix().isEmpty() && !QFileInfo::exists(path))
         path += QStringLiteral(".pdf");
     Params().setSlot(kPdfFolderSlot, QFileInfo(path).absolutePath());
-    if (!writeReportPdf(report, path))
+    if (!writeReportPdf(report, path) && !report.isFailed())
         Exclamation(QStringLiteral("PDF faili ei õnnestunud salvestada: ") + QDir::toNativeSeparators(path));
 }
 

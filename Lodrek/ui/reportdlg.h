@@ -64,7 +64,9 @@ public:
 
     void SetPaper(const QString &paper) { report.SetPaper(paper); }
     // Applies the form, binds the controls, lays out the first pages of the
-    // report and shows page 1; the rest is laid out in the background.
+    // report and shows page 1; the rest is laid out in the background (and
+    // made there first, when the body comes in parts: should a part fail, the
+    // window shows the database error and closes, with nothing printed).
     void Setup();
 
     void GoFirstPage();
@@ -80,7 +82,8 @@ public:
 
     void Activate() override;
     bool Key(QKeyEvent *e) override;
-    // Closing stops the layout still going on in the background.
+    // Closing stops the layout still going on in the background, and the
+    // making of a body that comes in parts.
     void ClosePanel() override;
 
     // The system print dialog; tests replace it. Returns true when the user
@@ -94,5 +97,7 @@ private:
     void showPageNumber();
     void showPageCount();
     void showZoom();
+    // A part of the body failed: the error shown, the window closed.
+    void bodyFailed(const QString &error);
     bool m_setUp = false;
 };

@@ -19,6 +19,7 @@ struct Shown {
     int windows = 0;
     QString header;
     QString body;
+    bool bodyWhole = false;
     int pageWidth = 0, pageHeight = 0;
     QString pageNumber; // "page / pages" as the window's page fields show them
     bool pdfWritten = false;
@@ -32,11 +33,13 @@ inline void closeReportWhenShown(QObject *owner, Shown &shown, const QString &pd
     QObject::connect(timer, &QTimer::timeout, timer, [&shown, timer, pdfPath] {
         if (auto *dlg = qobject_cast<ReportDlg *>(currentPanel())) {
             ++shown.windows;
+            shown.pageNumber = dlg->pageEdit.text() + QStringLiteral(" / ") + dlg->pagesLabel.text();
             shown.header = dlg->report.header();
+            // A long ledger's body comes in parts: the whole of it.
+            shown.bodyWhole = dlg->report.finishBody();
             shown.body = dlg->report.body();
             shown.pageWidth = dlg->report.pageWidth();
             shown.pageHeight = dlg->report.pageHeight();
-            shown.pageNumber = dlg->pageEdit.text() + QStringLiteral(" / ") + dlg->pagesLabel.text();
             if (!pdfPath.isEmpty())
                 shown.pdfWritten = writeReportPdf(dlg->report, pdfPath);
             dlg->ClosePanel();

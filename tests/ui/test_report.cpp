@@ -920,3 +920,171 @@ TEST(ReportScreen, ThePageCountIsFilledInWhenKnown)
     const QString header = Report::expandPageFieldsText(kHeader, 1, -1, inSteps.date());
     EXPECT_TRUE(header.contains(QStringLiteral("Leht 1/…"))) << header.toStdString();
 }
+
+namespace {
+
+// rowsBody(rows) handed over in parts of `perPart` rows: the first part by
+// itself (first()), the rest through the report's body source. Part
+// `failAt` (counted from 1 after the first) fails when set; `alive` counts
+// the sources not yet destroyed.
+class RowParts : public Report::BodySource {
+public:
+    RowParts(int rows, int perPart, int failAt = 0, int *alive = nullptr)
+        : m_rows(rows), m_perPart(perPart), m_failAt(failAt), m_alive(alive)
+    {
+        if (m_alive)
+            ++*m_alive;
+    }
+    ~RowParts() override
+    {
+        if (m_alive)
+            --*m_alive;
+    }
+    QString first()
+    {
+        QString body = QStringLiteral("[2 {{1:1~ ");
+        appendRows(body);
+        return body;
+    }
+    bool more(QString &body) override
+    {
+        if (++m_parts == m_failAt) {
+            body += QStringLiteral("Rida ");
+            return false;
+        }
+        appendRows(body);
+        return true;
+    }
+    bool atEnd() const override { return m_next >= m_rows; }
+    QString error() const override { return QStringLiteral("osa puudub"); }
+    int parts() const { return m_parts; }
+
+    static constexpr const char *kClosing = "}}]";
+
+private:
+    void appendRows(QString &body)
+    {
+        for (const int end = std::min(m_rows, m_next + m_perPart); m_next < end; ++m_next)
+            body += QStringLiteral("Rida %1:: [> %2,00]").arg(m_next + 1).arg(m_next)
+                + (m_next + 1 < m_rows ? QStringLiteral(":: ") : QString());
+        if (atEnd())
+            body += QLatin1String(kClosing);
+    }
+
+    int m_rows, m_perPart, m_failAt;
+    int *m_alive;
+    int m_next = 0;
+    int m_parts = 0;
+};
+
+// A report of rowsBody(rows) in parts; the source stays the report's.
+RowParts *fillInParts(Report &r, int rows, int perPart, int failAt = 0, int *alive = nullptr)
+{
+    auto parts = std::make_unique<RowParts>(rows, perPart, failAt, alive);
+    RowParts *source = parts.get();
+    r.setDate(QDate(2015, 6, 1));
+    r.AddHeader(kHeader);
+    r.AddText(parts->first());
+    r.setBodySource(std::move(parts), QString::fromLatin1(RowParts::kClosing));
+    return source;
+}
+
+} // namespace
+
+// A body made in parts while the first pages show gives the pages of the
+// whole body laid out at once: page 1 before the rest is there, then every
+// page with the same breaks and text, the page count in the header too.
+TEST(ReportPages, ABodyInPartsGivesThePagesOfTheWholeBody)
+{
+    Report whole;
+    whole.setDate(QDate(2015, 6, 1));
+    whole.AddHeader(kHeader);
+    whole.AddText(rowsBody(3000));
+    whole.Render();
+    const int pages = whole.pageCount();
+    ASSERT_GT(pages, Report::kPagesAtOnce);
+    for (const int perPart : {7, 150, 1000}) {
+        SCOPED_TRACE(perPart);
+        Report parted;
+        const RowParts *source = fillInParts(parted, 3000, perPart);
+        parted.RenderInSteps();
+        EXPECT_FALSE(parted.isBodyWhole());
+        EXPECT_EQ(parted.currentPage(), 1);
+        ASSERT_GE(parted.pagesMade(), 1);
+        // The page count shows once known; the body of the page is the same already.
+        EXPECT_EQ(lines(pageItems(parted, 1, true)), lines(pageItems(whole, 1, true)));
+        EXPECT_LT(source->parts(), 3000 / perPart);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return parted.isLaidOut(); }, 60000));
+        EXPECT_TRUE(parted.isBodyWhole());
+        EXPECT_EQ(parted.body(), whole.body());
+        ASSERT_EQ(parted.pageCount(), pages);
+        for (int n = 1; n <= pages; ++n)
+            ASSERT_EQ(lines(pageItems(parted, n)), lines(pageItems(whole, n))) << "page " << n;
+    }
+    // Printing or writing the PDF fetches the rest at once.
+    Report parted;
+    fillInParts(parted, 3000, 150);
+    parted.RenderInSteps();
+    QTemporaryDir dir;
+    ASSERT_TRUE(writeReportPdf(parted, dir.filePath(QStringLiteral("r.pdf"))));
+    EXPECT_EQ(parted.pageCount(), pages);
+    EXPECT_EQ(pdfText(dir.filePath(QStringLiteral("r.pdf")), false).count(u'\f'), pages);
+}
+
+// A part that fails after page 1 showed takes the whole report away: no page
+// shows, nothing is printed or written, and failed() says why.
+TEST(ReportOutput, AFailedPartShowsNothingAndWritesNothing)
+{
+    for (const bool inSteps : {true, false}) {
+        SCOPED_TRACE(inSteps ? "in steps" : "printed");
+        Report r;
+        fillInParts(r, 3000, 150, 4);
+        QStringList errors;
+        QObject::connect(&r, &Report::failed, [&errors](const QString &e) { errors << e; });
+        r.RenderInSteps();
+        ASSERT_EQ(r.currentPage(), 1);
+        EXPECT_FALSE(pageItems(r, 1).isEmpty());
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
+        if (inSteps) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return r.isFailed(); }, 60000));
+        }
+        EXPECT_FALSE(writeReportPdf(r, pdf));
+        EXPECT_FALSE(QFile::exists(pdf));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(QStringLiteral("printed.pdf")));
+        EXPECT_FALSE(printReport(r, printer));
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("printed.pdf"))));
+        EXPECT_TRUE(r.isFailed());
+        EXPECT_EQ(errors, QStringList{QStringLiteral("osa puudub")});
+        EXPECT_EQ(r.failure(), QStringLiteral("osa puudub"));
+        EXPECT_EQ(r.currentPage(), -1);
+        EXPECT_EQ(r.pagesMade(), 0);
+        EXPECT_TRUE(pageItems(r, 1).isEmpty());
+        EXPECT_FALSE(r.isLaidOut());
+        QTest::qWait(50);
+        EXPECT_EQ(errors.size(), 1);
+    }
+}
+
+// Closing the window while the body is still made stops making it: the
+// source is let go at once, and nothing is printed.
+TEST(ReportOutput, ClosingStopsTheBodyStillMade)
+{
+    int alive = 0;
+    Report r;
+    fillInParts(r, 3000, 50, 0, &alive);
+    r.RenderInSteps();
+    ASSERT_EQ(alive, 1);
+    ASSERT_FALSE(r.isBodyWhole());
+    EXPECT_FALSE(pageItems(r, 1).isEmpty());
+    r.cancelLayout();
+    EXPECT_EQ(alive, 0);
+    EXPECT_FALSE(r.finishBody());
+    EXPECT_FALSE(r.finishLayout());
+    QTemporaryDir dir;
+    EXPECT_FALSE(writeReportPdf(r, dir.filePath(QStringLiteral("r.pdf"))));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("r.pdf"))));
+    EXPECT_FALSE(pageItems(r, 1).isEmpty()); // what showed still shows
+}
