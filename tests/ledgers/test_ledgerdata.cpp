@@ -513,3 +513,119 @@ TEST_F(LedgerFiguresTest, TheDayBookHoldsEveryRowOfItsDocumentsInIdOrder)
     EXPECT_EQ(documents.size(), d + 1);
     EXPECT_GT(documents.size(), 10);
 }
+
+// Read in parts (as the report window gets a long ledger), the general ledger
+// and the day book are what one read gives: the same accounts and documents
+// with the same figures, whatever the size of the parts. Rows without an
+// account (NULL or "") or without a document are among them.
+TEST_F(LedgerFiguresTest, PartsTogetherAreWhatOneReadGives)
+{
+    ASSERT_TRUE(company->exec(QStringLiteral(
+        "insert into ENTRIES (DOCID, ENTRYNO, DOCTYPE, DOCNO, TRDATE, ACCOUNT, DSUM, CSUM) values "
+        "(NULL, 7, 'I', 'N1', '2024-05-05', '1000', 12.5, NULL), (NULL, 8, 'I', 'N2', '2024-05-06', '4000', NULL, 12.5), "
+        "(500, 9, 'I', 'E1', '2024-05-07', NULL, 3.25, NULL), (500, 9, 'I', 'E1', '2024-05-07', '', NULL, 3.25), "
+        "(501, 10, 'I', 'E2', '2024-05-08', '', 1.5, NULL), (501, 10, 'I', 'E2', '2024-05-08', '1000', NULL, 1.5)")));
+    const LedgerInputs inputs[] = {LedgerInputs{}, period(QDate(2024, 1, 1), QDate(2024, 12, 31)),
+                                   period(QDate(2024, 7, 1), QDate(2025, 6, 30), QStringLiteral("1200"))};
+    for (const LedgerInputs &in : inputs) {
+        SCOPED_TRACE(in.from.toString(Qt::ISODate).toStdString() + " " + in.account.toStdString());
+        GeneralLedger whole(companyDb());
+        QList<LedgerAccount> accounts;
+        ASSERT_TRUE(whole.Load(
+            in, [] { return true; }, accounts))
+            << whole.error().toStdString();
+        QString wholeRows;
+        GeneralLedger::AppendRows(accounts, wholeRows);
+        DayBook wholeBook(companyDb());
+        QList<DayBookDocument> documents;
+        ASSERT_TRUE(wholeBook.Load(
+            in, [] { return true; }, documents))
+            << wholeBook.error().toStdString();
+        QString wholeDays;
+        DayBook::AppendRows(documents, wholeDays);
+        ASSERT_GT(documents.size(), 3);
+
+        for (const qsizetype rows : {qsizetype(1), qsizetype(5), qsizetype(60), qsizetype(100000)}) {
+            SCOPED_TRACE(rows);
+            GeneralLedger gl(companyDb());
+            int steps = 0;
+            ASSERT_TRUE(gl.Begin(in, [&steps] { return ++steps > 0; })) << gl.error().toStdString();
+            EXPECT_EQ(steps, 2);
+            QList<LedgerAccount> all, part;
+            QString partRows;
+            int parts = 0;
+            while (!gl.atEnd()) {
+                ASSERT_TRUE(gl.Next(part, rows)) << gl.error().toStdString();
+                GeneralLedger::AppendRows(part, partRows);
+                all += part;
+                ++parts;
+            }
+            EXPECT_EQ(partRows, wholeRows);
+            ASSERT_EQ(all.size(), accounts.size());
+            for (qsizetype i = 0; i < all.size(); ++i) {
+                EXPECT_EQ(all[i].account, accounts[i].account);
+                EXPECT_EQ(all[i].opening, accounts[i].opening);
+                EXPECT_EQ(all[i].debit, accounts[i].debit);
+                EXPECT_EQ(all[i].credit, accounts[i].credit);
+            }
+            if (rows == 1) {
+                EXPECT_GE(parts, accounts.size()); // an account a part
+            }
+
+            DayBook book(companyDb());
+            ASSERT_TRUE(book.Begin(in, [] { return true; })) << book.error().toStdString();
+            QList<DayBookDocument> docs;
+            QString days;
+            parts = 0;
+            while (!book.atEnd()) {
+                ASSERT_TRUE(book.Next(docs, rows)) << book.error().toStdString();
+                ASSERT_FALSE(docs.isEmpty());
+                // About `rows` rows, or the first document's, however long.
+                qsizetype lines = 0;
+                for (const DayBookDocument &d : std::as_const(docs))
+                    lines += d.lines.size();
+                EXPECT_LE(lines, 2 * std::max(rows, docs.front().lines.size()));
+                DayBook::AppendRows(docs, days);
+                ++parts;
+            }
+            EXPECT_EQ(days, wholeDays);
+            if (rows < 100000) {
+                EXPECT_GT(parts, 1);
+            }
+        }
+    }
+}
+
+// A row written between two parts would make the parts a report of no one
+// moment of the books: the part that finds it fails, and nothing of it is
+// kept.
+TEST_F(LedgerFiguresTest, BooksChangedBetweenPartsFailTheRead)
+{
+    const LedgerInputs all;
+    GeneralLedger gl(companyDb());
+    ASSERT_TRUE(gl.Begin(all, [] { return true; }));
+    QList<LedgerAccount> accounts;
+    ASSERT_TRUE(gl.Next(accounts, 1));
+    ASSERT_FALSE(gl.atEnd());
+    DayBook book(companyDb());
+    ASSERT_TRUE(book.Begin(all, [] { return true; }));
+    QList<DayBookDocument> documents;
+    ASSERT_TRUE(book.Next(documents, 10));
+    ASSERT_FALSE(book.atEnd());
+
+    ASSERT_TRUE(company->exec(QStringLiteral("insert into ENTRIES (DOCID, TRDATE, ACCOUNT, DSUM) values "
+                                             "(900, '2024-05-05', '9XX', 1), (901, '2024-05-05', '9XX', 2)")));
+    bool failed = false;
+    while (!gl.atEnd() && !failed)
+        failed = !gl.Next(accounts, 1);
+    EXPECT_TRUE(failed);
+    EXPECT_TRUE(accounts.isEmpty());
+    EXPECT_EQ(gl.error(), QStringLiteral("Kanded muutusid aruande koostamise ajal"));
+    EXPECT_TRUE(gl.atEnd());
+    failed = false;
+    while (!book.atEnd() && !failed)
+        failed = !book.Next(documents, 10);
+    EXPECT_TRUE(failed);
+    EXPECT_TRUE(documents.isEmpty());
+    EXPECT_EQ(book.error(), QStringLiteral("Kanded muutusid aruande koostamise ajal"));
+}

@@ -6,8 +6,12 @@
 #include "ui/reportdlg.h"
 #include "ui/reporttesthelpers.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <functional>
+#include <memory>
 
 // The pages of long ledgers: laid out in steps of the event loop as the
 // report window lays them out, they are the pages laid out at once; page 1
@@ -164,4 +168,107 @@ TEST_F(LedgerPagesTest, AnEmptyInvoiceLedgerIsPageOneOfOne)
     ASSERT_EQ(shown.windows, 1) << dialogs.texts().join(u'|').toStdString();
     EXPECT_TRUE(shown.body.isEmpty());
     EXPECT_EQ(shown.pageNumber, QStringLiteral("1 / 1"));
+}
+
+// The report window of a long general ledger or day book shows page 1 while
+// the rest of the body is still read and printed; its pages, once all are
+// there, are those of the whole body laid out at once.
+TEST_F(LedgerPagesTest, ALedgerInPartsGivesThePagesOfItsWholeBody)
+{
+    manyEntries(700);
+    for (const bool dayBook : {false, true}) {
+        SCOPED_TRACE(dayBook ? "day book" : "general ledger");
+        std::unique_ptr<LedgerFormPanel> p;
+        if (dayBook)
+            p = std::make_unique<DayBookReport>();
+        else
+            p = std::make_unique<LedgerReport>();
+        p->dateFromEdit.SetData(QDate(2015, 1, 1));
+        p->dateToEdit.SetData(QDate(2015, 12, 31));
+        bool wholeAtFirst = true, pageOneAtFirst = false, laidOut = false;
+        Shown shown;
+        std::vector<QStringList> pages;
+        QTimer timer;
+        timer.setInterval(1);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto *dlg = qobject_cast<ReportDlg *>(currentPanel());
+            if (!dlg)
+                return;
+            timer.stop();
+            Report &r = dlg->report;
+            wholeAtFirst = r.isBodyWhole();
+            pageOneAtFirst = r.currentPage() == 1 && !pageItems(r, 1).isEmpty();
+            laidOut = QTest::qWaitFor([&r] { return r.isLaidOut(); }, 120000);
+            r.setDate(QDate(2015, 6, 1));
+            for (int n = 1; n <= r.pageCount(); ++n)
+                pages.push_back(pageItems(r, n));
+            ++shown.windows;
+            shown.header = r.header();
+            shown.body = r.body();
+            shown.pageWidth = r.pageWidth();
+            shown.pageHeight = r.pageHeight();
+            dlg->ClosePanel();
+        });
+        timer.start();
+        p->frame().Run();
+        ASSERT_EQ(shown.windows, 1) << dialogs.texts().join(u'|').toStdString();
+        EXPECT_FALSE(wholeAtFirst);
+        EXPECT_TRUE(pageOneAtFirst);
+        ASSERT_TRUE(laidOut);
+        Report atOnce;
+        fill(atOnce, shown);
+        atOnce.Render();
+        ASSERT_EQ(int(pages.size()), atOnce.pageCount());
+        ASSERT_GT(atOnce.pageCount(), Report::kPagesAtOnce);
+        for (int n = 1; n <= atOnce.pageCount(); ++n)
+            ASSERT_EQ(lines(pages[size_t(n - 1)]), lines(pageItems(atOnce, n))) << "page " << n;
+    }
+}
+
+// A later part that cannot be read takes the report away as a failed read
+// before the window does: the database error shown, the window closed, and
+// no PDF of the part that was there.
+TEST_F(LedgerPagesTest, AFailedLaterPartShowsTheErrorAndNoReport)
+{
+    manyEntries(700);
+    for (const bool dayBook : {false, true}) {
+        SCOPED_TRACE(dayBook ? "day book" : "general ledger");
+        dialogs.clear();
+        std::unique_ptr<LedgerFormPanel> p;
+        if (dayBook)
+            p = std::make_unique<DayBookReport>();
+        else
+            p = std::make_unique<LedgerReport>();
+        p->dateFromEdit.SetData(QDate(2015, 1, 1));
+        p->dateToEdit.SetData(QDate(2015, 12, 31));
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
+        int windows = 0;
+        bool pageOneAtFirst = false, written = true, failedShown = false;
+        QTimer timer;
+        timer.setInterval(1);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto *dlg = qobject_cast<ReportDlg *>(currentPanel());
+            if (!dlg)
+                return;
+            timer.stop();
+            ++windows;
+            pageOneAtFirst = !dlg->report.isBodyWhole() && !pageItems(dlg->report, 1).isEmpty();
+            // The entries go away under the report: the next part cannot be read.
+            ASSERT_TRUE(company->exec(QStringLiteral("alter table ENTRIES rename to ENTRIES_AWAY")));
+            written = writeReportPdf(dlg->report, pdf);
+            failedShown = dlg->report.isFailed() && pageItems(dlg->report, 1).isEmpty();
+        });
+        timer.start();
+        p->frame().Run(); // returns when the failure has closed the window
+        ASSERT_TRUE(company->exec(QStringLiteral("alter table ENTRIES_AWAY rename to ENTRIES")));
+        EXPECT_EQ(windows, 1);
+        EXPECT_TRUE(pageOneAtFirst);
+        EXPECT_FALSE(written);
+        EXPECT_FALSE(QFile::exists(pdf));
+        EXPECT_TRUE(failedShown);
+        ASSERT_EQ(dialogs.texts().size(), 1);
+        EXPECT_TRUE(dialogs.texts().front().contains(QLatin1String("ENTRIES"))) << dialogs.texts().front().toStdString();
+        EXPECT_FALSE(p->frame().isRunning());
+    }
 }
