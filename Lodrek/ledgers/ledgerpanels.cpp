@@ -56,8 +56,8 @@ private:
     std::unique_ptr<Book> m_book;
 };
 
-// The run of the general ledger and the day book: what every part needs and
-// the first part's figures (three progress steps), the header (one), the
+// The run of the general ledger and the day book: what every part needs (two
+// progress steps), the first part's figures (one), the header (one), the
 // first part printed (one). The rest is read and printed while the report
 // window shows the first pages; a failure there shows the error in place of
 // the report.
@@ -71,6 +71,8 @@ bool buildLedger(ReportRun &run, const LedgerInputs &in, const QString &periodLi
     if (!run.step())
         return false;
     Report &report = run.dlg().report;
+    if (!run.step())
+        return false;
     report.AddHeader(Book::Header(periodLine, in));
     if (!run.step())
         return false;

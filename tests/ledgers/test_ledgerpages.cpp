@@ -98,6 +98,19 @@ protected:
         return out;
     }
 
+    // The panel of the general ledger or the day book of 2015.
+    static std::unique_ptr<LedgerFormPanel> ledgerOf2015(bool dayBook)
+    {
+        std::unique_ptr<LedgerFormPanel> p;
+        if (dayBook)
+            p = std::make_unique<DayBookReport>();
+        else
+            p = std::make_unique<LedgerReport>();
+        p->dateFromEdit.SetData(QDate(2015, 1, 1));
+        p->dateToEdit.SetData(QDate(2015, 12, 31));
+        return p;
+    }
+
     static void fill(Report &r, const Shown &shown)
     {
         r.SetPaper(shown.pageWidth > shown.pageHeight ? QStringLiteral("A4R") : QStringLiteral("A4"));
@@ -178,13 +191,7 @@ TEST_F(LedgerPagesTest, ALedgerInPartsGivesThePagesOfItsWholeBody)
     manyEntries(700);
     for (const bool dayBook : {false, true}) {
         SCOPED_TRACE(dayBook ? "day book" : "general ledger");
-        std::unique_ptr<LedgerFormPanel> p;
-        if (dayBook)
-            p = std::make_unique<DayBookReport>();
-        else
-            p = std::make_unique<LedgerReport>();
-        p->dateFromEdit.SetData(QDate(2015, 1, 1));
-        p->dateToEdit.SetData(QDate(2015, 12, 31));
+        const std::unique_ptr<LedgerFormPanel> p = ledgerOf2015(dayBook);
         bool wholeAtFirst = true, pageOneAtFirst = false, laidOut = false;
         Shown shown;
         std::vector<QStringList> pages;
@@ -234,13 +241,7 @@ TEST_F(LedgerPagesTest, AFailedLaterPartShowsTheErrorAndNoReport)
     for (const bool dayBook : {false, true}) {
         SCOPED_TRACE(dayBook ? "day book" : "general ledger");
         dialogs.clear();
-        std::unique_ptr<LedgerFormPanel> p;
-        if (dayBook)
-            p = std::make_unique<DayBookReport>();
-        else
-            p = std::make_unique<LedgerReport>();
-        p->dateFromEdit.SetData(QDate(2015, 1, 1));
-        p->dateToEdit.SetData(QDate(2015, 12, 31));
+        const std::unique_ptr<LedgerFormPanel> p = ledgerOf2015(dayBook);
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
         int windows = 0;
