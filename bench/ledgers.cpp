@@ -21,10 +21,18 @@
 // with the most entry rows). Each runs in a child process of its own, so that
 // each peak memory is its own, --rounds times (default 3); the medians are
 // printed:
-//   data step      the company rows to the report's figures;
+//   data step      the company rows to the report's figures, in one read;
 //   document text  the figures printed as the report's text;
-//   page 1         from "&Vali" of the panel to page 1 of the report window painted;
-//   PDF            from "&Vali" to the whole document laid out and written as PDF;
+//   in parts       the same two read in the parts the report window takes
+//                  them in (a first part of 600 rows, then the rest at
+//                  once for the general ledger, in parts of 600 rows for
+//                  the day book), each part printed;
+//   page 1         from "&Vali" of the panel to page 1 of the report window
+//                  painted, in the first pass of the window's event loop: a
+//                  long ledger's body then still comes in parts ("body whole
+//                  at page 1" says whether it did);
+//   PDF            from "&Vali" to the whole document made, laid out and
+//                  written as PDF;
 //   peak memory    of the child process, which runs the panel's run with its
 //                  PDF, then the data step and the text once by themselves.
 // Then "--- Pearaamat ---" and one line per account block of the general
@@ -117,6 +125,8 @@ struct Times {
     double data = 0, text = 0, page1 = 0, pdf = 0, peak = 0;
     double dataCpu = 0, textCpu = 0, page1Cpu = 0, pdfCpu = 0;
     int pages = 0;
+    double parts = 0;
+    int wholeAtPage1 = 0;
 };
 
 // The data step and the document text of the report by themselves.
@@ -141,6 +151,27 @@ bool dataAndText(const LedgerInputs &in, Times &times, Figures &figures)
     body += Book::BodyEnd();
     times.text = msSince(t);
     times.textCpu = bench::cpuSeconds() - cpu;
+
+    // Only its sum is kept: two bodies at once would raise the peak memory.
+    const size_t wholeHash = qHash(body);
+    body = QString();
+    t.restart();
+    Book parts(companyDb());
+    QString partsBody = Book::BodyStart();
+    if (!parts.Begin(in, [] { return true; }))
+        return false;
+    for (bool first = true; !parts.atEnd(); first = false) {
+        Figures part;
+        if (!parts.Next(part, first ? kLedgerPartRows : Book::kRestRows))
+            return false;
+        Book::AppendRows(part, partsBody);
+    }
+    partsBody += Book::BodyEnd();
+    times.parts = msSince(t);
+    if (qHash(partsBody) != wholeHash) {
+        std::fprintf(stderr, "the parts are not the whole\n");
+        return false;
+    }
     return true;
 }
 
@@ -160,6 +191,7 @@ bool panelRun(const LedgerInputs &in, Times &times)
     times.page1 = bench::msToPageOne([&panel] { panel.selectBtn.click(); }, nullptr,
                                      [&](Report &report) {
                                          times.page1Cpu = bench::cpuSeconds() - cpu;
+                                         times.wholeAtPage1 = report.isBodyWhole() ? 1 : 0;
                                          written = writeReportPdf(report, dir.filePath(QStringLiteral("r.pdf")));
                                          times.pdf = msSince(t);
                                          times.pdfCpu = bench::cpuSeconds() - cpu;
@@ -186,8 +218,9 @@ int runChild(const QString &file, const QString &report, const LedgerInputs &in,
         std::fprintf(stderr, "no report: %s\n", qPrintable(dialogs.texts().join(u'|')));
         return 1;
     }
-    std::printf("RESULT %.1f %.1f %.1f %.1f %d %.1f %.3f %.3f %.3f %.3f\n", times.data, times.text, times.page1, times.pdf,
-                times.pages, bench::peakMiB(), times.dataCpu, times.textCpu, times.page1Cpu, times.pdfCpu);
+    std::printf("RESULT %.1f %.1f %.1f %.1f %d %.1f %.3f %.3f %.3f %.3f %.1f %d\n", times.data, times.text, times.page1,
+                times.pdf, times.pages, bench::peakMiB(), times.dataCpu, times.textCpu, times.page1Cpu, times.pdfCpu, times.parts,
+                times.wholeAtPage1);
     if (printFigures) {
         std::printf("--- Pearaamat ---\n");
         for (const LedgerAccount &a : std::as_const(accounts))
@@ -222,9 +255,9 @@ bool childRun(const QString &program, const QStringList &args, Times &times, QSt
     for (const QString &line : lines) {
         if (line.startsWith(QLatin1String("RESULT "))) {
             const QStringList f = line.split(u' ');
-            if (f.size() == 11) {
-                times = {f[1].toDouble(), f[2].toDouble(), f[3].toDouble(), f[4].toDouble(),  f[6].toDouble(),
-                         f[7].toDouble(), f[8].toDouble(), f[9].toDouble(), f[10].toDouble(), f[5].toInt()};
+            if (f.size() == 13) {
+                times = {f[1].toDouble(), f[2].toDouble(), f[3].toDouble(),  f[4].toDouble(), f[6].toDouble(),  f[7].toDouble(),
+                         f[8].toDouble(), f[9].toDouble(), f[10].toDouble(), f[5].toInt(),    f[11].toDouble(), f[12].toInt()};
                 found = true;
             }
         } else if (rest) {
@@ -276,11 +309,12 @@ int measure(const QString &program, const QString &file, const bench::CompanyArg
         };
         const QString scope = r.oneAccount ? QStringLiteral("account %1").arg(account) : QStringLiteral("all accounts");
         std::printf("%s, %s: %d pages, medians of %zu (wall s, processor s in brackets):\n"
-                    "  data step %.2f (%.2f), document text %.2f (%.2f), page 1 %.2f (%.2f), PDF %.2f (%.2f), "
-                    "peak memory %.0f MiB\n",
+                    "  data step %.2f (%.2f), document text %.2f (%.2f), both in parts %.2f, page 1 %.2f (%.2f), "
+                    "PDF %.2f (%.2f), peak memory %.0f MiB; body whole at page 1: %s\n",
                     r.title, qPrintable(scope), measured.back().pages, measured.size(), median(&Times::data) / 1000,
-                    median(&Times::dataCpu), median(&Times::text) / 1000, median(&Times::textCpu), median(&Times::page1) / 1000,
-                    median(&Times::page1Cpu), median(&Times::pdf) / 1000, median(&Times::pdfCpu), median(&Times::peak));
+                    median(&Times::dataCpu), median(&Times::text) / 1000, median(&Times::textCpu), median(&Times::parts) / 1000,
+                    median(&Times::page1) / 1000, median(&Times::page1Cpu), median(&Times::pdf) / 1000, median(&Times::pdfCpu),
+                    median(&Times::peak), measured.back().wholeAtPage1 ? "yes" : "no");
         std::fflush(stdout);
     }
     std::fputs(qPrintable(figures), stdout);

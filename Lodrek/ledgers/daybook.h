@@ -45,6 +45,8 @@ public:
     bool Begin(const LedgerInputs &in, const std::function<bool()> &step);
     bool Next(QList<DayBookDocument> &documents, qsizetype rows);
     bool atEnd() const { return m_atEnd; }
+    // The rows of the parts after the first.
+    static constexpr qsizetype kRestRows = kLedgerPartRows;
 
     static QString Header(const QString &periodLine, const LedgerInputs &in);
     static QString BodyStart();

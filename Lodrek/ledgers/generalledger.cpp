@@ -273,9 +273,14 @@ bool GeneralLedger::ReadPart(QList<LedgerAccount> &accounts, qsizetype rows)
     QHash<QString, qsizetype> position; // of an account in accounts
     qsizetype read = 0;
     if (expected > 0) {
-        // The part's rows: all of the period's when it is every account.
+        // The part's rows. The last part reads the period's rows in the order
+        // they are kept and passes over those of the accounts before it: one
+        // pass over the rows costs less than finding the accounts' rows one
+        // by one through their index.
         sql::Expr cond = m_period;
-        if (first > 0 || last < m_keys.size()) {
+        const QString *firstAccount = first > 0 ? &m_keys[first].account : nullptr;
+        if (last < m_keys.size()) {
+            firstAccount = nullptr;
             sql::Expr accountCond;
             if (!values.isEmpty())
                 accountCond = sql::in(col::ACCOUNT, values);
@@ -348,6 +353,8 @@ bool GeneralLedger::ReadPart(QList<LedgerAccount> &accounts, qsizetype rows)
         };
         QVariant docId;
         const bool complete = company.forEachRow([&] {
+            if (firstAccount && compareText(company.value(5).toString(), *firstAccount) < 0)
+                return;
             ++read;
             const QVariant id = company.value(0);
             if (!document.empty() && compareAsDatabase(id, docId) != 0)

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTypeInfo>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -32,6 +33,10 @@ sql::Expr ledgerPeriodCondition(const LedgerInputs &in);
 // document's rows in their ID order: DOCID, DOCTYPE, ENTRYNO, DOCNO, TRDATE,
 // ACCOUNT, DSUM, CSUM, CLIENTID, DEPARTMENTID, PROJECTID.
 sql::Select entryRowsByDocument(const sql::Expr &cond);
+
+// The entry rows of a part of a ledger read and printed for the report
+// window: the first part is enough for its first pages.
+constexpr qsizetype kLedgerPartRows = 600;
 
 // A computation that reads company data; a failure keeps the database's
 // error text.
@@ -119,10 +124,15 @@ public:
     // accounts with their counts of rows), stepping twice; each Next then the
     // following accounts, at least one, of about `rows` entry rows together,
     // until atEnd(). The parts together are what Load gives. A part whose
-    // rows are not those counted (the books changed) fails.
+    // rows are not those counted (the books changed) fails. A part up to the
+    // last account reads all rows of the period once; the others read their
+    // accounts' rows by the account index, which costs more a row.
     bool Begin(const LedgerInputs &in, const std::function<bool()> &step);
     bool Next(QList<LedgerAccount> &accounts, qsizetype rows);
     bool atEnd() const { return m_next >= m_keys.size(); }
+    // The rows of the parts after the first: all at once, as the accounts'
+    // rows found one by one through the index take half as long again.
+    static constexpr qsizetype kRestRows = std::numeric_limits<qsizetype>::max();
 
     // The page header: title, period line, account/department/project
     // filter lines and the column heading.

@@ -27,33 +27,44 @@ bool reportFailure(const QString &error)
     return false;
 }
 
-// The rows of a ledger read and printed in a part: enough for the first
-// pages, and a step of the event loop's worth of reading.
-constexpr qsizetype kPartRows = 600;
+// The rows a figure prints.
+qsizetype rowsOf(const LedgerAccount &a) { return a.postings.size() + 4; }
+qsizetype rowsOf(const DayBookDocument &d) { return d.lines.size() + 2; }
 
-// The rest of a ledger's body, read and printed part after part while the
-// report window shows its first pages.
+// The rest of a ledger's body, read and printed while the report window
+// shows its first pages: read in parts of the book's kRestRows rows,
+// printed in parts of kLedgerPartRows.
 template <class Book, class Figures>
 class LedgerBody : public Report::BodySource {
 public:
     explicit LedgerBody(std::unique_ptr<Book> book) : m_book(std::move(book)) {}
 
-    // The next part's rows; the body's end after the last.
+    // The next part printed; the body's end after the last.
     bool more(QString &body) override
     {
-        Figures part;
-        if (!m_book->Next(part, kPartRows))
-            return false;
-        Book::AppendRows(part, body);
-        if (m_book->atEnd())
+        if (m_printed >= m_figures.size()) {
+            m_printed = 0;
+            if (!m_book->Next(m_figures, Book::kRestRows))
+                return false;
+        }
+        qsizetype n = 0, rows = 0;
+        while (m_printed + n < m_figures.size() && rows < kLedgerPartRows)
+            rows += rowsOf(m_figures.at(m_printed + n++));
+        Book::AppendRows(m_figures.mid(m_printed, n), body);
+        m_printed += n;
+        if (atEnd()) {
+            m_figures.clear();
             body += Book::BodyEnd();
+        }
         return true;
     }
-    bool atEnd() const override { return m_book->atEnd(); }
+    bool atEnd() const override { return m_printed >= m_figures.size() && m_book->atEnd(); }
     QString error() const override { return m_book->error(); }
 
 private:
     std::unique_ptr<Book> m_book;
+    Figures m_figures; // read, printed up to m_printed
+    qsizetype m_printed = 0;
 };
 
 // The run of the general ledger and the day book: what every part needs (two
@@ -66,7 +77,7 @@ bool buildLedger(ReportRun &run, const LedgerInputs &in, const QString &periodLi
 {
     auto book = std::make_unique<Book>(companyDb());
     Figures figures;
-    if (!book->Begin(in, [&run] { return run.step(); }) || !book->Next(figures, kPartRows))
+    if (!book->Begin(in, [&run] { return run.step(); }) || !book->Next(figures, kLedgerPartRows))
         return reportFailure(book->error());
     if (!run.step())
         return false;

@@ -545,8 +545,11 @@ TEST_F(LedgerFiguresTest, PartsTogetherAreWhatOneReadGives)
         DayBook::AppendRows(documents, wholeDays);
         ASSERT_GT(documents.size(), 3);
 
-        for (const qsizetype rows : {qsizetype(1), qsizetype(5), qsizetype(60), qsizetype(100000)}) {
-            SCOPED_TRACE(rows);
+        // Parts of 1, 5, 60 rows, one part, and a first part of one row with
+        // the rest at once (0), as the report window reads a general ledger.
+        for (const qsizetype size : {qsizetype(1), qsizetype(5), qsizetype(60), qsizetype(100000), qsizetype(0)}) {
+            SCOPED_TRACE(size);
+            qsizetype rows = size == 0 ? 1 : size;
             GeneralLedger gl(companyDb());
             int steps = 0;
             ASSERT_TRUE(gl.Begin(in, [&steps] { return ++steps > 0; })) << gl.error().toStdString();
@@ -559,6 +562,8 @@ TEST_F(LedgerFiguresTest, PartsTogetherAreWhatOneReadGives)
                 GeneralLedger::AppendRows(part, partRows);
                 all += part;
                 ++parts;
+                if (size == 0)
+                    rows = GeneralLedger::kRestRows;
             }
             EXPECT_EQ(partRows, wholeRows);
             ASSERT_EQ(all.size(), accounts.size());
@@ -568,9 +573,13 @@ TEST_F(LedgerFiguresTest, PartsTogetherAreWhatOneReadGives)
                 EXPECT_EQ(all[i].debit, accounts[i].debit);
                 EXPECT_EQ(all[i].credit, accounts[i].credit);
             }
-            if (rows == 1) {
+            if (size == 1) {
                 EXPECT_GE(parts, accounts.size()); // an account a part
             }
+            if (size == 0) {
+                EXPECT_LE(parts, 2); // the first, then the rest
+            }
+            rows = size == 0 ? 1 : size;
 
             DayBook book(companyDb());
             ASSERT_TRUE(book.Begin(in, [] { return true; })) << book.error().toStdString();
@@ -578,18 +587,21 @@ TEST_F(LedgerFiguresTest, PartsTogetherAreWhatOneReadGives)
             QString days;
             parts = 0;
             while (!book.atEnd()) {
-                ASSERT_TRUE(book.Next(docs, rows)) << book.error().toStdString();
+                const qsizetype asked = rows;
+                ASSERT_TRUE(book.Next(docs, asked)) << book.error().toStdString();
+                if (size == 0)
+                    rows = DayBook::kRestRows;
                 ASSERT_FALSE(docs.isEmpty());
                 // About `rows` rows, or the first document's, however long.
                 qsizetype lines = 0;
                 for (const DayBookDocument &d : std::as_const(docs))
                     lines += d.lines.size();
-                EXPECT_LE(lines, 2 * std::max(rows, docs.front().lines.size()));
+                EXPECT_LE(lines, 2 * std::max(asked, docs.front().lines.size()));
                 DayBook::AppendRows(docs, days);
                 ++parts;
             }
             EXPECT_EQ(days, wholeDays);
-            if (rows < 100000) {
+            if (size < 100000) {
                 EXPECT_GT(parts, 1);
             }
         }
