@@ -7,7 +7,7 @@
 #include "forms/entriesdlg.h"
 #include "forms/formbuilder.h"
 #include "payments/paymentlistdlg.h"
-#include "payments/payprint.h"
+#include "payments/payprintdlg.h"
 #include "ui/help.h"
 #include "ui/lodrekimg.h"
 #include "ui/lookups.h"

@@ -16,6 +16,7 @@
 #include "ui/reportoutput.h"
 #include "shell/columnbuttons.h"
 #include "ui/messages.h"
+#include "ui/lookups.h"
 #include "ui/reportdlg.h"
 
 #include <QApplication>
@@ -585,7 +586,7 @@ TEST_F(PayWidgets, PrintedFormsReadBackFromTheirPdfs)
         payCalc::recalcTotal(d);
         ReportDlg r;
         QString error;
-        const std::optional<QString> qtf = paymentFormQtf(d, c.form, companyDb(), &error);
+        const std::optional<QString> qtf = paymentFormQtf(d, c.form, companyDb(), lookupNames(LookupKind::Clients), &error);
         ASSERT_TRUE(qtf) << error.toStdString();
         r.report.AddText(*qtf);
         r.Setup();
@@ -601,8 +602,10 @@ TEST_F(PayWidgets, PrintedFormsReadBackFromTheirPdfs)
     // A client without a CLIENT row prints "???" on the payment form.
     PaymentDocument d = newPayment(QStringLiteral("E"), QStringLiteral("PUUDUB"));
     QString error;
-    EXPECT_TRUE(paymentFormQtf(d, PayForm::Payment, companyDb(), &error).value_or(QString()).contains(QStringLiteral("???")));
-    EXPECT_TRUE(paymentFormQtf(d, PayForm::Explanation, companyDb(), &error)
+    EXPECT_TRUE(paymentFormQtf(d, PayForm::Payment, companyDb(), lookupNames(LookupKind::Clients), &error)
+                    .value_or(QString())
+                    .contains(QStringLiteral("???")));
+    EXPECT_TRUE(paymentFormQtf(d, PayForm::Explanation, companyDb(), lookupNames(LookupKind::Clients), &error)
                     .value_or(QString())
                     .contains(QStringLiteral("PUUDUB PUUDUB")));
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();
@@ -626,7 +629,7 @@ TEST_F(PayWidgets, PrintedFormsReadBackFromTheirPdfs)
         ASSERT_TRUE(company->exec(QStringLiteral("alter table %1 rename to GONE").arg(table)));
         const PaymentDocument p = newPayment(QString::fromLatin1(c.type), QStringLiteral("TARNIJA"));
         error.clear();
-        EXPECT_FALSE(paymentFormQtf(p, c.form, companyDb(), &error).has_value());
+        EXPECT_FALSE(paymentFormQtf(p, c.form, companyDb(), lookupNames(LookupKind::Clients), &error).has_value());
         EXPECT_TRUE(error.contains(table)) << error.toStdString();
         ASSERT_TRUE(company->exec(QStringLiteral("alter table GONE rename to %1").arg(table)));
     }
