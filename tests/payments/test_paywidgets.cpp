@@ -439,6 +439,46 @@ TEST_F(PayWidgets, EditorDefaultsRowsAndTotals)
     EXPECT_EQ(reopened.totalSumEdit.text(), QStringLiteral("100,25"));
 }
 
+// A saved row whose empty department gets an entry that does not read, and a
+// row whose sum is retyped to the same value: the document saves and its rows
+// read back as they were.
+TEST_F(PayWidgets, AnUnreadableEntryInAnEmptyRowCellSavesTheRowAsItWas)
+{
+    qint64 id = -1;
+    {
+        PayDocDlg dlg(id, QStringLiteral("F"));
+        dlg.clientEdit.SetData(QStringLiteral("OSTJA"));
+        dlg.accountEdit.SetData(QStringLiteral("1010"));
+        for (double amount : {12.5, 7.0}) {
+            dlg.AddRow();
+            const int row = dlg.rowGrid.GetCount() - 1;
+            dlg.rowGrid.Set(row, QStringLiteral("SUM"), amount);
+            dlg.rowGrid.Set(row, QStringLiteral("ACCOUNT"), QStringLiteral("4010"));
+            ASSERT_TRUE(dlg.rowGrid.EndEdit(true));
+        }
+        dlg.Save();
+        ASSERT_GT(id, 0);
+    }
+    const QString rows = QStringLiteral("select group_concat(ACCOUNT || '/' || ifnull(DEPARTMENTID, '-') || '/' || SUM, ' ') "
+                                        "from (select * from DOCROW where DOCID = %1 order by ID)")
+                             .arg(id);
+    ASSERT_EQ(value(rows).toString(), QStringLiteral("4010/-/12.5 4010/-/7.0"));
+    const qint64 stored = id;
+    PayDocDlg dlg(id, QStringLiteral("F"));
+    ASSERT_EQ(dlg.rowGrid.GetCount(), 2);
+    dlg.rowGrid.SetCursor(0);
+    dlg.rowGrid.Set(0, QStringLiteral("DEPARTMENTID"), MakeError(kComboError));
+    ASSERT_TRUE(dlg.rowGrid.EndEdit(true));
+    dlg.rowGrid.SetCursor(1);
+    dlg.rowGrid.Set(1, QStringLiteral("SUM"), 7);
+    ASSERT_TRUE(dlg.rowGrid.EndEdit(true));
+    ScriptedDialogs boxes;
+    dlg.Save();
+    EXPECT_EQ(boxes.texts(), QStringList());
+    EXPECT_EQ(id, stored);
+    EXPECT_EQ(value(rows).toString(), QStringLiteral("4010/-/12.5 4010/-/7.0"));
+}
+
 TEST_F(PayWidgets, FailedSaveKeepsTheEditorOpenAndTheBooksAsTheyWere)
 {
     const qint64 inv = purchase(QStringLiteral("O-1"), 80);
