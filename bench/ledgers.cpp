@@ -48,6 +48,7 @@
 #include "data/transaction.h"
 #include "ledgers/daybook.h"
 #include "ledgers/generalledger.h"
+#include "ledgers/ledgerlookups.h"
 #include "ledgers/ledgerpanels.h"
 #include "reports/reportpanel.h"
 #include "shell/companydata.h"
@@ -147,7 +148,7 @@ bool dataAndText(const LedgerInputs &in, Times &times, Figures &figures)
     t.restart();
     cpu = bench::cpuSeconds();
     QString body = Book::BodyStart();
-    Book::AppendRows(figures, body);
+    Book::AppendRows(figures, in.names, body);
     body += Book::BodyEnd();
     times.text = msSince(t);
     times.textCpu = bench::cpuSeconds() - cpu;
@@ -164,7 +165,7 @@ bool dataAndText(const LedgerInputs &in, Times &times, Figures &figures)
         Figures part;
         if (!parts.Next(part, first ? kLedgerPartRows : Book::kRestRows))
             return false;
-        Book::AppendRows(part, partsBody);
+        Book::AppendRows(part, in.names, partsBody);
     }
     partsBody += Book::BodyEnd();
     times.parts = msSince(t);
@@ -387,6 +388,7 @@ int main(int argc, char **argv)
         in.from = args.from;
         in.to = args.to;
         in.account = account;
+        in.names = lookupLedgerNames();
         return runChild(args.file, child, in, printFigures);
     }
     if (!args.file.isEmpty())

@@ -5,9 +5,10 @@
 #include "ledgers/cashbook.h"
 #include "ledgers/clientledgerpanel.h"
 #include "ledgers/daybook.h"
-#include "ledgers/fixassetsreport.h"
-#include "ledgers/itemstatus.h"
-#include "ledgers/itemturnover.h"
+#include "ledgers/fixassetspanel.h"
+#include "ledgers/itemstatuspanel.h"
+#include "ledgers/itemturnoverpanel.h"
+#include "ledgers/ledgerlookups.h"
 #include "ui/report.h"
 #include "shell/columnbuttons.h"
 #include "ui/combo.h"
@@ -37,7 +38,7 @@ qsizetype rowsOf(const DayBookDocument &d) { return d.lines.size() + 2; }
 template <class Book, class Figures>
 class LedgerBody : public Report::BodySource {
 public:
-    explicit LedgerBody(std::unique_ptr<Book> book) : m_book(std::move(book)) {}
+    LedgerBody(std::unique_ptr<Book> book, const LedgerNames &names) : m_book(std::move(book)), m_names(names) {}
 
     // The next part printed; the body's end after the last.
     bool more(QString &body) override
@@ -50,7 +51,7 @@ public:
         qsizetype n = 0, rows = 0;
         while (m_printed + n < m_figures.size() && rows < kLedgerPartRows)
             rows += rowsOf(m_figures.at(m_printed + n++));
-        Book::AppendRows(m_figures.mid(m_printed, n), body);
+        Book::AppendRows(m_figures.mid(m_printed, n), m_names, body);
         m_printed += n;
         if (atEnd()) {
             m_figures.clear();
@@ -63,6 +64,7 @@ public:
 
 private:
     std::unique_ptr<Book> m_book;
+    LedgerNames m_names;
     Figures m_figures; // read, printed up to m_printed
     qsizetype m_printed = 0;
 };
@@ -88,12 +90,12 @@ bool buildLedger(ReportRun &run, const LedgerInputs &in, const QString &periodLi
     if (!run.step())
         return false;
     QString body = Book::BodyStart();
-    Book::AppendRows(figures, body);
+    Book::AppendRows(figures, in.names, body);
     if (book->atEnd())
         body += Book::BodyEnd();
     report.AddText(body);
     if (!book->atEnd())
-        report.setBodySource(std::make_unique<LedgerBody<Book, Figures>>(std::move(book)), Book::BodyEnd());
+        report.setBodySource(std::make_unique<LedgerBody<Book, Figures>>(std::move(book), in.names), Book::BodyEnd());
     return true;
 }
 
@@ -126,7 +128,8 @@ LedgerFormPanel::~LedgerFormPanel() = default;
 
 LedgerInputs LedgerFormPanel::inputs() const
 {
-    return {m_frame.dateFrom(), m_frame.dateTo(), fieldCode(accountEdit), fieldCode(departmentEdit), fieldCode(projectEdit)};
+    return {m_frame.dateFrom(),        m_frame.dateTo(),       fieldCode(accountEdit),
+            fieldCode(departmentEdit), fieldCode(projectEdit), lookupLedgerNames()};
 }
 
 // ---- general ledger -------------------------------------------------------------
@@ -190,8 +193,9 @@ bool CashBookReport::Build(ReportRun &run)
     if (!book.Load(
             m_frame.dateFrom(), m_frame.dateTo(), account, [&run] { return run.step(); }, figures))
         return reportFailure(book.error());
-    run.dlg().report.AddHeader(CashBook::Header(m_frame.periodLine(), account));
-    run.dlg().report.AddText(CashBook::Body(figures));
+    const LedgerNames names = lookupLedgerNames();
+    run.dlg().report.AddHeader(CashBook::Header(m_frame.periodLine(), account, names));
+    run.dlg().report.AddText(CashBook::Body(figures, names));
     return true;
 }
 
