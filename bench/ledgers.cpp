@@ -130,12 +130,36 @@ struct Times {
     int wholeAtPage1 = 0;
 };
 
-// The data step and the document text of the report by themselves.
+// The data step and the document text of the report by themselves: in the
+// window's parts first, then in one read. Of each body only its sum is kept
+// past its time: two bodies at once would raise the peak memory.
 template <class Book, class Figures>
 bool dataAndText(const LedgerInputs &in, Times &times, Figures &figures)
 {
     QElapsedTimer t;
     t.start();
+    size_t partsHash = 0;
+    {
+        Book parts(companyDb());
+        QString partsBody = Book::BodyStart();
+        if (!parts.Begin(in, [] { return true; })) {
+            std::fprintf(stderr, "%s\n", qPrintable(parts.error()));
+            return false;
+        }
+        for (bool first = true; !parts.atEnd(); first = false) {
+            Figures part;
+            if (!parts.Next(part, first ? kLedgerPartRows : Book::kRestRows)) {
+                std::fprintf(stderr, "%s\n", qPrintable(parts.error()));
+                return false;
+            }
+            Book::AppendRows(part, in.names, partsBody);
+        }
+        partsBody += Book::BodyEnd();
+        times.parts = msSince(t);
+        partsHash = qHash(partsBody);
+    }
+
+    t.restart();
     double cpu = bench::cpuSeconds();
     Book book(companyDb());
     if (!book.Load(
@@ -152,24 +176,7 @@ bool dataAndText(const LedgerInputs &in, Times &times, Figures &figures)
     body += Book::BodyEnd();
     times.text = msSince(t);
     times.textCpu = bench::cpuSeconds() - cpu;
-
-    // Only its sum is kept: two bodies at once would raise the peak memory.
-    const size_t wholeHash = qHash(body);
-    body = QString();
-    t.restart();
-    Book parts(companyDb());
-    QString partsBody = Book::BodyStart();
-    if (!parts.Begin(in, [] { return true; }))
-        return false;
-    for (bool first = true; !parts.atEnd(); first = false) {
-        Figures part;
-        if (!parts.Next(part, first ? kLedgerPartRows : Book::kRestRows))
-            return false;
-        Book::AppendRows(part, in.names, partsBody);
-    }
-    partsBody += Book::BodyEnd();
-    times.parts = msSince(t);
-    if (qHash(partsBody) != wholeHash) {
+    if (qHash(body) != partsHash) {
         std::fprintf(stderr, "the parts are not the whole\n");
         return false;
     }
