@@ -8,7 +8,6 @@
 #include "qtf/qtf.h"
 
 #include <QStringBuilder>
-#include <algorithm>
 #include <limits>
 
 bool DayBook::Load(const LedgerInputs &in, const std::function<bool()> &step, QList<DayBookDocument> &documents)
@@ -25,18 +24,26 @@ bool DayBook::Begin(const LedgerInputs &in, const std::function<bool()> &step)
 {
     m_error.clear();
     m_cond = ledgerPeriodCondition(in);
-    m_lastDocument = QVariant();
-    m_started = false;
+    m_documents.clear();
+    m_next = 0;
     m_atEnd = true;
-    m_read = 0;
     if (!step())
         return false;
     sql::Query company(m_company);
-    const sql::FirstRow count = company.scalar(sql::Select({sql::countAll()}).from(col::ENTRIES).where(m_cond));
-    if (count.failed())
+    m_byRanges = true;
+    const bool read = company.forEachRow(
+        sql::Select({col::DOCID, sql::countAll()}).from(col::ENTRIES).where(m_cond).groupBy({col::DOCID}).orderBy({col::DOCID}),
+        [&] {
+            const QVariant id = company.value(0);
+            const int type = id.metaType().id();
+            m_byRanges = m_byRanges && (id.isNull() || type == QMetaType::LongLong || type == QMetaType::Int);
+            m_documents.push_back({id, company.value(1).toLongLong()});
+        });
+    if (!read) {
+        m_documents.clear();
         return fail(company.error());
-    m_rows = count.value().toLongLong();
-    m_atEnd = m_rows == 0;
+    }
+    m_atEnd = m_documents.empty();
     return step();
 }
 
@@ -46,6 +53,7 @@ bool DayBook::Next(QList<DayBookDocument> &documents, qsizetype rows)
     if (ReadPart(documents, rows))
         return true;
     documents.clear();
+    m_next = m_documents.size();
     m_atEnd = true;
     return false;
 }
@@ -54,61 +62,53 @@ bool DayBook::ReadPart(QList<DayBookDocument> &documents, qsizetype rows)
 {
     if (m_atEnd)
         return true;
-    // The documents after the last part's, in their order (NULL first); a
-    // part that fills its limit may end inside a document, which is then
-    // left for the next part (unless it is the part's only one: then the
-    // limit grows).
+    // The next documents, at least one, of about `rows` rows: a range of
+    // ids, so that the rows are found through the id index in their order.
+    const size_t first = m_next;
+    size_t last = first;
+    qsizetype expected = 0;
+    do
+        expected += m_documents[last++].rows;
+    while (last < m_documents.size() && (expected < rows || !m_byRanges));
     sql::Expr cond = m_cond;
-    if (m_started)
-        cond = cond && (m_lastDocument.isNull() ? sql::notNull(col::DOCID) : sql::Expr(col::DOCID) > m_lastDocument);
-    const bool limited = rows < std::numeric_limits<int>::max();
-    for (qsizetype limit = std::max<qsizetype>(rows, 1);; limit *= 2) {
-        const bool bounded = limited && limit < std::numeric_limits<int>::max();
-        sql::Select select = entryRowsByDocument(cond);
-        if (bounded)
-            select.limit(int(limit));
-        sql::Query company(m_company);
-        if (!company.exec(select))
-            return fail(company.error());
-        // A document's heading is read from its first entry.
-        QVariant doc, lastDoc;
-        qsizetype read = 0, lastDocStart = 0;
-        const bool complete = company.forEachRow([&] {
-            ++read;
-            const QVariant id = company.value(0);
-            if (documents.isEmpty() || id != doc) {
-                lastDoc = doc;
-                doc = id;
-                lastDocStart = read - 1;
-                documents.append({company.value(1).toString(),
-                                  entryNoOf(company.value(2)),
-                                  company.value(3).toString(),
-                                  company.value(4).toString(),
-                                  {}});
-            }
-            documents.last().lines.append({company.value(5).toString(), amountOf(company.value(6)), amountOf(company.value(7)),
-                                           company.value(8).toString(), company.value(9).toString(),
-                                           company.value(10).toString()});
-        });
-        if (!complete)
-            return fail(company.error());
-        if (!bounded || read < limit) {
-            m_read += read;
-            m_atEnd = true;
-            break;
-        }
-        if (documents.size() > 1) {
-            // The last document may go on past the limit: it starts the next part.
-            documents.removeLast();
-            m_read += lastDocStart;
-            m_lastDocument = lastDoc;
-            m_started = true;
-            break;
-        }
-        documents.clear();
+    const bool withNull = m_documents.front().id.isNull() && first == 0;
+    if (first > 0)
+        cond = cond && (sql::Expr(col::DOCID) >= m_documents[first].id);
+    if (last < m_documents.size()) {
+        const QVariant &high = m_documents[last - 1].id;
+        if (high.isNull())
+            cond = cond && sql::isNull(col::DOCID);
+        else if (withNull)
+            cond = cond && (sql::isNull(col::DOCID) || sql::Expr(col::DOCID) <= high);
+        else
+            cond = cond && (sql::Expr(col::DOCID) <= high);
     }
-    if (m_atEnd && m_read != m_rows)
+    sql::Query company(m_company);
+    if (!company.exec(entryRowsByDocument(cond)))
+        return fail(company.error());
+    // A document's heading is read from its first entry.
+    QVariant doc;
+    qsizetype read = 0;
+    const bool complete = company.forEachRow([&] {
+        ++read;
+        const QVariant id = company.value(0);
+        if (documents.isEmpty() || id != doc) {
+            doc = id;
+            documents.append({company.value(1).toString(),
+                              entryNoOf(company.value(2)),
+                              company.value(3).toString(),
+                              company.value(4).toString(),
+                              {}});
+        }
+        documents.last().lines.append({company.value(5).toString(), amountOf(company.value(6)), amountOf(company.value(7)),
+                                       company.value(8).toString(), company.value(9).toString(), company.value(10).toString()});
+    });
+    if (!complete)
+        return fail(company.error());
+    if (read != expected)
         return fail(form::text("Kanded muutusid aruande koostamise ajal"));
+    m_next = last;
+    m_atEnd = last >= m_documents.size();
     return true;
 }
 

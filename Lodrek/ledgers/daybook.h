@@ -2,6 +2,8 @@
 
 #include "ledgers/generalledger.h"
 
+#include <vector>
+
 // One posting line of a day book document.
 struct DayBookLine {
     QString account;
@@ -37,11 +39,12 @@ public:
     // nothing.
     bool Load(const LedgerInputs &in, const std::function<bool()> &step, QList<DayBookDocument> &documents);
 
-    // The same in parts, in the order of the documents: Begin counts the
-    // rows (stepping twice); each Next reads the following documents, whole,
-    // of about `rows` entry rows together (at least one document), until
-    // atEnd(). The parts together are what Load gives; when the rows read in
-    // all are not those counted (the books changed) the last part fails.
+    // The same in parts, in the order of the documents: Begin counts each
+    // document's rows (stepping twice); each Next reads the following
+    // documents, whole, of about `rows` entry rows together (at least one
+    // document), until atEnd(). The parts together are what Load gives; a
+    // part whose rows are not those counted (the books changed) fails. Ids
+    // other than whole numbers (a damaged file) are read in one part.
     bool Begin(const LedgerInputs &in, const std::function<bool()> &step);
     bool Next(QList<DayBookDocument> &documents, qsizetype rows);
     bool atEnd() const { return m_atEnd; }
@@ -57,10 +60,14 @@ public:
 private:
     bool ReadPart(QList<DayBookDocument> &documents, qsizetype rows);
 
+    // A document of the period and its rows.
+    struct DocumentRows {
+        QVariant id;
+        qsizetype rows = 0;
+    };
     sql::Expr m_cond;
-    QVariant m_lastDocument; // of the parts read; none before the first
-    bool m_started = false;
+    std::vector<DocumentRows> m_documents; // in the order of their ids, NULL first
+    size_t m_next = 0;
+    bool m_byRanges = false; // every id a whole number (or NULL): parts are ranges of ids
     bool m_atEnd = true;
-    qsizetype m_rows = 0; // counted
-    qsizetype m_read = 0;
 };
