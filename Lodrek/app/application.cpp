@@ -5,7 +5,7 @@
 #include "fixedassets/registration.h"
 #include "journal/journalbuttons.h"
 #include "ledgers/ledgerpanels.h"
-#include "masterdata/registration.h"
+#include "masterdata/dialogs/registration.h"
 #include "payments/paybuttons.h"
 #include "reports/statementpanels.h"
 #include "shell/companytasks.h"

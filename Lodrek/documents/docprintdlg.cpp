@@ -7,7 +7,7 @@
 #include "documents/docprint.h"
 #include "documents/taxlookup.h"
 #include "ui/reportdlg.h"
-#include "masterdata/bankdlg.h"
+#include "masterdata/dialogs/bankdlg.h"
 #include "core/convert.h"
 #include "ui/messages.h"
 

@@ -4,7 +4,7 @@
 #include "data/schema.h"
 #include "data/sql.h"
 #include "data/values.h"
-#include "masterdata/clientdlg.h"
+#include "masterdata/dialogs/clientdlg.h"
 #include "qtf/qtf.h"
 #include "ui/lookups.h"
 #include "ui/messages.h"

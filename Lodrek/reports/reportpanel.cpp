@@ -6,7 +6,7 @@
 #include "data/values.h"
 #include "forms/formbuilder.h"
 #include "forms/perioddlg.h"
-#include "masterdata/panelkeys.h"
+#include "masterdata/dialogs/panelkeys.h"
 #include "ui/combo.h"
 #include "ui/dateedit.h"
 #include "ui/help.h"

@@ -9,7 +9,7 @@
 #include "documents/docfilterdlg.h"
 #include "documents/doclistdlg.h"
 #include "documents/docprint.h"
-#include "masterdata/bankdlg.h"
+#include "masterdata/dialogs/bankdlg.h"
 #include "ui/reportdlg.h"
 #include "ui/reportoutput.h"
 #include "forms/entriesdlg.h"

@@ -1,6 +1,6 @@
 #include "fixedassets/assetdlg.h"
 #include "fixedassets/assetrules.h"
-#include "masterdata/mdfixture.h"
+#include "masterdata/dialogs/mdfixture.h"
 
 namespace {
 

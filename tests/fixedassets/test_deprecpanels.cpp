@@ -2,7 +2,7 @@
 #include "fixedassets/depreclistdlg.h"
 #include "fixedassets/registration.h"
 #include "forms/enddatedlg.h"
-#include "masterdata/mdfixture.h"
+#include "masterdata/dialogs/mdfixture.h"
 #include "shell/columnbuttons.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "masterdata/listeditor.h"
+#include "masterdata/dialogs/listeditor.h"
 #include "ui/combo.h"
 #include "core/convert.h"
 #include "ui/editfield.h"

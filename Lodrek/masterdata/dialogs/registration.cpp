@@ -1,13 +1,13 @@
-#include "masterdata/registration.h"
+#include "masterdata/dialogs/registration.h"
 
-#include "masterdata/accountdlg.h"
-#include "masterdata/balancedlg.h"
-#include "masterdata/bankdlg.h"
-#include "masterdata/clientdlg.h"
-#include "masterdata/codelistdlg.h"
-#include "masterdata/itemdlg.h"
-#include "masterdata/organisationdlg.h"
-#include "masterdata/taxdlg.h"
+#include "masterdata/dialogs/accountdlg.h"
+#include "masterdata/dialogs/balancedlg.h"
+#include "masterdata/dialogs/bankdlg.h"
+#include "masterdata/dialogs/clientdlg.h"
+#include "masterdata/dialogs/codelistdlg.h"
+#include "masterdata/dialogs/itemdlg.h"
+#include "masterdata/dialogs/organisationdlg.h"
+#include "masterdata/dialogs/taxdlg.h"
 #include "shell/columnbuttons.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "masterdata/codelistdlg.h"
+#include "masterdata/dialogs/codelistdlg.h"
 
 #include "data/schema.h"
 #include "forms/formbuilder.h"

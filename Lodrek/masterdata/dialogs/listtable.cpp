@@ -1,4 +1,4 @@
-#include "masterdata/listtable.h"
+#include "masterdata/dialogs/listtable.h"
 
 #include "data/schema.h"
 #include "data/transaction.h"

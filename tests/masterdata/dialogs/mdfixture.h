@@ -3,7 +3,7 @@
 #include "data/globals.h"
 #include "data/schema.h"
 #include "data/sql.h"
-#include "masterdata/listeditor.h"
+#include "masterdata/dialogs/listeditor.h"
 #include "ui/reportdlg.h"
 #include "shell/companydata.h"
 #include "support/tempcompany.h"

@@ -1,8 +1,8 @@
-#include "masterdata/organisationdlg.h"
+#include "masterdata/dialogs/organisationdlg.h"
 
 #include "data/schema.h"
 #include "masterdata/organisation.h"
-#include "masterdata/panelkeys.h"
+#include "masterdata/dialogs/panelkeys.h"
 #include "ui/help.h"
 #include "ui/lodrekimg.h"
 #include "ui/messages.h"

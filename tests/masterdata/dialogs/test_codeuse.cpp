@@ -3,10 +3,10 @@
 
 #include "mdfixture.h"
 
-#include "masterdata/accountdlg.h"
-#include "masterdata/clientdlg.h"
+#include "masterdata/dialogs/accountdlg.h"
+#include "masterdata/dialogs/clientdlg.h"
 #include "masterdata/codeuse.h"
-#include "masterdata/itemdlg.h"
+#include "masterdata/dialogs/itemdlg.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "masterdata/panelkeys.h"
+#include "masterdata/dialogs/panelkeys.h"
 
 #include <QKeyEvent>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "masterdata/bankdlg.h"
+#include "masterdata/dialogs/bankdlg.h"
 
 #include "data/globals.h"
 #include "data/schema.h"

@@ -2,7 +2,7 @@
 
 #include "masterdata/codeuse.h"
 #include "masterdata/listrules.h"
-#include "masterdata/listtable.h"
+#include "masterdata/dialogs/listtable.h"
 #include "forms/listforms.h"
 #include "ui/panel.h"
 

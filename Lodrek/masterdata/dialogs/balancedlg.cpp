@@ -1,7 +1,7 @@
-#include "masterdata/balancedlg.h"
+#include "masterdata/dialogs/balancedlg.h"
 
 #include "data/schema.h"
-#include "masterdata/accountdlg.h"
+#include "masterdata/dialogs/accountdlg.h"
 #include "core/formtext.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "masterdata/clientdlg.h"
+#include "masterdata/dialogs/clientdlg.h"
 
 #include "data/schema.h"
 #include "forms/formbuilder.h"

@@ -1,4 +1,4 @@
-#include "masterdata/accountdlg.h"
+#include "masterdata/dialogs/accountdlg.h"
 
 #include "data/schema.h"
 #include "forms/formbuilder.h"

@@ -1,9 +1,9 @@
-#include "masterdata/listeditor.h"
+#include "masterdata/dialogs/listeditor.h"
 
 #include "data/globals.h"
 #include "data/schema.h"
 #include "data/values.h"
-#include "masterdata/panelkeys.h"
+#include "masterdata/dialogs/panelkeys.h"
 #include "qtf/qtf.h"
 #include "ui/reportdlg.h"
 #include "forms/smalldialogs.h"

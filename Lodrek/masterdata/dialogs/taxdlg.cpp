@@ -1,4 +1,4 @@
-#include "masterdata/taxdlg.h"
+#include "masterdata/dialogs/taxdlg.h"
 
 #include "data/schema.h"
 #include "data/values.h"

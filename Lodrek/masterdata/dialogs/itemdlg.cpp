@@ -1,8 +1,8 @@
-#include "masterdata/itemdlg.h"
+#include "masterdata/dialogs/itemdlg.h"
 
 #include "data/schema.h"
 #include "data/values.h"
-#include "masterdata/accountdlg.h"
+#include "masterdata/dialogs/accountdlg.h"
 #include "forms/formbuilder.h"
 #include "ui/lookups.h"
 
