@@ -1,6 +1,6 @@
 #include "app/application.h"
 
-#include "documents/docbuttons.h"
+#include "documents/dialogs/docbuttons.h"
 #include "exports/dialogs/exportbuttons.h"
 #include "fixedassets/registration.h"
 #include "journal/journalbuttons.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "documents/doclistbase.h"
+#include "documents/dialogs/doclistbase.h"
 #include "forms/editorforms.h"
 #include "core/convert.h"
 

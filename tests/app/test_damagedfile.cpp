@@ -7,10 +7,10 @@
 
 #include "data/globals.h"
 #include "data/schema.h"
-#include "documents/docdlg.h"
-#include "documents/doclistdlg.h"
+#include "documents/dialogs/docdlg.h"
+#include "documents/dialogs/doclistdlg.h"
 #include "documents/docstore.h"
-#include "documents/taxlookup.h"
+#include "documents/dialogs/taxlookup.h"
 #include "documents/tradedocument.h"
 #include "exports/dialogs/taxreport.h"
 #include "fixedassets/assetdlg.h"

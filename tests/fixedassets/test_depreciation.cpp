@@ -1,4 +1,4 @@
-#include "documents/docfixture.h"
+#include "documents/dialogs/docfixture.h"
 #include "fixedassets/deprecdoc.h"
 #include "fixedassets/deprecrun.h"
 #include "fixedassets/depreciation.h"

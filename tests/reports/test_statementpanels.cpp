@@ -1,4 +1,4 @@
-#include "documents/docfixture.h"
+#include "documents/dialogs/docfixture.h"
 
 #include "reports/statementpanels.h"
 #include "ui/messages.h"

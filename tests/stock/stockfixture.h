@@ -1,6 +1,6 @@
 #pragma once
 
-#include "documents/docfixture.h"
+#include "documents/dialogs/docfixture.h"
 #include "stock/iteminitdoc.h"
 
 #include <QDate>

@@ -4,7 +4,7 @@
 
 #include "stockfixture.h"
 
-#include "documents/docwidgethelpers.h"
+#include "documents/dialogs/docwidgethelpers.h"
 #include "forms/enddatedlg.h"
 #include "forms/perioddlg.h"
 #include "forms/smalldialogs.h"

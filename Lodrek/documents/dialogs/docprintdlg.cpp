@@ -3,9 +3,9 @@
 
 #include "data/globals.h"
 #include "data/schema.h"
-#include "documents/docdlg.h"
+#include "documents/dialogs/docdlg.h"
 #include "documents/docprint.h"
-#include "documents/taxlookup.h"
+#include "documents/dialogs/taxlookup.h"
 #include "ui/reportdlg.h"
 #include "masterdata/dialogs/bankdlg.h"
 #include "core/convert.h"

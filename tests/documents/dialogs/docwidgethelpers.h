@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/sqlid.h"
-#include "documents/docdlg.h"
+#include "documents/dialogs/docdlg.h"
 #include "ui/panel.h"
 
 #include <QTimer>

@@ -3,7 +3,7 @@
 
 #include "docfixture.h"
 
-#include "documents/docdlg.h"
+#include "documents/dialogs/docdlg.h"
 #include "ui/lookups.h"
 #include "ui/messages.h"
 #include "ui/period.h"

@@ -5,7 +5,7 @@
 #include "docfixture.h"
 #include "doclisttest.h"
 
-#include "documents/doclistdlg.h"
+#include "documents/dialogs/doclistdlg.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "data/sql.h"
 #include "data/values.h"
 #include "documents/docstore.h"
-#include "documents/taxlookup.h"
+#include "documents/dialogs/taxlookup.h"
 #include "documents/tradedocument.h"
 #include "shell/companydata.h"
 #include "support/tempcompany.h"

@@ -1,4 +1,4 @@
-#include "documents/taxlookup.h"
+#include "documents/dialogs/taxlookup.h"
 
 #include "ui/lookups.h"
 

@@ -6,9 +6,9 @@
 #include "docwidgethelpers.h"
 
 #include "data/entries.h"
-#include "documents/docdlg.h"
-#include "documents/docbuttons.h"
-#include "documents/doclistdlg.h"
+#include "documents/dialogs/docdlg.h"
+#include "documents/dialogs/docbuttons.h"
+#include "documents/dialogs/doclistdlg.h"
 #include "masterdata/dialogs/accountdlg.h"
 #include "masterdata/dialogs/clientdlg.h"
 #include "masterdata/dialogs/codelistdlg.h"

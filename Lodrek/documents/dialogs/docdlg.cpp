@@ -1,11 +1,11 @@
-#include "documents/docdlg.h"
+#include "documents/dialogs/docdlg.h"
 
 #include "data/globals.h"
 #include "data/schema.h"
 #include "data/values.h"
 #include "documents/postings.h"
 #include "documents/validation.h"
-#include "documents/taxlookup.h"
+#include "documents/dialogs/taxlookup.h"
 #include "forms/entriesdlg.h"
 #include "ui/help.h"
 #include "ui/lodrekimg.h"

@@ -1,6 +1,6 @@
-#include "documents/docbuttons.h"
+#include "documents/dialogs/docbuttons.h"
 
-#include "documents/doclistdlg.h"
+#include "documents/dialogs/doclistdlg.h"
 #include "shell/columnbuttons.h"
 
 namespace {

@@ -1,8 +1,8 @@
-#include "documents/doclistdlg.h"
+#include "documents/dialogs/doclistdlg.h"
 
 #include "data/dberror.h"
 #include "data/globals.h"
-#include "documents/docdlg.h"
+#include "documents/dialogs/docdlg.h"
 #include "documents/doclistquery.h"
 #include "documents/docstore.h"
 #include "ui/help.h"

@@ -1,4 +1,4 @@
-#include "documents/docfilterdlg.h"
+#include "documents/dialogs/docfilterdlg.h"
 
 #include "data/values.h"
 #include "forms/perioddlg.h"

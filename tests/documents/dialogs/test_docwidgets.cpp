@@ -5,9 +5,9 @@
 #include "docwidgethelpers.h"
 
 #include "data/entries.h"
-#include "documents/docdlg.h"
-#include "documents/docfilterdlg.h"
-#include "documents/doclistdlg.h"
+#include "documents/dialogs/docdlg.h"
+#include "documents/dialogs/docfilterdlg.h"
+#include "documents/dialogs/doclistdlg.h"
 #include "documents/docprint.h"
 #include "masterdata/dialogs/bankdlg.h"
 #include "ui/reportdlg.h"

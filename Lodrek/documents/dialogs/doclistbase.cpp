@@ -1,11 +1,11 @@
-#include "documents/doclistbase.h"
+#include "documents/dialogs/doclistbase.h"
 
 #include "data/entries.h"
 #include "data/globals.h"
 #include "data/schema.h"
 #include "data/transaction.h"
 #include "data/values.h"
-#include "documents/docfilterdlg.h"
+#include "documents/dialogs/docfilterdlg.h"
 #include "forms/entriesdlg.h"
 #include "forms/smalldialogs.h"
 #include "core/convert.h"
