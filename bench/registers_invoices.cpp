@@ -18,7 +18,7 @@
 #include "ledgers/clientledger.h"
 #include "ledgers/clientledgerpanel.h"
 #include "panelbench.h"
-#include "reports/reportpanel.h"
+#include "reports/dialogs/reportpanel.h"
 #include "shell/companydata.h"
 #include "tradecompany.h"
 #include "ui/report.h"

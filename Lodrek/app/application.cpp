@@ -7,7 +7,7 @@
 #include "ledgers/ledgerpanels.h"
 #include "masterdata/dialogs/registration.h"
 #include "payments/paybuttons.h"
-#include "reports/statementpanels.h"
+#include "reports/dialogs/statementpanels.h"
 #include "shell/companytasks.h"
 #include "shell/columnbuttons.h"
 #include "shell/helpwindow.h"

@@ -10,7 +10,7 @@
 #include "ledgers/itemstatus.h"
 #include "ledgers/itemturnover.h"
 #include "ledgers/ledgerpanels.h"
-#include "reports/statementpanels.h"
+#include "reports/dialogs/statementpanels.h"
 #include "ui/help.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "reports/reportpanel.h"
+#include "reports/dialogs/reportpanel.h"
 
 #include "data/dberror.h"
 #include "data/frame.h"

@@ -5,7 +5,7 @@
 // trialbalance.h.
 
 #include "forms/reportforms.h"
-#include "reports/reportpanel.h"
+#include "reports/dialogs/reportpanel.h"
 #include "reports/trialbalance.h"
 #include "ui/panel.h"
 #include "ui/popuptable.h"

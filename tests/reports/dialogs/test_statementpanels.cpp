@@ -1,6 +1,6 @@
 #include "documents/dialogs/docfixture.h"
 
-#include "reports/statementpanels.h"
+#include "reports/dialogs/statementpanels.h"
 #include "ui/messages.h"
 #include "ui/panel.h"
 #include "ui/period.h"

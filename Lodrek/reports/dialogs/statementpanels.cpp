@@ -1,4 +1,4 @@
-#include "reports/statementpanels.h"
+#include "reports/dialogs/statementpanels.h"
 
 #include "data/globals.h"
 #include "data/lookuprows.h"

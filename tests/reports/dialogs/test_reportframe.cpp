@@ -2,7 +2,7 @@
 #include "data/globals.h"
 #include "data/sql.h"
 #include "forms/reportforms.h"
-#include "reports/reportpanel.h"
+#include "reports/dialogs/reportpanel.h"
 #include "ui/help.h"
 #include "ui/messages.h"
 #include "ui/panel.h"
