@@ -3,7 +3,7 @@
 #include "documents/dialogs/docbuttons.h"
 #include "exports/dialogs/exportbuttons.h"
 #include "fixedassets/registration.h"
-#include "journal/journalbuttons.h"
+#include "journal/dialogs/journalbuttons.h"
 #include "ledgers/ledgerpanels.h"
 #include "masterdata/dialogs/registration.h"
 #include "payments/paybuttons.h"

@@ -4,7 +4,7 @@
 
 #include "journalfixture.h"
 
-#include "journal/journallists.h"
+#include "journal/dialogs/journallists.h"
 #include "core/filtersettings.h"
 #include "ui/messages.h"
 

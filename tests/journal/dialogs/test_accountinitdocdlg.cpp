@@ -4,7 +4,7 @@
 
 #include "journalfixture.h"
 
-#include "journal/accountinitdocdlg.h"
+#include "journal/dialogs/accountinitdocdlg.h"
 #include "journal/journalprint.h"
 #include "qtf/qtf.h"
 #include "ui/messages.h"

@@ -4,7 +4,7 @@
 #include "forms/docforms.h"
 #include "forms/editorframe.h"
 #include "journal/journalstore.h"
-#include "journal/ledgergrid.h"
+#include "journal/dialogs/ledgergrid.h"
 #include "ui/combo.h"
 #include "core/convert.h"
 #include "ui/editfield.h"

@@ -1,4 +1,4 @@
-#include "journal/journallists.h"
+#include "journal/dialogs/journallists.h"
 
 #include "data/dberror.h"
 #include "data/globals.h"
@@ -8,8 +8,8 @@
 #include "forms/enddatedlg.h"
 #include "forms/perioddlg.h"
 #include "journal/accountinit.h"
-#include "journal/accountinitdocdlg.h"
-#include "journal/entryeditdlg.h"
+#include "journal/dialogs/accountinitdocdlg.h"
+#include "journal/dialogs/entryeditdlg.h"
 #include "journal/journalstore.h"
 #include "journal/periodclosing.h"
 #include "core/convert.h"

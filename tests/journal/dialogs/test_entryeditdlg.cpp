@@ -4,7 +4,7 @@
 
 #include "journalfixture.h"
 
-#include "journal/entryeditdlg.h"
+#include "journal/dialogs/entryeditdlg.h"
 #include "journal/journalprint.h"
 #include "qtf/qtf.h"
 #include "ui/messages.h"

@@ -1,7 +1,7 @@
-#include "journal/journalbuttons.h"
+#include "journal/dialogs/journalbuttons.h"
 
-#include "journal/entrynodlg.h"
-#include "journal/journallists.h"
+#include "journal/dialogs/entrynodlg.h"
+#include "journal/dialogs/journallists.h"
 #include "shell/columnbuttons.h"
 
 void registerJournalButtons()

@@ -1,4 +1,4 @@
-#include "journal/accountinitdocdlg.h"
+#include "journal/dialogs/accountinitdocdlg.h"
 
 #include "data/globals.h"
 #include "data/schema.h"

@@ -3,7 +3,7 @@
 
 #include "journalfixture.h"
 
-#include "journal/entrynodlg.h"
+#include "journal/dialogs/entrynodlg.h"
 #include "ui/messages.h"
 
 #include <QKeyEvent>

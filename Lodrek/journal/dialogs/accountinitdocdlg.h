@@ -3,7 +3,7 @@
 #include "forms/editorforms.h"
 #include "forms/editorframe.h"
 #include "journal/accountinit.h"
-#include "journal/ledgergrid.h"
+#include "journal/dialogs/ledgergrid.h"
 #include "ui/combo.h"
 #include "core/convert.h"
 #include "ui/editfield.h"

@@ -1,4 +1,4 @@
-#include "journal/entryeditdlg.h"
+#include "journal/dialogs/entryeditdlg.h"
 
 #include "data/globals.h"
 #include "data/schema.h"

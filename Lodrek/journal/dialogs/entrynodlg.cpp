@@ -1,4 +1,4 @@
-#include "journal/entrynodlg.h"
+#include "journal/dialogs/entrynodlg.h"
 
 #include "data/globals.h"
 #include "data/values.h"
