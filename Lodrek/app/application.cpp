@@ -16,7 +16,7 @@
 #include "shell/mainwindow.h"
 #include "shell/orgselect.h"
 #include "shell/restoredlg.h"
-#include "stock/stockbuttons.h"
+#include "stock/dialogs/stockbuttons.h"
 #include "ui/look.h"
 #include "ui/messages.h"
 

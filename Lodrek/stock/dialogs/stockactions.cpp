@@ -1,4 +1,4 @@
-#include "stock/stockactions.h"
+#include "stock/dialogs/stockactions.h"
 
 #include "data/globals.h"
 #include "forms/formbuilder.h"

@@ -1,8 +1,8 @@
-#include "stock/stockbuttons.h"
+#include "stock/dialogs/stockbuttons.h"
 
 #include "shell/columnbuttons.h"
-#include "stock/iteminitlistdlg.h"
-#include "stock/stockactions.h"
+#include "stock/dialogs/iteminitlistdlg.h"
+#include "stock/dialogs/stockactions.h"
 
 void registerStockButtons()
 {

@@ -1,4 +1,4 @@
-#include "stock/iteminitlistdlg.h"
+#include "stock/dialogs/iteminitlistdlg.h"
 
 #include "data/globals.h"
 #include "data/schema.h"
@@ -8,7 +8,7 @@
 #include "forms/formbuilder.h"
 #include "forms/perioddlg.h"
 #include "stock/iteminitdoc.h"
-#include "stock/iteminitdocdlg.h"
+#include "stock/dialogs/iteminitdocdlg.h"
 #include "stock/stockbalance.h"
 #include "ui/lodrekimg.h"
 #include "ui/messages.h"

@@ -6,8 +6,8 @@
 
 #include "forms/formbuilder.h"
 #include "forms/perioddlg.h"
-#include "stock/iteminitdocdlg.h"
-#include "stock/stockactions.h"
+#include "stock/dialogs/iteminitdocdlg.h"
+#include "stock/dialogs/stockactions.h"
 #include "ui/messages.h"
 #include "qtf/qtf.h"
 #include "ui/period.h"

@@ -8,9 +8,9 @@
 #include "forms/enddatedlg.h"
 #include "forms/perioddlg.h"
 #include "forms/smalldialogs.h"
-#include "stock/iteminitdocdlg.h"
-#include "stock/iteminitlistdlg.h"
-#include "stock/stockactions.h"
+#include "stock/dialogs/iteminitdocdlg.h"
+#include "stock/dialogs/iteminitlistdlg.h"
+#include "stock/dialogs/stockactions.h"
 #include "ui/messages.h"
 #include "ui/period.h"
 

@@ -1,4 +1,4 @@
-#include "stock/iteminitdocdlg.h"
+#include "stock/dialogs/iteminitdocdlg.h"
 
 #include "data/globals.h"
 #include "data/lookuprows.h"
