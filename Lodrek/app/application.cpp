@@ -2,7 +2,7 @@
 
 #include "documents/dialogs/docbuttons.h"
 #include "exports/dialogs/exportbuttons.h"
-#include "fixedassets/registration.h"
+#include "fixedassets/dialogs/registration.h"
 #include "journal/dialogs/journalbuttons.h"
 #include "ledgers/ledgerpanels.h"
 #include "masterdata/dialogs/registration.h"

@@ -1,4 +1,4 @@
-#include "fixedassets/assetdlg.h"
+#include "fixedassets/dialogs/assetdlg.h"
 
 #include "data/lookuprows.h"
 #include "data/schema.h"

@@ -1,4 +1,4 @@
-#include "fixedassets/deprecdocdlg.h"
+#include "fixedassets/dialogs/deprecdocdlg.h"
 
 #include "data/globals.h"
 #include "data/lookuprows.h"

@@ -1,7 +1,7 @@
-#include "fixedassets/registration.h"
+#include "fixedassets/dialogs/registration.h"
 
-#include "fixedassets/assetdlg.h"
-#include "fixedassets/depreclistdlg.h"
+#include "fixedassets/dialogs/assetdlg.h"
+#include "fixedassets/dialogs/depreclistdlg.h"
 #include "shell/columnbuttons.h"
 
 void registerFixedAssetButtons()

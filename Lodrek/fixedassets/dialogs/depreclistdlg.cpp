@@ -1,4 +1,4 @@
-#include "fixedassets/depreclistdlg.h"
+#include "fixedassets/dialogs/depreclistdlg.h"
 
 #include "data/dberror.h"
 #include "data/globals.h"
@@ -7,7 +7,7 @@
 #include "data/values.h"
 #include "documents/doclistquery.h"
 #include "fixedassets/deprecdoc.h"
-#include "fixedassets/deprecdocdlg.h"
+#include "fixedassets/dialogs/deprecdocdlg.h"
 #include "fixedassets/deprecrun.h"
 #include "forms/enddatedlg.h"
 #include "forms/formbuilder.h"

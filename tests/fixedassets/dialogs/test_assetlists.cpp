@@ -1,4 +1,4 @@
-#include "fixedassets/assetdlg.h"
+#include "fixedassets/dialogs/assetdlg.h"
 #include "fixedassets/assetrules.h"
 #include "masterdata/dialogs/mdfixture.h"
 
