@@ -40,6 +40,7 @@
 #include "data/transaction.h"
 #include "ledgers/daybook.h"
 #include "ledgers/generalledger.h"
+#include "ledgers/ledgerlookups.h"
 #include "ledgers/ledgerpanels.h"
 #include "reports/dialogs/reportpanel.h"
 #include "shell/companydata.h"
@@ -137,7 +138,7 @@ bool dataAndText(const LedgerInputs &in, Times &times, Figures &figures)
     t.restart();
     cpu = bench::cpuSeconds();
     QString body = Book::BodyStart();
-    Book::AppendRows(figures, body);
+    Book::AppendRows(figures, in.names, body);
     body += Book::BodyEnd();
     times.text = msSince(t);
     times.textCpu = bench::cpuSeconds() - cpu;
@@ -353,6 +354,7 @@ int main(int argc, char **argv)
         in.from = args.from;
         in.to = args.to;
         in.account = account;
+        in.names = lookupLedgerNames();
         return runChild(args.file, child, in, printFigures);
     }
     if (!args.file.isEmpty())

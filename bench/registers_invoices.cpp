@@ -17,6 +17,7 @@
 #include "data/values.h"
 #include "ledgers/clientledger.h"
 #include "ledgers/clientledgerpanel.h"
+#include "ledgers/ledgerlookups.h"
 #include "panelbench.h"
 #include "reports/dialogs/reportpanel.h"
 #include "shell/companydata.h"
@@ -163,7 +164,7 @@ int main(int argc, char **argv)
     // 2. The parts of the run.
     std::vector<double> load, text, layout;
     ClientLedgerFigures figures;
-    const ClientLedgerInputs in{QStringLiteral("A"), args.from, args.to, {}, {}};
+    const ClientLedgerInputs in{QStringLiteral("A"), args.from, args.to, {}, {}, lookupLedgerNames()};
     int pages = 0;
     QElapsedTimer t;
     for (int round = 0; round < kRounds; ++round) {
@@ -186,7 +187,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "document: %s\n", qPrintable(ledger.error()));
             return 1;
         }
-        report.AddText(ClientLedger::Body(figures));
+        report.AddText(ClientLedger::Body(figures, in.names));
         text.push_back(ms(t));
         t.restart();
         report.Render();

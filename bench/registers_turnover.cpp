@@ -14,7 +14,7 @@
 #include "tradecompany.h"
 
 #include "data/globals.h"
-#include "ledgers/itemturnover.h"
+#include "ledgers/itemturnoverpanel.h"
 #include "reports/dialogs/reportpanel.h"
 #include "shell/companydata.h"
 

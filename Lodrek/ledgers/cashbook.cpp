@@ -7,7 +7,6 @@
 #include "ledgers/ledgerheader.h"
 #include "qtf/qtf.h"
 #include "reports/openingbalance.h"
-#include "ui/lookups.h"
 
 #include <QStringBuilder>
 
@@ -87,22 +86,22 @@ bool CashBook::Load(const QDate &from, const QDate &to, const QString &account, 
     return true;
 }
 
-QString CashBook::Header(const QString &periodLine, const QString &account)
+QString CashBook::Header(const QString &periodLine, const QString &account, const LedgerNames &names)
 {
     const QString heading = QStringLiteral("[1* {{1:1:1:3:1:1~;t5b5 %1:: %2:: %3:: %4:: [> %5]:: [> %6]}}]")
                                 .arg(form::text("Kanne"), form::text("Dok.nr"), form::text("Kuupäev"), form::text("Klient"),
                                      form::text("Laekumine"), form::text("Makse"));
-    return ledgerPageHeader("Kassaraamat", periodLine, {codeFilter("Konto", account, accountLookup(), 2)}, heading);
+    return ledgerPageHeader("Kassaraamat", periodLine, {codeFilter("Konto", account, names.account)}, heading);
 }
 
-QString CashBook::Body(const CashBookFigures &figures)
+QString CashBook::Body(const CashBookFigures &figures, const LedgerNames &names)
 {
     QString body = QStringLiteral("[1 {{1:1:1:3:1:1~ ");
     body += u"[* " % form::text("Algsaldo") % u":: :: :: :: [> " % AmountText(figures.opening) % u"]:: :: ]";
     for (const CashBookLine &l : figures.lines) {
         const QString amount = AmountText(l.amount);
         body += entryNoText(l.entryNo) % u":: " % qtfEscape(l.docNo) % u":: " % IsoToLocalDateText(l.date) % u":: "
-            % qtfEscape(clientNameText(l.client)) % u":: [> " % (l.receipt ? amount : QString()) % u"]:: [> "
+            % qtfEscape(nameOrCode(names.client, l.client)) % u":: [> " % (l.receipt ? amount : QString()) % u"]:: [> "
             % (l.receipt ? QString() : amount) % u"]:: ";
     }
     body += u"[* " % form::text("Kokku") % u" :: :: :: :: [> " % AmountText(figures.receipts) % u"]:: [> "

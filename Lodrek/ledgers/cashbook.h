@@ -52,7 +52,7 @@ public:
               CashBookFigures &figures);
 
     // The page header: title, period line, the account line and the column heading.
-    static QString Header(const QString &periodLine, const QString &account);
+    static QString Header(const QString &periodLine, const QString &account, const LedgerNames &names);
     // The body: the table with the opening row, the documents, the totals and the closing row.
-    static QString Body(const CashBookFigures &figures);
+    static QString Body(const CashBookFigures &figures, const LedgerNames &names);
 };

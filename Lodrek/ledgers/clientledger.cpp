@@ -7,7 +7,6 @@
 #include "core/formtext.h"
 #include "ledgers/ledgerheader.h"
 #include "qtf/qtf.h"
-#include "ui/lookups.h"
 
 namespace {
 
@@ -175,17 +174,17 @@ QString ClientLedger::Header(const ClientLedgerInputs &in, ClientLedgerVariant v
     const QString heading = QStringLiteral("[1* {{1:1:1:1:1:1:1~;t7;b7 %1:: %2:: %3:: %4:: [> %5]:: [> %6]:: [> %7]}}]")
                                 .arg(form::text("Dok.nr"), form::text("Kuupäev"), form::text("Tähtaeg"), form::text("Konto"),
                                      form::text("Summa"), form::text("Tasutud"), form::text("Jääk"));
-    return ledgerPageHeader(
-        Title(in.mode), lines,
-        {codeFilter("Klient", in.client, clientLookup(), 1), codeFilter("Konto", in.account, accountLookup(), 2)}, heading);
+    return ledgerPageHeader(Title(in.mode), lines,
+                            {codeFilter("Klient", in.client, in.names.client), codeFilter("Konto", in.account, in.names.account)},
+                            heading);
 }
 
-QString ClientLedger::Body(const ClientLedgerFigures &figures)
+QString ClientLedger::Body(const ClientLedgerFigures &figures, const LedgerNames &names)
 {
     QString body;
     const QString saldo = form::text("saldo");
     for (const ClientLedgerSection &s : figures.sections) {
-        const QString name = qtfEscape(clientNameText(s.client));
+        const QString name = qtfEscape(nameOrCode(names.client, s.client));
         body += QStringLiteral("[2* %1]&[1 {{1:1:1:1:1:1:1~;").arg(name);
         for (const ClientLedgerLine &l : s.lines)
             body += QStringLiteral(" %1:: %2:: %3:: %4:: [> %5]:: [> %6]:: [> %7]::")

@@ -27,13 +27,15 @@ enum class ClientLedgerVariant {
 };
 
 // What a run reads from the panel: the mode letter, the period (either date
-// may be null) and the exact client and account codes ("" for all).
+// may be null), the exact client and account codes ("" for all) and the
+// names printed beside codes.
 struct ClientLedgerInputs {
     QString mode;
     QDate from;
     QDate to;
     QString client;
     QString account;
+    LedgerNames names = {};
 };
 
 // One listed invoice: dates as stored date text ("" when none); the total
@@ -88,7 +90,7 @@ public:
     // lines, the column heading.
     static QString Header(const ClientLedgerInputs &in, ClientLedgerVariant variant, const QString &periodLine,
                           const QDate &dueDate);
-    // The body: a section per client with its lines and "saldo" line, then
-    // "Kokku" when any client is listed.
-    static QString Body(const ClientLedgerFigures &figures);
+    // The body: a section per client (by its name from names) with its lines
+    // and "saldo" line, then "Kokku" when any client is listed.
+    static QString Body(const ClientLedgerFigures &figures, const LedgerNames &names);
 };

@@ -3,6 +3,7 @@
 #include "data/globals.h"
 #include "data/values.h"
 #include "core/formtext.h"
+#include "ledgers/ledgerlookups.h"
 #include "ui/combo.h"
 #include "ui/lookups.h"
 #include "ui/messages.h"
@@ -66,7 +67,7 @@ ClientLedgerReport::~ClientLedgerReport() = default;
 
 ClientLedgerInputs ClientLedgerReport::inputs() const
 {
-    return {m_mode, m_frame.dateFrom(), m_frame.dateTo(), fieldCode(clientEdit), fieldCode(accountEdit)};
+    return {m_mode, m_frame.dateFrom(), m_frame.dateTo(), fieldCode(clientEdit), fieldCode(accountEdit), lookupLedgerNames()};
 }
 
 bool ClientLedgerReport::Build(ReportRun &run)
@@ -97,6 +98,6 @@ bool ClientLedgerReport::Build(ReportRun &run)
         ShowDbError(ledger.error());
         return false;
     }
-    report.AddText(ClientLedger::Body(figures));
+    report.AddText(ClientLedger::Body(figures, in.names));
     return run.step();
 }

@@ -6,7 +6,6 @@
 #include "core/formtext.h"
 #include "ledgers/ledgerheader.h"
 #include "qtf/qtf.h"
-#include "ui/lookups.h"
 
 #include <QStringBuilder>
 
@@ -50,7 +49,7 @@ bool DayBook::Read(const LedgerInputs &in, const std::function<bool()> &step, QL
     return step();
 }
 
-void DayBook::AppendRows(const QList<DayBookDocument> &documents, QString &body)
+void DayBook::AppendRows(const QList<DayBookDocument> &documents, const LedgerNames &names, QString &body)
 {
     CellTexts texts;
     for (const DayBookDocument &d : documents) {
@@ -58,7 +57,8 @@ void DayBook::AppendRows(const QList<DayBookDocument> &documents, QString &body)
             % texts.date(d.date) % u"]:: :: ::";
         for (const DayBookLine &l : d.lines)
             body += u' ' % qtfEscape(l.account) % u":: [> " % amountCell(l.debit) % u"]:: [> " % amountCell(l.credit) % u"]:: "
-                % qtfEscape(clientNameText(l.client)) % u":: " % qtfEscape(l.department) % u":: " % qtfEscape(l.project) % u"::";
+                % qtfEscape(nameOrCode(names.client, l.client)) % u":: " % qtfEscape(l.department) % u":: " % qtfEscape(l.project)
+                % u"::";
         body += u" :: :: :: :: :: ::";
     }
 }
@@ -70,9 +70,9 @@ QString DayBook::Header(const QString &periodLine, const LedgerInputs &in)
             .arg(form::text("Dok.tüüp"), form::text("Kanne"), form::text("Dok.nr"), form::text("Kuupäev"), form::text("Konto"),
                  form::text("Deebet"), form::text("Kreedit"), form::text("Klient"), form::text("Osakond"), form::text("Projekt"));
     return ledgerPageHeader("Päevaraamat", periodLine,
-                            {codeFilter("Konto", in.account, accountLookup(), 2),
-                             codeFilter("Osakond", in.department, departmentLookup(), 2),
-                             codeFilter("Projekt", in.project, projectLookup(), 2)},
+                            {codeFilter("Konto", in.account, in.names.account),
+                             codeFilter("Osakond", in.department, in.names.department),
+                             codeFilter("Projekt", in.project, in.names.project)},
                             heading);
 }
 

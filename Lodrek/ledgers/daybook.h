@@ -40,7 +40,7 @@ public:
     static QString Header(const QString &periodLine, const LedgerInputs &in);
     static QString BodyStart();
     // Appends the document groups (each followed by an empty row) to body.
-    static void AppendRows(const QList<DayBookDocument> &documents, QString &body);
+    static void AppendRows(const QList<DayBookDocument> &documents, const LedgerNames &names, QString &body);
     static QString BodyEnd();
 
 private:

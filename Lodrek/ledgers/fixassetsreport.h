@@ -1,10 +1,6 @@
 #pragma once
 
-#include "forms/reportforms.h"
 #include "ledgers/generalledger.h"
-#include "reports/dialogs/reportpanel.h"
-#include "ui/panel.h"
-#include "ui/popuptable.h"
 
 #include <QDate>
 #include <QList>
@@ -12,13 +8,15 @@
 #include <QVariant>
 
 // What a register run reads from its panel: the date (always set: an empty
-// field stands for today) and the exact codes it is narrowed to ("" for all).
+// field stands for today), the exact codes it is narrowed to ("" for all)
+// and the names printed beside codes.
 struct FixAssetInputs {
     QDate date;
     QString department;
     QString project;
     QString asset;
     QString assetType;
+    LedgerNames names = {};
 };
 
 // One asset in use on the date, its amounts unrounded.
@@ -81,23 +79,4 @@ public:
     // The asset lines, the type groups with their subtotals (none when the
     // report is narrowed to one type) and the total line that closes the table.
     static QString BodyRows(const FixAssetFigures &figures, bool typeFiltered);
-};
-
-// "Põhivara seis": the fixed-asset register panel.
-class FixAssetsReport : public ReportPanel<WithFixAssetsReportLayout<xParentCtrl>> {
-    Q_OBJECT
-public:
-    FixAssetsReport();
-    ~FixAssetsReport() override;
-
-    // The inputs as a run reads them (the date today when the field is empty).
-    FixAssetInputs inputs() const;
-
-    // The panel's own lists, filled from the company at construction;
-    // children of the panel, so they outlive the form's combos bound to them.
-    xPopUpTable &assetList;     // ITEMID, ITEMID, NAME of FIXASSETS
-    xPopUpTable &assetTypeList; // ITEMTYPE, ITEMTYPE, NAME of FIXASSETSTYPE
-
-private:
-    bool Build(ReportRun &run);
 };

@@ -7,7 +7,6 @@
 #include "ledgers/ledgerheader.h"
 #include "qtf/qtf.h"
 #include "reports/openingbalance.h"
-#include "ui/lookups.h"
 
 #include <QHash>
 #include <QStringBuilder>
@@ -331,7 +330,7 @@ bool GeneralLedger::Read(const LedgerInputs &in, const std::function<bool()> &st
     return step();
 }
 
-void GeneralLedger::AppendRows(const QList<LedgerAccount> &accounts, QString &body)
+void GeneralLedger::AppendRows(const QList<LedgerAccount> &accounts, const LedgerNames &names, QString &body)
 {
     const QString konto = form::text("Konto");
     const QString algsaldo = form::text("algsaldo");
@@ -346,7 +345,8 @@ void GeneralLedger::AppendRows(const QList<LedgerAccount> &accounts, QString &bo
         for (const LedgerPosting &p : a.postings)
             body += u' ' % entryNoText(p.entryNo) % u":: " % texts.date(p.date) % u":: " % qtfEscape(p.docNo) % u":: "
                 % texts.docType(p.docType) % u":: [> " % amountCell(p.debit) % u"]:: [> " % amountCell(p.credit) % u"]:: "
-                % qtfEscape(clientNameText(p.client)) % u":: " % qtfEscape(p.department) % u":: " % qtfEscape(p.project) % u"::";
+                % qtfEscape(nameOrCode(names.client, p.client)) % u":: " % qtfEscape(p.department) % u":: " % qtfEscape(p.project)
+                % u"::";
         body += u" ::-2 " % kaive % u":: :: :: [> " % (a.debit == 0 ? QString() : AmountText(a.debit)) % u"]:: [> "
             % (a.credit == 0 ? QString() : AmountText(a.credit)) % u"]:: :: :: ::";
         const auto [closeD, closeC] = balanceCells(a.dc, a.closing());
@@ -363,9 +363,9 @@ QString GeneralLedger::Header(const QString &periodLine, const LedgerInputs &in)
             .arg(form::text("Kanne"), form::text("Kuupäev"), form::text("Dok.nr"), form::text("Dok.tüüp"), form::text("Deebet"),
                  form::text("Kreedit"), form::text("Klient"), form::text("Osakond"), form::text("Projekt"));
     return ledgerPageHeader("Pearaamat", periodLine,
-                            {codeFilter("Konto", in.account, accountLookup(), 2),
-                             codeFilter("Osakond", in.department, departmentLookup(), 2),
-                             codeFilter("Projekt", in.project, projectLookup(), 2)},
+                            {codeFilter("Konto", in.account, in.names.account),
+                             codeFilter("Osakond", in.department, in.names.department),
+                             codeFilter("Projekt", in.project, in.names.project)},
                             heading);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/sql.h"
+#include "ledgers/ledgerheader.h"
 
 #include <QDate>
 #include <QList>
@@ -12,13 +13,15 @@
 #include <optional>
 
 // What a ledger or day book run reads from its panel: the period (either
-// date may be null) and the exact codes it is narrowed to ("" for all).
+// date may be null), the exact codes it is narrowed to ("" for all) and the
+// names printed beside codes.
 struct LedgerInputs {
     QDate from;
     QDate to;
     QString account;
     QString department;
     QString project;
+    LedgerNames names = {};
 };
 
 // Where a ledger's rows are exact codes: ACCOUNT, DEPARTMENTID and
@@ -118,7 +121,7 @@ public:
     static QString BodyStart();
     // Appends the body rows of the accounts (each block followed by an empty
     // row) to body.
-    static void AppendRows(const QList<LedgerAccount> &accounts, QString &body);
+    static void AppendRows(const QList<LedgerAccount> &accounts, const LedgerNames &names, QString &body);
     static QString BodyEnd();
 
 private:

@@ -1,6 +1,5 @@
 #include "ledgers/itemstatus.h"
 
-#include "data/globals.h"
 #include "data/schema.h"
 #include "data/sql.h"
 #include "data/transaction.h"
@@ -10,11 +9,6 @@
 #include "ledgers/stockmovements.h"
 #include "qtf/qtf.h"
 #include "reports/openingbalance.h"
-#include "ui/combo.h"
-#include "ui/lookups.h"
-#include "ui/messages.h"
-#include "ui/report.h"
-#include "ui/reportdlg.h"
 
 // ---- data -------------------------------------------------------------------------
 
@@ -136,7 +130,7 @@ QString ItemStatus::Header(const ItemStatusInputs &in)
     HeaderFilter item;
     if (!in.item.isEmpty())
         item = {form::text("Artikkel"), in.item, QString()};
-    return ledgerPageHeader("Laoseis", dateLine, {codeFilter("Osakond", in.department, departmentLookup(), 2), item}, QString());
+    return ledgerPageHeader("Laoseis", dateLine, {codeFilter("Osakond", in.department, in.names.department), item}, QString());
 }
 
 QString ItemStatus::BodyStart()
@@ -145,52 +139,4 @@ QString ItemStatus::BodyStart()
                .arg(form::text("Artikkel"), form::text("Nimetus"), form::text("Kogus"), form::text("Laohind"),
                     form::text("Summa"))
         + QStringLiteral("[1 {{2:4:1:1:1~");
-}
-
-// ---- panel ------------------------------------------------------------------------
-
-ItemStatusReport::ItemStatusReport() : ReportPanel(22, QStringLiteral("topic://Lodrek/app/Laoseis$et-ee"))
-{
-    departmentEdit.SetList(departmentLookup());
-    itemEdit.SetList(itemLookup());
-    m_frame.setScratch(ItemStatus::createStatements(), ItemStatus::tables());
-    m_frame.settings().addDate(dateToEdit).addCode(departmentEdit).addCode(itemEdit);
-    for (xCombo *code : {&departmentEdit, &itemEdit}) {
-        m_frame.addLocked(*code);
-        m_frame.addChecked(*code);
-        m_frame.addCleared(*code);
-    }
-    m_frame.addLocked(selectBtn);
-    m_frame.setProgressTotal(8);
-    m_frame.WhenBuild = [this](ReportRun &run) { return Build(run); };
-    m_frame.Start();
-}
-
-ItemStatusReport::~ItemStatusReport() = default;
-
-ItemStatusInputs ItemStatusReport::inputs() const { return {m_frame.dateTo(), fieldCode(departmentEdit), fieldCode(itemEdit)}; }
-
-bool ItemStatusReport::Build(ReportRun &run)
-{
-    const ItemStatusInputs in = inputs();
-    ItemStatus status(companyDb(), run.scratch()->db());
-    if (!status.Load(in, [&run] { return run.step(); })) {
-        if (!status.error().isEmpty())
-            ShowDbError(status.error());
-        return false;
-    }
-    ItemStatusFigures figures;
-    if (!status.Figures(figures)) {
-        ShowDbError(status.error());
-        return false;
-    }
-    if (!run.step())
-        return false;
-    Report &report = run.dlg().report;
-    report.AddHeader(ItemStatus::Header(in));
-    report.AddText(ItemStatus::BodyStart());
-    if (!run.step())
-        return false;
-    report.AddText(ItemStatus::BodyRows(figures));
-    return run.step();
 }

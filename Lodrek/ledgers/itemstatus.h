@@ -1,19 +1,18 @@
 #pragma once
 
-#include "forms/reportforms.h"
 #include "ledgers/generalledger.h"
-#include "reports/dialogs/reportpanel.h"
-#include "ui/panel.h"
 
 #include <QDate>
 #include <QString>
 
 // What a stock status run reads from its panel: the stock date (null: no
-// upper bound) and the exact codes it is narrowed to ("" for all).
+// upper bound), the exact codes it is narrowed to ("" for all) and the names
+// printed beside codes.
 struct ItemStatusInputs {
     QDate date;
     QString department;
     QString item;
+    LedgerNames names = {};
 };
 
 // One goods item of the stock status at the date, amounts unrounded.
@@ -61,17 +60,4 @@ public:
     static QString BodyStart();
     // One row per item and the total row that closes the body table.
     static QString BodyRows(const ItemStatusFigures &figures);
-};
-
-// "Laoseis": the stock quantity, unit cost and value of every goods item at a date.
-class ItemStatusReport : public ReportPanel<WithItemStatusReportLayout<xParentCtrl>> {
-    Q_OBJECT
-public:
-    ItemStatusReport();
-    ~ItemStatusReport() override;
-
-    ItemStatusInputs inputs() const;
-
-private:
-    bool Build(ReportRun &run);
 };

@@ -1,23 +1,21 @@
 #pragma once
 
-#include "forms/reportforms.h"
 #include "ledgers/generalledger.h"
-#include "reports/dialogs/reportpanel.h"
-#include "ui/panel.h"
-#include "ui/popuptable.h"
 
 #include <QDate>
 #include <QString>
 
 // What a stock turnover run reads from its panel: the period of document
 // dates (either may be null), the exact department and item codes ("" for
-// all) and the item type ("" goods and services, "G" or "S").
+// all), the item type ("" goods and services, "G" or "S") and the names
+// printed beside codes.
 struct ItemTurnoverInputs {
     QDate from;
     QDate to;
     QString department;
     QString item;
     QString itemType;
+    LedgerNames names = {};
 };
 
 // One item's movements in the period, amounts unrounded.
@@ -66,24 +64,4 @@ public:
     static QString BodyStart();
     // One row per item and the total row that closes the body table.
     static QString BodyRows(const ItemTurnoverFigures &figures);
-};
-
-// "Lao käive": the stock turnover panel.
-class ItemTurnoverReport : public ReportPanel<WithItemTurnoverReportLayout<xParentCtrl>> {
-    Q_OBJECT
-public:
-    ItemTurnoverReport();
-    ~ItemTurnoverReport() override;
-
-    ItemTurnoverInputs inputs() const;
-
-    // "Kõik" (empty key), "Laokaup" ("G"), "Teenus" ("S").
-    xPopUpTable &itemTypeList() { return *m_itemTypes; }
-
-private:
-    bool Build(ReportRun &run);
-    // An empty type shows as its row "Kõik".
-    void showAllTypes();
-
-    xPopUpTable *m_itemTypes; // a child of the panel: outlives itemTypeEdit
 };

@@ -5,16 +5,12 @@
 #include "core/formtext.h"
 #include "data/values.h"
 #include "qtf/qtf.h"
-#include "ui/lookups.h"
-#include "ui/popuptable.h"
 
-HeaderFilter codeFilter(const char *caption, const QString &code, const xPopUpTable &list, int nameIndex)
+HeaderFilter codeFilter(const char *caption, const QString &code, const NameFinder &names)
 {
     if (code.isEmpty())
         return {};
-    const int row = list.FindKey(code);
-    const QString name = row >= 0 ? list.Get(row, nameIndex).toString() : code;
-    return {form::text(caption), code, name};
+    return {form::text(caption), code, nameOrCode(names, code)};
 }
 
 QString ledgerPageHeader(const char *title, const QString &periodLine, const QList<HeaderFilter> &filters,
@@ -47,15 +43,6 @@ std::optional<qint64> entryNoOf(const QVariant &value)
     if (IsNullValue(value))
         return std::nullopt;
     return value.toLongLong();
-}
-
-QString clientNameText(const QString &clientId)
-{
-    if (clientId.isEmpty())
-        return QString();
-    const xPopUpTable &clients = clientLookup();
-    const int row = clients.FindKey(clientId);
-    return row >= 0 ? clients.Get(row, 1).toString() : clientId;
 }
 
 QString entryNoText(std::optional<qint64> entryNo) { return entryNo ? QString::number(*entryNo) : QString(); }

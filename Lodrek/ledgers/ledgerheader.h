@@ -1,12 +1,12 @@
 #pragma once
 
+#include "core/namefinder.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
 #include <optional>
-
-class xPopUpTable;
 
 // The page header every ledger and register prints, in this order: the
 // company name, the page line "Leht: n/N" on the right, the bold title, then
@@ -21,10 +21,19 @@ struct HeaderFilter {
     QString name;
 };
 
-// The filter line of a code field: the name is the NAME (value nameIndex) of
-// the list row whose key is exactly code, else the code itself. No filter
-// (an empty caption) when code is empty.
-HeaderFilter codeFilter(const char *caption, const QString &code, const xPopUpTable &list, int nameIndex);
+// The names the printouts show beside codes, one finder per kind; a panel
+// fills them from the company's look-up lists. A kind without a finder
+// prints each code in place of its name.
+struct LedgerNames {
+    NameFinder account;
+    NameFinder client;
+    NameFinder department;
+    NameFinder project;
+};
+
+// The filter line of a code field: the name is the one names gives code,
+// else the code itself. No filter (an empty caption) when code is empty.
+HeaderFilter codeFilter(const char *caption, const QString &code, const NameFinder &names);
 
 // periodLine is the frame's period line ("" when no date is set). The filter
 // block closes with "]&" before a column heading and with "]" without one.
@@ -36,11 +45,8 @@ QString ledgerPageHeader(const char *title, const QString &periodLine, const QLi
 std::optional<double> amountOf(const QVariant &value);
 std::optional<qint64> entryNoOf(const QVariant &value);
 
-// Texts of the documents' cells: the client's name from the clients list by
-// exact code (the code itself when the list lacks it, "" for none); an entry
-// number ("" when there is none); an amount in the money format ("" when
-// there is none). None is escaped.
-QString clientNameText(const QString &clientId);
+// Texts of the documents' cells: an entry number ("" when there is none); an
+// amount in the money format ("" when there is none). Neither is escaped.
 QString entryNoText(std::optional<qint64> entryNo);
 QString amountCell(std::optional<double> amount);
 

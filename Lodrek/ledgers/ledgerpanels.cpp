@@ -5,9 +5,10 @@
 #include "ledgers/cashbook.h"
 #include "ledgers/clientledgerpanel.h"
 #include "ledgers/daybook.h"
-#include "ledgers/fixassetsreport.h"
-#include "ledgers/itemstatus.h"
-#include "ledgers/itemturnover.h"
+#include "ledgers/fixassetspanel.h"
+#include "ledgers/itemstatuspanel.h"
+#include "ledgers/itemturnoverpanel.h"
+#include "ledgers/ledgerlookups.h"
 #include "ui/report.h"
 #include "shell/columnbuttons.h"
 #include "ui/combo.h"
@@ -42,7 +43,7 @@ bool buildLedger(ReportRun &run, const LedgerInputs &in, const QString &periodLi
     if (!run.step())
         return false;
     QString body = Book::BodyStart();
-    Book::AppendRows(figures, body);
+    Book::AppendRows(figures, in.names, body);
     body += Book::BodyEnd();
     report.AddText(body);
     return true;
@@ -77,7 +78,8 @@ LedgerFormPanel::~LedgerFormPanel() = default;
 
 LedgerInputs LedgerFormPanel::inputs() const
 {
-    return {m_frame.dateFrom(), m_frame.dateTo(), fieldCode(accountEdit), fieldCode(departmentEdit), fieldCode(projectEdit)};
+    return {m_frame.dateFrom(),        m_frame.dateTo(),       fieldCode(accountEdit),
+            fieldCode(departmentEdit), fieldCode(projectEdit), lookupLedgerNames()};
 }
 
 // ---- general ledger -------------------------------------------------------------
@@ -141,8 +143,9 @@ bool CashBookReport::Build(ReportRun &run)
     if (!book.Load(
             m_frame.dateFrom(), m_frame.dateTo(), account, [&run] { return run.step(); }, figures))
         return reportFailure(book.error());
-    run.dlg().report.AddHeader(CashBook::Header(m_frame.periodLine(), account));
-    run.dlg().report.AddText(CashBook::Body(figures));
+    const LedgerNames names = lookupLedgerNames();
+    run.dlg().report.AddHeader(CashBook::Header(m_frame.periodLine(), account, names));
+    run.dlg().report.AddText(CashBook::Body(figures, names));
     return true;
 }
 

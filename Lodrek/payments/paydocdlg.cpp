@@ -1,13 +1,14 @@
 #include "payments/paydocdlg.h"
 #include "ui/panel.h"
 
+#include "core/convert.h"
 #include "data/globals.h"
 #include "data/schema.h"
 #include "data/values.h"
 #include "forms/entriesdlg.h"
 #include "forms/formbuilder.h"
 #include "payments/paymentlistdlg.h"
-#include "payments/payprint.h"
+#include "payments/payprintdlg.h"
 #include "ui/help.h"
 #include "ui/lodrekimg.h"
 #include "ui/lookups.h"
@@ -34,22 +35,10 @@ const RowCell kRowCells[] = {
     {col::PROJECTID, &PayRow::PROJECTID},
 };
 
-// Two values the same for the editor's purposes: Null equals Null, numbers by value.
-bool same(const QVariant &a, const QVariant &b)
-{
-    const bool an = hasNoValue(a);
-    const bool bn = hasNoValue(b);
-    if (an || bn)
-        return an == bn;
-    if (IsNumber(a) && IsNumber(b))
-        return a.toDouble() == b.toDouble();
-    return a.toString() == b.toString();
-}
-
 bool rowDiffers(const PayRow &a, const PayRow &b)
 {
     for (const RowCell &c : kRowCells)
-        if (!same(a.*c.field, b.*c.field))
+        if (!SameCellValue(a.*c.field, b.*c.field))
             return true;
     return false;
 }
@@ -252,7 +241,7 @@ void PayDocDlg::RowChanged()
         // Amounts are kept in cents from the moment they are entered.
         const QVariant sum = rowGrid.Get(cur, id(col::SUM));
         const QVariant cents = payCalc::cents(sum);
-        if (!IsError(sum) && !same(sum, cents))
+        if (!IsError(sum) && !SameCellValue(sum, cents))
             rowGrid.Set(cur, id(col::SUM), cents);
         if (rowGrid.Get(cur, kStatus).toInt() == RowLoaded) {
             const PayRow r = rowAt(cur);

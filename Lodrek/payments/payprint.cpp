@@ -4,11 +4,7 @@
 #include "data/schema.h"
 #include "data/sql.h"
 #include "data/values.h"
-#include "masterdata/dialogs/clientdlg.h"
 #include "qtf/qtf.h"
-#include "ui/lookups.h"
-#include "ui/messages.h"
-#include "ui/reportdlg.h"
 
 namespace {
 
@@ -122,15 +118,13 @@ QString cashDisbursement(const PaymentDocument &doc, FormReads &db)
     return out;
 }
 
-QString explanation(const PaymentDocument &doc)
+QString explanation(const PaymentDocument &doc, const NameFinder &clientNames)
 {
     const bool payment = doc.docType == QLatin1String("E");
     const QString title = payment ? QStringLiteral("Maksekorraldus") : QStringLiteral("Panga laekumine");
     const QString label = payment ? QStringLiteral("Saaja") : QStringLiteral("Maksja");
     const QString code = IsNullValue(doc.header.CLIENTID) ? QString() : doc.header.CLIENTID.toString();
-    const xPopUpTable &clients = clientLookup();
-    const int row = code.isEmpty() ? -1 : clients.FindKey(code);
-    const QString name = row >= 0 ? clients.Get(row, 1).toString() : code;
+    const QString name = nameOrCode(clientNames, code);
     QString out = QStringLiteral("{{3:1~ ") + companyBlock() + header(title, doc);
     out += fill("[2 %s %s %s] &&", {label, esc(code), esc(name)});
     out += fill("[2 %s]&&", {esc(doc.header.INFO)});
@@ -216,7 +210,8 @@ QString payFormName(PayForm form)
     return QString();
 }
 
-std::optional<QString> paymentFormQtf(const PaymentDocument &doc, PayForm form, const QSqlDatabase &db, QString *error)
+std::optional<QString> paymentFormQtf(const PaymentDocument &doc, PayForm form, const QSqlDatabase &db,
+                                      const NameFinder &clientNames, QString *error)
 {
     FormReads reads{db, {}};
     QString qtf;
@@ -225,7 +220,7 @@ std::optional<QString> paymentFormQtf(const PaymentDocument &doc, PayForm form, 
         qtf = paymentForm(doc, reads);
         break;
     case PayForm::Explanation:
-        qtf = explanation(doc);
+        qtf = explanation(doc, clientNames);
         break;
     case PayForm::CashDisbursement:
         qtf = cashDisbursement(doc, reads);
@@ -240,31 +235,4 @@ std::optional<QString> paymentFormQtf(const PaymentDocument &doc, PayForm form, 
         return std::nullopt;
     }
     return qtf;
-}
-
-void printPayment(xParentCtrl &caller, const PaymentDocument &doc)
-{
-    const QList<PayForm> forms = payForms(doc.docType);
-    if (forms.isEmpty())
-        return;
-    PayForm form = forms.first();
-    if (forms.size() > 1) {
-        QStringList names;
-        for (PayForm f : forms)
-            names << payFormName(f);
-        const int chosen = SelectFromList(names, &caller);
-        if (chosen < 0 || chosen >= forms.size())
-            return;
-        form = forms[chosen];
-    }
-    QString error;
-    const std::optional<QString> qtf = paymentFormQtf(doc, form, companyDb(), &error);
-    if (!qtf) {
-        ShowDbError(error);
-        return;
-    }
-    ReportDlg dlg;
-    dlg.report.AddText(*qtf);
-    dlg.Setup();
-    caller.RunPanel(dlg);
 }

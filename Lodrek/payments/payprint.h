@@ -1,13 +1,12 @@
 #pragma once
 
+#include "core/namefinder.h"
 #include "payments/paymentdocument.h"
 
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <optional>
-
-class xParentCtrl;
 
 // The printed forms of a payment document, made from the document as the
 // editor shows it (saved or not), the company's own data, the client and
@@ -24,10 +23,8 @@ QList<PayForm> payForms(const QString &docType);
 QString payFormName(PayForm form);
 
 // The form as one QTF text; data texts escaped. Reads CLIENT and
-// BANKACCOUNTS, the company record and the clients look-up list. None, with
-// the database's error, when a read fails: a form is printed whole or not at all.
-std::optional<QString> paymentFormQtf(const PaymentDocument &doc, PayForm form, const QSqlDatabase &db, QString *error);
-
-// Offers the type's forms ("Vali raport") where it has two, and shows the
-// chosen one in the report window run in place of caller.
-void printPayment(xParentCtrl &caller, const PaymentDocument &doc);
+// BANKACCOUNTS and the company record; the explanation names the client by
+// clientNames (the code itself when it knows none). None, with the
+// database's error, when a read fails: a form is printed whole or not at all.
+std::optional<QString> paymentFormQtf(const PaymentDocument &doc, PayForm form, const QSqlDatabase &db,
+                                      const NameFinder &clientNames, QString *error);

@@ -23,12 +23,6 @@ std::optional<T> failed(QString *error, const QString &why)
 
 using AddFigures = std::function<void(const QString &item, const QString &department, const StockMove &)>;
 
-void addTo(StockFigures &f, const StockMove &m)
-{
-    f.amount += m.quantity;
-    f.value += m.value;
-}
-
 // The stock from the opening document in force before `before` (empty: the
 // latest of all) and the movements after it up to `upTo` (empty: no end).
 bool computeStock(const QSqlDatabase &db, const QString &before, const QString &upTo, const AddFigures &add, QString *error)
@@ -49,12 +43,18 @@ bool computeStock(const QSqlDatabase &db, const QString &before, const QString &
 
 } // namespace
 
+void StockFigures::add(const StockMove &m)
+{
+    amount += m.quantity;
+    value += m.value;
+}
+
 std::optional<StockByItem> computeItemData(const QSqlDatabase &db, QString *error)
 {
     StockByItem stock;
     QString why;
     if (!computeStock(
-            db, QString(), QString(), [&](const QString &item, const QString &, const StockMove &m) { addTo(stock[item], m); },
+            db, QString(), QString(), [&](const QString &item, const QString &, const StockMove &m) { stock[item].add(m); },
             &why))
         return failed<StockByItem>(error, why);
     return stock;
@@ -101,7 +101,7 @@ std::optional<StockByDepartment> computeStockAt(const QDate &date, const QSqlDat
     if (!computeStock(
             db, upTo, upTo,
             [&](const QString &item, const QString &department, const StockMove &m) {
-                addTo(stock[{item, department}], m);
+                stock[{item, department}].add(m);
             },
             &why))
         return failed<StockByDepartment>(error, why);

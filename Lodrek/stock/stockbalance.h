@@ -15,9 +15,14 @@
 // quantity at four decimals, value at the cent), so the computed value
 // matches what the documents posted to the stock accounts.
 
+struct StockMove;
+
 struct StockFigures {
     double amount = 0;
     double value = 0;
+
+    // Adds the move's quantity and value (negative for what goes out).
+    void add(const StockMove &m);
 };
 
 // By item code, then department ("" for none).

@@ -89,26 +89,22 @@ private:
         if (!m_from.isEmpty() && !FindOpeningDocument(m_db, col::ITEMINITLIST, m_from, opening, error))
             return false;
         std::map<QString, StockFigures> before;
-        const auto add = [&](const QString &item, const StockMove &m) {
-            StockFigures &f = before[item];
-            f.amount += m.quantity;
-            f.value += m.value;
-        };
         if (opening.found
             && !stockReads::readOpening(
-                m_db, opening.id, goods, [&](const QString &item, const QString &, const StockMove &m) { add(item, m); }, error))
+                m_db, opening.id, goods, [&](const QString &item, const QString &, const StockMove &m) { before[item].add(m); },
+                error))
             return false;
         if (!stockReads::readMovements(
                 m_db, opening.date, m_to, goods,
                 [&](const stockReads::MovementRow &r) {
                     if (stockComesIn(r.docType))
-                        add(r.item, rowStockMove(r.docType, r.amount, r.sum, r.cost));
+                        before[r.item].add(rowStockMove(r.docType, r.amount, r.sum, r.cost));
                     else if (!stockGoesOut(r.docType))
                         return;
                     else if (m_from.isEmpty() || r.date >= m_from)
                         m_rows.push_back({r.id, r.docId, r.item, r.amount, r.cost});
                     else
-                        add(r.item, rowStockMove(r.docType, r.amount, r.sum, r.cost));
+                        before[r.item].add(rowStockMove(r.docType, r.amount, r.sum, r.cost));
                 },
                 error))
             return false;

@@ -51,6 +51,18 @@ void SetLookupColumns()
 
 xPopUpTable &lookupList(LookupKind kind) { return table(int(kind)); }
 
+NameFinder lookupNames(LookupKind kind)
+{
+    // The client list holds the name right after the key; the others repeat the code first.
+    const int nameIndex = kind == LookupKind::Clients ? 1 : 2;
+    return [&list = lookupList(kind), nameIndex](const QString &code) -> std::optional<QString> {
+        const int row = list.FindKey(code);
+        if (row < 0)
+            return std::nullopt;
+        return list.Get(row, nameIndex).toString();
+    };
+}
+
 bool refillLookup(LookupKind kind, const QSqlDatabase &db, QString *error)
 {
     QList<QVariantList> rows;

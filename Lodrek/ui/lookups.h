@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/namefinder.h"
 #include "data/lookuprows.h"
 #include "ui/popuptable.h"
 
@@ -23,6 +24,10 @@ void SetLookupColumns();
 
 // The list of kind.
 xPopUpTable &lookupList(LookupKind kind);
+
+// The names of the list of kind (its NAME value) by exact code, as they stand
+// when asked.
+NameFinder lookupNames(LookupKind kind);
 
 // Refills the list of kind in place from db (readLookupRows), the client list
 // with its empty "no client" row first; the company opening and the list

@@ -5,6 +5,7 @@
 // database's error is shown, no part of the document, list or report is, and
 // nothing in the file changes (a save is refused).
 
+#include "../shell/companyfixture.h"
 #include "data/globals.h"
 #include "data/schema.h"
 #include "documents/dialogs/docdlg.h"
@@ -20,9 +21,9 @@
 #include "journal/dialogs/entryeditdlg.h"
 #include "journal/dialogs/journallists.h"
 #include "ledgers/clientledgerpanel.h"
-#include "ledgers/fixassetsreport.h"
-#include "ledgers/itemstatus.h"
-#include "ledgers/itemturnover.h"
+#include "ledgers/fixassetspanel.h"
+#include "ledgers/itemstatuspanel.h"
+#include "ledgers/itemturnoverpanel.h"
 #include "ledgers/ledgerpanels.h"
 #include "masterdata/dialogs/accountdlg.h"
 #include "masterdata/dialogs/balancedlg.h"
@@ -39,7 +40,6 @@
 #include "shell/companydata.h"
 #include "stock/dialogs/iteminitdocdlg.h"
 #include "stock/dialogs/iteminitlistdlg.h"
-#include "support/tempcompany.h"
 #include "ui/messages.h"
 #include "ui/panel.h"
 #include "ui/period.h"
@@ -61,14 +61,11 @@ constexpr int kRows = 3000;
 
 // The small-company template opened as the company, the boxes scripted, the
 // report progress never cancelling.
-class DamagedFile : public ::testing::Test {
+class DamagedFile : public TemplateCompanyTest {
 public:
     void SetUp() override
     {
-        company = std::make_unique<TempCompany>(QStringLiteral(LODREK_TEMPLATE_DIR "/naidis.db"));
-        ASSERT_TRUE(company->ok());
-        ASSERT_TRUE(openCompanyDb(company->path()));
-        ASSERT_TRUE(LoadCompanyData());
+        TemplateCompanyTest::SetUp();
         ParamsLocal().clear();
         ReportProgress::setTestHook([](int, int) { return false; });
         PeriodPresets::setClock([] { return QDate(2024, 12, 31); });
@@ -78,7 +75,7 @@ public:
         PeriodPresets::setClock({});
         ReportProgress::setTestHook({});
         ParamsLocal().clear();
-        closeCompanyDb();
+        TemplateCompanyTest::TearDown();
     }
 
     // Runs insert once for each i from 1 to kRows (the statement reads the
@@ -95,7 +92,6 @@ public:
         return company->scalar(QStringLiteral("select max(ID) from %1").arg(QString::fromLatin1(table))).toLongLong();
     }
 
-    std::unique_ptr<TempCompany> company;
     ScriptedDialogs dialogs;
     qint64 docId = -1; // the document a case opens
 };

@@ -5,6 +5,7 @@
 #include "data/values.h"
 #include "ledgers/clientledger.h"
 #include "ledgers/clientledgerpanel.h"
+#include "ledgers/ledgerlookups.h"
 #include "ledgers/ledgerpanels.h"
 #include "qtf/qtf.h"
 #include "reports/dialogs/reportpanel.h"
@@ -286,6 +287,7 @@ TEST_F(ClientLedgerTest, TitlesVariantLinesAndTotals)
 {
     ClientLedgerInputs in = january(QStringLiteral("B"));
     in.client = QStringLiteral("TARNIJA");
+    in.names = lookupLedgerNames();
     const QString due = ClientLedger::Header(in, ClientLedgerVariant::Due, QStringLiteral("Periood: 01.01.2024 kuni 31.01.2024&"),
                                              QDate(2024, 1, 31));
     EXPECT_TRUE(due.contains(QStringLiteral("[* Ostuarved ]")));
@@ -300,10 +302,11 @@ TEST_F(ClientLedgerTest, TitlesVariantLinesAndTotals)
     EXPECT_TRUE(
         ClientLedger::Header({"A", {}, {}, {}, {}}, ClientLedgerVariant::All, {}, {}).contains(QStringLiteral("Kõik arved&")));
 
-    EXPECT_TRUE(ClientLedger::Body({}).isEmpty());
+    EXPECT_TRUE(ClientLedger::Body({}, lookupLedgerNames()).isEmpty());
     ClientLedgerSection s{QStringLiteral("OSTJA"), {{"A[1]", "2024-01-10", "", "1200", 100, 40}}, 100, 40};
     const QString body = ClientLedger::Body(
-        {{s, {QStringLiteral("X&Y"), {{"B", "2024-01-11", "2024-01-12", "1200", 0.004, 0}}, 0.004, 0}}, 100.004, 40});
+        {{s, {QStringLiteral("X&Y"), {{"B", "2024-01-11", "2024-01-12", "1200", 0.004, 0}}, 0.004, 0}}, 100.004, 40},
+        lookupLedgerNames());
     EXPECT_TRUE(body.startsWith(QStringLiteral("[2* Ostja AS]&[1 {{1:1:1:1:1:1:1~; A`[1`]:: 10`.01`.2024:: :: 1200:: [> "
                                                "100,00]:: [> 40,00]:: [> 60,00]::-3 [* Ostja AS saldo :: :: :: :: [> 100,00]:: "
                                                "[> 40,00]:: [> 60,00]]}}]&&")))

@@ -11,6 +11,7 @@
 #include "journal/journalstore.h"
 #include "journal/periodclosing.h"
 #include "ledgers/daybook.h"
+#include "ledgers/ledgerlookups.h"
 #include "payments/paymentdocument.h"
 #include "payments/paymentstore.h"
 #include "qtf/qtf.h"
@@ -170,7 +171,7 @@ TEST_F(DepreciationDatesTest, DayBookClosingAndOpeningBalancesCountTheDepreciati
         in, [] { return true; }, documents))
         << book.error().toStdString();
     QString rows;
-    DayBook::AppendRows(documents, rows);
+    DayBook::AppendRows(documents, lookupLedgerNames(), rows);
     EXPECT_TRUE(rows.contains(QStringLiteral("PV kulum"))) << rows.toStdString();
     EXPECT_TRUE(rows.contains(QStringLiteral("31.01.2026"))) << rows.toStdString();
     EXPECT_TRUE(rows.contains(QStringLiteral(" 1721:: [> ]:: [> 40,00]"))) << rows.toStdString();

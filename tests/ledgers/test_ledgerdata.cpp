@@ -7,6 +7,7 @@
 #include "ledgers/cashbook.h"
 #include "ledgers/daybook.h"
 #include "ledgers/generalledger.h"
+#include "ledgers/ledgerlookups.h"
 #include "ledgers/ledgerheader.h"
 #include "qtf/qtf.h"
 #include "ui/report.h"
@@ -32,7 +33,7 @@ protected:
             << gl.error().toStdString();
         EXPECT_EQ(steps, 3);
         QString rows;
-        GeneralLedger::AppendRows(accounts, rows);
+        GeneralLedger::AppendRows(accounts, lookupLedgerNames(), rows);
         // Every body parses as one table of nine columns.
         const qtf::Document doc = qtf::parse(GeneralLedger::BodyStart() + rows + GeneralLedger::BodyEnd());
         EXPECT_TRUE(doc.error.isEmpty()) << doc.error.toStdString();
@@ -46,7 +47,7 @@ protected:
             in, [] { return true; }, documents))
             << book.error().toStdString();
         QString rows;
-        DayBook::AppendRows(documents, rows);
+        DayBook::AppendRows(documents, lookupLedgerNames(), rows);
         const qtf::Document doc = qtf::parse(DayBook::BodyStart() + rows + DayBook::BodyEnd());
         EXPECT_TRUE(doc.error.isEmpty()) << doc.error.toStdString();
         return rows;
@@ -241,8 +242,8 @@ TEST_F(GeneralLedgerTest, TheCashBookOfFebruary)
     EXPECT_EQ(CentsOf(figures.receipts), 10000);
     EXPECT_EQ(CentsOf(figures.payments), 4000);
     EXPECT_EQ(CentsOf(figures.closing), 31000);
-    const QString header = CashBook::Header(QStringLiteral("Periood: x&"), QStringLiteral("1000"));
-    QString body = CashBook::Body(figures);
+    const QString header = CashBook::Header(QStringLiteral("Periood: x&"), QStringLiteral("1000"), lookupLedgerNames());
+    QString body = CashBook::Body(figures, lookupLedgerNames());
     EXPECT_EQ(body,
               QStringLiteral("[1 {{1:1:1:3:1:1~ [* Algsaldo:: :: :: :: [> 250,00]:: :: ]"
                              "7:: V`-1:: 03.02.2024:: PUUDUB:: [> ]:: [> 40,00]:: "
@@ -256,13 +257,34 @@ TEST_F(GeneralLedgerTest, TheCashBookOfFebruary)
     ASSERT_TRUE(book.Load(
         QDate(), QDate(), QStringLiteral("1000"), [&steps] { return ++steps > 0; }, figures));
     EXPECT_EQ(steps, 4);
-    body = CashBook::Body(figures);
+    body = CashBook::Body(figures, lookupLedgerNames());
     EXPECT_TRUE(body.contains(QStringLiteral("Algsaldo:: :: :: :: [> 0,00]")));
     EXPECT_TRUE(body.contains(QStringLiteral("Lõppsaldo :: :: :: :: [> 81,00]")));
     // A cancel ends the reading.
     EXPECT_FALSE(book.Load(
         QDate(), QDate(), QStringLiteral("1000"), [] { return false; }, figures));
     EXPECT_TRUE(book.error().isEmpty());
+}
+
+// A filter line names its code by the finder passed in: a listed code by its
+// name (even an empty one), an unlisted code, or any code without a finder,
+// by itself.
+TEST(LedgerHeader, FilterLinesNameCodesByTheFinderGiven)
+{
+    const NameFinder names = [](const QString &code) -> std::optional<QString> {
+        if (code == u"1000")
+            return QStringLiteral("Kassa & pank");
+        if (code == u"NIMETA")
+            return QString();
+        return std::nullopt;
+    };
+    EXPECT_EQ(codeFilter("Konto", QStringLiteral("1000"), names).name, QStringLiteral("Kassa & pank"));
+    EXPECT_EQ(codeFilter("Konto", QStringLiteral("9XX"), names).name, QStringLiteral("9XX"));
+    EXPECT_EQ(codeFilter("Konto", QStringLiteral("NIMETA"), names).name, QString());
+    EXPECT_EQ(codeFilter("Konto", QStringLiteral("1000"), {}).name, QStringLiteral("1000"));
+    EXPECT_TRUE(codeFilter("Konto", QString(), names).caption.isEmpty());
+    const QString h = ledgerPageHeader("Pearaamat", QString(), {codeFilter("Konto", QStringLiteral("1000"), names)}, QString());
+    EXPECT_TRUE(h.endsWith(QStringLiteral("[2 Konto: 1000 Kassa `& pank &]"))) << h.toStdString();
 }
 
 TEST_F(GeneralLedgerTest, PageHeaderPieces)
@@ -272,6 +294,7 @@ TEST_F(GeneralLedgerTest, PageHeaderPieces)
     LedgerInputs in;
     in.account = QStringLiteral("1000");
     in.department = QStringLiteral("EIOLE");
+    in.names = lookupLedgerNames();
     const QString h = GeneralLedger::Header(QString(), in);
     EXPECT_TRUE(
         h.startsWith(QStringLiteral("Firma `& `[Pood`]&[> [1 Leht: ??P/??C&]][3 [* Pearaamat ]]&"

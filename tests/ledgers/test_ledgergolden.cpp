@@ -8,9 +8,9 @@
 #include "reportpaneltest.h"
 
 #include "ledgers/clientledgerpanel.h"
-#include "ledgers/fixassetsreport.h"
-#include "ledgers/itemstatus.h"
-#include "ledgers/itemturnover.h"
+#include "ledgers/fixassetspanel.h"
+#include "ledgers/itemstatuspanel.h"
+#include "ledgers/itemturnoverpanel.h"
 #include "ledgers/ledgerpanels.h"
 
 #include <QFile>

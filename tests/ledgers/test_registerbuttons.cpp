@@ -2,9 +2,9 @@
 #include "reportscolumn.h"
 
 #include "ledgers/clientledgerpanel.h"
-#include "ledgers/fixassetsreport.h"
-#include "ledgers/itemstatus.h"
-#include "ledgers/itemturnover.h"
+#include "ledgers/fixassetspanel.h"
+#include "ledgers/itemstatuspanel.h"
+#include "ledgers/itemturnoverpanel.h"
 
 #include <QKeyEvent>
 #include <QPushButton>

@@ -1,8 +1,8 @@
 #include "reportpaneltest.h"
 
 #include "data/globals.h"
-#include "ledgers/itemstatus.h"
-#include "ledgers/itemturnover.h"
+#include "ledgers/itemstatuspanel.h"
+#include "ledgers/itemturnoverpanel.h"
 #include "ledgers/ledgerpanels.h"
 #include "ledgers/stockmovements.h"
 #include "qtf/qtf.h"

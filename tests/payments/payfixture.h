@@ -7,8 +7,7 @@
 #include "data/values.h"
 #include "payments/paymentdocument.h"
 #include "payments/paymentstore.h"
-#include "shell/companydata.h"
-#include "support/tempcompany.h"
+#include "../shell/companyfixture.h"
 #include "ui/period.h"
 
 #include <QDate>
@@ -16,17 +15,13 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-// A copy of the small-company template opened as the company, its look-up
-// lists and company record loaded as the program loads them; today is
-// 31 July 2015.
-class PayCompanyTest : public ::testing::Test {
+// The small-company template opened as the company, with a payment store;
+// today is 31 July 2015.
+class PayCompanyTest : public TemplateCompanyTest {
 protected:
     void SetUp() override
     {
-        company = std::make_unique<TempCompany>(QStringLiteral(LODREK_TEMPLATE_DIR "/naidis.db"));
-        ASSERT_TRUE(company->ok());
-        ASSERT_TRUE(openCompanyDb(company->path()));
-        LoadCompanyData();
+        TemplateCompanyTest::SetUp();
         PeriodPresets::setClock([] { return QDate(2015, 7, 31); });
         store = std::make_unique<PaymentStore>(companyDb());
     }
@@ -38,8 +33,7 @@ protected:
         Params().setSlot(44, QString());
         store.reset();
         PeriodPresets::setClock({});
-        closeCompanyDb();
-        autoEntryNumbering() = false;
+        TemplateCompanyTest::TearDown();
     }
 
     // An invoice as the trade documents store it: unpaid in full.
@@ -127,6 +121,5 @@ protected:
 
     QVariant value(const QString &sqlText) const { return company->scalar(sqlText); }
 
-    std::unique_ptr<TempCompany> company;
     std::unique_ptr<PaymentStore> store;
 };

@@ -16,6 +16,7 @@
 #include "ui/reportoutput.h"
 #include "shell/columnbuttons.h"
 #include "ui/messages.h"
+#include "ui/lookups.h"
 #include "ui/reportdlg.h"
 
 #include <QApplication>
@@ -438,6 +439,46 @@ TEST_F(PayWidgets, EditorDefaultsRowsAndTotals)
     EXPECT_EQ(reopened.totalSumEdit.text(), QStringLiteral("100,25"));
 }
 
+// A saved row whose empty department gets an entry that does not read, and a
+// row whose sum is retyped to the same value: the document saves and its rows
+// read back as they were.
+TEST_F(PayWidgets, AnUnreadableEntryInAnEmptyRowCellSavesTheRowAsItWas)
+{
+    qint64 id = -1;
+    {
+        PayDocDlg dlg(id, QStringLiteral("F"));
+        dlg.clientEdit.SetData(QStringLiteral("OSTJA"));
+        dlg.accountEdit.SetData(QStringLiteral("1010"));
+        for (double amount : {12.5, 7.0}) {
+            dlg.AddRow();
+            const int row = dlg.rowGrid.GetCount() - 1;
+            dlg.rowGrid.Set(row, QStringLiteral("SUM"), amount);
+            dlg.rowGrid.Set(row, QStringLiteral("ACCOUNT"), QStringLiteral("4010"));
+            ASSERT_TRUE(dlg.rowGrid.EndEdit(true));
+        }
+        dlg.Save();
+        ASSERT_GT(id, 0);
+    }
+    const QString rows = QStringLiteral("select group_concat(ACCOUNT || '/' || ifnull(DEPARTMENTID, '-') || '/' || SUM, ' ') "
+                                        "from (select * from DOCROW where DOCID = %1 order by ID)")
+                             .arg(id);
+    ASSERT_EQ(value(rows).toString(), QStringLiteral("4010/-/12.5 4010/-/7.0"));
+    const qint64 stored = id;
+    PayDocDlg dlg(id, QStringLiteral("F"));
+    ASSERT_EQ(dlg.rowGrid.GetCount(), 2);
+    dlg.rowGrid.SetCursor(0);
+    dlg.rowGrid.Set(0, QStringLiteral("DEPARTMENTID"), MakeError(kComboError));
+    ASSERT_TRUE(dlg.rowGrid.EndEdit(true));
+    dlg.rowGrid.SetCursor(1);
+    dlg.rowGrid.Set(1, QStringLiteral("SUM"), 7);
+    ASSERT_TRUE(dlg.rowGrid.EndEdit(true));
+    ScriptedDialogs boxes;
+    dlg.Save();
+    EXPECT_EQ(boxes.texts(), QStringList());
+    EXPECT_EQ(id, stored);
+    EXPECT_EQ(value(rows).toString(), QStringLiteral("4010/-/12.5 4010/-/7.0"));
+}
+
 TEST_F(PayWidgets, FailedSaveKeepsTheEditorOpenAndTheBooksAsTheyWere)
 {
     const qint64 inv = purchase(QStringLiteral("O-1"), 80);
@@ -585,7 +626,7 @@ TEST_F(PayWidgets, PrintedFormsReadBackFromTheirPdfs)
         payCalc::recalcTotal(d);
         ReportDlg r;
         QString error;
-        const std::optional<QString> qtf = paymentFormQtf(d, c.form, companyDb(), &error);
+        const std::optional<QString> qtf = paymentFormQtf(d, c.form, companyDb(), lookupNames(LookupKind::Clients), &error);
         ASSERT_TRUE(qtf) << error.toStdString();
         r.report.AddText(*qtf);
         r.Setup();
@@ -601,8 +642,10 @@ TEST_F(PayWidgets, PrintedFormsReadBackFromTheirPdfs)
     // A client without a CLIENT row prints "???" on the payment form.
     PaymentDocument d = newPayment(QStringLiteral("E"), QStringLiteral("PUUDUB"));
     QString error;
-    EXPECT_TRUE(paymentFormQtf(d, PayForm::Payment, companyDb(), &error).value_or(QString()).contains(QStringLiteral("???")));
-    EXPECT_TRUE(paymentFormQtf(d, PayForm::Explanation, companyDb(), &error)
+    EXPECT_TRUE(paymentFormQtf(d, PayForm::Payment, companyDb(), lookupNames(LookupKind::Clients), &error)
+                    .value_or(QString())
+                    .contains(QStringLiteral("???")));
+    EXPECT_TRUE(paymentFormQtf(d, PayForm::Explanation, companyDb(), lookupNames(LookupKind::Clients), &error)
                     .value_or(QString())
                     .contains(QStringLiteral("PUUDUB PUUDUB")));
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();
@@ -626,7 +669,7 @@ TEST_F(PayWidgets, PrintedFormsReadBackFromTheirPdfs)
         ASSERT_TRUE(company->exec(QStringLiteral("alter table %1 rename to GONE").arg(table)));
         const PaymentDocument p = newPayment(QString::fromLatin1(c.type), QStringLiteral("TARNIJA"));
         error.clear();
-        EXPECT_FALSE(paymentFormQtf(p, c.form, companyDb(), &error).has_value());
+        EXPECT_FALSE(paymentFormQtf(p, c.form, companyDb(), lookupNames(LookupKind::Clients), &error).has_value());
         EXPECT_TRUE(error.contains(table)) << error.toStdString();
         ASSERT_TRUE(company->exec(QStringLiteral("alter table GONE rename to %1").arg(table)));
     }

@@ -1,5 +1,6 @@
 #include "stock/dialogs/iteminitdocdlg.h"
 
+#include "core/convert.h"
 #include "data/globals.h"
 #include "data/lookuprows.h"
 #include "data/schema.h"
@@ -24,21 +25,10 @@ constexpr int kGridSlot = 46;
 
 QString id(const SqlId &c) { return c.toString(); }
 
-// Two cell values the same for the editor: Null equals Null, numbers by value.
-bool same(const QVariant &a, const QVariant &b)
-{
-    const bool an = hasNoValue(a);
-    const bool bn = hasNoValue(b);
-    if (an || bn)
-        return an == bn;
-    if (a.typeId() != QMetaType::QString && b.typeId() != QMetaType::QString)
-        return a.toDouble() == b.toDouble();
-    return a.toString() == b.toString();
-}
-
 bool rowDiffers(const ItemInitRow &a, const ItemInitRow &b)
 {
-    return !same(a.ITEMID, b.ITEMID) || !same(a.AMOUNT, b.AMOUNT) || !same(a.SUM, b.SUM) || !same(a.DEPARTMENTID, b.DEPARTMENTID);
+    return !SameCellValue(a.ITEMID, b.ITEMID) || !SameCellValue(a.AMOUNT, b.AMOUNT) || !SameCellValue(a.SUM, b.SUM)
+        || !SameCellValue(a.DEPARTMENTID, b.DEPARTMENTID);
 }
 
 QString amount(const QVariant &v) { return AmountText(hasNoValue(v) ? 0.0 : ValueToDouble(v), 2); }
@@ -217,7 +207,7 @@ void ItemInitDocDlg::Recalc()
                 rowGrid.Set(cur, kStatus, int(RowChanged));
         }
         const QVariant price = RoundCents(itemInitPrice(r.AMOUNT, r.SUM));
-        if (!same(rowGrid.Get(cur, id(col::PRICE)), price))
+        if (!SameCellValue(rowGrid.Get(cur, id(col::PRICE)), price))
             rowGrid.Set(cur, id(col::PRICE), price);
     }
     double total = 0;

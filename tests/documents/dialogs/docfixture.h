@@ -7,31 +7,26 @@
 #include "documents/docstore.h"
 #include "documents/dialogs/taxlookup.h"
 #include "documents/tradedocument.h"
-#include "shell/companydata.h"
-#include "support/tempcompany.h"
+#include "../../shell/companyfixture.h"
 
 #include <QDate>
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <memory>
 
-// A copy of the small-company template opened as the company, its look-up
-// lists and company record loaded as the program loads them.
-class DocCompanyTest : public ::testing::Test {
+// The small-company template opened as the company, with a document store
+// and helpers that make and save trade documents.
+class DocCompanyTest : public TemplateCompanyTest {
 protected:
     void SetUp() override
     {
-        company = std::make_unique<TempCompany>(QStringLiteral(LODREK_TEMPLATE_DIR "/naidis.db"));
-        ASSERT_TRUE(company->ok());
-        ASSERT_TRUE(openCompanyDb(company->path()));
-        LoadCompanyData();
+        TemplateCompanyTest::SetUp();
         store = std::make_unique<DocumentStore>(companyDb());
     }
     void TearDown() override
     {
         store.reset();
-        closeCompanyDb();
-        autoEntryNumbering() = false;
+        TemplateCompanyTest::TearDown();
     }
 
     // A new document dated 1 March 2015 with its header filled.
@@ -113,6 +108,5 @@ protected:
             + QStringLiteral(" / ") + AmountText(value(QStringLiteral("select SUM from ITEMS where ITEMID = '%1'").arg(item)), 2);
     }
 
-    std::unique_ptr<TempCompany> company;
     std::unique_ptr<DocumentStore> store;
 };

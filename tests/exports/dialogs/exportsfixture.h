@@ -3,32 +3,18 @@
 #include "data/globals.h"
 #include "data/schema.h"
 #include "data/values.h"
-#include "shell/companydata.h"
-#include "support/tempcompany.h"
+#include "../../shell/companyfixture.h"
 
 #include <QList>
 #include <QString>
 #include <gtest/gtest.h>
 #include <memory>
 
-// A copy of the small-company template opened as the company, with helpers
-// that write documents the way the editors store them: a header and, for
+// The small-company template opened as the company, with helpers that write
+// documents the way the editors store them: a header and, for
 // trade documents, one "S" row per tax code.
-class ExportsTest : public ::testing::Test {
+class ExportsTest : public TemplateCompanyTest {
 protected:
-    void SetUp() override
-    {
-        company = std::make_unique<TempCompany>(QStringLiteral(LODREK_TEMPLATE_DIR "/naidis.db"));
-        ASSERT_TRUE(company->ok());
-        ASSERT_TRUE(openCompanyDb(company->path()));
-        LoadCompanyData();
-    }
-    void TearDown() override
-    {
-        closeCompanyDb();
-        company.reset();
-    }
-
     static QString sqlText(const QVariant &v)
     {
         if (IsNullValue(v))
@@ -66,6 +52,4 @@ protected:
                                                sqlText(r.rate), sqlText(r.tax))));
         return id;
     }
-
-    std::unique_ptr<TempCompany> company;
 };

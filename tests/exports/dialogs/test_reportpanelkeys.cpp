@@ -6,9 +6,9 @@
 
 #include "exports/dialogs/taxreport.h"
 #include "ledgers/clientledgerpanel.h"
-#include "ledgers/fixassetsreport.h"
-#include "ledgers/itemstatus.h"
-#include "ledgers/itemturnover.h"
+#include "ledgers/fixassetspanel.h"
+#include "ledgers/itemstatuspanel.h"
+#include "ledgers/itemturnoverpanel.h"
 #include "ledgers/ledgerpanels.h"
 #include "reports/dialogs/statementpanels.h"
 #include "ui/help.h"

@@ -5,9 +5,8 @@
 #include "data/sql.h"
 #include "data/values.h"
 #include "journal/journalstore.h"
-#include "shell/companydata.h"
+#include "../../shell/companyfixture.h"
 #include "support/qtprinters.h"
-#include "support/tempcompany.h"
 
 #include <QDate>
 #include <QStringList>
@@ -15,23 +14,9 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-// A copy of the small-company template opened as the company, its look-up
-// lists loaded as the program loads them.
-class JournalCompanyTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        company = std::make_unique<TempCompany>(QStringLiteral(LODREK_TEMPLATE_DIR "/naidis.db"));
-        ASSERT_TRUE(company->ok());
-        ASSERT_TRUE(openCompanyDb(company->path()));
-        LoadCompanyData();
-    }
-    void TearDown() override
-    {
-        closeCompanyDb();
-        autoEntryNumbering() = false;
-    }
-
+// The small-company template opened as the company, with helpers that save
+// vouchers and read their entries.
+class JournalCompanyTest : public TemplateCompanyTest {
 public:
     static JournalRow row(const char *account, QVariant debit, QVariant credit, const char *client = nullptr,
                           const char *dept = nullptr, const char *project = nullptr)
@@ -143,6 +128,4 @@ protected:
         }
         return -1;
     }
-
-    std::unique_ptr<TempCompany> company;
 };

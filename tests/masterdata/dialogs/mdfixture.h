@@ -5,8 +5,7 @@
 #include "data/sql.h"
 #include "masterdata/dialogs/listeditor.h"
 #include "ui/reportdlg.h"
-#include "shell/companydata.h"
-#include "support/tempcompany.h"
+#include "../../shell/companyfixture.h"
 #include "ui/messages.h"
 #include "ui/panel.h"
 
@@ -20,23 +19,19 @@
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 inline void PrintTo(const QStringList &l, std::ostream *os) { *os << '{' << l.join(QStringLiteral(" | ")).toStdString() << '}'; }
 
-// A copy of the small-company template opened as the company, with its
-// look-up lists and company record loaded as the program loads them, and
-// every message box answered by script.
-class MasterDataTest : public ::testing::Test {
+// The small-company template opened as the company, every message box
+// answered by script.
+class MasterDataTest : public TemplateCompanyTest {
 protected:
     void SetUp() override
     {
-        company = std::make_unique<TempCompany>(QStringLiteral(LODREK_TEMPLATE_DIR "/naidis.db"));
-        ASSERT_TRUE(company->ok());
-        ASSERT_TRUE(openCompanyDb(company->path()));
-        LoadCompanyData();
+        TemplateCompanyTest::SetUp();
         boxes = std::make_unique<ScriptedDialogs>();
     }
     void TearDown() override
     {
         boxes.reset();
-        closeCompanyDb();
+        TemplateCompanyTest::TearDown();
         Params().clear();
     }
 
@@ -91,6 +86,5 @@ protected:
         EXPECT_TRUE(seen) << "no report window was run";
     }
 
-    std::unique_ptr<TempCompany> company;
     std::unique_ptr<ScriptedDialogs> boxes;
 };

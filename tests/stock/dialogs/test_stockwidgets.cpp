@@ -161,6 +161,27 @@ TEST_F(InitEditorTest, RemovedRowsStayInTheCheckAndThePrintUntilSaved)
               QStringLiteral("RAAMAT/ RAAMAT/MYYK"));
 }
 
+// A loaded row whose empty department gets an entry that does not read, and
+// a row whose amount is retyped to the same value: the document saves and
+// the rows read back as they were.
+TEST_F(InitEditorTest, AnUnreadableEntryInAnEmptyCellSavesTheRowAsItWas)
+{
+    const qint64 stored = opening(QDate(2025, 1, 31), {{"KAUP", "", 3.0, 10.0}, {"RAAMAT", "", 2.0, 4.0}});
+    const QString rows = QStringLiteral("select group_concat(ITEMID || '/' || ifnull(DEPARTMENTID, '-') || '/' || AMOUNT || '/' "
+                                        "|| SUM, ' ') from (select * from ITEMINITDATA where DOCID = %1 order by ID)")
+                             .arg(stored);
+    const QString before = value(rows).toString();
+    qint64 id = stored;
+    ItemInitDocDlg dlg(id);
+    enter(dlg, 0, col::DEPARTMENTID, MakeError(kComboError));
+    enter(dlg, 1, col::AMOUNT, 2);
+    dlg.rowGrid.EndEdit(true);
+    dlg.Save();
+    EXPECT_EQ(boxes.texts(), QStringList{kReminder});
+    EXPECT_EQ(id, stored);
+    EXPECT_EQ(value(rows).toString(), before);
+}
+
 TEST_F(InitEditorTest, EscapeWritesNothingAndGivesNoId)
 {
     const qint64 stored = opening(QDate(2025, 1, 31), {{"KAUP", "", 3.0, 10.0}});
