@@ -2,6 +2,7 @@
 
 #include "data/entries.h"
 #include "data/values.h"
+#include "documents/storevalues.h"
 
 namespace {
 
@@ -59,5 +60,11 @@ void BuildPostings(const TradeDocument &doc, Entries &entries)
     entries.SetHeader(doc.id, hasNoValue(doc.header.ENTRYNO) ? QVariant() : QVariant(doc.header.ENTRYNO.toLongLong()),
                       doc.docType, doc.header.DOCNO.toString(), trDate);
     for (const DocPosting &p : documentPostings(doc))
-        entries.AddPosting(p.account, p.debit, p.credit, p.client, p.department, p.project, QVariant());
+        AddDocPosting(entries, p);
+}
+
+void AddDocPosting(Entries &entries, const DocPosting &p, const QVariant &invoiceNo)
+{
+    using store::written;
+    entries.AddPosting(p.account, p.debit, p.credit, written(p.client), written(p.department), written(p.project), invoiceNo);
 }

@@ -33,3 +33,8 @@ std::vector<DocPosting> documentPostings(const TradeDocument &doc);
 // document and merges the postings into it. entries must hold the
 // document's stored lines (Entries::Load) or be empty for a new document.
 void BuildPostings(const TradeDocument &doc, Entries &entries);
+
+// Merges one posting into entries, its codes as the document's rows store
+// them: a code that does not read is no code, so the line merges with the
+// others that have none instead of standing apart under an empty code.
+void AddDocPosting(Entries &entries, const DocPosting &p, const QVariant &invoiceNo = QVariant());

@@ -85,8 +85,7 @@ void BuildPostings(const PaymentDocument &doc, Entries &entries)
             invoiceNo = doc.rows[rowIndex].IDOCNO;
             ++rowIndex;
         }
-        const DocPosting &p = postings[i];
-        entries.AddPosting(p.account, p.debit, p.credit, p.client, p.department, p.project, invoiceNo);
+        AddDocPosting(entries, postings[i], invoiceNo);
     }
 }
 

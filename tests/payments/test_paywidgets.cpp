@@ -477,6 +477,13 @@ TEST_F(PayWidgets, AnUnreadableEntryInAnEmptyRowCellSavesTheRowAsItWas)
     EXPECT_EQ(boxes.texts(), QStringList());
     EXPECT_EQ(id, stored);
     EXPECT_EQ(value(rows).toString(), QStringLiteral("4010/-/12.5 4010/-/7.0"));
+    // Its entry line as well: one line of the rows' sum, under no department.
+    EXPECT_EQ(
+        value(QStringLiteral("select group_concat(ifnull(DEPARTMENTID, '-') || '/' || (ifnull(DSUM, 0) + ifnull(CSUM, 0)), ' ') "
+                             "from ENTRIES where DOCID = %1 and ACCOUNT = '4010'")
+                  .arg(id))
+            .toString(),
+        QStringLiteral("-/19.5"));
 }
 
 TEST_F(PayWidgets, FailedSaveKeepsTheEditorOpenAndTheBooksAsTheyWere)

@@ -3,6 +3,7 @@
 
 #include "docfixture.h"
 
+#include "core/convert.h"
 #include "data/entries.h"
 #include "documents/postings.h"
 #include "documents/validation.h"
@@ -285,6 +286,41 @@ TEST(DocBalance, TenThousandRandomDocumentsBalanceInMemory)
         ASSERT_EQ(centsOf(RoundCents(stockGoesOut(d.docType) ? head.DSUM : head.CSUM)), centsOf(d.header.TOTALSUM.toDouble()))
             << "document " << n;
     }
+}
+
+// A row code that does not read is stored as no code on the row; its entry
+// line takes it the same way, so rows of one account and no code post one
+// line, not one under an empty code and one under none.
+TEST(DocBalance, ACodeThatDoesNotReadPostsAsNoCode)
+{
+    TradeDocument d;
+    d.docType = QStringLiteral("A");
+    d.header.ACCOUNT = QStringLiteral("1200");
+    d.header.CLIENTID = QStringLiteral("OSTJA");
+    d.header.DOCNO = QStringLiteral("7");
+    d.header.TRDATE = QDate(2015, 3, 1);
+    for (const QVariant &dept : {QVariant(MakeError(kComboError)), QVariant(), QVariant(QString())}) {
+        DocRow r;
+        r.AMOUNT = 1.0;
+        r.PRICE = 10.0;
+        r.ACCOUNT = QStringLiteral("4000");
+        r.DEPARTMENTID = dept;
+        r.PROJECTID = dept;
+        d.rows.push_back(r);
+    }
+    docCalc::recalcAll(d, fixedTaxes());
+    Entries e;
+    BuildPostings(d, e);
+    int lines = 0;
+    for (const EntryLine &l : e.lines) {
+        if (l.ACCOUNT.toString() != QLatin1String("4000"))
+            continue;
+        ++lines;
+        EXPECT_EQ(centsOf(RoundCents(l.CSUM)), 3000);
+        EXPECT_TRUE(l.DEPARTMENTID.isNull());
+        EXPECT_TRUE(l.PROJECTID.isNull());
+    }
+    EXPECT_EQ(lines, 1);
 }
 
 // Saved through the store into a real company file: Σ DSUM = Σ CSUM per document.
