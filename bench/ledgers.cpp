@@ -50,7 +50,7 @@
 #include "ledgers/generalledger.h"
 #include "ledgers/ledgerlookups.h"
 #include "ledgers/ledgerpanels.h"
-#include "reports/reportpanel.h"
+#include "reports/dialogs/reportpanel.h"
 #include "shell/companydata.h"
 #include "ui/messages.h"
 #include "ui/report.h"

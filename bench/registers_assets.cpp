@@ -17,7 +17,7 @@
 #include "data/transaction.h"
 #include "ledgers/fixassetspanel.h"
 #include "panelbench.h"
-#include "reports/reportpanel.h"
+#include "reports/dialogs/reportpanel.h"
 #include "shell/companydata.h"
 
 #include <QApplication>

@@ -19,7 +19,7 @@
 #include "ledgers/clientledgerpanel.h"
 #include "ledgers/ledgerlookups.h"
 #include "panelbench.h"
-#include "reports/reportpanel.h"
+#include "reports/dialogs/reportpanel.h"
 #include "shell/companydata.h"
 #include "tradecompany.h"
 #include "ui/report.h"

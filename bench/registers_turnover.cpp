@@ -15,7 +15,7 @@
 
 #include "data/globals.h"
 #include "ledgers/itemturnoverpanel.h"
-#include "reports/reportpanel.h"
+#include "reports/dialogs/reportpanel.h"
 #include "shell/companydata.h"
 
 #include <QApplication>

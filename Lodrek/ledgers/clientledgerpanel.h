@@ -2,7 +2,7 @@
 
 #include "forms/reportforms.h"
 #include "ledgers/clientledger.h"
-#include "reports/reportpanel.h"
+#include "reports/dialogs/reportpanel.h"
 #include "ui/panel.h"
 
 // "Müügireskontro" (mode "A") and "Ostureskontro" (mode "B"): the invoice

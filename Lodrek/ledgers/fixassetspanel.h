@@ -2,7 +2,7 @@
 
 #include "forms/reportforms.h"
 #include "ledgers/fixassetsreport.h"
-#include "reports/reportpanel.h"
+#include "reports/dialogs/reportpanel.h"
 #include "ui/panel.h"
 #include "ui/popuptable.h"
 

@@ -2,7 +2,7 @@
 
 #include "forms/reportforms.h"
 #include "ledgers/itemstatus.h"
-#include "reports/reportpanel.h"
+#include "reports/dialogs/reportpanel.h"
 #include "ui/panel.h"
 
 // "Laoseis": the stock quantity, unit cost and value of every goods item at a date.

@@ -2,7 +2,7 @@
 
 #include "forms/reportforms.h"
 #include "ledgers/generalledger.h"
-#include "reports/reportpanel.h"
+#include "reports/dialogs/reportpanel.h"
 #include "ui/panel.h"
 
 // The panels of the general ledger and the day book: one form (period,

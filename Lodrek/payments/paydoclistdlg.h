@@ -1,6 +1,6 @@
 #pragma once
 
-#include "documents/doclistbase.h"
+#include "documents/dialogs/doclistbase.h"
 #include "documents/doclistcolumns.h"
 #include "forms/listforms.h"
 #include "core/convert.h"

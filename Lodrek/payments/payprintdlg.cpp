@@ -1,7 +1,7 @@
 #include "payments/payprintdlg.h"
 
 #include "data/globals.h"
-#include "masterdata/clientdlg.h"
+#include "masterdata/dialogs/clientdlg.h"
 #include "payments/payprint.h"
 #include "ui/lookups.h"
 #include "ui/messages.h"

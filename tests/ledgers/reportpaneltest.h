@@ -3,7 +3,7 @@
 #include "ledgerfixture.h"
 
 #include "data/globals.h"
-#include "reports/reportpanel.h"
+#include "reports/dialogs/reportpanel.h"
 #include "ui/messages.h"
 #include "ui/panel.h"
 #include "ui/period.h"

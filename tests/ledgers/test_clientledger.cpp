@@ -8,7 +8,7 @@
 #include "ledgers/ledgerlookups.h"
 #include "ledgers/ledgerpanels.h"
 #include "qtf/qtf.h"
-#include "reports/reportpanel.h"
+#include "reports/dialogs/reportpanel.h"
 #include "shell/columnbuttons.h"
 #include "ui/messages.h"
 

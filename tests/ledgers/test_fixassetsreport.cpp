@@ -4,7 +4,7 @@
 #include "data/globals.h"
 #include "ledgers/fixassetspanel.h"
 #include "qtf/qtf.h"
-#include "reports/reportpanel.h"
+#include "reports/dialogs/reportpanel.h"
 #include "ui/messages.h"
 #include "ui/period.h"
 #include "ui/reportdlg.h"

@@ -3,7 +3,7 @@
 #include "data/globals.h"
 #include "ledgers/ledgerpanels.h"
 #include "ui/reportoutput.h"
-#include "reports/reportpanel.h"
+#include "reports/dialogs/reportpanel.h"
 #include "shell/columnbuttons.h"
 #include "ui/messages.h"
 #include "ui/period.h"

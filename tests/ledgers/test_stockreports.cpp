@@ -6,7 +6,7 @@
 #include "ledgers/ledgerpanels.h"
 #include "ledgers/stockmovements.h"
 #include "qtf/qtf.h"
-#include "reports/reportpanel.h"
+#include "reports/dialogs/reportpanel.h"
 #include "shell/columnbuttons.h"
 #include "ui/combo.h"
 #include "ui/messages.h"

@@ -4,7 +4,7 @@
 
 #include "payfixture.h"
 
-#include "documents/doclisttest.h"
+#include "documents/dialogs/doclisttest.h"
 
 #include "payments/paydoclistdlg.h"
 

@@ -5,7 +5,7 @@
 #include "data/values.h"
 #include "exports/sepaorders.h"
 #include "forms/smalldialogs.h"
-#include "masterdata/bankdlg.h"
+#include "masterdata/dialogs/bankdlg.h"
 #include "ui/help.h"
 #include "ui/lodrekimg.h"
 #include "ui/messages.h"

@@ -2,7 +2,7 @@
 
 #include "forms/reportforms.h"
 #include "ui/panel.h"
-#include "reports/reportpanel.h"
+#include "reports/dialogs/reportpanel.h"
 
 // "Maksude aruanne": the monthly tax figures, printed ("Maksud") or written
 // as the "KMD INF" annex of the VAT return, for the chosen period. Runs on

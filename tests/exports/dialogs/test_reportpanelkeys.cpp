@@ -10,7 +10,7 @@
 #include "ledgers/itemstatuspanel.h"
 #include "ledgers/itemturnoverpanel.h"
 #include "ledgers/ledgerpanels.h"
-#include "reports/statementpanels.h"
+#include "reports/dialogs/statementpanels.h"
 #include "ui/help.h"
 
 #include <QApplication>

@@ -1,0 +1,262 @@
+#include "reports/dialogs/statementpanels.h"
+
+#include "data/globals.h"
+#include "data/lookuprows.h"
+#include "data/schema.h"
+#include "data/sql.h"
+#include "data/values.h"
+#include "reports/statementprint.h"
+#include "reports/statements.h"
+#include "shell/columnbuttons.h"
+#include "ui/combo.h"
+#include "ui/lookups.h"
+#include "ui/messages.h"
+#include "ui/reportdlg.h"
+
+namespace {
+
+// Value indexes of the names in the look-up lists.
+constexpr int kClientName = 1;
+constexpr int kCodeListName = 2; // accounts, departments, projects
+
+QString companyNameText() { return OrgData().value(col::NAME).toString(); }
+
+// What every build does with a computation's outcome: a failed read is
+// reported, a cancel ends the run quietly.
+bool settled(ReportOutcome outcome, const QString &error)
+{
+    if (outcome == ReportOutcome::Failed)
+        ShowDbError(error);
+    return outcome == ReportOutcome::Done;
+}
+
+} // namespace
+
+// ---- BalanceReport ----------------------------------------------------------
+
+BalanceReport::BalanceReport(QWidget *parent)
+    : ReportPanel(ReportSlot::Balance, QStringLiteral("topic://Lodrek/app/Bilanss$et-ee"), parent)
+{
+    m_frame.settings().addDate(dateFromEdit).addDate(dateToEdit);
+    m_frame.setProgressTotal(7);
+    m_frame.WhenBuild = [this](ReportRun &run) { return Build(run); };
+    m_frame.Start();
+}
+
+BalanceReport::~BalanceReport() = default;
+
+bool BalanceReport::Build(ReportRun &run)
+{
+    StatementResult r;
+    QString error;
+    const StatementPeriod period{m_frame.dateFrom(), m_frame.dateTo()};
+    if (!settled(ComputeBalanceSheet(
+                     companyDb(), period, [&] { return run.step(); }, r, &error),
+                 error))
+        return false;
+    if (!run.step())
+        return false;
+    run.dlg().report.AddHeader(BalanceSheetHeader({companyNameText(), m_frame.periodLine(), period.from, period.to}));
+    if (!run.step())
+        return false;
+    run.dlg().report.AddText(BalanceSheetBody(r));
+    return run.step();
+}
+
+// ---- CashFlowReport ---------------------------------------------------------
+
+CashFlowReport::CashFlowReport(QWidget *parent)
+    : ReportPanel(ReportSlot::CashFlow, QStringLiteral("topic://Lodrek/app/Rahavood$et-ee"), parent)
+{
+    m_frame.settings().addDate(dateFromEdit).addDate(dateToEdit);
+    m_frame.setProgressTotal(7);
+    m_frame.WhenBuild = [this](ReportRun &run) { return Build(run); };
+    m_frame.Start();
+}
+
+CashFlowReport::~CashFlowReport() = default;
+
+bool CashFlowReport::Build(ReportRun &run)
+{
+    StatementResult r;
+    QString error;
+    const StatementPeriod period{m_frame.dateFrom(), m_frame.dateTo()};
+    if (!settled(ComputeCashFlow(
+                     companyDb(), period, [&] { return run.step(); }, r, &error),
+                 error))
+        return false;
+    run.dlg().report.AddHeader(CashFlowHeader({companyNameText(), m_frame.periodLine(), period.from, period.to}));
+    if (!run.step())
+        return false;
+    run.dlg().report.AddText(CashFlowBody(r));
+    return run.step();
+}
+
+// ---- ProfitReport -----------------------------------------------------------
+
+ProfitReport::ProfitReport(QWidget *parent)
+    : ReportPanel(ReportSlot::Profit, QStringLiteral("topic://Lodrek/app/Kasumiaruanne$et-ee"), parent)
+{
+    departmentEdit.SetList(departmentLookup());
+    projectEdit.SetList(projectLookup());
+    for (xCombo *f : {&departmentEdit, &projectEdit}) {
+        m_frame.addLocked(*f);
+        m_frame.addChecked(*f);
+        m_frame.addCleared(*f);
+    }
+    m_frame.settings().addDate(dateFromEdit).addDate(dateToEdit).addCode(departmentEdit).addCode(projectEdit);
+    m_frame.setProgressTotal(7);
+    m_frame.WhenBuild = [this](ReportRun &run) { return Build(run); };
+    m_frame.Start();
+}
+
+ProfitReport::~ProfitReport() = default;
+
+bool ProfitReport::Build(ReportRun &run)
+{
+    StatementResult r;
+    QString error;
+    const StatementPeriod period{m_frame.dateFrom(), m_frame.dateTo()};
+    const QString department = fieldCode(departmentEdit), project = fieldCode(projectEdit);
+    if (!settled(ComputeIncomeStatement(
+                     companyDb(), period, department, project, [&] { return run.step(); }, r, &error),
+                 error))
+        return false;
+    if (!run.step())
+        return false;
+    const QList<CodeFilter> filters{
+        {form::text("Osakond"), department, LookupName(departmentLookup(), department, kCodeListName)},
+        {form::text("Projekt"), project, LookupName(projectLookup(), project, kCodeListName)}};
+    run.dlg().report.AddHeader(IncomeStatementHeader({companyNameText(), m_frame.periodLine(), period.from, period.to}, filters));
+    if (!run.step())
+        return false;
+    run.dlg().report.AddText(IncomeStatementBody(r));
+    return run.step();
+}
+
+// ---- TBalanceReport ---------------------------------------------------------
+
+TBalanceReport::TBalanceReport(QWidget *parent)
+    : ReportPanel(ReportSlot::TBalance, QStringLiteral("topic://Lodrek/app/Kaibeandmik$et-ee"), parent),
+      m_accountList(*new xPopUpTable(this))
+{
+    // Every account, sum accounts included, read once: the filter is a code
+    // prefix, so a sum account's code takes its whole branch.
+    m_accountList.AddIndex();
+    m_accountList.AddColumn(form::text("Konto"), 70);
+    m_accountList.AddColumn(form::text("Nimetus"), 200);
+    m_accountList.displayColumn = 1;
+    m_accountList.dropWidth = 270;
+    {
+        QList<QVariantList> rows;
+        QString error;
+        if (!readSelectRows(companyDb(),
+                            sql::Select({col::ACCOUNT, col::ACCOUNT, col::NAME}).from(col::ACCOUNTS).orderBy({col::ACCOUNT}), 3,
+                            rows, &error))
+            ShowDbError(error);
+        else
+            m_accountList.SetRows(rows);
+    }
+    accountEdit.SetList(m_accountList);
+    clientEdit.SetList(clientLookup());
+    departmentEdit.SetList(departmentLookup());
+    projectEdit.SetList(projectLookup());
+
+    for (xCombo *f : {&accountEdit, &clientEdit, &departmentEdit, &projectEdit}) {
+        m_frame.addLocked(*f);
+        m_frame.addCleared(*f);
+    }
+    // The account field takes any prefix; the other codes must be listed.
+    for (xCombo *f : {&clientEdit, &departmentEdit, &projectEdit})
+        m_frame.addChecked(*f);
+    m_frame.addLocked(specifySwitch);
+    m_frame.addLocked(selectBtn);
+
+    m_frame.settings()
+        .addDate(dateFromEdit)
+        .addDate(dateToEdit)
+        .addText(accountEdit)
+        .addCode(clientEdit)
+        .addCode(departmentEdit)
+        .addCode(projectEdit)
+        .addInt([this] { return specifySwitch.GetData().toInt(); },
+                [this](int v) {
+                    m_specify = v >= 0 && v <= 5 ? v : 0;
+                    specifySwitch.SetData(m_specify);
+                })
+        .addFlag(noCEntriesEdit);
+    m_frame.WhenClear = [this] {
+        m_specify = 0;
+        specifySwitch.SetData(0);
+        noCEntriesEdit.setChecked(false);
+    };
+    m_frame.setProgressTotal(6);
+    m_frame.WhenBuild = [this](ReportRun &run) { return Build(run); };
+    specifySwitch.SetData(0);
+    m_frame.Start();
+}
+
+TBalanceReport::~TBalanceReport() = default;
+
+TrialBalanceOptions TBalanceReport::Options() const
+{
+    TrialBalanceOptions o;
+    o.from = m_frame.dateFrom();
+    o.to = m_frame.dateTo();
+    o.account = accountEdit.GetText().trimmed();
+    o.client = fieldCode(clientEdit);
+    o.department = fieldCode(departmentEdit);
+    o.project = fieldCode(projectEdit);
+    o.noClosingEntries = noCEntriesEdit.isChecked();
+    const int s = specifySwitch.GetData().toInt();
+    o.specify = s >= 0 && s <= 5 ? TbSpecify(s) : TbSpecify::None;
+    return o;
+}
+
+bool TBalanceReport::Build(ReportRun &run)
+{
+    const TrialBalanceOptions o = Options();
+    m_specify = int(o.specify);
+    TrialBalanceData gathered;
+    QString error;
+    if (!settled(LoadTrialBalance(
+                     companyDb(), o, [&] { return run.step(); }, gathered, &error),
+                 error))
+        return false;
+    if (!run.step())
+        return false;
+    const TrialBalance tb =
+        ComputeTrialBalance(gathered, [](const QString &code) { return LookupName(clientLookup(), code, kClientName); });
+    const QList<CodeFilter> filters{
+        {form::text("Konto"), o.account, LookupName(m_accountList, o.account, kCodeListName)},
+        {form::text("Osakond"), o.department, LookupName(departmentLookup(), o.department, kCodeListName)},
+        {form::text("Projekt"), o.project, LookupName(projectLookup(), o.project, kCodeListName)},
+        {form::text("Klient"), o.client, LookupName(clientLookup(), o.client, kClientName)}};
+    run.dlg().report.AddHeader(TrialBalanceHeader({companyNameText(), m_frame.periodLine(), o.from, o.to}, filters, o.specify));
+    if (!run.step())
+        return false;
+    run.dlg().report.AddText(TrialBalanceBody(tb));
+    return !run.canceled();
+}
+
+// ---- the reports column -----------------------------------------------------
+
+void registerStatementButtons()
+{
+    setColumnHandler(ColumnButton::TBalanceReport, [](ColumnRun &run) {
+        TBalanceReport panel;
+        run.runPanel(panel);
+    });
+    setColumnHandler(ColumnButton::BalanceReport, [](ColumnRun &run) {
+        BalanceReport panel;
+        run.runPanel(panel);
+    });
+    setColumnHandler(ColumnButton::ProfitReport, [](ColumnRun &run) {
+        ProfitReport panel;
+        run.runPanel(panel);
+    });
+    setColumnHandler(ColumnButton::CashFlowReport, [](ColumnRun &run) {
+        CashFlowReport panel;
+        run.runPanel(panel);
+    });
+}

@@ -1,0 +1,64 @@
+#include "stock/dialogs/stockactions.h"
+
+#include "data/globals.h"
+#include "forms/formbuilder.h"
+#include "forms/perioddlg.h"
+#include "stock/stockbalance.h"
+#include "stock/stockcost.h"
+#include "ui/help.h"
+#include "ui/messages.h"
+
+#include <QApplication>
+#include <QCursor>
+
+namespace {
+
+// The wait cursor while a computation runs, back however it ends.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+};
+
+} // namespace
+
+void RecalcItemData()
+{
+    if (!PromptYesNo(QStringLiteral("Kas arvutada artiklitele uued andmed?")))
+        return;
+    QString error;
+    bool ok = false;
+    {
+        BusyCursor busy;
+        ok = recalcItemData(companyDb(), &error);
+    }
+    if (!ok) {
+        ShowDbError(error); // rolled back: every item as it was
+        return;
+    }
+    PromptOK(QStringLiteral("Artiklite andmed arvutatud"));
+}
+
+void RecalcStockCost(QWidget *parent)
+{
+    PeriodDlg dlg(parent);
+    dlg.SetHelpTopic(helpTopicId(QStringLiteral("Laohindadearvutus")));
+    if (dlg.exec() != IDOK)
+        return;
+    const QDate from = dlg.dateFromEdit.GetData().toDate();
+    const QDate to = dlg.dateToEdit.GetData().toDate();
+    QString error;
+    StockCostResult result;
+    bool ok = false;
+    {
+        BusyCursor busy;
+        ok = recalcStockCost(from, to, companyDb(), &error, &result);
+    }
+    if (!ok) {
+        ShowDbError(error); // rolled back: costs, entries and stock as they were
+        return;
+    }
+    PromptOK(stockCostMessage(result));
+}

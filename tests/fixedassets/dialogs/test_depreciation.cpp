@@ -1,0 +1,466 @@
+#include "documents/dialogs/docfixture.h"
+#include "fixedassets/deprecdoc.h"
+#include "fixedassets/deprecrun.h"
+#include "fixedassets/depreciation.h"
+
+#include <QDate>
+#include <functional>
+
+// --- One asset's months and amount ------------------------------------------
+
+namespace {
+
+struct MonthCase {
+    const char *name;
+    AssetDepreciationInput asset;
+    const char *endDate;
+    const char *nextStart;
+    int months;
+    qint64 cents;
+};
+
+AssetDepreciationInput asset(double price, double rate, const char *pdate, const char *lastCalc = "", const char *writeOff = "",
+                             double deprec = 0)
+{
+    AssetDepreciationInput a;
+    a.price = price;
+    a.rate = rate;
+    a.deprec = deprec;
+    a.pdate = QString::fromLatin1(pdate);
+    a.lastCalcDate = QString::fromLatin1(lastCalc);
+    a.writeOffDate = QString::fromLatin1(writeOff);
+    return a;
+}
+
+void PrintTo(const MonthCase &c, std::ostream *os) { *os << c.name; }
+
+class AssetMonths : public ::testing::TestWithParam<MonthCase> {};
+
+TEST_P(AssetMonths, MonthsAndAmount)
+{
+    const MonthCase &c = GetParam();
+    const AssetDepreciation d = depreciateAsset(c.asset, QString::fromLatin1(c.endDate), QString::fromLatin1(c.nextStart));
+    if (c.cents > 0) {
+        EXPECT_EQ(d.months, c.months);
+    }
+    EXPECT_EQ(d.cents, c.cents);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AssetMonths,
+    ::testing::Values(
+        MonthCase{"FirstRunThreeMonths", asset(1200, 20, "2015-01-15"), "2015-03-31", "", 3, 6000},
+        MonthCase{"NextMonthAfterDocument", asset(1200, 20, "2015-01-15", "2015-03-31", "", 60), "2015-04-30", "2015-04-01", 1,
+                  2000},
+        MonthCase{"AcrossTheYearEnd", asset(1200, 20, "2024-11-10", "2024-11-30", "", 20), "2025-01-31", "2024-12-01", 2, 4000},
+        MonthCase{"LeapDayMonthEnd", asset(1200, 20, "2016-01-05"), "2016-02-29", "", 2, 4000},
+        // A takeover's last calculation month was booked before: January alone.
+        MonthCase{"TakeoverLastCalcDate", asset(1200, 20, "2020-01-01", "2024-12-31", "", 500), "2025-01-31", "", 1, 2000},
+        // Bought on a month's last day: that month never counts.
+        MonthCase{"BoughtOnMonthEnd", asset(1200, 20, "2025-01-31"), "2025-02-28", "", 1, 2000},
+        MonthCase{"BoughtOnTheEndDate", asset(1200, 20, "2025-03-31"), "2025-03-31", "", 0, 0},
+        // Written off in the end month: that month is not booked.
+        MonthCase{"WriteOffInEndMonth", asset(1200, 20, "2015-01-15", "", "2015-03-10"), "2015-03-31", "", 2, 4000},
+        // Written off in an earlier month of a longer period: booking ends before it.
+        MonthCase{"WriteOffEarlierInPeriod", asset(1200, 20, "2015-01-15", "", "2015-02-10"), "2015-04-30", "", 1, 2000},
+        MonthCase{"WriteOffFutureFirstRun", asset(1200, 20, "2015-01-15", "", "2016-06-30"), "2015-03-31", "", 3, 6000},
+        MonthCase{"WrittenOffBeforeLatestDocument", asset(1200, 20, "2015-01-15", "2015-03-31", "2015-03-20", 60), "2015-04-30",
+                  "2015-04-01", 0, 0},
+        MonthCase{"WrittenOffOnNextStart", asset(1200, 20, "2015-01-15", "2015-03-31", "2015-04-01", 60), "2015-04-30",
+                  "2015-04-01", 0, 0},
+        MonthCase{"CappedAtTheRest", asset(1000, 20, "2015-01-15", "2019-11-30", "", 983.53), "2019-12-31", "2019-12-01", 1,
+                  1647},
+        MonthCase{"FullyDepreciated", asset(1000, 20, "2015-01-15", "2019-12-31", "", 1000), "2020-01-31", "2020-01-01", 1, 0},
+        MonthCase{"NegativeRate", asset(1000, -20, "2015-01-15"), "2015-03-31", "", 3, 0},
+        MonthCase{"ZeroRate", asset(1000, 0, "2015-01-15"), "2015-03-31", "", 3, 0},
+        // A run before the latest document finds nothing left to book.
+        MonthCase{"RunBeforeLatestDocument", asset(1200, 20, "2015-01-15", "2015-04-30", "", 80), "2015-03-31", "2015-05-01", 0,
+                  0},
+        MonthCase{"NoPurchaseDate", asset(1200, 20, ""), "2015-03-31", "", 0, 0}),
+    [](const ::testing::TestParamInfo<MonthCase> &pinfo) { return std::string(pinfo.param.name); });
+
+TEST(MonthEnd, DatesThatEndAMonth)
+{
+    EXPECT_TRUE(isMonthEnd(QStringLiteral("2016-02-29")));
+    EXPECT_FALSE(isMonthEnd(QStringLiteral("2016-02-28")));
+    EXPECT_TRUE(isMonthEnd(QStringLiteral("2015-02-28")));
+    EXPECT_FALSE(isMonthEnd(QStringLiteral("2025-02-27")));
+    EXPECT_TRUE(isMonthEnd(QStringLiteral("2024-12-31")));
+    EXPECT_FALSE(isMonthEnd(QString()));
+    EXPECT_EQ(nextMonthStartText(QStringLiteral("2024-12-31")), QStringLiteral("2025-01-01"));
+    EXPECT_EQ(monthEndText(QStringLiteral("2024-02-10")), QStringLiteral("2024-02-29"));
+}
+
+// --- The run, documents and delete on a company file ------------------------
+
+// The small-company template as the company, as the documents' tests open it.
+class DepreciationCompany : public DocCompanyTest {
+protected:
+    void addAsset(const QString &code, double price, double rate, const QString &pdate, const QString &extra = QString())
+    {
+        ASSERT_TRUE(company->exec(QStringLiteral("insert into FIXASSETS (ITEMID, NAME, ITEMTYPE, PDATE, PRICE, RATE, ACCOUNT, "
+                                                 "DACCOUNT, CACCOUNT) values ('%1', 'Vara %1', 'SEADE', '%2', %3, %4, '1720', "
+                                                 "'1721', '5300')")
+                                      .arg(code, pdate)
+                                      .arg(price)
+                                      .arg(rate)));
+        if (!extra.isEmpty()) {
+            ASSERT_TRUE(company->exec(QStringLiteral("update FIXASSETS set %1 where ITEMID = '%2'").arg(extra, code)));
+        }
+    }
+    // A row added in the editor: the asset, its amount and the accounts
+    // 5300 (expense) and 1721 (accumulated depreciation).
+    static DeprecRow addedRow(const QString &code, const QVariant &amount)
+    {
+        DeprecRow r;
+        r.ITEMID = code;
+        r.SUM = amount;
+        r.CACCOUNT = QStringLiteral("5300");
+        r.SACCOUNT = QStringLiteral("1721");
+        return r;
+    }
+    // Assets A and B bought on 15.01.2025, and a new document of 31.01.2025
+    // with a row of each for the amount, as the editor adds them.
+    DeprecDocument newDocOfTwo(DeprecDocStore &deprecStore, const QVariant &amount)
+    {
+        DeprecDocument doc;
+        addAsset(QStringLiteral("A"), 1200, 20, QStringLiteral("2025-01-15"));
+        addAsset(QStringLiteral("B"), 1200, 20, QStringLiteral("2025-01-15"));
+        EXPECT_TRUE(deprecStore.prepareNew(doc));
+        doc.DOCDATE = QStringLiteral("2025-01-31");
+        for (const char *code : {"A", "B"})
+            doc.rows.push_back(addedRow(QString::fromLatin1(code), amount));
+        return doc;
+    }
+    double deprec(const QString &code) const
+    {
+        return company->scalar(QStringLiteral("select DEPREC from FIXASSETS where ITEMID = '%1'").arg(code)).toDouble();
+    }
+    QString lastCalc(const QString &code) const
+    {
+        return company->scalar(QStringLiteral("select LASTCALCDATE from FIXASSETS where ITEMID = '%1'").arg(code)).toString();
+    }
+    qint64 run(const QString &endDate)
+    {
+        DepreciationRun r(companyDb());
+        const bool ok = r.run(endDate);
+        EXPECT_TRUE(ok) << r.error().toStdString();
+        return r.documentId();
+    }
+    double entrySum(const char *column, const QString &account) const
+    {
+        return company
+            ->scalar(QStringLiteral("select round(coalesce(sum(%1), 0), 2) from ENTRIES where ACCOUNT = '%2'")
+                         .arg(QString::fromLatin1(column), account))
+            .toDouble();
+    }
+};
+
+TEST_F(DepreciationCompany, RunBooksTheMonthsAndRefusesTheSameMonth)
+{
+    addAsset(QStringLiteral("AUTO1"), 1200, 20, QStringLiteral("2025-01-15"));
+    autoEntryNumbering() = true;
+    ASSERT_TRUE(company->exec(QStringLiteral("update SETTINGS set ENTRYNO = 57 where ID = 1")));
+    DepreciationRun r(companyDb());
+    EXPECT_EQ(r.check(QStringLiteral("2025-02-27")).refusal, QStringLiteral("Lõpukuupäev peab olema kuu lõpukuupäev"));
+    EXPECT_TRUE(r.check(QStringLiteral("2025-03-31")).refusal.isEmpty());
+    const qint64 march = run(QStringLiteral("2025-03-31"));
+    ASSERT_GE(march, 0);
+    EXPECT_DOUBLE_EQ(deprec(QStringLiteral("AUTO1")), 60.0);
+    EXPECT_EQ(lastCalc(QStringLiteral("AUTO1")), QStringLiteral("2025-03-31"));
+    EXPECT_EQ(company->scalar(QStringLiteral("select ENTRYNO from DOCHEADER where ID = %1").arg(march)).toLongLong(), 57);
+    EXPECT_EQ(company->scalar(QStringLiteral("select ENTRYNO from SETTINGS where ID = 1")).toLongLong(), 58);
+    EXPECT_DOUBLE_EQ(company->scalar(QStringLiteral("select TOTALSUM from DOCHEADER where ID = %1").arg(march)).toDouble(), 60.0);
+    EXPECT_DOUBLE_EQ(entrySum("DSUM", QStringLiteral("5300")), 60.0);
+    EXPECT_DOUBLE_EQ(entrySum("CSUM", QStringLiteral("1721")), 60.0);
+    EXPECT_EQ(r.check(QStringLiteral("2025-03-31")).refusal, QStringLiteral("Selle kuupäevaga dokument on juba olemas"));
+    EXPECT_EQ(r.check(QStringLiteral("2025-02-28")).warning, QStringLiteral("Hilisema kuupäevaga saldod on juba olemas"));
+    ASSERT_GE(run(QStringLiteral("2025-04-30")), 0);
+    EXPECT_DOUBLE_EQ(deprec(QStringLiteral("AUTO1")), 80.0);
+}
+
+TEST_F(DepreciationCompany, NothingToBookWritesNothingNotEvenTheNumber)
+{
+    addAsset(QStringLiteral("NULL1"), 1000, 0, QStringLiteral("2025-01-15"));
+    autoEntryNumbering() = true;
+    ASSERT_TRUE(company->exec(QStringLiteral("update SETTINGS set ENTRYNO = 57 where ID = 1")));
+    const QString before = company->dump();
+    EXPECT_EQ(run(QStringLiteral("2025-03-31")), -1);
+    EXPECT_EQ(company->dump(), before);
+}
+
+TEST_F(DepreciationCompany, SixtyRunsEndExactlyAtThePrice)
+{
+    addAsset(QStringLiteral("A"), 1000, 20, QStringLiteral("2019-12-10"), QStringLiteral("LASTCALCDATE = '2019-12-31'"));
+    QDate month(2020, 1, 31);
+    for (int i = 0; i < 60; ++i) {
+        ASSERT_GE(run(SqlDateText(month)), 0) << i;
+        month = month.addDays(1).addMonths(1).addDays(-1);
+    }
+    EXPECT_DOUBLE_EQ(
+        company->scalar(QStringLiteral("select count(*) from DOCROW where ROWTYPE = 'D' and SUM = 16.67")).toDouble(), 59);
+    EXPECT_DOUBLE_EQ(
+        company->scalar(QStringLiteral("select SUM from DOCROW where ROWTYPE = 'D' order by ID desc limit 1")).toDouble(), 16.47);
+    EXPECT_DOUBLE_EQ(deprec(QStringLiteral("A")), 1000.0);
+    EXPECT_DOUBLE_EQ(company->scalar(QStringLiteral("select round(sum(SUM), 2) from DOCROW where ROWTYPE = 'D'")).toDouble(),
+                     1000.0);
+    EXPECT_DOUBLE_EQ(entrySum("CSUM", QStringLiteral("1721")), 1000.0);
+    EXPECT_EQ(run(SqlDateText(month)), -1);
+}
+
+TEST_F(DepreciationCompany, RunFailingMidwayLeavesTheFileAndSettingsUnchanged)
+{
+    addAsset(QStringLiteral("A"), 1200, 20, QStringLiteral("2025-01-15"));
+    addAsset(QStringLiteral("B"), 600, 20, QStringLiteral("2025-01-15"));
+    autoEntryNumbering() = true;
+    ASSERT_TRUE(company->exec(QStringLiteral("update SETTINGS set ENTRYNO = 57 where ID = 1")));
+    ASSERT_TRUE(company->exec(QStringLiteral("create trigger fail_b before update on FIXASSETS when new.ITEMID = 'B' "
+                                             "begin select raise(abort, 'katki'); end")));
+    const QString before = company->dump();
+    DepreciationRun r(companyDb());
+    EXPECT_FALSE(r.run(QStringLiteral("2025-03-31")));
+    EXPECT_TRUE(r.error().contains(QStringLiteral("katki"))) << r.error().toStdString();
+    EXPECT_EQ(company->dump(), before);
+}
+
+TEST_F(DepreciationCompany, EditorSaveMovesTheRegisterByTheRowAmounts)
+{
+    addAsset(QStringLiteral("AUTO1"), 1200, 20, QStringLiteral("2025-01-15"));
+    run(QStringLiteral("2025-03-31"));
+    const qint64 april = run(QStringLiteral("2025-04-30"));
+    DeprecDocStore deprecStore(companyDb());
+    DeprecDocument doc;
+    ASSERT_TRUE(deprecStore.load(april, doc));
+    ASSERT_EQ(doc.rows.size(), 1u);
+    doc.rows[0].SUM = 15.0;
+    doc.rows[0].status = DeprecRow::Changed;
+    ASSERT_TRUE(deprecStore.check(doc).ok());
+    ASSERT_TRUE(deprecStore.save(doc)) << deprecStore.error().toStdString();
+    EXPECT_DOUBLE_EQ(deprec(QStringLiteral("AUTO1")), 75.0);
+    EXPECT_DOUBLE_EQ(company->scalar(QStringLiteral("select TOTALSUM from DOCHEADER where ID = %1").arg(april)).toDouble(), 15.0);
+    EXPECT_DOUBLE_EQ(entrySum("CSUM", QStringLiteral("1721")), 75.0);
+
+    // A loaded row of the latest document deleted: DEPREC drops, LASTCALCDATE
+    // goes back to the March document.
+    ASSERT_TRUE(deprecStore.load(april, doc));
+    doc.rows[0].status = DeprecRow::Deleted;
+    ASSERT_TRUE(deprecStore.save(doc));
+    EXPECT_DOUBLE_EQ(deprec(QStringLiteral("AUTO1")), 60.0);
+    EXPECT_EQ(lastCalc(QStringLiteral("AUTO1")), QStringLiteral("2025-03-31"));
+}
+
+TEST_F(DepreciationCompany, EditorAmountsAreCentsAndTheTotalIsTheirSum)
+{
+    DeprecDocStore deprecStore(companyDb());
+    DeprecDocument doc = newDocOfTwo(deprecStore, centsValue(10.004));
+    EXPECT_DOUBLE_EQ(doc.total(), 20.0);
+    ASSERT_TRUE(deprecStore.save(doc));
+    EXPECT_DOUBLE_EQ(company->scalar(QStringLiteral("select TOTALSUM from DOCHEADER where ID = %1").arg(doc.id)).toDouble(),
+                     20.0);
+    EXPECT_DOUBLE_EQ(deprec(QStringLiteral("A")), 10.0);
+    EXPECT_DOUBLE_EQ(entrySum("DSUM", QStringLiteral("5300")), 20.0);
+}
+
+TEST_F(DepreciationCompany, EditorChecksInOrder)
+{
+    DeprecDocStore deprecStore(companyDb());
+    DeprecDocument doc;
+    doc.DOCDATE = QString();
+    EXPECT_EQ(deprecStore.check(doc).refusal, QStringLiteral("Kuupäev peab olema täidetud"));
+    doc.DOCDATE = QStringLiteral("2016-02-28");
+    EXPECT_EQ(deprecStore.check(doc).refusal, QStringLiteral("Lõpukuupäev peab olema kuu lõpukuupäev"));
+    doc.DOCDATE = QStringLiteral("2016-02-29");
+    DeprecRow empty;
+    doc.rows.push_back(empty);
+    EXPECT_EQ(deprecStore.check(doc).refusal, QStringLiteral("Artikli rida peab olema täidetud"));
+    doc.rows[0].ITEMID = QStringLiteral("A");
+    DeprecRow hiddenTwin;
+    hiddenTwin.ITEMID = QStringLiteral("A");
+    hiddenTwin.status = DeprecRow::Deleted;
+    doc.rows.push_back(hiddenTwin);
+    const DeprecCheck twin = deprecStore.check(doc);
+    EXPECT_EQ(twin.refusal, QStringLiteral("Topelt rida"));
+    EXPECT_EQ(twin.row, 1);
+
+    addAsset(QStringLiteral("A"), 1200, 20, QStringLiteral("2015-01-15"));
+    run(QStringLiteral("2016-03-31"));
+    doc.rows.pop_back();
+    EXPECT_EQ(deprecStore.check(doc).warning, QStringLiteral("Hilisema seisuga saldod on olemas"));
+    doc.DOCDATE = QStringLiteral("2016-03-31");
+    EXPECT_EQ(deprecStore.check(doc).refusal, QStringLiteral("Selle kuupäevaga saldod on juba olemas"));
+}
+
+TEST_F(DepreciationCompany, EditorSaveFailingMidwayLeavesTheFileUnchanged)
+{
+    addAsset(QStringLiteral("A"), 1200, 20, QStringLiteral("2025-01-15"));
+    autoEntryNumbering() = true;
+    ASSERT_TRUE(company->exec(QStringLiteral("update SETTINGS set ENTRYNO = 57 where ID = 1")));
+    ASSERT_TRUE(company->exec(QStringLiteral("create trigger fail_entries before insert on ENTRIES "
+                                             "begin select raise(abort, 'katki'); end")));
+    const QString before = company->dump();
+    DeprecDocStore deprecStore(companyDb());
+    DeprecDocument doc;
+    ASSERT_TRUE(deprecStore.prepareNew(doc));
+    EXPECT_TRUE(doc.numberFromSettings);
+    doc.DOCDATE = QStringLiteral("2025-01-31");
+    doc.rows.push_back(addedRow(QStringLiteral("A"), 20.0));
+    EXPECT_FALSE(deprecStore.save(doc));
+    EXPECT_EQ(doc.id, -1);
+    EXPECT_EQ(company->dump(), before);
+}
+
+TEST_F(DepreciationCompany, DeleteLatestOnlyAndRestoreFromDepreciationRows)
+{
+    addAsset(QStringLiteral("AUTO1"), 1200, 20, QStringLiteral("2025-01-15"));
+    const qint64 march = run(QStringLiteral("2025-03-31"));
+    const qint64 april = run(QStringLiteral("2025-04-30"));
+    // A trade document row with the asset's code, dated between: not a depreciation.
+    ASSERT_TRUE(company->exec(QStringLiteral("insert into DOCHEADER (ID, DOCTYPE, DOCDATE) values (9001, 'A', '2025-04-15')")));
+    ASSERT_TRUE(company->exec(QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, ITEMID, SUM) values (9001, 'R', 'AUTO1', 5)")));
+
+    const DeleteOutcome early = deleteLatestDepreciationDoc(companyDb(), march);
+    EXPECT_FALSE(early.deleted);
+    EXPECT_EQ(early.refusal, QStringLiteral("Kustutada saab vaid kõige hilisemat dokumenti"));
+
+    const DeleteOutcome last = deleteLatestDepreciationDoc(companyDb(), april);
+    EXPECT_TRUE(last.deleted) << last.error.toStdString();
+    EXPECT_DOUBLE_EQ(deprec(QStringLiteral("AUTO1")), 60.0);
+    EXPECT_EQ(lastCalc(QStringLiteral("AUTO1")), QStringLiteral("2025-03-31"));
+    EXPECT_EQ(company->scalar(QStringLiteral("select count(*) from ENTRIES where DOCID = %1").arg(april)).toInt(), 0);
+
+    EXPECT_TRUE(deleteLatestDepreciationDoc(companyDb(), march).deleted);
+    EXPECT_TRUE(company->scalar(QStringLiteral("select DEPREC from FIXASSETS where ITEMID = 'AUTO1'")).isNull());
+    EXPECT_TRUE(lastCalc(QStringLiteral("AUTO1")).isEmpty());
+}
+
+// --- Depreciation that always agrees with its accounts -----------------------
+
+TEST_F(DepreciationCompany, TheEditorRefusesARowWithoutBothAccounts)
+{
+    DeprecDocStore deprecStore(companyDb());
+    const DeprecDocument doc = newDocOfTwo(deprecStore, 20.0);
+    struct Case {
+        const char *name;
+        std::function<void(DeprecRow &)> clear;
+    };
+    const Case cases[] = {
+        {"Kulukonto", [](DeprecRow &r) { r.CACCOUNT = QVariant(); }},
+        {"Kulumikonto", [](DeprecRow &r) { r.SACCOUNT = QStringLiteral("  "); }},
+    };
+    const QString before = company->dump();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DeprecDocument without = doc;
+        c.clear(without.rows[1]);
+        const DeprecCheck check = deprecStore.check(without);
+        EXPECT_EQ(check.refusal, QStringLiteral("Põhivara kulumi kontod peavad olema täidetud B"));
+        EXPECT_EQ(check.row, 1);
+        // A row marked for deletion posts nothing: it needs no account.
+        without.rows[1].status = DeprecRow::Deleted;
+        without.rows[1].ID = 1;
+        EXPECT_TRUE(deprecStore.check(without).ok());
+    }
+    EXPECT_EQ(company->dump(), before);
+}
+
+TEST_F(DepreciationCompany, TheRunLeavesOutAnAssetWithoutBothAccountsAndNamesIt)
+{
+    addAsset(QStringLiteral("A"), 1200, 20, QStringLiteral("2025-01-15"));
+    addAsset(QStringLiteral("B"), 1200, 20, QStringLiteral("2025-01-15"), QStringLiteral("CACCOUNT = NULL"));
+    addAsset(QStringLiteral("C"), 1200, 20, QStringLiteral("2025-01-15"), QStringLiteral("DACCOUNT = ''"));
+    // Nothing to book: not named.
+    addAsset(QStringLiteral("D"), 1200, 0, QStringLiteral("2025-01-15"), QStringLiteral("CACCOUNT = NULL, DACCOUNT = NULL"));
+    DepreciationRun r(companyDb());
+    ASSERT_TRUE(r.run(QStringLiteral("2025-01-31"))) << r.error().toStdString();
+    EXPECT_EQ(r.rowCount(), 1);
+    EXPECT_EQ(r.leftOut(), (QStringList{QStringLiteral("B"), QStringLiteral("C")}));
+    EXPECT_EQ(DepreciationRun::leftOutMessage(r.leftOut()),
+              QStringLiteral("Põhivara kulumi kontod puuduvad, kulumit ei arvestatud: B, C"));
+    EXPECT_DOUBLE_EQ(deprec(QStringLiteral("A")), 20.0);
+    EXPECT_DOUBLE_EQ(deprec(QStringLiteral("B")), 0.0);
+    EXPECT_TRUE(lastCalc(QStringLiteral("B")).isEmpty());
+    EXPECT_DOUBLE_EQ(entrySum("DSUM", QStringLiteral("5300")), 20.0);
+    EXPECT_DOUBLE_EQ(entrySum("CSUM", QStringLiteral("1721")), 20.0);
+    EXPECT_EQ(company->scalar(QStringLiteral("select count(*) from DOCROW where DOCID = %1").arg(r.documentId())).toInt(), 1);
+
+    // All of them without accounts: no document at all, every one named.
+    ASSERT_TRUE(company->exec(QStringLiteral("update FIXASSETS set CACCOUNT = NULL")));
+    const QString before = company->dump();
+    DepreciationRun none(companyDb());
+    ASSERT_TRUE(none.run(QStringLiteral("2025-02-28"))) << none.error().toStdString();
+    EXPECT_EQ(none.documentId(), -1);
+    EXPECT_EQ(none.leftOut(), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+    EXPECT_EQ(company->dump(), before);
+    EXPECT_TRUE(DepreciationRun::leftOutMessage({}).isEmpty());
+}
+
+TEST_F(DepreciationCompany, ARunDeletedAndRunAgainBooksTheSame)
+{
+    // 2400 at 10 %, taken over with 1200 written off up to 31.12.2024.
+    addAsset(QStringLiteral("A"), 2400, 10, QStringLiteral("2015-01-10"),
+             QStringLiteral("DEPREC = 1200, LASTCALCDATE = '2024-12-31'"));
+    // Bought in January: no date before the run.
+    addAsset(QStringLiteral("B"), 1200, 20, QStringLiteral("2025-01-15"));
+    autoEntryNumbering() = false; // an entry number taken is not given back
+    const QString before = company->dump();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const qint64 january = run(QStringLiteral("2025-01-31"));
+        ASSERT_GE(january, 0);
+        EXPECT_DOUBLE_EQ(
+            company->scalar(QStringLiteral("select SUM from DOCROW where DOCID = %1 and ITEMID = 'A'").arg(january)).toDouble(),
+            20.0);
+        EXPECT_DOUBLE_EQ(deprec(QStringLiteral("A")), 1220.0);
+        EXPECT_EQ(lastCalc(QStringLiteral("A")), QStringLiteral("2025-01-31"));
+        const DeleteOutcome out = deleteLatestDepreciationDoc(companyDb(), january);
+        ASSERT_TRUE(out.deleted) << out.error.toStdString();
+        EXPECT_DOUBLE_EQ(deprec(QStringLiteral("A")), 1200.0);
+        EXPECT_EQ(lastCalc(QStringLiteral("A")), QStringLiteral("2024-12-31"));
+        EXPECT_TRUE(lastCalc(QStringLiteral("B")).isEmpty());
+        EXPECT_EQ(company->dump(), before);
+    }
+
+    // Through the editor: a row of the latest document deleted, and a row
+    // added to it and deleted again, set the date back the same way.
+    const qint64 january = run(QStringLiteral("2025-01-31"));
+    DeprecDocStore deprecStore(companyDb());
+    DeprecDocument doc;
+    ASSERT_TRUE(deprecStore.load(january, doc));
+    ASSERT_EQ(doc.rows.size(), 2u);
+    ASSERT_EQ(doc.rows[0].ITEMID.toString(), QStringLiteral("A"));
+    doc.rows[0].status = DeprecRow::Deleted;
+    ASSERT_TRUE(deprecStore.save(doc)) << deprecStore.error().toStdString();
+    EXPECT_DOUBLE_EQ(deprec(QStringLiteral("A")), 1200.0);
+    EXPECT_EQ(lastCalc(QStringLiteral("A")), QStringLiteral("2024-12-31"));
+
+    ASSERT_TRUE(deprecStore.load(january, doc));
+    doc.rows.push_back(addedRow(QStringLiteral("A"), 20.0));
+    ASSERT_TRUE(deprecStore.save(doc)) << deprecStore.error().toStdString();
+    EXPECT_EQ(lastCalc(QStringLiteral("A")), QStringLiteral("2025-01-31"));
+    ASSERT_TRUE(deprecStore.load(january, doc));
+    for (DeprecRow &r : doc.rows)
+        r.status = DeprecRow::Deleted;
+    ASSERT_TRUE(deprecStore.save(doc)) << deprecStore.error().toStdString();
+    EXPECT_DOUBLE_EQ(deprec(QStringLiteral("A")), 1200.0);
+    EXPECT_EQ(lastCalc(QStringLiteral("A")), QStringLiteral("2024-12-31"));
+    EXPECT_TRUE(lastCalc(QStringLiteral("B")).isEmpty());
+}
+
+TEST_F(DepreciationCompany, ARowStoredWithoutItsEarlierDateFallsBackToTheAssetsEarlierDocument)
+{
+    addAsset(QStringLiteral("A"), 1200, 20, QStringLiteral("2025-01-15"));
+    ASSERT_GE(run(QStringLiteral("2025-01-31")), 0);
+    // As a file written before the date was kept with the row, and one
+    // whose row holds some other text.
+    for (const char *kept : {"NULL", "'vana tekst'"}) {
+        SCOPED_TRACE(kept);
+        const qint64 february = run(QStringLiteral("2025-02-28"));
+        ASSERT_TRUE(company->exec(
+            QStringLiteral("update DOCROW set DESCRIPTION = %1 where DOCID = %2").arg(QLatin1String(kept)).arg(february)));
+        ASSERT_TRUE(deleteLatestDepreciationDoc(companyDb(), february).deleted);
+        EXPECT_EQ(lastCalc(QStringLiteral("A")), QStringLiteral("2025-01-31"));
+        EXPECT_DOUBLE_EQ(deprec(QStringLiteral("A")), 20.0);
+    }
+}
+
+} // namespace

@@ -1,0 +1,181 @@
+#include "fixedassets/dialogs/deprecdocdlg.h"
+#include "fixedassets/dialogs/depreclistdlg.h"
+#include "fixedassets/dialogs/registration.h"
+#include "forms/enddatedlg.h"
+#include "masterdata/dialogs/mdfixture.h"
+#include "shell/columnbuttons.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+class DeprecPanelsTest : public MasterDataTest {
+protected:
+    void SetUp() override
+    {
+        MasterDataTest::SetUp();
+        ASSERT_TRUE(
+            company->exec(QStringLiteral("insert into FIXASSETS (ITEMID, NAME, ITEMTYPE, PDATE, PRICE, RATE, ACCOUNT, DACCOUNT, "
+                                         "CACCOUNT, DEPARTMENTID) values ('AUTO1', 'Auto', 'SEADE', '2025-01-15', 1200, 20, "
+                                         "'1720', '1721', '5300', 'MYYK')")));
+        ASSERT_TRUE(company->exec(
+            QStringLiteral("insert into FIXASSETS (ITEMID, NAME, ITEMTYPE, PDATE, PRICE, RATE, ACCOUNT, DACCOUNT, "
+                           "CACCOUNT) values ('PINK', 'Pink', 'SEADE', '2025-01-15', 1200, 20, '1720', '1721', '5300')")));
+    }
+
+    // Answers the next "Vali kuupäev" with the date and "&Vali".
+    static void answerEndDate(const QString &displayDate)
+    {
+        QTimer::singleShot(0, [displayDate] {
+            auto *dlg = qobject_cast<EndDateDlg *>(QApplication::activeModalWidget());
+            ASSERT_NE(dlg, nullptr);
+            dlg->dateToEdit.setText(displayDate);
+            dlg->selectBtn.click();
+        });
+    }
+    double deprec(const char *code) const
+    {
+        return scalar(QStringLiteral("select DEPREC from FIXASSETS where ITEMID = '%1'").arg(QLatin1String(code))).toDouble();
+    }
+};
+
+TEST_F(DeprecPanelsTest, RunFromTheListAddsItsRowAndRefusesTheSameMonth)
+{
+    DepreciationListDlg list;
+    ASSERT_EQ(list.gridCtrl.GetCount(), 0);
+    answerEndDate(QStringLiteral("27.02.2025"));
+    list.GenerateDepreciation();
+    EXPECT_EQ(boxes->lastText(), QStringLiteral("Lõpukuupäev peab olema kuu lõpukuupäev"));
+    answerEndDate(QStringLiteral("31.03.2025"));
+    list.GenerateDepreciation();
+    ASSERT_EQ(list.gridCtrl.GetCount(), 1);
+    EXPECT_EQ(list.gridCtrl.Get(0, col::DOCDATE.toString()).toString(), QStringLiteral("2025-03-31"));
+    EXPECT_DOUBLE_EQ(deprec("AUTO1"), 60.0);
+    answerEndDate(QStringLiteral("31.03.2025"));
+    list.GenerateDepreciation();
+    EXPECT_EQ(boxes->lastText(), QStringLiteral("Selle kuupäevaga dokument on juba olemas"));
+    answerEndDate(QStringLiteral("30.04.2025"));
+    list.GenerateDepreciation();
+    ASSERT_EQ(list.gridCtrl.GetCount(), 2);
+
+    // Only the latest comes off.
+    list.gridCtrl.SetCursor(0);
+    boxes->clear();
+    boxes->answer(ScriptedDialogs::Yes);
+    list.Delete();
+    EXPECT_EQ(boxes->texts(),
+              (QStringList{QStringLiteral("Kas soovid kustutada dokumendi"),
+                           QStringLiteral("Kustutada saab vaid kõige hilisemat dokumenti")}));
+    EXPECT_EQ(list.gridCtrl.GetCount(), 2);
+    list.gridCtrl.SetCursor(1);
+    boxes->answer(ScriptedDialogs::Yes);
+    list.Delete();
+    EXPECT_EQ(list.gridCtrl.GetCount(), 1);
+    EXPECT_DOUBLE_EQ(deprec("AUTO1"), 60.0);
+    EXPECT_EQ(scalar(QStringLiteral("select LASTCALCDATE from FIXASSETS where ITEMID = 'AUTO1'")).toString(),
+              QStringLiteral("2025-03-31"));
+}
+
+TEST_F(DeprecPanelsTest, ARunNamesTheAssetsItLeftWithoutAccounts)
+{
+    ASSERT_TRUE(company->exec(QStringLiteral("update FIXASSETS set CACCOUNT = NULL where ITEMID = 'PINK'")));
+    DepreciationListDlg list;
+    boxes->clear();
+    answerEndDate(QStringLiteral("31.03.2025"));
+    list.GenerateDepreciation();
+    ASSERT_EQ(list.gridCtrl.GetCount(), 1);
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("Põhivara kulumi kontod puuduvad, kulumit ei arvestatud: PINK")});
+    EXPECT_DOUBLE_EQ(deprec("AUTO1"), 60.0);
+    EXPECT_DOUBLE_EQ(deprec("PINK"), 0.0);
+}
+
+TEST_F(DeprecPanelsTest, EditorFillsTheAssetKeepsCentsAndSaves)
+{
+    qint64 id = -1;
+    {
+        DepreciationDocDlg dlg(id);
+        dlg.docDateEdit.SetData(QDate(2025, 1, 31));
+        for (const char *code : {"AUTO1", "PINK"}) {
+            dlg.AddRow();
+            const int row = dlg.rowGrid.GetCursor();
+            dlg.assetCombo.SetData(QString::fromLatin1(code));
+            dlg.assetCombo.SetModified();
+            dlg.assetCombo.WhenSelect();
+            dlg.rowGrid.Set(row, col::SUM.toString(), 10.004);
+            dlg.rowGrid.EndEdit(true);
+        }
+        EXPECT_EQ(dlg.rowGrid.Get(0, QStringLiteral("NAME")).toString(), QStringLiteral("Auto"));
+        EXPECT_EQ(dlg.rowGrid.Get(0, col::DEPARTMENTID.toString()).toString(), QStringLiteral("MYYK"));
+        EXPECT_EQ(dlg.rowGrid.Get(0, col::SACCOUNT.toString()).toString(), QStringLiteral("1721"));
+        const DeprecDocument doc = dlg.Collect();
+        EXPECT_DOUBLE_EQ(doc.total(), 20.0);
+        EXPECT_TRUE(dlg.PrintText().contains(QStringLiteral("AUTO1 :: Auto:: [> 10`,00 ]:: MYYK ::")));
+        dlg.Save();
+        EXPECT_TRUE(boxes->texts().isEmpty()) << boxes->texts().join(QStringLiteral(" | ")).toStdString();
+    }
+    ASSERT_GE(id, 0);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select TOTALSUM from DOCHEADER where ID = %1").arg(id)).toDouble(), 20.0);
+    EXPECT_DOUBLE_EQ(deprec("AUTO1"), 10.0);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select round(sum(CSUM), 2) from ENTRIES where DOCID = %1").arg(id)).toDouble(), 20.0);
+
+    // Reopened, the amount changed and the document saved: the register follows.
+    qint64 again = id;
+    {
+        DepreciationDocDlg dlg(again);
+        ASSERT_EQ(dlg.rowGrid.GetCount(), 2);
+        dlg.rowGrid.Set(0, col::SUM.toString(), 15.0);
+        dlg.Save();
+    }
+    EXPECT_EQ(again, id);
+    EXPECT_DOUBLE_EQ(deprec("AUTO1"), 15.0);
+
+    // Esc leaves without saving and gives -1.
+    qint64 left = id;
+    DepreciationDocDlg dlg(left);
+    dlg.Cancel();
+    EXPECT_EQ(left, -1);
+}
+
+TEST_F(DeprecPanelsTest, ColumnButtonsAreRegistered)
+{
+    clearColumnHandlers();
+    registerFixedAssetButtons();
+    EXPECT_TRUE(hasColumnHandler(ColumnButton::Depreciation));
+    EXPECT_TRUE(hasColumnHandler(ColumnButton::FixAssetsList));
+    EXPECT_TRUE(hasColumnHandler(ColumnButton::FixAssetsTypeList));
+    clearColumnHandlers();
+}
+
+} // namespace
+
+// An amount past the limit (one that does not read) stops the save, as in every document
+// editor: the grid has said so, nothing is written, and the editor stays open
+// for the user to mend the cell.
+TEST_F(DeprecPanelsTest, AnUnreadableAmountStopsTheSave)
+{
+    const int documents = scalar(QStringLiteral("select count(*) from DOCHEADER")).toInt();
+    qint64 id = -1;
+    DepreciationDocDlg dlg(id);
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    dlg.docDateEdit.SetData(QDate(2025, 1, 31));
+    dlg.AddRow();
+    dlg.assetCombo.SetData(QStringLiteral("AUTO1"));
+    dlg.assetCombo.SetModified();
+    dlg.assetCombo.WhenSelect();
+    dlg.rowGrid.Set(dlg.rowGrid.GetCursor(), col::SUM.toString(), 10.0);
+    ASSERT_TRUE(dlg.rowGrid.EndEdit(true));
+
+    ASSERT_TRUE(dlg.rowGrid.StartEdit(dlg.rowGrid.FindCol(col::SUM.toString())));
+    dlg.amountEdit.setFocus();
+    dlg.amountEdit.selectAll();
+    QTest::keyClicks(&dlg.amountEdit, QStringLiteral("1e20"));
+    boxes->clear();
+    dlg.Save();
+    EXPECT_EQ(boxes->count(), 1) << boxes->texts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(id, -1);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from DOCHEADER")).toInt(), documents);
+    EXPECT_TRUE(dlg.rowGrid.IsEdit());
+}

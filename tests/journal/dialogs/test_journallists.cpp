@@ -1,0 +1,126 @@
+// The journal's lists on the shared list base: date filter on DOCDATE, the
+// period closing from the list (overlap, rebuild question, the new row), the
+// generation of opening balances from the list, delete all or nothing.
+
+#include "journalfixture.h"
+
+#include "journal/dialogs/journallists.h"
+#include "core/filtersettings.h"
+#include "ui/messages.h"
+
+namespace {
+
+class JournalListsTest : public JournalCompanyTest {
+protected:
+    void TearDown() override
+    {
+        ParamsLocal().setSlot(FilterSlot::JournalVouchers, QString());
+        ParamsLocal().setSlot(FilterSlot::PeriodClosings, QString());
+        ParamsLocal().setSlot(FilterSlot::AccountOpenings, QString());
+        ParamsLocal().setSlot(AccountInitListDlg::kLastGenerationSlot, QString());
+        JournalCompanyTest::TearDown();
+    }
+    static QStringList column(const GridCtrl &grid, const SqlId &c)
+    {
+        QStringList out;
+        for (int i = 0; i < grid.GetCount(); ++i)
+            out << grid.Get(i, c.toString()).toString();
+        return out;
+    }
+};
+
+TEST_F(JournalListsTest, VoucherListFiltersOnTheDocumentDate)
+{
+    saveVoucher(QDate(2026, 1, 31), {row("1010", 1, {}), row("3000", {}, 1)}, QStringLiteral("A"));
+    saveVoucher(QDate(2026, 2, 1), {row("1010", 2, {}), row("3000", {}, 2)}, QStringLiteral("B"));
+    saveVoucher(QDate(2026, 2, 28), {row("1010", 3, {}), row("3000", {}, 3)}, QStringLiteral("C"));
+    saveVoucher(QDate(2026, 3, 1), {row("1010", 4, {}), row("3000", {}, 4)}, QStringLiteral("D"));
+    ScriptedDialogs dialogs;
+    EntryListDlg list(QStringLiteral("I"));
+    EXPECT_EQ(column(list.gridCtrl, col::DOCNO), (QStringList{"A", "B", "C", "D"}));
+    EXPECT_TRUE(list.entryBtn.isHidden());
+    FilterSettings f;
+    f.active = true;
+    f.dateFrom = QStringLiteral("2026-02-01");
+    f.dateTo = QStringLiteral("2026-02-28");
+    list.SetFilter(f);
+    EXPECT_EQ(column(list.gridCtrl, col::DOCNO), (QStringList{"B", "C"}));
+    f.dateTo.clear();
+    list.SetFilter(f);
+    EXPECT_EQ(column(list.gridCtrl, col::DOCNO), (QStringList{"B", "C", "D"}));
+}
+
+TEST_F(JournalListsTest, DeleteRemovesHeaderAndRowsOrNothing)
+{
+    const qint64 a = saveVoucher(QDate(2026, 1, 31), {row("1010", 1, {}), row("3000", {}, 1)}, QStringLiteral("A"));
+    saveVoucher(QDate(2026, 2, 1), {row("1010", 2, {}), row("3000", {}, 2)}, QStringLiteral("B"));
+    ScriptedDialogs dialogs;
+    EntryListDlg list(QStringLiteral("I"));
+    list.gridCtrl.SetCursor(0);
+    ASSERT_TRUE(company->exec(
+        QStringLiteral("create trigger t_fail before delete on DOCHEADER begin select raise(abort, 'keelatud'); end")));
+    const QString before = company->dump();
+    dialogs.answer(ScriptedDialogs::Yes);
+    list.Delete();
+    EXPECT_EQ(dialogs.texts().first(), QStringLiteral("Kas soovid kustutada dokumendi"));
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("[* keelatud]"));
+    EXPECT_EQ(company->dump(), before);
+    EXPECT_EQ(list.gridCtrl.GetCount(), 2);
+    ASSERT_TRUE(company->exec(QStringLiteral("drop trigger t_fail")));
+    dialogs.answer(ScriptedDialogs::Yes);
+    list.Delete();
+    EXPECT_EQ(list.gridCtrl.GetCount(), 1);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from ENTRIES where DOCID = %1").arg(a)).toLongLong(), 0);
+}
+
+TEST_F(JournalListsTest, ClosingFromTheList)
+{
+    saveVoucher(QDate(2026, 3, 1), {row("1010", 100, {}), row("4000", {}, 100)});
+    ScriptedDialogs dialogs;
+    CEntryListDlg list(QStringLiteral("J"));
+    EXPECT_EQ(list.gridCtrl.GetCount(), 0);
+    list.ClosePeriodFor(QDate(2026, 1, 2), QDate(2026, 1, 1), QStringLiteral("3210"));
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("Alguskuupäev on lõpukuupäevast suurem"));
+    list.ClosePeriodFor(QDate(2026, 1, 1), QDate(2026, 12, 31), QStringLiteral("3210"));
+    ASSERT_EQ(list.gridCtrl.GetCount(), 1);
+    EXPECT_EQ(list.gridCtrl.GetCursor(), 0);
+    EXPECT_EQ(column(list.gridCtrl, col::DOCDATE), QStringList{"2026-01-01"});
+    EXPECT_EQ(column(list.gridCtrl, col::TRDATE), QStringList{"2026-12-31"});
+    dialogs.clear();
+    list.ClosePeriodFor(QDate(2026, 6, 15), QDate(2026, 6, 20), QStringLiteral("3210"));
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("Periood kattub teise dokumendi perioodiga"));
+    dialogs.clear();
+    dialogs.answer(ScriptedDialogs::No);
+    list.ClosePeriodFor(QDate(2026, 1, 1), QDate(2026, 12, 31), QStringLiteral("3210"));
+    EXPECT_EQ(dialogs.texts(), (QStringList{"Selle perioodi dokument on juba olemas, muuta?", "Dokumenti ei loodud"}));
+    dialogs.answer(ScriptedDialogs::Yes);
+    list.ClosePeriodFor(QDate(2026, 1, 1), QDate(2026, 12, 31), QStringLiteral("3210"));
+    EXPECT_EQ(list.gridCtrl.GetCount(), 1); // rebuilt in place
+    EXPECT_EQ(count(QStringLiteral("DOCHEADER")), 2);
+}
+
+TEST_F(JournalListsTest, GenerationFromTheList)
+{
+    saveVoucher(QDate(2026, 3, 1), {row("1010", 100, {}), row("3000", {}, 100)});
+    ScriptedDialogs dialogs;
+    AccountInitListDlg list;
+    list.GenerateFor(QDate(2026, 12, 31));
+    ASSERT_EQ(list.gridCtrl.GetCount(), 1);
+    EXPECT_EQ(dialogs.count(), 0);
+    EXPECT_TRUE(ParamsLocal().slot(AccountInitListDlg::kLastGenerationSlot).isEmpty()); // no base document
+    list.GenerateFor(QDate(2026, 12, 31));
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("Selle kuupäevaga saldo on juba olemas"));
+    dialogs.clear();
+    list.GenerateFor(QDate(2026, 6, 30));
+    EXPECT_EQ(dialogs.texts(), QStringList{"Hilisema kuupäevaga saldod on juba olemas, saldod luuakse siiski"});
+    EXPECT_EQ(list.gridCtrl.GetCount(), 2);
+    list.GenerateFor(QDate(2027, 1, 31));
+    EXPECT_EQ(ParamsLocal().slot(AccountInitListDlg::kLastGenerationSlot), QStringLiteral("2027-01-31"));
+    dialogs.clear();
+    ASSERT_TRUE(company->exec(QStringLiteral("delete from ENTRIES")));
+    ASSERT_TRUE(company->exec(QStringLiteral("delete from ACCOUNTINITDATA")));
+    list.GenerateFor(QDate(2020, 1, 1));
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("Ridu pole, dokumenti ei moodustatud"));
+}
+
+} // namespace

@@ -1,0 +1,176 @@
+#include "documents/dialogs/docfixture.h"
+
+#include "reports/dialogs/statementpanels.h"
+#include "ui/messages.h"
+#include "ui/panel.h"
+#include "ui/period.h"
+#include "ui/reportdlg.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// The naidis company with a sales and a purchase invoice of 1 March 2015,
+// on a day of that year.
+class StatementPanelTest : public DocCompanyTest {
+protected:
+    void SetUp() override
+    {
+        DocCompanyTest::SetUp();
+        ParamsLocal().clear();
+        ReportProgress::setTestHook([](int, int) { return false; });
+        PeriodPresets::setClock([] { return QDate(2015, 6, 15); });
+
+        TradeDocument sale = newDoc("A", "OSTJA", "1200", "A-1");
+        DocRow row = itemRow("A", "TEENUS", 2);
+        row.DEPARTMENTID = "MYYK";
+        sale.rows.push_back(row);
+        finish(sale);
+        QString error;
+        ASSERT_TRUE(store->save(sale, &error)) << error.toStdString();
+
+        TradeDocument purchase = newDoc("B", "TARNIJA", "2100", "O-7");
+        purchase.rows.push_back(itemRow("B", "KAUP", 3, 8));
+        finish(purchase);
+        ASSERT_TRUE(store->save(purchase, &error)) << error.toStdString();
+    }
+    void TearDown() override
+    {
+        ReportProgress::setTestHook({});
+        PeriodPresets::setClock({});
+        ParamsLocal().clear();
+        DocCompanyTest::TearDown();
+    }
+
+    // Runs the panel's report with Ctrl+Enter from field and gives back the
+    // body of the report window, which work() may use before it closes.
+    template <class Panel>
+    QString runWithKeys(Panel &panel, QWidget &field, const std::function<void(ReportDlg &)> &work = {})
+    {
+        QString body;
+        auto *timer = new QTimer(&panel);
+        timer->setInterval(1);
+        QObject::connect(timer, &QTimer::timeout, timer, [&body, timer, work] {
+            if (auto *dlg = qobject_cast<ReportDlg *>(currentPanel())) {
+                timer->stop();
+                body = dlg->report.body();
+                EXPECT_TRUE(dlg->report.bodyError().isEmpty()) << dlg->report.bodyError().toStdString();
+                EXPECT_GE(dlg->report.pageCount(), 1);
+                if (work)
+                    work(*dlg);
+                dlg->ClosePanel();
+            }
+        });
+        timer->start();
+        field.setFocus();
+        QTest::keyClick(&field, Qt::Key_Return, Qt::ControlModifier);
+        delete timer;
+        return body;
+    }
+
+    // The amount after "name kokku" in a statement body.
+    static QString totalOf(const QString &body, const QString &name)
+    {
+        const QRegularExpression re(QRegularExpression::escape("[* " + name + " kokku:: [> ") + "([-0-9,]+)");
+        const auto m = re.match(body);
+        return m.hasMatch() ? m.captured(1) : QString();
+    }
+
+    ScriptedDialogs dialogs;
+};
+
+} // namespace
+
+TEST_F(StatementPanelTest, TrialBalanceThisYearByClientAndAsPdf)
+{
+    TBalanceReport panel;
+    panel.show();
+    // "See aasta" chosen by typing into the period field.
+    panel.periodEdit.setFocus();
+    QTest::keyClicks(&panel.periodEdit, "See a");
+    EXPECT_EQ(panel.dateFromEdit.GetData().toDate(), QDate(2015, 1, 1));
+    EXPECT_EQ(panel.dateToEdit.GetData().toDate(), QDate(2015, 12, 31));
+
+    const QString body = runWithKeys(panel, panel.dateToEdit);
+    ASSERT_FALSE(body.isEmpty()) << dialogs.texts().join('|').toStdString();
+    EXPECT_TRUE(body.contains(" 1200 Nõuded ostjate vastu:: :: [> 0,00]:: [> 0,00]:: [> ")) << body.toStdString();
+    const QRegularExpression total(QRegularExpression::escape("t5 [* Kokku:: :: [> 0,00]:: [> 0,00]:: [> ")
+                                   + "([0-9,]+)\\]:: \\[> ([0-9,]+)\\]");
+    const auto m = total.match(body);
+    ASSERT_TRUE(m.hasMatch()) << body.toStdString();
+    EXPECT_EQ(m.captured(1), m.captured(2));
+    EXPECT_NE(m.captured(1), "0,00");
+
+    // Itemised by client: the client's name in the itemisation column; saved as PDF.
+    panel.specifySwitch.SetData(3);
+    const QString pdf = company->dir() + "/kaibeandmik.pdf";
+    dialogs.file(pdf);
+    const QString byClient = runWithKeys(panel, panel.periodEdit, [](ReportDlg &dlg) { dlg.SavePdf(); });
+    EXPECT_TRUE(byClient.contains(":: Ostja AS:: ")) << byClient.toStdString();
+    EXPECT_TRUE(byClient.contains(":: Tarnija OÜ:: ")) << byClient.toStdString();
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(5).startsWith("%PDF"));
+}
+
+TEST_F(StatementPanelTest, BalanceSheetBalancesAndReopensWithItsDates)
+{
+    {
+        BalanceReport panel;
+        panel.show();
+        panel.periodEdit.SetData(PeriodPresets::ThisYear);
+        panel.frame().trio()->PeriodChanged();
+        const QString body = runWithKeys(panel, panel.dateFromEdit);
+        const QString assets = totalOf(body, "Aktiva");
+        EXPECT_FALSE(assets.isEmpty()) << body.toStdString();
+        EXPECT_EQ(assets, totalOf(body, "Passiva"));
+    }
+    BalanceReport again;
+    EXPECT_EQ(again.dateFromEdit.GetData().toDate(), QDate(2015, 1, 1));
+    EXPECT_EQ(again.dateToEdit.GetData().toDate(), QDate(2015, 12, 31));
+    EXPECT_EQ(again.periodEdit.GetText(), "See aasta");
+}
+
+TEST_F(StatementPanelTest, IncomeStatementWithProfitThenForOneDepartment)
+{
+    ProfitReport panel;
+    panel.show();
+    const QString all = runWithKeys(panel, panel.periodEdit);
+    EXPECT_TRUE(all.contains("[* Kasum:: [> ")) << all.toStdString();
+    EXPECT_FALSE(all.contains("[* Kasum:: [> 0,00]"));
+
+    panel.departmentEdit.SetData("MYYK");
+    const QString sales = runWithKeys(panel, panel.departmentEdit);
+    EXPECT_TRUE(sales.contains("[* Kasum:: [> 100,00]]")) << sales.toStdString(); // two hours of service
+    ProfitReport again;
+    EXPECT_EQ(again.departmentEdit.GetData().toString(), "MYYK");
+}
+
+TEST_F(StatementPanelTest, ACodeThatMatchesNothingStopsTheRun)
+{
+    ProfitReport panel;
+    panel.show();
+    panel.departmentEdit.setFocus();
+    QTest::keyClicks(&panel.departmentEdit, "Xyz");
+    panel.Print();
+    EXPECT_EQ(dialogs.lastText(), "Sisestatud vigane väärtus!");
+    EXPECT_TRUE(ParamsLocal().slot(ReportSlot::Profit).isEmpty());
+
+    TBalanceReport tb;
+    tb.show();
+    tb.clientEdit.setFocus();
+    QTest::keyClicks(&tb.clientEdit, "Keegi");
+    tb.Print();
+    EXPECT_EQ(dialogs.lastText(), "Sisestatud vigane väärtus!");
+}
+
+TEST_F(StatementPanelTest, CashFlowStatementRuns)
+{
+    CashFlowReport panel;
+    panel.show();
+    const QString body = runWithKeys(panel, panel.periodEdit);
+    EXPECT_EQ(body, "[2 {{2:1:2~ }}"); // invoices move no cash
+}
