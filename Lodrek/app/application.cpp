@@ -6,7 +6,7 @@
 #include "journal/dialogs/journalbuttons.h"
 #include "ledgers/ledgerpanels.h"
 #include "masterdata/dialogs/registration.h"
-#include "payments/paybuttons.h"
+#include "payments/dialogs/paybuttons.h"
 #include "reports/dialogs/statementpanels.h"
 #include "shell/companytasks.h"
 #include "shell/columnbuttons.h"
