@@ -4,7 +4,7 @@
 #include "exports/dialogs/exportbuttons.h"
 #include "fixedassets/dialogs/registration.h"
 #include "journal/dialogs/journalbuttons.h"
-#include "ledgers/ledgerpanels.h"
+#include "ledgers/dialogs/ledgerpanels.h"
 #include "masterdata/dialogs/registration.h"
 #include "payments/dialogs/paybuttons.h"
 #include "reports/dialogs/statementpanels.h"
