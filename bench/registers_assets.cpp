@@ -15,7 +15,7 @@
 #include "data/schema.h"
 #include "data/sql.h"
 #include "data/transaction.h"
-#include "ledgers/fixassetspanel.h"
+#include "ledgers/dialogs/fixassetspanel.h"
 #include "panelbench.h"
 #include "reports/dialogs/reportpanel.h"
 #include "shell/companydata.h"

@@ -14,7 +14,7 @@
 #include "tradecompany.h"
 
 #include "data/globals.h"
-#include "ledgers/itemturnoverpanel.h"
+#include "ledgers/dialogs/itemturnoverpanel.h"
 #include "reports/dialogs/reportpanel.h"
 #include "shell/companydata.h"
 

@@ -2,14 +2,14 @@
 // first input takes the focus, Enter and Shift+Enter move it, Ctrl+Enter
 // runs, Esc closes, "&Abi" opens the panel's topic, and F1 opens nothing.
 
-#include "ledgers/reportpaneltest.h"
+#include "ledgers/dialogs/reportpaneltest.h"
 
 #include "exports/dialogs/taxreport.h"
-#include "ledgers/clientledgerpanel.h"
-#include "ledgers/fixassetspanel.h"
-#include "ledgers/itemstatuspanel.h"
-#include "ledgers/itemturnoverpanel.h"
-#include "ledgers/ledgerpanels.h"
+#include "ledgers/dialogs/clientledgerpanel.h"
+#include "ledgers/dialogs/fixassetspanel.h"
+#include "ledgers/dialogs/itemstatuspanel.h"
+#include "ledgers/dialogs/itemturnoverpanel.h"
+#include "ledgers/dialogs/ledgerpanels.h"
 #include "reports/dialogs/statementpanels.h"
 #include "ui/help.h"
 

@@ -11,7 +11,7 @@
 #include "journal/journalstore.h"
 #include "journal/periodclosing.h"
 #include "ledgers/daybook.h"
-#include "ledgers/ledgerlookups.h"
+#include "ledgers/dialogs/ledgerlookups.h"
 #include "payments/paymentdocument.h"
 #include "payments/paymentstore.h"
 #include "qtf/qtf.h"

@@ -1,7 +1,7 @@
 #include "reportpaneltest.h"
 
-#include "ledgers/clientledgerpanel.h"
-#include "ledgers/ledgerpanels.h"
+#include "ledgers/dialogs/clientledgerpanel.h"
+#include "ledgers/dialogs/ledgerpanels.h"
 #include "ui/report.h"
 #include "ui/reportdlg.h"
 #include "ui/reporttesthelpers.h"

@@ -6,7 +6,7 @@
 
 #include "documents/dialogs/doclisttest.h"
 
-#include "payments/paydoclistdlg.h"
+#include "payments/dialogs/paydoclistdlg.h"
 
 namespace {
 

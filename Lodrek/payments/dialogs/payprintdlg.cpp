@@ -1,4 +1,4 @@
-#include "payments/payprintdlg.h"
+#include "payments/dialogs/payprintdlg.h"
 
 #include "data/globals.h"
 #include "masterdata/dialogs/clientdlg.h"

@@ -7,7 +7,7 @@
 #include "ledgers/cashbook.h"
 #include "ledgers/daybook.h"
 #include "ledgers/generalledger.h"
-#include "ledgers/ledgerlookups.h"
+#include "ledgers/dialogs/ledgerlookups.h"
 #include "ledgers/ledgerheader.h"
 #include "qtf/qtf.h"
 #include "ui/report.h"

@@ -1,4 +1,4 @@
-#include "ledgers/fixassetspanel.h"
+#include "ledgers/dialogs/fixassetspanel.h"
 
 #include "core/formtext.h"
 #include "core/periodpresets.h"
@@ -6,7 +6,7 @@
 #include "data/lookuprows.h"
 #include "data/schema.h"
 #include "data/sql.h"
-#include "ledgers/ledgerlookups.h"
+#include "ledgers/dialogs/ledgerlookups.h"
 #include "ui/combo.h"
 #include "ui/lookups.h"
 #include "ui/messages.h"

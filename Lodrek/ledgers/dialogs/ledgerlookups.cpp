@@ -1,4 +1,4 @@
-#include "ledgers/ledgerlookups.h"
+#include "ledgers/dialogs/ledgerlookups.h"
 
 #include "ui/lookups.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../documents/dialogs/docfixture.h"
+#include "../../documents/dialogs/docfixture.h"
 
 // The small-company template as DocCompanyTest opens it; entry,
 // opening-balance and cash-document rows are written straight into its tables.

@@ -7,7 +7,7 @@
 #include "data/values.h"
 #include "payments/paymentdocument.h"
 #include "payments/paymentstore.h"
-#include "../shell/companyfixture.h"
+#include "../../shell/companyfixture.h"
 #include "ui/period.h"
 
 #include <QDate>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/globals.h"
-#include "ledgers/ledgerpanels.h"
+#include "ledgers/dialogs/ledgerpanels.h"
 #include "shell/columnbuttons.h"
 #include "shell/mainpage.h"
 #include "shell/mainwindow.h"

@@ -1,7 +1,7 @@
 #include "reportpaneltest.h"
 
 #include "data/globals.h"
-#include "ledgers/ledgerpanels.h"
+#include "ledgers/dialogs/ledgerpanels.h"
 #include "ui/reportoutput.h"
 #include "reports/dialogs/reportpanel.h"
 #include "shell/columnbuttons.h"

@@ -2,7 +2,7 @@
 #include "reportscolumn.h"
 
 #include "data/globals.h"
-#include "ledgers/fixassetspanel.h"
+#include "ledgers/dialogs/fixassetspanel.h"
 #include "qtf/qtf.h"
 #include "reports/dialogs/reportpanel.h"
 #include "ui/messages.h"

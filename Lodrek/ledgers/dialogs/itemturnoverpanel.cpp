@@ -1,8 +1,8 @@
-#include "ledgers/itemturnoverpanel.h"
+#include "ledgers/dialogs/itemturnoverpanel.h"
 
 #include "core/formtext.h"
 #include "data/globals.h"
-#include "ledgers/ledgerlookups.h"
+#include "ledgers/dialogs/ledgerlookups.h"
 #include "ui/combo.h"
 #include "ui/lookups.h"
 #include "ui/messages.h"

@@ -1,9 +1,9 @@
-#include "ledgers/clientledgerpanel.h"
+#include "ledgers/dialogs/clientledgerpanel.h"
 
 #include "data/globals.h"
 #include "data/values.h"
 #include "core/formtext.h"
-#include "ledgers/ledgerlookups.h"
+#include "ledgers/dialogs/ledgerlookups.h"
 #include "ui/combo.h"
 #include "ui/lookups.h"
 #include "ui/messages.h"

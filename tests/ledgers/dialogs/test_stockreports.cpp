@@ -1,9 +1,9 @@
 #include "reportpaneltest.h"
 
 #include "data/globals.h"
-#include "ledgers/itemstatuspanel.h"
-#include "ledgers/itemturnoverpanel.h"
-#include "ledgers/ledgerpanels.h"
+#include "ledgers/dialogs/itemstatuspanel.h"
+#include "ledgers/dialogs/itemturnoverpanel.h"
+#include "ledgers/dialogs/ledgerpanels.h"
 #include "ledgers/stockmovements.h"
 #include "qtf/qtf.h"
 #include "reports/dialogs/reportpanel.h"

@@ -1,7 +1,7 @@
-#include "ledgers/itemstatuspanel.h"
+#include "ledgers/dialogs/itemstatuspanel.h"
 
 #include "data/globals.h"
-#include "ledgers/ledgerlookups.h"
+#include "ledgers/dialogs/ledgerlookups.h"
 #include "ui/combo.h"
 #include "ui/lookups.h"
 #include "ui/messages.h"

@@ -1,4 +1,4 @@
-#include "payments/paydocdlg.h"
+#include "payments/dialogs/paydocdlg.h"
 #include "ui/panel.h"
 
 #include "core/convert.h"
@@ -7,8 +7,8 @@
 #include "data/values.h"
 #include "forms/entriesdlg.h"
 #include "forms/formbuilder.h"
-#include "payments/paymentlistdlg.h"
-#include "payments/payprintdlg.h"
+#include "payments/dialogs/paymentlistdlg.h"
+#include "payments/dialogs/payprintdlg.h"
 #include "ui/help.h"
 #include "ui/lodrekimg.h"
 #include "ui/lookups.h"

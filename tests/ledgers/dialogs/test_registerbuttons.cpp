@@ -1,10 +1,10 @@
 #include "reportpaneltest.h"
 #include "reportscolumn.h"
 
-#include "ledgers/clientledgerpanel.h"
-#include "ledgers/fixassetspanel.h"
-#include "ledgers/itemstatuspanel.h"
-#include "ledgers/itemturnoverpanel.h"
+#include "ledgers/dialogs/clientledgerpanel.h"
+#include "ledgers/dialogs/fixassetspanel.h"
+#include "ledgers/dialogs/itemstatuspanel.h"
+#include "ledgers/dialogs/itemturnoverpanel.h"
 
 #include <QKeyEvent>
 #include <QPushButton>

@@ -7,11 +7,11 @@
 
 #include "reportpaneltest.h"
 
-#include "ledgers/clientledgerpanel.h"
-#include "ledgers/fixassetspanel.h"
-#include "ledgers/itemstatuspanel.h"
-#include "ledgers/itemturnoverpanel.h"
-#include "ledgers/ledgerpanels.h"
+#include "ledgers/dialogs/clientledgerpanel.h"
+#include "ledgers/dialogs/fixassetspanel.h"
+#include "ledgers/dialogs/itemstatuspanel.h"
+#include "ledgers/dialogs/itemturnoverpanel.h"
+#include "ledgers/dialogs/ledgerpanels.h"
 
 #include <QFile>
 

@@ -1,10 +1,10 @@
-#include "payments/paydoclistdlg.h"
+#include "payments/dialogs/paydoclistdlg.h"
 
 #include "data/dberror.h"
 #include "data/globals.h"
 #include "data/schema.h"
 #include "documents/doclistquery.h"
-#include "payments/paydocdlg.h"
+#include "payments/dialogs/paydocdlg.h"
 #include "payments/paymentstore.h"
 #include "ui/grid.h"
 #include "ui/help.h"

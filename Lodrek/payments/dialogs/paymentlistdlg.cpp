@@ -1,4 +1,4 @@
-#include "payments/paymentlistdlg.h"
+#include "payments/dialogs/paymentlistdlg.h"
 
 #include "data/globals.h"
 #include "data/schema.h"

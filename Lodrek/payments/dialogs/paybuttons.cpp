@@ -1,6 +1,6 @@
-#include "payments/paybuttons.h"
+#include "payments/dialogs/paybuttons.h"
 
-#include "payments/paydoclistdlg.h"
+#include "payments/dialogs/paydoclistdlg.h"
 #include "shell/columnbuttons.h"
 
 namespace {
