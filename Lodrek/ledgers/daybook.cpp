@@ -26,7 +26,6 @@ bool DayBook::Begin(const LedgerInputs &in, const std::function<bool()> &step)
     m_cond = ledgerPeriodCondition(in);
     m_documents.clear();
     m_next = 0;
-    m_atEnd = true;
     if (!step())
         return false;
     sql::Query company(m_company);
@@ -43,7 +42,6 @@ bool DayBook::Begin(const LedgerInputs &in, const std::function<bool()> &step)
         m_documents.clear();
         return fail(company.error());
     }
-    m_atEnd = m_documents.empty();
     return step();
 }
 
@@ -54,13 +52,12 @@ bool DayBook::Next(QList<DayBookDocument> &documents, qsizetype rows)
         return true;
     documents.clear();
     m_next = m_documents.size();
-    m_atEnd = true;
     return false;
 }
 
 bool DayBook::ReadPart(QList<DayBookDocument> &documents, qsizetype rows)
 {
-    if (m_atEnd)
+    if (atEnd())
         return true;
     // The next documents, at least one, of about `rows` rows: a range of
     // ids, so that the rows are found through the id index in their order.
@@ -108,7 +105,6 @@ bool DayBook::ReadPart(QList<DayBookDocument> &documents, qsizetype rows)
     if (read != expected)
         return fail(form::text("Kanded muutusid aruande koostamise ajal"));
     m_next = last;
-    m_atEnd = last >= m_documents.size();
     return true;
 }
 

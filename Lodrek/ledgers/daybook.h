@@ -47,7 +47,7 @@ public:
     // other than whole numbers (a damaged file) are read in one part.
     bool Begin(const LedgerInputs &in, const std::function<bool()> &step);
     bool Next(QList<DayBookDocument> &documents, qsizetype rows);
-    bool atEnd() const { return m_atEnd; }
+    bool atEnd() const { return m_next >= m_documents.size(); }
     // The rows of the parts after the first.
     static constexpr qsizetype kRestRows = kLedgerPartRows;
 
@@ -69,5 +69,4 @@ private:
     std::vector<DocumentRows> m_documents; // in the order of their ids, NULL first
     size_t m_next = 0;
     bool m_byRanges = false; // every id a whole number (or NULL): parts are ranges of ids
-    bool m_atEnd = true;
 };

@@ -141,7 +141,6 @@ void Report::failBody(const QString &error)
 void Report::preview()
 {
     auto p = std::make_unique<Preview>();
-    p->bodySize = m_body.size();
     p->stream = std::make_unique<qtf::Stream>(m_body + m_closing);
     p->layout = std::make_unique<qtf::Layout>(*p->stream);
     p->layout->beginMeasure(bodyRect());

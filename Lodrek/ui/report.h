@@ -204,7 +204,6 @@ private:
     struct Preview {
         std::unique_ptr<qtf::Stream> stream;
         std::unique_ptr<qtf::Layout> layout; // of stream
-        qsizetype bodySize = 0;
     };
 
     std::unique_ptr<qtf::Stream> m_stream;
