@@ -74,11 +74,8 @@ bool ClientLedgerReport::Build(ReportRun &run)
 {
     const ClientLedgerInputs in = inputs();
     ClientLedger ledger(companyDb(), run.scratch()->db());
-    if (!ledger.Load(in, [&run] { return run.step(); })) {
-        if (!ledger.error().isEmpty())
-            ShowDbError(ledger.error());
-        return false;
-    }
+    if (!ledger.Load(in, [&run] { return run.step(); }))
+        return FailRun(ledger.error());
     if (run.canceled())
         return false;
     const int row = gridCtrl.GetCursor();

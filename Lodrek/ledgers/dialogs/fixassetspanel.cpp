@@ -75,11 +75,8 @@ bool FixAssetsReport::Build(ReportRun &run)
     const FixAssetInputs in = inputs();
     FixAssetRegister reg(companyDb(), run.scratch()->db());
     FixAssetFigures figures;
-    if (!reg.Load(in, [&run] { return run.step(); }) || !reg.Figures(figures)) {
-        if (!reg.error().isEmpty())
-            ShowDbError(reg.error());
-        return false;
-    }
+    if (!reg.Load(in, [&run] { return run.step(); }) || !reg.Figures(figures))
+        return FailRun(reg.error());
     if (!run.step())
         return false;
     Report &report = run.dlg().report;

@@ -36,11 +36,8 @@ bool ItemStatusReport::Build(ReportRun &run)
 {
     const ItemStatusInputs in = inputs();
     ItemStatus status(companyDb(), run.scratch()->db());
-    if (!status.Load(in, [&run] { return run.step(); })) {
-        if (!status.error().isEmpty())
-            ShowDbError(status.error());
-        return false;
-    }
+    if (!status.Load(in, [&run] { return run.step(); }))
+        return FailRun(status.error());
     ItemStatusFigures figures;
     if (!status.Figures(figures)) {
         ShowDbError(status.error());

@@ -61,11 +61,8 @@ bool ItemTurnoverReport::Build(ReportRun &run)
 {
     const ItemTurnoverInputs in = inputs();
     ItemTurnover turnover(companyDb(), run.scratch()->db());
-    if (!turnover.Load(in, [&run] { return run.step(); })) {
-        if (!turnover.error().isEmpty())
-            ShowDbError(turnover.error());
-        return false;
-    }
+    if (!turnover.Load(in, [&run] { return run.step(); }))
+        return FailRun(turnover.error());
     if (!run.step())
         return false;
     ItemTurnoverFigures figures;

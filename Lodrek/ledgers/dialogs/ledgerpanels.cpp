@@ -20,14 +20,6 @@
 
 namespace {
 
-// The database error of a data step, shown; nothing when it was a cancel.
-bool reportFailure(const QString &error)
-{
-    if (!error.isEmpty())
-        ShowDbError(error);
-    return false;
-}
-
 // The rows a figure prints.
 qsizetype rowsOf(const LedgerAccount &a) { return a.postings.size() + 4; }
 qsizetype rowsOf(const DayBookDocument &d) { return d.lines.size() + 2; }
@@ -80,7 +72,7 @@ bool buildLedger(ReportRun &run, const LedgerInputs &in, const QString &periodLi
     auto book = std::make_unique<Book>(companyDb());
     Figures figures;
     if (!book->Begin(in, [&run] { return run.step(); }) || !book->Next(figures, kLedgerPartRows))
-        return reportFailure(book->error());
+        return FailRun(book->error());
     if (!run.step())
         return false;
     Report &report = run.dlg().report;
@@ -192,7 +184,7 @@ bool CashBookReport::Build(ReportRun &run)
     CashBookFigures figures;
     if (!book.Load(
             m_frame.dateFrom(), m_frame.dateTo(), account, [&run] { return run.step(); }, figures))
-        return reportFailure(book.error());
+        return FailRun(book.error());
     const LedgerNames names = lookupLedgerNames();
     run.dlg().report.AddHeader(CashBook::Header(m_frame.periodLine(), account, names));
     run.dlg().report.AddText(CashBook::Body(figures, names));

@@ -427,3 +427,10 @@ QString LookupName(const xPopUpTable &list, const QString &code, int nameIndex)
     const int row = list.FindKey(code);
     return row >= 0 ? list.Get(row, nameIndex).toString() : QString();
 }
+
+bool FailRun(const QString &error)
+{
+    if (!error.isEmpty())
+        ShowDbError(error);
+    return false;
+}

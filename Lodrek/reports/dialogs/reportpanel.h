@@ -295,3 +295,6 @@ QDate FieldDate(const AxEditDate *field);
 // The name (value nameIndex) of the list's row whose key is exactly code; ""
 // when the list has no such row, so an unlisted code prints with no name.
 QString LookupName(const xPopUpTable &list, const QString &code, int nameIndex);
+// The end of a build whose data step stopped: a database error is shown, a
+// cancel (no error) ends the run quietly. Always false, the build's result.
+bool FailRun(const QString &error);
