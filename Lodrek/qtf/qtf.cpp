@@ -1380,7 +1380,6 @@ struct Stream::Impl {
         if (open)
             return false;
         // A fault drops the tables still open: the whole text read again.
-        const bool hadBlocks = !doc.blocks.empty();
         releaseLoaded();
         cursor.reset();
         cursorAtEnd = false;
@@ -1389,7 +1388,7 @@ struct Stream::Impl {
         shapes.clear();
         growing = Growing{};
         readWhole();
-        return hadBlocks;
+        return true;
     }
 
     // The document as the skim stands: the blocks finished since the last
