@@ -3,8 +3,9 @@
 // One input of the QTF fuzzer, shared by the fuzz target and the test that
 // replays its corpus: the bytes parsed as QTF, laid out and painted on A4
 // pages, then measured with the last page painted alone. Parsing and layout
-// may not crash, hang or read out of bounds (the sanitizers watch that); the
-// check gives a broken promise of the result as text (empty when all held).
+// may not crash, hang or read out of bounds (the sanitizers watch that), nor
+// make more pages than a few a byte; the check gives a broken promise of the
+// result as text (empty when all held).
 
 #include "qtf/qtf.h"
 #include "qtf/layout/qtflayout.h"
@@ -214,6 +215,14 @@ inline QString qtfFaults(QByteArrayView bytes)
     if (!streamed.isEmpty())
         return QStringLiteral("stream: ") + streamed;
     (void)qtf::plainText(doc);
+    // The pages are bounded by the content, a few a byte at the most: laid
+    // out first within that bound, so that a flow running away fails here
+    // rather than painting its pages.
+    const int pageBound = 32 * int(std::min<qsizetype>(bytes.size() + 1, 1 << 20));
+    qtf::Layout bounded(doc);
+    bounded.beginMeasure(QRect(200, 400, 4560, 6415));
+    if (!bounded.measureMore(pageBound))
+        return QStringLiteral("more than %1 pages").arg(pageBound);
     qtf::Layout layout(doc);
     const int height = layout.height(4560);
     std::vector<QPicture> pages;

@@ -28,10 +28,19 @@ constexpr double kNoQuantity = 0.00005;
 struct IssueRow {
     qint64 id;
     qint64 docId;
+    QString date; // stored date text of its movement
     QString item;
+    QString department; // "" for none
     QVariant amount;
     QVariant cost;
 };
+
+// The cents a row's stock value moves by when its cost becomes `cost`, as
+// its save moves it: the old figures taken back, the new ones taken out.
+qint64 valueChangeCents(const IssueRow &r, double cost)
+{
+    return qRound64((issueStockMove(r.amount, cost).value - issueStockMove(r.amount, r.cost).value) * 100);
+}
 
 class CostRun {
 public:
@@ -39,7 +48,9 @@ public:
         : m_db(db), m_from(from.isValid() ? SqlDateText(from) : QString()), m_to(SqlDateText(to))
     {}
 
-    bool run(StockCostResult &result)
+    // Reads the period's rows and the stock before it and works out each
+    // item's cost; writes nothing.
+    bool plan(StockCostResult &result)
     {
         QString why;
         if (m_from.isEmpty() && !startAfterOpening(&why))
@@ -49,9 +60,6 @@ public:
             return failWith(why);
         if (!readStock(*goods, &why))
             return failWith(why);
-        if (m_rows.empty())
-            return true;
-        std::map<QString, double> costs;
         for (const auto &[item, f] : m_stock) {
             // No stock to take the rows from, or an average below nothing:
             // either would post a cost the goods never had.
@@ -59,10 +67,60 @@ public:
             if (cost < 0)
                 result.leftItems << item;
             else
-                costs[item] = cost;
+                m_costs[item] = cost;
         }
-        result.items = int(costs.size());
-        return writeCosts(costs, result);
+        result.items = int(m_costs.size());
+        return true;
+    }
+
+    bool write(StockCostResult &result) { return m_rows.empty() || writeCosts(result); }
+
+    // The stock opening documents dated in the period, by date, whose stated
+    // value of an item and department the planned costs move: the re-costed
+    // rows dated up to the document's date, within the period, taken
+    // together change it by a cent or more.
+    bool openingsMoved(std::vector<StockOpeningRef> &out)
+    {
+        struct Change {
+            QString date;
+            std::pair<QString, QString> key; // item, department
+            qint64 cents;
+        };
+        std::vector<Change> changes;
+        for (const IssueRow &r : m_rows) {
+            const auto c = m_costs.find(r.item);
+            if (c == m_costs.end())
+                continue;
+            const qint64 cents = valueChangeCents(r, c->second);
+            if (cents != 0)
+                changes.push_back({r.date, {r.item, r.department}, cents});
+        }
+        std::stable_sort(changes.begin(), changes.end(), [](const Change &a, const Change &b) { return a.date < b.date; });
+
+        sql::Expr cond = col::DOCDATE <= m_to;
+        if (!m_from.isEmpty())
+            cond = cond && col::DOCDATE >= m_from;
+        std::vector<std::pair<qint64, QString>> documents;
+        sql::Query q(m_db);
+        if (!q.forEachRow(
+                sql::Select({col::ID, col::DOCDATE}).from(col::ITEMINITLIST).where(cond).orderBy({col::DOCDATE, col::ID}),
+                [&] { documents.emplace_back(q.value(0).toLongLong(), q.value(1).toString().trimmed()); }))
+            return false;
+
+        std::map<std::pair<QString, QString>, qint64> moved;
+        int keysMoved = 0; // keys whose changes so far do not cancel out
+        size_t next = 0;
+        for (const auto &[id, date] : documents) {
+            for (; next < changes.size() && changes[next].date <= date; ++next) {
+                qint64 &sum = moved[changes[next].key];
+                const bool was = sum != 0;
+                sum += changes[next].cents;
+                keysMoved += int(sum != 0) - int(was);
+            }
+            if (keysMoved > 0)
+                out.push_back({id, QDate::fromString(date, Qt::ISODate)});
+        }
+        return true;
     }
 
 private:
@@ -102,7 +160,7 @@ private:
                     else if (!stockGoesOut(r.docType))
                         return;
                     else if (m_from.isEmpty() || r.date >= m_from)
-                        m_rows.push_back({r.id, r.docId, r.item, r.amount, r.cost});
+                        m_rows.push_back({r.id, r.docId, r.date, r.item, r.department, r.amount, r.cost});
                     else
                         before[r.item].add(rowStockMove(r.docType, r.amount, r.sum, r.cost));
                 },
@@ -115,22 +173,20 @@ private:
         return true;
     }
 
-    bool writeCosts(const std::map<QString, double> &costs, StockCostResult &result)
+    bool writeCosts(StockCostResult &result)
     {
-        sql::Query upd(m_db); // one statement shape: prepared once for all rows
-        std::map<QString, double> valueChange;
+        sql::Query upd(m_db);                  // one statement shape: prepared once for all rows
+        std::map<QString, qint64> valueChange; // in cents
         std::vector<qint64> documents;
         for (const IssueRow &r : m_rows) {
-            const auto c = costs.find(r.item);
-            if (c == costs.end())
+            const auto c = m_costs.find(r.item);
+            if (c == m_costs.end())
                 continue;
             if (!upd.exec(sql::Update(col::DOCROW).set(col::COST, c->second).where(col::ID == r.id)))
                 return false;
             if (upd.rowsAffected() != 1)
                 return failWith(QStringLiteral("Dokumendi rida %1 puudub").arg(r.id));
-            // The save's move of a changed row: the old figures taken back,
-            // the new ones taken out.
-            valueChange[r.item] += issueStockMove(r.amount, c->second).value - issueStockMove(r.amount, r.cost).value;
+            valueChange[r.item] += valueChangeCents(r, c->second);
             if (documents.empty() || documents.back() != r.docId)
                 documents.push_back(r.docId);
             ++result.rows;
@@ -153,10 +209,10 @@ private:
         result.documents = int(documents.size());
 
         sql::Query q(m_db);
-        for (const auto &[item, change] : valueChange) {
-            if (RoundCents(change) == 0)
+        for (const auto &[item, cents] : valueChange) {
+            if (cents == 0)
                 continue;
-            if (!applyStockMove(q, item, StockMove{0, change}))
+            if (!applyStockMove(q, item, StockMove{0, double(cents) / 100}))
                 return false;
         }
         return true;
@@ -167,28 +223,64 @@ private:
     QString m_to;
     std::vector<IssueRow> m_rows;
     std::map<QString, StockFigures> m_stock; // q and v of each item to be costed
+    std::map<QString, double> m_costs;       // the new cost of each item costed
 };
+
+bool endGiven(const QDate &to, QString *error)
+{
+    if (to.isValid())
+        return true;
+    if (error)
+        *error = QStringLiteral("Lõppkuupäev peab olema määratud!");
+    return false;
+}
 
 } // namespace
 
 bool recalcStockCost(const QDate &from, const QDate &to, const QSqlDatabase &db, QString *error, StockCostResult *result)
 {
     StockCostResult res;
-    if (!to.isValid()) {
-        if (error)
-            *error = QStringLiteral("Lõppkuupäev peab olema määratud!");
+    if (!endGiven(to, error))
         return false;
-    }
     const bool ok = runInTransaction(
         db,
         [&]() -> bool {
             CostRun run(db, from, to);
-            return run.run(res);
+            return run.plan(res) && run.write(res);
         },
         error);
     if (result)
         *result = ok ? res : StockCostResult{};
     return ok;
+}
+
+std::optional<std::vector<StockOpeningRef>> openingsLeftStale(const QDate &from, const QDate &to, const QSqlDatabase &db,
+                                                              QString *error)
+{
+    if (!endGiven(to, error))
+        return std::nullopt;
+    std::vector<StockOpeningRef> stale;
+    // Read in one transaction, as the run reads; nothing is written.
+    const bool ok = runInTransaction(
+        db,
+        [&]() -> bool {
+            CostRun run(db, from, to);
+            StockCostResult unused;
+            return run.plan(unused) && run.openingsMoved(stale);
+        },
+        error);
+    if (!ok)
+        return std::nullopt;
+    return stale;
+}
+
+QString staleOpeningsNotice(const std::vector<StockOpeningRef> &documents)
+{
+    QString text = QStringLiteral("Laohindade arvutus muudab müügiarvete ja väljastuste laohindu enne nende artiklite "
+                                  "algsaldode kuupäeva, kuid algsaldode väärtused jäävad endiseks ega vasta enam laokontole:");
+    for (const StockOpeningRef &d : documents)
+        text += u'\n' + d.date.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" (dokument %1)").arg(d.id);
+    return text + u'\n' + QStringLiteral("Kas jätkame?");
 }
 
 QString stockCostMessage(const StockCostResult &result)

@@ -4,6 +4,8 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <optional>
+#include <vector>
 
 // The stock cost of a period: every goods item gets one unit cost, the
 // weighted average of its stock at the start of the period and of all it
@@ -42,3 +44,24 @@ bool recalcStockCost(const QDate &from, const QDate &to, const QSqlDatabase &db,
 // The closing message of a run: "Laohinnad arvutatud", and the items it left
 // with their costs when there are any.
 QString stockCostMessage(const StockCostResult &result);
+
+// A stock opening-balance document (ITEMINITLIST) by its id and date.
+struct StockOpeningRef {
+    qint64 id = -1;
+    QDate date;
+};
+
+// The stock opening-balance documents a run for from to to (as
+// recalcStockCost takes them) would leave out of step, by date: those dated
+// inside its period (from its start, as the run takes it, up to to, both
+// days included) whose stated value of an item and department the new costs
+// of the rows dated up to that day move by a cent or more. The run leaves
+// such documents as they are, and the stock computed from one then parts
+// from the stock account. Reads only: nullopt, with *error, when something
+// could not be read.
+std::optional<std::vector<StockOpeningRef>> openingsLeftStale(const QDate &from, const QDate &to, const QSqlDatabase &db,
+                                                              QString *error = nullptr);
+
+// The question asked before a run that would leave such documents out of
+// step: each document's date and id, then "Kas jätkame?".
+QString staleOpeningsNotice(const std::vector<StockOpeningRef> &documents);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -90,6 +91,54 @@ QString nextFile()
     return s.files.isEmpty() ? QString() : s.files.takeFirst();
 }
 
+enum class FileDialogKind { Open, Save, Directory };
+
+// Qt's own file dialog, not the desktop's, so that its labels can be given in
+// Estonian: Qt has no Estonian translation. start is the folder to show, or a
+// file to offer in its folder. The chosen path; "" when cancelled.
+QString runFileDialog(FileDialogKind kind, const QString &title, const QString &start, const QString &filter)
+{
+    QFileDialog dlg(parentWidget());
+    // First: what is set before it may stay with the desktop's dialog.
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setWindowTitle(title);
+    switch (kind) {
+    case FileDialogKind::Open:
+        dlg.setFileMode(QFileDialog::ExistingFile);
+        dlg.setAcceptMode(QFileDialog::AcceptOpen);
+        break;
+    case FileDialogKind::Save:
+        dlg.setFileMode(QFileDialog::AnyFile);
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        break;
+    case FileDialogKind::Directory:
+        dlg.setFileMode(QFileDialog::Directory);
+        dlg.setOption(QFileDialog::ShowDirsOnly);
+        dlg.setAcceptMode(QFileDialog::AcceptOpen);
+        break;
+    }
+    if (!filter.isEmpty())
+        dlg.setNameFilter(filter);
+    if (!start.isEmpty()) {
+        const QFileInfo info(start);
+        if (info.isDir()) {
+            dlg.setDirectory(info.absoluteFilePath());
+        } else {
+            if (QFileInfo(info.absolutePath()).isDir())
+                dlg.setDirectory(info.absolutePath());
+            dlg.selectFile(info.fileName());
+        }
+    }
+    dlg.setLabelText(QFileDialog::LookIn, QStringLiteral("Kaust"));
+    dlg.setLabelText(QFileDialog::FileName, QStringLiteral("Faili nimi"));
+    dlg.setLabelText(QFileDialog::FileType, QStringLiteral("Faili tüüp"));
+    dlg.setLabelText(QFileDialog::Accept, kind == FileDialogKind::Save ? QStringLiteral("Salvesta") : QStringLiteral("Ava"));
+    dlg.setLabelText(QFileDialog::Reject, QStringLiteral("Loobu"));
+    if (dlg.exec() != QDialog::Accepted)
+        return QString();
+    return dlg.selectedFiles().value(0);
+}
+
 const QString kOK = QStringLiteral("OK");
 const QString kYes = QStringLiteral("Jah");
 const QString kNo = QStringLiteral("Ei");
@@ -142,21 +191,21 @@ QString SelectFileOpen(const QString &title, const QString &dir, const QString &
 {
     if (scripted(ShownDialog::OpenFile, title))
         return nextFile();
-    return QFileDialog::getOpenFileName(parentWidget(), title, dir, filter);
+    return runFileDialog(FileDialogKind::Open, title, dir, filter);
 }
 
 QString SelectFileSave(const QString &title, const QString &fileName, const QString &filter)
 {
     if (scripted(ShownDialog::SaveFile, title))
         return nextFile();
-    return QFileDialog::getSaveFileName(parentWidget(), title, fileName, filter);
+    return runFileDialog(FileDialogKind::Save, title, fileName, filter);
 }
 
 QString SelectDirectory(const QString &title, const QString &dir)
 {
     if (scripted(ShownDialog::Directory, title))
         return nextFile();
-    return QFileDialog::getExistingDirectory(parentWidget(), title, dir);
+    return runFileDialog(FileDialogKind::Directory, title, dir, QString());
 }
 
 // ---- ScriptedDialogs

@@ -690,6 +690,21 @@ struct Layout::Impl {
         return limit;
     }
 
+    // Where the slice after one that ended at cut starts, with room for
+    // the next: at cut, unless the rows have no text line in that room
+    // (margins, borders or a minimum height taller than a page); then at
+    // their next text line, or a room above their bottom when none follows.
+    // No page shows only the blank between, so a row takes pages for its
+    // text, however tall it is. merged as mergeSpans leaves it.
+    static int nextSliceStart(const std::vector<Span> &merged, int cut, int room, int bottom)
+    {
+        // The first joined line that ends below cut.
+        auto it = std::upper_bound(merged.begin(), merged.end(), cut, [](int v, const Span &sp) { return v < sp.second; });
+        if (it == merged.end())
+            return std::max(cut, bottom - room);
+        return it->first - cut >= room ? it->first : cut;
+    }
+
     // ---- pages ----
 
     // Thrown when a one-page pass reaches the page after its own: that page
@@ -754,12 +769,19 @@ struct Layout::Impl {
         std::vector<Span> spans;
         rowSpans(tl, x, tops, r0, r1, spans);
         mergeSpans(spans);
+        // The rows' room on a page, below top. A frame thicker than a
+        // quarter of the page would leave them less than half of it, or
+        // nothing: they take half a page all the same, so that every page
+        // moves them on by a good part of one.
+        const auto roomBelow = [&](int top) {
+            return std::max(std::max(1, fl.body.height() / 2), fl.body.bottom() + 1 - tl.geom.frame - top);
+        };
         int shown = groupTop;    // rows' own y down to which they have been shown
         int sliceTop = groupTop; // where the current slice starts on its page
         for (;;) {
-            const int room = fl.body.bottom() + 1 - tl.geom.frame - sliceTop;
+            const int room = roomBelow(sliceTop);
             const bool last = shown + room >= groupBottom;
-            const int cut = last ? groupBottom : std::max(shown + 1, cleanCut(spans, shown, shown + std::max(1, room)));
+            const int cut = last ? groupBottom : std::max(shown + 1, cleanCut(spans, shown, shown + room));
             if (painter) {
                 painter->save();
                 painter->setClipRect(QRect(0, sliceTop, 1 << 20, cut - shown));
@@ -778,10 +800,10 @@ struct Layout::Impl {
                 return sliceTop;
             }
             paintFrame(tl, x, sliceTop, sliceTop + (cut - shown));
-            shown = cut;
             nextPage(fl);
             fl.y += tl.geom.frame;
             sliceTop = fl.y;
+            shown = nextSliceStart(spans, cut, roomBelow(sliceTop), groupBottom);
         }
     }
 

@@ -50,6 +50,19 @@ void RecalcStockCost(QWidget *parent)
     const QDate from = dlg.dateFromEdit.GetData().toDate();
     const QDate to = dlg.dateToEdit.GetData().toDate();
     QString error;
+    std::optional<std::vector<StockOpeningRef>> stale;
+    {
+        BusyCursor busy;
+        stale = openingsLeftStale(from, to, companyDb(), &error);
+    }
+    if (!stale) {
+        ShowDbError(error);
+        return;
+    }
+    // The user may stop rather than leave these opening balances apart from
+    // the stock account.
+    if (!stale->empty() && !PromptYesNo(staleOpeningsNotice(*stale)))
+        return;
     StockCostResult result;
     bool ok = false;
     {

@@ -10,6 +10,7 @@ class QWidget;
 // documents.
 void RecalcItemData();
 
-// Asks the period; gives the period's sales and issues their average stock
-// cost and posts their documents again.
+// Asks the period, and whether to go on when the run would leave stock
+// opening balances dated inside it out of step; gives the period's sales and
+// issues their average stock cost and posts their documents again.
 void RecalcStockCost(QWidget *parent = nullptr);

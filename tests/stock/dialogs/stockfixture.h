@@ -2,6 +2,7 @@
 
 #include "documents/dialogs/docfixture.h"
 #include "stock/iteminitdoc.h"
+#include "stock/stockbalance.h"
 
 #include <QDate>
 #include <vector>
@@ -70,5 +71,21 @@ protected:
         QString error;
         EXPECT_TRUE(store->save(d, &error)) << error.toStdString();
         return d;
+    }
+
+    // 100 bought on 10.01.2025 at 10.00 and 100 on 15.03 at 12.50, 90 sold on
+    // 20.04 at a typed cost of 10.00, and the opening balance generated from
+    // stock on 30.09: 110 worth 1 350,00. Costing from 01.02 gives the sale
+    // (1000 + 1250) / 200 = 11.25 a piece, 112.50 more than that opening
+    // balance counted. Its id.
+    qint64 openingBeforeCosting()
+    {
+        saved("B", QDate(2025, 1, 10), {{"KAUP", 100, 10.0, {}}}, QStringLiteral("O-1"));
+        saved("B", QDate(2025, 3, 15), {{"KAUP", 100, 12.5, {}}}, QStringLiteral("O-2"));
+        saved("A", QDate(2025, 4, 20), {{"KAUP", 90, 20.0, 10.0}}, QStringLiteral("M-1"));
+        QString error;
+        const std::optional<qint64> id = createFromStock(QDate(2025, 9, 30), companyDb(), &error);
+        EXPECT_TRUE(id && *id > 0) << error.toStdString();
+        return id.value_or(-1);
     }
 };

@@ -229,6 +229,59 @@ TEST_F(StockCompanyTest, NoStartDateStartsAfterTheOpeningInForceForTheEnd)
     EXPECT_EQ(value(QStringLiteral("select COST from DOCROW where DOCID = %1").arg(old.id)).toDouble(), 3.0);
 }
 
+// The opening balances a run would leave out of step are those dated inside
+// its period whose values its new costs move.
+TEST_F(StockCompanyTest, OpeningsLeftStaleAreThoseInThePeriodItsCostsMove)
+{
+    const qint64 september = openingBeforeCosting();
+    // 5 more sold on 15.11, after a second opening balance on 31.10.
+    QString error;
+    const std::optional<qint64> october = createFromStock(day(2025, 10, 31), companyDb(), &error);
+    ASSERT_TRUE(october && *october > 0) << error.toStdString();
+    saved("A", day(2025, 11, 15), {{"KAUP", 5, 20.0, 10.0}}, QStringLiteral("M-2"));
+    const QString before = company->dump();
+
+    struct Case {
+        QDate from, to;
+        std::vector<qint64> stale;
+    };
+    const Case cases[] = {
+        // The April sale moves both.
+        {day(2025, 2, 1), day(2025, 12, 31), {september, *october}},
+        {day(2025, 2, 1), day(2025, 9, 30), {september}}, // dated on the last day
+        {day(2025, 4, 20), day(2025, 9, 30), {september}},
+        // Only the November sale is costed anew: both are dated before it.
+        {day(2025, 5, 1), day(2025, 12, 31), {}},
+        {day(2025, 10, 1), day(2025, 12, 31), {}},
+        // No start: from the day after the opening in force for the end...
+        {QDate(), day(2025, 12, 31), {}},
+        // ...and without one, from the beginning.
+        {QDate(), day(2025, 9, 30), {september}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.from.toString(Qt::ISODate).toStdString() + " - " + c.to.toString(Qt::ISODate).toStdString());
+        const std::optional<std::vector<StockOpeningRef>> stale = openingsLeftStale(c.from, c.to, companyDb(), &error);
+        ASSERT_TRUE(stale) << error.toStdString();
+        std::vector<qint64> ids;
+        for (const StockOpeningRef &d : *stale) {
+            ids.push_back(d.id);
+            EXPECT_EQ(d.date, d.id == september ? day(2025, 9, 30) : day(2025, 10, 31));
+        }
+        EXPECT_EQ(ids, c.stale);
+        EXPECT_EQ(company->dump(), before);
+    }
+
+    // Costed once, the same period again moves nothing.
+    ASSERT_TRUE(recalcStockCost(day(2025, 2, 1), day(2025, 12, 31), companyDb(), &error)) << error.toStdString();
+    const std::optional<std::vector<StockOpeningRef>> again =
+        openingsLeftStale(day(2025, 2, 1), day(2025, 12, 31), companyDb(), &error);
+    ASSERT_TRUE(again) << error.toStdString();
+    EXPECT_TRUE(again->empty());
+
+    EXPECT_FALSE(openingsLeftStale(day(2025, 2, 1), QDate(), companyDb(), &error));
+    EXPECT_EQ(error, QStringLiteral("Lõppkuupäev peab olema määratud!"));
+}
+
 // Every writer, failing at its last statement, leaves the file as it was.
 TEST_F(DoneWhenCase, AFailureMidwayLeavesTheFileUnchanged)
 {

@@ -287,6 +287,49 @@ TEST_F(InitEditorTest, StockActionsAskAndReport)
     EXPECT_EQ(stock(QStringLiteral("KAUP")), QStringLiteral("25,0000 / 291,67"));
 }
 
+// An opening balance generated from stock on 30.09, then costing from 01.02:
+// the notice names it before anything is written; going on runs as before.
+TEST_F(InitEditorTest, StockCostNamesTheOpeningBalancesItLeavesOutOfStep)
+{
+    const qint64 september = openingBeforeCosting();
+    const QString notice =
+        QStringLiteral(
+            "Laohindade arvutus muudab müügiarvete ja väljastuste laohindu enne nende artiklite algsaldode "
+            "kuupäeva, kuid algsaldode väärtused jäävad endiseks ega vasta enam laokontole:\n30.09.2025 (dokument %1)\n"
+            "Kas jätkame?")
+            .arg(september);
+    const QString before = company->dump();
+
+    answerPeriod(QDate(2025, 2, 1), QDate(2025, 12, 31)); // "Ei"
+    RecalcStockCost();
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.shown()[0].kind, ShownDialog::YesNo);
+    EXPECT_EQ(boxes.lastText(), notice);
+    EXPECT_EQ(company->dump(), before);
+
+    boxes.clear();
+    boxes.answer(ScriptedDialogs::Yes);
+    answerPeriod(QDate(2025, 2, 1), QDate(2025, 12, 31));
+    RecalcStockCost();
+    EXPECT_EQ(boxes.texts(), (QStringList{notice, QStringLiteral("Laohinnad arvutatud")}));
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select COST from DOCROW join DOCHEADER on DOCHEADER.ID = DOCROW.DOCID "
+                                          "where DOCTYPE = 'A'"))
+                         .toDouble(),
+                     11.25);
+    // What the notice warned of: the stock status from the opening balance
+    // is 112,50 above the stock account.
+    EXPECT_EQ(stock(QStringLiteral("KAUP")), QStringLiteral("110,0000 / 1237,50"));
+    EXPECT_EQ(value(QStringLiteral("select sum(DSUM) - sum(CSUM) from ENTRIES where ACCOUNT = '1430'")).toDouble(), 1237.5);
+    ASSERT_TRUE(recalcItemData(companyDb()));
+    EXPECT_EQ(stock(QStringLiteral("KAUP")), QStringLiteral("110,0000 / 1350,00"));
+
+    // The opening balance is before this period: no notice.
+    boxes.clear();
+    answerPeriod(QDate(2025, 10, 1), QDate(2025, 12, 31));
+    RecalcStockCost();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Laohinnad arvutatud")});
+}
+
 } // namespace
 
 namespace {
