@@ -15,6 +15,8 @@
 #include <QPicture>
 #include <QString>
 #include <algorithm>
+#include <climits>
+#include <memory>
 #include <vector>
 
 namespace fuzzinput {
@@ -89,12 +91,11 @@ inline QString blocksDiffer(const std::vector<qtf::Block> &a, const std::vector<
     return {};
 }
 
-// Reads text as a stream, every paragraph and every row, the rows once
-// forwards one at a time and then some groups backwards, and compares what it
-// reads with the whole document; empty when they are the same.
-inline QString streamDiffers(const QString &text, const qtf::Document &whole)
+// Reads every paragraph and every row of a stream, the rows once forwards one
+// at a time and then some groups backwards, and compares what it reads with
+// the whole document; empty when they are the same.
+inline QString streamReadsDiffer(qtf::Stream &stream, const qtf::Document &whole)
 {
-    qtf::Stream stream(text);
     const qtf::Document &doc = stream.document();
     if (doc.error != whole.error)
         return QStringLiteral("error \"%1\", read as a stream \"%2\"").arg(whole.error, doc.error);
@@ -146,6 +147,62 @@ inline QString streamDiffers(const QString &text, const qtf::Document &whole)
             diff = check(std::max(0, last - 4), last);
         if (!diff.isEmpty())
             return diff;
+    }
+    return {};
+}
+
+// The last row of the last top-level block, when it is a table with rows,
+// read from the stream and compared with the whole document's row there.
+inline QString lastRowDiffers(qtf::Stream &stream, const qtf::Document &whole)
+{
+    const qtf::Document &doc = stream.document();
+    if (doc.blocks.empty() || doc.blocks.size() > whole.blocks.size())
+        return doc.blocks.empty() ? QString() : QStringLiteral("more blocks than the whole");
+    const size_t block = doc.blocks.size() - 1;
+    const auto *t = std::get_if<std::unique_ptr<qtf::Table>>(&doc.blocks[block]);
+    const auto *w = std::get_if<std::unique_ptr<qtf::Table>>(&whole.blocks[block]);
+    if (!t || (*t)->rows.empty())
+        return {};
+    if (!w || (*w)->rows.size() < (*t)->rows.size())
+        return QStringLiteral("block %1: rows the whole has not").arg(block);
+    const int row = int((*t)->rows.size()) - 1;
+    stream.loadRows(int(block), row, row);
+    return cellsDiffer((*w)->rows[size_t(row)], (*t)->rows[size_t(row)], QStringLiteral("block %1 row %2").arg(block).arg(row));
+}
+
+// Reads text as a stream, whole and then open, in parts of a few sizes cut
+// wherever they fall (inside a token too), and compares what it reads with
+// the whole document; empty when they are the same. While the text comes,
+// the last row so far must be the whole document's unless a later part
+// reports a change.
+inline QString streamDiffers(const QString &text, const qtf::Document &whole)
+{
+    {
+        qtf::Stream stream(text);
+        const QString diff = streamReadsDiffer(stream, whole);
+        if (!diff.isEmpty())
+            return diff;
+    }
+    for (const qsizetype size : {1, 5, 64, 997}) {
+        if ((size == 1 && text.size() > 3000) || size >= text.size())
+            continue;
+        qtf::Stream stream(text.left(size), qtf::Stream::Open{});
+        QString early; // the first row read early that is not the whole's, since the last change
+        for (qsizetype at = size; at < text.size(); at += size) {
+            if (stream.append(QStringView(text).mid(at, size)))
+                early.clear();
+            if (early.isEmpty())
+                early = lastRowDiffers(stream, whole);
+        }
+        if (stream.close())
+            early.clear();
+        if (stream.isOpen())
+            return QStringLiteral("in parts of %1: open after close").arg(size);
+        if (!early.isEmpty())
+            return QStringLiteral("in parts of %1, read early: ").arg(size) + early;
+        const QString diff = streamReadsDiffer(stream, whole);
+        if (!diff.isEmpty())
+            return QStringLiteral("in parts of %1: ").arg(size) + diff;
     }
     return {};
 }
@@ -211,6 +268,31 @@ inline QString qtfFaults(QByteArrayView bytes)
         QPicture last;
         QPainter lastPainter(&last);
         parts.paintPage(lastPainter, counted);
+    }
+    // Laid out as far as the text has come, part after part (a layout begun
+    // anew when a part changes what came before): the same count in the end.
+    constexpr qsizetype kPart = 64;
+    qtf::Stream open(text.left(kPart), qtf::Stream::Open{});
+    auto growing = std::make_unique<qtf::Layout>(open);
+    growing->beginMeasure(QRect(200, 400, 4560, 6415));
+    const auto anew = [&] {
+        growing = std::make_unique<qtf::Layout>(open);
+        growing->beginMeasure(QRect(200, 400, 4560, 6415));
+    };
+    for (qsizetype at = kPart; at < text.size(); at += kPart) {
+        if (growing->measureMore(INT_MAX) && open.isOpen()) // byte 0 ends the text
+            return QStringLiteral("measured to the end of an open text");
+        if (open.append(QStringView(text).mid(at, kPart)))
+            anew();
+    }
+    if (open.close())
+        anew();
+    if (!growing->measureMore(INT_MAX) || growing->pageCount() != counted)
+        return QStringLiteral("%1 pages laid out as the text came, %2 at once").arg(growing->pageCount()).arg(counted);
+    if (counted > 0) {
+        QPicture last;
+        QPainter lastPainter(&last);
+        growing->paintPage(lastPainter, counted);
     }
     return {};
 }

@@ -25,7 +25,8 @@ inline int replayCorpus(const char *target, const std::function<QString(QByteArr
             continue;
         }
         const QByteArray bytes = f.readAll();
-        EXPECT_EQ(check(bytes), QString()) << qPrintable(f.fileName());
+        const QString fault = check(bytes);
+        EXPECT_TRUE(fault.isEmpty()) << qPrintable(f.fileName()) << ": " << qPrintable(fault);
         ++files;
     }
     return files;

@@ -37,6 +37,9 @@ constexpr int kMaxDepth = 64;      // nested tables beyond this are an error, so
 // A stream can take the text up again at least every this many top-level
 // blocks or top-level table rows.
 constexpr int kCheckpointEvery = 32;
+// An open text keeps its last place after a finished row within this many
+// characters of its end.
+constexpr qsizetype kResumeWindow = 4096;
 
 struct State {
     CharFormat chr;
@@ -63,6 +66,9 @@ Rgb digitColor(int d)
 struct ParseError {
     QString message;
 };
+
+// An open text ended inside a token: the token is read once more text has come.
+struct NeedMore {};
 
 // ---- the shape of a table: spans, covered cells, rows and columns that go ----
 
@@ -140,6 +146,8 @@ public:
         m_widths = std::move(kept);
     }
 
+    // Whether rows or columns go.
+    bool removes() const { return !m_keptRowsBefore.empty() || !m_keptColsBefore.empty(); }
     // Rows and widths of the table as it comes out.
     int rows() const { return m_keptRowsBefore.empty() ? m_rows : m_keptRowsBefore.back(); }
     const std::vector<int> &widths() const { return m_widths; }
@@ -315,6 +323,18 @@ public:
         m_outline->checkpoints.push_back(checkpoint());
     }
 
+    // An open text: its end is not the end of the input, and a token that
+    // runs into it throws NeedMore (see rollBack).
+    void setOpen(bool open) { m_open = open; }
+    // The same text, longer (or moved): what was read of it stays read.
+    void setText(QStringView text) { m_text = text; }
+    // Formats another parser of the same document added since.
+    void adoptFormats()
+    {
+        for (int i = int(m_formatIndexes.size()); i < int(m_formats.size()); ++i)
+            m_formatIndexes.emplace(formatKey(m_formats[size_t(i)]), i);
+    }
+
     // Reads to the end; the fault's text, empty when the text parsed cleanly.
     QString run()
     {
@@ -334,6 +354,12 @@ public:
             return false;
         const int blocks = m_blocks, rows = m_rows;
         token();
+        // Near the end of an open text, every place after a finished block
+        // or row is kept to go back to, should the text end inside the next
+        // token: what is read of the text so far is then at most a row short.
+        if (m_open && (m_blocks != blocks || m_rows != rows) && m_text.size() - m_pos <= kResumeWindow && !hasRuns()
+            && m_tables.size() <= 1)
+            m_resume = checkpoint();
         // A place is kept only where no text is open (a group of literal
         // text may end a paragraph and go on with the next).
         if (m_outline && (m_blocks != blocks || m_rows != rows) && ++m_sinceCheckpoint >= kCheckpointEvery && !hasRuns()
@@ -423,6 +449,40 @@ public:
         m_handed.clear();
     }
 
+    // Skim of an open text: back to the last place a later parse can take the
+    // text up from (a checkpoint of the outline, or a place near the end of
+    // the text kept to go back to), with what was found after it forgotten,
+    // so that the text is read on from there when more of it has come.
+    void rollBack()
+    {
+        const Checkpoint &last = m_outline->checkpoints.back();
+        const Checkpoint &cp = m_resume.pos > last.pos ? m_resume : last;
+        // The spans of the top-level table open at the checkpoint, written
+        // before it: that table is now a finished block, or still open.
+        std::vector<SpanCell> spans;
+        if (!cp.tables.empty()) {
+            if (int(m_outline->blocks.size()) > cp.block)
+                spans = std::move(m_outline->blocks[size_t(cp.block)].spans);
+            else if (!m_tables.empty())
+                spans = std::move(m_tables.front().spans);
+        }
+        m_outline->blocks.resize(size_t(cp.block));
+        restore(cp);
+        if (!m_tables.empty()) {
+            TableBuilder &tb = m_tables.front();
+            const qint64 n = qint64(tb.table.widths.size());
+            while (!spans.empty() && qint64(spans.back().row) * n + spans.back().col >= tb.cells)
+                spans.pop_back();
+            tb.spans = std::move(spans);
+        }
+        m_sinceCheckpoint = 0;
+    }
+
+    // Skim: the top-level table being written (null when none), and whether
+    // it starts a page because of a break before it.
+    const TableBuilder *openTopTable() const { return m_tables.empty() ? nullptr : &m_tables.front(); }
+    bool pendingBreak() const { return m_pendingBreak; }
+
     // Stream: where the parse stands, as (top-level blocks finished, rows
     // finished of the top-level table being written).
     int blocksDone() const { return m_blocks; }
@@ -436,6 +496,7 @@ private:
     std::vector<CharFormat> &m_formats;
     std::vector<Block> &m_top;
     Outline *m_outline = nullptr;
+    bool m_open = false;
     qsizetype m_pos = 0;
     State m_state;
     std::vector<Saved> m_stack;
@@ -449,6 +510,7 @@ private:
     int m_blocks = 0;
     int m_rows = 0;
     int m_sinceCheckpoint = 0;
+    Checkpoint m_resume; // open text: the last place near its end right after a block or row
     std::vector<Handed> m_handed;
     using FormatKey = std::tuple<int, bool, bool, bool, bool, int, Rgb, Rgb>;
     std::map<FormatKey, int> m_formatIndexes;
@@ -462,7 +524,18 @@ private:
     char16_t peek(qsizetype off = 0) const
     {
         const qsizetype i = m_pos + off;
-        return i < m_text.size() ? m_text[i].unicode() : char16_t(0);
+        if (i < m_text.size())
+            return m_text[i].unicode();
+        if (m_open)
+            throw NeedMore{};
+        return char16_t(0);
+    }
+    // The text ends inside a token: a fault, or more to come in an open text.
+    [[noreturn]] void endOfText()
+    {
+        if (m_open)
+            throw NeedMore{};
+        fatal(QStringLiteral("Unexpected end of text"));
     }
     bool key2(char16_t a, char16_t b) const { return peek() == a && peek(1) == b; }
 
@@ -591,7 +664,7 @@ private:
             return rgb(parts[0], parts[1], parts[2]);
         }
         if (atEnd())
-            fatal(QStringLiteral("Unexpected end of text"));
+            endOfText();
         ++m_pos; // a named colour letter; black stands in for the ones no template uses
         return 0xff000000;
     }
@@ -600,7 +673,7 @@ private:
     {
         for (;;) {
             if (atEnd())
-                fatal(QStringLiteral("Unexpected end of text"));
+                endOfText();
             const char16_t c = peek();
             ++m_pos;
             if (c == ' ' || c == '\n')
@@ -714,7 +787,7 @@ private:
     {
         for (;;) {
             if (atEnd())
-                fatal(QStringLiteral("Unexpected end of text"));
+                endOfText();
             const char16_t c = peek();
             ++m_pos;
             if (c == ' ')
@@ -1009,6 +1082,8 @@ private:
             ++m_pos;
             addChar(QChar(0x00a0));
         } else if (c == '`' || c == '\\') {
+            if (m_open && m_pos + 1 >= m_text.size())
+                throw NeedMore{};
             ++m_pos;
             if (!atEnd()) {
                 const QChar n = m_text[m_pos++];
@@ -1028,6 +1103,8 @@ private:
             }
             if (!atEnd())
                 ++m_pos;
+            else if (m_open)
+                throw NeedMore{};
         } else if (key2('{', '{')) {
             m_pos += 2;
             beginTable();
@@ -1164,23 +1241,59 @@ Document parse(QStringView text)
 struct Stream::Impl {
     QString text;
     Document doc;
-    std::vector<Checkpoint> checkpoints; // in the order of the text
-    std::vector<TableShape> shapes;      // by block; empty for paragraphs
-    int firstTail = 0;                   // blocks from here on were read whole (a fault's paragraphs)
-    std::vector<Block> top;              // the cursor's top-level blocks: none outside a fault
+    Outline outline;                // top-level blocks and checkpoints, in the order of the text
+    std::vector<TableShape> shapes; // by block; empty for paragraphs
+    int firstTail = 0;              // blocks from here on were read whole (a fault's paragraphs)
+    std::vector<Block> top;         // the cursor's top-level blocks: none outside a fault
     std::unique_ptr<Parser> cursor;
     bool cursorAtEnd = false;
     int loadedParagraph = -1;
     int rowsBlock = -1, rowsFirst = 0, rowsLast = -1; // the rows loaded
 
-    explicit Impl(const QString &body) : text(body)
+    // An open text: the skim as far as it has read it, and the document made
+    // of what it found.
+    bool open = false;
+    std::unique_ptr<Parser> skim;
+    std::vector<Block> skimTop; // a skim keeps no block
+    bool faulted = false;       // the skim met a fault: the document is made when the text is whole
+    int synced = 0;             // outline blocks in the document as finished
+    // The top-level table of the document that is still being written, as
+    // the document holds it (block -1: none).
+    struct Growing {
+        int block = -1;
+        TableFormat format;
+        std::vector<int> widths;
+        int rows = 0;
+        size_t spans = 0;
+        bool final = true;    // no span of its rows was cut short at the last row
+        bool removes = false; // its shape takes rows or columns away
+    } growing;
+
+    explicit Impl(const QString &body) : text(body) { readWhole(); }
+
+    Impl(const QString &first, Stream::Open) : text(first)
     {
-        Outline outline;
+        open = true;
+        const qsizetype nul = text.indexOf(QChar(0));
+        if (nul >= 0)
+            text.truncate(nul);
+        skim = std::make_unique<Parser>(text, Mode::Skim, doc.formats, skimTop);
+        skim->setOutline(&outline);
+        skim->setOpen(true);
+        if (nul >= 0)
+            close();
+        else
+            readOn();
+    }
+
+    // The outline of the whole text in one pass, and the document from it.
+    void readWhole()
+    {
         {
             std::vector<Block> none;
-            Parser skim(text, Mode::Skim, doc.formats, none);
-            skim.setOutline(&outline);
-            doc.error = skim.run();
+            Parser whole(text, Mode::Skim, doc.formats, none);
+            whole.setOutline(&outline);
+            doc.error = whole.run();
         }
         shapes.resize(outline.blocks.size());
         doc.blocks.reserve(outline.blocks.size());
@@ -1197,7 +1310,7 @@ struct Stream::Impl {
             t->rows.resize(size_t(shapes[i].rows()));
             doc.blocks.emplace_back(std::move(t));
         }
-        checkpoints = std::move(outline.checkpoints);
+        std::vector<Checkpoint> &checkpoints = outline.checkpoints;
         firstTail = int(doc.blocks.size());
         if (!doc.error.isEmpty()) {
             // What the fault leaves after the last whole block, read as a
@@ -1218,15 +1331,171 @@ struct Stream::Impl {
         }
     }
 
+    bool append(QStringView more)
+    {
+        if (!open)
+            return false;
+        const qsizetype nul = more.indexOf(QChar(0));
+        text += nul >= 0 ? more.left(nul) : more;
+        skim->setText(text);
+        if (cursor)
+            cursor->setText(text);
+        return nul >= 0 ? close() : readOn();
+    }
+
+    bool close()
+    {
+        if (!open)
+            return false;
+        open = false;
+        skim->setOpen(false);
+        if (cursor)
+            cursor->setOpen(false);
+        const bool changed = readOn();
+        skim.reset();
+        return changed;
+    }
+
+    // Skims the text on as far as it reaches and brings the document up to
+    // it; true when what the document held before changed.
+    bool readOn()
+    {
+        if (!faulted) {
+            try {
+                while (skim->step()) {}
+                if (!open)
+                    skim->finish();
+                else
+                    skim->rollBack(); // to the last row or block finished
+            } catch (const NeedMore &) {
+                skim->rollBack();
+            } catch (const ParseError &) {
+                // The fault's message quotes the text after it, which may
+                // still be coming: the document is made once the text is whole.
+                faulted = true;
+            }
+        }
+        if (!faulted)
+            return sync();
+        if (open)
+            return false;
+        // A fault drops the tables still open: the whole text read again.
+        releaseLoaded();
+        cursor.reset();
+        cursorAtEnd = false;
+        doc = Document{};
+        outline = Outline{};
+        shapes.clear();
+        growing = Growing{};
+        readWhole();
+        return true;
+    }
+
+    // The document as the skim stands: the blocks finished since the last
+    // time, and the table still being written as far as its rows go.
+    bool sync()
+    {
+        bool changed = false;
+        for (int i = synced; i < int(outline.blocks.size()); ++i) {
+            const Outline::TopBlock &b = outline.blocks[size_t(i)];
+            if (b.table) {
+                changed = setTable(i, b.format, b.widths, b.rows, b.spans) || changed;
+            } else if (i < int(doc.blocks.size())) {
+                // Not met: what the skim read from a checkpoint on stays read.
+                releaseLoaded();
+                doc.blocks[size_t(i)] = Paragraph{};
+                shapes[size_t(i)] = TableShape();
+                changed = true;
+            } else {
+                doc.blocks.emplace_back(Paragraph{});
+                shapes.emplace_back();
+            }
+            if (growing.block == i)
+                growing.block = -1;
+        }
+        synced = int(outline.blocks.size());
+        if (const TableBuilder *tb = open ? skim->openTopTable() : nullptr) {
+            TableFormat format = tb->table.format;
+            if (skim->pendingBreak())
+                format.pageBreak = true;
+            const int rows = int(tb->cells / qint64(tb->table.widths.size()));
+            changed = setTable(synced, format, tb->table.widths, rows, tb->spans) || changed;
+        }
+        firstTail = int(doc.blocks.size());
+        if (changed)
+            releaseLoaded();
+        return changed;
+    }
+
+    // Puts top-level table `block` into the document as the text so far
+    // makes it: written with `rows` whole rows so far and the spans of
+    // `spans` that lie in them. True when the rows the document held of it
+    // before change (not when rows are only added).
+    bool setTable(int block, const TableFormat &format, const std::vector<int> &widths, int rows,
+                  const std::vector<SpanCell> &spans)
+    {
+        std::vector<SpanCell> inRows;
+        bool final = true; // no span reaches past the last row, where it was cut short
+        for (const SpanCell &sc : spans) {
+            if (sc.row >= rows)
+                break;
+            inRows.push_back(sc);
+            final = final && sc.row + sc.rowSpan < rows;
+        }
+        TableShape shape(rows, widths, inRows);
+        bool changed = false;
+        const bool known = block < int(doc.blocks.size());
+        if (known) {
+            if (growing.block != block)
+                return false; // a finished table stays as it is
+            if (rows == growing.rows && inRows.size() == growing.spans && format == growing.format)
+                return false;
+            // Rows added keep the rows before as they were only when the
+            // table's format and columns stay and no span was cut short at
+            // the end or takes rows or columns away.
+            changed =
+                !(format == growing.format) || widths != growing.widths || !growing.final || growing.removes || shape.removes();
+            if (changed)
+                releaseLoaded();
+            Table &t = table(block);
+            t.format = format;
+            t.widths = shape.widths();
+            t.rows.resize(size_t(shape.rows()));
+        } else {
+            auto t = std::make_unique<Table>();
+            t->format = format;
+            t->widths = shape.widths();
+            t->rows.resize(size_t(shape.rows()));
+            doc.blocks.emplace_back(std::move(t));
+            shapes.emplace_back();
+        }
+        growing = Growing{block, format, widths, rows, inRows.size(), final, shape.removes()};
+        shapes[size_t(block)] = std::move(shape);
+        return changed;
+    }
+
+    // Lets go of the rows and the paragraph loaded.
+    void releaseLoaded()
+    {
+        releaseRows(INT_MAX, INT_MIN);
+        rowsBlock = -1;
+        if (loadedParagraph >= 0 && loadedParagraph < int(doc.blocks.size()))
+            doc.blocks[size_t(loadedParagraph)] = Paragraph{};
+        loadedParagraph = -1;
+    }
+
     // Puts the cursor where reading on reaches (block, row as written)
     // soonest: where it stands, or the last checkpoint before.
     void reach(int block, int row)
     {
+        const std::vector<Checkpoint> &checkpoints = outline.checkpoints;
         const auto after = std::upper_bound(checkpoints.begin(), checkpoints.end(), std::make_pair(block, row),
                                             [](const std::pair<int, int> &k, const Checkpoint &cp) {
                                                 return k.first < cp.block || (k.first == cp.block && k.second < cp.row);
                                             });
         const Checkpoint &from = *std::prev(after); // the first checkpoint is the start of the text
+        if (cursor)
+            cursor->adoptFormats(); // those the skim of an open text found since
         if (cursor && !cursorAtEnd) {
             const int b = cursor->blocksDone(), r = cursor->rowsDone();
             const bool before = b < block || (b == block && r <= row);
@@ -1234,8 +1503,10 @@ struct Stream::Impl {
             if (before && pastCheckpoint)
                 return;
         }
-        if (!cursor)
+        if (!cursor) {
             cursor = std::make_unique<Parser>(text, Mode::Stream, doc.formats, top);
+            cursor->setOpen(open);
+        }
         cursor->restore(from);
         cursorAtEnd = false;
     }
@@ -1253,6 +1524,11 @@ struct Stream::Impl {
         } catch (const ParseError &) {
             // Never before the last whole block: the skim found the fault there.
             cursorAtEnd = true;
+        } catch (const NeedMore &) {
+            // Never: what is asked for lies within the text skimmed. Taken
+            // up afresh next time.
+            cursor.reset();
+            return false;
         }
         return true;
     }
@@ -1264,7 +1540,7 @@ struct Stream::Impl {
         if (rowsBlock < 0)
             return;
         Table &t = table(rowsBlock);
-        for (int r = rowsFirst; r <= rowsLast; ++r)
+        for (int r = rowsFirst; r <= std::min(rowsLast, int(t.rows.size()) - 1); ++r)
             if (r < keepFirst || r > keepLast)
                 std::vector<Cell>().swap(t.rows[size_t(r)]);
     }
@@ -1336,6 +1612,8 @@ struct Stream::Impl {
 
 Stream::Stream(const QString &text) : d(std::make_unique<Impl>(text)) {}
 
+Stream::Stream(const QString &first, Open) : d(std::make_unique<Impl>(first, Open{})) {}
+
 Stream::~Stream() = default;
 
 const Document &Stream::document() const { return d->doc; }
@@ -1343,6 +1621,14 @@ const Document &Stream::document() const { return d->doc; }
 void Stream::loadParagraph(int block) { d->loadParagraph(block); }
 
 void Stream::loadRows(int block, int first, int last) { d->loadRows(block, first, last); }
+
+const QString &Stream::text() const { return d->text; }
+
+bool Stream::isOpen() const { return d->open; }
+
+bool Stream::append(QStringView more) { return d->append(more); }
+
+bool Stream::close() { return d->close(); }
 
 QString plainText(const Document &doc)
 {

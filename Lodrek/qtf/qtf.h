@@ -89,6 +89,7 @@ struct TableFormat {
     int headerRows = 0;
     bool keep = false;
     bool pageBreak = false;
+    bool operator==(const TableFormat &) const = default;
 };
 
 struct Table {
@@ -115,9 +116,21 @@ Document parse(QStringView text);
 // keeping no text; a paragraph's runs and a table's rows are read when they
 // are asked for and let go when others are. What is read is exactly what
 // parse() gives. The stream keeps the text (shared, not copied).
+//
+// An open stream takes its text in parts (append) until it is closed: each
+// part is read on as it comes, and the document holds what the text so far
+// makes of it: the top-level blocks finished and the rows finished of a
+// top-level table still being written. A part can change what the earlier
+// parts made (a table's format or shape set in a later cell, a fault that
+// drops the table); append and close then say so, and whatever was laid out
+// of the document before must be laid out again. Once closed, the document is
+// the one the whole text makes.
 class Stream {
 public:
     explicit Stream(const QString &text);
+    // An open stream whose text begins with first.
+    struct Open {};
+    Stream(const QString &first, Open);
     ~Stream();
     Stream(const Stream &) = delete;
     Stream &operator=(const Stream &) = delete;
@@ -131,6 +144,17 @@ public:
     // Loads rows [first, last] of top-level table `block`, letting go of
     // every other row loaded.
     void loadRows(int block, int first, int last);
+
+    // The text so far.
+    const QString &text() const;
+    bool isOpen() const;
+    // Adds more text to an open stream (nothing once closed; byte 0 ends the
+    // text and closes the stream) and reads it. True when the document made
+    // of the text before changed other than by blocks and rows added at its
+    // end; the blocks and rows loaded are then let go.
+    bool append(QStringView more);
+    // The text is whole: reads it to its end. True as append.
+    bool close();
 
 private:
     struct Impl;

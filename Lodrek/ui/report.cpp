@@ -86,14 +86,15 @@ void Report::AddText(const QString &qtf)
         m_body += qtf;
 }
 
-void Report::setBodySource(std::unique_ptr<BodySource> source, const QString &closing)
+void Report::setBodySource(std::unique_ptr<BodySource> source)
 {
     if (m_rendered || !source)
         return;
-    m_closing = closing;
     m_bodyWhole = source->atEnd();
     m_source = m_bodyWhole ? nullptr : std::move(source);
 }
+
+const QString &Report::body() const { return m_stream ? m_stream->text() : m_body; }
 
 QRect Report::bodyRect() const
 {
@@ -104,7 +105,8 @@ bool Report::pullPart()
 {
     if (!m_source)
         return false;
-    if (!m_source->more(m_body)) {
+    QString part;
+    if (!m_source->more(part)) {
         failBody(m_source->error());
         return false;
     }
@@ -112,6 +114,17 @@ bool Report::pullPart()
         m_source.reset();
         m_bodyWhole = true;
     }
+    if (!m_stream) {
+        m_body += part;
+        return true;
+    }
+    bool changed = m_stream->append(part);
+    if (m_bodyWhole) {
+        changed = m_stream->close() || changed;
+        m_bodyError = m_stream->document().error;
+    }
+    if (changed)
+        layoutAnew();
     return true;
 }
 
@@ -128,7 +141,7 @@ void Report::failBody(const QString &error)
     // Whole or nothing: the pages shown of the first part go too.
     m_steps.stop();
     m_source.reset();
-    m_preview.reset();
+    m_layout.reset();
     m_cache.clear();
     m_failed = true;
     m_failure = error;
@@ -138,37 +151,25 @@ void Report::failBody(const QString &error)
     emit failed(error);
 }
 
-void Report::preview()
-{
-    auto p = std::make_unique<Preview>();
-    p->stream = std::make_unique<qtf::Stream>(m_body + m_closing);
-    p->layout = std::make_unique<qtf::Layout>(*p->stream);
-    p->layout->beginMeasure(bodyRect());
-    p->layout->measureMore(kPagesAtOnce + 1);
-    // The last page found may go on in the part still to come; the ones
-    // before it end where the next begins, whatever follows.
-    m_pagesMade = std::max(m_pagesMade, p->layout->pageCount() - 1);
-    m_preview = std::move(p);
-    if (m_currentPage == -1 && m_pagesMade > 0) {
-        m_currentPage = 1;
-        viewport()->update();
-    }
-}
-
 void Report::beginLayout()
 {
-    if (m_layout || !m_bodyWhole || m_failed)
+    if (m_stream || m_failed)
         return;
-    m_stream = std::make_unique<qtf::Stream>(m_body);
-    m_bodyError = m_stream->document().error;
+    m_stream = m_bodyWhole ? std::make_unique<qtf::Stream>(m_body) : std::make_unique<qtf::Stream>(m_body, qtf::Stream::Open{});
+    m_body.clear(); // the stream keeps the text
+    if (!m_stream->isOpen())
+        m_bodyError = m_stream->document().error;
+    layoutAnew();
+}
+
+void Report::layoutAnew()
+{
     m_layout = std::make_unique<qtf::Layout>(*m_stream);
     m_layout->beginMeasure(bodyRect());
-    m_rendered = true;
-    m_preview.reset();
-    const int shown = m_pagesMade;
     m_pagesMade = 0;
-    if (shown > 0)
-        measure(shown);
+    // Pages drawn before may differ from the new layout's.
+    m_cache.clear();
+    viewport()->update();
 }
 
 void Report::measure(int pages, const std::function<bool()> &more)
@@ -176,12 +177,18 @@ void Report::measure(int pages, const std::function<bool()> &more)
     if (!m_layout || m_laidOut || m_cancelled)
         return;
     const bool done = m_layout->measureMore(pages, more);
-    m_pagesMade = m_layout->pageCount();
+    // Of a text still coming, the last page found may go on in what comes.
+    m_pagesMade = std::max(0, m_layout->pageCount() - (m_stream->isOpen() ? 1 : 0));
     if (done) {
         m_steps.stop();
         m_laidOut = true;
         // A body with nothing to lay out still has its page: the header.
         m_pageCount = m_pagesMade = std::max(1, m_pagesMade);
+        if (m_currentPage > m_pageCount) {
+            // A layout begun anew has fewer pages than were shown.
+            m_currentPage = m_pageCount;
+            viewport()->update();
+        }
     }
     if (m_currentPage == -1 && m_pagesMade > 0) {
         m_currentPage = 1;
@@ -208,25 +215,13 @@ void Report::RenderInSteps()
     if (m_rendered)
         return;
     m_rendered = true;
-    if (!m_bodyWhole) {
-        preview();
-        // A first part shorter than a page: more parts until page 1 is whole
-        // (the body at least doubled before each new look).
-        while (!m_bodyWhole && m_pagesMade < 1) {
-            const qsizetype had = m_body.size();
-            while (!m_bodyWhole && m_body.size() < 2 * had + 1)
-                if (!pullPart())
-                    return;
-            if (!m_bodyWhole)
-                preview();
-        }
-        if (!m_bodyWhole) {
-            m_steps.start();
-            return;
-        }
-    }
     beginLayout();
-    layoutUntil(std::max(kPagesAtOnce, m_pagesMade));
+    // The first pages of what is there (of a text still coming, the last
+    // page found is not yet whole), and more of the body only while page 1
+    // is not whole.
+    if (m_stream)
+        measure(kPagesAtOnce + (m_stream->isOpen() ? 1 : 0));
+    layoutUntil(1);
     if (!m_laidOut && !m_failed)
         m_steps.start();
 }
@@ -235,32 +230,30 @@ void Report::step()
 {
     QElapsedTimer clock;
     clock.start();
-    if (!m_bodyWhole) {
-        while (!m_bodyWhole && clock.elapsed() < kStepMillis)
-            if (!pullPart()) {
-                m_steps.stop();
-                return;
-            }
-        if (m_bodyWhole)
-            beginLayout();
-        return;
+    const std::function<bool()> inTime = [&clock] { return clock.elapsed() < kStepMillis; };
+    for (;;) {
+        measure(INT_MAX, inTime);
+        if (m_laidOut || m_failed || m_cancelled || !inTime())
+            break;
+        // Laid out to the end of the text so far: the next part of the body.
+        if (m_bodyWhole || !pullPart())
+            break;
     }
-    measure(INT_MAX, [&clock] { return clock.elapsed() < kStepMillis; });
+    if (m_laidOut || m_failed || m_cancelled)
+        m_steps.stop();
 }
 
 bool Report::layoutUntil(int n)
 {
     if (!m_rendered || m_failed || n < 1)
         return false;
-    if (!m_layout) {
-        if (m_preview && n <= m_pagesMade)
-            return true;
-        if (m_cancelled || !finishBody())
-            return false;
-        beginLayout();
+    beginLayout();
+    while (m_pagesMade < n && !m_laidOut && !m_cancelled && !m_failed) {
+        // Page n is whole once page n + 1 begins, or the text ends.
+        measure(n + 1);
+        if (m_pagesMade >= n || m_laidOut || m_bodyWhole || !pullPart())
+            break;
     }
-    if (m_pagesMade < n)
-        measure(n);
     return n <= m_pagesMade;
 }
 
@@ -309,7 +302,7 @@ void Report::paintPage(QPainter &painter, int n, const qtf::TextDrawer &drawText
         qtf::Layout layout(doc);
         layout.paint(painter, m_margin, m_margin, m_pageWidth - 2 * m_margin, drawText);
     }
-    (m_layout ? *m_layout : *m_preview->layout).paintPage(painter, n, drawText);
+    m_layout->paintPage(painter, n, drawText);
     painter.restore();
 }
 

@@ -30,11 +30,13 @@
 // each page so, straight into their own painter; the screen keeps the last
 // few pages it showed as recorded drawings, replayed at its scale.
 //
-// A long body can come in parts (setBodySource): the first pages are then
-// laid out from the part that is there, as the body would be were it to end
-// there, and shown before the rest is made; the rest is fetched in steps of
-// the event loop, and then laid out as a whole. The pages are the same: a
-// page shown early is one whose end was found before the part's end.
+// A long body can come in parts (setBodySource): the body is then read as an
+// open qtf::Stream, each part as it comes, and laid out as far as it goes;
+// the first pages show before the rest is made, the rest is fetched and laid
+// out in steps of the event loop. A page shows once its end is found before
+// the end of the text so far, and is then the page of the whole body; should
+// a later part change what the earlier parts made (a table's format set in a
+// later cell), the layout starts over and the pages shown are drawn again.
 //
 // Data text put into the QTF must go through qtfEscape().
 class Report : public QAbstractScrollArea {
@@ -64,10 +66,9 @@ public:
     void AddHeader(const QString &qtf);
     // Appends to the body; ignored once the report is rendered.
     void AddText(const QString &qtf);
-    // The rest of the body comes from source, after the text added so far;
-    // closing is the text that would end the body were it to end here (the
-    // open table's end). Ignored once the report is rendered.
-    void setBodySource(std::unique_ptr<BodySource> source, const QString &closing);
+    // The rest of the body comes from source, after the text added so far.
+    // Ignored once the report is rendered.
+    void setBodySource(std::unique_ptr<BodySource> source);
     // Fetches what is still to come of the body now; false when that failed
     // (failed() was emitted) or the layout was cancelled before.
     bool finishBody();
@@ -86,8 +87,9 @@ public:
     // on from where RenderInSteps stands; nothing after a cancel.
     void Render();
     // Lays out the first pages now and the rest in steps of the event loop
-    // (each a few hundredths of a second); laidOut() is emitted when the last
-    // page is found. Only the first Render or RenderInSteps starts a layout.
+    // (each a few hundredths of a second, the parts of a body still coming
+    // fetched and read among them); laidOut() is emitted when the last page
+    // is found. Only the first Render or RenderInSteps starts a layout.
     void RenderInSteps();
     // Lays out on until page n is found; false when the body has no page n
     // (or the layout was cancelled before it came to it).
@@ -126,7 +128,7 @@ public:
     // body still makes one page (its header).
     int pageCount() const { return m_pageCount; }
     // The pages laid out so far (all of them once laid out); while the body
-    // is coming, the pages laid out of the part there.
+    // is coming, those whose end is found in the text so far.
     int pagesMade() const { return m_pagesMade; }
     int currentPage() const { return m_currentPage; }
     bool isRendered() const { return m_rendered; }
@@ -141,7 +143,8 @@ public:
     int screenHeight() const { return m_screenHeight; }
     QRect baseRect() const { return m_baseRect; }
     QRect pageRect() const { return m_pageRect; }
-    const QString &body() const { return m_body; }
+    // The body's text as far as it has come.
+    const QString &body() const;
     const QString &header() const { return m_header; }
     // The parse error of the body ("" when it parsed cleanly); the error is
     // also printed at the end of the body, as the markup's own rule says.
@@ -183,38 +186,30 @@ private:
     // Page n recorded for the screen, from the cache or laid out now.
     const Page &page(int n);
     void Scroll();
-    // The first pages of the body as far as it has come, each page known
-    // whole shown at once.
-    void preview();
     // Appends the next part of the body; false when nothing more comes
     // (failed or cancelled).
     bool pullPart();
     void failBody(const QString &error);
     QRect bodyRect() const;
-    // Parses the whole body's outline and starts its measure, up to the
-    // pages shown before.
+    // Reads the body added so far as a stream (open while parts are still to
+    // come) and starts its layout; once.
     void beginLayout();
+    // A layout of the stream from its first page: the pages shown before are
+    // drawn again.
+    void layoutAnew();
     // Measures on (see qtf::Layout::measureMore) and takes note of the result.
     void measure(int pages, const std::function<bool()> &more = {});
     void step();
 
     static constexpr size_t kCachedPages = 4;
 
-    // The layout of the body as far as it has come.
-    struct Preview {
-        std::unique_ptr<qtf::Stream> stream;
-        std::unique_ptr<qtf::Layout> layout; // of stream
-    };
-
-    std::unique_ptr<qtf::Stream> m_stream;
-    std::unique_ptr<qtf::Layout> m_layout; // of m_stream, once the body is whole
-    std::unique_ptr<Preview> m_preview;    // till then
+    std::unique_ptr<qtf::Stream> m_stream; // the body, once the layout began
+    std::unique_ptr<qtf::Layout> m_layout; // of m_stream
     std::unique_ptr<BodySource> m_source;
-    QString m_closing;
     QString m_failure;
     std::deque<Page> m_cache; // most recently used first
     QTimer m_steps;
-    QString m_body;
+    QString m_body; // till the layout begins
     QString m_header;
     QString m_bodyError;
     int m_headerHeight = 0;

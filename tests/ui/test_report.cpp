@@ -985,7 +985,7 @@ RowParts *fillInParts(Report &r, int rows, int perPart, int failAt = 0, int *ali
     r.setDate(QDate(2015, 6, 1));
     r.AddHeader(kHeader);
     r.AddText(parts->first());
-    r.setBodySource(std::move(parts), QString::fromLatin1(RowParts::kClosing));
+    r.setBodySource(std::move(parts));
     return source;
 }
 
@@ -1087,4 +1087,71 @@ TEST(ReportOutput, ClosingStopsTheBodyStillMade)
     EXPECT_FALSE(writeReportPdf(r, dir.filePath(QStringLiteral("r.pdf"))));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("r.pdf"))));
     EXPECT_FALSE(pageItems(r, 1).isEmpty()); // what showed still shows
+}
+
+namespace {
+
+// A body's rest in the parts given.
+class TextParts : public Report::BodySource {
+public:
+    explicit TextParts(QStringList parts) : m_parts(std::move(parts)) {}
+    bool more(QString &body) override
+    {
+        body += m_parts.takeFirst();
+        return true;
+    }
+    bool atEnd() const override { return m_parts.isEmpty(); }
+    QString error() const override { return {}; }
+
+private:
+    QStringList m_parts;
+};
+
+// Rows first to last - 1 of a two-column table, each cell separator ended.
+QString tableRows(int first, int last, const QString &codesAt = {}, int at = -1)
+{
+    QString rows;
+    for (int i = first; i < last; ++i)
+        rows += QStringLiteral("Rida %1::%2 [> %3,00]:: ").arg(i).arg(i == at ? codesAt : QString()).arg(i * 7);
+    return rows;
+}
+
+} // namespace
+
+// A later part that changes the whole table (its frame and grid set in a
+// cell of that part) lays the body out anew: every page on the screen after
+// the end is the page of the whole body laid out at once, page 1 shown
+// before the change among them, and the page count is the whole body's.
+TEST(ReportScreen, APartThatChangesTheTableShowsThePagesOfTheWholeBody)
+{
+    const QString start = QStringLiteral("[2 {{1:1 ") + tableRows(0, 300);
+    const QStringList rest = {tableRows(300, 600), tableRows(600, 900, QStringLiteral("f90g60"), 700) + QStringLiteral("x}}]")};
+    Report whole;
+    whole.setDate(QDate(2015, 6, 1));
+    whole.AddHeader(kHeader);
+    whole.AddText(start + rest.join(QString()));
+    whole.resize(500, 700);
+    whole.Render();
+    const int pages = whole.pageCount();
+    ASSERT_GT(pages, 3);
+
+    Report parted;
+    parted.setDate(QDate(2015, 6, 1));
+    parted.AddHeader(kHeader);
+    parted.AddText(start);
+    parted.setBodySource(std::make_unique<TextParts>(rest));
+    parted.resize(500, 700);
+    parted.RenderInSteps();
+    ASSERT_EQ(parted.currentPage(), 1);
+    const QImage early = parted.viewport()->grab().toImage();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return parted.isLaidOut(); }, 60000));
+    ASSERT_EQ(parted.pageCount(), pages);
+    EXPECT_EQ(parted.body(), whole.body());
+    for (int n = 1; n <= pages; ++n) {
+        parted.SetPage(n);
+        whole.SetPage(n);
+        ASSERT_TRUE(parted.viewport()->grab().toImage() == whole.viewport()->grab().toImage()) << "page " << n;
+    }
+    parted.SetPage(1);
+    EXPECT_FALSE(parted.viewport()->grab().toImage() == early); // the thin frame shown early is gone
 }

@@ -87,7 +87,7 @@ bool buildLedger(ReportRun &run, const LedgerInputs &in, const QString &periodLi
         body += Book::BodyEnd();
     report.AddText(body);
     if (!book->atEnd())
-        report.setBodySource(std::make_unique<LedgerBody<Book, Figures>>(std::move(book), in.names), Book::BodyEnd());
+        report.setBodySource(std::make_unique<LedgerBody<Book, Figures>>(std::move(book), in.names));
     return true;
 }
 

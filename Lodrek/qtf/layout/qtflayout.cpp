@@ -917,6 +917,11 @@ struct Layout::Impl {
             ft->layout.cells.resize(t.rows.size());
             ft->layout.rowHeights.assign(t.rows.size(), 0);
             ft->tops.assign(t.rows.size(), 0);
+        } else if (ft->tops.size() != t.rows.size()) {
+            // The rows that came since with the rest of an open text.
+            ft->layout.cells.resize(t.rows.size());
+            ft->layout.rowHeights.resize(t.rows.size(), 0);
+            ft->tops.resize(t.rows.size(), 0);
         }
         return *ft;
     }
@@ -975,7 +980,9 @@ struct Layout::Impl {
             // Taken up where the last page found starts: what came before it
             // is laid out already.
             flow(fl, pageStarts.empty() ? documentStart(measuredBody) : pageStarts.back());
-            measured = true;
+            // The end of an open text is not the document's: the last page
+            // found may go on with the text still to come.
+            measured = !(stream && stream->isOpen());
         } catch (const Paused &) {}
         painter = nullptr;
         return measured;

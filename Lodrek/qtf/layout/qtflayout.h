@@ -57,6 +57,12 @@ public:
     // `more`, asked after each page found, returns false. True once the
     // document's end is reached and the page count is final. The pages found
     // are the very pages one measure() finds.
+    //
+    // Of an open stream the layout goes as far as the text so far: a pass
+    // that comes to its end stops there (false, the document not measured),
+    // and the pages found before the last are whole and final unless the
+    // stream reports a change (then a new layout starts over); the next pass
+    // takes up the last page with the text come since.
     void beginMeasure(const QRect &bodyRect);
     bool measureMore(int pages, const std::function<bool()> &more = {});
     bool measured() const;

@@ -57,10 +57,19 @@ TEST(QtfStream, ReadsWhatParseReads)
         // A fault deep in a long table drops the whole table.
         QStringLiteral("Enne&") + ledgerRows(200).chopped(4) + QStringLiteral(":: [* pooleli ]]]"),
         QStringLiteral("Enne&") + ledgerRows(200) + QStringLiteral("&pärast::"),
+        // Cut anywhere when read in parts: escapes, a group, a hex character,
+        // a number, codes, and a format or span that a later cell sets.
+        QStringLiteral("a`:b\\c\x01x::y\ny\x01@$41;@$10FFFF;[+120* z]&{{10:20 a:: b}}"),
+        QStringLiteral("{{1:1 a:: b:: c:: d::f30g7 e:: f}}"),
+        QStringLiteral("{{1:1 a:: b::|3 c:: d:: e:: f:: g:: h}}"),
+        QStringLiteral("{{1:1 a::-1 b:: c:: d:: e}}"),
+        QStringLiteral("^^{{1 a:: b:: c}}^^x"),
+        QStringLiteral("{{1:1 a:: b:: c:: d}}&{{1 e") + QChar(0) + QStringLiteral("f}}"),
     };
     for (const QString &text : cases) {
         const Document whole = parse(text);
-        EXPECT_EQ(fuzzinput::streamDiffers(text, whole), QString()) << text.left(200).toStdString();
+        const QString diff = fuzzinput::streamDiffers(text, whole);
+        EXPECT_TRUE(diff.isEmpty()) << diff.toStdString() << " in " << text.left(200).toStdString();
     }
 }
 
@@ -102,4 +111,88 @@ TEST(QtfStream, PagesMeasuredInPartsAreThePagesMeasuredAtOnce)
     };
     for (int n : {pages, 1, 3, 2, pages - 1})
         EXPECT_TRUE(image(parts, n) == image(whole, n)) << "page " << n;
+}
+
+namespace {
+
+// Page n of a layout, painted small.
+QImage pageImage(Layout &layout, int page)
+{
+    QImage img(4960 / 8, 7015 / 8, QImage::Format_Grayscale8);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.scale(1.0 / 8, 1.0 / 8);
+    layout.paintPage(p, page);
+    return img;
+}
+
+} // namespace
+
+// An open stream laid out as its parts come: every page found whole before
+// the text ends (all but the last page found) is already the page of the
+// whole document; the parts of a ledger change nothing that came before.
+TEST(QtfStream, PagesOfAnOpenTextAreThePagesOfTheWholeText)
+{
+    const QString text = QStringLiteral("Pealkiri&") + ledgerRows(600) + QStringLiteral("&[3 Lõpp]");
+    const QRect body(200, 400, 4560, 6415);
+    const Document doc = parse(text);
+    Layout whole(doc);
+    const int pages = whole.measure(body);
+    ASSERT_GE(pages, 8);
+
+    for (const qsizetype part : {997, 20011}) {
+        SCOPED_TRACE(part);
+        Stream stream(text.left(part), Stream::Open{});
+        Layout layout(stream);
+        layout.beginMeasure(body);
+        int checked = 0;
+        for (qsizetype at = part; at < text.size(); at += part) {
+            EXPECT_FALSE(layout.measureMore(INT_MAX));
+            // The pages before the last found are whole: check the new ones.
+            for (; checked < layout.pageCount() - 1; ++checked)
+                ASSERT_TRUE(pageImage(layout, checked + 1) == pageImage(whole, checked + 1)) << "page " << checked + 1;
+            ASSERT_FALSE(stream.append(QStringView(text).mid(at, part)));
+            EXPECT_TRUE(stream.isOpen());
+        }
+        EXPECT_GT(checked, 0);
+        EXPECT_FALSE(stream.close());
+        EXPECT_FALSE(stream.isOpen());
+        EXPECT_EQ(stream.text(), text);
+        EXPECT_TRUE(layout.measureMore(INT_MAX));
+        ASSERT_EQ(layout.pageCount(), pages);
+        for (int n = checked + 1; n <= pages; ++n)
+            EXPECT_TRUE(pageImage(layout, n) == pageImage(whole, n)) << "page " << n;
+    }
+}
+
+// A part that changes what the earlier parts made is reported, so that a
+// layout of them starts over: a table's frame or grid set in a later cell, a
+// row span cut short at the end of the text so far, a fault that drops the
+// open table; a part that only adds rows or blocks is not.
+TEST(QtfStream, APartThatChangesWhatCameBeforeSaysSo)
+{
+    const QString rows = QStringLiteral("{{1:1 a:: b:: c:: d:: ");
+    const struct {
+        const char *name;
+        QString first, second;
+        bool changed;
+    } cases[] = {
+        {"rows added", rows, QStringLiteral("e:: f:: g:: h}}&x"), false},
+        {"frame set later", rows, QStringLiteral("e::f40 f:: g:: h}}"), true},
+        {"grid set later", rows, QStringLiteral("e::g30 f}}"), true},
+        {"span cut short", QStringLiteral("{{1:1 a::|2 b:: c:: d:: "), QStringLiteral("e:: f:: g:: h}}"), true},
+        {"span within the rows", QStringLiteral("{{1:1 a::|1 b:: c:: d:: "), QStringLiteral("e:: f:: g:: h}}"), false},
+        {"fault", rows, QStringLiteral("e:: f]}}"), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Stream stream(c.first, Stream::Open{});
+        ASSERT_EQ(stream.document().blocks.size(), 1u);
+        const bool changed = stream.append(c.second);
+        EXPECT_EQ(stream.close() || changed, c.changed);
+        const QString text = c.first + c.second;
+        EXPECT_EQ(stream.text(), text);
+        const QString diff = fuzzinput::streamReadsDiffer(stream, parse(text));
+        EXPECT_TRUE(diff.isEmpty()) << diff.toStdString();
+    }
 }
