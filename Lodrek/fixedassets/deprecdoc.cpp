@@ -288,6 +288,10 @@ bool DeprecDocStore::save(DeprecDocument &doc)
     const bool ok = runInTransaction(
         m_db,
         [&]() {
+            // Whoever calls: a document the check refuses is not written; a
+            // later document is the editor's warning.
+            if (const DeprecCheck c = check(doc); !c.ok())
+                return store::failWith(c.refusal);
             sql::Query q(m_db);
             if (work.id < 0) {
                 if (autoEntryNumbering() && work.numberFromSettings && !IsNullValue(entryNo)

@@ -67,8 +67,10 @@ public:
     // The document's postings into entries (whose Load the caller did).
     static void buildPostings(const DeprecDocument &doc, Entries &entries);
     // Writes the document, its rows, the register and the entries in one
-    // transaction. On success doc.id is the stored id; on failure nothing is
-    // written, doc.id is as it was and error() says why.
+    // transaction; a document the check refuses is not written (error() is
+    // the refusal; a warning does not stop the save). On success doc.id is
+    // the stored id; on failure nothing is written, doc.id is as it was and
+    // error() says why.
     bool save(DeprecDocument &doc);
 
     QString error() const { return m_error; }

@@ -192,6 +192,9 @@ bool JournalStore::save(JournalDocument &doc, QString *error)
     Transaction t(m_db);
     if (!t.isOpen())
         return failWith(error, t.error());
+    // Whoever calls: a voucher the check refuses is not written.
+    if (const std::optional<JournalRefusal> refusal = check(doc))
+        return failWith(error, refusal->message);
     sql::Query q(m_db);
     if (isNew) {
         // The counter moves past a number the editor proposed; an emptied
