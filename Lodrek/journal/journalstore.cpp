@@ -308,6 +308,8 @@ bool JournalStore::remove(qint64 id, QString *error)
         return failWith(error, q.error());
     if (!q.exec(sql::Delete(col::DOCHEADER).where(col::ID == id)))
         return failWith(error, q.error());
+    if (q.rowsAffected() != 1)
+        return failWith(error, QStringLiteral("Dokument %1 puudub").arg(id));
     if (!t.commit())
         return failWith(error, t.error());
     return true;

@@ -78,7 +78,8 @@ public:
     // says why.
     bool save(JournalDocument &doc, QString *error = nullptr);
 
-    // Deletes the document and its entry rows; all or nothing.
+    // Deletes the document and its entry rows; all or nothing. A document
+    // that is not there is an error ("Dokument N puudub").
     bool remove(qint64 id, QString *error = nullptr);
 
 private:
