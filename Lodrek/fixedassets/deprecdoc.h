@@ -92,6 +92,11 @@ struct DeleteOutcome {
     QString error;
 };
 DeleteOutcome deleteLatestDepreciationDoc(const QSqlDatabase &db, qint64 id);
+// The rule the delete runs first, for a list to ask before it deletes: the
+// refusal, or the error when the document is not there or does not read
+// (which refuses too); deleted is false, and both texts empty when the
+// document may be deleted.
+DeleteOutcome depreciationDeleteRefusal(const QSqlDatabase &db, qint64 id);
 
 // Whether an account field holds a code. A depreciation row posts its amount
 // to both of its accounts, so a row (or an asset in the run) needs both.
