@@ -13,6 +13,7 @@
 #include "documents/settlement.h"
 #include "documents/stockeffect.h"
 #include "documents/storevalues.h"
+#include "documents/validation.h"
 #include "core/convert.h"
 
 namespace {
@@ -266,6 +267,9 @@ bool DocumentStore::save(TradeDocument &doc, QString *error)
     const bool ok = runInTransaction(
         m_db,
         [&]() -> bool {
+            // Whoever calls: a document the check refuses is not written.
+            if (const std::optional<ValidationFailure> refusal = validateDocument(doc, m_db))
+                return failWith(refusal->message);
             sql::Query q(m_db);
             if (isNew) {
                 if (!advanceEntryNo(q, work.entryNoPreset, work.header.ENTRYNO))

@@ -33,9 +33,10 @@ public:
     // Writes the document: header (a new one takes the next entry number),
     // item rows each with its stock effect, tax rows, and its entries through
     // the posting list. TOTALSUM is the document's total in cents, PAYSUM the
-    // part of it not yet paid. On success doc mirrors what is stored (ids
-    // set, deleted rows gone, every row loaded). On failure nothing is
-    // written, doc is as it was and *error says why.
+    // part of it not yet paid. A document validateDocument refuses is not
+    // written: *error is the refusal's message. On success doc mirrors what
+    // is stored (ids set, deleted rows gone, every row loaded). On failure
+    // nothing is written, doc is as it was and *error says why.
     bool save(TradeDocument &doc, QString *error = nullptr);
 
     // Deletes a stored document with its rows and entries, takes its goods

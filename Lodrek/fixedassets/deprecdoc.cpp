@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QHash>
 #include <QSet>
+#include <optional>
 
 namespace {
 
@@ -288,6 +289,10 @@ bool DeprecDocStore::save(DeprecDocument &doc)
     const bool ok = runInTransaction(
         m_db,
         [&]() {
+            // Whoever calls: a document the check refuses is not written; a
+            // later document is the editor's warning.
+            if (const DeprecCheck c = check(doc); !c.ok())
+                return store::failWith(c.refusal);
             sql::Query q(m_db);
             if (work.id < 0) {
                 if (autoEntryNumbering() && work.numberFromSettings && !IsNullValue(entryNo)
@@ -397,25 +402,48 @@ bool DeprecDocStore::save(DeprecDocument &doc)
     return true;
 }
 
+namespace {
+
+// The delete rule: only the latest document comes off. The document's date
+// when it may; else nullopt with out's refusal or error set.
+std::optional<QString> deletableDate(sql::Query &q, qint64 id, DeleteOutcome &out)
+{
+    const sql::FirstRow date = q.scalar(sql::Select({col::DOCDATE}).from(col::DOCHEADER).where(col::ID == id));
+    if (!date.hasRow()) {
+        out.error = date.failed() ? q.error() : QStringLiteral("Dokumenti ei leitud");
+        return std::nullopt;
+    }
+    const QString docDate = date.value().toString();
+    const sql::FirstRow latest = latestDate(q);
+    if (latest.failed()) {
+        out.error = q.error();
+        return std::nullopt;
+    }
+    if (latest.value().toString() > docDate) {
+        out.refusal = QStringLiteral("Kustutada saab vaid kõige hilisemat dokumenti");
+        return std::nullopt;
+    }
+    return docDate;
+}
+
+} // namespace
+
+DeleteOutcome depreciationDeleteRefusal(const QSqlDatabase &db, qint64 id)
+{
+    DeleteOutcome out;
+    sql::Query q(db);
+    deletableDate(q, id, out);
+    return out;
+}
+
 DeleteOutcome deleteLatestDepreciationDoc(const QSqlDatabase &db, qint64 id)
 {
     DeleteOutcome out;
     sql::Query q(db);
-    const sql::FirstRow date = q.scalar(sql::Select({col::DOCDATE}).from(col::DOCHEADER).where(col::ID == id));
-    if (!date.hasRow()) {
-        out.error = date.failed() ? q.error() : QStringLiteral("Dokumenti ei leitud");
+    const std::optional<QString> deletable = deletableDate(q, id, out);
+    if (!deletable)
         return out;
-    }
-    const sql::FirstRow latest = latestDate(q);
-    if (latest.failed()) {
-        out.error = q.error();
-        return out;
-    }
-    const QString docDate = date.value().toString();
-    if (latest.value().toString() > docDate) {
-        out.refusal = QStringLiteral("Kustutada saab vaid kõige hilisemat dokumenti");
-        return out;
-    }
+    const QString docDate = *deletable;
     out.deleted = runInTransaction(
         db,
         [&]() {

@@ -67,8 +67,10 @@ public:
     // The document's postings into entries (whose Load the caller did).
     static void buildPostings(const DeprecDocument &doc, Entries &entries);
     // Writes the document, its rows, the register and the entries in one
-    // transaction. On success doc.id is the stored id; on failure nothing is
-    // written, doc.id is as it was and error() says why.
+    // transaction; a document the check refuses is not written (error() is
+    // the refusal; a warning does not stop the save). On success doc.id is
+    // the stored id; on failure nothing is written, doc.id is as it was and
+    // error() says why.
     bool save(DeprecDocument &doc);
 
     QString error() const { return m_error; }
@@ -90,6 +92,11 @@ struct DeleteOutcome {
     QString error;
 };
 DeleteOutcome deleteLatestDepreciationDoc(const QSqlDatabase &db, qint64 id);
+// The rule the delete runs first, for a list to ask before it deletes: the
+// refusal, or the error when the document is not there or does not read
+// (which refuses too); deleted is false, and both texts empty when the
+// document may be deleted.
+DeleteOutcome depreciationDeleteRefusal(const QSqlDatabase &db, qint64 id);
 
 // Whether an account field holds a code. A depreciation row posts its amount
 // to both of its accounts, so a row (or an asset in the run) needs both.

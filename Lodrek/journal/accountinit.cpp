@@ -118,6 +118,11 @@ bool AccountInitStore::save(AccountInitDocument &doc, QString *error)
     Transaction t(m_db);
     if (!t.isOpen())
         return failWith(error, t.error());
+    // Whoever calls: a document the check refuses is not written; its
+    // warnings are the editor's to show.
+    for (const AccountInitMessage &m : check(doc))
+        if (m.refuses)
+            return failWith(error, m.text);
     sql::Query q(m_db);
     if (work.isNew()) {
         if (!q.exec(sql::Insert(col::ACCOUNTINITLIST).set(col::DOCDATE, date)))

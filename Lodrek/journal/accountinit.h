@@ -46,8 +46,10 @@ public:
     // never share a date: a moved document is refused like a new one.
     std::vector<AccountInitMessage> check(const AccountInitDocument &doc) const;
 
-    // Writes the document and its rows in one transaction; on success doc
-    // mirrors what is stored, on failure nothing is written and doc is as it was.
+    // Writes the document and its rows in one transaction; a document the
+    // check refuses is not written (*error is the refusal; a warning does not
+    // stop the save). On success doc mirrors what is stored, on failure
+    // nothing is written and doc is as it was.
     bool save(AccountInitDocument &doc, QString *error = nullptr);
     bool remove(qint64 id, QString *error = nullptr);
 

@@ -192,6 +192,9 @@ bool JournalStore::save(JournalDocument &doc, QString *error)
     Transaction t(m_db);
     if (!t.isOpen())
         return failWith(error, t.error());
+    // Whoever calls: a voucher the check refuses is not written.
+    if (const std::optional<JournalRefusal> refusal = check(doc))
+        return failWith(error, refusal->message);
     sql::Query q(m_db);
     if (isNew) {
         // The counter moves past a number the editor proposed; an emptied
@@ -305,6 +308,8 @@ bool JournalStore::remove(qint64 id, QString *error)
         return failWith(error, q.error());
     if (!q.exec(sql::Delete(col::DOCHEADER).where(col::ID == id)))
         return failWith(error, q.error());
+    if (q.rowsAffected() != 1)
+        return failWith(error, QStringLiteral("Dokument %1 puudub").arg(id));
     if (!t.commit())
         return failWith(error, t.error());
     return true;

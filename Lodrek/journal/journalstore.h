@@ -72,11 +72,14 @@ public:
     // Writes the header and one ENTRIES row per grid row: new rows inserted,
     // deleted rows removed, every other stored row rewritten with the header's
     // number, type, document number and date. A new document that took its
-    // number advances SETTINGS.ENTRYNO past it. On success doc mirrors what is
-    // stored; on failure nothing is written, doc is as it was, *error says why.
+    // number advances SETTINGS.ENTRYNO past it. A document the check refuses
+    // is not written: *error is the refusal's message. On success doc mirrors
+    // what is stored; on failure nothing is written, doc is as it was, *error
+    // says why.
     bool save(JournalDocument &doc, QString *error = nullptr);
 
-    // Deletes the document and its entry rows; all or nothing.
+    // Deletes the document and its entry rows; all or nothing. A document
+    // that is not there is an error ("Dokument N puudub").
     bool remove(qint64 id, QString *error = nullptr);
 
 private:

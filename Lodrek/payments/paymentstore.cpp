@@ -163,6 +163,9 @@ bool PaymentStore::save(PaymentDocument &doc, QString *error)
     const bool ok = runInTransaction(
         m_db,
         [&]() -> bool {
+            // Whoever calls: a payment the check refuses is not written.
+            if (const std::optional<ValidationFailure> refusal = validatePayment(doc, m_db))
+                return failWith(refusal->message);
             sql::Query q(m_db);
             // Every invoice the document settled when it was stored, and every
             // one it settles now, is set anew from the rows at the end.

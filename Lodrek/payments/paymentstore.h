@@ -40,9 +40,10 @@ public:
     // Writes the document: a new one that took its number from SETTINGS
     // moves SETTINGS on past the number it is saved with; header, rows,
     // entries; then the remainder of every invoice it settles or settled.
-    // TOTALSUM is the rows' sum in cents. On success doc mirrors what is
-    // stored (id set, deleted rows gone, every row loaded). On failure
-    // nothing is written, doc is as it was and *error says why.
+    // TOTALSUM is the rows' sum in cents. A payment validatePayment refuses
+    // is not written: *error is the refusal's message. On success doc
+    // mirrors what is stored (id set, deleted rows gone, every row loaded).
+    // On failure nothing is written, doc is as it was and *error says why.
     bool save(PaymentDocument &doc, QString *error = nullptr);
 
     // Deletes a stored payment with its rows and entries and gives the

@@ -161,6 +161,10 @@ bool ItemInitStore::save(ItemInitDoc &doc, QString *error)
     const bool ok = runInTransaction(
         m_db,
         [&]() -> bool {
+            // Whoever calls: a document the check refuses is not written; a
+            // later document is the editor's warning.
+            if (const ItemInitCheck c = check(doc); !c.ok())
+                return failWith(c.failure);
             sql::Query q(m_db);
             if (work.isNew()) {
                 if (!q.exec(sql::Insert(col::ITEMINITLIST).set(col::DOCDATE, written(work.DOCDATE))))

@@ -71,6 +71,8 @@ public:
 
     // Writes the document: a new one gets its ITEMINITLIST row, then each
     // row by its state (new inserted, changed updated, to delete deleted).
+    // A document the check refuses is not written: *error is its failure (a
+    // later document does not stop the save).
     // All or nothing: on failure nothing is written, doc is as it was (a new
     // one keeps id -1) and *error says why. On success doc mirrors what is
     // stored (id set, deleted rows gone, every row loaded).

@@ -109,7 +109,7 @@ const QString kReader = QStringLiteral("data/sql.cpp");
 const QStringList kRawRowsAllowed{QStringLiteral("data/sql.h"), kReader, QStringLiteral("data/transaction.cpp")};
 // Reads through the reader outside it, as counted when every loop was moved
 // onto it; fewer means the scan no longer sees the program's reads.
-constexpr int kKnownReads = 115;
+constexpr int kKnownReads = 114;
 
 } // namespace
 

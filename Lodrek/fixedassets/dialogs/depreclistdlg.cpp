@@ -72,13 +72,10 @@ void DepreciationListDlg::runEditor(qint64 &id)
 
 QString DepreciationListDlg::deleteRefusal(qint64 id) const
 {
-    sql::Query q(companyDb());
-    const auto date = q.scalar(sql::Select({col::DOCDATE}).from(col::DOCHEADER).where(col::ID == id));
-    const auto latest =
-        q.scalar(sql::Select({sql::max(col::DOCDATE)}).from(col::DOCHEADER).where(col::DOCTYPE == QStringLiteral("L")));
-    if (date.hasRow() && latest.hasRow() && latest.value().toString() > date.value().toString())
-        return QStringLiteral("Kustutada saab vaid kõige hilisemat dokumenti");
-    return QString();
+    // A document that does not read is refused too: its error as the
+    // database's errors are shown.
+    const DeleteOutcome rule = depreciationDeleteRefusal(companyDb(), id);
+    return rule.error.isEmpty() ? rule.refusal : dbErrorMarkup(rule.error);
 }
 
 bool DepreciationListDlg::removeDocument(qint64 id)

@@ -98,14 +98,15 @@ TEST_F(DocCompanyTest, EntryNumberTakenOnlyWhenProposed)
         QVariant typed; // what "Kande nr" holds at the save; invalid: as proposed
         qint64 settingsAfter;
         QVariant docEntryNo;
+        const char *refusal = nullptr; // the save's, as the check's
     };
     const Case cases[] = {
         {true, QVariant(), 126, qint64(125)},
         {true, qint64(200), 201, qint64(200)},
         // An emptied number leaves the next number where it was.
         {true, QVariant(QString()), 125, QVariant()},
-        // One that does not read is no number, for the header and its entries alike.
-        {true, MakeError(QStringLiteral("Vigane number")), 125, QVariant()},
+        // One that does not read is refused, whoever saves: nothing is written.
+        {true, MakeError(QStringLiteral("Vigane number")), 125, QVariant(), "Kande nr: Vigane number"},
         {false, qint64(7), 125, qint64(7)},
     };
     for (const Case &c : cases) {
@@ -118,6 +119,13 @@ TEST_F(DocCompanyTest, EntryNumberTakenOnlyWhenProposed)
         d.rows.push_back(itemRow(d.docType, QStringLiteral("TEENUS"), 1));
         finish(d);
         QString error;
+        if (c.refusal) {
+            EXPECT_FALSE(store->save(d, &error));
+            EXPECT_EQ(error.toStdString(), std::string(c.refusal));
+            EXPECT_EQ(d.id, -1);
+            EXPECT_EQ(value(QStringLiteral("select ENTRYNO from SETTINGS where ID = 1")).toLongLong(), c.settingsAfter);
+            continue;
+        }
         ASSERT_TRUE(store->save(d, &error)) << error.toStdString();
         EXPECT_EQ(value(QStringLiteral("select ENTRYNO from SETTINGS where ID = 1")).toLongLong(), c.settingsAfter);
         const QVariant stored = value(QStringLiteral("select ENTRYNO from DOCHEADER where ID = %1").arg(d.id));

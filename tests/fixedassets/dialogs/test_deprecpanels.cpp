@@ -1,3 +1,6 @@
+#include "data/dberror.h"
+#include "fixedassets/deprecdoc.h"
+#include "fixedassets/deprecrun.h"
 #include "fixedassets/dialogs/deprecdocdlg.h"
 #include "fixedassets/dialogs/depreclistdlg.h"
 #include "fixedassets/dialogs/registration.h"
@@ -146,6 +149,47 @@ TEST_F(DeprecPanelsTest, ColumnButtonsAreRegistered)
     EXPECT_TRUE(hasColumnHandler(ColumnButton::FixAssetsList));
     EXPECT_TRUE(hasColumnHandler(ColumnButton::FixAssetsTypeList));
     clearColumnHandlers();
+}
+
+// The list's delete rule, open to the test.
+class DeprecListProbe : public DepreciationListDlg {
+public:
+    using DepreciationListDlg::deleteRefusal;
+};
+
+TEST_F(DeprecPanelsTest, TheListAsksTheEnginesDeleteRuleAndAFailedReadRefuses)
+{
+    qint64 ids[2] = {-1, -1};
+    const QString ends[2] = {QStringLiteral("2025-03-31"), QStringLiteral("2025-04-30")};
+    for (int i = 0; i < 2; ++i) {
+        DepreciationRun run(companyDb());
+        ASSERT_TRUE(run.run(ends[i])) << run.error().toStdString();
+        ids[i] = run.documentId();
+        ASSERT_GE(ids[i], 0);
+    }
+    const auto [march, april] = ids;
+    DeprecListProbe list;
+    struct Case {
+        const char *name;
+        qint64 id;
+        QString refusal;
+    };
+    const Case cases[] = {
+        {"an earlier document", march, QStringLiteral("Kustutada saab vaid kõige hilisemat dokumenti")},
+        {"the latest", april, QString()},
+        {"a document that is not there", april + 1000, QStringLiteral("[* Dokumenti ei leitud]")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(list.deleteRefusal(c.id).toStdString(), c.refusal.toStdString());
+    }
+
+    // The documents cannot be read: no leave to delete, the database's error instead.
+    ASSERT_TRUE(company->exec(QStringLiteral("alter table DOCHEADER rename to DOCHEADER_AWAY")));
+    const DeleteOutcome rule = depreciationDeleteRefusal(companyDb(), april);
+    ASSERT_FALSE(rule.error.isEmpty());
+    EXPECT_EQ(list.deleteRefusal(april).toStdString(), dbErrorMarkup(rule.error).toStdString());
+    ASSERT_TRUE(company->exec(QStringLiteral("alter table DOCHEADER_AWAY rename to DOCHEADER")));
 }
 
 } // namespace

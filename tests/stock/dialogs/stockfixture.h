@@ -35,6 +35,15 @@ protected:
         EXPECT_TRUE(initStore.save(doc, &error)) << error.toStdString();
         return doc.id;
     }
+    // The same, with a row of TEENUS entered while it was a goods item: the
+    // save refuses a service item, a stored row may still name one.
+    qint64 openingOfAServiceOnce(const QDate &date, const std::vector<InitLine> &lines)
+    {
+        EXPECT_TRUE(company->exec(QStringLiteral("update ITEMS set ITEMTYPE = 'G' where ITEMID = 'TEENUS'")));
+        const qint64 id = opening(date, lines);
+        EXPECT_TRUE(company->exec(QStringLiteral("update ITEMS set ITEMTYPE = 'S' where ITEMID = 'TEENUS'")));
+        return id;
+    }
 
     struct Line {
         const char *item;

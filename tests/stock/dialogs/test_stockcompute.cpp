@@ -81,7 +81,8 @@ TEST_F(StockCompanyTest, ItemDataFromTheLatestOpeningAndLaterDocuments)
     // An older opening document and a document dated on the latest one's
     // date do not count; a service item is never touched.
     opening(day(2024, 6, 30), {{"KAUP", "", 99.0, 999.0}});
-    opening(day(2024, 12, 31), {{"KAUP", "MYYK", 10.0, 100.0}, {"KAUP", "YLD", 5.0, 40.0}, {"TEENUS", "", 3.0, 30.0}});
+    openingOfAServiceOnce(day(2024, 12, 31),
+                          {{"KAUP", "MYYK", 10.0, 100.0}, {"KAUP", "YLD", 5.0, 40.0}, {"TEENUS", "", 3.0, 30.0}});
     saved("B", day(2024, 12, 31), {{"KAUP", 50, 1.0, {}}});
     saved("B", day(2025, 2, 1), {{"KAUP", 4, 12.5, {}}});
     saved("A", day(2025, 3, 1), {{"KAUP", 6, 20.0, 9.0}, {"TEENUS", 1, 50.0, {}}});
@@ -117,7 +118,7 @@ TEST_F(StockCompanyTest, EachRowCountsAtTheCentsItsEntriesPosted)
 
 TEST_F(StockCompanyTest, OpeningGeneratedPerDepartmentFromThePreviousOne)
 {
-    opening(day(2024, 12, 31), {{"KAUP", "MYYK", 10.0, 100.0}, {"TEENUS", "", 1.0, 5.0}});
+    openingOfAServiceOnce(day(2024, 12, 31), {{"KAUP", "MYYK", 10.0, 100.0}, {"TEENUS", "", 1.0, 5.0}});
     saved("D", day(2025, 1, 10), {{"KAUP", 5, 11.0, {}, "MYYK"}});
     saved("A", day(2025, 1, 31), {{"KAUP", 3, 20.0, 10.0, "YLD"}});
     saved("A", day(2025, 2, 1), {{"KAUP", 100, 20.0, 10.0, "YLD"}}); // after the date

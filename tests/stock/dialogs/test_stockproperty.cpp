@@ -24,6 +24,10 @@ protected:
     {
         StockCompanyTest::SetUp();
         QStringList sqlText;
+        // The stock accounts in the chart, as the save asks: 1430 is there.
+        for (int i = 1; i < goods.size(); ++i)
+            sqlText << QStringLiteral("insert into ACCOUNTS (ACCOUNT, NAME, DC, ROWTYPE) values ('143%1', 'Kaubad %1', 'D', 'A')")
+                           .arg(i);
         for (int i = 0; i < goods.size(); ++i)
             sqlText << QStringLiteral("insert into ITEMS (ITEMID, NAME, ITEMTYPE, TAXID, PRICE, ACCOUNT, CACCOUNT, SACCOUNT) "
                                       "values ('%1', 'Kaup %1', 'G', '%2', %3, '4000', '5000', '143%4')")
