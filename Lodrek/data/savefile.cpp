@@ -142,8 +142,10 @@ void removeEarlierWriteLeftovers(const QString &path)
         targets << resolved;
     for (const QString &target : targets) {
         const QFileInfo info(target);
+        // Random letters hold both cases but one time in thirty: a name of
+        // one case only ("koopia", "BACKUP") is taken for the user's own.
         removeMatching(info.path(),
-                       QRegularExpression(QStringLiteral("^%1\\.[A-Za-z]{%2}$")
+                       QRegularExpression(QStringLiteral("^%1\\.(?=[A-Za-z]*[a-z])(?=[A-Za-z]*[A-Z])[A-Za-z]{%2}$")
                                               .arg(QRegularExpression::escape(info.fileName()), QString::number(kRandomLength))));
     }
 }

@@ -36,7 +36,7 @@ QString makeTemporaryFile(const QString &target, const std::function<int(const Q
 // this for its target.
 void removeWriteLeftovers(const QString &path);
 // The same for the names earlier versions of the SEPA export and the backup
-// left: path's name, "." and six letters.
+// left: path's name, "." and six letters of both cases.
 void removeEarlierWriteLeftovers(const QString &path);
 
 class FileReplacement : public QIODevice {

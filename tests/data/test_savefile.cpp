@@ -205,8 +205,11 @@ TEST(SaveFileAtomic, EarlierVersionsLeftoversAreTheTargetsNameAndSixLetters)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("makse.xml"));
     ASSERT_TRUE(saveFileAtomic(path, QByteArray("makse")));
-    const QStringList gone = {QStringLiteral("makse.xml.QwErTy"), QStringLiteral("makse.xml.abcdef")};
-    const QStringList kept = {QStringLiteral("makse.xml.QwErT1"), QStringLiteral("makse.xml.QwErTyU"),
+    const QStringList gone = {QStringLiteral("makse.xml.QwErTy"), QStringLiteral("makse.xml.aBcdef")};
+    // A name of one case only is the user's: random letters are all of one
+    // case one time in thirty.
+    const QStringList kept = {QStringLiteral("makse.xml.koopia"), QStringLiteral("makse.xml.BACKUP"),
+                              QStringLiteral("makse.xml.QwErT1"), QStringLiteral("makse.xml.QwErTyU"),
                               QStringLiteral("makse.xml.QwErT"),  QStringLiteral("xmakse.xml.QwErTy"),
                               QStringLiteral("makse.xmlQwErTyu"), QStringLiteral("muu.xml.QwErTy")};
     for (const QString &name : gone + kept)
