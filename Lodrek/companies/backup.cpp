@@ -7,11 +7,11 @@
 #include "companies/zipstream.h"
 #include "companies/journals.h"
 #include "data/globals.h"
+#include "data/savefile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 BackupFiles backupFileList()
 {
@@ -69,9 +69,9 @@ bool archiveReadsBack(const QString &archive, const QList<std::pair<QString, qin
     return true;
 }
 
-QString writeFailedText(const QString &archivePath)
+QString writeFailedText(const QString &archivePath, const QString &failure)
 {
-    return QStringLiteral("Varukoopia kirjutamine ebaõnnestus, varukoopiat ei tehtud: ") + archivePath;
+    return withWriteFailure(QStringLiteral("Varukoopia kirjutamine ebaõnnestus, varukoopiat ei tehtud: ") + archivePath, failure);
 }
 
 } // namespace
@@ -85,14 +85,14 @@ bool WriteBackup(const QString &archivePath, const QStringList &files, const Tas
         }
     }
 
-    // The archive is made beside its final place and renamed when complete.
-    const QFileInfo target(archivePath);
-    QTemporaryFile part(target.absolutePath() + u'/' + target.fileName() + QStringLiteral(".XXXXXX"));
-    if (!part.open()) {
-        io.warn(writeFailedText(archivePath));
+    // The archive is made beside its final place and takes it when complete;
+    // what earlier backups to the same file left after a crash goes first.
+    removeEarlierWriteLeftovers(archivePath);
+    FileReplacement part(archivePath, FileReplacement::Temporary::Named);
+    if (!part.open(QIODevice::WriteOnly)) {
+        io.warn(writeFailedText(archivePath, part.failure()));
         return false;
     }
-    part.close();
 
     closeCompanyDb();
     bool writeFailed = false;
@@ -100,8 +100,7 @@ bool WriteBackup(const QString &archivePath, const QStringList &files, const Tas
     QStringList missed;                      // listed files the archive does not hold
     QList<std::pair<QString, qint64>> added; // entry names and sizes, in order
     {
-        xZipStream zip(part.fileName());
-        writeFailed = !zip.isOpen();
+        xZipStream zip(part);
         QStringList seen;
         for (const QString &file : files) {
             if (writeFailed)
@@ -164,15 +163,15 @@ bool WriteBackup(const QString &archivePath, const QStringList &files, const Tas
     // The finished archive is read back with the program's own reader before
     // it counts as made: every entry by name and size, its data by CRC.
     if (!cancelled && !writeFailed)
-        writeFailed = !archiveReadsBack(part.fileName(), added);
-    const bool made = !cancelled && !writeFailed && replaceFile(part.fileName(), archivePath);
+        writeFailed = !archiveReadsBack(part.temporaryPath(), added);
+    const bool made = !cancelled && !writeFailed && part.commit();
     if (!made)
-        QFile::remove(part.fileName());
+        part.cancel();
 
     if (cancelled)
         io.info(QStringLiteral("Varukoopia tegemine katkestatud"));
     else if (!made)
-        io.warn(writeFailedText(archivePath));
+        io.warn(writeFailedText(archivePath, part.failure()));
     if (io.reopenCompany)
         io.reopenCompany(false);
     if (made && missed.isEmpty())

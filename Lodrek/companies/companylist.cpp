@@ -185,9 +185,9 @@ QByteArray companyListBytes(const QList<CompanyEntry> &entries)
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
 }
 
-bool writeCompanyList(const QList<CompanyEntry> &entries, const QString &path)
+bool writeCompanyList(const QList<CompanyEntry> &entries, const QString &path, QString *failure)
 {
-    return saveFileAtomic(path, companyListBytes(entries));
+    return saveFileAtomic(path, companyListBytes(entries), failure);
 }
 
 QString companyFileName(const QString &id) { return QStringLiteral("Lodrek") + id + QStringLiteral(".db"); }

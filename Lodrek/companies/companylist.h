@@ -67,8 +67,9 @@ CompanyListRead readCompanyList(const QString &path = kCompanyListFile);
 // ends, tab indentation, texts escaped.
 QByteArray companyListBytes(const QList<CompanyEntry> &entries);
 // Writes the list through a temporary file and a rename, so a failed write
-// leaves the previous list whole. False when the list could not be written.
-bool writeCompanyList(const QList<CompanyEntry> &entries, const QString &path = kCompanyListFile);
+// leaves the previous list whole. False when the list could not be written;
+// *failure then names the file and the system's reason.
+bool writeCompanyList(const QList<CompanyEntry> &entries, const QString &path = kCompanyListFile, QString *failure = nullptr);
 
 // The file name of company number text: "Lodrek" + id + ".db".
 QString companyFileName(const QString &id);

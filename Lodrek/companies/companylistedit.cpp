@@ -1,5 +1,7 @@
 #include "companies/companylistedit.h"
 
+#include "data/savefile.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -186,9 +188,10 @@ CompanyListEdit::SaveResult CompanyListEdit::save()
         kept.append(row);
     }
     m_rows = kept;
-    result.listWritten = writeCompanyList(storedEntries());
+    QString failure;
+    result.listWritten = writeCompanyList(storedEntries(), kCompanyListFile, &failure);
     if (!result.listWritten)
-        result.warnings << companytext::listWriteFailed();
+        result.warnings << withWriteFailure(companytext::listWriteFailed(), failure);
     return result;
 }
 

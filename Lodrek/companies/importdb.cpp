@@ -6,6 +6,7 @@
 #include "companies/journals.h"
 #include "companies/zipreader.h"
 #include "data/globals.h"
+#include "data/savefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,10 +61,11 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
     for (const ZipReader::Entry &entry : zip.entries()) {
         if (entry.folder)
             continue;
-        const ZipReader::Result r =
-            zip.extractToFile(entry.index, staging.filePath(entry.name), io.startProgress(archivetext::restoring()));
+        QString failure;
+        const ZipReader::Result r = zip.extractToFile(entry.index, staging.filePath(entry.name),
+                                                      io.startProgress(archivetext::restoring()), {}, &failure);
         if (r != ZipReader::Result::Ok)
-            return unchanged(io, archivetext::restoreFailed(entry.name));
+            return unchanged(io, withWriteFailure(archivetext::restoreFailed(entry.name), failure));
     }
     zip.close();
 

@@ -6,18 +6,25 @@
 #include "companies/journals.h"
 #include "companies/zipreader.h"
 #include "data/globals.h"
+#include "data/savefile.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 namespace {
 
-ZipReader::Result extractEntry(ZipReader &zip, const ZipReader::Entry &entry, const QString &target, const TaskIo &io)
+// failed: the restore's own message, with the reason of a failed write.
+bool extractEntry(ZipReader &zip, const ZipReader::Entry &entry, const QString &target, const TaskIo &io, const QString &failed)
 {
     // The old file's journal would be played into the restored file on its
     // first opening: it goes as the restored file takes the old one's place.
-    return zip.extractToFile(entry.index, target, io.startProgress(archivetext::restoring()),
-                             [&target] { removeJournals(target); });
+    QString failure;
+    if (zip.extractToFile(
+            entry.index, target, io.startProgress(archivetext::restoring()), [&target] { removeJournals(target); }, &failure)
+        == ZipReader::Result::Ok)
+        return true;
+    io.warn(withWriteFailure(failed, failure));
+    return false;
 }
 
 } // namespace
@@ -71,11 +78,9 @@ void RestoreTask::RestoreAll(const QString &archive)
             m_io.warn(companytext::unsafeName(file));
             continue;
         }
-        const bool ok = extractEntry(zip, entry, file, m_io) == ZipReader::Result::Ok;
+        const bool ok = extractEntry(zip, entry, file, m_io, archivetext::restoreFailed(entry.name));
         for (Company *c : std::as_const(named))
             c->restored = ok;
-        if (!ok)
-            m_io.warn(archivetext::restoreFailed(entry.name));
     }
     zip.close();
 
@@ -124,10 +129,8 @@ bool RestoreTask::RestoreOne(const QString &archive, const QString &file)
         if (entry.folder || file.isEmpty() || entry.name != file)
             continue;
         found = true;
-        if (extractEntry(zip, entry, file, m_io) == ZipReader::Result::Ok)
+        if (extractEntry(zip, entry, file, m_io, archivetext::restoreFailed()))
             restored = true;
-        else
-            m_io.warn(archivetext::restoreFailed());
     }
     zip.close();
 

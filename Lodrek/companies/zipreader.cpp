@@ -1,7 +1,8 @@
 #include "companies/zipreader.h"
 
+#include "data/savefile.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QStorageInfo>
 #include <QStringDecoder>
 #include <zip.h>
@@ -110,22 +111,19 @@ ZipReader::Result ZipReader::extract(qint64 index, QIODevice &out, const Progres
 }
 
 ZipReader::Result ZipReader::extractToFile(qint64 index, const QString &target, const Progress &progress,
-                                           const std::function<void()> &beforeReplace)
+                                           const std::function<void()> &beforeReplace, QString *writeFailure)
 {
-    QSaveFile file(target);
-    // Never write through to the target when a temporary file cannot be made.
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
-        return Result::WriteFailed;
-    const Result r = extract(index, file, progress);
-    if (r != Result::Ok) {
-        file.cancelWriting();
-        file.commit();
-        return r;
+    FileReplacement file(target);
+    Result r = file.open(QIODevice::WriteOnly) ? extract(index, file, progress) : Result::WriteFailed;
+    if (r == Result::Ok) {
+        if (beforeReplace)
+            beforeReplace();
+        if (!file.commit())
+            r = Result::WriteFailed;
     }
-    if (beforeReplace)
-        beforeReplace();
-    return file.commit() ? Result::Ok : Result::WriteFailed;
+    if (r == Result::WriteFailed && writeFailure)
+        *writeFailure = file.failure();
+    return r;
 }
 
 qint64 ZipReader::declaredSize() const

@@ -52,9 +52,10 @@ public:
     // replaces target only when the entry read whole with a good CRC; on
     // failure target is untouched. beforeReplace runs just before the
     // replacing (to clear what belongs to the old file). An entry whose data
-    // pass its declared size is Damaged as soon as they do.
+    // pass its declared size is Damaged as soon as they do. On WriteFailed
+    // *writeFailure names the file and the system's reason.
     Result extractToFile(qint64 index, const QString &target, const Progress &progress = {},
-                         const std::function<void()> &beforeReplace = {});
+                         const std::function<void()> &beforeReplace = {}, QString *writeFailure = nullptr);
 
     // The sizes the entries declare, added up.
     qint64 declaredSize() const;

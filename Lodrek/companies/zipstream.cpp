@@ -1,6 +1,9 @@
 #include "companies/zipstream.h"
 
+#include "data/savefile.h"
+
 #include <QBuffer>
+#include <QFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <zlib.h>
@@ -46,24 +49,28 @@ xZipStream::xZipStream() = default;
 
 xZipStream::xZipStream(const QString &fileName) { Create(fileName); }
 
+xZipStream::xZipStream(FileReplacement &out) : m_out(&out) {}
+
 xZipStream::~xZipStream() { Finish(); }
 
 bool xZipStream::Create(const QString &fileName)
 {
-    if (m_out.isOpen())
-        m_out.close();
     m_entries.clear();
     m_done = 0;
     m_directorySize = 0;
     m_failed = false;
+    m_finished = false;
     m_error = Error::None;
-    m_out.setFileName(fileName);
-    if (!m_out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+    m_owned = std::make_unique<FileReplacement>(fileName);
+    m_out = m_owned.get();
+    if (!m_out->open(QIODevice::WriteOnly)) {
         m_error = Error::Open;
         return false;
     }
     return true;
 }
+
+bool xZipStream::isOpen() const { return m_out && m_out->isOpen() && !m_finished; }
 
 QByteArray xZipStream::entryName(const QString &path)
 {
@@ -114,7 +121,7 @@ bool xZipStream::fail(Error e)
 
 bool xZipStream::writeBytes(const QByteArray &bytes)
 {
-    if (m_out.write(bytes) != bytes.size()) {
+    if (m_out->write(bytes) != bytes.size()) {
         m_failed = true;
         return false;
     }
@@ -124,7 +131,7 @@ bool xZipStream::writeBytes(const QByteArray &bytes)
 bool xZipStream::AddStream(QIODevice &in, qint64 size, const QString &path, const Progress &progress, const QDateTime &time)
 {
     m_error = Error::None;
-    if (!m_out.isOpen())
+    if (!isOpen())
         return fail(Error::Open);
     if (m_failed)
         return fail(Error::Write);
@@ -154,7 +161,7 @@ bool xZipStream::AddStream(QIODevice &in, qint64 size, const QString &path, cons
         return fail(Error::Write);
 
     // Placeholder for the local header and the name, written properly below.
-    if (!m_out.seek(start) || !writeBytes(QByteArray(int(kLocalHeader + n), '\0')))
+    if (!m_out->seek(start) || !writeBytes(QByteArray(int(kLocalHeader + n), '\0')))
         error = Error::Write;
 
     uLong crc = crc32(0L, Z_NULL, 0);
@@ -225,12 +232,12 @@ bool xZipStream::AddStream(QIODevice &in, qint64 size, const QString &path, cons
         putEntryFields(header, entry);
         put16(header, 0); // extra field length
         header += entry.name;
-        if (!m_out.seek(start) || !writeBytes(header) || !m_out.seek(end))
+        if (!m_out->seek(start) || !writeBytes(header) || !m_out->seek(end))
             error = Error::Write;
     }
     if (error != Error::None) {
         // Cut the unfinished entry off so the archive ends after the last good one.
-        if (!m_out.resize(start) || !m_out.seek(start))
+        if (!m_out->resize(start) || !m_out->seek(start))
             m_failed = true;
         return fail(error);
     }
@@ -267,8 +274,9 @@ bool xZipStream::AddFolder(const QString &path, const QDateTime &time)
 
 bool xZipStream::Finish()
 {
-    if (!m_out.isOpen())
+    if (!isOpen())
         return false;
+    m_finished = true;
     const qint64 directoryStart = m_done;
     QByteArray directory;
     for (const Entry &e : std::as_const(m_entries)) {
@@ -294,11 +302,12 @@ bool xZipStream::Finish()
     put32(endRecord, quint32(m_done - directoryStart));
     put32(endRecord, quint32(directoryStart));
     put16(endRecord, 0);
-    bool ok = !m_failed && m_out.seek(directoryStart) && writeBytes(directory) && writeBytes(endRecord);
-    ok = m_out.flush() && ok;
-    ok = ok && m_out.error() == QFileDevice::NoError;
-    m_out.close();
-    ok = ok && m_out.error() == QFileDevice::NoError;
+    bool ok = !m_failed && m_out->seek(directoryStart) && writeBytes(directory) && writeBytes(endRecord);
+    ok = ok && m_out->systemError() == 0;
+    if (m_owned && ok)
+        ok = m_owned->commit();
+    else if (m_owned)
+        m_owned->cancel();
     if (!ok)
         m_failed = true;
     return ok;

@@ -2,11 +2,12 @@
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QFile>
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
 
+class FileReplacement;
 class QIODevice;
 
 // The writer of backup archives: a plain ZIP file of raw-deflated entries,
@@ -20,6 +21,9 @@ class QIODevice;
 // entries, a name of 65536 bytes or more. An entry that fails part way
 // (cancelled, short input, write error) is cut off again, so the archive
 // stays whole up to the entry before it.
+//
+// The archive is written through a FileReplacement: made by name, it takes
+// its name's place when finished; given by a caller, the caller commits it.
 class xZipStream {
 public:
     // Called while an entry is compressed with the bytes read so far and the
@@ -34,13 +38,17 @@ public:
 
     xZipStream();
     explicit xZipStream(const QString &fileName);
+    // Writes into out, open for writing; Finish leaves it open to be
+    // committed (or dropped) by the caller.
+    explicit xZipStream(FileReplacement &out);
     virtual ~xZipStream();
     xZipStream(const xZipStream &) = delete;
     xZipStream &operator=(const xZipStream &) = delete;
 
-    // Creates (or truncates) fileName for writing; false when it does not open.
+    // Starts an archive that replaces fileName when finished; false when it
+    // cannot be written.
     bool Create(const QString &fileName);
-    bool isOpen() const { return m_out.isOpen(); }
+    bool isOpen() const;
 
     // Adds size bytes of in as the entry path. False when the entry was not
     // added; lastError() says why, and the archive is as before the call.
@@ -49,9 +57,10 @@ public:
     bool AddFile(const QString &file, const Progress &progress, const QDateTime &time);
     bool AddFolder(const QString &path, const QDateTime &time);
 
-    // Writes the central directory and the end record and closes the file;
-    // true when everything written reached the file. Runs once: later calls
-    // (and destruction) do nothing and return false.
+    // Writes the central directory and the end record and, for an archive
+    // made by name, puts it in place; true when everything written reached
+    // the file. Runs once: later calls (and destruction) do nothing and
+    // return false.
     bool Finish();
 
     Error lastError() const { return m_error; }
@@ -82,9 +91,11 @@ private:
     bool fail(Error e);
 
     QList<Entry> m_entries;
-    qint64 m_done = 0;          // bytes put into the archive
-    qint64 m_directorySize = 0; // central headers the entries so far need
-    QFile m_out;
+    qint64 m_done = 0;                        // bytes put into the archive
+    qint64 m_directorySize = 0;               // central headers the entries so far need
+    std::unique_ptr<FileReplacement> m_owned; // made by name
+    FileReplacement *m_out = nullptr;
+    bool m_finished = false;
     Error m_error = Error::None;
     bool m_failed = false;
 };

@@ -188,10 +188,10 @@ bool loadSettingsFile(const QString &path, SettingsRecord &record, int skippedSl
     return loadSettings(f.readAll(), record, skippedSlot);
 }
 
-bool saveSettingsFile(const QString &path, const SettingsRecord &record, int skippedSlot)
+bool saveSettingsFile(const QString &path, const SettingsRecord &record, int skippedSlot, QString *failure)
 {
     // Written aside and renamed, so a failed write leaves the previous file.
-    return saveFileAtomic(path, storeSettings(record, skippedSlot));
+    return saveFileAtomic(path, storeSettings(record, skippedSlot), failure);
 }
 
 } // namespace frame

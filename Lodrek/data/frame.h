@@ -69,8 +69,9 @@ QByteArray storeSettings(const SettingsRecord &record, int skippedSlot = -1);
 // Loads a record from a frame; on any fault false and the record unchanged.
 bool loadSettings(QByteArrayView data, SettingsRecord &record, int skippedSlot = -1);
 // The same on a file: false when the file is missing, unreadable or damaged
-// (record unchanged), or cannot be written.
+// (record unchanged), or cannot be written (*failure then names the file and
+// the system's reason).
 bool loadSettingsFile(const QString &path, SettingsRecord &record, int skippedSlot = -1);
-bool saveSettingsFile(const QString &path, const SettingsRecord &record, int skippedSlot = -1);
+bool saveSettingsFile(const QString &path, const SettingsRecord &record, int skippedSlot = -1, QString *failure = nullptr);
 
 } // namespace frame

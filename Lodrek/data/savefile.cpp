@@ -1,26 +1,350 @@
 #include "data/savefile.h"
 
-#include <QSaveFile>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+QString fileErrorReason(int error)
+{
+    switch (error) {
+    case ENOSPC:
+        return QStringLiteral("kettal pole ruumi");
+#ifdef EDQUOT
+    case EDQUOT:
+        return QStringLiteral("kettakvoot on täis");
+#endif
+    case EFBIG:
+        return QStringLiteral("fail on liiga suur");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("puudub õigus");
+    case EROFS:
+        return QStringLiteral("ketas on ainult lugemiseks");
+    case EIO:
+        return QStringLiteral("kettaviga");
+    case ENOENT:
+        return QStringLiteral("kausta pole olemas");
+    case ENOTDIR:
+        return QStringLiteral("kaustana antud nimi on fail");
+    case EISDIR:
+        return QStringLiteral("see on kaust");
+    case ENAMETOOLONG:
+        return QStringLiteral("nimi on liiga pikk");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("liiga palju faile on avatud");
+    case EBUSY:
+    case ETXTBSY:
+        return QStringLiteral("fail on kasutusel");
+    default:
+        return QString::fromLocal8Bit(std::system_category().message(error).c_str());
+    }
+}
+
+QString fileWriteFailure(const QString &path, int error)
+{
+    return QStringLiteral("Faili %1 ei saanud kirjutada: %2").arg(QDir::toNativeSeparators(path), fileErrorReason(error));
+}
+
+QString withWriteFailure(const QString &message, const QString &failure)
+{
+    return failure.isEmpty() ? message : message + u'\n' + failure;
+}
+
+namespace {
+
+const QLatin1String kTemporaryMark(".lodrek-tmp-");
+constexpr int kRandomLength = 6;
+
+// The name a temporary file carries of its target: a long one is cut so the
+// temporary name stays within what a folder takes.
+QString temporaryStem(const QString &target) { return QFileInfo(target).fileName().left(100); }
+
+// The file a write of path replaces: a link is followed to the file it
+// points to, also when that does not exist yet.
+QString resolvedTarget(const QString &path)
+{
+    QFileInfo info(path);
+    for (int depth = 0; depth < 128 && info.isSymLink(); ++depth)
+        info.setFile(info.symLinkTarget());
+    return info.isSymLink() ? path : info.filePath();
+}
+
+void removeMatching(const QString &folder, const QRegularExpression &name)
+{
+    QDir dir(folder);
+    for (const QString &entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+        if (!name.match(entry).hasMatch())
+            continue;
+        const QByteArray file = QFile::encodeName(dir.filePath(entry));
+        struct stat st;
+        if (::lstat(file.constData(), &st) == 0 && S_ISREG(st.st_mode))
+            ::unlink(file.constData());
+    }
+}
+
+bool haveProcFs()
+{
+    static const bool have = QFileInfo(QStringLiteral("/proc/self/fd")).isDir();
+    return have;
+}
+
+} // namespace
+
+QString temporaryFileName(const QString &target)
+{
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString random;
+    for (int i = 0; i < kRandomLength; ++i)
+        random += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))]);
+    const QFileInfo info(target);
+    return QDir(info.path()).filePath(u'.' + temporaryStem(target) + kTemporaryMark + random);
+}
+
+QString makeTemporaryFile(const QString &target, const std::function<int(const QString &name)> &make, int *error)
+{
+    // Six random characters are taken by another file hardly ever; a folder
+    // that answers "taken" to every name is not tried for ever.
+    int result = EEXIST;
+    for (int attempt = 0; attempt < 100 && result == EEXIST; ++attempt) {
+        const QString name = temporaryFileName(target);
+        result = make(name);
+        if (result == 0)
+            return name;
+    }
+    *error = result;
+    return {};
+}
+
+void removeWriteLeftovers(const QString &path)
+{
+    const QString target = resolvedTarget(path);
+    removeMatching(QFileInfo(target).path(),
+                   QRegularExpression(QStringLiteral("^\\.%1%2[A-Za-z0-9]{%3}$")
+                                          .arg(QRegularExpression::escape(temporaryStem(target)),
+                                               QRegularExpression::escape(kTemporaryMark), QString::number(kRandomLength))));
+}
+
+void removeEarlierWriteLeftovers(const QString &path)
+{
+    // Written beside the path as given (the backup) or beside the file a
+    // link there points to (the SEPA export).
+    QStringList targets{QFileInfo(path).absoluteFilePath()};
+    const QString resolved = QFileInfo(resolvedTarget(path)).absoluteFilePath();
+    if (resolved != targets.first())
+        targets << resolved;
+    for (const QString &target : targets) {
+        const QFileInfo info(target);
+        // Random letters hold both cases but one time in thirty: a name of
+        // one case only ("koopia", "BACKUP") is taken for the user's own.
+        removeMatching(info.path(),
+                       QRegularExpression(QStringLiteral("^%1\\.(?=[A-Za-z]*[a-z])(?=[A-Za-z]*[A-Z])[A-Za-z]{%2}$")
+                                              .arg(QRegularExpression::escape(info.fileName()), QString::number(kRandomLength))));
+    }
+}
+
+FileReplacement::FileReplacement(const QString &path, Temporary temporary) : m_path(path), m_kind(temporary) {}
+
+FileReplacement::~FileReplacement()
+{
+    if (isOpen())
+        cancel();
+}
+
+QString FileReplacement::failure() const { return m_error ? fileWriteFailure(m_path, m_error) : QString(); }
+
+bool FileReplacement::fail(int error)
+{
+    if (!m_error) {
+        m_error = error ? error : EIO;
+        setErrorString(failure());
+    }
+    return false;
+}
+
+bool FileReplacement::open(OpenMode mode)
+{
+    if (isOpen() || !(mode & WriteOnly) || (mode & (ReadOnly | Append)))
+        return fail(EINVAL);
+    m_error = 0;
+    m_inPlace = m_sequential = false;
+    m_target = resolvedTarget(m_path);
+    const QByteArray target = QFile::encodeName(m_target);
+    struct stat st;
+    const bool exists = ::stat(target.constData(), &st) == 0;
+    if (!exists && errno != ENOENT)
+        return fail(errno);
+    if (exists && S_ISDIR(st.st_mode))
+        return fail(EISDIR);
+    if (exists && !S_ISREG(st.st_mode)) {
+        // A device or a pipe cannot be replaced: written in place.
+        do
+            m_fd = ::open(target.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        while (m_fd < 0 && errno == EINTR);
+        if (m_fd < 0)
+            return fail(errno);
+        m_inPlace = true;
+        m_sequential = !S_ISBLK(st.st_mode);
+    } else {
+        // A file its owner made read-only is not replaced behind its back.
+        if (exists && ::access(target.constData(), W_OK) != 0)
+            return fail(errno);
+        removeWriteLeftovers(m_target);
+        if (!openTemporary(exists))
+            return false;
+        // The new file keeps the permissions of the one it replaces.
+        if (exists)
+            ::fchmod(m_fd, st.st_mode & 07777);
+    }
+    return QIODevice::open(mode | Unbuffered);
+}
+
+bool FileReplacement::openTemporary(bool targetExists)
+{
+    // One that replaces a file is for its owner alone until it has that
+    // file's permissions.
+    const mode_t mode = targetExists ? 0600 : 0666;
+#ifdef O_TMPFILE
+    if (m_kind == Temporary::Unnamed && haveProcFs()) {
+        const QByteArray folder = QFile::encodeName(QFileInfo(m_target).path());
+        m_fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        if (m_fd >= 0)
+            return true; // else a folder whose file system has no unnamed files
+    }
+#endif
+    int error = 0;
+    m_temporary = makeTemporaryFile(
+        m_target,
+        [this, mode](const QString &name) {
+            m_fd = ::open(QFile::encodeName(name).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+            return m_fd >= 0 ? 0 : errno;
+        },
+        &error);
+    return m_temporary.isEmpty() ? fail(error) : true;
+}
+
+// An unnamed temporary file gets its name beside the target, to be renamed
+// over it in one step.
+bool FileReplacement::nameUnnamed()
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
+    int error = 0;
+    m_temporary = makeTemporaryFile(
+        m_target,
+        [&self](const QString &name) {
+            const QByteArray to = QFile::encodeName(name);
+            return ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, to.constData(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+        },
+        &error);
+    return m_temporary.isEmpty() ? fail(error) : true;
+}
+
+void FileReplacement::drop()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    if (!m_temporary.isEmpty())
+        ::unlink(QFile::encodeName(m_temporary).constData());
+    m_temporary.clear();
+}
+
+void FileReplacement::cancel()
+{
+    drop();
+    if (isOpen())
+        QIODevice::close();
+}
+
+void FileReplacement::close() { cancel(); }
+
+bool FileReplacement::commit()
+{
+    if (!isOpen())
+        return false;
+    if (m_inPlace) {
+        if (::close(m_fd) != 0)
+            fail(errno);
+        m_fd = -1;
+        QIODevice::close();
+        return m_error == 0;
+    }
+    if (m_error == 0 && ::fsync(m_fd) != 0)
+        fail(errno);
+    if (m_error == 0 && m_temporary.isEmpty())
+        nameUnnamed();
+    if (::close(m_fd) != 0)
+        fail(errno);
+    m_fd = -1;
+    if (m_error == 0 && ::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_target).constData()) != 0)
+        fail(errno);
+    if (m_error == 0)
+        m_temporary.clear(); // it is the target now
+    drop();
+    QIODevice::close();
+    return m_error == 0;
+}
+
+bool FileReplacement::isSequential() const { return m_sequential; }
+
+bool FileReplacement::seek(qint64 pos)
+{
+    if (m_fd < 0 || m_sequential || ::lseek(m_fd, off_t(pos), SEEK_SET) < 0)
+        return false;
+    return QIODevice::seek(pos);
+}
+
+qint64 FileReplacement::size() const
+{
+    struct stat st;
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
+        return 0;
+    return st.st_size;
+}
+
+bool FileReplacement::resize(qint64 size)
+{
+    if (m_fd < 0 || m_error)
+        return false;
+    if (::ftruncate(m_fd, off_t(size)) != 0)
+        return fail(errno);
+    return true;
+}
+
+qint64 FileReplacement::readData(char *, qint64) { return -1; }
+
+qint64 FileReplacement::writeData(const char *data, qint64 size)
+{
+    if (m_fd < 0 || m_error)
+        return -1;
+    // Written here rather than through a buffer, so that a short write is
+    // seen at once and the system's reason is the one its call gave.
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(m_fd, data + done, size_t(size - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            fail(n < 0 ? errno : EIO);
+            break;
+        }
+        done += n;
+    }
+    return done > 0 || size == 0 ? done : -1;
+}
 
 bool saveFileAtomic(const QString &path, const QByteArray &bytes, QString *error)
 {
-    QSaveFile file(path);
-    // Never write through to the target when no temporary file can be made.
-    file.setDirectWriteFallback(false);
-    const auto fail = [&] {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        return fail();
-    if (file.write(bytes) != bytes.size())
-        return fail();
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    FileReplacement file(path);
+    const bool ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    if (!ok && error)
+        *error = file.failure();
+    return ok;
 }

@@ -1,10 +1,100 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
+#include <functional>
 
-// Writes every file the program hands out (exports, lists, settings): the
-// bytes go to a temporary file beside the target, which replaces the target
-// only once it is complete. A failed write leaves the target as it was and no
-// temporary file behind; *error then holds the reason.
+// Every file the program hands out (exports, lists, settings, PDF, backup
+// archives, restored databases) is written through FileReplacement: the
+// bytes go to a temporary file beside the target, which takes the target's
+// place only once it is complete. A failed write leaves the target as it was
+// and no temporary file behind, and says which file failed and why, in the
+// system's words (a full disk, a file too large, no permission).
+
+// The system's reason for a failed file operation (an errno value): Estonian
+// words for the common ones, the system's own text for the rest.
+QString fileErrorReason(int error);
+// "Faili <path> ei saanud kirjutada: <reason>"
+QString fileWriteFailure(const QString &path, int error);
+// A writer's own message, and below it the failure of the write when there
+// is one.
+QString withWriteFailure(const QString &message, const QString &failure);
+
+// A fresh name for a file a writer keeps beside target until its work is
+// done: hidden, and of no kind a program opens as the target's
+// (".makse.xml.lodrek-tmp-Ab12Cd"), so what a crash leaves is not taken for
+// a payment file or an archive.
+QString temporaryFileName(const QString &target);
+// Gives make fresh temporaryFileName()s of target until it makes a file of
+// one (make returns 0) or fails for another reason than the name being taken
+// (make returns an errno value other than EEXIST). The name made; "" with
+// *error set when none was.
+QString makeTemporaryFile(const QString &target, const std::function<int(const QString &name)> &make, int *error);
+// Removes what writes of path cut off by a crash left beside it, named as
+// temporaryFileName names them; nothing else. Opening a FileReplacement does
+// this for its target.
+void removeWriteLeftovers(const QString &path);
+// The same for the names earlier versions of the SEPA export and the backup
+// left: path's name, "." and six letters of both cases.
+void removeEarlierWriteLeftovers(const QString &path);
+
+class FileReplacement : public QIODevice {
+public:
+    // A writer that reads its work back by name before it commits asks for
+    // a named temporary file; otherwise the file has no name until commit()
+    // where the system allows it, so a crash leaves nothing at all.
+    enum class Temporary { Unnamed, Named };
+
+    explicit FileReplacement(const QString &path, Temporary temporary = Temporary::Unnamed);
+    ~FileReplacement() override; // an uncommitted write is dropped
+    FileReplacement(const FileReplacement &) = delete;
+    FileReplacement &operator=(const FileReplacement &) = delete;
+
+    // Write-only. The target is path, or the file a link at path points to. A
+    // target that is not a file (a device, a pipe) cannot be replaced and is
+    // written in place.
+    bool open(OpenMode mode) override;
+    // Drops the write, as cancel() does: only commit() keeps it.
+    void close() override;
+    bool isSequential() const override;
+    bool seek(qint64 pos) override;
+    qint64 size() const override;
+    bool resize(qint64 size);
+
+    // Puts the written file in the target's place; false, the target kept,
+    // after any failure.
+    bool commit();
+    void cancel();
+
+    QString target() const { return m_target; }
+    // The temporary file (Temporary::Named), while open.
+    QString temporaryPath() const { return m_temporary; }
+    // The system's error number of the first failure, 0 without one.
+    int systemError() const { return m_error; }
+    // fileWriteFailure() of the target after a failure, "" without one.
+    QString failure() const;
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override;
+    qint64 writeData(const char *data, qint64 size) override;
+
+private:
+    bool fail(int error);
+    bool openTemporary(bool targetExists);
+    bool nameUnnamed();
+    void drop();
+
+    QString m_path;
+    Temporary m_kind;
+    QString m_target;
+    QString m_temporary; // the temporary file's name; "" while it has none
+    int m_fd = -1;
+    int m_error = 0;
+    bool m_inPlace = false;
+    bool m_sequential = false;
+};
+
+// Writes bytes to path through a FileReplacement; *error then holds
+// fileWriteFailure() on a failure.
 bool saveFileAtomic(const QString &path, const QByteArray &bytes, QString *error = nullptr);

@@ -13,7 +13,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-#include <QTemporaryFile>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
@@ -209,42 +208,45 @@ SepaOrders ReadSepaOrders(const QSqlDatabase &db, const QString &account, const 
 
 namespace {
 
-// The file an export is about to replace, kept beside it under a second name
-// until the export has gone through, so that a failure after the replacement
-// can put it back.
+// The file an export is about to replace, kept beside it under a second,
+// temporary name until the export has gone through, so that a failure after
+// the replacement can put it back. The name is the one every writer gives
+// its temporary files: nothing takes it for a payment file, and the next
+// write of the same file removes it when a crash left it.
 class EarlierFile {
 public:
-    explicit EarlierFile(const QString &path)
+    // path as the user chose it, target the file a write of it replaces.
+    EarlierFile(const QString &path, const QString &target) : m_path(path), m_target(target)
     {
-        const QFileInfo info(path);
-        // A link is replaced where it points, as the writer does.
-        m_target = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+        const QFileInfo info(target);
+        m_existed = info.exists();
         if (!info.isFile())
             return;
-        QTemporaryFile copy(m_target + QStringLiteral(".XXXXXX"));
-        copy.setAutoRemove(false);
-        if (!copy.open()) {
-            m_error = copy.errorString();
-            return;
-        }
-        m_copy = copy.fileName();
-        copy.close();
         namespace fs = std::filesystem;
-        const fs::path from = QFileInfo(m_target).filesystemFilePath(), to = QFileInfo(m_copy).filesystemFilePath();
-        // A second name for the same file costs no copying; the writer never
-        // writes into the file it replaces. Without links, a copy.
-        std::error_code ec;
-        fs::remove(to, ec);
-        if (!ec)
-            fs::create_hard_link(from, to, ec);
-        if (ec) {
-            ec.clear();
-            fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-        }
-        if (ec) {
-            m_error = QString::fromStdString(ec.message());
-            drop();
-        }
+        const fs::path from = info.filesystemFilePath();
+        int error = 0;
+        m_copy = makeTemporaryFile(
+            target,
+            [&from](const QString &name) {
+                const fs::path to = QFileInfo(name).filesystemFilePath();
+                // A second name for the same file costs no copying; the
+                // writer never writes into the file it replaces. Without
+                // links, a copy.
+                std::error_code ec;
+                fs::create_hard_link(from, to, ec);
+                if (ec && ec != std::errc::file_exists) {
+                    ec.clear();
+                    fs::copy_file(from, to, ec);
+                    if (ec && ec != std::errc::file_exists) {
+                        std::error_code ignored;
+                        fs::remove(to, ignored); // a part copied
+                    }
+                }
+                return ec.value();
+            },
+            &error);
+        if (m_copy.isEmpty())
+            m_error = fileWriteFailure(path, error);
     }
     ~EarlierFile() { drop(); }
     EarlierFile(const EarlierFile &) = delete;
@@ -253,21 +255,18 @@ public:
     bool isKept() const { return m_error.isEmpty(); }
     QString error() const { return m_error; }
 
-    // The earlier file back in place, or the new one removed when there was none.
+    // The earlier file back in place, or the new one removed when there was
+    // none. A target that is no file (a device, a pipe) was written in
+    // place, and there is nothing to take back.
     bool restore(QString *error)
     {
-        if (m_copy.isEmpty()) {
-            QFile target(m_target);
-            if (!target.exists() || target.remove())
-                return true;
-            *error = target.errorString();
-            return false;
-        }
         std::error_code ec;
-        // Replaces the new file in one step.
-        std::filesystem::rename(QFileInfo(m_copy).filesystemFilePath(), QFileInfo(m_target).filesystemFilePath(), ec);
+        if (m_copy.isEmpty() && !m_existed)
+            std::filesystem::remove(QFileInfo(m_target).filesystemFilePath(), ec);
+        else if (!m_copy.isEmpty()) // replaces the new file in one step
+            std::filesystem::rename(QFileInfo(m_copy).filesystemFilePath(), QFileInfo(m_target).filesystemFilePath(), ec);
         if (ec) {
-            *error = QString::fromStdString(ec.message());
+            *error = fileWriteFailure(m_path, ec.value());
             return false;
         }
         m_copy.clear();
@@ -282,8 +281,10 @@ private:
         m_copy.clear();
     }
 
+    QString m_path;
     QString m_target;
     QString m_copy; // empty when there was no earlier file
+    bool m_existed = false;
     QString m_error;
 };
 
@@ -321,14 +322,27 @@ bool CommitSepaExport(const QSqlDatabase &db, const QString &path, const QByteAr
             return false; // rolled back
         }
     }
-    EarlierFile earlier(path);
+    // What earlier exports to this file left after a crash goes first.
+    removeEarlierWriteLeftovers(path);
+    FileReplacement file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        if (error)
+            *error = file.failure();
+        return false; // rolled back; the target is as it was
+    }
+    // Kept once the file is open, whose clearing of leftovers would take the
+    // second name for one.
+    EarlierFile earlier(path, file.target());
     if (!earlier.isKept()) {
         if (error)
             *error = earlier.error();
         return false; // rolled back; nothing written
     }
-    if (!saveFileAtomic(path, bytes, error))
+    if (!file.commit()) {
+        if (error)
+            *error = file.failure();
         return false; // rolled back; the target is as it was
+    }
     if (!t.commit()) {
         QString restoreError;
         const bool restored = earlier.restore(&restoreError);

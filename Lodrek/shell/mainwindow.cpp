@@ -84,7 +84,9 @@ void Lodrek::storeSettings()
     Params().setSlot(0, placementText());
     Params().setSlot(1, companyDbPath());
     Params().setSlot(2, companyName());
-    frame::saveSettingsFile(m_settingsFile, Params(), frame::ParamsSkippedSlot);
+    QString failure;
+    if (!frame::saveSettingsFile(m_settingsFile, Params(), frame::ParamsSkippedSlot, &failure))
+        Exclamation(failure);
 }
 
 void Lodrek::OpenMain()

@@ -1,6 +1,7 @@
 #include "ui/reportdlg.h"
 
 #include "data/globals.h"
+#include "data/savefile.h"
 #include "ui/reportoutput.h"
 #include "ui/anchorlayout.h"
 #include "ui/help.h"
@@ -211,8 +212,10 @@ void ReportDlg::SavePdf()
     if (QFileInfo(path).suffix().isEmpty() && !QFileInfo::exists(path))
         path += QStringLiteral(".pdf");
     Params().setSlot(kPdfFolderSlot, QFileInfo(path).absolutePath());
-    if (!writeReportPdf(report, path) && !report.isFailed())
-        Exclamation(QStringLiteral("PDF faili ei õnnestunud salvestada: ") + QDir::toNativeSeparators(path));
+    QString failure;
+    if (!writeReportPdf(report, path, &failure) && !report.isFailed())
+        Exclamation(
+            withWriteFailure(QStringLiteral("PDF faili ei õnnestunud salvestada: ") + QDir::toNativeSeparators(path), failure));
 }
 
 void ReportDlg::ShowHelp() { ShowHelpTopic(helpTopic()); }

@@ -1,13 +1,11 @@
 #include "ui/reportoutput.h"
 
+#include "data/savefile.h"
 #include "ui/report.h"
 #include "ui/reportpdf.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
-#include <QSaveFile>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -58,32 +56,18 @@ bool paintPdf(Report &report, QIODevice &device)
 
 } // namespace
 
-bool writeReportPdf(Report &report, const QString &path)
+bool writeReportPdf(Report &report, const QString &path, QString *failure)
 {
     if (!report.finishLayout())
         return false;
-    const QFileInfo target(path);
-    if (target.exists() && !target.isFile()) {
-        // Not a file (a device, a pipe): written in place, as it cannot be
-        // replaced. The writer is given the open device, so that a failing
-        // write is seen on it: the PDF engine itself ignores it.
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            return false;
-        const bool ok = paintPdf(report, file) && file.flush() && file.error() == QFileDevice::NoError;
-        file.close();
-        return ok && file.error() == QFileDevice::NoError;
-    }
     // Written beside the file and put in its place only when whole: a failure
-    // leaves no half-written PDF and keeps an earlier one of that name.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (!paintPdf(report, file) || file.error() != QFileDevice::NoError) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    // leaves no half-written PDF and keeps an earlier one of that name. The
+    // writer is given the file, so that a failing write is seen on it.
+    FileReplacement file(path);
+    const bool ok = file.open(QIODevice::WriteOnly) && paintPdf(report, file) && file.commit();
+    if (!ok && failure)
+        *failure = file.failure();
+    return ok;
 }
 
 bool printReport(Report &report, QPrinter &printer)

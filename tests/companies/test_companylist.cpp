@@ -2,6 +2,7 @@
 #include "companies/companylistedit.h"
 #include "companies/templates.h"
 #include "companyfiles.h"
+#include "support/filesizelimit.h"
 
 #include <QRegularExpression>
 #include <QStringEncoder>
@@ -301,9 +302,31 @@ TEST_F(CompanyList, FailedListWriteIsReported)
     ASSERT_TRUE(QDir().mkpath(kCompanyListFile + QStringLiteral("/inner")));
     const auto result = list.save();
     EXPECT_FALSE(result.listWritten);
-    EXPECT_EQ(result.warnings, QStringList{companytext::listWriteFailed()});
+    EXPECT_EQ(result.warnings,
+              QStringList{companytext::listWriteFailed()
+                          + QStringLiteral("\nFaili Lodrek_dblist.xml ei saanud kirjutada: see on kaust")});
     EXPECT_TRUE(QFileInfo(kCompanyListFile).isDir());
     EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden).size(), 0); // no temporary file left
+}
+
+TEST_F(CompanyList, ListOnAFullDiskSaysWhichFileAndWhyAndStaysAsItWas)
+{
+    ASSERT_TRUE(writeBytes(kCompanyListFile, kTwoCompanies));
+    CompanyListEdit list;
+    ASSERT_EQ(list.load(), QString());
+    list.setName(0, QStringLiteral("Alfa ja Beeta OÜ"));
+    CompanyListEdit::SaveResult result;
+    {
+        FileSizeLimit full(100); // less than the list
+        ASSERT_TRUE(full.isSet());
+        result = list.save();
+    }
+    EXPECT_FALSE(result.listWritten);
+    EXPECT_EQ(result.warnings,
+              QStringList{QStringLiteral("Ettevõtete nimekirja ei õnnestunud salvestada\n"
+                                         "Faili Lodrek_dblist.xml ei saanud kirjutada: fail on liiga suur")});
+    EXPECT_EQ(readBytes(kCompanyListFile), kTwoCompanies);
+    EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden), QStringList{kCompanyListFile});
 }
 
 TEST(TemplateList, ShippedListAndOrder)

@@ -1,6 +1,7 @@
 #include "companies/zipreader.h"
 #include "companies/zipstream.h"
 #include "companyfiles.h"
+#include "support/filesizelimit.h"
 
 #include <QBuffer>
 #include <QRandomGenerator>
@@ -337,4 +338,33 @@ TEST_F(Zip, ReaderRefusesTruncatedAndDetectsBadCrc)
     EXPECT_EQ(whole.extractToFile(0, QStringLiteral("Lodrek0001.db")), ZipReader::Result::Ok);
     EXPECT_EQ(readBytes(QStringLiteral("Lodrek0001.db")), data);
     EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden).size(), 5); // no temporary files left
+}
+
+// A database restored onto a full disk is not written in part over the one
+// there: the restore fails, naming the file and the reason.
+TEST_F(Zip, ExtractOntoAFullDiskKeepsTheFileAndSaysWhy)
+{
+    for (const int size : {5000, 300000}) {
+        SCOPED_TRACE(size);
+        {
+            xZipStream zip(QStringLiteral("b.zip"));
+            ASSERT_TRUE(zip.AddString(sampleData(size, 3), QStringLiteral("Lodrek0001.db"), {}, kStamp));
+        }
+        ASSERT_TRUE(writeBytes(QStringLiteral("Lodrek0001.db"), "present books"));
+        ZipReader zip;
+        ASSERT_TRUE(zip.open(QStringLiteral("b.zip")));
+        QString failure;
+        ZipReader::Result r = ZipReader::Result::Ok;
+        {
+            FileSizeLimit full(1024);
+            ASSERT_TRUE(full.isSet());
+            r = zip.extractToFile(0, QStringLiteral("Lodrek0001.db"), {}, {}, &failure);
+        }
+        EXPECT_EQ(r, ZipReader::Result::WriteFailed);
+        EXPECT_EQ(failure, QStringLiteral("Faili Lodrek0001.db ei saanud kirjutada: fail on liiga suur"));
+        EXPECT_EQ(readBytes(QStringLiteral("Lodrek0001.db")), QByteArray("present books"));
+        QStringList left = QDir().entryList(QDir::Files | QDir::Hidden);
+        left.sort();
+        EXPECT_EQ(left, (QStringList{QStringLiteral("Lodrek0001.db"), QStringLiteral("b.zip")}));
+    }
 }

@@ -3,6 +3,7 @@
 #include "shell/companyopen.h"
 #include "companies/zipreader.h"
 #include "shell/companytasks.h"
+#include "support/filesizelimit.h"
 #include "test_company_support.h"
 #include "ui/messages.h"
 
@@ -133,6 +134,57 @@ TEST_F(Backup, FailedWriteIsReportedAndLeavesNoFile)
     ASSERT_EQ(dialogs.count(), 1);
     EXPECT_TRUE(dialogs.lastText().startsWith(QStringLiteral("Varukoopia kirjutamine ebaõnnestus")));
     EXPECT_TRUE(companyDb().isOpen());
+}
+
+TEST_F(Backup, FullDiskNamesTheFileAndTheReasonAndKeepsTheEarlierArchive)
+{
+    makeTwoCompanies();
+    const QByteArray earlier = "an earlier backup of the same name";
+    ASSERT_TRUE(writeBytes(QStringLiteral("b.zip"), earlier));
+    const QStringList before = QDir().entryList(QDir::Files | QDir::Hidden);
+    const QStringList files = backupFileList().files;
+    ScriptedDialogs dialogs;
+    bool made = true;
+    {
+        FileSizeLimit full(2048); // less than the archive
+        ASSERT_TRUE(full.isSet());
+        made = WriteBackup(QStringLiteral("b.zip"), files, shellTaskIo());
+    }
+    EXPECT_FALSE(made);
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("Varukoopia kirjutamine ebaõnnestus, varukoopiat ei tehtud: b.zip\n"
+                                         "Faili b.zip ei saanud kirjutada: fail on liiga suur")});
+    EXPECT_EQ(readBytes(QStringLiteral("b.zip")), earlier);
+    EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden), before);
+    EXPECT_TRUE(companyDb().isOpen());
+}
+
+// A partial archive a crashed backup left beside the archive, named as
+// earlier versions named it and as this one would, goes with the next
+// backup to the same file; a user's own files stay.
+TEST_F(Backup, NextBackupRemovesWhatACrashedOneLeftAndNothingElse)
+{
+    makeTwoCompanies();
+    for (const char *own : {"b.zip.vana", "b.zip.QwErTy1", "c.zip.QwErTy", ".c.zip.lodrek-tmp-Ab12Cd"})
+        ASSERT_TRUE(writeBytes(QString::fromLatin1(own), "kasutaja oma"));
+    QStringList expected = QDir().entryList(QDir::Files | QDir::Hidden);
+    expected << QStringLiteral("b.zip");
+    expected.sort();
+    const QByteArray partial = QByteArray(4096, '\0') + QByteArray("PK\x03\x04", 4);
+    for (const char *left : {"b.zip.QwErTy", ".b.zip.lodrek-tmp-Ab12Cd"})
+        ASSERT_TRUE(writeBytes(QString::fromLatin1(left), partial));
+
+    ScriptedDialogs dialogs;
+    EXPECT_TRUE(WriteBackup(QStringLiteral("b.zip"), backupFileList().files, shellTaskIo()));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Varukoopia tehtud: b.zip")});
+    QString output;
+    EXPECT_TRUE(unzipTests(QStringLiteral("b.zip"), &output)) << output.toStdString();
+    ZipReader zip;
+    ASSERT_TRUE(zip.open(QStringLiteral("b.zip")));
+    EXPECT_EQ(zip.entries().size(), 3);
+    QStringList left = QDir().entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    EXPECT_EQ(left, expected);
 }
 
 TEST_F(Backup, ArchiveNeverReplacesADatabase)

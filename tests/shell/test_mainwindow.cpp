@@ -1,6 +1,7 @@
 #include "data/frame.h"
 #include "shellfixture.h"
 #include "shell/mainwindow.h"
+#include "support/filesizelimit.h"
 #include "support/tempcompany.h"
 #include "ui/anchorlayout.h"
 #include "ui/messages.h"
@@ -13,6 +14,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QtEndian>
+#include <memory>
 
 namespace {
 
@@ -212,6 +214,23 @@ TEST_F(MainWindowTest, FailedStoreOfCompanySettingsIsShownAndTheSettingsFileStil
     EXPECT_EQ(dialogs.shown().at(0).kind, ShownDialog::Warning);
     EXPECT_TRUE(dialogs.lastText().startsWith("[* "));
     EXPECT_EQ(readCfg().slot(1), c.path());
+}
+
+TEST_F(MainWindowTest, SettingsFileNotWrittenAtExitIsShownWithTheFileAndTheReason)
+{
+    writeCfg(QString(), QString());
+    const QByteArray earlier = readAll(kCfg);
+    ScriptedDialogs dialogs;
+    auto w = std::make_unique<Lodrek>();
+    EXPECT_EQ(dialogs.count(), 0);
+    {
+        FileSizeLimit full(32); // less than the settings file
+        ASSERT_TRUE(full.isSet());
+        w.reset();
+    }
+    ASSERT_EQ(dialogs.texts(), QStringList{QStringLiteral("Faili Lodrek.cfg ei saanud kirjutada: fail on liiga suur")});
+    EXPECT_EQ(dialogs.shown().at(0).kind, ShownDialog::Warning);
+    EXPECT_EQ(readAll(kCfg), earlier);
 }
 
 TEST_F(MainWindowTest, PlacementComesBackAndSlot28IsNeverStored)

@@ -3,6 +3,7 @@
 #include "ui/reporttesthelpers.h"
 #include "ui/help.h"
 #include "ui/messages.h"
+#include "support/filesizelimit.h"
 
 #include <QPrinter>
 #include <QScrollBar>
@@ -260,21 +261,45 @@ TEST(ReportDlg, SavePdfRemembersTheFolderAndReportsFailure)
         t.dlg.SavePdf();
         EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("a/report.dat"))));
 
-        // A file that cannot be written is reported.
+        // A file that cannot be written is reported, with the system's reason.
+        const auto failed = [](const QString &path, const char *reason) {
+            return QStringLiteral("PDF faili ei õnnestunud salvestada: %1\nFaili %1 ei saanud kirjutada: %2")
+                .arg(path, QString::fromUtf8(reason));
+        };
         script.clear();
-        script.file(dir.filePath(QStringLiteral("missing/three.pdf")));
+        const QString missing = dir.filePath(QStringLiteral("missing/three.pdf"));
+        script.file(missing);
         t.dlg.SavePdf();
         ASSERT_EQ(script.count(), 2);
         EXPECT_EQ(script.shown()[1].kind, ShownDialog::Warning);
-        EXPECT_TRUE(script.lastText().startsWith(QStringLiteral("PDF faili ei õnnestunud salvestada")));
+        EXPECT_EQ(script.lastText(), failed(missing, "kausta pole olemas"));
 
-        // So is a disk that fills up while the PDF is written.
+        // So is a disk that fills up while the PDF is written; an earlier
+        // file of the name stays as it was.
+        const QString one = dir.filePath(QStringLiteral("a/one.pdf"));
+        const auto readBytes = [](const QString &path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray earlier = readBytes(one);
+        ASSERT_FALSE(earlier.isEmpty());
+        script.clear();
+        script.file(one);
+        {
+            FileSizeLimit full(1024);
+            ASSERT_TRUE(full.isSet());
+            t.dlg.SavePdf();
+        }
+        ASSERT_EQ(script.count(), 2);
+        EXPECT_EQ(script.lastText(), failed(one, "fail on liiga suur"));
+        EXPECT_EQ(readBytes(one), earlier);
         if (QFile::exists(QStringLiteral("/dev/full"))) {
             script.clear();
             script.file(QStringLiteral("/dev/full"));
             t.dlg.SavePdf();
             ASSERT_EQ(script.count(), 2);
             EXPECT_EQ(script.shown()[1].kind, ShownDialog::Warning);
+            EXPECT_EQ(script.lastText(), failed(QStringLiteral("/dev/full"), "kettal pole ruumi"));
         }
     }
     Params().setSlot(50, before);

@@ -3,8 +3,10 @@
 #include "exportsfixture.h"
 #include "exports/schemacheck.h"
 
+#include "data/savefile.h"
 #include "data/sql.h"
 #include "forms/smalldialogs.h"
+#include "support/filesizelimit.h"
 #include "ui/messages.h"
 #include "ui/period.h"
 
@@ -16,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <unistd.h>
 
 namespace {
 
@@ -93,6 +96,11 @@ protected:
         return ReadSepaOrders(companyDb(), QStringLiteral("1010"), paymentDate);
     }
     QStringList files() const { return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden); }
+    static QByteArray contents(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+    }
 
     QTemporaryDir folder;
 };
@@ -510,4 +518,73 @@ TEST_F(SepaExport, UnwritableFolderWarnsAndKeepsTheOrders)
     EXPECT_TRUE(dialogs.shown()[1].text.startsWith(QStringLiteral("[* "))) << dialogs.shown()[1].text.toStdString();
     EXPECT_EQ(state(a), QStringLiteral("1"));
     EXPECT_EQ(files(), QStringList{QStringLiteral("plain")});
+}
+
+// What an export cut off by a crash left beside the file, as earlier versions
+// left it (the earlier batch under the file's name and six letters) and as
+// this one would (hidden, temporary), goes with the next export of the same
+// file; a user's own files stay.
+TEST_F(SepaExport, NextExportRemovesWhatACrashedOneLeftAndNothingElse)
+{
+    const QString path = folder.filePath(QStringLiteral("makse.xml"));
+    const QByteArray earlier("<vana makse/>");
+    ASSERT_TRUE(saveFileAtomic(path, earlier));
+    for (const char *left : {"makse.xml.QwErTy", ".makse.xml.lodrek-tmp-Ab12Cd"})
+        ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(folder.filePath(left)).constData()), 0);
+    const QStringList own = {QStringLiteral("makse.xml.vana"), QStringLiteral("makse.xml.Koopia1"),
+                             QStringLiteral("teine.xml.QwErTy")};
+    for (const QString &name : own)
+        ASSERT_TRUE(saveFileAtomic(folder.filePath(name), earlier));
+
+    const qint64 a = order("M1", "TARNIJA", 10);
+    QString error;
+    ASSERT_TRUE(CommitSepaExport(companyDb(), path, "<uus/>", {a}, &error)) << error.toStdString();
+    EXPECT_EQ(contents(path), QByteArray("<uus/>"));
+    QStringList expected = own;
+    expected << QStringLiteral("makse.xml");
+    expected.sort();
+    QStringList left = files();
+    left.sort();
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(state(a), QStringLiteral("0"));
+}
+
+TEST_F(SepaExport, FullDiskNamesTheFileAndTheReasonAndChangesNothing)
+{
+    const qint64 a = order("M1", "TARNIJA", 10);
+    const QString path = folder.filePath(QStringLiteral("makse.xml"));
+    const QByteArray earlier("<vana makse/>");
+    ASSERT_TRUE(saveFileAtomic(path, earlier));
+    // Room for the company's own writes, not for the file.
+    const qint64 room = QFileInfo(companyDb().databaseName()).size() + 1024 * 1024;
+    QString error;
+    bool written = true;
+    {
+        FileSizeLimit full{rlim_t(room)};
+        ASSERT_TRUE(full.isSet());
+        written = CommitSepaExport(companyDb(), path, QByteArray(room + 4096, 'x'), {a}, &error);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(error, QStringLiteral("Faili %1 ei saanud kirjutada: fail on liiga suur").arg(path));
+    EXPECT_EQ(state(a), QStringLiteral("1"));
+    EXPECT_EQ(contents(path), earlier);
+    EXPECT_EQ(files(), QStringList{QStringLiteral("makse.xml")});
+}
+
+TEST_F(SepaExport, ButtonOnAFullDiskShowsTheFileAndTheReason)
+{
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        GTEST_SKIP() << "no /dev/full";
+    const qint64 a = order("M1", "TARNIJA", 868, "2025-05-20", "Arve P1");
+    ScriptedDialogs dialogs;
+    ModalScript modals;
+    dialogs.file(QStringLiteral("/dev/full"));
+    modals.then([](QWidget *w) { qobject_cast<SepaPayDateDlg *>(w)->selectBtn.click(); });
+    ExportSepaPayments();
+    EXPECT_EQ(modals.pending(), 0);
+    EXPECT_EQ(dialogs.texts(),
+              (QStringList{QStringLiteral("Salvesta fail"),
+                           QStringLiteral("[* Faili /dev/full ei saanud kirjutada: kettal pole ruumi]")}));
+    EXPECT_EQ(state(a), QStringLiteral("1"));
+    EXPECT_FALSE(QFileInfo(QStringLiteral("/dev/full")).isFile());
 }

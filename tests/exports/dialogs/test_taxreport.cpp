@@ -4,11 +4,14 @@
 #include "exportsfixture.h"
 
 #include "data/codepage.h"
+#include "data/savefile.h"
 #include "shell/columnbuttons.h"
+#include "support/filesizelimit.h"
 #include "ui/messages.h"
 #include "ui/period.h"
 #include "ui/reportdlg.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -264,6 +267,31 @@ TEST_F(TaxReportTest, AnnexThatCannotBeWrittenWarnsWithoutTheBox)
     ASSERT_EQ(dialogs.count(), 2);
     EXPECT_EQ(dialogs.shown()[1].kind, ShownDialog::Warning);
     EXPECT_TRUE(dialogs.lastText().startsWith(QStringLiteral("[* ")));
+}
+
+TEST_F(TaxReportTest, AnnexOnAFullDiskNamesTheFileAndTheReasonAndKeepsTheEarlierFile)
+{
+    mayOfTheSmallCompany();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kmdinf.csv"));
+    const QByteArray earlier("vana aruanne\n");
+    ASSERT_TRUE(saveFileAtomic(path, earlier));
+    TaxReport p;
+    setDates(p, kMay1, kMay31);
+    dialogs.file(path);
+    dialogs.answer(ScriptedDialogs::Yes); // the 24 % sales are outside KMD2
+    {
+        FileSizeLimit full(64); // less than the annex
+        ASSERT_TRUE(full.isSet());
+        run(p, TaxReport::KmdInf);
+    }
+    ASSERT_EQ(dialogs.count(), 3);
+    EXPECT_EQ(dialogs.shown()[2].kind, ShownDialog::Warning);
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("[* Faili %1 ei saanud kirjutada: fail on liiga suur]").arg(path));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), earlier);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kmdinf.csv")});
 }
 
 TEST_F(TaxReportTest, CancelledSaveOrProgressWritesNothing)
