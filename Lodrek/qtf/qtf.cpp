@@ -524,8 +524,13 @@ private:
     char16_t peek(qsizetype off = 0) const
     {
         const qsizetype i = m_pos + off;
-        if (i < m_text.size())
+        if (i < m_text.size()) [[likely]]
             return m_text[i].unicode();
+        return pastEnd();
+    }
+    // Out of the way of the reading that goes on within the text.
+    [[gnu::noinline, gnu::cold]] char16_t pastEnd() const
+    {
         if (m_open)
             throw NeedMore{};
         return char16_t(0);
