@@ -26,7 +26,10 @@ qsizetype rowsOf(const DayBookDocument &d) { return d.lines.size() + 2; }
 
 // The rest of a ledger's body, read and printed while the report window
 // shows its first pages: read in parts of the book's kRestRows rows,
-// printed in parts of kLedgerPartRows.
+// printed in parts of kLedgerPartRows. Each call does one or the other, a
+// bounded piece of work; a part read may bring nothing to print yet (the
+// general ledger hands out the accounts of its rest with the last), and the
+// call then appends nothing.
 template <class Book, class Figures>
 class LedgerBody : public Report::BodySource {
 public:
@@ -71,7 +74,11 @@ bool buildLedger(ReportRun &run, const LedgerInputs &in, const QString &periodLi
 {
     auto book = std::make_unique<Book>(companyDb());
     Figures figures;
-    if (!book->Begin(in, [&run] { return run.step(); }) || !book->Next(figures, kLedgerPartRows))
+    // Between the slices of what every part needs the window answers, and
+    // a cancel stops the reading.
+    if (!book->Begin(
+            in, [&run] { return run.step(); }, [&run] { return !run.canceled(); })
+        || !book->Next(figures, kLedgerPartRows))
         return FailRun(book->error());
     if (!run.step())
         return false;
