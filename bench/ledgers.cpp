@@ -26,9 +26,9 @@
 //   data step      the company rows to the report's figures, in one read;
 //   document text  the figures printed as the report's text;
 //   in parts       the same two read in the parts the report window takes
-//                  them in (a first part of 600 rows, then the rest at
-//                  once for the general ledger, in parts of 600 rows for
-//                  the day book), each part printed;
+//                  them in (a first part of 600 rows, then the general
+//                  ledger's rest in ranges of its kRestRows rows, the day
+//                  book in parts of 600 rows), each part printed;
 //   page 1         from "&Vali" of the panel to page 1 of the report window
 //                  painted, in the first pass of the window's event loop: a
 //                  long ledger's body then still comes in parts ("body whole

@@ -83,6 +83,10 @@ bool holds(const QVariantList &values, const QVariant &value)
                        [&value](const QVariant &v) { return v.metaType() == value.metaType() && v == value; });
 }
 
+// How many times longer rows found through a code's index take than rows in
+// the order they are kept.
+constexpr qint64 kScatteredRowsSlower = 3;
+
 // The postings the rest puts in order in one call: a few milliseconds' work.
 constexpr qsizetype kFinishPostings = 100000;
 
@@ -111,7 +115,9 @@ std::unique_ptr<IndexSlices> ledgerSlices(const QSqlDatabase &db, const LedgerIn
     if (!codes.empty()) {
         const CodeTerm &narrowest = codes.front();
         rest = codeAndDateTerms(codes, dates, true, &narrowest.column);
-        return std::make_unique<IndexSlices>(db, narrowest.column, size, IndexSlices::CutValues, IndexSlices::AnyValues,
+        // A code's rows lie scattered over the file, each a seek of its own.
+        return std::make_unique<IndexSlices>(db, narrowest.column, std::max<qint64>(1, size / kScatteredRowsSlower),
+                                             IndexSlices::CutValues, IndexSlices::AnyValues,
                                              IndexSlices::Range{narrowest.code, narrowest.code});
     }
     rest = sql::Expr();
