@@ -2,8 +2,8 @@
 // the data step, page 1 on screen, the whole document written as PDF, and
 // the peak memory.
 //
-//   QT_QPA_PLATFORM=offscreen ./bench_ledgers [company.db] [--ten-years] [--account CODE]
-//       [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--rounds N] [--keep FILE]
+//   QT_QPA_PLATFORM=offscreen ./bench_ledgers [company.db] [--ten-years | --thirty-years]
+//       [--account CODE] [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--rounds N] [--keep FILE]
 //
 // Companies:
 //   - by default two generated companies whose year 2024 holds 100,000 and
@@ -14,6 +14,8 @@
 //     tenyearbooks.h (100,000 vouchers of 2 to 4 rows, about 300,000 entry
 //     rows, 200 accounts), run over all its dates unless given; --keep FILE
 //     keeps it;
+//   - --thirty-years: the same over thirty years (300,000 vouchers, about
+//     900,000 entry rows);
 //   - a given file, only read, over all its dates unless given.
 //
 // For each company four runs: the general ledger and the day book of all
@@ -24,17 +26,26 @@
 //   data step      the company rows to the report's figures, in one read;
 //   document text  the figures printed as the report's text;
 //   in parts       the same two read in the parts the report window takes
-//                  them in (a first part of 600 rows, then the rest at
-//                  once for the general ledger, in parts of 600 rows for
-//                  the day book), each part printed;
+//                  them in (a first part of 600 rows, then the general
+//                  ledger's rest in ranges of its kRestRows rows, the day
+//                  book in parts of 600 rows), each part printed;
 //   page 1         from "&Vali" of the panel to page 1 of the report window
 //                  painted, in the first pass of the window's event loop: a
 //                  long ledger's body then still comes in parts ("body whole
 //                  at page 1" says whether it did);
 //   PDF            from "&Vali" to the whole document made, laid out and
 //                  written as PDF;
+//   longest step   the longest step of the event loop from "&Vali" to the
+//                  last page laid out, in a run of its own after the others
+//                  (the progress window processing events as the real one
+//                  does): the longest gap between two pings of a 10 ms timer.
+//                  In brackets where it fell: "build" before the report
+//                  window shows, "parts" while its body still comes, "layout"
+//                  once it is whole; "parts-layout" is the step that ended the
+//                  body;
 //   peak memory    of the child process, which runs the panel's run with its
-//                  PDF, then the data step and the text once by themselves.
+//                  PDF, then the data step and the text once by themselves
+//                  (before the run for the longest step).
 // Then "--- Pearaamat ---" and one line per account block of the general
 // ledger of all accounts: account;opening balance;turnover debit;turnover
 // credit;closing balance (balances debit minus credit).
@@ -53,7 +64,9 @@
 #include "reports/dialogs/reportpanel.h"
 #include "shell/companydata.h"
 #include "ui/messages.h"
+#include "ui/panel.h"
 #include "ui/report.h"
+#include "ui/reportdlg.h"
 #include "ui/reportoutput.h"
 
 #include <QApplication>
@@ -63,14 +76,16 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QUuid>
 #include <cstdio>
+#include <algorithm>
 #include <map>
 
 namespace {
 
-constexpr const char *kUsage = "bench_ledgers [company.db] [--ten-years] [--account CODE] [--from YYYY-MM-DD] "
-                               "[--to YYYY-MM-DD] [--rounds N] [--keep FILE]";
+constexpr const char *kUsage = "bench_ledgers [company.db] [--ten-years | --thirty-years] [--account CODE] "
+                               "[--from YYYY-MM-DD] [--to YYYY-MM-DD] [--rounds N] [--keep FILE]";
 
 double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
 
@@ -128,7 +143,14 @@ struct Times {
     int pages = 0;
     double parts = 0;
     int wholeAtPage1 = 0;
+    double longest = 0;
+    int longestFrom = 0, longestTo = 0; // Phase
 };
+
+// Where a run stands: the build before the report window shows, the window
+// with its body still coming, the window laying out the whole body.
+enum Phase { Build, Parts, Layout };
+const char *phaseName(int phase) { return phase == Build ? "build" : phase == Parts ? "parts" : "layout"; }
 
 // The data step and the document text of the report by themselves: in the
 // window's parts first, then in one read. Of each body only its sum is kept
@@ -183,14 +205,20 @@ bool dataAndText(const LedgerInputs &in, Times &times, Figures &figures)
     return true;
 }
 
+template <class Panel>
+void setInputs(Panel &panel, const LedgerInputs &in)
+{
+    panel.dateFromEdit.SetData(in.from.isValid() ? QVariant(in.from) : QVariant());
+    panel.dateToEdit.SetData(in.to.isValid() ? QVariant(in.to) : QVariant());
+    panel.accountEdit.SetData(in.account.isEmpty() ? QVariant() : QVariant(in.account));
+}
+
 // "&Vali" of the panel to page 1 painted, and on to the PDF written.
 template <class Panel>
 bool panelRun(const LedgerInputs &in, Times &times)
 {
     Panel panel;
-    panel.dateFromEdit.SetData(in.from.isValid() ? QVariant(in.from) : QVariant());
-    panel.dateToEdit.SetData(in.to.isValid() ? QVariant(in.to) : QVariant());
-    panel.accountEdit.SetData(in.account.isEmpty() ? QVariant() : QVariant(in.account));
+    setInputs(panel, in);
     QTemporaryDir dir;
     bool written = false;
     QElapsedTimer t;
@@ -208,6 +236,51 @@ bool panelRun(const LedgerInputs &in, Times &times)
     return times.page1 >= 0 && written;
 }
 
+// "&Vali" of the panel to the last page laid out, the event loop pinged
+// every 10 ms: the longest gap between two pings, and the phases at its two
+// ends. The window closes once it is laid out.
+template <class Panel>
+bool longestStep(const LedgerInputs &in, Times &times)
+{
+    // The progress window processes events at every step and poll; the
+    // hook stands in for it.
+    ReportProgress::setTestHook([](int, int) {
+        QCoreApplication::processEvents();
+        return false;
+    });
+    Panel panel;
+    setInputs(panel, in);
+    QElapsedTimer t;
+    qint64 last = 0, longest = -1;
+    int lastPhase = Build;
+    bool laidOut = false;
+    QTimer ping;
+    ping.setInterval(10);
+    QObject::connect(&ping, &QTimer::timeout, [&] {
+        const qint64 now = t.nsecsElapsed();
+        auto *dlg = qobject_cast<ReportDlg *>(currentPanel());
+        const int phase = !dlg ? Build : dlg->report.isBodyWhole() ? Layout : Parts;
+        if (now - last > longest) {
+            longest = now - last;
+            times.longestFrom = lastPhase;
+            times.longestTo = phase;
+        }
+        last = now;
+        lastPhase = phase;
+        if (dlg && dlg->report.isLaidOut()) {
+            laidOut = true;
+            ping.stop();
+            dlg->ClosePanel();
+        }
+    });
+    ping.start();
+    t.start();
+    panel.selectBtn.click();
+    ReportProgress::setTestHook([](int, int) { return false; });
+    times.longest = double(longest) / 1e6;
+    return laidOut;
+}
+
 int runChild(const QString &file, const QString &report, const LedgerInputs &in, bool printFigures)
 {
     if (!openCompanyDb(file) || !LoadCompanyData()) {
@@ -220,15 +293,18 @@ int runChild(const QString &file, const QString &report, const LedgerInputs &in,
     Times times;
     QList<LedgerAccount> accounts;
     QList<DayBookDocument> documents;
-    const bool ok = ledger ? panelRun<LedgerReport>(in, times) && dataAndText<GeneralLedger>(in, times, accounts)
-                           : panelRun<DayBookReport>(in, times) && dataAndText<DayBook>(in, times, documents);
+    bool ok = ledger ? panelRun<LedgerReport>(in, times) && dataAndText<GeneralLedger>(in, times, accounts)
+                     : panelRun<DayBookReport>(in, times) && dataAndText<DayBook>(in, times, documents);
+    // The peak of the runs above: the run for the longest step comes after it.
+    times.peak = bench::peakMiB();
+    ok = ok && (ledger ? longestStep<LedgerReport>(in, times) : longestStep<DayBookReport>(in, times));
     if (!ok) {
         std::fprintf(stderr, "no report: %s\n", qPrintable(dialogs.texts().join(u'|')));
         return 1;
     }
-    std::printf("RESULT %.1f %.1f %.1f %.1f %d %.1f %.3f %.3f %.3f %.3f %.1f %d\n", times.data, times.text, times.page1,
-                times.pdf, times.pages, bench::peakMiB(), times.dataCpu, times.textCpu, times.page1Cpu, times.pdfCpu, times.parts,
-                times.wholeAtPage1);
+    std::printf("RESULT %.1f %.1f %.1f %.1f %d %.1f %.3f %.3f %.3f %.3f %.1f %d %.1f %d %d\n", times.data, times.text,
+                times.page1, times.pdf, times.pages, times.peak, times.dataCpu, times.textCpu, times.page1Cpu, times.pdfCpu,
+                times.parts, times.wholeAtPage1, times.longest, times.longestFrom, times.longestTo);
     if (printFigures) {
         std::printf("--- Pearaamat ---\n");
         for (const LedgerAccount &a : std::as_const(accounts))
@@ -263,9 +339,10 @@ bool childRun(const QString &program, const QStringList &args, Times &times, QSt
     for (const QString &line : lines) {
         if (line.startsWith(QLatin1String("RESULT "))) {
             const QStringList f = line.split(u' ');
-            if (f.size() == 13) {
-                times = {f[1].toDouble(), f[2].toDouble(), f[3].toDouble(),  f[4].toDouble(), f[6].toDouble(),  f[7].toDouble(),
-                         f[8].toDouble(), f[9].toDouble(), f[10].toDouble(), f[5].toInt(),    f[11].toDouble(), f[12].toInt()};
+            if (f.size() == 16) {
+                times = {f[1].toDouble(),  f[2].toDouble(), f[3].toDouble(),  f[4].toDouble(),  f[6].toDouble(),
+                         f[7].toDouble(),  f[8].toDouble(), f[9].toDouble(),  f[10].toDouble(), f[5].toInt(),
+                         f[11].toDouble(), f[12].toInt(),   f[13].toDouble(), f[14].toInt(),    f[15].toInt()};
                 found = true;
             }
         } else if (rest) {
@@ -316,13 +393,19 @@ int measure(const QString &program, const QString &file, const bench::CompanyArg
             return bench::median(v);
         };
         const QString scope = r.oneAccount ? QStringLiteral("account %1").arg(account) : QStringLiteral("all accounts");
+        // Where the median longest step fell: that of the round that gave it.
+        const double longest = median(&Times::longest);
+        const Times &at = *std::find_if(measured.cbegin(), measured.cend(), [&](const Times &t) { return t.longest == longest; });
+        const QString where = at.longestFrom == at.longestTo
+            ? QString::fromLatin1(phaseName(at.longestTo))
+            : QStringLiteral("%1-%2").arg(QLatin1String(phaseName(at.longestFrom)), QLatin1String(phaseName(at.longestTo)));
         std::printf("%s, %s: %d pages, medians of %zu (wall s, processor s in brackets):\n"
                     "  data step %.2f (%.2f), document text %.2f (%.2f), both in parts %.2f, page 1 %.2f (%.2f), "
-                    "PDF %.2f (%.2f), peak memory %.0f MiB; body whole at page 1: %s\n",
+                    "PDF %.2f (%.2f), longest step %.3f (%s), peak memory %.0f MiB; body whole at page 1: %s\n",
                     r.title, qPrintable(scope), measured.back().pages, measured.size(), median(&Times::data) / 1000,
                     median(&Times::dataCpu), median(&Times::text) / 1000, median(&Times::textCpu), median(&Times::parts) / 1000,
                     median(&Times::page1) / 1000, median(&Times::page1Cpu), median(&Times::pdf) / 1000, median(&Times::pdfCpu),
-                    median(&Times::peak), measured.back().wholeAtPage1 ? "yes" : "no");
+                    longest / 1000, qPrintable(where), median(&Times::peak), measured.back().wholeAtPage1 ? "yes" : "no");
         std::fflush(stdout);
     }
     std::fputs(qPrintable(figures), stdout);
@@ -365,13 +448,16 @@ int main(int argc, char **argv)
     // panel benchmark reads.
     std::vector<char *> common{argv[0]};
     QString child, account;
-    bool tenYears = false, printFigures = false;
+    int years = 0; // generated books of that many years
+    bool printFigures = false;
     int rounds = 3;
     for (int i = 1; i < argc; ++i) {
         const QLatin1String a(argv[i]);
         const bool hasValue = i + 1 < argc;
         if (a == QLatin1String("--ten-years"))
-            tenYears = true;
+            years = 10;
+        else if (a == QLatin1String("--thirty-years"))
+            years = 30;
         else if (a == QLatin1String("--figures"))
             printFigures = true;
         else if (a == QLatin1String("--child") && hasValue)
@@ -402,11 +488,11 @@ int main(int argc, char **argv)
         return measureFile(program, args.file, args, account, rounds);
 
     QTemporaryDir dir;
-    if (tenYears) {
-        if (!bench::openCompany(args, dir, QStringLiteral("tenyears.db"),
-                                [](const QSqlDatabase &db) { return bench::generateTenYears(db); }))
+    if (years > 0) {
+        const QString name = QStringLiteral("years%1.db").arg(years);
+        if (!bench::openCompany(args, dir, name, [years](const QSqlDatabase &db) { return bench::generateBooks(db, years); }))
             return 1;
-        const QString file = args.keep.isEmpty() ? dir.filePath(QStringLiteral("tenyears.db")) : args.keep;
+        const QString file = args.keep.isEmpty() ? dir.filePath(name) : args.keep;
         closeCompanyDb();
         return measureFile(program, file, args, account, rounds);
     }

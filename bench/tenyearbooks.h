@@ -4,7 +4,9 @@
 // accounts under sum accounts, feeding balance-sheet and income-statement
 // rows, their schemes, an opening document dated 31.12.2015 and 100,000
 // balanced journal vouchers of 2 to 4 lines (about 300,000 entries) from
-// 01.01.2016 to 31.12.2025. Header-only: each benchmark is one source file.
+// 01.01.2016 to 31.12.2025. The same company over more years (generateBooks)
+// starts that many years before the end of 2025, with 10,000 vouchers a year.
+// Header-only: each benchmark is one source file.
 
 #include "benchsql.h"
 #include "data/schema.h"
@@ -48,7 +50,9 @@ inline std::vector<GenAccount> tenYearAccounts()
     return out;
 }
 
-inline bool generateTenYears(const QSqlDatabase &db)
+// The books of `years` years up to 31.12.2025: the opening document on the
+// day before the first, 10,000 vouchers a year.
+inline bool generateBooks(const QSqlDatabase &db, int years)
 {
     QSqlQuery q(db);
     for (const QString &s : schema::creationStatements())
@@ -102,7 +106,8 @@ inline bool generateTenYears(const QSqlDatabase &db)
         return false;
 
     // The opening document at the start of the books: assets against liabilities.
-    if (!run(q, QStringLiteral("insert into ACCOUNTINITLIST (ID, DOCDATE) values (1, '2015-12-31')")))
+    const QDate first(2026 - years, 1, 1);
+    if (!run(q, QStringLiteral("insert into ACCOUNTINITLIST (ID, DOCDATE) values (1, '%1')").arg(SqlDateText(first.addDays(-1)))))
         return false;
     q.prepare(QStringLiteral("insert into ACCOUNTINITDATA (DOCID, ACCOUNT, DSUM, CSUM) values (1, ?, ?, ?)"));
     for (int i = 0; i < 50; ++i) {
@@ -121,10 +126,10 @@ inline bool generateTenYears(const QSqlDatabase &db)
     QRandomGenerator rng(20261212);
     q.prepare(QStringLiteral("insert into ENTRIES (DOCID, ENTRYNO, DOCTYPE, DOCNO, TRDATE, ACCOUNT, DSUM, CSUM) "
                              "values (?, ?, 'I', ?, ?, ?, ?, ?)"));
-    const QDate first(2016, 1, 1);
     const int days = int(first.daysTo(QDate(2025, 12, 31))) + 1;
-    for (int v = 1; v <= 100000; ++v) {
-        const QString date = SqlDateText(first.addDays(qint64(v) * days / 100001));
+    const int vouchers = 10000 * years;
+    for (int v = 1; v <= vouchers; ++v) {
+        const QString date = SqlDateText(first.addDays(qint64(v) * days / (vouchers + 1)));
         const int lines = 2 + int(rng.bounded(3));
         // One debit against the rest credited (or the other way round), in cents.
         const qint64 total = 100 + qint64(rng.bounded(1000000));
@@ -159,5 +164,7 @@ inline bool generateTenYears(const QSqlDatabase &db)
     }
     return true;
 }
+
+inline bool generateTenYears(const QSqlDatabase &db) { return generateBooks(db, 10); }
 
 } // namespace bench

@@ -101,6 +101,8 @@ Expr Expr::null() { return fromParts(QStringLiteral("NULL"), {}); }
 
 Expr Expr::all() { return fromParts(QStringLiteral("*"), {}); }
 
+Expr Expr::emptyText() { return fromParts(QStringLiteral("''"), {}); }
+
 Expr Expr::as(const SqlId &alias) const { return fromParts(m_text + QStringLiteral(" as ") + alias.toString(), m_values); }
 
 Expr Expr::as(const char *alias) const { return fromParts(m_text + QStringLiteral(" as ") + plainName(alias), m_values); }
@@ -159,6 +161,8 @@ Expr operator-(const Expr &a) { return wrap("(-", operand(a), ")"); }
 
 Expr isNull(const Expr &e) { return wrap("", operand(e), " is NULL"); }
 Expr notNull(const Expr &e) { return wrap("", operand(e), " is not NULL"); }
+
+Expr unindexed(const Expr &e) { return wrap("(+", operand(e), ")"); }
 
 Expr like(const Expr &e, const QVariant &pattern) { return compare(e, "like", Expr::value(pattern)); }
 
@@ -331,6 +335,12 @@ Select &Select::limit(int rows)
     return *this;
 }
 
+Select &Select::offset(int rows)
+{
+    m_offset = rows;
+    return *this;
+}
+
 Statement Select::statement() const
 {
     Statement s;
@@ -361,6 +371,10 @@ Statement Select::statement() const
     if (m_limit >= 0) {
         s.text += QStringLiteral(" limit ?");
         s.values << m_limit;
+        if (m_offset >= 0) {
+            s.text += QStringLiteral(" offset ?");
+            s.values << m_offset;
+        }
     }
     return s;
 }

@@ -44,6 +44,7 @@ public:
     static Expr value(const QVariant &v); // one bound parameter
     static Expr null();                   // NULL
     static Expr all();                    // *
+    static Expr emptyText();              // '': a bound empty text goes as NULL
 
     // Column alias for a select list: sum(DSUM) as DSUM; read back by that identifier.
     Expr as(const SqlId &alias) const;
@@ -91,6 +92,9 @@ Expr operator-(const Expr &a);
 
 Expr isNull(const Expr &e);
 Expr notNull(const Expr &e);
+// The same value, which no index serves (SQLite's unary plus): a condition
+// on it leaves the choice of index to the other terms.
+Expr unindexed(const Expr &e);
 Expr like(const Expr &e, const QVariant &pattern);     // pattern bound; "%" and "_" as in SQL
 Expr startsWith(const Expr &e, const QString &prefix); // codes below a prefix code; exact and case-sensitive
 Expr between(const Expr &e, const QVariant &low, const QVariant &high);
@@ -144,6 +148,7 @@ public:
     Select &orderBy(std::initializer_list<Expr> columns);
     Select &orderBy(const QList<Expr> &columns);
     Select &limit(int rows);
+    Select &offset(int rows); // after limit: the rows skipped first
 
     Statement statement() const;
     operator Statement() const { return statement(); } // NOLINT
@@ -160,6 +165,7 @@ private:
     Expr m_having;
     QList<Expr> m_order;
     int m_limit = -1;
+    int m_offset = -1;
 };
 
 class Insert {

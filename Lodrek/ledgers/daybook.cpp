@@ -20,27 +20,31 @@ bool DayBook::Load(const LedgerInputs &in, const std::function<bool()> &step, QL
     return false;
 }
 
-bool DayBook::Begin(const LedgerInputs &in, const std::function<bool()> &step)
+bool DayBook::Begin(const LedgerInputs &in, const std::function<bool()> &step, const std::function<bool()> &poll)
 {
     m_error.clear();
-    m_cond = ledgerPeriodCondition(in);
+    m_cond = ledgerUnindexedPeriod(in);
     m_documents.clear();
-    m_next = 0;
-    if (!step())
+    if (!markBooks() || !step())
         return false;
+    // Each document's rows, slice by slice.
     sql::Query company(m_company);
-    m_byRanges = true;
-    const bool read = company.forEachRow(
-        sql::Select({col::DOCID, sql::countAll()}).from(col::ENTRIES).where(m_cond).groupBy({col::DOCID}).orderBy({col::DOCID}),
-        [&] {
-            const QVariant id = company.value(0);
-            const int type = id.metaType().id();
-            m_byRanges = m_byRanges && (id.isNull() || type == QMetaType::LongLong || type == QMetaType::Int);
-            m_documents.push_back({id, company.value(1).toLongLong()});
-        });
-    if (!read) {
+    sql::Expr rest;
+    const std::unique_ptr<IndexSlices> slices =
+        ledgerSlices(m_company, in, ledgerPeriodDates(in), col::DOCID, m_sliceRows, m_sliceRows * kDocumentIndexSpeed, rest);
+    bool read = m_documents.measureSpan(company) || fail(company.error());
+    for (sql::Expr slice; read && slices->next(slice);) {
+        read = m_documents.addCounts(company, slice && rest, *slices) || fail(company.error());
+        if (read && poll && !poll()) {
+            m_documents.clear();
+            return false;
+        }
+    }
+    if (read && !slices->error().isEmpty())
+        read = fail(slices->error());
+    if (!read || !booksUnchanged()) {
         m_documents.clear();
-        return fail(company.error());
+        return false;
     }
     return step();
 }
@@ -51,7 +55,7 @@ bool DayBook::Next(QList<DayBookDocument> &documents, qsizetype rows)
     if (ReadPart(documents, rows))
         return true;
     documents.clear();
-    m_next = m_documents.size();
+    m_documents.finish();
     return false;
 }
 
@@ -61,27 +65,10 @@ bool DayBook::ReadPart(QList<DayBookDocument> &documents, qsizetype rows)
         return true;
     // The next documents, at least one, of about `rows` rows: a range of
     // ids, so that the rows are found through the id index in their order.
-    const size_t first = m_next;
-    size_t last = first;
     qsizetype expected = 0;
-    do
-        expected += m_documents[last++].rows;
-    while (last < m_documents.size() && (expected < rows || !m_byRanges));
-    sql::Expr cond = m_cond;
-    const bool withNull = m_documents.front().id.isNull() && first == 0;
-    if (first > 0)
-        cond = cond && (sql::Expr(col::DOCID) >= m_documents[first].id);
-    if (last < m_documents.size()) {
-        const QVariant &high = m_documents[last - 1].id;
-        if (high.isNull())
-            cond = cond && sql::isNull(col::DOCID);
-        else if (withNull)
-            cond = cond && (sql::isNull(col::DOCID) || sql::Expr(col::DOCID) <= high);
-        else
-            cond = cond && (sql::Expr(col::DOCID) <= high);
-    }
-    sql::Query company(m_company);
-    if (!company.exec(entryRowsByDocument(cond)))
+    const sql::Expr range = m_documents.next(rows, expected);
+    sql::Query &company = m_parts;
+    if (!company.exec(entryRowsByDocument(range && m_cond)))
         return fail(company.error());
     // A document's heading is read from its first entry.
     QVariant doc;
@@ -103,9 +90,8 @@ bool DayBook::ReadPart(QList<DayBookDocument> &documents, qsizetype rows)
     if (!complete)
         return fail(company.error());
     if (read != expected)
-        return fail(form::text("Kanded muutusid aruande koostamise ajal"));
-    m_next = last;
-    return true;
+        return booksChanged();
+    return booksUnchanged();
 }
 
 void DayBook::AppendRows(const QList<DayBookDocument> &documents, const LedgerNames &names, QString &body)

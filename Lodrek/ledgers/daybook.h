@@ -32,7 +32,8 @@ Q_DECLARE_TYPEINFO(DayBookDocument, Q_RELOCATABLE_TYPE);
 // codes narrow the lines; a document without a matching line is left out.
 class DayBook : public LedgerReader {
 public:
-    explicit DayBook(const QSqlDatabase &company) : LedgerReader(company) {}
+    // sliceRows: the entry rows of a slice of Begin's reads (tests make it small).
+    explicit DayBook(const QSqlDatabase &company, qint64 sliceRows = kLedgerSliceRows) : LedgerReader(company, sliceRows) {}
 
     // The documents with their matching entries; step() three times. False
     // when cancelled or on a database error (error()); documents then holds
@@ -40,14 +41,16 @@ public:
     bool Load(const LedgerInputs &in, const std::function<bool()> &step, QList<DayBookDocument> &documents);
 
     // The same in parts, in the order of the documents: Begin counts each
-    // document's rows (stepping twice); each Next reads the following
-    // documents, whole, of about `rows` entry rows together (at least one
-    // document), until atEnd(). The parts together are what Load gives; a
-    // part whose rows are not those counted (the books changed) fails. Ids
-    // other than whole numbers (a damaged file) are read in one part.
-    bool Begin(const LedgerInputs &in, const std::function<bool()> &step);
+    // document's rows in slices of rows (stepping twice, calling poll()
+    // between two slices; false from it cancels); each Next reads the
+    // following documents, whole, of about `rows` entry rows together (at
+    // least one document), until atEnd(). The parts together are what Load
+    // gives; when the books were written since Begin, or a part's rows are
+    // not those counted, the read fails. Ids other than whole numbers (a
+    // damaged file) are read in one part.
+    bool Begin(const LedgerInputs &in, const std::function<bool()> &step, const std::function<bool()> &poll = {});
     bool Next(QList<DayBookDocument> &documents, qsizetype rows);
-    bool atEnd() const { return m_next >= m_documents.size(); }
+    bool atEnd() const { return m_documents.atEnd(); }
     // The rows of the parts after the first.
     static constexpr qsizetype kRestRows = kLedgerPartRows;
 
@@ -60,13 +63,6 @@ public:
 private:
     bool ReadPart(QList<DayBookDocument> &documents, qsizetype rows);
 
-    // A document of the period and its rows.
-    struct DocumentRows {
-        QVariant id;
-        qsizetype rows = 0;
-    };
-    sql::Expr m_cond;
-    std::vector<DocumentRows> m_documents; // in the order of their ids, NULL first
-    size_t m_next = 0;
-    bool m_byRanges = false; // every id a whole number (or NULL): parts are ranges of ids
+    sql::Expr m_cond; // the period, read through ranges of the document index
+    DocumentRanges m_documents;
 };

@@ -1,3 +1,4 @@
+#include "data/booksversion.h"
 #include "data/dberror.h"
 #include "data/schema.h"
 #include "data/sql.h"
@@ -102,6 +103,83 @@ TEST(Sql, ScratchDatabaseTakesLiteralSql)
     QString error;
     EXPECT_FALSE(scratch.execAll({QStringLiteral("select * from NOTHERE")}, &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// A term no index serves reads the same rows through another plan; an
+// empty text is a term of its own (a bound one is NULL); rows are skipped
+// after a limit.
+TEST(Sql, UnindexedTermsEmptyTextAndOffset)
+{
+    const sql::Statement s = sql::Select({col::ID})
+                                 .from(col::ENTRIES)
+                                 .where(sql::unindexed(col::TRDATE) >= QStringLiteral("2024-01-02")
+                                        && sql::Expr(col::ACCOUNT) > sql::Expr::emptyText())
+                                 .orderBy({col::ID})
+                                 .limit(1)
+                                 .offset(1);
+    EXPECT_EQ(s.text,
+              QStringLiteral("select ID from ENTRIES where ((+TRDATE) >= ?) and (ACCOUNT > '') order by ID limit ? offset ?"));
+    EXPECT_EQ(s.values, (QVariantList{QStringLiteral("2024-01-02"), 1, 1}));
+
+    TempCompany company;
+    ASSERT_TRUE(company.ok());
+    ASSERT_TRUE(company.exec(QStringLiteral("insert into ENTRIES (TRDATE, ACCOUNT) values ('2024-01-01', ''), "
+                                            "('2024-01-02', NULL), ('2024-01-03', '1000'), ('2024-01-04', '1000')")));
+    DataConnection c(company.path());
+    sql::Query q(c.db());
+    auto count = [&q](const sql::Expr &cond) {
+        return q.scalar(sql::Select({sql::countAll()}).from(col::ENTRIES).where(cond)).value().toInt();
+    };
+    EXPECT_EQ(count(sql::unindexed(col::TRDATE) >= QStringLiteral("2024-01-02")), 3);
+    EXPECT_EQ(count(sql::Expr(col::TRDATE) >= QStringLiteral("2024-01-02")), 3);
+    EXPECT_EQ(count(sql::Expr(col::ACCOUNT) == sql::Expr::emptyText()), 1);
+    EXPECT_EQ(count(col::ACCOUNT == QString()), 1); // is NULL
+    EXPECT_EQ(q.scalar(s).value().toInt(), 4);
+    // The plan of the unindexed term does not search the date index.
+    QStringList plan;
+    ASSERT_TRUE(q.forEachRow(sql::Statement{QStringLiteral("explain query plan ") + s.text, s.values},
+                             [&] { plan << q.value(3).toString(); }));
+    EXPECT_FALSE(plan.join(u'|').contains(QStringLiteral("TRDATE"))) << plan.join(u'|').toStdString();
+}
+
+// The mark of the books changes with every write to them, through the
+// connection that reads it (a write rolled back too) or through another to
+// the same file, and with nothing else.
+TEST(Sql, TheBooksVersionChangesWithEveryWrite)
+{
+    TempCompany company;
+    ASSERT_TRUE(company.ok());
+    DataConnection reader(company.path()), other(company.path());
+    BooksVersion before, now;
+    ASSERT_TRUE(readBooksVersion(reader.db(), before));
+    sql::Query r(reader.db()), o(other.db());
+    const sql::Statement insert = sql::Insert(col::ENTRIES).set(col::ACCOUNT, QStringLiteral("1000"));
+
+    // Reads, and a write that changes no row, leave it.
+    EXPECT_FALSE(r.scalar(sql::Select({sql::countAll()}).from(col::ENTRIES)).failed());
+    ASSERT_TRUE(r.exec(sql::Update(col::ENTRIES).set(col::DSUM, 1.0).where(col::ID == 99)));
+    ASSERT_TRUE(readBooksVersion(reader.db(), now));
+    EXPECT_EQ(now, before);
+
+    ASSERT_TRUE(o.exec(insert));
+    ASSERT_TRUE(readBooksVersion(reader.db(), now));
+    EXPECT_NE(now, before);
+    EXPECT_EQ(now.changes, before.changes);
+
+    before = now;
+    ASSERT_TRUE(r.exec(insert));
+    ASSERT_TRUE(readBooksVersion(reader.db(), now));
+    EXPECT_NE(now, before);
+
+    before = now;
+    {
+        Transaction t(reader.db());
+        ASSERT_TRUE(t.isOpen());
+        ASSERT_TRUE(r.exec(sql::Update(col::ENTRIES).set(col::DSUM, 5.0)));
+    } // rolled back
+    ASSERT_TRUE(readBooksVersion(reader.db(), now));
+    EXPECT_NE(now, before);
+    EXPECT_EQ(r.scalar(sql::Select({sql::countAll()}).from(col::ENTRIES).where(col::DSUM == 5.0)).value().toInt(), 0);
 }
 
 namespace {

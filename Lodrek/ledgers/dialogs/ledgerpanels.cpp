@@ -26,7 +26,9 @@ qsizetype rowsOf(const DayBookDocument &d) { return d.lines.size() + 2; }
 
 // The rest of a ledger's body, read and printed while the report window
 // shows its first pages: read in parts of the book's kRestRows rows,
-// printed in parts of kLedgerPartRows.
+// printed in parts of kLedgerPartRows, each call a bounded piece of work: a
+// part read may bring nothing to print yet (the general ledger hands out the
+// accounts of its rest with its last), and the call then appends nothing.
 template <class Book, class Figures>
 class LedgerBody : public Report::BodySource {
 public:
@@ -44,7 +46,10 @@ public:
         while (m_printed + n < m_figures.size() && rows < kLedgerPartRows)
             rows += rowsOf(m_figures.at(m_printed + n++));
         Book::AppendRows(m_figures.mid(m_printed, n), m_names, body);
-        m_printed += n;
+        // The figures printed go as they are printed: a long ledger's freed
+        // all at once would take a long step of the window.
+        for (const qsizetype end = m_printed + n; m_printed < end; ++m_printed)
+            m_figures[m_printed] = typename Figures::value_type();
         if (atEnd()) {
             m_figures.clear();
             body += Book::BodyEnd();
@@ -71,7 +76,11 @@ bool buildLedger(ReportRun &run, const LedgerInputs &in, const QString &periodLi
 {
     auto book = std::make_unique<Book>(companyDb());
     Figures figures;
-    if (!book->Begin(in, [&run] { return run.step(); }) || !book->Next(figures, kLedgerPartRows))
+    // Between the slices of what every part needs the window answers, and
+    // a cancel stops the reading.
+    if (!book->Begin(
+            in, [&run] { return run.step(); }, [&run] { return !run.canceled(); })
+        || !book->Next(figures, kLedgerPartRows))
         return FailRun(book->error());
     if (!run.step())
         return false;

@@ -2,6 +2,7 @@
 
 #include "data/globals.h"
 #include "data/schema.h"
+#include "data/sql.h"
 #include "data/transaction.h"
 #include "data/values.h"
 #include "ledgers/cashbook.h"
@@ -15,8 +16,11 @@
 #include <QDate>
 #include <QHash>
 #include <QRandomGenerator>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <algorithm>
+#include <functional>
+#include <sqlite3.h>
 
 namespace {
 
@@ -539,8 +543,9 @@ TEST_F(LedgerFiguresTest, TheDayBookHoldsEveryRowOfItsDocumentsInIdOrder)
 
 // Read in parts (as the report window gets a long ledger), the general ledger
 // and the day book are what one read gives: the same accounts and documents
-// with the same figures, whatever the size of the parts. Rows without an
-// account (NULL or "") or without a document are among them.
+// with the same figures, whatever the size of the parts and of the slices
+// Begin reads in (slices of a few rows cut accounts, dates and documents).
+// Rows without an account (NULL or "") or without a document are among them.
 TEST_F(LedgerFiguresTest, PartsTogetherAreWhatOneReadGives)
 {
     ASSERT_TRUE(company->exec(QStringLiteral(
@@ -569,65 +574,74 @@ TEST_F(LedgerFiguresTest, PartsTogetherAreWhatOneReadGives)
         ASSERT_GT(documents.size(), 3);
 
         // Parts of 1, 5, 60 rows, one part, and a first part of one row with
-        // the rest at once (0), as the report window reads a general ledger.
-        for (const qsizetype size : {qsizetype(1), qsizetype(5), qsizetype(60), qsizetype(100000), qsizetype(0)}) {
-            SCOPED_TRACE(size);
-            qsizetype rows = size == 0 ? 1 : size;
-            GeneralLedger gl(companyDb());
-            int steps = 0;
-            ASSERT_TRUE(gl.Begin(in, [&steps] { return ++steps > 0; })) << gl.error().toStdString();
-            EXPECT_EQ(steps, 2);
-            QList<LedgerAccount> all, part;
-            QString partRows;
-            int parts = 0;
-            while (!gl.atEnd()) {
-                ASSERT_TRUE(gl.Next(part, rows)) << gl.error().toStdString();
-                GeneralLedger::AppendRows(part, lookupLedgerNames(), partRows);
-                all += part;
-                ++parts;
-                if (size == 0)
-                    rows = GeneralLedger::kRestRows;
-            }
-            EXPECT_EQ(partRows, wholeRows);
-            ASSERT_EQ(all.size(), accounts.size());
-            for (qsizetype i = 0; i < all.size(); ++i) {
-                EXPECT_EQ(all[i].account, accounts[i].account);
-                EXPECT_EQ(all[i].opening, accounts[i].opening);
-                EXPECT_EQ(all[i].debit, accounts[i].debit);
-                EXPECT_EQ(all[i].credit, accounts[i].credit);
-            }
-            if (size == 1) {
-                EXPECT_GE(parts, accounts.size()); // an account a part
-            }
-            if (size == 0) {
-                EXPECT_LE(parts, 2); // the first, then the rest
-            }
-            rows = size == 0 ? 1 : size;
+        // the rest in the report window's ranges (0); each in Begin's slices
+        // and in slices of 4 rows.
+        for (const qsizetype size : {qsizetype(1), qsizetype(5), qsizetype(60), qsizetype(100000), qsizetype(0)})
+            for (const qint64 slice : {kLedgerSliceRows, qint64(4)}) {
+                SCOPED_TRACE(size);
+                SCOPED_TRACE(slice);
+                qsizetype rows = size == 0 ? 1 : size;
+                GeneralLedger gl(companyDb(), slice);
+                int steps = 0, polls = 0;
+                ASSERT_TRUE(gl.Begin(
+                    in, [&steps] { return ++steps > 0; }, [&polls] { return ++polls > 0; }))
+                    << gl.error().toStdString();
+                EXPECT_EQ(steps, 2);
+                if (slice == 4) {
+                    EXPECT_GT(polls, 10);
+                }
+                QList<LedgerAccount> all, part;
+                QString partRows;
+                int parts = 0, handedOut = 0;
+                while (!gl.atEnd()) {
+                    ASSERT_TRUE(gl.Next(part, rows)) << gl.error().toStdString();
+                    GeneralLedger::AppendRows(part, lookupLedgerNames(), partRows);
+                    all += part;
+                    ++parts;
+                    handedOut += part.isEmpty() ? 0 : 1;
+                    if (size == 0)
+                        rows = GeneralLedger::kRestRows;
+                }
+                EXPECT_EQ(partRows, wholeRows);
+                ASSERT_EQ(all.size(), accounts.size());
+                for (qsizetype i = 0; i < all.size(); ++i) {
+                    EXPECT_EQ(all[i].account, accounts[i].account);
+                    EXPECT_EQ(all[i].opening, accounts[i].opening);
+                    EXPECT_EQ(all[i].debit, accounts[i].debit);
+                    EXPECT_EQ(all[i].credit, accounts[i].credit);
+                }
+                // The first part, then the rest: read in ranges of `rows` rows,
+                // handed out at once.
+                EXPECT_LE(handedOut, 2);
+                if (size == 1 && accounts.size() > 1) {
+                    EXPECT_GE(parts, accounts.size());
+                }
+                rows = size == 0 ? 1 : size;
 
-            DayBook book(companyDb());
-            ASSERT_TRUE(book.Begin(in, [] { return true; })) << book.error().toStdString();
-            QList<DayBookDocument> docs;
-            QString days;
-            parts = 0;
-            while (!book.atEnd()) {
-                const qsizetype asked = rows;
-                ASSERT_TRUE(book.Next(docs, asked)) << book.error().toStdString();
-                if (size == 0)
-                    rows = DayBook::kRestRows;
-                ASSERT_FALSE(docs.isEmpty());
-                // About `rows` rows, or the first document's, however long.
-                qsizetype lines = 0;
-                for (const DayBookDocument &d : std::as_const(docs))
-                    lines += d.lines.size();
-                EXPECT_LE(lines, 2 * std::max(asked, docs.front().lines.size()));
-                DayBook::AppendRows(docs, lookupLedgerNames(), days);
-                ++parts;
+                DayBook book(companyDb(), slice);
+                ASSERT_TRUE(book.Begin(in, [] { return true; })) << book.error().toStdString();
+                QList<DayBookDocument> docs;
+                QString days;
+                parts = 0;
+                while (!book.atEnd()) {
+                    const qsizetype asked = rows;
+                    ASSERT_TRUE(book.Next(docs, asked)) << book.error().toStdString();
+                    if (size == 0)
+                        rows = DayBook::kRestRows;
+                    ASSERT_FALSE(docs.isEmpty());
+                    // About `rows` rows, or the first document's, however long.
+                    qsizetype lines = 0;
+                    for (const DayBookDocument &d : std::as_const(docs))
+                        lines += d.lines.size();
+                    EXPECT_LE(lines, 2 * std::max(asked, docs.front().lines.size()));
+                    DayBook::AppendRows(docs, lookupLedgerNames(), days);
+                    ++parts;
+                }
+                EXPECT_EQ(days, wholeDays);
+                if (size < 100000) {
+                    EXPECT_GT(parts, 1);
+                }
             }
-            EXPECT_EQ(days, wholeDays);
-            if (size < 100000) {
-                EXPECT_GT(parts, 1);
-            }
-        }
     }
 }
 
@@ -663,4 +677,295 @@ TEST_F(LedgerFiguresTest, BooksChangedBetweenPartsFailTheRead)
     EXPECT_TRUE(failed);
     EXPECT_TRUE(documents.isEmpty());
     EXPECT_EQ(book.error(), QStringLiteral("Kanded muutusid aruande koostamise ajal"));
+}
+
+namespace {
+
+// A write to the company file through a connection of its own, in one
+// transaction.
+bool writeFromAnotherConnection(const QString &path, const std::function<bool(sql::Query &)> &write)
+{
+    const QString name = QStringLiteral("another-window");
+    bool written = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        if (db.open())
+            written = runInTransaction(db, [&] {
+                sql::Query q(db);
+                return write(q);
+            });
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return written;
+}
+
+// The read of a book in parts with a write between its first part and the
+// next: false when a part failed, with its error.
+template <class Book, class Figures>
+bool readAcrossAWrite(const LedgerInputs &in, qsizetype rows, const std::function<void()> &write, QString &error)
+{
+    Book book(companyDb(), 5);
+    EXPECT_TRUE(book.Begin(in, [] { return true; })) << book.error().toStdString();
+    Figures part;
+    EXPECT_TRUE(book.Next(part, rows)) << book.error().toStdString();
+    EXPECT_FALSE(book.atEnd());
+    write();
+    while (!book.atEnd()) {
+        if (!book.Next(part, rows)) {
+            EXPECT_TRUE(part.isEmpty());
+            EXPECT_TRUE(book.atEnd());
+            error = book.error();
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+// Whatever a write between two parts keeps of the counts of rows, from this
+// connection or from another window's to the same file, the read fails and
+// nothing of it is kept: the parts would be of two states of the books.
+TEST_F(LedgerFiguresTest, AnyWriteBetweenPartsFailsTheRead)
+{
+    // Rows of the later documents, by ID.
+    auto rowsOf = [](int doc) {
+        QList<qint64> ids;
+        sql::Query q(companyDb());
+        EXPECT_TRUE(q.forEachRow(sql::Select({col::ID}).from(col::ENTRIES).where(col::DOCID == doc).orderBy({col::ID}),
+                                 [&] { ids << q.value(0).toLongLong(); }));
+        return ids;
+    };
+    auto valueOf = [](qint64 id, const SqlId &column) {
+        sql::Query q(companyDb());
+        return q.scalar(sql::Select({column}).from(col::ENTRIES).where(col::ID == id)).value();
+    };
+    using Write = std::function<bool(sql::Query &)>;
+    const struct {
+        const char *what;
+        Write write;
+    } edits[] = {
+        {"an amount edited in place",
+         [&](sql::Query &q) {
+             const qint64 id = rowsOf(399).front();
+             return q.exec(sql::Update(col::ENTRIES)
+                               .set(col::DSUM, sql::coalesce(col::DSUM, 0) + 150.0)
+                               .set(col::CSUM, QVariant())
+                               .where(col::ID == id));
+         }},
+        {"the accounts of two rows of later documents swapped",
+         [&](sql::Query &q) {
+             const qint64 a = rowsOf(398).front();
+             const QVariant accountA = valueOf(a, col::ACCOUNT);
+             qint64 b = -1;
+             for (const qint64 id : rowsOf(399))
+                 if (valueOf(id, col::ACCOUNT) != accountA)
+                     b = id;
+             EXPECT_GE(b, 0);
+             const QVariant accountB = valueOf(b, col::ACCOUNT);
+             return q.exec(sql::Update(col::ENTRIES).set(col::ACCOUNT, accountB).where(col::ID == a))
+                 && q.exec(sql::Update(col::ENTRIES).set(col::ACCOUNT, accountA).where(col::ID == b));
+         }},
+        {"a row deleted and another added in the same later document",
+         [&](sql::Query &q) {
+             const qint64 id = rowsOf(400).front();
+             sql::Insert row(col::ENTRIES);
+             for (const SqlId &column : {col::DOCID, col::ENTRYNO, col::DOCTYPE, col::DOCNO, col::TRDATE, col::ACCOUNT,
+                                         col::CLIENTID, col::DEPARTMENTID})
+                 row.set(column, valueOf(id, column));
+             row.set(col::DSUM, 250.0);
+             return q.exec(sql::Delete(col::ENTRIES).where(col::ID == id)) && q.exec(row);
+         }},
+        {"rows added",
+         [](sql::Query &q) {
+             return q.exec(sql::Insert(col::ENTRIES)
+                               .set(col::DOCID, 900)
+                               .set(col::TRDATE, QStringLiteral("2024-05-05"))
+                               .set(col::ACCOUNT, QStringLiteral("9XX"))
+                               .set(col::DSUM, 1.0));
+         }},
+    };
+    const LedgerInputs all;
+    const QString path = companyDb().databaseName();
+    for (const auto &edit : edits) {
+        for (const bool sameConnection : {true, false}) {
+            SCOPED_TRACE(edit.what);
+            SCOPED_TRACE(sameConnection ? "this connection" : "another connection");
+            auto write = [&] {
+                if (sameConnection)
+                    ASSERT_TRUE(runInTransaction(companyDb(), [&] {
+                        sql::Query q(companyDb());
+                        return edit.write(q);
+                    }));
+                else
+                    ASSERT_TRUE(writeFromAnotherConnection(path, edit.write));
+            };
+            QString error;
+            EXPECT_FALSE((readAcrossAWrite<GeneralLedger, QList<LedgerAccount>>(all, 5, write, error)));
+            EXPECT_EQ(error, QStringLiteral("Kanded muutusid aruande koostamise ajal"));
+            error.clear();
+            EXPECT_FALSE((readAcrossAWrite<DayBook, QList<DayBookDocument>>(all, 10, write, error)));
+            EXPECT_EQ(error, QStringLiteral("Kanded muutusid aruande koostamise ajal"));
+        }
+    }
+}
+
+// A read of the books in parts holds no read of the file between two parts:
+// another window's save goes through while a report is being read.
+TEST_F(LedgerFiguresTest, ASaveElsewhereGoesThroughBetweenParts)
+{
+    GeneralLedger gl(companyDb());
+    ASSERT_TRUE(gl.Begin(LedgerInputs(), [] { return true; }));
+    QList<LedgerAccount> part;
+    ASSERT_TRUE(gl.Next(part, 1));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(gl.Next(part, 5));
+    ASSERT_FALSE(gl.atEnd());
+    EXPECT_TRUE(writeFromAnotherConnection(companyDb().databaseName(), [](sql::Query &q) {
+        return q.exec(sql::Update(col::ENTRIES).set(col::DSUM, 1.0).where(col::DOCID == 7));
+    }));
+    EXPECT_TRUE(runInTransaction(companyDb(), [] {
+        sql::Query q(companyDb());
+        return q.exec(sql::Update(col::ENTRIES).set(col::DSUM, 2.0).where(col::DOCID == 8));
+    }));
+}
+
+namespace {
+
+// The statements run on the company connection while set.
+class StatementTrace {
+public:
+    StatementTrace()
+    {
+        const QVariant handle = companyDb().driver()->handle();
+        if (qstrcmp(handle.typeName(), "sqlite3*") == 0)
+            m_db = *static_cast<sqlite3 *const *>(handle.constData());
+        if (m_db)
+            sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &StatementTrace::traced, this);
+    }
+    ~StatementTrace()
+    {
+        if (m_db)
+            sqlite3_trace_v2(m_db, 0, nullptr, nullptr);
+    }
+    StatementTrace(const StatementTrace &) = delete;
+    StatementTrace &operator=(const StatementTrace &) = delete;
+
+    bool ok() const { return m_db != nullptr; }
+    // The lines of the query plan of a statement's text, its parameters unbound.
+    QStringList plan(const QString &text) const
+    {
+        QStringList lines;
+        sqlite3_stmt *statement = nullptr;
+        const QByteArray sql = "explain query plan " + text.toUtf8();
+        if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &statement, nullptr) == SQLITE_OK)
+            while (sqlite3_step(statement) == SQLITE_ROW)
+                lines << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 3)));
+        sqlite3_finalize(statement);
+        return lines;
+    }
+    QStringList take()
+    {
+        QStringList out = m_texts;
+        m_texts.clear();
+        return out;
+    }
+
+private:
+    static int traced(unsigned, void *self, void *, void *text)
+    {
+        const QString sql = QString::fromUtf8(static_cast<const char *>(text));
+        auto *trace = static_cast<StatementTrace *>(self);
+        if (!trace->m_texts.contains(sql))
+            trace->m_texts << sql;
+        return 0;
+    }
+    sqlite3 *m_db = nullptr;
+    QStringList m_texts;
+};
+
+} // namespace
+
+// What Begin reads and the parts after the first read slice by slice and
+// range by range, each through an index by its bounds and with no sort of
+// its rows: the database never scans or sorts the period as a whole. (A
+// slice's counts and sums per account or document are grouped in a B-tree of
+// that slice's rows.)
+TEST_F(LedgerFiguresTest, SlicesAndRangesAreFoundThroughAnIndexWithoutASort)
+{
+    StatementTrace trace;
+    ASSERT_TRUE(trace.ok());
+    const LedgerInputs inputs[] = {LedgerInputs{}, period(QDate(2024, 1, 1), QDate(2024, 12, 31)),
+                                   period(QDate(2024, 3, 15), QDate()), period(QDate(), QDate(2024, 6, 30)),
+                                   period(QDate(2024, 7, 1), QDate(2025, 6, 30), QStringLiteral("1200"))};
+    QStringList statements;
+    for (LedgerInputs in : inputs) {
+        for (const bool department : {false, true}) {
+            in.department = department ? QStringLiteral("YLD") : QString();
+            GeneralLedger gl(companyDb(), 30);
+            ASSERT_TRUE(gl.Begin(in, [] { return true; })) << gl.error().toStdString();
+            QList<LedgerAccount> part;
+            ASSERT_TRUE(gl.Next(part, 100)); // the first part is read through the account index
+            trace.take();
+            while (!gl.atEnd())
+                ASSERT_TRUE(gl.Next(part, 40)) << gl.error().toStdString();
+            statements += trace.take();
+            DayBook book(companyDb(), 30);
+            ASSERT_TRUE(book.Begin(in, [] { return true; })) << book.error().toStdString();
+            QList<DayBookDocument> documents;
+            while (!book.atEnd())
+                ASSERT_TRUE(book.Next(documents, 40)) << book.error().toStdString();
+            statements += trace.take();
+            GeneralLedger again(companyDb(), 30);
+            ASSERT_TRUE(again.Begin(in, [] { return true; }));
+            statements += trace.take();
+        }
+    }
+    statements.removeDuplicates();
+    int entryReads = 0;
+    for (const QString &text : std::as_const(statements)) {
+        if (!text.contains(QStringLiteral("from ENTRIES")))
+            continue;
+        ++entryReads;
+        const QStringList lines = trace.plan(text);
+        ASSERT_FALSE(lines.isEmpty()) << text.toStdString();
+        const QString joined = lines.join(u'|');
+        EXPECT_FALSE(joined.contains(QStringLiteral("ORDER BY"))) << text.toStdString() << "\n" << joined.toStdString();
+        for (const QString &line : std::as_const(lines)) {
+            if (line.contains(QStringLiteral("ENTRIES"))) {
+                EXPECT_TRUE(line.startsWith(QStringLiteral("SEARCH ENTRIES"))) << text.toStdString() << "\n"
+                                                                               << joined.toStdString();
+            }
+        }
+    }
+    EXPECT_GT(entryReads, 20);
+}
+
+namespace {
+
+// Begin in slices of 10 rows with a poll that cancels at its third call.
+template <class Book>
+void cancelAtTheThirdPoll(const LedgerInputs &in)
+{
+    int polls = 0;
+    Book book(companyDb(), 10);
+    EXPECT_FALSE(book.Begin(
+        in, [] { return true; }, [&polls] { return ++polls < 3; }));
+    EXPECT_EQ(polls, 3);
+    EXPECT_TRUE(book.error().isEmpty());
+    EXPECT_TRUE(book.atEnd());
+}
+
+} // namespace
+
+// A cancel from the poll between two slices stops Begin at once: no error,
+// nothing to read.
+TEST_F(LedgerFiguresTest, ACancelThroughThePollStopsBegin)
+{
+    for (const LedgerInputs &in : {LedgerInputs{}, period(QDate(2024, 3, 1), QDate(2024, 9, 30))}) {
+        cancelAtTheThirdPoll<GeneralLedger>(in);
+        cancelAtTheThirdPoll<DayBook>(in);
+    }
 }

@@ -1,0 +1,27 @@
+#include "data/booksversion.h"
+
+#include "data/sql.h"
+
+bool readBooksVersion(const QSqlDatabase &db, BooksVersion &version, QString *error)
+{
+    sql::Query q(db);
+    return readBooksVersion(q, version, error);
+}
+
+bool readBooksVersion(sql::Query &q, BooksVersion &version, QString *error)
+{
+    // The pragma starts a read of its own, so its data version is that of
+    // the file now, not of the last read of this connection. Its one row is
+    // read to the end, so that no read stays open.
+    bool found = false;
+    const bool read =
+        q.forEachRow(sql::Statement{QStringLiteral("select total_changes(), data_version from pragma_data_version"), {}}, [&] {
+            version = {q.value(0).toLongLong(), q.value(1).toLongLong()};
+            found = true;
+        });
+    if (read && found)
+        return true;
+    if (error)
+        *error = q.error().isEmpty() ? QStringLiteral("SQL error") : q.error();
+    return false;
+}

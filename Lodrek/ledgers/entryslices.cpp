@@ -1,0 +1,324 @@
+#include "ledgers/entryslices.h"
+
+#include "data/schema.h"
+#include "data/values.h"
+
+#include <algorithm>
+#include <iterator>
+
+int compareText(QStringView a, QStringView b)
+{
+    auto order = [](char16_t u) { return QChar::isSurrogate(u) ? u + 0x2000 : u >= 0xE000 ? u - 0x800 : int(u); };
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return order(a[i].unicode()) < order(b[i].unicode()) ? -1 : 1;
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
+int compareAsDatabase(const QVariant &a, const QVariant &b)
+{
+    auto kind = [](const QVariant &v) {
+        if (v.isNull())
+            return 0;
+        switch (v.metaType().id()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Double:
+            return 1;
+        case QMetaType::QString:
+            return 2;
+        default:
+            return 3;
+        }
+    };
+    const int ka = kind(a), kb = kind(b);
+    if (ka != kb)
+        return ka < kb ? -1 : 1;
+    switch (ka) {
+    case 0:
+        return 0;
+    case 1:
+        if (a.metaType().id() != QMetaType::Double && b.metaType().id() != QMetaType::Double) {
+            const qint64 x = a.toLongLong(), y = b.toLongLong();
+            return x == y ? 0 : x < y ? -1 : 1;
+        } else {
+            const double x = a.toDouble(), y = b.toDouble();
+            return x == y ? 0 : x < y ? -1 : 1;
+        }
+    case 2:
+        return compareText(a.toString(), b.toString());
+    default:
+        return a.toByteArray().compare(b.toByteArray());
+    }
+}
+
+namespace {
+
+bool isWholeNumber(const QVariant &v)
+{
+    const int type = v.metaType().id();
+    return type == QMetaType::LongLong || type == QMetaType::Int;
+}
+
+} // namespace
+
+// ---- IndexSlices ------------------------------------------------------------------
+
+IndexSlices::IndexSlices(const QSqlDatabase &db, const SqlId &column, qint64 size, Values values, Kind kind, Range range)
+    : m_query(db), m_column(column), m_values(values), m_kind(kind), m_range(std::move(range)),
+      m_stage(m_range.low.isNull() && m_range.high.isNull() ? Nulls : Between)
+{
+    setSize(size);
+}
+
+void IndexSlices::setSize(qint64 size) { m_size = std::clamp<qint64>(size, 1, std::numeric_limits<int>::max() - 1); }
+
+sql::Expr IndexSlices::groupKey(const SqlId &column) const
+{
+    return column == m_column ? sql::Expr(column) : sql::unindexed(sql::Expr(column));
+}
+
+bool IndexSlices::fail()
+{
+    m_error = m_query.error().isEmpty() ? QStringLiteral("SQL error") : m_query.error();
+    m_stage = Done;
+    return false;
+}
+
+sql::Expr IndexSlices::term(const QVariant &value)
+{
+    if (value.metaType().id() == QMetaType::QString && value.toString().isEmpty())
+        return sql::Expr::emptyText();
+    return sql::Expr::value(value);
+}
+
+sql::Expr IndexSlices::lowerBound() const
+{
+    const sql::Expr column(m_column);
+    if (m_started)
+        return column > term(m_value);
+    if (!m_range.low.isNull())
+        return m_range.lowOpen ? column > term(m_range.low) : column >= term(m_range.low);
+    return sql::notNull(column);
+}
+
+sql::Expr IndexSlices::upperBound() const
+{
+    const sql::Expr column(m_column);
+    if (m_range.high.isNull())
+        return {};
+    return m_range.highOpen ? column < term(m_range.high) : column <= term(m_range.high);
+}
+
+bool IndexSlices::valueAt(const sql::Statement &select, QVariant &value, bool &found)
+{
+    // Read to its end (it has one row at most), so that no read of the file
+    // stays open after it.
+    found = false;
+    value = QVariant();
+    return m_query.forEachRow(select, [&] {
+        value = m_query.value(0);
+        found = true;
+    }) || fail();
+}
+
+bool IndexSlices::nextRun(const sql::Expr &is, sql::Expr &slice)
+{
+    const sql::Expr after = is && (sql::Expr(col::ID) > QVariant(m_afterId));
+    QVariant end;
+    bool found = false;
+    if (!valueAt(sql::Select({col::ID}).from(col::ENTRIES).where(after).orderBy({col::ID}).limit(1).offset(int(m_size - 1)), end,
+                 found))
+        return false;
+    if (found) {
+        const qint64 id = end.toLongLong();
+        slice = after && (sql::Expr(col::ID) <= QVariant(id));
+        m_afterId = id;
+        return true;
+    }
+    // The value's last run: the values after it follow.
+    slice = after;
+    m_afterId = std::numeric_limits<qint64>::min();
+    m_started = m_stage == Within;
+    m_stage = Between;
+    return true;
+}
+
+bool IndexSlices::next(sql::Expr &slice)
+{
+    const sql::Expr column(m_column);
+    switch (m_stage) {
+    case Nulls:
+        if (m_values == WholeValues) {
+            slice = sql::isNull(column);
+            m_stage = Between;
+            return true;
+        }
+        return nextRun(sql::isNull(column), slice);
+    case Between: {
+        // The value `size` rows on: the values before it are the slice.
+        const sql::Expr rest = lowerBound() && upperBound();
+        QVariant value;
+        bool found = false;
+        if (!valueAt(sql::Select({column}).from(col::ENTRIES).where(rest).orderBy({column}).limit(1).offset(int(m_size)), value,
+                     found))
+            return false;
+        const bool usable = m_kind == WholeNumbers
+            ? isWholeNumber(value)
+            : !value.isNull() && (value.metaType().id() == QMetaType::QString || !IsNullValue(value));
+        if (!found || !usable) {
+            slice = rest;
+            m_stage = Done;
+            return true;
+        }
+        // The value itself joins the slice when it is whole (a document) or
+        // has no more than `size` rows; else its rows are cut by ID.
+        bool whole = m_values == WholeValues;
+        if (!whole) {
+            QVariant more;
+            if (!valueAt(sql::Select({col::ID})
+                             .from(col::ENTRIES)
+                             .where(column == term(value))
+                             .orderBy({col::ID})
+                             .limit(1)
+                             .offset(int(m_size)),
+                         more, whole))
+                return false;
+            whole = !whole;
+        }
+        m_afterId = std::numeric_limits<qint64>::min();
+        if (whole) {
+            slice = lowerBound() && (column <= term(value));
+            m_value = value;
+            m_started = true;
+            return true;
+        }
+        slice = lowerBound() && (column < term(value));
+        m_value = value;
+        m_stage = Within;
+        return true;
+    }
+    case Within:
+        return nextRun(column == term(m_value), slice);
+    case Done:
+        break;
+    }
+    return false;
+}
+
+// ---- DocumentRanges -------------------------------------------------------------
+
+void DocumentRanges::clear()
+{
+    m_documents.clear();
+    m_next = 0;
+    m_byRanges = true;
+    m_rowsPerId = 0;
+}
+
+bool DocumentRanges::measureSpan(sql::Query &company)
+{
+    // Each bound found through its index by itself.
+    QVariant bounds[4];
+    const sql::Expr ends[] = {sql::min(col::ID), sql::max(col::ID), sql::min(col::DOCID), sql::max(col::DOCID)};
+    for (int i = 0; i < 4; ++i) {
+        const sql::FirstRow row = company.scalar(sql::Select({ends[i]}).from(col::ENTRIES));
+        if (row.failed())
+            return false;
+        bounds[i] = row.value();
+    }
+    m_rowsPerId = 0;
+    if (isWholeNumber(bounds[0]) && isWholeNumber(bounds[1]) && isWholeNumber(bounds[2]) && isWholeNumber(bounds[3]))
+        m_rowsPerId = (double(bounds[1].toLongLong()) - double(bounds[0].toLongLong()) + 1)
+            / (double(bounds[3].toLongLong()) - double(bounds[2].toLongLong()) + 1);
+    return true;
+}
+
+void DocumentRanges::add(std::vector<Document> &slice)
+{
+    if (slice.empty())
+        return;
+    for (const Document &d : slice)
+        m_byRanges = m_byRanges && (d.id.isNull() || isWholeNumber(d.id));
+    auto it = slice.begin();
+    if (!m_documents.empty() && compareAsDatabase(it->id, m_documents.back().id) == 0)
+        m_documents.back().rows += (it++)->rows;
+    if (it == slice.end())
+        return;
+    if (m_documents.empty() || compareAsDatabase(it->id, m_documents.back().id) > 0) {
+        // The usual case: the slice's documents follow those before.
+        m_documents.insert(m_documents.end(), std::make_move_iterator(it), std::make_move_iterator(slice.end()));
+        return;
+    }
+    // Documents among those before: the two orders merged.
+    std::vector<Document> merged;
+    merged.reserve(m_documents.size() + size_t(slice.end() - it));
+    auto have = m_documents.begin();
+    while (have != m_documents.end() || it != slice.end()) {
+        const int c = have == m_documents.end() ? 1 : it == slice.end() ? -1 : compareAsDatabase(have->id, it->id);
+        if (c < 0) {
+            merged.push_back(std::move(*have++));
+        } else if (c > 0) {
+            merged.push_back(std::move(*it++));
+        } else {
+            merged.push_back({std::move(have->id), have->rows + it->rows});
+            ++have;
+            ++it;
+        }
+    }
+    m_documents = std::move(merged);
+}
+
+bool DocumentRanges::addCounts(sql::Query &company, const sql::Expr &cond, const IndexSlices &slices)
+{
+    std::vector<Document> slice;
+    const sql::Expr id = slices.groupKey(col::DOCID);
+    if (!company.forEachRow(sql::Select({col::DOCID, sql::countAll()}).from(col::ENTRIES).where(cond).groupBy({id}).orderBy({id}),
+                            [&] {
+                                slice.push_back({company.value(0), company.value(1).toLongLong()});
+                            }))
+        return false;
+    add(slice);
+    return true;
+}
+
+sql::Expr DocumentRanges::next(qsizetype rows, qsizetype &expected)
+{
+    expected = 0;
+    if (atEnd())
+        return {};
+    auto everyDocument = [this, &expected] {
+        for (; m_next < m_documents.size(); ++m_next)
+            expected += m_documents[m_next].rows;
+        return sql::Expr();
+    };
+    if (!m_byRanges)
+        return everyDocument();
+    if (m_documents[m_next].id.isNull()) {
+        // The rows without a document, by themselves: with them a range
+        // would not be one of the id index. Unless every row is asked for.
+        qsizetype all = 0;
+        for (const Document &d : m_documents)
+            all += d.rows;
+        if (all <= rows)
+            return everyDocument();
+        expected = m_documents[m_next++].rows;
+        return sql::isNull(col::DOCID);
+    }
+    // A range of ids bounded on both sides, so that the rows are found
+    // through the id index in their order, and no others.
+    const size_t first = m_next;
+    const double low = m_documents[first].id.toDouble();
+    // The first range is as long as asked for: enough for the first pages.
+    const double span =
+        m_rowsPerId > 0 && first > 0 ? std::max(1.0, double(rows) / m_rowsPerId) : std::numeric_limits<double>::infinity();
+    size_t last = first;
+    do
+        expected += m_documents[last++].rows;
+    while (last < m_documents.size() && expected < rows && m_documents[last].id.toDouble() - low < span);
+    m_next = last;
+    return (sql::Expr(col::DOCID) >= m_documents[first].id) && (sql::Expr(col::DOCID) <= m_documents[last - 1].id);
+}

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "data/sql.h"
+#include "data/sqlid.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringView>
+#include <QVariant>
+#include <QtGlobal>
+#include <limits>
+#include <vector>
+
+// Texts in the database's order, that of their UTF-8 bytes, which is the
+// order of their code points: UTF-16 units compare the same but for the
+// surrogates, which stand for code points above every other unit's.
+int compareText(QStringView a, QStringView b);
+// Values in the order by which the database sorts and groups them: NULL
+// first (NULLs are equal), then numbers by value, then texts, then anything
+// else by its bytes.
+int compareAsDatabase(const QVariant &a, const QVariant &b);
+
+// Values from low to high, each bound left out when null; open bounds leave
+// the value itself out.
+struct SliceRange {
+    QVariant low, high;
+    bool lowOpen = false, highOpen = false;
+};
+
+// The entry rows in the order of the index on one column (by its value, then
+// by ID), in slices of about `size` rows: a statement over a slice reads no
+// more than that, whatever the size of the books, and needs no sort. A slice
+// holds the rows of the values up to the value `size` rows on, that value's
+// too unless it has more than `size` rows of its own: those are cut into
+// runs of `size` rows by ID, unless whole values are asked for (a document
+// is never cut). The values may be narrowed to a range; NULL comes first
+// when there is no bound. With whole numbers asked for, the rest from a value
+// that is not one (the ids of a damaged file) is one slice.
+//
+// The slices are conditions on the column and ID; the caller adds its other
+// terms through sql::unindexed, so that no other index is chosen over the
+// slice's. No read is held between two slices.
+class IndexSlices {
+public:
+    using Range = SliceRange;
+    enum Values { CutValues, WholeValues };
+    enum Kind { AnyValues, WholeNumbers };
+
+    IndexSlices(const QSqlDatabase &db, const SqlId &column, qint64 size, Values values = CutValues, Kind kind = AnyValues,
+                Range range = {});
+
+    // The next slice's condition: false at the end (error() empty) or when
+    // the database failed (error()).
+    bool next(sql::Expr &slice);
+    bool atEnd() const { return m_stage == Done; }
+    // The rows of the slices after this.
+    void setSize(qint64 size);
+    // A column to group a slice's rows by: as it is when the slices follow
+    // its index, which then gives them in its order; else with no index, so
+    // that the database keeps to the slice's index rather than read every
+    // row in the column's order to spare itself the grouping.
+    sql::Expr groupKey(const SqlId &column) const;
+    const QString &error() const { return m_error; }
+
+private:
+    enum Stage { Nulls, Between, Within, Done };
+
+    bool fail();
+    bool valueAt(const sql::Statement &select, QVariant &value, bool &found);
+    // A value as a term of a statement (a bound empty text would be NULL).
+    static sql::Expr term(const QVariant &value);
+    sql::Expr lowerBound() const; // of the values not yet sliced
+    sql::Expr upperBound() const;
+    // The next run of `size` rows of the value or NULL in `is`, after m_afterId.
+    bool nextRun(const sql::Expr &is, sql::Expr &slice);
+
+    sql::Query m_query;
+    SqlId m_column;
+    qint64 m_size = 1;
+    Values m_values;
+    Kind m_kind;
+    Range m_range;
+    Stage m_stage;
+    bool m_started = false; // a value was sliced: m_value is the last, the lower bound open
+    QVariant m_value;       // Within: the value being cut; Between: the last value sliced
+    qint64 m_afterId = std::numeric_limits<qint64>::min();
+    QString m_error;
+};
+
+// The documents of a report with their counts of rows, in the order of their
+// ids (NULL first), gathered slice by slice; then read in parts, each a range
+// of ids of whole documents with about the rows asked for.
+class DocumentRanges {
+public:
+    void clear();
+    // Counts the entry rows where cond holds (a slice of slices) per
+    // document and adds them; false when the database failed
+    // (company.error()).
+    bool addCounts(sql::Query &company, const sql::Expr &cond, const IndexSlices &slices);
+    // Takes the books' rows per document id (from the spans of ID and of
+    // DOCID), so that a range after the first also spans ids of no more than
+    // about the rows asked for: where the period or a code leaves most
+    // documents out, a range's read passes over theirs too. False when the
+    // database failed.
+    bool measureSpan(sql::Query &company);
+    bool isEmpty() const { return m_documents.empty(); }
+    bool atEnd() const { return m_next >= m_documents.size(); }
+    void finish() { m_next = m_documents.size(); }
+    // The next documents, at least one, of about `rows` rows (the rows
+    // without a document by themselves; every document when an id is not a
+    // whole number, as a damaged file's ranges are not read): the condition
+    // on DOCID of their rows and their count.
+    sql::Expr next(qsizetype rows, qsizetype &expected);
+
+private:
+    struct Document {
+        QVariant id;
+        qsizetype rows = 0;
+    };
+    // Adds the counts of a slice, in the order of their ids (two slices may
+    // each hold rows of one document), taking them.
+    void add(std::vector<Document> &slice);
+
+    std::vector<Document> m_documents;
+    size_t m_next = 0;
+    bool m_byRanges = true; // every id a whole number (or NULL)
+    double m_rowsPerId = 0; // 0: not measured
+};
