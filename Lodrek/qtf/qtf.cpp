@@ -4,6 +4,7 @@
 #include <climits>
 #include <limits>
 #include <map>
+#include <span>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
@@ -86,35 +87,13 @@ struct SpanCell {
 class TableShape {
 public:
     TableShape() = default;
-    TableShape(int rows, const std::vector<int> &widths, const std::vector<SpanCell> &spans)
-        : m_rows(rows), m_cols(int(widths.size())), m_widths(widths)
+    TableShape(int rows, const std::vector<int> &widths, std::span<const SpanCell> spans)
+        : m_rows(rows), m_cols(int(widths.size())), m_widths(widths), m_coveredInCol(widths.size(), 0)
     {
         const int cols = m_cols;
-        std::unordered_set<qint64> covered;
-        std::unordered_map<int, int> coveredInRow, coveredInCol;
-        // In writing order a span covers only cells written after it, so a
-        // covered cell's own span is never used.
-        for (const SpanCell &sc : spans) {
-            const qint64 at = key(sc.row, sc.col);
-            if (covered.count(at))
-                continue;
-            const int cs = std::clamp(sc.colSpan, 0, cols - 1 - sc.col);
-            const int rs = std::clamp(sc.rowSpan, 0, rows - 1 - sc.row);
-            m_cells[at] = CellSpan{false, cs, rs};
-            for (int rr = sc.row; rr <= sc.row + rs; ++rr)
-                for (int cc = sc.col; cc <= sc.col + cs; ++cc)
-                    if ((rr != sc.row || cc != sc.col) && covered.insert(key(rr, cc)).second) {
-                        m_cells[key(rr, cc)] = CellSpan{true, 0, 0};
-                        ++coveredInRow[rr];
-                        ++coveredInCol[cc];
-                    }
-        }
-        bool rowGoes = false, colGoes = false;
-        for (const auto &[r, n] : coveredInRow)
-            rowGoes = rowGoes || (r > 0 && n == cols);
-        for (const auto &[c, n] : coveredInCol)
-            colGoes = colGoes || (c > 0 && n == rows);
-        if (!rowGoes && !colGoes)
+        std::unordered_map<int, int> coveredInRow;
+        cover(spans, coveredInRow);
+        if (!goes(coveredInRow))
             return;
         // Counted with prefix sums, so that long tables stay linear.
         m_keptRowsBefore.assign(size_t(rows) + 1, 0);
@@ -125,8 +104,7 @@ public:
         }
         m_keptColsBefore.assign(size_t(cols) + 1, 0);
         for (int c = 0; c < cols; ++c) {
-            const auto it = coveredInCol.find(c);
-            const bool starts = c == 0 || it == coveredInCol.end() || it->second < rows;
+            const bool starts = c == 0 || !colCovered(c);
             m_keptColsBefore[size_t(c) + 1] = m_keptColsBefore[size_t(c)] + (starts ? 1 : 0);
         }
         for (auto &[at, span] : m_cells) {
@@ -145,6 +123,21 @@ public:
         }
         m_widths = std::move(kept);
     }
+
+    // The same table written on to `rows` rows, `spans` the spans of the
+    // rows added: only for a shape that removes nothing and whose spans end
+    // within its rows. False, the shape spoilt, when something must go now:
+    // the table is then shaped anew.
+    bool extend(int rows, std::span<const SpanCell> spans)
+    {
+        m_rows = rows;
+        std::unordered_map<int, int> coveredInRow;
+        cover(spans, coveredInRow);
+        return !goes(coveredInRow);
+    }
+
+    // Lets go of what only extending needs.
+    void settle() { m_covered = {}; }
 
     // Whether rows or columns go.
     bool removes() const { return !m_keptRowsBefore.empty() || !m_keptColsBefore.empty(); }
@@ -197,6 +190,45 @@ private:
         int colSpan = 0, rowSpan = 0;
     };
     qint64 key(int row, int col) const { return qint64(row) * m_cols + col; }
+
+    // Works in the spans, counting the cells they cover in each row.
+    void cover(std::span<const SpanCell> spans, std::unordered_map<int, int> &coveredInRow)
+    {
+        // In writing order a span covers only cells written after it, so a
+        // covered cell's own span is never used.
+        for (const SpanCell &sc : spans) {
+            const qint64 at = key(sc.row, sc.col);
+            if (m_covered.count(at))
+                continue;
+            const int cs = std::clamp(sc.colSpan, 0, m_cols - 1 - sc.col);
+            const int rs = std::clamp(sc.rowSpan, 0, m_rows - 1 - sc.row);
+            m_cells[at] = CellSpan{false, cs, rs};
+            for (int rr = sc.row; rr <= sc.row + rs; ++rr)
+                for (int cc = sc.col; cc <= sc.col + cs; ++cc)
+                    if ((rr != sc.row || cc != sc.col) && m_covered.insert(key(rr, cc)).second) {
+                        m_cells[key(rr, cc)] = CellSpan{true, 0, 0};
+                        ++coveredInRow[rr];
+                        ++m_coveredInCol[size_t(cc)];
+                    }
+        }
+    }
+    // Whether a column after the first is covered in every row.
+    bool colCovered(int c) const
+    {
+        const int n = m_coveredInCol[size_t(c)];
+        return n > 0 && n == m_rows;
+    }
+    // Whether a row of those counted or a column goes.
+    bool goes(const std::unordered_map<int, int> &coveredInRow) const
+    {
+        for (const auto &[r, n] : coveredInRow)
+            if (r > 0 && n == m_cols)
+                return true;
+        for (int c = 1; c < m_cols; ++c)
+            if (colCovered(c))
+                return true;
+        return false;
+    }
     bool colKept(int c) const
     {
         return m_keptColsBefore.empty() || m_keptColsBefore[size_t(c) + 1] > m_keptColsBefore[size_t(c)];
@@ -208,6 +240,8 @@ private:
     std::vector<int> m_keptColsBefore; // empty: every column kept
     // Cells written with a span (their final spans) and covered cells.
     std::unordered_map<qint64, CellSpan> m_cells;
+    std::unordered_set<qint64> m_covered;
+    std::vector<int> m_coveredInCol; // covered cells by column
 };
 
 // Applies the shape to a table read whole.
@@ -224,8 +258,7 @@ void normalize(Table &t)
     if (spans.empty())
         return;
     const TableShape shape(rows, t.widths, spans);
-    std::vector<std::vector<Cell>> kept;
-    kept.reserve(size_t(shape.rows()));
+    std::deque<std::vector<Cell>> kept;
     for (int r = 0; r < rows; ++r)
         if (shape.keptRow(r) >= 0)
             kept.push_back(shape.apply(r, std::move(t.rows[size_t(r)])));
@@ -506,7 +539,7 @@ private:
     ParaFormat m_lastPara;   // state at the last text or opener
     bool m_afterTable = false;
     bool m_pendingBreak = false;
-    std::vector<TableBuilder> m_tables;
+    std::deque<TableBuilder> m_tables; // a vector would copy them: moving their rows may throw
     int m_blocks = 0;
     int m_rows = 0;
     int m_sinceCheckpoint = 0;
@@ -521,7 +554,8 @@ private:
     }
 
     bool atEnd() const { return m_pos >= m_text.size(); }
-    char16_t peek(qsizetype off = 0) const
+    // Inlined wherever used, as the reading of a character must be.
+    [[gnu::always_inline]] char16_t peek(qsizetype off = 0) const
     {
         const qsizetype i = m_pos + off;
         if (i < m_text.size()) [[likely]]
@@ -542,7 +576,7 @@ private:
             throw NeedMore{};
         fatal(QStringLiteral("Unexpected end of text"));
     }
-    bool key2(char16_t a, char16_t b) const { return peek() == a && peek(1) == b; }
+    [[gnu::always_inline]] bool key2(char16_t a, char16_t b) const { return peek() == a && peek(1) == b; }
 
     [[noreturn]] void fatal(const QString &msg) { throw ParseError{msg}; }
 
@@ -990,7 +1024,7 @@ private:
         }
         // Rows are filled as the cells come: a long table's cells are moved
         // and allocated once.
-        std::vector<std::vector<Cell>> &rows = tb.table.rows;
+        std::deque<std::vector<Cell>> &rows = tb.table.rows;
         if (rows.empty() || rows.back().size() == tb.table.widths.size()) {
             rows.emplace_back();
             rows.back().reserve(tb.table.widths.size());
@@ -1177,7 +1211,7 @@ private:
     }
 
     // Neither markup nor the start of a markup pair, nor a control character.
-    static bool isPlain(char16_t c)
+    [[gnu::always_inline]] static bool isPlain(char16_t c)
     {
         if (c < 32)
             return false;
@@ -1270,6 +1304,7 @@ struct Stream::Impl {
         std::vector<int> widths;
         int rows = 0;
         size_t spans = 0;
+        int reach = -1;       // the last row its spans reach
         bool final = true;    // no span of its rows was cut short at the last row
         bool removes = false; // its shape takes rows or columns away
     } growing;
@@ -1309,6 +1344,7 @@ struct Stream::Impl {
                 continue;
             }
             shapes[i] = TableShape(b.rows, b.widths, b.spans);
+            shapes[i].settle();
             auto t = std::make_unique<Table>();
             t->format = b.format;
             t->widths = shapes[i].widths();
@@ -1341,7 +1377,16 @@ struct Stream::Impl {
         if (!open)
             return false;
         const qsizetype nul = more.indexOf(QChar(0));
-        text += nul >= 0 ? more.left(nul) : more;
+        const QStringView add = nul >= 0 ? more.left(nul) : more;
+        // A long text takes its room in one go, so large that the C library
+        // maps it from the system and grows it in place from then on: no
+        // part copies all that came before, and room unwritten costs no
+        // memory.
+        constexpr qsizetype kLong = qsizetype(1) << 20, kRoom = qsizetype(32) << 20; // characters
+        const qsizetype need = text.size() + add.size();
+        if (need > text.capacity() && need > kLong && text.capacity() < kRoom)
+            text.reserve(std::max(kRoom, need));
+        text += add;
         skim->setText(text);
         if (cursor)
             cursor->setText(text);
@@ -1415,8 +1460,11 @@ struct Stream::Impl {
                 doc.blocks.emplace_back(Paragraph{});
                 shapes.emplace_back();
             }
-            if (growing.block == i)
+            if (growing.block == i) {
                 growing.block = -1;
+                if (b.table)
+                    shapes[size_t(i)].settle();
+            }
         }
         synced = int(outline.blocks.size());
         if (const TableBuilder *tb = open ? skim->openTopTable() : nullptr) {
@@ -1439,22 +1487,35 @@ struct Stream::Impl {
     bool setTable(int block, const TableFormat &format, const std::vector<int> &widths, int rows,
                   const std::vector<SpanCell> &spans)
     {
-        std::vector<SpanCell> inRows;
-        bool final = true; // no span reaches past the last row, where it was cut short
-        for (const SpanCell &sc : spans) {
-            if (sc.row >= rows)
-                break;
-            inRows.push_back(sc);
-            final = final && sc.row + sc.rowSpan < rows;
-        }
-        TableShape shape(rows, widths, inRows);
-        bool changed = false;
+        // In writing order the spans of the rows written come first.
+        const size_t inRows = size_t(std::partition_point(spans.begin(), spans.end(),
+                                                          [rows](const SpanCell &sc) { return sc.row < rows; }) -
+                                     spans.begin());
         const bool known = block < int(doc.blocks.size());
         if (known) {
             if (growing.block != block)
                 return false; // a finished table stays as it is
-            if (rows == growing.rows && inRows.size() == growing.spans && format == growing.format)
+            if (rows == growing.rows && inRows == growing.spans && format == growing.format)
                 return false;
+        }
+        // Rows added to a table whose spans end within the rows before and
+        // take nothing away leave its shape as it was: only the spans of the
+        // new rows are worked in, so that a long table grows at the cost of
+        // what is added.
+        const bool extending = known && growing.final && !growing.removes && widths == growing.widths &&
+                               rows >= growing.rows && inRows >= growing.spans;
+        int reach = extending ? growing.reach : -1;
+        for (size_t i = extending ? growing.spans : 0; i < inRows; ++i)
+            reach = std::max(reach, spans[i].row + spans[i].rowSpan);
+        const bool final = reach < rows; // no span reaches past the last row, where it was cut short
+        if (!known)
+            shapes.emplace_back();
+        TableShape &shape = shapes[size_t(block)];
+        if (!extending ||
+            !shape.extend(rows, std::span<const SpanCell>(spans).subspan(growing.spans, inRows - growing.spans)))
+            shape = TableShape(rows, widths, std::span<const SpanCell>(spans).first(inRows));
+        bool changed = false;
+        if (known) {
             // Rows added keep the rows before as they were only when the
             // table's format and columns stay and no span was cut short at
             // the end or takes rows or columns away.
@@ -1472,10 +1533,8 @@ struct Stream::Impl {
             t->widths = shape.widths();
             t->rows.resize(size_t(shape.rows()));
             doc.blocks.emplace_back(std::move(t));
-            shapes.emplace_back();
         }
-        growing = Growing{block, format, widths, rows, inRows.size(), final, shape.removes()};
-        shapes[size_t(block)] = std::move(shape);
+        growing = Growing{block, format, widths, rows, inRows, reach, final, shape.removes()};
         return changed;
     }
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <deque>
 #include <memory>
 #include <variant>
 #include <vector>
@@ -95,7 +96,9 @@ struct TableFormat {
 struct Table {
     TableFormat format;
     std::vector<int> widths;             // relative, one per column
-    std::vector<std::vector<Cell>> rows; // every row has widths.size() cells
+    // Every row has widths.size() cells. A deque, so that the rows of a
+    // long table read in parts never move as more are added.
+    std::deque<std::vector<Cell>> rows;
     int columns() const { return int(widths.size()); }
 };
 

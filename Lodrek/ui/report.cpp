@@ -235,8 +235,9 @@ void Report::step()
         measure(INT_MAX, inTime);
         if (m_laidOut || m_failed || m_cancelled || !inTime())
             break;
-        // Laid out to the end of the text so far: the next part of the body.
-        if (m_bodyWhole || !pullPart())
+        // Laid out to the end of the text so far: the next part of the body,
+        // only while half the step is left for it.
+        if (m_bodyWhole || clock.elapsed() >= kStepMillis / 2 || !pullPart())
             break;
     }
     if (m_laidOut || m_failed || m_cancelled)

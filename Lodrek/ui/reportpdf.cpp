@@ -476,12 +476,16 @@ public:
         appendInt(table, xref);
         table += "\n%%EOF\n";
         write(table);
+        flush();
         return !m_failed;
     }
 
 private:
+    static constexpr qsizetype kWriteAtOnce = 256 * 1024;
+
     QIODevice *m_out;
-    QSize m_pageSize; // points, whole
+    QByteArray m_pending; // written, not yet given to m_out
+    QSize m_pageSize;     // points, whole
     qint64 m_written = 0;
     bool m_failed = false;
     std::vector<qint64> m_objects; // the offset of each object; [0] unused
@@ -506,13 +510,23 @@ private:
     double m_textSize = 0;
     bool m_clipOpen = false;
 
+    // Gathered and written in large pieces: a page's few objects one by one
+    // would each be a call of the system on an unbuffered device.
     void write(const QByteArray &bytes)
     {
         if (m_failed)
             return;
-        if (m_out->write(bytes) != bytes.size())
-            m_failed = true;
+        m_pending += bytes;
         m_written += bytes.size();
+        if (m_pending.size() >= kWriteAtOnce)
+            flush();
+    }
+
+    void flush()
+    {
+        if (!m_failed && m_out->write(m_pending) != m_pending.size())
+            m_failed = true;
+        m_pending.resize(0); // its room kept for the next piece
     }
 
     int newObject()

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QStringList>
 #include <algorithm>
+#include <deque>
 #include <climits>
 #include <cmath>
 #include <memory>
@@ -90,7 +91,9 @@ struct TableGeom {
 struct TableLayout {
     const Table *table = nullptr;
     TableGeom geom;
-    std::vector<std::vector<CellLayout>> cells; // [row][col], empty layouts for covered cells
+    // [row][col], empty layouts for covered cells; rows that never move as a
+    // long table grows
+    std::deque<std::vector<CellLayout>> cells;
     std::vector<int> rowHeights;
     int height = 0;
 };

@@ -37,6 +37,10 @@ TEST(QtfStream, ReadsWhatParseReads)
     for (int i = 0; i < 120; ++i)
         spanned += (i % 50 == 7 ? QStringLiteral("|2 a%1:: b:: c:: ") : QStringLiteral("a%1:: b:: c:: ")).arg(i);
     spanned += QStringLiteral("::~ x}}");
+    // A row that a span of a late row covers whole goes, after a long table
+    // read so far with nothing taken away.
+    const QString lateRowGoes = QStringLiteral("{{1:1 a:: b") + QStringLiteral(":: a:: b").repeated(150) +
+                                QStringLiteral("::-1|1 e:: f:: g:: h:: i:: j}}");
     const QString cases[] = {
         QString(),
         QStringLiteral("Tere"),
@@ -53,6 +57,7 @@ TEST(QtfStream, ReadsWhatParseReads)
         many,
         many + QStringLiteral("x]"),
         spanned,
+        lateRowGoes,
         ledgerRows(300),
         // A fault deep in a long table drops the whole table.
         QStringLiteral("Enne&") + ledgerRows(200).chopped(4) + QStringLiteral(":: [* pooleli ]]]"),
