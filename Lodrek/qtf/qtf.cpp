@@ -165,20 +165,19 @@ public:
     {
         if (m_cells.empty() && m_keptColsBefore.empty())
             return std::move(cells);
+        if (m_keptColsBefore.empty()) {
+            // Every column kept: the cells stay where they are.
+            for (int c = 0; c < int(cells.size()); ++c)
+                spanCell(row, c, cells[size_t(c)]);
+            return std::move(cells);
+        }
         std::vector<Cell> out;
         out.reserve(m_widths.size());
         for (int c = 0; c < int(cells.size()); ++c) {
             if (!colKept(c))
                 continue;
             Cell &cell = cells[size_t(c)];
-            const auto it = m_cells.find(key(row, c));
-            if (it != m_cells.end()) {
-                cell.covered = it->second.covered;
-                cell.colSpan = it->second.colSpan;
-                cell.rowSpan = it->second.rowSpan;
-                if (cell.covered)
-                    cell.blocks.clear();
-            }
+            spanCell(row, c, cell);
             out.push_back(std::move(cell));
         }
         return out;
@@ -190,6 +189,19 @@ private:
         int colSpan = 0, rowSpan = 0;
     };
     qint64 key(int row, int col) const { return qint64(row) * m_cols + col; }
+
+    // Gives written cell (row, c) its span, or covers it.
+    void spanCell(int row, int c, Cell &cell) const
+    {
+        const auto it = m_cells.find(key(row, c));
+        if (it == m_cells.end())
+            return;
+        cell.covered = it->second.covered;
+        cell.colSpan = it->second.colSpan;
+        cell.rowSpan = it->second.rowSpan;
+        if (cell.covered)
+            cell.blocks.clear();
+    }
 
     // Works in the spans, counting the cells they cover in each row.
     void cover(std::span<const SpanCell> spans, std::unordered_map<int, int> &coveredInRow)
@@ -1091,7 +1103,9 @@ private:
     }
 
     // One token of the markup, or a stretch of plain text.
-    void token()
+    // Kept out of step(), which it would make too large to keep its own
+    // small helpers inline.
+    [[gnu::noinline]] void token()
     {
         const char16_t c = peek();
         if (c == '[') {
