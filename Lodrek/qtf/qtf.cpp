@@ -270,7 +270,7 @@ void normalize(Table &t)
     if (spans.empty())
         return;
     const TableShape shape(rows, t.widths, spans);
-    std::deque<std::vector<Cell>> kept;
+    ChunkedList<std::vector<Cell>> kept;
     for (int r = 0; r < rows; ++r)
         if (shape.keptRow(r) >= 0)
             kept.push_back(shape.apply(r, std::move(t.rows[size_t(r)])));
@@ -551,7 +551,7 @@ private:
     ParaFormat m_lastPara;   // state at the last text or opener
     bool m_afterTable = false;
     bool m_pendingBreak = false;
-    std::deque<TableBuilder> m_tables; // a vector would copy them: moving their rows may throw
+    std::vector<TableBuilder> m_tables;
     int m_blocks = 0;
     int m_rows = 0;
     int m_sinceCheckpoint = 0;
@@ -1036,9 +1036,9 @@ private:
         }
         // Rows are filled as the cells come: a long table's cells are moved
         // and allocated once.
-        std::deque<std::vector<Cell>> &rows = tb.table.rows;
+        ChunkedList<std::vector<Cell>> &rows = tb.table.rows;
         if (rows.empty() || rows.back().size() == tb.table.widths.size()) {
-            rows.emplace_back();
+            rows.resize(rows.size() + 1);
             rows.back().reserve(tb.table.widths.size());
         }
         rows.back().push_back(std::move(cell));

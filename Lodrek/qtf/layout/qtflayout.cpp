@@ -4,7 +4,6 @@
 #include <QPainter>
 #include <QStringList>
 #include <algorithm>
-#include <deque>
 #include <climits>
 #include <cmath>
 #include <memory>
@@ -91,9 +90,7 @@ struct TableGeom {
 struct TableLayout {
     const Table *table = nullptr;
     TableGeom geom;
-    // [row][col], empty layouts for covered cells; rows that never move as a
-    // long table grows
-    std::deque<std::vector<CellLayout>> cells;
+    ChunkedList<std::vector<CellLayout>> cells; // [row][col], empty layouts for covered cells
     std::vector<int> rowHeights;
     int height = 0;
 };

@@ -59,6 +59,8 @@ TEST(QtfStream, ReadsWhatParseReads)
         spanned,
         lateRowGoes,
         ledgerRows(300),
+        // Rows past a few thousand, kept in more than one piece.
+        ledgerRows(2100),
         // A fault deep in a long table drops the whole table.
         QStringLiteral("Enne&") + ledgerRows(200).chopped(4) + QStringLiteral(":: [* pooleli ]]]"),
         QStringLiteral("Enne&") + ledgerRows(200) + QStringLiteral("&pärast::"),
