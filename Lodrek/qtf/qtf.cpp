@@ -36,8 +36,11 @@ constexpr int kFontHeights[10] = {50, 67, 84, 100, 134, 167, 200, 234, 300, 400}
 constexpr int kMaxNumber = 100000; // larger numbers are clamped: no size in a printout comes near it
 constexpr int kMaxDepth = 64;      // nested tables beyond this are an error, so layout recursion stays bounded
 // A stream can take the text up again at least every this many top-level
-// blocks or top-level table rows.
-constexpr int kCheckpointEvery = 32;
+// blocks or top-level table rows: a page is found within a few hundred rows'
+// reading, and the places kept, each a few small allocations made between
+// the parts of an open text, stay few enough not to break up the heap
+// (every 32 rows made a long report's PDF up to half again as slow).
+constexpr int kCheckpointEvery = 512;
 // An open text keeps its last place after a finished row within this many
 // characters of its end.
 constexpr qsizetype kResumeWindow = 4096;
