@@ -1505,9 +1505,9 @@ struct Stream::Impl {
                   const std::vector<SpanCell> &spans)
     {
         // In writing order the spans of the rows written come first.
-        const size_t inRows = size_t(std::partition_point(spans.begin(), spans.end(),
-                                                          [rows](const SpanCell &sc) { return sc.row < rows; }) -
-                                     spans.begin());
+        const size_t inRows =
+            size_t(std::partition_point(spans.begin(), spans.end(), [rows](const SpanCell &sc) { return sc.row < rows; })
+                   - spans.begin());
         const bool known = block < int(doc.blocks.size());
         if (known) {
             if (growing.block != block)
@@ -1519,8 +1519,8 @@ struct Stream::Impl {
         // take nothing away leave its shape as it was: only the spans of the
         // new rows are worked in, so that a long table grows at the cost of
         // what is added.
-        const bool extending = known && growing.final && !growing.removes && widths == growing.widths &&
-                               rows >= growing.rows && inRows >= growing.spans;
+        const bool extending = known && growing.final && !growing.removes && widths == growing.widths && rows >= growing.rows
+            && inRows >= growing.spans;
         int reach = extending ? growing.reach : -1;
         for (size_t i = extending ? growing.spans : 0; i < inRows; ++i)
             reach = std::max(reach, spans[i].row + spans[i].rowSpan);
@@ -1528,8 +1528,7 @@ struct Stream::Impl {
         if (!known)
             shapes.emplace_back();
         TableShape &shape = shapes[size_t(block)];
-        if (!extending ||
-            !shape.extend(rows, std::span<const SpanCell>(spans).subspan(growing.spans, inRows - growing.spans)))
+        if (!extending || !shape.extend(rows, std::span<const SpanCell>(spans).subspan(growing.spans, inRows - growing.spans)))
             shape = TableShape(rows, widths, std::span<const SpanCell>(spans).first(inRows));
         bool changed = false;
         if (known) {

@@ -39,8 +39,8 @@ TEST(QtfStream, ReadsWhatParseReads)
     spanned += QStringLiteral("::~ x}}");
     // A row that a span of a late row covers whole goes, after a long table
     // read so far with nothing taken away.
-    const QString lateRowGoes = QStringLiteral("{{1:1 a:: b") + QStringLiteral(":: a:: b").repeated(150) +
-                                QStringLiteral("::-1|1 e:: f:: g:: h:: i:: j}}");
+    const QString lateRowGoes = QStringLiteral("{{1:1 a:: b") + QStringLiteral(":: a:: b").repeated(150)
+        + QStringLiteral("::-1|1 e:: f:: g:: h:: i:: j}}");
     const QString cases[] = {
         QString(),
         QStringLiteral("Tere"),
