@@ -7,7 +7,6 @@
 #include <span>
 #include <tuple>
 #include <unordered_map>
-#include <unordered_set>
 
 QString qtfEscape(QStringView text)
 {
@@ -139,9 +138,6 @@ public:
         return !goes(coveredInRow);
     }
 
-    // Lets go of what only extending needs.
-    void settle() { m_covered = {}; }
-
     // Whether rows or columns go.
     bool removes() const { return !m_keptRowsBefore.empty() || !m_keptColsBefore.empty(); }
     // Rows and widths of the table as it comes out.
@@ -210,18 +206,18 @@ private:
     void cover(std::span<const SpanCell> spans, std::unordered_map<int, int> &coveredInRow)
     {
         // In writing order a span covers only cells written after it, so a
-        // covered cell's own span is never used.
+        // covered cell's own span is never used, and a cell that is given a
+        // span is never covered later.
         for (const SpanCell &sc : spans) {
             const qint64 at = key(sc.row, sc.col);
-            if (m_covered.count(at))
+            if (const auto it = m_cells.find(at); it != m_cells.end() && it->second.covered)
                 continue;
             const int cs = std::clamp(sc.colSpan, 0, m_cols - 1 - sc.col);
             const int rs = std::clamp(sc.rowSpan, 0, m_rows - 1 - sc.row);
             m_cells[at] = CellSpan{false, cs, rs};
             for (int rr = sc.row; rr <= sc.row + rs; ++rr)
                 for (int cc = sc.col; cc <= sc.col + cs; ++cc)
-                    if ((rr != sc.row || cc != sc.col) && m_covered.insert(key(rr, cc)).second) {
-                        m_cells[key(rr, cc)] = CellSpan{true, 0, 0};
+                    if ((rr != sc.row || cc != sc.col) && m_cells.try_emplace(key(rr, cc), CellSpan{true, 0, 0}).second) {
                         ++coveredInRow[rr];
                         ++m_coveredInCol[size_t(cc)];
                     }
@@ -255,7 +251,6 @@ private:
     std::vector<int> m_keptColsBefore; // empty: every column kept
     // Cells written with a span (their final spans) and covered cells.
     std::unordered_map<qint64, CellSpan> m_cells;
-    std::unordered_set<qint64> m_covered;
     std::vector<int> m_coveredInCol; // covered cells by column
 };
 
@@ -1361,7 +1356,6 @@ struct Stream::Impl {
                 continue;
             }
             shapes[i] = TableShape(b.rows, b.widths, b.spans);
-            shapes[i].settle();
             auto t = std::make_unique<Table>();
             t->format = b.format;
             t->widths = shapes[i].widths();
@@ -1477,11 +1471,8 @@ struct Stream::Impl {
                 doc.blocks.emplace_back(Paragraph{});
                 shapes.emplace_back();
             }
-            if (growing.block == i) {
+            if (growing.block == i)
                 growing.block = -1;
-                if (b.table)
-                    shapes[size_t(i)].settle();
-            }
         }
         synced = int(outline.blocks.size());
         if (const TableBuilder *tb = open ? skim->openTopTable() : nullptr) {
