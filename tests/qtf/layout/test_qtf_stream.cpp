@@ -26,6 +26,17 @@ QString ledgerRows(int rows)
     return body + QStringLiteral(" }} ]");
 }
 
+// Page n of a layout, painted small.
+QImage pageImage(Layout &layout, int page)
+{
+    QImage img(4960 / 8, 7015 / 8, QImage::Format_Grayscale8);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.scale(1.0 / 8, 1.0 / 8);
+    layout.paintPage(p, page);
+    return img;
+}
+
 } // namespace
 
 // Read as a stream, a piece at a time and in any order, a document is the
@@ -59,8 +70,9 @@ TEST(QtfStream, ReadsWhatParseReads)
         spanned,
         lateRowGoes,
         ledgerRows(300),
-        // Rows past a few thousand, kept in more than one piece.
-        ledgerRows(2100),
+        // More than 4,096 rows with the account lines: the rows take more
+        // than one chunk.
+        ledgerRows(4000),
         // A fault deep in a long table drops the whole table.
         QStringLiteral("Enne&") + ledgerRows(200).chopped(4) + QStringLiteral(":: [* pooleli ]]]"),
         QStringLiteral("Enne&") + ledgerRows(200) + QStringLiteral("&pärast::"),
@@ -108,32 +120,9 @@ TEST(QtfStream, PagesMeasuredInPartsAreThePagesMeasuredAtOnce)
     EXPECT_TRUE(parts.measured());
     ASSERT_EQ(parts.pageCount(), pages);
 
-    auto image = [](Layout &layout, int page) {
-        QImage img(4960 / 8, 7015 / 8, QImage::Format_Grayscale8);
-        img.fill(Qt::white);
-        QPainter p(&img);
-        p.scale(1.0 / 8, 1.0 / 8);
-        layout.paintPage(p, page);
-        return img;
-    };
     for (int n : {pages, 1, 3, 2, pages - 1})
-        EXPECT_TRUE(image(parts, n) == image(whole, n)) << "page " << n;
+        EXPECT_TRUE(pageImage(parts, n) == pageImage(whole, n)) << "page " << n;
 }
-
-namespace {
-
-// Page n of a layout, painted small.
-QImage pageImage(Layout &layout, int page)
-{
-    QImage img(4960 / 8, 7015 / 8, QImage::Format_Grayscale8);
-    img.fill(Qt::white);
-    QPainter p(&img);
-    p.scale(1.0 / 8, 1.0 / 8);
-    layout.paintPage(p, page);
-    return img;
-}
-
-} // namespace
 
 // An open stream laid out as its parts come: every page found whole before
 // the text ends (all but the last page found) is already the page of the
