@@ -14,7 +14,6 @@
 #include "support/tempcompany.h"
 
 #include <QDate>
-#include <QFile>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -237,12 +236,6 @@ protected:
     }
     void TearDown() override { closeCompanyDb(); }
 
-    QByteArray fileBytes() const
-    {
-        QFile f(company.path());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-
     TempCompany company{QStringLiteral(LODREK_TEMPLATE_DIR "/naidis.db")};
 };
 
@@ -253,13 +246,13 @@ TEST_F(StoreRefusalTest, EverySaveRefusesWhatItsCheckRefusesAndWritesNothing)
         const Attempt a = c.make(companyDb());
         ASSERT_FALSE(a.checked.isEmpty());
         const qint64 idBefore = a.id();
-        const QByteArray before = fileBytes();
+        const QByteArray before = company.bytes();
         ASSERT_FALSE(before.isEmpty());
         QString error;
         EXPECT_FALSE(a.save(error));
         EXPECT_EQ(error.toStdString(), a.checked.toStdString());
         EXPECT_EQ(a.id(), idBefore);
-        EXPECT_TRUE(fileBytes() == before);
+        EXPECT_TRUE(company.bytes() == before);
     }
 }
 

@@ -6,7 +6,6 @@
 #include "support/tempcompany.h"
 
 #include <QDate>
-#include <QFile>
 #include <gtest/gtest.h>
 #include <tuple>
 
@@ -21,11 +20,6 @@ protected:
     }
     void TearDown() override { closeCompanyDb(); }
 
-    QByteArray fileBytes() const
-    {
-        QFile f(company.path());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
     // A balanced voucher, saved; its id.
     qint64 saveVoucher()
     {
@@ -64,11 +58,11 @@ TEST_F(JournalRemoveTest, ADocumentThatIsNotThereIsReportedMissing)
     const Case cases[] = {{"removed before", removed}, {"never stored", kept + 1000}, {"no id", -1}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const QByteArray before = fileBytes();
+        const QByteArray before = company.bytes();
         QString why;
         EXPECT_FALSE(store.remove(c.id, &why));
         EXPECT_EQ(why.toStdString(), QStringLiteral("Dokument %1 puudub").arg(c.id).toStdString());
-        EXPECT_TRUE(fileBytes() == before);
+        EXPECT_TRUE(company.bytes() == before);
     }
     // The other document is untouched, and goes when asked.
     EXPECT_TRUE(store.load(kept).has_value());

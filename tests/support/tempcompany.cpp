@@ -136,3 +136,9 @@ bool TempCompany::damageTablePage(const QString &table, double share) const
         ADD_FAILURE() << "cannot write " << m_path.toStdString();
     return ok;
 }
+
+QByteArray TempCompany::bytes() const
+{
+    QFile f(m_path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -22,6 +23,9 @@ public:
     // A text dump of every table's rows, to compare a file before and after;
     // a table whose rows do not all read ends in a line saying so.
     QString dump() const;
+    // The file's bytes, to tell that a failed write left it as it was ("" when
+    // it does not read).
+    QByteArray bytes() const;
 
     // Overwrites one page of table's rows with zeros, as a damaged disk would:
     // the leaf page at `share` of the way through the table in row order (0
