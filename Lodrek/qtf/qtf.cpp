@@ -1317,8 +1317,9 @@ struct Stream::Impl {
         int rows = 0;
         size_t spans = 0;
         int reach = -1;       // the last row its spans reach
-        bool final = true;    // no span of its rows was cut short at the last row
         bool removes = false; // its shape takes rows or columns away
+        // No span of its rows was cut short at the last row.
+        bool final() const { return reach < rows; }
     } growing;
 
     explicit Impl(const QString &body) : text(body) { readWhole(); }
@@ -1510,12 +1511,11 @@ struct Stream::Impl {
         // take nothing away leave its shape as it was: only the spans of the
         // new rows are worked in, so that a long table grows at the cost of
         // what is added.
-        const bool extending = known && growing.final && !growing.removes && widths == growing.widths && rows >= growing.rows
+        const bool extending = known && growing.final() && !growing.removes && widths == growing.widths && rows >= growing.rows
             && inRows >= growing.spans;
         int reach = extending ? growing.reach : -1;
         for (size_t i = extending ? growing.spans : 0; i < inRows; ++i)
             reach = std::max(reach, spans[i].row + spans[i].rowSpan);
-        const bool final = reach < rows; // no span reaches past the last row, where it was cut short
         if (!known)
             shapes.emplace_back();
         TableShape &shape = shapes[size_t(block)];
@@ -1527,7 +1527,7 @@ struct Stream::Impl {
             // table's format and columns stay and no span was cut short at
             // the end or takes rows or columns away.
             changed =
-                !(format == growing.format) || widths != growing.widths || !growing.final || growing.removes || shape.removes();
+                !(format == growing.format) || widths != growing.widths || !growing.final() || growing.removes || shape.removes();
             if (changed)
                 releaseLoaded();
             Table &t = table(block);
@@ -1541,7 +1541,7 @@ struct Stream::Impl {
             t->rows.resize(size_t(shape.rows()));
             doc.blocks.emplace_back(std::move(t));
         }
-        growing = Growing{block, format, widths, rows, inRows, reach, final, shape.removes()};
+        growing = Growing{block, format, widths, rows, inRows, reach, shape.removes()};
         return changed;
     }
 
