@@ -452,8 +452,9 @@ bool GeneralLedger::findFirstSlice(const Key &k, qsizetype rows, const std::func
     // The first rows+1 of its rows by entry number, date and document, as the
     // database sorts them: those of each slice of the account index, then of
     // all. That is the order its lines print in, unless an entry number is
-    // not a whole number, a date not a text or a document not a whole
-    // number: such a row sorts first, and then nothing is sliced.
+    // not a whole number or a date not a text: such a row sorts first, and
+    // then nothing is sliced; nor when a document among the first is not a
+    // whole number.
     struct SortKey {
         QVariant entryNo;
         QString date;
@@ -468,9 +469,8 @@ bool GeneralLedger::findFirstSlice(const Key &k, qsizetype rows, const std::func
         return a.document != b.document ? a.document < b.document : a.id < b.id;
     };
     const qsizetype keep = rows + 1;
-    const sql::Expr odd = !sql::in(sql::typeOf(col::ENTRYNO), {QStringLiteral("integer"), QStringLiteral("null")})
-        || (sql::typeOf(col::TRDATE) != QVariant(QStringLiteral("text")))
-        || (sql::typeOf(col::DOCID) != QVariant(QStringLiteral("integer")));
+    const sql::Expr odd = ((sql::typeOf(col::ENTRYNO) != QVariant(QStringLiteral("integer"))) && sql::notNull(col::ENTRYNO))
+        || (sql::typeOf(col::TRDATE) != QVariant(QStringLiteral("text")));
     std::vector<SortKey> first;
     sql::Query &company = m_parts;
     IndexSlices slices(m_company, col::ACCOUNT, m_sliceRows, IndexSlices::CutValues, IndexSlices::AnyValues,
@@ -483,7 +483,7 @@ bool GeneralLedger::findFirstSlice(const Key &k, qsizetype rows, const std::func
                                     .orderBy({sql::desc(odd), col::ENTRYNO, col::TRDATE, col::DOCID, col::ID})
                                     .limit(int(std::min<qsizetype>(keep, std::numeric_limits<int>::max()))),
                                 [&] {
-                                    if (company.value(4).toInt() != 0)
+                                    if (company.value(4).toInt() != 0 || !isWholeNumber(company.value(2)))
                                         sorts = false;
                                     else if (sorts)
                                         first.push_back({company.value(0), company.value(1).toString(),

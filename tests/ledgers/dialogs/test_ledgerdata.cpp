@@ -809,6 +809,37 @@ TEST_F(LongPartsTest, ALongAccountOrDocumentGoesOnAcrossPartsAsOneReadPrintsIt)
     EXPECT_TRUE(openingOnly);
 }
 
+// Where the database would sort the first account's rows otherwise than its
+// lines print (an entry number that is not a whole number, a date that is
+// not a text), a document is not a whole number, or a document's rows on the
+// account differ in entry number or date, the parts still print what one
+// read prints.
+class OddFirstAccountTest : public LongPartsTest, public testing::WithParamInterface<const char *> {};
+
+TEST_P(OddFirstAccountTest, PrintsAsOneRead)
+{
+    ASSERT_TRUE(company->exec(QString::fromLatin1(GetParam())));
+    const LedgerInputs all;
+    const QString whole = ledger(all);
+    for (const qsizetype rows : {1, 2, 3, 5, 8, 10, 20}) {
+        SCOPED_TRACE(rows);
+        GeneralLedger gl(companyDb(), 7);
+        EXPECT_EQ((readInParts<GeneralLedger, QList<LedgerAccount>>(gl, all, rows, [](const QList<LedgerAccount> &) {})), whole);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, OddFirstAccountTest,
+    testing::Values("update ENTRIES set ENTRYNO = 'x' where DOCID = 7 and ACCOUNT = '1000'",
+                    "update ENTRIES set ENTRYNO = 2.5 where DOCID = 11 and ACCOUNT = '1000'",
+                    "update ENTRIES set TRDATE = NULL where DOCID = 3", "update ENTRIES set TRDATE = 20240301 where DOCID = 6",
+                    // Documents 13, 26 and 39 have no entry number: their rows come first.
+                    "update ENTRIES set DOCID = 13.5 where DOCID = 13", "update ENTRIES set DOCID = NULL where DOCID = 26",
+                    "update ENTRIES set DOCID = 'd' where DOCID = 39", "update ENTRIES set DOCID = 'd' where DOCID = 7",
+                    "update ENTRIES set ENTRYNO = 1 where DOCID = 8 and ACCOUNT = '1000' and CSUM is not null",
+                    // Documents 9, 18, 27, 30 and 36 share an entry number.
+                    "update ENTRIES set TRDATE = '2023-12-31' where DOCID = 36 and ACCOUNT = '1000' and CSUM is not null"));
+
 // A write between two pieces of a long account or of a long document fails
 // the read, as between any two parts.
 TEST_F(LongPartsTest, BooksChangedWithinALongAccountOrDocumentFailTheRead)
