@@ -311,7 +311,10 @@ TEST(SaveFileAtomic, KeptEarlierFileIsPutBackOrDropped)
                 if (putBack) {
                     CommitSteps watch;
                     EXPECT_TRUE(file.restoreEarlier()) << file.failure().toStdString();
-                    EXPECT_EQ(watch.steps.last(), QStringLiteral("SyncFolder makse.xml"));
+                    QStringList steps{QStringLiteral("SyncFolder makse.xml")};
+                    if (earlierExists)
+                        steps.prepend(QStringLiteral("Rename makse.xml"));
+                    EXPECT_EQ(watch.steps, steps);
                     EXPECT_TRUE(file.restoreEarlier()); // nothing more to put back
                 }
             }
