@@ -33,22 +33,32 @@ inline void snapshot(QWidget *w, const QString &name)
         w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
 }
 
-// Runs the program (its lock in lockFolder) as a user who cancels the
-// company selection it opens over the main window and then closes it from
-// the main page: atSelection sees the selection as it first comes, atPage
-// the main window once the selection has come and gone (or after ten
-// seconds without it). Whether the selection came.
+// Runs the program (its lock in lockFolder) to its end, giving tick the
+// main window every 50 ms once it is shown.
+inline void runPolling(const QString &lockFolder, const std::function<void(Lodrek *)> &tick)
+{
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (Lodrek *w = mainWindow())
+            tick(w);
+    });
+    poll.start();
+    EXPECT_EQ(runLodrek(lockFolder), 0);
+    poll.stop();
+}
+
+// Runs the program as a user who cancels the company selection it opens
+// over the main window and then closes it from the main page: atSelection
+// sees the selection as it first comes, atPage the main window once the
+// selection has come and gone (or after ten seconds without it). Whether
+// the selection came.
 inline bool runThroughSelection(const QString &lockFolder, const std::function<void(QDialog *)> &atSelection,
                                 const std::function<void(Lodrek *)> &atPage = {})
 {
     bool selectionSeen = false, pageSeen = false;
     int ticks = 0;
-    QTimer poll;
-    poll.setInterval(50);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        Lodrek *w = mainWindow();
-        if (!w)
-            return;
+    runPolling(lockFolder, [&](Lodrek *w) {
         if (auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
             if (!selectionSeen && atSelection)
                 atSelection(dlg);
@@ -66,8 +76,5 @@ inline bool runThroughSelection(const QString &lockFolder, const std::function<v
         pageSeen = true;
         w->mainPage()->closeButton.click();
     });
-    poll.start();
-    EXPECT_EQ(runLodrek(lockFolder), 0);
-    poll.stop();
     return selectionSeen;
 }
