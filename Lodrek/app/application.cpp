@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "companies/importdb.h"
 #include "documents/dialogs/docbuttons.h"
 #include "exports/dialogs/exportbuttons.h"
 #include "fixedassets/dialogs/registration.h"
@@ -71,6 +72,8 @@ int runLodrek(const QString &lockFolder)
     case InstanceLock::Result::Acquired:
         break;
     }
+    // No other copy runs, so no import is under way: what a cut-off one left goes.
+    removeImportLeftovers();
 
     auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
     if (app) {

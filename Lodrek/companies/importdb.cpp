@@ -11,10 +11,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 
 namespace {
+
+// The folder an import extracts the archive into before anything is
+// replaced, in the current directory: the prefix and six letters or digits.
+const QLatin1String kStagingPrefix(".Lodrek-import-");
 
 QString unchangedText() { return QStringLiteral("Andmebaase ei imporditud, senised andmebaasid jäid alles"); }
 
@@ -26,6 +31,16 @@ ImportResult unchanged(const TaskIo &io, const QString &why)
 }
 
 } // namespace
+
+void removeImportLeftovers()
+{
+    static const QRegularExpression name(QStringLiteral("^%1[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(kStagingPrefix)));
+    const QFileInfoList found = QDir::current().entryInfoList(
+        QStringList{kStagingPrefix + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : found)
+        if (name.match(entry.fileName()).hasMatch())
+            QDir(entry.filePath()).removeRecursively(); // links inside are removed, not followed
+}
 
 bool importConfirmed(const QString &typed) { return typed.trimmed().toUpper() == QStringLiteral("JAH"); }
 
@@ -40,7 +55,7 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
 
     ZipReader zip;
     if (!zip.open(archive))
-        return unchanged(io, archivetext::restoreFailed(QFileInfo(archive).fileName()));
+        return unchanged(io, archivetext::notOpened(QFileInfo(archive).fileName(), zip.notAnArchive()));
     QStringList names;
     for (const ZipReader::Entry &entry : zip.entries()) {
         if (entry.folder)
@@ -55,7 +70,7 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
 
     if (!roomFor(QDir::currentPath(), zip.declaredSize()))
         return unchanged(io, noRoomText(QDir::currentPath()));
-    QTemporaryDir staging(QDir::current().absoluteFilePath(QStringLiteral(".Lodrek-import-XXXXXX")));
+    QTemporaryDir staging(QDir::current().absoluteFilePath(kStagingPrefix + QStringLiteral("XXXXXX")));
     if (!staging.isValid())
         return unchanged(io, archivetext::restoreFailed(QFileInfo(archive).fileName()));
     for (const ZipReader::Entry &entry : zip.entries()) {

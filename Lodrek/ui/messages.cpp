@@ -1,5 +1,7 @@
 #include "ui/messages.h"
 
+#include "data/globals.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -38,12 +40,6 @@ QWidget *parentWidget()
     return QApplication::activeWindow();
 }
 
-QString title()
-{
-    const QString t = QApplication::applicationDisplayName();
-    return t.isEmpty() ? QStringLiteral("Lodrek") : t;
-}
-
 // "[* text]" is shown in bold; everything else as plain text.
 void setBoxText(QMessageBox &box, const QString &text)
 {
@@ -61,7 +57,7 @@ void setBoxText(QMessageBox &box, const QString &text)
 // escIndex for Esc and the close box.
 int runBox(QMessageBox::Icon icon, const QString &text, const QStringList &buttons, int escIndex)
 {
-    QMessageBox box(icon, title(), QString(), QMessageBox::NoButton, parentWidget());
+    QMessageBox box(icon, programTitle(), QString(), QMessageBox::NoButton, parentWidget());
     setBoxText(box, text);
     QList<QPushButton *> pushes;
     for (const QString &b : buttons)

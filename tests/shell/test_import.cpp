@@ -132,6 +132,21 @@ TEST_F(Import, BadArchivesChangeNothing)
     }
 }
 
+// A chosen file that is no backup archive is named as such, and nothing is
+// imported.
+TEST_F(Import, FileThatIsNoArchiveIsNamedSo)
+{
+    ASSERT_TRUE(writeBytes(QStringLiteral("old.zip"), "Lihtsalt tekst, mitte varukoopia\r\n"));
+    const auto before = snapshot(dir());
+    ScriptedDialogs dialogs;
+    EXPECT_EQ(ImportFromArchive(QStringLiteral("old.zip"), shellTaskIo()), ImportResult::Unchanged);
+    EXPECT_EQ(dialogs.texts(),
+              (QStringList{QStringLiteral("Fail ei ole Lodreki varukoopia või on rikutud: old.zip"),
+                           QStringLiteral("Andmebaase ei imporditud, senised andmebaasid jäid alles")}));
+    EXPECT_EQ(snapshot(dir()), before);
+    EXPECT_TRUE(companyDb().isOpen());
+}
+
 TEST_F(Import, UnsafeEntryIsNamedInTheWarning)
 {
     makeArchive(QStringLiteral("up.zip"), {{kCompanyListFile, companyListBytes({})}, {QStringLiteral("../x"), "x"}});
