@@ -30,6 +30,18 @@ ImportResult unchanged(const TaskIo &io, const QString &why)
     return ImportResult::Unchanged;
 }
 
+// Syncs the data folder once files have been renamed into it: until then
+// a power cut can take the import back although it said done. False, the
+// failure named after what was renamed, when the sync failed.
+bool dataFolderSynced(const QString &renamed, const TaskIo &io)
+{
+    const int error = syncFolderOf(QDir::current().absoluteFilePath(kCompanyListFile));
+    if (error == 0)
+        return true;
+    io.warn(withWriteFailure(archivetext::restoreFailed(renamed), fileWriteFailure(QDir::currentPath(), error)));
+    return false;
+}
+
 } // namespace
 
 void removeImportLeftovers()
@@ -107,6 +119,10 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
             failed = true;
         }
     }
+    // The companies' new names on disk before the list that names them.
+    QStringList companies = names;
+    companies.removeAll(kCompanyListFile);
+    failed = failed || !dataFolderSynced(companies.join(QStringLiteral(", ")), io);
     const QSet<QString> brought(names.cbegin(), names.cend());
     if (!failed) {
         for (const CompanyEntry &e : present.entries) {
@@ -122,6 +138,8 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
         failed = !replaceFile(staging.filePath(kCompanyListFile), kCompanyListFile);
         if (failed)
             io.warn(archivetext::restoreFailed(kCompanyListFile));
+        else
+            failed = !dataFolderSynced(kCompanyListFile, io);
     }
     if (failed) {
         io.warn(QStringLiteral("Importimine jäi pooleli"));

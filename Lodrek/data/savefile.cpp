@@ -122,6 +122,17 @@ bool haveProcFs()
 
 } // namespace
 
+int syncFolderOf(const QString &path)
+{
+    int error = 0;
+    const int folder = openFolder(path, &error);
+    if (folder < 0)
+        return error;
+    error = syncFolder(folder, path);
+    ::close(folder);
+    return error;
+}
+
 QString temporaryFileName(const QString &target)
 {
     static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";

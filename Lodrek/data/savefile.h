@@ -39,6 +39,11 @@ QString makeTemporaryFile(const QString &target, const std::function<int(const Q
 // folder and no link. Opening a FileReplacement does this for its folder.
 void removeWriteLeftovers(const QString &path);
 
+// Syncs the folder that holds path, so that the names made, replaced or
+// removed in it by renames survive a power cut (the step hook's SyncFolder).
+// 0, or the system's error number.
+int syncFolderOf(const QString &path);
+
 class FileReplacement : public QIODevice {
 public:
     // A writer that reads its work back by name before it commits asks for

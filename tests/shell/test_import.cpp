@@ -3,6 +3,7 @@
 #include "shell/companyopen.h"
 #include "companies/importdb.h"
 #include "companies/zipstream.h"
+#include "support/commitsteps.h"
 #include "shell/companytasks.h"
 #include "test_company_support.h"
 #include "ui/messages.h"
@@ -75,6 +76,37 @@ TEST_F(Import, ReplacesTheWholeSetOfCompanies)
     EXPECT_TRUE(companyDbPath().isEmpty());
     EXPECT_GE(notified, 1);
     EXPECT_EQ(QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 5);
+}
+
+// The data folder is synced once the companies' files have their names and
+// again once the list naming them has: done means on disk. A failed sync is
+// a failed import, named with the system's reason.
+TEST_F(Import, TheDataFolderIsSyncedAfterTheCompaniesAndAfterTheList)
+{
+    makeOtherInstallation(QStringLiteral("other.zip"));
+    {
+        CommitSteps steps;
+        ScriptedDialogs dialogs;
+        ASSERT_EQ(ImportFromArchive(QStringLiteral("other.zip"), shellTaskIo()), ImportResult::Imported);
+        // The three files extracted into the staging folder first.
+        ASSERT_EQ(steps.steps.size(), 3 * 3 + 2);
+        EXPECT_EQ(
+            steps.steps.mid(9),
+            (QStringList{QStringLiteral("SyncFolder ") + kCompanyListFile, QStringLiteral("SyncFolder ") + kCompanyListFile}));
+    }
+    for (const int failing : {0, 1}) {
+        SCOPED_TRACE(failing);
+        makeOtherInstallation(QStringLiteral("other.zip"));
+        CommitSteps steps;
+        steps.fail(CommitSteps::Step::SyncFolder, EIO, 3 + failing);
+        ScriptedDialogs dialogs;
+        EXPECT_EQ(ImportFromArchive(QStringLiteral("other.zip"), shellTaskIo()), ImportResult::Partial);
+        const QString renamed = failing == 0 ? QStringLiteral("Lodrek0001.db, Lodrek0005.db") : kCompanyListFile;
+        EXPECT_EQ(dialogs.texts(),
+                  (QStringList{QStringLiteral("Taastamine ebaõnnestus, faili ei õnnestunud lugeda/kirjutada: ") + renamed + u'\n'
+                                   + fileWriteFailure(QDir::currentPath(), EIO),
+                               QStringLiteral("Importimine jäi pooleli")}));
+    }
 }
 
 TEST_F(Import, BadArchivesChangeNothing)
