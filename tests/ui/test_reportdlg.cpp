@@ -1,15 +1,20 @@
 #include "data/globals.h"
 #include "ui/reportdlg.h"
 #include "ui/reporttesthelpers.h"
+#include "ui/uitest.h"
 #include "ui/help.h"
 #include "ui/messages.h"
+#include "ui/reportoutput.h"
+#include "ui/reportprogress.h"
 #include "support/filesizelimit.h"
 
 #include <QPrinter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -49,6 +54,43 @@ struct PrintRunnerGuard {
     ~PrintRunnerGuard() { ReportDlg::setPrintDialogRunner({}); }
 };
 
+// The progress window replaced by hook while it lives.
+struct ProgressHookGuard {
+    explicit ProgressHookGuard(ReportProgress::Hook hook) { ReportProgress::setTestHook(std::move(hook)); }
+    ~ProgressHookGuard() { ReportProgress::setTestHook({}); }
+};
+
+const QString kLongHeader = QStringLiteral("{{1:1:1~ [2;< Firma] :: [*+117 Pealkiri] :: [2;> Leht ??P/??C ]}} ");
+
+// A report of some two hundred pages set up in its window, its layout going
+// on in the background.
+struct LongReport {
+    static constexpr int kRows = 12000;
+    ReportDlg dlg;
+    LongReport()
+    {
+        dlg.report.AddHeader(kLongHeader);
+        dlg.report.AddText(rowsBody(kRows));
+        dlg.Setup();
+        dlg.show();
+    }
+};
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The most of a count that grew between two of its readings.
+int mostGrowth(const QList<int> &counts)
+{
+    int most = 0;
+    for (qsizetype i = 1; i < counts.size(); ++i)
+        most = std::max(most, counts[i] - counts[i - 1]);
+    return most;
+}
+
 } // namespace
 
 TEST(ReportDlg, SetupShowsPageOneOfThree)
@@ -64,6 +106,23 @@ TEST(ReportDlg, SetupShowsPageOneOfThree)
     // Text added after the window was set up changes nothing.
     t.dlg.report.AddText(rowsBody(500));
     EXPECT_EQ(t.dlg.report.pageCount(), 3);
+}
+
+// The page field and the page count show six digits whole (page 123456 of
+// 123456), in their fonts.
+TEST(ReportDlg, PageFieldAndCountHoldSixDigits)
+{
+    ThreePages t;
+    QApplication::processEvents();
+    const QString six = QStringLiteral("888888");
+    QLineEdit &edit = t.dlg.pageEdit;
+    // A line edit's text goes inside its frame and a margin of 2 on each side.
+    const int frame = edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &edit);
+    EXPECT_LE(QFontMetrics(edit.font()).horizontalAdvance(six) + 2 * frame + 4, edit.width());
+    EXPECT_LE(QFontMetrics(t.dlg.pagesLabel.font()).horizontalAdvance(six), t.dlg.pagesLabel.contentsRect().width());
+    // The controls after them still keep clear of each other and of "&Välju".
+    EXPECT_LT(t.dlg.pagesLabel.geometry().right(), t.dlg.nextPageBtn.geometry().left());
+    EXPECT_LT(t.dlg.helpBtn.geometry().right(), t.dlg.closeBtn.geometry().left());
 }
 
 TEST(ReportDlg, PageKeysStopAtTheEnds)
@@ -187,6 +246,44 @@ TEST(ReportDlg, ArrowKeysScrollWhenTheReportHasTheFocus)
     EXPECT_TRUE(t.dlg.firstPageBtn.hasFocus() || QApplication::focusWidget() == &t.dlg.firstPageBtn);
     QTest::keyClick(&t.dlg.firstPageBtn, Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_TRUE(t.dlg.report.hasFocus());
+}
+
+// A click on a button of the window leaves the focus in the report: the
+// arrows go on scrolling it, while the layout goes on too; the wheel scrolls.
+TEST(ReportDlg, ArrowsAndWheelScrollAfterAButtonAndDuringTheLayout)
+{
+    LongReport t;
+    ReportDlg &dlg = t.dlg;
+    ASSERT_TRUE(showActive(dlg));
+    dlg.report.setFocus();
+    ASSERT_FALSE(dlg.report.isLaidOut());
+    QScrollBar *v = dlg.report.verticalScrollBar();
+    QScrollBar *h = dlg.report.horizontalScrollBar();
+    dlg.ZoomIn();
+    ASSERT_GT(v->maximum(), 100);
+    QPushButton *const buttons[] = {&dlg.nextPageBtn, &dlg.lastPageBtn, &dlg.zoomInBtn, &dlg.prevPageBtn, &dlg.firstPageBtn};
+    for (QPushButton *button : buttons) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(dlg.report.hasFocus());
+        const int top = v->value();
+        keyToFocus(Qt::Key_Down);
+        EXPECT_EQ(v->value(), std::min(v->maximum(), top + 20));
+        const int left = h->value();
+        keyToFocus(Qt::Key_Right);
+        EXPECT_EQ(h->value(), std::min(h->maximum(), left + 10));
+        keyToFocus(Qt::Key_Up);
+        QTest::qWait(5); // a step of the layout
+    }
+    EXPECT_FALSE(dlg.report.isLaidOut());
+    v->setValue(0);
+    QWheelEvent wheel(QPointF(10, 10), dlg.report.viewport()->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(dlg.report.viewport(), &wheel);
+    EXPECT_EQ(v->value(), 120);
+    // Tab still takes the focus to the buttons.
+    QTest::keyClick(&dlg.report, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_TRUE(dlg.firstPageBtn.hasFocus());
 }
 
 TEST(ReportDlg, PrintRunsTheDialogAndCtrlPDoesNot)
@@ -377,18 +474,9 @@ TEST(ReportDlg, PageOneShowsBeforeTheLastPageIsLaidOut)
     EXPECT_EQ(dlg.report.currentPage(), dlg.report.pageCount());
 }
 
-// End waits for the whole layout; closing the window stops it where it is.
-TEST(ReportDlg, EndLaysOutTheRestAndClosingStopsTheLayout)
+// Closing the window stops the layout where it is.
+TEST(ReportDlg, ClosingStopsTheLayout)
 {
-    {
-        ReportDlg dlg;
-        dlg.report.AddText(rowsBody(4000));
-        dlg.Setup();
-        ASSERT_FALSE(dlg.report.isLaidOut());
-        dlg.GoLastPage();
-        EXPECT_TRUE(dlg.report.isLaidOut());
-        EXPECT_EQ(dlg.pageEdit.text(), dlg.pagesLabel.text());
-    }
     ReportDlg dlg;
     dlg.report.AddText(rowsBody(4000));
     dlg.Setup();
@@ -441,4 +529,227 @@ TEST(ReportDlg, PrintAndPdfWhileLayingOutGiveEveryPageWithItsCount)
         EXPECT_TRUE(pages.back().contains(QStringLiteral("Rida 1000")));
     }
     Params().setSlot(50, before);
+}
+
+// End on a long report answers at once: the rest is laid out in steps of the
+// event loop, none of more than Report::kPagesPerStep pages, the page field
+// shows the pages found growing, the other keys answer meanwhile, and the
+// last page shows once it is found.
+TEST(ReportDlg, EndWaitsForTheLayoutInStepsAndTheWindowAnswersMeanwhile)
+{
+    LongReport t;
+    ReportDlg &dlg = t.dlg;
+    dlg.report.setFocus();
+    ASSERT_FALSE(dlg.report.isLaidOut());
+    QList<int> found;  // pages found at each pass of the event loop
+    QStringList shown; // the page field at each pass
+    QTimer ping;
+    ping.setInterval(0);
+    QObject::connect(&ping, &QTimer::timeout, [&] {
+        found << dlg.report.pagesMade();
+        shown << dlg.pageEdit.text();
+    });
+    ping.start();
+    QTest::keyClick(&dlg.report, Qt::Key_End);
+    ASSERT_FALSE(dlg.report.isLaidOut());
+    EXPECT_EQ(dlg.report.currentPage(), 1);
+    EXPECT_EQ(dlg.pageEdit.text(), QString::number(dlg.report.pagesMade()));
+    EXPECT_EQ(dlg.pagesLabel.text(), QStringLiteral("…"));
+    QTest::qWait(10);
+    // Zoom and scrolling answer meanwhile.
+    QTest::keyClick(&dlg.report, '+');
+    EXPECT_EQ(dlg.zoomLabel.text(), QStringLiteral("110%"));
+    QScrollBar *v = dlg.report.verticalScrollBar();
+    const int top = v->value();
+    QTest::keyClick(&dlg.report, Qt::Key_Down);
+    EXPECT_GT(v->value(), top);
+    EXPECT_FALSE(dlg.report.isLaidOut());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dlg.report.isLaidOut(); }, 300000));
+    ping.stop();
+    const int count = dlg.report.pageCount();
+    EXPECT_GT(count, 4 * Report::kPagesPerStep);
+    EXPECT_EQ(dlg.report.currentPage(), count);
+    EXPECT_EQ(dlg.pagesLabel.text(), QString::number(count));
+    EXPECT_EQ(dlg.pageEdit.text(), QString::number(count));
+    EXPECT_LE(mostGrowth(found), Report::kPagesPerStep);
+    // The page field went up with the pages found.
+    QList<int> field;
+    for (const QString &text : std::as_const(shown))
+        if (field.isEmpty() || field.back() != text.toInt())
+            field << text.toInt();
+    EXPECT_GT(field.size(), 3);
+    EXPECT_TRUE(std::is_sorted(field.cbegin(), field.cend()));
+}
+
+// Another page asked for before the last page is found takes End's place;
+// Esc closes the window while End waits.
+TEST(ReportDlg, AnotherPageOrEscWhileEndWaits)
+{
+    {
+        LongReport t;
+        ReportDlg &dlg = t.dlg;
+        dlg.GoLastPage();
+        ASSERT_FALSE(dlg.report.isLaidOut());
+        QTest::keyClick(&dlg.report, Qt::Key_PageDown);
+        EXPECT_EQ(dlg.pageEdit.text(), QStringLiteral("2"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dlg.report.isLaidOut(); }, 300000));
+        EXPECT_EQ(dlg.report.currentPage(), 2);
+        EXPECT_EQ(dlg.pageEdit.text(), QStringLiteral("2"));
+    }
+    LongReport t;
+    ReportDlg &dlg = t.dlg;
+    xParentCtrl caller;
+    caller.show();
+    QTimer::singleShot(0, &dlg, [&] { QTest::keyClick(&dlg.report, Qt::Key_End); });
+    QTimer::singleShot(20, &dlg, [&] { QTest::keyClick(&dlg.report, Qt::Key_Escape); });
+    caller.RunPanel(dlg);
+    EXPECT_FALSE(dlg.IsRunning());
+    EXPECT_TRUE(dlg.report.isCancelled());
+    EXPECT_FALSE(dlg.report.isLaidOut());
+}
+
+// PDF and Print of a long report go in steps behind the progress window:
+// between two of its passes through the event loop no more than
+// Report::kPagesPerStep pages are laid out or painted; it counts the pages
+// done against the pages so far; the document is whole and, as a PDF, the
+// very bytes writeReportPdf writes at once.
+TEST(ReportDlg, PdfAndPrintGoInStepsBehindTheProgressWindow)
+{
+    QTemporaryDir dir;
+    const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+    const QString saved = dir.filePath(QStringLiteral("saved.pdf"));
+    PrintRunnerGuard guard([&](QPrinter &printer, QWidget *) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printed);
+        return true;
+    });
+    const QString before = Params().slot(50);
+    for (const bool print : {false, true}) {
+        SCOPED_TRACE(print ? "printed" : "saved");
+        LongReport t;
+        ReportDlg &dlg = t.dlg;
+        ASSERT_FALSE(dlg.report.isLaidOut());
+        QList<int> done, pages, found;
+        int pings = 0;
+        ProgressHookGuard hook([&](int position, int total) {
+            done << position;
+            pages << total;
+            found << dlg.report.pagesMade();
+            QCoreApplication::processEvents();
+            return false;
+        });
+        QTimer ping;
+        ping.setInterval(0);
+        QObject::connect(&ping, &QTimer::timeout, [&] { ++pings; });
+        ping.start();
+        ScriptedDialogs script;
+        if (print) {
+            dlg.printBtn.click();
+        } else {
+            script.file(saved);
+            dlg.pdfBtn.click();
+        }
+        ping.stop();
+        ASSERT_TRUE(dlg.report.isLaidOut());
+        const int count = dlg.report.pageCount();
+        EXPECT_EQ(script.count(), print ? 0 : 1); // no message
+        ASSERT_FALSE(done.isEmpty());
+        EXPECT_EQ(done.back(), count);
+        EXPECT_EQ(pages.back(), count);
+        EXPECT_LE(mostGrowth(found), Report::kPagesPerStep);
+        EXPECT_LE(mostGrowth(done), Report::kPagesPerStep);
+        EXPECT_GE(done.size(), 2 * count / Report::kPagesPerStep);
+        EXPECT_GE(pings, done.size() / 2);
+        const QString out = print ? printed : saved;
+        EXPECT_EQ(pdfText(out, false).count(u'\f'), count);
+        if (!print) {
+            Report whole;
+            whole.AddHeader(kLongHeader);
+            whole.AddText(rowsBody(LongReport::kRows));
+            whole.Render();
+            const QString atOnce = dir.filePath(QStringLiteral("whole.pdf"));
+            ASSERT_TRUE(writeReportPdf(whole, atOnce));
+            EXPECT_TRUE(fileBytes(out) == fileBytes(atOnce));
+        }
+    }
+    Params().setSlot(50, before);
+}
+
+// A PDF cancelled ("Loobu", or the window closed) while the report is laid
+// out or its pages are painted writes nothing: an earlier file of the name
+// keeps its bytes, nothing is left beside it, and no message shows. The
+// layout goes on in the background after a cancel.
+TEST(ReportDlg, ACancelledPdfKeepsTheEarlierFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("aruanne.pdf"));
+    const QString before = Params().slot(50);
+    enum When { LayingOut, Painting, WindowClosed };
+    for (const When when : {LayingOut, Painting, WindowClosed}) {
+        SCOPED_TRACE(when);
+        {
+            QFile earlier(path);
+            ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+            earlier.write("%PDF-1.4 earlier");
+        }
+        const QByteArray earlierBytes = fileBytes(path);
+        LongReport t;
+        ReportDlg &dlg = t.dlg;
+        int calls = 0;
+        ProgressHookGuard hook([&](int position, int total) {
+            ++calls;
+            QCoreApplication::processEvents();
+            switch (when) {
+            case LayingOut:
+                return total >= 2 * Report::kPagesPerStep && !dlg.report.isLaidOut();
+            case Painting:
+                return position >= 2 * Report::kPagesPerStep;
+            case WindowClosed:
+                if (position >= 2 * Report::kPagesPerStep)
+                    dlg.ClosePanel();
+                return false;
+            }
+            return false;
+        });
+        ScriptedDialogs script;
+        script.file(path);
+        dlg.pdfBtn.click();
+        EXPECT_GT(calls, 1);
+        EXPECT_EQ(script.count(), 1); // the file dialog, no message
+        EXPECT_TRUE(fileBytes(path) == earlierBytes);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("aruanne.pdf")});
+        if (when == LayingOut) {
+            ASSERT_FALSE(dlg.report.isLaidOut());
+            EXPECT_TRUE(QTest::qWaitFor([&] { return dlg.report.isLaidOut(); }, 300000));
+        }
+    }
+    Params().setSlot(50, before);
+}
+
+// A print cancelled while its pages are painted aborts the job: printed to a
+// file, an earlier file of the name keeps its bytes and nothing is left
+// beside it; no message shows.
+TEST(ReportDlg, ACancelledPrintPrintsNothing)
+{
+    QTemporaryDir dir;
+    const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+    {
+        QFile earlier(printed);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("%PDF-1.4 earlier");
+    }
+    const QByteArray earlierBytes = fileBytes(printed);
+    PrintRunnerGuard guard([&](QPrinter &printer, QWidget *) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printed);
+        return true;
+    });
+    LongReport t;
+    ProgressHookGuard hook([](int position, int) { return position >= Report::kPagesPerStep; });
+    ScriptedDialogs script;
+    t.dlg.printBtn.click();
+    EXPECT_EQ(script.count(), 0);
+    EXPECT_TRUE(fileBytes(printed) == earlierBytes);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("printed.pdf")});
 }
