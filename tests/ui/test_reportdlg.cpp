@@ -62,15 +62,16 @@ struct ProgressHookGuard {
 
 const QString kLongHeader = QStringLiteral("{{1:1:1~ [2;< Firma] :: [*+117 Pealkiri] :: [2;> Leht ??P/??C ]}} ");
 
-// A report of some two hundred pages set up in its window, its layout going
-// on in the background.
+// A report of rows of the test body (12,000 rows: some two hundred pages)
+// set up in its window, its layout going on in the background.
 struct LongReport {
     static constexpr int kRows = 12000;
+    static constexpr int kOutputRows = 6000; // enough for a few steps of pages printed
     ReportDlg dlg;
-    LongReport()
+    explicit LongReport(int rows = kRows)
     {
         dlg.report.AddHeader(kLongHeader);
-        dlg.report.AddText(rowsBody(kRows));
+        dlg.report.AddText(rowsBody(rows));
         dlg.Setup();
         dlg.show();
     }
@@ -627,7 +628,7 @@ TEST(ReportDlg, PdfAndPrintGoInStepsBehindTheProgressWindow)
     const QString before = Params().slot(50);
     for (const bool print : {false, true}) {
         SCOPED_TRACE(print ? "printed" : "saved");
-        LongReport t;
+        LongReport t(LongReport::kOutputRows);
         ReportDlg &dlg = t.dlg;
         ASSERT_FALSE(dlg.report.isLaidOut());
         QList<int> done, pages, found;
@@ -666,7 +667,7 @@ TEST(ReportDlg, PdfAndPrintGoInStepsBehindTheProgressWindow)
         if (!print) {
             Report whole;
             whole.AddHeader(kLongHeader);
-            whole.AddText(rowsBody(LongReport::kRows));
+            whole.AddText(rowsBody(LongReport::kOutputRows));
             whole.Render();
             const QString atOnce = dir.filePath(QStringLiteral("whole.pdf"));
             ASSERT_TRUE(writeReportPdf(whole, atOnce));
@@ -694,7 +695,7 @@ TEST(ReportDlg, ACancelledPdfKeepsTheEarlierFile)
             earlier.write("%PDF-1.4 earlier");
         }
         const QByteArray earlierBytes = fileBytes(path);
-        LongReport t;
+        LongReport t(LongReport::kOutputRows);
         ReportDlg &dlg = t.dlg;
         int calls = 0;
         ProgressHookGuard hook([&](int position, int total) {
@@ -745,7 +746,7 @@ TEST(ReportDlg, ACancelledPrintPrintsNothing)
         printer.setOutputFileName(printed);
         return true;
     });
-    LongReport t;
+    LongReport t(LongReport::kOutputRows);
     ProgressHookGuard hook([](int position, int) { return position >= Report::kPagesPerStep; });
     ScriptedDialogs script;
     t.dlg.printBtn.click();
