@@ -52,6 +52,15 @@ struct ThreePages {
 struct PrintRunnerGuard {
     explicit PrintRunnerGuard(ReportDlg::PrintDialogRunner r) { ReportDlg::setPrintDialogRunner(std::move(r)); }
     ~PrintRunnerGuard() { ReportDlg::setPrintDialogRunner({}); }
+    // The print dialog confirmed, the printer writing a PDF to path.
+    static PrintRunnerGuard toFile(const QString &path)
+    {
+        return PrintRunnerGuard([path](QPrinter &printer, QWidget *) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(path);
+            return true;
+        });
+    }
 };
 
 // The progress window replaced by hook while it lives.
@@ -492,46 +501,6 @@ TEST(ReportDlg, ClosingStopsTheLayout)
     EXPECT_FALSE(dlg.report.isLaidOut());
 }
 
-// Printed or saved while the window still lays the report out, the document
-// is whole: every page, each with its number and the page count.
-TEST(ReportDlg, PrintAndPdfWhileLayingOutGiveEveryPageWithItsCount)
-{
-    QTemporaryDir dir;
-    const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
-    const QString saved = dir.filePath(QStringLiteral("saved.pdf"));
-    PrintRunnerGuard guard([&](QPrinter &printer, QWidget *) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(printed);
-        return true;
-    });
-    const QString before = Params().slot(50);
-    for (const bool print : {true, false}) {
-        SCOPED_TRACE(print ? "printed" : "saved");
-        ReportDlg dlg;
-        dlg.report.AddHeader(QStringLiteral("{{1:1:1~ [2;< Firma] :: [*+117 Pealkiri] :: [2;> Leht ??P/??C ]}} "));
-        dlg.report.AddText(rowsBody(1000));
-        dlg.Setup();
-        ASSERT_FALSE(dlg.report.isLaidOut());
-        if (print) {
-            dlg.printBtn.click();
-        } else {
-            ScriptedDialogs script;
-            script.file(saved);
-            dlg.pdfBtn.click();
-        }
-        ASSERT_TRUE(dlg.report.isLaidOut());
-        const int count = dlg.report.pageCount();
-        ASSERT_GT(count, Report::kPagesAtOnce);
-        EXPECT_EQ(dlg.pagesLabel.text(), QString::number(count));
-        const QStringList pages = pdfText(print ? printed : saved).split(u'\f', Qt::SkipEmptyParts);
-        ASSERT_EQ(pages.size(), count);
-        for (int n = 1; n <= count; ++n)
-            EXPECT_TRUE(pages[n - 1].contains(QStringLiteral("Leht %1/%2").arg(n).arg(count))) << "page " << n;
-        EXPECT_TRUE(pages.back().contains(QStringLiteral("Rida 1000")));
-    }
-    Params().setSlot(50, before);
-}
-
 // End on a long report answers at once: the rest is laid out in steps of the
 // event loop, none of more than Report::kPagesPerStep pages, the page field
 // shows the pages found growing, the other keys answer meanwhile, and the
@@ -610,23 +579,20 @@ TEST(ReportDlg, AnotherPageOrEscWhileEndWaits)
     EXPECT_FALSE(dlg.report.isLaidOut());
 }
 
-// PDF and Print of a long report go in steps behind the progress window:
-// between two of its passes through the event loop no more than
-// Report::kPagesPerStep pages are laid out or painted; it counts the pages
-// done against the pages so far; the document is whole and, as a PDF, the
-// very bytes writeReportPdf writes at once.
-TEST(ReportDlg, PdfAndPrintGoInStepsBehindTheProgressWindow)
+// Printed or saved while the window still lays the report out, the document
+// is whole: every page, each with its number and the page count; as a PDF,
+// the very bytes writeReportPdf writes at once. It goes in steps behind the
+// progress window: between two of its passes through the event loop no more
+// than Report::kPagesPerStep pages are laid out or painted, and it counts
+// the pages done against the pages so far.
+TEST(ReportDlg, PrintAndPdfWhileLayingOutGoInStepsAndGiveEveryPageWithItsCount)
 {
     QTemporaryDir dir;
     const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
     const QString saved = dir.filePath(QStringLiteral("saved.pdf"));
-    PrintRunnerGuard guard([&](QPrinter &printer, QWidget *) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(printed);
-        return true;
-    });
+    const PrintRunnerGuard guard = PrintRunnerGuard::toFile(printed);
     const QString before = Params().slot(50);
-    for (const bool print : {false, true}) {
+    for (const bool print : {true, false}) {
         SCOPED_TRACE(print ? "printed" : "saved");
         LongReport t(LongReport::kOutputRows);
         ReportDlg &dlg = t.dlg;
@@ -654,6 +620,8 @@ TEST(ReportDlg, PdfAndPrintGoInStepsBehindTheProgressWindow)
         ping.stop();
         ASSERT_TRUE(dlg.report.isLaidOut());
         const int count = dlg.report.pageCount();
+        ASSERT_GT(count, 3 * Report::kPagesPerStep);
+        EXPECT_EQ(dlg.pagesLabel.text(), QString::number(count));
         EXPECT_EQ(script.count(), print ? 0 : 1); // no message
         ASSERT_FALSE(done.isEmpty());
         EXPECT_EQ(done.back(), count);
@@ -662,8 +630,11 @@ TEST(ReportDlg, PdfAndPrintGoInStepsBehindTheProgressWindow)
         EXPECT_LE(mostGrowth(done), Report::kPagesPerStep);
         EXPECT_GE(done.size(), 2 * count / Report::kPagesPerStep);
         EXPECT_GE(pings, done.size() / 2);
-        const QString out = print ? printed : saved;
-        EXPECT_EQ(pdfText(out, false).count(u'\f'), count);
+        const QStringList texts = pdfText(print ? printed : saved).split(u'\f', Qt::SkipEmptyParts);
+        ASSERT_EQ(texts.size(), count);
+        for (int n = 1; n <= count; ++n)
+            EXPECT_TRUE(texts[n - 1].contains(QStringLiteral("Leht %1/%2").arg(n).arg(count))) << "page " << n;
+        EXPECT_TRUE(texts.back().contains(QStringLiteral("Rida %1").arg(LongReport::kOutputRows)));
         if (!print) {
             Report whole;
             whole.AddHeader(kLongHeader);
@@ -671,7 +642,7 @@ TEST(ReportDlg, PdfAndPrintGoInStepsBehindTheProgressWindow)
             whole.Render();
             const QString atOnce = dir.filePath(QStringLiteral("whole.pdf"));
             ASSERT_TRUE(writeReportPdf(whole, atOnce));
-            EXPECT_TRUE(fileBytes(out) == fileBytes(atOnce));
+            EXPECT_TRUE(fileBytes(saved) == fileBytes(atOnce));
         }
     }
     Params().setSlot(50, before);
@@ -741,11 +712,7 @@ TEST(ReportDlg, ACancelledPrintPrintsNothing)
         earlier.write("%PDF-1.4 earlier");
     }
     const QByteArray earlierBytes = fileBytes(printed);
-    PrintRunnerGuard guard([&](QPrinter &printer, QWidget *) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(printed);
-        return true;
-    });
+    const PrintRunnerGuard guard = PrintRunnerGuard::toFile(printed);
     LongReport t(LongReport::kOutputRows);
     ProgressHookGuard hook([](int position, int) { return position >= Report::kPagesPerStep; });
     ScriptedDialogs script;
