@@ -53,7 +53,7 @@ bool ReportOutput::end(State state)
 
 void ReportOutput::cancel()
 {
-    if (m_state == State::LayingOut || m_state == State::Painting || m_state == State::Ending)
+    if (m_state != State::Written && m_state != State::Failed && m_state != State::Cancelled)
         end(State::Cancelled);
 }
 
@@ -66,7 +66,7 @@ bool ReportOutput::step()
         if (!m_report.isLaidOut()) {
             m_report.stepLayout();
             // Opened in the next step, once the last page is found.
-            return m_report.isLaidOut() || !(m_report.isFailed() || m_report.isCancelled()) || end(State::Failed);
+            return !(m_report.isFailed() || m_report.isCancelled()) || end(State::Failed);
         }
         if (!begin())
             return end(State::Failed);
@@ -87,7 +87,12 @@ bool ReportOutput::step()
         return true;
     }
     case State::Ending:
-        return end(finish() ? State::Written : State::Failed);
+        if (!finish())
+            return end(State::Failed);
+        m_state = State::Keeping; // the file synced and put in place in a step of its own
+        return true;
+    case State::Keeping:
+        return end(keep() ? State::Written : State::Failed);
     case State::Written:
     case State::Failed:
     case State::Cancelled:
@@ -138,9 +143,10 @@ bool PdfOutput::paintPage(int n)
 bool PdfOutput::finish()
 {
     bool ok = m_painter.end();
-    ok = m_pdf->finish() && ok;
-    return ok && m_file->commit();
+    return m_pdf->finish() && ok;
 }
+
+bool PdfOutput::keep() { return m_file->commit(); }
 
 void PdfOutput::abandon(bool)
 {
@@ -190,11 +196,9 @@ bool PrintOutput::paintPage(int n)
     return true;
 }
 
-bool PrintOutput::finish()
-{
-    const bool ok = m_painter.end();
-    return m_file ? ok && m_file->commit() : ok;
-}
+bool PrintOutput::finish() { return m_painter.end(); }
+
+bool PrintOutput::keep() { return !m_file || m_file->commit(); }
 
 void PrintOutput::abandon(bool cancelled)
 {

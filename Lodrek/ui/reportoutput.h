@@ -13,11 +13,13 @@ class ReportPdfWriter;
 
 // A report written out page by page in bounded steps, so that the window
 // answers while a long one is written: the rest of its layout first, a step
-// of the report's own at a time (Report::stepLayout), then its pages painted,
+// of the report's own at a time (Report::stepLayout: the parts of a body
+// still coming fetched among them), then its pages painted,
 // Report::kPagesPerStep at most in a step and none begun after
-// Report::kStepMillis, then the document ended. Nothing is written before
-// every page is laid out, so every page carries the page count. While it
-// runs, the report's own layout in steps stands still: the output lays out.
+// Report::kStepMillis, then the document ended and then kept (the file
+// synced and put in place), a step each. Nothing is written before every
+// page is laid out, so every page carries the page count. While it runs,
+// the report's own layout in steps stands still: the output lays out.
 //
 //   PdfOutput pdf(report, path);
 //   while (pdf.step())
@@ -50,15 +52,17 @@ protected:
     virtual bool begin() = 0;
     // Paints page n (from 1); false on a failure.
     virtual bool paintPage(int n) = 0;
-    // Ends the document and keeps it; false on a failure.
+    // Ends the document; false on a failure.
     virtual bool finish() = 0;
+    // Keeps the document ended (the file in its place); false on a failure.
+    virtual bool keep() = 0;
     // Drops what was begun (cancelled: the user's word, not a failure).
     virtual void abandon(bool cancelled) = 0;
 
     Report &m_report;
 
 private:
-    enum class State { LayingOut, Painting, Ending, Written, Failed, Cancelled };
+    enum class State { LayingOut, Painting, Ending, Keeping, Written, Failed, Cancelled };
     bool end(State state);
 
     State m_state = State::LayingOut;
@@ -82,6 +86,7 @@ private:
     bool begin() override;
     bool paintPage(int n) override;
     bool finish() override;
+    bool keep() override;
     void abandon(bool cancelled) override;
 
     std::unique_ptr<FileReplacement> m_file;
@@ -103,6 +108,7 @@ private:
     bool begin() override;
     bool paintPage(int n) override;
     bool finish() override;
+    bool keep() override;
     void abandon(bool cancelled) override;
 
     QPrinter &m_printer;

@@ -571,8 +571,10 @@ TEST(ReportDlg, AnotherPageOrEscWhileEndWaits)
     ReportDlg &dlg = t.dlg;
     xParentCtrl caller;
     caller.show();
-    QTimer::singleShot(0, &dlg, [&] { QTest::keyClick(&dlg.report, Qt::Key_End); });
-    QTimer::singleShot(20, &dlg, [&] { QTest::keyClick(&dlg.report, Qt::Key_Escape); });
+    QTimer::singleShot(0, &dlg, [&] {
+        QTest::keyClick(&dlg.report, Qt::Key_End);
+        QTest::keyClick(&dlg.report, Qt::Key_Escape);
+    });
     caller.RunPanel(dlg);
     EXPECT_FALSE(dlg.IsRunning());
     EXPECT_TRUE(dlg.report.isCancelled());
