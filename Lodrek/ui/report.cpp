@@ -30,8 +30,9 @@ Report::Report(QWidget *parent) : QAbstractScrollArea(parent), m_date(QDate::cur
 Report::~Report()
 {
     // A long report leaves the heap strewn with the pieces of its text and
-    // layout, freed but kept by the C library (a thirty-year ledger some
-    // 140 MiB): once they are freed, the free pages go back to the system.
+    // layout, freed but kept by the C library (after a thirty-year ledger,
+    // hundreds of MiB): once they are freed, the free pages go back to the
+    // system.
     m_steps.stop();
     m_cache.clear();
     m_layout.reset();
