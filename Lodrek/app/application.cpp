@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "companies/importdb.h"
 #include "documents/dialogs/docbuttons.h"
 #include "exports/dialogs/exportbuttons.h"
 #include "fixedassets/dialogs/registration.h"
@@ -19,26 +20,20 @@
 #include "stock/dialogs/stockbuttons.h"
 #include "ui/look.h"
 #include "ui/messages.h"
+#include "ui/qttexts.h"
 
 #include <QApplication>
 #include <QFont>
-#include <QLibraryInfo>
 #include <QLocale>
-#include <QTranslator>
 
 namespace {
 
-void setupFontAndLanguage(QApplication &app)
+void setupFontAndLanguage()
 {
     QFont font = QApplication::font();
     font.setPixelSize(12);
     QApplication::setFont(font);
     QLocale::setDefault(QLocale(QLocale::Estonian, QLocale::Estonia));
-    // Qt's own texts (file dialogs, context menus) in Estonian where Qt has them.
-    auto *translator = new QTranslator(&app);
-    if (translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(translator);
 }
 
 } // namespace
@@ -64,6 +59,8 @@ void registerColumnButtons()
 
 int runLodrek(const QString &lockFolder)
 {
+    // Before any window, the first being the lock's own message.
+    installQtTexts();
     InstanceLock lock(lockFolder);
     switch (lock.acquire()) {
     case InstanceLock::Result::Failed:
@@ -75,10 +72,12 @@ int runLodrek(const QString &lockFolder)
     case InstanceLock::Result::Acquired:
         break;
     }
+    // No other copy runs, so no import is under way: what a cut-off one left goes.
+    removeImportLeftovers();
 
     auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
     if (app) {
-        setupFontAndLanguage(*app);
+        setupFontAndLanguage();
         applyLodrekLook(*app);
     }
     installHelpWindow();

@@ -10,6 +10,12 @@ inline QString restoreFailed(const QString &entry)
 {
     return QStringLiteral("Taastamine ebaõnnestus, faili ei õnnestunud lugeda/kirjutada: ") + entry;
 }
+// An archive file that did not open, by its name: no backup archive when it
+// read but was none (ZipReader::notAnArchive), else not read.
+inline QString notOpened(const QString &file, bool notAnArchive)
+{
+    return notAnArchive ? QStringLiteral("Fail ei ole Lodreki varukoopia või on rikutud: ") + file : restoreFailed(file);
+}
 inline QString unsafeEntry(const QString &entry) { return QStringLiteral("Lubamatu failinimi varukoopias: ") + entry; }
 inline QString restoring() { return QStringLiteral("Taastan varukoopiast"); }
 inline QString chooseArchiveTitle() { return QStringLiteral("Taasta varukoopiast"); }

@@ -86,8 +86,7 @@ bool WriteBackup(const QString &archivePath, const QStringList &files, const Tas
     }
 
     // The archive is made beside its final place and takes it when complete;
-    // what earlier backups to the same file left after a crash goes first.
-    removeEarlierWriteLeftovers(archivePath);
+    // what writes cut off by a crash left in that folder goes first.
     FileReplacement part(archivePath, FileReplacement::Temporary::Named);
     if (!part.open(QIODevice::WriteOnly)) {
         io.warn(writeFailedText(archivePath, part.failure()));

@@ -97,22 +97,42 @@ void CompanyListEdit::markDeleted(int row)
 
 namespace {
 
-// Copies a database beside the list without replacing anything: QFile::copy
-// writes a temporary file and renames it, and refuses an existing target.
-bool copyDatabase(const QString &from, const QString &to)
+// Copies a company file beside the list through the program's writer, so the
+// copy is on disk when it is listed, and never over an existing file (nor
+// through a link in its place). *failure: the write's failure, "" when the
+// source did not read or the target was taken.
+bool copyCompanyFile(const QString &from, const QString &to, QString *failure)
 {
-    if (QFileInfo::exists(to) || !QFileInfo(from).isFile())
+    failure->clear();
+    const QFileInfo target(to);
+    if (target.exists() || target.isSymLink() || !QFileInfo(from).isFile())
         return false;
-    if (!QFile::copy(from, to))
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
         return false;
-    // An installed template may be read-only; the company must be writable.
-    QFile::setPermissions(to, QFile::permissions(to) | QFile::ReadOwner | QFile::WriteOwner);
-    return true;
+    // The new file has the writer's permissions, not the source's: an
+    // installed template may be read-only, the company must be writable. The
+    // earlier file it keeps is none, so a write that fails even after the
+    // renaming leaves nothing in the file's place.
+    FileReplacement out(to);
+    out.keepEarlier();
+    bool ok = out.open(QIODevice::WriteOnly);
+    QByteArray buffer(256 * 1024, Qt::Uninitialized);
+    while (ok) {
+        const qint64 n = in.read(buffer.data(), buffer.size());
+        if (n <= 0) {
+            ok = n == 0 && out.commit();
+            break;
+        }
+        ok = out.write(buffer.constData(), n) == n;
+    }
+    *failure = out.failure();
+    return ok;
 }
 
 } // namespace
 
-bool CompanyListEdit::keepDamagedList(QStringList &warnings)
+bool CompanyListEdit::keepDamagedList(QStringList &warnings, QString *failure)
 {
     if (!m_damaged)
         return true;
@@ -125,7 +145,7 @@ bool CompanyListEdit::keepDamagedList(QStringList &warnings)
     for (int n = 2; QFileInfo::exists(kept); ++n)
         kept = kCompanyListFile + QStringLiteral(".vigane-") + stamp + u'-' + QString::number(n);
     // A copy: the list itself is replaced only by the complete new one.
-    if (!QFile::copy(kCompanyListFile, kept))
+    if (!copyCompanyFile(kCompanyListFile, kept, failure))
         return false;
     m_damaged = false;
     warnings << companytext::damagedListKept(kept);
@@ -137,8 +157,9 @@ CompanyListEdit::SaveResult CompanyListEdit::save()
     SaveResult result;
     // The companies listed after the damage are named only by the old file:
     // it is kept before anything else happens, or nothing is done.
-    if (!keepDamagedList(result.warnings)) {
-        result.warnings << companytext::listWriteFailed();
+    QString failure;
+    if (!keepDamagedList(result.warnings, &failure)) {
+        result.warnings << withWriteFailure(companytext::listWriteFailed(), failure);
         return result;
     }
     QList<Row> kept;
@@ -151,8 +172,8 @@ CompanyListEdit::SaveResult CompanyListEdit::save()
                     kept.append(row);
                     continue;
                 }
-                if (!copyDatabase(row.templateFile, row.file)) {
-                    result.warnings << companytext::copyFailed(row.file);
+                if (!copyCompanyFile(row.templateFile, row.file, &failure)) {
+                    result.warnings << withWriteFailure(companytext::copyFailed(row.file), failure);
                     kept.append(row);
                     continue;
                 }
@@ -188,7 +209,7 @@ CompanyListEdit::SaveResult CompanyListEdit::save()
         kept.append(row);
     }
     m_rows = kept;
-    QString failure;
+    failure.clear();
     result.listWritten = writeCompanyList(storedEntries(), kCompanyListFile, &failure);
     if (!result.listWritten)
         result.warnings << withWriteFailure(companytext::listWriteFailed(), failure);

@@ -65,7 +65,7 @@ public:
     QList<CompanyEntry> storedEntries() const;
 
 private:
-    bool keepDamagedList(QStringList &warnings);
+    bool keepDamagedList(QStringList &warnings, QString *failure);
 
     QList<Row> m_rows;
     int m_lastNo = 0;

@@ -11,10 +11,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 
 namespace {
+
+// The folder an import extracts the archive into before anything is
+// replaced, in the current directory: the prefix and six letters or digits.
+const QLatin1String kStagingPrefix(".Lodrek-import-");
 
 QString unchangedText() { return QStringLiteral("Andmebaase ei imporditud, senised andmebaasid jäid alles"); }
 
@@ -25,7 +30,29 @@ ImportResult unchanged(const TaskIo &io, const QString &why)
     return ImportResult::Unchanged;
 }
 
+// Syncs the data folder once files have been renamed into it: until then
+// a power cut can take the import back although it said done. False, the
+// failure named after what was renamed, when the sync failed.
+bool dataFolderSynced(const QString &renamed, const TaskIo &io)
+{
+    const int error = syncFolderOf(QDir::current().absoluteFilePath(kCompanyListFile));
+    if (error == 0)
+        return true;
+    io.warn(withWriteFailure(archivetext::restoreFailed(renamed), fileWriteFailure(QDir::currentPath(), error)));
+    return false;
+}
+
 } // namespace
+
+void removeImportLeftovers()
+{
+    static const QRegularExpression name(QStringLiteral("^%1[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(kStagingPrefix)));
+    const QFileInfoList found = QDir::current().entryInfoList(
+        QStringList{kStagingPrefix + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : found)
+        if (name.match(entry.fileName()).hasMatch())
+            QDir(entry.filePath()).removeRecursively(); // links inside are removed, not followed
+}
 
 bool importConfirmed(const QString &typed) { return typed.trimmed().toUpper() == QStringLiteral("JAH"); }
 
@@ -40,7 +67,7 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
 
     ZipReader zip;
     if (!zip.open(archive))
-        return unchanged(io, archivetext::restoreFailed(QFileInfo(archive).fileName()));
+        return unchanged(io, archivetext::notOpened(QFileInfo(archive).fileName(), zip.notAnArchive()));
     QStringList names;
     for (const ZipReader::Entry &entry : zip.entries()) {
         if (entry.folder)
@@ -55,7 +82,7 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
 
     if (!roomFor(QDir::currentPath(), zip.declaredSize()))
         return unchanged(io, noRoomText(QDir::currentPath()));
-    QTemporaryDir staging(QDir::current().absoluteFilePath(QStringLiteral(".Lodrek-import-XXXXXX")));
+    QTemporaryDir staging(QDir::current().absoluteFilePath(kStagingPrefix + QStringLiteral("XXXXXX")));
     if (!staging.isValid())
         return unchanged(io, archivetext::restoreFailed(QFileInfo(archive).fileName()));
     for (const ZipReader::Entry &entry : zip.entries()) {
@@ -92,6 +119,10 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
             failed = true;
         }
     }
+    // The companies' new names on disk before the list that names them.
+    QStringList companies = names;
+    companies.removeAll(kCompanyListFile);
+    failed = failed || !dataFolderSynced(companies.join(QStringLiteral(", ")), io);
     const QSet<QString> brought(names.cbegin(), names.cend());
     if (!failed) {
         for (const CompanyEntry &e : present.entries) {
@@ -107,6 +138,8 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
         failed = !replaceFile(staging.filePath(kCompanyListFile), kCompanyListFile);
         if (failed)
             io.warn(archivetext::restoreFailed(kCompanyListFile));
+        else
+            failed = !dataFolderSynced(kCompanyListFile, io);
     }
     if (failed) {
         io.warn(QStringLiteral("Importimine jäi pooleli"));

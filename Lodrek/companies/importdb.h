@@ -22,5 +22,10 @@ enum class ImportResult {
 
 ImportResult ImportFromArchive(const QString &archive, const TaskIo &io);
 
+// Removes, with what they hold, the folders in which imports cut off by a
+// crash extracted their archives in the current directory; nothing else.
+// For the start, while no import can be under way.
+void removeImportLeftovers();
+
 // The check of the confirmation word: "JAH" after the field's upper-casing.
 bool importConfirmed(const QString &typed);

@@ -49,7 +49,7 @@ void RestoreTask::RestoreAll(const QString &archive)
     ZipReader zip;
     const bool opened = zip.open(archive);
     if (!opened)
-        m_io.warn(archivetext::restoreFailed(QFileInfo(archive).fileName()));
+        m_io.warn(archivetext::notOpened(QFileInfo(archive).fileName(), zip.notAnArchive()));
     qint64 needed = 0;
     for (const ZipReader::Entry &entry : zip.entries())
         for (const Company &c : std::as_const(m_companies))
@@ -114,7 +114,7 @@ bool RestoreTask::RestoreOne(const QString &archive, const QString &file)
     bool restored = false;
     ZipReader zip;
     if (!zip.open(archive))
-        m_io.warn(archivetext::restoreFailed(QFileInfo(archive).fileName()));
+        m_io.warn(archivetext::notOpened(QFileInfo(archive).fileName(), zip.notAnArchive()));
     qint64 needed = 0;
     for (const ZipReader::Entry &entry : zip.entries())
         needed += !entry.folder && !file.isEmpty() && entry.name == file ? entry.size : 0;

@@ -39,6 +39,7 @@ QString decodeName(zip_t *za, zip_uint64_t i)
 bool ZipReader::open(const QString &path)
 {
     close();
+    m_notAnArchive = false;
     int err = 0;
     const QByteArray local = QFile::encodeName(path);
     m_zip = zip_open(local.constData(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
@@ -48,14 +49,17 @@ bool ZipReader::open(const QString &path)
     // one file), with every other check kept.
     if (!m_zip && err == ZIP_ER_EXISTS)
         m_zip = zip_open(local.constData(), ZIP_RDONLY, &err);
-    if (!m_zip)
+    if (!m_zip) {
+        m_notAnArchive = err == ZIP_ER_NOZIP || err == ZIP_ER_INCONS;
         return false;
+    }
     const zip_int64_t count = zip_get_num_entries(m_zip, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
         zip_stat_init(&st);
         if (zip_stat_index(m_zip, zip_uint64_t(i), 0, &st) != 0) {
             close();
+            m_notAnArchive = true;
             return false;
         }
         Entry e;

@@ -38,6 +38,9 @@ public:
     // missing, truncated or otherwise unreadable archive.
     bool open(const QString &path);
     bool isOpen() const { return m_zip != nullptr; }
+    // After a failed open(): the file read, but it is no ZIP archive or one
+    // too damaged to list; false when the file itself could not be read.
+    bool notAnArchive() const { return m_notAnArchive; }
     void close();
 
     // The entries in archive order.
@@ -63,4 +66,5 @@ public:
 private:
     zip *m_zip = nullptr;
     QList<Entry> m_entries;
+    bool m_notAnArchive = false;
 };

@@ -5,29 +5,58 @@
 
 namespace {
 
+// Where the rows of a list come from: the table, its code column, and the
+// rows of the table that are in the list.
+struct ListSource {
+    const SqlId &table;
+    const SqlId &code;
+    sql::Expr rows; // empty: every row
+};
+
+ListSource listSource(LookupKind kind)
+{
+    switch (kind) {
+    case LookupKind::Clients:
+        return {col::CLIENT, col::CLIENTID, {}};
+    case LookupKind::Accounts:
+        // Only detail accounts take postings.
+        return {col::ACCOUNTS, col::ACCOUNT, sql::Expr(col::ROWTYPE) == QStringLiteral("A")};
+    case LookupKind::Departments:
+        return {col::DEPARTMENT, col::DEPARTMENTID, {}};
+    case LookupKind::Projects:
+        return {col::PROJECT, col::PROJECTID, {}};
+    case LookupKind::Items:
+        return {col::ITEMS, col::ITEMID, {}};
+    case LookupKind::Taxes:
+        break;
+    }
+    return {col::TAX, col::TAXID, {}};
+}
+
 sql::Select lookupSelect(LookupKind kind)
 {
     using sql::Select;
+    const ListSource source = listSource(kind);
     switch (kind) {
     case LookupKind::Clients:
-        return Select({col::CLIENTID, col::NAME}).from(col::CLIENT).orderBy({col::NAME});
+        return Select({col::CLIENTID, col::NAME}).from(source.table).orderBy({col::NAME});
     case LookupKind::Accounts:
         return Select({col::ACCOUNT, col::ACCOUNT, col::NAME, col::DC})
-            .from(col::ACCOUNTS)
-            .where(sql::Expr(col::ROWTYPE) == QStringLiteral("A"))
+            .from(source.table)
+            .where(source.rows)
             .orderBy({col::ACCOUNT});
     case LookupKind::Departments:
-        return Select({col::DEPARTMENTID, col::DEPARTMENTID, col::NAME}).from(col::DEPARTMENT).orderBy({col::DEPARTMENTID});
+        return Select({col::DEPARTMENTID, col::DEPARTMENTID, col::NAME}).from(source.table).orderBy({col::DEPARTMENTID});
     case LookupKind::Projects:
         // Projects come in the table's own order.
-        return Select({col::PROJECTID, col::PROJECTID, col::NAME}).from(col::PROJECT);
+        return Select({col::PROJECTID, col::PROJECTID, col::NAME}).from(source.table);
     case LookupKind::Items:
         return Select({col::ITEMID, col::ITEMID, col::NAME, col::CACCOUNT, col::SACCOUNT})
-            .from(col::ITEMS)
+            .from(source.table)
             .orderBy({col::ITEMID});
     case LookupKind::Taxes:
         return Select({col::TAXID, col::TAXID, col::NAME, col::RATE, col::ACCOUNTIN, col::ACCOUNTOUT})
-            .from(col::TAX)
+            .from(source.table)
             .orderBy({col::TAXID});
     }
     return Select(QList<sql::Expr>{});
@@ -75,4 +104,18 @@ bool readSelectRows(const QSqlDatabase &db, const sql::Statement &select, int co
 bool readLookupRows(const QSqlDatabase &db, LookupKind kind, QList<QVariantList> &rows, QString *error)
 {
     return readSelectRows(db, lookupSelect(kind), columnCount(kind), rows, error);
+}
+
+std::optional<bool> isLookupCode(const QSqlDatabase &db, LookupKind kind, const QString &code, QString *error)
+{
+    const ListSource source = listSource(kind);
+    sql::Query q(db);
+    const sql::FirstRow n =
+        q.scalar(sql::Select({sql::countAll()}).from(source.table).where(sql::Expr(source.code) == code && source.rows));
+    if (n.failed()) {
+        if (error)
+            *error = q.error();
+        return std::nullopt;
+    }
+    return n.value().toLongLong() > 0;
 }

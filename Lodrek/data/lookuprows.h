@@ -4,6 +4,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 namespace sql {
 class Statement;
@@ -28,3 +29,7 @@ enum class LookupKind { Clients, Accounts, Departments, Projects, Items, Taxes }
 //   Taxes        TAXID, TAXID, NAME, RATE, ACCOUNTIN, ACCOUNTOUT by TAXID
 // False with the database's text when the statement or a row fails.
 bool readLookupRows(const QSqlDatabase &db, LookupKind kind, QList<QVariantList> &rows, QString *error = nullptr);
+
+// Whether code is the code of a row of kind's list (matched exactly, as a
+// stored code is); nullopt with the database's text when the read fails.
+std::optional<bool> isLookupCode(const QSqlDatabase &db, LookupKind kind, const QString &code, QString *error = nullptr);

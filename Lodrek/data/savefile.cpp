@@ -1,12 +1,14 @@
 #include "data/savefile.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <cerrno>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -77,17 +79,39 @@ QString resolvedTarget(const QString &path)
     return info.isSymLink() ? path : info.filePath();
 }
 
-void removeMatching(const QString &folder, const QRegularExpression &name)
+FileReplacement::StepHook &stepHook()
 {
-    QDir dir(folder);
-    for (const QString &entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
-        if (!name.match(entry).hasMatch())
-            continue;
-        const QByteArray file = QFile::encodeName(dir.filePath(entry));
-        struct stat st;
-        if (::lstat(file.constData(), &st) == 0 && S_ISREG(st.st_mode))
-            ::unlink(file.constData());
-    }
+    static FileReplacement::StepHook hook;
+    return hook;
+}
+
+// The system's error number of a step: the test hook's when it gives one,
+// else that of the call; 0 when it went through.
+int runStep(FileReplacement::Step step, const QString &target, const std::function<int()> &call)
+{
+    if (const FileReplacement::StepHook &hook = stepHook())
+        if (const int error = hook(step, target))
+            return error;
+    return call() == 0 ? 0 : errno;
+}
+
+// The folder of target, opened to be synced once a file in it has taken its
+// name. -1 with *error set when it did not open.
+int openFolder(const QString &target, int *error)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(target).path());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        *error = errno;
+    return fd;
+}
+
+int syncFolder(int folder, const QString &target)
+{
+    const int error = runStep(FileReplacement::Step::SyncFolder, target, [folder] { return ::fsync(folder); });
+    // A file system that has no way of syncing a folder keeps its names as
+    // it keeps them: nothing more can be done there.
+    return error == EINVAL || error == ENOTSUP || error == EOPNOTSUPP ? 0 : error;
 }
 
 bool haveProcFs()
@@ -97,6 +121,17 @@ bool haveProcFs()
 }
 
 } // namespace
+
+int syncFolderOf(const QString &path)
+{
+    int error = 0;
+    const int folder = openFolder(path, &error);
+    if (folder < 0)
+        return error;
+    error = syncFolder(folder, path);
+    ::close(folder);
+    return error;
+}
 
 QString temporaryFileName(const QString &target)
 {
@@ -125,28 +160,19 @@ QString makeTemporaryFile(const QString &target, const std::function<int(const Q
 
 void removeWriteLeftovers(const QString &path)
 {
-    const QString target = resolvedTarget(path);
-    removeMatching(QFileInfo(target).path(),
-                   QRegularExpression(QStringLiteral("^\\.%1%2[A-Za-z0-9]{%3}$")
-                                          .arg(QRegularExpression::escape(temporaryStem(target)),
-                                               QRegularExpression::escape(kTemporaryMark), QString::number(kRandomLength))));
-}
-
-void removeEarlierWriteLeftovers(const QString &path)
-{
-    // Written beside the path as given (the backup) or beside the file a
-    // link there points to (the SEPA export).
-    QStringList targets{QFileInfo(path).absoluteFilePath()};
-    const QString resolved = QFileInfo(resolvedTarget(path)).absoluteFilePath();
-    if (resolved != targets.first())
-        targets << resolved;
-    for (const QString &target : targets) {
-        const QFileInfo info(target);
-        // Random letters hold both cases but one time in thirty: a name of
-        // one case only ("koopia", "BACKUP") is taken for the user's own.
-        removeMatching(info.path(),
-                       QRegularExpression(QStringLiteral("^%1\\.(?=[A-Za-z]*[a-z])(?=[A-Za-z]*[A-Z])[A-Za-z]{%2}$")
-                                              .arg(QRegularExpression::escape(info.fileName()), QString::number(kRandomLength))));
+    static const QRegularExpression name(QStringLiteral("^\\..+%1[A-Za-z0-9]{%2}$")
+                                             .arg(QRegularExpression::escape(kTemporaryMark), QString::number(kRandomLength)));
+    const QString folder = QFileInfo(resolvedTarget(path)).path();
+    QDirIterator it(folder, QStringList{QStringLiteral(".*") + kTemporaryMark + u'*'},
+                    QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    while (it.hasNext()) {
+        const QFileInfo entry = it.nextFileInfo();
+        if (!name.match(entry.fileName()).hasMatch())
+            continue;
+        const QByteArray file = QFile::encodeName(entry.filePath());
+        struct stat st;
+        if (::lstat(file.constData(), &st) == 0 && S_ISREG(st.st_mode))
+            ::unlink(file.constData());
     }
 }
 
@@ -156,7 +182,10 @@ FileReplacement::~FileReplacement()
 {
     if (isOpen())
         cancel();
+    dropEarlier();
 }
+
+void FileReplacement::setStepHook(StepHook hook) { stepHook() = std::move(hook); }
 
 QString FileReplacement::failure() const { return m_error ? fileWriteFailure(m_path, m_error) : QString(); }
 
@@ -175,6 +204,7 @@ bool FileReplacement::open(OpenMode mode)
         return fail(EINVAL);
     m_error = 0;
     m_inPlace = m_sequential = false;
+    dropEarlier();
     m_target = resolvedTarget(m_path);
     const QByteArray target = QFile::encodeName(m_target);
     struct stat st;
@@ -246,6 +276,76 @@ bool FileReplacement::nameUnnamed()
     return m_temporary.isEmpty() ? fail(error) : true;
 }
 
+// The target as it is before the renaming, under a second name beside it:
+// a link costs no copying, and the writer never writes into the file it
+// replaces; without links, a copy, synced so that it can take the name
+// again. Nothing when there is no target yet.
+bool FileReplacement::keepEarlierFile()
+{
+    namespace fs = std::filesystem;
+    struct stat st;
+    if (::stat(QFile::encodeName(m_target).constData(), &st) != 0)
+        return errno == ENOENT ? true : fail(errno);
+    const fs::path from = QFileInfo(m_target).filesystemFilePath();
+    int error = 0;
+    m_earlier = makeTemporaryFile(
+        m_target,
+        [&from](const QString &name) {
+            const fs::path to = QFileInfo(name).filesystemFilePath();
+            std::error_code ec;
+            fs::create_hard_link(from, to, ec);
+            if (ec && ec != std::errc::file_exists) {
+                ec.clear();
+                fs::copy_file(from, to, ec);
+                if (!ec) {
+                    const int fd = ::open(to.c_str(), O_RDONLY | O_CLOEXEC);
+                    if (fd < 0 || ::fsync(fd) != 0)
+                        ec.assign(errno, std::generic_category());
+                    if (fd >= 0)
+                        ::close(fd);
+                }
+                if (ec && ec != std::errc::file_exists) {
+                    std::error_code ignored;
+                    fs::remove(to, ignored); // a part copied
+                }
+            }
+            return ec.value();
+        },
+        &error);
+    return m_earlier.isEmpty() ? fail(error) : true;
+}
+
+void FileReplacement::dropEarlier()
+{
+    if (!m_earlier.isEmpty())
+        ::unlink(QFile::encodeName(m_earlier).constData());
+    m_earlier.clear();
+    m_replaced = false;
+}
+
+bool FileReplacement::restoreEarlier()
+{
+    if (!m_replaced)
+        return true;
+    int error = 0;
+    const int folder = openFolder(m_target, &error);
+    if (folder >= 0) {
+        const QByteArray target = QFile::encodeName(m_target);
+        if (m_earlier.isEmpty()) // there was none: the written file goes
+            error = ::unlink(target.constData()) == 0 || errno == ENOENT ? 0 : errno;
+        else // replaces the written file in one step
+            error = runStep(Step::Rename, m_target,
+                            [this, &target] { return ::rename(QFile::encodeName(m_earlier).constData(), target.constData()); });
+        if (error == 0) {
+            m_earlier.clear(); // it is the target again
+            m_replaced = false;
+            error = syncFolder(folder, m_target);
+        }
+        ::close(folder);
+    }
+    return error == 0 ? true : fail(error);
+}
+
 void FileReplacement::drop()
 {
     if (m_fd >= 0)
@@ -276,17 +376,42 @@ bool FileReplacement::commit()
         QIODevice::close();
         return m_error == 0;
     }
-    if (m_error == 0 && ::fsync(m_fd) != 0)
-        fail(errno);
+    if (m_error == 0)
+        if (const int error = runStep(Step::SyncFile, m_target, [this] { return ::fsync(m_fd); }))
+            fail(error);
     if (m_error == 0 && m_temporary.isEmpty())
         nameUnnamed();
     if (::close(m_fd) != 0)
         fail(errno);
     m_fd = -1;
-    if (m_error == 0 && ::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_target).constData()) != 0)
-        fail(errno);
-    if (m_error == 0)
+    // The folder is opened before the target is replaced: one that cannot be
+    // synced stops the write with the target as it was.
+    int folderError = 0;
+    const int folder = m_error == 0 ? openFolder(m_target, &folderError) : -1;
+    if (folderError)
+        fail(folderError);
+    if (m_error == 0 && m_keepEarlier)
+        keepEarlierFile();
+    if (m_error == 0) {
+        const QByteArray target = QFile::encodeName(m_target);
+        if (const int error = runStep(Step::Rename, m_target, [this, &target] {
+                return ::rename(QFile::encodeName(m_temporary).constData(), target.constData());
+            }))
+            fail(error);
+    }
+    if (m_error == 0) {
         m_temporary.clear(); // it is the target now
+        m_replaced = m_keepEarlier;
+        // Only once its name is on disk is the file saved.
+        if (const int error = syncFolder(folder, m_target)) {
+            fail(error);
+            restoreEarlier();
+        }
+    }
+    if (folder >= 0)
+        ::close(folder);
+    if (!m_replaced)
+        dropEarlier();
     drop();
     QIODevice::close();
     return m_error == 0;

@@ -6,11 +6,13 @@
 #include <functional>
 
 // Every file the program hands out (exports, lists, settings, PDF, backup
-// archives, restored databases) is written through FileReplacement: the
-// bytes go to a temporary file beside the target, which takes the target's
-// place only once it is complete. A failed write leaves the target as it was
-// and no temporary file behind, and says which file failed and why, in the
-// system's words (a full disk, a file too large, no permission).
+// archives, restored databases, copied company files) is written through
+// FileReplacement: the bytes go to a temporary file beside the target, which
+// takes the target's place only once it is complete and on disk, and the
+// folder is synced after it, so that a file the program calls saved is still
+// there after a power cut. A failed write leaves the target as it was and no
+// temporary file behind, and says which file failed and why, in the system's
+// words (a full disk, a file too large, no permission).
 
 // The system's reason for a failed file operation (an errno value): Estonian
 // words for the common ones, the system's own text for the rest.
@@ -31,13 +33,16 @@ QString temporaryFileName(const QString &target);
 // (make returns an errno value other than EEXIST). The name made; "" with
 // *error set when none was.
 QString makeTemporaryFile(const QString &target, const std::function<int(const QString &name)> &make, int *error);
-// Removes what writes of path cut off by a crash left beside it, named as
-// temporaryFileName names them; nothing else. Opening a FileReplacement does
-// this for its target.
+// Removes what writes cut off by a crash left in the folder a write of path
+// goes to (that of the file a link at path points to): the plain files named
+// as temporaryFileName names them, whatever their target; nothing else, no
+// folder and no link. Opening a FileReplacement does this for its folder.
 void removeWriteLeftovers(const QString &path);
-// The same for the names earlier versions of the SEPA export and the backup
-// left: path's name, "." and six letters of both cases.
-void removeEarlierWriteLeftovers(const QString &path);
+
+// Syncs the folder that holds path, so that the names made, replaced or
+// removed in it by renames survive a power cut (the step hook's SyncFolder).
+// 0, or the system's error number.
+int syncFolderOf(const QString &path);
 
 class FileReplacement : public QIODevice {
 public:
@@ -62,10 +67,33 @@ public:
     qint64 size() const override;
     bool resize(qint64 size);
 
-    // Puts the written file in the target's place; false, the target kept,
-    // after any failure.
+    // Puts the written file in the target's place: the file synced, renamed
+    // over the target, the folder synced. False after any failure, the target
+    // kept; only a failed sync of the folder comes after the renaming, and
+    // then the written file stays in the target's place unless the earlier
+    // one is kept (keepEarlier()), which is put back.
     bool commit();
     void cancel();
+
+    // Keeps the file the write replaces: commit() leaves it beside the target
+    // under a temporary name, for a writer whose work goes on after the file
+    // (the books' commit) to put back with restoreEarlier() when that fails.
+    // The kept file goes when the writer does. Set before commit().
+    void keepEarlier() { m_keepEarlier = true; }
+    // The earlier file back in the target's place, or the written one
+    // removed when there was none, and the folder synced; true when the
+    // target was not replaced. False, with failure() naming the file and the
+    // reason, when that failed. A target written in place has nothing to
+    // put back.
+    bool restoreEarlier();
+
+    // The steps of putting a file in its place, in their order.
+    enum class Step { SyncFile, Rename, SyncFolder };
+    // For tests: called with the target before each step; an errno value
+    // it returns fails the step as the system's call would, 0 lets the call
+    // run. An empty hook, the default, runs every step.
+    using StepHook = std::function<int(Step step, const QString &target)>;
+    static void setStepHook(StepHook hook);
 
     QString target() const { return m_target; }
     // The temporary file (Temporary::Named), while open.
@@ -83,6 +111,8 @@ private:
     bool fail(int error);
     bool openTemporary(bool targetExists);
     bool nameUnnamed();
+    bool keepEarlierFile();
+    void dropEarlier();
     void drop();
 
     QString m_path;
@@ -90,9 +120,12 @@ private:
     QString m_target;
     QString m_temporary; // the temporary file's name; "" while it has none
     int m_fd = -1;
+    QString m_earlier; // the kept earlier file's name; "" when none is kept
     int m_error = 0;
     bool m_inPlace = false;
     bool m_sequential = false;
+    bool m_keepEarlier = false;
+    bool m_replaced = false; // the target was replaced and restoreEarlier() can take it back
 };
 
 // Writes bytes to path through a FileReplacement; *error then holds

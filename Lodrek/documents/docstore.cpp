@@ -12,6 +12,7 @@
 #include "documents/postings.h"
 #include "documents/settlement.h"
 #include "documents/stockeffect.h"
+#include "documents/storecheck.h"
 #include "documents/storevalues.h"
 #include "documents/validation.h"
 #include "core/convert.h"
@@ -90,7 +91,7 @@ DocumentStore::DocumentStore(const QSqlDatabase &db) : m_db(db) {}
 
 std::optional<TradeDocument> DocumentStore::load(qint64 id, QString *error) const
 {
-    const QString missing = QStringLiteral("Dokument %1 puudub").arg(id);
+    const QString missing = store::missingDocument(id);
     auto failed = [&](const QString &why) -> std::optional<TradeDocument> {
         if (error)
             *error = why.isEmpty() ? missing : why;
@@ -264,12 +265,13 @@ bool DocumentStore::save(TradeDocument &doc, QString *error)
     const auto moveOf = [&](const DocRow &r) { return rowStockMove(work.docType, r.AMOUNT, r.SUM, r.COST); };
     const auto storedMoveOf = [&](const DocRow &r) { return rowStockMove(work.docType, r.oldAmount, r.oldSum, r.oldCost); };
 
-    const bool ok = runInTransaction(
-        m_db,
+    const auto refusal = [&] {
+        const std::optional<ValidationFailure> f = validateDocument(doc, m_db);
+        return f ? f->message : QString();
+    };
+    const bool ok = store::saveChecked(
+        m_db, col::DOCHEADER, work.id, refusal,
         [&]() -> bool {
-            // Whoever calls: a document the check refuses is not written.
-            if (const std::optional<ValidationFailure> refusal = validateDocument(doc, m_db))
-                return failWith(refusal->message);
             sql::Query q(m_db);
             if (isNew) {
                 if (!advanceEntryNo(q, work.entryNoPreset, work.header.ENTRYNO))
@@ -285,7 +287,7 @@ bool DocumentStore::save(TradeDocument &doc, QString *error)
                 sql::Update upd(col::DOCHEADER);
                 setHeaderColumns(upd, work);
                 upd.where(col::ID == work.id);
-                if (!updateOne(q, upd, QStringLiteral("Dokument %1 puudub").arg(work.id)))
+                if (!q.exec(upd))
                     return false;
             }
 
@@ -357,7 +359,7 @@ bool DocumentStore::save(TradeDocument &doc, QString *error)
             if (unpaid.failed())
                 return false;
             if (!unpaid.hasRow())
-                return failWith(QStringLiteral("Dokument %1 puudub").arg(work.id));
+                return failWith(store::missingDocument(work.id));
             work.header.PAYSUM = ValueToDouble(unpaid.value());
             work.paidSum = CentsMoney(CentsOf(total) - CentsOf(ValueToDouble(unpaid.value())));
             return true;
@@ -393,7 +395,7 @@ bool DocumentStore::remove(qint64 id, QString *error)
             if (type.failed())
                 return false; // the database's error: the document may well be there
             if (!type.hasRow())
-                return failWith(QStringLiteral("Dokument %1 puudub").arg(id));
+                return failWith(store::missingDocument(id));
             // Taken back as the save would: each stored row in turn, rounded
             // as every stock effect is.
             struct Stocked {

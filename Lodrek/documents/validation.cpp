@@ -4,6 +4,8 @@
 #include "data/schema.h"
 #include "data/sql.h"
 #include "data/values.h"
+#include "documents/docstore.h"
+#include "documents/storecheck.h"
 #include "core/convert.h"
 
 namespace {
@@ -70,6 +72,63 @@ QString itemType(const QSqlDatabase &db, const QVariant &code)
     return q.scalar(sql::Select({col::ITEMTYPE}).from(col::ITEMS).where(col::ITEMID == code.toString())).value().toString();
 }
 
+// A header field whose code is not in the field's list, or an entry number
+// that does not read: the field would hold its error, named with its label
+// as unreadableHeaderField names it. A header account that is not in the
+// chart at all is rule 3's.
+std::optional<ValidationFailure> unlistedHeaderField(const DocHeader &h, const DocHeader &stored, const AccountFlags &account,
+                                                     store::EditorCodes &codes)
+{
+    const auto named = [](const char *label, const SqlId &column, const QString &error) {
+        return ValidationFailure{QString::fromUtf8(label) + QStringLiteral(": ") + error, -1, column.toString()};
+    };
+    const QVariant entryNo = store::asTyped(store::entryNoField(), h.ENTRYNO);
+    if (IsError(entryNo))
+        return named("Kande nr", col::ENTRYNO, ErrorText(entryNo));
+    const struct {
+        const SqlId &column;
+        LookupKind kind;
+        const QVariant &value;
+        const QVariant &stored;
+        const char *label;
+    } fields[] = {
+        {col::ACCOUNT, LookupKind::Accounts, h.ACCOUNT, stored.ACCOUNT, "Konto"},
+        {col::CLIENTID, LookupKind::Clients, h.CLIENTID, stored.CLIENTID, "Klient"},
+        {col::DEPARTMENTID, LookupKind::Departments, h.DEPARTMENTID, stored.DEPARTMENTID, "Osakond"},
+        {col::PROJECTID, LookupKind::Projects, h.PROJECTID, stored.PROJECTID, "Projekt"},
+    };
+    for (const auto &f : fields) {
+        const std::optional<bool> taken = codes.takes(f.kind, f.value, f.stored);
+        if (!taken)
+            return fail(codes.error());
+        if (!*taken && (f.kind != LookupKind::Accounts || account.found))
+            return named(f.label, f.column, kComboError);
+    }
+    return std::nullopt;
+}
+
+// A row's cells as the row's editors take them: codes of their lists (or as
+// the stored row held them), numbers that read and stay within the amount
+// limit; a sum past the limit is the row's own refusal.
+std::optional<ValidationFailure> rowCellRefusal(const DocRow &row, const DocRow &stored, int index, store::EditorCodes &codes)
+{
+    const QString refused = store::codeCellRefusal(codes, row, stored,
+                                                   {{LookupKind::Items, &DocRow::ITEMID},
+                                                    {LookupKind::Taxes, &DocRow::TAXID},
+                                                    {LookupKind::Accounts, &DocRow::ACCOUNT},
+                                                    {LookupKind::Departments, &DocRow::DEPARTMENTID},
+                                                    {LookupKind::Projects, &DocRow::PROJECTID}});
+    if (!refused.isEmpty())
+        return fail(refused, index);
+    if (const QString number = store::amountRefusal({&row.AMOUNT, &row.PRICE, &row.DISCOUNT}); !number.isEmpty())
+        return fail(number, index);
+    // The sum is no field: a number past the limit is what the quantity and
+    // the price make of it.
+    if (IsError(store::asTyped(store::amountField(), row.SUM)))
+        return fail(IsNumber(row.SUM) ? QStringLiteral("Rea summa on liiga suur") : store::amountRefusal({&row.SUM}), index);
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<ValidationFailure> validateDocument(const TradeDocument &doc, const QSqlDatabase &db)
@@ -78,16 +137,27 @@ std::optional<ValidationFailure> validateDocument(const TradeDocument &doc, cons
     // see it as empty and blame another field.
     if (auto f = unreadableHeaderField(doc))
         return f;
+    // What the stored document held: a code the editor loaded stays in its
+    // field as it was.
+    TradeDocument stored;
+    QString refused;
+    if (!store::readStored(
+            doc.id, [&](qint64 id, QString *why) { return DocumentStore(db).load(id, why); }, stored, &refused))
+        return fail(refused);
+    const store::StoredRows<DocRow> storedRows(stored.rows, [](const DocRow &r) { return r.id; });
+    store::EditorCodes codes(db);
     const DocHeader &h = doc.header;
-    if (hasNoValue(h.TRDATE))
-        return fail(QStringLiteral("Kande kuupäev peab olema täidetud"));
-    if (hasNoValue(h.CLIENTID))
-        return fail(QStringLiteral("Klient peab olema täidetud"));
     // An account that is not in the chart would post to nowhere: it counts
     // as no account at all.
     const AccountFlags header = accountFlags(db, h.ACCOUNT);
     if (auto f = chartReadFailure(header))
         return f;
+    if (auto f = unlistedHeaderField(h, stored.header, header, codes))
+        return f;
+    if (hasNoValue(h.TRDATE))
+        return fail(QStringLiteral("Kande kuupäev peab olema täidetud"));
+    if (hasNoValue(h.CLIENTID))
+        return fail(QStringLiteral("Klient peab olema täidetud"));
     if (!header.found)
         return fail(QStringLiteral("Päise konto peab olema täidetud"));
     if (header.department && hasNoValue(h.DEPARTMENTID))
@@ -105,6 +175,8 @@ std::optional<ValidationFailure> validateDocument(const TradeDocument &doc, cons
             return f;
         if (!account.found)
             return fail(QStringLiteral("Rea konto peab olema täidetud"), i);
+        if (auto f = rowCellRefusal(row, storedRows.of(row.id), i, codes))
+            return f;
         if (auto f = checkDimensions(account, row, i))
             return f;
         // A goods row leaving stock moves the item's value in ITEMS and posts

@@ -8,7 +8,10 @@
 
 // The rules a trade document must pass before it is saved or its entries are
 // previewed, in their fixed order; the first that fails is the only one
-// reported. Reads ACCOUNTS, writes nothing.
+// reported. Besides the rules of the form, the fields and cells as the
+// editor takes them: codes of their look-up lists (or as the stored document
+// held them), numbers that read and stay within the amount limit. Reads the
+// chart, the lists and the stored document; writes nothing.
 struct ValidationFailure {
     QString message;
     int row = -1;  // index into doc.rows of the failing item row; -1 for the header and tax rows

@@ -9,13 +9,9 @@
 
 #include <QCoreApplication>
 #include <QDate>
-#include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <cmath>
-#include <filesystem>
-#include <system_error>
 
 using sql::Expr;
 
@@ -206,90 +202,6 @@ SepaOrders ReadSepaOrders(const QSqlDatabase &db, const QString &account, const 
     return out;
 }
 
-namespace {
-
-// The file an export is about to replace, kept beside it under a second,
-// temporary name until the export has gone through, so that a failure after
-// the replacement can put it back. The name is the one every writer gives
-// its temporary files: nothing takes it for a payment file, and the next
-// write of the same file removes it when a crash left it.
-class EarlierFile {
-public:
-    // path as the user chose it, target the file a write of it replaces.
-    EarlierFile(const QString &path, const QString &target) : m_path(path), m_target(target)
-    {
-        const QFileInfo info(target);
-        m_existed = info.exists();
-        if (!info.isFile())
-            return;
-        namespace fs = std::filesystem;
-        const fs::path from = info.filesystemFilePath();
-        int error = 0;
-        m_copy = makeTemporaryFile(
-            target,
-            [&from](const QString &name) {
-                const fs::path to = QFileInfo(name).filesystemFilePath();
-                // A second name for the same file costs no copying; the
-                // writer never writes into the file it replaces. Without
-                // links, a copy.
-                std::error_code ec;
-                fs::create_hard_link(from, to, ec);
-                if (ec && ec != std::errc::file_exists) {
-                    ec.clear();
-                    fs::copy_file(from, to, ec);
-                    if (ec && ec != std::errc::file_exists) {
-                        std::error_code ignored;
-                        fs::remove(to, ignored); // a part copied
-                    }
-                }
-                return ec.value();
-            },
-            &error);
-        if (m_copy.isEmpty())
-            m_error = fileWriteFailure(path, error);
-    }
-    ~EarlierFile() { drop(); }
-    EarlierFile(const EarlierFile &) = delete;
-    EarlierFile &operator=(const EarlierFile &) = delete;
-
-    bool isKept() const { return m_error.isEmpty(); }
-    QString error() const { return m_error; }
-
-    // The earlier file back in place, or the new one removed when there was
-    // none. A target that is no file (a device, a pipe) was written in
-    // place, and there is nothing to take back.
-    bool restore(QString *error)
-    {
-        std::error_code ec;
-        if (m_copy.isEmpty() && !m_existed)
-            std::filesystem::remove(QFileInfo(m_target).filesystemFilePath(), ec);
-        else if (!m_copy.isEmpty()) // replaces the new file in one step
-            std::filesystem::rename(QFileInfo(m_copy).filesystemFilePath(), QFileInfo(m_target).filesystemFilePath(), ec);
-        if (ec) {
-            *error = fileWriteFailure(m_path, ec.value());
-            return false;
-        }
-        m_copy.clear();
-        return true;
-    }
-
-private:
-    void drop()
-    {
-        if (!m_copy.isEmpty())
-            QFile::remove(m_copy);
-        m_copy.clear();
-    }
-
-    QString m_path;
-    QString m_target;
-    QString m_copy; // empty when there was no earlier file
-    bool m_existed = false;
-    QString m_error;
-};
-
-} // namespace
-
 QString SepaProblemsQtf(const QStringList &problems)
 {
     QString qtf;
@@ -298,13 +210,14 @@ QString SepaProblemsQtf(const QStringList &problems)
     return qtf;
 }
 
-bool CommitSepaExport(const QSqlDatabase &db, const QString &path, const QByteArray &bytes, const QList<qint64> &ids,
-                      QString *error)
+namespace {
+
+// The orders' payment state set to "0" in one transaction.
+bool markExported(const QSqlDatabase &db, const QList<qint64> &ids, QString *error)
 {
     Transaction t(db);
     if (!t.isOpen()) {
-        if (error)
-            *error = t.error();
+        *error = t.error();
         return false;
     }
     // A few statements of many ids each instead of one per order.
@@ -317,38 +230,36 @@ bool CommitSepaExport(const QSqlDatabase &db, const QString &path, const QByteAr
         if (!q.exec(sql::Update(col::DOCHEADER)
                         .set(col::PAYMENTSTATE, QVariant(QStringLiteral("0")))
                         .where(sql::in(Expr(col::ID), chunk)))) {
-            if (error)
-                *error = q.error();
+            *error = q.error();
             return false; // rolled back
         }
     }
-    // What earlier exports to this file left after a crash goes first.
-    removeEarlierWriteLeftovers(path);
-    FileReplacement file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-        if (error)
-            *error = file.failure();
-        return false; // rolled back; the target is as it was
-    }
-    // Kept once the file is open, whose clearing of leftovers would take the
-    // second name for one.
-    EarlierFile earlier(path, file.target());
-    if (!earlier.isKept()) {
-        if (error)
-            *error = earlier.error();
-        return false; // rolled back; nothing written
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = file.failure();
-        return false; // rolled back; the target is as it was
-    }
     if (!t.commit()) {
-        QString restoreError;
-        const bool restored = earlier.restore(&restoreError);
-        if (error)
-            *error = restored ? t.error() : t.error() + u'\n' + restoreError;
+        *error = t.error();
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool CommitSepaExport(const QSqlDatabase &db, const QString &path, const QByteArray &bytes, const QList<qint64> &ids,
+                      QString *error)
+{
+    // Write the file, mark the orders, or put the earlier file back.
+    FileReplacement file(path);
+    file.keepEarlier();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        if (error)
+            *error = file.failure();
+        return false; // the target and the orders as they were
+    }
+    QString marking;
+    if (markExported(db, ids, &marking))
+        return true;
+    if (!file.restoreEarlier())
+        marking += u'\n' + file.failure();
+    if (error)
+        *error = marking;
+    return false;
 }

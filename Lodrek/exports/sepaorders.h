@@ -43,9 +43,9 @@ SepaOrders ReadSepaOrders(const QSqlDatabase &db, const QString &account, const 
 QString SepaProblemsQtf(const QStringList &problems);
 
 // Writes bytes to path and sets the orders' payment state to "0", both or
-// neither: the updates run in one transaction that is committed only once
-// the file is in place; when the commit fails, the file that was at path
-// before is put back byte for byte (or the new one removed when there was
-// none). A failure at any step leaves path and the orders as they were.
+// neither: the orders are marked, in one transaction, only once the file is
+// on disk; when that fails, the file that was at path before is put back
+// byte for byte (or the new one removed when there was none). A failure at
+// any step leaves path and the orders as they were.
 bool CommitSepaExport(const QSqlDatabase &db, const QString &path, const QByteArray &bytes, const QList<qint64> &ids,
                       QString *error);

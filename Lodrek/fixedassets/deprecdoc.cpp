@@ -6,6 +6,7 @@
 #include "data/sql.h"
 #include "data/transaction.h"
 #include "data/values.h"
+#include "documents/storecheck.h"
 #include "documents/storevalues.h"
 #include "fixedassets/depreciation.h"
 
@@ -17,6 +18,7 @@
 namespace {
 
 const QString kDocType = QStringLiteral("L");
+const QString kNotFound = QStringLiteral("Dokumenti ei leitud");
 
 // The latest depreciation document's date, or Null.
 sql::FirstRow latestDate(sql::Query &q)
@@ -146,7 +148,7 @@ bool DeprecDocStore::load(qint64 id, DeprecDocument &doc)
     const sql::FirstRow header =
         q.firstRow(sql::Select({col::ENTRYNO, col::DOCNO, col::DOCDATE}).from(col::DOCHEADER).where(col::ID == id));
     if (!header.hasRow()) {
-        m_error = header.failed() ? q.error() : QStringLiteral("Dokumenti ei leitud");
+        m_error = header.failed() ? q.error() : kNotFound;
         return false;
     }
     doc.id = id;
@@ -201,6 +203,11 @@ bool DeprecDocStore::assetDefaults(const QVariant &code, AssetDefaults &out)
 DeprecCheck DeprecDocStore::check(const DeprecDocument &doc)
 {
     DeprecCheck c;
+    // An entry number that does not read comes first, as the editor reports it.
+    if (const QVariant entryNo = store::asTyped(store::entryNoField(), doc.ENTRYNO); IsError(entryNo)) {
+        c.refusal = ErrorText(entryNo);
+        return c;
+    }
     if (doc.DOCDATE.trimmed().isEmpty()) {
         c.refusal = QStringLiteral("Kuupäev peab olema täidetud");
         return c;
@@ -256,6 +263,40 @@ DeprecCheck DeprecDocStore::check(const DeprecDocument &doc)
             return c;
         }
     }
+    // The cells as their editors take them: accounts of the chart's detail
+    // accounts and departments and projects of their lists (or as the stored
+    // row held them), an amount that reads and stays within the amount
+    // limit. The asset is not checked: a row of an asset that is not in the
+    // register is written, and moves no asset.
+    const auto read = [&](qint64 id, QString *why) -> std::optional<DeprecDocument> {
+        DeprecDocStore reader(m_db);
+        DeprecDocument stored;
+        if (reader.load(id, stored))
+            return stored;
+        *why = reader.error() == kNotFound ? store::missingDocument(id) : reader.error();
+        return std::nullopt;
+    };
+    DeprecDocument stored;
+    if (!store::readStored(doc.id, read, stored, &c.refusal))
+        return c;
+    const store::StoredRows<DeprecRow> storedRows(stored.rows, [](const DeprecRow &r) { return r.ID.toLongLong(); });
+    store::EditorCodes codes(m_db);
+    for (size_t i = 0; i < doc.rows.size(); ++i) {
+        const DeprecRow &r = doc.rows[i];
+        if (r.status == DeprecRow::Deleted)
+            continue;
+        c.refusal = store::codeCellRefusal(codes, r, storedRows.of(r.ID),
+                                           {{LookupKind::Accounts, &DeprecRow::CACCOUNT},
+                                            {LookupKind::Accounts, &DeprecRow::SACCOUNT},
+                                            {LookupKind::Departments, &DeprecRow::DEPARTMENTID},
+                                            {LookupKind::Projects, &DeprecRow::PROJECTID}});
+        if (c.refusal.isEmpty())
+            c.refusal = store::amountRefusal({&r.SUM});
+        if (!c.refusal.isEmpty()) {
+            c.row = int(i);
+            return c;
+        }
+    }
     return c;
 }
 
@@ -286,13 +327,11 @@ bool DeprecDocStore::save(DeprecDocument &doc)
     const QVariant totalValue = total == 0.0 ? QVariant() : QVariant(total);
     const QVariant entryNo = IsNullValue(work.ENTRYNO) ? QVariant() : QVariant(work.ENTRYNO.toLongLong());
 
-    const bool ok = runInTransaction(
-        m_db,
-        [&]() {
-            // Whoever calls: a document the check refuses is not written; a
-            // later document is the editor's warning.
-            if (const DeprecCheck c = check(doc); !c.ok())
-                return store::failWith(c.refusal);
+    // A later document does not stop the save: it is the editor's warning.
+    const auto refusal = [&] { return check(doc).refusal; };
+    const bool ok = store::saveChecked(
+        m_db, col::DOCHEADER, work.id, refusal,
+        [&]() -> bool {
             sql::Query q(m_db);
             if (work.id < 0) {
                 if (autoEntryNumbering() && work.numberFromSettings && !IsNullValue(entryNo)
@@ -410,7 +449,7 @@ std::optional<QString> deletableDate(sql::Query &q, qint64 id, DeleteOutcome &ou
 {
     const sql::FirstRow date = q.scalar(sql::Select({col::DOCDATE}).from(col::DOCHEADER).where(col::ID == id));
     if (!date.hasRow()) {
-        out.error = date.failed() ? q.error() : QStringLiteral("Dokumenti ei leitud");
+        out.error = date.failed() ? q.error() : kNotFound;
         return std::nullopt;
     }
     const QString docDate = date.value().toString();

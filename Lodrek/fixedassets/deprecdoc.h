@@ -63,12 +63,17 @@ public:
     };
     bool assetDefaults(const QVariant &code, AssetDefaults &out);
 
+    // The editor's rules, then the cells as their editors take them: accounts
+    // of the chart's detail accounts, departments and projects of their lists
+    // (or as the stored row held them), amounts that read and stay within the
+    // amount limit.
     DeprecCheck check(const DeprecDocument &doc);
     // The document's postings into entries (whose Load the caller did).
     static void buildPostings(const DeprecDocument &doc, Entries &entries);
     // Writes the document, its rows, the register and the entries in one
     // transaction; a document the check refuses is not written (error() is
-    // the refusal; a warning does not stop the save). On success doc.id is
+    // the refusal; a warning does not stop the save), nor a stored one that
+    // is no longer there ("Dokument N puudub"). On success doc.id is
     // the stored id; on failure nothing is written, doc.id is as it was and
     // error() says why.
     bool save(DeprecDocument &doc);

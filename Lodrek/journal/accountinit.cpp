@@ -1,10 +1,12 @@
 #include "journal/accountinit.h"
 
 #include "data/centsums.h"
+#include "data/dberror.h"
 #include "data/schema.h"
 #include "data/sql.h"
 #include "data/transaction.h"
 #include "data/values.h"
+#include "documents/storecheck.h"
 #include "core/convert.h"
 #include "journal/storehelpers.h"
 
@@ -29,7 +31,7 @@ AccountInitStore::AccountInitStore(const QSqlDatabase &db) : m_db(db) {}
 
 std::optional<AccountInitDocument> AccountInitStore::load(qint64 id, QString *error) const
 {
-    const QString missing = QStringLiteral("Dokument %1 puudub").arg(id);
+    const QString missing = store::missingDocument(id);
     auto failed = [&](const QString &why) -> std::optional<AccountInitDocument> {
         if (error)
             *error = why.isEmpty() ? missing : why;
@@ -55,9 +57,27 @@ std::vector<AccountInitMessage> AccountInitStore::check(const AccountInitDocumen
         out.push_back({text, row, true});
         return out;
     };
+    // A cell holding its error comes first, as the editor reports it.
+    for (int i = 0; i < int(doc.rows.size()); ++i) {
+        const AccountInitRow &r = doc.rows[size_t(i)];
+        if (!r.isLive())
+            continue;
+        for (const QVariant *cell : {&r.ACCOUNT, &r.DSUM, &r.CSUM, &r.DEPARTMENTID, &r.PROJECTID, &r.CLIENTID})
+            if (IsError(*cell))
+                return refuse(kComboError, i);
+    }
     if (!doc.date.isValid())
         return refuse(QStringLiteral("Kuupäev peab olema täidetud"), -1);
     const QString date = SqlDateText(doc.date);
+    // What the stored document held: a code the editor loaded stays in its
+    // cell as it was.
+    AccountInitDocument stored;
+    QString refused;
+    if (!store::readStored(
+            doc.id, [&](qint64 id, QString *why) { return load(id, why); }, stored, &refused))
+        return refuse(refused, -1);
+    const store::StoredRows<AccountInitRow> storedRows(stored.rows, [](const AccountInitRow &r) { return r.id.toLongLong(); });
+    store::EditorCodes codes(m_db);
     sql::Query q(m_db);
     // The earliest date of the other documents not before this one.
     const sql::FirstRow next = q.scalar(sql::Select({sql::min(col::DOCDATE)})
@@ -86,6 +106,17 @@ std::vector<AccountInitMessage> AccountInitStore::check(const AccountInitDocumen
             return refuse(QStringLiteral("Ei leia sellist kontot"), i);
         const bool flags[3] = {q.value(0).toString() == QLatin1String("1"), q.value(1).toString() == QLatin1String("1"),
                                q.value(2).toString() == QLatin1String("1")};
+        // The cells as their editors take them: codes of their lists (a
+        // detail account), amounts that read and stay within the amount limit.
+        const QString unlisted = store::codeCellRefusal(codes, r, storedRows.of(r.id),
+                                                        {{LookupKind::Accounts, &AccountInitRow::ACCOUNT},
+                                                         {LookupKind::Departments, &AccountInitRow::DEPARTMENTID},
+                                                         {LookupKind::Projects, &AccountInitRow::PROJECTID},
+                                                         {LookupKind::Clients, &AccountInitRow::CLIENTID}});
+        if (!unlisted.isEmpty())
+            return refuse(unlisted, i);
+        if (const QString number = store::amountRefusal({&r.DSUM, &r.CSUM}); !number.isEmpty())
+            return refuse(number, i);
         const QVariant *dims[3] = {&r.DEPARTMENTID, &r.PROJECTID, &r.CLIENTID};
         static const char *const need[3] = {"Kontol peab olema osakond", "Kontol peab olema projekt", "Kontol peab olema klient"};
         static const char *const forbid[3] = {"Kontol ei tohi olla osakonda", "Kontol ei tohi olla projekti",
@@ -115,73 +146,77 @@ bool AccountInitStore::save(AccountInitDocument &doc, QString *error)
 {
     AccountInitDocument work = doc;
     const QString date = SqlDateText(work.date);
-    Transaction t(m_db);
-    if (!t.isOpen())
-        return failWith(error, t.error());
-    // Whoever calls: a document the check refuses is not written; its
-    // warnings are the editor's to show.
-    for (const AccountInitMessage &m : check(doc))
-        if (m.refuses)
-            return failWith(error, m.text);
-    sql::Query q(m_db);
-    if (work.isNew()) {
-        if (!q.exec(sql::Insert(col::ACCOUNTINITLIST).set(col::DOCDATE, date)))
-            return failWith(error, q.error());
-        work.id = q.lastInsertId();
-        if (work.id < 0)
-            return failWith(error, QStringLiteral("Dokumendi id puudub"));
-    } else {
-        if (!q.exec(sql::Update(col::ACCOUNTINITLIST).set(col::DOCDATE, date).where(col::ID == work.id)))
-            return failWith(error, q.error());
-        if (q.rowsAffected() != 1)
-            return failWith(error, QStringLiteral("Dokument %1 puudub").arg(work.id));
-    }
-    const auto shape = [](auto builder) {
-        return builder.set(col::DOCID, 0)
-            .set(col::ACCOUNT, 0)
-            .set(col::DSUM, 0)
-            .set(col::CSUM, 0)
-            .set(col::DEPARTMENTID, 0)
-            .set(col::PROJECTID, 0)
-            .set(col::CLIENTID, 0);
+    // A document the check refuses is not written; its warnings are the
+    // editor's to show.
+    const auto refusal = [&] {
+        for (const AccountInitMessage &m : check(doc))
+            if (m.refuses)
+                return m.text;
+        return QString();
     };
-    const auto values = [&](const AccountInitRow &r) {
-        return QVariantList{work.id,
-                            written(r.ACCOUNT),
-                            written(r.DSUM),
-                            written(r.CSUM),
-                            written(r.DEPARTMENTID),
-                            written(r.PROJECTID),
-                            written(r.CLIENTID)};
-    };
-    journal::Repeated insert(m_db, shape(sql::Insert(col::ACCOUNTINITDATA)));
-    journal::Repeated update(m_db, shape(sql::Update(col::ACCOUNTINITDATA)).where(col::ID == 0));
-    journal::Repeated erase(m_db, sql::Delete(col::ACCOUNTINITDATA).where(col::ID == 0));
     std::vector<AccountInitRow> kept;
-    for (AccountInitRow &r : work.rows) {
-        const bool stored = !IsNullValue(r.id);
-        if (r.state == RowToDelete) {
-            if (stored && !erase.run({r.id}))
-                return failWith(error, erase.error());
-            continue;
-        }
-        if (!stored || r.state == RowNew) {
-            if (!insert.run(values(r)))
-                return failWith(error, insert.error());
-            r.id = insert.lastInsertId();
-        } else if (r.state == RowChanged) {
-            QVariantList v = values(r);
-            v << r.id;
-            if (!update.run(v))
-                return failWith(error, update.error());
-            if (update.rowsAffected() != 1)
-                return failWith(error, QStringLiteral("Rida %1 puudub").arg(r.id.toLongLong()));
-        }
-        r.state = RowLoaded;
-        kept.push_back(r);
-    }
-    if (!t.commit())
-        return failWith(error, t.error());
+    const bool ok = store::saveChecked(
+        m_db, col::ACCOUNTINITLIST, work.id, refusal,
+        [&]() -> bool {
+            sql::Query q(m_db);
+            if (work.isNew()) {
+                if (!q.exec(sql::Insert(col::ACCOUNTINITLIST).set(col::DOCDATE, date)))
+                    return store::failWith(q.error());
+                work.id = q.lastInsertId();
+                if (work.id < 0)
+                    return store::failWith(QStringLiteral("Dokumendi id puudub"));
+            } else {
+                if (!q.exec(sql::Update(col::ACCOUNTINITLIST).set(col::DOCDATE, date).where(col::ID == work.id)))
+                    return store::failWith(q.error());
+            }
+            const auto shape = [](auto builder) {
+                return builder.set(col::DOCID, 0)
+                    .set(col::ACCOUNT, 0)
+                    .set(col::DSUM, 0)
+                    .set(col::CSUM, 0)
+                    .set(col::DEPARTMENTID, 0)
+                    .set(col::PROJECTID, 0)
+                    .set(col::CLIENTID, 0);
+            };
+            const auto values = [&](const AccountInitRow &r) {
+                return QVariantList{work.id,
+                                    written(r.ACCOUNT),
+                                    written(r.DSUM),
+                                    written(r.CSUM),
+                                    written(r.DEPARTMENTID),
+                                    written(r.PROJECTID),
+                                    written(r.CLIENTID)};
+            };
+            journal::Repeated insert(m_db, shape(sql::Insert(col::ACCOUNTINITDATA)));
+            journal::Repeated update(m_db, shape(sql::Update(col::ACCOUNTINITDATA)).where(col::ID == 0));
+            journal::Repeated erase(m_db, sql::Delete(col::ACCOUNTINITDATA).where(col::ID == 0));
+            for (AccountInitRow &r : work.rows) {
+                const bool stored = !IsNullValue(r.id);
+                if (r.state == RowToDelete) {
+                    if (stored && !erase.run({r.id}))
+                        return store::failWith(erase.error());
+                    continue;
+                }
+                if (!stored || r.state == RowNew) {
+                    if (!insert.run(values(r)))
+                        return store::failWith(insert.error());
+                    r.id = insert.lastInsertId();
+                } else if (r.state == RowChanged) {
+                    QVariantList v = values(r);
+                    v << r.id;
+                    if (!update.run(v))
+                        return store::failWith(update.error());
+                    if (update.rowsAffected() != 1)
+                        return store::failWith(QStringLiteral("Rida %1 puudub").arg(r.id.toLongLong()));
+                }
+                r.state = RowLoaded;
+                kept.push_back(r);
+            }
+            return true;
+        },
+        error);
+    if (!ok)
+        return false;
     work.rows = std::move(kept);
     doc = std::move(work);
     return true;

@@ -43,7 +43,9 @@ public:
     std::optional<AccountInitDocument> load(qint64 id, QString *error = nullptr) const;
 
     // The messages in rule order, ending at the first refusal. Two documents
-    // never share a date: a moved document is refused like a new one.
+    // never share a date: a moved document is refused like a new one. The
+    // cells are taken as their editors take them: codes of their lists (a
+    // detail account), amounts that read and stay within the amount limit.
     std::vector<AccountInitMessage> check(const AccountInitDocument &doc) const;
 
     // Writes the document and its rows in one transaction; a document the

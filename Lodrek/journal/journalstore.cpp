@@ -6,6 +6,7 @@
 #include "data/sql.h"
 #include "data/transaction.h"
 #include "data/values.h"
+#include "documents/storecheck.h"
 #include "documents/validation.h"
 #include "core/convert.h"
 #include "journal/storehelpers.h"
@@ -55,7 +56,7 @@ JournalStore::JournalStore(const QSqlDatabase &db) : m_db(db) {}
 
 std::optional<JournalDocument> JournalStore::load(qint64 id, QString *error) const
 {
-    const QString missing = QStringLiteral("Dokument %1 puudub").arg(id);
+    const QString missing = store::missingDocument(id);
     auto failed = [&](const QString &why) -> std::optional<JournalDocument> {
         if (error)
             *error = why.isEmpty() ? missing : why;
@@ -114,6 +115,18 @@ JournalDocument JournalStore::create(const QString &docType, const QDate &today)
 
 std::optional<JournalRefusal> JournalStore::check(const JournalDocument &doc) const
 {
+    // A field that does not read comes first, as the editor reports it: an
+    // entry number that is no whole number, a cell holding its error.
+    if (IsError(store::asTyped(store::entryNoField(), doc.ENTRYNO)))
+        return JournalRefusal{kComboError, -1};
+    for (int i = 0; i < int(doc.rows.size()); ++i) {
+        const JournalRow &r = doc.rows[size_t(i)];
+        if (!r.isLive())
+            continue;
+        for (const QVariant *cell : {&r.ACCOUNT, &r.DSUM, &r.CSUM, &r.DEPARTMENTID, &r.PROJECTID, &r.CLIENTID, &r.IDOCNO})
+            if (IsError(*cell))
+                return JournalRefusal{kComboError, i};
+    }
     if (!doc.date.isValid())
         return JournalRefusal{QStringLiteral("Kande kuupäev peab olema täidetud"), -1};
     const JournalTotals totals = journalTotals(doc.rows);
@@ -122,14 +135,17 @@ std::optional<JournalRefusal> JournalStore::check(const JournalDocument &doc) co
     if (!withinAmountLimit(totals.debitCents))
         return JournalRefusal{kTotalTooLarge, -1};
 
+    // What the stored document held: a code the editor loaded stays in its
+    // cell as it was.
+    JournalDocument stored;
+    QString refused;
+    if (!store::readStored(
+            doc.id, [&](qint64 id, QString *why) { return load(id, why); }, stored, &refused))
+        return JournalRefusal{refused, -1};
+    const store::StoredRows<JournalRow> storedRows(stored.rows, [](const JournalRow &r) { return r.id.toLongLong(); });
+    store::EditorCodes codes(m_db);
+
     sql::Query q(m_db);
-    // A code of a list: present in its table.
-    auto known = [&](const SqlId &table, const SqlId &key, const QVariant &code) -> std::optional<bool> {
-        const sql::FirstRow n = q.scalar(sql::Select({sql::countAll()}).from(table).where(sql::Expr(key) == code.toString()));
-        if (n.failed())
-            return std::nullopt;
-        return n.value().toLongLong() > 0;
-    };
     for (int i = 0; i < int(doc.rows.size()); ++i) {
         const JournalRow &r = doc.rows[size_t(i)];
         if (!r.isLive())
@@ -154,28 +170,38 @@ std::optional<JournalRefusal> JournalStore::check(const JournalDocument &doc) co
         struct Need {
             bool needed;
             const QVariant &value;
-            SqlId table;
-            SqlId key;
+            LookupKind list;
             const char *message;
         };
         const Need needs[] = {
-            {needDept, r.DEPARTMENTID, col::DEPARTMENT, col::DEPARTMENTID, "Kontol peab olema Osakond: "},
-            {needProject, r.PROJECTID, col::PROJECT, col::PROJECTID, "Kontol peab olema Projekt: "},
-            {needClient, r.CLIENTID, col::CLIENT, col::CLIENTID, "Kontol peab olema Klient: "},
+            {needDept, r.DEPARTMENTID, LookupKind::Departments, "Kontol peab olema Osakond: "},
+            {needProject, r.PROJECTID, LookupKind::Projects, "Kontol peab olema Projekt: "},
+            {needClient, r.CLIENTID, LookupKind::Clients, "Kontol peab olema Klient: "},
         };
         for (const Need &n : needs) {
             if (!n.needed)
                 continue;
+            // A code its list does not hold is no value: the row has none.
             bool ok = !hasNoValue(n.value);
             if (ok) {
-                const std::optional<bool> k = known(n.table, n.key, n.value);
+                const std::optional<bool> k = codes.takes(n.list, n.value);
                 if (!k)
-                    return JournalRefusal{dbErrorMarkup(q.error()), i};
+                    return JournalRefusal{codes.error(), i};
                 ok = *k;
             }
             if (!ok)
                 return JournalRefusal{QString::fromUtf8(n.message) + account, i};
         }
+        // The cells as their editors take them: amounts that read and stay
+        // within the amount limit, codes of their lists.
+        if (const QString number = store::amountRefusal({&r.DSUM, &r.CSUM}); !number.isEmpty())
+            return JournalRefusal{number, i};
+        const QString unlisted = store::codeCellRefusal(codes, r, storedRows.of(r.id),
+                                                        {{LookupKind::Departments, &JournalRow::DEPARTMENTID},
+                                                         {LookupKind::Projects, &JournalRow::PROJECTID},
+                                                         {LookupKind::Clients, &JournalRow::CLIENTID}});
+        if (!unlisted.isEmpty())
+            return JournalRefusal{unlisted, i};
     }
     return std::nullopt;
 }
@@ -189,109 +215,111 @@ bool JournalStore::save(JournalDocument &doc, QString *error)
     const QString dateText = SqlDateText(work.date);
     const QVariant total = journalTotals(work.rows).sum;
 
-    Transaction t(m_db);
-    if (!t.isOpen())
-        return failWith(error, t.error());
-    // Whoever calls: a voucher the check refuses is not written.
-    if (const std::optional<JournalRefusal> refusal = check(doc))
-        return failWith(error, refusal->message);
-    sql::Query q(m_db);
-    if (isNew) {
-        // The counter moves past a number the editor proposed; an emptied
-        // field takes no number, so the counter stays.
-        if (autoEntryNumbering() && work.numberTaken && !IsNullValue(entryNo)) {
-            if (!q.exec(sql::Update(col::SETTINGS).set(col::ENTRYNO, entryNo.toLongLong() + 1).where(col::ID == 1)))
-                return failWith(error, q.error());
-        }
-        if (!q.exec(sql::Insert(col::DOCHEADER)
-                        .set(col::ENTRYNO, entryNo)
-                        .set(col::DOCTYPE, work.docType)
-                        .set(col::DOCNO, written(work.DOCNO))
-                        .set(col::DOCDATE, dateText)
-                        .set(col::TRDATE, dateText)
-                        .set(col::TOTALSUM, total)
-                        .set(col::INFO, written(work.INFO))))
-            return failWith(error, q.error());
-        work.id = q.lastInsertId();
-        if (work.id < 0)
-            return failWith(error, QStringLiteral("Dokumendi id puudub"));
-        work.DOCDATE = dateText;
-    } else {
-        sql::Update upd(col::DOCHEADER);
-        upd.set(col::ENTRYNO, entryNo).set(col::DOCTYPE, work.docType).set(col::DOCNO, written(work.DOCNO));
-        // A closing's DOCDATE is its period start: the field shows the end.
-        if (!isClosing)
-            upd.set(col::DOCDATE, dateText);
-        upd.set(col::TRDATE, dateText).set(col::TOTALSUM, total).set(col::INFO, written(work.INFO));
-        if (!q.exec(upd.where(col::ID == work.id)))
-            return failWith(error, q.error());
-        if (q.rowsAffected() != 1)
-            return failWith(error, QStringLiteral("Dokument %1 puudub").arg(work.id));
-        if (!isClosing)
-            work.DOCDATE = dateText;
-    }
-
-    // One shape per kind of write, prepared once for all rows.
-    const auto columns = [&](const JournalRow &r) {
-        return QVariantList{work.id,
-                            entryNo,
-                            work.docType,
-                            dateText,
-                            written(work.DOCNO),
-                            written(r.ACCOUNT),
-                            journalAmount(r.DSUM),
-                            journalAmount(r.CSUM),
-                            written(r.DEPARTMENTID),
-                            written(r.PROJECTID),
-                            written(r.CLIENTID),
-                            written(r.IDOCNO)};
+    const auto refusal = [&] {
+        const std::optional<JournalRefusal> r = check(doc);
+        return r ? r->message : QString();
     };
-    const auto shape = [](auto builder) {
-        return builder.set(col::DOCID, 0)
-            .set(col::ENTRYNO, 0)
-            .set(col::DOCTYPE, 0)
-            .set(col::TRDATE, 0)
-            .set(col::DOCNO, 0)
-            .set(col::ACCOUNT, 0)
-            .set(col::DSUM, 0)
-            .set(col::CSUM, 0)
-            .set(col::DEPARTMENTID, 0)
-            .set(col::PROJECTID, 0)
-            .set(col::CLIENTID, 0)
-            .set(col::IDOCNO, 0);
-    };
-    journal::Repeated insert(m_db, shape(sql::Insert(col::ENTRIES)));
-    journal::Repeated update(m_db, shape(sql::Update(col::ENTRIES)).where(col::ID == 0));
-    journal::Repeated erase(m_db, sql::Delete(col::ENTRIES).where(col::ID == 0));
-
     std::vector<JournalRow> kept;
-    for (JournalRow &r : work.rows) {
-        const bool stored = !IsNullValue(r.id);
-        if (r.state == RowNew || !stored) {
-            if (r.state == RowToDelete)
-                continue; // never stored: nothing to delete
-            if (!insert.run(columns(r)))
-                return failWith(error, insert.error());
-            r.id = insert.lastInsertId();
-        } else if (r.state == RowToDelete) {
-            if (!erase.run({r.id}))
-                return failWith(error, erase.error());
-            continue;
-        } else {
-            QVariantList values = columns(r);
-            values << r.id;
-            if (!update.run(values))
-                return failWith(error, update.error());
-            if (update.rowsAffected() != 1)
-                return failWith(error, QStringLiteral("Kanderida %1 puudub").arg(r.id.toLongLong()));
-        }
-        r.state = RowLoaded;
-        r.DSUM = journalAmount(r.DSUM);
-        r.CSUM = journalAmount(r.CSUM);
-        kept.push_back(r);
-    }
-    if (!t.commit())
-        return failWith(error, t.error());
+    const bool ok = store::saveChecked(
+        m_db, col::DOCHEADER, work.id, refusal,
+        [&]() -> bool {
+            sql::Query q(m_db);
+            if (isNew) {
+                // The counter moves past a number the editor proposed; an emptied
+                // field takes no number, so the counter stays.
+                if (autoEntryNumbering() && work.numberTaken && !IsNullValue(entryNo)) {
+                    if (!q.exec(sql::Update(col::SETTINGS).set(col::ENTRYNO, entryNo.toLongLong() + 1).where(col::ID == 1)))
+                        return store::failWith(q.error());
+                }
+                if (!q.exec(sql::Insert(col::DOCHEADER)
+                                .set(col::ENTRYNO, entryNo)
+                                .set(col::DOCTYPE, work.docType)
+                                .set(col::DOCNO, written(work.DOCNO))
+                                .set(col::DOCDATE, dateText)
+                                .set(col::TRDATE, dateText)
+                                .set(col::TOTALSUM, total)
+                                .set(col::INFO, written(work.INFO))))
+                    return store::failWith(q.error());
+                work.id = q.lastInsertId();
+                if (work.id < 0)
+                    return store::failWith(QStringLiteral("Dokumendi id puudub"));
+                work.DOCDATE = dateText;
+            } else {
+                sql::Update upd(col::DOCHEADER);
+                upd.set(col::ENTRYNO, entryNo).set(col::DOCTYPE, work.docType).set(col::DOCNO, written(work.DOCNO));
+                // A closing's DOCDATE is its period start: the field shows the end.
+                if (!isClosing)
+                    upd.set(col::DOCDATE, dateText);
+                upd.set(col::TRDATE, dateText).set(col::TOTALSUM, total).set(col::INFO, written(work.INFO));
+                if (!q.exec(upd.where(col::ID == work.id)))
+                    return store::failWith(q.error());
+                if (!isClosing)
+                    work.DOCDATE = dateText;
+            }
+
+            // One shape per kind of write, prepared once for all rows.
+            const auto columns = [&](const JournalRow &r) {
+                return QVariantList{work.id,
+                                    entryNo,
+                                    work.docType,
+                                    dateText,
+                                    written(work.DOCNO),
+                                    written(r.ACCOUNT),
+                                    journalAmount(r.DSUM),
+                                    journalAmount(r.CSUM),
+                                    written(r.DEPARTMENTID),
+                                    written(r.PROJECTID),
+                                    written(r.CLIENTID),
+                                    written(r.IDOCNO)};
+            };
+            const auto shape = [](auto builder) {
+                return builder.set(col::DOCID, 0)
+                    .set(col::ENTRYNO, 0)
+                    .set(col::DOCTYPE, 0)
+                    .set(col::TRDATE, 0)
+                    .set(col::DOCNO, 0)
+                    .set(col::ACCOUNT, 0)
+                    .set(col::DSUM, 0)
+                    .set(col::CSUM, 0)
+                    .set(col::DEPARTMENTID, 0)
+                    .set(col::PROJECTID, 0)
+                    .set(col::CLIENTID, 0)
+                    .set(col::IDOCNO, 0);
+            };
+            journal::Repeated insert(m_db, shape(sql::Insert(col::ENTRIES)));
+            journal::Repeated update(m_db, shape(sql::Update(col::ENTRIES)).where(col::ID == 0));
+            journal::Repeated erase(m_db, sql::Delete(col::ENTRIES).where(col::ID == 0));
+
+            for (JournalRow &r : work.rows) {
+                const bool stored = !IsNullValue(r.id);
+                if (r.state == RowNew || !stored) {
+                    if (r.state == RowToDelete)
+                        continue; // never stored: nothing to delete
+                    if (!insert.run(columns(r)))
+                        return store::failWith(insert.error());
+                    r.id = insert.lastInsertId();
+                } else if (r.state == RowToDelete) {
+                    if (!erase.run({r.id}))
+                        return store::failWith(erase.error());
+                    continue;
+                } else {
+                    QVariantList values = columns(r);
+                    values << r.id;
+                    if (!update.run(values))
+                        return store::failWith(update.error());
+                    if (update.rowsAffected() != 1)
+                        return store::failWith(QStringLiteral("Kanderida %1 puudub").arg(r.id.toLongLong()));
+                }
+                r.state = RowLoaded;
+                r.DSUM = journalAmount(r.DSUM);
+                r.CSUM = journalAmount(r.CSUM);
+                kept.push_back(r);
+            }
+            return true;
+        },
+        error);
+    if (!ok)
+        return false;
     work.rows = std::move(kept);
     work.numberTaken = false;
     doc = std::move(work);

@@ -64,9 +64,11 @@ public:
     JournalDocument create(const QString &docType, const QDate &today) const;
 
     // nullopt when the document may be saved; else the first refusal in rule
-    // order: date, balance, a total past the amount limit, then per live row
-    // account, detail account, department, project, client. A read that
-    // fails refuses with its error.
+    // order: a field that does not read (an entry number, a cell holding its
+    // error), date, balance, a total past the amount limit, then per live row
+    // account, detail account, department, project, client, and the cells as
+    // their editors take them (amounts that read, codes of their lists). A
+    // read that fails refuses with its error.
     std::optional<JournalRefusal> check(const JournalDocument &doc) const;
 
     // Writes the header and one ENTRIES row per grid row: new rows inserted,

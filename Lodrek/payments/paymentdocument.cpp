@@ -1,7 +1,12 @@
 #include "payments/paymentdocument.h"
 
+#include "data/dberror.h"
 #include "data/entries.h"
+#include "data/schema.h"
+#include "data/sql.h"
 #include "data/values.h"
+#include "documents/storecheck.h"
+#include "payments/paymentstore.h"
 #include "core/convert.h"
 
 namespace payCalc {
@@ -96,11 +101,56 @@ std::optional<ValidationFailure> fail(const QString &message, int row = -1, cons
     return ValidationFailure{message, row, field};
 }
 
+// A row's cells as the row's editors take them: department and project
+// codes of their lists (or as the stored row held them), an amount that
+// reads and stays within the amount limit, and an invoice the payment
+// settles: one of the type it pays that is there (or the stored row's).
+std::optional<ValidationFailure> rowCellRefusal(const PaymentDocument &doc, const PayRow &row, const PayRow &stored, int index,
+                                                store::EditorCodes &codes, const QSqlDatabase &db)
+{
+    const QString refused = store::codeCellRefusal(
+        codes, row, stored, {{LookupKind::Departments, &PayRow::DEPARTMENTID}, {LookupKind::Projects, &PayRow::PROJECTID}});
+    if (!refused.isEmpty())
+        return fail(refused, index);
+    if (const QString number = store::amountRefusal({&row.SUM}); !number.isEmpty())
+        return fail(number, index);
+    if (!row.paysInvoice() || SameValue(row.IDOCID, stored.IDOCID))
+        return std::nullopt;
+    sql::Query q(db);
+    const sql::FirstRow type = q.scalar(sql::Select({col::DOCTYPE}).from(col::DOCHEADER).where(col::ID == row.invoiceId()));
+    if (type.failed())
+        return fail(dbErrorMarkup(q.error()), index);
+    if (!type.hasRow() || type.value().toString() != payCalc::invoiceType(doc.docType))
+        return fail(store::missingDocument(row.invoiceId()), index);
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<ValidationFailure> validatePayment(const PaymentDocument &doc, const QSqlDatabase &db)
 {
-    const PayHeader &h = doc.header;
+    // What the stored document held: a code the editor loaded stays in its
+    // field as it was.
+    PaymentDocument stored;
+    QString refused;
+    if (!store::readStored(
+            doc.id, [&](qint64 id, QString *why) { return PaymentStore(db).load(id, why); }, stored, &refused))
+        return fail(refused);
+    const store::StoredRows<PayRow> storedRows(stored.rows, [](const PayRow &r) { return r.id; });
+    store::EditorCodes codes(db);
+    // The header as its fields hold it: a code that is not in the field's
+    // list, and an entry number that does not read, are the field's error.
+    PayHeader h = doc.header;
+    h.ENTRYNO = store::asTyped(store::entryNoField(), h.ENTRYNO);
+    for (const auto &[kind, field] :
+         {std::pair{LookupKind::Clients, &PayHeader::CLIENTID}, std::pair{LookupKind::Departments, &PayHeader::DEPARTMENTID},
+          std::pair{LookupKind::Projects, &PayHeader::PROJECTID}}) {
+        const std::optional<bool> taken = codes.takes(kind, h.*field, stored.header.*field);
+        if (!taken)
+            return fail(codes.error());
+        if (!*taken)
+            h.*field = MakeError(kComboError);
+    }
     if (hasNoValue(h.CLIENTID))
         return fail(QStringLiteral("Klient peab olema täidetud"), -1, QStringLiteral("CLIENTID"));
     // An account that is not in the chart would post to nowhere: it counts
@@ -128,6 +178,8 @@ std::optional<ValidationFailure> validatePayment(const PaymentDocument &doc, con
             return fail(QStringLiteral("Rea konto peab olema täidetud"), i);
         if (!account.detail)
             return fail(kComboError, i);
+        if (auto f = rowCellRefusal(doc, r, storedRows.of(r.id), i, codes, db))
+            return f;
         if (account.department && hasNoValue(r.DEPARTMENTID))
             return fail(QStringLiteral("Kontol peab olema Osakond: ") + account.code, i);
         if (account.project && hasNoValue(r.PROJECTID))

@@ -10,6 +10,7 @@
 #include "data/values.h"
 #include "documents/numbering.h"
 #include "documents/settlement.h"
+#include "documents/storecheck.h"
 #include "documents/storevalues.h"
 #include "core/convert.h"
 
@@ -18,8 +19,6 @@ namespace {
 using store::failWith;
 using store::storedDate;
 using store::written;
-
-QString missing(qint64 id) { return QStringLiteral("Dokument %1 puudub").arg(id); }
 
 template <typename Builder>
 void setHeaderColumns(Builder &b, const PaymentDocument &doc)
@@ -80,11 +79,11 @@ std::optional<PaymentDocument> PaymentStore::load(qint64 id, QString *error) con
 {
     auto failed = [&](const QString &why) -> std::optional<PaymentDocument> {
         if (error)
-            *error = why.isEmpty() ? missing(id) : why;
+            *error = why.isEmpty() ? store::missingDocument(id) : why;
         return std::nullopt;
     };
     if (id < 0)
-        return failed(missing(id));
+        return failed(store::missingDocument(id));
     sql::Query q(m_db);
     const sql::FirstRow header =
         q.firstRow(sql::Select({col::DOCTYPE, col::ENTRYNO, col::DOCNO, col::DOCDATE, col::CLIENTID, col::REFNO, col::ACCOUNT,
@@ -160,12 +159,13 @@ bool PaymentStore::save(PaymentDocument &doc, QString *error)
         return false;
     }
 
-    const bool ok = runInTransaction(
-        m_db,
+    const auto refusal = [&] {
+        const std::optional<ValidationFailure> f = validatePayment(doc, m_db);
+        return f ? f->message : QString();
+    };
+    const bool ok = store::saveChecked(
+        m_db, col::DOCHEADER, work.id, refusal,
         [&]() -> bool {
-            // Whoever calls: a payment the check refuses is not written.
-            if (const std::optional<ValidationFailure> refusal = validatePayment(doc, m_db))
-                return failWith(refusal->message);
             sql::Query q(m_db);
             // Every invoice the document settled when it was stored, and every
             // one it settles now, is set anew from the rows at the end.
@@ -186,7 +186,7 @@ bool PaymentStore::save(PaymentDocument &doc, QString *error)
                 sql::Update upd(col::DOCHEADER);
                 setHeaderColumns(upd, work);
                 upd.where(col::ID == work.id);
-                if (!updateOne(q, upd, missing(work.id)))
+                if (!q.exec(upd))
                     return false;
             }
 
@@ -246,7 +246,7 @@ bool PaymentStore::remove(qint64 id, QString *error)
             if (type.failed())
                 return false;
             if (!type.hasRow())
-                return failWith(missing(id));
+                return failWith(store::missingDocument(id));
             QList<qint64> settled;
             return storedInvoices(q, id, settled) && q.exec(sql::Delete(col::ENTRIES).where(col::DOCID == id))
                 && q.exec(sql::Delete(col::DOCROW).where(col::DOCID == id))

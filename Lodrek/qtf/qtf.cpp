@@ -371,6 +371,8 @@ public:
     void setOpen(bool open) { m_open = open; }
     // The same text, longer (or moved): what was read of it stays read.
     void setText(QStringView text) { m_text = text; }
+    // Counts the characters the steps read into *read.
+    void countReading(qint64 *read) { m_read = read; }
     // Formats another parser of the same document added since.
     void adoptFormats()
     {
@@ -396,17 +398,23 @@ public:
         if (atEnd())
             return false;
         const int blocks = m_blocks, rows = m_rows;
+        const qsizetype from = m_pos;
         token();
+        if (m_read)
+            *m_read += m_pos - from;
+        const bool finished = m_blocks != blocks || m_rows != rows;
+        if (m_outline && finished)
+            ++m_sinceCheckpoint;
         // Near the end of an open text, every place after a finished block
         // or row is kept to go back to, should the text end inside the next
         // token: what is read of the text so far is then at most a row short.
-        if (m_open && (m_blocks != blocks || m_rows != rows) && m_text.size() - m_pos <= kResumeWindow && !hasRuns()
-            && m_tables.size() <= 1)
+        if (m_open && finished && m_text.size() - m_pos <= kResumeWindow && !hasRuns() && m_tables.size() <= 1) {
             m_resume = checkpoint();
+            m_resumeSinceCheckpoint = m_sinceCheckpoint;
+        }
         // A place is kept only where no text is open (a group of literal
         // text may end a paragraph and go on with the next).
-        if (m_outline && (m_blocks != blocks || m_rows != rows) && ++m_sinceCheckpoint >= kCheckpointEvery && !hasRuns()
-            && m_tables.size() <= 1) {
+        if (m_outline && finished && m_sinceCheckpoint >= kCheckpointEvery && !hasRuns() && m_tables.size() <= 1) {
             m_sinceCheckpoint = 0;
             m_outline->checkpoints.push_back(checkpoint());
         }
@@ -511,6 +519,11 @@ public:
         }
         m_outline->blocks.resize(size_t(cp.block));
         restore(cp);
+        // The count goes on from the place taken up: begun anew at the place
+        // near the end, it would never come to a checkpoint in a text that
+        // comes in parts of fewer rows than that, and every row loaded after
+        // the last checkpoint would be read again from there.
+        m_sinceCheckpoint = &cp == &m_resume ? m_resumeSinceCheckpoint : 0;
         if (!m_tables.empty()) {
             TableBuilder &tb = m_tables.front();
             const qint64 n = qint64(tb.table.widths.size());
@@ -518,7 +531,6 @@ public:
                 spans.pop_back();
             tb.spans = std::move(spans);
         }
-        m_sinceCheckpoint = 0;
     }
 
     // Skim: the top-level table being written (null when none), and whether
@@ -553,7 +565,9 @@ private:
     int m_blocks = 0;
     int m_rows = 0;
     int m_sinceCheckpoint = 0;
-    Checkpoint m_resume; // open text: the last place near its end right after a block or row
+    Checkpoint m_resume;             // open text: the last place near its end right after a block or row
+    int m_resumeSinceCheckpoint = 0; // m_sinceCheckpoint at m_resume
+    qint64 *m_read = nullptr;
     std::vector<Handed> m_handed;
     using FormatKey = std::tuple<int, bool, bool, bool, bool, int, Rgb, Rgb>;
     std::map<FormatKey, int> m_formatIndexes;
@@ -1300,6 +1314,7 @@ struct Stream::Impl {
     bool cursorAtEnd = false;
     int loadedParagraph = -1;
     int rowsBlock = -1, rowsFirst = 0, rowsLast = -1; // the rows loaded
+    qint64 read = 0;                                  // characters read by all the parsers
 
     // An open text: the skim as far as it has read it, and the document made
     // of what it found.
@@ -1331,6 +1346,7 @@ struct Stream::Impl {
         if (nul >= 0)
             text.truncate(nul);
         skim = std::make_unique<Parser>(text, Mode::Skim, doc.formats, skimTop);
+        skim->countReading(&read);
         skim->setOutline(&outline);
         skim->setOpen(true);
         if (nul >= 0)
@@ -1345,6 +1361,7 @@ struct Stream::Impl {
         {
             std::vector<Block> none;
             Parser whole(text, Mode::Skim, doc.formats, none);
+            whole.countReading(&read);
             whole.setOutline(&outline);
             doc.error = whole.run();
         }
@@ -1370,6 +1387,7 @@ struct Stream::Impl {
             // full parse reads it, from the last place before the fault.
             std::vector<Block> tail;
             Parser parser(text, Mode::Stream, doc.formats, tail);
+            parser.countReading(&read);
             parser.restore(checkpoints.back());
             try {
                 while (parser.step())
@@ -1576,6 +1594,7 @@ struct Stream::Impl {
         }
         if (!cursor) {
             cursor = std::make_unique<Parser>(text, Mode::Stream, doc.formats, top);
+            cursor->countReading(&read);
             cursor->setOpen(open);
         }
         cursor->restore(from);
@@ -1700,6 +1719,8 @@ bool Stream::isOpen() const { return d->open; }
 bool Stream::append(QStringView more) { return d->append(more); }
 
 bool Stream::close() { return d->close(); }
+
+qint64 Stream::charactersRead() const { return d->read; }
 
 QString plainText(const Document &doc)
 {

@@ -236,6 +236,10 @@ public:
     // The text is whole: reads it to its end. True as append.
     bool close();
 
+    // The characters of the text read so far, those read again counted
+    // again: the work the stream has done, for tests.
+    qint64 charactersRead() const;
+
 private:
     struct Impl;
     std::unique_ptr<Impl> d;

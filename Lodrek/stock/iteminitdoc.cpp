@@ -5,6 +5,7 @@
 #include "data/sql.h"
 #include "data/transaction.h"
 #include "data/values.h"
+#include "documents/storecheck.h"
 #include "documents/storevalues.h"
 
 #include <QHash>
@@ -14,7 +15,7 @@ namespace {
 using store::failWith;
 using store::written;
 
-QString missingDoc(qint64 id) { return QStringLiteral("Dokument %1 puudub").arg(id); }
+using store::missingDocument;
 
 // Item and department of a row as one key; an empty department is a value of
 // its own.
@@ -56,11 +57,11 @@ std::optional<ItemInitDoc> ItemInitStore::load(qint64 id, QString *error) const
         return std::nullopt;
     };
     if (id < 0)
-        return failed(missingDoc(id));
+        return failed(missingDocument(id));
     sql::Query q(m_db);
     const sql::FirstRow date = q.scalar(sql::Select({col::DOCDATE}).from(col::ITEMINITLIST).where(col::ID == id));
     if (!date.hasRow())
-        return failed(date.failed() ? q.error() : missingDoc(id));
+        return failed(date.failed() ? q.error() : missingDocument(id));
     ItemInitDoc doc;
     doc.id = id;
     if (!IsNullValue(date.value())) {
@@ -134,11 +135,32 @@ ItemInitCheck ItemInitStore::check(const ItemInitDoc &doc) const
         }
     }
 
+    // What the stored document held: a code the editor loaded stays in its
+    // cell as it was.
+    ItemInitDoc stored;
+    QString refused;
+    if (!store::readStored(
+            doc.id, [&](qint64 id, QString *why) { return load(id, why); }, stored, &refused))
+        return fail(refused, -1);
+    const store::StoredRows<ItemInitRow> storedRows(stored.rows, [](const ItemInitRow &r) { return r.id; });
+    store::EditorCodes codes(m_db);
+
     sql::Query q(m_db);
     for (int i = 0; i < n; ++i) {
         const ItemInitRow &r = doc.rows[size_t(i)];
         if (hasNoValue(r.ITEMID))
             return fail(QStringLiteral("Artikli rida peab olema täidetud"), i);
+        if (r.isLive()) {
+            // The cells as their editors take them: quantities and values
+            // that read and stay within the amount limit, a department of
+            // its list.
+            if (const QString number = store::amountRefusal({&r.AMOUNT, &r.SUM}); !number.isEmpty())
+                return fail(number, i);
+            const QString unlisted =
+                store::codeCellRefusal(codes, r, storedRows.of(r.id), {{LookupKind::Departments, &ItemInitRow::DEPARTMENTID}});
+            if (!unlisted.isEmpty())
+                return fail(unlisted, i);
+        }
         if (!hasNoValue(r.SUM) && ValueToDouble(r.SUM) != 0 && !hasNoValue(r.AMOUNT) && ValueToDouble(r.AMOUNT) == 0)
             return fail(QStringLiteral("Summa ilma koguseta"), i);
         const sql::FirstRow type =
@@ -158,13 +180,11 @@ ItemInitCheck ItemInitStore::check(const ItemInitDoc &doc) const
 bool ItemInitStore::save(ItemInitDoc &doc, QString *error)
 {
     ItemInitDoc work = doc;
-    const bool ok = runInTransaction(
-        m_db,
+    // A later document does not stop the save: it is the editor's warning.
+    const auto refusal = [&] { return check(doc).failure; };
+    const bool ok = store::saveChecked(
+        m_db, col::ITEMINITLIST, work.id, refusal,
         [&]() -> bool {
-            // Whoever calls: a document the check refuses is not written; a
-            // later document is the editor's warning.
-            if (const ItemInitCheck c = check(doc); !c.ok())
-                return failWith(c.failure);
             sql::Query q(m_db);
             if (work.isNew()) {
                 if (!q.exec(sql::Insert(col::ITEMINITLIST).set(col::DOCDATE, written(work.DOCDATE))))
@@ -173,12 +193,8 @@ bool ItemInitStore::save(ItemInitDoc &doc, QString *error)
                 if (work.id < 0)
                     return failWith(QStringLiteral("Dokumendi päist ei salvestatud"));
             } else {
-                // Also proves the document is still there: rows filed under
-                // a deleted one would be lost to every list.
                 if (!q.exec(sql::Update(col::ITEMINITLIST).set(col::DOCDATE, written(work.DOCDATE)).where(col::ID == work.id)))
                     return false;
-                if (q.rowsAffected() != 1)
-                    return failWith(missingDoc(work.id));
             }
             // A query per statement shape, each prepared once for all rows.
             sql::Query ins(m_db);

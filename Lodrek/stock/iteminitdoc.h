@@ -65,8 +65,10 @@ public:
     std::optional<InitDateClash> dateClash(const QDate &date, qint64 excludeId, QString *error = nullptr) const;
 
     // Date given; no other document of that date (a later one is a warning);
-    // then each row, rows to delete included: item given, no value without a
-    // quantity, the item a goods item, no item and department twice.
+    // then each row, rows to delete included: item given, (on a live row)
+    // quantity and value that read and stay within the amount limit and a
+    // department of its list, no value without a quantity, the item a goods
+    // item, no item and department twice.
     ItemInitCheck check(const ItemInitDoc &doc) const;
 
     // Writes the document: a new one gets its ITEMINITLIST row, then each

@@ -279,7 +279,7 @@ QString staleOpeningsNotice(const std::vector<StockOpeningRef> &documents)
     QString text = QStringLiteral("Laohindade arvutus muudab müügiarvete ja väljastuste laohindu enne nende artiklite "
                                   "algsaldode kuupäeva, kuid algsaldode väärtused jäävad endiseks ega vasta enam laokontole:");
     for (const StockOpeningRef &d : documents)
-        text += u'\n' + d.date.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" (dokument %1)").arg(d.id);
+        text += u'\n' + d.date.toString(QStringLiteral("dd.MM.yyyy")); // as their list shows them
     return text + u'\n' + QStringLiteral("Kas jätkame?");
 }
 

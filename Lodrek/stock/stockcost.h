@@ -63,5 +63,6 @@ std::optional<std::vector<StockOpeningRef>> openingsLeftStale(const QDate &from,
                                                               QString *error = nullptr);
 
 // The question asked before a run that would leave such documents out of
-// step: each document's date and id, then "Kas jätkame?".
+// step: each document by its date, as their list shows them, then
+// "Kas jätkame?".
 QString staleOpeningsNotice(const std::vector<StockOpeningRef> &documents);

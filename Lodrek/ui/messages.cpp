@@ -1,8 +1,13 @@
 #include "ui/messages.h"
 
+#include "data/globals.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -35,12 +40,6 @@ QWidget *parentWidget()
     return QApplication::activeWindow();
 }
 
-QString title()
-{
-    const QString t = QApplication::applicationDisplayName();
-    return t.isEmpty() ? QStringLiteral("Lodrek") : t;
-}
-
 // "[* text]" is shown in bold; everything else as plain text.
 void setBoxText(QMessageBox &box, const QString &text)
 {
@@ -58,7 +57,7 @@ void setBoxText(QMessageBox &box, const QString &text)
 // escIndex for Esc and the close box.
 int runBox(QMessageBox::Icon icon, const QString &text, const QStringList &buttons, int escIndex)
 {
-    QMessageBox box(icon, title(), QString(), QMessageBox::NoButton, parentWidget());
+    QMessageBox box(icon, programTitle(), QString(), QMessageBox::NoButton, parentWidget());
     setBoxText(box, text);
     QList<QPushButton *> pushes;
     for (const QString &b : buttons)
@@ -93,14 +92,67 @@ QString nextFile()
 
 enum class FileDialogKind { Open, Save, Directory };
 
-// Qt's own file dialog, not the desktop's, so that its labels can be given in
-// Estonian: Qt has no Estonian translation. start is the folder to show, or a
-// file to offer in its folder. The chosen path; "" when cancelled.
+// "19 baiti", "4,88 kB", "3,00 MB".
+QString fileSizeText(qint64 bytes)
+{
+    if (bytes == 1)
+        return QStringLiteral("1 bait");
+    if (bytes < 1024)
+        return QStringLiteral("%1 baiti").arg(bytes);
+    return QLocale(QLocale::Estonian, QLocale::Estonia).formattedDataSize(bytes, 2, QLocale::DataSizeTraditionalFormat);
+}
+
+// "ZIP-fail", "PDF-fail"; "Fail" without an extension.
+QString fileKindText(const QFileInfo &info)
+{
+    const QString suffix = info.suffix();
+    return suffix.isEmpty() ? QStringLiteral("Fail") : suffix.toUpper() + QStringLiteral("-fail");
+}
+
+// Qt's file list writes a file's size and date in the system's locale ("19
+// bytes", "13 Dec 2026") and names its type from the MIME database, which has
+// no Estonian names ("Zip archive"): no catalogue reaches them, so the dialog
+// shows its list through this model. Folders and drives keep Qt's names,
+// which the catalogue gives (ui/qttexts.h).
+class EstonianFileList : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (role != Qt::DisplayRole || !files || !index.isValid())
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        // The columns of Qt's file model: name, size, type, date modified.
+        switch (index.column()) {
+        case 1:
+            if (!files->isDir(source))
+                return fileSizeText(files->size(source));
+            break;
+        case 2:
+            if (const QFileInfo info = files->fileInfo(source); info.isFile())
+                return fileKindText(info);
+            break;
+        case 3:
+            return files->lastModified(source).toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+        default:
+            break;
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+// Qt's own file dialog, not the desktop's, so that it speaks Estonian: its
+// labels set here, the rest of Qt's texts from the program's catalogue, its
+// file list through EstonianFileList. start is the folder to show, or a file
+// to offer in its folder. The chosen path; "" when cancelled.
 QString runFileDialog(FileDialogKind kind, const QString &title, const QString &start, const QString &filter)
 {
     QFileDialog dlg(parentWidget());
     // First: what is set before it may stay with the desktop's dialog.
     dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setProxyModel(new EstonianFileList(&dlg));
     dlg.setWindowTitle(title);
     switch (kind) {
     case FileDialogKind::Open:

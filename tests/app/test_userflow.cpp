@@ -64,12 +64,7 @@ TEST(UserFlow, CompaniesFromTemplatesListsAndHelp)
     const QString archive = QDir(workDir.path()).filePath(QStringLiteral("Varukoopia.zip"));
     QByteArray backedUp;
     QString backupText, restoreText;
-    QTimer poll;
-    poll.setInterval(50);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        Lodrek *w = mainWindow();
-        if (!w)
-            return;
+    runPolling(lockDir.path(), [&](Lodrek *w) {
         QWidget *modal = QApplication::activeModalWidget();
         if (auto *help = qobject_cast<HelpWindow *>(modal)) {
             helpTopics << help->currentTopic();
@@ -203,9 +198,6 @@ TEST(UserFlow, CompaniesFromTemplatesListsAndHelp)
             return;
         }
     });
-    poll.start();
-    EXPECT_EQ(runLodrek(lockDir.path()), 0);
-    poll.stop();
     QDir::setCurrent(old);
     // The next test starts as a fresh program would.
     closeCompanyDb();

@@ -11,9 +11,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtEndian>
-#include <functional>
 #include <gtest/gtest.h>
 
 // A new user starts the program in an empty folder: the window "Lodrek"
@@ -26,43 +24,23 @@ TEST(UserStart, FirstStartThenCloseWritesTheSettingsFile)
     QDir::setCurrent(workDir.path());
 
     QString title;
-    bool selectionShown = false, pageButtonsOff = false, seen = false;
-    int ticks = 0;
-    QTimer poll;
-    poll.setInterval(50);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        Lodrek *w = mainWindow();
-        if (!w)
-            return;
-        if (auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-            selectionShown = true;
-            snapshot(w, QStringLiteral("main-window-under-selection"));
+    bool pageButtonsOff = false, seen = false;
+    const bool selectionShown = runThroughSelection(
+        lockDir.path(),
+        [](QDialog *dlg) {
+            snapshot(mainWindow(), QStringLiteral("main-window-under-selection"));
             snapshot(dlg, QStringLiteral("company-selection"));
             QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
             QApplication::sendEvent(dlg->focusWidget() ? dlg->focusWidget() : dlg, &esc);
-            if (dlg->isVisible())
-                dlg->reject();
-            return;
-        }
-        // The page is looked at once company selection has come and gone
-        // (or after ten seconds without it); closing is repeated on every
-        // tick so that a close that came too early cannot leave the test
-        // waiting for ever.
-        if (!w->mainPage() || (!selectionShown && ++ticks < 200))
-            return;
-        MainPage *page = w->mainPage();
-        if (!seen) {
+        },
+        [&](Lodrek *w) {
+            MainPage *page = w->mainPage();
             seen = true;
             title = w->windowTitle();
             pageButtonsOff = !page->docsButton.isEnabled() && !page->listsButton.isEnabled() && !page->reportsButton.isEnabled()
                 && !page->actionsButton.isEnabled();
             snapshot(w, QStringLiteral("main-page"));
-        }
-        page->closeButton.click();
-    });
-    poll.start();
-    EXPECT_EQ(runLodrek(lockDir.path()), 0);
-    poll.stop();
+        });
 
     EXPECT_TRUE(seen);
     EXPECT_EQ(title, "Lodrek");

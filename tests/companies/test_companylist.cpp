@@ -2,6 +2,7 @@
 #include "companies/companylistedit.h"
 #include "companies/templates.h"
 #include "companyfiles.h"
+#include "support/commitsteps.h"
 #include "support/filesizelimit.h"
 
 #include <QRegularExpression>
@@ -209,6 +210,46 @@ TEST_F(CompanyList, FailedCopyIsReportedAndNotListed)
     EXPECT_TRUE(readCompanyList().entries.isEmpty());
     EXPECT_EQ(list.rows().at(0).status, CompanyListEdit::New); // kept for another try
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("Lodrek0001.db")));
+}
+
+// A new company's file (from a template, or a copy of a company) is written
+// as every file is, synced and in place with its folder synced before the
+// list names it; a write that fails names the file and the reason, leaves
+// nothing behind, and the row stays new for another try.
+TEST_F(CompanyList, CompanyFilesAreCopiedThroughTheWriter)
+{
+    ASSERT_TRUE(writeBytes(QStringLiteral("mall.db"), "template bytes"));
+    ASSERT_TRUE(QFile::setPermissions(QStringLiteral("mall.db"), QFile::ReadOwner)); // an installed template
+    CompanyListEdit list;
+    list.load();
+    list.setName(list.addRow(QStringLiteral("mall.db")), QStringLiteral("Uus"));
+    {
+        CommitSteps watch;
+        EXPECT_TRUE(list.save().warnings.isEmpty());
+        EXPECT_EQ(watch.steps,
+                  (QStringList{QStringLiteral("SyncFile Lodrek0001.db"), QStringLiteral("Rename Lodrek0001.db"),
+                               QStringLiteral("SyncFolder Lodrek0001.db"), QStringLiteral("SyncFile Lodrek_dblist.xml"),
+                               QStringLiteral("Rename Lodrek_dblist.xml"), QStringLiteral("SyncFolder Lodrek_dblist.xml")}));
+    }
+    EXPECT_EQ(readBytes(QStringLiteral("Lodrek0001.db")), QByteArray("template bytes"));
+    EXPECT_TRUE(QFileInfo(QStringLiteral("Lodrek0001.db")).isWritable());
+
+    for (const CommitSteps::Step step : {CommitSteps::Step::SyncFile, CommitSteps::Step::SyncFolder}) {
+        SCOPED_TRACE(CommitSteps::name(step).toStdString());
+        const int copy = list.addCopy(0);
+        const QString file = list.rows().at(copy).file;
+        CommitSteps watch;
+        watch.fail(step, ENOSPC);
+        const auto result = list.save();
+        EXPECT_EQ(result.warnings,
+                  QStringList{companytext::copyFailed(file)
+                              + QStringLiteral("\nFaili %1 ei saanud kirjutada: kettal pole ruumi").arg(file)});
+        EXPECT_EQ(list.rows().at(copy).status, CompanyListEdit::New);
+        EXPECT_EQ(readCompanyList().entries.size(), 1);
+        EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden | QDir::System),
+                  (QStringList{QStringLiteral("Lodrek0001.db"), kCompanyListFile, QStringLiteral("mall.db")}));
+        list.removeRow(copy);
+    }
 }
 
 TEST_F(CompanyList, CopyWithoutTemplateIsListedWithoutDatabase)

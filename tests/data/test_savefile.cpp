@@ -1,4 +1,5 @@
 #include "data/savefile.h"
+#include "support/commitsteps.h"
 #include "support/filesizelimit.h"
 
 #include <QDir>
@@ -16,6 +17,13 @@ QByteArray readAll(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+// Written as another program writes, without clearing anything.
+bool writePlain(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 // Everything in the folder but "." and "..", hidden files too, sorted.
@@ -167,9 +175,9 @@ TEST(SaveFileAtomic, TemporaryFileIsHiddenAndOfNoKind)
     EXPECT_EQ(entries(dir), QStringList{QStringLiteral("makse.xml")});
 }
 
-// What a write cut off by a crash left beside its target goes at the next
-// write of that target; another file never does.
-TEST(SaveFileAtomic, NextWriteRemovesWhatACutOffWriteLeft)
+// What writes cut off by a crash left in a folder goes at the next write
+// there, whatever their target; another file never does.
+TEST(SaveFileAtomic, NextWriteRemovesWhatCutOffWritesLeftInItsFolder)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("out.txt"));
@@ -178,51 +186,166 @@ TEST(SaveFileAtomic, NextWriteRemovesWhatACutOffWriteLeft)
     ASSERT_TRUE(cutOff.open(QIODevice::WriteOnly));
     ASSERT_EQ(cutOff.write("osa"), 3);
     const QString left = QFileInfo(cutOff.temporaryPath()).fileName();
+    const QStringList gone = {QStringLiteral(".muu.txt.lodrek-tmp-Ab12Cd"), // another target's
+                              QStringLiteral(".Lodrek0001.db.lodrek-tmp-0a1B2c")};
     const QStringList others = {QStringLiteral(".out.txt.lodrek-tmp-Ab12C"),   // one character short
                                 QStringLiteral(".out.txt.lodrek-tmp-Ab12Cde"), // one more
-                                QStringLiteral(".muu.txt.lodrek-tmp-Ab12Cd"),  // another target's
+                                QStringLiteral(".lodrek-tmp-Ab12Cd"),          // of no target
                                 QStringLiteral("out.txt.AbCdEf"),              // not this writer's
                                 QStringLiteral("out.txt.lodrek-tmp-Ab12Cd"),   // not hidden
+                                QStringLiteral(".out.txt.lodrek-tmp-Ab_2Cd"),  // not of its letters
                                 QStringLiteral("out.txt.vana")};
-    for (const QString &name : others)
-        ASSERT_TRUE(saveFileAtomic(dir.filePath(name), QByteArray("kasutaja oma")));
+    for (const QString &name : gone + others)
+        ASSERT_TRUE(writePlain(dir.filePath(name), QByteArray("kasutaja oma")));
     ASSERT_TRUE(
         QFile::link(dir.filePath(QStringLiteral("out.txt.vana")), dir.filePath(QStringLiteral(".out.txt.lodrek-tmp-Link01"))));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral(".muu.txt.lodrek-tmp-Kaust1")));
     ASSERT_TRUE(entries(dir).contains(left));
 
     ASSERT_TRUE(saveFileAtomic(path, QByteArray("uus")));
     EXPECT_EQ(readAll(path), QByteArray("uus"));
     QStringList expected = others;
-    expected << QStringLiteral("out.txt") << QStringLiteral(".out.txt.lodrek-tmp-Link01"); // a link is never taken
+    expected << QStringLiteral("out.txt") << QStringLiteral(".out.txt.lodrek-tmp-Link01") // a link is never taken
+             << QStringLiteral(".muu.txt.lodrek-tmp-Kaust1");                             // nor a folder
     expected.sort();
     EXPECT_EQ(entries(dir), expected);
     for (const QString &name : others)
         EXPECT_EQ(readAll(dir.filePath(name)), QByteArray("kasutaja oma")) << name.toStdString();
 }
 
-TEST(SaveFileAtomic, EarlierVersionsLeftoversAreTheTargetsNameAndSixLetters)
+// Saved is on disk: the file synced, then renamed over the target, then the
+// folder synced, for a new file and for one replaced.
+TEST(SaveFileAtomic, FileIsSyncedRenamedAndItsFolderSynced)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.txt"));
+    for (const char *bytes : {"first", "second"}) {
+        CommitSteps watch;
+        ASSERT_TRUE(saveFileAtomic(path, QByteArray(bytes)));
+        EXPECT_EQ(watch.steps,
+                  (QStringList{QStringLiteral("SyncFile out.txt"), QStringLiteral("Rename out.txt"),
+                               QStringLiteral("SyncFolder out.txt")}));
+        EXPECT_EQ(readAll(path), QByteArray(bytes));
+    }
+}
+
+// A failed step is a failed write, named as every failed write is; the
+// target stays as it was, and so does it after a failed sync of the folder
+// when the earlier file is kept: it is put back.
+TEST(SaveFileAtomic, FailedStepIsAFailedWriteNamingTheFileAndTheReason)
+{
+    struct Case {
+        FileReplacement::Step step;
+        int error;
+        const char *reason;
+        bool keepEarlier;
+    };
+    const Case cases[] = {
+        {FileReplacement::Step::SyncFile, ENOSPC, "kettal pole ruumi", false},
+        {FileReplacement::Step::Rename, EACCES, "puudub õigus", false},
+        {FileReplacement::Step::SyncFolder, EIO, "kettaviga", true},
+        {FileReplacement::Step::SyncFile, EIO, "kettaviga", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(CommitSteps::name(c.step).toStdString() + (c.keepEarlier ? " kept" : ""));
+        for (const bool earlierExists : {true, false}) {
+            QTemporaryDir dir;
+            const QString path = dir.filePath(QStringLiteral("out.txt"));
+            if (earlierExists) {
+                ASSERT_TRUE(saveFileAtomic(path, QByteArray("earlier")));
+            }
+            CommitSteps watch;
+            watch.fail(c.step, c.error);
+            FileReplacement file(path);
+            if (c.keepEarlier)
+                file.keepEarlier();
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write("new"), 3);
+            EXPECT_FALSE(file.commit());
+            EXPECT_EQ(file.failure(), QStringLiteral("Faili %1 ei saanud kirjutada: %2").arg(path, QString::fromUtf8(c.reason)));
+            EXPECT_EQ(entries(dir), earlierExists ? QStringList{QStringLiteral("out.txt")} : QStringList());
+            if (earlierExists) {
+                EXPECT_EQ(readAll(path), QByteArray("earlier"));
+            }
+        }
+    }
+}
+
+// Without the earlier file kept, a failed sync of the folder still says the
+// write failed, and leaves nothing but the target.
+TEST(SaveFileAtomic, FailedSyncOfTheFolderIsReported)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.txt"));
+    CommitSteps watch;
+    watch.fail(FileReplacement::Step::SyncFolder, EIO);
+    QString error;
+    EXPECT_FALSE(saveFileAtomic(path, QByteArray("new"), &error));
+    EXPECT_EQ(error, QStringLiteral("Faili %1 ei saanud kirjutada: kettaviga").arg(path));
+    EXPECT_EQ(entries(dir), QStringList{QStringLiteral("out.txt")});
+}
+
+// A writer whose work goes on after the file keeps the earlier one: it is
+// put back byte for byte (or the new file removed when there was none), or
+// dropped when the writer ends without needing it.
+TEST(SaveFileAtomic, KeptEarlierFileIsPutBackOrDropped)
+{
+    for (const bool earlierExists : {true, false}) {
+        for (const bool putBack : {true, false}) {
+            SCOPED_TRACE(std::string(earlierExists ? "earlier" : "none") + (putBack ? ", put back" : ", dropped"));
+            QTemporaryDir dir;
+            const QString path = dir.filePath(QStringLiteral("makse.xml"));
+            if (earlierExists) {
+                ASSERT_TRUE(saveFileAtomic(path, QByteArray("earlier")));
+                ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+            }
+            {
+                FileReplacement file(path);
+                file.keepEarlier();
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                ASSERT_EQ(file.write("new"), 3);
+                ASSERT_TRUE(file.commit()) << file.failure().toStdString();
+                EXPECT_EQ(readAll(path), QByteArray("new"));
+                // Kept under a temporary name, which nothing takes for the file.
+                EXPECT_EQ(entries(dir).size(), earlierExists ? 2 : 1);
+                if (putBack) {
+                    CommitSteps watch;
+                    EXPECT_TRUE(file.restoreEarlier()) << file.failure().toStdString();
+                    QStringList steps{QStringLiteral("SyncFolder makse.xml")};
+                    if (earlierExists)
+                        steps.prepend(QStringLiteral("Rename makse.xml"));
+                    EXPECT_EQ(watch.steps, steps);
+                    EXPECT_TRUE(file.restoreEarlier()); // nothing more to put back
+                }
+            }
+            if (putBack && earlierExists) {
+                EXPECT_EQ(readAll(path), QByteArray("earlier"));
+                const QFileDevice::Permissions ownerGroupOther(0x7077);
+                EXPECT_EQ(QFile::permissions(path) & ownerGroupOther, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+            }
+            if (!putBack) {
+                EXPECT_EQ(readAll(path), QByteArray("new"));
+            }
+            EXPECT_EQ(entries(dir), putBack && !earlierExists ? QStringList() : QStringList{QStringLiteral("makse.xml")});
+        }
+    }
+}
+
+TEST(SaveFileAtomic, EarlierFileThatCannotBePutBackIsReported)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("makse.xml"));
-    ASSERT_TRUE(saveFileAtomic(path, QByteArray("makse")));
-    const QStringList gone = {QStringLiteral("makse.xml.QwErTy"), QStringLiteral("makse.xml.aBcdef")};
-    // A name of one case only is the user's: random letters are all of one
-    // case one time in thirty.
-    const QStringList kept = {QStringLiteral("makse.xml.koopia"), QStringLiteral("makse.xml.BACKUP"),
-                              QStringLiteral("makse.xml.QwErT1"), QStringLiteral("makse.xml.QwErTyU"),
-                              QStringLiteral("makse.xml.QwErT"),  QStringLiteral("xmakse.xml.QwErTy"),
-                              QStringLiteral("makse.xmlQwErTyu"), QStringLiteral("muu.xml.QwErTy")};
-    for (const QString &name : gone + kept)
-        ASSERT_TRUE(saveFileAtomic(dir.filePath(name), QByteArray("x")));
-    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("makse.xml.Kausta")));
-    ASSERT_TRUE(QFile::link(path, dir.filePath(QStringLiteral("makse.xml.Viited"))));
-
-    removeEarlierWriteLeftovers(path);
-    QStringList expected = kept;
-    expected << QStringLiteral("makse.xml") << QStringLiteral("makse.xml.Kausta") << QStringLiteral("makse.xml.Viited");
-    expected.sort();
-    EXPECT_EQ(entries(dir), expected);
-    EXPECT_EQ(readAll(path), QByteArray("makse"));
+    ASSERT_TRUE(saveFileAtomic(path, QByteArray("earlier")));
+    FileReplacement file(path);
+    file.keepEarlier();
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write("new"), 3);
+    ASSERT_TRUE(file.commit());
+    CommitSteps watch;
+    watch.fail(FileReplacement::Step::Rename, EROFS);
+    EXPECT_FALSE(file.restoreEarlier());
+    EXPECT_EQ(file.failure(), QStringLiteral("Faili %1 ei saanud kirjutada: ketas on ainult lugemiseks").arg(path));
+    EXPECT_EQ(readAll(path), QByteArray("new"));
 }
 
 TEST(SaveFileAtomic, LinkIsWrittenWhereItPointsAndPermissionsAreKept)

@@ -2,7 +2,14 @@
 // the check's message, the company file byte for byte as it was, the
 // document in memory as it was. A warning the check gives (a later document,
 // unbalanced opening balances) does not stop the save: it is the editor's.
+//
+// The check refuses what the document's editor refuses, with the editor's
+// message: codes its look-up lists do not hold, numbers its fields do not
+// read. It refuses no more: sound documents, new and edited, are written,
+// and a code the stored document already held stands as the editor keeps
+// it. A document another instance deleted meanwhile is not written.
 
+#include "core/convert.h"
 #include "data/globals.h"
 #include "documents/docstore.h"
 #include "documents/validation.h"
@@ -11,9 +18,11 @@
 #include "journal/journalstore.h"
 #include "payments/paymentstore.h"
 #include "stock/iteminitdoc.h"
+#include "support/qtprinters.h"
 #include "support/tempcompany.h"
 
 #include <QDate>
+#include <QSqlQuery>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -156,11 +165,69 @@ DeprecDocument deprecDoc(const QString &date, std::vector<DeprecRow> rows)
 
 struct Case {
     const char *name;
+    const char *message; // the editor's
     std::function<Attempt(const QSqlDatabase &)> make;
 };
 
+const char *const kNotInList = "Sisestatud vigane väärtus!";
+const char *const kNotANumber = "Vigane number";
+constexpr double kPastLimit = 2e12; // past the amount limit either way
+
+DocRow goodsRow(const char *item, double amount, double price)
+{
+    DocRow r;
+    r.ITEMID = QString::fromLatin1(item);
+    r.AMOUNT = amount;
+    r.PRICE = price;
+    r.SUM = amount * price;
+    r.ACCOUNT = QStringLiteral("1430");
+    r.COST = price;
+    return r;
+}
+
+// A purchase of goods with one change.
+Attempt purchaseWith(const QSqlDatabase &db, const std::function<void(TradeDocument &)> &change)
+{
+    TradeDocument doc = purchase(db);
+    doc.rows.push_back(goodsRow("KAUP", 2, 10));
+    change(doc);
+    docCalc::recalcTotals(doc);
+    return attempt(DocumentStore(db), doc);
+}
+
+PayRow payRow(double sum, const char *account)
+{
+    PayRow r;
+    r.SUM = sum;
+    r.ACCOUNT = QString::fromLatin1(account);
+    return r;
+}
+
+// A bank payment order to the supplier with one change.
+Attempt paymentWith(const QSqlDatabase &db, const std::function<void(PaymentDocument &)> &change)
+{
+    PaymentStore store(db);
+    PaymentDocument doc = store.create(QStringLiteral("E"), kDate);
+    doc.header.CLIENTID = QStringLiteral("TARNIJA");
+    doc.header.ACCOUNT = QStringLiteral("1010");
+    doc.rows.push_back(payRow(250, "2100"));
+    change(doc);
+    return attempt(store, doc);
+}
+
+template <class Row>
+Row withDimensions(Row r, const char *department, const char *project = nullptr)
+{
+    if (department)
+        r.DEPARTMENTID = QString::fromLatin1(department);
+    if constexpr (requires { r.PROJECTID; })
+        if (project)
+            r.PROJECTID = QString::fromLatin1(project);
+    return r;
+}
+
 const Case kRefused[] = {
-    {"trade document: a purchase row of a service item without an account",
+    {"trade document: a purchase row of a service item without an account", "Rea konto peab olema täidetud",
      [](const QSqlDatabase &db) {
          TradeDocument doc = purchase(db);
          DocRow r;
@@ -171,7 +238,7 @@ const Case kRefused[] = {
          doc.rows.push_back(r);
          return attempt(DocumentStore(db), doc);
      }},
-    {"payment: the bank account a sum account",
+    {"payment: the bank account a sum account", kNotInList,
      [](const QSqlDatabase &db) {
          PaymentStore store(db);
          PaymentDocument doc = store.create(QStringLiteral("E"), kDate);
@@ -183,19 +250,19 @@ const Case kRefused[] = {
          doc.rows.push_back(r);
          return attempt(store, doc);
      }},
-    {"journal voucher: 10,00 debit against 9,99 credit",
+    {"journal voucher: 10,00 debit against 9,99 credit", "Deebet ja kreedit peavad olema tasakaalus",
      [](const QSqlDatabase &db) {
          return voucher(db, {journalRow("1010", 10.0, {}), journalRow("3000", {}, 9.99)});
      }},
-    {"journal voucher: an account not in the chart",
+    {"journal voucher: an account not in the chart", kNotInList,
      [](const QSqlDatabase &db) {
          return voucher(db, {journalRow("9999", 5.0, {}), journalRow("3000", {}, 5.0)});
      }},
-    {"journal voucher: the sum account 10",
+    {"journal voucher: the sum account 10", kNotInList,
      [](const QSqlDatabase &db) {
          return voucher(db, {journalRow("10", 5.0, {}), journalRow("3000", {}, 5.0)});
      }},
-    {"journal voucher: a stored one made unbalanced",
+    {"journal voucher: a stored one made unbalanced", "Deebet ja kreedit peavad olema tasakaalus",
      [](const QSqlDatabase &db) {
          JournalStore store(db);
          JournalDocument doc = store.create(QStringLiteral("I"), kDate);
@@ -206,22 +273,302 @@ const Case kRefused[] = {
          doc.rows[1].state = RowChanged;
          return attempt(store, doc);
      }},
-    {"account opening balances: an account not in the chart",
+    {"account opening balances: an account not in the chart", "Ei leia sellist kontot",
      [](const QSqlDatabase &db) {
          return attempt(AccountInitStore(db), openingDoc({openingRow("1010", 100.0, {}), openingRow("9999", {}, 100.0)}));
      }},
-    {"stock opening balances: a service item",
+    {"stock opening balances: a service item", "Pole kaubaartikkel",
      [](const QSqlDatabase &db) {
          return attempt(ItemInitStore(db), stockDoc(QDate(2025, 1, 1), {stockRow("KAUP", 2, 20), stockRow("TEENUS", 1, 50)}));
      }},
-    {"depreciation document: a row without its expense account",
+    {"depreciation document: a row without its expense account", "Põhivara kulumi kontod peavad olema täidetud AUTO",
      [](const QSqlDatabase &db) {
          return attempt(DeprecDocStore(db), deprecDoc(QStringLiteral("2025-03-31"), {deprecRow("AUTO", 20, nullptr, "1721")}));
      }},
-    {"depreciation document: a date that ends no month",
+    {"depreciation document: a date that ends no month", "Lõpukuupäev peab olema kuu lõpukuupäev",
      [](const QSqlDatabase &db) {
          return attempt(DeprecDocStore(db), deprecDoc(QStringLiteral("2025-03-30"), {deprecRow("AUTO", 20, "5300", "1721")}));
      }},
+
+    // What the editors' look-up lists and number fields refuse.
+    {"trade document: the header account a sum account", "Konto: Sisestatud vigane väärtus!",
+     [](const QSqlDatabase &db) { return purchaseWith(db, [](TradeDocument &d) { d.header.ACCOUNT = QStringLiteral("21"); }); }},
+    {"trade document: a goods row posting to the sum account 14", kNotInList,
+     [](const QSqlDatabase &db) { return purchaseWith(db, [](TradeDocument &d) { d.rows[0].ACCOUNT = QStringLiteral("14"); }); }},
+    {"trade document: an item not in the item list", kNotInList,
+     [](const QSqlDatabase &db) {
+         return purchaseWith(db, [](TradeDocument &d) { d.rows[0].ITEMID = QStringLiteral("EIOLE"); });
+     }},
+    {"trade document: a tax code not in the tax list", kNotInList,
+     [](const QSqlDatabase &db) { return purchaseWith(db, [](TradeDocument &d) { d.rows[0].TAXID = QStringLiteral("99"); }); }},
+    {"trade document: a client that does not exist", "Klient: Sisestatud vigane väärtus!",
+     [](const QSqlDatabase &db) {
+         return purchaseWith(db, [](TradeDocument &d) { d.header.CLIENTID = QStringLiteral("EIOLE"); });
+     }},
+    {"trade document: a header department that does not exist", "Osakond: Sisestatud vigane väärtus!",
+     [](const QSqlDatabase &db) {
+         return purchaseWith(db, [](TradeDocument &d) { d.header.DEPARTMENTID = QStringLiteral("EIOLE"); });
+     }},
+    {"trade document: a header project that does not exist", "Projekt: Sisestatud vigane väärtus!",
+     [](const QSqlDatabase &db) {
+         return purchaseWith(db, [](TradeDocument &d) { d.header.PROJECTID = QStringLiteral("EIOLE"); });
+     }},
+    {"trade document: a row department that does not exist", kNotInList,
+     [](const QSqlDatabase &db) {
+         return purchaseWith(db, [](TradeDocument &d) { d.rows[0].DEPARTMENTID = QStringLiteral("EIOLE"); });
+     }},
+    {"trade document: a row project that does not exist", kNotInList,
+     [](const QSqlDatabase &db) {
+         return purchaseWith(db, [](TradeDocument &d) { d.rows[0].PROJECTID = QStringLiteral("EIOLE"); });
+     }},
+    {"trade document: rows of 2e12 and -2e12, the total within the limit", "Rea summa on liiga suur",
+     [](const QSqlDatabase &db) {
+         return purchaseWith(db, [](TradeDocument &d) {
+             d.rows = {goodsRow("KAUP", 2000, kPastLimit / 2000), goodsRow("KAUP", -2000, kPastLimit / 2000)};
+         });
+     }},
+    {"trade document: a quantity that does not read", kNotANumber,
+     [](const QSqlDatabase &db) { return purchaseWith(db, [](TradeDocument &d) { d.rows[0].AMOUNT = QStringLiteral("2a"); }); }},
+    {"trade document: an entry number that does not read", "Kande nr: Vigane number",
+     [](const QSqlDatabase &db) { return purchaseWith(db, [](TradeDocument &d) { d.header.ENTRYNO = QStringLiteral("12a"); }); }},
+    {"payment: a client that does not exist", "Klient peab olema täidetud",
+     [](const QSqlDatabase &db) {
+         return paymentWith(db, [](PaymentDocument &d) { d.header.CLIENTID = QStringLiteral("EIOLE"); });
+     }},
+    {"payment: a row naming an invoice that is not there", "Dokument 9999 puudub",
+     [](const QSqlDatabase &db) {
+         return paymentWith(db, [](PaymentDocument &d) {
+             d.rows[0].IDOCID = qint64(9999);
+             d.rows[0].IDOCNO = QStringLiteral("O-17");
+         });
+     }},
+    {"payment: a payment order naming a sales invoice", "Dokument 500 puudub",
+     [](const QSqlDatabase &db) {
+         QSqlQuery sale(db);
+         EXPECT_TRUE(sale.exec(QStringLiteral("insert into DOCHEADER (ID, DOCTYPE, DOCNO, CLIENTID, ACCOUNT, TOTALSUM, PAYSUM) "
+                                              "values (500, 'A', 'M-1', 'TARNIJA', '1200', 100, 100)")));
+         return paymentWith(db, [](PaymentDocument &d) { d.rows[0].IDOCID = qint64(500); });
+     }},
+    {"payment: rows past the amount limit that cancel out", kNotANumber,
+     [](const QSqlDatabase &db) {
+         return paymentWith(db, [](PaymentDocument &d) { d.rows = {payRow(kPastLimit, "2100"), payRow(-kPastLimit, "2100")}; });
+     }},
+    {"payment: a header department that does not exist", kNotInList,
+     [](const QSqlDatabase &db) {
+         return paymentWith(db, [](PaymentDocument &d) { d.header.DEPARTMENTID = QStringLiteral("EIOLE"); });
+     }},
+    {"payment: a row project that does not exist", kNotInList,
+     [](const QSqlDatabase &db) {
+         return paymentWith(db, [](PaymentDocument &d) { d.rows[0].PROJECTID = QStringLiteral("EIOLE"); });
+     }},
+    {"payment: an entry number that does not read", kNotANumber,
+     [](const QSqlDatabase &db) {
+         return paymentWith(db, [](PaymentDocument &d) { d.header.ENTRYNO = QStringLiteral("12a"); });
+     }},
+    {"journal voucher: an entry number that does not read", kNotInList,
+     [](const QSqlDatabase &db) {
+         JournalStore store(db);
+         JournalDocument doc = store.create(QStringLiteral("I"), kDate);
+         doc.ENTRYNO = QStringLiteral("12a");
+         doc.rows = {journalRow("1010", 5.0, {}), journalRow("3000", {}, 5.0)};
+         return attempt(store, doc);
+     }},
+    {"journal voucher: amounts that do not read", kNotANumber,
+     [](const QSqlDatabase &db) {
+         return voucher(db, {journalRow("1010", QStringLiteral("5a"), {}), journalRow("3000", {}, QStringLiteral("5a"))});
+     }},
+    {"journal voucher: rows past the amount limit that cancel out", kNotANumber,
+     [](const QSqlDatabase &db) {
+         return voucher(db, {journalRow("1010", kPastLimit, {}), journalRow("1010", -kPastLimit, {})});
+     }},
+    {"journal voucher: a department that does not read", kNotInList,
+     [](const QSqlDatabase &db) {
+         JournalRow r = journalRow("3000", {}, 5.0);
+         r.DEPARTMENTID = MakeError(QString::fromUtf8(kNotInList));
+         return voucher(db, {journalRow("1010", 5.0, {}), r});
+     }},
+    {"journal voucher: a department that does not exist", kNotInList,
+     [](const QSqlDatabase &db) {
+         return voucher(db, {journalRow("1010", 5.0, {}), withDimensions(journalRow("3000", {}, 5.0), "EIOLE")});
+     }},
+    {"journal voucher: a client that does not exist", kNotInList,
+     [](const QSqlDatabase &db) {
+         JournalRow r = journalRow("3000", {}, 5.0);
+         r.CLIENTID = QStringLiteral("EIOLE");
+         return voucher(db, {journalRow("1010", 5.0, {}), r});
+     }},
+    {"account opening balances: a sum account", kNotInList,
+     [](const QSqlDatabase &db) {
+         return attempt(AccountInitStore(db), openingDoc({openingRow("10", 100.0, {}), openingRow("3000", {}, 100.0)}));
+     }},
+    {"account opening balances: an amount past the limit", kNotANumber,
+     [](const QSqlDatabase &db) {
+         return attempt(AccountInitStore(db),
+                        openingDoc({openingRow("1010", kPastLimit, {}), openingRow("3000", {}, kPastLimit)}));
+     }},
+    {"account opening balances: a client that does not exist", kNotInList,
+     [](const QSqlDatabase &db) {
+         AccountInitRow r = openingRow("1200", 100.0, {});
+         r.CLIENTID = QStringLiteral("EIOLE");
+         return attempt(AccountInitStore(db), openingDoc({r, openingRow("3000", {}, 100.0)}));
+     }},
+    {"stock opening balances: a value past the limit", kNotANumber,
+     [](const QSqlDatabase &db) {
+         return attempt(ItemInitStore(db), stockDoc(QDate(2025, 1, 1), {stockRow("KAUP", 2, kPastLimit)}));
+     }},
+    {"stock opening balances: a department that does not exist", kNotInList,
+     [](const QSqlDatabase &db) {
+         return attempt(ItemInitStore(db), stockDoc(QDate(2025, 1, 1), {withDimensions(stockRow("KAUP", 2, 20), "EIOLE")}));
+     }},
+    {"depreciation document: an expense account not in the chart", kNotInList,
+     [](const QSqlDatabase &db) {
+         return attempt(DeprecDocStore(db), deprecDoc(QStringLiteral("2025-03-31"), {deprecRow("AUTO", 20, "9999", "1721")}));
+     }},
+    {"depreciation document: the accumulated depreciation on the sum account 17", kNotInList,
+     [](const QSqlDatabase &db) {
+         return attempt(DeprecDocStore(db), deprecDoc(QStringLiteral("2025-03-31"), {deprecRow("AUTO", 20, "5300", "17")}));
+     }},
+    {"depreciation document: an amount past the limit", kNotANumber,
+     [](const QSqlDatabase &db) {
+         return attempt(DeprecDocStore(db),
+                        deprecDoc(QStringLiteral("2025-03-31"), {deprecRow("AUTO", kPastLimit, "5300", "1721")}));
+     }},
+    {"depreciation document: a project that does not exist", kNotInList,
+     [](const QSqlDatabase &db) {
+         return attempt(
+             DeprecDocStore(db),
+             deprecDoc(QStringLiteral("2025-03-31"), {withDimensions(deprecRow("AUTO", 20, "5300", "1721"), nullptr, "EIOLE")}));
+     }},
+    {"depreciation document: an entry number that does not read", kNotANumber,
+     [](const QSqlDatabase &db) {
+         DeprecDocument doc = deprecDoc(QStringLiteral("2025-03-31"), {deprecRow("AUTO", 20, "5300", "1721")});
+         doc.ENTRYNO = QStringLiteral("12a");
+         return attempt(DeprecDocStore(db), doc);
+     }},
+};
+
+// One kind of document as its editor writes it: a sound new one with the
+// department VANA on a row, and the stored one read back with an amount
+// changed, the way the editor opens, changes and saves it; and the kind's
+// delete, as another instance of the program runs it.
+struct Kind {
+    const char *name;
+    std::function<qint64(const QSqlDatabase &, QString &error)> saveNew; // the new document's id; -1 when refused
+    std::function<Attempt(const QSqlDatabase &, qint64 id)> edit;
+    std::function<bool(const QSqlDatabase &, qint64 id)> remove;
+};
+
+template <class Store, class Doc>
+qint64 savedId(Store store, Doc doc, QString &error)
+{
+    return saveDoc(store, doc, error) ? doc.id : -1;
+}
+
+const Kind kKinds[] = {
+    {"trade document",
+     [](const QSqlDatabase &db, QString &error) {
+         TradeDocument doc = purchase(db);
+         doc.rows.push_back(withDimensions(goodsRow("KAUP", 2, 10), "VANA"));
+         docCalc::recalcTotals(doc);
+         return savedId(DocumentStore(db), doc, error);
+     },
+     [](const QSqlDatabase &db, qint64 id) {
+         DocumentStore store(db);
+         TradeDocument doc = store.load(id).value_or(TradeDocument());
+         EXPECT_EQ(doc.rows.size(), 1u);
+         doc.rows.resize(1);
+         doc.rows[0].AMOUNT = 3.0;
+         docCalc::recalcRow(doc.rows[0]);
+         doc.rows[0].state = RowChanged;
+         docCalc::recalcTotals(doc);
+         return attempt(store, doc);
+     },
+     [](const QSqlDatabase &db, qint64 id) { return DocumentStore(db).remove(id); }},
+    {"payment",
+     [](const QSqlDatabase &db, QString &error) {
+         PaymentStore store(db);
+         PaymentDocument doc = store.create(QStringLiteral("E"), kDate);
+         doc.header.CLIENTID = QStringLiteral("TARNIJA");
+         doc.header.ACCOUNT = QStringLiteral("1010");
+         doc.rows.push_back(withDimensions(payRow(250, "2100"), "VANA"));
+         return savedId(store, doc, error);
+     },
+     [](const QSqlDatabase &db, qint64 id) {
+         PaymentStore store(db);
+         PaymentDocument doc = store.load(id).value_or(PaymentDocument());
+         EXPECT_EQ(doc.rows.size(), 1u);
+         doc.rows.resize(1);
+         doc.rows[0].SUM = 300.0;
+         doc.rows[0].state = RowChanged;
+         return attempt(store, doc);
+     },
+     [](const QSqlDatabase &db, qint64 id) { return PaymentStore(db).remove(id); }},
+    {"journal voucher",
+     [](const QSqlDatabase &db, QString &error) {
+         JournalStore store(db);
+         JournalDocument doc = store.create(QStringLiteral("I"), kDate);
+         doc.rows = {withDimensions(journalRow("1010", 5.0, {}), "VANA"), journalRow("3000", {}, 5.0)};
+         return savedId(store, doc, error);
+     },
+     [](const QSqlDatabase &db, qint64 id) {
+         JournalStore store(db);
+         JournalDocument doc = store.load(id).value_or(JournalDocument());
+         EXPECT_EQ(doc.rows.size(), 2u);
+         doc.rows.resize(2);
+         doc.rows[0].DSUM = 7.0;
+         doc.rows[1].CSUM = 7.0;
+         doc.rows[0].state = doc.rows[1].state = RowChanged;
+         return attempt(store, doc);
+     },
+     [](const QSqlDatabase &db, qint64 id) { return JournalStore(db).remove(id); }},
+    {"account opening balances",
+     [](const QSqlDatabase &db, QString &error) {
+         return savedId(AccountInitStore(db),
+                        openingDoc({withDimensions(openingRow("1240", 100.0, {}), "VANA"), openingRow("3000", {}, 100.0)}),
+                        error);
+     },
+     [](const QSqlDatabase &db, qint64 id) {
+         AccountInitStore store(db);
+         AccountInitDocument doc = store.load(id).value_or(AccountInitDocument());
+         EXPECT_EQ(doc.rows.size(), 2u);
+         doc.rows.resize(2);
+         doc.rows[0].DSUM = 150.0;
+         doc.rows[1].CSUM = 150.0;
+         doc.rows[0].state = doc.rows[1].state = RowChanged;
+         return attempt(store, doc);
+     },
+     [](const QSqlDatabase &db, qint64 id) { return AccountInitStore(db).remove(id); }},
+    {"stock opening balances",
+     [](const QSqlDatabase &db, QString &error) {
+         return savedId(ItemInitStore(db), stockDoc(QDate(2025, 1, 1), {withDimensions(stockRow("KAUP", 2, 20), "VANA")}), error);
+     },
+     [](const QSqlDatabase &db, qint64 id) {
+         ItemInitStore store(db);
+         ItemInitDoc doc = store.load(id).value_or(ItemInitDoc());
+         EXPECT_EQ(doc.rows.size(), 1u);
+         doc.rows.resize(1);
+         doc.rows[0].AMOUNT = 3.0;
+         doc.rows[0].state = RowChanged;
+         return attempt(store, doc);
+     },
+     [](const QSqlDatabase &db, qint64 id) { return ItemInitStore(db).remove(id); }},
+    {"depreciation document",
+     [](const QSqlDatabase &db, QString &error) {
+         return savedId(DeprecDocStore(db),
+                        deprecDoc(QStringLiteral("2025-03-31"), {withDimensions(deprecRow("AUTO", 20, "5300", "1721"), "VANA")}),
+                        error);
+     },
+     [](const QSqlDatabase &db, qint64 id) {
+         DeprecDocStore store(db);
+         DeprecDocument doc;
+         EXPECT_TRUE(store.load(id, doc)) << store.error().toStdString();
+         EXPECT_EQ(doc.rows.size(), 1u);
+         doc.rows.resize(1);
+         doc.rows[0].SUM = 30.0;
+         doc.rows[0].status = DeprecRow::Changed;
+         return attempt(store, doc);
+     },
+     [](const QSqlDatabase &db, qint64 id) { return deleteLatestDepreciationDoc(db, id).deleted; }},
 };
 
 class StoreRefusalTest : public ::testing::Test {
@@ -232,6 +579,11 @@ protected:
         ASSERT_TRUE(company.exec(QStringLiteral("insert into FIXASSETS (ITEMID, NAME, ITEMTYPE, PDATE, PRICE, RATE, ACCOUNT, "
                                                 "DACCOUNT, CACCOUNT) values ('AUTO', 'Auto', 'SEADE', '2025-01-15', 1200, "
                                                 "20, '1720', '1721', '5300')")));
+        // A department of the documents' rows, and an account of opening
+        // balances that asks for one.
+        ASSERT_TRUE(
+            company.execAll({QStringLiteral("insert into DEPARTMENT (DEPARTMENTID, NAME) values ('VANA', 'Vana osakond')"),
+                             QStringLiteral("update ACCOUNTS set DEPARTMENTCHECK = '1' where ACCOUNT = '1240'")}));
         ASSERT_TRUE(openCompanyDb(company.path()));
     }
     void TearDown() override { closeCompanyDb(); }
@@ -244,13 +596,14 @@ TEST_F(StoreRefusalTest, EverySaveRefusesWhatItsCheckRefusesAndWritesNothing)
     for (const Case &c : kRefused) {
         SCOPED_TRACE(c.name);
         const Attempt a = c.make(companyDb());
-        ASSERT_FALSE(a.checked.isEmpty());
+        const QString message = QString::fromUtf8(c.message);
+        EXPECT_EQ(a.checked, message);
         const qint64 idBefore = a.id();
         const QByteArray before = company.bytes();
         ASSERT_FALSE(before.isEmpty());
         QString error;
         EXPECT_FALSE(a.save(error));
-        EXPECT_EQ(error.toStdString(), a.checked.toStdString());
+        EXPECT_EQ(error, message);
         EXPECT_EQ(a.id(), idBefore);
         EXPECT_TRUE(company.bytes() == before);
     }
@@ -286,6 +639,96 @@ TEST_F(StoreRefusalTest, AWarningOfTheCheckDoesNotStopTheSave)
         QString why;
         EXPECT_TRUE(c.attempt.save(why)) << why.toStdString();
         EXPECT_GE(c.attempt.id(), 0);
+    }
+}
+
+// What the editors take, the stores take: every kind of document, new and
+// then read back and changed, is written.
+TEST_F(StoreRefusalTest, SoundDocumentsNewAndEditedAreWritten)
+{
+    for (const Kind &k : kKinds) {
+        SCOPED_TRACE(k.name);
+        QString error;
+        const qint64 id = k.saveNew(companyDb(), error);
+        ASSERT_GE(id, 0) << error.toStdString();
+        const Attempt edited = k.edit(companyDb(), id);
+        EXPECT_EQ(edited.checked, QString());
+        EXPECT_TRUE(edited.save(error)) << error.toStdString();
+        EXPECT_EQ(edited.id(), id);
+    }
+}
+
+// A department deleted from its list after the documents were written: the
+// editor shows the code as stored and saves it again, and so does the store.
+TEST_F(StoreRefusalTest, ACodeTheStoredDocumentHeldStandsWhenItsListNoLongerHasIt)
+{
+    std::vector<qint64> ids;
+    for (const Kind &k : kKinds) {
+        QString error;
+        ids.push_back(k.saveNew(companyDb(), error));
+        ASSERT_GE(ids.back(), 0) << k.name << ": " << error.toStdString();
+    }
+    ASSERT_TRUE(company.exec(QStringLiteral("delete from DEPARTMENT where DEPARTMENTID = 'VANA'")));
+    for (size_t i = 0; i < std::size(kKinds); ++i) {
+        SCOPED_TRACE(kKinds[i].name);
+        const Attempt edited = kKinds[i].edit(companyDb(), ids[i]);
+        EXPECT_EQ(edited.checked, QString());
+        QString error;
+        EXPECT_TRUE(edited.save(error)) << error.toStdString();
+    }
+}
+
+// Read by one instance of the program, deleted by another, saved by the
+// first: refused, and the file as the delete left it, for every kind alike.
+// (A depreciation document was written: its asset's accumulated
+// depreciation moved with no row behind it.)
+TEST_F(StoreRefusalTest, ADocumentDeletedMeanwhileIsNotWritten)
+{
+    for (const Kind &k : kKinds) {
+        SCOPED_TRACE(k.name);
+        QString error;
+        const qint64 id = k.saveNew(companyDb(), error);
+        ASSERT_GE(id, 0) << error.toStdString();
+        const Attempt edited = k.edit(companyDb(), id);
+        ASSERT_EQ(edited.checked, QString());
+        ASSERT_TRUE(k.remove(companyDb(), id));
+        const QByteArray before = company.bytes();
+        EXPECT_FALSE(edited.save(error));
+        EXPECT_EQ(error, QStringLiteral("Dokument %1 puudub").arg(id));
+        EXPECT_TRUE(company.bytes() == before);
+    }
+}
+
+// What the stores allow on purpose stays allowed.
+TEST_F(StoreRefusalTest, WhatTheStoresAllowOnPurposeIsWritten)
+{
+    const QSqlDatabase db = companyDb();
+    // A stored purchase with a second row, deleted in the editor: a deleted
+    // row posts nothing and is not checked.
+    TradeDocument stored = purchase(db);
+    stored.rows = {goodsRow("KAUP", 2, 10), goodsRow("RAAMAT", 1, 20)};
+    docCalc::recalcTotals(stored);
+    QString error;
+    ASSERT_TRUE(DocumentStore(db).save(stored, &error)) << error.toStdString();
+    stored.rows[1].state = RowToDelete;
+    stored.rows[1].ACCOUNT = QStringLiteral("14");
+    docCalc::recalcTotals(stored);
+
+    const struct {
+        const char *name;
+        Attempt attempt;
+    } cases[] = {
+        {"a trade document's deleted row", attempt(DocumentStore(db), stored)},
+        {"a depreciation row of an asset not in the register, and depreciation past an asset's price",
+         attempt(DeprecDocStore(db),
+                 deprecDoc(QStringLiteral("2025-03-31"),
+                           {deprecRow("PUUDUB", 20, "5300", "1721"), deprecRow("AUTO", 5000, "5300", "1721")}))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.attempt.checked, QString());
+        QString why;
+        EXPECT_TRUE(c.attempt.save(why)) << why.toStdString();
     }
 }
 

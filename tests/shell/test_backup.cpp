@@ -4,10 +4,12 @@
 #include "companies/zipreader.h"
 #include "shell/companytasks.h"
 #include "support/filesizelimit.h"
+#include "support/owncopies.h"
 #include "test_company_support.h"
 #include "ui/messages.h"
 
 #include <QBuffer>
+#include <optional>
 #include <QSqlQuery>
 
 using namespace companytest;
@@ -159,19 +161,45 @@ TEST_F(Backup, FullDiskNamesTheFileAndTheReasonAndKeepsTheEarlierArchive)
     EXPECT_TRUE(companyDb().isOpen());
 }
 
-// A partial archive a crashed backup left beside the archive, named as
-// earlier versions named it and as this one would, goes with the next
-// backup to the same file; a user's own files stay.
-TEST_F(Backup, NextBackupRemovesWhatACrashedOneLeftAndNothingElse)
+// The user's own copies beside the archive, named as people name them, stay
+// byte for byte whether the backup is made or fails.
+TEST_F(Backup, UsersOwnFilesBesideTheArchiveStayWhetherTheBackupIsMadeOrFails)
 {
     makeTwoCompanies();
-    for (const char *own : {"b.zip.vana", "b.zip.QwErTy1", "c.zip.QwErTy", ".c.zip.lodrek-tmp-Ab12Cd"})
+    const QStringList own = ownCopiesOf(QStringLiteral("b.zip"));
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "failed" : "made");
+        for (const QString &name : own)
+            ASSERT_TRUE(writeBytes(name, "kasutaja oma " + name.toUtf8()));
+        QFile::remove(QStringLiteral("b.zip"));
+        const QStringList files = backupFileList().files;
+        ScriptedDialogs dialogs;
+        std::optional<FileSizeLimit> full; // less than the archive
+        if (fails) {
+            full.emplace(2048);
+            ASSERT_TRUE(full->isSet());
+        }
+        const bool made = WriteBackup(QStringLiteral("b.zip"), files, shellTaskIo());
+        full.reset();
+        EXPECT_EQ(made, !fails);
+        EXPECT_EQ(QFileInfo::exists(QStringLiteral("b.zip")), !fails);
+        for (const QString &name : own)
+            EXPECT_EQ(readBytes(name), "kasutaja oma " + name.toUtf8()) << name.toStdString();
+    }
+}
+
+// What writes cut off by a crash left in the archive's folder goes with the
+// next backup there, whatever file they were for; a user's own files stay.
+TEST_F(Backup, BackupRemovesWhatCutOffWritesLeftInItsFolderAndNothingElse)
+{
+    makeTwoCompanies();
+    for (const char *own : {"b.zip.vana", "b.zip.QwErTy", "c.zip.QwErTy", ".c.zip.lodrek-tmp-Ab12C", "b.zip.lodrek-tmp-Ab12Cd"})
         ASSERT_TRUE(writeBytes(QString::fromLatin1(own), "kasutaja oma"));
     QStringList expected = QDir().entryList(QDir::Files | QDir::Hidden);
     expected << QStringLiteral("b.zip");
     expected.sort();
     const QByteArray partial = QByteArray(4096, '\0') + QByteArray("PK\x03\x04", 4);
-    for (const char *left : {"b.zip.QwErTy", ".b.zip.lodrek-tmp-Ab12Cd"})
+    for (const char *left : {".b.zip.lodrek-tmp-Ab12Cd", ".c.zip.lodrek-tmp-Ab12Cd", ".makse.xml.lodrek-tmp-x9Y8z7"})
         ASSERT_TRUE(writeBytes(QString::fromLatin1(left), partial));
 
     ScriptedDialogs dialogs;

@@ -8,6 +8,8 @@
 #include "test_company_support.h"
 #include "ui/messages.h"
 
+#include <tuple>
+
 using namespace companytest;
 
 namespace {
@@ -19,9 +21,13 @@ class ArchiveFaults : public ShellFolder {};
 TEST_F(ArchiveFaults, UnreadableArchiveIsNoRestoreOfAnEmptyList)
 {
     ASSERT_TRUE(writeCompanyList({}));
-    const QList<std::pair<const char *, QByteArray>> archives = {
-        {"empty", QByteArray()}, {"not a zip", QByteArray("PK\x03\x04 garbage")}, {"missing", QByteArray()}};
-    for (const auto &[name, bytes] : archives) {
+    const QString noArchive = QStringLiteral("Fail ei ole Lodreki varukoopia või on rikutud: ");
+    const QString unread = QStringLiteral("Taastamine ebaõnnestus, faili ei õnnestunud lugeda/kirjutada: ");
+    const QList<std::tuple<const char *, QByteArray, QString>> archives = {
+        {"empty", QByteArray(), noArchive},
+        {"not a zip", QByteArray("PK\x03\x04 garbage"), noArchive},
+        {"missing", QByteArray(), unread}};
+    for (const auto &[name, bytes, said] : archives) {
         const QString archive = QString::fromLatin1(name) + QStringLiteral(".zip");
         if (QByteArray(name) != "missing") {
             ASSERT_TRUE(writeBytes(archive, bytes));
@@ -31,9 +37,7 @@ TEST_F(ArchiveFaults, UnreadableArchiveIsNoRestoreOfAnEmptyList)
         task.ReadCompanyList();
         ScriptedDialogs dialogs;
         task.RestoreAll(archive);
-        EXPECT_EQ(dialogs.texts(),
-                  QStringList{QStringLiteral("Taastamine ebaõnnestus, faili ei õnnestunud lugeda/kirjutada: ") + archive})
-            << name;
+        EXPECT_EQ(dialogs.texts(), QStringList{said + archive}) << name;
         EXPECT_EQ(snapshot(dir()), before) << name;
     }
     // A readable archive still restores the empty list, as it always did.

@@ -3,6 +3,7 @@
 #include "shell/companyopen.h"
 #include "companies/importdb.h"
 #include "companies/zipstream.h"
+#include "support/commitsteps.h"
 #include "shell/companytasks.h"
 #include "test_company_support.h"
 #include "ui/messages.h"
@@ -77,6 +78,37 @@ TEST_F(Import, ReplacesTheWholeSetOfCompanies)
     EXPECT_EQ(QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 5);
 }
 
+// The data folder is synced once the companies' files have their names and
+// again once the list naming them has: done means on disk. A failed sync is
+// a failed import, named with the system's reason.
+TEST_F(Import, TheDataFolderIsSyncedAfterTheCompaniesAndAfterTheList)
+{
+    makeOtherInstallation(QStringLiteral("other.zip"));
+    {
+        CommitSteps steps;
+        ScriptedDialogs dialogs;
+        ASSERT_EQ(ImportFromArchive(QStringLiteral("other.zip"), shellTaskIo()), ImportResult::Imported);
+        // The three files extracted into the staging folder first.
+        ASSERT_EQ(steps.steps.size(), 3 * 3 + 2);
+        EXPECT_EQ(
+            steps.steps.mid(9),
+            (QStringList{QStringLiteral("SyncFolder ") + kCompanyListFile, QStringLiteral("SyncFolder ") + kCompanyListFile}));
+    }
+    for (const int failing : {0, 1}) {
+        SCOPED_TRACE(failing);
+        makeOtherInstallation(QStringLiteral("other.zip"));
+        CommitSteps steps;
+        steps.fail(CommitSteps::Step::SyncFolder, EIO, 3 + failing);
+        ScriptedDialogs dialogs;
+        EXPECT_EQ(ImportFromArchive(QStringLiteral("other.zip"), shellTaskIo()), ImportResult::Partial);
+        const QString renamed = failing == 0 ? QStringLiteral("Lodrek0001.db, Lodrek0005.db") : kCompanyListFile;
+        EXPECT_EQ(dialogs.texts(),
+                  (QStringList{QStringLiteral("Taastamine ebaõnnestus, faili ei õnnestunud lugeda/kirjutada: ") + renamed + u'\n'
+                                   + fileWriteFailure(QDir::currentPath(), EIO),
+                               QStringLiteral("Importimine jäi pooleli")}));
+    }
+}
+
 TEST_F(Import, BadArchivesChangeNothing)
 {
     makeOtherInstallation(QStringLiteral("other.zip"));
@@ -130,6 +162,21 @@ TEST_F(Import, BadArchivesChangeNothing)
         EXPECT_TRUE(companyDb().isOpen()) << what;
         EXPECT_EQ(companyDbPath(), QStringLiteral("Lodrek0001.db")) << what;
     }
+}
+
+// A chosen file that is no backup archive is named as such, and nothing is
+// imported.
+TEST_F(Import, FileThatIsNoArchiveIsNamedSo)
+{
+    ASSERT_TRUE(writeBytes(QStringLiteral("old.zip"), "Lihtsalt tekst, mitte varukoopia\r\n"));
+    const auto before = snapshot(dir());
+    ScriptedDialogs dialogs;
+    EXPECT_EQ(ImportFromArchive(QStringLiteral("old.zip"), shellTaskIo()), ImportResult::Unchanged);
+    EXPECT_EQ(dialogs.texts(),
+              (QStringList{QStringLiteral("Fail ei ole Lodreki varukoopia või on rikutud: old.zip"),
+                           QStringLiteral("Andmebaase ei imporditud, senised andmebaasid jäid alles")}));
+    EXPECT_EQ(snapshot(dir()), before);
+    EXPECT_TRUE(companyDb().isOpen());
 }
 
 TEST_F(Import, UnsafeEntryIsNamedInTheWarning)

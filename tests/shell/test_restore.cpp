@@ -9,6 +9,7 @@
 #include "ui/messages.h"
 
 #include <QSqlQuery>
+#include <optional>
 
 using namespace companytest;
 
@@ -180,6 +181,52 @@ TEST_F(Restore, BadArchivesLeaveThePresentDataUntouched)
         EXPECT_TRUE(companyDb().isOpen()) << b.name;
     }
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/etc/x")) && readBytes(QStringLiteral("/etc/x")) == "abs");
+}
+
+// A chosen file that is no backup archive is named as such; the rest is as
+// for any archive that does not open, and the companies stay untouched. A
+// file that cannot be read is still said to be so.
+TEST_F(Restore, FileThatIsNoArchiveIsNamedSo)
+{
+    changeAll();
+    const QByteArray good = readBytes(QStringLiteral("full.zip"));
+    const QString notAnArchive = QStringLiteral("Fail ei ole Lodreki varukoopia või on rikutud: old.zip");
+    struct Case {
+        const char *what;
+        std::optional<QByteArray> bytes; // none: no such file
+        QString said;
+    };
+    const Case cases[] = {
+        {"text", QByteArray("Lihtsalt tekst, mitte varukoopia\r\n"), notAnArchive},
+        {"picture", QByteArray("\x89PNG\r\n\x1a\n") + QByteArray(200, '\0'), notAnArchive},
+        {"truncated", good.left(good.size() / 2), notAnArchive},
+        {"missing", std::nullopt, QStringLiteral("Taastamine ebaõnnestus, faili ei õnnestunud lugeda/kirjutada: old.zip")},
+    };
+    for (const auto &[what, bytes, said] : cases) {
+        SCOPED_TRACE(what);
+        QFile::remove(QStringLiteral("old.zip"));
+        if (bytes) {
+            ASSERT_TRUE(writeBytes(QStringLiteral("old.zip"), *bytes));
+        }
+        const auto before = snapshot(dir());
+        RestoreTask task(shellTaskIo());
+        task.ReadCompanyList();
+        {
+            ScriptedDialogs dialogs;
+            task.RestoreAll(QStringLiteral("old.zip"));
+            EXPECT_EQ(dialogs.texts(),
+                      (QStringList{said, QStringLiteral("Andmebaasi failis polnud:Lodrek0001.db"),
+                                   QStringLiteral("Andmebaasi failis polnud:Lodrek0002.db"),
+                                   QStringLiteral("Andmebaasi failis polnud:Lodrek0003.db")}));
+        }
+        {
+            ScriptedDialogs dialogs;
+            EXPECT_TRUE(task.RestoreOne(QStringLiteral("old.zip"), db(1)));
+            EXPECT_EQ(dialogs.texts(), (QStringList{said, QStringLiteral("Seda andmebaasi varukoopias ei olnud")}));
+        }
+        EXPECT_EQ(snapshot(dir()), before);
+        EXPECT_TRUE(companyDb().isOpen());
+    }
 }
 
 TEST_F(Restore, DamagedEntryIsReportedAndCountsOnlyWhatWasRestored)

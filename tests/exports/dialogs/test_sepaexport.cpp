@@ -5,8 +5,10 @@
 
 #include "data/savefile.h"
 #include "data/sql.h"
+#include "support/commitsteps.h"
 #include "forms/smalldialogs.h"
 #include "support/filesizelimit.h"
+#include "support/owncopies.h"
 #include "ui/messages.h"
 #include "ui/period.h"
 
@@ -520,21 +522,50 @@ TEST_F(SepaExport, UnwritableFolderWarnsAndKeepsTheOrders)
     EXPECT_EQ(files(), QStringList{QStringLiteral("plain")});
 }
 
-// What an export cut off by a crash left beside the file, as earlier versions
-// left it (the earlier batch under the file's name and six letters) and as
-// this one would (hidden, temporary), goes with the next export of the same
-// file; a user's own files stay.
-TEST_F(SepaExport, NextExportRemovesWhatACrashedOneLeftAndNothingElse)
+// The user's own copies beside the payment file, named as people name them,
+// stay byte for byte whether the export goes through or fails.
+TEST_F(SepaExport, UsersOwnFilesBesideThePaymentFileStayWhetherTheExportGoesThroughOrFails)
+{
+    const QString path = folder.filePath(QStringLiteral("makse.xml"));
+    const QStringList own = ownCopiesOf(QStringLiteral("makse.xml"));
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "failed" : "went through");
+        ASSERT_TRUE(saveFileAtomic(path, "<vana makse/>"));
+        for (const QString &name : own) {
+            QFile f(folder.filePath(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("kasutaja oma " + name.toUtf8());
+        }
+        if (fails) {
+            ASSERT_TRUE(company->exec(QStringLiteral("create trigger NOPAY before update of PAYMENTSTATE on DOCHEADER "
+                                                     "begin select raise(abort, 'keelatud'); end")));
+        }
+        const qint64 a = order("M1", "TARNIJA", 10);
+        QString error;
+        EXPECT_EQ(CommitSepaExport(companyDb(), path, "<uus/>", {a}, &error), !fails) << error.toStdString();
+        EXPECT_EQ(contents(path), fails ? QByteArray("<vana makse/>") : QByteArray("<uus/>"));
+        EXPECT_EQ(state(a), fails ? QStringLiteral("1") : QStringLiteral("0"));
+        for (const QString &name : own)
+            EXPECT_EQ(contents(folder.filePath(name)), "kasutaja oma " + name.toUtf8()) << name.toStdString();
+    }
+}
+
+// What writes cut off by a crash left in the payment file's folder goes with
+// the next export there, whatever file they were for; a user's own files stay.
+TEST_F(SepaExport, ExportRemovesWhatCutOffWritesLeftInItsFolderAndNothingElse)
 {
     const QString path = folder.filePath(QStringLiteral("makse.xml"));
     const QByteArray earlier("<vana makse/>");
     ASSERT_TRUE(saveFileAtomic(path, earlier));
-    for (const char *left : {"makse.xml.QwErTy", ".makse.xml.lodrek-tmp-Ab12Cd"})
+    for (const char *left : {".makse.xml.lodrek-tmp-Ab12Cd", ".teine.xml.lodrek-tmp-Ab12Cd", ".b.zip.lodrek-tmp-x9Y8z7"})
         ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(folder.filePath(left)).constData()), 0);
-    const QStringList own = {QStringLiteral("makse.xml.vana"), QStringLiteral("makse.xml.Koopia1"),
-                             QStringLiteral("teine.xml.QwErTy")};
-    for (const QString &name : own)
-        ASSERT_TRUE(saveFileAtomic(folder.filePath(name), earlier));
+    const QStringList own = {QStringLiteral("makse.xml.vana"), QStringLiteral("makse.xml.QwErTy"),
+                             QStringLiteral("teine.xml.QwErTy"), QStringLiteral(".makse.xml.lodrek-tmp-Ab12C")};
+    for (const QString &name : own) {
+        QFile f(folder.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(earlier);
+    }
 
     const qint64 a = order("M1", "TARNIJA", 10);
     QString error;
@@ -546,7 +577,76 @@ TEST_F(SepaExport, NextExportRemovesWhatACrashedOneLeftAndNothingElse)
     QStringList left = files();
     left.sort();
     EXPECT_EQ(left, expected);
+    for (const QString &name : own)
+        EXPECT_EQ(contents(folder.filePath(name)), earlier) << name.toStdString();
     EXPECT_EQ(state(a), QStringLiteral("0"));
+}
+
+// The orders are marked exported only once the payment file is on disk:
+// the file synced, renamed, its folder synced, and only then the books'
+// commit, which no step before it sees.
+TEST_F(SepaExport, OrdersAreMarkedOnlyOnceThePaymentFileIsOnDisk)
+{
+    const QString path = folder.filePath(QStringLiteral("makse.xml"));
+    ASSERT_TRUE(saveFileAtomic(path, "<vana makse/>"));
+    const qint64 a = order("M1", "TARNIJA", 10);
+    CommitSteps watch;
+    QStringList marked; // the order's state on disk at each step
+    watch.onStep = [&](CommitSteps::Step, const QString &) { marked << state(a); };
+    QString error;
+    ASSERT_TRUE(CommitSepaExport(companyDb(), path, "<uus/>", {a}, &error)) << error.toStdString();
+    EXPECT_EQ(watch.steps,
+              (QStringList{QStringLiteral("SyncFile makse.xml"), QStringLiteral("Rename makse.xml"),
+                           QStringLiteral("SyncFolder makse.xml")}));
+    EXPECT_EQ(marked, (QStringList{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")}));
+    EXPECT_EQ(state(a), QStringLiteral("0"));
+    EXPECT_EQ(contents(path), QByteArray("<uus/>"));
+    EXPECT_EQ(files(), QStringList{QStringLiteral("makse.xml")});
+}
+
+// A payment file whose folder did not sync is not saved: the export names
+// the file and the reason, puts the earlier file back and leaves the orders
+// marked for payment.
+TEST_F(SepaExport, FailedSyncOfTheFolderIsAFailedExport)
+{
+    const QString path = folder.filePath(QStringLiteral("makse.xml"));
+    for (const bool earlierExists : {true, false}) {
+        SCOPED_TRACE(earlierExists ? "earlier file" : "no earlier file");
+        QFile::remove(path);
+        if (earlierExists) {
+            ASSERT_TRUE(saveFileAtomic(path, "<vana makse/>"));
+        }
+        const qint64 a = order("M1", "TARNIJA", 10);
+        CommitSteps watch;
+        watch.fail(CommitSteps::Step::SyncFolder, EIO);
+        QString error;
+        EXPECT_FALSE(CommitSepaExport(companyDb(), path, "<uus/>", {a}, &error));
+        EXPECT_EQ(error, QStringLiteral("Faili %1 ei saanud kirjutada: kettaviga").arg(path));
+        EXPECT_EQ(state(a), QStringLiteral("1"));
+        EXPECT_EQ(files(), earlierExists ? QStringList{QStringLiteral("makse.xml")} : QStringList());
+        if (earlierExists) {
+            EXPECT_EQ(contents(path), QByteArray("<vana makse/>"));
+        }
+    }
+}
+
+// When the books refuse the marks and the earlier file cannot be put back,
+// both are said.
+TEST_F(SepaExport, EarlierFileThatCannotBePutBackIsNamedWithTheBooksError)
+{
+    const QString path = folder.filePath(QStringLiteral("makse.xml"));
+    ASSERT_TRUE(saveFileAtomic(path, "<vana makse/>"));
+    ASSERT_TRUE(company->exec(QStringLiteral("create trigger NOPAY before update of PAYMENTSTATE on DOCHEADER "
+                                             "begin select raise(abort, 'keelatud'); end")));
+    const qint64 a = order("M1", "TARNIJA", 10);
+    CommitSteps watch;
+    watch.fail(CommitSteps::Step::Rename, EROFS, 1); // the putting back
+    QString error;
+    EXPECT_FALSE(CommitSepaExport(companyDb(), path, "<uus/>", {a}, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("keelatud"))) << error.toStdString();
+    EXPECT_TRUE(error.endsWith(QStringLiteral("\nFaili %1 ei saanud kirjutada: ketas on ainult lugemiseks").arg(path)))
+        << error.toStdString();
+    EXPECT_EQ(state(a), QStringLiteral("1"));
 }
 
 TEST_F(SepaExport, FullDiskNamesTheFileAndTheReasonAndChangesNothing)

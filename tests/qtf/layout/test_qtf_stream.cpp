@@ -4,8 +4,12 @@
 
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <climits>
+#include <functional>
+#include <numeric>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace qtf;
 
@@ -24,6 +28,20 @@ QString ledgerRows(int rows)
                     .arg(i * 13);
     }
     return body + QStringLiteral(" }} ]");
+}
+
+// Documents [first, last) of a day book of one account: each a bold heading
+// over its one posting line and an empty row, all in one long table.
+QString dayBookRows(int first, int last)
+{
+    QString rows;
+    for (int i = first; i < last; ++i)
+        rows += QStringLiteral(
+                    " [1* Memoriaalorder:: %1:: %1:: 0%2.03.2016]:: :: :: 1001:: [> %3,25]:: [> ]:: :: :: :: :: :: :: :: :: ::")
+                    .arg(i + 1)
+                    .arg(i % 9 + 1)
+                    .arg(i * 7);
+    return rows;
 }
 
 // Page n of a layout, painted small.
@@ -190,5 +208,54 @@ TEST(QtfStream, APartThatChangesWhatCameBeforeSaysSo)
         EXPECT_EQ(stream.text(), text);
         const QString diff = fuzzinput::streamReadsDiffer(stream, parse(text));
         EXPECT_TRUE(diff.isEmpty()) << diff.toStdString();
+    }
+}
+
+// A long text that comes in small parts, each laid out as it comes (the day
+// book of one busy account in the report window): the reading each part
+// takes does not grow with what came before, so that the last parts cost
+// what the first did. Of one long table and of many paragraphs alike.
+TEST(QtfStream, ALongTextInSmallPartsIsReadAtTheSameCostToItsEnd)
+{
+    const QRect body(200, 400, 4560, 6415);
+    const struct {
+        const char *name;
+        QString start, end;
+        std::function<QString(int, int)> items; // items [first, last)
+    } cases[] = {
+        {"table", QStringLiteral("[1 {{6:3:3:6:4:4~ "), QStringLiteral(" :: :: :: :: :: }}]"), dayBookRows},
+        {"paragraphs", QStringLiteral("[1 "), QStringLiteral("]"),
+         [](int first, int last) {
+             QString text;
+             for (int i = first; i < last; ++i)
+                 text += QStringLiteral("Lõik %1&").arg(i);
+             return text;
+         }},
+    };
+    const int firstPart = 600, part = 80, items = 3000; // documents of three rows each, or paragraphs
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Stream stream(c.start + c.items(0, firstPart), Stream::Open{});
+        Layout layout(stream);
+        layout.beginMeasure(body);
+        EXPECT_FALSE(layout.measureMore(INT_MAX));
+        // Characters read for each character of each part.
+        std::vector<double> work;
+        for (int first = firstPart; first < items; first += part) {
+            const QString text = c.items(first, std::min(first + part, items));
+            const qint64 before = stream.charactersRead();
+            ASSERT_FALSE(stream.append(text));
+            EXPECT_FALSE(layout.measureMore(INT_MAX));
+            work.push_back(double(stream.charactersRead() - before) / double(text.size()));
+        }
+        ASSERT_FALSE(stream.append(c.end));
+        EXPECT_FALSE(stream.close());
+        EXPECT_TRUE(layout.measureMore(INT_MAX));
+        EXPECT_EQ(layout.pageCount(), Layout(parse(stream.text())).measure(body));
+        // The last ten parts together read about what the first ten did.
+        ASSERT_GE(work.size(), 20u);
+        const double firstTen = std::accumulate(work.begin(), work.begin() + 10, 0.0);
+        const double lastTen = std::accumulate(work.end() - 10, work.end(), 0.0);
+        EXPECT_LE(lastTen, 1.5 * firstTen);
     }
 }

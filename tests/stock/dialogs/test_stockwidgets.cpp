@@ -292,12 +292,12 @@ TEST_F(InitEditorTest, StockActionsAskAndReport)
 TEST_F(InitEditorTest, StockCostNamesTheOpeningBalancesItLeavesOutOfStep)
 {
     const qint64 september = openingBeforeCosting();
+    ASSERT_GT(september, 0);
+    // Named as the list of opening balances shows it: by its date.
     const QString notice =
-        QStringLiteral(
-            "Laohindade arvutus muudab müügiarvete ja väljastuste laohindu enne nende artiklite algsaldode "
-            "kuupäeva, kuid algsaldode väärtused jäävad endiseks ega vasta enam laokontole:\n30.09.2025 (dokument %1)\n"
-            "Kas jätkame?")
-            .arg(september);
+        QStringLiteral("Laohindade arvutus muudab müügiarvete ja väljastuste laohindu enne nende artiklite algsaldode "
+                       "kuupäeva, kuid algsaldode väärtused jäävad endiseks ega vasta enam laokontole:\n30.09.2025\n"
+                       "Kas jätkame?");
     const QString before = company->dump();
 
     answerPeriod(QDate(2025, 2, 1), QDate(2025, 12, 31)); // "Ei"
