@@ -3,8 +3,8 @@
 // the peak memory.
 //
 //   QT_QPA_PLATFORM=offscreen ./bench_ledgers [company.db] [--ten-years | --thirty-years]
-//       [--account CODE] [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--rounds N] [--keep FILE]
-//       [--keep-pdf DIR]
+//       [--busy-account first|middle] [--account CODE] [--runs gl,db,gl-account,db-account]
+//       [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--rounds N] [--keep FILE] [--keep-pdf DIR]
 //
 // Companies:
 //   - by default two generated companies whose year 2024 holds 100,000 and
@@ -17,15 +17,21 @@
 //     keeps it;
 //   - --thirty-years: the same over thirty years (300,000 vouchers, about
 //     900,000 entry rows);
+//   - --busy-account first|middle, with either: the same books with one
+//     account carrying 40 % of the documents, as a bank account does: the
+//     first row of every voucher whose number leaves 0 or 1 divided by 5 is
+//     moved to it (each voucher stays balanced). "first" is the first
+//     account in code order (1001), "middle" the one in the middle (3001);
 //   - a given file, only read, over all its dates unless given.
 // --keep-pdf DIR keeps each run's PDF in DIR (gl.pdf, db.pdf, gl-CODE.pdf,
 // db-CODE.pdf; each round writes it anew), to compare PDFs between versions.
 //
 // For each company four runs: the general ledger and the day book of all
 // accounts, then of one account (--account, by default the detail account
-// with the most entry rows). Each runs in a child process of its own, so that
-// each peak memory is its own, --rounds times (default 3); the medians are
-// printed:
+// with the most entry rows); --runs names those to make ("gl", "db" of all
+// accounts, "gl-account", "db-account" of one). Each runs in a child process
+// of its own, so that each peak memory is its own, --rounds times (default
+// 3); the medians are printed:
 //   data step      the company rows to the report's figures, in one read;
 //   document text  the figures printed as the report's text;
 //   in parts       the same two read in the parts the report window takes
@@ -94,8 +100,9 @@
 
 namespace {
 
-constexpr const char *kUsage = "bench_ledgers [company.db] [--ten-years | --thirty-years] [--account CODE] "
-                               "[--from YYYY-MM-DD] [--to YYYY-MM-DD] [--rounds N] [--keep FILE] [--keep-pdf DIR]";
+constexpr const char *kUsage = "bench_ledgers [company.db] [--ten-years | --thirty-years] [--busy-account first|middle] "
+                               "[--account CODE] [--runs gl,db,gl-account,db-account] [--from YYYY-MM-DD] [--to YYYY-MM-DD] "
+                               "[--rounds N] [--keep FILE] [--keep-pdf DIR]";
 
 double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
 
@@ -142,6 +149,18 @@ bool generateYear(const QSqlDatabase &db, int rows)
         }
         return true;
     });
+}
+
+// Moves the first row of 40 % of the vouchers (those whose number leaves 0
+// or 1 divided by 5) to `account`: one account then carries 40 % of the
+// documents, and every voucher stays balanced.
+bool makeBusyAccount(const QSqlDatabase &db, const QString &account)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("update ENTRIES set ACCOUNT = ? where ID in "
+                             "(select min(ID) from ENTRIES where DOCID % 5 < 2 group by DOCID)"));
+    q.addBindValue(account);
+    return bench::execPrepared(q);
 }
 
 // ---- child: one report of one scope ------------------------------------------------
@@ -403,17 +422,21 @@ bool childRun(const QString &program, const QStringList &args, Times &times, QSt
 
 // The four runs of a company, each `rounds` times, and their medians.
 int measure(const QString &program, const QString &file, const bench::CompanyArgs &dates, const QString &account, int rounds,
-            const QString &keepPdf)
+            const QStringList &chosen, const QString &keepPdf)
 {
     QString figures;
     int rc = 0;
     const struct {
+        const char *name;
         const char *report;
         const char *title;
         bool oneAccount;
-    } runs[] = {{"gl", "Pearaamat", false}, {"db", "Päevaraamat", false}, {"gl", "Pearaamat", true}, {"db", "Päevaraamat", true}};
+    } runs[] = {{"gl", "gl", "Pearaamat", false},
+                {"db", "db", "Päevaraamat", false},
+                {"gl-account", "gl", "Pearaamat", true},
+                {"db-account", "db", "Päevaraamat", true}};
     for (const auto &r : runs) {
-        if (r.oneAccount && account.isEmpty())
+        if ((r.oneAccount && account.isEmpty()) || !chosen.contains(QLatin1String(r.name)))
             continue;
         QStringList args{file, QStringLiteral("--child"), QString::fromLatin1(r.report)};
         if (dates.from.isValid())
@@ -468,7 +491,7 @@ int measure(const QString &program, const QString &file, const bench::CompanyArg
 
 // Opens file as the company and measures it.
 int measureFile(const QString &program, const QString &file, const bench::CompanyArgs &dates, QString account, int rounds,
-                const QString &keepPdf)
+                const QStringList &runs, const QString &keepPdf)
 {
     if (!openCompanyDb(file)) {
         std::fprintf(stderr, "cannot open %s\n", qPrintable(file));
@@ -488,7 +511,7 @@ int measureFile(const QString &program, const QString &file, const bench::Compan
         account = busiestAccount();
     closeCompanyDb();
     std::fflush(stdout);
-    return measure(program, file, period, account, rounds, keepPdf);
+    return measure(program, file, period, account, rounds, runs, keepPdf);
 }
 
 } // namespace
@@ -502,7 +525,8 @@ int main(int argc, char **argv)
     // The benchmark's own options first; the rest is the command line every
     // panel benchmark reads.
     std::vector<char *> common{argv[0]};
-    QString child, account, keepPdf;
+    QString child, account, busy, keepPdf;
+    QStringList runs{QStringLiteral("gl"), QStringLiteral("db"), QStringLiteral("gl-account"), QStringLiteral("db-account")};
     int years = 0; // generated books of that many years
     bool printFigures = false;
     int rounds = 3;
@@ -519,6 +543,10 @@ int main(int argc, char **argv)
             child = QString::fromLocal8Bit(argv[++i]);
         else if (a == QLatin1String("--account") && hasValue)
             account = QString::fromLocal8Bit(argv[++i]);
+        else if (a == QLatin1String("--busy-account") && hasValue)
+            busy = QString::fromLocal8Bit(argv[++i]);
+        else if (a == QLatin1String("--runs") && hasValue)
+            runs = QString::fromLocal8Bit(argv[++i]).split(u',');
         else if (a == QLatin1String("--keep-pdf") && hasValue)
             keepPdf = QString::fromLocal8Bit(argv[++i]);
         else if (a == QLatin1String("--rounds") && hasValue)
@@ -529,6 +557,13 @@ int main(int argc, char **argv)
     bench::CompanyArgs args;
     if (const int rc = bench::parseCompanyArgs(int(common.size()), common.data(), args, kUsage))
         return rc;
+    const QStringList known{QStringLiteral("gl"), QStringLiteral("db"), QStringLiteral("gl-account"),
+                            QStringLiteral("db-account")};
+    const bool runsKnown = std::all_of(runs.cbegin(), runs.cend(), [&known](const QString &r) { return known.contains(r); });
+    if ((!busy.isEmpty() && ((busy != u"first" && busy != u"middle") || years == 0)) || !runsKnown) {
+        std::fprintf(stderr, "usage: %s\n", kUsage);
+        return 2;
+    }
     const QString program = app.applicationFilePath();
 
     if (!child.isEmpty()) {
@@ -542,16 +577,25 @@ int main(int argc, char **argv)
         return runChild(args.file, child, in, printFigures, keepPdf);
     }
     if (!args.file.isEmpty())
-        return measureFile(program, args.file, args, account, rounds, keepPdf);
+        return measureFile(program, args.file, args, account, rounds, runs, keepPdf);
 
     QTemporaryDir dir;
     if (years > 0) {
-        const QString name = QStringLiteral("years%1.db").arg(years);
-        if (!bench::openCompany(args, dir, name, [years](const QSqlDatabase &db) { return bench::generateBooks(db, years); }))
+        // The busy account: the first detail account in code order, or the
+        // one in the middle.
+        const std::vector<bench::GenAccount> accounts = bench::tenYearAccounts();
+        const QString busyAccount = busy.isEmpty() ? QString() : accounts[busy == u"first" ? 0 : accounts.size() / 2].code;
+        const QString name =
+            busy.isEmpty() ? QStringLiteral("years%1.db").arg(years) : QStringLiteral("years%1-busy-%2.db").arg(years).arg(busy);
+        if (!bench::openCompany(args, dir, name, [&](const QSqlDatabase &db) {
+                return bench::generateBooks(db, years) && (busyAccount.isEmpty() || makeBusyAccount(db, busyAccount));
+            }))
             return 1;
         const QString file = args.keep.isEmpty() ? dir.filePath(name) : args.keep;
         closeCompanyDb();
-        return measureFile(program, file, args, account, rounds, keepPdf);
+        if (!busyAccount.isEmpty())
+            std::printf("busy account %s (%s in code order)\n", qPrintable(busyAccount), qPrintable(busy));
+        return measureFile(program, file, args, account, rounds, runs, keepPdf);
     }
 
     if (!args.from.isValid() && !args.to.isValid()) {
@@ -568,7 +612,7 @@ int main(int argc, char **argv)
         closeCompanyDb();
         const QString file = year.keep.isEmpty() ? dir.filePath(QStringLiteral("c%1.db").arg(rows)) : year.keep;
         std::printf("== %d entry rows in 2024 ==\n", rows);
-        rc |= measureFile(program, file, args, account, rounds, keepPdf);
+        rc |= measureFile(program, file, args, account, rounds, runs, keepPdf);
     }
     return rc;
 }

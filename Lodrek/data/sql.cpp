@@ -228,6 +228,7 @@ Expr abs(const Expr &e) { return function("abs", e); }
 Expr upper(const Expr &e) { return function("upper", e); }
 Expr lower(const Expr &e) { return function("lower", e); }
 Expr length(const Expr &e) { return function("length", e); }
+Expr typeOf(const Expr &e) { return function("typeof", e); }
 
 Expr substr(const Expr &e, int start, int length)
 {

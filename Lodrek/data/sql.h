@@ -119,6 +119,7 @@ Expr upper(const Expr &e);
 Expr lower(const Expr &e);
 Expr substr(const Expr &e, int start, int length); // start counts from 1
 Expr length(const Expr &e);
+Expr typeOf(const Expr &e); // the value's kind: "null", "integer", "real", "text" or "blob"
 Expr caseWhen(const Expr &cond, const Expr &then, const Expr &otherwise);
 Expr desc(const Expr &e); // in orderBy: descending
 

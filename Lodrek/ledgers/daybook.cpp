@@ -25,6 +25,8 @@ bool DayBook::Begin(const LedgerInputs &in, const std::function<bool()> &step, c
     m_error.clear();
     m_cond = ledgerUnindexedPeriod(in);
     m_documents.clear();
+    m_documentOpen = false;
+    m_read = m_expected = 0;
     if (!markBooks() || !step())
         return false;
     // Each document's rows, slice by slice.
@@ -64,17 +66,16 @@ bool DayBook::ReadPart(QList<DayBookDocument> &documents, qsizetype rows)
     if (atEnd())
         return true;
     // The next documents, at least one, of about `rows` rows: a range of
-    // ids, so that the rows are found through the id index in their order.
-    qsizetype expected = 0;
-    const sql::Expr range = m_documents.next(rows, expected);
+    // ids, so that the rows are found through the id index in their order;
+    // or the next rows of a long document.
     sql::Query &company = m_parts;
-    if (!company.exec(entryRowsByDocument(range && m_cond)))
+    DocumentRanges::Range range;
+    if (!m_documents.next(company, rows, range) || !company.exec(entryRowsByDocument(range.cond && m_cond)))
         return fail(company.error());
     // A document's heading is read from its first entry.
     QVariant doc;
-    qsizetype read = 0;
     const bool complete = company.forEachRow([&] {
-        ++read;
+        ++m_read;
         const QVariant id = company.value(0);
         if (documents.isEmpty() || id != doc) {
             doc = id;
@@ -83,14 +84,31 @@ bool DayBook::ReadPart(QList<DayBookDocument> &documents, qsizetype rows)
                               company.value(3).toString(),
                               company.value(4).toString(),
                               {}});
+            // The rest of the document the last part ended in.
+            if (documents.size() == 1 && m_documentOpen && id == m_openDocument)
+                documents.last().starts = false;
         }
         documents.last().lines.append({company.value(5).toString(), amountOf(company.value(6)), amountOf(company.value(7)),
                                        company.value(8).toString(), company.value(9).toString(), company.value(10).toString()});
     });
     if (!complete)
         return fail(company.error());
-    if (read != expected)
-        return booksChanged();
+    m_expected += range.expected;
+    const bool wentOn = !documents.isEmpty() && !documents.front().starts;
+    if (m_documentOpen && !range.withinDocument && !wentOn)
+        // The open document's last rows were none of the report's: it ends here.
+        documents.prepend({{}, {}, {}, {}, {}, false, true});
+    if (range.withinDocument) {
+        if (!documents.isEmpty()) {
+            documents.last().ends = false;
+            m_openDocument = doc;
+            m_documentOpen = true;
+        }
+    } else {
+        m_documentOpen = false;
+        if (m_read != m_expected)
+            return booksChanged();
+    }
     return booksUnchanged();
 }
 
@@ -98,13 +116,15 @@ void DayBook::AppendRows(const QList<DayBookDocument> &documents, const LedgerNa
 {
     CellTexts texts;
     for (const DayBookDocument &d : documents) {
-        body += u" [1* " % texts.docType(d.docType) % u":: " % entryNoText(d.entryNo) % u":: " % qtfEscape(d.docNo) % u":: "
-            % texts.date(d.date) % u"]:: :: ::";
+        if (d.starts)
+            body += u" [1* " % texts.docType(d.docType) % u":: " % entryNoText(d.entryNo) % u":: " % qtfEscape(d.docNo) % u":: "
+                % texts.date(d.date) % u"]:: :: ::";
         for (const DayBookLine &l : d.lines)
             body += u' ' % qtfEscape(l.account) % u":: [> " % amountCell(l.debit) % u"]:: [> " % amountCell(l.credit) % u"]:: "
                 % qtfEscape(nameOrCode(names.client, l.client)) % u":: " % qtfEscape(l.department) % u":: " % qtfEscape(l.project)
                 % u"::";
-        body += u" :: :: :: :: :: ::";
+        if (d.ends)
+            body += u" :: :: :: :: :: ::";
     }
 }
 

@@ -16,13 +16,17 @@ struct DayBookLine {
 Q_DECLARE_TYPEINFO(DayBookLine, Q_RELOCATABLE_TYPE);
 
 // One document of the day book: its heading from its first matching entry
-// and its matching entries in their order.
+// and its matching entries in their order. Or a piece of one, as a long
+// document comes in parts: its heading is printed with the piece that starts
+// it, the empty row after it with the one that ends it.
 struct DayBookDocument {
     QString docType;
     std::optional<qint64> entryNo;
     QString docNo;
     QString date; // stored date text
     QList<DayBookLine> lines;
+    bool starts = true;
+    bool ends = true;
 };
 Q_DECLARE_TYPEINFO(DayBookDocument, Q_RELOCATABLE_TYPE);
 
@@ -44,10 +48,11 @@ public:
     // document's rows in slices of rows (stepping twice, calling poll()
     // between two slices; false from it cancels); each Next reads the
     // following documents, whole, of about `rows` entry rows together (at
-    // least one document), until atEnd(). The parts together are what Load
-    // gives; when the books were written since Begin, or a part's rows are
-    // not those counted, the read fails. Ids other than whole numbers (a
-    // damaged file) are read in one part.
+    // least one document), or the next `rows` rows of a document longer than
+    // that, until atEnd(). The parts together are what Load gives; when the
+    // books were written since Begin, or a part's rows are not those counted,
+    // the read fails. Ids other than whole numbers (a damaged file) are read
+    // in one part.
     bool Begin(const LedgerInputs &in, const std::function<bool()> &step, const std::function<bool()> &poll = {});
     bool Next(QList<DayBookDocument> &documents, qsizetype rows);
     bool atEnd() const { return m_documents.atEnd(); }
@@ -65,4 +70,9 @@ private:
 
     sql::Expr m_cond; // the period, read through ranges of the document index
     DocumentRanges m_documents;
+    // The document whose heading is handed out and whose rows go on in the
+    // next part.
+    QVariant m_openDocument;
+    bool m_documentOpen = false;
+    qsizetype m_read = 0, m_expected = 0; // rows of the parts so far
 };

@@ -215,6 +215,7 @@ void DocumentRanges::clear()
 {
     m_documents.clear();
     m_next = 0;
+    m_cutting = false;
     m_byRanges = true;
     m_rowsPerId = 0;
 }
@@ -285,18 +286,56 @@ bool DocumentRanges::addCounts(sql::Query &company, const sql::Expr &cond, const
     return true;
 }
 
-sql::Expr DocumentRanges::next(qsizetype rows, qsizetype &expected)
+bool DocumentRanges::nextRun(sql::Query &company, qsizetype rows, Range &range)
 {
-    expected = 0;
+    const Document &d = m_documents[m_next];
+    const sql::Expr document =
+        (d.id.isNull() ? sql::isNull(col::DOCID) : sql::Expr(col::DOCID) == d.id) && (sql::Expr(col::ID) > QVariant(m_afterId));
+    // The ID `rows` rows on, through the document index alone.
+    const sql::FirstRow end = company.scalar(sql::Select({col::ID})
+                                                 .from(col::ENTRIES)
+                                                 .where(document)
+                                                 .orderBy({col::ID})
+                                                 .limit(1)
+                                                 .offset(int(std::min<qsizetype>(rows, std::numeric_limits<int>::max()) - 1)));
+    if (end.failed())
+        return false;
+    if (end.hasRow() && isWholeNumber(end.value())) {
+        m_afterId = end.value().toLongLong();
+        range.cond = document && (sql::Expr(col::ID) <= QVariant(m_afterId));
+        range.withinDocument = true;
+        return true;
+    }
+    // The document's last run.
+    range.cond = document;
+    range.expected = d.rows;
+    m_cutting = false;
+    ++m_next;
+    return true;
+}
+
+bool DocumentRanges::next(sql::Query &company, qsizetype rows, Range &range)
+{
+    range = Range();
     if (atEnd())
-        return {};
-    auto everyDocument = [this, &expected] {
+        return true;
+    rows = std::max<qsizetype>(rows, 1);
+    if (m_cutting)
+        return nextRun(company, rows, range);
+    auto everyDocument = [this, &range] {
         for (; m_next < m_documents.size(); ++m_next)
-            expected += m_documents[m_next].rows;
-        return sql::Expr();
+            range.expected += m_documents[m_next].rows;
+        return true;
     };
     if (!m_byRanges)
         return everyDocument();
+    if (m_documents[m_next].rows > rows) {
+        // A long document, in runs of the rows of the file, so that no part
+        // grows with it.
+        m_cutting = true;
+        m_afterId = std::numeric_limits<qint64>::min();
+        return nextRun(company, rows, range);
+    }
     if (m_documents[m_next].id.isNull()) {
         // The rows without a document, by themselves: with them a range
         // would not be one of the id index. Unless every row is asked for.
@@ -305,11 +344,13 @@ sql::Expr DocumentRanges::next(qsizetype rows, qsizetype &expected)
             all += d.rows;
         if (all <= rows)
             return everyDocument();
-        expected = m_documents[m_next++].rows;
-        return sql::isNull(col::DOCID);
+        range.expected = m_documents[m_next++].rows;
+        range.cond = sql::isNull(col::DOCID);
+        return true;
     }
     // A range of ids bounded on both sides, so that the rows are found
-    // through the id index in their order, and no others.
+    // through the id index in their order, and no others; it ends before a
+    // long document.
     const size_t first = m_next;
     const double low = m_documents[first].id.toDouble();
     // The first range is as long as asked for: enough for the first pages.
@@ -317,8 +358,10 @@ sql::Expr DocumentRanges::next(qsizetype rows, qsizetype &expected)
         m_rowsPerId > 0 && first > 0 ? std::max(1.0, double(rows) / m_rowsPerId) : std::numeric_limits<double>::infinity();
     size_t last = first;
     do
-        expected += m_documents[last++].rows;
-    while (last < m_documents.size() && expected < rows && m_documents[last].id.toDouble() - low < span);
+        range.expected += m_documents[last++].rows;
+    while (last < m_documents.size() && range.expected < rows && m_documents[last].id.toDouble() - low < span
+           && m_documents[last].rows <= rows);
     m_next = last;
-    return (sql::Expr(col::DOCID) >= m_documents[first].id) && (sql::Expr(col::DOCID) <= m_documents[last - 1].id);
+    range.cond = (sql::Expr(col::DOCID) >= m_documents[first].id) && (sql::Expr(col::DOCID) <= m_documents[last - 1].id);
+    return true;
 }

@@ -89,9 +89,19 @@ private:
 
 // The documents of a report with their counts of rows, in the order of their
 // ids (NULL first), gathered slice by slice; then read in parts, each a range
-// of ids of whole documents with about the rows asked for.
+// of ids of whole documents with about the rows asked for, or a run of the
+// rows of a document longer than that.
 class DocumentRanges {
 public:
+    // A part to read: the condition on DOCID (and ID) of its rows; the rows
+    // counted of the documents whose last rows it holds; whether it ends
+    // within a document, whose rows go on in the next.
+    struct Range {
+        sql::Expr cond;
+        qsizetype expected = 0;
+        bool withinDocument = false;
+    };
+
     void clear();
     // Counts the entry rows where cond holds (a slice of slices) per
     // document and adds them; false when the database failed
@@ -108,9 +118,11 @@ public:
     void finish() { m_next = m_documents.size(); }
     // The next documents, at least one, of about `rows` rows (the rows
     // without a document by themselves; every document when an id is not a
-    // whole number, as a damaged file's ranges are not read): the condition
-    // on DOCID of their rows and their count.
-    sql::Expr next(qsizetype rows, qsizetype &expected);
+    // whole number, as a damaged file's ranges are not read). A document of
+    // more than `rows` rows is read in runs of `rows` rows of the file by ID,
+    // found through the document index, whatever the report leaves out of
+    // them. False when the database failed (company.error()).
+    bool next(sql::Query &company, qsizetype rows, Range &range);
 
 private:
     struct Document {
@@ -121,8 +133,13 @@ private:
     // each hold rows of one document), taking them.
     void add(std::vector<Document> &slice);
 
+    // The next run of the document m_documents[m_next], after m_afterId.
+    bool nextRun(sql::Query &company, qsizetype rows, Range &range);
+
     std::vector<Document> m_documents;
     size_t m_next = 0;
+    bool m_cutting = false; // m_documents[m_next] is read in runs
+    qint64 m_afterId = std::numeric_limits<qint64>::min();
     bool m_byRanges = true; // every id a whole number (or NULL)
     double m_rowsPerId = 0; // 0: not measured
 };

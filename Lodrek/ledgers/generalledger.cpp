@@ -87,8 +87,27 @@ bool holds(const QVariantList &values, const QVariant &value)
 // the order they are kept.
 constexpr qint64 kScatteredRowsSlower = 3;
 
-// The postings the rest puts in order in one call: a few milliseconds' work.
-constexpr qsizetype kFinishPostings = 100000;
+// The postings put in order in one call, in runs of a part's size: a few
+// milliseconds' work.
+constexpr qsizetype kOrderPostings = 32768;
+
+// The rows of the accounts the first part reads whole, at most, in parts
+// of its size.
+constexpr qsizetype kWholeParts = 3;
+
+// Postings in print order: by entry number (none first), then date.
+bool printsBefore(const LedgerPosting &x, const LedgerPosting &y)
+{
+    if (x.entryNo != y.entryNo)
+        return x.entryNo < y.entryNo;
+    return compareText(x.date, y.date) < 0;
+}
+
+bool isWholeNumber(const QVariant &v)
+{
+    const int type = v.metaType().id();
+    return type == QMetaType::LongLong || type == QMetaType::Int;
+}
 
 } // namespace
 
@@ -187,22 +206,34 @@ bool GeneralLedger::Begin(const LedgerInputs &in, const std::function<bool()> &s
     if (Read(in, step, poll))
         return true;
     m_keys.clear();
-    m_next = 0;
-    m_documents.clear();
+    clearParts();
     return false;
 }
 
-bool GeneralLedger::Next(QList<LedgerAccount> &accounts, qsizetype rows)
+bool GeneralLedger::Next(QList<LedgerAccount> &accounts, qsizetype rows, const std::function<bool()> &poll)
 {
     accounts.clear();
-    if (ReadPart(accounts, rows))
+    if (ReadPart(accounts, std::max<qsizetype>(rows, 1), poll))
         return true;
     accounts.clear();
+    clearParts();
     m_next = m_keys.size();
+    return false;
+}
+
+void GeneralLedger::clearParts()
+{
+    m_next = 0;
+    m_partsRead = 0;
     m_gathering = Gathering();
+    m_handing = Handing();
+    m_current = Current();
+    m_sliced.clear();
+    m_slicedDocuments.clear();
+    m_slicedRows = 0;
+    m_readTotal = m_expectedTotal = 0;
     m_documents.clear();
     m_restSlices.reset();
-    return false;
 }
 
 bool GeneralLedger::Read(const LedgerInputs &in, const std::function<bool()> &step, const std::function<bool()> &poll)
@@ -210,17 +241,13 @@ bool GeneralLedger::Read(const LedgerInputs &in, const std::function<bool()> &st
     m_opening.clear();
     m_chart.clear();
     m_keys.clear();
-    m_next = 0;
-    m_partsRead = 0;
-    m_gathering = Gathering();
-    m_documents.clear();
-    m_restSlices.reset();
+    clearParts();
     m_period = ledgerPeriodCondition(in);
     m_periodUnindexed = ledgerUnindexedPeriod(in);
     // Where the period or a code leaves documents out, the rest's ranges are
-    // cut from the documents counted here; an account's ledger has no rest.
+    // cut from the documents counted here.
     m_rangesByCounts =
-        in.account.isEmpty() && (in.from.isValid() || in.to.isValid() || !in.department.isEmpty() || !in.project.isEmpty());
+        in.from.isValid() || in.to.isValid() || !in.account.isEmpty() || !in.department.isEmpty() || !in.project.isEmpty();
     if (!markBooks())
         return false;
     auto go = [&poll] { return !poll || poll(); };
@@ -315,18 +342,6 @@ bool GeneralLedger::Read(const LedgerInputs &in, const std::function<bool()> &st
     return booksUnchanged() && step();
 }
 
-LedgerAccount GeneralLedger::block(const QString &account) const
-{
-    LedgerAccount a;
-    a.account = account;
-    const auto side = m_chart.constFind(account);
-    a.dc = side == m_chart.cend() ? QString() : side->dc;
-    a.name = side == m_chart.cend() || side->name.isEmpty() ? account : side->name;
-    const Opening open = m_opening.value(account);
-    a.opening = open.debit - open.credit;
-    return a;
-}
-
 void GeneralLedger::startGathering(size_t first, size_t last)
 {
     m_gathering = Gathering();
@@ -338,26 +353,42 @@ void GeneralLedger::startGathering(size_t first, size_t last)
     }
 }
 
-bool GeneralLedger::ReadPart(QList<LedgerAccount> &accounts, qsizetype rows)
+bool GeneralLedger::ReadPart(QList<LedgerAccount> &accounts, qsizetype rows, const std::function<bool()> &poll)
 {
-    if (atEnd())
+    // What is read is handed out first.
+    if (m_handing.at < m_handing.accounts.size()) {
+        handOut(accounts, rows);
+        return true;
+    }
+    if (m_next >= m_keys.size())
         return true;
     if (m_partsRead++ > 0)
-        return ReadRest(accounts, rows);
+        return ReadRest(rows);
+    if (!ReadFirst(rows, poll))
+        return false;
+    handOut(accounts, rows);
+    return true;
+}
 
-    // The first part: the first accounts, at least one, of about `rows` rows.
+bool GeneralLedger::ReadFirst(qsizetype rows, const std::function<bool()> &poll)
+{
+    // The first accounts whole, of at least `rows` rows together but no
+    // more than kWholeParts times that: reading a short account whole costs
+    // less than sorting its rows and reading on in a rest.
+    const qsizetype whole =
+        rows > std::numeric_limits<qsizetype>::max() / kWholeParts ? std::numeric_limits<qsizetype>::max() : rows * kWholeParts;
     size_t last = 0;
-    qsizetype expected = 0;
+    qsizetype taken = 0;
     QVariantList values;
     bool empty = false;
-    do {
-        const Key &k = m_keys[last++];
-        expected += k.rows;
+    for (; last < m_keys.size() && taken < rows && m_keys[last].rows <= whole - taken; ++last) {
+        const Key &k = m_keys[last];
+        taken += k.rows;
         values += k.values;
         empty = empty || k.empty;
-    } while (last < m_keys.size() && expected < rows);
+    }
     startGathering(0, last);
-    if (expected > 0) {
+    if (taken > 0) {
         // The part's rows through the account index; all the period's rows
         // at once when the part is every account.
         sql::Expr cond = m_period;
@@ -369,46 +400,155 @@ bool GeneralLedger::ReadPart(QList<LedgerAccount> &accounts, qsizetype rows)
                 accountCond = accountCond || (sql::isNull(col::ACCOUNT) || sql::length(col::ACCOUNT) == QVariant(0));
             cond = cond && accountCond;
         }
-        if (!gather(cond, false))
+        if (!gather(cond, false, true))
             return false;
     }
     if (m_gathering.read != m_gathering.expected)
         return booksChanged();
+
+    // The next account, longer than what is left: its first postings, of the
+    // documents whose rows on it come first in print order.
+    FirstSlice slice;
+    if (last < m_keys.size() && taken < rows && !findFirstSlice(m_keys[last], rows - taken, poll, slice))
+        return false;
+    if (!slice.documents.isEmpty()) {
+        const QString &account = m_keys[last].account;
+        const qsizetype before = m_gathering.read;
+        m_gathering.rowCount.insert(account, slice.rows);
+        if (!gather(sql::in(col::DOCID, slice.documents) && (sql::unindexed(sql::Expr(col::ACCOUNT)) == QVariant(account))
+                        && m_periodUnindexed,
+                    false, true))
+            return false;
+        const auto at = m_gathering.position.constFind(account);
+        if (m_gathering.read - before == slice.rows) {
+            m_sliced = account;
+            m_slicedRows = slice.rows;
+            for (const QVariant &d : std::as_const(slice.documents))
+                m_slicedDocuments.push_back(d.toLongLong());
+            if (at != m_gathering.position.cend())
+                m_gathering.accounts[*at].last = false;
+        } else if (at != m_gathering.position.cend()) {
+            // Rows of those documents on the account beyond its first ones:
+            // their entry numbers or dates differ from row to row. The
+            // account is left whole to the rest.
+            m_gathering.accounts.erase(m_gathering.accounts.begin() + *at);
+            m_gathering.position.erase(at);
+        }
+    }
     if (!booksUnchanged())
         return false;
-    finishAccounts(std::numeric_limits<qsizetype>::max());
-    handOut(accounts);
+    startHanding();
     m_next = last;
     return true;
 }
 
-bool GeneralLedger::ReadRest(QList<LedgerAccount> &accounts, qsizetype rows)
+bool GeneralLedger::findFirstSlice(const Key &k, qsizetype rows, const std::function<bool()> &poll, FirstSlice &slice)
 {
-    // The rest: the accounts after the first part, read in ranges of
-    // documents, each through the document index in the order of the rows.
+    slice = FirstSlice();
+    // An account held under one code: its rows are those of one value of the
+    // account index.
+    if (k.empty || k.values.size() != 1 || k.values.front().metaType().id() != QMetaType::QString)
+        return true;
+    // The first rows+1 of its rows by entry number, date and document, as the
+    // database sorts them: those of each slice of the account index, then of
+    // all. That is the order its lines print in, unless an entry number is
+    // not a whole number or a date not a text: such a row sorts first, and
+    // then nothing is sliced; nor when a document among the first is not a
+    // whole number.
+    struct SortKey {
+        QVariant entryNo;
+        QString date;
+        qint64 document = 0;
+        qint64 id = 0;
+    };
+    auto before = [](const SortKey &a, const SortKey &b) {
+        if (const int c = compareAsDatabase(a.entryNo, b.entryNo))
+            return c < 0;
+        if (const int c = compareText(a.date, b.date))
+            return c < 0;
+        return a.document != b.document ? a.document < b.document : a.id < b.id;
+    };
+    const qsizetype keep = rows + 1;
+    const sql::Expr odd = ((sql::typeOf(col::ENTRYNO) != QVariant(QStringLiteral("integer"))) && sql::notNull(col::ENTRYNO))
+        || (sql::typeOf(col::TRDATE) != QVariant(QStringLiteral("text")));
+    std::vector<SortKey> first;
+    sql::Query &company = m_parts;
+    IndexSlices slices(m_company, col::ACCOUNT, m_sliceRows, IndexSlices::CutValues, IndexSlices::AnyValues,
+                       {k.values.front(), k.values.front()});
+    for (sql::Expr cond; slices.next(cond);) {
+        bool sorts = true;
+        if (!company.forEachRow(sql::Select({col::ENTRYNO, col::TRDATE, col::DOCID, col::ID, odd})
+                                    .from(col::ENTRIES)
+                                    .where(cond && m_periodUnindexed)
+                                    .orderBy({sql::desc(odd), col::ENTRYNO, col::TRDATE, col::DOCID, col::ID})
+                                    .limit(int(std::min<qsizetype>(keep, std::numeric_limits<int>::max()))),
+                                [&] {
+                                    if (company.value(4).toInt() != 0 || !isWholeNumber(company.value(2)))
+                                        sorts = false;
+                                    else if (sorts)
+                                        first.push_back({company.value(0), company.value(1).toString(),
+                                                         company.value(2).toLongLong(), company.value(3).toLongLong()});
+                                }))
+            return fail(company.error());
+        if (!sorts)
+            return true;
+        std::sort(first.begin(), first.end(), before);
+        if (qsizetype(first.size()) > keep)
+            first.resize(size_t(keep));
+        if (poll && !poll())
+            return false;
+    }
+    if (!slices.error().isEmpty())
+        return fail(slices.error());
+    if (qsizetype(first.size()) < keep)
+        return true; // fewer rows than counted: the books changed, which the part finds
+    // The documents before the first row of the last document kept: all
+    // their rows on the account are among those kept, unless their entry
+    // numbers or dates differ from row to row (the read of their rows tells).
+    // Every other row of the account sorts after them.
+    const qint64 cut = first.back().document;
+    std::vector<qint64> documents;
+    for (const SortKey &key : first) {
+        if (key.document == cut)
+            break;
+        documents.push_back(key.document);
+        ++slice.rows;
+    }
+    std::sort(documents.begin(), documents.end());
+    documents.erase(std::unique(documents.begin(), documents.end()), documents.end());
+    for (const qint64 d : documents)
+        slice.documents << d;
+    return true;
+}
+
+bool GeneralLedger::ReadRest(qsizetype rows)
+{
+    // The rest: the accounts after those of the first part read whole, read
+    // in ranges of documents, each through the document index in the order
+    // of the rows.
     if (m_partsRead == 2) {
         startGathering(m_next, m_keys.size());
+        if (!m_sliced.isEmpty()) {
+            // The rows of the slice handed out are passed over.
+            m_gathering.expected -= m_slicedRows;
+            m_gathering.rowCount[m_sliced] -= m_slicedRows;
+        }
         if (!m_rangesByCounts)
             m_restSlices =
-                std::make_unique<IndexSlices>(m_company, col::DOCID, rows, IndexSlices::WholeValues, IndexSlices::WholeNumbers);
-    }
-    if (m_gathering.readAll) {
-        // The accounts put in order some at a time: on long books that
-        // takes longer than a step of the window should.
-        if (!finishAccounts(kFinishPostings))
-            return true;
-        handOut(accounts);
-        m_next = m_keys.size();
-        return true;
+                std::make_unique<IndexSlices>(m_company, col::DOCID, rows, IndexSlices::CutValues, IndexSlices::WholeNumbers);
     }
     bool done = m_gathering.expected == 0; // no row to read
     if (!done && m_rangesByCounts) {
         if (!m_documents.atEnd()) {
-            qsizetype expected = 0, read = 0;
-            const sql::Expr range = m_documents.next(rows, expected);
-            if (!gather(range && m_periodUnindexed, true, &read))
+            DocumentRanges::Range range;
+            qsizetype read = 0;
+            if (!m_documents.next(m_parts, rows, range))
+                return fail(m_parts.error());
+            if (!gather(range.cond && m_periodUnindexed, true, false, &read))
                 return false;
-            if (read != expected)
+            m_readTotal += read;
+            m_expectedTotal += range.expected;
+            if (!range.withinDocument && m_readTotal != m_expectedTotal)
                 return booksChanged();
         }
         done = m_documents.atEnd();
@@ -416,7 +556,7 @@ bool GeneralLedger::ReadRest(QList<LedgerAccount> &accounts, qsizetype rows)
         m_restSlices->setSize(rows);
         sql::Expr range;
         if (m_restSlices->next(range)) {
-            if (!gather(range && m_periodUnindexed, true))
+            if (!gather(range && m_periodUnindexed, true, false))
                 return false;
         } else if (!m_restSlices->error().isEmpty()) {
             return fail(m_restSlices->error());
@@ -427,14 +567,17 @@ bool GeneralLedger::ReadRest(QList<LedgerAccount> &accounts, qsizetype rows)
         return false;
     if (!done)
         return true;
+    postDocument();
     if (m_gathering.read != m_gathering.expected)
         return booksChanged();
-    m_gathering.readAll = true;
     m_restSlices.reset();
+    // Handed out from the next call on.
+    startHanding();
+    m_next = m_keys.size();
     return true;
 }
 
-bool GeneralLedger::gather(const sql::Expr &cond, bool skipEarlier, qsizetype *rows)
+bool GeneralLedger::gather(const sql::Expr &cond, bool skipEarlier, bool closeDocument, qsizetype *rows)
 {
     Gathering &g = m_gathering;
     // Rows of the accounts before the part's first are passed over: a pass
@@ -445,15 +588,61 @@ bool GeneralLedger::gather(const sql::Expr &cond, bool skipEarlier, qsizetype *r
         return fail(company.error());
 
     // The rows come document by document, each document's in their ID
-    // order; a document's rows are summed into lines per account, entry
-    // number, client, department and project, in that order (the sums in
-    // ID order, the number, date and type of the line's first row).
-    struct Row {
-        QVariant account, entryNo, client, department, project;
-        QString docNo, date, docType;
-        std::optional<double> debit, credit;
-    };
-    auto compareLines = [](const Row &a, const Row &b) {
+    // order; a document's rows are summed into lines when it is whole.
+    qsizetype all = 0;
+    const bool complete = company.forEachRow([&] {
+        ++all;
+        const QVariant accountValue = company.value(5);
+        if (firstAccount && compareText(accountValue.toString(), *firstAccount) < 0)
+            return;
+        const QVariant id = company.value(0);
+        if (!m_sliced.isEmpty() && isWholeNumber(id)
+            && std::binary_search(m_slicedDocuments.cbegin(), m_slicedDocuments.cend(), id.toLongLong())
+            && accountValue.toString() == m_sliced)
+            return;
+        ++g.read;
+        if (!g.document.empty() && compareAsDatabase(id, g.docId) != 0)
+            postDocument();
+        g.docId = id;
+        EntryRow row{accountValue,
+                     company.value(2),
+                     company.value(8),
+                     company.value(9),
+                     company.value(10),
+                     company.value(3).toString(),
+                     company.value(4).toString(),
+                     company.value(1).toString(),
+                     amountOf(company.value(6)),
+                     amountOf(company.value(7))};
+        // The lines of a document share its texts rather than each keeping a copy.
+        if (!g.document.empty()) {
+            const EntryRow &front = g.document.front();
+            if (row.docNo == front.docNo)
+                row.docNo = front.docNo;
+            if (row.date == front.date)
+                row.date = front.date;
+            if (row.docType == front.docType)
+                row.docType = front.docType;
+        }
+        g.document.push_back(std::move(row));
+    });
+    if (!complete)
+        return fail(company.error());
+    if (closeDocument)
+        postDocument();
+    if (rows)
+        *rows = all;
+    return true;
+}
+
+void GeneralLedger::postDocument()
+{
+    // A document's rows are summed into lines per account, entry number,
+    // client, department and project, in that order (the sums in ID order,
+    // the number, date and type of the line's first row).
+    Gathering &g = m_gathering;
+    std::vector<EntryRow> &document = g.document;
+    auto compareLines = [](const EntryRow &a, const EntryRow &b) {
         int c = compareAsDatabase(a.account, b.account);
         if (c == 0)
             c = compareAsDatabase(a.entryNo, b.entryNo);
@@ -469,113 +658,160 @@ bool GeneralLedger::gather(const sql::Expr &cond, bool skipEarlier, qsizetype *r
         if (amount)
             sum = sum.value_or(0) + *amount;
     };
-    std::vector<Row> document;
-    auto postDocument = [&] {
-        std::stable_sort(document.begin(), document.end(), [&](const Row &a, const Row &b) { return compareLines(a, b) < 0; });
-        for (size_t line = 0, next = 0; line < document.size(); line = next) {
-            const Row &r = document[line];
-            std::optional<double> debit, credit;
-            for (next = line; next < document.size() && compareLines(document[next], r) == 0; ++next) {
-                add(debit, document[next].debit);
-                add(credit, document[next].credit);
-            }
-            if (!debit && !credit)
-                continue;
-            const QString account = r.account.toString();
-            auto at = g.position.constFind(account);
-            if (at == g.position.cend()) {
-                // Each account's list of postings is made once, at the
-                // count of its rows: lists that grow line by line copy
-                // themselves over and over.
-                at = g.position.insert(account, g.accounts.size());
-                g.accounts.append(block(account));
-                g.accounts.last().postings.reserve(g.rowCount.value(account));
-            }
-            // A line whose amounts round to no cent is left out.
-            if (RoundCents(debit.value_or(0)) == 0 && RoundCents(credit.value_or(0)) == 0)
-                continue;
-            g.accounts[*at].postings.append({entryNoOf(r.entryNo), r.docNo, r.date, r.docType, debit, credit, r.client.toString(),
-                                             r.department.toString(), r.project.toString()});
+    std::stable_sort(document.begin(), document.end(),
+                     [&](const EntryRow &a, const EntryRow &b) { return compareLines(a, b) < 0; });
+    for (size_t line = 0, next = 0; line < document.size(); line = next) {
+        const EntryRow &r = document[line];
+        std::optional<double> debit, credit;
+        for (next = line; next < document.size() && compareLines(document[next], r) == 0; ++next) {
+            add(debit, document[next].debit);
+            add(credit, document[next].credit);
         }
-        document.clear();
-    };
-    QVariant docId;
-    qsizetype all = 0;
-    const bool complete = company.forEachRow([&] {
-        ++all;
-        if (firstAccount && compareText(company.value(5).toString(), *firstAccount) < 0)
-            return;
-        ++g.read;
-        const QVariant id = company.value(0);
-        if (!document.empty() && compareAsDatabase(id, docId) != 0)
-            postDocument();
-        docId = id;
-        Row row{company.value(5),
-                company.value(2),
-                company.value(8),
-                company.value(9),
-                company.value(10),
-                company.value(3).toString(),
-                company.value(4).toString(),
-                company.value(1).toString(),
-                amountOf(company.value(6)),
-                amountOf(company.value(7))};
-        // The lines of a document share its texts rather than each keeping a copy.
-        if (!document.empty()) {
-            const Row &front = document.front();
-            if (row.docNo == front.docNo)
-                row.docNo = front.docNo;
-            if (row.date == front.date)
-                row.date = front.date;
-            if (row.docType == front.docType)
-                row.docType = front.docType;
+        if (!debit && !credit)
+            continue;
+        const QString account = r.account.toString();
+        auto at = g.position.constFind(account);
+        if (at == g.position.cend()) {
+            // Each account's list of postings is made once, at the count of
+            // its rows: lists that grow line by line copy themselves over
+            // and over.
+            at = g.position.insert(account, qsizetype(g.accounts.size()));
+            g.accounts.push_back({block(account)});
+            g.accounts.back().account.postings.reserve(g.rowCount.value(account));
         }
-        document.push_back(std::move(row));
-    });
-    if (!complete)
-        return fail(company.error());
-    postDocument();
-    if (rows)
-        *rows = all;
-    return true;
-}
-
-bool GeneralLedger::finishAccounts(qsizetype postings)
-{
-    Gathering &g = m_gathering;
-    // Each account's postings by entry number (none first), date and
-    // document; the turnover summed in that order.
-    auto printOrder = [](const LedgerPosting &x, const LedgerPosting &y) {
-        if (x.entryNo != y.entryNo)
-            return x.entryNo < y.entryNo;
-        return compareText(x.date, y.date) < 0;
-    };
-    for (; g.finished < g.accounts.size() && postings > 0; ++g.finished) {
-        LedgerAccount &a = g.accounts[g.finished];
-        if (!std::is_sorted(a.postings.cbegin(), a.postings.cend(), printOrder))
-            std::stable_sort(a.postings.begin(), a.postings.end(), printOrder);
-        for (const LedgerPosting &p : std::as_const(a.postings)) {
-            a.debit += p.debit.value_or(0);
-            a.credit += p.credit.value_or(0);
-        }
-        postings -= a.postings.size() + 1;
+        // A line whose amounts round to no cent is left out.
+        if (RoundCents(debit.value_or(0)) == 0 && RoundCents(credit.value_or(0)) == 0)
+            continue;
+        Gathered &a = g.accounts[size_t(*at)];
+        LedgerPosting p{
+            entryNoOf(r.entryNo), r.docNo, r.date, r.docType, debit, credit, r.client.toString(), r.department.toString(),
+            r.project.toString()};
+        if (a.inOrder && !a.account.postings.isEmpty() && printsBefore(p, a.account.postings.constLast()))
+            a.inOrder = false;
+        a.account.postings.append(std::move(p));
     }
-    return g.finished >= g.accounts.size();
+    document.clear();
 }
 
-void GeneralLedger::handOut(QList<LedgerAccount> &accounts)
+void GeneralLedger::startHanding()
 {
     Gathering &g = m_gathering;
     // The accounts with a balance before the period and no posting join in
-    // code order.
-    for (size_t i = g.first; i < g.last; ++i)
-        if (!g.position.contains(m_keys[i].account) && m_opening.contains(m_keys[i].account))
-            g.accounts.append(block(m_keys[i].account));
+    // code order, and so does the account of the slice handed out before
+    // (its end is still to come).
+    for (size_t i = g.first; i < g.last; ++i) {
+        const QString &account = m_keys[i].account;
+        if (!g.position.contains(account) && (m_opening.contains(account) || account == m_sliced))
+            g.accounts.push_back({block(account)});
+    }
     std::sort(g.accounts.begin(), g.accounts.end(),
-              [](const LedgerAccount &a, const LedgerAccount &b) { return compareText(a.account, b.account) < 0; });
-    g.accounts.removeIf([](const LedgerAccount &a) { return a.postings.isEmpty() && RoundCents(a.opening) == 0; });
-    accounts = std::move(g.accounts);
+              [](const Gathered &a, const Gathered &b) { return compareText(a.account.account, b.account.account) < 0; });
+    m_handing = Handing();
+    m_handing.accounts = std::move(g.accounts);
     m_gathering = Gathering();
+}
+
+bool GeneralLedger::orderRuns(qsizetype postings)
+{
+    Handing &h = m_handing;
+    QList<LedgerPosting> &list = h.accounts[h.at].account.postings;
+    for (; h.runsSorted < h.runs.size() && postings > 0; ++h.runsSorted) {
+        const Handing::Run &run = h.runs[h.runsSorted];
+        std::stable_sort(list.begin() + run.next, list.begin() + run.end, printsBefore);
+        postings -= run.end - run.next;
+    }
+    return h.runsSorted >= h.runs.size();
+}
+
+void GeneralLedger::handOut(QList<LedgerAccount> &accounts, qsizetype rows)
+{
+    Handing &h = m_handing;
+    qsizetype left = rows;
+    while (h.at < h.accounts.size() && left > 0) {
+        Gathered &g = h.accounts[h.at];
+        QList<LedgerPosting> &postings = g.account.postings;
+        if (h.runs.empty()) {
+            // Postings read out of print order are put in order in runs of
+            // a part's size, some at a time, and the runs merged as they
+            // are handed out: no call sorts a long account.
+            const qsizetype run = g.inOrder ? std::max<qsizetype>(postings.size(), 1) : rows;
+            for (qsizetype from = 0; from < postings.size() || from == 0; from += run)
+                h.runs.push_back({from, std::min(from + run, postings.size())});
+            h.runsSorted = g.inOrder ? h.runs.size() : 0;
+            h.heap.clear();
+            h.merging = false;
+        }
+        // The run whose next posting comes first on top; of two equal, the
+        // earlier run's, as the postings were read.
+        auto after = [&](size_t x, size_t y) {
+            const LedgerPosting &px = postings.at(h.runs[x].next), &py = postings.at(h.runs[y].next);
+            return printsBefore(py, px) || (!printsBefore(px, py) && y < x);
+        };
+        if (!h.merging) {
+            if (!orderRuns(std::max(rows, kOrderPostings)))
+                return;
+            for (size_t r = 0; r < h.runs.size(); ++r)
+                if (h.runs[r].next < h.runs[r].end)
+                    h.heap.push_back(r);
+            std::make_heap(h.heap.begin(), h.heap.end(), after);
+            h.merging = true;
+        }
+        if (m_current.account != g.account.account)
+            m_current = Current{g.account.account};
+        LedgerAccount piece;
+        piece.account = g.account.account;
+        piece.name = g.account.name;
+        piece.dc = g.account.dc;
+        piece.opening = g.account.opening;
+        qsizetype remaining = 0;
+        for (const size_t r : h.heap)
+            remaining += h.runs[r].end - h.runs[r].next;
+        piece.postings.reserve(std::min(left, remaining));
+        while (!h.heap.empty() && piece.postings.size() < left) {
+            std::pop_heap(h.heap.begin(), h.heap.end(), after);
+            Handing::Run &run = h.runs[h.heap.back()];
+            LedgerPosting &p = postings[run.next++];
+            m_current.debit += p.debit.value_or(0);
+            m_current.credit += p.credit.value_or(0);
+            piece.postings.append(std::move(p));
+            if (run.next < run.end)
+                std::push_heap(h.heap.begin(), h.heap.end(), after);
+            else
+                h.heap.pop_back();
+        }
+        piece.debit = m_current.debit;
+        piece.credit = m_current.credit;
+        const bool whole = h.heap.empty();
+        piece.ends = whole && g.last;
+        // An account is listed once a posting of it is, or when it ends with
+        // a balance before the period of a cent or more.
+        if (!piece.postings.isEmpty() || (piece.ends && (m_current.started || RoundCents(piece.opening) != 0))) {
+            piece.starts = !m_current.started;
+            m_current.started = true;
+            left -= piece.postings.size();
+            accounts.append(std::move(piece));
+        }
+        --left;
+        if (whole) {
+            g = Gathered();
+            h.runs.clear();
+            ++h.at;
+        }
+    }
+    if (h.at >= h.accounts.size())
+        m_handing = Handing();
+}
+
+LedgerAccount GeneralLedger::block(const QString &account) const
+{
+    LedgerAccount a;
+    a.account = account;
+    const auto side = m_chart.constFind(account);
+    a.dc = side == m_chart.cend() ? QString() : side->dc;
+    a.name = side == m_chart.cend() || side->name.isEmpty() ? account : side->name;
+    const Opening open = m_opening.value(account);
+    a.opening = open.debit - open.credit;
+    return a;
 }
 
 void GeneralLedger::AppendRows(const QList<LedgerAccount> &accounts, const LedgerNames &names, QString &body)
@@ -587,14 +823,18 @@ void GeneralLedger::AppendRows(const QList<LedgerAccount> &accounts, const Ledge
     CellTexts texts;
     for (const LedgerAccount &a : accounts) {
         const QString account = qtfEscape(a.account);
-        const auto [openD, openC] = balanceCells(a.dc, a.opening);
-        body += u" ::-2 " % konto % u' ' % account % u' ' % qtfEscape(a.name) % u' ' % algsaldo % u":: :: :: [> " % openD
-            % u"]:: [> " % openC % u"]:: :: :: ::";
+        if (a.starts) {
+            const auto [openD, openC] = balanceCells(a.dc, a.opening);
+            body += u" ::-2 " % konto % u' ' % account % u' ' % qtfEscape(a.name) % u' ' % algsaldo % u":: :: :: [> " % openD
+                % u"]:: [> " % openC % u"]:: :: :: ::";
+        }
         for (const LedgerPosting &p : a.postings)
             body += u' ' % entryNoText(p.entryNo) % u":: " % texts.date(p.date) % u":: " % qtfEscape(p.docNo) % u":: "
                 % texts.docType(p.docType) % u":: [> " % amountCell(p.debit) % u"]:: [> " % amountCell(p.credit) % u"]:: "
                 % qtfEscape(nameOrCode(names.client, p.client)) % u":: " % qtfEscape(p.department) % u":: " % qtfEscape(p.project)
                 % u"::";
+        if (!a.ends)
+            continue;
         body += u" ::-2 " % kaive % u":: :: :: [> " % (a.debit == 0 ? QString() : AmountText(a.debit)) % u"]:: [> "
             % (a.credit == 0 ? QString() : AmountText(a.credit)) % u"]:: :: :: ::";
         const auto [closeD, closeC] = balanceCells(a.dc, a.closing());

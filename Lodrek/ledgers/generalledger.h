@@ -128,18 +128,24 @@ struct LedgerPosting {
 // Its members move as bytes: a list of lines grows without copying them.
 Q_DECLARE_TYPEINFO(LedgerPosting, Q_RELOCATABLE_TYPE);
 
-// One account block of the general ledger, amounts unrounded.
+// One account block of the general ledger, amounts unrounded; or a piece of
+// one, as a long account comes in parts: its opening line is printed with the
+// piece that starts it, its turnover and closing lines with the one that ends
+// it.
 struct LedgerAccount {
     QString account;
     QString name;       // from the chart; the code itself when the chart lacks the account or its name
     QString dc;         // the normal side from the chart, "D" or "C"; "" when none
     double opening = 0; // the balance before the period, debit minus credit
-    // The period's turnover: the sums of the listed postings.
+    // The period's turnover: the sums of the listed postings (of a piece, of
+    // those up to its end).
     double debit = 0;
     double credit = 0;
     // The postings listed: those of which an amount rounds to a cent or more,
     // by entry number (none first), date and document.
     QList<LedgerPosting> postings;
+    bool starts = true;
+    bool ends = true;
 
     double closing() const { return opening + debit - credit; }
 };
@@ -166,22 +172,28 @@ public:
     // error (error()); accounts then holds nothing.
     bool Load(const LedgerInputs &in, const std::function<bool()> &step, QList<LedgerAccount> &accounts);
 
-    // The same in parts, account after account in code order: Begin reads
-    // what every part needs (the balances before the period, the chart, the
-    // accounts with their counts of rows) in slices of rows, stepping twice
-    // and calling poll() between two slices (false from it cancels). The
-    // first Next reads the first accounts, at least one, of about `rows`
-    // entry rows together, through the account index; or, when they are all
-    // the accounts, all rows of the period at once. The accounts after it are
-    // the rest, read in ranges of documents: each later Next reads the next
-    // range of about `rows` rows and hands out nothing until the last, which
-    // hands out every account of the rest (one pass over the rows costs less
-    // than finding the accounts' rows one by one through their index). The
-    // parts together are what Load gives. When the books were written since
-    // Begin, or a part's rows are not those counted, the read fails.
+    // The same in parts, account after account in code order, a long account
+    // in pieces: Begin reads what every part needs (the balances before the
+    // period, the chart, the accounts with their counts of rows) in slices of
+    // rows, stepping twice and calling poll() between two slices (false from
+    // it cancels). The first Next reads the first accounts whole, of about
+    // `rows` entry rows together (no more than three times that), through the
+    // account index; when the next account is too long for that, its first
+    // postings in print order: its rows' entry numbers, dates and documents
+    // are sorted in slices by the database (poll() called between two; false
+    // from it cancels, with no error), and the documents of the first are
+    // read. Every Next hands out no more than `rows` postings. The
+    // rest, the accounts after those read whole, is read in ranges of
+    // documents: each later Next reads the next range of about `rows` rows
+    // and hands out nothing until the last; from then on each Next hands out
+    // accounts and pieces of accounts of no more than `rows` postings
+    // together (one pass over the rows costs less than finding the accounts'
+    // rows one by one through their index). The parts together are what Load
+    // gives. When the books were written since Begin, or a part's rows are
+    // not those counted, the read fails.
     bool Begin(const LedgerInputs &in, const std::function<bool()> &step, const std::function<bool()> &poll = {});
-    bool Next(QList<LedgerAccount> &accounts, qsizetype rows);
-    bool atEnd() const { return m_next >= m_keys.size(); }
+    bool Next(QList<LedgerAccount> &accounts, qsizetype rows, const std::function<bool()> &poll = {});
+    bool atEnd() const { return m_next >= m_keys.size() && m_handing.at >= m_handing.accounts.size(); }
     // The rows of a range of the rest: a few milliseconds' reading.
     static constexpr qsizetype kRestRows = 2000;
 
@@ -196,8 +208,9 @@ public:
 
 private:
     bool Read(const LedgerInputs &in, const std::function<bool()> &step, const std::function<bool()> &poll);
-    bool ReadPart(QList<LedgerAccount> &accounts, qsizetype rows);
-    bool ReadRest(QList<LedgerAccount> &accounts, qsizetype rows);
+    bool ReadPart(QList<LedgerAccount> &accounts, qsizetype rows, const std::function<bool()> &poll);
+    bool ReadFirst(qsizetype rows, const std::function<bool()> &poll);
+    bool ReadRest(qsizetype rows);
 
     struct Opening {
         double debit = 0, credit = 0;
@@ -214,28 +227,81 @@ private:
         bool empty = false;
         qsizetype rows = 0;
     };
+    // An entry row as a ledger line is summed from it.
+    struct EntryRow {
+        QVariant account, entryNo, client, department, project;
+        QString docNo, date, docType;
+        std::optional<double> debit, credit;
+    };
+    // An account read, its postings in the order read.
+    struct Gathered {
+        LedgerAccount account;
+        bool inOrder = true; // the postings as read are in print order
+        bool last = true;    // no more of them come in a later part
+    };
     // The accounts of a part as its rows are read, document by document.
     struct Gathering {
         size_t first = 0, last = 0; // the part's accounts in m_keys
         qsizetype expected = 0;     // their rows as counted
         qsizetype read = 0;         // their rows read
-        bool readAll = false;       // every row of the part read
-        qsizetype finished = 0;     // accounts with their postings in print order and their turnover
-        QList<LedgerAccount> accounts;
+        std::vector<Gathered> accounts;
         QHash<QString, qsizetype> position; // of an account in accounts
         QHash<QString, qsizetype> rowCount;
+        // The rows of the document read last: a range may end within it.
+        std::vector<EntryRow> document;
+        QVariant docId;
     };
+    // The first postings of an account too long for the first part: the
+    // documents whose rows on it come first in print order.
+    struct FirstSlice {
+        QVariantList documents;
+        qsizetype rows = 0; // the account's rows in them
+    };
+    // The accounts read, handed out in code order, each in pieces of its
+    // postings in print order: runs of them put in order one by one, then
+    // merged.
+    struct Handing {
+        std::vector<Gathered> accounts;
+        size_t at = 0; // the account being handed out
+        struct Run {
+            qsizetype next = 0, end = 0;
+        };
+        std::vector<Run> runs; // of accounts[at]
+        size_t runsSorted = 0;
+        bool merging = false;     // every run in order
+        std::vector<size_t> heap; // of runs with postings left, the next first
+    };
+    // The account whose pieces are being handed out, as far as they went.
+    struct Current {
+        QString account;
+        double debit = 0, credit = 0;
+        bool started = false; // its opening line handed out
+    };
+
     void startGathering(size_t first, size_t last);
     // Reads the rows where cond holds into m_gathering, passing over those of
-    // accounts before its first when skipEarlier; *rows gets the rows read.
-    bool gather(const sql::Expr &cond, bool skipEarlier, qsizetype *rows = nullptr);
-    // Puts the postings of the next accounts in print order and sums their
-    // turnover, some `postings` of them; true when every account is done.
-    bool finishAccounts(qsizetype postings);
-    // The part's accounts as printed, into accounts: with those with only a
-    // balance before the period, in code order.
-    void handOut(QList<LedgerAccount> &accounts);
+    // accounts before its first when skipEarlier, and those of the slice
+    // handed out before; *rows gets the rows read. The document read last is
+    // kept open for the next range unless closeDocument.
+    bool gather(const sql::Expr &cond, bool skipEarlier, bool closeDocument, qsizetype *rows = nullptr);
+    void postDocument();
+    // The documents of the first postings of account k, of fewer than `rows`
+    // of its rows; nothing when its first document alone has more, or its
+    // values are not those this reading can sort like the print order. False
+    // when cancelled or on a database error.
+    bool findFirstSlice(const Key &k, qsizetype rows, const std::function<bool()> &poll, FirstSlice &slice);
+    // The part's accounts to hand out, in code order: with those with only a
+    // balance before the period.
+    void startHanding();
+    // Hands out pieces of the accounts read, of about `rows` postings
+    // together; nothing while the postings of a long account are being put in
+    // order.
+    void handOut(QList<LedgerAccount> &accounts, qsizetype rows);
+    // Puts the postings of the account being handed out in order, run by
+    // run, some `postings` of them; true when they are.
+    bool orderRuns(qsizetype postings);
     LedgerAccount block(const QString &account) const;
+    void clearParts();
 
     QHash<QString, Opening> m_opening;
     QHash<QString, Side> m_chart;
@@ -245,6 +311,14 @@ private:
     sql::Expr m_periodUnindexed;
     int m_partsRead = 0; // since Begin
     Gathering m_gathering;
+    Handing m_handing;
+    Current m_current;
+    // The account the first part handed out a slice of, and its documents in
+    // it: the rest reads on from there.
+    QString m_sliced;
+    std::vector<qint64> m_slicedDocuments; // ascending
+    qsizetype m_slicedRows = 0;
+    qsizetype m_readTotal = 0, m_expectedTotal = 0; // of the rest's ranges
     // The ranges of the rest: where a date or a code narrows the rows, from
     // the documents counted at Begin, so that they pass over few documents
     // the report leaves out; else slices of the document index, every

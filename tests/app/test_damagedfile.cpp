@@ -244,6 +244,29 @@ std::function<void(DamagedFile &)> report(std::function<std::unique_ptr<Panel>()
     };
 }
 
+// A report panel whose rows come in parts (one long document is read in runs
+// of its rows): the window may show its first pages before the part with the
+// damaged rows comes, and that part closes it with the error.
+template <class Panel>
+std::function<void(DamagedFile &)> reportInParts(std::function<std::unique_ptr<Panel>()> make)
+{
+    return [make](DamagedFile &) {
+        const std::unique_ptr<Panel> p = make();
+        bool stillOpen = false;
+        QTimer giveUp;
+        giveUp.setSingleShot(true);
+        QObject::connect(&giveUp, &QTimer::timeout, [&stillOpen] {
+            if (auto *dlg = qobject_cast<ReportDlg *>(currentPanel())) {
+                stillOpen = true;
+                dlg->ClosePanel();
+            }
+        });
+        giveUp.start(60000);
+        p->frame().Run();
+        EXPECT_FALSE(stillOpen) << "the damaged rows were never read";
+    };
+}
+
 template <class Panel>
 void dates(Panel &p)
 {
@@ -330,7 +353,7 @@ std::vector<Case> cases()
 
         // The report panels.
         {"GeneralLedger", "ENTRIES", journalVoucher, report<LedgerReport>([] { return std::make_unique<LedgerReport>(); })},
-        {"DayBook", "ENTRIES", journalVoucher, report<DayBookReport>([] { return std::make_unique<DayBookReport>(); })},
+        {"DayBook", "ENTRIES", journalVoucher, reportInParts<DayBookReport>([] { return std::make_unique<DayBookReport>(); })},
         {"CashBook", "DOCHEADER", [](F &f) { headers(f, "H", "1000"); },
          report<CashBookReport>([] { return std::make_unique<CashBookReport>(); },
                                 [](CashBookReport &p) { p.accountEdit.SetData(QStringLiteral("1000")); })},

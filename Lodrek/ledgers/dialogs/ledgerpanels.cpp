@@ -25,10 +25,11 @@ qsizetype rowsOf(const LedgerAccount &a) { return a.postings.size() + 4; }
 qsizetype rowsOf(const DayBookDocument &d) { return d.lines.size() + 2; }
 
 // The rest of a ledger's body, read and printed while the report window
-// shows its first pages: read in parts of the book's kRestRows rows,
-// printed in parts of kLedgerPartRows, each call a bounded piece of work: a
-// part read may bring nothing to print yet (the general ledger hands out the
-// accounts of its rest with its last), and the call then appends nothing.
+// shows its first pages: read in parts of the book's kRestRows rows (a long
+// account or document in pieces of no more), printed in parts of
+// kLedgerPartRows, each call a bounded piece of work: a part read may bring
+// nothing to print yet (the general ledger hands out the accounts of its
+// rest once it is read), and the call then appends nothing.
 template <class Book, class Figures>
 class LedgerBody : public Report::BodySource {
 public:
@@ -66,6 +67,15 @@ private:
     qsizetype m_printed = 0;
 };
 
+// The first part, read while the progress window shows: the general ledger's
+// sorts the rows of a long first account in slices, and the window answers
+// between two.
+bool readFirstPart(GeneralLedger &book, QList<LedgerAccount> &figures, ReportRun &run)
+{
+    return book.Next(figures, kLedgerPartRows, [&run] { return !run.canceled(); });
+}
+bool readFirstPart(DayBook &book, QList<DayBookDocument> &figures, ReportRun &) { return book.Next(figures, kLedgerPartRows); }
+
 // The run of the general ledger and the day book: what every part needs (two
 // progress steps), the first part's figures (one), the header (one), the
 // first part printed (one). The rest is read and printed while the report
@@ -80,7 +90,7 @@ bool buildLedger(ReportRun &run, const LedgerInputs &in, const QString &periodLi
     // a cancel stops the reading.
     if (!book->Begin(
             in, [&run] { return run.step(); }, [&run] { return !run.canceled(); })
-        || !book->Next(figures, kLedgerPartRows))
+        || !readFirstPart(*book, figures, run))
         return FailRun(book->error());
     if (!run.step())
         return false;

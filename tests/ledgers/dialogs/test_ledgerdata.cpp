@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <functional>
 #include <sqlite3.h>
+#include <tuple>
 
 namespace {
 
@@ -592,13 +593,21 @@ TEST_F(LedgerFiguresTest, PartsTogetherAreWhatOneReadGives)
                 }
                 QList<LedgerAccount> all, part;
                 QString partRows;
-                int parts = 0, handedOut = 0;
+                int parts = 0;
                 while (!gl.atEnd()) {
-                    ASSERT_TRUE(gl.Next(part, rows)) << gl.error().toStdString();
+                    const qsizetype asked = rows;
+                    ASSERT_TRUE(gl.Next(part, asked)) << gl.error().toStdString();
                     GeneralLedger::AppendRows(part, lookupLedgerNames(), partRows);
-                    all += part;
+                    // No more postings than asked for, however long an account.
+                    qsizetype postings = 0;
+                    for (const LedgerAccount &a : std::as_const(part))
+                        postings += a.postings.size();
+                    EXPECT_LE(postings, asked);
+                    // The accounts as they end, with their whole turnover.
+                    for (const LedgerAccount &a : std::as_const(part))
+                        if (a.ends)
+                            all << a;
                     ++parts;
-                    handedOut += part.isEmpty() ? 0 : 1;
                     if (size == 0)
                         rows = GeneralLedger::kRestRows;
                 }
@@ -610,9 +619,6 @@ TEST_F(LedgerFiguresTest, PartsTogetherAreWhatOneReadGives)
                     EXPECT_EQ(all[i].debit, accounts[i].debit);
                     EXPECT_EQ(all[i].credit, accounts[i].credit);
                 }
-                // The first part, then the rest: read in ranges of `rows` rows,
-                // handed out at once.
-                EXPECT_LE(handedOut, 2);
                 if (size == 1 && accounts.size() > 1) {
                     EXPECT_GE(parts, accounts.size());
                 }
@@ -628,12 +634,11 @@ TEST_F(LedgerFiguresTest, PartsTogetherAreWhatOneReadGives)
                     ASSERT_TRUE(book.Next(docs, asked)) << book.error().toStdString();
                     if (size == 0)
                         rows = DayBook::kRestRows;
-                    ASSERT_FALSE(docs.isEmpty());
-                    // About `rows` rows, or the first document's, however long.
+                    // About `rows` rows, however long a document.
                     qsizetype lines = 0;
                     for (const DayBookDocument &d : std::as_const(docs))
                         lines += d.lines.size();
-                    EXPECT_LE(lines, 2 * std::max(asked, docs.front().lines.size()));
+                    EXPECT_LE(lines, 2 * asked);
                     DayBook::AppendRows(docs, lookupLedgerNames(), days);
                     ++parts;
                 }
@@ -643,6 +648,243 @@ TEST_F(LedgerFiguresTest, PartsTogetherAreWhatOneReadGives)
                 }
             }
     }
+}
+
+namespace {
+
+// Books where one account and one document are long: the first account in
+// code order, 1000, has a line in each of 40 documents, its entry numbers out
+// of the order of the documents (some shared, some missing) and some
+// documents with two lines on it, and last in print order 150 lines that
+// round to no cent; document 200 has 24 rows, the last three of them in no
+// department; account 12 has only a balance before 2024, from the opening
+// document and from an entry after it.
+class LongPartsTest : public GeneralLedgerTest {
+protected:
+    void SetUp() override
+    {
+        GeneralLedgerTest::SetUp();
+        ASSERT_TRUE(runInTransaction(companyDb(), [] {
+            sql::Query q(companyDb());
+            auto row = [&q](int doc, const QVariant &entryNo, const QString &date, const char *account, const SqlId &side,
+                            double amount, const char *department = nullptr) {
+                return q.exec(sql::Insert(col::ENTRIES)
+                                  .set(col::DOCID, doc)
+                                  .set(col::ENTRYNO, entryNo)
+                                  .set(col::DOCTYPE, QStringLiteral("I"))
+                                  .set(col::DOCNO, QStringLiteral("L%1").arg(doc))
+                                  .set(col::TRDATE, date)
+                                  .set(col::ACCOUNT, QString::fromLatin1(account))
+                                  .set(side, amount)
+                                  .set(col::DEPARTMENTID, department ? QVariant(QString::fromLatin1(department)) : QVariant()));
+            };
+            bool ok = q.exec(sql::Insert(col::ACCOUNTINITLIST).set(col::ID, 1).set(col::DOCDATE, QStringLiteral("2023-06-30")));
+            for (const auto &[account, side, amount] :
+                 {std::tuple{"1000", col::DSUM, 500.0}, std::tuple{"2100", col::CSUM, 460.0}, std::tuple{"12", col::DSUM, 40.0}})
+                ok = ok
+                    && q.exec(sql::Insert(col::ACCOUNTINITDATA)
+                                  .set(col::DOCID, 1)
+                                  .set(col::ACCOUNT, QString::fromLatin1(account))
+                                  .set(side, amount));
+            ok = ok && row(100, 100, QStringLiteral("2023-09-01"), "12", col::DSUM, 25)
+                && row(100, 100, QStringLiteral("2023-09-01"), "4000", col::CSUM, 25);
+            for (int doc = 1; doc <= 40 && ok; ++doc) {
+                const QVariant entryNo = doc % 13 == 0 ? QVariant() : QVariant(doc % 9 == 0 ? 5 : doc * 7 % 41);
+                const QString date = SqlDateText(QDate(2024, 1, 1).addDays(doc * 37 % 300));
+                const double amount = doc * 1.25;
+                ok = row(doc, entryNo, date, "1000", col::DSUM, amount) && row(doc, entryNo, date, "4000", col::CSUM, amount);
+                if (doc % 4 == 0)
+                    ok = ok && row(doc, entryNo, date, "1000", col::CSUM, 0.5) && row(doc, entryNo, date, "2100", col::DSUM, 0.5);
+                if (doc % 5 == 0)
+                    ok = ok && row(doc, entryNo, date, "1000", col::DSUM, 2, "YLD")
+                        && row(doc, entryNo, date, "2100", col::CSUM, 2);
+            }
+            // Lines that round to no cent, last in print order.
+            for (int doc = 300; doc < 450 && ok; ++doc)
+                ok = row(doc, doc, QStringLiteral("2024-12-01"), "1000", col::DSUM, 0.001)
+                    && row(doc, doc, QStringLiteral("2024-12-01"), "4000", col::CSUM, 0.001);
+            for (int r = 0; r < 24 && ok; ++r)
+                ok = row(200, 77, QStringLiteral("2024-05-05"), r % 2 ? "1010" : "4000", r % 2 ? col::DSUM : col::CSUM,
+                         10 + r / 2, r < 21 && r % 3 == 0 ? "YLD" : nullptr);
+            return ok;
+        }));
+    }
+};
+
+// Read through the ledger's rows as the report window reads them (a first
+// part, then the rest in parts of the same size).
+template <class Book, class Figures>
+QString readInParts(Book &book, const LedgerInputs &in, qsizetype rows, const std::function<void(const Figures &)> &part)
+{
+    EXPECT_TRUE(book.Begin(in, [] { return true; })) << book.error().toStdString();
+    QString body;
+    Figures figures;
+    while (!book.atEnd()) {
+        EXPECT_TRUE(book.Next(figures, rows)) << book.error().toStdString();
+        if (!book.error().isEmpty())
+            break;
+        part(figures);
+        Book::AppendRows(figures, lookupLedgerNames(), body);
+    }
+    return body;
+}
+
+} // namespace
+
+// A long account goes on across parts of a few postings, a long document
+// across parts of a few rows: the parts print what one read prints, the
+// opening line of an account in its first part only, its turnover and
+// closing lines in its last, a document's heading in its first part and the
+// empty row after it in its last. That holds for the first account being the
+// long one, an account with only a balance before the period, an account
+// ending where a part ends and a document ending where a run of its rows
+// ends.
+TEST_F(LongPartsTest, ALongAccountOrDocumentGoesOnAcrossPartsAsOneReadPrintsIt)
+{
+    LedgerInputs year = period(QDate(2024, 1, 1), QDate(2024, 12, 31));
+    LedgerInputs department = year;
+    department.department = QStringLiteral("YLD");
+    bool firstGoesOn = false, endsWithAPart = false, totalsAlone = false, openingOnly = false;
+    for (const LedgerInputs &in : {year, department, LedgerInputs{}, period(QDate(), QDate(), QStringLiteral("1000"))}) {
+        SCOPED_TRACE(in.from.toString(Qt::ISODate).toStdString() + " " + in.department.toStdString() + " "
+                     + in.account.toStdString());
+        const QString wholeLedger = ledger(in), wholeDays = dayBook(in);
+        for (const qsizetype rows : {1, 2, 3, 4, 5, 6, 7, 8, 12, 25, 60})
+            for (const qint64 slice : {kLedgerSliceRows, qint64(3)}) {
+                SCOPED_TRACE(rows);
+                SCOPED_TRACE(slice);
+                // Each account starts once, then goes on, then ends once.
+                QString open; // the account started and not ended
+                bool first = true;
+                GeneralLedger gl(companyDb(), slice);
+                const QString ledger =
+                    readInParts<GeneralLedger, QList<LedgerAccount>>(gl, in, rows, [&](const QList<LedgerAccount> &part) {
+                        qsizetype postings = 0;
+                        for (const LedgerAccount &a : part) {
+                            postings += a.postings.size();
+                            EXPECT_EQ(a.starts, open.isEmpty()) << a.account.toStdString();
+                            EXPECT_TRUE(open.isEmpty() || open == a.account) << a.account.toStdString();
+                            open = a.ends ? QString() : a.account;
+                            if (first && a.account == u"1000" && !a.ends)
+                                firstGoesOn = true;
+                            if (a.account == u"12" && a.starts && a.ends && a.postings.isEmpty())
+                                openingOnly = true;
+                            if (a.ends && !a.starts && a.postings.isEmpty())
+                                totalsAlone = true;
+                        }
+                        EXPECT_LE(postings, rows);
+                        if (!part.isEmpty() && part.last().ends && !part.last().starts && postings == rows)
+                            endsWithAPart = true;
+                        first = false;
+                    });
+                EXPECT_TRUE(open.isEmpty());
+                EXPECT_EQ(ledger, wholeLedger);
+
+                // Each document's heading once, then its lines, then its end once.
+                bool inDocument = false;
+                DayBook book(companyDb(), slice);
+                const QString days =
+                    readInParts<DayBook, QList<DayBookDocument>>(book, in, rows, [&](const QList<DayBookDocument> &part) {
+                        qsizetype lines = 0;
+                        bool cut = false;
+                        for (const DayBookDocument &d : part) {
+                            lines += d.lines.size();
+                            EXPECT_EQ(d.starts, !inDocument);
+                            inDocument = !d.ends;
+                            cut = cut || !d.starts || !d.ends;
+                        }
+                        if (cut) {
+                            EXPECT_LE(lines, rows);
+                        } else {
+                            EXPECT_LT(lines, 2 * rows);
+                        }
+                    });
+                EXPECT_FALSE(inDocument);
+                EXPECT_EQ(days, wholeDays);
+            }
+    }
+    EXPECT_TRUE(firstGoesOn);
+    EXPECT_TRUE(endsWithAPart);
+    EXPECT_TRUE(totalsAlone);
+    EXPECT_TRUE(openingOnly);
+}
+
+// Where the database would sort the first account's rows otherwise than its
+// lines print (an entry number that is not a whole number, a date that is
+// not a text), a document is not a whole number, or a document's rows on the
+// account differ in entry number or date, the parts still print what one
+// read prints.
+class OddFirstAccountTest : public LongPartsTest, public testing::WithParamInterface<const char *> {};
+
+TEST_P(OddFirstAccountTest, PrintsAsOneRead)
+{
+    ASSERT_TRUE(company->exec(QString::fromLatin1(GetParam())));
+    const LedgerInputs all;
+    const QString whole = ledger(all);
+    for (const qsizetype rows : {1, 2, 3, 5, 8, 10, 20}) {
+        SCOPED_TRACE(rows);
+        GeneralLedger gl(companyDb(), 7);
+        EXPECT_EQ((readInParts<GeneralLedger, QList<LedgerAccount>>(gl, all, rows, [](const QList<LedgerAccount> &) {})), whole);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, OddFirstAccountTest,
+    testing::Values("update ENTRIES set ENTRYNO = 'x' where DOCID = 7 and ACCOUNT = '1000'",
+                    "update ENTRIES set ENTRYNO = 2.5 where DOCID = 11 and ACCOUNT = '1000'",
+                    "update ENTRIES set TRDATE = NULL where DOCID = 3", "update ENTRIES set TRDATE = 20240301 where DOCID = 6",
+                    // Documents 13, 26 and 39 have no entry number: their rows come first.
+                    "update ENTRIES set DOCID = 13.5 where DOCID = 13", "update ENTRIES set DOCID = NULL where DOCID = 26",
+                    "update ENTRIES set DOCID = 'd' where DOCID = 39", "update ENTRIES set DOCID = 'd' where DOCID = 7",
+                    "update ENTRIES set ENTRYNO = 1 where DOCID = 8 and ACCOUNT = '1000' and CSUM is not null",
+                    // Documents 9, 18, 27, 30 and 36 share an entry number.
+                    "update ENTRIES set TRDATE = '2023-12-31' where DOCID = 36 and ACCOUNT = '1000' and CSUM is not null"));
+
+// A write between two pieces of a long account or of a long document fails
+// the read, as between any two parts.
+TEST_F(LongPartsTest, BooksChangedWithinALongAccountOrDocumentFailTheRead)
+{
+    const LedgerInputs all;
+    GeneralLedger gl(companyDb(), 3);
+    ASSERT_TRUE(gl.Begin(all, [] { return true; }));
+    QList<LedgerAccount> accounts;
+    ASSERT_TRUE(gl.Next(accounts, 4));
+    ASSERT_FALSE(accounts.isEmpty());
+    ASSERT_FALSE(accounts.last().ends); // the first slice of account 1000
+    DayBook book(companyDb(), 3);
+    ASSERT_TRUE(book.Begin(all, [] { return true; }));
+    QList<DayBookDocument> documents;
+    do
+        ASSERT_TRUE(book.Next(documents, 4));
+    while (documents.isEmpty() || documents.last().ends);
+
+    // An amount edited in place: the counts of rows stay.
+    ASSERT_TRUE(company->exec(QStringLiteral("update ENTRIES set DSUM = DSUM + 1 where DOCID = 200 and DSUM is not null")));
+    bool failed = false;
+    while (!gl.atEnd() && !failed)
+        failed = !gl.Next(accounts, 4);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(gl.error(), QStringLiteral("Kanded muutusid aruande koostamise ajal"));
+    failed = false;
+    while (!book.atEnd() && !failed)
+        failed = !book.Next(documents, 4);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(book.error(), QStringLiteral("Kanded muutusid aruande koostamise ajal"));
+}
+
+// Sorting the rows of a long first account in slices answers the window
+// between two: a cancel there stops the first part, with no error.
+TEST_F(LongPartsTest, ACancelWhileTheFirstAccountIsSortedStopsTheRead)
+{
+    GeneralLedger gl(companyDb(), 3);
+    ASSERT_TRUE(gl.Begin(LedgerInputs(), [] { return true; }));
+    int polls = 0;
+    QList<LedgerAccount> accounts;
+    EXPECT_FALSE(gl.Next(accounts, 4, [&polls] { return ++polls < 3; }));
+    EXPECT_EQ(polls, 3);
+    EXPECT_TRUE(gl.error().isEmpty());
+    EXPECT_TRUE(accounts.isEmpty());
+    EXPECT_TRUE(gl.atEnd());
 }
 
 // A row written between two parts would make the parts a report of no one
