@@ -120,16 +120,17 @@ Document parse(QStringView text);
 // are asked for and let go when others are. What is read is exactly what
 // parse() gives. The stream keeps the text (shared, not copied).
 //
-// An open stream takes its text in parts (append) until it is closed: each
-// part is read on as it comes, and the document holds what the text so far
-// makes of it: the top-level blocks finished and the rows finished of a
-// top-level table still being written. A part can change what the earlier
-// parts made (a table's format or shape set in a later cell, a fault that
-// drops the table); append and close then say so, and whatever was laid out
-// of the document before must be laid out again. Once closed, the document is
-// the one the whole text makes.
+// An open stream takes its text in parts (append) until it is closed: the
+// pass reads each part on from where it stopped, and the document holds what
+// the text so far makes of it: the top-level blocks finished and the rows
+// finished of a top-level table still being written. A part can change what
+// the earlier parts made (a table's format or shape set in a later cell, a
+// fault that drops the table); append and close then say so, and whatever
+// was laid out of the document before must be laid out again. Once closed,
+// the document is the one the whole text makes.
 class Stream {
 public:
+    // A whole text: the same as an open stream of it, closed at once.
     explicit Stream(const QString &text);
     // An open stream whose text begins with first.
     struct Open {};
