@@ -4,6 +4,7 @@
 //
 //   QT_QPA_PLATFORM=offscreen ./bench_ledgers [company.db] [--ten-years | --thirty-years]
 //       [--account CODE] [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--rounds N] [--keep FILE]
+//       [--keep-pdf DIR]
 //
 // Companies:
 //   - by default two generated companies whose year 2024 holds 100,000 and
@@ -17,6 +18,8 @@
 //   - --thirty-years: the same over thirty years (300,000 vouchers, about
 //     900,000 entry rows);
 //   - a given file, only read, over all its dates unless given.
+// --keep-pdf DIR keeps each run's PDF in DIR (gl.pdf, db.pdf, gl-CODE.pdf,
+// db-CODE.pdf; each round writes it anew), to compare PDFs between versions.
 //
 // For each company four runs: the general ledger and the day book of all
 // accounts, then of one account (--account, by default the detail account
@@ -34,7 +37,11 @@
 //                  long ledger's body then still comes in parts ("body whole
 //                  at page 1" says whether it did);
 //   PDF            from "&Vali" to the whole document made, laid out and
-//                  written as PDF;
+//                  written as PDF by the report window's "PD&F" (in steps,
+//                  the progress window processing events as the real one
+//                  does), and in brackets the longest step of the event loop
+//                  while it was written: the longest gap between two pings
+//                  of a 10 ms timer from "PD&F" to the file written;
 //   longest step   the longest step of the event loop from "&Vali" to the
 //                  last page laid out, in a run of its own after the others
 //                  (the progress window processing events as the real one
@@ -45,7 +52,9 @@
 //                  body;
 //   peak memory    of the child process, which runs the panel's run with its
 //                  PDF, then the data step and the text once by themselves
-//                  (before the run for the longest step).
+//                  (before the run for the longest step);
+//   after close    the resident memory of the child once the report window
+//                  of the panel's run has closed.
 // Then "--- Pearaamat ---" and one line per account block of the general
 // ledger of all accounts: account;opening balance;turnover debit;turnover
 // credit;closing balance (balances debit minus credit).
@@ -70,6 +79,7 @@
 #include "ui/reportoutput.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -85,7 +95,7 @@
 namespace {
 
 constexpr const char *kUsage = "bench_ledgers [company.db] [--ten-years | --thirty-years] [--account CODE] "
-                               "[--from YYYY-MM-DD] [--to YYYY-MM-DD] [--rounds N] [--keep FILE]";
+                               "[--from YYYY-MM-DD] [--to YYYY-MM-DD] [--rounds N] [--keep FILE] [--keep-pdf DIR]";
 
 double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
 
@@ -145,6 +155,7 @@ struct Times {
     int wholeAtPage1 = 0;
     double longest = 0;
     int longestFrom = 0, longestTo = 0; // Phase
+    double pdfLongest = 0, afterClose = 0;
 };
 
 // Where a run stands: the build before the report window shows, the window
@@ -213,13 +224,45 @@ void setInputs(Panel &panel, const LedgerInputs &in)
     panel.accountEdit.SetData(in.account.isEmpty() ? QVariant() : QVariant(in.account));
 }
 
-// "&Vali" of the panel to page 1 painted, and on to the PDF written.
+// The report window's "PD&F" to path, the progress window processing events
+// as the real one does; the longest gap between two pings of a 10 ms timer
+// meanwhile to *longest (ms).
+bool savePdf(ReportDlg &dlg, const QString &path, double *longest)
+{
+    ReportProgress::setTestHook([](int, int) {
+        QCoreApplication::processEvents();
+        return false;
+    });
+    ScriptedDialogs dialogs;
+    dialogs.file(path);
+    QElapsedTimer t;
+    qint64 last = 0, most = 0;
+    QTimer ping;
+    ping.setInterval(10);
+    QObject::connect(&ping, &QTimer::timeout, [&] {
+        const qint64 now = t.nsecsElapsed();
+        most = std::max(most, now - last);
+        last = now;
+    });
+    ping.start();
+    t.start();
+    dlg.SavePdf();
+    *longest = double(std::max(most, t.nsecsElapsed() - last)) / 1e6;
+    ReportProgress::setTestHook([](int, int) { return false; });
+    return dialogs.count() == 1 && QFile::exists(path); // the file dialog and no message
+}
+
+// "&Vali" of the panel to page 1 painted, and on to the PDF written; the
+// memory once the window has closed.
 template <class Panel>
-bool panelRun(const LedgerInputs &in, Times &times)
+bool panelRun(const LedgerInputs &in, Times &times, QString pdf)
 {
     Panel panel;
     setInputs(panel, in);
     QTemporaryDir dir;
+    if (pdf.isEmpty())
+        pdf = dir.filePath(QStringLiteral("r.pdf"));
+    QFile::remove(pdf);
     bool written = false;
     QElapsedTimer t;
     t.start();
@@ -228,11 +271,13 @@ bool panelRun(const LedgerInputs &in, Times &times)
                                      [&](Report &report) {
                                          times.page1Cpu = bench::cpuSeconds() - cpu;
                                          times.wholeAtPage1 = report.isBodyWhole() ? 1 : 0;
-                                         written = writeReportPdf(report, dir.filePath(QStringLiteral("r.pdf")));
+                                         auto *dlg = qobject_cast<ReportDlg *>(currentPanel());
+                                         written = dlg && savePdf(*dlg, pdf, &times.pdfLongest);
                                          times.pdf = msSince(t);
                                          times.pdfCpu = bench::cpuSeconds() - cpu;
                                          times.pages = report.pageCount();
                                      });
+    times.afterClose = bench::currentMiB();
     return times.page1 >= 0 && written;
 }
 
@@ -281,7 +326,7 @@ bool longestStep(const LedgerInputs &in, Times &times)
     return laidOut;
 }
 
-int runChild(const QString &file, const QString &report, const LedgerInputs &in, bool printFigures)
+int runChild(const QString &file, const QString &report, const LedgerInputs &in, bool printFigures, const QString &keepPdf)
 {
     if (!openCompanyDb(file) || !LoadCompanyData()) {
         std::fprintf(stderr, "cannot open %s\n", qPrintable(file));
@@ -293,8 +338,11 @@ int runChild(const QString &file, const QString &report, const LedgerInputs &in,
     Times times;
     QList<LedgerAccount> accounts;
     QList<DayBookDocument> documents;
-    bool ok = ledger ? panelRun<LedgerReport>(in, times) && dataAndText<GeneralLedger>(in, times, accounts)
-                     : panelRun<DayBookReport>(in, times) && dataAndText<DayBook>(in, times, documents);
+    const QString pdf = keepPdf.isEmpty()
+        ? QString()
+        : QDir(keepPdf).filePath(report + (in.account.isEmpty() ? QString() : u'-' + in.account) + QStringLiteral(".pdf"));
+    bool ok = ledger ? panelRun<LedgerReport>(in, times, pdf) && dataAndText<GeneralLedger>(in, times, accounts)
+                     : panelRun<DayBookReport>(in, times, pdf) && dataAndText<DayBook>(in, times, documents);
     // The peak of the runs above: the run for the longest step comes after it.
     times.peak = bench::peakMiB();
     ok = ok && (ledger ? longestStep<LedgerReport>(in, times) : longestStep<DayBookReport>(in, times));
@@ -302,9 +350,10 @@ int runChild(const QString &file, const QString &report, const LedgerInputs &in,
         std::fprintf(stderr, "no report: %s\n", qPrintable(dialogs.texts().join(u'|')));
         return 1;
     }
-    std::printf("RESULT %.1f %.1f %.1f %.1f %d %.1f %.3f %.3f %.3f %.3f %.1f %d %.1f %d %d\n", times.data, times.text,
+    std::printf("RESULT %.1f %.1f %.1f %.1f %d %.1f %.3f %.3f %.3f %.3f %.1f %d %.1f %d %d %.1f %.1f\n", times.data, times.text,
                 times.page1, times.pdf, times.pages, times.peak, times.dataCpu, times.textCpu, times.page1Cpu, times.pdfCpu,
-                times.parts, times.wholeAtPage1, times.longest, times.longestFrom, times.longestTo);
+                times.parts, times.wholeAtPage1, times.longest, times.longestFrom, times.longestTo, times.pdfLongest,
+                times.afterClose);
     if (printFigures) {
         std::printf("--- Pearaamat ---\n");
         for (const LedgerAccount &a : std::as_const(accounts))
@@ -339,10 +388,10 @@ bool childRun(const QString &program, const QStringList &args, Times &times, QSt
     for (const QString &line : lines) {
         if (line.startsWith(QLatin1String("RESULT "))) {
             const QStringList f = line.split(u' ');
-            if (f.size() == 16) {
-                times = {f[1].toDouble(),  f[2].toDouble(), f[3].toDouble(),  f[4].toDouble(),  f[6].toDouble(),
-                         f[7].toDouble(),  f[8].toDouble(), f[9].toDouble(),  f[10].toDouble(), f[5].toInt(),
-                         f[11].toDouble(), f[12].toInt(),   f[13].toDouble(), f[14].toInt(),    f[15].toInt()};
+            if (f.size() == 18) {
+                times = {f[1].toDouble(),  f[2].toDouble(), f[3].toDouble(),  f[4].toDouble(),  f[6].toDouble(),  f[7].toDouble(),
+                         f[8].toDouble(),  f[9].toDouble(), f[10].toDouble(), f[5].toInt(),     f[11].toDouble(), f[12].toInt(),
+                         f[13].toDouble(), f[14].toInt(),   f[15].toInt(),    f[16].toDouble(), f[17].toDouble()};
                 found = true;
             }
         } else if (rest) {
@@ -353,7 +402,8 @@ bool childRun(const QString &program, const QStringList &args, Times &times, QSt
 }
 
 // The four runs of a company, each `rounds` times, and their medians.
-int measure(const QString &program, const QString &file, const bench::CompanyArgs &dates, const QString &account, int rounds)
+int measure(const QString &program, const QString &file, const bench::CompanyArgs &dates, const QString &account, int rounds,
+            const QString &keepPdf)
 {
     QString figures;
     int rc = 0;
@@ -372,6 +422,8 @@ int measure(const QString &program, const QString &file, const bench::CompanyArg
             args << QStringLiteral("--to") << dates.to.toString(Qt::ISODate);
         if (r.oneAccount)
             args << QStringLiteral("--account") << account;
+        if (!keepPdf.isEmpty())
+            args << QStringLiteral("--keep-pdf") << keepPdf;
         std::vector<Times> measured;
         for (int i = 0; i < rounds; ++i) {
             const bool withFigures = !r.oneAccount && i == 0 && QLatin1String(r.report) == QLatin1String("gl");
@@ -401,11 +453,13 @@ int measure(const QString &program, const QString &file, const bench::CompanyArg
             : QStringLiteral("%1-%2").arg(QLatin1String(phaseName(at.longestFrom)), QLatin1String(phaseName(at.longestTo)));
         std::printf("%s, %s: %d pages, medians of %zu (wall s, processor s in brackets):\n"
                     "  data step %.2f (%.2f), document text %.2f (%.2f), both in parts %.2f, page 1 %.2f (%.2f), "
-                    "PDF %.2f (%.2f), longest step %.3f (%s), peak memory %.0f MiB; body whole at page 1: %s\n",
+                    "PDF %.2f (%.2f; longest step %.3f), longest step %.3f (%s), peak memory %.0f MiB, after close %.0f MiB; "
+                    "body whole at page 1: %s\n",
                     r.title, qPrintable(scope), measured.back().pages, measured.size(), median(&Times::data) / 1000,
                     median(&Times::dataCpu), median(&Times::text) / 1000, median(&Times::textCpu), median(&Times::parts) / 1000,
                     median(&Times::page1) / 1000, median(&Times::page1Cpu), median(&Times::pdf) / 1000, median(&Times::pdfCpu),
-                    longest / 1000, qPrintable(where), median(&Times::peak), measured.back().wholeAtPage1 ? "yes" : "no");
+                    median(&Times::pdfLongest) / 1000, longest / 1000, qPrintable(where), median(&Times::peak),
+                    median(&Times::afterClose), measured.back().wholeAtPage1 ? "yes" : "no");
         std::fflush(stdout);
     }
     std::fputs(qPrintable(figures), stdout);
@@ -413,7 +467,8 @@ int measure(const QString &program, const QString &file, const bench::CompanyArg
 }
 
 // Opens file as the company and measures it.
-int measureFile(const QString &program, const QString &file, const bench::CompanyArgs &dates, QString account, int rounds)
+int measureFile(const QString &program, const QString &file, const bench::CompanyArgs &dates, QString account, int rounds,
+                const QString &keepPdf)
 {
     if (!openCompanyDb(file)) {
         std::fprintf(stderr, "cannot open %s\n", qPrintable(file));
@@ -433,7 +488,7 @@ int measureFile(const QString &program, const QString &file, const bench::Compan
         account = busiestAccount();
     closeCompanyDb();
     std::fflush(stdout);
-    return measure(program, file, period, account, rounds);
+    return measure(program, file, period, account, rounds, keepPdf);
 }
 
 } // namespace
@@ -447,7 +502,7 @@ int main(int argc, char **argv)
     // The benchmark's own options first; the rest is the command line every
     // panel benchmark reads.
     std::vector<char *> common{argv[0]};
-    QString child, account;
+    QString child, account, keepPdf;
     int years = 0; // generated books of that many years
     bool printFigures = false;
     int rounds = 3;
@@ -464,6 +519,8 @@ int main(int argc, char **argv)
             child = QString::fromLocal8Bit(argv[++i]);
         else if (a == QLatin1String("--account") && hasValue)
             account = QString::fromLocal8Bit(argv[++i]);
+        else if (a == QLatin1String("--keep-pdf") && hasValue)
+            keepPdf = QString::fromLocal8Bit(argv[++i]);
         else if (a == QLatin1String("--rounds") && hasValue)
             rounds = std::max(1, QByteArray(argv[++i]).toInt());
         else
@@ -482,10 +539,10 @@ int main(int argc, char **argv)
         in.to = args.to;
         in.account = account;
         in.names = lookupLedgerNames();
-        return runChild(args.file, child, in, printFigures);
+        return runChild(args.file, child, in, printFigures, keepPdf);
     }
     if (!args.file.isEmpty())
-        return measureFile(program, args.file, args, account, rounds);
+        return measureFile(program, args.file, args, account, rounds, keepPdf);
 
     QTemporaryDir dir;
     if (years > 0) {
@@ -494,7 +551,7 @@ int main(int argc, char **argv)
             return 1;
         const QString file = args.keep.isEmpty() ? dir.filePath(name) : args.keep;
         closeCompanyDb();
-        return measureFile(program, file, args, account, rounds);
+        return measureFile(program, file, args, account, rounds, keepPdf);
     }
 
     if (!args.from.isValid() && !args.to.isValid()) {
@@ -511,7 +568,7 @@ int main(int argc, char **argv)
         closeCompanyDb();
         const QString file = year.keep.isEmpty() ? dir.filePath(QStringLiteral("c%1.db").arg(rows)) : year.keep;
         std::printf("== %d entry rows in 2024 ==\n", rows);
-        rc |= measureFile(program, file, args, account, rounds);
+        rc |= measureFile(program, file, args, account, rounds, keepPdf);
     }
     return rc;
 }

@@ -11,10 +11,14 @@
 #include <algorithm>
 #include <climits>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 Report::Report(QWidget *parent) : QAbstractScrollArea(parent), m_date(QDate::currentDate())
 {
     m_steps.setInterval(0);
-    connect(&m_steps, &QTimer::timeout, this, &Report::step);
+    connect(&m_steps, &QTimer::timeout, this, &Report::stepLayout);
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -23,7 +27,22 @@ Report::Report(QWidget *parent) : QAbstractScrollArea(parent), m_date(QDate::cur
     Layout();
 }
 
-Report::~Report() = default;
+Report::~Report()
+{
+    // A long report leaves the heap strewn with the pieces of its text and
+    // layout, freed but kept by the C library (after a thirty-year ledger,
+    // hundreds of MiB): once they are freed, the free pages go back to the
+    // system.
+    m_steps.stop();
+    m_cache.clear();
+    m_layout.reset();
+    m_stream.reset();
+    m_source.reset();
+    m_body = QString();
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
 
 void Report::SetPaper(const QString &paper)
 {
@@ -146,7 +165,7 @@ void Report::failBody(const QString &error)
     m_failed = true;
     m_failure = error;
     m_currentPage = -1;
-    m_pagesMade = 0;
+    setPagesMade(0);
     viewport()->update();
     emit failed(error);
 }
@@ -166,7 +185,7 @@ void Report::layoutAnew()
 {
     m_layout = std::make_unique<qtf::Layout>(*m_stream);
     m_layout->beginMeasure(bodyRect());
-    m_pagesMade = 0;
+    setPagesMade(0);
     // Pages drawn before may differ from the new layout's.
     m_cache.clear();
     viewport()->update();
@@ -177,6 +196,7 @@ void Report::measure(int pages, const std::function<bool()> &more)
     if (!m_layout || m_laidOut || m_cancelled)
         return;
     const bool done = m_layout->measureMore(pages, more);
+    const int before = m_pagesMade;
     // Of a text still coming, the last page found may go on in what comes.
     m_pagesMade = std::max(0, m_layout->pageCount() - (m_stream->isOpen() ? 1 : 0));
     if (done) {
@@ -194,6 +214,8 @@ void Report::measure(int pages, const std::function<bool()> &more)
         m_currentPage = 1;
         viewport()->update();
     }
+    if (m_pagesMade != before)
+        emit pagesFound(m_pagesMade);
     if (done) {
         // Pages shown before the count was known showed it as "…".
         if (m_header.contains(QLatin1String("??C"))) {
@@ -202,6 +224,14 @@ void Report::measure(int pages, const std::function<bool()> &more)
         }
         emit laidOut();
     }
+}
+
+void Report::setPagesMade(int pages)
+{
+    if (pages == m_pagesMade)
+        return;
+    m_pagesMade = pages;
+    emit pagesFound(pages);
 }
 
 void Report::Render()
@@ -222,18 +252,26 @@ void Report::RenderInSteps()
     if (m_stream)
         measure(kPagesAtOnce + (m_stream->isOpen() ? 1 : 0));
     layoutUntil(1);
-    if (!m_laidOut && !m_failed)
+    if (!m_laidOut && !m_failed && !m_held)
         m_steps.start();
 }
 
-void Report::step()
+void Report::stepLayout()
 {
+    if (!m_rendered || m_laidOut || m_failed || m_cancelled)
+        return;
+    beginLayout();
     QElapsedTimer clock;
     clock.start();
     const std::function<bool()> inTime = [&clock] { return clock.elapsed() < kStepMillis; };
-    for (;;) {
-        measure(INT_MAX, inTime);
+    int pages = kPagesPerStep;
+    while (m_layout) {
+        const int before = m_layout->pageCount();
+        measure(before + pages, inTime);
         if (m_laidOut || m_failed || m_cancelled || !inTime())
+            break;
+        pages -= m_layout->pageCount() - before;
+        if (pages <= 0)
             break;
         // Laid out to the end of the text so far: the next part of the body,
         // only while half the step is left for it.
@@ -242,6 +280,15 @@ void Report::step()
     }
     if (m_laidOut || m_failed || m_cancelled)
         m_steps.stop();
+}
+
+void Report::holdLayout(bool held)
+{
+    m_held = held;
+    if (held)
+        m_steps.stop();
+    else if (m_rendered && m_stream && !m_laidOut && !m_failed && !m_cancelled)
+        m_steps.start();
 }
 
 bool Report::layoutUntil(int n)

@@ -87,10 +87,18 @@ public:
     // on from where RenderInSteps stands; nothing after a cancel.
     void Render();
     // Lays out the first pages now and the rest in steps of the event loop
-    // (each a few hundredths of a second, the parts of a body still coming
-    // fetched and read among them); laidOut() is emitted when the last page
-    // is found. Only the first Render or RenderInSteps starts a layout.
+    // (stepLayout); laidOut() is emitted when the last page is found. Only
+    // the first Render or RenderInSteps starts a layout.
     void RenderInSteps();
+    // One step of the layout: on for kStepMillis and kPagesPerStep pages at
+    // most, the parts of a body still coming fetched and read among them.
+    // The layout in steps runs it from a timer; whoever holds the layout
+    // (holdLayout) runs it itself.
+    void stepLayout();
+    // While held, the layout goes on only through stepLayout and the calls
+    // that lay out up to a page: the timer stands still (an output that lays
+    // out the rest itself, so that an event-loop pass takes one step).
+    void holdLayout(bool held);
     // Lays out on until page n is found; false when the body has no page n
     // (or the layout was cancelled before it came to it).
     bool layoutUntil(int n);
@@ -156,9 +164,11 @@ public:
     QDate date() const { return m_date; }
 
     static constexpr int kLowestZoom = -9;
-    // Pages RenderInSteps lays out at once, and the time one step may take.
+    // Pages RenderInSteps lays out at once, and the time and the pages one
+    // step may take.
     static constexpr int kPagesAtOnce = 10;
     static constexpr int kStepMillis = 40;
+    static constexpr int kPagesPerStep = 32;
 
     std::function<void()> WhenLeftDown;
     std::function<void()> WhenRightDown;
@@ -166,6 +176,8 @@ public:
 signals:
     // Every page is found: pageCount() holds the count.
     void laidOut();
+    // pagesMade() has grown (or gone back to 0: laid out anew).
+    void pagesFound(int pages);
     // Fetching the rest of the body failed: the report shows nothing.
     void failed(const QString &error);
 
@@ -199,7 +211,7 @@ private:
     void layoutAnew();
     // Measures on (see qtf::Layout::measureMore) and takes note of the result.
     void measure(int pages, const std::function<bool()> &more = {});
-    void step();
+    void setPagesMade(int pages);
 
     static constexpr size_t kCachedPages = 4;
 
@@ -227,6 +239,7 @@ private:
     bool m_cancelled = false;
     bool m_bodyWhole = true;
     bool m_failed = false;
+    bool m_held = false;
     QRect m_pageRect;
     QRect m_baseRect;
     QDate m_date;

@@ -7,6 +7,7 @@
 #include "ui/help.h"
 #include "ui/lodrekimg.h"
 #include "ui/messages.h"
+#include "ui/reportprogress.h"
 
 #include <QApplication>
 #include <QDir>
@@ -42,26 +43,27 @@ void WithReportLayout<Base>::applyForm()
     auto *lay = new AnchorLayout(this, QString::fromLatin1(kLayoutId), kDesignSize);
     lay->place(&firstPageBtn, QStringLiteral("firstPageBtn"), left(4, 20), top(4, 20));
     lay->place(&prevPageBtn, QStringLiteral("prevPageBtn"), left(24, 20), top(4, 20));
+    // The page field and the page count hold six digits.
     pageEdit.setFont(stdFontZ(14));
-    lay->place(&pageEdit, QStringLiteral("pageEdit"), left(44, 24), top(4, 20));
+    lay->place(&pageEdit, QStringLiteral("pageEdit"), left(44, 52), top(4, 20));
     dv___3.setText(QStringLiteral("/"));
     dv___3.setFont(stdFontZ(14));
-    lay->place(&dv___3, QStringLiteral("dv___3"), left(72, 8), top(4, 21));
+    lay->place(&dv___3, QStringLiteral("dv___3"), left(100, 8), top(4, 21));
     pagesLabel.setFont(serifFontZ(14));
-    lay->place(&pagesLabel, QStringLiteral("pagesLabel"), left(80, 24), top(4, 20));
-    lay->place(&nextPageBtn, QStringLiteral("nextPageBtn"), left(108, 20), top(4, 20));
-    lay->place(&lastPageBtn, QStringLiteral("lastPageBtn"), left(128, 20), top(4, 20));
-    lay->place(&zoomOutBtn, QStringLiteral("zoomOutBtn"), left(168, 20), top(4, 20));
-    lay->place(&zoomOffBtn, QStringLiteral("zoomOffBtn"), left(188, 20), top(4, 20));
-    lay->place(&zoomInBtn, QStringLiteral("zoomInBtn"), left(208, 20), top(4, 20));
+    lay->place(&pagesLabel, QStringLiteral("pagesLabel"), left(108, 48), top(4, 20));
+    lay->place(&nextPageBtn, QStringLiteral("nextPageBtn"), left(160, 20), top(4, 20));
+    lay->place(&lastPageBtn, QStringLiteral("lastPageBtn"), left(180, 20), top(4, 20));
+    lay->place(&zoomOutBtn, QStringLiteral("zoomOutBtn"), left(220, 20), top(4, 20));
+    lay->place(&zoomOffBtn, QStringLiteral("zoomOffBtn"), left(240, 20), top(4, 20));
+    lay->place(&zoomInBtn, QStringLiteral("zoomInBtn"), left(260, 20), top(4, 20));
     zoomLabel.setText(QStringLiteral("100%"));
-    lay->place(&zoomLabel, QStringLiteral("zoomLabel"), left(232, 32), top(4, 20));
+    lay->place(&zoomLabel, QStringLiteral("zoomLabel"), left(284, 32), top(4, 20));
     pdfBtn.setText(QStringLiteral("PD&F"));
-    lay->place(&pdfBtn, QStringLiteral("pdfBtn"), left(268, 64), top(4, 20));
+    lay->place(&pdfBtn, QStringLiteral("pdfBtn"), left(320, 64), top(4, 20));
     printBtn.setText(QStringLiteral("&Prindi"));
-    lay->place(&printBtn, QStringLiteral("printBtn"), left(332, 64), top(4, 20));
+    lay->place(&printBtn, QStringLiteral("printBtn"), left(384, 64), top(4, 20));
     helpBtn.setText(QStringLiteral("&Abi"));
-    lay->place(&helpBtn, QStringLiteral("helpBtn"), left(396, 64), top(4, 20));
+    lay->place(&helpBtn, QStringLiteral("helpBtn"), left(448, 64), top(4, 20));
     closeBtn.setText(QStringLiteral("&Välju"));
     lay->place(&closeBtn, QStringLiteral("closeBtn"), right(4, 64), top(4, 20));
     lay->place(&report, QStringLiteral("report"), leftRight(4, 4), topBottom(32, 4));
@@ -91,8 +93,12 @@ void ReportDlg::Setup()
             {&firstPageBtn, "FirstPage"}, {&prevPageBtn, "PrevPage"}, {&nextPageBtn, "NextPage"}, {&lastPageBtn, "LastPage"},
             {&zoomOutBtn, "ZoomOut"},     {&zoomOffBtn, "ZoomOff"},   {&zoomInBtn, "ZoomIn"},     {&pdfBtn, "Pdf"},
             {&printBtn, "Print"},         {&helpBtn, "Help"},         {&closeBtn, "Close"}};
-        for (const auto &[button, id] : images)
+        for (const auto &[button, id] : images) {
             button->setIcon(LodrekImg::icon(QString::fromLatin1(id)));
+            // A click leaves the focus where it is, so that the arrows go on
+            // scrolling the report after a button; Tab still comes to them.
+            button->setFocusPolicy(Qt::TabFocus);
+        }
         report.WhenLeftDown = [this] { ZoomIn(); };
         report.WhenRightDown = [this] { ZoomOut(); };
         connect(&firstPageBtn, &QPushButton::clicked, this, &ReportDlg::GoFirstPage);
@@ -106,7 +112,11 @@ void ReportDlg::Setup()
         connect(&printBtn, &QPushButton::clicked, this, &ReportDlg::Print);
         connect(&helpBtn, &QPushButton::clicked, this, &ReportDlg::ShowHelp);
         connect(&closeBtn, &QPushButton::clicked, this, [this] { ClosePanel(); });
-        connect(&report, &Report::laidOut, this, &ReportDlg::showPageCount);
+        connect(&report, &Report::laidOut, this, &ReportDlg::laidOut);
+        connect(&report, &Report::pagesFound, this, [this] {
+            if (m_toLastPage)
+                showPageNumber();
+        });
         connect(&report, &Report::failed, this, &ReportDlg::bodyFailed);
     }
     report.setFocus();
@@ -124,6 +134,16 @@ void ReportDlg::showPageCount()
     pagesLabel.setText(report.isLaidOut() ? QString::number(report.pageCount()) : QStringLiteral("…"));
 }
 
+void ReportDlg::laidOut()
+{
+    showPageCount();
+    if (m_toLastPage) {
+        m_toLastPage = false;
+        report.SetPage(report.pageCount());
+        showPageNumber();
+    }
+}
+
 void ReportDlg::bodyFailed(const QString &error)
 {
     // As a failed read before the window: the message, and no report.
@@ -134,37 +154,49 @@ void ReportDlg::bodyFailed(const QString &error)
 
 void ReportDlg::ClosePanel()
 {
+    if (m_output)
+        m_output->cancel();
     report.cancelLayout();
     WithReportLayout<xParentCtrl>::ClosePanel();
 }
 
-void ReportDlg::showPageNumber() { pageEdit.setText(QString::number(report.currentPage())); }
+void ReportDlg::showPageNumber()
+{
+    // On the way to the last page: the pages found so far.
+    pageEdit.setText(QString::number(m_toLastPage ? report.pagesMade() : report.currentPage()));
+}
 
 void ReportDlg::showZoom() { zoomLabel.setText(QString::number(100 + 10 * report.zoom()) + QLatin1Char('%')); }
 
 void ReportDlg::GoFirstPage()
 {
+    m_toLastPage = false;
     report.SetPage(1);
     showPageNumber();
 }
 
 void ReportDlg::GoPrevPage()
 {
+    m_toLastPage = false;
     report.PrevPage();
     showPageNumber();
 }
 
 void ReportDlg::GoNextPage()
 {
+    m_toLastPage = false;
     report.NextPage();
     showPageNumber();
 }
 
 void ReportDlg::GoLastPage()
 {
-    // The last page is known only when the whole report is laid out.
-    report.finishLayout();
-    report.SetPage(report.pageCount());
+    // The last page is known only when the whole report is laid out: until
+    // then the request waits for the layout in steps (laidOut).
+    if (report.isLaidOut())
+        report.SetPage(report.pageCount());
+    else if (report.isRendered() && !report.isFailed() && !report.isCancelled())
+        m_toLastPage = true;
     showPageNumber();
 }
 
@@ -186,20 +218,39 @@ void ReportDlg::ZoomOff()
     zoomLabel.setText(QStringLiteral("100%"));
 }
 
+bool ReportDlg::runOutput(ReportOutput &output)
+{
+    ReportProgress progress(QStringLiteral("Loobu"));
+    progress.Reset(0);
+    m_output = &output;
+    while (output.step()) {
+        progress.SetText(QStringLiteral("Leht %1/%2").arg(output.pagesDone()).arg(output.pages()));
+        if (progress.SetCanceled(output.pagesDone(), output.pages()))
+            output.cancel();
+    }
+    m_output = nullptr;
+    return output.isWritten();
+}
+
 void ReportDlg::Print()
 {
+    if (m_output)
+        return; // one output at a time
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QString());
     const PrintDialogRunner &runner = printDialogRunner();
     const bool confirmed = runner ? runner(printer, this) : runSystemPrintDialog(printer, this);
     if (!confirmed)
         return;
-    if (!printReport(report, printer) && !report.isFailed())
+    PrintOutput print(report, printer);
+    if (!runOutput(print) && !print.isCancelled() && !report.isFailed())
         Exclamation(QStringLiteral("Printimine ebaõnnestus"));
 }
 
 void ReportDlg::SavePdf()
 {
+    if (m_output)
+        return; // one output at a time
     QString folder = Params().slot(kPdfFolderSlot);
     if (folder.isEmpty())
         folder = QDir::currentPath();
@@ -212,10 +263,10 @@ void ReportDlg::SavePdf()
     if (QFileInfo(path).suffix().isEmpty() && !QFileInfo::exists(path))
         path += QStringLiteral(".pdf");
     Params().setSlot(kPdfFolderSlot, QFileInfo(path).absolutePath());
-    QString failure;
-    if (!writeReportPdf(report, path, &failure) && !report.isFailed())
-        Exclamation(
-            withWriteFailure(QStringLiteral("PDF faili ei õnnestunud salvestada: ") + QDir::toNativeSeparators(path), failure));
+    PdfOutput pdf(report, path);
+    if (!runOutput(pdf) && !pdf.isCancelled() && !report.isFailed())
+        Exclamation(withWriteFailure(QStringLiteral("PDF faili ei õnnestunud salvestada: ") + QDir::toNativeSeparators(path),
+                                     pdf.failure()));
 }
 
 void ReportDlg::ShowHelp() { ShowHelpTopic(helpTopic()); }

@@ -10,6 +10,7 @@
 #include <functional>
 
 class QPrinter;
+class ReportOutput;
 
 // The form of the report window: a tool row of page, zoom and output
 // controls above the page view. Its members are the controls in form order;
@@ -72,18 +73,25 @@ public:
     void GoFirstPage();
     void GoPrevPage();
     void GoNextPage();
+    // The last page once it is known: before the whole report is laid out,
+    // the request waits for the layout going on in the background (the page
+    // field shows the pages found meanwhile), and any other page asked for
+    // takes its place.
     void GoLastPage();
     void ZoomIn();
     void ZoomOff();
     void ZoomOut();
+    // Print and PDF write the report out in steps behind a progress window
+    // (pages done of the pages so far, "Loobu"): the program answers
+    // meanwhile, and a cancel prints or writes nothing.
     void Print();
     void SavePdf();
     void ShowHelp();
 
     void Activate() override;
     bool Key(QKeyEvent *e) override;
-    // Closing stops the layout still going on in the background, and the
-    // making of a body that comes in parts.
+    // Closing stops the layout still going on in the background, the
+    // making of a body that comes in parts, and a print or PDF under way.
     void ClosePanel() override;
 
     // The system print dialog; tests replace it. Returns true when the user
@@ -97,7 +105,13 @@ private:
     void showPageNumber();
     void showPageCount();
     void showZoom();
+    // Every page is found: the count shown, and the last page if it was asked for.
+    void laidOut();
     // A part of the body failed: the error shown, the window closed.
     void bodyFailed(const QString &error);
+    // Runs output to its end behind the progress window; true when written.
+    bool runOutput(ReportOutput &output);
     bool m_setUp = false;
+    bool m_toLastPage = false;
+    ReportOutput *m_output = nullptr; // the print or PDF under way
 };

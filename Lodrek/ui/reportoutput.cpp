@@ -4,7 +4,7 @@
 #include "ui/report.h"
 #include "ui/reportpdf.h"
 
-#include <QPainter>
+#include <QElapsedTimer>
 #include <QPrinter>
 
 #ifdef __GLIBC__
@@ -33,61 +33,199 @@ void keepPageBuffersInTheHeap()
 #endif
 }
 
-// Writes every page as PDF to device; false on a failure.
-bool paintPdf(Report &report, QIODevice &device)
+} // namespace
+
+// ---- ReportOutput -----------------------------------------------------------
+
+ReportOutput::ReportOutput(Report &report) : m_report(report) { m_report.holdLayout(true); }
+
+ReportOutput::~ReportOutput() { m_report.holdLayout(false); }
+
+int ReportOutput::pages() const { return m_report.isLaidOut() ? m_report.pageCount() : m_report.pagesMade(); }
+
+bool ReportOutput::end(State state)
 {
-    ReportPdfWriter pdf(&device, QSize(report.pageWidth(), report.pageHeight()));
-    QPainter painter;
-    if (!painter.begin(&pdf))
-        return false;
-    // The text goes to the PDF as the layout placed it, without shaping.
-    const qtf::TextDrawer drawText = [&pdf](QPainter &p, const QPointF &at, QStringView text, const QFont &font,
-                                            const QColor &ink) { return pdf.drawText(p, at, text, font, ink); };
-    bool ok = true;
-    for (int n = 1; n <= report.pageCount() && ok; ++n) {
-        if (n > 1)
-            ok = pdf.newPage();
-        if (ok)
-            report.paintPage(painter, n, drawText);
-    }
-    ok = painter.end() && ok;
-    return pdf.finish() && ok;
+    if (state == State::Failed || state == State::Cancelled)
+        abandon(state == State::Cancelled);
+    m_state = state;
+    return false;
 }
 
-} // namespace
+void ReportOutput::cancel()
+{
+    if (m_state != State::Written && m_state != State::Failed && m_state != State::Cancelled)
+        end(State::Cancelled);
+}
+
+bool ReportOutput::step()
+{
+    switch (m_state) {
+    case State::LayingOut:
+        if (!m_report.isRendered() || m_report.isFailed() || m_report.isCancelled())
+            return end(State::Failed);
+        if (!m_report.isLaidOut()) {
+            m_report.stepLayout();
+            // Opened in the next step, once the last page is found.
+            return !(m_report.isFailed() || m_report.isCancelled()) || end(State::Failed);
+        }
+        if (!begin())
+            return end(State::Failed);
+        m_state = State::Painting;
+        [[fallthrough]];
+    case State::Painting: {
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < Report::kPagesPerStep && m_painted < m_report.pageCount(); ++i) {
+            if (i > 0 && clock.elapsed() >= Report::kStepMillis)
+                break;
+            if (!paintPage(m_painted + 1))
+                return end(State::Failed);
+            ++m_painted;
+        }
+        if (m_painted == m_report.pageCount())
+            m_state = State::Ending; // the document ended in a step of its own
+        return true;
+    }
+    case State::Ending:
+        if (!finish())
+            return end(State::Failed);
+        m_state = State::Keeping; // the file synced and put in place in a step of its own
+        return true;
+    case State::Keeping:
+        return end(keep() ? State::Written : State::Failed);
+    case State::Written:
+    case State::Failed:
+    case State::Cancelled:
+        break;
+    }
+    return false;
+}
+
+// ---- PdfOutput --------------------------------------------------------------
+
+PdfOutput::PdfOutput(Report &report, const QString &path) : ReportOutput(report), m_file(std::make_unique<FileReplacement>(path))
+{}
+
+PdfOutput::~PdfOutput()
+{
+    // The painter ends before its device goes.
+    if (m_painter.isActive())
+        m_painter.end();
+}
+
+QString PdfOutput::failure() const { return m_file->failure(); }
+
+bool PdfOutput::begin()
+{
+    // Written beside the file and put in its place only when whole. The
+    // writer is given the file, so that a failing write is seen on it.
+    if (!m_file->open(QIODevice::WriteOnly))
+        return false;
+    m_pdf = std::make_unique<ReportPdfWriter>(m_file.get(), QSize(m_report.pageWidth(), m_report.pageHeight()));
+    if (!m_painter.begin(m_pdf.get()))
+        return false;
+    // The text goes to the PDF as the layout placed it, without shaping.
+    ReportPdfWriter *pdf = m_pdf.get();
+    m_drawText = [pdf](QPainter &p, const QPointF &at, QStringView text, const QFont &font, const QColor &ink) {
+        return pdf->drawText(p, at, text, font, ink);
+    };
+    return true;
+}
+
+bool PdfOutput::paintPage(int n)
+{
+    if (n > 1 && !m_pdf->newPage())
+        return false;
+    m_report.paintPage(m_painter, n, m_drawText);
+    return true;
+}
+
+bool PdfOutput::finish()
+{
+    bool ok = m_painter.end();
+    return m_pdf->finish() && ok;
+}
+
+bool PdfOutput::keep() { return m_file->commit(); }
+
+void PdfOutput::abandon(bool)
+{
+    if (m_painter.isActive())
+        m_painter.end();
+    m_file->cancel();
+}
+
+// ---- PrintOutput ------------------------------------------------------------
+
+PrintOutput::PrintOutput(Report &report, QPrinter &printer)
+    : ReportOutput(report), m_printer(printer), m_target(printer.outputFileName())
+{}
+
+PrintOutput::~PrintOutput()
+{
+    if (m_painter.isActive())
+        m_painter.end();
+    if (m_file)
+        m_printer.setOutputFileName(m_target);
+}
+
+bool PrintOutput::begin()
+{
+    keepPageBuffersInTheHeap();
+    if (!m_target.isEmpty()) {
+        // Printed to a file: the printer writes a temporary file beside it by
+        // its name, put in the file's place when the document is whole.
+        m_file = std::make_unique<FileReplacement>(m_target, FileReplacement::Temporary::Named);
+        if (!m_file->open(QIODevice::WriteOnly))
+            return false;
+        if (!m_file->temporaryPath().isEmpty())
+            m_printer.setOutputFileName(m_file->temporaryPath());
+    }
+    return m_painter.begin(&m_printer);
+}
+
+bool PrintOutput::paintPage(int n)
+{
+    if (n > 1 && !m_printer.newPage())
+        return false;
+    m_painter.save();
+    m_painter.scale(m_printer.logicalDpiX() / qreal(kDotsPerInch), m_printer.logicalDpiY() / qreal(kDotsPerInch));
+    m_painter.translate(-165, -94);
+    m_report.paintPage(m_painter, n);
+    m_painter.restore();
+    return true;
+}
+
+bool PrintOutput::finish() { return m_painter.end(); }
+
+bool PrintOutput::keep() { return !m_file || m_file->commit(); }
+
+void PrintOutput::abandon(bool cancelled)
+{
+    // Where the system can take a job back, it does; ending the painter then
+    // sends nothing. A file printed to is dropped either way.
+    if (cancelled && m_painter.isActive())
+        m_printer.abort();
+    if (m_painter.isActive())
+        m_painter.end();
+    if (m_file)
+        m_file->cancel();
+}
+
+// ---- at once ----------------------------------------------------------------
 
 bool writeReportPdf(Report &report, const QString &path, QString *failure)
 {
-    if (!report.finishLayout())
-        return false;
-    // Written beside the file and put in its place only when whole: a failure
-    // leaves no half-written PDF and keeps an earlier one of that name. The
-    // writer is given the file, so that a failing write is seen on it.
-    FileReplacement file(path);
-    const bool ok = file.open(QIODevice::WriteOnly) && paintPdf(report, file) && file.commit();
-    if (!ok && failure)
-        *failure = file.failure();
-    return ok;
+    PdfOutput pdf(report, path);
+    while (pdf.step()) {}
+    if (!pdf.isWritten() && failure)
+        *failure = pdf.failure();
+    return pdf.isWritten();
 }
 
 bool printReport(Report &report, QPrinter &printer)
 {
-    if (!report.finishLayout())
-        return false;
-    keepPageBuffersInTheHeap();
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
-    const qreal sx = printer.logicalDpiX() / qreal(kDotsPerInch);
-    const qreal sy = printer.logicalDpiY() / qreal(kDotsPerInch);
-    for (int n = 1; n <= report.pageCount(); ++n) {
-        if (n > 1 && !printer.newPage())
-            return false;
-        painter.save();
-        painter.scale(sx, sy);
-        painter.translate(-165, -94);
-        report.paintPage(painter, n);
-        painter.restore();
-    }
-    return painter.end();
+    PrintOutput print(report, printer);
+    while (print.step()) {}
+    return print.isWritten();
 }

@@ -1,15 +1,20 @@
 #include "data/globals.h"
 #include "ui/reportdlg.h"
 #include "ui/reporttesthelpers.h"
+#include "ui/uitest.h"
 #include "ui/help.h"
 #include "ui/messages.h"
+#include "ui/reportoutput.h"
+#include "ui/reportprogress.h"
 #include "support/filesizelimit.h"
 
 #include <QPrinter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -47,7 +52,54 @@ struct ThreePages {
 struct PrintRunnerGuard {
     explicit PrintRunnerGuard(ReportDlg::PrintDialogRunner r) { ReportDlg::setPrintDialogRunner(std::move(r)); }
     ~PrintRunnerGuard() { ReportDlg::setPrintDialogRunner({}); }
+    // The print dialog confirmed, the printer writing a PDF to path.
+    static PrintRunnerGuard toFile(const QString &path)
+    {
+        return PrintRunnerGuard([path](QPrinter &printer, QWidget *) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(path);
+            return true;
+        });
+    }
 };
+
+// The progress window replaced by hook while it lives.
+struct ProgressHookGuard {
+    explicit ProgressHookGuard(ReportProgress::Hook hook) { ReportProgress::setTestHook(std::move(hook)); }
+    ~ProgressHookGuard() { ReportProgress::setTestHook({}); }
+};
+
+const QString kLongHeader = QStringLiteral("{{1:1:1~ [2;< Firma] :: [*+117 Pealkiri] :: [2;> Leht ??P/??C ]}} ");
+
+// A report of rows of the test body (12,000 rows: some two hundred pages)
+// set up in its window, its layout going on in the background.
+struct LongReport {
+    static constexpr int kRows = 12000;
+    static constexpr int kOutputRows = 6000; // enough for a few steps of pages printed
+    ReportDlg dlg;
+    explicit LongReport(int rows = kRows)
+    {
+        dlg.report.AddHeader(kLongHeader);
+        dlg.report.AddText(rowsBody(rows));
+        dlg.Setup();
+        dlg.show();
+    }
+};
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The most of a count that grew between two of its readings.
+int mostGrowth(const QList<int> &counts)
+{
+    int most = 0;
+    for (qsizetype i = 1; i < counts.size(); ++i)
+        most = std::max(most, counts[i] - counts[i - 1]);
+    return most;
+}
 
 } // namespace
 
@@ -64,6 +116,23 @@ TEST(ReportDlg, SetupShowsPageOneOfThree)
     // Text added after the window was set up changes nothing.
     t.dlg.report.AddText(rowsBody(500));
     EXPECT_EQ(t.dlg.report.pageCount(), 3);
+}
+
+// The page field and the page count show six digits whole (page 123456 of
+// 123456), in their fonts.
+TEST(ReportDlg, PageFieldAndCountHoldSixDigits)
+{
+    ThreePages t;
+    QApplication::processEvents();
+    const QString six = QStringLiteral("888888");
+    QLineEdit &edit = t.dlg.pageEdit;
+    // A line edit's text goes inside its frame and a margin of 2 on each side.
+    const int frame = edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &edit);
+    EXPECT_LE(QFontMetrics(edit.font()).horizontalAdvance(six) + 2 * frame + 4, edit.width());
+    EXPECT_LE(QFontMetrics(t.dlg.pagesLabel.font()).horizontalAdvance(six), t.dlg.pagesLabel.contentsRect().width());
+    // The controls after them still keep clear of each other and of "&Välju".
+    EXPECT_LT(t.dlg.pagesLabel.geometry().right(), t.dlg.nextPageBtn.geometry().left());
+    EXPECT_LT(t.dlg.helpBtn.geometry().right(), t.dlg.closeBtn.geometry().left());
 }
 
 TEST(ReportDlg, PageKeysStopAtTheEnds)
@@ -187,6 +256,44 @@ TEST(ReportDlg, ArrowKeysScrollWhenTheReportHasTheFocus)
     EXPECT_TRUE(t.dlg.firstPageBtn.hasFocus() || QApplication::focusWidget() == &t.dlg.firstPageBtn);
     QTest::keyClick(&t.dlg.firstPageBtn, Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_TRUE(t.dlg.report.hasFocus());
+}
+
+// A click on a button of the window leaves the focus in the report: the
+// arrows go on scrolling it, while the layout goes on too; the wheel scrolls.
+TEST(ReportDlg, ArrowsAndWheelScrollAfterAButtonAndDuringTheLayout)
+{
+    LongReport t;
+    ReportDlg &dlg = t.dlg;
+    ASSERT_TRUE(showActive(dlg));
+    dlg.report.setFocus();
+    ASSERT_FALSE(dlg.report.isLaidOut());
+    QScrollBar *v = dlg.report.verticalScrollBar();
+    QScrollBar *h = dlg.report.horizontalScrollBar();
+    dlg.ZoomIn();
+    ASSERT_GT(v->maximum(), 100);
+    QPushButton *const buttons[] = {&dlg.nextPageBtn, &dlg.lastPageBtn, &dlg.zoomInBtn, &dlg.prevPageBtn, &dlg.firstPageBtn};
+    for (QPushButton *button : buttons) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(dlg.report.hasFocus());
+        const int top = v->value();
+        keyToFocus(Qt::Key_Down);
+        EXPECT_EQ(v->value(), std::min(v->maximum(), top + 20));
+        const int left = h->value();
+        keyToFocus(Qt::Key_Right);
+        EXPECT_EQ(h->value(), std::min(h->maximum(), left + 10));
+        keyToFocus(Qt::Key_Up);
+        QTest::qWait(5); // a step of the layout
+    }
+    EXPECT_FALSE(dlg.report.isLaidOut());
+    v->setValue(0);
+    QWheelEvent wheel(QPointF(10, 10), dlg.report.viewport()->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(dlg.report.viewport(), &wheel);
+    EXPECT_EQ(v->value(), 120);
+    // Tab still takes the focus to the buttons.
+    QTest::keyClick(&dlg.report, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_TRUE(dlg.firstPageBtn.hasFocus());
 }
 
 TEST(ReportDlg, PrintRunsTheDialogAndCtrlPDoesNot)
@@ -377,18 +484,9 @@ TEST(ReportDlg, PageOneShowsBeforeTheLastPageIsLaidOut)
     EXPECT_EQ(dlg.report.currentPage(), dlg.report.pageCount());
 }
 
-// End waits for the whole layout; closing the window stops it where it is.
-TEST(ReportDlg, EndLaysOutTheRestAndClosingStopsTheLayout)
+// Closing the window stops the layout where it is.
+TEST(ReportDlg, ClosingStopsTheLayout)
 {
-    {
-        ReportDlg dlg;
-        dlg.report.AddText(rowsBody(4000));
-        dlg.Setup();
-        ASSERT_FALSE(dlg.report.isLaidOut());
-        dlg.GoLastPage();
-        EXPECT_TRUE(dlg.report.isLaidOut());
-        EXPECT_EQ(dlg.pageEdit.text(), dlg.pagesLabel.text());
-    }
     ReportDlg dlg;
     dlg.report.AddText(rowsBody(4000));
     dlg.Setup();
@@ -403,42 +501,225 @@ TEST(ReportDlg, EndLaysOutTheRestAndClosingStopsTheLayout)
     EXPECT_FALSE(dlg.report.isLaidOut());
 }
 
+// End on a long report answers at once: the rest is laid out in steps of the
+// event loop, none of more than Report::kPagesPerStep pages, the page field
+// shows the pages found growing, the other keys answer meanwhile, and the
+// last page shows once it is found.
+TEST(ReportDlg, EndWaitsForTheLayoutInStepsAndTheWindowAnswersMeanwhile)
+{
+    LongReport t;
+    ReportDlg &dlg = t.dlg;
+    dlg.report.setFocus();
+    ASSERT_FALSE(dlg.report.isLaidOut());
+    QList<int> found;  // pages found at each pass of the event loop
+    QStringList shown; // the page field at each pass
+    QTimer ping;
+    ping.setInterval(0);
+    QObject::connect(&ping, &QTimer::timeout, [&] {
+        found << dlg.report.pagesMade();
+        shown << dlg.pageEdit.text();
+    });
+    ping.start();
+    QTest::keyClick(&dlg.report, Qt::Key_End);
+    ASSERT_FALSE(dlg.report.isLaidOut());
+    EXPECT_EQ(dlg.report.currentPage(), 1);
+    EXPECT_EQ(dlg.pageEdit.text(), QString::number(dlg.report.pagesMade()));
+    EXPECT_EQ(dlg.pagesLabel.text(), QStringLiteral("…"));
+    QTest::qWait(10);
+    // Zoom and scrolling answer meanwhile.
+    QTest::keyClick(&dlg.report, '+');
+    EXPECT_EQ(dlg.zoomLabel.text(), QStringLiteral("110%"));
+    QScrollBar *v = dlg.report.verticalScrollBar();
+    const int top = v->value();
+    QTest::keyClick(&dlg.report, Qt::Key_Down);
+    EXPECT_GT(v->value(), top);
+    EXPECT_FALSE(dlg.report.isLaidOut());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dlg.report.isLaidOut(); }, 300000));
+    ping.stop();
+    const int count = dlg.report.pageCount();
+    EXPECT_GT(count, 4 * Report::kPagesPerStep);
+    EXPECT_EQ(dlg.report.currentPage(), count);
+    EXPECT_EQ(dlg.pagesLabel.text(), QString::number(count));
+    EXPECT_EQ(dlg.pageEdit.text(), QString::number(count));
+    EXPECT_LE(mostGrowth(found), Report::kPagesPerStep);
+    // The page field went up with the pages found.
+    QList<int> field;
+    for (const QString &text : std::as_const(shown))
+        if (field.isEmpty() || field.back() != text.toInt())
+            field << text.toInt();
+    EXPECT_GT(field.size(), 3);
+    EXPECT_TRUE(std::is_sorted(field.cbegin(), field.cend()));
+}
+
+// Another page asked for before the last page is found takes End's place;
+// Esc closes the window while End waits.
+TEST(ReportDlg, AnotherPageOrEscWhileEndWaits)
+{
+    {
+        LongReport t;
+        ReportDlg &dlg = t.dlg;
+        dlg.GoLastPage();
+        ASSERT_FALSE(dlg.report.isLaidOut());
+        QTest::keyClick(&dlg.report, Qt::Key_PageDown);
+        EXPECT_EQ(dlg.pageEdit.text(), QStringLiteral("2"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dlg.report.isLaidOut(); }, 300000));
+        EXPECT_EQ(dlg.report.currentPage(), 2);
+        EXPECT_EQ(dlg.pageEdit.text(), QStringLiteral("2"));
+    }
+    LongReport t;
+    ReportDlg &dlg = t.dlg;
+    xParentCtrl caller;
+    caller.show();
+    QTimer::singleShot(0, &dlg, [&] {
+        QTest::keyClick(&dlg.report, Qt::Key_End);
+        QTest::keyClick(&dlg.report, Qt::Key_Escape);
+    });
+    caller.RunPanel(dlg);
+    EXPECT_FALSE(dlg.IsRunning());
+    EXPECT_TRUE(dlg.report.isCancelled());
+    EXPECT_FALSE(dlg.report.isLaidOut());
+}
+
 // Printed or saved while the window still lays the report out, the document
-// is whole: every page, each with its number and the page count.
-TEST(ReportDlg, PrintAndPdfWhileLayingOutGiveEveryPageWithItsCount)
+// is whole: every page, each with its number and the page count; as a PDF,
+// the very bytes writeReportPdf writes at once. It goes in steps behind the
+// progress window: between two of its passes through the event loop no more
+// than Report::kPagesPerStep pages are laid out or painted, and it counts
+// the pages done against the pages so far.
+TEST(ReportDlg, PrintAndPdfWhileLayingOutGoInStepsAndGiveEveryPageWithItsCount)
 {
     QTemporaryDir dir;
     const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
     const QString saved = dir.filePath(QStringLiteral("saved.pdf"));
-    PrintRunnerGuard guard([&](QPrinter &printer, QWidget *) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(printed);
-        return true;
-    });
+    const PrintRunnerGuard guard = PrintRunnerGuard::toFile(printed);
     const QString before = Params().slot(50);
     for (const bool print : {true, false}) {
         SCOPED_TRACE(print ? "printed" : "saved");
-        ReportDlg dlg;
-        dlg.report.AddHeader(QStringLiteral("{{1:1:1~ [2;< Firma] :: [*+117 Pealkiri] :: [2;> Leht ??P/??C ]}} "));
-        dlg.report.AddText(rowsBody(1000));
-        dlg.Setup();
+        LongReport t(LongReport::kOutputRows);
+        ReportDlg &dlg = t.dlg;
         ASSERT_FALSE(dlg.report.isLaidOut());
+        QList<int> done, pages, found;
+        int pings = 0;
+        ProgressHookGuard hook([&](int position, int total) {
+            done << position;
+            pages << total;
+            found << dlg.report.pagesMade();
+            QCoreApplication::processEvents();
+            return false;
+        });
+        QTimer ping;
+        ping.setInterval(0);
+        QObject::connect(&ping, &QTimer::timeout, [&] { ++pings; });
+        ping.start();
+        ScriptedDialogs script;
         if (print) {
             dlg.printBtn.click();
         } else {
-            ScriptedDialogs script;
             script.file(saved);
             dlg.pdfBtn.click();
         }
+        ping.stop();
         ASSERT_TRUE(dlg.report.isLaidOut());
         const int count = dlg.report.pageCount();
-        ASSERT_GT(count, Report::kPagesAtOnce);
+        ASSERT_GT(count, 3 * Report::kPagesPerStep);
         EXPECT_EQ(dlg.pagesLabel.text(), QString::number(count));
-        const QStringList pages = pdfText(print ? printed : saved).split(u'\f', Qt::SkipEmptyParts);
-        ASSERT_EQ(pages.size(), count);
+        EXPECT_EQ(script.count(), print ? 0 : 1); // no message
+        ASSERT_FALSE(done.isEmpty());
+        EXPECT_EQ(done.back(), count);
+        EXPECT_EQ(pages.back(), count);
+        EXPECT_LE(mostGrowth(found), Report::kPagesPerStep);
+        EXPECT_LE(mostGrowth(done), Report::kPagesPerStep);
+        EXPECT_GE(done.size(), 2 * count / Report::kPagesPerStep);
+        EXPECT_GE(pings, done.size() / 2);
+        const QStringList texts = pdfText(print ? printed : saved).split(u'\f', Qt::SkipEmptyParts);
+        ASSERT_EQ(texts.size(), count);
         for (int n = 1; n <= count; ++n)
-            EXPECT_TRUE(pages[n - 1].contains(QStringLiteral("Leht %1/%2").arg(n).arg(count))) << "page " << n;
-        EXPECT_TRUE(pages.back().contains(QStringLiteral("Rida 1000")));
+            EXPECT_TRUE(texts[n - 1].contains(QStringLiteral("Leht %1/%2").arg(n).arg(count))) << "page " << n;
+        EXPECT_TRUE(texts.back().contains(QStringLiteral("Rida %1").arg(LongReport::kOutputRows)));
+        if (!print) {
+            Report whole;
+            whole.AddHeader(kLongHeader);
+            whole.AddText(rowsBody(LongReport::kOutputRows));
+            whole.Render();
+            const QString atOnce = dir.filePath(QStringLiteral("whole.pdf"));
+            ASSERT_TRUE(writeReportPdf(whole, atOnce));
+            EXPECT_TRUE(fileBytes(saved) == fileBytes(atOnce));
+        }
     }
     Params().setSlot(50, before);
+}
+
+// A PDF cancelled ("Loobu", or the window closed) while the report is laid
+// out or its pages are painted writes nothing: an earlier file of the name
+// keeps its bytes, nothing is left beside it, and no message shows. The
+// layout goes on in the background after a cancel.
+TEST(ReportDlg, ACancelledPdfKeepsTheEarlierFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("aruanne.pdf"));
+    const QString before = Params().slot(50);
+    enum When { LayingOut, Painting, WindowClosed };
+    for (const When when : {LayingOut, Painting, WindowClosed}) {
+        SCOPED_TRACE(when);
+        {
+            QFile earlier(path);
+            ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+            earlier.write("%PDF-1.4 earlier");
+        }
+        const QByteArray earlierBytes = fileBytes(path);
+        LongReport t(LongReport::kOutputRows);
+        ReportDlg &dlg = t.dlg;
+        int calls = 0;
+        ProgressHookGuard hook([&](int position, int total) {
+            ++calls;
+            QCoreApplication::processEvents();
+            switch (when) {
+            case LayingOut:
+                return total >= 2 * Report::kPagesPerStep && !dlg.report.isLaidOut();
+            case Painting:
+                return position >= 2 * Report::kPagesPerStep;
+            case WindowClosed:
+                if (position >= 2 * Report::kPagesPerStep)
+                    dlg.ClosePanel();
+                return false;
+            }
+            return false;
+        });
+        ScriptedDialogs script;
+        script.file(path);
+        dlg.pdfBtn.click();
+        EXPECT_GT(calls, 1);
+        EXPECT_EQ(script.count(), 1); // the file dialog, no message
+        EXPECT_TRUE(fileBytes(path) == earlierBytes);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("aruanne.pdf")});
+        if (when == LayingOut) {
+            ASSERT_FALSE(dlg.report.isLaidOut());
+            EXPECT_TRUE(QTest::qWaitFor([&] { return dlg.report.isLaidOut(); }, 300000));
+        }
+    }
+    Params().setSlot(50, before);
+}
+
+// A print cancelled while its pages are painted aborts the job: printed to a
+// file, an earlier file of the name keeps its bytes and nothing is left
+// beside it; no message shows.
+TEST(ReportDlg, ACancelledPrintPrintsNothing)
+{
+    QTemporaryDir dir;
+    const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+    {
+        QFile earlier(printed);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("%PDF-1.4 earlier");
+    }
+    const QByteArray earlierBytes = fileBytes(printed);
+    const PrintRunnerGuard guard = PrintRunnerGuard::toFile(printed);
+    LongReport t(LongReport::kOutputRows);
+    ProgressHookGuard hook([](int position, int) { return position >= Report::kPagesPerStep; });
+    ScriptedDialogs script;
+    t.dlg.printBtn.click();
+    EXPECT_EQ(script.count(), 0);
+    EXPECT_TRUE(fileBytes(printed) == earlierBytes);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("printed.pdf")});
 }

@@ -19,65 +19,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <exception>
-
-// ---- ReportProgress ---------------------------------------------------------
-
-namespace {
-ReportProgress::Hook &progressHook()
-{
-    static ReportProgress::Hook hook;
-    return hook;
-}
-} // namespace
-
-void ReportProgress::setTestHook(Hook hook) { progressHook() = std::move(hook); }
-
-ReportProgress::ReportProgress() = default;
-ReportProgress::~ReportProgress() = default;
-
-void ReportProgress::Reset(int total)
-{
-    Close();
-    m_position = 0;
-    m_total = total;
-    m_canceled = false;
-}
-
-bool ReportProgress::Step()
-{
-    ++m_position;
-    return !poll();
-}
-
-bool ReportProgress::Canceled() { return poll(); }
-
-bool ReportProgress::poll()
-{
-    if (m_canceled)
-        return true;
-    if (progressHook()) {
-        m_canceled = progressHook()(m_position, m_total);
-        return m_canceled;
-    }
-    if (!m_dialog) {
-        // Shown only when the run takes longer than half a second.
-        m_dialog = std::make_unique<QProgressDialog>(QString(), form::text("Katkesta"), 0, std::max(1, m_total),
-                                                     QApplication::activeWindow());
-        m_dialog->setWindowModality(Qt::ApplicationModal);
-        m_dialog->setMinimumDuration(500);
-        m_dialog->setAutoClose(false);
-        m_dialog->setAutoReset(false);
-    }
-    m_dialog->setValue(std::min(m_position, std::max(1, m_total)));
-    QApplication::processEvents();
-    m_canceled = m_dialog->wasCanceled();
-    return m_canceled;
-}
-
-void ReportProgress::Close() { m_dialog.reset(); }
 
 // ---- ReportSettings ---------------------------------------------------------
 

@@ -23,6 +23,7 @@
 
 #include "data/sql.h"
 #include "ui/panel.h"
+#include "ui/reportprogress.h"
 
 #include <QDate>
 #include <QList>
@@ -40,49 +41,12 @@ class PanelKeys;
 class PeriodTrio;
 class QAbstractButton;
 class QKeyEvent;
-class QProgressDialog;
 class QPushButton;
 class QWidget;
 class ReportDlg;
 class SwitchCtrl;
 class xCombo;
 class xPopUpTable;
-
-// The progress window of a run: a count of steps against a total, and the
-// user's cancel. The window appears only when a run takes a while.
-class ReportProgress {
-public:
-    ReportProgress();
-    ~ReportProgress();
-    ReportProgress(const ReportProgress &) = delete;
-    ReportProgress &operator=(const ReportProgress &) = delete;
-
-    // Position 0 of total, not cancelled, no window.
-    void Reset(int total);
-    // One step further; false when the user has cancelled (from then on
-    // every Step and Canceled says so).
-    bool Step();
-    // Polls for a cancel without advancing; true when cancelled.
-    bool Canceled();
-    // Closes the window (the position stays).
-    void Close();
-
-    int position() const { return m_position; }
-    int total() const { return m_total; }
-    bool isCanceled() const { return m_canceled; }
-
-    // For tests: while set, no window is shown and every step and poll asks
-    // the hook (position after the step, total; true cancels).
-    using Hook = std::function<bool(int position, int total)>;
-    static void setTestHook(Hook hook);
-
-private:
-    bool poll();
-    int m_position = 0;
-    int m_total = 0;
-    bool m_canceled = false;
-    std::unique_ptr<QProgressDialog> m_dialog;
-};
 
 // The inputs a panel keeps in its ParamsLocal slot, in order. The slot holds
 // the settings frame (data/frame.h) whose payload is each input in turn: a

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QProgressDialog;
+
+// The progress window of a run: a count of steps against a total, and the
+// user's cancel. The window appears only when a run takes a while; every
+// step and poll lets the pending events through, so the program answers
+// meanwhile.
+class ReportProgress {
+public:
+    // Cancelled with "Katkesta".
+    ReportProgress();
+    // Cancelled with a button of that text.
+    explicit ReportProgress(const QString &cancelText);
+    ~ReportProgress();
+    ReportProgress(const ReportProgress &) = delete;
+    ReportProgress &operator=(const ReportProgress &) = delete;
+
+    // Position 0 of total, not cancelled, no window.
+    void Reset(int total);
+    // One step further; false when the user has cancelled (from then on
+    // every Step and Canceled says so).
+    bool Step();
+    // Polls for a cancel without advancing; true when cancelled.
+    bool Canceled();
+    // Sets the position and the total (a total still growing) and polls;
+    // true when cancelled.
+    bool SetCanceled(int position, int total);
+    // The line above the bar.
+    void SetText(const QString &text);
+    // Closes the window (the position stays).
+    void Close();
+
+    int position() const { return m_position; }
+    int total() const { return m_total; }
+    bool isCanceled() const { return m_canceled; }
+
+    // For tests: while set, no window is shown and every step and poll asks
+    // the hook (position after the step, total; true cancels).
+    using Hook = std::function<bool(int position, int total)>;
+    static void setTestHook(Hook hook);
+
+private:
+    bool poll();
+    QString m_cancelText;
+    QString m_text;
+    int m_position = 0;
+    int m_total = 0;
+    bool m_canceled = false;
+    std::unique_ptr<QProgressDialog> m_dialog;
+};
