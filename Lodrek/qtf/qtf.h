@@ -1,5 +1,7 @@
 #pragma once
 
+#include "qtf/chunkedlist.h"
+
 #include <QString>
 #include <QStringView>
 #include <algorithm>
@@ -63,85 +65,6 @@ struct Paragraph {
 struct Table;
 using Block = std::variant<Paragraph, std::unique_ptr<Table>>;
 
-// A sequence kept in chunks of a fixed size that never move: a long table
-// read in parts grows at the cost of what is added, where a vector would
-// move all it holds now and then, and its few large chunks leave the heap
-// as whole as one block would.
-template <class T>
-class ChunkedList {
-public:
-    size_t size() const { return m_size; }
-    bool empty() const { return m_size == 0; }
-    T &operator[](size_t i) { return m_chunks[i / kChunk][i % kChunk]; }
-    const T &operator[](size_t i) const { return m_chunks[i / kChunk][i % kChunk]; }
-    T &back() { return (*this)[m_size - 1]; }
-    const T &back() const { return (*this)[m_size - 1]; }
-
-    // Elements added are T{}; those cut off go. The first chunk grows as
-    // a vector, so that a short list takes only the room it needs.
-    void resize(size_t n)
-    {
-        while (m_size < n) {
-            if (m_chunks.empty() || m_chunks.back().size() == kChunk) {
-                m_chunks.emplace_back();
-                if (m_chunks.size() > 1)
-                    m_chunks.back().reserve(kChunk);
-            }
-            std::vector<T> &c = m_chunks.back();
-            const size_t add = std::min(n - m_size, kChunk - c.size());
-            c.resize(c.size() + add);
-            m_size += add;
-        }
-        while (m_size > n) {
-            std::vector<T> &c = m_chunks.back();
-            const size_t cut = std::min(m_size - n, c.size());
-            c.resize(c.size() - cut);
-            m_size -= cut;
-            if (c.empty())
-                m_chunks.pop_back();
-        }
-    }
-    void push_back(T &&v)
-    {
-        resize(m_size + 1);
-        back() = std::move(v);
-    }
-    void clear()
-    {
-        m_chunks.clear();
-        m_size = 0;
-    }
-
-    template <class List, class Item>
-    class Iter {
-    public:
-        Iter(List *list, size_t i) : m_list(list), m_i(i) {}
-        Item &operator*() const { return (*m_list)[m_i]; }
-        Item *operator->() const { return &(*m_list)[m_i]; }
-        Iter &operator++()
-        {
-            ++m_i;
-            return *this;
-        }
-        bool operator==(const Iter &o) const { return m_i == o.m_i; }
-
-    private:
-        List *m_list;
-        size_t m_i;
-    };
-    using iterator = Iter<ChunkedList, T>;
-    using const_iterator = Iter<const ChunkedList, const T>;
-    iterator begin() { return {this, 0}; }
-    iterator end() { return {this, m_size}; }
-    const_iterator begin() const { return {this, 0}; }
-    const_iterator end() const { return {this, m_size}; }
-
-private:
-    static constexpr size_t kChunk = 4096;
-    std::vector<std::vector<T>> m_chunks; // all but the last full
-    size_t m_size = 0;
-};
-
 struct CellFormat {
     // left, top, right, bottom
     int border[4] = {0, 0, 0, 0};
@@ -197,16 +120,17 @@ Document parse(QStringView text);
 // are asked for and let go when others are. What is read is exactly what
 // parse() gives. The stream keeps the text (shared, not copied).
 //
-// An open stream takes its text in parts (append) until it is closed: each
-// part is read on as it comes, and the document holds what the text so far
-// makes of it: the top-level blocks finished and the rows finished of a
-// top-level table still being written. A part can change what the earlier
-// parts made (a table's format or shape set in a later cell, a fault that
-// drops the table); append and close then say so, and whatever was laid out
-// of the document before must be laid out again. Once closed, the document is
-// the one the whole text makes.
+// An open stream takes its text in parts (append) until it is closed: the
+// pass reads each part on from where it stopped, and the document holds what
+// the text so far makes of it: the top-level blocks finished and the rows
+// finished of a top-level table still being written. A part can change what
+// the earlier parts made (a table's format or shape set in a later cell, a
+// fault that drops the table); append and close then say so, and whatever
+// was laid out of the document before must be laid out again. Once closed,
+// the document is the one the whole text makes.
 class Stream {
 public:
+    // A whole text: the same as an open stream of it, closed at once.
     explicit Stream(const QString &text);
     // An open stream whose text begins with first.
     struct Open {};

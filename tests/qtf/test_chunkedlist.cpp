@@ -1,8 +1,9 @@
-#include "qtf/qtf.h"
+#include "qtf/chunkedlist.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using qtf::ChunkedList;
 
@@ -33,4 +34,23 @@ TEST(ChunkedList, GrowsAndShrinksAsAVector)
     EXPECT_EQ(list.back(), "last");
     list.clear();
     EXPECT_TRUE(list.empty());
+}
+
+// What holds of an element's place: once the first chunk is full, an element
+// stays where it is however far the list grows on, chunk after chunk.
+TEST(ChunkedList, AnElementStaysInPlaceOnceTheFirstChunkIsFull)
+{
+    constexpr size_t chunk = ChunkedList<int>::kChunk;
+    ChunkedList<int> list;
+    list.resize(chunk);
+    std::vector<const int *> places;
+    for (size_t i = 0; i < chunk; ++i)
+        places.push_back(&list[i]);
+    for (size_t i = chunk; i < 3 * chunk + 7; ++i) {
+        list.push_back(int(i));
+        places.push_back(&list.back());
+    }
+    list.resize(2 * chunk + 1);
+    for (size_t i = 0; i < list.size(); ++i)
+        ASSERT_EQ(&list[i], places[i]) << "element " << i;
 }

@@ -259,3 +259,19 @@ TEST(QtfStream, ALongTextInSmallPartsIsReadAtTheSameCostToItsEnd)
         EXPECT_LE(lastTen, 1.5 * firstTen);
     }
 }
+
+// An open text that comes a character at a time, every part cutting a token
+// (codes, a cell's end, an escape, a span): each part is read on from where
+// the last stopped, so that the text is read about once, and never again
+// from the row or block it began in. The document is still parse()'s.
+TEST(QtfStream, ATextInPartsOfOneCharacterIsReadOnlyOnce)
+{
+    const QString text = QStringLiteral("[2* Pealkiri]&`[x`]&") + ledgerRows(120) + QStringLiteral("&[3 Lõpp]");
+    Stream stream(text.left(1), Stream::Open{});
+    for (qsizetype at = 1; at < text.size(); ++at)
+        stream.append(QStringView(text).mid(at, 1));
+    stream.close();
+    EXPECT_LE(stream.charactersRead(), text.size() * 3 / 2);
+    const QString diff = fuzzinput::streamReadsDiffer(stream, parse(text));
+    EXPECT_TRUE(diff.isEmpty()) << diff.toStdString();
+}
