@@ -17,10 +17,12 @@ namespace {
 bool extractEntry(ZipReader &zip, const ZipReader::Entry &entry, const QString &target, const TaskIo &io, const QString &failed)
 {
     // The old file's journal would be played into the restored file on its
-    // first opening: it goes as the restored file takes the old one's place.
+    // first opening: it is settled into the old file and cleared as the
+    // restored file is about to take its place.
     QString failure;
     if (zip.extractToFile(
-            entry.index, target, io.startProgress(archivetext::restoring()), [&target] { removeJournals(target); }, &failure)
+            entry.index, target, io.startProgress(archivetext::restoring()),
+            [&target, &failure] { return clearJournals(target, &failure); }, &failure)
         == ZipReader::Result::Ok)
         return true;
     io.warn(withWriteFailure(failed, failure));
