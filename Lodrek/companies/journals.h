@@ -12,11 +12,12 @@
 void settleJournal(const QString &file);
 
 // Makes way for another whole file to take file's place (a restore, an
-// import): a journal or log a crash left beside file is first played back
-// into it (settleJournal), and only then is what is left beside it removed,
-// so that at every moment file, with what lies beside it, opens to the same
-// books, and nothing of it is played into the file that comes. With no file
-// there, its side files are removed. False, with *failure saying so, when
-// something SQLite would still play into the file in its place stays: then
-// nothing more is removed and file must keep its place.
+// import, a new company's copy): a journal or log a crash left beside file
+// is first played back into it (settleJournal), and only then is what is
+// left beside it removed, so that at every moment file, with what lies
+// beside it, opens to the same books, and nothing of it is played into the
+// file that comes. With no file there, its side files are removed. False,
+// with *failure saying so, when something SQLite would still play into the
+// file in its place stays: then nothing more is removed and file must keep
+// its place.
 bool clearJournals(const QString &file, QString *failure = nullptr);
