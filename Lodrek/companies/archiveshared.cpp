@@ -3,9 +3,7 @@
 #include "data/globals.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <filesystem>
 
 namespace {
 constexpr int kArchiveFolderSlot = 49;
@@ -20,12 +18,4 @@ QString lastArchiveFolder()
 void setLastArchiveFolder(const QString &archiveFile)
 {
     Params().setSlot(kArchiveFolderSlot, QFileInfo(archiveFile).absolutePath());
-}
-
-bool replaceFile(const QString &from, const QString &to)
-{
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(QFile::encodeName(from).toStdString()),
-                            std::filesystem::path(QFile::encodeName(to).toStdString()), ec);
-    return !ec;
 }

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// What the backup, restore and import share: their messages, the folder of
-// the last archive and the replacing of a file.
+// What the backup, restore and import share: their messages and the folder
+// of the last archive.
 namespace archivetext {
 inline QString restoreFailed() { return QStringLiteral("Taastamine ebaõnnestus, faili ei õnnestunud lugeda/kirjutada"); }
 inline QString restoreFailed(const QString &entry)
@@ -26,6 +26,3 @@ inline QString zipFilter() { return QStringLiteral("ZIP (*.zip)"); }
 // the folder itself, or the current directory when none is kept.
 QString lastArchiveFolder();
 void setLastArchiveFolder(const QString &archiveFile);
-
-// Renames from over to, replacing to in one step (both in one folder).
-bool replaceFile(const QString &from, const QString &to);

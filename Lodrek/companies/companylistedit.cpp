@@ -1,5 +1,6 @@
 #include "companies/companylistedit.h"
 
+#include "companies/journals.h"
 #include "data/savefile.h"
 
 #include <QDateTime>
@@ -99,8 +100,9 @@ namespace {
 
 // Copies a company file beside the list through the program's writer, so the
 // copy is on disk when it is listed, and never over an existing file (nor
-// through a link in its place). *failure: the write's failure, "" when the
-// source did not read or the target was taken.
+// through a link in its place). *failure: the write's failure, or that of
+// clearing what a gone file of its name left beside it; "" when the source
+// did not read or the target was taken.
 bool copyCompanyFile(const QString &from, const QString &to, QString *failure)
 {
     failure->clear();
@@ -121,12 +123,14 @@ bool copyCompanyFile(const QString &from, const QString &to, QString *failure)
     while (ok) {
         const qint64 n = in.read(buffer.data(), buffer.size());
         if (n <= 0) {
-            ok = n == 0 && out.commit();
+            // A journal a gone file of this name left would be played into the copy.
+            ok = n == 0 && clearJournals(to, failure) && out.commit();
             break;
         }
         ok = out.write(buffer.constData(), n) == n;
     }
-    *failure = out.failure();
+    if (failure->isEmpty())
+        *failure = out.failure();
     return ok;
 }
 

@@ -108,17 +108,23 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
         io.closeCompany();
     else
         closeCompanyDb();
-    bool failed = false;
-    for (const QString &name : std::as_const(names)) {
-        if (name == kCompanyListFile)
-            continue;
+    // Puts the staged file name in its place; false, the failure told, when
+    // it stays out.
+    const auto moveIn = [&staging, &io](const QString &name) {
+        QString failure;
         // The replaced file's journal would be played into the new one.
-        removeJournals(name);
-        if (!replaceFile(staging.filePath(name), name)) {
-            io.warn(archivetext::restoreFailed(name));
+        if (clearJournals(name, &failure))
+            if (const int error = renameOver(staging.filePath(name), name))
+                failure = fileWriteFailure(name, error);
+        if (failure.isEmpty())
+            return true;
+        io.warn(withWriteFailure(archivetext::restoreFailed(name), failure));
+        return false;
+    };
+    bool failed = false;
+    for (const QString &name : std::as_const(names))
+        if (name != kCompanyListFile && !moveIn(name))
             failed = true;
-        }
-    }
     // The companies' new names on disk before the list that names them.
     QStringList companies = names;
     companies.removeAll(kCompanyListFile);
@@ -133,13 +139,9 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
                 continue;
             }
             QFile::remove(e.file);
-            removeJournals(e.file);
+            clearJournals(e.file);
         }
-        failed = !replaceFile(staging.filePath(kCompanyListFile), kCompanyListFile);
-        if (failed)
-            io.warn(archivetext::restoreFailed(kCompanyListFile));
-        else
-            failed = !dataFolderSynced(kCompanyListFile, io);
+        failed = !moveIn(kCompanyListFile) || !dataFolderSynced(kCompanyListFile, io);
     }
     if (failed) {
         io.warn(QStringLiteral("Importimine jäi pooleli"));

@@ -8,12 +8,31 @@
 #include <QUuid>
 
 namespace {
-const char *const kSuffixes[] = {"-journal", "-wal", "-shm"};
+
+QString journalOf(const QString &file) { return file + QStringLiteral("-journal"); }
+QString logOf(const QString &file) { return file + QStringLiteral("-wal"); }
+
+// SQLite plays a journal or log beside a database into it when its first
+// byte is not zero (an emptied or zeroed one holds nothing); one that cannot
+// be read is taken to hold a change. The shared-memory file holds none.
+bool holdsChange(const QString &side)
+{
+    QFile f(side);
+    if (!f.exists())
+        return false;
+    if (!f.open(QIODevice::ReadOnly))
+        return true;
+    char first = 0;
+    return f.read(&first, 1) == 1 && first != 0;
 }
+
+bool changePending(const QString &file) { return holdsChange(journalOf(file)) || holdsChange(logOf(file)); }
+
+} // namespace
 
 void settleJournal(const QString &file)
 {
-    if (!QFileInfo::exists(file + QStringLiteral("-journal")) && !QFileInfo::exists(file + QStringLiteral("-wal")))
+    if (!QFileInfo::exists(journalOf(file)) && !QFileInfo::exists(logOf(file)))
         return;
     const QString name = QStringLiteral("lodrek-settle-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     {
@@ -29,13 +48,23 @@ void settleJournal(const QString &file)
     QSqlDatabase::removeDatabase(name);
 }
 
-bool removeJournals(const QString &file)
+bool clearJournals(const QString &file, QString *failure)
 {
-    bool ok = true;
-    for (const char *suffix : kSuffixes) {
-        const QString side = file + QString::fromLatin1(suffix);
-        if (QFileInfo::exists(side) && !QFile::remove(side))
-            ok = false;
+    // Opening a missing file would make one: its side files are no one's books.
+    const bool exists = QFileInfo::exists(file);
+    if (exists)
+        settleJournal(file);
+    // A change SQLite did not play back (another connection is writing, the
+    // file did not open) is still the file's books: it stays with the file.
+    if (!exists || !changePending(file)) {
+        for (const QString &side : {journalOf(file), logOf(file), file + QStringLiteral("-shm")})
+            QFile::remove(side);
+        // What could not be removed holds no change, unless it is a missing
+        // file's, which would be played into the file that comes.
+        if (!changePending(file))
+            return true;
     }
-    return ok;
+    if (failure)
+        *failure = QStringLiteral("Andmebaasi %1 kõrval on pooleli jäänud muudatus, mida ei õnnestunud tagasi võtta").arg(file);
+    return false;
 }

@@ -11,7 +11,13 @@
 // A file without one is not opened, so it stays byte for byte.
 void settleJournal(const QString &file);
 
-// Removes file's journal, log and shared-memory file; for a file about to be
-// replaced by another whole one, whose connection is closed. False when one
-// of them stays.
-bool removeJournals(const QString &file);
+// Makes way for another whole file to take file's place (a restore, an
+// import, a new company's copy): a journal or log a crash left beside file
+// is first played back into it (settleJournal), and only then is what is
+// left beside it removed, so that at every moment file, with what lies
+// beside it, opens to the same books, and nothing of it is played into the
+// file that comes. With no file there, its side files are removed. False,
+// with *failure saying so, when something SQLite would still play into the
+// file in its place stays: then nothing more is removed and file must keep
+// its place.
+bool clearJournals(const QString &file, QString *failure = nullptr);

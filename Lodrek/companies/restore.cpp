@@ -10,6 +10,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -17,13 +19,35 @@ namespace {
 bool extractEntry(ZipReader &zip, const ZipReader::Entry &entry, const QString &target, const TaskIo &io, const QString &failed)
 {
     // The old file's journal would be played into the restored file on its
-    // first opening: it goes as the restored file takes the old one's place.
+    // first opening: it is settled into the old file and cleared as the
+    // restored file is about to take its place.
     QString failure;
     if (zip.extractToFile(
-            entry.index, target, io.startProgress(archivetext::restoring()), [&target] { removeJournals(target); }, &failure)
+            entry.index, target, io.startProgress(archivetext::restoring()),
+            [&target, &failure] { return clearJournals(target, &failure); }, &failure)
         == ZipReader::Result::Ok)
         return true;
     io.warn(withWriteFailure(failed, failure));
+    return false;
+}
+
+// Opens archive to restore the entries wanted names. False, with the reason
+// told and nothing changed, when it does not open or the folder has no room
+// for those entries; an archive that does not open tells nothing of what it
+// holds, so nothing more is said of it.
+bool openArchive(ZipReader &zip, const QString &archive, const std::function<bool(const QString &entry)> &wanted,
+                 const TaskIo &io)
+{
+    if (!zip.open(archive)) {
+        io.warn(archivetext::notOpened(QFileInfo(archive).fileName(), zip.notAnArchive()));
+        return false;
+    }
+    qint64 needed = 0;
+    for (const ZipReader::Entry &entry : zip.entries())
+        needed += !entry.folder && wanted(entry.name) ? entry.size : 0;
+    if (roomFor(QDir::currentPath(), needed))
+        return true;
+    io.warn(noRoomText(QDir::currentPath()));
     return false;
 }
 
@@ -43,23 +67,14 @@ void RestoreTask::RestoreAll(const QString &archive)
 {
     for (Company &c : m_companies)
         c.found = c.restored = false;
+    ZipReader zip;
+    const auto listed = [this](const QString &entry) {
+        return std::any_of(m_companies.cbegin(), m_companies.cend(), [&entry](const Company &c) { return c.file == entry; });
+    };
+    if (!openArchive(zip, archive, listed, m_io))
+        return;
     const bool wasOpen = !companyDbPath().isEmpty();
     closeCompanyDb();
-
-    ZipReader zip;
-    const bool opened = zip.open(archive);
-    if (!opened)
-        m_io.warn(archivetext::notOpened(QFileInfo(archive).fileName(), zip.notAnArchive()));
-    qint64 needed = 0;
-    for (const ZipReader::Entry &entry : zip.entries())
-        for (const Company &c : std::as_const(m_companies))
-            needed += !entry.folder && c.file == entry.name ? entry.size : 0;
-    if (opened && !roomFor(QDir::currentPath(), needed)) {
-        m_io.warn(noRoomText(QDir::currentPath()));
-        if (wasOpen && m_io.reopenCompany)
-            m_io.reopenCompany(true);
-        return;
-    }
     for (const ZipReader::Entry &entry : zip.entries()) {
         if (entry.folder)
             continue;
@@ -93,8 +108,7 @@ void RestoreTask::RestoreAll(const QString &archive)
             m_io.warn(QStringLiteral("Andmebaasi failis polnud:") + c.file);
         restored += c.restored ? 1 : 0;
     }
-    // An archive that did not open restored nothing, even of an empty list.
-    if (opened && restored == m_companies.size())
+    if (restored == m_companies.size())
         m_io.info(QStringLiteral("Andmebaasid varukoopiast taastatud"));
     else if (restored > 0)
         m_io.info(QStringLiteral("Mõned andmebaasid varukoopiast taastatud"));
@@ -106,25 +120,16 @@ bool RestoreTask::RestoreOne(const QString &archive, const QString &file)
         m_io.warn(companytext::unsafeName(file));
         return true;
     }
+    ZipReader zip;
+    if (!openArchive(
+            zip, archive, [&file](const QString &entry) { return !file.isEmpty() && entry == file; }, m_io))
+        return true;
     const bool current = !file.isEmpty() && file == companyDbPath();
     if (current)
         closeCompanyDb();
 
     bool found = false;
     bool restored = false;
-    ZipReader zip;
-    if (!zip.open(archive))
-        m_io.warn(archivetext::notOpened(QFileInfo(archive).fileName(), zip.notAnArchive()));
-    qint64 needed = 0;
-    for (const ZipReader::Entry &entry : zip.entries())
-        needed += !entry.folder && !file.isEmpty() && entry.name == file ? entry.size : 0;
-    if (!roomFor(QDir::currentPath(), needed)) {
-        m_io.warn(noRoomText(QDir::currentPath()));
-        zip.close();
-        if (current && m_io.reopenCompany && !m_io.reopenCompany(true))
-            return false;
-        return true;
-    }
     for (const ZipReader::Entry &entry : zip.entries()) {
         if (entry.folder || file.isEmpty() || entry.name != file)
             continue;

@@ -115,16 +115,14 @@ ZipReader::Result ZipReader::extract(qint64 index, QIODevice &out, const Progres
 }
 
 ZipReader::Result ZipReader::extractToFile(qint64 index, const QString &target, const Progress &progress,
-                                           const std::function<void()> &beforeReplace, QString *writeFailure)
+                                           const std::function<bool()> &beforeReplace, QString *writeFailure)
 {
     FileReplacement file(target);
     Result r = file.open(QIODevice::WriteOnly) ? extract(index, file, progress) : Result::WriteFailed;
-    if (r == Result::Ok) {
-        if (beforeReplace)
-            beforeReplace();
-        if (!file.commit())
-            r = Result::WriteFailed;
-    }
+    if (r == Result::Ok && beforeReplace && !beforeReplace())
+        r = Result::Refused;
+    if (r == Result::Ok && !file.commit())
+        r = Result::WriteFailed;
     if (r == Result::WriteFailed && writeFailure)
         *writeFailure = file.failure();
     return r;

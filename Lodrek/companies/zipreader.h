@@ -27,7 +27,7 @@ public:
         qint64 size = 0;
     };
 
-    enum class Result { Ok, Damaged, WriteFailed, Cancelled };
+    enum class Result { Ok, Damaged, WriteFailed, Cancelled, Refused };
 
     ZipReader() = default;
     ~ZipReader();
@@ -54,11 +54,12 @@ public:
     // Extracts into the file target through a temporary file beside it that
     // replaces target only when the entry read whole with a good CRC; on
     // failure target is untouched. beforeReplace runs just before the
-    // replacing (to clear what belongs to the old file). An entry whose data
-    // pass its declared size is Damaged as soon as they do. On WriteFailed
+    // replacing (to clear what belongs to the old file); when it answers
+    // false, target is not replaced: Refused. An entry whose data pass its
+    // declared size is Damaged as soon as they do. On WriteFailed
     // *writeFailure names the file and the system's reason.
     Result extractToFile(qint64 index, const QString &target, const Progress &progress = {},
-                         const std::function<void()> &beforeReplace = {}, QString *writeFailure = nullptr);
+                         const std::function<bool()> &beforeReplace = {}, QString *writeFailure = nullptr);
 
     // The sizes the entries declare, added up.
     qint64 declaredSize() const;

@@ -133,6 +133,14 @@ int syncFolderOf(const QString &path)
     return error;
 }
 
+int renameOver(const QString &from, const QString &to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    return runStep(FileReplacement::Step::Rename, to,
+                   [&source, &target] { return ::rename(source.constData(), target.constData()); });
+}
+
 QString temporaryFileName(const QString &target)
 {
     static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";

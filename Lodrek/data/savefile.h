@@ -43,6 +43,10 @@ void removeWriteLeftovers(const QString &path);
 // removed in it by renames survive a power cut (the step hook's SyncFolder).
 // 0, or the system's error number.
 int syncFolderOf(const QString &path);
+// Renames from over to in one step (both in one folder), as commit() puts
+// its file in place (the step hook's Rename, with to as the target). 0, or
+// the system's error number.
+int renameOver(const QString &from, const QString &to);
 
 class FileReplacement : public QIODevice {
 public:

@@ -21,6 +21,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace companytest {
@@ -75,6 +76,64 @@ inline bool execSql(const QString &file, const QString &sql)
     }
     QSqlDatabase::removeDatabase(name);
     return ok;
+}
+
+// The first value of a statement run on a private connection to a company file.
+inline QVariant scalarOf(const QString &file, const QString &sql)
+{
+    const QString name = QStringLiteral("safety-") + QUuid::createUuid().toString();
+    QVariant v;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(sql) && q.next())
+                v = q.value(0);
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return v;
+}
+
+// Fills file with rows rows of books, then runs during while a change of
+// every row is under way on another connection, its changed pages already
+// in the file and its journal synced; the change is rolled back after.
+inline void whileChangeUnderWay(const QString &file, int rows, const std::function<void()> &during)
+{
+    ASSERT_TRUE(execSql(file, QStringLiteral("create table T (ID integer primary key, V text)")));
+    ASSERT_TRUE(execSql(file,
+                        QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+                                       "insert into T (V) select 'vana ' || i from n")
+                            .arg(rows)));
+    const QString name = QStringLiteral("crash-") + QUuid::createUuid().toString();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        // A tiny cache makes SQLite write changed pages into the file before the commit.
+        ASSERT_TRUE(q.exec(QStringLiteral("pragma cache_size = 2")));
+        ASSERT_TRUE(q.exec(QStringLiteral("begin")));
+        ASSERT_TRUE(q.exec(QStringLiteral("update T set V = 'uus ' || ID || ' ' || hex(randomblob(40))")));
+        ASSERT_TRUE(QFileInfo::exists(file + QStringLiteral("-journal")));
+        during();
+        ASSERT_TRUE(q.exec(QStringLiteral("rollback")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+// A database file of rows rows, and beside copy a snapshot of it taken in the
+// middle of a transaction that changed every row: copy plus copy-journal is
+// what a crash leaves (a hot journal). The original ends rolled back.
+inline void makeCrashedCopy(const QString &file, int rows, const QString &copy)
+{
+    whileChangeUnderWay(file, rows, [&file, &copy] {
+        ASSERT_TRUE(QFile::copy(file, copy));
+        ASSERT_TRUE(QFile::copy(file + QStringLiteral("-journal"), copy + QStringLiteral("-journal")));
+    });
 }
 
 // Every file of a folder with its bytes, to show that nothing changed.

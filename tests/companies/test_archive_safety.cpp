@@ -3,10 +3,12 @@
 #include "companies/importdb.h"
 #include "companies/restore.h"
 #include "companyfiles.h"
+#include "support/commitsteps.h"
 #include "../../fuzz/archive_input.h"
 
 #include <QSqlError>
 #include <QtEndian>
+#include <optional>
 
 // Company files that cannot be lost: archives the program reads back,
 // journals left by a crash, archives that would fill the disk.
@@ -17,54 +19,52 @@ namespace {
 
 using fuzzinput::Told;
 
-QVariant scalarOf(const QString &file, const QString &sql)
+// What a company file, with what lies beside it, opens to: its integrity,
+// then the rows of makeCrashedCopy's committed books and the others.
+std::string booksOf(const QString &file)
 {
-    const QString name = QStringLiteral("safety-") + QUuid::createUuid().toString();
-    QVariant v;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(file);
-        if (db.open()) {
-            QSqlQuery q(db);
-            if (q.exec(sql) && q.next())
-                v = q.value(0);
+    return (scalarOf(file, QStringLiteral("pragma integrity_check")).toString()
+            + QStringLiteral(", vana %1, muu %2")
+                  .arg(scalarOf(file, QStringLiteral("select count(*) from T where V like 'vana %'")).toInt())
+                  .arg(scalarOf(file, QStringLiteral("select count(*) from T where V not like 'vana %'")).toInt()))
+        .toStdString();
+}
+
+// What a kill at this moment would leave of file: it and its side files,
+// copied into folder, where they open as they would after the crash.
+void keepMoment(const QString &file, const QString &folder)
+{
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString &suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal")})
+        if (QFileInfo::exists(file + suffix)) {
+            ASSERT_TRUE(QFile::copy(file + suffix, QDir(folder).filePath(QFileInfo(file).fileName() + suffix)));
         }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return v;
 }
 
-// A database file of rows rows, and beside copy a snapshot of it taken in the
-// middle of a transaction that changed every row: copy plus copy-journal is
-// what a crash leaves (a hot journal). The original ends rolled back.
-void makeCrashedCopy(const QString &file, int rows, const QString &copy)
+// Copies the company file as it is before each step that puts file in its
+// place (of the data folder's, not the staging folder's) into moment-<step>.
+void keepMomentsOf(CommitSteps &steps, const QString &file)
 {
-    ASSERT_TRUE(execSql(file, QStringLiteral("create table T (ID integer primary key, V text)")));
-    ASSERT_TRUE(execSql(file,
-                        QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
-                                       "insert into T (V) select 'vana ' || i from n")
-                            .arg(rows)));
-    const QString name = QStringLiteral("crash-") + QUuid::createUuid().toString();
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(file);
-        ASSERT_TRUE(db.open());
-        QSqlQuery q(db);
-        // A tiny cache makes SQLite write changed pages into the file before the commit.
-        ASSERT_TRUE(q.exec(QStringLiteral("pragma cache_size = 2")));
-        ASSERT_TRUE(q.exec(QStringLiteral("begin")));
-        ASSERT_TRUE(q.exec(QStringLiteral("update T set V = 'uus ' || ID || ' ' || hex(randomblob(40))")));
-        ASSERT_TRUE(QFileInfo::exists(file + QStringLiteral("-journal")));
-        ASSERT_TRUE(QFile::copy(file, copy));
-        ASSERT_TRUE(QFile::copy(file + QStringLiteral("-journal"), copy + QStringLiteral("-journal")));
-        ASSERT_TRUE(q.exec(QStringLiteral("rollback")));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
+    steps.onStep = [file](CommitSteps::Step step, const QString &target) {
+        if (QFileInfo(target).absoluteFilePath() == QDir::current().absoluteFilePath(file))
+            keepMoment(file, QStringLiteral("moment-") + CommitSteps::name(step));
+    };
 }
 
-class ArchiveSafety : public InFolder {};
+class ArchiveSafety : public InFolder {
+protected:
+    // b.zip: the backup of the one listed company, whose file held the one
+    // row 'arhiivis'; the file is gone after.
+    void backUpOneRow()
+    {
+        ASSERT_TRUE(execSql(QStringLiteral("Lodrek1.db"), QStringLiteral("create table T (ID integer primary key, V text)")));
+        ASSERT_TRUE(execSql(QStringLiteral("Lodrek1.db"), QStringLiteral("insert into T (V) values ('arhiivis')")));
+        ASSERT_TRUE(writeCompanyList({{QStringLiteral("1"), QStringLiteral("A"), QStringLiteral("Lodrek1.db")}}));
+        Told backup;
+        ASSERT_TRUE(WriteBackup(QStringLiteral("b.zip"), backupFileList().files, backup.io()));
+        ASSERT_TRUE(QFile::remove(QStringLiteral("Lodrek1.db")));
+    }
+};
 
 } // namespace
 
@@ -166,12 +166,7 @@ TEST_F(ArchiveSafety, CompanyWithAHotJournalBacksUpToItsCommittedState)
 
 TEST_F(ArchiveSafety, RestoreOverAFileWithAStaleJournalOpensAsTheArchivesData)
 {
-    ASSERT_TRUE(execSql(QStringLiteral("Lodrek1.db"), QStringLiteral("create table T (ID integer primary key, V text)")));
-    ASSERT_TRUE(execSql(QStringLiteral("Lodrek1.db"), QStringLiteral("insert into T (V) values ('arhiivis')")));
-    ASSERT_TRUE(writeCompanyList({{QStringLiteral("1"), QStringLiteral("A"), QStringLiteral("Lodrek1.db")}}));
-    Told backup;
-    ASSERT_TRUE(WriteBackup(QStringLiteral("b.zip"), backupFileList().files, backup.io()));
-    QFile::remove(QStringLiteral("Lodrek1.db"));
+    backUpOneRow();
     // The company then crashed in the middle of a write: a hot journal stays.
     makeCrashedCopy(QStringLiteral("orig.db"), 3000, QStringLiteral("Lodrek1.db"));
 
@@ -213,4 +208,95 @@ TEST_F(ArchiveSafety, BombArchiveIsRefusedWithNothingWritten)
 
     EXPECT_TRUE(roomFor(dir(), 0));
     EXPECT_FALSE(roomFor(dir(), std::numeric_limits<qint64>::max() / 2));
+}
+
+// A restore or import over a company file a crash left with a hot journal:
+// until the restored file is in its place the old one, with what lies beside
+// it, opens to its books, whether the restore is killed (a copy of the files
+// at that moment) or its write fails; once it is in place it opens to the
+// archive's books, never with the old journal played into it.
+TEST_F(ArchiveSafety, CompanyWithAHotJournalKeepsItsBooksUntilTheRestoredFileIsInPlace)
+{
+    backUpOneRow();
+    const std::string archived = "ok, vana 0, muu 1";
+    const std::string old = "ok, vana 3000, muu 0";
+
+    using Step = CommitSteps::Step;
+    struct Case {
+        const char *what;
+        std::optional<Step> failing;
+        std::string after; // the books Lodrek1.db opens to afterwards
+    };
+    const Case cases[] = {
+        {"whole", std::nullopt, archived},
+        {"the restored file not synced", Step::SyncFile, old},
+        {"the restored file not renamed", Step::Rename, old},
+        // In its place, though its name may not last a power cut.
+        {"the folder not synced", Step::SyncFolder, archived},
+    };
+    // Each run tells whether it said it was done.
+    const std::function<bool(Told &)> runs[] = {
+        [](Told &told) {
+            RestoreTask(told.io()).RestoreOne(QStringLiteral("b.zip"), QStringLiteral("Lodrek1.db"));
+            return told.texts() == QStringList{QStringLiteral("Andmebaas varukoopiast taastatud")};
+        },
+        [](Told &told) {
+            RestoreTask task(told.io());
+            task.ReadCompanyList();
+            task.RestoreAll(QStringLiteral("b.zip"));
+            return told.texts() == QStringList{QStringLiteral("Andmebaasid varukoopiast taastatud")};
+        },
+        [](Told &told) { return ImportFromArchive(QStringLiteral("b.zip"), told.io()) == ImportResult::Imported; },
+    };
+    const char *const names[] = {"restore of one", "restore of all", "import"};
+    for (int run = 0; run < 3; ++run) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(names[run]) + ": " + c.what);
+            for (const QString &moment : QDir().entryList({QStringLiteral("moment-*")}, QDir::Dirs))
+                ASSERT_TRUE(QDir(moment).removeRecursively());
+            QFile::remove(QStringLiteral("Lodrek1.db"));
+            QFile::remove(QStringLiteral("orig.db"));
+            makeCrashedCopy(QStringLiteral("orig.db"), 3000, QStringLiteral("Lodrek1.db"));
+            ASSERT_TRUE(QFileInfo::exists(QStringLiteral("Lodrek1.db-journal")));
+
+            CommitSteps steps;
+            keepMomentsOf(steps, QStringLiteral("Lodrek1.db"));
+            // The import puts the list and the file in its staging folder
+            // first; its own renaming and folder sync come after, and it has
+            // no file of its own to sync: that failure keeps it out.
+            const bool import = run == 2;
+            if (c.failing)
+                steps.fail(*c.failing, EIO, import && *c.failing != Step::SyncFile ? 2 : 0);
+            Told told;
+            EXPECT_EQ(runs[run](told), !c.failing) << told.texts().join(u'|').toStdString();
+            EXPECT_EQ(booksOf(QStringLiteral("Lodrek1.db")), c.after);
+            // A kill before the restored file took the old one's place.
+            for (const Step step : {Step::SyncFile, Step::Rename}) {
+                const QString moment = QStringLiteral("moment-%1/Lodrek1.db").arg(CommitSteps::name(step));
+                if (QFileInfo::exists(moment)) {
+                    EXPECT_EQ(booksOf(moment), old) << CommitSteps::name(step).toStdString();
+                }
+            }
+            EXPECT_TRUE(QFileInfo::exists(QStringLiteral("moment-Rename/Lodrek1.db")) || c.failing == Step::SyncFile);
+        }
+    }
+}
+
+// A journal SQLite does not play back, here that of a write another
+// connection has under way, is no leftover: the restore leaves the file and
+// its journal as they are and says why.
+TEST_F(ArchiveSafety, RestoreLeavesAFileWhoseJournalDidNotSettle)
+{
+    backUpOneRow();
+    whileChangeUnderWay(QStringLiteral("Lodrek1.db"), 3000, [this] {
+        const auto before = snapshot(dir());
+        Told restore;
+        EXPECT_TRUE(RestoreTask(restore.io()).RestoreOne(QStringLiteral("b.zip"), QStringLiteral("Lodrek1.db")));
+        EXPECT_EQ(restore.texts(),
+                  QStringList{QStringLiteral("Taastamine ebaõnnestus, faili ei õnnestunud lugeda/kirjutada\n"
+                                             "Andmebaasi Lodrek1.db kõrval on pooleli jäänud muudatus, mida ei "
+                                             "õnnestunud tagasi võtta")});
+        EXPECT_EQ(snapshot(dir()), before);
+    });
+    EXPECT_EQ(booksOf(QStringLiteral("Lodrek1.db")), "ok, vana 3000, muu 0");
 }

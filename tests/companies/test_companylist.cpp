@@ -252,6 +252,23 @@ TEST_F(CompanyList, CompanyFilesAreCopiedThroughTheWriter)
     }
 }
 
+// A journal a crash left beside a company file that is gone is no new
+// company's: one made under that name opens to its template's books.
+TEST_F(CompanyList, NewCompanyIsNotGivenTheJournalOfAGoneFileOfItsName)
+{
+    makeCrashedCopy(QStringLiteral("orig.db"), 3000, QStringLiteral("Lodrek0001.db"));
+    ASSERT_TRUE(QFile::remove(QStringLiteral("Lodrek0001.db")));
+    CompanyListEdit list;
+    list.load();
+    const int row = list.addRow(templateDb());
+    ASSERT_EQ(list.rows().at(row).file, QStringLiteral("Lodrek0001.db"));
+    EXPECT_TRUE(list.save().warnings.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("Lodrek0001.db-journal")));
+    EXPECT_EQ(scalarOf(QStringLiteral("Lodrek0001.db"), QStringLiteral("pragma integrity_check")).toString(),
+              QStringLiteral("ok"));
+    EXPECT_EQ(readBytes(QStringLiteral("Lodrek0001.db")), readBytes(templateDb()));
+}
+
 TEST_F(CompanyList, CopyWithoutTemplateIsListedWithoutDatabase)
 {
     CompanyListEdit list;

@@ -5,17 +5,33 @@
 #include "shell/restoredlg.h"
 #include "shell/templatesdlg.h"
 #include "companies/zipstream.h"
+#include "forms/smalldialogs.h"
 #include "shell/companytasks.h"
 #include "test_company_support.h"
 #include "ui/messages.h"
 
+#include <QApplication>
 #include <QTest>
+#include <QTimer>
 
 using namespace companytest;
 
 namespace {
 
-class CompanyDialogs : public ShellFolder {};
+class CompanyDialogs : public ShellFolder {
+protected:
+    // Companies Alfa and Beeta made from the empty template, Alfa open.
+    void openAlfaBesideBeeta()
+    {
+        CompanyListEdit list;
+        list.load();
+        list.setName(list.addRow(templateDb()), QStringLiteral("Alfa"));
+        list.setName(list.addRow(templateDb()), QStringLiteral("Beeta"));
+        ASSERT_TRUE(list.save().warnings.isEmpty());
+        ScriptedDialogs quiet;
+        ASSERT_TRUE(OpenCompany(QStringLiteral("Lodrek0001.db"), QStringLiteral("Alfa")));
+    }
+};
 
 const QByteArray kTwoTemplates = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<TemplateList>\r\n"
                                  "<DbTemplate><Name>Tühi</Name><File>tyhi.db</File></DbTemplate>\r\n"
@@ -115,14 +131,9 @@ TEST_F(CompanyDialogs, ImportRunsAfterJahAndAnArchive)
 
 TEST_F(CompanyDialogs, RestoreWindowActions)
 {
-    CompanyListEdit list;
-    list.load();
-    list.setName(list.addRow(templateDb()), QStringLiteral("Alfa"));
-    list.setName(list.addRow(templateDb()), QStringLiteral("Beeta"));
-    ASSERT_TRUE(list.save().warnings.isEmpty());
+    openAlfaBesideBeeta();
     {
         ScriptedDialogs quiet;
-        ASSERT_TRUE(OpenCompany(QStringLiteral("Lodrek0001.db"), QStringLiteral("Alfa")));
         ASSERT_TRUE(WriteBackup(QStringLiteral("b.zip"), backupFileList().files, shellTaskIo()));
     }
     const QByteArray backedUp = readBytes(QStringLiteral("Lodrek0001.db"));
@@ -151,4 +162,48 @@ TEST_F(CompanyDialogs, RestoreWindowActions)
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(readBytes(QStringLiteral("Lodrek0001.db")), backedUp);
     EXPECT_TRUE(companyDb().isOpen());
+}
+
+// A file that is no backup archive, or that does not read, is named once by
+// each of the window's actions: nothing follows about companies it could not
+// tell of. The action has run to its end and closes the window.
+TEST_F(CompanyDialogs, RestoreWindowNamesAFileThatIsNoArchiveOnce)
+{
+    openAlfaBesideBeeta();
+    ASSERT_TRUE(writeBytes(QStringLiteral("vana.zip"), "Lihtsalt tekst, mitte varukoopia\r\n"));
+    const auto before = snapshot(dir());
+    const std::pair<const char *, QString> archives[] = {
+        {"vana.zip", QStringLiteral("Fail ei ole Lodreki varukoopia või on rikutud: vana.zip")},
+        {"puudub.zip", QStringLiteral("Taastamine ebaõnnestus, faili ei õnnestunud lugeda/kirjutada: puudub.zip")},
+    };
+    for (const auto &[archive, said] : archives) {
+        for (const char *action : {"Praegune", "Kõik", "Muu"}) {
+            SCOPED_TRACE(std::string(archive) + ", " + action);
+            BackUpRestore dlg;
+            ScriptedDialogs dialogs;
+            dialogs.file(path(QString::fromLatin1(archive)));
+            const QString button = QString::fromUtf8(action);
+            if (button == QStringLiteral("Muu")) {
+                // The company picked in the list: the second.
+                QTimer::singleShot(0, &dlg, [] {
+                    auto *pick = qobject_cast<ReportListDlg *>(QApplication::activeModalWidget());
+                    ASSERT_NE(pick, nullptr);
+                    pick->gridCtrl.SetCursor(1);
+                    pick->Select();
+                });
+                dlg.otherBtn.click();
+            } else {
+                (button == QStringLiteral("Praegune") ? dlg.currentBtn : dlg.allBtn).click();
+            }
+            ASSERT_EQ(dialogs.count(), 2) << dialogs.texts().join(u'|').toStdString();
+            EXPECT_EQ(dialogs.shown().at(0).kind, ShownDialog::OpenFile);
+            EXPECT_EQ(dialogs.shown().at(1).kind, ShownDialog::Warning);
+            EXPECT_EQ(dialogs.shown().at(1).text, said);
+            EXPECT_EQ(dlg.result(), QDialog::Accepted);
+            EXPECT_TRUE(companyDb().isOpen());
+        }
+    }
+    const auto after = snapshot(dir());
+    for (const QString &file : {QStringLiteral("Lodrek0001.db"), QStringLiteral("Lodrek0002.db"), kCompanyListFile})
+        EXPECT_EQ(after.value(file), before.value(file)) << file.toStdString();
 }

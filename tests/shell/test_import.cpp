@@ -89,10 +89,11 @@ TEST_F(Import, TheDataFolderIsSyncedAfterTheCompaniesAndAfterTheList)
         ScriptedDialogs dialogs;
         ASSERT_EQ(ImportFromArchive(QStringLiteral("other.zip"), shellTaskIo()), ImportResult::Imported);
         // The three files extracted into the staging folder first.
-        ASSERT_EQ(steps.steps.size(), 3 * 3 + 2);
-        EXPECT_EQ(
-            steps.steps.mid(9),
-            (QStringList{QStringLiteral("SyncFolder ") + kCompanyListFile, QStringLiteral("SyncFolder ") + kCompanyListFile}));
+        ASSERT_EQ(steps.steps.size(), 3 * 3 + 5);
+        EXPECT_EQ(steps.steps.mid(9),
+                  (QStringList{QStringLiteral("Rename Lodrek0001.db"), QStringLiteral("Rename Lodrek0005.db"),
+                               QStringLiteral("SyncFolder ") + kCompanyListFile, QStringLiteral("Rename ") + kCompanyListFile,
+                               QStringLiteral("SyncFolder ") + kCompanyListFile}));
     }
     for (const int failing : {0, 1}) {
         SCOPED_TRACE(failing);

@@ -183,9 +183,9 @@ TEST_F(Restore, BadArchivesLeaveThePresentDataUntouched)
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/etc/x")) && readBytes(QStringLiteral("/etc/x")) == "abs");
 }
 
-// A chosen file that is no backup archive is named as such; the rest is as
-// for any archive that does not open, and the companies stay untouched. A
-// file that cannot be read is still said to be so.
+// A chosen file that is no backup archive is named as such, and a file that
+// cannot be read is said to be so; nothing more is said of an archive that
+// told nothing of what it holds, and the companies stay untouched.
 TEST_F(Restore, FileThatIsNoArchiveIsNamedSo)
 {
     changeAll();
@@ -214,15 +214,12 @@ TEST_F(Restore, FileThatIsNoArchiveIsNamedSo)
         {
             ScriptedDialogs dialogs;
             task.RestoreAll(QStringLiteral("old.zip"));
-            EXPECT_EQ(dialogs.texts(),
-                      (QStringList{said, QStringLiteral("Andmebaasi failis polnud:Lodrek0001.db"),
-                                   QStringLiteral("Andmebaasi failis polnud:Lodrek0002.db"),
-                                   QStringLiteral("Andmebaasi failis polnud:Lodrek0003.db")}));
+            EXPECT_EQ(dialogs.texts(), QStringList{said});
         }
         {
             ScriptedDialogs dialogs;
             EXPECT_TRUE(task.RestoreOne(QStringLiteral("old.zip"), db(1)));
-            EXPECT_EQ(dialogs.texts(), (QStringList{said, QStringLiteral("Seda andmebaasi varukoopias ei olnud")}));
+            EXPECT_EQ(dialogs.texts(), QStringList{said});
         }
         EXPECT_EQ(snapshot(dir()), before);
         EXPECT_TRUE(companyDb().isOpen());
