@@ -220,7 +220,7 @@ void ReportDlg::ZoomOff()
 
 bool ReportDlg::runOutput(ReportOutput &output)
 {
-    ReportProgress progress(QStringLiteral("Loobu"));
+    ReportProgress progress(this, QStringLiteral("Loobu"));
     progress.Reset(0);
     m_output = &output;
     while (output.step()) {

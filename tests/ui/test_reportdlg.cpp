@@ -1,5 +1,6 @@
 #include "data/globals.h"
 #include "ui/reportdlg.h"
+#include "ui/progresstest.h"
 #include "ui/reporttesthelpers.h"
 #include "ui/uitest.h"
 #include "ui/help.h"
@@ -646,6 +647,35 @@ TEST(ReportDlg, PrintAndPdfWhileLayingOutGoInStepsAndGiveEveryPageWithItsCount)
             ASSERT_TRUE(writeReportPdf(whole, atOnce));
             EXPECT_TRUE(fileBytes(saved) == fileBytes(atOnce));
         }
+    }
+    Params().setSlot(50, before);
+}
+
+// The window of a print or a PDF is titled with the program's title and
+// opens centred over the report window, whichever window was active as it
+// began (none, just after the file dialog closed, or another).
+TEST(ReportDlg, PrintAndPdfProgressWindowsAreTitledAndCentredOverTheReport)
+{
+    QTemporaryDir dir;
+    const PrintRunnerGuard guard = PrintRunnerGuard::toFile(dir.filePath(QStringLiteral("printed.pdf")));
+    const QString before = Params().slot(50);
+    const ProgressShownAtOnce atOnce;
+    for (const bool print : {true, false}) {
+        SCOPED_TRACE(print ? "printed" : "saved");
+        LongReport t(LongReport::kOutputRows);
+        t.dlg.setGeometry(60, 40, 820, 560);
+        const AnotherWindowActive other;
+        ScriptedDialogs script;
+        ProgressWatch watch;
+        if (print) {
+            t.dlg.printBtn.click();
+        } else {
+            script.file(dir.filePath(QStringLiteral("saved.pdf")));
+            t.dlg.pdfBtn.click();
+        }
+        EXPECT_EQ(script.count(), print ? 0 : 1); // no message
+        expectTitledAndCentred(watch, screenCentre(t.dlg));
+        EXPECT_TRUE(progressWindowsShown().isEmpty());
     }
     Params().setSlot(50, before);
 }
