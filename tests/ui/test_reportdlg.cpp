@@ -162,6 +162,35 @@ TEST(ReportDlg, PageKeysStopAtTheEnds)
     EXPECT_EQ(t.dlg.pageEdit.text(), QStringLiteral("1"));
 }
 
+// The page field shows the page shown: a number typed into it turns no page,
+// and once the typing ends (Enter, or the focus leaving) the field shows the
+// page shown again, whatever was typed.
+TEST(ReportDlg, ThePageFieldShowsThePageShownWhenTheTypingEnds)
+{
+    ThreePages t;
+    ASSERT_TRUE(showActive(t.dlg));
+    t.key(Qt::Key_PageDown);
+    ASSERT_EQ(t.dlg.report.currentPage(), 2);
+    const char *const typed[] = {"123456", "3", "2", "1", "0", "-1", "x7", "", " 3 "};
+    for (const bool enter : {true, false}) {
+        for (const char *text : typed) {
+            SCOPED_TRACE(std::string(text) + (enter ? " and Enter" : " and the focus leaving"));
+            t.dlg.pageEdit.setFocus();
+            ASSERT_TRUE(t.dlg.pageEdit.hasFocus());
+            t.dlg.pageEdit.selectAll();
+            QTest::keyClick(&t.dlg.pageEdit, Qt::Key_Backspace);
+            QTest::keyClicks(&t.dlg.pageEdit, QString::fromLatin1(text));
+            ASSERT_EQ(t.dlg.pageEdit.text(), QString::fromLatin1(text));
+            if (enter)
+                QTest::keyClick(&t.dlg.pageEdit, Qt::Key_Return);
+            else
+                t.dlg.report.setFocus();
+            EXPECT_EQ(t.dlg.report.currentPage(), 2);
+            EXPECT_EQ(t.dlg.pageEdit.text(), QStringLiteral("2"));
+        }
+    }
+}
+
 TEST(ReportDlg, PageAndZoomKeysWithAModifierAreNotTaken)
 {
     ThreePages t;
