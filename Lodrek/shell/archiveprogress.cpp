@@ -1,7 +1,8 @@
 #include "shell/archiveprogress.h"
 
+#include "ui/progresswindow.h"
+
 #include <QApplication>
-#include <QProgressDialog>
 
 namespace {
 ArchiveProgress::Hook &testHook()
@@ -17,11 +18,7 @@ ArchiveProgress::ArchiveProgress(const QString &text) : m_text(text)
 {
     if (testHook())
         return;
-    m_dialog = std::make_unique<QProgressDialog>(text, QStringLiteral("Katkesta"), 0, 1000, QApplication::activeWindow());
-    m_dialog->setWindowModality(Qt::ApplicationModal);
-    m_dialog->setMinimumDuration(0);
-    m_dialog->setAutoClose(false);
-    m_dialog->setAutoReset(false);
+    m_dialog = std::make_unique<ProgressWindow>(text, QStringLiteral("Katkesta"), 1000, 0, nullptr);
     m_dialog->setValue(0);
 }
 

@@ -4,11 +4,12 @@
 #include <functional>
 #include <memory>
 
-class QProgressDialog;
+class ProgressWindow;
 
 // The progress window of one file of a backup, restore or import: the text,
-// a bar of the bytes done and a cancel button. step() keeps the window
-// painted and tells whether the user cancelled.
+// a bar of the bytes done and a cancel button (ui/progresswindow.h), shown
+// at once. step() keeps the window painted and tells whether the user
+// cancelled.
 class ArchiveProgress {
 public:
     explicit ArchiveProgress(const QString &text);
@@ -26,5 +27,5 @@ public:
 
 private:
     QString m_text;
-    std::unique_ptr<QProgressDialog> m_dialog;
+    std::unique_ptr<ProgressWindow> m_dialog;
 };

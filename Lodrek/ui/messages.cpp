@@ -1,6 +1,7 @@
 #include "ui/messages.h"
 
 #include "data/globals.h"
+#include "ui/progresswindow.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -19,6 +20,7 @@ struct Script {
     QList<int> answers;
     QStringList files;
     QList<ShownDialog> shown;
+    std::function<void(const ShownDialog &)> watch;
 };
 
 Script &script()
@@ -69,12 +71,18 @@ int runBox(QMessageBox::Icon icon, const QString &text, const QStringList &butto
     return i < 0 ? escIndex : i;
 }
 
+// Every box and dialog starts here: a progress window still open would stay
+// on top of it and keep the focus, so it closes first. True when a script
+// answers the box instead of the user.
 bool scripted(ShownDialog::Kind kind, const QString &text)
 {
+    ProgressWindow::closeAll();
     Script &s = script();
     if (!s.active)
         return false;
     s.shown.append({kind, text});
+    if (s.watch)
+        s.watch(s.shown.last());
     return true;
 }
 
@@ -274,6 +282,8 @@ ScriptedDialogs::~ScriptedDialogs() { script() = Script(); }
 void ScriptedDialogs::answer(Answer a) { script().answers.append(int(a)); }
 
 void ScriptedDialogs::file(const QString &path) { script().files.append(path); }
+
+void ScriptedDialogs::watch(std::function<void(const ShownDialog &)> watcher) { script().watch = std::move(watcher); }
 
 const QList<ShownDialog> &ScriptedDialogs::shown() const { return script().shown; }
 

@@ -3,11 +3,13 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QWidget;
 
 // Every message box and file dialog of the program goes through here, so
-// tests can answer them. Buttons read "OK", "Jah", "Ei", "Tühista".
+// tests can answer them. Buttons read "OK", "Jah", "Ei", "Tühista". Any
+// progress window open closes before a box or dialog shows (ui/progresswindow.h).
 //
 // Texts are plain; a text of the form "[* ...]" is shown in bold (the form of
 // database errors, see ShowDbError).
@@ -48,6 +50,9 @@ public:
 
     void answer(Answer a);          // next yes/no(/cancel) box
     void file(const QString &path); // next file dialog ("" = cancel)
+    // Called as each box or dialog shows, before its answer: what else is
+    // open then.
+    void watch(std::function<void(const ShownDialog &)> watcher);
 
     const QList<ShownDialog> &shown() const;
     QStringList texts() const; // the texts of all shown, in order

@@ -112,6 +112,10 @@ void ReportDlg::Setup()
         connect(&printBtn, &QPushButton::clicked, this, &ReportDlg::Print);
         connect(&helpBtn, &QPushButton::clicked, this, &ReportDlg::ShowHelp);
         connect(&closeBtn, &QPushButton::clicked, this, [this] { ClosePanel(); });
+        // The page field only shows the page: a number typed into it turns
+        // no page, so when the typing ends (Enter, or the focus leaving) the
+        // field shows the page shown again.
+        connect(&pageEdit, &QLineEdit::editingFinished, this, &ReportDlg::showPageNumber);
         connect(&report, &Report::laidOut, this, &ReportDlg::laidOut);
         connect(&report, &Report::pagesFound, this, [this] {
             if (m_toLastPage)
@@ -220,7 +224,7 @@ void ReportDlg::ZoomOff()
 
 bool ReportDlg::runOutput(ReportOutput &output)
 {
-    ReportProgress progress(QStringLiteral("Loobu"));
+    ReportProgress progress(this, QStringLiteral("Loobu"));
     progress.Reset(0);
     m_output = &output;
     while (output.step()) {

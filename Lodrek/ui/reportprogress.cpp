@@ -1,9 +1,9 @@
 #include "ui/reportprogress.h"
 
 #include "core/formtext.h"
+#include "ui/progresswindow.h"
 
 #include <QApplication>
-#include <QProgressDialog>
 #include <algorithm>
 
 namespace {
@@ -16,9 +16,9 @@ ReportProgress::Hook &progressHook()
 
 void ReportProgress::setTestHook(Hook hook) { progressHook() = std::move(hook); }
 
-ReportProgress::ReportProgress() : ReportProgress(form::text("Katkesta")) {}
+ReportProgress::ReportProgress(QWidget *over) : ReportProgress(over, form::text("Katkesta")) {}
 
-ReportProgress::ReportProgress(const QString &cancelText) : m_cancelText(cancelText) {}
+ReportProgress::ReportProgress(QWidget *over, const QString &cancelText) : m_over(over), m_cancelText(cancelText) {}
 
 ReportProgress::~ReportProgress() = default;
 
@@ -60,13 +60,11 @@ bool ReportProgress::poll()
         m_canceled = progressHook()(m_position, m_total);
         return m_canceled;
     }
+    if (m_dialog && m_dialog->isClosed())
+        m_dialog.reset(); // closed for a message box: the run goes on under a new one
     if (!m_dialog) {
         // Shown only when the run takes longer than half a second.
-        m_dialog = std::make_unique<QProgressDialog>(m_text, m_cancelText, 0, std::max(1, m_total), QApplication::activeWindow());
-        m_dialog->setWindowModality(Qt::ApplicationModal);
-        m_dialog->setMinimumDuration(500);
-        m_dialog->setAutoClose(false);
-        m_dialog->setAutoReset(false);
+        m_dialog = std::make_unique<ProgressWindow>(m_text, m_cancelText, std::max(1, m_total), 500, m_over);
     }
     m_dialog->setMaximum(std::max(1, m_total));
     m_dialog->setValue(std::min(m_position, std::max(1, m_total)));

@@ -1,21 +1,24 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <functional>
 #include <memory>
 
-class QProgressDialog;
+class ProgressWindow;
 
 // The progress window of a run: a count of steps against a total, and the
-// user's cancel. The window appears only when a run takes a while; every
-// step and poll lets the pending events through, so the program answers
-// meanwhile.
+// user's cancel. The window (ui/progresswindow.h) appears over the window
+// the run works for only when the run takes a while; every step and poll
+// lets the pending events through, so the program answers meanwhile. A
+// message box closes the window; should the run go on, a new one appears.
 class ReportProgress {
 public:
-    // Cancelled with "Katkesta".
-    ReportProgress();
+    // Over the window over (null: see ProgressWindow), cancelled with "Katkesta".
+    explicit ReportProgress(QWidget *over = nullptr);
     // Cancelled with a button of that text.
-    explicit ReportProgress(const QString &cancelText);
+    ReportProgress(QWidget *over, const QString &cancelText);
     ~ReportProgress();
     ReportProgress(const ReportProgress &) = delete;
     ReportProgress &operator=(const ReportProgress &) = delete;
@@ -46,10 +49,11 @@ public:
 
 private:
     bool poll();
+    QPointer<QWidget> m_over;
     QString m_cancelText;
     QString m_text;
     int m_position = 0;
     int m_total = 0;
     bool m_canceled = false;
-    std::unique_ptr<QProgressDialog> m_dialog;
+    std::unique_ptr<ProgressWindow> m_dialog;
 };

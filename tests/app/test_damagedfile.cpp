@@ -43,6 +43,7 @@
 #include "ui/messages.h"
 #include "ui/panel.h"
 #include "ui/period.h"
+#include "ui/progresstest.h"
 #include "ui/reportdlg.h"
 
 #include <QDate>
@@ -69,6 +70,7 @@ public:
         ParamsLocal().clear();
         ReportProgress::setTestHook([](int, int) { return false; });
         PeriodPresets::setClock([] { return QDate(2024, 12, 31); });
+        dialogs.watch([this](const ShownDialog &) { progressUnderBox << int(progressWindowsShown().size()); });
     }
     void TearDown() override
     {
@@ -93,7 +95,8 @@ public:
     }
 
     ScriptedDialogs dialogs;
-    qint64 docId = -1; // the document a case opens
+    QList<int> progressUnderBox; // the progress windows open as each box showed
+    qint64 docId = -1;           // the document a case opens
 };
 
 // How many report windows a run showed; each is closed at once.
@@ -413,6 +416,11 @@ TEST_P(DamagedFileCase, ShowsTheErrorAndNoPartAndWritesNothing)
     QTemporaryDir dir;
     dialogs.file(dir.filePath(QStringLiteral("kmdinf.csv")));
     dialogs.clear();
+    // The report panels run under their own progress windows, shown at once:
+    // none is open as a box shows.
+    ReportProgress::setTestHook({});
+    const ProgressShownAtOnce atOnce;
+    progressUnderBox.clear();
 
     c.open(*this);
 
@@ -421,9 +429,37 @@ TEST_P(DamagedFileCase, ShowsTheErrorAndNoPartAndWritesNothing)
         return t.startsWith(QStringLiteral("[* ")) && t.endsWith(u']') && t.contains(QStringLiteral("malformed"));
     });
     EXPECT_TRUE(said) << texts.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(progressUnderBox.count(0), progressUnderBox.size())
+        << "boxes under a progress window: " << progressUnderBox.size() - progressUnderBox.count(0);
     EXPECT_EQ(company->dump(), before);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("kmdinf.csv"))));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryStoreAndPanel, DamagedFileCase, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<Case> &p) { return std::string(p.param.name); });
+
+// A report run on the damaged file, its progress window shown ("Katkesta"):
+// the window closes before the database's error shows, so nothing covers
+// the box or keeps the focus from it.
+TEST_F(DamagedFile, AReportsErrorShowsWithNoProgressWindowOverIt)
+{
+    journalVoucher(*this);
+    ASSERT_TRUE(company->damageTablePage(QStringLiteral("ENTRIES")));
+    ReportProgress::setTestHook({});
+    const ProgressShownAtOnce atOnce;
+    BalanceReport p;
+    dates(p);
+    p.setGeometry(60, 40, 760, 520);
+    p.show();
+    ProgressWatch watch;
+    dialogs.clear();
+    progressUnderBox.clear();
+    ReportWatch reports(&p);
+    p.frame().Run();
+    EXPECT_EQ(reports.windows, 0);
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_TRUE(dialogs.lastText().contains(QStringLiteral("malformed"))) << dialogs.lastText().toStdString();
+    // The run ends with the box: the window seen showed before it.
+    EXPECT_FALSE(watch.titles.isEmpty()) << "no progress window showed";
+    EXPECT_EQ(progressUnderBox, QList<int>{0});
+}

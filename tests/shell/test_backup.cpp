@@ -7,8 +7,10 @@
 #include "support/owncopies.h"
 #include "test_company_support.h"
 #include "ui/messages.h"
+#include "ui/progresstest.h"
 
 #include <QBuffer>
+#include <QDialog>
 #include <optional>
 #include <QSqlQuery>
 
@@ -268,6 +270,24 @@ TEST_F(Backup, BackupDatabasesAsksForTheFileAndKeepsItsFolder)
     }
     EXPECT_EQ(snapshot(dir()), before);
     EXPECT_TRUE(companyDb().isOpen());
+}
+
+// The window of each file is titled with the program's title and centred
+// over the dialog the task runs from.
+TEST_F(Backup, TheProgressWindowIsTitledAndCentredOverTheDialogItRunsFrom)
+{
+    makeTwoCompanies();
+    QDialog from;
+    from.setGeometry(150, 120, 520, 340);
+    ProgressWatch watch;
+    QTimer::singleShot(0, &from, [&] {
+        ScriptedDialogs dialogs;
+        EXPECT_TRUE(WriteBackup(QStringLiteral("b.zip"), backupFileList().files, shellTaskIo()));
+        from.accept();
+    });
+    from.exec();
+    expectTitledAndCentred(watch, screenCentre(from));
+    EXPECT_TRUE(progressWindowsShown().isEmpty());
 }
 
 TEST_F(Backup, DamagedCompanyListStopsBeforeAnyDialog)

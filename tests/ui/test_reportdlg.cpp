@@ -1,5 +1,6 @@
 #include "data/globals.h"
 #include "ui/reportdlg.h"
+#include "ui/progresstest.h"
 #include "ui/reporttesthelpers.h"
 #include "ui/uitest.h"
 #include "ui/help.h"
@@ -159,6 +160,35 @@ TEST(ReportDlg, PageKeysStopAtTheEnds)
     t.dlg.nextPageBtn.click();
     t.dlg.firstPageBtn.click();
     EXPECT_EQ(t.dlg.pageEdit.text(), QStringLiteral("1"));
+}
+
+// The page field shows the page shown: a number typed into it turns no page,
+// and once the typing ends (Enter, or the focus leaving) the field shows the
+// page shown again, whatever was typed.
+TEST(ReportDlg, ThePageFieldShowsThePageShownWhenTheTypingEnds)
+{
+    ThreePages t;
+    ASSERT_TRUE(showActive(t.dlg));
+    t.key(Qt::Key_PageDown);
+    ASSERT_EQ(t.dlg.report.currentPage(), 2);
+    const char *const typed[] = {"123456", "3", "2", "1", "0", "-1", "x7", "", " 3 "};
+    for (const bool enter : {true, false}) {
+        for (const char *text : typed) {
+            SCOPED_TRACE(std::string(text) + (enter ? " and Enter" : " and the focus leaving"));
+            t.dlg.pageEdit.setFocus();
+            ASSERT_TRUE(t.dlg.pageEdit.hasFocus());
+            t.dlg.pageEdit.selectAll();
+            QTest::keyClick(&t.dlg.pageEdit, Qt::Key_Backspace);
+            QTest::keyClicks(&t.dlg.pageEdit, QString::fromLatin1(text));
+            ASSERT_EQ(t.dlg.pageEdit.text(), QString::fromLatin1(text));
+            if (enter)
+                QTest::keyClick(&t.dlg.pageEdit, Qt::Key_Return);
+            else
+                t.dlg.report.setFocus();
+            EXPECT_EQ(t.dlg.report.currentPage(), 2);
+            EXPECT_EQ(t.dlg.pageEdit.text(), QStringLiteral("2"));
+        }
+    }
 }
 
 TEST(ReportDlg, PageAndZoomKeysWithAModifierAreNotTaken)
@@ -646,6 +676,35 @@ TEST(ReportDlg, PrintAndPdfWhileLayingOutGoInStepsAndGiveEveryPageWithItsCount)
             ASSERT_TRUE(writeReportPdf(whole, atOnce));
             EXPECT_TRUE(fileBytes(saved) == fileBytes(atOnce));
         }
+    }
+    Params().setSlot(50, before);
+}
+
+// The window of a print or a PDF is titled with the program's title and
+// opens centred over the report window, whichever window was active as it
+// began (none, just after the file dialog closed, or another).
+TEST(ReportDlg, PrintAndPdfProgressWindowsAreTitledAndCentredOverTheReport)
+{
+    QTemporaryDir dir;
+    const PrintRunnerGuard guard = PrintRunnerGuard::toFile(dir.filePath(QStringLiteral("printed.pdf")));
+    const QString before = Params().slot(50);
+    const ProgressShownAtOnce atOnce;
+    for (const bool print : {true, false}) {
+        SCOPED_TRACE(print ? "printed" : "saved");
+        LongReport t(LongReport::kOutputRows);
+        t.dlg.setGeometry(60, 40, 820, 560);
+        const AnotherWindowActive other;
+        ScriptedDialogs script;
+        ProgressWatch watch;
+        if (print) {
+            t.dlg.printBtn.click();
+        } else {
+            script.file(dir.filePath(QStringLiteral("saved.pdf")));
+            t.dlg.pdfBtn.click();
+        }
+        EXPECT_EQ(script.count(), print ? 0 : 1); // no message
+        expectTitledAndCentred(watch, screenCentre(t.dlg));
+        EXPECT_TRUE(progressWindowsShown().isEmpty());
     }
     Params().setSlot(50, before);
 }

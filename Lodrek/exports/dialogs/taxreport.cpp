@@ -135,7 +135,6 @@ void TaxReport::ExportKmdInf(ReportRun &run)
     }
     // The user may stop rather than hand in a summary line without these sales.
     if (!annex.outsideKmd2.isEmpty()) {
-        run.progress().Close();
         if (!PromptYesNo(outsideKmd2Notice(annex.outsideKmd2)))
             return;
     }
@@ -144,6 +143,5 @@ void TaxReport::ExportKmdInf(ReportRun &run)
         ShowDbError(error);
         return;
     }
-    run.progress().Close();
     PromptOK(path + u' ' + form::text("moodustatud"));
 }

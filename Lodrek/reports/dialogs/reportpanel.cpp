@@ -135,7 +135,7 @@ bool ReportSettings::load(const QString &slotText)
 // ---- ReportFrame ------------------------------------------------------------
 
 ReportFrame::ReportFrame(const Controls &controls, int paramsSlot, const QString &helpTopic)
-    : m_c(controls), m_slot(paramsSlot), m_helpTopic(helpTopic)
+    : m_c(controls), m_slot(paramsSlot), m_helpTopic(helpTopic), m_progress(controls.panel)
 {
     if (m_c.periodEdit && m_c.dateFromEdit && m_c.dateToEdit) {
         m_period = new Period(m_c.panel);

@@ -7,6 +7,7 @@
 #include "ui/messages.h"
 #include "ui/panel.h"
 #include "ui/period.h"
+#include "ui/progresstest.h"
 #include "ui/reportdlg.h"
 
 #include <QTest>
@@ -241,6 +242,50 @@ TEST_F(ReportFrameTest, ACancelledRunShowsNothingAndTheNextRunStartsEmpty)
     p.m_frame.Run();
     EXPECT_EQ(p.rowsAtStart, 0);
     EXPECT_EQ(p.body, QStringLiteral("Sisu"));
+}
+
+// The window of a run is titled with the program's title and centred over
+// the panel the run is for, whichever window is active; it is gone when the
+// report window shows.
+TEST_F(ReportFrameTest, TheRunsProgressWindowIsTitledAndCentredOverThePanel)
+{
+    ReportProgress::setTestHook({});
+    const ProgressShownAtOnce atOnce;
+    FramePanel p;
+    p.setGeometry(80, 50, 760, 520);
+    p.show();
+    const AnotherWindowActive other;
+    ProgressWatch watch;
+    closeReportWhenShown(p);
+    p.m_frame.Run();
+    EXPECT_EQ(p.body, QStringLiteral("Sisu"));
+    expectTitledAndCentred(watch, screenCentre(p));
+    EXPECT_TRUE(progressWindowsShown().isEmpty());
+}
+
+// A box in the middle of a run closes its window before it shows; the run
+// goes on under a new one.
+TEST_F(ReportFrameTest, ABoxClosesTheRunsWindowAndTheRunGoesOnUnderANewOne)
+{
+    ReportProgress::setTestHook({});
+    const ProgressShownAtOnce atOnce;
+    QWidget over;
+    over.setGeometry(80, 50, 600, 400);
+    over.show();
+    ReportProgress progress(&over);
+    progress.Reset(4);
+    ASSERT_TRUE(progress.Step());
+    ASSERT_EQ(progressWindowsShown().size(), 1);
+    QList<int> underBox;
+    dialogs.watch([&underBox](const ShownDialog &) { underBox << int(progressWindowsShown().size()); });
+    EXPECT_FALSE(PromptYesNo(QStringLiteral("Kas jätkame?")));
+    dialogs.watch({});
+    EXPECT_EQ(underBox, QList<int>{0});
+    EXPECT_TRUE(progressWindowsShown().isEmpty());
+    ASSERT_TRUE(progress.Step());
+    EXPECT_EQ(progressWindowsShown().size(), 1);
+    progress.Close();
+    EXPECT_TRUE(progressWindowsShown().isEmpty());
 }
 
 TEST_F(ReportFrameTest, ProgressCountsStepsAndACancelSticks)

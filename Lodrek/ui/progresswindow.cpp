@@ -1,0 +1,93 @@
+#include "ui/progresswindow.h"
+
+#include "data/globals.h"
+#include "ui/panel.h"
+
+#include <QApplication>
+#include <QList>
+
+namespace {
+
+QList<ProgressWindow *> &openWindows()
+{
+    static QList<ProgressWindow *> windows;
+    return windows;
+}
+
+bool &shownAtOnce()
+{
+    static bool atOnce = false;
+    return atOnce;
+}
+
+// The window a run works for when its caller names none: the modal window
+// open now (a dialog that started the run), else the panel the main window
+// shows.
+QWidget *windowWorkedFor(QWidget *over)
+{
+    if (over)
+        return over;
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && !qobject_cast<ProgressWindow *>(modal))
+        return modal;
+    return currentPanel();
+}
+
+} // namespace
+
+ProgressWindow::ProgressWindow(const QString &text, const QString &cancelText, int maximum, int showAfterMs, QWidget *over)
+    : QProgressDialog(text, cancelText, 0, maximum), m_over(windowWorkedFor(over))
+{
+    // Modal to the window it works for, and kept above it.
+    setParent(m_over ? m_over->window() : QApplication::activeWindow(), windowFlags());
+    // Untitled, the window manager would show the executable's name.
+    setWindowTitle(programTitle());
+    setWindowModality(Qt::ApplicationModal);
+    setMinimumDuration(shownAtOnce() ? 0 : showAfterMs);
+    setAutoClose(false);
+    setAutoReset(false);
+    openWindows().append(this);
+}
+
+ProgressWindow::~ProgressWindow() { openWindows().removeOne(this); }
+
+void ProgressWindow::setVisible(bool visible)
+{
+    if (visible) {
+        if (m_closed)
+            return;
+        placeOver();
+    }
+    QProgressDialog::setVisible(visible);
+}
+
+void ProgressWindow::showEvent(QShowEvent *e)
+{
+    QProgressDialog::showEvent(e);
+    // Placed before it showed, so that it does not jump; once more now
+    // that the window frame around it is known.
+    placeOver();
+}
+
+void ProgressWindow::placeOver()
+{
+    if (!m_over || !m_over->isVisible())
+        return; // Qt's own place: centred over the parent or the screen
+    // The part of the window worked for that shows (a panel larger than
+    // the main window's view is cut off by it).
+    QWidget *top = m_over->window();
+    const QRect shown = QRect(m_over->mapTo(top, QPoint(0, 0)), m_over->size()).intersected(top->rect());
+    const QRect target(top->mapToGlobal(shown.topLeft()), shown.size());
+    QRect frame = frameGeometry();
+    frame.moveCenter(target.center());
+    move(frame.topLeft());
+}
+
+void ProgressWindow::closeAll()
+{
+    for (ProgressWindow *window : std::as_const(openWindows())) {
+        window->m_closed = true;
+        window->hide();
+    }
+}
+
+void ProgressWindow::setShownAtOnce(bool atOnce) { shownAtOnce() = atOnce; }

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QPointer>
+#include <QProgressDialog>
+
+// Every progress window of the program: a line of text, a bar and a cancel
+// button, modal, titled with the program's title and centred over the
+// window it works for. A message box or a file dialog (ui/messages.h) closes
+// every progress window first, so that nothing covers it; a closed window
+// does not show again.
+class ProgressWindow : public QProgressDialog {
+    Q_OBJECT
+public:
+    // over: the window the run works for; null for the modal window open
+    // now, else the panel the main window shows. The window shows once the
+    // run has taken showAfterMs.
+    ProgressWindow(const QString &text, const QString &cancelText, int maximum, int showAfterMs, QWidget *over);
+    ~ProgressWindow() override;
+
+    void setVisible(bool visible) override;
+    bool isClosed() const { return m_closed; }
+
+    // Closes every progress window there is.
+    static void closeAll();
+
+    // For tests: while set, every progress window shows at the run's first
+    // step, whatever its delay.
+    static void setShownAtOnce(bool atOnce);
+
+protected:
+    void showEvent(QShowEvent *e) override;
+
+private:
+    void placeOver();
+    QPointer<QWidget> m_over;
+    bool m_closed = false;
+};
