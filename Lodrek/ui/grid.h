@@ -29,6 +29,10 @@ class QAbstractItemDelegate;
 // cursor row open together and stay open until the cursor leaves the row; no
 // focus rectangle; a row added by DoAppend opens for editing.
 //
+// A click that opens a check-box cell (one-click editing, or an owner's
+// WhenLeftClick) ticks or unticks its box at once, and so does a click
+// anywhere on an open one; a double click is two clicks.
+//
 // Keys while editing: Tab/Shift+Tab next/previous editable cell (crossing
 // rows, accepting the row left); Enter accepts (or acts as Tab);
 // Esc cancels the edit (a new row is dropped); Up/Down change row and keep
@@ -233,6 +237,9 @@ private:
     // owner told, and opened for editing when the grid does so.
     void openNewRow(int row);
     GridCtrl &setFlag(bool &flag, bool on);
+    // A press on a cell: the cursor moves there, a left click starts what a
+    // click starts. True when it ticked or unticked a check box.
+    bool pressCell(QMouseEvent *e);
     void flushRows() const;
 
     GridModel *m_model;

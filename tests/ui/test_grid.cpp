@@ -1,9 +1,12 @@
 #include "data/values.h"
 #include "ui/combo.h"
+#include "ui/dateedit.h"
 #include "ui/editfield.h"
 #include "ui/grid.h"
 #include "ui/messages.h"
+#include "ui/option.h"
 
+#include "gridtest.h"
 #include "uitest.h"
 
 #include <QHeaderView>
@@ -893,3 +896,116 @@ TEST(GridLayoutTextTest, ReadsWhatItWritesAndRefusesTheRest)
     EXPECT_FALSE(ReadColumnWidths(QStringLiteral("60 -1")).has_value());
     EXPECT_EQ(WriteColumnWidths({60, 0, 80}), QStringLiteral("60 0 80"));
 }
+
+// ---- check boxes in cells
+
+namespace {
+
+// How the grids that hold check-box columns open them: the list editors
+// open the whole row on a click, the invoice picker the cell alone and
+// closes it again as the box turns.
+enum class BoxGrid { RowOpensOnClick, CellClosesOnToggle, CellStaysOpen };
+
+struct BoxCase {
+    const char *name;
+    BoxGrid kind;
+};
+
+void PrintTo(const BoxCase &c, std::ostream *os) { *os << c.name; }
+
+class GridBoxTest : public ::testing::TestWithParam<BoxCase> {
+protected:
+    void SetUp() override
+    {
+        auto *lay = new QVBoxLayout(&window);
+        lay->addWidget(&grid);
+        grid.AddColumn(QStringLiteral("CODE"), QStringLiteral("Kood"), 60).Edit(codeEdit);
+        grid.AddColumn(QStringLiteral("BOX"), QStringLiteral("Märk"), 60).Edit(box).Option();
+        grid.AddColumn(QStringLiteral("SHOWN"), QStringLiteral("Näha"), 60).Option();
+        for (const char *code : {"A", "B", "C"})
+            grid.Add({QString::fromLatin1(code), QStringLiteral("0"), QStringLiteral("0")});
+        grid.OneClickEdit();
+        switch (GetParam().kind) {
+        case BoxGrid::RowOpensOnClick:
+            grid.WhenLeftClick = [this] { grid.StartEdit(); };
+            break;
+        case BoxGrid::CellClosesOnToggle:
+            grid.EditCell();
+            box.WhenToggle = [this] { grid.EndEdit(true); };
+            break;
+        case BoxGrid::CellStaysOpen:
+            grid.EditCell();
+            break;
+        }
+        window.resize(400, 200);
+        ASSERT_TRUE(showActive(window));
+        grid.setFocus();
+    }
+    bool ticked(int row) const { return xOptionDisplay::IsTicked(grid.Get(row, BOX)); }
+
+    QWidget window;
+    GridCtrl grid{&window};
+    EditField codeEdit;
+    xOption box;
+    const int BOX = 1, SHOWN = 2;
+};
+
+} // namespace
+
+TEST_P(GridBoxTest, OneClickTicksTheBoxAndTheNextUnticksIt)
+{
+    clickCellBox(grid, 1, BOX);
+    EXPECT_TRUE(ticked(1));
+    clickCellBox(grid, 1, BOX);
+    EXPECT_FALSE(ticked(1));
+    clickCellBox(grid, 1, BOX);
+    EXPECT_TRUE(ticked(1));
+    // On another row as well; the row left keeps its tick.
+    clickCellBox(grid, 2, BOX);
+    EXPECT_TRUE(ticked(2));
+    EXPECT_TRUE(ticked(1));
+    EXPECT_FALSE(ticked(0));
+}
+
+TEST_P(GridBoxTest, AClickAnywhereInTheCellIsOnTheBox)
+{
+    for (bool expected : {true, false}) {
+        const CellPoint p = cellPoint(grid, 0, BOX, grid.columnWidth(BOX) - 4);
+        QTest::mouseClick(p.widget, Qt::LeftButton, {}, p.pos);
+        EXPECT_EQ(ticked(0), expected);
+    }
+}
+
+TEST_P(GridBoxTest, ADoubleClickIsTwoClicks)
+{
+    doubleClickCellBox(grid, 0, BOX);
+    EXPECT_FALSE(ticked(0));
+    clickCellBox(grid, 0, BOX);
+    EXPECT_TRUE(ticked(0));
+    doubleClickCellBox(grid, 0, BOX);
+    EXPECT_TRUE(ticked(0));
+}
+
+TEST_P(GridBoxTest, SpaceOnTheOpenBoxTurnsItStill)
+{
+    ASSERT_TRUE(grid.SetCursor(0, BOX));
+    ASSERT_TRUE(grid.StartEdit(BOX));
+    ASSERT_EQ(QApplication::focusWidget(), &box);
+    keyToFocus(Qt::Key_Space);
+    EXPECT_TRUE(ticked(0));
+}
+
+TEST_P(GridBoxTest, AClickOnABoxOnlyShownChangesNothing)
+{
+    clickCellBox(grid, 0, SHOWN);
+    clickCellBox(grid, 0, SHOWN);
+    doubleClickCellBox(grid, 0, SHOWN);
+    EXPECT_EQ(grid.Get(0, SHOWN), QVariant(QStringLiteral("0")));
+    EXPECT_FALSE(ticked(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Grids, GridBoxTest,
+                         ::testing::Values(BoxCase{"RowOpensOnClick", BoxGrid::RowOpensOnClick},
+                                           BoxCase{"CellClosesOnToggle", BoxGrid::CellClosesOnToggle},
+                                           BoxCase{"CellStaysOpen", BoxGrid::CellStaysOpen}),
+                         [](const ::testing::TestParamInfo<BoxCase> &i) { return std::string(i.param.name); });
