@@ -85,6 +85,7 @@ void GridCtrl::columnWidthSet(int col, int width)
 {
     horizontalHeader()->resizeSection(col, width);
     m_widths.ColumnsSetUp();
+    m_widths.Refit();
 }
 
 void GridCtrl::columnHiddenSet(int col, bool on)
@@ -92,6 +93,9 @@ void GridCtrl::columnHiddenSet(int col, bool on)
     setColumnHidden(col, on);
     m_widths.ColumnsSetUp();
 }
+
+// A column that shows dates now may need more room.
+void GridCtrl::columnFormatSet() { m_widths.Refit(); }
 
 void GridCtrl::attachEditor(QWidget &editor)
 {

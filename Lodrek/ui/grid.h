@@ -219,6 +219,7 @@ private:
     // What a column's setters change in the grid.
     void columnWidthSet(int col, int width);
     void columnHiddenSet(int col, bool on);
+    void columnFormatSet(); // a column's converter or editor changed
     void attachEditor(QWidget &editor);
     void releaseEditor(QWidget *editor);
     void showAsOption(int col);

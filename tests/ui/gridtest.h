@@ -54,3 +54,30 @@ inline void doubleClickCellBox(GridCtrl &grid, int row, int col)
     const CellPoint after = cellBoxPoint(grid, row, col);
     QTest::mouseRelease(after.widget, Qt::LeftButton, {}, after.pos);
 }
+
+// Whether a cell of the column shows text whole, as the cell display draws
+// it: in the grid's font, inside the style's text margins of a cell as wide
+// as the column left of its grid line.
+inline bool columnShowsWhole(GridCtrl &grid, int col, const QString &text)
+{
+    QStyleOptionViewItem opt;
+    opt.initFrom(grid.viewport());
+    opt.widget = &grid;
+    opt.font = grid.font();
+    opt.fontMetrics = QFontMetrics(grid.font());
+    opt.text = text;
+    opt.features = QStyleOptionViewItem::HasDisplay;
+    opt.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    opt.textElideMode = grid.textElideMode();
+    opt.rect = QRect(0, 0, grid.columnWidth(col) - (grid.showGrid() ? 1 : 0), grid.verticalHeader()->defaultSectionSize());
+    const QRect textRect = grid.style()->subElementRect(QStyle::SE_ItemViewItemText, &opt, &grid);
+    const int margin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
+    return opt.fontMetrics.elidedText(text, opt.textElideMode, textRect.width() - 2 * margin) == text;
+}
+
+// The date every date column must show whole.
+inline const QString &wholeDate()
+{
+    static const QString date = QStringLiteral("31.12.2026");
+    return date;
+}

@@ -1009,3 +1009,130 @@ INSTANTIATE_TEST_SUITE_P(Grids, GridBoxTest,
                                            BoxCase{"CellClosesOnToggle", BoxGrid::CellClosesOnToggle},
                                            BoxCase{"CellStaysOpen", BoxGrid::CellStaysOpen}),
                          [](const ::testing::TestParamInfo<BoxCase> &i) { return std::string(i.param.name); });
+
+// ---- column widths and dates
+
+TEST(GridFitWidthsTest, SharesInProportionNoneNarrowerThanItsLeastWidth)
+{
+    const struct {
+        std::vector<int> weights;
+        std::vector<int> least;
+        int avail;
+        std::vector<int> widths;
+    } cases[] = {
+        {{1, 1, 2}, {0, 0, 0}, 100, {25, 25, 50}},
+        {{1, 1, 1}, {0, 0, 0}, 100, {33, 33, 34}},            // the last takes what rounding left
+        {{0, 0}, {0, 0}, 10, {5, 5}},                         // a weight below 1 counts as 1
+        {{70, 300, 70}, {80, 0, 0}, 440, {80, 291, 69}},      // a short share is pinned, the rest shared
+        {{300, 70}, {0, 80}, 370, {290, 80}},                 // the rounding goes to the last one not pinned
+        {{10, 12, 78}, {11, 12, 0}, 100, {11, 12, 77}},       // pinning one makes the next fall short
+        {{70, 70}, {80, 80}, 100, {80, 80}},                  // least widths beyond the width: a scroll bar
+        {{70, 300, 70}, {80, 0, 80}, 2000, {318, 1363, 319}}, // room enough: proportions alone
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(GridFitWidths(c.weights, c.least, c.avail), c.widths) << c.avail;
+        int sum = 0;
+        for (int w : c.widths)
+            sum += w;
+        int least = 0;
+        for (int l : c.least)
+            least += l;
+        if (least <= c.avail) {
+            EXPECT_EQ(sum, c.avail);
+        }
+    }
+}
+
+namespace {
+
+// A grid of a narrow date column between two others, at the widths of a
+// list: the date column's proportion or width is short of a whole date.
+struct DateGrid {
+    explicit DateGrid(bool absolute)
+    {
+        auto *lay = new QVBoxLayout(&window);
+        lay->addWidget(&grid);
+        grid.AbsoluteWidths(absolute);
+        grid.AddColumn(QStringLiteral("DOCNO"), QStringLiteral("Dok.nr"), 70);
+        grid.AddColumn(QStringLiteral("AX"), QStringLiteral("Kuupäev"), 20).SetConvert(axDate);
+        grid.AddColumn(QStringLiteral("CD"), QStringLiteral("Tähtaeg"), 20).SetConvert(date);
+        grid.AddColumn(QStringLiteral("GD"), QStringLiteral("Algus"), 20).SetConvert(gDate);
+        grid.AddColumn(QStringLiteral("ED"), QStringLiteral("Lõpp"), 20).Edit(dateEdit);
+        grid.AddColumn(QStringLiteral("TD"), QStringLiteral("Päev"), 20).Dates();
+        grid.AddColumn(QStringLiteral("NAME"), QStringLiteral("Nimi"), 300);
+        grid.AddColumn(QStringLiteral("NO"), QStringLiteral("Nr"), 20);
+        grid.Add({QStringLiteral("1"), QStringLiteral("2026-12-31"), QDate(2026, 12, 31), QStringLiteral("31.12.2026"),
+                  QDate(2026, 12, 31), QDate(2026, 12, 31), QStringLiteral("Nimi"), QStringLiteral("1")});
+        window.resize(500, 200);
+    }
+    QWidget window;
+    GridCtrl grid{&window};
+    AxConvertDate axDate;
+    ConvertDate date;
+    xGDateConvert gDate;
+    AxEditDate dateEdit;
+    const std::vector<int> dateCols{1, 2, 3, 4, 5};
+};
+
+} // namespace
+
+TEST(GridDateWidthTest, ADateColumnShowsAWholeDateWhateverItsWidthOrProportion)
+{
+    for (bool absolute : {false, true}) {
+        SCOPED_TRACE(absolute ? "absolute widths" : "refitted widths");
+        DateGrid g(absolute);
+        ASSERT_TRUE(showActive(g.window));
+        QApplication::processEvents();
+        for (int col : g.dateCols) {
+            EXPECT_TRUE(g.grid.Column(col).ShowsDates()) << col;
+            EXPECT_TRUE(columnShowsWhole(g.grid, col, wholeDate())) << col;
+            // What the cell shows is that whole date.
+            EXPECT_EQ(g.grid.model()->data(g.grid.CellIndex(0, col), Qt::DisplayRole).toString(), wholeDate()) << col;
+        }
+        EXPECT_FALSE(g.grid.Column(7).ShowsDates());
+        if (absolute) {
+            // The other columns keep their widths.
+            EXPECT_EQ(g.grid.columnWidth(0), 70);
+            EXPECT_EQ(g.grid.columnWidth(7), 20);
+        } else {
+            int shown = 0;
+            for (int c = 0; c < g.grid.GetColumnCount(); ++c)
+                shown += g.grid.columnWidth(c);
+            EXPECT_EQ(shown, g.grid.viewport()->width());
+        }
+        // A narrower window narrows the others, not the dates.
+        g.window.resize(250, 200);
+        QApplication::processEvents();
+        for (int col : g.dateCols)
+            EXPECT_TRUE(columnShowsWhole(g.grid, col, wholeDate())) << col;
+        // Widths as saved or set: the same.
+        g.grid.ColumnWidths(QStringLiteral("70 5 5 5 5 5 300 20"));
+        g.grid.LoadFromString(QStringLiteral("grid1|DOCNO=70;AX=1;CD=1;GD=1;ED=1;TD=1;NAME=300;NO=20"));
+        for (int col : g.dateCols)
+            EXPECT_TRUE(columnShowsWhole(g.grid, col, wholeDate())) << col;
+    }
+}
+
+TEST(GridDateWidthTest, TheUserDoesNotDragADateNarrowerThanItsDate)
+{
+    for (bool absolute : {false, true}) {
+        SCOPED_TRACE(absolute ? "absolute widths" : "refitted widths");
+        DateGrid g(absolute);
+        ASSERT_TRUE(showActive(g.window));
+        QHeaderView *h = g.grid.horizontalHeader();
+        const int col = 1;
+        const int edge = h->sectionViewportPosition(col) + h->sectionSize(col) - 1;
+        const int y = h->height() / 2;
+        QTest::mousePress(h->viewport(), Qt::LeftButton, {}, QPoint(edge, y));
+        QTest::mouseMove(h->viewport(), QPoint(edge - 60, y));
+        QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, QPoint(edge - 60, y));
+        EXPECT_TRUE(columnShowsWhole(g.grid, col, wholeDate()));
+        // Wider is the user's choice.
+        const int wide = h->sectionSize(col) + 30;
+        const int edge2 = h->sectionViewportPosition(col) + h->sectionSize(col) - 1;
+        QTest::mousePress(h->viewport(), Qt::LeftButton, {}, QPoint(edge2, y));
+        QTest::mouseMove(h->viewport(), QPoint(edge2 + 30, y));
+        QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, QPoint(edge2 + 30, y));
+        EXPECT_EQ(h->sectionSize(col), wide);
+    }
+}
