@@ -30,13 +30,18 @@ namespace {
 
 void setupFontAndLanguage()
 {
-    QFont font = QApplication::font();
-    font.setPixelSize(12);
-    QApplication::setFont(font);
+    setProgramFont();
     QLocale::setDefault(QLocale(QLocale::Estonian, QLocale::Estonia));
 }
 
 } // namespace
+
+void setProgramFont()
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(12);
+    QApplication::setFont(font);
+}
 
 void registerColumnButtons()
 {

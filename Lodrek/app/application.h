@@ -11,6 +11,9 @@ int lodrekMain(int argc, char **argv);
 // user's runtime folder). Returns the program's exit code.
 int runLodrek(const QString &lockFolder = QString());
 
+// The window font the program sets at start: the system's own at 12 pixels.
+void setProgramFont();
+
 // Gives the main page's column buttons their work: every subsystem with
 // panels registers its buttons here. Called once, before the main page is
 // built.

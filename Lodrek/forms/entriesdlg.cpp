@@ -19,7 +19,9 @@ EntriesDlg::EntriesDlg(const Entries &entries, bool saved, QWidget *parent)
     gridCtrl.AddColumn(QStringLiteral("ENTRYNO"), form::text("Kande nr"));
     gridCtrl.AddColumn(QStringLiteral("DOCNO"), form::text("Dok.nr"));
     gridCtrl.AddColumn(QStringLiteral("IDOCNO"), form::text("Tasudok"));
-    GridColumn &date = gridCtrl.AddColumn(QStringLiteral("TRDATE"), form::text("Kuupäev"));
+    // Stored dates go through the date converter, a preview's show as they
+    // come: dates either way.
+    GridColumn &date = gridCtrl.AddColumn(QStringLiteral("TRDATE"), form::text("Kuupäev")).Dates();
     if (saved)
         date.SetConvert(m_date);
     gridCtrl.AddColumn(QStringLiteral("ACCOUNT"), form::text("Konto"));

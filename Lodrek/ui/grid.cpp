@@ -85,6 +85,7 @@ void GridCtrl::columnWidthSet(int col, int width)
 {
     horizontalHeader()->resizeSection(col, width);
     m_widths.ColumnsSetUp();
+    m_widths.Refit();
 }
 
 void GridCtrl::columnHiddenSet(int col, bool on)
@@ -92,6 +93,9 @@ void GridCtrl::columnHiddenSet(int col, bool on)
     setColumnHidden(col, on);
     m_widths.ColumnsSetUp();
 }
+
+// A column that shows dates now may need more room.
+void GridCtrl::columnFormatSet() { m_widths.Refit(); }
 
 void GridCtrl::attachEditor(QWidget &editor)
 {
@@ -577,6 +581,13 @@ bool GridCtrl::eventFilter(QObject *o, QEvent *e)
         }
         return QTableView::eventFilter(o, e);
     }
+    // A click anywhere on an open check-box cell is a click on its box, not
+    // only on the box's square (a double click is two).
+    if ((e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick)
+        && static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton && IsEdit()) {
+        if (m_edit.ClickBox(m_edit.EditorCol(o)))
+            return true;
+    }
     if (e->type() == QEvent::KeyPress && IsEdit()) {
         if (m_keys.EditorKey(static_cast<QKeyEvent *>(e)))
             return true;
@@ -594,27 +605,36 @@ void GridCtrl::focusInEvent(QFocusEvent *e)
 
 // ---- mouse
 
-void GridCtrl::mousePressEvent(QMouseEvent *e)
+void GridCtrl::mousePressEvent(QMouseEvent *e) { pressCell(e); }
+
+bool GridCtrl::pressCell(QMouseEvent *e)
 {
     m_model->Flush();
     setFocus(Qt::MouseFocusReason);
     const QModelIndex i = indexAt(e->position().toPoint());
     if (!i.isValid())
-        return;
+        return false;
     if (!moveCursorTo(i.row(), i.column()))
-        return;
-    if (e->button() == Qt::LeftButton) {
-        if (m_oneClick && m_edit.IsEditableCol(i.column()))
-            StartEdit(i.column());
-        if (WhenLeftClick)
-            WhenLeftClick();
-    }
+        return false;
+    if (e->button() != Qt::LeftButton)
+        return false;
+    if (m_oneClick && m_edit.IsEditableCol(i.column()))
+        StartEdit(i.column());
+    if (WhenLeftClick)
+        WhenLeftClick();
+    // The click that opened a check box's cell was on the box: it ticks or
+    // unticks it at once, as a click on a form's box does.
+    return m_edit.Row() == i.row() && GetCursor() == i.row() && m_edit.ClickBox(i.column());
 }
 
 void GridCtrl::mouseDoubleClickEvent(QMouseEvent *e)
 {
     const QModelIndex i = indexAt(e->position().toPoint());
     if (!i.isValid() || e->button() != Qt::LeftButton)
+        return;
+    // On a check box a double click is two clicks, as on a form's box. It
+    // comes here when the first click closed the box's cell again.
+    if (m_edit.IsBoxCol(i.column()) && pressCell(e))
         return;
     if (WhenLeftDouble)
         WhenLeftDouble();

@@ -29,6 +29,10 @@ class QAbstractItemDelegate;
 // cursor row open together and stay open until the cursor leaves the row; no
 // focus rectangle; a row added by DoAppend opens for editing.
 //
+// A click that opens a check-box cell (one-click editing, or an owner's
+// WhenLeftClick) ticks or unticks its box at once, and so does a click
+// anywhere on an open one; a double click is two clicks.
+//
 // Keys while editing: Tab/Shift+Tab next/previous editable cell (crossing
 // rows, accepting the row left); Enter accepts (or acts as Tab);
 // Esc cancels the edit (a new row is dropped); Up/Down change row and keep
@@ -215,6 +219,7 @@ private:
     // What a column's setters change in the grid.
     void columnWidthSet(int col, int width);
     void columnHiddenSet(int col, bool on);
+    void columnFormatSet(); // a column's converter or editor changed
     void attachEditor(QWidget &editor);
     void releaseEditor(QWidget *editor);
     void showAsOption(int col);
@@ -233,6 +238,9 @@ private:
     // owner told, and opened for editing when the grid does so.
     void openNewRow(int row);
     GridCtrl &setFlag(bool &flag, bool on);
+    // A press on a cell: the cursor moves there, a left click starts what a
+    // click starts. True when it ticked or unticked a check box.
+    bool pressCell(QMouseEvent *e);
     void flushRows() const;
 
     GridModel *m_model;

@@ -30,6 +30,8 @@ GridColumn &GridColumn::Hidden(bool on)
 GridColumn &GridColumn::SetConvert(const Converter &c)
 {
     m_convert = &c;
+    if (m_grid)
+        m_grid->columnFormatSet();
     return *this;
 }
 
@@ -43,14 +45,33 @@ const Converter &GridColumn::GetConvert() const
     return StdConvert();
 }
 
+GridColumn &GridColumn::Dates(bool on)
+{
+    m_dates = on;
+    if (m_grid)
+        m_grid->columnFormatSet();
+    return *this;
+}
+
+bool GridColumn::ShowsDates() const
+{
+    if (m_dates)
+        return true;
+    const Converter *c = &GetConvert();
+    return dynamic_cast<const ConvertDate *>(c) || dynamic_cast<const AxConvertDate *>(c)
+        || dynamic_cast<const xGDateConvert *>(c);
+}
+
 GridColumn &GridColumn::Edit(ValueCtrl &editor)
 {
     if (m_editor && m_grid && m_editor != dynamic_cast<QWidget *>(&editor))
         m_grid->releaseEditor(m_editor);
     m_valueCtrl = &editor;
     m_editor = dynamic_cast<QWidget *>(&editor);
-    if (m_editor && m_grid)
+    if (m_editor && m_grid) {
         m_grid->attachEditor(*m_editor);
+        m_grid->columnFormatSet();
+    }
     return *this;
 }
 
@@ -60,6 +81,8 @@ GridColumn &GridColumn::NoEdit()
         m_grid->releaseEditor(m_editor);
     m_editor = nullptr;
     m_valueCtrl = nullptr;
+    if (m_grid)
+        m_grid->columnFormatSet();
     return *this;
 }
 

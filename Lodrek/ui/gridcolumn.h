@@ -28,6 +28,12 @@ public:
     // editor's converter, so a key column shows the look-up text.
     GridColumn &SetConvert(const Converter &c);
     const Converter &GetConvert() const;
+    // A column that shows dates is never narrower than a whole date. One
+    // whose converter shows dates (ConvertDate, AxConvertDate,
+    // xGDateConvert, a date field as editor) does by itself; Dates() says
+    // so of a column that shows date values as they come.
+    GridColumn &Dates(bool on = true);
+    bool ShowsDates() const;
     // The editor of the column's cells: a field owned by the grid's owner
     // (a form member), shown over the cell while the row is edited. Any
     // ValueCtrl that is a QWidget: EditField, xCombo, AxEditDate, xOption...
@@ -57,6 +63,7 @@ private:
     int m_width = 50;
     int m_defaultWidth = 50; // as set up: what a damaged saved width gets
     bool m_hidden = false;
+    bool m_dates = false;
     const Converter *m_convert = nullptr;
     QPointer<QWidget> m_editor;
     ValueCtrl *m_valueCtrl = nullptr;

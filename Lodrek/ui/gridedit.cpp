@@ -3,6 +3,7 @@
 #include "ui/grid.h"
 #include "ui/messages.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -305,6 +306,34 @@ bool GridRowEdit::LeaveCell(int row, int col)
     m_col = -1;
     m_grid.setFocus(Qt::OtherFocusReason);
     return true;
+}
+
+QAbstractButton *GridRowEdit::box(int col) const
+{
+    auto *b = qobject_cast<QAbstractButton *>(editor(col));
+    return b && b->isCheckable() ? b : nullptr;
+}
+
+bool GridRowEdit::IsBoxCol(int col) const { return IsEditableCol(col) && box(col); }
+
+bool GridRowEdit::ClickBox(int col)
+{
+    if (!IsOpenCol(col) || !IsBoxCol(col))
+        return false;
+    QAbstractButton *b = box(col);
+    if (!b->isVisible() || !b->isEnabled())
+        return false;
+    b->setFocus(Qt::MouseFocusReason);
+    b->click();
+    return true;
+}
+
+int GridRowEdit::EditorCol(const QObject *w) const
+{
+    for (const auto &c : m_grid.m_cols)
+        if (w && c->m_editor == w)
+            return c->m_index;
+    return -1;
 }
 
 void GridRowEdit::EditorFocused(QObject *focused)

@@ -6,6 +6,7 @@
 #include <QVariant>
 
 class GridCtrl;
+class QAbstractButton;
 class QObject;
 
 // The open row of a grid: the column editors shown over the cursor row (or,
@@ -62,6 +63,14 @@ public:
     // same row stores the cell's value back and closes it; false, with the
     // error reported, when its editor holds an error value.
     bool LeaveCell(int row, int col);
+    // A column edited by a check box (an xOption, any checkable button).
+    bool IsBoxCol(int col) const;
+    // A click on col's cell of the open row: when its box is open there, the
+    // box takes the focus and ticks or unticks, as under a click of its own.
+    // False when col has no open box.
+    bool ClickBox(int col);
+    // The column whose editor is w, -1 for none.
+    int EditorCol(const QObject *w) const;
     // An open editor got the focus: the cursor follows it to its column.
     void EditorFocused(QObject *editor);
     // The grid got the focus while editing: the open editor takes it on.
@@ -76,6 +85,7 @@ private:
     // the owner hears of it (WhenCancelRow).
     void rowRestored();
     QWidget *editor(int col) const;
+    QAbstractButton *box(int col) const; // col's editor when a check box
 
     GridCtrl &m_grid;
     bool m_enabled = true;

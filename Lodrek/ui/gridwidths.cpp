@@ -4,6 +4,7 @@
 #include "ui/gridlayout.h"
 
 #include <QHeaderView>
+#include <QStyle>
 #include <QTableView>
 #include <algorithm>
 
@@ -12,39 +13,98 @@ GridWidths::GridWidths(QTableView &view, const Columns &columns) : m_view(view),
 void GridWidths::SetAbsolute(bool on)
 {
     m_absolute = on;
-    if (!on)
-        Refit();
+    Refit();
 }
 
 void GridWidths::Refit()
 {
-    if (m_absolute || m_refitting || !m_ready)
+    if (m_refitting || !m_ready)
         return;
-    const int avail = m_view.viewport()->width();
-    if (avail <= 0)
-        return;
-    long long total = 0;
-    for (const auto &c : m_cols)
-        if (!c->m_hidden)
-            total += std::max(c->m_width, 1);
-    if (total <= 0)
-        return;
-    m_refitting = true;
-    int used = 0;
-    int last = -1;
-    for (const auto &c : m_cols)
-        if (!c->m_hidden)
-            last = c->m_index;
+    QHeaderView *h = m_view.horizontalHeader();
+    std::vector<const GridColumn *> shown;
+    std::vector<int> weights;
+    std::vector<int> least;
     for (const auto &c : m_cols) {
         if (c->m_hidden)
             continue;
-        int w = int(std::max(c->m_width, 1) * avail / total);
-        if (c->m_index == last)
-            w = std::max(1, avail - used);
-        used += w;
-        m_view.horizontalHeader()->resizeSection(c->m_index, w);
+        shown.push_back(c.get());
+        weights.push_back(c->m_width);
+        // The header keeps every section at its least size anyway.
+        least.push_back(std::max(LeastWidth(*c), h->minimumSectionSize()));
     }
+    if (m_absolute) {
+        m_refitting = true;
+        for (size_t i = 0; i < shown.size(); ++i)
+            if (h->sectionSize(shown[i]->m_index) < least[i])
+                h->resizeSection(shown[i]->m_index, least[i]);
+        m_refitting = false;
+        return;
+    }
+    const int avail = m_view.viewport()->width();
+    if (avail <= 0 || shown.empty())
+        return;
+    const std::vector<int> widths = GridFitWidths(weights, least, avail);
+    m_refitting = true;
+    for (size_t i = 0; i < shown.size(); ++i)
+        h->resizeSection(shown[i]->m_index, widths[i]);
     m_refitting = false;
+}
+
+int GridWidths::LeastWidth(const GridColumn &col) const
+{
+    if (!col.ShowsDates())
+        return 0;
+    // A date of the widest digits, as the cell display draws it: inside the
+    // style's text margins, left of the grid line.
+    const QFontMetrics fm = m_view.fontMetrics();
+    QChar widest = u'0';
+    for (char16_t d = u'1'; d <= u'9'; ++d)
+        if (fm.horizontalAdvance(QChar(d)) > fm.horizontalAdvance(widest))
+            widest = QChar(d);
+    const QString two(2, widest);
+    const QString date = two + u'.' + two + u'.' + two + two;
+    const int margin = m_view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &m_view) + 1;
+    return fm.horizontalAdvance(date) + 2 * margin + (m_view.showGrid() ? 1 : 0);
+}
+
+std::vector<int> GridFitWidths(const std::vector<int> &weights, const std::vector<int> &least, int avail)
+{
+    const size_t n = weights.size();
+    std::vector<bool> pinned(n, false); // held at its least width
+    long long rest = avail;             // what the columns not pinned share
+    long long total = 0;                // their weights
+    const auto weight = [&weights](size_t i) { return (long long)std::max(weights[i], 1); };
+    const auto share = [&](size_t i) { return rest > 0 && total > 0 ? int(weight(i) * rest / total) : 0; };
+    // Pinning a column leaves less to the others: repeat until no share falls short.
+    for (bool again = true; again;) {
+        rest = avail;
+        total = 0;
+        for (size_t i = 0; i < n; ++i) {
+            if (pinned[i])
+                rest -= least[i];
+            else
+                total += weight(i);
+        }
+        again = false;
+        std::vector<size_t> shortOf;
+        for (size_t i = 0; i < n; ++i)
+            if (!pinned[i] && share(i) < least[i])
+                shortOf.push_back(i);
+        for (size_t i : shortOf)
+            pinned[i] = again = true;
+    }
+    std::vector<int> widths(n, 0);
+    long long used = 0;
+    int last = -1;
+    for (size_t i = 0; i < n; ++i) {
+        widths[i] = pinned[i] ? least[i] : share(i);
+        used += widths[i];
+        if (!pinned[i])
+            last = int(i);
+    }
+    if (last >= 0)
+        widths[size_t(last)] = std::max(1, int(widths[size_t(last)] + avail - used));
+    return widths;
 }
 
 void GridWidths::ColumnsSetUp() { m_defaultState = Store(); }
@@ -53,6 +113,13 @@ bool GridWidths::UserResized(int col, int width)
 {
     if (m_refitting || col < 0 || col >= int(m_cols.size()))
         return false;
+    // A date column is not dragged narrower than its date.
+    if (const int least = LeastWidth(*m_cols[size_t(col)]); width < least) {
+        m_refitting = true;
+        m_view.horizontalHeader()->resizeSection(col, least);
+        m_refitting = false;
+        width = least;
+    }
     if (!m_absolute) {
         // The user's new widths become the proportions kept on refits.
         for (const auto &c : m_cols)

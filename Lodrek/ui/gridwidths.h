@@ -10,7 +10,9 @@ class QTableView;
 // The widths of a grid's shown columns: refitted in proportion to the
 // grid's width (or each kept as given: absolute widths), taken over from the
 // user's drags, and saved and restored as text together with the columns'
-// order. Owned by its grid; the columns are the grid's.
+// order. Whatever its width or proportion, a column that shows dates is
+// never narrower than a whole date in the grid's font. Owned by its grid;
+// the columns are the grid's.
 class GridWidths {
 public:
     using Columns = std::vector<std::unique_ptr<GridColumn>>;
@@ -22,8 +24,12 @@ public:
     void SetAbsolute(bool on); // off refits at once
     // Off while the columns are set up: nothing is refitted meanwhile.
     void SetReady(bool on) { m_ready = on; }
-    // The shown columns share the grid's width in proportion to their widths.
+    // The shown columns share the grid's width in proportion to their widths
+    // (absolute widths: keep theirs), none narrower than its least width.
     void Refit();
+    // What col needs to show its values whole: a whole date in a column
+    // that shows dates, else 0.
+    int LeastWidth(const GridColumn &col) const;
 
     // The columns as they stand now are those as set up: what a saved
     // layout that does not fit them gives way to.
@@ -54,3 +60,10 @@ private:
     bool m_refitting = false;
     QString m_defaultState; // Store() of the columns as set up
 };
+
+// The widths of columns that share avail in proportion to their weights
+// (a weight below 1 counts as 1), none narrower than its least width: a
+// column whose share falls short gets its least width and the others share
+// the rest. The last column that got a share takes what rounding left, so
+// the widths fill avail exactly unless the least widths alone exceed it.
+std::vector<int> GridFitWidths(const std::vector<int> &weights, const std::vector<int> &least, int avail);

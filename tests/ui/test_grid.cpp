@@ -1,9 +1,12 @@
 #include "data/values.h"
 #include "ui/combo.h"
+#include "ui/dateedit.h"
 #include "ui/editfield.h"
 #include "ui/grid.h"
 #include "ui/messages.h"
+#include "ui/option.h"
 
+#include "gridtest.h"
 #include "uitest.h"
 
 #include <QHeaderView>
@@ -892,4 +895,244 @@ TEST(GridLayoutTextTest, ReadsWhatItWritesAndRefusesTheRest)
     EXPECT_EQ(ReadColumnWidths(QStringLiteral(" 60  0 80 ")), (std::vector<int>{60, 0, 80}));
     EXPECT_FALSE(ReadColumnWidths(QStringLiteral("60 -1")).has_value());
     EXPECT_EQ(WriteColumnWidths({60, 0, 80}), QStringLiteral("60 0 80"));
+}
+
+// ---- check boxes in cells
+
+namespace {
+
+// How the grids that hold check-box columns open them: the list editors
+// open the whole row on a click, the invoice picker the cell alone and
+// closes it again as the box turns.
+enum class BoxGrid { RowOpensOnClick, CellClosesOnToggle, CellStaysOpen };
+
+struct BoxCase {
+    const char *name;
+    BoxGrid kind;
+};
+
+void PrintTo(const BoxCase &c, std::ostream *os) { *os << c.name; }
+
+class GridBoxTest : public ::testing::TestWithParam<BoxCase> {
+protected:
+    void SetUp() override
+    {
+        auto *lay = new QVBoxLayout(&window);
+        lay->addWidget(&grid);
+        grid.AddColumn(QStringLiteral("CODE"), QStringLiteral("Kood"), 60).Edit(codeEdit);
+        grid.AddColumn(QStringLiteral("BOX"), QStringLiteral("Märk"), 60).Edit(box).Option();
+        grid.AddColumn(QStringLiteral("SHOWN"), QStringLiteral("Näha"), 60).Option();
+        for (const char *code : {"A", "B", "C"})
+            grid.Add({QString::fromLatin1(code), QStringLiteral("0"), QStringLiteral("0")});
+        grid.OneClickEdit();
+        switch (GetParam().kind) {
+        case BoxGrid::RowOpensOnClick:
+            grid.WhenLeftClick = [this] { grid.StartEdit(); };
+            break;
+        case BoxGrid::CellClosesOnToggle:
+            grid.EditCell();
+            box.WhenToggle = [this] { grid.EndEdit(true); };
+            break;
+        case BoxGrid::CellStaysOpen:
+            grid.EditCell();
+            break;
+        }
+        window.resize(400, 200);
+        ASSERT_TRUE(showActive(window));
+        grid.setFocus();
+    }
+    bool ticked(int row) const { return xOptionDisplay::IsTicked(grid.Get(row, BOX)); }
+
+    QWidget window;
+    GridCtrl grid{&window};
+    EditField codeEdit;
+    xOption box;
+    const int BOX = 1, SHOWN = 2;
+};
+
+} // namespace
+
+TEST_P(GridBoxTest, OneClickTicksTheBoxAndTheNextUnticksIt)
+{
+    clickCellBox(grid, 1, BOX);
+    EXPECT_TRUE(ticked(1));
+    clickCellBox(grid, 1, BOX);
+    EXPECT_FALSE(ticked(1));
+    clickCellBox(grid, 1, BOX);
+    EXPECT_TRUE(ticked(1));
+    // On another row as well; the row left keeps its tick.
+    clickCellBox(grid, 2, BOX);
+    EXPECT_TRUE(ticked(2));
+    EXPECT_TRUE(ticked(1));
+    EXPECT_FALSE(ticked(0));
+}
+
+TEST_P(GridBoxTest, AClickAnywhereInTheCellIsOnTheBox)
+{
+    for (bool expected : {true, false}) {
+        const CellPoint p = cellPoint(grid, 0, BOX, grid.columnWidth(BOX) - 4);
+        QTest::mouseClick(p.widget, Qt::LeftButton, {}, p.pos);
+        EXPECT_EQ(ticked(0), expected);
+    }
+}
+
+TEST_P(GridBoxTest, ADoubleClickIsTwoClicks)
+{
+    doubleClickCellBox(grid, 0, BOX);
+    EXPECT_FALSE(ticked(0));
+    clickCellBox(grid, 0, BOX);
+    EXPECT_TRUE(ticked(0));
+    doubleClickCellBox(grid, 0, BOX);
+    EXPECT_TRUE(ticked(0));
+}
+
+TEST_P(GridBoxTest, SpaceOnTheOpenBoxTurnsItStill)
+{
+    ASSERT_TRUE(grid.SetCursor(0, BOX));
+    ASSERT_TRUE(grid.StartEdit(BOX));
+    ASSERT_EQ(QApplication::focusWidget(), &box);
+    keyToFocus(Qt::Key_Space);
+    EXPECT_TRUE(ticked(0));
+}
+
+TEST_P(GridBoxTest, AClickOnABoxOnlyShownChangesNothing)
+{
+    clickCellBox(grid, 0, SHOWN);
+    clickCellBox(grid, 0, SHOWN);
+    doubleClickCellBox(grid, 0, SHOWN);
+    EXPECT_EQ(grid.Get(0, SHOWN), QVariant(QStringLiteral("0")));
+    EXPECT_FALSE(ticked(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Grids, GridBoxTest,
+                         ::testing::Values(BoxCase{"RowOpensOnClick", BoxGrid::RowOpensOnClick},
+                                           BoxCase{"CellClosesOnToggle", BoxGrid::CellClosesOnToggle},
+                                           BoxCase{"CellStaysOpen", BoxGrid::CellStaysOpen}),
+                         [](const ::testing::TestParamInfo<BoxCase> &i) { return std::string(i.param.name); });
+
+// ---- column widths and dates
+
+TEST(GridFitWidthsTest, SharesInProportionNoneNarrowerThanItsLeastWidth)
+{
+    const struct {
+        std::vector<int> weights;
+        std::vector<int> least;
+        int avail;
+        std::vector<int> widths;
+    } cases[] = {
+        {{1, 1, 2}, {0, 0, 0}, 100, {25, 25, 50}},
+        {{1, 1, 1}, {0, 0, 0}, 100, {33, 33, 34}},            // the last takes what rounding left
+        {{0, 0}, {0, 0}, 10, {5, 5}},                         // a weight below 1 counts as 1
+        {{70, 300, 70}, {80, 0, 0}, 440, {80, 291, 69}},      // a short share is pinned, the rest shared
+        {{300, 70}, {0, 80}, 370, {290, 80}},                 // the rounding goes to the last one not pinned
+        {{10, 12, 78}, {11, 12, 0}, 100, {11, 12, 77}},       // pinning one makes the next fall short
+        {{70, 70}, {80, 80}, 100, {80, 80}},                  // least widths beyond the width: a scroll bar
+        {{70, 300, 70}, {80, 0, 80}, 2000, {318, 1363, 319}}, // room enough: proportions alone
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(GridFitWidths(c.weights, c.least, c.avail), c.widths) << c.avail;
+        int sum = 0;
+        for (int w : c.widths)
+            sum += w;
+        int least = 0;
+        for (int l : c.least)
+            least += l;
+        if (least <= c.avail) {
+            EXPECT_EQ(sum, c.avail);
+        }
+    }
+}
+
+namespace {
+
+// A grid of a narrow date column between two others, at the widths of a
+// list: the date column's proportion or width is short of a whole date.
+struct DateGrid {
+    explicit DateGrid(bool absolute)
+    {
+        auto *lay = new QVBoxLayout(&window);
+        lay->addWidget(&grid);
+        grid.AbsoluteWidths(absolute);
+        grid.AddColumn(QStringLiteral("DOCNO"), QStringLiteral("Dok.nr"), 70);
+        grid.AddColumn(QStringLiteral("AX"), QStringLiteral("Kuupäev"), 20).SetConvert(axDate);
+        grid.AddColumn(QStringLiteral("CD"), QStringLiteral("Tähtaeg"), 20).SetConvert(date);
+        grid.AddColumn(QStringLiteral("GD"), QStringLiteral("Algus"), 20).SetConvert(gDate);
+        grid.AddColumn(QStringLiteral("ED"), QStringLiteral("Lõpp"), 20).Edit(dateEdit);
+        grid.AddColumn(QStringLiteral("TD"), QStringLiteral("Päev"), 20).Dates();
+        grid.AddColumn(QStringLiteral("NAME"), QStringLiteral("Nimi"), 300);
+        grid.AddColumn(QStringLiteral("NO"), QStringLiteral("Nr"), 20);
+        grid.Add({QStringLiteral("1"), QStringLiteral("2026-12-31"), QDate(2026, 12, 31), QStringLiteral("31.12.2026"),
+                  QDate(2026, 12, 31), QDate(2026, 12, 31), QStringLiteral("Nimi"), QStringLiteral("1")});
+        window.resize(500, 200);
+    }
+    QWidget window;
+    GridCtrl grid{&window};
+    AxConvertDate axDate;
+    ConvertDate date;
+    xGDateConvert gDate;
+    AxEditDate dateEdit;
+    const std::vector<int> dateCols{1, 2, 3, 4, 5};
+};
+
+} // namespace
+
+TEST(GridDateWidthTest, ADateColumnShowsAWholeDateWhateverItsWidthOrProportion)
+{
+    for (bool absolute : {false, true}) {
+        SCOPED_TRACE(absolute ? "absolute widths" : "refitted widths");
+        DateGrid g(absolute);
+        ASSERT_TRUE(showActive(g.window));
+        QApplication::processEvents();
+        for (int col : g.dateCols) {
+            EXPECT_TRUE(g.grid.Column(col).ShowsDates()) << col;
+            EXPECT_TRUE(columnShowsWhole(g.grid, col, wholeDate())) << col;
+            // What the cell shows is that whole date.
+            EXPECT_EQ(g.grid.model()->data(g.grid.CellIndex(0, col), Qt::DisplayRole).toString(), wholeDate()) << col;
+        }
+        EXPECT_FALSE(g.grid.Column(7).ShowsDates());
+        if (absolute) {
+            // The other columns keep their widths.
+            EXPECT_EQ(g.grid.columnWidth(0), 70);
+            EXPECT_EQ(g.grid.columnWidth(7), 20);
+        } else {
+            int shown = 0;
+            for (int c = 0; c < g.grid.GetColumnCount(); ++c)
+                shown += g.grid.columnWidth(c);
+            EXPECT_EQ(shown, g.grid.viewport()->width());
+        }
+        // A narrower window narrows the others, not the dates.
+        g.window.resize(250, 200);
+        QApplication::processEvents();
+        for (int col : g.dateCols)
+            EXPECT_TRUE(columnShowsWhole(g.grid, col, wholeDate())) << col;
+        // Widths as saved or set: the same.
+        g.grid.ColumnWidths(QStringLiteral("70 5 5 5 5 5 300 20"));
+        g.grid.LoadFromString(QStringLiteral("grid1|DOCNO=70;AX=1;CD=1;GD=1;ED=1;TD=1;NAME=300;NO=20"));
+        for (int col : g.dateCols)
+            EXPECT_TRUE(columnShowsWhole(g.grid, col, wholeDate())) << col;
+    }
+}
+
+TEST(GridDateWidthTest, TheUserDoesNotDragADateNarrowerThanItsDate)
+{
+    for (bool absolute : {false, true}) {
+        SCOPED_TRACE(absolute ? "absolute widths" : "refitted widths");
+        DateGrid g(absolute);
+        ASSERT_TRUE(showActive(g.window));
+        QHeaderView *h = g.grid.horizontalHeader();
+        const int col = 1;
+        const int edge = h->sectionViewportPosition(col) + h->sectionSize(col) - 1;
+        const int y = h->height() / 2;
+        QTest::mousePress(h->viewport(), Qt::LeftButton, {}, QPoint(edge, y));
+        QTest::mouseMove(h->viewport(), QPoint(edge - 60, y));
+        QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, QPoint(edge - 60, y));
+        EXPECT_TRUE(columnShowsWhole(g.grid, col, wholeDate()));
+        // Wider is the user's choice.
+        const int wide = h->sectionSize(col) + 30;
+        const int edge2 = h->sectionViewportPosition(col) + h->sectionSize(col) - 1;
+        QTest::mousePress(h->viewport(), Qt::LeftButton, {}, QPoint(edge2, y));
+        QTest::mouseMove(h->viewport(), QPoint(edge2 + 30, y));
+        QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, QPoint(edge2 + 30, y));
+        EXPECT_EQ(h->sectionSize(col), wide);
+    }
 }
