@@ -152,39 +152,42 @@ std::optional<JournalRefusal> JournalStore::check(const JournalDocument &doc) co
             continue;
         if (IsNullValue(r.ACCOUNT))
             return JournalRefusal{QStringLiteral("Rea konto peab olema täidetud"), i};
-        // Only detail accounts take postings: another code is the account field's error.
-        if (IsError(r.ACCOUNT))
+        // Only detail accounts take postings: another code is the account
+        // field's error, unless the stored row held it.
+        const JournalRow &was = storedRows.of(r.id);
+        const std::optional<bool> listed = codes.takes(LookupKind::Accounts, r.ACCOUNT, was.ACCOUNT);
+        if (!listed)
+            return JournalRefusal{codes.error(), i};
+        if (!*listed)
             return JournalRefusal{kComboError, i};
-        const sql::FirstRow flags = q.firstRow(
-            sql::Select({col::DEPARTMENTCHECK, col::PROJECTCHECK, col::CLIENTCHECK})
-                .from(col::ACCOUNTS)
-                .where(sql::Expr(col::ACCOUNT) == r.ACCOUNT.toString() && sql::Expr(col::ROWTYPE) == QStringLiteral("A")));
+        const sql::FirstRow flags = q.firstRow(sql::Select({col::DEPARTMENTCHECK, col::PROJECTCHECK, col::CLIENTCHECK})
+                                                   .from(col::ACCOUNTS)
+                                                   .where(sql::Expr(col::ACCOUNT) == r.ACCOUNT.toString()));
         if (flags.failed())
             return JournalRefusal{dbErrorMarkup(q.error()), i};
-        if (!flags.hasRow())
-            return JournalRefusal{kComboError, i};
-        const bool needDept = q.value(0).toString() == QLatin1String("1");
-        const bool needProject = q.value(1).toString() == QLatin1String("1");
-        const bool needClient = q.value(2).toString() == QLatin1String("1");
+        // A stored code the chart no longer has asks for nothing.
+        const auto flag = [&](int column) { return flags.hasRow() && q.value(column).toString() == QLatin1String("1"); };
         const QString account = r.ACCOUNT.toString();
         struct Need {
             bool needed;
             const QVariant &value;
+            const QVariant &stored;
             LookupKind list;
             const char *message;
         };
         const Need needs[] = {
-            {needDept, r.DEPARTMENTID, LookupKind::Departments, "Kontol peab olema Osakond: "},
-            {needProject, r.PROJECTID, LookupKind::Projects, "Kontol peab olema Projekt: "},
-            {needClient, r.CLIENTID, LookupKind::Clients, "Kontol peab olema Klient: "},
+            {flag(0), r.DEPARTMENTID, was.DEPARTMENTID, LookupKind::Departments, "Kontol peab olema Osakond: "},
+            {flag(1), r.PROJECTID, was.PROJECTID, LookupKind::Projects, "Kontol peab olema Projekt: "},
+            {flag(2), r.CLIENTID, was.CLIENTID, LookupKind::Clients, "Kontol peab olema Klient: "},
         };
         for (const Need &n : needs) {
             if (!n.needed)
                 continue;
-            // A code its list does not hold is no value: the row has none.
+            // A code its list does not hold, and the stored row did not, is
+            // no value: the row has none.
             bool ok = !hasNoValue(n.value);
             if (ok) {
-                const std::optional<bool> k = codes.takes(n.list, n.value);
+                const std::optional<bool> k = codes.takes(n.list, n.value, n.stored);
                 if (!k)
                     return JournalRefusal{codes.error(), i};
                 ok = *k;
@@ -196,7 +199,7 @@ std::optional<JournalRefusal> JournalStore::check(const JournalDocument &doc) co
         // within the amount limit, codes of their lists.
         if (const QString number = store::amountRefusal({&r.DSUM, &r.CSUM}); !number.isEmpty())
             return JournalRefusal{number, i};
-        const QString unlisted = store::codeCellRefusal(codes, r, storedRows.of(r.id),
+        const QString unlisted = store::codeCellRefusal(codes, r, was,
                                                         {{LookupKind::Departments, &JournalRow::DEPARTMENTID},
                                                          {LookupKind::Projects, &JournalRow::PROJECTID},
                                                          {LookupKind::Clients, &JournalRow::CLIENTID}});

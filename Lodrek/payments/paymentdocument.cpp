@@ -125,6 +125,16 @@ std::optional<ValidationFailure> rowCellRefusal(const PaymentDocument &doc, cons
     return std::nullopt;
 }
 
+// The refusal of an account code of the chart that the account field does
+// not take: a sum account, unless the stored document held it there.
+QString accountRefusal(store::EditorCodes &codes, const QVariant &account, const QVariant &stored)
+{
+    const std::optional<bool> taken = codes.takes(LookupKind::Accounts, account, stored);
+    if (!taken)
+        return codes.error();
+    return *taken ? QString() : kComboError;
+}
+
 } // namespace
 
 std::optional<ValidationFailure> validatePayment(const PaymentDocument &doc, const QSqlDatabase &db)
@@ -160,9 +170,10 @@ std::optional<ValidationFailure> validatePayment(const PaymentDocument &doc, con
         return f;
     if (!header.found)
         return fail(QStringLiteral("Päise konto peab olema täidetud"), -1, QStringLiteral("ACCOUNT"));
-    // Only a detail account takes postings, as the account field offers.
-    if (!header.detail)
-        return fail(kComboError, -1, QStringLiteral("ACCOUNT"));
+    // Only a detail account takes postings, as the account field offers,
+    // unless the stored document held it.
+    if (const QString notTaken = accountRefusal(codes, h.ACCOUNT, stored.header.ACCOUNT); !notTaken.isEmpty())
+        return fail(notTaken, -1, QStringLiteral("ACCOUNT"));
     if (header.department && hasNoValue(h.DEPARTMENTID))
         return fail(QStringLiteral("Päise kontol peab olema Osakond: ") + header.code, -1, QStringLiteral("DEPARTMENTID"));
     if (header.project && hasNoValue(h.PROJECTID))
@@ -176,9 +187,10 @@ std::optional<ValidationFailure> validatePayment(const PaymentDocument &doc, con
             return f;
         if (!account.found)
             return fail(QStringLiteral("Rea konto peab olema täidetud"), i);
-        if (!account.detail)
-            return fail(kComboError, i);
-        if (auto f = rowCellRefusal(doc, r, storedRows.of(r.id), i, codes, db))
+        const PayRow &was = storedRows.of(r.id);
+        if (const QString notTaken = accountRefusal(codes, r.ACCOUNT, was.ACCOUNT); !notTaken.isEmpty())
+            return fail(notTaken, i);
+        if (auto f = rowCellRefusal(doc, r, was, i, codes, db))
             return f;
         if (account.department && hasNoValue(r.DEPARTMENTID))
             return fail(QStringLiteral("Kontol peab olema Osakond: ") + account.code, i);
