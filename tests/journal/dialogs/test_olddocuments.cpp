@@ -148,7 +148,7 @@ TEST_P(OldDocuments, SaveAgainThroughTheirStores)
             voucher.DOCNO = QString::fromUtf8(e.docNo);
         if (e.info)
             voucher.INFO = QString::fromUtf8(e.info);
-        const std::optional<JournalRefusal> refused = vouchers.check(voucher);
+        const std::optional<store::Refusal> refused = vouchers.check(voucher);
         EXPECT_FALSE(refused.has_value()) << refused->message.toStdString();
         QString error;
         EXPECT_TRUE(vouchers.save(voucher, &error)) << error.toStdString();
@@ -162,7 +162,7 @@ TEST_P(OldDocuments, SaveAgainThroughTheirStores)
             payment.header.DOCNO = QString::fromUtf8(e.docNo);
         if (e.info)
             payment.header.INFO = QString::fromUtf8(e.info);
-        const std::optional<ValidationFailure> failed = validatePayment(payment, companyDb());
+        const std::optional<store::Refusal> failed = payments.check(payment);
         EXPECT_FALSE(failed.has_value()) << failed->message.toStdString();
         EXPECT_TRUE(payments.save(payment, &error)) << error.toStdString();
         EXPECT_EQ(stored(paymentId), edited(paymentBefore, e));
@@ -179,7 +179,7 @@ TEST_P(OldDocuments, ANewRowWithTheCodeThatIsGoneIsRefusedByTheStores)
     JournalDocument voucher = vouchers.load(voucherId).value_or(JournalDocument());
     voucher.rows.push_back(c.newVoucherRow);
     voucher.rows.push_back(row("3000", {}, 5.0));
-    const std::optional<JournalRefusal> refused = vouchers.check(voucher);
+    const std::optional<store::Refusal> refused = vouchers.check(voucher);
     ASSERT_TRUE(refused.has_value());
     EXPECT_EQ(refused->message, c.voucherRefusal);
     EXPECT_EQ(refused->row, 2);
@@ -189,7 +189,7 @@ TEST_P(OldDocuments, ANewRowWithTheCodeThatIsGoneIsRefusedByTheStores)
     PaymentStore payments(companyDb());
     PaymentDocument payment = payments.load(paymentId).value_or(PaymentDocument());
     payment.rows.push_back(c.newPaymentRow);
-    const std::optional<ValidationFailure> failed = validatePayment(payment, companyDb());
+    const std::optional<store::Refusal> failed = payments.check(payment);
     ASSERT_TRUE(failed.has_value());
     EXPECT_EQ(failed->message, c.paymentRefusal);
     EXPECT_EQ(failed->row, 1);
