@@ -118,7 +118,7 @@ int main(int argc, char **argv)
         }
         docCalc::recalcAll(d, lookupTaxes());
         t.restart();
-        if (validateDocument(d, companyDb())) {
+        if (store.check(d)) {
             std::fprintf(stderr, "invoice %d not valid\n", n);
             return 1;
         }

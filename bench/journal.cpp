@@ -19,6 +19,7 @@
 #include "data/values.h"
 #include "journal/accountinit.h"
 #include "journal/entrynumbering.h"
+#include "journal/initbalances.h"
 #include "journal/journalstore.h"
 #include "journal/periodclosing.h"
 

@@ -106,7 +106,7 @@ bool addPayments(const QSqlDatabase &db)
         payCalc::recalcTotal(d);
         ++n;
         QString error;
-        if (validatePayment(d, db) || !store.save(d, &error)) {
+        if (store.check(d) || !store.save(d, &error)) {
             std::fprintf(stderr, "payment order %d not saved: %s\n", n, qPrintable(error));
             return false;
         }
@@ -184,7 +184,7 @@ int main(int argc, char **argv)
         }
         payCalc::recalcTotal(d);
         t.restart();
-        if (validatePayment(d, companyDb())) {
+        if (store.check(d)) {
             std::fprintf(stderr, "payment %d not valid\n", n);
             return 1;
         }

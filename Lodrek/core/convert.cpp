@@ -298,6 +298,12 @@ int patternDecimals(const QString &pattern)
 }
 } // namespace
 
+const QString &moneyPattern()
+{
+    static const QString pattern = QStringLiteral("%2@!nl");
+    return pattern;
+}
+
 QVariant ConvertDouble::Format(const QVariant &value) const
 {
     if (IsNull(value))

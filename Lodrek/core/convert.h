@@ -140,6 +140,15 @@ private:
     bool m_ownRange = false;
 };
 
+// The money field: an amount shown with two decimals ("%2@!nl"), within the
+// amount limit either way. Every editor's money field is one, and the
+// stores' checks read a money value as it does.
+const QString &moneyPattern();
+class MoneyConvert : public ConvertDouble {
+public:
+    MoneyConvert() : ConvertDouble(moneyPattern()) {}
+};
+
 // Stored date texts ("yyyy-MM-dd") shown as dates. Format: Null stays Null;
 // otherwise the trimmed text is read at fixed positions (year 1-4, month 6-7,
 // day 9-10, each as a leading integer, 0 when absent) and the date is

@@ -14,6 +14,7 @@
 #include "documents/stockeffect.h"
 #include "documents/storecheck.h"
 #include "documents/storevalues.h"
+#include "documents/storewriters.h"
 #include "documents/validation.h"
 #include "core/convert.h"
 
@@ -27,7 +28,7 @@ template <typename Builder>
 void setHeaderColumns(Builder &b, const TradeDocument &doc)
 {
     const DocHeader &h = doc.header;
-    b.set(col::ENTRYNO, hasNoValue(h.ENTRYNO) ? QVariant() : QVariant(h.ENTRYNO.toLongLong()))
+    b.set(col::ENTRYNO, entryNoValue(h.ENTRYNO))
         .set(col::DOCTYPE, doc.docType)
         .set(col::DOCNO, written(h.DOCNO))
         .set(col::DOCDATE, written(h.DOCDATE))
@@ -76,15 +77,6 @@ void setTaxColumns(Builder &b, qint64 docId, const TaxRow &t)
         .set(col::ACCOUNT, written(t.ACCOUNT));
 }
 
-// An update that must find its row: one that went away would silently lose
-// what it should have written.
-bool updateOne(sql::Query &q, const sql::Statement &st, const QString &missing)
-{
-    if (!q.exec(st))
-        return false;
-    return q.rowsAffected() == 1 || failWith(missing);
-}
-
 } // namespace
 
 DocumentStore::DocumentStore(const QSqlDatabase &db) : m_db(db) {}
@@ -113,7 +105,7 @@ std::optional<TradeDocument> DocumentStore::load(qint64 id, QString *error) cons
     doc.id = id;
     doc.docType = q.value(0).toString();
     DocHeader &h = doc.header;
-    h.ENTRYNO = IsNullValue(q.value(1)) ? QVariant() : QVariant(q.value(1).toLongLong());
+    h.ENTRYNO = entryNoValue(q.value(1));
     h.DOCNO = q.value(2);
     h.DOCDATE = storedDate(q.value(3));
     h.TRDATE = storedDate(q.value(4));
@@ -242,146 +234,92 @@ std::optional<DocumentStore::ClientTerms> DocumentStore::clientTerms(const QVari
     return ClientTerms{q.value(0), q.value(1)};
 }
 
+std::optional<store::Refusal> DocumentStore::check(const TradeDocument &doc) const
+{
+    return store::checkWithStored(
+        doc, [this](qint64 id, QString *why) { return load(id, why); },
+        [&](const TradeDocument &stored) { return validateDocument(doc, stored, m_db); });
+}
+
 bool DocumentStore::save(TradeDocument &doc, QString *error)
 {
-    TradeDocument work = doc;
-    const bool isNew = work.isNew();
+    return store::saveDocument(
+        m_db, col::DOCHEADER, doc, [this](const TradeDocument &d) { return check(d); },
+        [this](TradeDocument &work) { return write(work); }, error);
+}
 
+bool DocumentStore::write(TradeDocument &work) const
+{
     // The stored lines, read before anything is written.
     Entries entries(m_db);
-    if (!entries.Load(work.id)) {
-        if (error)
-            *error = entries.error();
-        return false;
-    }
-
+    if (!entries.Load(work.id))
+        return failWith(entries.error());
     // The total in cents as the entries will post it; the unpaid part of it
     // is set from the payment rows once the header is written.
     const double total = docCalc::total(work);
     work.header.TOTALSUM = total;
-    const bool invoice = isInvoiceType(work.docType);
 
-    // What a row moves in stock, and what its stored form moved.
-    const auto moveOf = [&](const DocRow &r) { return rowStockMove(work.docType, r.AMOUNT, r.SUM, r.COST); };
-    const auto storedMoveOf = [&](const DocRow &r) { return rowStockMove(work.docType, r.oldAmount, r.oldSum, r.oldCost); };
-
-    const auto refusal = [&] {
-        const std::optional<ValidationFailure> f = validateDocument(doc, m_db);
-        return f ? f->message : QString();
-    };
-    const bool ok = store::saveChecked(
-        m_db, col::DOCHEADER, work.id, refusal,
-        [&]() -> bool {
-            sql::Query q(m_db);
-            if (isNew) {
-                if (!advanceEntryNo(q, work.entryNoPreset, work.header.ENTRYNO))
-                    return false;
-                sql::Insert ins(col::DOCHEADER);
-                setHeaderColumns(ins, work);
-                if (!q.exec(ins))
-                    return false;
-                work.id = q.lastInsertId();
-                if (work.id < 0)
-                    return failWith(QStringLiteral("Dokumendi päist ei salvestatud"));
-            } else {
-                sql::Update upd(col::DOCHEADER);
-                setHeaderColumns(upd, work);
-                upd.where(col::ID == work.id);
-                if (!q.exec(upd))
-                    return false;
-            }
-
-            for (DocRow &r : work.rows) {
-                switch (r.state) {
-                case RowNew: {
-                    sql::Insert ins(col::DOCROW);
-                    setRowColumns(ins, work.id, r);
-                    if (!q.exec(ins))
-                        return false;
-                    r.id = q.lastInsertId();
-                    if (!applyStockMove(q, r.ITEMID, moveOf(r)))
-                        return false;
-                    break;
-                }
-                case RowToDelete:
-                    if (r.id == -1)
-                        break; // never stored: nothing to take back
-                    if (!q.exec(sql::Delete(col::DOCROW).where(col::ID == r.id)))
-                        return false;
-                    // Taken back as the stock received it: the stored row.
-                    if (!applyStockMove(q, r.oldItem, -storedMoveOf(r)))
-                        return false;
-                    break;
-                case RowChanged: {
-                    sql::Update upd(col::DOCROW);
-                    setRowColumns(upd, work.id, r);
-                    upd.where(col::ID == r.id);
-                    if (!updateOne(q, upd, QStringLiteral("Dokumendi rida %1 puudub").arg(r.id)))
-                        return false;
-                    if (!applyStockMove(q, r.oldItem, -storedMoveOf(r)) || !applyStockMove(q, r.ITEMID, moveOf(r)))
-                        return false;
-                    break;
-                }
-                default:
-                    break;
-                }
-            }
-
-            for (TaxRow &t : work.taxRows) {
-                if (t.state == RowNew) {
-                    sql::Insert ins(col::DOCROW);
-                    setTaxColumns(ins, work.id, t);
-                    if (!q.exec(ins))
-                        return false;
-                    t.id = q.lastInsertId();
-                } else if (t.state == RowToDelete && t.id != -1) {
-                    if (!q.exec(sql::Delete(col::DOCROW).where(col::ID == t.id)))
-                        return false;
-                } else if (t.state == RowChanged) {
-                    sql::Update upd(col::DOCROW);
-                    setTaxColumns(upd, work.id, t);
-                    upd.where(col::ID == t.id);
-                    if (!updateOne(q, upd, QStringLiteral("Dokumendi rida %1 puudub").arg(t.id)))
-                        return false;
-                }
-            }
-
-            BuildPostings(work, entries);
-            if (!entries.Save())
-                return failWith(entries.error());
-            if (!invoice)
-                return true;
-            // Unreadable payment rows fail here: taken as nothing paid, the
-            // whole total would be stored as unpaid.
-            if (!settleInvoices(m_db, {work.id}))
-                return false;
-            const sql::FirstRow unpaid = q.scalar(sql::Select({col::PAYSUM}).from(col::DOCHEADER).where(col::ID == work.id));
-            if (unpaid.failed())
-                return false;
-            if (!unpaid.hasRow())
-                return failWith(store::missingDocument(work.id));
-            work.header.PAYSUM = ValueToDouble(unpaid.value());
-            work.paidSum = CentsMoney(CentsOf(total) - CentsOf(ValueToDouble(unpaid.value())));
-            return true;
-        },
-        error);
-    if (!ok)
-        return false; // doc untouched: a new one keeps id -1
+    sql::Query q(m_db);
+    if (!advanceEntryNo(q, work.isNew() && work.entryNoPreset, work.header.ENTRYNO)
+        || !store::writeHeader(q, col::DOCHEADER, work.id, [&](auto &b) { setHeaderColumns(b, work); }))
+        return false;
+    if (!writeItemRows(q, work))
+        return false;
+    store::RowWriter taxRows(m_db, col::DOCROW);
+    for (TaxRow &t : work.taxRows)
+        if (!taxRows.write(t.state, t.id, [&](auto &b) { setTaxColumns(b, work.id, t); }))
+            return false;
+    BuildPostings(work, entries);
+    if (!entries.Save())
+        return failWith(entries.error());
+    if (isInvoiceType(work.docType) && !readUnpaid(q, work, total))
+        return false;
 
     // What is stored now.
-    std::erase_if(work.rows, [](const DocRow &r) { return r.state == RowToDelete; });
+    store::markStored(work.rows);
     for (DocRow &r : work.rows) {
-        r.state = RowLoaded;
         r.oldItem = r.ITEMID;
         r.oldAmount = r.AMOUNT;
         r.oldSum = r.SUM;
         r.oldCost = r.COST;
     }
-    std::erase_if(work.taxRows, [](const TaxRow &t) { return t.state == RowToDelete; });
-    for (TaxRow &t : work.taxRows)
-        t.state = RowLoaded;
+    store::markStored(work.taxRows);
     work.entryNoPreset = false;
-    doc = std::move(work);
+    return true;
+}
+
+bool DocumentStore::writeItemRows(sql::Query &q, TradeDocument &work) const
+{
+    store::RowWriter rows(m_db, col::DOCROW);
+    for (DocRow &r : work.rows) {
+        const int state = r.state;
+        if (!rows.write(state, r.id, [&](auto &b) { setRowColumns(b, work.id, r); }))
+            return false;
+        // The stock takes back what the stored row moved (a row deleted or
+        // changed), then moves what the row moves now (a new or changed one).
+        if ((state == RowChanged || (state == RowToDelete && r.id != -1))
+            && !applyStockMove(q, r.oldItem, -rowStockMove(work.docType, r.oldAmount, r.oldSum, r.oldCost)))
+            return false;
+        if ((state == RowNew || state == RowChanged)
+            && !applyStockMove(q, r.ITEMID, rowStockMove(work.docType, r.AMOUNT, r.SUM, r.COST)))
+            return false;
+    }
+    return true;
+}
+
+bool DocumentStore::readUnpaid(sql::Query &q, TradeDocument &work, double total) const
+{
+    // Unreadable payment rows fail here: taken as nothing paid, the whole
+    // total would be stored as unpaid.
+    if (!settleInvoices(m_db, {work.id}))
+        return false;
+    const sql::FirstRow unpaid = q.scalar(sql::Select({col::PAYSUM}).from(col::DOCHEADER).where(col::ID == work.id));
+    if (unpaid.failed())
+        return false;
+    if (!unpaid.hasRow())
+        return failWith(store::missingDocument(work.id));
+    work.header.PAYSUM = ValueToDouble(unpaid.value());
+    work.paidSum = CentsMoney(CentsOf(total) - CentsOf(ValueToDouble(unpaid.value())));
     return true;
 }
 

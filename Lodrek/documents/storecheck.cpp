@@ -11,8 +11,8 @@ namespace store {
 
 QString missingDocument(qint64 id) { return QStringLiteral("Dokument %1 puudub").arg(id); }
 
-bool saveChecked(const QSqlDatabase &db, const SqlId &headerTable, qint64 id, const std::function<QString()> &refusal,
-                 const std::function<bool()> &write, QString *error)
+bool saveChecked(const QSqlDatabase &db, const SqlId &headerTable, qint64 id,
+                 const std::function<std::optional<Refusal>()> &check, const std::function<bool()> &write, QString *error)
 {
     return runInTransaction(
         db,
@@ -28,8 +28,8 @@ bool saveChecked(const QSqlDatabase &db, const SqlId &headerTable, qint64 id, co
                 if (!header.hasRow())
                     return failWith(missingDocument(id));
             }
-            if (const QString refused = refusal(); !refused.isEmpty())
-                return failWith(refused);
+            if (const std::optional<Refusal> refused = check())
+                return failWith(refused->message);
             return write();
         },
         error);
@@ -57,8 +57,7 @@ QString EditorCodes::error() const { return dbErrorMarkup(m_error); }
 
 const Converter &amountField()
 {
-    // The pattern gives the amount limit as the range.
-    static const ConvertDouble field(QStringLiteral("%2@!nl"));
+    static const MoneyConvert field;
     return field;
 }
 

@@ -21,19 +21,47 @@ class SqlId;
 // number fields as the document's editor reads them.
 namespace store {
 
+// Why a check refuses a document: the message its editor shows, the row to
+// put the cursor on (an index into the document's rows; -1 for none) and
+// the header field to correct (its DOCHEADER column; empty for none).
+struct Refusal {
+    explicit Refusal(QString text, int atRow = -1, QString atField = QString())
+        : message(std::move(text)), row(atRow), field(std::move(atField))
+    {}
+    QString message;
+    int row = -1;
+    QString field;
+};
+
 // "Dokument N puudub": a stored document that is no longer there.
 QString missingDocument(qint64 id);
 
 // Runs a document's save in one transaction on db. A stored document (id
 // its ID in headerTable, the table of its header row; -1 for a new one)
 // whose header row is no longer there, because another instance of the
-// program deleted it meanwhile, is missingDocument; then refusal, the
-// store's check, runs: what it returns (the editor's message) is the error;
-// empty, write runs (false at the first failure, the database's error or
+// program deleted it meanwhile, is missingDocument; then check, the
+// store's check, runs: its refusal's message (the editor's) is the error;
+// none, write runs (false at the first failure, the database's error or
 // the text given to failWith saying why). Committed only when all of them
 // passed; on failure nothing is written and *error says why.
-bool saveChecked(const QSqlDatabase &db, const SqlId &headerTable, qint64 id, const std::function<QString()> &refusal,
-                 const std::function<bool()> &write, QString *error);
+bool saveChecked(const QSqlDatabase &db, const SqlId &headerTable, qint64 id,
+                 const std::function<std::optional<Refusal>()> &check, const std::function<bool()> &write, QString *error);
+
+// A store's save of doc (a document with an id): the check and the write
+// (which writes work, doc's copy, and leaves it as it is now stored) run
+// under saveChecked; doc becomes work only when all of it was committed, so
+// on failure doc is as it was.
+template <class Doc, class Check, class Write>
+bool saveDocument(const QSqlDatabase &db, const SqlId &headerTable, Doc &doc, const Check &check, const Write &write,
+                  QString *error)
+{
+    Doc work = doc;
+    if (!saveChecked(
+            db, headerTable, work.id, [&] { return check(doc); }, [&] { return write(work); }, error))
+        return false;
+    doc = std::move(work);
+    return true;
+}
 
 // The codes an editor takes into a field with a look-up list: a code of
 // the list (for accounts, a detail account), or the code a stored document
@@ -62,23 +90,20 @@ private:
 // bold form.
 QString storedReadRefusal(qint64 id, const QString &why);
 
-// The stored form of the document with ID id, for its check (read: the
-// store's load, (id, QString *error) -> std::optional<Doc>); a new document
-// (id < 0) has none and leaves stored empty. False, with the refusal in
-// *refusal, when it does not read.
-template <class Doc, class Read>
-bool readStored(qint64 id, const Read &read, Doc &stored, QString *refusal)
+// A store's check of doc: its stored form read (read: the store's load,
+// (id, QString *error) -> std::optional<Doc>) and handed with doc to check
+// ((const Doc &stored) -> std::optional<Refusal>). A new document (id < 0)
+// has an empty stored form; one that does not read is refused.
+template <class Doc, class Read, class Check>
+std::optional<Refusal> checkWithStored(const Doc &doc, const Read &read, const Check &check)
 {
-    if (id < 0)
-        return true;
+    if (doc.id < 0)
+        return check(Doc());
     QString why;
-    std::optional<Doc> doc = read(id, &why);
-    if (!doc) {
-        *refusal = storedReadRefusal(id, why);
-        return false;
-    }
-    stored = std::move(*doc);
-    return true;
+    const std::optional<Doc> stored = read(doc.id, &why);
+    if (!stored)
+        return Refusal{storedReadRefusal(doc.id, why)};
+    return check(*stored);
 }
 
 // The rows of a stored document by their ID: what a row held when the editor
@@ -121,8 +146,8 @@ QString codeCellRefusal(EditorCodes &codes, const Row &row, const Row &stored, C
     return QString();
 }
 
-// The number fields of the editors: amounts and quantities (range
-// kAmountLimit either way) and entry numbers (whole numbers).
+// The number fields of the editors: amounts and quantities (the money
+// field, range kAmountLimit either way) and entry numbers (whole numbers).
 const Converter &amountField();
 const Converter &entryNoField();
 

@@ -4,16 +4,15 @@
 #include "data/schema.h"
 #include "data/sql.h"
 #include "data/values.h"
-#include "documents/docstore.h"
 #include "documents/storecheck.h"
 #include "core/convert.h"
 
 namespace {
 
-std::optional<ValidationFailure> fail(const QString &message, int row = -1) { return ValidationFailure{message, row, QString()}; }
+std::optional<store::Refusal> fail(const QString &message, int row = -1) { return store::Refusal{message, row, QString()}; }
 
 // The department and project rules of one account on a row.
-std::optional<ValidationFailure> checkDimensions(const AccountFlags &f, const DocRow &row, int index)
+std::optional<store::Refusal> checkDimensions(const AccountFlags &f, const DocRow &row, int index)
 {
     if (f.department && hasNoValue(row.DEPARTMENTID))
         return fail(QStringLiteral("Kontol peab olema Osakond: ") + f.code, index);
@@ -47,7 +46,7 @@ AccountFlags accountFlags(const QSqlDatabase &db, const QVariant &code)
     return f;
 }
 
-std::optional<ValidationFailure> chartReadFailure(const AccountFlags &flags, int row)
+std::optional<store::Refusal> chartReadFailure(const AccountFlags &flags, int row)
 {
     if (flags.error.isEmpty())
         return std::nullopt;
@@ -76,11 +75,11 @@ QString itemType(const QSqlDatabase &db, const QVariant &code)
 // that does not read: the field would hold its error, named with its label
 // as unreadableHeaderField names it. A header account that is not in the
 // chart at all is rule 3's.
-std::optional<ValidationFailure> unlistedHeaderField(const DocHeader &h, const DocHeader &stored, const AccountFlags &account,
-                                                     store::EditorCodes &codes)
+std::optional<store::Refusal> unlistedHeaderField(const DocHeader &h, const DocHeader &stored, const AccountFlags &account,
+                                                  store::EditorCodes &codes)
 {
     const auto named = [](const char *label, const SqlId &column, const QString &error) {
-        return ValidationFailure{QString::fromUtf8(label) + QStringLiteral(": ") + error, -1, column.toString()};
+        return store::Refusal{QString::fromUtf8(label) + QStringLiteral(": ") + error, -1, column.toString()};
     };
     const QVariant entryNo = store::asTyped(store::entryNoField(), h.ENTRYNO);
     if (IsError(entryNo))
@@ -110,7 +109,7 @@ std::optional<ValidationFailure> unlistedHeaderField(const DocHeader &h, const D
 // A row's cells as the row's editors take them: codes of their lists (or as
 // the stored row held them), numbers that read and stay within the amount
 // limit; a sum past the limit is the row's own refusal.
-std::optional<ValidationFailure> rowCellRefusal(const DocRow &row, const DocRow &stored, int index, store::EditorCodes &codes)
+std::optional<store::Refusal> rowCellRefusal(const DocRow &row, const DocRow &stored, int index, store::EditorCodes &codes)
 {
     const QString refused = store::codeCellRefusal(codes, row, stored,
                                                    {{LookupKind::Items, &DocRow::ITEMID},
@@ -131,7 +130,7 @@ std::optional<ValidationFailure> rowCellRefusal(const DocRow &row, const DocRow 
 
 } // namespace
 
-std::optional<ValidationFailure> validateDocument(const TradeDocument &doc, const QSqlDatabase &db)
+std::optional<store::Refusal> validateDocument(const TradeDocument &doc, const TradeDocument &stored, const QSqlDatabase &db)
 {
     // A field that does not read is named first: every later rule would
     // see it as empty and blame another field.
@@ -139,11 +138,6 @@ std::optional<ValidationFailure> validateDocument(const TradeDocument &doc, cons
         return f;
     // What the stored document held: a code the editor loaded stays in its
     // field as it was.
-    TradeDocument stored;
-    QString refused;
-    if (!store::readStored(
-            doc.id, [&](qint64 id, QString *why) { return DocumentStore(db).load(id, why); }, stored, &refused))
-        return fail(refused);
     const store::StoredRows<DocRow> storedRows(stored.rows, [](const DocRow &r) { return r.id; });
     store::EditorCodes codes(db);
     const DocHeader &h = doc.header;
@@ -225,7 +219,7 @@ std::optional<ValidationFailure> validateDocument(const TradeDocument &doc, cons
     return std::nullopt;
 }
 
-std::optional<ValidationFailure> unreadableHeaderField(const TradeDocument &doc)
+std::optional<store::Refusal> unreadableHeaderField(const TradeDocument &doc)
 {
     // In the order of the form, each with its label; the texts (number,
     // reference, info) always read.
@@ -246,7 +240,7 @@ std::optional<ValidationFailure> unreadableHeaderField(const TradeDocument &doc)
     };
     for (const auto &f : fields)
         if (IsError(f.value))
-            return ValidationFailure{QString::fromUtf8(f.label) + QStringLiteral(": ") + ErrorText(f.value), -1,
-                                     f.column.toString()};
+            return store::Refusal{QString::fromUtf8(f.label) + QStringLiteral(": ") + ErrorText(f.value), -1,
+                                  f.column.toString()};
     return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/storecheck.h"
 #include "documents/tradedocument.h"
 
 #include <QSqlDatabase>
@@ -10,15 +11,11 @@
 // previewed, in their fixed order; the first that fails is the only one
 // reported. Besides the rules of the form, the fields and cells as the
 // editor takes them: codes of their look-up lists (or as the stored document
-// held them), numbers that read and stay within the amount limit. Reads the
-// chart, the lists and the stored document; writes nothing.
-struct ValidationFailure {
-    QString message;
-    int row = -1;  // index into doc.rows of the failing item row; -1 for the header and tax rows
-    QString field; // the DOCHEADER column of a header field to correct; empty for none
-};
-
-std::optional<ValidationFailure> validateDocument(const TradeDocument &doc, const QSqlDatabase &db);
+// held them: stored, empty for a new one), numbers that read and stay within
+// the amount limit. The refusal's row is an index into doc.rows (-1 for the
+// header and tax rows), its field the DOCHEADER column of a header field to
+// correct. Reads the chart and the lists; writes nothing.
+std::optional<store::Refusal> validateDocument(const TradeDocument &doc, const TradeDocument &stored, const QSqlDatabase &db);
 
 // Whether a document's total, in cents, is an amount the program takes
 // (kAmountLimit either way): past it the stored total and the entry that
@@ -40,7 +37,7 @@ struct AccountFlags {
 AccountFlags accountFlags(const QSqlDatabase &db, const QVariant &code);
 // The failure a check stops with when the chart could not be read; nullopt
 // when it was read.
-std::optional<ValidationFailure> chartReadFailure(const AccountFlags &flags, int row = -1);
+std::optional<store::Refusal> chartReadFailure(const AccountFlags &flags, int row = -1);
 
 // A header field holding text that does not read (a date that is no date, a
 // code that matches nothing): stored as no value, what the user typed would
@@ -48,4 +45,4 @@ std::optional<ValidationFailure> chartReadFailure(const AccountFlags &flags, int
 // kuupäev") and its column; nullopt when every field reads. The first rule
 // of validateDocument, and what a print checks before it shows the document.
 // An empty entry date is no unreadable field but rule 1's.
-std::optional<ValidationFailure> unreadableHeaderField(const TradeDocument &doc);
+std::optional<store::Refusal> unreadableHeaderField(const TradeDocument &doc);

@@ -6,7 +6,9 @@
 #include "data/sql.h"
 #include "data/transaction.h"
 #include "data/values.h"
+#include "documents/numbering.h"
 #include "documents/storecheck.h"
+#include "documents/storewriters.h"
 #include "documents/storevalues.h"
 #include "fixedassets/depreciation.h"
 
@@ -127,16 +129,17 @@ bool DeprecDocStore::prepareNew(DeprecDocument &doc)
     doc.DOCDATE = SqlDateText(QDate::currentDate());
     if (!autoEntryNumbering())
         return true;
+    // Without a number in SETTINGS the field shows -1.
     doc.ENTRYNO = qint64(-1);
-    sql::Query q(m_db);
-    const sql::FirstRow next = q.scalar(sql::Select({col::ENTRYNO}).from(col::SETTINGS).where(col::ID == 1));
-    if (next.failed()) {
-        m_error = q.error();
+    QString error;
+    const std::optional<qint64> next = proposedEntryNo(m_db, &error);
+    if (!error.isEmpty()) {
+        m_error = error;
         return false;
     }
-    if (!IsNullValue(next.value())) {
-        doc.ENTRYNO = next.value().toLongLong();
-        doc.numberFromSettings = true;
+    if (next) {
+        doc.ENTRYNO = *next;
+        doc.entryNoPreset = true;
     }
     return true;
 }
@@ -152,7 +155,7 @@ bool DeprecDocStore::load(qint64 id, DeprecDocument &doc)
         return false;
     }
     doc.id = id;
-    doc.ENTRYNO = IsNullValue(q.value(0)) ? QVariant() : QVariant(q.value(0).toLongLong());
+    doc.ENTRYNO = entryNoValue(q.value(0));
     doc.DOCNO = q.value(1).toString();
     doc.DOCDATE = q.value(2).toString();
     const bool rowsRead = q.forEachRow(
@@ -200,24 +203,23 @@ bool DeprecDocStore::assetDefaults(const QVariant &code, AssetDefaults &out)
     return true;
 }
 
-DeprecCheck DeprecDocStore::check(const DeprecDocument &doc)
+namespace {
+
+store::Refusal refusal(const QString &message, int row = -1) { return store::Refusal{message, row, QString()}; }
+
+// The rules of DeprecDocStore::check, given the document's stored form.
+std::optional<store::Refusal> checkDeprecDoc(const DeprecDocument &doc, const DeprecDocument &stored, const QSqlDatabase &db,
+                                             QStringList *warnings)
 {
-    DeprecCheck c;
     // An entry number that does not read comes first, as the editor reports it.
-    if (const QVariant entryNo = store::asTyped(store::entryNoField(), doc.ENTRYNO); IsError(entryNo)) {
-        c.refusal = ErrorText(entryNo);
-        return c;
-    }
-    if (doc.DOCDATE.trimmed().isEmpty()) {
-        c.refusal = QStringLiteral("Kuupäev peab olema täidetud");
-        return c;
-    }
-    if (!isMonthEnd(doc.DOCDATE)) {
-        c.refusal = QStringLiteral("Lõpukuupäev peab olema kuu lõpukuupäev");
-        return c;
-    }
+    if (const QVariant entryNo = store::asTyped(store::entryNoField(), doc.ENTRYNO); IsError(entryNo))
+        return refusal(ErrorText(entryNo));
+    if (doc.DOCDATE.trimmed().isEmpty())
+        return refusal(QStringLiteral("Kuupäev peab olema täidetud"));
+    if (!isMonthEnd(doc.DOCDATE))
+        return refusal(QStringLiteral("Lõpukuupäev peab olema kuu lõpukuupäev"));
     // One document per month end: a second would book its month twice.
-    sql::Query q(m_db);
+    sql::Query q(db);
     sql::Expr others = col::DOCTYPE == kDocType;
     if (doc.id >= 0)
         others = others && (col::ID != QVariant(doc.id));
@@ -226,49 +228,58 @@ DeprecCheck DeprecDocStore::check(const DeprecDocument &doc)
     const sql::FirstRow later = same.failed()
         ? same
         : q.scalar(sql::Select({sql::countAll()}).from(col::DOCHEADER).where(others && (col::DOCDATE > QVariant(doc.DOCDATE))));
-    if (later.failed()) {
-        c.refusal = QStringLiteral("[* ") + q.error() + QStringLiteral("]");
-        return c;
-    }
-    if (same.value().toLongLong() > 0) {
-        c.refusal = QStringLiteral("Selle kuupäevaga saldod on juba olemas");
-        return c;
-    }
-    if (later.value().toLongLong() > 0)
-        c.warning = QStringLiteral("Hilisema seisuga saldod on olemas");
+    if (later.failed())
+        return refusal(QStringLiteral("[* ") + q.error() + QStringLiteral("]"));
+    if (same.value().toLongLong() > 0)
+        return refusal(QStringLiteral("Selle kuupäevaga saldod on juba olemas"));
+    if (later.value().toLongLong() > 0 && warnings)
+        warnings->append(QStringLiteral("Hilisema seisuga saldod on olemas"));
     // Every row counts, the deleted ones too: a hidden row of an asset and a
     // new row of the same asset would book it twice in one month.
     for (size_t i = 0; i < doc.rows.size(); ++i) {
         const QString code = doc.rows[i].ITEMID.toString().trimmed();
-        if (code.isEmpty()) {
-            c.refusal = QStringLiteral("Artikli rida peab olema täidetud");
-            c.row = int(i);
-            return c;
-        }
-        for (size_t j = i + 1; j < doc.rows.size(); ++j) {
-            if (doc.rows[j].ITEMID.toString().trimmed() == code) {
-                c.refusal = QStringLiteral("Topelt rida");
-                c.row = int(j);
-                return c;
-            }
-        }
+        if (code.isEmpty())
+            return refusal(QStringLiteral("Artikli rida peab olema täidetud"), int(i));
+        for (size_t j = i + 1; j < doc.rows.size(); ++j)
+            if (doc.rows[j].ITEMID.toString().trimmed() == code)
+                return refusal(QStringLiteral("Topelt rida"), int(j));
     }
     // A row posts its amount to both accounts: with either missing the
     // document's entries would not balance.
     for (size_t i = 0; i < doc.rows.size(); ++i) {
         const DeprecRow &r = doc.rows[i];
-        if (r.status != DeprecRow::Deleted && (!hasAccount(r.CACCOUNT) || !hasAccount(r.SACCOUNT))) {
-            c.refusal = missingAccountsText(r.ITEMID.toString().trimmed());
-            c.row = int(i);
-            return c;
-        }
+        if (r.status != DeprecRow::Deleted && (!hasAccount(r.CACCOUNT) || !hasAccount(r.SACCOUNT)))
+            return refusal(missingAccountsText(r.ITEMID.toString().trimmed()), int(i));
     }
     // The cells as their editors take them: accounts of the chart's detail
     // accounts and departments and projects of their lists (or as the stored
     // row held them), an amount that reads and stays within the amount
     // limit. The asset is not checked: a row of an asset that is not in the
     // register is written, and moves no asset.
-    const auto read = [&](qint64 id, QString *why) -> std::optional<DeprecDocument> {
+    const store::StoredRows<DeprecRow> storedRows(stored.rows, [](const DeprecRow &r) { return r.ID.toLongLong(); });
+    store::EditorCodes codes(db);
+    for (size_t i = 0; i < doc.rows.size(); ++i) {
+        const DeprecRow &r = doc.rows[i];
+        if (r.status == DeprecRow::Deleted)
+            continue;
+        QString refused = store::codeCellRefusal(codes, r, storedRows.of(r.ID),
+                                                 {{LookupKind::Accounts, &DeprecRow::CACCOUNT},
+                                                  {LookupKind::Accounts, &DeprecRow::SACCOUNT},
+                                                  {LookupKind::Departments, &DeprecRow::DEPARTMENTID},
+                                                  {LookupKind::Projects, &DeprecRow::PROJECTID}});
+        if (refused.isEmpty())
+            refused = store::amountRefusal({&r.SUM});
+        if (!refused.isEmpty())
+            return refusal(refused, int(i));
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<store::Refusal> DeprecDocStore::check(const DeprecDocument &doc, QStringList *warnings) const
+{
+    const auto read = [this](qint64 id, QString *why) -> std::optional<DeprecDocument> {
         DeprecDocStore reader(m_db);
         DeprecDocument stored;
         if (reader.load(id, stored))
@@ -276,28 +287,8 @@ DeprecCheck DeprecDocStore::check(const DeprecDocument &doc)
         *why = reader.error() == kNotFound ? store::missingDocument(id) : reader.error();
         return std::nullopt;
     };
-    DeprecDocument stored;
-    if (!store::readStored(doc.id, read, stored, &c.refusal))
-        return c;
-    const store::StoredRows<DeprecRow> storedRows(stored.rows, [](const DeprecRow &r) { return r.ID.toLongLong(); });
-    store::EditorCodes codes(m_db);
-    for (size_t i = 0; i < doc.rows.size(); ++i) {
-        const DeprecRow &r = doc.rows[i];
-        if (r.status == DeprecRow::Deleted)
-            continue;
-        c.refusal = store::codeCellRefusal(codes, r, storedRows.of(r.ID),
-                                           {{LookupKind::Accounts, &DeprecRow::CACCOUNT},
-                                            {LookupKind::Accounts, &DeprecRow::SACCOUNT},
-                                            {LookupKind::Departments, &DeprecRow::DEPARTMENTID},
-                                            {LookupKind::Projects, &DeprecRow::PROJECTID}});
-        if (c.refusal.isEmpty())
-            c.refusal = store::amountRefusal({&r.SUM});
-        if (!c.refusal.isEmpty()) {
-            c.row = int(i);
-            return c;
-        }
-    }
-    return c;
+    return store::checkWithStored(doc, read,
+                                  [&](const DeprecDocument &stored) { return checkDeprecDoc(doc, stored, m_db, warnings); });
 }
 
 void DeprecDocStore::buildPostings(const DeprecDocument &doc, Entries &entries)
@@ -315,129 +306,116 @@ void DeprecDocStore::buildPostings(const DeprecDocument &doc, Entries &entries)
 bool DeprecDocStore::save(DeprecDocument &doc)
 {
     m_error.clear();
-    Entries entries(m_db);
-    if (!entries.Load(doc.id)) {
-        m_error = entries.error();
-        return false;
-    }
     DeprecDocument work = doc;
+    // A later document does not stop the save: it is the editor's warning.
+    const bool ok = store::saveChecked(
+        m_db, col::DOCHEADER, work.id, [&] { return check(doc); }, [&] { return write(work); }, &m_error);
+    if (ok)
+        doc.id = work.id;
+    return ok;
+}
+
+bool DeprecDocStore::write(DeprecDocument &work) const
+{
+    // The stored lines, read before anything is written.
+    Entries entries(m_db);
+    if (!entries.Load(work.id))
+        return store::failWith(entries.error());
     for (DeprecRow &r : work.rows)
         r.SUM = centsValue(r.SUM);
     const double total = work.total();
-    const QVariant totalValue = total == 0.0 ? QVariant() : QVariant(total);
-    const QVariant entryNo = IsNullValue(work.ENTRYNO) ? QVariant() : QVariant(work.ENTRYNO.toLongLong());
-
-    // A later document does not stop the save: it is the editor's warning.
-    const auto refusal = [&] { return check(doc).refusal; };
-    const bool ok = store::saveChecked(
-        m_db, col::DOCHEADER, work.id, refusal,
-        [&]() -> bool {
-            sql::Query q(m_db);
-            if (work.id < 0) {
-                if (autoEntryNumbering() && work.numberFromSettings && !IsNullValue(entryNo)
-                    && !q.exec(sql::Update(col::SETTINGS).set(col::ENTRYNO, entryNo.toLongLong() + 1).where(col::ID == 1)))
-                    return false;
-                if (!q.exec(sql::Insert(col::DOCHEADER)
-                                .set(col::ENTRYNO, entryNo)
-                                .set(col::DOCNO, work.DOCNO)
-                                .set(col::DOCDATE, work.DOCDATE)
-                                .set(col::DOCTYPE, kDocType)
-                                .set(col::TOTALSUM, totalValue)))
-                    return false;
-                work.id = q.lastInsertId();
-            } else if (!q.exec(sql::Update(col::DOCHEADER)
-                                   .set(col::ENTRYNO, entryNo)
-                                   .set(col::DOCNO, work.DOCNO)
-                                   .set(col::DOCDATE, work.DOCDATE)
-                                   .set(col::DOCTYPE, kDocType)
-                                   .set(col::TOTALSUM, totalValue)
-                                   .where(col::ID == work.id))) {
-                return false;
-            }
-            const sql::FirstRow latest = latestDate(q);
-            if (latest.failed())
-                return false;
-            const bool isLatest = latest.value().toString() == work.DOCDATE;
-            // The assets of the rows taken off: the only ones whose date goes back.
-            QVariantList removed;
-            for (const DeprecRow &r : work.rows)
-                if (r.status == DeprecRow::Deleted && !IsNullValue(r.oldItem))
-                    removed << r.oldItem;
-            sql::Query restoreQuery(m_db);
-            LastCalcRestore restore(restoreQuery, work.DOCDATE, sql::in(sql::Expr(col::DOCROW, col::ITEMID), removed));
-            const QVariant docDate(work.DOCDATE);
-            for (const DeprecRow &r : work.rows) {
-                const auto rowValues = [&](auto &&b) -> decltype(auto) {
-                    return b.set(col::DOCID, work.id)
-                        .set(col::ROWTYPE, QStringLiteral("D"))
-                        .set(col::ITEMID, r.ITEMID)
-                        .set(col::SUM, r.SUM)
-                        .set(col::CACCOUNT, r.CACCOUNT)
-                        .set(col::SACCOUNT, r.SACCOUNT)
-                        .set(col::DEPARTMENTID, r.DEPARTMENTID)
-                        .set(col::PROJECTID, r.PROJECTID);
-                };
-                switch (r.status) {
-                case DeprecRow::Added: {
-                    // The date the asset held before, kept with the row for
-                    // its removal.
-                    QVariant lastCalcWas;
-                    if (!adjustAsset(q, r.ITEMID, ValueToDouble(r.SUM), isLatest ? &docDate : nullptr, &lastCalcWas))
-                        return false;
-                    sql::Insert ins(col::DOCROW);
-                    if (!q.exec(rowValues(ins).set(col::DESCRIPTION, isLatest ? lastCalcWas : QVariant())))
-                        return false;
-                    break;
-                }
-                case DeprecRow::Deleted: {
-                    const sql::FirstRow kept = q.scalar(sql::Select({col::DESCRIPTION}).from(col::DOCROW).where(col::ID == r.ID));
-                    if (kept.failed())
-                        return false;
-                    if (!q.exec(sql::Delete(col::DOCROW).where(col::ID == r.ID)))
-                        return false;
-                    QVariant back;
-                    if (isLatest) {
-                        const std::optional<QVariant> date = restore.dateFor(r.oldItem, kept.value());
-                        if (!date)
-                            return false;
-                        back = *date;
-                    }
-                    if (!adjustAsset(q, r.oldItem, -ValueToDouble(r.oldSum), isLatest ? &back : nullptr))
-                        return false;
-                    break;
-                }
-                case DeprecRow::Changed: {
-                    sql::Update upd(col::DOCROW);
-                    rowValues(upd);
-                    // The date kept with the row is its first asset's.
-                    if (r.oldItem.toString() != r.ITEMID.toString())
-                        upd.set(col::DESCRIPTION, QVariant());
-                    if (!q.exec(upd.where(col::ID == r.ID)))
-                        return false;
-                    if (r.oldItem.toString() == r.ITEMID.toString()) {
-                        if (!adjustAsset(q, r.ITEMID, ValueToDouble(r.SUM) - ValueToDouble(r.oldSum), nullptr))
-                            return false;
-                    } else if (!adjustAsset(q, r.oldItem, -ValueToDouble(r.oldSum), nullptr)
-                               || !adjustAsset(q, r.ITEMID, ValueToDouble(r.SUM), nullptr)) {
-                        return false;
-                    }
-                    break;
-                }
-                default:
-                    break;
-                }
-            }
-            buildPostings(work, entries);
-            if (!entries.Save()) {
-                setLastDbError(entries.error());
-                return false;
-            }
-            return true;
-        },
-        &m_error);
-    if (!ok)
+    const QVariant entryNo = entryNoValue(work.ENTRYNO);
+    sql::Query q(m_db);
+    if (!advanceEntryNo(q, work.id < 0 && work.entryNoPreset, entryNo)
+        || !store::writeHeader(q, col::DOCHEADER, work.id, [&](auto &b) {
+               b.set(col::ENTRYNO, entryNo)
+                   .set(col::DOCNO, work.DOCNO)
+                   .set(col::DOCDATE, work.DOCDATE)
+                   .set(col::DOCTYPE, kDocType)
+                   .set(col::TOTALSUM, total == 0.0 ? QVariant() : QVariant(total));
+           }))
         return false;
-    doc.id = work.id;
+    if (!writeRows(q, work))
+        return false;
+    buildPostings(work, entries);
+    return entries.Save() || store::failWith(entries.error());
+}
+
+bool DeprecDocStore::writeRows(sql::Query &q, const DeprecDocument &work) const
+{
+    const sql::FirstRow latest = latestDate(q);
+    if (latest.failed())
+        return false;
+    const bool isLatest = latest.value().toString() == work.DOCDATE;
+    // The assets of the rows taken off: the only ones whose date goes back.
+    QVariantList removed;
+    for (const DeprecRow &r : work.rows)
+        if (r.status == DeprecRow::Deleted && !IsNullValue(r.oldItem))
+            removed << r.oldItem;
+    sql::Query restoreQuery(m_db);
+    LastCalcRestore restore(restoreQuery, work.DOCDATE, sql::in(sql::Expr(col::DOCROW, col::ITEMID), removed));
+    const QVariant docDate(work.DOCDATE);
+    for (const DeprecRow &r : work.rows) {
+        const auto rowValues = [&](auto &&b) -> decltype(auto) {
+            return b.set(col::DOCID, work.id)
+                .set(col::ROWTYPE, QStringLiteral("D"))
+                .set(col::ITEMID, r.ITEMID)
+                .set(col::SUM, r.SUM)
+                .set(col::CACCOUNT, r.CACCOUNT)
+                .set(col::SACCOUNT, r.SACCOUNT)
+                .set(col::DEPARTMENTID, r.DEPARTMENTID)
+                .set(col::PROJECTID, r.PROJECTID);
+        };
+        switch (r.status) {
+        case DeprecRow::Added: {
+            // The date the asset held before, kept with the row for
+            // its removal.
+            QVariant lastCalcWas;
+            if (!adjustAsset(q, r.ITEMID, ValueToDouble(r.SUM), isLatest ? &docDate : nullptr, &lastCalcWas))
+                return false;
+            sql::Insert ins(col::DOCROW);
+            if (!q.exec(rowValues(ins).set(col::DESCRIPTION, isLatest ? lastCalcWas : QVariant())))
+                return false;
+            break;
+        }
+        case DeprecRow::Deleted: {
+            const sql::FirstRow kept = q.scalar(sql::Select({col::DESCRIPTION}).from(col::DOCROW).where(col::ID == r.ID));
+            if (kept.failed())
+                return false;
+            if (!q.exec(sql::Delete(col::DOCROW).where(col::ID == r.ID)))
+                return false;
+            QVariant back;
+            if (isLatest) {
+                const std::optional<QVariant> date = restore.dateFor(r.oldItem, kept.value());
+                if (!date)
+                    return false;
+                back = *date;
+            }
+            if (!adjustAsset(q, r.oldItem, -ValueToDouble(r.oldSum), isLatest ? &back : nullptr))
+                return false;
+            break;
+        }
+        case DeprecRow::Changed: {
+            sql::Update upd(col::DOCROW);
+            rowValues(upd);
+            // The date kept with the row is its first asset's.
+            if (r.oldItem.toString() != r.ITEMID.toString())
+                upd.set(col::DESCRIPTION, QVariant());
+            if (!q.exec(upd.where(col::ID == r.ID)))
+                return false;
+            if (r.oldItem.toString() == r.ITEMID.toString()) {
+                if (!adjustAsset(q, r.ITEMID, ValueToDouble(r.SUM) - ValueToDouble(r.oldSum), nullptr))
+                    return false;
+            } else if (!adjustAsset(q, r.oldItem, -ValueToDouble(r.oldSum), nullptr)
+                       || !adjustAsset(q, r.ITEMID, ValueToDouble(r.SUM), nullptr)) {
+                return false;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
     return true;
 }
 

@@ -1,11 +1,18 @@
 #pragma once
 
 #include "data/entries.h"
+#include "documents/storecheck.h"
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+#include <optional>
 #include <vector>
+
+namespace sql {
+class Query;
+}
 
 // A depreciation document (DOCHEADER type "L"): one "D" row per asset in
 // DOCROW, its entries (expense debit, accumulated-depreciation credit) and the
@@ -31,21 +38,12 @@ struct DeprecDocument {
     qint64 id = -1;
     QVariant ENTRYNO;
     QString DOCNO;
-    QString DOCDATE; // stored date text
-    bool numberFromSettings = false;
+    QString DOCDATE;            // stored date text
+    bool entryNoPreset = false; // a new document's number came from SETTINGS
     std::vector<DeprecRow> rows;
 
     // Sum of the rows not deleted, at the cent; 0 when empty.
     double total() const;
-};
-
-// The outcome of the checks before a save: a refusal (with the row it names,
-// -1 for the header) and a warning shown before it or before the save.
-struct DeprecCheck {
-    QString warning; // "Hilisema seisuga saldod on olemas"
-    QString refusal;
-    int row = -1;
-    bool ok() const { return refusal.isEmpty(); }
 };
 
 class DeprecDocStore {
@@ -63,11 +61,14 @@ public:
     };
     bool assetDefaults(const QVariant &code, AssetDefaults &out);
 
-    // The editor's rules, then the cells as their editors take them: accounts
-    // of the chart's detail accounts, departments and projects of their lists
-    // (or as the stored row held them), amounts that read and stay within the
-    // amount limit.
-    DeprecCheck check(const DeprecDocument &doc);
+    // The first refusal of the editor's rules (its row an index into
+    // doc.rows, -1 for the header), then of the cells as their editors take
+    // them: accounts of the chart's detail accounts, departments and
+    // projects of their lists (or as the stored row held them), amounts that
+    // read and stay within the amount limit. Into *warnings, when given, what
+    // the editor warns of before it or before the save: a later document
+    // ("Hilisema seisuga saldod on olemas").
+    std::optional<store::Refusal> check(const DeprecDocument &doc, QStringList *warnings = nullptr) const;
     // The document's postings into entries (whose Load the caller did).
     static void buildPostings(const DeprecDocument &doc, Entries &entries);
     // Writes the document, its rows, the register and the entries in one
@@ -81,6 +82,11 @@ public:
     QString error() const { return m_error; }
 
 private:
+    // The writes of save, in its transaction.
+    bool write(DeprecDocument &work) const;
+    // The rows by their states, each moving its asset.
+    bool writeRows(sql::Query &q, const DeprecDocument &work) const;
+
     QSqlDatabase m_db;
     QString m_error;
 };

@@ -2,11 +2,11 @@
 
 #include "data/dberror.h"
 #include "data/entries.h"
-#include "data/globals.h"
 #include "data/schema.h"
 #include "data/sql.h"
 #include "data/transaction.h"
 #include "data/values.h"
+#include "documents/numbering.h"
 #include "documents/storevalues.h"
 #include "fixedassets/deprecdoc.h"
 #include "fixedassets/depreciation.h"
@@ -119,25 +119,16 @@ bool DepreciationRun::run(const QString &endDate)
                 // The header and its entry number only once there is an amount,
                 // so a run with nothing to book writes nothing at all.
                 if (docId < 0) {
-                    QVariant entryNo = qint64(-1);
-                    if (autoEntryNumbering()) {
-                        const sql::FirstRow next = q.scalar(sql::Select({col::ENTRYNO}).from(col::SETTINGS).where(col::ID == 1));
-                        if (next.failed())
-                            return false;
-                        if (!IsNullValue(next.value())) {
-                            entryNo = next.value().toLongLong();
-                            if (!q.exec(
-                                    sql::Update(col::SETTINGS).set(col::ENTRYNO, entryNo.toLongLong() + 1).where(col::ID == 1)))
-                                return false;
-                        }
-                    }
+                    const std::optional<qint64> entryNo = takeEntryNo(q);
+                    if (!entryNo)
+                        return false;
                     if (!q.exec(sql::Insert(col::DOCHEADER)
-                                    .set(col::ENTRYNO, entryNo)
+                                    .set(col::ENTRYNO, *entryNo)
                                     .set(col::DOCTYPE, kDocType)
                                     .set(col::DOCDATE, end)))
                         return false;
                     docId = q.lastInsertId();
-                    entries.SetHeader(docId, entryNo, kDocType, QString(), end);
+                    entries.SetHeader(docId, *entryNo, kDocType, QString(), end);
                 }
                 const double amount = double(d.cents) / 100.0;
                 if (!rowInsert.exec(sql::Insert(col::DOCROW)

@@ -2,6 +2,18 @@
 
 #include <QPushButton>
 
+bool showCheck(const QStringList &warnings, const std::optional<store::Refusal> &refusal, GridCtrl &grid)
+{
+    for (const QString &w : warnings)
+        Exclamation(w);
+    if (!refusal)
+        return true;
+    Exclamation(refusal->message);
+    if (refusal->row >= 0 && refusal->row < grid.GetCount())
+        grid.SetCursor(refusal->row);
+    return false;
+}
+
 EditorFrame::EditorFrame(qint64 &idRef, std::function<void()> close) : m_idRef(idRef), m_id(idRef), m_close(std::move(close)) {}
 
 void EditorFrame::bind(QObject *context, QPushButton &button, int image, const std::function<void()> &action)

@@ -13,12 +13,15 @@
 //
 // The editor's keys are EditorKey's (ui/panel.h).
 
+#include "documents/storecheck.h"
 #include "ui/grid.h"
 #include "ui/lodrekimg.h"
 #include "ui/messages.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
+#include <optional>
 
 class QObject;
 class QPushButton;
@@ -55,6 +58,12 @@ struct EditorActions {
     std::function<void()> save{};    // acceptBtn
     std::function<void()> cancel{};  // rejectBtn
 };
+
+// What an editor shows of its store's check before a save: each warning,
+// then the refusal's message with the grid's cursor on the row it names (a
+// row past the grid's, a deleted one, keeps the cursor where it is). True
+// when nothing refuses.
+bool showCheck(const QStringList &warnings, const std::optional<store::Refusal> &refusal, GridCtrl &grid);
 
 class EditorFrame {
 public:

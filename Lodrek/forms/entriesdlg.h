@@ -29,6 +29,6 @@ private:
 
     const Entries &m_entries;
     int m_statusCol = -1;
-    ConvertDouble m_amount{QStringLiteral("%2@!nl")};
+    MoneyConvert m_amount;
     AxConvertDate m_date;
 };

@@ -1,21 +1,27 @@
 #include "journal/accountinit.h"
 
-#include "data/centsums.h"
 #include "data/dberror.h"
 #include "data/schema.h"
 #include "data/sql.h"
 #include "data/transaction.h"
 #include "data/values.h"
 #include "documents/storecheck.h"
+#include "documents/storewriters.h"
 #include "core/convert.h"
 #include "journal/storehelpers.h"
 
-#include <map>
 #include <tuple>
 
 using journal::codeText;
 using journal::failWith;
 using journal::written;
+
+journal::LedgerRowWriter accountInitRows(const QSqlDatabase &db)
+{
+    return journal::LedgerRowWriter(
+        db, col::ACCOUNTINITDATA,
+        {col::DOCID, col::ACCOUNT, col::DSUM, col::CSUM, col::DEPARTMENTID, col::PROJECTID, col::CLIENTID});
+}
 
 double accountInitTotal(const std::vector<AccountInitRow> &rows)
 {
@@ -50,12 +56,16 @@ std::optional<AccountInitDocument> AccountInitStore::load(qint64 id, QString *er
     return doc;
 }
 
-std::vector<AccountInitMessage> AccountInitStore::check(const AccountInitDocument &doc) const
+namespace {
+
+// The rules of AccountInitStore::check, given the document's stored form.
+std::optional<store::Refusal> checkAccountInit(const AccountInitDocument &doc, const AccountInitDocument &stored,
+                                               const QSqlDatabase &db, QStringList *warnings)
 {
-    std::vector<AccountInitMessage> out;
-    auto refuse = [&](const QString &text, int row) {
-        out.push_back({text, row, true});
-        return out;
+    auto refuse = [](const QString &text, int row) { return store::Refusal{text, row, QString()}; };
+    auto warn = [&](const QString &text) {
+        if (warnings)
+            warnings->append(text);
     };
     // A cell holding its error comes first, as the editor reports it.
     for (int i = 0; i < int(doc.rows.size()); ++i) {
@@ -71,14 +81,9 @@ std::vector<AccountInitMessage> AccountInitStore::check(const AccountInitDocumen
     const QString date = SqlDateText(doc.date);
     // What the stored document held: a code the editor loaded stays in its
     // cell as it was.
-    AccountInitDocument stored;
-    QString refused;
-    if (!store::readStored(
-            doc.id, [&](qint64 id, QString *why) { return load(id, why); }, stored, &refused))
-        return refuse(refused, -1);
     const store::StoredRows<AccountInitRow> storedRows(stored.rows, [](const AccountInitRow &r) { return r.id.toLongLong(); });
-    store::EditorCodes codes(m_db);
-    sql::Query q(m_db);
+    store::EditorCodes codes(db);
+    sql::Query q(db);
     // The earliest date of the other documents not before this one.
     const sql::FirstRow next = q.scalar(sql::Select({sql::min(col::DOCDATE)})
                                             .from(col::ACCOUNTINITLIST)
@@ -89,7 +94,7 @@ std::vector<AccountInitMessage> AccountInitStore::check(const AccountInitDocumen
     if (!nextDate.isEmpty() && nextDate == date)
         return refuse(QStringLiteral("Selle kuupäevaga saldod on juba olemas"), -1);
     if (!nextDate.isEmpty() && nextDate > date)
-        out.push_back({QStringLiteral("Hilisema seisuga saldod on olemas"), -1, false});
+        warn(QStringLiteral("Hilisema seisuga saldod on olemas"));
 
     for (int i = 0; i < int(doc.rows.size()); ++i) {
         const AccountInitRow &r = doc.rows[size_t(i)];
@@ -138,88 +143,44 @@ std::vector<AccountInitMessage> AccountInitStore::check(const AccountInitDocumen
         }
     }
     if (accountInitTotal(doc.rows) != 0.0)
-        out.push_back({QStringLiteral("Deebet ja kreeditsummad on erinevad"), -1, false});
-    return out;
+        warn(QStringLiteral("Deebet ja kreeditsummad on erinevad"));
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<store::Refusal> AccountInitStore::check(const AccountInitDocument &doc, QStringList *warnings) const
+{
+    return store::checkWithStored(
+        doc, [this](qint64 id, QString *why) { return load(id, why); },
+        [&](const AccountInitDocument &stored) { return checkAccountInit(doc, stored, m_db, warnings); });
 }
 
 bool AccountInitStore::save(AccountInitDocument &doc, QString *error)
 {
-    AccountInitDocument work = doc;
-    const QString date = SqlDateText(work.date);
     // A document the check refuses is not written; its warnings are the
     // editor's to show.
-    const auto refusal = [&] {
-        for (const AccountInitMessage &m : check(doc))
-            if (m.refuses)
-                return m.text;
-        return QString();
-    };
-    std::vector<AccountInitRow> kept;
-    const bool ok = store::saveChecked(
-        m_db, col::ACCOUNTINITLIST, work.id, refusal,
-        [&]() -> bool {
-            sql::Query q(m_db);
-            if (work.isNew()) {
-                if (!q.exec(sql::Insert(col::ACCOUNTINITLIST).set(col::DOCDATE, date)))
-                    return store::failWith(q.error());
-                work.id = q.lastInsertId();
-                if (work.id < 0)
-                    return store::failWith(QStringLiteral("Dokumendi id puudub"));
-            } else {
-                if (!q.exec(sql::Update(col::ACCOUNTINITLIST).set(col::DOCDATE, date).where(col::ID == work.id)))
-                    return store::failWith(q.error());
-            }
-            const auto shape = [](auto builder) {
-                return builder.set(col::DOCID, 0)
-                    .set(col::ACCOUNT, 0)
-                    .set(col::DSUM, 0)
-                    .set(col::CSUM, 0)
-                    .set(col::DEPARTMENTID, 0)
-                    .set(col::PROJECTID, 0)
-                    .set(col::CLIENTID, 0);
-            };
-            const auto values = [&](const AccountInitRow &r) {
-                return QVariantList{work.id,
-                                    written(r.ACCOUNT),
-                                    written(r.DSUM),
-                                    written(r.CSUM),
-                                    written(r.DEPARTMENTID),
-                                    written(r.PROJECTID),
-                                    written(r.CLIENTID)};
-            };
-            journal::Repeated insert(m_db, shape(sql::Insert(col::ACCOUNTINITDATA)));
-            journal::Repeated update(m_db, shape(sql::Update(col::ACCOUNTINITDATA)).where(col::ID == 0));
-            journal::Repeated erase(m_db, sql::Delete(col::ACCOUNTINITDATA).where(col::ID == 0));
-            for (AccountInitRow &r : work.rows) {
-                const bool stored = !IsNullValue(r.id);
-                if (r.state == RowToDelete) {
-                    if (stored && !erase.run({r.id}))
-                        return store::failWith(erase.error());
-                    continue;
-                }
-                if (!stored || r.state == RowNew) {
-                    if (!insert.run(values(r)))
-                        return store::failWith(insert.error());
-                    r.id = insert.lastInsertId();
-                } else if (r.state == RowChanged) {
-                    QVariantList v = values(r);
-                    v << r.id;
-                    if (!update.run(v))
-                        return store::failWith(update.error());
-                    if (update.rowsAffected() != 1)
-                        return store::failWith(QStringLiteral("Rida %1 puudub").arg(r.id.toLongLong()));
-                }
-                r.state = RowLoaded;
-                kept.push_back(r);
-            }
-            return true;
-        },
-        error);
-    if (!ok)
+    return store::saveDocument(
+        m_db, col::ACCOUNTINITLIST, doc, [this](const AccountInitDocument &d) { return check(d); },
+        [this](AccountInitDocument &work) { return write(work); }, error);
+}
+
+bool AccountInitStore::write(AccountInitDocument &work) const
+{
+    sql::Query q(m_db);
+    if (!store::writeHeader(q, col::ACCOUNTINITLIST, work.id, [&](auto &b) { b.set(col::DOCDATE, SqlDateText(work.date)); }))
         return false;
-    work.rows = std::move(kept);
-    doc = std::move(work);
-    return true;
+    journal::LedgerRowWriter rows = accountInitRows(m_db);
+    const auto values = [&](const AccountInitRow &r) {
+        return QVariantList{work.id,
+                            written(r.ACCOUNT),
+                            written(r.DSUM),
+                            written(r.CSUM),
+                            written(r.DEPARTMENTID),
+                            written(r.PROJECTID),
+                            written(r.CLIENTID)};
+    };
+    return rows.write(work.rows, values, false, QStringLiteral("Rida %1 puudub"));
 }
 
 bool AccountInitStore::remove(qint64 id, QString *error)
@@ -233,185 +194,4 @@ bool AccountInitStore::remove(qint64 id, QString *error)
     if (!q.exec(sql::Delete(col::ACCOUNTINITLIST).where(col::ID == id)))
         return failWith(error, q.error());
     return t.commit() || failWith(error, t.error());
-}
-
-InitBalanceGenerator::InitBalanceGenerator(const QSqlDatabase &db) : m_db(db) {}
-
-std::optional<QString> InitBalanceGenerator::nextDate(const QDate &date, QString *error) const
-{
-    sql::Query q(m_db);
-    const sql::FirstRow next = q.scalar(
-        sql::Select({sql::min(col::DOCDATE)}).from(col::ACCOUNTINITLIST).where(sql::Expr(col::DOCDATE) >= SqlDateText(date)));
-    if (next.failed()) {
-        failWith(error, q.error());
-        return std::nullopt;
-    }
-    return next.value().toString();
-}
-
-std::optional<std::vector<InitBalanceGenerator::Balance>> InitBalanceGenerator::compute(const QDate &date, bool *hadBase,
-                                                                                        QString *error) const
-{
-    const QString chosen = SqlDateText(date);
-    if (!sql::registerCentFunctions(m_db, error))
-        return std::nullopt;
-    sql::Query q(m_db);
-    struct Account {
-        bool debitSide = false;
-        bool dims[3] = {false, false, false};
-    };
-    std::map<QString, Account> accounts; // the detail accounts
-    if (!q.forEachRow(sql::Select({col::ACCOUNT, col::DC, col::DEPARTMENTCHECK, col::PROJECTCHECK, col::CLIENTCHECK})
-                          .from(col::ACCOUNTS)
-                          .where(sql::Expr(col::ROWTYPE) == QStringLiteral("A")),
-                      [&] {
-                          Account a;
-                          a.debitSide = q.value(1).toString() == QLatin1String("D");
-                          for (int k = 0; k < 3; ++k)
-                              a.dims[k] = q.value(2 + k).toString() == QLatin1String("1");
-                          accounts[q.value(0).toString()] = a;
-                      })) {
-        failWith(error, q.error());
-        return std::nullopt;
-    }
-
-    // (account, department, project, client), an empty dimension "" and first.
-    using Key = std::tuple<QString, QString, QString, QString>;
-    // In whole cents: every amount rounded to cents, then added exactly.
-    struct Sums {
-        qint64 d = 0;
-        qint64 c = 0;
-    };
-    std::map<Key, Sums> sums;
-
-    const sql::FirstRow base =
-        q.scalar(sql::Select({sql::max(col::DOCDATE)}).from(col::ACCOUNTINITLIST).where(sql::Expr(col::DOCDATE) < chosen));
-    if (base.failed()) {
-        failWith(error, q.error());
-        return std::nullopt;
-    }
-    const QString baseDate = base.value().toString();
-    if (hadBase)
-        *hadBase = !baseDate.isEmpty();
-    if (!baseDate.isEmpty()) {
-        // Of two documents on the base date, the one entered first.
-        const sql::FirstRow baseId =
-            q.scalar(sql::Select({sql::min(col::ID)}).from(col::ACCOUNTINITLIST).where(sql::Expr(col::DOCDATE) == baseDate));
-        if (baseId.failed()) {
-            failWith(error, q.error());
-            return std::nullopt;
-        }
-        if (!q.forEachRow(
-                sql::Select({col::ACCOUNT, col::DSUM, col::CSUM, col::DEPARTMENTID, col::PROJECTID, col::CLIENTID})
-                    .from(col::ACCOUNTINITDATA)
-                    .where(col::DOCID == baseId.value().toLongLong()),
-                [&] {
-                    // Base rows keep their dimensions as stored.
-                    Sums &s = sums[Key{codeText(q.value(0)), codeText(q.value(3)), codeText(q.value(4)), codeText(q.value(5))}];
-                    s.d += CentsOf(ValueToDouble(q.value(1)));
-                    s.c += CentsOf(ValueToDouble(q.value(2)));
-                })) {
-            failWith(error, q.error());
-            return std::nullopt;
-        }
-    }
-
-    // The turnover per account and stored dimensions, read in one pass; each
-    // group then falls into the group of the dimensions its account keeps
-    // (a dimension the account does not ask for is dropped), and each kept
-    // group is netted to its account's side and rounded once. Entries on
-    // codes that are no detail account drop out.
-    sql::Expr where = sql::Expr(col::TRDATE) <= chosen;
-    if (!baseDate.isEmpty())
-        where = where && sql::Expr(col::TRDATE) > baseDate;
-    std::map<Key, Sums> turnover;
-    const bool turnoverRead = q.forEachRow(
-        sql::Select({col::ACCOUNT, sql::sum(sql::cents(col::DSUM)), sql::sum(sql::cents(col::CSUM)), col::DEPARTMENTID,
-                     col::PROJECTID, col::CLIENTID})
-            .from(col::ENTRIES)
-            .where(where)
-            .groupBy({col::ACCOUNT, col::DEPARTMENTID, col::PROJECTID, col::CLIENTID}),
-        [&] {
-            const QString account = codeText(q.value(0));
-            const auto found = accounts.find(account);
-            if (account.isEmpty() || found == accounts.end())
-                return;
-            const bool *keeps = found->second.dims;
-            Sums &t = turnover[Key{account, keeps[0] ? codeText(q.value(3)) : QString(),
-                                   keeps[1] ? codeText(q.value(4)) : QString(), keeps[2] ? codeText(q.value(5)) : QString()}];
-            t.d += q.value(1).toLongLong();
-            t.c += q.value(2).toLongLong();
-        });
-    if (!turnoverRead) {
-        failWith(error, q.error());
-        return std::nullopt;
-    }
-    for (const auto &[key, t] : turnover) {
-        Sums &s = sums[key];
-        if (accounts[std::get<0>(key)].debitSide)
-            s.d += t.d - t.c;
-        else
-            s.c += t.c - t.d;
-    }
-
-    std::vector<Balance> out;
-    const auto value = [](const QString &code) { return code.isEmpty() ? QVariant() : QVariant(code); };
-    for (const auto &[key, s] : sums) {
-        const auto found = accounts.find(std::get<0>(key));
-        if (std::get<0>(key).isEmpty() || found == accounts.end())
-            continue; // no longer a detail account
-        Balance b;
-        b.ACCOUNT = std::get<0>(key);
-        b.DEPARTMENTID = value(std::get<1>(key));
-        b.PROJECTID = value(std::get<2>(key));
-        b.CLIENTID = value(std::get<3>(key));
-        if (found->second.debitSide)
-            b.DSUM = CentsMoney(s.d - s.c);
-        else
-            b.CSUM = CentsMoney(s.c - s.d);
-        if (b.DSUM == 0.0 && b.CSUM == 0.0)
-            continue;
-        out.push_back(std::move(b));
-    }
-    return out;
-}
-
-bool InitBalanceGenerator::run(const QDate &date, Result &result, QString *error)
-{
-    result = Result{};
-    Transaction t(m_db);
-    if (!t.isOpen())
-        return failWith(error, t.error());
-    bool hadBase = false;
-    const std::optional<std::vector<Balance>> rows = compute(date, &hadBase, error);
-    if (!rows)
-        return false;
-    result.hadBase = hadBase;
-    if (rows->empty())
-        return t.commit() || failWith(error, t.error());
-    sql::Query q(m_db);
-    if (!q.exec(sql::Insert(col::ACCOUNTINITLIST).set(col::DOCDATE, SqlDateText(date))))
-        return failWith(error, q.error());
-    const qint64 docId = q.lastInsertId();
-    if (docId < 0)
-        return failWith(error, QStringLiteral("Dokumendi id puudub"));
-    journal::Repeated insert(m_db,
-                             sql::Insert(col::ACCOUNTINITDATA)
-                                 .set(col::DOCID, 0)
-                                 .set(col::ACCOUNT, 0)
-                                 .set(col::DSUM, 0)
-                                 .set(col::CSUM, 0)
-                                 .set(col::DEPARTMENTID, 0)
-                                 .set(col::PROJECTID, 0)
-                                 .set(col::CLIENTID, 0));
-    for (const Balance &b : *rows) {
-        // Both amounts are numbers: the side without a balance holds 0.
-        if (!insert.run({docId, b.ACCOUNT, b.DSUM, b.CSUM, b.DEPARTMENTID, b.PROJECTID, b.CLIENTID}))
-            return failWith(error, insert.error());
-    }
-    if (!t.commit())
-        return failWith(error, t.error());
-    result.docId = docId;
-    result.rows = int(rows->size());
-    return true;
 }

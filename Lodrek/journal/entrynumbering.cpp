@@ -42,60 +42,20 @@ sql::Expr entryDateIn(const QString &from, const QString &to)
 
 EntryNumbering::EntryNumbering(const QSqlDatabase &db) : m_db(db) {}
 
-std::optional<NumberingSettings> EntryNumbering::load(QString *error) const
-{
-    sql::Query q(m_db);
-    const sql::FirstRow row = q.firstRow(
-        sql::Select({col::ENTRYNO, col::AUTOADDNO, col::AUTONOSTART, col::LASTDATE}).from(col::SETTINGS).where(col::ID == 1));
-    if (row.failed()) {
-        failWith(error, q.error());
-        return std::nullopt;
-    }
-    NumberingSettings s;
-    if (row.hasRow()) {
-        s.stored = true;
-        s.ENTRYNO = q.value(0);
-        s.AUTOADDNO = q.value(1);
-        s.AUTONOSTART = q.value(2);
-        s.LASTDATE = q.value(3);
-    }
-    return s;
-}
+std::optional<NumberingSettings> EntryNumbering::load(QString *error) const { return readNumberingSettings(m_db, error); }
 
 bool EntryNumbering::save(NumberingSettings &settings, QString *error)
 {
-    const auto number = [](const QVariant &v) { return IsNullValue(v) ? QVariant() : QVariant(v.toLongLong()); };
-    const QVariant flag = settings.AUTOADDNO.toString() == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("0");
     Transaction t(m_db);
     if (!t.isOpen())
         return failWith(error, t.error());
     sql::Query q(m_db);
-    // Whatever was loaded, row 1 is the row the savers read: update it when
-    // it is there, else make it.
-    const sql::FirstRow present = q.scalar(sql::Select({sql::countAll()}).from(col::SETTINGS).where(col::ID == 1));
-    if (present.failed())
-        return failWith(error, q.error());
-    bool ok;
-    if (present.value().toLongLong() > 0)
-        ok = q.exec(sql::Update(col::SETTINGS)
-                        .set(col::ENTRYNO, number(settings.ENTRYNO))
-                        .set(col::AUTOADDNO, flag)
-                        .set(col::AUTONOSTART, number(settings.AUTONOSTART))
-                        .set(col::LASTDATE, settings.LASTDATE)
-                        .where(col::ID == 1));
-    else
-        ok = q.exec(sql::Insert(col::SETTINGS)
-                        .set(col::ID, 1)
-                        .set(col::ENTRYNO, number(settings.ENTRYNO))
-                        .set(col::AUTOADDNO, flag)
-                        .set(col::AUTONOSTART, number(settings.AUTONOSTART))
-                        .set(col::LASTDATE, settings.LASTDATE));
-    if (!ok)
+    if (!writeNumberingSettings(q, settings))
         return failWith(error, q.error());
     if (!t.commit())
         return failWith(error, t.error());
     settings.stored = true;
-    settings.AUTOADDNO = flag;
+    settings.AUTOADDNO = settings.AUTOADDNO.toString() == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("0");
     return true;
 }
 
@@ -168,12 +128,7 @@ bool EntryNumbering::renumber(const QDate &from, const QDate &to, qint64 start, 
             return failWith(error, align.error());
         ++n;
     }
-    const QVariant next = (IsNullValue(entryNo) || entryNo.toLongLong() < n) ? QVariant(n) : QVariant(entryNo.toLongLong());
-    if (!q.exec(sql::Update(col::SETTINGS)
-                    .set(col::ENTRYNO, next)
-                    .set(col::AUTONOSTART, n)
-                    .set(col::LASTDATE, e)
-                    .where(col::ID == 1)))
+    if (!settleRenumbering(q, entryNo, n, e))
         return failWith(error, q.error());
     if (!t.commit())
         return failWith(error, t.error());

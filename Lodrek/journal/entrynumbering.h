@@ -1,5 +1,7 @@
 #pragma once
 
+#include "documents/numbering.h"
+
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
@@ -8,14 +10,6 @@
 
 // The numbering row of SETTINGS (the one whose ID is 1) and the renumbering
 // of the documents of a date range.
-struct NumberingSettings {
-    bool stored = false;  // the row with ID 1 exists
-    QVariant ENTRYNO;     // the next entry number
-    QVariant AUTOADDNO;   // "1" numbers documents as they are saved
-    QVariant AUTONOSTART; // first number of the next renumbering
-    QVariant LASTDATE;    // end of the last renumbering, date text
-};
-
 class EntryNumbering {
 public:
     explicit EntryNumbering(const QSqlDatabase &db);

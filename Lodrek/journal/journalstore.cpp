@@ -1,22 +1,21 @@
 #include "journal/journalstore.h"
 
 #include "data/dberror.h"
-#include "data/globals.h"
 #include "data/schema.h"
 #include "data/sql.h"
 #include "data/transaction.h"
 #include "data/values.h"
+#include "documents/numbering.h"
 #include "documents/storecheck.h"
-#include "documents/validation.h"
+#include "documents/storewriters.h"
 #include "core/convert.h"
+#include "journal/journalcheck.h"
 #include "journal/storehelpers.h"
 
 using journal::failWith;
 using journal::written;
 
 namespace {
-
-QVariant entryNumber(const QVariant &v) { return hasNoValue(v) ? QVariant() : QVariant(v.toLongLong()); }
 
 // A stored date text as a date; invalid when empty or unreadable.
 QDate storedDate(const QVariant &v)
@@ -27,30 +26,6 @@ QDate storedDate(const QVariant &v)
 }
 
 } // namespace
-
-QVariant journalAmount(const QVariant &cell)
-{
-    if (hasNoValue(cell))
-        return {};
-    return RoundTo(ValueToDouble(cell), 2);
-}
-
-JournalTotals journalTotals(const std::vector<JournalRow> &rows)
-{
-    const auto cents = [](const QVariant &cell) { return hasNoValue(cell) ? qint64(0) : CentsOf(ValueToDouble(cell)); };
-    JournalTotals t;
-    for (const JournalRow &r : rows) {
-        if (!r.isLive())
-            continue;
-        t.debitCents += cents(r.DSUM);
-        t.creditCents += cents(r.CSUM);
-    }
-    t.debit = CentsMoney(t.debitCents);
-    t.credit = CentsMoney(t.creditCents);
-    t.balance = CentsMoney(t.debitCents - t.creditCents);
-    t.sum = t.debitCents == t.creditCents ? t.debit : 0.0;
-    return t;
-}
 
 JournalStore::JournalStore(const QSqlDatabase &db) : m_db(db) {}
 
@@ -73,7 +48,7 @@ std::optional<JournalDocument> JournalStore::load(qint64 id, QString *error) con
     JournalDocument doc;
     doc.id = id;
     doc.docType = q.value(0).toString();
-    doc.ENTRYNO = entryNumber(q.value(1));
+    doc.ENTRYNO = entryNoValue(q.value(1));
     doc.DOCNO = q.value(2);
     doc.DOCDATE = q.value(3);
     // The field shows TRDATE (a closing's end); DOCDATE only where it is empty.
@@ -101,228 +76,71 @@ JournalDocument JournalStore::create(const QString &docType, const QDate &today)
     JournalDocument doc;
     doc.docType = docType;
     doc.date = today;
-    if (autoEntryNumbering()) {
-        sql::Query q(m_db);
-        // Only a proposal: the save takes the number from SETTINGS itself.
-        const sql::FirstRow next = q.scalar(sql::Select({col::ENTRYNO}).from(col::SETTINGS).where(col::ID == 1));
-        if (next.hasRow() && !IsNullValue(next.value())) {
-            doc.ENTRYNO = next.value().toLongLong();
-            doc.numberTaken = true;
-        }
+    if (const std::optional<qint64> next = proposedEntryNo(m_db)) {
+        doc.ENTRYNO = *next;
+        doc.entryNoPreset = true;
     }
     return doc;
 }
 
-std::optional<JournalRefusal> JournalStore::check(const JournalDocument &doc) const
+std::optional<store::Refusal> JournalStore::check(const JournalDocument &doc) const
 {
-    // A field that does not read comes first, as the editor reports it: an
-    // entry number that is no whole number, a cell holding its error.
-    if (IsError(store::asTyped(store::entryNoField(), doc.ENTRYNO)))
-        return JournalRefusal{kComboError, -1};
-    for (int i = 0; i < int(doc.rows.size()); ++i) {
-        const JournalRow &r = doc.rows[size_t(i)];
-        if (!r.isLive())
-            continue;
-        for (const QVariant *cell : {&r.ACCOUNT, &r.DSUM, &r.CSUM, &r.DEPARTMENTID, &r.PROJECTID, &r.CLIENTID, &r.IDOCNO})
-            if (IsError(*cell))
-                return JournalRefusal{kComboError, i};
-    }
-    if (!doc.date.isValid())
-        return JournalRefusal{QStringLiteral("Kande kuupäev peab olema täidetud"), -1};
-    const JournalTotals totals = journalTotals(doc.rows);
-    if (totals.debitCents != totals.creditCents)
-        return JournalRefusal{QStringLiteral("Deebet ja kreedit peavad olema tasakaalus"), -1};
-    if (!withinAmountLimit(totals.debitCents))
-        return JournalRefusal{kTotalTooLarge, -1};
-
-    // What the stored document held: a code the editor loaded stays in its
-    // cell as it was.
-    JournalDocument stored;
-    QString refused;
-    if (!store::readStored(
-            doc.id, [&](qint64 id, QString *why) { return load(id, why); }, stored, &refused))
-        return JournalRefusal{refused, -1};
-    const store::StoredRows<JournalRow> storedRows(stored.rows, [](const JournalRow &r) { return r.id.toLongLong(); });
-    store::EditorCodes codes(m_db);
-
-    sql::Query q(m_db);
-    for (int i = 0; i < int(doc.rows.size()); ++i) {
-        const JournalRow &r = doc.rows[size_t(i)];
-        if (!r.isLive())
-            continue;
-        if (IsNullValue(r.ACCOUNT))
-            return JournalRefusal{QStringLiteral("Rea konto peab olema täidetud"), i};
-        // Only detail accounts take postings: another code is the account field's error.
-        if (IsError(r.ACCOUNT))
-            return JournalRefusal{kComboError, i};
-        const sql::FirstRow flags = q.firstRow(
-            sql::Select({col::DEPARTMENTCHECK, col::PROJECTCHECK, col::CLIENTCHECK})
-                .from(col::ACCOUNTS)
-                .where(sql::Expr(col::ACCOUNT) == r.ACCOUNT.toString() && sql::Expr(col::ROWTYPE) == QStringLiteral("A")));
-        if (flags.failed())
-            return JournalRefusal{dbErrorMarkup(q.error()), i};
-        if (!flags.hasRow())
-            return JournalRefusal{kComboError, i};
-        const bool needDept = q.value(0).toString() == QLatin1String("1");
-        const bool needProject = q.value(1).toString() == QLatin1String("1");
-        const bool needClient = q.value(2).toString() == QLatin1String("1");
-        const QString account = r.ACCOUNT.toString();
-        struct Need {
-            bool needed;
-            const QVariant &value;
-            LookupKind list;
-            const char *message;
-        };
-        const Need needs[] = {
-            {needDept, r.DEPARTMENTID, LookupKind::Departments, "Kontol peab olema Osakond: "},
-            {needProject, r.PROJECTID, LookupKind::Projects, "Kontol peab olema Projekt: "},
-            {needClient, r.CLIENTID, LookupKind::Clients, "Kontol peab olema Klient: "},
-        };
-        for (const Need &n : needs) {
-            if (!n.needed)
-                continue;
-            // A code its list does not hold is no value: the row has none.
-            bool ok = !hasNoValue(n.value);
-            if (ok) {
-                const std::optional<bool> k = codes.takes(n.list, n.value);
-                if (!k)
-                    return JournalRefusal{codes.error(), i};
-                ok = *k;
-            }
-            if (!ok)
-                return JournalRefusal{QString::fromUtf8(n.message) + account, i};
-        }
-        // The cells as their editors take them: amounts that read and stay
-        // within the amount limit, codes of their lists.
-        if (const QString number = store::amountRefusal({&r.DSUM, &r.CSUM}); !number.isEmpty())
-            return JournalRefusal{number, i};
-        const QString unlisted = store::codeCellRefusal(codes, r, storedRows.of(r.id),
-                                                        {{LookupKind::Departments, &JournalRow::DEPARTMENTID},
-                                                         {LookupKind::Projects, &JournalRow::PROJECTID},
-                                                         {LookupKind::Clients, &JournalRow::CLIENTID}});
-        if (!unlisted.isEmpty())
-            return JournalRefusal{unlisted, i};
-    }
-    return std::nullopt;
+    return store::checkWithStored(
+        doc, [this](qint64 id, QString *why) { return load(id, why); },
+        [&](const JournalDocument &stored) { return checkJournal(doc, stored, m_db); });
 }
 
 bool JournalStore::save(JournalDocument &doc, QString *error)
 {
-    JournalDocument work = doc;
+    return store::saveDocument(
+        m_db, col::DOCHEADER, doc, [this](const JournalDocument &d) { return check(d); },
+        [this](JournalDocument &work) { return write(work); }, error);
+}
+
+bool JournalStore::write(JournalDocument &work) const
+{
     const bool isNew = work.isNew();
-    const bool isClosing = work.docType == QLatin1String("J");
-    const QVariant entryNo = entryNumber(work.ENTRYNO);
+    // A closing's DOCDATE is its period start: the field shows the end.
+    const bool keepsDocDate = !isNew && work.docType == QLatin1String("J");
+    const QVariant entryNo = entryNoValue(work.ENTRYNO);
     const QString dateText = SqlDateText(work.date);
-    const QVariant total = journalTotals(work.rows).sum;
-
-    const auto refusal = [&] {
-        const std::optional<JournalRefusal> r = check(doc);
-        return r ? r->message : QString();
-    };
-    std::vector<JournalRow> kept;
-    const bool ok = store::saveChecked(
-        m_db, col::DOCHEADER, work.id, refusal,
-        [&]() -> bool {
-            sql::Query q(m_db);
-            if (isNew) {
-                // The counter moves past a number the editor proposed; an emptied
-                // field takes no number, so the counter stays.
-                if (autoEntryNumbering() && work.numberTaken && !IsNullValue(entryNo)) {
-                    if (!q.exec(sql::Update(col::SETTINGS).set(col::ENTRYNO, entryNo.toLongLong() + 1).where(col::ID == 1)))
-                        return store::failWith(q.error());
-                }
-                if (!q.exec(sql::Insert(col::DOCHEADER)
-                                .set(col::ENTRYNO, entryNo)
-                                .set(col::DOCTYPE, work.docType)
-                                .set(col::DOCNO, written(work.DOCNO))
-                                .set(col::DOCDATE, dateText)
-                                .set(col::TRDATE, dateText)
-                                .set(col::TOTALSUM, total)
-                                .set(col::INFO, written(work.INFO))))
-                    return store::failWith(q.error());
-                work.id = q.lastInsertId();
-                if (work.id < 0)
-                    return store::failWith(QStringLiteral("Dokumendi id puudub"));
-                work.DOCDATE = dateText;
-            } else {
-                sql::Update upd(col::DOCHEADER);
-                upd.set(col::ENTRYNO, entryNo).set(col::DOCTYPE, work.docType).set(col::DOCNO, written(work.DOCNO));
-                // A closing's DOCDATE is its period start: the field shows the end.
-                if (!isClosing)
-                    upd.set(col::DOCDATE, dateText);
-                upd.set(col::TRDATE, dateText).set(col::TOTALSUM, total).set(col::INFO, written(work.INFO));
-                if (!q.exec(upd.where(col::ID == work.id)))
-                    return store::failWith(q.error());
-                if (!isClosing)
-                    work.DOCDATE = dateText;
-            }
-
-            // One shape per kind of write, prepared once for all rows.
-            const auto columns = [&](const JournalRow &r) {
-                return QVariantList{work.id,
-                                    entryNo,
-                                    work.docType,
-                                    dateText,
-                                    written(work.DOCNO),
-                                    written(r.ACCOUNT),
-                                    journalAmount(r.DSUM),
-                                    journalAmount(r.CSUM),
-                                    written(r.DEPARTMENTID),
-                                    written(r.PROJECTID),
-                                    written(r.CLIENTID),
-                                    written(r.IDOCNO)};
-            };
-            const auto shape = [](auto builder) {
-                return builder.set(col::DOCID, 0)
-                    .set(col::ENTRYNO, 0)
-                    .set(col::DOCTYPE, 0)
-                    .set(col::TRDATE, 0)
-                    .set(col::DOCNO, 0)
-                    .set(col::ACCOUNT, 0)
-                    .set(col::DSUM, 0)
-                    .set(col::CSUM, 0)
-                    .set(col::DEPARTMENTID, 0)
-                    .set(col::PROJECTID, 0)
-                    .set(col::CLIENTID, 0)
-                    .set(col::IDOCNO, 0);
-            };
-            journal::Repeated insert(m_db, shape(sql::Insert(col::ENTRIES)));
-            journal::Repeated update(m_db, shape(sql::Update(col::ENTRIES)).where(col::ID == 0));
-            journal::Repeated erase(m_db, sql::Delete(col::ENTRIES).where(col::ID == 0));
-
-            for (JournalRow &r : work.rows) {
-                const bool stored = !IsNullValue(r.id);
-                if (r.state == RowNew || !stored) {
-                    if (r.state == RowToDelete)
-                        continue; // never stored: nothing to delete
-                    if (!insert.run(columns(r)))
-                        return store::failWith(insert.error());
-                    r.id = insert.lastInsertId();
-                } else if (r.state == RowToDelete) {
-                    if (!erase.run({r.id}))
-                        return store::failWith(erase.error());
-                    continue;
-                } else {
-                    QVariantList values = columns(r);
-                    values << r.id;
-                    if (!update.run(values))
-                        return store::failWith(update.error());
-                    if (update.rowsAffected() != 1)
-                        return store::failWith(QStringLiteral("Kanderida %1 puudub").arg(r.id.toLongLong()));
-                }
-                r.state = RowLoaded;
-                r.DSUM = journalAmount(r.DSUM);
-                r.CSUM = journalAmount(r.CSUM);
-                kept.push_back(r);
-            }
-            return true;
-        },
-        error);
-    if (!ok)
+    sql::Query q(m_db);
+    if (!advanceEntryNo(q, isNew && work.entryNoPreset, entryNo) || !store::writeHeader(q, col::DOCHEADER, work.id, [&](auto &b) {
+            b.set(col::ENTRYNO, entryNo).set(col::DOCTYPE, work.docType).set(col::DOCNO, written(work.DOCNO));
+            if (!keepsDocDate)
+                b.set(col::DOCDATE, dateText);
+            b.set(col::TRDATE, dateText).set(col::TOTALSUM, journalTotals(work.rows).sum).set(col::INFO, written(work.INFO));
+        }))
         return false;
-    work.rows = std::move(kept);
-    work.numberTaken = false;
-    doc = std::move(work);
+    if (!keepsDocDate)
+        work.DOCDATE = dateText;
+
+    // Every row carries its header's number, type, document number and
+    // date: a stored row is rewritten even when it did not change.
+    journal::LedgerRowWriter rows(m_db, col::ENTRIES,
+                                  {col::DOCID, col::ENTRYNO, col::DOCTYPE, col::TRDATE, col::DOCNO, col::ACCOUNT, col::DSUM,
+                                   col::CSUM, col::DEPARTMENTID, col::PROJECTID, col::CLIENTID, col::IDOCNO});
+    const auto values = [&](const JournalRow &r) {
+        return QVariantList{work.id,
+                            entryNo,
+                            work.docType,
+                            dateText,
+                            written(work.DOCNO),
+                            written(r.ACCOUNT),
+                            journalAmount(r.DSUM),
+                            journalAmount(r.CSUM),
+                            written(r.DEPARTMENTID),
+                            written(r.PROJECTID),
+                            written(r.CLIENTID),
+                            written(r.IDOCNO)};
+    };
+    if (!rows.write(work.rows, values, true, QStringLiteral("Kanderida %1 puudub")))
+        return false;
+    for (JournalRow &r : work.rows) {
+        r.DSUM = journalAmount(r.DSUM);
+        r.CSUM = journalAmount(r.CSUM);
+    }
+    work.entryNoPreset = false;
     return true;
 }
 

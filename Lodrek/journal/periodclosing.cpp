@@ -1,11 +1,11 @@
 #include "journal/periodclosing.h"
 
-#include "data/globals.h"
 #include "data/centsums.h"
 #include "data/schema.h"
 #include "data/sql.h"
 #include "data/transaction.h"
 #include "data/values.h"
+#include "documents/numbering.h"
 #include "journal/storehelpers.h"
 
 #include <vector>
@@ -158,19 +158,10 @@ bool PeriodClosing::run(const QDate &start, const QDate &end, const QString &sum
     if (!rebuild) {
         if (groups.empty())
             return t.commit() || failWith(error, t.error()); // nothing to close: no header, no number
-        entryNo = qint64(-1);
-        if (autoEntryNumbering()) {
-            const sql::FirstRow counter = q.scalar(sql::Select({col::ENTRYNO}).from(col::SETTINGS).where(col::ID == 1));
-            if (counter.failed())
-                return failWith(error, q.error());
-            // No row, or a row without a number: the counter is not invented.
-            if (!IsNullValue(counter.value())) {
-                const qint64 next = counter.value().toLongLong();
-                entryNo = next;
-                if (!q.exec(sql::Update(col::SETTINGS).set(col::ENTRYNO, next + 1).where(col::ID == 1)))
-                    return failWith(error, q.error());
-            }
-        }
+        const std::optional<qint64> taken = takeEntryNo(q);
+        if (!taken)
+            return failWith(error, q.error());
+        entryNo = *taken;
         if (!q.exec(sql::Insert(col::DOCHEADER)
                         .set(col::ENTRYNO, entryNo)
                         .set(col::DOCTYPE, QStringLiteral("J"))
@@ -185,30 +176,16 @@ bool PeriodClosing::run(const QDate &start, const QDate &end, const QString &sum
         result.created = true;
     }
 
-    const auto shape = [](auto builder) {
-        return builder.set(col::DOCID, 0)
-            .set(col::ENTRYNO, 0)
-            .set(col::DOCTYPE, 0)
-            .set(col::DOCNO, 0)
-            .set(col::TRDATE, 0)
-            .set(col::ACCOUNT, 0)
-            .set(col::DSUM, 0)
-            .set(col::CSUM, 0)
-            .set(col::DEPARTMENTID, 0)
-            .set(col::PROJECTID, 0);
-    };
-    journal::Repeated insert(m_db, shape(sql::Insert(col::ENTRIES)));
-    journal::Repeated update(m_db, shape(sql::Update(col::ENTRIES)).where(col::ID == 0));
+    journal::LedgerRowWriter rows(m_db, col::ENTRIES,
+                                  {col::DOCID, col::ENTRYNO, col::DOCTYPE, col::DOCNO, col::TRDATE, col::ACCOUNT, col::DSUM,
+                                   col::CSUM, col::DEPARTMENTID, col::PROJECTID});
+    // A rebuild reuses the stored rows in ID order, then adds to them.
     size_t nextReusable = 0;
     const auto writeRow = [&](const QVariantList &values) -> bool {
-        if (nextReusable < reusable.size()) {
-            QVariantList v = values;
-            v << reusable[nextReusable++];
-            if (!update.run(v))
-                return failWith(error, update.error());
-            return update.rowsAffected() == 1 || failWith(error, QStringLiteral("Kanderida puudub"));
-        }
-        return insert.run(values) || failWith(error, insert.error());
+        const bool written = nextReusable < reusable.size()
+            ? rows.update(reusable[nextReusable++], values, QStringLiteral("Kanderida puudub"))
+            : rows.insert(values);
+        return written || failWith(error, rows.error());
     };
 
     qint64 debits = 0;  // cents written on the debit side
@@ -236,12 +213,9 @@ bool PeriodClosing::run(const QDate &start, const QDate &end, const QString &sum
                        QVariant(), QVariant()}))
             return false;
     }
-    if (nextReusable < reusable.size()) {
-        journal::Repeated erase(m_db, sql::Delete(col::ENTRIES).where(col::ID == 0));
-        for (size_t i = nextReusable; i < reusable.size(); ++i)
-            if (!erase.run({reusable[i]}))
-                return failWith(error, erase.error());
-    }
+    for (size_t i = nextReusable; i < reusable.size(); ++i)
+        if (!rows.erase(reusable[i]))
+            return failWith(error, rows.error());
     if (income != 0) {
         if (!q.exec(sql::Update(col::DOCHEADER).set(col::TOTALSUM, CentsMoney(income)).where(col::ID == docId)))
             return failWith(error, q.error());

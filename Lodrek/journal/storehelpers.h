@@ -9,6 +9,9 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <algorithm>
+#include <initializer_list>
+#include <vector>
 
 // Small shared pieces of the journal's readers and writers.
 namespace journal {
@@ -49,6 +52,61 @@ private:
     QString m_text;
     qsizetype m_count;
     QString m_mismatch;
+};
+
+// The rows of a ledger table (ENTRIES, ACCOUNTINITDATA) written row after
+// row with one prepared statement of each kind: insert, update by ID and
+// delete by ID, each of the given columns in their order. A failed write
+// is the database's last error (store::failWith), and error().
+class LedgerRowWriter {
+public:
+    LedgerRowWriter(const QSqlDatabase &db, const SqlId &table, std::initializer_list<SqlId> columns);
+
+    // A new row of values; its ID into *id when given.
+    bool insert(const QVariantList &values, QVariant *id = nullptr);
+    // The row with ID id rewritten with values; it must still be there,
+    // else gone is the error.
+    bool update(const QVariant &id, const QVariantList &values, const QString &gone);
+    bool erase(const QVariant &id);
+    QString error() const { return m_error; }
+
+    // A document's rows by their states: a stored row to delete deleted, a
+    // new row (or one never stored) inserted with its ID set, a changed row
+    // updated, and with rewriteLoaded (every row carries what its header
+    // holds) every other stored row too. values(row) gives a row's values;
+    // gone the error of a row no longer there ("%1" its ID). On success rows
+    // are as stored: the deleted ones gone, every other one loaded.
+    template <class Row, class Values>
+    bool write(std::vector<Row> &rows, const Values &values, bool rewriteLoaded, const QString &gone)
+    {
+        for (Row &r : rows) {
+            const bool stored = !IsNullValue(r.id);
+            if (r.state == RowToDelete) {
+                if (stored && !erase(r.id))
+                    return false;
+                continue;
+            }
+            if (!stored || r.state == RowNew) {
+                if (!insert(values(r), &r.id))
+                    return false;
+            } else if (r.state == RowChanged || rewriteLoaded) {
+                if (!update(r.id, values(r), gone.arg(r.id.toLongLong())))
+                    return false;
+            }
+            r.state = RowLoaded;
+        }
+        std::erase_if(rows, [](const Row &r) { return r.state == RowToDelete; });
+        return true;
+    }
+
+private:
+    bool failed(const Repeated &statement);
+    bool failed(const QString &text);
+
+    Repeated m_insert;
+    Repeated m_update;
+    Repeated m_erase;
+    QString m_error;
 };
 
 } // namespace journal

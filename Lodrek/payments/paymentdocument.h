@@ -2,7 +2,6 @@
 
 #include "documents/postings.h"
 #include "documents/tradedocument.h"
-#include "documents/validation.h"
 
 #include <QDate>
 #include <QList>
@@ -92,11 +91,3 @@ std::vector<DocPosting> paymentPostings(const PaymentDocument &doc);
 // document and merges the postings into it. entries must hold the
 // document's stored lines (Entries::Load) or be empty for a new document.
 void BuildPostings(const PaymentDocument &doc, Entries &entries);
-
-// The rules a payment must pass before it is saved or its entries are
-// previewed, in their order; the first that fails is the only one reported.
-// row: index into doc.rows of the failing row. A header code that is not in
-// its field's list counts as the field's error, as the editor holds it; a
-// row's codes, amount and invoice are taken as the row's editors take them.
-// Reads the chart, the lists, the invoices and the stored document.
-std::optional<ValidationFailure> validatePayment(const PaymentDocument &doc, const QSqlDatabase &db);

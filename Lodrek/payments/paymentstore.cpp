@@ -12,6 +12,8 @@
 #include "documents/settlement.h"
 #include "documents/storecheck.h"
 #include "documents/storevalues.h"
+#include "documents/storewriters.h"
+#include "payments/paymentcheck.h"
 #include "core/convert.h"
 
 namespace {
@@ -25,7 +27,7 @@ void setHeaderColumns(Builder &b, const PaymentDocument &doc)
 {
     const PayHeader &h = doc.header;
     const bool marked = doc.docType == QLatin1String("E") && h.paymentState;
-    b.set(col::ENTRYNO, hasNoValue(h.ENTRYNO) ? QVariant() : QVariant(h.ENTRYNO.toLongLong()))
+    b.set(col::ENTRYNO, entryNoValue(h.ENTRYNO))
         .set(col::DOCTYPE, doc.docType)
         .set(col::DOCNO, written(h.DOCNO))
         .set(col::DOCDATE, written(h.DOCDATE))
@@ -52,15 +54,6 @@ void setRowColumns(Builder &b, qint64 docId, const PayRow &r)
         .set(col::IDOCID, r.paysInvoice() ? QVariant(r.invoiceId()) : QVariant())
         .set(col::DEPARTMENTID, written(r.DEPARTMENTID))
         .set(col::PROJECTID, written(r.PROJECTID));
-}
-
-// An update that must find its row: one that went away would silently lose
-// what it should have written.
-bool updateOne(sql::Query &q, const sql::Statement &st, const QString &gone)
-{
-    if (!q.exec(st))
-        return false;
-    return q.rowsAffected() == 1 || failWith(gone);
 }
 
 // The invoices the stored rows of a document pay.
@@ -96,7 +89,7 @@ std::optional<PaymentDocument> PaymentStore::load(qint64 id, QString *error) con
     doc.id = id;
     doc.docType = q.value(0).toString();
     PayHeader &h = doc.header;
-    h.ENTRYNO = IsNullValue(q.value(1)) ? QVariant() : QVariant(q.value(1).toLongLong());
+    h.ENTRYNO = entryNoValue(q.value(1));
     h.DOCNO = q.value(2);
     h.DOCDATE = storedDate(q.value(3));
     h.CLIENTID = q.value(4);
@@ -143,96 +136,54 @@ PaymentDocument PaymentStore::create(const QString &docType, const QDate &today)
     return doc;
 }
 
+std::optional<store::Refusal> PaymentStore::check(const PaymentDocument &doc) const
+{
+    return store::checkWithStored(
+        doc, [this](qint64 id, QString *why) { return load(id, why); },
+        [&](const PaymentDocument &stored) { return validatePayment(doc, stored, m_db); });
+}
+
 bool PaymentStore::save(PaymentDocument &doc, QString *error)
 {
-    PaymentDocument work = doc;
-    const bool isNew = work.isNew();
+    return store::saveDocument(
+        m_db, col::DOCHEADER, doc, [this](const PaymentDocument &d) { return check(d); },
+        [this](PaymentDocument &work) { return write(work); }, error);
+}
+
+bool PaymentStore::write(PaymentDocument &work) const
+{
     for (PayRow &r : work.rows)
         r.SUM = payCalc::cents(r.SUM);
     payCalc::recalcTotal(work);
-
     // The stored lines, read before anything is written.
     Entries entries(m_db);
-    if (!entries.Load(work.id)) {
-        if (error)
-            *error = entries.error();
+    if (!entries.Load(work.id))
+        return failWith(entries.error());
+
+    sql::Query q(m_db);
+    // Every invoice the document settled when it was stored, and every one
+    // it settles now, is set anew from the rows at the end.
+    QList<qint64> settled;
+    if (!work.isNew() && !storedInvoices(q, work.id, settled))
         return false;
+    if (!advanceEntryNo(q, work.isNew() && work.entryNoPreset, work.header.ENTRYNO)
+        || !store::writeHeader(q, col::DOCHEADER, work.id, [&](auto &b) { setHeaderColumns(b, work); }))
+        return false;
+    store::RowWriter rows(m_db, col::DOCROW);
+    for (PayRow &r : work.rows) {
+        if (r.paysInvoice())
+            settled.append(r.invoiceId());
+        if (!rows.write(r.state, r.id, [&](auto &b) { setRowColumns(b, work.id, r); }))
+            return false;
     }
+    BuildPostings(work, entries);
+    if (!entries.Save())
+        return failWith(entries.error());
+    if (!settleInvoices(m_db, settled))
+        return false;
 
-    const auto refusal = [&] {
-        const std::optional<ValidationFailure> f = validatePayment(doc, m_db);
-        return f ? f->message : QString();
-    };
-    const bool ok = store::saveChecked(
-        m_db, col::DOCHEADER, work.id, refusal,
-        [&]() -> bool {
-            sql::Query q(m_db);
-            // Every invoice the document settled when it was stored, and every
-            // one it settles now, is set anew from the rows at the end.
-            QList<qint64> settled;
-            if (!isNew && !storedInvoices(q, work.id, settled))
-                return false;
-            if (isNew) {
-                if (!advanceEntryNo(q, work.entryNoPreset, work.header.ENTRYNO))
-                    return false;
-                sql::Insert ins(col::DOCHEADER);
-                setHeaderColumns(ins, work);
-                if (!q.exec(ins))
-                    return false;
-                work.id = q.lastInsertId();
-                if (work.id < 0)
-                    return failWith(QStringLiteral("Dokumendi päist ei salvestatud"));
-            } else {
-                sql::Update upd(col::DOCHEADER);
-                setHeaderColumns(upd, work);
-                upd.where(col::ID == work.id);
-                if (!q.exec(upd))
-                    return false;
-            }
-
-            for (PayRow &r : work.rows) {
-                if (r.paysInvoice())
-                    settled.append(r.invoiceId());
-                switch (r.state) {
-                case RowNew: {
-                    sql::Insert ins(col::DOCROW);
-                    setRowColumns(ins, work.id, r);
-                    if (!q.exec(ins))
-                        return false;
-                    r.id = q.lastInsertId();
-                    break;
-                }
-                case RowChanged: {
-                    sql::Update upd(col::DOCROW);
-                    setRowColumns(upd, work.id, r);
-                    upd.where(col::ID == r.id);
-                    if (!updateOne(q, upd, QStringLiteral("Dokumendi rida %1 puudub").arg(r.id)))
-                        return false;
-                    break;
-                }
-                case RowToDelete:
-                    if (r.id >= 0 && !q.exec(sql::Delete(col::DOCROW).where(col::ID == r.id)))
-                        return false;
-                    break;
-                default:
-                    break;
-                }
-            }
-
-            BuildPostings(work, entries);
-            if (!entries.Save())
-                return failWith(entries.error());
-            return settleInvoices(m_db, settled);
-        },
-        error);
-    if (!ok)
-        return false; // doc untouched: a new one keeps id -1
-
-    std::erase_if(work.rows, [](const PayRow &r) { return r.state == RowToDelete; });
-    for (PayRow &r : work.rows)
-        r.state = RowLoaded;
+    store::markStored(work.rows);
     work.entryNoPreset = false;
-    doc = std::move(work);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/storecheck.h"
 #include "payments/paymentdocument.h"
 
 #include <QDate>
@@ -37,13 +38,17 @@ public:
     // next entry number from SETTINGS.
     PaymentDocument create(const QString &docType, const QDate &today) const;
 
+    // validatePayment's refusal of the document, given its stored form
+    // (read here; one that does not read is refused).
+    std::optional<store::Refusal> check(const PaymentDocument &doc) const;
+
     // Writes the document: a new one that took its number from SETTINGS
     // moves SETTINGS on past the number it is saved with; header, rows,
     // entries; then the remainder of every invoice it settles or settled.
-    // TOTALSUM is the rows' sum in cents. A payment validatePayment refuses
-    // is not written: *error is the refusal's message. On success doc
-    // mirrors what is stored (id set, deleted rows gone, every row loaded).
-    // On failure nothing is written, doc is as it was and *error says why.
+    // TOTALSUM is the rows' sum in cents. A payment the check refuses is not
+    // written: *error is the refusal's message. On success doc mirrors what
+    // is stored (id set, deleted rows gone, every row loaded). On failure
+    // nothing is written, doc is as it was and *error says why.
     bool save(PaymentDocument &doc, QString *error = nullptr);
 
     // Deletes a stored payment with its rows and entries and gives the
@@ -62,5 +67,8 @@ public:
                       std::vector<OpenInvoice> &out, QString *error = nullptr) const;
 
 private:
+    // The writes of save, in its transaction: work as it is then stored.
+    bool write(PaymentDocument &work) const;
+
     QSqlDatabase m_db;
 };

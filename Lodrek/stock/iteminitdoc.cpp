@@ -7,15 +7,17 @@
 #include "data/values.h"
 #include "documents/storecheck.h"
 #include "documents/storevalues.h"
+#include "documents/storewriters.h"
 
 #include <QHash>
 
 namespace {
 
-using store::failWith;
 using store::written;
 
 using store::missingDocument;
+
+const QString kLaterExists = QStringLiteral("Hilisema seisuga saldod on olemas");
 
 // Item and department of a row as one key; an empty department is a value of
 // its own.
@@ -103,14 +105,16 @@ std::optional<InitDateClash> ItemInitStore::dateClash(const QDate &date, qint64 
     return first.value().toString() == d ? InitDateClash::Same : InitDateClash::Later;
 }
 
-ItemInitCheck ItemInitStore::check(const ItemInitDoc &doc) const
+std::optional<store::Refusal> ItemInitStore::check(const ItemInitDoc &doc, QStringList *warnings) const
 {
-    ItemInitCheck result;
-    auto fail = [&](const QString &text, int row) {
-        result.failure = text;
-        result.row = row;
-        return result;
-    };
+    return store::checkWithStored(
+        doc, [this](qint64 id, QString *why) { return load(id, why); },
+        [&](const ItemInitDoc &stored) { return rules(doc, stored, warnings); });
+}
+
+std::optional<store::Refusal> ItemInitStore::rules(const ItemInitDoc &doc, const ItemInitDoc &stored, QStringList *warnings) const
+{
+    auto fail = [](const QString &text, int row) { return store::Refusal{text, row, QString()}; };
     if (hasNoValue(doc.DOCDATE) || !doc.DOCDATE.toDate().isValid())
         return fail(QStringLiteral("Kuupäev peab olema täidetud"), -1);
     QString error;
@@ -119,7 +123,8 @@ ItemInitCheck ItemInitStore::check(const ItemInitDoc &doc) const
         return fail(dbErrorMarkup(error), -1);
     if (*clash == InitDateClash::Same)
         return fail(QStringLiteral("Selle kuupäevaga saldod on juba olemas"), -1);
-    result.laterExists = *clash == InitDateClash::Later;
+    if (*clash == InitDateClash::Later && warnings)
+        warnings->append(kLaterExists);
 
     // For each row, the next row of the same item and department.
     const int n = int(doc.rows.size());
@@ -137,11 +142,6 @@ ItemInitCheck ItemInitStore::check(const ItemInitDoc &doc) const
 
     // What the stored document held: a code the editor loaded stays in its
     // cell as it was.
-    ItemInitDoc stored;
-    QString refused;
-    if (!store::readStored(
-            doc.id, [&](qint64 id, QString *why) { return load(id, why); }, stored, &refused))
-        return fail(refused, -1);
     const store::StoredRows<ItemInitRow> storedRows(stored.rows, [](const ItemInitRow &r) { return r.id; });
     store::EditorCodes codes(m_db);
 
@@ -174,68 +174,27 @@ ItemInitCheck ItemInitStore::check(const ItemInitDoc &doc) const
         if (nextTwin[size_t(i)] >= 0)
             return fail(QStringLiteral("Topelt rida"), nextTwin[size_t(i)]);
     }
-    return result;
+    return std::nullopt;
 }
 
 bool ItemInitStore::save(ItemInitDoc &doc, QString *error)
 {
-    ItemInitDoc work = doc;
     // A later document does not stop the save: it is the editor's warning.
-    const auto refusal = [&] { return check(doc).failure; };
-    const bool ok = store::saveChecked(
-        m_db, col::ITEMINITLIST, work.id, refusal,
-        [&]() -> bool {
-            sql::Query q(m_db);
-            if (work.isNew()) {
-                if (!q.exec(sql::Insert(col::ITEMINITLIST).set(col::DOCDATE, written(work.DOCDATE))))
-                    return false;
-                work.id = q.lastInsertId();
-                if (work.id < 0)
-                    return failWith(QStringLiteral("Dokumendi päist ei salvestatud"));
-            } else {
-                if (!q.exec(sql::Update(col::ITEMINITLIST).set(col::DOCDATE, written(work.DOCDATE)).where(col::ID == work.id)))
-                    return false;
-            }
-            // A query per statement shape, each prepared once for all rows.
-            sql::Query ins(m_db);
-            sql::Query upd(m_db);
-            sql::Query del(m_db);
-            for (ItemInitRow &r : work.rows) {
-                switch (r.state) {
-                case RowNew: {
-                    sql::Insert st(col::ITEMINITDATA);
-                    setRowColumns(st, work.id, r);
-                    if (!ins.exec(st))
-                        return false;
-                    r.id = ins.lastInsertId();
-                    break;
-                }
-                case RowChanged: {
-                    sql::Update st(col::ITEMINITDATA);
-                    setRowColumns(st, work.id, r);
-                    if (!upd.exec(st.where(col::ID == r.id)))
-                        return false;
-                    if (upd.rowsAffected() != 1)
-                        return failWith(QStringLiteral("Dokumendi rida %1 puudub").arg(r.id));
-                    break;
-                }
-                case RowToDelete:
-                    if (r.id >= 0 && !del.exec(sql::Delete(col::ITEMINITDATA).where(col::ID == r.id)))
-                        return false;
-                    break;
-                default:
-                    break;
-                }
-            }
-            return true;
-        },
-        error);
-    if (!ok)
+    return store::saveDocument(
+        m_db, col::ITEMINITLIST, doc, [this](const ItemInitDoc &d) { return check(d); },
+        [this](ItemInitDoc &work) { return write(work); }, error);
+}
+
+bool ItemInitStore::write(ItemInitDoc &work) const
+{
+    sql::Query q(m_db);
+    if (!store::writeHeader(q, col::ITEMINITLIST, work.id, [&](auto &b) { b.set(col::DOCDATE, written(work.DOCDATE)); }))
         return false;
-    std::erase_if(work.rows, [](const ItemInitRow &r) { return r.state == RowToDelete; });
+    store::RowWriter rows(m_db, col::ITEMINITDATA);
     for (ItemInitRow &r : work.rows)
-        r.state = RowLoaded;
-    doc = std::move(work);
+        if (!rows.write(r.state, r.id, [&](auto &b) { setRowColumns(b, work.id, r); }))
+            return false;
+    store::markStored(work.rows);
     return true;
 }
 

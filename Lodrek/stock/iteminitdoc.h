@@ -1,10 +1,12 @@
 #pragma once
 
+#include "documents/storecheck.h"
 #include "documents/tradedocument.h"
 
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <optional>
 #include <vector>
@@ -37,17 +39,6 @@ struct ItemInitDoc {
 // not 0, else 0; unrounded.
 double itemInitPrice(const QVariant &amount, const QVariant &value);
 
-// What stands in the way of saving a document. The checks run in order and
-// stop at the first failure; a later document is only a warning, shown before
-// the row checks.
-struct ItemInitCheck {
-    bool laterExists = false; // "Hilisema seisuga saldod on olemas"
-    QString failure;          // the message; empty when the document may be saved
-    int row = -1;             // index in rows of the row the failure names; -1 for none
-
-    bool ok() const { return failure.isEmpty(); }
-};
-
 // How a date stands to the stored documents other than the one excluded.
 enum class InitDateClash { None, Later, Same };
 
@@ -64,12 +55,16 @@ public:
     // nullopt, with *error, when the documents cannot be read.
     std::optional<InitDateClash> dateClash(const QDate &date, qint64 excludeId, QString *error = nullptr) const;
 
-    // Date given; no other document of that date (a later one is a warning);
-    // then each row, rows to delete included: item given, (on a live row)
-    // quantity and value that read and stay within the amount limit and a
-    // department of its list, no value without a quantity, the item a goods
-    // item, no item and department twice.
-    ItemInitCheck check(const ItemInitDoc &doc) const;
+    // What stands in the way of saving the document: the checks run in
+    // order and stop at the first refusal (its row an index into doc.rows,
+    // -1 for none). Date given; no other document of that date (a later one
+    // is a warning, into *warnings when given: "Hilisema seisuga saldod on
+    // olemas"); then each row, rows to delete included: item given, (on a
+    // live row) quantity and value that read and stay within the amount
+    // limit and a department of its list (or the stored row's), no value
+    // without a quantity, the item a goods item, no item and department
+    // twice.
+    std::optional<store::Refusal> check(const ItemInitDoc &doc, QStringList *warnings = nullptr) const;
 
     // Writes the document: a new one gets its ITEMINITLIST row, then each
     // row by its state (new inserted, changed updated, to delete deleted).
@@ -84,5 +79,10 @@ public:
     bool remove(qint64 id, QString *error = nullptr);
 
 private:
+    // The rules of check, given the document's stored form.
+    std::optional<store::Refusal> rules(const ItemInitDoc &doc, const ItemInitDoc &stored, QStringList *warnings) const;
+    // The writes of save, in its transaction: work as it is then stored.
+    bool write(ItemInitDoc &work) const;
+
     QSqlDatabase m_db;
 };

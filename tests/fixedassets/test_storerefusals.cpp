@@ -48,42 +48,26 @@ bool saveDoc(DeprecDocStore &store, DeprecDocument &doc, QString &error)
     return false;
 }
 
-// Each check's refusal as its editor shows it.
-QString refusalOf(const std::optional<ValidationFailure> &f) { return f ? f->message : QString(); }
-QString refusalOf(const std::optional<JournalRefusal> &r) { return r ? r->message : QString(); }
-QString refusalOf(const std::vector<AccountInitMessage> &messages)
+// Each check's refusal as its editor shows it, and its warning: the trade
+// documents, payments and vouchers have none.
+QStringList warningsOf(auto &docs, const auto &doc, std::optional<store::Refusal> &refusal)
 {
-    for (const AccountInitMessage &m : messages)
-        if (m.refuses)
-            return m.text;
-    return QString();
+    QStringList warnings;
+    if constexpr (requires { docs.check(doc, &warnings); })
+        refusal = docs.check(doc, &warnings);
+    else
+        refusal = docs.check(doc);
+    return warnings;
 }
-QString refusalOf(const ItemInitCheck &c) { return c.failure; }
-QString refusalOf(const DeprecCheck &c) { return c.refusal; }
-// And its warning; the trade documents, payments and vouchers have none.
-QString warningOf(const auto &) { return QString(); }
-QString warningOf(const std::vector<AccountInitMessage> &messages)
-{
-    return messages.empty() || messages.front().refuses ? QString() : messages.front().text;
-}
-QString warningOf(const ItemInitCheck &c)
-{
-    return c.laterExists ? QStringLiteral("Hilisema seisuga saldod on olemas") : QString();
-}
-QString warningOf(const DeprecCheck &c) { return c.warning; }
-
-// The check each editor runs before it saves.
-auto checkOf(auto &store, const auto &doc) { return store.check(doc); }
-auto checkOf(DocumentStore &, const TradeDocument &doc) { return validateDocument(doc, companyDb()); }
-auto checkOf(PaymentStore &, const PaymentDocument &doc) { return validatePayment(doc, companyDb()); }
 
 template <class Store, class Doc>
-Attempt attempt(Store store, Doc doc)
+Attempt attempt(Store docs, Doc doc)
 {
-    const auto check = checkOf(store, doc);
-    auto held = std::make_shared<std::pair<Store, Doc>>(std::move(store), std::move(doc));
-    return {refusalOf(check), warningOf(check), [held](QString &error) { return saveDoc(held->first, held->second, error); },
-            [held] { return held->second.id; }};
+    std::optional<store::Refusal> refusal;
+    const QStringList warnings = warningsOf(docs, doc, refusal);
+    auto held = std::make_shared<std::pair<Store, Doc>>(std::move(docs), std::move(doc));
+    return {refusal ? refusal->message : QString(), warnings.value(0),
+            [held](QString &error) { return saveDoc(held->first, held->second, error); }, [held] { return held->second.id; }};
 }
 
 const QDate kDate(2025, 3, 31);

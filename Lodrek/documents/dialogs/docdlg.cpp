@@ -455,13 +455,13 @@ void DocDlg::DeleteRow()
 
 bool DocDlg::validate(const TradeDocument &doc)
 {
-    const std::optional<ValidationFailure> f = validateDocument(doc, companyDb());
+    const std::optional<store::Refusal> f = m_store.check(doc);
     if (f)
         showFailure(*f);
     return !f;
 }
 
-void DocDlg::showFailure(const ValidationFailure &f)
+void DocDlg::showFailure(const store::Refusal &f)
 {
     Exclamation(f.message);
     if (f.row >= 0 && f.row < rowGrid.GetCount())

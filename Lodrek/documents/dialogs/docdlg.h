@@ -77,12 +77,12 @@ private:
     bool validate(const TradeDocument &doc);
     // Shows a failed rule: its message, then the cursor on its row or the
     // focus in its field.
-    void showFailure(const ValidationFailure &f);
+    void showFailure(const store::Refusal &f);
 
     ConvertDouble amountConvert{QStringLiteral("%4@!nl")};
-    ConvertDouble priceConvert{QStringLiteral("%2@!nl")};
+    MoneyConvert priceConvert;
     ConvertDouble discountConvert{QStringLiteral("%1@!nl")};
-    ConvertDouble sumConvert{QStringLiteral("%2@!nl")};
+    MoneyConvert sumConvert;
     ConvertDate dateConvert;
 
     EditorFrame m_editor;

@@ -113,8 +113,8 @@ private:
 
     QPushButton &m_filterBtn;
     QWidget &m_firstButton;
-    ConvertDouble m_sumConvert{QStringLiteral("%2@!nl")};
-    convertZeroBlank m_unpaidConvert{QStringLiteral("%2@!nl")};
+    MoneyConvert m_sumConvert;
+    convertZeroBlank m_unpaidConvert{moneyPattern()};
     AxConvertDate m_dateConvert;
     Slots m_slots;
     QString m_helpTopic;

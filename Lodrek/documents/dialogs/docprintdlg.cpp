@@ -45,7 +45,7 @@ void DocDlg::Print()
         return;
     const TradeDocument doc = Document();
     // Printed without what was typed there, the form would look complete.
-    if (const std::optional<ValidationFailure> f = unreadableHeaderField(doc)) {
+    if (const std::optional<store::Refusal> f = unreadableHeaderField(doc)) {
         showFailure(*f);
         return;
     }

@@ -71,7 +71,7 @@ private:
     EditField priceEdit;
     EditField rateEdit;
     EditField deprecEdit;
-    ConvertDouble priceConvert{QStringLiteral("%2@!nl")};
+    MoneyConvert priceConvert;
     PercentConvert rateConvert;
-    ConvertDouble deprecConvert{QStringLiteral("%2@!nl")};
+    MoneyConvert deprecConvert;
 };

@@ -66,7 +66,7 @@ DepreciationDocDlg::~DepreciationDocDlg() = default;
 void DepreciationDocDlg::SetupGrid()
 {
     docDateEdit.NotNull();
-    totalSumEdit.Convert().Pattern(QStringLiteral("%2@!nl"));
+    totalSumEdit.Convert().Pattern(moneyPattern());
     amountEdit.SetConvert(m_amountConvert);
     rowGrid.AddIndex(col::ID.toString());
     rowGrid.AddIndex(kStatus);
@@ -186,7 +186,7 @@ DeprecDocument DepreciationDocDlg::Collect() const
     doc.DOCNO = docNoEdit.GetData().toString();
     const QVariant date = docDateEdit.GetData();
     doc.DOCDATE = date.typeId() == QMetaType::QDate ? SqlDateText(date.toDate()) : QString();
-    doc.numberFromSettings = m_loaded.numberFromSettings;
+    doc.entryNoPreset = m_loaded.entryNoPreset;
     for (int row = 0; row < rowGrid.GetCount(); ++row) {
         DeprecRow r;
         r.ID = rowGrid.Get(row, col::ID.toString());
@@ -224,15 +224,9 @@ bool DepreciationDocDlg::Validate(DeprecDocument &doc)
     }
     if (!FieldsReadable({&entryNoEdit}))
         return false;
-    const DeprecCheck c = m_store.check(doc);
-    if (!c.warning.isEmpty())
-        Exclamation(c.warning);
-    if (c.ok())
-        return true;
-    Exclamation(c.refusal);
-    if (c.row >= 0 && c.row < rowGrid.GetCount())
-        rowGrid.SetCursor(c.row);
-    return false;
+    QStringList warnings;
+    const std::optional<store::Refusal> refusal = m_store.check(doc, &warnings);
+    return showCheck(warnings, refusal, rowGrid);
 }
 
 void DepreciationDocDlg::Save()

@@ -57,5 +57,5 @@ private:
     xCombo m_sAccountCombo;
     xCombo m_departmentCombo;
     xCombo m_projectCombo;
-    ConvertDouble m_amountConvert{QStringLiteral("%2@!nl")};
+    MoneyConvert m_amountConvert;
 };

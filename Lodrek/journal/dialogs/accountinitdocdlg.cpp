@@ -155,15 +155,9 @@ void AccountInitDocDlg::SaveInitDoc()
             rowGrid.SetCursor(row);
             return false;
         }
-        for (const AccountInitMessage &m : m_store.check(doc)) {
-            Exclamation(m.text);
-            if (m.refuses) {
-                if (m.row >= 0 && m.row < rowGrid.GetCount())
-                    rowGrid.SetCursor(m.row);
-                return false;
-            }
-        }
-        return true;
+        QStringList warnings;
+        const std::optional<store::Refusal> refusal = m_store.check(doc, &warnings);
+        return showCheck(warnings, refusal, rowGrid);
     };
     // A failed write is rolled back: the document and its rows are as they were.
     m_editor.save<AccountInitDocument>(

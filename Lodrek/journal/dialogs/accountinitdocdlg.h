@@ -46,7 +46,7 @@ private:
     // The layout stored, then the loop ended.
     void closeEditor();
 
-    ConvertDouble m_money{QStringLiteral("%2@!nl")};
+    MoneyConvert m_money;
     xComboConvert m_clientConvert;
     EditorFrame m_editor;
     AccountInitStore m_store;

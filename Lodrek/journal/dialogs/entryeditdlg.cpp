@@ -75,7 +75,7 @@ EntryEditDlg::EntryEditDlg(qint64 &docIdRef, const QString &docType, QWidget *pa
     } else {
         doc = m_store.create(m_docType, PeriodPresets::today());
     }
-    m_numberTaken = doc.numberTaken;
+    m_entryNoPreset = doc.entryNoPreset;
     m_docDate = doc.DOCDATE;
     showDocument(doc);
 
@@ -138,7 +138,7 @@ JournalDocument EntryEditDlg::Document() const
     doc.date = hasNoValue(date) ? QDate() : date.toDate();
     doc.DOCDATE = m_docDate;
     doc.INFO = infoEdit.GetData();
-    doc.numberTaken = m_numberTaken;
+    doc.entryNoPreset = m_entryNoPreset;
     doc.rows = m_rows.rows();
     return doc;
 }
@@ -182,13 +182,7 @@ bool EntryEditDlg::check(const JournalDocument &doc)
 {
     if (unreadable())
         return false;
-    const std::optional<JournalRefusal> refusal = m_store.check(doc);
-    if (!refusal)
-        return true;
-    Exclamation(refusal->message);
-    if (refusal->row >= 0 && refusal->row < rowGrid.GetCount())
-        rowGrid.SetCursor(refusal->row);
-    return false;
+    return showCheck({}, m_store.check(doc), rowGrid);
 }
 
 void EntryEditDlg::ShowEntries()

@@ -56,14 +56,14 @@ private:
     bool unreadable();
     bool check(const JournalDocument &doc);
 
-    ConvertDouble m_money{QStringLiteral("%2@!nl")};
+    MoneyConvert m_money;
     xComboConvert m_departmentConvert;
     xComboConvert m_projectConvert;
     xComboConvert m_clientConvert;
     EditorFrame m_editor;
     QString m_docType;
     JournalStore m_store;
-    bool m_numberTaken = false;
+    bool m_entryNoPreset = false;
     QVariant m_docDate; // a closing's stored start
     LedgerGrid<JournalRow> m_rows;
     Entries m_entries;

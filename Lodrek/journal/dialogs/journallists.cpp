@@ -10,6 +10,7 @@
 #include "journal/accountinit.h"
 #include "journal/dialogs/accountinitdocdlg.h"
 #include "journal/dialogs/entryeditdlg.h"
+#include "journal/initbalances.h"
 #include "journal/journalstore.h"
 #include "journal/periodclosing.h"
 #include "core/convert.h"

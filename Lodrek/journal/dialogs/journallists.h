@@ -53,7 +53,7 @@ protected:
 
 private:
     QString m_docType;
-    ConvertDouble m_amountConvert{QStringLiteral("%2@!nl")};
+    MoneyConvert m_amountConvert;
     AxConvertDate m_dateConvert;
 };
 

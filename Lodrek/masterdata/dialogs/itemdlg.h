@@ -30,8 +30,8 @@ private:
     xCombo stockAccountEdit;
     xCombo costAccountEdit;
     xComboConvert typeConvert;
-    ConvertDouble sumConvert{QStringLiteral("%2@!nl")};
-    ConvertDouble priceConvert{QStringLiteral("%2@!nl")};
+    MoneyConvert sumConvert;
+    MoneyConvert priceConvert;
     ConvertDouble amountConvert{QStringLiteral("%4@!nl")};
     EditField priceEdit;
     EditField amountEdit;

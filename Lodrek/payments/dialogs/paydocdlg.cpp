@@ -347,7 +347,7 @@ void PayDocDlg::PickInvoices()
 
 bool PayDocDlg::validate(const PaymentDocument &doc)
 {
-    const std::optional<ValidationFailure> f = validatePayment(doc, companyDb());
+    const std::optional<store::Refusal> f = m_store.check(doc);
     if (!f)
         return true;
     Exclamation(f->message);

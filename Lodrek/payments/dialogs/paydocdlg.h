@@ -22,8 +22,7 @@ class PaymentListDlg;
 // id, or -1 when the editor was cancelled. Picks of invoices and deleted
 // rows stay in the editor until the save, which writes the document and the
 // remainders of its invoices in one transaction; a cancel writes nothing.
-// What it computes is payCalc's, checks validatePayment's, writes
-// PaymentStore's.
+// What it computes is payCalc's, checks and writes are PaymentStore's.
 class PayDocDlg : public WithPayDocLayout<xParentCtrl> {
     Q_OBJECT
 public:
@@ -76,8 +75,8 @@ private:
     void followCursor();
     bool validate(const PaymentDocument &doc);
 
-    ConvertDouble m_sumConvert{QStringLiteral("%2@!nl")};
-    ConvertDouble m_moneyConvert{QStringLiteral("%2@!nl")};
+    MoneyConvert m_sumConvert;
+    MoneyConvert m_moneyConvert;
 
     EditorFrame m_editor;
     QString m_docType;

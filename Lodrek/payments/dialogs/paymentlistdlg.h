@@ -15,7 +15,7 @@
 // with its own error text.
 class BoundedAmountConvert : public ConvertDouble {
 public:
-    BoundedAmountConvert() : ConvertDouble(QStringLiteral("%2@!nl")) {}
+    BoundedAmountConvert() : ConvertDouble(moneyPattern()) {}
     void SetBounds(double low, double high)
     {
         m_low = low;
@@ -98,7 +98,7 @@ private:
     QString m_refNo;
     bool m_hasInvoiceRows = false;
     std::vector<OpenInvoice> m_invoices; // as loaded; a row names its own by index
-    ConvertDouble m_moneyConvert{QStringLiteral("%2@!nl")};
+    MoneyConvert m_moneyConvert;
     BoundedAmountConvert m_amountConvert;
     AxConvertDate m_dateConvert;
 };

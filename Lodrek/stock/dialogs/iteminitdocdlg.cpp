@@ -255,14 +255,16 @@ void ItemInitDocDlg::Save()
 {
     const auto checkDoc = [this](const ItemInitDoc &doc) {
         const std::vector<std::pair<ItemInitRow, int>> rows = orderedRows();
-        const ItemInitCheck check = m_store.check(doc);
-        if (check.laterExists)
-            Exclamation(QStringLiteral("Hilisema seisuga saldod on olemas"));
-        if (!check.ok()) {
-            Exclamation(check.failure);
-            if (check.row >= 0 && check.row < int(rows.size()) && rows[size_t(check.row)].second >= 0)
-                rowGrid.SetCursor(rows[size_t(check.row)].second);
-            else if (check.row < 0)
+        QStringList warnings;
+        const std::optional<store::Refusal> refusal = m_store.check(doc, &warnings);
+        for (const QString &w : warnings)
+            Exclamation(w);
+        if (refusal) {
+            Exclamation(refusal->message);
+            const int row = refusal->row;
+            if (row >= 0 && row < int(rows.size()) && rows[size_t(row)].second >= 0)
+                rowGrid.SetCursor(rows[size_t(row)].second);
+            else if (row < 0)
                 docDateEdit.setFocus();
             return false;
         }

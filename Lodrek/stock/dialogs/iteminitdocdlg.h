@@ -62,7 +62,7 @@ private:
 
     ConvertDouble amountConvert{QStringLiteral("%4@!nl")};
     ConvertDouble priceConvert{QStringLiteral("%4@!nl")};
-    ConvertDouble valueConvert{QStringLiteral("%2@!nl")};
+    MoneyConvert valueConvert;
 
     EditorFrame m_editor;
     ItemInitStore m_store;

@@ -342,7 +342,7 @@ TEST_F(DocCompanyTest, RandomDocumentsSavedBalanceToTheCent)
     for (int n = 0; n < count; ++n) {
         TradeDocument d = randomDocument(rng, types.at(n % 4), codes);
         docCalc::recalcAll(d, lookupTaxes());
-        ASSERT_FALSE(validateDocument(d, companyDb()).has_value()) << validateDocument(d, companyDb())->message.toStdString();
+        ASSERT_FALSE(store->check(d).has_value()) << store->check(d)->message.toStdString();
         QString error;
         ASSERT_TRUE(store->save(d, &error)) << error.toStdString();
         // Every tenth document is opened again, changed and saved again.

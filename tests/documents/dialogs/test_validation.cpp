@@ -41,7 +41,7 @@ protected:
 
     QString check(const TradeDocument &d, int *row = nullptr)
     {
-        const std::optional<ValidationFailure> f = validateDocument(d, companyDb());
+        const std::optional<store::Refusal> f = DocumentStore(companyDb()).check(d);
         if (row)
             *row = f ? f->row : -2;
         return f ? f->message : QString();

@@ -234,7 +234,7 @@ TEST_F(DepreciationCompany, EditorSaveMovesTheRegisterByTheRowAmounts)
     ASSERT_EQ(doc.rows.size(), 1u);
     doc.rows[0].SUM = 15.0;
     doc.rows[0].status = DeprecRow::Changed;
-    ASSERT_TRUE(deprecStore.check(doc).ok());
+    ASSERT_FALSE(deprecStore.check(doc).has_value());
     ASSERT_TRUE(deprecStore.save(doc)) << deprecStore.error().toStdString();
     EXPECT_DOUBLE_EQ(deprec(QStringLiteral("AUTO1")), 75.0);
     EXPECT_DOUBLE_EQ(company->scalar(QStringLiteral("select TOTALSUM from DOCHEADER where ID = %1").arg(april)).toDouble(), 15.0);
@@ -266,28 +266,30 @@ TEST_F(DepreciationCompany, EditorChecksInOrder)
     DeprecDocStore deprecStore(companyDb());
     DeprecDocument doc;
     doc.DOCDATE = QString();
-    EXPECT_EQ(deprecStore.check(doc).refusal, QStringLiteral("Kuupäev peab olema täidetud"));
+    EXPECT_EQ(deprecStore.check(doc).value().message, QStringLiteral("Kuupäev peab olema täidetud"));
     doc.DOCDATE = QStringLiteral("2016-02-28");
-    EXPECT_EQ(deprecStore.check(doc).refusal, QStringLiteral("Lõpukuupäev peab olema kuu lõpukuupäev"));
+    EXPECT_EQ(deprecStore.check(doc).value().message, QStringLiteral("Lõpukuupäev peab olema kuu lõpukuupäev"));
     doc.DOCDATE = QStringLiteral("2016-02-29");
     DeprecRow empty;
     doc.rows.push_back(empty);
-    EXPECT_EQ(deprecStore.check(doc).refusal, QStringLiteral("Artikli rida peab olema täidetud"));
+    EXPECT_EQ(deprecStore.check(doc).value().message, QStringLiteral("Artikli rida peab olema täidetud"));
     doc.rows[0].ITEMID = QStringLiteral("A");
     DeprecRow hiddenTwin;
     hiddenTwin.ITEMID = QStringLiteral("A");
     hiddenTwin.status = DeprecRow::Deleted;
     doc.rows.push_back(hiddenTwin);
-    const DeprecCheck twin = deprecStore.check(doc);
-    EXPECT_EQ(twin.refusal, QStringLiteral("Topelt rida"));
+    const store::Refusal twin = deprecStore.check(doc).value();
+    EXPECT_EQ(twin.message, QStringLiteral("Topelt rida"));
     EXPECT_EQ(twin.row, 1);
 
     addAsset(QStringLiteral("A"), 1200, 20, QStringLiteral("2015-01-15"));
     run(QStringLiteral("2016-03-31"));
     doc.rows.pop_back();
-    EXPECT_EQ(deprecStore.check(doc).warning, QStringLiteral("Hilisema seisuga saldod on olemas"));
+    QStringList warnings;
+    deprecStore.check(doc, &warnings);
+    EXPECT_EQ(warnings, QStringList{QStringLiteral("Hilisema seisuga saldod on olemas")});
     doc.DOCDATE = QStringLiteral("2016-03-31");
-    EXPECT_EQ(deprecStore.check(doc).refusal, QStringLiteral("Selle kuupäevaga saldod on juba olemas"));
+    EXPECT_EQ(deprecStore.check(doc).value().message, QStringLiteral("Selle kuupäevaga saldod on juba olemas"));
 }
 
 TEST_F(DepreciationCompany, EditorSaveFailingMidwayLeavesTheFileUnchanged)
@@ -301,7 +303,7 @@ TEST_F(DepreciationCompany, EditorSaveFailingMidwayLeavesTheFileUnchanged)
     DeprecDocStore deprecStore(companyDb());
     DeprecDocument doc;
     ASSERT_TRUE(deprecStore.prepareNew(doc));
-    EXPECT_TRUE(doc.numberFromSettings);
+    EXPECT_TRUE(doc.entryNoPreset);
     doc.DOCDATE = QStringLiteral("2025-01-31");
     doc.rows.push_back(addedRow(QStringLiteral("A"), 20.0));
     EXPECT_FALSE(deprecStore.save(doc));
@@ -352,13 +354,13 @@ TEST_F(DepreciationCompany, TheEditorRefusesARowWithoutBothAccounts)
         SCOPED_TRACE(c.name);
         DeprecDocument without = doc;
         c.clear(without.rows[1]);
-        const DeprecCheck check = deprecStore.check(without);
-        EXPECT_EQ(check.refusal, QStringLiteral("Põhivara kulumi kontod peavad olema täidetud B"));
+        const store::Refusal check = deprecStore.check(without).value();
+        EXPECT_EQ(check.message, QStringLiteral("Põhivara kulumi kontod peavad olema täidetud B"));
         EXPECT_EQ(check.row, 1);
         // A row marked for deletion posts nothing: it needs no account.
         without.rows[1].status = DeprecRow::Deleted;
         without.rows[1].ID = 1;
-        EXPECT_TRUE(deprecStore.check(without).ok());
+        EXPECT_FALSE(deprecStore.check(without).has_value());
     }
     EXPECT_EQ(company->dump(), before);
 }

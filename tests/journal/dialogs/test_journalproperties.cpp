@@ -7,6 +7,7 @@
 
 #include "journal/accountinit.h"
 #include "journal/entrynumbering.h"
+#include "journal/initbalances.h"
 #include "journal/periodclosing.h"
 
 #include <QRandomGenerator>

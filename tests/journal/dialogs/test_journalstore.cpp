@@ -152,7 +152,7 @@ TEST_F(JournalStoreTest, RowsAreStoredAsTypedWithTheHeaderInEveryRow)
     JournalStore store(companyDb());
     JournalDocument d = store.create(QStringLiteral("I"), QDate(2026, 3, 1));
     EXPECT_EQ(d.ENTRYNO.toLongLong(), 57);
-    EXPECT_TRUE(d.numberTaken);
+    EXPECT_TRUE(d.entryNoPreset);
     d.DOCNO = QStringLiteral("M-1");
     d.INFO = QStringLiteral("Ümardus");
     d.rows = {row("1010", 33.333, {}), row("1010", 66.667, 0), row("3000", {}, 100)};
@@ -204,7 +204,7 @@ TEST_F(JournalStoreTest, WithoutNumberingSettingsStayAndRowsCarryTheField)
     ASSERT_TRUE(company->exec(QStringLiteral("delete from SETTINGS")));
     JournalDocument none = store.create(QStringLiteral("I"), QDate(2026, 3, 1));
     EXPECT_TRUE(none.ENTRYNO.isNull());
-    EXPECT_FALSE(none.numberTaken);
+    EXPECT_FALSE(none.entryNoPreset);
 }
 
 TEST_F(JournalStoreTest, ReopenedVoucherRewritesEveryRowAndDeletesMarkedOnes)

@@ -6,6 +6,7 @@
 
 #include "journal/accountinit.h"
 #include "journal/entrynumbering.h"
+#include "journal/initbalances.h"
 #include "journal/periodclosing.h"
 
 namespace {
@@ -403,15 +404,14 @@ TEST_F(JournalWritersTest, OpeningBalanceDocumentRules)
         d.id = c.id;
         d.date = c.date;
         d.rows = c.rows;
-        const std::vector<AccountInitMessage> messages = store.check(d);
         QStringList texts;
-        for (const AccountInitMessage &m : messages)
-            texts << m.text;
+        const std::optional<store::Refusal> refusal = store.check(d, &texts);
+        if (refusal)
+            texts << refusal->message;
         EXPECT_EQ(texts, c.messages);
-        const bool refused = !messages.empty() && messages.back().refuses;
-        EXPECT_EQ(refused, c.refused);
-        if (refused) {
-            EXPECT_EQ(messages.back().row, c.row);
+        EXPECT_EQ(refusal.has_value(), c.refused);
+        if (refusal) {
+            EXPECT_EQ(refusal->row, c.row);
         }
     }
     // A deleted row takes no part: a new row like it is no double.
@@ -419,7 +419,9 @@ TEST_F(JournalWritersTest, OpeningBalanceDocumentRules)
     d.date = QDate(2028, 1, 1);
     d.rows = {r("2300", {}, 1), r("2300", {}, 1), r("1100", 1, {})};
     d.rows[0].state = RowToDelete;
-    EXPECT_TRUE(store.check(d).empty());
+    QStringList warnings;
+    EXPECT_FALSE(store.check(d, &warnings).has_value());
+    EXPECT_TRUE(warnings.isEmpty());
 }
 
 TEST_F(JournalWritersTest, OpeningBalanceDocumentSavesAsEntered)

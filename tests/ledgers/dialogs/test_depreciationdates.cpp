@@ -8,6 +8,7 @@
 #include "fixedassets/deprecrun.h"
 #include "journal/accountinit.h"
 #include "journal/entrynumbering.h"
+#include "journal/initbalances.h"
 #include "journal/journalstore.h"
 #include "journal/periodclosing.h"
 #include "ledgers/daybook.h"
@@ -61,7 +62,7 @@ protected:
         r.ACCOUNT = QStringLiteral("4000");
         d.rows.push_back(r);
         payCalc::recalcTotal(d);
-        EXPECT_FALSE(validatePayment(d, companyDb()).has_value());
+        EXPECT_FALSE(payments.check(d).has_value());
         QString error;
         EXPECT_TRUE(payments.save(d, &error)) << error.toStdString();
         return d.id;

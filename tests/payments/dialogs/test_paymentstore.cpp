@@ -201,7 +201,7 @@ TEST_F(PayCompanyTest, ValidationRulesInTheirOrder)
         d.rows.push_back(manualRow(QStringLiteral("5000"), 10));
         d.rows.push_back(manualRow(QStringLiteral("2100"), 20));
         c.change(d);
-        const std::optional<ValidationFailure> f = validatePayment(d, companyDb());
+        const std::optional<store::Refusal> f = store->check(d);
         EXPECT_EQ(f ? f->message : QString(), c.message);
         if (f) {
             EXPECT_EQ(f->row, c.row);
@@ -214,7 +214,7 @@ TEST_F(PayCompanyTest, FailedChartReadStopsTheCheckWithTheDatabaseError)
     PaymentDocument d = newPayment(QStringLiteral("E"));
     d.rows.push_back(manualRow(QStringLiteral("5000"), 10));
     ASSERT_TRUE(company->exec(QStringLiteral("alter table ACCOUNTS rename to ACCOUNTS_OLD")));
-    const std::optional<ValidationFailure> f = validatePayment(d, companyDb());
+    const std::optional<store::Refusal> f = store->check(d);
     ASSERT_TRUE(f);
     EXPECT_TRUE(f->message.startsWith(QStringLiteral("[* "))) << f->message.toStdString();
     EXPECT_TRUE(f->message.contains(QStringLiteral("ACCOUNTS"))) << f->message.toStdString();
@@ -235,7 +235,7 @@ TEST_F(PayCompanyTest, NinetyRowsAtTheLimitAddUpToTheCent)
         d.rows.push_back(invoiceRow(inv, 0.06));
     payCalc::recalcTotal(d);
     EXPECT_EQ(CentsOf(ValueToDouble(d.header.TOTALSUM)), 99999999999534);
-    ASSERT_FALSE(validatePayment(d, companyDb()).has_value());
+    ASSERT_FALSE(store->check(d).has_value());
     QString error;
     ASSERT_TRUE(store->save(d, &error)) << error.toStdString();
     const auto cents = [&](const QString &sqlText) { return CentsOf(value(sqlText).toDouble()); };
@@ -249,7 +249,7 @@ TEST_F(PayCompanyTest, NinetyRowsAtTheLimitAddUpToTheCent)
     PaymentDocument big = newPayment(QStringLiteral("G"));
     for (int i = 0; i < 90; ++i)
         big.rows.push_back(manualRow(QStringLiteral("5000"), 999999999998.99));
-    const std::optional<ValidationFailure> f = validatePayment(big, companyDb());
+    const std::optional<store::Refusal> f = store->check(big);
     ASSERT_TRUE(f);
     EXPECT_EQ(f->message, QStringLiteral("Dokumendi summa on liiga suur"));
 }

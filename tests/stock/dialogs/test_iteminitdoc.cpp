@@ -30,10 +30,11 @@ TEST_P(InitCheckTable, FirstFailingRuleNamesItsRow)
     ItemInitDoc doc;
     doc.DOCDATE = QDate(2025, 1, 31);
     doc.rows = c.rows;
-    const ItemInitCheck r = ItemInitStore(companyDb()).check(doc);
-    EXPECT_EQ(r.failure, QString::fromUtf8(c.failure));
-    EXPECT_EQ(r.row, c.row);
-    EXPECT_FALSE(r.laterExists);
+    QStringList warnings;
+    const std::optional<store::Refusal> r = ItemInitStore(companyDb()).check(doc, &warnings);
+    EXPECT_EQ(r ? r->message : QString(), QString::fromUtf8(c.failure));
+    EXPECT_EQ(r ? r->row : -1, c.row);
+    EXPECT_TRUE(warnings.isEmpty());
 }
 
 ItemInitRow deleted(ItemInitRow r)
@@ -71,27 +72,34 @@ TEST_F(StockCompanyTest, DateRulesComeFirstAndALaterDocumentOnlyWarns)
     ItemInitStore inits(companyDb());
     ItemInitDoc doc;
     doc.rows = {row("", "", 1.0, 1.0)};
-    EXPECT_EQ(inits.check(doc).failure, QStringLiteral("Kuupäev peab olema täidetud"));
+    EXPECT_EQ(inits.check(doc)->message, QStringLiteral("Kuupäev peab olema täidetud"));
 
     const qint64 jan = opening(QDate(2025, 1, 31), {});
     opening(QDate(2025, 3, 31), {});
     doc.DOCDATE = QDate(2025, 1, 31);
-    ItemInitCheck r = inits.check(doc);
-    EXPECT_EQ(r.failure, QStringLiteral("Selle kuupäevaga saldod on juba olemas"));
-    EXPECT_FALSE(r.laterExists);
+    const QStringList later{QStringLiteral("Hilisema seisuga saldod on olemas")};
+    QStringList warnings;
+    std::optional<store::Refusal> r = inits.check(doc, &warnings);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->message, QStringLiteral("Selle kuupäevaga saldod on juba olemas"));
+    EXPECT_TRUE(warnings.isEmpty());
 
     // The document itself is not in its own way; the later one warns, then
     // the rows are checked.
     doc.id = jan;
-    r = inits.check(doc);
-    EXPECT_TRUE(r.laterExists);
-    EXPECT_EQ(r.failure, QStringLiteral("Artikli rida peab olema täidetud"));
+    r = inits.check(doc, &warnings);
+    EXPECT_EQ(warnings, later);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->message, QStringLiteral("Artikli rida peab olema täidetud"));
     doc.rows.clear();
-    r = inits.check(doc);
-    EXPECT_TRUE(r.laterExists);
-    EXPECT_TRUE(r.ok());
+    warnings.clear();
+    r = inits.check(doc, &warnings);
+    EXPECT_EQ(warnings, later);
+    EXPECT_FALSE(r.has_value());
     doc.DOCDATE = QDate(2025, 4, 1);
-    EXPECT_FALSE(inits.check(doc).laterExists);
+    warnings.clear();
+    EXPECT_FALSE(inits.check(doc, &warnings).has_value());
+    EXPECT_TRUE(warnings.isEmpty());
 }
 
 TEST_F(StockCompanyTest, SavedByRowStateAndReadBack)

@@ -1,0 +1,188 @@
+#include "journal/initbalances.h"
+
+#include "data/centsums.h"
+#include "data/schema.h"
+#include "data/sql.h"
+#include "data/transaction.h"
+#include "data/values.h"
+#include "journal/accountinit.h"
+#include "journal/storehelpers.h"
+
+#include <map>
+#include <tuple>
+
+using journal::codeText;
+using journal::failWith;
+
+InitBalanceGenerator::InitBalanceGenerator(const QSqlDatabase &db) : m_db(db) {}
+
+std::optional<QString> InitBalanceGenerator::nextDate(const QDate &date, QString *error) const
+{
+    sql::Query q(m_db);
+    const sql::FirstRow next = q.scalar(
+        sql::Select({sql::min(col::DOCDATE)}).from(col::ACCOUNTINITLIST).where(sql::Expr(col::DOCDATE) >= SqlDateText(date)));
+    if (next.failed()) {
+        failWith(error, q.error());
+        return std::nullopt;
+    }
+    return next.value().toString();
+}
+
+std::optional<std::vector<InitBalanceGenerator::Balance>> InitBalanceGenerator::compute(const QDate &date, bool *hadBase,
+                                                                                        QString *error) const
+{
+    const QString chosen = SqlDateText(date);
+    if (!sql::registerCentFunctions(m_db, error))
+        return std::nullopt;
+    sql::Query q(m_db);
+    struct Account {
+        bool debitSide = false;
+        bool dims[3] = {false, false, false};
+    };
+    std::map<QString, Account> accounts; // the detail accounts
+    if (!q.forEachRow(sql::Select({col::ACCOUNT, col::DC, col::DEPARTMENTCHECK, col::PROJECTCHECK, col::CLIENTCHECK})
+                          .from(col::ACCOUNTS)
+                          .where(sql::Expr(col::ROWTYPE) == QStringLiteral("A")),
+                      [&] {
+                          Account a;
+                          a.debitSide = q.value(1).toString() == QLatin1String("D");
+                          for (int k = 0; k < 3; ++k)
+                              a.dims[k] = q.value(2 + k).toString() == QLatin1String("1");
+                          accounts[q.value(0).toString()] = a;
+                      })) {
+        failWith(error, q.error());
+        return std::nullopt;
+    }
+
+    // (account, department, project, client), an empty dimension "" and first.
+    using Key = std::tuple<QString, QString, QString, QString>;
+    // In whole cents: every amount rounded to cents, then added exactly.
+    struct Sums {
+        qint64 d = 0;
+        qint64 c = 0;
+    };
+    std::map<Key, Sums> sums;
+
+    const sql::FirstRow base =
+        q.scalar(sql::Select({sql::max(col::DOCDATE)}).from(col::ACCOUNTINITLIST).where(sql::Expr(col::DOCDATE) < chosen));
+    if (base.failed()) {
+        failWith(error, q.error());
+        return std::nullopt;
+    }
+    const QString baseDate = base.value().toString();
+    if (hadBase)
+        *hadBase = !baseDate.isEmpty();
+    if (!baseDate.isEmpty()) {
+        // Of two documents on the base date, the one entered first.
+        const sql::FirstRow baseId =
+            q.scalar(sql::Select({sql::min(col::ID)}).from(col::ACCOUNTINITLIST).where(sql::Expr(col::DOCDATE) == baseDate));
+        if (baseId.failed()) {
+            failWith(error, q.error());
+            return std::nullopt;
+        }
+        if (!q.forEachRow(
+                sql::Select({col::ACCOUNT, col::DSUM, col::CSUM, col::DEPARTMENTID, col::PROJECTID, col::CLIENTID})
+                    .from(col::ACCOUNTINITDATA)
+                    .where(col::DOCID == baseId.value().toLongLong()),
+                [&] {
+                    // Base rows keep their dimensions as stored.
+                    Sums &s = sums[Key{codeText(q.value(0)), codeText(q.value(3)), codeText(q.value(4)), codeText(q.value(5))}];
+                    s.d += CentsOf(ValueToDouble(q.value(1)));
+                    s.c += CentsOf(ValueToDouble(q.value(2)));
+                })) {
+            failWith(error, q.error());
+            return std::nullopt;
+        }
+    }
+
+    // The turnover per account and stored dimensions, read in one pass; each
+    // group then falls into the group of the dimensions its account keeps
+    // (a dimension the account does not ask for is dropped), and each kept
+    // group is netted to its account's side and rounded once. Entries on
+    // codes that are no detail account drop out.
+    sql::Expr where = sql::Expr(col::TRDATE) <= chosen;
+    if (!baseDate.isEmpty())
+        where = where && sql::Expr(col::TRDATE) > baseDate;
+    std::map<Key, Sums> turnover;
+    const bool turnoverRead = q.forEachRow(
+        sql::Select({col::ACCOUNT, sql::sum(sql::cents(col::DSUM)), sql::sum(sql::cents(col::CSUM)), col::DEPARTMENTID,
+                     col::PROJECTID, col::CLIENTID})
+            .from(col::ENTRIES)
+            .where(where)
+            .groupBy({col::ACCOUNT, col::DEPARTMENTID, col::PROJECTID, col::CLIENTID}),
+        [&] {
+            const QString account = codeText(q.value(0));
+            const auto found = accounts.find(account);
+            if (account.isEmpty() || found == accounts.end())
+                return;
+            const bool *keeps = found->second.dims;
+            Sums &t = turnover[Key{account, keeps[0] ? codeText(q.value(3)) : QString(),
+                                   keeps[1] ? codeText(q.value(4)) : QString(), keeps[2] ? codeText(q.value(5)) : QString()}];
+            t.d += q.value(1).toLongLong();
+            t.c += q.value(2).toLongLong();
+        });
+    if (!turnoverRead) {
+        failWith(error, q.error());
+        return std::nullopt;
+    }
+    for (const auto &[key, t] : turnover) {
+        Sums &s = sums[key];
+        if (accounts[std::get<0>(key)].debitSide)
+            s.d += t.d - t.c;
+        else
+            s.c += t.c - t.d;
+    }
+
+    std::vector<Balance> out;
+    const auto value = [](const QString &code) { return code.isEmpty() ? QVariant() : QVariant(code); };
+    for (const auto &[key, s] : sums) {
+        const auto found = accounts.find(std::get<0>(key));
+        if (std::get<0>(key).isEmpty() || found == accounts.end())
+            continue; // no longer a detail account
+        Balance b;
+        b.ACCOUNT = std::get<0>(key);
+        b.DEPARTMENTID = value(std::get<1>(key));
+        b.PROJECTID = value(std::get<2>(key));
+        b.CLIENTID = value(std::get<3>(key));
+        if (found->second.debitSide)
+            b.DSUM = CentsMoney(s.d - s.c);
+        else
+            b.CSUM = CentsMoney(s.c - s.d);
+        if (b.DSUM == 0.0 && b.CSUM == 0.0)
+            continue;
+        out.push_back(std::move(b));
+    }
+    return out;
+}
+
+bool InitBalanceGenerator::run(const QDate &date, Result &result, QString *error)
+{
+    result = Result{};
+    Transaction t(m_db);
+    if (!t.isOpen())
+        return failWith(error, t.error());
+    bool hadBase = false;
+    const std::optional<std::vector<Balance>> rows = compute(date, &hadBase, error);
+    if (!rows)
+        return false;
+    result.hadBase = hadBase;
+    if (rows->empty())
+        return t.commit() || failWith(error, t.error());
+    sql::Query q(m_db);
+    if (!q.exec(sql::Insert(col::ACCOUNTINITLIST).set(col::DOCDATE, SqlDateText(date))))
+        return failWith(error, q.error());
+    const qint64 docId = q.lastInsertId();
+    if (docId < 0)
+        return failWith(error, QStringLiteral("Dokumendi id puudub"));
+    journal::LedgerRowWriter insert = accountInitRows(m_db);
+    for (const Balance &b : *rows) {
+        // Both amounts are numbers: the side without a balance holds 0.
+        if (!insert.insert({docId, b.ACCOUNT, b.DSUM, b.CSUM, b.DEPARTMENTID, b.PROJECTID, b.CLIENTID}))
+            return failWith(error, insert.error());
+    }
+    if (!t.commit())
+        return failWith(error, t.error());
+    result.docId = docId;
+    result.rows = int(rows->size());
+    return true;
+}

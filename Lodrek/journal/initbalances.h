@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <optional>
+#include <vector>
+
+// The next opening balances: those of the latest document before the date,
+// plus the ledger's turnover after that document up to and including the
+// date, per detail account and the dimensions the account keeps, netted to
+// the account's side ("D" debit, any other credit) and rounded to cents.
+class InitBalanceGenerator {
+public:
+    explicit InitBalanceGenerator(const QSqlDatabase &db);
+
+    // The earliest document date not before date ("" for none).
+    std::optional<QString> nextDate(const QDate &date, QString *error = nullptr) const;
+
+    struct Result {
+        qint64 docId = -1;    // the new document, -1 when there was nothing to write
+        bool hadBase = false; // a document before the date was the base
+        int rows = 0;
+    };
+    // Computes and writes in one transaction; false, with nothing written, at
+    // the first failed statement.
+    bool run(const QDate &date, Result &result, QString *error = nullptr);
+
+    // The rows the run would write, without writing: (account, department,
+    // project, client, debit, credit) in write order.
+    struct Balance {
+        QVariant ACCOUNT, DEPARTMENTID, PROJECTID, CLIENTID;
+        double DSUM = 0;
+        double CSUM = 0;
+    };
+    std::optional<std::vector<Balance>> compute(const QDate &date, bool *hadBase, QString *error = nullptr) const;
+
+private:
+    QSqlDatabase m_db;
+};

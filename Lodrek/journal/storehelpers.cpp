@@ -1,0 +1,52 @@
+#include "journal/storehelpers.h"
+
+#include "data/schema.h"
+
+namespace journal {
+
+namespace {
+
+// A statement of table's shape with columns: their values only fix the
+// number and order of the parameters.
+template <class Builder>
+Builder shaped(Builder builder, std::initializer_list<SqlId> columns)
+{
+    for (const SqlId &c : columns)
+        builder.set(c, 0);
+    return builder;
+}
+
+} // namespace
+
+LedgerRowWriter::LedgerRowWriter(const QSqlDatabase &db, const SqlId &table, std::initializer_list<SqlId> columns)
+    : m_insert(db, shaped(sql::Insert(table), columns)), m_update(db, shaped(sql::Update(table), columns).where(col::ID == 0)),
+      m_erase(db, sql::Delete(table).where(col::ID == 0))
+{}
+
+bool LedgerRowWriter::insert(const QVariantList &values, QVariant *id)
+{
+    if (!m_insert.run(values))
+        return failed(m_insert);
+    if (id)
+        *id = m_insert.lastInsertId();
+    return true;
+}
+
+bool LedgerRowWriter::update(const QVariant &id, const QVariantList &values, const QString &gone)
+{
+    if (!m_update.run(QVariantList(values) << id))
+        return failed(m_update);
+    return m_update.rowsAffected() == 1 || failed(gone);
+}
+
+bool LedgerRowWriter::erase(const QVariant &id) { return m_erase.run({id}) || failed(m_erase); }
+
+bool LedgerRowWriter::failed(const Repeated &statement) { return failed(statement.error()); }
+
+bool LedgerRowWriter::failed(const QString &text)
+{
+    m_error = text;
+    return store::failWith(text);
+}
+
+} // namespace journal
