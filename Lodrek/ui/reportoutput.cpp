@@ -2,7 +2,7 @@
 
 #include "data/savefile.h"
 #include "ui/report.h"
-#include "ui/reportpdf.h"
+#include "pdf/reportpdf.h"
 
 #include <QElapsedTimer>
 #include <QPrinter>
