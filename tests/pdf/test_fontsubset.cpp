@@ -1,6 +1,5 @@
 #include "pdf/fontsubset.h"
 #include "pdftestfont.h"
-#include "support/qtprinters.h"
 
 #include <QPainterPath>
 #include <QRawFont>

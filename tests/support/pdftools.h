@@ -28,7 +28,7 @@ inline QString pdfText(const QString &path, bool layout = true)
 // them, in reading order.
 struct PdfWord {
     QString text;
-    double top = 0, bottom = 0;
+    double left = 0, top = 0, bottom = 0;
 };
 inline QList<PdfWord> pdfWords(const QString &path)
 {
@@ -37,9 +37,10 @@ inline QList<PdfWord> pdfWords(const QString &path)
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         return {};
     QList<PdfWord> words;
-    const QRegularExpression word(QStringLiteral("<word [^>]*yMin=\"([0-9.]+)\"[^>]*yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*yMax=\"([0-9.]+)\">([^<]*)</word>"));
     for (const auto &m : word.globalMatch(QString::fromUtf8(p.readAllStandardOutput())))
-        words.append(PdfWord{m.captured(3), m.captured(1).toDouble(), m.captured(2).toDouble()});
+        words.append(PdfWord{m.captured(4), m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble()});
     return words;
 }
 
