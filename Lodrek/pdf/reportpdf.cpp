@@ -413,6 +413,16 @@ private:
         write("\nendstream\nendobj\n");
     }
 
+    // Forgets the colours, line width and font the content has set, so that
+    // the next text, fill or line sets them anew.
+    void forgetContentState()
+    {
+        m_fill.reset();
+        m_stroke.reset();
+        m_lineWidth = -1;
+        m_textFont = -1;
+    }
+
     void startPage()
     {
         m_content.clear();
@@ -420,10 +430,7 @@ private:
         // Dots, y downwards, to points from the bottom left.
         appendNumbers(m_content, {kPointsPerDot, 0, 0, -kPointsPerDot, 0, double(m_pageSize.height())});
         m_content += "cm\n";
-        m_fill.reset();
-        m_stroke.reset();
-        m_lineWidth = -1;
-        m_textFont = -1;
+        forgetContentState();
         m_clipOpen = false;
         if (m_clip)
             openClip(*m_clip);
@@ -500,10 +507,7 @@ private:
             // Back to the page's own state: colours, line width and font go too.
             m_content += "Q\n";
             m_clipOpen = false;
-            m_fill.reset();
-            m_stroke.reset();
-            m_lineWidth = -1;
-            m_textFont = -1;
+            forgetContentState();
         }
         m_clip = clip;
         if (clip)
