@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev sqlite3 zlib1g-dev libzip-dev
   libgtest-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev clang-format
-  poppler-utils unzip fonts-dejavu-core fonts-liberation2 ccache libxml2-utils
+  poppler-utils qpdf unzip fonts-dejavu-core fonts-liberation2 ccache libxml2-utils
 )
 
 missing=()

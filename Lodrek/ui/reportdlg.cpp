@@ -34,6 +34,14 @@ bool runSystemPrintDialog(QPrinter &printer, QWidget *parent)
     return dialog.exec() == QDialog::Accepted;
 }
 
+// What failed and where the output went (the file, the printer), and below
+// it the failed write's file and the system's reason.
+void showOutputFailure(const QString &what, const ReportOutput &output)
+{
+    const QString where = output.destination();
+    Exclamation(withWriteFailure(where.isEmpty() ? what : what + QStringLiteral(": ") + where, output.failure()));
+}
+
 } // namespace
 
 template <class Base>
@@ -246,9 +254,9 @@ void ReportDlg::Print()
     const bool confirmed = runner ? runner(printer, this) : runSystemPrintDialog(printer, this);
     if (!confirmed)
         return;
-    PrintOutput print(report, printer);
-    if (!runOutput(print) && !print.isCancelled() && !report.isFailed())
-        Exclamation(QStringLiteral("Printimine ebaõnnestus"));
+    const std::unique_ptr<ReportOutput> print = printOutput(report, printer);
+    if (!runOutput(*print) && !print->isCancelled() && !report.isFailed())
+        showOutputFailure(QStringLiteral("Printimine ebaõnnestus"), *print);
 }
 
 void ReportDlg::SavePdf()
@@ -269,8 +277,7 @@ void ReportDlg::SavePdf()
     Params().setSlot(kPdfFolderSlot, QFileInfo(path).absolutePath());
     PdfOutput pdf(report, path);
     if (!runOutput(pdf) && !pdf.isCancelled() && !report.isFailed())
-        Exclamation(withWriteFailure(QStringLiteral("PDF faili ei õnnestunud salvestada: ") + QDir::toNativeSeparators(path),
-                                     pdf.failure()));
+        showOutputFailure(QStringLiteral("PDF faili ei õnnestunud salvestada"), pdf);
 }
 
 void ReportDlg::ShowHelp() { ShowHelpTopic(helpTopic()); }

@@ -2,8 +2,9 @@
 
 #include "data/savefile.h"
 #include "ui/report.h"
-#include "ui/reportpdf.h"
+#include "pdf/reportpdf.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QPrinter>
 
@@ -14,6 +15,22 @@
 namespace {
 
 constexpr int kDotsPerInch = 600;
+
+// Where a printed page is drawn, from the corner of the printable area.
+constexpr QPointF kPrintedPageAt(-165, -94);
+
+// The paper printer prints on and the place of a page on it, in dots, as
+// Qt's printer has them: the paper in whole points, in the orientation set;
+// the printable area's corner in the printer's pixels.
+PdfSheet printerSheet(const QPrinter &printer)
+{
+    const QPageLayout layout = printer.pageLayout();
+    const QSize paperPoints = layout.fullRectPoints().size();
+    const QPoint printable = layout.paintRectPixels(printer.resolution()).topLeft();
+    const double dotsPerPoint = kDotsPerInch / 72.0;
+    return {QSize(qRound(paperPoints.width() * dotsPerPoint), qRound(paperPoints.height() * dotsPerPoint)),
+            QPointF(printable) * (double(kDotsPerInch) / printer.resolution()) + kPrintedPageAt};
+}
 
 // Qt's PDF engine (under the printer) compresses every page through two
 // buffers of ten megabytes that it allocates and frees again for the page.
@@ -103,8 +120,11 @@ bool ReportOutput::step()
 
 // ---- PdfOutput --------------------------------------------------------------
 
-PdfOutput::PdfOutput(Report &report, const QString &path) : ReportOutput(report), m_file(std::make_unique<FileReplacement>(path))
+PdfOutput::PdfOutput(Report &report, const QString &path)
+    : ReportOutput(report), m_path(path), m_file(std::make_unique<FileReplacement>(path))
 {}
+
+PdfOutput::PdfOutput(Report &report, const QString &path, const PdfSheet &sheet) : PdfOutput(report, path) { m_sheet = sheet; }
 
 PdfOutput::~PdfOutput()
 {
@@ -112,6 +132,8 @@ PdfOutput::~PdfOutput()
     if (m_painter.isActive())
         m_painter.end();
 }
+
+QString PdfOutput::destination() const { return QDir::toNativeSeparators(m_path); }
 
 QString PdfOutput::failure() const { return m_file->failure(); }
 
@@ -121,9 +143,12 @@ bool PdfOutput::begin()
     // writer is given the file, so that a failing write is seen on it.
     if (!m_file->open(QIODevice::WriteOnly))
         return false;
-    m_pdf = std::make_unique<ReportPdfWriter>(m_file.get(), QSize(m_report.pageWidth(), m_report.pageHeight()));
+    const QSize paper = m_sheet ? m_sheet->paper : QSize(m_report.pageWidth(), m_report.pageHeight());
+    m_pdf = std::make_unique<ReportPdfWriter>(m_file.get(), paper);
     if (!m_painter.begin(m_pdf.get()))
         return false;
+    if (m_sheet && !m_sheet->pageAt.isNull())
+        m_painter.translate(m_sheet->pageAt); // kept for every page: each is painted within a save and restore
     // The text goes to the PDF as the layout placed it, without shaping.
     ReportPdfWriter *pdf = m_pdf.get();
     m_drawText = [pdf](QPainter &p, const QPointF &at, QStringView text, const QFont &font, const QColor &ink) {
@@ -157,30 +182,19 @@ void PdfOutput::abandon(bool)
 
 // ---- PrintOutput ------------------------------------------------------------
 
-PrintOutput::PrintOutput(Report &report, QPrinter &printer)
-    : ReportOutput(report), m_printer(printer), m_target(printer.outputFileName())
-{}
+PrintOutput::PrintOutput(Report &report, QPrinter &printer) : ReportOutput(report), m_printer(printer) {}
 
 PrintOutput::~PrintOutput()
 {
     if (m_painter.isActive())
         m_painter.end();
-    if (m_file)
-        m_printer.setOutputFileName(m_target);
 }
+
+QString PrintOutput::destination() const { return m_printer.printerName(); }
 
 bool PrintOutput::begin()
 {
     keepPageBuffersInTheHeap();
-    if (!m_target.isEmpty()) {
-        // Printed to a file: the printer writes a temporary file beside it by
-        // its name, put in the file's place when the document is whole.
-        m_file = std::make_unique<FileReplacement>(m_target, FileReplacement::Temporary::Named);
-        if (!m_file->open(QIODevice::WriteOnly))
-            return false;
-        if (!m_file->temporaryPath().isEmpty())
-            m_printer.setOutputFileName(m_file->temporaryPath());
-    }
     return m_painter.begin(&m_printer);
 }
 
@@ -190,7 +204,7 @@ bool PrintOutput::paintPage(int n)
         return false;
     m_painter.save();
     m_painter.scale(m_printer.logicalDpiX() / qreal(kDotsPerInch), m_printer.logicalDpiY() / qreal(kDotsPerInch));
-    m_painter.translate(-165, -94);
+    m_painter.translate(kPrintedPageAt);
     m_report.paintPage(m_painter, n);
     m_painter.restore();
     return true;
@@ -198,18 +212,26 @@ bool PrintOutput::paintPage(int n)
 
 bool PrintOutput::finish() { return m_painter.end(); }
 
-bool PrintOutput::keep() { return !m_file || m_file->commit(); }
+bool PrintOutput::keep() { return true; }
 
 void PrintOutput::abandon(bool cancelled)
 {
     // Where the system can take a job back, it does; ending the painter then
-    // sends nothing. A file printed to is dropped either way.
+    // sends nothing.
     if (cancelled && m_painter.isActive())
         m_printer.abort();
     if (m_painter.isActive())
         m_painter.end();
-    if (m_file)
-        m_file->cancel();
+}
+
+std::unique_ptr<ReportOutput> printOutput(Report &report, QPrinter &printer)
+{
+    // Qt's printer writes a file through a handle of its own and does not
+    // report a write that failed.
+    const QString file = printer.outputFileName();
+    if (!file.isEmpty())
+        return std::make_unique<PdfOutput>(report, file, printerSheet(printer));
+    return std::make_unique<PrintOutput>(report, printer);
 }
 
 // ---- at once ----------------------------------------------------------------
@@ -225,7 +247,7 @@ bool writeReportPdf(Report &report, const QString &path, QString *failure)
 
 bool printReport(Report &report, QPrinter &printer)
 {
-    PrintOutput print(report, printer);
-    while (print.step()) {}
-    return print.isWritten();
+    const std::unique_ptr<ReportOutput> print = printOutput(report, printer);
+    while (print->step()) {}
+    return print->isWritten();
 }

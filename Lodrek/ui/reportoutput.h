@@ -3,8 +3,11 @@
 #include "qtf/layout/qtflayout.h"
 
 #include <QPainter>
+#include <QPointF>
+#include <QSize>
 #include <QString>
 #include <memory>
+#include <optional>
 
 class FileReplacement;
 class QPrinter;
@@ -40,6 +43,12 @@ public:
 
     bool isWritten() const { return m_state == State::Written; }
     bool isCancelled() const { return m_state == State::Cancelled; }
+    // Where the output goes, as the user chose it: a file's path, a
+    // printer's name.
+    virtual QString destination() const = 0;
+    // The failed write's file and the system's reason ("" for any other
+    // failure, and before one).
+    virtual QString failure() const { return {}; }
     // The pages painted, and the pages so far (those laid out; all of them
     // once the report is laid out).
     int pagesDone() const { return m_painted; }
@@ -69,18 +78,26 @@ private:
     int m_painted = 0;
 };
 
-// The report as a PDF of its page size, text kept as text. The file is
-// written whole or not at all: it takes the place of an earlier file of that
-// name only when every page is written (a target that is not a file, a
-// device, is written in place); a cancel or a failure leaves the earlier
-// file as it was and no part of the new one.
+// The paper of a PDF's pages and the place of the report's page on it, in
+// dots.
+struct PdfSheet {
+    QSize paper;
+    QPointF pageAt;
+};
+
+// The report as a PDF, text kept as text: each page on a paper of its page
+// size, or on the sheet given. The file is written whole or not at all: it
+// takes the place of an earlier file of that name only when every page is
+// written (a target that is not a file, a device, is written in place); a
+// cancel or a failure leaves the earlier file as it was and no part of the
+// new one.
 class PdfOutput final : public ReportOutput {
 public:
     PdfOutput(Report &report, const QString &path);
+    PdfOutput(Report &report, const QString &path, const PdfSheet &sheet);
     ~PdfOutput() override;
-    // The failed write's file and the system's reason ("" for any other
-    // failure, and before one).
-    QString failure() const;
+    QString destination() const override;
+    QString failure() const override;
 
 private:
     bool begin() override;
@@ -89,6 +106,8 @@ private:
     bool keep() override;
     void abandon(bool cancelled) override;
 
+    QString m_path;
+    std::optional<PdfSheet> m_sheet; // none: the report's page
     std::unique_ptr<FileReplacement> m_file;
     std::unique_ptr<ReportPdfWriter> m_pdf;
     QPainter m_painter;
@@ -97,12 +116,12 @@ private:
 
 // The report sent to printer (already set up by the print dialog), each page
 // drawn at -165, -94 dots from the printable area's corner. A cancel aborts
-// the print job. Printed to a file, the file is written as the PDF is: whole
-// or not at all.
+// the print job.
 class PrintOutput final : public ReportOutput {
 public:
     PrintOutput(Report &report, QPrinter &printer);
     ~PrintOutput() override;
+    QString destination() const override;
 
 private:
     bool begin() override;
@@ -112,10 +131,16 @@ private:
     void abandon(bool cancelled) override;
 
     QPrinter &m_printer;
-    QString m_target; // the file printed to, "" for a printer
-    std::unique_ptr<FileReplacement> m_file;
     QPainter m_painter;
 };
+
+// The output of a print the print dialog set printer up for. Printed to a
+// file, the file is a PdfOutput on the printer's paper, in the orientation
+// the dialog gave it, with each page where the printer puts it: written by
+// the program's own writer, which sees every write fail, so that it is whole
+// or not at all and a failure names the file and the reason. Else a
+// PrintOutput to the printer.
+std::unique_ptr<ReportOutput> printOutput(Report &report, QPrinter &printer);
 
 // A PdfOutput run to its end at once. False when the report's layout was
 // cancelled before its end or the file cannot be written; *failure then
@@ -123,6 +148,7 @@ private:
 // failure).
 bool writeReportPdf(Report &report, const QString &path, QString *failure = nullptr);
 
-// A PrintOutput run to its end at once. False when the layout was cancelled
-// before its end (nothing is printed) or the printer cannot be opened.
+// A printOutput() run to its end at once. False when the layout was
+// cancelled before its end (nothing is printed), the printer cannot be opened
+// or the file printed to cannot be written.
 bool printReport(Report &report, QPrinter &printer);

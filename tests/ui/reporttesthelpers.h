@@ -1,7 +1,8 @@
 #pragma once
 
 #include "ui/report.h"
-#include "ui/reportpdf.h"
+#include "pdf/reportpdf.h"
+#include "support/pdftools.h"
 
 #include <QByteArray>
 #include <QList>
@@ -10,60 +11,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTextItem>
 #include <climits>
 #include <memory>
-
-// Text of a PDF as poppler's pdftotext reads it (physical layout), page by
-// page separated by form feeds; empty when the tool fails.
-inline QString pdfText(const QString &path, bool layout = true)
-{
-    QProcess p;
-    QStringList args;
-    if (layout)
-        args << QStringLiteral("-layout");
-    args << path << QStringLiteral("-");
-    p.start(QStringLiteral("pdftotext"), args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// The words of a PDF with their boxes in points, as pdftotext -bbox reads
-// them, in reading order.
-struct PdfWord {
-    QString text;
-    double top = 0, bottom = 0;
-};
-inline QList<PdfWord> pdfWords(const QString &path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return {};
-    QList<PdfWord> words;
-    const QRegularExpression word(QStringLiteral("<word [^>]*yMin=\"([0-9.]+)\"[^>]*yMax=\"([0-9.]+)\">([^<]*)</word>"));
-    for (const auto &m : word.globalMatch(QString::fromUtf8(p.readAllStandardOutput())))
-        words.append(PdfWord{m.captured(3), m.captured(1).toDouble(), m.captured(2).toDouble()});
-    return words;
-}
-
-// pdfinfo's "Page size" line of the first page, e.g. "595.2 x 841.8 pts".
-inline QString pdfPageSize(const QString &path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdfinfo"), {path});
-    if (!p.waitForFinished(60000))
-        return {};
-    for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n'))
-        if (line.startsWith(QLatin1String("Page size:")))
-            return line.mid(10).trimmed().section(QLatin1String(" ("), 0, 0);
-    return {};
-}
 
 // A body that fills exactly `pages` A4 pages without a header: rows of a
 // borderless table, each row one line of size-2 text.

@@ -7,8 +7,10 @@
 #include "ui/messages.h"
 #include "ui/reportoutput.h"
 #include "ui/reportprogress.h"
+#include "support/commitsteps.h"
 #include "support/filesizelimit.h"
 
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QStyle>
@@ -16,7 +18,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
+#include <cerrno>
 #include <gtest/gtest.h>
+#include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -440,6 +445,166 @@ TEST(ReportDlg, SavePdfRemembersTheFolderAndReportsFailure)
         }
     }
     Params().setSlot(50, before);
+}
+
+// A print to a file is the printer's paper, in the orientation the print
+// dialog gave it, with the report's page where the printer puts it: at -165,
+// -94 dots from the corner of the printable area. The file is a sound PDF
+// of every page, and no message shows.
+TEST(ReportDlg, APrintToAFileIsThePrintersPaperWithThePageInItsPlace)
+{
+    QTemporaryDir dir;
+    const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+    const QString saved = dir.filePath(QStringLiteral("saved.pdf"));
+    const QMarginsF margins(14, 11, 17, 9); // points: the page's text stays on the paper
+    QPageLayout::Orientation orientation = QPageLayout::Landscape;
+    PrintRunnerGuard guard([&](QPrinter &printer, QWidget *) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printed);
+        printer.setPageOrientation(orientation);
+        printer.setPageMargins(margins, QPageLayout::Point);
+        return true;
+    });
+    const QString before = Params().slot(50);
+    ThreePages t;
+    ScriptedDialogs script;
+    t.dlg.printBtn.click();
+    EXPECT_EQ(pdfPageSize(printed), QStringLiteral("842 x 595 pts"));
+    orientation = QPageLayout::Portrait;
+    t.dlg.printBtn.click();
+    EXPECT_EQ(script.count(), 0);
+    EXPECT_EQ(qpdfCheck(printed), QString());
+    EXPECT_EQ(pdfPageSize(printed), QStringLiteral("595 x 842 pts"));
+    EXPECT_EQ(pdfText(printed, false).count(u'\f'), 3);
+    script.file(saved);
+    t.dlg.pdfBtn.click();
+    Params().setSlot(50, before);
+    // Every word of the print is the PDF's word moved by the same offset.
+    const double pointsPerDot = 72.0 / 600;
+    const QPointF offset(margins.left() - 165 * pointsPerDot, margins.top() - 94 * pointsPerDot);
+    const QList<PdfWord> onPaper = pdfWords(printed), onPage = pdfWords(saved);
+    ASSERT_EQ(onPaper.size(), onPage.size());
+    ASSERT_GT(onPage.size(), 30);
+    for (qsizetype i = 0; i < onPage.size(); ++i) {
+        EXPECT_EQ(onPaper[i].text, onPage[i].text);
+        EXPECT_NEAR(onPaper[i].left, onPage[i].left + offset.x(), 0.1) << onPage[i].text.toStdString();
+        EXPECT_NEAR(onPaper[i].top, onPage[i].top + offset.y(), 0.1) << onPage[i].text.toStdString();
+    }
+}
+
+namespace {
+
+// "Printimine ebaõnnestus" of a print to path that could not be written for
+// reason, as the PDF button says it.
+QString printToFileFailed(const QString &path, const char *reason)
+{
+    return QStringLiteral("Printimine ebaõnnestus: %1\nFaili %1 ei saanud kirjutada: %2").arg(path, QString::fromUtf8(reason));
+}
+
+} // namespace
+
+// A print to a file that cannot be written whole puts nothing in the file's
+// place: an earlier file of the name keeps its bytes, nothing is left beside
+// it, and the message names the file and the system's reason: a disk that
+// fills at the document's last byte, a file that cannot be synced for want of
+// room, a folder that is not there. A print to a printer that cannot be
+// opened names the printer.
+TEST(ReportDlg, AFailedPrintKeepsTheEarlierFileAndSaysWhy)
+{
+    QTemporaryDir dir;
+    ThreePages t;
+    // The document whole, for its size.
+    const QString whole = dir.filePath(QStringLiteral("whole.pdf"));
+    {
+        const PrintRunnerGuard guard = PrintRunnerGuard::toFile(whole);
+        ScriptedDialogs script;
+        t.dlg.printBtn.click();
+        ASSERT_EQ(script.count(), 0);
+    }
+    const qint64 size = QFileInfo(whole).size();
+    ASSERT_GT(size, 0);
+    ASSERT_TRUE(QFile::remove(whole));
+
+    const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+    const QByteArray earlierBytes = "%PDF-1.4 earlier";
+    enum Fault { FullAtTheLastByte, NoRoomToSync, NoFolder, NoPrinter };
+    for (const Fault fault : {FullAtTheLastByte, NoRoomToSync, NoFolder, NoPrinter}) {
+        SCOPED_TRACE(fault);
+        {
+            QFile earlier(printed);
+            ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+            earlier.write(earlierBytes);
+        }
+        QString path = printed;
+        QString expected;
+        std::optional<FileSizeLimit> limit;
+        std::optional<CommitSteps> steps;
+        switch (fault) {
+        case FullAtTheLastByte:
+            limit.emplace(size - 1);
+            ASSERT_TRUE(limit->isSet());
+            expected = printToFileFailed(path, "fail on liiga suur");
+            break;
+        case NoRoomToSync:
+            steps.emplace();
+            steps->fail(CommitSteps::Step::SyncFile, ENOSPC);
+            expected = printToFileFailed(path, "kettal pole ruumi");
+            break;
+        case NoFolder:
+            path = dir.filePath(QStringLiteral("puudub/printed.pdf"));
+            expected = printToFileFailed(path, "kausta pole olemas");
+            break;
+        case NoPrinter:
+            path.clear();
+            expected = QStringLiteral("Printimine ebaõnnestus: Lodrek-puudub");
+            break;
+        }
+        const PrintRunnerGuard guard([&](QPrinter &printer, QWidget *) {
+            if (path.isEmpty()) {
+                // A printer of that name, which the system does not have.
+                printer.printEngine()->setProperty(QPrintEngine::PPK_PrinterName, QStringLiteral("Lodrek-puudub"));
+                return true;
+            }
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(path);
+            return true;
+        });
+        ScriptedDialogs script;
+        t.dlg.printBtn.click();
+        limit.reset();
+        steps.reset();
+        EXPECT_EQ(script.count(), 1);
+        EXPECT_EQ(script.lastText(), expected);
+        EXPECT_TRUE(fileBytes(printed) == earlierBytes);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("printed.pdf")});
+    }
+}
+
+// A print to a file in a folder the user may not write in says so.
+TEST(ReportDlg, APrintToAReadOnlyFolderSaysWhy)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "run as root: a folder's permissions do not hold";
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("ainult-lugeda"));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("ainult-lugeda")));
+    const QString printed = folder + QStringLiteral("/printed.pdf");
+    {
+        QFile earlier(printed);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("%PDF-1.4 earlier");
+    }
+    const QByteArray earlierBytes = fileBytes(printed);
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    ThreePages t;
+    const PrintRunnerGuard guard = PrintRunnerGuard::toFile(printed);
+    ScriptedDialogs script;
+    t.dlg.printBtn.click();
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_EQ(script.count(), 1);
+    EXPECT_EQ(script.lastText(), printToFileFailed(printed, "puudub õigus"));
+    EXPECT_TRUE(fileBytes(printed) == earlierBytes);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("printed.pdf")});
 }
 
 TEST(ReportDlg, HelpAndEscape)

@@ -1,5 +1,9 @@
 #pragma once
 
+// The PDF writer of the report pages, on Qt Gui alone: a paint device whose
+// engine writes PDF (pdf/reportpdf.cpp), its fonts cut down by the subsetter
+// (pdf/fontsubset.h).
+
 #include <QPaintDevice>
 #include <QPointF>
 #include <QSize>
