@@ -22,7 +22,7 @@ Flow::Flow(const Document &doc, Stream *stream, FontCache &fonts, Canvas &canvas
 
 Flow::~Flow() = default;
 
-FlowStep Flow::run(Pager &pager, const PageStart &from)
+FlowStep Flow::run(Pager &pager, PageStart from)
 {
     pager.takeUp(from);
     m_canvas.setPainter(nullptr);

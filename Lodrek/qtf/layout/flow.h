@@ -35,8 +35,10 @@ public:
 
     // Flows the blocks from `from` (documentStart, or a place the pager
     // recorded) to the document's end; FlowStep::On there, else the step the
-    // pager stopped the pass at. The canvas is left on the last page's painter.
-    [[nodiscard]] FlowStep run(Pager &pager, const PageStart &from);
+    // pager stopped the pass at. The canvas is left on the last page's
+    // painter. `from` is a copy: a measuring pass adds to the list it may
+    // come from.
+    [[nodiscard]] FlowStep run(Pager &pager, PageStart from);
 
 private:
     struct FlowTable;

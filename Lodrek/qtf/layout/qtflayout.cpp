@@ -84,8 +84,7 @@ bool Layout::measureMore(int pages, const std::function<bool()> &more)
     Pager pager = Pager::measuring(d->measuredBody, d->pageStarts, pages, more);
     // Taken up where the last page found starts: what came before it is
     // laid out already.
-    const PageStart from = d->pageStarts.empty() ? Flow::documentStart(d->measuredBody) : d->pageStarts.back();
-    if (d->run(pager, from) == FlowStep::On) {
+    if (d->run(pager, d->pageStarts.empty() ? Flow::documentStart(d->measuredBody) : d->pageStarts.back()) == FlowStep::On) {
         // The end of an open text is not the document's: the last page
         // found may go on with the text still to come.
         d->measured = !(d->stream && d->stream->isOpen());
