@@ -1,5 +1,7 @@
 #pragma once
 
+// qtf::ChunkedList: a list kept in chunks, for the rows of long tables.
+
 #include <algorithm>
 #include <cstddef>
 #include <utility>

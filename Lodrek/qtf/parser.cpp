@@ -1,3 +1,6 @@
+// The markup's parser: the text read token by token into formats,
+// paragraphs and table rows, each finished block handed to its Sink.
+
 #include "qtf/parser.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// Data text escaped for the markup, a whole text parsed into a Document,
+// and a document's plain text.
+
 #include "qtf/qtf.h"
 
 #include "qtf/parser.h"

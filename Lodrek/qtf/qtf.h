@@ -1,5 +1,8 @@
 #pragma once
 
+// QTF, the rich-text markup every printout is written in, and the document
+// model our layout engine works on. All sizes are in dots (600 per inch).
+
 #include "qtf/chunkedlist.h"
 
 #include <QString>
@@ -8,9 +11,6 @@
 #include <memory>
 #include <variant>
 #include <vector>
-
-// QTF, the rich-text markup every printout is written in, and the document
-// model our layout engine works on. All sizes are in dots (600 per inch).
 
 // Makes data text (names, codes, document numbers) safe to put into QTF: a
 // backtick before every printable ASCII character that is not a letter or a

@@ -1,3 +1,5 @@
+// TableShape: what a table's spans make of its rows and columns.
+
 #include "qtf/tableshape.h"
 
 #include <algorithm>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The markup's layout: a parsed document laid out in fonts and dots, and
+// painted whole or on pages.
+
 #include "qtf/qtf.h"
 
 #include <QFont>

@@ -1,0 +1,177 @@
+// Line breaking: a paragraph's runs cut into pieces on lines at a width.
+
+#include "qtf/layout/lines.h"
+
+#include <cmath>
+
+namespace qtf {
+
+namespace {
+
+constexpr int kTabSize = 296;
+
+// Ends a line at the last piece so far: its width without the trailing
+// spaces, its height from the tallest font on it (the mark's when empty).
+void addLine(FontCache &fonts, ParaLayout &pl, int fragBegin, qreal width, qreal trailing)
+{
+    Line line;
+    line.fragBegin = fragBegin;
+    line.fragEnd = int(pl.frags.size());
+    line.width = std::max<qreal>(0, width - trailing);
+    qreal asc = 0, desc = 0;
+    for (int i = line.fragBegin; i < line.fragEnd; ++i) {
+        const FontInfo &fi = fonts[pl.para->runs[size_t(pl.frags[size_t(i)].run)].format];
+        asc = std::max(asc, fi.ascent);
+        desc = std::max(desc, fi.descent + fi.leading);
+    }
+    if (line.fragBegin == line.fragEnd) {
+        const FontInfo &fi = fonts[pl.para->markFormat];
+        asc = fi.ascent;
+        desc = fi.descent + fi.leading;
+    }
+    line.ascent = asc;
+    line.height = std::max(1, int(std::ceil(asc + desc)));
+    pl.lines.push_back(line);
+}
+
+// Whether the run before run ri ends in a space or a tab.
+bool breakAfterPrev(const Paragraph &p, int ri)
+{
+    const QString &prev = p.runs[size_t(ri - 1)].text;
+    return !prev.isEmpty() && (prev.back() == QLatin1Char(' ') || prev.back() == QLatin1Char('\t'));
+}
+
+// Greedy breaking at spaces; a word wider than the line is cut where it overflows.
+void breakLines(FontCache &fonts, ParaLayout &pl, qreal avail)
+{
+    const Paragraph &p = *pl.para;
+    qreal x = p.format.indent;
+    qreal trailing = 0; // width of the spaces ending the line so far
+    int lineBegin = 0;
+    bool lineHasContent = false;
+
+    auto newLine = [&]() {
+        addLine(fonts, pl, lineBegin, x, trailing);
+        lineBegin = int(pl.frags.size());
+        x = 0;
+        trailing = 0;
+        lineHasContent = false;
+    };
+    auto addFrag = [&](int run, int start, int len, qreal w, qreal trail) {
+        if (len <= 0)
+            return;
+        if (int(pl.frags.size()) > lineBegin) {
+            Frag &last = pl.frags.back();
+            if (last.run == run && last.len > 0 && last.start + last.len == start) {
+                last.len += len;
+                last.width += w;
+                x += w;
+                trailing = trail;
+                lineHasContent = true;
+                return;
+            }
+        }
+        pl.frags.push_back(Frag{run, start, len, x, w});
+        x += w;
+        trailing = trail;
+        lineHasContent = true;
+    };
+
+    for (int ri = 0; ri < int(p.runs.size()); ++ri) {
+        const QString &t = p.runs[size_t(ri)].text;
+        FontInfo &fi = fonts[p.runs[size_t(ri)].format];
+        int i = 0;
+        const int n = int(t.size());
+        while (i < n) {
+            if (t[i] == QLatin1Char('\t')) {
+                const qreal next = (std::floor(x / kTabSize) + 1) * kTabSize;
+                if (next > avail && lineHasContent)
+                    newLine();
+                const qreal stop = (std::floor(x / kTabSize) + 1) * kTabSize;
+                pl.frags.push_back(Frag{ri, i, 0, x, stop - x});
+                x = stop;
+                trailing = 0;
+                lineHasContent = true;
+                ++i;
+                continue;
+            }
+            // A word: non-space characters, then its spaces.
+            int j = i;
+            while (j < n && t[j] != QLatin1Char(' ') && t[j] != QLatin1Char('\t'))
+                ++j;
+            int k = j;
+            while (k < n && t[k] == QLatin1Char(' '))
+                ++k;
+            const qreal wordW = fi.width(QStringView(t).mid(i, j - i));
+            const qreal spaceW = (k - j) * fi.space;
+            // A break is allowed before this word only after a space or a tab.
+            const bool canBreak = lineHasContent && (trailing > 0 || (i == 0 && ri > 0 && breakAfterPrev(p, ri)));
+            if (x + wordW > avail && canBreak)
+                newLine();
+            if (x + wordW > avail && wordW > 0) {
+                // Still too wide: cut the word character by character.
+                int s = i;
+                while (s < j) {
+                    int e = s;
+                    qreal w = 0;
+                    while (e < j) {
+                        const qreal cw = fi.width(QStringView(t).mid(e, 1));
+                        if (x + w + cw > avail && (e > s || lineHasContent))
+                            break;
+                        w += cw;
+                        ++e;
+                    }
+                    if (e == s) {
+                        newLine();
+                        continue;
+                    }
+                    addFrag(ri, s, e - s, w, 0);
+                    s = e;
+                    if (s < j)
+                        newLine();
+                }
+                if (k > j)
+                    addFrag(ri, j, k - j, spaceW, spaceW);
+            } else {
+                addFrag(ri, i, k - i, wordW + spaceW, k > j ? spaceW : 0);
+            }
+            i = k;
+        }
+    }
+    newLine();
+}
+
+} // namespace
+
+std::unique_ptr<ParaLayout> layoutPara(FontCache &fonts, const Paragraph &p, int width)
+{
+    auto pl = std::make_unique<ParaLayout>();
+    pl->para = &p;
+    pl->width = width;
+    const ParaFormat &pf = p.format;
+    const qreal avail = std::max(1, width - pf.leftMargin - pf.rightMargin);
+
+    if (p.runs.empty()) {
+        addLine(fonts, *pl, 0, 0, 0);
+    } else if (p.runs.size() == 1 && !p.runs[0].text.contains(QLatin1Char('\t'))
+               && fonts[p.runs[0].format].width(p.runs[0].text) + pf.indent <= avail) {
+        // The common case of a table cell: one run on one line.
+        FontInfo &fi = fonts[p.runs[0].format];
+        const QString &t = p.runs[0].text;
+        const qreal w = fi.width(t);
+        int trailingSpaces = 0;
+        while (trailingSpaces < t.size() && t[t.size() - 1 - trailingSpaces] == QLatin1Char(' '))
+            ++trailingSpaces;
+        pl->frags.push_back(Frag{0, 0, int(t.size()), qreal(pf.indent), w});
+        addLine(fonts, *pl, 0, pf.indent + w, trailingSpaces * fi.space);
+    } else {
+        breakLines(fonts, *pl, avail);
+    }
+    int h = pf.before + pf.after;
+    for (const Line &l : pl->lines)
+        h += l.height;
+    pl->height = h;
+    return pl;
+}
+
+} // namespace qtf

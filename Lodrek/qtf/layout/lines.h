@@ -1,0 +1,43 @@
+#pragma once
+
+// A paragraph broken into lines at a width: which piece of which run goes on
+// which line, where, and how tall each line is. Inside the layout only.
+
+#include "qtf/layout/fonts.h"
+#include "qtf/qtf.h"
+
+#include <memory>
+#include <vector>
+
+namespace qtf {
+
+// A piece of one run on one line (a tab: no characters, its width the gap).
+struct Frag {
+    int run = 0;
+    int start = 0;
+    int len = 0;
+    qreal x = 0; // from the line's start
+    qreal width = 0;
+};
+
+struct Line {
+    int fragBegin = 0, fragEnd = 0;
+    qreal width = 0; // without trailing spaces
+    qreal ascent = 0;
+    int height = 0;
+};
+
+struct ParaLayout {
+    const Paragraph *para = nullptr;
+    int width = 0;
+    std::vector<Frag> frags;
+    std::vector<Line> lines;
+    int height = 0; // lines plus spacing before and after
+};
+
+// Paragraph p laid out at width (its margins inside it). Lines break at
+// spaces and tabs; a word wider than the line is broken where it overflows.
+// An empty paragraph has one line of its mark's height.
+std::unique_ptr<ParaLayout> layoutPara(FontCache &fonts, const Paragraph &p, int width);
+
+} // namespace qtf
