@@ -338,12 +338,10 @@ bool FileReplacement::restoreEarlier()
     int error = 0;
     const int folder = openFolder(m_target, &error);
     if (folder >= 0) {
-        const QByteArray target = QFile::encodeName(m_target);
         if (m_earlier.isEmpty()) // there was none: the written file goes
-            error = ::unlink(target.constData()) == 0 || errno == ENOENT ? 0 : errno;
+            error = ::unlink(QFile::encodeName(m_target).constData()) == 0 || errno == ENOENT ? 0 : errno;
         else // replaces the written file in one step
-            error = runStep(Step::Rename, m_target,
-                            [this, &target] { return ::rename(QFile::encodeName(m_earlier).constData(), target.constData()); });
+            error = renameOver(m_earlier, m_target);
         if (error == 0) {
             m_earlier.clear(); // it is the target again
             m_replaced = false;
@@ -401,10 +399,7 @@ bool FileReplacement::commit()
     if (m_error == 0 && m_keepEarlier)
         keepEarlierFile();
     if (m_error == 0) {
-        const QByteArray target = QFile::encodeName(m_target);
-        if (const int error = runStep(Step::Rename, m_target, [this, &target] {
-                return ::rename(QFile::encodeName(m_temporary).constData(), target.constData());
-            }))
+        if (const int error = renameOver(m_temporary, m_target))
             fail(error);
     }
     if (m_error == 0) {
