@@ -318,10 +318,8 @@ bool GridRowEdit::IsBoxCol(int col) const { return IsEditableCol(col) && box(col
 
 bool GridRowEdit::ClickBox(int col)
 {
-    if (!IsOpenCol(col) || !IsBoxCol(col))
-        return false;
-    QAbstractButton *b = box(col);
-    if (!b->isVisible() || !b->isEnabled())
+    QAbstractButton *b = IsOpenCol(col) ? box(col) : nullptr;
+    if (!b || !b->isVisible() || !b->isEnabled())
         return false;
     b->setFocus(Qt::MouseFocusReason);
     b->click();
@@ -330,18 +328,19 @@ bool GridRowEdit::ClickBox(int col)
 
 int GridRowEdit::EditorCol(const QObject *w) const
 {
+    if (!w)
+        return -1;
     for (const auto &c : m_grid.m_cols)
-        if (w && c->m_editor == w)
+        if (c->m_editor == w)
             return c->m_index;
     return -1;
 }
 
 void GridRowEdit::EditorFocused(QObject *focused)
 {
-    for (const auto &c : m_grid.m_cols) {
-        if (c->m_editor == focused && m_grid.GetColCursor() != c->m_index && m_grid.GetCursor() == m_row)
-            m_grid.setCurrentCell(m_row, c->m_index, false);
-    }
+    const int col = EditorCol(focused);
+    if (col >= 0 && m_grid.GetColCursor() != col && m_grid.GetCursor() == m_row)
+        m_grid.setCurrentCell(m_row, col, false);
 }
 
 void GridRowEdit::GridFocused(Qt::FocusReason reason)

@@ -32,18 +32,17 @@ void GridWidths::Refit()
         // The header keeps every section at its least size anyway.
         least.push_back(std::max(LeastWidth(*c), h->minimumSectionSize()));
     }
+    std::vector<int> widths;
     if (m_absolute) {
-        m_refitting = true;
         for (size_t i = 0; i < shown.size(); ++i)
-            if (h->sectionSize(shown[i]->m_index) < least[i])
-                h->resizeSection(shown[i]->m_index, least[i]);
-        m_refitting = false;
-        return;
+            widths.push_back(std::max(h->sectionSize(shown[i]->m_index), least[i]));
+    } else {
+        const int avail = m_view.viewport()->width();
+        if (avail <= 0 || shown.empty())
+            return;
+        widths = GridFitWidths(weights, least, avail);
     }
-    const int avail = m_view.viewport()->width();
-    if (avail <= 0 || shown.empty())
-        return;
-    const std::vector<int> widths = GridFitWidths(weights, least, avail);
+    // A section already of its width is left as it is.
     m_refitting = true;
     for (size_t i = 0; i < shown.size(); ++i)
         h->resizeSection(shown[i]->m_index, widths[i]);
@@ -58,9 +57,12 @@ int GridWidths::LeastWidth(const GridColumn &col) const
     // style's text margins, left of the grid line.
     const QFontMetrics fm = m_view.fontMetrics();
     QChar widest = u'0';
+    int widestAdvance = fm.horizontalAdvance(widest);
     for (char16_t d = u'1'; d <= u'9'; ++d)
-        if (fm.horizontalAdvance(QChar(d)) > fm.horizontalAdvance(widest))
+        if (const int advance = fm.horizontalAdvance(QChar(d)); advance > widestAdvance) {
             widest = QChar(d);
+            widestAdvance = advance;
+        }
     const QString two(2, widest);
     const QString date = two + u'.' + two + u'.' + two + two;
     const int margin = m_view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &m_view) + 1;
@@ -85,13 +87,11 @@ std::vector<int> GridFitWidths(const std::vector<int> &weights, const std::vecto
             else
                 total += weight(i);
         }
+        // The shares stand until the next round: pinning here changes none.
         again = false;
-        std::vector<size_t> shortOf;
         for (size_t i = 0; i < n; ++i)
             if (!pinned[i] && share(i) < least[i])
-                shortOf.push_back(i);
-        for (size_t i : shortOf)
-            pinned[i] = again = true;
+                pinned[i] = again = true;
     }
     std::vector<int> widths(n, 0);
     long long used = 0;

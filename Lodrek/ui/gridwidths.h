@@ -21,7 +21,7 @@ public:
     GridWidths &operator=(const GridWidths &) = delete;
 
     bool IsAbsolute() const { return m_absolute; }
-    void SetAbsolute(bool on); // off refits at once
+    void SetAbsolute(bool on); // refits at once
     // Off while the columns are set up: nothing is refitted meanwhile.
     void SetReady(bool on) { m_ready = on; }
     // The shown columns share the grid's width in proportion to their widths
