@@ -34,14 +34,6 @@ bool runSystemPrintDialog(QPrinter &printer, QWidget *parent)
     return dialog.exec() == QDialog::Accepted;
 }
 
-// What failed and where the output went (the file, the printer), and below
-// it the failed write's file and the system's reason.
-void showOutputFailure(const QString &what, const ReportOutput &output)
-{
-    const QString where = output.destination();
-    Exclamation(withWriteFailure(where.isEmpty() ? what : what + QStringLiteral(": ") + where, output.failure()));
-}
-
 } // namespace
 
 template <class Base>
@@ -230,7 +222,7 @@ void ReportDlg::ZoomOff()
     zoomLabel.setText(QStringLiteral("100%"));
 }
 
-bool ReportDlg::runOutput(ReportOutput &output)
+void ReportDlg::runOutput(ReportOutput &output, const QString &failed)
 {
     ReportProgress progress(this, QStringLiteral("Loobu"));
     progress.Reset(0);
@@ -241,7 +233,12 @@ bool ReportDlg::runOutput(ReportOutput &output)
             output.cancel();
     }
     m_output = nullptr;
-    return output.isWritten();
+    if (output.isWritten() || output.isCancelled() || report.isFailed())
+        return;
+    // Where the output went (the file, the printer), and below it the failed
+    // write's file and the system's reason.
+    const QString where = output.destination();
+    Exclamation(withWriteFailure(where.isEmpty() ? failed : failed + QStringLiteral(": ") + where, output.failure()));
 }
 
 void ReportDlg::Print()
@@ -254,9 +251,7 @@ void ReportDlg::Print()
     const bool confirmed = runner ? runner(printer, this) : runSystemPrintDialog(printer, this);
     if (!confirmed)
         return;
-    const std::unique_ptr<ReportOutput> print = printOutput(report, printer);
-    if (!runOutput(*print) && !print->isCancelled() && !report.isFailed())
-        showOutputFailure(QStringLiteral("Printimine ebaõnnestus"), *print);
+    runOutput(*printOutput(report, printer), QStringLiteral("Printimine ebaõnnestus"));
 }
 
 void ReportDlg::SavePdf()
@@ -276,8 +271,7 @@ void ReportDlg::SavePdf()
         path += QStringLiteral(".pdf");
     Params().setSlot(kPdfFolderSlot, QFileInfo(path).absolutePath());
     PdfOutput pdf(report, path);
-    if (!runOutput(pdf) && !pdf.isCancelled() && !report.isFailed())
-        showOutputFailure(QStringLiteral("PDF faili ei õnnestunud salvestada"), pdf);
+    runOutput(pdf, QStringLiteral("PDF faili ei õnnestunud salvestada"));
 }
 
 void ReportDlg::ShowHelp() { ShowHelpTopic(helpTopic()); }

@@ -109,8 +109,10 @@ private:
     void laidOut();
     // A part of the body failed: the error shown, the window closed.
     void bodyFailed(const QString &error);
-    // Runs output to its end behind the progress window; true when written.
-    bool runOutput(ReportOutput &output);
+    // Runs output to its end behind the progress window. A failure, not a
+    // cancel nor the report's own, is told: failed, where the output went
+    // and why.
+    void runOutput(ReportOutput &output, const QString &failed);
     bool m_setUp = false;
     bool m_toLastPage = false;
     ReportOutput *m_output = nullptr; // the print or PDF under way

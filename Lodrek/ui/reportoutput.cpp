@@ -120,11 +120,9 @@ bool ReportOutput::step()
 
 // ---- PdfOutput --------------------------------------------------------------
 
-PdfOutput::PdfOutput(Report &report, const QString &path)
-    : ReportOutput(report), m_path(path), m_file(std::make_unique<FileReplacement>(path))
+PdfOutput::PdfOutput(Report &report, const QString &path, std::optional<PdfSheet> sheet)
+    : ReportOutput(report), m_path(path), m_sheet(std::move(sheet)), m_file(std::make_unique<FileReplacement>(path))
 {}
-
-PdfOutput::PdfOutput(Report &report, const QString &path, const PdfSheet &sheet) : PdfOutput(report, path) { m_sheet = sheet; }
 
 PdfOutput::~PdfOutput()
 {

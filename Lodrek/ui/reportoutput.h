@@ -93,8 +93,7 @@ struct PdfSheet {
 // new one.
 class PdfOutput final : public ReportOutput {
 public:
-    PdfOutput(Report &report, const QString &path);
-    PdfOutput(Report &report, const QString &path, const PdfSheet &sheet);
+    PdfOutput(Report &report, const QString &path, std::optional<PdfSheet> sheet = std::nullopt);
     ~PdfOutput() override;
     QString destination() const override;
     QString failure() const override;
