@@ -79,9 +79,13 @@ std::optional<NumberingSettings> readNumberingSettings(const QSqlDatabase &db, Q
     return s;
 }
 
+QString autoAddNoFlag(const QVariant &autoAddNo)
+{
+    return autoAddNo.toString() == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("0");
+}
+
 bool writeNumberingSettings(sql::Query &q, const NumberingSettings &settings)
 {
-    const QVariant flag = settings.AUTOADDNO.toString() == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("0");
     // Whatever was loaded, row 1 is the row the savers read: update it when
     // it is there, else make it.
     const sql::FirstRow present = q.scalar(sql::Select({sql::countAll()}).from(col::SETTINGS).where(settingsRow()));
@@ -89,7 +93,7 @@ bool writeNumberingSettings(sql::Query &q, const NumberingSettings &settings)
         return false;
     const auto columns = [&](auto &builder) {
         builder.set(col::ENTRYNO, entryNoValue(settings.ENTRYNO))
-            .set(col::AUTOADDNO, flag)
+            .set(col::AUTOADDNO, autoAddNoFlag(settings.AUTOADDNO))
             .set(col::AUTONOSTART, entryNoValue(settings.AUTONOSTART))
             .set(col::LASTDATE, settings.LASTDATE);
     };

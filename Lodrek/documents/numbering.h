@@ -44,6 +44,9 @@ struct NumberingSettings {
     QVariant LASTDATE;    // end of the last renumbering, date text
 };
 
+// AUTOADDNO as it is stored: "1", or "0" for any other value.
+QString autoAddNoFlag(const QVariant &autoAddNo);
+
 // The numbering row; nullopt, with *error, when it cannot be read.
 std::optional<NumberingSettings> readNumberingSettings(const QSqlDatabase &db, QString *error = nullptr);
 // Updates row 1, or inserts it with ID 1 when it is missing, so the savers

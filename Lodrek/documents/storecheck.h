@@ -33,6 +33,9 @@ struct Refusal {
     QString field;
 };
 
+// The warning of an opening balance saved while one of a later date stands.
+inline const QString kLaterBalancesExist = QStringLiteral("Hilisema seisuga saldod on olemas");
+
 // "Dokument N puudub": a stored document that is no longer there.
 QString missingDocument(qint64 id);
 

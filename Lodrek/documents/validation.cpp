@@ -11,16 +11,6 @@ namespace {
 
 std::optional<store::Refusal> fail(const QString &message, int row = -1) { return store::Refusal{message, row, QString()}; }
 
-// The department and project rules of one account on a row.
-std::optional<store::Refusal> checkDimensions(const AccountFlags &f, const DocRow &row, int index)
-{
-    if (f.department && hasNoValue(row.DEPARTMENTID))
-        return fail(QStringLiteral("Kontol peab olema Osakond: ") + f.code, index);
-    if (f.project && hasNoValue(row.PROJECTID))
-        return fail(QStringLiteral("Kontol peab olema Projekt: ") + f.code, index);
-    return std::nullopt;
-}
-
 } // namespace
 
 AccountFlags accountFlags(const QSqlDatabase &db, const QVariant &code)
@@ -29,7 +19,7 @@ AccountFlags accountFlags(const QSqlDatabase &db, const QVariant &code)
     if (hasNoValue(code))
         return f;
     sql::Query q(db);
-    const sql::FirstRow row = q.firstRow(sql::Select({col::ACCOUNT, col::ROWTYPE, col::DEPARTMENTCHECK, col::PROJECTCHECK})
+    const sql::FirstRow row = q.firstRow(sql::Select({col::ACCOUNT, col::DEPARTMENTCHECK, col::PROJECTCHECK})
                                              .from(col::ACCOUNTS)
                                              .where(col::ACCOUNT == code.toString()));
     if (row.failed()) {
@@ -40,9 +30,8 @@ AccountFlags accountFlags(const QSqlDatabase &db, const QVariant &code)
         return f; // no such account
     f.found = true;
     f.code = q.value(0).toString();
-    f.detail = q.value(1).toString() == QLatin1String("A");
-    f.department = q.value(2).toString() == QLatin1String("1");
-    f.project = q.value(3).toString() == QLatin1String("1");
+    f.department = q.value(1).toString() == QLatin1String("1");
+    f.project = q.value(2).toString() == QLatin1String("1");
     return f;
 }
 
@@ -171,7 +160,7 @@ std::optional<store::Refusal> validateDocument(const TradeDocument &doc, const T
             return fail(QStringLiteral("Rea konto peab olema täidetud"), i);
         if (auto f = rowCellRefusal(row, storedRows.of(row.id), i, codes))
             return f;
-        if (auto f = checkDimensions(account, row, i))
+        if (auto f = dimensionRefusal(account, row, i))
             return f;
         // A goods row leaving stock moves the item's value in ITEMS and posts
         // the same value from its stock account to its cost account: without
@@ -193,9 +182,9 @@ std::optional<store::Refusal> validateDocument(const TradeDocument &doc, const T
                 return fail(QStringLiteral("Artiklil puudub laokonto: ") + row.ITEMID.toString(), i);
         }
         if (costed) {
-            if (auto f = checkDimensions(cost, row, i))
+            if (auto f = dimensionRefusal(cost, row, i))
                 return f;
-            if (auto f = checkDimensions(stock, row, i))
+            if (auto f = dimensionRefusal(stock, row, i))
                 return f;
         }
     }

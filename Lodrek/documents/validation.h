@@ -26,8 +26,7 @@ inline const QString kTotalTooLarge = QStringLiteral("Dokumendi summa on liiga s
 
 // What the chart of accounts asks of a posting on an account code.
 struct AccountFlags {
-    bool found = false;  // the code is in the chart of accounts
-    bool detail = false; // a detail account ("A"): a sum account takes no posting
+    bool found = false; // the code is in the chart of accounts
     bool department = false;
     bool project = false;
     QString code;  // as the chart spells it
@@ -38,6 +37,17 @@ AccountFlags accountFlags(const QSqlDatabase &db, const QVariant &code);
 // The failure a check stops with when the chart could not be read; nullopt
 // when it was read.
 std::optional<store::Refusal> chartReadFailure(const AccountFlags &flags, int row = -1);
+// The department and project the account flags ask of a row (index): the
+// first that row lacks; nullopt when it has what they ask.
+template <class Row>
+std::optional<store::Refusal> dimensionRefusal(const AccountFlags &flags, const Row &row, int index)
+{
+    if (flags.department && hasNoValue(row.DEPARTMENTID))
+        return store::Refusal{QStringLiteral("Kontol peab olema Osakond: ") + flags.code, index};
+    if (flags.project && hasNoValue(row.PROJECTID))
+        return store::Refusal{QStringLiteral("Kontol peab olema Projekt: ") + flags.code, index};
+    return std::nullopt;
+}
 
 // A header field holding text that does not read (a date that is no date, a
 // code that matches nothing): stored as no value, what the user typed would

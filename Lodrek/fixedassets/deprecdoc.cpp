@@ -229,11 +229,11 @@ std::optional<store::Refusal> checkDeprecDoc(const DeprecDocument &doc, const De
         ? same
         : q.scalar(sql::Select({sql::countAll()}).from(col::DOCHEADER).where(others && (col::DOCDATE > QVariant(doc.DOCDATE))));
     if (later.failed())
-        return refusal(QStringLiteral("[* ") + q.error() + QStringLiteral("]"));
+        return refusal(dbErrorMarkup(q.error()));
     if (same.value().toLongLong() > 0)
         return refusal(QStringLiteral("Selle kuupäevaga saldod on juba olemas"));
     if (later.value().toLongLong() > 0 && warnings)
-        warnings->append(QStringLiteral("Hilisema seisuga saldod on olemas"));
+        warnings->append(store::kLaterBalancesExist);
     // Every row counts, the deleted ones too: a hidden row of an asset and a
     // new row of the same asset would book it twice in one month.
     for (size_t i = 0; i < doc.rows.size(); ++i) {

@@ -89,12 +89,12 @@ std::optional<store::Refusal> checkAccountInit(const AccountInitDocument &doc, c
                                             .from(col::ACCOUNTINITLIST)
                                             .where(sql::Expr(col::ID) != doc.id && sql::Expr(col::DOCDATE) >= date));
     if (next.failed())
-        return refuse(QStringLiteral("[* ") + q.error() + QStringLiteral("]"), -1);
+        return refuse(dbErrorMarkup(q.error()), -1);
     const QString nextDate = next.value().toString();
     if (!nextDate.isEmpty() && nextDate == date)
         return refuse(QStringLiteral("Selle kuupäevaga saldod on juba olemas"), -1);
     if (!nextDate.isEmpty() && nextDate > date)
-        warn(QStringLiteral("Hilisema seisuga saldod on olemas"));
+        warn(store::kLaterBalancesExist);
 
     for (int i = 0; i < int(doc.rows.size()); ++i) {
         const AccountInitRow &r = doc.rows[size_t(i)];
@@ -106,7 +106,7 @@ std::optional<store::Refusal> checkAccountInit(const AccountInitDocument &doc, c
                                                      .from(col::ACCOUNTS)
                                                      .where(sql::Expr(col::ACCOUNT) == r.ACCOUNT.toString()));
         if (account.failed())
-            return refuse(QStringLiteral("[* ") + q.error() + QStringLiteral("]"), i);
+            return refuse(dbErrorMarkup(q.error()), i);
         if (!account.hasRow())
             return refuse(QStringLiteral("Ei leia sellist kontot"), i);
         const bool flags[3] = {q.value(0).toString() == QLatin1String("1"), q.value(1).toString() == QLatin1String("1"),

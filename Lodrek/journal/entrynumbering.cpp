@@ -55,7 +55,7 @@ bool EntryNumbering::save(NumberingSettings &settings, QString *error)
     if (!t.commit())
         return failWith(error, t.error());
     settings.stored = true;
-    settings.AUTOADDNO = settings.AUTOADDNO.toString() == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("0");
+    settings.AUTOADDNO = autoAddNoFlag(settings.AUTOADDNO);
     return true;
 }
 

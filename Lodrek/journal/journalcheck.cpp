@@ -44,11 +44,9 @@ std::optional<store::Refusal> checkJournal(const JournalDocument &doc, const Jou
         // Only detail accounts take postings: another code is the account
         // field's error, unless the stored row held it.
         const JournalRow &was = storedRows.of(r.id);
-        const std::optional<bool> listed = codes.takes(LookupKind::Accounts, r.ACCOUNT, was.ACCOUNT);
-        if (!listed)
-            return store::Refusal{codes.error(), i};
-        if (!*listed)
-            return store::Refusal{kComboError, i};
+        if (const QString notTaken = store::codeCellRefusal(codes, r, was, {{LookupKind::Accounts, &JournalRow::ACCOUNT}});
+            !notTaken.isEmpty())
+            return store::Refusal{notTaken, i};
         const sql::FirstRow flags = q.firstRow(sql::Select({col::DEPARTMENTCHECK, col::PROJECTCHECK, col::CLIENTCHECK})
                                                    .from(col::ACCOUNTS)
                                                    .where(sql::Expr(col::ACCOUNT) == r.ACCOUNT.toString()));

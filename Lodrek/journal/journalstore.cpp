@@ -1,6 +1,5 @@
 #include "journal/journalstore.h"
 
-#include "data/dberror.h"
 #include "data/schema.h"
 #include "data/sql.h"
 #include "data/transaction.h"

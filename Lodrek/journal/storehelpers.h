@@ -3,13 +3,13 @@
 #include "data/sql.h"
 #include "data/values.h"
 #include "documents/storevalues.h"
+#include "documents/storewriters.h"
 #include "documents/tradedocument.h"
 
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
-#include <algorithm>
 #include <initializer_list>
 #include <vector>
 
@@ -93,9 +93,8 @@ public:
                 if (!update(r.id, values(r), gone.arg(r.id.toLongLong())))
                     return false;
             }
-            r.state = RowLoaded;
         }
-        std::erase_if(rows, [](const Row &r) { return r.state == RowToDelete; });
+        store::markStored(rows);
         return true;
     }
 

@@ -14,15 +14,17 @@ std::optional<store::Refusal> fail(const QString &message, int row = -1, const Q
     return store::Refusal{message, row, field};
 }
 
-// A row's cells as the row's editors take them: department and project
-// codes of their lists (or as the stored row held them), an amount that
+// A row's cells as the row's editors take them: account, department and
+// project codes of their lists (or as the stored row held them), an amount that
 // reads and stays within the amount limit, and an invoice the payment
 // settles: one of the type it pays that is there (or the stored row's).
 std::optional<store::Refusal> rowCellRefusal(const PaymentDocument &doc, const PayRow &row, const PayRow &stored, int index,
                                              store::EditorCodes &codes, const QSqlDatabase &db)
 {
-    const QString refused = store::codeCellRefusal(
-        codes, row, stored, {{LookupKind::Departments, &PayRow::DEPARTMENTID}, {LookupKind::Projects, &PayRow::PROJECTID}});
+    const QString refused = store::codeCellRefusal(codes, row, stored,
+                                                   {{LookupKind::Accounts, &PayRow::ACCOUNT},
+                                                    {LookupKind::Departments, &PayRow::DEPARTMENTID},
+                                                    {LookupKind::Projects, &PayRow::PROJECTID}});
     if (!refused.isEmpty())
         return fail(refused, index);
     if (const QString number = store::amountRefusal({&row.SUM}); !number.isEmpty())
@@ -36,16 +38,6 @@ std::optional<store::Refusal> rowCellRefusal(const PaymentDocument &doc, const P
     if (!type.hasRow() || type.value().toString() != payCalc::invoiceType(doc.docType))
         return fail(store::missingDocument(row.invoiceId()), index);
     return std::nullopt;
-}
-
-// The refusal of an account code of the chart that the account field does
-// not take: a sum account, unless the stored document held it there.
-QString accountRefusal(store::EditorCodes &codes, const QVariant &account, const QVariant &stored)
-{
-    const std::optional<bool> taken = codes.takes(LookupKind::Accounts, account, stored);
-    if (!taken)
-        return codes.error();
-    return *taken ? QString() : kComboError;
 }
 
 } // namespace
@@ -80,7 +72,8 @@ std::optional<store::Refusal> validatePayment(const PaymentDocument &doc, const 
         return fail(QStringLiteral("Päise konto peab olema täidetud"), -1, QStringLiteral("ACCOUNT"));
     // Only a detail account takes postings, as the account field offers,
     // unless the stored document held it.
-    if (const QString notTaken = accountRefusal(codes, h.ACCOUNT, stored.header.ACCOUNT); !notTaken.isEmpty())
+    if (const QString notTaken = store::codeCellRefusal(codes, h, stored.header, {{LookupKind::Accounts, &PayHeader::ACCOUNT}});
+        !notTaken.isEmpty())
         return fail(notTaken, -1, QStringLiteral("ACCOUNT"));
     if (header.department && hasNoValue(h.DEPARTMENTID))
         return fail(QStringLiteral("Päise kontol peab olema Osakond: ") + header.code, -1, QStringLiteral("DEPARTMENTID"));
@@ -95,15 +88,10 @@ std::optional<store::Refusal> validatePayment(const PaymentDocument &doc, const 
             return f;
         if (!account.found)
             return fail(QStringLiteral("Rea konto peab olema täidetud"), i);
-        const PayRow &was = storedRows.of(r.id);
-        if (const QString notTaken = accountRefusal(codes, r.ACCOUNT, was.ACCOUNT); !notTaken.isEmpty())
-            return fail(notTaken, i);
-        if (auto f = rowCellRefusal(doc, r, was, i, codes, db))
+        if (auto f = rowCellRefusal(doc, r, storedRows.of(r.id), i, codes, db))
             return f;
-        if (account.department && hasNoValue(r.DEPARTMENTID))
-            return fail(QStringLiteral("Kontol peab olema Osakond: ") + account.code, i);
-        if (account.project && hasNoValue(r.PROJECTID))
-            return fail(QStringLiteral("Kontol peab olema Projekt: ") + account.code, i);
+        if (auto f = dimensionRefusal(account, r, i))
+            return f;
     }
     // A document without its date would be lost to every dated report.
     if (hasNoValue(h.DOCDATE))

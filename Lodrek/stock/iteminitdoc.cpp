@@ -17,8 +17,6 @@ using store::written;
 
 using store::missingDocument;
 
-const QString kLaterExists = QStringLiteral("Hilisema seisuga saldod on olemas");
-
 // Item and department of a row as one key; an empty department is a value of
 // its own.
 QString rowKey(const ItemInitRow &r)
@@ -124,7 +122,7 @@ std::optional<store::Refusal> ItemInitStore::rules(const ItemInitDoc &doc, const
     if (*clash == InitDateClash::Same)
         return fail(QStringLiteral("Selle kuupäevaga saldod on juba olemas"), -1);
     if (*clash == InitDateClash::Later && warnings)
-        warnings->append(kLaterExists);
+        warnings->append(store::kLaterBalancesExist);
 
     // For each row, the next row of the same item and department.
     const int n = int(doc.rows.size());

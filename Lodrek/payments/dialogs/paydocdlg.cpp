@@ -348,11 +348,8 @@ void PayDocDlg::PickInvoices()
 bool PayDocDlg::validate(const PaymentDocument &doc)
 {
     const std::optional<store::Refusal> f = m_store.check(doc);
-    if (!f)
+    if (showCheck({}, f, rowGrid))
         return true;
-    Exclamation(f->message);
-    if (f->row >= 0 && f->row < rowGrid.GetCount())
-        rowGrid.SetCursor(f->row);
     const std::pair<const SqlId &, QWidget &> fields[] = {
         {col::ENTRYNO, entryNoEdit}, {col::DOCDATE, docDateEdit},         {col::CLIENTID, clientEdit},
         {col::ACCOUNT, accountEdit}, {col::DEPARTMENTID, departmentEdit}, {col::PROJECTID, projectEdit},
