@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QLocale>
+#include <csignal>
 
 namespace {
 
@@ -64,6 +65,9 @@ void registerColumnButtons()
 
 int runLodrek(const QString &lockFolder)
 {
+    // A write past a file-size limit then fails as on a full disk, and its
+    // writer names the file, instead of the signal ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Before any window, the first being the lock's own message.
     installQtTexts();
     InstanceLock lock(lockFolder);

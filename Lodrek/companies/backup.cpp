@@ -119,9 +119,15 @@ bool WriteBackup(const QString &archivePath, const QStringList &files, const Tas
                 missed << file;
                 continue;
             }
-            // A crash in the middle of a write leaves a journal beside the
-            // file; SQLite settles it on opening, so the copy is of committed data.
-            settleJournal(file);
+            // A crash in the middle of a write leaves a journal; SQLite
+            // settles it on opening, so the copy is of committed data. A
+            // change that stays makes the file as it lies no books at all.
+            QString unsettled;
+            if (!settleJournal(file, &unsettled)) {
+                io.warn(unsettled);
+                missed << file;
+                continue;
+            }
             QFile in(file);
             if (!in.open(QIODevice::ReadOnly)) {
                 io.warn(QStringLiteral("Faili ei õnnestunud avada") + file);

@@ -100,14 +100,19 @@ namespace {
 
 // Copies a company file beside the list through the program's writer, so the
 // copy is on disk when it is listed, and never over an existing file (nor
-// through a link in its place). *failure: the write's failure, or that of
-// clearing what a gone file of its name left beside it; "" when the source
-// did not read or the target was taken.
+// through a link in its place). *failure: the write's failure, a change left
+// in the source that did not settle, or the failure of clearing what a gone
+// file of its name left beside it; "" when the source did not read or the
+// target was taken.
 bool copyCompanyFile(const QString &from, const QString &to, QString *failure)
 {
     failure->clear();
     const QFileInfo target(to);
     if (target.exists() || target.isSymLink() || !QFileInfo(from).isFile())
+        return false;
+    // A crash in the middle of a write to the source left a journal: the
+    // copy is of its committed books, or is not made.
+    if (!settleJournal(from, failure))
         return false;
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly))

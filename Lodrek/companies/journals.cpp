@@ -5,18 +5,40 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QStringList>
 #include <QUuid>
+#include <algorithm>
 
 namespace {
 
-QString journalOf(const QString &file) { return file + QStringLiteral("-journal"); }
-QString logOf(const QString &file) { return file + QStringLiteral("-wal"); }
+// The names the side files of file are made from: file itself and, when its
+// name resolves elsewhere (a link), the file it resolves to, whose side
+// files SQLite uses.
+QStringList sideBases(const QString &file)
+{
+    QStringList bases{file};
+    const QFileInfo info(file);
+    const QString target = info.canonicalFilePath();
+    if (!target.isEmpty() && target != info.absoluteFilePath())
+        bases << target;
+    return bases;
+}
 
-// SQLite plays a journal or log beside a database into it when its first
-// byte is not zero (an emptied or zeroed one holds nothing); one that cannot
-// be read is taken to hold a change. The shared-memory file holds none.
+QStringList sideFilesOf(const QString &file)
+{
+    QStringList sides;
+    for (const QString &base : sideBases(file))
+        sides << base + QStringLiteral("-journal") << base + QStringLiteral("-wal") << base + QStringLiteral("-shm");
+    return sides;
+}
+
+// SQLite plays a journal or log into its database when its first byte is
+// not zero (an emptied or zeroed one holds nothing); one that cannot be read
+// is taken to hold a change. The shared-memory file holds none.
 bool holdsChange(const QString &side)
 {
+    if (side.endsWith(QStringLiteral("-shm")))
+        return false;
     QFile f(side);
     if (!f.exists())
         return false;
@@ -26,14 +48,30 @@ bool holdsChange(const QString &side)
     return f.read(&first, 1) == 1 && first != 0;
 }
 
-bool changePending(const QString &file) { return holdsChange(journalOf(file)) || holdsChange(logOf(file)); }
+bool changePending(const QString &file)
+{
+    const QStringList sides = sideFilesOf(file);
+    return std::any_of(sides.cbegin(), sides.cend(), holdsChange);
+}
+
+bool unsettled(const QString &file, QString *failure)
+{
+    if (failure)
+        *failure = QStringLiteral("Andmebaasi %1 kõrval on pooleli jäänud muudatus, mida ei õnnestunud tagasi võtta").arg(file);
+    return false;
+}
 
 } // namespace
 
-void settleJournal(const QString &file)
+bool settleJournal(const QString &file, QString *failure)
 {
-    if (!QFileInfo::exists(journalOf(file)) && !QFileInfo::exists(logOf(file)))
-        return;
+    // Opening a missing file would make one.
+    if (!QFileInfo::exists(file))
+        return true;
+    const QStringList sides = sideFilesOf(file);
+    if (std::none_of(sides.cbegin(), sides.cend(),
+                     [](const QString &side) { return !side.endsWith(QStringLiteral("-shm")) && QFileInfo::exists(side); }))
+        return true;
     const QString name = QStringLiteral("lodrek-settle-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -46,25 +84,18 @@ void settleJournal(const QString &file)
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
+    return !changePending(file) || unsettled(file, failure);
 }
 
 bool clearJournals(const QString &file, QString *failure)
 {
-    // Opening a missing file would make one: its side files are no one's books.
-    const bool exists = QFileInfo::exists(file);
-    if (exists)
-        settleJournal(file);
-    // A change SQLite did not play back (another connection is writing, the
-    // file did not open) is still the file's books: it stays with the file.
-    if (!exists || !changePending(file)) {
-        for (const QString &side : {journalOf(file), logOf(file), file + QStringLiteral("-shm")})
-            QFile::remove(side);
-        // What could not be removed holds no change, unless it is a missing
-        // file's, which would be played into the file that comes.
-        if (!changePending(file))
-            return true;
-    }
-    if (failure)
-        *failure = QStringLiteral("Andmebaasi %1 kõrval on pooleli jäänud muudatus, mida ei õnnestunud tagasi võtta").arg(file);
-    return false;
+    // A change SQLite did not play back is still the file's books: it stays
+    // with the file. A missing file's side files are no one's books.
+    if (!settleJournal(file, failure))
+        return false;
+    for (const QString &side : sideFilesOf(file))
+        QFile::remove(side);
+    // What could not be removed holds no change, unless it is a missing
+    // file's, which would be played into the file that comes.
+    return !changePending(file) || unsettled(file, failure);
 }

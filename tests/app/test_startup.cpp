@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "apptest.h"
+#include "data/savefile.h"
 #include "shell/instancelock.h"
 #include "ui/messages.h"
 
@@ -16,8 +17,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/resource.h>
 
 // A second start while the first copy runs says so and ends without reading
 // or writing any file of the running copy.
@@ -156,4 +161,32 @@ TEST(Startup, SecondCopyLeavesTheRunningCopysImportAlone)
     }
     EXPECT_TRUE(QFileInfo::exists(QStringLiteral(".Lodrek-import-Ab12Cd/Lodrek0001.db")));
     QDir::setCurrent(old);
+}
+
+// Under a file-size limit the signal of a write past it would end the
+// program without a word: from its start the program has it ignored, so the
+// write fails and its writer names the file and why, as on a full disk.
+TEST(Startup, AWritePastAFileSizeLimitIsNamedAndTheProgramGoesOn)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::signal(SIGXFSZ, SIG_DFL);
+            {
+                ScriptedDialogs dialogs;
+                runLodrek(QStringLiteral("/nonexistent-folder-for-lodrek/sub"));
+            }
+            QTemporaryDir dir;
+            const QString file = dir.filePath(QStringLiteral("suur.pdf"));
+            rlimit limit{};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 64 * 1024;
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            QString failure;
+            const bool saved = saveFileAtomic(file, QByteArray(1 << 20, 'x'), &failure);
+            const bool named = !saved && failure == fileWriteFailure(file, EFBIG);
+            dir.remove();
+            std::_Exit(named ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

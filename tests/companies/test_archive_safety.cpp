@@ -300,3 +300,152 @@ TEST_F(ArchiveSafety, RestoreLeavesAFileWhoseJournalDidNotSettle)
     });
     EXPECT_EQ(booksOf(QStringLiteral("Lodrek1.db")), "ok, vana 3000, muu 0");
 }
+
+namespace {
+
+// Lodrek1.db a link to store/t.db, which a crash in the middle of a write
+// left with its journal beside it: SQLite names a linked file's journal
+// after the file the link points to.
+void makeLinkedCrashedCompany()
+{
+    ASSERT_TRUE(QDir().mkpath(QStringLiteral("store")));
+    makeCrashedCopy(QStringLiteral("orig.db"), 3000, QStringLiteral("store/t.db"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("store/t.db"), QStringLiteral("Lodrek1.db")));
+    ASSERT_TRUE(QFileInfo::exists(QStringLiteral("store/t.db-journal")));
+    ASSERT_FALSE(QFileInfo::exists(QStringLiteral("Lodrek1.db-journal")));
+}
+
+} // namespace
+
+// A company file that is a link, its journal beside the link's target: a
+// restore or an import opens to the archive's books, and the target is left
+// with no journal to play into what it holds.
+TEST_F(ArchiveSafety, LinkedCompanyWithAHotJournalBesideItsTargetOpensToTheArchivesBooks)
+{
+    backUpOneRow();
+    const std::string archived = "ok, vana 0, muu 1";
+    const std::string old = "ok, vana 3000, muu 0";
+    struct Run {
+        const char *what;
+        std::function<bool(Told &)> run; // whether it said it was done
+        std::string target;              // the books store/t.db opens to after
+    };
+    const Run runs[] = {
+        {"restore of one",
+         [](Told &told) {
+             RestoreTask(told.io()).RestoreOne(QStringLiteral("b.zip"), QStringLiteral("Lodrek1.db"));
+             return told.texts() == QStringList{QStringLiteral("Andmebaas varukoopiast taastatud")};
+         },
+         archived},
+        {"restore of all",
+         [](Told &told) {
+             RestoreTask task(told.io());
+             task.ReadCompanyList();
+             task.RestoreAll(QStringLiteral("b.zip"));
+             return told.texts() == QStringList{QStringLiteral("Andmebaasid varukoopiast taastatud")};
+         },
+         archived},
+        // The import puts a file of its own in the link's place.
+        {"import", [](Told &told) { return ImportFromArchive(QStringLiteral("b.zip"), told.io()) == ImportResult::Imported; },
+         old},
+    };
+    for (const Run &r : runs) {
+        SCOPED_TRACE(r.what);
+        QFile::remove(QStringLiteral("Lodrek1.db"));
+        QFile::remove(QStringLiteral("orig.db"));
+        ASSERT_TRUE(QDir(QStringLiteral("store")).removeRecursively());
+        makeLinkedCrashedCompany();
+        Told told;
+        EXPECT_TRUE(r.run(told)) << told.texts().join(u'|').toStdString();
+        EXPECT_EQ(booksOf(QStringLiteral("Lodrek1.db")), archived);
+        EXPECT_FALSE(QFileInfo::exists(QStringLiteral("store/t.db-journal")));
+        EXPECT_EQ(booksOf(QStringLiteral("store/t.db")), r.target);
+    }
+}
+
+// A backup and a copy ("Koopia") of a company a crash left with a journal
+// hold its committed books, whether the company file is a link or not; a
+// change that does not settle (another connection's write under way) keeps
+// the file out, named, with its journal as it was.
+TEST_F(ArchiveSafety, BackupAndCopyOfACompanyWithAJournalHoldItsCommittedBooks)
+{
+    const std::string old = "ok, vana 3000, muu 0";
+    // The books the copy opens to: "" when the copy was refused.
+    const auto backUp = [](QStringList &texts) {
+        Told told;
+        EXPECT_TRUE(WriteBackup(QStringLiteral("b.zip"), backupFileList().files, told.io()));
+        texts = told.texts();
+        ZipReader zip;
+        EXPECT_TRUE(zip.open(QStringLiteral("b.zip")));
+        if (zip.entries().size() != 2)
+            return std::string();
+        EXPECT_EQ(zip.entries().at(1).name, QStringLiteral("Lodrek1.db"));
+        EXPECT_EQ(zip.extractToFile(1, QStringLiteral("out.db")), ZipReader::Result::Ok);
+        return booksOf(QStringLiteral("out.db"));
+    };
+    const auto copy = [](QStringList &texts) {
+        CompanyListEdit list;
+        EXPECT_EQ(list.load(), QString());
+        const int row = list.addCopy(0);
+        const QString file = list.rows().at(row).file;
+        texts = list.save().warnings;
+        const std::string books = QFileInfo::exists(file) ? booksOf(file) : std::string();
+        QFile::remove(file);
+        return books;
+    };
+    const QString unsettled =
+        QStringLiteral("Andmebaasi Lodrek1.db kõrval on pooleli jäänud muudatus, mida ei õnnestunud tagasi võtta");
+    struct Case {
+        const char *what;
+        std::function<std::string(QStringList &)> make;
+        bool linked;
+        QStringList refusal; // what a change under way is told
+    };
+    const Case cases[] = {
+        {"backup",
+         backUp,
+         false,
+         {unsettled, QStringLiteral("Varukoopia tehtud, kuid sellest puuduvad failid Lodrek1.db: b.zip")}},
+        {"backup of a link",
+         backUp,
+         true,
+         {unsettled, QStringLiteral("Varukoopia tehtud, kuid sellest puuduvad failid Lodrek1.db: b.zip")}},
+        {"copy", copy, false, {companytext::copyFailed(QStringLiteral("Lodrek0002.db")) + u'\n' + unsettled}},
+        {"copy of a link", copy, true, {companytext::copyFailed(QStringLiteral("Lodrek0002.db")) + u'\n' + unsettled}},
+    };
+    const auto clear = [] {
+        for (const QString &gone :
+             {QStringLiteral("Lodrek1.db"), QStringLiteral("orig.db"), QStringLiteral("out.db"), QStringLiteral("b.zip")})
+            QFile::remove(gone);
+        ASSERT_TRUE(QDir(QStringLiteral("store")).removeRecursively());
+        ASSERT_TRUE(writeCompanyList({{QStringLiteral("1"), QStringLiteral("A"), QStringLiteral("Lodrek1.db")}}));
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        clear();
+        const QString books = c.linked ? QStringLiteral("store/t.db") : QStringLiteral("Lodrek1.db");
+        if (c.linked)
+            makeLinkedCrashedCompany();
+        else
+            makeCrashedCopy(QStringLiteral("orig.db"), 3000, QStringLiteral("Lodrek1.db"));
+        QStringList texts;
+        EXPECT_EQ(c.make(texts), old) << texts.join(u'|').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(books + QStringLiteral("-journal")));
+        EXPECT_EQ(booksOf(QStringLiteral("Lodrek1.db")), old);
+
+        // Another connection's write under way in the company file.
+        clear();
+        if (c.linked) {
+            ASSERT_TRUE(QDir().mkpath(QStringLiteral("store")));
+            ASSERT_TRUE(QFile::link(books, QStringLiteral("Lodrek1.db")));
+        }
+        whileChangeUnderWay(books, 3000, [&] {
+            const QByteArray file = readBytes(books);
+            const QByteArray journal = readBytes(books + QStringLiteral("-journal"));
+            EXPECT_EQ(c.make(texts), std::string());
+            EXPECT_EQ(texts, c.refusal);
+            EXPECT_EQ(readBytes(books), file);
+            EXPECT_EQ(readBytes(books + QStringLiteral("-journal")), journal);
+        });
+    }
+}
