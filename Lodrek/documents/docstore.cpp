@@ -296,7 +296,8 @@ bool DocumentStore::writeItemRows(sql::Query &q, TradeDocument &work) const
         if (!rows.write(state, r.id, [&](auto &b) { setRowColumns(b, work.id, r); }))
             return false;
         // The stock takes back what the stored row moved (a row deleted or
-        // changed), then moves what the row moves now (a new or changed one).
+        // changed: the writer has refused one that was no longer there),
+        // then moves what the row moves now (a new or changed one).
         if ((state == RowChanged || (state == RowToDelete && r.id != -1))
             && !applyStockMove(q, r.oldItem, -rowStockMove(work.docType, r.oldAmount, r.oldSum, r.oldCost)))
             return false;

@@ -34,6 +34,16 @@ bool writeHeader(sql::Query &q, const SqlId &table, qint64 &id, const Columns &c
     return id >= 0 || failWith(QStringLiteral("Dokumendi päist ei salvestatud"));
 }
 
+// What a save says of a stored row it deletes or changes that is no longer
+// there: another instance of the program changed the document since it was
+// read, and what this copy would write (the row, and the stock or the asset
+// it moves) no longer fits the books. The whole save is refused.
+inline const QString kChangedMeanwhile = QStringLiteral("Dokumenti on vahepeal muudetud, ava see uuesti");
+
+// Whether the statement that deleted or changed one stored row by its ID
+// (affected: the rows it touched) found it; else kChangedMeanwhile.
+inline bool storedRowWritten(int affected) { return affected == 1 || failWith(kChangedMeanwhile); }
+
 // The rows of a document in one table written by their states, each kind
 // of statement on a query of its own, so that it is prepared once for all
 // the rows.
@@ -42,10 +52,11 @@ public:
     RowWriter(const QSqlDatabase &db, const SqlId &table) : m_table(table), m_insert(db), m_update(db), m_delete(db) {}
 
     // One row by its state (DocRowState): a new row inserted, id then its
-    // ID; a changed one updated, which must still be there ("Dokumendi rida
-    // N puudub": what it should hold would be lost); a stored one to delete
-    // deleted. A loaded row, and a row to delete that was never stored, are
-    // left as they are. columns(builder) sets the row's columns.
+    // ID; a changed one updated and a stored one to delete deleted, each of
+    // which must still be there (storedRowWritten), so that what the caller
+    // moves for it follows only a row really changed or removed. A loaded
+    // row, and a row to delete that was never stored, are left as they are.
+    // columns(builder) sets the row's columns.
     template <class Columns>
     bool write(int state, qint64 &id, const Columns &columns)
     {
@@ -61,12 +72,11 @@ public:
         case RowChanged: {
             sql::Update update(m_table);
             columns(update);
-            if (!m_update.exec(update.where(col::ID == id)))
-                return false;
-            return m_update.rowsAffected() == 1 || failWith(QStringLiteral("Dokumendi rida %1 puudub").arg(id));
+            return m_update.exec(update.where(col::ID == id)) && storedRowWritten(m_update.rowsAffected());
         }
         case RowToDelete:
-            return id < 0 || m_delete.exec(sql::Delete(m_table).where(col::ID == id));
+            return id < 0
+                || (m_delete.exec(sql::Delete(m_table).where(col::ID == id)) && storedRowWritten(m_delete.rowsAffected()));
         default:
             return true;
         }

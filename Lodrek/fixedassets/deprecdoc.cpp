@@ -355,17 +355,30 @@ bool DeprecDocStore::writeRows(sql::Query &q, const DeprecDocument &work) const
     sql::Query restoreQuery(m_db);
     LastCalcRestore restore(restoreQuery, work.DOCDATE, sql::in(sql::Expr(col::DOCROW, col::ITEMID), removed));
     const QVariant docDate(work.DOCDATE);
+    // The rows go through the document rows' writer, their statuses its states.
+    static_assert(int(DeprecRow::Loaded) == RowLoaded && int(DeprecRow::Added) == RowNew && int(DeprecRow::Changed) == RowChanged
+                  && int(DeprecRow::Deleted) == RowToDelete);
+    store::RowWriter rows(m_db, col::DOCROW);
     for (const DeprecRow &r : work.rows) {
-        const auto rowValues = [&](auto &&b) -> decltype(auto) {
-            return b.set(col::DOCID, work.id)
-                .set(col::ROWTYPE, QStringLiteral("D"))
-                .set(col::ITEMID, r.ITEMID)
-                .set(col::SUM, r.SUM)
-                .set(col::CACCOUNT, r.CACCOUNT)
-                .set(col::SACCOUNT, r.SACCOUNT)
-                .set(col::DEPARTMENTID, r.DEPARTMENTID)
-                .set(col::PROJECTID, r.PROJECTID);
+        qint64 id = IsNullValue(r.ID) ? -1 : r.ID.toLongLong();
+        // The DESCRIPTION written with the row (the date kept with it), when set.
+        std::optional<QVariant> kept;
+        const auto writeRow = [&] {
+            return rows.write(r.status, id, [&](auto &b) {
+                b.set(col::DOCID, work.id)
+                    .set(col::ROWTYPE, QStringLiteral("D"))
+                    .set(col::ITEMID, r.ITEMID)
+                    .set(col::SUM, r.SUM)
+                    .set(col::CACCOUNT, r.CACCOUNT)
+                    .set(col::SACCOUNT, r.SACCOUNT)
+                    .set(col::DEPARTMENTID, r.DEPARTMENTID)
+                    .set(col::PROJECTID, r.PROJECTID);
+                if (kept)
+                    b.set(col::DESCRIPTION, *kept);
+            });
         };
+        // A stored row's asset moves only once the writer found the row: it
+        // refuses one that is no longer there, and the save with it.
         switch (r.status) {
         case DeprecRow::Added: {
             // The date the asset held before, kept with the row for
@@ -373,20 +386,20 @@ bool DeprecDocStore::writeRows(sql::Query &q, const DeprecDocument &work) const
             QVariant lastCalcWas;
             if (!adjustAsset(q, r.ITEMID, ValueToDouble(r.SUM), isLatest ? &docDate : nullptr, &lastCalcWas))
                 return false;
-            sql::Insert ins(col::DOCROW);
-            if (!q.exec(rowValues(ins).set(col::DESCRIPTION, isLatest ? lastCalcWas : QVariant())))
+            kept = isLatest ? lastCalcWas : QVariant();
+            if (!writeRow())
                 return false;
             break;
         }
         case DeprecRow::Deleted: {
-            const sql::FirstRow kept = q.scalar(sql::Select({col::DESCRIPTION}).from(col::DOCROW).where(col::ID == r.ID));
-            if (kept.failed())
-                return false;
-            if (!q.exec(sql::Delete(col::DOCROW).where(col::ID == r.ID)))
+            if (id < 0)
+                break; // never stored: nothing to take off
+            const sql::FirstRow stored = q.scalar(sql::Select({col::DESCRIPTION}).from(col::DOCROW).where(col::ID == id));
+            if (stored.failed() || !writeRow())
                 return false;
             QVariant back;
             if (isLatest) {
-                const std::optional<QVariant> date = restore.dateFor(r.oldItem, kept.value());
+                const std::optional<QVariant> date = restore.dateFor(r.oldItem, stored.value());
                 if (!date)
                     return false;
                 back = *date;
@@ -396,12 +409,10 @@ bool DeprecDocStore::writeRows(sql::Query &q, const DeprecDocument &work) const
             break;
         }
         case DeprecRow::Changed: {
-            sql::Update upd(col::DOCROW);
-            rowValues(upd);
             // The date kept with the row is its first asset's.
             if (r.oldItem.toString() != r.ITEMID.toString())
-                upd.set(col::DESCRIPTION, QVariant());
-            if (!q.exec(upd.where(col::ID == r.ID)))
+                kept = QVariant();
+            if (!writeRow())
                 return false;
             if (r.oldItem.toString() == r.ITEMID.toString()) {
                 if (!adjustAsset(q, r.ITEMID, ValueToDouble(r.SUM) - ValueToDouble(r.oldSum), nullptr))

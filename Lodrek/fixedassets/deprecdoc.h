@@ -74,9 +74,10 @@ public:
     // Writes the document, its rows, the register and the entries in one
     // transaction; a document the check refuses is not written (error() is
     // the refusal; a warning does not stop the save), nor a stored one that
-    // is no longer there ("Dokument N puudub"). On success doc.id is
-    // the stored id; on failure nothing is written, doc.id is as it was and
-    // error() says why.
+    // is no longer there ("Dokument N puudub"), nor one with a stored row
+    // to delete or change that is gone (store::kChangedMeanwhile). On
+    // success doc.id is the stored id; on failure nothing is written, doc.id
+    // is as it was and error() says why.
     bool save(DeprecDocument &doc);
 
     QString error() const { return m_error; }
@@ -84,7 +85,8 @@ public:
 private:
     // The writes of save, in its transaction.
     bool write(DeprecDocument &work) const;
-    // The rows by their states, each moving its asset.
+    // The rows by their states through store::RowWriter, each moving its
+    // asset.
     bool writeRows(sql::Query &q, const DeprecDocument &work) const;
 
     QSqlDatabase m_db;

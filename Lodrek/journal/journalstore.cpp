@@ -133,7 +133,7 @@ bool JournalStore::write(JournalDocument &work) const
                             written(r.CLIENTID),
                             written(r.IDOCNO)};
     };
-    if (!rows.write(work.rows, values, true, QStringLiteral("Kanderida %1 puudub")))
+    if (!rows.write(work.rows, values, true))
         return false;
     for (JournalRow &r : work.rows) {
         r.DSUM = journalAmount(r.DSUM);

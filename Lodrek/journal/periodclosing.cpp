@@ -182,9 +182,7 @@ bool PeriodClosing::run(const QDate &start, const QDate &end, const QString &sum
     // A rebuild reuses the stored rows in ID order, then adds to them.
     size_t nextReusable = 0;
     const auto writeRow = [&](const QVariantList &values) -> bool {
-        const bool written = nextReusable < reusable.size()
-            ? rows.update(reusable[nextReusable++], values, QStringLiteral("Kanderida puudub"))
-            : rows.insert(values);
+        const bool written = nextReusable < reusable.size() ? rows.update(reusable[nextReusable++], values) : rows.insert(values);
         return written || failWith(error, rows.error());
     };
 

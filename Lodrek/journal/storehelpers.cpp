@@ -32,14 +32,17 @@ bool LedgerRowWriter::insert(const QVariantList &values, QVariant *id)
     return true;
 }
 
-bool LedgerRowWriter::update(const QVariant &id, const QVariantList &values, const QString &gone)
+bool LedgerRowWriter::update(const QVariant &id, const QVariantList &values)
 {
-    if (!m_update.run(QVariantList(values) << id))
-        return failed(m_update);
-    return m_update.rowsAffected() == 1 || failed(gone);
+    return m_update.run(QVariantList(values) << id) ? storedRow(m_update) : failed(m_update);
 }
 
-bool LedgerRowWriter::erase(const QVariant &id) { return m_erase.run({id}) || failed(m_erase); }
+bool LedgerRowWriter::erase(const QVariant &id) { return m_erase.run({id}) ? storedRow(m_erase) : failed(m_erase); }
+
+bool LedgerRowWriter::storedRow(const Repeated &statement)
+{
+    return store::storedRowWritten(statement.rowsAffected()) || failed(store::kChangedMeanwhile);
+}
 
 bool LedgerRowWriter::failed(const Repeated &statement) { return failed(statement.error()); }
 

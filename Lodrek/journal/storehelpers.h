@@ -56,28 +56,28 @@ private:
 
 // The rows of a ledger table (ENTRIES, ACCOUNTINITDATA) written row after
 // row with one prepared statement of each kind: insert, update by ID and
-// delete by ID, each of the given columns in their order. A failed write
-// is the database's last error (store::failWith), and error().
+// delete by ID, each of the given columns in their order. A row updated or
+// deleted must still be there (store::storedRowWritten). A failed write is
+// the database's last error (store::failWith), and error().
 class LedgerRowWriter {
 public:
     LedgerRowWriter(const QSqlDatabase &db, const SqlId &table, std::initializer_list<SqlId> columns);
 
     // A new row of values; its ID into *id when given.
     bool insert(const QVariantList &values, QVariant *id = nullptr);
-    // The row with ID id rewritten with values; it must still be there,
-    // else gone is the error.
-    bool update(const QVariant &id, const QVariantList &values, const QString &gone);
+    // The row with ID id rewritten with values (update), or deleted (erase).
+    bool update(const QVariant &id, const QVariantList &values);
     bool erase(const QVariant &id);
     QString error() const { return m_error; }
 
     // A document's rows by their states: a stored row to delete deleted, a
     // new row (or one never stored) inserted with its ID set, a changed row
     // updated, and with rewriteLoaded (every row carries what its header
-    // holds) every other stored row too. values(row) gives a row's values;
-    // gone the error of a row no longer there ("%1" its ID). On success rows
-    // are as stored: the deleted ones gone, every other one loaded.
+    // holds) every other stored row too. values(row) gives a row's values.
+    // On success rows are as stored: the deleted ones gone, every other one
+    // loaded.
     template <class Row, class Values>
-    bool write(std::vector<Row> &rows, const Values &values, bool rewriteLoaded, const QString &gone)
+    bool write(std::vector<Row> &rows, const Values &values, bool rewriteLoaded)
     {
         for (Row &r : rows) {
             const bool stored = !IsNullValue(r.id);
@@ -90,7 +90,7 @@ public:
                 if (!insert(values(r), &r.id))
                     return false;
             } else if (r.state == RowChanged || rewriteLoaded) {
-                if (!update(r.id, values(r), gone.arg(r.id.toLongLong())))
+                if (!update(r.id, values(r)))
                     return false;
             }
         }
@@ -99,6 +99,8 @@ public:
     }
 
 private:
+    // Whether statement updated or deleted the one row it was run for.
+    bool storedRow(const Repeated &statement);
     bool failed(const Repeated &statement);
     bool failed(const QString &text);
 

@@ -7,7 +7,8 @@
 // message: codes its look-up lists do not hold, numbers its fields do not
 // read. It refuses no more: sound documents, new and edited, are written,
 // and a code the stored document already held stands as the editor keeps
-// it. A document another instance deleted meanwhile is not written.
+// it. A document another instance deleted meanwhile is not written, nor one
+// whose stored row it deleted meanwhile.
 
 #include "core/convert.h"
 #include "data/globals.h"
@@ -715,5 +716,182 @@ TEST_F(StoreRefusalTest, WhatTheStoresAllowOnPurposeIsWritten)
         EXPECT_TRUE(c.attempt.save(why)) << why.toStdString();
     }
 }
+
+// Two copies of one stored document, as two instances of the program read
+// it: each copy deletes (or changes) the same stored rows of it.
+enum class Edit { Delete, Change };
+
+struct Copies {
+    const char *name;                                                    // the test's
+    std::function<qint64(const QSqlDatabase &, QString &error)> saveNew; // the new document's id; -1 when refused
+    // A copy of the stored document read, its shared rows then edited.
+    std::function<Attempt(const QSqlDatabase &, qint64 id, Edit)> copy;
+    // What the shared rows move besides themselves, as text (%1, where it
+    // stands, the document's id), and what it holds once the first copy is
+    // saved.
+    const char *books;
+    const char *afterFirst;
+};
+
+// The rows at `at` of rows deleted or changed (change(row) then marks one).
+template <class Row, class Change>
+void editRows(std::vector<Row> &rows, std::initializer_list<size_t> at, Edit edit, const Change &change)
+{
+    for (const size_t i : at) {
+        ASSERT_LT(i, rows.size());
+        if (edit == Edit::Delete) {
+            rows[i].state = RowToDelete;
+        } else {
+            change(rows[i]);
+            rows[i].state = RowChanged;
+        }
+    }
+}
+
+// A copy of the stored document id as store reads it, its rows at `at`
+// edited; then each of finish(doc) brings its figures up to date.
+template <class Store, class Change>
+Attempt copyOf(Store store, qint64 id, std::initializer_list<size_t> at, Edit edit, const Change &change, const auto &...finish)
+{
+    using Doc = typename decltype(store.load(id))::value_type;
+    Doc doc = store.load(id).value_or(Doc());
+    editRows(doc.rows, at, edit, change);
+    (finish(doc), ...);
+    return attempt(store, doc);
+}
+
+const Copies kCopies[] = {
+    {"SalesInvoiceGoodsRow",
+     [](const QSqlDatabase &db, QString &error) {
+         DocumentStore store(db);
+         TradeDocument doc = store.create(QStringLiteral("A"), kDate);
+         doc.header.DOCNO = QStringLiteral("M-17");
+         doc.header.CLIENTID = QStringLiteral("OSTJA");
+         doc.header.ACCOUNT = QStringLiteral("1200");
+         DocRow goods = goodsRow("KAUP", 2, 50);
+         goods.ACCOUNT = QStringLiteral("4000");
+         goods.COST = 30.0;
+         goods.CACCOUNT = QStringLiteral("5000");
+         goods.SACCOUNT = QStringLiteral("1430");
+         DocRow service = goodsRow("TEENUS", 1, 50);
+         service.ACCOUNT = QStringLiteral("4010");
+         service.COST = QVariant();
+         doc.rows = {goods, service};
+         docCalc::recalcTotals(doc);
+         return savedId(store, doc, error);
+     },
+     [](const QSqlDatabase &db, qint64 id, Edit edit) {
+         return copyOf(
+             DocumentStore(db), id, {0}, edit,
+             [](DocRow &r) {
+                 r.AMOUNT = 3.0;
+                 docCalc::recalcRow(r);
+             },
+             docCalc::recalcTotals);
+     },
+     "select AMOUNT || ' / ' || SUM from ITEMS where ITEMID = 'KAUP'", "10.0 / 300.0"},
+    {"PaymentRow",
+     [](const QSqlDatabase &db, QString &error) {
+         PaymentStore store(db);
+         PaymentDocument doc = store.create(QStringLiteral("E"), kDate);
+         doc.header.CLIENTID = QStringLiteral("TARNIJA");
+         doc.header.ACCOUNT = QStringLiteral("1010");
+         doc.rows = {payRow(250, "2100"), payRow(50, "2100")};
+         return savedId(store, doc, error);
+     },
+     [](const QSqlDatabase &db, qint64 id, Edit edit) {
+         return copyOf(PaymentStore(db), id, {1}, edit, [](PayRow &r) { r.SUM = 60.0; });
+     },
+     "select TOTALSUM from DOCHEADER where ID = %1", "250"},
+    {"JournalVoucherRows",
+     [](const QSqlDatabase &db, QString &error) {
+         JournalStore store(db);
+         JournalDocument doc = store.create(QStringLiteral("I"), kDate);
+         doc.rows = {journalRow("1010", 5.0, {}), journalRow("3000", {}, 5.0), journalRow("1010", 2.0, {}),
+                     journalRow("3000", {}, 2.0)};
+         return savedId(store, doc, error);
+     },
+     [](const QSqlDatabase &db, qint64 id, Edit edit) {
+         return copyOf(JournalStore(db), id, {2, 3}, edit, [](JournalRow &r) { (hasNoValue(r.DSUM) ? r.CSUM : r.DSUM) = 3.0; });
+     },
+     "select TOTALSUM from DOCHEADER where ID = %1", "5"},
+    {"AccountOpeningRow",
+     [](const QSqlDatabase &db, QString &error) {
+         return savedId(AccountInitStore(db),
+                        openingDoc({withDimensions(openingRow("1240", 100.0, {}), "VANA"), openingRow("3000", {}, 110.0),
+                                    openingRow("1010", 10.0, {})}),
+                        error);
+     },
+     [](const QSqlDatabase &db, qint64 id, Edit edit) {
+         return copyOf(AccountInitStore(db), id, {2}, edit, [](AccountInitRow &r) { r.DSUM = 20.0; });
+     },
+     "select count(*) from ACCOUNTINITDATA where DOCID = %1", "2"},
+    {"StockOpeningRow",
+     [](const QSqlDatabase &db, QString &error) {
+         return savedId(ItemInitStore(db), stockDoc(QDate(2025, 1, 1), {stockRow("KAUP", 2, 20), stockRow("RAAMAT", 1, 20)}),
+                        error);
+     },
+     [](const QSqlDatabase &db, qint64 id, Edit edit) {
+         return copyOf(ItemInitStore(db), id, {1}, edit, [](ItemInitRow &r) { r.AMOUNT = 3.0; });
+     },
+     "select count(*) from ITEMINITDATA where DOCID = %1", "1"},
+    {"DepreciationRow",
+     [](const QSqlDatabase &db, QString &error) {
+         return savedId(DeprecDocStore(db), deprecDoc(QStringLiteral("2025-03-31"), {deprecRow("AUTO", 20, "5300", "1721")}),
+                        error);
+     },
+     [](const QSqlDatabase &db, qint64 id, Edit edit) {
+         DeprecDocStore store(db);
+         DeprecDocument doc;
+         EXPECT_TRUE(store.load(id, doc)) << store.error().toStdString();
+         EXPECT_EQ(doc.rows.size(), 1u);
+         doc.rows.resize(1);
+         doc.rows[0].status = edit == Edit::Delete ? DeprecRow::Deleted : DeprecRow::Changed;
+         doc.rows[0].SUM = 30.0;
+         return attempt(store, doc);
+     },
+     "select coalesce(DEPREC, 0) || ' ' || coalesce(LASTCALCDATE, '-') from FIXASSETS where ITEMID = 'AUTO'", "0.0 -"},
+};
+
+// The first copy deletes the rows; the second, saved after it, deletes or
+// changes them too: refused whole, and the books (the rows, the stock, the
+// asset, the entries) as the first save left them. (The goods of a sales
+// invoice's deleted row, 2 of KAUP on a stock of 10 / 300 before the
+// invoice, went back to stock twice, an asset lost its row's amount twice,
+// and the save said it had done well.)
+class RowGoneTest : public StoreRefusalTest, public ::testing::WithParamInterface<std::tuple<size_t, Edit>> {};
+
+TEST_P(RowGoneTest, ARowAnotherCopyDeletedIsNeitherDeletedNorChangedAgain)
+{
+    const auto [kind, second] = GetParam();
+    const Copies &c = kCopies[kind];
+    ASSERT_TRUE(company.exec(QStringLiteral("update ITEMS set AMOUNT = 10, SUM = 300 where ITEMID = 'KAUP'")));
+    QString error;
+    const qint64 id = c.saveNew(companyDb(), error);
+    ASSERT_GE(id, 0) << error.toStdString();
+    const Attempt first = c.copy(companyDb(), id, Edit::Delete);
+    const Attempt other = c.copy(companyDb(), id, second);
+    ASSERT_EQ(first.checked, QString());
+    ASSERT_EQ(other.checked, QString());
+    ASSERT_TRUE(first.save(error)) << error.toStdString();
+    const QString books = QString::fromUtf8(c.books).replace(QStringLiteral("%1"), QString::number(id));
+    EXPECT_EQ(company.scalar(books).toString(), QString::fromUtf8(c.afterFirst));
+    const QString stored = company.dump();
+    const QByteArray before = company.bytes();
+
+    EXPECT_FALSE(other.save(error));
+    EXPECT_EQ(error, QStringLiteral("Dokumenti on vahepeal muudetud, ava see uuesti"));
+    EXPECT_EQ(company.scalar(books).toString(), QString::fromUtf8(c.afterFirst));
+    EXPECT_EQ(company.dump(), stored);
+    EXPECT_TRUE(company.bytes() == before);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStore, RowGoneTest,
+                         ::testing::Combine(::testing::Range(size_t(0), std::size(kCopies)),
+                                            ::testing::Values(Edit::Delete, Edit::Change)),
+                         [](const ::testing::TestParamInfo<RowGoneTest::ParamType> &param) {
+                             return std::string(kCopies[std::get<0>(param.param)].name)
+                                 + (std::get<1>(param.param) == Edit::Delete ? "_DeletedTwice" : "_DeletedThenChanged");
+                         });
 
 } // namespace
