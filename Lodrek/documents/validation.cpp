@@ -11,6 +11,12 @@ namespace {
 
 std::optional<store::Refusal> fail(const QString &message, int row = -1) { return store::Refusal{message, row, QString()}; }
 
+// A header rule's refusal: the editor puts the focus on the field to correct.
+std::optional<store::Refusal> failAt(const QString &message, const SqlId &column)
+{
+    return store::Refusal{message, -1, column.toString()};
+}
+
 } // namespace
 
 AccountFlags accountFlags(const QSqlDatabase &db, const QVariant &code)
@@ -68,7 +74,7 @@ std::optional<store::Refusal> unlistedHeaderField(const DocHeader &h, const DocH
                                                   store::EditorCodes &codes)
 {
     const auto named = [](const char *label, const SqlId &column, const QString &error) {
-        return store::Refusal{QString::fromUtf8(label) + QStringLiteral(": ") + error, -1, column.toString()};
+        return failAt(QString::fromUtf8(label) + QStringLiteral(": ") + error, column);
     };
     const QVariant entryNo = store::asTyped(store::entryNoField(), h.ENTRYNO);
     if (IsError(entryNo))
@@ -138,15 +144,15 @@ std::optional<store::Refusal> validateDocument(const TradeDocument &doc, const T
     if (auto f = unlistedHeaderField(h, stored.header, header, codes))
         return f;
     if (hasNoValue(h.TRDATE))
-        return fail(QStringLiteral("Kande kuupäev peab olema täidetud"));
+        return failAt(QStringLiteral("Kande kuupäev peab olema täidetud"), col::TRDATE);
     if (hasNoValue(h.CLIENTID))
-        return fail(QStringLiteral("Klient peab olema täidetud"));
+        return failAt(QStringLiteral("Klient peab olema täidetud"), col::CLIENTID);
     if (!header.found)
-        return fail(QStringLiteral("Päise konto peab olema täidetud"));
+        return failAt(QStringLiteral("Päise konto peab olema täidetud"), col::ACCOUNT);
     if (header.department && hasNoValue(h.DEPARTMENTID))
-        return fail(QStringLiteral("Päise kontol peab olema Osakond: ") + header.code);
+        return failAt(QStringLiteral("Päise kontol peab olema Osakond: ") + header.code, col::DEPARTMENTID);
     if (header.project && hasNoValue(h.PROJECTID))
-        return fail(QStringLiteral("Päise kontol peab olema Projekt: ") + header.code);
+        return failAt(QStringLiteral("Päise kontol peab olema Projekt: ") + header.code, col::PROJECTID);
 
     const bool goesOut = stockGoesOut(doc.docType);
     for (int i = 0; i < int(doc.rows.size()); ++i) {
@@ -229,7 +235,6 @@ std::optional<store::Refusal> unreadableHeaderField(const TradeDocument &doc)
     };
     for (const auto &f : fields)
         if (IsError(f.value))
-            return store::Refusal{QString::fromUtf8(f.label) + QStringLiteral(": ") + ErrorText(f.value), -1,
-                                  f.column.toString()};
+            return failAt(QString::fromUtf8(f.label) + QStringLiteral(": ") + ErrorText(f.value), f.column);
     return std::nullopt;
 }

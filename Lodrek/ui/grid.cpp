@@ -94,7 +94,7 @@ void GridCtrl::columnHiddenSet(int col, bool on)
     m_widths.ColumnsSetUp();
 }
 
-// A column that shows dates now may need more room.
+// A column with another heading, or that shows dates now, may need more room.
 void GridCtrl::columnFormatSet() { m_widths.Refit(); }
 
 void GridCtrl::attachEditor(QWidget &editor)
@@ -674,6 +674,14 @@ void GridCtrl::ClearSort()
 {
     m_sort.clear();
     horizontalHeader()->setSortIndicatorShown(false);
+    sortArrowMoved();
+}
+
+// The column that shows the sort arrow needs room for it beside its heading.
+void GridCtrl::sortArrowMoved()
+{
+    m_widths.Refit();
+    m_edit.Place();
 }
 
 void GridCtrl::SortBy(const std::vector<SortKey> &keys)
@@ -693,6 +701,7 @@ void GridCtrl::SortBy(const std::vector<SortKey> &keys)
     horizontalHeader()->setSortIndicatorShown(true);
     horizontalHeader()->setSortIndicator(m_sort.front().col,
                                          m_sort.front().descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    sortArrowMoved();
     if (WhenSort)
         WhenSort();
 }

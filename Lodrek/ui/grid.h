@@ -219,7 +219,7 @@ private:
     // What a column's setters change in the grid.
     void columnWidthSet(int col, int width);
     void columnHiddenSet(int col, bool on);
-    void columnFormatSet(); // a column's converter or editor changed
+    void columnFormatSet(); // a column's heading, converter or editor changed
     void attachEditor(QWidget &editor);
     void releaseEditor(QWidget *editor);
     void showAsOption(int col);
@@ -230,6 +230,7 @@ private:
     int visualColAfter(int col, bool forward) const;
     void onHeaderClicked(int section);
     void doSort();
+    void sortArrowMoved();
     void updateSelectionMode();
     // Moves the current cell without the leave/accept rules of SetCursor.
     void setCurrentCell(int row, int col, bool select);

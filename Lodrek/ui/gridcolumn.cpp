@@ -14,8 +14,10 @@ GridColumn &GridColumn::Width(int w)
 GridColumn &GridColumn::Header(const QString &caption)
 {
     m_caption = caption;
-    if (m_grid)
+    if (m_grid) {
         m_grid->Model()->CaptionChanged(m_index);
+        m_grid->columnFormatSet();
+    }
     return *this;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QHeaderView>
 #include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <algorithm>
 
@@ -49,7 +50,9 @@ void GridWidths::Refit()
     m_refitting = false;
 }
 
-int GridWidths::LeastWidth(const GridColumn &col) const
+int GridWidths::LeastWidth(const GridColumn &col) const { return std::max(dateWidth(col), headingWidth(col)); }
+
+int GridWidths::dateWidth(const GridColumn &col) const
 {
     if (!col.ShowsDates())
         return 0;
@@ -67,6 +70,34 @@ int GridWidths::LeastWidth(const GridColumn &col) const
     const QString date = two + u'.' + two + u'.' + two + two;
     const int margin = m_view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &m_view) + 1;
     return fm.horizontalAdvance(date) + 2 * margin + (m_view.showGrid() ? 1 : 0);
+}
+
+int GridWidths::headingWidth(const GridColumn &col) const
+{
+    // A column set up without a width is one the window does not show (one
+    // that another type of document has): no heading of it is seen.
+    const QHeaderView *h = m_view.horizontalHeader();
+    if (col.m_defaultWidth <= 0 || !h->isVisibleTo(&m_view))
+        return 0;
+    const QString caption = m_view.model()->headerData(col.m_index, Qt::Horizontal).toString();
+    if (caption.isEmpty())
+        return 0;
+    // As the header measures a section for its size hint: the caption in
+    // the header's font made bold, inside the style's section margins. Room
+    // for the sort arrow only in the column that shows it, where the style
+    // takes that room from the caption.
+    h->ensurePolished();
+    QStyleOptionHeader opt;
+    opt.initFrom(h);
+    opt.orientation = Qt::Horizontal;
+    opt.section = col.m_index;
+    QFont bold = h->font();
+    bold.setBold(true);
+    opt.fontMetrics = QFontMetrics(bold);
+    opt.text = caption;
+    if (h->isSortIndicatorShown() && h->sortIndicatorSection() == col.m_index)
+        opt.sortIndicator = QStyleOptionHeader::SortDown;
+    return h->style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), h).width();
 }
 
 std::vector<int> GridFitWidths(const std::vector<int> &weights, const std::vector<int> &least, int avail)
@@ -113,7 +144,7 @@ bool GridWidths::UserResized(int col, int width)
 {
     if (m_refitting || col < 0 || col >= int(m_cols.size()))
         return false;
-    // A date column is not dragged narrower than its date.
+    // A column is not dragged narrower than its date or its heading.
     if (const int least = LeastWidth(*m_cols[size_t(col)]); width < least) {
         m_refitting = true;
         m_view.horizontalHeader()->resizeSection(col, least);

@@ -10,9 +10,10 @@ class QTableView;
 // The widths of a grid's shown columns: refitted in proportion to the
 // grid's width (or each kept as given: absolute widths), taken over from the
 // user's drags, and saved and restored as text together with the columns'
-// order. Whatever its width or proportion, a column that shows dates is
-// never narrower than a whole date in the grid's font. Owned by its grid;
-// the columns are the grid's.
+// order. Whatever its width or proportion, a column is never narrower than
+// its heading in the header's font (while the header shows, and the column
+// was set up with a width), nor one that shows dates than a whole date in
+// the grid's font. Owned by its grid; the columns are the grid's.
 class GridWidths {
 public:
     using Columns = std::vector<std::unique_ptr<GridColumn>>;
@@ -27,8 +28,8 @@ public:
     // The shown columns share the grid's width in proportion to their widths
     // (absolute widths: keep theirs), none narrower than its least width.
     void Refit();
-    // What col needs to show its values whole: a whole date in a column
-    // that shows dates, else 0.
+    // What col needs to show its heading and its values whole: the wider
+    // of its heading and, in a column that shows dates, a whole date.
     int LeastWidth(const GridColumn &col) const;
 
     // The columns as they stand now are those as set up: what a saved
@@ -49,6 +50,8 @@ public:
     void SetWidths(const QString &text);
 
 private:
+    int dateWidth(const GridColumn &col) const;    // 0: shows no dates
+    int headingWidth(const GridColumn &col) const; // 0: no heading seen
     // The width a saved layout gives col: its own, or the default for 0.
     int savedWidth(const GridColumn &col, int width) const;
     int findShown(const QString &id) const; // -1: none, or hidden

@@ -1,19 +1,36 @@
 // The grids of the program's windows as a newcomer meets them: a click on a
-// check box turns it, and a date column shows its dates whole at the
-// window's default size in the program's font.
+// check box turns it, and at the window's default size in the program's
+// font every heading shows whole and a date column shows its dates whole.
 
 #include "../masterdata/dialogs/mdfixture.h"
 #include "app/application.h"
 #include "data/entries.h"
 #include "data/schema.h"
+#include "documents/dialogs/docdlg.h"
 #include "documents/dialogs/doclistdlg.h"
+#include "exports/dialogs/taxreport.h"
 #include "fixedassets/dialogs/assetdlg.h"
+#include "fixedassets/dialogs/deprecdocdlg.h"
 #include "fixedassets/dialogs/depreclistdlg.h"
 #include "forms/entriesdlg.h"
+#include "forms/smalldialogs.h"
+#include "journal/dialogs/accountinitdocdlg.h"
+#include "journal/dialogs/entryeditdlg.h"
 #include "journal/dialogs/journallists.h"
+#include "ledgers/dialogs/clientledgerpanel.h"
 #include "masterdata/dialogs/accountdlg.h"
+#include "masterdata/dialogs/balancedlg.h"
+#include "masterdata/dialogs/bankdlg.h"
+#include "masterdata/dialogs/clientdlg.h"
+#include "masterdata/dialogs/codelistdlg.h"
+#include "masterdata/dialogs/itemdlg.h"
+#include "masterdata/dialogs/taxdlg.h"
+#include "payments/dialogs/paydocdlg.h"
 #include "payments/dialogs/paydoclistdlg.h"
 #include "payments/dialogs/paymentlistdlg.h"
+#include "shell/orgselect.h"
+#include "shell/templatesdlg.h"
+#include "stock/dialogs/iteminitdocdlg.h"
 #include "stock/dialogs/iteminitlistdlg.h"
 #include "ui/anchorlayout.h"
 #include "ui/gridtest.h"
@@ -22,6 +39,7 @@
 #include "ui/panel.h"
 #include "ui/uitest.h"
 
+#include <QHeaderView>
 #include <QMainWindow>
 #include <QStringList>
 #include <functional>
@@ -77,6 +95,16 @@ public:
         m_host->SetMainPage(&panel);
         QApplication::processEvents();
     }
+    // A panel placed here, any other window shown at its own size; false
+    // when that window did not come up.
+    bool open(QWidget &window)
+    {
+        if (auto *panel = qobject_cast<xParentCtrl *>(&window)) {
+            place(*panel);
+            return true;
+        }
+        return showActive(window);
+    }
 
 private:
     QMainWindow m_window;
@@ -99,7 +127,168 @@ QStringList dateColumns(GridCtrl &grid)
     return ids;
 }
 
+using Grids = std::vector<GridCtrl *>;
+
+template <class Window>
+Grids theGrid(QWidget &window)
+{
+    return {&dynamic_cast<Window &>(window).gridCtrl};
+}
+
+template <class Window>
+Grids rowsGrid(QWidget &window)
+{
+    return {&dynamic_cast<Window &>(window).rowGrid};
+}
+
+// What the grid's header shows wrong: a heading it cuts, that is a shown
+// column narrower than the header's own size hint for it ("caption
+// width<hint"); and a column given no width (one that another type of
+// document has) that got room ("caption width"). Nothing while the header
+// is hidden.
+QStringList headingFaults(GridCtrl &grid)
+{
+    QStringList faults;
+    const QHeaderView *h = grid.horizontalHeader();
+    if (!h->isVisible())
+        return faults;
+    for (int c = 0; c < grid.GetColumnCount(); ++c) {
+        const GridColumn &col = grid.Column(c);
+        if (col.IsHidden())
+            continue;
+        if (col.GetWidth() == 0 && h->sectionSize(c) > h->minimumSectionSize())
+            faults << QStringLiteral("%1 %2").arg(col.Caption()).arg(h->sectionSize(c));
+        else if (col.GetWidth() > 0 && h->sectionSize(c) < h->sectionSizeHint(c))
+            faults << QStringLiteral("%1 %2<%3").arg(col.Caption()).arg(h->sectionSize(c)).arg(h->sectionSizeHint(c));
+    }
+    return faults;
+}
+
 } // namespace
+
+TEST_F(GridWindowsTest, EveryHeadingShowsWholeInEveryGridAtTheWindowsDefaultSize)
+{
+    Entries entries;
+    EntryLine line;
+    line.TRDATE = QStringLiteral("2026-12-31");
+    entries.lines.push_back(line);
+    qint64 docId = -1; // every editor opens a new document
+    struct Window {
+        const char *name;
+        std::function<std::unique_ptr<QWidget>()> make;
+        Grids (*grids)(QWidget &);
+    };
+    const auto tradeDoc = [&docId](const char *type) {
+        return [&docId, type] { return std::make_unique<DocDlg>(docId, QString::fromLatin1(type)); };
+    };
+    const auto tradeGrids = [](QWidget &w) -> Grids {
+        auto &d = dynamic_cast<DocDlg &>(w);
+        return {&d.rowGrid, &d.sumGrid};
+    };
+    const auto payDoc = [&docId](const char *type) {
+        return [&docId, type] { return std::make_unique<PayDocDlg>(docId, QString::fromLatin1(type)); };
+    };
+    const auto docList = [](const char *type) {
+        return [type] { return std::make_unique<DocListDlg>(QString::fromLatin1(type)); };
+    };
+    const auto payList = [](const char *type) {
+        return [type] { return std::make_unique<PayDocListDlg>(QString::fromLatin1(type)); };
+    };
+    const auto scheme = [](const char *report) {
+        return [report] { return std::make_unique<BalanceDlg>(QString::fromLatin1(report)); };
+    };
+    const Window windows[] = {
+        {"kontoplaan", [] { return std::make_unique<AccountDlg>(); }, theGrid<AccountDlg>},
+        {"bilansi read", scheme("B"), theGrid<BalanceDlg>},
+        {"kasumiaruande read", scheme("P"), theGrid<BalanceDlg>},
+        {"rahavoo read", scheme("C"), theGrid<BalanceDlg>},
+        {"projektid", [] { return std::make_unique<ProjectDlg>(); }, theGrid<ProjectDlg>},
+        {"osakonnad", [] { return std::make_unique<DepartmentDlg>(); }, theGrid<DepartmentDlg>},
+        {"põhivara", [] { return std::make_unique<FixAssetsDlg>(); }, theGrid<FixAssetsDlg>},
+        {"põhivara tüübid", [] { return std::make_unique<FixAssetsTypeDlg>(); }, theGrid<FixAssetsTypeDlg>},
+        {"maksud", [] { return std::make_unique<TaxDlg>(); }, theGrid<TaxDlg>},
+        {"pangakontod", [] { return std::make_unique<BankDlg>(); }, theGrid<BankDlg>},
+        {"artiklid", [] { return std::make_unique<ItemDlg>(); }, theGrid<ItemDlg>},
+        {"kliendid", [] { return std::make_unique<ClientDlg>(); }, theGrid<ClientDlg>},
+        {"müügiarved", docList("A"), theGrid<DocListDlg>},
+        {"ostuarved", docList("B"), theGrid<DocListDlg>},
+        {"lao sissetulekud", docList("C"), theGrid<DocListDlg>},
+        {"lao väljaminekud", docList("D"), theGrid<DocListDlg>},
+        {"maksekorraldused", payList("E"), theGrid<PayDocListDlg>},
+        {"laekumised", payList("F"), theGrid<PayDocListDlg>},
+        {"kassa väljaminekud", payList("G"), theGrid<PayDocListDlg>},
+        {"kassa sissetulekud", payList("H"), theGrid<PayDocListDlg>},
+        {"kanded", [] { return std::make_unique<EntryListDlg>(QStringLiteral("I")); }, theGrid<EntryListDlg>},
+        {"sulgemiskanded", [] { return std::make_unique<CEntryListDlg>(QStringLiteral("J")); }, theGrid<CEntryListDlg>},
+        {"kontode algsaldod", [] { return std::make_unique<AccountInitListDlg>(); }, theGrid<AccountInitListDlg>},
+        {"artiklite algsaldod", [] { return std::make_unique<ItemInitListDlg>(); }, theGrid<ItemInitListDlg>},
+        {"kulumi arvestused", [] { return std::make_unique<DepreciationListDlg>(); }, theGrid<DepreciationListDlg>},
+        {"müügiarve", tradeDoc("A"), tradeGrids},
+        {"ostuarve", tradeDoc("B"), tradeGrids},
+        {"lao sissetulek", tradeDoc("C"), tradeGrids},
+        {"lao väljaminek", tradeDoc("D"), tradeGrids},
+        {"maksekorraldus", payDoc("E"), rowsGrid<PayDocDlg>},
+        {"laekumine", payDoc("F"), rowsGrid<PayDocDlg>},
+        {"kassa väljaminek", payDoc("G"), rowsGrid<PayDocDlg>},
+        {"kassa sissetulek", payDoc("H"), rowsGrid<PayDocDlg>},
+        {"kanne", [&docId] { return std::make_unique<EntryEditDlg>(docId, QStringLiteral("I")); }, rowsGrid<EntryEditDlg>},
+        {"sulgemiskanne", [&docId] { return std::make_unique<EntryEditDlg>(docId, QStringLiteral("J")); },
+         rowsGrid<EntryEditDlg>},
+        {"kontode algsaldo", [&docId] { return std::make_unique<AccountInitDocDlg>(docId); }, rowsGrid<AccountInitDocDlg>},
+        {"artiklite algsaldo", [&docId] { return std::make_unique<ItemInitDocDlg>(docId); }, rowsGrid<ItemInitDocDlg>},
+        {"kulumi arvestus", [&docId] { return std::make_unique<DepreciationDocDlg>(docId); }, rowsGrid<DepreciationDocDlg>},
+        {"kirjed", [&entries] { return std::make_unique<EntriesDlg>(entries, true); }, theGrid<EntriesDlg>},
+        {"kirjed enne salvestamist", [&entries] { return std::make_unique<EntriesDlg>(entries, false); }, theGrid<EntriesDlg>},
+        {"käibedeklaratsioon", [] { return std::make_unique<TaxReport>(); }, theGrid<TaxReport>},
+        {"müügireskontro", [] { return std::make_unique<ClientLedgerReport>(QStringLiteral("A")); }, theGrid<ClientLedgerReport>},
+        // The modal windows at their own size.
+        {"arvete tasumine",
+         [] { return std::make_unique<PaymentListDlg>(QStringLiteral("TARNIJA"), QStringLiteral("G"), QString(), false); },
+         theGrid<PaymentListDlg>},
+        {"pangakonto valik", [] { return std::make_unique<BankSelectDlg>(); }, theGrid<BankSelectDlg>},
+        {"raporti valik", [] { return std::make_unique<ReportListDlg>(QStringLiteral("Raport")); }, theGrid<ReportListDlg>},
+        {"ettevõtte valik", [] { return std::make_unique<OrgSelectDlg>(); }, theGrid<OrgSelectDlg>},
+        {"maketi valik", [] { return std::make_unique<OrgTemplateSelectDlg>(); }, theGrid<OrgTemplateSelectDlg>},
+    };
+    MainWindowArea area;
+    int headed = 0; // grids that show their headings
+    for (const Window &w : windows) {
+        SCOPED_TRACE(w.name);
+        std::unique_ptr<QWidget> window = w.make();
+        ASSERT_TRUE(area.open(*window));
+        for (GridCtrl *grid : w.grids(*window)) {
+            headed += grid->horizontalHeader()->isVisible() ? 1 : 0;
+            EXPECT_EQ(headingFaults(*grid), QStringList());
+        }
+    }
+    EXPECT_EQ(headed, int(std::size(windows)) + 2); // the invoices' tax rows; the ledgers' and reports' lists show none
+}
+
+// The chart of accounts keeps each column's width where its heading fits
+// and widens only those whose heading would be cut to the heading.
+TEST_F(GridWindowsTest, ChartOfAccountsWidensOnlyTheColumnsWhoseHeadingWouldBeCut)
+{
+    MainWindowArea area;
+    AccountDlg chart;
+    area.place(chart);
+    const QHeaderView *h = chart.gridCtrl.horizontalHeader();
+    const std::pair<SqlId, int> given[] = {
+        {col::ACCOUNT, 70},         {col::NAME, 300},        {col::DC, 70},          {col::ROWTYPE, 70},
+        {col::BALANCEROW, 70},      {col::PROFITROW, 70},    {col::CASHFLOWD, 70},   {col::CASHFLOWC, 70},
+        {col::DEPARTMENTCHECK, 70}, {col::PROJECTCHECK, 25}, {col::CLIENTCHECK, 25},
+    };
+    QStringList widened;
+    for (const auto &[column, width] : given) {
+        SCOPED_TRACE(column.toString().toStdString());
+        const int c = chart.gridCtrl.FindCol(column.toString());
+        EXPECT_EQ(h->sectionSize(c), std::max(width, h->sectionSizeHint(c)));
+        if (h->sectionSize(c) > width)
+            widened << chart.gridCtrl.Column(c).Caption();
+    }
+    // In the program's font the headings the user saw cut are wider than 70.
+    for (const char *caption : {"Kasumi rida", "Rahavoog D", "Rahavoog K", "Proj."})
+        EXPECT_TRUE(widened.contains(QString::fromUtf8(caption))) << caption;
+}
 
 TEST_F(GridWindowsTest, EveryDateColumnShowsAWholeDateAtTheWindowsDefaultSize)
 {
@@ -191,10 +380,7 @@ TEST_F(GridWindowsTest, OneClickOnABoxTurnsItInEveryGridWhoseBoxesTheUserEdits)
     for (const Window &w : windows) {
         SCOPED_TRACE(w.name);
         std::unique_ptr<QWidget> window = w.make();
-        if (auto *panel = qobject_cast<xParentCtrl *>(window.get()))
-            area.place(*panel);
-        else
-            ASSERT_TRUE(showActive(*window));
+        ASSERT_TRUE(area.open(*window));
         GridCtrl &grid = w.grid(*window);
         ASSERT_GE(grid.GetCount(), 1);
         const int row = grid.GetCount() - 1;

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QStyle>
+#include <QStyleOptionHeader>
 #include <QStyleOptionViewItem>
 #include <QTest>
 
@@ -76,6 +77,24 @@ inline bool columnShowsWhole(GridCtrl &grid, int col, const QString &text)
 }
 
 // The date every date column must show whole.
+// Whether the header draws the heading of col whole: its caption fits the
+// room the style leaves it in the section, beside the sort arrow where the
+// column shows one.
+inline bool headingShowsWhole(GridCtrl &grid, int col)
+{
+    const QHeaderView *h = grid.horizontalHeader();
+    QStyleOptionHeader opt;
+    opt.initFrom(h);
+    opt.orientation = Qt::Horizontal;
+    opt.state |= QStyle::State_Horizontal;
+    opt.rect = QRect(0, 0, h->sectionSize(col), h->height());
+    opt.text = grid.Column(col).Caption();
+    if (h->isSortIndicatorShown() && h->sortIndicatorSection() == col)
+        opt.sortIndicator = QStyleOptionHeader::SortDown;
+    const QRect label = h->style()->subElementRect(QStyle::SE_HeaderLabel, &opt, h);
+    return h->fontMetrics().horizontalAdvance(opt.text) <= label.width();
+}
+
 inline const QString &wholeDate()
 {
     static const QString date = QStringLiteral("31.12.2026");

@@ -1045,14 +1045,35 @@ TEST(GridFitWidthsTest, SharesInProportionNoneNarrowerThanItsLeastWidth)
 
 namespace {
 
-// A grid of a narrow date column between two others, at the widths of a
-// list: the date column's proportion or width is short of a whole date.
-struct DateGrid {
-    explicit DateGrid(bool absolute)
+// A grid alone in a window, its widths refitted or absolute.
+struct GridWindow {
+    explicit GridWindow(bool absolute)
     {
         auto *lay = new QVBoxLayout(&window);
         lay->addWidget(&grid);
         grid.AbsoluteWidths(absolute);
+    }
+    QWidget window;
+    GridCtrl grid{&window};
+};
+
+// The user drags the right edge of col's heading dx pixels to the right
+// (to the left when negative).
+void dragEdge(GridCtrl &grid, int col, int dx)
+{
+    QHeaderView *h = grid.horizontalHeader();
+    const int edge = h->sectionViewportPosition(col) + h->sectionSize(col) - 1;
+    const int y = h->height() / 2;
+    QTest::mousePress(h->viewport(), Qt::LeftButton, {}, QPoint(edge, y));
+    QTest::mouseMove(h->viewport(), QPoint(edge + dx, y));
+    QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, QPoint(edge + dx, y));
+}
+
+// A grid of a narrow date column between two others, at the widths of a
+// list: the date column's proportion or width is short of a whole date.
+struct DateGrid : GridWindow {
+    explicit DateGrid(bool absolute) : GridWindow(absolute)
+    {
         grid.AddColumn(QStringLiteral("DOCNO"), QStringLiteral("Dok.nr"), 70);
         grid.AddColumn(QStringLiteral("AX"), QStringLiteral("Kuupäev"), 20).SetConvert(axDate);
         grid.AddColumn(QStringLiteral("CD"), QStringLiteral("Tähtaeg"), 20).SetConvert(date);
@@ -1063,10 +1084,9 @@ struct DateGrid {
         grid.AddColumn(QStringLiteral("NO"), QStringLiteral("Nr"), 20);
         grid.Add({QStringLiteral("1"), QStringLiteral("2026-12-31"), QDate(2026, 12, 31), QStringLiteral("31.12.2026"),
                   QDate(2026, 12, 31), QDate(2026, 12, 31), QStringLiteral("Nimi"), QStringLiteral("1")});
-        window.resize(500, 200);
+        // Room for the dates and the other headings, with some to share.
+        window.resize(600, 200);
     }
-    QWidget window;
-    GridCtrl grid{&window};
     AxConvertDate axDate;
     ConvertDate date;
     xGDateConvert gDate;
@@ -1119,20 +1139,111 @@ TEST(GridDateWidthTest, TheUserDoesNotDragADateNarrowerThanItsDate)
         SCOPED_TRACE(absolute ? "absolute widths" : "refitted widths");
         DateGrid g(absolute);
         ASSERT_TRUE(showActive(g.window));
-        QHeaderView *h = g.grid.horizontalHeader();
         const int col = 1;
-        const int edge = h->sectionViewportPosition(col) + h->sectionSize(col) - 1;
-        const int y = h->height() / 2;
-        QTest::mousePress(h->viewport(), Qt::LeftButton, {}, QPoint(edge, y));
-        QTest::mouseMove(h->viewport(), QPoint(edge - 60, y));
-        QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, QPoint(edge - 60, y));
+        dragEdge(g.grid, col, -60);
         EXPECT_TRUE(columnShowsWhole(g.grid, col, wholeDate()));
         // Wider is the user's choice.
-        const int wide = h->sectionSize(col) + 30;
-        const int edge2 = h->sectionViewportPosition(col) + h->sectionSize(col) - 1;
-        QTest::mousePress(h->viewport(), Qt::LeftButton, {}, QPoint(edge2, y));
-        QTest::mouseMove(h->viewport(), QPoint(edge2 + 30, y));
-        QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, QPoint(edge2 + 30, y));
-        EXPECT_EQ(h->sectionSize(col), wide);
+        const int wide = g.grid.columnWidth(col) + 30;
+        dragEdge(g.grid, col, 30);
+        EXPECT_EQ(g.grid.columnWidth(col), wide);
+    }
+}
+
+// ---- column widths and headings
+
+namespace {
+
+// A grid whose headings are wider than the widths its columns are given,
+// but for the name's, at the widths of a list.
+struct HeadingGrid : GridWindow {
+    explicit HeadingGrid(bool absolute) : GridWindow(absolute)
+    {
+        grid.AddIndex(QStringLiteral("ID"));
+        grid.AddColumn(QStringLiteral("PROFITROW"), QStringLiteral("Kasumi rida"), 20);
+        grid.AddColumn(QStringLiteral("NAME"), QStringLiteral("Nimi"), 300);
+        grid.AddColumn(QStringLiteral("PROJECTCHECK"), QStringLiteral("Proj."), 10);
+        grid.Add({1, QStringLiteral("1"), QStringLiteral("Nimi"), QStringLiteral("1")});
+        window.resize(500, 200);
+    }
+    bool headingsWhole()
+    {
+        for (int col : shown)
+            if (!headingShowsWhole(grid, col))
+                return false;
+        return true;
+    }
+    const std::vector<int> shown{1, 2, 3};
+};
+
+} // namespace
+
+TEST(GridHeadingWidthTest, AHeadingShowsWholeWhateverItsColumnsWidthOrProportion)
+{
+    for (bool absolute : {false, true}) {
+        SCOPED_TRACE(absolute ? "absolute widths" : "refitted widths");
+        HeadingGrid g(absolute);
+        ASSERT_TRUE(showActive(g.window));
+        QHeaderView *h = g.grid.horizontalHeader();
+        EXPECT_TRUE(g.headingsWhole());
+        if (absolute) {
+            // A column is widened to its heading and no further; one whose
+            // heading fits keeps its width.
+            EXPECT_EQ(h->sectionSize(1), h->sectionSizeHint(1));
+            EXPECT_EQ(h->sectionSize(2), 300);
+            EXPECT_EQ(h->sectionSize(3), h->sectionSizeHint(3));
+        } else {
+            EXPECT_EQ(h->sectionSize(1) + h->sectionSize(2) + h->sectionSize(3), g.grid.viewport()->width());
+        }
+        // A narrower window narrows the name, not the headings.
+        g.window.resize(200, 200);
+        QApplication::processEvents();
+        EXPECT_TRUE(g.headingsWhole());
+        // Widths as saved or set: the same.
+        g.grid.ColumnWidths(QStringLiteral("1 300 1"));
+        EXPECT_TRUE(g.headingsWhole());
+        g.grid.LoadFromString(QStringLiteral("grid1|PROFITROW=1;NAME=300;PROJECTCHECK=1"));
+        EXPECT_TRUE(g.headingsWhole());
+        // Nor does the user drag a column narrower than its heading.
+        dragEdge(g.grid, 1, -60);
+        EXPECT_TRUE(g.headingsWhole());
+        // The sort arrow takes room beside the heading of its column only:
+        // that column makes room for it, the others keep their widths.
+        const int name = h->sectionSize(2);
+        const int code = h->sectionSize(1);
+        g.grid.SortBy(3);
+        ASSERT_TRUE(h->isSortIndicatorShown());
+        EXPECT_TRUE(g.headingsWhole());
+        if (absolute) {
+            EXPECT_EQ(h->sectionSize(1), code);
+            EXPECT_EQ(h->sectionSize(2), name);
+        }
+    }
+}
+
+TEST(GridHeadingWidthTest, AGridThatShowsNoHeadingsKeepsTheWidthsGiven)
+{
+    GridWindow g(true);
+    g.grid.horizontalHeader()->hide();
+    g.grid.AddColumn(QStringLiteral("PROFITROW"), QStringLiteral("Kasumi rida"), 20);
+    g.grid.AddColumn(QStringLiteral("NAME"), QStringLiteral("Nimi"), 300);
+    g.window.resize(500, 200);
+    ASSERT_TRUE(showActive(g.window));
+    EXPECT_EQ(g.grid.columnWidth(0), 20);
+    EXPECT_EQ(g.grid.columnWidth(1), 300);
+}
+
+// A column set up with no width is one its window does not show (one that
+// another type of document has): its heading gets no room, whatever the
+// widths' kind.
+TEST(GridHeadingWidthTest, AColumnSetUpWithoutAWidthGetsNoRoomForItsHeading)
+{
+    for (bool absolute : {false, true}) {
+        SCOPED_TRACE(absolute ? "absolute widths" : "refitted widths");
+        GridWindow g(absolute);
+        g.grid.AddColumn(QStringLiteral("NAME"), QStringLiteral("Nimi"), 300);
+        g.grid.AddColumn(QStringLiteral("COST"), QStringLiteral("Laohind"), 0);
+        g.window.resize(500, 200);
+        ASSERT_TRUE(showActive(g.window));
+        EXPECT_EQ(g.grid.columnWidth(1), g.grid.horizontalHeader()->minimumSectionSize());
     }
 }

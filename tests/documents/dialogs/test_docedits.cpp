@@ -1,5 +1,6 @@
 // What the editor makes of a retyped client, a cancelled row edit, amounts
-// past the limit and a document date that does not read.
+// past the limit, a document date that does not read and a header field a
+// rule finds empty.
 
 #include "docfixture.h"
 
@@ -166,4 +167,58 @@ TEST_F(DocEdits, DocumentDateThatDoesNotReadKeepsTheEntryDateAndIsNamed)
     QTest::keyClick(&dlg.docDateEdit, Qt::Key_Tab);
     EXPECT_EQ(dlg.trDateEdit.text(), QStringLiteral("03.08.2015"));
     dlg.Discard();
+}
+
+// A header rule's refusal names its field, as a payment's do: after the
+// warning the focus is there, for the user to correct, on a sales and on a
+// purchase invoice alike.
+TEST_F(DocEdits, HeaderRefusalPutsTheFocusOnItsField)
+{
+    ASSERT_TRUE(company->exec(QStringLiteral("update ACCOUNTS set DEPARTMENTCHECK = '1', PROJECTCHECK = '1' "
+                                             "where ACCOUNT in ('1200', '2100')")));
+    struct Invoice {
+        const char *type;
+        const char *client;
+        const char *account;
+    };
+    struct Case {
+        const char *what;
+        EditField &(*field)(DocDlg &); // left empty, and named
+        QString message;
+        bool codeFollows; // the header account's code ends the message
+    };
+    const Case cases[] = {
+        {"no entry date", [](DocDlg &d) -> EditField & { return d.trDateEdit; },
+         QStringLiteral("Kande kuupäev peab olema täidetud"), false},
+        {"no client", [](DocDlg &d) -> EditField & { return d.clientEdit; }, QStringLiteral("Klient peab olema täidetud"), false},
+        {"no header account", [](DocDlg &d) -> EditField & { return d.accountEdit; },
+         QStringLiteral("Päise konto peab olema täidetud"), false},
+        {"no department the account asks for", [](DocDlg &d) -> EditField & { return d.departmentEdit; },
+         QStringLiteral("Päise kontol peab olema Osakond: "), true},
+        {"no project the account asks for", [](DocDlg &d) -> EditField & { return d.projectEdit; },
+         QStringLiteral("Päise kontol peab olema Projekt: "), true},
+    };
+    for (const Invoice &invoice : {Invoice{"A", "OSTJA", "1200"}, Invoice{"B", "TARNIJA", "2100"}}) {
+        const QString account = QString::fromLatin1(invoice.account);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(invoice.type) + ": " + c.what);
+            qint64 id = -1;
+            DocDlg dlg(id, QString::fromLatin1(invoice.type));
+            onScreen(dlg);
+            dlg.trDateEdit.SetData(QDate(2015, 7, 31));
+            dlg.clientEdit.SetData(QString::fromLatin1(invoice.client));
+            dlg.accountEdit.SetData(account);
+            dlg.departmentEdit.SetData(QStringLiteral("YLD"));
+            dlg.projectEdit.SetData(QStringLiteral("P001"));
+            EditField &field = c.field(dlg);
+            field.SetData(QVariant());
+            dlg.docNoEdit.setFocus();
+            ScriptedDialogs boxes;
+            dlg.Save();
+            EXPECT_EQ(boxes.texts(), QStringList{c.message + (c.codeFollows ? account : QString())});
+            EXPECT_EQ(QApplication::focusWidget(), &field);
+            EXPECT_EQ(id, -1);
+            dlg.Discard();
+        }
+    }
 }
