@@ -243,12 +243,12 @@ void OrgSelectDlg::Select()
     accept();
 }
 
-void OrgSelectDlg::showEvent(QShowEvent *e)
+bool OrgSelectDlg::event(QEvent *e)
 {
-    QDialog::showEvent(e);
-    gridCtrl.setFocus();
-    if (gridCtrl.GetCount() > 0 && !gridCtrl.IsEdit())
-        gridCtrl.StartEdit();
+    const bool handled = QDialog::event(e);
+    if (e->type() == QEvent::WindowActivate)
+        gridCtrl.FocusEdit();
+    return handled;
 }
 
 bool OrgSelectDlg::eventFilter(QObject *watched, QEvent *e)

@@ -34,7 +34,8 @@ public:
     int lastNo() const { return m_list.lastNo(); }
 
 protected:
-    void showEvent(QShowEvent *e) override;
+    // Whenever the window becomes active the user types into the grid.
+    bool event(QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
 

@@ -61,8 +61,19 @@ void EditField::insertFiltered(const QString &text)
         insert(f); // emits textEdited like typing
 }
 
+bool EditField::KeepsEnter(const QKeyEvent *e) const
+{
+    return WhenEnter && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+        && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
 void EditField::keyPressEvent(QKeyEvent *e)
 {
+    if (KeepsEnter(e)) {
+        e->accept();
+        WhenEnter();
+        return;
+    }
     if (!isReadOnly()) {
         if (e->matches(QKeySequence::Paste)) {
             insertFiltered(QApplication::clipboard()->text());

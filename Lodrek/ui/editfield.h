@@ -52,6 +52,11 @@ public:
     // Run after every edit by the user (typing, deleting, pasting); not by
     // SetData or setText.
     std::function<void()> WhenAction;
+    // Run on Enter, which the field then keeps: neither the window nor, in
+    // a grid's cell, the grid sees it. Unset, Enter goes on as ever.
+    std::function<void()> WhenEnter;
+    // e is an Enter that the field keeps for WhenEnter.
+    bool KeepsEnter(const QKeyEvent *e) const;
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;

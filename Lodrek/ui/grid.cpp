@@ -534,6 +534,20 @@ void GridCtrl::currentChanged(const QModelIndex &current, const QModelIndex &pre
 
 bool GridCtrl::StartEdit(int col) { return m_edit.Start(col); }
 
+bool GridCtrl::FocusEdit()
+{
+    if (IsEdit()) {
+        if (m_edit.FocusedCol() < 0)
+            m_edit.FocusOpen();
+        return true;
+    }
+    // The rows first: a grid without a cursor takes its first cell as it
+    // gets the focus.
+    m_model->Flush();
+    setFocus(Qt::OtherFocusReason);
+    return StartEdit(GetColCursor());
+}
+
 bool GridCtrl::EndEdit(bool accept, bool doall, bool removeRow)
 {
     Q_UNUSED(doall);
@@ -589,7 +603,7 @@ bool GridCtrl::eventFilter(QObject *o, QEvent *e)
             return true;
     }
     if (e->type() == QEvent::KeyPress && IsEdit()) {
-        if (m_keys.EditorKey(static_cast<QKeyEvent *>(e)))
+        if (m_keys.EditorKey(o, static_cast<QKeyEvent *>(e)))
             return true;
     } else if (e->type() == QEvent::FocusIn && IsEdit()) {
         m_edit.EditorFocused(o);

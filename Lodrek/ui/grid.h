@@ -34,7 +34,8 @@ class QAbstractItemDelegate;
 // anywhere on an open one; a double click is two clicks.
 //
 // Keys while editing: Tab/Shift+Tab next/previous editable cell (crossing
-// rows, accepting the row left); Enter accepts (or acts as Tab);
+// rows, accepting the row left); Enter accepts (or acts as Tab), but an
+// editor with an Enter action of its own (EditField::WhenEnter) takes it;
 // Esc cancels the edit (a new row is dropped); Up/Down change row and keep
 // editing. Not editing: Enter runs WhenEnter, or starts editing of an
 // editable grid; F2 starts editing; Esc is left to the panel.
@@ -130,6 +131,11 @@ public:
 
     // ---- editing
     bool StartEdit(int col = -1); // opens the cursor row (or cell); false when nothing to edit
+    // The grid takes the focus with its cursor cell (row) open for editing:
+    // an open editor keeps the focus or takes it back, else the cursor cell
+    // opens as by StartEdit. What a window holding the grid does whenever it
+    // becomes active. False when nothing is open for editing.
+    bool FocusEdit();
     // Ends the open edit. accept: editors' values go into the row (a changed
     // read row becomes RowOp::Update), WhenAcceptRow runs; false when refused
     // (the edit stays open). !accept: typed values are dropped and the row

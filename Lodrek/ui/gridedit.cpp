@@ -343,11 +343,26 @@ void GridRowEdit::EditorFocused(QObject *focused)
         m_grid.setCurrentCell(m_row, col, false);
 }
 
+bool GridRowEdit::focusEditor(int col, Qt::FocusReason reason)
+{
+    QWidget *w = col >= 0 && col < m_grid.GetColumnCount() ? editor(col) : nullptr;
+    if (!w || !w->isVisible())
+        return false;
+    w->setFocus(reason);
+    return true;
+}
+
 void GridRowEdit::GridFocused(Qt::FocusReason reason)
 {
-    if (!IsOpen() || reason == Qt::OtherFocusReason)
+    if (IsOpen() && reason != Qt::OtherFocusReason)
+        focusEditor(CurrentCol(), reason);
+}
+
+void GridRowEdit::FocusOpen()
+{
+    if (!IsOpen() || focusEditor(CurrentCol(), Qt::ActiveWindowFocusReason))
         return;
-    const int c = CurrentCol();
-    if (c >= 0 && c < m_grid.GetColumnCount() && editor(c) && editor(c)->isVisible())
-        editor(c)->setFocus(reason);
+    for (int c : EditableVisualCols())
+        if (IsOpenCol(c) && focusEditor(c, Qt::ActiveWindowFocusReason))
+            return;
 }

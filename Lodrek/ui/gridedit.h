@@ -75,6 +75,9 @@ public:
     void EditorFocused(QObject *editor);
     // The grid got the focus while editing: the open editor takes it on.
     void GridFocused(Qt::FocusReason reason);
+    // The open editor of the current column, or else the row's first open
+    // one, takes the focus.
+    void FocusOpen();
 
 private:
     void open(int focusCol);
@@ -85,6 +88,8 @@ private:
     // the owner hears of it (WhenCancelRow).
     void rowRestored();
     QWidget *editor(int col) const;
+    // col's open editor takes the focus; false when it has none shown.
+    bool focusEditor(int col, Qt::FocusReason reason);
     QAbstractButton *box(int col) const; // col's editor when a check box
 
     GridCtrl &m_grid;

@@ -1,5 +1,6 @@
 #include "ui/gridkeys.h"
 
+#include "ui/editfield.h"
 #include "ui/grid.h"
 
 #include <QApplication>
@@ -162,8 +163,10 @@ bool GridKeys::handle(QKeyEvent *e, bool fromEditor)
     return true;
 }
 
-bool GridKeys::EditorKey(QKeyEvent *e)
+bool GridKeys::EditorKey(const QObject *editor, QKeyEvent *e)
 {
+    if (const auto *field = qobject_cast<const EditField *>(editor); field && field->KeepsEnter(e))
+        return false;
     if (handle(e, true)) {
         e->accept();
         return true;

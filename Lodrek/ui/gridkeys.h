@@ -2,6 +2,7 @@
 
 class GridCtrl;
 class QKeyEvent;
+class QObject;
 
 // The keys of a grid, in the grid itself and in its open editors: Tab and
 // Shift+Tab, Enter, Esc, F2 and the cursor keys (what each does is told at
@@ -23,8 +24,9 @@ public:
     // A key pressed in the grid; true when it was used.
     bool GridKey(QKeyEvent *e) { return handle(e, false); }
     // A key pressed in an open editor; true when the grid took it (the
-    // editor must not see it).
-    bool EditorKey(QKeyEvent *e);
+    // editor must not see it). An editor with an Enter action of its own
+    // (EditField::WhenEnter) keeps Enter.
+    bool EditorKey(const QObject *editor, QKeyEvent *e);
 
 private:
     enum class Move { Next, Prev };

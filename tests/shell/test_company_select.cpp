@@ -1,8 +1,10 @@
 #include "shell/companyopen.h"
+#include "shell/importdbdlg.h"
 #include "shell/orgselect.h"
 #include "shell/templatesdlg.h"
 #include "test_company_support.h"
 #include "ui/messages.h"
+#include "ui/uitest.h"
 
 #include <QApplication>
 #include <QTest>
@@ -239,6 +241,49 @@ TEST_F(CompanySelect, EscapeClosesAndCtrlTabJumps)
     EXPECT_TRUE(dlg.gridCtrl.hasFocus());
     QTest::keyClick(&dlg, Qt::Key_Escape);
     EXPECT_FALSE(dlg.isVisible());
+}
+
+// From the keyboard alone: whenever the window becomes active the grid has
+// the focus with its current row open, also after the import window opened
+// with Space on "Impordi" was closed with Esc; the next Space is then typed
+// into the name, and opens no second import.
+TEST_F(CompanySelect, WheneverTheWindowIsActiveTheGridTakesTheKeys)
+{
+    ASSERT_TRUE(writeCompanyList({{QStringLiteral("0001"), QStringLiteral("Alfa"), QStringLiteral("Lodrek0001.db")},
+                                  {QStringLiteral("0002"), QStringLiteral("Beeta"), QStringLiteral("Lodrek0002.db")}}));
+    ScriptedDialogs dialogs;
+    OrgSelectDlg dlg;
+    ASSERT_TRUE(showActive(dlg));
+    const auto typingName = [&dlg](int row) {
+        return dlg.gridCtrl.IsEdit() && dlg.gridCtrl.GetCursor() == row && QApplication::focusWidget() == &dlg.nameEdit;
+    };
+    ASSERT_TRUE(typingName(0));
+    keyToFocus(Qt::Key_Down);
+    ASSERT_TRUE(typingName(1));
+
+    keyToFocus(Qt::Key_Tab, Qt::ControlModifier);
+    ASSERT_EQ(QApplication::focusWidget(), &dlg.addBtn);
+    for (int i = 0; i < 5; ++i)
+        keyToFocus(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), &dlg.importBtn);
+    int imports = 0;
+    QTimer::singleShot(0, [&imports] {
+        auto *import = qobject_cast<ImportDlg *>(QApplication::activeModalWidget());
+        ASSERT_NE(import, nullptr);
+        ++imports;
+        ASSERT_TRUE(showActive(*import));
+        keyToFocus(Qt::Key_Escape);
+    });
+    keyToFocus(Qt::Key_Space);
+    EXPECT_EQ(imports, 1);
+    // The offscreen platform has no window manager to give the activation
+    // back to the window as the import window goes: the test does it.
+    ASSERT_TRUE(showActive(dlg));
+    ASSERT_TRUE(typingName(1));
+    keyToFocus(Qt::Key_Space);
+    EXPECT_EQ(imports, 1);
+    EXPECT_EQ(dlg.nameEdit.text(), QStringLiteral("Beeta "));
+    EXPECT_EQ(dialogs.count(), 0) << dialogs.texts().join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(CompanySelect, RenamingAskedAndSavedOrRevertedInPlace)

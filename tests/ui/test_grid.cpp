@@ -180,6 +180,65 @@ TEST_F(GridTest, EnterAcceptsOrActsAsTab)
     EXPECT_EQ(focus(), &nameEdit);
 }
 
+TEST_F(GridTest, AnEditorWithAnEnterActionOfItsOwnKeepsEnter)
+{
+    int entered = 0;
+    nameEdit.WhenEnter = [&] { ++entered; };
+    for (bool enterLikeTab : {false, true}) {
+        SCOPED_TRACE(enterLikeTab);
+        grid.EnterLikeTab(enterLikeTab);
+        grid.StartEdit(NAME);
+        key(Qt::Key_Return);
+        EXPECT_EQ(entered, enterLikeTab ? 2 : 1);
+        EXPECT_TRUE(grid.IsEdit());
+        EXPECT_EQ(focus(), &nameEdit);
+        // The other cells' Enter is the grid's.
+        grid.StartEdit(CODE);
+        key(Qt::Key_Return);
+        EXPECT_EQ(grid.IsEdit(), enterLikeTab);
+        EXPECT_EQ(entered, enterLikeTab ? 2 : 1);
+        grid.EndEdit(false);
+    }
+}
+
+TEST_F(GridTest, FocusEditOpensTheCursorCellOrGivesTheOpenEditorTheFocus)
+{
+    grid.SelectRow(false);
+    ASSERT_TRUE(grid.SetCursor(1, NAME));
+    before.setFocus();
+    EXPECT_TRUE(grid.FocusEdit());
+    EXPECT_TRUE(grid.IsEdit());
+    EXPECT_EQ(grid.GetEditRow(), 1);
+    EXPECT_EQ(focus(), &nameEdit);
+
+    // The focus gone elsewhere comes back to the open editor, what was typed kept.
+    QTest::keyClicks(&nameEdit, QStringLiteral("Uus"));
+    after.setFocus();
+    EXPECT_TRUE(grid.FocusEdit());
+    EXPECT_EQ(focus(), &nameEdit);
+    EXPECT_EQ(nameEdit.text(), QStringLiteral("Uus"));
+    // An open editor with the focus keeps it.
+    key(Qt::Key_Tab);
+    ASSERT_EQ(focus(), &sumEdit);
+    EXPECT_TRUE(grid.FocusEdit());
+    EXPECT_EQ(focus(), &sumEdit);
+    EXPECT_EQ(grid.GetEditRow(), 1);
+
+    // With cell editing the open cell takes the focus back.
+    grid.EndEdit(false);
+    grid.EditCell();
+    ASSERT_TRUE(grid.StartEdit(CODE));
+    after.setFocus();
+    EXPECT_TRUE(grid.FocusEdit());
+    EXPECT_EQ(focus(), &codeEdit);
+
+    // Nothing to edit: the grid takes the focus alone.
+    grid.Editing(false);
+    after.setFocus();
+    EXPECT_FALSE(grid.FocusEdit());
+    EXPECT_EQ(focus(), &grid);
+}
+
 TEST_F(GridTest, EndingTheEditKeepsTheCursorCell)
 {
     // Enter, Esc and a refused-then-accepted row: the cursor stays in the

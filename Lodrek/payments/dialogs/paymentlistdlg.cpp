@@ -84,15 +84,8 @@ PaymentListDlg::PaymentListDlg(const QString &client, const QString &payType, co
     cancelBtn.setIcon(LodrekImg::icon(LodrekImg::Reject));
     connect(&selectBtn, &QPushButton::clicked, this, [this] { Finish(IDOK); });
     connect(&cancelBtn, &QPushButton::clicked, this, [this] { Finish(IDCANCEL); });
-    payEdit.WhenToggle = [this] {
-        const int cur = gridCtrl.GetCursor();
-        if (cur < 0)
-            return;
-        const bool on = payEdit.GetData().toString() == QLatin1String("1");
-        gridCtrl.EndEdit(true);
-        TickRow(cur, on);
-        payEdit.ClearModify();
-    };
+    payEdit.WhenToggle = [this] { PayToggled(); };
+    amountEdit.WhenEnter = [this] { AmountEntered(); };
     // An amount is taken when its cell is accepted (Enter, or the cursor
     // moving on): the tick, "Märgitud" and the reference rule always follow it.
     gridCtrl.WhenAcceptRow = [this] {
@@ -245,6 +238,27 @@ void PaymentListDlg::SetAmountRange()
         m_amountConvert.SetBounds(unpaid, 0);
 }
 
+void PaymentListDlg::PayToggled()
+{
+    const int cur = gridCtrl.GetCursor();
+    if (cur < 0)
+        return;
+    const bool on = payEdit.GetData().toString() == QLatin1String("1");
+    gridCtrl.EndEdit(true);
+    TickRow(cur, on);
+    payEdit.ClearModify();
+    gridCtrl.StartEdit(gridCtrl.GetColCursor());
+}
+
+void PaymentListDlg::AmountEntered()
+{
+    // Accepting the cell takes the amount (WhenAcceptRow); a refused one
+    // leaves the cell open as it is.
+    const int col = gridCtrl.GetColCursor();
+    gridCtrl.EndEdit(true);
+    gridCtrl.StartEdit(col);
+}
+
 std::vector<PaymentListDlg::Choice> PaymentListDlg::Chosen() const
 {
     std::vector<Choice> out;
@@ -272,6 +286,14 @@ void PaymentListDlg::Finish(int code)
 }
 
 void PaymentListDlg::reject() { done(IDCANCEL); }
+
+bool PaymentListDlg::event(QEvent *e)
+{
+    const bool handled = WithPaymentListLayout<QDialog>::event(e);
+    if (e->type() == QEvent::WindowActivate)
+        gridCtrl.FocusEdit();
+    return handled;
+}
 
 void PaymentListDlg::keyPressEvent(QKeyEvent *e)
 {

@@ -70,6 +70,11 @@ public:
     void UpdateMarked();
     // The bounds of "Tasuda" for the cursor row.
     void SetAmountRange();
+    // The box of "Tasu" turned by the user: the row ticked or unticked, and
+    // the cell open again for the next key.
+    void PayToggled();
+    // Enter in "Tasuda": the amount taken, and the cell open again.
+    void AmountEntered();
     // 1 ("&Vali"): after the reference rule; 2 ("&Katkesta", Esc): at once.
     // Both keep the window state.
     void Finish(int code);
@@ -84,6 +89,8 @@ public:
     EditField amountEdit;
 
 protected:
+    // Whenever the window becomes active the user types into the grid.
+    bool event(QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
 
 private:

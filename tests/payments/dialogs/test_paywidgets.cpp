@@ -18,6 +18,7 @@
 #include "ui/messages.h"
 #include "ui/lookups.h"
 #include "ui/reportdlg.h"
+#include "ui/uitest.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -373,6 +374,61 @@ TEST_F(PayWidgets, PaymentOrderTakesOneReferenceNumber)
     });
     dlg.PickInvoices();
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Klient on valimata")});
+}
+
+// From the keyboard alone: the picker opens with the first invoice's box
+// open; Space ticks and unticks it, Down moves to the next invoice with its
+// box open, Tab goes on to "Tasuda", and an amount typed there is taken with
+// Enter, after which the cell is open again.
+TEST_F(PayWidgets, PickerIsUsedFromTheKeyboardAlone)
+{
+    purchase(QStringLiteral("O-1"), 50);
+    purchase(QStringLiteral("O-2"), 30);
+    purchase(QStringLiteral("O-3"), 20);
+    ScriptedDialogs boxes;
+    PaymentListDlg p(QStringLiteral("TARNIJA"), QStringLiteral("G"), QString(), false);
+    ASSERT_TRUE(showActive(p));
+    GridCtrl &grid = p.gridCtrl;
+    const int pay = grid.FindCol(PaymentListDlg::payColumn());
+    const int amount = grid.FindCol(PaymentListDlg::amountColumn());
+    // The cell the user types into: open, under the cursor, with the focus.
+    const auto typingIn = [&](int row, int col, QWidget &editor) {
+        return grid.IsEdit() && grid.GetCursor() == row && grid.GetColCursor() == col && QApplication::focusWidget() == &editor;
+    };
+    const auto chosen = [&p] {
+        QStringList out;
+        for (const PaymentListDlg::Choice &c : p.Chosen())
+            out << c.invoice.DOCNO.toString() + QLatin1Char(' ') + AmountText(c.amount);
+        return out;
+    };
+    ASSERT_TRUE(typingIn(0, pay, p.payEdit));
+
+    keyToFocus(Qt::Key_Space);
+    EXPECT_EQ(chosen(), QStringList{QStringLiteral("O-1 50,00")});
+    EXPECT_EQ(p.paySum.text(), QStringLiteral("50,00"));
+    ASSERT_TRUE(typingIn(0, pay, p.payEdit));
+    keyToFocus(Qt::Key_Space);
+    EXPECT_EQ(chosen(), QStringList{});
+    EXPECT_EQ(p.paySum.text(), QStringLiteral("0,00"));
+    ASSERT_TRUE(typingIn(0, pay, p.payEdit));
+
+    keyToFocus(Qt::Key_Down);
+    ASSERT_TRUE(typingIn(1, pay, p.payEdit));
+    keyToFocus(Qt::Key_Space);
+    EXPECT_EQ(chosen(), QStringList{QStringLiteral("O-2 30,00")});
+    ASSERT_TRUE(typingIn(1, pay, p.payEdit));
+
+    keyToFocus(Qt::Key_Down);
+    ASSERT_TRUE(typingIn(2, pay, p.payEdit));
+    keyToFocus(Qt::Key_Tab);
+    ASSERT_TRUE(typingIn(2, amount, p.amountEdit));
+    QTest::keyClicks(&p.amountEdit, QStringLiteral("12,5"));
+    keyToFocus(Qt::Key_Return);
+    EXPECT_EQ(chosen(), (QStringList{QStringLiteral("O-2 30,00"), QStringLiteral("O-3 12,50")}));
+    EXPECT_EQ(p.paySum.text(), QStringLiteral("42,50"));
+    EXPECT_TRUE(typingIn(2, amount, p.amountEdit));
+    EXPECT_EQ(p.amountEdit.text(), QStringLiteral("12,50"));
+    EXPECT_EQ(boxes.count(), 0) << boxes.texts().join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(PayWidgets, EditorDefaultsRowsAndTotals)
