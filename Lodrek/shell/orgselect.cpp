@@ -214,9 +214,15 @@ void OrgSelectDlg::RejectEdit()
 
 void OrgSelectDlg::Import()
 {
-    ImportDlg dlg(this);
-    if (dlg.exec() == IDOK)
-        LoadCompanyList();
+    {
+        ImportDlg dlg(this);
+        if (dlg.exec() == IDOK)
+            LoadCompanyList();
+    }
+    // The window is active again as its import window goes: not every
+    // platform gives the activation back by itself.
+    gridCtrl.FocusEdit();
+    activateWindow();
 }
 
 void OrgSelectDlg::Select()

@@ -276,9 +276,8 @@ TEST_F(CompanySelect, WheneverTheWindowIsActiveTheGridTakesTheKeys)
     });
     keyToFocus(Qt::Key_Space);
     EXPECT_EQ(imports, 1);
-    // The offscreen platform has no window manager to give the activation
-    // back to the window as the import window goes: the test does it.
-    ASSERT_TRUE(showActive(dlg));
+    EXPECT_EQ(dlg.focusWidget(), &dlg.nameEdit);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
     ASSERT_TRUE(typingName(1));
     keyToFocus(Qt::Key_Space);
     EXPECT_EQ(imports, 1);
