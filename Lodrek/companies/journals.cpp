@@ -24,21 +24,29 @@ QStringList sideBases(const QString &file)
     return bases;
 }
 
-QStringList sideFilesOf(const QString &file)
+// The side files that may hold a change: the journal and the log.
+QStringList changeFilesOf(const QString &file)
 {
     QStringList sides;
     for (const QString &base : sideBases(file))
-        sides << base + QStringLiteral("-journal") << base + QStringLiteral("-wal") << base + QStringLiteral("-shm");
+        sides << base + QStringLiteral("-journal") << base + QStringLiteral("-wal");
+    return sides;
+}
+
+// Those and the log's shared-memory file, which holds none.
+QStringList sideFilesOf(const QString &file)
+{
+    QStringList sides = changeFilesOf(file);
+    for (const QString &base : sideBases(file))
+        sides << base + QStringLiteral("-shm");
     return sides;
 }
 
 // SQLite plays a journal or log into its database when its first byte is
 // not zero (an emptied or zeroed one holds nothing); one that cannot be read
-// is taken to hold a change. The shared-memory file holds none.
+// is taken to hold a change.
 bool holdsChange(const QString &side)
 {
-    if (side.endsWith(QStringLiteral("-shm")))
-        return false;
     QFile f(side);
     if (!f.exists())
         return false;
@@ -50,7 +58,7 @@ bool holdsChange(const QString &side)
 
 bool changePending(const QString &file)
 {
-    const QStringList sides = sideFilesOf(file);
+    const QStringList sides = changeFilesOf(file);
     return std::any_of(sides.cbegin(), sides.cend(), holdsChange);
 }
 
@@ -68,9 +76,8 @@ bool settleJournal(const QString &file, QString *failure)
     // Opening a missing file would make one.
     if (!QFileInfo::exists(file))
         return true;
-    const QStringList sides = sideFilesOf(file);
-    if (std::none_of(sides.cbegin(), sides.cend(),
-                     [](const QString &side) { return !side.endsWith(QStringLiteral("-shm")) && QFileInfo::exists(side); }))
+    const QStringList sides = changeFilesOf(file);
+    if (std::none_of(sides.cbegin(), sides.cend(), [](const QString &side) { return QFileInfo::exists(side); }))
         return true;
     const QString name = QStringLiteral("lodrek-settle-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     {
