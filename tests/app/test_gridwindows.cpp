@@ -476,10 +476,10 @@ TEST_F(GridWindowsTest, CtrlTabIntoAGridWithARowOpenPutsTheFocusInTheOpenCell)
             QWidget *f = QApplication::focusWidget();
             return grid.IsEdit() && f && f != &grid && f != grid.viewport() && grid.isAncestorOf(f);
         };
-        if (!grid.IsEdit() && grid.GetCount() == 0)
+        panel->Activate();
+        if (grid.GetCount() == 0)
             grid.DoAppend();
-        if (!grid.IsEdit())
-            grid.StartEdit();
+        ASSERT_TRUE(grid.FocusEdit());
         ASSERT_TRUE(inOpenCell());
         keyToFocus(Qt::Key_Tab, Qt::ControlModifier);
         QWidget *outside = QApplication::focusWidget();
