@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -431,6 +432,27 @@ TEST_F(PayWidgets, PickerIsUsedFromTheKeyboardAlone)
     EXPECT_EQ(boxes.count(), 0) << boxes.texts().join(QLatin1Char('|')).toStdString();
 }
 
+namespace {
+
+// Keys pressed in the picker before the key tried.
+struct KeysFirst {
+    const char *name;
+    std::vector<Qt::Key> keys;
+};
+
+// The picker of the supplier's open invoices, active, after the keys.
+std::unique_ptr<PaymentListDlg> activePicker(const std::vector<Qt::Key> &keys = {})
+{
+    auto p = std::make_unique<PaymentListDlg>(QStringLiteral("TARNIJA"), QStringLiteral("G"), QString(), false);
+    if (!showActive(*p))
+        return nullptr;
+    for (Qt::Key key : keys)
+        keyToFocus(key);
+    return p;
+}
+
+} // namespace
+
 // One Esc leaves the picker as "Katkesta" does, whatever cell opened by
 // itself; a change typed into the open cell and not yet taken is dropped
 // by the first Esc, and the second leaves.
@@ -439,32 +461,27 @@ TEST_F(PayWidgets, PickerEscLeavesWhateverCellIsOpen)
     purchase(QStringLiteral("O-1"), 50);
     purchase(QStringLiteral("O-2"), 30);
     ScriptedDialogs boxes;
-    const struct {
-        const char *name;
-        std::vector<Qt::Key> keys;
-    } cases[] = {
+    const KeysFirst cases[] = {
         {"as it opens", {}},
         {"after Space", {Qt::Key_Space}},
         {"after Down", {Qt::Key_Down}},
         {"after Tab to the amount", {Qt::Key_Tab}},
         {"after Space and Down", {Qt::Key_Space, Qt::Key_Down}},
     };
-    for (const auto &c : cases) {
+    for (const KeysFirst &c : cases) {
         SCOPED_TRACE(c.name);
-        PaymentListDlg p(QStringLiteral("TARNIJA"), QStringLiteral("G"), QString(), false);
-        ASSERT_TRUE(showActive(p));
-        for (Qt::Key key : c.keys)
-            keyToFocus(key);
-        ASSERT_TRUE(p.gridCtrl.IsEdit());
+        const std::unique_ptr<PaymentListDlg> p = activePicker(c.keys);
+        ASSERT_NE(p, nullptr);
+        ASSERT_TRUE(p->gridCtrl.IsEdit());
         keyToFocus(Qt::Key_Escape);
-        EXPECT_FALSE(p.isVisible());
-        EXPECT_EQ(p.result(), IDCANCEL);
+        EXPECT_FALSE(p->isVisible());
+        EXPECT_EQ(p->result(), IDCANCEL);
     }
 
-    PaymentListDlg p(QStringLiteral("TARNIJA"), QStringLiteral("G"), QString(), false);
-    ASSERT_TRUE(showActive(p));
+    const std::unique_ptr<PaymentListDlg> typed = activePicker({Qt::Key_Tab});
+    ASSERT_NE(typed, nullptr);
+    PaymentListDlg &p = *typed;
     const int amount = p.gridCtrl.FindCol(PaymentListDlg::amountColumn());
-    keyToFocus(Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), &p.amountEdit);
     QTest::keyClicks(&p.amountEdit, QStringLiteral("12"));
     keyToFocus(Qt::Key_Escape);
@@ -484,21 +501,17 @@ TEST_F(PayWidgets, PickerCtrlTabBackPutsTheFocusInTheFirstInvoicesBox)
     purchase(QStringLiteral("O-1"), 50);
     purchase(QStringLiteral("O-2"), 30);
     ScriptedDialogs boxes;
-    const struct {
-        const char *name;
-        std::vector<Qt::Key> keys;
-    } cases[] = {
+    const KeysFirst cases[] = {
         {"as it opens", {}},
         {"after Down", {Qt::Key_Down}},
         {"after Tab to the amount", {Qt::Key_Tab}},
         {"after Down and Tab", {Qt::Key_Down, Qt::Key_Tab}},
     };
-    for (const auto &c : cases) {
+    for (const KeysFirst &c : cases) {
         SCOPED_TRACE(c.name);
-        PaymentListDlg p(QStringLiteral("TARNIJA"), QStringLiteral("G"), QString(), false);
-        ASSERT_TRUE(showActive(p));
-        for (Qt::Key key : c.keys)
-            keyToFocus(key);
+        const std::unique_ptr<PaymentListDlg> picker = activePicker(c.keys);
+        ASSERT_NE(picker, nullptr);
+        PaymentListDlg &p = *picker;
         keyToFocus(Qt::Key_Tab, Qt::ControlModifier);
         ASSERT_EQ(QApplication::focusWidget(), &p.selectBtn);
         keyToFocus(Qt::Key_Tab, Qt::ControlModifier);
