@@ -53,6 +53,9 @@ OrgSelectDlg::OrgSelectDlg(QWidget *parent) : WithOrgSelectDlgLayout<QDialog>(pa
     gridCtrl.AddColumn(kNr, form::text("Nr"), 0).NoEdit().Hidden();
     gridCtrl.AddIndex(kTemplate);
     gridCtrl.Ready(true);
+    // The current row opens by itself whenever the window is active: Esc
+    // closes the window unless a name typed into it waits to be dropped.
+    gridCtrl.EscLeavesUnchanged();
     gridCtrl.WhenAcceptRow = [this] { OnAcceptRow(); };
     gridCtrl.WhenLeftDouble = [this] { Select(); };
     gridCtrl.WhenEnter = [this] { Select(); };

@@ -173,6 +173,12 @@ GridCtrl &GridCtrl::TabAddsRow(bool on)
     return *this;
 }
 
+GridCtrl &GridCtrl::EscLeavesUnchanged(bool on)
+{
+    m_keys.SetEscLeavesUnchanged(on);
+    return *this;
+}
+
 GridCtrl &GridCtrl::EditAppended(bool on) { return setFlag(m_editAppended, on); }
 
 GridCtrl &GridCtrl::PasteAsMenu(bool on) { return setFlag(m_pasteAsMenu, on); }
@@ -536,13 +542,11 @@ bool GridCtrl::StartEdit(int col) { return m_edit.Start(col); }
 
 bool GridCtrl::FocusEdit()
 {
-    if (IsEdit()) {
-        if (m_edit.FocusedCol() < 0)
-            m_edit.FocusOpen();
+    if (IsEdit() && (m_edit.FocusedCol() >= 0 || m_edit.FocusOpen()))
         return true;
-    }
-    // The rows first: a grid without a cursor takes its first cell as it
-    // gets the focus.
+    // No cell open (with cell editing the row stays in edit after the cursor
+    // left its cell): the cursor cell opens. The rows first: a grid without
+    // a cursor takes its first cell as it gets the focus.
     m_model->Flush();
     setFocus(Qt::OtherFocusReason);
     return StartEdit(GetColCursor());

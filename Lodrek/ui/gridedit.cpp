@@ -354,15 +354,18 @@ bool GridRowEdit::focusEditor(int col, Qt::FocusReason reason)
 
 void GridRowEdit::GridFocused(Qt::FocusReason reason)
 {
-    if (IsOpen() && reason != Qt::OtherFocusReason)
-        focusEditor(CurrentCol(), reason);
+    if (reason != Qt::OtherFocusReason)
+        FocusOpen(reason);
 }
 
-void GridRowEdit::FocusOpen()
+bool GridRowEdit::FocusOpen(Qt::FocusReason reason)
 {
-    if (!IsOpen() || focusEditor(CurrentCol(), Qt::ActiveWindowFocusReason))
-        return;
+    if (!IsOpen())
+        return false;
+    if (focusEditor(CurrentCol(), reason))
+        return true;
     for (int c : EditableVisualCols())
-        if (IsOpenCol(c) && focusEditor(c, Qt::ActiveWindowFocusReason))
-            return;
+        if (IsOpenCol(c) && focusEditor(c, reason))
+            return true;
+    return false;
 }

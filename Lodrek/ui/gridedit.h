@@ -76,8 +76,8 @@ public:
     // The grid got the focus while editing: the open editor takes it on.
     void GridFocused(Qt::FocusReason reason);
     // The open editor of the current column, or else the row's first open
-    // one, takes the focus.
-    void FocusOpen();
+    // one, takes the focus; false when no editor is open.
+    bool FocusOpen(Qt::FocusReason reason = Qt::ActiveWindowFocusReason);
 
 private:
     void open(int focusCol);

@@ -111,7 +111,7 @@ bool editorKey(xParentCtrl &panel, QKeyEvent *e, QWidget *grid, QWidget *outside
         if (f && (f == grid || grid->isAncestorOf(f)))
             outside->setFocus();
         else
-            grid->setFocus();
+            grid->setFocus(Qt::TabFocusReason); // a key's focus: an open cell's editor takes it on
         return true;
     }
     if (enter && mods == Qt::NoModifier) {

@@ -95,6 +95,9 @@ public:
         m_host->SetMainPage(&panel);
         QApplication::processEvents();
     }
+    // The main window active, as the user's window is: focus and keys
+    // behave as on a desktop.
+    bool activate() { return showActive(m_window); }
     // A panel placed here, any other window shown at its own size; false
     // when that window did not come up.
     bool open(QWidget &window)
@@ -115,6 +118,12 @@ template <class Window, class Widget>
 GridCtrl &gridOf(Widget &window)
 {
     return dynamic_cast<Window &>(window).gridCtrl;
+}
+
+template <class Window, class Widget>
+GridCtrl &rowGridOf(Widget &window)
+{
+    return dynamic_cast<Window &>(window).rowGrid;
 }
 
 // The ids of the grid's columns that show dates, in column order.
@@ -420,4 +429,66 @@ TEST_F(GridWindowsTest, OneClickInThePickerPaysTheInvoiceInFull)
     clickCellBox(grid, 1, pay);
     EXPECT_EQ(picker.Chosen().size(), 2u);
     EXPECT_EQ(picker.paySum.text(), QStringLiteral("80,00"));
+}
+
+// Ctrl+Tab into a grid with a row open gives the focus to the open cell's
+// editor, so the next key goes into the cell, in every editor and list
+// whose grid Ctrl+Tab enters; Ctrl+Tab again leaves the grid.
+TEST_F(GridWindowsTest, CtrlTabIntoAGridWithARowOpenPutsTheFocusInTheOpenCell)
+{
+    qint64 docId = -1; // every editor opens a new document
+    struct Window {
+        const char *name;
+        std::function<std::unique_ptr<xParentCtrl>()> make;
+        GridCtrl &(*grid)(xParentCtrl &);
+    };
+    const auto tradeDoc = [&docId](const char *type) {
+        return [&docId, type] { return std::make_unique<DocDlg>(docId, QString::fromLatin1(type)); };
+    };
+    const auto payDoc = [&docId](const char *type) {
+        return [&docId, type] { return std::make_unique<PayDocDlg>(docId, QString::fromLatin1(type)); };
+    };
+    const Window windows[] = {
+        {"kanne", [&docId] { return std::make_unique<EntryEditDlg>(docId, QStringLiteral("I")); }, rowGridOf<EntryEditDlg>},
+        {"sulgemiskanne", [&docId] { return std::make_unique<EntryEditDlg>(docId, QStringLiteral("J")); },
+         rowGridOf<EntryEditDlg>},
+        {"müügiarve", tradeDoc("A"), rowGridOf<DocDlg>},
+        {"ostuarve", tradeDoc("B"), rowGridOf<DocDlg>},
+        {"lao sissetulek", tradeDoc("C"), rowGridOf<DocDlg>},
+        {"lao väljaminek", tradeDoc("D"), rowGridOf<DocDlg>},
+        {"maksekorraldus", payDoc("E"), rowGridOf<PayDocDlg>},
+        {"kassa sissetulek", payDoc("H"), rowGridOf<PayDocDlg>},
+        {"kontode algsaldo", [&docId] { return std::make_unique<AccountInitDocDlg>(docId); }, rowGridOf<AccountInitDocDlg>},
+        {"artiklite algsaldo", [&docId] { return std::make_unique<ItemInitDocDlg>(docId); }, rowGridOf<ItemInitDocDlg>},
+        {"kulumi arvestus", [&docId] { return std::make_unique<DepreciationDocDlg>(docId); }, rowGridOf<DepreciationDocDlg>},
+        // The list editors' grids.
+        {"kontoplaan", [] { return std::make_unique<AccountDlg>(); }, gridOf<AccountDlg>},
+        {"kliendid", [] { return std::make_unique<ClientDlg>(); }, gridOf<ClientDlg>},
+    };
+    MainWindowArea area;
+    ASSERT_TRUE(area.activate());
+    for (const Window &w : windows) {
+        SCOPED_TRACE(w.name);
+        std::unique_ptr<xParentCtrl> panel = w.make();
+        area.place(*panel);
+        GridCtrl &grid = w.grid(*panel);
+        const auto inOpenCell = [&grid] {
+            QWidget *f = QApplication::focusWidget();
+            return grid.IsEdit() && f && f != &grid && f != grid.viewport() && grid.isAncestorOf(f);
+        };
+        panel->Activate();
+        if (grid.GetCount() == 0)
+            grid.DoAppend();
+        ASSERT_TRUE(grid.FocusEdit());
+        ASSERT_TRUE(inOpenCell());
+        keyToFocus(Qt::Key_Tab, Qt::ControlModifier);
+        QWidget *outside = QApplication::focusWidget();
+        ASSERT_NE(outside, nullptr);
+        EXPECT_FALSE(outside == &grid || grid.isAncestorOf(outside));
+        keyToFocus(Qt::Key_Tab, Qt::ControlModifier);
+        EXPECT_TRUE(inOpenCell());
+        keyToFocus(Qt::Key_Tab, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::focusWidget(), outside);
+        grid.CancelEdit();
+    }
 }

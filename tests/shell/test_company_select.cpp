@@ -285,6 +285,46 @@ TEST_F(CompanySelect, WheneverTheWindowIsActiveTheGridTakesTheKeys)
     EXPECT_EQ(dialogs.count(), 0) << dialogs.texts().join(QLatin1Char('|')).toStdString();
 }
 
+// The current row opens by itself whenever the window is active: one Esc
+// closes the window, as it opens and after Down or Ctrl+Tab there and back;
+// a name typed and not taken is dropped by the first Esc, the second closes.
+TEST_F(CompanySelect, OneEscClosesWhateverRowIsOpenUnlessANameWasTyped)
+{
+    ASSERT_TRUE(writeCompanyList({{QStringLiteral("0001"), QStringLiteral("Alfa"), QStringLiteral("Lodrek0001.db")},
+                                  {QStringLiteral("0002"), QStringLiteral("Beeta"), QStringLiteral("Lodrek0002.db")}}));
+    ScriptedDialogs dialogs;
+    const struct {
+        const char *name;
+        std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys;
+    } cases[] = {
+        {"as it opens", {}},
+        {"after Down", {{Qt::Key_Down, Qt::NoModifier}}},
+        {"after Ctrl+Tab there and back", {{Qt::Key_Tab, Qt::ControlModifier}, {Qt::Key_Tab, Qt::ControlModifier}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        OrgSelectDlg dlg;
+        ASSERT_TRUE(showActive(dlg));
+        for (const auto &[key, mods] : c.keys)
+            keyToFocus(key, mods);
+        ASSERT_TRUE(dlg.gridCtrl.IsEdit());
+        ASSERT_EQ(QApplication::focusWidget(), &dlg.nameEdit);
+        keyToFocus(Qt::Key_Escape);
+        EXPECT_FALSE(dlg.isVisible());
+    }
+
+    OrgSelectDlg dlg;
+    ASSERT_TRUE(showActive(dlg));
+    typeName(dlg, QStringLiteral("Gamma"));
+    keyToFocus(Qt::Key_Escape);
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(dlg.gridCtrl.Get(0, QStringLiteral("name")).toString(), QStringLiteral("Alfa"));
+    keyToFocus(Qt::Key_Escape);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(readCompanyList().entries.at(0).name, QStringLiteral("Alfa"));
+    EXPECT_EQ(dialogs.count(), 0) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(CompanySelect, RenamingAskedAndSavedOrRevertedInPlace)
 {
     ASSERT_TRUE(writeBytes(QStringLiteral("Lodrek0001.db"), "books"));

@@ -10,6 +10,7 @@
 #include "uitest.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -231,12 +232,104 @@ TEST_F(GridTest, FocusEditOpensTheCursorCellOrGivesTheOpenEditorTheFocus)
     after.setFocus();
     EXPECT_TRUE(grid.FocusEdit());
     EXPECT_EQ(focus(), &codeEdit);
+    // The cursor moved on from the open cell within its row: the row stays
+    // in edit with no cell open, and the cursor cell opens with the focus.
+    ASSERT_TRUE(grid.SetCursor(1, NAME));
+    ASSERT_TRUE(grid.IsEdit());
+    after.setFocus();
+    EXPECT_TRUE(grid.FocusEdit());
+    EXPECT_EQ(grid.GetColCursor(), NAME);
+    EXPECT_EQ(focus(), &nameEdit);
 
     // Nothing to edit: the grid takes the focus alone.
     grid.Editing(false);
     after.setFocus();
     EXPECT_FALSE(grid.FocusEdit());
     EXPECT_EQ(focus(), &grid);
+}
+
+// A key that puts the focus into the grid (a window's Ctrl+Tab) while a
+// row is open gives it to the open editor under the cursor, or else to the
+// row's first open one.
+TEST_F(GridTest, TheGridFocusedByAKeyGivesTheFocusToTheOpenEditor)
+{
+    grid.SelectRow(false);
+    grid.Column(SUM).NoEdit();
+    const struct {
+        const char *name;
+        bool cellEditing;
+        int cursorCol;
+        QWidget *editor;
+    } cases[] = {
+        {"whole row, the cursor on an open cell", false, NAME, &nameEdit},
+        {"whole row, the cursor on a cell without editor", false, SUM, &codeEdit},
+        {"one cell", true, NAME, &nameEdit},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        grid.EditCell(c.cellEditing);
+        ASSERT_TRUE(grid.SetCursor(1, NAME));
+        ASSERT_TRUE(grid.StartEdit(NAME));
+        ASSERT_TRUE(grid.SetCursor(1, c.cursorCol));
+        after.setFocus();
+        grid.setFocus(Qt::TabFocusReason);
+        EXPECT_TRUE(grid.IsEdit());
+        EXPECT_EQ(focus(), c.editor);
+        grid.EndEdit(false);
+    }
+}
+
+// A grid whose window opens its cell by itself leaves Esc to the window
+// while nothing was typed; a typed change or a new row is dropped first.
+TEST_F(GridTest, EscWithNothingTypedIsTheWindowsByOption)
+{
+    class EscSeen : public QObject {
+    public:
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Escape)
+                ++count;
+            return false;
+        }
+    } windowSaw;
+    window.installEventFilter(&windowSaw);
+    grid.SelectRow(false);
+    const struct {
+        const char *name;
+        bool option;
+        const char *typed;
+        bool newRow;
+        bool editAfter; // the edit still open after Esc
+        int windowSaw;
+    } cases[] = {
+        {"without the option", false, "", false, false, 0},
+        {"nothing typed", true, "", false, true, 1},
+        {"a change typed", true, "Q", false, false, 0},
+        {"a new row", true, "", true, false, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        grid.EscLeavesUnchanged(c.option);
+        if (c.newRow)
+            ASSERT_TRUE(grid.DoAppend());
+        else
+            ASSERT_TRUE(grid.StartEdit(CODE));
+        ASSERT_TRUE(grid.IsEdit());
+        if (*c.typed) {
+            codeEdit.selectAll();
+            QTest::keyClicks(&codeEdit, QString::fromLatin1(c.typed));
+        }
+        windowSaw.count = 0;
+        key(Qt::Key_Escape);
+        EXPECT_EQ(grid.IsEdit(), c.editAfter);
+        EXPECT_EQ(windowSaw.count, c.windowSaw);
+        EXPECT_EQ(grid.GetCount(), 3);
+        EXPECT_EQ(grid.Get(0, CODE), QVariant(QStringLiteral("A")));
+        grid.CancelEdit();
+        ASSERT_TRUE(grid.SetCursor(0, CODE));
+    }
+    window.removeEventFilter(&windowSaw);
 }
 
 TEST_F(GridTest, EndingTheEditKeepsTheCursorCell)

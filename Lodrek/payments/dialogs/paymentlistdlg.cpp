@@ -76,6 +76,9 @@ PaymentListDlg::PaymentListDlg(const QString &client, const QString &payType, co
     gridCtrl.AddColumn(id(col::DEPARTMENTID), QStringLiteral("Osakond"), 70).NoEdit();
     gridCtrl.AddColumn(id(col::PROJECTID), QStringLiteral("Projekt"), 70).NoEdit();
     gridCtrl.Ready(true);
+    // The cell opens by itself: one Esc leaves the window unless a change
+    // typed into it waits (the first Esc drops that).
+    gridCtrl.EscLeavesUnchanged();
 
     restoreState();
     load(docId, livePaid);
@@ -101,9 +104,14 @@ PaymentListDlg::PaymentListDlg(const QString &client, const QString &payType, co
     gridCtrl.WhenLeftClick = [this] { gridCtrl.StartEdit(gridCtrl.GetColCursor()); };
 
     gridCtrl.setFocus();
+    toFirstInvoice();
+    SetAmountRange();
+}
+
+void PaymentListDlg::toFirstInvoice()
+{
     if (gridCtrl.GetCount() > 0)
         gridCtrl.SetCursor(0, gridCtrl.FindCol(payColumn()));
-    SetAmountRange();
 }
 
 PaymentListDlg::~PaymentListDlg() = default;
@@ -306,11 +314,10 @@ void PaymentListDlg::keyPressEvent(QKeyEvent *e)
         if (gridCtrl.hasFocus() || gridCtrl.isAncestorOf(focusWidget())) {
             selectBtn.setFocus();
         } else {
-            gridCtrl.setFocus();
-            if (gridCtrl.GetCount() > 0) {
-                gridCtrl.SetCursor(0);
-                gridCtrl.StartEdit(gridCtrl.GetColCursor());
-            }
+            // The first invoice's box open with the focus, whatever cell
+            // was open: the next Space ticks it.
+            toFirstInvoice();
+            gridCtrl.FocusEdit();
         }
         return;
     }

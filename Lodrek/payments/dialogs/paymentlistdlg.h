@@ -95,6 +95,8 @@ protected:
 
 private:
     void load(qint64 docId, const QHash<qint64, double> &livePaid);
+    // The cursor on the first invoice's "Tasu".
+    void toFirstInvoice();
     bool paidRow(int row) const;
     void untick(int row);
     void storeState();

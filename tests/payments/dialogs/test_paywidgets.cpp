@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -428,6 +429,101 @@ TEST_F(PayWidgets, PickerIsUsedFromTheKeyboardAlone)
     EXPECT_EQ(p.paySum.text(), QStringLiteral("42,50"));
     EXPECT_TRUE(typingIn(2, amount, p.amountEdit));
     EXPECT_EQ(p.amountEdit.text(), QStringLiteral("12,50"));
+    EXPECT_EQ(boxes.count(), 0) << boxes.texts().join(QLatin1Char('|')).toStdString();
+}
+
+namespace {
+
+// Keys pressed in the picker before the key tried.
+struct KeysFirst {
+    const char *name;
+    std::vector<Qt::Key> keys;
+};
+
+// The picker of the supplier's open invoices, active, after the keys.
+std::unique_ptr<PaymentListDlg> activePicker(const std::vector<Qt::Key> &keys = {})
+{
+    auto p = std::make_unique<PaymentListDlg>(QStringLiteral("TARNIJA"), QStringLiteral("G"), QString(), false);
+    if (!showActive(*p))
+        return nullptr;
+    for (Qt::Key key : keys)
+        keyToFocus(key);
+    return p;
+}
+
+} // namespace
+
+// One Esc leaves the picker as "Katkesta" does, whatever cell opened by
+// itself; a change typed into the open cell and not yet taken is dropped
+// by the first Esc, and the second leaves.
+TEST_F(PayWidgets, PickerEscLeavesWhateverCellIsOpen)
+{
+    purchase(QStringLiteral("O-1"), 50);
+    purchase(QStringLiteral("O-2"), 30);
+    ScriptedDialogs boxes;
+    const KeysFirst cases[] = {
+        {"as it opens", {}},
+        {"after Space", {Qt::Key_Space}},
+        {"after Down", {Qt::Key_Down}},
+        {"after Tab to the amount", {Qt::Key_Tab}},
+        {"after Space and Down", {Qt::Key_Space, Qt::Key_Down}},
+    };
+    for (const KeysFirst &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<PaymentListDlg> p = activePicker(c.keys);
+        ASSERT_NE(p, nullptr);
+        ASSERT_TRUE(p->gridCtrl.IsEdit());
+        keyToFocus(Qt::Key_Escape);
+        EXPECT_FALSE(p->isVisible());
+        EXPECT_EQ(p->result(), IDCANCEL);
+    }
+
+    const std::unique_ptr<PaymentListDlg> typed = activePicker({Qt::Key_Tab});
+    ASSERT_NE(typed, nullptr);
+    PaymentListDlg &p = *typed;
+    const int amount = p.gridCtrl.FindCol(PaymentListDlg::amountColumn());
+    ASSERT_EQ(QApplication::focusWidget(), &p.amountEdit);
+    QTest::keyClicks(&p.amountEdit, QStringLiteral("12"));
+    keyToFocus(Qt::Key_Escape);
+    EXPECT_TRUE(p.isVisible());
+    EXPECT_TRUE(IsNull(p.gridCtrl.Get(0, amount)));
+    EXPECT_TRUE(p.Chosen().empty());
+    keyToFocus(Qt::Key_Escape);
+    EXPECT_FALSE(p.isVisible());
+    EXPECT_EQ(p.result(), IDCANCEL);
+    EXPECT_EQ(boxes.count(), 0) << boxes.texts().join(QLatin1Char('|')).toStdString();
+}
+
+// Ctrl+Tab from "Vali" back into the grid opens the first invoice's box
+// with the focus in it, whatever was open before: Space ticks it.
+TEST_F(PayWidgets, PickerCtrlTabBackPutsTheFocusInTheFirstInvoicesBox)
+{
+    purchase(QStringLiteral("O-1"), 50);
+    purchase(QStringLiteral("O-2"), 30);
+    ScriptedDialogs boxes;
+    const KeysFirst cases[] = {
+        {"as it opens", {}},
+        {"after Down", {Qt::Key_Down}},
+        {"after Tab to the amount", {Qt::Key_Tab}},
+        {"after Down and Tab", {Qt::Key_Down, Qt::Key_Tab}},
+    };
+    for (const KeysFirst &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<PaymentListDlg> picker = activePicker(c.keys);
+        ASSERT_NE(picker, nullptr);
+        PaymentListDlg &p = *picker;
+        keyToFocus(Qt::Key_Tab, Qt::ControlModifier);
+        ASSERT_EQ(QApplication::focusWidget(), &p.selectBtn);
+        keyToFocus(Qt::Key_Tab, Qt::ControlModifier);
+        EXPECT_TRUE(p.gridCtrl.IsEdit());
+        EXPECT_EQ(p.gridCtrl.GetCursor(), 0);
+        EXPECT_EQ(p.gridCtrl.GetColCursor(), p.gridCtrl.FindCol(PaymentListDlg::payColumn()));
+        EXPECT_EQ(QApplication::focusWidget(), &p.payEdit);
+        keyToFocus(Qt::Key_Space);
+        ASSERT_EQ(p.Chosen().size(), 1u);
+        EXPECT_EQ(p.Chosen().front().invoice.DOCNO.toString(), QStringLiteral("O-1"));
+        EXPECT_EQ(p.paySum.text(), QStringLiteral("50,00"));
+    }
     EXPECT_EQ(boxes.count(), 0) << boxes.texts().join(QLatin1Char('|')).toStdString();
 }
 
