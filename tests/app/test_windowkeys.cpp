@@ -6,6 +6,11 @@
 #include "app/application.h"
 #include "documents/dialogs/docdlg.h"
 #include "documents/dialogs/doclistdlg.h"
+#include "data/entries.h"
+#include "forms/enddatedlg.h"
+#include "forms/entriesdlg.h"
+#include "forms/perioddlg.h"
+#include "forms/smalldialogs.h"
 #include "exports/dialogs/sepaexport.h"
 #include "exports/dialogs/taxreport.h"
 #include "fixedassets/dialogs/assetdlg.h"
@@ -31,10 +36,14 @@
 #include "masterdata/dialogs/taxdlg.h"
 #include "payments/dialogs/paydocdlg.h"
 #include "payments/dialogs/paydoclistdlg.h"
+#include "payments/dialogs/paymentlistdlg.h"
 #include "reports/dialogs/statementpanels.h"
 #include "shell/helpwindow.h"
 #include "shell/mainpage.h"
+#include "shell/importdbdlg.h"
 #include "shell/orgselect.h"
+#include "shell/restoredlg.h"
+#include "shell/templatesdlg.h"
 #include "stock/dialogs/iteminitdocdlg.h"
 #include "stock/dialogs/iteminitlistdlg.h"
 #include "ui/help.h"
@@ -184,6 +193,27 @@ std::vector<Window> helpWindows(qint64 &docId)
     };
 }
 
+// The windows without help of their own.
+std::vector<Window> otherWindows(const Entries &entries)
+{
+    return {
+        {"kirjed", [&entries] { return std::make_unique<EntriesDlg>(entries, true); }, nullptr, false},
+        {"kirjed enne salvestamist", [&entries] { return std::make_unique<EntriesDlg>(entries, false); }, nullptr, false},
+        {"arvete tasumine", make<PaymentListDlg>(QStringLiteral("TARNIJA"), QStringLiteral("G"), QString(), false), nullptr,
+         false},
+        {"pangakonto valik", make<BankSelectDlg>(), nullptr, false},
+        {"raporti valik", make<ReportListDlg>(QStringLiteral("Raport")), nullptr, false},
+        {"maketi valik", make<OrgTemplateSelectDlg>(), nullptr, false},
+        {"periood", make<PeriodDlg>(), nullptr, false},
+        {"perioodi filter", make<PeriodFilterDlg>(FilterSettings()), nullptr, false},
+        {"kuupäev", make<EndDateDlg>(), nullptr, false},
+        {"otsi", make<FindDlg>(), nullptr, false},
+        {"vigade nimekiri", make<ErrListDlg>(), nullptr, false},
+        {"taastamine", make<BackUpRestore>(), nullptr, false},
+        {"import", make<ImportDlg>(), nullptr, false},
+    };
+}
+
 // The title of the topic the help window shows once it is up modally and
 // again after its tree took the focus (as "a|b" when they differ); "" when
 // open() opened no help window.
@@ -239,14 +269,14 @@ TEST_F(WindowKeysTest, EveryWindowsHelpShowsItsOwnTopicAndKeepsIt)
         std::unique_ptr<QWidget> window = w.make();
         ASSERT_TRUE(area.open(*window));
         if (w.f1)
-            EXPECT_EQ(topicShown([] { keyToFocus(Qt::Key_F1); }), QString::fromUtf8(w.topic)) << "F1";
+            EXPECT_EQ(topicShown([] { keyToFocus(Qt::Key_F1); }).toStdString(), w.topic) << "F1";
         else
-            EXPECT_EQ(topicShown([] { keyToFocus(Qt::Key_F1); }), QString()) << "F1";
+            EXPECT_EQ(topicShown([] { keyToFocus(Qt::Key_F1); }).toStdString(), "") << "F1";
         QAbstractButton *help = window->findChild<QAbstractButton *>(QStringLiteral("helpBtn"));
         if (!help)
             help = window->findChild<QAbstractButton *>(QStringLiteral("helpButton"));
         ASSERT_NE(help, nullptr);
-        EXPECT_EQ(topicShown([help] { help->click(); }), QString::fromUtf8(w.topic)) << "Abi";
+        EXPECT_EQ(topicShown([help] { help->click(); }).toStdString(), w.topic) << "Abi";
         window.reset();
     }
 }
@@ -256,9 +286,14 @@ TEST_F(WindowKeysTest, EveryWindowsHelpShowsItsOwnTopicAndKeepsIt)
 TEST_F(WindowKeysTest, NoTwoControlsOfAWindowShareAnAccessKey)
 {
     qint64 docId = -1;
+    Entries entries;
+    entries.lines.push_back(EntryLine{});
+    std::vector<Window> windows = helpWindows(docId);
+    for (Window &w : otherWindows(entries))
+        windows.push_back(std::move(w));
     MainWindowArea area;
     QStringList shared;
-    for (const Window &w : helpWindows(docId)) {
+    for (const Window &w : windows) {
         std::unique_ptr<QWidget> window = w.make();
         ASSERT_TRUE(area.open(*window)) << w.name;
         const QMap<QString, QStringList> keys = accessKeys(window->window());

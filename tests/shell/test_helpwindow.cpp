@@ -188,13 +188,13 @@ TEST_F(HelpWindowTest, TheTopicShownStaysWhenTheTreeTakesTheFocus)
         whenHelpWindowOpens([&](HelpWindow *w) {
             opened = true;
             QTreeWidget *tree = w->tree();
-            EXPECT_EQ(w->currentTopic(), id) << "as the window came up";
+            EXPECT_EQ(w->currentTopic().toStdString(), id.toStdString()) << "as the window came up";
             tree->clearFocus();
             tree->setFocus(Qt::TabFocusReason);
             QApplication::processEvents();
             ASSERT_TRUE(tree->hasFocus());
-            EXPECT_EQ(w->currentTopic(), id) << "the tree took the focus";
-            EXPECT_EQ(w->windowTitle(), title);
+            EXPECT_EQ(w->currentTopic().toStdString(), id.toStdString()) << "the tree took the focus";
+            EXPECT_EQ(w->windowTitle().toStdString(), title.toStdString());
             if (tree->currentItem() == nullptr) {
                 ++withoutRow;
                 // The user's first move in the tree chooses its first row.
