@@ -50,10 +50,10 @@
 #include "ui/panel.h"
 #include "ui/reportdlg.h"
 #include "ui/uitest.h"
+#include "windowarea.h"
 
 #include <QAbstractButton>
 #include <QDialog>
-#include <QMainWindow>
 #include <QMap>
 #include <QSet>
 #include <QTimer>
@@ -71,31 +71,6 @@ protected:
         Params().setSlot(kHelpWindowParamsSlot, QString());
         MasterDataTest::TearDown();
     }
-};
-
-// The main window with a panel placed in it as the program places the panel
-// it runs; any other window shown at its own size.
-class MainWindowArea {
-public:
-    MainWindowArea()
-    {
-        m_window.setCentralWidget(m_host);
-        m_window.resize(720, 520);
-        m_window.show();
-    }
-    bool open(QWidget &window)
-    {
-        if (auto *panel = qobject_cast<xParentCtrl *>(&window)) {
-            m_host->SetMainPage(panel);
-            QApplication::processEvents();
-            return showActive(m_window);
-        }
-        return showActive(window);
-    }
-
-private:
-    QMainWindow m_window;
-    PanelHost *m_host = new PanelHost;
 };
 
 struct Window {
@@ -331,7 +306,10 @@ TEST_F(WindowKeysTest, AltAPressesArvutaInEveryListThatHasIt)
         auto *arvuta = window->findChild<QAbstractButton *>(QStringLiteral("generateBtn"));
         ASSERT_NE(arvuta, nullptr);
         EXPECT_EQ(arvuta->text(), QStringLiteral("&Arvuta"));
-        EXPECT_EQ(window->findChild<QAbstractButton *>(QStringLiteral("helpBtn"))->text(), QStringLiteral("&Abi"));
+        auto *abi = window->findChild<QAbstractButton *>(QStringLiteral("helpBtn"));
+        ASSERT_NE(abi, nullptr);
+        EXPECT_EQ(abi->text(), QStringLiteral("&Abi"));
+        EXPECT_TRUE(abi->focusPolicy() & Qt::TabFocus) << "Tab still reaches it";
         int runs = 0;
         QObject::connect(arvuta, &QAbstractButton::clicked, [&runs] { ++runs; });
         keyToFocus(Qt::Key_A, Qt::AltModifier);
