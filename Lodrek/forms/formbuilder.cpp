@@ -19,7 +19,7 @@
 namespace form {
 
 Builder::Builder(QWidget *owner, const char *layoutId, QSize designSize)
-    : m_layout(new AnchorLayout(owner, QString::fromLatin1(layoutId), designSize))
+    : m_owner(owner), m_layout(new AnchorLayout(owner, QString::fromLatin1(layoutId), designSize))
 {}
 
 void Builder::add(QWidget &control, const char *id, AnchorSpan h, AnchorSpan v)
@@ -44,7 +44,23 @@ void Builder::add(QLabel &control, const char *id, const char *caption, AnchorSp
     add(static_cast<QWidget &>(control), id, h, v);
 }
 
-void Builder::fit() { m_layout->fitOwner(); }
+void Builder::addKeyed(QAbstractButton &control, const char *id, const char *caption, AnchorSpan h, AnchorSpan v)
+{
+    add(control, id, caption, h, v);
+    m_keyed.append(&control);
+}
+
+void Builder::fit()
+{
+    m_layout->fitOwner();
+    // Qt only moves the focus among the buttons that share a key, pressing
+    // none of them: the others give theirs up.
+    const auto buttons = m_owner->findChildren<QAbstractButton *>();
+    for (const QAbstractButton *keyed : std::as_const(m_keyed))
+        for (QAbstractButton *other : buttons)
+            if (other != keyed && other->shortcut() == keyed->shortcut())
+                other->setShortcut(QKeySequence());
+}
 
 void addPeriodRow(Builder &f, QLabel &periodLabel, xCombo &periodEdit, QLabel &fromLabel, AxEditDate &dateFromEdit,
                   QLabel &toLabel, AxEditDate &dateToEdit)

@@ -35,7 +35,7 @@ namespace form {
 // Applies a form to its owner: the owner's layout id becomes the form's name,
 // and each add() makes the control the owner's last child at its anchored
 // place with its caption and layout id, so the focus order is the order of
-// the calls. fit() gives the owner the zoomed design size as minimum and size.
+// the calls.
 class Builder {
 public:
     Builder(QWidget *owner, const char *layoutId, QSize designSize);
@@ -45,12 +45,20 @@ public:
     // act as a dialog's default button: Enter belongs to the windows' own keys.
     void add(QAbstractButton &control, const char *id, const char *caption, AnchorSpan h, AnchorSpan v);
     void add(QLabel &control, const char *id, const char *caption, AnchorSpan h, AnchorSpan v);
+    // A button whose access key is its own: Alt and its letter press it,
+    // whatever else in the form has the same letter. Those others keep their
+    // caption and are reached by Tab (and by their own keys, such as F1).
+    void addKeyed(QAbstractButton &control, const char *id, const char *caption, AnchorSpan h, AnchorSpan v);
+    // Gives the owner the zoomed design size as minimum and size, and the
+    // keyed buttons their keys.
     void fit();
 
     AnchorLayout *layout() const { return m_layout; }
 
 private:
+    QWidget *m_owner;
     AnchorLayout *m_layout;
+    QList<QAbstractButton *> m_keyed;
 };
 
 // The period row at the top of the period windows and most report panels:

@@ -107,7 +107,7 @@ public:
     {
         using namespace Anchor;
         form::Builder f(this, kLayoutId, kDesignSize);
-        f.add(generateBtn, "generateBtn", "&Arvuta", left(4, 68), top(4, 20));
+        f.addKeyed(generateBtn, "generateBtn", "&Arvuta", left(4, 68), top(4, 20));
         f.add(addBtn, "addBtn", "&Lisa", left(72, 68), top(4, 20));
         f.add(deleteBtn, "deleteBtn", "&Kustuta", left(140, 68), top(4, 20));
         f.add(editBtn, "editBtn", "&Muuda", left(208, 68), top(4, 20));

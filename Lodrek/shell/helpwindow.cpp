@@ -22,6 +22,25 @@ constexpr int kTopicRole = Qt::UserRole + 1;
 constexpr int kMaxZoom = 10;
 constexpr char kStateVersion[] = "1";
 
+// The topic tree. A row becomes current only when the user chooses it: Qt's
+// views make their first row current as they take the focus with none
+// current, which would replace a topic shown without a row of its own (the
+// report window's) by the contents.
+class TopicTree : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+
+protected:
+    void focusInEvent(QFocusEvent *e) override
+    {
+        QTreeWidgetItem *const before = currentItem();
+        const QSignalBlocker block(this);
+        QTreeWidget::focusInEvent(e);
+        if (currentItem() != before)
+            setCurrentItem(before);
+    }
+};
+
 } // namespace
 
 HelpWindow::HelpWindow(QWidget *parent) : QDialog(parent)
@@ -46,7 +65,7 @@ HelpWindow::HelpWindow(QWidget *parent) : QDialog(parent)
     larger->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Plus));
 
     m_splitter = new QSplitter(Qt::Horizontal, this);
-    m_tree = new QTreeWidget(m_splitter);
+    m_tree = new TopicTree(m_splitter);
     m_tree->setHeaderHidden(true);
     m_tree->setColumnCount(1);
     m_view = new QTextBrowser(m_splitter);

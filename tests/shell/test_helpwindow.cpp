@@ -173,4 +173,39 @@ TEST_F(HelpWindowTest, DamagedSavedStateStillOpensTheWindow)
     EXPECT_TRUE(Params().slot(kHelpWindowParamsSlot).startsWith(QStringLiteral("1;0;")));
 }
 
+// A topic stays until the user chooses another: the tree taking the focus as
+// the modal window comes up, or later, chooses nothing, for every topic,
+// those with no row of their own in the tree (the report window's "Aruanne")
+// as those with one. A row the user moves to is chosen.
+TEST_F(HelpWindowTest, TheTopicShownStaysWhenTheTreeTakesTheFocus)
+{
+    int withoutRow = 0;
+    for (const HelpTopic &t : helpTopics()) {
+        const QString id = t.id();
+        SCOPED_TRACE(id.toStdString());
+        const QString title = t.title;
+        bool opened = false;
+        whenHelpWindowOpens([&](HelpWindow *w) {
+            opened = true;
+            QTreeWidget *tree = w->tree();
+            EXPECT_EQ(w->currentTopic().toStdString(), id.toStdString()) << "as the window came up";
+            tree->clearFocus();
+            tree->setFocus(Qt::TabFocusReason);
+            QApplication::processEvents();
+            ASSERT_TRUE(tree->hasFocus());
+            EXPECT_EQ(w->currentTopic().toStdString(), id.toStdString()) << "the tree took the focus";
+            EXPECT_EQ(w->windowTitle().toStdString(), title.toStdString());
+            if (tree->currentItem() == nullptr) {
+                ++withoutRow;
+                // The user's first move in the tree chooses its first row.
+                QTest::keyClick(tree, Qt::Key_Down);
+                EXPECT_EQ(w->currentTopic(), helpContentsId());
+            }
+        });
+        runHelpWindow(id);
+        EXPECT_TRUE(opened);
+    }
+    EXPECT_EQ(withoutRow, helpTopics().size() - 47);
+}
+
 } // namespace

@@ -25,10 +25,16 @@ const QString kName = QStringLiteral("NAME");
 
 } // namespace
 
+const QString &DepreciationDocDlg::helpTopic()
+{
+    static const QString topic = helpTopicId(QStringLiteral("Pohivarakulum"));
+    return topic;
+}
+
 DepreciationDocDlg::DepreciationDocDlg(qint64 &docId, QWidget *parent)
     : WithDeprecDocLayout<xParentCtrl>(parent), m_editor(docId, [this] { ClosePanel(); }), m_store(companyDb())
 {
-    SetHelpTopic(helpTopicId(QStringLiteral("Pohivarakulum")));
+    SetHelpTopic(helpTopic());
     assetList.AddColumn(form::text("Artikkel"), 70);
     assetList.AddColumn(form::text("Nimetus"), 200);
     assetList.dropWidth = 300;

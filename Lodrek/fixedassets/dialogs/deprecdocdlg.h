@@ -20,6 +20,8 @@ public:
     static constexpr int kGridSlot = 30;
 
     explicit DepreciationDocDlg(qint64 &docId, QWidget *parent = nullptr);
+    // The help topic of the depreciation documents and their list.
+    static const QString &helpTopic();
     ~DepreciationDocDlg() override;
 
     void AddRow();

@@ -30,7 +30,7 @@ sql::Select listSelect()
 
 DepreciationListDlg::DepreciationListDlg(QWidget *parent)
     : WithDeprecListLayout<xParentCtrl>(parent),
-      DocListBase(*this, gridCtrl, filterBtn, generateBtn, {kLayoutSlot, kFilterSlot}, QStringLiteral("Pohivarakulum"))
+      DocListBase(*this, gridCtrl, filterBtn, generateBtn, {kLayoutSlot, kFilterSlot}, DepreciationDocDlg::helpTopic())
 {
     gridCtrl.AddIndex(col::ID.toString());
     gridCtrl.AddColumn(col::ENTRYNO.toString(), form::text("Kande nr"), 70);

@@ -1,0 +1,319 @@
+// Every window at the keyboard: Alt and a letter press the button the window
+// gives that letter, and F1 and "&Abi" open the window's own help topic, which
+// stays shown in the help window.
+
+#include "../masterdata/dialogs/mdfixture.h"
+#include "app/application.h"
+#include "documents/dialogs/docdlg.h"
+#include "documents/dialogs/doclistdlg.h"
+#include "data/entries.h"
+#include "forms/enddatedlg.h"
+#include "forms/entriesdlg.h"
+#include "forms/perioddlg.h"
+#include "forms/smalldialogs.h"
+#include "exports/dialogs/sepaexport.h"
+#include "exports/dialogs/taxreport.h"
+#include "fixedassets/dialogs/assetdlg.h"
+#include "fixedassets/dialogs/deprecdocdlg.h"
+#include "fixedassets/dialogs/depreclistdlg.h"
+#include "help/helptopics.h"
+#include "journal/dialogs/accountinitdocdlg.h"
+#include "journal/dialogs/entryeditdlg.h"
+#include "journal/dialogs/entrynodlg.h"
+#include "journal/dialogs/journallists.h"
+#include "ledgers/dialogs/clientledgerpanel.h"
+#include "ledgers/dialogs/fixassetspanel.h"
+#include "ledgers/dialogs/itemstatuspanel.h"
+#include "ledgers/dialogs/itemturnoverpanel.h"
+#include "ledgers/dialogs/ledgerpanels.h"
+#include "masterdata/dialogs/accountdlg.h"
+#include "masterdata/dialogs/balancedlg.h"
+#include "masterdata/dialogs/bankdlg.h"
+#include "masterdata/dialogs/clientdlg.h"
+#include "masterdata/dialogs/codelistdlg.h"
+#include "masterdata/dialogs/itemdlg.h"
+#include "masterdata/dialogs/organisationdlg.h"
+#include "masterdata/dialogs/taxdlg.h"
+#include "payments/dialogs/paydocdlg.h"
+#include "payments/dialogs/paydoclistdlg.h"
+#include "payments/dialogs/paymentlistdlg.h"
+#include "reports/dialogs/statementpanels.h"
+#include "shell/helpwindow.h"
+#include "shell/mainpage.h"
+#include "shell/importdbdlg.h"
+#include "shell/orgselect.h"
+#include "shell/restoredlg.h"
+#include "shell/templatesdlg.h"
+#include "stock/dialogs/iteminitdocdlg.h"
+#include "stock/dialogs/iteminitlistdlg.h"
+#include "ui/help.h"
+#include "ui/panel.h"
+#include "ui/reportdlg.h"
+#include "ui/uitest.h"
+#include "windowarea.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QMap>
+#include <QSet>
+#include <QTimer>
+#include <QTreeWidget>
+#include <functional>
+#include <memory>
+
+namespace {
+
+class WindowKeysTest : public MasterDataTest {
+protected:
+    void TearDown() override
+    {
+        setHelpHandler({});
+        Params().setSlot(kHelpWindowParamsSlot, QString());
+        MasterDataTest::TearDown();
+    }
+};
+
+struct Window {
+    const char *name;
+    std::function<std::unique_ptr<QWidget>()> make;
+    const char *topic; // the title of the topic its help opens
+    bool f1;           // false: the help opens from "&Abi" alone
+};
+
+template <class W, class... Args>
+std::function<std::unique_ptr<QWidget>()> make(Args... args)
+{
+    return [args...] { return std::make_unique<W>(args...); };
+}
+
+// Every window of the program with a help button or F1 (each opens a new
+// document where it edits one).
+std::vector<Window> helpWindows(qint64 &docId)
+{
+    const auto doc = [&docId](const char *type) {
+        return [&docId, type] { return std::make_unique<DocDlg>(docId, QString::fromLatin1(type)); };
+    };
+    const auto payDoc = [&docId](const char *type) {
+        return [&docId, type] { return std::make_unique<PayDocDlg>(docId, QString::fromLatin1(type)); };
+    };
+    const auto entry = [&docId](const char *type) {
+        return [&docId, type] { return std::make_unique<EntryEditDlg>(docId, QString::fromLatin1(type)); };
+    };
+    const auto s = [](const char *text) { return QString::fromLatin1(text); };
+    return {
+        {"kontoplaan", make<AccountDlg>(), "Kontoplaan", true},
+        {"bilansi read", make<BalanceDlg>(s("B")), "Bilansiread", true},
+        {"kasumiaruande read", make<BalanceDlg>(s("P")), "Kasumiaruande read", true},
+        {"rahavoo read", make<BalanceDlg>(s("C")), "Rahavoogude aruande read", true},
+        {"artiklid", make<ItemDlg>(), "Artiklid", true},
+        {"kliendid", make<ClientDlg>(), "Kliendid", true},
+        {"osakonnad", make<DepartmentDlg>(), "Osakonnad", true},
+        {"projektid", make<ProjectDlg>(), "Projektid", true},
+        {"põhivara", make<FixAssetsDlg>(), "Põhivara", true},
+        {"põhivara liigid", make<FixAssetsTypeDlg>(), "Põhivara liik", true},
+        {"maksud", make<TaxDlg>(), "Maksud", true},
+        {"pangakontod", make<BankDlg>(), "Pangakontod", true},
+        {"ettevõte", make<OrganisationDlg>(), "Ettevõte", true},
+        {"müügiarved", make<DocListDlg>(s("A")), "Dokumentide nimekiri", true},
+        {"ostuarved", make<DocListDlg>(s("B")), "Dokumentide nimekiri", true},
+        {"lao sissetulekud", make<DocListDlg>(s("C")), "Dokumentide nimekiri", true},
+        {"lao väljaminekud", make<DocListDlg>(s("D")), "Dokumentide nimekiri", true},
+        {"maksekorraldused", make<PayDocListDlg>(s("E")), "Dokumentide nimekiri", true},
+        {"laekumised", make<PayDocListDlg>(s("F")), "Dokumentide nimekiri", true},
+        {"kassa väljaminekud", make<PayDocListDlg>(s("G")), "Dokumentide nimekiri", true},
+        {"kassa sissetulekud", make<PayDocListDlg>(s("H")), "Dokumentide nimekiri", true},
+        {"kanded", make<EntryListDlg>(s("I")), "Memoriaalorder", true},
+        {"sulgemiskanded", make<CEntryListDlg>(s("J")), "Perioodi sulgemine", true},
+        {"kontode algsaldod", make<AccountInitListDlg>(), "Kontode algsaldod", true},
+        {"artiklite algsaldod", make<ItemInitListDlg>(), "Artiklite algsaldod", true},
+        {"kulumi arvestused", make<DepreciationListDlg>(), "Põhivara kulum", true},
+        {"müügiarve", doc("A"), "Ostu- ja müügidokumendid", true},
+        {"ostuarve", doc("B"), "Ostu- ja müügidokumendid", true},
+        {"lao sissetulek", doc("C"), "Ostu- ja müügidokumendid", true},
+        {"lao väljaminek", doc("D"), "Ostu- ja müügidokumendid", true},
+        {"maksekorraldus", payDoc("E"), "Maksedokumendid", true},
+        {"laekumine", payDoc("F"), "Maksedokumendid", true},
+        {"kassa väljaminek", payDoc("G"), "Maksedokumendid", true},
+        {"kassa sissetulek", payDoc("H"), "Maksedokumendid", true},
+        {"kanne", entry("I"), "Memoriaalorder", true},
+        {"sulgemiskanne", entry("J"), "Perioodi sulgemine", true},
+        {"kontode algsaldo", [&docId] { return std::make_unique<AccountInitDocDlg>(docId); }, "Kontode algsaldod", true},
+        {"artiklite algsaldo", [&docId] { return std::make_unique<ItemInitDocDlg>(docId); }, "Artiklite algsaldod", true},
+        {"kulumi arvestus", [&docId] { return std::make_unique<DepreciationDocDlg>(docId); }, "Põhivara kulum", true},
+        {"kandenumbrid", make<EntryNoDlg>(), "Kandenumber", true},
+        {"käibeandmik", make<TBalanceReport>(), "Käibeandmik", false},
+        {"bilanss", make<BalanceReport>(), "Bilanss", false},
+        {"kasumiaruanne", make<ProfitReport>(), "Kasumiaruanne", false},
+        {"rahavood", make<CashFlowReport>(), "Rahavoogude aruanne", false},
+        {"päevaraamat", make<DayBookReport>(), "Päevaraamat", false},
+        {"müügireskontro", make<ClientLedgerReport>(s("A")), "Arvete reskontro", false},
+        {"ostureskontro", make<ClientLedgerReport>(s("B")), "Arvete reskontro", false},
+        {"kassaraamat", make<CashBookReport>(), "Kassaraamat", false},
+        {"pearaamat", make<LedgerReport>(), "Pearaamat", false},
+        {"laoseis", make<ItemStatusReport>(), "Laoseis", false},
+        {"lao käive", make<ItemTurnoverReport>(), "Lao käive", false},
+        {"põhivara seis", make<FixAssetsReport>(), "Põhivara seis", false},
+        {"käibedeklaratsioon", make<TaxReport>(), "Maksude aruanne", false},
+        {"aruanne",
+         [] {
+             auto report = std::make_unique<ReportDlg>();
+             report->Setup();
+             return report;
+         },
+         "Aruanne", true},
+        {"avaleht", make<MainPage>(), "Sisukord", true},
+        // The modal windows at their own size.
+        {"ettevõtte valik", make<OrgSelectDlg>(), "Vali ettevõte", true},
+        {"SEPA maksepäev", make<SepaPayDateDlg>(), "SEPA makse", true},
+    };
+}
+
+// The windows without help of their own.
+std::vector<Window> otherWindows(const Entries &entries)
+{
+    return {
+        {"kirjed", [&entries] { return std::make_unique<EntriesDlg>(entries, true); }, nullptr, false},
+        {"kirjed enne salvestamist", [&entries] { return std::make_unique<EntriesDlg>(entries, false); }, nullptr, false},
+        {"arvete tasumine", make<PaymentListDlg>(QStringLiteral("TARNIJA"), QStringLiteral("G"), QString(), false), nullptr,
+         false},
+        {"pangakonto valik", make<BankSelectDlg>(), nullptr, false},
+        {"raporti valik", make<ReportListDlg>(QStringLiteral("Raport")), nullptr, false},
+        {"maketi valik", make<OrgTemplateSelectDlg>(), nullptr, false},
+        {"periood", make<PeriodDlg>(), nullptr, false},
+        {"perioodi filter", make<PeriodFilterDlg>(FilterSettings()), nullptr, false},
+        {"kuupäev", make<EndDateDlg>(), nullptr, false},
+        {"otsi", make<FindDlg>(), nullptr, false},
+        {"vigade nimekiri", make<ErrListDlg>(), nullptr, false},
+        {"taastamine", make<BackUpRestore>(), nullptr, false},
+        {"import", make<ImportDlg>(), nullptr, false},
+    };
+}
+
+// The title of the topic the help window shows once it is up modally and
+// again after its tree took the focus (as "a|b" when they differ); "" when
+// open() opened no help window.
+QString topicShown(const std::function<void()> &open)
+{
+    QString shown;
+    QTimer watch;
+    watch.setSingleShot(true);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto *w = qobject_cast<HelpWindow *>(QApplication::activeModalWidget());
+        if (!w)
+            return;
+        shown = w->windowTitle();
+        w->tree()->clearFocus();
+        w->tree()->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        if (w->windowTitle() != shown)
+            shown += QLatin1Char('|') + w->windowTitle();
+        w->reject();
+    });
+    watch.start(0);
+    open();
+    QApplication::processEvents();
+    watch.stop();
+    return shown;
+}
+
+// The visible controls of the window that take Alt and a letter, by their key.
+QMap<QString, QStringList> accessKeys(QWidget *window)
+{
+    QMap<QString, QStringList> keys;
+    for (QAbstractButton *b : window->findChildren<QAbstractButton *>())
+        if (b->isVisible() && !b->shortcut().isEmpty())
+            keys[b->shortcut().toString()] << b->text();
+    return keys;
+}
+
+} // namespace
+
+// Each window's F1 and its "&Abi" open the topic of that window, and the topic
+// stays as the help window comes up and its tree takes the focus.
+TEST_F(WindowKeysTest, EveryWindowsHelpShowsItsOwnTopicAndKeepsIt)
+{
+    installHelpWindow();
+    qint64 docId = -1;
+    MainWindowArea area;
+    QSet<QString> titles;
+    for (const HelpTopic &t : helpTopics())
+        titles.insert(t.title);
+    for (const Window &w : helpWindows(docId)) {
+        SCOPED_TRACE(w.name);
+        ASSERT_TRUE(titles.contains(QString::fromUtf8(w.topic)));
+        std::unique_ptr<QWidget> window = w.make();
+        ASSERT_TRUE(area.open(*window));
+        if (w.f1)
+            EXPECT_EQ(topicShown([] { keyToFocus(Qt::Key_F1); }).toStdString(), w.topic) << "F1";
+        else
+            EXPECT_EQ(topicShown([] { keyToFocus(Qt::Key_F1); }).toStdString(), "") << "F1";
+        QAbstractButton *help = window->findChild<QAbstractButton *>(QStringLiteral("helpBtn"));
+        if (!help)
+            help = window->findChild<QAbstractButton *>(QStringLiteral("helpButton"));
+        ASSERT_NE(help, nullptr);
+        EXPECT_EQ(topicShown([help] { help->click(); }).toStdString(), w.topic) << "Abi";
+        window.reset();
+    }
+}
+
+// A letter two visible controls of a window share only moves the focus
+// between them; the window gives it to one control where a button owns it.
+TEST_F(WindowKeysTest, NoTwoControlsOfAWindowShareAnAccessKey)
+{
+    qint64 docId = -1;
+    Entries entries;
+    entries.lines.push_back(EntryLine{});
+    std::vector<Window> windows = helpWindows(docId);
+    for (Window &w : otherWindows(entries))
+        windows.push_back(std::move(w));
+    MainWindowArea area;
+    QStringList shared;
+    for (const Window &w : windows) {
+        std::unique_ptr<QWidget> window = w.make();
+        ASSERT_TRUE(area.open(*window)) << w.name;
+        const QMap<QString, QStringList> keys = accessKeys(window->window());
+        for (auto it = keys.begin(); it != keys.end(); ++it)
+            if (it.value().size() > 1)
+                shared << QStringLiteral("%1: %2 %3").arg(QString::fromUtf8(w.name), it.key(), it.value().join(QLatin1Char(',')));
+    }
+    EXPECT_EQ(shared, QStringList());
+}
+
+// "&Arvuta" runs at Alt+A in the lists that have it, beside "&Abi".
+TEST_F(WindowKeysTest, AltAPressesArvutaInEveryListThatHasIt)
+{
+    const struct {
+        const char *name;
+        std::function<std::unique_ptr<QWidget>()> make;
+    } lists[] = {
+        {"sulgemiskanded", make<CEntryListDlg>(QStringLiteral("J"))},
+        {"kontode algsaldod", make<AccountInitListDlg>()},
+        {"artiklite algsaldod", make<ItemInitListDlg>()},
+        {"kulumi arvestused", make<DepreciationListDlg>()},
+    };
+    // Whatever the run asks in a window of its own is cancelled.
+    QTimer cancel;
+    QObject::connect(&cancel, &QTimer::timeout, [] {
+        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            d->reject();
+    });
+    cancel.start(0);
+    MainWindowArea area;
+    for (const auto &l : lists) {
+        SCOPED_TRACE(l.name);
+        std::unique_ptr<QWidget> window = l.make();
+        ASSERT_TRUE(area.open(*window));
+        auto *arvuta = window->findChild<QAbstractButton *>(QStringLiteral("generateBtn"));
+        ASSERT_NE(arvuta, nullptr);
+        EXPECT_EQ(arvuta->text(), QStringLiteral("&Arvuta"));
+        auto *abi = window->findChild<QAbstractButton *>(QStringLiteral("helpBtn"));
+        ASSERT_NE(abi, nullptr);
+        EXPECT_EQ(abi->text(), QStringLiteral("&Abi"));
+        EXPECT_TRUE(abi->focusPolicy() & Qt::TabFocus) << "Tab still reaches it";
+        int runs = 0;
+        QObject::connect(arvuta, &QAbstractButton::clicked, [&runs] { ++runs; });
+        keyToFocus(Qt::Key_A, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&runs] { return runs == 1; }));
+        window.reset();
+    }
+}
