@@ -3,6 +3,7 @@
 #include "data/frame.h"
 #include "data/globals.h"
 #include "ui/grid.h"
+#include "ui/placement.h"
 
 #include <QWidget>
 
@@ -14,7 +15,7 @@ void restoreDialogState(QWidget &window, GridCtrl &grid, int slot)
     QByteArray geometry;
     QString columns;
     if (frame::loadFromString(state, [&](FrameReader &r) { return r.bytes(geometry) && r.text(columns); })) {
-        window.restoreGeometry(geometry);
+        restorePlacement(window, geometry);
         grid.LoadFromString(columns);
     }
 }

@@ -4,6 +4,7 @@
 #include "help/helptopics.h"
 #include "ui/help.h"
 #include "ui/lodrekimg.h"
+#include "ui/placement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -215,7 +216,7 @@ bool HelpWindow::restoreState(const QString &state)
     m_zoom = zoom;
     applyZoom();
     m_splitter->restoreState(*splitterState);
-    restoreGeometry(*geometry);
+    restorePlacement(*this, *geometry);
     return true;
 }
 

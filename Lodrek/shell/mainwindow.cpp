@@ -10,6 +10,7 @@
 #include "ui/lookups.h"
 #include "ui/messages.h"
 #include "ui/panel.h"
+#include "ui/placement.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -169,15 +170,7 @@ bool Lodrek::applyPlacement(const QString &text)
     });
     if (!ok || width < minimumWidth() || height < minimumHeight() || width > 20000 || height > 20000)
         return false;
-    QRect r(x, y, width, height);
-    // A placement on a screen that is no longer there keeps its size only.
-    bool onScreen = false;
-    for (const QScreen *s : QGuiApplication::screens())
-        onScreen = onScreen || s->availableGeometry().intersects(r);
-    if (onScreen)
-        setGeometry(r);
-    else
-        resize(r.size());
+    restorePlacement(*this, QRect(x, y, width, height));
     m_maximized = maximized;
     return true;
 }

@@ -239,12 +239,12 @@ TEST_F(MainWindowTest, PlacementComesBackAndSlot28IsNeverStored)
     Params().setSlot(40, QStringLiteral("põhivara liigid"));
     {
         Lodrek w;
-        w.setGeometry(30, 40, 800, 600);
+        w.setGeometry(30, 40, 700, 600);
     }
     Params().clear();
     {
         Lodrek w;
-        EXPECT_EQ(w.size(), QSize(800, 600));
+        EXPECT_EQ(w.geometry(), QRect(30, 40, 700, 600));
         EXPECT_TRUE(Params().slot(28).isEmpty());
         EXPECT_EQ(Params().slot(40), "põhivara liigid");
     }

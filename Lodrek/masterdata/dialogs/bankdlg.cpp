@@ -7,6 +7,7 @@
 #include "ui/lodrekimg.h"
 #include "ui/lookups.h"
 #include "ui/messages.h"
+#include "ui/placement.h"
 
 #include <QByteArray>
 #include <QKeyEvent>
@@ -111,7 +112,7 @@ void BankSelectDlg::LoadState(const QString &state)
     const qsizetype nl = state.indexOf(QLatin1Char('\n'));
     if (nl < 0)
         return; // not ours: the defaults stay
-    restoreGeometry(QByteArray::fromBase64(state.left(nl).toLatin1()));
+    restorePlacement(*this, QByteArray::fromBase64(state.left(nl).toLatin1()));
     gridCtrl.LoadFromString(state.mid(nl + 1));
 }
 

@@ -6,6 +6,7 @@
 #include "forms/formbuilder.h"
 #include "ui/lodrekimg.h"
 #include "ui/messages.h"
+#include "ui/placement.h"
 #include "core/periodpresets.h"
 
 #include <QKeyEvent>
@@ -345,6 +346,6 @@ void PaymentListDlg::restoreState()
     const qsizetype bar = state.indexOf(QLatin1Char('|'));
     if (bar < 0)
         return;
-    restoreGeometry(QByteArray::fromBase64(state.left(bar).toLatin1()));
+    restorePlacement(*this, QByteArray::fromBase64(state.left(bar).toLatin1()));
     gridCtrl.LoadFromString(state.mid(bar + 1));
 }

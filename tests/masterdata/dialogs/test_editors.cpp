@@ -13,6 +13,7 @@
 #include "ui/reporttesthelpers.h"
 #include "shell/columnbuttons.h"
 #include "forms/smalldialogs.h"
+#include "ui/keptplacement.h"
 #include "ui/lookups.h"
 
 #include <QFile>
@@ -284,6 +285,21 @@ TEST_F(EditorsTest, BankPickerListsAccountsAndKeepsItsState)
     BankSelectDlg none;
     EXPECT_EQ(none.GetCount(), 0);
     EXPECT_EQ(none.GetAccountNo(), QString());
+}
+
+// Kept on a larger screen, the picker opens whole on a smaller one.
+TEST_F(EditorsTest, BankPickerKeptPlacementOpensWhole)
+{
+    keptplacement::expectOpensWhole({"the bank account picker",
+                                     [](const QRect &r) {
+                                         BankSelectDlg pick; // keeps its placement as it goes
+                                         pick.setGeometry(r);
+                                         return pick.geometry();
+                                     },
+                                     [](const keptplacement::Check &check) {
+                                         BankSelectDlg pick;
+                                         check(pick);
+                                     }});
 }
 
 TEST_F(EditorsTest, CompanyDataSavesRowOneAndFollowsOrgDataOnlyWhenStored)

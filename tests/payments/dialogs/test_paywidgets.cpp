@@ -18,6 +18,7 @@
 #include "ui/messages.h"
 #include "ui/lookups.h"
 #include "ui/reportdlg.h"
+#include "ui/keptplacement.h"
 #include "ui/uitest.h"
 
 #include <QApplication>
@@ -314,6 +315,24 @@ TEST_F(PayWidgets, PickerBoundsTicksAndOverdueRows)
     g.TickRow(2, false);
     EXPECT_EQ(g.paySum.text(), QStringLiteral("50,00"));
     EXPECT_EQ(credit, g.Invoices().front().id);
+}
+
+// Kept on a larger screen, the invoice picker opens whole on a smaller one.
+TEST_F(PayWidgets, PickerKeptPlacementOpensWhole)
+{
+    invoice(QStringLiteral("B"), QStringLiteral("O-1"), 50, QStringLiteral("TARNIJA"));
+    const auto picker = [] {
+        return std::make_unique<PaymentListDlg>(QStringLiteral("TARNIJA"), QStringLiteral("G"), QStringLiteral("R-1"), false);
+    };
+    keptplacement::expectOpensWhole({"the invoice picker",
+                                     [&](const QRect &r) {
+                                         const auto p = picker();
+                                         p->setGeometry(r);
+                                         const QRect held = p->geometry();
+                                         p->Finish(IDCANCEL); // keeps its placement
+                                         return held;
+                                     },
+                                     [&](const keptplacement::Check &check) { check(*picker()); }});
 }
 
 TEST_F(PayWidgets, PaymentOrderTakesOneReferenceNumber)
