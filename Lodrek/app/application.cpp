@@ -23,6 +23,7 @@
 #include "ui/qttexts.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFont>
 #include <QLocale>
 #include <csignal>
@@ -80,6 +81,14 @@ int runLodrek(const QString &lockFolder)
         return 0;
     case InstanceLock::Result::Acquired:
         break;
+    }
+    // Another user's copy (or one with another runtime folder) on the same
+    // books is found by the folder's own lock. A folder where that lock
+    // cannot be had (read-only, no locks there) keeps the user's check alone.
+    InstanceLock books = InstanceLock::forBooks(QDir::currentPath());
+    if (books.acquire() == InstanceLock::Result::AlreadyRunning) {
+        PromptOK(QStringLiteral("Programm juba töötab"));
+        return 0;
     }
     // No other copy runs, so no import is under way: what a cut-off one left goes.
     removeImportLeftovers();

@@ -8,7 +8,7 @@
 
 bool isPlainFileName(const QString &name)
 {
-    if (name.isEmpty() || name == u"." || name == u"..")
+    if (name.isEmpty() || name == u"." || name == u".." || name == kFolderLockFile)
         return false;
     for (const QChar c : name) {
         const char16_t u = c.unicode();

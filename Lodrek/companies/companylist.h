@@ -10,11 +10,15 @@
 // current directory, as the program keeps all its files there.
 
 inline const QString kCompanyListFile = QStringLiteral("Lodrek_dblist.xml");
+// The file a running copy of the program locks in its folder of books. It is
+// no company's: nothing names it, backs it up, restores or imports over it.
+inline const QString kFolderLockFile = QStringLiteral("Lodrek.lock");
 
 // True for a name that stays inside the program's folder: not empty, no
 // folder separator, no drive or stream colon, not "." or "..", no control
-// character. Names that come from a company list or an archive are used only
-// when this holds, as both may have been brought in from elsewhere.
+// character, not the running copy's lock file. Names that come from a company
+// list or an archive are used only when this holds, as both may have been
+// brought in from elsewhere.
 bool isPlainFileName(const QString &name);
 
 // The leading decimal number of a text: leading blanks skipped, an optional

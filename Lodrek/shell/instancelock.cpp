@@ -1,5 +1,7 @@
 #include "shell/instancelock.h"
 
+#include "companies/companylist.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +10,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 QString InstanceLock::defaultFolder()
@@ -19,8 +22,15 @@ QString InstanceLock::defaultFolder()
 }
 
 InstanceLock::InstanceLock(const QString &folder)
-    : m_fileName(QDir(folder.isEmpty() ? defaultFolder() : folder).filePath(QStringLiteral("__LODREK_EXE__.lock")))
+    : InstanceLock(QDir(folder.isEmpty() ? defaultFolder() : folder).filePath(QStringLiteral("__LODREK_EXE__.lock")), Kind::User)
 {}
+
+InstanceLock::InstanceLock(const QString &fileName, Kind kind) : m_fileName(fileName), m_kind(kind) {}
+
+InstanceLock InstanceLock::forBooks(const QString &folder)
+{
+    return InstanceLock(QDir(folder).filePath(kFolderLockFile), Kind::Books);
+}
 
 InstanceLock::~InstanceLock() { release(); }
 
@@ -30,12 +40,19 @@ InstanceLock::Result InstanceLock::acquire()
         return Result::Acquired;
     const QByteArray path = QFile::encodeName(m_fileName);
     // The file is only the thing the lock hangs on: it is never read, and
-    // its contents, whoever left them, play no part.
-    int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // its contents, whoever left them, play no part. A link or a pipe in its
+    // place is not followed or waited on: it is no lock file of the program's.
+    constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+    int fd = ::open(path.constData(), O_RDWR | O_CREAT | kFlags, 0600);
     if (fd < 0 && errno == EACCES)
-        fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC); // a lock needs no write access
+        fd = ::open(path.constData(), O_RDONLY | kFlags); // a lock needs no write access
     if (fd < 0)
         return Result::Failed;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return Result::Failed;
+    }
     int rc;
     do {
         rc = ::flock(fd, LOCK_EX | LOCK_NB);
@@ -46,11 +63,18 @@ InstanceLock::Result InstanceLock::acquire()
         return held ? Result::AlreadyRunning : Result::Failed;
     }
     m_fd = fd;
-    // For a person looking at the file: which process holds it. Failing to
-    // write this changes nothing about the lock.
-    if (::ftruncate(fd, 0) == 0) {
-        const QByteArray who = QByteArray::number(qint64(::getpid())) + '\n';
-        [[maybe_unused]] const ssize_t n = ::write(fd, who.constData(), size_t(who.size()));
+    // Only a file of this user's is touched: another's stays as it is.
+    if (st.st_uid == ::geteuid()) {
+        // Every user who keeps books in the folder must be able to open the
+        // folder's lock to find it held, whatever the creator's umask.
+        if (m_kind == Kind::Books)
+            ::fchmod(fd, 0644);
+        // For a person looking at the file: which process holds it. Failing
+        // to write this changes nothing about the lock.
+        if (::ftruncate(fd, 0) == 0) {
+            const QByteArray who = QByteArray::number(qint64(::getpid())) + '\n';
+            [[maybe_unused]] const ssize_t n = ::write(fd, who.constData(), size_t(who.size()));
+        }
     }
     return Result::Acquired;
 }

@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "apptest.h"
+#include "companies/companylist.h"
 #include "data/savefile.h"
 #include "shell/instancelock.h"
 #include "ui/messages.h"
@@ -11,9 +12,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -23,6 +27,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 // A second start while the first copy runs says so and ends without reading
 // or writing any file of the running copy.
@@ -136,6 +141,9 @@ TEST(Startup, StartRemovesWhatCutOffImportsLeft)
     ASSERT_EQ(before.size(), 4);
 
     // Seen as the company selection comes up over the main window.
+    // The running copy's lock of the folder is its own, as its settings are.
+    kept << QStringLiteral("./Lodrek.lock");
+    kept.sort();
     QStringList atStart;
     EXPECT_TRUE(runThroughSelection(lockDir.path(), [&](QDialog *) { atStart = everything(); }));
     EXPECT_EQ(atStart, kept);
@@ -161,6 +169,160 @@ TEST(Startup, SecondCopyLeavesTheRunningCopysImportAlone)
     }
     EXPECT_TRUE(QFileInfo::exists(QStringLiteral(".Lodrek-import-Ab12Cd/Lodrek0001.db")));
     QDir::setCurrent(old);
+}
+
+namespace {
+
+// Every entry under the current directory with what it is: a file's bytes,
+// a link's target, a folder, a pipe.
+QMap<QString, QByteArray> folderState()
+{
+    QMap<QString, QByteArray> state;
+    for (const QString &name : everything()) {
+        const QFileInfo info(name);
+        if (info.isSymLink())
+            state[name] = "link " + QFile::encodeName(info.symLinkTarget());
+        else if (info.isDir())
+            state[name] = "folder";
+        else if (!info.isFile())
+            state[name] = "other";
+        else if (QFile f(name); f.open(QIODevice::ReadOnly))
+            state[name] = f.readAll();
+        else
+            state[name] = "unreadable";
+    }
+    return state;
+}
+
+// Holds the lock of the folder of books current as another running copy
+// does: in this process through a descriptor of its own, or in another
+// process (flock(1)), as another user's copy would.
+class OtherCopy {
+public:
+    explicit OtherCopy(bool ownProcess) : m_lock(InstanceLock::forBooks(QDir::currentPath()))
+    {
+        if (ownProcess) {
+            m_held = m_lock.acquire() == InstanceLock::Result::Acquired;
+            return;
+        }
+        const QString flock = QStandardPaths::findExecutable(QStringLiteral("flock"));
+        if (flock.isEmpty())
+            return;
+        m_process.start(
+            flock, {QStringLiteral("-o"), m_lock.fileName(), QStringLiteral("-c"), QStringLiteral("echo $$; exec sleep 60")});
+        m_held = m_process.waitForReadyRead(10000);
+        m_waiter = m_process.readAllStandardOutput().trimmed().toLongLong();
+    }
+    ~OtherCopy()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.kill();
+        m_process.waitForFinished(10000);
+        if (m_waiter > 1)
+            ::kill(pid_t(m_waiter), SIGKILL);
+    }
+    OtherCopy(const OtherCopy &) = delete;
+    OtherCopy &operator=(const OtherCopy &) = delete;
+    bool held() const { return m_held; }
+
+private:
+    InstanceLock m_lock;
+    QProcess m_process;
+    qint64 m_waiter = 0;
+    bool m_held = false;
+};
+
+} // namespace
+
+// A copy started on books another copy keeps, whoever runs it and whatever
+// its runtime folder, says so and ends; no file of the folder changes, and
+// the first copy keeps its lock.
+TEST(Startup, SecondCopyOnTheSameBooksEndsWhateverItsRuntimeFolder)
+{
+    for (const bool ownProcess : {true, false}) {
+        SCOPED_TRACE(ownProcess ? "another copy in this process" : "another process");
+        QTemporaryDir lockDir, workDir;
+        const QString old = QDir::currentPath();
+        QDir::setCurrent(workDir.path());
+        // Books there: the list of companies, which a second copy would write whole.
+        ASSERT_TRUE(writeCompanyList({{QStringLiteral("0001"), QStringLiteral("Firma"), QStringLiteral("Lodrek0001.db")}}));
+        {
+            OtherCopy running(ownProcess);
+            if (!running.held()) {
+                QDir::setCurrent(old);
+                GTEST_SKIP() << "flock(1) not installed";
+            }
+            const QMap<QString, QByteArray> before = folderState();
+            {
+                // Run as a user would, who closes whatever window comes up.
+                ScriptedDialogs dialogs;
+                EXPECT_FALSE(runThroughSelection(lockDir.path(), {}));
+                EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Programm juba töötab")});
+            }
+            EXPECT_EQ(folderState(), before);
+            InstanceLock third = InstanceLock::forBooks(QDir::currentPath());
+            EXPECT_EQ(third.acquire(), InstanceLock::Result::AlreadyRunning);
+        }
+        QDir::setCurrent(old);
+    }
+}
+
+// A copy on books of its own starts while another copy keeps other books.
+TEST(Startup, ACopyOnBooksOfItsOwnStarts)
+{
+    QTemporaryDir lockDir, otherBooks, workDir;
+    const QString old = QDir::currentPath();
+    QDir::setCurrent(otherBooks.path());
+    InstanceLock running = InstanceLock::forBooks(QDir::currentPath());
+    ASSERT_EQ(running.acquire(), InstanceLock::Result::Acquired);
+    QDir::setCurrent(workDir.path());
+    EXPECT_TRUE(runThroughSelection(lockDir.path(), {}));
+    EXPECT_TRUE(running.isHeld());
+    QDir::setCurrent(old);
+}
+
+// Where the folder's lock cannot be had (its name taken by a folder, a link
+// or a pipe), the program starts on the user's check alone, which still
+// refuses a second copy, and what holds the name stays as it was.
+TEST(Startup, BooksWhoseLockCannotBeHadStartOnTheUsersCheck)
+{
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(QStringLiteral("oma.txt"));
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("kasutaja oma fail\n");
+    }
+    const std::pair<const char *, std::function<bool()>> cases[] = {
+        {"a folder", [] { return QDir().mkdir(QStringLiteral("Lodrek.lock")); }},
+        {"a link", [&target] { return QFile::link(target, QStringLiteral("Lodrek.lock")); }},
+        {"a pipe", [] { return ::mkfifo("Lodrek.lock", 0644) == 0; }},
+    };
+    for (const auto &[what, make] : cases) {
+        SCOPED_TRACE(what);
+        QTemporaryDir lockDir, workDir;
+        const QString old = QDir::currentPath();
+        QDir::setCurrent(workDir.path());
+        ASSERT_TRUE(make());
+        const QFileInfo before(QStringLiteral("Lodrek.lock"));
+        EXPECT_TRUE(runThroughSelection(lockDir.path(), {}));
+        const QFileInfo after(QStringLiteral("Lodrek.lock"));
+        EXPECT_EQ(after.isSymLink(), before.isSymLink());
+        EXPECT_EQ(after.isDir(), before.isDir());
+        EXPECT_EQ(after.isFile(), before.isFile());
+        {
+            InstanceLock running(lockDir.path());
+            ASSERT_EQ(running.acquire(), InstanceLock::Result::Acquired);
+            ScriptedDialogs dialogs;
+            EXPECT_EQ(runLodrek(lockDir.path()), 0);
+            EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Programm juba töötab")});
+        }
+        QDir::setCurrent(old);
+    }
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("kasutaja oma fail\n"));
 }
 
 // Under a file-size limit the signal of a write past it would end the

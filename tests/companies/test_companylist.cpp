@@ -111,9 +111,21 @@ TEST(CompanyListNumbers, LeadingNumber)
 TEST(CompanyListNames, PlainFileNames)
 {
     const std::pair<const char *, bool> cases[] = {
-        {"Lodrek0001.db", true}, {"Firma üks.db", true}, {"a..b.db", true},   {"", false},       {".", false},
-        {"..", false},           {"../x", false},        {"/etc/x", false},   {"a/b.db", false}, {"a\\b.db", false},
-        {"C:x.db", false},       {"..\\x", false},       {"a\x01.db", false}, {"a\nb", false},
+        {"Lodrek0001.db", true},
+        {"Firma üks.db", true},
+        {"a..b.db", true},
+        {"", false},
+        {".", false},
+        {"..", false},
+        {"../x", false},
+        {"/etc/x", false},
+        {"a/b.db", false},
+        {"a\\b.db", false},
+        {"C:x.db", false},
+        {"..\\x", false},
+        {"a\x01.db", false},
+        {"a\nb", false},
+        {"Lodrek.lock", false}, // the running copy's lock: no company's file
     };
     for (const auto &[name, plain] : cases)
         EXPECT_EQ(isPlainFileName(QString::fromUtf8(name)), plain) << name;

@@ -3,12 +3,20 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDevice>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 TEST(InstanceLock, SecondCopyFindsTheFirstRunningUntilItEnds)
 {
@@ -102,4 +110,73 @@ TEST(InstanceLock, LockOfARunningProcessRefusesAndEndsWithIt)
     if (waiter > 1)
         ::kill(pid_t(waiter), SIGKILL);
     EXPECT_EQ(lock.acquire(), InstanceLock::Result::Acquired);
+}
+
+// The lock of a folder of books is found held by every user who keeps books
+// there, whatever the umask of the user whose copy made it: another user
+// opens the file and finds it locked.
+TEST(InstanceLock, BooksLockIsFoundHeldByAnotherUser)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QFile::setPermissions(dir.path(),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                          | QFileDevice::ReadOther | QFileDevice::ExeOther | QFileDevice::ReadGroup
+                                          | QFileDevice::ExeGroup));
+    const mode_t umaskBefore = ::umask(077);
+    InstanceLock lock = InstanceLock::forBooks(dir.path());
+    const InstanceLock::Result result = lock.acquire();
+    ::umask(umaskBefore);
+    ASSERT_EQ(result, InstanceLock::Result::Acquired);
+    EXPECT_EQ(QFileInfo(lock.fileName()).fileName(), QStringLiteral("Lodrek.lock"));
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(lock.fileName()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0044, 0044u);
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user can be taken only by root";
+    // A child process as another user ("nobody") tries the lock as its copy would.
+    const QByteArray path = QFile::encodeName(lock.fileName());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(3);
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            ::_exit(2);
+        ::_exit(::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: the file did not open, 1: not found held, 3: no other user";
+}
+
+// A name in the lock's place that is no file of the program's (a link, a
+// pipe, a folder) is neither followed nor waited on nor changed.
+TEST(InstanceLock, BooksLockNeverFollowsOrWaitsOnWhatHoldsItsName)
+{
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(QStringLiteral("oma.txt"));
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("kasutaja oma fail\n");
+    }
+    const std::pair<const char *, std::function<bool(const QString &)>> cases[] = {
+        {"a link to a file", [&target](const QString &name) { return QFile::link(target, name); }},
+        {"a dangling link",
+         [&elsewhere](const QString &name) { return QFile::link(elsewhere.filePath(QStringLiteral("puudub")), name); }},
+        {"a pipe", [](const QString &name) { return ::mkfifo(QFile::encodeName(name).constData(), 0644) == 0; }},
+        {"a folder", [](const QString &name) { return QDir().mkdir(name); }},
+    };
+    for (const auto &[what, make] : cases) {
+        QTemporaryDir dir;
+        InstanceLock lock = InstanceLock::forBooks(dir.path());
+        ASSERT_TRUE(make(lock.fileName())) << what;
+        EXPECT_EQ(lock.acquire(), InstanceLock::Result::Failed) << what;
+        EXPECT_FALSE(QFileInfo::exists(elsewhere.filePath(QStringLiteral("puudub")))) << what;
+    }
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("kasutaja oma fail\n"));
 }
