@@ -69,8 +69,8 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
 
     ZipReader zip;
     if (!zip.open(archive))
-        return unchanged(io, withWriteFailure(archivetext::notOpened(QFileInfo(archive).fileName(), zip.notAnArchive()),
-                                              zip.readFailure()));
+        return unchanged(
+            io, withWriteFailure(archivetext::notOpened(QFileInfo(archive).fileName(), zip.notAnArchive()), zip.readFailure()));
     QStringList names;
     for (const ZipReader::Entry &entry : zip.entries()) {
         if (entry.folder)

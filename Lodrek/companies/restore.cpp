@@ -39,8 +39,7 @@ bool openArchive(ZipReader &zip, const QString &archive, const std::function<boo
                  const TaskIo &io)
 {
     if (!zip.open(archive)) {
-        io.warn(withWriteFailure(archivetext::notOpened(QFileInfo(archive).fileName(), zip.notAnArchive()),
-                                 zip.readFailure()));
+        io.warn(withWriteFailure(archivetext::notOpened(QFileInfo(archive).fileName(), zip.notAnArchive()), zip.readFailure()));
         return false;
     }
     qint64 needed = 0;

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QStorageInfo>
 #include <QStringDecoder>
+#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 #include <zip.h>
@@ -49,7 +50,9 @@ bool ZipReader::open(const QString &path)
     int error = 0;
     const int fd = openRegularFile(path, &error);
     if (fd < 0) {
-        m_readFailure = fileReadFailure(path, error);
+        // A missing archive is told by its name alone.
+        if (error != ENOENT)
+            m_readFailure = fileReadFailure(path, error);
         return false;
     }
     // libzip takes a descriptor it is given only when the archive opens: each

@@ -42,8 +42,8 @@ public:
     // After a failed open(): the file read, but it is no ZIP archive or one
     // too damaged to list; false when the file itself could not be read.
     bool notAnArchive() const { return m_notAnArchive; }
-    // After a failed open(): fileReadFailure() of the file when it did not
-    // open at all, else "".
+    // After a failed open(): fileReadFailure() of a file that is there and
+    // did not open at all (one that is no regular file), else "".
     QString readFailure() const { return m_readFailure; }
     void close();
 

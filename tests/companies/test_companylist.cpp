@@ -454,7 +454,9 @@ TEST_F(CompanyList, ListThatCannotBeKeptAsideIsNotWrittenOver)
     list.addRow(QString());
     const auto result = list.save();
     EXPECT_FALSE(result.listWritten);
-    EXPECT_EQ(result.warnings, QStringList{companytext::listWriteFailed()});
+    EXPECT_EQ(
+        result.warnings,
+        QStringList{companytext::listWriteFailed() + QStringLiteral("\nFaili Lodrek_dblist.xml ei saanud lugeda: see on kaust")});
     EXPECT_TRUE(QFileInfo(kCompanyListFile).isDir());
 }
 

@@ -90,10 +90,10 @@ TEST(SaveFileAtomic, SystemReasonsInEstonian)
         int error;
         const char *reason;
     };
-    for (const Case &c : {Case{ENOSPC, "kettal pole ruumi"}, Case{EFBIG, "fail on liiga suur"}, Case{EACCES, "puudub õigus"},
-                          Case{EPERM, "puudub õigus"}, Case{EROFS, "ketas on ainult lugemiseks"}, Case{EIO, "kettaviga"},
-                          Case{ENOENT, "kausta pole olemas"}, Case{EISDIR, "see on kaust"},
-                          Case{kNotRegularFile, "see ei ole tavaline fail"}})
+    for (const Case &c :
+         {Case{ENOSPC, "kettal pole ruumi"}, Case{EFBIG, "fail on liiga suur"}, Case{EACCES, "puudub õigus"},
+          Case{EPERM, "puudub õigus"}, Case{EROFS, "ketas on ainult lugemiseks"}, Case{EIO, "kettaviga"},
+          Case{ENOENT, "kausta pole olemas"}, Case{EISDIR, "see on kaust"}, Case{kNotRegularFile, "see ei ole tavaline fail"}})
         EXPECT_EQ(fileErrorReason(c.error), QString::fromUtf8(c.reason)) << c.error;
     // Another reason in the system's own words.
     EXPECT_EQ(fileErrorReason(EXDEV), QString::fromLocal8Bit(std::system_category().message(EXDEV).c_str()));

@@ -85,8 +85,7 @@ private:
         m_reader = ::open(m_path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         do {
             char buffer[65536];
-            while (m_reader >= 0 && ::read(m_reader, buffer, sizeof buffer) > 0) {
-            }
+            while (m_reader >= 0 && ::read(m_reader, buffer, sizeof buffer) > 0) {}
             // A writer that comes and goes for a waiting reader: it reads the end.
             const int writer = ::open(m_path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
             if (writer >= 0)
