@@ -222,3 +222,13 @@ TEST_F(SpecialFiles, JournalThatIsNoRegularFileIsNamedAndLeftAsItIs)
          {companytext::copyFailed(QStringLiteral("Lodrek0003.db")) + u'\n' + notRegular("lugeda", journal)}},
     });
 }
+
+// The company list is read by every task first: one that is a pipe is named,
+// never waited on.
+TEST_F(SpecialFiles, CompanyListThatIsNoRegularFileIsNamedUnread)
+{
+    check({{"company list",
+            kCompanyListFile,
+            [] { return QStringList{readCompanyList().error}; },
+            {notRegular("lugeda", kCompanyListFile)}}});
+}
