@@ -308,6 +308,10 @@ namespace {
 // after the file the link points to.
 void makeLinkedCrashedCompany()
 {
+    // Afresh: what an earlier case left goes.
+    QFile::remove(QStringLiteral("Lodrek1.db"));
+    QFile::remove(QStringLiteral("orig.db"));
+    ASSERT_TRUE(QDir(QStringLiteral("store")).removeRecursively());
     ASSERT_TRUE(QDir().mkpath(QStringLiteral("store")));
     makeCrashedCopy(QStringLiteral("orig.db"), 3000, QStringLiteral("store/t.db"));
     ASSERT_TRUE(QFile::link(QStringLiteral("store/t.db"), QStringLiteral("Lodrek1.db")));
@@ -351,9 +355,6 @@ TEST_F(ArchiveSafety, LinkedCompanyWithAHotJournalBesideItsTargetOpensToTheArchi
     };
     for (const Run &r : runs) {
         SCOPED_TRACE(r.what);
-        QFile::remove(QStringLiteral("Lodrek1.db"));
-        QFile::remove(QStringLiteral("orig.db"));
-        ASSERT_TRUE(QDir(QStringLiteral("store")).removeRecursively());
         makeLinkedCrashedCompany();
         Told told;
         EXPECT_TRUE(r.run(told)) << told.texts().join(u'|').toStdString();
@@ -427,9 +428,6 @@ TEST_F(ArchiveSafety, LinkedCompanyWhoseTargetIsGoneOpensToTheArchivesBooksOrIsL
     };
     for (const Run &r : runs) {
         SCOPED_TRACE(r.what);
-        QFile::remove(QStringLiteral("Lodrek1.db"));
-        QFile::remove(QStringLiteral("orig.db"));
-        ASSERT_TRUE(QDir(QStringLiteral("store")).removeRecursively());
         ASSERT_TRUE(writeCompanyList({{QStringLiteral("1"), QStringLiteral("A"), QStringLiteral("Lodrek1.db")}}));
         makeLinkedCrashedCompany();
         ASSERT_TRUE(QFile::remove(QStringLiteral("store/t.db")));
