@@ -405,8 +405,6 @@ bool FileReplacement::commit()
     return m_error == 0;
 }
 
-bool FileReplacement::isSequential() const { return false; }
-
 bool FileReplacement::seek(qint64 pos)
 {
     if (m_fd < 0 || ::lseek(m_fd, off_t(pos), SEEK_SET) < 0)

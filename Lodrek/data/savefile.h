@@ -78,7 +78,6 @@ public:
     bool open(OpenMode mode) override;
     // Drops the write, as cancel() does: only commit() keeps it.
     void close() override;
-    bool isSequential() const override;
     bool seek(qint64 pos) override;
     qint64 size() const override;
     bool resize(qint64 size);
