@@ -7,11 +7,13 @@
 #include "companies/zipstream.h"
 #include "companies/journals.h"
 #include "data/globals.h"
+#include "data/readfile.h"
 #include "data/savefile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 
 BackupFiles backupFileList()
 {
@@ -69,6 +71,8 @@ bool archiveReadsBack(const QString &archive, const QList<std::pair<QString, qin
     return true;
 }
 
+QString notOpenedText(const QString &file) { return QStringLiteral("Faili ei õnnestunud avada: ") + file; }
+
 QString writeFailedText(const QString &archivePath, const QString &failure)
 {
     return withWriteFailure(QStringLiteral("Varukoopia kirjutamine ebaõnnestus, varukoopiat ei tehtud: ") + archivePath, failure);
@@ -114,8 +118,10 @@ bool WriteBackup(const QString &archivePath, const QStringList &files, const Tas
                 missed << file;
                 continue;
             }
-            if (!QFileInfo(file).isFile()) {
-                io.warn(QStringLiteral("Faili ei õnnestunud avada") + file);
+            // A pipe named like a company is not waited on, nor is it asked
+            // to SQLite.
+            if (const int status = regularFileStatus(file)) {
+                io.warn(status == ENOENT ? notOpenedText(file) : fileReadFailure(file, status));
                 missed << file;
                 continue;
             }
@@ -129,8 +135,9 @@ bool WriteBackup(const QString &archivePath, const QStringList &files, const Tas
                 continue;
             }
             QFile in(file);
-            if (!in.open(QIODevice::ReadOnly)) {
-                io.warn(QStringLiteral("Faili ei õnnestunud avada") + file);
+            QString unread;
+            if (!openRegularFile(in, &unread)) {
+                io.warn(unread);
                 missed << file;
                 continue;
             }

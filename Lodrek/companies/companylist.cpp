@@ -1,5 +1,6 @@
 #include "companies/companylist.h"
 
+#include "data/readfile.h"
 #include "data/savefile.h"
 
 #include <QFile>
@@ -112,10 +113,8 @@ bool readListFile(const QString &path, QByteArray &bytes, QString &error)
     QFile file(path);
     if (!file.exists())
         return false;
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("Faili ei õnnestunud avada") + path;
+    if (!openRegularFile(file, &error))
         return false;
-    }
     // A list of companies or templates is a few kilobytes; one far larger
     // (say a damaged file, or one an import unpacked) is not read into memory.
     constexpr qint64 Limit = 64 * 1024 * 1024;

@@ -44,8 +44,8 @@ struct XmlListRead {
 XmlListRead parseXmlList(const QByteArray &bytes, const QString &rootTag, const QString &itemTag, const QStringList &fields);
 
 // The bytes of a list file. False with error set when it exists but does not
-// read or is far too large for a list; a missing file gives false with error
-// empty.
+// read (a pipe is not waited on) or is far too large for a list; a missing
+// file gives false with error empty.
 bool readListFile(const QString &path, QByteArray &bytes, QString &error);
 
 struct CompanyEntry {

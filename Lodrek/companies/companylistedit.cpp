@@ -1,11 +1,13 @@
 #include "companies/companylistedit.h"
 
 #include "companies/journals.h"
+#include "data/readfile.h"
 #include "data/savefile.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 
 namespace companytext {
 QString unsafeName(const QString &name) { return QStringLiteral("Lubamatu failinimi: ") + name; }
@@ -100,22 +102,28 @@ namespace {
 
 // Copies a company file beside the list through the program's writer, so the
 // copy is on disk when it is listed, and never over an existing file (nor
-// through a link in its place). *failure: the write's failure, a change left
-// in the source that did not settle, or the failure of clearing what a gone
-// file of its name left beside it; "" when the source did not read or the
-// target was taken.
+// through a link in its place). *failure: the write's failure, a source that
+// did not read (one that is no regular file), a change left in the source
+// that did not settle, or the failure of clearing what a gone file of its
+// name left beside it; "" when there is no source or the target was taken.
 bool copyCompanyFile(const QString &from, const QString &to, QString *failure)
 {
     failure->clear();
     const QFileInfo target(to);
-    if (target.exists() || target.isSymLink() || !QFileInfo(from).isFile())
+    if (target.exists() || target.isSymLink())
         return false;
+    // A pipe named like the source is not waited on.
+    if (const int status = regularFileStatus(from)) {
+        if (status != ENOENT)
+            *failure = fileReadFailure(from, status);
+        return false;
+    }
     // A crash in the middle of a write to the source left a journal: the
     // copy is of its committed books, or is not made.
     if (!settleJournal(from, failure))
         return false;
     QFile in(from);
-    if (!in.open(QIODevice::ReadOnly))
+    if (!openRegularFile(in, failure))
         return false;
     // The new file has the writer's permissions, not the source's: an
     // installed template may be read-only, the company must be writable. The
@@ -205,7 +213,8 @@ CompanyListEdit::SaveResult CompanyListEdit::save()
                     result.removed << index;
                     continue;
                 }
-                if (QFileInfo::exists(row.file) && !QFile::remove(row.file)) {
+                // A pipe or a device named like the file is none of the company's.
+                if (QFileInfo::exists(row.file) && (regularFileStatus(row.file) != 0 || !QFile::remove(row.file))) {
                     result.warnings << companytext::deleteFailed(row.file);
                     row.status = Stored;
                     kept.append(row);

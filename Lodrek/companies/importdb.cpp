@@ -6,6 +6,7 @@
 #include "companies/journals.h"
 #include "companies/zipreader.h"
 #include "data/globals.h"
+#include "data/readfile.h"
 #include "data/savefile.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <cerrno>
 
 namespace {
 
@@ -67,7 +69,8 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
 
     ZipReader zip;
     if (!zip.open(archive))
-        return unchanged(io, archivetext::notOpened(QFileInfo(archive).fileName(), zip.notAnArchive()));
+        return unchanged(
+            io, withWriteFailure(archivetext::notOpened(QFileInfo(archive).fileName(), zip.notAnArchive()), zip.readFailure()));
     QStringList names;
     for (const ZipReader::Entry &entry : zip.entries()) {
         if (entry.folder)
@@ -102,6 +105,17 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
     for (const CompanyEntry &e : incoming.entries)
         if (!e.file.isEmpty() && !isPlainFileName(e.file))
             return unchanged(io, companytext::unsafeName(e.file));
+
+    // A pipe, a socket or a folder in the place of a file the import replaces
+    // or removes would be replaced or removed itself, none of it books of
+    // ours: the import does not start.
+    QStringList giving = names;
+    for (const CompanyEntry &e : present.entries)
+        if (isPlainFileName(e.file))
+            giving << e.file;
+    for (const QString &name : std::as_const(giving))
+        if (const int status = regularFileStatus(name); status && status != ENOENT)
+            return unchanged(io, fileWriteFailure(name, status));
 
     // From here on the present companies give way.
     if (io.closeCompany)

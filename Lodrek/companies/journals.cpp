@@ -1,5 +1,7 @@
 #include "companies/journals.h"
 
+#include "data/readfile.h"
+#include "data/savefile.h"
 #include "data/sql.h"
 
 #include <QFile>
@@ -8,18 +10,18 @@
 #include <QStringList>
 #include <QUuid>
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
-// The names the side files of file are made from: file itself and, when its
-// name resolves elsewhere (a link), the file it resolves to, whose side
-// files SQLite uses.
+// The names the side files of file are made from: file itself and, when it
+// is a link, the file a write of it lands in, whose side files SQLite uses;
+// also when that file is gone, as a write would make it again beside them.
 QStringList sideBases(const QString &file)
 {
     QStringList bases{file};
-    const QFileInfo info(file);
-    const QString target = info.canonicalFilePath();
-    if (!target.isEmpty() && target != info.absoluteFilePath())
+    const QString target = writeTarget(file);
+    if (QFileInfo(target).absoluteFilePath() != QFileInfo(file).absoluteFilePath())
         bases << target;
     return bases;
 }
@@ -50,7 +52,7 @@ bool holdsChange(const QString &side)
     QFile f(side);
     if (!f.exists())
         return false;
-    if (!f.open(QIODevice::ReadOnly))
+    if (!openRegularFile(f))
         return true;
     char first = 0;
     return f.read(&first, 1) == 1 && first != 0;
@@ -69,14 +71,27 @@ bool unsettled(const QString &file, QString *failure)
     return false;
 }
 
+bool unreadable(const QString &file, int error, QString *failure)
+{
+    if (failure)
+        *failure = fileReadFailure(file, error);
+    return false;
+}
+
 } // namespace
 
 bool settleJournal(const QString &file, QString *failure)
 {
-    // Opening a missing file would make one.
-    if (!QFileInfo::exists(file))
+    // Opening a missing file would make one; SQLite would wait on a pipe.
+    const int status = regularFileStatus(file);
+    if (status == ENOENT)
         return true;
+    if (status)
+        return unreadable(file, status, failure);
     const QStringList sides = changeFilesOf(file);
+    for (const QString &side : sides)
+        if (const int error = regularFileStatus(side); error && error != ENOENT)
+            return unreadable(side, error, failure);
     if (std::none_of(sides.cbegin(), sides.cend(), [](const QString &side) { return QFileInfo::exists(side); }))
         return true;
     const QString name = QStringLiteral("lodrek-settle-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -100,8 +115,10 @@ bool clearJournals(const QString &file, QString *failure)
     // with the file. A missing file's side files are no one's books.
     if (!settleJournal(file, failure))
         return false;
+    // A pipe or a device in a side file's place is no side file of ours.
     for (const QString &side : sideFilesOf(file))
-        QFile::remove(side);
+        if (const int status = regularFileStatus(side); status == 0 || status == ENOENT)
+            QFile::remove(side);
     // What could not be removed holds no change, unless it is a missing
     // file's, which would be played into the file that comes.
     return !changePending(file) || unsettled(file, failure);

@@ -5,8 +5,9 @@
 // SQLite's side files of a company database: the rollback journal
 // ("-journal") or the write-ahead log ("-wal", "-shm"). SQLite keeps them
 // beside the file the database's name resolves to: for a company file that
-// is a symbolic link, beside the link's target. They are looked for there
-// and beside the name itself.
+// is a symbolic link, beside the link's target. They are looked for there,
+// where a write of the file lands (writeTarget, data/savefile.h), also when
+// the target is gone, and beside the name itself.
 
 // When file has a journal or log (a crash in the middle of a write), opens
 // file with SQLite and closes it, which rolls the pending change back or
@@ -14,7 +15,8 @@
 // one is not opened, so it stays byte for byte. False, with *failure naming
 // file, when a change SQLite would still play into the file stays (another
 // connection is writing, the file did not open): then the file as it lies
-// is not its committed books.
+// is not its committed books. A file or side file that is no regular file
+// (a pipe) is never opened: false, naming it.
 bool settleJournal(const QString &file, QString *failure = nullptr);
 
 // Makes way for another whole file to take file's place (a restore, an

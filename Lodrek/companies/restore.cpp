@@ -39,7 +39,7 @@ bool openArchive(ZipReader &zip, const QString &archive, const std::function<boo
                  const TaskIo &io)
 {
     if (!zip.open(archive)) {
-        io.warn(archivetext::notOpened(QFileInfo(archive).fileName(), zip.notAnArchive()));
+        io.warn(withWriteFailure(archivetext::notOpened(QFileInfo(archive).fileName(), zip.notAnArchive()), zip.readFailure()));
         return false;
     }
     qint64 needed = 0;

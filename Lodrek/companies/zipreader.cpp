@@ -1,10 +1,14 @@
 #include "companies/zipreader.h"
 
+#include "data/readfile.h"
 #include "data/savefile.h"
 
 #include <QFile>
 #include <QStorageInfo>
 #include <QStringDecoder>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #include <zip.h>
 
 ZipReader::~ZipReader() { close(); }
@@ -40,15 +44,39 @@ bool ZipReader::open(const QString &path)
 {
     close();
     m_notAnArchive = false;
+    m_readFailure.clear();
+    // The archive is opened here, so that one that is a pipe is refused
+    // rather than waited on; libzip reads it through the descriptor.
+    int error = 0;
+    const int fd = openRegularFile(path, &error);
+    if (fd < 0) {
+        // A missing archive is told by its name alone.
+        if (error != ENOENT)
+            m_readFailure = fileReadFailure(path, error);
+        return false;
+    }
+    // libzip takes a descriptor it is given only when the archive opens: each
+    // try gets a copy of its own.
+    const auto openZip = [fd](int flags, int *err) -> zip_t * {
+        const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (copy < 0) {
+            *err = ZIP_ER_OPEN;
+            return nullptr;
+        }
+        zip_t *za = zip_fdopen(copy, flags, err);
+        if (!za)
+            ::close(copy);
+        return za;
+    };
     int err = 0;
-    const QByteArray local = QFile::encodeName(path);
-    m_zip = zip_open(local.constData(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
+    m_zip = openZip(ZIP_RDONLY | ZIP_CHECKCONS, &err);
     // The consistency checks also refuse two entries of one name, which an
     // archive made elsewhere may hold; such an archive is read entry by
     // entry like any other (a later entry of a name wins where they land on
     // one file), with every other check kept.
     if (!m_zip && err == ZIP_ER_EXISTS)
-        m_zip = zip_open(local.constData(), ZIP_RDONLY, &err);
+        m_zip = openZip(ZIP_RDONLY, &err);
+    ::close(fd);
     if (!m_zip) {
         m_notAnArchive = err == ZIP_ER_NOZIP || err == ZIP_ER_INCONS;
         return false;

@@ -35,12 +35,16 @@ public:
     ZipReader &operator=(const ZipReader &) = delete;
 
     // Opens path read-only with libzip's consistency checks; false for a
-    // missing, truncated or otherwise unreadable archive.
+    // missing, truncated or otherwise unreadable archive, and for one that is
+    // no regular file (a pipe is never waited on).
     bool open(const QString &path);
     bool isOpen() const { return m_zip != nullptr; }
     // After a failed open(): the file read, but it is no ZIP archive or one
     // too damaged to list; false when the file itself could not be read.
     bool notAnArchive() const { return m_notAnArchive; }
+    // After a failed open(): fileReadFailure() of a file that is there and
+    // did not open at all (one that is no regular file), else "".
+    QString readFailure() const { return m_readFailure; }
     void close();
 
     // The entries in archive order.
@@ -68,4 +72,5 @@ private:
     zip *m_zip = nullptr;
     QList<Entry> m_entries;
     bool m_notAnArchive = false;
+    QString m_readFailure;
 };

@@ -45,6 +45,8 @@ QString fileErrorReason(int error)
     case EBUSY:
     case ETXTBSY:
         return QStringLiteral("fail on kasutusel");
+    case kNotRegularFile:
+        return QStringLiteral("see ei ole tavaline fail");
     default:
         return QString::fromLocal8Bit(std::system_category().message(error).c_str());
     }
@@ -68,16 +70,6 @@ constexpr int kRandomLength = 6;
 // The name a temporary file carries of its target: a long one is cut so the
 // temporary name stays within what a folder takes.
 QString temporaryStem(const QString &target) { return QFileInfo(target).fileName().left(100); }
-
-// The file a write of path replaces: a link is followed to the file it
-// points to, also when that does not exist yet.
-QString resolvedTarget(const QString &path)
-{
-    QFileInfo info(path);
-    for (int depth = 0; depth < 128 && info.isSymLink(); ++depth)
-        info.setFile(info.symLinkTarget());
-    return info.isSymLink() ? path : info.filePath();
-}
 
 FileReplacement::StepHook &stepHook()
 {
@@ -121,6 +113,14 @@ bool haveProcFs()
 }
 
 } // namespace
+
+QString writeTarget(const QString &path)
+{
+    QFileInfo info(path);
+    for (int depth = 0; depth < 128 && info.isSymLink(); ++depth)
+        info.setFile(info.symLinkTarget());
+    return info.isSymLink() ? path : info.filePath();
+}
 
 int syncFolderOf(const QString &path)
 {
@@ -170,7 +170,7 @@ void removeWriteLeftovers(const QString &path)
 {
     static const QRegularExpression name(QStringLiteral("^\\..+%1[A-Za-z0-9]{%2}$")
                                              .arg(QRegularExpression::escape(kTemporaryMark), QString::number(kRandomLength)));
-    const QString folder = QFileInfo(resolvedTarget(path)).path();
+    const QString folder = QFileInfo(writeTarget(path)).path();
     QDirIterator it(folder, QStringList{QStringLiteral(".*") + kTemporaryMark + u'*'},
                     QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
     while (it.hasNext()) {
@@ -211,9 +211,8 @@ bool FileReplacement::open(OpenMode mode)
     if (isOpen() || !(mode & WriteOnly) || (mode & (ReadOnly | Append)))
         return fail(EINVAL);
     m_error = 0;
-    m_inPlace = m_sequential = false;
     dropEarlier();
-    m_target = resolvedTarget(m_path);
+    m_target = writeTarget(m_path);
     const QByteArray target = QFile::encodeName(m_target);
     struct stat st;
     const bool exists = ::stat(target.constData(), &st) == 0;
@@ -221,26 +220,19 @@ bool FileReplacement::open(OpenMode mode)
         return fail(errno);
     if (exists && S_ISDIR(st.st_mode))
         return fail(EISDIR);
-    if (exists && !S_ISREG(st.st_mode)) {
-        // A device or a pipe cannot be replaced: written in place.
-        do
-            m_fd = ::open(target.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        while (m_fd < 0 && errno == EINTR);
-        if (m_fd < 0)
-            return fail(errno);
-        m_inPlace = true;
-        m_sequential = !S_ISBLK(st.st_mode);
-    } else {
-        // A file its owner made read-only is not replaced behind its back.
-        if (exists && ::access(target.constData(), W_OK) != 0)
-            return fail(errno);
-        removeWriteLeftovers(m_target);
-        if (!openTemporary(exists))
-            return false;
-        // The new file keeps the permissions of the one it replaces.
-        if (exists)
-            ::fchmod(m_fd, st.st_mode & 07777);
-    }
+    // A pipe would hold the write until something reads it, a device takes
+    // it in place of a file: neither is opened.
+    if (exists && !S_ISREG(st.st_mode))
+        return fail(kNotRegularFile);
+    // A file its owner made read-only is not replaced behind its back.
+    if (exists && ::access(target.constData(), W_OK) != 0)
+        return fail(errno);
+    removeWriteLeftovers(m_target);
+    if (!openTemporary(exists))
+        return false;
+    // The new file keeps the permissions of the one it replaces.
+    if (exists)
+        ::fchmod(m_fd, st.st_mode & 07777);
     return QIODevice::open(mode | Unbuffered);
 }
 
@@ -375,13 +367,6 @@ bool FileReplacement::commit()
 {
     if (!isOpen())
         return false;
-    if (m_inPlace) {
-        if (::close(m_fd) != 0)
-            fail(errno);
-        m_fd = -1;
-        QIODevice::close();
-        return m_error == 0;
-    }
     if (m_error == 0)
         if (const int error = runStep(Step::SyncFile, m_target, [this] { return ::fsync(m_fd); }))
             fail(error);
@@ -420,11 +405,9 @@ bool FileReplacement::commit()
     return m_error == 0;
 }
 
-bool FileReplacement::isSequential() const { return m_sequential; }
-
 bool FileReplacement::seek(qint64 pos)
 {
-    if (m_fd < 0 || m_sequential || ::lseek(m_fd, off_t(pos), SEEK_SET) < 0)
+    if (m_fd < 0 || ::lseek(m_fd, off_t(pos), SEEK_SET) < 0)
         return false;
     return QIODevice::seek(pos);
 }

@@ -14,8 +14,15 @@
 // temporary file behind, and says which file failed and why, in the system's
 // words (a full disk, a file too large, no permission).
 
-// The system's reason for a failed file operation (an errno value): Estonian
-// words for the common ones, the system's own text for the rest.
+// The error of a file that is there but is not a regular file nor a link to
+// one (a pipe, a socket, a device): the program's own number, no errno value
+// (those are positive). Writers refuse such a file, and readers of company
+// files and archives do, rather than wait on it or write into it.
+constexpr int kNotRegularFile = -1;
+
+// The system's reason for a failed file operation (an errno value, or
+// kNotRegularFile): Estonian words for the common ones, the system's own text
+// for the rest.
 QString fileErrorReason(int error);
 // "Faili <path> ei saanud kirjutada: <reason>"
 QString fileWriteFailure(const QString &path, int error);
@@ -33,6 +40,11 @@ QString temporaryFileName(const QString &target);
 // (make returns an errno value other than EEXIST). The name made; "" with
 // *error set when none was.
 QString makeTemporaryFile(const QString &target, const std::function<int(const QString &name)> &make, int *error);
+// The file a write of path lands in: path, or the file a link at path points
+// to (following a chain of links), also when that does not exist yet. What
+// belongs to a file on disk beside it (a database's journal) is looked for
+// there.
+QString writeTarget(const QString &path);
 // Removes what writes cut off by a crash left in the folder a write of path
 // goes to (that of the file a link at path points to): the plain files named
 // as temporaryFileName names them, whatever their target; nothing else, no
@@ -60,13 +72,12 @@ public:
     FileReplacement(const FileReplacement &) = delete;
     FileReplacement &operator=(const FileReplacement &) = delete;
 
-    // Write-only. The target is path, or the file a link at path points to. A
-    // target that is not a file (a device, a pipe) cannot be replaced and is
-    // written in place.
+    // Write-only. The target is writeTarget(path). One that is there and is
+    // no regular file is refused without being opened: a folder (EISDIR), a
+    // pipe, a socket or a device (kNotRegularFile).
     bool open(OpenMode mode) override;
     // Drops the write, as cancel() does: only commit() keeps it.
     void close() override;
-    bool isSequential() const override;
     bool seek(qint64 pos) override;
     qint64 size() const override;
     bool resize(qint64 size);
@@ -87,8 +98,7 @@ public:
     // The earlier file back in the target's place, or the written one
     // removed when there was none, and the folder synced; true when the
     // target was not replaced. False, with failure() naming the file and the
-    // reason, when that failed. A target written in place has nothing to
-    // put back.
+    // reason, when that failed.
     bool restoreEarlier();
 
     // The steps of putting a file in its place, in their order.
@@ -126,8 +136,6 @@ private:
     int m_fd = -1;
     QString m_earlier; // the kept earlier file's name; "" when none is kept
     int m_error = 0;
-    bool m_inPlace = false;
-    bool m_sequential = false;
     bool m_keepEarlier = false;
     bool m_replaced = false; // the target was replaced and restoreEarlier() can take it back
 };

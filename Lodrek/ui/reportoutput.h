@@ -88,7 +88,7 @@ struct PdfSheet {
 // The report as a PDF, text kept as text: each page on a paper of its page
 // size, or on the sheet given. The file is written whole or not at all: it
 // takes the place of an earlier file of that name only when every page is
-// written (a target that is not a file, a device, is written in place); a
+// written (a target that is no regular file, a device, is refused); a
 // cancel or a failure leaves the earlier file as it was and no part of the
 // new one.
 class PdfOutput final : public ReportOutput {

@@ -133,7 +133,7 @@ TEST_F(ArchiveSafety, BackupThatMissesAListedFileSaysSoInItsClosingMessage)
     Told told;
     ASSERT_TRUE(WriteBackup(QStringLiteral("b.zip"), backupFileList().files, told.io()));
     EXPECT_EQ(told.texts(),
-              (QStringList{QStringLiteral("Faili ei õnnestunud avadaLodrek2.db"),
+              (QStringList{QStringLiteral("Faili ei õnnestunud avada: Lodrek2.db"),
                            QStringLiteral("Varukoopia tehtud, kuid sellest puuduvad failid Lodrek2.db: b.zip")}));
 }
 
@@ -308,6 +308,10 @@ namespace {
 // after the file the link points to.
 void makeLinkedCrashedCompany()
 {
+    // Afresh: what an earlier case left goes.
+    QFile::remove(QStringLiteral("Lodrek1.db"));
+    QFile::remove(QStringLiteral("orig.db"));
+    ASSERT_TRUE(QDir(QStringLiteral("store")).removeRecursively());
     ASSERT_TRUE(QDir().mkpath(QStringLiteral("store")));
     makeCrashedCopy(QStringLiteral("orig.db"), 3000, QStringLiteral("store/t.db"));
     ASSERT_TRUE(QFile::link(QStringLiteral("store/t.db"), QStringLiteral("Lodrek1.db")));
@@ -351,15 +355,93 @@ TEST_F(ArchiveSafety, LinkedCompanyWithAHotJournalBesideItsTargetOpensToTheArchi
     };
     for (const Run &r : runs) {
         SCOPED_TRACE(r.what);
-        QFile::remove(QStringLiteral("Lodrek1.db"));
-        QFile::remove(QStringLiteral("orig.db"));
-        ASSERT_TRUE(QDir(QStringLiteral("store")).removeRecursively());
         makeLinkedCrashedCompany();
         Told told;
         EXPECT_TRUE(r.run(told)) << told.texts().join(u'|').toStdString();
         EXPECT_EQ(booksOf(QStringLiteral("Lodrek1.db")), archived);
         EXPECT_FALSE(QFileInfo::exists(QStringLiteral("store/t.db-journal")));
         EXPECT_EQ(booksOf(QStringLiteral("store/t.db")), r.target);
+    }
+}
+
+// A company file that is a link whose target is gone, the journal of a
+// write a crash cut off left where the target was: a restore makes the
+// target again beside that journal, which goes first, so the company opens
+// to the archive's books; an import puts a file of its own in the link's
+// place; a backup and a copy find no file, say so and change nothing.
+TEST_F(ArchiveSafety, LinkedCompanyWhoseTargetIsGoneOpensToTheArchivesBooksOrIsLeftAsItIs)
+{
+    backUpOneRow();
+    const std::string archived = "ok, vana 0, muu 1";
+    struct Run {
+        const char *what;
+        std::function<QStringList()> run; // what it told
+        QStringList told;
+        bool restored; // else nothing changed
+    };
+    const Run runs[] = {
+        {"restore of one",
+         [] {
+             Told told;
+             RestoreTask(told.io()).RestoreOne(QStringLiteral("b.zip"), QStringLiteral("Lodrek1.db"));
+             return told.texts();
+         },
+         {QStringLiteral("Andmebaas varukoopiast taastatud")},
+         true},
+        {"restore of all",
+         [] {
+             Told told;
+             RestoreTask task(told.io());
+             task.ReadCompanyList();
+             task.RestoreAll(QStringLiteral("b.zip"));
+             return told.texts();
+         },
+         {QStringLiteral("Andmebaasid varukoopiast taastatud")},
+         true},
+        {"import",
+         [] {
+             Told told;
+             EXPECT_EQ(ImportFromArchive(QStringLiteral("b.zip"), told.io()), ImportResult::Imported);
+             return told.texts();
+         },
+         {QStringLiteral("Andmebaasid varukoopiast imporditud")},
+         true},
+        {"backup",
+         [] {
+             Told told;
+             EXPECT_TRUE(WriteBackup(QStringLiteral("c.zip"), backupFileList().files, told.io()));
+             QFile::remove(QStringLiteral("c.zip"));
+             return told.texts();
+         },
+         {QStringLiteral("Faili ei õnnestunud avada: Lodrek1.db"),
+          QStringLiteral("Varukoopia tehtud, kuid sellest puuduvad failid Lodrek1.db: c.zip")},
+         false},
+        {"copy",
+         [] {
+             CompanyListEdit list;
+             EXPECT_EQ(list.load(), QString());
+             list.addCopy(0);
+             return list.save().warnings;
+         },
+         {companytext::copyFailed(QStringLiteral("Lodrek0002.db"))},
+         false},
+    };
+    for (const Run &r : runs) {
+        SCOPED_TRACE(r.what);
+        ASSERT_TRUE(writeCompanyList({{QStringLiteral("1"), QStringLiteral("A"), QStringLiteral("Lodrek1.db")}}));
+        makeLinkedCrashedCompany();
+        ASSERT_TRUE(QFile::remove(QStringLiteral("store/t.db")));
+        const auto before = snapshot(dir());
+        const auto storeBefore = snapshot(path(QStringLiteral("store")));
+        EXPECT_EQ(r.run(), r.told);
+        if (r.restored) {
+            EXPECT_FALSE(QFileInfo::exists(QStringLiteral("store/t.db-journal")));
+            EXPECT_EQ(booksOf(QStringLiteral("Lodrek1.db")), archived);
+        } else {
+            EXPECT_TRUE(QFileInfo(QStringLiteral("Lodrek1.db")).isSymLink());
+            EXPECT_EQ(snapshot(dir()), before);
+            EXPECT_EQ(snapshot(path(QStringLiteral("store"))), storeBefore);
+        }
     }
 }
 

@@ -461,12 +461,14 @@ TEST_F(CompanyList, ListThatCannotBeKeptAsideIsNotWrittenOver)
     // A list that exists but does not read (here a folder in its place).
     ASSERT_TRUE(QDir().mkpath(kCompanyListFile + QStringLiteral("/inner")));
     CompanyListEdit list;
-    EXPECT_FALSE(list.load().isEmpty());
+    EXPECT_EQ(list.load(), QStringLiteral("Faili Lodrek_dblist.xml ei saanud lugeda: see on kaust"));
     EXPECT_TRUE(list.damaged());
     list.addRow(QString());
     const auto result = list.save();
     EXPECT_FALSE(result.listWritten);
-    EXPECT_EQ(result.warnings, QStringList{companytext::listWriteFailed()});
+    EXPECT_EQ(
+        result.warnings,
+        QStringList{companytext::listWriteFailed() + QStringLiteral("\nFaili Lodrek_dblist.xml ei saanud lugeda: see on kaust")});
     EXPECT_TRUE(QFileInfo(kCompanyListFile).isDir());
 }
 

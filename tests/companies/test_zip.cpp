@@ -283,14 +283,23 @@ TEST_F(Zip, AtMost65535Entries)
 
 TEST_F(Zip, FullDiskIsReported)
 {
-    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
-        GTEST_SKIP() << "no /dev/full";
-    xZipStream zip(QStringLiteral("/dev/full"));
-    ASSERT_TRUE(zip.isOpen());
-    EXPECT_FALSE(zip.AddString(sampleData(100000, 6), QStringLiteral("x"), {}, kStamp));
-    EXPECT_EQ(zip.lastError(), xZipStream::Error::Write);
-    EXPECT_FALSE(zip.healthy());
-    EXPECT_FALSE(zip.Finish());
+    {
+        FileSizeLimit full(4096);
+        ASSERT_TRUE(full.isSet());
+        xZipStream zip(QStringLiteral("full.zip"));
+        ASSERT_TRUE(zip.isOpen());
+        EXPECT_FALSE(zip.AddString(sampleData(100000, 6), QStringLiteral("x"), {}, kStamp));
+        EXPECT_EQ(zip.lastError(), xZipStream::Error::Write);
+        EXPECT_FALSE(zip.healthy());
+        EXPECT_FALSE(zip.Finish());
+    }
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("full.zip")));
+    // A device is no archive's place: refused before anything is written.
+    if (QFileInfo::exists(QStringLiteral("/dev/full"))) {
+        xZipStream zip(QStringLiteral("/dev/full"));
+        EXPECT_FALSE(zip.isOpen());
+        EXPECT_FALSE(zip.Finish());
+    }
 }
 
 TEST_F(Zip, ReaderRefusesTruncatedAndDetectsBadCrc)

@@ -1,6 +1,7 @@
 #include "data/savefile.h"
 #include "support/commitsteps.h"
 #include "support/filesizelimit.h"
+#include "support/specialfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -89,9 +90,10 @@ TEST(SaveFileAtomic, SystemReasonsInEstonian)
         int error;
         const char *reason;
     };
-    for (const Case &c : {Case{ENOSPC, "kettal pole ruumi"}, Case{EFBIG, "fail on liiga suur"}, Case{EACCES, "puudub õigus"},
-                          Case{EPERM, "puudub õigus"}, Case{EROFS, "ketas on ainult lugemiseks"}, Case{EIO, "kettaviga"},
-                          Case{ENOENT, "kausta pole olemas"}, Case{EISDIR, "see on kaust"}})
+    for (const Case &c :
+         {Case{ENOSPC, "kettal pole ruumi"}, Case{EFBIG, "fail on liiga suur"}, Case{EACCES, "puudub õigus"},
+          Case{EPERM, "puudub õigus"}, Case{EROFS, "ketas on ainult lugemiseks"}, Case{EIO, "kettaviga"},
+          Case{ENOENT, "kausta pole olemas"}, Case{EISDIR, "see on kaust"}, Case{kNotRegularFile, "see ei ole tavaline fail"}})
         EXPECT_EQ(fileErrorReason(c.error), QString::fromUtf8(c.reason)) << c.error;
     // Another reason in the system's own words.
     EXPECT_EQ(fileErrorReason(EXDEV), QString::fromLocal8Bit(std::system_category().message(EXDEV).c_str()));
@@ -123,14 +125,41 @@ TEST(SaveFileAtomic, WriteStoppedByAFullDiskNamesTheFileAndTheReasonAndKeepsTheE
     }
 }
 
-TEST(SaveFileAtomic, DeviceThatIsFullIsWrittenInPlaceAndSaysSo)
+// A target that is there and is no regular file is refused before it is
+// opened: a pipe would hold the writer until something reads it, a device
+// would take the bytes in a file's place. It stays as it was, and nothing
+// is left beside it.
+TEST(SaveFileAtomic, TargetThatIsNoRegularFileIsRefusedUnopened)
 {
-    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
-        GTEST_SKIP() << "no /dev/full";
-    QString error;
-    EXPECT_FALSE(saveFileAtomic(QStringLiteral("/dev/full"), QByteArray("x"), &error));
-    EXPECT_EQ(error, QStringLiteral("Faili /dev/full ei saanud kirjutada: kettal pole ruumi"));
-    EXPECT_FALSE(QFileInfo(QStringLiteral("/dev/full")).isFile()); // still the device
+    using specialfiles::Kind;
+    for (const Kind kind : {Kind::Pipe, Kind::Socket}) {
+        for (const bool linked : {false, true}) {
+            SCOPED_TRACE(std::string(specialfiles::name(kind)) + (linked ? " behind a link" : ""));
+            QTemporaryDir dir;
+            const QString special = dir.filePath(QStringLiteral("out.txt"));
+            ASSERT_TRUE(specialfiles::make(kind, special));
+            const QString path = linked ? dir.filePath(QStringLiteral("link.txt")) : special;
+            if (linked) {
+                ASSERT_TRUE(QFile::link(special, path));
+            }
+            const QStringList before = entries(dir);
+            QString error;
+            {
+                specialfiles::PipeWatchdog watch(special);
+                EXPECT_FALSE(saveFileAtomic(path, QByteArray("x"), &error));
+            }
+            EXPECT_EQ(error, QStringLiteral("Faili %1 ei saanud kirjutada: see ei ole tavaline fail").arg(path));
+            EXPECT_TRUE(specialfiles::isOfKind(kind, special));
+            EXPECT_EQ(entries(dir), before);
+        }
+    }
+    // A device: the full disk's, which would take the write and fail it.
+    if (QFileInfo::exists(QStringLiteral("/dev/full"))) {
+        QString error;
+        EXPECT_FALSE(saveFileAtomic(QStringLiteral("/dev/full"), QByteArray("x"), &error));
+        EXPECT_EQ(error, QStringLiteral("Faili /dev/full ei saanud kirjutada: see ei ole tavaline fail"));
+        EXPECT_FALSE(QFileInfo(QStringLiteral("/dev/full")).isFile()); // still the device
+    }
 }
 
 TEST(SaveFileAtomic, FailuresNameTheFileAndTheReason)

@@ -83,7 +83,7 @@ TEST_F(Backup, MissingDatabaseIsReportedAndTheRestBackedUp)
     EXPECT_TRUE(WriteBackup(QStringLiteral("b.zip"), backupFileList().files, shellTaskIo()));
     // The closing message does not announce a whole backup.
     EXPECT_EQ(dialogs.texts(),
-              (QStringList{QStringLiteral("Faili ei õnnestunud avadaLodrek0002.db"),
+              (QStringList{QStringLiteral("Faili ei õnnestunud avada: Lodrek0002.db"),
                            QStringLiteral("Varukoopia tehtud, kuid sellest puuduvad failid Lodrek0002.db: b.zip")}));
     ZipReader zip;
     ASSERT_TRUE(zip.open(QStringLiteral("b.zip")));

@@ -2,6 +2,7 @@
 #include "ui/report.h"
 #include "ui/reportoutput.h"
 #include "reporttesthelpers.h"
+#include "support/filesizelimit.h"
 
 #include <QDir>
 #include <QImage>
@@ -341,7 +342,21 @@ TEST(ReportOutput, LandscapePdfAndFailures)
     EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("Rõhtne")));
     // A folder that does not exist cannot take the file.
     EXPECT_FALSE(writeReportPdf(r, dir.filePath(QStringLiteral("no/such/folder/x.pdf"))));
-    // A disk that fills up while the PDF is written is a failure too.
+    // A disk that fills up while the PDF is written is a failure too, the
+    // earlier file kept.
+    const auto bytesOf = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray earlier = bytesOf(pdf);
+    ASSERT_FALSE(earlier.isEmpty());
+    {
+        FileSizeLimit full(1024);
+        ASSERT_TRUE(full.isSet());
+        EXPECT_FALSE(writeReportPdf(r, pdf));
+    }
+    EXPECT_EQ(bytesOf(pdf), earlier);
+    // A device is no file's place.
     if (QFile::exists(QStringLiteral("/dev/full"))) {
         EXPECT_FALSE(writeReportPdf(r, QStringLiteral("/dev/full")));
     }

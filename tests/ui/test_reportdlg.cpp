@@ -435,13 +435,14 @@ TEST(ReportDlg, SavePdfRemembersTheFolderAndReportsFailure)
         ASSERT_EQ(script.count(), 2);
         EXPECT_EQ(script.lastText(), failed(one, "fail on liiga suur"));
         EXPECT_EQ(readBytes(one), earlier);
+        // A device is no file's place: refused before anything is written.
         if (QFile::exists(QStringLiteral("/dev/full"))) {
             script.clear();
             script.file(QStringLiteral("/dev/full"));
             t.dlg.SavePdf();
             ASSERT_EQ(script.count(), 2);
             EXPECT_EQ(script.shown()[1].kind, ShownDialog::Warning);
-            EXPECT_EQ(script.lastText(), failed(QStringLiteral("/dev/full"), "kettal pole ruumi"));
+            EXPECT_EQ(script.lastText(), failed(QStringLiteral("/dev/full"), "see ei ole tavaline fail"));
         }
     }
     Params().setSlot(50, before);

@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -673,18 +674,40 @@ TEST_F(SepaExport, FullDiskNamesTheFileAndTheReasonAndChangesNothing)
 
 TEST_F(SepaExport, ButtonOnAFullDiskShowsTheFileAndTheReason)
 {
-    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
-        GTEST_SKIP() << "no /dev/full";
+    const QString path = folder.filePath(QStringLiteral("makse.xml"));
+    struct Case {
+        const char *what;
+        QString file;
+        int limit; // bytes a file may grow to; 0 none
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"a disk that fills up", path, 64, "fail on liiga suur"},
+        // A device is no file's place: refused before anything is written.
+        {"a device", QStringLiteral("/dev/full"), 0, "see ei ole tavaline fail"},
+    };
     const qint64 a = order("M1", "TARNIJA", 868, "2025-05-20", "Arve P1");
-    ScriptedDialogs dialogs;
-    ModalScript modals;
-    dialogs.file(QStringLiteral("/dev/full"));
-    modals.then([](QWidget *w) { qobject_cast<SepaPayDateDlg *>(w)->selectBtn.click(); });
-    ExportSepaPayments();
-    EXPECT_EQ(modals.pending(), 0);
-    EXPECT_EQ(dialogs.texts(),
-              (QStringList{QStringLiteral("Salvesta fail"),
-                           QStringLiteral("[* Faili /dev/full ei saanud kirjutada: kettal pole ruumi]")}));
-    EXPECT_EQ(state(a), QStringLiteral("1"));
-    EXPECT_FALSE(QFileInfo(QStringLiteral("/dev/full")).isFile());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.file.startsWith(QStringLiteral("/dev/")) && !QFileInfo::exists(c.file))
+            continue;
+        ScriptedDialogs dialogs;
+        ModalScript modals;
+        dialogs.file(c.file);
+        modals.then([](QWidget *w) { qobject_cast<SepaPayDateDlg *>(w)->selectBtn.click(); });
+        {
+            std::optional<FileSizeLimit> full;
+            if (c.limit) {
+                full.emplace(rlim_t(c.limit));
+                ASSERT_TRUE(full->isSet());
+            }
+            ExportSepaPayments();
+        }
+        EXPECT_EQ(modals.pending(), 0);
+        EXPECT_EQ(dialogs.texts(),
+                  (QStringList{QStringLiteral("Salvesta fail"),
+                               QStringLiteral("[* Faili %1 ei saanud kirjutada: %2]").arg(c.file, QString::fromUtf8(c.reason))}));
+        EXPECT_EQ(state(a), QStringLiteral("1"));
+        EXPECT_FALSE(QFileInfo(c.file).isFile());
+    }
 }

@@ -1,0 +1,104 @@
+#pragma once
+
+// Files that are not regular files, named like the program's own: a named
+// pipe, a Unix socket. A task that waits on a pipe would hang its test; the
+// watchdog turns that into a failed assertion.
+
+#include <QFile>
+#include <QString>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+namespace specialfiles {
+
+enum class Kind { Pipe, Socket };
+
+inline const char *name(Kind kind) { return kind == Kind::Pipe ? "a named pipe" : "a Unix socket"; }
+
+// Makes a file of kind at path; false when the system would not.
+inline bool make(Kind kind, const QString &path)
+{
+    const QByteArray local = QFile::encodeName(path);
+    if (kind == Kind::Pipe)
+        return ::mkfifo(local.constData(), 0600) == 0;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (size_t(local.size()) >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, local.constData(), size_t(local.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    // The socket's name stays on disk after the socket is closed.
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound;
+}
+
+// True when path itself (not what a link points to) is still of kind.
+inline bool isOfKind(Kind kind, const QString &path)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    return kind == Kind::Pipe ? S_ISFIFO(st.st_mode) : S_ISSOCK(st.st_mode);
+}
+
+// While it lives, watches a named pipe: should the code under test still be
+// waiting on it after a few seconds (opened for writing with no reader, or
+// for reading with no writer), it opens the other end and drains it, so the
+// wait ends and the test fails on its assertions instead of hanging. A run
+// that waits on nothing never sees it act.
+class PipeWatchdog {
+public:
+    explicit PipeWatchdog(const QString &fifo) : m_path(QFile::encodeName(fifo)), m_thread([this] { run(); }) {}
+    ~PipeWatchdog()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+        if (m_reader >= 0)
+            ::close(m_reader);
+    }
+    PipeWatchdog(const PipeWatchdog &) = delete;
+    PipeWatchdog &operator=(const PipeWatchdog &) = delete;
+
+private:
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        if (m_wake.wait_for(lock, std::chrono::seconds(5), [this] { return m_stop; }))
+            return;
+        // A reader for a waiting writer, held until the watch ends so that
+        // the writer never writes into a pipe with none.
+        m_reader = ::open(m_path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        do {
+            char buffer[65536];
+            while (m_reader >= 0 && ::read(m_reader, buffer, sizeof buffer) > 0) {}
+            // A writer that comes and goes for a waiting reader: it reads the end.
+            const int writer = ::open(m_path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (writer >= 0)
+                ::close(writer);
+        } while (!m_wake.wait_for(lock, std::chrono::milliseconds(100), [this] { return m_stop; }));
+    }
+
+    QByteArray m_path;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    int m_reader = -1;
+    std::thread m_thread; // last: starts once the rest is made
+};
+
+} // namespace specialfiles
