@@ -107,15 +107,20 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
             return unchanged(io, companytext::unsafeName(e.file));
 
     // A pipe, a socket or a folder in the place of a file the import replaces
-    // or removes would be replaced or removed itself, none of it books of
+    // or removes, or of one of its side files, would be replaced or removed
+    // itself or stop the import half way, none of it books of
     // ours: the import does not start.
     QStringList giving = names;
     for (const CompanyEntry &e : present.entries)
         if (isPlainFileName(e.file))
             giving << e.file;
-    for (const QString &name : std::as_const(giving))
+    for (const QString &name : std::as_const(giving)) {
         if (const int status = regularFileStatus(name); status && status != ENOENT)
             return unchanged(io, fileWriteFailure(name, status));
+        // Its side files are cleared as it gives way.
+        if (const QString side = irregularSideFile(name); !side.isEmpty())
+            return unchanged(io, fileWriteFailure(side, regularFileStatus(side)));
+    }
 
     // From here on the present companies give way.
     if (io.closeCompany)

@@ -123,3 +123,11 @@ bool clearJournals(const QString &file, QString *failure)
     // file's, which would be played into the file that comes.
     return !changePending(file) || unsettled(file, failure);
 }
+
+QString irregularSideFile(const QString &file)
+{
+    for (const QString &side : sideFilesOf(file))
+        if (const int status = regularFileStatus(side); status && status != ENOENT)
+            return side;
+    return {};
+}

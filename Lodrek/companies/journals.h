@@ -29,3 +29,8 @@ bool settleJournal(const QString &file, QString *failure = nullptr);
 // in its place stays: then nothing more is removed and file must keep its
 // place.
 bool clearJournals(const QString &file, QString *failure = nullptr);
+
+// The first side file of file that is there and is no regular file (a pipe,
+// a socket, a folder), which no task may open, replace or remove; "" when
+// there is none.
+QString irregularSideFile(const QString &file);

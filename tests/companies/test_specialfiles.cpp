@@ -212,6 +212,23 @@ TEST_F(SpecialFiles, JournalThatIsNoRegularFileIsNamedAndLeftAsItIs)
          journal,
          [] { return restoreOne(QStringLiteral("b.zip")); },
          {archivetext::restoreFailed() + u'\n' + notRegular("lugeda", journal)}},
+        {"restore of all",
+         journal,
+         [] { return restoreAll(QStringLiteral("b.zip")); },
+         {archivetext::restoreFailed(QStringLiteral("Lodrek1.db")) + u'\n' + notRegular("lugeda", journal),
+          QStringLiteral("Mõned andmebaasid varukoopiast taastatud")}},
+        {"import", journal, [] { return import(QStringLiteral("b.zip")); }, {notRegular("kirjutada", journal), kUnchanged}},
+        {"import removing its file",
+         QStringLiteral("Lodrek3.db-wal"),
+         [] {
+             EXPECT_TRUE(writeCompanyList({{QStringLiteral("1"), QStringLiteral("A"), QStringLiteral("Lodrek1.db")},
+                                           {QStringLiteral("3"), QStringLiteral("C"), QStringLiteral("Lodrek3.db")}}));
+             const QStringList told = import(QStringLiteral("b.zip"));
+             EXPECT_TRUE(writeCompanyList({{QStringLiteral("1"), QStringLiteral("A"), QStringLiteral("Lodrek1.db")},
+                                           {QStringLiteral("2"), QStringLiteral("B"), QStringLiteral("Lodrek2.db")}}));
+             return told;
+         },
+         {notRegular("kirjutada", QStringLiteral("Lodrek3.db-wal")), kUnchanged}},
         {"backup",
          journal,
          [] { return backUp(QStringLiteral("c.zip")); },
