@@ -1,6 +1,7 @@
 #include "data/frame.h"
 
 #include "data/codepage.h"
+#include "data/readfile.h"
 #include "data/savefile.h"
 
 #include <QFile>
@@ -178,8 +179,9 @@ bool loadSettings(QByteArrayView data, SettingsRecord &record, int skippedSlot)
 
 bool loadSettingsFile(const QString &path, SettingsRecord &record, int skippedSlot)
 {
+    // A pipe in its place would hold the start until something wrote to it.
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!openRegularFile(f))
         return false;
     // A settings file is a few kilobytes; anything far larger is not one.
     constexpr qint64 Limit = 64 * 1024 * 1024;

@@ -131,6 +131,7 @@ protected:
                 {
                     specialfiles::PipeWatchdog watch(c.special);
                     told = c.run();
+                    EXPECT_FALSE(watch.acted()) << "the task waited on the pipe";
                 }
                 EXPECT_EQ(told, c.told);
                 QFile::remove(QStringLiteral("c.zip"));

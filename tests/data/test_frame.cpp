@@ -1,5 +1,6 @@
 #include "data/codepage.h"
 #include "data/frame.h"
+#include "support/specialfiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -207,4 +208,24 @@ TEST(Frame, SettingsFile)
     SettingsRecord after(57);
     EXPECT_FALSE(frame::loadSettingsFile(path, after, frame::ParamsSkippedSlot));
     EXPECT_EQ(after, SettingsRecord(57));
+}
+
+// A pipe or a socket named like the settings file holds no settings: it is
+// not read (a pipe would keep the start waiting) and stays as it is.
+TEST(Frame, SettingsFileThatIsNoRegularFileIsNotRead)
+{
+    for (const specialfiles::Kind kind : {specialfiles::Kind::Pipe, specialfiles::Kind::Socket}) {
+        SCOPED_TRACE(specialfiles::name(kind));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Lodrek.cfg"));
+        ASSERT_TRUE(specialfiles::make(kind, path));
+        SettingsRecord r = filledParams();
+        {
+            specialfiles::PipeWatchdog watch(path);
+            EXPECT_FALSE(frame::loadSettingsFile(path, r, frame::ParamsSkippedSlot));
+            EXPECT_FALSE(watch.acted()) << "the start waited on the pipe";
+        }
+        EXPECT_EQ(r, filledParams());
+        EXPECT_TRUE(specialfiles::isOfKind(kind, path));
+    }
 }

@@ -147,6 +147,7 @@ TEST(SaveFileAtomic, TargetThatIsNoRegularFileIsRefusedUnopened)
             {
                 specialfiles::PipeWatchdog watch(special);
                 EXPECT_FALSE(saveFileAtomic(path, QByteArray("x"), &error));
+                EXPECT_FALSE(watch.acted()) << "the writer waited on the pipe";
             }
             EXPECT_EQ(error, QStringLiteral("Faili %1 ei saanud kirjutada: see ei ole tavaline fail").arg(path));
             EXPECT_TRUE(specialfiles::isOfKind(kind, special));

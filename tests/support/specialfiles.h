@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QString>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -74,12 +75,16 @@ public:
     PipeWatchdog(const PipeWatchdog &) = delete;
     PipeWatchdog &operator=(const PipeWatchdog &) = delete;
 
+    // True once the code under test was found waiting on the pipe.
+    bool acted() const { return m_acted; }
+
 private:
     void run()
     {
         std::unique_lock lock(m_mutex);
         if (m_wake.wait_for(lock, std::chrono::seconds(5), [this] { return m_stop; }))
             return;
+        m_acted = true;
         // A reader for a waiting writer, held until the watch ends so that
         // the writer never writes into a pipe with none.
         m_reader = ::open(m_path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -97,6 +102,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_stop = false;
+    std::atomic<bool> m_acted = false;
     int m_reader = -1;
     std::thread m_thread; // last: starts once the rest is made
 };
