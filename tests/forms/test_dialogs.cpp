@@ -38,8 +38,7 @@ protected:
     // Waits for an animated click to finish and the window to close.
     static void settle(QWidget &w)
     {
-        for (int i = 0; i < 100 && w.isVisible(); ++i)
-            QTest::qWait(10);
+        EXPECT_TRUE(QTest::qWaitFor([&w] { return !w.isVisible(); }, 60000));
     }
     static QString dateText(const AxEditDate &e) { return e.text(); }
 

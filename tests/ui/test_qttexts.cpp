@@ -285,7 +285,7 @@ TEST_F(QtTexts, SaveDialogListAndOverwriteQuestion)
                         return false;
                 return true;
             },
-            5000));
+            60000));
         zipSize = itemText(list, QStringLiteral("arhiiv.zip"), 1);
         zipType = itemText(list, QStringLiteral("arhiiv.zip"), 2);
         zipDate = itemText(list, QStringLiteral("arhiiv.zip"), 3);

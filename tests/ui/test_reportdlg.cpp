@@ -295,10 +295,13 @@ TEST(ReportDlg, ArrowKeysScrollWhenTheReportHasTheFocus)
 
 // A click on a button of the window leaves the focus in the report: the
 // arrows go on scrolling it, while the layout goes on too; the wheel scrolls.
+// The test holds the layout and takes its steps itself, so that the layout is
+// still under way at the end however fast the machine lays it out.
 TEST(ReportDlg, ArrowsAndWheelScrollAfterAButtonAndDuringTheLayout)
 {
     LongReport t;
     ReportDlg &dlg = t.dlg;
+    dlg.report.holdLayout(true);
     ASSERT_TRUE(showActive(dlg));
     dlg.report.setFocus();
     ASSERT_FALSE(dlg.report.isLaidOut());
@@ -318,7 +321,8 @@ TEST(ReportDlg, ArrowsAndWheelScrollAfterAButtonAndDuringTheLayout)
         keyToFocus(Qt::Key_Right);
         EXPECT_EQ(h->value(), std::min(h->maximum(), left + 10));
         keyToFocus(Qt::Key_Up);
-        QTest::qWait(5); // a step of the layout
+        dlg.report.stepLayout(); // a step of the layout
+        QApplication::processEvents();
     }
     EXPECT_FALSE(dlg.report.isLaidOut());
     v->setValue(0);
@@ -721,7 +725,9 @@ TEST(ReportDlg, EndWaitsForTheLayoutInStepsAndTheWindowAnswersMeanwhile)
     EXPECT_EQ(dlg.report.currentPage(), 1);
     EXPECT_EQ(dlg.pageEdit.text(), QString::number(dlg.report.pagesMade()));
     EXPECT_EQ(dlg.pagesLabel.text(), QStringLiteral("…"));
-    QTest::qWait(10);
+    // A pass of the event loop, not a time: a step of at most
+    // Report::kPagesPerStep pages leaves most of the report to lay out.
+    QApplication::processEvents();
     // Zoom and scrolling answer meanwhile.
     QTest::keyClick(&dlg.report, '+');
     EXPECT_EQ(dlg.zoomLabel.text(), QStringLiteral("110%"));

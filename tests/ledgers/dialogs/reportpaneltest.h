@@ -10,7 +10,9 @@
 #include "ui/reportdlg.h"
 #include "ui/reportoutput.h"
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
@@ -26,11 +28,19 @@ struct Shown {
 };
 
 // Closes the report window as soon as a run shows it, keeping what it held.
+// Of several such watchers alive at once the one set up last takes the
+// window, whichever of their timers comes first.
 inline void closeReportWhenShown(QObject *owner, Shown &shown, const QString &pdfPath = {})
 {
+    static QList<QPointer<QTimer>> watchers;
     auto *timer = new QTimer(owner);
+    watchers.removeAll(nullptr);
+    watchers << timer;
     timer->setInterval(1);
     QObject::connect(timer, &QTimer::timeout, timer, [&shown, timer, pdfPath] {
+        watchers.removeAll(nullptr);
+        if (watchers.back() != timer)
+            return;
         if (auto *dlg = qobject_cast<ReportDlg *>(currentPanel())) {
             ++shown.windows;
             shown.pageNumber = dlg->pageEdit.text() + QStringLiteral(" / ") + dlg->pagesLabel.text();
