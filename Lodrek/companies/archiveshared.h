@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class ZipReader;
+
 // What the backup, restore and import share: their messages and the folder
 // of the last archive.
 namespace archivetext {
@@ -10,12 +12,10 @@ inline QString restoreFailed(const QString &entry)
 {
     return QStringLiteral("Taastamine ebaõnnestus, faili ei õnnestunud lugeda/kirjutada: ") + entry;
 }
-// An archive file that did not open, by its name: no backup archive when it
-// read but was none (ZipReader::notAnArchive), else not read.
-inline QString notOpened(const QString &file, bool notAnArchive)
-{
-    return notAnArchive ? QStringLiteral("Fail ei ole Lodreki varukoopia või on rikutud: ") + file : restoreFailed(file);
-}
+// The archive zip did not open, by its file name: no backup archive when it
+// read but was none (ZipReader::notAnArchive), else not read, with the
+// reason of a file that did not open at all on the next line.
+QString notOpened(const QString &archive, const ZipReader &zip);
 inline QString unsafeEntry(const QString &entry) { return QStringLiteral("Lubamatu failinimi varukoopias: ") + entry; }
 inline QString restoring() { return QStringLiteral("Taastan varukoopiast"); }
 inline QString chooseArchiveTitle() { return QStringLiteral("Taasta varukoopiast"); }

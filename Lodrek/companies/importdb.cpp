@@ -15,7 +15,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
-#include <cerrno>
 
 namespace {
 
@@ -69,8 +68,7 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
 
     ZipReader zip;
     if (!zip.open(archive))
-        return unchanged(
-            io, withWriteFailure(archivetext::notOpened(QFileInfo(archive).fileName(), zip.notAnArchive()), zip.readFailure()));
+        return unchanged(io, archivetext::notOpened(archive, zip));
     QStringList names;
     for (const ZipReader::Entry &entry : zip.entries()) {
         if (entry.folder)
@@ -114,13 +112,10 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
     for (const CompanyEntry &e : present.entries)
         if (isPlainFileName(e.file))
             giving << e.file;
-    for (const QString &name : std::as_const(giving)) {
-        if (const int status = regularFileStatus(name); status && status != ENOENT)
-            return unchanged(io, fileWriteFailure(name, status));
-        // Its side files are cleared as it gives way.
-        if (const QString side = irregularSideFile(name); !side.isEmpty())
-            return unchanged(io, fileWriteFailure(side, regularFileStatus(side)));
-    }
+    // Its side files are cleared as it gives way.
+    for (const QString &name : std::as_const(giving))
+        if (const QString irregular = irregularCompanyFile(name); !irregular.isEmpty())
+            return unchanged(io, fileWriteFailure(irregular, regularFileStatus(irregular)));
 
     // From here on the present companies give way.
     if (io.closeCompany)

@@ -71,6 +71,15 @@ bool unsettled(const QString &file, QString *failure)
     return false;
 }
 
+// The first of files that is there and is no regular file; "" when none.
+QString firstIrregular(const QStringList &files)
+{
+    for (const QString &f : files)
+        if (const int status = regularFileStatus(f); status && status != ENOENT)
+            return f;
+    return {};
+}
+
 bool unreadable(const QString &file, int error, QString *failure)
 {
     if (failure)
@@ -89,9 +98,8 @@ bool settleJournal(const QString &file, QString *failure)
     if (status)
         return unreadable(file, status, failure);
     const QStringList sides = changeFilesOf(file);
-    for (const QString &side : sides)
-        if (const int error = regularFileStatus(side); error && error != ENOENT)
-            return unreadable(side, error, failure);
+    if (const QString side = firstIrregular(sides); !side.isEmpty())
+        return unreadable(side, regularFileStatus(side), failure);
     if (std::none_of(sides.cbegin(), sides.cend(), [](const QString &side) { return QFileInfo::exists(side); }))
         return true;
     const QString name = QStringLiteral("lodrek-settle-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -124,10 +132,4 @@ bool clearJournals(const QString &file, QString *failure)
     return !changePending(file) || unsettled(file, failure);
 }
 
-QString irregularSideFile(const QString &file)
-{
-    for (const QString &side : sideFilesOf(file))
-        if (const int status = regularFileStatus(side); status && status != ENOENT)
-            return side;
-    return {};
-}
+QString irregularCompanyFile(const QString &file) { return firstIrregular(QStringList{file} + sideFilesOf(file)); }

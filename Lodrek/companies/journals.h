@@ -30,7 +30,7 @@ bool settleJournal(const QString &file, QString *failure = nullptr);
 // place.
 bool clearJournals(const QString &file, QString *failure = nullptr);
 
-// The first side file of file that is there and is no regular file (a pipe,
-// a socket, a folder), which no task may open, replace or remove; "" when
-// there is none.
-QString irregularSideFile(const QString &file);
+// The first of file and its side files that is there and is no regular file
+// (a pipe, a socket, a folder), which no task may open, replace or remove;
+// "" when there is none.
+QString irregularCompanyFile(const QString &file);

@@ -9,7 +9,6 @@
 #include "data/savefile.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <algorithm>
 #include <functional>
 
@@ -39,7 +38,7 @@ bool openArchive(ZipReader &zip, const QString &archive, const std::function<boo
                  const TaskIo &io)
 {
     if (!zip.open(archive)) {
-        io.warn(withWriteFailure(archivetext::notOpened(QFileInfo(archive).fileName(), zip.notAnArchive()), zip.readFailure()));
+        io.warn(archivetext::notOpened(archive, zip));
         return false;
     }
     qint64 needed = 0;

@@ -3,6 +3,7 @@
 #include "companies/companylist.h"
 #include "data/savefile.h"
 #include "shell/instancelock.h"
+#include "support/specialfiles.h"
 #include "ui/messages.h"
 
 #include <QApplication>
@@ -27,7 +28,6 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/resource.h>
-#include <sys/stat.h>
 
 // A second start while the first copy runs says so and ends without reading
 // or writing any file of the running copy.
@@ -287,24 +287,14 @@ TEST(Startup, ACopyOnBooksOfItsOwnStarts)
 // refuses a second copy, and what holds the name stays as it was.
 TEST(Startup, BooksWhoseLockCannotBeHadStartOnTheUsersCheck)
 {
-    QTemporaryDir elsewhere;
-    const QString target = elsewhere.filePath(QStringLiteral("oma.txt"));
-    {
-        QFile f(target);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("kasutaja oma fail\n");
-    }
-    const std::pair<const char *, std::function<bool()>> cases[] = {
-        {"a folder", [] { return QDir().mkdir(QStringLiteral("Lodrek.lock")); }},
-        {"a link", [&target] { return QFile::link(target, QStringLiteral("Lodrek.lock")); }},
-        {"a pipe", [] { return ::mkfifo("Lodrek.lock", 0644) == 0; }},
-    };
-    for (const auto &[what, make] : cases) {
+    const specialfiles::NameTakers takers;
+    ASSERT_TRUE(takers.isValid());
+    for (const auto &[what, make] : takers.all()) {
         SCOPED_TRACE(what);
         QTemporaryDir lockDir, workDir;
         const QString old = QDir::currentPath();
         QDir::setCurrent(workDir.path());
-        ASSERT_TRUE(make());
+        ASSERT_TRUE(make(QStringLiteral("Lodrek.lock")));
         const QFileInfo before(QStringLiteral("Lodrek.lock"));
         EXPECT_TRUE(runThroughSelection(lockDir.path(), {}));
         const QFileInfo after(QStringLiteral("Lodrek.lock"));
@@ -318,11 +308,9 @@ TEST(Startup, BooksWhoseLockCannotBeHadStartOnTheUsersCheck)
             EXPECT_EQ(runLodrek(lockDir.path()), 0);
             EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Programm juba töötab")});
         }
+        EXPECT_TRUE(takers.leftAlone());
         QDir::setCurrent(old);
     }
-    QFile f(target);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("kasutaja oma fail\n"));
 }
 
 // Under a file-size limit the signal of a write past it would end the

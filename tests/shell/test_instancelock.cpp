@@ -1,4 +1,5 @@
 #include "shell/instancelock.h"
+#include "support/specialfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +13,6 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <functional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -155,28 +155,13 @@ TEST(InstanceLock, BooksLockIsFoundHeldByAnotherUser)
 // pipe, a folder) is neither followed nor waited on nor changed.
 TEST(InstanceLock, BooksLockNeverFollowsOrWaitsOnWhatHoldsItsName)
 {
-    QTemporaryDir elsewhere;
-    const QString target = elsewhere.filePath(QStringLiteral("oma.txt"));
-    {
-        QFile f(target);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("kasutaja oma fail\n");
-    }
-    const std::pair<const char *, std::function<bool(const QString &)>> cases[] = {
-        {"a link to a file", [&target](const QString &name) { return QFile::link(target, name); }},
-        {"a dangling link",
-         [&elsewhere](const QString &name) { return QFile::link(elsewhere.filePath(QStringLiteral("puudub")), name); }},
-        {"a pipe", [](const QString &name) { return ::mkfifo(QFile::encodeName(name).constData(), 0644) == 0; }},
-        {"a folder", [](const QString &name) { return QDir().mkdir(name); }},
-    };
-    for (const auto &[what, make] : cases) {
+    const specialfiles::NameTakers takers;
+    ASSERT_TRUE(takers.isValid());
+    for (const auto &[what, make] : takers.all()) {
         QTemporaryDir dir;
         InstanceLock lock = InstanceLock::forBooks(dir.path());
         ASSERT_TRUE(make(lock.fileName())) << what;
         EXPECT_EQ(lock.acquire(), InstanceLock::Result::Failed) << what;
-        EXPECT_FALSE(QFileInfo::exists(elsewhere.filePath(QStringLiteral("puudub")))) << what;
+        EXPECT_TRUE(takers.leftAlone()) << what;
     }
-    QFile f(target);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("kasutaja oma fail\n"));
 }

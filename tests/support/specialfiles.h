@@ -4,19 +4,24 @@
 // pipe, a Unix socket. A task that waits on a pipe would hang its test; the
 // watchdog turns that into a failed assertion.
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
+#include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <mutex>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace specialfiles {
 
@@ -105,6 +110,49 @@ private:
     std::atomic<bool> m_acted = false;
     int m_reader = -1;
     std::thread m_thread; // last: starts once the rest is made
+};
+
+// What may hold a name in place of a file of the program's own: a link to a
+// user's own file, a link to a file that is not there, a pipe, a folder.
+// Nothing of the program may follow, wait on or change any of them.
+class NameTakers {
+public:
+    struct Taker {
+        const char *what;
+        std::function<bool(const QString &name)> make; // false when the system would not
+    };
+
+    NameTakers()
+    {
+        QFile f(m_userFile);
+        m_made = f.open(QIODevice::WriteOnly) && f.write(kUserBytes) == qint64(sizeof kUserBytes - 1);
+    }
+    NameTakers(const NameTakers &) = delete;
+    NameTakers &operator=(const NameTakers &) = delete;
+
+    bool isValid() const { return m_made; }
+    std::vector<Taker> all() const
+    {
+        return {
+            {"a link to a file", [this](const QString &name) { return QFile::link(m_userFile, name); }},
+            {"a dangling link", [this](const QString &name) { return QFile::link(m_missing, name); }},
+            {"a pipe", [](const QString &name) { return ::mkfifo(QFile::encodeName(name).constData(), 0644) == 0; }},
+            {"a folder", [](const QString &name) { return QDir().mkdir(name); }},
+        };
+    }
+    // The user's file holds what it held, and the link's missing target was not made.
+    bool leftAlone() const
+    {
+        QFile f(m_userFile);
+        return f.open(QIODevice::ReadOnly) && f.readAll() == QByteArray(kUserBytes) && !QFileInfo::exists(m_missing);
+    }
+
+private:
+    static constexpr char kUserBytes[] = "kasutaja oma fail\n";
+    QTemporaryDir m_elsewhere;
+    const QString m_userFile = m_elsewhere.filePath(QStringLiteral("oma.txt"));
+    const QString m_missing = m_elsewhere.filePath(QStringLiteral("puudub"));
+    bool m_made = false;
 };
 
 } // namespace specialfiles
