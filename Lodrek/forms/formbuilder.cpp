@@ -53,13 +53,38 @@ void Builder::addKeyed(QAbstractButton &control, const char *id, const char *cap
 void Builder::fit()
 {
     m_layout->fitOwner();
+    keepAccessKeys(m_owner, m_keyed);
+}
+
+namespace {
+// The caption with no letter underlined: the "&" that marks one left out,
+// "&&" (a shown "&") kept.
+QString withoutAccessKey(const QString &caption)
+{
+    QString shown;
+    shown.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        const bool marker = caption.at(i) == u'&' && i + 1 < caption.size();
+        if (marker && caption.at(i + 1) == u'&')
+            shown += caption.at(i++);
+        else if (marker)
+            continue;
+        shown += caption.at(i);
+    }
+    return shown;
+}
+} // namespace
+
+void keepAccessKeys(QWidget *owner, const QList<QAbstractButton *> &keyed)
+{
     // Qt only moves the focus among the buttons that share a key, pressing
-    // none of them: the others give theirs up.
-    const auto buttons = m_owner->findChildren<QAbstractButton *>();
-    for (const QAbstractButton *keyed : std::as_const(m_keyed))
+    // none of them: the others give theirs up. A button's key follows its
+    // text, so the caption that loses its underline loses the key with it.
+    const auto buttons = owner->findChildren<QAbstractButton *>();
+    for (const QAbstractButton *k : keyed)
         for (QAbstractButton *other : buttons)
-            if (other != keyed && other->shortcut() == keyed->shortcut())
-                other->setShortcut(QKeySequence());
+            if (other != k && !k->shortcut().isEmpty() && other->shortcut() == k->shortcut())
+                other->setText(withoutAccessKey(other->text()));
 }
 
 void addPeriodRow(Builder &f, QLabel &periodLabel, xCombo &periodEdit, QLabel &fromLabel, AxEditDate &dateFromEdit,

@@ -46,8 +46,8 @@ public:
     void add(QAbstractButton &control, const char *id, const char *caption, AnchorSpan h, AnchorSpan v);
     void add(QLabel &control, const char *id, const char *caption, AnchorSpan h, AnchorSpan v);
     // A button whose access key is its own: Alt and its letter press it,
-    // whatever else in the form has the same letter. Those others keep their
-    // caption and are reached by Tab (and by their own keys, such as F1).
+    // whatever else in the form has the same letter. Those others give the
+    // letter up (see keepAccessKeys).
     void addKeyed(QAbstractButton &control, const char *id, const char *caption, AnchorSpan h, AnchorSpan v);
     // Gives the owner the zoomed design size as minimum and size, and the
     // keyed buttons their keys.
@@ -60,6 +60,12 @@ private:
     AnchorLayout *m_layout;
     QList<QAbstractButton *> m_keyed;
 };
+
+// Each keyed button keeps its access key within owner: every other button
+// there with the same key gives it up, and with it the underline of its
+// caption (its text otherwise unchanged); Tab and its own keys, such as F1,
+// still reach it.
+void keepAccessKeys(QWidget *owner, const QList<QAbstractButton *> &keyed);
 
 // The period row at the top of the period windows and most report panels:
 // "Periood" and its field, "Alates" and the start date, "Kuni" and the end

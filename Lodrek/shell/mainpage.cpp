@@ -166,6 +166,11 @@ MainPage::MainPage()
     blank.setMinimumSize(docs.minimumSize());
     blank.setGeometry(0, kColumnTop, docs.minimumWidth(), docs.minimumHeight());
     ShowPanel(&blank);
+    // The page's buttons stand over every column and keep their letters
+    // ("&Dokumendid" its D over "Maksu&d", "&Toimingud" its T over "&Taasta
+    // varukoopiast").
+    form::keepAccessKeys(this,
+                         {&docsButton, &listsButton, &reportsButton, &actionsButton, &orgSelButton, &helpButton, &closeButton});
 
     docsButton.setIcon(LodrekImg::icon(u"MainDocs"));
     listsButton.setIcon(LodrekImg::icon(u"MainLists"));

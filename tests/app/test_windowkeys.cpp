@@ -1,10 +1,12 @@
 // Every window at the keyboard: Alt and a letter press the button the window
-// gives that letter, and F1 and "&Abi" open the window's own help topic, which
-// stays shown in the help window.
+// gives that letter, each underlined letter is the key of its control, and F1
+// and "&Abi" open the window's own help topic, which stays shown in the help
+// window.
 
 #include "../masterdata/dialogs/mdfixture.h"
 #include "app/application.h"
 #include "documents/dialogs/docdlg.h"
+#include "documents/dialogs/docfilterdlg.h"
 #include "documents/dialogs/doclistdlg.h"
 #include "data/entries.h"
 #include "forms/enddatedlg.h"
@@ -39,6 +41,8 @@
 #include "payments/dialogs/paymentlistdlg.h"
 #include "reports/dialogs/statementpanels.h"
 #include "shell/helpwindow.h"
+#include "shell/columnbuttons.h"
+#include "shell/companyopen.h"
 #include "shell/mainpage.h"
 #include "shell/importdbdlg.h"
 #include "shell/orgselect.h"
@@ -54,8 +58,12 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
 #include <QMap>
 #include <QSet>
+#include <QShortcutEvent>
+#include <QTextDocument>
 #include <QTimer>
 #include <QTreeWidget>
 #include <functional>
@@ -65,8 +73,17 @@ namespace {
 
 class WindowKeysTest : public MasterDataTest {
 protected:
+    // The company open and the column buttons working, as in the program.
+    void SetUp() override
+    {
+        MasterDataTest::SetUp();
+        ASSERT_TRUE(OpenCompany(company->path(), QStringLiteral("Näidis")));
+        registerColumnButtons();
+    }
     void TearDown() override
     {
+        clearColumnHandlers();
+        CloseCompany();
         setHelpHandler({});
         Params().setSlot(kHelpWindowParamsSlot, QString());
         MasterDataTest::TearDown();
@@ -186,7 +203,52 @@ std::vector<Window> otherWindows(const Entries &entries)
         {"vigade nimekiri", make<ErrListDlg>(), nullptr, false},
         {"taastamine", make<BackUpRestore>(), nullptr, false},
         {"import", make<ImportDlg>(), nullptr, false},
+        {"dokumentide filter", make<DocFilterDlg>(FilterSettings()), nullptr, false},
+        {"abi", make<HelpWindow>(), nullptr, false},
     };
+}
+
+// The main page with each of its button columns, shown by its page button.
+std::vector<Window> mainPageColumns()
+{
+    const auto shown = [](QPushButton MainPage::*pageButton) {
+        return [pageButton]() -> std::unique_ptr<QWidget> {
+            auto page = std::make_unique<MainPage>();
+            (page.get()->*pageButton).click();
+            return page;
+        };
+    };
+    return {
+        {"avaleht, dokumendid", shown(&MainPage::docsButton), nullptr, false},
+        {"avaleht, nimekirjad", shown(&MainPage::listsButton), nullptr, false},
+        {"avaleht, aruanded", shown(&MainPage::reportsButton), nullptr, false},
+        {"avaleht, toimingud", shown(&MainPage::actionsButton), nullptr, false},
+    };
+}
+
+// Every window the keyboard walks go through.
+std::vector<Window> allWindows(qint64 &docId, const Entries &entries)
+{
+    std::vector<Window> windows = helpWindows(docId);
+    for (std::vector<Window> more : {otherWindows(entries), mainPageColumns()})
+        for (Window &w : more)
+            windows.push_back(std::move(w));
+    return windows;
+}
+
+// Opens every window in turn as the user opens it and hands visit its
+// name and its top-level window.
+void walkWindows(const std::function<void(const char *name, QWidget &window)> &visit)
+{
+    qint64 docId = -1;
+    Entries entries;
+    entries.lines.push_back(EntryLine{});
+    MainWindowArea area;
+    for (const Window &w : allWindows(docId, entries)) {
+        std::unique_ptr<QWidget> window = w.make();
+        ASSERT_TRUE(area.open(*window)) << w.name;
+        visit(w.name, *window->window());
+    }
 }
 
 // The title of the topic the help window shows once it is up modally and
@@ -226,6 +288,84 @@ QMap<QString, QStringList> accessKeys(QWidget *window)
     return keys;
 }
 
+// A control of a window that shows a letter of its text underlined, and the
+// key that letter promises.
+struct Underline {
+    QWidget *control;
+    QString text;
+    QKeySequence key;
+};
+
+// The text in which Qt shows a control's underlined letter: a button's or
+// option's, a plain label's (Qt underlines the letter of a label with a
+// buddy and shows the "&" itself in one without: either way the letter has
+// to reach the label), a group's title. Empty for every other control.
+QString accessText(QWidget *w)
+{
+    if (auto *b = qobject_cast<QAbstractButton *>(w))
+        return b->text();
+    if (auto *l = qobject_cast<QLabel *>(w)) {
+        const bool plain =
+            l->textFormat() == Qt::PlainText || (l->textFormat() == Qt::AutoText && !Qt::mightBeRichText(l->text()));
+        return plain ? l->text() : QString();
+    }
+    if (auto *g = qobject_cast<QGroupBox *>(w))
+        return g->title();
+    return {};
+}
+
+// The visible, enabled controls of the window with an underlined letter (a
+// disabled control takes no key at all).
+QList<Underline> underlines(QWidget *window)
+{
+    QList<Underline> found;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (!w->isVisible() || !w->isEnabled())
+            continue;
+        const QString text = accessText(w);
+        const QKeySequence key = QKeySequence::mnemonic(text);
+        if (!key.isEmpty())
+            found.append({w, text, key});
+    }
+    return found;
+}
+
+// While it lives: notes every control a key reaches as its access key, and
+// whether it shares that key with another, and holds those keys and the key
+// presses back, so that nothing runs.
+class AccessKeyCatcher : public QObject {
+public:
+    AccessKeyCatcher() { QApplication::instance()->installEventFilter(this); }
+    ~AccessKeyCatcher() override { QApplication::instance()->removeEventFilter(this); }
+
+    struct Reach {
+        QObject *control;
+        bool shared;
+        bool operator==(const Reach &) const = default;
+    };
+    QList<Reach> reached;
+
+    QString described() const
+    {
+        QStringList names;
+        for (const Reach &r : reached) {
+            const QString text = accessText(qobject_cast<QWidget *>(r.control));
+            names << (text.isEmpty() ? r.control->objectName() : text) + (r.shared ? QStringLiteral(" (shared)") : QString());
+        }
+        return names.join(QStringLiteral(", "));
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Shortcut) {
+            reached.append({watched, static_cast<QShortcutEvent *>(event)->isAmbiguous()});
+            return true;
+        }
+        return event->type() == QEvent::KeyPress;
+    }
+};
+
 } // namespace
 
 // Each window's F1 and its "&Abi" open the topic of that window, and the topic
@@ -260,23 +400,35 @@ TEST_F(WindowKeysTest, EveryWindowsHelpShowsItsOwnTopicAndKeepsIt)
 // between them; the window gives it to one control where a button owns it.
 TEST_F(WindowKeysTest, NoTwoControlsOfAWindowShareAnAccessKey)
 {
-    qint64 docId = -1;
-    Entries entries;
-    entries.lines.push_back(EntryLine{});
-    std::vector<Window> windows = helpWindows(docId);
-    for (Window &w : otherWindows(entries))
-        windows.push_back(std::move(w));
-    MainWindowArea area;
     QStringList shared;
-    for (const Window &w : windows) {
-        std::unique_ptr<QWidget> window = w.make();
-        ASSERT_TRUE(area.open(*window)) << w.name;
-        const QMap<QString, QStringList> keys = accessKeys(window->window());
+    walkWindows([&shared](const char *name, QWidget &window) {
+        const QMap<QString, QStringList> keys = accessKeys(&window);
         for (auto it = keys.begin(); it != keys.end(); ++it)
             if (it.value().size() > 1)
-                shared << QStringLiteral("%1: %2 %3").arg(QString::fromUtf8(w.name), it.key(), it.value().join(QLatin1Char(',')));
-    }
+                shared << QStringLiteral("%1: %2 %3").arg(QString::fromUtf8(name), it.key(), it.value().join(QLatin1Char(',')));
+    });
     EXPECT_EQ(shared, QStringList());
+}
+
+// Alt and the letter a control shows underlined reach that control alone,
+// from where the focus is as the window opens.
+TEST_F(WindowKeysTest, EveryUnderlinedLetterIsTheKeyOfItsControl)
+{
+    QStringList wrong;
+    int checked = 0;
+    walkWindows([&wrong, &checked](const char *name, QWidget &window) {
+        for (const Underline &u : underlines(&window)) {
+            AccessKeyCatcher catcher;
+            QWidget *focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : &window, Qt::Key(u.key[0].key()), u.key[0].keyboardModifiers());
+            ++checked;
+            if (catcher.reached != QList<AccessKeyCatcher::Reach>{{u.control, false}})
+                wrong << QStringLiteral("%1: %2 %3 reaches {%4}")
+                             .arg(QString::fromUtf8(name), u.text, u.key.toString(), catcher.described());
+        }
+    });
+    EXPECT_GT(checked, 0);
+    EXPECT_EQ(wrong, QStringList());
 }
 
 // "&Arvuta" runs at Alt+A in the lists that have it, beside "&Abi".
@@ -308,7 +460,7 @@ TEST_F(WindowKeysTest, AltAPressesArvutaInEveryListThatHasIt)
         EXPECT_EQ(arvuta->text(), QStringLiteral("&Arvuta"));
         auto *abi = window->findChild<QAbstractButton *>(QStringLiteral("helpBtn"));
         ASSERT_NE(abi, nullptr);
-        EXPECT_EQ(abi->text(), QStringLiteral("&Abi"));
+        EXPECT_EQ(abi->text(), QStringLiteral("Abi")) << "no A underlined";
         EXPECT_TRUE(abi->focusPolicy() & Qt::TabFocus) << "Tab still reaches it";
         int runs = 0;
         QObject::connect(arvuta, &QAbstractButton::clicked, [&runs] { ++runs; });

@@ -247,7 +247,7 @@ const FormTable kForms[] = {
         {"editBtn", "QPushButton", "&Muuda", "left 208 width 68", "top 4 height 20", true},
         {"findBtn", "QPushButton", "&Otsi", "left 276 width 68", "top 4 height 20", true},
         {"filterBtn", "QPushButton", "&Filter", "left 344 width 68", "top 4 height 20", true},
-        {"helpBtn", "QPushButton", "&Abi", "left 412 width 68", "top 4 height 20", true},
+        {"helpBtn", "QPushButton", "Abi", "left 412 width 68", "top 4 height 20", true}, // its A is "&Arvuta"'s
         {"closeBtn", "QPushButton", "&Välju", "right 4 width 64", "top 4 height 20", true},
         {"gridCtrl", "GridCtrl", "", "left 4 right 4", "top 28 bottom 4", true}}},
     {"DocLayout", 600, 400, {
@@ -375,7 +375,7 @@ const FormTable kForms[] = {
         {"entryBtn", "QPushButton", "K&irje", "left 276 width 68", "top 4 height 20", true},
         {"findBtn", "QPushButton", "&Otsi", "left 344 width 68", "top 4 height 20", true},
         {"filterBtn", "QPushButton", "&Filter", "left 412 width 68", "top 4 height 20", true},
-        {"helpBtn", "QPushButton", "&Abi", "left 480 width 64", "top 4 height 20", true},
+        {"helpBtn", "QPushButton", "Abi", "left 480 width 64", "top 4 height 20", true}, // its A is "&Arvuta"'s
         {"closeBtn", "QPushButton", "&Välju", "right 4 width 64", "top 4 height 20", true},
         {"gridCtrl", "GridCtrl", "", "left 4 right 4", "top 28 bottom 4", true}}},
     {"OrganisationLayout", 404, 292, {

@@ -326,6 +326,23 @@ TEST_F(MainPageTest, ActionsColumnSwallowsItsLetters)
     EXPECT_EQ(page.shownColumn(), &page.blank);
 }
 
+// A column button whose letter a page button has shows its caption with
+// nothing underlined; the page buttons keep theirs.
+TEST_F(MainPageTest, PageButtonsKeepTheLettersAColumnButtonShares)
+{
+    MainPage page;
+    const std::pair<QPushButton *, const char *> shown[] = {
+        {&page.docsButton, "&Dokumendid"},
+        {&page.actionsButton, "&Toimingud"},
+        {&page.reports.taxBtn, "Maksud"},
+        {&page.actions.bckUpRestoreBtn, "Taasta varukoopiast"},
+        {&page.reports.tBalanceBtn, "Käib&eandmik"},
+        {&page.actions.bckUpBtn, "Varukoo&pia"},
+    };
+    for (const auto &[button, text] : shown)
+        EXPECT_EQ(button->text().toStdString(), text);
+}
+
 TEST_F(MainPageTest, F1OpensTheTableOfContentsWhicheverColumnIsShown)
 {
     QStringList opened;
