@@ -161,50 +161,6 @@ void setMaxLength(QLineEdit &field, int maxChars)
     field.setValidator(new MaxLengthValidator(maxChars, &field));
 }
 
-namespace {
-bool takesFocus(QWidget *w) { return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus; }
-
-// The control itself, or for a group such as a switch the first part of it
-// that takes the focus.
-QWidget *focusTarget(QWidget *w)
-{
-    if (!w->isVisible() || !w->isEnabled())
-        return nullptr;
-    if (takesFocus(w))
-        return w;
-    const auto parts = w->findChildren<QWidget *>();
-    for (QWidget *p : parts)
-        if (takesFocus(p)
-            && (!qobject_cast<QAbstractButton *>(p) || !qobject_cast<QAbstractButton *>(p)->isCheckable()
-                || qobject_cast<QAbstractButton *>(p)->isChecked()))
-            return p;
-    for (QWidget *p : parts)
-        if (takesFocus(p))
-            return p;
-    return nullptr;
-}
-} // namespace
-
-bool moveFocus(QWidget *owner, bool forward)
-{
-    QWidget *fw = QApplication::focusWidget();
-    if (!owner || !fw || !owner->isAncestorOf(fw))
-        return false;
-    QWidget *current = fw;
-    while (current->parentWidget() != owner)
-        current = current->parentWidget();
-    const QList<QWidget *> controls = owner->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
-    const int at = int(controls.indexOf(current));
-    if (at < 0)
-        return false;
-    for (int i = at + (forward ? 1 : -1); i >= 0 && i < controls.size(); i += forward ? 1 : -1)
-        if (QWidget *target = focusTarget(controls.at(i))) {
-            target->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return true;
-        }
-    return false;
-}
-
 KeyRouter::KeyRouter(QWidget *window, std::function<bool(QKeyEvent *)> handler)
     : QObject(window), m_window(window), m_handler(std::move(handler))
 {

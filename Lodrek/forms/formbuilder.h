@@ -7,6 +7,7 @@
 
 #include "core/formtext.h"
 #include "ui/anchorlayout.h"
+#include "ui/focuswalk.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -98,13 +99,6 @@ void setGridOptions(GridCtrl &grid, unsigned options);
 // "maximum N characters": an insertion, typed or pasted, that would make the
 // text longer than N is refused as a whole, with a beep.
 void setMaxLength(QLineEdit &field, int maxChars);
-
-// Moves the focus to the next (or previous) control of owner in form order
-// (its direct children in the order they were added) that takes the focus,
-// from the control that holds it. Stops at the last and the first control
-// instead of starting over; false when nothing moved, also when the focus
-// lies outside owner.
-bool moveFocus(QWidget *owner, bool forward);
 
 // Routes every key pressed in a window (in any of its controls) to the
 // window's handler first; the handler returns true for a key it used.

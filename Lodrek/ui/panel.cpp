@@ -1,5 +1,6 @@
 #include "ui/panel.h"
 
+#include "ui/focuswalk.h"
 #include "ui/help.h"
 
 #include <QApplication>
@@ -57,6 +58,11 @@ void xParentCtrl::RunPanel(xParentCtrl &panel)
         host->LayoutPanel();
     panel.setFocus(Qt::OtherFocusReason);
     panel.Activate();
+    // A panel that put the focus on none of its controls starts on its first
+    // one: the keys then move on from a control, as the user sees them.
+    if (QWidget *held = panel.focusWidget(); !held || held == &panel)
+        if (QWidget *first = form::edgeControl(&panel, true))
+            first->setFocus(Qt::OtherFocusReason);
 
     QEventLoop loop;
     panel.m_loop = &loop;

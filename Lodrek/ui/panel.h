@@ -34,7 +34,8 @@ public:
     // call the base.
     virtual void ClosePanel();
     // Called when the panel starts and when the user comes back to it; put
-    // the focus where the user starts.
+    // the focus where the user starts. A panel that starts with the focus on
+    // none of its controls gets it on its first one.
     virtual void Activate() {}
     // Key handler: true when the key was used. Base: Esc -> ClosePanel,
     // F1 -> ShowHelpTopic(help topic).

@@ -4,7 +4,9 @@
 #include "uitest.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <functional>
 #include <gtest/gtest.h>
@@ -46,6 +48,30 @@ public:
     QLineEdit edit{this};
     int activations = 0;
     bool closeAtOnce = false;
+};
+
+// A title, two fields and a button; Activate puts the focus on `start`, or
+// nowhere while it is null.
+class FieldsPanel : public xParentCtrl {
+public:
+    FieldsPanel()
+    {
+        setMinimumSize(400, 300);
+        title.setGeometry(4, 4, 100, 20);
+        first.setGeometry(4, 28, 100, 20);
+        second.setGeometry(4, 52, 100, 20);
+        close.setGeometry(4, 76, 100, 20);
+    }
+    void Activate() override
+    {
+        if (start)
+            start->setFocus();
+    }
+    QLabel title{QStringLiteral("Andmed"), this};
+    QLineEdit first{this};
+    QLineEdit second{this};
+    QPushButton close{QStringLiteral("Sulge"), this};
+    QWidget *start = nullptr;
 };
 
 void later(QObject *ctx, std::function<void()> f) { QMetaObject::invokeMethod(ctx, std::move(f), Qt::QueuedConnection); }
@@ -180,4 +206,32 @@ TEST_F(PanelTest, F1OpensThePanelsHelpTopic)
     page.RunPanel(p);
     setHelpHandler({});
     EXPECT_EQ(opened, QStringLiteral("topic://Lodrek/app/Kliendid$et-ee"));
+}
+
+// A panel starts with the focus on one of its controls: where its Activate
+// puts it, or on its first control when Activate puts it nowhere.
+TEST_F(PanelTest, APanelStartsWithTheFocusOnAControl)
+{
+    const auto at = [](auto FieldsPanel::*control) { return [control](FieldsPanel &p) -> QWidget * { return &(p.*control); }; };
+    const struct {
+        const char *name;
+        std::function<QWidget *(FieldsPanel &)> start; // null: Activate puts it nowhere
+        std::function<QWidget *(FieldsPanel &)> expected;
+    } cases[] = {
+        {"Activate puts it nowhere: the first field", nullptr, at(&FieldsPanel::first)},
+        {"Activate puts it on the second field: kept", at(&FieldsPanel::second), at(&FieldsPanel::second)},
+        {"Activate puts it on the button: kept", at(&FieldsPanel::close), at(&FieldsPanel::close)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FieldsPanel p;
+        p.start = c.start ? c.start(p) : nullptr;
+        QWidget *focused = nullptr;
+        later(&host, [&] {
+            focused = QApplication::focusWidget();
+            p.ClosePanel();
+        });
+        page.RunPanel(p);
+        EXPECT_EQ(focused, c.expected(p));
+    }
 }
