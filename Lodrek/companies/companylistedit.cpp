@@ -56,8 +56,9 @@ int CompanyListEdit::addRow(const QString &templateFile)
     Row row;
     row.status = New;
     row.templateFile = templateFile;
-    // A file of the next number may be on disk without a row (left over from
-    // an earlier list): the number moves on rather than overwrite it.
+    // Anything of the next number's name may be on disk without a row (a file
+    // left over from an earlier list, a link whose target is gone, a journal):
+    // the number moves on rather than write over it or through it.
     for (;;) {
         ++m_lastNo;
         row.id = QString::asprintf("%04d", m_lastNo);
@@ -65,7 +66,7 @@ int CompanyListEdit::addRow(const QString &templateFile)
         bool named = false;
         for (const Row &r : std::as_const(m_rows))
             named = named || r.file == row.file;
-        if (!named && !QFileInfo::exists(row.file))
+        if (!named && takenCompanyName(row.file).isEmpty())
             break;
     }
     m_rows.append(row);
@@ -101,21 +102,20 @@ void CompanyListEdit::markDeleted(int row)
 namespace {
 
 // Copies a company file beside the list through the program's writer, so the
-// copy is on disk when it is listed, and never over an existing file (nor
-// through a link in its place). *failure: the write's failure, a source that
-// did not read (one that is no regular file), a change left in the source
-// that did not settle, or the failure of clearing what a gone file of its
-// name left beside it; "" when there is no source or the target was taken.
+// copy is on disk when it is listed, and only to a name nothing holds, nor
+// the names of its side files (takenCompanyName). *failure: the name found
+// taken, the write's failure, a source that did not read (one that is gone
+// or no regular file), or a change left in the source that did not settle.
 bool copyCompanyFile(const QString &from, const QString &to, QString *failure)
 {
     failure->clear();
-    const QFileInfo target(to);
-    if (target.exists() || target.isSymLink())
+    if (const QString taken = takenCompanyName(to); !taken.isEmpty()) {
+        *failure = fileWriteFailure(taken, EEXIST);
         return false;
+    }
     // A pipe named like the source is not waited on.
     if (const int status = regularFileStatus(from)) {
-        if (status != ENOENT)
-            *failure = fileReadFailure(from, status);
+        *failure = fileReadFailure(from, status);
         return false;
     }
     // A crash in the middle of a write to the source left a journal: the
@@ -136,8 +136,7 @@ bool copyCompanyFile(const QString &from, const QString &to, QString *failure)
     while (ok) {
         const qint64 n = in.read(buffer.data(), buffer.size());
         if (n <= 0) {
-            // A journal a gone file of this name left would be played into the copy.
-            ok = n == 0 && clearJournals(to, failure) && out.commit();
+            ok = n == 0 && out.commit();
             break;
         }
         ok = out.write(buffer.constData(), n) == n;
@@ -159,7 +158,7 @@ bool CompanyListEdit::keepDamagedList(QStringList &warnings, QString *failure)
     }
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString kept = kCompanyListFile + QStringLiteral(".vigane-") + stamp;
-    for (int n = 2; QFileInfo::exists(kept); ++n)
+    for (int n = 2; !takenCompanyName(kept).isEmpty(); ++n)
         kept = kCompanyListFile + QStringLiteral(".vigane-") + stamp + u'-' + QString::number(n);
     // A copy: the list itself is replaced only by the complete new one.
     if (!copyCompanyFile(kCompanyListFile, kept, failure))

@@ -36,7 +36,8 @@ public:
     int findFile(const QString &file) const;
 
     // Appends a new row numbered one above the highest number seen, skipping
-    // numbers whose database file is already on disk or named by a row.
+    // numbers whose file a row names or whose file name, or a name of its side
+    // files, anything on disk holds (takenCompanyName, companies/journals.h).
     int addRow(const QString &templateFile);
     // A new row copied from the database of row source (an empty template
     // when there is no such row). -1 when that row's file is not a plain
@@ -50,8 +51,8 @@ public:
     // disk did not read to its end, it is first copied beside itself as
     // "Lodrek_dblist.xml.vigane-YYYYMMDD-HHMMSS" and the user told so once,
     // naming that file; when it cannot be kept, nothing is written over it.
-    // Copies never replace
-    // an existing file; a copy or delete that fails is reported, and the
+    // Copies are made only to names nothing holds; a copy or delete that
+    // fails is reported (a copy with its reason on the next line), and the
     // written list names exactly the rows whose state is on disk: a new row
     // whose copy failed stays new (not written), a deleted row whose file
     // could not be removed comes back as stored. The warnings are in order.

@@ -112,10 +112,16 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
     for (const CompanyEntry &e : present.entries)
         if (isPlainFileName(e.file))
             giving << e.file;
-    // Its side files are cleared as it gives way.
-    for (const QString &name : std::as_const(giving))
+    // Its side files are cleared as it gives way, which needs what they hold
+    // settled: a change that does not settle now (a journal SQLite does not
+    // open, another program's write under way) would stop the import after
+    // the first company was replaced. The import does not start.
+    for (const QString &name : std::as_const(giving)) {
         if (const QString irregular = irregularCompanyFile(name); !irregular.isEmpty())
             return unchanged(io, fileWriteFailure(irregular, regularFileStatus(irregular)));
+        if (QString unsettled; !settleJournal(name, &unsettled))
+            return unchanged(io, unsettled);
+    }
 
     // From here on the present companies give way.
     if (io.closeCompany)

@@ -10,7 +10,9 @@
 // The archive is checked before anything is destroyed: it must open, hold a
 // company list that reads, name nothing but plain file names, and every
 // entry must extract whole with a good CRC into a temporary folder beside the
-// company files. Only then is the open company closed, the archive's files
+// company files; every file it replaces or removes, and each of their side
+// files, must be a regular file, and what their journals hold must settle.
+// Only then is the open company closed, the archive's files
 // moved into place, the present databases the archive does not bring back
 // deleted and the company list replaced, the list last.
 enum class ImportResult {

@@ -11,6 +11,7 @@
 #include <QUuid>
 #include <algorithm>
 #include <cerrno>
+#include <sys/stat.h>
 
 namespace {
 
@@ -103,18 +104,23 @@ bool settleJournal(const QString &file, QString *failure)
     if (std::none_of(sides.cbegin(), sides.cend(), [](const QString &side) { return QFileInfo::exists(side); }))
         return true;
     const QString name = QStringLiteral("lodrek-settle-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    bool held = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(file);
         if (db.open()) {
             // The first read plays a hot journal back; closing the last
-            // connection checkpoints and removes a log.
-            sql::Query(db).exec({QStringLiteral("select count(*) from sqlite_master"), {}});
+            // connection checkpoints and removes a log. A read that another
+            // connection holds off past the busy time meets a write under
+            // way, which may reach the file at any moment, whatever its
+            // journal holds yet.
+            sql::Query read(db);
+            held = read.scalar({QStringLiteral("select count(*) from sqlite_master"), {}}).failed() && read.lockedByAnother();
         }
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
-    return !changePending(file) || unsettled(file, failure);
+    return (!held && !changePending(file)) || unsettled(file, failure);
 }
 
 bool clearJournals(const QString &file, QString *failure)
@@ -133,3 +139,13 @@ bool clearJournals(const QString &file, QString *failure)
 }
 
 QString irregularCompanyFile(const QString &file) { return firstIrregular(QStringList{file} + sideFilesOf(file)); }
+
+QString takenCompanyName(const QString &file)
+{
+    for (const QString &name : QStringList{file} + sideFilesOf(file)) {
+        struct stat st;
+        if (::lstat(QFile::encodeName(name).constData(), &st) == 0)
+            return name;
+    }
+    return {};
+}

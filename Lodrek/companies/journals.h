@@ -13,16 +13,17 @@
 // file with SQLite and closes it, which rolls the pending change back or
 // checkpoints it, so the file alone holds the committed data. A file without
 // one is not opened, so it stays byte for byte. False, with *failure naming
-// file, when a change SQLite would still play into the file stays (another
-// connection is writing, the file did not open): then the file as it lies
-// is not its committed books. A file or side file that is no regular file
-// (a pipe) is never opened: false, naming it.
+// file, when a change SQLite would still play into the file stays (the file
+// did not open), or when another connection's write under way holds the
+// read off past the busy time: then the file as it lies is not, or may any
+// moment stop being, its committed books. A file or side file that is no
+// regular file (a pipe) is never opened: false, naming it.
 bool settleJournal(const QString &file, QString *failure = nullptr);
 
 // Makes way for another whole file to take file's place (a restore, an
-// import, a new company's copy): a journal or log a crash left is first
-// played back into file (settleJournal), and only then is what is left of
-// its side files removed, so that at every moment file, with its side files,
+// import): a journal or log a crash left is first played back into file
+// (settleJournal), and only then is what is left of its side files
+// removed, so that at every moment file, with its side files,
 // opens to the same books, and nothing of it is played into the file that
 // comes. With no file there, its side files are removed. False, with
 // *failure saying so, when something SQLite would still play into the file
@@ -34,3 +35,10 @@ bool clearJournals(const QString &file, QString *failure = nullptr);
 // (a pipe, a socket, a folder), which no task may open, replace or remove;
 // "" when there is none.
 QString irregularCompanyFile(const QString &file);
+
+// The first of file and its side files' names that anything holds: a file, a
+// folder, a pipe, a link (also one whose target is gone); "" when none. A
+// new company file takes a name only where this is "", so that nothing of
+// another's is written through, replaced or played into it. A name that
+// cannot be looked at counts as free: the write then says why it failed.
+QString takenCompanyName(const QString &file);

@@ -37,6 +37,8 @@ QString fileErrorReason(int error)
         return QStringLiteral("kaustana antud nimi on fail");
     case EISDIR:
         return QStringLiteral("see on kaust");
+    case EEXIST:
+        return QStringLiteral("nimi on juba võetud");
     case ENAMETOOLONG:
         return QStringLiteral("nimi on liiga pikk");
     case EMFILE:

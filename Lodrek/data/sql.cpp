@@ -8,6 +8,7 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QUuid>
+#include <sqlite3.h>
 
 namespace sql {
 
@@ -485,11 +486,15 @@ void Query::failed(const QSqlError &error)
         m_error = QStringLiteral("SQL error");
     setLastDbError(m_error);
     noteFailedStatement(m_db, m_error);
+    // The driver gives SQLite's result code; only its primary part is asked.
+    const int code = error.nativeErrorCode().toInt() & 0xff;
+    m_lockedByAnother = code == SQLITE_BUSY || code == SQLITE_LOCKED;
 }
 
 bool Query::run(const QString &text, const QVariantList &values)
 {
     m_error.clear();
+    m_lockedByAnother = false;
     // A statement of the same text as the last one reuses its preparation, so a
     // writer looping over rows with one Query prepares each shape once.
     bool ok = true;
@@ -517,6 +522,7 @@ bool Query::exec(const QString &sqlText, const QVariantList &values)
     if (values.isEmpty()) {
         // Literal scripts of the scratch databases need no preparation.
         m_error.clear();
+        m_lockedByAnother = false;
         m_preparedText.clear();
         if (m_query.exec(sqlText))
             return true;

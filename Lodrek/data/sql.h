@@ -293,6 +293,9 @@ public:
     QVariant value(const QString &name) const;
 
     QString error() const { return m_error; }
+    // The statement run last failed because another connection held the
+    // database past the busy time (SQLite's BUSY or LOCKED).
+    bool lockedByAnother() const { return m_lockedByAnother; }
     qint64 lastInsertId() const;
     int rowsAffected() const;
 
@@ -307,6 +310,7 @@ private:
     QSqlQuery m_query;
     QString m_preparedText; // text of the statement m_query holds prepared
     QString m_error;
+    bool m_lockedByAnother = false;
 };
 
 // A private in-memory SQLite database (":memory:") on its own connection,

@@ -98,9 +98,12 @@ inline QVariant scalarOf(const QString &file, const QString &sql)
 }
 
 // Fills file with rows rows of books, then runs during while a change of
-// every row is under way on another connection, its changed pages already
-// in the file and its journal synced; the change is rolled back after.
-inline void whileChangeUnderWay(const QString &file, int rows, const std::function<void()> &during)
+// every row is under way on another connection, begun with begin ("begin",
+// "begin immediate", "begin exclusive"); the change is rolled back after.
+// With many rows its changed pages are already in the file and its journal
+// synced; with one it is in that connection's cache alone.
+inline void whileChangeUnderWay(const QString &file, int rows, const std::function<void()> &during,
+                                const QString &begin = QStringLiteral("begin"))
 {
     ASSERT_TRUE(execSql(file, QStringLiteral("create table T (ID integer primary key, V text)")));
     ASSERT_TRUE(execSql(file,
@@ -115,7 +118,7 @@ inline void whileChangeUnderWay(const QString &file, int rows, const std::functi
         QSqlQuery q(db);
         // A tiny cache makes SQLite write changed pages into the file before the commit.
         ASSERT_TRUE(q.exec(QStringLiteral("pragma cache_size = 2")));
-        ASSERT_TRUE(q.exec(QStringLiteral("begin")));
+        ASSERT_TRUE(q.exec(begin));
         ASSERT_TRUE(q.exec(QStringLiteral("update T set V = 'uus ' || ID || ' ' || hex(randomblob(40))")));
         ASSERT_TRUE(QFileInfo::exists(file + QStringLiteral("-journal")));
         during();

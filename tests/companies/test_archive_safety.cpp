@@ -1,3 +1,4 @@
+#include "companies/archiveshared.h"
 #include "companies/backup.h"
 #include "companies/companylistedit.h"
 #include "companies/importdb.h"
@@ -423,7 +424,8 @@ TEST_F(ArchiveSafety, LinkedCompanyWhoseTargetIsGoneOpensToTheArchivesBooksOrIsL
              list.addCopy(0);
              return list.save().warnings;
          },
-         {companytext::copyFailed(QStringLiteral("Lodrek0002.db"))},
+         {companytext::copyFailed(QStringLiteral("Lodrek0002.db"))
+          + QStringLiteral("\nFaili Lodrek1.db ei saanud lugeda: faili pole olemas")},
          false},
     };
     for (const Run &r : runs) {
@@ -531,3 +533,170 @@ TEST_F(ArchiveSafety, BackupAndCopyOfACompanyWithAJournalHoldItsCommittedBooks)
         });
     }
 }
+
+namespace {
+
+// What keeps the journal of the second company, Lodrek0002.db, from
+// settling: a journal or log SQLite does not open, or another program's
+// write under way, which holds the settle's read off past the busy time.
+struct Unsettling {
+    const char *what;
+    std::function<void(const std::function<void()> &during)> hold;
+};
+
+// Lodrek0002.db as a crash left it, its journal moved to store/ and linked
+// back as its side file suffix: what would settle the file stays out of
+// SQLite's reach.
+void withSideLinked(const QString &suffix, const std::function<void()> &during)
+{
+    const QString file = QStringLiteral("Lodrek0002.db");
+    ASSERT_TRUE(QFile::remove(file));
+    makeCrashedCopy(QStringLiteral("orig.db"), 3000, file);
+    ASSERT_TRUE(QDir().mkpath(QStringLiteral("store")));
+    ASSERT_TRUE(QFile::rename(file + QStringLiteral("-journal"), QStringLiteral("store/side")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("store/side"), file + suffix));
+    during();
+}
+
+const Unsettling kUnsettlings[] = {
+    {"JournalALink", [](const auto &during) { withSideLinked(QStringLiteral("-journal"), during); }},
+    {"LogALink", [](const auto &during) { withSideLinked(QStringLiteral("-wal"), during); }},
+    // The change in the writer's cache alone: the journal holds nothing yet.
+    {"WriteBegunExclusive",
+     [](const auto &during) {
+         whileChangeUnderWay(
+             QStringLiteral("Lodrek0002.db"), 1,
+             [&during] {
+                 ASSERT_EQ(readBytes(QStringLiteral("Lodrek0002.db-journal")).left(1), QByteArray(1, '\0'));
+                 during();
+             },
+             QStringLiteral("begin exclusive"));
+     }},
+    // The change partly in the file already, its journal synced.
+    {"WriteBegunImmediate",
+     [](const auto &during) {
+         whileChangeUnderWay(QStringLiteral("Lodrek0002.db"), 3000, during, QStringLiteral("begin immediate"));
+     }},
+};
+
+// Every task that settles a company's journal before it reads or replaces
+// the file: what it tells when the second company's does not settle, and
+// which files it still changes.
+struct SettlingTask {
+    const char *what;
+    std::function<QStringList()> run;
+    std::function<QStringList(const QString &unsettled)> told;
+    QStringList changes;
+};
+
+const QString kSecondUnsettled =
+    QStringLiteral("Andmebaasi Lodrek0002.db kõrval on pooleli jäänud muudatus, mida ei õnnestunud tagasi võtta");
+
+const SettlingTask kSettlingTasks[] = {
+    {"Import",
+     [] {
+         Told told;
+         EXPECT_EQ(ImportFromArchive(QStringLiteral("b.zip"), told.io()), ImportResult::Unchanged);
+         return told.texts();
+     },
+     [](const QString &unsettled) {
+         return QStringList{unsettled, QStringLiteral("Andmebaase ei imporditud, senised andmebaasid jäid alles")};
+     },
+     {}},
+    {"RestoreOfOne",
+     [] {
+         Told told;
+         EXPECT_TRUE(RestoreTask(told.io()).RestoreOne(QStringLiteral("b.zip"), QStringLiteral("Lodrek0002.db")));
+         return told.texts();
+     },
+     [](const QString &unsettled) { return QStringList{archivetext::restoreFailed() + u'\n' + unsettled}; },
+     {}},
+    // The first company is restored; the second stays as it was.
+    {"RestoreOfAll",
+     [] {
+         Told told;
+         RestoreTask task(told.io());
+         task.ReadCompanyList();
+         task.RestoreAll(QStringLiteral("b.zip"));
+         return told.texts();
+     },
+     [](const QString &unsettled) {
+         return QStringList{archivetext::restoreFailed(QStringLiteral("Lodrek0002.db")) + u'\n' + unsettled,
+                            QStringLiteral("Mõned andmebaasid varukoopiast taastatud")};
+     },
+     {QStringLiteral("Lodrek0001.db")}},
+    {"Backup",
+     [] {
+         Told told;
+         EXPECT_TRUE(WriteBackup(QStringLiteral("c.zip"), backupFileList().files, told.io()));
+         return told.texts();
+     },
+     [](const QString &unsettled) {
+         return QStringList{unsettled, QStringLiteral("Varukoopia tehtud, kuid sellest puuduvad failid Lodrek0002.db: c.zip")};
+     },
+     {QStringLiteral("c.zip")}},
+    {"Copy",
+     [] {
+         CompanyListEdit list;
+         EXPECT_EQ(list.load(), QString());
+         EXPECT_EQ(list.rows().at(list.addCopy(1)).file, QStringLiteral("Lodrek0003.db"));
+         return list.save().warnings;
+     },
+     [](const QString &unsettled) {
+         return QStringList{companytext::copyFailed(QStringLiteral("Lodrek0003.db")) + u'\n' + unsettled};
+     },
+     {}},
+};
+
+// Two companies, b.zip their backup; the first changed after it.
+class UnsettledJournal : public InFolder, public ::testing::WithParamInterface<std::tuple<int, int>> {
+protected:
+    void SetUp() override
+    {
+        InFolder::SetUp();
+        ASSERT_TRUE(writeCompanyList({{QStringLiteral("0001"), QStringLiteral("Üks"), QStringLiteral("Lodrek0001.db")},
+                                      {QStringLiteral("0002"), QStringLiteral("Kaks"), QStringLiteral("Lodrek0002.db")}}));
+        for (const QString &file : {QStringLiteral("Lodrek0001.db"), QStringLiteral("Lodrek0002.db")}) {
+            ASSERT_TRUE(execSql(file, QStringLiteral("create table A (V text)")));
+            ASSERT_TRUE(execSql(file, QStringLiteral("insert into A (V) values ('arhiivis')")));
+        }
+        Told backup;
+        ASSERT_TRUE(WriteBackup(QStringLiteral("b.zip"), backupFileList().files, backup.io()));
+        ASSERT_TRUE(execSql(QStringLiteral("Lodrek0001.db"), QStringLiteral("insert into A (V) values ('hiljem')")));
+    }
+};
+
+// Nothing a task must settle is left half done: the company whose journal
+// does not settle is named and left as it was, its side files too; an
+// import then changes nothing at all, the first company and the list
+// included, and the other tasks change only what they would anyway.
+TEST_P(UnsettledJournal, IsNamedAndLeftAsItWas)
+{
+    const auto [taskIndex, unsettlingIndex] = GetParam();
+    const SettlingTask &task = kSettlingTasks[taskIndex];
+    kUnsettlings[unsettlingIndex].hold([&] {
+        auto before = snapshot(dir());
+        const auto store = snapshot(path(QStringLiteral("store")));
+        EXPECT_EQ(task.run(), task.told(kSecondUnsettled));
+        auto after = snapshot(dir());
+        for (const QString &changed : task.changes) {
+            before.remove(changed);
+            after.remove(changed);
+        }
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(snapshot(path(QStringLiteral("store"))), store);
+    });
+    if (task.changes.contains(QStringLiteral("Lodrek0001.db"))) {
+        EXPECT_EQ(scalarOf(QStringLiteral("Lodrek0001.db"), QStringLiteral("select count(*) from A")).toInt(), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTask, UnsettledJournal,
+                         ::testing::Combine(::testing::Range(0, int(std::size(kSettlingTasks))),
+                                            ::testing::Range(0, int(std::size(kUnsettlings)))),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int>> &param) {
+                             return std::string(kSettlingTasks[std::get<0>(param.param)].what) + "_"
+                                 + kUnsettlings[std::get<1>(param.param)].what;
+                         });
+
+} // namespace

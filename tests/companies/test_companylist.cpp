@@ -4,9 +4,11 @@
 #include "companyfiles.h"
 #include "support/commitsteps.h"
 #include "support/filesizelimit.h"
+#include "support/specialfiles.h"
 
 #include <QRegularExpression>
 #include <QStringEncoder>
+#include <cstdio>
 
 using namespace companytest;
 
@@ -217,7 +219,9 @@ TEST_F(CompanyList, FailedCopyIsReportedAndNotListed)
     const int row = list.addRow(QStringLiteral("puudub.db"));
     list.setName(row, QStringLiteral("Uus"));
     const auto result = list.save();
-    EXPECT_EQ(result.warnings, QStringList{companytext::copyFailed(QStringLiteral("Lodrek0001.db"))});
+    EXPECT_EQ(result.warnings,
+              QStringList{companytext::copyFailed(QStringLiteral("Lodrek0001.db"))
+                          + QStringLiteral("\nFaili puudub.db ei saanud lugeda: faili pole olemas")});
     EXPECT_TRUE(result.listWritten);
     EXPECT_TRUE(readCompanyList().entries.isEmpty());
     EXPECT_EQ(list.rows().at(0).status, CompanyListEdit::New); // kept for another try
@@ -265,20 +269,70 @@ TEST_F(CompanyList, CompanyFilesAreCopiedThroughTheWriter)
 }
 
 // A journal a crash left beside a company file that is gone is no new
-// company's: one made under that name opens to its template's books.
+// company's: its number is passed over, the new company opens to its
+// template's books, and the journal is left as it was.
 TEST_F(CompanyList, NewCompanyIsNotGivenTheJournalOfAGoneFileOfItsName)
 {
     makeCrashedCopy(QStringLiteral("orig.db"), 3000, QStringLiteral("Lodrek0001.db"));
     ASSERT_TRUE(QFile::remove(QStringLiteral("Lodrek0001.db")));
+    const QByteArray journal = readBytes(QStringLiteral("Lodrek0001.db-journal"));
     CompanyListEdit list;
     list.load();
     const int row = list.addRow(templateDb());
-    ASSERT_EQ(list.rows().at(row).file, QStringLiteral("Lodrek0001.db"));
+    ASSERT_EQ(list.rows().at(row).file, QStringLiteral("Lodrek0002.db"));
     EXPECT_TRUE(list.save().warnings.isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("Lodrek0001.db-journal")));
-    EXPECT_EQ(scalarOf(QStringLiteral("Lodrek0001.db"), QStringLiteral("pragma integrity_check")).toString(),
+    EXPECT_EQ(readBytes(QStringLiteral("Lodrek0001.db-journal")), journal);
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("Lodrek0002.db-journal")));
+    EXPECT_EQ(scalarOf(QStringLiteral("Lodrek0002.db"), QStringLiteral("pragma integrity_check")).toString(),
               QStringLiteral("ok"));
-    EXPECT_EQ(readBytes(QStringLiteral("Lodrek0001.db")), readBytes(templateDb()));
+    EXPECT_EQ(readBytes(QStringLiteral("Lodrek0002.db")), readBytes(templateDb()));
+}
+
+// Where a new company's file is not made, the message says why on its next
+// line: its name (or a side file's) taken after the number was given, or
+// the file it is a copy of gone. The row stays new; nothing else changes.
+TEST_F(CompanyList, NewCompanyNotMadeSaysWhy)
+{
+    ASSERT_TRUE(writeCompanyList({{QStringLiteral("0001"), QStringLiteral("Läinud"), QStringLiteral("Lodrek0001.db")}}));
+    const specialfiles::NameTakers takers;
+    ASSERT_TRUE(takers.isValid());
+    struct Case {
+        std::string what;
+        std::function<int(CompanyListEdit &)> add; // the row added
+        std::function<bool()> take;                // what then holds a name; false when it could not
+        QString reason;
+    };
+    QList<Case> cases{
+        {"a template that is gone", [](CompanyListEdit &list) { return list.addRow(QStringLiteral("puudub.db")); },
+         [] { return true; }, QStringLiteral("Faili puudub.db ei saanud lugeda: faili pole olemas")},
+        {"a copy of a company whose file is gone", [](CompanyListEdit &list) { return list.addCopy(0); }, [] { return true; },
+         QStringLiteral("Faili Lodrek0001.db ei saanud lugeda: faili pole olemas")},
+    };
+    ASSERT_TRUE(writeBytes(QStringLiteral("mall.db"), "template bytes"));
+    for (const char *side : {"", "-journal", "-wal", "-shm"})
+        for (const specialfiles::NameTakers::Taker &taker : takers.all()) {
+            const QString held = QStringLiteral("Lodrek0002.db") + QLatin1String(side);
+            cases.append({"Lodrek0002.db" + std::string(side) + " taken by " + taker.what + " after the number was given",
+                          [](CompanyListEdit &list) { return list.addRow(QStringLiteral("mall.db")); },
+                          [held, make = taker.make] { return make(held); },
+                          QStringLiteral("Faili %1 ei saanud kirjutada: nimi on juba võetud").arg(held)});
+        }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CompanyListEdit list;
+        ASSERT_EQ(list.load(), QString());
+        const int row = c.add(list);
+        ASSERT_EQ(list.rows().at(row).file, QStringLiteral("Lodrek0002.db"));
+        ASSERT_TRUE(c.take());
+        const auto before = snapshot(dir());
+        const auto result = list.save();
+        EXPECT_EQ(result.warnings, QStringList{companytext::copyFailed(QStringLiteral("Lodrek0002.db")) + u'\n' + c.reason});
+        EXPECT_EQ(list.rows().at(row).status, CompanyListEdit::New);
+        EXPECT_EQ(snapshot(dir()), before);
+        EXPECT_TRUE(takers.leftAlone());
+        for (const char *side : {"", "-journal", "-wal", "-shm"})
+            std::remove(QFile::encodeName(QStringLiteral("Lodrek0002.db") + QLatin1String(side)).constData());
+    }
 }
 
 TEST_F(CompanyList, CopyWithoutTemplateIsListedWithoutDatabase)
@@ -454,6 +508,37 @@ TEST_F(CompanyList, ListDamagedInItsSecondRowIsKeptAsideOnceBeforeTheSave)
     EXPECT_FALSE(list.damaged());
     EXPECT_TRUE(list.save().warnings.isEmpty());
     EXPECT_EQ(QDir().entryList({kCompanyListFile + QStringLiteral(".vigane-*")}, QDir::Files).size(), 1);
+}
+
+// The list that did not read is kept under a name nothing holds: a link
+// whose target is gone in the place of the name tried first moves it on,
+// and stays as it was.
+TEST_F(CompanyList, DamagedListIsKeptUnderANameNothingHolds)
+{
+    const QByteArray damaged = "<FileList><DbFile><Id>1</Id><File>Lodrek1.db</File></DbFile><DbFile>";
+    ASSERT_TRUE(writeBytes(kCompanyListFile, damaged));
+    CompanyListEdit list;
+    EXPECT_FALSE(list.load().isEmpty());
+    // Every name the save may try first within two minutes.
+    const QString gone = QDir(root()).filePath(QStringLiteral("puudub"));
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList links;
+    for (int second = -1; second <= 120; ++second) {
+        links << kCompanyListFile + QStringLiteral(".vigane-") + now.addSecs(second).toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        ASSERT_TRUE(QFile::link(gone, links.last()));
+    }
+    const auto result = list.save();
+    EXPECT_TRUE(result.listWritten);
+    QStringList kept;
+    for (const QFileInfo &f : QDir().entryInfoList({kCompanyListFile + QStringLiteral(".vigane-*")}, QDir::Files))
+        if (!f.isSymLink())
+            kept << f.fileName();
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(readBytes(kept.at(0)), damaged);
+    EXPECT_EQ(result.warnings, QStringList{companytext::damagedListKept(kept.at(0))});
+    for (const QString &link : std::as_const(links))
+        EXPECT_EQ(QFileInfo(link).symLinkTarget(), gone) << link.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(gone));
 }
 
 TEST_F(CompanyList, ListThatCannotBeKeptAsideIsNotWrittenOver)

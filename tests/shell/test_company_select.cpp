@@ -2,6 +2,7 @@
 #include "shell/importdbdlg.h"
 #include "shell/orgselect.h"
 #include "shell/templatesdlg.h"
+#include "support/specialfiles.h"
 #include "test_company_support.h"
 #include "ui/messages.h"
 #include "ui/uitest.h"
@@ -9,6 +10,8 @@
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
+#include <cstdio>
+#include <sys/stat.h>
 
 using namespace companytest;
 
@@ -71,6 +74,88 @@ TEST_F(CompanySelect, AddFromTemplateNameSaveAndChoose)
     EXPECT_EQ(companyName(), QStringLiteral("Uus & Co"));
     EXPECT_EQ(companyTitle(), QStringLiteral("Lodrek - Uus & Co"));
     EXPECT_FALSE(Params().slot(54).isEmpty());
+}
+
+namespace {
+
+// What is at name, never followed: a link by its target, a pipe or a
+// folder by its kind, a file by its bytes; "" when nothing is there.
+QString nameState(const QString &name)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(name).constData(), &st) != 0)
+        return {};
+    if (S_ISLNK(st.st_mode))
+        return QStringLiteral("link to ") + QFileInfo(name).symLinkTarget();
+    if (S_ISFIFO(st.st_mode))
+        return QStringLiteral("pipe");
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("folder");
+    return QString::fromLatin1(readBytes(name).toHex());
+}
+
+} // namespace
+
+// A new company takes the next number whose name nothing holds, nor the
+// names of its side files: a link (its target there or gone), a pipe or a
+// folder left there moves the number on, and stays as it was. Both ways a
+// number is chosen: "Lisa" from a template and "Koopia" of a company.
+TEST_F(CompanySelect, NewCompanyTakesTheNextNumberWhoseNamesNothingHolds)
+{
+    ASSERT_TRUE(writeBytes(QStringLiteral("Lodrek0001.db"), readBytes(templateDb()) + "ühe raamatud"));
+    const QList<CompanyEntry> one{{QStringLiteral("0001"), QStringLiteral("Üks"), QStringLiteral("Lodrek0001.db")}};
+    const specialfiles::NameTakers takers;
+    ASSERT_TRUE(takers.isValid());
+    const struct {
+        const char *what;
+        std::function<void(OrgSelectDlg &)> add;
+        QString source; // the file the new company is a copy of
+    } ways[] = {
+        {"Lisa",
+         [](OrgSelectDlg &dlg) {
+             chooseTemplateWhenAsked(IDOK);
+             dlg.addBtn.click();
+         },
+         QStringLiteral("tyhi.db")},
+        {"Koopia",
+         [](OrgSelectDlg &dlg) {
+             dlg.gridCtrl.SetCursor(0);
+             dlg.addCopyBtn.click();
+         },
+         QStringLiteral("Lodrek0001.db")},
+    };
+    for (const auto &way : ways) {
+        for (const char *side : {"", "-journal", "-wal", "-shm"}) {
+            for (const specialfiles::NameTakers::Taker &taker : takers.all()) {
+                SCOPED_TRACE(std::string(way.what) + ": Lodrek0002.db" + side + " held by " + taker.what);
+                ASSERT_TRUE(writeCompanyList(one));
+                const QString held = QStringLiteral("Lodrek0002.db") + QLatin1String(side);
+                ASSERT_TRUE(taker.make(held));
+                const QString holder = nameState(held);
+                {
+                    ScriptedDialogs dialogs;
+                    OrgSelectDlg dlg;
+                    way.add(dlg);
+                    ASSERT_EQ(dlg.gridCtrl.GetCount(), 2);
+                    EXPECT_EQ(dlg.gridCtrl.Get(1, QStringLiteral("file")).toString(), QStringLiteral("Lodrek0003.db"));
+                    typeName(dlg, QStringLiteral("Uus"));
+                    dialogs.answer(ScriptedDialogs::Yes);
+                    dlg.acceptBtn.click();
+                    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Kas salvestada muutused?")});
+                }
+                EXPECT_EQ(readBytes(QStringLiteral("Lodrek0003.db")), readBytes(way.source));
+                EXPECT_EQ(
+                    readCompanyList().entries,
+                    (one
+                     + QList<CompanyEntry>{{QStringLiteral("0003"), QStringLiteral("Uus"), QStringLiteral("Lodrek0003.db")}}));
+                EXPECT_EQ(nameState(held), holder);
+                EXPECT_TRUE(takers.leftAlone());
+                // As it was for the next case.
+                ASSERT_EQ(std::remove(QFile::encodeName(held).constData()), 0);
+                QFile::remove(QStringLiteral("Lodrek0003.db"));
+            }
+        }
+    }
 }
 
 TEST_F(CompanySelect, CancelledChooserAddsNothing)
