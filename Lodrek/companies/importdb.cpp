@@ -113,9 +113,11 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
         if (isPlainFileName(e.file))
             giving << e.file;
     // Its side files are cleared as it gives way.
-    for (const QString &name : std::as_const(giving))
-        if (const QString irregular = irregularCompanyFile(name); !irregular.isEmpty())
-            return unchanged(io, fileWriteFailure(irregular, regularFileStatus(irregular)));
+    for (const QString &name : std::as_const(giving)) {
+        int error = 0;
+        if (const QString irregular = irregularCompanyFile(name, &error); !irregular.isEmpty())
+            return unchanged(io, fileWriteFailure(irregular, error));
+    }
 
     // From here on the present companies give way.
     if (io.closeCompany)
