@@ -280,10 +280,8 @@ void removeWriteLeftovers(const QString &path)
         const QFileInfo entry = it.nextFileInfo();
         if (!name.match(entry.fileName()).hasMatch())
             continue;
-        const QByteArray file = QFile::encodeName(entry.filePath());
-        struct stat st;
-        if (::lstat(file.constData(), &st) == 0 && S_ISREG(st.st_mode))
-            ::unlink(file.constData());
+        if (regularFileStatus(entry.filePath(), Links::Refuse) == 0)
+            ::unlink(QFile::encodeName(entry.filePath()).constData());
     }
 }
 
@@ -326,9 +324,8 @@ bool FileReplacement::open(OpenMode mode)
         return fail(errno);
     // A pipe would hold the write until something reads it, a device takes
     // it in place of a file, a folder is none: none is opened.
-    if (exists)
-        if (const int kind = fileKindError(st.st_mode))
-            return fail(kind);
+    if (const int kind = exists ? fileKindError(st.st_mode) : 0)
+        return fail(kind);
     // A file its owner made read-only is not replaced behind its back.
     if (exists && ::access(target.constData(), W_OK) != 0)
         return fail(errno);

@@ -13,8 +13,8 @@
 // takes the target's place only once it is complete and on disk, and the
 // folder is synced after it, so that a file the program calls saved is still
 // there after a power cut. A failed write leaves the target as it was and no
-// temporary file behind, and says which file failed and why, in the system's
-// words (a full disk, a file too large, no permission).
+// temporary file behind, and says which file failed and the system's reason
+// (a full disk, a file too large, no permission).
 
 // The system's reason for a failed file operation (an errno value, or
 // kNotRegularFile) in Estonian words: "süsteemi viga <number>" for one

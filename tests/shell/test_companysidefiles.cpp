@@ -100,6 +100,16 @@ struct Way {
     bool openAfter;
 };
 
+// A button of the restore window, b.zip chosen as the archive.
+std::function<void(ScriptedDialogs &)> restoreBy(QPushButton BackUpRestore::*button)
+{
+    return [button](ScriptedDialogs &dialogs) {
+        BackUpRestore dlg;
+        dialogs.file(QDir::current().absoluteFilePath(QStringLiteral("b.zip")));
+        (dlg.*button).click();
+    };
+}
+
 std::vector<Way> ways()
 {
     return {
@@ -131,21 +141,12 @@ std::vector<Way> ways()
          },
          false},
         {"AfterRestoreOfTheOpenCompany", "the reopen after a restore of the open company", true,
-         [](ScriptedDialogs &dialogs) {
-             BackUpRestore dlg;
-             dialogs.file(QDir::current().absoluteFilePath(QStringLiteral("b.zip")));
-             dlg.currentBtn.click();
-         },
+         restoreBy(&BackUpRestore::currentBtn),
          [](const QString &read, const QString &) {
              return QStringList{archivetext::chooseArchiveTitle(), archivetext::restoreFailed() + u'\n' + read, openFailed(read)};
          },
          false},
-        {"AfterRestoreOfAll", "the reopen after a restore of every company", true,
-         [](ScriptedDialogs &dialogs) {
-             BackUpRestore dlg;
-             dialogs.file(QDir::current().absoluteFilePath(QStringLiteral("b.zip")));
-             dlg.allBtn.click();
-         },
+        {"AfterRestoreOfAll", "the reopen after a restore of every company", true, restoreBy(&BackUpRestore::allBtn),
          [](const QString &read, const QString &) {
              return QStringList{archivetext::chooseArchiveTitle(), archivetext::restoreFailed(kCompany) + u'\n' + read,
                                 openFailed(read)};
