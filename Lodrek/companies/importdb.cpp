@@ -117,8 +117,9 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
     // open, another program's write under way) would stop the import after
     // the first company was replaced. The import does not start.
     for (const QString &name : std::as_const(giving)) {
-        if (const QString irregular = irregularCompanyFile(name); !irregular.isEmpty())
-            return unchanged(io, fileWriteFailure(irregular, regularFileStatus(irregular)));
+        int error = 0;
+        if (const QString irregular = irregularCompanyFile(name, &error); !irregular.isEmpty())
+            return unchanged(io, fileWriteFailure(irregular, error));
         if (QString unsettled; !settleJournal(name, &unsettled))
             return unchanged(io, unsettled);
     }

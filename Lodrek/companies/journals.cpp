@@ -1,7 +1,7 @@
 #include "companies/journals.h"
 
 #include "data/readfile.h"
-#include "data/savefile.h"
+#include "data/sidefiles.h"
 #include "data/sql.h"
 
 #include <QFile>
@@ -14,36 +14,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-// The names the side files of file are made from: file itself and, when it
-// is a link, the file a write of it lands in, whose side files SQLite uses;
-// also when that file is gone, as a write would make it again beside them.
-QStringList sideBases(const QString &file)
-{
-    QStringList bases{file};
-    const QString target = writeTarget(file);
-    if (QFileInfo(target).absoluteFilePath() != QFileInfo(file).absoluteFilePath())
-        bases << target;
-    return bases;
-}
-
-// The side files that may hold a change: the journal and the log.
-QStringList changeFilesOf(const QString &file)
-{
-    QStringList sides;
-    for (const QString &base : sideBases(file))
-        sides << base + QStringLiteral("-journal") << base + QStringLiteral("-wal");
-    return sides;
-}
-
-// Those and the log's shared-memory file, which holds none.
-QStringList sideFilesOf(const QString &file)
-{
-    QStringList sides = changeFilesOf(file);
-    for (const QString &base : sideBases(file))
-        sides << base + QStringLiteral("-shm");
-    return sides;
-}
 
 // SQLite plays a journal or log into its database when its first byte is
 // not zero (an emptied or zeroed one holds nothing); one that cannot be read
@@ -72,15 +42,6 @@ bool unsettled(const QString &file, QString *failure)
     return false;
 }
 
-// The first of files that is there and is no regular file; "" when none.
-QString firstIrregular(const QStringList &files)
-{
-    for (const QString &f : files)
-        if (const int status = regularFileStatus(f); status && status != ENOENT)
-            return f;
-    return {};
-}
-
 bool unreadable(const QString &file, int error, QString *failure)
 {
     if (failure)
@@ -92,15 +53,14 @@ bool unreadable(const QString &file, int error, QString *failure)
 
 bool settleJournal(const QString &file, QString *failure)
 {
-    // Opening a missing file would make one; SQLite would wait on a pipe.
-    const int status = regularFileStatus(file);
-    if (status == ENOENT)
+    // SQLite would wait on a pipe, or remove a file it did not make.
+    int error = 0;
+    if (const QString irregular = irregularCompanyFile(file, &error); !irregular.isEmpty())
+        return unreadable(irregular, error, failure);
+    // Opening a missing file would make one.
+    if (regularFileStatus(file) == ENOENT)
         return true;
-    if (status)
-        return unreadable(file, status, failure);
     const QStringList sides = changeFilesOf(file);
-    if (const QString side = firstIrregular(sides); !side.isEmpty())
-        return unreadable(side, regularFileStatus(side), failure);
     if (std::none_of(sides.cbegin(), sides.cend(), [](const QString &side) { return QFileInfo::exists(side); }))
         return true;
     const QString name = QStringLiteral("lodrek-settle-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -129,16 +89,15 @@ bool clearJournals(const QString &file, QString *failure)
     // with the file. A missing file's side files are no one's books.
     if (!settleJournal(file, failure))
         return false;
-    // A pipe or a device in a side file's place is no side file of ours.
+    // Only a side file of SQLite's kind is removed, never what took its
+    // place since.
     for (const QString &side : sideFilesOf(file))
-        if (const int status = regularFileStatus(side); status == 0 || status == ENOENT)
+        if (regularFileStatus(side, Links::Refuse) == 0)
             QFile::remove(side);
     // What could not be removed holds no change, unless it is a missing
     // file's, which would be played into the file that comes.
     return !changePending(file) || unsettled(file, failure);
 }
-
-QString irregularCompanyFile(const QString &file) { return firstIrregular(QStringList{file} + sideFilesOf(file)); }
 
 QString takenCompanyName(const QString &file)
 {

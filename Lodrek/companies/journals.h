@@ -1,13 +1,11 @@
 #pragma once
 
+#include "data/sidefiles.h"
+
 #include <QString>
 
-// SQLite's side files of a company database: the rollback journal
-// ("-journal") or the write-ahead log ("-wal", "-shm"). SQLite keeps them
-// beside the file the database's name resolves to: for a company file that
-// is a symbolic link, beside the link's target. They are looked for there,
-// where a write of the file lands (writeTarget, data/savefile.h), also when
-// the target is gone, and beside the name itself.
+// Settling and clearing SQLite's side files of a company database, on the
+// rule of which they are and what kind they may be (data/sidefiles.h).
 
 // When file has a journal or log (a crash in the middle of a write), opens
 // file with SQLite and closes it, which rolls the pending change back or
@@ -16,8 +14,9 @@
 // file, when a change SQLite would still play into the file stays (the file
 // did not open), or when another connection's write under way holds the
 // read off past the busy time: then the file as it lies is not, or may any
-// moment stop being, its committed books. A file or side file that is no
-// regular file (a pipe) is never opened: false, naming it.
+// moment stop being, its committed books. While irregularCompanyFile names a
+// file (a pipe) nothing is opened: false, naming it, also when file is not
+// there.
 bool settleJournal(const QString &file, QString *failure = nullptr);
 
 // Makes way for another whole file to take file's place (a restore, an
@@ -30,11 +29,6 @@ bool settleJournal(const QString &file, QString *failure = nullptr);
 // in its place stays: then nothing more is removed and file must keep its
 // place.
 bool clearJournals(const QString &file, QString *failure = nullptr);
-
-// The first of file and its side files that is there and is no regular file
-// (a pipe, a socket, a folder), which no task may open, replace or remove;
-// "" when there is none.
-QString irregularCompanyFile(const QString &file);
 
 // The first of file and its side files' names that anything holds: a file, a
 // folder, a pipe, a link (also one whose target is gone); "" when none. A

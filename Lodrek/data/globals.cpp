@@ -1,10 +1,12 @@
 #include "data/globals.h"
 
+#include "data/readfile.h"
 #include "data/schema.h"
+#include "data/sidefiles.h"
 #include "data/sql.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
+#include <cerrno>
 
 namespace {
 
@@ -61,13 +63,22 @@ QSqlDatabase companyDb()
     return QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kCompanyConnection);
 }
 
-bool openCompanyDb(const QString &path)
+bool openCompanyDb(const QString &path, QString *failure)
 {
     closeCompanyDb();
+    if (failure)
+        failure->clear();
     // SQLite would silently create a missing file; a company file is only
     // ever made by copying a template, so a missing one does not open.
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    if (path.isEmpty() || regularFileStatus(path) == ENOENT)
         return false;
+    // SQLite opens the side files it finds without asking what they are.
+    int error = 0;
+    if (const QString irregular = irregularCompanyFile(path, &error); !irregular.isEmpty()) {
+        if (failure)
+            *failure = fileReadFailure(irregular, error);
+        return false;
+    }
     QSqlDatabase db = companyDb();
     if (!db.isValid())
         return false;

@@ -31,8 +31,11 @@ private:
 // The connection to the open company database ("QSQLITE"); no database is open
 // until the shell opens one.
 QSqlDatabase companyDb();
-// Closes companyDb (if open) and opens path on it; false when it does not open.
-bool openCompanyDb(const QString &path);
+// Closes companyDb (if open) and opens path on it; false when it does not
+// open. A file or side file that is no regular file (irregularCompanyFile,
+// data/sidefiles.h) is never given to SQLite: then *failure names it and
+// says why (fileReadFailure); else it is "".
+bool openCompanyDb(const QString &path, QString *failure = nullptr);
 void closeCompanyDb();
 
 QString &companyDbPath();      // file of the open company; empty while none is open

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 QString fileReadFailure(const QString &path, int error)
@@ -14,25 +13,6 @@ QString fileReadFailure(const QString &path, int error)
     // What a read misses is the file itself, where a write misses its folder.
     const QString reason = error == ENOENT ? QStringLiteral("faili pole olemas") : fileErrorReason(error);
     return QStringLiteral("Faili %1 ei saanud lugeda: %2").arg(QDir::toNativeSeparators(path), reason);
-}
-
-namespace {
-
-int kindError(mode_t mode)
-{
-    if (S_ISREG(mode))
-        return 0;
-    return S_ISDIR(mode) ? EISDIR : kNotRegularFile;
-}
-
-} // namespace
-
-int regularFileStatus(const QString &path)
-{
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return errno;
-    return kindError(st.st_mode);
 }
 
 int openRegularFile(const QString &path, int *error)
@@ -51,8 +31,7 @@ int openRegularFile(const QString &path, int *error)
         *error = errno;
         return -1;
     }
-    struct stat st;
-    *error = ::fstat(fd, &st) == 0 ? kindError(st.st_mode) : errno;
+    *error = regularDescriptorStatus(fd);
     const int flags = *error ? -1 : ::fcntl(fd, F_GETFL);
     if (!*error && (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0))
         *error = errno;

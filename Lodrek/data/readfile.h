@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/filekind.h"
+
 #include <QString>
 
 class QFile;
@@ -7,17 +9,12 @@ class QFile;
 // Reading a company file, a list or an archive only when it is a regular
 // file (or a link to one): a pipe named like one would hold its reader until
 // something writes into it, a device or a socket holds no books. Such a file
-// is refused with kNotRegularFile (data/savefile.h), and nothing opens it in
+// is refused with kNotRegularFile (data/filekind.h), and nothing opens it in
 // a way that can wait.
 
 // "Faili <path> ei saanud lugeda: <reason>": fileErrorReason(), but
 // "faili pole olemas" for a file that is not there.
 QString fileReadFailure(const QString &path, int error);
-
-// 0 when path is a regular file or a link to one; else ENOENT when nothing
-// is there (a link whose target is gone too), EISDIR for a folder,
-// kNotRegularFile for a pipe, a socket or a device, or the system's error.
-int regularFileStatus(const QString &path);
 
 // A descriptor of path open for reading, close-on-exec, when it is a regular
 // file; -1 with *error set (as regularFileStatus) when not.

@@ -6,7 +6,9 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -49,8 +51,52 @@ QString fileErrorReason(int error)
         return QStringLiteral("fail on kasutusel");
     case kNotRegularFile:
         return QStringLiteral("see ei ole tavaline fail");
+    case ELOOP:
+        return QStringLiteral("nimeviited on ringis või nende ahel on liiga pikk");
+    case EEXIST:
+        return QStringLiteral("sama nimega fail on juba olemas");
+    case ENOTEMPTY:
+        return QStringLiteral("kaust ei ole tühi");
+    case EXDEV:
+        return QStringLiteral("fail on teisel kettal");
+    case EMLINK:
+        return QStringLiteral("failil on liiga palju viiteid");
+    case EOVERFLOW:
+        return QStringLiteral("fail on liiga suur");
+    case ENXIO:
+    case ENODEV:
+        return QStringLiteral("seadet pole");
+    case EAGAIN:
+#if EWOULDBLOCK != EAGAIN
+    case EWOULDBLOCK:
+#endif
+        return QStringLiteral("fail pole praegu kättesaadav");
+    case EINTR:
+        return QStringLiteral("toiming katkestati");
+    case ENOMEM:
+        return QStringLiteral("mälu ei jätku");
+    case ENOLCK:
+    case EDEADLK:
+        return QStringLiteral("faili ei saanud lukustada");
+    case ENOTSUP:
+#if EOPNOTSUPP != ENOTSUP
+    case EOPNOTSUPP:
+#endif
+    case ENOSYS:
+        return QStringLiteral("failisüsteem seda ei võimalda");
+    case EINVAL:
+        return QStringLiteral("vigane toiming");
+    case ESTALE:
+    case ENOTCONN:
+    case ETIMEDOUT:
+        return QStringLiteral("võrguketas ei ole kättesaadav");
+#ifdef EUCLEAN
+    case EUCLEAN:
+        return QStringLiteral("failisüsteem on vigane");
+#endif
     default:
-        return QString::fromLocal8Bit(std::system_category().message(error).c_str());
+        // Every reason the user reads is Estonian; the number tells the rest.
+        return QStringLiteral("süsteemi viga %1").arg(error);
     }
 }
 
@@ -114,14 +160,71 @@ bool haveProcFs()
     return have;
 }
 
+// The most links one name may lead through, as the system allows.
+constexpr int kMaxLinks = 40;
+
+// The names a path is made of, in order, without "" and ".".
+QStringList pathNames(const QString &path)
+{
+    QStringList names = path.split(u'/', Qt::SkipEmptyParts);
+    names.removeAll(QStringLiteral("."));
+    return names;
+}
+
+QString unresolved(const QString &path, int why, int *error)
+{
+    if (error)
+        *error = why;
+    return path;
+}
+
 } // namespace
 
-QString writeTarget(const QString &path)
+QString writeTarget(const QString &path, int *error)
 {
-    QFileInfo info(path);
-    for (int depth = 0; depth < 128 && info.isSymLink(); ++depth)
-        info.setFile(info.symLinkTarget());
-    return info.isSymLink() ? path : info.filePath();
+    // Each name of the path is taken as the system takes it: a link is read
+    // and a relative target followed from the real folder that holds the
+    // link, so that a ".." after a linked folder leaves that real folder, not
+    // the text before it. A name that is not there is kept as written, where
+    // a write makes it.
+    if (error)
+        *error = 0;
+    QStringList pending = pathNames(path);
+    if (!path.startsWith(u'/'))
+        pending = pathNames(QDir::currentPath()) + pending;
+    QString resolved; // "/a/b", each name a real one; "" is the root
+    int links = 0;
+    while (!pending.isEmpty()) {
+        const QString name = pending.takeFirst();
+        if (name == QLatin1String("..")) {
+            resolved.truncate(std::max(qsizetype(0), resolved.lastIndexOf(u'/')));
+            continue;
+        }
+        const QString next = resolved + u'/' + name;
+        const QByteArray local = QFile::encodeName(next);
+        struct stat st;
+        if (::lstat(local.constData(), &st) != 0) {
+            if (errno != ENOENT)
+                return unresolved(path, errno, error);
+            resolved = next;
+            continue;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            resolved = next;
+            continue;
+        }
+        if (++links > kMaxLinks)
+            return unresolved(path, ELOOP, error);
+        QByteArray target(PATH_MAX, Qt::Uninitialized);
+        const ssize_t n = ::readlink(local.constData(), target.data(), size_t(target.size()));
+        if (n < 0 || n >= target.size())
+            return unresolved(path, n < 0 ? errno : ENAMETOOLONG, error);
+        target.truncate(n);
+        if (target.startsWith('/'))
+            resolved.clear();
+        pending = pathNames(QFile::decodeName(target)) + pending;
+    }
+    return resolved.isEmpty() ? QStringLiteral("/") : resolved;
 }
 
 int syncFolderOf(const QString &path)
@@ -179,10 +282,8 @@ void removeWriteLeftovers(const QString &path)
         const QFileInfo entry = it.nextFileInfo();
         if (!name.match(entry.fileName()).hasMatch())
             continue;
-        const QByteArray file = QFile::encodeName(entry.filePath());
-        struct stat st;
-        if (::lstat(file.constData(), &st) == 0 && S_ISREG(st.st_mode))
-            ::unlink(file.constData());
+        if (regularFileStatus(entry.filePath(), Links::Refuse) == 0)
+            ::unlink(QFile::encodeName(entry.filePath()).constData());
     }
 }
 
@@ -214,18 +315,19 @@ bool FileReplacement::open(OpenMode mode)
         return fail(EINVAL);
     m_error = 0;
     dropEarlier();
-    m_target = writeTarget(m_path);
+    int unresolvedError = 0;
+    m_target = writeTarget(m_path, &unresolvedError);
+    if (unresolvedError)
+        return fail(unresolvedError);
     const QByteArray target = QFile::encodeName(m_target);
     struct stat st;
     const bool exists = ::stat(target.constData(), &st) == 0;
     if (!exists && errno != ENOENT)
         return fail(errno);
-    if (exists && S_ISDIR(st.st_mode))
-        return fail(EISDIR);
     // A pipe would hold the write until something reads it, a device takes
-    // it in place of a file: neither is opened.
-    if (exists && !S_ISREG(st.st_mode))
-        return fail(kNotRegularFile);
+    // it in place of a file, a folder is none: none is opened.
+    if (const int kind = exists ? fileKindError(st.st_mode) : 0)
+        return fail(kind);
     // A file its owner made read-only is not replaced behind its back.
     if (exists && ::access(target.constData(), W_OK) != 0)
         return fail(errno);

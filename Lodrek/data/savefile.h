@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/filekind.h"
+
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
@@ -11,18 +13,12 @@
 // takes the target's place only once it is complete and on disk, and the
 // folder is synced after it, so that a file the program calls saved is still
 // there after a power cut. A failed write leaves the target as it was and no
-// temporary file behind, and says which file failed and why, in the system's
-// words (a full disk, a file too large, no permission).
-
-// The error of a file that is there but is not a regular file nor a link to
-// one (a pipe, a socket, a device): the program's own number, no errno value
-// (those are positive). Writers refuse such a file, and readers of company
-// files and archives do, rather than wait on it or write into it.
-constexpr int kNotRegularFile = -1;
+// temporary file behind, and says which file failed and the system's reason
+// (a full disk, a file too large, no permission).
 
 // The system's reason for a failed file operation (an errno value, or
-// kNotRegularFile): Estonian words for the common ones, the system's own text
-// for the rest.
+// kNotRegularFile) in Estonian words: "süsteemi viga <number>" for one
+// without words of its own.
 QString fileErrorReason(int error);
 // "Faili <path> ei saanud kirjutada: <reason>"
 QString fileWriteFailure(const QString &path, int error);
@@ -40,11 +36,14 @@ QString temporaryFileName(const QString &target);
 // (make returns an errno value other than EEXIST). The name made; "" with
 // *error set when none was.
 QString makeTemporaryFile(const QString &target, const std::function<int(const QString &name)> &make, int *error);
-// The file a write of path lands in: path, or the file a link at path points
-// to (following a chain of links), also when that does not exist yet. What
-// belongs to a file on disk beside it (a database's journal) is looked for
-// there.
-QString writeTarget(const QString &path);
+// The file a write of path lands in, as the system finds it: its absolute
+// name with every link on the way followed (a chain, a linked folder, a
+// relative target from the real folder of the link that holds it), also
+// when the file at the end does not exist yet. What belongs to a file on
+// disk beside it (a database's journal) is looked for there, as SQLite does.
+// When path does not resolve (a loop of links: ELOOP, a folder that cannot
+// be looked into), path itself with *error set to the system's error.
+QString writeTarget(const QString &path, int *error = nullptr);
 // Removes what writes cut off by a crash left in the folder a write of path
 // goes to (that of the file a link at path points to): the plain files named
 // as temporaryFileName names them, whatever their target; nothing else, no

@@ -2,6 +2,7 @@
 
 #include "data/companycheck.h"
 #include "data/globals.h"
+#include "data/savefile.h"
 #include "shell/companydata.h"
 #include "ui/messages.h"
 
@@ -32,9 +33,10 @@ void forgetCompany()
 // no company is open and false comes back.
 bool openChecked(const QString &file, bool load)
 {
-    if (!openCompanyDb(file)) {
+    QString failure;
+    if (!openCompanyDb(file, &failure)) {
         forgetCompany();
-        Exclamation(companyOpenFailedText());
+        Exclamation(withWriteFailure(companyOpenFailedText(), failure));
         return false;
     }
     const CompanyCheck check = checkCompanySchema(companyDb());

@@ -10,7 +10,8 @@
 // Closes the open company and opens file (a company list file name) as the
 // company name. On success companyDbPath and companyName are set and the
 // company data loaded. When it does not open: the warning "Andmebaasi ei
-// õnnestunud avada"; a file that is not a company database (another
+// õnnestunud avada", with below it the file and the reason when a file or
+// side file that is no regular file kept it from SQLite; a file that is not a company database (another
 // program's, a zero-byte one, tables or columns missing) is refused with
 // notCompanyDatabaseText and left as it was; company data that do not read
 // give "[* " + error + "]". In each case no company is open (companyDbPath

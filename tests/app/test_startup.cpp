@@ -1,8 +1,10 @@
 #include "app/application.h"
 #include "apptest.h"
 #include "companies/companylist.h"
+#include "data/frame.h"
 #include "data/savefile.h"
 #include "shell/instancelock.h"
+#include "shell/orgselect.h"
 #include "support/specialfiles.h"
 #include "ui/messages.h"
 
@@ -311,6 +313,42 @@ TEST(Startup, BooksWhoseLockCannotBeHadStartOnTheUsersCheck)
         EXPECT_TRUE(takers.leftAlone());
         QDir::setCurrent(old);
     }
+}
+
+// A last company whose journal is a pipe, as SQLite would wait on it for
+// ever: the program starts at once, says which file kept the company from
+// opening, and offers the selection, whose "Vali" says the same; the pipe
+// is left as it was.
+TEST(Startup, LastCompanyWhoseJournalIsAPipeIsNamedAndTheSelectionComes)
+{
+    QTemporaryDir lockDir, workDir;
+    const QString old = QDir::currentPath();
+    QDir::setCurrent(workDir.path());
+    const QString company = QStringLiteral("Lodrek0001.db");
+    const QString journal = company + QStringLiteral("-journal");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(LODREK_TEMPLATE_DIR "/tyhi.db"), company));
+    ASSERT_TRUE(writeCompanyList({{QStringLiteral("0001"), QStringLiteral("Alfa"), company}}));
+    SettingsRecord cfg(57);
+    cfg.setSlot(1, company);
+    cfg.setSlot(2, QStringLiteral("Alfa"));
+    ASSERT_TRUE(frame::saveSettingsFile(QStringLiteral("Lodrek.cfg"), cfg, frame::ParamsSkippedSlot));
+    ASSERT_TRUE(specialfiles::make(specialfiles::Kind::Pipe, journal));
+    const QString refused =
+        QStringLiteral("Andmebaasi ei õnnestunud avada\nFaili %1 ei saanud lugeda: see ei ole tavaline fail").arg(journal);
+    ScriptedDialogs dialogs;
+    {
+        specialfiles::PipeWatchdog watch(journal);
+        EXPECT_TRUE(runThroughSelection(lockDir.path(), [](QDialog *dlg) {
+            auto *select = qobject_cast<OrgSelectDlg *>(dlg);
+            ASSERT_NE(select, nullptr);
+            select->gridCtrl.SetCursor(0);
+            select->selectBtn.click();
+        }));
+        EXPECT_FALSE(watch.acted()) << "waited on the pipe";
+    }
+    EXPECT_EQ(dialogs.texts(), QStringList({refused, refused}));
+    EXPECT_TRUE(specialfiles::isOfKind(specialfiles::Kind::Pipe, journal));
+    QDir::setCurrent(old);
 }
 
 // Under a file-size limit the signal of a write past it would end the

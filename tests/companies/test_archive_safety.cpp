@@ -10,6 +10,7 @@
 #include <QSqlError>
 #include <QtEndian>
 #include <optional>
+#include <unistd.h>
 
 // Company files that cannot be lost: archives the program reads back,
 // journals left by a crash, archives that would fill the disk.
@@ -304,19 +305,42 @@ TEST_F(ArchiveSafety, RestoreLeavesAFileWhoseJournalDidNotSettle)
 
 namespace {
 
-// Lodrek1.db a link to store/t.db, which a crash in the middle of a write
-// left with its journal beside it: SQLite names a linked file's journal
-// after the file the link points to.
-void makeLinkedCrashedCompany()
+// Lodrek1.db a link to the file its books are in. SQLite keeps a linked
+// file's journal beside the file the link leads to, each relative link
+// followed from the real folder that holds it.
+struct LinkedBooks {
+    const char *what;
+    QString books;
+    void (*link)();
+};
+
+const LinkedBooks kLinkedBooks[] = {
+    {"a link", QStringLiteral("store/t.db"),
+     [] { ASSERT_TRUE(QFile::link(QStringLiteral("store/t.db"), QStringLiteral("Lodrek1.db"))); }},
+    // shared -> srv/share, srv/share/t.db -> ../books/t.db: the ".." leaves
+    // the real folder srv/share, not the name "shared".
+    {"a relative link inside a linked folder", QStringLiteral("srv/books/t.db"),
+     [] {
+         ASSERT_TRUE(QDir().mkpath(QStringLiteral("srv/share")));
+         ASSERT_TRUE(QFile::link(QStringLiteral("srv/share"), QStringLiteral("shared")));
+         ASSERT_EQ(::symlink("../books/t.db", "srv/share/t.db"), 0);
+         ASSERT_TRUE(QFile::link(QStringLiteral("shared/t.db"), QStringLiteral("Lodrek1.db")));
+     }},
+};
+
+// What a crash in the middle of a write to the books of a linked company
+// leaves: the books with their journal beside them.
+void makeLinkedCrashedCompany(const LinkedBooks &linked)
 {
     // Afresh: what an earlier case left goes.
-    QFile::remove(QStringLiteral("Lodrek1.db"));
-    QFile::remove(QStringLiteral("orig.db"));
-    ASSERT_TRUE(QDir(QStringLiteral("store")).removeRecursively());
-    ASSERT_TRUE(QDir().mkpath(QStringLiteral("store")));
-    makeCrashedCopy(QStringLiteral("orig.db"), 3000, QStringLiteral("store/t.db"));
-    ASSERT_TRUE(QFile::link(QStringLiteral("store/t.db"), QStringLiteral("Lodrek1.db")));
-    ASSERT_TRUE(QFileInfo::exists(QStringLiteral("store/t.db-journal")));
+    for (const QString &name : {QStringLiteral("Lodrek1.db"), QStringLiteral("orig.db"), QStringLiteral("shared")})
+        QFile::remove(name);
+    for (const QString &folder : {QStringLiteral("store"), QStringLiteral("srv")})
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(linked.books).path()));
+    makeCrashedCopy(QStringLiteral("orig.db"), 3000, linked.books);
+    linked.link();
+    ASSERT_TRUE(QFileInfo::exists(linked.books + QStringLiteral("-journal")));
     ASSERT_FALSE(QFileInfo::exists(QStringLiteral("Lodrek1.db-journal")));
 }
 
@@ -354,15 +378,16 @@ TEST_F(ArchiveSafety, LinkedCompanyWithAHotJournalBesideItsTargetOpensToTheArchi
         {"import", [](Told &told) { return ImportFromArchive(QStringLiteral("b.zip"), told.io()) == ImportResult::Imported; },
          old},
     };
-    for (const Run &r : runs) {
-        SCOPED_TRACE(r.what);
-        makeLinkedCrashedCompany();
-        Told told;
-        EXPECT_TRUE(r.run(told)) << told.texts().join(u'|').toStdString();
-        EXPECT_EQ(booksOf(QStringLiteral("Lodrek1.db")), archived);
-        EXPECT_FALSE(QFileInfo::exists(QStringLiteral("store/t.db-journal")));
-        EXPECT_EQ(booksOf(QStringLiteral("store/t.db")), r.target);
-    }
+    for (const LinkedBooks &linked : kLinkedBooks)
+        for (const Run &r : runs) {
+            SCOPED_TRACE(std::string(linked.what) + ", " + r.what);
+            makeLinkedCrashedCompany(linked);
+            Told told;
+            EXPECT_TRUE(r.run(told)) << told.texts().join(u'|').toStdString();
+            EXPECT_EQ(booksOf(QStringLiteral("Lodrek1.db")), archived);
+            EXPECT_FALSE(QFileInfo::exists(linked.books + QStringLiteral("-journal")));
+            EXPECT_EQ(booksOf(linked.books), r.target);
+        }
 }
 
 // A company file that is a link whose target is gone, the journal of a
@@ -428,23 +453,25 @@ TEST_F(ArchiveSafety, LinkedCompanyWhoseTargetIsGoneOpensToTheArchivesBooksOrIsL
           + QStringLiteral("\nFaili Lodrek1.db ei saanud lugeda: faili pole olemas")},
          false},
     };
-    for (const Run &r : runs) {
-        SCOPED_TRACE(r.what);
-        ASSERT_TRUE(writeCompanyList({{QStringLiteral("1"), QStringLiteral("A"), QStringLiteral("Lodrek1.db")}}));
-        makeLinkedCrashedCompany();
-        ASSERT_TRUE(QFile::remove(QStringLiteral("store/t.db")));
-        const auto before = snapshot(dir());
-        const auto storeBefore = snapshot(path(QStringLiteral("store")));
-        EXPECT_EQ(r.run(), r.told);
-        if (r.restored) {
-            EXPECT_FALSE(QFileInfo::exists(QStringLiteral("store/t.db-journal")));
-            EXPECT_EQ(booksOf(QStringLiteral("Lodrek1.db")), archived);
-        } else {
-            EXPECT_TRUE(QFileInfo(QStringLiteral("Lodrek1.db")).isSymLink());
-            EXPECT_EQ(snapshot(dir()), before);
-            EXPECT_EQ(snapshot(path(QStringLiteral("store"))), storeBefore);
+    for (const LinkedBooks &linked : kLinkedBooks)
+        for (const Run &r : runs) {
+            SCOPED_TRACE(std::string(linked.what) + ", " + r.what);
+            ASSERT_TRUE(writeCompanyList({{QStringLiteral("1"), QStringLiteral("A"), QStringLiteral("Lodrek1.db")}}));
+            makeLinkedCrashedCompany(linked);
+            ASSERT_TRUE(QFile::remove(linked.books));
+            const QString books = QFileInfo(linked.books).path();
+            const auto before = snapshot(dir());
+            const auto booksBefore = snapshot(path(books));
+            EXPECT_EQ(r.run(), r.told);
+            if (r.restored) {
+                EXPECT_FALSE(QFileInfo::exists(linked.books + QStringLiteral("-journal")));
+                EXPECT_EQ(booksOf(QStringLiteral("Lodrek1.db")), archived);
+            } else {
+                EXPECT_TRUE(QFileInfo(QStringLiteral("Lodrek1.db")).isSymLink());
+                EXPECT_EQ(snapshot(dir()), before);
+                EXPECT_EQ(snapshot(path(books)), booksBefore);
+            }
         }
-    }
 }
 
 // A backup and a copy ("Koopia") of a company a crash left with a journal
@@ -482,34 +509,34 @@ TEST_F(ArchiveSafety, BackupAndCopyOfACompanyWithAJournalHoldItsCommittedBooks)
     struct Case {
         const char *what;
         std::function<std::string(QStringList &)> make;
-        bool linked;
-        QStringList refusal; // what a change under way is told
+        const LinkedBooks *linked; // null: the company file itself
+        QStringList refusal;       // what a change under way is told
     };
+    const QStringList backupRefusal{unsettled,
+                                    QStringLiteral("Varukoopia tehtud, kuid sellest puuduvad failid Lodrek1.db: b.zip")};
+    const QStringList copyRefusal{companytext::copyFailed(QStringLiteral("Lodrek0002.db")) + u'\n' + unsettled};
     const Case cases[] = {
-        {"backup",
-         backUp,
-         false,
-         {unsettled, QStringLiteral("Varukoopia tehtud, kuid sellest puuduvad failid Lodrek1.db: b.zip")}},
-        {"backup of a link",
-         backUp,
-         true,
-         {unsettled, QStringLiteral("Varukoopia tehtud, kuid sellest puuduvad failid Lodrek1.db: b.zip")}},
-        {"copy", copy, false, {companytext::copyFailed(QStringLiteral("Lodrek0002.db")) + u'\n' + unsettled}},
-        {"copy of a link", copy, true, {companytext::copyFailed(QStringLiteral("Lodrek0002.db")) + u'\n' + unsettled}},
+        {"backup", backUp, nullptr, backupRefusal},
+        {"backup of a link", backUp, &kLinkedBooks[0], backupRefusal},
+        {"backup of a relative link inside a linked folder", backUp, &kLinkedBooks[1], backupRefusal},
+        {"copy", copy, nullptr, copyRefusal},
+        {"copy of a link", copy, &kLinkedBooks[0], copyRefusal},
+        {"copy of a relative link inside a linked folder", copy, &kLinkedBooks[1], copyRefusal},
     };
     const auto clear = [] {
-        for (const QString &gone :
-             {QStringLiteral("Lodrek1.db"), QStringLiteral("orig.db"), QStringLiteral("out.db"), QStringLiteral("b.zip")})
+        for (const QString &gone : {QStringLiteral("Lodrek1.db"), QStringLiteral("orig.db"), QStringLiteral("out.db"),
+                                    QStringLiteral("b.zip"), QStringLiteral("shared")})
             QFile::remove(gone);
-        ASSERT_TRUE(QDir(QStringLiteral("store")).removeRecursively());
+        for (const QString &folder : {QStringLiteral("store"), QStringLiteral("srv")})
+            ASSERT_TRUE(QDir(folder).removeRecursively());
         ASSERT_TRUE(writeCompanyList({{QStringLiteral("1"), QStringLiteral("A"), QStringLiteral("Lodrek1.db")}}));
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         clear();
-        const QString books = c.linked ? QStringLiteral("store/t.db") : QStringLiteral("Lodrek1.db");
+        const QString books = c.linked ? c.linked->books : QStringLiteral("Lodrek1.db");
         if (c.linked)
-            makeLinkedCrashedCompany();
+            makeLinkedCrashedCompany(*c.linked);
         else
             makeCrashedCopy(QStringLiteral("orig.db"), 3000, QStringLiteral("Lodrek1.db"));
         QStringList texts;
@@ -520,8 +547,8 @@ TEST_F(ArchiveSafety, BackupAndCopyOfACompanyWithAJournalHoldItsCommittedBooks)
         // Another connection's write under way in the company file.
         clear();
         if (c.linked) {
-            ASSERT_TRUE(QDir().mkpath(QStringLiteral("store")));
-            ASSERT_TRUE(QFile::link(books, QStringLiteral("Lodrek1.db")));
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(books).path()));
+            c.linked->link();
         }
         whileChangeUnderWay(books, 3000, [&] {
             const QByteArray file = readBytes(books);

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -25,25 +26,35 @@ TEST(ReadRegularFile, OnlyARegularFileOrALinkToOneOpens)
     ASSERT_TRUE(QFile::link(at("pipe.db"), at("pipelink.db")));
     ASSERT_TRUE(QFile::link(at("gone.db"), at("dangling.db")));
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("kaust.db")));
+    ASSERT_TRUE(QFile::link(at("loop2.db"), at("loop.db")));
+    ASSERT_TRUE(QFile::link(at("loop.db"), at("loop2.db")));
     struct Case {
         const char *name;
         int error; // 0: opens
         const char *reason;
+        int itself; // the name itself, a link not followed (a side file)
     };
     const Case cases[] = {
-        {"plain.db", 0, ""},
-        {"link.db", 0, ""},
-        {"pipe.db", kNotRegularFile, "see ei ole tavaline fail"},
-        {"pipelink.db", kNotRegularFile, "see ei ole tavaline fail"},
-        {"socket.db", kNotRegularFile, "see ei ole tavaline fail"},
-        {"kaust.db", EISDIR, "see on kaust"},
-        {"missing.db", ENOENT, "faili pole olemas"},
-        {"dangling.db", ENOENT, "faili pole olemas"},
+        {"plain.db", 0, "", 0},
+        {"link.db", 0, "", kNotRegularFile},
+        {"pipe.db", kNotRegularFile, "see ei ole tavaline fail", kNotRegularFile},
+        {"pipelink.db", kNotRegularFile, "see ei ole tavaline fail", kNotRegularFile},
+        {"socket.db", kNotRegularFile, "see ei ole tavaline fail", kNotRegularFile},
+        {"kaust.db", EISDIR, "see on kaust", EISDIR},
+        {"missing.db", ENOENT, "faili pole olemas", ENOENT},
+        {"dangling.db", ENOENT, "faili pole olemas", kNotRegularFile},
+        {"loop.db", ELOOP, "nimeviited on ringis või nende ahel on liiga pikk", kNotRegularFile},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = at(c.name);
         EXPECT_EQ(regularFileStatus(path), c.error);
+        EXPECT_EQ(regularFileStatus(path, Links::Refuse), c.itself);
+        // What a descriptor opened without waiting is, as a lock looks at it.
+        if (const int raw = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); raw >= 0) {
+            EXPECT_EQ(regularDescriptorStatus(raw), c.error);
+            ::close(raw);
+        }
         specialfiles::PipeWatchdog watch(at("pipe.db"));
         int error = -2;
         const int fd = openRegularFile(path, &error);

@@ -1,16 +1,25 @@
 #include "data/savefile.h"
+#include "data/sidefiles.h"
 #include "support/commitsteps.h"
 #include "support/filesizelimit.h"
 #include "support/specialfiles.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QUuid>
+#include <algorithm>
 #include <cerrno>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace {
 
@@ -93,13 +102,146 @@ TEST(SaveFileAtomic, SystemReasonsInEstonian)
     for (const Case &c :
          {Case{ENOSPC, "kettal pole ruumi"}, Case{EFBIG, "fail on liiga suur"}, Case{EACCES, "puudub õigus"},
           Case{EPERM, "puudub õigus"}, Case{EROFS, "ketas on ainult lugemiseks"}, Case{EIO, "kettaviga"},
-          Case{ENOENT, "kausta pole olemas"}, Case{EISDIR, "see on kaust"}, Case{kNotRegularFile, "see ei ole tavaline fail"}})
+          Case{ENOENT, "kausta pole olemas"}, Case{EISDIR, "see on kaust"}, Case{kNotRegularFile, "see ei ole tavaline fail"},
+          Case{ELOOP, "nimeviited on ringis või nende ahel on liiga pikk"}, Case{EXDEV, "fail on teisel kettal"},
+          Case{ENXIO, "seadet pole"}, Case{ECHILD, "süsteemi viga 10"}})
         EXPECT_EQ(fileErrorReason(c.error), QString::fromUtf8(c.reason)) << c.error;
-    // Another reason in the system's own words.
-    EXPECT_EQ(fileErrorReason(EXDEV), QString::fromLocal8Bit(std::system_category().message(EXDEV).c_str()));
-    EXPECT_FALSE(fileErrorReason(EXDEV).isEmpty());
+    // No reason in the C library's English: one without words of its own
+    // is told by its number.
+    for (int error = 1; error < 134; ++error) {
+        const QString reason = fileErrorReason(error);
+        EXPECT_NE(reason, QString::fromLocal8Bit(std::system_category().message(error).c_str())) << error;
+        EXPECT_FALSE(reason.isEmpty()) << error;
+    }
     EXPECT_EQ(fileWriteFailure(QStringLiteral("/x/makse.xml"), ENOSPC),
               QStringLiteral("Faili /x/makse.xml ei saanud kirjutada: kettal pole ruumi"));
+}
+
+namespace {
+
+// Every regular file under folder, by its name there, with its bytes.
+QMap<QString, QByteArray> filesUnder(const QString &folder)
+{
+    QMap<QString, QByteArray> out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        struct stat st;
+        if (::lstat(QFile::encodeName(file).constData(), &st) == 0 && S_ISREG(st.st_mode))
+            out.insert(QDir(folder).relativeFilePath(file), readAll(file));
+    }
+    return out;
+}
+
+bool makeLink(const QString &target, const QString &name)
+{
+    return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(name).constData()) == 0;
+}
+
+// Whether SQLite, writing to the database path names, keeps its journal
+// where the program looks for the side files of path.
+bool journalWhereLookedFor(const QString &path)
+{
+    const QString name = QStringLiteral("journal-") + QUuid::createUuid().toString();
+    bool found = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("begin")) && q.exec(QStringLiteral("create table T (X)"))) {
+                const QStringList sides = changeFilesOf(path);
+                found = std::any_of(sides.cbegin(), sides.cend(), [](const QString &side) { return QFileInfo::exists(side); });
+            }
+            q.exec(QStringLiteral("rollback"));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return found;
+}
+
+} // namespace
+
+// A name is followed as the system follows it, each relative link from the
+// real folder that holds it: a write lands where a read of the name finds
+// the file, and where SQLite keeps the file's journal the program looks for
+// it; a target that is gone is made where the system would make it, and a
+// loop is refused in Estonian with nothing written.
+TEST(WriteTarget, LinksAreFollowedAsTheSystemAndSQLiteFollowThem)
+{
+    QTemporaryDir tmp;
+    // Its real name: a link in the temporary folder's own path is followed too.
+    const QString dir = QFileInfo(tmp.path()).canonicalFilePath();
+    const auto at = [&dir](const char *name) { return QDir(dir).filePath(QString::fromUtf8(name)); };
+    for (const char *folder : {"srv/share", "srv/books", "store"})
+        ASSERT_TRUE(QDir().mkpath(at(folder)));
+    for (const char *file : {"t.db", "store/s.db", "srv/share/f.db", "srv/books/b.db"})
+        ASSERT_TRUE(writePlain(at(file), {}));
+    ASSERT_TRUE(makeLink(QStringLiteral("t.db"), at("rel.db")));
+    ASSERT_TRUE(makeLink(at("store/s.db"), at("abs.db")));
+    ASSERT_TRUE(makeLink(QStringLiteral("rel.db"), at("chain.db")));
+    ASSERT_TRUE(makeLink(QStringLiteral("srv/share"), at("shared")));
+    ASSERT_TRUE(makeLink(QStringLiteral("../books/b.db"), at("srv/share/up.db")));
+    ASSERT_TRUE(makeLink(QStringLiteral("shared/up.db"), at("Lodrek1.db")));
+    ASSERT_TRUE(makeLink(QStringLiteral("store/none.db"), at("gone.db")));
+    ASSERT_TRUE(makeLink(QStringLiteral("../books/none.db"), at("srv/share/gone.db")));
+    ASSERT_TRUE(makeLink(QStringLiteral("shared/gone.db"), at("Lodrek2.db")));
+    ASSERT_TRUE(makeLink(QStringLiteral("loop2.db"), at("loop1.db")));
+    ASSERT_TRUE(makeLink(QStringLiteral("loop1.db"), at("loop2.db")));
+    struct Shape {
+        const char *what;
+        const char *path;
+        const char *lands; // "" when the name does not resolve
+    };
+    const Shape shapes[] = {
+        {"a file", "t.db", "t.db"},
+        {"a relative link", "rel.db", "t.db"},
+        {"an absolute link", "abs.db", "store/s.db"},
+        {"a chain", "chain.db", "t.db"},
+        {"through a linked folder", "shared/f.db", "srv/share/f.db"},
+        {"a link with '..' after a linked folder", "Lodrek1.db", "srv/books/b.db"},
+        {"'..' in the name after a linked folder", "shared/../books/b.db", "srv/books/b.db"},
+        {"a gone target", "gone.db", "store/none.db"},
+        {"a gone target after a linked folder", "Lodrek2.db", "srv/books/none.db"},
+        {"a loop", "loop1.db", ""},
+    };
+    for (const Shape &s : shapes) {
+        SCOPED_TRACE(s.what);
+        const QString path = at(s.path);
+        const bool resolves = *s.lands != 0;
+        const bool gone = resolves && !QFileInfo::exists(at(s.lands));
+        int error = -2;
+        EXPECT_EQ(writeTarget(path, &error), resolves ? at(s.lands) : path);
+        EXPECT_EQ(error, resolves ? 0 : ELOOP);
+        // SQLite makes a gone file where the system would.
+        if (resolves) {
+            EXPECT_TRUE(journalWhereLookedFor(path));
+            EXPECT_TRUE(QFileInfo::exists(at(s.lands)));
+            if (gone) {
+                ASSERT_TRUE(QFile::remove(at(s.lands)));
+            }
+        }
+    }
+    // Written after SQLite is done: what is written is no database.
+    for (const Shape &s : shapes) {
+        SCOPED_TRACE(s.what);
+        const QString path = at(s.path);
+        const bool resolves = *s.lands != 0;
+        QMap<QString, QByteArray> expected = filesUnder(dir);
+        const QByteArray bytes = QByteArray("kirjutatud: ") + s.what;
+        QString failure;
+        EXPECT_EQ(saveFileAtomic(path, bytes, &failure), resolves);
+        if (resolves) {
+            expected.insert(QString::fromUtf8(s.lands), bytes);
+            EXPECT_EQ(readAll(path), bytes);
+        } else {
+            EXPECT_EQ(
+                failure,
+                QStringLiteral("Faili %1 ei saanud kirjutada: nimeviited on ringis või nende ahel on liiga pikk").arg(path));
+        }
+        EXPECT_EQ(filesUnder(dir), expected);
+    }
 }
 
 TEST(SaveFileAtomic, WriteStoppedByAFullDiskNamesTheFileAndTheReasonAndKeepsTheEarlierFile)

@@ -1,0 +1,26 @@
+#include "data/filekind.h"
+
+#include <QFile>
+#include <cerrno>
+#include <sys/stat.h>
+
+int fileKindError(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return 0;
+    return S_ISDIR(mode) ? EISDIR : kNotRegularFile;
+}
+
+int regularFileStatus(const QString &path, Links links)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    const int rc = links == Links::Follow ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st);
+    return rc == 0 ? fileKindError(st.st_mode) : errno;
+}
+
+int regularDescriptorStatus(int fd)
+{
+    struct stat st;
+    return ::fstat(fd, &st) == 0 ? fileKindError(st.st_mode) : errno;
+}

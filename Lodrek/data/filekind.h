@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <sys/types.h>
+
+// What kind of file a name holds, decided here once for every reader, writer
+// and lock of the program: only a regular file is read, replaced or locked.
+// A pipe would hold its opener until something comes to its other end, a
+// socket or a device holds no books, and a folder is no file.
+
+// The error of a file that is there but is not a regular file nor a link to
+// one (a pipe, a socket, a device): the program's own number, no errno value
+// (those are positive). Writers refuse such a file, and readers of company
+// files and archives do, rather than wait on it or write into it.
+constexpr int kNotRegularFile = -1;
+
+// How a name that is a symbolic link is taken: as the file it points to, or
+// as a link, which is no regular file (the side files of a database, which
+// SQLite opens without following a link).
+enum class Links { Follow, Refuse };
+
+// The kind of a file with this mode (st_mode): 0 for a regular file, EISDIR
+// for a folder, kNotRegularFile for anything else (a pipe, a socket, a
+// device, a link not followed).
+int fileKindError(mode_t mode);
+
+// 0 when path is a regular file (or, with Links::Follow, a link to one); else
+// ENOENT when nothing is there (with Links::Follow, also a link whose target
+// is gone), fileKindError() of what is there, or the system's error (ELOOP
+// for a loop of links).
+int regularFileStatus(const QString &path, Links links = Links::Follow);
+
+// 0 when the open descriptor fd is of a regular file; else fileKindError()
+// of what it is, or the system's error when it cannot be looked at. For a
+// file opened without waiting (O_NONBLOCK, O_NOFOLLOW), looked at before
+// anything else is done with it.
+int regularDescriptorStatus(int fd);

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// SQLite's side files of a company database: the rollback journal
+// ("-journal") or the write-ahead log ("-wal", "-shm"). SQLite keeps them
+// beside the file the database's name resolves to, as the system resolves
+// it (writeTarget, data/savefile.h): for a company file that is a link,
+// beside the link's target, also when the target is gone. They are looked
+// for there and beside the name itself.
+//
+// SQLite opens a side file it finds without asking what it is: a pipe holds
+// its first statement for ever, and one it takes for its own it may remove.
+// So every connection to a company file (the company opened, a journal
+// settled) first asks irregularCompanyFile, and is not made while it names
+// a file.
+
+// The side files that may hold a change: the journals and the logs.
+QStringList changeFilesOf(const QString &file);
+// Those and the logs' shared-memory files, which hold none.
+QStringList sideFilesOf(const QString &file);
+
+// The first of file and its side files that is there and that nothing may
+// open, replace or remove: file when it is no regular file nor a link to one,
+// a side file when it is no regular file itself (a pipe, a socket, a folder,
+// a link: SQLite opens none through a link); "" when there is none. *error:
+// why it is named, as regularFileStatus (data/filekind.h) gives it; 0 with "".
+QString irregularCompanyFile(const QString &file, int *error = nullptr);
