@@ -6,7 +6,6 @@
 #include "companies/journals.h"
 #include "companies/zipreader.h"
 #include "data/globals.h"
-#include "data/readfile.h"
 #include "data/savefile.h"
 
 #include <QDir>
@@ -115,7 +114,7 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
     // Its side files are cleared as it gives way.
     for (const QString &name : std::as_const(giving))
         if (const QString irregular = irregularCompanyFile(name); !irregular.isEmpty())
-            return unchanged(io, fileWriteFailure(irregular, regularFileStatus(irregular)));
+            return unchanged(io, fileWriteFailure(irregular, companyFileStatus(irregular)));
 
     // From here on the present companies give way.
     if (io.closeCompany)

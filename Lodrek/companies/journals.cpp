@@ -1,5 +1,6 @@
 #include "companies/journals.h"
 
+#include "data/heldfiles.h"
 #include "data/readfile.h"
 #include "data/savefile.h"
 #include "data/sql.h"
@@ -71,11 +72,12 @@ bool unsettled(const QString &file, QString *failure)
     return false;
 }
 
-// The first of files that is there and is no regular file; "" when none.
+// The first of files that is there and is no regular file, or is the
+// program's own lock; "" when none.
 QString firstIrregular(const QStringList &files)
 {
     for (const QString &f : files)
-        if (const int status = regularFileStatus(f); status && status != ENOENT)
+        if (const int status = companyFileStatus(f); status && status != ENOENT)
             return f;
     return {};
 }
@@ -91,15 +93,16 @@ bool unreadable(const QString &file, int error, QString *failure)
 
 bool settleJournal(const QString &file, QString *failure)
 {
-    // Opening a missing file would make one; SQLite would wait on a pipe.
-    const int status = regularFileStatus(file);
+    // Opening a missing file would make one; SQLite would wait on a pipe,
+    // and would write into the program's lock or remove it as a side file.
+    const int status = companyFileStatus(file);
     if (status == ENOENT)
         return true;
     if (status)
         return unreadable(file, status, failure);
     const QStringList sides = changeFilesOf(file);
-    if (const QString side = firstIrregular(sides); !side.isEmpty())
-        return unreadable(side, regularFileStatus(side), failure);
+    if (const QString side = firstIrregular(sideFilesOf(file)); !side.isEmpty())
+        return unreadable(side, companyFileStatus(side), failure);
     if (std::none_of(sides.cbegin(), sides.cend(), [](const QString &side) { return QFileInfo::exists(side); }))
         return true;
     const QString name = QStringLiteral("lodrek-settle-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -123,13 +126,20 @@ bool clearJournals(const QString &file, QString *failure)
     // with the file. A missing file's side files are no one's books.
     if (!settleJournal(file, failure))
         return false;
-    // A pipe or a device in a side file's place is no side file of ours.
+    // A pipe or a device in a side file's place is no side file of ours,
+    // nor is the program's lock.
     for (const QString &side : sideFilesOf(file))
-        if (const int status = regularFileStatus(side); status == 0 || status == ENOENT)
+        if (const int status = companyFileStatus(side); status == 0 || status == ENOENT)
             QFile::remove(side);
     // What could not be removed holds no change, unless it is a missing
     // file's, which would be played into the file that comes.
     return !changePending(file) || unsettled(file, failure);
+}
+
+int companyFileStatus(const QString &file)
+{
+    const int status = regularFileStatus(file);
+    return status == 0 && isHeldFile(file) ? kHeldFile : status;
 }
 
 QString irregularCompanyFile(const QString &file) { return firstIrregular(QStringList{file} + sideFilesOf(file)); }

@@ -16,7 +16,7 @@
 // file, when a change SQLite would still play into the file stays (another
 // connection is writing, the file did not open): then the file as it lies
 // is not its committed books. A file or side file that is no regular file
-// (a pipe) is never opened: false, naming it.
+// (a pipe), or is the program's own lock, is never opened: false, naming it.
 bool settleJournal(const QString &file, QString *failure = nullptr);
 
 // Makes way for another whole file to take file's place (a restore, an
@@ -30,7 +30,12 @@ bool settleJournal(const QString &file, QString *failure = nullptr);
 // place.
 bool clearJournals(const QString &file, QString *failure = nullptr);
 
+// Why no task may open, replace or remove file: regularFileStatus()
+// (data/readfile.h), or kHeldFile for the program's own lock (a file linked
+// to it, or another name of it, data/heldfiles.h); 0 when a task may.
+int companyFileStatus(const QString &file);
+
 // The first of file and its side files that is there and is no regular file
-// (a pipe, a socket, a folder), which no task may open, replace or remove;
-// "" when there is none.
+// (a pipe, a socket, a folder) or is the program's own lock, which no task
+// may open, replace or remove; "" when there is none.
 QString irregularCompanyFile(const QString &file);

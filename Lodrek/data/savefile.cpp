@@ -1,5 +1,7 @@
 #include "data/savefile.h"
 
+#include "data/heldfiles.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -47,6 +49,8 @@ QString fileErrorReason(int error)
         return QStringLiteral("fail on kasutusel");
     case kNotRegularFile:
         return QStringLiteral("see ei ole tavaline fail");
+    case kHeldFile:
+        return QStringLiteral("see on töötava programmi lukufail");
     default:
         return QString::fromLocal8Bit(std::system_category().message(error).c_str());
     }
@@ -135,6 +139,9 @@ int syncFolderOf(const QString &path)
 
 int renameOver(const QString &from, const QString &to)
 {
+    // The lock would lose its name to the file renamed in.
+    if (isHeldFile(to))
+        return kHeldFile;
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);
     return runStep(FileReplacement::Step::Rename, to,
@@ -224,6 +231,10 @@ bool FileReplacement::open(OpenMode mode)
     // it in place of a file: neither is opened.
     if (exists && !S_ISREG(st.st_mode))
         return fail(kNotRegularFile);
+    // The program's own lock is no file to hand out: replaced, it would no
+    // longer keep a second copy away.
+    if (exists && isHeldFile(m_target))
+        return fail(kHeldFile);
     // A file its owner made read-only is not replaced behind its back.
     if (exists && ::access(target.constData(), W_OK) != 0)
         return fail(errno);

@@ -19,9 +19,12 @@
 // (those are positive). Writers refuse such a file, and readers of company
 // files and archives do, rather than wait on it or write into it.
 constexpr int kNotRegularFile = -1;
+// The error of a file the running program holds for itself, its lock
+// (data/heldfiles.h), which no writer writes into, renames over or removes.
+constexpr int kHeldFile = -2;
 
 // The system's reason for a failed file operation (an errno value, or
-// kNotRegularFile): Estonian words for the common ones, the system's own text
+// kNotRegularFile, kHeldFile): Estonian words for the common ones, the system's own text
 // for the rest.
 QString fileErrorReason(int error);
 // "Faili <path> ei saanud kirjutada: <reason>"
@@ -57,7 +60,8 @@ void removeWriteLeftovers(const QString &path);
 int syncFolderOf(const QString &path);
 // Renames from over to in one step (both in one folder), as commit() puts
 // its file in place (the step hook's Rename, with to as the target). 0, or
-// the system's error number.
+// the system's error number; kHeldFile, nothing renamed, when to is (or
+// leads to) a file the program holds.
 int renameOver(const QString &from, const QString &to);
 
 class FileReplacement : public QIODevice {
@@ -74,7 +78,8 @@ public:
 
     // Write-only. The target is writeTarget(path). One that is there and is
     // no regular file is refused without being opened: a folder (EISDIR), a
-    // pipe, a socket or a device (kNotRegularFile).
+    // pipe, a socket or a device (kNotRegularFile); so is a file the program
+    // holds, its lock (kHeldFile).
     bool open(OpenMode mode) override;
     // Drops the write, as cancel() does: only commit() keeps it.
     void close() override;
