@@ -24,8 +24,8 @@ constexpr int kNotRegularFile = -1;
 constexpr int kHeldFile = -2;
 
 // The system's reason for a failed file operation (an errno value, or
-// kNotRegularFile, kHeldFile): Estonian words for the common ones, the system's own text
-// for the rest.
+// kNotRegularFile, kHeldFile): Estonian words for the common ones, the
+// system's own text for the rest.
 QString fileErrorReason(int error);
 // "Faili <path> ei saanud kirjutada: <reason>"
 QString fileWriteFailure(const QString &path, int error);
