@@ -6,7 +6,6 @@
 #include "companies/journals.h"
 #include "companies/zipreader.h"
 #include "data/globals.h"
-#include "data/readfile.h"
 #include "data/savefile.h"
 
 #include <QDir>

@@ -13,6 +13,10 @@
 // (those are positive). Writers refuse such a file, and readers of company
 // files and archives do, rather than wait on it or write into it.
 constexpr int kNotRegularFile = -1;
+// The error of a file the running program holds for itself, its lock
+// (data/heldfiles.h), which no writer writes into, renames over or removes,
+// and no task opens as a company's file.
+constexpr int kHeldFile = -2;
 
 // How a name that is a symbolic link is taken: as the file it points to, or
 // as a link, which is no regular file (the side files of a database, which

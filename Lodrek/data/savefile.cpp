@@ -1,5 +1,7 @@
 #include "data/savefile.h"
 
+#include "data/heldfiles.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -53,8 +55,6 @@ QString fileErrorReason(int error)
         return QStringLiteral("see ei ole tavaline fail");
     case ELOOP:
         return QStringLiteral("nimeviited on ringis või nende ahel on liiga pikk");
-    case EEXIST:
-        return QStringLiteral("sama nimega fail on juba olemas");
     case ENOTEMPTY:
         return QStringLiteral("kaust ei ole tühi");
     case EXDEV:
@@ -94,6 +94,8 @@ QString fileErrorReason(int error)
     case EUCLEAN:
         return QStringLiteral("failisüsteem on vigane");
 #endif
+    case kHeldFile:
+        return QStringLiteral("see on töötava programmi lukufail");
     default:
         // Every reason the user reads is Estonian; the number tells the rest.
         return QStringLiteral("süsteemi viga %1").arg(error);
@@ -240,6 +242,9 @@ int syncFolderOf(const QString &path)
 
 int renameOver(const QString &from, const QString &to)
 {
+    // The lock would lose its name to the file renamed in.
+    if (isHeldFile(to))
+        return kHeldFile;
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);
     return runStep(FileReplacement::Step::Rename, to,
@@ -328,6 +333,10 @@ bool FileReplacement::open(OpenMode mode)
     // it in place of a file, a folder is none: none is opened.
     if (const int kind = exists ? fileKindError(st.st_mode) : 0)
         return fail(kind);
+    // The program's own lock is no file to hand out: replaced, it would no
+    // longer keep a second copy away.
+    if (exists && isHeldFile(m_target))
+        return fail(kHeldFile);
     // A file its owner made read-only is not replaced behind its back.
     if (exists && ::access(target.constData(), W_OK) != 0)
         return fail(errno);

@@ -17,7 +17,7 @@
 // (a full disk, a file too large, no permission).
 
 // The system's reason for a failed file operation (an errno value, or
-// kNotRegularFile) in Estonian words: "süsteemi viga <number>" for one
+// kNotRegularFile, kHeldFile) in Estonian words: "süsteemi viga <number>" for one
 // without words of its own.
 QString fileErrorReason(int error);
 // "Faili <path> ei saanud kirjutada: <reason>"
@@ -56,7 +56,8 @@ void removeWriteLeftovers(const QString &path);
 int syncFolderOf(const QString &path);
 // Renames from over to in one step (both in one folder), as commit() puts
 // its file in place (the step hook's Rename, with to as the target). 0, or
-// the system's error number.
+// the system's error number; kHeldFile, nothing renamed, when to is (or
+// leads to) a file the program holds.
 int renameOver(const QString &from, const QString &to);
 
 class FileReplacement : public QIODevice {
@@ -73,7 +74,8 @@ public:
 
     // Write-only. The target is writeTarget(path). One that is there and is
     // no regular file is refused without being opened: a folder (EISDIR), a
-    // pipe, a socket or a device (kNotRegularFile).
+    // pipe, a socket or a device (kNotRegularFile); so is a file the program
+    // holds, its lock (kHeldFile).
     bool open(OpenMode mode) override;
     // Drops the write, as cancel() does: only commit() keeps it.
     void close() override;

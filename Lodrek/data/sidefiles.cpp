@@ -1,6 +1,7 @@
 #include "data/sidefiles.h"
 
 #include "data/filekind.h"
+#include "data/heldfiles.h"
 #include "data/savefile.h"
 
 #include <QFileInfo>
@@ -22,12 +23,20 @@ QStringList sideBases(const QString &file)
     return bases;
 }
 
+// Why no task may open, replace or remove f: regularFileStatus(), or
+// kHeldFile for the program's own lock under any name.
+int companyFileStatus(const QString &f, Links links)
+{
+    const int status = regularFileStatus(f, links);
+    return status == 0 && isHeldFile(f) ? kHeldFile : status;
+}
+
 // The first of files that is there and is not of the kind wanted; "" when
 // none.
 QString firstIrregular(const QStringList &files, Links links, int *error)
 {
     for (const QString &f : files)
-        if (const int status = regularFileStatus(f, links); status && status != ENOENT) {
+        if (const int status = companyFileStatus(f, links); status && status != ENOENT) {
             *error = status;
             return f;
         }

@@ -24,6 +24,7 @@ QStringList sideFilesOf(const QString &file);
 // The first of file and its side files that is there and that nothing may
 // open, replace or remove: file when it is no regular file nor a link to one,
 // a side file when it is no regular file itself (a pipe, a socket, a folder,
-// a link: SQLite opens none through a link); "" when there is none. *error:
+// a link: SQLite opens none through a link), either when it is the running
+// program's own lock (data/heldfiles.h); "" when there is none. *error:
 // why it is named, as regularFileStatus (data/filekind.h) gives it; 0 with "".
 QString irregularCompanyFile(const QString &file, int *error = nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 // Makes sure only one copy of the program runs on one folder of books, and
 // only one for a user. Each lock is an advisory lock (flock) on a file of the
@@ -12,6 +13,14 @@
 // host's name) never refuses a start; only a copy that runs holds the lock.
 // A lock is never taken on a company file itself: SQLite's own locks on a
 // file go when any other descriptor of that file is closed.
+//
+// A lock file is made whole before it takes its name: under a temporary
+// name, given its permissions and locked, and only then linked into place,
+// so that it is never seen unlocked or by fewer users than it is for. A file
+// found under the name is only locked: never written, emptied or given other
+// permissions, as it may be anything (another name of a user's file). While
+// the lock is held its file is registered as held (data/heldfiles.h): no
+// writer of the program replaces it.
 class InstanceLock {
 public:
     enum class Result {
@@ -38,9 +47,24 @@ public:
 
     static QString defaultFolder();
 
+    // The steps of making a lock file that is not there yet, in their order:
+    // the file made under a temporary name with its permissions, locked,
+    // linked into place; Named once it has its name.
+    enum class Step { Make, Lock, Link, Named };
+    // For tests: called with the lock's file name before each step; an errno
+    // value it returns fails the step as the system's call would (not
+    // Named's), 0 lets it run. An empty hook, the default, runs every step.
+    using StepHook = std::function<int(Step step, const QString &fileName)>;
+    static void setStepHook(StepHook hook);
+
 private:
     enum class Kind { User, Books };
     InstanceLock(const QString &fileName, Kind kind);
+
+    Result lockFound(int fd);
+    int makeLocked(int *error);
+    bool putInPlace(const QString &made, int *error);
+    void hold(int fd);
 
     QString m_fileName;
     Kind m_kind = Kind::User;

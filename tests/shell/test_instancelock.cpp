@@ -1,10 +1,12 @@
 #include "shell/instancelock.h"
+#include "data/savefile.h"
 #include "support/specialfiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QSysInfo>
@@ -163,5 +165,199 @@ TEST(InstanceLock, BooksLockNeverFollowsOrWaitsOnWhatHoldsItsName)
         ASSERT_TRUE(make(lock.fileName())) << what;
         EXPECT_EQ(lock.acquire(), InstanceLock::Result::Failed) << what;
         EXPECT_TRUE(takers.leftAlone()) << what;
+    }
+}
+
+namespace {
+
+// Sets the lock's step hook for the life of the object.
+class StepHookSet {
+public:
+    explicit StepHookSet(InstanceLock::StepHook hook) { InstanceLock::setStepHook(std::move(hook)); }
+    ~StepHookSet() { InstanceLock::setStepHook({}); }
+    StepHookSet(const StepHookSet &) = delete;
+    StepHookSet &operator=(const StepHookSet &) = delete;
+};
+
+// What another user's copy finds at path, the name of a folder's lock, tried
+// as that copy would from a child process as "nobody" under umask 077.
+enum Finding {
+    FoundHeld = 0,    // opened for writing (as a lock on NFS needs) and held
+    NotHeld = 1,      // opened, and the lock was to be had: two copies would run
+    NotWritable = 2,  // does not open for writing: on NFS no lock at all
+    NoOtherUser = 3,  // the child could not become another user
+    NotThereYet = 4,  // no file at the name: that copy makes its own
+    ChildFailed = -1, // the child did not end as it should
+};
+
+Finding anotherUsersFinding(const QByteArray &path)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return ChildFailed;
+    if (child == 0) {
+        ::umask(077);
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(NoOtherUser);
+        const int fd = ::open(path.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            ::_exit(errno == ENOENT ? NotThereYet : NotWritable);
+        ::_exit(::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK ? FoundHeld : NotHeld);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return ChildFailed;
+    return Finding(WEXITSTATUS(status));
+}
+
+// The names in folder, hidden ones too.
+QStringList namesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : mode_t(-1);
+}
+
+} // namespace
+
+// Another user's copy started at any moment while the first makes the lock
+// of the folder of books, whatever the first one's umask, finds no file
+// there yet (and would make its own) or opens it for writing and finds it
+// held: the file takes its name only once every user can open it for
+// writing and it is locked.
+TEST(InstanceLock, AnotherUsersCopyStartedWhileTheLockIsMadeFindsItHeld)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user can be taken only by root";
+    QTemporaryDir dir;
+    ASSERT_TRUE(QFile::setPermissions(dir.path(),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                          | QFileDevice::ReadOther | QFileDevice::ExeOther | QFileDevice::ReadGroup
+                                          | QFileDevice::ExeGroup));
+    InstanceLock lock = InstanceLock::forBooks(dir.path());
+    QMap<InstanceLock::Step, Finding> found;
+    InstanceLock::Result result;
+    {
+        StepHookSet hook([&found, &lock](InstanceLock::Step step, const QString &name) {
+            if (name == lock.fileName())
+                found[step] = anotherUsersFinding(QFile::encodeName(name));
+            return 0;
+        });
+        const mode_t umaskBefore = ::umask(077);
+        result = lock.acquire();
+        ::umask(umaskBefore);
+    }
+    ASSERT_EQ(result, InstanceLock::Result::Acquired);
+    const std::pair<InstanceLock::Step, const char *> steps[] = {
+        {InstanceLock::Step::Make, "before the file is made"},
+        {InstanceLock::Step::Lock, "made, before it is locked"},
+        {InstanceLock::Step::Link, "locked, before it has its name"},
+        {InstanceLock::Step::Named, "once it has its name"},
+    };
+    for (const auto &[step, when] : steps) {
+        SCOPED_TRACE(when);
+        ASSERT_TRUE(found.contains(step));
+        const Finding expected = step == InstanceLock::Step::Named ? FoundHeld : NotThereYet;
+        EXPECT_TRUE(found.value(step) == FoundHeld || found.value(step) == expected)
+            << found.value(step) << ": 1 not held, 2 did not open for writing, 3 no other user, 4 not there";
+    }
+    EXPECT_EQ(found.value(InstanceLock::Step::Named), FoundHeld);
+    EXPECT_EQ(modeOf(lock.fileName()), mode_t(0666));
+    EXPECT_EQ(namesIn(dir.path()), QStringList{QStringLiteral("Lodrek.lock")});
+}
+
+// A lock file that is another name of a user's file (a hard link) is locked
+// as it is: not emptied, not written, its permissions kept, so the user's
+// file stays byte for byte; while the lock is held, no writer replaces it.
+TEST(InstanceLock, LockFileThatIsAnotherNameOfAUsersFileIsLeftByteForByte)
+{
+    static constexpr char kUserBytes[] = "kasutaja oma fail\n";
+    for (const bool books : {false, true}) {
+        SCOPED_TRACE(books ? "the lock of the folder of books" : "the user's lock");
+        QTemporaryDir dir, elsewhere;
+        const QString userFile = elsewhere.filePath(QStringLiteral("oma.txt"));
+        {
+            QFile f(userFile);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_EQ(f.write(kUserBytes), qint64(sizeof kUserBytes - 1));
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(userFile).constData(), 0600), 0);
+        InstanceLock lock = books ? InstanceLock::forBooks(dir.path()) : InstanceLock(dir.path());
+        ASSERT_EQ(::link(QFile::encodeName(userFile).constData(), QFile::encodeName(lock.fileName()).constData()), 0);
+        EXPECT_EQ(lock.acquire(), InstanceLock::Result::Acquired);
+        const auto bytesOf = [&userFile] {
+            QFile f(userFile);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unread>");
+        };
+        EXPECT_EQ(bytesOf(), QByteArray(kUserBytes));
+        EXPECT_EQ(modeOf(userFile), mode_t(0600));
+        QString failure;
+        EXPECT_FALSE(saveFileAtomic(userFile, "uus sisu", &failure));
+        EXPECT_EQ(failure, fileWriteFailure(userFile, kHeldFile));
+        EXPECT_EQ(bytesOf(), QByteArray(kUserBytes));
+        lock.release();
+        EXPECT_EQ(bytesOf(), QByteArray(kUserBytes));
+        EXPECT_EQ(namesIn(dir.path()), QStringList{QFileInfo(lock.fileName()).fileName()});
+    }
+}
+
+// The lock file is put in place without taking the name from a file there:
+// by a hard link, or on a file system without them (FAT) by a renaming that
+// replaces nothing. Another copy whose file takes the name first holds the
+// lock, and this one finds it held and leaves nothing of its own behind.
+TEST(InstanceLock, LockFileTakesOnlyANameNoFileHas)
+{
+    struct Case {
+        const char *what;
+        int linkError;       // the hard link's failure; 0 none
+        bool takenMeanwhile; // another copy's file takes the name first
+        InstanceLock::Result result;
+    };
+    const Case cases[] = {
+        {"a hard link", 0, false, InstanceLock::Result::Acquired},
+        {"a hard link, the name taken meanwhile", 0, true, InstanceLock::Result::AlreadyRunning},
+        {"no hard links", EPERM, false, InstanceLock::Result::Acquired},
+        {"no hard links, the name taken meanwhile", EPERM, true, InstanceLock::Result::AlreadyRunning},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        InstanceLock lock = InstanceLock::forBooks(dir.path());
+        int other = -1; // the other copy's file, held
+        InstanceLock::Result result;
+        {
+            StepHookSet hook([&c, &other](InstanceLock::Step step, const QString &name) {
+                if (step != InstanceLock::Step::Link)
+                    return 0;
+                if (c.takenMeanwhile) {
+                    other = ::open(QFile::encodeName(name).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+                    if (other >= 0)
+                        ::flock(other, LOCK_EX | LOCK_NB);
+                }
+                return c.linkError;
+            });
+            const mode_t umaskBefore = ::umask(077);
+            result = lock.acquire();
+            ::umask(umaskBefore);
+        }
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(namesIn(dir.path()), QStringList{QStringLiteral("Lodrek.lock")});
+        if (c.takenMeanwhile) {
+            ASSERT_GE(other, 0);
+            struct stat mine, theirs;
+            ASSERT_EQ(::fstat(other, &theirs), 0);
+            ASSERT_EQ(::stat(QFile::encodeName(lock.fileName()).constData(), &mine), 0);
+            EXPECT_EQ(mine.st_ino, theirs.st_ino);
+            ::close(other);
+            EXPECT_EQ(lock.acquire(), InstanceLock::Result::Acquired);
+        } else {
+            EXPECT_EQ(modeOf(lock.fileName()), mode_t(0666));
+            InstanceLock second = InstanceLock::forBooks(dir.path());
+            EXPECT_EQ(second.acquire(), InstanceLock::Result::AlreadyRunning);
+        }
     }
 }

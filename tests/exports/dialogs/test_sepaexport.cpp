@@ -7,6 +7,7 @@
 #include "data/sql.h"
 #include "support/commitsteps.h"
 #include "forms/smalldialogs.h"
+#include "shell/instancelock.h"
 #include "support/filesizelimit.h"
 #include "support/owncopies.h"
 #include "ui/messages.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QSqlQuery>
 #include <QTest>
@@ -709,5 +711,34 @@ TEST_F(SepaExport, ButtonOnAFullDiskShowsTheFileAndTheReason)
                                QStringLiteral("[* Faili %1 ei saanud kirjutada: %2]").arg(c.file, QString::fromUtf8(c.reason))}));
         EXPECT_EQ(state(a), QStringLiteral("1"));
         EXPECT_FALSE(QFileInfo(c.file).isFile());
+    }
+}
+
+// A payment file saved onto the running copy's lock of its folder of books,
+// by the lock's name or through a link to it, is refused by name; the orders
+// stay marked and the lock keeps its name and stays held.
+TEST_F(SepaExport, ButtonOnTheRunningCopysLockShowsTheFileAndTheReason)
+{
+    InstanceLock lock = InstanceLock::forBooks(folder.path());
+    ASSERT_EQ(lock.acquire(), InstanceLock::Result::Acquired);
+    const QString link = folder.filePath(QStringLiteral("makse.xml"));
+    ASSERT_TRUE(QFile::link(lock.fileName(), link));
+    for (const QString &file : {lock.fileName(), link}) {
+        SCOPED_TRACE(file.toStdString());
+        // An order of its own: one a write went through for is paid.
+        const qint64 a = order("M1", "TARNIJA", 868, "2025-05-20", "Arve P1");
+        ScriptedDialogs dialogs;
+        ModalScript modals;
+        dialogs.file(file);
+        modals.then([](QWidget *w) { qobject_cast<SepaPayDateDlg *>(w)->selectBtn.click(); });
+        ExportSepaPayments();
+        EXPECT_EQ(modals.pending(), 0);
+        EXPECT_EQ(dialogs.texts(),
+                  (QStringList{QStringLiteral("Salvesta fail"),
+                               QStringLiteral("[* Faili %1 ei saanud kirjutada: see on töötava programmi lukufail]").arg(file)}));
+        EXPECT_EQ(state(a), QStringLiteral("1"));
+        EXPECT_EQ(contents(lock.fileName()), QByteArray());
+        InstanceLock second = InstanceLock::forBooks(folder.path());
+        EXPECT_EQ(second.acquire(), InstanceLock::Result::AlreadyRunning);
     }
 }

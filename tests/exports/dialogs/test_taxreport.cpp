@@ -6,6 +6,7 @@
 #include "data/codepage.h"
 #include "data/savefile.h"
 #include "shell/columnbuttons.h"
+#include "shell/instancelock.h"
 #include "support/filesizelimit.h"
 #include "ui/messages.h"
 #include "ui/period.h"
@@ -13,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -318,4 +320,31 @@ TEST_F(TaxReportTest, ButtonsHaveTheirWork)
     EXPECT_TRUE(hasColumnHandler(ColumnButton::TaxReport));
     EXPECT_TRUE(hasColumnHandler(ColumnButton::SepaPayment));
     clearColumnHandlers();
+}
+
+// The annex saved onto the running copy's lock of its folder of books, by
+// the lock's name or through a link to it, is refused by name; the lock
+// keeps its name and stays held.
+TEST_F(TaxReportTest, AnnexOnTheRunningCopysLockNamesTheFileAndTheReason)
+{
+    mayOfTheSmallCompany();
+    QTemporaryDir books;
+    InstanceLock lock = InstanceLock::forBooks(books.path());
+    ASSERT_EQ(lock.acquire(), InstanceLock::Result::Acquired);
+    const QString link = books.filePath(QStringLiteral("kmdinf.csv"));
+    ASSERT_TRUE(QFile::link(lock.fileName(), link));
+    for (const QString &path : {lock.fileName(), link}) {
+        SCOPED_TRACE(path.toStdString());
+        TaxReport p;
+        setDates(p, kMay1, kMay31);
+        dialogs.file(path);
+        dialogs.answer(ScriptedDialogs::Yes); // the 24 % sales are outside KMD2
+        run(p, TaxReport::KmdInf);
+        EXPECT_EQ(dialogs.shown().last().kind, ShownDialog::Warning);
+        EXPECT_EQ(dialogs.lastText(),
+                  QStringLiteral("[* Faili %1 ei saanud kirjutada: see on töötava programmi lukufail]").arg(path));
+        EXPECT_EQ(QFileInfo(lock.fileName()).size(), 0);
+        InstanceLock second = InstanceLock::forBooks(books.path());
+        EXPECT_EQ(second.acquire(), InstanceLock::Result::AlreadyRunning);
+    }
 }
