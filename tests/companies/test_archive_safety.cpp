@@ -3,6 +3,8 @@
 #include "companies/companylistedit.h"
 #include "companies/importdb.h"
 #include "companies/restore.h"
+#include "data/readfile.h"
+#include "data/savefile.h"
 #include "companyfiles.h"
 #include "support/commitsteps.h"
 #include "../../fuzz/archive_input.h"
@@ -563,13 +565,29 @@ TEST_F(ArchiveSafety, BackupAndCopyOfACompanyWithAJournalHoldItsCommittedBooks)
 
 namespace {
 
+const QString kSecondUnsettled =
+    QStringLiteral("Andmebaasi Lodrek0002.db kõrval on pooleli jäänud muudatus, mida ei õnnestunud tagasi võtta");
+
 // What keeps the journal of the second company, Lodrek0002.db, from
 // settling: a journal or log SQLite does not open, or another program's
-// write under way, which holds the settle's read off past the busy time.
+// write under way, which holds the settle's read off past the busy time;
+// and what a task that reads (or, the import, replaces) the file says of it.
 struct Unsettling {
     const char *what;
     std::function<void(const std::function<void()> &during)> hold;
+    std::function<QString(bool replaces)> told;
 };
+
+// A side file that is a link is no side file SQLite opens: it is named.
+std::function<QString(bool)> sideNamed(const QString &suffix)
+{
+    return [suffix](bool replaces) {
+        const QString side = QStringLiteral("Lodrek0002.db") + suffix;
+        return replaces ? fileWriteFailure(side, kNotRegularFile) : fileReadFailure(side, kNotRegularFile);
+    };
+}
+
+QString unsettledNamed(bool) { return kSecondUnsettled; }
 
 // Lodrek0002.db as a crash left it, its journal moved to store/ and linked
 // back as its side file suffix: what would settle the file stays out of
@@ -586,8 +604,9 @@ void withSideLinked(const QString &suffix, const std::function<void()> &during)
 }
 
 const Unsettling kUnsettlings[] = {
-    {"JournalALink", [](const auto &during) { withSideLinked(QStringLiteral("-journal"), during); }},
-    {"LogALink", [](const auto &during) { withSideLinked(QStringLiteral("-wal"), during); }},
+    {"JournalALink", [](const auto &during) { withSideLinked(QStringLiteral("-journal"), during); },
+     sideNamed(QStringLiteral("-journal"))},
+    {"LogALink", [](const auto &during) { withSideLinked(QStringLiteral("-wal"), during); }, sideNamed(QStringLiteral("-wal"))},
     // The change in the writer's cache alone: the journal holds nothing yet.
     {"WriteBegunExclusive",
      [](const auto &during) {
@@ -598,12 +617,14 @@ const Unsettling kUnsettlings[] = {
                  during();
              },
              QStringLiteral("begin exclusive"));
-     }},
+     },
+     unsettledNamed},
     // The change partly in the file already, its journal synced.
     {"WriteBegunImmediate",
      [](const auto &during) {
          whileChangeUnderWay(QStringLiteral("Lodrek0002.db"), 3000, during, QStringLiteral("begin immediate"));
-     }},
+     },
+     unsettledNamed},
 };
 
 // Every task that settles a company's journal before it reads or replaces
@@ -611,16 +632,14 @@ const Unsettling kUnsettlings[] = {
 // which files it still changes.
 struct SettlingTask {
     const char *what;
+    bool replaces; // checks the files it will replace before it reads them
     std::function<QStringList()> run;
     std::function<QStringList(const QString &unsettled)> told;
     QStringList changes;
 };
 
-const QString kSecondUnsettled =
-    QStringLiteral("Andmebaasi Lodrek0002.db kõrval on pooleli jäänud muudatus, mida ei õnnestunud tagasi võtta");
-
 const SettlingTask kSettlingTasks[] = {
-    {"Import",
+    {"Import", true,
      [] {
          Told told;
          EXPECT_EQ(ImportFromArchive(QStringLiteral("b.zip"), told.io()), ImportResult::Unchanged);
@@ -630,7 +649,7 @@ const SettlingTask kSettlingTasks[] = {
          return QStringList{unsettled, QStringLiteral("Andmebaase ei imporditud, senised andmebaasid jäid alles")};
      },
      {}},
-    {"RestoreOfOne",
+    {"RestoreOfOne", false,
      [] {
          Told told;
          EXPECT_TRUE(RestoreTask(told.io()).RestoreOne(QStringLiteral("b.zip"), QStringLiteral("Lodrek0002.db")));
@@ -639,7 +658,7 @@ const SettlingTask kSettlingTasks[] = {
      [](const QString &unsettled) { return QStringList{archivetext::restoreFailed() + u'\n' + unsettled}; },
      {}},
     // The first company is restored; the second stays as it was.
-    {"RestoreOfAll",
+    {"RestoreOfAll", false,
      [] {
          Told told;
          RestoreTask task(told.io());
@@ -652,7 +671,7 @@ const SettlingTask kSettlingTasks[] = {
                             QStringLiteral("Mõned andmebaasid varukoopiast taastatud")};
      },
      {QStringLiteral("Lodrek0001.db")}},
-    {"Backup",
+    {"Backup", false,
      [] {
          Told told;
          EXPECT_TRUE(WriteBackup(QStringLiteral("c.zip"), backupFileList().files, told.io()));
@@ -662,7 +681,7 @@ const SettlingTask kSettlingTasks[] = {
          return QStringList{unsettled, QStringLiteral("Varukoopia tehtud, kuid sellest puuduvad failid Lodrek0002.db: c.zip")};
      },
      {QStringLiteral("c.zip")}},
-    {"Copy",
+    {"Copy", false,
      [] {
          CompanyListEdit list;
          EXPECT_EQ(list.load(), QString());
@@ -704,7 +723,7 @@ TEST_P(UnsettledJournal, IsNamedAndLeftAsItWas)
     kUnsettlings[unsettlingIndex].hold([&] {
         auto before = snapshot(dir());
         const auto store = snapshot(path(QStringLiteral("store")));
-        EXPECT_EQ(task.run(), task.told(kSecondUnsettled));
+        EXPECT_EQ(task.run(), task.told(kUnsettlings[unsettlingIndex].told(task.replaces)));
         auto after = snapshot(dir());
         for (const QString &changed : task.changes) {
             before.remove(changed);
