@@ -639,7 +639,8 @@ struct SettlingTask {
 };
 
 const SettlingTask kSettlingTasks[] = {
-    {"Import", true,
+    {"Import",
+     true,
      [] {
          Told told;
          EXPECT_EQ(ImportFromArchive(QStringLiteral("b.zip"), told.io()), ImportResult::Unchanged);
@@ -649,7 +650,8 @@ const SettlingTask kSettlingTasks[] = {
          return QStringList{unsettled, QStringLiteral("Andmebaase ei imporditud, senised andmebaasid jäid alles")};
      },
      {}},
-    {"RestoreOfOne", false,
+    {"RestoreOfOne",
+     false,
      [] {
          Told told;
          EXPECT_TRUE(RestoreTask(told.io()).RestoreOne(QStringLiteral("b.zip"), QStringLiteral("Lodrek0002.db")));
@@ -658,7 +660,8 @@ const SettlingTask kSettlingTasks[] = {
      [](const QString &unsettled) { return QStringList{archivetext::restoreFailed() + u'\n' + unsettled}; },
      {}},
     // The first company is restored; the second stays as it was.
-    {"RestoreOfAll", false,
+    {"RestoreOfAll",
+     false,
      [] {
          Told told;
          RestoreTask task(told.io());
@@ -671,7 +674,8 @@ const SettlingTask kSettlingTasks[] = {
                             QStringLiteral("Mõned andmebaasid varukoopiast taastatud")};
      },
      {QStringLiteral("Lodrek0001.db")}},
-    {"Backup", false,
+    {"Backup",
+     false,
      [] {
          Told told;
          EXPECT_TRUE(WriteBackup(QStringLiteral("c.zip"), backupFileList().files, told.io()));
@@ -681,7 +685,8 @@ const SettlingTask kSettlingTasks[] = {
          return QStringList{unsettled, QStringLiteral("Varukoopia tehtud, kuid sellest puuduvad failid Lodrek0002.db: c.zip")};
      },
      {QStringLiteral("c.zip")}},
-    {"Copy", false,
+    {"Copy",
+     false,
      [] {
          CompanyListEdit list;
          EXPECT_EQ(list.load(), QString());
