@@ -58,6 +58,29 @@ QString decodeListBytes(const QByteArray &bytes)
     return QString::fromLatin1(bytes);
 }
 
+namespace {
+
+// Why the list did not read, in the user's words: the parser's own texts
+// are English, so only its kind of error is taken; where the reading stopped
+// the line and column tell.
+QString xmlErrorReason(const QXmlStreamReader &xml)
+{
+    switch (xml.error()) {
+    case QXmlStreamReader::CustomError:
+        return xml.errorString(); // raised here, in Estonian
+    case QXmlStreamReader::PrematureEndOfDocumentError:
+        return QStringLiteral("fail lõpeb enne, kui loetelu on lõpetatud");
+    case QXmlStreamReader::UnexpectedElementError:
+        return QStringLiteral("ootamatu element");
+    case QXmlStreamReader::NotWellFormedError:
+    case QXmlStreamReader::NoError:
+        break;
+    }
+    return QStringLiteral("see ei ole korrektne XML");
+}
+
+} // namespace
+
 XmlListRead parseXmlList(const QByteArray &bytes, const QString &rootTag, const QString &itemTag, const QStringList &fields)
 {
     XmlListRead out;
@@ -92,7 +115,7 @@ XmlListRead parseXmlList(const QByteArray &bytes, const QString &rootTag, const 
         out.error = QStringLiteral("Viga XML failis, rida %1, veerg %2: %3")
                         .arg(xml.lineNumber())
                         .arg(xml.columnNumber())
-                        .arg(xml.errorString());
+                        .arg(xmlErrorReason(xml));
     return out;
 }
 

@@ -163,6 +163,37 @@ TEST_F(CompanyList, ParseErrorKeepsRowsReadBeforeIt)
     EXPECT_FALSE(parseCompanyList("\xEF\xBB\xBF").ok());
 }
 
+// A list that does not read says where and why in Estonian, whatever the
+// parser's own words: the company list and the template list alike.
+TEST(CompanyListErrors, SayWhereAndWhyInEstonian)
+{
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        QString error;
+    } cases[] = {
+        {"empty", "", QStringLiteral("Viga XML failis, rida 1, veerg 0: fail lõpeb enne, kui loetelu on lõpetatud")},
+        {"cut off", "<FileList><DbFile><Id>1</Id>",
+         QStringLiteral("Viga XML failis, rida 1, veerg 28: fail lõpeb enne, kui loetelu on lõpetatud")},
+        {"tags crossed", "<FileList><DbFile><Id>1</Idx>",
+         QStringLiteral("Viga XML failis, rida 1, veerg 29: see ei ole korrektne XML")},
+        {"no markup", "Lodrek0001.db", QStringLiteral("Viga XML failis, rida 1, veerg 1: see ei ole korrektne XML")},
+        {"attribute without a value", "<FileList><DbFile a></DbFile></FileList>",
+         QStringLiteral("Viga XML failis, rida 1, veerg 20: see ei ole korrektne XML")},
+        {"wrong root", "<TemplateList/>",
+         QStringLiteral("Viga XML failis, rida 1, veerg 15: oodati elementi FileList, leiti TemplateList")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(parseCompanyList(c.bytes).error.toStdString(), c.error.toStdString());
+        if (QByteArray(c.what) != "wrong root") {
+            EXPECT_EQ(
+                parseTemplateList(QByteArray(c.bytes).replace("FileList", "TemplateList")).error.section(u':', 1).toStdString(),
+                c.error.section(u':', 1).toStdString());
+        }
+    }
+}
+
 TEST_F(CompanyList, MissingListIsEmptyWithoutError)
 {
     CompanyListEdit list;
