@@ -99,4 +99,18 @@ inline void expectDropsWhole(xPopUpTable &list, xCombo &field, const Way &way)
     list.CloseDrop();
 }
 
+// The field's list dropped at every edge, every way.
+inline void expectDropsWholeAtEveryEdge(xPopUpTable &list, xCombo &field)
+{
+    for (const Edge &edge : everyEdge()) {
+        SCOPED_TRACE(edge.what);
+        for (const Way &way : everyWay()) {
+            SCOPED_TRACE(way.what);
+            ASSERT_TRUE(field.isVisible());
+            ASSERT_TRUE(moveFieldTo(edge, field));
+            ASSERT_NO_FATAL_FAILURE(expectDropsWhole(list, field, way));
+        }
+    }
+}
+
 } // namespace dropdowntest

@@ -133,20 +133,13 @@ TEST(DropDown, OpensWholeUnderAFieldAtTheEdgeOfTheScreen)
     for (const Kind &kind : everyKind()) {
         SCOPED_TRACE(kind.what);
         xPopUpTable &list = kind.list();
-        for (const Edge &edge : everyEdge()) {
-            SCOPED_TRACE(edge.what);
-            for (const Way &way : everyWay()) {
-                SCOPED_TRACE(way.what);
-                QWidget window;
-                xCombo field(&window);
-                field.SetList(list);
-                field.setGeometry(20, 20, 80, 24);
-                window.resize(120, 64);
-                ASSERT_TRUE(showActive(window));
-                ASSERT_TRUE(moveFieldTo(edge, field));
-                expectDropsWhole(list, field, way);
-            }
-        }
+        QWidget window;
+        xCombo field(&window);
+        field.SetList(list);
+        field.setGeometry(20, 20, 80, 24);
+        window.resize(120, 64);
+        ASSERT_TRUE(showActive(window));
+        ASSERT_NO_FATAL_FAILURE(expectDropsWholeAtEveryEdge(list, field));
     }
 }
 
@@ -156,28 +149,22 @@ TEST(DropDown, OpensWholeUnderAGridCellAtTheEdgeOfTheScreen)
     for (const Kind &kind : everyKind()) {
         SCOPED_TRACE(kind.what);
         xPopUpTable &list = kind.list();
-        for (const Edge &edge : everyEdge()) {
-            SCOPED_TRACE(edge.what);
-            for (const Way &way : everyWay()) {
-                SCOPED_TRACE(way.what);
-                QWidget window;
-                auto *layout = new QVBoxLayout(&window);
-                GridCtrl grid(&window);
-                layout->addWidget(&grid);
-                xCombo field;
-                field.SetList(list);
-                grid.AddColumn(QStringLiteral("CODE"), QStringLiteral("Kood"), 80).Edit(field);
-                grid.Add({list.Get(1, 0)});
-                window.resize(200, 120);
-                ASSERT_TRUE(showActive(window));
-                grid.setFocus();
-                grid.SetCursor(0);
-                ASSERT_TRUE(grid.StartEdit());
-                ASSERT_TRUE(QTest::qWaitFor([&] { return field.isVisible(); }, 60000));
-                ASSERT_TRUE(moveFieldTo(edge, field));
-                expectDropsWhole(list, field, way);
-                grid.CancelEdit();
-            }
-        }
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        GridCtrl grid(&window);
+        layout->addWidget(&grid);
+        xCombo field;
+        field.SetList(list);
+        grid.AddColumn(QStringLiteral("CODE"), QStringLiteral("Kood"), 80).Edit(field);
+        grid.Add({list.Get(1, 0)});
+        window.resize(200, 120);
+        ASSERT_TRUE(showActive(window));
+        grid.setFocus();
+        grid.SetCursor(0);
+        ASSERT_TRUE(grid.StartEdit());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return field.isVisible(); }, 60000));
+        ASSERT_NO_FATAL_FAILURE(expectDropsWholeAtEveryEdge(list, field));
+        EXPECT_TRUE(grid.IsEdit()); // the drop-downs closed, the row stays open
+        grid.CancelEdit();
     }
 }

@@ -450,20 +450,11 @@ TEST_F(EditorsTest, ChartOfAccountsDropDownsOpenWholeAtTheEdgeOfTheScreen)
     ASSERT_EQ(fields.size(), 6);
     for (xCombo *field : fields) {
         ASSERT_NE(field->GetList(), nullptr);
-        xPopUpTable &list = *field->GetList();
         SCOPED_TRACE(dlg.gridCtrl.model()
                          ->headerData(dlg.gridCtrl.indexAt(field->geometry().center()).column(), Qt::Horizontal)
                          .toString()
                          .toStdString());
-        for (const dropdowntest::Edge &edge : dropdowntest::everyEdge()) {
-            SCOPED_TRACE(edge.what);
-            for (const dropdowntest::Way &way : dropdowntest::everyWay()) {
-                SCOPED_TRACE(way.what);
-                ASSERT_TRUE(field->isVisible());
-                ASSERT_TRUE(dropdowntest::moveFieldTo(edge, *field));
-                dropdowntest::expectDropsWhole(list, *field, way);
-            }
-        }
+        ASSERT_NO_FATAL_FAILURE(dropdowntest::expectDropsWholeAtEveryEdge(*field->GetList(), *field));
     }
 }
 
