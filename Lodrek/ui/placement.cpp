@@ -2,9 +2,13 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QDataStream>
 #include <QScreen>
 #include <QStyle>
 #include <QWidget>
+
+#include <algorithm>
+#include <optional>
 
 QRect fitPlacement(const QRect &window, const QMargins &frame, const QRect &available)
 {
@@ -78,6 +82,60 @@ const QScreen *screenHolding(const QRect &framed)
     return best ? best : QGuiApplication::primaryScreen();
 }
 
+// A kept rectangle with a corner this far out is damaged: within it, sizes
+// and sums of its edges stay in range.
+constexpr int kFarthest = 1 << 24;
+
+bool sound(const QRect &r)
+{
+    return r.left() >= -kFarthest && r.top() >= -kFarthest && r.right() <= kFarthest && r.bottom() <= kFarthest
+        && r.left() <= r.right() && r.top() <= r.bottom();
+}
+
+// What QWidget::saveGeometry writes (its versions 1 to 3, as Qt reads them):
+// the window's rectangle in its normal state and whether it was maximised or
+// full-screen. The screen it was written on is left out: the placement is
+// fitted to the screens there are now.
+struct SavedPlacement {
+    QRect normal;
+    Qt::WindowStates state;
+};
+
+std::optional<SavedPlacement> readSavedGeometry(const QByteArray &bytes)
+{
+    QDataStream in(bytes);
+    in.setVersion(QDataStream::Qt_4_0);
+    quint32 magic = 0;
+    quint16 major = 0;
+    quint16 minor = 0;
+    in >> magic >> major >> minor;
+    if (in.status() != QDataStream::Ok || magic != 0x1D9D0CB || major < 1 || major > 3)
+        return std::nullopt;
+    QRect frame;
+    QRect normal;
+    QRect geometry;
+    qint32 screenNumber = 0;
+    qint32 screenWidth = 0;
+    quint8 maximized = 0;
+    quint8 fullScreen = 0;
+    in >> frame >> normal >> screenNumber >> maximized >> fullScreen;
+    if (major > 1)
+        in >> screenWidth;
+    if (major > 2)
+        in >> geometry;
+    if (in.status() != QDataStream::Ok)
+        return std::nullopt;
+    SavedPlacement saved;
+    saved.state.setFlag(Qt::WindowMaximized, maximized != 0);
+    saved.state.setFlag(Qt::WindowFullScreen, fullScreen != 0);
+    // The normal placement of a window kept maximised; the window's own
+    // rectangle when the bytes hold it, as Qt takes it.
+    saved.normal = major > 2 && !maximized && !fullScreen ? geometry : normal;
+    if (!sound(saved.normal))
+        return std::nullopt;
+    return saved;
+}
+
 } // namespace
 
 void restorePlacement(QWidget &window, const QRect &placement)
@@ -89,11 +147,54 @@ void restorePlacement(QWidget &window, const QRect &placement)
 
 bool restorePlacement(QWidget &window, const QByteArray &savedGeometry)
 {
-    if (!window.restoreGeometry(savedGeometry))
+    const std::optional<SavedPlacement> saved = readSavedGeometry(savedGeometry);
+    if (!saved)
         return false;
-    // A maximised or full-screen window is the screen's: Qt keeps its
-    // normal placement for later.
-    if (!(window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
-        restorePlacement(window, window.geometry());
+    // A maximised or full-screen window is the screen's; its normal
+    // placement, fitted too, waits for when it is restored.
+    restorePlacement(window, saved->normal);
+    const Qt::WindowStates screenWide = Qt::WindowMaximized | Qt::WindowFullScreen;
+    window.setWindowState((window.windowState() & ~screenWide) | saved->state);
     return true;
+}
+
+QRect dropPlacement(const QRect &field, const QSize &drop, const QRect &available)
+{
+    QRect r(field.left(), field.bottom() + 1, std::min(drop.width(), available.width()), drop.height());
+    if (r.right() > available.right())
+        r.moveRight(available.right());
+    if (r.left() < available.left())
+        r.moveLeft(available.left());
+    // The room under and over the field within the screen (a field partly
+    // off it counts only its part on it).
+    const int end = available.bottom() + 1;
+    const int belowTop = std::clamp(field.bottom() + 1, available.top(), end);
+    const int aboveEnd = std::clamp(field.top(), available.top(), end);
+    const int below = end - belowTop;
+    const int above = aboveEnd - available.top();
+    if (drop.height() <= below) {
+        r.moveTop(belowTop);
+    } else if (drop.height() <= above) {
+        r.moveBottom(aboveEnd - 1);
+    } else if (below >= above && below > 0) {
+        r.setHeight(below);
+        r.moveTop(belowTop);
+    } else if (above > 0) {
+        r.setHeight(above);
+        r.moveBottom(aboveEnd - 1);
+    } else {
+        // The field fills the screen's height: the drop-down over it.
+        r.setHeight(std::min(drop.height(), available.height()));
+        r.moveTop(available.top());
+    }
+    return r;
+}
+
+QRect dropPlacement(const QWidget &field, const QSize &drop)
+{
+    const QRect at(field.mapToGlobal(QPoint(0, 0)), field.size());
+    const QScreen *screen = QGuiApplication::screenAt(at.center());
+    if (!screen)
+        screen = field.screen();
+    return screen ? dropPlacement(at, drop, screen->availableGeometry()) : QRect(at.bottomLeft() + QPoint(0, 1), drop);
 }

@@ -2,6 +2,7 @@
 
 #include <QMargins>
 #include <QRect>
+#include <QSize>
 
 class QByteArray;
 class QWidget;
@@ -23,5 +24,20 @@ QRect fitPlacement(const QRect &window, const QMargins &frame, const QRect &avai
 void restorePlacement(QWidget &window, const QRect &placement);
 
 // Restores what QWidget::saveGeometry wrote, fitted to its screen; false when
-// the bytes do not read (the window stays as it was).
+// the bytes do not read (the window stays as it was). The bytes are read here,
+// not by QWidget::restoreGeometry: that one refuses bytes written on a screen
+// of another width (by more than a quarter), leaving the window at its
+// default size, and moves the rest by a rule of its own.
 bool restorePlacement(QWidget &window, const QByteArray &savedGeometry);
+
+// A drop-down the program places itself opens whole in the available area of
+// the screen, as a combo box's own list does: under its field when it fits
+// there, else over it, else on the side with more room, cut to it; moved left
+// (or right) to stay within the screen, and narrowed to it when wider.
+// `field` is the field's rectangle and the result the drop-down's, both on
+// the screen; `drop` its size.
+QRect dropPlacement(const QRect &field, const QSize &drop, const QRect &available);
+
+// The same under `field` (a widget on the screen) in the available area of
+// the screen it is on.
+QRect dropPlacement(const QWidget &field, const QSize &drop);

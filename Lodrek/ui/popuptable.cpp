@@ -2,11 +2,11 @@
 
 #include "core/convert.h"
 #include "ui/fold.h"
+#include "ui/placement.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
 
@@ -233,13 +233,7 @@ void xPopUpTable::PopUp(QWidget *owner, int width)
         columnsWidth += view->columnWidth(s);
     if (columnsWidth > w - 2 * view->frameWidth())
         h += view->horizontalScrollBar()->sizeHint().height();
-    QPoint at = owner->mapToGlobal(QPoint(0, owner->height()));
-    if (QScreen *scr = owner->screen()) {
-        const QRect avail = scr->availableGeometry();
-        if (at.y() + h > avail.bottom())
-            at.setY(owner->mapToGlobal(QPoint(0, 0)).y() - h);
-    }
-    view->setGeometry(QRect(at, QSize(w, h)));
+    view->setGeometry(dropPlacement(*owner, QSize(w, h)));
     if (m_cursor >= 0) {
         view->setCurrentIndex(index(m_cursor, 0));
         view->scrollTo(index(m_cursor, 0), QAbstractItemView::PositionAtCenter);

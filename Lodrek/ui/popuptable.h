@@ -63,7 +63,8 @@ public:
     std::function<void()> WhenSelect;
 
     // Drops the table down under owner with the given width (dropWidth when
-    // <= 0). The view closes on a pick, Esc or a click outside.
+    // <= 0), whole on the screen (dropPlacement). The view closes on a pick,
+    // Esc or a click outside.
     void PopUp(QWidget *owner, int width = 0);
     void CloseDrop();
     bool IsOpen() const;

@@ -2,6 +2,7 @@
 // whole on a screen smaller than the one it was kept on.
 
 #include "shellfixture.h"
+#include "data/frame.h"
 #include "shell/helpwindow.h"
 #include "shell/mainwindow.h"
 #include "shell/orgselect.h"
@@ -40,7 +41,7 @@ keptplacement::Window companyDialog(const char *name)
 
 TEST_F(KeptPlacement, ShellWindowsOpenWholeOnASmallerScreen)
 {
-    const keptplacement::Window windows[] = {
+    keptplacement::expectEachOpensWhole({
         {"the main window",
          [](const QRect &r) {
              Lodrek w; // writes its placement to the settings file as it goes
@@ -48,6 +49,9 @@ TEST_F(KeptPlacement, ShellWindowsOpenWholeOnASmallerScreen)
              return w.geometry();
          },
          [](const Check &check) {
+             // The program starts from its settings file, the settings as
+             // they were kept.
+             ASSERT_TRUE(frame::saveSettingsFile(QStringLiteral("Lodrek.cfg"), Params(), frame::ParamsSkippedSlot));
              Lodrek w;
              w.OpenMain();
              check(w);
@@ -70,7 +74,5 @@ TEST_F(KeptPlacement, ShellWindowsOpenWholeOnASmallerScreen)
          }},
         companyDialog<OrgSelectDlg>("the company selection"),
         companyDialog<OrgTemplateSelectDlg>("the template chooser"),
-    };
-    for (const keptplacement::Window &w : windows)
-        keptplacement::expectOpensWhole(w);
+    });
 }

@@ -1,9 +1,12 @@
+#include "data/globals.h"
 #include "ui/keptplacement.h"
 #include "ui/placement.h"
 
 #include <QByteArray>
+#include <QDataStream>
 #include <QDialog>
 #include <gtest/gtest.h>
+#include <limits>
 
 using keptplacement::text;
 
@@ -42,24 +45,88 @@ TEST(KeptPlacement, FitsTheAvailableAreaWithItsFrame)
         EXPECT_EQ(text(fitPlacement(c.window, c.frame, c.available)), text(c.expected)) << c.what;
 }
 
-// Qt's saved geometry comes back fitted, a window that fits as it was.
-TEST(KeptPlacement, SavedGeometryOpensWhole)
+namespace {
+
+// A dialog that keeps its placement as the program's windows do: Qt's saved
+// geometry in a settings slot.
+constexpr int kSlot = 0;
+
+keptplacement::Window savingDialog()
 {
-    QByteArray saved;
-    keptplacement::expectOpensWhole({"a dialog",
-                                     [&](const QRect &r) {
-                                         QDialog d;
-                                         d.setGeometry(r);
-                                         saved = d.saveGeometry();
-                                         return d.geometry();
-                                     },
-                                     [&](const keptplacement::Check &check) {
-                                         QDialog d;
-                                         EXPECT_TRUE(restorePlacement(d, saved));
-                                         check(d);
-                                     }});
+    return {"a dialog",
+            [](const QRect &r) {
+                QDialog d;
+                d.setGeometry(r);
+                Params().setSlot(kSlot, QString::fromLatin1(d.saveGeometry().toBase64()));
+                return d.geometry();
+            },
+            [](const keptplacement::Check &check) {
+                QDialog d;
+                EXPECT_TRUE(restorePlacement(d, QByteArray::fromBase64(Params().slot(kSlot).toLatin1())));
+                check(d);
+            }};
+}
+
+// Qt's saved geometry as its version 3 lays it out, for bytes no window
+// writes.
+QByteArray savedGeometry(quint32 magic, quint16 major, const QRect &r)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_4_0);
+    out << magic << major << quint16(0) << r << r << qint32(0) << quint8(0) << quint8(0) << qint32(1600) << r;
+    return bytes;
+}
+
+} // namespace
+
+// Qt's saved geometry comes back fitted, a window that fits as it was.
+TEST(KeptPlacement, SavedGeometryOpensWhole) { keptplacement::expectOpensWhole(savingDialog()); }
+
+// Bytes that do not read leave the window as it was.
+TEST(KeptPlacement, SavedGeometryThatDoesNotReadIsLeftOut)
+{
+    QDialog kept;
+    kept.setGeometry(100, 100, 400, 300);
+    const QByteArray good = kept.saveGeometry();
+    const QRect fits(100, 100, 400, 300);
+    const QRect farOut(QPoint(std::numeric_limits<int>::max() - 10, 0), QPoint(std::numeric_limits<int>::max(), 10));
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+    } cases[] = {
+        {"rubbish", QByteArray("rubbish")},
+        {"empty", QByteArray()},
+        {"cut short", good.left(good.size() - 3)},
+        {"another magic number", savedGeometry(0x1D9D0CC, 3, fits)},
+        {"a later version", savedGeometry(0x1D9D0CB, 4, fits)},
+        {"version 0", savedGeometry(0x1D9D0CB, 0, fits)},
+        {"a corner far out", savedGeometry(0x1D9D0CB, 3, farOut)},
+        {"turned inside out", savedGeometry(0x1D9D0CB, 3, QRect(QPoint(500, 500), QPoint(100, 100)))},
+    };
+    for (const Case &c : cases) {
+        QDialog d;
+        d.setGeometry(10, 20, 300, 200);
+        EXPECT_FALSE(restorePlacement(d, c.bytes)) << c.what;
+        EXPECT_EQ(text(d.geometry()), text(QRect(10, 20, 300, 200))) << c.what;
+    }
     QDialog d;
-    const QRect before = d.geometry();
-    EXPECT_FALSE(restorePlacement(d, QByteArray("rubbish")));
-    EXPECT_EQ(d.geometry(), before);
+    EXPECT_TRUE(restorePlacement(d, savedGeometry(0x1D9D0CB, 3, fits)));
+    EXPECT_EQ(text(d.geometry()), text(fits));
+}
+
+// A window kept maximised opens maximised; its normal placement, fitted,
+// waits for when it is restored.
+TEST(KeptPlacement, SavedGeometryOfAMaximisedWindow)
+{
+    const QRect area = keptplacement::screenArea();
+    const QRect offTheScreen(area.x() + area.width() / 2, area.y() + area.height() / 2, area.width() * 3 / 4, area.height() / 3);
+    QDialog kept;
+    kept.setGeometry(offTheScreen);
+    kept.setWindowState(Qt::WindowMaximized);
+    QDialog d;
+    EXPECT_TRUE(restorePlacement(d, kept.saveGeometry()));
+    EXPECT_TRUE(d.windowState() == Qt::WindowStates(Qt::WindowMaximized));
+    EXPECT_EQ(d.normalGeometry().size(), offTheScreen.size());
+    EXPECT_TRUE(area.contains(d.normalGeometry())) << text(d.normalGeometry());
 }

@@ -13,6 +13,7 @@
 #include "ui/reporttesthelpers.h"
 #include "shell/columnbuttons.h"
 #include "forms/smalldialogs.h"
+#include "ui/dropdowntest.h"
 #include "ui/keptplacement.h"
 #include "ui/lookups.h"
 
@@ -430,6 +431,31 @@ TEST_F(EditorsTest, ChartOfAccountsShowsAFailedReadAndOffersSchemeRows)
     EXPECT_EQ(broken.gridCtrl.GetCount(), 0);
     ASSERT_EQ(boxes->count(), 1);
     EXPECT_TRUE(boxes->lastText().startsWith(QStringLiteral("[* ")));
+}
+
+// The chart of accounts' drop-downs (the report rows' 400 pixels wide) open
+// whole under a cell of the open row at the screen's right and bottom edges.
+TEST_F(EditorsTest, ChartOfAccountsDropDownsOpenWholeAtTheEdgeOfTheScreen)
+{
+    AccountDlg dlg;
+    dlg.resize(900, 400);
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    dlg.gridCtrl.setFocus();
+    dlg.gridCtrl.SetCursor(0);
+    ASSERT_TRUE(dlg.gridCtrl.StartEdit());
+    // D/K, the row type, the balance and profit rows, the cash flows.
+    const QList<xCombo *> fields = dlg.findChildren<xCombo *>();
+    ASSERT_EQ(fields.size(), 6);
+    for (xCombo *field : fields) {
+        ASSERT_NE(field->GetList(), nullptr);
+        SCOPED_TRACE(dlg.gridCtrl.model()
+                         ->headerData(dlg.gridCtrl.indexAt(field->geometry().center()).column(), Qt::Horizontal)
+                         .toString()
+                         .toStdString());
+        ASSERT_NO_FATAL_FAILURE(dropdowntest::expectDropsWholeAtEveryEdge(*field->GetList(), *field));
+    }
 }
 
 // Names holding the printed layout's own marks print as they are.

@@ -1,0 +1,170 @@
+// Every drop-down opens whole on the screen, under a field at its right or
+// bottom edge as anywhere else.
+
+#include "ui/combo.h"
+#include "ui/grid.h"
+#include "ui/lookups.h"
+#include "ui/period.h"
+#include "ui/placement.h"
+
+#include "ui/dropdowntest.h"
+#include "ui/keptplacement.h"
+#include "uitest.h"
+
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+#include <functional>
+#include <map>
+#include <memory>
+
+using keptplacement::text;
+using namespace dropdowntest;
+
+TEST(DropPlacement, OpensWholeInTheAvailableArea)
+{
+    const QRect screen(0, 0, 800, 600);
+    const QRect belowATopBar(0, 30, 800, 570);
+    const QRect rightScreen(800, 0, 1024, 768);
+    const QSize accounts(270, 324);
+    const QSize reportRows(400, 324);
+    struct Case {
+        const char *what;
+        QRect field;
+        QSize drop;
+        QRect available;
+        QRect expected;
+    } cases[] = {
+        {"room under the field", {100, 100, 120, 24}, accounts, screen, {100, 124, 270, 324}},
+        {"90 pixels from the right edge: moved left", {710, 100, 80, 24}, reportRows, screen, {400, 124, 400, 324}},
+        {"ending exactly at the right edge", {530, 100, 80, 24}, accounts, screen, {530, 124, 270, 324}},
+        {"a pixel over the right edge", {531, 100, 80, 24}, accounts, screen, {530, 124, 270, 324}},
+        {"at the bottom: over the field", {100, 560, 120, 24}, accounts, screen, {100, 236, 270, 324}},
+        {"ending exactly at the bottom", {100, 252, 120, 24}, accounts, screen, {100, 276, 270, 324}},
+        {"a pixel short under it, less over it: cut under it", {100, 253, 120, 24}, accounts, screen, {100, 277, 270, 323}},
+        {"at the bottom right corner", {730, 570, 60, 24}, reportRows, screen, {400, 246, 400, 324}},
+        {"no room under or over: the larger side, cut to it", {100, 250, 120, 24}, {270, 400}, screen, {100, 274, 270, 326}},
+        {"more room over: cut to it", {100, 330, 120, 24}, {270, 400}, screen, {100, 0, 270, 330}},
+        {"under a top bar", {100, 400, 120, 24}, {270, 400}, belowATopBar, {100, 30, 270, 370}},
+        {"off the left", {-50, 100, 120, 24}, accounts, screen, {0, 124, 270, 324}},
+        {"wider than the screen", {100, 100, 120, 24}, {1000, 324}, screen, {0, 124, 800, 324}},
+        {"under a field lower than the screen", {100, 700, 120, 24}, accounts, screen, {100, 276, 270, 324}},
+        {"under a field as high as the screen", {100, 0, 120, 600}, accounts, screen, {100, 0, 270, 324}},
+        {"on a screen to the right", {1700, 700, 80, 24}, reportRows, rightScreen, {1424, 376, 400, 324}},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(text(dropPlacement(c.field, c.drop, c.available)), text(c.expected)) << c.what;
+        EXPECT_TRUE(c.available.contains(dropPlacement(c.field, c.drop, c.available))) << c.what;
+    }
+}
+
+namespace {
+
+// Rows enough for a drop-down as high as it gets.
+QList<QVariantList> rows(int valueCount)
+{
+    QList<QVariantList> all;
+    for (int i = 0; i < 40; ++i) {
+        QVariantList row;
+        for (int v = 0; v < valueCount; ++v)
+            row.append(QStringLiteral("%1-%2").arg(i).arg(v));
+        all.append(row);
+    }
+    return all;
+}
+
+// One kind of drop-down: its list, as the program fills it.
+struct Kind {
+    const char *what;
+    std::function<xPopUpTable &()> list;
+};
+
+// A window's own list (the account form's report rows are 400 wide, the
+// fixed assets report's lists 170).
+xPopUpTable &ownList(int width)
+{
+    static std::map<int, std::unique_ptr<xPopUpTable>> lists;
+    std::unique_ptr<xPopUpTable> &list = lists[width];
+    if (!list) {
+        list = std::make_unique<xPopUpTable>();
+        list->AddIndex();
+        list->AddColumn(QStringLiteral("Kood"), 70);
+        list->AddColumn(QStringLiteral("Nimetus"), width - 70);
+        list->displayColumn = 1;
+        list->dropWidth = width;
+        list->SetRows(rows(3));
+    }
+    return *list;
+}
+
+xPopUpTable &lookup(LookupKind kind)
+{
+    xPopUpTable &list = lookupList(kind);
+    if (list.GetIndexCount() == 0)
+        SetLookupColumns();
+    if (list.GetCount() == 0)
+        list.SetRows(rows(list.GetIndexCount()));
+    return list;
+}
+
+std::vector<Kind> everyKind()
+{
+    return {
+        {"the clients", []() -> xPopUpTable & { return lookup(LookupKind::Clients); }},
+        {"the accounts", []() -> xPopUpTable & { return lookup(LookupKind::Accounts); }},
+        {"the departments", []() -> xPopUpTable & { return lookup(LookupKind::Departments); }},
+        {"the projects", []() -> xPopUpTable & { return lookup(LookupKind::Projects); }},
+        {"the items", []() -> xPopUpTable & { return lookup(LookupKind::Items); }},
+        {"the taxes", []() -> xPopUpTable & { return lookup(LookupKind::Taxes); }},
+        {"the period presets",
+         []() -> xPopUpTable & {
+             static Period period;
+             return period;
+         }},
+        {"a window's own list, 400 wide", []() -> xPopUpTable & { return ownList(400); }},
+        {"a window's own list, 170 wide", []() -> xPopUpTable & { return ownList(170); }},
+    };
+}
+
+} // namespace
+
+// A code field in a window.
+TEST(DropDown, OpensWholeUnderAFieldAtTheEdgeOfTheScreen)
+{
+    for (const Kind &kind : everyKind()) {
+        SCOPED_TRACE(kind.what);
+        xPopUpTable &list = kind.list();
+        QWidget window;
+        xCombo field(&window);
+        field.SetList(list);
+        field.setGeometry(20, 20, 80, 24);
+        window.resize(120, 64);
+        ASSERT_TRUE(showActive(window));
+        ASSERT_NO_FATAL_FAILURE(expectDropsWholeAtEveryEdge(list, field));
+    }
+}
+
+// A code column's editor in a grid's open row.
+TEST(DropDown, OpensWholeUnderAGridCellAtTheEdgeOfTheScreen)
+{
+    for (const Kind &kind : everyKind()) {
+        SCOPED_TRACE(kind.what);
+        xPopUpTable &list = kind.list();
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        GridCtrl grid(&window);
+        layout->addWidget(&grid);
+        xCombo field;
+        field.SetList(list);
+        grid.AddColumn(QStringLiteral("CODE"), QStringLiteral("Kood"), 80).Edit(field);
+        grid.Add({list.Get(1, 0)});
+        window.resize(200, 120);
+        ASSERT_TRUE(showActive(window));
+        grid.setFocus();
+        grid.SetCursor(0);
+        ASSERT_TRUE(grid.StartEdit());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return field.isVisible(); }, 60000));
+        ASSERT_NO_FATAL_FAILURE(expectDropsWholeAtEveryEdge(list, field));
+        EXPECT_TRUE(grid.IsEdit()); // the drop-downs closed, the row stays open
+        grid.CancelEdit();
+    }
+}
