@@ -168,7 +168,8 @@ bool Lodrek::applyPlacement(const QString &text)
         x = rx, y = ry, width = rw, height = rh, maximized = rm;
         return true;
     });
-    if (!ok || width < minimumWidth() || height < minimumHeight() || width > 20000 || height > 20000)
+    if (!ok || width < minimumWidth() || height < minimumHeight() || width > 20000 || height > 20000
+        || !placementInReach(x, y, qint64(x) + width - 1, qint64(y) + height - 1))
         return false;
     restorePlacement(*this, QRect(x, y, width, height));
     m_maximized = maximized;

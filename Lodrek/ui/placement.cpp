@@ -82,15 +82,7 @@ const QScreen *screenHolding(const QRect &framed)
     return best ? best : QGuiApplication::primaryScreen();
 }
 
-// A kept rectangle with a corner this far out is damaged: within it, sizes
-// and sums of its edges stay in range.
-constexpr int kFarthest = 1 << 24;
-
-bool sound(const QRect &r)
-{
-    return r.left() >= -kFarthest && r.top() >= -kFarthest && r.right() <= kFarthest && r.bottom() <= kFarthest
-        && r.left() <= r.right() && r.top() <= r.bottom();
-}
+bool sound(const QRect &r) { return placementInReach(r.left(), r.top(), r.right(), r.bottom()); }
 
 // What QWidget::saveGeometry writes (its versions 1 to 3, as Qt reads them):
 // the window's rectangle in its normal state and whether it was maximised or
@@ -137,6 +129,13 @@ std::optional<SavedPlacement> readSavedGeometry(const QByteArray &bytes)
 }
 
 } // namespace
+
+bool placementInReach(qint64 left, qint64 top, qint64 right, qint64 bottom)
+{
+    // Within this, sizes and sums of edges stay in range.
+    constexpr qint64 kFarthest = 1 << 24;
+    return left >= -kFarthest && top >= -kFarthest && right <= kFarthest && bottom <= kFarthest && left <= right && top <= bottom;
+}
 
 void restorePlacement(QWidget &window, const QRect &placement)
 {

@@ -19,6 +19,10 @@ class QWidget;
 // area; the result is the window's rectangle whose frame lies within it.
 QRect fitPlacement(const QRect &window, const QMargins &frame, const QRect &available);
 
+// Whether a kept rectangle, by its edges, is one a screen can hold: one with
+// a corner out of any screen's reach is damaged and is not restored.
+bool placementInReach(qint64 left, qint64 top, qint64 right, qint64 bottom);
+
 // Places the not yet shown `window` at `placement` (its own rectangle, as
 // QWidget::geometry gives it), fitted to its screen.
 void restorePlacement(QWidget &window, const QRect &placement);

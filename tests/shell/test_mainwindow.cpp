@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QtEndian>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -247,5 +248,31 @@ TEST_F(MainWindowTest, PlacementComesBackAndSlot28IsNeverStored)
         EXPECT_EQ(w.geometry(), QRect(30, 40, 700, 600));
         EXPECT_TRUE(Params().slot(28).isEmpty());
         EXPECT_EQ(Params().slot(40), "põhivara liigid");
+    }
+}
+
+// A settings file whose placement has a corner at the edge of the numbers
+// (damaged, or written by hand) is left out, as any placement that does not
+// read: the window opens as it would without one, nothing overflows.
+TEST_F(MainWindowTest, PlacementWithACornerOutOfAnyScreensReachIsLeftOut)
+{
+    constexpr qint32 kMax = std::numeric_limits<qint32>::max();
+    constexpr qint32 kMin = std::numeric_limits<qint32>::min();
+    const struct {
+        qint32 x, y;
+    } corners[] = {{kMax, 0}, {0, kMax}, {kMax - 100, kMax - 100}, {kMin, 0}, {0, kMin}, {-(1 << 24) - 1, 0}, {(1 << 24), 0}};
+    for (const auto &c : corners) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        const QString text = frame::storeAsString([&](FrameWriter &w) {
+            w.int32(c.x);
+            w.int32(c.y);
+            w.int32(800);
+            w.int32(600);
+            w.boolean(false);
+        });
+        Lodrek w;
+        const QRect before = w.geometry();
+        EXPECT_FALSE(w.applyPlacement(text));
+        EXPECT_EQ(w.geometry(), before);
     }
 }
