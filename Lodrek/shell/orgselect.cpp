@@ -54,8 +54,8 @@ OrgSelectDlg::OrgSelectDlg(QWidget *parent) : WithOrgSelectDlgLayout<QDialog>(pa
     gridCtrl.AddIndex(kTemplate);
     gridCtrl.Ready(true);
     // The current row opens by itself whenever the window is active: Esc
-    // closes the window unless a name typed into it waits to be dropped.
-    gridCtrl.EscLeavesUnchanged();
+    // closes the window, dropping a name typed and not taken.
+    gridCtrl.EscToWindow();
     gridCtrl.WhenAcceptRow = [this] { OnAcceptRow(); };
     gridCtrl.WhenLeftDouble = [this] { Select(); };
     gridCtrl.WhenEnter = [this] { Select(); };

@@ -173,9 +173,9 @@ GridCtrl &GridCtrl::TabAddsRow(bool on)
     return *this;
 }
 
-GridCtrl &GridCtrl::EscLeavesUnchanged(bool on)
+GridCtrl &GridCtrl::EscToWindow(bool on)
 {
-    m_keys.SetEscLeavesUnchanged(on);
+    m_keys.SetEscToWindow(on);
     return *this;
 }
 

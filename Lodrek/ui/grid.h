@@ -36,10 +36,10 @@ class QAbstractItemDelegate;
 // Keys while editing: Tab/Shift+Tab next/previous editable cell (crossing
 // rows, accepting the row left); Enter accepts (or acts as Tab), but an
 // editor with an Enter action of its own (EditField::WhenEnter) takes it;
-// Esc cancels the edit (a new row is dropped; with EscLeavesUnchanged an
-// edit with nothing typed is left to the window); Up/Down change row and keep
-// editing. Not editing: Enter runs WhenEnter, or starts editing of an
-// editable grid; F2 starts editing; Esc is left to the panel.
+// Esc cancels the edit (a new row is dropped; with EscToWindow Esc is left
+// to the window); Up/Down change row and keep editing. Not editing: Enter
+// runs WhenEnter, or starts editing of an editable grid; F2 starts editing;
+// Esc is left to the panel.
 //
 // Events let the owner refuse: WhenLeaveRow (CancelLeave), WhenAcceptRow
 // (CancelAccept, or RevertRow to drop a new row / restore a changed one),
@@ -72,10 +72,11 @@ public:
     GridCtrl &Editing(bool on = true);        // default on; off: no cell is edited
     GridCtrl &Ready(bool on = true);          // off while columns are set up
 
-    // Default off. On: Esc while editing with nothing typed (no changed
-    // cell, not a new row) is left to the window, as when not editing; for
-    // a window whose cell opens by itself and whose Esc closes it.
-    GridCtrl &EscLeavesUnchanged(bool on = true);
+    // Default off. On: Esc while editing is left to the window, as when not
+    // editing, whatever the open row holds (typed text, a new row): for a
+    // window whose cell opens by itself and whose Esc is its cancel, which
+    // drops the open row unread.
+    GridCtrl &EscToWindow(bool on = true);
     bool IsSelectRow() const { return m_selectRow; }
     bool IsAbsoluteWidths() const { return m_widths.IsAbsolute(); }
     bool IsEditCell() const { return m_edit.IsCellEditing(); }
@@ -85,7 +86,7 @@ public:
     bool IsTabLeavesGrid() const { return m_keys.IsTabLeavesGrid(); }
     bool IsEnterLikeTab() const { return m_keys.IsEnterLikeTab(); }
     bool IsTabAddsRow() const { return m_keys.IsTabAddsRow(); }
-    bool IsEscLeavesUnchanged() const { return m_keys.IsEscLeavesUnchanged(); }
+    bool IsEscToWindow() const { return m_keys.IsEscToWindow(); }
     bool IsEditAppended() const { return m_editAppended; }
     bool IsPasteAsMenu() const { return m_pasteAsMenu; }
     bool IsFocusRect() const { return m_focusRect; }

@@ -91,8 +91,8 @@ bool GridKeys::handle(QKeyEvent *e, bool fromEditor)
             return true;
         }
         if (key == Qt::Key_Escape && mods == Qt::NoModifier) {
-            if (m_escLeavesUnchanged && m_grid.GetChangedCount() == 0 && !m_grid.IsNewRow(m_grid.GetEditRow()))
-                return false; // nothing to drop: the window's Esc
+            if (m_escToWindow)
+                return false; // the window's cancel drops the open row
             m_grid.EndEdit(false, false, true);
             return true;
         }

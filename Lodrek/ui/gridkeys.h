@@ -20,8 +20,8 @@ public:
     void SetEnterLikeTab(bool on) { m_enterLikeTab = on; }
     bool IsTabAddsRow() const { return m_tabAddsRow; }
     void SetTabAddsRow(bool on) { m_tabAddsRow = on; }
-    bool IsEscLeavesUnchanged() const { return m_escLeavesUnchanged; }
-    void SetEscLeavesUnchanged(bool on) { m_escLeavesUnchanged = on; }
+    bool IsEscToWindow() const { return m_escToWindow; }
+    void SetEscToWindow(bool on) { m_escToWindow = on; }
 
     // A key pressed in the grid; true when it was used.
     bool GridKey(QKeyEvent *e) { return handle(e, false); }
@@ -40,5 +40,5 @@ private:
     bool m_tabLeaves = false;
     bool m_enterLikeTab = false;
     bool m_tabAddsRow = false;
-    bool m_escLeavesUnchanged = false;
+    bool m_escToWindow = false;
 };

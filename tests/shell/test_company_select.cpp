@@ -372,8 +372,8 @@ TEST_F(CompanySelect, WheneverTheWindowIsActiveTheGridTakesTheKeys)
 
 // The current row opens by itself whenever the window is active: one Esc
 // closes the window, as it opens and after Down or Ctrl+Tab there and back;
-// a name typed and not taken is dropped by the first Esc, the second closes.
-TEST_F(CompanySelect, OneEscClosesWhateverRowIsOpenUnlessANameWasTyped)
+// a name typed and not taken goes with it, unasked and unsaved.
+TEST_F(CompanySelect, OneEscClosesWhateverRowIsOpenAndWhateverItHolds)
 {
     ASSERT_TRUE(writeCompanyList({{QStringLiteral("0001"), QStringLiteral("Alfa"), QStringLiteral("Lodrek0001.db")},
                                   {QStringLiteral("0002"), QStringLiteral("Beeta"), QStringLiteral("Lodrek0002.db")}}));
@@ -401,9 +401,6 @@ TEST_F(CompanySelect, OneEscClosesWhateverRowIsOpenUnlessANameWasTyped)
     OrgSelectDlg dlg;
     ASSERT_TRUE(showActive(dlg));
     typeName(dlg, QStringLiteral("Gamma"));
-    keyToFocus(Qt::Key_Escape);
-    EXPECT_TRUE(dlg.isVisible());
-    EXPECT_EQ(dlg.gridCtrl.Get(0, QStringLiteral("name")).toString(), QStringLiteral("Alfa"));
     keyToFocus(Qt::Key_Escape);
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(readCompanyList().entries.at(0).name, QStringLiteral("Alfa"));

@@ -66,6 +66,7 @@ TEST_F(GridTest, DefaultsAreThoseOfEveryGrid)
     EXPECT_FALSE(g.IsTabLeavesGrid());
     EXPECT_FALSE(g.IsEnterLikeTab());
     EXPECT_FALSE(g.IsTabAddsRow());
+    EXPECT_FALSE(g.IsEscToWindow());
     EXPECT_TRUE(g.IsEditAppended());
     EXPECT_FALSE(g.IsFocusRect());
 }
@@ -279,9 +280,10 @@ TEST_F(GridTest, TheGridFocusedByAKeyGivesTheFocusToTheOpenEditor)
     }
 }
 
-// A grid whose window opens its cell by itself leaves Esc to the window
-// while nothing was typed; a typed change or a new row is dropped first.
-TEST_F(GridTest, EscWithNothingTypedIsTheWindowsByOption)
+// A grid whose window opens its cell by itself leaves Esc to the window,
+// whatever the open row holds: the window's cancel drops it. Without the
+// option Esc ends the edit in the grid.
+TEST_F(GridTest, EscIsTheWindowsByOptionWhateverTheOpenRowHolds)
 {
     class EscSeen : public QObject {
     public:
@@ -300,17 +302,17 @@ TEST_F(GridTest, EscWithNothingTypedIsTheWindowsByOption)
         bool option;
         const char *typed;
         bool newRow;
-        bool editAfter; // the edit still open after Esc
-        int windowSaw;
     } cases[] = {
-        {"without the option", false, "", false, false, 0},
-        {"nothing typed", true, "", false, true, 1},
-        {"a change typed", true, "Q", false, false, 0},
-        {"a new row", true, "", true, false, 0},
+        {"without the option, nothing typed", false, "", false},
+        {"without the option, a change typed", false, "Q", false},
+        {"without the option, a new row", false, "", true},
+        {"nothing typed", true, "", false},
+        {"a change typed", true, "Q", false},
+        {"a new row", true, "", true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        grid.EscLeavesUnchanged(c.option);
+        grid.EscToWindow(c.option);
         if (c.newRow)
             ASSERT_TRUE(grid.DoAppend());
         else
@@ -322,11 +324,12 @@ TEST_F(GridTest, EscWithNothingTypedIsTheWindowsByOption)
         }
         windowSaw.count = 0;
         key(Qt::Key_Escape);
-        EXPECT_EQ(grid.IsEdit(), c.editAfter);
-        EXPECT_EQ(windowSaw.count, c.windowSaw);
+        // With the option the grid keeps the row as it is for the window.
+        EXPECT_EQ(grid.IsEdit(), c.option);
+        EXPECT_EQ(windowSaw.count, c.option ? 1 : 0);
+        grid.CancelEdit();
         EXPECT_EQ(grid.GetCount(), 3);
         EXPECT_EQ(grid.Get(0, CODE), QVariant(QStringLiteral("A")));
-        grid.CancelEdit();
         ASSERT_TRUE(grid.SetCursor(0, CODE));
     }
     window.removeEventFilter(&windowSaw);

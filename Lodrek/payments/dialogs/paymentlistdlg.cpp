@@ -77,9 +77,9 @@ PaymentListDlg::PaymentListDlg(const QString &client, const QString &payType, co
     gridCtrl.AddColumn(id(col::DEPARTMENTID), QStringLiteral("Osakond"), 70).NoEdit();
     gridCtrl.AddColumn(id(col::PROJECTID), QStringLiteral("Projekt"), 70).NoEdit();
     gridCtrl.Ready(true);
-    // The cell opens by itself: one Esc leaves the window unless a change
-    // typed into it waits (the first Esc drops that).
-    gridCtrl.EscLeavesUnchanged();
+    // The cell opens by itself: Esc is the window's cancel, whatever the
+    // open cell holds.
+    gridCtrl.EscToWindow();
 
     restoreState();
     load(docId, livePaid);
@@ -285,16 +285,28 @@ std::vector<PaymentListDlg::Choice> PaymentListDlg::Chosen() const
 
 void PaymentListDlg::Finish(int code)
 {
-    if (!gridCtrl.EndEdit(true))
-        return;
-    // Cancelling takes nothing, so it needs no reference check.
-    if (code == IDOK && !CheckRefNo())
-        return;
+    if (code == IDOK) {
+        if (!gridCtrl.EndEdit(true) || !CheckRefNo())
+            return;
+    } else {
+        dropOpenCell();
+    }
     storeState();
     done(code);
 }
 
-void PaymentListDlg::reject() { done(IDCANCEL); }
+void PaymentListDlg::reject()
+{
+    dropOpenCell();
+    done(IDCANCEL);
+}
+
+void PaymentListDlg::dropOpenCell()
+{
+    // A cancel takes nothing: what waits in the open cell goes unread, so
+    // no text in it (out of range, no number) can keep the window open.
+    gridCtrl.CancelEdit();
+}
 
 bool PaymentListDlg::event(QEvent *e)
 {

@@ -75,11 +75,12 @@ public:
     void PayToggled();
     // Enter in "Tasuda": the amount taken, and the cell open again.
     void AmountEntered();
-    // 1 ("&Vali"): after the reference rule; 2 ("&Katkesta", Esc): at once.
-    // Both keep the window state.
+    // 1 ("&Vali"): the open cell taken, then the reference rule; 2
+    // ("&Katkesta", Esc): at once, the open cell dropped. Both keep the
+    // window state.
     void Finish(int code);
 
-    void reject() override; // the close box: 2, the state not kept
+    void reject() override; // the close box: 2, the open cell dropped, the state not kept
 
     static constexpr int kParamsSlot = 44;
     static const QString &payColumn();    // "Tasu"
@@ -99,6 +100,7 @@ private:
     void toFirstInvoice();
     bool paidRow(int row) const;
     void untick(int row);
+    void dropOpenCell();
     void storeState();
     void restoreState();
 

@@ -473,8 +473,8 @@ std::unique_ptr<PaymentListDlg> activePicker(const std::vector<Qt::Key> &keys = 
 } // namespace
 
 // One Esc leaves the picker as "Katkesta" does, whatever cell opened by
-// itself; a change typed into the open cell and not yet taken is dropped
-// by the first Esc, and the second leaves.
+// itself; an amount typed into the open cell and not yet taken goes with
+// it, untaken.
 TEST_F(PayWidgets, PickerEscLeavesWhateverCellIsOpen)
 {
     purchase(QStringLiteral("O-1"), 50);
@@ -504,12 +504,10 @@ TEST_F(PayWidgets, PickerEscLeavesWhateverCellIsOpen)
     ASSERT_EQ(QApplication::focusWidget(), &p.amountEdit);
     QTest::keyClicks(&p.amountEdit, QStringLiteral("12"));
     keyToFocus(Qt::Key_Escape);
-    EXPECT_TRUE(p.isVisible());
-    EXPECT_TRUE(IsNull(p.gridCtrl.Get(0, amount)));
-    EXPECT_TRUE(p.Chosen().empty());
-    keyToFocus(Qt::Key_Escape);
     EXPECT_FALSE(p.isVisible());
     EXPECT_EQ(p.result(), IDCANCEL);
+    EXPECT_TRUE(IsNull(p.gridCtrl.Get(0, amount)));
+    EXPECT_TRUE(p.Chosen().empty());
     EXPECT_EQ(boxes.count(), 0) << boxes.texts().join(QLatin1Char('|')).toStdString();
 }
 
