@@ -98,7 +98,9 @@ InstanceLock::Result InstanceLock::acquire()
             hookError(Step::Named, m_fileName);
             return Result::Acquired;
         }
-        if (error != EEXIST)
+        // The name taken first, or the file made cleared away as a cut-off
+        // write by a copy that started meanwhile: that copy's lock is looked at.
+        if (error != EEXIST && error != ENOENT)
             return Result::Failed;
     }
     return Result::Failed;

@@ -313,15 +313,19 @@ TEST(InstanceLock, LockFileTakesOnlyANameNoFileHas)
 {
     struct Case {
         const char *what;
-        int linkError;       // the hard link's failure; 0 none
-        bool takenMeanwhile; // another copy's file takes the name first
+        int linkError;         // the hard link's failure; 0 none
+        bool takenMeanwhile;   // another copy's file takes the name first
+        bool clearedMeanwhile; // and that copy, started, clears the folder's write leftovers
         InstanceLock::Result result;
     };
     const Case cases[] = {
-        {"a hard link", 0, false, InstanceLock::Result::Acquired},
-        {"a hard link, the name taken meanwhile", 0, true, InstanceLock::Result::AlreadyRunning},
-        {"no hard links", EPERM, false, InstanceLock::Result::Acquired},
-        {"no hard links, the name taken meanwhile", EPERM, true, InstanceLock::Result::AlreadyRunning},
+        {"a hard link", 0, false, false, InstanceLock::Result::Acquired},
+        {"a hard link, the name taken meanwhile", 0, true, false, InstanceLock::Result::AlreadyRunning},
+        {"a hard link, the name taken and the file made cleared meanwhile", 0, true, true, InstanceLock::Result::AlreadyRunning},
+        {"no hard links", EPERM, false, false, InstanceLock::Result::Acquired},
+        {"no hard links, the name taken meanwhile", EPERM, true, false, InstanceLock::Result::AlreadyRunning},
+        {"no hard links, the name taken and the file made cleared meanwhile", EPERM, true, true,
+         InstanceLock::Result::AlreadyRunning},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -338,6 +342,8 @@ TEST(InstanceLock, LockFileTakesOnlyANameNoFileHas)
                     if (other >= 0)
                         ::flock(other, LOCK_EX | LOCK_NB);
                 }
+                if (c.clearedMeanwhile)
+                    removeWriteLeftovers(name);
                 return c.linkError;
             });
             const mode_t umaskBefore = ::umask(077);
