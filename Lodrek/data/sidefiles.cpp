@@ -45,18 +45,27 @@ QString firstIrregular(const QStringList &files, Links links, int *error)
 
 } // namespace
 
-QStringList changeFilesOf(const QString &file)
+namespace {
+
+// The side files that may hold a change, of each of bases.
+QStringList changeFilesOfBases(const QStringList &bases)
 {
     QStringList sides;
-    for (const QString &base : sideBases(file))
+    for (const QString &base : bases)
         sides << base + QStringLiteral("-journal") << base + QStringLiteral("-wal");
     return sides;
 }
 
+} // namespace
+
+QStringList changeFilesOf(const QString &file) { return changeFilesOfBases(sideBases(file)); }
+
 QStringList sideFilesOf(const QString &file)
 {
-    QStringList sides = changeFilesOf(file);
-    for (const QString &base : sideBases(file))
+    // The name is resolved once: every link on its way is read.
+    const QStringList bases = sideBases(file);
+    QStringList sides = changeFilesOfBases(bases);
+    for (const QString &base : bases)
         sides << base + QStringLiteral("-shm");
     return sides;
 }
