@@ -27,6 +27,7 @@ QString fileErrorReason(int error)
         return QStringLiteral("kettakvoot on täis");
 #endif
     case EFBIG:
+    case EOVERFLOW:
         return QStringLiteral("fail on liiga suur");
     case EACCES:
     case EPERM:
@@ -61,8 +62,6 @@ QString fileErrorReason(int error)
         return QStringLiteral("fail on teisel kettal");
     case EMLINK:
         return QStringLiteral("failil on liiga palju viiteid");
-    case EOVERFLOW:
-        return QStringLiteral("fail on liiga suur");
     case ENXIO:
     case ENODEV:
         return QStringLiteral("seadet pole");
