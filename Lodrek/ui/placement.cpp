@@ -67,12 +67,14 @@ QMargins frameOf(const QWidget &window)
     return QMargins(border, style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window), border, border);
 }
 
-const QScreen *screenHolding(const QRect &framed)
+// The screen that holds most of a rectangle on the screens (a window with
+// its frame, a field), else the primary screen.
+const QScreen *screenHolding(const QRect &rect)
 {
     const QScreen *best = nullptr;
     qint64 bestArea = 0;
     for (const QScreen *screen : QGuiApplication::screens()) {
-        const QRect common = screen->geometry().intersected(framed);
+        const QRect common = screen->geometry().intersected(rect);
         const qint64 area = qint64(common.width()) * common.height();
         if (area > bestArea) {
             best = screen;
@@ -192,8 +194,6 @@ QRect dropPlacement(const QRect &field, const QSize &drop, const QRect &availabl
 QRect dropPlacement(const QWidget &field, const QSize &drop)
 {
     const QRect at(field.mapToGlobal(QPoint(0, 0)), field.size());
-    const QScreen *screen = QGuiApplication::screenAt(at.center());
-    if (!screen)
-        screen = field.screen();
+    const QScreen *screen = screenHolding(at);
     return screen ? dropPlacement(at, drop, screen->availableGeometry()) : QRect(at.bottomLeft() + QPoint(0, 1), drop);
 }
