@@ -2,6 +2,7 @@
 
 #include "data/entries.h"
 #include "data/values.h"
+#include "documents/stockeffect.h"
 #include "documents/storevalues.h"
 
 namespace {
@@ -35,7 +36,7 @@ std::vector<DocPosting> documentPostings(const TradeDocument &doc)
         // account: with either missing a one-sided line would unbalance.
         if (goesOut && !IsNullValue(row.ITEMID) && !IsNullValue(row.AMOUNT) && !IsNullValue(row.COST)
             && !IsNullValue(row.CACCOUNT) && !IsNullValue(row.SACCOUNT)) {
-            const QVariant value = RoundCents(ValueToDouble(row.AMOUNT) * ValueToDouble(row.COST));
+            const QVariant value = issueValue(row.AMOUNT, row.COST);
             out.push_back({row.CACCOUNT, value, QVariant(), client, row.DEPARTMENTID, row.PROJECTID});
             out.push_back({row.SACCOUNT, QVariant(), value, client, row.DEPARTMENTID, row.PROJECTID});
         }

@@ -6,10 +6,14 @@
 
 sql::Expr stockMovementDate() { return sql::Expr(col::DOCHEADER, col::TRDATE); }
 
+double issueValue(const QVariant &amount, const QVariant &unit)
+{
+    return RoundCents(ValueToDouble(amount) * ValueToDouble(unit));
+}
+
 StockMove issueStockMove(const QVariant &amount, const QVariant &unit)
 {
-    const double a = ValueToDouble(amount);
-    return {-RoundTo(a, 4), -RoundCents(a * ValueToDouble(unit))};
+    return {-RoundTo(ValueToDouble(amount), 4), -issueValue(amount, unit)};
 }
 
 StockMove rowStockMove(const QString &docType, const QVariant &amount, const QVariant &sum, const QVariant &cost)

@@ -30,8 +30,14 @@ struct StockMove {
 // leaves no cent behind. Null counts as 0.
 StockMove rowStockMove(const QString &docType, const QVariant &amount, const QVariant &sum, const QVariant &cost);
 
+// The value of `amount` pieces going out at `unit` a piece: quantity x unit
+// rounded once to the cent, what the row's cost lines post and what it takes
+// off the stock. Every reader that values an item row at its cost adds this,
+// row by row, never a product summed over rows.
+double issueValue(const QVariant &amount, const QVariant &unit);
+
 // The move of `amount` pieces going out at `unit` a piece: the quantity at
-// four decimals and quantity x unit rounded once to the cent.
+// four decimals and issueValue.
 StockMove issueStockMove(const QVariant &amount, const QVariant &unit);
 
 // Adds a move to a goods item: its quantity and value as they stand now plus

@@ -28,75 +28,126 @@ sql::FirstRow latestDate(sql::Query &q)
     return q.scalar(sql::Select({sql::max(col::DOCDATE)}).from(col::DOCHEADER).where(col::DOCTYPE == kDocType));
 }
 
-// DEPREC of the asset moved by exactly `change`; LASTCALCDATE set too when
-// lastCalc is given (a Null value clears it), and the date it held before
-// put into *lastCalcWas when that is given.
-bool adjustAsset(sql::Query &q, const QVariant &code, double change, const QVariant *lastCalc, QVariant *lastCalcWas = nullptr)
+// DEPREC of the asset moved by exactly `change`.
+bool adjustAsset(sql::Query &q, const QVariant &code, double change)
 {
     if (IsNullValue(code))
         return true;
-    const sql::FirstRow asset =
-        q.firstRow(sql::Select({col::DEPREC, col::LASTCALCDATE}).from(col::FIXASSETS).where(col::ITEMID == code));
+    const sql::FirstRow asset = q.scalar(sql::Select({col::DEPREC}).from(col::FIXASSETS).where(col::ITEMID == code));
     if (asset.failed())
         return false;
-    const double now = asset.hasRow() ? ValueToDouble(q.value(0)) : 0.0;
-    if (lastCalcWas && asset.hasRow())
-        *lastCalcWas = store::written(q.value(1));
-    sql::Update u(col::FIXASSETS);
-    u.set(col::DEPREC, RoundTo(now + change, 2));
-    if (lastCalc)
-        u.set(col::LASTCALCDATE, *lastCalc);
-    return q.exec(u.where(col::ITEMID == code));
+    const double now = asset.hasRow() ? ValueToDouble(asset.value()) : 0.0;
+    return q.exec(sql::Update(col::FIXASSETS).set(col::DEPREC, RoundTo(now + change, 2)).where(col::ITEMID == code));
 }
 
-// The latest earlier depreciation document of each asset `which` selects (a
-// condition on DOCROW.ITEMID): the date of the latest "L" document before
-// docDate holding a depreciation row of it, by asset code.
-bool earlierDepreciationDates(sql::Query &q, const QString &docDate, const sql::Expr &which, QHash<QString, QVariant> &dates)
+bool isDateText(const QVariant &v) { return !IsNullValue(v) && QDate::fromString(v.toString().trimmed(), Qt::ISODate).isValid(); }
+
+// One depreciation row of an asset: its document's date and the date its
+// asset held before the row was booked (kept in its DESCRIPTION).
+struct AssetRow {
+    qint64 id;
+    QString date;
+    QVariant kept;
+};
+
+// The asset's depreciation rows ("D" rows of the "L" documents), earliest first.
+bool assetRows(sql::Query &q, const QVariant &code, std::vector<AssetRow> &out)
 {
-    const sql::Expr item(col::DOCROW, col::ITEMID);
-    return q.forEachRow(sql::Select({item, sql::max(sql::Expr(col::DOCHEADER, col::DOCDATE))})
+    out.clear();
+    return q.forEachRow(sql::Select({sql::Expr(col::DOCROW, col::ID), sql::Expr(col::DOCHEADER, col::DOCDATE),
+                                     sql::Expr(col::DOCROW, col::DESCRIPTION)})
                             .from(col::DOCROW)
                             .innerJoin(col::DOCHEADER, sql::Expr(col::DOCROW, col::DOCID) == sql::Expr(col::DOCHEADER, col::ID))
-                            .where(which && sql::Expr(col::DOCHEADER, col::DOCDATE) < QVariant(docDate)
+                            .where(sql::Expr(col::DOCROW, col::ITEMID) == code
                                    && sql::Expr(col::DOCHEADER, col::DOCTYPE) == kDocType
                                    && sql::Expr(col::DOCROW, col::ROWTYPE) == QStringLiteral("D"))
-                            .groupBy({item}),
-                        [&] { dates.insert(q.value(0).toString(), store::written(q.value(1))); });
+                            .orderBy({sql::Expr(col::DOCHEADER, col::DOCDATE), sql::Expr(col::DOCROW, col::ID)}),
+                        [&] {
+                            out.push_back({q.value(0).toLongLong(), q.value(1).toString().trimmed(), store::written(q.value(2))});
+                        });
 }
 
-// What LASTCALCDATE goes back to when a depreciation row of the document
-// dated docDate comes off its asset: the date the asset held before the row
-// was booked (kept in the row's DESCRIPTION: a date typed in the register is
-// restored too), or, for a row stored without it (or with text that is no
-// date), the asset's latest earlier depreciation document. Those are read
-// once, for the assets `which` selects (a condition on DOCROW.ITEMID), when
-// first needed.
-class LastCalcRestore {
-public:
-    LastCalcRestore(sql::Query &q, QString docDate, sql::Expr which)
-        : m_q(q), m_docDate(std::move(docDate)), m_which(std::move(which))
-    {}
+// The asset's row booked next after the document dated docDate: its
+// earliest row in a later document; nullptr when there is none.
+const AssetRow *nextRow(const std::vector<AssetRow> &rows, const QString &docDate)
+{
+    for (const AssetRow &r : rows)
+        if (r.date > docDate)
+            return &r;
+    return nullptr;
+}
 
-    std::optional<QVariant> dateFor(const QVariant &code, const QVariant &kept)
-    {
-        if (!IsNullValue(kept) && QDate::fromString(kept.toString(), Qt::ISODate).isValid())
-            return kept;
-        if (!m_read) {
-            if (!earlierDepreciationDates(m_q, m_docDate, m_which, m_dates))
-                return std::nullopt;
-            m_read = true;
-        }
-        return m_dates.value(code.toString());
+// What an asset's LASTCALCDATE goes back to when its row of the document
+// dated docDate comes off: the date it held before the row was booked (a
+// date typed in the register is restored too), or, for a row stored without
+// it (or with text that is no date), the date of its latest remaining row in
+// an earlier document; Null when there is none.
+QVariant dateBefore(const std::vector<AssetRow> &rows, const QString &docDate, const QVariant &kept)
+{
+    if (isDateText(kept))
+        return kept;
+    QVariant before;
+    for (const AssetRow &r : rows)
+        if (r.date < docDate)
+            before = r.date;
+    return before;
+}
+
+// The dates of an asset whose row of the document dated docDate, booked when
+// it held `kept`, has come off it (deleted, or given to another asset): with
+// no later row its LASTCALCDATE goes back to dateBefore, so that the month
+// is booked again by the next run; a later row keeps the date, and the one
+// booked next on this row's date now follows what came before this row.
+// So each asset's date stays the month of its last row, however rows come
+// and go.
+bool takeRowOff(sql::Query &q, const QVariant &code, const QString &docDate, const QVariant &kept)
+{
+    if (hasNoValue(code))
+        return true;
+    std::vector<AssetRow> rows;
+    if (!assetRows(q, code, rows))
+        return false;
+    const QVariant back = dateBefore(rows, docDate, kept);
+    if (const AssetRow *next = nextRow(rows, docDate)) {
+        if (next->kept.toString().trimmed() != docDate)
+            return true;
+        return q.exec(sql::Update(col::DOCROW).set(col::DESCRIPTION, back).where(col::ID == next->id));
     }
+    return q.exec(sql::Update(col::FIXASSETS).set(col::LASTCALCDATE, back).where(col::ITEMID == code));
+}
 
-private:
-    sql::Query &m_q;
-    QString m_docDate;
-    sql::Expr m_which;
-    bool m_read = false;
-    QHash<QString, QVariant> m_dates;
-};
+// The dates of an asset given the row rowId of the document dated docDate
+// (added, or taken over from another asset): the row keeps the date the
+// asset held before it, and with no later row the asset's LASTCALCDATE
+// becomes the document's date; booked before a later row, the row takes
+// over what that one held before and the later row follows this one.
+bool giveRow(sql::Query &q, const QVariant &code, const QString &docDate, qint64 rowId)
+{
+    if (hasNoValue(code))
+        return true;
+    std::vector<AssetRow> rows;
+    if (!assetRows(q, code, rows))
+        return false;
+    std::erase_if(rows, [rowId](const AssetRow &r) { return r.id == rowId; });
+    QVariant kept;
+    if (const AssetRow *next = nextRow(rows, docDate)) {
+        if (isDateText(next->kept) && next->kept.toString().trimmed() > docDate) {
+            kept = dateBefore(rows, docDate, QVariant()); // the later row follows a date of its own
+        } else {
+            kept = next->kept;
+            if (!q.exec(sql::Update(col::DOCROW).set(col::DESCRIPTION, docDate).where(col::ID == next->id)))
+                return false;
+        }
+    } else {
+        const sql::FirstRow asset = q.scalar(sql::Select({col::LASTCALCDATE}).from(col::FIXASSETS).where(col::ITEMID == code));
+        if (asset.failed())
+            return false;
+        kept = store::written(asset.value());
+        if (!q.exec(sql::Update(col::FIXASSETS).set(col::LASTCALCDATE, docDate).where(col::ITEMID == code)))
+            return false;
+    }
+    return q.exec(sql::Update(col::DOCROW).set(col::DESCRIPTION, kept).where(col::ID == rowId));
+}
 
 } // namespace
 
@@ -343,28 +394,40 @@ bool DeprecDocStore::write(DeprecDocument &work) const
 
 bool DeprecDocStore::writeRows(sql::Query &q, const DeprecDocument &work) const
 {
-    const sql::FirstRow latest = latestDate(q);
-    if (latest.failed())
-        return false;
-    const bool isLatest = latest.value().toString() == work.DOCDATE;
-    // The assets of the rows taken off: the only ones whose date goes back.
-    QVariantList removed;
-    for (const DeprecRow &r : work.rows)
-        if (r.status == DeprecRow::Deleted && !IsNullValue(r.oldItem))
-            removed << r.oldItem;
-    sql::Query restoreQuery(m_db);
-    LastCalcRestore restore(restoreQuery, work.DOCDATE, sql::in(sql::Expr(col::DOCROW, col::ITEMID), removed));
-    const QVariant docDate(work.DOCDATE);
+    // An asset's dates follow its rows (takeRowOff, giveRow): first every
+    // row is written and its amount moved, then the assets that lost a row
+    // have their dates given back, then those that gained one move on, so a
+    // row given to an asset that lost another in the same save starts from
+    // the date given back.
+    struct TakenOff {
+        QVariant item;
+        QVariant kept; // the date the asset held before the row was booked
+    };
+    struct Given {
+        QVariant item;
+        qint64 rowId;
+    };
+    std::vector<TakenOff> takenOff;
+    std::vector<Given> given;
     // The rows go through the document rows' writer, their statuses its states.
     static_assert(int(DeprecRow::Loaded) == RowLoaded && int(DeprecRow::Added) == RowNew && int(DeprecRow::Changed) == RowChanged
                   && int(DeprecRow::Deleted) == RowToDelete);
     store::RowWriter rows(m_db, col::DOCROW);
     for (const DeprecRow &r : work.rows) {
         qint64 id = IsNullValue(r.ID) ? -1 : r.ID.toLongLong();
-        // The DESCRIPTION written with the row (the date kept with it), when set.
-        std::optional<QVariant> kept;
-        const auto writeRow = [&] {
-            return rows.write(r.status, id, [&](auto &b) {
+        if (r.status == DeprecRow::Deleted && id < 0)
+            continue; // never stored: nothing to take off
+        const bool movesAsset =
+            r.status == DeprecRow::Deleted || (r.status == DeprecRow::Changed && r.oldItem.toString() != r.ITEMID.toString());
+        if (movesAsset) {
+            const sql::FirstRow stored = q.scalar(sql::Select({col::DESCRIPTION}).from(col::DOCROW).where(col::ID == id));
+            if (stored.failed())
+                return false;
+            takenOff.push_back({r.oldItem, store::written(stored.value())});
+        }
+        // A stored row's asset moves only once the writer found the row: it
+        // refuses one that is no longer there, and the save with it.
+        if (!rows.write(r.status, id, [&](auto &b) {
                 b.set(col::DOCID, work.id)
                     .set(col::ROWTYPE, QStringLiteral("D"))
                     .set(col::ITEMID, r.ITEMID)
@@ -373,60 +436,38 @@ bool DeprecDocStore::writeRows(sql::Query &q, const DeprecDocument &work) const
                     .set(col::SACCOUNT, r.SACCOUNT)
                     .set(col::DEPARTMENTID, r.DEPARTMENTID)
                     .set(col::PROJECTID, r.PROJECTID);
-                if (kept)
-                    b.set(col::DESCRIPTION, *kept);
-            });
-        };
-        // A stored row's asset moves only once the writer found the row: it
-        // refuses one that is no longer there, and the save with it.
+            }))
+            return false;
         switch (r.status) {
-        case DeprecRow::Added: {
-            // The date the asset held before, kept with the row for
-            // its removal.
-            QVariant lastCalcWas;
-            if (!adjustAsset(q, r.ITEMID, ValueToDouble(r.SUM), isLatest ? &docDate : nullptr, &lastCalcWas))
+        case DeprecRow::Added:
+            if (!adjustAsset(q, r.ITEMID, ValueToDouble(r.SUM)))
                 return false;
-            kept = isLatest ? lastCalcWas : QVariant();
-            if (!writeRow())
+            given.push_back({r.ITEMID, id});
+            break;
+        case DeprecRow::Deleted:
+            if (!adjustAsset(q, r.oldItem, -ValueToDouble(r.oldSum)))
                 return false;
             break;
-        }
-        case DeprecRow::Deleted: {
-            if (id < 0)
-                break; // never stored: nothing to take off
-            const sql::FirstRow stored = q.scalar(sql::Select({col::DESCRIPTION}).from(col::DOCROW).where(col::ID == id));
-            if (stored.failed() || !writeRow())
-                return false;
-            QVariant back;
-            if (isLatest) {
-                const std::optional<QVariant> date = restore.dateFor(r.oldItem, stored.value());
-                if (!date)
+        case DeprecRow::Changed:
+            if (!movesAsset) {
+                if (!adjustAsset(q, r.ITEMID, ValueToDouble(r.SUM) - ValueToDouble(r.oldSum)))
                     return false;
-                back = *date;
-            }
-            if (!adjustAsset(q, r.oldItem, -ValueToDouble(r.oldSum), isLatest ? &back : nullptr))
-                return false;
-            break;
-        }
-        case DeprecRow::Changed: {
-            // The date kept with the row is its first asset's.
-            if (r.oldItem.toString() != r.ITEMID.toString())
-                kept = QVariant();
-            if (!writeRow())
-                return false;
-            if (r.oldItem.toString() == r.ITEMID.toString()) {
-                if (!adjustAsset(q, r.ITEMID, ValueToDouble(r.SUM) - ValueToDouble(r.oldSum), nullptr))
+            } else {
+                if (!adjustAsset(q, r.oldItem, -ValueToDouble(r.oldSum)) || !adjustAsset(q, r.ITEMID, ValueToDouble(r.SUM)))
                     return false;
-            } else if (!adjustAsset(q, r.oldItem, -ValueToDouble(r.oldSum), nullptr)
-                       || !adjustAsset(q, r.ITEMID, ValueToDouble(r.SUM), nullptr)) {
-                return false;
+                given.push_back({r.ITEMID, id});
             }
             break;
-        }
         default:
             break;
         }
     }
+    for (const TakenOff &t : takenOff)
+        if (!takeRowOff(q, t.item, work.DOCDATE, t.kept))
+            return false;
+    for (const Given &g : given)
+        if (!giveRow(q, g.item, work.DOCDATE, g.rowId))
+            return false;
     return true;
 }
 
@@ -509,31 +550,21 @@ DeleteOutcome deleteLatestDepreciationDoc(const QSqlDatabase &db, qint64 id)
                         {q.value(0), ValueToDouble(q.value(1)), store::written(q.value(2)), ValueToDouble(q.value(3))});
                 }))
                 return false;
-            // The assets of the rows stored without their earlier date.
-            const sql::Expr kept("r", col::DESCRIPTION);
-            const sql::Expr withoutDate =
-                sql::in(sql::Expr(col::DOCROW, col::ITEMID),
-                        sql::Select({sql::Expr("r", col::ITEMID)})
-                            .from(col::DOCROW, "r")
-                            .where(sql::Expr("r", col::DOCID) == id
-                                   && (sql::isNull(kept) || !sql::like(kept, QStringLiteral("____-__-__")))));
-            sql::Query restoreQuery(db);
-            LastCalcRestore restore(restoreQuery, docDate, withoutDate);
+            // The rows gone first: each asset's date goes back by the rows it keeps.
+            if (!q.exec(sql::Delete(col::DOCROW).where(col::DOCID == id))
+                || !q.exec(sql::Delete(col::DOCHEADER).where(col::ID == id))
+                || !q.exec(sql::Delete(col::ENTRIES).where(col::DOCID == id)))
+                return false;
             sql::Query update(db); // one statement shape: prepared once for all assets
             for (const Row &r : rows) {
-                const std::optional<QVariant> back = restore.dateFor(r.item, r.kept);
-                if (!back)
-                    return false;
                 const double left = RoundTo(r.deprec - r.sum, 2);
                 if (!update.exec(sql::Update(col::FIXASSETS)
                                      .set(col::DEPREC, left == 0.0 ? QVariant() : QVariant(left))
-                                     .set(col::LASTCALCDATE, *back)
-                                     .where(col::ITEMID == r.item)))
+                                     .where(col::ITEMID == r.item))
+                    || !takeRowOff(q, r.item, docDate, r.kept))
                     return false;
             }
-            return q.exec(sql::Delete(col::DOCROW).where(col::DOCID == id))
-                && q.exec(sql::Delete(col::DOCHEADER).where(col::ID == id))
-                && q.exec(sql::Delete(col::ENTRIES).where(col::DOCID == id));
+            return true;
         },
         &out.error);
     return out;

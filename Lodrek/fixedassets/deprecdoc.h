@@ -16,9 +16,12 @@ class Query;
 
 // A depreciation document (DOCHEADER type "L"): one "D" row per asset in
 // DOCROW, its entries (expense debit, accumulated-depreciation credit) and the
-// running DEPREC and LASTCALCDATE it leaves in FIXASSETS. A row booked in the
-// latest document keeps in its DESCRIPTION the LASTCALCDATE its asset held
-// before (Null: none), so that taking the row off sets the date back to it.
+// running DEPREC and LASTCALCDATE it leaves in FIXASSETS. Each row keeps in
+// its DESCRIPTION the LASTCALCDATE its asset held before the row was booked
+// (Null: none), so that taking the row off, by deleting it or giving it to
+// another asset, sets the date back to it: an asset's LASTCALCDATE is the
+// date of the document of its last row, or with no row left what it held
+// before its first, and the next run books the months after it.
 
 struct DeprecRow {
     enum Status { Loaded = 0, Added = 1, Changed = 2, Deleted = 3 };
@@ -96,8 +99,8 @@ private:
 // Deletes the latest depreciation document, taking its amounts off the assets
 // and setting each asset's LASTCALCDATE back to the date it held before the
 // document (kept with its row; for a row stored without it, the asset's
-// latest earlier depreciation document), so that running the month again
-// books the same. A refusal is the text to show; empty with false on a
+// latest earlier depreciation document), as the editor's save sets it back
+// for a row taken off, so that running the month again books the same. A refusal is the text to show; empty with false on a
 // database error.
 struct DeleteOutcome {
     bool deleted = false;

@@ -72,19 +72,15 @@ bool ItemStatus::Load(const ItemStatusInputs &in, const std::function<bool()> &s
     filter.item = in.item;
     filter.after = openingDate;
     filter.to = date;
-    if (!company.exec(stockMovementSelect(filter)))
+    std::vector<StockMovement> moves;
+    if (!readStockMovements(company, filter, moves))
         return fail(company.error());
     if (!step())
         return false;
     sql::Query insert(m_scratch);
-    const bool moved = company.forEachRow([&] {
-        const StockMovement m = stockMovementAt(company);
-        const double amount = m.incoming() ? m.amount : -m.amount;
-        const double value = m.incoming() ? m.sum : -m.costValue;
-        return insert.exec(insertLine, {m.item, m.department, amount, value});
-    });
-    if (!moved)
-        return fail(insert.error().isEmpty() ? company.error() : insert.error());
+    for (const StockMovement &m : moves)
+        if (!insert.exec(insertLine, {m.item, m.department, m.stock.amount, m.stock.value}))
+            return fail(insert.error());
     if (!t.commit())
         return fail(t.error());
     return step();

@@ -62,26 +62,25 @@ bool ItemTurnover::Load(const ItemTurnoverInputs &in, const std::function<bool()
         filter.from = SqlDateText(in.from);
     if (in.to.isValid())
         filter.to = SqlDateText(in.to);
-    if (!company.exec(stockMovementSelect(filter)))
+    std::vector<StockMovement> moves;
+    if (!readStockMovements(company, filter, moves))
         return fail(company.error());
     if (!step())
         return false;
     // Rows of items not copied above are kept here and dropped by the join of the body.
     const QString insertLine =
         QStringLiteral("insert into ITEMINITDATA (ITEMID, INAMOUNT, INSUM, OUTAMOUNT, OUTSUM) values (?, ?, ?, ?, ?)");
-    const bool moved = company.forEachRow([&] {
-        const StockMovement m = stockMovementAt(company);
+    for (const StockMovement &m : moves) {
         QVariantList row;
-        if (m.incoming()) {
-            row = {m.item, m.amount, m.sum, 0.0, 0.0};
-        } else {
-            const double value = types.value(m.item) == u"G" ? m.costValue : m.priceValue;
-            row = {m.item, 0.0, 0.0, m.amount, value};
-        }
-        return insert.exec(insertLine, row);
-    });
-    if (!moved)
-        return fail(insert.error().isEmpty() ? company.error() : insert.error());
+        if (m.incoming())
+            row = {m.item, m.stock.amount, m.stock.value, 0.0, 0.0};
+        else if (types.value(m.item) == u"G")
+            row = {m.item, 0.0, 0.0, -m.stock.amount, -m.stock.value};
+        else
+            row = {m.item, 0.0, 0.0, m.amount, m.priceValue};
+        if (!insert.exec(insertLine, row))
+            return fail(insert.error());
+    }
     if (!t.commit())
         return fail(t.error());
     return step();

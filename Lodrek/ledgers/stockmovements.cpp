@@ -5,15 +5,17 @@
 #include "documents/stockeffect.h"
 #include "documents/tradedocument.h"
 
+#include <map>
+#include <tuple>
+
 bool StockMovement::incoming() const { return stockComesIn(docType); }
 
-sql::Select stockMovementSelect(const StockMovementFilter &filter)
+bool readStockMovements(sql::Query &q, const StockMovementFilter &filter, std::vector<StockMovement> &out)
 {
+    out.clear();
     const sql::Expr rowDept(col::DOCROW, col::DEPARTMENTID);
     const sql::Expr rowItem(col::DOCROW, col::ITEMID);
     const sql::Expr date = stockMovementDate();
-    const sql::Expr docType(col::DOCHEADER, col::DOCTYPE);
-    const sql::Expr amount(col::DOCROW, col::AMOUNT);
 
     sql::Expr cond;
     if (!filter.department.isEmpty())
@@ -28,26 +30,36 @@ sql::Select stockMovementSelect(const StockMovementFilter &filter)
         cond = cond && (date <= QVariant(filter.to));
     cond = cond && (sql::Expr(col::DOCROW, col::ROWTYPE) == QVariant(QStringLiteral("R"))) && sql::notNull(rowItem);
 
-    return sql::Select({rowItem, rowDept, sql::sum(amount), sql::sum(amount * sql::Expr(col::DOCROW, col::PRICE)),
-                        sql::sum(amount * sql::Expr(col::DOCROW, col::COST)), docType,
-                        sql::sum(sql::Expr(col::DOCROW, col::SUM))})
-        .from(col::DOCROW)
-        .innerJoin(col::DOCHEADER, sql::Expr(col::DOCROW, col::DOCID) == sql::Expr(col::DOCHEADER, col::ID))
-        .where(cond)
-        .groupBy({rowItem, rowDept, docType});
-}
-
-StockMovement stockMovementAt(const sql::Query &q)
-{
-    StockMovement m;
-    m.item = q.value(0).toString();
-    m.department = q.value(1);
-    m.amount = ValueToDouble(q.value(2));
-    m.priceValue = ValueToDouble(q.value(3));
-    m.costValue = ValueToDouble(q.value(4));
-    m.docType = q.value(5).toString();
-    m.sum = ValueToDouble(q.value(6));
-    return m;
+    // Grouped here, not in SQL: each row is valued on its own, as its save
+    // valued it, and a product summed over rows would part from that.
+    using Key = std::tuple<QString, bool, QString, QString>; // item, no department, department, type
+    std::map<Key, StockMovement> groups;
+    const bool read = q.forEachRow(
+        sql::Select({rowItem, rowDept, sql::Expr(col::DOCHEADER, col::DOCTYPE), sql::Expr(col::DOCROW, col::AMOUNT),
+                     sql::Expr(col::DOCROW, col::PRICE), sql::Expr(col::DOCROW, col::SUM), sql::Expr(col::DOCROW, col::COST)})
+            .from(col::DOCROW)
+            .innerJoin(col::DOCHEADER, sql::Expr(col::DOCROW, col::DOCID) == sql::Expr(col::DOCHEADER, col::ID))
+            .where(cond),
+        [&] {
+            const QVariant department = q.value(1);
+            const QString docType = q.value(2).toString();
+            StockMovement &m = groups[{q.value(0).toString(), IsNullValue(department), department.toString(), docType}];
+            if (m.item.isEmpty()) {
+                m.item = q.value(0).toString();
+                m.department = department;
+                m.docType = docType;
+            }
+            const double amount = ValueToDouble(q.value(3));
+            m.amount += amount;
+            m.priceValue += amount * ValueToDouble(q.value(4));
+            m.stock.add(rowStockMove(docType, q.value(3), q.value(5), q.value(6)));
+        });
+    if (!read)
+        return false;
+    out.reserve(groups.size());
+    for (auto &[key, m] : groups)
+        out.push_back(std::move(m));
+    return true;
 }
 
 double stockUnitValue(double quantity, double value)

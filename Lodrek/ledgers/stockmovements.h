@@ -1,9 +1,11 @@
 #pragma once
 
 #include "data/sql.h"
+#include "stock/stockbalance.h"
 
 #include <QString>
 #include <QVariant>
+#include <vector>
 
 // The stock movements of item rows, as the stock status and the stock
 // turnover read them: DOCROW rows of type "R" with an item code, summed per
@@ -23,23 +25,25 @@ struct StockMovementFilter {
     QString to;         // documents dated on or before it
 };
 
-// One group of item rows: its quantity, its row sums, and the quantity valued
-// at the price and at the stock cost (a NULL sum read as 0).
+// One group of item rows: its quantity as entered, its quantity valued at
+// the price, and what its rows moved the stock by, each row as its save moved
+// it (rowStockMove: a receipt at its row sum, anything else at quantity x
+// cost rounded once per row), which is what ITEMS and the stock account hold.
 struct StockMovement {
     QString item;
     QVariant department;
     QString docType;
     double amount = 0;
-    double sum = 0;
     double priceValue = 0;
-    double costValue = 0;
+    StockFigures stock; // negative for what goes out
 
     bool incoming() const; // stockComesIn
 };
 
-// The grouped movements; read each row with stockMovementAt.
-sql::Select stockMovementSelect(const StockMovementFilter &filter);
-StockMovement stockMovementAt(const sql::Query &q);
+// The movements the filter selects, grouped by item, department and document
+// type, in no particular order. False (q.error()) when the rows did not all
+// read; then out is empty.
+bool readStockMovements(sql::Query &q, const StockMovementFilter &filter, std::vector<StockMovement> &out);
 
 // The unit value of a summed quantity and value, rounded to cents: 0 when
 // the quantity rounds to 0 at four decimals, so a quantity netted to a float

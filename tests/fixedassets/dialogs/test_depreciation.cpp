@@ -2,6 +2,7 @@
 #include "fixedassets/deprecdoc.h"
 #include "fixedassets/deprecrun.h"
 #include "fixedassets/depreciation.h"
+#include "ledgers/fixassetsreport.h"
 
 #include <QDate>
 #include <functional>
@@ -464,5 +465,214 @@ TEST_F(DepreciationCompany, ARowStoredWithoutItsEarlierDateFallsBackToTheAssetsE
         EXPECT_DOUBLE_EQ(deprec(QStringLiteral("A")), 20.0);
     }
 }
+
+// --- A month of depreciation is never lost nor booked twice -----------------
+
+// One step of the user: a run, a row of a document taken off, given to
+// another asset or added in the editor, or the latest document deleted.
+struct EditStep {
+    enum Kind { Run, Remove, Move, Add, Delete } kind;
+    const char *month; // the document's date
+    const char *asset = "";
+    const char *to = ""; // Move: the asset the row is given to
+    double amount = 0;   // Add
+};
+
+struct EditSequence {
+    const char *name;
+    std::vector<EditStep> steps;
+    const char *expected; // every asset's DEPREC and LASTCALCDATE at the end
+};
+void PrintTo(const EditSequence &s, std::ostream *os) { *os << s.name; }
+
+class DepreciationEdits : public DepreciationCompany, public ::testing::WithParamInterface<EditSequence> {
+protected:
+    // A 20,00 a month and B 40,00 from January 2025, C 10,00 (taken over
+    // with 100,00 up to 31.12.2024), D 20,00 bought on 31.01.2025, so from
+    // February.
+    const QStringList assets{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")};
+
+    void SetUp() override
+    {
+        DepreciationCompany::SetUp();
+        addAsset(QStringLiteral("A"), 1200, 20, QStringLiteral("2025-01-10"));
+        addAsset(QStringLiteral("B"), 2400, 20, QStringLiteral("2025-01-10"));
+        addAsset(QStringLiteral("C"), 600, 20, QStringLiteral("2020-01-10"),
+                 QStringLiteral("DEPREC = 100, LASTCALCDATE = '2024-12-31'"));
+        addAsset(QStringLiteral("D"), 1200, 20, QStringLiteral("2025-01-31"));
+    }
+
+    qint64 documentOf(const char *month) const
+    {
+        return company
+            ->scalar(QStringLiteral("select ID from DOCHEADER where DOCTYPE = 'L' and DOCDATE = '%1'").arg(QLatin1String(month)))
+            .toLongLong();
+    }
+
+    void apply(const EditStep &step)
+    {
+        if (step.kind == EditStep::Run) {
+            ASSERT_GE(run(QLatin1String(step.month)), 0);
+            return;
+        }
+        const qint64 id = documentOf(step.month);
+        ASSERT_GT(id, 0) << step.month;
+        if (step.kind == EditStep::Delete) {
+            const DeleteOutcome out = deleteLatestDepreciationDoc(companyDb(), id);
+            ASSERT_TRUE(out.deleted) << out.error.toStdString() << out.refusal.toStdString();
+            return;
+        }
+        DeprecDocStore deprecStore(companyDb());
+        DeprecDocument doc;
+        ASSERT_TRUE(deprecStore.load(id, doc)) << deprecStore.error().toStdString();
+        if (step.kind == EditStep::Add) {
+            doc.rows.push_back(addedRow(QLatin1String(step.asset), step.amount));
+        } else {
+            const auto row = std::find_if(doc.rows.begin(), doc.rows.end(),
+                                          [&](const DeprecRow &r) { return r.ITEMID.toString() == QLatin1String(step.asset); });
+            ASSERT_NE(row, doc.rows.end()) << step.asset;
+            row->status = step.kind == EditStep::Remove ? DeprecRow::Deleted : DeprecRow::Changed;
+            if (step.kind == EditStep::Move)
+                row->ITEMID = QLatin1String(step.to);
+        }
+        ASSERT_FALSE(deprecStore.check(doc).has_value()) << deprecStore.check(doc)->message.toStdString();
+        ASSERT_TRUE(deprecStore.save(doc)) << deprecStore.error().toStdString();
+    }
+
+    // Every asset as "A 20,00 2025-01-31", DEPREC in cents and LASTCALCDATE.
+    QString figures() const
+    {
+        QStringList out;
+        for (const QString &a : assets)
+            out << QStringLiteral("%1 %2 %3").arg(a).arg(CentsOf(deprec(a))).arg(lastCalc(a));
+        return out.join(QStringLiteral("; "));
+    }
+    // What the rows say each asset holds: its opening DEPREC and every row's
+    // amount; the date of its last row's document, or with none its opening date.
+    QString figuresOfTheRows() const
+    {
+        QStringList out;
+        for (const QString &a : assets) {
+            const QString rows = QStringLiteral("from DOCROW r join DOCHEADER h on h.ID = r.DOCID where h.DOCTYPE = 'L' "
+                                                "and r.ROWTYPE = 'D' and r.ITEMID = '%1'")
+                                     .arg(a);
+            const qint64 cents =
+                (a == u"C" ? 10000 : 0) + CentsOf(value(QStringLiteral("select ifnull(sum(r.SUM), 0) ") + rows).toDouble());
+            QString last = value(QStringLiteral("select max(h.DOCDATE) ") + rows).toString();
+            if (last.isEmpty() && a == u"C")
+                last = QStringLiteral("2024-12-31");
+            out << QStringLiteral("%1 %2 %3").arg(a).arg(cents).arg(last);
+        }
+        return out.join(QStringLiteral("; "));
+    }
+    // The fixed-asset register on the date: each asset's depreciation, in cents.
+    QString registerOn(const QDate &date)
+    {
+        sql::ScratchDatabase scratch;
+        EXPECT_TRUE(scratch.execAll(FixAssetRegister::createStatements()));
+        FixAssetRegister reg(companyDb(), scratch.db());
+        FixAssetInputs in;
+        in.date = date;
+        EXPECT_TRUE(reg.Load(in, [] { return true; })) << reg.error().toStdString();
+        FixAssetFigures f;
+        EXPECT_TRUE(reg.Figures(f)) << reg.error().toStdString();
+        QStringList out;
+        for (const FixAssetGroup &g : f.groups)
+            for (const FixAssetLine &l : g.lines)
+                out << QStringLiteral("%1 %2").arg(l.asset).arg(CentsOf(l.depreciation));
+        out.sort();
+        return out.join(QStringLiteral("; "));
+    }
+    // The same from the rows: the opening DEPREC and the rows up to the date.
+    QString registerOfTheRows(const QDate &date) const
+    {
+        QStringList out;
+        for (const QString &a : assets) {
+            const qint64 cents = (a == u"C" ? 10000 : 0)
+                + CentsOf(value(QStringLiteral(
+                                    "select ifnull(sum(r.SUM), 0) from DOCROW r join DOCHEADER h on h.ID = r.DOCID "
+                                    "where h.DOCTYPE = 'L' and r.ROWTYPE = 'D' and r.ITEMID = '%1' and h.DOCDATE <= '%2'")
+                                    .arg(a, SqlDateText(date)))
+                              .toDouble());
+            out << QStringLiteral("%1 %2").arg(a).arg(cents);
+        }
+        return out.join(QStringLiteral("; "));
+    }
+};
+
+TEST_P(DepreciationEdits, EachAssetHoldsItsRowsAndTheMonthOfItsLastRow)
+{
+    const EditSequence &sequence = GetParam();
+    for (size_t i = 0; i < sequence.steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NO_FATAL_FAILURE(apply(sequence.steps[i]));
+        ASSERT_EQ(figures(), figuresOfTheRows());
+        EXPECT_EQ(registerOn(QDate(2025, 1, 31)), registerOfTheRows(QDate(2025, 1, 31)));
+        EXPECT_EQ(registerOn(QDate(2025, 12, 31)), registerOfTheRows(QDate(2025, 12, 31)));
+    }
+    EXPECT_EQ(figures(), QLatin1String(sequence.expected));
+}
+
+using S = EditStep;
+const EditSequence kEditSequences[] = {
+    {"RowRemovedThenTheOtherRowMovedOntoItThenTheMonthRunAgain",
+     {{S::Run, "2025-01-31"},
+      {S::Remove, "2025-01-31", "B"},
+      {S::Move, "2025-01-31", "A", "B"},
+      {S::Delete, "2025-01-31"},
+      {S::Run, "2025-01-31"}},
+     "A 2000 2025-01-31; B 4000 2025-01-31; C 11000 2025-01-31; D 0 "},
+    {"RowMovedToAnAssetWithoutOneAndBack",
+     {{S::Run, "2025-01-31"},
+      {S::Move, "2025-01-31", "A", "D"},
+      {S::Move, "2025-01-31", "D", "A"},
+      {S::Run, "2025-02-28"},
+      {S::Run, "2025-03-31"}},
+     "A 6000 2025-03-31; B 12000 2025-03-31; C 13000 2025-03-31; D 4000 2025-03-31"},
+    {"RowMovedAwayThenTheDocumentDeletedAndTheMonthRunAgain",
+     {{S::Run, "2025-01-31"},
+      {S::Move, "2025-01-31", "A", "D"},
+      {S::Delete, "2025-01-31"},
+      {S::Run, "2025-01-31"},
+      {S::Run, "2025-02-28"}},
+     "A 4000 2025-02-28; B 8000 2025-02-28; C 12000 2025-02-28; D 2000 2025-02-28"},
+    {"RowOfAnEarlierDocumentMovedThenBothDeletedAndRunAgain",
+     {{S::Run, "2025-01-31"},
+      {S::Run, "2025-02-28"},
+      {S::Move, "2025-01-31", "A", "D"},
+      {S::Delete, "2025-02-28"},
+      {S::Delete, "2025-01-31"},
+      {S::Run, "2025-01-31"},
+      {S::Run, "2025-02-28"}},
+     "A 4000 2025-02-28; B 8000 2025-02-28; C 12000 2025-02-28; D 2000 2025-02-28"},
+    {"RowOfAnEarlierDocumentRemovedThenBothDeletedAndRunAgain",
+     {{S::Run, "2025-01-31"},
+      {S::Run, "2025-02-28"},
+      {S::Remove, "2025-01-31", "C"},
+      {S::Delete, "2025-02-28"},
+      {S::Delete, "2025-01-31"},
+      {S::Run, "2025-02-28"}},
+     "A 4000 2025-02-28; B 8000 2025-02-28; C 12000 2025-02-28; D 2000 2025-02-28"},
+    {"RowRemovedAndAddedAgain",
+     {{S::Run, "2025-01-31"},
+      {S::Remove, "2025-01-31", "A"},
+      {S::Add, "2025-01-31", "A", "", 20},
+      {S::Delete, "2025-01-31"},
+      {S::Run, "2025-01-31"}},
+     "A 2000 2025-01-31; B 4000 2025-01-31; C 11000 2025-01-31; D 0 "},
+    {"RowMovedOntoAnAssetThatLostItsRowAndItsOwnAdded",
+     {{S::Run, "2025-01-31"},
+      {S::Remove, "2025-01-31", "B"},
+      {S::Move, "2025-01-31", "A", "B"},
+      {S::Add, "2025-01-31", "A", "", 20},
+      {S::Run, "2025-02-28"},
+      {S::Delete, "2025-02-28"},
+      {S::Delete, "2025-01-31"},
+      {S::Run, "2025-02-28"}},
+     "A 4000 2025-02-28; B 8000 2025-02-28; C 12000 2025-02-28; D 2000 2025-02-28"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sequences, DepreciationEdits, ::testing::ValuesIn(kEditSequences),
+                         [](const ::testing::TestParamInfo<EditSequence> &p) { return std::string(p.param.name); });
 
 } // namespace

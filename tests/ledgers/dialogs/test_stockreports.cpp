@@ -8,6 +8,8 @@
 #include "qtf/qtf.h"
 #include "reports/dialogs/reportpanel.h"
 #include "shell/columnbuttons.h"
+#include "stock/stockbalance.h"
+#include "stock/stockcost.h"
 #include "ui/combo.h"
 #include "ui/messages.h"
 #include "ui/period.h"
@@ -281,6 +283,47 @@ TEST_F(StockReportTest, TheFiguresOfEachItemAndTheirTotals)
     EXPECT_DOUBLE_EQ(turnover.inQuantity, 9);
     EXPECT_DOUBLE_EQ(turnover.outQuantity, 6);
     EXPECT_DOUBLE_EQ(turnover.outValue, 120.5);
+}
+
+TEST_F(StockReportTest, SalesAtAnAverageOfThirdsAreValuedAsTheyWerePosted)
+{
+    // 3 KAUP worth 10,00 in stock and in 1430, sold 1 + 1 + 1 in January,
+    // then costed for January at 10 / 3: each sale took 3,33 off, 9,99 in all.
+    stockOpening(1, QStringLiteral("2024-12-31"));
+    stockOpeningRow(1, QStringLiteral("KAUP"), QString(), 3, 10);
+    openingDoc(1, QStringLiteral("2024-12-31"));
+    openingRow(1, QStringLiteral("1430"), QStringLiteral("10"), QStringLiteral("NULL"));
+    QString error;
+    ASSERT_TRUE(recalcItemData(companyDb(), &error)) << error.toStdString();
+    for (int day = 10; day <= 12; ++day) {
+        TradeDocument d = newDoc(QStringLiteral("A"), QStringLiteral("OSTJA"), QStringLiteral("1200"), QString::number(day));
+        d.header.DOCDATE = d.header.TRDATE = QDate(2025, 1, day);
+        d.rows.push_back(itemRow(d.docType, QStringLiteral("KAUP"), 1));
+        finish(d);
+        ASSERT_TRUE(store->save(d, &error)) << error.toStdString();
+    }
+    ASSERT_TRUE(recalcStockCost(QDate(2025, 1, 1), QDate(2025, 1, 31), companyDb(), &error)) << error.toStdString();
+    ASSERT_EQ(
+        value(QStringLiteral("select count(*) from DOCROW where ITEMID = 'KAUP' and COST > 3.333 and COST < 3.334")).toInt(), 3);
+    EXPECT_EQ(CentsOf(value(QStringLiteral("select SUM from ITEMS where ITEMID = 'KAUP'")).toDouble()), 1);
+    EXPECT_EQ(CentsOf(value(QStringLiteral("select 10 + sum(ifnull(DSUM, 0) - ifnull(CSUM, 0)) from ENTRIES "
+                                           "where ACCOUNT = '1430'"))
+                          .toDouble()),
+              1);
+
+    const ItemStatusFigures status = statusFigures({QDate(2025, 1, 31), QString(), QString()});
+    ASSERT_EQ(status.lines.size(), 1);
+    EXPECT_EQ(CentsOf(status.lines.at(0).value), 1);
+    EXPECT_EQ(CentsOf(status.value), 1);
+    EXPECT_TRUE(ItemStatus::BodyRows(status).contains(kKaupRow + QStringLiteral("[> 0,0000]:: [> 0,00]:: [> 0,01]::")));
+    const ItemTurnoverFigures turnover =
+        turnoverFigures({QDate(2025, 1, 1), QDate(2025, 1, 31), QString(), QString(), QString()});
+    ASSERT_EQ(turnover.lines.size(), 1);
+    EXPECT_DOUBLE_EQ(turnover.lines.at(0).outQuantity, 3);
+    EXPECT_EQ(CentsOf(turnover.lines.at(0).outValue), 999);
+    EXPECT_EQ(CentsOf(turnover.outValue), 999);
+    const QString rows = ItemTurnover::BodyRows(turnover);
+    EXPECT_TRUE(rows.contains(QStringLiteral("[> 3,0000]:: [> 3,33]:: [> 9,99]::"))) << rows.toStdString();
 }
 
 TEST_F(StockReportTest, StockStatusFiltersByTheRowsOwnDepartmentAndTheExactItem)
