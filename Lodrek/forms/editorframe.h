@@ -14,6 +14,7 @@
 // The editor's keys are EditorKey's (ui/panel.h).
 
 #include "documents/storecheck.h"
+#include "ui/busyrun.h"
 #include "ui/grid.h"
 #include "ui/lodrekimg.h"
 #include "ui/messages.h"
@@ -131,6 +132,7 @@ bool EditorFrame::save(const EditorSave<Doc> &steps)
     if (!steps.check(doc))
         return false;
     QString error;
+    const BusyRun busy;
     if (!steps.write(doc, &error)) {
         ShowDbError(error);
         return false;

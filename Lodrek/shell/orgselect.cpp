@@ -5,6 +5,7 @@
 #include "shell/companyopen.h"
 #include "shell/importdbdlg.h"
 #include "shell/templatesdlg.h"
+#include "ui/busyrun.h"
 #include "ui/help.h"
 #include "ui/lodrekimg.h"
 #include "ui/messages.h"
@@ -105,6 +106,8 @@ QList<CompanyListEdit::Row> OrgSelectDlg::gridRows() const
 
 void OrgSelectDlg::SaveCompanyList()
 {
+    // Copies and deletes of company files: long on a large company.
+    const BusyRun busy;
     m_list.setRows(gridRows());
     const CompanyListEdit::SaveResult result = m_list.save();
     // The grid follows what is on disk now, in place: this may run while the

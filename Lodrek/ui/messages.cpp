@@ -1,6 +1,7 @@
 #include "ui/messages.h"
 
 #include "data/globals.h"
+#include "ui/busyrun.h"
 #include "ui/progresswindow.h"
 
 #include <QApplication>
@@ -66,6 +67,7 @@ int runBox(QMessageBox::Icon icon, const QString &text, const QStringList &butto
         pushes.append(box.addButton(b, QMessageBox::ActionRole));
     box.setDefaultButton(pushes.first());
     box.setEscapeButton(pushes.value(escIndex));
+    const BusyPause pause;
     box.exec();
     const int i = int(pushes.indexOf(qobject_cast<QPushButton *>(box.clickedButton())));
     return i < 0 ? escIndex : i;
@@ -194,6 +196,7 @@ QString runFileDialog(FileDialogKind kind, const QString &title, const QString &
     dlg.setLabelText(QFileDialog::FileType, QStringLiteral("Faili tüüp"));
     dlg.setLabelText(QFileDialog::Accept, kind == FileDialogKind::Save ? QStringLiteral("Salvesta") : QStringLiteral("Ava"));
     dlg.setLabelText(QFileDialog::Reject, QStringLiteral("Loobu"));
+    const BusyPause pause;
     if (dlg.exec() != QDialog::Accepted)
         return QString();
     return dlg.selectedFiles().value(0);

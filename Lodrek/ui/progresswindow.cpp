@@ -1,10 +1,12 @@
 #include "ui/progresswindow.h"
 
 #include "data/globals.h"
+#include "ui/busyrun.h"
 #include "ui/panel.h"
 
 #include <QApplication>
 #include <QList>
+#include <QPushButton>
 
 namespace {
 
@@ -45,6 +47,12 @@ ProgressWindow::ProgressWindow(const QString &text, const QString &cancelText, i
     setMinimumDuration(shownAtOnce() ? 0 : showAfterMs);
     setAutoClose(false);
     setAutoReset(false);
+    // The cancel is pressed on purpose only, by a click or Esc: an Enter
+    // meant for the window before it (a file name, a field) would cancel.
+    if (auto *cancel = findChild<QPushButton *>()) {
+        cancel->setAutoDefault(false);
+        cancel->setDefault(false);
+    }
     openWindows().append(this);
 }
 
@@ -57,7 +65,11 @@ void ProgressWindow::setVisible(bool visible)
             return;
         placeOver();
     }
+    const bool showing = visible && !isVisible();
     QProgressDialog::setVisible(visible);
+    // Keys typed before the window showed were meant for another.
+    if (showing)
+        dropQueuedInput(this);
 }
 
 void ProgressWindow::showEvent(QShowEvent *e)

@@ -4,6 +4,7 @@
 #include "data/savefile.h"
 #include "ui/reportoutput.h"
 #include "ui/anchorlayout.h"
+#include "ui/busyrun.h"
 #include "ui/help.h"
 #include "ui/lodrekimg.h"
 #include "ui/messages.h"
@@ -224,6 +225,9 @@ void ReportDlg::ZoomOff()
 
 void ReportDlg::runOutput(ReportOutput &output, const QString &failed)
 {
+    // The window takes no input while its pages are written; its progress
+    // window does.
+    const BusyRun busy;
     ReportProgress progress(this, QStringLiteral("Loobu"));
     progress.Reset(0);
     m_output = &output;

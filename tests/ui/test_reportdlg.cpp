@@ -1,5 +1,6 @@
 #include "data/globals.h"
 #include "ui/reportdlg.h"
+#include "ui/busytest.h"
 #include "ui/progresstest.h"
 #include "ui/reporttesthelpers.h"
 #include "ui/uitest.h"
@@ -953,4 +954,80 @@ TEST(ReportDlg, ACancelledPrintPrintsNothing)
     EXPECT_EQ(script.count(), 0);
     EXPECT_TRUE(fileBytes(printed) == earlierBytes);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("printed.pdf")});
+}
+
+// An output's progress window takes no key typed before it showed (an Enter
+// typed once more after the file dialog's), and Enter does not press its
+// "Loobu": the file is written. Esc and a click on "Loobu" cancel it: the
+// earlier file stays. Keys that reach the report window meanwhile are
+// dropped, not played after the output.
+TEST(ReportDlg, AKeyTypedAheadNeverCancelsAnOutput)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("aruanne.pdf"));
+    const PrintRunnerGuard guard = PrintRunnerGuard::toFile(path);
+    const QString before = Params().slot(50);
+    const ProgressShownAtOnce atOnce;
+    for (const bool print : {false, true}) {
+        for (const ProgressAction &c : progressActions()) {
+            // Printed: the typed-ahead Enter and the Esc.
+            if (print && std::string(c.what) != "Enter typed ahead" && std::string(c.what) != "Esc")
+                continue;
+            SCOPED_TRACE(std::string(c.what) + (print ? ", printed" : ", saved"));
+            {
+                QFile earlier(path);
+                ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+                earlier.write("%PDF-1.4 earlier");
+            }
+            LongReport t(LongReport::kOutputRows);
+            ASSERT_TRUE(showActive(t.dlg));
+            t.dlg.report.setFocus();
+            const int pageBefore = t.dlg.report.currentPage();
+            ScriptedDialogs script;
+            if (!print)
+                script.file(path);
+            // A key typed ahead is pressed before the progress window shows
+            // and delivered at the first pass of the events after; the others
+            // are made once it has shown a while. Keys typed to the report
+            // window meanwhile are its own.
+            bool acted = false, typedToReport = false;
+            int ticksShown = 0;
+            QTimer keys;
+            keys.setInterval(0);
+            QObject::connect(&keys, &QTimer::timeout, [&] {
+                const QList<QProgressDialog *> shown = progressWindowsShown();
+                if (shown.isEmpty()) {
+                    if (!acted && !typedToReport) {
+                        typedToReport = true;
+                        QTest::keyClick(&t.dlg.report, Qt::Key_PageDown);
+                    }
+                    return;
+                }
+                ++ticksShown;
+                if (acted || ticksShown != (c.typedAhead ? 1 : 3))
+                    return;
+                if (!c.typedAhead)
+                    QApplication::setActiveWindow(shown.first());
+                c.act(*shown.first());
+                acted = true;
+            });
+            keys.start();
+            if (print)
+                t.dlg.printBtn.click();
+            else
+                t.dlg.pdfBtn.click();
+            keys.stop();
+            handleQueued();
+            EXPECT_TRUE(acted);
+            EXPECT_EQ(script.count(), print ? 0 : 1); // no message
+            if (c.cancels) {
+                EXPECT_EQ(fileBytes(path), QByteArray("%PDF-1.4 earlier"));
+            } else {
+                EXPECT_EQ(qpdfCheck(path), QString());
+                EXPECT_TRUE(pdfText(path).contains(QStringLiteral("Rida %1").arg(LongReport::kOutputRows)));
+            }
+            EXPECT_EQ(t.dlg.report.currentPage(), pageBefore);
+        }
+    }
+    Params().setSlot(50, before);
 }

@@ -9,6 +9,7 @@
 #include "forms/entriesdlg.h"
 #include "forms/smalldialogs.h"
 #include "core/convert.h"
+#include "ui/busyrun.h"
 #include "ui/grid.h"
 #include "ui/help.h"
 #include "ui/messages.h"
@@ -194,6 +195,7 @@ void DocListBase::ShowEntries()
 
 void DocListBase::Delete()
 {
+    const BusyRun busy;
     const int cur = m_grid.GetCursor();
     if (cur < 0)
         return;

@@ -6,6 +6,7 @@
 #include "exports/sepaorders.h"
 #include "forms/smalldialogs.h"
 #include "masterdata/dialogs/bankdlg.h"
+#include "ui/busyrun.h"
 #include "ui/help.h"
 #include "ui/lodrekimg.h"
 #include "ui/messages.h"
@@ -110,6 +111,7 @@ void ExportSepaPayments(QWidget *parent)
         return;
     Params().setSlot(kFolderSlot, QFileInfo(path).absolutePath());
 
+    const BusyRun busy;
     const QByteArray bytes = SepaDocument(
         orders.payments, SepaDebtorOf(account, org.value(col::NAME), org.value(col::COUNTRYCODE), org.value(col::MONEY)),
         creationTime);

@@ -5,6 +5,7 @@
 #include "data/schema.h"
 #include "data/values.h"
 #include "exports/taxfigures.h"
+#include "ui/busyrun.h"
 #include "ui/messages.h"
 #include "ui/reportdlg.h"
 
@@ -139,6 +140,7 @@ void TaxReport::ExportKmdInf(ReportRun &run)
             return;
     }
     QString error;
+    const BusyRun busy;
     if (!saveFileAtomic(path, annex.bytes, &error)) {
         ShowDbError(error);
         return;

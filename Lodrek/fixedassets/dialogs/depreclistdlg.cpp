@@ -12,6 +12,7 @@
 #include "forms/enddatedlg.h"
 #include "forms/formbuilder.h"
 #include "forms/perioddlg.h"
+#include "ui/busyrun.h"
 #include "ui/dateedit.h"
 #include "ui/messages.h"
 
@@ -103,6 +104,7 @@ void DepreciationListDlg::GenerateDepreciation()
     const QVariant entered = ask.dateToEdit.GetData();
     if (entered.typeId() != QMetaType::QDate)
         return;
+    const BusyRun busy;
     const QString endDate = SqlDateText(entered.toDate());
     DepreciationRun run(companyDb());
     const DepreciationRun::Check c = run.check(endDate);

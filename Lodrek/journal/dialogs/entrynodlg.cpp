@@ -3,6 +3,7 @@
 #include "data/globals.h"
 #include "data/values.h"
 #include "documents/tradedocument.h"
+#include "ui/busyrun.h"
 #include "ui/help.h"
 #include "ui/lodrekimg.h"
 #include "ui/messages.h"
@@ -64,6 +65,7 @@ bool EntryNoDlg::IsModified() const
 
 bool EntryNoDlg::Save()
 {
+    const BusyRun busy;
     if (m_loadFailed) {
         ShowDbError(QStringLiteral("Kande numbrite seadeid ei õnnestunud lugeda"));
         return false;
@@ -99,6 +101,7 @@ void EntryNoDlg::Accept()
 
 void EntryNoDlg::Renumber()
 {
+    const BusyRun busy;
     const QVariant start = autoNoEdit.GetData();
     const QVariant from = dateFromEdit.GetData();
     const QVariant to = dateToEdit.GetData();

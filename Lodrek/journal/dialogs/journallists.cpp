@@ -14,6 +14,7 @@
 #include "journal/journalstore.h"
 #include "journal/periodclosing.h"
 #include "core/convert.h"
+#include "ui/busyrun.h"
 #include "ui/help.h"
 #include "ui/messages.h"
 
@@ -176,6 +177,7 @@ void CEntryListDlg::ClosePeriod()
 
 void CEntryListDlg::ClosePeriodFor(const QDate &start, const QDate &end, const QString &summaryAccount)
 {
+    const BusyRun busy;
     const QString refusal = PeriodClosing::checkPeriod(start, end);
     if (!refusal.isEmpty()) {
         Exclamation(refusal);
@@ -270,6 +272,7 @@ void AccountInitListDlg::GenerateInitBalances()
 
 void AccountInitListDlg::GenerateFor(const QDate &date)
 {
+    const BusyRun busy;
     InitBalanceGenerator generator(companyDb());
     QString error;
     const std::optional<QString> next = generator.nextDate(date, &error);

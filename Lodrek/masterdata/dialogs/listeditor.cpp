@@ -5,6 +5,7 @@
 #include "data/values.h"
 #include "masterdata/dialogs/panelkeys.h"
 #include "qtf/qtf.h"
+#include "ui/busyrun.h"
 #include "ui/reportdlg.h"
 #include "forms/smalldialogs.h"
 #include "ui/help.h"
@@ -151,6 +152,7 @@ void ListEditor::OnAcceptRow()
 
 bool ListEditor::WriteRow(int row, RowOp op)
 {
+    const BusyRun busy;
     QVariantList values;
     for (const SqlId &c : m_table.columns())
         values.append(gridCtrl.Get(row, c.toString()));
@@ -214,6 +216,7 @@ void ListEditor::OnRemoveRow()
     const QVariant id = gridCtrl.Get(gridCtrl.GetCursor(), kIdColumn);
     if (IsNullValue(id))
         return; // a row never written: nothing to delete in the table
+    const BusyRun busy;
     QString error;
     if (!m_table.remove(Db(), id, &error)) {
         ShowDbError(error);

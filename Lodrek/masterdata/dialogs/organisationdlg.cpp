@@ -3,6 +3,7 @@
 #include "data/schema.h"
 #include "masterdata/organisation.h"
 #include "masterdata/dialogs/panelkeys.h"
+#include "ui/busyrun.h"
 #include "ui/help.h"
 #include "ui/lodrekimg.h"
 #include "ui/messages.h"
@@ -102,6 +103,7 @@ bool OrganisationDlg::Save()
     }
     const OrgRecord values = Values();
     if (!m_loaded || IsModified()) {
+        const BusyRun busy;
         QString error;
         if (!organisation::save(companyDb(), values, &error)) {
             ShowDbError(error);

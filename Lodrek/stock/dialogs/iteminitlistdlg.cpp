@@ -10,6 +10,7 @@
 #include "stock/iteminitdoc.h"
 #include "stock/dialogs/iteminitdocdlg.h"
 #include "stock/stockbalance.h"
+#include "ui/busyrun.h"
 #include "ui/lodrekimg.h"
 #include "ui/messages.h"
 
@@ -87,6 +88,7 @@ void ItemInitListDlg::CreateFromStock()
     EndDateDlg dlg(this);
     if (dlg.exec() != IDOK)
         return;
+    const BusyRun busy;
     const QDate date = dlg.dateToEdit.GetData().toDate();
     QString error;
     const std::optional<InitDateClash> clash = ItemInitStore(companyDb()).dateClash(date, -1, &error);

@@ -5,24 +5,9 @@
 #include "forms/perioddlg.h"
 #include "stock/stockbalance.h"
 #include "stock/stockcost.h"
+#include "ui/busyrun.h"
 #include "ui/help.h"
 #include "ui/messages.h"
-
-#include <QApplication>
-#include <QCursor>
-
-namespace {
-
-// The wait cursor while a computation runs, back however it ends.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-};
-
-} // namespace
 
 void RecalcItemData()
 {
@@ -31,7 +16,7 @@ void RecalcItemData()
     QString error;
     bool ok = false;
     {
-        BusyCursor busy;
+        const BusyRun busy;
         ok = recalcItemData(companyDb(), &error);
     }
     if (!ok) {
@@ -52,7 +37,7 @@ void RecalcStockCost(QWidget *parent)
     QString error;
     std::optional<std::vector<StockOpeningRef>> stale;
     {
-        BusyCursor busy;
+        const BusyRun busy;
         stale = openingsLeftStale(from, to, companyDb(), &error);
     }
     if (!stale) {
@@ -66,7 +51,7 @@ void RecalcStockCost(QWidget *parent)
     StockCostResult result;
     bool ok = false;
     {
-        BusyCursor busy;
+        const BusyRun busy;
         ok = recalcStockCost(from, to, companyDb(), &error, &result);
     }
     if (!ok) {

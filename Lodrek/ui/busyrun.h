@@ -1,0 +1,48 @@
+#pragma once
+
+class QWidget;
+
+// One click, one run. While a run works synchronously (a renumbering, a
+// costing run, a save, a delete) the busy cursor shows and the windows that
+// were open when it started take no clicks and no keys; what the user did
+// to them meanwhile is dropped when the run ends, not played afterwards: a
+// second click queued behind the first would run the work once more, from
+// what the first left in the fields. Windows the run opens (its progress
+// window, a message box, a file dialog) take input as usual.
+//
+//   void EntryNoDlg::Renumber()
+//   {
+//       const BusyRun busy;
+//       ...
+//   }
+//
+// Runs may nest: the windows are let go when the outermost run ends.
+class BusyRun {
+public:
+    BusyRun();
+    ~BusyRun();
+    BusyRun(const BusyRun &) = delete;
+    BusyRun &operator=(const BusyRun &) = delete;
+
+    // True while a run works.
+    static bool isRunning();
+    // For tests: how many runs have started since the program started.
+    static int started();
+};
+
+// While a run waits for the user in a window of its own (a message box, a
+// file dialog), the normal cursor shows.
+class BusyPause {
+public:
+    BusyPause();
+    ~BusyPause();
+    BusyPause(const BusyPause &) = delete;
+    BusyPause &operator=(const BusyPause &) = delete;
+
+private:
+    bool m_paused = false;
+};
+
+// Drops the clicks and keys queued now for window: a window that has just
+// shown takes none the user made before it showed.
+void dropQueuedInput(QWidget *window);
