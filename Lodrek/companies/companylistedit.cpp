@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <unistd.h>
 
 namespace companytext {
 QString unsafeName(const QString &name) { return QStringLiteral("Lubamatu failinimi: ") + name; }
@@ -101,27 +102,12 @@ void CompanyListEdit::markDeleted(int row)
 
 namespace {
 
-// Copies a company file beside the list through the program's writer, so the
-// copy is on disk when it is listed, and only to a name nothing holds, nor
-// the names of its side files (takenCompanyName). *failure: the name found
-// taken, the write's failure, a source that did not read (one that is gone
-// or no regular file), or a change left in the source that did not settle.
-bool copyCompanyFile(const QString &from, const QString &to, QString *failure)
+// Copies the file from to the new file to through the program's writer, so
+// the copy is on disk when it is named anywhere. *failure: the write's
+// failure, or a source that did not read (one that is gone or no regular
+// file).
+bool copyFileTo(const QString &from, const QString &to, QString *failure)
 {
-    failure->clear();
-    if (const QString taken = takenCompanyName(to); !taken.isEmpty()) {
-        *failure = fileWriteFailure(taken, EEXIST);
-        return false;
-    }
-    // A pipe named like the source is not waited on.
-    if (const int status = regularFileStatus(from)) {
-        *failure = fileReadFailure(from, status);
-        return false;
-    }
-    // A crash in the middle of a write to the source left a journal: the
-    // copy is of its committed books, or is not made.
-    if (!settleJournal(from, failure))
-        return false;
     QFile in(from);
     if (!openRegularFile(in, failure))
         return false;
@@ -146,6 +132,50 @@ bool copyCompanyFile(const QString &from, const QString &to, QString *failure)
     return ok;
 }
 
+// Copies a company file beside the list, only to a name nothing holds, nor
+// the names of its side files (takenCompanyName). *failure: the name found
+// taken, the copy's failure, or a change left in the source that did not
+// settle.
+bool copyCompanyFile(const QString &from, const QString &to, QString *failure)
+{
+    failure->clear();
+    if (const QString taken = takenCompanyName(to); !taken.isEmpty()) {
+        *failure = fileWriteFailure(taken, EEXIST);
+        return false;
+    }
+    // A pipe named like the source is not waited on.
+    if (const int status = regularFileStatus(from)) {
+        *failure = fileReadFailure(from, status);
+        return false;
+    }
+    // A crash in the middle of a write to the source left a journal: the
+    // copy is of its committed books, or is not made.
+    return settleJournal(from, failure) && copyFileTo(from, to, failure);
+}
+
+// Removes a deleted company's file and, after it, its side files of
+// SQLite's kind, which are no one's books once the file is gone. 0, or why
+// the file stays: the system's error, or the kind of what holds its name or
+// a side file's (data/filekind.h), with *culprit naming that one.
+int removeCompanyFile(const QString &file, QString *culprit)
+{
+    *culprit = file;
+    int error = 0;
+    if (const QString irregular = irregularCompanyFile(file, &error); !irregular.isEmpty()) {
+        *culprit = irregular;
+        return error;
+    }
+    if (::unlink(QFile::encodeName(file).constData()) != 0 && errno != ENOENT)
+        return errno;
+    for (const QString &side : sideFilesOf(file))
+        if (regularFileStatus(side, Links::Refuse) == 0 && ::unlink(QFile::encodeName(side).constData()) != 0
+            && errno != ENOENT) {
+            *culprit = side;
+            return errno;
+        }
+    return 0;
+}
+
 } // namespace
 
 bool CompanyListEdit::keepDamagedList(QStringList &warnings, QString *failure)
@@ -158,10 +188,12 @@ bool CompanyListEdit::keepDamagedList(QStringList &warnings, QString *failure)
     }
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString kept = kCompanyListFile + QStringLiteral(".vigane-") + stamp;
-    for (int n = 2; !takenCompanyName(kept).isEmpty(); ++n)
+    for (int n = 2; nameHoldsFile(kept); ++n)
         kept = kCompanyListFile + QStringLiteral(".vigane-") + stamp + u'-' + QString::number(n);
-    // A copy: the list itself is replaced only by the complete new one.
-    if (!copyCompanyFile(kCompanyListFile, kept, failure))
+    // A copy: the list itself is replaced only by the complete new one. The
+    // list has no journal: it is no database.
+    failure->clear();
+    if (!copyFileTo(kCompanyListFile, kept, failure))
         return false;
     m_damaged = false;
     warnings << companytext::damagedListKept(kept);
@@ -212,9 +244,11 @@ CompanyListEdit::SaveResult CompanyListEdit::save()
                     result.removed << index;
                     continue;
                 }
-                // A pipe or a device named like the file is none of the company's.
-                if (QFileInfo::exists(row.file) && (regularFileStatus(row.file) != 0 || !QFile::remove(row.file))) {
-                    result.warnings << companytext::deleteFailed(row.file);
+                // A pipe or a device named like the file or a side file is
+                // none of the company's.
+                QString culprit;
+                if (const int error = removeCompanyFile(row.file, &culprit)) {
+                    result.warnings << withWriteFailure(companytext::deleteFailed(row.file), fileWriteFailure(culprit, error));
                     row.status = Stored;
                     kept.append(row);
                     continue;

@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <cerrno>
 
 namespace {
 
@@ -40,6 +41,34 @@ bool dataFolderSynced(const QString &renamed, const TaskIo &io)
         return true;
     io.warn(withWriteFailure(archivetext::restoreFailed(renamed), fileWriteFailure(QDir::currentPath(), error)));
     return false;
+}
+
+// Why the files in the places an import takes keep their places: names, the
+// archive's files, replace theirs, and the present companies' files go. A
+// pipe, a socket or a folder in the place of one, or of a company file's
+// side file, would be replaced or removed itself or stop the import half
+// way, none of it books of ours. A company file's side files are cleared as
+// it gives way, which needs what they hold settled: a change that does not
+// settle now (a journal SQLite does not open, another program's write under
+// way) would stop the import after the first company was replaced. "" when
+// the import may start; the company list, no database, has no side files.
+QString refusalOfPlaces(const QStringList &names, const CompanyListRead &present)
+{
+    QStringList giving = names;
+    giving.removeAll(kCompanyListFile);
+    for (const CompanyEntry &e : present.entries)
+        if (isPlainFileName(e.file))
+            giving << e.file;
+    if (const int status = regularFileStatus(kCompanyListFile); status != 0 && status != ENOENT)
+        return fileWriteFailure(kCompanyListFile, status);
+    for (const QString &name : std::as_const(giving)) {
+        int error = 0;
+        if (const QString irregular = irregularCompanyFile(name, &error); !irregular.isEmpty())
+            return fileWriteFailure(irregular, error);
+        if (QString unsettled; !settleJournal(name, &unsettled))
+            return unsettled;
+    }
+    return {};
 }
 
 } // namespace
@@ -103,25 +132,8 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
         if (!e.file.isEmpty() && !isPlainFileName(e.file))
             return unchanged(io, companytext::unsafeName(e.file));
 
-    // A pipe, a socket or a folder in the place of a file the import replaces
-    // or removes, or of one of its side files, would be replaced or removed
-    // itself or stop the import half way, none of it books of
-    // ours: the import does not start.
-    QStringList giving = names;
-    for (const CompanyEntry &e : present.entries)
-        if (isPlainFileName(e.file))
-            giving << e.file;
-    // Its side files are cleared as it gives way, which needs what they hold
-    // settled: a change that does not settle now (a journal SQLite does not
-    // open, another program's write under way) would stop the import after
-    // the first company was replaced. The import does not start.
-    for (const QString &name : std::as_const(giving)) {
-        int error = 0;
-        if (const QString irregular = irregularCompanyFile(name, &error); !irregular.isEmpty())
-            return unchanged(io, fileWriteFailure(irregular, error));
-        if (QString unsettled; !settleJournal(name, &unsettled))
-            return unchanged(io, unsettled);
-    }
+    if (const QString refusal = refusalOfPlaces(names, present); !refusal.isEmpty())
+        return unchanged(io, refusal);
 
     // From here on the present companies give way.
     if (io.closeCompany)
@@ -133,7 +145,7 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
     const auto moveIn = [&staging, &io](const QString &name) {
         QString failure;
         // The replaced file's journal would be played into the new one.
-        if (clearJournals(name, &failure))
+        if (name == kCompanyListFile || clearJournals(name, &failure))
             if (const int error = renameOver(staging.filePath(name), name))
                 failure = fileWriteFailure(name, error);
         if (failure.isEmpty())

@@ -63,6 +63,9 @@ bool settleJournal(const QString &file, QString *failure)
     const QStringList sides = changeFilesOf(file);
     if (std::none_of(sides.cbegin(), sides.cend(), [](const QString &side) { return QFileInfo::exists(side); }))
         return true;
+    // Nor does it say why it could not read the file or its journal.
+    if (const QString refused = refusedCompanyFile(file, &error); !refused.isEmpty())
+        return unreadable(refused, error, failure);
     const QString name = QStringLiteral("lodrek-settle-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     bool held = false;
     {
@@ -101,10 +104,8 @@ bool clearJournals(const QString &file, QString *failure)
 
 QString takenCompanyName(const QString &file)
 {
-    for (const QString &name : QStringList{file} + sideFilesOf(file)) {
-        struct stat st;
-        if (::lstat(QFile::encodeName(name).constData(), &st) == 0)
+    for (const QString &name : QStringList{file} + sideFilesOf(file))
+        if (nameHoldsFile(name))
             return name;
-    }
     return {};
 }

@@ -19,6 +19,12 @@ int regularFileStatus(const QString &path, Links links)
     return rc == 0 ? fileKindError(st.st_mode) : errno;
 }
 
+bool nameHoldsFile(const QString &path)
+{
+    const int status = regularFileStatus(path, Links::Refuse);
+    return status == 0 || status == EISDIR || status == kNotRegularFile;
+}
+
 int regularDescriptorStatus(int fd)
 {
     struct stat st;

@@ -34,6 +34,11 @@ int fileKindError(mode_t mode);
 // for a loop of links).
 int regularFileStatus(const QString &path, Links links = Links::Follow);
 
+// Whether the name path itself holds anything: a file, a folder, a pipe, a
+// link (also one whose target is gone). A name that cannot be looked at
+// holds nothing known.
+bool nameHoldsFile(const QString &path);
+
 // 0 when the open descriptor fd is of a regular file; else fileKindError()
 // of what it is, or the system's error when it cannot be looked at. For a
 // file opened without waiting (O_NONBLOCK, O_NOFOLLOW), looked at before

@@ -68,15 +68,17 @@ bool openCompanyDb(const QString &path, QString *failure)
     closeCompanyDb();
     if (failure)
         failure->clear();
-    // SQLite would silently create a missing file; a company file is only
-    // ever made by copying a template, so a missing one does not open.
-    if (path.isEmpty() || regularFileStatus(path) == ENOENT)
+    if (path.isEmpty())
         return false;
-    // SQLite opens the side files it finds without asking what they are.
-    int error = 0;
-    if (const QString irregular = irregularCompanyFile(path, &error); !irregular.isEmpty()) {
+    // SQLite would silently create a missing file (a company file is only
+    // ever made by copying a template), open the side files it finds without
+    // asking what they are, and fail on a file it may not read without a
+    // word of why.
+    int error = regularFileStatus(path) == ENOENT ? ENOENT : 0;
+    const QString refused = error ? path : refusedCompanyFile(path, &error);
+    if (!refused.isEmpty()) {
         if (failure)
-            *failure = fileReadFailure(irregular, error);
+            *failure = fileReadFailure(refused, error);
         return false;
     }
     QSqlDatabase db = companyDb();

@@ -32,9 +32,10 @@ private:
 // until the shell opens one.
 QSqlDatabase companyDb();
 // Closes companyDb (if open) and opens path on it; false when it does not
-// open. A file or side file that is no regular file (irregularCompanyFile,
-// data/sidefiles.h) is never given to SQLite: then *failure names it and
-// says why (fileReadFailure); else it is "".
+// open. A missing file, or a file or side file that is no regular file or
+// does not read (refusedCompanyFile, data/sidefiles.h), is never given to
+// SQLite: then *failure names it and says why (fileReadFailure); else it is
+// "".
 bool openCompanyDb(const QString &path, QString *failure = nullptr);
 void closeCompanyDb();
 

@@ -1,6 +1,6 @@
 #include "data/readfile.h"
 
-#include "data/savefile.h"
+#include "data/filefacts.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/filekind.h"
+#include "data/filefacts.h"
 
 #include <QByteArray>
 #include <QIODevice>
@@ -16,11 +16,7 @@
 // temporary file behind, and says which file failed and the system's reason
 // (a full disk, a file too large, no permission).
 
-// The system's reason for a failed file operation (an errno value, or
-// kNotRegularFile, kHeldFile) in Estonian words: "süsteemi viga <number>" for one
-// without words of its own.
-QString fileErrorReason(int error);
-// "Faili <path> ei saanud kirjutada: <reason>"
+// "Faili <path> ei saanud kirjutada: <reason>" (fileErrorReason, data/filefacts.h)
 QString fileWriteFailure(const QString &path, int error);
 // A writer's own message, and below it the failure of the write when there
 // is one.
@@ -36,14 +32,6 @@ QString temporaryFileName(const QString &target);
 // (make returns an errno value other than EEXIST). The name made; "" with
 // *error set when none was.
 QString makeTemporaryFile(const QString &target, const std::function<int(const QString &name)> &make, int *error);
-// The file a write of path lands in, as the system finds it: its absolute
-// name with every link on the way followed (a chain, a linked folder, a
-// relative target from the real folder of the link that holds it), also
-// when the file at the end does not exist yet. What belongs to a file on
-// disk beside it (a database's journal) is looked for there, as SQLite does.
-// When path does not resolve (a loop of links: ELOOP, a folder that cannot
-// be looked into), path itself with *error set to the system's error.
-QString writeTarget(const QString &path, int *error = nullptr);
 // Removes what writes cut off by a crash left in the folder a write of path
 // goes to (that of the file a link at path points to): the plain files named
 // as temporaryFileName names them, whatever their target; nothing else, no

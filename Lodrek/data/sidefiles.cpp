@@ -1,11 +1,13 @@
 #include "data/sidefiles.h"
 
-#include "data/filekind.h"
+#include "data/filefacts.h"
 #include "data/heldfiles.h"
-#include "data/savefile.h"
 
 #include <QFileInfo>
+#include <QFile>
 #include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -79,4 +81,25 @@ QString irregularCompanyFile(const QString &file, int *error)
     if (error)
         *error = why;
     return irregular;
+}
+
+QString refusedCompanyFile(const QString &file, int *error)
+{
+    int why = 0;
+    QString refused = irregularCompanyFile(file, &why);
+    // Asked of the system, not opened: closing a descriptor of a database
+    // would drop the locks a connection of this program holds on it.
+    for (const QString &f : QStringList{file} + sideFilesOf(file)) {
+        if (!refused.isEmpty())
+            break;
+        if (::faccessat(AT_FDCWD, QFile::encodeName(f).constData(), R_OK, AT_EACCESS) != 0 && errno != ENOENT) {
+            why = errno;
+            refused = f;
+        }
+    }
+    if (refused.isEmpty())
+        why = 0;
+    if (error)
+        *error = why;
+    return refused;
 }

@@ -6,7 +6,7 @@
 // SQLite's side files of a company database: the rollback journal
 // ("-journal") or the write-ahead log ("-wal", "-shm"). SQLite keeps them
 // beside the file the database's name resolves to, as the system resolves
-// it (writeTarget, data/savefile.h): for a company file that is a link,
+// it (writeTarget, data/filefacts.h): for a company file that is a link,
 // beside the link's target, also when the target is gone. They are looked
 // for there and beside the name itself.
 //
@@ -28,3 +28,11 @@ QStringList sideFilesOf(const QString &file);
 // program's own lock (data/heldfiles.h); "" when there is none. *error:
 // why it is named, as regularFileStatus (data/filekind.h) gives it; 0 with "".
 QString irregularCompanyFile(const QString &file, int *error = nullptr);
+
+// The first of file and its side files that SQLite is not to be given:
+// irregularCompanyFile's, else the first that is there and does not open
+// for reading (another user's file this user may not read, a disk that
+// fails), which SQLite would fail on without a word of why; "" when there
+// is none. *error: why it is named, a kind (data/filekind.h) or the
+// system's error; 0 with "".
+QString refusedCompanyFile(const QString &file, int *error = nullptr);

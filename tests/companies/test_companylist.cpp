@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QStringEncoder>
 #include <cstdio>
+#include <sys/stat.h>
 
 using namespace companytest;
 
@@ -443,7 +444,9 @@ TEST_F(CompanyList, FailedDeleteKeepsTheRow)
     list.load();
     list.markDeleted(0);
     const auto result = list.save();
-    EXPECT_EQ(result.warnings, QStringList{companytext::deleteFailed(QStringLiteral("Lodrek1.db"))});
+    EXPECT_EQ(result.warnings,
+              QStringList{companytext::deleteFailed(QStringLiteral("Lodrek1.db"))
+                          + QStringLiteral("\nFaili Lodrek1.db ei saanud kirjutada: see on kaust")});
     EXPECT_EQ(readCompanyList().entries.size(), 1);
     EXPECT_EQ(list.rows().at(0).status, CompanyListEdit::Stored);
 }
@@ -607,4 +610,68 @@ TEST_F(CompanyList, DeletingOneOfTwoRowsNamingOneFileKeepsTheFileForTheOther)
     list.markDeleted(0);
     EXPECT_TRUE(list.save().warnings.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("Lodrek0001.db")));
+}
+
+// A deleted company's books go whole: its journal, its log and the log's
+// shared memory with its file; the other company's stay.
+TEST_F(CompanyList, DeletedCompanyLeavesNoneOfItsSideFiles)
+{
+    const QStringList sides{QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")};
+    ASSERT_TRUE(writeCompanyList({{QStringLiteral("0001"), QStringLiteral("Üks"), QStringLiteral("Lodrek0001.db")},
+                                  {QStringLiteral("0002"), QStringLiteral("Kaks"), QStringLiteral("Lodrek0002.db")}}));
+    for (const QString &file : {QStringLiteral("Lodrek0001.db"), QStringLiteral("Lodrek0002.db")}) {
+        ASSERT_TRUE(writeBytes(file, "raamatud"));
+        for (const QString &side : sides)
+            ASSERT_TRUE(writeBytes(file + side, "pooleli"));
+    }
+    CompanyListEdit list;
+    list.load();
+    list.markDeleted(0);
+    const auto result = list.save();
+    EXPECT_TRUE(result.warnings.isEmpty()) << result.warnings.join(u'|').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("Lodrek0001.db")));
+    for (const QString &side : sides) {
+        EXPECT_FALSE(QFileInfo::exists(QStringLiteral("Lodrek0001.db") + side)) << side.toStdString();
+        EXPECT_EQ(readBytes(QStringLiteral("Lodrek0002.db") + side), QByteArray("pooleli")) << side.toStdString();
+    }
+    EXPECT_EQ(readBytes(QStringLiteral("Lodrek0002.db")), QByteArray("raamatud"));
+}
+
+// The company list is no database: what holds the name of a "journal"
+// beside it (a file, a pipe, a folder) is neither settled nor asked about,
+// and the damaged list is kept aside as ever.
+TEST_F(CompanyList, DamagedListIsKeptAsideWhateverIsNamedLikeItsJournal)
+{
+    const QByteArray damaged = "<FileList><DbFile><Id>1</Id><File>Lodrek1.db</File></DbFile><DbFile>";
+    const QString journal = kCompanyListFile + QStringLiteral("-journal");
+    const struct {
+        const char *what;
+        std::function<bool()> make;
+        QByteArray state;
+    } holders[] = {
+        {"a file", [&] { return writeBytes(journal, "mitte minu"); }, "mitte minu"},
+        {"a pipe", [&] { return ::mkfifo(QFile::encodeName(journal).constData(), 0644) == 0; }, "<pipe>"},
+        {"a folder", [&] { return QDir().mkdir(journal); }, "<folder>"},
+    };
+    const auto stateOf = [&journal] {
+        const QFileInfo info(journal);
+        return info.isDir() ? QByteArray("<folder>") : !info.isFile() ? QByteArray("<pipe>") : readBytes(journal);
+    };
+    for (const auto &holder : holders) {
+        SCOPED_TRACE(holder.what);
+        ASSERT_TRUE(writeBytes(kCompanyListFile, damaged));
+        ASSERT_TRUE(holder.make());
+        CompanyListEdit list;
+        EXPECT_FALSE(list.load().isEmpty());
+        const auto result = list.save();
+        EXPECT_TRUE(result.listWritten);
+        const QStringList kept = QDir().entryList({kCompanyListFile + QStringLiteral(".vigane-*")}, QDir::Files);
+        ASSERT_EQ(kept.size(), 1);
+        EXPECT_EQ(readBytes(kept.at(0)), damaged);
+        EXPECT_EQ(result.warnings, QStringList{companytext::damagedListKept(kept.at(0))});
+        EXPECT_EQ(stateOf(), holder.state);
+        // As it was for the next case.
+        ASSERT_TRUE(QFile::remove(kept.at(0)));
+        ASSERT_EQ(std::remove(QFile::encodeName(journal).constData()), 0);
+    }
 }

@@ -172,7 +172,7 @@ TEST_F(SpecialFiles, CompanyFileThatIsNoRegularFileIsNamedAndLeftAsItIs)
          file,
          copyFirst,
          {companytext::copyFailed(QStringLiteral("Lodrek0003.db")) + u'\n' + notRegular("lugeda", file)}},
-        {"delete", file, deleteFirst, {companytext::deleteFailed(file)}},
+        {"delete", file, deleteFirst, {companytext::deleteFailed(file) + u'\n' + notRegular("kirjutada", file)}},
     });
 }
 
@@ -238,6 +238,11 @@ TEST_F(SpecialFiles, JournalThatIsNoRegularFileIsNamedAndLeftAsItIs)
          journal,
          copyFirst,
          {companytext::copyFailed(QStringLiteral("Lodrek0003.db")) + u'\n' + notRegular("lugeda", journal)}},
+        // The company's books would go and leave what is none of its own.
+        {"delete",
+         journal,
+         deleteFirst,
+         {companytext::deleteFailed(QStringLiteral("Lodrek1.db")) + u'\n' + notRegular("kirjutada", journal)}},
     });
 }
 
@@ -249,4 +254,26 @@ TEST_F(SpecialFiles, CompanyListThatIsNoRegularFileIsNamedUnread)
             kCompanyListFile,
             [] { return QStringList{readCompanyList().error}; },
             {notRegular("lugeda", kCompanyListFile)}}});
+}
+
+// The company list is no database: what is named like its journal is
+// neither settled nor cleared by the import, which takes the archive's list
+// and leaves that name as it is.
+TEST_F(SpecialFiles, ImportTakesTheListWhateverIsNamedLikeItsJournal)
+{
+    const QString journal = kCompanyListFile + QStringLiteral("-journal");
+    for (const Kind kind : {Kind::Pipe, Kind::Socket}) {
+        SCOPED_TRACE(specialfiles::name(kind));
+        ASSERT_TRUE(specialfiles::make(kind, journal));
+        Told told;
+        {
+            specialfiles::PipeWatchdog watch(journal);
+            EXPECT_EQ(ImportFromArchive(QStringLiteral("b.zip"), told.io()), ImportResult::Imported);
+            EXPECT_FALSE(watch.acted()) << "the import waited on the pipe";
+        }
+        EXPECT_EQ(told.texts(), QStringList{QStringLiteral("Andmebaasid varukoopiast imporditud")});
+        EXPECT_TRUE(specialfiles::isOfKind(kind, journal));
+        EXPECT_EQ(readCompanyList().entries.size(), 2);
+        ASSERT_EQ(::unlink(QFile::encodeName(journal).constData()), 0);
+    }
 }

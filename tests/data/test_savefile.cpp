@@ -104,7 +104,14 @@ TEST(SaveFileAtomic, SystemReasonsInEstonian)
           Case{EPERM, "puudub õigus"}, Case{EROFS, "ketas on ainult lugemiseks"}, Case{EIO, "kettaviga"},
           Case{ENOENT, "kausta pole olemas"}, Case{EISDIR, "see on kaust"}, Case{kNotRegularFile, "see ei ole tavaline fail"},
           Case{ELOOP, "nimeviited on ringis või nende ahel on liiga pikk"}, Case{EXDEV, "fail on teisel kettal"},
-          Case{ENXIO, "seadet pole"}, Case{ECHILD, "süsteemi viga 10"}})
+          Case{ENXIO, "seadet pole"}, Case{ECHILD, "süsteemi viga 10"},
+          // Network and removable disks: the network, the computer that
+          // serves the disk, the connection, the medium.
+          Case{ENETDOWN, "võrguühendus puudub"}, Case{ENETUNREACH, "võrguühendus puudub"},
+          Case{EHOSTDOWN, "võrguketta arvuti ei ole kättesaadav"}, Case{EHOSTUNREACH, "võrguketta arvuti ei ole kättesaadav"},
+          Case{ECONNREFUSED, "võrguketta arvuti keeldus ühendusest"}, Case{ECONNRESET, "ühendus võrgukettaga katkes"},
+          Case{ECONNABORTED, "ühendus võrgukettaga katkes"}, Case{EREMOTEIO, "võrgu- või välise ketta viga"},
+          Case{ENOMEDIUM, "seadmes pole andmekandjat"}})
         EXPECT_EQ(fileErrorReason(c.error), QString::fromUtf8(c.reason)) << c.error;
     // No reason in the C library's English: one without words of its own
     // is told by its number.

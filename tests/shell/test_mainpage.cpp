@@ -258,7 +258,10 @@ TEST_F(MainPageTest, CompanyThatDoesNotOpenAgainLeavesTheBlankPage)
         ASSERT_EQ(page.shownColumn(), &page.actions);
         ScriptedDialogs dialogs;
         buttonOf(page, id)->click();
-        EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Andmebaasi ei õnnestunud avada")});
+        EXPECT_EQ(
+            dialogs.texts(),
+            QStringList{
+                QStringLiteral("Andmebaasi ei õnnestunud avada\nFaili %1 ei saanud lugeda: faili pole olemas").arg(lost.path())});
         EXPECT_TRUE(companyDbPath().isEmpty());
         EXPECT_EQ(page.shownColumn(), &page.blank);
         EXPECT_TRUE(page.actions.isHidden());

@@ -106,7 +106,9 @@ TEST_F(MainWindowTest, SettingsNamingAMissingDatabaseWarnAndAreEmptiedAtExit)
     ScriptedDialogs dialogs;
     {
         Lodrek w;
-        EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Andmebaasi ei õnnestunud avada")});
+        EXPECT_EQ(dialogs.texts(),
+                  QStringList{QStringLiteral("Andmebaasi ei õnnestunud avada\n"
+                                             "Faili Lodrek0007.db ei saanud lugeda: faili pole olemas")});
         EXPECT_EQ(w.windowTitle(), "Lodrek");
         EXPECT_TRUE(companyDbPath().isEmpty());
         EXPECT_TRUE(companyName().isEmpty());
