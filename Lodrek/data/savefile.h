@@ -17,7 +17,7 @@
 // (a full disk, a file too large, no permission).
 
 // The system's reason for a failed file operation (an errno value, or
-// kNotRegularFile, kHeldFile) in Estonian words: "süsteemi viga <number>" for one
+// kNotRegularFile, kHeldFile, kTemporaryGone) in Estonian words: "süsteemi viga <number>" for one
 // without words of its own.
 QString fileErrorReason(int error);
 // "Faili <path> ei saanud kirjutada: <reason>"
@@ -127,7 +127,9 @@ private:
     bool openTemporary(bool targetExists);
     bool nameUnnamed();
     bool keepEarlierFile();
+    int holdEarlier(const QString &name);
     void dropEarlier();
+    void releaseEarlier();
     void drop();
 
     QString m_path;
@@ -135,7 +137,8 @@ private:
     QString m_target;
     QString m_temporary; // the temporary file's name; "" while it has none
     int m_fd = -1;
-    QString m_earlier; // the kept earlier file's name; "" when none is kept
+    QString m_earlier;    // the kept earlier file's name; "" when none is kept
+    int m_earlierFd = -1; // the kept earlier file, open while it is held
     int m_error = 0;
     bool m_keepEarlier = false;
     bool m_replaced = false; // the target was replaced and restoreEarlier() can take it back
