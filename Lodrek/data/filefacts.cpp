@@ -102,6 +102,8 @@ QString fileErrorReason(int error)
 #endif
     case kHeldFile:
         return QStringLiteral("see on töötava programmi lukufail");
+    case kTemporaryGone:
+        return QStringLiteral("ajutine fail kustutati kirjutamise ajal");
     default:
         // Every reason the user reads is Estonian; the number tells the rest.
         return QStringLiteral("süsteemi viga %1").arg(error);

@@ -17,6 +17,10 @@ constexpr int kNotRegularFile = -1;
 // (data/heldfiles.h), which no writer writes into, renames over or removes,
 // and no task opens as a company's file.
 constexpr int kHeldFile = -2;
+// The error of a write whose own temporary file was taken from it before it
+// was put in place (removed by someone else): the folder is there, the file
+// written is not.
+constexpr int kTemporaryGone = -3;
 
 // How a name that is a symbolic link is taken: as the file it points to, or
 // as a link, which is no regular file (the side files of a database, which

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <system_error>
@@ -67,6 +68,48 @@ int syncFolder(int folder, const QString &target)
     // A file system that has no way of syncing a folder keeps its names as
     // it keeps them: nothing more can be done there.
     return error == EINVAL || error == ENOTSUP || error == EOPNOTSUPP ? 0 : error;
+}
+
+// A writer holds each temporary file it keeps (the file it writes, the
+// earlier file it keeps) by an exclusive advisory lock (flock) on its open
+// file for as long as the file is there: every process of every user sees
+// it, on a network file system too (NFS carries it as a lock of the whole
+// file), and the system drops it when the writer ends in any way. The
+// cleaner removes only a leftover it can lock itself, so never one a
+// running writer holds.
+int lockNow(int fd, int how)
+{
+    int rc;
+    do {
+        rc = ::flock(fd, how | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0 ? 0 : errno;
+}
+
+// True when name is (still) the file open at fd.
+bool namesFile(const QString &name, int fd)
+{
+    struct stat byName, byFd;
+    return ::lstat(QFile::encodeName(name).constData(), &byName) == 0 && ::fstat(fd, &byFd) == 0 && byName.st_dev == byFd.st_dev
+        && byName.st_ino == byFd.st_ino;
+}
+
+// Holds the temporary file open at fd under name. False when it is lost to
+// this writer: a cleaner that took it for a leftover holds it to remove it,
+// or has removed it already. A file system that keeps no locks leaves it
+// unheld, as every write there was before.
+bool holdTemporary(int fd, const QString &name) { return lockNow(fd, LOCK_EX) != EWOULDBLOCK && namesFile(name, fd); }
+
+// The error of a failed renaming of a writer's temporary file: ENOENT names
+// a folder that is gone, kTemporaryGone a temporary file taken from a folder
+// that is still there.
+int renameError(int error, const QString &temporary, int folder)
+{
+    struct stat st;
+    if (error == ENOENT && ::access(QFile::encodeName(temporary).constData(), F_OK) != 0 && folder >= 0
+        && ::fstat(folder, &st) == 0 && st.st_nlink > 0)
+        return kTemporaryGone;
+    return error;
 }
 
 bool haveProcFs()
@@ -135,8 +178,16 @@ void removeWriteLeftovers(const QString &path)
         const QFileInfo entry = it.nextFileInfo();
         if (!name.match(entry.fileName()).hasMatch())
             continue;
-        if (regularFileStatus(entry.filePath(), Links::Refuse) == 0)
-            ::unlink(QFile::encodeName(entry.filePath()).constData());
+        // Only a leftover this copy can lock goes: one a running writer
+        // holds, or one it cannot open to look (another user's), stays.
+        // Held while it goes, it cannot become another writer's meanwhile.
+        const QByteArray local = QFile::encodeName(entry.filePath());
+        const int fd = ::open(local.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0)
+            continue;
+        if (regularDescriptorStatus(fd) == 0 && lockNow(fd, LOCK_SH) == 0 && namesFile(entry.filePath(), fd))
+            ::unlink(local.constData());
+        ::close(fd);
     }
 }
 
@@ -206,8 +257,11 @@ bool FileReplacement::openTemporary(bool targetExists)
     if (m_kind == Temporary::Unnamed && haveProcFs()) {
         const QByteArray folder = QFile::encodeName(QFileInfo(m_target).path());
         m_fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-        if (m_fd >= 0)
-            return true; // else a folder whose file system has no unnamed files
+        if (m_fd >= 0) {
+            // Held before it has a name, it is never seen unheld.
+            lockNow(m_fd, LOCK_EX);
+            return true;
+        } // else a folder whose file system has no unnamed files
     }
 #endif
     int error = 0;
@@ -215,7 +269,15 @@ bool FileReplacement::openTemporary(bool targetExists)
         m_target,
         [this, mode](const QString &name) {
             m_fd = ::open(QFile::encodeName(name).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-            return m_fd >= 0 ? 0 : errno;
+            if (m_fd < 0)
+                return errno;
+            if (holdTemporary(m_fd, name))
+                return 0;
+            // Taken for a leftover between its making and its holding: the
+            // cleaner removes it, this writer takes another name.
+            ::close(m_fd);
+            m_fd = -1;
+            return EEXIST;
         },
         &error);
     return m_temporary.isEmpty() ? fail(error) : true;
@@ -251,7 +313,7 @@ bool FileReplacement::keepEarlierFile()
     int error = 0;
     m_earlier = makeTemporaryFile(
         m_target,
-        [&from](const QString &name) {
+        [this, &from](const QString &name) {
             const fs::path to = QFileInfo(name).filesystemFilePath();
             std::error_code ec;
             fs::create_hard_link(from, to, ec);
@@ -270,10 +332,25 @@ bool FileReplacement::keepEarlierFile()
                     fs::remove(to, ignored); // a part copied
                 }
             }
-            return ec.value();
+            return ec ? ec.value() : holdEarlier(name);
         },
         &error);
     return m_earlier.isEmpty() ? fail(error) : true;
+}
+
+// Holds the earlier file made under name for as long as it is kept, so that
+// no other writer's clearing takes it: 0, or EEXIST when a cleaner took it
+// between its making and its holding (another name is made then).
+int FileReplacement::holdEarlier(const QString &name)
+{
+    const QByteArray local = QFile::encodeName(name);
+    m_earlierFd = ::open(local.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (m_earlierFd < 0)
+        m_earlierFd = ::open(local.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (m_earlierFd >= 0 && holdTemporary(m_earlierFd, name))
+        return 0;
+    releaseEarlier();
+    return EEXIST;
 }
 
 void FileReplacement::dropEarlier()
@@ -281,7 +358,15 @@ void FileReplacement::dropEarlier()
     if (!m_earlier.isEmpty())
         ::unlink(QFile::encodeName(m_earlier).constData());
     m_earlier.clear();
+    releaseEarlier();
     m_replaced = false;
+}
+
+void FileReplacement::releaseEarlier()
+{
+    if (m_earlierFd >= 0)
+        ::close(m_earlierFd);
+    m_earlierFd = -1;
 }
 
 bool FileReplacement::restoreEarlier()
@@ -294,9 +379,10 @@ bool FileReplacement::restoreEarlier()
         if (m_earlier.isEmpty()) // there was none: the written file goes
             error = ::unlink(QFile::encodeName(m_target).constData()) == 0 || errno == ENOENT ? 0 : errno;
         else // replaces the written file in one step
-            error = renameOver(m_earlier, m_target);
+            error = renameError(renameOver(m_earlier, m_target), m_earlier, folder);
         if (error == 0) {
             m_earlier.clear(); // it is the target again
+            releaseEarlier();
             m_replaced = false;
             error = syncFolder(folder, m_target);
         }
@@ -307,12 +393,13 @@ bool FileReplacement::restoreEarlier()
 
 void FileReplacement::drop()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
+    // Removed while still held, so that only this writer removes it.
     if (!m_temporary.isEmpty())
         ::unlink(QFile::encodeName(m_temporary).constData());
     m_temporary.clear();
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
 }
 
 void FileReplacement::cancel()
@@ -333,9 +420,13 @@ bool FileReplacement::commit()
             fail(error);
     if (m_error == 0 && m_temporary.isEmpty())
         nameUnnamed();
+    // The file stays held until it has the target's name: the lock is the
+    // open file's, which a second descriptor keeps open. Closing the first
+    // still reports what the system reports at a close (NFS).
+    const int held = ::dup(m_fd);
     if (::close(m_fd) != 0)
         fail(errno);
-    m_fd = -1;
+    m_fd = held;
     // The folder is opened before the target is replaced: one that cannot be
     // synced stops the write with the target as it was.
     int folderError = 0;
@@ -346,7 +437,7 @@ bool FileReplacement::commit()
         keepEarlierFile();
     if (m_error == 0) {
         if (const int error = renameOver(m_temporary, m_target))
-            fail(error);
+            fail(renameError(error, m_temporary, folder));
     }
     if (m_error == 0) {
         m_temporary.clear(); // it is the target now

@@ -115,7 +115,9 @@ private:
     bool openTemporary(bool targetExists);
     bool nameUnnamed();
     bool keepEarlierFile();
+    int holdEarlier(const QString &name);
     void dropEarlier();
+    void releaseEarlier();
     void drop();
 
     QString m_path;
@@ -123,7 +125,8 @@ private:
     QString m_target;
     QString m_temporary; // the temporary file's name; "" while it has none
     int m_fd = -1;
-    QString m_earlier; // the kept earlier file's name; "" when none is kept
+    QString m_earlier;    // the kept earlier file's name; "" when none is kept
+    int m_earlierFd = -1; // the kept earlier file, open while it is held
     int m_error = 0;
     bool m_keepEarlier = false;
     bool m_replaced = false; // the target was replaced and restoreEarlier() can take it back

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -47,6 +48,32 @@ int lockNow(int fd)
     return rc == 0 ? 0 : errno;
 }
 
+// Every user who keeps books in the folder can open its lock for writing.
+constexpr mode_t kBooksLockMode = 0666;
+
+// The most a lock file of the version before holds: a process number and a
+// line's end.
+constexpr qint64 kOldLockSize = 32;
+
+// Whether the file open at fd is a lock file of the folder of books as the
+// version before left it: this user's own, of no other name, holding
+// nothing or only a process number. That version made it for its owner
+// alone to write (0644), so another user's copy on a network file system,
+// which cannot lock a file it only reads, would run beside this one.
+bool isOldBooksLock(int fd)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1
+        || st.st_size > kOldLockSize)
+        return false;
+    char bytes[kOldLockSize + 1];
+    const ssize_t n = ::pread(fd, bytes, sizeof bytes, 0);
+    if (n < 0 || n > kOldLockSize)
+        return false;
+    const QByteArray contents = QByteArray(bytes, n).trimmed();
+    return std::all_of(contents.cbegin(), contents.cend(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 } // namespace
 
 QString InstanceLock::defaultFolder()
@@ -72,8 +99,9 @@ InstanceLock::~InstanceLock() { release(); }
 
 void InstanceLock::setStepHook(StepHook hook) { stepHook() = std::move(hook); }
 
-// The file is only the thing the lock hangs on: it is never read, and its
-// contents, whoever left them, play no part. Nothing is written into it
+// The file is only the thing the lock hangs on: its contents, whoever left
+// them, never refuse a start (they are read only to know the version
+// before's lock file, to open it to every user). Nothing is written into it
 // either: a later run locks the file an earlier one made, and must not write
 // into a file it did not make, so a process id there would name a past run.
 InstanceLock::Result InstanceLock::acquire()
@@ -85,8 +113,16 @@ InstanceLock::Result InstanceLock::acquire()
     // that one is opened then. A name that keeps coming and going is no lock.
     for (int attempt = 0; attempt < 16; ++attempt) {
         int fd = ::open(path.constData(), O_RDWR | kOpenFlags);
-        if (fd < 0 && errno == EACCES)
+        const bool readOnly = fd < 0 && errno == EACCES;
+        if (readOnly)
             fd = ::open(path.constData(), O_RDONLY | kOpenFlags); // a local lock needs no write access
+        if (fd >= 0 && m_kind == Kind::Books && isOldBooksLock(fd) && ::fchmod(fd, kBooksLockMode) == 0 && readOnly) {
+            // Opened again for writing, as a lock on NFS needs.
+            if (const int writable = ::open(path.constData(), O_RDWR | kOpenFlags); writable >= 0) {
+                ::close(fd);
+                fd = writable;
+            }
+        }
         if (fd >= 0)
             return lockFound(fd);
         if (errno != ENOENT)
@@ -141,7 +177,7 @@ int InstanceLock::makeLocked(int *error)
     // exclusive lock needs a descriptor open for writing. A file system with
     // permissions of its own keeps them.
     if (m_kind == Kind::Books)
-        ::fchmod(fd, 0666);
+        ::fchmod(fd, kBooksLockMode);
     if (!(*error = hookError(Step::Lock, m_fileName)))
         *error = lockNow(fd);
     if (*error == 0 && putInPlace(made, error))

@@ -18,7 +18,10 @@
 // name, given its permissions and locked, and only then linked into place,
 // so that it is never seen unlocked or by fewer users than it is for. A file
 // found under the name is only locked: never written, emptied or given other
-// permissions, as it may be anything (another name of a user's file). While
+// permissions, as it may be anything (another name of a user's file); only
+// the lock of a folder of books that the version before made for its owner
+// alone (this user's, of no other name, holding nothing or only a process
+// number) is opened to every user, as the program makes it now. While
 // the lock is held its file is registered as held (data/heldfiles.h): no
 // writer of the program replaces it.
 class InstanceLock {

@@ -17,7 +17,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <gtest/gtest.h>
+#include <functional>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -104,7 +106,8 @@ TEST(SaveFileAtomic, SystemReasonsInEstonian)
           Case{EPERM, "puudub õigus"}, Case{EROFS, "ketas on ainult lugemiseks"}, Case{EIO, "kettaviga"},
           Case{ENOENT, "kausta pole olemas"}, Case{EISDIR, "see on kaust"}, Case{kNotRegularFile, "see ei ole tavaline fail"},
           Case{ELOOP, "nimeviited on ringis või nende ahel on liiga pikk"}, Case{EXDEV, "fail on teisel kettal"},
-          Case{ENXIO, "seadet pole"}, Case{ECHILD, "süsteemi viga 10"},
+          Case{ENXIO, "seadet pole"}, Case{kTemporaryGone, "ajutine fail kustutati kirjutamise ajal"},
+          Case{ECHILD, "süsteemi viga 10"},
           // Network and removable disks: the network, the computer that
           // serves the disk, the connection, the medium.
           Case{ENETDOWN, "võrguühendus puudub"}, Case{ENETUNREACH, "võrguühendus puudub"},
@@ -354,17 +357,57 @@ TEST(SaveFileAtomic, TemporaryFileIsHiddenAndOfNoKind)
     EXPECT_EQ(entries(dir), QStringList{QStringLiteral("makse.xml")});
 }
 
+namespace {
+
+// Runs work in a child process, as another user ("nobody") when asUser;
+// true when it ended returning true. The child writes through no test hook.
+bool inChild(bool asUser, const std::function<bool()> &work)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        FileReplacement::setStepHook({});
+        if (asUser && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(2);
+        ::_exit(work() ? 0 : 1);
+    }
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The name of what a write of path cut off by a crash leaves: a process
+// that ends in the middle of its write, without a chance to clean up.
+QString cutOffWrite(const QString &path)
+{
+    int names[2];
+    if (::pipe(names) != 0)
+        return {};
+    const bool ended = inChild(false, [&path, &names] {
+        // Never dropped: the process ends with it open.
+        auto *file = new FileReplacement(path, FileReplacement::Temporary::Named);
+        if (!file->open(QIODevice::WriteOnly) || file->write("osa") != 3)
+            return false;
+        const QByteArray name = QFileInfo(file->temporaryPath()).fileName().toUtf8();
+        return ::write(names[1], name.constData(), size_t(name.size())) == name.size();
+    });
+    ::close(names[1]);
+    char buffer[256];
+    const ssize_t n = ::read(names[0], buffer, sizeof buffer);
+    ::close(names[0]);
+    return ended && n > 0 ? QString::fromUtf8(buffer, n) : QString();
+}
+
+} // namespace
+
 // What writes cut off by a crash left in a folder goes at the next write
 // there, whatever their target; another file never does.
 TEST(SaveFileAtomic, NextWriteRemovesWhatCutOffWritesLeftInItsFolder)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("out.txt"));
-    // A write still open stands for one cut off: its file is what a crash leaves.
-    FileReplacement cutOff(path, FileReplacement::Temporary::Named);
-    ASSERT_TRUE(cutOff.open(QIODevice::WriteOnly));
-    ASSERT_EQ(cutOff.write("osa"), 3);
-    const QString left = QFileInfo(cutOff.temporaryPath()).fileName();
+    const QString left = cutOffWrite(path);
+    ASSERT_FALSE(left.isEmpty());
     const QStringList gone = {QStringLiteral(".muu.txt.lodrek-tmp-Ab12Cd"), // another target's
                               QStringLiteral(".Lodrek0001.db.lodrek-tmp-0a1B2c")};
     const QStringList others = {QStringLiteral(".out.txt.lodrek-tmp-Ab12C"),   // one character short
@@ -390,6 +433,105 @@ TEST(SaveFileAtomic, NextWriteRemovesWhatCutOffWritesLeftInItsFolder)
     EXPECT_EQ(entries(dir), expected);
     for (const QString &name : others)
         EXPECT_EQ(readAll(dir.filePath(name)), QByteArray("kasutaja oma")) << name.toStdString();
+}
+
+// A write clears only what writes cut off by a crash left: the temporary
+// files of writers still running (another copy of the program, another
+// user's, another writer of this copy) stay, whenever that write comes
+// while they write: the file written under a name, the unnamed one given
+// its name as it is put in place, the earlier file kept to be put back.
+TEST(SaveFileAtomic, WriteLeavesTheTemporaryFilesOfRunningWritersAlone)
+{
+    enum class Holder { NamedWhileWriting, UnnamedAsItIsPutInPlace, EarlierKept };
+    enum class Cleaner { WriterOfThisCopy, AnotherCopy, AnotherUsersCopy };
+    const mode_t umaskBefore = ::umask(022);
+    for (const Holder holder : {Holder::NamedWhileWriting, Holder::UnnamedAsItIsPutInPlace, Holder::EarlierKept}) {
+        for (const Cleaner cleaner : {Cleaner::WriterOfThisCopy, Cleaner::AnotherCopy, Cleaner::AnotherUsersCopy}) {
+            SCOPED_TRACE(testing::Message() << "holder " << int(holder) << ", cleaner " << int(cleaner));
+            if (cleaner == Cleaner::AnotherUsersCopy && ::geteuid() != 0)
+                continue; // another user can be taken only by root
+            QTemporaryDir dir;
+            ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0); // a folder of backups for all
+            const QString path = dir.filePath(QStringLiteral("varukoopia.zip"));
+            const QString other = dir.filePath(QStringLiteral("muu.txt"));
+            ASSERT_TRUE(saveFileAtomic(path, QByteArray("varasem")));
+            const QStringList before = entries(dir);
+            bool cleaned = false;
+            const auto clean = [&] {
+                const auto write = [&other] { return saveFileAtomic(other, QByteArray("muu")); };
+                cleaned = cleaner == Cleaner::WriterOfThisCopy ? write() : inChild(cleaner == Cleaner::AnotherUsersCopy, write);
+            };
+            CommitSteps watch;
+            FileReplacement file(path,
+                                 holder == Holder::NamedWhileWriting ? FileReplacement::Temporary::Named
+                                                                     : FileReplacement::Temporary::Unnamed);
+            if (holder == Holder::EarlierKept)
+                file.keepEarlier();
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write("uus"), 3);
+            if (holder == Holder::NamedWhileWriting)
+                clean();
+            if (holder == Holder::UnnamedAsItIsPutInPlace)
+                watch.onStep = [&](FileReplacement::Step step, const QString &target) {
+                    if (step == FileReplacement::Step::Rename && target == path && !cleaned)
+                        clean();
+                };
+            if (!file.commit()) {
+                ADD_FAILURE() << file.failure().toStdString();
+                continue;
+            }
+            EXPECT_EQ(readAll(path), QByteArray("uus"));
+            if (holder == Holder::EarlierKept) {
+                clean();
+                EXPECT_TRUE(file.restoreEarlier()) << file.failure().toStdString();
+                EXPECT_EQ(readAll(path), QByteArray("varasem"));
+            }
+            EXPECT_TRUE(cleaned);
+            EXPECT_EQ(readAll(other), QByteArray("muu"));
+            QStringList after = before + QStringList{QStringLiteral("muu.txt")};
+            after.sort();
+            EXPECT_EQ(entries(dir), after);
+        }
+    }
+    ::umask(umaskBefore);
+}
+
+// A writer whose temporary file was taken from it (removed by another
+// program) says so, not that its folder is gone; the target stays as it was.
+TEST(SaveFileAtomic, WriterWhoseTemporaryFileIsGoneSaysSo)
+{
+    for (const bool earlier : {false, true}) {
+        SCOPED_TRACE(earlier ? "the earlier file kept to be put back" : "the file written");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("makse.xml"));
+        ASSERT_TRUE(saveFileAtomic(path, QByteArray("varasem")));
+        FileReplacement file(path, FileReplacement::Temporary::Named);
+        if (earlier)
+            file.keepEarlier();
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write("uus"), 3);
+        const auto removeTemporary = [&dir] {
+            for (const QString &name : entries(dir)) {
+                if (name.startsWith(u'.')) {
+                    ASSERT_TRUE(QFile::remove(dir.filePath(name)));
+                }
+            }
+        };
+        if (!earlier) {
+            removeTemporary();
+            EXPECT_FALSE(file.commit());
+            EXPECT_EQ(readAll(path), QByteArray("varasem"));
+        } else {
+            ASSERT_TRUE(file.commit());
+            removeTemporary();
+            EXPECT_FALSE(file.restoreEarlier());
+            EXPECT_EQ(readAll(path), QByteArray("uus"));
+        }
+        EXPECT_EQ(file.failure(), fileWriteFailure(path, kTemporaryGone));
+        EXPECT_EQ(file.failure(),
+                  QStringLiteral("Faili %1 ei saanud kirjutada: ajutine fail kustutati kirjutamise ajal").arg(path));
+        EXPECT_EQ(entries(dir), QStringList{QStringLiteral("makse.xml")});
+    }
 }
 
 // Saved is on disk: the file synced, then renamed over the target, then the

@@ -367,3 +367,99 @@ TEST(InstanceLock, LockFileTakesOnlyANameNoFileHas)
         }
     }
 }
+
+namespace {
+
+// The lock of the folder of books taken by another user's copy ("nobody"),
+// started in a child process while this one runs: its result, or -1 when
+// the child did not end as it should, -2 when it could not become that user.
+int anotherUsersCopy(const QString &folder)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(100);
+        InstanceLock lock = InstanceLock::forBooks(folder);
+        ::_exit(int(lock.acquire()));
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status) == 100 ? -2 : WEXITSTATUS(status);
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes, mode_t mode)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush()
+        && ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+}
+
+} // namespace
+
+// The lock file the version before left in a folder of books (its owner's
+// alone to write, holding that copy's process number, or nothing) is opened
+// to every user when its owner's copy starts, so that another user's copy
+// opens it for writing and finds it held, as a lock on NFS needs; a file
+// that is anything else keeps its permissions, and another user who may
+// only read it still finds it held where a lock needs no writing.
+TEST(InstanceLock, VersionBeforesBooksLockIsOpenedToEveryUserAndNothingElseIs)
+{
+    enum class Owner { Self, Other };
+    struct Case {
+        const char *what;
+        QByteArray contents;
+        mode_t mode;
+        Owner owner;
+        bool secondName; // another hard link to it
+        bool books;      // the lock of the folder of books, not the user's own
+        mode_t after;
+    };
+    const Case cases[] = {
+        {"the version before's, a process number", "12345\n", 0644, Owner::Self, false, true, 0666},
+        {"the version before's, a process number without a line's end", "4194304", 0644, Owner::Self, false, true, 0666},
+        {"the version before's, empty", "", 0644, Owner::Self, false, true, 0666},
+        {"write-protected, a process number", "77\n", 0444, Owner::Self, false, true, 0666},
+        {"a process number and more", "12345\nlodrek\nmasin\n", 0644, Owner::Self, false, true, 0644},
+        {"something else", "kasutaja oma fail\n", 0644, Owner::Self, false, true, 0644},
+        {"a process number, another name of a file", "12345\n", 0644, Owner::Self, true, true, 0644},
+        {"a process number, another user's", "12345\n", 0644, Owner::Other, false, true, 0644},
+        {"a process number, the user's own lock", "12345\n", 0644, Owner::Self, false, false, 0644},
+    };
+    const bool root = ::geteuid() == 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.owner == Owner::Other && !root)
+            continue; // only root can give a file to another user
+        QTemporaryDir dir, elsewhere;
+        ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+        InstanceLock lock = c.books ? InstanceLock::forBooks(dir.path()) : InstanceLock(dir.path());
+        ASSERT_TRUE(writeFile(lock.fileName(), c.contents, c.mode));
+        const QByteArray local = QFile::encodeName(lock.fileName());
+        if (c.owner == Owner::Other) {
+            ASSERT_EQ(::chown(local.constData(), 65534, 65534), 0);
+        }
+        if (c.secondName) {
+            ASSERT_EQ(::link(local.constData(), QFile::encodeName(elsewhere.filePath(QStringLiteral("oma"))).constData()), 0);
+        }
+
+        ASSERT_EQ(lock.acquire(), InstanceLock::Result::Acquired);
+        EXPECT_EQ(modeOf(lock.fileName()), c.after);
+        QFile f(lock.fileName());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), c.contents); // never written
+        if (!root || !c.books || c.owner == Owner::Other)
+            continue;
+        // Another user's copy opens it for writing where it was opened to
+        // every user, else for reading (the fallback), and finds it held.
+        EXPECT_EQ(anotherUsersCopy(dir.path()), int(InstanceLock::Result::AlreadyRunning));
+        if (c.after == 0666)
+            EXPECT_EQ(anotherUsersFinding(local), FoundHeld);
+        else
+            EXPECT_EQ(anotherUsersFinding(local), NotWritable);
+        lock.release();
+        EXPECT_EQ(anotherUsersCopy(dir.path()), int(InstanceLock::Result::Acquired));
+    }
+}
