@@ -255,6 +255,32 @@ char32_t ConvertDate::Filter(char32_t c) const { return dateFilter(c); }
 
 QVariant ConvertDate::SortValue(const QVariant &value) const { return displayDateSortValue(*this, value); }
 
+// ---- numbers
+
+char32_t numberMinus(char32_t c)
+{
+    switch (c) {
+    case 0x2212: // minus sign
+    case 0x2012: // figure dash
+    case 0x2013: // en dash
+    case 0xFE63: // small hyphen-minus
+    case 0xFF0D: // fullwidth hyphen-minus
+        return '-';
+    default:
+        return c;
+    }
+}
+
+namespace {
+// The text with every minus of numberMinus as '-', for the readers.
+QString withAsciiMinus(QString s)
+{
+    for (QChar &ch : s)
+        ch = QChar(char16_t(numberMinus(ch.unicode())));
+    return s;
+}
+} // namespace
+
 // ---- ConvertInt64
 
 QVariant ConvertInt64::Format(const QVariant &value) const
@@ -268,7 +294,7 @@ QVariant ConvertInt64::Scan(const QVariant &text) const
 {
     if (IsNumber(text))
         return text.toLongLong();
-    const QString s = text.toString().trimmed();
+    const QString s = withAsciiMinus(text.toString().trimmed());
     if (s.isEmpty())
         return {};
     bool ok = false;
@@ -280,6 +306,7 @@ QVariant ConvertInt64::Scan(const QVariant &text) const
 
 char32_t ConvertInt64::Filter(char32_t c) const
 {
+    c = numberMinus(c);
     if (c < 32 || (c >= '0' && c <= '9') || c == '-' || c == '+')
         return c;
     return 0;
@@ -335,7 +362,7 @@ QVariant ConvertDouble::Scan(const QVariant &text) const
     if (IsNumber(text)) {
         d = text.toDouble();
     } else {
-        QString s = text.toString();
+        QString s = withAsciiMinus(text.toString());
         s.remove(u' ');
         s.remove(QChar(0xA0));
         if (s.isEmpty())
@@ -355,6 +382,7 @@ QVariant ConvertDouble::Scan(const QVariant &text) const
 
 char32_t ConvertDouble::Filter(char32_t c) const
 {
+    c = numberMinus(c);
     if (c < 32 || (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == ',' || c == 'e' || c == 'E')
         return c;
     return 0;

@@ -91,8 +91,16 @@ private:
     bool m_notNull = false;
 };
 
+// The minus of a figure as the number readers take it: the hyphen-minus, and
+// the minus sign and dashes that figures copied from bank statements, web
+// pages and word processors carry, give '-'; every other character itself.
+// Filters and readers of numbers share it, so a pasted "−12,50" stays
+// negative however it enters a field.
+char32_t numberMinus(char32_t c);
+
 // 64-bit integers: Scan gives qlonglong, "" Null, else error
-// "Vigane number"; Filter admits digits and a minus sign.
+// "Vigane number"; Filter admits digits and the signs (a minus of
+// numberMinus as '-').
 class ConvertInt64 : public Converter {
 public:
     QVariant Format(const QVariant &value) const override;
@@ -103,8 +111,9 @@ public:
 // Doubles: Scan accepts a decimal point or comma (blanks ignored) and gives a
 // double, "" Null, else error "Vigane number"; Format uses the pattern when
 // one is set ("%2@!nl", "%4@!nl": the amount texts of data/values.h),
-// otherwise the number's shortest text. Filter admits digits, sign,
-// point, comma and 'e'/'E'.
+// otherwise the number's shortest text. Filter admits digits, sign (a minus
+// of numberMinus as '-'), point, comma and 'e'/'E'; what it refuses the
+// reader ignores (blanks) or refuses too.
 //
 // Range: a value outside it, infinity or NaN scans to "Vigane number". The
 // range is -1e307 to 1e307; a converter with a pattern shows money or

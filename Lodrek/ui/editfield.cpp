@@ -2,9 +2,34 @@
 
 #include "ui/messages.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+
+namespace {
+EditField::PasteSource &pasteSource()
+{
+    static EditField::PasteSource source;
+    return source;
+}
+
+std::optional<QString> clipboardText(QClipboard::Mode mode)
+{
+    if (pasteSource())
+        return pasteSource()(mode);
+    const QClipboard *clipboard = QGuiApplication::clipboard();
+    if (mode == QClipboard::Selection && !clipboard->supportsSelection())
+        return std::nullopt;
+    return clipboard->text(mode);
+}
+} // namespace
 
 EditField::EditField(QWidget *parent) : QLineEdit(parent), m_convert(&StdConvert())
 {
@@ -54,11 +79,23 @@ void EditField::SetReadOnlyField(bool on)
 
 void EditField::SetNotEditable(bool on) { setReadOnly(on); }
 
+QString EditField::filtered(const QString &text) const { return isReadOnly() ? text : m_convert->FilterText(text); }
+
 void EditField::insertFiltered(const QString &text)
 {
-    const QString f = m_convert->FilterText(text);
+    const QString f = filtered(text);
     if (!f.isEmpty())
         insert(f); // emits textEdited like typing
+}
+
+void EditField::SetPasteSource(PasteSource source) { pasteSource() = std::move(source); }
+
+void EditField::PasteFiltered(QClipboard::Mode mode)
+{
+    if (isReadOnly())
+        return;
+    if (const std::optional<QString> text = clipboardText(mode))
+        insertFiltered(*text);
 }
 
 bool EditField::KeepsEnter(const QKeyEvent *e) const
@@ -74,28 +111,102 @@ void EditField::keyPressEvent(QKeyEvent *e)
         WhenEnter();
         return;
     }
-    if (!isReadOnly()) {
-        if (e->matches(QKeySequence::Paste)) {
-            insertFiltered(QApplication::clipboard()->text());
+    if (!isReadOnly() && e->matches(QKeySequence::Paste)) {
+        // Ctrl+Shift+Insert, a paste only where X11's keys hold, pastes the
+        // selection there, as the line edit's own paste does.
+        const bool selection =
+            e->key() == Qt::Key_Insert && (e->modifiers() & ~Qt::KeypadModifier) == (Qt::ControlModifier | Qt::ShiftModifier);
+        PasteFiltered(selection ? QClipboard::Selection : QClipboard::Clipboard);
+        e->accept();
+        return;
+    }
+    const QString t = e->text();
+    const QString f = filtered(t);
+    if (f == t) {
+        QLineEdit::keyPressEvent(e);
+        return;
+    }
+    // The line edit inserts a key's text when the key is no command of its
+    // own (whatever the modifiers, so AltGr's Ctrl+Alt too): it gets the key
+    // with its text filtered. A refused character stays with the field, as a
+    // typed one would, rather than reaching the window as a key of its own.
+    QKeyEvent key(e->type(), e->key(), e->modifiers(), e->nativeScanCode(), e->nativeVirtualKey(), e->nativeModifiers(), f,
+                  e->isAutoRepeat(), quint16(e->count()), e->device());
+    QLineEdit::keyPressEvent(&key);
+    e->setAccepted(key.isAccepted() || t.at(0).isPrint());
+}
+
+void EditField::inputMethodEvent(QInputMethodEvent *e)
+{
+    // A read-only field takes no input method (the line edit turns it off
+    // there), but would insert a commit sent all the same.
+    if (isReadOnly()) {
+        e->ignore();
+        return;
+    }
+    const QString commit = e->commitString();
+    const QString f = filtered(commit);
+    if (f == commit) {
+        QLineEdit::inputMethodEvent(e);
+        return;
+    }
+    QInputMethodEvent method(e->preeditString(), e->attributes());
+    method.setCommitString(f, e->replacementStart(), e->replacementLength());
+    QLineEdit::inputMethodEvent(&method);
+    e->setAccepted(method.isAccepted());
+}
+
+void EditField::dropEvent(QDropEvent *e)
+{
+    const QMimeData *mime = e->mimeData();
+    const QString t = mime ? mime->text() : QString();
+    const QString f = filtered(t);
+    if (f == t) {
+        QLineEdit::dropEvent(e);
+        return;
+    }
+    // A drop the filter refuses whole is refused (a text-less drop), so a
+    // moving source keeps its text.
+    QMimeData text;
+    if (!f.isEmpty())
+        text.setText(f);
+    QDropEvent drop(e->position(), e->possibleActions(), &text, e->buttons(), e->modifiers(), e->type());
+    drop.setDropAction(e->dropAction());
+    QLineEdit::dropEvent(&drop);
+    e->setDropAction(drop.dropAction());
+    e->setAccepted(drop.isAccepted());
+}
+
+void EditField::mouseReleaseEvent(QMouseEvent *e)
+{
+    // The middle button pastes the selection where the system has one.
+    if (e->button() == Qt::MiddleButton && !isReadOnly()) {
+        if (const std::optional<QString> text = clipboardText(QClipboard::Selection)) {
+            deselect();
+            insertFiltered(*text);
             e->accept();
             return;
         }
-        const QString t = e->text();
-        bool printable = !t.isEmpty();
-        for (QChar ch : t)
-            if (ch.unicode() < 32 || ch.unicode() == 127)
-                printable = false;
-        if (printable && !(e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
-            const QString f = m_convert->FilterText(t);
-            if (f != t) {
-                if (!f.isEmpty())
-                    insert(f);
-                e->accept();
-                return;
-            }
-        }
     }
-    QLineEdit::keyPressEvent(e);
+    QLineEdit::mouseReleaseEvent(e);
+}
+
+void EditField::contextMenuEvent(QContextMenuEvent *e)
+{
+    QMenu *menu = createStandardContextMenu();
+    if (!menu)
+        return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The menu's paste (its caption as the line edit makes it, in whatever
+    // language, before the shortcut) pastes through the filter.
+    const QString paste = QLineEdit::tr("&Paste");
+    for (QAction *action : menu->actions()) {
+        if (action->text().section(u'\t', 0, 0) != paste)
+            continue;
+        disconnect(action, nullptr, this, nullptr);
+        connect(action, &QAction::triggered, this, [this] { PasteFiltered(QClipboard::Clipboard); });
+    }
+    menu->popup(e->globalPos());
 }
 
 EditInt64::EditInt64(QWidget *parent) : EditField(parent) { SetConvert(m_conv); }

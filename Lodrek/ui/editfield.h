@@ -2,9 +2,11 @@
 
 #include "core/convert.h"
 
+#include <QClipboard>
 #include <QLineEdit>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 // A control that exchanges a value: every field and every grid editor.
 // GetData may return an error value (see convert.h).
@@ -21,7 +23,11 @@ public:
 // A one-line text field with a converter: SetData shows the converter's
 // Format of the value, GetData is the converter's Scan of the text (but a
 // number given to SetData and left untouched reads back unrounded), and each
-// typed or pasted character passes the converter's Filter. Holds a pointer to
+// character the user enters passes the converter's Filter, however it comes:
+// typed keys, Ctrl+V and Shift+Insert, the context menu's paste, the middle
+// button's paste of the selection, drag and drop, an input method's commit.
+// Each way in hands its text to the one filter before the line edit inserts
+// it, so a text reads the same however it was entered. Holds a pointer to
 // the converter (not owned; the standard one when none is set).
 //
 // Form settings: SetReadOnlyField() ("read-only": not editable and skipped by
@@ -58,12 +64,30 @@ public:
     // e is an Enter that the field keeps for WhenEnter.
     bool KeepsEnter(const QKeyEvent *e) const;
 
+    // Inserts the text of the clipboard, or of the selection, through the
+    // filter, as the user's paste does.
+    void PasteFiltered(QClipboard::Mode mode = QClipboard::Clipboard);
+
+    // Where pastes read their text: the system's clipboard, and its
+    // selection where it has one (none: nullopt). Headless tests, whose
+    // platform has no selection, put a source of their own; unset, the
+    // system's.
+    using PasteSource = std::function<std::optional<QString>(QClipboard::Mode)>;
+    static void SetPasteSource(PasteSource source);
+
 protected:
     void keyPressEvent(QKeyEvent *e) override;
+    void inputMethodEvent(QInputMethodEvent *e) override;
+    void dropEvent(QDropEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
     // Called after a user edit, before WhenAction; subclasses hook here.
     virtual void OnUserEdit() {}
 
 private:
+    // The one filter of every way in: the converter's Filter of each
+    // character (none while the field is read-only: it takes nothing).
+    QString filtered(const QString &text) const;
     void insertFiltered(const QString &text);
 
     const Converter *m_convert;

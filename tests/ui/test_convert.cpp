@@ -359,3 +359,66 @@ TEST(UpperAsciiFilterTest, EveryLatinLetterBelow384FoldsToALetter)
         }
     }
 }
+
+// A number or date filter never changes without a word what its reader makes
+// of a text: a character it refuses the reader ignores or refuses too, and
+// one it maps the reader takes as what it maps to (or the filtered text is
+// refused, which the field reports). So a text means one value however it
+// enters the field, typed or pasted.
+TEST(FilterAndReaderTest, NoFilteredCharacterChangesTheValueRead)
+{
+    const ConvertInt64 integer;
+    const ConvertDouble number;
+    const MoneyConvert money;
+    const ConvertDate date;
+    const xGDateConvert gridDate;
+    const struct {
+        const char *name;
+        const Converter &conv;
+        QStringList around; // the texts the character goes into, at '#'
+    } readers[] = {
+        {"integer", integer, {QStringLiteral("#5"), QStringLiteral("5#5"), QStringLiteral("5#")}},
+        {"number", number, {QStringLiteral("#5"), QStringLiteral("5#5"), QStringLiteral("5#")}},
+        {"money", money, {QStringLiteral("#5"), QStringLiteral("5#5"), QStringLiteral("5#")}},
+        {"date", date, {QStringLiteral("31#07.2015"), QStringLiteral("31.07.2015#")}},
+        {"grid date", gridDate, {QStringLiteral("31#07.2015"), QStringLiteral("31.07.2015#")}},
+    };
+    for (const auto &r : readers) {
+        int failures = 0;
+        for (char32_t c = 1; c < 0x10000 && failures < 5; ++c) {
+            if (QChar::isSurrogate(c))
+                continue;
+            const char32_t f = r.conv.Filter(c);
+            if (f == c)
+                continue;
+            for (const QString &around : r.around) {
+                QString raw = around;
+                raw.replace(u'#', QString::fromUcs4(&c, 1));
+                const QVariant read = r.conv.Scan(raw);
+                if (IsError(read))
+                    continue; // refused either way
+                const QVariant filtered = r.conv.Scan(r.conv.FilterText(raw));
+                if (!IsError(filtered) && !SameCellValue(read, filtered)) {
+                    ++failures;
+                    ADD_FAILURE() << r.name << ": U+" << std::hex << unsigned(c) << " in " << around.toStdString() << " reads "
+                                  << DisplayText(read).toStdString() << ", filtered " << DisplayText(filtered).toStdString();
+                }
+            }
+        }
+    }
+}
+
+TEST(FilterAndReaderTest, EveryMinusOfAFigureReadsAndFiltersAsMinus)
+{
+    const ConvertInt64 integer;
+    const MoneyConvert money;
+    for (const char16_t minus : {u'-', u'\u2212', u'\u2012', u'\u2013', u'\uFE63', u'\uFF0D'}) {
+        const QString m(QChar{minus});
+        EXPECT_EQ(integer.Filter(minus), U'-') << unsigned(minus);
+        EXPECT_EQ(money.Filter(minus), U'-') << unsigned(minus);
+        EXPECT_EQ(integer.Scan(m + QStringLiteral("42")), QVariant(qlonglong(-42))) << unsigned(minus);
+        EXPECT_EQ(money.Scan(m + QStringLiteral("12,50")), QVariant(-12.5)) << unsigned(minus);
+    }
+    // A hyphen between words is no minus.
+    EXPECT_EQ(money.Filter(U'\u2010'), char32_t(0));
+}
