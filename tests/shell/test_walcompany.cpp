@@ -6,8 +6,8 @@
 #include "shell/companyopen.h"
 #include "shell/companytasks.h"
 #include "shell/importdbdlg.h"
-#include "shell/orgselect.h"
 #include "shell/restoredlg.h"
+#include "copyway.h"
 #include "test_company_support.h"
 #include "ui/messages.h"
 
@@ -59,16 +59,7 @@ struct Task {
 std::vector<Task> tasks()
 {
     return {
-        {"Koopia", "\"Koopia\" of the open company",
-         [](ScriptedDialogs &dialogs) {
-             OrgSelectDlg dlg;
-             dlg.gridCtrl.SetCursor(0);
-             dlg.addCopyBtn.click();
-             dlg.nameEdit.selectAll();
-             QTest::keyClicks(&dlg.nameEdit, QStringLiteral("Koopia"));
-             dialogs.answer(ScriptedDialogs::Yes); // "Kas salvestada muutused?"
-             dlg.acceptBtn.click();
-         },
+        {"Koopia", "\"Koopia\" of the open company", copyFirstCompany,
          [] { return QStringList{QStringLiteral("Kas salvestada muutused?")}; },
          [] {
              EXPECT_EQ(nameIn(QStringLiteral("Lodrek0002.db")), QStringLiteral("Salvestatud"));
