@@ -7,6 +7,7 @@
 #include "companies/zipreader.h"
 #include "data/globals.h"
 #include "data/savefile.h"
+#include "data/sidefiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,6 +72,54 @@ QString refusalOfPlaces(const QStringList &names, const CompanyListRead &present
     return {};
 }
 
+// The entry whose side file entry is by its name (its journal, log or the
+// log's shared memory); "" when entry is none.
+QString sideFileOwner(const QString &entry)
+{
+    const qsizetype dash = entry.lastIndexOf(u'-');
+    const QString owner = dash > 0 ? entry.left(dash) : QString();
+    return !owner.isEmpty() && sideFilesOf(owner).contains(entry) ? owner : QString();
+}
+
+// The files of the archive the import puts in place, in the archive's
+// order: its entries but the side files of its company files. A journal or
+// log a crash left beside a company file the archive was made of is played
+// into that file here, in the staging folder, where nothing else lies
+// beside it: put in place first, it would be played into the file it
+// replaces. *refused names an entry whose change does not settle, or a
+// side file whose company file the archive does not hold (it would be
+// played into whatever file of that name there is) or of the company list,
+// which is no database; then the list is empty.
+QStringList settledFiles(const QStringList &entries, const QTemporaryDir &staging, QString *refused)
+{
+    QStringList files;
+    for (const QString &name : entries)
+        if (sideFileOwner(name).isEmpty())
+            files << name;
+    for (const QString &name : entries) {
+        const QString owner = sideFileOwner(name);
+        if (owner == kCompanyListFile) {
+            *refused = archivetext::unsafeEntry(name);
+            return {};
+        }
+        if (!owner.isEmpty() && !files.contains(owner)) {
+            *refused = QStringLiteral("Fail %1 varukoopias kuulub andmebaasi %2 juurde, mida varukoopias pole").arg(name, owner);
+            return {};
+        }
+    }
+    for (const QString &name : std::as_const(files)) {
+        if (name == kCompanyListFile)
+            continue; // no database: its name has no journal
+        QString unsettled;
+        if (!settleJournal(staging.filePath(name), &unsettled)) {
+            // The staging folder is the import's own: the entry is named.
+            *refused = unsettled.replace(staging.path() + u'/', QString());
+            return {};
+        }
+    }
+    return files;
+}
+
 } // namespace
 
 void removeImportLeftovers()
@@ -131,6 +180,10 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
     for (const CompanyEntry &e : incoming.entries)
         if (!e.file.isEmpty() && !isPlainFileName(e.file))
             return unchanged(io, companytext::unsafeName(e.file));
+    QString refused;
+    names = settledFiles(names, staging, &refused);
+    if (!refused.isEmpty())
+        return unchanged(io, refused);
 
     if (const QString refusal = refusalOfPlaces(names, present); !refusal.isEmpty())
         return unchanged(io, refusal);

@@ -10,8 +10,13 @@
 // The archive is checked before anything is destroyed: it must open, hold a
 // company list that reads, name nothing but plain file names, and every
 // entry must extract whole with a good CRC into a temporary folder beside the
-// company files; every file it replaces or removes, and each of their side
-// files, must be a regular file, and what their journals hold must settle.
+// company files, where a journal or log the archive holds beside one of its
+// company files settles into that file (whichever entry comes first; one
+// beside no company file of the archive refuses it); every file it replaces
+// or removes, and each of their side files, must be a regular file, and what
+// their journals hold must settle. The archive's side files stay in the
+// temporary folder: only its settled company files and its list are put in
+// place.
 // Only then is the open company closed, the archive's files
 // moved into place, the present databases the archive does not bring back
 // deleted and the company list replaced, the list last.

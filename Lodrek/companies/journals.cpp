@@ -1,5 +1,6 @@
 #include "companies/journals.h"
 
+#include "data/globals.h"
 #include "data/readfile.h"
 #include "data/sidefiles.h"
 #include "data/sql.h"
@@ -60,6 +61,9 @@ bool settleJournal(const QString &file, QString *failure)
     // Opening a missing file would make one.
     if (regularFileStatus(file) == ENOENT)
         return true;
+    // The program's own open company is no other program's write: what it
+    // committed goes into the file, and its log is left empty.
+    checkpointCompanyDb(file);
     const QStringList sides = changeFilesOf(file);
     if (std::none_of(sides.cbegin(), sides.cend(), [](const QString &side) { return QFileInfo::exists(side); }))
         return true;

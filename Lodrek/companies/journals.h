@@ -10,7 +10,9 @@
 // When file has a journal or log (a crash in the middle of a write), opens
 // file with SQLite and closes it, which rolls the pending change back or
 // checkpoints it, so the file alone holds the committed data. A file without
-// one is not opened, so it stays byte for byte. False, with *failure naming
+// one is not opened, so it stays byte for byte. The program's own open
+// company (companyDb) on file is no write under way: what it committed is
+// first written into file (checkpointCompanyDb). False, with *failure naming
 // file, when a change SQLite would still play into the file stays (the file
 // did not open), or when another connection's write under way holds the
 // read off past the busy time: then the file as it lies is not, or may any

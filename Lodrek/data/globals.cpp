@@ -6,7 +6,9 @@
 #include "data/sql.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <cerrno>
+#include <sys/stat.h>
 
 namespace {
 
@@ -20,6 +22,15 @@ void closeAtAppExit()
 {
     closeAtAppExitRegistered = false;
     closeCompanyDb();
+}
+
+// Both names are there and are one file, whatever names it.
+bool sameFile(const QString &a, const QString &b)
+{
+    struct stat sa;
+    struct stat sb;
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0
+        && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 } // namespace
@@ -112,6 +123,18 @@ void closeCompanyDb()
             db.close();
     }
     QSqlDatabase::removeDatabase(kCompanyConnection);
+}
+
+void checkpointCompanyDb(const QString &file)
+{
+    if (!QSqlDatabase::contains(kCompanyConnection))
+        return;
+    const QSqlDatabase db = QSqlDatabase::database(kCompanyConnection, false);
+    if (!db.isOpen() || !sameFile(db.databaseName(), file))
+        return;
+    // Without a log (a rollback journal) there is nothing to write.
+    sql::Query q(db);
+    q.exec(sql::Statement{QStringLiteral("pragma wal_checkpoint(truncate)"), {}});
 }
 
 QString &companyDbPath()

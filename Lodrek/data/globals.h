@@ -38,6 +38,11 @@ QSqlDatabase companyDb();
 // "".
 bool openCompanyDb(const QString &path, QString *failure = nullptr);
 void closeCompanyDb();
+// When companyDb is open on file (under any name), writes what it has
+// committed into file itself and empties its write-ahead log, so that file
+// alone holds the open company's books and its log holds no change. A
+// checkpoint that does not complete leaves the log as it was.
+void checkpointCompanyDb(const QString &file);
 
 QString &companyDbPath();      // file of the open company; empty while none is open
 QString &companyName();        // its name in the company list; empty while none is open

@@ -9,6 +9,7 @@
 #include "shell/orgselect.h"
 #include "shell/restoredlg.h"
 #include "support/specialfiles.h"
+#include "copyway.h"
 #include "test_company_support.h"
 #include "ui/messages.h"
 
@@ -165,16 +166,7 @@ std::vector<Way> ways()
                                 QStringLiteral("Andmebaase ei imporditud, senised andmebaasid jäid alles")};
          },
          true},
-        {"Koopia", "\"Koopia\" of the company", false,
-         [](ScriptedDialogs &dialogs) {
-             OrgSelectDlg dlg;
-             dlg.gridCtrl.SetCursor(0);
-             dlg.addCopyBtn.click();
-             dlg.nameEdit.selectAll();
-             QTest::keyClicks(&dlg.nameEdit, QStringLiteral("Koopia"));
-             dialogs.answer(ScriptedDialogs::Yes); // "Kas salvestada muutused?"
-             dlg.acceptBtn.click();
-         },
+        {"Koopia", "\"Koopia\" of the company", false, copyFirstCompany,
          [](const QString &read, const QString &) {
              return QStringList{QStringLiteral("Kas salvestada muutused?"),
                                 companytext::copyFailed(QStringLiteral("Lodrek0002.db")) + u'\n' + read};

@@ -1,0 +1,208 @@
+#include "companies/archiveshared.h"
+#include "companies/importdb.h"
+#include "companyfiles.h"
+#include "../../fuzz/archive_input.h"
+
+// An archive made of a folder of books after a crash holds a company file
+// with the journal or log the crash left beside it, in whatever order the
+// folder lists them. The import gives the company its committed books
+// either way, and a side file never reaches any file but its own.
+
+using namespace companytest;
+
+namespace {
+
+using fuzzinput::Told;
+
+const QString kCompany = QStringLiteral("Lodrek0001.db");
+const QString kUnchanged = QStringLiteral("Andmebaase ei imporditud, senised andmebaasid jäid alles");
+
+// What a company file opens to, row for row, with its integrity first.
+QStringList rowsOf(const QString &file)
+{
+    QStringList out{scalarOf(file, QStringLiteral("pragma integrity_check")).toString()};
+    const QString name = QStringLiteral("rows-") + QUuid::createUuid().toString();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("select ID, V from T order by ID")))
+                while (q.next())
+                    out << q.value(0).toString() + u' ' + q.value(1).toString();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return out;
+}
+
+// "" when both files open to the same books; else the first difference.
+std::string booksDiffer(const QString &file, const QStringList &expected)
+{
+    const QStringList rows = rowsOf(file);
+    for (qsizetype i = 0; i < std::max(rows.size(), expected.size()); ++i)
+        if (rows.value(i) != expected.value(i))
+            return QStringLiteral("line %1 of %2: \"%3\", expected \"%4\"")
+                .arg(i)
+                .arg(rows.size())
+                .arg(rows.value(i), expected.value(i))
+                .toStdString();
+    return {};
+}
+
+// A company file in write-ahead-log mode with rows rows in the file itself
+// and a committed change of every row in its log alone, copied with its log
+// and the log's shared memory into copy while the connection is open: what
+// a crash leaves. The original ends with the change in the file.
+void makeCrashedWalCopy(const QString &file, int rows, const QString &copy)
+{
+    const QString name = QStringLiteral("wal-") + QUuid::createUuid().toString();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("pragma journal_mode = wal")));
+        ASSERT_TRUE(q.next());
+        ASSERT_EQ(q.value(0).toString(), QStringLiteral("wal"));
+        ASSERT_TRUE(q.exec(QStringLiteral("pragma wal_autocheckpoint = 0")));
+        ASSERT_TRUE(q.exec(QStringLiteral("create table T (ID integer primary key, V text)")));
+        ASSERT_TRUE(q.exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+                                          "insert into T (V) select 'vana ' || i from n")
+                               .arg(rows)));
+        ASSERT_TRUE(q.exec(QStringLiteral("pragma wal_checkpoint(truncate)")));
+        ASSERT_TRUE(q.exec(QStringLiteral("update T set V = 'uus ' || ID || ' ' || hex(randomblob(40))")));
+        q.finish();
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            ASSERT_TRUE(QFile::copy(file + suffix, copy + suffix)) << suffix.toStdString();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    ASSERT_FALSE(QFileInfo::exists(file + QStringLiteral("-wal")));
+}
+
+class ImportOrder : public InFolder {
+protected:
+    void SetUp() override
+    {
+        InFolder::SetUp();
+        // The present company: other books in a file of the same name.
+        ASSERT_TRUE(execSql(kCompany, QStringLiteral("create table T (ID integer primary key, V text)")));
+        ASSERT_TRUE(execSql(kCompany,
+                            QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n "
+                                           "where i < 3000) insert into T (V) select 'praegune ' || i from n")));
+        ASSERT_TRUE(writeCompanyList({{QStringLiteral("0001"), QStringLiteral("Praegune"), kCompany}}));
+        ASSERT_TRUE(QDir(root()).mkdir(QStringLiteral("made")));
+    }
+
+    QString made(const QString &name) const { return QDir(root()).filePath(QStringLiteral("made/") + name); }
+    QString archive() const { return QDir(root()).filePath(QStringLiteral("a.zip")); }
+    static QByteArray list() { return companyListBytes({{QStringLiteral("0001"), QStringLiteral("Arhiivist"), kCompany}}); }
+};
+
+} // namespace
+
+// Both orders of the entries, for a rollback journal and for a log (with
+// and without its shared memory): the company opens to the books the
+// archive's company had committed, row for row, with nothing beside it.
+TEST_F(ImportOrder, CrashedCompanyGetsItsCommittedBooksWhicheverEntryComesFirst)
+{
+    struct Kind {
+        const char *what;
+        QStringList sides;
+        bool wal;
+    };
+    const Kind kinds[] = {
+        {"a hot journal", {QStringLiteral("-journal")}, false},
+        {"a log", {QStringLiteral("-wal")}, true},
+        {"a log and its shared memory", {QStringLiteral("-wal"), QStringLiteral("-shm")}, true},
+    };
+    int n = 0;
+    for (const Kind &kind : kinds) {
+        for (const bool sidesFirst : {true, false}) {
+            SCOPED_TRACE(std::string(kind.what) + (sidesFirst ? ", side files first" : ", company file first"));
+            const QString orig = made(QStringLiteral("orig%1.db").arg(++n));
+            const QString copy = made(QStringLiteral("copy%1.db").arg(n));
+            if (kind.wal)
+                makeCrashedWalCopy(orig, 3000, copy);
+            else
+                makeCrashedCopy(orig, 3000, copy);
+            const QStringList committed = rowsOf(orig);
+            ASSERT_EQ(committed.size(), 3001);
+            ASSERT_EQ(committed.first(), QStringLiteral("ok"));
+            // The copy without what lies beside it is other books.
+            ASSERT_TRUE(QFile::copy(copy, made(QStringLiteral("alone%1.db").arg(n))));
+            ASSERT_NE(booksDiffer(made(QStringLiteral("alone%1.db").arg(n)), committed), "");
+
+            QList<std::pair<QString, QByteArray>> entries;
+            for (const QString &suffix : kind.sides)
+                entries.append({kCompany + suffix, readBytes(copy + suffix)});
+            const std::pair<QString, QByteArray> company{kCompany, readBytes(copy)};
+            if (sidesFirst)
+                entries.append(company);
+            else
+                entries.prepend(company);
+            entries.prepend({kCompanyListFile, list()});
+            makeArchive(archive(), entries);
+            const QByteArray present = readBytes(kCompany);
+
+            Told told;
+            EXPECT_EQ(ImportFromArchive(archive(), told.io()), ImportResult::Imported) << told.texts().join(u'|').toStdString();
+            EXPECT_EQ(told.texts(), QStringList{QStringLiteral("Andmebaasid varukoopiast imporditud")});
+            EXPECT_EQ(QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(u' ').toStdString(),
+                      "Lodrek0001.db Lodrek_dblist.xml");
+            EXPECT_EQ(booksDiffer(kCompany, committed), "");
+            EXPECT_EQ(readBytes(kCompanyListFile), list());
+
+            // As it was for the next case.
+            ASSERT_TRUE(writeBytes(kCompany, present));
+            ASSERT_TRUE(writeCompanyList({{QStringLiteral("0001"), QStringLiteral("Praegune"), kCompany}}));
+        }
+    }
+}
+
+// A side file whose company file the archive does not hold would be played
+// into whatever file has that name in the folder: the archive is refused,
+// the entry named, and nothing is touched.
+TEST_F(ImportOrder, SideFileWithoutItsCompanyFileRefusesTheArchive)
+{
+    // Another company no list names, whose books a journal must not reach.
+    makeCrashedCopy(made(QStringLiteral("orig.db")), 3000, made(QStringLiteral("copy.db")));
+    ASSERT_TRUE(QFile::copy(made(QStringLiteral("orig.db")), QStringLiteral("Lodrek0002.db")));
+    const QByteArray journal = readBytes(made(QStringLiteral("copy.db-journal")));
+    const struct {
+        QString entry;
+        QString told;
+    } cases[] = {
+        {QStringLiteral("Lodrek0002.db-journal"),
+         QStringLiteral("Fail Lodrek0002.db-journal varukoopias kuulub andmebaasi Lodrek0002.db juurde, mida varukoopias pole")},
+        {QStringLiteral("Lodrek0002.db-wal"),
+         QStringLiteral("Fail Lodrek0002.db-wal varukoopias kuulub andmebaasi Lodrek0002.db juurde, mida varukoopias pole")},
+        {QStringLiteral("Lodrek0002.db-shm"),
+         QStringLiteral("Fail Lodrek0002.db-shm varukoopias kuulub andmebaasi Lodrek0002.db juurde, mida varukoopias pole")},
+        // A side file of a side file belongs to no company file.
+        {QStringLiteral("Lodrek0001.db-wal-journal"),
+         QStringLiteral(
+             "Fail Lodrek0001.db-wal-journal varukoopias kuulub andmebaasi Lodrek0001.db-wal juurde, mida varukoopias pole")},
+        // The company list is no database.
+        {kCompanyListFile + QStringLiteral("-journal"), archivetext::unsafeEntry(kCompanyListFile + QStringLiteral("-journal"))},
+    };
+    for (const auto &c : cases) {
+        for (const bool sideFirst : {true, false}) {
+            SCOPED_TRACE(c.entry.toStdString() + (sideFirst ? ", first" : ", last"));
+            QList<std::pair<QString, QByteArray>> entries{{kCompanyListFile, list()}, {kCompany, readBytes(kCompany)}};
+            if (sideFirst)
+                entries.prepend({c.entry, journal});
+            else
+                entries.append({c.entry, journal});
+            makeArchive(archive(), entries);
+            const auto before = snapshot(dir());
+            Told told;
+            EXPECT_EQ(ImportFromArchive(archive(), told.io()), ImportResult::Unchanged);
+            EXPECT_EQ(told.texts(), (QStringList{c.told, kUnchanged}));
+            EXPECT_EQ(snapshot(dir()), before);
+        }
+    }
+    EXPECT_EQ(booksDiffer(QStringLiteral("Lodrek0002.db"), rowsOf(made(QStringLiteral("orig.db")))), "");
+}
