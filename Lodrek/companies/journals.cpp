@@ -50,7 +50,19 @@ bool unreadable(const QString &file, int error, QString *failure)
     return false;
 }
 
+// SQLite's own busy time: a write under way in another program commits
+// within it as a rule.
+std::chrono::milliseconds &busyTime()
+{
+    static std::chrono::milliseconds time{5000};
+    return time;
+}
+
 } // namespace
+
+std::chrono::milliseconds settleBusyTime() { return busyTime(); }
+
+void setSettleBusyTime(std::chrono::milliseconds time) { busyTime() = time; }
 
 bool settleJournal(const QString &file, QString *failure)
 {
@@ -75,6 +87,7 @@ bool settleJournal(const QString &file, QString *failure)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(settleBusyTime().count()));
         if (db.open()) {
             // The first read plays a hot journal back; closing the last
             // connection checkpoints and removes a log. A read that another

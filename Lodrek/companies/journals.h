@@ -3,6 +3,7 @@
 #include "data/sidefiles.h"
 
 #include <QString>
+#include <chrono>
 
 // Settling and clearing SQLite's side files of a company database, on the
 // rule of which they are and what kind they may be (data/sidefiles.h).
@@ -20,6 +21,12 @@
 // file (a pipe) nothing is opened: false, naming it, also when file is not
 // there.
 bool settleJournal(const QString &file, QString *failure = nullptr);
+
+// How long a settle waits for another connection's write under way to end
+// (SQLite's busy time) before it says the file does not settle. One value
+// for every settle; a test that holds such a write shortens it.
+std::chrono::milliseconds settleBusyTime();
+void setSettleBusyTime(std::chrono::milliseconds time);
 
 // Makes way for another whole file to take file's place (a restore, an
 // import): a journal or log a crash left is first played back into file

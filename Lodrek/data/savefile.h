@@ -35,7 +35,10 @@ QString makeTemporaryFile(const QString &target, const std::function<int(const Q
 // Removes what writes cut off by a crash left in the folder a write of path
 // goes to (that of the file a link at path points to): the plain files named
 // as temporaryFileName names them, whatever their target; nothing else, no
-// folder and no link. Opening a FileReplacement does this for its folder.
+// folder and no link. A writer holds each temporary file of its own by a
+// lock while it is there, so one a running writer (of this copy, another
+// copy, another user's) holds is left, and so is one this copy cannot open
+// to look. Opening a FileReplacement does this for its folder.
 void removeWriteLeftovers(const QString &path);
 
 // Syncs the folder that holds path, so that the names made, replaced or

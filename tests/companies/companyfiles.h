@@ -6,6 +6,7 @@
 
 #include "data/globals.h"
 #include "companies/companylist.h"
+#include "companies/journals.h"
 #include "companies/zipreader.h"
 #include "companies/zipstream.h"
 
@@ -97,6 +98,20 @@ inline QVariant scalarOf(const QString &file, const QString &sql)
     return v;
 }
 
+// While it lives, a settle that meets another connection's write under way
+// says so at once: a test's write under way never ends by itself, so the
+// busy time would be waited out for nothing.
+class NoSettleWait {
+public:
+    NoSettleWait() : m_before(settleBusyTime()) { setSettleBusyTime(std::chrono::milliseconds(0)); }
+    ~NoSettleWait() { setSettleBusyTime(m_before); }
+    NoSettleWait(const NoSettleWait &) = delete;
+    NoSettleWait &operator=(const NoSettleWait &) = delete;
+
+private:
+    std::chrono::milliseconds m_before;
+};
+
 // Fills file with rows rows of books, then runs during while a change of
 // every row is under way on another connection, begun with begin ("begin",
 // "begin immediate", "begin exclusive"); the change is rolled back after.
@@ -121,7 +136,10 @@ inline void whileChangeUnderWay(const QString &file, int rows, const std::functi
         ASSERT_TRUE(q.exec(begin));
         ASSERT_TRUE(q.exec(QStringLiteral("update T set V = 'uus ' || ID || ' ' || hex(randomblob(40))")));
         ASSERT_TRUE(QFileInfo::exists(file + QStringLiteral("-journal")));
-        during();
+        {
+            const NoSettleWait noWait;
+            during();
+        }
         ASSERT_TRUE(q.exec(QStringLiteral("rollback")));
         db.close();
     }

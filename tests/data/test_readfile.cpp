@@ -77,3 +77,25 @@ TEST(ReadRegularFile, OnlyARegularFileOrALinkToOneOpens)
     }
     EXPECT_TRUE(specialfiles::isOfKind(specialfiles::Kind::Pipe, at("pipe.db")));
 }
+
+// The watch over a pipe ends a wait on it, whichever end the waiting code
+// opened, and tells the wait by what the code waits on, not by its time.
+TEST(PipeWatchdog, EndsAWaitOnThePipeAndSaysSo)
+{
+    for (const int mode : {O_RDONLY, O_WRONLY}) {
+        SCOPED_TRACE(mode == O_RDONLY ? "a reader" : "a writer");
+        QTemporaryDir dir;
+        const QString pipe = dir.filePath(QStringLiteral("pipe.db"));
+        ASSERT_TRUE(specialfiles::make(specialfiles::Kind::Pipe, pipe));
+        specialfiles::PipeWatchdog watch(pipe);
+        // Waits until the watch opens the other end.
+        const int fd = ::open(QFile::encodeName(pipe).constData(), mode | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        if (mode == O_RDONLY) {
+            char byte = 0;
+            EXPECT_EQ(::read(fd, &byte, 1), 0); // then the end of what comes
+        }
+        ::close(fd);
+        EXPECT_TRUE(watch.acted());
+    }
+}

@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -58,11 +59,41 @@ inline bool isOfKind(Kind kind, const QString &path)
     return kind == Kind::Pipe ? S_ISFIFO(st.st_mode) : S_ISSOCK(st.st_mode);
 }
 
-// While it lives, watches a named pipe: should the code under test still be
-// waiting on it after a few seconds (opened for writing with no reader, or
-// for reading with no writer), it opens the other end and drains it, so the
-// wait ends and the test fails on its assertions instead of hanging. A run
-// that waits on nothing never sees it act.
+// What a thread of this process waits on, as the system names the place it
+// sleeps in; "" where the system does not say (no /proc, or "0").
+inline QStringList threadWaits()
+{
+    QStringList waits;
+    const QStringList tasks = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &task : tasks) {
+        QFile f(QStringLiteral("/proc/self/task/%1/wchan").arg(task));
+        const QByteArray wait = f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
+        waits << (wait == "0" ? QString() : QString::fromLatin1(wait));
+    }
+    return waits;
+}
+
+// True when a descriptor of this process is open on the file st describes.
+inline bool openHere(const struct stat &st)
+{
+    const QStringList fds = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &fd : fds) {
+        struct stat open;
+        if (::stat(QFile::encodeName(QStringLiteral("/proc/self/fd/") + fd).constData(), &open) == 0 && open.st_dev == st.st_dev
+            && open.st_ino == st.st_ino)
+            return true;
+    }
+    return false;
+}
+
+// While it lives, watches a named pipe: should the code under test wait on
+// it (a thread of this process asleep opening a pipe that has no other end,
+// or reading or writing this one), it opens the other end and drains it, so
+// the wait ends and the test fails on its assertions instead of hanging. It
+// tells a wait on the pipe by what the thread waits on, not by how long the
+// run takes: a slow run that waits on nothing never sees it act. Where the
+// system does not say what a thread waits on, it acts only after far longer
+// than any run takes.
 class PipeWatchdog {
 public:
     explicit PipeWatchdog(const QString &fifo) : m_path(QFile::encodeName(fifo)), m_thread([this] { run(); }) {}
@@ -84,10 +115,35 @@ public:
     bool acted() const { return m_acted; }
 
 private:
+    // Whether a thread waits on the pipe; nullopt when no thread's wait is told.
+    std::optional<bool> waitingOnPipe() const
+    {
+        bool told = false;
+        for (const QString &wait : threadWaits()) {
+            told = told || !wait.isEmpty();
+            // Opening a pipe with no other end: no other pipe is opened here.
+            if (wait == QLatin1String("wait_for_partner"))
+                return true;
+            if (wait.startsWith(QLatin1String("pipe_"))) {
+                struct stat st;
+                if (::stat(m_path.constData(), &st) == 0 && openHere(st))
+                    return true;
+            }
+        }
+        return told ? std::optional<bool>(false) : std::nullopt;
+    }
+
     void run()
     {
+        using namespace std::chrono;
+        const auto untold = steady_clock::now() + minutes(3);
         std::unique_lock lock(m_mutex);
-        if (m_wake.wait_for(lock, std::chrono::seconds(5), [this] { return m_stop; }))
+        while (!m_wake.wait_for(lock, milliseconds(20), [this] { return m_stop; })) {
+            const std::optional<bool> waiting = waitingOnPipe();
+            if (waiting.value_or(steady_clock::now() > untold))
+                break;
+        }
+        if (m_stop)
             return;
         m_acted = true;
         // A reader for a waiting writer, held until the watch ends so that
