@@ -127,13 +127,14 @@ void EditField::keyPressEvent(QKeyEvent *e)
         return;
     }
     // The line edit inserts a key's text when the key is no command of its
-    // own (whatever the modifiers, so AltGr's Ctrl+Alt too): it gets the key
-    // with its text filtered. A refused character stays with the field, as a
-    // typed one would, rather than reaching the window as a key of its own.
+    // own (AltGr's Ctrl+Alt too): it gets the key with its text filtered. A
+    // refused character typed without Ctrl stays with the field, as a typed
+    // one would, rather than reaching the window as a key of its own.
     QKeyEvent key(e->type(), e->key(), e->modifiers(), e->nativeScanCode(), e->nativeVirtualKey(), e->nativeModifiers(), f,
                   e->isAutoRepeat(), quint16(e->count()), e->device());
     QLineEdit::keyPressEvent(&key);
-    e->setAccepted(key.isAccepted() || t.at(0).isPrint());
+    const bool typed = t.at(0).isPrint() && !(e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
+    e->setAccepted(key.isAccepted() || typed);
 }
 
 void EditField::inputMethodEvent(QInputMethodEvent *e)

@@ -42,8 +42,8 @@ Verdict BankDlg::Validate(const RowValues &row) { return rules::bankAccount(Db()
 
 void BankDlg::Print()
 {
-    if (!AcceptOpenRow())
-        return;
+    // The rows as the grid holds them, an open row as it stands: the print
+    // neither checks nor asks about the open row, which stays open.
     RunListReport(form::text("Pangakontod"),
                   listHeader(QStringLiteral("[1 {{3:1:1:1~;t5;b5 [* %s:: %s:: %s:: %s]}}]"),
                              {form::text("Kirjeldus"), form::text("Pangakonto"), form::text("Panga kood"), form::text("Konto")}),
