@@ -146,6 +146,18 @@ QList<QVariantList> rows(int count, int valueCount, int width)
 
 } // namespace
 
+// A code field of `list` in a window of its own, not yet shown.
+struct FieldWindow {
+    explicit FieldWindow(xPopUpTable &list)
+    {
+        field.SetList(list);
+        field.setGeometry(20, 20, 80, 24);
+        window.resize(120, 64);
+    }
+    QWidget window;
+    xCombo field{&window};
+};
+
 // A drop-down is as high as its rows, up to sixteen of them, the rest behind
 // a vertical scroll bar; a horizontal one only when a text is wider than
 // the room its column has, and then under the rows, hiding none.
@@ -169,11 +181,9 @@ TEST(DropDown, AsHighAsItsRowsWithScrollBarsOnlyForWhatIsHidden)
                 all.append(list.GetRow(r));
             return all;
         }();
-        QWidget window;
-        xCombo field(&window);
-        field.SetList(list);
-        field.setGeometry(20, 20, 80, 24);
-        window.resize(120, 64);
+        FieldWindow shown(list);
+        QWidget &window = shown.window;
+        xCombo &field = shown.field;
         window.move(screenArea().topLeft() + QPoint(20, 20));
         ASSERT_TRUE(showActive(window));
         for (const auto &f : fillings) {
@@ -207,11 +217,9 @@ TEST(DropDown, OpensWholeUnderAFieldAtTheEdgeOfTheScreen)
     for (const Kind &kind : everyKind()) {
         SCOPED_TRACE(kind.what);
         xPopUpTable &list = kind.list();
-        QWidget window;
-        xCombo field(&window);
-        field.SetList(list);
-        field.setGeometry(20, 20, 80, 24);
-        window.resize(120, 64);
+        FieldWindow shown(list);
+        QWidget &window = shown.window;
+        xCombo &field = shown.field;
         ASSERT_TRUE(showActive(window));
         ASSERT_NO_FATAL_FAILURE(expectDropsWholeAtEveryEdge(list, field));
     }
@@ -258,11 +266,9 @@ TEST(DropDown, OpensOnTheScreenOfItsFieldOfTwoSideBySide)
     for (const Kind &kind : everyKind()) {
         SCOPED_TRACE(kind.what);
         xPopUpTable &list = kind.list();
-        QWidget window;
-        xCombo field(&window);
-        field.SetList(list);
-        field.setGeometry(20, 20, 80, 24);
-        window.resize(120, 64);
+        FieldWindow shown(list);
+        QWidget &window = shown.window;
+        xCombo &field = shown.field;
         window.move(right.topLeft() + QPoint(40, 40));
         ASSERT_TRUE(showActive(window));
         ASSERT_NO_FATAL_FAILURE(expectDropsWholeAtEveryEdge(list, field, right));
