@@ -94,7 +94,7 @@ public:
 template <class Base>
 class WithImportDlgLayout : public Base {
 public:
-    static constexpr QSize kDesignSize{368, 116};
+    static constexpr QSize kDesignSize{412, 116};
 
     QLabel dv___0;
     QLabel dv___1;
@@ -107,13 +107,13 @@ public:
     {
         using namespace Anchor;
         form::Builder f(this, "ImportDlgLayout", kDesignSize);
-        f.add(dv___0, "dv___0", "Impordi kogu andmebaas varukoopiast", left(16, 344), top(12, 24));
-        f.add(dv___1, "dv___1", "Kui oled kindel selles valikus kirjuta allolevasse tekstivälja \"JAH\"", left(16, 344),
+        f.add(dv___0, "dv___0", "Impordi kogu andmebaas varukoopiast", left(16, 380), top(12, 24));
+        f.add(dv___1, "dv___1", "Kui oled kindel selles valikus kirjuta allolevasse tekstivälja \"JAH\"", left(16, 380),
               top(60, 20));
-        f.add(dv___2, "dv___2", "Andmebaasi importimine kustutab kõik senised andmebaasid!!!", left(16, 344), top(40, 20));
+        f.add(dv___2, "dv___2", "Andmebaasi importimine kustutab kõik senised andmebaasid!!!", left(16, 380), top(40, 20));
         f.add(confirmEdit, "confirmEdit", left(16, 64), top(84, 19));
-        f.add(importBtn, "importBtn", "&Impordi", leftRight(224, 76), top(84, 20));
-        f.add(cancelBtn, "cancelBtn", "&Katkesta", leftRight(292, 8), top(84, 20));
+        f.add(importBtn, "importBtn", "&Impordi", leftRight(268, 76), top(84, 20));
+        f.add(cancelBtn, "cancelBtn", "&Katkesta", leftRight(336, 8), top(84, 20));
         dv___0.setFont(titleFontZ());
         dv___1.setFont(formdetail::boldStdFont());
         formdetail::setRedInk(dv___1);

@@ -8,6 +8,7 @@
 #include "ui/messages.h"
 
 #include <QKeyEvent>
+#include <QPointer>
 #include <exception>
 
 namespace {
@@ -230,6 +231,9 @@ void MainPage::updatePageButtons()
 
 void MainPage::SelectCompany()
 {
+    // The buttons turned off during the selection pass the focus on (to
+    // "Vali ettevõte"), so the control that had it gets it back after.
+    const QPointer<QWidget> before = focusWidget();
     if (m_shown != &blank)
         ShowPanel(&blank);
     for (QPushButton *b : {&docsButton, &listsButton, &reportsButton, &actionsButton})
@@ -240,6 +244,10 @@ void MainPage::SelectCompany()
         RunCompanySelection(window());
     updatePageButtons();
     window()->setWindowTitle(companyTitle());
+    if (before && before->isEnabled() && before->isVisible() && isAncestorOf(before))
+        before->setFocus(Qt::OtherFocusReason);
+    else
+        focusFirstButton();
 }
 
 void MainPage::Help() { ShowHelpTopic(QString()); }
@@ -265,7 +273,19 @@ bool MainPage::Key(QKeyEvent *e)
 void MainPage::Activate()
 {
     if (!focusWidget() || !isAncestorOf(focusWidget()))
-        docsButton.setFocus();
+        focusFirstButton();
+}
+
+void MainPage::focusFirstButton()
+{
+    // The first of the page's buttons that takes the focus: "Vali ettevõte"
+    // while no company is open.
+    for (QPushButton *b : {&docsButton, &listsButton, &reportsButton, &actionsButton, &orgSelButton}) {
+        if (b->isEnabled()) {
+            b->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 void MainPage::runColumnButton(ColumnButton id)

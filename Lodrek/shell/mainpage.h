@@ -91,7 +91,8 @@ public:
     void ShowPanel(QWidget *c);
     QWidget *shownColumn() const { return m_shown; }
     // Company selection: blank column, page buttons off, the selection
-    // window, page buttons on again when a company is open, title.
+    // window, page buttons on again when a company is open, title, and the
+    // focus back where it was.
     void SelectCompany();
     void Help();
     // Closes the main window (its close ends the program's loop).
@@ -111,6 +112,8 @@ public:
     MainActions actions{this};
 
 private:
+    void focusFirstButton();
+
     QWidget *m_shown = nullptr;
     bool m_actionRunning = false;
 };

@@ -1,5 +1,7 @@
 #include "ui/anchorlayout.h"
 
+#include "ui/placement.h"
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QWidget>
@@ -83,6 +85,9 @@ void AnchorLayout::fitOwner()
     const QSize size = zoom(m_design);
     owner->setMinimumSize(size);
     owner->resize(size);
+    // A window of its own is as wide as its title too.
+    if (owner->windowType() == Qt::Dialog)
+        keepTitleWhole(*owner);
     activate();
 }
 

@@ -2,9 +2,13 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QEvent>
 #include <QDataStream>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QWidget>
 
 #include <algorithm>
@@ -84,6 +88,55 @@ const QScreen *screenHolding(const QRect &rect)
     return best ? best : QGuiApplication::primaryScreen();
 }
 
+// The placement fitted to the screen that holds most of it with its frame.
+QRect fitted(const QRect &placement, const QMargins &frame)
+{
+    const QScreen *screen = screenHolding(placement.marginsAdded(frame));
+    return screen ? fitPlacement(placement, frame, screen->availableGeometry()) : placement;
+}
+
+constexpr char kFrameRefitName[] = "lodrek-frame-refit";
+
+// Fits a window restored before it had a frame once more, from its kept
+// placement, when the window system first tells the frame: at its showing,
+// or when it moves the window into the frame it made. A window moved,
+// resized or maximised meanwhile is left as it is.
+class FrameRefit : public QObject {
+public:
+    FrameRefit(QWidget &window, const QRect &kept) : QObject(&window), m_window(window), m_kept(kept), m_placed(window.geometry())
+    {
+        setObjectName(QString::fromLatin1(kFrameRefitName));
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        const QEvent::Type type = e->type();
+        if (watched == &m_window && m_window.isVisible()
+            && (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize))
+            refit();
+        return false;
+    }
+
+private:
+    void refit()
+    {
+        const QMargins frame = knownFrame(m_window);
+        if (frame.isNull())
+            return;
+        const Qt::WindowStates notNormal = Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized;
+        m_window.removeEventFilter(this);
+        if (m_window.geometry() == m_placed && !(m_window.windowState() & notNormal))
+            m_window.setGeometry(fitted(m_kept, frame));
+        deleteLater();
+    }
+
+    QWidget &m_window;
+    QRect m_kept;
+    QRect m_placed;
+};
+
 bool sound(const QRect &r) { return placementInReach(r.left(), r.top(), r.right(), r.bottom()); }
 
 // What QWidget::saveGeometry writes (its versions 1 to 3, as Qt reads them):
@@ -141,9 +194,21 @@ bool placementInReach(qint64 left, qint64 top, qint64 right, qint64 bottom)
 
 void restorePlacement(QWidget &window, const QRect &placement)
 {
-    const QMargins frame = frameOf(window);
-    const QScreen *screen = screenHolding(placement.marginsAdded(frame));
-    window.setGeometry(screen ? fitPlacement(placement, frame, screen->availableGeometry()) : placement);
+    delete window.findChild<QObject *>(QString::fromLatin1(kFrameRefitName), Qt::FindDirectChildrenOnly);
+    if (const QMargins own = knownFrame(window); !own.isNull()) {
+        window.setGeometry(fitted(placement, own));
+        return;
+    }
+    // Until the window is on the screen its frame is a guess, and the window
+    // system's own frame may be narrower than the guess: a placement that
+    // fits the screen stays as kept, one that does not is fitted with the
+    // guess; both are fitted again with the frame the window gets.
+    const QScreen *bare = screenHolding(placement);
+    if (bare && bare->availableGeometry().contains(placement))
+        window.setGeometry(placement);
+    else
+        window.setGeometry(fitted(placement, frameOf(window)));
+    new FrameRefit(window, placement);
 }
 
 bool restorePlacement(QWidget &window, const QByteArray &savedGeometry)
@@ -196,4 +261,59 @@ QRect dropPlacement(const QWidget &field, const QSize &drop)
     const QRect at(field.mapToGlobal(QPoint(0, 0)), field.size());
     const QScreen *screen = screenHolding(at);
     return screen ? dropPlacement(at, drop, screen->availableGeometry()) : QRect(at.bottomLeft() + QPoint(0, 1), drop);
+}
+
+int titleBarWidth(const QWidget &window)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    font.setBold(true);
+    const int title = QFontMetrics(font).horizontalAdvance(window.windowTitle());
+    QStyleOptionTitleBar bar;
+    bar.initFrom(&window);
+    bar.titleBarFlags =
+        Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+    bar.subControls = QStyle::SC_All;
+    const QStyle *style = window.style();
+    bar.rect = QRect(0, 0, 1000, style->pixelMetric(QStyle::PM_TitleBarHeight, &bar, &window));
+    const QRect label = style->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarLabel, &window);
+    return bar.rect.width() - label.width() + title;
+}
+
+namespace {
+
+constexpr char kWholeTitleName[] = "lodrek-whole-title";
+
+void widenForTitle(QWidget &window)
+{
+    if (const int needed = titleBarWidth(window); window.minimumWidth() < needed)
+        window.setMinimumWidth(needed);
+}
+
+class WholeTitle : public QObject {
+public:
+    explicit WholeTitle(QWidget &window) : QObject(&window), m_window(window)
+    {
+        setObjectName(QString::fromLatin1(kWholeTitleName));
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (watched == &m_window && e->type() == QEvent::WindowTitleChange)
+            widenForTitle(m_window);
+        return false;
+    }
+
+private:
+    QWidget &m_window;
+};
+
+} // namespace
+
+void keepTitleWhole(QWidget &window)
+{
+    if (!window.findChild<QObject *>(QString::fromLatin1(kWholeTitleName), Qt::FindDirectChildrenOnly))
+        new WholeTitle(window);
+    widenForTitle(window);
 }

@@ -45,3 +45,12 @@ QRect dropPlacement(const QRect &field, const QSize &drop, const QRect &availabl
 // The same under `field` (a widget on the screen) in the available area of
 // the screen it is on.
 QRect dropPlacement(const QWidget &field, const QSize &drop);
+
+// The width a window's title bar needs to show its whole title: the title
+// in a bold title font, with the icon and the buttons of the style's title
+// bar (the window system draws its own, these are the likeliest).
+int titleBarWidth(const QWidget &window);
+
+// Keeps `window` at least as wide as its title bar needs (titleBarWidth),
+// now and whenever its title changes.
+void keepTitleWhole(QWidget &window);

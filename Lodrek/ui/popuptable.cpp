@@ -28,10 +28,35 @@ public:
         verticalHeader()->hide();
         verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
-        horizontalHeader()->setStretchLastSection(true);
         setShowGrid(false);
+        // A column wider than the drop scrolls into sight by pixels, as a
+        // list of one column could not by columns.
+        setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
         setTabKeyNavigation(false);
         connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex &i) { m_table->Pick(i.row()); });
+    }
+
+    // The shown columns' widths with the last one as wide as its texts:
+    // what must be seen of them.
+    int columnsWidth() const
+    {
+        const int last = model()->columnCount() - 1;
+        int sum = 0;
+        for (int s = 0; s < last; ++s)
+            sum += columnWidth(s);
+        return last < 0 ? 0 : sum + lastColumnTexts();
+    }
+
+    // The last column takes the rest of `viewportWidth`, at least its texts.
+    void fillLastColumn(int viewportWidth)
+    {
+        const int last = model()->columnCount() - 1;
+        if (last < 0)
+            return;
+        int others = 0;
+        for (int s = 0; s < last; ++s)
+            others += columnWidth(s);
+        setColumnWidth(last, std::max(viewportWidth - others, lastColumnTexts()));
     }
 
 protected:
@@ -52,6 +77,12 @@ protected:
     }
 
 private:
+    int lastColumnTexts() const
+    {
+        const int last = model()->columnCount() - 1;
+        return last < 0 ? 0 : sizeHintForColumn(last);
+    }
+
     xPopUpTable *m_table;
 };
 
@@ -216,24 +247,29 @@ void xPopUpTable::PopUp(QWidget *owner, int width)
         if (vi >= 0 && m_columns[vi].width > 0)
             view->setColumnWidth(s, m_columns[vi].width);
     }
-    // Drop-downs show rows only: every owner hides the caption row, and the
-    // vertical scroll bar appears only when the rows do not fit.
+    // Drop-downs show rows only: every owner hides the caption row.
     view->horizontalHeader()->hide();
-    view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     const int w = width > 0 ? width : std::max(dropWidth, owner->width());
-    const int rowH = view->verticalHeader()->defaultSectionSize();
-    // Every table drops as high as a long one (the accounts): a short list
-    // shown a few rows high, its last rows behind a scroll bar, looked
-    // broken although there was room.
-    int h = kDropRows * rowH + 2 * view->frameWidth();
-    // Columns wider than the drop get a horizontal scroll bar: its height
-    // comes on top, so that it hides no row.
-    int columnsWidth = 0;
-    for (int s = 0; s < columnCount(); ++s)
-        columnsWidth += view->columnWidth(s);
-    if (columnsWidth > w - 2 * view->frameWidth())
-        h += view->horizontalScrollBar()->sizeHint().height();
-    view->setGeometry(dropPlacement(*owner, QSize(w, h)));
+    // As high as its rows up to the limit, the vertical scroll bar for the
+    // rows beyond it; a horizontal one, its height on top so that it hides
+    // no row, only when the columns with the last one's texts whole are
+    // wider than the drop.
+    const int rows = std::clamp(rowCount(), 1, kDropRows);
+    const int rowsHeight = rows * view->verticalHeader()->defaultSectionSize() + 2 * view->frameWidth();
+    const int vBar = view->verticalScrollBar()->sizeHint().width();
+    const int hBar = view->horizontalScrollBar()->sizeHint().height();
+    const auto tooWide = [&](bool rowsScroll) {
+        return view->columnsWidth() > w - 2 * view->frameWidth() - (rowsScroll ? vBar : 0);
+    };
+    const int height = rowsHeight + (tooWide(rowCount() > rows) ? hBar : 0);
+    const QRect placed = dropPlacement(*owner, QSize(w, height));
+    view->setGeometry(placed);
+    // The placement may have cut it: then the rows scroll too.
+    const bool rowsScroll = rowCount() > rows || placed.height() < height;
+    const bool columnsScroll = tooWide(rowsScroll);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    view->setHorizontalScrollBarPolicy(columnsScroll ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    view->fillLastColumn(w - 2 * view->frameWidth() - (rowsScroll ? vBar : 0));
     if (m_cursor >= 0) {
         view->setCurrentIndex(index(m_cursor, 0));
         view->scrollTo(index(m_cursor, 0), QAbstractItemView::PositionAtCenter);

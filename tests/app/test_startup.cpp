@@ -378,3 +378,37 @@ TEST(Startup, AWritePastAFileSizeLimitIsNamedAndTheProgramGoesOn)
         },
         ::testing::ExitedWithCode(0), "");
 }
+
+// The company chosen in the selection the program opens at start, the focus
+// is on the page's first button, not on "Vali ettevõte", which Space would
+// open again.
+TEST(Startup, TheFirstSelectionLeavesTheFocusOnThePagesFirstButton)
+{
+    QTemporaryDir lockDir, workDir;
+    const QString old = QDir::currentPath();
+    QDir::setCurrent(workDir.path());
+    const QString company = QStringLiteral("Lodrek0001.db");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(LODREK_TEMPLATE_DIR "/tyhi.db"), company));
+    ASSERT_TRUE(writeCompanyList({{QStringLiteral("0001"), QStringLiteral("Alfa"), company}}));
+    std::string focused = "nothing";
+    EXPECT_TRUE(runThroughSelection(
+        lockDir.path(),
+        [](QDialog *dlg) {
+            // As a window system that made the main window active as it came
+            // up: the first control that takes the focus there has it.
+            if (Lodrek *w = mainWindow()) {
+                QApplication::setActiveWindow(w);
+                QApplication::setActiveWindow(dlg);
+            }
+            auto *select = qobject_cast<OrgSelectDlg *>(dlg);
+            ASSERT_NE(select, nullptr);
+            select->gridCtrl.SetCursor(0);
+            select->selectBtn.click();
+        },
+        [&](Lodrek *w) {
+            if (QWidget *f = w->focusWidget())
+                focused = f->objectName().toStdString();
+        }));
+    EXPECT_EQ(focused, "docsButton");
+    QDir::setCurrent(old);
+}

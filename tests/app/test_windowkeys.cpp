@@ -52,6 +52,7 @@
 #include "stock/dialogs/iteminitlistdlg.h"
 #include "ui/help.h"
 #include "ui/panel.h"
+#include "ui/placement.h"
 #include "ui/reportdlg.h"
 #include "ui/uitest.h"
 #include "windowarea.h"
@@ -468,4 +469,54 @@ TEST_F(WindowKeysTest, AltAPressesArvutaInEveryListThatHasIt)
         EXPECT_TRUE(QTest::qWaitFor([&runs] { return runs == 1; }));
         window.reset();
     }
+}
+
+namespace {
+
+// What of a shown label's text does not show: "" when all of it does. Its
+// text wants the label's own size hint (a wrapped one its height for its
+// width) and must lie within its parent.
+QString cutText(const QLabel &label)
+{
+    if (label.text().isEmpty())
+        return {};
+    const QSize wanted = label.sizeHint();
+    if (label.wordWrap()) {
+        if (label.heightForWidth(label.width()) > label.height())
+            return QStringLiteral("%1 high of %2").arg(label.heightForWidth(label.width())).arg(label.height());
+    } else if (wanted.width() > label.width()) {
+        return QStringLiteral("%1 wide of %2").arg(wanted.width()).arg(label.width());
+    }
+    const int textRight = label.alignment() & (Qt::AlignRight | Qt::AlignHCenter)
+        ? label.geometry().right()
+        : label.x() + std::min(wanted.width(), label.width()) - 1;
+    if (label.parentWidget() && textRight > label.parentWidget()->rect().right())
+        return QStringLiteral("ends at %1 of %2").arg(textRight + 1).arg(label.parentWidget()->width());
+    return {};
+}
+
+} // namespace
+
+// Every window at its default size shows its texts whole, and a window of
+// its own is wide enough for its title.
+TEST_F(WindowKeysTest, EveryWindowShowsItsTextsAndTitleWhole)
+{
+    QStringList cut;
+    int labels = 0;
+    walkWindows([&](const char *name, QWidget &window) {
+        for (const QLabel *label : window.findChildren<QLabel *>()) {
+            if (!label->isVisible())
+                continue;
+            ++labels;
+            if (const QString what = cutText(*label); !what.isEmpty())
+                cut << QStringLiteral("%1: \"%2\" %3").arg(QString::fromUtf8(name), label->text(), what);
+        }
+        if (window.windowType() == Qt::Dialog && window.width() < titleBarWidth(window))
+            cut << QStringLiteral("%1: title \"%2\" needs %3, the window is %4 wide")
+                       .arg(QString::fromUtf8(name), window.windowTitle())
+                       .arg(titleBarWidth(window))
+                       .arg(window.width());
+    });
+    EXPECT_GT(labels, 0);
+    EXPECT_EQ(cut, QStringList());
 }

@@ -148,14 +148,14 @@ TEST_F(MainFormsTest, RestoreChoiceAndImportConfirmation)
                   {"otherBtn", "&Muu", {132, 4, 64, 20}}});
 
     WithImportDlgLayout<QDialog> d;
-    d.resize(368, 116);
+    d.resize(412, 116);
     d.layout()->setGeometry(d.rect());
-    EXPECT_EQ(d.minimumSize(), QSize(368, 116));
-    EXPECT_EQ(d.dv___2.geometry(), QRect(16, 40, 344, 20));
-    EXPECT_EQ(d.dv___1.geometry(), QRect(16, 60, 344, 20));
+    EXPECT_EQ(d.minimumSize(), QSize(412, 116));
+    EXPECT_EQ(d.dv___2.geometry(), QRect(16, 40, 380, 20));
+    EXPECT_EQ(d.dv___1.geometry(), QRect(16, 60, 380, 20));
     EXPECT_EQ(d.confirmEdit.geometry(), QRect(16, 84, 64, 19));
-    EXPECT_EQ(d.importBtn.geometry(), QRect(224, 84, 68, 20));
-    EXPECT_EQ(d.cancelBtn.geometry(), QRect(292, 84, 68, 20));
+    EXPECT_EQ(d.importBtn.geometry(), QRect(268, 84, 68, 20));
+    EXPECT_EQ(d.cancelBtn.geometry(), QRect(336, 84, 68, 20));
     EXPECT_TRUE(d.dv___0.font().bold());
     EXPECT_EQ(d.dv___1.palette().color(QPalette::Disabled, QPalette::WindowText), QColor(255, 0, 0));
     // Added in the order 0, 1, 2 although they stand 0, 2, 1 on screen.

@@ -5,12 +5,16 @@
 #include "ui/help.h"
 #include "ui/messages.h"
 #include "ui/panel.h"
+#include "ui/uitest.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -381,4 +385,82 @@ TEST_F(MainPageTest, WindowIgnoresItsCloseBoxWhileAPanelRuns)
     EXPECT_TRUE(w.isVisible());
     w.close();
     EXPECT_FALSE(w.isVisible());
+}
+
+// After the company selection, whichever way it was opened and whatever it
+// ended in, the focus is where it was before it: on the page button that had
+// it, on the first page button when the control that had it went away with
+// its column (or was not there), on "Vali ettevõte" only when that had it.
+TEST_F(MainPageTest, FocusComesBackWhereItWasAfterTheCompanySelection)
+{
+    TempCompany other;
+    setColumnHandler(ColumnButton::InvoiceReceivable, [](ColumnRun &) {});
+    Lodrek &w = *window;
+    MainPage page;
+    w.host()->SetMainPage(&page);
+    ASSERT_TRUE(showActive(w));
+    // Alt and the letter of "Val&i ettevõte", to the control that has the focus.
+    const auto press = [](QWidget *focused) { QTest::keyClick(focused, Qt::Key_I, Qt::AltModifier); };
+    const struct {
+        const char *what;
+        std::function<QWidget *()> focus; // puts the focus somewhere, returns where
+        std::function<void(QWidget *)> select;
+        std::function<QWidget *()> expected;
+    } cases[] = {
+        {"\"Dokumendid\", Alt+I", [&] { return &page.docsButton; }, press, [&] { return &page.docsButton; }},
+        {"\"Nimekirjad\", Alt+I", [&] { return &page.listsButton; }, press, [&] { return &page.listsButton; }},
+        {"\"Aruanded\", Alt+I", [&] { return &page.reportsButton; }, press, [&] { return &page.reportsButton; }},
+        {"\"Toimingud\", Alt+I", [&] { return &page.actionsButton; }, press, [&] { return &page.actionsButton; }},
+        {"\"Abi F1\", Alt+I", [&] { return &page.helpButton; }, press, [&] { return &page.helpButton; }},
+        {"\"Välju\", Alt+I", [&] { return &page.closeButton; }, press, [&] { return &page.closeButton; }},
+        {"a button of the documents column, Alt+I",
+         [&] {
+             page.docsButton.click();
+             return static_cast<QWidget *>(&page.docs.invoiceReceivableBtn);
+         },
+         press, [&] { return &page.docsButton; }},
+        {"\"Vali ettevõte\", Space", [&] { return &page.orgSelButton; },
+         [](QWidget *focused) { QTest::keyClick(focused, Qt::Key_Space); }, [&] { return &page.orgSelButton; }},
+        {"\"Aruanded\", a click on \"Vali ettevõte\"", [&] { return &page.reportsButton; },
+         [&](QWidget *) { QTest::mouseClick(&page.orgSelButton, Qt::LeftButton); }, [&] { return &page.orgSelButton; }},
+    };
+    const struct {
+        const char *what;
+        CompanySelector selector;
+    } endings[] = {
+        {"cancelled",
+         [](QWidget *parent) {
+             QDialog selection(parent);
+             QTimer::singleShot(0, &selection, &QDialog::reject);
+             selection.exec();
+         }},
+        {"another company opened",
+         [&](QWidget *parent) {
+             QDialog selection(parent);
+             QTimer::singleShot(0, &selection, &QDialog::accept);
+             selection.exec();
+             OpenCompany(other.path(), QStringLiteral("Teine"));
+         }},
+    };
+    for (const auto &ending : endings) {
+        SCOPED_TRACE(ending.what);
+        int selections = 0;
+        setCompanySelector([&](QWidget *parent) {
+            ++selections;
+            ending.selector(parent);
+        });
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.what);
+            ASSERT_TRUE(showActive(w));
+            QWidget *focused = c.focus();
+            focused->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == focused; }, 60000));
+            const int before = selections;
+            c.select(focused);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return selections == before + 1; }, 60000));
+            // The control the window gives the focus to as it is active again.
+            QWidget *now = w.focusWidget();
+            EXPECT_EQ(now, c.expected()) << (now ? now->objectName().toStdString() : std::string("nothing"));
+        }
+    }
 }

@@ -66,14 +66,12 @@ inline std::vector<Way> everyWay()
 
 // Moves the shown window so that the field's top left corner is at the
 // edge's place; false when it does not get there.
-inline bool moveFieldTo(const Edge &edge, QWidget &field)
+// Moves the shown window so that the field's top left corner is at `at`;
+// false when it does not get there.
+inline bool moveFieldTo(const QPoint &at, QWidget &field)
 {
     QWidget &window = *field.window();
     const QPoint now = field.mapToGlobal(QPoint(0, 0));
-    const QRect s = screenArea();
-    const QPoint nearest(now.x() - window.frameGeometry().left() + s.left(), now.y() - window.frameGeometry().top() + s.top());
-    const QPoint wanted = edge.at(s, field.size());
-    const QPoint at(std::max(wanted.x(), nearest.x()), std::max(wanted.y(), nearest.y()));
     // The window's own rectangle, not its frame's, which the window system
     // tells only later.
     window.setGeometry(window.geometry().translated(at - now));
@@ -84,9 +82,20 @@ inline bool moveFieldTo(const Edge &edge, QWidget &field)
     return false;
 }
 
-inline void expectDropsWhole(xPopUpTable &list, xCombo &field, const Way &way)
+// The same at the edge's place on the screen of free area `s`.
+inline bool moveFieldTo(const Edge &edge, QWidget &field, const QRect &s = screenArea())
 {
-    const QRect area = screenArea();
+    const QWidget &window = *field.window();
+    const QPoint now = field.mapToGlobal(QPoint(0, 0));
+    const QPoint nearest(now.x() - window.frameGeometry().left() + s.left(), now.y() - window.frameGeometry().top() + s.top());
+    const QPoint wanted = edge.at(s, field.size());
+    return moveFieldTo(QPoint(std::max(wanted.x(), nearest.x()), std::max(wanted.y(), nearest.y())), field);
+}
+
+// The list dropped `way` lies whole in `area`, the free area of the field's
+// screen, beside the field.
+inline void expectDropsWhole(xPopUpTable &list, xCombo &field, const Way &way, const QRect &area = screenArea())
+{
     way.drop(field);
     ASSERT_TRUE(list.IsOpen());
     QTableView *view = list.DropView();
@@ -99,16 +108,17 @@ inline void expectDropsWhole(xPopUpTable &list, xCombo &field, const Way &way)
     list.CloseDrop();
 }
 
-// The field's list dropped at every edge, every way.
-inline void expectDropsWholeAtEveryEdge(xPopUpTable &list, xCombo &field)
+// The field's list dropped at every edge of the screen of free area `area`,
+// every way.
+inline void expectDropsWholeAtEveryEdge(xPopUpTable &list, xCombo &field, const QRect &area = screenArea())
 {
     for (const Edge &edge : everyEdge()) {
         SCOPED_TRACE(edge.what);
         for (const Way &way : everyWay()) {
             SCOPED_TRACE(way.what);
             ASSERT_TRUE(field.isVisible());
-            ASSERT_TRUE(moveFieldTo(edge, field));
-            ASSERT_NO_FATAL_FAILURE(expectDropsWhole(list, field, way));
+            ASSERT_TRUE(moveFieldTo(edge, field, area));
+            ASSERT_NO_FATAL_FAILURE(expectDropsWhole(list, field, way, area));
         }
     }
 }

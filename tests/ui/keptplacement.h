@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMargins>
 #include <QProcess>
 #include <QRect>
 #include <QScreen>
@@ -122,33 +123,42 @@ inline void keepOnThisScreen(const std::vector<Window> &windows, const QString &
     }
 }
 
+// Runs the test that is running once more, in a program of its own, on the
+// offscreen screens `screens` (a file of tests/support/) lays out, with the
+// environment variable `name` set to `value` when a name is given.
+inline void runOnScreens(const char *screens, const QString &name = {}, const QString &value = {})
+{
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    QProcess run;
+    run.setProgram(QCoreApplication::applicationFilePath());
+    run.setArguments({QStringLiteral("--gtest_filter=%1.%2")
+                          .arg(QString::fromUtf8(test->test_suite_name()), QString::fromUtf8(test->name()))});
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // This test alone, whole: not a shard of a run, and no report written
+    // over this run's.
+    for (const QString &key : env.keys()) {
+        if (key.startsWith(QLatin1String("GTEST_")))
+            env.remove(key);
+    }
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"),
+               QStringLiteral("offscreen:configfile=" LODREK_SOURCE_DIR "/tests/support/") + QString::fromLatin1(screens));
+    if (!name.isEmpty())
+        env.insert(name, value);
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start();
+    // Generous bounds: only a run that hangs meets them.
+    ASSERT_TRUE(run.waitForStarted(10 * 60 * 1000)) << run.errorString().toStdString();
+    ASSERT_TRUE(run.waitForFinished(10 * 60 * 1000)) << run.errorString().toStdString();
+    ASSERT_TRUE(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0) << "on " << screens << ":\n"
+                                                                                 << run.readAll().toStdString();
+}
+
 // Runs the test that is running once more on the larger screen, which keeps
 // the placements in `folder`.
 inline void keepOnALargerScreen(const QString &folder)
 {
-    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
-    QProcess keeper;
-    keeper.setProgram(QCoreApplication::applicationFilePath());
-    keeper.setArguments({QStringLiteral("--gtest_filter=%1.%2")
-                             .arg(QString::fromUtf8(test->test_suite_name()), QString::fromUtf8(test->name()))});
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    // This test alone, whole: not a shard of a run, and no report written
-    // over this run's.
-    for (const QString &name : env.keys()) {
-        if (name.startsWith(QLatin1String("GTEST_")))
-            env.remove(name);
-    }
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"),
-               QStringLiteral("offscreen:configfile=" LODREK_SOURCE_DIR "/tests/support/screen-1600x1000.json"));
-    env.insert(QString::fromLatin1(kKeptFolderVariable), folder);
-    keeper.setProcessEnvironment(env);
-    keeper.setProcessChannelMode(QProcess::MergedChannels);
-    keeper.start();
-    // Generous bounds: only a keeper that hangs meets them.
-    ASSERT_TRUE(keeper.waitForStarted(10 * 60 * 1000)) << keeper.errorString().toStdString();
-    ASSERT_TRUE(keeper.waitForFinished(10 * 60 * 1000)) << keeper.errorString().toStdString();
-    ASSERT_TRUE(keeper.exitStatus() == QProcess::NormalExit && keeper.exitCode() == 0) << "keeping on 1600 x 1000:\n"
-                                                                                       << keeper.readAll().toStdString();
+    runOnScreens("screen-1600x1000.json", QString::fromLatin1(kKeptFolderVariable), folder);
 }
 
 inline KeptSettings readKept(const QString &folder, size_t window, size_t kept)
@@ -170,6 +180,26 @@ inline QMargins frameMargins(const QWidget &w)
     const QRect outer = w.frameGeometry();
     return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
                     outer.bottom() - inner.bottom());
+}
+
+// The frame the window system gives a window on this screen.
+inline QMargins windowFrame()
+{
+    QWidget shown;
+    shown.setGeometry(fitting());
+    shown.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&shown));
+    return frameMargins(shown);
+}
+
+// Kept to the screen's edges: whole with the window system's frame, and
+// filling the free area without a frame (as a window maximised by hand
+// where the frame is narrower).
+inline std::vector<Kept> toTheEdges(const QMargins &frame)
+{
+    const QRect s = screenArea();
+    return {{"whole with its frame, to the screen's edges", s.marginsRemoved(frame)},
+            {"the whole free area without its frame", s}};
 }
 
 inline void showAndCheck(QWidget &w, const std::function<void()> &check)
@@ -232,6 +262,22 @@ inline void expectEachOpensWhole(const std::vector<Window> &windows)
             EXPECT_EQ(text(opened.geometry()), text(kept));
             showAndCheck(opened, [&] { EXPECT_EQ(text(opened.geometry()), text(kept)); });
         });
+        // Placed before the window system gives it its frame, the window
+        // comes back as kept when that frame fits, and within the screen
+        // once it has it.
+        const QMargins frame = windowFrame();
+        for (const Kept &edges : toTheEdges(frame)) {
+            SCOPED_TRACE(edges.what);
+            const QRect held = window.keep(edges.placement);
+            window.open([&](QWidget &opened) {
+                showAndCheck(opened, [&] {
+                    EXPECT_TRUE(area.contains(opened.frameGeometry()))
+                        << text(opened.frameGeometry()) << " with its frame, on a screen of " << text(area);
+                    EXPECT_EQ(text(opened.geometry()), text(fitPlacement(held, frameMargins(opened), area)))
+                        << "kept at " << text(held);
+                });
+            });
+        }
     }
 }
 

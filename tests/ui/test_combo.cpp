@@ -295,7 +295,7 @@ TEST(LookupsTest, SixSharedListsWithTheirColumns)
     EXPECT_EQ(&clientLookup(), &clientLookup());
 }
 
-TEST(PopUpTableTest, ShortListDropsAsHighAsALongOneWithEveryRowInView)
+TEST(PopUpTableTest, ShortListDropsAsHighAsItsRowsWithEveryRowInView)
 {
     QWidget owner;
     owner.resize(120, 24);
@@ -320,7 +320,8 @@ TEST(PopUpTableTest, ShortListDropsAsHighAsALongOneWithEveryRowInView)
     QTableView *view = shortList.DropView();
     ASSERT_NE(view, nullptr);
     QApplication::processEvents();
-    EXPECT_EQ(view->height(), longHeight);
+    EXPECT_LT(view->height(), longHeight);
+    EXPECT_EQ(view->viewport()->height(), 3 * view->verticalHeader()->defaultSectionSize());
     EXPECT_EQ(view->verticalScrollBar()->maximum(), 0); // no row hidden
     for (int r = 0; r < 3; ++r)
         EXPECT_TRUE(view->viewport()->rect().contains(view->visualRect(shortList.index(r, 0)))) << r;

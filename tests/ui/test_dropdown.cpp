@@ -11,6 +11,8 @@
 #include "ui/keptplacement.h"
 #include "uitest.h"
 
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <functional>
@@ -127,17 +129,97 @@ std::vector<Kind> everyKind()
 
 } // namespace
 
+namespace {
+
+// Rows of `valueCount` values whose shown ones are `width` characters long.
+QList<QVariantList> rows(int count, int valueCount, int width)
+{
+    QList<QVariantList> all;
+    for (int i = 0; i < count; ++i) {
+        QVariantList row;
+        for (int v = 0; v < valueCount; ++v)
+            row.append(QStringLiteral("%1-%2").arg(i).arg(v).leftJustified(width, u'x'));
+        all.append(row);
+    }
+    return all;
+}
+
+} // namespace
+
+// A code field of `list` in a window of its own, not yet shown.
+struct FieldWindow {
+    explicit FieldWindow(xPopUpTable &list)
+    {
+        field.SetList(list);
+        field.setGeometry(20, 20, 80, 24);
+        window.resize(120, 64);
+    }
+    QWidget window;
+    xCombo field{&window};
+};
+
+// A drop-down is as high as its rows, up to sixteen of them, the rest behind
+// a vertical scroll bar; a horizontal one only when a text is wider than
+// the room its column has, and then under the rows, hiding none.
+TEST(DropDown, AsHighAsItsRowsWithScrollBarsOnlyForWhatIsHidden)
+{
+    constexpr int kLimit = 16;
+    const struct {
+        const char *what;
+        int count;
+        int width; // characters of each text
+    } fillings[] = {
+        {"one row", 1, 4},         {"two rows", 2, 4},    {"five rows", 5, 4},       {"sixteen rows", 16, 4},
+        {"seventeen rows", 17, 4}, {"forty rows", 40, 4}, {"five long rows", 5, 80}, {"forty long rows", 40, 80},
+    };
+    for (const Kind &kind : everyKind()) {
+        SCOPED_TRACE(kind.what);
+        xPopUpTable &list = kind.list();
+        const QList<QVariantList> before = [&] {
+            QList<QVariantList> all;
+            for (int r = 0; r < list.GetCount(); ++r)
+                all.append(list.GetRow(r));
+            return all;
+        }();
+        FieldWindow shown(list);
+        QWidget &window = shown.window;
+        xCombo &field = shown.field;
+        window.move(screenArea().topLeft() + QPoint(20, 20));
+        ASSERT_TRUE(showActive(window));
+        for (const auto &f : fillings) {
+            SCOPED_TRACE(f.what);
+            list.SetRows(rows(f.count, list.GetIndexCount(), f.width));
+            QTest::mouseClick(field.DropButton(), Qt::LeftButton);
+            ASSERT_TRUE(list.IsOpen());
+            QTableView *view = list.DropView();
+            const int rowHeight = view->verticalHeader()->defaultSectionSize();
+            EXPECT_EQ(view->viewport()->height(), std::min(f.count, kLimit) * rowHeight);
+            EXPECT_EQ(view->verticalScrollBar()->isVisible(), f.count > kLimit);
+            const bool long_ = f.width > 40;
+            EXPECT_EQ(view->horizontalScrollBar()->isVisible(), long_);
+            if (view->horizontalScrollBar()->isVisible()) {
+                EXPECT_GT(view->horizontalScrollBar()->maximum(), 0) << "a scroll bar with nothing to scroll to";
+            }
+            // The last column reaches the right edge and holds its texts.
+            const int last = list.columnCount() - 1;
+            EXPECT_GE(view->columnViewportPosition(last) + view->columnWidth(last), view->viewport()->width());
+            EXPECT_GE(view->columnWidth(last),
+                      view->fontMetrics().horizontalAdvance(list.data(list.index(0, last), Qt::DisplayRole).toString()));
+            list.CloseDrop();
+        }
+        list.SetRows(before);
+    }
+}
+
 // A code field in a window.
 TEST(DropDown, OpensWholeUnderAFieldAtTheEdgeOfTheScreen)
 {
     for (const Kind &kind : everyKind()) {
         SCOPED_TRACE(kind.what);
         xPopUpTable &list = kind.list();
-        QWidget window;
-        xCombo field(&window);
-        field.SetList(list);
-        field.setGeometry(20, 20, 80, 24);
-        window.resize(120, 64);
+        FieldWindow shown(list);
+        QWidget &window = shown.window;
+        xCombo &field = shown.field;
         ASSERT_TRUE(showActive(window));
         ASSERT_NO_FATAL_FAILURE(expectDropsWholeAtEveryEdge(list, field));
     }
@@ -166,5 +248,45 @@ TEST(DropDown, OpensWholeUnderAGridCellAtTheEdgeOfTheScreen)
         ASSERT_NO_FATAL_FAILURE(expectDropsWholeAtEveryEdge(list, field));
         EXPECT_TRUE(grid.IsEdit()); // the drop-downs closed, the row stays open
         grid.CancelEdit();
+    }
+}
+
+// Two screens side by side, the right one smaller: a field on the right one
+// drops its list there, at its edges too; a field across the border drops
+// it on the screen that holds most of the field.
+TEST(DropDown, OpensOnTheScreenOfItsFieldOfTwoSideBySide)
+{
+    if (QGuiApplication::screens().size() < 2) {
+        keptplacement::runOnScreens("screen-1024x768-and-800x600.json");
+        return;
+    }
+    const QRect left = QGuiApplication::screens().at(0)->availableGeometry();
+    const QRect right = QGuiApplication::screens().at(1)->availableGeometry();
+    ASSERT_EQ(left.right() + 1, right.left()) << text(left) << " beside " << text(right);
+    for (const Kind &kind : everyKind()) {
+        SCOPED_TRACE(kind.what);
+        xPopUpTable &list = kind.list();
+        FieldWindow shown(list);
+        QWidget &window = shown.window;
+        xCombo &field = shown.field;
+        window.move(right.topLeft() + QPoint(40, 40));
+        ASSERT_TRUE(showActive(window));
+        ASSERT_NO_FATAL_FAILURE(expectDropsWholeAtEveryEdge(list, field, right));
+        const struct {
+            const char *what;
+            int onTheLeft; // pixels of the field on the left screen
+            QRect area;
+        } across[] = {
+            {"across the border, most on the right screen", 20, right},
+            {"across the border, most on the left screen", 60, left},
+        };
+        for (const auto &a : across) {
+            SCOPED_TRACE(a.what);
+            for (const Way &way : everyWay()) {
+                SCOPED_TRACE(way.what);
+                ASSERT_TRUE(moveFieldTo(QPoint(right.left() - a.onTheLeft, right.top() + right.height() / 3), field));
+                ASSERT_NO_FATAL_FAILURE(expectDropsWhole(list, field, way, a.area));
+            }
+        }
     }
 }
