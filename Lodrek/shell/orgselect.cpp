@@ -1,6 +1,8 @@
 #include "shell/orgselect.h"
 
 #include "data/globals.h"
+#include "data/readfile.h"
+#include "data/savefile.h"
 #include "shell/companydialogstate.h"
 #include "shell/companyopen.h"
 #include "shell/importdbdlg.h"
@@ -10,8 +12,8 @@
 #include "ui/lodrekimg.h"
 #include "ui/messages.h"
 
-#include <QFileInfo>
 #include <QKeyEvent>
+#include <cerrno>
 
 namespace {
 constexpr int kStateSlot = 54;
@@ -247,8 +249,10 @@ void OrgSelectDlg::Select()
     const QString file = gridCtrl.Get(row, kFile).toString();
     if (!file.isEmpty() && !isPlainFileName(file))
         Exclamation(companytext::unsafeName(file));
-    else if (!QFileInfo(file).isFile())
+    else if (const int status = regularFileStatus(file); status == ENOENT)
         Exclamation(QStringLiteral("Sellist andmebaasi pole, ettevõtet ei vahetatud"));
+    else if (status) // the open company stays, as when there is no file
+        Exclamation(withWriteFailure(companyOpenFailedText(), fileReadFailure(file, status)));
     else
         OpenCompany(file, gridCtrl.Get(row, kName).toString());
     StoreState();

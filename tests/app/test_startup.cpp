@@ -351,6 +351,31 @@ TEST(Startup, LastCompanyWhoseJournalIsAPipeIsNamedAndTheSelectionComes)
     QDir::setCurrent(old);
 }
 
+// The settings name the company an import removed (the program was killed
+// before it wrote them again): the start says which file it could not open
+// and why, then offers the selection as ever.
+TEST(Startup, LastCompanyThatIsGoneIsNamedAndTheSelectionComes)
+{
+    QTemporaryDir lockDir, workDir;
+    const QString old = QDir::currentPath();
+    QDir::setCurrent(workDir.path());
+    ASSERT_TRUE(QFile::copy(QStringLiteral(LODREK_TEMPLATE_DIR "/tyhi.db"), QStringLiteral("Lodrek0001.db")));
+    ASSERT_TRUE(writeCompanyList({{QStringLiteral("0001"), QStringLiteral("Alfa"), QStringLiteral("Lodrek0001.db")}}));
+    SettingsRecord cfg(57);
+    cfg.setSlot(1, QStringLiteral("Lodrek0007.db"));
+    cfg.setSlot(2, QStringLiteral("Kadunud OÜ"));
+    ASSERT_TRUE(frame::saveSettingsFile(QStringLiteral("Lodrek.cfg"), cfg, frame::ParamsSkippedSlot));
+    ScriptedDialogs dialogs;
+    bool selection = false;
+    EXPECT_TRUE(runThroughSelection(lockDir.path(),
+                                    [&selection](QDialog *dlg) { selection = qobject_cast<OrgSelectDlg *>(dlg) != nullptr; }));
+    EXPECT_TRUE(selection);
+    EXPECT_EQ(
+        dialogs.texts(),
+        QStringList{QStringLiteral("Andmebaasi ei õnnestunud avada\nFaili Lodrek0007.db ei saanud lugeda: faili pole olemas")});
+    QDir::setCurrent(old);
+}
+
 // Under a file-size limit the signal of a write past it would end the
 // program without a word: from its start the program has it ignored, so the
 // write fails and its writer names the file and why, as on a full disk.

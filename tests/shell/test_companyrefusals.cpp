@@ -1,0 +1,260 @@
+#include "companies/archiveshared.h"
+#include "companies/backup.h"
+#include "companies/companylistedit.h"
+#include "data/frame.h"
+#include "shell/companyopen.h"
+#include "shell/companytasks.h"
+#include "shell/importdbdlg.h"
+#include "shell/mainwindow.h"
+#include "shell/orgselect.h"
+#include "shell/restoredlg.h"
+#include "shell/templatesdlg.h"
+#include "support/anotheruser.h"
+#include "test_company_support.h"
+#include "ui/messages.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Every way the user reaches a company file refuses one it cannot take with
+// the file named and the reason in Estonian: a file or a journal another
+// user of a shared folder keeps for themselves, a pipe, a folder. A way
+// that needs nothing of the file's content (a restore or an import over it,
+// its deletion) does its work instead.
+
+using namespace companytest;
+
+namespace {
+
+const QString kCompany = QStringLiteral("Lodrek0001.db");
+const QString kTemplate = QStringLiteral("tyhi.db");
+
+QString openFailed(const QString &why) { return QStringLiteral("Andmebaasi ei õnnestunud avada\n") + why; }
+QString readFailed(const QString &file, const char *reason)
+{
+    return QStringLiteral("Faili %1 ei saanud lugeda: %2").arg(file, QString::fromUtf8(reason));
+}
+QString writeFailed(const QString &file, const char *reason)
+{
+    return QStringLiteral("Faili %1 ei saanud kirjutada: %2").arg(file, QString::fromUtf8(reason));
+}
+
+// What stands in a file's place: the file is the company's (or, for
+// "Lisa", the template's).
+enum class Case { UnreadableFile, UnreadableJournal, Pipe, Folder };
+struct CaseInfo {
+    Case c;
+    const char *what;
+    const char *reason;
+    bool journal; // the journal is named, not the file
+};
+const CaseInfo kCases[] = {
+    {Case::UnreadableFile, "a file another user may not read", "puudub õigus", false},
+    {Case::UnreadableJournal, "a journal another user may not read", "puudub õigus", true},
+    {Case::Pipe, "a pipe", "see ei ole tavaline fail", false},
+    {Case::Folder, "a folder", "see on kaust", false},
+};
+
+// Makes file as the case has it: its books, and for the journal's case a
+// change a crash left in the middle of a write.
+void makeCase(const CaseInfo &c, const QString &file)
+{
+    switch (c.c) {
+    case Case::UnreadableFile:
+        ASSERT_TRUE(writeBytes(file, readBytes(templateDb())));
+        ASSERT_TRUE(anotheruser::closeToOthers(file));
+        break;
+    case Case::UnreadableJournal:
+        ASSERT_TRUE(writeBytes(QStringLiteral("crash.db"), readBytes(templateDb())));
+        makeCrashedCopy(QStringLiteral("crash.db"), 50, file);
+        QFile::remove(QStringLiteral("crash.db"));
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0666), 0);
+        ASSERT_TRUE(anotheruser::closeToOthers(file + QStringLiteral("-journal")));
+        break;
+    case Case::Pipe:
+        ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0666), 0);
+        break;
+    case Case::Folder:
+        ASSERT_TRUE(QDir().mkdir(file));
+        break;
+    }
+}
+
+// A way in: what the user does, and what the program tells with the case's
+// file and reason (named as read and as written).
+struct Way {
+    const char *name;
+    std::function<void(ScriptedDialogs &dialogs)> run;
+    std::function<QStringList(const CaseInfo &c, const QString &read, const QString &write)> told;
+    // The file of the case (the template's for "Lisa").
+    QString file = kCompany;
+};
+
+void chooseTemplateWhenAsked()
+{
+    QTimer::singleShot(0, [] {
+        auto *chooser = qobject_cast<OrgTemplateSelectDlg *>(QApplication::activeModalWidget());
+        ASSERT_NE(chooser, nullptr);
+        chooser->Choose();
+    });
+}
+
+// Adds a company in the company selection by add, named "Uus", and saves.
+void addCompany(ScriptedDialogs &dialogs, const std::function<void(OrgSelectDlg &)> &add)
+{
+    OrgSelectDlg dlg;
+    add(dlg);
+    ASSERT_TRUE(dlg.gridCtrl.IsEdit());
+    dlg.nameEdit.selectAll();
+    QTest::keyClicks(&dlg.nameEdit, QStringLiteral("Uus"));
+    dialogs.answer(ScriptedDialogs::Yes); // "Kas salvestada muutused?"
+    dlg.acceptBtn.click();
+}
+
+QString archivePath(const char *name) { return QDir::current().absoluteFilePath(QString::fromUtf8(name)); }
+
+std::vector<Way> ways()
+{
+    return {
+        {"StartUp",
+         [](ScriptedDialogs &) {
+             SettingsRecord cfg(57);
+             cfg.setSlot(1, kCompany);
+             cfg.setSlot(2, QStringLiteral("Alfa"));
+             ASSERT_TRUE(frame::saveSettingsFile(QStringLiteral("Lodrek.cfg"), cfg, frame::ParamsSkippedSlot));
+             Lodrek window;
+         },
+         [](const CaseInfo &, const QString &read, const QString &) { return QStringList{openFailed(read)}; }},
+        {"Vali",
+         [](ScriptedDialogs &) {
+             OrgSelectDlg dlg;
+             dlg.gridCtrl.SetCursor(0);
+             dlg.selectBtn.click();
+         },
+         [](const CaseInfo &, const QString &read, const QString &) { return QStringList{openFailed(read)}; }},
+        {"Backup",
+         [](ScriptedDialogs &dialogs) {
+             dialogs.file(archivePath("c.zip"));
+             BackupDatabases();
+         },
+         [](const CaseInfo &, const QString &read, const QString &) {
+             return QStringList{QStringLiteral("Salvesta varukoopia"), read,
+                                QStringLiteral("Varukoopia tehtud, kuid sellest puuduvad failid Lodrek0001.db: ")
+                                    + archivePath("c.zip")};
+         }},
+        {"Restore",
+         [](ScriptedDialogs &dialogs) {
+             BackUpRestore dlg;
+             dialogs.file(archivePath("b.zip"));
+             dlg.allBtn.click();
+         },
+         [](const CaseInfo &c, const QString &read, const QString &write) {
+             // Restored over a file it need not read.
+             if (c.c == Case::UnreadableFile)
+                 return QStringList{archivetext::chooseArchiveTitle(), QStringLiteral("Andmebaasid varukoopiast taastatud")};
+             return QStringList{archivetext::chooseArchiveTitle(),
+                                archivetext::restoreFailed(kCompany) + u'\n' + (c.journal ? read : write)};
+         }},
+        {"Import",
+         [](ScriptedDialogs &dialogs) {
+             ImportDlg dlg;
+             QTest::keyClicks(&dlg.confirmEdit, QStringLiteral("jah"));
+             dialogs.file(archivePath("b.zip"));
+             dlg.importBtn.click();
+         },
+         [](const CaseInfo &c, const QString &read, const QString &write) {
+             // Imported over a file it need not read.
+             if (c.c == Case::UnreadableFile)
+                 return QStringList{archivetext::chooseArchiveTitle(), QStringLiteral("Andmebaasid varukoopiast imporditud")};
+             return QStringList{archivetext::chooseArchiveTitle(), c.journal ? read : write,
+                                QStringLiteral("Andmebaase ei imporditud, senised andmebaasid jäid alles")};
+         }},
+        {"Koopia",
+         [](ScriptedDialogs &dialogs) {
+             addCompany(dialogs, [](OrgSelectDlg &dlg) {
+                 dlg.gridCtrl.SetCursor(0);
+                 dlg.addCopyBtn.click();
+             });
+         },
+         [](const CaseInfo &, const QString &read, const QString &) {
+             return QStringList{QStringLiteral("Kas salvestada muutused?"),
+                                companytext::copyFailed(QStringLiteral("Lodrek0002.db")) + u'\n' + read};
+         }},
+        {"Lisa",
+         [](ScriptedDialogs &dialogs) {
+             addCompany(dialogs, [](OrgSelectDlg &dlg) {
+                 chooseTemplateWhenAsked();
+                 dlg.addBtn.click();
+             });
+         },
+         [](const CaseInfo &, const QString &read, const QString &) {
+             return QStringList{QStringLiteral("Kas salvestada muutused?"),
+                                companytext::copyFailed(QStringLiteral("Lodrek0002.db")) + u'\n' + read};
+         },
+         kTemplate},
+        {"Kustuta",
+         [](ScriptedDialogs &dialogs) {
+             OrgSelectDlg dlg;
+             dlg.gridCtrl.SetCursor(0);
+             dialogs.answer(ScriptedDialogs::Yes);
+             dialogs.answer(ScriptedDialogs::Yes);
+             dlg.deleteBtn.click();
+         },
+         [](const CaseInfo &c, const QString &, const QString &write) {
+             QStringList told{QStringLiteral("Kas kustutada rida?"),
+                              QStringLiteral("Oled ikka kindel, selle ettevõtte andmed kustutatakse!!!")};
+             // Its books go with it: a file or journal no one may read is no obstacle.
+             if (c.c == Case::Pipe || c.c == Case::Folder)
+                 told << companytext::deleteFailed(kCompany) + u'\n' + write;
+             return told;
+         }},
+    };
+}
+
+class CompanyRefusals : public ShellFolder, public ::testing::WithParamInterface<int> {};
+
+} // namespace
+
+TEST_P(CompanyRefusals, NameTheFileAndTheReason)
+{
+    const Way way = ways().at(size_t(GetParam()));
+    SCOPED_TRACE(way.name);
+    ASSERT_TRUE(anotheruser::shareFolder(root()));
+    int n = 0;
+    for (const CaseInfo &c : kCases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = QDir(root()).filePath(QStringLiteral("case%1").arg(++n));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(anotheruser::shareFolder(folder));
+        ASSERT_TRUE(QDir::setCurrent(folder));
+        ASSERT_TRUE(writeBytes(kCompany, readBytes(templateDb())));
+        ASSERT_TRUE(writeBytes(kTemplate, readBytes(templateDb())));
+        ASSERT_TRUE(writeBytes(QStringLiteral("Lodrek_dbtlist.xml"),
+                               "<TemplateList><DbTemplate><Name>Tühi</Name><File>tyhi.db</File></DbTemplate></TemplateList>"));
+        ASSERT_TRUE(writeCompanyList({{QStringLiteral("0001"), QStringLiteral("Alfa"), kCompany}}));
+        // The archive the restore and the import read, of the company whole.
+        ASSERT_TRUE(WriteBackup(QStringLiteral("b.zip"), backupFileList().files, TaskIo{}));
+        ASSERT_TRUE(QFile::remove(way.file));
+        makeCase(c, way.file);
+        const QString named = c.journal ? way.file + QStringLiteral("-journal") : way.file;
+        const QStringList expected = way.told(c, readFailed(named, c.reason), writeFailed(named, c.reason));
+        ScriptedDialogs dialogs;
+        {
+            anotheruser::AsAnotherUser other;
+            ASSERT_TRUE(other.isValid());
+            way.run(dialogs);
+        }
+        EXPECT_EQ(dialogs.texts(), expected) << dialogs.texts().join(u'|').toStdString();
+        CloseCompany();
+        Params().clear();
+    }
+    ASSERT_TRUE(QDir::setCurrent(dir()));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWayIn, CompanyRefusals, ::testing::Range(0, int(ways().size())),
+                         [](const ::testing::TestParamInfo<int> &param) {
+                             return std::string(ways().at(size_t(param.param)).name);
+                         });
