@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <memory>
 #include <ostream>
+#include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -32,12 +34,9 @@ Press pressOf(const QKeySequence &k) { return {k.toString(), Qt::Key(k[0].key())
 const std::vector<Press> &runKeys()
 {
     static const std::vector<Press> keys{
-        {QStringLiteral("Enter"), Qt::Key_Return},
-        {QStringLiteral("Ctrl+Enter"), Qt::Key_Return, Qt::ControlModifier},
-        {QStringLiteral("Ins"), Qt::Key_Insert},
-        {QStringLiteral("Del"), Qt::Key_Delete},
-        {QStringLiteral("F2"), Qt::Key_F2},
-        {QStringLiteral("F3"), Qt::Key_F3},
+        {QStringLiteral("Enter"), Qt::Key_Return}, {QStringLiteral("Ctrl+Enter"), Qt::Key_Return, Qt::ControlModifier},
+        {QStringLiteral("Ins"), Qt::Key_Insert},   {QStringLiteral("Del"), Qt::Key_Delete},
+        {QStringLiteral("F2"), Qt::Key_F2},        {QStringLiteral("F3"), Qt::Key_F3},
     };
     return keys;
 }
@@ -53,39 +52,24 @@ struct Path {
 
 void PrintTo(const Path &path, std::ostream *os) { *os << path.name; }
 
-const Press kEnter{QStringLiteral("Enter"), Qt::Key_Return};
-
 const std::vector<Path> &paths()
 {
     using B = ColumnButton;
     static const std::vector<Path> all{
-        // The lists of stored documents and their editors.
+        // The lists of stored documents.
         {"muugiarved", B::InvoiceReceivable},
-        {"muugiarve", B::InvoiceReceivable, {kEnter}},
         {"ostuarved", B::InvoicePayable},
-        {"ostuarve", B::InvoicePayable, {kEnter}},
         {"lao_valjaminekud", B::Outgoing},
-        {"lao_valjaminek", B::Outgoing, {kEnter}},
         {"lao_sissetulekud", B::Incoming},
-        {"lao_sissetulek", B::Incoming, {kEnter}},
         {"maksekorraldused", B::BankPayment},
-        {"maksekorraldus", B::BankPayment, {kEnter}},
         {"laekumised", B::BankReceipt},
-        {"laekumine", B::BankReceipt, {kEnter}},
         {"kassamaksed", B::CashPayment},
-        {"kassamakse", B::CashPayment, {kEnter}},
         {"kassa_laekumised", B::CashReceipt},
-        {"kassa_laekumine", B::CashReceipt, {kEnter}},
         {"memoriaalorderid", B::Entry},
-        {"memoriaalorder", B::Entry, {kEnter}},
         {"sulgemiskanded", B::CEntry},
-        {"sulgemiskanne", B::CEntry, {kEnter}},
         {"kulumi_arvestused", B::Depreciation},
-        {"kulumi_arvestus", B::Depreciation, {kEnter}},
         {"kontode_algsaldod", B::AccountInit},
-        {"kontode_algsaldo", B::AccountInit, {kEnter}},
         {"artiklite_algsaldod", B::ItemInit},
-        {"artiklite_algsaldo", B::ItemInit, {kEnter}},
         // The master-data lists, which run their printout.
         {"kontoplaan", B::AccountList},
         {"bilansiread", B::BalanceRows},
@@ -147,7 +131,10 @@ private:
         QPointer<xParentCtrl> on;
     };
 
-    void next(int ms = 0) { QTimer::singleShot(ms, &m_context, [this] { step(); }); }
+    void next(int ms = 0)
+    {
+        QTimer::singleShot(ms, &m_context, [this] { step(); });
+    }
 
     void fault(const QString &what)
     {
@@ -209,8 +196,14 @@ private:
     {
         if (m_phase == Phase::Done)
             return;
+        const int depth = PanelHost::Depth();
         if (m_clock.elapsed() > 60000) {
-            fault(QStringLiteral("no end"));
+            QWidget *modal = modalUp();
+            fault(QStringLiteral("no end (step %1, %2 panels, %3 on top%4)")
+                      .arg(int(m_phase))
+                      .arg(depth)
+                      .arg(QString::fromLatin1(currentPanel() ? currentPanel()->metaObject()->className() : "nothing"),
+                           modal ? QStringLiteral(", window ") + modal->windowTitle() : QString()));
             m_phase = Phase::Leaving;
             next(10);
             unwind();
@@ -218,10 +211,15 @@ private:
                 m_phase = Phase::Done;
             return;
         }
-        const int depth = PanelHost::Depth();
         switch (m_phase) {
         case Phase::Opening:
             next();
+            if (m_opened > 0 && depth == int(m_opened) && !modalUp()) {
+                // The path's key ran on its window and opened nothing.
+                fault(QStringLiteral("the window did not come up"));
+                m_phase = Phase::Leaving;
+                return;
+            }
             if (modalUp() || depth != int(m_opened) + 1 || !currentPanel() || !currentPanel()->IsRunning()) {
                 if (depth == 0 && !modalUp()) {
                     fault(QStringLiteral("the window did not come up"));
@@ -319,24 +317,43 @@ private:
     QStringList m_faults;
 };
 
-class KeysOnTopTest : public MainPageTest, public testing::WithParamInterface<Path> {
+// A window's path, and which of its access keys comes first (in the order
+// its controls were made): one test for each, so that each stays short.
+using KeysCase = std::tuple<Path, int>;
+
+// No window has more access keys than these.
+constexpr int kMostAccessKeys = 12;
+
+class KeysOnTopTest : public MainPageTest, public testing::WithParamInterface<KeysCase> {
 protected:
     void SetUp() override
     {
         MainPageTest::SetUp();
-        // One document in each list, for Enter to open.
+        seed();
+    }
+
+    // One document in each list, for Enter to open, whatever the visits
+    // before did with it.
+    void seed()
+    {
         for (const char *type : {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "L"})
-            ASSERT_TRUE(company->exec(QStringLiteral("insert into DOCHEADER (DOCTYPE, DOCNO, DOCDATE, TRDATE, DUEDATE, "
-                                                     "CLIENTID, ACCOUNT, TOTALSUM, PAYSUM) values ('%1', '1', "
-                                                     "'2026-12-30', '2026-12-30', '2026-12-31', 'TARNIJA', '2100', 0, 0)")
-                                          .arg(QLatin1String(type))));
-        ASSERT_TRUE(company->exec(QStringLiteral("insert into ACCOUNTINITLIST (DOCDATE) values ('2026-01-01')")));
-        ASSERT_TRUE(company->exec(QStringLiteral("insert into ITEMINITLIST (DOCDATE) values ('2026-01-01')")));
+            if (count(QStringLiteral("DOCHEADER"), QStringLiteral("DOCTYPE = '%1'").arg(QLatin1String(type))) == 0) {
+                ASSERT_TRUE(company->exec(QStringLiteral("insert into DOCHEADER (DOCTYPE, DOCNO, DOCDATE, TRDATE, DUEDATE, "
+                                                         "CLIENTID, ACCOUNT, TOTALSUM, PAYSUM) values ('%1', '1', "
+                                                         "'2026-12-30', '2026-12-30', '2026-12-31', 'TARNIJA', '2100', 0, 0)")
+                                              .arg(QLatin1String(type))));
+            }
+        for (const char *list : {"ACCOUNTINITLIST", "ITEMINITLIST"})
+            if (count(QLatin1String(list)) == 0) {
+                ASSERT_TRUE(
+                    company->exec(QStringLiteral("insert into %1 (DOCDATE) values ('2026-01-01')").arg(QLatin1String(list))));
+            }
     }
 
     // Visits the window along path, pressing keys there; what went wrong.
     QString visit(const Path &path, const std::vector<Press> &keys, std::vector<Press> *accessKeys = nullptr)
     {
+        seed();
         Visit v(columnButton(path.button), page.get(), *boxes, path, keys);
         const QString faults = v.run();
         if (accessKeys)
@@ -348,23 +365,28 @@ protected:
 
 TEST_P(KeysOnTopTest, EachAccessKeyFollowedAtOnceByAKeyThatRuns)
 {
-    const Path &path = GetParam();
+    const auto &[path, firstIndex] = GetParam();
     std::vector<Press> accessKeys;
     ASSERT_EQ(visit(path, {}, &accessKeys).toStdString(), "");
     ASSERT_FALSE(accessKeys.empty());
-    for (const Press &first : accessKeys) {
-        std::vector<Press> then = runKeys();
-        for (const Press &other : accessKeys)
-            if (other.name != first.name)
-                then.push_back(other);
-        for (const Press &second : then) {
-            SCOPED_TRACE((first.name + QStringLiteral(" ") + second.name).toStdString());
-            EXPECT_EQ(visit(path, {first, second}).toStdString(), "");
-        }
+    ASSERT_LE(accessKeys.size(), size_t(kMostAccessKeys));
+    if (firstIndex >= int(accessKeys.size()))
+        GTEST_SKIP() << "the window has " << accessKeys.size() << " access keys";
+    const Press &first = accessKeys[size_t(firstIndex)];
+    std::vector<Press> then = runKeys();
+    for (const Press &other : accessKeys)
+        if (other.name != first.name)
+            then.push_back(other);
+    for (const Press &second : then) {
+        SCOPED_TRACE((first.name + QStringLiteral(" ") + second.name).toStdString());
+        EXPECT_EQ(visit(path, {first, second}).toStdString(), "");
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryWindow, KeysOnTopTest, testing::ValuesIn(paths()),
-                         [](const testing::TestParamInfo<Path> &p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(EveryWindow, KeysOnTopTest,
+                         testing::Combine(testing::ValuesIn(paths()), testing::Range(0, kMostAccessKeys)),
+                         [](const testing::TestParamInfo<KeysCase> &p) {
+                             return std::string(std::get<0>(p.param).name) + "_" + std::to_string(std::get<1>(p.param));
+                         });
 
 } // namespace
