@@ -22,11 +22,11 @@ void FindDlg::reject() { done(IDCANCEL); }
 void FindDlg::keyPressEvent(QKeyEvent *e)
 {
     if (form::isEnter(e)) {
-        findBtn.animateClick();
+        findBtn.click();
         return;
     }
     if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
-        cancelBtn.animateClick();
+        cancelBtn.click();
         return;
     }
     QDialog::keyPressEvent(e);

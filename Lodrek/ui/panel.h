@@ -18,9 +18,15 @@ class PanelHost;
 //   RunPanel(dlg);                // hides this, shows dlg, waits
 //   // dlg has closed; this is shown, current and activated again
 //
+// Only the panel on top runs another and closes: panels close in the order
+// they opened, and a call that reaches a panel under another (a queued call,
+// a click that comes late) does nothing.
+//
 // Keys: Key() sees every key that reaches the panel (from the focused child
 // upwards, before the panel's own default handling). The base handles Esc
-// (ClosePanel) and F1 (the help topic, when one is set).
+// (ClosePanel) and F1 (the help topic, when one is set). An access key
+// (Alt and a button's underlined letter) clicks its button as it is pressed,
+// on the window on top then.
 class xParentCtrl : public QWidget {
     Q_OBJECT
 public:
@@ -28,10 +34,11 @@ public:
     ~xParentCtrl() override;
 
     // Runs panel in place of this panel inside the main window's host and
-    // returns after panel has ended its loop.
+    // returns after panel has ended its loop; returns at once, running
+    // nothing, when this panel is not on top.
     void RunPanel(xParentCtrl &panel);
-    // Ends this panel's loop. Overrides do their own closing work first, then
-    // call the base.
+    // Ends this panel's loop; nothing while another panel runs over it.
+    // Overrides do their own closing work first, then call the base.
     virtual void ClosePanel();
     // Called when the panel starts and when the user comes back to it; put
     // the focus where the user starts. A panel that starts with the focus on
@@ -51,6 +58,9 @@ public:
     void FocusPrev() { focusNextPrevChild(false); }
 
     bool IsRunning() const { return m_loop != nullptr; }
+    // Whether this is the panel the user works in now: the innermost one
+    // running, or any panel while none runs.
+    bool IsOnTop() const;
 
 protected:
     // Keys reach Key before the widget's own handling (Tab included).

@@ -3,7 +3,7 @@
 // program goes on, whichever button opened it and wherever the window put
 // the focus when it opened.
 
-#include "../masterdata/dialogs/mdfixture.h"
+#include "mainpagetest.h"
 #include "app/application.h"
 #include "core/filtersettings.h"
 #include "documents/dialogs/docfilterdlg.h"
@@ -42,38 +42,8 @@ constexpr FirstKey kFirstKeys[] = {
     {"Shift+Enter", Qt::Key_Return, Qt::ShiftModifier},
 };
 
-// The main window over the small-company template, every column button
-// given its work, the real help window behind the help keys.
-class FirstKeysTest : public MasterDataTest {
+class FirstKeysTest : public MainPageTest {
 protected:
-    void SetUp() override
-    {
-        MasterDataTest::SetUp();
-        ASSERT_TRUE(settingsDir.isValid());
-        window = std::make_unique<Lodrek>(settingsDir.filePath(QStringLiteral("Lodrek.cfg")));
-        companyDbPath() = company->path();
-        companyName() = QStringLiteral("Firma");
-        companyTitle() = QStringLiteral("Lodrek - Firma");
-        installHelpWindow();
-        registerColumnButtons(); // before the page, which enables what has a handler
-        page = std::make_unique<MainPage>();
-        window->host()->SetMainPage(page.get());
-        window->setWindowTitle(companyTitle());
-        ASSERT_TRUE(showActive(*window));
-    }
-    void TearDown() override
-    {
-        page.reset();
-        window.reset();
-        clearColumnHandlers();
-        setHelpHandler({});
-        Params().setSlot(kHelpWindowParamsSlot, QString());
-        companyDbPath().clear();
-        companyName().clear();
-        companyTitle() = programTitle();
-        MasterDataTest::TearDown();
-    }
-
     // The window that is up over the main page now: the panel run in its
     // place, or the active modal window; null while neither is.
     QWidget *windowUp() const
@@ -152,30 +122,6 @@ protected:
             return std::string("outside the window: ") + f->metaObject()->className();
         return "";
     }
-
-    // The column that holds a button, shown as the user shows it.
-    QWidget &showColumnOf(ColumnButton id)
-    {
-        QWidget *column = &page->actions;
-        QPushButton *opener = &page->actionsButton;
-        if (int(id) <= int(ColumnButton::Depreciation)) {
-            column = &page->docs;
-            opener = &page->docsButton;
-        } else if (int(id) <= int(ColumnButton::FixAssetsTypeList)) {
-            column = &page->lists;
-            opener = &page->listsButton;
-        } else if (int(id) <= int(ColumnButton::CashFlowReport)) {
-            column = &page->reports;
-            opener = &page->reportsButton;
-        }
-        if (page->shownColumn() != column)
-            opener->click();
-        return *column;
-    }
-
-    QTemporaryDir settingsDir;
-    std::unique_ptr<Lodrek> window;
-    std::unique_ptr<MainPage> page;
 };
 
 } // namespace

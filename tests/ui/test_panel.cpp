@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStringList>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -233,5 +234,94 @@ TEST_F(PanelTest, APanelStartsWithTheFocusOnAControl)
         });
         page.RunPanel(p);
         EXPECT_EQ(focused, c.expected(p));
+    }
+}
+
+// An access key clicks its button as it is pressed: the window it acts on is
+// the one on top then, whatever a key pressed next opens. A letter two
+// buttons share only moves the focus between them.
+TEST_F(PanelTest, AnAccessKeyClicksItsButtonAsItIsPressed)
+{
+    Panel list;
+    QPushButton edit(QStringLiteral("&Muuda"), &list);
+    QPushButton add(QStringLiteral("&Lisa"), &list);
+    QPushButton lookUp(QStringLiteral("&Leia"), &list);
+    edit.setGeometry(4, 30, 100, 20);
+    add.setGeometry(4, 54, 100, 20);
+    lookUp.setGeometry(4, 78, 100, 20);
+    int edits = 0, adds = 0, lookUps = 0;
+    QObject::connect(&edit, &QPushButton::clicked, [&] { ++edits; });
+    QObject::connect(&add, &QPushButton::clicked, [&] { ++adds; });
+    QObject::connect(&lookUp, &QPushButton::clicked, [&] { ++lookUps; });
+    later(&host, [&] {
+        keyToFocus(Qt::Key_M, Qt::AltModifier);
+        EXPECT_EQ(edits, 1); // before anything else ran
+        EXPECT_FALSE(edit.isDown());
+        keyToFocus(Qt::Key_L, Qt::AltModifier);
+        EXPECT_EQ(adds + lookUps, 0);
+        EXPECT_TRUE(QApplication::focusWidget() == &add || QApplication::focusWidget() == &lookUp);
+        keyToFocus(Qt::Key_Escape);
+    });
+    page.RunPanel(list);
+    EXPECT_EQ(edits, 1);
+    EXPECT_EQ(adds + lookUps, 0);
+}
+
+// What reaches a panel while another it ran is on top does nothing there: a
+// queued call that runs a panel or closes it, a click that comes late. The
+// panel on top stays on top, and the panels close in the order they opened,
+// each by its own Esc.
+TEST_F(PanelTest, APanelUnderAnotherNeitherRunsNorClosesAPanel)
+{
+    enum class Arrival { QueuedRun, QueuedClose, LateClick };
+    const struct {
+        const char *name;
+        Arrival arrival;
+    } cases[] = {
+        {"a queued run", Arrival::QueuedRun},
+        {"a queued close", Arrival::QueuedClose},
+        {"a click after its button's press", Arrival::LateClick},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QObject visit; // drops what this case left queued
+        Panel list, editor, other;
+        other.closeAtOnce = true;
+        QPushButton run(QStringLiteral("Lisa"), &list);
+        QObject::connect(&run, &QPushButton::clicked, &list, [&] { list.RunPanel(other); });
+        QStringList trail;
+        later(&visit, [&] {
+            if (c.arrival == Arrival::LateClick)
+                run.animateClick(); // clicks when the press has been shown
+            later(&visit, [&] {
+                if (c.arrival == Arrival::QueuedRun)
+                    later(&visit, [&] { list.RunPanel(other); });
+                if (c.arrival == Arrival::QueuedClose)
+                    later(&visit, [&] { list.ClosePanel(); });
+                later(&visit, [&] {
+                    EXPECT_TRUE(QTest::qWaitFor([&] { return !run.isDown(); }));
+                    EXPECT_EQ(PanelHost::Depth(), 2);
+                    trail << QStringLiteral("editor left");
+                    if (currentPanel() != &editor) {
+                        ADD_FAILURE() << "the editor is no longer on top";
+                        editor.ClosePanel(); // its Esc would reach another panel
+                        return;
+                    }
+                    keyToFocus(Qt::Key_Escape);
+                });
+            });
+            list.RunPanel(editor);
+            EXPECT_EQ(currentPanel(), &list);
+            EXPECT_TRUE(list.IsOnTop());
+            later(&visit, [&] {
+                trail << QStringLiteral("list left");
+                keyToFocus(Qt::Key_Escape);
+            });
+        });
+        page.RunPanel(list);
+        EXPECT_EQ(trail, (QStringList{QStringLiteral("editor left"), QStringLiteral("list left")}));
+        EXPECT_EQ(other.activations, 0);
+        EXPECT_EQ(currentPanel(), &page);
+        EXPECT_EQ(PanelHost::Depth(), 0);
     }
 }

@@ -1,0 +1,392 @@
+// Two keys pressed at once, as a quick hand or a key macro presses them: each
+// acts on the window on top as it is pressed. In every list and editor that
+// runs a panel of its own, each access key followed at once by each key that
+// opens or runs something opens one panel more at most, nothing opens or asks
+// afterwards without a key, no question comes over a window that is not on
+// top, and Esc then leaves each window in turn back to the main page.
+
+#include "mainpagetest.h"
+#include "ui/panel.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QKeySequence>
+#include <QPointer>
+#include <QTimer>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+struct Press {
+    QString name;
+    Qt::Key key;
+    Qt::KeyboardModifiers mods = Qt::NoModifier;
+};
+
+Press pressOf(const QKeySequence &k) { return {k.toString(), Qt::Key(k[0].key()), k[0].keyboardModifiers()}; }
+
+// The keys that open or run something in one window or another.
+const std::vector<Press> &runKeys()
+{
+    static const std::vector<Press> keys{
+        {QStringLiteral("Enter"), Qt::Key_Return}, {QStringLiteral("Ctrl+Enter"), Qt::Key_Return, Qt::ControlModifier},
+        {QStringLiteral("Ins"), Qt::Key_Insert},   {QStringLiteral("Del"), Qt::Key_Delete},
+        {QStringLiteral("F2"), Qt::Key_F2},        {QStringLiteral("F3"), Qt::Key_F3},
+    };
+    return keys;
+}
+
+// How the user comes to a window: a column button of the main page, then
+// keys pressed in turn in the window it opened (Enter: the document under
+// the list's cursor).
+struct Path {
+    const char *name;
+    ColumnButton button;
+    std::vector<Press> then{};
+};
+
+void PrintTo(const Path &path, std::ostream *os) { *os << path.name; }
+
+const std::vector<Path> &paths()
+{
+    using B = ColumnButton;
+    static const std::vector<Path> all{
+        // The lists of stored documents.
+        {"muugiarved", B::InvoiceReceivable},
+        {"ostuarved", B::InvoicePayable},
+        {"lao_valjaminekud", B::Outgoing},
+        {"lao_sissetulekud", B::Incoming},
+        {"maksekorraldused", B::BankPayment},
+        {"laekumised", B::BankReceipt},
+        {"kassamaksed", B::CashPayment},
+        {"kassa_laekumised", B::CashReceipt},
+        {"memoriaalorderid", B::Entry},
+        {"sulgemiskanded", B::CEntry},
+        {"kulumi_arvestused", B::Depreciation},
+        {"kontode_algsaldod", B::AccountInit},
+        {"artiklite_algsaldod", B::ItemInit},
+        // The master-data lists, which run their printout.
+        {"kontoplaan", B::AccountList},
+        {"bilansiread", B::BalanceRows},
+        {"rahavoo_read", B::CashFlowRows},
+        {"kasumi_read", B::ProfitRows},
+        {"artiklid", B::ItemList},
+        {"kliendid", B::ClientList},
+        {"osakonnad", B::DepartmentList},
+        {"projektid", B::ProjectList},
+        {"pohivara", B::FixAssetsList},
+        {"maksud", B::TaxList},
+        {"pangakontod", B::BankList},
+        {"pohivara_liigid", B::FixAssetsTypeList},
+    };
+    return all;
+}
+
+// One visit of a window: opened along its path, the keys pressed, then left
+// by Esc. Every step runs from a timer of its own, scheduled before the step
+// presses a key: a key that runs a panel runs its loop inside the key, and
+// the steps go on in that loop.
+class Visit {
+public:
+    // button: the column button the path starts at; page: the main page.
+    Visit(QPushButton *button, const xParentCtrl *page, ScriptedDialogs &boxes, const Path &path, std::vector<Press> keys)
+        : m_button(button), m_page(page), m_boxes(boxes), m_path(path), m_keys(std::move(keys))
+    {
+        boxes.watch([this](const ShownDialog &d) { asked(d); });
+        m_clock.start();
+    }
+    ~Visit() { m_boxes.watch({}); }
+    Visit(const Visit &) = delete;
+    Visit &operator=(const Visit &) = delete;
+
+    // Runs the visit to its end; what went wrong, "" when nothing.
+    QString run()
+    {
+        if (!m_button || !m_button->isEnabled())
+            return QStringLiteral("no button");
+        next();
+        m_button->click();
+        // A visit that went wrong may have left the loops before its end.
+        while (m_phase != Phase::Done)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (PanelHost::Depth() != 0 || currentPanel() != m_page)
+            fault(QStringLiteral("not back on the main page"));
+        return m_faults.join(QStringLiteral("; "));
+    }
+
+    // The access keys of the window the path leads to, once it was up.
+    const std::vector<Press> &accessKeys() const { return m_accessKeys; }
+
+private:
+    enum class Phase { Opening, Keys, Settling, Leaving, Done };
+
+    // A key being handled now, and the panel on top when it was pressed.
+    struct Pressing {
+        QString name;
+        QPointer<xParentCtrl> on;
+    };
+
+    void next(int ms = 0)
+    {
+        QTimer::singleShot(ms, &m_context, [this] { step(); });
+    }
+
+    void fault(const QString &what)
+    {
+        if (!m_faults.contains(what))
+            m_faults << what;
+    }
+
+    void press(const Press &p)
+    {
+        QWidget *target = QApplication::focusWidget();
+        if (!target)
+            target = QApplication::activeModalWidget();
+        if (!target)
+            target = currentPanel();
+        m_pressing.push_back({p.name, currentPanel()});
+        QTest::keyClick(target, p.key, p.mods);
+        m_pressing.pop_back();
+    }
+
+    // A message box: it comes in answer to a key, from the window on top.
+    void asked(const ShownDialog &d)
+    {
+        if (m_pressing.empty())
+            fault(QStringLiteral("\"%1\" asked with no key pressed").arg(d.text));
+        else if (m_pressing.back().on != currentPanel())
+            fault(QStringLiteral("\"%1\" asked over another window after %2").arg(d.text, m_pressing.back().name));
+        // On the way out an editor is left without saving.
+        if (m_phase == Phase::Leaving && (d.kind == ShownDialog::YesNo || d.kind == ShownDialog::YesNoCancel))
+            m_boxes.answer(ScriptedDialogs::No);
+    }
+
+    static QWidget *modalUp()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        return modal && modal->isVisible() ? modal : nullptr;
+    }
+
+    static bool anyButtonDown()
+    {
+        for (QWidget *w : QApplication::allWidgets())
+            if (auto *b = qobject_cast<QAbstractButton *>(w); b && b->isDown())
+                return true;
+        return false;
+    }
+
+    // Ends every loop still running, the innermost first, so that a visit
+    // that went wrong still ends.
+    void unwind()
+    {
+        if (QWidget *modal = modalUp())
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->reject();
+        for (QWidget *w : QApplication::allWidgets())
+            if (auto *panel = qobject_cast<xParentCtrl *>(w); panel && panel->IsRunning())
+                panel->ClosePanel();
+    }
+
+    void step()
+    {
+        if (m_phase == Phase::Done)
+            return;
+        const int depth = PanelHost::Depth();
+        if (m_clock.elapsed() > 60000) {
+            QWidget *modal = modalUp();
+            fault(QStringLiteral("no end (step %1, %2 panels, %3 on top%4)")
+                      .arg(int(m_phase))
+                      .arg(depth)
+                      .arg(QString::fromLatin1(currentPanel() ? currentPanel()->metaObject()->className() : "nothing"),
+                           modal ? QStringLiteral(", window ") + modal->windowTitle() : QString()));
+            m_phase = Phase::Leaving;
+            next(10);
+            unwind();
+            if (PanelHost::Depth() == 0 && !modalUp())
+                m_phase = Phase::Done;
+            return;
+        }
+        switch (m_phase) {
+        case Phase::Opening:
+            next();
+            if (m_opened > 0 && depth == int(m_opened) && !modalUp()) {
+                // The path's key ran on its window and opened nothing.
+                fault(QStringLiteral("the window did not come up"));
+                m_phase = Phase::Leaving;
+                return;
+            }
+            if (modalUp() || depth != int(m_opened) + 1 || !currentPanel() || !currentPanel()->IsRunning()) {
+                if (depth == 0 && !modalUp()) {
+                    fault(QStringLiteral("the window did not come up"));
+                    m_phase = Phase::Done;
+                }
+                return;
+            }
+            if (m_opened < m_path.then.size()) {
+                press(m_path.then[m_opened++]);
+                return;
+            }
+            for (QAbstractButton *b : currentPanel()->findChildren<QAbstractButton *>())
+                if (b->isVisible() && b->isEnabled() && !b->shortcut().isEmpty())
+                    m_accessKeys.push_back(pressOf(b->shortcut()));
+            m_phase = m_keys.empty() ? Phase::Leaving : Phase::Keys;
+            m_top = depth;
+            return;
+        case Phase::Keys:
+            next();
+            if (m_pressed > 0) {
+                // Each key acts on the window on top: one panel more at most.
+                if (depth > m_top + 1)
+                    fault(QStringLiteral("%1 panels more after %2").arg(depth - m_top).arg(m_keys[m_pressed - 1].name));
+            }
+            m_top = std::max(m_top, depth);
+            if (m_pressed == m_keys.size()) {
+                m_phase = Phase::Settling;
+                return;
+            }
+            press(m_keys[m_pressed++]);
+            return;
+        case Phase::Settling:
+        case Phase::Leaving:
+            // Nothing opens after the keys but what a key opens.
+            if (depth > m_top)
+                fault(QStringLiteral("a panel opened with no key pressed"));
+            m_top = std::min(m_top, depth);
+            if (m_phase == Phase::Settling) {
+                // A click held back by its button's press would come now.
+                next(1);
+                if (!anyButtonDown()) {
+                    m_phase = Phase::Leaving;
+                    m_escapes = 0;
+                }
+                return;
+            }
+            next();
+            leave(depth);
+            return;
+        case Phase::Done:
+            return;
+        }
+    }
+
+    // Esc in the window on top, one window at a time.
+    void leave(int depth)
+    {
+        QWidget *modal = modalUp();
+        const int windows = depth + (modal ? 1 : 0);
+        if (windows < m_leftWindows || modal != m_leftModal)
+            m_escapes = 0; // the last Esc left a window
+        m_leftWindows = windows;
+        m_leftModal = modal;
+        if (windows == 0) {
+            m_phase = Phase::Done;
+            return;
+        }
+        // An Esc may first end an open cell or drop a row; then it leaves.
+        if (++m_escapes > 3) {
+            fault(QStringLiteral("Esc does not leave %1")
+                      .arg(QString::fromLatin1(modalUp() ? modalUp()->metaObject()->className()
+                                                         : currentPanel()->metaObject()->className())));
+            unwind();
+            return;
+        }
+        press({QStringLiteral("Esc"), Qt::Key_Escape});
+    }
+
+    QPushButton *m_button;
+    const xParentCtrl *m_page;
+    ScriptedDialogs &m_boxes;
+    const Path &m_path;
+    std::vector<Press> m_keys;
+    std::vector<Press> m_accessKeys;
+    QObject m_context; // the steps' timers end with the visit
+    QElapsedTimer m_clock;
+    Phase m_phase = Phase::Opening;
+    size_t m_opened = 0;
+    size_t m_pressed = 0;
+    int m_top = 0; // the deepest a key may have taken the panels
+    int m_escapes = 0;
+    int m_leftWindows = 0;
+    const QWidget *m_leftModal = nullptr; // compared, never used
+    std::vector<Pressing> m_pressing;
+    QStringList m_faults;
+};
+
+// A window's path, and which of its access keys comes first (in the order
+// its controls were made): one test for each, so that each stays short.
+using KeysCase = std::tuple<Path, int>;
+
+// No window has more access keys than these.
+constexpr int kMostAccessKeys = 12;
+
+class KeysOnTopTest : public MainPageTest, public testing::WithParamInterface<KeysCase> {
+protected:
+    void SetUp() override
+    {
+        MainPageTest::SetUp();
+        seed();
+    }
+
+    // One document in each list, for Enter to open, whatever the visits
+    // before did with it.
+    void seed()
+    {
+        for (const char *type : {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "L"})
+            if (count(QStringLiteral("DOCHEADER"), QStringLiteral("DOCTYPE = '%1'").arg(QLatin1String(type))) == 0) {
+                ASSERT_TRUE(company->exec(QStringLiteral("insert into DOCHEADER (DOCTYPE, DOCNO, DOCDATE, TRDATE, DUEDATE, "
+                                                         "CLIENTID, ACCOUNT, TOTALSUM, PAYSUM) values ('%1', '1', "
+                                                         "'2026-12-30', '2026-12-30', '2026-12-31', 'TARNIJA', '2100', 0, 0)")
+                                              .arg(QLatin1String(type))));
+            }
+        for (const char *list : {"ACCOUNTINITLIST", "ITEMINITLIST"})
+            if (count(QLatin1String(list)) == 0) {
+                ASSERT_TRUE(
+                    company->exec(QStringLiteral("insert into %1 (DOCDATE) values ('2026-01-01')").arg(QLatin1String(list))));
+            }
+    }
+
+    // Visits the window along path, pressing keys there; what went wrong.
+    QString visit(const Path &path, const std::vector<Press> &keys, std::vector<Press> *accessKeys = nullptr)
+    {
+        seed();
+        Visit v(columnButton(path.button), page.get(), *boxes, path, keys);
+        const QString faults = v.run();
+        if (accessKeys)
+            *accessKeys = v.accessKeys();
+        boxes->clear();
+        return faults;
+    }
+};
+
+TEST_P(KeysOnTopTest, EachAccessKeyFollowedAtOnceByAKeyThatRuns)
+{
+    const auto &[path, firstIndex] = GetParam();
+    std::vector<Press> accessKeys;
+    ASSERT_EQ(visit(path, {}, &accessKeys).toStdString(), "");
+    ASSERT_FALSE(accessKeys.empty());
+    ASSERT_LE(accessKeys.size(), size_t(kMostAccessKeys));
+    if (firstIndex >= int(accessKeys.size()))
+        GTEST_SKIP() << "the window has " << accessKeys.size() << " access keys";
+    const Press &first = accessKeys[size_t(firstIndex)];
+    std::vector<Press> then = runKeys();
+    for (const Press &other : accessKeys)
+        if (other.name != first.name)
+            then.push_back(other);
+    for (const Press &second : then) {
+        SCOPED_TRACE((first.name + QStringLiteral(" ") + second.name).toStdString());
+        EXPECT_EQ(visit(path, {first, second}).toStdString(), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWindow, KeysOnTopTest,
+                         testing::Combine(testing::ValuesIn(paths()), testing::Range(0, kMostAccessKeys)),
+                         [](const testing::TestParamInfo<KeysCase> &p) {
+                             return std::string(std::get<0>(p.param).name) + "_" + std::to_string(std::get<1>(p.param));
+                         });
+
+} // namespace
