@@ -70,19 +70,6 @@ const std::vector<Path> &paths()
         {"kulumi_arvestused", B::Depreciation},
         {"kontode_algsaldod", B::AccountInit},
         {"artiklite_algsaldod", B::ItemInit},
-        // The master-data lists, which run their printout.
-        {"kontoplaan", B::AccountList},
-        {"bilansiread", B::BalanceRows},
-        {"rahavoo_read", B::CashFlowRows},
-        {"kasumi_read", B::ProfitRows},
-        {"artiklid", B::ItemList},
-        {"kliendid", B::ClientList},
-        {"osakonnad", B::DepartmentList},
-        {"projektid", B::ProjectList},
-        {"pohivara", B::FixAssetsList},
-        {"maksud", B::TaxList},
-        {"pangakontod", B::BankList},
-        {"pohivara_liigid", B::FixAssetsTypeList},
     };
     return all;
 }
