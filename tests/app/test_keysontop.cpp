@@ -57,18 +57,10 @@ const std::vector<Path> &paths()
     using B = ColumnButton;
     static const std::vector<Path> all{
         // The lists of stored documents.
-        {"muugiarved", B::InvoiceReceivable},
-        {"ostuarved", B::InvoicePayable},
-        {"lao_valjaminekud", B::Outgoing},
-        {"lao_sissetulekud", B::Incoming},
-        {"maksekorraldused", B::BankPayment},
-        {"laekumised", B::BankReceipt},
-        {"kassamaksed", B::CashPayment},
-        {"kassa_laekumised", B::CashReceipt},
-        {"memoriaalorderid", B::Entry},
-        {"sulgemiskanded", B::CEntry},
-        {"kulumi_arvestused", B::Depreciation},
-        {"kontode_algsaldod", B::AccountInit},
+        {"muugiarved", B::InvoiceReceivable}, {"ostuarved", B::InvoicePayable},       {"lao_valjaminekud", B::Outgoing},
+        {"lao_sissetulekud", B::Incoming},    {"maksekorraldused", B::BankPayment},   {"laekumised", B::BankReceipt},
+        {"kassamaksed", B::CashPayment},      {"kassa_laekumised", B::CashReceipt},   {"memoriaalorderid", B::Entry},
+        {"sulgemiskanded", B::CEntry},        {"kulumi_arvestused", B::Depreciation}, {"kontode_algsaldod", B::AccountInit},
         {"artiklite_algsaldod", B::ItemInit},
     };
     return all;
