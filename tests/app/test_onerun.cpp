@@ -18,6 +18,7 @@
 #include "shell/templatesdlg.h"
 #include "stock/dialogs/iteminitlistdlg.h"
 #include "support/commitsteps.h"
+#include "support/statementwatch.h"
 #include "ui/busyrun.h"
 #include "ui/busytest.h"
 #include "windowarea.h"
@@ -31,39 +32,8 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
-#include <sqlite3.h>
 
 namespace {
-
-// Calls back at every statement run on the company connection while it
-// lives.
-class StatementWatch {
-public:
-    explicit StatementWatch(std::function<void()> onStatement) : m_onStatement(std::move(onStatement))
-    {
-        const QVariant handle = companyDb().driver()->handle();
-        if (qstrcmp(handle.typeName(), "sqlite3*") == 0)
-            m_db = *static_cast<sqlite3 *const *>(handle.constData());
-        if (m_db)
-            sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &StatementWatch::traced, this);
-    }
-    ~StatementWatch()
-    {
-        if (m_db)
-            sqlite3_trace_v2(m_db, 0, nullptr, nullptr);
-    }
-    StatementWatch(const StatementWatch &) = delete;
-    StatementWatch &operator=(const StatementWatch &) = delete;
-
-private:
-    static int traced(unsigned, void *self, void *, void *)
-    {
-        static_cast<StatementWatch *>(self)->m_onStatement();
-        return 0;
-    }
-    sqlite3 *m_db = nullptr;
-    std::function<void()> m_onStatement;
-};
 
 // The company list of the company selection: the company, in the folder the
 // program keeps it in.
@@ -263,7 +233,7 @@ TEST_F(OneRunTest, AButtonClickedAgainWhileItsRunWorksRunsItOnce)
             clickedAgain = true;
             queueClicks(*opened.button, 1);
         };
-        const StatementWatch statements(again);
+        const StatementWatch statements([&](const QString &) { again(); });
         CommitSteps files;
         files.onStep = [&](CommitSteps::Step, const QString &) { again(); };
         // The dates a run asks for, and the template of a new company.

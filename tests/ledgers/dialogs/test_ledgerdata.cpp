@@ -11,6 +11,7 @@
 #include "ledgers/dialogs/ledgerlookups.h"
 #include "ledgers/ledgerheader.h"
 #include "qtf/qtf.h"
+#include "support/statementwatch.h"
 #include "ui/report.h"
 
 #include <QDate>
@@ -1080,29 +1081,20 @@ namespace {
 class StatementTrace {
 public:
     StatementTrace()
-    {
-        const QVariant handle = companyDb().driver()->handle();
-        if (qstrcmp(handle.typeName(), "sqlite3*") == 0)
-            m_db = *static_cast<sqlite3 *const *>(handle.constData());
-        if (m_db)
-            sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &StatementTrace::traced, this);
-    }
-    ~StatementTrace()
-    {
-        if (m_db)
-            sqlite3_trace_v2(m_db, 0, nullptr, nullptr);
-    }
-    StatementTrace(const StatementTrace &) = delete;
-    StatementTrace &operator=(const StatementTrace &) = delete;
+        : m_watch([this](const QString &sql) {
+              if (!m_texts.contains(sql))
+                  m_texts << sql;
+          })
+    {}
 
-    bool ok() const { return m_db != nullptr; }
+    bool ok() const { return m_watch.handle() != nullptr; }
     // The lines of the query plan of a statement's text, its parameters unbound.
     QStringList plan(const QString &text) const
     {
         QStringList lines;
         sqlite3_stmt *statement = nullptr;
         const QByteArray sql = "explain query plan " + text.toUtf8();
-        if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &statement, nullptr) == SQLITE_OK)
+        if (sqlite3_prepare_v2(m_watch.handle(), sql.constData(), -1, &statement, nullptr) == SQLITE_OK)
             while (sqlite3_step(statement) == SQLITE_ROW)
                 lines << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 3)));
         sqlite3_finalize(statement);
@@ -1116,16 +1108,8 @@ public:
     }
 
 private:
-    static int traced(unsigned, void *self, void *, void *text)
-    {
-        const QString sql = QString::fromUtf8(static_cast<const char *>(text));
-        auto *trace = static_cast<StatementTrace *>(self);
-        if (!trace->m_texts.contains(sql))
-            trace->m_texts << sql;
-        return 0;
-    }
-    sqlite3 *m_db = nullptr;
     QStringList m_texts;
+    StatementWatch m_watch;
 };
 
 } // namespace
