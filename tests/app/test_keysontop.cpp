@@ -37,6 +37,7 @@ const std::vector<Press> &runKeys()
         {QStringLiteral("Enter"), Qt::Key_Return}, {QStringLiteral("Ctrl+Enter"), Qt::Key_Return, Qt::ControlModifier},
         {QStringLiteral("Ins"), Qt::Key_Insert},   {QStringLiteral("Del"), Qt::Key_Delete},
         {QStringLiteral("F2"), Qt::Key_F2},        {QStringLiteral("F3"), Qt::Key_F3},
+        {QStringLiteral("F1"), Qt::Key_F1}, // the help window, which a late click once ran a panel under
     };
     return keys;
 }
@@ -52,16 +53,52 @@ struct Path {
 
 void PrintTo(const Path &path, std::ostream *os) { *os << path.name; }
 
+const Press kEnter{QStringLiteral("Enter"), Qt::Key_Return};
+
 const std::vector<Path> &paths()
 {
     using B = ColumnButton;
     static const std::vector<Path> all{
-        // The lists of stored documents.
-        {"muugiarved", B::InvoiceReceivable}, {"ostuarved", B::InvoicePayable},       {"lao_valjaminekud", B::Outgoing},
-        {"lao_sissetulekud", B::Incoming},    {"maksekorraldused", B::BankPayment},   {"laekumised", B::BankReceipt},
-        {"kassamaksed", B::CashPayment},      {"kassa_laekumised", B::CashReceipt},   {"memoriaalorderid", B::Entry},
-        {"sulgemiskanded", B::CEntry},        {"kulumi_arvestused", B::Depreciation}, {"kontode_algsaldod", B::AccountInit},
+        // The lists of stored documents and their editors.
+        {"muugiarved", B::InvoiceReceivable},
+        {"muugiarve", B::InvoiceReceivable, {kEnter}},
+        {"ostuarved", B::InvoicePayable},
+        {"ostuarve", B::InvoicePayable, {kEnter}},
+        {"lao_valjaminekud", B::Outgoing},
+        {"lao_valjaminek", B::Outgoing, {kEnter}},
+        {"lao_sissetulekud", B::Incoming},
+        {"lao_sissetulek", B::Incoming, {kEnter}},
+        {"maksekorraldused", B::BankPayment},
+        {"maksekorraldus", B::BankPayment, {kEnter}},
+        {"laekumised", B::BankReceipt},
+        {"laekumine", B::BankReceipt, {kEnter}},
+        {"kassamaksed", B::CashPayment},
+        {"kassamakse", B::CashPayment, {kEnter}},
+        {"kassa_laekumised", B::CashReceipt},
+        {"kassa_laekumine", B::CashReceipt, {kEnter}},
+        {"memoriaalorderid", B::Entry},
+        {"memoriaalorder", B::Entry, {kEnter}},
+        {"sulgemiskanded", B::CEntry},
+        {"sulgemiskanne", B::CEntry, {kEnter}},
+        {"kulumi_arvestused", B::Depreciation},
+        {"kulumi_arvestus", B::Depreciation, {kEnter}},
+        {"kontode_algsaldod", B::AccountInit},
+        {"kontode_algsaldo", B::AccountInit, {kEnter}},
         {"artiklite_algsaldod", B::ItemInit},
+        {"artiklite_algsaldo", B::ItemInit, {kEnter}},
+        // The master-data lists, which run their printout.
+        {"kontoplaan", B::AccountList},
+        {"bilansiread", B::BalanceRows},
+        {"rahavoo_read", B::CashFlowRows},
+        {"kasumi_read", B::ProfitRows},
+        {"artiklid", B::ItemList},
+        {"kliendid", B::ClientList},
+        {"osakonnad", B::DepartmentList},
+        {"projektid", B::ProjectList},
+        {"pohivara", B::FixAssetsList},
+        {"maksud", B::TaxList},
+        {"pangakontod", B::BankList},
+        {"pohivara_liigid", B::FixAssetsTypeList},
     };
     return all;
 }
@@ -123,6 +160,14 @@ private:
 
     void press(const Press &p)
     {
+        // A window manager gives the activation back to the window under a
+        // dialog that closed; the offscreen platform has none, so the visit
+        // does it, and the key goes where the user's would go.
+        if (!QApplication::activeWindow()) {
+            QWidget *under = modalUp() ? modalUp() : m_button->window();
+            under->activateWindow();
+            QApplication::setActiveWindow(under);
+        }
         QWidget *target = QApplication::focusWidget();
         if (!target)
             target = QApplication::activeModalWidget();
@@ -159,16 +204,17 @@ private:
         return false;
     }
 
-    // Ends every loop still running, the innermost first, so that a visit
-    // that went wrong still ends.
+    // Ends the innermost loop still running, so that a visit that went
+    // wrong still ends: the base's close, which no open row holds back.
     void unwind()
     {
-        if (QWidget *modal = modalUp())
+        if (QWidget *modal = modalUp()) {
             if (auto *dialog = qobject_cast<QDialog *>(modal))
                 dialog->reject();
-        for (QWidget *w : QApplication::allWidgets())
-            if (auto *panel = qobject_cast<xParentCtrl *>(w); panel && panel->IsRunning())
-                panel->ClosePanel();
+            return;
+        }
+        if (xParentCtrl *top = currentPanel(); top && top->IsRunning())
+            top->xParentCtrl::ClosePanel();
     }
 
     void step()
@@ -196,6 +242,7 @@ private:
             if (m_opened > 0 && depth == int(m_opened) && !modalUp()) {
                 // The path's key ran on its window and opened nothing.
                 fault(QStringLiteral("the window did not come up"));
+                m_top = depth;
                 m_phase = Phase::Leaving;
                 return;
             }
@@ -267,7 +314,16 @@ private:
             return;
         }
         // An Esc may first end an open cell or drop a row; then it leaves.
-        if (++m_escapes > 3) {
+        // A row the window refuses to keep (a new one without its code) holds
+        // Esc back with its reason: "Tühista" drops it, as the user drops it.
+        ++m_escapes;
+        if (m_escapes == 3 && !modal)
+            if (auto *reject = currentPanel()->findChild<QAbstractButton *>(QStringLiteral("rejectBtn"));
+                reject && reject->isVisible() && reject->isEnabled() && !reject->shortcut().isEmpty()) {
+                press(pressOf(reject->shortcut()));
+                return;
+            }
+        if (m_escapes > 4) {
             fault(QStringLiteral("Esc does not leave %1")
                       .arg(QString::fromLatin1(modalUp() ? modalUp()->metaObject()->className()
                                                          : currentPanel()->metaObject()->className())));
