@@ -6,6 +6,7 @@
 // top, and Esc then leaves each window in turn back to the main page.
 
 #include "mainpagetest.h"
+#include "ui/busyrun.h"
 #include "ui/panel.h"
 
 #include <QAbstractButton>
@@ -99,6 +100,21 @@ const std::vector<Path> &paths()
         {"maksud", B::TaxList},
         {"pangakontod", B::BankList},
         {"pohivara_liigid", B::FixAssetsTypeList},
+        // The report panels, which run their report window.
+        {"kaibeandmik", B::TBalanceReport},
+        {"bilanss", B::BalanceReport},
+        {"maksude_aruanne", B::TaxReport},
+        {"paevaraamat", B::DayBookReport},
+        {"ostureskontro", B::InvPayLedgerReport},
+        {"muugireskontro", B::InvRecLedgerReport},
+        {"kassaraamat", B::CashBookReport},
+        {"pearaamat", B::LedgerReport},
+        {"laoseis", B::ItemStatusReport},
+        {"laokaive", B::ItemTurnoverReport},
+        {"pohivara_aruanne", B::FixAssetsReport},
+        {"kasumiaruanne", B::ProfitReport},
+        {"rahavoogude_aruanne", B::CashFlowReport},
+        {"ettevotte_andmed", B::Organisation},
     };
     return all;
 }
@@ -279,10 +295,14 @@ private:
             return;
         case Phase::Settling:
         case Phase::Leaving:
-            // Nothing opens after the keys but what a key opens.
-            if (depth > m_top)
+            // Nothing opens after the keys but what a key opens: a key still
+            // being handled (a report's run, which shows its window when it
+            // is built) may open one panel more.
+            if (depth > m_top && m_pressing.empty())
                 fault(QStringLiteral("a panel opened with no key pressed"));
-            m_top = std::min(m_top, depth);
+            else if (depth > m_top + 1)
+                fault(QStringLiteral("%1 panels more after %2").arg(depth - m_top).arg(m_pressing.back().name));
+            m_top = depth;
             if (m_phase == Phase::Settling) {
                 // A click held back by its button's press would come now.
                 next(1);
@@ -293,7 +313,9 @@ private:
                 return;
             }
             next();
-            leave(depth);
+            // The user waits for a run's end (its busy cursor) before leaving.
+            if (!BusyRun::isRunning())
+                leave(depth);
             return;
         case Phase::Done:
             return;

@@ -7,6 +7,7 @@
 #include "forms/formbuilder.h"
 #include "forms/perioddlg.h"
 #include "masterdata/dialogs/panelkeys.h"
+#include "ui/busyrun.h"
 #include "ui/combo.h"
 #include "ui/dateedit.h"
 #include "ui/help.h"
@@ -347,12 +348,19 @@ void ReportFrame::Run()
     EmptyScratch(); // a run starts from empty tables, whatever happened before
     ReportDlg dlg;
     bool built = false;
-    try {
-        ReportRun run(m_progress, dlg, m_scratch.get());
-        built = WhenBuild && WhenBuild(run) && !m_progress.isCanceled();
-    } catch (const std::exception &e) {
-        Exclamation(QString::fromUtf8(e.what()));
-        built = false;
+    {
+        // The build lets events run for its progress window, which shows only
+        // after half a second: until the report is built, what the user does
+        // to the panel (its help, Esc, another run) is dropped, never played
+        // under the build. The progress window still takes the cancel.
+        const BusyRun busy;
+        try {
+            ReportRun run(m_progress, dlg, m_scratch.get());
+            built = WhenBuild && WhenBuild(run) && !m_progress.isCanceled();
+        } catch (const std::exception &e) {
+            Exclamation(QString::fromUtf8(e.what()));
+            built = false;
+        }
     }
     if (!built)
         return;
