@@ -15,6 +15,7 @@
 #include <QKeySequence>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -55,6 +56,7 @@ struct Path {
 void PrintTo(const Path &path, std::ostream *os) { *os << path.name; }
 
 const Press kEnter{QStringLiteral("Enter"), Qt::Key_Return};
+const Press kCtrlEnter{QStringLiteral("Ctrl+Enter"), Qt::Key_Return, Qt::ControlModifier};
 
 const std::vector<Path> &paths()
 {
@@ -115,6 +117,8 @@ const std::vector<Path> &paths()
         {"kasumiaruanne", B::ProfitReport},
         {"rahavoogude_aruanne", B::CashFlowReport},
         {"ettevotte_andmed", B::Organisation},
+        // A report window, as a report panel's run shows it.
+        {"kaibeandmik_aruanne", B::TBalanceReport, {kCtrlEnter}},
     };
     return all;
 }
@@ -255,6 +259,8 @@ private:
         switch (m_phase) {
         case Phase::Opening:
             next();
+            if (BusyRun::isRunning())
+                return; // a run's window comes when the run ends
             if (m_opened > 0 && depth == int(m_opened) && !modalUp()) {
                 // The path's key ran on its window and opened nothing.
                 fault(QStringLiteral("the window did not come up"));
@@ -374,12 +380,14 @@ private:
     QStringList m_faults;
 };
 
-// A window's path, and which of its access keys comes first (in the order
-// its controls were made): one test for each, so that each stays short.
+// A window's path, and which group of its access keys comes first (in the
+// order its controls were made): one test for each group of a few keys, so
+// that each test stays short and few start only to find no key of theirs.
 using KeysCase = std::tuple<Path, int>;
 
 // No window has more access keys than these.
 constexpr int kMostAccessKeys = 12;
+constexpr int kKeysPerTest = 4;
 
 class KeysOnTopTest : public MainPageTest, public testing::WithParamInterface<KeysCase> {
 protected:
@@ -422,26 +430,29 @@ protected:
 
 TEST_P(KeysOnTopTest, EachAccessKeyFollowedAtOnceByAKeyThatRuns)
 {
-    const auto &[path, firstIndex] = GetParam();
+    const auto &[path, group] = GetParam();
     std::vector<Press> accessKeys;
     ASSERT_EQ(visit(path, {}, &accessKeys).toStdString(), "");
     ASSERT_FALSE(accessKeys.empty());
     ASSERT_LE(accessKeys.size(), size_t(kMostAccessKeys));
-    if (firstIndex >= int(accessKeys.size()))
+    const size_t from = size_t(group * kKeysPerTest);
+    if (from >= accessKeys.size())
         GTEST_SKIP() << "the window has " << accessKeys.size() << " access keys";
-    const Press &first = accessKeys[size_t(firstIndex)];
-    std::vector<Press> then = runKeys();
-    for (const Press &other : accessKeys)
-        if (other.name != first.name)
-            then.push_back(other);
-    for (const Press &second : then) {
-        SCOPED_TRACE((first.name + QStringLiteral(" ") + second.name).toStdString());
-        EXPECT_EQ(visit(path, {first, second}).toStdString(), "");
+    for (size_t i = from; i < std::min(accessKeys.size(), from + kKeysPerTest); ++i) {
+        const Press &first = accessKeys[i];
+        std::vector<Press> then = runKeys();
+        for (const Press &other : accessKeys)
+            if (other.name != first.name)
+                then.push_back(other);
+        for (const Press &second : then) {
+            SCOPED_TRACE((first.name + QStringLiteral(" ") + second.name).toStdString());
+            EXPECT_EQ(visit(path, {first, second}).toStdString(), "");
+        }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWindow, KeysOnTopTest,
-                         testing::Combine(testing::ValuesIn(paths()), testing::Range(0, kMostAccessKeys)),
+                         testing::Combine(testing::ValuesIn(paths()), testing::Range(0, kMostAccessKeys / kKeysPerTest)),
                          [](const testing::TestParamInfo<KeysCase> &p) {
                              return std::string(std::get<0>(p.param).name) + "_" + std::to_string(std::get<1>(p.param));
                          });
