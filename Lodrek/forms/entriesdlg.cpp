@@ -65,8 +65,8 @@ bool EntriesDlg::Key(QKeyEvent *e)
     return false;
 }
 
-void EntriesDlg::ClosePanel()
+void EntriesDlg::endPanel()
 {
     Params().setSlot(kWidthsSlot, gridCtrl.GetColumnWidths());
-    xParentCtrl::ClosePanel();
+    xParentCtrl::endPanel();
 }

@@ -21,8 +21,10 @@ public:
 
     // Esc closes; every other key is the default handling's (no help key).
     bool Key(QKeyEvent *e) override;
+
+protected:
     // Keeps the column widths in Params slot 43, then ends the panel.
-    void ClosePanel() override;
+    void endPanel() override;
 
 private:
     void Fill();

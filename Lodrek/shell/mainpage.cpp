@@ -252,7 +252,7 @@ void MainPage::SelectCompany()
 
 void MainPage::Help() { ShowHelpTopic(QString()); }
 
-void MainPage::ClosePanel() { window()->close(); }
+void MainPage::endPanel() { window()->close(); }
 
 bool MainPage::Key(QKeyEvent *e)
 {

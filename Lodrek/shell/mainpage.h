@@ -95,8 +95,6 @@ public:
     // focus back where it was.
     void SelectCompany();
     void Help();
-    // Closes the main window (its close ends the program's loop).
-    void ClosePanel() override;
     bool Key(QKeyEvent *e) override;
     void Activate() override;
 
@@ -110,6 +108,11 @@ public:
     MainLists lists{this};
     MainReports reports{this};
     MainActions actions{this};
+
+protected:
+    // Closes the main window (its close ends the program's loop; the window
+    // refuses it while a panel runs).
+    void endPanel() override;
 
 private:
     void focusFirstButton();

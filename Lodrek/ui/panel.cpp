@@ -129,8 +129,15 @@ void xParentCtrl::RunPanel(xParentCtrl &panel)
 
 void xParentCtrl::ClosePanel()
 {
-    if (m_loop && !IsOnTop())
+    // A late click or a queued call for a panel under another: the panel
+    // on top is the one the user works in, and panels close in order.
+    if (IsRunning() && !IsOnTop())
         return;
+    endPanel();
+}
+
+void xParentCtrl::endPanel()
+{
     if (m_loop)
         m_loop->exit();
     else

@@ -37,9 +37,11 @@ public:
     // returns after panel has ended its loop; returns at once, running
     // nothing, when this panel is not on top.
     void RunPanel(xParentCtrl &panel);
-    // Ends this panel's loop; nothing while another panel runs over it.
-    // Overrides do their own closing work first, then call the base.
-    virtual void ClosePanel();
+    // Closes this panel: runs its endPanel, which ends its loop. Nothing at
+    // all (no question, no write, no settings stored) while another panel
+    // runs over it. A panel puts its closing work in endPanel and declares
+    // no ClosePanel of its own, which would pass by this rule.
+    void ClosePanel();
     // Called when the panel starts and when the user comes back to it; put
     // the focus where the user starts. A panel that starts with the focus on
     // none of its controls gets it on its first one.
@@ -63,6 +65,11 @@ public:
     bool IsOnTop() const;
 
 protected:
+    // The panel's closing work, run by ClosePanel when the panel may close.
+    // The base ends the loop (or, before the loop runs, has it end at once).
+    // Overrides do their own work first (store settings, accept an open row)
+    // and then call the base, or return before it to stay open.
+    virtual void endPanel();
     // Keys reach Key before the widget's own handling (Tab included).
     bool event(QEvent *e) override;
 

@@ -157,12 +157,12 @@ void ReportDlg::bodyFailed(const QString &error)
     ClosePanel();
 }
 
-void ReportDlg::ClosePanel()
+void ReportDlg::endPanel()
 {
     if (m_output)
         m_output->cancel();
     report.cancelLayout();
-    WithReportLayout<xParentCtrl>::ClosePanel();
+    WithReportLayout<xParentCtrl>::endPanel();
 }
 
 void ReportDlg::showPageNumber()

@@ -90,9 +90,6 @@ public:
 
     void Activate() override;
     bool Key(QKeyEvent *e) override;
-    // Closing stops the layout still going on in the background, the
-    // making of a body that comes in parts, and a print or PDF under way.
-    void ClosePanel() override;
 
     // The system print dialog; tests replace it. Returns true when the user
     // confirmed and printer is set up.
@@ -100,6 +97,11 @@ public:
     static void setPrintDialogRunner(PrintDialogRunner runner);
 
     static const QString &helpTopic();
+
+protected:
+    // Closing stops the layout still going on in the background, the
+    // making of a body that comes in parts, and a print or PDF under way.
+    void endPanel() override;
 
 private:
     void showPageNumber();

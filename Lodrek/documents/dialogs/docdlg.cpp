@@ -513,9 +513,9 @@ bool DocDlg::Key(QKeyEvent *e)
     return EditorKey(*this, e, rowGrid, entryNoEdit, [this] { Discard(); });
 }
 
-void DocDlg::ClosePanel()
+void DocDlg::endPanel()
 {
     Params().setSlot(RowGridSlot(m_docType), rowGrid.StoreAsString());
     Params().setSlot(SumGridSlot(m_docType), sumGrid.StoreAsString());
-    xParentCtrl::ClosePanel();
+    xParentCtrl::endPanel();
 }

@@ -29,7 +29,6 @@ public:
 
     void Activate() override;
     bool Key(QKeyEvent *e) override;
-    void ClosePanel() override;
 
     void AddRow();
     void DeleteRow();
@@ -64,6 +63,9 @@ public:
     EditField gridAmountEdit;
     EditField gridPriceEdit;
     EditField gridDiscountEdit;
+
+protected:
+    void endPanel() override;
 
 private:
     void setupGrids();

@@ -26,7 +26,7 @@ class QKeyEvent;
 //
 // A list panel derives from its form and from this class, adds its columns,
 // binds its buttons (bindListButtons) and calls startList() at the end of
-// its constructor; its Key and ClosePanel call listKey and storeSettings.
+// its constructor; its Key and endPanel call listKey and storeSettings.
 // What differs per list are the virtual functions below.
 class DocListBase {
 public:

@@ -54,8 +54,8 @@ void DocListDlg::Activate() { gridCtrl.setFocus(); }
 
 bool DocListDlg::Key(QKeyEvent *e) { return listKey(e); }
 
-void DocListDlg::ClosePanel()
+void DocListDlg::endPanel()
 {
     storeSettings();
-    xParentCtrl::ClosePanel();
+    xParentCtrl::endPanel();
 }

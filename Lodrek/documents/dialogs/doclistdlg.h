@@ -18,11 +18,11 @@ public:
 
     void Activate() override;
     bool Key(QKeyEvent *e) override;
-    void ClosePanel() override;
 
     static const QString &helpTopic();
 
 protected:
+    void endPanel() override;
     bool queryRows(const FilterSettings &filter, QList<QVariantList> &rows, QString *error) const override;
     std::optional<QVariantList> queryRow(qint64 id, QString *error) const override;
     void runEditor(qint64 &id) override;

@@ -309,8 +309,8 @@ bool DepreciationDocDlg::Key(QKeyEvent *e)
     return EditorKey(*this, e, rowGrid, entryNoEdit, [this] { Cancel(); });
 }
 
-void DepreciationDocDlg::ClosePanel()
+void DepreciationDocDlg::endPanel()
 {
     Params().setSlot(kGridSlot, rowGrid.StoreAsString());
-    xParentCtrl::ClosePanel();
+    xParentCtrl::endPanel();
 }

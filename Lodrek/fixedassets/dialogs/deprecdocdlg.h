@@ -37,11 +37,13 @@ public:
     QString PrintText() const;
 
     bool Key(QKeyEvent *e) override;
-    void ClosePanel() override;
 
     xPopUpTable assetList;
     xCombo assetCombo;
     EditField amountEdit;
+
+protected:
+    void endPanel() override;
 
 private:
     void SetupGrid();

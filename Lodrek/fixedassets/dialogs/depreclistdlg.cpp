@@ -134,8 +134,8 @@ void DepreciationListDlg::GenerateDepreciation()
 
 bool DepreciationListDlg::Key(QKeyEvent *e) { return listKey(e) || xParentCtrl::Key(e); }
 
-void DepreciationListDlg::ClosePanel()
+void DepreciationListDlg::endPanel()
 {
     storeSettings();
-    xParentCtrl::ClosePanel();
+    xParentCtrl::endPanel();
 }

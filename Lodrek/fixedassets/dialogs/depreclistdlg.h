@@ -21,9 +21,9 @@ public:
 
     bool Key(QKeyEvent *e) override;
     void Activate() override { m_grid.setFocus(); }
-    void ClosePanel() override;
 
 protected:
+    void endPanel() override;
     bool queryRows(const FilterSettings &filter, QList<QVariantList> &rows, QString *error) const override;
     std::optional<QVariantList> queryRow(qint64 id, QString *error) const override;
     void runEditor(qint64 &id) override;

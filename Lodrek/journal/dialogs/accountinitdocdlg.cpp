@@ -174,7 +174,7 @@ void AccountInitDocDlg::CancelInitDoc() { m_editor.cancel(); }
 void AccountInitDocDlg::closeEditor()
 {
     Params().setSlot(kLayoutSlot, rowGrid.StoreAsString());
-    xParentCtrl::ClosePanel();
+    ClosePanel();
 }
 
 void AccountInitDocDlg::Activate() { docDateEdit.setFocus(); }

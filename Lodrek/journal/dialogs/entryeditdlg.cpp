@@ -250,8 +250,8 @@ bool EntryEditDlg::Key(QKeyEvent *e)
     return EditorKey(*this, e, rowGrid, entryNoEdit, [this] { Cancel(); });
 }
 
-void EntryEditDlg::ClosePanel()
+void EntryEditDlg::endPanel()
 {
     Params().setSlot(LayoutSlot(m_docType), rowGrid.StoreAsString());
-    xParentCtrl::ClosePanel();
+    xParentCtrl::endPanel();
 }

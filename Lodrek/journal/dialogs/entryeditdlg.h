@@ -24,7 +24,6 @@ public:
 
     void Activate() override;
     bool Key(QKeyEvent *e) override;
-    void ClosePanel() override;
 
     void AddRow();
     void DeleteRow();
@@ -48,6 +47,9 @@ public:
     xCombo rowProject;
     xCombo rowClient;
     EditField rowInvoiceNo;
+
+protected:
+    void endPanel() override;
 
 private:
     void setupGrid();

@@ -26,7 +26,7 @@ EntryNoDlg::EntryNoDlg(QWidget *parent)
     acceptBtn.setIcon(LodrekImg::icon(LodrekImg::Accept));
     rejectBtn.setIcon(LodrekImg::icon(LodrekImg::Reject));
     connect(&acceptBtn, &QPushButton::clicked, this, [this] { Accept(); });
-    connect(&rejectBtn, &QPushButton::clicked, this, [this] { xParentCtrl::ClosePanel(); });
+    connect(&rejectBtn, &QPushButton::clicked, this, [this] { ClosePanel(); });
     connect(&selectBtn, &QPushButton::clicked, this, [this] { Renumber(); });
     connect(&helpBtn, &QPushButton::clicked, this, [this] { ShowHelp(); });
 
@@ -96,7 +96,7 @@ bool EntryNoDlg::Save()
 void EntryNoDlg::Accept()
 {
     if (Save())
-        xParentCtrl::ClosePanel();
+        ClosePanel();
 }
 
 void EntryNoDlg::Renumber()
@@ -138,6 +138,6 @@ bool EntryNoDlg::Key(QKeyEvent *e)
         // Asked only when something was changed; a failed save keeps the panel open.
         if (IsModified() && PromptYesNo(QStringLiteral("Kas salvestada muutused?")) && !Save())
             return;
-        xParentCtrl::ClosePanel();
+        ClosePanel();
     });
 }

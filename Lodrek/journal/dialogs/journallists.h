@@ -24,13 +24,13 @@ class JournalListPanel : public Form, public DocListBase {
 public:
     void Activate() override { this->gridCtrl.setFocus(); }
     bool Key(QKeyEvent *e) override { return listKey(e); }
-    void ClosePanel() override
-    {
-        storeSettings();
-        xParentCtrl::ClosePanel();
-    }
 
 protected:
+    void endPanel() override
+    {
+        storeSettings();
+        xParentCtrl::endPanel();
+    }
     JournalListPanel(Slots listSlots, const QString &helpTopic, QWidget *parent)
         : Form(parent), DocListBase(*this, this->gridCtrl, this->filterBtn, this->addBtn, listSlots, helpTopic)
     {

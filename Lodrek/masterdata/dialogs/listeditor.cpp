@@ -328,14 +328,14 @@ bool ListEditor::Key(QKeyEvent *e)
     return xParentCtrl::Key(e);
 }
 
-void ListEditor::ClosePanel()
+void ListEditor::endPanel()
 {
     if (!AcceptOpenRow())
         return;
     if (m_changed)
         RefillLookup();
     Params().setSlot(m_options.paramsSlot, gridCtrl.StoreAsString());
-    xParentCtrl::ClosePanel();
+    xParentCtrl::endPanel();
 }
 
 QList<QStringList> ListEditor::GridTexts(const QList<SqlId> &columns) const

@@ -48,7 +48,6 @@ public:
 
     void Activate() override;
     bool Key(QKeyEvent *e) override;
-    void ClosePanel() override;
 
     // A write (insert, update or delete) was attempted while the editor ran.
     bool IsChanged() const { return m_changed; }
@@ -58,6 +57,7 @@ public:
     RowValues Row(int row) const;
 
 protected:
+    void endPanel() override;
     // Called by the editor's constructor once its grid columns are added:
     // restores the saved layout, loads the rows and puts the cursor on the first.
     void FinishSetup();

@@ -408,8 +408,8 @@ bool PayDocDlg::Key(QKeyEvent *e)
     return EditorKey(*this, e, rowGrid, entryNoEdit, [this] { Cancel(); });
 }
 
-void PayDocDlg::ClosePanel()
+void PayDocDlg::endPanel()
 {
     Params().setSlot(LayoutSlot(m_docType), rowGrid.StoreAsString());
-    xParentCtrl::ClosePanel();
+    xParentCtrl::endPanel();
 }

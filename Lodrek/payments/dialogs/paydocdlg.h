@@ -31,7 +31,6 @@ public:
 
     void Activate() override;
     bool Key(QKeyEvent *e) override;
-    void ClosePanel() override;
 
     void PickInvoices();
     void AddRow();
@@ -64,6 +63,9 @@ public:
     EditField rowDescription;
     EditField rowInvoiceNo;
     EditField rowSum;
+
+protected:
+    void endPanel() override;
 
 private:
     void setupGrid();

@@ -95,8 +95,8 @@ void PayDocListDlg::Activate() { gridCtrl.setFocus(); }
 
 bool PayDocListDlg::Key(QKeyEvent *e) { return listKey(e); }
 
-void PayDocListDlg::ClosePanel()
+void PayDocListDlg::endPanel()
 {
     storeSettings();
-    xParentCtrl::ClosePanel();
+    xParentCtrl::endPanel();
 }

@@ -36,7 +36,6 @@ public:
 
     void Activate() override;
     bool Key(QKeyEvent *e) override;
-    void ClosePanel() override;
 
     void AddDoc() { Add(); }
     void EditDoc() { Open(); }
@@ -46,6 +45,7 @@ public:
     static const QString &helpTopic();
 
 protected:
+    void endPanel() override;
     bool queryRows(const FilterSettings &filter, QList<QVariantList> &rows, QString *error) const override;
     std::optional<QVariantList> queryRow(qint64 id, QString *error) const override;
     void runEditor(qint64 &id) override;

@@ -129,8 +129,8 @@ bool ItemInitListDlg::Key(QKeyEvent *e)
     return listKey(e);
 }
 
-void ItemInitListDlg::ClosePanel()
+void ItemInitListDlg::endPanel()
 {
     storeSettings();
-    xParentCtrl::ClosePanel();
+    xParentCtrl::endPanel();
 }

@@ -17,13 +17,13 @@ public:
 
     void Activate() override;
     bool Key(QKeyEvent *e) override;
-    void ClosePanel() override;
 
     // Asks the date and writes the opening balance of its end computed from
     // stock; the new document becomes the list's last line.
     void CreateFromStock();
 
 protected:
+    void endPanel() override;
     bool queryRows(const FilterSettings &filter, QList<QVariantList> &rows, QString *error) const override;
     std::optional<QVariantList> queryRow(qint64 id, QString *error) const override;
     void runEditor(qint64 &id) override;
