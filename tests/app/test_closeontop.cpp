@@ -151,7 +151,9 @@ private:
             return;
         next();
         if (m_phase != Phase::Leaving && m_clock.elapsed() > 60000) {
-            fault(QStringLiteral("stuck at %1 panels (asked: %2)").arg(PanelHost::Depth()).arg(m_asked.join(QStringLiteral(" | "))));
+            fault(QStringLiteral("stuck at %1 panels (asked: %2)")
+                      .arg(PanelHost::Depth())
+                      .arg(m_asked.join(QStringLiteral(" | "))));
             m_phase = Phase::Leaving;
         }
         // No window of its own comes on the way; one that does is left.

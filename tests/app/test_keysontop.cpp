@@ -225,7 +225,8 @@ private:
     }
 
     // Ends the innermost loop still running, so that a visit that went
-    // wrong still ends: the base's close, which no open row holds back.
+    // wrong still ends: an open row is dropped by "Tühista" first, which the
+    // panel's close would otherwise ask about or refuse.
     void unwind()
     {
         if (QWidget *modal = modalUp()) {
@@ -233,8 +234,13 @@ private:
                 dialog->reject();
             return;
         }
-        if (xParentCtrl *top = currentPanel(); top && top->IsRunning())
-            top->xParentCtrl::ClosePanel();
+        xParentCtrl *top = currentPanel();
+        if (!top || !top->IsRunning())
+            return;
+        if (auto *reject = top->findChild<QAbstractButton *>(QStringLiteral("rejectBtn")); reject && reject->isEnabled())
+            reject->click();
+        if (top == currentPanel())
+            top->ClosePanel();
     }
 
     void step()
