@@ -30,3 +30,21 @@ int regularDescriptorStatus(int fd)
     struct stat st;
     return ::fstat(fd, &st) == 0 ? fileKindError(st.st_mode) : errno;
 }
+
+std::optional<FileId> fileIdOf(const QString &path, Links links)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    const int rc = links == Links::Follow ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st);
+    if (rc != 0)
+        return std::nullopt;
+    return FileId{st.st_dev, st.st_ino};
+}
+
+std::optional<FileId> fileIdOf(int fd)
+{
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0)
+        return std::nullopt;
+    return FileId{st.st_dev, st.st_ino};
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 #include <sys/types.h>
 
 // What kind of file a name holds, decided here once for every reader, writer
@@ -48,3 +49,17 @@ bool nameHoldsFile(const QString &path);
 // file opened without waiting (O_NONBLOCK, O_NOFOLLOW), looked at before
 // anything else is done with it.
 int regularDescriptorStatus(int fd);
+
+// A file by its device and inode: every name and descriptor of one file
+// gives the same.
+struct FileId {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    friend bool operator==(const FileId &, const FileId &) = default;
+};
+
+// The file a name holds (with Links::Refuse, the name itself: a link as a
+// link); nullopt when it cannot be looked at.
+std::optional<FileId> fileIdOf(const QString &path, Links links = Links::Follow);
+// The file open at fd; nullopt when it cannot be looked at.
+std::optional<FileId> fileIdOf(int fd);

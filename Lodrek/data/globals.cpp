@@ -1,14 +1,13 @@
 #include "data/globals.h"
 
+#include "data/filekind.h"
 #include "data/readfile.h"
 #include "data/schema.h"
 #include "data/sidefiles.h"
 #include "data/sql.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <cerrno>
-#include <sys/stat.h>
 
 namespace {
 
@@ -27,10 +26,8 @@ void closeAtAppExit()
 // Both names are there and are one file, whatever names it.
 bool sameFile(const QString &a, const QString &b)
 {
-    struct stat sa;
-    struct stat sb;
-    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0
-        && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    const std::optional<FileId> id = fileIdOf(a);
+    return id && id == fileIdOf(b);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "data/savefile.h"
 
+#include "data/filekind.h"
 #include "data/heldfiles.h"
 
 #include <QDir>
@@ -89,9 +90,8 @@ int lockNow(int fd, int how)
 // True when name is (still) the file open at fd.
 bool namesFile(const QString &name, int fd)
 {
-    struct stat byName, byFd;
-    return ::lstat(QFile::encodeName(name).constData(), &byName) == 0 && ::fstat(fd, &byFd) == 0 && byName.st_dev == byFd.st_dev
-        && byName.st_ino == byFd.st_ino;
+    const std::optional<FileId> byName = fileIdOf(name, Links::Refuse);
+    return byName && byName == fileIdOf(fd);
 }
 
 // Holds the temporary file open at fd under name. False when it is lost to
