@@ -6,15 +6,14 @@
 // over it as the user runs one; Esc then leads back to the main page.
 
 #include "mainpagetest.h"
+#include "panelwalk.h"
 #include "ui/grid.h"
 #include "ui/panel.h"
 
 #include <QAbstractButton>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPointer>
-#include <QTimer>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -94,10 +93,8 @@ struct Kept {
     SettingsRecord paramsLocal;
 };
 
-// One walk along a case's path, every step from a timer of its own that is
-// scheduled before the step runs (a click that runs a panel runs its loop
-// inside the click, and the walk goes on in that loop).
-class Walk {
+// One walk along a case's path.
+class Walk : public PanelWalk {
 public:
     // opener: the main page's button the path starts at.
     Walk(const CloseCase &c, QPushButton *opener, const TempCompany &company, ScriptedDialogs &boxes)
@@ -105,37 +102,20 @@ public:
     {
         m_bare.setMinimumSize(200, 100);
         m_boxes.watch([this](const ShownDialog &d) { m_asked << d.text; });
-        m_clock.start();
     }
-    ~Walk() { m_boxes.watch({}); }
-    Walk(const Walk &) = delete;
-    Walk &operator=(const Walk &) = delete;
+    ~Walk() override { m_boxes.watch({}); }
 
     // Walks to the end; what went wrong, "" when nothing.
     QString run(xParentCtrl &page)
     {
         m_page = &page;
-        next();
-        while (m_phase != Phase::Done)
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        if (PanelHost::Depth() != 0 || currentPanel() != m_page)
-            fault(QStringLiteral("not back on the main page"));
-        return m_faults.join(QStringLiteral("; "));
+        return walk(m_page, {});
     }
 
 private:
     enum class Phase { Opening, Closed, Leaving, Done };
 
-    void next()
-    {
-        QTimer::singleShot(0, &m_context, [this] { step(); });
-    }
-
-    void fault(const QString &what)
-    {
-        if (!m_faults.contains(what))
-            m_faults << what;
-    }
+    bool done() const override { return m_phase == Phase::Done; }
 
     int top() const { return int(m_case.clicks.size()) + 1 + (m_case.bare ? 1 : 0); }
 
@@ -145,12 +125,12 @@ private:
             && !QApplication::activeModalWidget();
     }
 
-    void step()
+    void step() override
     {
         if (m_phase == Phase::Done)
             return;
         next();
-        if (m_phase != Phase::Leaving && m_clock.elapsed() > 60000) {
+        if (m_phase != Phase::Leaving && elapsed() > 60000) {
             fault(QStringLiteral("stuck at %1 panels (asked: %2)")
                       .arg(PanelHost::Depth())
                       .arg(m_asked.join(QStringLiteral(" | "))));
@@ -336,9 +316,6 @@ private:
     int m_escapes = 0;
     Phase m_phase = Phase::Opening;
     QStringList m_asked;
-    QStringList m_faults;
-    QObject m_context; // the steps' timers end with the walk
-    QElapsedTimer m_clock;
 };
 
 class CloseOnTopTest : public MainPageTest, public testing::WithParamInterface<CloseCase> {};

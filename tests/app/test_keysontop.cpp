@@ -6,15 +6,14 @@
 // top, and Esc then leaves each window in turn back to the main page.
 
 #include "mainpagetest.h"
+#include "panelwalk.h"
 #include "ui/busyrun.h"
 #include "ui/panel.h"
 
 #include <QAbstractButton>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QKeySequence>
 #include <QPointer>
-#include <QTimer>
 #include <algorithm>
 #include <memory>
 #include <ostream>
@@ -124,35 +123,23 @@ const std::vector<Path> &paths()
 }
 
 // One visit of a window: opened along its path, the keys pressed, then left
-// by Esc. Every step runs from a timer of its own, scheduled before the step
-// presses a key: a key that runs a panel runs its loop inside the key, and
-// the steps go on in that loop.
-class Visit {
+// by Esc.
+class Visit : public PanelWalk {
 public:
     // button: the column button the path starts at; page: the main page.
     Visit(QPushButton *button, const xParentCtrl *page, ScriptedDialogs &boxes, const Path &path, std::vector<Press> keys)
         : m_button(button), m_page(page), m_boxes(boxes), m_path(path), m_keys(std::move(keys))
     {
         boxes.watch([this](const ShownDialog &d) { asked(d); });
-        m_clock.start();
     }
-    ~Visit() { m_boxes.watch({}); }
-    Visit(const Visit &) = delete;
-    Visit &operator=(const Visit &) = delete;
+    ~Visit() override { m_boxes.watch({}); }
 
     // Runs the visit to its end; what went wrong, "" when nothing.
     QString run()
     {
         if (!m_button || !m_button->isEnabled())
             return QStringLiteral("no button");
-        next();
-        m_button->click();
-        // A visit that went wrong may have left the loops before its end.
-        while (m_phase != Phase::Done)
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        if (PanelHost::Depth() != 0 || currentPanel() != m_page)
-            fault(QStringLiteral("not back on the main page"));
-        return m_faults.join(QStringLiteral("; "));
+        return walk(m_page, [this] { m_button->click(); });
     }
 
     // The access keys of the window the path leads to, once it was up.
@@ -167,16 +154,7 @@ private:
         QPointer<xParentCtrl> on;
     };
 
-    void next(int ms = 0)
-    {
-        QTimer::singleShot(ms, &m_context, [this] { step(); });
-    }
-
-    void fault(const QString &what)
-    {
-        if (!m_faults.contains(what))
-            m_faults << what;
-    }
+    bool done() const override { return m_phase == Phase::Done; }
 
     void press(const Press &p)
     {
@@ -243,12 +221,12 @@ private:
             top->ClosePanel();
     }
 
-    void step()
+    void step() override
     {
         if (m_phase == Phase::Done)
             return;
         const int depth = PanelHost::Depth();
-        if (m_clock.elapsed() > 60000) {
+        if (elapsed() > 60000) {
             QWidget *modal = modalUp();
             fault(QStringLiteral("no end (step %1, %2 panels, %3 on top%4)")
                       .arg(int(m_phase))
@@ -373,8 +351,6 @@ private:
     const Path &m_path;
     std::vector<Press> m_keys;
     std::vector<Press> m_accessKeys;
-    QObject m_context; // the steps' timers end with the visit
-    QElapsedTimer m_clock;
     Phase m_phase = Phase::Opening;
     size_t m_opened = 0;
     size_t m_pressed = 0;
@@ -383,7 +359,6 @@ private:
     int m_leftWindows = 0;
     const QWidget *m_leftModal = nullptr; // compared, never used
     std::vector<Pressing> m_pressing;
-    QStringList m_faults;
 };
 
 // A window's path, and which group of its access keys comes first (in the
