@@ -1,7 +1,6 @@
 #include "companies/archiveshared.h"
 #include "companies/importdb.h"
 #include "companies/restore.h"
-#include "data/savefile.h"
 #include "companyfiles.h"
 #include "../../fuzz/archive_input.h"
 
@@ -88,6 +87,10 @@ void makeCrashedWalCopy(const QString &file, int rows, const QString &copy)
     ASSERT_FALSE(QFileInfo::exists(file + QStringLiteral("-wal")));
 }
 
+// The company list of the folder, and that of the archive.
+QByteArray presentList() { return companyListBytes({{QStringLiteral("0001"), QStringLiteral("Praegune"), kCompany}}); }
+QByteArray archiveList() { return companyListBytes({{QStringLiteral("0001"), QStringLiteral("Arhiivist"), kCompany}}); }
+
 class ImportOrder : public InFolder {
 protected:
     void SetUp() override
@@ -98,14 +101,12 @@ protected:
         ASSERT_TRUE(execSql(kCompany,
                             QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n "
                                            "where i < 3000) insert into T (V) select 'praegune ' || i from n")));
-        ASSERT_TRUE(writeCompanyList({{QStringLiteral("0001"), QStringLiteral("Praegune"), kCompany}}));
+        ASSERT_TRUE(writeBytes(kCompanyListFile, presentList()));
         ASSERT_TRUE(QDir(root()).mkdir(QStringLiteral("made")));
     }
 
     QString made(const QString &name) const { return QDir(root()).filePath(QStringLiteral("made/") + name); }
     QString archive() const { return QDir(root()).filePath(QStringLiteral("a.zip")); }
-    static QByteArray list() { return companyListBytes({{QStringLiteral("0001"), QStringLiteral("Arhiivist"), kCompany}}); }
-    static QByteArray presentList() { return companyListBytes({{QStringLiteral("0001"), QStringLiteral("Praegune"), kCompany}}); }
 };
 
 // Every way a company file comes out of an archive: "Kõik" and "Praegune"
@@ -117,9 +118,9 @@ struct Way {
     std::function<QStringList()> run;
     QByteArray (*listAfter)();
     QStringList done; // what it tells when the company came back
-    // What it tells when the entry at fault refuses the archive with the
-    // reason below; entry is the company file itself or a side file.
-    std::function<QStringList(const QString &entry, const QString &reason)> refused;
+    // What it tells when the entry entry, the company file itself or a side
+    // file, does not read whole.
+    std::function<QStringList(const QString &entry)> refused;
 };
 
 const Way kWays[] = {
@@ -131,13 +132,9 @@ const Way kWays[] = {
          task.RestoreAll(QDir(QStringLiteral("..")).absoluteFilePath(QStringLiteral("a.zip")));
          return told.texts();
      },
-     [] {
-         return companyListBytes({{QStringLiteral("0001"), QStringLiteral("Praegune"), kCompany}});
-     },
+     presentList,
      {QStringLiteral("Andmebaasid varukoopiast taastatud")},
-     [](const QString &entry, const QString &reason) {
-         return QStringList{withWriteFailure(archivetext::restoreFailed(entry), reason)};
-     }},
+     [](const QString &entry) { return QStringList{archivetext::restoreFailed(entry)}; }},
     {"Praegune",
      [] {
          EXPECT_TRUE(openCompanyDb(kCompany));
@@ -149,14 +146,11 @@ const Way kWays[] = {
          companyDbPath().clear();
          return told.texts();
      },
-     [] {
-         return companyListBytes({{QStringLiteral("0001"), QStringLiteral("Praegune"), kCompany}});
-     },
+     presentList,
      {QStringLiteral("Andmebaas varukoopiast taastatud")},
-     [](const QString &entry, const QString &reason) {
+     [](const QString &entry) {
          // The company file is the one asked for; a side file is named.
-         return QStringList{
-             withWriteFailure(entry == kCompany ? archivetext::restoreFailed() : archivetext::restoreFailed(entry), reason)};
+         return QStringList{entry == kCompany ? archivetext::restoreFailed() : archivetext::restoreFailed(entry)};
      }},
     {"import",
      [] {
@@ -164,14 +158,15 @@ const Way kWays[] = {
          ImportFromArchive(QDir(QStringLiteral("..")).absoluteFilePath(QStringLiteral("a.zip")), told.io());
          return told.texts();
      },
-     [] {
-         return companyListBytes({{QStringLiteral("0001"), QStringLiteral("Arhiivist"), kCompany}});
-     },
+     archiveList,
      {QStringLiteral("Andmebaasid varukoopiast imporditud")},
-     [](const QString &entry, const QString &reason) {
-         return QStringList{withWriteFailure(archivetext::restoreFailed(entry), reason), kUnchanged};
+     [](const QString &entry) {
+         return QStringList{archivetext::restoreFailed(entry), kUnchanged};
      }},
 };
+
+// Messages as they read, one to a line, for a failure that says what differs.
+std::string told(const QStringList &texts) { return texts.join(u'\n').toStdString(); }
 
 // The side files a crash leaves, with the books they hold.
 struct Kind {
@@ -196,7 +191,7 @@ QList<std::pair<QString, QByteArray>> archiveEntries(const std::pair<QString, QB
         entries.append(company);
     else
         entries.prepend(company);
-    entries.prepend({kCompanyListFile, companyListBytes({{QStringLiteral("0001"), QStringLiteral("Arhiivist"), kCompany}})});
+    entries.prepend({kCompanyListFile, archiveList()});
     return entries;
 }
 
@@ -232,7 +227,7 @@ TEST_F(ImportOrder, CrashedCompanyGetsItsCommittedBooksWhicheverEntryComesFirst)
 
             for (const Way &r : kWays) {
                 SCOPED_TRACE(std::string(kind.what) + (sidesFirst ? ", side files first, " : ", company file first, ") + r.what);
-                EXPECT_EQ(r.run(), r.done);
+                EXPECT_EQ(told(r.run()), told(r.done));
                 EXPECT_EQ(QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(u' ').toStdString(),
                           "Lodrek0001.db Lodrek_dblist.xml");
                 EXPECT_EQ(booksDiffer(kCompany, committed), "");
@@ -271,17 +266,18 @@ void damageEntry(const QString &archive, const QString &entry)
 TEST_F(ImportOrder, CrashedCompanyWithADamagedEntryIsRefusedByName)
 {
     makeCrashedCopy(made(QStringLiteral("orig.db")), 3000, made(QStringLiteral("copy.db")));
-    const QString journal = kCompany + QStringLiteral("-journal");
-    for (const QString &damaged : {journal, kCompany}) {
+    const std::pair<QString, QByteArray> company{kCompany, readBytes(made(QStringLiteral("copy.db")))};
+    const std::pair<QString, QByteArray> journal{kCompany + QStringLiteral("-journal"),
+                                                 readBytes(made(QStringLiteral("copy.db-journal")))};
+    for (const QString &damaged : {journal.first, kCompany}) {
         for (const bool sidesFirst : {true, false}) {
-            makeArchive(archive(),
-                        archiveEntries({kCompany, readBytes(made(QStringLiteral("copy.db")))},
-                                       {{journal, readBytes(made(QStringLiteral("copy.db-journal")))}}, sidesFirst));
+            makeArchive(archive(), archiveEntries(company, {journal}, sidesFirst));
             damageEntry(archive(), damaged);
             for (const Way &r : kWays) {
-                SCOPED_TRACE(damaged.toStdString() + (sidesFirst ? ", side file first, " : ", company file first, ") + r.what);
+                SCOPED_TRACE(damaged.toStdString()
+                             + (sidesFirst ? " damaged, side file first, " : " damaged, company file first, ") + r.what);
                 const auto before = snapshot(dir());
-                EXPECT_EQ(r.run(), r.refused(damaged, QString()));
+                EXPECT_EQ(told(r.run()), told(r.refused(damaged)));
                 EXPECT_EQ(snapshot(dir()), before);
             }
         }
@@ -317,7 +313,7 @@ TEST_F(ImportOrder, SideFileWithoutItsCompanyFileRefusesTheArchive)
     for (const auto &c : cases) {
         for (const bool sideFirst : {true, false}) {
             SCOPED_TRACE(c.entry.toStdString() + (sideFirst ? ", first" : ", last"));
-            QList<std::pair<QString, QByteArray>> entries{{kCompanyListFile, list()}, {kCompany, readBytes(kCompany)}};
+            QList<std::pair<QString, QByteArray>> entries{{kCompanyListFile, archiveList()}, {kCompany, readBytes(kCompany)}};
             if (sideFirst)
                 entries.prepend({c.entry, journal});
             else
