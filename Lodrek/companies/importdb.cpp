@@ -4,6 +4,7 @@
 #include "companies/companylist.h"
 #include "companies/companylistedit.h"
 #include "companies/journals.h"
+#include "companies/stagedbooks.h"
 #include "companies/zipreader.h"
 #include "data/globals.h"
 #include "data/savefile.h"
@@ -18,10 +19,6 @@
 #include <cerrno>
 
 namespace {
-
-// The folder an import extracts the archive into before anything is
-// replaced, in the current directory: the prefix and six letters or digits.
-const QLatin1String kStagingPrefix(".Lodrek-import-");
 
 QString unchangedText() { return QStringLiteral("Andmebaase ei imporditud, senised andmebaasid jäid alles"); }
 
@@ -72,25 +69,13 @@ QString refusalOfPlaces(const QStringList &names, const CompanyListRead &present
     return {};
 }
 
-// The entry whose side file entry is by its name (its journal, log or the
-// log's shared memory); "" when entry is none.
-QString sideFileOwner(const QString &entry)
-{
-    const qsizetype dash = entry.lastIndexOf(u'-');
-    const QString owner = dash > 0 ? entry.left(dash) : QString();
-    return !owner.isEmpty() && sideFilesOf(owner).contains(entry) ? owner : QString();
-}
-
 // The files of the archive the import puts in place, in the archive's
-// order: its entries but the side files of its company files. A journal or
-// log a crash left beside a company file the archive was made of is played
-// into that file here, in the staging folder, where nothing else lies
-// beside it: put in place first, it would be played into the file it
-// replaces. *refused names an entry whose change does not settle, or a
-// side file whose company file the archive does not hold (it would be
-// played into whatever file of that name there is) or of the company list,
-// which is no database; then the list is empty.
-QStringList settledFiles(const QStringList &entries, const QTemporaryDir &staging, QString *refused)
+// order: its entries but the side files of its company files, which are
+// played into those in the staging folder (stageCompanyFile). "" in
+// *refused, else the refusal of a side file whose company file the archive
+// does not hold (it would be played into whatever file of that name there
+// is) or of the company list, which is no database.
+QStringList filesInPlace(const QStringList &entries, QString *refused)
 {
     QStringList files;
     for (const QString &name : entries)
@@ -107,16 +92,6 @@ QStringList settledFiles(const QStringList &entries, const QTemporaryDir &stagin
             return {};
         }
     }
-    for (const QString &name : std::as_const(files)) {
-        if (name == kCompanyListFile)
-            continue; // no database: its name has no journal
-        QString unsettled;
-        if (!settleJournal(staging.filePath(name), &unsettled)) {
-            // The staging folder is the import's own: the entry is named.
-            *refused = unsettled.replace(staging.path() + u'/', QString());
-            return {};
-        }
-    }
     return files;
 }
 
@@ -124,9 +99,9 @@ QStringList settledFiles(const QStringList &entries, const QTemporaryDir &stagin
 
 void removeImportLeftovers()
 {
-    static const QRegularExpression name(QStringLiteral("^%1[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(kStagingPrefix)));
+    static const QRegularExpression name(QStringLiteral("^%1[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(stagingPrefix())));
     const QFileInfoList found = QDir::current().entryInfoList(
-        QStringList{kStagingPrefix + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot);
+        QStringList{stagingPrefix() + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot);
     for (const QFileInfo &entry : found)
         if (name.match(entry.fileName()).hasMatch())
             QDir(entry.filePath()).removeRecursively(); // links inside are removed, not followed
@@ -158,20 +133,20 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
     if (!names.contains(kCompanyListFile))
         return unchanged(io, QStringLiteral("Varukoopias pole ettevõtete nimekirja"));
 
+    QString refused;
+    names = filesInPlace(names, &refused);
+    if (!refused.isEmpty())
+        return unchanged(io, refused);
+
     if (!roomFor(QDir::currentPath(), zip.declaredSize()))
         return unchanged(io, noRoomText(QDir::currentPath()));
-    QTemporaryDir staging(QDir::current().absoluteFilePath(kStagingPrefix + QStringLiteral("XXXXXX")));
+    QTemporaryDir staging(stagingPattern());
     if (!staging.isValid())
         return unchanged(io, archivetext::restoreFailed(QFileInfo(archive).fileName()));
-    for (const ZipReader::Entry &entry : zip.entries()) {
-        if (entry.folder)
-            continue;
-        QString failure;
-        const ZipReader::Result r = zip.extractToFile(entry.index, staging.filePath(entry.name),
-                                                      io.startProgress(archivetext::restoring()), {}, &failure);
-        if (r != ZipReader::Result::Ok)
-            return unchanged(io, withWriteFailure(archivetext::restoreFailed(entry.name), failure));
-    }
+    // The company list, no database, has no side file: it comes as it is.
+    for (const QString &name : std::as_const(names))
+        if (const StagingRefusal refusal = stageCompanyFile(zip, name, staging.path(), io); refusal.refused())
+            return unchanged(io, withWriteFailure(archivetext::restoreFailed(refusal.entry), refusal.reason));
     zip.close();
 
     const CompanyListRead incoming = readCompanyList(staging.filePath(kCompanyListFile));
@@ -180,11 +155,6 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
     for (const CompanyEntry &e : incoming.entries)
         if (!e.file.isEmpty() && !isPlainFileName(e.file))
             return unchanged(io, companytext::unsafeName(e.file));
-    QString refused;
-    names = settledFiles(names, staging, &refused);
-    if (!refused.isEmpty())
-        return unchanged(io, refused);
-
     if (const QString refusal = refusalOfPlaces(names, present); !refusal.isEmpty())
         return unchanged(io, refusal);
 

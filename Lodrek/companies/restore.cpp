@@ -4,36 +4,53 @@
 #include "companies/companylist.h"
 #include "companies/companylistedit.h"
 #include "companies/journals.h"
+#include "companies/stagedbooks.h"
 #include "companies/zipreader.h"
 #include "data/globals.h"
 #include "data/savefile.h"
 
 #include <QDir>
+#include <QSet>
+#include <QTemporaryDir>
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 
 namespace {
 
-// failed: the restore's own message, with the reason of a failed write.
-bool extractEntry(ZipReader &zip, const ZipReader::Entry &entry, const QString &target, const TaskIo &io, const QString &failed)
+// Restores the company file file of zip, with whatever side files the
+// archive holds for it, played into it in a staging folder first, so the
+// company opens to the books the archive's company had committed. The old
+// file's journal would be played into the restored file on its first
+// opening: it is settled into the old file and cleared as the restored file
+// is about to take its place. False, told with headline (the message of the
+// file file) or the restore's message naming the entry at fault, when file
+// stays as it was.
+bool restoreCompany(ZipReader &zip, const QString &file, const QString &headline, const TaskIo &io)
 {
-    // The old file's journal would be played into the restored file on its
-    // first opening: it is settled into the old file and cleared as the
-    // restored file is about to take its place.
+    QTemporaryDir staging(stagingPattern());
+    if (!staging.isValid()) {
+        io.warn(withWriteFailure(headline, fileWriteFailure(file, errno)));
+        return false;
+    }
+    if (const StagingRefusal refusal = stageCompanyFile(zip, file, staging.path(), io); refusal.refused()) {
+        io.warn(withWriteFailure(refusal.entry == file ? headline : archivetext::restoreFailed(refusal.entry), refusal.reason));
+        return false;
+    }
     QString failure;
-    if (zip.extractToFile(
-            entry.index, target, io.startProgress(archivetext::restoring()),
-            [&target, &failure] { return clearJournals(target, &failure); }, &failure)
-        == ZipReader::Result::Ok)
+    if (putStagedFile(
+            staging.filePath(file), file, io.startProgress(archivetext::restoring()),
+            [&file, &failure] { return clearJournals(file, &failure); }, &failure))
         return true;
-    io.warn(withWriteFailure(failed, failure));
+    io.warn(withWriteFailure(headline, failure));
     return false;
 }
 
-// Opens archive to restore the entries wanted names. False, with the reason
-// told and nothing changed, when it does not open or the folder has no room
-// for those entries; an archive that does not open tells nothing of what it
-// holds, so nothing more is said of it.
+// Opens archive to restore the company files wanted names. False, with the
+// reason told and nothing changed, when it does not open or the folder has
+// no room for those files with their side files, each staged and then
+// written in its place; an archive that does not open tells nothing of what
+// it holds, so nothing more is said of it.
 bool openArchive(ZipReader &zip, const QString &archive, const std::function<bool(const QString &entry)> &wanted,
                  const TaskIo &io)
 {
@@ -42,8 +59,14 @@ bool openArchive(ZipReader &zip, const QString &archive, const std::function<boo
         return false;
     }
     qint64 needed = 0;
-    for (const ZipReader::Entry &entry : zip.entries())
-        needed += !entry.folder && wanted(entry.name) ? entry.size : 0;
+    for (const ZipReader::Entry &entry : zip.entries()) {
+        if (entry.folder)
+            continue;
+        if (wanted(entry.name))
+            needed += 2 * entry.size;
+        else if (const QString owner = sideFileOwner(entry.name); !owner.isEmpty() && wanted(owner))
+            needed += entry.size;
+    }
     if (roomFor(QDir::currentPath(), needed))
         return true;
     io.warn(noRoomText(QDir::currentPath()));
@@ -74,8 +97,10 @@ void RestoreTask::RestoreAll(const QString &archive)
         return;
     const bool wasOpen = !companyDbPath().isEmpty();
     closeCompanyDb();
+    // Each file once, with every entry of it and of its side files.
+    QSet<QString> done;
     for (const ZipReader::Entry &entry : zip.entries()) {
-        if (entry.folder)
+        if (entry.folder || done.contains(entry.name))
             continue;
         // Every listed company whose file this is: two rows may name one file.
         QList<Company *> named;
@@ -84,6 +109,7 @@ void RestoreTask::RestoreAll(const QString &archive)
                 named << &c;
         if (named.isEmpty())
             continue;
+        done.insert(entry.name);
         for (Company *c : std::as_const(named))
             c->found = true;
         const QString file = named.first()->file;
@@ -92,7 +118,7 @@ void RestoreTask::RestoreAll(const QString &archive)
             m_io.warn(companytext::unsafeName(file));
             continue;
         }
-        const bool ok = extractEntry(zip, entry, file, m_io, archivetext::restoreFailed(entry.name));
+        const bool ok = restoreCompany(zip, file, archivetext::restoreFailed(entry.name), m_io);
         for (Company *c : std::as_const(named))
             c->restored = ok;
     }
@@ -127,15 +153,10 @@ bool RestoreTask::RestoreOne(const QString &archive, const QString &file)
     if (current)
         closeCompanyDb();
 
-    bool found = false;
-    bool restored = false;
-    for (const ZipReader::Entry &entry : zip.entries()) {
-        if (entry.folder || file.isEmpty() || entry.name != file)
-            continue;
-        found = true;
-        if (extractEntry(zip, entry, file, m_io, archivetext::restoreFailed()))
-            restored = true;
-    }
+    const bool found = !file.isEmpty()
+        && std::any_of(zip.entries().cbegin(), zip.entries().cend(),
+                       [&file](const ZipReader::Entry &e) { return !e.folder && e.name == file; });
+    const bool restored = found && restoreCompany(zip, file, archivetext::restoreFailed(), m_io);
     zip.close();
 
     if (current && m_io.reopenCompany && !m_io.reopenCompany(true))

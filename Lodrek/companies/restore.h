@@ -7,9 +7,12 @@
 
 // Putting company databases back from a backup archive, without touching the
 // company list: only databases the present list names are restored, each to
-// the file the list names. Every entry is extracted into a temporary file
-// beside its target and checked against its CRC before it replaces the
-// target, so a damaged entry or a cancel leaves that company as it was.
+// the file the list names. Every company file is extracted with the side
+// files the archive holds for it (a crash's journal or log) into a staging
+// folder, checked against its CRC and settled there to its committed books
+// (stageCompanyFile, companies/stagedbooks.h), and only then written in its
+// target's place, so a damaged entry, a change that does not settle or a
+// cancel leaves that company as it was.
 class RestoreTask {
 public:
     explicit RestoreTask(TaskIo io) : m_io(std::move(io)) {}

@@ -267,10 +267,12 @@ TEST_F(ArchiveSafety, CompanyWithAHotJournalKeepsItsBooksUntilTheRestoredFileIsI
             keepMomentsOf(steps, QStringLiteral("Lodrek1.db"));
             // The import puts the list and the file in its staging folder
             // first; its own renaming and folder sync come after, and it has
-            // no file of its own to sync: that failure keeps it out.
+            // no file of its own to sync: that failure keeps it out. The
+            // restore puts the file in its staging folder first, then
+            // writes it in its place.
             const bool import = run == 2;
             if (c.failing)
-                steps.fail(*c.failing, EIO, import && *c.failing != Step::SyncFile ? 2 : 0);
+                steps.fail(*c.failing, EIO, import ? (*c.failing != Step::SyncFile ? 2 : 0) : 1);
             Told told;
             EXPECT_EQ(runs[run](told), !c.failing) << told.texts().join(u'|').toStdString();
             EXPECT_EQ(booksOf(QStringLiteral("Lodrek1.db")), c.after);

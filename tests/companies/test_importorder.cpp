@@ -1,12 +1,17 @@
 #include "companies/archiveshared.h"
 #include "companies/importdb.h"
+#include "companies/restore.h"
 #include "companyfiles.h"
 #include "../../fuzz/archive_input.h"
 
+#include <QtEndian>
+#include <functional>
+
 // An archive made of a folder of books after a crash holds a company file
 // with the journal or log the crash left beside it, in whatever order the
-// folder lists them. The import gives the company its committed books
-// either way, and a side file never reaches any file but its own.
+// folder lists them. The restore and the import give the company its
+// committed books either way, and a side file never reaches any file but
+// its own.
 
 using namespace companytest;
 
@@ -82,6 +87,10 @@ void makeCrashedWalCopy(const QString &file, int rows, const QString &copy)
     ASSERT_FALSE(QFileInfo::exists(file + QStringLiteral("-wal")));
 }
 
+// The company list of the folder, and that of the archive.
+QByteArray presentList() { return companyListBytes({{QStringLiteral("0001"), QStringLiteral("Praegune"), kCompany}}); }
+QByteArray archiveList() { return companyListBytes({{QStringLiteral("0001"), QStringLiteral("Arhiivist"), kCompany}}); }
+
 class ImportOrder : public InFolder {
 protected:
     void SetUp() override
@@ -92,36 +101,111 @@ protected:
         ASSERT_TRUE(execSql(kCompany,
                             QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n "
                                            "where i < 3000) insert into T (V) select 'praegune ' || i from n")));
-        ASSERT_TRUE(writeCompanyList({{QStringLiteral("0001"), QStringLiteral("Praegune"), kCompany}}));
+        ASSERT_TRUE(writeBytes(kCompanyListFile, presentList()));
         ASSERT_TRUE(QDir(root()).mkdir(QStringLiteral("made")));
     }
 
     QString made(const QString &name) const { return QDir(root()).filePath(QStringLiteral("made/") + name); }
     QString archive() const { return QDir(root()).filePath(QStringLiteral("a.zip")); }
-    static QByteArray list() { return companyListBytes({{QStringLiteral("0001"), QStringLiteral("Arhiivist"), kCompany}}); }
 };
+
+// Every way a company file comes out of an archive: "Kõik" and "Praegune"
+// of the restore (the open company's file, its connection closed for it),
+// and the import.
+struct Way {
+    const char *what;
+    // What it told, and the company list it leaves.
+    std::function<QStringList()> run;
+    QByteArray (*listAfter)();
+    QStringList done; // what it tells when the company came back
+    // What it tells when the entry entry, the company file itself or a side
+    // file, does not read whole.
+    std::function<QStringList(const QString &entry)> refused;
+};
+
+const Way kWays[] = {
+    {"Kõik",
+     [] {
+         Told told;
+         RestoreTask task(told.io());
+         task.ReadCompanyList();
+         task.RestoreAll(QDir(QStringLiteral("..")).absoluteFilePath(QStringLiteral("a.zip")));
+         return told.texts();
+     },
+     presentList,
+     {QStringLiteral("Andmebaasid varukoopiast taastatud")},
+     [](const QString &entry) { return QStringList{archivetext::restoreFailed(entry)}; }},
+    {"Praegune",
+     [] {
+         EXPECT_TRUE(openCompanyDb(kCompany));
+         companyDbPath() = kCompany;
+         Told told;
+         EXPECT_TRUE(
+             RestoreTask(told.io()).RestoreOne(QDir(QStringLiteral("..")).absoluteFilePath(QStringLiteral("a.zip")), kCompany));
+         EXPECT_FALSE(companyDb().isOpen());
+         companyDbPath().clear();
+         return told.texts();
+     },
+     presentList,
+     {QStringLiteral("Andmebaas varukoopiast taastatud")},
+     [](const QString &entry) {
+         // The company file is the one asked for; a side file is named.
+         return QStringList{entry == kCompany ? archivetext::restoreFailed() : archivetext::restoreFailed(entry)};
+     }},
+    {"import",
+     [] {
+         Told told;
+         ImportFromArchive(QDir(QStringLiteral("..")).absoluteFilePath(QStringLiteral("a.zip")), told.io());
+         return told.texts();
+     },
+     archiveList,
+     {QStringLiteral("Andmebaasid varukoopiast imporditud")},
+     [](const QString &entry) {
+         return QStringList{archivetext::restoreFailed(entry), kUnchanged};
+     }},
+};
+
+// Messages as they read, one to a line, for a failure that says what differs.
+std::string told(const QStringList &texts) { return texts.join(u'\n').toStdString(); }
+
+// The side files a crash leaves, with the books they hold.
+struct Kind {
+    const char *what;
+    QStringList sides;
+    bool wal;
+};
+
+const Kind kKinds[] = {
+    {"a hot journal", {QStringLiteral("-journal")}, false},
+    {"a log", {QStringLiteral("-wal")}, true},
+    {"a log and its shared memory", {QStringLiteral("-wal"), QStringLiteral("-shm")}, true},
+};
+
+// The entries of an archive of the company list and company, the company
+// file's entry before or after its side files' entries.
+QList<std::pair<QString, QByteArray>> archiveEntries(const std::pair<QString, QByteArray> &company,
+                                                     const QList<std::pair<QString, QByteArray>> &sides, bool sidesFirst)
+{
+    QList<std::pair<QString, QByteArray>> entries = sides;
+    if (sidesFirst)
+        entries.append(company);
+    else
+        entries.prepend(company);
+    entries.prepend({kCompanyListFile, archiveList()});
+    return entries;
+}
 
 } // namespace
 
 // Both orders of the entries, for a rollback journal and for a log (with
-// and without its shared memory): the company opens to the books the
-// archive's company had committed, row for row, with nothing beside it.
+// and without its shared memory), by every way in: the company opens to the
+// books the archive's company had committed, row for row, with nothing
+// beside it.
 TEST_F(ImportOrder, CrashedCompanyGetsItsCommittedBooksWhicheverEntryComesFirst)
 {
-    struct Kind {
-        const char *what;
-        QStringList sides;
-        bool wal;
-    };
-    const Kind kinds[] = {
-        {"a hot journal", {QStringLiteral("-journal")}, false},
-        {"a log", {QStringLiteral("-wal")}, true},
-        {"a log and its shared memory", {QStringLiteral("-wal"), QStringLiteral("-shm")}, true},
-    };
     int n = 0;
-    for (const Kind &kind : kinds) {
+    for (const Kind &kind : kKinds) {
         for (const bool sidesFirst : {true, false}) {
-            SCOPED_TRACE(std::string(kind.what) + (sidesFirst ? ", side files first" : ", company file first"));
             const QString orig = made(QStringLiteral("orig%1.db").arg(++n));
             const QString copy = made(QStringLiteral("copy%1.db").arg(n));
             if (kind.wal)
@@ -135,29 +219,67 @@ TEST_F(ImportOrder, CrashedCompanyGetsItsCommittedBooksWhicheverEntryComesFirst)
             ASSERT_TRUE(QFile::copy(copy, made(QStringLiteral("alone%1.db").arg(n))));
             ASSERT_NE(booksDiffer(made(QStringLiteral("alone%1.db").arg(n)), committed), "");
 
-            QList<std::pair<QString, QByteArray>> entries;
+            QList<std::pair<QString, QByteArray>> sides;
             for (const QString &suffix : kind.sides)
-                entries.append({kCompany + suffix, readBytes(copy + suffix)});
-            const std::pair<QString, QByteArray> company{kCompany, readBytes(copy)};
-            if (sidesFirst)
-                entries.append(company);
-            else
-                entries.prepend(company);
-            entries.prepend({kCompanyListFile, list()});
-            makeArchive(archive(), entries);
+                sides.append({kCompany + suffix, readBytes(copy + suffix)});
+            makeArchive(archive(), archiveEntries({kCompany, readBytes(copy)}, sides, sidesFirst));
             const QByteArray present = readBytes(kCompany);
 
-            Told told;
-            EXPECT_EQ(ImportFromArchive(archive(), told.io()), ImportResult::Imported) << told.texts().join(u'|').toStdString();
-            EXPECT_EQ(told.texts(), QStringList{QStringLiteral("Andmebaasid varukoopiast imporditud")});
-            EXPECT_EQ(QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(u' ').toStdString(),
-                      "Lodrek0001.db Lodrek_dblist.xml");
-            EXPECT_EQ(booksDiffer(kCompany, committed), "");
-            EXPECT_EQ(readBytes(kCompanyListFile), list());
+            for (const Way &r : kWays) {
+                SCOPED_TRACE(std::string(kind.what) + (sidesFirst ? ", side files first, " : ", company file first, ") + r.what);
+                EXPECT_EQ(told(r.run()), told(r.done));
+                EXPECT_EQ(QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(u' ').toStdString(),
+                          "Lodrek0001.db Lodrek_dblist.xml");
+                EXPECT_EQ(booksDiffer(kCompany, committed), "");
+                EXPECT_EQ(readBytes(kCompanyListFile), r.listAfter());
 
-            // As it was for the next case.
-            ASSERT_TRUE(writeBytes(kCompany, present));
-            ASSERT_TRUE(writeCompanyList({{QStringLiteral("0001"), QStringLiteral("Praegune"), kCompany}}));
+                // As it was for the next case.
+                ASSERT_TRUE(writeBytes(kCompany, present));
+                ASSERT_TRUE(writeBytes(kCompanyListFile, presentList()));
+            }
+        }
+    }
+}
+
+// Flips a byte in the data of the entry named entry of archive, so that it
+// no longer reads whole.
+void damageEntry(const QString &archive, const QString &entry)
+{
+    QByteArray bytes = readBytes(archive);
+    const QByteArray name = entry.toUtf8();
+    for (qsizetype at = bytes.indexOf("PK\x03\x04"); at >= 0; at = bytes.indexOf("PK\x03\x04", at + 1)) {
+        const qsizetype nameSize = qFromLittleEndian<quint16>(bytes.constData() + at + 26);
+        const qsizetype extraSize = qFromLittleEndian<quint16>(bytes.constData() + at + 28);
+        if (bytes.mid(at + 30, nameSize) == name) {
+            const qsizetype data = at + 30 + nameSize + extraSize + 100;
+            bytes[data] = char(bytes[data] ^ 0xFF);
+            ASSERT_TRUE(writeBytes(archive, bytes));
+            return;
+        }
+    }
+    FAIL() << "no entry " << entry.toStdString();
+}
+
+// An archive whose company file does not come out with its committed books:
+// the entry of a side file or of the company file is damaged. Every way in
+// refuses it, naming the entry, and the books stay as they were.
+TEST_F(ImportOrder, CrashedCompanyWithADamagedEntryIsRefusedByName)
+{
+    makeCrashedCopy(made(QStringLiteral("orig.db")), 3000, made(QStringLiteral("copy.db")));
+    const std::pair<QString, QByteArray> company{kCompany, readBytes(made(QStringLiteral("copy.db")))};
+    const std::pair<QString, QByteArray> journal{kCompany + QStringLiteral("-journal"),
+                                                 readBytes(made(QStringLiteral("copy.db-journal")))};
+    for (const QString &damaged : {journal.first, kCompany}) {
+        for (const bool sidesFirst : {true, false}) {
+            makeArchive(archive(), archiveEntries(company, {journal}, sidesFirst));
+            damageEntry(archive(), damaged);
+            for (const Way &r : kWays) {
+                SCOPED_TRACE(damaged.toStdString()
+                             + (sidesFirst ? " damaged, side file first, " : " damaged, company file first, ") + r.what);
+                const auto before = snapshot(dir());
+                EXPECT_EQ(told(r.run()), told(r.refused(damaged)));
+                EXPECT_EQ(snapshot(dir()), before);
+            }
         }
     }
 }
@@ -191,7 +313,7 @@ TEST_F(ImportOrder, SideFileWithoutItsCompanyFileRefusesTheArchive)
     for (const auto &c : cases) {
         for (const bool sideFirst : {true, false}) {
             SCOPED_TRACE(c.entry.toStdString() + (sideFirst ? ", first" : ", last"));
-            QList<std::pair<QString, QByteArray>> entries{{kCompanyListFile, list()}, {kCompany, readBytes(kCompany)}};
+            QList<std::pair<QString, QByteArray>> entries{{kCompanyListFile, archiveList()}, {kCompany, readBytes(kCompany)}};
             if (sideFirst)
                 entries.prepend({c.entry, journal});
             else

@@ -1,0 +1,73 @@
+#include "companies/stagedbooks.h"
+
+#include "companies/archiveshared.h"
+#include "companies/journals.h"
+#include "companies/zipreader.h"
+#include "data/readfile.h"
+#include "data/savefile.h"
+#include "data/sidefiles.h"
+
+#include <QDir>
+#include <QFile>
+
+QLatin1String stagingPrefix() { return QLatin1String(".Lodrek-import-"); }
+
+QString stagingPattern() { return QDir::current().absoluteFilePath(stagingPrefix() + QStringLiteral("XXXXXX")); }
+
+QString sideFileOwner(const QString &entry)
+{
+    const qsizetype dash = entry.lastIndexOf(u'-');
+    const QString owner = dash > 0 ? entry.left(dash) : QString();
+    return !owner.isEmpty() && sideFilesOf(owner).contains(entry) ? owner : QString();
+}
+
+StagingRefusal stageCompanyFile(ZipReader &zip, const QString &file, const QString &staging, const TaskIo &io)
+{
+    const QDir folder(staging);
+    for (const ZipReader::Entry &entry : zip.entries()) {
+        const bool ofFile = entry.name == file || (entry.name.startsWith(file) && sideFileOwner(entry.name) == file);
+        if (entry.folder || !ofFile)
+            continue;
+        QString failure;
+        if (zip.extractToFile(entry.index, folder.filePath(entry.name), io.startProgress(archivetext::restoring()), {}, &failure)
+            != ZipReader::Result::Ok)
+            return {entry.name, failure};
+    }
+    // Nothing but the staged files lies in the folder: what SQLite plays
+    // into the file is what the archive held for it.
+    if (QString unsettled; !settleJournal(folder.filePath(file), &unsettled))
+        return {file, unsettled.replace(folder.path() + u'/', QString())};
+    return {};
+}
+
+bool putStagedFile(const QString &staged, const QString &target, const TaskIo::Step &progress,
+                   const std::function<bool()> &beforeReplace, QString *failure)
+{
+    failure->clear();
+    QFile in(staged);
+    if (!openRegularFile(in, failure))
+        return false;
+    FileReplacement out(target);
+    bool ok = out.open(QIODevice::WriteOnly);
+    const qint64 total = in.size();
+    qint64 done = 0;
+    QByteArray buffer(256 * 1024, Qt::Uninitialized);
+    while (ok) {
+        const qint64 n = in.read(buffer.data(), buffer.size());
+        if (n == 0)
+            break;
+        if (n < 0) {
+            *failure = fileReadFailure(staged, EIO);
+            return false;
+        }
+        ok = out.write(buffer.constData(), n) == n;
+        done += n;
+        if (ok && progress && progress(done, total))
+            return false; // the writer drops what it wrote
+    }
+    // What beforeReplace refuses it has told in *failure.
+    ok = ok && (!beforeReplace || beforeReplace()) && out.commit();
+    if (!ok && failure->isEmpty())
+        *failure = out.failure();
+    return ok;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "companies/taskio.h"
+
+#include <QString>
+#include <functional>
+
+class ZipReader;
+
+// A company file taken out of a backup archive, as the restore and the
+// import take it: with whatever side files (journal, log, the log's shared
+// memory) the archive holds for it, made by a crash in the middle of a
+// write. They are played into the file in a staging folder of the task's
+// own, where nothing else lies beside it, so that what leaves the folder is
+// the committed books alone; put in place beside the file, a journal would
+// be played into whatever file is there.
+
+// The staging folders of the restore and the import, in the current
+// directory: this prefix and six letters or digits (QTemporaryDir's
+// pattern). What a crash leaves of one is removed at the next start.
+QLatin1String stagingPrefix();
+QString stagingPattern();
+
+// The company file entry is a side file of, by its name (SQLite's side files
+// of it, data/sidefiles.h); "" when entry is none.
+QString sideFileOwner(const QString &entry);
+
+// Why a company file did not reach the staging folder with its committed
+// books: the entry at fault and the reason below the task's own message
+// (a write's failure, a change that does not settle); the reason is "" for
+// a damaged entry or a cancel, which the progress told.
+struct StagingRefusal {
+    QString entry;
+    QString reason;
+    bool refused() const { return !entry.isEmpty(); }
+};
+
+// Extracts the entries of zip named file, and those of its side files, in
+// the archive's order (of two entries of one name the last one wins), into
+// the folder staging under their names, and settles the file there
+// (settleJournal): staging/file then holds the books the archive's company
+// had committed. A refusal leaves nothing outside staging changed.
+StagingRefusal stageCompanyFile(ZipReader &zip, const QString &file, const QString &staging, const TaskIo &io);
+
+// Puts the staged file in target's place through the program's writer, with
+// the progress of text; beforeReplace runs just before the replacing (to
+// clear what belongs to the old file) and keeps target as it is when it
+// answers false. False, with *failure naming the file and the reason of a
+// failed read or write ("" for a cancel), when target stays as it was.
+bool putStagedFile(const QString &staged, const QString &target, const TaskIo::Step &progress,
+                   const std::function<bool()> &beforeReplace, QString *failure);
