@@ -824,7 +824,7 @@ TEST_F(TakenOverAssets, ARowAddedToAnEarlierDocumentLeavesTheTypedDateForWhenThe
     for (int i = 3; i >= 0; --i) {
         SCOPED_TRACE(months[i].toStdString());
         ASSERT_NO_FATAL_FAILURE(deleteDocument(months[i]));
-        EXPECT_EQ(heldBy(QStringLiteral("T1")), QLatin1String(back[3 - i]));
+        EXPECT_EQ(heldBy(QStringLiteral("T1")), QString::fromLatin1(back[3 - i]));
     }
     // The next run books March alone: the months the takeover covered never again.
     ASSERT_GT(run(months[2]), 0);
