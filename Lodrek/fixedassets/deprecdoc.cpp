@@ -442,9 +442,12 @@ bool DeprecDocStore::writeRows(sql::Query &q, const DeprecDocument &work, const 
             const sql::FirstRow stored = q.scalar(sql::Select({col::DESCRIPTION}).from(col::DOCROW).where(col::ID == id));
             if (stored.failed())
                 return false;
-            takenOff.push_back({r.oldItem, store::written(stored.value()), movesDate ? id : -1});
-            if (movesDate)
-                given.push_back({r.ITEMID, id});
+            // A row no longer stored has no date left to move.
+            if (!movesDate || stored.hasRow()) {
+                takenOff.push_back({r.oldItem, store::written(stored.value()), movesDate ? id : -1});
+                if (movesDate)
+                    given.push_back({r.ITEMID, id});
+            }
         }
         // A stored row's asset moves only once the writer found the row: it
         // refuses one that is no longer there, and the save with it.

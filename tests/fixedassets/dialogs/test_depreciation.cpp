@@ -831,6 +831,27 @@ TEST_F(TakenOverAssets, ARowAddedToAnEarlierDocumentLeavesTheTypedDateForWhenThe
     EXPECT_EQ(heldBy(QStringLiteral("T1")), QStringLiteral("T1 120000 2025-03-31"));
 }
 
+TEST_F(TakenOverAssets, ADocumentDatedAgainMovesNoDateForARowAnotherCopyDeleted)
+{
+    ASSERT_NO_FATAL_FAILURE(edit(QStringLiteral("2025-01-31"), [](DeprecDocument &doc) {
+        doc.rows.push_back(addedRow(QStringLiteral("T1"), 200));
+        doc.rows.push_back(addedRow(QStringLiteral("N"), 200));
+    }));
+    DeprecDocStore deprecStore(companyDb());
+    DeprecDocument mine;
+    DeprecDocument theirs;
+    ASSERT_TRUE(deprecStore.load(documentOf(QStringLiteral("2025-01-31")), mine));
+    theirs = mine;
+    rowOf(theirs, QStringLiteral("T1")).status = DeprecRow::Deleted;
+    ASSERT_TRUE(deprecStore.save(theirs)) << deprecStore.error().toStdString();
+    ASSERT_EQ(heldBy(QStringLiteral("T1")), QStringLiteral("T1 100000 2025-02-28"));
+    // This copy still shows the row: its document dated March moves only N.
+    mine.DOCDATE = QStringLiteral("2025-03-31");
+    ASSERT_TRUE(deprecStore.save(mine)) << deprecStore.error().toStdString();
+    EXPECT_EQ(heldBy(QStringLiteral("T1")), QStringLiteral("T1 100000 2025-02-28"));
+    EXPECT_EQ(heldBy(QStringLiteral("N")), QStringLiteral("N 20000 2025-03-31"));
+}
+
 // One seed's random edits of the documents: runs, new documents, rows
 // added, removed, given to another asset, moved to another document or
 // changed, documents given another date or deleted; then every document
