@@ -94,19 +94,21 @@ QVariant dateBefore(const std::vector<AssetRow> &rows, const QString &docDate, c
 }
 
 // The dates of an asset whose row of the document dated docDate, booked when
-// it held `kept`, has come off it (deleted, or given to another asset): with
-// no later row its LASTCALCDATE goes back to dateBefore, so that the month
-// is booked again by the next run; a later row keeps the date, and the one
-// booked next on this row's date now follows what came before this row.
+// it held `kept`, has come off it (deleted, given to another asset, or its
+// document given another date: then the row, still stored, is movedRow):
+// with no later row its LASTCALCDATE goes back to dateBefore, so that the
+// month is booked again by the next run; a later row keeps the date, and the
+// one booked next on this row's date now follows what came before this row.
 // So each asset's date stays the month of its last row, however rows come
-// and go.
-bool takeRowOff(sql::Query &q, const QVariant &code, const QString &docDate, const QVariant &kept)
+// and go, and what it held before its first row passes to the next.
+bool takeRowOff(sql::Query &q, const QVariant &code, const QString &docDate, const QVariant &kept, qint64 movedRow = -1)
 {
     if (hasNoValue(code))
         return true;
     std::vector<AssetRow> rows;
     if (!assetRows(q, code, rows))
         return false;
+    std::erase_if(rows, [movedRow](const AssetRow &r) { return r.id == movedRow; });
     const QVariant back = dateBefore(rows, docDate, kept);
     if (const AssetRow *next = nextRow(rows, docDate)) {
         if (next->kept.toString().trimmed() != docDate)
@@ -117,10 +119,14 @@ bool takeRowOff(sql::Query &q, const QVariant &code, const QString &docDate, con
 }
 
 // The dates of an asset given the row rowId of the document dated docDate
-// (added, or taken over from another asset): the row keeps the date the
-// asset held before it, and with no later row the asset's LASTCALCDATE
-// becomes the document's date; booked before a later row, the row takes
-// over what that one held before and the later row follows this one.
+// (added, taken over from another asset, or its document given this date):
+// the row keeps the date the asset held before it, and with no later row
+// the asset's LASTCALCDATE becomes the document's date; booked before a
+// later row, the row takes over what that one held before and the later row
+// follows this one. Before its first row, that is what the asset held before
+// any row (a takeover's date, later than this document's perhaps), which
+// only the first row keeps; after an earlier row, a later row's date of its
+// own (typed in the register) stays with it.
 bool giveRow(sql::Query &q, const QVariant &code, const QString &docDate, qint64 rowId)
 {
     if (hasNoValue(code))
@@ -131,7 +137,8 @@ bool giveRow(sql::Query &q, const QVariant &code, const QString &docDate, qint64
     std::erase_if(rows, [rowId](const AssetRow &r) { return r.id == rowId; });
     QVariant kept;
     if (const AssetRow *next = nextRow(rows, docDate)) {
-        if (isDateText(next->kept) && next->kept.toString().trimmed() > docDate) {
+        const bool first = next == &rows.front();
+        if (!first && isDateText(next->kept) && next->kept.toString().trimmed() > docDate) {
             kept = dateBefore(rows, docDate, QVariant()); // the later row follows a date of its own
         } else {
             kept = next->kept;
@@ -377,6 +384,14 @@ bool DeprecDocStore::write(DeprecDocument &work) const
     const double total = work.total();
     const QVariant entryNo = entryNoValue(work.ENTRYNO);
     sql::Query q(m_db);
+    // The stored document's date, which its rows leave when it changes.
+    QString storedDate = work.DOCDATE;
+    if (work.id >= 0) {
+        const sql::FirstRow stored = q.scalar(sql::Select({col::DOCDATE}).from(col::DOCHEADER).where(col::ID == work.id));
+        if (stored.failed())
+            return false;
+        storedDate = stored.value().toString();
+    }
     if (!advanceEntryNo(q, work.id < 0 && work.entryNoPreset, entryNo)
         || !store::writeHeader(q, col::DOCHEADER, work.id, [&](auto &b) {
                b.set(col::ENTRYNO, entryNo)
@@ -386,22 +401,25 @@ bool DeprecDocStore::write(DeprecDocument &work) const
                    .set(col::TOTALSUM, total == 0.0 ? QVariant() : QVariant(total));
            }))
         return false;
-    if (!writeRows(q, work))
+    if (!writeRows(q, work, storedDate))
         return false;
     buildPostings(work, entries);
     return entries.Save() || store::failWith(entries.error());
 }
 
-bool DeprecDocStore::writeRows(sql::Query &q, const DeprecDocument &work) const
+bool DeprecDocStore::writeRows(sql::Query &q, const DeprecDocument &work, const QString &storedDate) const
 {
     // An asset's dates follow its rows (takeRowOff, giveRow): first every
     // row is written and its amount moved, then the assets that lost a row
     // have their dates given back, then those that gained one move on, so a
     // row given to an asset that lost another in the same save starts from
-    // the date given back.
+    // the date given back. A document given another date takes each of its
+    // stored rows off at the date it had and gives it at the new one.
+    const bool redated = work.id >= 0 && storedDate != work.DOCDATE;
     struct TakenOff {
         QVariant item;
-        QVariant kept; // the date the asset held before the row was booked
+        QVariant kept;        // the date the asset held before the row was booked
+        qint64 movedRow = -1; // the row, when it stays with its asset at the new date
     };
     struct Given {
         QVariant item;
@@ -419,11 +437,17 @@ bool DeprecDocStore::writeRows(sql::Query &q, const DeprecDocument &work) const
             continue; // never stored: nothing to take off
         const bool movesAsset =
             r.status == DeprecRow::Deleted || (r.status == DeprecRow::Changed && r.oldItem.toString() != r.ITEMID.toString());
-        if (movesAsset) {
+        const bool movesDate = redated && !movesAsset && r.status != DeprecRow::Added;
+        if (movesAsset || movesDate) {
             const sql::FirstRow stored = q.scalar(sql::Select({col::DESCRIPTION}).from(col::DOCROW).where(col::ID == id));
             if (stored.failed())
                 return false;
-            takenOff.push_back({r.oldItem, store::written(stored.value())});
+            // A row no longer stored has no date left to move.
+            if (!movesDate || stored.hasRow()) {
+                takenOff.push_back({r.oldItem, store::written(stored.value()), movesDate ? id : -1});
+                if (movesDate)
+                    given.push_back({r.ITEMID, id});
+            }
         }
         // A stored row's asset moves only once the writer found the row: it
         // refuses one that is no longer there, and the save with it.
@@ -463,7 +487,7 @@ bool DeprecDocStore::writeRows(sql::Query &q, const DeprecDocument &work) const
         }
     }
     for (const TakenOff &t : takenOff)
-        if (!takeRowOff(q, t.item, work.DOCDATE, t.kept))
+        if (!takeRowOff(q, t.item, storedDate, t.kept, t.movedRow))
             return false;
     for (const Given &g : given)
         if (!giveRow(q, g.item, work.DOCDATE, g.rowId))

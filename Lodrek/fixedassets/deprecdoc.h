@@ -21,7 +21,10 @@ class Query;
 // (Null: none), so that taking the row off, by deleting it or giving it to
 // another asset, sets the date back to it: an asset's LASTCALCDATE is the
 // date of the document of its last row, or with no row left what it held
-// before its first, and the next run books the months after it.
+// before its first, and the next run books the months after it. So it stays
+// in whatever order rows are added, given, deleted or their document dated
+// again: a row booked before an asset's first takes over what the asset held
+// before it (a takeover's date, say), and the first row keeps that.
 
 struct DeprecRow {
     enum Status { Loaded = 0, Added = 1, Changed = 2, Deleted = 3 };
@@ -89,8 +92,8 @@ private:
     // The writes of save, in its transaction.
     bool write(DeprecDocument &work) const;
     // The rows by their states through store::RowWriter, each moving its
-    // asset.
-    bool writeRows(sql::Query &q, const DeprecDocument &work) const;
+    // asset; storedDate is the date the stored document had (a new one's own).
+    bool writeRows(sql::Query &q, const DeprecDocument &work, const QString &storedDate) const;
 
     QSqlDatabase m_db;
     QString m_error;

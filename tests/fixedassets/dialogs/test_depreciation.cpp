@@ -5,7 +5,11 @@
 #include "ledgers/fixassetsreport.h"
 
 #include <QDate>
+#include <algorithm>
 #include <functional>
+#include <map>
+#include <random>
+#include <set>
 
 // --- One asset's months and amount ------------------------------------------
 
@@ -140,6 +144,12 @@ protected:
     QString lastCalc(const QString &code) const
     {
         return company->scalar(QStringLiteral("select LASTCALCDATE from FIXASSETS where ITEMID = '%1'").arg(code)).toString();
+    }
+    // The depreciation document of the date; 0 when there is none.
+    qint64 documentOf(const QString &date) const
+    {
+        return company->scalar(QStringLiteral("select ID from DOCHEADER where DOCTYPE = 'L' and DOCDATE = '%1'").arg(date))
+            .toLongLong();
     }
     qint64 run(const QString &endDate)
     {
@@ -502,20 +512,13 @@ protected:
         addAsset(QStringLiteral("D"), 1200, 20, QStringLiteral("2025-01-31"));
     }
 
-    qint64 documentOf(const char *month) const
-    {
-        return company
-            ->scalar(QStringLiteral("select ID from DOCHEADER where DOCTYPE = 'L' and DOCDATE = '%1'").arg(QLatin1String(month)))
-            .toLongLong();
-    }
-
     void apply(const EditStep &step)
     {
         if (step.kind == EditStep::Run) {
             ASSERT_GE(run(QLatin1String(step.month)), 0);
             return;
         }
-        const qint64 id = documentOf(step.month);
+        const qint64 id = documentOf(QLatin1String(step.month));
         ASSERT_GT(id, 0) << step.month;
         if (step.kind == EditStep::Delete) {
             const DeleteOutcome out = deleteLatestDepreciationDoc(companyDb(), id);
@@ -674,5 +677,386 @@ const EditSequence kEditSequences[] = {
 
 INSTANTIATE_TEST_SUITE_P(Sequences, DepreciationEdits, ::testing::ValuesIn(kEditSequences),
                          [](const ::testing::TestParamInfo<EditSequence> &p) { return std::string(p.param.name); });
+
+// --- A taken-over asset keeps what it held before its first row -------------
+
+// Assets taken over with the date and the accumulated depreciation typed in
+// the register (and one bought new, with neither): each holds them again
+// whenever no row of it is left. Each is 200,00 a month.
+struct Takeover {
+    const char *code;
+    const char *pdate;
+    const char *date; // LASTCALCDATE typed, "" for none
+    qint64 cents;     // DEPREC typed
+};
+const Takeover kTakeovers[] = {
+    {"T1", "2023-03-10", "2025-02-28", 100000},
+    {"T2", "2022-06-01", "2025-04-30", 250050},
+    {"T3", "2021-01-15", "2024-12-31", 5000},
+    {"N", "2025-01-10", "", 0},
+};
+
+// What the rows say: each asset's typed figure plus its rows' amounts, and
+// the date of its last row's document, or with no row the typed date.
+class AssetModel {
+public:
+    // Each asset's rows: the document's date and the amount in cents.
+    std::map<QString, std::map<QString, qint64>> rows;
+    std::set<QString> documents; // their dates
+
+    QString expected() const
+    {
+        QStringList out;
+        for (const Takeover &t : kTakeovers) {
+            const QString code = QLatin1String(t.code);
+            qint64 cents = t.cents;
+            QString date = QLatin1String(t.date);
+            if (const auto of = rows.find(code); of != rows.end() && !of->second.empty()) {
+                for (const auto &[month, amount] : of->second)
+                    cents += amount;
+                date = of->second.rbegin()->first;
+            }
+            out << QStringLiteral("%1 %2 %3").arg(code).arg(cents).arg(date);
+        }
+        return out.join(QStringLiteral("; "));
+    }
+    // The assets with a row in the document of the date, and those without.
+    QStringList assetsIn(const QString &date, bool with) const
+    {
+        QStringList out;
+        for (const Takeover &t : kTakeovers) {
+            const auto of = rows.find(QLatin1String(t.code));
+            if ((of != rows.end() && of->second.contains(date)) == with)
+                out << QLatin1String(t.code);
+        }
+        return out;
+    }
+    void redate(const QString &from, const QString &to)
+    {
+        for (auto &[code, months] : rows)
+            if (const auto node = months.extract(from))
+                months.insert({to, node.mapped()});
+        documents.erase(from);
+        documents.insert(to);
+    }
+    void drop(const QString &date)
+    {
+        for (auto &[code, months] : rows)
+            months.erase(date);
+        documents.erase(date);
+    }
+};
+
+class TakenOverAssets : public DepreciationCompany {
+protected:
+    void SetUp() override
+    {
+        DepreciationCompany::SetUp();
+        for (const Takeover &t : kTakeovers) {
+            QString typed = QStringLiteral("DEPREC = %1").arg(CentsMoney(t.cents), 0, 'f', 2);
+            if (*t.date)
+                typed += QStringLiteral(", LASTCALCDATE = '%1'").arg(QLatin1String(t.date));
+            addAsset(QLatin1String(t.code), 12000, 20, QLatin1String(t.pdate), typed);
+        }
+    }
+
+    // The asset as "T1 100000 2025-02-28": DEPREC in cents and LASTCALCDATE.
+    QString heldBy(const QString &code) const
+    {
+        return QStringLiteral("%1 %2 %3").arg(code).arg(CentsOf(deprec(code))).arg(lastCalc(code));
+    }
+    // Every asset so.
+    QString held() const
+    {
+        QStringList out;
+        for (const Takeover &t : kTakeovers)
+            out << heldBy(QLatin1String(t.code));
+        return out.join(QStringLiteral("; "));
+    }
+
+    // The document of the date through the store as the editor saves it,
+    // after `edit` has changed it.
+    void edit(const QString &date, const std::function<void(DeprecDocument &)> &change)
+    {
+        DeprecDocStore deprecStore(companyDb());
+        DeprecDocument doc;
+        const qint64 id = documentOf(date);
+        if (id > 0) {
+            ASSERT_TRUE(deprecStore.load(id, doc)) << deprecStore.error().toStdString();
+        } else {
+            ASSERT_TRUE(deprecStore.prepareNew(doc));
+            doc.DOCDATE = date;
+        }
+        change(doc);
+        const std::optional<store::Refusal> refused = deprecStore.check(doc);
+        ASSERT_FALSE(refused.has_value()) << refused->message.toStdString();
+        ASSERT_TRUE(deprecStore.save(doc)) << deprecStore.error().toStdString();
+    }
+    static DeprecRow &rowOf(DeprecDocument &doc, const QString &code)
+    {
+        const auto row =
+            std::find_if(doc.rows.begin(), doc.rows.end(), [&](const DeprecRow &r) { return r.ITEMID.toString() == code; });
+        EXPECT_NE(row, doc.rows.end()) << code.toStdString();
+        return *row;
+    }
+    void deleteDocument(const QString &date)
+    {
+        const DeleteOutcome out = deleteLatestDepreciationDoc(companyDb(), documentOf(date));
+        ASSERT_TRUE(out.deleted) << out.error.toStdString() << out.refusal.toStdString();
+    }
+};
+
+TEST_F(TakenOverAssets, ARowAddedToAnEarlierDocumentLeavesTheTypedDateForWhenTheRowsAreGone)
+{
+    // N is booked from January; T1, typed up to February, from March on.
+    const QStringList months{QStringLiteral("2025-01-31"), QStringLiteral("2025-02-28"), QStringLiteral("2025-03-31"),
+                             QStringLiteral("2025-04-30")};
+    for (const QString &month : months)
+        ASSERT_GT(run(month), 0);
+    ASSERT_EQ(heldBy(QStringLiteral("T1")), QStringLiteral("T1 140000 2025-04-30"));
+    // The user then books T1 in the January document too.
+    ASSERT_NO_FATAL_FAILURE(
+        edit(months[0], [](DeprecDocument &doc) { doc.rows.push_back(addedRow(QStringLiteral("T1"), 200)); }));
+    EXPECT_EQ(heldBy(QStringLiteral("T1")), QStringLiteral("T1 160000 2025-04-30"));
+    // The documents deleted back, latest first: the month of the last row
+    // left, and with none the date and figure typed.
+    const char *const back[] = {"T1 140000 2025-03-31", "T1 120000 2025-01-31", "T1 120000 2025-01-31", "T1 100000 2025-02-28"};
+    for (int i = 3; i >= 0; --i) {
+        SCOPED_TRACE(months[i].toStdString());
+        ASSERT_NO_FATAL_FAILURE(deleteDocument(months[i]));
+        EXPECT_EQ(heldBy(QStringLiteral("T1")), QString::fromLatin1(back[3 - i]));
+    }
+    // The next run books March alone: the months the takeover covered never again.
+    ASSERT_GT(run(months[2]), 0);
+    EXPECT_EQ(heldBy(QStringLiteral("T1")), QStringLiteral("T1 120000 2025-03-31"));
+}
+
+TEST_F(TakenOverAssets, ADocumentDatedAgainMovesNoDateForARowAnotherCopyDeleted)
+{
+    ASSERT_NO_FATAL_FAILURE(edit(QStringLiteral("2025-01-31"), [](DeprecDocument &doc) {
+        doc.rows.push_back(addedRow(QStringLiteral("T1"), 200));
+        doc.rows.push_back(addedRow(QStringLiteral("N"), 200));
+    }));
+    DeprecDocStore deprecStore(companyDb());
+    DeprecDocument mine;
+    DeprecDocument theirs;
+    ASSERT_TRUE(deprecStore.load(documentOf(QStringLiteral("2025-01-31")), mine));
+    theirs = mine;
+    rowOf(theirs, QStringLiteral("T1")).status = DeprecRow::Deleted;
+    ASSERT_TRUE(deprecStore.save(theirs)) << deprecStore.error().toStdString();
+    ASSERT_EQ(heldBy(QStringLiteral("T1")), QStringLiteral("T1 100000 2025-02-28"));
+    // This copy still shows the row: its document dated March moves only N.
+    mine.DOCDATE = QStringLiteral("2025-03-31");
+    ASSERT_TRUE(deprecStore.save(mine)) << deprecStore.error().toStdString();
+    EXPECT_EQ(heldBy(QStringLiteral("T1")), QStringLiteral("T1 100000 2025-02-28"));
+    EXPECT_EQ(heldBy(QStringLiteral("N")), QStringLiteral("N 20000 2025-03-31"));
+}
+
+// One seed's random edits of the documents: runs, new documents, rows
+// added, removed, given to another asset, moved to another document or
+// changed, documents given another date or deleted; then every document
+// deleted, latest first. Every asset holds what the rows say after each step.
+class TakenOverEdits : public TakenOverAssets, public ::testing::WithParamInterface<unsigned> {
+protected:
+    enum Step { Run, NewDocument, AddRow, RemoveRow, GiveRow, MoveRow, ChangeAmount, Redate, DeleteLatest, kSteps };
+
+    std::mt19937 rng;
+    AssetModel model;
+    QStringList monthEnds; // the dates documents may have
+
+    int pick(int n) { return int(rng() % unsigned(n)); }
+    QString pickOf(const QStringList &from) { return from[pick(int(from.size()))]; }
+    qint64 amount() { return 1 + qint64(rng() % 40000u); }
+    QStringList freeMonths() const
+    {
+        QStringList out;
+        for (const QString &m : monthEnds)
+            if (!model.documents.contains(m))
+                out << m;
+        return out;
+    }
+    QStringList documents() const { return QStringList(model.documents.begin(), model.documents.end()); }
+    // The documents with a row of an asset (with = true) or without one.
+    QStringList documentsWith(bool with) const
+    {
+        QStringList out;
+        for (const QString &d : model.documents)
+            if (!model.assetsIn(d, with).isEmpty())
+                out << d;
+        return out;
+    }
+
+    // Applies one step of the kind when the books allow it; false when not.
+    bool apply(Step step, std::string &said)
+    {
+        switch (step) {
+        case Run: {
+            QStringList later;
+            for (const QString &m : freeMonths())
+                if (model.documents.empty() || m > *model.documents.rbegin())
+                    later << m;
+            if (later.isEmpty())
+                return false;
+            const QString month = pickOf(later);
+            said = "run " + month.toStdString();
+            const qint64 id = run(month);
+            if (id > 0) {
+                // The run's amounts are its own rule's, tested above.
+                model.documents.insert(month);
+                sql::Query q(companyDb());
+                EXPECT_TRUE(q.forEachRow(sql::Select({col::ITEMID, col::SUM}).from(col::DOCROW).where(col::DOCID == id),
+                                         [&] { model.rows[q.value(0).toString()][month] = CentsOf(q.value(1).toDouble()); }));
+            }
+            return true;
+        }
+        case NewDocument: {
+            const QStringList free = freeMonths();
+            if (free.isEmpty())
+                return false;
+            const QString month = pickOf(free);
+            std::map<QString, qint64> rows;
+            for (const Takeover &t : kTakeovers)
+                if (pick(2) == 0)
+                    rows[QLatin1String(t.code)] = amount();
+            if (rows.empty())
+                rows[QLatin1String(kTakeovers[pick(int(std::size(kTakeovers)))].code)] = amount();
+            said = "new document " + month.toStdString();
+            edit(month, [&](DeprecDocument &doc) {
+                for (const auto &[code, cents] : rows)
+                    doc.rows.push_back(addedRow(code, CentsMoney(cents)));
+            });
+            for (const auto &[code, cents] : rows)
+                model.rows[code][month] = cents;
+            model.documents.insert(month);
+            return true;
+        }
+        case AddRow: {
+            const QStringList to = documentsWith(false);
+            if (to.isEmpty())
+                return false;
+            const QString month = pickOf(to);
+            const QString code = pickOf(model.assetsIn(month, false));
+            const qint64 cents = amount();
+            said = "add " + code.toStdString() + " to " + month.toStdString();
+            edit(month, [&](DeprecDocument &doc) { doc.rows.push_back(addedRow(code, CentsMoney(cents))); });
+            model.rows[code][month] = cents;
+            return true;
+        }
+        case RemoveRow:
+        case ChangeAmount: {
+            const QStringList from = documentsWith(true);
+            if (from.isEmpty())
+                return false;
+            const QString month = pickOf(from);
+            const QString code = pickOf(model.assetsIn(month, true));
+            const qint64 cents = amount();
+            said = (step == RemoveRow ? "remove " : "change ") + code.toStdString() + " of " + month.toStdString();
+            edit(month, [&](DeprecDocument &doc) {
+                DeprecRow &row = rowOf(doc, code);
+                row.status = step == RemoveRow ? DeprecRow::Deleted : DeprecRow::Changed;
+                if (step == ChangeAmount)
+                    row.SUM = CentsMoney(cents);
+            });
+            if (step == RemoveRow)
+                model.rows[code].erase(month);
+            else
+                model.rows[code][month] = cents;
+            return true;
+        }
+        case GiveRow: {
+            QStringList both;
+            for (const QString &d : documentsWith(true))
+                if (!model.assetsIn(d, false).isEmpty())
+                    both << d;
+            if (both.isEmpty())
+                return false;
+            const QString month = pickOf(both);
+            const QString code = pickOf(model.assetsIn(month, true));
+            const QString to = pickOf(model.assetsIn(month, false));
+            said = "give " + code.toStdString() + "'s row of " + month.toStdString() + " to " + to.toStdString();
+            edit(month, [&](DeprecDocument &doc) {
+                DeprecRow &row = rowOf(doc, code);
+                row.status = DeprecRow::Changed;
+                row.ITEMID = to;
+            });
+            model.rows[to][month] = model.rows[code][month];
+            model.rows[code].erase(month);
+            return true;
+        }
+        case MoveRow: {
+            const QStringList from = documentsWith(true);
+            if (from.isEmpty() || model.documents.size() < 2)
+                return false;
+            const QString month = pickOf(from);
+            const QString code = pickOf(model.assetsIn(month, true));
+            QStringList to;
+            for (const QString &d : model.documents)
+                if (!model.rows[code].contains(d))
+                    to << d;
+            if (to.isEmpty())
+                return false;
+            const QString target = pickOf(to);
+            const qint64 cents = model.rows[code][month];
+            said = "move " + code.toStdString() + "'s row of " + month.toStdString() + " to " + target.toStdString();
+            // The user deletes it in one document and adds it in the other.
+            edit(month, [&](DeprecDocument &doc) { rowOf(doc, code).status = DeprecRow::Deleted; });
+            model.rows[code].erase(month);
+            EXPECT_EQ(held(), model.expected()) << said << " (deleted)";
+            edit(target, [&](DeprecDocument &doc) { doc.rows.push_back(addedRow(code, CentsMoney(cents))); });
+            model.rows[code][target] = cents;
+            return true;
+        }
+        case Redate: {
+            const QStringList free = freeMonths();
+            if (model.documents.empty() || free.isEmpty())
+                return false;
+            const QString month = pickOf(documents());
+            const QString to = pickOf(free);
+            said = "redate " + month.toStdString() + " to " + to.toStdString();
+            edit(month, [&](DeprecDocument &doc) { doc.DOCDATE = to; });
+            model.redate(month, to);
+            return true;
+        }
+        case DeleteLatest: {
+            if (model.documents.empty())
+                return false;
+            const QString latest = *model.documents.rbegin();
+            said = "delete " + latest.toStdString();
+            deleteDocument(latest);
+            model.drop(latest);
+            return true;
+        }
+        case kSteps:
+            break;
+        }
+        return false;
+    }
+};
+
+TEST_P(TakenOverEdits, EveryAssetHoldsWhatItsRowsSayAndWithoutRowsWhatWasTyped)
+{
+    rng.seed(GetParam());
+    for (int m = 1; m <= 8; ++m)
+        monthEnds << monthEndText(SqlDateText(QDate(2025, m, 1)));
+    const QString typed = model.expected();
+    ASSERT_EQ(held(), typed);
+    for (int done = 0; done < 24;) {
+        std::string said;
+        if (!apply(Step(pick(kSteps)), said))
+            continue;
+        ASSERT_FALSE(HasFatalFailure()) << said;
+        ++done;
+        ASSERT_EQ(held(), model.expected()) << "step " << done << ": " << said;
+    }
+    while (!model.documents.empty()) {
+        std::string said;
+        ASSERT_TRUE(apply(DeleteLatest, said));
+        ASSERT_FALSE(HasFatalFailure()) << said;
+        ASSERT_EQ(held(), model.expected()) << said;
+    }
+    EXPECT_EQ(held(), typed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, TakenOverEdits, ::testing::Range(1u, 41u));
 
 } // namespace

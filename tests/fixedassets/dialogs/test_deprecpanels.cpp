@@ -38,6 +38,16 @@ protected:
             dlg->selectBtn.click();
         });
     }
+    // A row of the asset added in the editor as the user picks it, with the amount.
+    static void addRowOf(DepreciationDocDlg &dlg, const QString &code, double amount)
+    {
+        dlg.AddRow();
+        dlg.assetCombo.SetData(code);
+        dlg.assetCombo.SetModified();
+        dlg.assetCombo.WhenSelect();
+        dlg.rowGrid.Set(dlg.rowGrid.GetCursor(), col::SUM.toString(), amount);
+        ASSERT_TRUE(dlg.rowGrid.EndEdit(true));
+    }
     double deprec(const char *code) const
     {
         return scalar(QStringLiteral("select DEPREC from FIXASSETS where ITEMID = '%1'").arg(QLatin1String(code))).toDouble();
@@ -100,15 +110,8 @@ TEST_F(DeprecPanelsTest, EditorFillsTheAssetKeepsCentsAndSaves)
     {
         DepreciationDocDlg dlg(id);
         dlg.docDateEdit.SetData(QDate(2025, 1, 31));
-        for (const char *code : {"AUTO1", "PINK"}) {
-            dlg.AddRow();
-            const int row = dlg.rowGrid.GetCursor();
-            dlg.assetCombo.SetData(QString::fromLatin1(code));
-            dlg.assetCombo.SetModified();
-            dlg.assetCombo.WhenSelect();
-            dlg.rowGrid.Set(row, col::SUM.toString(), 10.004);
-            dlg.rowGrid.EndEdit(true);
-        }
+        for (const char *code : {"AUTO1", "PINK"})
+            ASSERT_NO_FATAL_FAILURE(addRowOf(dlg, QString::fromLatin1(code), 10.004));
         EXPECT_EQ(dlg.rowGrid.Get(0, QStringLiteral("NAME")).toString(), QStringLiteral("Auto"));
         EXPECT_EQ(dlg.rowGrid.Get(0, col::DEPARTMENTID.toString()).toString(), QStringLiteral("MYYK"));
         EXPECT_EQ(dlg.rowGrid.Get(0, col::SACCOUNT.toString()).toString(), QStringLiteral("1721"));
@@ -139,6 +142,48 @@ TEST_F(DeprecPanelsTest, EditorFillsTheAssetKeepsCentsAndSaves)
     DepreciationDocDlg dlg(left);
     dlg.Cancel();
     EXPECT_EQ(left, -1);
+}
+
+TEST_F(DeprecPanelsTest, ATakenOverAssetAddedToAnEarlierDocumentGetsItsTypedDateBackWhenTheDocumentsAreDeleted)
+{
+    // Taken over with 1000,00 written off up to 28.02.2025.
+    ASSERT_TRUE(company->exec(
+        QStringLiteral("insert into FIXASSETS (ITEMID, NAME, ITEMTYPE, PDATE, PRICE, RATE, ACCOUNT, DACCOUNT, CACCOUNT, DEPREC, "
+                       "LASTCALCDATE) values ('VANA', 'Vana', 'SEADE', '2023-03-10', 12000, 20, '1720', '1721', '5300', "
+                       "1000, '2025-02-28')")));
+    const auto held = [this] {
+        return scalar(QStringLiteral("select DEPREC || ' ' || ifnull(LASTCALCDATE, '') from FIXASSETS where ITEMID = 'VANA'"))
+            .toString();
+    };
+    DepreciationListDlg list;
+    for (const char *end : {"31.01.2025", "28.02.2025", "31.03.2025", "30.04.2025"}) {
+        answerEndDate(QLatin1String(end));
+        list.GenerateDepreciation();
+    }
+    ASSERT_EQ(list.gridCtrl.GetCount(), 4);
+    ASSERT_EQ(held(), QStringLiteral("1400.0 2025-04-30"));
+
+    // The asset booked in the January document too, in its editor.
+    qint64 january = list.gridCtrl.Get(0, col::ID.toString()).toLongLong();
+    {
+        DepreciationDocDlg dlg(january);
+        ASSERT_NO_FATAL_FAILURE(addRowOf(dlg, QStringLiteral("VANA"), 200.0));
+        boxes->clear();
+        dlg.Save();
+        // Saved with the editor's warning of the later documents.
+        EXPECT_EQ(boxes->texts(), QStringList{store::kLaterBalancesExist});
+    }
+    EXPECT_EQ(held(), QStringLiteral("1600.0 2025-04-30"));
+
+    // Every document deleted from the list, latest first.
+    while (list.gridCtrl.GetCount() > 0) {
+        list.gridCtrl.SetCursor(list.gridCtrl.GetCount() - 1);
+        boxes->answer(ScriptedDialogs::Yes);
+        const int before = list.gridCtrl.GetCount();
+        list.Delete();
+        ASSERT_EQ(list.gridCtrl.GetCount(), before - 1) << boxes->texts().join(QStringLiteral(" | ")).toStdString();
+    }
+    EXPECT_EQ(held(), QStringLiteral("1000.0 2025-02-28"));
 }
 
 TEST_F(DeprecPanelsTest, ColumnButtonsAreRegistered)
@@ -205,12 +250,7 @@ TEST_F(DeprecPanelsTest, AnUnreadableAmountStopsTheSave)
     dlg.show();
     QApplication::setActiveWindow(&dlg);
     dlg.docDateEdit.SetData(QDate(2025, 1, 31));
-    dlg.AddRow();
-    dlg.assetCombo.SetData(QStringLiteral("AUTO1"));
-    dlg.assetCombo.SetModified();
-    dlg.assetCombo.WhenSelect();
-    dlg.rowGrid.Set(dlg.rowGrid.GetCursor(), col::SUM.toString(), 10.0);
-    ASSERT_TRUE(dlg.rowGrid.EndEdit(true));
+    ASSERT_NO_FATAL_FAILURE(addRowOf(dlg, QStringLiteral("AUTO1"), 10.0));
 
     ASSERT_TRUE(dlg.rowGrid.StartEdit(dlg.rowGrid.FindCol(col::SUM.toString())));
     dlg.amountEdit.setFocus();
