@@ -7,59 +7,151 @@
 #include "documents/tradedocument.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QHash>
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <map>
 #include <sqlite3.h>
-#include <tuple>
 
 bool StockMovement::incoming() const { return stockComesIn(docType); }
 
 namespace {
 
-// What the item rows of a group moved, added row by row by the database
-// through rowStockMove, the rule each row's save moved the stock by: whole
-// ten-thousandths and whole cents, so that the sums are exact in any order.
-// The database keeps it zeroed until the first row.
+// What the item rows of one item, department and document type moved, each
+// row as rowStockMove says its save moved the stock: whole ten-thousandths
+// and whole cents, so that the sums are exact in any order.
 struct GroupSums {
     qint64 quantity = 0; // ten-thousandths
     qint64 cents = 0;
     double amount = 0;     // as entered
     double priceValue = 0; // quantity x price, unrounded
-    bool started = false;
-    bool comesIn = false;
+
+    void add(const GroupSums &other)
+    {
+        quantity += other.quantity;
+        cents += other.cents;
+        amount += other.amount;
+        priceValue += other.priceValue;
+    }
 };
 
-// lodrek_stock_move(DOCTYPE, AMOUNT, SUM, COST, PRICE) of each row of a group.
-void stockMoveStep(sqlite3_context *context, int, sqlite3_value **argv)
+// A group's key: its item, whether it has no department (NULL or an empty
+// code), its department and its type, as the texts the codes read as, each
+// after its length.
+void appendPart(QByteArray &bytes, QByteArrayView part)
 {
-    auto *sums = static_cast<GroupSums *>(sqlite3_aggregate_context(context, sizeof(GroupSums)));
-    if (!sums) {
+    const quint32 size = quint32(part.size());
+    bytes.append(reinterpret_cast<const char *>(&size), sizeof size);
+    bytes.append(part);
+}
+
+bool takePart(QByteArrayView bytes, qsizetype &at, QByteArrayView &part)
+{
+    quint32 size = 0;
+    if (bytes.size() - at < qsizetype(sizeof size))
+        return false;
+    std::memcpy(&size, bytes.data() + at, sizeof size);
+    at += sizeof size;
+    if (bytes.size() - at < qsizetype(size))
+        return false;
+    part = bytes.sliced(at, size);
+    at += size;
+    return true;
+}
+
+QByteArrayView textOf(sqlite3_value *value)
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+    return text ? QByteArrayView(text, sqlite3_value_bytes(value)) : QByteArrayView();
+}
+
+struct Group {
+    GroupSums sums;
+    bool comesIn = false;
+};
+using Groups = QHash<QByteArray, Group>;
+
+// lodrek_stock_moves(ITEMID, DEPARTMENTID, DOCTYPE, AMOUNT, SUM, COST, PRICE)
+// of each item row: adds the row to its group. The groups are kept in C++,
+// which the database's own grouping (a sort of every row) would cost
+// several times over.
+void stockMovesStep(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    auto **groups = static_cast<Groups **>(sqlite3_aggregate_context(context, sizeof(Groups *)));
+    if (!groups) {
         sqlite3_result_error_nomem(context);
         return;
     }
-    if (!sums->started) {
-        // A group is of one document type: the statement groups by it.
-        sums->comesIn = stockComesIn(
-            QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0])));
-        sums->started = true;
-    }
-    const double amount = sql::argumentNumber(argv[1]);
-    const StockMove move = rowStockMove(sums->comesIn, amount, sql::argumentNumber(argv[2]), sql::argumentNumber(argv[3]));
-    sums->quantity += std::llround(move.quantity * 10000.0);
-    sums->cents += CentsOf(move.value);
-    sums->amount += amount;
-    sums->priceValue += amount * sql::argumentNumber(argv[4]);
+    if (!*groups)
+        *groups = new Groups;
+    QByteArray key;
+    appendPart(key, textOf(argv[0]));
+    const QByteArrayView department = textOf(argv[1]);
+    key.append(department.isEmpty() ? '0' : '1');
+    appendPart(key, department);
+    const QByteArrayView type = textOf(argv[2]);
+    appendPart(key, type);
+    auto group = (*groups)->find(key);
+    if (group == (*groups)->end())
+        group = (*groups)->insert(key, Group{{}, stockComesIn(QString::fromUtf8(type))});
+    const double amount = sql::argumentNumber(argv[3]);
+    const StockMove move = rowStockMove(group->comesIn, amount, sql::argumentNumber(argv[4]), sql::argumentNumber(argv[5]));
+    group->sums.add({std::llround(move.quantity * 10000.0), CentsOf(move.value), amount, amount * sql::argumentNumber(argv[6])});
 }
 
-// The group's sums, as the bytes of a GroupSums.
-void stockMoveFinal(sqlite3_context *context)
+// The groups: each key, then the bytes of its GroupSums.
+void stockMovesFinal(sqlite3_context *context)
 {
-    const GroupSums none;
-    const auto *sums = static_cast<const GroupSums *>(sqlite3_aggregate_context(context, 0));
-    sqlite3_result_blob(context, sums ? sums : &none, int(sizeof(GroupSums)), SQLITE_TRANSIENT);
+    auto **groups = static_cast<Groups **>(sqlite3_aggregate_context(context, 0));
+    QByteArray bytes;
+    if (groups && *groups) {
+        for (auto g = (*groups)->cbegin(); g != (*groups)->cend(); ++g) {
+            appendPart(bytes, g.key());
+            bytes.append(reinterpret_cast<const char *>(&g->sums), sizeof(GroupSums));
+        }
+        delete *groups;
+        *groups = nullptr;
+    }
+    sqlite3_result_blob64(context, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+}
+
+// Adds the groups of a slice (stockMovesFinal's bytes) to all; false when
+// they do not read.
+bool addGroups(QByteArrayView bytes, QHash<QByteArray, GroupSums> &all)
+{
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        QByteArrayView key;
+        GroupSums sums;
+        if (!takePart(bytes, at, key) || bytes.size() - at < qsizetype(sizeof sums))
+            return false;
+        std::memcpy(&sums, bytes.data() + at, sizeof sums);
+        at += sizeof sums;
+        all[key.toByteArray()].add(sums);
+    }
+    return true;
+}
+
+// The movement of a group's key and sums; false when the key does not read.
+bool movementOf(QByteArrayView key, const GroupSums &sums, StockMovement &m)
+{
+    qsizetype at = 0;
+    QByteArrayView item, department, type;
+    if (!takePart(key, at, item) || at >= key.size())
+        return false;
+    const bool none = key[at++] == '0';
+    if (!takePart(key, at, department) || !takePart(key, at, type))
+        return false;
+    m.item = QString::fromUtf8(item);
+    m.department = none ? QVariant() : QVariant(QString::fromUtf8(department));
+    m.docType = QString::fromUtf8(type);
+    m.amount = sums.amount;
+    m.priceValue = sums.priceValue;
+    m.stock = {double(sums.quantity) / 10000.0, double(sums.cents) / 100.0};
+    return true;
 }
 
 // The item rows of DOCROW in the order of their IDs, in slices of about
@@ -124,17 +216,16 @@ bool readStockMovements(const QSqlDatabase &db, const StockMovementFilter &filte
     out.clear();
     error.clear();
     if (!sql::registerFunctions(db,
-                                {{.name = "lodrek_stock_move",
-                                  .probe = "select lodrek_stock_move(null, null, null, null, null)",
-                                  .arguments = 5,
-                                  .step = stockMoveStep,
-                                  .final = stockMoveFinal}},
+                                {{.name = "lodrek_stock_moves",
+                                  .probe = "select lodrek_stock_moves(null, null, null, null, null, null, null)",
+                                  .arguments = 7,
+                                  .step = stockMovesStep,
+                                  .final = stockMovesFinal}},
                                 &error))
         return false;
 
     const sql::Expr rowDept(col::DOCROW, col::DEPARTMENTID);
     const sql::Expr rowItem(col::DOCROW, col::ITEMID);
-    const sql::Expr docType(col::DOCHEADER, col::DOCTYPE);
     // No index of the header's: each slice is read through its own range.
     const sql::Expr date = sql::unindexed(stockMovementDate());
 
@@ -148,52 +239,25 @@ bool readStockMovements(const QSqlDatabase &db, const StockMovementFilter &filte
     if (!filter.to.isEmpty())
         cond = cond && (date <= QVariant(filter.to));
     cond = cond && (sql::Expr(col::DOCROW, col::ROWTYPE) == QVariant(QStringLiteral("R"))) && sql::notNull(rowItem);
-    const sql::Expr sums = sql::Expr::fromParts(
-        QStringLiteral("lodrek_stock_move(%1, %2, %3, %4, %5)")
-            .arg(docType.text(), sql::Expr(col::DOCROW, col::AMOUNT).text(), sql::Expr(col::DOCROW, col::SUM).text(),
-                 sql::Expr(col::DOCROW, col::COST).text(), sql::Expr(col::DOCROW, col::PRICE).text()),
-        {});
+    QStringList arguments;
+    for (const sql::Expr &e :
+         {rowItem, rowDept, sql::Expr(col::DOCHEADER, col::DOCTYPE), sql::Expr(col::DOCROW, col::AMOUNT),
+          sql::Expr(col::DOCROW, col::SUM), sql::Expr(col::DOCROW, col::COST), sql::Expr(col::DOCROW, col::PRICE)})
+        arguments << e.text();
+    const sql::Expr moves =
+        sql::Expr::fromParts(QStringLiteral("lodrek_stock_moves(") + arguments.join(QStringLiteral(", ")) + u')', {});
 
-    // A group per item, department and type; an empty department is none,
-    // and the codes are the texts they read as.
-    using Key = std::tuple<QString, bool, QString, QString>; // item, no department, department, type
-    struct Group {
-        StockMovement movement;
-        GroupSums sums;
-    };
-    std::map<Key, Group> groups;
+    QHash<QByteArray, GroupSums> groups;
     RowSlices slices(db, filter.item, sliceRows);
     sql::Query q(db);
     sql::Expr slice;
     while (slices.next(slice)) {
-        // Grouped without the item index, so that the slice's range is what
-        // the database reads.
         const bool read =
-            q.forEachRow(sql::Select({rowItem, rowDept, docType, sums})
+            q.forEachRow(sql::Select({moves})
                              .from(col::DOCROW)
                              .innerJoin(col::DOCHEADER, sql::Expr(col::DOCROW, col::DOCID) == sql::Expr(col::DOCHEADER, col::ID))
-                             .where(slice && cond)
-                             .groupBy({sql::unindexed(rowItem), sql::unindexed(rowDept), sql::unindexed(docType)}),
-                         [&] {
-                             const QByteArray bytes = q.value(3).toByteArray();
-                             if (bytes.size() != qsizetype(sizeof(GroupSums)))
-                                 return false;
-                             GroupSums add;
-                             std::memcpy(&add, bytes.constData(), sizeof add);
-                             const QVariant department = q.value(1);
-                             const QString type = q.value(2).toString();
-                             Group &g = groups[{q.value(0).toString(), IsNullValue(department), department.toString(), type}];
-                             if (g.movement.item.isEmpty()) {
-                                 g.movement.item = q.value(0).toString();
-                                 g.movement.department = department;
-                                 g.movement.docType = type;
-                             }
-                             g.sums.quantity += add.quantity;
-                             g.sums.cents += add.cents;
-                             g.sums.amount += add.amount;
-                             g.sums.priceValue += add.priceValue;
-                             return true;
-                         });
+                             .where(slice && cond),
+                         [&] { return addGroups(q.value(0).toByteArray(), groups); });
         if (!read) {
             error = q.error().isEmpty() ? QStringLiteral("SQL error") : q.error();
             return false;
@@ -205,12 +269,15 @@ bool readStockMovements(const QSqlDatabase &db, const StockMovementFilter &filte
         error = slices.error();
         return false;
     }
-    out.reserve(groups.size());
-    for (auto &[key, g] : groups) {
-        g.movement.amount = g.sums.amount;
-        g.movement.priceValue = g.sums.priceValue;
-        g.movement.stock = {double(g.sums.quantity) / 10000.0, double(g.sums.cents) / 100.0};
-        out.push_back(std::move(g.movement));
+    out.reserve(size_t(groups.size()));
+    for (auto g = groups.cbegin(); g != groups.cend(); ++g) {
+        StockMovement m;
+        if (!movementOf(g.key(), g.value(), m)) {
+            out.clear();
+            error = QStringLiteral("SQL error");
+            return false;
+        }
+        out.push_back(std::move(m));
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #include "reportpaneltest.h"
 
 #include "data/globals.h"
+#include "documents/stockeffect.h"
 #include "ledgers/dialogs/itemstatuspanel.h"
 #include "ledgers/dialogs/itemturnoverpanel.h"
 #include "ledgers/dialogs/ledgerpanels.h"
@@ -15,6 +16,7 @@
 #include "ui/messages.h"
 #include "ui/period.h"
 
+#include <QRegularExpression>
 #include <QTest>
 #include <cmath>
 #include <map>
@@ -707,13 +709,14 @@ protected:
     qint64 m_rows = 0, m_kaupRows = 0;
 };
 
+// Department, item, after, from, to.
 const StockMovementFilter kMovementFilters[] = {
-    {},
-    {.item = QStringLiteral("KAUP")},
-    {.department = QStringLiteral("YLD")},
-    {.from = QStringLiteral("2024-03-01"), .to = QStringLiteral("2024-09-30")},
-    {.after = QStringLiteral("2024-05-05")},
-    {.department = QStringLiteral("MYYK"), .item = QStringLiteral("KAUP"), .to = QStringLiteral("2024-12-31")},
+    {QString(), QString(), QString(), QString(), QString()},
+    {QString(), QStringLiteral("KAUP"), QString(), QString(), QString()},
+    {QStringLiteral("YLD"), QString(), QString(), QString(), QString()},
+    {QString(), QString(), QString(), QStringLiteral("2024-03-01"), QStringLiteral("2024-09-30")},
+    {QString(), QString(), QStringLiteral("2024-05-05"), QString(), QString()},
+    {QStringLiteral("MYYK"), QStringLiteral("KAUP"), QString(), QString(), QStringLiteral("2024-12-31")},
 };
 
 } // namespace
@@ -770,8 +773,8 @@ TEST_F(StockMovementRows, EachSliceIsReadThroughItsRangeOfRows)
         ASSERT_FALSE(plan.isEmpty());
         EXPECT_FALSE(joined.contains(QStringLiteral("ORDER BY")));
         EXPECT_FALSE(joined.contains(QStringLiteral("SCAN")));
-        EXPECT_TRUE(joined.contains(QStringLiteral("SEARCH DOCROW USING INTEGER PRIMARY KEY (rowid>?"))
-                    || joined.contains(QStringLiteral("SEARCH DOCROW USING INDEX IDX_DOCROW$ITEMID (ITEMID=? AND rowid>?")));
+        EXPECT_TRUE(joined.contains(QRegularExpression(QStringLiteral(
+            R"(SEARCH DOCROW USING (INTEGER PRIMARY KEY \(rowid>\?|(COVERING )?INDEX IDX_DOCROW\$ITEMID \(ITEMID=\? AND rowid>\?))"))));
     }
 }
 
@@ -791,8 +794,9 @@ QString loadAcrossAWrite(const std::function<bool()> &write)
     const bool loaded = reader.Load(
         Inputs(), [] { return true; },
         [&] {
-            if (++polls == 2)
+            if (++polls == 2) {
                 EXPECT_TRUE(write());
+            }
             return true;
         });
     EXPECT_FALSE(loaded);
@@ -804,7 +808,7 @@ QString loadAcrossAWrite(const std::function<bool()> &write)
 
 TEST_F(StockMovementRows, AWriteBetweenTwoSlicesFailsTheRegisters)
 {
-    const auto write = [this] { return company->exec(QStringLiteral("update DOCROW set PRICE = 7 where ID = 1")); };
+    const auto write = [this] { return company->exec(QStringLiteral("update DOCROW set PRICE = PRICE + 1 where ID = 1")); };
     const QString changed = QStringLiteral("Kanded muutusid aruande koostamise ajal");
     EXPECT_EQ((loadAcrossAWrite<ItemStatus, ItemStatusInputs>(write)), changed);
     EXPECT_EQ((loadAcrossAWrite<ItemTurnover, ItemTurnoverInputs>(write)), changed);
