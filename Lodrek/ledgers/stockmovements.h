@@ -44,9 +44,10 @@ struct StockMovement {
 };
 
 // The movements the filter selects, grouped by item, department and document
-// type, in no particular order. The database groups the rows, each valued by
-// rowStockMove, in slices of about sliceRows item rows (of the item's when
-// the filter names one), a statement each; poll (when set) is called after
+// type, in no particular order. The rows are read in slices of about
+// sliceRows item rows (of the item's when the filter names one), a statement
+// each, whose aggregate function on the connection values each row by
+// rowStockMove as the database reads it; poll (when set) is called after
 // each slice, and stops the read when it returns false: between two slices
 // the window answers. False when poll stopped it (error empty) or the rows
 // did not all read (error says why); then out is empty.
