@@ -6,21 +6,25 @@
 
 sql::Expr stockMovementDate() { return sql::Expr(col::DOCHEADER, col::TRDATE); }
 
-double issueValue(const QVariant &amount, const QVariant &unit)
-{
-    return RoundCents(ValueToDouble(amount) * ValueToDouble(unit));
-}
+double issueValue(double amount, double unit) { return RoundCents(amount * unit); }
+
+double issueValue(const QVariant &amount, const QVariant &unit) { return issueValue(ValueToDouble(amount), ValueToDouble(unit)); }
 
 StockMove issueStockMove(const QVariant &amount, const QVariant &unit)
 {
-    return {-RoundTo(ValueToDouble(amount), 4), -issueValue(amount, unit)};
+    return rowStockMove(false, ValueToDouble(amount), 0, ValueToDouble(unit));
+}
+
+StockMove rowStockMove(bool comesIn, double amount, double sum, double cost)
+{
+    if (comesIn)
+        return {RoundTo(amount, 4), RoundCents(sum)};
+    return {-RoundTo(amount, 4), -issueValue(amount, cost)};
 }
 
 StockMove rowStockMove(const QString &docType, const QVariant &amount, const QVariant &sum, const QVariant &cost)
 {
-    if (stockComesIn(docType))
-        return {RoundTo(ValueToDouble(amount), 4), RoundCents(ValueToDouble(sum))};
-    return issueStockMove(amount, cost);
+    return rowStockMove(stockComesIn(docType), ValueToDouble(amount), ValueToDouble(sum), ValueToDouble(cost));
 }
 
 bool applyStockMove(sql::Query &q, const QVariant &itemId, const StockMove &move)

@@ -29,12 +29,17 @@ struct StockMove {
 // moves the very same figures negated, so a saved-again or deleted document
 // leaves no cent behind. Null counts as 0.
 StockMove rowStockMove(const QString &docType, const QVariant &amount, const QVariant &sum, const QVariant &cost);
+// The same of a row whose figures are numbers already (by ValueToDouble),
+// coming in or going out: the one rule, for readers that take the row's
+// values from the database themselves.
+StockMove rowStockMove(bool comesIn, double amount, double sum, double cost);
 
 // The value of `amount` pieces going out at `unit` a piece: quantity x unit
 // rounded once to the cent, what the row's cost lines post and what it takes
 // off the stock. Every reader that values an item row at its cost adds this,
 // row by row, never a product summed over rows.
 double issueValue(const QVariant &amount, const QVariant &unit);
+double issueValue(double amount, double unit);
 
 // The move of `amount` pieces going out at `unit` a piece: the quantity at
 // four decimals and issueValue.

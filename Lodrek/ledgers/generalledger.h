@@ -102,7 +102,9 @@ private:
 // writes its document from them.
 class ScratchLedger : public LedgerReader {
 protected:
-    ScratchLedger(const QSqlDatabase &company, const QSqlDatabase &scratch) : LedgerReader(company), m_scratch(scratch) {}
+    ScratchLedger(const QSqlDatabase &company, const QSqlDatabase &scratch, qint64 sliceRows = kLedgerSliceRows)
+        : LedgerReader(company, sliceRows), m_scratch(scratch)
+    {}
     // Inserts every remaining row of rows (its first `columns` values, in
     // order) with the scratch statement insertText; false at the first
     // failure to read or write (error()).

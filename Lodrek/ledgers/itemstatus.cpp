@@ -12,7 +12,9 @@
 
 // ---- data -------------------------------------------------------------------------
 
-ItemStatus::ItemStatus(const QSqlDatabase &company, const QSqlDatabase &scratch) : ScratchLedger(company, scratch) {}
+ItemStatus::ItemStatus(const QSqlDatabase &company, const QSqlDatabase &scratch, qint64 sliceRows)
+    : ScratchLedger(company, scratch, sliceRows)
+{}
 
 QStringList ItemStatus::createStatements()
 {
@@ -22,9 +24,11 @@ QStringList ItemStatus::createStatements()
 
 QStringList ItemStatus::tables() { return {QStringLiteral("ITEMINITDATA"), QStringLiteral("ITEMS")}; }
 
-bool ItemStatus::Load(const ItemStatusInputs &in, const std::function<bool()> &step)
+bool ItemStatus::Load(const ItemStatusInputs &in, const std::function<bool()> &step, const std::function<bool()> &poll)
 {
     m_error.clear();
+    if (!markBooks())
+        return false;
     const QString date = in.date.isValid() ? SqlDateText(in.date) : QString();
     sql::Query company(m_company);
 
@@ -73,8 +77,11 @@ bool ItemStatus::Load(const ItemStatusInputs &in, const std::function<bool()> &s
     filter.after = openingDate;
     filter.to = date;
     std::vector<StockMovement> moves;
-    if (!readStockMovements(company, filter, moves))
-        return fail(company.error());
+    if (!readStockMovements(m_company, filter, m_sliceRows, poll, moves, error))
+        return error.isEmpty() ? false : fail(error);
+    // The movements came in slices: of one moment of the books with what was read before them.
+    if (!booksUnchanged())
+        return false;
     if (!step())
         return false;
     sql::Query insert(m_scratch);

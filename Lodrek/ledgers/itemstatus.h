@@ -41,15 +41,17 @@ struct ItemStatusFigures {
 // of ITEMS.
 class ItemStatus : public ScratchLedger {
 public:
-    ItemStatus(const QSqlDatabase &company, const QSqlDatabase &scratch);
+    // sliceRows: the item rows of a slice of the movements' read (tests make it small).
+    ItemStatus(const QSqlDatabase &company, const QSqlDatabase &scratch, qint64 sliceRows = kLedgerSliceRows);
 
     static QStringList createStatements();
     static QStringList tables();
 
     // Fills the scratch tables (expected empty) in one transaction; step()
-    // five times, false from it cancels. False when cancelled or on a
-    // database error (error()).
-    bool Load(const ItemStatusInputs &in, const std::function<bool()> &step);
+    // five times, poll (when set) after each slice of the item rows, false
+    // from either cancels. False when cancelled, on a database error, or when
+    // the books were written while they were read (error()).
+    bool Load(const ItemStatusInputs &in, const std::function<bool()> &step, const std::function<bool()> &poll = {});
     // The goods items that have a line, and their totals. False on a
     // database error.
     bool Figures(ItemStatusFigures &figures);

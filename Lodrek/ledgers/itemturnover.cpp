@@ -13,7 +13,9 @@
 
 // ---- data -------------------------------------------------------------------------
 
-ItemTurnover::ItemTurnover(const QSqlDatabase &company, const QSqlDatabase &scratch) : ScratchLedger(company, scratch) {}
+ItemTurnover::ItemTurnover(const QSqlDatabase &company, const QSqlDatabase &scratch, qint64 sliceRows)
+    : ScratchLedger(company, scratch, sliceRows)
+{}
 
 QStringList ItemTurnover::createStatements()
 {
@@ -24,9 +26,11 @@ QStringList ItemTurnover::createStatements()
 
 QStringList ItemTurnover::tables() { return {QStringLiteral("ITEMINITDATA"), QStringLiteral("ITEMS")}; }
 
-bool ItemTurnover::Load(const ItemTurnoverInputs &in, const std::function<bool()> &step)
+bool ItemTurnover::Load(const ItemTurnoverInputs &in, const std::function<bool()> &step, const std::function<bool()> &poll)
 {
     m_error.clear();
+    if (!markBooks())
+        return false;
     Transaction t(m_scratch);
     if (!t.isOpen())
         return fail(t.error());
@@ -63,8 +67,12 @@ bool ItemTurnover::Load(const ItemTurnoverInputs &in, const std::function<bool()
     if (in.to.isValid())
         filter.to = SqlDateText(in.to);
     std::vector<StockMovement> moves;
-    if (!readStockMovements(company, filter, moves))
-        return fail(company.error());
+    QString error;
+    if (!readStockMovements(m_company, filter, m_sliceRows, poll, moves, error))
+        return error.isEmpty() ? false : fail(error);
+    // The movements came in slices: of one moment of the books with what was read before them.
+    if (!booksUnchanged())
+        return false;
     if (!step())
         return false;
     // Rows of items not copied above are kept here and dropped by the join of the body.

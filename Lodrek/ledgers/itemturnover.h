@@ -45,15 +45,17 @@ struct ItemTurnoverFigures {
 // opening stock is no part of it.
 class ItemTurnover : public ScratchLedger {
 public:
-    ItemTurnover(const QSqlDatabase &company, const QSqlDatabase &scratch);
+    // sliceRows: the item rows of a slice of the movements' read (tests make it small).
+    ItemTurnover(const QSqlDatabase &company, const QSqlDatabase &scratch, qint64 sliceRows = kLedgerSliceRows);
 
     static QStringList createStatements();
     static QStringList tables();
 
     // Fills the scratch tables (expected empty) in one transaction; step()
-    // three times, false from it cancels. False when cancelled or on a
-    // database error (error()).
-    bool Load(const ItemTurnoverInputs &in, const std::function<bool()> &step);
+    // three times, poll (when set) after each slice of the item rows, false
+    // from either cancels. False when cancelled, on a database error, or when
+    // the books were written while they were read (error()).
+    bool Load(const ItemTurnoverInputs &in, const std::function<bool()> &step, const std::function<bool()> &poll = {});
     // The listed items that moved, and their totals. False on a database
     // error.
     bool Figures(ItemTurnoverFigures &figures);

@@ -1,27 +1,237 @@
 #include "ledgers/stockmovements.h"
 
 #include "data/schema.h"
+#include "data/sqlfunctions.h"
 #include "data/values.h"
 #include "documents/stockeffect.h"
 #include "documents/tradedocument.h"
 
-#include <map>
-#include <tuple>
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QHash>
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <sqlite3.h>
 
 bool StockMovement::incoming() const { return stockComesIn(docType); }
 
-bool readStockMovements(sql::Query &q, const StockMovementFilter &filter, std::vector<StockMovement> &out)
+namespace {
+
+// What the item rows of one item, department and document type moved, each
+// row as rowStockMove says its save moved the stock: whole ten-thousandths
+// and whole cents, so that the sums are exact in any order.
+struct GroupSums {
+    qint64 quantity = 0; // ten-thousandths
+    qint64 cents = 0;
+    double amount = 0;     // as entered
+    double priceValue = 0; // quantity x price, unrounded
+
+    void add(const GroupSums &other)
+    {
+        quantity += other.quantity;
+        cents += other.cents;
+        amount += other.amount;
+        priceValue += other.priceValue;
+    }
+};
+
+// A group's key: its item, whether it has no department (NULL or an empty
+// code), its department and its type, as the texts the codes read as, each
+// after its length.
+void appendPart(QByteArray &bytes, QByteArrayView part)
+{
+    const quint32 size = quint32(part.size());
+    bytes.append(reinterpret_cast<const char *>(&size), sizeof size);
+    bytes.append(part);
+}
+
+bool takePart(QByteArrayView bytes, qsizetype &at, QByteArrayView &part)
+{
+    quint32 size = 0;
+    if (bytes.size() - at < qsizetype(sizeof size))
+        return false;
+    std::memcpy(&size, bytes.data() + at, sizeof size);
+    at += sizeof size;
+    if (bytes.size() - at < qsizetype(size))
+        return false;
+    part = bytes.sliced(at, size);
+    at += size;
+    return true;
+}
+
+QByteArrayView textOf(sqlite3_value *value)
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+    return text ? QByteArrayView(text, sqlite3_value_bytes(value)) : QByteArrayView();
+}
+
+struct Group {
+    GroupSums sums;
+    bool comesIn = false;
+};
+using Groups = QHash<QByteArray, Group>;
+
+// lodrek_stock_moves(ITEMID, DEPARTMENTID, DOCTYPE, AMOUNT, SUM, COST, PRICE)
+// of each item row: adds the row to its group. The groups are kept in C++,
+// which the database's own grouping (a sort of every row) would cost
+// several times over.
+void stockMovesStep(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    auto **groups = static_cast<Groups **>(sqlite3_aggregate_context(context, sizeof(Groups *)));
+    if (!groups) {
+        sqlite3_result_error_nomem(context);
+        return;
+    }
+    if (!*groups)
+        *groups = new Groups;
+    QByteArray key;
+    appendPart(key, textOf(argv[0]));
+    const QByteArrayView department = textOf(argv[1]);
+    key.append(department.isEmpty() ? '0' : '1');
+    appendPart(key, department);
+    const QByteArrayView type = textOf(argv[2]);
+    appendPart(key, type);
+    auto group = (*groups)->find(key);
+    if (group == (*groups)->end())
+        group = (*groups)->insert(key, Group{{}, stockComesIn(QString::fromUtf8(type))});
+    const double amount = sql::argumentNumber(argv[3]);
+    const StockMove move = rowStockMove(group->comesIn, amount, sql::argumentNumber(argv[4]), sql::argumentNumber(argv[5]));
+    group->sums.add({std::llround(move.quantity * 10000.0), CentsOf(move.value), amount, amount * sql::argumentNumber(argv[6])});
+}
+
+// The groups: each key, then the bytes of its GroupSums.
+void stockMovesFinal(sqlite3_context *context)
+{
+    auto **groups = static_cast<Groups **>(sqlite3_aggregate_context(context, 0));
+    QByteArray bytes;
+    if (groups && *groups) {
+        for (auto g = (*groups)->cbegin(); g != (*groups)->cend(); ++g) {
+            appendPart(bytes, g.key());
+            bytes.append(reinterpret_cast<const char *>(&g->sums), sizeof(GroupSums));
+        }
+        delete *groups;
+        *groups = nullptr;
+    }
+    sqlite3_result_blob64(context, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+}
+
+// Adds the groups of a slice (stockMovesFinal's bytes) to all; false when
+// they do not read.
+bool addGroups(QByteArrayView bytes, QHash<QByteArray, GroupSums> &all)
+{
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        QByteArrayView key;
+        GroupSums sums;
+        if (!takePart(bytes, at, key) || bytes.size() - at < qsizetype(sizeof sums))
+            return false;
+        std::memcpy(&sums, bytes.data() + at, sizeof sums);
+        at += sizeof sums;
+        all[key.toByteArray()].add(sums);
+    }
+    return true;
+}
+
+// The movement of a group's key and sums; false when the key does not read.
+bool movementOf(QByteArrayView key, const GroupSums &sums, StockMovement &m)
+{
+    qsizetype at = 0;
+    QByteArrayView item, department, type;
+    if (!takePart(key, at, item) || at >= key.size())
+        return false;
+    const bool none = key[at++] == '0';
+    if (!takePart(key, at, department) || !takePart(key, at, type))
+        return false;
+    m.item = QString::fromUtf8(item);
+    m.department = none ? QVariant() : QVariant(QString::fromUtf8(department));
+    m.docType = QString::fromUtf8(type);
+    m.amount = sums.amount;
+    m.priceValue = sums.priceValue;
+    m.stock = {double(sums.quantity) / 10000.0, double(sums.cents) / 100.0};
+    return true;
+}
+
+// The item rows of DOCROW in the order of their IDs, in slices of about
+// `size` rows, each a range of IDs (of one item's rows, through the item
+// index, when `item` is set): a statement over a slice reads no more than
+// that, whatever the size of the books. No read is held between two slices.
+class RowSlices {
+public:
+    RowSlices(const QSqlDatabase &db, const QString &item, qint64 size)
+        : m_ends(db), m_size(std::clamp<qint64>(size, 1, std::numeric_limits<int>::max()))
+    {
+        if (!item.isEmpty())
+            m_within = sql::Expr(col::DOCROW, col::ITEMID) == QVariant(item);
+    }
+
+    // The next slice's condition: false at the end (error() empty) or when
+    // the database failed.
+    bool next(sql::Expr &slice)
+    {
+        if (m_done)
+            return false;
+        const sql::Expr id(col::DOCROW, col::ID);
+        const sql::Expr after = m_within && (id > QVariant(m_after));
+        QVariant end;
+        bool found = false;
+        const bool read = m_ends.forEachRow(
+            sql::Select({id}).from(col::DOCROW).where(after).orderBy({id}).limit(1).offset(int(m_size - 1)), [&] {
+                end = m_ends.value(0);
+                found = true;
+            });
+        if (!read) {
+            m_done = true;
+            return false;
+        }
+        // The last slice: no row `size` rows on, or an ID that is no whole
+        // number (a damaged file), after which the rest is one slice.
+        const int type = end.metaType().id();
+        if (!found || (type != QMetaType::LongLong && type != QMetaType::Int)) {
+            slice = after;
+            m_done = true;
+            return true;
+        }
+        m_after = end.toLongLong();
+        slice = after && (id <= QVariant(m_after));
+        return true;
+    }
+    QString error() const { return m_ends.error(); }
+
+private:
+    sql::Query m_ends;
+    qint64 m_size;
+    sql::Expr m_within;
+    qint64 m_after = std::numeric_limits<qint64>::min();
+    bool m_done = false;
+};
+
+} // namespace
+
+bool readStockMovements(const QSqlDatabase &db, const StockMovementFilter &filter, qint64 sliceRows,
+                        const std::function<bool()> &poll, std::vector<StockMovement> &out, QString &error)
 {
     out.clear();
+    error.clear();
+    if (!sql::registerFunctions(db,
+                                {{.name = "lodrek_stock_moves",
+                                  .probe = "select lodrek_stock_moves(null, null, null, null, null, null, null)",
+                                  .arguments = 7,
+                                  .step = stockMovesStep,
+                                  .final = stockMovesFinal}},
+                                &error))
+        return false;
+
     const sql::Expr rowDept(col::DOCROW, col::DEPARTMENTID);
     const sql::Expr rowItem(col::DOCROW, col::ITEMID);
-    const sql::Expr date = stockMovementDate();
+    // No index of the header's: each slice is read through its own range.
+    const sql::Expr date = sql::unindexed(stockMovementDate());
 
     sql::Expr cond;
     if (!filter.department.isEmpty())
         cond = cond && (rowDept == QVariant(filter.department));
-    if (!filter.item.isEmpty())
-        cond = cond && (rowItem == QVariant(filter.item));
     if (!filter.after.isEmpty())
         cond = cond && (date > QVariant(filter.after));
     if (!filter.from.isEmpty())
@@ -29,36 +239,46 @@ bool readStockMovements(sql::Query &q, const StockMovementFilter &filter, std::v
     if (!filter.to.isEmpty())
         cond = cond && (date <= QVariant(filter.to));
     cond = cond && (sql::Expr(col::DOCROW, col::ROWTYPE) == QVariant(QStringLiteral("R"))) && sql::notNull(rowItem);
+    QStringList arguments;
+    for (const sql::Expr &e :
+         {rowItem, rowDept, sql::Expr(col::DOCHEADER, col::DOCTYPE), sql::Expr(col::DOCROW, col::AMOUNT),
+          sql::Expr(col::DOCROW, col::SUM), sql::Expr(col::DOCROW, col::COST), sql::Expr(col::DOCROW, col::PRICE)})
+        arguments << e.text();
+    const sql::Expr moves =
+        sql::Expr::fromParts(QStringLiteral("lodrek_stock_moves(") + arguments.join(QStringLiteral(", ")) + u')', {});
 
-    // Grouped here, not in SQL: each row is valued on its own, as its save
-    // valued it, and a product summed over rows would part from that.
-    using Key = std::tuple<QString, bool, QString, QString>; // item, no department, department, type
-    std::map<Key, StockMovement> groups;
-    const bool read = q.forEachRow(
-        sql::Select({rowItem, rowDept, sql::Expr(col::DOCHEADER, col::DOCTYPE), sql::Expr(col::DOCROW, col::AMOUNT),
-                     sql::Expr(col::DOCROW, col::PRICE), sql::Expr(col::DOCROW, col::SUM), sql::Expr(col::DOCROW, col::COST)})
-            .from(col::DOCROW)
-            .innerJoin(col::DOCHEADER, sql::Expr(col::DOCROW, col::DOCID) == sql::Expr(col::DOCHEADER, col::ID))
-            .where(cond),
-        [&] {
-            const QVariant department = q.value(1);
-            const QString docType = q.value(2).toString();
-            StockMovement &m = groups[{q.value(0).toString(), IsNullValue(department), department.toString(), docType}];
-            if (m.item.isEmpty()) {
-                m.item = q.value(0).toString();
-                m.department = department;
-                m.docType = docType;
-            }
-            const double amount = ValueToDouble(q.value(3));
-            m.amount += amount;
-            m.priceValue += amount * ValueToDouble(q.value(4));
-            m.stock.add(rowStockMove(docType, q.value(3), q.value(5), q.value(6)));
-        });
-    if (!read)
+    QHash<QByteArray, GroupSums> groups;
+    RowSlices slices(db, filter.item, sliceRows);
+    sql::Query q(db);
+    sql::Expr slice;
+    while (slices.next(slice)) {
+        const bool read =
+            q.forEachRow(sql::Select({moves})
+                             .from(col::DOCROW)
+                             .innerJoin(col::DOCHEADER, sql::Expr(col::DOCROW, col::DOCID) == sql::Expr(col::DOCHEADER, col::ID))
+                             .where(slice && cond),
+                         [&] { return addGroups(q.value(0).toByteArray(), groups); });
+        if (!read) {
+            error = q.error().isEmpty() ? QStringLiteral("SQL error") : q.error();
+            return false;
+        }
+        if (poll && !poll())
+            return false;
+    }
+    if (!slices.error().isEmpty()) {
+        error = slices.error();
         return false;
-    out.reserve(groups.size());
-    for (auto &[key, m] : groups)
+    }
+    out.reserve(size_t(groups.size()));
+    for (auto g = groups.cbegin(); g != groups.cend(); ++g) {
+        StockMovement m;
+        if (!movementOf(g.key(), g.value(), m)) {
+            out.clear();
+            error = QStringLiteral("SQL error");
+            return false;
+        }
         out.push_back(std::move(m));
+    }
     return true;
 }
 

@@ -3,8 +3,11 @@
 #include "data/sql.h"
 #include "stock/stockbalance.h"
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
+#include <QtGlobal>
+#include <functional>
 #include <vector>
 
 // The stock movements of item rows, as the stock status and the stock
@@ -41,9 +44,15 @@ struct StockMovement {
 };
 
 // The movements the filter selects, grouped by item, department and document
-// type, in no particular order. False (q.error()) when the rows did not all
-// read; then out is empty.
-bool readStockMovements(sql::Query &q, const StockMovementFilter &filter, std::vector<StockMovement> &out);
+// type, in no particular order. The rows are read in slices of about
+// sliceRows item rows (of the item's when the filter names one), a statement
+// each, whose aggregate function on the connection values each row by
+// rowStockMove as the database reads it; poll (when set) is called after
+// each slice, and stops the read when it returns false: between two slices
+// the window answers. False when poll stopped it (error empty) or the rows
+// did not all read (error says why); then out is empty.
+bool readStockMovements(const QSqlDatabase &db, const StockMovementFilter &filter, qint64 sliceRows,
+                        const std::function<bool()> &poll, std::vector<StockMovement> &out, QString &error);
 
 // The unit value of a summed quantity and value, rounded to cents: 0 when
 // the quantity rounds to 0 at four decimals, so a quantity netted to a float

@@ -4,6 +4,7 @@
 
 #include <QSqlDriver>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <sqlite3.h>
 
@@ -29,6 +30,18 @@ public:
 
     // The connection watched; null when the company connection is no SQLite one.
     sqlite3 *handle() const { return m_db; }
+    // The lines of the query plan of a statement's text, its parameters unbound.
+    QStringList plan(const QString &text) const
+    {
+        QStringList lines;
+        sqlite3_stmt *statement = nullptr;
+        const QByteArray sql = "explain query plan " + text.toUtf8();
+        if (m_db && sqlite3_prepare_v2(m_db, sql.constData(), -1, &statement, nullptr) == SQLITE_OK)
+            while (sqlite3_step(statement) == SQLITE_ROW)
+                lines << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 3)));
+        sqlite3_finalize(statement);
+        return lines;
+    }
 
 private:
     static int traced(unsigned, void *self, void *, void *text)

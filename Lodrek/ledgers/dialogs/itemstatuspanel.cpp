@@ -36,7 +36,8 @@ bool ItemStatusReport::Build(ReportRun &run)
 {
     const ItemStatusInputs in = inputs();
     ItemStatus status(companyDb(), run.scratch()->db());
-    if (!status.Load(in, [&run] { return run.step(); }))
+    if (!status.Load(
+            in, [&run] { return run.step(); }, [&run] { return !run.canceled(); }))
         return FailRun(status.error());
     ItemStatusFigures figures;
     if (!status.Figures(figures)) {

@@ -61,7 +61,8 @@ bool ItemTurnoverReport::Build(ReportRun &run)
 {
     const ItemTurnoverInputs in = inputs();
     ItemTurnover turnover(companyDb(), run.scratch()->db());
-    if (!turnover.Load(in, [&run] { return run.step(); }))
+    if (!turnover.Load(
+            in, [&run] { return run.step(); }, [&run] { return !run.canceled(); }))
         return FailRun(turnover.error());
     if (!run.step())
         return false;

@@ -1089,17 +1089,7 @@ public:
 
     bool ok() const { return m_watch.handle() != nullptr; }
     // The lines of the query plan of a statement's text, its parameters unbound.
-    QStringList plan(const QString &text) const
-    {
-        QStringList lines;
-        sqlite3_stmt *statement = nullptr;
-        const QByteArray sql = "explain query plan " + text.toUtf8();
-        if (sqlite3_prepare_v2(m_watch.handle(), sql.constData(), -1, &statement, nullptr) == SQLITE_OK)
-            while (sqlite3_step(statement) == SQLITE_ROW)
-                lines << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 3)));
-        sqlite3_finalize(statement);
-        return lines;
-    }
+    QStringList plan(const QString &text) const { return m_watch.plan(text); }
     QStringList take()
     {
         QStringList out = m_texts;

@@ -1,6 +1,7 @@
 #include "reportpaneltest.h"
 
 #include "data/globals.h"
+#include "documents/stockeffect.h"
 #include "ledgers/dialogs/itemstatuspanel.h"
 #include "ledgers/dialogs/itemturnoverpanel.h"
 #include "ledgers/dialogs/ledgerpanels.h"
@@ -10,11 +11,16 @@
 #include "shell/columnbuttons.h"
 #include "stock/stockbalance.h"
 #include "stock/stockcost.h"
+#include "support/statementwatch.h"
 #include "ui/combo.h"
 #include "ui/messages.h"
 #include "ui/period.h"
 
+#include <QRegularExpression>
 #include <QTest>
+#include <cmath>
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -569,4 +575,241 @@ TEST_F(StockReportTest, ADatabaseErrorIsShownAndNoReportFollows)
             << text.toStdString();
         EXPECT_TRUE(panel.item.IsEditable());
     }
+}
+
+namespace {
+
+// A movement's figures as a line to compare: item, department, type,
+// quantity at four decimals, value in cents, and the quantity and its value
+// at the price at six decimals.
+QString movementLine(const StockMovement &m)
+{
+    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+        .arg(m.item, IsNullValue(m.department) ? QStringLiteral("-") : m.department.toString(), m.docType)
+        .arg(RoundTo(m.stock.amount, 4))
+        .arg(CentsOf(m.stock.value))
+        .arg(RoundTo(m.amount, 6))
+        .arg(RoundTo(m.priceValue, 6));
+}
+
+QStringList movementLines(const std::vector<StockMovement> &moves)
+{
+    QStringList lines;
+    for (const StockMovement &m : moves)
+        lines << movementLine(m);
+    lines.sort();
+    return lines;
+}
+
+// The item rows the filter selects, each read by the driver and valued by
+// the save's rule row by row (rowStockMove), summed per item, department
+// and type in whole cents and ten-thousandths: what the registers must show.
+QStringList movementsRowByRow(const StockMovementFilter &filter)
+{
+    QString where = QStringLiteral("DOCROW.ROWTYPE = 'R' and DOCROW.ITEMID is not null");
+    QVariantList values;
+    const struct {
+        const QString &value;
+        const char *term;
+    } terms[] = {{filter.department, " and DOCROW.DEPARTMENTID = ?"},
+                 {filter.item, " and DOCROW.ITEMID = ?"},
+                 {filter.after, " and DOCHEADER.TRDATE > ?"},
+                 {filter.from, " and DOCHEADER.TRDATE >= ?"},
+                 {filter.to, " and DOCHEADER.TRDATE <= ?"}};
+    for (const auto &t : terms)
+        if (!t.value.isEmpty()) {
+            where += QLatin1String(t.term);
+            values << t.value;
+        }
+    sql::Query q(companyDb());
+    EXPECT_TRUE(q.exec(QStringLiteral("select DOCROW.ITEMID, DOCROW.DEPARTMENTID, DOCHEADER.DOCTYPE, DOCROW.AMOUNT, "
+                                      "DOCROW.PRICE, DOCROW.SUM, DOCROW.COST from DOCROW inner join DOCHEADER on "
+                                      "DOCROW.DOCID = DOCHEADER.ID where ")
+                           + where,
+                       values))
+        << q.error().toStdString();
+    struct Sums {
+        StockMovement m;
+        qint64 quantity = 0, cents = 0;
+    };
+    std::map<QString, Sums> groups;
+    EXPECT_TRUE(q.forEachRow([&] {
+        const QVariant department = q.value(1);
+        const QString type = q.value(2).toString();
+        const QString key =
+            q.value(0).toString() + u'|' + (IsNullValue(department) ? QString() : department.toString()) + u'|' + type;
+        Sums &s = groups[key];
+        if (s.m.item.isEmpty()) {
+            s.m.item = q.value(0).toString();
+            s.m.department = department;
+            s.m.docType = type;
+        }
+        const StockMove move = rowStockMove(type, q.value(3), q.value(5), q.value(6));
+        s.quantity += std::llround(move.quantity * 10000);
+        s.cents += CentsOf(move.value);
+        s.m.amount += ValueToDouble(q.value(3));
+        s.m.priceValue += ValueToDouble(q.value(3)) * ValueToDouble(q.value(4));
+    }));
+    std::vector<StockMovement> moves;
+    for (auto &[key, s] : groups) {
+        s.m.stock = {double(s.quantity) / 10000, double(s.cents) / 100};
+        moves.push_back(s.m);
+    }
+    return movementLines(moves);
+}
+
+// Item rows of every kind a register meets: four types, items of one row and
+// of many, rows with no department, an empty one or one of two, quantities
+// and costs not in whole cents (as the costing stores averages), and values
+// as a damaged or hand-made file may hold them (a text that is no number, an
+// empty text, an integer, NULL, a blob); and rows that are no item rows.
+class StockMovementRows : public StockReportTest {
+protected:
+    void SetUp() override
+    {
+        StockReportTest::SetUp();
+        QStringList sqlText;
+        const char *types[] = {"A", "B", "C", "D"};
+        const char *items[] = {"KAUP", "RAAMAT", "KAUP", "X12", "KAUP", "TEENUS"};
+        const char *departments[] = {"NULL", "'YLD'", "''", "'MYYK'", "'YLD'"};
+        const char *odd[] = {"'2,5'", "''", "3", "NULL", "x'31'", "'abc'"};
+        int row = 0;
+        for (int doc = 1; doc <= 30; ++doc) {
+            const QString date = QDate(2024, 1, 1).addDays(doc * 11).toString(Qt::ISODate);
+            sqlText << QStringLiteral("insert into DOCHEADER (DOCTYPE, DOCNO, DOCDATE, TRDATE) values ('%2', 'N%1', "
+                                      "'%3', '%4')")
+                           .arg(doc)
+                           .arg(QLatin1String(types[doc % 4]), date,
+                                doc % 5 == 0 ? QDate::fromString(date, Qt::ISODate).addDays(3).toString(Qt::ISODate) : date);
+            for (int r = 0; r < 1 + doc % 3; ++r, ++row) {
+                const double amount = 0.3 + (row % 9) * 1.23456;
+                const double cost = 4.1 + row / 7.0;
+                QString amountText = QString::number(amount, 'g', 17), costText = QString::number(cost, 'g', 17);
+                QString sumText = QString::number(RoundCents(amount * (5 + row % 4)), 'g', 17);
+                if (row % 11 == 5)
+                    amountText = QLatin1String(odd[row % 6]);
+                if (row % 13 == 6)
+                    costText = QLatin1String(odd[(row + 1) % 6]);
+                if (row % 17 == 7)
+                    sumText = QLatin1String(odd[(row + 2) % 6]);
+                sqlText << QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, ITEMID, DEPARTMENTID, AMOUNT, PRICE, COST, SUM) "
+                                          "values ((select max(ID) from DOCHEADER), '%2', %3, %4, %5, %6, %7, %8)")
+                               .arg(row % 19 == 3 ? QStringLiteral("S") : QStringLiteral("R"),
+                                    row % 23 == 4 ? QStringLiteral("NULL") : u'\'' + QLatin1String(items[row % 6]) + u'\'',
+                                    QLatin1String(departments[row % 5]), amountText)
+                               .arg(5 + row % 4)
+                               .arg(costText, sumText);
+            }
+        }
+        ASSERT_TRUE(company->execAll(sqlText));
+        m_rows = value(QStringLiteral("select count(*) from DOCROW")).toLongLong();
+        m_kaupRows = value(QStringLiteral("select count(*) from DOCROW where ITEMID = 'KAUP'")).toLongLong();
+    }
+
+    qint64 m_rows = 0, m_kaupRows = 0;
+};
+
+// Department, item, after, from, to.
+const StockMovementFilter kMovementFilters[] = {
+    {QString(), QString(), QString(), QString(), QString()},
+    {QString(), QStringLiteral("KAUP"), QString(), QString(), QString()},
+    {QStringLiteral("YLD"), QString(), QString(), QString(), QString()},
+    {QString(), QString(), QString(), QStringLiteral("2024-03-01"), QStringLiteral("2024-09-30")},
+    {QString(), QString(), QStringLiteral("2024-05-05"), QString(), QString()},
+    {QStringLiteral("MYYK"), QStringLiteral("KAUP"), QString(), QString(), QStringLiteral("2024-12-31")},
+};
+
+} // namespace
+
+// The database groups the item rows by the save's own rule of each row, so
+// the registers show what each row moved, whatever the values hold; and it
+// reads them in slices of the rows asked for, a poll after each: the same
+// figures in one slice or in slices of a row.
+TEST_F(StockMovementRows, EachRowIsValuedAsItsSaveMovedTheStockInSlicesOfBoundedRows)
+{
+    ASSERT_GT(m_rows, 40);
+    for (const StockMovementFilter &filter : kMovementFilters) {
+        SCOPED_TRACE(
+            (filter.item + u'/' + filter.department + u'/' + filter.after + u'/' + filter.from + u'/' + filter.to).toStdString());
+        const QStringList expected = movementsRowByRow(filter);
+        ASSERT_FALSE(expected.isEmpty());
+        // Slices are cut from the item's rows when the filter names one.
+        const qint64 rows = filter.item.isEmpty() ? m_rows : m_kaupRows;
+        for (const qint64 slice : {kLedgerSliceRows, qint64(1), qint64(3), qint64(7)}) {
+            SCOPED_TRACE(slice);
+            std::vector<StockMovement> moves;
+            QString error;
+            qint64 polls = 0;
+            ASSERT_TRUE(readStockMovements(
+                companyDb(), filter, slice, [&polls] { return ++polls > 0; }, moves, error))
+                << error.toStdString();
+            EXPECT_EQ(movementLines(moves).join(u'\n'), expected.join(u'\n'));
+            // Whole slices of `slice` rows, then the rest.
+            EXPECT_EQ(polls, rows / slice + 1);
+        }
+    }
+}
+
+// Each statement of the read goes to its slice's rows through the row ID or
+// the item index, and none sorts: no read takes the period as a whole.
+TEST_F(StockMovementRows, EachSliceIsReadThroughItsRangeOfRows)
+{
+    QStringList statements;
+    StatementWatch watch([&statements](const QString &text) {
+        if (text.contains(QStringLiteral("from DOCROW")) && !statements.contains(text))
+            statements << text;
+    });
+    ASSERT_NE(watch.handle(), nullptr);
+    for (const StockMovementFilter &filter : kMovementFilters) {
+        std::vector<StockMovement> moves;
+        QString error;
+        ASSERT_TRUE(readStockMovements(companyDb(), filter, 4, {}, moves, error)) << error.toStdString();
+    }
+    ASSERT_GE(statements.size(), 4);
+    for (const QString &text : std::as_const(statements)) {
+        const QStringList plan = watch.plan(text);
+        const QString joined = plan.join(u'|');
+        SCOPED_TRACE((text + u'\n' + joined).toStdString());
+        ASSERT_FALSE(plan.isEmpty());
+        EXPECT_FALSE(joined.contains(QStringLiteral("ORDER BY")));
+        EXPECT_FALSE(joined.contains(QStringLiteral("SCAN")));
+        EXPECT_TRUE(joined.contains(QRegularExpression(QStringLiteral(
+            R"(SEARCH DOCROW USING (INTEGER PRIMARY KEY \(rowid>\?|(COVERING )?INDEX IDX_DOCROW\$ITEMID \(ITEMID=\? AND rowid>\?))"))));
+    }
+}
+
+// A write to the books between two slices fails both registers: their
+// parts would not be of one moment of the books.
+namespace {
+
+// A register's Load in slices of five rows, the books written at the second
+// poll: false, with the register's error.
+template <class Register, class Inputs>
+QString loadAcrossAWrite(const std::function<bool()> &write)
+{
+    sql::ScratchDatabase scratch;
+    EXPECT_TRUE(scratch.execAll(Register::createStatements()));
+    Register reader(companyDb(), scratch.db(), 5);
+    int polls = 0;
+    const bool loaded = reader.Load(
+        Inputs(), [] { return true; },
+        [&] {
+            if (++polls == 2) {
+                EXPECT_TRUE(write());
+            }
+            return true;
+        });
+    EXPECT_FALSE(loaded);
+    EXPECT_GT(polls, 2);
+    return reader.error();
+}
+
+} // namespace
+
+TEST_F(StockMovementRows, AWriteBetweenTwoSlicesFailsTheRegisters)
+{
+    const auto write = [this] { return company->exec(QStringLiteral("update DOCROW set PRICE = PRICE + 1 where ID = 1")); };
+    const QString changed = QStringLiteral("Kanded muutusid aruande koostamise ajal");
+    EXPECT_EQ((loadAcrossAWrite<ItemStatus, ItemStatusInputs>(write)), changed);
+    EXPECT_EQ((loadAcrossAWrite<ItemTurnover, ItemTurnoverInputs>(write)), changed);
 }

@@ -213,31 +213,36 @@ protected:
                       .arg(upTo))
                 .toDouble());
     }
+    // A register's figures, read in the usual slices of item rows; the same
+    // read in slices of three rows gives the same figures.
+    template <class Register, class Figures, class Inputs>
+    Figures read(const Inputs &in)
+    {
+        Figures figures[2];
+        const qint64 slices[] = {kLedgerSliceRows, 3};
+        for (int i = 0; i < 2; ++i) {
+            sql::ScratchDatabase scratch;
+            EXPECT_TRUE(scratch.execAll(Register::createStatements()));
+            Register register_(companyDb(), scratch.db(), slices[i]);
+            EXPECT_TRUE(register_.Load(in, [] { return true; })) << register_.error().toStdString();
+            EXPECT_TRUE(register_.Figures(figures[i])) << register_.error().toStdString();
+        }
+        EXPECT_EQ(Register::BodyRows(figures[1]), Register::BodyRows(figures[0]));
+        return figures[0];
+    }
     ItemStatusFigures status(const QDate &date)
     {
-        sql::ScratchDatabase scratch;
-        EXPECT_TRUE(scratch.execAll(ItemStatus::createStatements()));
-        ItemStatus register_(companyDb(), scratch.db());
         ItemStatusInputs in;
         in.date = date;
-        EXPECT_TRUE(register_.Load(in, [] { return true; })) << register_.error().toStdString();
-        ItemStatusFigures figures;
-        EXPECT_TRUE(register_.Figures(figures)) << register_.error().toStdString();
-        return figures;
+        return read<ItemStatus, ItemStatusFigures>(in);
     }
     ItemTurnoverFigures turnover(const QDate &from, const QDate &to)
     {
-        sql::ScratchDatabase scratch;
-        EXPECT_TRUE(scratch.execAll(ItemTurnover::createStatements()));
-        ItemTurnover register_(companyDb(), scratch.db());
         ItemTurnoverInputs in;
         in.from = from;
         in.to = to;
         in.itemType = QStringLiteral("G");
-        EXPECT_TRUE(register_.Load(in, [] { return true; })) << register_.error().toStdString();
-        ItemTurnoverFigures figures;
-        EXPECT_TRUE(register_.Figures(figures)) << register_.error().toStdString();
-        return figures;
+        return read<ItemTurnover, ItemTurnoverFigures>(in);
     }
 };
 
