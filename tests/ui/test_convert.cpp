@@ -93,7 +93,9 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{QString(QChar(312)) + QChar(329), QStringLiteral("kn")}, FilterCase{QString(QChar(160)), QStringLiteral(" ")},
         FilterCase{QString(QChar(306)) + QChar(307) + QChar(338) + QChar(339), QString()},
         FilterCase{QString(QChar(215)) + QChar(247) + QChar(0x80) + QChar(0x9F) + QChar(161) + QChar(191), QString()},
-        FilterCase{QStringLiteral("αβЖж"), QString()}, FilterCase{QString(QChar(9)), QString(QChar(9))}));
+        FilterCase{QStringLiteral("αβЖж"), QString()}, FilterCase{QString(QChar(9)), QString()},
+        // No control character enters a code, pasted or typed.
+        FilterCase{QStringLiteral("1234\tKassa\r\n"), QStringLiteral("1234KASSA")}));
 
 TEST(ConvertToUpperTest, UpperCasesEstonianLettersAndPassesHighCharacters)
 {
