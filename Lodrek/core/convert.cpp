@@ -3,8 +3,9 @@
 #include "data/values.h"
 
 #include <QDateTime>
-#include <cmath>
 #include <QStringList>
+#include <cmath>
+#include <optional>
 
 namespace {
 
@@ -52,8 +53,6 @@ QStringView slice(const QString &text, qsizetype from, qsizetype len)
 
 char32_t dateFilter(char32_t c)
 {
-    if (c < 32)
-        return c;
     if (c >= '0' && c <= '9')
         return c;
     if (c == '.' || c == ',' || c == '/' || c == '-' || c == ' ')
@@ -170,7 +169,7 @@ QString Converter::FilterText(const QString &text) const
 {
     QString out;
     out.reserve(text.size());
-    for (char32_t c : text.toUcs4()) {
+    for (char32_t c : oneLineText(text).toUcs4()) {
         const char32_t f = Filter(c);
         if (f == 0)
             continue;
@@ -180,6 +179,42 @@ QString Converter::FilterText(const QString &text) const
         } else {
             out.append(QChar(char16_t(f)));
         }
+    }
+    return out;
+}
+
+namespace {
+// A mandatory line break of Unicode's line breaking classes: LF, CR, NEL,
+// and the vertical tab, form feed, line and paragraph separators.
+bool isLineBreak(char32_t c)
+{
+    return c == 0x0A || c == 0x0D || c == 0x85 || c == 0x0B || c == 0x0C || c == 0x2028 || c == 0x2029;
+}
+
+// What typing never enters: a control or format character.
+bool isControl(char32_t c)
+{
+    const QChar::Category cat = QChar::category(c);
+    return cat == QChar::Other_Control || cat == QChar::Other_Format;
+}
+} // namespace
+
+QString oneLineText(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    bool broken = false; // a line break since the last character kept
+    for (char32_t c : text.toUcs4()) {
+        if (isLineBreak(c)) {
+            broken = !out.isEmpty();
+            continue;
+        }
+        if (isControl(c))
+            continue;
+        if (broken)
+            out.append(u' ');
+        broken = false;
+        out.append(QString::fromUcs4(&c, 1));
     }
     return out;
 }
@@ -257,28 +292,63 @@ QVariant ConvertDate::SortValue(const QVariant &value) const { return displayDat
 
 // ---- numbers
 
-char32_t numberMinus(char32_t c)
+bool isMinusSign(char32_t c)
 {
+    if (QChar::category(c) == QChar::Punctuation_Dash)
+        return true;
     switch (c) {
     case 0x2212: // minus sign
-    case 0x2012: // figure dash
-    case 0x2013: // en dash
-    case 0xFE63: // small hyphen-minus
-    case 0xFF0D: // fullwidth hyphen-minus
-        return '-';
+    case 0x2052: // commercial minus sign
+    case 0x02D7: // modifier letter minus sign
+    case 0x2796: // heavy minus sign
+        return true;
     default:
-        return c;
+        break;
     }
+    // The superscript, subscript, small and full-width forms decompose to
+    // one of the above.
+    switch (QChar::decompositionTag(c)) {
+    case QChar::Super:
+    case QChar::Sub:
+    case QChar::Small:
+    case QChar::Wide:
+        break;
+    default:
+        return false;
+    }
+    const QString base = QChar::decomposition(c);
+    const QList<uint> code = base.toUcs4();
+    return code.size() == 1 && code.front() != c && isMinusSign(code.front());
 }
 
+char32_t numberMinus(char32_t c) { return isMinusSign(c) ? U'-' : c; }
+
 namespace {
-// The text with every minus of numberMinus as '-', for the readers.
-QString withAsciiMinus(QString s)
+// The text of a figure as the number readers take it: every minus of
+// numberMinus as '-', and a figure in parentheses as one with a leading
+// '-'. Nullopt when a parenthesis stands anywhere else or the figure in
+// them has a sign of its own: such a text is no figure, and read without
+// its parentheses it would turn positive.
+std::optional<QString> figureText(const QString &text)
 {
-    for (QChar &ch : s)
-        ch = QChar(char16_t(numberMinus(ch.unicode())));
-    return s;
+    QString s;
+    s.reserve(text.size());
+    for (char32_t c : text.toUcs4()) {
+        c = numberMinus(c);
+        s.append(QString::fromUcs4(&c, 1));
+    }
+    s = s.trimmed();
+    if (!s.contains(u'(') && !s.contains(u')'))
+        return s;
+    if (!s.startsWith(u'(') || !s.endsWith(u')') || s.count(u'(') != 1 || s.count(u')') != 1)
+        return std::nullopt;
+    const QString inner = s.mid(1, s.size() - 2).trimmed();
+    if (inner.isEmpty() || inner.startsWith(u'-') || inner.startsWith(u'+'))
+        return std::nullopt;
+    return u'-' + inner;
 }
+
+bool isFigureChar(char32_t c) { return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '(' || c == ')'; }
 } // namespace
 
 // ---- ConvertInt64
@@ -294,11 +364,13 @@ QVariant ConvertInt64::Scan(const QVariant &text) const
 {
     if (IsNumber(text))
         return text.toLongLong();
-    const QString s = withAsciiMinus(text.toString().trimmed());
-    if (s.isEmpty())
+    const std::optional<QString> s = figureText(text.toString());
+    if (!s)
+        return MakeError(kNumberError);
+    if (s->isEmpty())
         return {};
     bool ok = false;
-    const qlonglong n = s.toLongLong(&ok);
+    const qlonglong n = s->toLongLong(&ok);
     if (!ok)
         return MakeError(kNumberError);
     return n;
@@ -307,9 +379,7 @@ QVariant ConvertInt64::Scan(const QVariant &text) const
 char32_t ConvertInt64::Filter(char32_t c) const
 {
     c = numberMinus(c);
-    if (c < 32 || (c >= '0' && c <= '9') || c == '-' || c == '+')
-        return c;
-    return 0;
+    return isFigureChar(c) ? c : 0;
 }
 
 // ---- ConvertDouble
@@ -362,14 +432,17 @@ QVariant ConvertDouble::Scan(const QVariant &text) const
     if (IsNumber(text)) {
         d = text.toDouble();
     } else {
-        QString s = withAsciiMinus(text.toString());
-        s.remove(u' ');
-        s.remove(QChar(0xA0));
-        if (s.isEmpty())
+        QString blankless = text.toString();
+        blankless.remove(u' ');
+        blankless.remove(QChar(0xA0));
+        std::optional<QString> s = figureText(blankless);
+        if (!s)
+            return MakeError(kNumberError);
+        if (s->isEmpty())
             return {};
-        s.replace(u',', u'.');
+        s->replace(u',', u'.');
         bool ok = false;
-        d = s.toDouble(&ok);
+        d = s->toDouble(&ok);
         if (!ok)
             return MakeError(kNumberError);
     }
@@ -383,7 +456,7 @@ QVariant ConvertDouble::Scan(const QVariant &text) const
 char32_t ConvertDouble::Filter(char32_t c) const
 {
     c = numberMinus(c);
-    if (c < 32 || (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == ',' || c == 'e' || c == 'E')
+    if (isFigureChar(c) || c == '.' || c == ',' || c == 'e' || c == 'E')
         return c;
     return 0;
 }
@@ -425,7 +498,7 @@ char32_t upper2048(char32_t c)
 char32_t asciiBase(char32_t c)
 {
     if (c < 32)
-        return c;
+        return 0;
     if (c < 128)
         return (c >= 'a' && c <= 'z') ? c - 32 : c;
     if (c >= 2048)

@@ -58,7 +58,8 @@ public:
 
     // DisplayText(Format(value)).
     QString FormatText(const QVariant &value) const;
-    // Filter applied to every character of text; refused characters dropped.
+    // Filter applied to every character of oneLineText(text); refused
+    // characters dropped. The one filter of every way text enters a field.
     QString FilterText(const QString &text) const;
 };
 
@@ -91,16 +92,30 @@ private:
     bool m_notNull = false;
 };
 
-// The minus of a figure as the number readers take it: the hyphen-minus, and
-// the minus sign and dashes that figures copied from bank statements, web
-// pages and word processors carry, give '-'; every other character itself.
-// Filters and readers of numbers share it, so a pasted "−12,50" stays
-// negative however it enters a field.
+// A minus of a figure as the number readers take it: every character of
+// the dash punctuation class (the hyphen-minus, hyphens and dashes that
+// figures copied from bank statements, web pages and word processors carry),
+// the minus signs (U+2212, the commercial minus U+2052, the modifier letter
+// minus U+02D7, the heavy minus U+2796), and their superscript, subscript,
+// small and full-width forms.
+bool isMinusSign(char32_t c);
+// '-' for a minus of isMinusSign, every other character itself. Filters and
+// readers of numbers share it, so a pasted "‐12,50" stays negative however
+// it enters a field.
 char32_t numberMinus(char32_t c);
 
+// What a one-line field or cell takes of a text, however the text comes
+// (typed, pasted, dropped, committed by an input method): a line break at
+// either end is dropped and a run of them within the text becomes one
+// space (CR LF is one break); every other control or format character
+// (the categories Cc and Cf) is dropped, as typing drops it.
+QString oneLineText(const QString &text);
+
 // 64-bit integers: Scan gives qlonglong, "" Null, else error
-// "Vigane number"; Filter admits digits and the signs (a minus of
-// numberMinus as '-').
+// "Vigane number"; Filter admits digits, the signs (a minus of numberMinus
+// as '-') and parentheses. A figure in parentheses, the accountants'
+// negative, reads negative; parentheses anywhere else, or around a signed
+// figure, read as an error, never as a positive figure.
 class ConvertInt64 : public Converter {
 public:
     QVariant Format(const QVariant &value) const override;
@@ -112,8 +127,9 @@ public:
 // double, "" Null, else error "Vigane number"; Format uses the pattern when
 // one is set ("%2@!nl", "%4@!nl": the amount texts of data/values.h),
 // otherwise the number's shortest text. Filter admits digits, sign (a minus
-// of numberMinus as '-'), point, comma and 'e'/'E'; what it refuses the
-// reader ignores (blanks) or refuses too.
+// of numberMinus as '-'), point, comma, 'e'/'E' and parentheses, read as
+// ConvertInt64 reads them; what it refuses the reader ignores (blanks) or
+// refuses too.
 //
 // Range: a value outside it, infinity or NaN scans to "Vigane number". The
 // range is -1e307 to 1e307; a converter with a pattern shows money or

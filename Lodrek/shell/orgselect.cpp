@@ -3,6 +3,7 @@
 #include "data/globals.h"
 #include "data/readfile.h"
 #include "data/savefile.h"
+#include "forms/formbuilder.h"
 #include "shell/companydialogstate.h"
 #include "shell/companyopen.h"
 #include "shell/importdbdlg.h"
@@ -47,7 +48,7 @@ OrgSelectDlg::OrgSelectDlg(QWidget *parent) : WithOrgSelectDlgLayout<QDialog>(pa
     connect(&helpBtn, &QPushButton::clicked, this, [] { ShowHelpTopic(helpTopicId(QStringLiteral("Valiettevote"))); });
     connect(&selectBtn, &QPushButton::clicked, this, [this] { Select(); });
 
-    nameEdit.setMaxLength(50);
+    form::setMaxLength(nameEdit, 50);
     nameEdit.hide();
     gridCtrl.Ready(false);
     gridCtrl.AddIndex(kStatus);

@@ -84,8 +84,30 @@ QString EditField::filtered(const QString &text) const { return isReadOnly() ? t
 void EditField::insertFiltered(const QString &text)
 {
     const QString f = filtered(text);
-    if (!f.isEmpty())
-        insert(f); // emits textEdited like typing
+    if (f.isEmpty())
+        return;
+    startUndoStep();
+    insert(f); // emits textEdited like typing
+}
+
+void EditField::startUndoStep()
+{
+    // The line edit makes one undo step of the inserts that follow one
+    // another, and a move of the cursor ends one (so Qt's own paste ends
+    // it): the cursor moves off and back, with the selection as it was.
+    const int length = int(text().size());
+    if (length == 0)
+        return; // nothing before to keep apart
+    const int pos = cursorPosition();
+    const int start = selectionStart();
+    const int selected = int(selectedText().size());
+    setCursorPosition(pos > 0 ? pos - 1 : 1);
+    if (selected == 0)
+        setCursorPosition(pos);
+    else if (pos == start)
+        setSelection(start + selected, -selected);
+    else
+        setSelection(start, selected);
 }
 
 void EditField::SetPasteSource(PasteSource source) { pasteSource() = std::move(source); }
@@ -120,8 +142,11 @@ void EditField::keyPressEvent(QKeyEvent *e)
         e->accept();
         return;
     }
+    // A key whose text starts with a control character inserts nothing (the
+    // line edit's rule): Enter, Tab, Backspace, Ctrl's letters go on as they
+    // are. Every other text passes the filter.
     const QString t = e->text();
-    const QString f = filtered(t);
+    const QString f = t.isEmpty() || t.at(0).category() == QChar::Other_Control ? t : filtered(t);
     if (f == t) {
         QLineEdit::keyPressEvent(e);
         return;
@@ -162,6 +187,8 @@ void EditField::dropEvent(QDropEvent *e)
     const QMimeData *mime = e->mimeData();
     const QString t = mime ? mime->text() : QString();
     const QString f = filtered(t);
+    if (!f.isEmpty() && !isReadOnly())
+        startUndoStep();
     if (f == t) {
         QLineEdit::dropEvent(e);
         return;

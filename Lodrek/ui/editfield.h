@@ -27,7 +27,8 @@ public:
 // typed keys, Ctrl+V and Shift+Insert, the context menu's paste, the middle
 // button's paste of the selection, drag and drop, an input method's commit.
 // Each way in hands its text to the one filter before the line edit inserts
-// it, so a text reads the same however it was entered. Holds a pointer to
+// it, so a text reads the same however it was entered; each paste and drop is
+// one step of undo, as in a plain line edit. Holds a pointer to
 // the converter (not owned; the standard one when none is set).
 //
 // Form settings: SetReadOnlyField() ("read-only": not editable and skipped by
@@ -89,6 +90,8 @@ private:
     // character (none while the field is read-only: it takes nothing).
     QString filtered(const QString &text) const;
     void insertFiltered(const QString &text);
+    // What follows is an undo step of its own, as each paste and drop is.
+    void startUndoStep();
 
     const Converter *m_convert;
     bool m_modified = false;

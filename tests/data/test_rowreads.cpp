@@ -4,57 +4,12 @@
 // rows on as the whole. This test reads the program's sources and fails on a
 // hand-made step anywhere but in the reader itself.
 
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
+#include "support/programsources.h"
+
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
-
-// The source with its comments and its string and character literals blanked
-// out (line breaks kept, so line numbers stay), leaving only code to match.
-QString codeOnly(const QString &source)
-{
-    QString out = source;
-    const qsizetype n = source.size();
-    auto blank = [&](qsizetype from, qsizetype to) {
-        for (qsizetype i = from; i < to && i < n; ++i)
-            if (out[i] != u'\n')
-                out[i] = u' ';
-    };
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar c = source[i];
-        const QChar next = i + 1 < n ? source[i + 1] : QChar();
-        if (c == u'/' && next == u'/') {
-            const qsizetype end = source.indexOf(u'\n', i);
-            blank(i, end < 0 ? n : end);
-            i = end < 0 ? n : end;
-        } else if (c == u'/' && next == u'*') {
-            const qsizetype end = source.indexOf(QStringLiteral("*/"), i + 2);
-            blank(i, end < 0 ? n : end + 2);
-            i = end < 0 ? n : end + 2;
-        } else if (c == u'R' && next == u'"' && (i == 0 || !(source[i - 1].isLetterOrNumber() || source[i - 1] == u'_'))) {
-            // R"delim( ... )delim"
-            const qsizetype open = source.indexOf(u'(', i + 2);
-            const QString close = u')' + source.mid(i + 2, open - i - 2) + u'"';
-            const qsizetype end = open < 0 ? -1 : source.indexOf(close, open);
-            const qsizetype stop = end < 0 ? n : end + close.size();
-            blank(i, stop);
-            i = stop;
-        } else if (c == u'"' || (c == u'\'' && !(i > 0 && source[i - 1].isDigit()))) {
-            qsizetype j = i + 1;
-            while (j < n && source[j] != c && source[j] != u'\n')
-                j += source[j] == u'\\' ? 2 : 1;
-            blank(i, j + 1);
-            i = j + 1;
-        } else {
-            ++i;
-        }
-    }
-    return out;
-}
 
 // A step through rows by hand: next() called on an object.
 const QRegularExpression &handStep()
@@ -134,18 +89,9 @@ TEST(RowReads, TheScanSeesHandMadeStepsInCodeOnly)
 
 TEST(RowReads, EveryLoopOverRowsGoesThroughTheReader)
 {
-    const QDir root(QStringLiteral(LODREK_SOURCE_DIR "/Lodrek"));
-    ASSERT_TRUE(root.exists()) << root.path().toStdString();
-    int files = 0;
+    const QList<ProgramSource> sources = programSources();
     QList<Hit> steps, raw, reads, readerSteps;
-    QDirIterator it(root.path(), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString file = root.relativeFilePath(path);
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-        const QString code = codeOnly(QString::fromUtf8(f.readAll()));
-        ++files;
+    for (const auto &[file, code] : sources) {
         const QList<Hit> fileSteps = hits(file, code, handStep());
         (file == kReader ? readerSteps : steps) += fileSteps;
         if (!kRawRowsAllowed.contains(file))
@@ -154,7 +100,7 @@ TEST(RowReads, EveryLoopOverRowsGoesThroughTheReader)
             reads += hits(file, code, readerCall());
     }
     // The scan saw the program: its files, the reader's own steps and the reads.
-    EXPECT_GT(files, 200);
+    EXPECT_GT(sources.size(), 200);
     EXPECT_FALSE(readerSteps.isEmpty()) << "no next() found in Lodrek/" << kReader.toStdString();
     EXPECT_GE(reads.size(), kKnownReads);
 

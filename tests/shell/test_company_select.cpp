@@ -8,6 +8,7 @@
 #include "ui/uitest.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
@@ -38,6 +39,13 @@ protected:
             else
                 chooser->reject();
         });
+    }
+
+    // One company listed, "Vana", whose file holds "books".
+    void listOldCompany()
+    {
+        ASSERT_TRUE(writeBytes(QStringLiteral("Lodrek0001.db"), "books"));
+        ASSERT_TRUE(writeCompanyList({{QStringLiteral("0001"), QStringLiteral("Vana"), QStringLiteral("Lodrek0001.db")}}));
     }
 
     static void typeName(OrgSelectDlg &dlg, const QString &name)
@@ -409,8 +417,7 @@ TEST_F(CompanySelect, OneEscClosesWhateverRowIsOpenAndWhateverItHolds)
 
 TEST_F(CompanySelect, RenamingAskedAndSavedOrRevertedInPlace)
 {
-    ASSERT_TRUE(writeBytes(QStringLiteral("Lodrek0001.db"), "books"));
-    ASSERT_TRUE(writeCompanyList({{QStringLiteral("0001"), QStringLiteral("Vana"), QStringLiteral("Lodrek0001.db")}}));
+    listOldCompany();
     ScriptedDialogs dialogs;
     OrgSelectDlg dlg;
     dlg.gridCtrl.SetCursor(0);
@@ -437,4 +444,30 @@ TEST_F(CompanySelect, RenamingAskedAndSavedOrRevertedInPlace)
     ASSERT_TRUE(dlg.gridCtrl.StartEdit());
     dlg.acceptBtn.click();
     EXPECT_EQ(dialogs.count(), 0);
+}
+
+// A company name longer than its cell takes is refused whole when pasted, as
+// every limited field refuses it, never cut and saved so.
+TEST_F(CompanySelect, LongerNamePastedIsRefusedWhole)
+{
+    listOldCompany();
+    ScriptedDialogs dialogs;
+    OrgSelectDlg dlg;
+    dlg.gridCtrl.SetCursor(0);
+    ASSERT_TRUE(dlg.gridCtrl.StartEdit());
+    const QString fifty = QStringLiteral("Alfa Beeta Gamma Delta Epsilon OÜ Tallinna filiaal").left(50);
+    ASSERT_EQ(fifty.size(), 50);
+    const auto paste = [&dlg](const QString &name) {
+        dlg.nameEdit.selectAll();
+        QGuiApplication::clipboard()->setText(name);
+        QTest::keyClick(&dlg.nameEdit, Qt::Key_V, Qt::ControlModifier);
+    };
+    paste(fifty + QStringLiteral(" ja veel"));
+    EXPECT_EQ(dlg.nameEdit.text(), QStringLiteral("Vana"));
+    paste(fifty);
+    EXPECT_EQ(dlg.nameEdit.text(), fifty);
+    dialogs.answer(ScriptedDialogs::Yes);
+    dlg.acceptBtn.click();
+    EXPECT_EQ(readCompanyList().entries.at(0).name, fifty);
+    QGuiApplication::clipboard()->clear();
 }

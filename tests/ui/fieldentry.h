@@ -95,8 +95,9 @@ inline const std::vector<Way> &ways()
         {"AltGr key",
          [](EditField &f, const QString &t) {
              // Windows reports AltGr as Ctrl+Alt; each character one key.
-             for (QChar ch : t) {
-                 QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::ControlModifier | Qt::AltModifier, QString(ch));
+             for (const char32_t ch : t.toUcs4()) {
+                 QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::ControlModifier | Qt::AltModifier,
+                                 QString::fromUcs4(&ch, 1));
                  QApplication::sendEvent(&f, &press);
              }
          }},

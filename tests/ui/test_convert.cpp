@@ -93,7 +93,9 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{QString(QChar(312)) + QChar(329), QStringLiteral("kn")}, FilterCase{QString(QChar(160)), QStringLiteral(" ")},
         FilterCase{QString(QChar(306)) + QChar(307) + QChar(338) + QChar(339), QString()},
         FilterCase{QString(QChar(215)) + QChar(247) + QChar(0x80) + QChar(0x9F) + QChar(161) + QChar(191), QString()},
-        FilterCase{QStringLiteral("αβЖж"), QString()}, FilterCase{QString(QChar(9)), QString(QChar(9))}));
+        FilterCase{QStringLiteral("αβЖж"), QString()}, FilterCase{QString(QChar(9)), QString()},
+        // No control character enters a code, pasted or typed.
+        FilterCase{QStringLiteral("1234\tKassa\r\n"), QStringLiteral("1234KASSA")}));
 
 TEST(ConvertToUpperTest, UpperCasesEstonianLettersAndPassesHighCharacters)
 {
@@ -408,17 +410,140 @@ TEST(FilterAndReaderTest, NoFilteredCharacterChangesTheValueRead)
     }
 }
 
+// Every minus the world writes before a figure: the dash punctuation class
+// (found by its category), and the minus signs with their superscript,
+// subscript, small and full-width forms.
+QList<char32_t> everyMinus()
+{
+    QList<char32_t> all{0x2212, 0x207B, 0x208B, 0xFE63, 0xFF0D, 0x2796, 0x2052, 0x02D7};
+    for (char32_t c = 1; c <= QChar::LastValidCodePoint; ++c)
+        if (QChar::category(c) == QChar::Punctuation_Dash && !all.contains(c))
+            all.append(c);
+    return all;
+}
+
+// The converters of amounts, quantities, rates and integers, by the text of
+// a figure's digits they read.
+struct FigureReader {
+    const char *name;
+    const Converter &conv;
+    QString digits;
+    QVariant negative; // what a minus before the digits reads as
+};
+
+const ConvertInt64 kInteger;
+const ConvertDouble kNumber;
+const MoneyConvert kMoneyConv;
+const ConvertDouble kQuantity(QStringLiteral("%4@!nl"));
+const convertZeroBlank kZeroBlank(QStringLiteral("%2@!nl"));
+
+const std::vector<FigureReader> &figureReaders()
+{
+    static const std::vector<FigureReader> all{
+        {"integer", kInteger, QStringLiteral("42"), qlonglong(-42)}, {"number", kNumber, QStringLiteral("7,5"), -7.5},
+        {"amount", kMoneyConv, QStringLiteral("12,50"), -12.5},      {"quantity", kQuantity, QStringLiteral("1,2345"), -1.2345},
+        {"rate", kZeroBlank, QStringLiteral("20"), -20.0},
+    };
+    return all;
+}
+
 TEST(FilterAndReaderTest, EveryMinusOfAFigureReadsAndFiltersAsMinus)
 {
-    const ConvertInt64 integer;
-    const MoneyConvert money;
-    for (const char16_t minus : {u'-', u'\u2212', u'\u2012', u'\u2013', u'\uFE63', u'\uFF0D'}) {
-        const QString m(QChar{minus});
-        EXPECT_EQ(integer.Filter(minus), U'-') << unsigned(minus);
-        EXPECT_EQ(money.Filter(minus), U'-') << unsigned(minus);
-        EXPECT_EQ(integer.Scan(m + QStringLiteral("42")), QVariant(qlonglong(-42))) << unsigned(minus);
-        EXPECT_EQ(money.Scan(m + QStringLiteral("12,50")), QVariant(-12.5)) << unsigned(minus);
+    const QList<char32_t> minuses = everyMinus();
+    ASSERT_GT(minuses.size(), 20);
+    for (const FigureReader &r : figureReaders()) {
+        for (const char32_t minus : minuses) {
+            const QString text = QString::fromUcs4(&minus, 1) + r.digits;
+            const std::string what = std::string(r.name) + ": U+" + QString::number(minus, 16).toStdString();
+            EXPECT_EQ(r.conv.Filter(minus), U'-') << what;
+            EXPECT_TRUE(SameCellValue(r.conv.Scan(text), r.negative)) << what;
+            EXPECT_TRUE(SameCellValue(r.conv.Scan(r.conv.FilterText(text)), r.negative)) << what;
+        }
     }
-    // A hyphen between words is no minus.
-    EXPECT_EQ(money.Filter(U'\u2010'), char32_t(0));
+    // Nothing else is a minus.
+    for (char32_t c = 1; c <= QChar::LastValidCodePoint; ++c)
+        if (kInteger.Filter(c) == U'-' && !minuses.contains(c))
+            ADD_FAILURE() << "U+" << std::hex << unsigned(c) << " reads as a minus";
+}
+
+// Figures as bank statements, spreadsheets and accountants write them: each
+// read, through a field's filter, as the figure meant, or refused, never
+// with the sign turned.
+TEST(FilterAndReaderTest, FiguresAsStatementsWriteThemReadAsMeantOrRefused)
+{
+    const QVariant refused = MakeError(QStringLiteral("Vigane number"));
+    const struct {
+        const Converter &conv;
+        QString text;
+        QVariant value;
+    } cases[] = {
+        {kMoneyConv, QStringLiteral("(12,50)"), -12.5},
+        {kMoneyConv, QStringLiteral("( 1 234,56 )"), -1234.56},
+        {kMoneyConv, QStringLiteral("(12,50 €)"), -12.5},
+        {kMoneyConv, QStringLiteral("(12,50"), refused},
+        {kMoneyConv, QStringLiteral("12,50)"), refused},
+        {kMoneyConv, QStringLiteral("-(12,50)"), refused},
+        {kMoneyConv, QStringLiteral("(−12,50)"), refused},
+        {kMoneyConv, QStringLiteral("()"), refused},
+        {kMoneyConv, QStringLiteral("12,50-"), refused},
+        {kMoneyConv, QStringLiteral("12,50 −"), refused},
+        {kMoneyConv, QStringLiteral("‐12,50"), -12.5},
+        {kMoneyConv, QStringLiteral("‑12,50"), -12.5},
+        {kMoneyConv, QStringLiteral("—12,50"), -12.5},
+        {kMoneyConv, QStringLiteral("⁻12,50"), -12.5},
+        {kMoneyConv, QStringLiteral("➖12,50"), -12.5},
+        {kMoneyConv, QStringLiteral("−1 234,56"), -1234.56},
+        {kMoneyConv, QStringLiteral("-1\u00A0234,56"), -1234.56},
+        {kMoneyConv, QStringLiteral("-1\u202F234,56"), -1234.56},
+        {kMoneyConv, QStringLiteral("−12,50 €"), -12.5},
+        {kMoneyConv, QStringLiteral("EUR -12,50"), refused},
+        {kMoneyConv, QStringLiteral("-12,50\r\n"), -12.5},
+        {kMoneyConv, QStringLiteral("+12,50"), 12.5},
+        {kMoneyConv, QStringLiteral("1.234,56"), refused},
+        {kMoneyConv, QStringLiteral("1,234.56"), refused},
+        {kMoneyConv, QStringLiteral("12–13"), refused},
+        {kQuantity, QStringLiteral("(0,5)"), -0.5},
+        {kQuantity, QStringLiteral("‒0,5"), -0.5},
+        {kInteger, QStringLiteral("(42)"), qlonglong(-42)},
+        {kInteger, QStringLiteral("( 4 200 )"), qlonglong(-4200)},
+        {kInteger, QStringLiteral("‐42"), qlonglong(-42)},
+        {kInteger, QStringLiteral("\t-42\n"), qlonglong(-42)},
+        {kInteger, QStringLiteral("+42"), qlonglong(42)},
+        {kInteger, QStringLiteral("(42"), refused},
+        {kInteger, QStringLiteral("42)"), refused},
+        {kInteger, QStringLiteral("(−42)"), refused},
+        {kInteger, QStringLiteral("42-"), refused},
+        {kInteger, QStringLiteral("42–43"), refused},
+    };
+    for (const auto &c : cases) {
+        const QVariant read = c.conv.Scan(c.conv.FilterText(c.text));
+        EXPECT_TRUE(SameCellValue(read, c.value)) << c.text.toStdString() << " reads " << DisplayText(read).toStdString();
+    }
+}
+
+// What a one-line field takes of a text: no control or format character,
+// a line break within it one space, none at its ends.
+TEST(OneLineTextTest, ControlCharactersDroppedLineBreaksWithinASpace)
+{
+    const struct {
+        QString text;
+        QString taken;
+    } cases[] = {
+        {QStringLiteral("1234\tKassa"), QStringLiteral("1234Kassa")},
+        {QStringLiteral("Alfa AS\nTallinn"), QStringLiteral("Alfa AS Tallinn")},
+        {QStringLiteral("Alfa AS\r\nTallinn"), QStringLiteral("Alfa AS Tallinn")},
+        {QStringLiteral("Alfa\r\n\r\nAS\rTallinn"), QStringLiteral("Alfa AS Tallinn")},
+        {QStringLiteral("A\vB\fC\u0085D\u2028E\u2029F"), QStringLiteral("A B C D E F")},
+        {QStringLiteral("\r\nKassa\n"), QStringLiteral("Kassa")},
+        {QStringLiteral("\n\t\n"), QString()},
+        {QStringLiteral("\uFEFFKas\u200Bsa\u00AD\u200E"), QStringLiteral("Kassa")},
+        {QStringLiteral("A\x1B[1mB\x7F\u0080\u009F"), QStringLiteral("A[1mB")},
+        {QStringLiteral("Müük \u2212 õun €"), QStringLiteral("Müük \u2212 õun €")},
+        {QString::fromUcs4(U"\U0001F600\U000E0001x"), QString::fromUcs4(U"\U0001F600x")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(oneLineText(c.text), c.taken) << c.text.toStdString();
+    // Every converter's filter goes by it.
+    EXPECT_EQ(StdConvert().FilterText(QStringLiteral("Alfa\tAS\nTallinn")), QStringLiteral("AlfaAS Tallinn"));
+    EXPECT_EQ(kInteger.FilterText(QStringLiteral("4\t2\n")), QStringLiteral("42"));
 }

@@ -6,6 +6,7 @@
 
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -23,8 +24,11 @@ struct FieldKind {
 };
 
 const MoneyConvert kMoney;
+const ConvertDouble kQuantity(QStringLiteral("%4@!nl"));
+const convertZeroBlank kRate(QStringLiteral("%2@!nl"));
 const convertToUpperAscii kUpperAscii;
 const convertToUpper kUpper;
+const convertTrim kName;
 const xGDateConvert kGridDate;
 
 std::unique_ptr<EditField> withConvert(const Converter &c)
@@ -38,12 +42,15 @@ const std::vector<FieldKind> &kinds()
 {
     static const std::vector<FieldKind> all{
         {"amount", [] { return withConvert(kMoney); }},
+        {"quantity", [] { return withConvert(kQuantity); }},
+        {"rate", [] { return withConvert(kRate); }},
         {"number", [] { return std::unique_ptr<EditField>(std::make_unique<EditDouble>()); }},
         {"integer", [] { return std::unique_ptr<EditField>(std::make_unique<EditInt64>()); }},
         {"code", [] { return withConvert(kUpperAscii); }},
         {"upper", [] { return withConvert(kUpper); }},
         {"date", [] { return std::unique_ptr<EditField>(std::make_unique<AxEditDate>()); }},
         {"griddate", [] { return withConvert(kGridDate); }},
+        {"name", [] { return withConvert(kName); }},
         {"text", [] { return std::make_unique<EditField>(); }},
     };
     return all;
@@ -158,4 +165,109 @@ TEST_F(FieldEntryTest, PasteGoesInAtTheCursorOverTheSelection)
     pasteFromMenu(*o->field, QStringLiteral("−7"));
     EXPECT_EQ(o->field->text(), QStringLiteral("-7,00"));
     EXPECT_EQ(o->field->GetData(), QVariant(-7.0));
+}
+
+// Every minus the world writes, and an accountant's parentheses, put before
+// a figure by every way in, read negative in every field of amounts,
+// quantities, rates and integers.
+TEST_F(FieldEntryTest, EveryMinusByEveryWayInReadsNegative)
+{
+    QStringList minuses;
+    for (const char32_t c : {0x2212, 0x207B, 0x208B, 0xFE63, 0xFF0D, 0x2796, 0x2052, 0x02D7})
+        minuses.append(QString::fromUcs4(&c, 1));
+    for (char32_t c = 1; c <= QChar::LastValidCodePoint; ++c)
+        if (QChar::category(c) == QChar::Punctuation_Dash)
+            minuses.append(QString::fromUcs4(&c, 1));
+    const struct {
+        const char *kind;
+        QString digits;
+        QVariant negative;
+    } figures[] = {
+        {"amount", QStringLiteral("12,50"), -12.5},
+        {"quantity", QStringLiteral("1,2345"), -1.2345},
+        {"rate", QStringLiteral("20"), -20.0},
+        {"number", QStringLiteral("7.5"), -7.5},
+        {"integer", QStringLiteral("42"), qlonglong(-42)},
+    };
+    for (const auto &figure : figures) {
+        const auto o = open(figure.kind);
+        QStringList texts{u'(' + figure.digits + u')'};
+        for (const QString &minus : minuses)
+            texts.append(minus + figure.digits);
+        for (const Way &way : ways()) {
+            for (const QString &text : texts) {
+                o->field->SetData(QVariant());
+                way.enter(*o->field, text);
+                EXPECT_TRUE(SameCellValue(o->field->GetData(), figure.negative))
+                    << figure.kind << " by " << way.name << ": U+" << std::hex << unsigned(text.at(0).unicode()) << " "
+                    << o->field->text().toStdString();
+            }
+        }
+    }
+}
+
+// No control or format character enters a field by any way in: each is
+// dropped, as typing drops it, and a line break within a pasted text is a
+// space (a key's Enter or Tab moves on, so typing makes none).
+TEST_F(FieldEntryTest, NoControlCharacterEntersAFieldByAnyWayIn)
+{
+    const struct {
+        const char *kind;
+        QString text;
+        QString pasted; // the field's text by a paste, drop or input method
+        QString typed;  // by the keys, one character each
+    } cases[] = {
+        {"code", QStringLiteral("1234\tKassa"), QStringLiteral("1234KASSA"), QStringLiteral("1234KASSA")},
+        {"code", QStringLiteral("EE38 2200\t2210\r\n2014 5685\n"), QStringLiteral("EE38 22002210 2014 5685"),
+         QStringLiteral("EE38 220022102014 5685")},
+        {"upper", QStringLiteral("Müük\t2"), QStringLiteral("MÜÜK2"), QStringLiteral("MÜÜK2")},
+        {"upper", QStringLiteral("Müük\nTallinn"), QStringLiteral("MÜÜK TALLINN"), QStringLiteral("MÜÜKTALLINN")},
+        {"name", QStringLiteral("Alfa AS\r\nTallinn"), QStringLiteral("Alfa AS Tallinn"), QStringLiteral("Alfa ASTallinn")},
+        {"text", QStringLiteral("\uFEFFAlfa\u200B AS\u00AD\t\u001B"), QStringLiteral("Alfa AS"), QStringLiteral("Alfa AS")},
+        {"text", QStringLiteral("Rida\u2028teine\u0085kolmas"), QStringLiteral("Rida teine kolmas"),
+         QStringLiteral("Ridateinekolmas")},
+        {"date", QStringLiteral("31.07.2015\n"), QStringLiteral("31.07.2015"), QStringLiteral("31.07.2015")},
+        {"griddate", QStringLiteral("\t31.07.2015\r\n"), QStringLiteral("31.07.2015"), QStringLiteral("31.07.2015")},
+        {"amount", QStringLiteral("-12,50\r\n"), QStringLiteral("-12,50"), QStringLiteral("-12,50")},
+        {"integer", QStringLiteral("4\t2\n"), QStringLiteral("42"), QStringLiteral("42")},
+        {"number", QStringLiteral("\u20287.5\u2029"), QStringLiteral("7.5"), QStringLiteral("7.5")},
+    };
+    for (const auto &c : cases) {
+        const auto typed = open(c.kind);
+        typeText(typed->field.get(), c.text);
+        EXPECT_EQ(typed->field->text(), c.typed) << c.kind << " typed " << c.text.toStdString();
+        for (const Way &way : ways()) {
+            const auto o = open(c.kind);
+            way.enter(*o->field, c.text);
+            // AltGr's keys are typing, one character each.
+            const QString &expected = QByteArray(way.name) == "AltGr key" ? c.typed : c.pasted;
+            EXPECT_EQ(o->field->text(), expected) << c.kind << " by " << way.name << ": " << c.text.toStdString();
+        }
+    }
+}
+
+// Each paste and drop is one step of undo, as in a plain line edit: typing
+// "12", pasting "34" and Ctrl+Z leave "12", whatever the paste replaced.
+TEST_F(FieldEntryTest, EachPasteIsOneStepOfUndo)
+{
+    const std::vector<QByteArray> pastes{"Ctrl+V", "Shift+Insert", "menu", "middle button", "drop"};
+    for (const char *kind : {"text", "amount", "integer"}) {
+        for (const Way &way : ways()) {
+            if (std::find(pastes.begin(), pastes.end(), QByteArray(way.name)) == pastes.end())
+                continue;
+            for (const bool selected : {false, true}) {
+                const std::string what = std::string(kind) + " by " + way.name + (selected ? " over a selection" : "");
+                const auto o = open(kind);
+                typeText(o->field.get(), QStringLiteral("12"));
+                if (selected)
+                    o->field->setSelection(1, 1);
+                way.enter(*o->field, QStringLiteral("3x4")); // the filtered paste too
+                EXPECT_NE(o->field->text(), QStringLiteral("12")) << what;
+                QTest::keyClick(o->field.get(), Qt::Key_Z, Qt::ControlModifier);
+                EXPECT_EQ(o->field->text(), QStringLiteral("12")) << what;
+                QTest::keyClick(o->field.get(), Qt::Key_Z, Qt::ControlModifier);
+                EXPECT_EQ(o->field->text(), QString()) << what;
+            }
+        }
+    }
 }
