@@ -70,9 +70,9 @@ struct TrialBalanceData {
     CodeRollup<TbGroups> sums; // by account code, finished
 };
 
-// The data step. Progress: three steps.
+// The data step, the entry rows read in slices. Progress: three steps.
 ReportOutcome LoadTrialBalance(const QSqlDatabase &db, const TrialBalanceOptions &options, const ReportStep &step,
-                               TrialBalanceData &data, QString *error);
+                               TrialBalanceData &data, QString *error, const EntrySlicing &slicing = {});
 
 // One printed line; amounts rounded to cents.
 struct TbLine {

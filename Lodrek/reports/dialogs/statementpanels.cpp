@@ -30,6 +30,13 @@ bool settled(ReportOutcome outcome, const QString &error)
     return outcome == ReportOutcome::Done;
 }
 
+// The entry rows read in slices, the window answering between two; a cancel
+// there stops the reading.
+EntrySlicing answering(ReportRun &run)
+{
+    return {[&run] { return !run.canceled(); }};
+}
+
 } // namespace
 
 // ---- BalanceReport ----------------------------------------------------------
@@ -51,7 +58,7 @@ bool BalanceReport::Build(ReportRun &run)
     QString error;
     const StatementPeriod period{m_frame.dateFrom(), m_frame.dateTo()};
     if (!settled(ComputeBalanceSheet(
-                     companyDb(), period, [&] { return run.step(); }, r, &error),
+                     companyDb(), period, [&] { return run.step(); }, r, &error, answering(run)),
                  error))
         return false;
     if (!run.step())
@@ -82,7 +89,7 @@ bool CashFlowReport::Build(ReportRun &run)
     QString error;
     const StatementPeriod period{m_frame.dateFrom(), m_frame.dateTo()};
     if (!settled(ComputeCashFlow(
-                     companyDb(), period, [&] { return run.step(); }, r, &error),
+                     companyDb(), period, [&] { return run.step(); }, r, &error, answering(run)),
                  error))
         return false;
     run.dlg().report.AddHeader(CashFlowHeader({companyNameText(), m_frame.periodLine(), period.from, period.to}));
@@ -119,7 +126,7 @@ bool ProfitReport::Build(ReportRun &run)
     const StatementPeriod period{m_frame.dateFrom(), m_frame.dateTo()};
     const QString department = fieldCode(departmentEdit), project = fieldCode(projectEdit);
     if (!settled(ComputeIncomeStatement(
-                     companyDb(), period, department, project, [&] { return run.step(); }, r, &error),
+                     companyDb(), period, department, project, [&] { return run.step(); }, r, &error, answering(run)),
                  error))
         return false;
     if (!run.step())
@@ -220,7 +227,7 @@ bool TBalanceReport::Build(ReportRun &run)
     TrialBalanceData gathered;
     QString error;
     if (!settled(LoadTrialBalance(
-                     companyDb(), o, [&] { return run.step(); }, gathered, &error),
+                     companyDb(), o, [&] { return run.step(); }, gathered, &error, answering(run)),
                  error))
         return false;
     if (!run.step())
