@@ -6,7 +6,10 @@
 #include "core/formtext.h"
 #include "reports/openingbalance.h"
 
+#include <QHash>
 #include <QSet>
+
+#include <algorithm>
 
 namespace {
 
@@ -67,13 +70,15 @@ QList<sql::Expr> groupWithKey(const SqlId *key)
     return g;
 }
 
-void addSums(TrialBalanceData &data, const QVariant &account, const QVariant &key, const TbSums &s)
+// The sums read so far per account, added as each slice is read (in the
+// order read), so that no step merges them all at the end.
+using TbSumsRead = QHash<QString, TbGroups>;
+
+void addSums(TbSumsRead &read, const QVariant &account, const QVariant &key, const TbSums &s)
 {
     if (IsNullValue(account))
         return;
-    TbGroups g;
-    g.byKey[IsNullValue(key) ? QString() : key.toString()] = s;
-    data.sums.add(account.toString(), g);
+    read[account.toString()].byKey[IsNullValue(key) ? QString() : key.toString()] += s;
 }
 
 } // namespace
@@ -105,6 +110,7 @@ ReportOutcome LoadTrialBalance(const QSqlDatabase &db, const TrialBalanceOptions
     EntrySliceReader reader(db, slicing);
     if (const ReportOutcome o = reader.begin(error); o != ReportOutcome::Done)
         return o;
+    TbSumsRead read;
 
     if (!ReadRows(
             db,
@@ -168,7 +174,7 @@ ReportOutcome LoadTrialBalance(const QSqlDatabase &db, const TrialBalanceOptions
             if (IsNullValue(q.value(2)) && IsNullValue(q.value(3)))
                 return;
             const double d = ValueToDouble(q.value(2)), c = ValueToDouble(q.value(3));
-            addSums(data, q.value(0), q.value(1), opening ? TbSums{d, c, 0, 0} : TbSums{0, 0, d, c});
+            addSums(read, q.value(0), q.value(1), opening ? TbSums{d, c, 0, 0} : TbSums{0, 0, d, c});
         });
     };
 
@@ -186,7 +192,7 @@ ReportOutcome LoadTrialBalance(const QSqlDatabase &db, const TrialBalanceOptions
                         .where((col::DOCID == doc.id) && base)
                         .groupBy(groupWithKey(dKey)),
                     [&](sql::Query &q) {
-                        addSums(data, q.value(0), q.value(1), TbSums{ValueToDouble(q.value(2)), ValueToDouble(q.value(3)), 0, 0});
+                        addSums(read, q.value(0), q.value(1), TbSums{ValueToDouble(q.value(2)), ValueToDouble(q.value(3)), 0, 0});
                     },
                     error))
                 return ReportOutcome::Failed;
@@ -208,7 +214,7 @@ ReportOutcome LoadTrialBalance(const QSqlDatabase &db, const TrialBalanceOptions
                                                          !IsNullValue(q.value(4)) || !IsNullValue(q.value(5));
                                                      if (!hasOpening && !hasTurnover)
                                                          return;
-                                                     addSums(data, q.value(0), q.value(1),
+                                                     addSums(read, q.value(0), q.value(1),
                                                              TbSums{ValueToDouble(q.value(2)), ValueToDouble(q.value(3)),
                                                                     ValueToDouble(q.value(4)), ValueToDouble(q.value(5))});
                                                  });
@@ -239,6 +245,8 @@ ReportOutcome LoadTrialBalance(const QSqlDatabase &db, const TrialBalanceOptions
     }
     if (const ReportOutcome o = reader.end(error); o != ReportOutcome::Done)
         return o;
+    for (auto it = read.begin(); it != read.end(); ++it)
+        data.sums.add(it.key(), std::move(it.value()));
     data.sums.finish();
     if (!step())
         return ReportOutcome::Canceled;
@@ -247,9 +255,18 @@ ReportOutcome LoadTrialBalance(const QSqlDatabase &db, const TrialBalanceOptions
 
 TrialBalance ComputeTrialBalance(const TrialBalanceData &data, const std::function<QString(const QString &)> &clientName)
 {
-    TrialBalance out;
+    TrialBalance out = TrialBalanceTotals(data);
+    out.lines = TrialBalanceLines(data, 0, data.accounts.size(), clientName);
+    return out;
+}
+
+QList<TbLine> TrialBalanceLines(const TrialBalanceData &data, qsizetype firstAccount, qsizetype endAccount,
+                                const std::function<QString(const QString &)> &clientName)
+{
+    QList<TbLine> lines;
     const TbSpecify specify = data.options.specify;
-    for (const TbAccount &acc : data.accounts) {
+    for (qsizetype i = std::max<qsizetype>(firstAccount, 0); i < std::min(endAccount, data.accounts.size()); ++i) {
+        const TbAccount &acc = data.accounts.at(i);
         const bool debitSide = acc.dc == QLatin1String("D");
         const TbGroups rolled = data.sums.total(acc.code);
         bool first = true;
@@ -282,10 +299,15 @@ TrialBalance ComputeTrialBalance(const TrialBalanceData &data, const std::functi
             l.closeC = RoundCents(debitSide ? 0 : close);
             if (l.openD == 0 && l.openC == 0 && l.turnD == 0 && l.turnC == 0)
                 continue;
-            out.lines << l;
+            lines << l;
         }
     }
+    return lines;
+}
 
+TrialBalance TrialBalanceTotals(const TrialBalanceData &data)
+{
+    TrialBalance out;
     // The totals take each detail account's own amounts once.
     double t1 = 0, t2 = 0, t3 = 0, t4 = 0, t5 = 0, t6 = 0;
     QSet<QString> counted;

@@ -94,6 +94,11 @@ struct TrialBalance {
 // The lines and totals. clientName gives the itemisation cell of a client
 // code ("" when unknown, then the code itself is printed).
 TrialBalance ComputeTrialBalance(const TrialBalanceData &data, const std::function<QString(const QString &)> &clientName = {});
+// The same in parts: the totals alone (no lines), and the lines of the
+// accounts data.accounts[first, last).
+TrialBalance TrialBalanceTotals(const TrialBalanceData &data);
+QList<TbLine> TrialBalanceLines(const TrialBalanceData &data, qsizetype first, qsizetype last,
+                                const std::function<QString(const QString &)> &clientName = {});
 
 // The heading of the itemisation column ("Kuupäev", "Dok nr", "Klient",
 // "Osakond", "Projekt"); empty for none.
