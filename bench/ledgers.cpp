@@ -384,17 +384,6 @@ int runChild(const QString &file, const QString &report, const LedgerInputs &in,
 
 // ---- parent ---------------------------------------------------------------------
 
-// The detail account with the most entry rows; "" when there is none.
-QString busiestAccount()
-{
-    QSqlQuery q(companyDb());
-    if (!q.exec(QStringLiteral("select ACCOUNT from ENTRIES where ACCOUNT in (select ACCOUNT from ACCOUNTS where ROWTYPE = 'A') "
-                               "group by ACCOUNT order by count(*) desc, ACCOUNT limit 1"))
-        || !q.next())
-        return QString();
-    return q.value(0).toString();
-}
-
 // Runs one child and reads its figures; its other output goes to *rest.
 bool childRun(const QString &program, const QStringList &args, Times &times, QString *rest)
 {
@@ -508,7 +497,7 @@ int measureFile(const QString &program, const QString &file, const bench::Compan
         period.to = QDate::fromString(q.value(3).toString(), Qt::ISODate);
     q.finish();
     if (account.isEmpty())
-        account = busiestAccount();
+        account = bench::busiestAccount();
     closeCompanyDb();
     std::fflush(stdout);
     return measure(program, file, period, account, rounds, runs, keepPdf);

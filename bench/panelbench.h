@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -58,6 +59,18 @@ inline double currentMiB()
         return 0;
     const QList<QByteArray> fields = statm.readAll().split(' ');
     return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+}
+
+// The detail account of the company with the most entry rows; "" when there
+// is none.
+inline QString busiestAccount()
+{
+    QSqlQuery q(companyDb());
+    if (!q.exec(QStringLiteral("select ACCOUNT from ENTRIES where ACCOUNT in (select ACCOUNT from ACCOUNTS where ROWTYPE = 'A') "
+                               "group by ACCOUNT order by count(*) desc, ACCOUNT limit 1"))
+        || !q.next())
+        return QString();
+    return q.value(0).toString();
 }
 
 struct CompanyArgs {

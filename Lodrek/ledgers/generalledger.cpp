@@ -57,12 +57,7 @@ sql::Expr codeAndDateTerms(const std::vector<CodeTerm> &codes, const IndexSlices
     for (const CodeTerm &c : codes)
         if (!except || !(c.column == *except))
             cond = cond && (columnTerm(c.column, unindexed) == QVariant(c.code));
-    const sql::Expr date = columnTerm(col::TRDATE, unindexed);
-    if (!dates.low.isNull())
-        cond = cond && (dates.lowOpen ? date > dates.low : date >= dates.low);
-    if (!dates.high.isNull())
-        cond = cond && (dates.highOpen ? date < dates.high : date <= dates.high);
-    return cond;
+    return cond && dates.terms(columnTerm(col::TRDATE, unindexed));
 }
 
 // The sums of debit and credit per account (grouped by `account`) of the
@@ -82,10 +77,6 @@ bool holds(const QVariantList &values, const QVariant &value)
     return std::any_of(values.cbegin(), values.cend(),
                        [&value](const QVariant &v) { return v.metaType() == value.metaType() && v == value; });
 }
-
-// How many times longer rows found through a code's index take than rows in
-// the order they are kept.
-constexpr qint64 kScatteredRowsSlower = 3;
 
 // The postings put in order in one call, in runs of a part's size: a few
 // milliseconds' work.
@@ -134,7 +125,6 @@ std::unique_ptr<IndexSlices> ledgerSlices(const QSqlDatabase &db, const LedgerIn
     if (!codes.empty()) {
         const CodeTerm &narrowest = codes.front();
         rest = codeAndDateTerms(codes, dates, true, &narrowest.column);
-        // A code's rows lie scattered over the file, each a seek of its own.
         return std::make_unique<IndexSlices>(db, narrowest.column, std::max<qint64>(1, size / kScatteredRowsSlower),
                                              IndexSlices::CutValues, IndexSlices::AnyValues,
                                              IndexSlices::Range{narrowest.code, narrowest.code});

@@ -2,7 +2,7 @@
 
 #include "data/booksversion.h"
 #include "data/sql.h"
-#include "ledgers/entryslices.h"
+#include "reports/entryslices.h"
 #include "ledgers/ledgerheader.h"
 
 #include <QDate>
@@ -55,9 +55,6 @@ sql::Select entryRowsByDocument(const sql::Expr &cond);
 // The entry rows of a part of a ledger read and printed for the report
 // window: the first part is enough for its first pages.
 constexpr qsizetype kLedgerPartRows = 600;
-// The entry rows of a slice of the reads that gather what every part needs:
-// a slice takes some milliseconds, and between two the window answers.
-constexpr qint64 kLedgerSliceRows = 10000;
 // Slices of every row counted from the account or the document index alone
 // take this many times the rows: the index's entries read that much faster
 // than rows (the account index's more so, as its groups are few, while each

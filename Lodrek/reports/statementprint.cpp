@@ -117,17 +117,29 @@ QString TrialBalanceHeader(const HeaderLines &h, const QList<CodeFilter> &filter
         + QStringLiteral(":: :: [> Deebet]:: [> Kreedit]:: [> Deebet]:: [> Kreedit]:: [> Deebet]:: [> Kreedit]}}]]");
 }
 
-QString TrialBalanceBody(const TrialBalance &tb)
+QString TrialBalanceBodyStart() { return QStringLiteral("[0 {{3:3:1:1:1:1:1:1~;"); }
+
+void AppendTrialBalanceRows(const QList<TbLine> &lines, QString &body)
 {
-    QString out = QStringLiteral("[0 {{3:3:1:1:1:1:1:1~;");
-    for (const TbLine &l : tb.lines) {
-        out += u' ' + esc(l.accountCell) + QStringLiteral(":: ") + esc(l.keyCell);
+    for (const TbLine &l : lines) {
+        body += u' ' + esc(l.accountCell) + QStringLiteral(":: ") + esc(l.keyCell);
         for (double v : {l.openD, l.openC, l.turnD, l.turnC, l.closeD, l.closeC})
-            out += QStringLiteral(":: [> ") + amt(v) + u']';
-        out += QStringLiteral("::");
+            body += QStringLiteral(":: [> ") + amt(v) + u']';
+        body += QStringLiteral("::");
     }
-    out += QStringLiteral("t5 [* ") + form::text("Kokku") + QStringLiteral(":: ");
+}
+
+QString TrialBalanceBodyEnd(const TrialBalance &tb)
+{
+    QString out = QStringLiteral("t5 [* ") + form::text("Kokku") + QStringLiteral(":: ");
     for (double v : {tb.openD, tb.openC, tb.turnD, tb.turnC, tb.closeD, tb.closeC})
         out += QStringLiteral(":: [> ") + amt(v) + u']';
     return out + QStringLiteral("]}}");
+}
+
+QString TrialBalanceBody(const TrialBalance &tb)
+{
+    QString out = TrialBalanceBodyStart();
+    AppendTrialBalanceRows(tb.lines, out);
+    return out + TrialBalanceBodyEnd(tb);
 }

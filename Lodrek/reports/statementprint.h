@@ -33,3 +33,8 @@ QString CashFlowBody(const StatementResult &r);
 
 QString TrialBalanceHeader(const HeaderLines &h, const QList<CodeFilter> &filters, TbSpecify specify);
 QString TrialBalanceBody(const TrialBalance &tb);
+// The same in parts: the start, the rows of the lines (in as many calls as
+// wanted), the end with the totals.
+QString TrialBalanceBodyStart();
+void AppendTrialBalanceRows(const QList<TbLine> &lines, QString &body);
+QString TrialBalanceBodyEnd(const TrialBalance &tb);

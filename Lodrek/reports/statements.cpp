@@ -3,9 +3,11 @@
 #include "data/schema.h"
 #include "data/sql.h"
 #include "data/values.h"
+#include "core/formtext.h"
 #include "reports/openingbalance.h"
 
 #include <QHash>
+#include <memory>
 #include <vector>
 
 sql::Expr UnindexedColumn(const SqlId &column)
@@ -25,6 +27,54 @@ bool ReadRows(const QSqlDatabase &db, const sql::Statement &statement, const std
     return false;
 }
 
+EntrySliceReader::EntrySliceReader(const QSqlDatabase &db, const EntrySlicing &slicing) : m_db(db), m_slicing(slicing) {}
+
+ReportOutcome EntrySliceReader::begin(QString *error)
+{
+    return readBooksVersion(m_db, m_books, error) ? ReportOutcome::Done : ReportOutcome::Failed;
+}
+
+ReportOutcome EntrySliceReader::read(const Rows &rows, const std::function<bool(const sql::Expr &)> &readSlice, QString *error)
+{
+    std::unique_ptr<IndexSlices> slices;
+    sql::Expr rest = rows.rest;
+    if (rows.codes.empty()) {
+        slices = std::make_unique<IndexSlices>(m_db, col::TRDATE, m_slicing.sliceRows, IndexSlices::CutValues,
+                                               IndexSlices::AnyValues, rows.dates);
+    } else {
+        const std::pair<SqlId, QString> &narrowest = rows.codes.front();
+        for (size_t i = 1; i < rows.codes.size(); ++i)
+            rest = rest && (sql::unindexed(sql::Expr(rows.codes[i].first)) == QVariant(rows.codes[i].second));
+        rest = rest && rows.dates.terms(sql::unindexed(sql::Expr(col::TRDATE)));
+        slices = std::make_unique<IndexSlices>(
+            m_db, narrowest.first, std::max<qint64>(1, m_slicing.sliceRows / kScatteredRowsSlower), IndexSlices::CutValues,
+            IndexSlices::AnyValues, IndexSlices::Range{narrowest.second, narrowest.second});
+    }
+    for (sql::Expr slice; slices->next(slice);) {
+        if (!readSlice(slice && rest))
+            return ReportOutcome::Failed;
+        if (m_slicing.poll && !m_slicing.poll())
+            return ReportOutcome::Canceled;
+    }
+    if (slices->error().isEmpty())
+        return ReportOutcome::Done;
+    if (error)
+        *error = slices->error();
+    return ReportOutcome::Failed;
+}
+
+ReportOutcome EntrySliceReader::end(QString *error)
+{
+    BooksVersion now;
+    if (!readBooksVersion(m_db, now, error))
+        return ReportOutcome::Failed;
+    if (now == m_books)
+        return ReportOutcome::Done;
+    if (error)
+        *error = form::text("Kanded muutusid aruande koostamise ajal");
+    return ReportOutcome::Failed;
+}
+
 namespace {
 
 // ACCOUNT -> the account's code in the given column, for the accounts that have one.
@@ -41,6 +91,18 @@ bool readAccountRows(const QSqlDatabase &db, const SqlId &column, QHash<QString,
 
 QVariant dateValue(const QDate &d) { return QVariant(SqlDateText(d)); }
 
+// The entry rows after low (from it when not lowOpen; no bound when null)
+// up to the end date.
+EntrySliceReader::Rows periodRows(const QVariant &low, bool lowOpen, const QDate &to)
+{
+    EntrySliceReader::Rows rows;
+    rows.dates.low = low;
+    rows.dates.lowOpen = lowOpen;
+    if (to.isValid())
+        rows.dates.high = dateValue(to);
+    return rows;
+}
+
 // The scheme of report and the row code each account feeds through column.
 ReportOutcome readSchemeAndRows(const QSqlDatabase &db, const QString &report, const SqlId &column, const ReportStep &step,
                                 QList<SchemeRow> &scheme, QHash<QString, QString> &rowOf, QString *error)
@@ -54,18 +116,25 @@ ReportOutcome readSchemeAndRows(const QSqlDatabase &db, const QString &report, c
     return ReportOutcome::Done;
 }
 
-// Debit and credit sums of the entries under cond, per account.
-bool readAccountSums(const QSqlDatabase &db, const sql::Expr &cond,
-                     const std::function<void(const QString &account, const QVariant &debit, const QVariant &credit)> &row,
-                     QString *error)
+// Debit and credit sums of the entry rows, per account, slice by slice: an
+// account comes once from each slice that has rows of it.
+ReportOutcome
+readAccountSums(EntrySliceReader &reader, const QSqlDatabase &db, const EntrySliceReader::Rows &rows,
+                const std::function<void(const QString &account, const QVariant &debit, const QVariant &credit)> &row,
+                QString *error)
 {
-    return ReadRows(
-        db,
-        sql::Select({col::ACCOUNT, sql::sum(col::DSUM), sql::sum(col::CSUM)})
-            .from(col::ENTRIES)
-            .where(cond)
-            .groupBy({UnindexedColumn(col::ACCOUNT)}),
-        [&](sql::Query &q) { row(q.value(0).toString(), q.value(1), q.value(2)); }, error);
+    return reader.read(
+        rows,
+        [&](const sql::Expr &cond) {
+            return ReadRows(
+                db,
+                sql::Select({col::ACCOUNT, sql::sum(col::DSUM), sql::sum(col::CSUM)})
+                    .from(col::ENTRIES)
+                    .where(cond)
+                    .groupBy({UnindexedColumn(col::ACCOUNT)}),
+                [&](sql::Query &q) { row(q.value(0).toString(), q.value(1), q.value(2)); }, error);
+        },
+        error);
 }
 
 // The last steps of every statement: the roll-up and the walk.
@@ -192,9 +261,12 @@ StatementResult WalkScheme(StatementKind kind, const QList<SchemeRow> &scheme, c
 }
 
 ReportOutcome ComputeBalanceSheet(const QSqlDatabase &db, const StatementPeriod &period, const ReportStep &step,
-                                  StatementResult &result, QString *error)
+                                  StatementResult &result, QString *error, const EntrySlicing &slicing)
 {
     result = StatementResult();
+    EntrySliceReader reader(db, slicing);
+    if (const ReportOutcome o = reader.begin(error); o != ReportOutcome::Done)
+        return o;
     QList<SchemeRow> scheme;
     QHash<QString, QString> rowOf;
     if (const ReportOutcome o = readSchemeAndRows(db, QStringLiteral("B"), col::BALANCEROW, step, scheme, rowOf, error);
@@ -225,47 +297,51 @@ ReportOutcome ComputeBalanceSheet(const QSqlDatabase &db, const StatementPeriod 
         // document's date) and those of the period.
         const sql::Expr before = sql::Expr(col::TRDATE) < dateValue(period.from);
         const sql::Expr inPeriod = sql::Expr(col::TRDATE) >= dateValue(period.from);
-        sql::Expr cond;
-        if (doc.found)
-            cond = cond && (sql::Expr(col::TRDATE) > QVariant(doc.date));
-        if (period.to.isValid())
-            cond = cond && (sql::Expr(col::TRDATE) <= dateValue(period.to));
-        if (!ReadRows(
-                db,
-                sql::Select({col::ACCOUNT, sql::sum(sql::caseWhen(before, col::DSUM, sql::Expr::null())),
-                             sql::sum(sql::caseWhen(before, col::CSUM, sql::Expr::null())),
-                             sql::sum(sql::caseWhen(inPeriod, col::DSUM, sql::Expr::null())),
-                             sql::sum(sql::caseWhen(inPeriod, col::CSUM, sql::Expr::null()))})
-                    .from(col::ENTRIES)
-                    .where(cond)
-                    .groupBy({UnindexedColumn(col::ACCOUNT)}),
-                [&](sql::Query &q) {
-                    sums.add(rowOf.value(q.value(0).toString()),
-                             StatementSums{0, amount(q.value(1), q.value(2)), amount(q.value(3), q.value(4))});
+        if (const ReportOutcome o = reader.read(
+                periodRows(doc.found ? QVariant(doc.date) : QVariant(), true, period.to),
+                [&](const sql::Expr &cond) {
+                    return ReadRows(
+                        db,
+                        sql::Select({col::ACCOUNT, sql::sum(sql::caseWhen(before, col::DSUM, sql::Expr::null())),
+                                     sql::sum(sql::caseWhen(before, col::CSUM, sql::Expr::null())),
+                                     sql::sum(sql::caseWhen(inPeriod, col::DSUM, sql::Expr::null())),
+                                     sql::sum(sql::caseWhen(inPeriod, col::CSUM, sql::Expr::null()))})
+                            .from(col::ENTRIES)
+                            .where(cond)
+                            .groupBy({UnindexedColumn(col::ACCOUNT)}),
+                        [&](sql::Query &q) {
+                            sums.add(rowOf.value(q.value(0).toString()),
+                                     StatementSums{0, amount(q.value(1), q.value(2)), amount(q.value(3), q.value(4))});
+                        },
+                        error);
                 },
-                error))
-            return ReportOutcome::Failed;
-    } else {
-        sql::Expr cond;
-        if (period.to.isValid())
-            cond = sql::Expr(col::TRDATE) <= dateValue(period.to);
-        if (!readAccountSums(
-                db, cond,
-                [&](const QString &account, const QVariant &d, const QVariant &c) {
-                    sums.add(rowOf.value(account), StatementSums{0, 0, amount(d, c)});
-                },
-                error))
-            return ReportOutcome::Failed;
+                error);
+            o != ReportOutcome::Done)
+            return o;
+    } else if (const ReportOutcome o = readAccountSums(
+                   reader, db, periodRows({}, false, period.to),
+                   [&](const QString &account, const QVariant &d, const QVariant &c) {
+                       sums.add(rowOf.value(account), StatementSums{0, 0, amount(d, c)});
+                   },
+                   error);
+               o != ReportOutcome::Done) {
+        return o;
     }
+    if (const ReportOutcome o = reader.end(error); o != ReportOutcome::Done)
+        return o;
     if (!step())
         return ReportOutcome::Canceled;
     return walk(StatementKind::Balance, scheme, sums, step, result);
 }
 
 ReportOutcome ComputeIncomeStatement(const QSqlDatabase &db, const StatementPeriod &period, const QString &department,
-                                     const QString &project, const ReportStep &step, StatementResult &result, QString *error)
+                                     const QString &project, const ReportStep &step, StatementResult &result, QString *error,
+                                     const EntrySlicing &slicing)
 {
     result = StatementResult();
+    EntrySliceReader reader(db, slicing);
+    if (const ReportOutcome o = reader.begin(error); o != ReportOutcome::Done)
+        return o;
     QList<SchemeRow> scheme;
     QHash<QString, QString> rowOf;
     if (const ReportOutcome o = readSchemeAndRows(db, QStringLiteral("P"), col::PROFITROW, step, scheme, rowOf, error);
@@ -273,23 +349,23 @@ ReportOutcome ComputeIncomeStatement(const QSqlDatabase &db, const StatementPeri
         return o;
     // Period closings are left out, so the statement reads the same before
     // and after a period is closed.
-    sql::Expr cond = sql::Expr(col::DOCTYPE) != QVariant(QStringLiteral("J"));
-    if (period.from.isValid())
-        cond = cond && (sql::Expr(col::TRDATE) >= dateValue(period.from));
-    if (period.to.isValid())
-        cond = cond && (sql::Expr(col::TRDATE) <= dateValue(period.to));
+    EntrySliceReader::Rows rows = periodRows(period.from.isValid() ? dateValue(period.from) : QVariant(), false, period.to);
+    rows.rest = sql::unindexed(sql::Expr(col::DOCTYPE)) != QVariant(QStringLiteral("J"));
     if (!department.isEmpty())
-        cond = cond && (sql::Expr(col::DEPARTMENTID) == QVariant(department));
+        rows.codes.push_back({col::DEPARTMENTID, department});
     if (!project.isEmpty())
-        cond = cond && (sql::Expr(col::PROJECTID) == QVariant(project));
+        rows.codes.push_back({col::PROJECTID, project});
     CodeRollup<StatementSums> sums;
-    if (!readAccountSums(
-            db, cond,
+    if (const ReportOutcome o = readAccountSums(
+            reader, db, rows,
             [&](const QString &account, const QVariant &d, const QVariant &c) {
                 sums.add(rowOf.value(account), StatementSums{ValueToDouble(c) - ValueToDouble(d), 0, 0});
             },
-            error))
-        return ReportOutcome::Failed;
+            error);
+        o != ReportOutcome::Done)
+        return o;
+    if (const ReportOutcome o = reader.end(error); o != ReportOutcome::Done)
+        return o;
     if (!step())
         return ReportOutcome::Canceled;
     return walk(StatementKind::Profit, scheme, sums, step, result);
@@ -306,9 +382,12 @@ struct FlowSides {
 } // namespace
 
 ReportOutcome ComputeCashFlow(const QSqlDatabase &db, const StatementPeriod &period, const ReportStep &step,
-                              StatementResult &result, QString *error)
+                              StatementResult &result, QString *error, const EntrySlicing &slicing)
 {
     result = StatementResult();
+    EntrySliceReader reader(db, slicing);
+    if (const ReportOutcome o = reader.begin(error); o != ReportOutcome::Done)
+        return o;
     QList<SchemeRow> scheme;
     QHash<QString, QString> paymentRow, receiptRow;
     if (const ReportOutcome o = readSchemeAndRows(db, QStringLiteral("C"), col::CASHFLOWD, step, scheme, paymentRow, error);
@@ -317,19 +396,15 @@ ReportOutcome ComputeCashFlow(const QSqlDatabase &db, const StatementPeriod &per
     if (!readAccountRows(db, col::CASHFLOWC, receiptRow, error))
         return ReportOutcome::Failed;
 
-    sql::Expr dates;
-    if (period.from.isValid())
-        dates = dates && (sql::Expr(col::TRDATE) >= dateValue(period.from));
-    if (period.to.isValid())
-        dates = dates && (sql::Expr(col::TRDATE) <= dateValue(period.to));
-
     CodeRollup<StatementSums> sums;
     // Payments count negative, receipts positive; a row's amount is its
     // debit sum when any entry has one, else its credit sum.
     auto flows = [&](const QVariantList &docTypes, const QHash<QString, QString> &rowOf, double sign) {
         QHash<QString, FlowSides> byRow;
-        const bool ok = readAccountSums(
-            db, dates && sql::in(col::DOCTYPE, docTypes),
+        EntrySliceReader::Rows rows = periodRows(period.from.isValid() ? dateValue(period.from) : QVariant(), false, period.to);
+        rows.rest = sql::in(sql::unindexed(sql::Expr(col::DOCTYPE)), docTypes);
+        const ReportOutcome outcome = readAccountSums(
+            reader, db, rows,
             [&](const QString &account, const QVariant &d, const QVariant &c) {
                 const QString row = rowOf.value(account);
                 if (row.isNull())
@@ -350,14 +425,16 @@ ReportOutcome ComputeCashFlow(const QSqlDatabase &db, const StatementPeriod &per
             const double a = s.hasDebit ? s.debit : (s.hasCredit ? s.credit : 0.0);
             sums.add(it.key(), StatementSums{sign * a, 0, 0});
         }
-        return ok;
+        return outcome;
     };
-    if (!flows({QStringLiteral("G"), QStringLiteral("E")}, paymentRow, -1.0))
-        return ReportOutcome::Failed;
+    if (const ReportOutcome o = flows({QStringLiteral("G"), QStringLiteral("E")}, paymentRow, -1.0); o != ReportOutcome::Done)
+        return o;
     if (!step())
         return ReportOutcome::Canceled;
-    if (!flows({QStringLiteral("H"), QStringLiteral("F")}, receiptRow, 1.0))
-        return ReportOutcome::Failed;
+    if (const ReportOutcome o = flows({QStringLiteral("H"), QStringLiteral("F")}, receiptRow, 1.0); o != ReportOutcome::Done)
+        return o;
+    if (const ReportOutcome o = reader.end(error); o != ReportOutcome::Done)
+        return o;
     if (!step())
         return ReportOutcome::Canceled;
     return walk(StatementKind::CashFlow, scheme, sums, step, result);

@@ -6,7 +6,9 @@
 // scheme in row-number order into the lines to print. The printouts
 // (statementprint.h) only format these lines.
 
+#include "data/booksversion.h"
 #include "reports/coderollup.h"
+#include "reports/entryslices.h"
 
 #include <QDate>
 #include <QList>
@@ -14,6 +16,8 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <utility>
+#include <vector>
 
 // Called between the steps of a computation: false when the user has
 // cancelled, which ends the computation at once.
@@ -35,6 +39,47 @@ class Expr;
 // every row out of table order; one pass over the table with a sort of the
 // groups is about three times faster on years of books.
 sql::Expr UnindexedColumn(const SqlId &column);
+
+// How a report reads the entry rows it sums: in slices of sliceRows rows,
+// poll (when set) between two.
+struct EntrySlicing {
+    ReportStep poll;
+    qint64 sliceRows = kLedgerSliceRows;
+};
+
+// The reads of entry rows a report sums, each in slices of about `sliceRows`
+// rows (IndexSlices): no statement reads more, whatever the size or shape of
+// the books. A read follows the index of its first exact code when it has
+// one, else the date index. Between two slices poll runs, where the window
+// answers; false from it stops the reading as a cancel does. The books are
+// marked at begin and compared at end: a write meanwhile (the window
+// answered) fails the report, whose parts would not be of one moment.
+class EntrySliceReader {
+public:
+    // The entry rows of a read: their dates (stored date texts), exact codes
+    // on their columns (the narrowest first), and further terms on columns
+    // no slice follows, each written unindexed (sql::unindexed).
+    struct Rows {
+        SliceRange dates;
+        std::vector<std::pair<SqlId, QString>> codes;
+        sql::Expr rest;
+    };
+
+    EntrySliceReader(const QSqlDatabase &db, const EntrySlicing &slicing);
+
+    ReportOutcome begin(QString *error);
+    // Hands readSlice the condition of each slice of the rows in turn; false
+    // from it is a failed read that has set *error.
+    ReportOutcome read(const Rows &rows, const std::function<bool(const sql::Expr &cond)> &readSlice, QString *error);
+    // Failed, with "Kanded muutusid aruande koostamise ajal", when the books
+    // changed since begin.
+    ReportOutcome end(QString *error);
+
+private:
+    QSqlDatabase m_db;
+    EntrySlicing m_slicing;
+    BooksVersion m_books;
+};
 
 // Runs a read and hands every row to row. False with the database's error
 // text in *error when the statement or a row fails to read.
@@ -94,17 +139,18 @@ struct StatementPeriod {
 
 // Balance sheet: the end and start balance of every row. Progress: four steps.
 ReportOutcome ComputeBalanceSheet(const QSqlDatabase &db, const StatementPeriod &period, const ReportStep &step,
-                                  StatementResult &result, QString *error);
+                                  StatementResult &result, QString *error, const EntrySlicing &slicing = {});
 
 // Income statement: entries of every type but "J", of the department and the
 // project when given (exact codes). Progress: three steps.
 ReportOutcome ComputeIncomeStatement(const QSqlDatabase &db, const StatementPeriod &period, const QString &department,
-                                     const QString &project, const ReportStep &step, StatementResult &result, QString *error);
+                                     const QString &project, const ReportStep &step, StatementResult &result, QString *error,
+                                     const EntrySlicing &slicing = {});
 
 // Cash-flow statement: payments ("E", "G") by the account's CASHFLOWD,
 // negative; receipts ("F", "H") by its CASHFLOWC, positive. Progress: four steps.
 ReportOutcome ComputeCashFlow(const QSqlDatabase &db, const StatementPeriod &period, const ReportStep &step,
-                              StatementResult &result, QString *error);
+                              StatementResult &result, QString *error, const EntrySlicing &slicing = {});
 
 // The scheme walk shared by the three statements. Each row's sums are the
 // roll-up of its own number; a row whose sums say so is left out; a sum row

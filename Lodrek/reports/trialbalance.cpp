@@ -6,23 +6,25 @@
 #include "core/formtext.h"
 #include "reports/openingbalance.h"
 
+#include <QHash>
 #include <QSet>
+
+#include <algorithm>
 
 namespace {
 
 // The accounts under the typed filter: an exact prefix; "*" and "?" are the
 // user's wildcards (any run of characters, any one character). Nothing else
 // in the text is special: no "%" or "_", and letters keep their case.
-sql::Expr accountFilter(const SqlId &column, const QString &typed)
+sql::Expr accountFilter(const sql::Expr &e, const QString &typed)
 {
     if (typed.isEmpty())
         return sql::Expr();
     if (!typed.contains(u'*') && !typed.contains(u'?'))
-        return sql::startsWith(sql::Expr(column), typed);
+        return sql::startsWith(e, typed);
     QString pattern = typed;
     pattern.replace(QStringLiteral("["), QStringLiteral("[[]")); // the one other GLOB mark
     pattern += u'*';
-    const sql::Expr e(column);
     QVariantList values = e.values();
     values << pattern;
     return sql::Expr::fromParts(QStringLiteral("(") + e.text() + QStringLiteral(" glob ?)"), values);
@@ -68,13 +70,15 @@ QList<sql::Expr> groupWithKey(const SqlId *key)
     return g;
 }
 
-void addSums(TrialBalanceData &data, const QVariant &account, const QVariant &key, const TbSums &s)
+// The sums read so far per account, added as each slice is read (in the
+// order read), so that no step merges them all at the end.
+using TbSumsRead = QHash<QString, TbGroups>;
+
+void addSums(TbSumsRead &read, const QVariant &account, const QVariant &key, const TbSums &s)
 {
     if (IsNullValue(account))
         return;
-    TbGroups g;
-    g.byKey[IsNullValue(key) ? QString() : key.toString()] = s;
-    data.sums.add(account.toString(), g);
+    read[account.toString()].byKey[IsNullValue(key) ? QString() : key.toString()] += s;
 }
 
 } // namespace
@@ -99,16 +103,20 @@ QString TbSpecifyTitle(TbSpecify specify)
 }
 
 ReportOutcome LoadTrialBalance(const QSqlDatabase &db, const TrialBalanceOptions &options, const ReportStep &step,
-                               TrialBalanceData &data, QString *error)
+                               TrialBalanceData &data, QString *error, const EntrySlicing &slicing)
 {
     data = TrialBalanceData();
     data.options = options;
+    EntrySliceReader reader(db, slicing);
+    if (const ReportOutcome o = reader.begin(error); o != ReportOutcome::Done)
+        return o;
+    TbSumsRead read;
 
     if (!ReadRows(
             db,
             sql::Select({col::ACCOUNT, col::NAME, col::DC, col::ROWTYPE})
                 .from(col::ACCOUNTS)
-                .where(sql::notNull(sql::Expr(col::ACCOUNT)) && accountFilter(col::ACCOUNT, options.account))
+                .where(sql::notNull(sql::Expr(col::ACCOUNT)) && accountFilter(sql::Expr(col::ACCOUNT), options.account))
                 .orderBy({col::ACCOUNT}),
             [&](sql::Query &q) {
                 TbAccount a;
@@ -121,37 +129,53 @@ ReportOutcome LoadTrialBalance(const QSqlDatabase &db, const TrialBalanceOptions
             error))
         return ReportOutcome::Failed;
 
-    // The filters of every part: the account prefix and the exact codes.
-    sql::Expr base = accountFilter(col::ACCOUNT, options.account);
-    if (!options.client.isEmpty())
-        base = base && (sql::Expr(col::CLIENTID) == QVariant(options.client));
-    if (!options.department.isEmpty())
-        base = base && (sql::Expr(col::DEPARTMENTID) == QVariant(options.department));
-    if (!options.project.isEmpty())
-        base = base && (sql::Expr(col::PROJECTID) == QVariant(options.project));
+    // The filters of every part: the account prefix and the exact codes;
+    // of the entry rows, the codes' and dates' terms go to the slices.
+    sql::Expr base = accountFilter(sql::Expr(col::ACCOUNT), options.account);
+    EntrySliceReader::Rows rows;
+    rows.rest = accountFilter(sql::unindexed(sql::Expr(col::ACCOUNT)), options.account);
+    for (const auto &[column, code] : {std::pair{col::CLIENTID, options.client}, std::pair{col::DEPARTMENTID, options.department},
+                                       std::pair{col::PROJECTID, options.project}})
+        if (!code.isEmpty()) {
+            base = base && (sql::Expr(column) == QVariant(code));
+            rows.codes.push_back({column, code});
+        }
+    // The entry rows from low (after it when lowOpen; no bound when null)
+    // up to the end, with more terms.
+    auto entryRows = [&](const QVariant &low, bool lowOpen, const QVariant &high, bool highOpen, const sql::Expr &more) {
+        EntrySliceReader::Rows r = rows;
+        r.dates = {low, high, lowOpen, highOpen};
+        r.rest = r.rest && more;
+        return r;
+    };
 
     sql::Expr turnover; // what the turnover takes beyond its dates
     if (options.noClosingEntries)
-        turnover = sql::Expr(col::DOCTYPE) != QVariant(QStringLiteral("J"));
-    const sql::Expr upToEnd = options.to.isValid() ? sql::Expr(col::TRDATE) <= QVariant(SqlDateText(options.to)) : sql::Expr();
+        turnover = sql::unindexed(sql::Expr(col::DOCTYPE)) != QVariant(QStringLiteral("J"));
+    const QVariant end = options.to.isValid() ? QVariant(SqlDateText(options.to)) : QVariant();
     const SqlId *tKey = turnoverKey(options.specify);
 
-    // One part's sums per account (and key); a group whose sums are both
-    // NULL writes nothing.
-    auto readPart = [&](const SqlId *key, const sql::Expr &cond, bool opening) {
-        return ReadRows(
-            db,
-            sql::Select(columnsWithKey(key, {sql::sum(col::DSUM), sql::sum(col::CSUM)}))
-                .from(col::ENTRIES)
-                .where(cond)
-                .groupBy(groupWithKey(key)),
-            [&](sql::Query &q) {
-                if (IsNullValue(q.value(2)) && IsNullValue(q.value(3)))
-                    return;
-                const double d = ValueToDouble(q.value(2)), c = ValueToDouble(q.value(3));
-                addSums(data, q.value(0), q.value(1), opening ? TbSums{d, c, 0, 0} : TbSums{0, 0, d, c});
+    // A read of sums per account (and key), slice by slice.
+    auto readSums = [&](const EntrySliceReader::Rows &part, const SqlId *key, const QList<sql::Expr> &sums,
+                        const std::function<void(sql::Query &)> &row) {
+        return reader.read(
+            part,
+            [&](const sql::Expr &cond) {
+                return ReadRows(db,
+                                sql::Select(columnsWithKey(key, sums)).from(col::ENTRIES).where(cond).groupBy(groupWithKey(key)),
+                                row, error);
             },
             error);
+    };
+    // One part's sums per account (and key); a group whose sums are both
+    // NULL writes nothing.
+    auto readPart = [&](const SqlId *key, const EntrySliceReader::Rows &part, bool opening) {
+        return readSums(part, key, {sql::sum(col::DSUM), sql::sum(col::CSUM)}, [&](sql::Query &q) {
+            if (IsNullValue(q.value(2)) && IsNullValue(q.value(3)))
+                return;
+            const double d = ValueToDouble(q.value(2)), c = ValueToDouble(q.value(3));
+            addSums(read, q.value(0), q.value(1), opening ? TbSums{d, c, 0, 0} : TbSums{0, 0, d, c});
+        });
     };
 
     if (options.from.isValid()) {
@@ -168,50 +192,45 @@ ReportOutcome LoadTrialBalance(const QSqlDatabase &db, const TrialBalanceOptions
                         .where((col::DOCID == doc.id) && base)
                         .groupBy(groupWithKey(dKey)),
                     [&](sql::Query &q) {
-                        addSums(data, q.value(0), q.value(1), TbSums{ValueToDouble(q.value(2)), ValueToDouble(q.value(3)), 0, 0});
+                        addSums(read, q.value(0), q.value(1), TbSums{ValueToDouble(q.value(2)), ValueToDouble(q.value(3)), 0, 0});
                     },
                     error))
                 return ReportOutcome::Failed;
         }
-        sql::Expr opening = base;
-        if (doc.found)
-            opening = opening && (sql::Expr(col::TRDATE) > QVariant(doc.date));
+        const QVariant openingFrom = doc.found ? QVariant(doc.date) : QVariant();
         const sql::Expr before = sql::Expr(col::TRDATE) < from;
         const sql::Expr inPeriod = (sql::Expr(col::TRDATE) >= from) && turnover;
         const SqlId *oKey = openingKey(options.specify);
         if (oKey == tKey) {
             // Opening and turnover share their key: one pass over the entries.
-            const sql::Expr cond = opening && upToEnd;
-            if (!ReadRows(
-                    db,
-                    sql::Select(columnsWithKey(tKey,
-                                               {sql::sum(sql::caseWhen(before, col::DSUM, sql::Expr::null())),
-                                                sql::sum(sql::caseWhen(before, col::CSUM, sql::Expr::null())),
-                                                sql::sum(sql::caseWhen(inPeriod, col::DSUM, sql::Expr::null())),
-                                                sql::sum(sql::caseWhen(inPeriod, col::CSUM, sql::Expr::null()))}))
-                        .from(col::ENTRIES)
-                        .where(cond)
-                        .groupBy(groupWithKey(tKey)),
-                    [&](sql::Query &q) {
-                        const bool hasOpening = !IsNullValue(q.value(2)) || !IsNullValue(q.value(3));
-                        const bool hasTurnover = !IsNullValue(q.value(4)) || !IsNullValue(q.value(5));
-                        if (!hasOpening && !hasTurnover)
-                            return;
-                        addSums(data, q.value(0), q.value(1),
-                                TbSums{ValueToDouble(q.value(2)), ValueToDouble(q.value(3)), ValueToDouble(q.value(4)),
-                                       ValueToDouble(q.value(5))});
-                    },
-                    error))
-                return ReportOutcome::Failed;
+            if (const ReportOutcome o = readSums(entryRows(openingFrom, true, end, false, {}), tKey,
+                                                 {sql::sum(sql::caseWhen(before, col::DSUM, sql::Expr::null())),
+                                                  sql::sum(sql::caseWhen(before, col::CSUM, sql::Expr::null())),
+                                                  sql::sum(sql::caseWhen(inPeriod, col::DSUM, sql::Expr::null())),
+                                                  sql::sum(sql::caseWhen(inPeriod, col::CSUM, sql::Expr::null()))},
+                                                 [&](sql::Query &q) {
+                                                     const bool hasOpening = !IsNullValue(q.value(2)) || !IsNullValue(q.value(3));
+                                                     const bool hasTurnover =
+                                                         !IsNullValue(q.value(4)) || !IsNullValue(q.value(5));
+                                                     if (!hasOpening && !hasTurnover)
+                                                         return;
+                                                     addSums(read, q.value(0), q.value(1),
+                                                             TbSums{ValueToDouble(q.value(2)), ValueToDouble(q.value(3)),
+                                                                    ValueToDouble(q.value(4)), ValueToDouble(q.value(5))});
+                                                 });
+                o != ReportOutcome::Done)
+                return o;
             if (!step() || !step())
                 return ReportOutcome::Canceled;
         } else {
-            if (!readPart(oKey, opening && before, true))
-                return ReportOutcome::Failed;
+            if (const ReportOutcome o = readPart(oKey, entryRows(openingFrom, true, from, true, {}), true);
+                o != ReportOutcome::Done)
+                return o;
             if (!step())
                 return ReportOutcome::Canceled;
-            if (!readPart(tKey, base && inPeriod && upToEnd, false))
-                return ReportOutcome::Failed;
+            if (const ReportOutcome o = readPart(tKey, entryRows(from, false, end, false, turnover), false);
+                o != ReportOutcome::Done)
+                return o;
             if (!step())
                 return ReportOutcome::Canceled;
         }
@@ -219,11 +238,15 @@ ReportOutcome LoadTrialBalance(const QSqlDatabase &db, const TrialBalanceOptions
         // No start: no opening balance; the turnover is every entry up to the end.
         if (!step())
             return ReportOutcome::Canceled;
-        if (!readPart(tKey, base && turnover && upToEnd, false))
-            return ReportOutcome::Failed;
+        if (const ReportOutcome o = readPart(tKey, entryRows({}, false, end, false, turnover), false); o != ReportOutcome::Done)
+            return o;
         if (!step())
             return ReportOutcome::Canceled;
     }
+    if (const ReportOutcome o = reader.end(error); o != ReportOutcome::Done)
+        return o;
+    for (auto it = read.begin(); it != read.end(); ++it)
+        data.sums.add(it.key(), std::move(it.value()));
     data.sums.finish();
     if (!step())
         return ReportOutcome::Canceled;
@@ -232,9 +255,18 @@ ReportOutcome LoadTrialBalance(const QSqlDatabase &db, const TrialBalanceOptions
 
 TrialBalance ComputeTrialBalance(const TrialBalanceData &data, const std::function<QString(const QString &)> &clientName)
 {
-    TrialBalance out;
+    TrialBalance out = TrialBalanceTotals(data);
+    out.lines = TrialBalanceLines(data, 0, data.accounts.size(), clientName);
+    return out;
+}
+
+QList<TbLine> TrialBalanceLines(const TrialBalanceData &data, qsizetype firstAccount, qsizetype endAccount,
+                                const std::function<QString(const QString &)> &clientName)
+{
+    QList<TbLine> lines;
     const TbSpecify specify = data.options.specify;
-    for (const TbAccount &acc : data.accounts) {
+    for (qsizetype i = std::max<qsizetype>(firstAccount, 0); i < std::min(endAccount, data.accounts.size()); ++i) {
+        const TbAccount &acc = data.accounts.at(i);
         const bool debitSide = acc.dc == QLatin1String("D");
         const TbGroups rolled = data.sums.total(acc.code);
         bool first = true;
@@ -267,10 +299,15 @@ TrialBalance ComputeTrialBalance(const TrialBalanceData &data, const std::functi
             l.closeC = RoundCents(debitSide ? 0 : close);
             if (l.openD == 0 && l.openC == 0 && l.turnD == 0 && l.turnC == 0)
                 continue;
-            out.lines << l;
+            lines << l;
         }
     }
+    return lines;
+}
 
+TrialBalance TrialBalanceTotals(const TrialBalanceData &data)
+{
+    TrialBalance out;
     // The totals take each detail account's own amounts once.
     double t1 = 0, t2 = 0, t3 = 0, t4 = 0, t5 = 0, t6 = 0;
     QSet<QString> counted;

@@ -70,9 +70,9 @@ struct TrialBalanceData {
     CodeRollup<TbGroups> sums; // by account code, finished
 };
 
-// The data step. Progress: three steps.
+// The data step, the entry rows read in slices. Progress: three steps.
 ReportOutcome LoadTrialBalance(const QSqlDatabase &db, const TrialBalanceOptions &options, const ReportStep &step,
-                               TrialBalanceData &data, QString *error);
+                               TrialBalanceData &data, QString *error, const EntrySlicing &slicing = {});
 
 // One printed line; amounts rounded to cents.
 struct TbLine {
@@ -94,6 +94,11 @@ struct TrialBalance {
 // The lines and totals. clientName gives the itemisation cell of a client
 // code ("" when unknown, then the code itself is printed).
 TrialBalance ComputeTrialBalance(const TrialBalanceData &data, const std::function<QString(const QString &)> &clientName = {});
+// The same in parts: the totals alone (no lines), and the lines of the
+// accounts data.accounts[first, last).
+TrialBalance TrialBalanceTotals(const TrialBalanceData &data);
+QList<TbLine> TrialBalanceLines(const TrialBalanceData &data, qsizetype first, qsizetype last,
+                                const std::function<QString(const QString &)> &clientName = {});
 
 // The heading of the itemisation column ("Kuupäev", "Dok nr", "Klient",
 // "Osakond", "Projekt"); empty for none.

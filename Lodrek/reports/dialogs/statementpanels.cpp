@@ -11,7 +11,11 @@
 #include "ui/combo.h"
 #include "ui/lookups.h"
 #include "ui/messages.h"
+#include "ui/report.h"
 #include "ui/reportdlg.h"
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -28,6 +32,60 @@ bool settled(ReportOutcome outcome, const QString &error)
     if (outcome == ReportOutcome::Failed)
         ShowDbError(error);
     return outcome == ReportOutcome::Done;
+}
+
+// The lines of the trial balance computed and printed in parts of about
+// this many lines (an account's lines whole), so that no step of the window
+// grows with the books: itemised by date, ten years give hundreds of
+// thousands of lines.
+constexpr qsizetype kTbPartLines = 600;
+
+using ClientName = std::function<QString(const QString &)>;
+
+// Appends the lines of the accounts from `next` on, about kTbPartLines of
+// them, and the end with the totals after the last account; returns the
+// account to go on from.
+qsizetype appendTbPart(const TrialBalanceData &data, qsizetype next, const TrialBalance &totals, const ClientName &clientName,
+                       QString &body)
+{
+    qsizetype lines = 0;
+    while (next < data.accounts.size() && lines < kTbPartLines) {
+        const QList<TbLine> part = TrialBalanceLines(data, next, next + 1, clientName);
+        AppendTrialBalanceRows(part, body);
+        lines += part.size() + 1; // an account with no line still takes its look
+        ++next;
+    }
+    if (next >= data.accounts.size())
+        body += TrialBalanceBodyEnd(totals);
+    return next;
+}
+
+// The rest of the trial balance, while the report window shows its first pages.
+class TrialBalanceRest : public Report::BodySource {
+public:
+    TrialBalanceRest(TrialBalanceData data, const TrialBalance &totals, qsizetype next, ClientName clientName)
+        : m_data(std::move(data)), m_totals(totals), m_next(next), m_clientName(std::move(clientName))
+    {}
+    bool more(QString &body) override
+    {
+        m_next = appendTbPart(m_data, m_next, m_totals, m_clientName, body);
+        return true;
+    }
+    bool atEnd() const override { return m_next >= m_data.accounts.size(); }
+    QString error() const override { return QString(); }
+
+private:
+    TrialBalanceData m_data;
+    TrialBalance m_totals;
+    qsizetype m_next;
+    ClientName m_clientName;
+};
+
+// The entry rows read in slices, the window answering between two; a cancel
+// there stops the reading.
+EntrySlicing answering(ReportRun &run)
+{
+    return {[&run] { return !run.canceled(); }};
 }
 
 } // namespace
@@ -51,7 +109,7 @@ bool BalanceReport::Build(ReportRun &run)
     QString error;
     const StatementPeriod period{m_frame.dateFrom(), m_frame.dateTo()};
     if (!settled(ComputeBalanceSheet(
-                     companyDb(), period, [&] { return run.step(); }, r, &error),
+                     companyDb(), period, [&] { return run.step(); }, r, &error, answering(run)),
                  error))
         return false;
     if (!run.step())
@@ -82,7 +140,7 @@ bool CashFlowReport::Build(ReportRun &run)
     QString error;
     const StatementPeriod period{m_frame.dateFrom(), m_frame.dateTo()};
     if (!settled(ComputeCashFlow(
-                     companyDb(), period, [&] { return run.step(); }, r, &error),
+                     companyDb(), period, [&] { return run.step(); }, r, &error, answering(run)),
                  error))
         return false;
     run.dlg().report.AddHeader(CashFlowHeader({companyNameText(), m_frame.periodLine(), period.from, period.to}));
@@ -119,7 +177,7 @@ bool ProfitReport::Build(ReportRun &run)
     const StatementPeriod period{m_frame.dateFrom(), m_frame.dateTo()};
     const QString department = fieldCode(departmentEdit), project = fieldCode(projectEdit);
     if (!settled(ComputeIncomeStatement(
-                     companyDb(), period, department, project, [&] { return run.step(); }, r, &error),
+                     companyDb(), period, department, project, [&] { return run.step(); }, r, &error, answering(run)),
                  error))
         return false;
     if (!run.step())
@@ -220,13 +278,13 @@ bool TBalanceReport::Build(ReportRun &run)
     TrialBalanceData gathered;
     QString error;
     if (!settled(LoadTrialBalance(
-                     companyDb(), o, [&] { return run.step(); }, gathered, &error),
+                     companyDb(), o, [&] { return run.step(); }, gathered, &error, answering(run)),
                  error))
         return false;
     if (!run.step())
         return false;
-    const TrialBalance tb =
-        ComputeTrialBalance(gathered, [](const QString &code) { return LookupName(clientLookup(), code, kClientName); });
+    const ClientName clientName = [](const QString &code) { return LookupName(clientLookup(), code, kClientName); };
+    const TrialBalance totals = TrialBalanceTotals(gathered);
     const QList<CodeFilter> filters{
         {form::text("Konto"), o.account, LookupName(m_accountList, o.account, kCodeListName)},
         {form::text("Osakond"), o.department, LookupName(departmentLookup(), o.department, kCodeListName)},
@@ -235,7 +293,13 @@ bool TBalanceReport::Build(ReportRun &run)
     run.dlg().report.AddHeader(TrialBalanceHeader({companyNameText(), m_frame.periodLine(), o.from, o.to}, filters, o.specify));
     if (!run.step())
         return false;
-    run.dlg().report.AddText(TrialBalanceBody(tb));
+    // The first lines now, the rest in parts as the window shows them.
+    QString body = TrialBalanceBodyStart();
+    const qsizetype next = appendTbPart(gathered, 0, totals, clientName, body);
+    Report &report = run.dlg().report;
+    report.AddText(body);
+    if (next < gathered.accounts.size())
+        report.setBodySource(std::make_unique<TrialBalanceRest>(std::move(gathered), totals, next, clientName));
     return !run.canceled();
 }
 

@@ -1,9 +1,12 @@
 #include "documents/dialogs/docfixture.h"
 
 #include "reports/dialogs/statementpanels.h"
+#include "reports/statementprint.h"
+#include "reports/trialbalance.h"
 #include "ui/messages.h"
 #include "ui/panel.h"
 #include "ui/period.h"
+#include "ui/report.h"
 #include "ui/reportdlg.h"
 
 #include <QFile>
@@ -173,4 +176,59 @@ TEST_F(StatementPanelTest, CashFlowStatementRuns)
     panel.show();
     const QString body = runWithKeys(panel, panel.periodEdit);
     EXPECT_EQ(body, "[2 {{2:1:2~ }}"); // invoices move no cash
+}
+
+// Itemised by date, a trial balance of many lines comes in parts while the
+// report window shows its first page, so that no step of the window grows
+// with the books; the body, once whole, is that of every line at once.
+TEST_F(StatementPanelTest, TrialBalanceByDateComesInPartsWithTheWholeBody)
+{
+    QStringList inserts{QStringLiteral("begin")};
+    for (int d = 0; d < 365; ++d) {
+        const QString date = QDate(2015, 1, 1).addDays(d).toString(Qt::ISODate);
+        for (const char *row : {"'1200', 1.5, NULL", "'2100', NULL, 1.5"})
+            inserts << QStringLiteral("insert into ENTRIES (DOCID, TRDATE, ACCOUNT, DSUM, CSUM, DOCTYPE) "
+                                      "values (%1, '%2', %3, 'I')")
+                           .arg(1000 + d)
+                           .arg(date, QLatin1String(row));
+    }
+    inserts << QStringLiteral("commit");
+    ASSERT_TRUE(company->execAll(inserts));
+
+    TBalanceReport panel;
+    panel.dateFromEdit.SetData(QDate(2015, 1, 1));
+    panel.dateToEdit.SetData(QDate(2015, 12, 31));
+    panel.specifySwitch.SetData(1);
+    bool shown = false, wholeAtFirst = true, whole = false;
+    QString body;
+    QTimer timer;
+    timer.setInterval(1);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto *dlg = qobject_cast<ReportDlg *>(currentPanel());
+        if (!dlg)
+            return;
+        timer.stop();
+        shown = true;
+        Report &r = dlg->report;
+        wholeAtFirst = r.isBodyWhole();
+        whole = QTest::qWaitFor([&r] { return r.isBodyWhole(); }, 120000);
+        EXPECT_TRUE(r.bodyError().isEmpty()) << r.bodyError().toStdString();
+        body = r.body();
+        dlg->ClosePanel();
+    });
+    timer.start();
+    panel.Print();
+    ASSERT_TRUE(shown) << dialogs.texts().join(u'|').toStdString();
+    EXPECT_FALSE(wholeAtFirst);
+    ASSERT_TRUE(whole);
+
+    TrialBalanceData data;
+    QString error;
+    ASSERT_EQ(LoadTrialBalance(
+                  companyDb(), panel.Options(), [] { return true; }, data, &error),
+              ReportOutcome::Done)
+        << error.toStdString();
+    const TrialBalance tb = ComputeTrialBalance(data);
+    ASSERT_GT(tb.lines.size(), 2 * 365);
+    EXPECT_EQ(body, TrialBalanceBody(tb));
 }

@@ -25,7 +25,18 @@ int compareAsDatabase(const QVariant &a, const QVariant &b);
 struct SliceRange {
     QVariant low, high;
     bool lowOpen = false, highOpen = false;
+
+    // The bounds as terms on column; an empty condition when there are none.
+    sql::Expr terms(const sql::Expr &column) const;
 };
+
+// The entry rows of a slice of a read that gathers a report's figures: a
+// slice takes some milliseconds, and between two the window answers.
+constexpr qint64 kLedgerSliceRows = 10000;
+// How many times longer rows found through a code's index take than rows in
+// the order they are kept: they lie scattered over the file, each a seek of
+// its own.
+constexpr qint64 kScatteredRowsSlower = 3;
 
 // The entry rows in the order of the index on one column (by its value, then
 // by ID), in slices of about `size` rows: a statement over a slice reads no

@@ -1,4 +1,4 @@
-#include "ledgers/entryslices.h"
+#include "reports/entryslices.h"
 
 #include "data/schema.h"
 #include "data/values.h"
@@ -64,6 +64,16 @@ bool isWholeNumber(const QVariant &v)
 }
 
 } // namespace
+
+sql::Expr SliceRange::terms(const sql::Expr &column) const
+{
+    sql::Expr cond;
+    if (!low.isNull())
+        cond = lowOpen ? column > low : column >= low;
+    if (!high.isNull())
+        cond = cond && (highOpen ? column < high : column <= high);
+    return cond;
+}
 
 // ---- IndexSlices ------------------------------------------------------------------
 
