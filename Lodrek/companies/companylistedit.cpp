@@ -3,6 +3,7 @@
 #include "companies/journals.h"
 #include "data/readfile.h"
 #include "data/savefile.h"
+#include "data/sidefiles.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -150,7 +151,19 @@ bool copyCompanyFile(const QString &from, const QString &to, QString *failure)
     }
     // A crash in the middle of a write to the source left a journal: the
     // copy is of its committed books, or is not made.
-    return settleJournal(from, failure) && copyFileTo(from, to, failure);
+    if (!settleJournal(from, failure))
+        return false;
+    // A file that is no database would make a company that never opens;
+    // one SQLite may not read it fails without a word of why.
+    int unread = 0;
+    QString refused = refusedCompanyFile(from, &unread);
+    if (refused.isEmpty() && (unread = databaseReadStatus(from)) != 0)
+        refused = from;
+    if (!refused.isEmpty()) {
+        *failure = fileReadFailure(refused, unread);
+        return false;
+    }
+    return copyFileTo(from, to, failure);
 }
 
 // Removes a deleted company's file and, after it, its side files of

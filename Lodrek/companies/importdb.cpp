@@ -17,6 +17,8 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -141,8 +143,12 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
     if (!roomFor(QDir::currentPath(), zip.declaredSize()))
         return unchanged(io, noRoomText(QDir::currentPath()));
     QTemporaryDir staging(stagingPattern());
-    if (!staging.isValid())
-        return unchanged(io, archivetext::restoreFailed(QFileInfo(archive).fileName()));
+    if (!staging.isValid()) {
+        // The folder of books refused it, not the archive: the folder is named.
+        const int error =
+            ::faccessat(AT_FDCWD, QFile::encodeName(QDir::currentPath()).constData(), W_OK | X_OK, AT_EACCESS) == 0 ? EIO : errno;
+        return unchanged(io, withWriteFailure(archivetext::restoreFailed(), fileWriteFailure(QDir::currentPath(), error)));
+    }
     // The company list, no database, has no side file: it comes as it is.
     for (const QString &name : std::as_const(names))
         if (const StagingRefusal refusal = stageCompanyFile(zip, name, staging.path(), io); refusal.refused())

@@ -104,6 +104,10 @@ QString fileErrorReason(int error)
         return QStringLiteral("see on töötava programmi lukufail");
     case kTemporaryGone:
         return QStringLiteral("ajutine fail kustutati kirjutamise ajal");
+    case kNotDatabase:
+        return QStringLiteral("see ei ole andmebaas");
+    case kDamagedDatabase:
+        return QStringLiteral("andmebaas on rikutud");
     default:
         // Every reason the user reads is Estonian; the number tells the rest.
         return QStringLiteral("süsteemi viga %1").arg(error);

@@ -9,7 +9,8 @@
 // does not open, read or write.
 
 // The system's reason for a failed file operation (an errno value, or
-// kNotRegularFile, kHeldFile, kTemporaryGone) in Estonian words: "süsteemi viga <number>" for one
+// kNotRegularFile, kHeldFile, kTemporaryGone, kNotDatabase,
+// kDamagedDatabase) in Estonian words: "süsteemi viga <number>" for one
 // without words of its own.
 QString fileErrorReason(int error);
 

@@ -22,6 +22,11 @@ constexpr int kHeldFile = -2;
 // was put in place (removed by someone else): the folder is there, the file
 // written is not.
 constexpr int kTemporaryGone = -3;
+// The errors of a company file SQLite refuses to read as a database: one
+// that is none (a text file, a header overwritten), and one whose pages are
+// damaged.
+constexpr int kNotDatabase = -4;
+constexpr int kDamagedDatabase = -5;
 
 // How a name that is a symbolic link is taken: as the file it points to, or
 // as a link, which is no regular file (the side files of a database, which

@@ -2,6 +2,7 @@
 
 #include "data/filekind.h"
 #include "data/readfile.h"
+#include "data/savefile.h"
 #include "data/schema.h"
 #include "data/sidefiles.h"
 #include "data/sql.h"
@@ -89,6 +90,13 @@ bool openCompanyDb(const QString &path, QString *failure)
             *failure = fileReadFailure(refused, error);
         return false;
     }
+    // Books that take no change are refused at once, not at the first save
+    // after the work of typing it in.
+    if (const int unwritable = companyFileWriteStatus(path)) {
+        if (failure)
+            *failure = fileWriteFailure(path, unwritable);
+        return false;
+    }
     QSqlDatabase db = companyDb();
     if (!db.isValid())
         return false;
@@ -105,6 +113,10 @@ bool openCompanyDb(const QString &path, QString *failure)
     if (!readable) {
         db = QSqlDatabase();
         closeCompanyDb();
+        if (failure) {
+            const int unread = databaseReadStatus(path);
+            *failure = fileReadFailure(path, unread ? unread : EIO);
+        }
         return false;
     }
     return true;

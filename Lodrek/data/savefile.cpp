@@ -12,9 +12,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <filesystem>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
 
 QString fileWriteFailure(const QString &path, int error)
@@ -99,6 +97,59 @@ bool namesFile(const QString &name, int fd)
 // or has removed it already. A file system that keeps no locks leaves it
 // unheld, as every write there was before.
 bool holdTemporary(int fd, const QString &name) { return lockNow(fd, LOCK_EX) != EWOULDBLOCK && namesFile(name, fd); }
+
+// Makes the temporary file name (none may be there) and holds it: 0 with
+// *fd open on it; the system's error; or EEXIST when it was taken for a
+// leftover between its making and its holding (the cleaner removes it, the
+// writer takes another name).
+int makeHeldFile(const QString &name, mode_t mode, int *fd)
+{
+    *fd = ::open(QFile::encodeName(name).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (*fd < 0)
+        return errno;
+    if (holdTemporary(*fd, name))
+        return 0;
+    ::close(*fd);
+    *fd = -1;
+    return EEXIST;
+}
+
+// Writes size bytes of data to fd, written here rather than through a
+// buffer, so that a short write is seen at once and the system's reason is
+// the one its call gave: 0, or that reason. *done: the bytes written.
+int writeAll(int fd, const char *data, qint64 size, qint64 *done)
+{
+    *done = 0;
+    while (*done < size) {
+        const ssize_t n = ::write(fd, data + *done, size_t(size - *done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : EIO;
+        *done += n;
+    }
+    return 0;
+}
+
+// Copies the file open at from to the new file open at to, gives it mode
+// and syncs it: 0, or the system's error.
+int copyFile(int from, int to, mode_t mode)
+{
+    QByteArray buffer(256 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t n = ::read(from, buffer.data(), size_t(buffer.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            break;
+        qint64 done = 0;
+        if (const int error = writeAll(to, buffer.constData(), n, &done))
+            return error;
+    }
+    return ::fchmod(to, mode) == 0 && ::fsync(to) == 0 ? 0 : errno;
+}
 
 // The error of a failed renaming of a writer's temporary file: ENOENT names
 // a folder that is gone, kTemporaryGone a temporary file taken from a folder
@@ -266,20 +317,7 @@ bool FileReplacement::openTemporary(bool targetExists)
 #endif
     int error = 0;
     m_temporary = makeTemporaryFile(
-        m_target,
-        [this, mode](const QString &name) {
-            m_fd = ::open(QFile::encodeName(name).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-            if (m_fd < 0)
-                return errno;
-            if (holdTemporary(m_fd, name))
-                return 0;
-            // Taken for a leftover between its making and its holding: the
-            // cleaner removes it, this writer takes another name.
-            ::close(m_fd);
-            m_fd = -1;
-            return EEXIST;
-        },
-        &error);
+        m_target, [this, mode](const QString &name) { return makeHeldFile(name, mode, &m_fd); }, &error);
     return m_temporary.isEmpty() ? fail(error) : true;
 }
 
@@ -299,58 +337,38 @@ bool FileReplacement::nameUnnamed()
     return m_temporary.isEmpty() ? fail(error) : true;
 }
 
-// The target as it is before the renaming, under a second name beside it:
-// a link costs no copying, and the writer never writes into the file it
-// replaces; without links, a copy, synced so that it can take the name
-// again. Nothing when there is no target yet.
+// The target as it is before the renaming, copied beside it under a
+// temporary name: a file of the writer's own, held as the file it writes is.
+// A second name of the target (a link) would be the user's file itself, on
+// which another program's lock (a reader's, another writer's, any record
+// lock on a network file system) would refuse the writer's hold. Synced and
+// with the target's permissions, so that it can take the name again.
+// Nothing when there is no target yet.
 bool FileReplacement::keepEarlierFile()
 {
-    namespace fs = std::filesystem;
-    struct stat st;
-    if (::stat(QFile::encodeName(m_target).constData(), &st) != 0)
+    const QByteArray target = QFile::encodeName(m_target);
+    const int source = ::open(target.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (source < 0)
         return errno == ENOENT ? true : fail(errno);
-    const fs::path from = QFileInfo(m_target).filesystemFilePath();
-    int error = 0;
-    m_earlier = makeTemporaryFile(
-        m_target,
-        [this, &from](const QString &name) {
-            const fs::path to = QFileInfo(name).filesystemFilePath();
-            std::error_code ec;
-            fs::create_hard_link(from, to, ec);
-            if (ec && ec != std::errc::file_exists) {
-                ec.clear();
-                fs::copy_file(from, to, ec);
-                if (!ec) {
-                    const int fd = ::open(to.c_str(), O_RDONLY | O_CLOEXEC);
-                    if (fd < 0 || ::fsync(fd) != 0)
-                        ec.assign(errno, std::generic_category());
-                    if (fd >= 0)
-                        ::close(fd);
+    struct stat st;
+    int error = ::fstat(source, &st) == 0 ? fileKindError(st.st_mode) : errno;
+    if (error == 0)
+        m_earlier = makeTemporaryFile(
+            m_target,
+            [this, source, &st](const QString &name) {
+                if (const int made = makeHeldFile(name, 0600, &m_earlierFd))
+                    return made;
+                const int copied = copyFile(source, m_earlierFd, st.st_mode & 07777);
+                if (copied) {
+                    // A part copied goes with the step that made it.
+                    ::unlink(QFile::encodeName(name).constData());
+                    releaseEarlier();
                 }
-                if (ec && ec != std::errc::file_exists) {
-                    std::error_code ignored;
-                    fs::remove(to, ignored); // a part copied
-                }
-            }
-            return ec ? ec.value() : holdEarlier(name);
-        },
-        &error);
+                return copied;
+            },
+            &error);
+    ::close(source);
     return m_earlier.isEmpty() ? fail(error) : true;
-}
-
-// Holds the earlier file made under name for as long as it is kept, so that
-// no other writer's clearing takes it: 0, or EEXIST when a cleaner took it
-// between its making and its holding (another name is made then).
-int FileReplacement::holdEarlier(const QString &name)
-{
-    const QByteArray local = QFile::encodeName(name);
-    m_earlierFd = ::open(local.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (m_earlierFd < 0)
-        m_earlierFd = ::open(local.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (m_earlierFd >= 0 && holdTemporary(m_earlierFd, name))
-        return 0;
-    releaseEarlier();
-    return EEXIST;
 }
 
 void FileReplacement::dropEarlier()
@@ -487,19 +505,9 @@ qint64 FileReplacement::writeData(const char *data, qint64 size)
 {
     if (m_fd < 0 || m_error)
         return -1;
-    // Written here rather than through a buffer, so that a short write is
-    // seen at once and the system's reason is the one its call gave.
     qint64 done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(m_fd, data + done, size_t(size - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            fail(n < 0 ? errno : EIO);
-            break;
-        }
-        done += n;
-    }
+    if (const int error = writeAll(m_fd, data, size, &done))
+        fail(error);
     return done > 0 || size == 0 ? done : -1;
 }
 

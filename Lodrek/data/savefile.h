@@ -82,9 +82,11 @@ public:
     bool commit();
     void cancel();
 
-    // Keeps the file the write replaces: commit() leaves it beside the target
-    // under a temporary name, for a writer whose work goes on after the file
-    // (the books' commit) to put back with restoreEarlier() when that fails.
+    // Keeps the file the write replaces: commit() leaves a copy of it beside
+    // the target under a temporary name, held by this writer alone whatever
+    // locks other programs hold on the target, for a writer whose work goes
+    // on after the file (the books' commit) to put back with
+    // restoreEarlier() when that fails.
     // The kept file goes when the writer does. Set before commit().
     void keepEarlier() { m_keepEarlier = true; }
     // The earlier file back in the target's place, or the written one
@@ -118,7 +120,6 @@ private:
     bool openTemporary(bool targetExists);
     bool nameUnnamed();
     bool keepEarlierFile();
-    int holdEarlier(const QString &name);
     void dropEarlier();
     void releaseEarlier();
     void drop();

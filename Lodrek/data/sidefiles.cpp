@@ -3,10 +3,11 @@
 #include "data/filefacts.h"
 #include "data/heldfiles.h"
 
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 namespace {
@@ -102,4 +103,58 @@ QString refusedCompanyFile(const QString &file, int *error)
     if (error)
         *error = why;
     return refused;
+}
+
+int companyFileWriteStatus(const QString &file)
+{
+    const QString folder = QFileInfo(writeTarget(file)).path();
+    for (const QString &f : QStringList{file, folder} + sideFilesOf(file))
+        if (::faccessat(AT_FDCWD, QFile::encodeName(f).constData(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
+            return errno;
+    return 0;
+}
+
+namespace {
+
+// The file's reason for SQLite's result code of a read that failed.
+int databaseFileReason(int code)
+{
+    switch (code) {
+    case SQLITE_NOTADB:
+        return kNotDatabase;
+    case SQLITE_CORRUPT:
+        return kDamagedDatabase;
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+    case SQLITE_READONLY:
+        return EACCES;
+    case SQLITE_FULL:
+        return ENOSPC;
+    case SQLITE_NOMEM:
+        return ENOMEM;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return EBUSY;
+    case SQLITE_TOOBIG:
+        return EFBIG;
+    case SQLITE_NOLFS:
+        return EOVERFLOW;
+    default: // SQLITE_IOERR, SQLITE_CANTOPEN, a code of no file reason
+        return EIO;
+    }
+}
+
+} // namespace
+
+int databaseReadStatus(const QString &file)
+{
+    // SQLite's own call: its result code says why, which Qt's driver keeps
+    // only as text. Read-only, it neither makes a missing file nor changes
+    // one.
+    sqlite3 *db = nullptr;
+    int code = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    if (code == SQLITE_OK)
+        code = sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return code == SQLITE_OK ? 0 : databaseFileReason(code & 0xff);
 }

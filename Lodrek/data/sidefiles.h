@@ -36,3 +36,18 @@ QString irregularCompanyFile(const QString &file, int *error = nullptr);
 // is none. *error: why it is named, a kind (data/filekind.h) or the
 // system's error; 0 with "".
 QString refusedCompanyFile(const QString &file, int *error = nullptr);
+
+// Why a company file opened for work would take no change: 0 when this user
+// may write the file, each of its side files that is there and the folder
+// SQLite makes them in; else the system's reason (EACCES: another user's
+// file or folder; EROFS: a disk mounted read-only), on which SQLite would
+// open the books and fail every save in words of its own.
+int companyFileWriteStatus(const QString &file);
+
+// 0 when SQLite reads file as a database, opened for reading alone; else
+// why not, as a file's reason: kNotDatabase (a text file, a header
+// overwritten), kDamagedDatabase (its pages), or the system's. SQLite reads
+// a file only at the first statement: one that is none opens, and fails
+// every statement after. For a file irregularCompanyFile and
+// refusedCompanyFile leave, whose change is settled (companies/journals.h).
+int databaseReadStatus(const QString &file);

@@ -15,6 +15,22 @@ using namespace companytest;
 
 namespace {
 
+// The bytes of a small database that holds tag: a file a copy of a company
+// takes for books, told apart from another by its tag.
+QByteArray databaseBytes(const QString &tag)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("t.db"));
+    if (!execSql(file, QStringLiteral("create table T (X text)"))
+        || !execSql(file, QStringLiteral("insert into T values ('%1')").arg(tag)))
+        return {};
+    return readBytes(file);
+}
+
+} // namespace
+
+namespace {
+
 const QByteArray kTwoCompanies = "\xEF\xBB\xBF"
                                  "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\r\n"
                                  "<FileList>\r\n"
@@ -37,7 +53,7 @@ class CompanyList : public InFolder {};
 TEST_F(CompanyList, AddingAfterNumbers0003And17GivesExactBytes)
 {
     ASSERT_TRUE(writeBytes(kCompanyListFile, kTwoCompanies));
-    ASSERT_TRUE(writeBytes(QStringLiteral("mall.db"), "template bytes"));
+    ASSERT_TRUE(writeBytes(QStringLiteral("mall.db"), databaseBytes(QStringLiteral("template bytes"))));
     CompanyListEdit list;
     EXPECT_EQ(list.load(), QString());
     EXPECT_EQ(list.lastNo(), 17);
@@ -58,7 +74,7 @@ TEST_F(CompanyList, AddingAfterNumbers0003And17GivesExactBytes)
           "\t</DbFile>\r\n"
           "</FileList>\r\n";
     EXPECT_EQ(readBytes(kCompanyListFile), expected);
-    EXPECT_EQ(readBytes(QStringLiteral("Lodrek0018.db")), QByteArray("template bytes"));
+    EXPECT_EQ(readBytes(QStringLiteral("Lodrek0018.db")), databaseBytes(QStringLiteral("template bytes")));
 }
 
 TEST_F(CompanyList, EmptyListIsOneLine)
@@ -234,14 +250,14 @@ TEST_F(CompanyList, NewNumberSkipsADatabaseAlreadyOnDisk)
 {
     ASSERT_TRUE(writeBytes(kCompanyListFile, kTwoCompanies));
     ASSERT_TRUE(writeBytes(QStringLiteral("Lodrek0018.db"), "someone's books"));
-    ASSERT_TRUE(writeBytes(QStringLiteral("mall.db"), "template"));
+    ASSERT_TRUE(writeBytes(QStringLiteral("mall.db"), databaseBytes(QStringLiteral("template"))));
     CompanyListEdit list;
     list.load();
     const int row = list.addRow(QStringLiteral("mall.db"));
     EXPECT_EQ(list.rows().at(row).file, QStringLiteral("Lodrek0019.db"));
     EXPECT_TRUE(list.save().warnings.isEmpty());
     EXPECT_EQ(readBytes(QStringLiteral("Lodrek0018.db")), QByteArray("someone's books"));
-    EXPECT_EQ(readBytes(QStringLiteral("Lodrek0019.db")), QByteArray("template"));
+    EXPECT_EQ(readBytes(QStringLiteral("Lodrek0019.db")), databaseBytes(QStringLiteral("template")));
 }
 
 TEST_F(CompanyList, FailedCopyIsReportedAndNotListed)
@@ -266,7 +282,7 @@ TEST_F(CompanyList, FailedCopyIsReportedAndNotListed)
 // nothing behind, and the row stays new for another try.
 TEST_F(CompanyList, CompanyFilesAreCopiedThroughTheWriter)
 {
-    ASSERT_TRUE(writeBytes(QStringLiteral("mall.db"), "template bytes"));
+    ASSERT_TRUE(writeBytes(QStringLiteral("mall.db"), databaseBytes(QStringLiteral("template bytes"))));
     ASSERT_TRUE(QFile::setPermissions(QStringLiteral("mall.db"), QFile::ReadOwner)); // an installed template
     CompanyListEdit list;
     list.load();
@@ -279,7 +295,7 @@ TEST_F(CompanyList, CompanyFilesAreCopiedThroughTheWriter)
                                QStringLiteral("SyncFolder Lodrek0001.db"), QStringLiteral("SyncFile Lodrek_dblist.xml"),
                                QStringLiteral("Rename Lodrek_dblist.xml"), QStringLiteral("SyncFolder Lodrek_dblist.xml")}));
     }
-    EXPECT_EQ(readBytes(QStringLiteral("Lodrek0001.db")), QByteArray("template bytes"));
+    EXPECT_EQ(readBytes(QStringLiteral("Lodrek0001.db")), databaseBytes(QStringLiteral("template bytes")));
     EXPECT_TRUE(QFileInfo(QStringLiteral("Lodrek0001.db")).isWritable());
 
     for (const CommitSteps::Step step : {CommitSteps::Step::SyncFile, CommitSteps::Step::SyncFolder}) {
@@ -340,7 +356,7 @@ TEST_F(CompanyList, NewCompanyNotMadeSaysWhy)
         {"a copy of a company whose file is gone", [](CompanyListEdit &list) { return list.addCopy(0); }, [] { return true; },
          QStringLiteral("Faili Lodrek0001.db ei saanud lugeda: faili pole olemas")},
     };
-    ASSERT_TRUE(writeBytes(QStringLiteral("mall.db"), "template bytes"));
+    ASSERT_TRUE(writeBytes(QStringLiteral("mall.db"), databaseBytes(QStringLiteral("template bytes"))));
     for (const char *side : {"", "-journal", "-wal", "-shm"})
         for (const specialfiles::NameTakers::Taker &taker : takers.all()) {
             const QString held = QStringLiteral("Lodrek0002.db") + QLatin1String(side);
@@ -381,12 +397,12 @@ TEST_F(CompanyList, CopyWithoutTemplateIsListedWithoutDatabase)
 TEST_F(CompanyList, CopyOfACompanyCopiesItsDatabase)
 {
     ASSERT_TRUE(writeBytes(kCompanyListFile, kTwoCompanies));
-    ASSERT_TRUE(writeBytes(QStringLiteral("Lodrek17.db"), "books of 17"));
+    ASSERT_TRUE(writeBytes(QStringLiteral("Lodrek17.db"), databaseBytes(QStringLiteral("books of 17"))));
     CompanyListEdit list;
     list.load();
     list.addCopy(1);
     list.save();
-    EXPECT_EQ(readBytes(QStringLiteral("Lodrek0018.db")), QByteArray("books of 17"));
+    EXPECT_EQ(readBytes(QStringLiteral("Lodrek0018.db")), databaseBytes(QStringLiteral("books of 17")));
 }
 
 TEST_F(CompanyList, CopyFromAnUnsafeFileIsRefused)

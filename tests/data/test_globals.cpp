@@ -1,5 +1,6 @@
 #include "data/globals.h"
 #include "data/schema.h"
+#include "data/sidefiles.h"
 #include "support/tempcompany.h"
 
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -122,20 +124,46 @@ TEST_F(Globals, AFileThatDoesNotOpenLeavesNoCompanyOpen)
     }
     const QString folder = QDir(dir).filePath(QStringLiteral("kaust.db"));
     ASSERT_TRUE(QDir(dir).mkdir(QStringLiteral("kaust.db")));
+    // The company's own file with its header or its first page overwritten.
+    QFile source(company.path());
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray books = source.readAll();
+    const QString damagedHeader = QDir(dir).filePath(QStringLiteral("paiseta.db"));
+    const QString damagedPage = QDir(dir).filePath(QStringLiteral("rikutud.db"));
+    for (const auto &[file, from, length] :
+         {std::tuple{damagedHeader, 0, 16}, std::tuple{damagedPage, 100, books.size() > 4096 ? 3996 : 0}}) {
+        QByteArray bytes = books;
+        bytes.replace(from, length, QByteArray(length, '\x5a'));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    const auto unread = [](const QString &file, const char *reason) {
+        return QStringLiteral("Faili %1 ei saanud lugeda: %2").arg(file, QString::fromUtf8(reason));
+    };
 
     const struct {
         const char *what;
         QString path;
+        QString failure;
     } cases[] = {
-        {"empty path", QString()},
-        {"missing file", missing},
-        {"not a database", notADatabase},
-        {"a folder", folder},
+        {"empty path", QString(), QString()},
+        {"missing file", missing, unread(missing, "faili pole olemas")},
+        {"not a database", notADatabase, unread(notADatabase, "see ei ole andmebaas")},
+        {"a damaged header", damagedHeader, unread(damagedHeader, "see ei ole andmebaas")},
+        {"a damaged first page", damagedPage, unread(damagedPage, "andmebaas on rikutud")},
+        {"a folder", folder, unread(folder, "see on kaust")},
     };
+    EXPECT_EQ(databaseReadStatus(company.path()), 0);
     for (const auto &c : cases) {
         // A company that was open before is closed by the attempt.
         ASSERT_TRUE(openCompanyDb(company.path())) << c.what;
-        EXPECT_FALSE(openCompanyDb(c.path)) << c.what;
+        QString failure;
+        EXPECT_FALSE(openCompanyDb(c.path, &failure)) << c.what;
+        EXPECT_EQ(failure, c.failure) << c.what;
+        if (!c.path.isEmpty()) {
+            EXPECT_NE(databaseReadStatus(c.path), 0) << c.what;
+        }
         EXPECT_FALSE(companyDb().isOpen()) << c.what;
         QSqlQuery q(companyDb());
         EXPECT_FALSE(q.exec(QStringLiteral("select 1 from SETTINGS"))) << c.what;

@@ -2,6 +2,7 @@
 #include "data/sidefiles.h"
 #include "support/commitsteps.h"
 #include "support/filesizelimit.h"
+#include "support/lockedfile.h"
 #include "support/specialfiles.h"
 
 #include <QDir>
@@ -494,6 +495,65 @@ TEST(SaveFileAtomic, WriteLeavesTheTemporaryFilesOfRunningWritersAlone)
         }
     }
     ::umask(umaskBefore);
+}
+
+// A lock another program holds on the file written over (a reader's, another
+// writer's, by flock or by record) stops no write: the plain one, and the one
+// that keeps the earlier file and puts it back or drops it. Nothing but the
+// file is left in the folder after either.
+TEST(SaveFileAtomic, LockOtherProgramsHoldOnTheTargetStopsNoWrite)
+{
+    enum class Writer { Plain, KeptAndPutBack, KeptAndDropped };
+    for (const lockedfile::Case &lock : lockedfile::all()) {
+        for (const Writer writer : {Writer::Plain, Writer::KeptAndPutBack, Writer::KeptAndDropped}) {
+            SCOPED_TRACE(testing::Message() << lock.what << ", writer " << int(writer));
+            QTemporaryDir dir;
+            const QString path = dir.filePath(QStringLiteral("makse.xml"));
+            ASSERT_TRUE(saveFileAtomic(path, QByteArray("varasem")));
+            const lockedfile::Holder held(path, lock.kind);
+            ASSERT_TRUE(held.isHeld());
+            {
+                FileReplacement file(path);
+                if (writer != Writer::Plain)
+                    file.keepEarlier();
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << file.failure().toStdString();
+                ASSERT_EQ(file.write("uus"), 3);
+                EXPECT_TRUE(file.commit()) << file.failure().toStdString();
+                EXPECT_EQ(readAll(path), QByteArray("uus"));
+                EXPECT_EQ(entries(dir).size(), writer == Writer::Plain ? 1 : 2);
+                if (writer == Writer::KeptAndPutBack) {
+                    EXPECT_TRUE(file.restoreEarlier()) << file.failure().toStdString();
+                    EXPECT_EQ(readAll(path), QByteArray("varasem"));
+                }
+            }
+            EXPECT_EQ(entries(dir), QStringList{QStringLiteral("makse.xml")});
+        }
+    }
+}
+
+// A step of a write that fails removes what it made: an earlier file that
+// cannot be kept whole beside the target (a disk that takes no more) leaves
+// nothing, and the write says why, not that a name was taken.
+TEST(SaveFileAtomic, EarlierFileThatCannotBeKeptLeavesNothingAndTheTrueReason)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("makse.xml"));
+    const QByteArray earlier(4096, 'v');
+    ASSERT_TRUE(saveFileAtomic(path, earlier));
+    FileReplacement file(path);
+    file.keepEarlier();
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write("uus"), 3);
+    bool committed = true;
+    {
+        FileSizeLimit full(512);
+        ASSERT_TRUE(full.isSet());
+        committed = file.commit();
+    }
+    EXPECT_FALSE(committed);
+    EXPECT_EQ(file.failure(), QStringLiteral("Faili %1 ei saanud kirjutada: fail on liiga suur").arg(path));
+    EXPECT_EQ(readAll(path), earlier);
+    EXPECT_EQ(entries(dir), QStringList{QStringLiteral("makse.xml")});
 }
 
 // A writer whose temporary file was taken from it (removed by another

@@ -237,7 +237,9 @@ TEST_F(Backup, CompanyThatDoesNotReopenIsNotOpen)
     ScriptedDialogs dialogs;
     EXPECT_TRUE(WriteBackup(QStringLiteral("b.zip"), backupFileList().files, shellTaskIo()));
     setCompanyStateHandler({});
-    EXPECT_TRUE(dialogs.texts().contains(QStringLiteral("Andmebaasi ei õnnestunud avada")));
+    EXPECT_TRUE(dialogs.texts().contains(
+        QStringLiteral("Andmebaasi ei õnnestunud avada\nFaili Lodrek0001.db ei saanud lugeda: see ei ole andmebaas")))
+        << dialogs.texts().join(u'|').toStdString();
     EXPECT_FALSE(companyDb().isOpen());
     EXPECT_TRUE(companyDbPath().isEmpty());
     EXPECT_TRUE(companyName().isEmpty());

@@ -284,7 +284,9 @@ TEST_F(CompanySelect, ChosenDatabaseThatDoesNotOpenLeavesNoCompanyOpen)
     OrgSelectDlg dlg;
     dlg.gridCtrl.SetCursor(1);
     dlg.Select();
-    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Andmebaasi ei õnnestunud avada")});
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{
+                  QStringLiteral("Andmebaasi ei õnnestunud avada\nFaili Lodrek0002.db ei saanud lugeda: see ei ole andmebaas")});
     EXPECT_FALSE(companyDb().isOpen());
     EXPECT_TRUE(companyDbPath().isEmpty());
     EXPECT_TRUE(companyName().isEmpty());

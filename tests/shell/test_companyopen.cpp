@@ -96,7 +96,8 @@ TEST_F(CompanyOpenTest, FilesThatAreNoCompanyDatabaseAreRefusedAndLeftByteForByt
     expectRefused(shortColumns.path(),
                   notCompanyDatabaseText(shortColumns.path(), QStringLiteral("tabelis ITEMS puudub veerg SACCOUNT")),
                   "column missing");
-    expectRefused(text, companyOpenFailedText(), "not SQLite");
+    expectRefused(text, companyOpenFailedText() + QStringLiteral("\nFaili %1 ei saanud lugeda: see ei ole andmebaas").arg(text),
+                  "not SQLite");
     EXPECT_EQ(QFile(empty).size(), 0);
 }
 

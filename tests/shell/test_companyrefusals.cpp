@@ -44,7 +44,7 @@ QString writeFailed(const QString &file, const char *reason)
 
 // What stands in a file's place: the file is the company's (or, for
 // "Lisa", the template's).
-enum class Case { UnreadableFile, UnreadableJournal, Pipe, Folder };
+enum class Case { UnreadableFile, UnreadableJournal, Pipe, Folder, ReadOnlyFile, NotDatabase, UnwritableFolder };
 struct CaseInfo {
     Case c;
     const char *what;
@@ -56,7 +56,25 @@ const CaseInfo kCases[] = {
     {Case::UnreadableJournal, "a journal another user may not read", "puudub õigus", true},
     {Case::Pipe, "a pipe", "see ei ole tavaline fail", false},
     {Case::Folder, "a folder", "see on kaust", false},
+    {Case::ReadOnlyFile, "a file the user may only read", "puudub õigus", false},
+    {Case::NotDatabase, "a text file", "see ei ole andmebaas", false},
+    {Case::UnwritableFolder, "a folder the user may not write", "puudub õigus", false},
 };
+
+// The case's file reads as it is but takes no change (file or folder): a
+// way that reads it does its work, one that would open it to work in it
+// or write beside it is refused as a write.
+bool takesNoChange(const CaseInfo &c) { return c.c == Case::ReadOnlyFile || c.c == Case::UnwritableFolder; }
+// A way that replaces or removes the file needs nothing of what it holds.
+bool replacedWhole(const CaseInfo &c)
+{
+    return c.c == Case::UnreadableFile || c.c == Case::ReadOnlyFile || c.c == Case::NotDatabase;
+}
+// The company list that cannot be written after a company file was not.
+QString listNotWritten()
+{
+    return companytext::listWriteFailed() + QStringLiteral("\nFaili Lodrek_dblist.xml ei saanud kirjutada: puudub õigus");
+}
 
 // Makes file as the case has it: its books, and for the journal's case a
 // change a crash left in the middle of a write.
@@ -79,6 +97,20 @@ void makeCase(const CaseInfo &c, const QString &file)
         break;
     case Case::Folder:
         ASSERT_TRUE(QDir().mkdir(file));
+        break;
+    case Case::ReadOnlyFile:
+        // Another user's, as a file in a shared folder is made.
+        ASSERT_TRUE(writeBytes(file, readBytes(templateDb())));
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), ::geteuid() == 0 ? 0644 : 0444), 0);
+        break;
+    case Case::NotDatabase:
+        ASSERT_TRUE(writeBytes(file, "ettevõtte andmed\n"));
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0666), 0);
+        break;
+    case Case::UnwritableFolder:
+        ASSERT_TRUE(writeBytes(file, readBytes(templateDb())));
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0666), 0);
+        ASSERT_EQ(::chmod(".", ::geteuid() == 0 ? 0755 : 0555), 0);
         break;
     }
 }
@@ -116,31 +148,58 @@ void addCompany(ScriptedDialogs &dialogs, const std::function<void(OrgSelectDlg 
 
 QString archivePath(const char *name) { return QDir::current().absoluteFilePath(QString::fromUtf8(name)); }
 
+// What "Koopia" and "Lisa" tell: a copy reads its source as it is, and is
+// refused when it is no database; the new file is refused by the folder.
+QStringList copyTold(const CaseInfo &c, const QString &read, const QString &)
+{
+    const QString added = QStringLiteral("Lodrek0002.db");
+    if (c.c == Case::ReadOnlyFile)
+        return {QStringLiteral("Kas salvestada muutused?")};
+    if (c.c == Case::UnwritableFolder)
+        return {QStringLiteral("Kas salvestada muutused?"),
+                companytext::copyFailed(added) + u'\n' + writeFailed(added, "puudub õigus"), listNotWritten()};
+    return {QStringLiteral("Kas salvestada muutused?"), companytext::copyFailed(added) + u'\n' + read};
+}
+
 std::vector<Way> ways()
 {
     return {
         {"StartUp",
          [](ScriptedDialogs &) {
-             SettingsRecord cfg(57);
-             cfg.setSlot(1, kCompany);
-             cfg.setSlot(2, QStringLiteral("Alfa"));
-             ASSERT_TRUE(frame::saveSettingsFile(QStringLiteral("Lodrek.cfg"), cfg, frame::ParamsSkippedSlot));
+             // The settings that name the company are written before the case is made.
              Lodrek window;
          },
-         [](const CaseInfo &, const QString &read, const QString &) { return QStringList{openFailed(read)}; }},
+         [](const CaseInfo &c, const QString &read, const QString &write) {
+             QStringList told{openFailed(takesNoChange(c) ? write : read)};
+             // The window's settings are not kept in the folder either.
+             if (c.c == Case::UnwritableFolder)
+                 told << writeFailed(QStringLiteral("Lodrek.cfg"), "puudub õigus");
+             return told;
+         }},
         {"Vali",
          [](ScriptedDialogs &) {
              OrgSelectDlg dlg;
              dlg.gridCtrl.SetCursor(0);
              dlg.selectBtn.click();
          },
-         [](const CaseInfo &, const QString &read, const QString &) { return QStringList{openFailed(read)}; }},
+         [](const CaseInfo &c, const QString &read, const QString &write) {
+             return QStringList{openFailed(takesNoChange(c) ? write : read)};
+         }},
         {"Backup",
          [](ScriptedDialogs &dialogs) {
              dialogs.file(archivePath("c.zip"));
              BackupDatabases();
          },
-         [](const CaseInfo &, const QString &read, const QString &) {
+         [](const CaseInfo &c, const QString &read, const QString &) {
+             // A backup reads the files as they are: one that is no database
+             // is kept byte for byte, as the user's own.
+             if (c.c == Case::ReadOnlyFile || c.c == Case::NotDatabase)
+                 return QStringList{QStringLiteral("Salvesta varukoopia"),
+                                    QStringLiteral("Varukoopia tehtud: ") + archivePath("c.zip")};
+             if (c.c == Case::UnwritableFolder)
+                 return QStringList{QStringLiteral("Salvesta varukoopia"),
+                                    QStringLiteral("Varukoopia kirjutamine ebaõnnestus, varukoopiat ei tehtud: ")
+                                        + archivePath("c.zip") + u'\n' + writeFailed(archivePath("c.zip"), "puudub õigus")};
              return QStringList{QStringLiteral("Salvesta varukoopia"), read,
                                 QStringLiteral("Varukoopia tehtud, kuid sellest puuduvad failid Lodrek0001.db: ")
                                     + archivePath("c.zip")};
@@ -153,7 +212,7 @@ std::vector<Way> ways()
          },
          [](const CaseInfo &c, const QString &read, const QString &write) {
              // Restored over a file it need not read.
-             if (c.c == Case::UnreadableFile)
+             if (replacedWhole(c))
                  return QStringList{archivetext::chooseArchiveTitle(), QStringLiteral("Andmebaasid varukoopiast taastatud")};
              return QStringList{archivetext::chooseArchiveTitle(),
                                 archivetext::restoreFailed(kCompany) + u'\n' + (c.journal ? read : write)};
@@ -167,8 +226,13 @@ std::vector<Way> ways()
          },
          [](const CaseInfo &c, const QString &read, const QString &write) {
              // Imported over a file it need not read.
-             if (c.c == Case::UnreadableFile)
+             if (replacedWhole(c))
                  return QStringList{archivetext::chooseArchiveTitle(), QStringLiteral("Andmebaasid varukoopiast imporditud")};
+             // The folder refuses the import's first file, its staging folder.
+             if (c.c == Case::UnwritableFolder)
+                 return QStringList{archivetext::chooseArchiveTitle(),
+                                    archivetext::restoreFailed() + u'\n' + writeFailed(QDir::currentPath(), "puudub õigus"),
+                                    QStringLiteral("Andmebaase ei imporditud, senised andmebaasid jäid alles")};
              return QStringList{archivetext::chooseArchiveTitle(), c.journal ? read : write,
                                 QStringLiteral("Andmebaase ei imporditud, senised andmebaasid jäid alles")};
          }},
@@ -179,10 +243,7 @@ std::vector<Way> ways()
                  dlg.addCopyBtn.click();
              });
          },
-         [](const CaseInfo &, const QString &read, const QString &) {
-             return QStringList{QStringLiteral("Kas salvestada muutused?"),
-                                companytext::copyFailed(QStringLiteral("Lodrek0002.db")) + u'\n' + read};
-         }},
+         copyTold},
         {"Lisa",
          [](ScriptedDialogs &dialogs) {
              addCompany(dialogs, [](OrgSelectDlg &dlg) {
@@ -190,11 +251,7 @@ std::vector<Way> ways()
                  dlg.addBtn.click();
              });
          },
-         [](const CaseInfo &, const QString &read, const QString &) {
-             return QStringList{QStringLiteral("Kas salvestada muutused?"),
-                                companytext::copyFailed(QStringLiteral("Lodrek0002.db")) + u'\n' + read};
-         },
-         kTemplate},
+         copyTold, kTemplate},
         {"Kustuta",
          [](ScriptedDialogs &dialogs) {
              OrgSelectDlg dlg;
@@ -207,8 +264,10 @@ std::vector<Way> ways()
              QStringList told{QStringLiteral("Kas kustutada rida?"),
                               QStringLiteral("Oled ikka kindel, selle ettevõtte andmed kustutatakse!!!")};
              // Its books go with it: a file or journal no one may read is no obstacle.
-             if (c.c == Case::Pipe || c.c == Case::Folder)
+             if (c.c == Case::Pipe || c.c == Case::Folder || c.c == Case::UnwritableFolder)
                  told << companytext::deleteFailed(kCompany) + u'\n' + write;
+             if (c.c == Case::UnwritableFolder)
+                 told << listNotWritten();
              return told;
          }},
     };
@@ -237,6 +296,11 @@ TEST_P(CompanyRefusals, NameTheFileAndTheReason)
         ASSERT_TRUE(writeCompanyList({{QStringLiteral("0001"), QStringLiteral("Alfa"), kCompany}}));
         // The archive the restore and the import read, of the company whole.
         ASSERT_TRUE(WriteBackup(QStringLiteral("b.zip"), backupFileList().files, TaskIo{}));
+        // The settings the start-up reads, which name the company.
+        SettingsRecord cfg(57);
+        cfg.setSlot(1, kCompany);
+        cfg.setSlot(2, QStringLiteral("Alfa"));
+        ASSERT_TRUE(frame::saveSettingsFile(QStringLiteral("Lodrek.cfg"), cfg, frame::ParamsSkippedSlot));
         ASSERT_TRUE(QFile::remove(way.file));
         makeCase(c, way.file);
         const QString named = c.journal ? way.file + QStringLiteral("-journal") : way.file;
@@ -247,6 +311,7 @@ TEST_P(CompanyRefusals, NameTheFileAndTheReason)
             ASSERT_TRUE(other.isValid());
             way.run(dialogs);
         }
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
         EXPECT_EQ(dialogs.texts(), expected) << dialogs.texts().join(u'|').toStdString();
         CloseCompany();
         Params().clear();

@@ -263,7 +263,9 @@ TEST_F(Restore, UnreadableRestoredCompanyIsNotOpen)
     RestoreTask task(shellTaskIo());
     ScriptedDialogs dialogs;
     EXPECT_FALSE(task.RestoreOne(QStringLiteral("junk.zip"), db(1)));
-    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Andmebaasi ei õnnestunud avada")});
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{
+                  QStringLiteral("Andmebaasi ei õnnestunud avada\nFaili %1 ei saanud lugeda: see ei ole andmebaas").arg(db(1))});
     EXPECT_FALSE(companyDb().isOpen());
     EXPECT_TRUE(companyDbPath().isEmpty());
     EXPECT_TRUE(companyName().isEmpty());

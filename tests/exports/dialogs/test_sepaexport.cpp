@@ -9,6 +9,7 @@
 #include "forms/smalldialogs.h"
 #include "shell/instancelock.h"
 #include "support/filesizelimit.h"
+#include "support/lockedfile.h"
 #include "support/owncopies.h"
 #include "ui/messages.h"
 #include "ui/period.h"
@@ -105,6 +106,22 @@ protected:
     {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+    }
+    // Exports an order over the payment file at path, which holds "<vana
+    // makse/>", its marking refused when fails: the new file and the order
+    // marked, or the earlier file put back and the order as it was.
+    void exportOverEarlierFile(const QString &path, bool fails)
+    {
+        if (fails) {
+            ASSERT_TRUE(company->exec(QStringLiteral("create trigger NOPAY before update of PAYMENTSTATE on DOCHEADER "
+                                                     "begin select raise(abort, 'keelatud'); end")));
+        }
+        const qint64 a = order("M1", "TARNIJA", 10);
+        QString error;
+        EXPECT_EQ(CommitSepaExport(companyDb(), path, "<uus/>", {a}, &error), !fails) << error.toStdString();
+        EXPECT_EQ(contents(path), fails ? QByteArray("<vana makse/>") : QByteArray("<uus/>"));
+        EXPECT_EQ(state(a), fails ? QStringLiteral("1") : QStringLiteral("0"));
+        ASSERT_TRUE(company->exec(QStringLiteral("drop trigger if exists NOPAY")));
     }
 
     QTemporaryDir folder;
@@ -539,17 +556,27 @@ TEST_F(SepaExport, UsersOwnFilesBesideThePaymentFileStayWhetherTheExportGoesThro
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write("kasutaja oma " + name.toUtf8());
         }
-        if (fails) {
-            ASSERT_TRUE(company->exec(QStringLiteral("create trigger NOPAY before update of PAYMENTSTATE on DOCHEADER "
-                                                     "begin select raise(abort, 'keelatud'); end")));
-        }
-        const qint64 a = order("M1", "TARNIJA", 10);
-        QString error;
-        EXPECT_EQ(CommitSepaExport(companyDb(), path, "<uus/>", {a}, &error), !fails) << error.toStdString();
-        EXPECT_EQ(contents(path), fails ? QByteArray("<vana makse/>") : QByteArray("<uus/>"));
-        EXPECT_EQ(state(a), fails ? QStringLiteral("1") : QStringLiteral("0"));
+        exportOverEarlierFile(path, fails);
         for (const QString &name : own)
             EXPECT_EQ(contents(folder.filePath(name)), "kasutaja oma " + name.toUtf8()) << name.toStdString();
+    }
+}
+
+// A payment file another program holds a lock on (a bank program reading
+// it, another copy writing it) is written over all the same, and put back
+// when the orders' marking fails; nothing but the file is left beside it.
+TEST_F(SepaExport, PaymentFileAnotherProgramHoldsALockOnIsWrittenAndPutBack)
+{
+    const QString path = folder.filePath(QStringLiteral("makse.xml"));
+    for (const lockedfile::Case &lock : lockedfile::all()) {
+        for (const bool fails : {false, true}) {
+            SCOPED_TRACE(testing::Message() << lock.what << (fails ? ", failed" : ", went through"));
+            ASSERT_TRUE(saveFileAtomic(path, "<vana makse/>"));
+            const lockedfile::Holder held(path, lock.kind);
+            ASSERT_TRUE(held.isHeld());
+            exportOverEarlierFile(path, fails);
+            EXPECT_EQ(files(), QStringList{QStringLiteral("makse.xml")});
+        }
     }
 }
 
