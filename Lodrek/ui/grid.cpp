@@ -83,14 +83,15 @@ GridCtrl::~GridCtrl()
 
 void GridCtrl::columnWidthSet(int col, int width)
 {
+    setColumnHidden(col, !m_cols[size_t(col)]->shown());
     horizontalHeader()->resizeSection(col, width);
     m_widths.ColumnsSetUp();
     m_widths.Refit();
 }
 
-void GridCtrl::columnHiddenSet(int col, bool on)
+void GridCtrl::columnHiddenSet(int col)
 {
-    setColumnHidden(col, on);
+    setColumnHidden(col, !m_cols[size_t(col)]->shown());
     m_widths.ColumnsSetUp();
 }
 
@@ -241,6 +242,7 @@ GridColumn &GridCtrl::AddColumn(const QString &id, const QString &caption, int w
     col->m_defaultWidth = width;
     m_cols.push_back(std::move(col));
     m_model->AddColumn();
+    setColumnHidden(c, !m_cols.back()->shown());
     horizontalHeader()->resizeSection(c, width);
     m_widths.ColumnsSetUp();
     m_widths.Refit();

@@ -232,7 +232,7 @@ private:
     Qt::Alignment columnAlign(int col) const override;
     // What a column's setters change in the grid.
     void columnWidthSet(int col, int width);
-    void columnHiddenSet(int col, bool on);
+    void columnHiddenSet(int col);
     void columnFormatSet(); // a column's heading, converter or editor changed
     void attachEditor(QWidget &editor);
     void releaseEditor(QWidget *editor);

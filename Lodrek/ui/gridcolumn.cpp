@@ -25,7 +25,7 @@ GridColumn &GridColumn::Hidden(bool on)
 {
     m_hidden = on;
     if (m_grid)
-        m_grid->columnHiddenSet(m_index, on);
+        m_grid->columnHiddenSet(m_index);
     return *this;
 }
 

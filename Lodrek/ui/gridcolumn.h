@@ -56,6 +56,9 @@ private:
     friend class GridCtrl;
     friend class GridRowEdit;
     friend class GridWidths;
+    // A column set up without a width is one its window does not show (one
+    // that another type of document has): no part of it is drawn.
+    bool shown() const { return !m_hidden && m_defaultWidth > 0; }
     GridCtrl *m_grid = nullptr;
     int m_index = 0;
     QString m_id;

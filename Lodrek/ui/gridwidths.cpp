@@ -26,7 +26,7 @@ void GridWidths::Refit()
     std::vector<int> weights;
     std::vector<int> least;
     for (const auto &c : m_cols) {
-        if (c->m_hidden)
+        if (!c->shown())
             continue;
         shown.push_back(c.get());
         weights.push_back(c->m_width);

@@ -6,13 +6,16 @@
 #include <QDataStream>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QPointer>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 QRect fitPlacement(const QRect &window, const QMargins &frame, const QRect &available)
 {
@@ -39,10 +42,18 @@ QRect fitPlacement(const QRect &window, const QMargins &frame, const QRect &avai
 
 namespace {
 
+FrameSource &frameSource()
+{
+    static FrameSource source;
+    return source;
+}
+
 QMargins knownFrame(const QWidget &w)
 {
     if (!w.testAttribute(Qt::WA_WState_Created))
         return {};
+    if (const FrameSource &source = frameSource())
+        return source(w);
     const QRect inner = w.geometry();
     const QRect outer = w.frameGeometry();
     return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
@@ -98,9 +109,12 @@ QRect fitted(const QRect &placement, const QMargins &frame)
 constexpr char kFrameRefitName[] = "lodrek-frame-refit";
 
 // Fits a window restored before it had a frame once more, from its kept
-// placement, when the window system first tells the frame: at its showing,
-// or when it moves the window into the frame it made. A window moved,
-// resized or maximised meanwhile is left as it is.
+// placement, once the window system has framed it. That is not at its
+// showing: a window manager frames a window as it maps it, which moves
+// nothing, so the frame may first be known when the window is exposed or
+// made active. A window shown maximised or full-screen keeps its normal
+// placement waiting until it is restored to it. A window the user has moved
+// or resized meanwhile is left as it is.
 class FrameRefit : public QObject {
 public:
     FrameRefit(QWidget &window, const QRect &kept) : QObject(&window), m_window(window), m_kept(kept), m_placed(window.geometry())
@@ -113,26 +127,49 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override
     {
         const QEvent::Type type = e->type();
-        if (watched == &m_window && m_window.isVisible()
-            && (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize))
+        if (watched == &m_window) {
+            if (type == QEvent::Show)
+                watchTheWindowSystem();
+            if (m_window.isVisible()
+                && (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize || type == QEvent::WindowStateChange
+                    || type == QEvent::WindowActivate))
+                refit();
+        } else if (watched == m_handle && type == QEvent::Expose && m_window.isVisible()) {
             refit();
+        }
         return false;
     }
 
 private:
+    // The window system's own window, made as the window shows: its expose
+    // tells that the window is mapped, and so framed.
+    void watchTheWindowSystem()
+    {
+        QWindow *handle = m_window.windowHandle();
+        if (handle == m_handle)
+            return;
+        if (m_handle)
+            m_handle->removeEventFilter(this);
+        m_handle = handle;
+        if (m_handle)
+            m_handle->installEventFilter(this);
+    }
+
     void refit()
     {
         const QMargins frame = knownFrame(m_window);
-        if (frame.isNull())
-            return;
         const Qt::WindowStates notNormal = Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized;
+        if (frame.isNull() || m_window.windowState() & notNormal || m_window.geometry() != m_placed)
+            return;
         m_window.removeEventFilter(this);
-        if (m_window.geometry() == m_placed && !(m_window.windowState() & notNormal))
-            m_window.setGeometry(fitted(m_kept, frame));
+        if (m_handle)
+            m_handle->removeEventFilter(this);
+        m_window.setGeometry(fitted(m_kept, frame));
         deleteLater();
     }
 
     QWidget &m_window;
+    QPointer<QWindow> m_handle;
     QRect m_kept;
     QRect m_placed;
 };
@@ -184,6 +221,8 @@ std::optional<SavedPlacement> readSavedGeometry(const QByteArray &bytes)
 }
 
 } // namespace
+
+void setFrameSource(FrameSource source) { frameSource() = std::move(source); }
 
 bool placementInReach(qint64 left, qint64 top, qint64 right, qint64 bottom)
 {

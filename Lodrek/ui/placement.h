@@ -4,6 +4,8 @@
 #include <QRect>
 #include <QSize>
 
+#include <functional>
+
 class QByteArray;
 class QWidget;
 
@@ -22,6 +24,14 @@ QRect fitPlacement(const QRect &window, const QMargins &frame, const QRect &avai
 // Whether a kept rectangle, by its edges, is one a screen can hold: one with
 // a corner out of any screen's reach is damaged and is not restored.
 bool placementInReach(qint64 left, qint64 top, qint64 right, qint64 bottom);
+
+// Where the placements read the frame the window system gave a shown window:
+// its frame geometry (no source), or a stand-in's margins, none while the
+// window is not framed yet. The offscreen platform tests run on frames every
+// window at once; tests stand in a window manager's frame, which comes after
+// the window shows.
+using FrameSource = std::function<QMargins(const QWidget &window)>;
+void setFrameSource(FrameSource source);
 
 // Places the not yet shown `window` at `placement` (its own rectangle, as
 // QWidget::geometry gives it), fitted to its screen.

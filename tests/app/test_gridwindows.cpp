@@ -115,11 +115,10 @@ Grids rowsGrid(QWidget &window)
     return {&dynamic_cast<Window &>(window).rowGrid};
 }
 
-// What the grid's header shows wrong: a heading it cuts, that is a shown
-// column narrower than the header's own size hint for it ("caption
-// width<hint"); and a column given no width (one that another type of
-// document has) that got room ("caption width"). Nothing while the header
-// is hidden.
+// What the grid's header shows wrong: a heading it cuts, that is a column it
+// shows narrower than the header's own size hint for it ("caption
+// width<hint"), a column given no width (one that another type of document
+// has) as much as any other. Nothing while the header is hidden.
 QStringList headingFaults(GridCtrl &grid)
 {
     QStringList faults;
@@ -127,13 +126,10 @@ QStringList headingFaults(GridCtrl &grid)
     if (!h->isVisible())
         return faults;
     for (int c = 0; c < grid.GetColumnCount(); ++c) {
-        const GridColumn &col = grid.Column(c);
-        if (col.IsHidden())
+        if (h->isSectionHidden(c))
             continue;
-        if (col.GetWidth() == 0 && h->sectionSize(c) > h->minimumSectionSize())
-            faults << QStringLiteral("%1 %2").arg(col.Caption()).arg(h->sectionSize(c));
-        else if (col.GetWidth() > 0 && h->sectionSize(c) < h->sectionSizeHint(c))
-            faults << QStringLiteral("%1 %2<%3").arg(col.Caption()).arg(h->sectionSize(c)).arg(h->sectionSizeHint(c));
+        if (h->sectionSize(c) < h->sectionSizeHint(c))
+            faults << QStringLiteral("%1 %2<%3").arg(grid.Column(c).Caption()).arg(h->sectionSize(c)).arg(h->sectionSizeHint(c));
     }
     return faults;
 }

@@ -194,6 +194,17 @@ private:
         return modal && modal->isVisible() ? modal : nullptr;
     }
 
+    // A window just shown over the others (a dialog, the help) takes the
+    // keys once the window system has made it active; until then a key the
+    // user presses reaches no window, as the window under it is blocked.
+    // Sent to the focus under it, a key would act where the user's cannot.
+    static bool keysGoNowhere()
+    {
+        const QWidget *modal = modalUp();
+        const QWidget *active = QApplication::activeWindow();
+        return modal && active && active != modal;
+    }
+
     static bool anyButtonDown()
     {
         for (QWidget *w : QApplication::allWidgets())
@@ -238,6 +249,11 @@ private:
             unwind();
             if (PanelHost::Depth() == 0 && !modalUp())
                 m_phase = Phase::Done;
+            return;
+        }
+        if (keysGoNowhere()) {
+            // The next key waits for that state, not for a time.
+            next();
             return;
         }
         switch (m_phase) {

@@ -3,6 +3,7 @@
 #include "ui/dateedit.h"
 #include "ui/editfield.h"
 #include "ui/grid.h"
+#include "ui/gridlayout.h"
 #include "ui/messages.h"
 #include "ui/option.h"
 
@@ -14,7 +15,9 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -1388,17 +1391,43 @@ TEST(GridHeadingWidthTest, AGridThatShowsNoHeadingsKeepsTheWidthsGiven)
 }
 
 // A column set up with no width is one its window does not show (one that
-// another type of document has): its heading gets no room, whatever the
-// widths' kind.
-TEST(GridHeadingWidthTest, AColumnSetUpWithoutAWidthGetsNoRoomForItsHeading)
+// another type of document has): it is not shown at all, not even as a sliver
+// of the header's least size with a piece of its heading, whatever the
+// widths' kind and whichever way a width reaches it.
+TEST(GridHeadingWidthTest, AColumnSetUpWithoutAWidthIsNotShown)
 {
+    const QString costWidth = WriteGridLayout({{QStringLiteral("NAME"), 300}, {QStringLiteral("COST"), 70}});
+    const QString noCostWidth = WriteGridLayout({{QStringLiteral("NAME"), 300}, {QStringLiteral("COST"), 0}});
+    struct Way {
+        const char *what;
+        std::function<void(GridCtrl &)> after; // done once the columns are set up
+    };
+    const Way ways[] = {
+        {"as set up", [](GridCtrl &) {}},
+        {"given no width afterwards",
+         [](GridCtrl &g) {
+             g.Column(1).Width(70);
+             g.Column(1).Width(0);
+         }},
+        {"shown again by its flag", [](GridCtrl &g) { g.Column(1).Hidden(false); }},
+        {"a saved layout with a width for it", [&](GridCtrl &g) { g.LoadFromString(costWidth); }},
+        {"a saved layout without one", [&](GridCtrl &g) { g.LoadFromString(noCostWidth); }},
+        {"saved widths with one for it", [](GridCtrl &g) { g.ColumnWidths(QStringLiteral("300 70")); }},
+    };
     for (bool absolute : {false, true}) {
-        SCOPED_TRACE(absolute ? "absolute widths" : "refitted widths");
-        GridWindow g(absolute);
-        g.grid.AddColumn(QStringLiteral("NAME"), QStringLiteral("Nimi"), 300);
-        g.grid.AddColumn(QStringLiteral("COST"), QStringLiteral("Laohind"), 0);
-        g.window.resize(500, 200);
-        ASSERT_TRUE(showActive(g.window));
-        EXPECT_EQ(g.grid.columnWidth(1), g.grid.horizontalHeader()->minimumSectionSize());
+        for (const Way &way : ways) {
+            SCOPED_TRACE(std::string(absolute ? "absolute widths, " : "refitted widths, ") + way.what);
+            GridWindow g(absolute);
+            g.grid.AddColumn(QStringLiteral("NAME"), QStringLiteral("Nimi"), 300);
+            g.grid.AddColumn(QStringLiteral("COST"), QStringLiteral("Laohind"), 0);
+            way.after(g.grid);
+            g.window.resize(500, 200);
+            ASSERT_TRUE(showActive(g.window));
+            EXPECT_TRUE(g.grid.isColumnHidden(1)) << "drawn " << g.grid.horizontalHeader()->sectionSize(1) << " wide";
+            EXPECT_FALSE(g.grid.isColumnHidden(0));
+            // A drag of the shown column's edge leaves the other out of sight.
+            dragEdge(g.grid, 0, -40);
+            EXPECT_TRUE(g.grid.isColumnHidden(1)) << "drawn " << g.grid.horizontalHeader()->sectionSize(1) << " wide";
+        }
     }
 }

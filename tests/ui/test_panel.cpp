@@ -46,6 +46,9 @@ public:
             ClosePanel();
         edit.setFocus();
     }
+    // Ends the panel's loop whatever runs over it, as no key or call of the
+    // user's does: a test that found the panels out of order still ends.
+    void End() { xParentCtrl::endPanel(); }
     QLineEdit edit{this};
     int activations = 0;
     bool closeAtOnce = false;
@@ -304,7 +307,9 @@ TEST_F(PanelTest, APanelUnderAnotherNeitherRunsNorClosesAPanel)
                     trail << QStringLiteral("editor left");
                     if (currentPanel() != &editor) {
                         ADD_FAILURE() << "the editor is no longer on top";
-                        editor.ClosePanel(); // its Esc would reach another panel
+                        // Its Esc would reach another panel, and its close
+                        // does nothing under another.
+                        editor.End();
                         return;
                     }
                     keyToFocus(Qt::Key_Escape);

@@ -17,6 +17,8 @@ TEST(KeptPlacement, FitsTheAvailableAreaWithItsFrame)
     const QRect rightScreen(1024, 0, 1280, 1024);
     const QMargins none;
     const QMargins frame(4, 24, 4, 4);
+    const QMargins wmFrame(1, 20, 1, 5);
+    const QRect small(0, 0, 800, 600);
     struct Case {
         const char *what;
         QRect window;
@@ -40,6 +42,8 @@ TEST(KeptPlacement, FitsTheAvailableAreaWithItsFrame)
         {"larger and off the left and the top", {-100, -100, 2000, 1500}, frame, screen, {4, 24, 1016, 740}},
         {"on no screen", {3000, 2000, 300, 200}, frame, screen, {720, 564, 300, 200}},
         {"on a screen to the right", {1100, 900, 600, 400}, frame, rightScreen, {1100, 620, 600, 400}},
+        {"kept on 1600 x 1000, a window manager's frame", {320, 160, 1250, 800}, wmFrame, screen, {1, 20, 1022, 743}},
+        {"the same on 800 x 600", {320, 160, 1250, 800}, wmFrame, small, {1, 20, 798, 575}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(text(fitPlacement(c.window, c.frame, c.available)), text(c.expected)) << c.what;

@@ -30,9 +30,6 @@
 #include <QTest>
 #include <QTimer>
 
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList &l, std::ostream *os) { *os << '{' << l.join(QStringLiteral(" | ")).toStdString() << '}'; }
-
 namespace {
 
 // The text of a PDF as poppler's pdftotext reads it; empty when it fails.

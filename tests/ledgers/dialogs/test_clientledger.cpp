@@ -16,9 +16,6 @@
 #include <QSqlQuery>
 #include <QTest>
 
-// Readable failures.
-void PrintTo(const QString &text, std::ostream *os) { *os << text.toStdString(); }
-
 namespace {
 
 QString quoted(const QString &text) { return text.isEmpty() ? QStringLiteral("NULL") : u'\'' + text + u'\''; }

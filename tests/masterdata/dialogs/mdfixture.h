@@ -16,9 +16,6 @@
 #include <memory>
 #include <ostream>
 
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList &l, std::ostream *os) { *os << '{' << l.join(QStringLiteral(" | ")).toStdString() << '}'; }
-
 // The small-company template opened as the company, every message box
 // answered by script.
 class MasterDataTest : public TemplateCompanyTest {
