@@ -1,14 +1,13 @@
 #pragma once
 
-class QWidget;
-
 // One click, one run. While a run works synchronously (a renumbering, a
-// costing run, a save, a delete) the busy cursor shows and the windows that
-// were open when it started take no clicks and no keys; what the user did
-// to them meanwhile is dropped when the run ends, not played afterwards: a
-// second click queued behind the first would run the work once more, from
-// what the first left in the fields. Windows the run opens (its progress
-// window, a message box, a file dialog) take input as usual.
+// costing run, a save, a delete, a list's load) the busy cursor shows and
+// the windows that were open when it started take no input of the user's
+// hand (ui/inputrules.h); what the user did to them meanwhile is dropped
+// when the run ends, not played afterwards: a second click queued behind the
+// first would run the work once more, from what the first left in the
+// fields. Windows the run opens (its progress window, a message box, a file
+// dialog) take input as usual.
 //
 //   void EntryNoDlg::Renumber()
 //   {
@@ -42,7 +41,3 @@ public:
 private:
     bool m_paused = false;
 };
-
-// Drops the clicks and keys queued now for window: a window that has just
-// shown takes none the user made before it showed.
-void dropQueuedInput(QWidget *window);

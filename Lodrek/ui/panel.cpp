@@ -2,14 +2,13 @@
 
 #include "ui/focuswalk.h"
 #include "ui/help.h"
+#include "ui/inputrules.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScrollBar>
-#include <QShortcutEvent>
 
 namespace {
 xParentCtrl *g_current = nullptr;
@@ -22,47 +21,13 @@ QSize standardSize(const QWidget *w)
         s = s.expandedTo(w->minimumSizeHint());
     return s.expandedTo(QSize(1, 1));
 }
-
-// Clicks a button as its access key is pressed. Qt clicks it only when the
-// press animation ends, a tenth of a second later, when a key pressed
-// meanwhile may have opened another window over it: the click then acted
-// on a window the user had left. A letter two buttons share still moves
-// the focus between them, as Qt does it.
-class AccessKeyClick : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *e) override
-    {
-        if (e->type() == QEvent::Shortcut)
-            if (auto *button = qobject_cast<QAbstractButton *>(watched)) {
-                const auto *se = static_cast<QShortcutEvent *>(e);
-                if (!se->isAmbiguous() && !button->shortcut().isEmpty() && se->key() == button->shortcut()) {
-                    button->click();
-                    return true;
-                }
-            }
-        return QObject::eventFilter(watched, e);
-    }
-};
-
-// Once for the application, by the first panel or host made.
-void clickAccessKeysAtOnce()
-{
-    static QPointer<QObject> filter;
-    if (filter || !qApp)
-        return;
-    filter = new AccessKeyClick(qApp);
-    qApp->installEventFilter(filter);
-}
 } // namespace
 
 xParentCtrl *currentPanel() { return g_current; }
 
 // ---- xParentCtrl
 
-xParentCtrl::xParentCtrl(QWidget *parent) : QWidget(parent) { clickAccessKeysAtOnce(); }
+xParentCtrl::xParentCtrl(QWidget *parent) : QWidget(parent) { inputrules::clickAccessKeysAtOnce(); }
 
 xParentCtrl::~xParentCtrl()
 {
@@ -72,7 +37,7 @@ xParentCtrl::~xParentCtrl()
         m_loop->exit();
 }
 
-bool xParentCtrl::IsOnTop() const { return g_depth == 0 || g_current == this; }
+bool xParentCtrl::IsOnTop() const { return inputrules::panelOnTop(*this); }
 
 void xParentCtrl::RunPanel(xParentCtrl &panel)
 {
@@ -222,7 +187,7 @@ bool xParentCtrl::event(QEvent *e)
 
 PanelHost::PanelHost(QWidget *parent) : QAbstractScrollArea(parent)
 {
-    clickAccessKeysAtOnce();
+    inputrules::clickAccessKeysAtOnce();
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setFocusPolicy(Qt::ClickFocus);

@@ -1,7 +1,7 @@
 #include "ui/progresswindow.h"
 
 #include "data/globals.h"
-#include "ui/busyrun.h"
+#include "ui/inputrules.h"
 #include "ui/panel.h"
 
 #include <QApplication>
@@ -48,10 +48,13 @@ ProgressWindow::ProgressWindow(const QString &text, const QString &cancelText, i
     setAutoClose(false);
     setAutoReset(false);
     // The cancel is pressed on purpose only, by a click or Esc: an Enter
-    // meant for the window before it (a file name, a field) would cancel.
+    // meant for the window before it (a file name, a field) would cancel, and
+    // so would a Space typed on while the run worked, on a button that had the
+    // focus.
     if (auto *cancel = findChild<QPushButton *>()) {
         cancel->setAutoDefault(false);
         cancel->setDefault(false);
+        cancel->setFocusPolicy(Qt::NoFocus);
     }
     openWindows().append(this);
 }
@@ -69,7 +72,7 @@ void ProgressWindow::setVisible(bool visible)
     QProgressDialog::setVisible(visible);
     // Keys typed before the window showed were meant for another.
     if (showing)
-        dropQueuedInput(this);
+        inputrules::dropQueuedInput(this);
 }
 
 void ProgressWindow::showEvent(QShowEvent *e)

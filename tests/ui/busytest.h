@@ -71,6 +71,7 @@ inline std::vector<ProgressAction> progressActions()
         {"Esc typed ahead", true, key(Qt::Key_Escape), false},
         {"Enter", false, key(Qt::Key_Return), false},
         {"keypad Enter", false, key(Qt::Key_Enter), false},
+        {"Space", false, key(Qt::Key_Space), false},
         {"Esc", false, key(Qt::Key_Escape), true},
         {"a click on Loobu", false, [](QProgressDialog &p) { QTest::mouseClick(p.findChild<QPushButton *>(), Qt::LeftButton); },
          true},

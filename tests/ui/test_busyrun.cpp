@@ -4,10 +4,20 @@
 #include "busytest.h"
 #include "uitest.h"
 
+#include <QCloseEvent>
 #include <QCursor>
+#include <QGestureEvent>
+#include <QInputMethodEvent>
+#include <QKeySequence>
+#include <QMimeData>
+#include <QPointingDevice>
 #include <QPushButton>
+#include <QShortcutEvent>
+#include <QTapGesture>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -87,6 +97,145 @@ void queueRuns(Worker &w, Way way, int count)
         queueKeys(Qt::Key_A, Qt::AltModifier, count);
         break;
     }
+}
+
+// A window that notes every event that reaches it, and takes the drops,
+// touches and pointer moves a field would take. It refuses its close box
+// itself.
+class InputSeen : public QWidget {
+public:
+    QList<QEvent::Type> seen;
+
+    InputSeen()
+    {
+        setAcceptDrops(true);
+        setMouseTracking(true);
+        setAttribute(Qt::WA_AcceptTouchEvents);
+        grabGesture(Qt::TapGesture);
+        setGeometry(100, 100, 300, 200);
+    }
+
+protected:
+    bool event(QEvent *e) override
+    {
+        seen << e->type();
+        switch (e->type()) {
+        case QEvent::Close:
+            e->ignore();
+            return true;
+        case QEvent::TouchBegin: // a touch or a drag taken, so that its moves come too
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            e->accept();
+            return true;
+        default:
+            return QWidget::event(e);
+        }
+    }
+};
+
+// One kind of input of the user's hand, made as Qt makes it: from the window
+// system (marked spontaneous), or by Qt itself from such input (a shortcut,
+// a gesture, an input method's text).
+struct HandInput {
+    const char *what;
+    QEvent::Type type;
+    bool fromWindowSystem;
+    std::function<std::unique_ptr<QEvent>()> make;
+    // Delivered to the window's native side, which passes it on to the
+    // widget it is for (a touch to the widget under it, a drag's moves and drop
+    // to the widget that took it as it entered).
+    bool toNativeWindow = false;
+};
+
+const QPointingDevice *touchScreen()
+{
+    static QPointingDevice *device = QTest::createTouchDevice();
+    return device;
+}
+
+const QPointingDevice *pen()
+{
+    static QPointingDevice device(QStringLiteral("pen"), 2, QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Pen,
+                                  QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 3);
+    return &device;
+}
+
+const std::vector<HandInput> &handInputs()
+{
+    static QMimeData dragged;
+    dragged.setText(QStringLiteral("999"));
+    static QTapGesture tap;
+    const QPointF at(20, 20);
+    const auto mouse = [at](QEvent::Type type, Qt::MouseButton button) {
+        return [=] { return std::make_unique<QMouseEvent>(type, at, at, at, button, Qt::MouseButtons(button), Qt::NoModifier); };
+    };
+    const auto touch = [at](QEvent::Type type, QEventPoint::State state) {
+        return [=]() -> std::unique_ptr<QEvent> {
+            return std::make_unique<QTouchEvent>(type, touchScreen(), Qt::NoModifier, QList{QEventPoint(1, state, at, at)});
+        };
+    };
+    const auto tablet = [at](QEvent::Type type) {
+        return [=]() -> std::unique_ptr<QEvent> {
+            return std::make_unique<QTabletEvent>(type, pen(), at, at, 0.5, 0.f, 0.f, 0.f, 0., 0.f, Qt::NoModifier,
+                                                  Qt::LeftButton, Qt::LeftButton);
+        };
+    };
+    const auto drag = [](QEvent::Type type) {
+        return [=]() -> std::unique_ptr<QEvent> {
+            const QPoint p(20, 20);
+            if (type == QEvent::DragEnter)
+                return std::make_unique<QDragEnterEvent>(p, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+            if (type == QEvent::DragMove)
+                return std::make_unique<QDragMoveEvent>(p, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+            return std::make_unique<QDropEvent>(QPointF(p), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+        };
+    };
+    static const std::vector<HandInput> inputs{
+        {"mouse press", QEvent::MouseButtonPress, true, mouse(QEvent::MouseButtonPress, Qt::LeftButton)},
+        {"double click", QEvent::MouseButtonDblClick, true, mouse(QEvent::MouseButtonDblClick, Qt::LeftButton)},
+        {"mouse move", QEvent::MouseMove, true, mouse(QEvent::MouseMove, Qt::NoButton)},
+        {"wheel", QEvent::Wheel, true,
+         [at] {
+             return std::make_unique<QWheelEvent>(at, at, QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                                                  Qt::NoScrollPhase, false);
+         }},
+        {"key", QEvent::KeyPress, true,
+         [] { return std::make_unique<QKeyEvent>(QEvent::KeyPress, Qt::Key_9, Qt::NoModifier, QStringLiteral("9")); }},
+        {"shortcut", QEvent::Shortcut, false,
+         [] { return std::make_unique<QShortcutEvent>(QKeySequence(QStringLiteral("Alt+A")), 0); }},
+        {"context menu", QEvent::ContextMenu, true,
+         [] { return std::make_unique<QContextMenuEvent>(QContextMenuEvent::Mouse, QPoint(20, 20)); }},
+        {"input method", QEvent::InputMethod, false,
+         [] {
+             auto e = std::make_unique<QInputMethodEvent>();
+             e->setCommitString(QStringLiteral("999"));
+             return e;
+         }},
+        {"touch begins", QEvent::TouchBegin, true, touch(QEvent::TouchBegin, QEventPoint::State::Pressed), true},
+        {"pen down", QEvent::TabletPress, true, tablet(QEvent::TabletPress)},
+        {"pen moves", QEvent::TabletMove, true, tablet(QEvent::TabletMove)},
+        {"native gesture", QEvent::NativeGesture, true,
+         [at] {
+             return std::make_unique<QNativeGestureEvent>(Qt::ZoomNativeGesture, touchScreen(), 2, at, at, at, 0.5, QPointF());
+         }},
+        {"gesture", QEvent::Gesture, false, [] { return std::make_unique<QGestureEvent>(QList<QGesture *>{&tap}); }},
+        {"drag enters", QEvent::DragEnter, true, drag(QEvent::DragEnter), true},
+        {"drag moves", QEvent::DragMove, true, drag(QEvent::DragMove), true},
+        {"drop", QEvent::Drop, true, drag(QEvent::Drop), true},
+        {"close box", QEvent::Close, true, [] { return std::make_unique<QCloseEvent>(); }},
+    };
+    return inputs;
+}
+
+// Delivers e to receiver as Qt delivers it, spontaneous when it comes from
+// the window system (as QTest sends keys).
+bool deliver(QObject *receiver, QEvent &e, bool fromWindowSystem)
+{
+    if (fromWindowSystem)
+        QSpontaneKeyEvent::setSpontaneous(&e);
+    return qApp->notify(receiver, &e);
 }
 
 } // namespace
@@ -187,8 +336,8 @@ TEST(BusyRun, NestedRunsHoldTheWindowUntilTheOuterEnds)
 }
 
 // A progress window takes no key typed before it showed (an Enter meant for
-// a file name); once shown, Enter does not press its cancel, Esc and a click
-// on it do.
+// a file name, an Esc meant for the window under it); once shown, neither
+// Enter nor Space presses its cancel, Esc and a click on it do.
 TEST(BusyRun, AProgressWindowTakesNoKeyTypedBeforeItShowed)
 {
     for (const ProgressAction &c : progressActions()) {
@@ -197,9 +346,15 @@ TEST(BusyRun, AProgressWindowTakesNoKeyTypedBeforeItShowed)
         ASSERT_TRUE(showActive(w.window));
         ProgressWindow progress(QStringLiteral("Leht 1/3"), QStringLiteral("Loobu"), 3, 0, &w.window);
         // Typed while the run began; Qt delivers it to the window active
-        // then, which may be this one once it shows.
+        // then: this one, which the window manager activates as it shows.
+        bool typedToActive = false;
         if (c.typedAhead)
-            queueUserAction([&] { c.act(progress); });
+            queueUserAction([&] {
+                progress.activateWindow();
+                QApplication::setActiveWindow(&progress);
+                typedToActive = QApplication::activeWindow() == &progress;
+                c.act(progress);
+            });
         progress.setValue(1);
         ASSERT_TRUE(progress.isVisible());
         if (!c.typedAhead) {
@@ -207,6 +362,64 @@ TEST(BusyRun, AProgressWindowTakesNoKeyTypedBeforeItShowed)
             c.act(progress);
         }
         handleQueued();
+        EXPECT_EQ(typedToActive, c.typedAhead);
         EXPECT_EQ(progress.wasCanceled(), c.cancels);
     }
+}
+
+// Every kind of input of the user's hand that reaches a window held by a
+// run is dropped, by what it is, whatever the device: a text dragged from
+// another program and dropped into a field is not played after the run.
+// Outside a run the same event reaches the window, so each row shows the
+// event as Qt delivers it.
+TEST(BusyRun, AHeldWindowTakesNoInputOfTheUsersHand)
+{
+    InputSeen w;
+    ASSERT_TRUE(showActive(w));
+    for (const HandInput &c : handInputs()) {
+        SCOPED_TRACE(c.what);
+        w.seen.clear();
+        QObject *to = c.toNativeWindow ? static_cast<QObject *>(w.windowHandle()) : &w;
+        const std::unique_ptr<QEvent> outside = c.make();
+        deliver(to, *outside, c.fromWindowSystem);
+        if (!w.seen.contains(c.type)) {
+            ADD_FAILURE() << "not delivered outside a run";
+            continue;
+        }
+        w.seen.clear();
+        {
+            const BusyRun run;
+            const std::unique_ptr<QEvent> during = c.make();
+            deliver(to, *during, c.fromWindowSystem);
+            EXPECT_FALSE(during->isAccepted()) << "taken while the run works";
+        }
+        EXPECT_FALSE(w.seen.contains(c.type)) << "reached the window while the run worked";
+    }
+}
+
+// The window's close box does nothing while a run works; a close the run
+// makes itself closes it.
+TEST(BusyRun, TheCloseBoxDoesNotCloseAHeldWindowTheRunsOwnCloseDoes)
+{
+    QWidget w;
+    w.setGeometry(100, 100, 300, 200);
+    ASSERT_TRUE(showActive(w));
+    {
+        const BusyRun run;
+        QCloseEvent box;
+        deliver(w.windowHandle(), box, true);
+        EXPECT_FALSE(box.isAccepted());
+    }
+    EXPECT_TRUE(w.isVisible());
+    {
+        const BusyRun run;
+        w.close();
+    }
+    EXPECT_FALSE(w.isVisible());
+    // Outside a run, the close box closes it.
+    ASSERT_TRUE(showActive(w));
+    QCloseEvent box;
+    deliver(w.windowHandle(), box, true);
+    EXPECT_TRUE(box.isAccepted());
+    EXPECT_FALSE(w.isVisible());
 }
