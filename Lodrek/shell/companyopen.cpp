@@ -4,7 +4,6 @@
 #include "data/globals.h"
 #include "data/savefile.h"
 #include "shell/companydata.h"
-#include "ui/busyrun.h"
 #include "ui/messages.h"
 
 namespace {
@@ -34,7 +33,6 @@ void forgetCompany()
 // no company is open and false comes back.
 bool openChecked(const QString &file, bool load)
 {
-    const BusyRun busy;
     QString failure;
     if (!openCompanyDb(file, &failure)) {
         forgetCompany();

@@ -9,7 +9,6 @@
 #include "forms/entriesdlg.h"
 #include "core/formtext.h"
 #include "qtf/qtf.h"
-#include "ui/busyrun.h"
 #include "ui/help.h"
 #include "ui/lodrekimg.h"
 #include "ui/lookups.h"
@@ -93,7 +92,6 @@ void DepreciationDocDlg::SetupGrid()
 
 void DepreciationDocDlg::Load()
 {
-    const BusyRun busy;
     const bool ok = m_editor.id() < 0 ? m_store.prepareNew(m_loaded) : m_store.load(m_editor.id(), m_loaded);
     if (!ok) {
         // A document that did not read is never saved over with empty fields.
@@ -263,7 +261,7 @@ void DepreciationDocDlg::ShowEntries()
     if (!Validate(doc))
         return;
     Entries entries(companyDb());
-    if (const BusyRun busy; !entries.Load(doc.id)) {
+    if (!entries.Load(doc.id)) {
         ShowDbError(entries.error());
         return;
     }

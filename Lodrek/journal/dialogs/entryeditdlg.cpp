@@ -6,7 +6,6 @@
 #include "forms/entriesdlg.h"
 #include "journal/journalprint.h"
 #include "journal/storehelpers.h"
-#include "ui/busyrun.h"
 #include "ui/help.h"
 #include "ui/lodrekimg.h"
 #include "ui/lookups.h"
@@ -67,7 +66,6 @@ EntryEditDlg::EntryEditDlg(qint64 &docIdRef, const QString &docType, QWidget *pa
 
     JournalDocument doc;
     if (m_editor.id() >= 0) {
-        const BusyRun busy;
         if (std::optional<JournalDocument> stored = m_store.load(m_editor.id(), &m_loadError))
             doc = std::move(*stored);
         else

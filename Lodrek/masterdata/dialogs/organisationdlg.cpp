@@ -21,12 +21,7 @@ OrganisationDlg::OrganisationDlg(QWidget *parent) : WithOrganisationLayout<xPare
     moneyEdit.SetConvert(kUpperAscii);
     SetHelpTopic(helpTopicId(QStringLiteral("Ettevote")));
 
-    std::optional<OrgRecord> row;
-    {
-        const BusyRun busy;
-        row = organisation::load(companyDb(), &m_loadError);
-    }
-    if (row) {
+    if (const std::optional<OrgRecord> row = organisation::load(companyDb(), &m_loadError)) {
         for (const SqlId &c : OrgRecord::columns())
             Field(c).SetData(row->value(c));
         m_loaded = true;
