@@ -8,7 +8,9 @@
 #include "data/globals.h"
 #include "ui/panel.h"
 #include "ui/reportdlg.h"
+#include "ui/reportprogress.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
@@ -178,6 +180,37 @@ inline double msToPageOne(const std::function<void()> &start, QString *body = nu
     t.start();
     start();
     return ms;
+}
+
+// "&Vali" of the panel to the last page laid out, the event loop pinged
+// every 10 ms, the progress window processing events at every step: the
+// longest gap between two pings, in processor ms; -1 when no report showed.
+inline double longestStepMs(const std::function<void()> &start)
+{
+    ReportProgress::setTestHook([](int, int) {
+        QCoreApplication::processEvents();
+        return false;
+    });
+    double last = cpuSeconds(), longest = 0;
+    bool laidOut = false;
+    QTimer ping;
+    ping.setInterval(10);
+    QObject::connect(&ping, &QTimer::timeout, [&] {
+        const double now = cpuSeconds();
+        longest = std::max(longest, now - last);
+        last = now;
+        auto *dlg = qobject_cast<ReportDlg *>(currentPanel());
+        if (dlg && dlg->report.isLaidOut()) {
+            laidOut = true;
+            ping.stop();
+            dlg->ClosePanel();
+        }
+    });
+    ping.start();
+    last = cpuSeconds();
+    start();
+    ReportProgress::setTestHook([](int, int) { return false; });
+    return laidOut ? longest * 1000 : -1;
 }
 
 } // namespace bench

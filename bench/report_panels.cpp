@@ -65,37 +65,6 @@ void setPeriod(Panel &panel, const RunInputs &p)
     panel.dateToEdit.SetData(p.to.isValid() ? QVariant(p.to) : QVariant());
 }
 
-// "&Vali" of the panel to the last page laid out, the event loop pinged
-// every 10 ms, the progress window processing events at every step: the
-// longest gap between two pings, in processor ms; -1 when no report showed.
-double longestStepMs(const std::function<void()> &start)
-{
-    ReportProgress::setTestHook([](int, int) {
-        QCoreApplication::processEvents();
-        return false;
-    });
-    double last = bench::cpuSeconds(), longest = 0;
-    bool laidOut = false;
-    QTimer ping;
-    ping.setInterval(10);
-    QObject::connect(&ping, &QTimer::timeout, [&] {
-        const double now = bench::cpuSeconds();
-        longest = std::max(longest, now - last);
-        last = now;
-        auto *dlg = qobject_cast<ReportDlg *>(currentPanel());
-        if (dlg && dlg->report.isLaidOut()) {
-            laidOut = true;
-            ping.stop();
-            dlg->ClosePanel();
-        }
-    });
-    ping.start();
-    last = bench::cpuSeconds();
-    start();
-    ReportProgress::setTestHook([](int, int) { return false; });
-    return laidOut ? longest * 1000 : -1;
-}
-
 // "&Vali" to page 1 painted, in processor ms; -1 when no report showed.
 double pageOneMs(const std::function<void()> &start)
 {
@@ -191,7 +160,7 @@ int main(int argc, char **argv)
         std::vector<double> steps, pages;
         for (int i = 0; i < rounds; ++i) {
             dialogs.clear();
-            const double step = row.run(period, longestStepMs);
+            const double step = row.run(period, bench::longestStepMs);
             const double page = row.run(period, pageOneMs);
             if (step < 0 || page < 0) {
                 std::printf("%-26s no report: %s\n", row.name, qPrintable(dialogs.texts().join(u'|')));

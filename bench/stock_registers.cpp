@@ -16,7 +16,7 @@
 //   longest step  the longest step of the event loop from "&Vali" to the
 //                 last page laid out, in a run of its own (the progress
 //                 window processing events as the real one does): the
-//                 longest gap between two pings of a 10 ms timer, ms.
+//                 longest gap between two pings of a 10 ms timer, processor ms.
 // Then each report's "Kokku" row.
 
 #include "panelbench.h"
@@ -129,38 +129,13 @@ void pageOne(Times &times, QString *body)
     times.page1Cpu = bench::cpuSeconds() - cpu;
 }
 
-// "&Vali" to the last page laid out, the event loop pinged every 10 ms: the
-// longest gap between two pings.
+// "&Vali" to the last page laid out: the longest step, in processor ms.
 template <class Panel>
 void longestStep(Times &times)
 {
-    // The progress window processes events at every step; the hook stands
-    // in for it.
-    ReportProgress::setTestHook([](int, int) {
-        QCoreApplication::processEvents();
-        return false;
-    });
     Panel panel;
     setInputs(panel);
-    QElapsedTimer t;
-    qint64 last = 0, longest = -1;
-    QTimer ping;
-    ping.setInterval(10);
-    QObject::connect(&ping, &QTimer::timeout, [&] {
-        const qint64 now = t.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-        auto *dlg = qobject_cast<ReportDlg *>(currentPanel());
-        if (dlg && dlg->report.isLaidOut()) {
-            ping.stop();
-            dlg->ClosePanel();
-        }
-    });
-    ping.start();
-    t.start();
-    panel.selectBtn.click();
-    ReportProgress::setTestHook([](int, int) { return false; });
-    times.longest = double(longest) / 1e6;
+    times.longest = bench::longestStepMs([&panel] { panel.selectBtn.click(); });
 }
 
 template <class Panel>
