@@ -3,9 +3,11 @@
 // a window the user had not seen yet, and act on nothing once it shows.
 
 #include "mainpagetest.h"
+#include "documents/dialogs/docfilterdlg.h"
 #include "support/statementwatch.h"
 #include "ui/busyrun.h"
 #include "ui/busytest.h"
+#include "ui/ontop.h"
 #include "ui/panel.h"
 
 #include <QKeySequence>
@@ -22,6 +24,7 @@ struct Press {
 };
 
 const Press kEnter{Qt::Key_Return};
+const Press kEsc{Qt::Key_Escape};
 const Press kDelete{Qt::Key_K, Qt::AltModifier}; // "&Kustuta"
 
 // One thing the user does, and the keys typed on while the window it opens
@@ -168,6 +171,48 @@ TEST_F(KeysDuringLoadTest, KeysTypedWhileAWindowReadsWhatItShowsAreDropped)
         EXPECT_EQ(run(c), c.depth);
         EXPECT_EQ(boxes->texts().join(QStringLiteral(" | ")).toStdString(), "");
     }
+}
+
+// Esc typed while a list reads its rows again after "Filter" OK leaves the
+// list open: the user has not seen the rows it was typed over.
+TEST_F(KeysDuringLoadTest, EscTypedWhileTheListReadsAgainAfterFilterLeavesItOpen)
+{
+    QPushButton *button = columnButton(ColumnButton::InvoiceReceivable);
+    ASSERT_TRUE(button && button->isEnabled());
+    bool armed = false, typed = false, delivered = false, openAfter = false;
+    const StatementWatch reads([&](const QString &) {
+        if (!armed)
+            return;
+        armed = false;
+        typed = true;
+        queueUserAction([this, &delivered] {
+            delivered = true;
+            typeToMainWindow(*window, kEsc);
+        });
+    });
+    whenPanelOnTop([&](xParentCtrl *list) {
+        auto *filter = list->findChild<QPushButton *>(QStringLiteral("filterBtn"));
+        ASSERT_NE(filter, nullptr);
+        whenModalOnTop<DocFilterDlg>([&](DocFilterDlg *dlg) {
+            armed = true;
+            dlg->Accept();
+        });
+        QTest::mouseClick(filter, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return delivered && !BusyRun::isRunning(); }, 120000));
+        // An Esc that acted ends the list's run once this call returns: it
+        // is looked at from the queue, which the list's run or the main
+        // page's takes.
+        queueUserAction([&openAfter, shown = QPointer<xParentCtrl>(list)] {
+            openAfter = shown && shown->IsRunning();
+            if (openAfter)
+                shown->ClosePanel();
+        });
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    handleQueued();
+    EXPECT_TRUE(typed) << "the list read nothing after Filter";
+    EXPECT_TRUE(openAfter) << "Esc typed during the reading closed the list";
+    EXPECT_EQ(PanelHost::Depth(), 0);
 }
 
 } // namespace

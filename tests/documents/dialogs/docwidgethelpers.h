@@ -21,4 +21,3 @@ inline void enter(DocDlg &dlg, int row, const SqlId &column, const QVariant &v)
         dlg.gridPriceEdit.SetModified();
     dlg.Recalculate();
 }
-
