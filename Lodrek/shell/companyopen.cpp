@@ -4,6 +4,7 @@
 #include "data/globals.h"
 #include "data/savefile.h"
 #include "shell/companydata.h"
+#include "ui/busyrun.h"
 #include "ui/messages.h"
 
 namespace {
@@ -33,6 +34,7 @@ void forgetCompany()
 // no company is open and false comes back.
 bool openChecked(const QString &file, bool load)
 {
+    const BusyRun busy;
     QString failure;
     if (!openCompanyDb(file, &failure)) {
         forgetCompany();

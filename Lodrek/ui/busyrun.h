@@ -1,7 +1,8 @@
 #pragma once
 
 // One click, one run. While a run works synchronously (a renumbering, a
-// costing run, a save, a delete) the busy cursor shows and
+// costing run, a save, a delete, a list's load, a window's first read of
+// what it shows) the busy cursor shows and
 // the windows that were open when it started take no input of the user's
 // hand (ui/inputrules.h); what the user did to them meanwhile is dropped
 // when the run ends, not played afterwards: a second click queued behind the

@@ -152,6 +152,8 @@ void inputrules::dropQueuedInput(QWidget *window)
     releaseInput();
 }
 
+bool inputrules::inputHeld(const QWidget *window) { return isHeld(window); }
+
 bool inputrules::panelOnTop(const xParentCtrl &panel) { return PanelHost::Depth() == 0 || currentPanel() == &panel; }
 
 void inputrules::clickAccessKeysAtOnce()

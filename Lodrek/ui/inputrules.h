@@ -43,6 +43,8 @@ void releaseInput();
 // Drops the input queued now for window: a window that has just shown takes
 // none the user made before it showed.
 void dropQueuedInput(QWidget *window);
+// Whether the user's input to window is dropped now: a run holds it.
+bool inputHeld(const QWidget *window);
 
 // Whether panel is the one the user works in now: the innermost one
 // running, or any panel while none runs.

@@ -5,6 +5,7 @@
 #include "app/application.h"
 #include "shell/mainpage.h"
 #include "shell/mainwindow.h"
+#include "ui/inputrules.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -34,13 +35,18 @@ inline void snapshot(QWidget *w, const QString &name)
 }
 
 // Runs the program (its lock in lockFolder) to its end, giving tick the
-// main window every 50 ms once it is shown.
+// main window every 50 ms once it is shown and the window on top takes the
+// user's input (no run holds it: the user acts on what the program shows).
 inline void runPolling(const QString &lockFolder, const std::function<void(Lodrek *)> &tick)
 {
     QTimer poll;
     poll.setInterval(50);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (Lodrek *w = mainWindow())
+        Lodrek *w = mainWindow();
+        if (!w)
+            return;
+        QWidget *top = QApplication::activeModalWidget();
+        if (!inputrules::inputHeld(top ? top : w))
             tick(w);
     });
     poll.start();

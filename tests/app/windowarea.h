@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/focuswalk.h"
 #include "ui/panel.h"
 #include "ui/uitest.h"
 
@@ -15,12 +16,18 @@ public:
     {
         m_window.setCentralWidget(m_host);
         m_window.resize(720, 520);
-        m_window.show();
+        showActive(m_window);
     }
     void place(xParentCtrl &panel)
     {
         m_host->SetMainPage(&panel);
         QApplication::processEvents();
+        // The window is active before the panel comes (a panel reads its
+        // rows as it is made, and the activation must not fall in the midst
+        // of that): the panel takes the focus the activation gives.
+        if (!m_window.focusWidget())
+            if (QWidget *first = form::edgeControl(&panel, true))
+                first->setFocus(Qt::ActiveWindowFocusReason);
     }
     // The main window active, as the user's window is: focus and keys
     // behave as on a desktop.

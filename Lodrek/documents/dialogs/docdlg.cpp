@@ -7,6 +7,7 @@
 #include "documents/validation.h"
 #include "documents/dialogs/taxlookup.h"
 #include "forms/entriesdlg.h"
+#include "ui/busyrun.h"
 #include "ui/help.h"
 #include "ui/lodrekimg.h"
 #include "ui/lookups.h"
@@ -128,6 +129,7 @@ DocDlg::DocDlg(qint64 &docIdRef, const QString &docType, QWidget *parent)
 
     TradeDocument doc;
     if (m_editor.id() >= 0) {
+        const BusyRun busy;
         if (std::optional<TradeDocument> stored = m_store.load(m_editor.id(), &m_loadError))
             doc = std::move(*stored);
         else
@@ -485,9 +487,12 @@ void DocDlg::ShowEntries()
     const TradeDocument doc = Document();
     if (!validate(doc))
         return;
-    m_entries = Entries(companyDb());
-    m_entries.Load(m_editor.id());
-    BuildPostings(doc, m_entries);
+    {
+        const BusyRun busy;
+        m_entries = Entries(companyDb());
+        m_entries.Load(m_editor.id());
+        BuildPostings(doc, m_entries);
+    }
     EntriesDlg dlg(m_entries, false);
     RunPanel(dlg);
 }

@@ -123,6 +123,9 @@ qint64 DocListBase::CursorId() const
 
 void DocListBase::Load()
 {
+    // Keys typed while the rows are read are dropped: they were meant for a
+    // list the user had not seen yet.
+    const BusyRun busy;
     m_grid.Clear();
     showFilterImage();
     QList<QVariantList> rows;
@@ -143,6 +146,7 @@ void DocListBase::RefreshRow(qint64 id)
     const int cur = m_grid.GetCursor();
     if (cur < 0)
         return;
+    const BusyRun busy;
     QString error;
     const std::optional<QVariantList> values = queryRow(id, &error);
     if (!values) {
@@ -184,7 +188,7 @@ void DocListBase::ShowEntries()
     if (id < 0)
         return;
     Entries entries(companyDb());
-    if (!entries.Load(id)) {
+    if (const BusyRun busy; !entries.Load(id)) {
         ShowDbError(entries.error());
         return;
     }

@@ -9,6 +9,7 @@
 #include "forms/entriesdlg.h"
 #include "core/formtext.h"
 #include "qtf/qtf.h"
+#include "ui/busyrun.h"
 #include "ui/help.h"
 #include "ui/lodrekimg.h"
 #include "ui/lookups.h"
@@ -92,6 +93,7 @@ void DepreciationDocDlg::SetupGrid()
 
 void DepreciationDocDlg::Load()
 {
+    const BusyRun busy;
     const bool ok = m_editor.id() < 0 ? m_store.prepareNew(m_loaded) : m_store.load(m_editor.id(), m_loaded);
     if (!ok) {
         // A document that did not read is never saved over with empty fields.
@@ -261,7 +263,7 @@ void DepreciationDocDlg::ShowEntries()
     if (!Validate(doc))
         return;
     Entries entries(companyDb());
-    if (!entries.Load(doc.id)) {
+    if (const BusyRun busy; !entries.Load(doc.id)) {
         ShowDbError(entries.error());
         return;
     }

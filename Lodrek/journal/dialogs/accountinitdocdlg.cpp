@@ -5,6 +5,7 @@
 #include "data/values.h"
 #include "journal/journalprint.h"
 #include "journal/storehelpers.h"
+#include "ui/busyrun.h"
 #include "ui/help.h"
 #include "ui/lodrekimg.h"
 #include "ui/lookups.h"
@@ -80,6 +81,7 @@ AccountInitDocDlg::AccountInitDocDlg(qint64 &docIdRef, QWidget *parent)
 
     AccountInitDocument doc;
     if (m_editor.id() >= 0) {
+        const BusyRun busy;
         if (std::optional<AccountInitDocument> stored = m_store.load(m_editor.id(), &m_loadError))
             doc = std::move(*stored);
         else

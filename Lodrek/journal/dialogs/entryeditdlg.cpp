@@ -6,6 +6,7 @@
 #include "forms/entriesdlg.h"
 #include "journal/journalprint.h"
 #include "journal/storehelpers.h"
+#include "ui/busyrun.h"
 #include "ui/help.h"
 #include "ui/lodrekimg.h"
 #include "ui/lookups.h"
@@ -66,6 +67,7 @@ EntryEditDlg::EntryEditDlg(qint64 &docIdRef, const QString &docType, QWidget *pa
 
     JournalDocument doc;
     if (m_editor.id() >= 0) {
+        const BusyRun busy;
         if (std::optional<JournalDocument> stored = m_store.load(m_editor.id(), &m_loadError))
             doc = std::move(*stored);
         else

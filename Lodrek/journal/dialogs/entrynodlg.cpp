@@ -30,6 +30,7 @@ EntryNoDlg::EntryNoDlg(QWidget *parent)
     connect(&selectBtn, &QPushButton::clicked, this, [this] { Renumber(); });
     connect(&helpBtn, &QPushButton::clicked, this, [this] { ShowHelp(); });
 
+    const BusyRun busy;
     QString error;
     const std::optional<NumberingSettings> loaded = EntryNumbering(companyDb()).load(&error);
     if (loaded) {

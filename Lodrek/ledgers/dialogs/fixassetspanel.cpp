@@ -7,6 +7,7 @@
 #include "data/schema.h"
 #include "data/sql.h"
 #include "ledgers/dialogs/ledgerlookups.h"
+#include "ui/busyrun.h"
 #include "ui/combo.h"
 #include "ui/lookups.h"
 #include "ui/messages.h"
@@ -24,6 +25,7 @@ void fillCodeList(xPopUpTable &list, const char *codeCaption, const SqlId &code,
     list.AddColumn(form::text("Nimetus"), 100);
     list.displayColumn = 1;
     list.dropWidth = 170;
+    const BusyRun busy;
     QList<QVariantList> rows;
     QString error;
     if (readSelectRows(companyDb(), sql::Select({code, code, col::NAME}).from(table).orderBy({code}), 3, rows, &error))

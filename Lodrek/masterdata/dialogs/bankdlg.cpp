@@ -4,6 +4,7 @@
 #include "data/schema.h"
 #include "data/sql.h"
 #include "forms/formbuilder.h"
+#include "ui/busyrun.h"
 #include "ui/lodrekimg.h"
 #include "ui/lookups.h"
 #include "ui/messages.h"
@@ -68,6 +69,7 @@ BankSelectDlg::BankSelectDlg(QWidget *parent) : WithReportListLayout<QDialog>(pa
     if (!state.isEmpty())
         LoadState(state);
 
+    const BusyRun busy;
     QList<QVariantList> accounts;
     QString error;
     m_read = readBankAccounts(companyDb(), accounts, &error);

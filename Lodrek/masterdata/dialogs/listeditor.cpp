@@ -75,6 +75,7 @@ void ListEditor::FinishSetup()
 
 void ListEditor::Load()
 {
+    const BusyRun busy;
     gridCtrl.Clear();
     // A list that did not read whole shows none of its rows.
     QString error;

@@ -21,7 +21,12 @@ OrganisationDlg::OrganisationDlg(QWidget *parent) : WithOrganisationLayout<xPare
     moneyEdit.SetConvert(kUpperAscii);
     SetHelpTopic(helpTopicId(QStringLiteral("Ettevote")));
 
-    if (const std::optional<OrgRecord> row = organisation::load(companyDb(), &m_loadError)) {
+    std::optional<OrgRecord> row;
+    {
+        const BusyRun busy;
+        row = organisation::load(companyDb(), &m_loadError);
+    }
+    if (row) {
         for (const SqlId &c : OrgRecord::columns())
             Field(c).SetData(row->value(c));
         m_loaded = true;

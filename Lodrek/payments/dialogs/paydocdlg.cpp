@@ -1,4 +1,5 @@
 #include "payments/dialogs/paydocdlg.h"
+#include "ui/busyrun.h"
 #include "ui/panel.h"
 
 #include "core/convert.h"
@@ -103,6 +104,7 @@ PayDocDlg::PayDocDlg(qint64 &docIdRef, const QString &docType, QWidget *parent)
 
     PaymentDocument doc;
     if (m_editor.id() >= 0) {
+        const BusyRun busy;
         if (std::optional<PaymentDocument> stored = m_store.load(m_editor.id(), &m_loadError))
             doc = std::move(*stored);
         else

@@ -4,6 +4,7 @@
 #include "data/schema.h"
 #include "data/values.h"
 #include "forms/formbuilder.h"
+#include "ui/busyrun.h"
 #include "ui/lodrekimg.h"
 #include "ui/messages.h"
 #include "ui/placement.h"
@@ -119,6 +120,7 @@ PaymentListDlg::~PaymentListDlg() = default;
 
 void PaymentListDlg::load(qint64 docId, const QHash<qint64, double> &livePaid)
 {
+    const BusyRun busy;
     PaymentStore store(companyDb());
     QString error;
     if (!store.openInvoices(m_client, m_payType, docId, livePaid, m_invoices, &error)) {

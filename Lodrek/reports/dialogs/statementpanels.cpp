@@ -8,6 +8,7 @@
 #include "reports/statementprint.h"
 #include "reports/statements.h"
 #include "shell/columnbuttons.h"
+#include "ui/busyrun.h"
 #include "ui/combo.h"
 #include "ui/lookups.h"
 #include "ui/messages.h"
@@ -206,6 +207,7 @@ TBalanceReport::TBalanceReport(QWidget *parent)
     m_accountList.displayColumn = 1;
     m_accountList.dropWidth = 270;
     {
+        const BusyRun busy;
         QList<QVariantList> rows;
         QString error;
         if (!readSelectRows(companyDb(),

@@ -7,6 +7,7 @@
 #include "data/sql.h"
 #include "data/values.h"
 #include "qtf/qtf.h"
+#include "ui/busyrun.h"
 #include "ui/help.h"
 #include "ui/lodrekimg.h"
 #include "ui/lookups.h"
@@ -125,6 +126,7 @@ void ItemInitDocDlg::load()
         docDateEdit.ClearModify();
         return;
     }
+    const BusyRun busy;
     QString error;
     const std::optional<ItemInitDoc> doc = m_store.load(m_editor.id(), &error);
     if (!doc) {

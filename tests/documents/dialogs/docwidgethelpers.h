@@ -3,6 +3,7 @@
 #include "data/sqlid.h"
 #include "documents/dialogs/docdlg.h"
 #include "ui/panel.h"
+#include "ui/ontop.h"
 
 #include <QTimer>
 #include <QVariant>
@@ -19,18 +20,4 @@ inline void enter(DocDlg &dlg, int row, const SqlId &column, const QVariant &v)
     if (column == col::PRICE)
         dlg.gridPriceEdit.SetModified();
     dlg.Recalculate();
-}
-
-// Runs action once the next panel has started, then closes that panel
-// unless the action closed it.
-template <typename F>
-void whenPanelRuns(F action)
-{
-    QTimer::singleShot(0, [action] {
-        xParentCtrl *p = currentPanel();
-        ASSERT_NE(p, nullptr);
-        action(p);
-        if (p->IsRunning())
-            p->ClosePanel();
-    });
 }

@@ -359,9 +359,7 @@ TEST_F(DocWidgets, SalesInvoicePrintAsksForOneOfSeveralBankAccounts)
     guard.start(20);
 
     // Cancelled: nothing is printed.
-    QTimer::singleShot(0, [] {
-        auto *b = qobject_cast<BankSelectDlg *>(QApplication::activeModalWidget());
-        ASSERT_NE(b, nullptr);
+    whenModalOnTop<BankSelectDlg>([](BankSelectDlg *b) {
         EXPECT_EQ(b->GetCount(), 2);
         b->reject();
     });
@@ -370,9 +368,7 @@ TEST_F(DocWidgets, SalesInvoicePrintAsksForOneOfSeveralBankAccounts)
     EXPECT_TRUE(printedHeader.isEmpty());
 
     // The second account chosen: its lines are printed.
-    QTimer::singleShot(0, [] {
-        auto *b = qobject_cast<BankSelectDlg *>(QApplication::activeModalWidget());
-        ASSERT_NE(b, nullptr);
+    whenModalOnTop<BankSelectDlg>([](BankSelectDlg *b) {
         b->gridCtrl.SetCursor(1);
         b->done(IDOK);
     });

@@ -238,12 +238,12 @@ TEST_F(NewUser, DocumentsColumnOpensEachList)
         QString listType;
         QString editorType;
         QString title;
-        QTimer::singleShot(0, [&] {
-            auto *list = qobject_cast<DocListDlg *>(currentPanel());
+        whenPanelOnTop([&](xParentCtrl *top) {
+            auto *list = qobject_cast<DocListDlg *>(top);
             ASSERT_NE(list, nullptr);
             title = window.windowTitle();
-            QTimer::singleShot(0, [&] {
-                if (auto *dlg = qobject_cast<DocDlg *>(currentPanel())) {
+            whenPanelOnTop([&](xParentCtrl *next) {
+                if (auto *dlg = qobject_cast<DocDlg *>(next)) {
                     editorType = dlg->DocType();
                     dlg->Discard();
                 }

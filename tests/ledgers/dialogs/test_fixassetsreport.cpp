@@ -6,6 +6,7 @@
 #include "qtf/qtf.h"
 #include "reports/dialogs/reportpanel.h"
 #include "ui/messages.h"
+#include "ui/ontop.h"
 #include "ui/period.h"
 #include "ui/reportdlg.h"
 
@@ -448,8 +449,8 @@ TEST_F(FixAssetsReportTest, TheReportsColumnOpensTheRegisterAndItKeepsItsDate)
     for (int opening = 0; opening < 2; ++opening) {
         QString title, restoredDate;
         Shown shown;
-        QTimer::singleShot(0, &page, [&] {
-            auto *panel = qobject_cast<FixAssetsReport *>(currentPanel());
+        whenPanelOnTop([&](xParentCtrl *top) {
+            auto *panel = qobject_cast<FixAssetsReport *>(top);
             ASSERT_NE(panel, nullptr);
             title = window.windowTitle();
             restoredDate = panel->dateToEdit.GetText();

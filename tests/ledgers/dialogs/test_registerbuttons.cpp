@@ -5,6 +5,7 @@
 #include "ledgers/dialogs/fixassetspanel.h"
 #include "ledgers/dialogs/itemstatuspanel.h"
 #include "ledgers/dialogs/itemturnoverpanel.h"
+#include "ui/ontop.h"
 
 #include <QKeyEvent>
 #include <QPushButton>
@@ -70,8 +71,7 @@ TEST_F(ReportPanelTest, TheReportsColumnRunsEachRegisterInPlaceOfThePage)
         QString title;
         bool opened = false, pageHidden = false;
         Shown shown;
-        QTimer::singleShot(0, &page, [&] {
-            xParentCtrl *panel = currentPanel();
+        whenPanelOnTop([&](xParentCtrl *panel) {
             ReportFrame *frame = r.frameOf(panel);
             if (!frame) {
                 if (panel != &page)

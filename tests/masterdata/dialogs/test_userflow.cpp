@@ -10,6 +10,7 @@
 #include "shell/mainwindow.h"
 #include "ui/help.h"
 #include "ui/lookups.h"
+#include "ui/ontop.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -62,8 +63,8 @@ TEST_F(UserFlowTest, DepartmentTypedSavedAndOfferedAfterEsc)
     window->setWindowTitle(companyTitle());
     QString titleWhileOpen;
     bool ran = false;
-    QTimer::singleShot(0, [&] {
-        auto *dlg = dynamic_cast<DepartmentDlg *>(currentPanel());
+    whenPanelOnTop([&](xParentCtrl *top) {
+        auto *dlg = dynamic_cast<DepartmentDlg *>(top);
         ASSERT_NE(dlg, nullptr);
         ran = true;
         titleWhileOpen = window->windowTitle();

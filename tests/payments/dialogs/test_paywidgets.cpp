@@ -17,6 +17,7 @@
 #include "shell/columnbuttons.h"
 #include "ui/messages.h"
 #include "ui/lookups.h"
+#include "ui/ontop.h"
 #include "ui/reportdlg.h"
 #include "ui/keptplacement.h"
 #include "ui/uitest.h"
@@ -27,20 +28,6 @@
 #include <memory>
 
 namespace {
-
-// Runs action once the next panel has started, then closes that panel
-// unless the action closed it.
-template <typename F>
-void whenPanelRuns(F action)
-{
-    QTimer::singleShot(0, [action] {
-        xParentCtrl *p = currentPanel();
-        ASSERT_NE(p, nullptr);
-        action(p);
-        if (p->IsRunning())
-            p->ClosePanel();
-    });
-}
 
 // The picker's answer: what the user does in it, and how it ends.
 struct Picker {
