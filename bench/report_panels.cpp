@@ -2,7 +2,7 @@
 // step of the event loop and the time to page 1.
 //
 //   QT_QPA_PLATFORM=offscreen ./bench_report_panels [company.db] [--from YYYY-MM-DD] [--to YYYY-MM-DD]
-//       [--rounds N] [--keep FILE]
+//       [--rounds N] [--keep FILE] [--panel NAME]
 //
 // Without a file it generates the ten years of books of tenyearbooks.h
 // (100,000 vouchers, about 300,000 entry rows, 200 accounts); --keep FILE
@@ -17,6 +17,8 @@
 //                 of a 10 ms timer;
 //   page 1        from "&Vali" to page 1 of the report window painted.
 // A panel that shows no report window (a message in its place) prints it.
+// --panel NAME runs only the panels whose name begins with NAME (to profile
+// one on its own).
 
 #include "panelbench.h"
 #include "tenyearbooks.h"
@@ -50,7 +52,7 @@
 namespace {
 
 constexpr const char *kUsage =
-    "bench_report_panels [company.db] [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--rounds N] [--keep FILE]";
+    "bench_report_panels [company.db] [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--rounds N] [--keep FILE] [--panel NAME]";
 
 struct RunInputs {
     QDate from, to;
@@ -101,9 +103,12 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     std::vector<char *> common{argv[0]};
     int rounds = 3;
+    QString only; // --panel: the panels whose name begins with it
     for (int i = 1; i < argc; ++i) {
         if (QLatin1String(argv[i]) == QLatin1String("--rounds") && i + 1 < argc)
             rounds = std::max(1, QByteArray(argv[++i]).toInt());
+        else if (QLatin1String(argv[i]) == QLatin1String("--panel") && i + 1 < argc)
+            only = QString::fromLocal8Bit(argv[++i]);
         else
             common.push_back(argv[i]);
     }
@@ -157,6 +162,8 @@ int main(int argc, char **argv)
     std::printf("%-26s %14s %10s\n", "panel", "longest step", "page 1");
     int rc = 0;
     for (const Row &row : rows) {
+        if (!QString::fromUtf8(row.name).startsWith(only))
+            continue;
         std::vector<double> steps, pages;
         for (int i = 0; i < rounds; ++i) {
             dialogs.clear();

@@ -27,12 +27,14 @@ public:
     using const_iterator = typename std::vector<Entry>::const_iterator;
 
     // Adds to the amount of code; a null code (no row) is dropped, since no
-    // prefix covers it. Call finish() after the last add.
-    void add(const QString &code, const Amount &amount)
+    // prefix covers it. Call finish() after the last add. An amount handed
+    // over (a temporary, std::move) is taken as it is, not copied: amounts
+    // may be whole maps of sums, handed over all at once when a reading ends.
+    void add(const QString &code, Amount amount)
     {
         if (code.isNull())
             return;
-        m_entries.emplace_back(code, amount);
+        m_entries.emplace_back(code, std::move(amount));
         m_finished = false;
     }
 
@@ -77,6 +79,10 @@ public:
             sum += it->second;
         return sum;
     }
+
+    // The amount of an entry, to change in place (its code, and so the
+    // order, stays).
+    Amount &amount(const_iterator it) { return m_entries[size_t(it - m_entries.cbegin())].second; }
 
     // The amount kept under exactly this code; nullptr when none.
     const Amount *own(const QString &code) const

@@ -10,6 +10,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
+#include <tuple>
 
 namespace {
 
@@ -255,87 +257,186 @@ ReportOutcome LoadTrialBalance(const QSqlDatabase &db, const TrialBalanceOptions
 
 TrialBalance ComputeTrialBalance(const TrialBalanceData &data, const std::function<QString(const QString &)> &clientName)
 {
-    TrialBalance out = TrialBalanceTotals(data);
-    out.lines = TrialBalanceLines(data, 0, data.accounts.size(), clientName);
+    TrialBalanceCursor cursor(data, clientName);
+    QList<TbLine> lines;
+    constexpr qsizetype kAll = std::numeric_limits<qsizetype>::max();
+    while (!cursor.atEnd())
+        lines += cursor.next(kAll, kAll);
+    TrialBalance out = cursor.totals();
+    out.lines = std::move(lines);
     return out;
 }
 
-QList<TbLine> TrialBalanceLines(const TrialBalanceData &data, qsizetype firstAccount, qsizetype endAccount,
-                                const std::function<QString(const QString &)> &clientName)
-{
-    QList<TbLine> lines;
-    const TbSpecify specify = data.options.specify;
-    for (qsizetype i = std::max<qsizetype>(firstAccount, 0); i < std::min(endAccount, data.accounts.size()); ++i) {
-        const TbAccount &acc = data.accounts.at(i);
-        const bool debitSide = acc.dc == QLatin1String("D");
-        const TbGroups rolled = data.sums.total(acc.code);
-        bool first = true;
-        double carried = 0;
-        for (const auto &[key, s] : rolled.byKey) {
-            double open = debitSide ? s.openD - s.openC : s.openC - s.openD;
-            if (specify == TbSpecify::Date && !first)
-                open = carried; // a running balance through the dates
-            const double close = debitSide ? open + s.turnD - s.turnC : open + s.turnC - s.turnD;
-            carried = close;
-            first = false;
+TrialBalanceCursor::TrialBalanceCursor(const TrialBalanceData &data, std::function<QString(const QString &)> clientName)
+    : m_data(data), m_clientName(std::move(clientName))
+{}
 
-            TbLine l;
-            l.account = acc.code;
-            l.accountCell = acc.name.isEmpty() ? QString() : acc.code + u' ' + acc.name;
-            l.key = key;
-            if (specify == TbSpecify::Date) {
-                l.keyCell = IsoToLocalDateText(key);
-            } else if (specify == TbSpecify::Client) {
-                const QString name = clientName && !key.isEmpty() ? clientName(key) : QString();
-                l.keyCell = name.isEmpty() ? key : name;
-            } else {
-                l.keyCell = key;
-            }
-            l.openD = RoundCents(debitSide ? open : 0);
-            l.openC = RoundCents(debitSide ? 0 : open);
-            l.turnD = RoundCents(s.turnD);
-            l.turnC = RoundCents(s.turnC);
-            l.closeD = RoundCents(debitSide ? close : 0);
-            l.closeC = RoundCents(debitSide ? 0 : close);
-            if (l.openD == 0 && l.openC == 0 && l.turnD == 0 && l.turnC == 0)
-                continue;
-            lines << l;
+TrialBalanceCursor::TrialBalanceCursor(TrialBalanceData &&data, std::function<QString(const QString &)> clientName)
+    : m_owned(std::make_unique<TrialBalanceData>(std::move(data))), m_data(*m_owned), m_clientName(std::move(clientName))
+{
+    // Each code's sums serve the accounts its code begins with: whole
+    // ranges of the roll-up, a few per account.
+    const auto begin = m_data.sums.entries().cbegin();
+    m_lastUse.assign(m_data.sums.entries().size(), -1);
+    for (const auto &[code, groups] : m_data.sums.entries())
+        m_sumsHeld += qint64(groups.byKey.size());
+    for (qsizetype a = 0; a < m_data.accounts.size(); ++a) {
+        const auto [first, last] = m_data.sums.range(m_data.accounts.at(a).code);
+        for (auto it = first; it != last; ++it)
+            m_lastUse[size_t(it - begin)] = a;
+    }
+    for (size_t e = 0; e < m_lastUse.size(); ++e)
+        if (m_lastUse[e] < 0)
+            m_release.push_back(qsizetype(e));
+}
+
+TrialBalanceCursor::~TrialBalanceCursor() = default;
+
+bool TrialBalanceCursor::atEnd() const { return m_account >= m_data.accounts.size() && m_release.empty(); }
+
+bool TrialBalanceCursor::comesAfter(const Source &a, const Source &b)
+{
+    const int c = QString::compare(a.at->first, b.at->first);
+    return c > 0 || (c == 0 && a.order > b.order);
+}
+
+void TrialBalanceCursor::beginAccount()
+{
+    const TbAccount &acc = m_data.accounts.at(m_account);
+    // The totals take each detail account's own amounts once.
+    m_own = nullptr;
+    if (acc.rowType == QLatin1String("A") && !m_counted.contains(acc.code)) {
+        m_counted.insert(acc.code);
+        if (const TbGroups *own = m_data.sums.own(acc.code)) {
+            m_own = &own->byKey;
+            m_ownAt = m_own->begin();
         }
     }
+    // Its lines roll up every code that begins with its own.
+    m_sources.clear();
+    const auto [first, last] = m_data.sums.range(acc.code);
+    for (auto it = first; it != last; ++it)
+        if (!it->second.byKey.empty())
+            m_sources.push_back({it->second.byKey.begin(), it->second.byKey.end(), qsizetype(it - first)});
+    std::make_heap(m_sources.begin(), m_sources.end(), comesAfter);
+    m_firstKey = true;
+    m_carried = 0;
+    m_phase = Phase::Totals;
+}
+
+QList<TbLine> TrialBalanceCursor::next(qsizetype maxLines, qsizetype maxSums)
+{
+    QList<TbLine> lines;
+    qsizetype sums = 0;
+    const auto room = [&] { return lines.size() < maxLines && sums < maxSums; };
+    const TbSpecify specify = m_data.options.specify;
+    while (!atEnd() && room()) {
+        if (!m_release.empty()) {
+            // A key's sums at a time, so that a long map goes in pieces too.
+            Keys &keys = m_owned->sums.amount(m_owned->sums.entries().cbegin() + m_release.back()).byKey;
+            if (keys.empty())
+                m_release.pop_back();
+            else {
+                keys.erase(keys.begin());
+                --m_sumsHeld;
+            }
+            ++sums;
+            continue;
+        }
+        const TbAccount &acc = m_data.accounts.at(m_account);
+        const bool debitSide = acc.dc == QLatin1String("D");
+        switch (m_phase) {
+        case Phase::Start:
+            beginAccount();
+            sums += 1 + qsizetype(m_sources.size()); // an account with no sums still takes its look
+            break;
+        case Phase::Totals:
+            for (; m_own && m_ownAt != m_own->end() && room(); ++m_ownAt, ++sums) {
+                const TbSums &s = m_ownAt->second;
+                if (debitSide) {
+                    m_t[0] += s.openD - s.openC;
+                    m_t[4] += s.turnD - s.turnC;
+                } else {
+                    m_t[1] += s.openC - s.openD;
+                    m_t[5] += s.turnC - s.turnD;
+                }
+                m_t[2] += s.turnD;
+                m_t[3] += s.turnC;
+            }
+            if (!m_own || m_ownAt == m_own->end())
+                m_phase = Phase::Lines;
+            break;
+        case Phase::Lines:
+            while (!m_sources.empty() && room()) {
+                // The key's sums of every code under the account's, added in
+                // code order as CodeRollup::total adds them.
+                const QString key = m_sources.front().at->first;
+                TbSums s;
+                while (!m_sources.empty() && m_sources.front().at->first == key) {
+                    std::pop_heap(m_sources.begin(), m_sources.end(), comesAfter);
+                    Source &from = m_sources.back();
+                    s += from.at->second;
+                    ++sums;
+                    if (++from.at == from.end)
+                        m_sources.pop_back();
+                    else
+                        std::push_heap(m_sources.begin(), m_sources.end(), comesAfter);
+                }
+                double open = debitSide ? s.openD - s.openC : s.openC - s.openD;
+                if (specify == TbSpecify::Date && !m_firstKey)
+                    open = m_carried; // a running balance through the dates
+                const double close = debitSide ? open + s.turnD - s.turnC : open + s.turnC - s.turnD;
+                m_carried = close;
+                m_firstKey = false;
+
+                TbLine l;
+                l.account = acc.code;
+                l.accountCell = acc.name.isEmpty() ? QString() : acc.code + u' ' + acc.name;
+                l.key = key;
+                if (specify == TbSpecify::Date) {
+                    l.keyCell = IsoToLocalDateText(key);
+                } else if (specify == TbSpecify::Client) {
+                    const QString name = m_clientName && !key.isEmpty() ? m_clientName(key) : QString();
+                    l.keyCell = name.isEmpty() ? key : name;
+                } else {
+                    l.keyCell = key;
+                }
+                l.openD = RoundCents(debitSide ? open : 0);
+                l.openC = RoundCents(debitSide ? 0 : open);
+                l.turnD = RoundCents(s.turnD);
+                l.turnC = RoundCents(s.turnC);
+                l.closeD = RoundCents(debitSide ? close : 0);
+                l.closeC = RoundCents(debitSide ? 0 : close);
+                if (l.openD == 0 && l.openC == 0 && l.turnD == 0 && l.turnC == 0)
+                    continue;
+                lines << l;
+            }
+            if (m_sources.empty()) {
+                // The sums no account still to come rolls up go.
+                if (m_owned) {
+                    const auto [first, last] = m_data.sums.range(acc.code);
+                    for (auto it = first; it != last; ++it)
+                        if (const qsizetype e = it - m_data.sums.entries().cbegin(); m_lastUse[size_t(e)] == m_account)
+                            m_release.push_back(e);
+                }
+                ++m_account;
+                m_phase = Phase::Start;
+            }
+            break;
+        }
+    }
+    m_sumsRead += sums;
     return lines;
 }
 
-TrialBalance TrialBalanceTotals(const TrialBalanceData &data)
+TrialBalance TrialBalanceCursor::totals() const
 {
     TrialBalance out;
-    // The totals take each detail account's own amounts once.
-    double t1 = 0, t2 = 0, t3 = 0, t4 = 0, t5 = 0, t6 = 0;
-    QSet<QString> counted;
-    for (const TbAccount &acc : data.accounts) {
-        if (acc.rowType != QLatin1String("A") || counted.contains(acc.code))
-            continue;
-        counted.insert(acc.code);
-        const TbGroups *own = data.sums.own(acc.code);
-        if (!own)
-            continue;
-        const bool debitSide = acc.dc == QLatin1String("D");
-        for (const auto &[key, s] : own->byKey) {
-            if (debitSide) {
-                t1 += s.openD - s.openC;
-                t5 += s.turnD - s.turnC;
-            } else {
-                t2 += s.openC - s.openD;
-                t6 += s.turnC - s.turnD;
-            }
-            t3 += s.turnD;
-            t4 += s.turnC;
-        }
-    }
-    out.openD = RoundCents(t1);
-    out.openC = RoundCents(t2);
-    out.turnD = RoundCents(t3);
-    out.turnC = RoundCents(t4);
-    out.closeD = RoundCents(t1 + t5);
-    out.closeC = RoundCents(t2 + t6);
+    out.openD = RoundCents(m_t[0]);
+    out.openC = RoundCents(m_t[1]);
+    out.turnD = RoundCents(m_t[2]);
+    out.turnC = RoundCents(m_t[3]);
+    out.closeD = RoundCents(m_t[0] + m_t[4]);
+    out.closeC = RoundCents(m_t[1] + m_t[5]);
     return out;
 }

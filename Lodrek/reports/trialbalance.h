@@ -12,10 +12,13 @@
 
 #include <QDate>
 #include <QList>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <functional>
 #include <map>
+#include <memory>
+#include <vector>
 
 // Itemisation of the trial balance: the switch's cases in order.
 enum class TbSpecify { None = 0, Date = 1, Invoice = 2, Client = 3, Department = 4, Project = 5 };
@@ -94,11 +97,75 @@ struct TrialBalance {
 // The lines and totals. clientName gives the itemisation cell of a client
 // code ("" when unknown, then the code itself is printed).
 TrialBalance ComputeTrialBalance(const TrialBalanceData &data, const std::function<QString(const QString &)> &clientName = {});
-// The same in parts: the totals alone (no lines), and the lines of the
-// accounts data.accounts[first, last).
-TrialBalance TrialBalanceTotals(const TrialBalanceData &data);
-QList<TbLine> TrialBalanceLines(const TrialBalanceData &data, qsizetype first, qsizetype last,
-                                const std::function<QString(const QString &)> &clientName = {});
+
+// The same in bounded pieces, in order: the lines account after account, the
+// totals added up beside them. A piece stops after so many lines made or
+// sums read (an account's own sums for the totals, the sums rolled up into
+// its lines), within an account too, so that no piece's work grows with the
+// books, however many keys one account or one branch of accounts carries.
+// The lines and totals are those of ComputeTrialBalance to the bit.
+class TrialBalanceCursor {
+public:
+    // Reads data, which must stay where it is while the cursor works.
+    explicit TrialBalanceCursor(const TrialBalanceData &data, std::function<QString(const QString &)> clientName = {});
+    // Takes data and lets go of each code's sums, in pieces as well, once
+    // no account still to come rolls them up: nothing of it is left to free
+    // in one go at the end.
+    explicit TrialBalanceCursor(TrialBalanceData &&data, std::function<QString(const QString &)> clientName = {});
+    ~TrialBalanceCursor();
+    TrialBalanceCursor(const TrialBalanceCursor &) = delete;
+    TrialBalanceCursor &operator=(const TrialBalanceCursor &) = delete;
+
+    // The next lines: at most maxLines, after at most about maxSums sums
+    // read or let go; at least one of them a call.
+    QList<TbLine> next(qsizetype maxLines, qsizetype maxSums);
+    // Every line made (and, of data taken, every sum let go).
+    bool atEnd() const;
+    // The totals line; whole once atEnd().
+    TrialBalance totals() const;
+    // The work done, for tests: the sums read or let go so far; of data
+    // taken, the sums not yet let go.
+    qint64 sumsRead() const { return m_sumsRead; }
+    qint64 sumsHeld() const { return m_sumsHeld; }
+
+private:
+    using Keys = std::map<QString, TbSums>;
+    enum class Phase { Start, Totals, Lines };
+    // One code's sums under the account's code, from the key at.
+    struct Source {
+        Keys::const_iterator at, end;
+        qsizetype order; // of its code: equal keys add up in code order
+    };
+    // The heap's order: the source of the least key first, of equal keys the
+    // one of the lower code.
+    static bool comesAfter(const Source &a, const Source &b);
+    // Sets up the account m_account for its phases.
+    void beginAccount();
+
+    std::unique_ptr<TrialBalanceData> m_owned; // data taken
+    const TrialBalanceData &m_data;
+    std::function<QString(const QString &)> m_clientName;
+    // Of data taken: by code (in the roll-up's order), the last account
+    // that rolls it up (-1: none); the codes whose sums are to go.
+    std::vector<qsizetype> m_lastUse;
+    std::vector<qsizetype> m_release;
+    qsizetype m_account = 0;
+    Phase m_phase = Phase::Start;
+    // The account's own sums, for the totals.
+    const Keys *m_own = nullptr;
+    Keys::const_iterator m_ownAt;
+    // The sums of every code under the account's, merged key by key as the
+    // lines are made: a heap, the least key (then code) first.
+    std::vector<Source> m_sources;
+    // The running balance through the keys.
+    bool m_firstKey = true;
+    double m_carried = 0;
+    // The totals: each detail account's own amounts once.
+    QSet<QString> m_counted;
+    double m_t[6] = {0, 0, 0, 0, 0, 0};
+    qint64 m_sumsRead = 0;
+    qint64 m_sumsHeld = 0;
+};
 
 // The heading of the itemisation column ("Kuupäev", "Dok nr", "Klient",
 // "Osakond", "Projekt"); empty for none.

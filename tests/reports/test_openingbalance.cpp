@@ -109,6 +109,50 @@ TEST(CodeRollup, AgreesWithAPlainScanOverRandomCodes)
     }
 }
 
+namespace {
+
+// An amount that counts the times it is copied: a roll-up's amounts may be
+// whole maps (the trial balance by date keeps every date of every account),
+// which it is handed once the reading ends.
+struct CopyCounted {
+    static inline int copies = 0;
+    double value = 0;
+    CopyCounted() = default;
+    explicit CopyCounted(double v) : value(v) {}
+    CopyCounted(const CopyCounted &o) : value(o.value) { ++copies; }
+    CopyCounted(CopyCounted &&) noexcept = default;
+    CopyCounted &operator=(const CopyCounted &o)
+    {
+        ++copies;
+        value = o.value;
+        return *this;
+    }
+    CopyCounted &operator=(CopyCounted &&) noexcept = default;
+    CopyCounted &operator+=(const CopyCounted &o)
+    {
+        value += o.value;
+        return *this;
+    }
+};
+
+} // namespace
+
+TEST(CodeRollup, TakesTheAmountsHandedToItWithoutCopyingThem)
+{
+    CodeRollup<CopyCounted> r;
+    CopyCounted::copies = 0;
+    const QStringList codes{"12", "111", "2", "11", "111", "1"};
+    for (int i = 0; i < codes.size(); ++i) {
+        CopyCounted amount(1 << i);
+        r.add(codes[i], std::move(amount));
+    }
+    r.finish();
+    EXPECT_EQ(CopyCounted::copies, 0) << "the amounts handed over were copied";
+    ASSERT_NE(r.own("111"), nullptr);
+    EXPECT_EQ(r.own("111")->value, 2 + 16);
+    EXPECT_EQ(r.total("1").value, 1 + 2 + 8 + 16 + 32);
+}
+
 // The opening-balance document in force, one rule for the account and the
 // stock opening balances.
 namespace {

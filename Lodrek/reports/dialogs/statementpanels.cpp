@@ -35,51 +35,35 @@ bool settled(ReportOutcome outcome, const QString &error)
     return outcome == ReportOutcome::Done;
 }
 
-// The lines of the trial balance computed and printed in parts of about
-// this many lines (an account's lines whole), so that no step of the window
-// grows with the books: itemised by date, ten years give hundreds of
-// thousands of lines.
+// The lines of the trial balance computed and printed in parts of at most
+// this many lines, after at most this many sums read, within an account too,
+// so that no step of the window grows with the books: itemised by date, ten
+// years give hundreds of thousands of lines, and a sum account rolls up the
+// dates of every account below it.
 constexpr qsizetype kTbPartLines = 600;
+constexpr qsizetype kTbPartSums = 6000;
 
 using ClientName = std::function<QString(const QString &)>;
 
-// Appends the lines of the accounts from `next` on, about kTbPartLines of
-// them, and the end with the totals after the last account; returns the
-// account to go on from.
-qsizetype appendTbPart(const TrialBalanceData &data, qsizetype next, const TrialBalance &totals, const ClientName &clientName,
-                       QString &body)
-{
-    qsizetype lines = 0;
-    while (next < data.accounts.size() && lines < kTbPartLines) {
-        const QList<TbLine> part = TrialBalanceLines(data, next, next + 1, clientName);
-        AppendTrialBalanceRows(part, body);
-        lines += part.size() + 1; // an account with no line still takes its look
-        ++next;
-    }
-    if (next >= data.accounts.size())
-        body += TrialBalanceBodyEnd(totals);
-    return next;
-}
-
-// The rest of the trial balance, while the report window shows its first pages.
-class TrialBalanceRest : public Report::BodySource {
+// The body of the trial balance after its start, part by part: its first
+// part goes in before the report window shows, the rest while it shows the
+// first pages.
+class TrialBalanceParts : public Report::BodySource {
 public:
-    TrialBalanceRest(TrialBalanceData data, const TrialBalance &totals, qsizetype next, ClientName clientName)
-        : m_data(std::move(data)), m_totals(totals), m_next(next), m_clientName(std::move(clientName))
-    {}
+    TrialBalanceParts(TrialBalanceData data, ClientName clientName) : m_cursor(std::move(data), std::move(clientName)) {}
+    // The next part's rows, and the end with the totals after the last.
     bool more(QString &body) override
     {
-        m_next = appendTbPart(m_data, m_next, m_totals, m_clientName, body);
+        AppendTrialBalanceRows(m_cursor.next(kTbPartLines, kTbPartSums), body);
+        if (m_cursor.atEnd())
+            body += TrialBalanceBodyEnd(m_cursor.totals());
         return true;
     }
-    bool atEnd() const override { return m_next >= m_data.accounts.size(); }
+    bool atEnd() const override { return m_cursor.atEnd(); }
     QString error() const override { return QString(); }
 
 private:
-    TrialBalanceData m_data;
-    TrialBalance m_totals;
-    qsizetype m_next;
-    ClientName m_clientName;
+    TrialBalanceCursor m_cursor;
 };
 
 // The entry rows read in slices, the window answering between two; a cancel
@@ -286,7 +270,6 @@ bool TBalanceReport::Build(ReportRun &run)
     if (!run.step())
         return false;
     const ClientName clientName = [](const QString &code) { return LookupName(clientLookup(), code, kClientName); };
-    const TrialBalance totals = TrialBalanceTotals(gathered);
     const QList<CodeFilter> filters{
         {form::text("Konto"), o.account, LookupName(m_accountList, o.account, kCodeListName)},
         {form::text("Osakond"), o.department, LookupName(departmentLookup(), o.department, kCodeListName)},
@@ -296,12 +279,12 @@ bool TBalanceReport::Build(ReportRun &run)
     if (!run.step())
         return false;
     // The first lines now, the rest in parts as the window shows them.
+    auto parts = std::make_unique<TrialBalanceParts>(std::move(gathered), clientName);
     QString body = TrialBalanceBodyStart();
-    const qsizetype next = appendTbPart(gathered, 0, totals, clientName, body);
+    parts->more(body);
     Report &report = run.dlg().report;
     report.AddText(body);
-    if (next < gathered.accounts.size())
-        report.setBodySource(std::make_unique<TrialBalanceRest>(std::move(gathered), totals, next, clientName));
+    report.setBodySource(std::move(parts));
     return !run.canceled();
 }
 
