@@ -19,27 +19,39 @@ inline std::string runningTest()
     return info ? std::string(info->test_suite_name()) + '.' + info->name() : std::string();
 }
 
-// Calls action with the panel once the next one runs on top and takes input.
-// A wait the test left unmet ends with the test.
-template <typename F>
-void whenPanelOnTop(F action)
+// Calls act with what ready gives once it gives a window, asked at every
+// pass of the event loop. A wait the test left unmet ends with the test.
+template <typename Ready, typename Act>
+void whenReady(Ready ready, Act act)
 {
-    const xParentCtrl *before = currentPanel();
     const std::string test = runningTest();
     auto *wait = new QTimer(qApp);
-    QObject::connect(wait, &QTimer::timeout, wait, [wait, before, test, action] {
+    QObject::connect(wait, &QTimer::timeout, wait, [wait, test, ready, act] {
         if (runningTest() != test) {
             wait->deleteLater();
             return;
         }
-        xParentCtrl *p = currentPanel();
-        if (!p || p == before || !p->IsRunning() || inputrules::inputHeld(p->window()))
+        auto *window = ready();
+        if (!window)
             return;
         wait->stop();
         wait->deleteLater();
-        action(p);
+        act(window);
     });
     wait->start(0);
+}
+
+// Calls action with the panel once the next one runs on top and takes input.
+template <typename F>
+void whenPanelOnTop(F action)
+{
+    const xParentCtrl *before = currentPanel();
+    whenReady(
+        [before]() -> xParentCtrl * {
+            xParentCtrl *p = currentPanel();
+            return p && p != before && p->IsRunning() && !inputrules::inputHeld(p->window()) ? p : nullptr;
+        },
+        action);
 }
 
 // Calls action with the next panel once it takes input, then closes that
@@ -59,19 +71,10 @@ void whenPanelRuns(F action)
 template <typename W, typename F>
 void whenModalOnTop(F action)
 {
-    const std::string test = runningTest();
-    auto *wait = new QTimer(qApp);
-    QObject::connect(wait, &QTimer::timeout, wait, [wait, test, action] {
-        if (runningTest() != test) {
-            wait->deleteLater();
-            return;
-        }
-        auto *w = qobject_cast<W *>(QApplication::activeModalWidget());
-        if (!w || inputrules::inputHeld(w))
-            return;
-        wait->stop();
-        wait->deleteLater();
-        action(w);
-    });
-    wait->start(0);
+    whenReady(
+        []() -> W * {
+            auto *w = qobject_cast<W *>(QApplication::activeModalWidget());
+            return w && !inputrules::inputHeld(w) ? w : nullptr;
+        },
+        action);
 }
