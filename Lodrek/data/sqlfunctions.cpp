@@ -30,13 +30,18 @@ bool known(sqlite3 *connection, const char *probe)
 
 namespace sql {
 
-bool registerFunctions(const QSqlDatabase &db, std::initializer_list<Function> functions, QString *error)
+sqlite3 *sqliteConnection(const QSqlDatabase &db)
 {
     const QSqlDriver *driver = db.driver();
     const QVariant handle = driver ? driver->handle() : QVariant();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return fail(error, QStringLiteral("SQLite ühendus puudub"));
-    sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+bool registerFunctions(const QSqlDatabase &db, std::initializer_list<Function> functions, QString *error)
+{
+    sqlite3 *connection = sqliteConnection(db);
     if (!connection)
         return fail(error, QStringLiteral("SQLite ühendus puudub"));
     for (const Function &f : functions) {

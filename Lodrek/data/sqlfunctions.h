@@ -4,6 +4,7 @@
 #include <QString>
 #include <initializer_list>
 
+struct sqlite3;
 struct sqlite3_context;
 struct sqlite3_value;
 
@@ -21,6 +22,9 @@ struct Function {
     void (*step)(sqlite3_context *, int, sqlite3_value **) = nullptr;
     void (*final)(sqlite3_context *) = nullptr;
 };
+
+// The SQLite connection under db; null when db is no open SQLite connection.
+sqlite3 *sqliteConnection(const QSqlDatabase &db);
 
 // Makes the functions known to db's SQLite connection, each once: a function
 // the connection knows already is left as it is (defining it anew would

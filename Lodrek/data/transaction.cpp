@@ -1,9 +1,9 @@
 #include "data/transaction.h"
 
 #include "data/dberror.h"
+#include "data/sqlfunctions.h"
 
 #include <QHash>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <exception>
@@ -30,11 +30,7 @@ QHash<QString, QString> &lostTransactions()
 // True when SQLite is outside any transaction on db (false when it cannot tell).
 bool sqliteAutocommit(const QSqlDatabase &db)
 {
-    const QSqlDriver *driver = db.driver();
-    const QVariant handle = driver ? driver->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return false;
-    sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
+    sqlite3 *connection = sql::sqliteConnection(db);
     return connection && sqlite3_get_autocommit(connection) != 0;
 }
 

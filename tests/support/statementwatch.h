@@ -1,8 +1,8 @@
 #pragma once
 
 #include "data/globals.h"
+#include "data/sqlfunctions.h"
 
-#include <QSqlDriver>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -14,9 +14,7 @@ class StatementWatch {
 public:
     explicit StatementWatch(std::function<void(const QString &)> onStatement) : m_onStatement(std::move(onStatement))
     {
-        const QVariant handle = companyDb().driver()->handle();
-        if (qstrcmp(handle.typeName(), "sqlite3*") == 0)
-            m_db = *static_cast<sqlite3 *const *>(handle.constData());
+        m_db = sql::sqliteConnection(companyDb());
         if (m_db)
             sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &StatementWatch::traced, this);
     }
