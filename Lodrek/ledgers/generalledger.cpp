@@ -150,7 +150,7 @@ bool LedgerReader::fail(const QString &error)
     return false;
 }
 
-bool LedgerReader::booksChanged() { return fail(form::text("Kanded muutusid aruande koostamise ajal")); }
+bool LedgerReader::booksChanged() { return fail(booksChangedText()); }
 
 bool LedgerReader::markBooks()
 {
@@ -160,11 +160,8 @@ bool LedgerReader::markBooks()
 
 bool LedgerReader::booksUnchanged()
 {
-    BooksVersion now;
     QString error;
-    if (!readBooksVersion(m_versions, now, &error))
-        return fail(error);
-    return now == m_books || booksChanged();
+    return booksAsMarked(m_versions, m_books, &error) || fail(error);
 }
 
 bool ScratchLedger::copyRows(sql::Query &rows, const QString &insertText, int columns)

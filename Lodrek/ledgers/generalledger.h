@@ -80,8 +80,8 @@ protected:
     // markBooks (or on a database error): the parts would not be of one
     // moment of the books.
     bool booksUnchanged();
-    // Fails with "Kanded muutusid aruande koostamise ajal": the books changed
-    // while the report was read.
+    // Fails with booksChangedText(): the books changed while the report was
+    // read.
     bool booksChanged();
 
     QSqlDatabase m_company;

@@ -1,10 +1,25 @@
 #include "reports/entryslices.h"
 
+#include "core/formtext.h"
 #include "data/schema.h"
 #include "data/values.h"
 
 #include <algorithm>
 #include <iterator>
+
+bool booksAsMarked(sql::Query &versions, const BooksVersion &mark, QString *error)
+{
+    BooksVersion now;
+    if (!readBooksVersion(versions, now, error))
+        return false;
+    if (now == mark)
+        return true;
+    if (error)
+        *error = booksChangedText();
+    return false;
+}
+
+QString booksChangedText() { return form::text("Kanded muutusid aruande koostamise ajal"); }
 
 int compareText(QStringView a, QStringView b)
 {

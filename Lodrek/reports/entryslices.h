@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/booksversion.h"
 #include "data/sql.h"
 #include "data/sqlid.h"
 
@@ -29,6 +30,15 @@ struct SliceRange {
     // The bounds as terms on column; an empty condition when there are none.
     sql::Expr terms(const sql::Expr &column) const;
 };
+
+// A report read in parts is of one moment of the books: the books are
+// marked (readBooksVersion) before the first part and asked after the parts.
+// Whether they are still as marked; false with *error: the database's, or
+// booksChangedText() when they were written meanwhile.
+bool booksAsMarked(sql::Query &versions, const BooksVersion &mark, QString *error);
+// "Kanded muutusid aruande koostamise ajal": the books changed while the
+// report was read.
+QString booksChangedText();
 
 // The entry rows of a slice of a read that gathers a report's figures: a
 // slice takes some milliseconds, and between two the window answers.

@@ -3,7 +3,6 @@
 #include "data/schema.h"
 #include "data/sql.h"
 #include "data/values.h"
-#include "core/formtext.h"
 #include "reports/openingbalance.h"
 
 #include <QHash>
@@ -65,14 +64,8 @@ ReportOutcome EntrySliceReader::read(const Rows &rows, const std::function<bool(
 
 ReportOutcome EntrySliceReader::end(QString *error)
 {
-    BooksVersion now;
-    if (!readBooksVersion(m_db, now, error))
-        return ReportOutcome::Failed;
-    if (now == m_books)
-        return ReportOutcome::Done;
-    if (error)
-        *error = form::text("Kanded muutusid aruande koostamise ajal");
-    return ReportOutcome::Failed;
+    sql::Query versions(m_db);
+    return booksAsMarked(versions, m_books, error) ? ReportOutcome::Done : ReportOutcome::Failed;
 }
 
 namespace {
