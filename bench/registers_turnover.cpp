@@ -22,7 +22,6 @@
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QThread>
 #include <cstdio>
 #include <vector>
 
@@ -116,12 +115,7 @@ int main(int argc, char **argv)
     LoadCompanyData();
     ReportProgress::setTestHook([](int, int) { return false; });
 
-    QSqlQuery q(companyDb());
-    q.exec(QStringLiteral("select (select count(*) from ITEMS), (select count(*) from DOCROW where ROWTYPE = 'R' and ITEMID "
-                          "is not null)"));
-    q.next();
-    std::printf("%lld items, %lld item rows; cores %d\n", q.value(0).toLongLong(), q.value(1).toLongLong(),
-                QThread::idealThreadCount());
+    bench::printItemRows(companyDb());
 
     std::vector<double> data, page;
     QString body;

@@ -12,6 +12,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QThread>
 #include <QVariant>
 #include <cstdio>
 
@@ -125,6 +126,18 @@ inline bool generate(const QSqlDatabase &db, int count)
         }
     }
     return t.commit();
+}
+
+// Prints the items and item rows of db, and the cores, as a register
+// benchmark's first line.
+inline void printItemRows(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("select (select count(*) from ITEMS), (select count(*) from DOCROW where ROWTYPE = 'R' and ITEMID "
+                          "is not null)"));
+    q.next();
+    std::printf("%lld items, %lld item rows; cores %d\n", q.value(0).toLongLong(), q.value(1).toLongLong(),
+                QThread::idealThreadCount());
 }
 
 } // namespace bench
