@@ -83,7 +83,7 @@ GridCtrl::~GridCtrl()
 
 void GridCtrl::columnWidthSet(int col, int width)
 {
-    setColumnHidden(col, !m_cols[size_t(col)]->shown());
+    showAsSetUp(col);
     horizontalHeader()->resizeSection(col, width);
     m_widths.ColumnsSetUp();
     m_widths.Refit();
@@ -91,9 +91,11 @@ void GridCtrl::columnWidthSet(int col, int width)
 
 void GridCtrl::columnHiddenSet(int col)
 {
-    setColumnHidden(col, !m_cols[size_t(col)]->shown());
+    showAsSetUp(col);
     m_widths.ColumnsSetUp();
 }
+
+void GridCtrl::showAsSetUp(int col) { setColumnHidden(col, !m_cols[size_t(col)]->shown()); }
 
 // A column with another heading, or that shows dates now, may need more room.
 void GridCtrl::columnFormatSet() { m_widths.Refit(); }
@@ -242,7 +244,7 @@ GridColumn &GridCtrl::AddColumn(const QString &id, const QString &caption, int w
     col->m_defaultWidth = width;
     m_cols.push_back(std::move(col));
     m_model->AddColumn();
-    setColumnHidden(c, !m_cols.back()->shown());
+    showAsSetUp(c);
     horizontalHeader()->resizeSection(c, width);
     m_widths.ColumnsSetUp();
     m_widths.Refit();

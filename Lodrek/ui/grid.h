@@ -233,6 +233,8 @@ private:
     // What a column's setters change in the grid.
     void columnWidthSet(int col, int width);
     void columnHiddenSet(int col);
+    // The view shows the column as GridColumn::shown() says.
+    void showAsSetUp(int col);
     void columnFormatSet(); // a column's heading, converter or editor changed
     void attachEditor(QWidget &editor);
     void releaseEditor(QWidget *editor);
