@@ -267,8 +267,12 @@ bool DocumentStore::write(TradeDocument &work) const
         return false;
     store::RowWriter taxRows(m_db, col::DOCROW);
     for (TaxRow &t : work.taxRows)
-        if (!taxRows.write(t.state, t.id, [&](auto &b) { setTaxColumns(b, work.id, t); }))
+        if (!taxRows.write(
+                t.state, t.id, [&](auto &b) { setTaxColumns(b, work.id, t); },
+                [&](store::StoredAs &b) { b.set(col::DOCID, work.id).set(col::ROWTYPE, QStringLiteral("S")); }))
             return false;
+    if (!taxRows.holdsNoOtherRow(col::DOCID == work.id && col::ROWTYPE == QStringLiteral("S")))
+        return false;
     BuildPostings(work, entries);
     if (!entries.Save())
         return failWith(entries.error());
@@ -293,7 +297,16 @@ bool DocumentStore::writeItemRows(sql::Query &q, TradeDocument &work) const
     store::RowWriter rows(m_db, col::DOCROW);
     for (DocRow &r : work.rows) {
         const int state = r.state;
-        if (!rows.write(state, r.id, [&](auto &b) { setRowColumns(b, work.id, r); }))
+        if (!rows.write(
+                state, r.id, [&](auto &b) { setRowColumns(b, work.id, r); },
+                [&](store::StoredAs &b) {
+                    b.set(col::DOCID, work.id)
+                        .set(col::ROWTYPE, QStringLiteral("R"))
+                        .set(col::ITEMID, written(r.oldItem))
+                        .set(col::AMOUNT, written(r.oldAmount))
+                        .set(col::SUM, written(r.oldSum))
+                        .set(col::COST, written(r.oldCost));
+                }))
             return false;
         // The stock takes back what the stored row moved (a row deleted or
         // changed: the writer has refused one that was no longer there),
@@ -305,7 +318,7 @@ bool DocumentStore::writeItemRows(sql::Query &q, TradeDocument &work) const
             && !applyStockMove(q, r.ITEMID, rowStockMove(work.docType, r.AMOUNT, r.SUM, r.COST)))
             return false;
     }
-    return true;
+    return rows.holdsNoOtherRow(col::DOCID == work.id && col::ROWTYPE == QStringLiteral("R"));
 }
 
 bool DocumentStore::readUnpaid(sql::Query &q, TradeDocument &work, double total) const

@@ -44,22 +44,49 @@ inline const QString kChangedMeanwhile = QStringLiteral("Dokumenti on vahepeal m
 // (affected: the rows it touched) found it; else kChangedMeanwhile.
 inline bool storedRowWritten(int affected) { return affected == 1 || failWith(kChangedMeanwhile); }
 
+// The condition that a stored row holds the values set on it (a Null one
+// as Null), built as a row's columns are set on an sql::Insert.
+class StoredAs {
+public:
+    StoredAs &set(const SqlId &column, const QVariant &v)
+    {
+        m_condition = m_condition && (sql::Expr(column) == v);
+        return *this;
+    }
+    const sql::Expr &condition() const { return m_condition; }
+
+private:
+    sql::Expr m_condition;
+};
+
 // The rows of a document in one table written by their states, each kind
 // of statement on a query of its own, so that it is prepared once for all
-// the rows.
+// the rows. The document's entries and total are its rows as the editor
+// holds them, and what a stored row moved (stock, an asset) is taken back
+// as it was loaded: so every stored row the save meets must still be
+// stored as it was loaded, and the document must hold no row the editor
+// did not load (holdsNoOtherRow); else the save is refused
+// (kChangedMeanwhile) and what the books hold is as another copy left it.
 class RowWriter {
 public:
-    RowWriter(const QSqlDatabase &db, const SqlId &table) : m_table(table), m_insert(db), m_update(db), m_delete(db) {}
+    RowWriter(const QSqlDatabase &db, const SqlId &table) : m_table(table), m_insert(db), m_update(db), m_delete(db), m_check(db)
+    {}
 
     // One row by its state (DocRowState): a new row inserted, id then its
     // ID; a changed one updated and a stored one to delete deleted, each of
-    // which must still be there (storedRowWritten), so that what the caller
-    // moves for it follows only a row really changed or removed. A loaded
-    // row, and a row to delete that was never stored, are left as they are.
-    // columns(builder) sets the row's columns.
-    template <class Columns>
-    bool write(int state, qint64 &id, const Columns &columns)
+    // which must still be there as loaded (storedRowWritten); a loaded row
+    // is left as it is, and must still be stored with the values it is
+    // written with. So what the caller moves for a row follows only a row
+    // really changed or removed, and the entries the rows as stored.
+    // columns(builder) sets the row's columns; asLoaded(builder) the values
+    // as loaded of those whose change would move something else (the
+    // document the row is in, its item or asset and amounts).
+    template <class Columns, class AsLoaded>
+    bool write(int state, qint64 &id, const Columns &columns, const AsLoaded &asLoaded)
     {
+        StoredAs loaded;
+        asLoaded(loaded);
+        const sql::Expr stored = col::ID == id && loaded.condition();
         switch (state) {
         case RowNew: {
             sql::Insert insert(m_table);
@@ -67,19 +94,43 @@ public:
             if (!m_insert.exec(insert))
                 return false;
             id = m_insert.lastInsertId();
+            ++m_held;
             return true;
         }
         case RowChanged: {
             sql::Update update(m_table);
             columns(update);
-            return m_update.exec(update.where(col::ID == id)) && storedRowWritten(m_update.rowsAffected());
+            ++m_held;
+            return m_update.exec(update.where(stored)) && storedRowWritten(m_update.rowsAffected());
         }
         case RowToDelete:
-            return id < 0
-                || (m_delete.exec(sql::Delete(m_table).where(col::ID == id)) && storedRowWritten(m_delete.rowsAffected()));
-        default:
-            return true;
+            return id < 0 || (m_delete.exec(sql::Delete(m_table).where(stored)) && storedRowWritten(m_delete.rowsAffected()));
+        default: {
+            if (id < 0)
+                return true;
+            ++m_held;
+            StoredAs now;
+            columns(now);
+            const sql::FirstRow same =
+                m_check.scalar(sql::Select({sql::countAll()}).from(m_table).where(stored && now.condition()));
+            return !same.failed() && storedRowWritten(int(same.value().toLongLong()));
         }
+        }
+    }
+    // The same where no value as loaded moves anything but the row.
+    template <class Columns>
+    bool write(int state, qint64 &id, const Columns &columns)
+    {
+        return write(state, id, columns, [](StoredAs &) {});
+    }
+
+    // Whether the rows of the document (rowsOfTheDocument: their condition)
+    // are those written, a row another copy added meanwhile none of them;
+    // else kChangedMeanwhile.
+    bool holdsNoOtherRow(const sql::Expr &rowsOfTheDocument)
+    {
+        const sql::FirstRow count = m_check.scalar(sql::Select({sql::countAll()}).from(m_table).where(rowsOfTheDocument));
+        return !count.failed() && (count.value().toLongLong() == m_held || failWith(kChangedMeanwhile));
     }
 
 private:
@@ -87,6 +138,8 @@ private:
     sql::Query m_insert;
     sql::Query m_update;
     sql::Query m_delete;
+    sql::Query m_check;
+    qint64 m_held = 0; // the rows written that the document holds now
 };
 
 // The rows of a saved document as they are now stored: the deleted ones

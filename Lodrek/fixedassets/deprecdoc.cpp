@@ -95,11 +95,12 @@ QVariant dateBefore(const std::vector<AssetRow> &rows, const QString &docDate, c
 
 // The dates of an asset whose row of the document dated docDate, booked when
 // it held `kept`, has come off it (deleted, given to another asset, or its
-// document given another date: then the row, still stored, is movedRow):
-// with no later row its LASTCALCDATE goes back to dateBefore, so that the
-// month is booked again by the next run; a later row keeps the date, and the
-// one booked next on this row's date now follows what came before this row.
-// So each asset's date stays the month of its last row, however rows come
+// document given another date: then the row, still stored, is movedRow).
+// What followed the row now follows what came before it: the asset's next
+// row, or with none the asset itself, gets back dateBefore, so that the
+// month is booked again by the next run. A date of its own that followed the
+// row instead (typed in the register after it) stays. So each asset's date
+// is the month of its last row, or a date typed after it, however rows come
 // and go, and what it held before its first row passes to the next.
 bool takeRowOff(sql::Query &q, const QVariant &code, const QString &docDate, const QVariant &kept, qint64 movedRow = -1)
 {
@@ -115,18 +116,21 @@ bool takeRowOff(sql::Query &q, const QVariant &code, const QString &docDate, con
             return true;
         return q.exec(sql::Update(col::DOCROW).set(col::DESCRIPTION, back).where(col::ID == next->id));
     }
+    const sql::FirstRow asset = q.scalar(sql::Select({col::LASTCALCDATE}).from(col::FIXASSETS).where(col::ITEMID == code));
+    if (asset.failed())
+        return false;
+    if (asset.value().toString().trimmed() != docDate)
+        return true;
     return q.exec(sql::Update(col::FIXASSETS).set(col::LASTCALCDATE, back).where(col::ITEMID == code));
 }
 
 // The dates of an asset given the row rowId of the document dated docDate
 // (added, taken over from another asset, or its document given this date):
-// the row keeps the date the asset held before it, and with no later row
-// the asset's LASTCALCDATE becomes the document's date; booked before a
-// later row, the row takes over what that one held before and the later row
-// follows this one. Before its first row, that is what the asset held before
-// any row (a takeover's date, later than this document's perhaps), which
-// only the first row keeps; after an earlier row, a later row's date of its
-// own (typed in the register) stays with it.
+// the row keeps what the asset held at that point, just before its next
+// row: what that row kept (the row before it, a date typed in the register
+// after that, or before any row what the asset held then, a takeover's
+// date, say), and the next row follows this one. With no later row it keeps
+// the asset's date, and the asset's LASTCALCDATE becomes the document's date.
 bool giveRow(sql::Query &q, const QVariant &code, const QString &docDate, qint64 rowId)
 {
     if (hasNoValue(code))
@@ -137,14 +141,9 @@ bool giveRow(sql::Query &q, const QVariant &code, const QString &docDate, qint64
     std::erase_if(rows, [rowId](const AssetRow &r) { return r.id == rowId; });
     QVariant kept;
     if (const AssetRow *next = nextRow(rows, docDate)) {
-        const bool first = next == &rows.front();
-        if (!first && isDateText(next->kept) && next->kept.toString().trimmed() > docDate) {
-            kept = dateBefore(rows, docDate, QVariant()); // the later row follows a date of its own
-        } else {
-            kept = next->kept;
-            if (!q.exec(sql::Update(col::DOCROW).set(col::DESCRIPTION, docDate).where(col::ID == next->id)))
-                return false;
-        }
+        kept = next->kept;
+        if (!q.exec(sql::Update(col::DOCROW).set(col::DESCRIPTION, docDate).where(col::ID == next->id)))
+            return false;
     } else {
         const sql::FirstRow asset = q.scalar(sql::Select({col::LASTCALCDATE}).from(col::FIXASSETS).where(col::ITEMID == code));
         if (asset.failed())
@@ -379,8 +378,10 @@ bool DeprecDocStore::write(DeprecDocument &work) const
     Entries entries(m_db);
     if (!entries.Load(work.id))
         return store::failWith(entries.error());
+    // The amounts written in cents; a loaded row stays as stored.
     for (DeprecRow &r : work.rows)
-        r.SUM = centsValue(r.SUM);
+        if (r.status == DeprecRow::Added || r.status == DeprecRow::Changed)
+            r.SUM = centsValue(r.SUM);
     const double total = work.total();
     const QVariant entryNo = entryNoValue(work.ENTRYNO);
     sql::Query q(m_db);
@@ -449,18 +450,22 @@ bool DeprecDocStore::writeRows(sql::Query &q, const DeprecDocument &work, const 
                     given.push_back({r.ITEMID, id});
             }
         }
-        // A stored row's asset moves only once the writer found the row: it
-        // refuses one that is no longer there, and the save with it.
-        if (!rows.write(r.status, id, [&](auto &b) {
-                b.set(col::DOCID, work.id)
-                    .set(col::ROWTYPE, QStringLiteral("D"))
-                    .set(col::ITEMID, r.ITEMID)
-                    .set(col::SUM, r.SUM)
-                    .set(col::CACCOUNT, r.CACCOUNT)
-                    .set(col::SACCOUNT, r.SACCOUNT)
-                    .set(col::DEPARTMENTID, r.DEPARTMENTID)
-                    .set(col::PROJECTID, r.PROJECTID);
-            }))
+        // A stored row's asset moves only once the writer found the row as
+        // it was loaded: it refuses one that is no longer stored so, and the
+        // save with it.
+        if (!rows.write(
+                r.status, id,
+                [&](auto &b) {
+                    b.set(col::DOCID, work.id)
+                        .set(col::ROWTYPE, QStringLiteral("D"))
+                        .set(col::ITEMID, r.ITEMID)
+                        .set(col::SUM, r.SUM)
+                        .set(col::CACCOUNT, r.CACCOUNT)
+                        .set(col::SACCOUNT, r.SACCOUNT)
+                        .set(col::DEPARTMENTID, r.DEPARTMENTID)
+                        .set(col::PROJECTID, r.PROJECTID);
+                },
+                [&](store::StoredAs &b) { b.set(col::DOCID, work.id).set(col::ITEMID, r.oldItem).set(col::SUM, r.oldSum); }))
             return false;
         switch (r.status) {
         case DeprecRow::Added:
@@ -486,6 +491,8 @@ bool DeprecDocStore::writeRows(sql::Query &q, const DeprecDocument &work, const 
             break;
         }
     }
+    if (!rows.holdsNoOtherRow(col::DOCID == work.id))
+        return false;
     for (const TakenOff &t : takenOff)
         if (!takeRowOff(q, t.item, storedDate, t.kept, t.movedRow))
             return false;

@@ -16,11 +16,20 @@ Builder shaped(Builder builder, std::initializer_list<SqlId> columns)
     return builder;
 }
 
+// The count of table's rows with an ID and the columns' values (a Null as Null).
+sql::Select sameRow(const SqlId &table, std::initializer_list<SqlId> columns)
+{
+    sql::Expr same = col::ID == 0;
+    for (const SqlId &c : columns)
+        same = same && sql::Expr::fromParts(sql::Expr(c).text() + QStringLiteral(" is ?"), {0});
+    return sql::Select({sql::countAll()}).from(table).where(same);
+}
+
 } // namespace
 
 LedgerRowWriter::LedgerRowWriter(const QSqlDatabase &db, const SqlId &table, std::initializer_list<SqlId> columns)
     : m_insert(db, shaped(sql::Insert(table), columns)), m_update(db, shaped(sql::Update(table), columns).where(col::ID == 0)),
-      m_erase(db, sql::Delete(table).where(col::ID == 0))
+      m_erase(db, sql::Delete(table).where(col::ID == 0)), m_same(db, sameRow(table, columns))
 {}
 
 bool LedgerRowWriter::insert(const QVariantList &values, QVariant *id)
@@ -38,6 +47,16 @@ bool LedgerRowWriter::update(const QVariant &id, const QVariantList &values)
 }
 
 bool LedgerRowWriter::erase(const QVariant &id) { return m_erase.run({id}) ? storedRow(m_erase) : failed(m_erase); }
+
+bool LedgerRowWriter::storedAs(const QVariant &id, const QVariantList &values)
+{
+    if (!m_same.run(QVariantList{id} << values))
+        return failed(m_same);
+    const sql::FirstRow same = m_same.firstRow();
+    if (same.failed())
+        return failed(m_same);
+    return same.value().toLongLong() == 1 || failed(store::kChangedMeanwhile);
+}
 
 bool LedgerRowWriter::storedRow(const Repeated &statement)
 {

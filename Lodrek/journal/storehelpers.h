@@ -45,6 +45,8 @@ public:
     }
     QString error() const { return m_mismatch.isEmpty() ? m_query.error() : m_mismatch; }
     int rowsAffected() const { return m_query.rowsAffected(); }
+    // The first row of the select run last.
+    sql::FirstRow firstRow() { return m_query.firstRow(); }
     qint64 lastInsertId() const { return m_query.lastInsertId(); }
 
 private:
@@ -68,12 +70,16 @@ public:
     // The row with ID id rewritten with values (update), or deleted (erase).
     bool update(const QVariant &id, const QVariantList &values);
     bool erase(const QVariant &id);
+    // Whether the row with ID id is stored with values; else kChangedMeanwhile.
+    bool storedAs(const QVariant &id, const QVariantList &values);
     QString error() const { return m_error; }
 
     // A document's rows by their states: a stored row to delete deleted, a
     // new row (or one never stored) inserted with its ID set, a changed row
     // updated, and with rewriteLoaded (every row carries what its header
-    // holds) every other stored row too. values(row) gives a row's values.
+    // holds) every other stored row too; without it a loaded row must still
+    // be stored with its values (kChangedMeanwhile), as the document rows'
+    // writer asks (store::RowWriter). values(row) gives a row's values.
     // On success rows are as stored: the deleted ones gone, every other one
     // loaded.
     template <class Row, class Values>
@@ -92,6 +98,8 @@ public:
             } else if (r.state == RowChanged || rewriteLoaded) {
                 if (!update(r.id, values(r)))
                     return false;
+            } else if (!storedAs(r.id, values(r))) {
+                return false;
             }
         }
         store::markStored(rows);
@@ -107,6 +115,7 @@ private:
     Repeated m_insert;
     Repeated m_update;
     Repeated m_erase;
+    Repeated m_same;
     QString m_error;
 };
 

@@ -152,8 +152,10 @@ bool PaymentStore::save(PaymentDocument &doc, QString *error)
 
 bool PaymentStore::write(PaymentDocument &work) const
 {
+    // The amounts written in cents; a loaded row stays as stored.
     for (PayRow &r : work.rows)
-        r.SUM = payCalc::cents(r.SUM);
+        if (r.state == RowNew || r.state == RowChanged)
+            r.SUM = payCalc::cents(r.SUM);
     payCalc::recalcTotal(work);
     // The stored lines, read before anything is written.
     Entries entries(m_db);
@@ -173,9 +175,13 @@ bool PaymentStore::write(PaymentDocument &work) const
     for (PayRow &r : work.rows) {
         if (r.paysInvoice())
             settled.append(r.invoiceId());
-        if (!rows.write(r.state, r.id, [&](auto &b) { setRowColumns(b, work.id, r); }))
+        if (!rows.write(
+                r.state, r.id, [&](auto &b) { setRowColumns(b, work.id, r); },
+                [&](store::StoredAs &b) { b.set(col::DOCID, work.id).set(col::ROWTYPE, QStringLiteral("R")); }))
             return false;
     }
+    if (!rows.holdsNoOtherRow(col::DOCID == work.id && col::ROWTYPE == QStringLiteral("R")))
+        return false;
     BuildPostings(work, entries);
     if (!entries.Save())
         return failWith(entries.error());

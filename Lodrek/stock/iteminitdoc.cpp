@@ -190,8 +190,12 @@ bool ItemInitStore::write(ItemInitDoc &work) const
         return false;
     store::RowWriter rows(m_db, col::ITEMINITDATA);
     for (ItemInitRow &r : work.rows)
-        if (!rows.write(r.state, r.id, [&](auto &b) { setRowColumns(b, work.id, r); }))
+        if (!rows.write(
+                r.state, r.id, [&](auto &b) { setRowColumns(b, work.id, r); },
+                [&](store::StoredAs &b) { b.set(col::DOCID, work.id); }))
             return false;
+    if (!rows.holdsNoOtherRow(col::DOCID == work.id))
+        return false;
     store::markStored(work.rows);
     return true;
 }

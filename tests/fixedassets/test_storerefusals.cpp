@@ -718,8 +718,9 @@ TEST_F(StoreRefusalTest, WhatTheStoresAllowOnPurposeIsWritten)
 }
 
 // Two copies of one stored document, as two instances of the program read
-// it: each copy deletes (or changes) the same stored rows of it.
-enum class Edit { Delete, Change };
+// it: each copy deletes (or changes, or keeps as loaded) the same stored
+// rows of it.
+enum class Edit { Delete, Change, Keep };
 
 struct Copies {
     const char *name;                                                    // the test's
@@ -739,6 +740,8 @@ void editRows(std::vector<Row> &rows, std::initializer_list<size_t> at, Edit edi
 {
     for (const size_t i : at) {
         ASSERT_LT(i, rows.size());
+        if (edit == Edit::Keep)
+            continue;
         if (edit == Edit::Delete) {
             rows[i].state = RowToDelete;
         } else {
@@ -846,19 +849,22 @@ const Copies kCopies[] = {
          EXPECT_TRUE(store.load(id, doc)) << store.error().toStdString();
          EXPECT_EQ(doc.rows.size(), 1u);
          doc.rows.resize(1);
-         doc.rows[0].status = edit == Edit::Delete ? DeprecRow::Deleted : DeprecRow::Changed;
-         doc.rows[0].SUM = 30.0;
+         if (edit != Edit::Keep) {
+             doc.rows[0].status = edit == Edit::Delete ? DeprecRow::Deleted : DeprecRow::Changed;
+             doc.rows[0].SUM = 30.0;
+         }
          return attempt(store, doc);
      },
      "select coalesce(DEPREC, 0) || ' ' || coalesce(LASTCALCDATE, '-') from FIXASSETS where ITEMID = 'AUTO'", "0.0 -"},
 };
 
 // The first copy deletes the rows; the second, saved after it, deletes or
-// changes them too: refused whole, and the books (the rows, the stock, the
-// asset, the entries) as the first save left them. (The goods of a sales
-// invoice's deleted row, 2 of KAUP on a stock of 10 / 300 before the
-// invoice, went back to stock twice, an asset lost its row's amount twice,
-// and the save said it had done well.)
+// changes them too, or keeps them as it loaded them: refused whole, and the
+// books (the rows, the stock, the asset, the entries and the total) as the
+// first save left them. (The goods of a sales invoice's deleted row, 2 of
+// KAUP on a stock of 10 / 300 before the invoice, went back to stock twice,
+// an asset lost its row's amount twice, and the save said it had done well;
+// a row kept as loaded came back into the entries and the total.)
 class RowGoneTest : public StoreRefusalTest, public ::testing::WithParamInterface<std::tuple<size_t, Edit>> {};
 
 TEST_P(RowGoneTest, ARowAnotherCopyDeletedIsNeitherDeletedNorChangedAgain)
@@ -888,10 +894,13 @@ TEST_P(RowGoneTest, ARowAnotherCopyDeletedIsNeitherDeletedNorChangedAgain)
 
 INSTANTIATE_TEST_SUITE_P(EveryStore, RowGoneTest,
                          ::testing::Combine(::testing::Range(size_t(0), std::size(kCopies)),
-                                            ::testing::Values(Edit::Delete, Edit::Change)),
+                                            ::testing::Values(Edit::Delete, Edit::Change, Edit::Keep)),
                          [](const ::testing::TestParamInfo<RowGoneTest::ParamType> &param) {
+                             const Edit second = std::get<1>(param.param);
                              return std::string(kCopies[std::get<0>(param.param)].name)
-                                 + (std::get<1>(param.param) == Edit::Delete ? "_DeletedTwice" : "_DeletedThenChanged");
+                                 + (second == Edit::Delete       ? "_DeletedTwice"
+                                        : second == Edit::Change ? "_DeletedThenChanged"
+                                                                 : "_DeletedThenKeptAsLoaded");
                          });
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "documents/dialogs/docfixture.h"
+#include "documents/storewriters.h"
 #include "fixedassets/deprecdoc.h"
 #include "fixedassets/deprecrun.h"
 #include "fixedassets/depreciation.h"
@@ -476,6 +477,44 @@ TEST_F(DepreciationCompany, ARowStoredWithoutItsEarlierDateFallsBackToTheAssetsE
     }
 }
 
+TEST_F(DepreciationCompany, ADateTypedBetweenTheDocumentsIsKeptWhenARowPutBeforeALaterOneComesOff)
+{
+    // 1200,00 at 20 %: 20,00 a month from November 2024.
+    addAsset(QStringLiteral("A"), 1200, 20, QStringLiteral("2024-11-10"));
+    ASSERT_GT(run(QStringLiteral("2025-01-31")), 0);
+    ASSERT_DOUBLE_EQ(deprec(QStringLiteral("A")), 60.0);
+    // February to April counted elsewhere, typed in the register.
+    ASSERT_TRUE(
+        company->exec(QStringLiteral("update FIXASSETS set DEPREC = 120, LASTCALCDATE = '2025-04-30' where ITEMID = 'A'")));
+    const qint64 may = run(QStringLiteral("2025-05-31"));
+    ASSERT_GT(may, 0);
+    ASSERT_EQ(company->scalar(QStringLiteral("select DESCRIPTION from DOCROW where DOCID = %1").arg(may)).toString(),
+              QStringLiteral("2025-04-30"));
+    // A row of 20,00 in a new March document, saved with the warning of the later balances.
+    DeprecDocStore deprecStore(companyDb());
+    DeprecDocument march;
+    ASSERT_TRUE(deprecStore.prepareNew(march));
+    march.DOCDATE = QStringLiteral("2025-03-31");
+    march.rows.push_back(addedRow(QStringLiteral("A"), 20.0));
+    QStringList warnings;
+    ASSERT_FALSE(deprecStore.check(march, &warnings).has_value());
+    EXPECT_EQ(warnings, QStringList{store::kLaterBalancesExist});
+    ASSERT_TRUE(deprecStore.save(march)) << deprecStore.error().toStdString();
+    EXPECT_DOUBLE_EQ(deprec(QStringLiteral("A")), 160.0);
+    EXPECT_EQ(lastCalc(QStringLiteral("A")), QStringLiteral("2025-05-31"));
+
+    // Deleted back, latest first: the date typed is what the asset held before both.
+    for (const qint64 id : {may, march.id}) {
+        const DeleteOutcome out = deleteLatestDepreciationDoc(companyDb(), id);
+        ASSERT_TRUE(out.deleted) << out.error.toStdString() << out.refusal.toStdString();
+    }
+    EXPECT_DOUBLE_EQ(deprec(QStringLiteral("A")), 120.0);
+    EXPECT_EQ(lastCalc(QStringLiteral("A")), QStringLiteral("2025-04-30"));
+    // The run to the end of April books February to April no second time.
+    EXPECT_EQ(run(QStringLiteral("2025-04-30")), -1);
+    EXPECT_DOUBLE_EQ(deprec(QStringLiteral("A")), 120.0);
+}
+
 // --- A month of depreciation is never lost nor booked twice -----------------
 
 // One step of the user: a run, a row of a document taken off, given to
@@ -696,26 +735,42 @@ const Takeover kTakeovers[] = {
     {"N", "2025-01-10", "", 0},
 };
 
-// What the rows say: each asset's typed figure plus its rows' amounts, and
-// the date of its last row's document, or with no row the typed date.
+// What the rows and the register say, as a chain of each asset's rows by
+// their documents' dates and the dates typed in the register between them:
+// its accumulated depreciation is the last figure typed plus the rows booked
+// since, and its date the last in its chain, a row's document's or a typed
+// one. A row booked before another comes after what was typed before that
+// one; a date typed stands after the last row, until a row is booked after
+// it; a row taken off leaves what was typed before it to what follows.
 class AssetModel {
 public:
     // Each asset's rows: the document's date and the amount in cents.
     std::map<QString, std::map<QString, qint64>> rows;
     std::set<QString> documents; // their dates
 
+    AssetModel()
+    {
+        for (const Takeover &t : kTakeovers) {
+            offset[QLatin1String(t.code)] = t.cents;
+            if (*t.date)
+                typed[QLatin1String(t.code)][kEnd] = QLatin1String(t.date);
+        }
+    }
+
     QString expected() const
     {
         QStringList out;
         for (const Takeover &t : kTakeovers) {
             const QString code = QLatin1String(t.code);
-            qint64 cents = t.cents;
-            QString date = QLatin1String(t.date);
+            qint64 cents = offset.at(code);
+            QString date;
             if (const auto of = rows.find(code); of != rows.end() && !of->second.empty()) {
                 for (const auto &[month, amount] : of->second)
                     cents += amount;
                 date = of->second.rbegin()->first;
             }
+            if (const auto of = typed.find(code); of != typed.end() && of->second.contains(kEnd))
+                date = of->second.at(kEnd);
             out << QStringLiteral("%1 %2 %3").arg(code).arg(cents).arg(date);
         }
         return out.join(QStringLiteral("; "));
@@ -731,19 +786,64 @@ public:
         }
         return out;
     }
+    void add(const QString &code, const QString &date, qint64 cents)
+    {
+        std::map<QString, QString> &dates = typed[code];
+        if (const auto node = dates.extract(nextOf(code, date)))
+            dates[date] = node.mapped();
+        rows[code][date] = cents;
+    }
+    void remove(const QString &code, const QString &date)
+    {
+        std::map<QString, QString> &dates = typed[code];
+        if (auto node = dates.extract(date)) {
+            node.key() = nextOf(code, date);
+            dates.insert(std::move(node)); // what was typed after this row stays
+        }
+        rows[code].erase(date);
+    }
+    // The accumulated depreciation, and the date when not Null, typed in the register.
+    void type(const QString &code, qint64 cents, const QString &date)
+    {
+        qint64 booked = 0;
+        for (const auto &[month, amount] : rows[code])
+            booked += amount;
+        offset[code] = cents - booked;
+        if (!date.isEmpty())
+            typed[code][kEnd] = date;
+    }
     void redate(const QString &from, const QString &to)
     {
         for (auto &[code, months] : rows)
-            if (const auto node = months.extract(from))
-                months.insert({to, node.mapped()});
+            if (const auto of = months.find(from); of != months.end()) {
+                const qint64 cents = of->second;
+                remove(code, from);
+                add(code, to, cents);
+            }
         documents.erase(from);
         documents.insert(to);
     }
     void drop(const QString &date)
     {
         for (auto &[code, months] : rows)
-            months.erase(date);
+            if (months.contains(date))
+                remove(code, date);
         documents.erase(date);
+    }
+
+private:
+    // The key of what follows no row: after the last.
+    static inline const QString kEnd = QStringLiteral("9999-12-31");
+    // Each asset's typed dates by the row they stand before (its document's date), or kEnd.
+    std::map<QString, std::map<QString, QString>> typed;
+    std::map<QString, qint64> offset; // the figure typed less the rows then booked
+
+    // The row after the date, or kEnd.
+    QString nextOf(const QString &code, const QString &date)
+    {
+        const std::map<QString, qint64> &months = rows[code];
+        const auto next = months.upper_bound(date);
+        return next == months.end() ? kEnd : next->first;
     }
 };
 
@@ -831,34 +931,49 @@ TEST_F(TakenOverAssets, ARowAddedToAnEarlierDocumentLeavesTheTypedDateForWhenThe
     EXPECT_EQ(heldBy(QStringLiteral("T1")), QStringLiteral("T1 120000 2025-03-31"));
 }
 
-TEST_F(TakenOverAssets, ADocumentDatedAgainMovesNoDateForARowAnotherCopyDeleted)
+TEST_F(TakenOverAssets, ADocumentDatedAgainWithARowAnotherCopyDeletedOrGaveAwayIsRefused)
 {
-    ASSERT_NO_FATAL_FAILURE(edit(QStringLiteral("2025-01-31"), [](DeprecDocument &doc) {
-        doc.rows.push_back(addedRow(QStringLiteral("T1"), 200));
-        doc.rows.push_back(addedRow(QStringLiteral("N"), 200));
-    }));
-    DeprecDocStore deprecStore(companyDb());
-    DeprecDocument mine;
-    DeprecDocument theirs;
-    ASSERT_TRUE(deprecStore.load(documentOf(QStringLiteral("2025-01-31")), mine));
-    theirs = mine;
-    rowOf(theirs, QStringLiteral("T1")).status = DeprecRow::Deleted;
-    ASSERT_TRUE(deprecStore.save(theirs)) << deprecStore.error().toStdString();
-    ASSERT_EQ(heldBy(QStringLiteral("T1")), QStringLiteral("T1 100000 2025-02-28"));
-    // This copy still shows the row: its document dated March moves only N.
-    mine.DOCDATE = QStringLiteral("2025-03-31");
-    ASSERT_TRUE(deprecStore.save(mine)) << deprecStore.error().toStdString();
-    EXPECT_EQ(heldBy(QStringLiteral("T1")), QStringLiteral("T1 100000 2025-02-28"));
-    EXPECT_EQ(heldBy(QStringLiteral("N")), QStringLiteral("N 20000 2025-03-31"));
+    for (const bool given : {false, true}) {
+        SCOPED_TRACE(given ? "given to another asset" : "deleted");
+        ASSERT_NO_FATAL_FAILURE(edit(QStringLiteral("2025-01-31"), [](DeprecDocument &doc) {
+            doc.rows.push_back(addedRow(QStringLiteral("T1"), 200));
+            doc.rows.push_back(addedRow(QStringLiteral("N"), 200));
+        }));
+        DeprecDocStore deprecStore(companyDb());
+        DeprecDocument mine;
+        DeprecDocument theirs;
+        ASSERT_TRUE(deprecStore.load(documentOf(QStringLiteral("2025-01-31")), mine));
+        theirs = mine;
+        DeprecRow &row = rowOf(theirs, QStringLiteral("T1"));
+        if (given) {
+            row.status = DeprecRow::Changed;
+            row.ITEMID = QStringLiteral("T3");
+        } else {
+            row.status = DeprecRow::Deleted;
+        }
+        ASSERT_TRUE(deprecStore.save(theirs)) << deprecStore.error().toStdString();
+        const QString books = company->dump();
+        ASSERT_EQ(heldBy(QStringLiteral("T1")), QStringLiteral("T1 100000 2025-02-28"));
+        // This copy still shows the row as T1's: its document dated March
+        // would move T1's date, or post a row the books no longer hold.
+        mine.DOCDATE = QStringLiteral("2025-03-31");
+        EXPECT_FALSE(deprecStore.save(mine));
+        EXPECT_EQ(deprecStore.error(), store::kChangedMeanwhile);
+        EXPECT_EQ(company->dump(), books);
+        ASSERT_NO_FATAL_FAILURE(deleteDocument(QStringLiteral("2025-01-31")));
+    }
+    EXPECT_EQ(held(), AssetModel().expected());
 }
 
 // One seed's random edits of the documents: runs, new documents, rows
 // added, removed, given to another asset, moved to another document or
-// changed, documents given another date or deleted; then every document
-// deleted, latest first. Every asset holds what the rows say after each step.
+// changed, documents given another date or deleted (and, with typing, the
+// accumulated depreciation and the date typed in the register between
+// them); then every document deleted, latest first. Every asset holds what
+// the rows and the register say after each step.
 class TakenOverEdits : public TakenOverAssets, public ::testing::WithParamInterface<unsigned> {
 protected:
-    enum Step { Run, NewDocument, AddRow, RemoveRow, GiveRow, MoveRow, ChangeAmount, Redate, DeleteLatest, kSteps };
+    enum Step { Run, NewDocument, AddRow, RemoveRow, GiveRow, MoveRow, ChangeAmount, Redate, DeleteLatest, Type, kSteps };
 
     std::mt19937 rng;
     AssetModel model;
@@ -905,7 +1020,7 @@ protected:
                 model.documents.insert(month);
                 sql::Query q(companyDb());
                 EXPECT_TRUE(q.forEachRow(sql::Select({col::ITEMID, col::SUM}).from(col::DOCROW).where(col::DOCID == id),
-                                         [&] { model.rows[q.value(0).toString()][month] = CentsOf(q.value(1).toDouble()); }));
+                                         [&] { model.add(q.value(0).toString(), month, CentsOf(q.value(1).toDouble())); }));
             }
             return true;
         }
@@ -926,7 +1041,7 @@ protected:
                     doc.rows.push_back(addedRow(code, CentsMoney(cents)));
             });
             for (const auto &[code, cents] : rows)
-                model.rows[code][month] = cents;
+                model.add(code, month, cents);
             model.documents.insert(month);
             return true;
         }
@@ -939,7 +1054,7 @@ protected:
             const qint64 cents = amount();
             said = "add " + code.toStdString() + " to " + month.toStdString();
             edit(month, [&](DeprecDocument &doc) { doc.rows.push_back(addedRow(code, CentsMoney(cents))); });
-            model.rows[code][month] = cents;
+            model.add(code, month, cents);
             return true;
         }
         case RemoveRow:
@@ -958,7 +1073,7 @@ protected:
                     row.SUM = CentsMoney(cents);
             });
             if (step == RemoveRow)
-                model.rows[code].erase(month);
+                model.remove(code, month);
             else
                 model.rows[code][month] = cents;
             return true;
@@ -979,8 +1094,8 @@ protected:
                 row.status = DeprecRow::Changed;
                 row.ITEMID = to;
             });
-            model.rows[to][month] = model.rows[code][month];
-            model.rows[code].erase(month);
+            model.add(to, month, model.rows[code][month]);
+            model.remove(code, month);
             return true;
         }
         case MoveRow: {
@@ -1000,10 +1115,10 @@ protected:
             said = "move " + code.toStdString() + "'s row of " + month.toStdString() + " to " + target.toStdString();
             // The user deletes it in one document and adds it in the other.
             edit(month, [&](DeprecDocument &doc) { rowOf(doc, code).status = DeprecRow::Deleted; });
-            model.rows[code].erase(month);
+            model.remove(code, month);
             EXPECT_EQ(held(), model.expected()) << said << " (deleted)";
             edit(target, [&](DeprecDocument &doc) { doc.rows.push_back(addedRow(code, CentsMoney(cents))); });
-            model.rows[code][target] = cents;
+            model.add(code, target, cents);
             return true;
         }
         case Redate: {
@@ -1026,36 +1141,59 @@ protected:
             model.drop(latest);
             return true;
         }
+        case Type: {
+            // A figure, and mostly a date, typed as the register saves them;
+            // the 15th, which no document has.
+            const QString code = QLatin1String(kTakeovers[pick(int(std::size(kTakeovers)))].code);
+            const qint64 cents = qint64(rng() % 300000u);
+            const QString date = pick(3) == 0 ? QString() : SqlDateText(QDate(2024, 10, 15).addMonths(pick(12)));
+            said = "type " + code.toStdString() + " " + std::to_string(cents) + " " + date.toStdString();
+            QString set = QStringLiteral("DEPREC = %1").arg(CentsMoney(cents), 0, 'f', 2);
+            if (!date.isEmpty())
+                set += QStringLiteral(", LASTCALCDATE = '%1'").arg(date);
+            EXPECT_TRUE(company->exec(QStringLiteral("update FIXASSETS set %1 where ITEMID = '%2'").arg(set, code)));
+            model.type(code, cents, date);
+            return true;
+        }
         case kSteps:
             break;
         }
         return false;
     }
+
+    // Applies `count` random steps of the kinds before `kinds`, checking
+    // the assets after each, then deletes every document, latest first.
+    void randomEdits(Step kinds, int count)
+    {
+        rng.seed(GetParam());
+        for (int m = 1; m <= 8; ++m)
+            monthEnds << monthEndText(SqlDateText(QDate(2025, m, 1)));
+        ASSERT_EQ(held(), model.expected());
+        for (int done = 0; done < count;) {
+            std::string said;
+            if (!apply(Step(pick(kinds)), said))
+                continue;
+            ASSERT_FALSE(HasFatalFailure()) << said;
+            ++done;
+            ASSERT_EQ(held(), model.expected()) << "step " << done << ": " << said;
+        }
+        while (!model.documents.empty()) {
+            std::string said;
+            ASSERT_TRUE(apply(DeleteLatest, said));
+            ASSERT_FALSE(HasFatalFailure()) << said;
+            ASSERT_EQ(held(), model.expected()) << said;
+        }
+    }
 };
 
 TEST_P(TakenOverEdits, EveryAssetHoldsWhatItsRowsSayAndWithoutRowsWhatWasTyped)
 {
-    rng.seed(GetParam());
-    for (int m = 1; m <= 8; ++m)
-        monthEnds << monthEndText(SqlDateText(QDate(2025, m, 1)));
     const QString typed = model.expected();
-    ASSERT_EQ(held(), typed);
-    for (int done = 0; done < 24;) {
-        std::string said;
-        if (!apply(Step(pick(kSteps)), said))
-            continue;
-        ASSERT_FALSE(HasFatalFailure()) << said;
-        ++done;
-        ASSERT_EQ(held(), model.expected()) << "step " << done << ": " << said;
-    }
-    while (!model.documents.empty()) {
-        std::string said;
-        ASSERT_TRUE(apply(DeleteLatest, said));
-        ASSERT_FALSE(HasFatalFailure()) << said;
-        ASSERT_EQ(held(), model.expected()) << said;
-    }
+    ASSERT_NO_FATAL_FAILURE(randomEdits(Type, 24));
     EXPECT_EQ(held(), typed);
 }
+
+TEST_P(TakenOverEdits, WhatIsTypedInTheRegisterBetweenTheDocumentsIsKept) { ASSERT_NO_FATAL_FAILURE(randomEdits(kSteps, 32)); }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, TakenOverEdits, ::testing::Range(1u, 41u));
 
