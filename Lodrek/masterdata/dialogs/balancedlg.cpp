@@ -67,10 +67,10 @@ BalanceDlg::BalanceDlg(const QString &scheme, QWidget *parent)
     gridCtrl.AddColumn(col::SIGN.toString(), form::text(info.signCaption), info.signWidth)
         .Edit(signCombo)
         .SetConvert(signConvert);
+    // The cash-flow scheme's sign column is set up without a width: not
+    // shown, whatever a saved layout says, and kept in the layout as the
+    // other schemes' is, so that the user's widths of the rest are kept.
     FinishSetup();
-    // The cash-flow scheme keeps its sign column hidden whatever a saved layout says.
-    if (info.signWidth == 0)
-        gridCtrl.Column(col::SIGN.toString()).Width(0).Hidden(true);
 }
 
 BalanceDlg::~BalanceDlg() = default;

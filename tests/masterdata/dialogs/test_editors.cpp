@@ -18,6 +18,7 @@
 #include "ui/lookups.h"
 
 #include <QFile>
+#include <QHeaderView>
 #include <QTest>
 
 // Each editor's own columns, statements, refills and printed lists; the
@@ -56,7 +57,34 @@ TEST_F(EditorsTest, SchemeCashFlowSignStaysHiddenAfterASavedLayout)
         c.ClosePanel();
     }
     BalanceDlg again(QStringLiteral("C"));
-    EXPECT_TRUE(again.gridCtrl.Column(QStringLiteral("SIGN")).IsHidden());
+    EXPECT_TRUE(again.gridCtrl.isColumnHidden(again.gridCtrl.FindCol(QStringLiteral("SIGN"))));
+}
+
+TEST_F(EditorsTest, EverySchemeKeepsTheWidthsTheUserGaveItsColumns)
+{
+    for (const char *scheme : {"B", "P", "C"}) {
+        SCOPED_TRACE(scheme);
+        QString widened;
+        {
+            BalanceDlg dlg{QString::fromLatin1(scheme)};
+            dlg.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+            const QString before = dlg.gridCtrl.StoreAsString();
+            // "Nimetus" widened by the user.
+            QHeaderView *header = dlg.gridCtrl.horizontalHeader();
+            const int name = dlg.gridCtrl.FindCol(QStringLiteral("NAME"));
+            header->resizeSection(name, header->sectionSize(name) + 120);
+            widened = dlg.gridCtrl.StoreAsString();
+            ASSERT_NE(widened, before);
+            dlg.ClosePanel();
+        }
+        BalanceDlg again{QString::fromLatin1(scheme)};
+        again.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+        EXPECT_EQ(again.gridCtrl.StoreAsString(), widened);
+        // The cash-flow scheme's sign column stays out of the view.
+        EXPECT_EQ(again.gridCtrl.isColumnHidden(again.gridCtrl.FindCol(QStringLiteral("SIGN"))), scheme == std::string("C"));
+    }
 }
 
 namespace {
