@@ -10,14 +10,14 @@
 void restoreDialogState(QWidget &window, GridCtrl &grid, int slot)
 {
     const QString state = Params().slot(slot);
-    if (state.isEmpty())
-        return;
     QByteArray geometry;
     QString columns;
-    if (frame::loadFromString(state, [&](FrameReader &r) { return r.bytes(geometry) && r.text(columns); })) {
-        restorePlacement(window, geometry);
+    if (!state.isEmpty() && frame::loadFromString(state, [&](FrameReader &r) { return r.bytes(geometry) && r.text(columns); })) {
         grid.LoadFromString(columns);
+        if (restorePlacement(window, geometry))
+            return;
     }
+    placeFirst(window); // nothing kept, or not ours
 }
 
 void storeDialogState(const QWidget &window, const GridCtrl &grid, int slot)

@@ -228,8 +228,8 @@ void runHelpWindow(const QString &topicId)
     HelpWindow window(parent);
     window.goTo(topicId.isEmpty() ? helpContentsId() : topicId);
     const QString state = Params().slot(kHelpWindowParamsSlot);
-    if (!state.isEmpty())
-        window.restoreState(state);
+    if (state.isEmpty() || !window.restoreState(state))
+        placeFirst(window);
     window.exec();
     Params().setSlot(kHelpWindowParamsSlot, window.saveState());
 }

@@ -24,15 +24,10 @@ namespace {
 const QColor kBackground(195, 227, 255);
 
 // 720 x 520 holds the main page and the panels at the standard font; a
-// larger font zooms the forms, so the window grows with them (within the
-// screen) instead of cutting off the page's right-hand buttons.
-QSize defaultWindowSize()
-{
-    QSize size = AnchorLayout::zoom(QSize(720, 520));
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        size = size.boundedTo(screen->availableGeometry().size()).expandedTo(QSize(720, 520));
-    return size;
-}
+// larger font zooms the forms, so the window grows with them instead of
+// cutting off the page's right-hand buttons. Placed first (placeFirst), it
+// is fitted to a smaller screen.
+QSize defaultWindowSize() { return AnchorLayout::zoom(QSize(720, 520)); }
 } // namespace
 
 Lodrek::Lodrek(const QString &settingsFile) : m_settingsFile(settingsFile)
@@ -51,8 +46,8 @@ Lodrek::Lodrek(const QString &settingsFile) : m_settingsFile(settingsFile)
 
     if (QFileInfo(m_settingsFile).isFile())
         frame::loadSettingsFile(m_settingsFile, Params(), frame::ParamsSkippedSlot); // a damaged file loads as empty settings
-    if (!Params().slot(0).isEmpty())
-        applyPlacement(Params().slot(0));
+    if (Params().slot(0).isEmpty() || !applyPlacement(Params().slot(0)))
+        placeFirst(*this);
 
     SetLookupColumns();
     openLastCompany();

@@ -61,16 +61,21 @@ QMargins knownFrame(const QWidget &w)
 }
 
 // A window not yet shown has no frame the platform has told of: that of a
-// window already on the screen is the likeliest, else the style's title bar
-// and window border (as Qt's own restoreGeometry guesses the title bar).
+// window already on the screen in the normal state is the likeliest, else
+// the style's title bar and window border (as Qt's own restoreGeometry
+// guesses the title bar). A maximised or full-screen window's frame is the
+// screen's, without side or bottom borders (or none at all): not the frame
+// the window manager gives this window, so never borrowed.
 QMargins frameOf(const QWidget &window)
 {
     if (const QMargins own = knownFrame(window); !own.isNull())
         return own;
     if (window.windowFlags() & Qt::FramelessWindowHint)
         return {};
+    const Qt::WindowStates notNormal = Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized;
     for (const QWidget *other : QApplication::topLevelWidgets()) {
-        if (other == &window || !other->isVisible() || other->windowFlags() & Qt::FramelessWindowHint)
+        if (other == &window || !other->isVisible() || other->windowFlags() & Qt::FramelessWindowHint
+            || other->windowState() & notNormal)
             continue;
         if (other->windowType() != Qt::Window && other->windowType() != Qt::Dialog)
             continue;
@@ -110,11 +115,13 @@ constexpr char kFrameRefitName[] = "lodrek-frame-refit";
 
 // Fits a window restored before it had a frame once more, from its kept
 // placement, once the window system has framed it. That is not at its
-// showing: a window manager frames a window as it maps it, which moves
-// nothing, so the frame may first be known when the window is exposed or
-// made active. A window shown maximised or full-screen keeps its normal
-// placement waiting until it is restored to it. A window the user has moved
-// or resized meanwhile is left as it is.
+// showing: a window manager frames a window as it maps it, so the frame may
+// first be known when the window is exposed or made active; where it puts
+// the window before that (moved within the screen by the frame it gives,
+// not the one guessed) is its own placement, not the user's. A window shown
+// maximised or full-screen keeps its normal placement waiting until it is
+// restored to it. A window the user has moved or resized once it was
+// framed is left as it is.
 class FrameRefit : public QObject {
 public:
     FrameRefit(QWidget &window, const QRect &kept) : QObject(&window), m_window(window), m_kept(kept), m_placed(window.geometry())
@@ -159,7 +166,13 @@ private:
     {
         const QMargins frame = knownFrame(m_window);
         const Qt::WindowStates notNormal = Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized;
-        if (frame.isNull() || m_window.windowState() & notNormal || m_window.geometry() != m_placed)
+        const bool normal = !(m_window.windowState() & notNormal);
+        if (frame.isNull()) {
+            if (normal)
+                m_placed = m_window.geometry(); // the window system's, as it maps the window
+            return;
+        }
+        if (!normal || m_window.geometry() != m_placed)
             return;
         m_window.removeEventFilter(this);
         if (m_handle)
@@ -248,6 +261,19 @@ void restorePlacement(QWidget &window, const QRect &placement)
     else
         window.setGeometry(fitted(placement, frameOf(window)));
     new FrameRefit(window, placement);
+}
+
+void placeFirst(QWidget &window)
+{
+    const QWidget *over = window.parentWidget() ? window.parentWidget()->window() : nullptr;
+    if (over && !over->isVisible())
+        over = nullptr;
+    const QScreen *screen = over ? screenHolding(over->frameGeometry()) : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect first(QPoint(), window.size());
+    first.moveCenter(over ? over->geometry().center() : screen->availableGeometry().center());
+    restorePlacement(window, first);
 }
 
 bool restorePlacement(QWidget &window, const QByteArray &savedGeometry)

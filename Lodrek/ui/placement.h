@@ -37,6 +37,13 @@ void setFrameSource(FrameSource source);
 // QWidget::geometry gives it), fitted to its screen.
 void restorePlacement(QWidget &window, const QRect &placement);
 
+// Places the not yet shown `window`, which keeps no placement (or one that
+// did not read), at its first size: centred over the window it opens over
+// (its parent's, when that is on the screen), else on the primary screen,
+// and fitted to that screen as a kept placement is (restorePlacement), so
+// that a window whose first size is larger than a small screen opens whole.
+void placeFirst(QWidget &window);
+
 // Restores what QWidget::saveGeometry wrote, fitted to its screen; false when
 // the bytes do not read (the window stays as it was). The bytes are read here,
 // not by QWidget::restoreGeometry: that one refuses bytes written on a screen

@@ -66,8 +66,8 @@ BankSelectDlg::BankSelectDlg(QWidget *parent) : WithReportListLayout<QDialog>(pa
     gridCtrl.AddIndex(col::ACCOUNT.toString());
     gridCtrl.Ready(true);
     const QString state = Params().slot(kPickerSlot);
-    if (!state.isEmpty())
-        LoadState(state);
+    if (!LoadState(state))
+        placeFirst(*this);
 
     const BusyRun busy;
     QList<QVariantList> accounts;
@@ -109,13 +109,14 @@ QString BankSelectDlg::StoreState() const
     return QString::fromLatin1(saveGeometry().toBase64()) + QLatin1Char('\n') + gridCtrl.StoreAsString();
 }
 
-void BankSelectDlg::LoadState(const QString &state)
+bool BankSelectDlg::LoadState(const QString &state)
 {
     const qsizetype nl = state.indexOf(QLatin1Char('\n'));
     if (nl < 0)
-        return; // not ours: the defaults stay
-    restorePlacement(*this, QByteArray::fromBase64(state.left(nl).toLatin1()));
+        return false; // none, or not ours: the defaults stay
+    const bool placed = restorePlacement(*this, QByteArray::fromBase64(state.left(nl).toLatin1()));
     gridCtrl.LoadFromString(state.mid(nl + 1));
+    return placed;
 }
 
 void BankSelectDlg::reject() { done(IDCANCEL); }

@@ -44,7 +44,8 @@ public:
 
     // The saved state: window geometry and column layout.
     QString StoreState() const;
-    void LoadState(const QString &state);
+    // The placement and columns kept; false when no placement was.
+    bool LoadState(const QString &state);
 
     void reject() override; // Esc and the close box: 2
 

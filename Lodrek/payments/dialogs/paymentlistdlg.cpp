@@ -355,11 +355,11 @@ void PaymentListDlg::storeState()
 void PaymentListDlg::restoreState()
 {
     const QString state = Params().slot(kParamsSlot);
-    if (state.isEmpty())
-        return;
     const qsizetype bar = state.indexOf(QLatin1Char('|'));
-    if (bar < 0)
-        return;
-    restorePlacement(*this, QByteArray::fromBase64(state.left(bar).toLatin1()));
+    if (bar < 0 || !restorePlacement(*this, QByteArray::fromBase64(state.left(bar).toLatin1()))) {
+        placeFirst(*this); // nothing kept, or not ours
+        if (bar < 0)
+            return;
+    }
     gridCtrl.LoadFromString(state.mid(bar + 1));
 }
