@@ -126,6 +126,8 @@ QString dbErrorText(const QSqlDatabase &db, const QSqlError &error)
     return failureText(file, fileErrorReason(reason));
 }
 
+QString unknownDbErrorText() { return QStringLiteral("Andmebaasi viga"); }
+
 QString dbErrorMarkup(const QString &text) { return QStringLiteral("[* ") + text + u']'; }
 
 QString lastDbError() { return lastError(); }

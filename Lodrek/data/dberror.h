@@ -25,6 +25,10 @@ int databaseFileReason(int code);
 // one.
 QString dbErrorText(const QSqlDatabase &db, const QSqlError &error);
 
+// "Andmebaasi viga": what a failure whose database gave no text of its own
+// (a stored value that does not read) says.
+QString unknownDbErrorText();
+
 // "[* " + text + "]": the bold form in which a database error is shown.
 QString dbErrorMarkup(const QString &text);
 

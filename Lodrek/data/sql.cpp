@@ -563,7 +563,7 @@ bool Query::readable()
     if (m_query.isActive())
         return true;
     Q_ASSERT_X(false, "sql::Query", "rows read before a statement was run");
-    m_error = QStringLiteral("SQL error");
+    m_error = unknownDbErrorText();
     return false;
 }
 

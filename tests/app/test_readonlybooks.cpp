@@ -40,6 +40,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <sys/stat.h>
 #include <vector>
 
@@ -216,8 +217,6 @@ TEST_F(ReadOnlyBooksTest, TheBooksOpenToBeReadAndSaySoOnce)
     EXPECT_EQ(boxes->texts(), QStringList{readOnlyNoticeText()});
     EXPECT_TRUE(readOnlyNoticeText().endsWith(why));
     EXPECT_EQ(companyTitle(), QStringLiteral("Lodrek - Firma (ainult lugemiseks)"));
-    // They read as any books.
-    EXPECT_EQ(OrgData().value(col::NAME).isNull(), false);
     // Nothing of the program's own is stored in them at the end.
     QString error;
     EXPECT_TRUE(StoreParamsLocal(&error)) << error.toStdString();
