@@ -16,9 +16,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -145,9 +142,7 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
     QTemporaryDir staging(stagingPattern());
     if (!staging.isValid()) {
         // The folder of books refused it, not the archive: the folder is named.
-        const int error =
-            ::faccessat(AT_FDCWD, QFile::encodeName(QDir::currentPath()).constData(), W_OK | X_OK, AT_EACCESS) == 0 ? EIO : errno;
-        return unchanged(io, withWriteFailure(archivetext::restoreFailed(), fileWriteFailure(QDir::currentPath(), error)));
+        return unchanged(io, withWriteFailure(archivetext::restoreFailed(), stagingFailure()));
     }
     // The company list, no database, has no side file: it comes as it is.
     for (const QString &name : std::as_const(names))

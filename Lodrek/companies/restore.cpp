@@ -30,7 +30,7 @@ bool restoreCompany(ZipReader &zip, const QString &file, const QString &headline
 {
     QTemporaryDir staging(stagingPattern());
     if (!staging.isValid()) {
-        io.warn(withWriteFailure(headline, fileWriteFailure(file, errno)));
+        io.warn(withWriteFailure(headline, stagingFailure()));
         return false;
     }
     if (const StagingRefusal refusal = stageCompanyFile(zip, file, staging.path(), io); refusal.refused()) {

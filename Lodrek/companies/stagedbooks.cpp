@@ -9,10 +9,22 @@
 
 #include <QDir>
 #include <QFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 QLatin1String stagingPrefix() { return QLatin1String(".Lodrek-import-"); }
 
 QString stagingPattern() { return QDir::current().absoluteFilePath(stagingPrefix() + QStringLiteral("XXXXXX")); }
+
+QString stagingFailure()
+{
+    // Asked of the folder: Qt's attempts leave no reason of their own.
+    const QString folder = QDir::currentPath();
+    const int error = ::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) == 0 ? EIO : errno;
+    return QStringLiteral("Kaustas %1 ei saanud luua ajutist kausta: %2")
+        .arg(QDir::toNativeSeparators(folder), fileErrorReason(error));
+}
 
 QString sideFileOwner(const QString &entry)
 {

@@ -20,6 +20,9 @@ class ZipReader;
 // pattern). What a crash leaves of one is removed at the next start.
 QLatin1String stagingPrefix();
 QString stagingPattern();
+// Why a staging folder could not be made, naming the folder it was to be
+// made in: "Kaustas <folder> ei saanud luua ajutist kausta: <reason>".
+QString stagingFailure();
 
 // The company file entry is a side file of, by its name (SQLite's side files
 // of it, data/sidefiles.h); "" when entry is none.

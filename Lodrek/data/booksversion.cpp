@@ -1,5 +1,6 @@
 #include "data/booksversion.h"
 
+#include "data/dberror.h"
 #include "data/sql.h"
 
 bool readBooksVersion(const QSqlDatabase &db, BooksVersion &version, QString *error)
@@ -22,6 +23,6 @@ bool readBooksVersion(sql::Query &q, BooksVersion &version, QString *error)
     if (read && found)
         return true;
     if (error)
-        *error = q.error().isEmpty() ? QStringLiteral("SQL error") : q.error();
+        *error = q.error().isEmpty() ? unknownDbErrorText() : q.error();
     return false;
 }

@@ -24,6 +24,12 @@ void closeAtAppExit()
     closeCompanyDb();
 }
 
+QString &readOnlyReason()
+{
+    static QString reason;
+    return reason;
+}
+
 // Both names are there and are one file, whatever names it.
 bool sameFile(const QString &a, const QString &b)
 {
@@ -90,19 +96,18 @@ bool openCompanyDb(const QString &path, QString *failure)
             *failure = fileReadFailure(refused, error);
         return false;
     }
-    // Books that take no change are refused at once, not at the first save
-    // after the work of typing it in.
-    if (const int unwritable = companyFileWriteStatus(path)) {
-        if (failure)
-            *failure = fileWriteFailure(path, unwritable);
-        return false;
-    }
+    // Books that take no change are opened to be read alone: SQLite then
+    // writes nothing, neither to the file nor beside it, and every change
+    // is refused before the user types it in.
+    const QString unwritable = companyFileWriteFailure(path);
     QSqlDatabase db = companyDb();
     if (!db.isValid())
         return false;
     db.setDatabaseName(path);
+    db.setConnectOptions(unwritable.isEmpty() ? QString() : QStringLiteral("QSQLITE_OPEN_READONLY"));
     if (!db.open())
         return false;
+    readOnlyReason() = unwritable;
     // SQLite reads the file only at the first statement: a file that is not a
     // database would open and then fail every statement later.
     bool readable = false;
@@ -115,15 +120,21 @@ bool openCompanyDb(const QString &path, QString *failure)
         closeCompanyDb();
         if (failure) {
             const int unread = databaseReadStatus(path);
-            *failure = fileReadFailure(path, unread ? unread : EIO);
+            // A database read alone that SQLite would have to change first
+            // (a crash's change to roll back) is refused for what takes no change.
+            const bool needsWrite = !unwritable.isEmpty() && unread != kNotDatabase && unread != kDamagedDatabase;
+            *failure = needsWrite ? unwritable : fileReadFailure(path, unread ? unread : EIO);
         }
         return false;
     }
     return true;
 }
 
+const QString &companyReadOnly() { return readOnlyReason(); }
+
 void closeCompanyDb()
 {
+    readOnlyReason().clear();
     if (!QSqlDatabase::contains(kCompanyConnection))
         return;
     {

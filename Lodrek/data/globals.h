@@ -35,9 +35,17 @@ QSqlDatabase companyDb();
 // open. A missing file, or a file or side file that is no regular file or
 // does not read (refusedCompanyFile, data/sidefiles.h), is never given to
 // SQLite: then *failure names it and says why (fileReadFailure); else it is
-// "".
+// "". Books this user may read but not change (companyFileWriteFailure:
+// the file, its folder or a side file) open to be read alone, SQLite
+// writing nothing to the file or beside it, and companyReadOnly says why;
+// when SQLite cannot read them without writing (a change a crash left to
+// roll back) they are refused with that reason.
 bool openCompanyDb(const QString &path, QString *failure = nullptr);
 void closeCompanyDb();
+// Why the books open on companyDb take no change, naming what refuses it
+// ("Faili <file> ei saanud kirjutada: puudub õigus"): they are open to be
+// read alone. "" while they take changes, or no books are open.
+const QString &companyReadOnly();
 // When companyDb is open on file (under any name), writes what it has
 // committed into file itself and empties its write-ahead log, so that file
 // alone holds the open company's books and its log holds no change. A

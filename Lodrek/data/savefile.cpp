@@ -20,6 +20,11 @@ QString fileWriteFailure(const QString &path, int error)
     return QStringLiteral("Faili %1 ei saanud kirjutada: %2").arg(QDir::toNativeSeparators(path), fileErrorReason(error));
 }
 
+QString folderWriteFailure(const QString &path, int error)
+{
+    return QStringLiteral("Kausta %1 ei saanud faile kirjutada: %2").arg(QDir::toNativeSeparators(path), fileErrorReason(error));
+}
+
 QString withWriteFailure(const QString &message, const QString &failure)
 {
     return failure.isEmpty() ? message : message + u'\n' + failure;

@@ -18,6 +18,9 @@
 
 // "Faili <path> ei saanud kirjutada: <reason>" (fileErrorReason, data/filefacts.h)
 QString fileWriteFailure(const QString &path, int error);
+// "Kausta <path> ei saanud faile kirjutada: <reason>": a folder that takes no
+// new file.
+QString folderWriteFailure(const QString &path, int error);
 // A writer's own message, and below it the failure of the write when there
 // is one.
 QString withWriteFailure(const QString &message, const QString &failure);

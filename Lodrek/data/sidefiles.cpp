@@ -1,7 +1,9 @@
 #include "data/sidefiles.h"
 
+#include "data/dberror.h"
 #include "data/filefacts.h"
 #include "data/heldfiles.h"
+#include "data/savefile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -105,46 +107,28 @@ QString refusedCompanyFile(const QString &file, int *error)
     return refused;
 }
 
-int companyFileWriteStatus(const QString &file)
+int companyFileWriteStatus(const QString &file, QString *failed)
 {
     const QString folder = QFileInfo(writeTarget(file)).path();
     for (const QString &f : QStringList{file, folder} + sideFilesOf(file))
-        if (::faccessat(AT_FDCWD, QFile::encodeName(f).constData(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
-            return errno;
+        if (::faccessat(AT_FDCWD, QFile::encodeName(f).constData(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) {
+            const int error = errno;
+            if (failed)
+                *failed = f;
+            return error;
+        }
     return 0;
 }
 
-namespace {
-
-// The file's reason for SQLite's result code of a read that failed.
-int databaseFileReason(int code)
+QString companyFileWriteFailure(const QString &file)
 {
-    switch (code) {
-    case SQLITE_NOTADB:
-        return kNotDatabase;
-    case SQLITE_CORRUPT:
-        return kDamagedDatabase;
-    case SQLITE_PERM:
-    case SQLITE_AUTH:
-    case SQLITE_READONLY:
-        return EACCES;
-    case SQLITE_FULL:
-        return ENOSPC;
-    case SQLITE_NOMEM:
-        return ENOMEM;
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return EBUSY;
-    case SQLITE_TOOBIG:
-        return EFBIG;
-    case SQLITE_NOLFS:
-        return EOVERFLOW;
-    default: // SQLITE_IOERR, SQLITE_CANTOPEN, a code of no file reason
-        return EIO;
-    }
+    QString failed;
+    const int error = companyFileWriteStatus(file, &failed);
+    if (!error)
+        return {};
+    // The folder takes no new file (a journal); a file takes no change.
+    return failed == QFileInfo(writeTarget(file)).path() ? folderWriteFailure(failed, error) : fileWriteFailure(failed, error);
 }
-
-} // namespace
 
 int databaseReadStatus(const QString &file)
 {

@@ -41,8 +41,14 @@ QString refusedCompanyFile(const QString &file, int *error = nullptr);
 // may write the file, each of its side files that is there and the folder
 // SQLite makes them in; else the system's reason (EACCES: another user's
 // file or folder; EROFS: a disk mounted read-only), on which SQLite would
-// open the books and fail every save in words of its own.
-int companyFileWriteStatus(const QString &file);
+// open the books and fail every save in words of its own. *failed (when
+// given): what refused, the file, its folder or a side file.
+int companyFileWriteStatus(const QString &file, QString *failed = nullptr);
+// companyFileWriteStatus in words, naming what refused: "Faili <file or side
+// file> ei saanud kirjutada: <reason>" (fileWriteFailure, data/savefile.h),
+// or "Kausta <folder> ei saanud faile kirjutada: <reason>"; "" when this user
+// may write them all.
+QString companyFileWriteFailure(const QString &file);
 
 // 0 when SQLite reads file as a database, opened for reading alone; else
 // why not, as a file's reason: kNotDatabase (a text file, a header

@@ -481,9 +481,7 @@ Query::Query(const QSqlDatabase &db) : m_db(db), m_query(db) {}
 
 void Query::failed(const QSqlError &error)
 {
-    m_error = dbErrorText(error);
-    if (m_error.isEmpty())
-        m_error = QStringLiteral("SQL error");
+    m_error = dbErrorText(m_db, error);
     setLastDbError(m_error);
     noteFailedStatement(m_db, m_error);
     // The driver gives SQLite's result code; only its primary part is asked.
@@ -565,7 +563,7 @@ bool Query::readable()
     if (m_query.isActive())
         return true;
     Q_ASSERT_X(false, "sql::Query", "rows read before a statement was run");
-    m_error = QStringLiteral("SQL error");
+    m_error = unknownDbErrorText();
     return false;
 }
 
@@ -605,7 +603,7 @@ ScratchDatabase::ScratchDatabase() : m_name(QStringLiteral("scratch-") + QUuid::
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     m_db.setDatabaseName(QStringLiteral(":memory:"));
     if (!m_db.open())
-        setLastDbError(dbErrorText(m_db.lastError()));
+        setLastDbError(dbErrorText(m_db, m_db.lastError()));
 }
 
 ScratchDatabase::~ScratchDatabase()

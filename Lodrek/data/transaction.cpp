@@ -39,7 +39,7 @@ bool execText(QSqlDatabase &db, const QString &text, QString &error)
     QSqlQuery q(db);
     if (q.exec(text))
         return true;
-    error = dbErrorText(q.lastError());
+    error = dbErrorText(db, q.lastError());
     setLastDbError(error);
     return false;
 }
@@ -57,7 +57,7 @@ Transaction::Transaction(const QSqlDatabase &db) : m_db(db)
     if (open.isEmpty()) {
         m_open = m_db.transaction();
         if (!m_open) {
-            m_error = dbErrorText(m_db.lastError());
+            m_error = dbErrorText(m_db, m_db.lastError());
             setLastDbError(m_error);
         }
     } else {
@@ -99,7 +99,7 @@ bool Transaction::commit()
     if (m_savepoint.isEmpty()) {
         ok = m_db.commit();
         if (!ok) {
-            m_error = dbErrorText(m_db.lastError());
+            m_error = dbErrorText(m_db, m_db.lastError());
             setLastDbError(m_error);
         }
     } else {

@@ -22,6 +22,16 @@ void EditorFrame::bind(QObject *context, QPushButton &button, int image, const s
     QObject::connect(&button, &QPushButton::clicked, context, action);
 }
 
+std::function<void()> EditorFrame::changing(const std::function<void()> &action)
+{
+    if (!action)
+        return action;
+    return [action] {
+        if (!refuseBookChange())
+            action();
+    };
+}
+
 void EditorFrame::cancel()
 {
     m_idRef = -1;

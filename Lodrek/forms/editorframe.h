@@ -18,6 +18,7 @@
 #include "ui/grid.h"
 #include "ui/lodrekimg.h"
 #include "ui/messages.h"
+#include "ui/readonlybooks.h"
 
 #include <QString>
 #include <QStringList>
@@ -94,6 +95,8 @@ public:
 
 private:
     static void bind(QObject *context, QPushButton &button, int image, const std::function<void()> &action);
+    // action, refused while the books take no change (refuseBookChange).
+    static std::function<void()> changing(const std::function<void()> &action);
     void closeWith(qint64 id);
 
     qint64 &m_idRef;
@@ -104,21 +107,26 @@ private:
 template <class Editor>
 void EditorFrame::bindButtons(Editor &editor, const EditorActions &a)
 {
+    // Books open to be read alone: the editor is a window to look through,
+    // and what would change the document is refused as it is asked for.
+    lookOnlyWhenReadOnly(editor);
     if constexpr (requires { editor.docBtn; })
-        bind(&editor, editor.docBtn, LodrekImg::Doc, a.pick);
-    bind(&editor, editor.addBtn, LodrekImg::Add, a.add);
-    bind(&editor, editor.deleteBtn, LodrekImg::Delete, a.remove);
+        bind(&editor, editor.docBtn, LodrekImg::Doc, changing(a.pick));
+    bind(&editor, editor.addBtn, LodrekImg::Add, changing(a.add));
+    bind(&editor, editor.deleteBtn, LodrekImg::Delete, changing(a.remove));
     if constexpr (requires { editor.entryBtn; })
         bind(&editor, editor.entryBtn, LodrekImg::Entry, a.entries);
     bind(&editor, editor.reportBtn, LodrekImg::Report, a.print);
     bind(&editor, editor.helpBtn, LodrekImg::Help, [&editor] { editor.ShowHelp(); });
-    bind(&editor, editor.acceptBtn, LodrekImg::Accept, a.save);
+    bind(&editor, editor.acceptBtn, LodrekImg::Accept, changing(a.save));
     bind(&editor, editor.rejectBtn, LodrekImg::Reject, a.cancel);
 }
 
 template <class Doc>
 bool EditorFrame::save(const EditorSave<Doc> &steps)
 {
+    if (refuseBookChange())
+        return false;
     // A cell whose text does not read has been reported by the grid.
     if (!steps.grid.EndEdit(true))
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/sql.h"
+#include "data/dberror.h"
 #include "data/values.h"
 #include "documents/storevalues.h"
 #include "documents/storewriters.h"
@@ -26,7 +27,7 @@ inline QString codeText(const QVariant &v) { return hasNoValue(v) ? QString() : 
 inline bool failWith(QString *error, const QString &text)
 {
     if (error)
-        *error = text.isEmpty() ? QStringLiteral("SQL error") : text;
+        *error = text.isEmpty() ? unknownDbErrorText() : text;
     return false;
 }
 

@@ -4,6 +4,7 @@
 #include "data/sql.h"
 #include "data/values.h"
 #include "core/formtext.h"
+#include "data/dberror.h"
 #include "ledgers/ledgerheader.h"
 #include "qtf/qtf.h"
 #include "reports/openingbalance.h"
@@ -146,7 +147,7 @@ sql::Select entryRowsByDocument(const sql::Expr &cond)
 
 bool LedgerReader::fail(const QString &error)
 {
-    m_error = error.isEmpty() ? QStringLiteral("SQL error") : error;
+    m_error = error.isEmpty() ? unknownDbErrorText() : error;
     return false;
 }
 

@@ -1,5 +1,6 @@
 #include "ledgers/stockmovements.h"
 
+#include "data/dberror.h"
 #include "data/schema.h"
 #include "data/sqlfunctions.h"
 #include "data/values.h"
@@ -259,7 +260,7 @@ bool readStockMovements(const QSqlDatabase &db, const StockMovementFilter &filte
                              .where(slice && cond),
                          [&] { return addGroups(q.value(0).toByteArray(), groups); });
         if (!read) {
-            error = q.error().isEmpty() ? QStringLiteral("SQL error") : q.error();
+            error = q.error().isEmpty() ? unknownDbErrorText() : q.error();
             return false;
         }
         if (poll && !poll())
@@ -274,7 +275,7 @@ bool readStockMovements(const QSqlDatabase &db, const StockMovementFilter &filte
         StockMovement m;
         if (!movementOf(g.key(), g.value(), m)) {
             out.clear();
-            error = QStringLiteral("SQL error");
+            error = unknownDbErrorText();
             return false;
         }
         out.push_back(std::move(m));

@@ -1,6 +1,7 @@
 #include "reports/entryslices.h"
 
 #include "core/formtext.h"
+#include "data/dberror.h"
 #include "data/schema.h"
 #include "data/values.h"
 
@@ -108,7 +109,7 @@ sql::Expr IndexSlices::groupKey(const SqlId &column) const
 
 bool IndexSlices::fail()
 {
-    m_error = m_query.error().isEmpty() ? QStringLiteral("SQL error") : m_query.error();
+    m_error = m_query.error().isEmpty() ? unknownDbErrorText() : m_query.error();
     m_stage = Done;
     return false;
 }

@@ -73,6 +73,10 @@ struct ColumnButtonInfo {
     // actions); otherwise the handler builds its panel first and the title
     // changes when the panel is run.
     bool titleFirst;
+    // The button's work is a run or task that changes the books (not a list
+    // or editor, which open to be looked at): refused at the click while
+    // the books are open to be read alone.
+    bool changesBooks;
 };
 const ColumnButtonInfo &columnButtonInfo(ColumnButton id);
 

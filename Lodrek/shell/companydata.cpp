@@ -24,7 +24,8 @@ QByteArray blobBytes(const QVariant &v)
 
 QString companyTitleFor(const QString &name)
 {
-    return programTitle() + QStringLiteral(" - ") + (name.isEmpty() ? QStringLiteral("Nimeta") : name);
+    const QString title = programTitle() + QStringLiteral(" - ") + (name.isEmpty() ? QStringLiteral("Nimeta") : name);
+    return companyReadOnly().isEmpty() ? title : title + QStringLiteral(" (ainult lugemiseks)");
 }
 
 bool LoadCompanyData(QString *error)
@@ -74,8 +75,8 @@ bool LoadCompanyData(QString *error)
 bool StoreParamsLocal(QString *error)
 {
     QSqlDatabase db = companyDb();
-    if (!db.isOpen())
-        return true; // no company: nothing to store
+    if (!db.isOpen() || !companyReadOnly().isEmpty())
+        return true; // no company, or books open to be read alone: nothing to store
     const QByteArray blob = frame::storeSettings(ParamsLocal());
     sql::Query q(db);
     const sql::FirstRow id = q.scalar(sql::Select({col::ID}).from(col::PARAMSLOCAL).where(sql::Expr(col::ID) == 1));

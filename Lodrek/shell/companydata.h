@@ -14,10 +14,12 @@
 bool LoadCompanyData(QString *error = nullptr);
 
 // companyTitle() for the company named companyName(): "Lodrek - <name>", or
-// "Lodrek - Nimeta" when the name is empty.
+// "Lodrek - Nimeta" when the name is empty; " (ainult lugemiseks)" after it
+// while the books are open to be read alone.
 QString companyTitleFor(const QString &name);
 
 // Writes ParamsLocal into PARAMSLOCAL row 1 of the open company (the row is
-// made when missing). True when written or when no company is open; false with
+// made when missing). True when written, when no company is open or its
+// books are open to be read alone (nothing written); false with
 // the database's error text otherwise.
 bool StoreParamsLocal(QString *error = nullptr);

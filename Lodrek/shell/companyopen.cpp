@@ -6,6 +6,7 @@
 #include "shell/companydata.h"
 #include "ui/busyrun.h"
 #include "ui/messages.h"
+#include "ui/readonlybooks.h"
 
 namespace {
 
@@ -77,6 +78,9 @@ bool OpenCompany(const QString &file, const QString &name)
     companyName() = name;
     const bool opened = openChecked(file, true);
     notify();
+    // Said once, as the books open: they are looked at, not changed.
+    if (opened && !companyReadOnly().isEmpty())
+        PromptOK(readOnlyNoticeText());
     return opened;
 }
 

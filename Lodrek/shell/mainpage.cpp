@@ -6,6 +6,7 @@
 #include "ui/help.h"
 #include "ui/lodrekimg.h"
 #include "ui/messages.h"
+#include "ui/readonlybooks.h"
 
 #include <QKeyEvent>
 #include <QPointer>
@@ -294,6 +295,8 @@ void MainPage::runColumnButton(ColumnButton id)
     if (!handler)
         return;
     const ColumnButtonInfo &info = columnButtonInfo(id);
+    if (info.changesBooks && refuseBookChange())
+        return;
     ColumnRun run(*this, info);
     if (info.titleFirst)
         run.setTitle();

@@ -197,8 +197,14 @@ GridCtrl &GridCtrl::Editing(bool on)
 {
     if (!on && IsEdit())
         EndEdit(false, false, false);
-    m_edit.SetEnabled(on);
+    m_edit.SetEnabled(on && !m_lookOnly);
     return *this;
+}
+
+GridCtrl &GridCtrl::SetLookOnly()
+{
+    m_lookOnly = true;
+    return Editing(false);
 }
 
 GridCtrl &GridCtrl::Ready(bool on)
@@ -392,6 +398,8 @@ QModelIndex GridCtrl::CellIndex(int row, int col) const
 
 bool GridCtrl::DoAppend()
 {
+    if (m_lookOnly)
+        return false;
     m_model->Flush();
     if (!leaveRow(GetCount()))
         return false;
@@ -414,6 +422,8 @@ void GridCtrl::openNewRow(int row)
 
 bool GridCtrl::insertNewRow(bool after)
 {
+    if (m_lookOnly)
+        return false;
     m_model->Flush();
     if (GetCursor() < 0 || GetCount() == 0)
         return DoAppend();
@@ -434,6 +444,8 @@ bool GridCtrl::DoInsertBefore() { return insertNewRow(false); }
 
 bool GridCtrl::Remove()
 {
+    if (m_lookOnly)
+        return false;
     m_model->Flush();
     const int row = GetCursor();
     if (row < 0)

@@ -70,7 +70,11 @@ public:
     GridCtrl &PasteAsMenu(bool on = true);    // default on; the grid has no clipboard menu of its own
     GridCtrl &FocusRect(bool on = true);      // default off
     GridCtrl &Editing(bool on = true);        // default on; off: no cell is edited
-    GridCtrl &Ready(bool on = true);          // off while columns are set up
+    // For good: no cell is edited, whatever Editing says later, and no row
+    // is added or removed (books open to be read alone).
+    GridCtrl &SetLookOnly();
+    bool IsLookOnly() const { return m_lookOnly; }
+    GridCtrl &Ready(bool on = true); // off while columns are set up
 
     // Default off. On: Esc while editing is left to the window, as when not
     // editing, whatever the open row holds (typed text, a new row): for a
@@ -273,6 +277,7 @@ private:
     bool m_sorting = true;
     bool m_multiSorting = true;
     bool m_editAppended = true;
+    bool m_lookOnly = false;
     bool m_pasteAsMenu = true;
     bool m_focusRect = false;
 

@@ -426,7 +426,7 @@ TEST_P(DamagedFileCase, ShowsTheErrorAndNoPartAndWritesNothing)
 
     const QStringList texts = dialogs.texts();
     const bool said = std::any_of(texts.begin(), texts.end(), [](const QString &t) {
-        return t.startsWith(QStringLiteral("[* ")) && t.endsWith(u']') && t.contains(QStringLiteral("malformed"));
+        return t.startsWith(QStringLiteral("[* ")) && t.endsWith(u']') && t.contains(QStringLiteral("andmebaas on rikutud"));
     });
     EXPECT_TRUE(said) << texts.join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(progressUnderBox.count(0), progressUnderBox.size())
@@ -458,7 +458,7 @@ TEST_F(DamagedFile, AReportsErrorShowsWithNoProgressWindowOverIt)
     p.frame().Run();
     EXPECT_EQ(reports.windows, 0);
     ASSERT_EQ(dialogs.count(), 1);
-    EXPECT_TRUE(dialogs.lastText().contains(QStringLiteral("malformed"))) << dialogs.lastText().toStdString();
+    EXPECT_TRUE(dialogs.lastText().contains(QStringLiteral("andmebaas on rikutud"))) << dialogs.lastText().toStdString();
     // The run ends with the box: the window seen showed before it.
     EXPECT_FALSE(watch.titles.isEmpty()) << "no progress window showed";
     EXPECT_EQ(progressUnderBox, QList<int>{0});

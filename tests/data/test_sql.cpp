@@ -238,7 +238,7 @@ TEST_F(DamagedRowsTest, TheRowLoopVisitsEveryRowOrFails)
     EXPECT_FALSE(readAll(q, codes));
     EXPECT_GT(codes.size(), 0);
     EXPECT_LT(codes.size(), kClients);
-    EXPECT_TRUE(q.error().contains(QStringLiteral("malformed"))) << q.error().toStdString();
+    EXPECT_TRUE(q.error().endsWith(QStringLiteral(": andmebaas on rikutud"))) << q.error().toStdString();
     EXPECT_EQ(lastDbError(), q.error());
     // The same statement again fails again: nothing is remembered as read.
     EXPECT_FALSE(readAll(q, codes));
@@ -277,7 +277,7 @@ TEST_F(DamagedRowsTest, FirstRowAndScalarTellNoRowFromAFailure)
     const sql::FirstRow damaged = q.scalar(sql::Select({sql::countAll()}).from(col::CLIENT).where(sql::notNull(col::NAME)));
     EXPECT_TRUE(damaged.failed());
     EXPECT_FALSE(damaged.hasRow());
-    EXPECT_TRUE(q.error().contains(QStringLiteral("malformed"))) << q.error().toStdString();
+    EXPECT_TRUE(q.error().endsWith(QStringLiteral(": andmebaas on rikutud"))) << q.error().toStdString();
     EXPECT_TRUE(q.firstRow(sql::Select({col::NAME}).from(col::CLIENT).orderBy({col::ID})).hasRow());
 }
 

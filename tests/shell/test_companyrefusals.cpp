@@ -70,6 +70,21 @@ bool replacedWhole(const CaseInfo &c)
 {
     return c.c == Case::UnreadableFile || c.c == Case::ReadOnlyFile || c.c == Case::NotDatabase;
 }
+// Books the user may only read open to be read, saying so once with what
+// takes no change: the file, or the folder SQLite would write its journal in.
+QString openedToRead(const CaseInfo &c, const QString &write)
+{
+    const QString why = c.c == Case::UnwritableFolder
+        ? QStringLiteral("Kausta %1 ei saanud faile kirjutada: puudub õigus").arg(QDir::currentPath())
+        : write;
+    return QStringLiteral("Raamatud avati ainult lugemiseks: neid saab vaadata ja trükkida, kuid mitte muuta\n") + why;
+}
+// The staging folder of a restore or an import that the folder refuses.
+QString stagingRefused()
+{
+    return QStringLiteral("Kaustas %1 ei saanud luua ajutist kausta: puudub õigus").arg(QDir::currentPath());
+}
+
 // The company list that cannot be written after a company file was not.
 QString listNotWritten()
 {
@@ -170,7 +185,7 @@ std::vector<Way> ways()
              Lodrek window;
          },
          [](const CaseInfo &c, const QString &read, const QString &write) {
-             QStringList told{openFailed(takesNoChange(c) ? write : read)};
+             QStringList told{takesNoChange(c) ? openedToRead(c, write) : openFailed(read)};
              // The window's settings are not kept in the folder either.
              if (c.c == Case::UnwritableFolder)
                  told << writeFailed(QStringLiteral("Lodrek.cfg"), "puudub õigus");
@@ -183,7 +198,7 @@ std::vector<Way> ways()
              dlg.selectBtn.click();
          },
          [](const CaseInfo &c, const QString &read, const QString &write) {
-             return QStringList{openFailed(takesNoChange(c) ? write : read)};
+             return QStringList{takesNoChange(c) ? openedToRead(c, write) : openFailed(read)};
          }},
         {"Backup",
          [](ScriptedDialogs &dialogs) {
@@ -214,8 +229,9 @@ std::vector<Way> ways()
              // Restored over a file it need not read.
              if (replacedWhole(c))
                  return QStringList{archivetext::chooseArchiveTitle(), QStringLiteral("Andmebaasid varukoopiast taastatud")};
-             return QStringList{archivetext::chooseArchiveTitle(),
-                                archivetext::restoreFailed(kCompany) + u'\n' + (c.journal ? read : write)};
+             // The folder refuses the restore's staging folder, named as itself.
+             const QString why = c.c == Case::UnwritableFolder ? stagingRefused() : c.journal ? read : write;
+             return QStringList{archivetext::chooseArchiveTitle(), archivetext::restoreFailed(kCompany) + u'\n' + why};
          }},
         {"Import",
          [](ScriptedDialogs &dialogs) {
@@ -230,8 +246,7 @@ std::vector<Way> ways()
                  return QStringList{archivetext::chooseArchiveTitle(), QStringLiteral("Andmebaasid varukoopiast imporditud")};
              // The folder refuses the import's first file, its staging folder.
              if (c.c == Case::UnwritableFolder)
-                 return QStringList{archivetext::chooseArchiveTitle(),
-                                    archivetext::restoreFailed() + u'\n' + writeFailed(QDir::currentPath(), "puudub õigus"),
+                 return QStringList{archivetext::chooseArchiveTitle(), archivetext::restoreFailed() + u'\n' + stagingRefused(),
                                     QStringLiteral("Andmebaase ei imporditud, senised andmebaasid jäid alles")};
              return QStringList{archivetext::chooseArchiveTitle(), c.journal ? read : write,
                                 QStringLiteral("Andmebaase ei imporditud, senised andmebaasid jäid alles")};

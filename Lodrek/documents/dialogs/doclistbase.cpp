@@ -13,6 +13,7 @@
 #include "ui/grid.h"
 #include "ui/help.h"
 #include "ui/messages.h"
+#include "ui/readonlybooks.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -160,6 +161,8 @@ void DocListBase::RefreshRow(qint64 id)
 
 void DocListBase::Add()
 {
+    if (refuseBookChange())
+        return;
     qint64 id = -1;
     runEditor(id);
     if (id != -1) {
@@ -201,7 +204,7 @@ void DocListBase::Delete()
 {
     const BusyRun busy;
     const int cur = m_grid.GetCursor();
-    if (cur < 0)
+    if (cur < 0 || refuseBookChange())
         return;
     if (!PromptYesNo(QStringLiteral("Kas soovid kustutada dokumendi"))) {
         m_grid.setFocus();

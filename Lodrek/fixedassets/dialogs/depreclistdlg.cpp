@@ -15,6 +15,7 @@
 #include "ui/busyrun.h"
 #include "ui/dateedit.h"
 #include "ui/messages.h"
+#include "ui/readonlybooks.h"
 
 #include <QKeyEvent>
 
@@ -98,6 +99,8 @@ bool DepreciationListDlg::editFilter(FilterSettings &filter)
 
 void DepreciationListDlg::GenerateDepreciation()
 {
+    if (refuseBookChange())
+        return;
     EndDateDlg ask(this);
     if (ask.exec() != IDOK)
         return;

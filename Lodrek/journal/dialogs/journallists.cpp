@@ -17,6 +17,7 @@
 #include "ui/busyrun.h"
 #include "ui/help.h"
 #include "ui/messages.h"
+#include "ui/readonlybooks.h"
 
 namespace {
 
@@ -258,6 +259,8 @@ bool AccountInitListDlg::removeDocument(qint64 docId)
 
 void AccountInitListDlg::GenerateInitBalances()
 {
+    if (refuseBookChange())
+        return;
     EndDateDlg dlg(this);
     const QString last = ParamsLocal().slot(kLastGenerationSlot);
     if (!last.isEmpty())

@@ -11,6 +11,7 @@
 #include "ui/help.h"
 #include "ui/lodrekimg.h"
 #include "ui/messages.h"
+#include "ui/readonlybooks.h"
 
 #include <QKeyEvent>
 
@@ -61,6 +62,8 @@ void ListEditor::BeginColumns()
 void ListEditor::FinishSetup()
 {
     gridCtrl.Ready(true);
+    // Books open to be read alone: the list is looked at, no row opens.
+    lookOnlyWhenReadOnly(*this);
     // Esc, F1, Ctrl+F and Ctrl+Tab are the panel's even while a row is open
     // in the grid's editors (Esc closes, asking about the open row).
     m_keys = std::make_unique<PanelKeys>(this, [this](QKeyEvent *e) { return PanelKey(e) && Key(e); });
@@ -227,7 +230,7 @@ void ListEditor::OnRemoveRow()
 
 void ListEditor::AddRow()
 {
-    if (!AcceptOpenRow())
+    if (refuseBookChange() || !AcceptOpenRow())
         return;
     if (gridCtrl.GetCount() > 0 && gridCtrl.IsCursor())
         gridCtrl.DoInsertAfter();
@@ -239,7 +242,7 @@ void ListEditor::AddRow()
 void ListEditor::DeleteRow()
 {
     const int row = gridCtrl.GetCursor();
-    if (row < 0)
+    if (row < 0 || refuseBookChange())
         return;
     if (gridCtrl.IsNewRow(row) && !m_options.askBeforeDroppingNewRow) {
         gridCtrl.EndEdit(false);

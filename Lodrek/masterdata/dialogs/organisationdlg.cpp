@@ -7,6 +7,7 @@
 #include "ui/help.h"
 #include "ui/lodrekimg.h"
 #include "ui/messages.h"
+#include "ui/readonlybooks.h"
 
 #include <QKeyEvent>
 
@@ -43,6 +44,8 @@ OrganisationDlg::OrganisationDlg(QWidget *parent) : WithOrganisationLayout<xPare
     connect(&acceptBtn, &QPushButton::clicked, this, [this] { SaveAndClose(); });
     connect(&rejectBtn, &QPushButton::clicked, this, [this] { ClosePanel(); });
     m_keys = std::make_unique<PanelKeys>(this, [this](QKeyEvent *e) { return Key(e); });
+    // Books open to be read alone: the company's data are looked at.
+    lookOnlyWhenReadOnly(*this);
 }
 
 OrganisationDlg::~OrganisationDlg() = default;
@@ -102,6 +105,8 @@ OrgRecord OrganisationDlg::Values() const
 
 bool OrganisationDlg::Save()
 {
+    if (refuseBookChange())
+        return false;
     if (!m_loadError.isEmpty()) {
         ShowDbError(m_loadError);
         return false;

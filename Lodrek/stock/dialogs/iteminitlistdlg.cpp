@@ -13,6 +13,7 @@
 #include "ui/busyrun.h"
 #include "ui/lodrekimg.h"
 #include "ui/messages.h"
+#include "ui/readonlybooks.h"
 
 #include <QKeyEvent>
 
@@ -85,6 +86,8 @@ bool ItemInitListDlg::editFilter(FilterSettings &filter)
 
 void ItemInitListDlg::CreateFromStock()
 {
+    if (refuseBookChange())
+        return;
     EndDateDlg dlg(this);
     if (dlg.exec() != IDOK)
         return;

@@ -429,10 +429,10 @@ TEST_F(DocCompanyTest, ADocumentWithADamagedPageIsNeitherLoadedNorRemovedInPart)
 
     error.clear();
     EXPECT_FALSE(store->load(d.id, &error).has_value());
-    EXPECT_TRUE(error.contains(QStringLiteral("malformed"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("andmebaas on rikutud"))) << error.toStdString();
     error.clear();
     EXPECT_FALSE(store->remove(d.id, &error));
-    EXPECT_TRUE(error.contains(QStringLiteral("malformed"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("andmebaas on rikutud"))) << error.toStdString();
     EXPECT_EQ(company->dump(), before);
 }
 
@@ -452,10 +452,10 @@ TEST_F(DocCompanyTest, AnUnreadableHeaderIsReportedAsTheDatabaseError)
 
     QString error;
     EXPECT_FALSE(store->load(d.id, &error).has_value());
-    EXPECT_TRUE(error.contains(QStringLiteral("malformed"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("andmebaas on rikutud"))) << error.toStdString();
     error.clear();
     EXPECT_FALSE(store->remove(d.id, &error));
     EXPECT_NE(error.toStdString(), missing.toStdString());
-    EXPECT_TRUE(error.contains(QStringLiteral("malformed"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("andmebaas on rikutud"))) << error.toStdString();
     EXPECT_EQ(company->dump(), before);
 }

@@ -16,6 +16,8 @@
 #include "forms/smalldialogs.h"
 #include "ui/messages.h"
 #include "ui/period.h"
+#include "support/dbtexts.h"
+#include "data/dberror.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -244,7 +246,7 @@ TEST_F(DocWidgets, FailedSaveKeepsTheEditorOpenAndTheBooksAsTheyWere)
     enter(dlg, 0, col::ITEMID, QStringLiteral("KAUP"));
     ScriptedDialogs boxes;
     dlg.Save();
-    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("[* kanne keelatud]")});
+    EXPECT_EQ(boxes.texts(), QStringList{dbErrorMarkup(refusedByRule(company->path(), "kanne keelatud"))});
     EXPECT_EQ(id, -1);
     EXPECT_EQ(dlg.DocId(), -1);
     EXPECT_EQ(company->dump(), before);

@@ -5,6 +5,7 @@
 #include "data/dberror.h"
 #include "data/transaction.h"
 #include "documents/settlement.h"
+#include "support/dbtexts.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ TEST_F(DocCompanyTest, SettlementRollsBackWithTheCallersTransaction)
     ASSERT_TRUE(company->exec(
         QStringLiteral("create trigger t_fail before update on DOCHEADER begin select raise(abort, 'keelatud'); end")));
     EXPECT_FALSE(settleInvoices(companyDb(), {a.id}));
-    EXPECT_EQ(lastDbError(), QStringLiteral("keelatud"));
+    EXPECT_EQ(lastDbError(), refusedByRule(company->path(), "keelatud"));
 }
 
 } // namespace

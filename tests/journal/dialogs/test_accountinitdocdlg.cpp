@@ -9,6 +9,8 @@
 #include "qtf/qtf.h"
 #include "ui/messages.h"
 #include "ui/period.h"
+#include "support/dbtexts.h"
+#include "data/dberror.h"
 
 #include <QKeyEvent>
 
@@ -77,7 +79,7 @@ TEST_F(AccountInitDocDlgTest, FailedSaveAndUnreadDocumentWriteNothing)
         typeRow(dlg, "1010", 5.0, QVariant());
         typeRow(dlg, "3000", QVariant(), 5.0);
         dlg.SaveInitDoc();
-        EXPECT_EQ(dialogs.lastText(), QStringLiteral("[* rida keelatud]"));
+        EXPECT_EQ(dialogs.lastText(), dbErrorMarkup(refusedByRule(company->path(), "rida keelatud")));
         EXPECT_EQ(id, -1);
         EXPECT_EQ(company->dump(), before);
     }

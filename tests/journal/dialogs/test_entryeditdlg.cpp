@@ -9,6 +9,8 @@
 #include "qtf/qtf.h"
 #include "ui/messages.h"
 #include "ui/period.h"
+#include "support/dbtexts.h"
+#include "data/dberror.h"
 
 namespace {
 
@@ -100,7 +102,7 @@ TEST_F(EntryEditDlgTest, FailedSaveKeepsEverythingAsItWas)
     EntryEditDlg dlg(id, QStringLiteral("I"));
     typeRows(dlg, {row("1010", 5, {}), row("3000", {}, 5)});
     dlg.Save();
-    EXPECT_EQ(dialogs.lastText(), QStringLiteral("[* kanne keelatud]"));
+    EXPECT_EQ(dialogs.lastText(), dbErrorMarkup(refusedByRule(company->path(), "kanne keelatud")));
     EXPECT_EQ(id, -1);
     EXPECT_EQ(company->dump(), before);
     EXPECT_EQ(dlg.rowGrid.GetCount(), 2);

@@ -5,6 +5,8 @@
 
 #include "journal/dialogs/entrynodlg.h"
 #include "ui/messages.h"
+#include "support/dbtexts.h"
+#include "data/dberror.h"
 
 #include <QKeyEvent>
 
@@ -31,7 +33,7 @@ TEST_F(EntryNoDlgTest, SaveWritesRowOneAndTheFlagFollows)
     dlg.autoAddNoEdit.setChecked(false);
     EXPECT_FALSE(dlg.Save());
     EXPECT_TRUE(autoEntryNumbering());
-    EXPECT_EQ(dialogs.lastText(), QStringLiteral("[* keelatud]"));
+    EXPECT_EQ(dialogs.lastText(), dbErrorMarkup(refusedByRule(company->path(), "keelatud")));
     EXPECT_EQ(value(QStringLiteral("select AUTOADDNO from SETTINGS where ID = 1")).toString(), QStringLiteral("1"));
 }
 

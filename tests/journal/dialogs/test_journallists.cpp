@@ -7,6 +7,8 @@
 #include "journal/dialogs/journallists.h"
 #include "core/filtersettings.h"
 #include "ui/messages.h"
+#include "support/dbtexts.h"
+#include "data/dberror.h"
 
 namespace {
 
@@ -63,7 +65,7 @@ TEST_F(JournalListsTest, DeleteRemovesHeaderAndRowsOrNothing)
     dialogs.answer(ScriptedDialogs::Yes);
     list.Delete();
     EXPECT_EQ(dialogs.texts().first(), QStringLiteral("Kas soovid kustutada dokumendi"));
-    EXPECT_EQ(dialogs.lastText(), QStringLiteral("[* keelatud]"));
+    EXPECT_EQ(dialogs.lastText(), dbErrorMarkup(refusedByRule(company->path(), "keelatud")));
     EXPECT_EQ(company->dump(), before);
     EXPECT_EQ(list.gridCtrl.GetCount(), 2);
     ASSERT_TRUE(company->exec(QStringLiteral("drop trigger t_fail")));

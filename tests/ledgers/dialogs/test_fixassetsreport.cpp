@@ -436,7 +436,8 @@ TEST_F(FixAssetsReportTest, AnAssetListThatDoesNotReadWholeIsNotOffered)
     FixAssetsReport p;
     EXPECT_EQ(p.assetList.GetCount(), 0);
     ASSERT_GE(dialogs.count(), 1);
-    EXPECT_TRUE(dialogs.texts().join(u'|').contains(QStringLiteral("malformed"))) << dialogs.texts().join(u'|').toStdString();
+    EXPECT_TRUE(dialogs.texts().join(u'|').contains(QStringLiteral("andmebaas on rikutud")))
+        << dialogs.texts().join(u'|').toStdString();
 }
 
 TEST_F(FixAssetsReportTest, TheReportsColumnOpensTheRegisterAndItKeepsItsDate)

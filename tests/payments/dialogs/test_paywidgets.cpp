@@ -21,6 +21,7 @@
 #include "ui/reportdlg.h"
 #include "ui/keptplacement.h"
 #include "ui/uitest.h"
+#include "support/dbtexts.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -659,7 +660,7 @@ TEST_F(PayWidgets, FailedSaveKeepsTheEditorOpenAndTheBooksAsTheyWere)
     dlg.PickInvoices();
     ScriptedDialogs boxes;
     dlg.Save();
-    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("[* kanne keelatud]")});
+    EXPECT_EQ(boxes.texts(), QStringList{dbErrorMarkup(refusedByRule(company->path(), "kanne keelatud"))});
     EXPECT_EQ(id, -1);
     EXPECT_EQ(dlg.DocId(), -1);
     EXPECT_EQ(company->dump(), before);
@@ -727,7 +728,9 @@ TEST_F(PayWidgets, ListFilterFindAndFailedDelete)
     boxes.clear();
     boxes.answer(ScriptedDialogs::Yes);
     list.DeleteDoc();
-    EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("Kas soovid kustutada dokumendi"), QStringLiteral("[* keelatud]")}));
+    EXPECT_EQ(boxes.texts(),
+              (QStringList{QStringLiteral("Kas soovid kustutada dokumendi"),
+                           dbErrorMarkup(refusedByRule(company->path(), "keelatud"))}));
     EXPECT_EQ(list.gridCtrl.GetCount(), 3);
     EXPECT_EQ(company->dump(), before);
     // The filter is kept per type.
