@@ -147,24 +147,25 @@ SepaOrders ReadSepaOrders(const QSqlDatabase &db, const QString &account, const 
         if (known == clients.constEnd() && p.clientId.isEmpty()) {
             known = clients.insert(p.clientId, Client{}); // no code matches no client
         } else if (known == clients.constEnd()) {
-            const sql::FirstRow row = q.firstRow(
-                sql::Select({col::NAME, col::BANK, col::ACCOUNTNO, col::COUNTRYCODE, col::CITY, col::ADDRESS, col::REFNO})
-                    .from(col::CLIENT)
-                    .where(col::CLIENTID == QVariant(p.clientId))
-                    .limit(1));
-            if (row.failed())
-                return fail(q);
+            // Read to its end, so that no read of the file stays open
+            // while the window answers.
             Client c;
-            c.found = row.hasRow();
-            if (c.found) {
-                c.name = q.value(col::NAME).toString();
-                c.bank = trimmed(q.value(col::BANK));
-                c.accountNo = NormalizeIban(q.value(col::ACCOUNTNO).toString());
-                c.countryCode = trimmed(q.value(col::COUNTRYCODE));
-                c.city = q.value(col::CITY).toString();
-                c.address = q.value(col::ADDRESS).toString();
-                c.refNo = q.value(col::REFNO).toString();
-            }
+            if (!q.forEachRow(
+                    sql::Select({col::NAME, col::BANK, col::ACCOUNTNO, col::COUNTRYCODE, col::CITY, col::ADDRESS, col::REFNO})
+                        .from(col::CLIENT)
+                        .where(col::CLIENTID == QVariant(p.clientId))
+                        .limit(1),
+                    [&] {
+                        c.found = true;
+                        c.name = q.value(col::NAME).toString();
+                        c.bank = trimmed(q.value(col::BANK));
+                        c.accountNo = NormalizeIban(q.value(col::ACCOUNTNO).toString());
+                        c.countryCode = trimmed(q.value(col::COUNTRYCODE));
+                        c.city = q.value(col::CITY).toString();
+                        c.address = q.value(col::ADDRESS).toString();
+                        c.refNo = q.value(col::REFNO).toString();
+                    }))
+                return fail(q);
             known = clients.insert(p.clientId, c);
         }
         const Client &c = *known;

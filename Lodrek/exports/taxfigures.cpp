@@ -29,6 +29,13 @@ const SqlId VATSUM{"VATSUM"};
 
 QString tr(const char *text) { return QCoreApplication::translate("TaxReport", text); }
 
+// The document types of one side.
+QVariantList sideTypes(TaxSide side)
+{
+    return side == TaxSide::Sales ? QVariantList{QStringLiteral("C"), QStringLiteral("A")}
+                                  : QVariantList{QStringLiteral("D"), QStringLiteral("B")};
+}
+
 // The tax rows of one side in the period.
 Expr taxRows(const TaxPeriod &period, TaxSide side)
 {
@@ -37,9 +44,7 @@ Expr taxRows(const TaxPeriod &period, TaxSide side)
         cond = cond && Expr(col::DOCHEADER, col::TRDATE) >= QVariant(period.from);
     if (!period.to.isEmpty())
         cond = cond && Expr(col::DOCHEADER, col::TRDATE) <= QVariant(period.to);
-    const QVariantList types = side == TaxSide::Sales ? QVariantList{QStringLiteral("C"), QStringLiteral("A")}
-                                                      : QVariantList{QStringLiteral("D"), QStringLiteral("B")};
-    return cond && sql::in(Expr(col::DOCHEADER, col::DOCTYPE), types);
+    return cond && sql::in(Expr(col::DOCHEADER, col::DOCTYPE), sideTypes(side));
 }
 
 sql::Select fromTaxRows(sql::Select select, const TaxPeriod &period, TaxSide side)
@@ -186,14 +191,19 @@ struct KmdInfFigures {
 // A slice of the month's documents: their ids.
 using DocumentSlice = QVariantList;
 
-// The tax rows of one side in the slice.
-sql::Select fromSliceRows(const sql::Select &select, const TaxPeriod &month, TaxSide side, const DocumentSlice &slice)
+// The tax rows of one side in the slice. Its documents are of the month:
+// their ids alone pick the rows, through no other index.
+sql::Select fromSliceRows(sql::Select select, TaxSide side, const DocumentSlice &slice)
 {
-    return fromTaxRows(select, month, side).where(sql::in(Expr(col::DOCHEADER, col::ID), slice));
+    select.from(col::DOCHEADER)
+        .innerJoin(col::DOCROW, Expr(col::DOCHEADER, col::ID) == Expr(col::DOCROW, col::DOCID))
+        .where(sql::in(Expr(col::DOCHEADER, col::ID), slice) && Expr(col::DOCROW, col::ROWTYPE) == QVariant(QStringLiteral("S"))
+               && sql::in(sql::unindexed(Expr(col::DOCHEADER, col::DOCTYPE)), sideTypes(side)));
+    return select;
 }
 
 // Sales: one line per invoice and rated tax code, by invoice and code.
-bool readSales(sql::Query &q, const TaxPeriod &month, const DocumentSlice &slice, QList<SalesLine> &out)
+bool readSales(sql::Query &q, const DocumentSlice &slice, QList<SalesLine> &out)
 {
     sql::Select sales{Expr(col::DOCHEADER, col::ID),
                       Expr(col::DOCHEADER, col::DOCNO),
@@ -204,7 +214,7 @@ bool readSales(sql::Query &q, const TaxPeriod &month, const DocumentSlice &slice
                       sql::sum(Expr(col::DOCROW, col::AMOUNT)).as(NETSUM),
                       Expr(col::DOCROW, col::PRICE),
                       sql::sum(Expr(col::DOCROW, col::SUM)).as(VATSUM)};
-    return q.forEachRow(fromSliceRows(sales, month, TaxSide::Sales, slice)
+    return q.forEachRow(fromSliceRows(sales, TaxSide::Sales, slice)
                             .groupBy({Expr(col::DOCHEADER, col::ID), Expr(col::DOCROW, col::TAXID)})
                             .orderBy({Expr(col::DOCHEADER, col::ID), Expr(col::DOCROW, col::TAXID)}),
                         [&] {
@@ -225,12 +235,12 @@ bool readSales(sql::Query &q, const TaxPeriod &month, const DocumentSlice &slice
 }
 
 // Purchases: one line per invoice with its whole tax.
-bool readPurchases(sql::Query &q, const TaxPeriod &month, const DocumentSlice &slice, QList<PurchaseLine> &out)
+bool readPurchases(sql::Query &q, const DocumentSlice &slice, QList<PurchaseLine> &out)
 {
     sql::Select purchases{Expr(col::DOCHEADER, col::ID),       Expr(col::DOCHEADER, col::DOCNO),
                           Expr(col::DOCHEADER, col::DOCDATE),  Expr(col::DOCHEADER, col::CLIENTID),
                           Expr(col::DOCHEADER, col::TOTALSUM), sql::sum(Expr(col::DOCROW, col::SUM)).as(VATSUM)};
-    return q.forEachRow(fromSliceRows(purchases, month, TaxSide::Purchases, slice)
+    return q.forEachRow(fromSliceRows(purchases, TaxSide::Purchases, slice)
                             .groupBy({Expr(col::DOCHEADER, col::ID)})
                             .orderBy({Expr(col::DOCHEADER, col::ID)}),
                         [&] {
@@ -256,10 +266,10 @@ void addToSum(QVariant &sum, const QVariant &value)
 // KMD2: the slice's sales bases by rate, added to those of the slices before
 // (one row per rate, as the database groups them), and its input tax, over
 // every tax row, also of invoices without a line.
-bool readKmd2Sums(sql::Query &q, const TaxPeriod &month, const DocumentSlice &slice, KmdInfData &d)
+bool readKmd2Sums(sql::Query &q, const DocumentSlice &slice, KmdInfData &d)
 {
     sql::Select byRate{Expr(col::DOCROW, col::PRICE), sql::sum(Expr(col::DOCROW, col::AMOUNT)).as(col::AMOUNT)};
-    if (!q.forEachRow(fromSliceRows(byRate, month, TaxSide::Sales, slice).groupBy({Expr(col::DOCROW, col::PRICE)}), [&] {
+    if (!q.forEachRow(fromSliceRows(byRate, TaxSide::Sales, slice).groupBy({Expr(col::DOCROW, col::PRICE)}), [&] {
             const QVariant rate = q.value(col::PRICE);
             const auto same = std::find_if(d.salesByRate.begin(), d.salesByRate.end(),
                                            [&rate](const RateRow &r) { return compareAsDatabase(r.rate, rate) == 0; });
@@ -269,13 +279,10 @@ bool readKmd2Sums(sql::Query &q, const TaxPeriod &month, const DocumentSlice &sl
                 addToSum(same->base, q.value(col::AMOUNT));
         }))
         return false;
-    // A sum over no rows is NULL: no input tax.
-    const sql::FirstRow inputTax = q.scalar(
-        fromSliceRows(sql::Select{sql::sum(Expr(col::DOCROW, col::SUM)).as(col::SUM)}, month, TaxSide::Purchases, slice));
-    if (inputTax.failed())
-        return false;
-    addToSum(d.inputTax, inputTax.value());
-    return true;
+    // A sum over no rows is NULL: no input tax. Read to its end, so that no
+    // read of the file stays open between two slices.
+    return q.forEachRow(fromSliceRows(sql::Select{sql::sum(Expr(col::DOCROW, col::SUM)).as(col::SUM)}, TaxSide::Purchases, slice),
+                        [&] { addToSum(d.inputTax, q.value(col::SUM)); });
 }
 
 // The next documents of the month after the last of the slice before (by
@@ -371,8 +378,7 @@ bool readKmdInf(const QSqlDatabase &db, const TaxPeriod &month, const StepCallba
             return failed(documents.error());
         if (slice.isEmpty())
             break;
-        if (!readSales(q, month, slice, d.sales) || !readPurchases(q, month, slice, d.purchases)
-            || !readKmd2Sums(q, month, slice, d))
+        if (!readSales(q, slice, d.sales) || !readPurchases(q, slice, d.purchases) || !readKmd2Sums(q, slice, d))
             return failed(q.error());
         if (slice.size() < sliceDocuments)
             break;
