@@ -174,7 +174,7 @@ int main(int argc, char **argv)
     const QString today = SqlDateText(PeriodPresets::today());
     std::function<bool(const QSqlDatabase &)> generate = [](const QSqlDatabase &db) { return bench::generateTenYears(db); };
     if (shape == QLatin1String("assets"))
-        generate = [](const QSqlDatabase &db) { return bench::generateAssetBooks(db, 5000, 120); };
+        generate = [](const QSqlDatabase &db) { return bench::generateAssetBooks(db, {}); };
     else if (shape == QLatin1String("month"))
         generate = [](const QSqlDatabase &db) { return bench::generateExportBooks(db, {100000, 2000, 0}); };
     else if (shape == QLatin1String("orders"))

@@ -343,10 +343,10 @@ bool readParties(sql::Query &q, KmdInfData &d, int sliceRows, const StepCallback
 }
 
 // Reads the month's lines, the clients they name and the KMD2 sums' rows in
-// slices, calling poll between two; of one moment of the books or failed with
-// "Kanded muutusid aruande koostamise ajal". False when the user cancelled
-// or a read failed (r says which).
-bool readKmdInf(const QSqlDatabase &db, const TaxPeriod &month, const StepCallback &next, const StepCallback &poll,
+// slices, calling polled between two; of one moment of the books or failed
+// with "Kanded muutusid aruande koostamise ajal". False when the user
+// cancelled (next or polled said so) or a read failed (r says which).
+bool readKmdInf(const QSqlDatabase &db, const TaxPeriod &month, const StepCallback &next, const StepCallback &polled,
                 int sliceDocuments, KmdInfData &d, KmdInfResult &r)
 {
     sql::Query q(db);
@@ -358,13 +358,6 @@ bool readKmdInf(const QSqlDatabase &db, const TaxPeriod &month, const StepCallba
             r.error = error.isEmpty() ? QStringLiteral("SQL error") : error;
         }
         return false;
-    };
-    const StepCallback polled = [&] {
-        if (poll && !poll()) {
-            r.status = KmdInfResult::Cancelled;
-            return false;
-        }
-        return true;
     };
     BooksVersion mark;
     QString error;
@@ -565,7 +558,7 @@ KmdInfResult buildKmdInf(const QSqlDatabase &db, const TaxPeriod &month, const Q
         }
         return true;
     };
-    if (!readKmdInf(db, month, next, poll, std::max(1, sliceDocuments), data, r) || !computeKmdInf(data, next, figures))
+    if (!readKmdInf(db, month, next, polled, std::max(1, sliceDocuments), data, r) || !computeKmdInf(data, next, figures))
         return r;
     if (!formatKmdInf(data, figures, month, regNo, next, polled, r.bytes)) {
         r.bytes.clear();
