@@ -347,8 +347,9 @@ TEST_F(KmdInfSlices, ADocumentSavedBetweenTwoReadsFailsTheAnnex)
         SCOPED_TRACE(at);
         int call = 0;
         const KmdInfResult r = buildAcross([&](bool) {
-            if (++call == at)
+            if (++call == at) {
                 EXPECT_TRUE(company->exec(QStringLiteral("update DOCROW set AMOUNT = AMOUNT + 1 where ROWTYPE = 'S'")));
+            }
         });
         if (at <= readsEnd) {
             EXPECT_EQ(r.status, KmdInfResult::Failed);

@@ -857,9 +857,10 @@ TEST_F(SepaExport, AnOrderChangedBetweenTwoReadsFailsTheExport)
         SCOPED_TRACE(at);
         int call = 0;
         const SepaOrders o = readAcross([&] {
-            if (++call == at)
+            if (++call == at) {
                 EXPECT_TRUE(
                     company->exec(QStringLiteral("update DOCHEADER set TOTALSUM = TOTALSUM + 1 where ID = %1").arg(ids[0])));
+            }
         });
         EXPECT_TRUE(o.readFailed) << ordersText(o).toStdString();
         EXPECT_EQ(o.error, QStringLiteral("Kanded muutusid aruande koostamise ajal"));

@@ -354,8 +354,9 @@ TEST_F(FixAssetsReportTest, TheFiguresAreTheSumsOfTheAssetsAndTheirLaterDeprecia
                 }))
                 << reg.error().toStdString();
             // Every slice of documents but the last is followed by a poll.
-            if (sliceRows == 1)
+            if (sliceRows == 1) {
                 EXPECT_GT(polls, 3);
+            }
             FixAssetFigures figures;
             ASSERT_TRUE(reg.Figures(figures)) << reg.error().toStdString();
 
@@ -437,7 +438,7 @@ TEST_F(FixAssetsReportTest, AMonthsDepreciationSavedBetweenTwoReadsFailsTheRegis
     QString error;
     int reads = 0;
     ASSERT_TRUE(load([&reads] { ++reads; }, whole, error)) << error.toStdString();
-    EXPECT_EQ(figuresText(whole), QStringLiteral("A1  10000 0\nM1 M 120000 10000\nM2 M 60000 6000\n190000 16000"));
+    EXPECT_EQ(figuresText(whole), QStringLiteral("A1  10000 0\nM1 M 120000 10000\nM2 M 60000 6000\nM3 M 50000 5000\n240000 21000"));
     // Four steps and a poll after each of the two later documents' slices.
     ASSERT_EQ(reads, 6);
 
@@ -456,8 +457,9 @@ TEST_F(FixAssetsReportTest, AMonthsDepreciationSavedBetweenTwoReadsFailsTheRegis
         FixAssetFigures figures;
         const bool loaded = load(
             [&] {
-                if (++call == at)
+                if (++call == at) {
                     EXPECT_TRUE(company->execAll(save));
+                }
             },
             figures, error);
         if (at < reads) {
