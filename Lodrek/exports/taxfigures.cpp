@@ -369,7 +369,8 @@ bool readKmdInf(const QSqlDatabase &db, const TaxPeriod &month, const StepCallba
     for (DocumentSlice slice;;) {
         if (!nextSlice(documents, month, sliceDocuments, lastDate, lastId, slice))
             return failed(documents.error());
-        if (slice.isEmpty())
+        // A month without documents is read too: its tax rows must read.
+        if (slice.isEmpty() && lastId.isValid())
             break;
         if (!readSales(q, slice, d.sales) || !readPurchases(q, slice, d.purchases) || !readKmd2Sums(q, slice, d))
             return failed(q.error());
