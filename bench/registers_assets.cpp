@@ -16,6 +16,7 @@
 #include "data/sql.h"
 #include "data/transaction.h"
 #include "ledgers/dialogs/fixassetspanel.h"
+#include "assetbooks.h"
 #include "panelbench.h"
 #include "reports/dialogs/reportpanel.h"
 #include "shell/companydata.h"
@@ -31,61 +32,11 @@
 namespace {
 
 constexpr int kAssets = 20000;
-constexpr int kTypes = 10;
 constexpr int kRounds = 5;
-
-bool exec(QSqlQuery &q, const QString &text)
-{
-    if (q.exec(text))
-        return true;
-    std::fprintf(stderr, "failed: %s\n", qPrintable(text));
-    return false;
-}
 
 bool generate(const QSqlDatabase &db)
 {
-    QSqlQuery q(db);
-    for (const QString &s : schema::creationStatements())
-        if (!exec(q, s))
-            return false;
-    Transaction t(db);
-    if (!exec(q, QStringLiteral("insert into ORGANISATION (ID, NAME) values (1, 'Suur OÜ')")))
-        return false;
-    for (int i = 0; i < kTypes; ++i)
-        if (!exec(q, QStringLiteral("insert into FIXASSETSTYPE (ITEMTYPE, NAME) values ('T%1', 'Liik %1')").arg(i)))
-            return false;
-    q.prepare(QStringLiteral("insert into FIXASSETS (ITEMID, NAME, ITEMTYPE, PRICE, DEPREC, PDATE, WRITEOFFDATE) "
-                             "values (?, ?, ?, ?, ?, ?, ?)"));
-    for (int i = 0; i < kAssets; ++i) {
-        q.addBindValue(QStringLiteral("PV%1").arg(i, 5, 10, QLatin1Char('0')));
-        q.addBindValue(QStringLiteral("Põhivara number %1").arg(i));
-        q.addBindValue(i % 11 == 0 ? QVariant() : QVariant(QStringLiteral("T%1").arg(i % kTypes)));
-        q.addBindValue(1000.0 + i % 997);
-        q.addBindValue(24 * 10.0);
-        q.addBindValue(QStringLiteral("%1-%2-01").arg(2015 + i % 8).arg(1 + i % 12, 2, 10, QLatin1Char('0')));
-        q.addBindValue(i % 20 == 0 ? QVariant(QStringLiteral("2024-03-15")) : QVariant());
-        if (!q.exec())
-            return false;
-    }
-    QSqlQuery row(db);
-    row.prepare(QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, ITEMID, SUM) values (?, 'D', ?, 10)"));
-    for (int m = 0; m < 24; ++m) {
-        const QDate end = QDate(2023 + m / 12, 1 + m % 12, 1).addMonths(1).addDays(-1);
-        q.prepare(QStringLiteral("insert into DOCHEADER (DOCTYPE, DOCNO, DOCDATE, TRDATE) values ('L', ?, ?, ?)"));
-        q.addBindValue(QStringLiteral("PV-%1").arg(m + 1));
-        q.addBindValue(SqlDateText(end));
-        q.addBindValue(SqlDateText(end));
-        if (!q.exec())
-            return false;
-        const QVariant doc = q.lastInsertId();
-        for (int i = 0; i < kAssets; ++i) {
-            row.addBindValue(doc);
-            row.addBindValue(QStringLiteral("PV%1").arg(i, 5, 10, QLatin1Char('0')));
-            if (!row.exec())
-                return false;
-        }
-    }
-    return t.commit();
+    return bench::generateAssetBooks(db, {kAssets, 24, QDate(2023, 1, 1), 2015, 8, 1000, true});
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // step of the event loop and the time to page 1.
 //
 //   QT_QPA_PLATFORM=offscreen ./bench_report_panels [company.db] [--from YYYY-MM-DD] [--to YYYY-MM-DD]
-//       [--rounds N] [--keep FILE] [--panel NAME]
+//       [--rounds N] [--keep FILE] [--panel NAME] [--shape years|assets|month|orders]
 //
 // Without a file it generates the ten years of books of tenyearbooks.h
 // (100,000 vouchers, about 300,000 entry rows, 200 accounts); --keep FILE
@@ -19,11 +19,27 @@
 // A panel that shows no report window (a message in its place) prints it.
 // --panel NAME runs only the panels whose name begins with NAME (to profile
 // one on its own).
+//
+// --shape gives books of another shape, each with the panels that read it:
+//   assets  5,000 assets with 120 monthly depreciation documents (600,000
+//           rows, assetbooks.h): the fixed-asset register on 31.01.2016
+//           (595,000 later rows) and on the last date;
+//   month   100,000 invoices in May 2025 (exportbooks.h): "Maksud" and the
+//           "KMD INF" annex;
+//   orders  10,000 payment orders: the SEPA export.
+// For a file written (the annex, the SEPA file) "page 1" is the time from
+// "&Vali" (or the export's start) to the file written, and the longest step
+// is measured to there.
 
+#include "assetbooks.h"
+#include "exportbooks.h"
 #include "panelbench.h"
 #include "tenyearbooks.h"
 
+#include "core/periodpresets.h"
 #include "data/globals.h"
+#include "data/values.h"
+#include "exports/dialogs/sepaexport.h"
 #include "exports/dialogs/taxreport.h"
 #include "ledgers/dialogs/clientledgerpanel.h"
 #include "ledgers/dialogs/fixassetspanel.h"
@@ -38,6 +54,7 @@
 #include "ui/reportprogress.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -52,7 +69,8 @@
 namespace {
 
 constexpr const char *kUsage =
-    "bench_report_panels [company.db] [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--rounds N] [--keep FILE] [--panel NAME]";
+    "bench_report_panels [company.db] [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--rounds N] [--keep FILE] [--panel NAME] "
+    "[--shape years|assets|month|orders]";
 
 struct RunInputs {
     QDate from, to;
@@ -76,10 +94,44 @@ double pageOneMs(const std::function<void()> &start)
     return ms;
 }
 
+// The run of start, which writes a file and returns, the event loop pinged
+// every 10 ms (the progress window processing events at every step): the
+// longest gap between two pings or to the end, in processor ms.
+double longestGapMs(const std::function<void()> &start)
+{
+    ReportProgress::setTestHook([](int, int) {
+        QCoreApplication::processEvents();
+        return false;
+    });
+    double last = bench::cpuSeconds(), longest = 0;
+    QTimer ping;
+    ping.setInterval(10);
+    QObject::connect(&ping, &QTimer::timeout, [&] {
+        const double now = bench::cpuSeconds();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    ping.start();
+    last = bench::cpuSeconds();
+    start();
+    longest = std::max(longest, bench::cpuSeconds() - last);
+    ReportProgress::setTestHook([](int, int) { return false; });
+    return longest * 1000;
+}
+
+// The run of start to its end (the file written), in processor ms.
+double msToFile(const std::function<void()> &start)
+{
+    const double cpu = bench::cpuSeconds();
+    start();
+    return (bench::cpuSeconds() - cpu) * 1000;
+}
+
 struct Row {
     const char *name;
     // Runs measure on a new panel of the row, made ready for the period.
     std::function<double(const RunInputs &, const std::function<double(const std::function<void()> &)> &)> run;
+    bool file = false; // writes a file, shows no report window
 };
 
 template <class Panel, class... Args>
@@ -104,11 +156,14 @@ int main(int argc, char **argv)
     std::vector<char *> common{argv[0]};
     int rounds = 3;
     QString only; // --panel: the panels whose name begins with it
+    QString shape = QStringLiteral("years");
     for (int i = 1; i < argc; ++i) {
         if (QLatin1String(argv[i]) == QLatin1String("--rounds") && i + 1 < argc)
             rounds = std::max(1, QByteArray(argv[++i]).toInt());
         else if (QLatin1String(argv[i]) == QLatin1String("--panel") && i + 1 < argc)
             only = QString::fromLocal8Bit(argv[++i]);
+        else if (QLatin1String(argv[i]) == QLatin1String("--shape") && i + 1 < argc)
+            shape = QString::fromLocal8Bit(argv[++i]);
         else
             common.push_back(argv[i]);
     }
@@ -116,8 +171,21 @@ int main(int argc, char **argv)
     if (const int rc = bench::parseCompanyArgs(int(common.size()), common.data(), args, kUsage))
         return rc;
     QTemporaryDir dir;
-    if (!bench::openCompany(args, dir, QStringLiteral("years10.db"),
-                            [](const QSqlDatabase &db) { return bench::generateTenYears(db); }))
+    const QString today = SqlDateText(PeriodPresets::today());
+    std::function<bool(const QSqlDatabase &)> generate = [](const QSqlDatabase &db) { return bench::generateTenYears(db); };
+    if (shape == QLatin1String("assets"))
+        generate = [](const QSqlDatabase &db) { return bench::generateAssetBooks(db, {}); };
+    else if (shape == QLatin1String("month"))
+        generate = [](const QSqlDatabase &db) { return bench::generateExportBooks(db, {100000, 2000, 0}); };
+    else if (shape == QLatin1String("orders"))
+        generate = [today](const QSqlDatabase &db) {
+            return bench::generateExportBooks(db, {0, 2000, 10000, QStringLiteral("2025-05"), today});
+        };
+    else if (shape != QLatin1String("years")) {
+        std::fprintf(stderr, "usage: %s\n", kUsage);
+        return 2;
+    }
+    if (!bench::openCompany(args, dir, shape + QStringLiteral(".db"), generate))
         return 1;
     if (!LoadCompanyData()) {
         std::fprintf(stderr, "cannot load the company\n");
@@ -140,7 +208,7 @@ int main(int argc, char **argv)
         }
     }
 
-    const std::vector<Row> rows{
+    const std::vector<Row> years{
         panelRow<TBalanceReport>("Käibeandmik", {}),
         panelRow<TBalanceReport>("Käibeandmik kuupäeviti",
                                  [](TBalanceReport &p, const RunInputs &) { p.specifySwitch.SetData(1); }),
@@ -159,16 +227,69 @@ int main(int argc, char **argv)
         panelRow<TaxReport>("Maksud", {}),
     };
 
+    QTemporaryDir out;
+    const QString annex = out.filePath(QStringLiteral("kmdinf.csv"));
+    const QString sepa = out.filePath(QStringLiteral("makse.xml"));
+    const auto taxPanel = [&](TaxReport &p, const RunInputs &, int row) {
+        p.dateFromEdit.SetData(QDate(2025, 5, 1));
+        p.dateToEdit.SetData(QDate(2025, 5, 31));
+        p.gridCtrl.SetCursor(row);
+        if (row == TaxReport::KmdInf)
+            dialogs.file(annex);
+    };
+    std::vector<Row> shaped;
+    if (shape == QLatin1String("assets")) {
+        shaped = {
+            panelRow<FixAssetsReport>("Põhivara 31.01.2016",
+                                      [](FixAssetsReport &p, const RunInputs &) { p.dateToEdit.SetData(QDate(2016, 1, 31)); }),
+            panelRow<FixAssetsReport>("Põhivara 31.12.2025",
+                                      [](FixAssetsReport &p, const RunInputs &) { p.dateToEdit.SetData(QDate(2025, 12, 31)); }),
+        };
+    } else if (shape == QLatin1String("month")) {
+        shaped = {
+            panelRow<TaxReport>("Maksud 05.2025", [&](TaxReport &p, const RunInputs &at) { taxPanel(p, at, TaxReport::Taxes); })};
+        Row kmdInf = panelRow<TaxReport>("KMD INF 05.2025",
+                                         [&](TaxReport &p, const RunInputs &at) { taxPanel(p, at, TaxReport::KmdInf); });
+        kmdInf.file = true;
+        shaped.push_back(kmdInf);
+    } else if (shape == QLatin1String("orders")) {
+        // The payment date is today's; the one bank account is taken without asking.
+        shaped.push_back({"SEPA 10000 orders",
+                          [&](const RunInputs &, const std::function<double(const std::function<void()> &)> &measure) {
+                              QSqlQuery reset(companyDb());
+                              reset.exec(QStringLiteral("update DOCHEADER set PAYMENTSTATE = '1' where DOCTYPE = 'E'"));
+                              dialogs.file(sepa);
+                              QTimer accept;
+                              accept.setInterval(0);
+                              QObject::connect(&accept, &QTimer::timeout, [&accept] {
+                                  if (auto *dlg = qobject_cast<SepaPayDateDlg *>(QApplication::activeModalWidget())) {
+                                      accept.stop();
+                                      dlg->done(IDOK);
+                                  }
+                              });
+                              accept.start();
+                              return measure([] { ExportSepaPayments(); });
+                          },
+                          true});
+    }
+
     std::printf("%-26s %14s %10s\n", "panel", "longest step", "page 1");
     int rc = 0;
-    for (const Row &row : rows) {
+    for (const Row &row : shape == QLatin1String("years") ? years : shaped) {
         if (!QString::fromUtf8(row.name).startsWith(only))
             continue;
         std::vector<double> steps, pages;
         for (int i = 0; i < rounds; ++i) {
             dialogs.clear();
-            const double step = row.run(period, bench::longestStepMs);
-            const double page = row.run(period, pageOneMs);
+            QFile::remove(annex);
+            QFile::remove(sepa);
+            const double step = row.run(period, row.file ? longestGapMs : bench::longestStepMs);
+            const double page = row.run(period, row.file ? msToFile : pageOneMs);
+            if (row.file && !QFile::exists(annex) && !QFile::exists(sepa)) {
+                std::printf("%-26s no file: %s\n", row.name, qPrintable(dialogs.texts().join(u'|')));
+                rc = 1;
+                break;
+            }
             if (step < 0 || page < 0) {
                 std::printf("%-26s no report: %s\n", row.name, qPrintable(dialogs.texts().join(u'|')));
                 rc = 1;

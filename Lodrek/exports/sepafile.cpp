@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <iterator>
+#include <utility>
 
 QString SepaDateTimeText(const QDateTime &when)
 {
@@ -120,6 +121,8 @@ public:
     }
     void line(int depth, const QString &text) { m_text += QString(depth, u'\t') + text + QStringLiteral("\r\n"); }
     const QString &text() const { return m_text; }
+    // The lines so far, which then leave it.
+    QString take() { return std::exchange(m_text, QString()); }
 
 private:
     QString m_text;
@@ -177,8 +180,10 @@ void paymentBlock(XmlLines &x, const SepaPayment &p, const SepaDebtor &d)
 
 } // namespace
 
-QByteArray SepaDocument(const QList<SepaPayment> &payments, const SepaDebtor &debtor, const QString &creationTime)
+bool SepaDocumentInParts(const QList<SepaPayment> &payments, const SepaDebtor &debtor, const QString &creationTime,
+                         const std::function<bool()> &poll, QByteArray &bytes)
 {
+    bytes = QByteArray("\xEF\xBB\xBF");
     XmlLines x;
     x.line(0, QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>"));
     x.open(0, QStringLiteral("Document"),
@@ -196,9 +201,27 @@ QByteArray SepaDocument(const QList<SepaPayment> &payments, const SepaDebtor &de
     x.leaf(3, QStringLiteral("CtrlSum"), SepaAmountText(total));
     x.chain(3, {"InitgPty"}, "Nm", esc(debtor.bank));
     x.close(2, QStringLiteral("GrpHdr"));
-    for (const SepaPayment &p : payments)
-        paymentBlock(x, p, debtor);
+    // The blocks made and encoded some at a time: whole lines, so the parts'
+    // bytes are those of the whole.
+    for (qsizetype i = 0; i < payments.size(); ++i) {
+        paymentBlock(x, payments[i], debtor);
+        if ((i + 1) % kSepaSliceBlocks != 0)
+            continue;
+        bytes += x.take().toUtf8();
+        if (poll && !poll()) {
+            bytes.clear();
+            return false;
+        }
+    }
     x.close(1, QStringLiteral("CstmrCdtTrfInitn"));
     x.close(0, QStringLiteral("Document"));
-    return QByteArray("\xEF\xBB\xBF") + x.text().toUtf8();
+    bytes += x.take().toUtf8();
+    return true;
+}
+
+QByteArray SepaDocument(const QList<SepaPayment> &payments, const SepaDebtor &debtor, const QString &creationTime)
+{
+    QByteArray bytes;
+    SepaDocumentInParts(payments, debtor, creationTime, {}, bytes);
+    return bytes;
 }

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <functional>
 
 // The SEPA credit-transfer file (ISO 20022 pain.001.001.03) of the bank
 // payment orders marked for payment: one payment block per order.
@@ -58,3 +59,8 @@ QString SepaAmountText(qint64 cents);
 // The file's bytes: UTF-8 with a byte-order mark, CR LF after every line, a
 // TAB per nesting level.
 QByteArray SepaDocument(const QList<SepaPayment> &payments, const SepaDebtor &debtor, const QString &creationTime);
+// The same made in parts of kSepaSliceBlocks payment blocks, poll() called
+// between two (false from it cancels: false, bytes empty).
+inline constexpr qsizetype kSepaSliceBlocks = 500;
+bool SepaDocumentInParts(const QList<SepaPayment> &payments, const SepaDebtor &debtor, const QString &creationTime,
+                         const std::function<bool()> &poll, QByteArray &bytes);

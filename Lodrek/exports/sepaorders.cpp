@@ -6,11 +6,13 @@
 #include "data/transaction.h"
 #include "data/values.h"
 #include "qtf/qtf.h"
+#include "reports/entryslices.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QHash>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 using sql::Expr;
@@ -60,48 +62,74 @@ SepaDebtor SepaDebtorOf(const SepaAccount &account, const QVariant &name, const 
     return {NormalizeIban(account.accountNo), account.bank.trimmed(), name.toString(), trimmed(countryCode), trimmed(currency)};
 }
 
-SepaOrders ReadSepaOrders(const QSqlDatabase &db, const QString &account, const QString &paymentDate)
+SepaOrders ReadSepaOrders(const QSqlDatabase &db, const QString &account, const QString &paymentDate,
+                          const std::function<bool()> &poll, int sliceOrders)
 {
     SepaOrders out;
-    const auto fail = [&out](const sql::Query &q) {
+    const auto failWith = [&out](const QString &error) {
         out.readFailed = true;
-        out.error = q.error();
+        out.error = error.isEmpty() ? QStringLiteral("SQL error") : error;
         return out;
     };
+    const auto fail = [&failWith](const sql::Query &q) { return failWith(q.error()); };
+    const auto polled = [&out, &poll] {
+        out.cancelled = poll && !poll();
+        return !out.cancelled;
+    };
+    sliceOrders = std::max(1, sliceOrders);
+    // The orders come in slices, their clients one by one: of one moment of
+    // the books, or the export fails.
+    sql::Query versions(db);
+    BooksVersion mark;
+    QString error;
+    if (!readBooksVersion(versions, mark, &error))
+        return failWith(error);
     sql::Query q(db);
     const Expr selection = col::PAYMENTSTATE == QVariant(QStringLiteral("1")) && col::DOCTYPE == QVariant(QStringLiteral("E"))
         && col::ACCOUNT == QVariant(account);
     QList<bool> tooLarge; // per order: an amount beyond what the file carries, taken as 0
-    if (!q.exec(sql::Select({col::ID, col::DOCNO, col::DOCDATE, col::CLIENTID, col::REFNO, col::TOTALSUM, col::INFO})
-                    .from(col::DOCHEADER)
-                    .where(selection)
-                    .orderBy({col::ID})))
-        return fail(q);
-    const bool ordersRead = q.forEachRow([&] {
-        SepaPayment p;
-        p.id = q.value(col::ID).toLongLong();
-        p.docNo = q.value(col::DOCNO).toString();
-        p.docDate = q.value(col::DOCDATE).toString();
-        p.clientId = q.value(col::CLIENTID).toString();
-        p.refNo = q.value(col::REFNO).toString();
-        const double amount = ValueToDouble(q.value(col::TOTALSUM));
-        tooLarge.append(!withinAmountLimit(amount));
-        p.cents = tooLarge.last() ? 0 : CentsOf(amount);
-        p.info = q.value(col::INFO).toString();
-        out.payments.append(p);
-    });
-    if (!ordersRead)
-        return fail(q);
-
     // The orders' row descriptions, and each client once.
     QHash<qint64, QStringList> descriptions;
-    if (!q.forEachRow(
-            sql::Select({Expr(col::DOCROW, col::DOCID), Expr(col::DOCROW, col::DESCRIPTION)})
-                .from(col::DOCROW)
-                .where(sql::in(Expr(col::DOCROW, col::DOCID), sql::Select({col::ID}).from(col::DOCHEADER).where(selection)))
-                .orderBy({Expr(col::DOCROW, col::DOCID), Expr(col::DOCROW, col::ID)}),
-            [&] { descriptions[q.value(col::DOCID).toLongLong()].append(q.value(col::DESCRIPTION).toString()); }))
-        return fail(q);
+    for (QVariant lastId;;) {
+        QVariantList ids;
+        const bool ordersRead =
+            q.forEachRow(sql::Select({col::ID, col::DOCNO, col::DOCDATE, col::CLIENTID, col::REFNO, col::TOTALSUM, col::INFO})
+                             .from(col::DOCHEADER)
+                             .where(lastId.isValid() ? selection && Expr(col::ID) > lastId : selection)
+                             .orderBy({col::ID})
+                             .limit(sliceOrders),
+                         [&] {
+                             SepaPayment p;
+                             lastId = q.value(col::ID);
+                             ids.append(lastId);
+                             p.id = lastId.toLongLong();
+                             p.docNo = q.value(col::DOCNO).toString();
+                             p.docDate = q.value(col::DOCDATE).toString();
+                             p.clientId = q.value(col::CLIENTID).toString();
+                             p.refNo = q.value(col::REFNO).toString();
+                             const double amount = ValueToDouble(q.value(col::TOTALSUM));
+                             tooLarge.append(!withinAmountLimit(amount));
+                             p.cents = tooLarge.last() ? 0 : CentsOf(amount);
+                             p.info = q.value(col::INFO).toString();
+                             out.payments.append(p);
+                         });
+        if (!ordersRead)
+            return fail(q);
+        if (ids.isEmpty())
+            break;
+        if (!polled())
+            return out;
+        if (!q.forEachRow(sql::Select({Expr(col::DOCROW, col::DOCID), Expr(col::DOCROW, col::DESCRIPTION)})
+                              .from(col::DOCROW)
+                              .where(sql::in(Expr(col::DOCROW, col::DOCID), ids))
+                              .orderBy({Expr(col::DOCROW, col::DOCID), Expr(col::DOCROW, col::ID)}),
+                          [&] { descriptions[q.value(col::DOCID).toLongLong()].append(q.value(col::DESCRIPTION).toString()); }))
+            return fail(q);
+        if (ids.size() < sliceOrders)
+            break;
+        if (!polled())
+            return out;
+    }
     struct Client {
         bool found = false;
         QString name, bank, accountNo, countryCode, city, address, refNo;
@@ -110,6 +138,8 @@ SepaOrders ReadSepaOrders(const QSqlDatabase &db, const QString &account, const 
 
     qint64 totalCents = 0;
     for (qsizetype i = 0; i < out.payments.size(); ++i) {
+        if (i > 0 && i % sliceOrders == 0 && !polled())
+            return out;
         SepaPayment &p = out.payments[i];
         totalCents += p.cents;
         // The client: a missing record or name leaves the creditor empty.
@@ -117,24 +147,25 @@ SepaOrders ReadSepaOrders(const QSqlDatabase &db, const QString &account, const 
         if (known == clients.constEnd() && p.clientId.isEmpty()) {
             known = clients.insert(p.clientId, Client{}); // no code matches no client
         } else if (known == clients.constEnd()) {
-            const sql::FirstRow row = q.firstRow(
-                sql::Select({col::NAME, col::BANK, col::ACCOUNTNO, col::COUNTRYCODE, col::CITY, col::ADDRESS, col::REFNO})
-                    .from(col::CLIENT)
-                    .where(col::CLIENTID == QVariant(p.clientId))
-                    .limit(1));
-            if (row.failed())
-                return fail(q);
+            // Read to its end, so that no read of the file stays open
+            // while the window answers.
             Client c;
-            c.found = row.hasRow();
-            if (c.found) {
-                c.name = q.value(col::NAME).toString();
-                c.bank = trimmed(q.value(col::BANK));
-                c.accountNo = NormalizeIban(q.value(col::ACCOUNTNO).toString());
-                c.countryCode = trimmed(q.value(col::COUNTRYCODE));
-                c.city = q.value(col::CITY).toString();
-                c.address = q.value(col::ADDRESS).toString();
-                c.refNo = q.value(col::REFNO).toString();
-            }
+            if (!q.forEachRow(
+                    sql::Select({col::NAME, col::BANK, col::ACCOUNTNO, col::COUNTRYCODE, col::CITY, col::ADDRESS, col::REFNO})
+                        .from(col::CLIENT)
+                        .where(col::CLIENTID == QVariant(p.clientId))
+                        .limit(1),
+                    [&] {
+                        c.found = true;
+                        c.name = q.value(col::NAME).toString();
+                        c.bank = trimmed(q.value(col::BANK));
+                        c.accountNo = NormalizeIban(q.value(col::ACCOUNTNO).toString());
+                        c.countryCode = trimmed(q.value(col::COUNTRYCODE));
+                        c.city = q.value(col::CITY).toString();
+                        c.address = q.value(col::ADDRESS).toString();
+                        c.refNo = q.value(col::REFNO).toString();
+                    }))
+                return fail(q);
             known = clients.insert(p.clientId, c);
         }
         const Client &c = *known;
@@ -193,6 +224,8 @@ SepaOrders ReadSepaOrders(const QSqlDatabase &db, const QString &account, const 
         if (p.refNo.size() > kMaxIdLength)
             out.problems << tr("Viitenumber liiga pikk: ") + who;
     }
+    if (!booksAsMarked(versions, mark, &error))
+        return failWith(error);
     if (out.payments.isEmpty())
         out.problems << tr("Sobivaid maksedokumente polnud");
     if (totalCents == 0)
@@ -244,12 +277,24 @@ bool markExported(const QSqlDatabase &db, const QList<qint64> &ids, QString *err
 } // namespace
 
 bool CommitSepaExport(const QSqlDatabase &db, const QString &path, const QByteArray &bytes, const QList<qint64> &ids,
-                      QString *error)
+                      QString *error, const std::function<bool()> &poll)
 {
     // Write the file, mark the orders, or put the earlier file back.
     FileReplacement file(path);
     file.keepEarlier();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    bool written = file.open(QIODevice::WriteOnly);
+    // Written some at a time, the window answering between two parts; a
+    // cancel leaves the target and the orders as they were.
+    for (qsizetype at = 0; written && at < bytes.size(); at += kSepaWritePart) {
+        const qsizetype part = std::min(kSepaWritePart, bytes.size() - at);
+        written = file.write(bytes.constData() + at, part) == part;
+        if (written && at + part < bytes.size() && poll && !poll()) {
+            if (error)
+                error->clear();
+            return false;
+        }
+    }
+    if (!written || !file.commit()) {
         if (error)
             *error = file.failure();
         return false; // the target and the orders as they were

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 // The data side of the SEPA export: the checks of the chosen bank account and
 // the company, the orders marked for payment with their problems, and the
@@ -32,12 +33,19 @@ struct SepaOrders {
     QList<SepaPayment> payments; // in reading order (ascending id)
     QStringList problems;        // the error list's lines, in order
     bool readFailed = false;
-    QString error; // the database's text when readFailed
+    bool cancelled = false; // poll() said so; nothing else holds
+    QString error;          // the database's text when readFailed
 };
+// The orders of a slice of the read: some milliseconds' reading and checking.
+inline constexpr int kSepaSliceOrders = 1000;
 // The bank payment orders marked for payment from account's ledger account,
 // each with its client's data and remittance text, checked against the
-// payment date (a stored date text).
-SepaOrders ReadSepaOrders(const QSqlDatabase &db, const QString &account, const QString &paymentDate);
+// payment date (a stored date text). Read and checked in slices of
+// sliceOrders orders, poll() called between two reads (false from it
+// cancels); the reads are of one moment of the books, else the read fails
+// with "Kanded muutusid aruande koostamise ajal".
+SepaOrders ReadSepaOrders(const QSqlDatabase &db, const QString &account, const QString &paymentDate,
+                          const std::function<bool()> &poll = {}, int sliceOrders = kSepaSliceOrders);
 
 // The error list as rich text: one paragraph per problem.
 QString SepaProblemsQtf(const QStringList &problems);
@@ -47,5 +55,8 @@ QString SepaProblemsQtf(const QStringList &problems);
 // on disk; when that fails, the file that was at path before is put back
 // byte for byte (or the new one removed when there was none). A failure at
 // any step leaves path and the orders as they were.
+// The file is written in parts of kSepaWritePart bytes, poll() called
+// between two: false from it cancels (false, *error empty).
+inline constexpr qsizetype kSepaWritePart = 1 << 20;
 bool CommitSepaExport(const QSqlDatabase &db, const QString &path, const QByteArray &bytes, const QList<qint64> &ids,
-                      QString *error);
+                      QString *error, const std::function<bool()> &poll = {});

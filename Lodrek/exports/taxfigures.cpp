@@ -5,9 +5,11 @@
 #include "data/sql.h"
 #include "data/values.h"
 #include "qtf/qtf.h"
+#include "reports/entryslices.h"
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -17,9 +19,22 @@ using sql::Expr;
 namespace {
 
 const SqlId NETSUM{"NETSUM"};
+
+// The lines of the annex made and encoded at once: some milliseconds' work.
+constexpr qsizetype kKmdInfSliceLines = 5000;
+// The steps of the annex's making, of kKmdInfSteps: the reads, the figures
+// and the file's text.
+constexpr int kKmdInfFormatSteps = 6;
 const SqlId VATSUM{"VATSUM"};
 
 QString tr(const char *text) { return QCoreApplication::translate("TaxReport", text); }
+
+// The document types of one side.
+QVariantList sideTypes(TaxSide side)
+{
+    return side == TaxSide::Sales ? QVariantList{QStringLiteral("C"), QStringLiteral("A")}
+                                  : QVariantList{QStringLiteral("D"), QStringLiteral("B")};
+}
 
 // The tax rows of one side in the period.
 Expr taxRows(const TaxPeriod &period, TaxSide side)
@@ -29,9 +44,7 @@ Expr taxRows(const TaxPeriod &period, TaxSide side)
         cond = cond && Expr(col::DOCHEADER, col::TRDATE) >= QVariant(period.from);
     if (!period.to.isEmpty())
         cond = cond && Expr(col::DOCHEADER, col::TRDATE) <= QVariant(period.to);
-    const QVariantList types = side == TaxSide::Sales ? QVariantList{QStringLiteral("C"), QStringLiteral("A")}
-                                                      : QVariantList{QStringLiteral("D"), QStringLiteral("B")};
-    return cond && sql::in(Expr(col::DOCHEADER, col::DOCTYPE), types);
+    return cond && sql::in(Expr(col::DOCHEADER, col::DOCTYPE), sideTypes(side));
 }
 
 sql::Select fromTaxRows(sql::Select select, const TaxPeriod &period, TaxSide side)
@@ -171,12 +184,26 @@ struct KmdInfFigures {
     QList<RateBase> outsideKmd2;
 };
 
-// The readers of the month: each runs its statement on q and reads every row;
-// false when the statement or a row fails (q holds the error) or when the
-// user cancels at one of its steps.
+// The month is read in slices of its documents, each slice's statements
+// read to their end before the window answers; the slices together give
+// what one read of the month gives.
 
-// Sales: one line per invoice and rated tax code.
-bool readSales(sql::Query &q, const TaxPeriod &month, const StepCallback &next, QList<SalesLine> &out)
+// A slice of the month's documents: their ids.
+using DocumentSlice = QVariantList;
+
+// The tax rows of one side in the slice. Its documents are of the month:
+// their ids alone pick the rows, through no other index.
+sql::Select fromSliceRows(sql::Select select, TaxSide side, const DocumentSlice &slice)
+{
+    select.from(col::DOCHEADER)
+        .innerJoin(col::DOCROW, Expr(col::DOCHEADER, col::ID) == Expr(col::DOCROW, col::DOCID))
+        .where(sql::in(Expr(col::DOCHEADER, col::ID), slice) && Expr(col::DOCROW, col::ROWTYPE) == QVariant(QStringLiteral("S"))
+               && sql::in(sql::unindexed(Expr(col::DOCHEADER, col::DOCTYPE)), sideTypes(side)));
+    return select;
+}
+
+// Sales: one line per invoice and rated tax code, by invoice and code.
+bool readSales(sql::Query &q, const DocumentSlice &slice, QList<SalesLine> &out)
 {
     sql::Select sales{Expr(col::DOCHEADER, col::ID),
                       Expr(col::DOCHEADER, col::DOCNO),
@@ -187,102 +214,185 @@ bool readSales(sql::Query &q, const TaxPeriod &month, const StepCallback &next, 
                       sql::sum(Expr(col::DOCROW, col::AMOUNT)).as(NETSUM),
                       Expr(col::DOCROW, col::PRICE),
                       sql::sum(Expr(col::DOCROW, col::SUM)).as(VATSUM)};
-    if (!q.exec(fromTaxRows(sales, month, TaxSide::Sales)
-                    .groupBy({Expr(col::DOCHEADER, col::ID), Expr(col::DOCROW, col::TAXID)})
-                    .orderBy({Expr(col::DOCHEADER, col::ID), Expr(col::DOCROW, col::TAXID)}))
-        || !next())
-        return false;
-    const bool read = q.forEachRow([&] {
-        // A code without a rate takes no part in the lines.
-        if (IsNullValue(q.value(col::PRICE)))
-            return;
-        SalesLine l;
-        l.docId = q.value(col::ID).toLongLong();
-        l.docNo = q.value(col::DOCNO).toString();
-        l.docDate = q.value(col::DOCDATE).toString();
-        l.clientId = q.value(col::CLIENTID).toString();
-        l.gross = ValueToDouble(q.value(col::TOTALSUM));
-        l.net = ValueToDouble(q.value(NETSUM));
-        l.rate = ValueToDouble(q.value(col::PRICE));
-        l.vat = ValueToDouble(q.value(VATSUM));
-        out.append(l);
-    });
-    return read && next();
+    return q.forEachRow(fromSliceRows(sales, TaxSide::Sales, slice)
+                            .groupBy({Expr(col::DOCHEADER, col::ID), Expr(col::DOCROW, col::TAXID)})
+                            .orderBy({Expr(col::DOCHEADER, col::ID), Expr(col::DOCROW, col::TAXID)}),
+                        [&] {
+                            // A code without a rate takes no part in the lines.
+                            if (IsNullValue(q.value(col::PRICE)))
+                                return;
+                            SalesLine l;
+                            l.docId = q.value(col::ID).toLongLong();
+                            l.docNo = q.value(col::DOCNO).toString();
+                            l.docDate = q.value(col::DOCDATE).toString();
+                            l.clientId = q.value(col::CLIENTID).toString();
+                            l.gross = ValueToDouble(q.value(col::TOTALSUM));
+                            l.net = ValueToDouble(q.value(NETSUM));
+                            l.rate = ValueToDouble(q.value(col::PRICE));
+                            l.vat = ValueToDouble(q.value(VATSUM));
+                            out.append(l);
+                        });
 }
 
 // Purchases: one line per invoice with its whole tax.
-bool readPurchases(sql::Query &q, const TaxPeriod &month, const StepCallback &next, QList<PurchaseLine> &out)
+bool readPurchases(sql::Query &q, const DocumentSlice &slice, QList<PurchaseLine> &out)
 {
     sql::Select purchases{Expr(col::DOCHEADER, col::ID),       Expr(col::DOCHEADER, col::DOCNO),
                           Expr(col::DOCHEADER, col::DOCDATE),  Expr(col::DOCHEADER, col::CLIENTID),
                           Expr(col::DOCHEADER, col::TOTALSUM), sql::sum(Expr(col::DOCROW, col::SUM)).as(VATSUM)};
-    if (!q.exec(fromTaxRows(purchases, month, TaxSide::Purchases)
-                    .groupBy({Expr(col::DOCHEADER, col::ID)})
-                    .orderBy({Expr(col::DOCHEADER, col::ID)}))
-        || !next())
-        return false;
-    const bool read = q.forEachRow([&] {
-        PurchaseLine l;
-        l.docId = q.value(col::ID).toLongLong();
-        l.docNo = q.value(col::DOCNO).toString();
-        l.docDate = q.value(col::DOCDATE).toString();
-        l.clientId = q.value(col::CLIENTID).toString();
-        l.gross = ValueToDouble(q.value(col::TOTALSUM));
-        l.vat = ValueToDouble(q.value(VATSUM));
-        out.append(l);
-    });
-    return read && next();
+    return q.forEachRow(fromSliceRows(purchases, TaxSide::Purchases, slice)
+                            .groupBy({Expr(col::DOCHEADER, col::ID)})
+                            .orderBy({Expr(col::DOCHEADER, col::ID)}),
+                        [&] {
+                            PurchaseLine l;
+                            l.docId = q.value(col::ID).toLongLong();
+                            l.docNo = q.value(col::DOCNO).toString();
+                            l.docDate = q.value(col::DOCDATE).toString();
+                            l.clientId = q.value(col::CLIENTID).toString();
+                            l.gross = ValueToDouble(q.value(col::TOTALSUM));
+                            l.vat = ValueToDouble(q.value(VATSUM));
+                            out.append(l);
+                        });
 }
 
-// The clients of both sides' tax rows; the first record of a code counts.
-bool readParties(sql::Query &q, const TaxPeriod &month, const StepCallback &next, QHash<QString, Party> &out)
+// A value added to a sum kept as the database keeps one: NULL until a
+// value that is not NULL comes.
+void addToSum(QVariant &sum, const QVariant &value)
 {
-    const sql::Select named{Expr(col::DOCHEADER, col::CLIENTID)};
-    const Expr clientId(col::CLIENT, col::CLIENTID);
-    if (!q.exec(sql::Select({clientId, Expr(col::CLIENT, col::REGNO), Expr(col::CLIENT, col::NAME)})
-                    .from(col::CLIENT)
-                    .where(sql::in(clientId, fromTaxRows(named, month, TaxSide::Sales))
-                           || sql::in(clientId, fromTaxRows(named, month, TaxSide::Purchases)))
-                    .orderBy({Expr(col::CLIENT, col::ID)})))
-        return false;
-    const bool read = q.forEachRow([&] {
-        const QString id = q.value(col::CLIENTID).toString();
-        if (!out.contains(id))
-            out.insert(id, Party{q.value(col::REGNO).toString(), q.value(col::NAME).toString()});
-    });
-    return read && next();
+    if (!IsNullValue(value))
+        sum = ValueToDouble(sum) + ValueToDouble(value);
 }
 
-// KMD2: the month's sales bases by rate and its input tax, over every tax
-// row, also of invoices without a line.
-bool readKmd2Sums(sql::Query &q, const TaxPeriod &month, const StepCallback &next, KmdInfData &d)
+// KMD2: the slice's sales bases by rate, added to those of the slices before
+// (one row per rate, as the database groups them), and its input tax, over
+// every tax row, also of invoices without a line.
+bool readKmd2Sums(sql::Query &q, const DocumentSlice &slice, KmdInfData &d)
 {
     sql::Select byRate{Expr(col::DOCROW, col::PRICE), sql::sum(Expr(col::DOCROW, col::AMOUNT)).as(col::AMOUNT)};
-    if (!q.exec(fromTaxRows(byRate, month, TaxSide::Sales).groupBy({Expr(col::DOCROW, col::PRICE)})) || !next())
+    if (!q.forEachRow(fromSliceRows(byRate, TaxSide::Sales, slice).groupBy({Expr(col::DOCROW, col::PRICE)}), [&] {
+            const QVariant rate = q.value(col::PRICE);
+            const auto same = std::find_if(d.salesByRate.begin(), d.salesByRate.end(),
+                                           [&rate](const RateRow &r) { return compareAsDatabase(r.rate, rate) == 0; });
+            if (same == d.salesByRate.end())
+                d.salesByRate.append({rate, q.value(col::AMOUNT)});
+            else
+                addToSum(same->base, q.value(col::AMOUNT));
+        }))
         return false;
-    if (!q.forEachRow([&] { d.salesByRate.append({q.value(col::PRICE), q.value(col::AMOUNT)}); }) || !next())
-        return false;
-    // A sum over no rows is NULL: no input tax.
-    const sql::FirstRow inputTax =
-        q.scalar(fromTaxRows(sql::Select{sql::sum(Expr(col::DOCROW, col::SUM)).as(col::SUM)}, month, TaxSide::Purchases));
-    if (inputTax.failed())
-        return false;
-    d.inputTax = inputTax.value();
-    return next();
+    // A sum over no rows is NULL: no input tax. Read to its end, so that no
+    // read of the file stays open between two slices.
+    return q.forEachRow(fromSliceRows(sql::Select{sql::sum(Expr(col::DOCROW, col::SUM)).as(col::SUM)}, TaxSide::Purchases, slice),
+                        [&] { addToSum(d.inputTax, q.value(col::SUM)); });
 }
 
-// Reads the month's lines, the clients they name and the KMD2 sums' rows.
-// False when the user cancelled or a read failed (r says which).
-bool readKmdInf(const QSqlDatabase &db, const TaxPeriod &month, const StepCallback &next, KmdInfData &d, KmdInfResult &r)
+// The next documents of the month after the last of the slice before (by
+// transaction date and id, through the date index), at most `count`.
+bool nextSlice(sql::Query &q, const TaxPeriod &month, int count, QVariant &lastDate, QVariant &lastId, DocumentSlice &slice)
+{
+    const Expr date(col::TRDATE);
+    Expr cond;
+    if (!month.from.isEmpty())
+        cond = date >= QVariant(month.from);
+    if (!month.to.isEmpty())
+        cond = cond && date <= QVariant(month.to);
+    if (lastId.isValid())
+        cond = cond
+            && Expr::fromParts(QStringLiteral("(%1, %2) > (?, ?)").arg(date.text(), Expr(col::ID).text()), {lastDate, lastId});
+    slice.clear();
+    return q.forEachRow(
+        sql::Select({col::TRDATE, col::ID}).from(col::DOCHEADER).where(cond).orderBy({col::TRDATE, col::ID}).limit(count), [&] {
+            lastDate = q.value(0);
+            lastId = q.value(1);
+            slice.append(lastId);
+        });
+}
+
+// The clients the lines name, read in slices of their records by id; the
+// first record of a code counts.
+bool readParties(sql::Query &q, KmdInfData &d, int sliceRows, const StepCallback &poll)
+{
+    QSet<QString> named;
+    for (const SalesLine &l : std::as_const(d.sales))
+        named.insert(l.clientId);
+    for (const PurchaseLine &l : std::as_const(d.purchases))
+        named.insert(l.clientId);
+    QVariant lastId;
+    for (;;) {
+        int read = 0;
+        Expr cond;
+        if (lastId.isValid())
+            cond = Expr(col::ID) > lastId;
+        if (!q.forEachRow(sql::Select({col::ID, col::CLIENTID, col::REGNO, col::NAME})
+                              .from(col::CLIENT)
+                              .where(cond)
+                              .orderBy({col::ID})
+                              .limit(sliceRows),
+                          [&] {
+                              ++read;
+                              lastId = q.value(col::ID);
+                              const QString id = q.value(col::CLIENTID).toString();
+                              if (named.contains(id) && !d.parties.contains(id))
+                                  d.parties.insert(id, Party{q.value(col::REGNO).toString(), q.value(col::NAME).toString()});
+                          }))
+            return false;
+        if (read < sliceRows || !lastId.isValid())
+            return true;
+        if (poll && !poll())
+            return false;
+    }
+}
+
+// Reads the month's lines, the clients they name and the KMD2 sums' rows in
+// slices, calling polled between two; of one moment of the books or failed
+// with "Kanded muutusid aruande koostamise ajal". False when the user
+// cancelled (next or polled said so) or a read failed (r says which).
+bool readKmdInf(const QSqlDatabase &db, const TaxPeriod &month, const StepCallback &next, const StepCallback &polled,
+                int sliceDocuments, KmdInfData &d, KmdInfResult &r)
 {
     sql::Query q(db);
-    const bool read = next() && readSales(q, month, next, d.sales) && readPurchases(q, month, next, d.purchases)
-        && readParties(q, month, next, d.parties) && readKmd2Sums(q, month, next, d);
-    if (!read && r.status != KmdInfResult::Cancelled) {
-        r.status = KmdInfResult::Failed;
-        r.error = q.error();
+    sql::Query documents(db);
+    sql::Query versions(db);
+    const auto failed = [&r](const QString &error) {
+        if (r.status != KmdInfResult::Cancelled) {
+            r.status = KmdInfResult::Failed;
+            r.error = error.isEmpty() ? QStringLiteral("SQL error") : error;
+        }
+        return false;
+    };
+    BooksVersion mark;
+    QString error;
+    if (!readBooksVersion(versions, mark, &error))
+        return failed(error);
+    if (!next())
+        return false;
+    QVariant lastDate, lastId;
+    for (DocumentSlice slice;;) {
+        if (!nextSlice(documents, month, sliceDocuments, lastDate, lastId, slice))
+            return failed(documents.error());
+        // A month without documents is read too: its tax rows must read.
+        if (slice.isEmpty() && lastId.isValid())
+            break;
+        if (!readSales(q, slice, d.sales) || !readPurchases(q, slice, d.purchases) || !readKmd2Sums(q, slice, d))
+            return failed(q.error());
+        if (slice.size() < sliceDocuments)
+            break;
+        if (!polled())
+            return false;
     }
-    return read;
+    // The slices went by date; the lines go by invoice, each invoice's sales
+    // lines by tax code as read.
+    std::stable_sort(d.sales.begin(), d.sales.end(), [](const SalesLine &a, const SalesLine &b) { return a.docId < b.docId; });
+    std::stable_sort(d.purchases.begin(), d.purchases.end(),
+                     [](const PurchaseLine &a, const PurchaseLine &b) { return a.docId < b.docId; });
+    if (!next())
+        return false;
+    if (!readParties(q, d, sliceDocuments, polled))
+        return r.status == KmdInfResult::Cancelled ? false : failed(q.error());
+    if (!next())
+        return false;
+    if (!booksAsMarked(versions, mark, &error))
+        return failed(error);
+    return next();
 }
 
 // Whether a month's turnover (in cents) reaches the threshold of 1000 either way.
@@ -367,9 +477,10 @@ bool computeKmdInf(KmdInfData &d, const StepCallback &next, KmdInfFigures &f)
 // The rate's whole part, as the A line has it (20,4 gives 20).
 QString wholeRate(double rate) { return QString::number(static_cast<qint64>(std::clamp(rate, -1e15, 1e15))); }
 
-// The file's text. Data is put into the lines in one pass, so a "%1" in a
-// name or number is written as it is.
-QString formatKmdInf(const KmdInfData &d, const KmdInfFigures &f, const TaxPeriod &month, const QString &regNo)
+// The file's text: the header and KMD2 lines, then a line per A line and
+// per B line, each after a line end. Data is put into the lines in one pass,
+// so a "%1" in a name or number is written as it is.
+QString kmdInfHead(const KmdInfFigures &f, const TaxPeriod &month, const QString &regNo)
 {
     const auto none = [](bool empty) { return empty ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); };
     QString text = FormatFields(QStringLiteral("header;%s;;%d;%d;1\n"),
@@ -378,25 +489,58 @@ QString formatKmdInf(const KmdInfData &d, const KmdInfFigures &f, const TaxPerio
     text += FormatFields(QStringLiteral("KMD2;%s;%s;FALSE;FALSE;%s;%s;;;;;;%s;;;;;;;;;;;;;;"),
                          {none(f.aLines.isEmpty()), none(f.bLines.isEmpty()), amount(f.base20 / 100.0), amount(f.base9 / 100.0),
                           amount(f.inputTax)});
-    for (const SalesLine *l : f.aLines) {
-        const Party p = d.parties.value(l->clientId);
-        text += FormatFields(QStringLiteral("\nA;%s;%s;%s;%s;%s;%d;;%s;%s"),
-                             {annexField(p.regNo), annexField(p.name), annexField(l->docNo),
-                              annexField(IsoToLocalDateText(l->docDate)), amount(l->total), wholeRate(l->rate), amount(l->net),
-                              l->exception});
-    }
-    for (const PurchaseLine *l : f.bLines) {
-        const Party p = d.parties.value(l->clientId);
-        text += FormatFields(QStringLiteral("\nB;%s;%s;%s;%s;%s;;%s;"),
-                             {annexField(p.regNo), annexField(p.name), annexField(l->docNo),
-                              annexField(IsoToLocalDateText(l->docDate)), amount(l->gross), amount(l->vat)});
-    }
     return text;
+}
+
+QString kmdInfLine(const KmdInfData &d, const SalesLine &l)
+{
+    const Party p = d.parties.value(l.clientId);
+    return FormatFields(QStringLiteral("\nA;%s;%s;%s;%s;%s;%d;;%s;%s"),
+                        {annexField(p.regNo), annexField(p.name), annexField(l.docNo), annexField(IsoToLocalDateText(l.docDate)),
+                         amount(l.total), wholeRate(l.rate), amount(l.net), l.exception});
+}
+
+QString kmdInfLine(const KmdInfData &d, const PurchaseLine &l)
+{
+    const Party p = d.parties.value(l.clientId);
+    return FormatFields(QStringLiteral("\nB;%s;%s;%s;%s;%s;;%s;"),
+                        {annexField(p.regNo), annexField(p.name), annexField(l.docNo), annexField(IsoToLocalDateText(l.docDate)),
+                         amount(l.gross), amount(l.vat)});
+}
+
+// The file's bytes, made and encoded kKmdInfSliceLines lines at a time with
+// poll() between two parts, and next() each time a sixth of the lines is
+// done (kKmdInfFormatSteps in all). False when the user cancelled.
+bool formatKmdInf(const KmdInfData &d, const KmdInfFigures &f, const TaxPeriod &month, const QString &regNo,
+                  const StepCallback &next, const StepCallback &poll, QByteArray &bytes)
+{
+    const qsizetype lines = f.aLines.size() + f.bLines.size();
+    int stepsDone = 0;
+    QString part = kmdInfHead(f, month, regNo);
+    for (qsizetype i = 0; i < lines; ++i) {
+        part += i < f.aLines.size() ? kmdInfLine(d, *f.aLines[i]) : kmdInfLine(d, *f.bLines[i - f.aLines.size()]);
+        const qsizetype done = i + 1;
+        if (done % kKmdInfSliceLines != 0 && done != lines)
+            continue;
+        bytes += toWindows1252(part);
+        part.clear();
+        for (; stepsDone < kKmdInfFormatSteps - 1 && done * kKmdInfFormatSteps >= lines * (stepsDone + 1); ++stepsDone)
+            if (!next())
+                return false;
+        if (done != lines && poll && !poll())
+            return false;
+    }
+    bytes += toWindows1252(part);
+    for (; stepsDone < kKmdInfFormatSteps; ++stepsDone)
+        if (!next())
+            return false;
+    return true;
 }
 
 } // namespace
 
-KmdInfResult buildKmdInf(const QSqlDatabase &db, const TaxPeriod &month, const QString &regNo, const StepCallback &step)
+KmdInfResult buildKmdInf(const QSqlDatabase &db, const TaxPeriod &month, const QString &regNo, const StepCallback &step,
+                         const StepCallback &poll, int sliceDocuments)
 {
     KmdInfResult r;
     const StepCallback next = [&] {
@@ -408,12 +552,19 @@ KmdInfResult buildKmdInf(const QSqlDatabase &db, const TaxPeriod &month, const Q
     };
     KmdInfData data;
     KmdInfFigures figures;
-    if (!readKmdInf(db, month, next, data, r) || !computeKmdInf(data, next, figures))
+    const StepCallback polled = [&] {
+        if (poll && !poll()) {
+            r.status = KmdInfResult::Cancelled;
+            return false;
+        }
+        return true;
+    };
+    if (!readKmdInf(db, month, next, polled, std::max(1, sliceDocuments), data, r) || !computeKmdInf(data, next, figures))
         return r;
-    const QString text = formatKmdInf(data, figures, month, regNo);
-    if (!next())
+    if (!formatKmdInf(data, figures, month, regNo, next, polled, r.bytes)) {
+        r.bytes.clear();
         return r;
-    r.bytes = toWindows1252(text);
+    }
     r.outsideKmd2 = figures.outsideKmd2;
     r.status = KmdInfResult::Ok;
     return r;

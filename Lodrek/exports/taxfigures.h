@@ -57,7 +57,11 @@ struct RateBase {
 // sales invoice and rate ("A") of every client whose month reaches the
 // threshold, a line per purchase invoice ("B") of every such supplier.
 // windows-1252, lines separated by LF, none after the last. Read, computed
-// and formatted in three steps.
+// and formatted in kKmdInfSteps steps (false from step() cancels); the month
+// is read in slices of sliceDocuments documents and the clients' records,
+// and the file's text made in parts, poll() called between two (false from
+// it cancels). The reads are of one moment of the books: a write meanwhile
+// fails the annex with "Kanded muutusid aruande koostamise ajal".
 struct KmdInfResult {
     enum Status { Ok, Cancelled, Failed };
     Status status = Failed;
@@ -68,7 +72,10 @@ struct KmdInfResult {
     QList<RateBase> outsideKmd2;
 };
 inline constexpr int kKmdInfSteps = 13;
-KmdInfResult buildKmdInf(const QSqlDatabase &db, const TaxPeriod &month, const QString &regNo, const StepCallback &step = {});
+// The documents of a slice of the annex's read: some milliseconds' reading.
+inline constexpr int kKmdInfSliceDocuments = 2000;
+KmdInfResult buildKmdInf(const QSqlDatabase &db, const TaxPeriod &month, const QString &regNo, const StepCallback &step = {},
+                         const StepCallback &poll = {}, int sliceDocuments = kKmdInfSliceDocuments);
 
 // The question asked before an annex with sales outside KMD2 is written:
 // each rate and its base, then "Kas jätkame?".

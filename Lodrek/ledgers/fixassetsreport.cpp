@@ -8,6 +8,8 @@
 #include "ledgers/ledgerheader.h"
 #include "qtf/qtf.h"
 
+#include <algorithm>
+
 namespace {
 
 // A code with text in it: rows without one are no asset.
@@ -23,7 +25,9 @@ QString amountCells(double cost, double depreciation, double residual)
 
 // ---- data ---------------------------------------------------------------------
 
-FixAssetRegister::FixAssetRegister(const QSqlDatabase &company, const QSqlDatabase &scratch) : ScratchLedger(company, scratch) {}
+FixAssetRegister::FixAssetRegister(const QSqlDatabase &company, const QSqlDatabase &scratch, qint64 sliceRows)
+    : ScratchLedger(company, scratch, sliceRows)
+{}
 
 QStringList FixAssetRegister::createStatements()
 {
@@ -34,9 +38,14 @@ QStringList FixAssetRegister::createStatements()
 
 QStringList FixAssetRegister::tables() { return {QStringLiteral("FIXASSETS"), QStringLiteral("ITEMS")}; }
 
-bool FixAssetRegister::Load(const FixAssetInputs &in, const std::function<bool()> &step)
+bool FixAssetRegister::Load(const FixAssetInputs &in, const std::function<bool()> &step, const std::function<bool()> &poll)
 {
     m_error.clear();
+    // The assets and the later depreciation come in parts: of one moment of
+    // the books, or the register fails (a month's depreciation saved between
+    // them would count in the one and not the other).
+    if (!markBooks())
+        return false;
     const QString date = SqlDateText(in.date);
     sql::Expr cond = hasCode(col::ITEMID);
     if (!in.department.isEmpty())
@@ -53,14 +62,16 @@ bool FixAssetRegister::Load(const FixAssetInputs &in, const std::function<bool()
     Transaction t(m_scratch);
     if (!t.isOpen())
         return fail(t.error());
+    if (!step())
+        return false;
+    // Each read is read to its end before the next step, so that no read of
+    // the file stays open while the window answers.
     sql::Query company(m_company);
     if (!company.exec(
             sql::Select({col::ITEMID, col::NAME, col::ITEMTYPE, col::PRICE, col::DEPREC, col::DEPARTMENTID, col::PROJECTID})
                 .from(col::FIXASSETS)
                 .where(cond)))
         return fail(company.error());
-    if (!step())
-        return false;
     if (!copyRows(company,
                   QStringLiteral("insert into FIXASSETS (ITEMID, NAME, ITEMTYPE, PRICE, DEPREC, DEPARTMENTID, PROJECTID) "
                                  "values (?, ?, ?, ?, ?, ?, ?)"),
@@ -68,23 +79,72 @@ bool FixAssetRegister::Load(const FixAssetInputs &in, const std::function<bool()
         return false;
     if (!step())
         return false;
-
-    // Every depreciation row of a later document, whichever asset it is for:
-    // the join with the assets picks what counts.
-    if (!company.exec(sql::Select({sql::Expr(col::DOCROW, col::ITEMID), sql::Expr(col::DOCROW, col::SUM)})
-                          .from(col::DOCROW)
-                          .innerJoin(col::DOCHEADER, sql::Expr(col::DOCROW, col::DOCID) == sql::Expr(col::DOCHEADER, col::ID))
-                          .where(sql::Expr(col::DOCHEADER, col::DOCDATE) > QVariant(date)
-                                 && sql::Expr(col::DOCROW, col::ROWTYPE) == QVariant(QStringLiteral("D"))
-                                 && hasCode(sql::Expr(col::DOCROW, col::ITEMID)))))
-        return fail(company.error());
+    if (!sumLaterDepreciation(date, poll))
+        return false;
     if (!step())
         return false;
-    if (!copyRows(company, QStringLiteral("insert into ITEMS (ITEMID, SUM) values (?, ?)"), 2))
+    if (!booksUnchanged())
         return false;
     if (!t.commit())
         return fail(t.error());
     return step();
+}
+
+bool FixAssetRegister::sumLaterDepreciation(const QString &date, const std::function<bool()> &poll)
+{
+    // The documents after the date come through the date index, some at a
+    // time; the database sums each slice's depreciation rows per asset code,
+    // whatever the document's type, and the join with the assets picks what
+    // counts. A slice takes about m_sliceRows such rows: the documents of the
+    // next one are as many as the last one's rows allow (an invoice has none,
+    // a depreciation document one per asset), up to kMaxSliceDocuments.
+    sql::Query documents(m_company);
+    sql::Query sums(m_company);
+    sql::Query insert(m_scratch);
+    const QString insertText = QStringLiteral("insert into ITEMS (ITEMID, SUM) values (?, ?)");
+    const sql::Expr docDate(col::DOCDATE);
+    const sql::Expr later = docDate > QVariant(date);
+    QVariant lastDate, lastId;
+    qint64 count = 1;
+    for (;;) {
+        sql::Expr cond = later;
+        if (lastId.isValid())
+            cond = cond
+                && sql::Expr::fromParts(QStringLiteral("(%1, %2) > (?, ?)").arg(docDate.text(), sql::Expr(col::ID).text()),
+                                        {lastDate, lastId});
+        QVariantList ids;
+        if (!documents.forEachRow(sql::Select({col::DOCDATE, col::ID})
+                                      .from(col::DOCHEADER)
+                                      .where(cond)
+                                      .orderBy({col::DOCDATE, col::ID})
+                                      .limit(int(count)),
+                                  [&] {
+                                      lastDate = documents.value(0);
+                                      lastId = documents.value(1);
+                                      ids.append(lastId);
+                                  }))
+            return fail(documents.error());
+        if (ids.isEmpty())
+            return true;
+        qint64 rows = 0;
+        const bool summed = sums.forEachRow(sql::Select({sql::Expr(col::ITEMID), sql::sum(col::SUM), sql::countAll()})
+                                                .from(col::DOCROW)
+                                                .where(sql::in(sql::Expr(col::DOCID), ids)
+                                                       && sql::unindexed(sql::Expr(col::ROWTYPE)) == QVariant(QStringLiteral("D"))
+                                                       && hasCode(sql::unindexed(sql::Expr(col::ITEMID))))
+                                                .groupBy({sql::unindexed(sql::Expr(col::ITEMID))}),
+                                            [&] {
+                                                rows += sums.value(2).toLongLong();
+                                                return insert.exec(insertText, {sums.value(0), sums.value(1)});
+                                            });
+        if (!summed)
+            return fail(sums.error().isEmpty() ? insert.error() : sums.error());
+        if (ids.size() < count)
+            return true;
+        count = std::clamp<qint64>(rows > 0 ? count * m_sliceRows / rows : count * 4, 1, kMaxSliceDocuments);
+        if (poll && !poll())
+            return false;
+    }
 }
 
 bool FixAssetRegister::Figures(FixAssetFigures &figures)

@@ -58,15 +58,19 @@ struct FixAssetFigures {
 // it, whatever the document's type.
 class FixAssetRegister : public ScratchLedger {
 public:
-    FixAssetRegister(const QSqlDatabase &company, const QSqlDatabase &scratch);
+    // sliceRows: the depreciation rows of a slice of Load's read (tests make it small).
+    FixAssetRegister(const QSqlDatabase &company, const QSqlDatabase &scratch, qint64 sliceRows = kLedgerSliceRows);
 
     static QStringList createStatements();
     static QStringList tables();
 
-    // Copies the selected assets and the later depreciation rows into the
-    // scratch tables (expected empty), in one transaction; step() four times.
-    // False when cancelled or on a database error (error()).
-    bool Load(const FixAssetInputs &in, const std::function<bool()> &step);
+    // Copies the selected assets and the later depreciation, summed per
+    // asset code in slices of documents, into the scratch tables (expected
+    // empty), in one transaction; step() four times, poll() between two
+    // slices (false from either cancels). False when cancelled, on a
+    // database error (error()), or when the books were written meanwhile
+    // ("Kanded muutusid aruande koostamise ajal").
+    bool Load(const FixAssetInputs &in, const std::function<bool()> &step, const std::function<bool()> &poll = {});
     // The assets gathered, grouped by type, with their sums. False on a
     // database error (error()); figures then holds nothing.
     bool Figures(FixAssetFigures &figures);
@@ -79,4 +83,13 @@ public:
     // The asset lines, the type groups with their subtotals (none when the
     // report is narrowed to one type) and the total line that closes the table.
     static QString BodyRows(const FixAssetFigures &figures, bool typeFiltered);
+
+    // The documents of a slice of the later depreciation at most: the
+    // documents with no depreciation rows (invoices) are read this many at once.
+    static constexpr qint64 kMaxSliceDocuments = 2000;
+
+private:
+    // The depreciation rows of the documents dated after date, summed per
+    // asset code slice by slice into the scratch table ITEMS.
+    bool sumLaterDepreciation(const QString &date, const std::function<bool()> &poll);
 };

@@ -10,6 +10,7 @@
 #include "ui/help.h"
 #include "ui/lodrekimg.h"
 #include "ui/messages.h"
+#include "ui/reportprogress.h"
 #include "core/periodpresets.h"
 
 #include <QDir>
@@ -89,7 +90,17 @@ void ExportSepaPayments(QWidget *parent)
         return;
     }
 
-    const SepaOrders orders = ReadSepaOrders(companyDb(), account.account, paymentDate);
+    SepaOrders orders;
+    {
+        // The user waits for the read: the busy cursor, and a progress
+        // window when it takes a while.
+        const BusyRun busy;
+        ReportProgress progress(parent);
+        progress.Reset(0);
+        orders = ReadSepaOrders(companyDb(), account.account, paymentDate, [&progress] { return !progress.Canceled(); });
+    }
+    if (orders.cancelled)
+        return;
     if (orders.readFailed) {
         ShowDbError(orders.error);
         return;
@@ -112,13 +123,18 @@ void ExportSepaPayments(QWidget *parent)
     Params().setSlot(kFolderSlot, QFileInfo(path).absolutePath());
 
     const BusyRun busy;
-    const QByteArray bytes = SepaDocument(
-        orders.payments, SepaDebtorOf(account, org.value(col::NAME), org.value(col::COUNTRYCODE), org.value(col::MONEY)),
-        creationTime);
+    ReportProgress progress(parent);
+    progress.Reset(0);
+    const auto poll = [&progress] { return !progress.Canceled(); };
+    QByteArray bytes;
+    if (!SepaDocumentInParts(orders.payments,
+                             SepaDebtorOf(account, org.value(col::NAME), org.value(col::COUNTRYCODE), org.value(col::MONEY)),
+                             creationTime, poll, bytes))
+        return;
     QList<qint64> ids;
     for (const SepaPayment &p : orders.payments)
         ids.append(p.id);
     QString error;
-    if (!CommitSepaExport(companyDb(), path, bytes, ids, &error))
+    if (!CommitSepaExport(companyDb(), path, bytes, ids, &error, poll) && !error.isEmpty())
         ShowDbError(error);
 }

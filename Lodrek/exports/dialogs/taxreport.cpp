@@ -126,8 +126,9 @@ void TaxReport::ExportKmdInf(ReportRun &run)
     fileType = filter;
     fileName = path;
     run.progress().Reset(kKmdInfSteps);
-    const KmdInfResult annex = buildKmdInf(companyDb(), {SqlDateText(m_frame.dateFrom()), SqlDateText(m_frame.dateTo())},
-                                           OrgData().value(col::REGNO).toString(), [&run] { return run.step(); });
+    const KmdInfResult annex = buildKmdInf(
+        companyDb(), {SqlDateText(m_frame.dateFrom()), SqlDateText(m_frame.dateTo())}, OrgData().value(col::REGNO).toString(),
+        [&run] { return run.step(); }, [&run] { return !run.canceled(); });
     if (annex.status == KmdInfResult::Cancelled)
         return;
     if (annex.status == KmdInfResult::Failed) {

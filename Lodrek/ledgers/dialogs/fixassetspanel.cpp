@@ -77,7 +77,9 @@ bool FixAssetsReport::Build(ReportRun &run)
     const FixAssetInputs in = inputs();
     FixAssetRegister reg(companyDb(), run.scratch()->db());
     FixAssetFigures figures;
-    if (!reg.Load(in, [&run] { return run.step(); }) || !reg.Figures(figures))
+    if (!reg.Load(
+            in, [&run] { return run.step(); }, [&run] { return !run.canceled(); })
+        || !reg.Figures(figures))
         return FailRun(reg.error());
     if (!run.step())
         return false;

@@ -248,3 +248,119 @@ TEST_F(KmdInf, SalesAtRatesWithoutAKmd2FieldAreNamedWithTheirSums)
     tradeDoc("A", "S5", kFrom, kFrom, "OSTJA", {{"20", 500, 20.0, 100}, {"9", 40, 9.0, 3.6}});
     EXPECT_TRUE(run().outsideKmd2.isEmpty());
 }
+
+namespace {
+
+class KmdInfSlices : public KmdInf {
+protected:
+    // A month whose invoices' dates do not follow their ids, at three rates
+    // and a code without a rate, with purchases and an invoice of April.
+    void mixedMonth()
+    {
+        const auto doc = [this](const char *type, const char *no, const char *date, const QList<TaxRow> &rows) {
+            const QString t = QString::fromLatin1(type), d = QString::fromLatin1(date);
+            tradeDoc(t, QString::fromLatin1(no), d, d,
+                     t == QLatin1String("A") ? QStringLiteral("OSTJA") : QStringLiteral("TARNIJA"), rows);
+        };
+        doc("A", "S1", "2025-05-20", {{"20", 1500, 20.0, 300}, {"9", 400, 9.0, 36}});
+        doc("A", "S2", "2025-05-02", {{"20", 900, 20.0, 180}});
+        doc("A", "S3", "2025-05-31", {{"0", 250, QVariant(), 0}, {"24", 800, 24.0, 192}});
+        doc("B", "P1", "2025-05-15", {{"20", 1200, 20.0, 240}});
+        doc("B", "P2", "2025-05-01", {{"9", 300, 9.0, 27}});
+        doc("A", "S4", "2025-05-02", {{"9", 700, 9.0, 63}});
+        doc("A", "S0", "2025-04-30", {{"20", 5000, 20.0, 1000}});
+    }
+    static KmdInfResult build(const StepCallback &step, const StepCallback &poll, int slice)
+    {
+        return buildKmdInf(companyDb(), {QString::fromLatin1(kFrom), QString::fromLatin1(kTo)}, QStringLiteral("12345678"), step,
+                           poll, slice);
+    }
+};
+
+} // namespace
+
+// The month read in slices of any number of documents gives the annex of
+// one read, byte for byte.
+TEST_F(KmdInfSlices, AnySliceOfTheMonthGivesTheSameAnnex)
+{
+    mixedMonth();
+    const KmdInfResult whole = build({}, {}, kKmdInfSliceDocuments);
+    ASSERT_EQ(whole.status, KmdInfResult::Ok) << whole.error.toStdString();
+    EXPECT_EQ(fromWindows1252(whole.bytes),
+              QStringLiteral("header;12345678;;2025;5;1\n"
+                             "KMD2;FALSE;FALSE;FALSE;FALSE;2400,00;1100,00;;;;;;267,00;;;;;;;;;;;;;;\n"
+                             "A;10000001;Ostja AS;S1;20.05.2025;1900,00;20;;1500,00;\n"
+                             "A;10000001;Ostja AS;S1;20.05.2025;1900,00;9;;400,00;\n"
+                             "A;10000001;Ostja AS;S2;02.05.2025;900,00;20;;900,00;\n"
+                             "A;10000001;Ostja AS;S3;31.05.2025;1050,00;24;;800,00;03\n"
+                             "A;10000001;Ostja AS;S4;02.05.2025;700,00;9;;700,00;\n"
+                             "B;10000002;Tarnija O\u00dc;P1;15.05.2025;1440,00;;240,00;\n"
+                             "B;10000002;Tarnija O\u00dc;P2;01.05.2025;327,00;;27,00;"));
+    for (const int slice : {1, 2, 3, 4, 7}) {
+        SCOPED_TRACE(slice);
+        int polls = 0;
+        const KmdInfResult r = build(
+            {},
+            [&polls] {
+                ++polls;
+                return true;
+            },
+            slice);
+        ASSERT_EQ(r.status, KmdInfResult::Ok) << r.error.toStdString();
+        EXPECT_EQ(r.bytes, whole.bytes);
+        // Six documents in the month: a poll after every whole slice of them.
+        EXPECT_GE(polls, 6 / slice);
+    }
+}
+
+// A document saved by another program between two reads of the annex fails
+// it: the lines, the clients and the KMD2 sums would not be of one moment of
+// the books. A write after the reads leaves the annex of the books as read.
+TEST_F(KmdInfSlices, ADocumentSavedBetweenTwoReadsFailsTheAnnex)
+{
+    mixedMonth();
+    // between(step): at each step (true) and each poll (false).
+    const auto buildAcross = [](const std::function<void(bool)> &between) {
+        return build(
+            [&between] {
+                between(true);
+                return true;
+            },
+            [&between] {
+                between(false);
+                return true;
+            },
+            2);
+    };
+    // The callbacks of one run: the reads end with the third step.
+    int calls = 0, steps = 0, readsEnd = 0;
+    const KmdInfResult whole = buildAcross([&](bool step) {
+        ++calls;
+        if (step && ++steps == 3)
+            readsEnd = calls;
+    });
+    ASSERT_EQ(whole.status, KmdInfResult::Ok) << whole.error.toStdString();
+    ASSERT_GT(readsEnd, 3); // slices of two of six documents, with polls between them
+
+    int failed = 0;
+    for (int at = 1; at <= calls; ++at) {
+        SCOPED_TRACE(at);
+        int call = 0;
+        const KmdInfResult r = buildAcross([&](bool) {
+            if (++call == at) {
+                EXPECT_TRUE(company->exec(QStringLiteral("update DOCROW set AMOUNT = AMOUNT + 1 where ROWTYPE = 'S'")));
+            }
+        });
+        if (at <= readsEnd) {
+            EXPECT_EQ(r.status, KmdInfResult::Failed);
+            EXPECT_EQ(r.error, QStringLiteral("Kanded muutusid aruande koostamise ajal"));
+            EXPECT_TRUE(r.bytes.isEmpty());
+            failed += r.status == KmdInfResult::Failed;
+        } else {
+            ASSERT_EQ(r.status, KmdInfResult::Ok) << r.error.toStdString();
+            EXPECT_EQ(r.bytes, whole.bytes);
+        }
+        ASSERT_TRUE(company->exec(QStringLiteral("update DOCROW set AMOUNT = AMOUNT - 1 where ROWTYPE = 'S'")));
+    }
+    EXPECT_EQ(failed, readsEnd);
+}

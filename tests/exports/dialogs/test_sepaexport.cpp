@@ -11,6 +11,8 @@
 #include "support/filesizelimit.h"
 #include "support/lockedfile.h"
 #include "support/owncopies.h"
+#include "support/statementwatch.h"
+#include "ui/busyrun.h"
 #include "ui/messages.h"
 #include "ui/period.h"
 
@@ -768,4 +770,123 @@ TEST_F(SepaExport, ButtonOnTheRunningCopysLockShowsTheFileAndTheReason)
         InstanceLock second = InstanceLock::forBooks(folder.path());
         EXPECT_EQ(second.acquire(), InstanceLock::Result::AlreadyRunning);
     }
+}
+
+namespace {
+
+// Four orders of two clients, each with a row description, one with two.
+QList<qint64> fourOrders(const std::function<qint64(const QString &, const QVariant &, double)> &order, TempCompany &company)
+{
+    QList<qint64> ids;
+    for (int i = 1; i <= 4; ++i)
+        ids << order(QStringLiteral("M%1").arg(i), i % 2 ? QStringLiteral("TARNIJA") : QStringLiteral("OSTJA"), 100 * i);
+    EXPECT_TRUE(company.exec(QStringLiteral("update CLIENT set ACCOUNTNO = 'EE382200221020145685', BANK = 'HABAEE2X', "
+                                            "COUNTRYCODE = 'EE'")));
+    EXPECT_TRUE(company.exec(QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, DESCRIPTION) values (%1, 'R', 'A1'), "
+                                            "(%2, 'R', 'B1'), (%2, 'R', 'B2'), (%3, 'R', 'C1')")
+                                 .arg(ids[0])
+                                 .arg(ids[1])
+                                 .arg(ids[3])));
+    return ids;
+}
+
+// The orders as read: each order's fields, then the problems.
+QString ordersText(const SepaOrders &o)
+{
+    QString text;
+    for (const SepaPayment &p : o.payments)
+        text +=
+            QStringLiteral("%1 %2 %3 %4 %5 %6 %7\n").arg(p.id).arg(p.docNo, p.name, p.accountNo, p.refNo, p.info).arg(p.cents);
+    return text + o.problems.join(u'|');
+}
+
+} // namespace
+
+// The orders read in slices of any size are those of one read, and so is
+// the file made of them.
+TEST_F(SepaExport, OrdersReadInAnySliceAreThoseOfOneRead)
+{
+    fourOrders([this](const QString &no, const QVariant &client, double sum) { return order(no, client, sum); }, *company);
+    const SepaOrders whole = read();
+    ASSERT_FALSE(whole.readFailed) << whole.error.toStdString();
+    ASSERT_EQ(whole.payments.size(), 4);
+    EXPECT_EQ(whole.payments[1].info, QStringLiteral("Arve;B1;B2"));
+    const SepaDebtor debtor{QStringLiteral("EE382200221020145685"), QStringLiteral("HABAEE2X"), QStringLiteral("Näidis OÜ"),
+                            QStringLiteral("EE"), QStringLiteral("EUR")};
+    const QByteArray file = SepaDocument(whole.payments, debtor, QStringLiteral("2025-05-20T10:00:00"));
+    for (const int slice : {1, 2, 3, 5}) {
+        SCOPED_TRACE(slice);
+        int polls = 0;
+        const SepaOrders o = ReadSepaOrders(
+            companyDb(), QStringLiteral("1010"), QStringLiteral("2025-05-20"),
+            [&polls] {
+                ++polls;
+                return true;
+            },
+            slice);
+        ASSERT_FALSE(o.readFailed) << o.error.toStdString();
+        EXPECT_EQ(ordersText(o), ordersText(whole));
+        EXPECT_EQ(SepaDocument(o.payments, debtor, QStringLiteral("2025-05-20T10:00:00")), file);
+        // A poll after each slice's orders and after each whole slice's descriptions.
+        EXPECT_GE(polls, 4 / slice * 2);
+    }
+}
+
+// A payment order changed by another program between two reads of the
+// export fails it: the file would carry orders of two moments of the books.
+TEST_F(SepaExport, AnOrderChangedBetweenTwoReadsFailsTheExport)
+{
+    const QList<qint64> ids =
+        fourOrders([this](const QString &no, const QVariant &client, double sum) { return order(no, client, sum); }, *company);
+    int polls = 0;
+    const auto readAcross = [](const std::function<void()> &between) {
+        return ReadSepaOrders(
+            companyDb(), QStringLiteral("1010"), QStringLiteral("2025-05-20"),
+            [&between] {
+                between();
+                return true;
+            },
+            1);
+    };
+    const SepaOrders whole = readAcross([&polls] { ++polls; });
+    ASSERT_FALSE(whole.readFailed) << whole.error.toStdString();
+    // Four slices of one order, each read with its descriptions, and the
+    // check of the orders in slices of one.
+    ASSERT_GE(polls, 8);
+    for (int at = 1; at <= polls; ++at) {
+        SCOPED_TRACE(at);
+        int call = 0;
+        const SepaOrders o = readAcross([&] {
+            if (++call == at) {
+                EXPECT_TRUE(
+                    company->exec(QStringLiteral("update DOCHEADER set TOTALSUM = TOTALSUM + 1 where ID = %1").arg(ids[0])));
+            }
+        });
+        EXPECT_TRUE(o.readFailed) << ordersText(o).toStdString();
+        EXPECT_EQ(o.error, QStringLiteral("Kanded muutusid aruande koostamise ajal"));
+        ASSERT_TRUE(company->exec(QStringLiteral("update DOCHEADER set TOTALSUM = TOTALSUM - 1 where ID = %1").arg(ids[0])));
+    }
+    // Read again, the orders are as before.
+    EXPECT_EQ(ordersText(readAcross([] {})), ordersText(whole));
+}
+
+// The user waits for the read of the orders as for every other: under the
+// busy cursor, his clicks meanwhile dropped rather than played after it.
+TEST_F(SepaExport, TheOrdersAreReadUnderTheBusyCursor)
+{
+    const qint64 a = order("M1", "TARNIJA", 868, "2025-05-20", "Arve P1");
+    ScriptedDialogs dialogs;
+    ModalScript modals;
+    dialogs.file(folder.filePath(QStringLiteral("makse.xml")));
+    modals.then([](QWidget *w) { qobject_cast<SepaPayDateDlg *>(w)->selectBtn.click(); });
+    QStringList reads;
+    const StatementWatch watch([&reads](const QString &text) {
+        if (text.contains(QStringLiteral("DOCHEADER")) || text.contains(QStringLiteral("DOCROW")))
+            reads << (BusyRun::isRunning() ? QStringLiteral("busy ") : QStringLiteral("idle ")) + text.left(40);
+    });
+    ExportSepaPayments();
+    EXPECT_EQ(modals.pending(), 0);
+    ASSERT_FALSE(reads.isEmpty());
+    EXPECT_TRUE(reads.filter(QStringLiteral("idle ")).isEmpty()) << reads.join(u'\n').toStdString();
+    EXPECT_EQ(state(a), QStringLiteral("0"));
 }

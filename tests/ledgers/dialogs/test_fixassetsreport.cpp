@@ -339,44 +339,140 @@ TEST_F(FixAssetsReportTest, TheFiguresAreTheSumsOfTheAssetsAndTheirLaterDeprecia
             if (expected.contains(q.value(0).toString()))
                 expected[q.value(0).toString()].depreciation -= CentsOf(q.value(1).toDouble());
 
-        sql::ScratchDatabase scratch;
-        ASSERT_TRUE(scratch.execAll(FixAssetRegister::createStatements()));
-        FixAssetRegister reg(companyDb(), scratch.db());
-        ASSERT_TRUE(reg.Load({date, {}, {}, {}, {}}, [] { return true; })) << reg.error().toStdString();
-        FixAssetFigures figures;
-        ASSERT_TRUE(reg.Figures(figures)) << reg.error().toStdString();
-
-        QStringList groupTypes, listed;
-        qint64 cost = 0, depreciation = 0;
-        for (const FixAssetGroup &g : std::as_const(figures.groups)) {
-            groupTypes << g.assetType.toString();
-            qint64 groupCost = 0, groupDepreciation = 0;
-            for (const FixAssetLine &l : g.lines) {
-                listed << l.asset;
-                const Asset a = expected.value(l.asset);
-                EXPECT_EQ(a.type, g.assetType.toString()) << l.asset.toStdString();
-                EXPECT_EQ(CentsOf(l.cost), a.cost) << l.asset.toStdString() << " " << on.toStdString();
-                EXPECT_EQ(CentsOf(l.depreciation), a.depreciation) << l.asset.toStdString() << " " << on.toStdString();
-                groupCost += a.cost;
-                groupDepreciation += a.depreciation;
+        // The later depreciation read in slices of any size gives the same figures.
+        for (const qint64 sliceRows : {qint64(1), qint64(2), qint64(3), qint64(7), kLedgerSliceRows}) {
+            SCOPED_TRACE(sliceRows);
+            sql::ScratchDatabase scratch;
+            ASSERT_TRUE(scratch.execAll(FixAssetRegister::createStatements()));
+            FixAssetRegister reg(companyDb(), scratch.db(), sliceRows);
+            int polls = 0;
+            ASSERT_TRUE(reg.Load(
+                {date, {}, {}, {}, {}}, [] { return true; },
+                [&polls] {
+                    ++polls;
+                    return true;
+                }))
+                << reg.error().toStdString();
+            // Every slice of documents but the last is followed by a poll.
+            if (sliceRows == 1) {
+                EXPECT_GT(polls, 3);
             }
-            EXPECT_EQ(CentsOf(g.cost), groupCost);
-            EXPECT_EQ(CentsOf(g.depreciation), groupDepreciation);
-            cost += groupCost;
-            depreciation += groupDepreciation;
+            FixAssetFigures figures;
+            ASSERT_TRUE(reg.Figures(figures)) << reg.error().toStdString();
+
+            QStringList groupTypes, listed;
+            qint64 cost = 0, depreciation = 0;
+            for (const FixAssetGroup &g : std::as_const(figures.groups)) {
+                groupTypes << g.assetType.toString();
+                qint64 groupCost = 0, groupDepreciation = 0;
+                for (const FixAssetLine &l : g.lines) {
+                    listed << l.asset;
+                    const Asset a = expected.value(l.asset);
+                    EXPECT_EQ(a.type, g.assetType.toString()) << l.asset.toStdString();
+                    EXPECT_EQ(CentsOf(l.cost), a.cost) << l.asset.toStdString() << " " << on.toStdString();
+                    EXPECT_EQ(CentsOf(l.depreciation), a.depreciation) << l.asset.toStdString() << " " << on.toStdString();
+                    groupCost += a.cost;
+                    groupDepreciation += a.depreciation;
+                }
+                EXPECT_EQ(CentsOf(g.cost), groupCost);
+                EXPECT_EQ(CentsOf(g.depreciation), groupDepreciation);
+                cost += groupCost;
+                depreciation += groupDepreciation;
+            }
+            EXPECT_EQ(CentsOf(figures.cost), cost);
+            EXPECT_EQ(CentsOf(figures.depreciation), depreciation);
+            // Every asset in use, once, grouped by type with the untyped first, by code within a group.
+            QStringList sorted = listed;
+            std::sort(sorted.begin(), sorted.end());
+            EXPECT_EQ(sorted, QStringList(expected.keys())) << on.toStdString();
+            EXPECT_EQ(groupTypes, QStringList({QString(), QStringLiteral("M"), QStringLiteral("S")})) << on.toStdString();
+            for (const FixAssetGroup &g : std::as_const(figures.groups))
+                EXPECT_TRUE(std::is_sorted(g.lines.cbegin(), g.lines.cend(),
+                                           [](const FixAssetLine &a, const FixAssetLine &b) { return a.asset < b.asset; }));
+            EXPECT_GT(listed.size(), 5);
         }
-        EXPECT_EQ(CentsOf(figures.cost), cost);
-        EXPECT_EQ(CentsOf(figures.depreciation), depreciation);
-        // Every asset in use, once, grouped by type with the untyped first, by code within a group.
-        QStringList sorted = listed;
-        std::sort(sorted.begin(), sorted.end());
-        EXPECT_EQ(sorted, QStringList(expected.keys())) << on.toStdString();
-        EXPECT_EQ(groupTypes, QStringList({QString(), QStringLiteral("M"), QStringLiteral("S")})) << on.toStdString();
-        for (const FixAssetGroup &g : std::as_const(figures.groups))
-            EXPECT_TRUE(std::is_sorted(g.lines.cbegin(), g.lines.cend(),
-                                       [](const FixAssetLine &a, const FixAssetLine &b) { return a.asset < b.asset; }));
-        EXPECT_GT(listed.size(), 5);
     }
+}
+
+namespace {
+
+// The figures as text: a line per asset, its type, cost and depreciation in
+// cents, then the sums.
+QString figuresText(const FixAssetFigures &figures)
+{
+    QString text;
+    for (const FixAssetGroup &g : figures.groups)
+        for (const FixAssetLine &l : g.lines)
+            text += QStringLiteral("%1 %2 %3 %4\n")
+                        .arg(l.asset, g.assetType.toString())
+                        .arg(CentsOf(l.cost))
+                        .arg(CentsOf(l.depreciation));
+    return text + QStringLiteral("%1 %2").arg(CentsOf(figures.cost)).arg(CentsOf(figures.depreciation));
+}
+
+} // namespace
+
+// A month's depreciation saved by another program between two reads of the
+// register (the assets, then the later depreciation in slices) fails it:
+// counted in the one and not in the other, it would show the depreciation of
+// an asset less than it was (-100,00 on an earlier date). A write after the
+// last read leaves the figures of the books as read.
+TEST_F(FixAssetsReportTest, AMonthsDepreciationSavedBetweenTwoReadsFailsTheRegister)
+{
+    leapDayCompany();
+    const QDate date(2024, 1, 31);
+    const auto load = [&](const std::function<void()> &between, FixAssetFigures &figures, QString &error) {
+        sql::ScratchDatabase scratch;
+        EXPECT_TRUE(scratch.execAll(FixAssetRegister::createStatements()));
+        FixAssetRegister reg(companyDb(), scratch.db(), 1);
+        const auto callback = [&] {
+            between();
+            return true;
+        };
+        const bool loaded = reg.Load({date, {}, {}, {}, {}}, callback, callback) && reg.Figures(figures);
+        error = reg.error();
+        return loaded;
+    };
+    // Read at once: the register as the books hold it.
+    FixAssetFigures whole;
+    QString error;
+    int reads = 0;
+    ASSERT_TRUE(load([&reads] { ++reads; }, whole, error)) << error.toStdString();
+    EXPECT_EQ(figuresText(whole), QStringLiteral("A1  10000 0\nM1 M 120000 10000\nM2 M 60000 6000\nM3 M 50000 5000\n240000 21000"));
+    // Four steps and a poll after each of the two later documents' slices.
+    ASSERT_EQ(reads, 6);
+
+    const QStringList save = {
+        QStringLiteral("insert into DOCHEADER (ID, DOCTYPE, DOCNO, DOCDATE, TRDATE) values (904, 'L', 'K904', '2024-04-30', "
+                       "'2024-04-30')"),
+        QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, ITEMID, SUM) values (904, 'D', 'M1', 100)"),
+        QStringLiteral("update FIXASSETS set DEPREC = DEPREC + 100 where ITEMID = 'M1'")};
+    const QStringList undo = {QStringLiteral("delete from DOCROW where DOCID = 904"),
+                              QStringLiteral("delete from DOCHEADER where ID = 904"),
+                              QStringLiteral("update FIXASSETS set DEPREC = DEPREC - 100 where ITEMID = 'M1'")};
+    int failed = 0;
+    for (int at = 1; at <= reads; ++at) {
+        SCOPED_TRACE(at);
+        int call = 0;
+        FixAssetFigures figures;
+        const bool loaded = load(
+            [&] {
+                if (++call == at) {
+                    EXPECT_TRUE(company->execAll(save));
+                }
+            },
+            figures, error);
+        if (at < reads) {
+            EXPECT_FALSE(loaded) << figuresText(figures).toStdString();
+            EXPECT_EQ(error, QStringLiteral("Kanded muutusid aruande koostamise ajal"));
+            failed += !loaded;
+        } else {
+            ASSERT_TRUE(loaded) << error.toStdString();
+            EXPECT_EQ(figuresText(figures), figuresText(whole));
+        }
+        ASSERT_TRUE(company->execAll(undo));
+    }
+    EXPECT_EQ(failed, reads - 1);
 }
 
 TEST_F(FixAssetsReportTest, DepartmentAndProjectNarrowTheListAndDataTextIsEscaped)
