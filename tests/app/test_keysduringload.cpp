@@ -153,7 +153,7 @@ TEST_F(KeysDuringLoadTest, KeysTypedWhileAWindowReadsWhatItShowsArePlayedAfter)
 {
     using B = ColumnButton;
     using S = Step;
-    const char *deleteDocument = "Kas kustutada dokument?";
+    const char *deleteDocument = "Kas soovid kustutada dokumendi";
     const std::vector<Case> cases{
         {"Memoriaalorder: Alt+R, Enter", B::Entry, {{S::AccessKey, {kEnter}}}, 2},
         {"Memoriaalorder: Alt+R, Alt+K", B::Entry, {{S::AccessKey, {kDelete}}}, 1, deleteDocument},
