@@ -97,6 +97,16 @@ inline bool execSql(const QString &file, const QString &sql)
     return ok;
 }
 
+// Makes file, when it is not there, a copy of the empty-company template,
+// writable: books a test then adds tables and rows to are still a company's
+// books, which a restore, an import or a copy takes.
+inline bool seedBooks(const QString &file)
+{
+    if (QFileInfo::exists(file))
+        return true;
+    return QFile::copy(templateDb(), file) && QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+}
+
 // Whole books of a company named name: the empty-company template with its
 // company record, made in a folder of its own; with extra bytes of text in
 // one more row, for a file of some size.
@@ -104,8 +114,7 @@ inline QByteArray companyBooks(const QString &name, int extra = 0)
 {
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("books.db"));
-    QFile::copy(templateDb(), file);
-    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_TRUE(seedBooks(file));
     EXPECT_TRUE(execSql(file, QStringLiteral("insert into ORGANISATION (ID, NAME) values (1, '%1')").arg(name)));
     if (extra > 0) {
         EXPECT_TRUE(execSql(
@@ -155,6 +164,7 @@ private:
 inline void whileChangeUnderWay(const QString &file, int rows, const std::function<void()> &during,
                                 const QString &begin = QStringLiteral("begin"))
 {
+    ASSERT_TRUE(seedBooks(file));
     ASSERT_TRUE(execSql(file, QStringLiteral("create table T (ID integer primary key, V text)")));
     ASSERT_TRUE(execSql(file,
                         QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
