@@ -16,6 +16,14 @@ inline QString restoreFailed(const QString &entry)
 // read but was none (ZipReader::notAnArchive), else not read, with the
 // reason of a file that did not open at all on the next line.
 QString notOpened(const QString &archive, const ZipReader &zip);
+// The refusal of an archive's entry entry that is no whole books of a
+// company (wholebooks.h), with the reason.
+inline QString notWholeBooks(const QString &entry, const QString &reason)
+{
+    return QStringLiteral("Fail %1 varukoopias ei ole terve andmebaas: %2").arg(entry, reason);
+}
+// A company file the company list names that the archive does not hold.
+inline QString notInArchive(const QString &file) { return QStringLiteral("Andmebaasi failis polnud:") + file; }
 inline QString unsafeEntry(const QString &entry) { return QStringLiteral("Lubamatu failinimi varukoopias: ") + entry; }
 inline QString restoring() { return QStringLiteral("Taastan varukoopiast"); }
 inline QString chooseArchiveTitle() { return QStringLiteral("Taasta varukoopiast"); }

@@ -1,6 +1,7 @@
 #include "companies/companylistedit.h"
 
 #include "companies/journals.h"
+#include "companies/wholebooks.h"
 #include "data/readfile.h"
 #include "data/savefile.h"
 #include "data/sidefiles.h"
@@ -153,11 +154,12 @@ bool copyCompanyFile(const QString &from, const QString &to, QString *failure)
     // copy is of its committed books, or is not made.
     if (!settleJournal(from, failure))
         return false;
-    // A file that is no database would make a company that never opens;
-    // one SQLite may not read it fails without a word of why.
+    // A file that is no whole books would make a company that never opens,
+    // or opens to wrong books; one SQLite may not read it fails without a
+    // word of why.
     int unread = 0;
     QString refused = refusedCompanyFile(from, &unread);
-    if (refused.isEmpty() && (unread = databaseReadStatus(from)) != 0)
+    if (refused.isEmpty() && (unread = booksStatus(from)) != 0)
         refused = from;
     if (!refused.isEmpty()) {
         *failure = fileReadFailure(refused, unread);

@@ -6,6 +6,7 @@
 #include "companies/journals.h"
 #include "companies/stagedbooks.h"
 #include "companies/zipreader.h"
+#include "data/filefacts.h"
 #include "data/globals.h"
 #include "data/savefile.h"
 #include "data/sidefiles.h"
@@ -121,9 +122,12 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
     if (!zip.open(archive))
         return unchanged(io, archivetext::notOpened(archive, zip));
     QStringList names;
+    QStringList folders; // by their names without the "/"
     for (const ZipReader::Entry &entry : zip.entries()) {
-        if (entry.folder)
+        if (entry.folder) {
+            folders << entry.fileName();
             continue;
+        }
         if (!isPlainFileName(entry.name))
             return unchanged(io, archivetext::unsafeEntry(entry.name));
         if (!names.contains(entry.name))
@@ -156,6 +160,18 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
     for (const CompanyEntry &e : incoming.entries)
         if (!e.file.isEmpty() && !isPlainFileName(e.file))
             return unchanged(io, companytext::unsafeName(e.file));
+    // A company the list names comes with its books, or the import would
+    // remove the present ones and list a company without any.
+    for (const CompanyEntry &e : incoming.entries) {
+        if (e.file.isEmpty() || names.contains(e.file))
+            continue;
+        if (!folders.contains(e.file))
+            return unchanged(io, archivetext::notInArchive(e.file));
+        const QString folder = e.file + u'/';
+        return unchanged(
+            io,
+            withWriteFailure(archivetext::restoreFailed(folder), archivetext::notWholeBooks(folder, fileErrorReason(EISDIR))));
+    }
     if (const QString refusal = refusalOfPlaces(names, present); !refusal.isEmpty())
         return unchanged(io, refusal);
 

@@ -12,7 +12,10 @@
 // entry must extract whole with a good CRC into a temporary folder beside the
 // company files, where a journal or log the archive holds beside one of its
 // company files settles into that file (whichever entry comes first; one
-// beside no company file of the archive refuses it); every file it replaces
+// beside no company file of the archive refuses it) and each company file
+// must then be whole books (booksStatus, companies/wholebooks.h), no entry a
+// link; every company file its list names must be among its files (the list
+// would name a company whose books the import removed); every file it replaces
 // or removes, and each of their side files, must be a regular file, and what
 // their journals hold must settle. The archive's side files stay in the
 // temporary folder: only its settled company files and its list are put in

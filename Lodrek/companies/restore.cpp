@@ -100,16 +100,19 @@ void RestoreTask::RestoreAll(const QString &archive)
     // Each file once, with every entry of it and of its side files.
     QSet<QString> done;
     for (const ZipReader::Entry &entry : zip.entries()) {
-        if (entry.folder || done.contains(entry.name))
+        // A folder or a link of a company file's name is found, and refused
+        // as it is staged.
+        const QString name = entry.fileName();
+        if (done.contains(name))
             continue;
         // Every listed company whose file this is: two rows may name one file.
         QList<Company *> named;
         for (Company &c : m_companies)
-            if (c.file == entry.name)
+            if (c.file == name)
                 named << &c;
         if (named.isEmpty())
             continue;
-        done.insert(entry.name);
+        done.insert(name);
         for (Company *c : std::as_const(named))
             c->found = true;
         const QString file = named.first()->file;
@@ -124,15 +127,18 @@ void RestoreTask::RestoreAll(const QString &archive)
     }
     zip.close();
 
-    if (wasOpen && m_io.reopenCompany)
-        m_io.reopenCompany(true);
+    // Books that did not open again are no restore to report as done: the
+    // user has been told they did not open.
+    const bool reopened = !wasOpen || !m_io.reopenCompany || m_io.reopenCompany(true);
 
     int restored = 0;
     for (const Company &c : std::as_const(m_companies)) {
         if (!c.found)
-            m_io.warn(QStringLiteral("Andmebaasi failis polnud:") + c.file);
+            m_io.warn(archivetext::notInArchive(c.file));
         restored += c.restored ? 1 : 0;
     }
+    if (!reopened)
+        return;
     if (restored == m_companies.size())
         m_io.info(QStringLiteral("Andmebaasid varukoopiast taastatud"));
     else if (restored > 0)
@@ -155,7 +161,7 @@ bool RestoreTask::RestoreOne(const QString &archive, const QString &file)
 
     const bool found = !file.isEmpty()
         && std::any_of(zip.entries().cbegin(), zip.entries().cend(),
-                       [&file](const ZipReader::Entry &e) { return !e.folder && e.name == file; });
+                       [&file](const ZipReader::Entry &e) { return e.fileName() == file; });
     const bool restored = found && restoreCompany(zip, file, archivetext::restoreFailed(), m_io);
     zip.close();
 

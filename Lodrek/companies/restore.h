@@ -9,10 +9,11 @@
 // company list: only databases the present list names are restored, each to
 // the file the list names. Every company file is extracted with the side
 // files the archive holds for it (a crash's journal or log) into a staging
-// folder, checked against its CRC and settled there to its committed books
-// (stageCompanyFile, companies/stagedbooks.h), and only then written in its
-// target's place, so a damaged entry, a change that does not settle or a
-// cancel leaves that company as it was.
+// folder, checked against its CRC, settled there to its committed books and
+// checked to be whole books (stageCompanyFile, companies/stagedbooks.h), and
+// only then written in its target's place, so a damaged entry, a change that
+// does not settle, a file that is no whole books, an entry that is a link or
+// a folder, or a cancel leaves that company as it was.
 class RestoreTask {
 public:
     explicit RestoreTask(TaskIo io) : m_io(std::move(io)) {}
@@ -30,7 +31,8 @@ public:
     const QList<Company> &companies() const { return m_companies; }
 
     // Restores every listed company found in archive; the open company is
-    // closed meanwhile and reopened with its data reloaded.
+    // closed meanwhile and reopened with its data reloaded. When it does not
+    // open again nothing is said to be restored.
     void RestoreAll(const QString &archive);
     // Restores the one database file from archive. False when the open
     // company, which this replaced, does not open again.

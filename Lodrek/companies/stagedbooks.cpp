@@ -1,8 +1,11 @@
 #include "companies/stagedbooks.h"
 
 #include "companies/archiveshared.h"
+#include "companies/companylist.h"
 #include "companies/journals.h"
+#include "companies/wholebooks.h"
 #include "companies/zipreader.h"
+#include "data/filefacts.h"
 #include "data/readfile.h"
 #include "data/savefile.h"
 #include "data/sidefiles.h"
@@ -37,9 +40,13 @@ StagingRefusal stageCompanyFile(ZipReader &zip, const QString &file, const QStri
 {
     const QDir folder(staging);
     for (const ZipReader::Entry &entry : zip.entries()) {
-        const bool ofFile = entry.name == file || (entry.name.startsWith(file) && sideFileOwner(entry.name) == file);
-        if (entry.folder || !ofFile)
+        const QString name = entry.fileName();
+        if (name != file && !(name.startsWith(file) && sideFileOwner(name) == file))
             continue;
+        // A link's data are the name of its target, a folder holds none:
+        // neither is books, nor a side file of them.
+        if (entry.kind != 0)
+            return {entry.name, archivetext::notWholeBooks(entry.name, fileErrorReason(entry.kind))};
         QString failure;
         if (zip.extractToFile(entry.index, folder.filePath(entry.name), io.startProgress(archivetext::restoring()), {}, &failure)
             != ZipReader::Result::Ok)
@@ -47,8 +54,16 @@ StagingRefusal stageCompanyFile(ZipReader &zip, const QString &file, const QStri
     }
     // Nothing but the staged files lies in the folder: what SQLite plays
     // into the file is what the archive held for it.
-    if (QString unsettled; !settleJournal(folder.filePath(file), &unsettled))
+    const QString staged = folder.filePath(file);
+    if (QString unsettled; !settleJournal(staged, &unsettled))
         return {file, unsettled.replace(folder.path() + u'/', QString())};
+    // Only whole books take the place of books; the company list is no
+    // database.
+    if (file == kCompanyListFile)
+        return {};
+    bool cancelled = false;
+    if (const int status = booksStatus(staged, io.startProgress(archivetext::restoring()), &cancelled))
+        return {file, cancelled ? QString() : archivetext::notWholeBooks(file, fileErrorReason(status))};
     return {};
 }
 

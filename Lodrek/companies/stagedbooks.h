@@ -42,7 +42,10 @@ struct StagingRefusal {
 // the archive's order (of two entries of one name the last one wins), into
 // the folder staging under their names, and settles the file there
 // (settleJournal): staging/file then holds the books the archive's company
-// had committed. A refusal leaves nothing outside staging changed.
+// had committed. Those must be whole books (booksStatus,
+// companies/wholebooks.h), unless file is the company list, which is no
+// database; an entry of file or of a side file that is a link or a folder
+// is refused at once. A refusal leaves nothing outside staging changed.
 StagingRefusal stageCompanyFile(ZipReader &zip, const QString &file, const QString &staging, const TaskIo &io);
 
 // Puts the staged file in target's place through the program's writer, with

@@ -1,5 +1,6 @@
 #include "companies/zipreader.h"
 
+#include "data/filekind.h"
 #include "data/readfile.h"
 #include "data/savefile.h"
 
@@ -8,6 +9,7 @@
 #include <QStringDecoder>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -36,6 +38,19 @@ QString decodeName(zip_t *za, zip_uint64_t i)
         return QString::fromUtf8(bytes);
     QStringDecoder cp850("IBM850");
     return cp850.isValid() ? cp850.decode(bytes) : QString::fromLatin1(bytes);
+}
+
+// The kind of entry i by the Unix mode in its external attributes (a link,
+// a folder, a pipe), as regularFileStatus names it; 0 for a file, and for an
+// archive made elsewhere, which keeps no mode.
+int entryKind(zip_t *za, zip_uint64_t i)
+{
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(za, i, 0, &system, &attributes) != 0 || system != ZIP_OPSYS_UNIX)
+        return 0;
+    const mode_t mode = mode_t(attributes >> 16);
+    return (mode & S_IFMT) == 0 ? 0 : fileKindError(mode);
 }
 
 } // namespace
@@ -93,7 +108,10 @@ bool ZipReader::open(const QString &path)
         Entry e;
         e.index = i;
         e.name = decodeName(m_zip, zip_uint64_t(i));
-        e.folder = e.name.endsWith(u'/');
+        e.kind = entryKind(m_zip, zip_uint64_t(i));
+        e.folder = e.name.endsWith(u'/') || e.kind == EISDIR;
+        if (e.folder)
+            e.kind = EISDIR;
         e.size = (st.valid & ZIP_STAT_SIZE) ? qint64(st.size) : 0;
         m_entries.append(e);
     }

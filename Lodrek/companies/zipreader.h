@@ -25,6 +25,13 @@ public:
         QString name;
         bool folder = false;
         qint64 size = 0;
+        // What the entry stands for, as regularFileStatus (data/filekind.h)
+        // would say of it on disk: 0 for a file, EISDIR for a folder,
+        // kNotRegularFile for a link (whose data are its target's name) or
+        // a pipe or device, by the Unix mode an archive made on Unix keeps.
+        int kind = 0;
+        // The name of the file it stands for: a folder's without its "/".
+        QString fileName() const { return name.endsWith(u'/') ? name.chopped(1) : name; }
     };
 
     enum class Result { Ok, Damaged, WriteFailed, Cancelled, Refused };

@@ -108,6 +108,8 @@ QString fileErrorReason(int error)
         return QStringLiteral("see ei ole andmebaas");
     case kDamagedDatabase:
         return QStringLiteral("andmebaas on rikutud");
+    case kNotCompanyDatabase:
+        return QStringLiteral("see ei ole ettevõtte andmebaas");
     default:
         // Every reason the user reads is Estonian; the number tells the rest.
         return QStringLiteral("süsteemi viga %1").arg(error);

@@ -27,6 +27,9 @@ constexpr int kTemporaryGone = -3;
 // damaged.
 constexpr int kNotDatabase = -4;
 constexpr int kDamagedDatabase = -5;
+// The error of an SQLite database that is not a company's books: a table or
+// column of the company schema is missing (another program's database).
+constexpr int kNotCompanyDatabase = -6;
 
 // How a name that is a symbolic link is taken: as the file it points to, or
 // as a link, which is no regular file (the side files of a database, which

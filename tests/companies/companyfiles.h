@@ -58,6 +58,24 @@ inline void makeArchive(const QString &name, const QList<std::pair<QString, QByt
     ASSERT_TRUE(zip.Finish());
 }
 
+// archive (bytes of a ZIP archive without a comment) with its entry index
+// marked as made on Unix with the file mode mode (S_IFLNK | 0777: a link,
+// whose data are its target's name), in the central directory's version
+// made by and external attributes, as Info-ZIP's zip --symlinks writes it.
+inline QByteArray withUnixMode(QByteArray archive, int index, quint32 mode)
+{
+    const auto le16 = [&archive](qsizetype at) { return int(quint8(archive[at]) | (quint8(archive[at + 1]) << 8)); };
+    const auto le32 = [&](qsizetype at) { return quint32(le16(at)) | (quint32(le16(at + 2)) << 16); };
+    qsizetype at = qsizetype(le32(archive.size() - 6)); // the central directory's offset
+    for (int i = 0; i < index; ++i)
+        at += 46 + le16(at + 28) + le16(at + 30) + le16(at + 32);
+    archive[at + 5] = char(3); // Unix
+    const quint32 attributes = mode << 16;
+    for (int b = 0; b < 4; ++b)
+        archive[at + 38 + b] = char((attributes >> (8 * b)) & 0xff);
+    return archive;
+}
+
 // The built empty-company template.
 inline QString templateDb() { return QStringLiteral(LODREK_TEMPLATE_DIR "/tyhi.db"); }
 
@@ -77,6 +95,32 @@ inline bool execSql(const QString &file, const QString &sql)
     }
     QSqlDatabase::removeDatabase(name);
     return ok;
+}
+
+// Makes file, when it is not there, a copy of the empty-company template,
+// writable: books a test then adds tables and rows to are still a company's
+// books, which a restore, an import or a copy takes.
+inline bool seedBooks(const QString &file)
+{
+    if (QFileInfo::exists(file))
+        return true;
+    return QFile::copy(templateDb(), file) && QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// Whole books of a company named name: the empty-company template with its
+// company record, made in a folder of its own; with extra bytes of text in
+// one more row, for a file of some size.
+inline QByteArray companyBooks(const QString &name, int extra = 0)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("books.db"));
+    EXPECT_TRUE(seedBooks(file));
+    EXPECT_TRUE(execSql(file, QStringLiteral("insert into ORGANISATION (ID, NAME) values (1, '%1')").arg(name)));
+    if (extra > 0) {
+        EXPECT_TRUE(execSql(
+            file, QStringLiteral("insert into DEPARTMENT (DEPARTMENTID, NAME) values ('X', '%1')").arg(QString(extra, u'v'))));
+    }
+    return readBytes(file);
 }
 
 // The first value of a statement run on a private connection to a company file.
@@ -120,6 +164,7 @@ private:
 inline void whileChangeUnderWay(const QString &file, int rows, const std::function<void()> &during,
                                 const QString &begin = QStringLiteral("begin"))
 {
+    ASSERT_TRUE(seedBooks(file));
     ASSERT_TRUE(execSql(file, QStringLiteral("create table T (ID integer primary key, V text)")));
     ASSERT_TRUE(execSql(file,
                         QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "

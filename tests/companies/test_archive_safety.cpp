@@ -61,6 +61,7 @@ protected:
     // row 'arhiivis'; the file is gone after.
     void backUpOneRow()
     {
+        ASSERT_TRUE(seedBooks(QStringLiteral("Lodrek1.db")));
         ASSERT_TRUE(execSql(QStringLiteral("Lodrek1.db"), QStringLiteral("create table T (ID integer primary key, V text)")));
         ASSERT_TRUE(execSql(QStringLiteral("Lodrek1.db"), QStringLiteral("insert into T (V) values ('arhiivis')")));
         ASSERT_TRUE(writeCompanyList({{QStringLiteral("1"), QStringLiteral("A"), QStringLiteral("Lodrek1.db")}}));
@@ -77,7 +78,8 @@ TEST_F(ArchiveSafety, ListNamingAFileTwiceBacksUpToAnArchiveRestoreAndImportAcce
     ASSERT_TRUE(writeCompanyList({{QStringLiteral("0001"), QStringLiteral("A"), QStringLiteral("Lodrek0001.db")},
                                   {QStringLiteral("0002"), QStringLiteral("B"), QStringLiteral("Lodrek0001.db")},
                                   {QStringLiteral("0003"), QStringLiteral("C"), kCompanyListFile}}));
-    ASSERT_TRUE(writeBytes(QStringLiteral("Lodrek0001.db"), "raamatud"));
+    const QByteArray books = companyBooks(QStringLiteral("raamatud"));
+    ASSERT_TRUE(writeBytes(QStringLiteral("Lodrek0001.db"), books));
     Told backup;
     ASSERT_TRUE(WriteBackup(QStringLiteral("b.zip"), backupFileList().files, backup.io()));
     EXPECT_EQ(backup.texts(), QStringList{QStringLiteral("Varukoopia tehtud: b.zip")});
@@ -90,12 +92,12 @@ TEST_F(ArchiveSafety, ListNamingAFileTwiceBacksUpToAnArchiveRestoreAndImportAcce
     zip.close();
     EXPECT_TRUE(unzipTests(QStringLiteral("b.zip")));
 
-    ASSERT_TRUE(writeBytes(QStringLiteral("Lodrek0001.db"), "muudetud"));
+    ASSERT_TRUE(writeBytes(QStringLiteral("Lodrek0001.db"), companyBooks(QStringLiteral("muudetud"))));
     Told restore;
     RestoreTask task(restore.io());
     task.ReadCompanyList();
     task.RestoreAll(QStringLiteral("b.zip"));
-    EXPECT_EQ(readBytes(QStringLiteral("Lodrek0001.db")), QByteArray("raamatud"));
+    EXPECT_EQ(readBytes(QStringLiteral("Lodrek0001.db")), books);
     // Both rows naming the file are restored; the row naming the list is not
     // restored over the list.
     EXPECT_EQ(
@@ -111,22 +113,24 @@ TEST_F(ArchiveSafety, ListNamingAFileTwiceBacksUpToAnArchiveRestoreAndImportAcce
 
 TEST_F(ArchiveSafety, ArchiveWithTwoEntriesOfOneNameIsReadLastOneWins)
 {
+    const QByteArray first = companyBooks(QStringLiteral("esimene"));
+    const QByteArray last = companyBooks(QStringLiteral("viimane"));
     makeArchive(QStringLiteral("twice.zip"),
                 {{kCompanyListFile, companyListBytes({{QStringLiteral("1"), QStringLiteral("A"), QStringLiteral("Lodrek1.db")}})},
-                 {QStringLiteral("Lodrek1.db"), "esimene"},
-                 {QStringLiteral("Lodrek1.db"), "viimane"}});
+                 {QStringLiteral("Lodrek1.db"), first},
+                 {QStringLiteral("Lodrek1.db"), last}});
     ASSERT_TRUE(writeCompanyList({{QStringLiteral("1"), QStringLiteral("A"), QStringLiteral("Lodrek1.db")}}));
     Told restore;
     RestoreTask task(restore.io());
     EXPECT_TRUE(task.RestoreOne(QStringLiteral("twice.zip"), QStringLiteral("Lodrek1.db")));
-    EXPECT_EQ(readBytes(QStringLiteral("Lodrek1.db")), QByteArray("viimane"));
+    EXPECT_EQ(readBytes(QStringLiteral("Lodrek1.db")), last);
     EXPECT_EQ(restore.texts(), QStringList{QStringLiteral("Andmebaas varukoopiast taastatud")});
 
-    ASSERT_TRUE(writeBytes(QStringLiteral("Lodrek1.db"), "muu"));
+    ASSERT_TRUE(writeBytes(QStringLiteral("Lodrek1.db"), companyBooks(QStringLiteral("muu"))));
     Told imported;
     EXPECT_EQ(ImportFromArchive(QStringLiteral("twice.zip"), imported.io()), ImportResult::Imported)
         << imported.texts().join(u'|').toStdString();
-    EXPECT_EQ(readBytes(QStringLiteral("Lodrek1.db")), QByteArray("viimane"));
+    EXPECT_EQ(readBytes(QStringLiteral("Lodrek1.db")), last);
 }
 
 TEST_F(ArchiveSafety, BackupThatMissesAListedFileSaysSoInItsClosingMessage)

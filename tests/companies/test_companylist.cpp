@@ -15,13 +15,13 @@ using namespace companytest;
 
 namespace {
 
-// The bytes of a small database that holds tag: a file a copy of a company
-// takes for books, told apart from another by its tag.
+// The bytes of a small company's books that hold tag: a file a copy of a
+// company takes for books, told apart from another by its tag.
 QByteArray databaseBytes(const QString &tag)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("t.db"));
-    if (!execSql(file, QStringLiteral("create table T (X text)"))
+    if (!seedBooks(file) || !execSql(file, QStringLiteral("create table T (X text)"))
         || !execSql(file, QStringLiteral("insert into T values ('%1')").arg(tag)))
         return {};
     return readBytes(file);

@@ -62,6 +62,7 @@ std::string booksDiffer(const QString &file, const QStringList &expected)
 // a crash leaves. The original ends with the change in the file.
 void makeCrashedWalCopy(const QString &file, int rows, const QString &copy)
 {
+    ASSERT_TRUE(seedBooks(file));
     const QString name = QStringLiteral("wal-") + QUuid::createUuid().toString();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -97,6 +98,7 @@ protected:
     {
         InFolder::SetUp();
         // The present company: other books in a file of the same name.
+        ASSERT_TRUE(seedBooks(kCompany));
         ASSERT_TRUE(execSql(kCompany, QStringLiteral("create table T (ID integer primary key, V text)")));
         ASSERT_TRUE(execSql(kCompany,
                             QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n "

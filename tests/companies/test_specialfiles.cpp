@@ -102,8 +102,8 @@ protected:
         InFolder::SetUp();
         ASSERT_TRUE(writeCompanyList({{QStringLiteral("1"), QStringLiteral("A"), QStringLiteral("Lodrek1.db")},
                                       {QStringLiteral("2"), QStringLiteral("B"), QStringLiteral("Lodrek2.db")}}));
-        ASSERT_TRUE(writeBytes(QStringLiteral("Lodrek1.db"), "esimese raamatud"));
-        ASSERT_TRUE(writeBytes(QStringLiteral("Lodrek2.db"), "teise raamatud"));
+        ASSERT_TRUE(writeBytes(QStringLiteral("Lodrek1.db"), companyBooks(QStringLiteral("esimese raamatud"))));
+        ASSERT_TRUE(writeBytes(QStringLiteral("Lodrek2.db"), companyBooks(QStringLiteral("teise raamatud"))));
         Told told;
         ASSERT_TRUE(WriteBackup(QStringLiteral("b.zip"), backupFileList().files, told.io()));
     }

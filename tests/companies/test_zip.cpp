@@ -1,10 +1,12 @@
 #include "companies/zipreader.h"
 #include "companies/zipstream.h"
 #include "companyfiles.h"
+#include "data/filekind.h"
 #include "support/filesizelimit.h"
 
 #include <QBuffer>
 #include <QRandomGenerator>
+#include <sys/stat.h>
 #include <zlib.h>
 
 using namespace companytest;
@@ -375,5 +377,52 @@ TEST_F(Zip, ExtractOntoAFullDiskKeepsTheFileAndSaysWhy)
         QStringList left = QDir().entryList(QDir::Files | QDir::Hidden);
         left.sort();
         EXPECT_EQ(left, (QStringList{QStringLiteral("Lodrek0001.db"), QStringLiteral("b.zip")}));
+    }
+}
+
+// What an entry stands for comes from the Unix mode an archive made on Unix
+// keeps: a link or a folder is no file, whatever its name; an archive that
+// keeps no mode (the program's own) holds files and, by their "/", folders.
+TEST_F(Zip, EntryKindComesFromTheUnixMode)
+{
+    makeArchive(QStringLiteral("kinds.zip"),
+                {{QStringLiteral("plain"), "a"},
+                 {QStringLiteral("file"), "b"},
+                 {QStringLiteral("link"), "../elsewhere"},
+                 {QStringLiteral("folder"), ""},
+                 {QStringLiteral("pipe"), ""},
+                 {QStringLiteral("named/"), ""},
+                 {QStringLiteral("bits"), "c"}});
+    QByteArray bytes = readBytes(QStringLiteral("kinds.zip"));
+    bytes = withUnixMode(bytes, 1, S_IFREG | 0644);
+    bytes = withUnixMode(bytes, 2, S_IFLNK | 0777);
+    bytes = withUnixMode(bytes, 3, S_IFDIR | 0755);
+    bytes = withUnixMode(bytes, 4, S_IFIFO | 0644);
+    bytes = withUnixMode(bytes, 6, 0644); // permissions alone, no kind
+    ASSERT_TRUE(writeBytes(QStringLiteral("kinds.zip"), bytes));
+    ZipReader reader;
+    ASSERT_TRUE(reader.open(QStringLiteral("kinds.zip")));
+    struct Expected {
+        const char *name;
+        int kind;
+        bool folder;
+        const char *fileName;
+    };
+    const Expected expected[] = {
+        {"plain", 0, false, "plain"},
+        {"file", 0, false, "file"},
+        {"link", kNotRegularFile, false, "link"},
+        {"folder", EISDIR, true, "folder"},
+        {"pipe", kNotRegularFile, false, "pipe"},
+        {"named/", EISDIR, true, "named"},
+        {"bits", 0, false, "bits"},
+    };
+    ASSERT_EQ(reader.entries().size(), std::size(expected));
+    for (qsizetype i = 0; i < reader.entries().size(); ++i) {
+        const ZipReader::Entry &e = reader.entries().at(i);
+        EXPECT_EQ(e.name, QString::fromLatin1(expected[i].name));
+        EXPECT_EQ(e.kind, expected[i].kind) << expected[i].name;
+        EXPECT_EQ(e.folder, expected[i].folder) << expected[i].name;
+        EXPECT_EQ(e.fileName(), QString::fromLatin1(expected[i].fileName));
     }
 }

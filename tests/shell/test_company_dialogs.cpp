@@ -108,7 +108,8 @@ TEST_F(CompanyDialogs, ImportRunsAfterJahAndAnArchive)
     {
         xZipStream zip(QStringLiteral("x.zip"));
         ASSERT_TRUE(zip.AddString(list, kCompanyListFile, {}, QDateTime::currentDateTime()));
-        ASSERT_TRUE(zip.AddString("seven", QStringLiteral("Lodrek0007.db"), {}, QDateTime::currentDateTime()));
+        ASSERT_TRUE(zip.AddString(companyBooks(QStringLiteral("Seitse")), QStringLiteral("Lodrek0007.db"), {},
+                                  QDateTime::currentDateTime()));
     }
     ImportDlg dlg;
     QTest::keyClicks(&dlg.confirmEdit, QStringLiteral("jah"));

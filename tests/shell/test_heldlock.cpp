@@ -65,8 +65,8 @@ public:
         m_ok = m_lock.acquire() == InstanceLock::Result::Acquired
             && writeCompanyList({{QStringLiteral("1"), QStringLiteral("A"), QStringLiteral("Lodrek1.db")},
                                  {QStringLiteral("2"), QStringLiteral("B"), QStringLiteral("Lodrek2.db")}})
-            && writeBytes(QStringLiteral("Lodrek1.db"), "esimese raamatud")
-            && writeBytes(QStringLiteral("Lodrek2.db"), "teise raamatud")
+            && writeBytes(QStringLiteral("Lodrek1.db"), companytest::companyBooks(QStringLiteral("esimese raamatud")))
+            && writeBytes(QStringLiteral("Lodrek2.db"), companytest::companyBooks(QStringLiteral("teise raamatud")))
             && WriteBackup(QStringLiteral("b.zip"), backupFileList().files, told.io())
             && ::stat(QFile::encodeName(kFolderLockFile).constData(), &m_lockFile) == 0;
     }

@@ -35,8 +35,8 @@ protected:
     {
         m_otherList = companyListBytes({{QStringLiteral("0001"), QStringLiteral("Teine üks"), QStringLiteral("Lodrek0001.db")},
                                         {QStringLiteral("0005"), QStringLiteral("Viis"), QStringLiteral("Lodrek0005.db")}});
-        m_other1 = QByteArray("other installation's first company");
-        m_other5 = QByteArray(300000, 'v');
+        m_other1 = companyBooks(QStringLiteral("Teine üks"));
+        m_other5 = companyBooks(QStringLiteral("Viis"), 300000);
         makeArchive(archive,
                     {{kCompanyListFile, m_otherList},
                      {QStringLiteral("Lodrek0001.db"), m_other1},
@@ -220,4 +220,44 @@ TEST_F(Import, PresentListWithUnsafeFileNeverDeletesOutside)
     EXPECT_EQ(ImportFromArchive(QStringLiteral("other.zip"), shellTaskIo()), ImportResult::Imported);
     EXPECT_TRUE(dialogs.texts().contains(companytext::unsafeName(QStringLiteral("../x"))));
     EXPECT_EQ(readBytes(QDir(root()).filePath(QStringLiteral("x"))), QByteArray("outside"));
+}
+
+// An archive whose list names a company file the archive does not hold (the
+// backup writes such an archive when a listed file is gone), or holds only
+// as a folder, is refused before anything changes, as the restore refuses
+// it: else the present books of that name would be removed and the company
+// listed without any.
+TEST_F(Import, ListNamingAFileTheArchiveDoesNotHoldIsRefused)
+{
+    const QByteArray list = companyListBytes({{QStringLiteral("0001"), QStringLiteral("Üks"), QStringLiteral("Lodrek0001.db")},
+                                              {QStringLiteral("0002"), QStringLiteral("Kaks"), QStringLiteral("Lodrek0002.db")}});
+    const QByteArray books = readBytes(templateDb());
+    struct Case {
+        const char *what;
+        QList<std::pair<QString, QByteArray>> entries;
+        QString said;
+    };
+    const QList<Case> cases{
+        {"no entry",
+         {{kCompanyListFile, list}, {QStringLiteral("Lodrek0001.db"), books}},
+         QStringLiteral("Andmebaasi failis polnud:Lodrek0002.db")},
+        {"only its journal's entry",
+         {{kCompanyListFile, list}, {QStringLiteral("Lodrek0001.db"), books}, {QStringLiteral("Lodrek0002.db-journal"), ""}},
+         QStringLiteral("Fail Lodrek0002.db-journal varukoopias kuulub andmebaasi Lodrek0002.db juurde, mida varukoopias pole")},
+        {"a folder",
+         {{kCompanyListFile, list}, {QStringLiteral("Lodrek0001.db"), books}, {QStringLiteral("Lodrek0002.db/"), ""}},
+         withWriteFailure(QStringLiteral("Taastamine ebaõnnestus, faili ei õnnestunud lugeda/kirjutada: Lodrek0002.db/"),
+                          QStringLiteral("Fail Lodrek0002.db/ varukoopias ei ole terve andmebaas: see on kaust"))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        makeArchive(QStringLiteral("gone.zip"), c.entries);
+        const auto before = snapshot(dir());
+        ScriptedDialogs dialogs;
+        EXPECT_EQ(ImportFromArchive(QStringLiteral("gone.zip"), shellTaskIo()), ImportResult::Unchanged);
+        EXPECT_EQ(dialogs.texts(),
+                  (QStringList{c.said, QStringLiteral("Andmebaase ei imporditud, senised andmebaasid jäid alles")}));
+        EXPECT_EQ(snapshot(dir()), before);
+        EXPECT_TRUE(companyDb().isOpen());
+    }
 }

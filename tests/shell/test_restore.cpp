@@ -257,18 +257,23 @@ TEST_F(Restore, CancelLeavesTheCompanyAsItWas)
     EXPECT_FALSE(dialogs.texts().contains(QStringLiteral("Andmebaas varukoopiast taastatud")));
 }
 
-TEST_F(Restore, UnreadableRestoredCompanyIsNotOpen)
+// Junk in the archive in the open company's place is refused: the books
+// stay as they were, and open.
+TEST_F(Restore, UnreadableArchivedCompanyIsNotRestored)
 {
     makeArchive(QStringLiteral("junk.zip"), {{db(1), QByteArray(8192, 'j')}});
+    const QByteArray present = readBytes(db(1));
     RestoreTask task(shellTaskIo());
     ScriptedDialogs dialogs;
-    EXPECT_FALSE(task.RestoreOne(QStringLiteral("junk.zip"), db(1)));
+    EXPECT_TRUE(task.RestoreOne(QStringLiteral("junk.zip"), db(1)));
     EXPECT_EQ(dialogs.texts(),
-              QStringList{
-                  QStringLiteral("Andmebaasi ei õnnestunud avada\nFaili %1 ei saanud lugeda: see ei ole andmebaas").arg(db(1))});
-    EXPECT_FALSE(companyDb().isOpen());
-    EXPECT_TRUE(companyDbPath().isEmpty());
-    EXPECT_TRUE(companyName().isEmpty());
+              QStringList{QStringLiteral("Taastamine ebaõnnestus, faili ei õnnestunud lugeda/kirjutada\n"
+                                         "Fail %1 varukoopias ei ole terve andmebaas: see ei ole andmebaas")
+                              .arg(db(1))});
+    EXPECT_EQ(readBytes(db(1)), present);
+    EXPECT_TRUE(companyDb().isOpen());
+    EXPECT_EQ(companyDbPath(), db(1));
+    EXPECT_EQ(companyName(), QStringLiteral("Alfa"));
 }
 
 TEST_F(Restore, ListedUnsafeFileIsRefused)

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "companies/taskio.h"
+
+#include <QString>
+
+// The one rule by which a file may become a company's books, by whatever way
+// it comes: a restore or an import from an archive, a copy ("Koopia"), a new
+// company from a template ("Lisa"). A file that is no database, an empty
+// one, a database of another program or one whose pages a crash left half
+// written would take the place of good books and then never open, or open to
+// books that are wrong.
+
+// 0 when file is whole books of this program: a regular file that SQLite
+// reads as a database, that passes SQLite's own check of every page and
+// index (integrity_check) and holds every table and column of the company
+// schema (data/companycheck.h). Else why not, as a file's reason
+// (data/filekind.h, fileErrorReason): kNotDatabase (a text file, a file of
+// no bytes, a header overwritten), kDamagedDatabase (pages or indexes),
+// kNotCompanyDatabase, the kind of what is no regular file, or the system's
+// error. The file is opened for reading alone and nothing is written to it
+// or beside it; it is for a file whose change is settled
+// (companies/journals.h). progress, when given, is called as the check goes
+// on, so that a window stays painted; its answer true stops the check:
+// then *cancelled is set and the result is not 0.
+int booksStatus(const QString &file, const TaskIo::Step &progress = {}, bool *cancelled = nullptr);
