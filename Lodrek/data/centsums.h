@@ -2,8 +2,43 @@
 
 #include "data/sql.h"
 
+#include <QByteArray>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariant>
+
+// The exact sum of money amounts, whatever their order and the parts it is
+// taken in: each amount counted in whole millionths (finer than any amount a
+// company file holds: the program stores cents, books converted from
+// elsewhere hold a few decimals more), added as integers. Only the sum is
+// rounded, once, as one sum of the amounts would be. An amount beyond a
+// million million millions (no money, a damaged file) is added as a double
+// beside them.
+//
+// Its bytes are all of it, zeroed an empty sum: the database's aggregate
+// keeps one in the memory it zeroes for a group.
+class MoneySum {
+public:
+    void add(double amount);
+    MoneySum &operator+=(const MoneySum &other);
+    // No amount was added: the database's sum would be NULL.
+    bool isEmpty() const { return !m_any; }
+    // The double nearest to the sum (0 when empty).
+    double value() const;
+    bool operator==(const MoneySum &) const = default;
+
+    // The sum as lodrek_money_sum gives it: NULL when empty, else the
+    // millionths as an integer, or bytes when they do not fit one.
+    QVariant toValue() const;
+    // A value lodrek_money_sum gave; false when it is none of its values.
+    static bool fromValue(const QVariant &value, MoneySum &sum);
+
+private:
+    __extension__ typedef __int128 Units;
+    Units m_units = 0;
+    double m_beyond = 0;
+    bool m_any = false;
+};
 
 // Money summed by the database as the program rounds it. A sum of REAL
 // amounts carries float noise that grows with the amounts and the rows; a
@@ -16,6 +51,9 @@ namespace sql {
 //                           integer; NULL stays NULL.
 //   lodrek_stored_cents(x)  the amount rounded to cents as an entry row
 //                           stores it: NULL when that is 0.
+//   lodrek_money_sum(x)     an aggregate: the exact sum of the amounts x of a
+//                           group (MoneySum::toValue), each taken as SQL's
+//                           sum() takes it; NULL when every x is NULL.
 // False, with *error, when db is no SQLite connection.
 bool registerCentFunctions(const QSqlDatabase &db, QString *error = nullptr);
 
@@ -23,5 +61,8 @@ bool registerCentFunctions(const QSqlDatabase &db, QString *error = nullptr);
 Expr cents(const Expr &amount);
 // lodrek_stored_cents(amount).
 Expr storedCents(const Expr &amount);
+// lodrek_money_sum(amount): read the sums with MoneySum::fromValue and add
+// them as MoneySums, so that sums of parts add up to the sum of the whole.
+Expr moneySum(const Expr &amount);
 
 } // namespace sql

@@ -1,5 +1,6 @@
 #include "ledgers/generalledger.h"
 
+#include "data/centsums.h"
 #include "data/schema.h"
 #include "data/sql.h"
 #include "data/values.h"
@@ -62,10 +63,10 @@ sql::Expr codeAndDateTerms(const std::vector<CodeTerm> &codes, const IndexSlices
 }
 
 // The sums of debit and credit per account (grouped by `account`) of the
-// rows where cond holds.
+// rows where cond holds, as EntrySums adds them.
 sql::Select accountSums(const SqlId &table, const sql::Expr &cond, const sql::Expr &account = sql::Expr(col::ACCOUNT))
 {
-    return sql::Select({col::ACCOUNT, sql::sum(col::DSUM).as(col::DSUM), sql::sum(col::CSUM).as(col::CSUM)})
+    return sql::Select({col::ACCOUNT, sql::moneySum(col::DSUM).as(col::DSUM), sql::moneySum(col::CSUM).as(col::CSUM)})
         .from(table)
         .where(cond)
         .groupBy({account});
@@ -238,6 +239,8 @@ bool GeneralLedger::Read(const LedgerInputs &in, const std::function<bool()> &st
         in.from.isValid() || in.to.isValid() || !in.account.isEmpty() || !in.department.isEmpty() || !in.project.isEmpty();
     if (!markBooks())
         return false;
+    if (QString error; !sql::registerCentFunctions(m_company, &error))
+        return fail(error);
     auto go = [&poll] { return !poll || poll(); };
 
     // The balance before the period: the opening document's rows and the
@@ -246,14 +249,14 @@ bool GeneralLedger::Read(const LedgerInputs &in, const std::function<bool()> &st
     // counting as 0.
     sql::Query company(m_company);
     auto addOpening = [&](const sql::Statement &sums, bool skipWithoutAmounts) {
+        bool unread = false;
         return company.forEachRow(sums, [&] {
             const QVariant d = company.value(1), c = company.value(2);
             if (skipWithoutAmounts && d.isNull() && c.isNull())
-                return;
-            Opening &o = m_opening[company.value(0).toString()];
-            o.debit += ValueToDouble(d);
-            o.credit += ValueToDouble(c);
-        }) || fail(company.error());
+                return true;
+            unread = !m_opening[company.value(0).toString()].add(d, c);
+            return !unread;
+        }) || fail(unread ? unreadSumText() : company.error());
     };
     if (in.from.isValid()) {
         OpeningDocument doc;
@@ -798,7 +801,7 @@ LedgerAccount GeneralLedger::block(const QString &account) const
     a.dc = side == m_chart.cend() ? QString() : side->dc;
     a.name = side == m_chart.cend() || side->name.isEmpty() ? account : side->name;
     const Opening open = m_opening.value(account);
-    a.opening = open.debit - open.credit;
+    a.opening = open.debit.value() - open.credit.value();
     return a;
 }
 

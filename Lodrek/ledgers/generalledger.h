@@ -211,9 +211,9 @@ private:
     bool ReadFirst(qsizetype rows, const std::function<bool()> &poll);
     bool ReadRest(qsizetype rows);
 
-    struct Opening {
-        double debit = 0, credit = 0;
-    };
+    // The balance before the period, added exactly from the parts it is
+    // read in.
+    using Opening = EntrySums;
     struct Side {
         QString name;
         QString dc;

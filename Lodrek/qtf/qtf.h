@@ -152,6 +152,9 @@ public:
     // The text so far.
     const QString &text() const;
     bool isOpen() const;
+    // The top-level table still being written, whose rows may go on in the
+    // text to come: its block; -1 when none (or the text is whole).
+    int openTable() const;
     // Adds more text to an open stream (nothing once closed; byte 0 ends the
     // text and closes the stream) and reads it. True when the document made
     // of the text before changed other than by blocks and rows added at its

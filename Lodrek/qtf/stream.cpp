@@ -427,6 +427,8 @@ const QString &Stream::text() const { return d->text; }
 
 bool Stream::isOpen() const { return d->open; }
 
+int Stream::openTable() const { return d->open ? d->growing.block : -1; }
+
 bool Stream::append(QStringView more) { return d->append(more); }
 
 bool Stream::close() { return d->close(); }

@@ -22,6 +22,33 @@ bool booksAsMarked(sql::Query &versions, const BooksVersion &mark, QString *erro
 
 QString booksChangedText() { return form::text("Kanded muutusid aruande koostamise ajal"); }
 
+QString unreadSumText() { return form::text("Summat ei õnnestunud lugeda"); }
+
+bool EntrySums::add(const QVariant &d, const QVariant &c, QString *error)
+{
+    MoneySum sd, sc;
+    if (!MoneySum::fromValue(d, sd) || !MoneySum::fromValue(c, sc)) {
+        if (error)
+            *error = unreadSumText();
+        return false;
+    }
+    debit += sd;
+    credit += sc;
+    return true;
+}
+
+bool ReadSums(const QSqlDatabase &db, const sql::Statement &statement, const std::function<bool(sql::Query &)> &row,
+              QString *error)
+{
+    sql::Query q(db);
+    bool unread = false;
+    if (q.forEachRow(statement, [&] { return !(unread = !row(q)); }))
+        return true;
+    if (error)
+        *error = unread ? unreadSumText() : q.error();
+    return false;
+}
+
 int compareText(QStringView a, QStringView b)
 {
     auto order = [](char16_t u) { return QChar::isSurrogate(u) ? u + 0x2000 : u >= 0xE000 ? u - 0x800 : int(u); };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/booksversion.h"
+#include "data/centsums.h"
 #include "data/sql.h"
 #include "data/sqlid.h"
 
@@ -9,7 +10,9 @@
 #include <QStringView>
 #include <QVariant>
 #include <QtGlobal>
+#include <functional>
 #include <limits>
+#include <map>
 #include <vector>
 
 // Texts in the database's order, that of their UTF-8 bytes, which is the
@@ -20,6 +23,40 @@ int compareText(QStringView a, QStringView b);
 // first (NULLs are equal), then numbers by value, then texts, then anything
 // else by its bytes.
 int compareAsDatabase(const QVariant &a, const QVariant &b);
+
+// Texts as keys in the database's order (compareText).
+struct DatabaseTextOrder {
+    bool operator()(const QString &a, const QString &b) const { return compareText(a, b) < 0; }
+};
+
+// Debit and credit sums of entry rows as a report gathers them slice by
+// slice: each slice's sums as the database gives them (sql::moneySum), added
+// exactly, so that the figures are those of one read over all the rows
+// whatever the slices. A side is empty when no row had an amount there (the
+// NULL of SQL's sum()).
+struct EntrySums {
+    MoneySum debit, credit;
+    EntrySums &operator+=(const EntrySums &other)
+    {
+        debit += other.debit;
+        credit += other.credit;
+        return *this;
+    }
+    // Adds a slice's two sums; false when one is no sum (*error set).
+    bool add(const QVariant &debit, const QVariant &credit, QString *error = nullptr);
+};
+
+// Sums kept by account (or another code) in the order of one read grouped
+// by it, the order in which they are handed on.
+template <class Sums>
+using AccountSums = std::map<QString, Sums, DatabaseTextOrder>;
+
+// Runs a read of sums and hands every row to row; false with *error when the
+// statement fails or row returns false (a sum that does not read).
+bool ReadSums(const QSqlDatabase &db, const sql::Statement &statement, const std::function<bool(sql::Query &)> &row,
+              QString *error);
+// The text of a sum that does not read.
+QString unreadSumText();
 
 // Values from low to high, each bound left out when null; open bounds leave
 // the value itself out.

@@ -30,7 +30,9 @@ EntrySliceReader::EntrySliceReader(const QSqlDatabase &db, const EntrySlicing &s
 
 ReportOutcome EntrySliceReader::begin(QString *error)
 {
-    return readBooksVersion(m_db, m_books, error) ? ReportOutcome::Done : ReportOutcome::Failed;
+    // The sums of the slices are read as sql::moneySum gives them.
+    return sql::registerCentFunctions(m_db, error) && readBooksVersion(m_db, m_books, error) ? ReportOutcome::Done
+                                                                                             : ReportOutcome::Failed;
 }
 
 ReportOutcome EntrySliceReader::read(const Rows &rows, const std::function<bool(const sql::Expr &)> &readSlice, QString *error)
@@ -109,25 +111,31 @@ ReportOutcome readSchemeAndRows(const QSqlDatabase &db, const QString &report, c
     return ReportOutcome::Done;
 }
 
-// Debit and credit sums of the entry rows, per account, slice by slice: an
-// account comes once from each slice that has rows of it.
-ReportOutcome
-readAccountSums(EntrySliceReader &reader, const QSqlDatabase &db, const EntrySliceReader::Rows &rows,
-                const std::function<void(const QString &account, const QVariant &debit, const QVariant &credit)> &row,
-                QString *error)
+// Debit and credit sums of the entry rows per account, slice by slice (an
+// account comes once from each slice that has rows of it), added exactly;
+// then handed to row account by account in the order of one read grouped by
+// account, so that the figures are those of one read whatever the slices.
+ReportOutcome readAccountSums(EntrySliceReader &reader, const QSqlDatabase &db, const EntrySliceReader::Rows &rows,
+                              const std::function<void(const QString &account, const EntrySums &sums)> &row, QString *error)
 {
-    return reader.read(
-        rows,
-        [&](const sql::Expr &cond) {
-            return ReadRows(
-                db,
-                sql::Select({col::ACCOUNT, sql::sum(col::DSUM), sql::sum(col::CSUM)})
-                    .from(col::ENTRIES)
-                    .where(cond)
-                    .groupBy({UnindexedColumn(col::ACCOUNT)}),
-                [&](sql::Query &q) { row(q.value(0).toString(), q.value(1), q.value(2)); }, error);
-        },
-        error);
+    AccountSums<EntrySums> read;
+    if (const ReportOutcome o = reader.read(
+            rows,
+            [&](const sql::Expr &cond) {
+                return ReadSums(
+                    db,
+                    sql::Select({col::ACCOUNT, sql::moneySum(col::DSUM), sql::moneySum(col::CSUM)})
+                        .from(col::ENTRIES)
+                        .where(cond)
+                        .groupBy({UnindexedColumn(col::ACCOUNT)}),
+                    [&](sql::Query &q) { return read[q.value(0).toString()].add(q.value(1), q.value(2)); }, error);
+            },
+            error);
+        o != ReportOutcome::Done)
+        return o;
+    for (const auto &[account, sums] : read)
+        row(account, sums);
+    return ReportOutcome::Done;
 }
 
 // The last steps of every statement: the roll-up and the walk.
@@ -269,52 +277,58 @@ ReportOutcome ComputeBalanceSheet(const QSqlDatabase &db, const StatementPeriod 
         return ReportOutcome::Canceled;
 
     CodeRollup<StatementSums> sums;
-    auto amount = [](const QVariant &d, const QVariant &c) { return ValueToDouble(c) - ValueToDouble(d); };
+    auto amount = [](const EntrySums &s) { return s.credit.value() - s.debit.value(); };
     if (period.from.isValid()) {
         OpeningDocument doc;
         if (!FindOpeningDocument(db, period.from, doc, error))
             return ReportOutcome::Failed;
+        AccountSums<EntrySums> opening;
         if (doc.found
-            && !ReadRows(
+            && !ReadSums(
                 db,
-                sql::Select({col::ACCOUNT, sql::sum(col::DSUM), sql::sum(col::CSUM)})
+                sql::Select({col::ACCOUNT, sql::moneySum(col::DSUM), sql::moneySum(col::CSUM)})
                     .from(col::ACCOUNTINITDATA)
                     .where(col::DOCID == doc.id)
                     .groupBy({col::ACCOUNT}),
-                [&](sql::Query &q) {
-                    sums.add(rowOf.value(q.value(0).toString()), StatementSums{amount(q.value(1), q.value(2)), 0, 0});
-                },
-                error))
+                [&](sql::Query &q) { return opening[q.value(0).toString()].add(q.value(1), q.value(2)); }, error))
             return ReportOutcome::Failed;
+        for (const auto &[account, s] : opening)
+            sums.add(rowOf.value(account), StatementSums{amount(s), 0, 0});
         // One pass over the entries: those before the start (after the
         // document's date) and those of the period.
+        struct BeforeAndPeriod {
+            EntrySums before, period;
+        };
+        AccountSums<BeforeAndPeriod> read;
         const sql::Expr before = sql::Expr(col::TRDATE) < dateValue(period.from);
         const sql::Expr inPeriod = sql::Expr(col::TRDATE) >= dateValue(period.from);
         if (const ReportOutcome o = reader.read(
                 periodRows(doc.found ? QVariant(doc.date) : QVariant(), true, period.to),
                 [&](const sql::Expr &cond) {
-                    return ReadRows(
+                    return ReadSums(
                         db,
-                        sql::Select({col::ACCOUNT, sql::sum(sql::caseWhen(before, col::DSUM, sql::Expr::null())),
-                                     sql::sum(sql::caseWhen(before, col::CSUM, sql::Expr::null())),
-                                     sql::sum(sql::caseWhen(inPeriod, col::DSUM, sql::Expr::null())),
-                                     sql::sum(sql::caseWhen(inPeriod, col::CSUM, sql::Expr::null()))})
+                        sql::Select({col::ACCOUNT, sql::moneySum(sql::caseWhen(before, col::DSUM, sql::Expr::null())),
+                                     sql::moneySum(sql::caseWhen(before, col::CSUM, sql::Expr::null())),
+                                     sql::moneySum(sql::caseWhen(inPeriod, col::DSUM, sql::Expr::null())),
+                                     sql::moneySum(sql::caseWhen(inPeriod, col::CSUM, sql::Expr::null()))})
                             .from(col::ENTRIES)
                             .where(cond)
                             .groupBy({UnindexedColumn(col::ACCOUNT)}),
                         [&](sql::Query &q) {
-                            sums.add(rowOf.value(q.value(0).toString()),
-                                     StatementSums{0, amount(q.value(1), q.value(2)), amount(q.value(3), q.value(4))});
+                            BeforeAndPeriod &s = read[q.value(0).toString()];
+                            return s.before.add(q.value(1), q.value(2)) && s.period.add(q.value(3), q.value(4));
                         },
                         error);
                 },
                 error);
             o != ReportOutcome::Done)
             return o;
+        for (const auto &[account, s] : read)
+            sums.add(rowOf.value(account), StatementSums{0, amount(s.before), amount(s.period)});
     } else if (const ReportOutcome o = readAccountSums(
                    reader, db, periodRows({}, false, period.to),
-                   [&](const QString &account, const QVariant &d, const QVariant &c) {
-                       sums.add(rowOf.value(account), StatementSums{0, 0, amount(d, c)});
+                   [&](const QString &account, const EntrySums &s) {
+                       sums.add(rowOf.value(account), StatementSums{0, 0, amount(s)});
                    },
                    error);
                o != ReportOutcome::Done) {
@@ -351,8 +365,8 @@ ReportOutcome ComputeIncomeStatement(const QSqlDatabase &db, const StatementPeri
     CodeRollup<StatementSums> sums;
     if (const ReportOutcome o = readAccountSums(
             reader, db, rows,
-            [&](const QString &account, const QVariant &d, const QVariant &c) {
-                sums.add(rowOf.value(account), StatementSums{ValueToDouble(c) - ValueToDouble(d), 0, 0});
+            [&](const QString &account, const EntrySums &s) {
+                sums.add(rowOf.value(account), StatementSums{s.credit.value() - s.debit.value(), 0, 0});
             },
             error);
         o != ReportOutcome::Done)
@@ -366,11 +380,9 @@ ReportOutcome ComputeIncomeStatement(const QSqlDatabase &db, const StatementPeri
 
 namespace {
 
-// Debit and credit of one cash-flow row, with whether any entry had each.
-struct FlowSides {
-    double debit = 0, credit = 0;
-    bool hasDebit = false, hasCredit = false;
-};
+// Debit and credit of one cash-flow row: each NULL (empty) when no entry
+// had one.
+using FlowSides = EntrySums;
 
 } // namespace
 
@@ -398,24 +410,15 @@ ReportOutcome ComputeCashFlow(const QSqlDatabase &db, const StatementPeriod &per
         rows.rest = sql::in(sql::unindexed(sql::Expr(col::DOCTYPE)), docTypes);
         const ReportOutcome outcome = readAccountSums(
             reader, db, rows,
-            [&](const QString &account, const QVariant &d, const QVariant &c) {
+            [&](const QString &account, const EntrySums &s) {
                 const QString row = rowOf.value(account);
-                if (row.isNull())
-                    return;
-                FlowSides &s = byRow[row];
-                if (!IsNullValue(d)) {
-                    s.debit += d.toDouble();
-                    s.hasDebit = true;
-                }
-                if (!IsNullValue(c)) {
-                    s.credit += c.toDouble();
-                    s.hasCredit = true;
-                }
+                if (!row.isNull())
+                    byRow[row] += s;
             },
             error);
         for (auto it = byRow.cbegin(); it != byRow.cend(); ++it) {
             const FlowSides &s = it.value();
-            const double a = s.hasDebit ? s.debit : (s.hasCredit ? s.credit : 0.0);
+            const double a = !s.debit.isEmpty() ? s.debit.value() : s.credit.value();
             sums.add(it.key(), StatementSums{sign * a, 0, 0});
         }
         return outcome;

@@ -53,7 +53,9 @@ struct EntrySlicing {
 // one, else the date index. Between two slices poll runs, where the window
 // answers; false from it stops the reading as a cancel does. The books are
 // marked at begin and compared at end: a write meanwhile (the window
-// answered) fails the report, whose parts would not be of one moment.
+// answered) fails the report, whose parts would not be of one moment. From
+// begin on, the connection knows sql::moneySum, in which the slices' sums
+// are read and added (EntrySums): a figure does not depend on the slices.
 class EntrySliceReader {
 public:
     // The entry rows of a read: their dates (stored date texts), exact codes

@@ -6,7 +6,6 @@
 #include "core/formtext.h"
 #include "reports/openingbalance.h"
 
-#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -72,15 +71,18 @@ QList<sql::Expr> groupWithKey(const SqlId *key)
     return g;
 }
 
-// The sums read so far per account, added as each slice is read (in the
-// order read), so that no step merges them all at the end.
-using TbSumsRead = QHash<QString, TbGroups>;
+// The sums of one account and key as read so far, added exactly: the
+// opening document's, the entries' before the period and the period's.
+struct TbRead {
+    EntrySums opening, turnover;
+};
 
-void addSums(TbSumsRead &read, const QVariant &account, const QVariant &key, const TbSums &s)
+// The sums read so far per account, then key, added as each slice is read.
+using TbSumsRead = AccountSums<std::map<QString, TbRead>>;
+
+TbRead &sumsOf(TbSumsRead &read, const QVariant &account, const QVariant &key)
 {
-    if (IsNullValue(account))
-        return;
-    read[account.toString()].byKey[IsNullValue(key) ? QString() : key.toString()] += s;
+    return read[account.toString()][IsNullValue(key) ? QString() : key.toString()];
 }
 
 } // namespace
@@ -159,11 +161,11 @@ ReportOutcome LoadTrialBalance(const QSqlDatabase &db, const TrialBalanceOptions
 
     // A read of sums per account (and key), slice by slice.
     auto readSums = [&](const EntrySliceReader::Rows &part, const SqlId *key, const QList<sql::Expr> &sums,
-                        const std::function<void(sql::Query &)> &row) {
+                        const std::function<bool(sql::Query &)> &row) {
         return reader.read(
             part,
             [&](const sql::Expr &cond) {
-                return ReadRows(db,
+                return ReadSums(db,
                                 sql::Select(columnsWithKey(key, sums)).from(col::ENTRIES).where(cond).groupBy(groupWithKey(key)),
                                 row, error);
             },
@@ -172,11 +174,11 @@ ReportOutcome LoadTrialBalance(const QSqlDatabase &db, const TrialBalanceOptions
     // One part's sums per account (and key); a group whose sums are both
     // NULL writes nothing.
     auto readPart = [&](const SqlId *key, const EntrySliceReader::Rows &part, bool opening) {
-        return readSums(part, key, {sql::sum(col::DSUM), sql::sum(col::CSUM)}, [&](sql::Query &q) {
-            if (IsNullValue(q.value(2)) && IsNullValue(q.value(3)))
-                return;
-            const double d = ValueToDouble(q.value(2)), c = ValueToDouble(q.value(3));
-            addSums(read, q.value(0), q.value(1), opening ? TbSums{d, c, 0, 0} : TbSums{0, 0, d, c});
+        return readSums(part, key, {sql::moneySum(col::DSUM), sql::moneySum(col::CSUM)}, [&](sql::Query &q) {
+            if (IsNullValue(q.value(0)) || (q.value(2).isNull() && q.value(3).isNull()))
+                return true;
+            TbRead &s = sumsOf(read, q.value(0), q.value(1));
+            return (opening ? s.opening : s.turnover).add(q.value(2), q.value(3));
         });
     };
 
@@ -187,14 +189,15 @@ ReportOutcome LoadTrialBalance(const QSqlDatabase &db, const TrialBalanceOptions
             return ReportOutcome::Failed;
         if (doc.found) {
             const SqlId *dKey = documentKey(options.specify);
-            if (!ReadRows(
+            if (!ReadSums(
                     db,
-                    sql::Select(columnsWithKey(dKey, {sql::sum(col::DSUM), sql::sum(col::CSUM)}))
+                    sql::Select(columnsWithKey(dKey, {sql::moneySum(col::DSUM), sql::moneySum(col::CSUM)}))
                         .from(col::ACCOUNTINITDATA)
                         .where((col::DOCID == doc.id) && base)
                         .groupBy(groupWithKey(dKey)),
                     [&](sql::Query &q) {
-                        addSums(read, q.value(0), q.value(1), TbSums{ValueToDouble(q.value(2)), ValueToDouble(q.value(3)), 0, 0});
+                        return IsNullValue(q.value(0))
+                            || sumsOf(read, q.value(0), q.value(1)).opening.add(q.value(2), q.value(3));
                     },
                     error))
                 return ReportOutcome::Failed;
@@ -205,21 +208,19 @@ ReportOutcome LoadTrialBalance(const QSqlDatabase &db, const TrialBalanceOptions
         const SqlId *oKey = openingKey(options.specify);
         if (oKey == tKey) {
             // Opening and turnover share their key: one pass over the entries.
-            if (const ReportOutcome o = readSums(entryRows(openingFrom, true, end, false, {}), tKey,
-                                                 {sql::sum(sql::caseWhen(before, col::DSUM, sql::Expr::null())),
-                                                  sql::sum(sql::caseWhen(before, col::CSUM, sql::Expr::null())),
-                                                  sql::sum(sql::caseWhen(inPeriod, col::DSUM, sql::Expr::null())),
-                                                  sql::sum(sql::caseWhen(inPeriod, col::CSUM, sql::Expr::null()))},
-                                                 [&](sql::Query &q) {
-                                                     const bool hasOpening = !IsNullValue(q.value(2)) || !IsNullValue(q.value(3));
-                                                     const bool hasTurnover =
-                                                         !IsNullValue(q.value(4)) || !IsNullValue(q.value(5));
-                                                     if (!hasOpening && !hasTurnover)
-                                                         return;
-                                                     addSums(read, q.value(0), q.value(1),
-                                                             TbSums{ValueToDouble(q.value(2)), ValueToDouble(q.value(3)),
-                                                                    ValueToDouble(q.value(4)), ValueToDouble(q.value(5))});
-                                                 });
+            if (const ReportOutcome o = readSums(
+                    entryRows(openingFrom, true, end, false, {}), tKey,
+                    {sql::moneySum(sql::caseWhen(before, col::DSUM, sql::Expr::null())),
+                     sql::moneySum(sql::caseWhen(before, col::CSUM, sql::Expr::null())),
+                     sql::moneySum(sql::caseWhen(inPeriod, col::DSUM, sql::Expr::null())),
+                     sql::moneySum(sql::caseWhen(inPeriod, col::CSUM, sql::Expr::null()))},
+                    [&](sql::Query &q) {
+                        if (IsNullValue(q.value(0))
+                            || (q.value(2).isNull() && q.value(3).isNull() && q.value(4).isNull() && q.value(5).isNull()))
+                            return true;
+                        TbRead &s = sumsOf(read, q.value(0), q.value(1));
+                        return s.opening.add(q.value(2), q.value(3)) && s.turnover.add(q.value(4), q.value(5));
+                    });
                 o != ReportOutcome::Done)
                 return o;
             if (!step() || !step())
@@ -247,8 +248,22 @@ ReportOutcome LoadTrialBalance(const QSqlDatabase &db, const TrialBalanceOptions
     }
     if (const ReportOutcome o = reader.end(error); o != ReportOutcome::Done)
         return o;
-    for (auto it = read.begin(); it != read.end(); ++it)
-        data.sums.add(it.key(), std::move(it.value()));
+    // Each sum rounded to a double once, whatever the slices it came in; a
+    // slice's worth of keys at a time, the window answering between two.
+    qint64 keys = 0;
+    for (auto account = read.begin(); account != read.end(); account = read.erase(account)) {
+        TbGroups groups;
+        auto &byKey = account->second;
+        for (auto key = byKey.begin(); key != byKey.end(); key = byKey.erase(key)) {
+            const TbRead &s = key->second;
+            groups.byKey.emplace_hint(
+                groups.byKey.end(), key->first,
+                TbSums{s.opening.debit.value(), s.opening.credit.value(), s.turnover.debit.value(), s.turnover.credit.value()});
+            if (++keys % kLedgerSliceRows == 0 && slicing.poll && !slicing.poll())
+                return ReportOutcome::Canceled;
+        }
+        data.sums.add(account->first, std::move(groups));
+    }
     data.sums.finish();
     if (!step())
         return ReportOutcome::Canceled;

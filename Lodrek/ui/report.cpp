@@ -181,8 +181,14 @@ void Report::beginLayout()
     layoutAnew();
 }
 
+qint64 Report::rowsLaidOut() const { return m_rowsLaidOutBefore + (m_layout ? m_layout->rowsLaidOut() : 0); }
+
+qint64 Report::charactersRead() const { return m_stream ? m_stream->charactersRead() : 0; }
+
 void Report::layoutAnew()
 {
+    if (m_layout)
+        m_rowsLaidOutBefore += m_layout->rowsLaidOut();
     m_layout = std::make_unique<qtf::Layout>(*m_stream);
     m_layout->beginMeasure(bodyRect());
     setPagesMade(0);

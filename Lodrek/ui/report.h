@@ -112,6 +112,13 @@ public:
     void cancelLayout();
     // Every page is found and the page count known.
     bool isLaidOut() const { return m_laidOut; }
+    // The layout goes on in steps of the event loop.
+    bool isLayingOut() const { return m_steps.isActive(); }
+    // The work of the layout so far, for tests: the body's table rows and
+    // paragraphs laid out, those laid out again (by a layout begun anew too)
+    // counted again; and the characters of the body read.
+    qint64 rowsLaidOut() const;
+    qint64 charactersRead() const;
     bool isCancelled() const { return m_cancelled; }
 
     // Page navigation, only on a rendered report and within its pages; a
@@ -234,6 +241,7 @@ private:
     int m_screenWidth = 826, m_screenHeight = 1169;
     int m_pageCount = 0;
     int m_pagesMade = 0;
+    qint64 m_rowsLaidOutBefore = 0; // by the layouts begun before m_layout
     bool m_rendered = false;
     bool m_laidOut = false;
     bool m_cancelled = false;

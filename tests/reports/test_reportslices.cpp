@@ -116,7 +116,8 @@ const Case kCases[] = {
      "select count(*) from ENTRIES where TRDATE > '2014-12-31' and ACCOUNT like '1%'"},
 };
 
-class ReportSlicesTest : public ReportCompanyTest, public ::testing::WithParamInterface<Case> {
+// The schemes and the chart every case reads.
+class SlicedReportTest : public ReportCompanyTest, public ::testing::WithParamInterface<Case> {
 protected:
     void SetUp() override
     {
@@ -135,6 +136,14 @@ protected:
         account("2000", "C", "A", "Võlad", "2", QString(), "12", QString());
         account("3000", "C", "A", "Müük", "2", "1");
         account("4000", "D", "A", "Kulu", "2", "2");
+    }
+};
+
+class ReportSlicesTest : public SlicedReportTest {
+protected:
+    void SetUp() override
+    {
+        SlicedReportTest::SetUp();
         openingDoc(1, "2014-12-31");
         openingLine(1, "1000", 500, 0);
         openingLine(1, "2000", 0, 500);
@@ -208,10 +217,98 @@ TEST_P(ReportSlicesTest, AWriteBetweenSlicesFailsTheReport)
     EXPECT_EQ(error, "Kanded muutusid aruande koostamise ajal");
 }
 
-INSTANTIATE_TEST_SUITE_P(Reports, ReportSlicesTest, ::testing::ValuesIn(kCases), [](const ::testing::TestParamInfo<Case> &param) {
+// Books converted from elsewhere hold amounts of three decimals: a sum on
+// half a cent rounds to the cent above or below by a hair's breadth, so that
+// the slices' sums added as doubles moved a figure by a cent with the slice
+// size. Each case reads a voucher of six such rows on one account, whose sum
+// is 35,005, besides others.
+class HalfCentSlicesTest : public SlicedReportTest {
+protected:
+    void SetUp() override
+    {
+        SlicedReportTest::SetUp();
+        openingDoc(1, "2014-12-31");
+        openingLine(1, "1000", 500, 0);
+        openingLine(1, "2000", 0, 500);
+        // Before the middle of the year: the opening of the reports from it.
+        voucher(2, "2015-02-01", "1200", "2000", "I", "K1", "OS0");
+        // A receipt, and a cost of one department, in the middle.
+        voucher(3, "2015-08-01", "1000", "3000", "F", "K1", "OS0");
+        voucher(4, "2015-09-01", "4000", "2000", "I", "K1", "OS1");
+        // A payment over two days: the slices cut it anywhere.
+        voucher(5, "2015-10-01", "2000", "1000", "G", "K1", "OS1", 3);
+    }
+
+    // Six debit rows of three decimals on `debit` (from the day `date`, the
+    // next row a day on every `perDay` rows), their sum 35,005 in one credit
+    // row on `credit`.
+    void voucher(int doc, const char *date, const char *debit, const char *credit, const char *type, const char *client,
+                 const char *department, int perDay = 6)
+    {
+        const char *amounts[] = {"9.331", "6.648", "2.846", "5.509", "8.516", "2.155"};
+        QStringList inserts{QStringLiteral("begin")};
+        const QString insert = QStringLiteral("insert into ENTRIES (DOCID, TRDATE, ACCOUNT, %1, DOCTYPE, CLIENTID, DEPARTMENTID) "
+                                              "values (%2, '%3', '%4', %5, '%6', '%7', '%8')");
+        for (int i = 0; i < 6; ++i)
+            inserts
+                << insert.arg(QStringLiteral("DSUM"))
+                       .arg(doc)
+                       .arg(QDate::fromString(QString::fromLatin1(date), Qt::ISODate).addDays(i / perDay).toString(Qt::ISODate),
+                            QString::fromLatin1(debit), QString::fromLatin1(amounts[i]), QString::fromLatin1(type),
+                            QString::fromLatin1(client), QString::fromLatin1(department));
+        inserts << insert.arg(QStringLiteral("CSUM"))
+                       .arg(doc)
+                       .arg(QString::fromLatin1(date), QString::fromLatin1(credit), QStringLiteral("35.005"),
+                            QString::fromLatin1(type), QString::fromLatin1(client), QString::fromLatin1(department));
+        inserts << QStringLiteral("commit");
+        ASSERT_TRUE(company.execAll(inserts));
+    }
+};
+
+TEST_P(HalfCentSlicesTest, AFigureOnHalfACentIsTheSameInSlicesOfAnySize)
+{
+    const Case &c = GetParam();
+    ReportOutcome outcome = ReportOutcome::Failed;
+    QString error;
+    const QStringList whole = c.run({{}, std::numeric_limits<int>::max()}, outcome, error);
+    ASSERT_EQ(outcome, ReportOutcome::Done) << error.toStdString();
+    ASSERT_FALSE(whole.isEmpty());
+    for (const qint64 size : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13, 20, 50, 100, 1000, 10000}) {
+        SCOPED_TRACE(size);
+        EXPECT_EQ(c.run({{}, size}, outcome, error), whole);
+        EXPECT_EQ(outcome, ReportOutcome::Done) << error.toStdString();
+    }
+}
+
+// The sum of the six rows is taken as one sum of the amounts as written,
+// 35,005, and rounded once, as one read over them rounded it.
+TEST_F(HalfCentSlicesTest, TheFiguresAreThoseOfTheSumOfTheRows)
+{
+    ReportOutcome outcome = ReportOutcome::Failed;
+    QString error;
+    const QStringList tb = ::trialBalance(tbOptions(kMid, kEnd))({{}, 2}, outcome, error);
+    ASSERT_EQ(outcome, ReportOutcome::Done) << error.toStdString();
+    // The opening of 1200 before the middle of the year, the turnover of
+    // 1000 and 4000 in the second half.
+    EXPECT_TRUE(tb.contains("1200 35.01 0.00 0.00 0.00 35.01 0.00")) << tb.join(u'\n').toStdString();
+    EXPECT_TRUE(tb.contains("4000 0.00 0.00 35.01 0.00 35.01 0.00")) << tb.join(u'\n').toStdString();
+    const QStringList income = incomeStatement(kMid, kEnd, "OS1")({{}, 2}, outcome, error);
+    ASSERT_EQ(outcome, ReportOutcome::Done) << error.toStdString();
+    EXPECT_TRUE(income.contains("D 2 35.01 0.00")) << income.join(u'\n').toStdString();
+}
+
+namespace {
+
+std::string caseName(const ::testing::TestParamInfo<Case> &param)
+{
     std::string name;
     for (const char *p = param.param.name; *p; ++p)
         if (std::isalnum(static_cast<unsigned char>(*p)))
             name += *p;
     return name;
-});
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Reports, ReportSlicesTest, ::testing::ValuesIn(kCases), caseName);
+INSTANTIATE_TEST_SUITE_P(Reports, HalfCentSlicesTest, ::testing::ValuesIn(kCases), caseName);

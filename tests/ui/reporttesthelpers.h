@@ -5,6 +5,8 @@
 #include "support/pdftools.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QList>
 #include <QPaintDevice>
 #include <QPaintEngine>
@@ -15,7 +17,22 @@
 #include <QStringList>
 #include <QTextItem>
 #include <climits>
+#include <functional>
 #include <memory>
+
+// Lets the event loop run a report's layout in steps until state() holds
+// (laid out, failed): waits for the state however long the steps take on a
+// busy machine, and gives up at once when the steps stopped short of it.
+inline bool steppedUntil(Report &r, const std::function<bool()> &state)
+{
+    while (!state() && r.isLayingOut())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    return state();
+}
+inline bool laidOutInSteps(Report &r)
+{
+    return steppedUntil(r, [&r] { return r.isLaidOut(); });
+}
 
 // A body that fills exactly `pages` A4 pages without a header: rows of a
 // borderless table, each row one line of size-2 text.

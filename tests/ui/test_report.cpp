@@ -672,7 +672,7 @@ TEST(ReportPages, PagesLaidOutInStepsAreThePagesLaidOutAtOnce)
             EXPECT_FALSE(inSteps.isLaidOut());
             EXPECT_EQ(inSteps.pageCount(), 0);
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return inSteps.isLaidOut(); }, 60000));
+        ASSERT_TRUE(laidOutInSteps(inSteps));
         ASSERT_EQ(inSteps.pageCount(), pages);
         for (int n = 1; n <= pages; ++n)
             ASSERT_EQ(lines(pageItems(inSteps, n)), lines(pageItems(atOnce, n))) << "page " << n;
@@ -916,7 +916,7 @@ TEST(ReportScreen, ThePageCountIsFilledInWhenKnown)
     ASSERT_FALSE(inSteps.isLaidOut());
     ASSERT_EQ(inSteps.currentPage(), 1);
     const QImage before = inSteps.viewport()->grab().toImage();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return inSteps.isLaidOut(); }, 60000));
+    ASSERT_TRUE(laidOutInSteps(inSteps));
     const QImage after = inSteps.viewport()->grab().toImage();
 
     Report atOnce;
@@ -1004,6 +1004,15 @@ RowParts *fillInParts(Report &r, int rows, int perPart, int failAt = 0, int *ali
     return source;
 }
 
+// rowsBody(rows) as fillInParts makes it in parts, laid out at once.
+void renderWhole(Report &r, int rows)
+{
+    r.setDate(QDate(2015, 6, 1));
+    r.AddHeader(kHeader);
+    r.AddText(rowsBody(rows));
+    r.Render();
+}
+
 } // namespace
 
 // A body made in parts while the first pages show gives the pages of the
@@ -1012,10 +1021,7 @@ RowParts *fillInParts(Report &r, int rows, int perPart, int failAt = 0, int *ali
 TEST(ReportPages, ABodyInPartsGivesThePagesOfTheWholeBody)
 {
     Report whole;
-    whole.setDate(QDate(2015, 6, 1));
-    whole.AddHeader(kHeader);
-    whole.AddText(rowsBody(3000));
-    whole.Render();
+    renderWhole(whole, 3000);
     const int pages = whole.pageCount();
     ASSERT_GT(pages, Report::kPagesAtOnce);
     for (const int perPart : {7, 150, 1000}) {
@@ -1029,7 +1035,7 @@ TEST(ReportPages, ABodyInPartsGivesThePagesOfTheWholeBody)
         // The page count shows once known; the body of the page is the same already.
         EXPECT_EQ(lines(pageItems(parted, 1, true)), lines(pageItems(whole, 1, true)));
         EXPECT_LT(source->parts(), 3000 / perPart);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return parted.isLaidOut(); }, 60000));
+        ASSERT_TRUE(laidOutInSteps(parted));
         EXPECT_TRUE(parted.isBodyWhole());
         EXPECT_EQ(parted.body(), whole.body());
         ASSERT_EQ(parted.pageCount(), pages);
@@ -1044,6 +1050,31 @@ TEST(ReportPages, ABodyInPartsGivesThePagesOfTheWholeBody)
     ASSERT_TRUE(writeReportPdf(parted, dir.filePath(QStringLiteral("r.pdf"))));
     EXPECT_EQ(parted.pageCount(), pages);
     EXPECT_EQ(pdfText(dir.filePath(QStringLiteral("r.pdf")), false).count(u'\f'), pages);
+}
+
+// A body made in many parts costs what one made at once does, however small
+// the parts: every row laid out once (once more only where a step stopped at
+// a page it found) and the text read about once. Each part laid out anew
+// from the start of the last page found, and its rows read again from the
+// last place the text could be taken up at, made parts of a few rows cost
+// many times over.
+TEST(ReportPages, ABodyInManyPartsIsLaidOutOnce)
+{
+    Report whole;
+    renderWhole(whole, 3000);
+    const int pages = whole.pageCount();
+    const qint64 rows = whole.rowsLaidOut();
+    ASSERT_GE(rows, 3000);
+    for (const int perPart : {1, 7, 150}) {
+        SCOPED_TRACE(perPart);
+        Report parted;
+        fillInParts(parted, 3000, perPart);
+        parted.RenderInSteps();
+        ASSERT_TRUE(laidOutInSteps(parted));
+        ASSERT_EQ(parted.pageCount(), pages);
+        EXPECT_LE(parted.rowsLaidOut(), rows + 2 * pages);
+        EXPECT_LE(parted.charactersRead(), whole.charactersRead() + whole.body().size() / 10);
+    }
 }
 
 // A part that fails after page 1 showed takes the whole report away: no page
@@ -1062,7 +1093,7 @@ TEST(ReportOutput, AFailedPartShowsNothingAndWritesNothing)
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
         if (inSteps) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return r.isFailed(); }, 60000));
+            ASSERT_TRUE(steppedUntil(r, [&r] { return r.isFailed(); }));
         }
         EXPECT_FALSE(writeReportPdf(r, pdf));
         EXPECT_FALSE(QFile::exists(pdf));
@@ -1159,7 +1190,7 @@ TEST(ReportScreen, APartThatChangesTheTableShowsThePagesOfTheWholeBody)
     parted.RenderInSteps();
     ASSERT_EQ(parted.currentPage(), 1);
     const QImage early = parted.viewport()->grab().toImage();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return parted.isLaidOut(); }, 60000));
+    ASSERT_TRUE(laidOutInSteps(parted));
     ASSERT_EQ(parted.pageCount(), pages);
     EXPECT_EQ(parted.body(), whole.body());
     for (int n = 1; n <= pages; ++n) {

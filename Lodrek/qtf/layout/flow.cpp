@@ -38,6 +38,11 @@ FlowStep Flow::run(Pager &pager, PageStart from)
         if (step != FlowStep::On)
             return step;
     }
+    const int blocks = int(m_doc.blocks.size());
+    if (m_stream && blocks > 0 && m_stream->openTable() == blocks - 1)
+        m_end = m_rowsEnd; // its rows go on in what comes
+    else
+        m_end = PageStart{blocks, -1, pager.page(), pager.y, -1};
     return FlowStep::On;
 }
 
@@ -57,6 +62,7 @@ FlowStep Flow::flowPara(Pager &pager, const Paragraph &p)
             return s;
     }
     auto pl = layoutPara(m_fonts, p, body.width());
+    ++m_laidOut;
     const ParaFormat &pf = p.format;
     const qreal avail = std::max(1, body.width() - pf.leftMargin - pf.rightMargin);
     bool first = true;
@@ -120,6 +126,7 @@ FlowStep Flow::flowTable(Pager &pager, const Table &t, int block, const PageStar
         // A row moves whole to the next page, with the rows its cells span.
         const int r1 = groupEnd(t, r, block);
         layoutRows(m_fonts, tl, r, r1, 0);
+        m_laidOut += r1 - r + 1;
         int h = 0;
         for (int rr = r; rr <= r1; ++rr)
             h += tl.rowHeights[size_t(rr)] + (rr > r ? grid : 0);
@@ -156,6 +163,7 @@ FlowStep Flow::flowTable(Pager &pager, const Table &t, int block, const PageStar
             tl.cells[size_t(rr)].clear(); // painted: free the cells' layouts
         r = r1 + 1;
     }
+    m_rowsEnd = PageStart{block, rows, pager.page(), pager.y, segTop};
     if (segTop >= 0) {
         m_canvas.paintFrame(tl, x, segTop, pager.y);
         pager.y += frame;

@@ -39,6 +39,14 @@ public:
     // painter. `from` is a copy: a measuring pass adds to the list it may
     // come from.
     [[nodiscard]] FlowStep run(Pager &pager, PageStart from);
+    // Where the last pass that came to the document's end stood there: the
+    // place to take the flow up again when more of an open text comes,
+    // within the table still being written (at the row after its last) or
+    // after the last block.
+    const PageStart &end() const { return m_end; }
+    // The table rows and paragraphs laid out so far, those laid out again
+    // counted again: the work done, for tests.
+    qint64 laidOut() const { return m_laidOut; }
 
 private:
     struct FlowTable;
@@ -56,6 +64,9 @@ private:
     FontCache &m_fonts;
     Canvas &m_canvas;
     std::vector<std::unique_ptr<FlowTable>> m_tables; // by block
+    PageStart m_rowsEnd;                              // after the last row of the table flowed last, before its closing frame
+    PageStart m_end;
+    qint64 m_laidOut = 0;
 };
 
 } // namespace qtf

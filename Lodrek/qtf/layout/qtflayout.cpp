@@ -12,6 +12,7 @@
 #include "qtf/layout/tables.h"
 
 #include <climits>
+#include <optional>
 #include <vector>
 
 namespace qtf {
@@ -26,6 +27,9 @@ struct Layout::Impl {
     QRect measuredBody;
     std::vector<PageStart> pageStarts; // [n - 1]: where the flow of page n is taken up
     bool measured = false;             // pageStarts holds every page
+    // Where the last pass came to the end of an open text, when it did: the
+    // next pass goes on from there, not from the last page's start.
+    std::optional<PageStart> textEnd;
 
     Impl(const Document &d, Stream *s) : doc(d), stream(s), fonts(d), canvas(fonts), flow(d, s, fonts, canvas) {}
 
@@ -75,6 +79,7 @@ void Layout::beginMeasure(const QRect &bodyRect)
     d->measuredBody = bodyRect;
     d->pageStarts.clear();
     d->measured = false;
+    d->textEnd.reset();
 }
 
 bool Layout::measureMore(int pages, const std::function<bool()> &more)
@@ -82,12 +87,19 @@ bool Layout::measureMore(int pages, const std::function<bool()> &more)
     if (d->measured || int(d->pageStarts.size()) >= pages)
         return d->measured;
     Pager pager = Pager::measuring(d->measuredBody, d->pageStarts, pages, more);
-    // Taken up where the last page found starts: what came before it is
-    // laid out already.
-    if (d->run(pager, d->pageStarts.empty() ? Flow::documentStart(d->measuredBody) : d->pageStarts.back()) == FlowStep::On) {
+    // Taken up where the last pass came to the end of the text so far, or
+    // where the last page found starts: what came before is laid out
+    // already.
+    const PageStart from = d->textEnd ? *d->textEnd
+        : d->pageStarts.empty()       ? Flow::documentStart(d->measuredBody)
+                                      : d->pageStarts.back();
+    d->textEnd.reset();
+    if (d->run(pager, from) == FlowStep::On) {
         // The end of an open text is not the document's: the last page
         // found may go on with the text still to come.
         d->measured = !(d->stream && d->stream->isOpen());
+        if (!d->measured)
+            d->textEnd = d->flow.end();
     }
     return d->measured;
 }
@@ -95,6 +107,8 @@ bool Layout::measureMore(int pages, const std::function<bool()> &more)
 bool Layout::measured() const { return d->measured; }
 
 int Layout::pageCount() const { return int(d->pageStarts.size()); }
+
+qint64 Layout::rowsLaidOut() const { return d->flow.laidOut(); }
 
 void Layout::paintPage(QPainter &painter, int page, const TextDrawer &drawText)
 {

@@ -65,12 +65,16 @@ public:
     // that comes to its end stops there (false, the document not measured),
     // and the pages found before the last are whole and final unless the
     // stream reports a change (then a new layout starts over); the next pass
-    // takes up the last page with the text come since.
+    // goes on from where that one stopped, with the text come since: a text
+    // in many parts is laid out once, as a whole one is.
     void beginMeasure(const QRect &bodyRect);
     bool measureMore(int pages, const std::function<bool()> &more = {});
     bool measured() const;
     // The pages found so far (all of them once measured).
     int pageCount() const;
+    // The table rows and paragraphs laid out so far, those laid out again
+    // counted again: the work done, for tests.
+    qint64 rowsLaidOut() const;
     // Paints page n (from 1) of the measured flow, exactly as paginate
     // paints it, laying out only from the page's start to its end.
     void paintPage(QPainter &painter, int page, const TextDrawer &drawText = {});

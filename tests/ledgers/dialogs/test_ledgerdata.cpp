@@ -90,6 +90,33 @@ TEST_F(GeneralLedgerTest, OpeningBalanceTurnoverAndClosingOfFebruary)
     EXPECT_FALSE(rows.contains(QStringLiteral("01.01.2024")));
 }
 
+// An opening balance on half a cent (books converted from elsewhere, amounts
+// of three decimals), read in slices of any size, is the one sum of its rows
+// rounded once: 9,331 6,648 2,846 5,509 8,516 2,155 make 35,005, shown 35,01;
+// added slice by slice as doubles, slices of two rows made it 35,00.
+TEST_F(GeneralLedgerTest, AnOpeningOnHalfACentIsTheSameInSlicesOfAnySize)
+{
+    for (const char *amount : {"9.331", "6.648", "2.846", "5.509", "8.516", "2.155"})
+        entry(1, "1", "I", "M1", "2023-12-01", "1000", amount, "NULL");
+    entry(1, "1", "I", "M1", "2023-12-01", "2100", "NULL", "35.005");
+    entry(2, "2", "I", "M2", "2024-01-15", "1000", "1", "NULL");
+    const LedgerInputs in = period(QDate(2024, 1, 1), QDate(2024, 1, 31));
+    for (const qint64 slice : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13, 100, 10000}) {
+        SCOPED_TRACE(slice);
+        GeneralLedger gl(companyDb(), slice);
+        QList<LedgerAccount> accounts;
+        ASSERT_TRUE(gl.Load(
+            in, [] { return true; }, accounts))
+            << gl.error().toStdString();
+        ASSERT_FALSE(accounts.isEmpty());
+        EXPECT_EQ(accounts.front().account, "1000");
+        EXPECT_EQ(accounts.front().opening, 35.005);
+        QString rows;
+        GeneralLedger::AppendRows(accounts, lookupLedgerNames(), rows);
+        EXPECT_TRUE(rows.startsWith(QStringLiteral(" ::-2 Konto 1000 Kassa algsaldo:: :: :: [> 35,01]"))) << rows.toStdString();
+    }
+}
+
 TEST_F(GeneralLedgerTest, OpeningBalanceRules)
 {
     // Two documents on the latest date before the start: the lower ID counts.

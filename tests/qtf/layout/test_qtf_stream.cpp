@@ -260,6 +260,45 @@ TEST(QtfStream, ALongTextInSmallPartsIsReadAtTheSameCostToItsEnd)
     }
 }
 
+// A long table that comes in parts of a few rows, laid out as each comes (a
+// report's body made while its first pages show), is laid out and read
+// once, as the whole text is: each part's layout goes on from where the
+// last stopped, not from the start of the last page, and reads no row
+// again. Parts of one row cost what parts of many rows do.
+TEST(QtfStream, ATableInManyPartsIsLaidOutAndReadOnceAsAWholeOneIs)
+{
+    const QRect body(200, 400, 4560, 6415);
+    const QString start = QStringLiteral("[1 {{6:3:3:6:4:4~ "), end = QStringLiteral(" :: :: :: :: :: }}]");
+    const int items = 1000; // documents of three rows each
+    const QString text = start + dayBookRows(0, items) + end;
+    Stream whole(text);
+    Layout wholeLayout(whole);
+    const int pages = wholeLayout.measure(body);
+    ASSERT_GT(pages, 10);
+    const qint64 rows = wholeLayout.rowsLaidOut();
+    ASSERT_GE(rows, 3 * items);
+    for (const int part : {1, 2, 7, 150}) {
+        SCOPED_TRACE(part);
+        Stream stream(start + dayBookRows(0, part), Stream::Open{});
+        Layout layout(stream);
+        layout.beginMeasure(body);
+        EXPECT_FALSE(layout.measureMore(INT_MAX));
+        for (int first = part; first < items; first += part) {
+            ASSERT_FALSE(stream.append(dayBookRows(first, std::min(first + part, items))));
+            // As the report window asks: the next page, then on.
+            EXPECT_FALSE(layout.measureMore(layout.pageCount() + 1));
+            EXPECT_FALSE(layout.measureMore(INT_MAX));
+        }
+        ASSERT_FALSE(stream.append(end));
+        EXPECT_FALSE(stream.close());
+        EXPECT_TRUE(layout.measureMore(INT_MAX));
+        EXPECT_EQ(layout.pageCount(), pages);
+        // A row laid out again at most where a page was found.
+        EXPECT_LE(layout.rowsLaidOut(), rows + 2 * pages);
+        EXPECT_LE(stream.charactersRead(), whole.charactersRead() + text.size() / 10);
+    }
+}
+
 // An open text that comes a character at a time, every part cutting a token
 // (codes, a cell's end, an escape, a span): each part is read on from where
 // the last stopped, so that the text is read about once, and never again
