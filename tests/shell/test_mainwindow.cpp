@@ -183,9 +183,12 @@ TEST_F(MainWindowTest, FirstWindowHoldsTheMainPageAtAWiderFont)
     AnchorLayout::setZoomNumerators(124, 14);
     {
         Lodrek w;
-        // Zoomed like the forms, within the screen.
+        // Zoomed like the forms, within the screen with its frame.
         const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
-        EXPECT_EQ(w.size(), QSize(720 * 124 / 99, 520 * 14 / 13).boundedTo(screen));
+        const QSize zoomed(720 * 124 / 99, 520 * 14 / 13);
+        EXPECT_EQ(w.height(), zoomed.height());
+        EXPECT_LE(w.width(), std::min(zoomed.width(), screen.width()));
+        EXPECT_GE(w.width(), std::min(zoomed.width(), screen.width()) - 20);
         setCompanySelector([&](QWidget *) {
             QTimer::singleShot(0, &w, [&w] {
                 MainPage *page = w.mainPage();

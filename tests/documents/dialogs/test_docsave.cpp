@@ -175,6 +175,7 @@ TEST_F(DocCompanyTest, ResaveKeepsEntryIdsAndRedoesStock)
     replaced.state = RowChanged;
     replaced.oldItem = third->rows[0].oldItem;
     replaced.oldAmount = third->rows[0].oldAmount;
+    replaced.oldSum = third->rows[0].oldSum;
     replaced.oldCost = third->rows[0].oldCost;
     third->rows[0] = replaced;
     finish(*third);
