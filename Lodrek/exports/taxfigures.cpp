@@ -192,12 +192,12 @@ struct KmdInfFigures {
 using DocumentSlice = QVariantList;
 
 // The tax rows of one side in the slice. Its documents are of the month:
-// their ids alone pick the rows, through no other index.
+// their ids alone pick the rows, through the rows' document index.
 sql::Select fromSliceRows(sql::Select select, TaxSide side, const DocumentSlice &slice)
 {
     select.from(col::DOCHEADER)
         .innerJoin(col::DOCROW, Expr(col::DOCHEADER, col::ID) == Expr(col::DOCROW, col::DOCID))
-        .where(sql::in(Expr(col::DOCHEADER, col::ID), slice) && Expr(col::DOCROW, col::ROWTYPE) == QVariant(QStringLiteral("S"))
+        .where(sql::in(Expr(col::DOCROW, col::DOCID), slice) && Expr(col::DOCROW, col::ROWTYPE) == QVariant(QStringLiteral("S"))
                && sql::in(sql::unindexed(Expr(col::DOCHEADER, col::DOCTYPE)), sideTypes(side)));
     return select;
 }

@@ -8,7 +8,9 @@
 #include "ledgers/ledgerheader.h"
 #include "qtf/qtf.h"
 
+#include <QHash>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -100,14 +102,15 @@ bool FixAssetRegister::sumLaterDepreciation(const QString &date, const std::func
     // a depreciation document one per asset), up to kMaxSliceDocuments.
     sql::Query documents(m_company);
     sql::Query sums(m_company);
-    sql::Query insert(m_scratch);
-    const QString insertText = QStringLiteral("insert into ITEMS (ITEMID, SUM) values (?, ?)");
+    // The sums per code, in the order first read, added up over the slices.
+    QHash<QString, qsizetype> position;
+    QList<std::pair<QVariant, double>> later;
     const sql::Expr docDate(col::DOCDATE);
-    const sql::Expr later = docDate > QVariant(date);
+    const sql::Expr afterDate = docDate > QVariant(date);
     QVariant lastDate, lastId;
     qint64 count = 1;
     for (;;) {
-        sql::Expr cond = later;
+        sql::Expr cond = afterDate;
         if (lastId.isValid())
             cond = cond
                 && sql::Expr::fromParts(QStringLiteral("(%1, %2) > (?, ?)").arg(docDate.text(), sql::Expr(col::ID).text()),
@@ -125,7 +128,7 @@ bool FixAssetRegister::sumLaterDepreciation(const QString &date, const std::func
                                   }))
             return fail(documents.error());
         if (ids.isEmpty())
-            return true;
+            return insertLater(later);
         qint64 rows = 0;
         const bool summed = sums.forEachRow(sql::Select({sql::Expr(col::ITEMID), sql::sum(col::SUM), sql::countAll()})
                                                 .from(col::DOCROW)
@@ -135,16 +138,32 @@ bool FixAssetRegister::sumLaterDepreciation(const QString &date, const std::func
                                                 .groupBy({sql::unindexed(sql::Expr(col::ITEMID))}),
                                             [&] {
                                                 rows += sums.value(2).toLongLong();
-                                                return insert.exec(insertText, {sums.value(0), sums.value(1)});
+                                                const QVariant code = sums.value(0);
+                                                const auto at = position.constFind(code.toString());
+                                                if (at == position.constEnd()) {
+                                                    position.insert(code.toString(), later.size());
+                                                    later.append({code, ValueToDouble(sums.value(1))});
+                                                } else {
+                                                    later[*at].second += ValueToDouble(sums.value(1));
+                                                }
                                             });
         if (!summed)
-            return fail(sums.error().isEmpty() ? insert.error() : sums.error());
+            return fail(sums.error());
         if (ids.size() < count)
-            return true;
+            return insertLater(later);
         count = std::clamp<qint64>(rows > 0 ? count * m_sliceRows / rows : count * 4, 1, kMaxSliceDocuments);
         if (poll && !poll())
             return false;
     }
+}
+
+bool FixAssetRegister::insertLater(const QList<std::pair<QVariant, double>> &later)
+{
+    sql::Query insert(m_scratch);
+    for (const auto &[code, sum] : later)
+        if (!insert.exec(QStringLiteral("insert into ITEMS (ITEMID, SUM) values (?, ?)"), {code, sum}))
+            return fail(insert.error());
+    return true;
 }
 
 bool FixAssetRegister::Figures(FixAssetFigures &figures)

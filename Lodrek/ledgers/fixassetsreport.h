@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <utility>
 
 // What a register run reads from its panel: the date (always set: an empty
 // field stands for today), the exact codes it is narrowed to ("" for all)
@@ -92,4 +93,6 @@ private:
     // The depreciation rows of the documents dated after date, summed per
     // asset code slice by slice into the scratch table ITEMS.
     bool sumLaterDepreciation(const QString &date, const std::function<bool()> &poll);
+    // The later depreciation per code into the scratch table ITEMS.
+    bool insertLater(const QList<std::pair<QVariant, double>> &later);
 };

@@ -438,7 +438,8 @@ TEST_F(FixAssetsReportTest, AMonthsDepreciationSavedBetweenTwoReadsFailsTheRegis
     QString error;
     int reads = 0;
     ASSERT_TRUE(load([&reads] { ++reads; }, whole, error)) << error.toStdString();
-    EXPECT_EQ(figuresText(whole), QStringLiteral("A1  10000 0\nM1 M 120000 10000\nM2 M 60000 6000\nM3 M 50000 5000\n240000 21000"));
+    EXPECT_EQ(figuresText(whole),
+              QStringLiteral("A1  10000 0\nM1 M 120000 10000\nM2 M 60000 6000\nM3 M 50000 5000\n240000 21000"));
     // Four steps and a poll after each of the two later documents' slices.
     ASSERT_EQ(reads, 6);
 
