@@ -2,15 +2,15 @@
 // step of the event loop and the time to page 1.
 //
 //   QT_QPA_PLATFORM=offscreen ./bench_report_panels [company.db] [--from YYYY-MM-DD] [--to YYYY-MM-DD]
-//       [--rounds N] [--keep FILE] [--panel NAME]
+//       [--rounds N] [--keep FILE] [--panel NAME] [--shape tenyears|trade|cash|month]
 //
 // Without a file it generates the ten years of books of tenyearbooks.h
-// (100,000 vouchers, about 300,000 entry rows, 200 accounts); --keep FILE
-// keeps them. A given file is only read. Every panel runs over all the dates
-// of the books unless given (the stock status and the fixed-assets report,
-// which take one date, on the last), the cash book on the detail account
-// with the most entry rows. For each panel, the medians of --rounds runs
-// (default 3), processor time:
+// (100,000 vouchers, about 300,000 entry rows, 200 accounts), or with
+// --shape the books of that shape of shapebooks.h (the panels that read
+// documents on books whose own data is large); --keep FILE keeps them. A given file is only read. Every panel runs over all the
+// dates of the books unless given (the stock status and the fixed-assets report, which take one date, on the last), the cash book
+// on the detail account with the most entry rows (on the cash shape its cash account). For each panel, the medians of --rounds
+// runs (default 3), processor time:
 //   longest step  the longest step of the event loop from "&Vali" to the
 //                 last page laid out (the progress window processing events
 //                 as the real one does): the longest gap between two pings
@@ -21,6 +21,7 @@
 // one on its own).
 
 #include "panelbench.h"
+#include "shapebooks.h"
 #include "tenyearbooks.h"
 
 #include "data/globals.h"
@@ -52,7 +53,23 @@
 namespace {
 
 constexpr const char *kUsage =
-    "bench_report_panels [company.db] [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--rounds N] [--keep FILE] [--panel NAME]";
+    "bench_report_panels [company.db] [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--rounds N] [--keep FILE] [--panel NAME] "
+    "[--shape tenyears|trade|cash|month]";
+
+// The books of a shape (generated into a file of its name) and the cash
+// book's account on them.
+struct Shape {
+    const char *name;
+    std::function<bool(const QSqlDatabase &)> generate;
+    std::function<QString()> cashAccount = bench::busiestAccount;
+};
+
+const Shape kShapes[] = {
+    {"tenyears", [](const QSqlDatabase &db) { return bench::generateTenYears(db); }},
+    {"trade", [](const QSqlDatabase &db) { return bench::generateTrade(db); }},
+    {"cash", [](const QSqlDatabase &db) { return bench::generateCash(db); }, bench::cashAccount},
+    {"month", [](const QSqlDatabase &db) { return bench::generateMonth(db); }},
+};
 
 struct RunInputs {
     QDate from, to;
@@ -104,20 +121,30 @@ int main(int argc, char **argv)
     std::vector<char *> common{argv[0]};
     int rounds = 3;
     QString only; // --panel: the panels whose name begins with it
+    const Shape *shape = &kShapes[0];
     for (int i = 1; i < argc; ++i) {
         if (QLatin1String(argv[i]) == QLatin1String("--rounds") && i + 1 < argc)
             rounds = std::max(1, QByteArray(argv[++i]).toInt());
         else if (QLatin1String(argv[i]) == QLatin1String("--panel") && i + 1 < argc)
             only = QString::fromLocal8Bit(argv[++i]);
-        else
+        else if (QLatin1String(argv[i]) == QLatin1String("--shape") && i + 1 < argc) {
+            const QLatin1String name(argv[++i]);
+            shape = nullptr;
+            for (const Shape &s : kShapes)
+                if (name == QLatin1String(s.name))
+                    shape = &s;
+            if (!shape) {
+                std::fprintf(stderr, "usage: %s\n", kUsage);
+                return 2;
+            }
+        } else
             common.push_back(argv[i]);
     }
     bench::CompanyArgs args;
     if (const int rc = bench::parseCompanyArgs(int(common.size()), common.data(), args, kUsage))
         return rc;
     QTemporaryDir dir;
-    if (!bench::openCompany(args, dir, QStringLiteral("years10.db"),
-                            [](const QSqlDatabase &db) { return bench::generateTenYears(db); }))
+    if (!bench::openCompany(args, dir, QString::fromLatin1(shape->name) + QStringLiteral(".db"), shape->generate))
         return 1;
     if (!LoadCompanyData()) {
         std::fprintf(stderr, "cannot load the company\n");
@@ -126,7 +153,7 @@ int main(int argc, char **argv)
     ReportProgress::setTestHook([](int, int) { return false; });
     ScriptedDialogs dialogs; // a message in place of the report ends the run instead of waiting
 
-    RunInputs period{args.from, args.to, bench::busiestAccount()};
+    RunInputs period{args.from, args.to, shape->cashAccount()};
     {
         QSqlQuery q(companyDb());
         if (q.exec(QStringLiteral("select count(*), min(TRDATE), max(TRDATE) from ENTRIES")) && q.next()) {
