@@ -1,10 +1,12 @@
 #include "exports/taxfigures.h"
 
+#include "data/booksversion.h"
 #include "data/codepage.h"
 #include "data/schema.h"
 #include "data/sql.h"
 #include "data/values.h"
 #include "qtf/qtf.h"
+#include "reports/entryslices.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -21,6 +23,14 @@ const SqlId VATSUM{"VATSUM"};
 
 QString tr(const char *text) { return QCoreApplication::translate("TaxReport", text); }
 
+// The document types of one side: sales invoices and stock issues,
+// purchase invoices and stock receipts.
+QVariantList sideTypes(TaxSide side)
+{
+    return side == TaxSide::Sales ? QVariantList{QStringLiteral("C"), QStringLiteral("A")}
+                                  : QVariantList{QStringLiteral("D"), QStringLiteral("B")};
+}
+
 // The tax rows of one side in the period.
 Expr taxRows(const TaxPeriod &period, TaxSide side)
 {
@@ -29,9 +39,7 @@ Expr taxRows(const TaxPeriod &period, TaxSide side)
         cond = cond && Expr(col::DOCHEADER, col::TRDATE) >= QVariant(period.from);
     if (!period.to.isEmpty())
         cond = cond && Expr(col::DOCHEADER, col::TRDATE) <= QVariant(period.to);
-    const QVariantList types = side == TaxSide::Sales ? QVariantList{QStringLiteral("C"), QStringLiteral("A")}
-                                                      : QVariantList{QStringLiteral("D"), QStringLiteral("B")};
-    return cond && sql::in(Expr(col::DOCHEADER, col::DOCTYPE), types);
+    return cond && sql::in(Expr(col::DOCHEADER, col::DOCTYPE), sideTypes(side));
 }
 
 sql::Select fromTaxRows(sql::Select select, const TaxPeriod &period, TaxSide side)
@@ -56,24 +64,96 @@ QString annexField(const QVariant &v)
 
 } // namespace
 
+namespace {
+
+// One side's tax rows, slice by slice of the documents' date index, added
+// per tax code in the order read.
+ReportOutcome readSide(const QSqlDatabase &db, const TaxPeriod &period, TaxSide side, const EntrySlicing &slicing,
+                       QList<TaxCodeSum> &rows, QString *error)
+{
+    rows.clear();
+    SliceRange dates;
+    if (!period.from.isEmpty())
+        dates.low = period.from;
+    if (!period.to.isEmpty())
+        dates.high = period.to;
+    const Expr cond = Expr(col::DOCROW, col::ROWTYPE) == QVariant(QStringLiteral("S"))
+        && sql::in(sql::unindexed(Expr(col::DOCHEADER, col::DOCTYPE)), sideTypes(side));
+    // A document has a few rows: a slice of documents reads some times as
+    // many rows, found through the document index.
+    IndexSlices slices(db, col::DOCHEADER, col::TRDATE, std::max<qint64>(1, slicing.sliceRows / kScatteredRowsSlower),
+                       IndexSlices::CutValues, IndexSlices::AnyValues, dates);
+    // The codes in the database's order (NULL first), each its sums.
+    auto before = [](const QVariant &a, const QVariant &b) { return compareAsDatabase(a, b) < 0; };
+    std::map<QVariant, TaxCodeSum, decltype(before)> codes(before);
+    sql::Query q(db);
+    for (Expr slice; slices.next(slice);) {
+        const bool read = q.forEachRow(
+            sql::Select({Expr(col::DOCROW, col::TAXID), Expr(col::DOCROW, col::DESCRIPTION), Expr(col::DOCROW, col::AMOUNT),
+                         Expr(col::DOCROW, col::SUM)})
+                .from(col::DOCHEADER)
+                .innerJoin(col::DOCROW, Expr(col::DOCHEADER, col::ID) == Expr(col::DOCROW, col::DOCID))
+                .where(slice && cond)
+                .orderBy({Expr(col::DOCHEADER, col::TRDATE), Expr(col::DOCHEADER, col::ID), Expr(col::DOCROW, col::ID)}),
+            [&] {
+                const QVariant id = q.value(0);
+                auto at = codes.find(id);
+                if (at == codes.end())
+                    at = codes.emplace(id, TaxCodeSum{id.toString(), {}, 0, 0}).first;
+                // The description of the code's last row, as the database's
+                // sum per code gave it.
+                at->second.description = q.value(1).toString();
+                at->second.base += ValueToDouble(q.value(2));
+                at->second.tax += ValueToDouble(q.value(3));
+            });
+        if (!read) {
+            if (error)
+                *error = q.error().isEmpty() ? QStringLiteral("SQL error") : q.error();
+            return ReportOutcome::Failed;
+        }
+        if (slicing.poll && !slicing.poll())
+            return ReportOutcome::Canceled;
+    }
+    if (!slices.error().isEmpty()) {
+        if (error)
+            *error = slices.error();
+        return ReportOutcome::Failed;
+    }
+    for (auto &code : codes)
+        rows.append(std::move(code.second));
+    return ReportOutcome::Done;
+}
+
+} // namespace
+
 std::optional<QList<TaxCodeSum>> readTaxCodeSums(const QSqlDatabase &db, const TaxPeriod &period, TaxSide side, QString *error)
 {
-    sql::Query q(db);
-    sql::Select select{Expr(col::DOCROW, col::TAXID), Expr(col::DOCROW, col::DESCRIPTION),
-                       sql::sum(Expr(col::DOCROW, col::AMOUNT)).as(col::AMOUNT),
-                       sql::sum(Expr(col::DOCROW, col::SUM)).as(col::SUM)};
     QList<TaxCodeSum> rows;
-    const bool read = q.forEachRow(
-        fromTaxRows(select, period, side).groupBy({Expr(col::DOCROW, col::TAXID)}).orderBy({Expr(col::DOCROW, col::TAXID)}), [&] {
-            rows.append({q.value(col::TAXID).toString(), q.value(col::DESCRIPTION).toString(),
-                         ValueToDouble(q.value(col::AMOUNT)), ValueToDouble(q.value(col::SUM))});
-        });
-    if (!read) {
-        if (error)
-            *error = q.error();
+    if (readSide(db, period, side, {}, rows, error) != ReportOutcome::Done)
         return std::nullopt;
-    }
     return rows;
+}
+
+ReportOutcome readTaxReportSums(const QSqlDatabase &db, const TaxPeriod &period, const ReportStep &step, TaxReportSums &sums,
+                                QString *error, const EntrySlicing &slicing)
+{
+    sums = {};
+    BooksVersion mark;
+    if (!readBooksVersion(db, mark, error))
+        return ReportOutcome::Failed;
+    if (const ReportOutcome o = readSide(db, period, TaxSide::Sales, slicing, sums.sales, error); o != ReportOutcome::Done)
+        return o;
+    if (step && !step())
+        return ReportOutcome::Canceled;
+    if (const ReportOutcome o = readSide(db, period, TaxSide::Purchases, slicing, sums.purchases, error);
+        o != ReportOutcome::Done)
+        return o;
+    sql::Query versions(db);
+    if (!booksAsMarked(versions, mark, error)) {
+        sums = {};
+        return ReportOutcome::Failed;
+    }
+    return ReportOutcome::Done;
 }
 
 QString taxReportHeaderQtf(const QString &companyName, const QString &periodLine)
