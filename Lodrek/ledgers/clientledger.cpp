@@ -73,7 +73,6 @@ struct ClientLedger::Client {
         bool invoiced = false; // an invoice's own line (its number the invoice's)
     };
     std::vector<Line> lines;
-    QHash<std::pair<QString, QString>, size_t> lineAt; // by the keys of id and account; while reading
     bool inOrder = false;
 };
 
@@ -93,32 +92,60 @@ ClientLedger::ClientLedger(const QSqlDatabase &company, qint64 sliceRows) : Ledg
 
 ClientLedger::~ClientLedger() = default;
 
+size_t ClientLedger::clientIndex(const QVariant &client)
+{
+    // A text by itself; NULL and values of other types (a damaged file) by
+    // their keys.
+    const bool text = client.metaType().id() == QMetaType::QString && !client.isNull();
+    QHash<QString, size_t> &index = text ? m_clientAt : m_otherClientAt;
+    const QString key = text ? client.toString() : valueKey(client);
+    auto at = index.constFind(key);
+    if (at == index.cend()) {
+        at = index.insert(key, m_clients.size());
+        m_clients.push_back({client, {}, false});
+    }
+    return *at;
+}
+
 void ClientLedger::add(const QVariant &client, const QVariant &id, const QVariant &account, ClientLedgerLine &&line, bool invoice)
 {
-    const QString clientKey = valueKey(client);
-    auto at = m_clientAt.constFind(clientKey);
-    if (at == m_clientAt.cend()) {
-        at = m_clientAt.insert(clientKey, m_clients.size());
-        m_clients.push_back({client, {}, {}, false});
-    }
-    Client &c = m_clients[*at];
-    const std::pair<QString, QString> key{valueKey(id), valueKey(account)};
-    const auto found = c.lineAt.constFind(key);
-    if (found == c.lineAt.cend()) {
-        c.lineAt.insert(key, c.lines.size());
-        c.lines.push_back({id, account, std::move(line), invoice});
+    const size_t at = clientIndex(client);
+    std::vector<Client::Line> &lines = m_clients[at].lines;
+    // An invoice comes once, before the payments: the place of its line is
+    // kept by its id.
+    const bool whole = id.metaType().id() == QMetaType::LongLong || id.metaType().id() == QMetaType::Int;
+    const QString key = whole ? QString() : valueKey(id);
+    if (invoice) {
+        const Place place{at, lines.size()};
+        if (whole)
+            m_invoiceAt.insert(id.toLongLong(), place);
+        else
+            m_otherInvoiceAt.insert(key, place);
+        lines.push_back({id, account, std::move(line), true});
         return;
     }
-    // The invoice and its payments on one line: the sums added, the later
-    // date, the invoice's number.
-    Client::Line &l = c.lines[*found];
-    l.line.total += line.total;
-    l.line.paid += line.paid;
-    l.line.date = std::max(l.line.date, line.date);
-    l.line.dueDate = std::max(l.line.dueDate, line.dueDate);
-    if (invoice || !l.invoiced)
-        l.line.docNo = std::move(line.docNo);
-    l.invoiced = l.invoiced || invoice;
+    // The payments of an invoice (one line of them) join its line when
+    // their client and account are the invoice's.
+    const Place none{std::numeric_limits<size_t>::max(), 0};
+    const Place place = whole ? m_invoiceAt.value(id.toLongLong(), none) : m_otherInvoiceAt.value(key, none);
+    if (place.client != at || compareAsDatabase(lines[place.line].account, account) != 0
+        || lines[place.line].account.isNull() != account.isNull()) {
+        lines.push_back({id, account, std::move(line), false});
+        return;
+    }
+    // The sums added, the later date, the invoice's number.
+    ClientLedgerLine &l = lines[place.line].line;
+    l.paid += line.paid;
+    l.date = std::max(l.date, line.date);
+}
+
+void ClientLedger::clearRead()
+{
+    m_clients.clear();
+    m_clientAt.clear();
+    m_otherClientAt.clear();
+    m_invoiceAt.clear();
+    m_otherInvoiceAt.clear();
 }
 
 bool ClientLedger::Load(const ClientLedgerInputs &in, const std::function<bool()> &step, const std::function<bool()> &poll)
@@ -127,16 +154,14 @@ bool ClientLedger::Load(const ClientLedgerInputs &in, const std::function<bool()
     m_listing.reset();
     if (Read(in, step, poll))
         return true;
-    m_clients.clear();
-    m_clientAt.clear();
+    clearRead();
     m_order.clear();
     return false;
 }
 
 bool ClientLedger::Read(const ClientLedgerInputs &in, const std::function<bool()> &step, const std::function<bool()> &poll)
 {
-    m_clients.clear();
-    m_clientAt.clear();
+    clearRead();
     m_order.clear();
     auto go = [&poll] { return !poll || poll(); };
     const sql::Expr headTrDate = sql::unindexed(sql::Expr(col::DOCHEADER, col::TRDATE));
@@ -232,11 +257,12 @@ bool ClientLedger::Read(const ClientLedgerInputs &in, const std::function<bool()
     // The clients in code order; a client's lines are put in order as it is
     // handed out.
     m_order.resize(m_clients.size());
-    for (size_t i = 0; i < m_order.size(); ++i) {
+    for (size_t i = 0; i < m_order.size(); ++i)
         m_order[i] = i;
-        m_clients[i].lineAt = {};
-    }
     m_clientAt.clear();
+    m_otherClientAt.clear();
+    m_invoiceAt.clear();
+    m_otherInvoiceAt.clear();
     std::sort(m_order.begin(), m_order.end(),
               [this](size_t a, size_t b) { return compareAsDatabase(m_clients[a].client, m_clients[b].client) < 0; });
     return step();

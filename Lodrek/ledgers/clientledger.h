@@ -121,14 +121,24 @@ private:
     struct Listing;
 
     bool Read(const ClientLedgerInputs &in, const std::function<bool()> &step, const std::function<bool()> &poll);
+    void clearRead();
+    size_t clientIndex(const QVariant &client);
     // Adds a line of an invoice or of an invoice's payments to its client's.
     void add(const QVariant &client, const QVariant &id, const QVariant &account, ClientLedgerLine &&line, bool invoice);
     // Hands out pieces of the sections of about `rows` lines, letting go of
     // the lines handed out when release.
     void handOut(QList<ClientLedgerSection> &sections, qsizetype rows, bool release);
 
+    // Where an invoice's line is, while reading.
+    struct Place {
+        size_t client = 0, line = 0;
+    };
+
     std::vector<Client> m_clients;
-    QHash<QString, size_t> m_clientAt; // by the key of its value
-    std::vector<size_t> m_order;       // of m_clients, in code order
+    QHash<QString, size_t> m_clientAt;      // a client code's, while reading
+    QHash<QString, size_t> m_otherClientAt; // NULL's, or a value not text's, by its key
+    QHash<qint64, Place> m_invoiceAt;
+    QHash<QString, Place> m_otherInvoiceAt; // of an id not a whole number, by its key
+    std::vector<size_t> m_order;            // of m_clients, in code order
     std::unique_ptr<Listing> m_listing;
 };
