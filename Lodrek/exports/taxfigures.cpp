@@ -66,8 +66,8 @@ QString annexField(const QVariant &v)
 
 namespace {
 
-// One side's tax rows, slice by slice of the documents' date index, added
-// per tax code in the order read.
+// One side's tax rows, slice by slice of the documents' date index, summed
+// per tax code.
 ReportOutcome readSide(const QSqlDatabase &db, const TaxPeriod &period, TaxSide side, const EntrySlicing &slicing,
                        QList<TaxCodeSum> &rows, QString *error)
 {
@@ -83,29 +83,37 @@ ReportOutcome readSide(const QSqlDatabase &db, const TaxPeriod &period, TaxSide 
     // many rows, found through the document index.
     IndexSlices slices(db, col::DOCHEADER, col::TRDATE, std::max<qint64>(1, slicing.sliceRows / kScatteredRowsSlower),
                        IndexSlices::CutValues, IndexSlices::AnyValues, dates);
-    // The codes in the database's order (NULL first), each its sums.
+    // The codes in the database's order (NULL first), each its sums in
+    // millionths: whole numbers, added exactly whatever the slices.
+    struct Units {
+        QString taxId, description;
+        qint64 base = 0, tax = 0;
+    };
     auto before = [](const QVariant &a, const QVariant &b) { return compareAsDatabase(a, b) < 0; };
-    std::map<QVariant, TaxCodeSum, decltype(before)> codes(before);
+    std::map<QVariant, Units, decltype(before)> codes(before);
+    auto units = [](const Expr &amount) {
+        return sql::Expr::fromParts(QStringLiteral("sum(round(%1 * 1000000))").arg(amount.text()), {});
+    };
+    const Expr taxId(col::DOCROW, col::TAXID);
     sql::Query q(db);
     for (Expr slice; slices.next(slice);) {
-        const bool read = q.forEachRow(
-            sql::Select({Expr(col::DOCROW, col::TAXID), Expr(col::DOCROW, col::DESCRIPTION), Expr(col::DOCROW, col::AMOUNT),
-                         Expr(col::DOCROW, col::SUM)})
-                .from(col::DOCHEADER)
-                .innerJoin(col::DOCROW, Expr(col::DOCHEADER, col::ID) == Expr(col::DOCROW, col::DOCID))
-                .where(slice && cond)
-                .orderBy({Expr(col::DOCHEADER, col::TRDATE), Expr(col::DOCHEADER, col::ID), Expr(col::DOCROW, col::ID)}),
-            [&] {
-                const QVariant id = q.value(0);
-                auto at = codes.find(id);
-                if (at == codes.end())
-                    at = codes.emplace(id, TaxCodeSum{id.toString(), {}, 0, 0}).first;
-                // The description of the code's last row, as the database's
-                // sum per code gave it.
-                at->second.description = q.value(1).toString();
-                at->second.base += ValueToDouble(q.value(2));
-                at->second.tax += ValueToDouble(q.value(3));
-            });
+        const bool read = q.forEachRow(sql::Select({taxId, Expr(col::DOCROW, col::DESCRIPTION),
+                                                    units(Expr(col::DOCROW, col::AMOUNT)), units(Expr(col::DOCROW, col::SUM))})
+                                           .from(col::DOCHEADER)
+                                           .innerJoin(col::DOCROW, Expr(col::DOCHEADER, col::ID) == Expr(col::DOCROW, col::DOCID))
+                                           .where(slice && cond)
+                                           .groupBy({taxId}),
+                                       [&] {
+                                           const QVariant id = q.value(0);
+                                           auto at = codes.find(id);
+                                           if (at == codes.end())
+                                               at = codes.emplace(id, Units{id.toString(), {}, 0, 0}).first;
+                                           // The description of the code's last row, as the database's
+                                           // sum per code gave it.
+                                           at->second.description = q.value(1).toString();
+                                           at->second.base += qint64(q.value(2).toDouble());
+                                           at->second.tax += qint64(q.value(3).toDouble());
+                                       });
         if (!read) {
             if (error)
                 *error = q.error().isEmpty() ? QStringLiteral("SQL error") : q.error();
@@ -120,7 +128,8 @@ ReportOutcome readSide(const QSqlDatabase &db, const TaxPeriod &period, TaxSide 
         return ReportOutcome::Failed;
     }
     for (auto &code : codes)
-        rows.append(std::move(code.second));
+        rows.append({std::move(code.second.taxId), std::move(code.second.description), double(code.second.base) / 1e6,
+                     double(code.second.tax) / 1e6});
     return ReportOutcome::Done;
 }
 

@@ -36,8 +36,8 @@ std::optional<QList<TaxCodeSum>> readTaxCodeSums(const QSqlDatabase &db, const T
 // Both sides' sums per tax code, as of one moment of the books: each side's
 // tax rows are read in slices of the date index of documents (about
 // slicing.sliceRows rows; slicing.poll, when set, between two, false from it
-// cancels), and added row by row in the order of the index, so that the sums
-// do not depend on the slices. step() after the sales; false from it
+// cancels), and summed in millionths, whole numbers, so that the sums do
+// not depend on the slices. step() after the sales; false from it
 // cancels. Failed with "Kanded muutusid aruande koostamise ajal" when the
 // books were written meanwhile, or with the database's text.
 struct TaxReportSums {
