@@ -66,23 +66,18 @@ QString annexField(const QVariant &v)
 
 namespace {
 
-// One side's tax rows, slice by slice of the documents' date index, summed
+// One side's tax rows, slice by slice of the documents of its types, summed
 // per tax code.
 ReportOutcome readSide(const QSqlDatabase &db, const TaxPeriod &period, TaxSide side, const EntrySlicing &slicing,
                        QList<TaxCodeSum> &rows, QString *error)
 {
     rows.clear();
-    SliceRange dates;
+    Expr cond = Expr(col::DOCROW, col::ROWTYPE) == QVariant(QStringLiteral("S"));
+    const Expr date = sql::unindexed(Expr(col::DOCHEADER, col::TRDATE));
     if (!period.from.isEmpty())
-        dates.low = period.from;
+        cond = cond && (date >= QVariant(period.from));
     if (!period.to.isEmpty())
-        dates.high = period.to;
-    const Expr cond = Expr(col::DOCROW, col::ROWTYPE) == QVariant(QStringLiteral("S"))
-        && sql::in(sql::unindexed(Expr(col::DOCHEADER, col::DOCTYPE)), sideTypes(side));
-    // A document has a few rows: a slice of documents reads some times as
-    // many rows, found through the document index.
-    IndexSlices slices(db, col::DOCHEADER, col::TRDATE, std::max<qint64>(1, slicing.sliceRows / kScatteredRowsSlower),
-                       IndexSlices::CutValues, IndexSlices::AnyValues, dates);
+        cond = cond && (date <= QVariant(period.to));
     // The codes in the database's order (NULL first), each its sums in
     // millionths: whole numbers, added exactly whatever the slices.
     struct Units {
@@ -96,36 +91,44 @@ ReportOutcome readSide(const QSqlDatabase &db, const TaxPeriod &period, TaxSide 
     };
     const Expr taxId(col::DOCROW, col::TAXID);
     sql::Query q(db);
-    for (Expr slice; slices.next(slice);) {
-        const bool read = q.forEachRow(sql::Select({taxId, Expr(col::DOCROW, col::DESCRIPTION),
-                                                    units(Expr(col::DOCROW, col::AMOUNT)), units(Expr(col::DOCROW, col::SUM))})
-                                           .from(col::DOCHEADER)
-                                           .innerJoin(col::DOCROW, Expr(col::DOCHEADER, col::ID) == Expr(col::DOCROW, col::DOCID))
-                                           .where(slice && cond)
-                                           .groupBy({taxId}),
-                                       [&] {
-                                           const QVariant id = q.value(0);
-                                           auto at = codes.find(id);
-                                           if (at == codes.end())
-                                               at = codes.emplace(id, Units{id.toString(), {}, 0, 0}).first;
-                                           // The description of the code's last row, as the database's
-                                           // sum per code gave it.
-                                           at->second.description = q.value(1).toString();
-                                           at->second.base += qint64(q.value(2).toDouble());
-                                           at->second.tax += qint64(q.value(3).toDouble());
-                                       });
-        if (!read) {
+    // The documents of each type of the side, in runs of the type index in
+    // the order of their ids, so that a slice reads its rows where they lie
+    // together: a document has a few rows, found through the document index.
+    for (const QVariant &type : sideTypes(side)) {
+        IndexSlices slices(db, col::DOCHEADER, col::DOCTYPE, std::max<qint64>(1, slicing.sliceRows / kScatteredRowsSlower),
+                           IndexSlices::CutValues, IndexSlices::AnyValues, {type, type});
+        for (Expr slice; slices.next(slice);) {
+            const bool read =
+                q.forEachRow(sql::Select({taxId, Expr(col::DOCROW, col::DESCRIPTION), units(Expr(col::DOCROW, col::AMOUNT)),
+                                          units(Expr(col::DOCROW, col::SUM))})
+                                 .from(col::DOCHEADER)
+                                 .innerJoin(col::DOCROW, Expr(col::DOCHEADER, col::ID) == Expr(col::DOCROW, col::DOCID))
+                                 .where(slice && cond)
+                                 .groupBy({taxId}),
+                             [&] {
+                                 const QVariant id = q.value(0);
+                                 auto at = codes.find(id);
+                                 if (at == codes.end())
+                                     at = codes.emplace(id, Units{id.toString(), {}, 0, 0}).first;
+                                 // The description of the code's last row, as the database's
+                                 // sum per code gave it.
+                                 at->second.description = q.value(1).toString();
+                                 at->second.base += qint64(q.value(2).toDouble());
+                                 at->second.tax += qint64(q.value(3).toDouble());
+                             });
+            if (!read) {
+                if (error)
+                    *error = q.error().isEmpty() ? QStringLiteral("SQL error") : q.error();
+                return ReportOutcome::Failed;
+            }
+            if (slicing.poll && !slicing.poll())
+                return ReportOutcome::Canceled;
+        }
+        if (!slices.error().isEmpty()) {
             if (error)
-                *error = q.error().isEmpty() ? QStringLiteral("SQL error") : q.error();
+                *error = slices.error();
             return ReportOutcome::Failed;
         }
-        if (slicing.poll && !slicing.poll())
-            return ReportOutcome::Canceled;
-    }
-    if (!slices.error().isEmpty()) {
-        if (error)
-            *error = slices.error();
-        return ReportOutcome::Failed;
     }
     for (auto &code : codes)
         rows.append({std::move(code.second.taxId), std::move(code.second.description), double(code.second.base) / 1e6,

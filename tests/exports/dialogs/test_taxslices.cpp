@@ -1,5 +1,5 @@
-// "Maksud" reads the tax rows of its two sides in slices of the documents'
-// date index, the window answering between two: the sums are those of one
+// "Maksud" reads the tax rows of its two sides in slices of the documents
+// of their types, the window answering between two: the sums are those of one
 // read, and a write to the books between any two reads (the sales and the
 // purchases among them) fails the report.
 
@@ -75,17 +75,11 @@ TEST_F(TaxSlicesTest, BothSidesInSlicesGiveTheSumsOfOneRead)
         EXPECT_EQ(texts(*readTaxCodeSums(companyDb(), period, TaxSide::Sales, &error)), texts(one.sales));
         EXPECT_EQ(texts(*readTaxCodeSums(companyDb(), period, TaxSide::Purchases, &error)), texts(one.purchases));
         // The window answered after every slice of one document (a third of
-        // kSliceRows rows), of no more than the documents of a date: each
-        // side passes over every document of the period once.
+        // kSliceRows rows): each side passes over the documents of its types.
         const qint64 documents =
-            company
-                ->scalar(period.from.isEmpty()
-                             ? QStringLiteral("select count(*) from DOCHEADER")
-                             : QStringLiteral("select count(*) from DOCHEADER where TRDATE between '%1' and '%2'")
-                                   .arg(period.from, period.to))
-                .toLongLong();
+            company->scalar(QStringLiteral("select count(*) from DOCHEADER where DOCTYPE in ('A', 'B', 'C', 'D')")).toLongLong();
         ASSERT_GT(documents, 15);
-        EXPECT_GE(polls, 2 * documents / 2) << documents << " documents";
+        EXPECT_GE(polls, documents) << documents << " documents";
     }
 }
 
