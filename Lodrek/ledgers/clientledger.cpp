@@ -196,8 +196,10 @@ bool ClientLedger::Read(const ClientLedgerInputs &in, const std::function<bool()
     sql::Query &company = m_parts;
     // The invoices of the mode, in runs of the type index.
     const QString type = in.mode == u"B" ? QStringLiteral("B") : QStringLiteral("A");
-    IndexSlices invoiceSlices(m_company, col::DOCHEADER, col::DOCTYPE, m_sliceRows, IndexSlices::CutValues,
-                              IndexSlices::AnyValues, {type, type});
+    // A slice's invoices each make a line: a third of the rows of a slice
+    // that sums.
+    IndexSlices invoiceSlices(m_company, col::DOCHEADER, col::DOCTYPE, std::max<qint64>(1, m_sliceRows / kScatteredRowsSlower),
+                              IndexSlices::CutValues, IndexSlices::AnyValues, {type, type});
     for (sql::Expr slice; invoiceSlices.next(slice);) {
         const bool read = company.forEachRow(
             sql::Select({sql::Expr(col::DOCHEADER, col::ID), headClient, sql::Expr(col::DOCHEADER, col::ACCOUNT),
