@@ -168,12 +168,7 @@ int main(int argc, char **argv)
     int pages = 0;
     QElapsedTimer t;
     for (int round = 0; round < kRounds; ++round) {
-        sql::ScratchDatabase scratch;
-        if (!scratch.execAll(ClientLedger::createStatements())) {
-            std::fprintf(stderr, "no scratch table\n");
-            return 1;
-        }
-        ClientLedger ledger(companyDb(), scratch.db());
+        ClientLedger ledger(companyDb());
         t.start();
         if (!ledger.Load(in, [] { return true; })) {
             std::fprintf(stderr, "data step: %s\n", qPrintable(ledger.error()));
@@ -183,10 +178,7 @@ int main(int argc, char **argv)
         t.restart();
         Report report;
         report.AddHeader(ClientLedger::Header(in, ClientLedgerVariant::All, QString(), QDate()));
-        if (!ledger.Figures(ClientLedgerVariant::All, QString(), figures)) {
-            std::fprintf(stderr, "document: %s\n", qPrintable(ledger.error()));
-            return 1;
-        }
+        ledger.Figures(ClientLedgerVariant::All, QString(), figures);
         report.AddText(ClientLedger::Body(figures, in.names));
         text.push_back(ms(t));
         t.restart();

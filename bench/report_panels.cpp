@@ -2,15 +2,16 @@
 // step of the event loop and the time to page 1.
 //
 //   QT_QPA_PLATFORM=offscreen ./bench_report_panels [company.db] [--from YYYY-MM-DD] [--to YYYY-MM-DD]
-//       [--rounds N] [--keep FILE] [--panel NAME] [--shape years|assets|month|orders]
+//       [--rounds N] [--keep FILE] [--panel NAME] [--shape years|trade|cash|assets|month|orders]
 //
 // Without a file it generates the ten years of books of tenyearbooks.h
-// (100,000 vouchers, about 300,000 entry rows, 200 accounts); --keep FILE
-// keeps them. A given file is only read. Every panel runs over all the dates
-// of the books unless given (the stock status and the fixed-assets report,
-// which take one date, on the last), the cash book on the detail account
-// with the most entry rows. For each panel, the medians of --rounds runs
-// (default 3), processor time:
+// (100,000 vouchers, about 300,000 entry rows, 200 accounts), or with --shape
+// books of another shape; --keep FILE keeps them. A given file is only read.
+// Every panel runs over all the dates of the books unless given (the stock
+// status and the fixed-assets report, which take one date, on the last), the
+// cash book on the detail account with the most entry rows (on the cash shape
+// its cash account). For each panel, the medians of --rounds runs (default
+// 3), processor time:
 //   longest step  the longest step of the event loop from "&Vali" to the
 //                 last page laid out (the progress window processing events
 //                 as the real one does): the longest gap between two pings
@@ -20,7 +21,11 @@
 // --panel NAME runs only the panels whose name begins with NAME (to profile
 // one on its own).
 //
-// --shape gives books of another shape, each with the panels that read it:
+// --shape gives books of another shape:
+//   trade   every panel on the trading company with 100,000 sales and 100,000
+//           purchase invoices and their settlements (shapebooks.h);
+//   cash    every panel on the ten years with 100,000 cash documents on one
+//           account (shapebooks.h);
 //   assets  5,000 assets with 120 monthly depreciation documents (600,000
 //           rows, assetbooks.h): the fixed-asset register on 31.01.2016
 //           (595,000 later rows) and on the last date;
@@ -34,6 +39,7 @@
 #include "assetbooks.h"
 #include "exportbooks.h"
 #include "panelbench.h"
+#include "shapebooks.h"
 #include "tenyearbooks.h"
 
 #include "core/periodpresets.h"
@@ -70,7 +76,27 @@ namespace {
 
 constexpr const char *kUsage =
     "bench_report_panels [company.db] [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--rounds N] [--keep FILE] [--panel NAME] "
-    "[--shape years|assets|month|orders]";
+    "[--shape years|trade|cash|assets|month|orders]";
+
+// The books of a shape (generated into a file of its name) and the cash
+// book's account on them.
+struct Shape {
+    const char *name;
+    std::function<bool(const QSqlDatabase &)> generate;
+    std::function<QString()> cashAccount = bench::busiestAccount;
+};
+
+const Shape kShapes[] = {
+    {"years", [](const QSqlDatabase &db) { return bench::generateTenYears(db); }},
+    {"trade", [](const QSqlDatabase &db) { return bench::generateTrade(db); }},
+    {"cash", [](const QSqlDatabase &db) { return bench::generateCash(db); }, bench::cashAccount},
+    {"assets", [](const QSqlDatabase &db) { return bench::generateAssetBooks(db, {}); }},
+    {"month", [](const QSqlDatabase &db) { return bench::generateExportBooks(db, {100000, 2000, 0}); }},
+    {"orders",
+     [](const QSqlDatabase &db) {
+         return bench::generateExportBooks(db, {0, 2000, 10000, QStringLiteral("2025-05"), SqlDateText(PeriodPresets::today())});
+     }},
+};
 
 struct RunInputs {
     QDate from, to;
@@ -156,36 +182,30 @@ int main(int argc, char **argv)
     std::vector<char *> common{argv[0]};
     int rounds = 3;
     QString only; // --panel: the panels whose name begins with it
-    QString shape = QStringLiteral("years");
+    const Shape *shape = &kShapes[0];
     for (int i = 1; i < argc; ++i) {
         if (QLatin1String(argv[i]) == QLatin1String("--rounds") && i + 1 < argc)
             rounds = std::max(1, QByteArray(argv[++i]).toInt());
         else if (QLatin1String(argv[i]) == QLatin1String("--panel") && i + 1 < argc)
             only = QString::fromLocal8Bit(argv[++i]);
-        else if (QLatin1String(argv[i]) == QLatin1String("--shape") && i + 1 < argc)
-            shape = QString::fromLocal8Bit(argv[++i]);
-        else
+        else if (QLatin1String(argv[i]) == QLatin1String("--shape") && i + 1 < argc) {
+            const QLatin1String name(argv[++i]);
+            shape = nullptr;
+            for (const Shape &s : kShapes)
+                if (name == QLatin1String(s.name))
+                    shape = &s;
+            if (!shape) {
+                std::fprintf(stderr, "usage: %s\n", kUsage);
+                return 2;
+            }
+        } else
             common.push_back(argv[i]);
     }
     bench::CompanyArgs args;
     if (const int rc = bench::parseCompanyArgs(int(common.size()), common.data(), args, kUsage))
         return rc;
     QTemporaryDir dir;
-    const QString today = SqlDateText(PeriodPresets::today());
-    std::function<bool(const QSqlDatabase &)> generate = [](const QSqlDatabase &db) { return bench::generateTenYears(db); };
-    if (shape == QLatin1String("assets"))
-        generate = [](const QSqlDatabase &db) { return bench::generateAssetBooks(db, {}); };
-    else if (shape == QLatin1String("month"))
-        generate = [](const QSqlDatabase &db) { return bench::generateExportBooks(db, {100000, 2000, 0}); };
-    else if (shape == QLatin1String("orders"))
-        generate = [today](const QSqlDatabase &db) {
-            return bench::generateExportBooks(db, {0, 2000, 10000, QStringLiteral("2025-05"), today});
-        };
-    else if (shape != QLatin1String("years")) {
-        std::fprintf(stderr, "usage: %s\n", kUsage);
-        return 2;
-    }
-    if (!bench::openCompany(args, dir, shape + QStringLiteral(".db"), generate))
+    if (!bench::openCompany(args, dir, QString::fromLatin1(shape->name) + QStringLiteral(".db"), shape->generate))
         return 1;
     if (!LoadCompanyData()) {
         std::fprintf(stderr, "cannot load the company\n");
@@ -194,7 +214,7 @@ int main(int argc, char **argv)
     ReportProgress::setTestHook([](int, int) { return false; });
     ScriptedDialogs dialogs; // a message in place of the report ends the run instead of waiting
 
-    RunInputs period{args.from, args.to, bench::busiestAccount()};
+    RunInputs period{args.from, args.to, shape->cashAccount()};
     {
         QSqlQuery q(companyDb());
         if (q.exec(QStringLiteral("select count(*), min(TRDATE), max(TRDATE) from ENTRIES")) && q.next()) {
@@ -237,22 +257,23 @@ int main(int argc, char **argv)
         if (row == TaxReport::KmdInf)
             dialogs.file(annex);
     };
+    const auto shapeIs = [shape](const char *name) { return qstrcmp(shape->name, name) == 0; };
     std::vector<Row> shaped;
-    if (shape == QLatin1String("assets")) {
+    if (shapeIs("assets")) {
         shaped = {
             panelRow<FixAssetsReport>("Põhivara 31.01.2016",
                                       [](FixAssetsReport &p, const RunInputs &) { p.dateToEdit.SetData(QDate(2016, 1, 31)); }),
             panelRow<FixAssetsReport>("Põhivara 31.12.2025",
                                       [](FixAssetsReport &p, const RunInputs &) { p.dateToEdit.SetData(QDate(2025, 12, 31)); }),
         };
-    } else if (shape == QLatin1String("month")) {
+    } else if (shapeIs("month")) {
         shaped = {
             panelRow<TaxReport>("Maksud 05.2025", [&](TaxReport &p, const RunInputs &at) { taxPanel(p, at, TaxReport::Taxes); })};
         Row kmdInf = panelRow<TaxReport>("KMD INF 05.2025",
                                          [&](TaxReport &p, const RunInputs &at) { taxPanel(p, at, TaxReport::KmdInf); });
         kmdInf.file = true;
         shaped.push_back(kmdInf);
-    } else if (shape == QLatin1String("orders")) {
+    } else if (shapeIs("orders")) {
         // The payment date is today's; the one bank account is taken without asking.
         shaped.push_back({"SEPA 10000 orders",
                           [&](const RunInputs &, const std::function<double(const std::function<void()> &)> &measure) {
@@ -275,7 +296,7 @@ int main(int argc, char **argv)
 
     std::printf("%-26s %14s %10s\n", "panel", "longest step", "page 1");
     int rc = 0;
-    for (const Row &row : shape == QLatin1String("years") ? years : shaped) {
+    for (const Row &row : shaped.empty() ? years : shaped) {
         if (!QString::fromUtf8(row.name).startsWith(only))
             continue;
         std::vector<double> steps, pages;

@@ -15,12 +15,17 @@
 #include <QThread>
 #include <QVariant>
 #include <cstdio>
+#include <functional>
 
 namespace bench {
 
+// The date of the n-th invoice (of 2 * count, sales and purchases taking
+// turns): by default over six years from 2010.
+using InvoiceDate = std::function<QString(int n)>;
+
 // The chart, taxes, clients and items a trading company uses, and `count`
 // invoices of each of types A and B with their rows and entries.
-inline bool generate(const QSqlDatabase &db, int count)
+inline bool generate(const QSqlDatabase &db, int count, const InvoiceDate &dateOf = {})
 {
     QSqlQuery q(db);
     for (const QString &s : schema::creationStatements())
@@ -72,10 +77,11 @@ inline bool generate(const QSqlDatabase &db, int count)
         const bool sales = n % 2 == 0;
         const QString type = sales ? QStringLiteral("A") : QStringLiteral("B");
         const QString docNo = QString::number(n);
-        const QString date = QStringLiteral("%1-%2-%3")
-                                 .arg(2010 + n % 6)
-                                 .arg(1 + n % 12, 2, 10, QLatin1Char('0'))
-                                 .arg(1 + n % 28, 2, 10, QLatin1Char('0'));
+        const QString date = dateOf ? dateOf(n)
+                                    : QStringLiteral("%1-%2-%3")
+                                          .arg(2010 + n % 6)
+                                          .arg(1 + n % 12, 2, 10, QLatin1Char('0'))
+                                          .arg(1 + n % 28, 2, 10, QLatin1Char('0'));
         const QString client = QStringLiteral("K%1").arg(n % 2000);
         head.addBindValue(id);
         head.addBindValue(type);

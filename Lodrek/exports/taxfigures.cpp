@@ -1,5 +1,6 @@
 #include "exports/taxfigures.h"
 
+#include "data/booksversion.h"
 #include "data/codepage.h"
 #include "data/schema.h"
 #include "data/sql.h"
@@ -29,7 +30,8 @@ const SqlId VATSUM{"VATSUM"};
 
 QString tr(const char *text) { return QCoreApplication::translate("TaxReport", text); }
 
-// The document types of one side.
+// The document types of one side: sales invoices and stock issues,
+// purchase invoices and stock receipts.
 QVariantList sideTypes(TaxSide side)
 {
     return side == TaxSide::Sales ? QVariantList{QStringLiteral("C"), QStringLiteral("A")}
@@ -69,24 +71,108 @@ QString annexField(const QVariant &v)
 
 } // namespace
 
+namespace {
+
+// One side's tax rows, slice by slice of the documents of its types, summed
+// per tax code.
+ReportOutcome readSide(const QSqlDatabase &db, const TaxPeriod &period, TaxSide side, const EntrySlicing &slicing,
+                       QList<TaxCodeSum> &rows, QString *error)
+{
+    rows.clear();
+    Expr cond = Expr(col::DOCROW, col::ROWTYPE) == QVariant(QStringLiteral("S"));
+    const Expr date = sql::unindexed(Expr(col::DOCHEADER, col::TRDATE));
+    if (!period.from.isEmpty())
+        cond = cond && (date >= QVariant(period.from));
+    if (!period.to.isEmpty())
+        cond = cond && (date <= QVariant(period.to));
+    // The codes in the database's order (NULL first), each its sums in
+    // millionths: whole numbers, added exactly whatever the slices.
+    struct Units {
+        QString taxId, description;
+        qint64 base = 0, tax = 0;
+    };
+    auto before = [](const QVariant &a, const QVariant &b) { return compareAsDatabase(a, b) < 0; };
+    std::map<QVariant, Units, decltype(before)> codes(before);
+    auto units = [](const Expr &amount) {
+        return sql::Expr::fromParts(QStringLiteral("sum(round(%1 * 1000000))").arg(amount.text()), {});
+    };
+    const Expr taxId(col::DOCROW, col::TAXID);
+    sql::Query q(db);
+    // The documents of each type of the side, in runs of the type index in
+    // the order of their ids, so that a slice reads its rows where they lie
+    // together: a document has a few rows, found through the document index.
+    for (const QVariant &type : sideTypes(side)) {
+        IndexSlices slices(db, col::DOCHEADER, col::DOCTYPE, std::max<qint64>(1, slicing.sliceRows / kScatteredRowsSlower),
+                           IndexSlices::CutValues, IndexSlices::AnyValues, {type, type});
+        for (Expr slice; slices.next(slice);) {
+            const bool read =
+                q.forEachRow(sql::Select({taxId, Expr(col::DOCROW, col::DESCRIPTION), units(Expr(col::DOCROW, col::AMOUNT)),
+                                          units(Expr(col::DOCROW, col::SUM))})
+                                 .from(col::DOCHEADER)
+                                 .innerJoin(col::DOCROW, Expr(col::DOCHEADER, col::ID) == Expr(col::DOCROW, col::DOCID))
+                                 .where(slice && cond)
+                                 .groupBy({taxId}),
+                             [&] {
+                                 const QVariant id = q.value(0);
+                                 auto at = codes.find(id);
+                                 if (at == codes.end())
+                                     at = codes.emplace(id, Units{id.toString(), {}, 0, 0}).first;
+                                 // The description of the code's last row, as the database's
+                                 // sum per code gave it.
+                                 at->second.description = q.value(1).toString();
+                                 at->second.base += qint64(q.value(2).toDouble());
+                                 at->second.tax += qint64(q.value(3).toDouble());
+                             });
+            if (!read) {
+                if (error)
+                    *error = q.error().isEmpty() ? QStringLiteral("SQL error") : q.error();
+                return ReportOutcome::Failed;
+            }
+            if (slicing.poll && !slicing.poll())
+                return ReportOutcome::Canceled;
+        }
+        if (!slices.error().isEmpty()) {
+            if (error)
+                *error = slices.error();
+            return ReportOutcome::Failed;
+        }
+    }
+    for (auto &code : codes)
+        rows.append({std::move(code.second.taxId), std::move(code.second.description), double(code.second.base) / 1e6,
+                     double(code.second.tax) / 1e6});
+    return ReportOutcome::Done;
+}
+
+} // namespace
+
 std::optional<QList<TaxCodeSum>> readTaxCodeSums(const QSqlDatabase &db, const TaxPeriod &period, TaxSide side, QString *error)
 {
-    sql::Query q(db);
-    sql::Select select{Expr(col::DOCROW, col::TAXID), Expr(col::DOCROW, col::DESCRIPTION),
-                       sql::sum(Expr(col::DOCROW, col::AMOUNT)).as(col::AMOUNT),
-                       sql::sum(Expr(col::DOCROW, col::SUM)).as(col::SUM)};
     QList<TaxCodeSum> rows;
-    const bool read = q.forEachRow(
-        fromTaxRows(select, period, side).groupBy({Expr(col::DOCROW, col::TAXID)}).orderBy({Expr(col::DOCROW, col::TAXID)}), [&] {
-            rows.append({q.value(col::TAXID).toString(), q.value(col::DESCRIPTION).toString(),
-                         ValueToDouble(q.value(col::AMOUNT)), ValueToDouble(q.value(col::SUM))});
-        });
-    if (!read) {
-        if (error)
-            *error = q.error();
+    if (readSide(db, period, side, {}, rows, error) != ReportOutcome::Done)
         return std::nullopt;
-    }
     return rows;
+}
+
+ReportOutcome readTaxReportSums(const QSqlDatabase &db, const TaxPeriod &period, const ReportStep &step, TaxReportSums &sums,
+                                QString *error, const EntrySlicing &slicing)
+{
+    sums = {};
+    BooksVersion mark;
+    if (!readBooksVersion(db, mark, error))
+        return ReportOutcome::Failed;
+    if (const ReportOutcome o = readSide(db, period, TaxSide::Sales, slicing, sums.sales, error); o != ReportOutcome::Done)
+        return o;
+    if (step && !step())
+        return ReportOutcome::Canceled;
+    if (const ReportOutcome o = readSide(db, period, TaxSide::Purchases, slicing, sums.purchases, error);
+        o != ReportOutcome::Done)
+        return o;
+    sql::Query versions(db);
+    if (!booksAsMarked(versions, mark, error)) {
+        sums = {};
+        return ReportOutcome::Failed;
+    }
+    return ReportOutcome::Done;
 }
 
 QString taxReportHeaderQtf(const QString &companyName, const QString &periodLine)

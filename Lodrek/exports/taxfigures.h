@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reports/statements.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -30,6 +32,20 @@ struct TaxCodeSum {
 // The tax rows of one side summed per tax code, ascending; nullopt when the
 // read failed (*error holds the database's text).
 std::optional<QList<TaxCodeSum>> readTaxCodeSums(const QSqlDatabase &db, const TaxPeriod &period, TaxSide side, QString *error);
+
+// Both sides' sums per tax code, as of one moment of the books: each side's
+// tax rows are read in slices of the date index of documents (about
+// slicing.sliceRows rows; slicing.poll, when set, between two, false from it
+// cancels), and summed in millionths, whole numbers, so that the sums do
+// not depend on the slices. step() after the sales; false from it
+// cancels. Failed with "Kanded muutusid aruande koostamise ajal" when the
+// books were written meanwhile, or with the database's text.
+struct TaxReportSums {
+    QList<TaxCodeSum> sales;
+    QList<TaxCodeSum> purchases;
+};
+ReportOutcome readTaxReportSums(const QSqlDatabase &db, const TaxPeriod &period, const ReportStep &step, TaxReportSums &sums,
+                                QString *error, const EntrySlicing &slicing = {});
 
 // The printed report "Maksude aruanne". The page header: company name, page
 // numbers, title, the period line (QTF, "" for none) and the column titles.

@@ -9,24 +9,49 @@
 #include "reports/openingbalance.h"
 
 #include <QStringBuilder>
+#include <algorithm>
+#include <limits>
 
 bool CashBook::Load(const QDate &from, const QDate &to, const QString &account, const std::function<bool()> &step,
                     CashBookFigures &figures)
 {
-    m_error.clear();
     figures = CashBookFigures();
-    const sql::Expr cash = sql::Expr(col::ACCOUNT) == QVariant(account)
-        && sql::in(col::DOCTYPE, QVariantList{QStringLiteral("G"), QStringLiteral("H")});
-    sql::Query q(m_company);
+    // The period's documents in one part.
+    QList<CashBookLine> lines;
+    if (!Begin(from, to, account, step) || !step() || !Next(lines, std::numeric_limits<qsizetype>::max()) || !step())
+        return false;
+    figures = m_figures;
+    figures.lines = std::move(lines);
+    return true;
+}
+
+bool CashBook::Begin(const QDate &from, const QDate &to, const QString &account, const std::function<bool()> &step,
+                     const std::function<bool()> &poll)
+{
+    m_error.clear();
+    if (Read(from, to, account, step, poll))
+        return true;
+    m_slices.reset();
+    return false;
+}
+
+bool CashBook::Read(const QDate &from, const QDate &to, const QString &account, const std::function<bool()> &step,
+                    const std::function<bool()> &poll)
+{
+    m_figures = CashBookFigures();
+    m_slices.reset();
+    m_cash = sql::unindexed(sql::Expr(col::ACCOUNT)) == QVariant(account)
+        && sql::in(sql::unindexed(sql::Expr(col::DOCTYPE)), QVariantList{QStringLiteral("G"), QStringLiteral("H")});
+    if (!markBooks())
+        return false;
+    sql::Query &q = m_parts;
     double opening = 0;
     if (from.isValid()) {
         OpeningDocument doc;
         QString error;
         if (!FindOpeningDocument(m_company, from, doc, &error))
             return fail(error);
-        sql::Expr before = cash && (sql::Expr(col::TRDATE) < QVariant(SqlDateText(from)));
         if (doc.found) {
-            before = before && (sql::Expr(col::TRDATE) > QVariant(doc.date));
             const sql::FirstRow sums =
                 q.firstRow(sql::Select({sql::sum(col::DSUM), sql::sum(col::CSUM)})
                                .from(col::ACCOUNTINITDATA)
@@ -36,54 +61,88 @@ bool CashBook::Load(const QDate &from, const QDate &to, const QString &account, 
             if (sums.hasRow())
                 opening += ValueToDouble(q.value(0)) - ValueToDouble(q.value(1));
         }
-        if (!q.exec(sql::Select({col::DOCTYPE, col::TOTALSUM}).from(col::DOCHEADER).where(before)))
-            return fail(q.error());
-        if (!step())
+        // The documents after the opening document and before the start,
+        // slice by slice of the date index, added in date order.
+        IndexSlices before(m_company, col::DOCHEADER, col::TRDATE, m_sliceRows, IndexSlices::CutValues, IndexSlices::AnyValues,
+                           {doc.found ? QVariant(doc.date) : QVariant(), SqlDateText(from), true, true});
+        for (sql::Expr slice; before.next(slice);) {
+            const bool read =
+                q.forEachRow(sql::Select({col::DOCTYPE, col::TOTALSUM})
+                                 .from(col::DOCHEADER)
+                                 .where(slice && m_cash)
+                                 .orderBy({sql::Expr(col::DOCHEADER, col::TRDATE), sql::Expr(col::DOCHEADER, col::ID)}),
+                             [&] {
+                                 const double sum = ValueToDouble(q.value(1));
+                                 opening += q.value(0).toString() == u"H" ? sum : -sum;
+                             });
+            if (!read)
+                return fail(q.error());
+            if (poll && !poll())
+                return false;
+        }
+        if (!before.error().isEmpty())
+            return fail(before.error());
+        if (!booksUnchanged() || !step())
             return false;
-        if (!q.forEachRow([&] {
-                const double sum = ValueToDouble(q.value(1));
-                opening += q.value(0).toString() == u"H" ? sum : -sum;
-            }))
+    }
+    m_figures.opening = opening;
+    m_figures.closing = opening;
+    if (!step())
+        return false;
+    IndexSlices::Range period;
+    if (from.isValid())
+        period.low = SqlDateText(from);
+    if (to.isValid())
+        period.high = SqlDateText(to);
+    m_slices = std::make_unique<IndexSlices>(m_company, col::DOCHEADER, col::TRDATE, m_sliceRows, IndexSlices::CutValues,
+                                             IndexSlices::AnyValues, period);
+    return step();
+}
+
+bool CashBook::Next(QList<CashBookLine> &lines, qsizetype rows)
+{
+    lines.clear();
+    if (ReadPart(lines, rows))
+        return true;
+    lines.clear();
+    m_slices.reset();
+    return false;
+}
+
+bool CashBook::ReadPart(QList<CashBookLine> &lines, qsizetype rows)
+{
+    if (atEnd())
+        return true;
+    // The next slice of the date index (every slice when every row is asked
+    // for): its documents come in date order, those of one date by ID.
+    const bool all = rows == std::numeric_limits<qsizetype>::max();
+    m_slices->setSize(std::clamp<qsizetype>(rows, 1, std::numeric_limits<int>::max()));
+    sql::Query &q = m_parts;
+    sql::Expr slice;
+    for (bool more = m_slices->next(slice); more; more = all && m_slices->next(slice)) {
+        const bool read =
+            q.forEachRow(sql::Select({col::DOCTYPE, col::ENTRYNO, col::DOCNO, col::TRDATE, col::CLIENTID, col::TOTALSUM})
+                             .from(col::DOCHEADER)
+                             .where(slice && m_cash)
+                             .orderBy({sql::Expr(col::DOCHEADER, col::TRDATE), sql::Expr(col::DOCHEADER, col::ID)}),
+                         [&] {
+                             CashBookLine line{q.value(0).toString() == u"H", entryNoOf(q.value(1)), q.value(2).toString(),
+                                               q.value(3).toString(),         q.value(4).toString(), ValueToDouble(q.value(5))};
+                             if (line.receipt) {
+                                 m_figures.closing += line.amount;
+                                 m_figures.receipts += line.amount;
+                             } else {
+                                 m_figures.closing -= line.amount;
+                                 m_figures.payments += line.amount;
+                             }
+                             lines.append(std::move(line));
+                         });
+        if (!read)
             return fail(q.error());
     }
-    if (!step())
-        return false;
-    if (!step())
-        return false;
-
-    sql::Expr period = cash;
-    if (from.isValid())
-        period = period && (sql::Expr(col::TRDATE) >= QVariant(SqlDateText(from)));
-    if (to.isValid())
-        period = period && (sql::Expr(col::TRDATE) <= QVariant(SqlDateText(to)));
-    if (!q.exec(sql::Select({col::DOCTYPE, col::ENTRYNO, col::DOCNO, col::TRDATE, col::CLIENTID, col::TOTALSUM})
-                    .from(col::DOCHEADER)
-                    .where(period)
-                    .orderBy({col::TRDATE, col::ID})))
-        return fail(q.error());
-    if (!step())
-        return false;
-    CashBookFigures read;
-    read.opening = opening;
-    read.closing = opening;
-    const bool lines = q.forEachRow([&] {
-        CashBookLine line{q.value(0).toString() == u"H", entryNoOf(q.value(1)), q.value(2).toString(),
-                          q.value(3).toString(),         q.value(4).toString(), ValueToDouble(q.value(5))};
-        if (line.receipt) {
-            read.closing += line.amount;
-            read.receipts += line.amount;
-        } else {
-            read.closing -= line.amount;
-            read.payments += line.amount;
-        }
-        read.lines.append(std::move(line));
-    });
-    if (!lines)
-        return fail(q.error());
-    if (!step())
-        return false;
-    figures = std::move(read);
-    return true;
+    if (!m_slices->error().isEmpty())
+        return fail(m_slices->error());
+    return booksUnchanged();
 }
 
 QString CashBook::Header(const QString &periodLine, const QString &account, const LedgerNames &names)
@@ -94,19 +153,32 @@ QString CashBook::Header(const QString &periodLine, const QString &account, cons
     return ledgerPageHeader("Kassaraamat", periodLine, {codeFilter("Konto", account, names.account)}, heading);
 }
 
-QString CashBook::Body(const CashBookFigures &figures, const LedgerNames &names)
+QString CashBook::BodyStart(double opening)
 {
-    QString body = QStringLiteral("[1 {{1:1:1:3:1:1~ ");
-    body += u"[* " % form::text("Algsaldo") % u":: :: :: :: [> " % AmountText(figures.opening) % u"]:: :: ]";
-    for (const CashBookLine &l : figures.lines) {
+    return QStringLiteral("[1 {{1:1:1:3:1:1~ ") % u"[* " % form::text("Algsaldo") % u":: :: :: :: [> " % AmountText(opening)
+        % u"]:: :: ]";
+}
+
+void CashBook::AppendRows(const QList<CashBookLine> &lines, const LedgerNames &names, QString &body)
+{
+    for (const CashBookLine &l : lines) {
         const QString amount = AmountText(l.amount);
         body += entryNoText(l.entryNo) % u":: " % qtfEscape(l.docNo) % u":: " % IsoToLocalDateText(l.date) % u":: "
             % qtfEscape(nameOrCode(names.client, l.client)) % u":: [> " % (l.receipt ? amount : QString()) % u"]:: [> "
             % (l.receipt ? QString() : amount) % u"]:: ";
     }
-    body += u"[* " % form::text("Kokku") % u" :: :: :: :: [> " % AmountText(figures.receipts) % u"]:: [> "
-        % AmountText(figures.payments) % u"]:: ";
-    body += form::text("Lõppsaldo") % u" :: :: :: :: [> " % AmountText(figures.closing) % u"]:: ]}}]";
-    body += u'&';
-    return body;
+}
+
+QString CashBook::BodyEnd(const CashBookFigures &figures)
+{
+    return u"[* " % form::text("Kokku") % u" :: :: :: :: [> " % AmountText(figures.receipts) % u"]:: [> "
+        % AmountText(figures.payments) % u"]:: " % form::text("Lõppsaldo") % u" :: :: :: :: [> " % AmountText(figures.closing)
+        % u"]:: ]}}]&";
+}
+
+QString CashBook::Body(const CashBookFigures &figures, const LedgerNames &names)
+{
+    QString body = BodyStart(figures.opening);
+    AppendRows(figures.lines, names, body);
+    return body + BodyEnd(figures);
 }

@@ -2,11 +2,13 @@
 
 #include "data/schema.h"
 #include "data/sql.h"
-#include "data/transaction.h"
 #include "data/values.h"
 #include "core/formtext.h"
 #include "ledgers/ledgerheader.h"
 #include "qtf/qtf.h"
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -34,132 +36,321 @@ bool listed(ClientLedgerVariant variant, const QString &dueText, const QString &
 
 QString money(double x) { return AmountText(RoundCents(x)); }
 
-} // namespace
-
-ClientLedger::ClientLedger(const QSqlDatabase &company, const QSqlDatabase &scratch) : ScratchLedger(company, scratch) {}
-
-QStringList ClientLedger::createStatements()
+// The "Kokku" row that closes the body.
+QString totalRow(double total, double paid)
 {
-    return {QStringLiteral("create table CLEDGER (ID INTEGER, CLIENTID TEXT, ACCOUNT TEXT, DOCDATE TEXT, DUEDATE TEXT, "
-                           "DOCNO TEXT, TOTALSUM REAL, PAYSUM REAL)")};
+    return QStringLiteral("{{1:1:1:1:1:1:1~;-3 [2* %1 :: :: :: :: [> %2]:: [> %3]:: [> %4]]}}")
+        .arg(form::text("Kokku"), money(total), money(paid), money(total - paid));
 }
 
-QStringList ClientLedger::tables() { return {QStringLiteral("CLEDGER")}; }
+// A value as a key: equal values of one type give one key, values of two
+// types two (the database's grouping of the columns read).
+QString valueKey(const QVariant &v)
+{
+    if (v.isNull())
+        return QStringLiteral("n");
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return u'i' + QString::number(v.toLongLong());
+    case QMetaType::Double:
+        return u'r' + QString::number(v.toDouble(), 'g', 17);
+    case QMetaType::QString:
+        return u't' + v.toString();
+    default:
+        return u'b' + QString::fromLatin1(v.toByteArray().toHex());
+    }
+}
 
-bool ClientLedger::Load(const ClientLedgerInputs &in, const std::function<bool()> &step)
+} // namespace
+
+// A line of a client: its invoice id and account as the books hold them.
+struct ClientLedger::Client {
+    QVariant client;
+    struct Line {
+        QVariant id, account;
+        ClientLedgerLine line;
+        bool invoiced = false; // an invoice's own line (its number the invoice's)
+    };
+    std::vector<Line> lines;
+    bool inOrder = false;
+};
+
+// The handing out of the lines of a variant.
+struct ClientLedger::Listing {
+    ClientLedgerVariant variant = ClientLedgerVariant::All;
+    QString dueText;
+    size_t at = 0;              // in m_order
+    size_t lineAt = 0;          // of that client
+    bool started = false;       // its first piece handed out
+    double total = 0, paid = 0; // of its lines handed out
+    bool any = false;           // a client was listed
+    double allTotal = 0, allPaid = 0;
+};
+
+ClientLedger::ClientLedger(const QSqlDatabase &company, qint64 sliceRows) : LedgerReader(company, sliceRows) {}
+
+ClientLedger::~ClientLedger() = default;
+
+size_t ClientLedger::clientIndex(const QVariant &client)
+{
+    // A text by itself; NULL and values of other types (a damaged file) by
+    // their keys.
+    const bool text = client.metaType().id() == QMetaType::QString && !client.isNull();
+    QHash<QString, size_t> &index = text ? m_clientAt : m_otherClientAt;
+    const QString key = text ? client.toString() : valueKey(client);
+    auto at = index.constFind(key);
+    if (at == index.cend()) {
+        at = index.insert(key, m_clients.size());
+        m_clients.push_back({client, {}, false});
+    }
+    return *at;
+}
+
+void ClientLedger::add(const QVariant &client, const QVariant &id, const QVariant &account, ClientLedgerLine &&line, bool invoice)
+{
+    const size_t at = clientIndex(client);
+    std::vector<Client::Line> &lines = m_clients[at].lines;
+    // An invoice comes once, before the payments: the place of its line is
+    // kept by its id.
+    const bool whole = id.metaType().id() == QMetaType::LongLong || id.metaType().id() == QMetaType::Int;
+    const QString key = whole ? QString() : valueKey(id);
+    if (invoice) {
+        const Place place{at, lines.size()};
+        if (whole)
+            m_invoiceAt.insert(id.toLongLong(), place);
+        else
+            m_otherInvoiceAt.insert(key, place);
+        lines.push_back({id, account, std::move(line), true});
+        return;
+    }
+    // The payments of an invoice (one line of them) join its line when
+    // their client and account are the invoice's.
+    const Place none{std::numeric_limits<size_t>::max(), 0};
+    const Place place = whole ? m_invoiceAt.value(id.toLongLong(), none) : m_otherInvoiceAt.value(key, none);
+    if (place.client != at || compareAsDatabase(lines[place.line].account, account) != 0
+        || lines[place.line].account.isNull() != account.isNull()) {
+        lines.push_back({id, account, std::move(line), false});
+        return;
+    }
+    // The sums added, the later date, the invoice's number.
+    ClientLedgerLine &l = lines[place.line].line;
+    l.paid += line.paid;
+    l.date = std::max(l.date, line.date);
+}
+
+void ClientLedger::clearRead()
+{
+    m_clients.clear();
+    m_clientAt.clear();
+    m_otherClientAt.clear();
+    m_invoiceAt.clear();
+    m_otherInvoiceAt.clear();
+}
+
+bool ClientLedger::Load(const ClientLedgerInputs &in, const std::function<bool()> &step, const std::function<bool()> &poll)
 {
     m_error.clear();
-    const sql::Expr headTrDate(col::DOCHEADER, col::TRDATE);
+    m_listing.reset();
+    if (Read(in, step, poll))
+        return true;
+    clearRead();
+    m_order.clear();
+    return false;
+}
+
+bool ClientLedger::Read(const ClientLedgerInputs &in, const std::function<bool()> &step, const std::function<bool()> &poll)
+{
+    clearRead();
+    m_order.clear();
+    auto go = [&poll] { return !poll || poll(); };
+    const sql::Expr headTrDate = sql::unindexed(sql::Expr(col::DOCHEADER, col::TRDATE));
     const sql::Expr headClient(col::DOCHEADER, col::CLIENTID);
     const sql::Expr rowAccount(col::DOCROW, col::ACCOUNT);
     const sql::Expr settled(col::DOCROW, col::IDOCID);
 
+    // The terms on columns no slice follows.
     sql::Expr invoices, payments;
     if (in.from.isValid()) {
         const QString start = SqlDateText(in.from);
-        invoices = invoices && (sql::Expr(col::TRDATE) >= QVariant(start));
+        invoices = invoices && (headTrDate >= QVariant(start));
         payments = payments && (headTrDate >= QVariant(start));
     }
     if (in.to.isValid()) {
         const QString end = SqlDateText(in.to);
-        invoices = invoices && (sql::Expr(col::TRDATE) <= QVariant(end));
+        invoices = invoices && (headTrDate <= QVariant(end));
         payments = payments && (headTrDate <= QVariant(end));
     }
     if (!in.client.isEmpty()) {
-        invoices = invoices && (sql::Expr(col::CLIENTID) == QVariant(in.client));
-        payments = payments && (headClient == QVariant(in.client));
+        invoices = invoices && (sql::unindexed(headClient) == QVariant(in.client));
+        payments = payments && (sql::unindexed(headClient) == QVariant(in.client));
     }
     if (!in.account.isEmpty()) {
-        invoices = invoices && (sql::Expr(col::ACCOUNT) == QVariant(in.account));
+        invoices = invoices && (sql::unindexed(sql::Expr(col::DOCHEADER, col::ACCOUNT)) == QVariant(in.account));
         payments = payments && (rowAccount == QVariant(in.account));
     }
-    invoices = invoices && (sql::Expr(col::DOCTYPE) == QVariant(in.mode == u"B" ? QStringLiteral("B") : QStringLiteral("A")));
-    payments = payments && sql::in(sql::Expr(col::DOCHEADER, col::DOCTYPE), paymentTypes(in.mode)) && sql::notNull(settled);
+    payments = payments && sql::in(sql::unindexed(sql::Expr(col::DOCHEADER, col::DOCTYPE)), paymentTypes(in.mode));
 
-    Transaction t(m_scratch);
-    if (!t.isOpen())
-        return fail(t.error());
-    sql::Query scratch(m_scratch);
-    if (!scratch.exec(QStringLiteral("delete from CLEDGER")))
-        return fail(scratch.error());
-
-    sql::Query company(m_company);
-    if (!company.exec(sql::Select({col::ID, col::CLIENTID, col::ACCOUNT, col::DOCDATE, col::DUEDATE, col::DOCNO, col::TOTALSUM})
-                          .from(col::DOCHEADER)
-                          .where(invoices)))
-        return fail(company.error());
+    if (!markBooks())
+        return false;
+    sql::Query &company = m_parts;
+    // The invoices of the mode, in runs of the type index.
+    const QString type = in.mode == u"B" ? QStringLiteral("B") : QStringLiteral("A");
+    // A slice's invoices each make a line: a third of the rows of a slice
+    // that sums.
+    IndexSlices invoiceSlices(m_company, col::DOCHEADER, col::DOCTYPE, std::max<qint64>(1, m_sliceRows / kScatteredRowsSlower),
+                              IndexSlices::CutValues, IndexSlices::AnyValues, {type, type});
+    for (sql::Expr slice; invoiceSlices.next(slice);) {
+        const bool read = company.forEachRow(
+            sql::Select({sql::Expr(col::DOCHEADER, col::ID), headClient, sql::Expr(col::DOCHEADER, col::ACCOUNT),
+                         sql::Expr(col::DOCHEADER, col::DOCDATE), sql::Expr(col::DOCHEADER, col::DUEDATE),
+                         sql::Expr(col::DOCHEADER, col::DOCNO), sql::Expr(col::DOCHEADER, col::TOTALSUM)})
+                .from(col::DOCHEADER)
+                .where(slice && invoices),
+            [&] {
+                const QVariant account = company.value(2);
+                add(company.value(1), company.value(0), account,
+                    {company.value(5).toString(), company.value(3).toString(), company.value(4).toString(), account.toString(),
+                     ValueToDouble(company.value(6)), 0},
+                    true);
+            });
+        if (!read)
+            return fail(company.error());
+        if (!go())
+            return false;
+    }
+    if (!invoiceSlices.error().isEmpty())
+        return fail(invoiceSlices.error());
     if (!step())
         return false;
-    if (!copyRows(company,
-                  QStringLiteral("insert into CLEDGER (ID, CLIENTID, ACCOUNT, DOCDATE, DUEDATE, DOCNO, TOTALSUM) "
-                                 "values (?, ?, ?, ?, ?, ?, ?)"),
-                  7))
-        return false;
-    if (!step())
-        return false;
 
-    // One row per settled invoice. With max() as the only min/max aggregate,
-    // SQLite takes the client, account and number from the row of the latest
-    // payment, so the line shows the payer and account of that payment.
-    if (!company.exec(
-            sql::Select({settled.as(col::ID), headClient, rowAccount, sql::max(sql::Expr(col::DOCHEADER, col::DOCDATE)),
-                         sql::Expr(col::DOCROW, col::IDOCNO).as(col::DOCNO), sql::sum(sql::Expr(col::DOCROW, col::SUM))})
+    // One line per settled invoice, its payment rows in one slice of the
+    // index on the invoice they settle. With max() as the only min/max
+    // aggregate, SQLite takes the client, account and number from the row of
+    // the latest payment, so the line shows the payer and account of that
+    // payment.
+    IndexSlices paymentSlices(m_company, col::DOCROW, col::IDOCID, std::max<qint64>(1, m_sliceRows / kScatteredRowsSlower),
+                              IndexSlices::WholeValues, IndexSlices::AnyValues, {std::numeric_limits<qint64>::min(), QVariant()});
+    for (sql::Expr slice; paymentSlices.next(slice);) {
+        const bool read = company.forEachRow(
+            sql::Select({settled, headClient, rowAccount, sql::max(sql::Expr(col::DOCHEADER, col::DOCDATE)),
+                         sql::Expr(col::DOCROW, col::IDOCNO), sql::sum(sql::Expr(col::DOCROW, col::SUM))})
                 .from(col::DOCROW)
                 .innerJoin(col::DOCHEADER, sql::Expr(col::DOCROW, col::DOCID) == sql::Expr(col::DOCHEADER, col::ID))
-                .where(payments)
-                .groupBy({settled})))
-        return fail(company.error());
-    if (!step())
+                .where(slice && payments)
+                .groupBy({paymentSlices.groupKey(col::IDOCID)}),
+            [&] {
+                const QVariant account = company.value(2);
+                add(company.value(1), company.value(0), account,
+                    {company.value(4).toString(), company.value(3).toString(), QString(), account.toString(), 0,
+                     ValueToDouble(company.value(5))},
+                    false);
+            });
+        if (!read)
+            return fail(company.error());
+        if (!go())
+            return false;
+    }
+    if (!paymentSlices.error().isEmpty())
+        return fail(paymentSlices.error());
+    if (!booksUnchanged() || !step())
         return false;
-    if (!copyRows(company,
-                  QStringLiteral("insert into CLEDGER (ID, CLIENTID, ACCOUNT, DOCDATE, DOCNO, PAYSUM) values (?, ?, ?, ?, ?, ?)"),
-                  6))
-        return false;
-    if (!t.commit())
-        return fail(t.error());
+
+    // The clients in code order; a client's lines are put in order as it is
+    // handed out.
+    m_order.resize(m_clients.size());
+    for (size_t i = 0; i < m_order.size(); ++i)
+        m_order[i] = i;
+    m_clientAt.clear();
+    m_otherClientAt.clear();
+    m_invoiceAt.clear();
+    m_otherInvoiceAt.clear();
+    std::sort(m_order.begin(), m_order.end(),
+              [this](size_t a, size_t b) { return compareAsDatabase(m_clients[a].client, m_clients[b].client) < 0; });
     return step();
 }
 
-bool ClientLedger::Figures(ClientLedgerVariant variant, const QString &dueText, ClientLedgerFigures &figures)
+void ClientLedger::List(ClientLedgerVariant variant, const QString &dueText)
 {
-    m_error.clear();
+    m_listing = std::make_unique<Listing>();
+    m_listing->variant = variant;
+    m_listing->dueText = dueText;
+}
+
+bool ClientLedger::atEnd() const { return !m_listing || m_listing->at >= m_order.size(); }
+
+void ClientLedger::Next(QList<ClientLedgerSection> &sections, qsizetype rows)
+{
+    sections.clear();
+    handOut(sections, std::max<qsizetype>(rows, 1), true);
+}
+
+void ClientLedger::Figures(ClientLedgerVariant variant, const QString &dueText, ClientLedgerFigures &figures)
+{
     figures = {};
-    // One ordered pass: the groups of a client follow one another, by invoice id.
-    sql::Query q(m_scratch);
-    if (!q.exec(QStringLiteral("select CLIENTID, ID, DOCNO, max(DOCDATE), max(DUEDATE), ACCOUNT, sum(TOTALSUM), sum(PAYSUM) "
-                               "from CLEDGER group by CLIENTID, ID, ACCOUNT order by CLIENTID, ID, ACCOUNT")))
-        return fail(q.error());
-    ClientLedgerFigures read;
-    ClientLedgerSection section;
-    bool first = true;
-    auto close = [&] {
-        if (section.lines.isEmpty())
-            return;
-        read.total += section.total;
-        read.paid += section.paid;
-        read.sections.append(std::move(section));
-    };
-    const bool rows = q.forEachRow([&] {
-        const QString client = q.value(0).toString();
-        if (first || client != section.client) {
-            close();
-            section = ClientLedgerSection{client, {}, 0, 0};
-            first = false;
+    List(variant, dueText);
+    handOut(figures.sections, std::numeric_limits<qsizetype>::max(), false);
+    figures.total = m_listing->allTotal;
+    figures.paid = m_listing->allPaid;
+    m_listing.reset();
+}
+
+void ClientLedger::handOut(QList<ClientLedgerSection> &sections, qsizetype rows, bool release)
+{
+    if (!m_listing)
+        return;
+    Listing &h = *m_listing;
+    qsizetype left = rows;
+    while (h.at < m_order.size() && left > 0) {
+        Client &c = m_clients[m_order[h.at]];
+        if (!c.inOrder) {
+            std::sort(c.lines.begin(), c.lines.end(), [](const Client::Line &a, const Client::Line &b) {
+                const int byId = compareAsDatabase(a.id, b.id);
+                return byId != 0 ? byId < 0 : compareAsDatabase(a.account, b.account) < 0;
+            });
+            c.inOrder = true;
         }
-        const double total = ValueToDouble(q.value(6));
-        const double paid = ValueToDouble(q.value(7));
-        const QString due = q.value(4).toString();
-        if (!listed(variant, dueText, due, total, paid))
-            return;
-        section.lines.append({q.value(2).toString(), q.value(3).toString(), due, q.value(5).toString(), total, paid});
-        section.total += total;
-        section.paid += paid;
-    });
-    if (!rows)
-        return fail(q.error());
-    close();
-    figures = std::move(read);
-    return true;
+        ClientLedgerSection piece{c.client.toString(), {}, 0, 0, !h.started, false};
+        for (; h.lineAt < c.lines.size() && piece.lines.size() < left; ++h.lineAt) {
+            ClientLedgerLine &l = c.lines[h.lineAt].line;
+            if (!listed(h.variant, h.dueText, l.dueDate, l.total, l.paid))
+                continue;
+            h.total += l.total;
+            h.paid += l.paid;
+            piece.lines.append(release ? std::move(l) : l);
+        }
+        const bool whole = h.lineAt >= c.lines.size();
+        if (!piece.lines.isEmpty() || (whole && h.started)) {
+            piece.ends = whole;
+            if (whole) {
+                piece.total = h.total;
+                piece.paid = h.paid;
+            }
+            h.started = true;
+            left -= piece.lines.size() + 1;
+            sections.append(std::move(piece));
+        }
+        if (!whole)
+            continue;
+        if (h.started) {
+            h.any = true;
+            h.allTotal += h.total;
+            h.allPaid += h.paid;
+        }
+        if (release)
+            c = Client();
+        ++h.at;
+        h.lineAt = 0;
+        h.started = false;
+        h.total = h.paid = 0;
+    }
+}
+
+QString ClientLedger::BodyEnd() const
+{
+    if (!m_listing || !m_listing->any)
+        return {};
+    return totalRow(m_listing->allTotal, m_listing->allPaid);
 }
 
 const char *ClientLedger::Title(const QString &mode) { return mode == u"B" ? "Ostuarved" : "Müügiarved"; }
@@ -179,22 +370,28 @@ QString ClientLedger::Header(const ClientLedgerInputs &in, ClientLedgerVariant v
                             heading);
 }
 
-QString ClientLedger::Body(const ClientLedgerFigures &figures, const LedgerNames &names)
+void ClientLedger::AppendRows(const QList<ClientLedgerSection> &sections, const LedgerNames &names, QString &body)
 {
-    QString body;
     const QString saldo = form::text("saldo");
-    for (const ClientLedgerSection &s : figures.sections) {
+    for (const ClientLedgerSection &s : sections) {
         const QString name = qtfEscape(nameOrCode(names.client, s.client));
-        body += QStringLiteral("[2* %1]&[1 {{1:1:1:1:1:1:1~;").arg(name);
+        if (s.starts)
+            body += QStringLiteral("[2* %1]&[1 {{1:1:1:1:1:1:1~;").arg(name);
         for (const ClientLedgerLine &l : s.lines)
             body += QStringLiteral(" %1:: %2:: %3:: %4:: [> %5]:: [> %6]:: [> %7]::")
                         .arg(qtfEscape(l.docNo), qtfEscape(IsoToLocalDateText(l.date)), qtfEscape(IsoToLocalDateText(l.dueDate)),
                              qtfEscape(l.account), money(l.total), money(l.paid), money(l.total - l.paid));
-        body += QStringLiteral("-3 [* %1 %2 :: :: :: :: [> %3]:: [> %4]:: [> %5]]}}]&&")
-                    .arg(name, saldo, money(s.total), money(s.paid), money(s.total - s.paid));
+        if (s.ends)
+            body += QStringLiteral("-3 [* %1 %2 :: :: :: :: [> %3]:: [> %4]:: [> %5]]}}]&&")
+                        .arg(name, saldo, money(s.total), money(s.paid), money(s.total - s.paid));
     }
+}
+
+QString ClientLedger::Body(const ClientLedgerFigures &figures, const LedgerNames &names)
+{
+    QString body;
+    AppendRows(figures.sections, names, body);
     if (!figures.sections.isEmpty())
-        body += QStringLiteral("{{1:1:1:1:1:1:1~;-3 [2* %1 :: :: :: :: [> %2]:: [> %3]:: [> %4]]}}")
-                    .arg(form::text("Kokku"), money(figures.total), money(figures.paid), money(figures.total - figures.paid));
+        body += totalRow(figures.total, figures.paid);
     return body;
 }

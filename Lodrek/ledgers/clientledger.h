@@ -3,22 +3,29 @@
 #include "ledgers/generalledger.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <functional>
+#include <memory>
+#include <vector>
 
 // The sales ("A") or purchase ("B") invoice ledger: client by client, the
 // invoices of the period with their totals, what has been paid on them and
 // what is still open.
 //
-// Load gathers into the scratch table CLEDGER one row per invoice whose
-// TRDATE lies in the period, and one row per invoice settled by payment rows
-// (DOCROW.IDOCID) of payment documents whose TRDATE lies in the period, the
-// payments summed per invoice. The paid amount always comes from the payment
-// rows, never from the invoice's own PAYSUM. Sections then reads the table in
-// one ordered pass: per client (in code order, the rows without a client
-// first) one line per invoice and account.
+// Load gathers one line per invoice whose TRDATE lies in the period, and one
+// line per invoice settled by payment rows (DOCROW.IDOCID) of payment
+// documents whose TRDATE lies in the period, the payments summed per invoice;
+// an invoice's line and its payments' line are one line when their client
+// and account agree. The paid amount always comes from the payment rows,
+// never from the invoice's own PAYSUM. Both are read in slices of a bounded
+// number of rows (the invoices by the type index, the payment rows by the
+// index of the invoice they settle, an invoice's payments in one slice), the
+// window answering between two; a write to the books meanwhile fails the
+// read. The lines are then handed out per client (in code order, the lines
+// without a client first), by invoice id and account.
 
 enum class ClientLedgerVariant {
     Unpaid = 0, // "Tasumata arved": what is still open
@@ -50,12 +57,16 @@ struct ClientLedgerLine {
 };
 
 // A client with at least one listed line; total and paid are the unrounded
-// sums of its lines.
+// sums of its lines. Or a piece of one, as a long client comes in parts: its
+// name is printed with the piece that starts it, its "saldo" line (total and
+// paid of all its lines) with the one that ends it.
 struct ClientLedgerSection {
     QString client; // code, "" for the invoices without one
     QList<ClientLedgerLine> lines;
     double total = 0;
     double paid = 0;
+    bool starts = true;
+    bool ends = true;
 };
 
 // The listed sections and the sums of their totals and paid amounts.
@@ -65,23 +76,32 @@ struct ClientLedgerFigures {
     double paid = 0;
 };
 
-class ClientLedger : public ScratchLedger {
+class ClientLedger : public LedgerReader {
 public:
-    ClientLedger(const QSqlDatabase &company, const QSqlDatabase &scratch);
+    // sliceRows: the rows of a slice of Load's reads (tests make it small).
+    explicit ClientLedger(const QSqlDatabase &company, qint64 sliceRows = kLedgerSliceRows);
+    ~ClientLedger();
 
-    static QStringList createStatements();
-    static QStringList tables();
-
-    // Refills CLEDGER in one transaction. step() advances the progress four
-    // times; false from it cancels. False when cancelled or on a database
-    // error (error()).
-    bool Load(const ClientLedgerInputs &in, const std::function<bool()> &step);
+    // Reads the lines in slices, step() three times, poll() (when set)
+    // between two slices; false from either cancels. False when cancelled,
+    // on a database error or when the books were written meanwhile
+    // (error()).
+    bool Load(const ClientLedgerInputs &in, const std::function<bool()> &step, const std::function<bool()> &poll = {});
 
     // The listed lines of the variant, by client, and their sums. dueText is the stored date
     // text of the due date ("" when none), read only by ClientLedgerVariant::Due:
     // a line is due when its due date is not after it (no due date counts as
-    // the earliest). False on a database error; figures then holds nothing.
-    bool Figures(ClientLedgerVariant variant, const QString &dueText, ClientLedgerFigures &figures);
+    // the earliest). From what Load read; it may be asked again.
+    void Figures(ClientLedgerVariant variant, const QString &dueText, ClientLedgerFigures &figures);
+
+    // The same in parts: List starts them; each Next hands out pieces of
+    // sections of about `rows` lines together (the lines of a client are put
+    // in order as it is reached), letting go of what it handed out, until
+    // atEnd(). BodyEnd then closes the body with the sums of all.
+    void List(ClientLedgerVariant variant, const QString &dueText);
+    void Next(QList<ClientLedgerSection> &sections, qsizetype rows);
+    bool atEnd() const;
+    QString BodyEnd() const;
 
     // "Müügiarved" for mode "A", "Ostuarved" for "B" (the lookup key).
     static const char *Title(const QString &mode);
@@ -90,7 +110,35 @@ public:
     // lines, the column heading.
     static QString Header(const ClientLedgerInputs &in, ClientLedgerVariant variant, const QString &periodLine,
                           const QDate &dueDate);
-    // The body: a section per client (by its name from names) with its lines
-    // and "saldo" line, then "Kokku" when any client is listed.
+    // Appends the sections (or pieces) to body, each by its client's name
+    // from names with its lines and "saldo" line.
+    static void AppendRows(const QList<ClientLedgerSection> &sections, const LedgerNames &names, QString &body);
+    // The body: the sections, then "Kokku" when any client is listed.
     static QString Body(const ClientLedgerFigures &figures, const LedgerNames &names);
+
+private:
+    struct Client;
+    struct Listing;
+
+    bool Read(const ClientLedgerInputs &in, const std::function<bool()> &step, const std::function<bool()> &poll);
+    void clearRead();
+    size_t clientIndex(const QVariant &client);
+    // Adds a line of an invoice or of an invoice's payments to its client's.
+    void add(const QVariant &client, const QVariant &id, const QVariant &account, ClientLedgerLine &&line, bool invoice);
+    // Hands out pieces of the sections of about `rows` lines, letting go of
+    // the lines handed out when release.
+    void handOut(QList<ClientLedgerSection> &sections, qsizetype rows, bool release);
+
+    // Where an invoice's line is, while reading.
+    struct Place {
+        size_t client = 0, line = 0;
+    };
+
+    std::vector<Client> m_clients;
+    QHash<QString, size_t> m_clientAt;      // a client code's, while reading
+    QHash<QString, size_t> m_otherClientAt; // NULL's, or a value not text's, by its key
+    QHash<qint64, Place> m_invoiceAt;
+    QHash<QString, Place> m_otherInvoiceAt; // of an id not a whole number, by its key
+    std::vector<size_t> m_order;            // of m_clients, in code order
+    std::unique_ptr<Listing> m_listing;
 };

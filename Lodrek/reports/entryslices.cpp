@@ -121,17 +121,30 @@ sql::Expr SliceRange::terms(const sql::Expr &column) const
 // ---- IndexSlices ------------------------------------------------------------------
 
 IndexSlices::IndexSlices(const QSqlDatabase &db, const SqlId &column, qint64 size, Values values, Kind kind, Range range)
-    : m_query(db), m_column(column), m_values(values), m_kind(kind), m_range(std::move(range)),
+    : m_query(db), m_table(col::ENTRIES), m_column(column), m_values(values), m_kind(kind), m_range(std::move(range)),
       m_stage(m_range.low.isNull() && m_range.high.isNull() ? Nulls : Between)
 {
     setSize(size);
 }
 
+IndexSlices::IndexSlices(const QSqlDatabase &db, const SqlId &table, const SqlId &column, qint64 size, Values values, Kind kind,
+                         Range range)
+    : IndexSlices(db, column, size, values, kind, std::move(range))
+{
+    m_table = table;
+    m_named = true;
+}
+
+sql::Expr IndexSlices::column() const { return m_named ? sql::Expr(m_table, m_column) : sql::Expr(m_column); }
+
+sql::Expr IndexSlices::id() const { return m_named ? sql::Expr(m_table, col::ID) : sql::Expr(col::ID); }
+
 void IndexSlices::setSize(qint64 size) { m_size = std::clamp<qint64>(size, 1, std::numeric_limits<int>::max() - 1); }
 
 sql::Expr IndexSlices::groupKey(const SqlId &column) const
 {
-    return column == m_column ? sql::Expr(column) : sql::unindexed(sql::Expr(column));
+    const sql::Expr named = m_named ? sql::Expr(m_table, column) : sql::Expr(column);
+    return column == m_column ? named : sql::unindexed(named);
 }
 
 bool IndexSlices::fail()
@@ -150,7 +163,7 @@ sql::Expr IndexSlices::term(const QVariant &value)
 
 sql::Expr IndexSlices::lowerBound() const
 {
-    const sql::Expr column(m_column);
+    const sql::Expr column = this->column();
     if (m_started)
         return column > term(m_value);
     if (!m_range.low.isNull())
@@ -160,7 +173,7 @@ sql::Expr IndexSlices::lowerBound() const
 
 sql::Expr IndexSlices::upperBound() const
 {
-    const sql::Expr column(m_column);
+    const sql::Expr column = this->column();
     if (m_range.high.isNull())
         return {};
     return m_range.highOpen ? column < term(m_range.high) : column <= term(m_range.high);
@@ -180,16 +193,15 @@ bool IndexSlices::valueAt(const sql::Statement &select, QVariant &value, bool &f
 
 bool IndexSlices::nextRun(const sql::Expr &is, sql::Expr &slice)
 {
-    const sql::Expr after = is && (sql::Expr(col::ID) > QVariant(m_afterId));
+    const sql::Expr after = is && (id() > QVariant(m_afterId));
     QVariant end;
     bool found = false;
-    if (!valueAt(sql::Select({col::ID}).from(col::ENTRIES).where(after).orderBy({col::ID}).limit(1).offset(int(m_size - 1)), end,
-                 found))
+    if (!valueAt(sql::Select({id()}).from(m_table).where(after).orderBy({id()}).limit(1).offset(int(m_size - 1)), end, found))
         return false;
     if (found) {
-        const qint64 id = end.toLongLong();
-        slice = after && (sql::Expr(col::ID) <= QVariant(id));
-        m_afterId = id;
+        const qint64 last = end.toLongLong();
+        slice = after && (id() <= QVariant(last));
+        m_afterId = last;
         return true;
     }
     // The value's last run: the values after it follow.
@@ -202,7 +214,7 @@ bool IndexSlices::nextRun(const sql::Expr &is, sql::Expr &slice)
 
 bool IndexSlices::next(sql::Expr &slice)
 {
-    const sql::Expr column(m_column);
+    const sql::Expr column = this->column();
     switch (m_stage) {
     case Nulls:
         if (m_values == WholeValues) {
@@ -216,7 +228,7 @@ bool IndexSlices::next(sql::Expr &slice)
         const sql::Expr rest = lowerBound() && upperBound();
         QVariant value;
         bool found = false;
-        if (!valueAt(sql::Select({column}).from(col::ENTRIES).where(rest).orderBy({column}).limit(1).offset(int(m_size)), value,
+        if (!valueAt(sql::Select({column}).from(m_table).where(rest).orderBy({column}).limit(1).offset(int(m_size)), value,
                      found))
             return false;
         const bool usable = m_kind == WholeNumbers
@@ -232,13 +244,9 @@ bool IndexSlices::next(sql::Expr &slice)
         bool whole = m_values == WholeValues;
         if (!whole) {
             QVariant more;
-            if (!valueAt(sql::Select({col::ID})
-                             .from(col::ENTRIES)
-                             .where(column == term(value))
-                             .orderBy({col::ID})
-                             .limit(1)
-                             .offset(int(m_size)),
-                         more, whole))
+            if (!valueAt(
+                    sql::Select({id()}).from(m_table).where(column == term(value)).orderBy({id()}).limit(1).offset(int(m_size)),
+                    more, whole))
                 return false;
             whole = !whole;
         }

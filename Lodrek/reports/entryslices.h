@@ -106,6 +106,11 @@ public:
 
     IndexSlices(const QSqlDatabase &db, const SqlId &column, qint64 size, Values values = CutValues, Kind kind = AnyValues,
                 Range range = {});
+    // The same over the rows of another table, by the index on its column:
+    // the conditions name the table's columns (TABLE.COLUMN, TABLE.ID), so
+    // that a statement joining it to another table reads them as its own.
+    IndexSlices(const QSqlDatabase &db, const SqlId &table, const SqlId &column, qint64 size, Values values = CutValues,
+                Kind kind = AnyValues, Range range = {});
 
     // The next slice's condition: false at the end (error() empty) or when
     // the database failed (error()).
@@ -131,8 +136,13 @@ private:
     sql::Expr upperBound() const;
     // The next run of `size` rows of the value or NULL in `is`, after m_afterId.
     bool nextRun(const sql::Expr &is, sql::Expr &slice);
+    // The column and ID as the conditions name them.
+    sql::Expr column() const;
+    sql::Expr id() const;
 
     sql::Query m_query;
+    SqlId m_table;
+    bool m_named = false; // the conditions name the table
     SqlId m_column;
     qint64 m_size = 1;
     Values m_values;

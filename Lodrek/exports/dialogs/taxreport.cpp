@@ -94,27 +94,20 @@ bool TaxReport::PrintTaxes(ReportRun &run)
     report.AddHeader(taxReportHeaderQtf(OrgData().value(col::NAME).toString(), m_frame.periodLine()));
     if (!run.step())
         return false;
+    // Both sides of one moment of the books, read in slices between which
+    // the window answers and a cancel stops the reading.
+    TaxReportSums sums;
     QString error;
-    const auto sales = readTaxCodeSums(companyDb(), period, TaxSide::Sales, &error);
-    if (!sales) {
+    const ReportOutcome read =
+        readTaxReportSums(companyDb(), period, [&run] { return run.step(); }, sums, &error, {[&run] { return !run.canceled(); }});
+    if (read == ReportOutcome::Failed)
         ShowDbError(error);
-        return false;
-    }
-    if (!run.step())
+    if (read != ReportOutcome::Done || !run.step())
         return false;
     TaxTotals overall;
-    report.AddText(taxReportSideQtf(*sales, TaxSide::Sales, overall));
-    if (!run.step())
-        return false;
-    const auto purchases = readTaxCodeSums(companyDb(), period, TaxSide::Purchases, &error);
-    if (!purchases) {
-        ShowDbError(error);
-        return false;
-    }
-    if (!run.step())
-        return false;
-    report.AddText(taxReportSideQtf(*purchases, TaxSide::Purchases, overall));
-    return true;
+    report.AddText(taxReportSideQtf(sums.sales, TaxSide::Sales, overall));
+    report.AddText(taxReportSideQtf(sums.purchases, TaxSide::Purchases, overall));
+    return run.step();
 }
 
 void TaxReport::ExportKmdInf(ReportRun &run)

@@ -11,11 +11,36 @@
 #include "ui/reportdlg.h"
 
 #include <QHeaderView>
+#include <memory>
 
 namespace {
 
 // A variant kept in the settings is a grid row; anything else is the first.
 int validVariant(int row) { return row >= 0 && row <= 2 ? row : 0; }
+
+// The rest of the body, made while the report window shows its first pages:
+// each call the text of the next clients of about a part's lines.
+class ClientLedgerBody : public Report::BodySource {
+public:
+    ClientLedgerBody(std::unique_ptr<ClientLedger> ledger, const LedgerNames &names) : m_ledger(std::move(ledger)), m_names(names)
+    {}
+
+    bool more(QString &body) override
+    {
+        QList<ClientLedgerSection> sections;
+        m_ledger->Next(sections, kLedgerPartRows);
+        ClientLedger::AppendRows(sections, m_names, body);
+        if (m_ledger->atEnd())
+            body += m_ledger->BodyEnd();
+        return true;
+    }
+    bool atEnd() const override { return m_ledger->atEnd(); }
+    QString error() const override { return m_ledger->error(); }
+
+private:
+    std::unique_ptr<ClientLedger> m_ledger;
+    LedgerNames m_names;
+};
 
 } // namespace
 
@@ -33,7 +58,6 @@ ClientLedgerReport::ClientLedgerReport(const QString &mode)
     gridCtrl.Add({2, form::text("Arved ja tasumised")});
     gridCtrl.Add({3, form::text("Arved tasumistähtaeg")});
 
-    m_frame.setScratch(ClientLedger::createStatements(), ClientLedger::tables());
     m_frame.settings()
         .addDate(dateFromEdit)
         .addDate(dateToEdit)
@@ -73,9 +97,12 @@ ClientLedgerInputs ClientLedgerReport::inputs() const
 bool ClientLedgerReport::Build(ReportRun &run)
 {
     const ClientLedgerInputs in = inputs();
-    ClientLedger ledger(companyDb(), run.scratch()->db());
-    if (!ledger.Load(in, [&run] { return run.step(); }))
-        return FailRun(ledger.error());
+    auto ledger = std::make_unique<ClientLedger>(companyDb());
+    // Between the slices of the reads the window answers, and a cancel
+    // stops the reading.
+    if (!ledger->Load(
+            in, [&run] { return run.step(); }, [&run] { return !run.canceled(); }))
+        return FailRun(ledger->error());
     if (run.canceled())
         return false;
     const int row = gridCtrl.GetCursor();
@@ -90,11 +117,19 @@ bool ClientLedgerReport::Build(ReportRun &run)
     report.AddHeader(ClientLedger::Header(in, variant, m_frame.periodLine(), due));
     if (!run.step())
         return false;
-    ClientLedgerFigures figures;
-    if (!ledger.Figures(variant, SqlDateText(due), figures)) {
-        ShowDbError(ledger.error());
+    // The first part now, the rest while the report window shows its first
+    // pages.
+    ledger->List(variant, SqlDateText(due));
+    QList<ClientLedgerSection> sections;
+    ledger->Next(sections, kLedgerPartRows);
+    if (!run.step())
         return false;
-    }
-    report.AddText(ClientLedger::Body(figures, in.names));
+    QString body;
+    ClientLedger::AppendRows(sections, in.names, body);
+    if (ledger->atEnd())
+        body += ledger->BodyEnd();
+    report.AddText(body);
+    if (!ledger->atEnd())
+        report.setBodySource(std::make_unique<ClientLedgerBody>(std::move(ledger), in.names));
     return run.step();
 }

@@ -67,6 +67,30 @@ private:
     qsizetype m_printed = 0;
 };
 
+// The rest of the cash book, read and printed while the report window shows
+// its first pages: each call the documents of a slice of the date index.
+class CashBookBody : public Report::BodySource {
+public:
+    CashBookBody(std::unique_ptr<CashBook> book, const LedgerNames &names) : m_book(std::move(book)), m_names(names) {}
+
+    bool more(QString &body) override
+    {
+        QList<CashBookLine> lines;
+        if (!m_book->Next(lines, CashBook::kRestRows))
+            return false;
+        CashBook::AppendRows(lines, m_names, body);
+        if (m_book->atEnd())
+            body += CashBook::BodyEnd(m_book->figures());
+        return true;
+    }
+    bool atEnd() const override { return m_book->atEnd(); }
+    QString error() const override { return m_book->error(); }
+
+private:
+    std::unique_ptr<CashBook> m_book;
+    LedgerNames m_names;
+};
+
 // The first part, read while the progress window shows: the general ledger's
 // sorts the rows of a long first account in slices, and the window answers
 // between two.
@@ -199,15 +223,32 @@ CashBookReport::~CashBookReport() = default;
 bool CashBookReport::Build(ReportRun &run)
 {
     const QString account = fieldCode(accountEdit);
-    CashBook book(companyDb());
-    CashBookFigures figures;
-    if (!book.Load(
-            m_frame.dateFrom(), m_frame.dateTo(), account, [&run] { return run.step(); }, figures))
-        return FailRun(book.error());
+    auto book = std::make_unique<CashBook>(companyDb());
+    // Between the slices of the balance before the period the window
+    // answers, and a cancel stops the reading; the first part is read in
+    // slices too, until it has lines for the first pages.
+    QList<CashBookLine> lines, part;
+    if (!book->Begin(
+            m_frame.dateFrom(), m_frame.dateTo(), account, [&run] { return run.step(); }, [&run] { return !run.canceled(); }))
+        return FailRun(book->error());
+    while (lines.size() < kLedgerPartRows && !book->atEnd()) {
+        if (!book->Next(part, CashBook::kRestRows))
+            return FailRun(book->error());
+        lines += part;
+        if (run.canceled())
+            return false;
+    }
     const LedgerNames names = lookupLedgerNames();
-    run.dlg().report.AddHeader(CashBook::Header(m_frame.periodLine(), account, names));
-    run.dlg().report.AddText(CashBook::Body(figures, names));
-    return true;
+    Report &report = run.dlg().report;
+    report.AddHeader(CashBook::Header(m_frame.periodLine(), account, names));
+    QString body = CashBook::BodyStart(book->figures().opening);
+    CashBook::AppendRows(lines, names, body);
+    if (book->atEnd())
+        body += CashBook::BodyEnd(book->figures());
+    report.AddText(body);
+    if (!book->atEnd())
+        report.setBodySource(std::make_unique<CashBookBody>(std::move(book), names));
+    return run.step();
 }
 
 // ---- reports column -----------------------------------------------------------

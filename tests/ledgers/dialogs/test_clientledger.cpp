@@ -61,12 +61,10 @@ protected:
     // and per client "client saldo total/paid/open".
     QStringList listed(const ClientLedgerInputs &in, ClientLedgerVariant variant, const QString &due = {})
     {
-        sql::ScratchDatabase scratch;
-        EXPECT_TRUE(scratch.execAll(ClientLedger::createStatements()));
-        ClientLedger ledger(companyDb(), scratch.db());
+        ClientLedger ledger(companyDb());
         ClientLedgerFigures figures;
         EXPECT_TRUE(ledger.Load(in, [] { return true; })) << ledger.error().toStdString();
-        EXPECT_TRUE(ledger.Figures(variant, due, figures)) << ledger.error().toStdString();
+        ledger.Figures(variant, due, figures);
         auto amounts = [](double total, double paid) {
             return AmountText(RoundCents(total)) + u'/' + AmountText(RoundCents(paid)) + u'/'
                 + AmountText(RoundCents(total - paid));
@@ -181,13 +179,11 @@ TEST_F(ClientLedgerTest, TheFiguresAreTheSumsOfTheInvoicesAndPaymentRowsOfThePer
         QStringLiteral("select H.CLIENTID, R.SUM from DOCROW R join DOCHEADER H on H.ID = R.DOCID where H.DOCTYPE in ('H', "
                        "'F') and R.IDOCID is not null and H.TRDATE between '2024-01-01' and '2024-01-31'"));
 
-    sql::ScratchDatabase scratch;
-    ASSERT_TRUE(scratch.execAll(ClientLedger::createStatements()));
-    ClientLedger ledger(companyDb(), scratch.db());
+    ClientLedger ledger(companyDb());
     ASSERT_TRUE(ledger.Load(january(), [] { return true; })) << ledger.error().toStdString();
     ClientLedgerFigures all, unpaid;
-    ASSERT_TRUE(ledger.Figures(ClientLedgerVariant::All, {}, all)) << ledger.error().toStdString();
-    ASSERT_TRUE(ledger.Figures(ClientLedgerVariant::Unpaid, {}, unpaid)) << ledger.error().toStdString();
+    ledger.Figures(ClientLedgerVariant::All, {}, all);
+    ledger.Figures(ClientLedgerVariant::Unpaid, {}, unpaid);
 
     qint64 total = 0, paid = 0;
     QStringList listed;
