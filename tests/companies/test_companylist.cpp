@@ -108,6 +108,36 @@ TEST_F(CompanyList, ControlCharactersAreLeftOutSoTheListStaysReadable)
     EXPECT_EQ(read.entries.at(0).name, QStringLiteral("ab\tc"));
 }
 
+// Every character no file can carry (the noncharacters, the surrogates
+// standing alone), in a company's name, id and file: left out, and the
+// list reads back whole, the other company with it.
+TEST_F(CompanyList, NoCharacterAFileCannotCarryBreaksTheList)
+{
+    QStringList uncarried;
+    for (char32_t c = 0xFDD0; c <= 0xFDEF; ++c)
+        uncarried.append(QString::fromUcs4(&c, 1));
+    for (char32_t plane = 0; plane <= 0x10; ++plane)
+        for (const char32_t c : {plane << 16 | 0xFFFE, plane << 16 | 0xFFFF})
+            uncarried.append(QString::fromUcs4(&c, 1));
+    uncarried.append(QString(QChar(0xD800)));
+    uncarried.append(QString(QChar(0xDFFF)));
+    for (const QString &u : uncarried) {
+        const std::string what = "U+" + QString::number(u.toUcs4().value(0, u.at(0).unicode()), 16).toStdString();
+        const QList<CompanyEntry> entries{
+            {QStringLiteral("0001") + u, QStringLiteral("Alfa") + u + QStringLiteral(" AS 😀"),
+             QStringLiteral("Lodrek0001.db") + u},
+            {QStringLiteral("0002"), QStringLiteral("Beta OÜ"), QStringLiteral("Lodrek0002.db")},
+        };
+        const CompanyListRead read = parseCompanyList(companyListBytes(entries));
+        ASSERT_TRUE(read.ok()) << what << ": " << read.error.toStdString();
+        ASSERT_EQ(read.entries.size(), 2) << what;
+        EXPECT_EQ(read.entries.at(0).id, QStringLiteral("0001")) << what;
+        EXPECT_EQ(read.entries.at(0).name, QStringLiteral("Alfa AS 😀")) << what;
+        EXPECT_EQ(read.entries.at(0).file, QStringLiteral("Lodrek0001.db")) << what;
+        EXPECT_EQ(read.entries.at(1), entries.at(1)) << what;
+    }
+}
+
 TEST(CompanyListNumbers, LeadingNumber)
 {
     const std::pair<const char *, int> cases[] = {

@@ -95,6 +95,32 @@ TEST(Frame, TextsAreWindows1252WithQuestionMarkForTheRest)
     EXPECT_EQ(encodeCodePage(QStringLiteral("õäöü"), "IBM850"), QByteArray("\xe4\x84\x94\x81"));
 }
 
+// A settings text, like every windows-1252 text the program writes, carries
+// a letter entered decomposed as the letter, and leaves out each character
+// no file can carry (the noncharacters, a surrogate standing alone) rather
+// than writing a "?" for it.
+TEST(Frame, TextsCarryTheLetterAndLeaveOutWhatNoFileCarries)
+{
+    EXPECT_EQ(toWindows1252(QStringLiteral("O\u0303un S\u030Cokk a\u0308")), QByteArray("\xd5un \x8aokk \xe4"));
+    QStringList uncarried;
+    for (char32_t c = 0xFDD0; c <= 0xFDEF; ++c)
+        uncarried.append(QString::fromUcs4(&c, 1));
+    for (char32_t plane = 0; plane <= 0x10; ++plane)
+        for (const char32_t c : {plane << 16 | 0xFFFE, plane << 16 | 0xFFFF})
+            uncarried.append(QString::fromUcs4(&c, 1));
+    uncarried.append(QString(QChar(0xD800)));
+    uncarried.append(QString(QChar(0xDFFF)));
+    for (const QString &u : uncarried) {
+        const std::string what = "U+" + QString::number(u.toUcs4().value(0), 16).toStdString();
+        EXPECT_EQ(toWindows1252(QStringLiteral("a") + u + QStringLiteral("b")), QByteArray("ab")) << what;
+        SettingsRecord r(2);
+        r.setSlot(0, QStringLiteral("Alfa") + u + QStringLiteral(" O\u0303un"));
+        SettingsRecord back(2);
+        ASSERT_TRUE(frame::loadSettings(frame::storeSettings(r), back)) << what;
+        EXPECT_EQ(back.slot(0), QStringLiteral("Alfa \u00D5un")) << what;
+    }
+}
+
 TEST(Frame, ProgramSettingsRoundTripWithoutSlot28)
 {
     const SettingsRecord r = filledParams();

@@ -65,6 +65,26 @@ TEST(SepaFile, HelpersFormatAsTheFileNeeds)
     EXPECT_EQ(SepaText(QString(200, u'a'), 140).size(), 140);
 }
 
+// A letter entered decomposed (a base letter and its mark) goes to the bank
+// as the letter, not as "O?"; a character no file can carry (each
+// noncharacter, a surrogate standing alone) is left out.
+TEST(SepaFile, TextsCarryTheLetterAndLeaveOutWhatNoFileCarries)
+{
+    EXPECT_EQ(SepaText(QStringLiteral("O\u0303unapuu A\u030As")), QStringLiteral("\u00D5unapuu \u00C5s"));
+    EXPECT_EQ(SepaText(QStringLiteral("S\u030Cokk \u2126")), QStringLiteral("\u0160okk ?"));
+    QStringList uncarried;
+    for (char32_t c = 0xFDD0; c <= 0xFDEF; ++c)
+        uncarried.append(QString::fromUcs4(&c, 1));
+    for (char32_t plane = 0; plane <= 0x10; ++plane)
+        for (const char32_t c : {plane << 16 | 0xFFFE, plane << 16 | 0xFFFF})
+            uncarried.append(QString::fromUcs4(&c, 1));
+    uncarried.append(QString(QChar(0xD800)));
+    uncarried.append(QString(QChar(0xDC00)));
+    for (const QString &u : uncarried)
+        EXPECT_EQ(SepaText(QStringLiteral("Alfa") + u + QStringLiteral(" \u00D5un")), QStringLiteral("Alfa \u00D5un"))
+            << "U+" << std::hex << u.toUcs4().value(0);
+}
+
 TEST(SepaFile, AccountAndCodeForms)
 {
     struct Case {
