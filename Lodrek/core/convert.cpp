@@ -399,6 +399,10 @@ std::optional<QString> figureText(const QString &text)
     for (qsizetype i = 0; i < chars.size(); ++i) {
         if (readPastInNumber(chars, i))
             continue;
+        // An invisible character (a byte order mark, a zero-width space)
+        // is no part of a figure, wherever the number parser would skip it.
+        if (QChar::category(chars[i]) == QChar::Other_Format)
+            return std::nullopt;
         const char32_t c = figureChar(chars[i]);
         s.append(QString::fromUcs4(&c, 1));
     }

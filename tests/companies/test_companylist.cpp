@@ -5,6 +5,7 @@
 #include "support/commitsteps.h"
 #include "support/filesizelimit.h"
 #include "support/specialfiles.h"
+#include "support/uncarried.h"
 
 #include <QRegularExpression>
 #include <QStringEncoder>
@@ -113,16 +114,8 @@ TEST_F(CompanyList, ControlCharactersAreLeftOutSoTheListStaysReadable)
 // list reads back whole, the other company with it.
 TEST_F(CompanyList, NoCharacterAFileCannotCarryBreaksTheList)
 {
-    QStringList uncarried;
-    for (char32_t c = 0xFDD0; c <= 0xFDEF; ++c)
-        uncarried.append(QString::fromUcs4(&c, 1));
-    for (char32_t plane = 0; plane <= 0x10; ++plane)
-        for (const char32_t c : {plane << 16 | 0xFFFE, plane << 16 | 0xFFFF})
-            uncarried.append(QString::fromUcs4(&c, 1));
-    uncarried.append(QString(QChar(0xD800)));
-    uncarried.append(QString(QChar(0xDFFF)));
-    for (const QString &u : uncarried) {
-        const std::string what = "U+" + QString::number(u.toUcs4().value(0, u.at(0).unicode()), 16).toStdString();
+    for (const QString &u : everyUncarriedCharacter()) {
+        const std::string what = uncarriedName(u);
         const QList<CompanyEntry> entries{
             {QStringLiteral("0001") + u, QStringLiteral("Alfa") + u + QStringLiteral(" AS 😀"),
              QStringLiteral("Lodrek0001.db") + u},

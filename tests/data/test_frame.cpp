@@ -1,6 +1,7 @@
 #include "data/codepage.h"
 #include "data/frame.h"
 #include "support/specialfiles.h"
+#include "support/uncarried.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -102,16 +103,8 @@ TEST(Frame, TextsAreWindows1252WithQuestionMarkForTheRest)
 TEST(Frame, TextsCarryTheLetterAndLeaveOutWhatNoFileCarries)
 {
     EXPECT_EQ(toWindows1252(QStringLiteral("O\u0303un S\u030Cokk a\u0308")), QByteArray("\xd5un \x8aokk \xe4"));
-    QStringList uncarried;
-    for (char32_t c = 0xFDD0; c <= 0xFDEF; ++c)
-        uncarried.append(QString::fromUcs4(&c, 1));
-    for (char32_t plane = 0; plane <= 0x10; ++plane)
-        for (const char32_t c : {plane << 16 | 0xFFFE, plane << 16 | 0xFFFF})
-            uncarried.append(QString::fromUcs4(&c, 1));
-    uncarried.append(QString(QChar(0xD800)));
-    uncarried.append(QString(QChar(0xDFFF)));
-    for (const QString &u : uncarried) {
-        const std::string what = "U+" + QString::number(u.toUcs4().value(0), 16).toStdString();
+    for (const QString &u : everyUncarriedCharacter()) {
+        const std::string what = uncarriedName(u);
         EXPECT_EQ(toWindows1252(QStringLiteral("a") + u + QStringLiteral("b")), QByteArray("ab")) << what;
         SettingsRecord r(2);
         r.setSlot(0, QStringLiteral("Alfa") + u + QStringLiteral(" O\u0303un"));

@@ -1,6 +1,7 @@
 #include "exports/sepafile.h"
 
 #include "schemacheck.h"
+#include "support/uncarried.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -72,17 +73,9 @@ TEST(SepaFile, TextsCarryTheLetterAndLeaveOutWhatNoFileCarries)
 {
     EXPECT_EQ(SepaText(QStringLiteral("O\u0303unapuu A\u030As")), QStringLiteral("\u00D5unapuu \u00C5s"));
     EXPECT_EQ(SepaText(QStringLiteral("S\u030Cokk \u2126")), QStringLiteral("\u0160okk ?"));
-    QStringList uncarried;
-    for (char32_t c = 0xFDD0; c <= 0xFDEF; ++c)
-        uncarried.append(QString::fromUcs4(&c, 1));
-    for (char32_t plane = 0; plane <= 0x10; ++plane)
-        for (const char32_t c : {plane << 16 | 0xFFFE, plane << 16 | 0xFFFF})
-            uncarried.append(QString::fromUcs4(&c, 1));
-    uncarried.append(QString(QChar(0xD800)));
-    uncarried.append(QString(QChar(0xDC00)));
-    for (const QString &u : uncarried)
+    for (const QString &u : everyUncarriedCharacter())
         EXPECT_EQ(SepaText(QStringLiteral("Alfa") + u + QStringLiteral(" \u00D5un")), QStringLiteral("Alfa \u00D5un"))
-            << "U+" << std::hex << u.toUcs4().value(0);
+            << uncarriedName(u);
 }
 
 TEST(SepaFile, AccountAndCodeForms)

@@ -5,6 +5,7 @@
 #include "data/values.h"
 
 #include "pastedfigures.h"
+#include "support/uncarried.h"
 #include "uitest.h"
 
 #include <QTest>
@@ -364,10 +365,11 @@ TEST(UpperAsciiFilterTest, EveryLatinLetterBelow384FoldsToALetter)
 }
 
 // A number or date filter never changes without a word what its reader makes
-// of a text: a character it refuses the reader ignores or refuses too, and
-// one it maps the reader takes as what it maps to (or the filtered text is
-// refused, which the field reports). So a text means one value however it
-// enters the field, typed or pasted.
+// of a text: a character it refuses the reader reads past or refuses too, and
+// one it maps the reader takes as what it maps to. A text the reader refuses
+// is refused pasted (nothing goes in, or the field reports what went in);
+// one it reads is read the same pasted, or refused. So a text means one
+// value however it enters the field, typed or pasted.
 TEST(FilterAndReaderTest, NoFilteredCharacterChangesTheValueRead)
 {
     const ConvertInt64 integer;
@@ -519,7 +521,9 @@ TEST(FilterAndReaderTest, FiguresAsStatementsWriteThemReadAsMeantOrRefused)
         {kInteger, QStringLiteral("42–43"), refused},
     };
     for (const auto &c : cases) {
-        const QVariant read = c.conv.Scan(c.conv.FilterText(c.text));
+        // A text refused whole puts nothing in: refused as an error is.
+        const QString taken = c.conv.FilterText(c.text);
+        const QVariant read = taken.isEmpty() ? refused : c.conv.Scan(taken);
         EXPECT_TRUE(SameCellValue(read, c.value)) << c.text.toStdString() << " reads " << DisplayText(read).toStdString();
     }
 }
@@ -557,36 +561,21 @@ TEST(OneLineTextTest, ControlCharactersDroppedLineBreaksWithinASpace)
     EXPECT_EQ(kInteger.FilterText(QStringLiteral("\t42\n")), QStringLiteral("42"));
 }
 
-// Every character no file can carry: the noncharacters and the surrogates.
-QList<char32_t> everyUncarriedCharacter()
-{
-    QList<char32_t> all;
-    for (char32_t c = 0xFDD0; c <= 0xFDEF; ++c)
-        all.append(c);
-    for (char32_t plane = 0; plane <= 0x10; ++plane) {
-        all.append(plane << 16 | 0xFFFE);
-        all.append(plane << 16 | 0xFFFF);
-    }
-    return all;
-}
-
 // A text with each character no file can carry, and a lone surrogate of
 // each kind, keeps the rest: the one-line rule leaves them out, and so does
 // every Scan of a text.
 TEST(OneLineTextTest, NoCharacterAFileCannotCarryIsTaken)
 {
-    const QList<char32_t> uncarried = everyUncarriedCharacter();
-    ASSERT_EQ(uncarried.size(), 32 + 34);
+    const QStringList uncarried = everyUncarriedCharacter();
+    ASSERT_EQ(uncarried.size(), 32 + 34 + 2);
     QStringList texts;
-    for (const char32_t c : uncarried)
-        texts.append(QStringLiteral("Alfa") + QString::fromUcs4(&c, 1) + QStringLiteral(" AS"));
-    texts.append(QStringLiteral("Alfa") + QChar(0xD800) + QStringLiteral(" AS"));
-    texts.append(QStringLiteral("Alfa") + QChar(0xDC00) + QStringLiteral(" AS"));
+    for (const QString &u : uncarried)
+        texts.append(QStringLiteral("Alfa") + u + QStringLiteral(" AS"));
     texts.append(QStringLiteral("Alfa AS") + QChar(0xDBFF));
     const convertTrim name;
     const convertToUpper upper;
     for (const QString &text : texts) {
-        const std::string what = "U+" + QString::number(text.at(4).unicode(), 16).toStdString();
+        const std::string what = text.toStdString();
         EXPECT_EQ(oneLineText(text), QStringLiteral("Alfa AS")) << what;
         EXPECT_EQ(StdConvert().FilterText(text), QStringLiteral("Alfa AS")) << what;
         EXPECT_EQ(StdConvert().Scan(text), QVariant(QStringLiteral("Alfa AS"))) << what;

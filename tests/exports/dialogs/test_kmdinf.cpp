@@ -3,6 +3,7 @@
 
 #include "data/codepage.h"
 #include "data/sql.h"
+#include "support/uncarried.h"
 
 namespace {
 
@@ -183,12 +184,11 @@ TEST_F(KmdInf, SeparatorsAndLineEndsInTextsBecomeBlanks)
 // has; a character no file can carry (each noncharacter) is left out.
 TEST_F(KmdInf, ALetterEnteredDecomposedIsWrittenAndNoUncarriedCharacter)
 {
+    // Not a surrogate standing alone, which SQLite's UTF-8 does not keep.
     QString uncarried;
-    for (char32_t c = 0xFDD0; c <= 0xFDEF; ++c)
-        uncarried += QString::fromUcs4(&c, 1);
-    for (char32_t plane = 0; plane <= 0x10; ++plane)
-        for (const char32_t c : {plane << 16 | 0xFFFE, plane << 16 | 0xFFFF})
-            uncarried += QString::fromUcs4(&c, 1);
+    for (const QString &u : everyUncarriedCharacter())
+        if (!(u.size() == 1 && u.at(0).isSurrogate()))
+            uncarried += u;
     sql::Query q(companyDb());
     ASSERT_TRUE(q.exec(QStringLiteral("update CLIENT set NAME = ? where CLIENTID = 'OSTJA'"),
                        {QStringLiteral("O\u0303unapuu") + uncarried + QStringLiteral(" A\u030As")}));
