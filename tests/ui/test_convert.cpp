@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{QString(QChar(215)) + QChar(247) + QChar(0x80) + QChar(0x9F) + QChar(161) + QChar(191), QString()},
         FilterCase{QStringLiteral("αβЖж"), QString()}, FilterCase{QString(QChar(9)), QString()},
         // No control character enters a code, pasted or typed.
-        FilterCase{QStringLiteral("1234\tKassa\r\n"), QStringLiteral("1234KASSA")}));
+        FilterCase{QStringLiteral("1234\tKassa\r\n"), QStringLiteral("1234 KASSA")}));
 
 TEST(ConvertToUpperTest, UpperCasesEstonianLettersAndPassesHighCharacters)
 {

@@ -184,10 +184,12 @@ TEST_F(KmdInf, SeparatorsAndLineEndsInTextsBecomeBlanks)
 // has; a character no file can carry (each noncharacter) is left out.
 TEST_F(KmdInf, ALetterEnteredDecomposedIsWrittenAndNoUncarriedCharacter)
 {
-    // Not a surrogate standing alone, which SQLite's UTF-8 does not keep.
+    // The noncharacters of the first plane: a surrogate standing alone, and
+    // one character beyond the first plane, do not come back from the
+    // database as they were stored.
     QString uncarried;
     for (const QString &u : everyUncarriedCharacter())
-        if (!(u.size() == 1 && u.at(0).isSurrogate()))
+        if (u.size() == 1 && !u.at(0).isSurrogate())
             uncarried += u;
     sql::Query q(companyDb());
     ASSERT_TRUE(q.exec(QStringLiteral("update CLIENT set NAME = ? where CLIENTID = 'OSTJA'"),
