@@ -184,12 +184,12 @@ TEST_F(KmdInf, SeparatorsAndLineEndsInTextsBecomeBlanks)
 // has; a character no file can carry (each noncharacter) is left out.
 TEST_F(KmdInf, ALetterEnteredDecomposedIsWrittenAndNoUncarriedCharacter)
 {
-    // The noncharacters of the first plane: a surrogate standing alone, and
-    // one character beyond the first plane, do not come back from the
-    // database as they were stored.
+    // U+FDD0 to U+FDEF: the database gives U+FFFE and U+FFFF back as other
+    // characters, and a surrogate standing alone or a character beyond the
+    // first plane not as it was stored.
     QString uncarried;
     for (const QString &u : everyUncarriedCharacter())
-        if (u.size() == 1 && !u.at(0).isSurrogate())
+        if (u.size() == 1 && u.at(0).unicode() < 0xFFFE && !u.at(0).isSurrogate())
             uncarried += u;
     sql::Query q(companyDb());
     ASSERT_TRUE(q.exec(QStringLiteral("update CLIENT set NAME = ? where CLIENTID = 'OSTJA'"),
