@@ -1,5 +1,6 @@
 #include "companies/companylist.h"
 
+#include "data/codepage.h"
 #include "data/readfile.h"
 #include "data/savefile.h"
 
@@ -161,13 +162,14 @@ CompanyListRead readCompanyList(const QString &path)
 
 namespace {
 
-// XML character data: "&", "<" and ">" escaped. Control characters other
-// than tab, which XML 1.0 cannot carry, are left out so the list stays readable.
+// XML character data: "&", "<" and ">" escaped. What XML 1.0 cannot carry
+// (control characters other than tab, and the characters no file carries:
+// withoutUncarried) is left out so the list stays readable.
 QString escapeText(const QString &text)
 {
     QString out;
     out.reserve(text.size());
-    for (const QChar c : text) {
+    for (const QChar c : withoutUncarried(text)) {
         switch (c.unicode()) {
         case u'&':
             out += QStringLiteral("&amp;");

@@ -1,9 +1,11 @@
 #include "core/convert.h"
 
+#include "data/codepage.h"
 #include "data/values.h"
 
 #include <QDateTime>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -119,6 +121,8 @@ QVariant Converter::Scan(const QVariant &text) const
 {
     if (IsNull(text))
         return {};
+    if (isTextType(text))
+        return carriedText(text.toString());
     return text;
 }
 
@@ -165,8 +169,48 @@ QVariant Converter::SortValue(const QVariant &value) const
 
 QString Converter::FormatText(const QVariant &value) const { return DisplayText(Format(value)); }
 
+namespace {
+bool isBlank(char32_t c) { return QChar::category(c) == QChar::Separator_Space; }
+
+bool isFigureDigit(char32_t c)
+{
+    c = figureChar(c);
+    return c >= '0' && c <= '9';
+}
+
+// Whether the character at i of a number's text is one its reader reads
+// past: a blank, or a currency sign with no digit on one side of it.
+bool readPastInNumber(const QList<uint> &text, qsizetype i)
+{
+    const char32_t c = text[i];
+    if (isBlank(c))
+        return true;
+    if (QChar::category(c) != QChar::Symbol_Currency)
+        return false;
+    const auto begin = text.cbegin();
+    return std::none_of(begin, begin + i, isFigureDigit) || std::none_of(begin + i + 1, text.cend(), isFigureDigit);
+}
+
+// Whether every character of text, but for whitespace at its ends, is one
+// the converter takes as part of its figure or reads past.
+bool readsWhole(const Converter &conv, const QString &text)
+{
+    const QList<uint> chars = text.trimmed().toUcs4();
+    for (qsizetype i = 0; i < chars.size(); ++i) {
+        if (conv.Filter(chars[i]) != 0)
+            continue;
+        if (conv.EntryKind() == Converter::Entry::Number && readPastInNumber(chars, i))
+            continue;
+        return false;
+    }
+    return true;
+}
+} // namespace
+
 QString Converter::FilterText(const QString &text) const
 {
+    if (EntryKind() != Entry::Text && !readsWhole(*this, text))
+        return {};
     QString out;
     out.reserve(text.size());
     for (char32_t c : oneLineText(text).toUcs4()) {
@@ -203,20 +247,21 @@ QString oneLineText(const QString &text)
 {
     QString out;
     out.reserve(text.size());
-    bool broken = false; // a line break since the last character kept
-    for (char32_t c : text.toUcs4()) {
-        if (isLineBreak(c)) {
+    bool broken = false; // a tab or line break since the last character kept
+    for (char32_t c : carriedText(text).toUcs4()) {
+        if (c == u'\t' || isLineBreak(c)) {
             broken = !out.isEmpty();
             continue;
         }
         if (isControl(c))
             continue;
-        if (broken)
+        if (broken && !out.endsWith(u' '))
             out.append(u' ');
         broken = false;
         out.append(QString::fromUcs4(&c, 1));
     }
-    return out;
+    // Dropping a format character may leave a letter and its mark side by side.
+    return out.normalized(QString::NormalizationForm_C);
 }
 
 const Converter &StdConvert()
@@ -323,21 +368,44 @@ bool isMinusSign(char32_t c)
 
 char32_t numberMinus(char32_t c) { return isMinusSign(c) ? U'-' : c; }
 
+char32_t figureChar(char32_t c)
+{
+    switch (QChar::decompositionTag(c)) {
+    case QChar::Wide:
+    case QChar::Small:
+    case QChar::Font:
+    case QChar::Compat:
+        if (const QList<uint> plain = QChar::decomposition(c).toUcs4(); plain.size() == 1 && plain.front() < 0x80)
+            c = plain.front();
+        break;
+    default:
+        break;
+    }
+    return numberMinus(c);
+}
+
 namespace {
-// The text of a figure as the number readers take it: every minus of
-// numberMinus as '-', and a figure in parentheses as one with a leading
-// '-'. Nullopt when a parenthesis stands anywhere else or the figure in
-// them has a sign of its own: such a text is no figure, and read without
-// its parentheses it would turn positive.
+// The text of a figure as the number readers take it: each character as
+// figureChar reads it, without what the reader reads past (blanks, a
+// currency sign before or after the digits), and a figure in parentheses
+// as one with a leading '-'. Nullopt when a parenthesis stands anywhere
+// else or the figure in them has a sign of its own: such a text is no
+// figure, and read without its parentheses it would turn positive.
 std::optional<QString> figureText(const QString &text)
 {
+    const QList<uint> chars = text.trimmed().toUcs4();
     QString s;
-    s.reserve(text.size());
-    for (char32_t c : text.toUcs4()) {
-        c = numberMinus(c);
+    s.reserve(chars.size());
+    for (qsizetype i = 0; i < chars.size(); ++i) {
+        if (readPastInNumber(chars, i))
+            continue;
+        // An invisible character (a byte order mark, a zero-width space)
+        // is no part of a figure, wherever the number parser would skip it.
+        if (QChar::category(chars[i]) == QChar::Other_Format)
+            return std::nullopt;
+        const char32_t c = figureChar(chars[i]);
         s.append(QString::fromUcs4(&c, 1));
     }
-    s = s.trimmed();
     if (!s.contains(u'(') && !s.contains(u')'))
         return s;
     if (!s.startsWith(u'(') || !s.endsWith(u')') || s.count(u'(') != 1 || s.count(u')') != 1)
@@ -378,7 +446,7 @@ QVariant ConvertInt64::Scan(const QVariant &text) const
 
 char32_t ConvertInt64::Filter(char32_t c) const
 {
-    c = numberMinus(c);
+    c = figureChar(c);
     return isFigureChar(c) ? c : 0;
 }
 
@@ -432,10 +500,7 @@ QVariant ConvertDouble::Scan(const QVariant &text) const
     if (IsNumber(text)) {
         d = text.toDouble();
     } else {
-        QString blankless = text.toString();
-        blankless.remove(u' ');
-        blankless.remove(QChar(0xA0));
-        std::optional<QString> s = figureText(blankless);
+        std::optional<QString> s = figureText(text.toString());
         if (!s)
             return MakeError(kNumberError);
         if (s->isEmpty())
@@ -455,7 +520,7 @@ QVariant ConvertDouble::Scan(const QVariant &text) const
 
 char32_t ConvertDouble::Filter(char32_t c) const
 {
-    c = numberMinus(c);
+    c = figureChar(c);
     if (isFigureChar(c) || c == '.' || c == ',' || c == 'e' || c == 'E')
         return c;
     return 0;
@@ -485,7 +550,7 @@ QVariant trimmedText(const QVariant &text)
 {
     if (!text.isValid() || text.isNull())
         return {};
-    return text.toString().trimmed();
+    return carriedText(text.toString()).trimmed();
 }
 
 char32_t upper2048(char32_t c)

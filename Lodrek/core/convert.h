@@ -43,23 +43,38 @@ QString DisplayText(const QVariant &v);
 // A converter stands between a stored value and the text a field or cell
 // shows. Format: stored value -> value to show (a text, or a date/number that
 // DisplayText turns into text). Scan: the typed text -> value, Null or error
-// value. Filter: each typed character -> the character to insert, or 0 to
+// value; a text value comes as carriedText (data/codepage.h) makes it,
+// composed, so a letter reads the same however it was entered. Filter: each typed character -> the character to insert, or 0 to
 // refuse it. Converters hold no state; share them freely.
 class Converter {
 public:
     virtual ~Converter() = default;
     virtual QVariant Format(const QVariant &value) const; // base: the value unchanged
-    virtual QVariant Scan(const QVariant &text) const;    // base: the text unchanged ("" -> Null)
+    virtual QVariant Scan(const QVariant &text) const;    // base: the text composed ("" -> Null)
     virtual char32_t Filter(char32_t c) const;            // base: every character unchanged
     // What a cell sorts by: Null, a number (double), a date (QDate) or the
     // text shown. Base: a number or date value as itself, otherwise what
     // Format makes of it (a date or number as such, anything else its text).
     virtual QVariant SortValue(const QVariant &value) const;
 
+    // How a text entered at once (pasted, dropped, committed by an input
+    // method) is taken where the filter refuses some of its characters.
+    // Text: they are dropped. A figure (a number, a date) is read whole or
+    // not at all: dropped from inside it they would make another figure
+    // ("12·50" 1250, two cells "2", "15,00" 215), so the text is refused
+    // whole. A Number reads past blanks (Unicode's space separators) and a
+    // currency sign before or after its digits ("1 234,50 €"); a Date
+    // past nothing. Whitespace and line breaks at either end go in every
+    // kind.
+    enum class Entry { Text, Number, Date };
+    virtual Entry EntryKind() const { return Entry::Text; }
+
     // DisplayText(Format(value)).
     QString FormatText(const QVariant &value) const;
     // Filter applied to every character of oneLineText(text); refused
-    // characters dropped. The one filter of every way text enters a field.
+    // characters dropped, or the whole text for a figure that has one
+    // (EntryKind; "" then). The one filter of every way text enters a field,
+    // each key's text and each paste alike.
     QString FilterText(const QString &text) const;
 };
 
@@ -76,6 +91,7 @@ public:
     QVariant Format(const QVariant &value) const override;
     QVariant Scan(const QVariant &text) const override;
     char32_t Filter(char32_t c) const override;
+    Entry EntryKind() const override { return Entry::Date; }
     // An empty text is the error "Sisesta kuupäev!" instead of Null, for
     // dates a record cannot do without.
     ConvertDate &NotNull(bool notNull = true)
@@ -104,32 +120,44 @@ bool isMinusSign(char32_t c);
 // it enters a field.
 char32_t numberMinus(char32_t c);
 
+// A figure's character as the number readers take it: a compatibility
+// form of a character (Unicode's full-width, small and mathematical forms,
+// and the one-dot leader: "１", "，", "﹙", "𝟏", "․") as the plain one, then
+// a minus of numberMinus as '-'. Superscript, subscript, circled and
+// fraction forms stay themselves (no reader takes them): "12²" is no 122.
+char32_t figureChar(char32_t c);
+
 // What a one-line field or cell takes of a text, however the text comes
-// (typed, pasted, dropped, committed by an input method): a line break at
-// either end is dropped and a run of them within the text becomes one
-// space (CR LF is one break); every other control or format character
-// (the categories Cc and Cf) is dropped, as typing drops it.
+// (typed, pasted, dropped, committed by an input method): a tab or a line
+// break at either end is dropped and a run of them within the text
+// becomes one space (CR LF is one break), so the cells of a spreadsheet's
+// row keep their words apart; every other control or format character
+// (the categories Cc and Cf) is dropped, as typing drops it, and so is a
+// character no file can carry (carriedText, data/codepage.h). The letters
+// come composed (NFC): a text reads the same however it was entered.
 QString oneLineText(const QString &text);
 
 // 64-bit integers: Scan gives qlonglong, "" Null, else error
-// "Vigane number"; Filter admits digits, the signs (a minus of numberMinus
-// as '-') and parentheses. A figure in parentheses, the accountants'
-// negative, reads negative; parentheses anywhere else, or around a signed
-// figure, read as an error, never as a positive figure.
+// "Vigane number"; Filter admits digits, the signs and parentheses (each
+// character as figureChar reads it). Both read past blanks, and a currency
+// sign before or after the digits. A figure in parentheses, the
+// accountants' negative, reads negative; parentheses anywhere else, or
+// around a signed figure, read as an error, never as a positive figure.
 class ConvertInt64 : public Converter {
 public:
     QVariant Format(const QVariant &value) const override;
     QVariant Scan(const QVariant &text) const override;
     char32_t Filter(char32_t c) const override;
+    Entry EntryKind() const override { return Entry::Number; }
 };
 
 // Doubles: Scan accepts a decimal point or comma (blanks ignored) and gives a
 // double, "" Null, else error "Vigane number"; Format uses the pattern when
 // one is set ("%2@!nl", "%4@!nl": the amount texts of data/values.h),
-// otherwise the number's shortest text. Filter admits digits, sign (a minus
-// of numberMinus as '-'), point, comma, 'e'/'E' and parentheses, read as
-// ConvertInt64 reads them; what it refuses the reader ignores (blanks) or
-// refuses too.
+// otherwise the number's shortest text. Filter admits digits, sign, point,
+// comma, 'e'/'E' and parentheses (each character as figureChar reads it),
+// read as ConvertInt64 reads them; what it refuses the reader reads past
+// (blanks, a currency sign before or after the digits) or refuses too.
 //
 // Range: a value outside it, infinity or NaN scans to "Vigane number". The
 // range is -1e307 to 1e307; a converter with a pattern shows money or
@@ -157,6 +185,7 @@ public:
     QVariant Format(const QVariant &value) const override;
     QVariant Scan(const QVariant &text) const override;
     char32_t Filter(char32_t c) const override;
+    Entry EntryKind() const override { return Entry::Number; }
 
 private:
     QString m_pattern;
@@ -185,7 +214,7 @@ public:
     QVariant Scan(const QVariant &text) const override;
 };
 
-// Scan trims white space at both ends.
+// Scan trims white space at both ends (and composes, as every Scan does).
 class convertTrim : public Converter {
 public:
     QVariant Scan(const QVariant &text) const override;
@@ -222,6 +251,7 @@ public:
     QVariant Format(const QVariant &value) const override;
     QVariant Scan(const QVariant &text) const override;
     char32_t Filter(char32_t c) const override;
+    Entry EntryKind() const override { return Entry::Date; }
     // The display text sorts as its date, not by its day.
     QVariant SortValue(const QVariant &value) const override;
 };

@@ -32,6 +32,35 @@ QString decodeCodePage(const QByteArray &bytes, const char *codePage)
     return decoder.decode(bytes);
 }
 
-QByteArray toWindows1252(const QString &text) { return encodeCodePage(text, "windows-1252"); }
+bool isCarriedCharacter(char32_t c)
+{
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return false;
+    return !(c >= 0xFDD0 && c <= 0xFDEF) && (c & 0xFFFE) != 0xFFFE;
+}
+
+QString withoutUncarried(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    // QString::toUcs4 gives U+FFFD for a lone surrogate: walk the UTF-16.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            if (isCarriedCharacter(QChar::surrogateToUcs4(c, text.at(i + 1)))) {
+                out.append(c);
+                out.append(text.at(i + 1));
+            }
+            ++i;
+        } else if (isCarriedCharacter(c.unicode())) {
+            out.append(c);
+        }
+    }
+    return out;
+}
+
+QString carriedText(const QString &text) { return withoutUncarried(text).normalized(QString::NormalizationForm_C); }
+
+QByteArray toWindows1252(const QString &text) { return encodeCodePage(carriedText(text), "windows-1252"); }
 
 QString fromWindows1252(const QByteArray &bytes) { return decodeCodePage(bytes, "windows-1252"); }

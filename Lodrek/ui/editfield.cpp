@@ -86,18 +86,19 @@ void EditField::insertFiltered(const QString &text)
     const QString f = filtered(text);
     if (f.isEmpty())
         return;
-    startUndoStep();
+    separateUndoStep();
     insert(f); // emits textEdited like typing
+    separateUndoStep();
 }
 
-void EditField::startUndoStep()
+void EditField::separateUndoStep()
 {
     // The line edit makes one undo step of the inserts that follow one
-    // another, and a move of the cursor ends one (so Qt's own paste ends
-    // it): the cursor moves off and back, with the selection as it was.
+    // another, and a move of the cursor ends one: the cursor moves off and
+    // back, with the selection as it was.
     const int length = int(text().size());
     if (length == 0)
-        return; // nothing before to keep apart
+        return; // nothing to keep apart
     const int pos = cursorPosition();
     const int start = selectionStart();
     const int selected = int(selectedText().size());
@@ -172,14 +173,23 @@ void EditField::inputMethodEvent(QInputMethodEvent *e)
     }
     const QString commit = e->commitString();
     const QString f = filtered(commit);
+    // A commit of a word, as an input method of a whole text gives it, is
+    // an undo step of its own, as a paste is; a letter composed of keys
+    // (a dead key and its letter) is typing. Not while a text is composed:
+    // the cursor stays where the input method has it.
+    const bool step = f.toUcs4().size() > 1 && e->preeditString().isEmpty();
+    if (step)
+        separateUndoStep();
     if (f == commit) {
         QLineEdit::inputMethodEvent(e);
-        return;
+    } else {
+        QInputMethodEvent method(e->preeditString(), e->attributes());
+        method.setCommitString(f, e->replacementStart(), e->replacementLength());
+        QLineEdit::inputMethodEvent(&method);
+        e->setAccepted(method.isAccepted());
     }
-    QInputMethodEvent method(e->preeditString(), e->attributes());
-    method.setCommitString(f, e->replacementStart(), e->replacementLength());
-    QLineEdit::inputMethodEvent(&method);
-    e->setAccepted(method.isAccepted());
+    if (step)
+        separateUndoStep();
 }
 
 void EditField::dropEvent(QDropEvent *e)
@@ -187,22 +197,25 @@ void EditField::dropEvent(QDropEvent *e)
     const QMimeData *mime = e->mimeData();
     const QString t = mime ? mime->text() : QString();
     const QString f = filtered(t);
-    if (!f.isEmpty() && !isReadOnly())
-        startUndoStep();
+    const bool step = !f.isEmpty() && !isReadOnly();
+    if (step)
+        separateUndoStep();
     if (f == t) {
         QLineEdit::dropEvent(e);
-        return;
+    } else {
+        // A drop the filter refuses whole is refused (a text-less drop), so
+        // a moving source keeps its text.
+        QMimeData text;
+        if (!f.isEmpty())
+            text.setText(f);
+        QDropEvent drop(e->position(), e->possibleActions(), &text, e->buttons(), e->modifiers(), e->type());
+        drop.setDropAction(e->dropAction());
+        QLineEdit::dropEvent(&drop);
+        e->setDropAction(drop.dropAction());
+        e->setAccepted(drop.isAccepted());
     }
-    // A drop the filter refuses whole is refused (a text-less drop), so a
-    // moving source keeps its text.
-    QMimeData text;
-    if (!f.isEmpty())
-        text.setText(f);
-    QDropEvent drop(e->position(), e->possibleActions(), &text, e->buttons(), e->modifiers(), e->type());
-    drop.setDropAction(e->dropAction());
-    QLineEdit::dropEvent(&drop);
-    e->setDropAction(drop.dropAction());
-    e->setAccepted(drop.isAccepted());
+    if (step && e->isAccepted())
+        separateUndoStep();
 }
 
 void EditField::mouseReleaseEvent(QMouseEvent *e)

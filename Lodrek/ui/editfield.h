@@ -27,9 +27,12 @@ public:
 // typed keys, Ctrl+V and Shift+Insert, the context menu's paste, the middle
 // button's paste of the selection, drag and drop, an input method's commit.
 // Each way in hands its text to the one filter before the line edit inserts
-// it, so a text reads the same however it was entered; each paste and drop is
-// one step of undo, as in a plain line edit. Holds a pointer to
-// the converter (not owned; the standard one when none is set).
+// it, so a text reads the same however it was entered (a figure with a
+// character its filter refuses is refused whole: Converter::FilterText);
+// each paste and drop, and an input method's commit of more than one
+// character, is one step of undo, apart from the typing before and after
+// it. Holds a pointer to the converter (not owned; the standard one when
+// none is set).
 //
 // Form settings: SetReadOnlyField() ("read-only": not editable and skipped by
 // the focus chain), SetNotEditable() ("not editable": still takes focus),
@@ -90,8 +93,10 @@ private:
     // character (none while the field is read-only: it takes nothing).
     QString filtered(const QString &text) const;
     void insertFiltered(const QString &text);
-    // What follows is an undo step of its own, as each paste and drop is.
-    void startUndoStep();
+    // Ends the undo step the line edit builds: called before and after a
+    // paste or drop, so that each is a step of its own, as in a plain line
+    // edit.
+    void separateUndoStep();
 
     const Converter *m_convert;
     bool m_modified = false;

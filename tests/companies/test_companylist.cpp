@@ -5,6 +5,7 @@
 #include "support/commitsteps.h"
 #include "support/filesizelimit.h"
 #include "support/specialfiles.h"
+#include "support/uncarried.h"
 
 #include <QRegularExpression>
 #include <QStringEncoder>
@@ -106,6 +107,28 @@ TEST_F(CompanyList, ControlCharactersAreLeftOutSoTheListStaysReadable)
     const CompanyListRead read = parseCompanyList(bytes);
     ASSERT_TRUE(read.ok()) << read.error.toStdString();
     EXPECT_EQ(read.entries.at(0).name, QStringLiteral("ab\tc"));
+}
+
+// Every character no file can carry (the noncharacters, the surrogates
+// standing alone), in a company's name, id and file: left out, and the
+// list reads back whole, the other company with it.
+TEST_F(CompanyList, NoCharacterAFileCannotCarryBreaksTheList)
+{
+    for (const QString &u : everyUncarriedCharacter()) {
+        const std::string what = uncarriedName(u);
+        const QList<CompanyEntry> entries{
+            {QStringLiteral("0001") + u, QStringLiteral("Alfa") + u + QStringLiteral(" AS 😀"),
+             QStringLiteral("Lodrek0001.db") + u},
+            {QStringLiteral("0002"), QStringLiteral("Beta OÜ"), QStringLiteral("Lodrek0002.db")},
+        };
+        const CompanyListRead read = parseCompanyList(companyListBytes(entries));
+        ASSERT_TRUE(read.ok()) << what << ": " << read.error.toStdString();
+        ASSERT_EQ(read.entries.size(), 2) << what;
+        EXPECT_EQ(read.entries.at(0).id, QStringLiteral("0001")) << what;
+        EXPECT_EQ(read.entries.at(0).name, QStringLiteral("Alfa AS 😀")) << what;
+        EXPECT_EQ(read.entries.at(0).file, QStringLiteral("Lodrek0001.db")) << what;
+        EXPECT_EQ(read.entries.at(1), entries.at(1)) << what;
+    }
 }
 
 TEST(CompanyListNumbers, LeadingNumber)

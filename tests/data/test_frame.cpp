@@ -1,6 +1,7 @@
 #include "data/codepage.h"
 #include "data/frame.h"
 #include "support/specialfiles.h"
+#include "support/uncarried.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -93,6 +94,24 @@ TEST(Frame, TextsAreWindows1252WithQuestionMarkForTheRest)
         all.append(char(i));
     EXPECT_EQ(toWindows1252(fromWindows1252(all)), all);
     EXPECT_EQ(encodeCodePage(QStringLiteral("õäöü"), "IBM850"), QByteArray("\xe4\x84\x94\x81"));
+}
+
+// A settings text, like every windows-1252 text the program writes, carries
+// a letter entered decomposed as the letter, and leaves out each character
+// no file can carry (the noncharacters, a surrogate standing alone) rather
+// than writing a "?" for it.
+TEST(Frame, TextsCarryTheLetterAndLeaveOutWhatNoFileCarries)
+{
+    EXPECT_EQ(toWindows1252(QStringLiteral("O\u0303un S\u030Cokk a\u0308")), QByteArray("\xd5un \x8aokk \xe4"));
+    for (const QString &u : everyUncarriedCharacter()) {
+        const std::string what = uncarriedName(u);
+        EXPECT_EQ(toWindows1252(QStringLiteral("a") + u + QStringLiteral("b")), QByteArray("ab")) << what;
+        SettingsRecord r(2);
+        r.setSlot(0, QStringLiteral("Alfa") + u + QStringLiteral(" O\u0303un"));
+        SettingsRecord back(2);
+        ASSERT_TRUE(frame::loadSettings(frame::storeSettings(r), back)) << what;
+        EXPECT_EQ(back.slot(0), QStringLiteral("Alfa \u00D5un")) << what;
+    }
 }
 
 TEST(Frame, ProgramSettingsRoundTripWithoutSlot28)

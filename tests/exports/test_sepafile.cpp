@@ -1,6 +1,7 @@
 #include "exports/sepafile.h"
 
 #include "schemacheck.h"
+#include "support/uncarried.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -63,6 +64,18 @@ TEST(SepaFile, HelpersFormatAsTheFileNeeds)
     // Outside windows-1252 "?", line breaks blanks, other control characters dropped.
     EXPECT_EQ(SepaText(QStringLiteral("õäöüšž€ Ω\tx\r\ny\nz\x01")), QStringLiteral("õäöüšž€ ?x y z"));
     EXPECT_EQ(SepaText(QString(200, u'a'), 140).size(), 140);
+}
+
+// A letter entered decomposed (a base letter and its mark) goes to the bank
+// as the letter, not as "O?"; a character no file can carry (each
+// noncharacter, a surrogate standing alone) is left out.
+TEST(SepaFile, TextsCarryTheLetterAndLeaveOutWhatNoFileCarries)
+{
+    EXPECT_EQ(SepaText(QStringLiteral("O\u0303unapuu A\u030As")), QStringLiteral("\u00D5unapuu \u00C5s"));
+    EXPECT_EQ(SepaText(QStringLiteral("S\u030Cokk \u2126")), QStringLiteral("\u0160okk ?"));
+    for (const QString &u : everyUncarriedCharacter())
+        EXPECT_EQ(SepaText(QStringLiteral("Alfa") + u + QStringLiteral(" \u00D5un")), QStringLiteral("Alfa \u00D5un"))
+            << uncarriedName(u);
 }
 
 TEST(SepaFile, AccountAndCodeForms)

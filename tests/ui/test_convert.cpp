@@ -4,6 +4,8 @@
 
 #include "data/values.h"
 
+#include "pastedfigures.h"
+#include "support/uncarried.h"
 #include "uitest.h"
 
 #include <QTest>
@@ -95,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{QString(QChar(215)) + QChar(247) + QChar(0x80) + QChar(0x9F) + QChar(161) + QChar(191), QString()},
         FilterCase{QStringLiteral("αβЖж"), QString()}, FilterCase{QString(QChar(9)), QString()},
         // No control character enters a code, pasted or typed.
-        FilterCase{QStringLiteral("1234\tKassa\r\n"), QStringLiteral("1234KASSA")}));
+        FilterCase{QStringLiteral("1234\tKassa\r\n"), QStringLiteral("1234 KASSA")}));
 
 TEST(ConvertToUpperTest, UpperCasesEstonianLettersAndPassesHighCharacters)
 {
@@ -363,10 +365,11 @@ TEST(UpperAsciiFilterTest, EveryLatinLetterBelow384FoldsToALetter)
 }
 
 // A number or date filter never changes without a word what its reader makes
-// of a text: a character it refuses the reader ignores or refuses too, and
-// one it maps the reader takes as what it maps to (or the filtered text is
-// refused, which the field reports). So a text means one value however it
-// enters the field, typed or pasted.
+// of a text: a character it refuses the reader reads past or refuses too, and
+// one it maps the reader takes as what it maps to. A text the reader refuses
+// is refused pasted (nothing goes in, or the field reports what went in);
+// one it reads is read the same pasted, or refused. So a text means one
+// value however it enters the field, typed or pasted.
 TEST(FilterAndReaderTest, NoFilteredCharacterChangesTheValueRead)
 {
     const ConvertInt64 integer;
@@ -397,13 +400,15 @@ TEST(FilterAndReaderTest, NoFilteredCharacterChangesTheValueRead)
                 QString raw = around;
                 raw.replace(u'#', QString::fromUcs4(&c, 1));
                 const QVariant read = r.conv.Scan(raw);
-                if (IsError(read))
-                    continue; // refused either way
-                const QVariant filtered = r.conv.Scan(r.conv.FilterText(raw));
-                if (!IsError(filtered) && !SameCellValue(read, filtered)) {
+                // The text pasted: refused whole ("" goes in), or read.
+                const QString taken = r.conv.FilterText(raw);
+                const QVariant pasted = taken.isEmpty() ? MakeError(QStringLiteral("refused")) : r.conv.Scan(taken);
+                const bool same = IsError(read) ? IsError(pasted) : IsError(pasted) || SameCellValue(read, pasted);
+                if (!same) {
                     ++failures;
                     ADD_FAILURE() << r.name << ": U+" << std::hex << unsigned(c) << " in " << around.toStdString() << " reads "
-                                  << DisplayText(read).toStdString() << ", filtered " << DisplayText(filtered).toStdString();
+                                  << (IsError(read) ? "refused" : DisplayText(read).toStdString()) << ", pasted "
+                                  << DisplayText(pasted).toStdString();
                 }
             }
         }
@@ -516,20 +521,27 @@ TEST(FilterAndReaderTest, FiguresAsStatementsWriteThemReadAsMeantOrRefused)
         {kInteger, QStringLiteral("42–43"), refused},
     };
     for (const auto &c : cases) {
-        const QVariant read = c.conv.Scan(c.conv.FilterText(c.text));
+        // A text refused whole puts nothing in: refused as an error is.
+        const QString taken = c.conv.FilterText(c.text);
+        const QVariant read = taken.isEmpty() ? refused : c.conv.Scan(taken);
         EXPECT_TRUE(SameCellValue(read, c.value)) << c.text.toStdString() << " reads " << DisplayText(read).toStdString();
     }
 }
 
 // What a one-line field takes of a text: no control or format character,
-// a line break within it one space, none at its ends.
+// a tab or line break within it one space (the cells of a spreadsheet's row
+// keep their words apart), none at its ends.
 TEST(OneLineTextTest, ControlCharactersDroppedLineBreaksWithinASpace)
 {
     const struct {
         QString text;
         QString taken;
     } cases[] = {
-        {QStringLiteral("1234\tKassa"), QStringLiteral("1234Kassa")},
+        {QStringLiteral("1234\tKassa"), QStringLiteral("1234 Kassa")},
+        {QStringLiteral("Kaup A\t2\t10,00"), QStringLiteral("Kaup A 2 10,00")},
+        {QStringLiteral("Alfa AS\tTallinn"), QStringLiteral("Alfa AS Tallinn")},
+        {QStringLiteral("Alfa AS \t\t\r\nTallinn\t"), QStringLiteral("Alfa AS Tallinn")},
+        {QStringLiteral("\tKassa\t\t"), QStringLiteral("Kassa")},
         {QStringLiteral("Alfa AS\nTallinn"), QStringLiteral("Alfa AS Tallinn")},
         {QStringLiteral("Alfa AS\r\nTallinn"), QStringLiteral("Alfa AS Tallinn")},
         {QStringLiteral("Alfa\r\n\r\nAS\rTallinn"), QStringLiteral("Alfa AS Tallinn")},
@@ -543,7 +555,118 @@ TEST(OneLineTextTest, ControlCharactersDroppedLineBreaksWithinASpace)
     };
     for (const auto &c : cases)
         EXPECT_EQ(oneLineText(c.text), c.taken) << c.text.toStdString();
-    // Every converter's filter goes by it.
-    EXPECT_EQ(StdConvert().FilterText(QStringLiteral("Alfa\tAS\nTallinn")), QStringLiteral("AlfaAS Tallinn"));
-    EXPECT_EQ(kInteger.FilterText(QStringLiteral("4\t2\n")), QStringLiteral("42"));
+    // Every converter's filter goes by it; a figure of two cells is none.
+    EXPECT_EQ(StdConvert().FilterText(QStringLiteral("Alfa\tAS\nTallinn")), QStringLiteral("Alfa AS Tallinn"));
+    EXPECT_EQ(kInteger.FilterText(QStringLiteral("4\t2\n")), QString());
+    EXPECT_EQ(kInteger.FilterText(QStringLiteral("\t42\n")), QStringLiteral("42"));
+}
+
+// A text with each character no file can carry, and a lone surrogate of
+// each kind, keeps the rest: the one-line rule leaves them out, and so does
+// every Scan of a text.
+TEST(OneLineTextTest, NoCharacterAFileCannotCarryIsTaken)
+{
+    const QStringList uncarried = everyUncarriedCharacter();
+    ASSERT_EQ(uncarried.size(), 32 + 34 + 2);
+    QStringList texts;
+    for (const QString &u : uncarried)
+        texts.append(QStringLiteral("Alfa") + u + QStringLiteral(" AS"));
+    texts.append(QStringLiteral("Alfa AS") + QChar(0xDBFF));
+    const convertTrim name;
+    const convertToUpper upper;
+    for (const QString &text : texts) {
+        const std::string what = text.toStdString();
+        EXPECT_EQ(oneLineText(text), QStringLiteral("Alfa AS")) << what;
+        EXPECT_EQ(StdConvert().FilterText(text), QStringLiteral("Alfa AS")) << what;
+        EXPECT_EQ(StdConvert().Scan(text), QVariant(QStringLiteral("Alfa AS"))) << what;
+        EXPECT_EQ(name.Scan(text), QVariant(QStringLiteral("Alfa AS"))) << what;
+        EXPECT_EQ(upper.FilterText(text), QStringLiteral("ALFA AS")) << what;
+    }
+    // A character beyond the first plane that a file carries stays.
+    const QString emoji = QString::fromUcs4(U"A\U0001F600\U0010FFFD");
+    EXPECT_EQ(oneLineText(emoji), emoji);
+}
+
+// A letter typed as one character and one pasted as its base letter and a
+// combining mark (as file names and PDF texts give it) are one text in every
+// field: a name, a code, a plain text.
+TEST(OneLineTextTest, ALetterReadsTheSameHoweverItWasEntered)
+{
+    const convertTrim name;
+    const convertToUpper upper;
+    const convertToUpperAscii ascii;
+    const struct {
+        const char *kind;
+        const Converter &conv;
+        QString decomposed;
+        QString entered;
+    } cases[] = {
+        {"text", StdConvert(), QStringLiteral("O\u0303unapuu"), QStringLiteral("\u00D5unapuu")},
+        {"text", StdConvert(), QStringLiteral("Mu\u0308u\u0308k"), QStringLiteral("M\u00FC\u00FCk")},
+        {"name", name, QStringLiteral(" S\u030Cokk\u200B\u0303 "), QStringLiteral(" \u0160okk\u0303 ")},
+        {"upper", upper, QStringLiteral("mu\u0308u\u0308k"), QStringLiteral("M\u00DC\u00DCK")},
+        {"upper", upper, QStringLiteral("o\u0303un"), QStringLiteral("\u00D5UN")},
+        {"ascii", ascii, QStringLiteral("o\u0303un"), QStringLiteral("OUN")},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(c.conv.FilterText(c.decomposed), c.entered) << c.kind << " " << c.decomposed.toStdString();
+        // What is read of a text however it came into the field.
+        EXPECT_EQ(c.conv.Scan(c.decomposed), c.conv.Scan(c.decomposed.normalized(QString::NormalizationForm_C)))
+            << c.kind << " " << c.decomposed.toStdString();
+    }
+    EXPECT_EQ(upper.Scan(QStringLiteral("MU\u0308U\u0308K")), QVariant(QStringLiteral("M\u00DC\u00DCK")));
+}
+
+// A figure pasted reads as the value it shows or is refused whole: no
+// character dropped from inside it, two cells never one figure. Each text
+// read through the filter and the reader of whole numbers and of decimals.
+TEST(FilterAndReaderTest, APastedFigureReadsWholeOrIsRefused)
+{
+    using namespace pastedfigures;
+    // What the field takes and reads of a pasted text: "" in is refused.
+    const auto paste = [&](const Converter &conv, const QString &text) {
+        const QString taken = conv.FilterText(text);
+        return taken.isEmpty() ? refused() : conv.Scan(taken);
+    };
+    const std::vector<std::pair<const char *, const Converter *>> decimals{
+        {"number", &kNumber}, {"amount", &kMoneyConv}, {"quantity", &kQuantity}, {"rate", &kZeroBlank}};
+    for (const Case &c : cases()) {
+        const QVariant whole = paste(kInteger, c.text);
+        EXPECT_TRUE(SameCellValue(whole, c.whole))
+            << "integer: " << c.text.toStdString() << " reads " << DisplayText(whole).toStdString();
+        // The reader of a text typed in whole (a cell's text set) agrees.
+        EXPECT_TRUE(IsError(c.whole) ? IsError(kInteger.Scan(c.text)) : SameCellValue(kInteger.Scan(c.text), c.whole))
+            << "integer read: " << c.text.toStdString();
+        for (const auto &[name, conv] : decimals) {
+            const QVariant read = paste(*conv, c.text);
+            EXPECT_TRUE(SameCellValue(read, c.decimal))
+                << name << ": " << c.text.toStdString() << " reads " << DisplayText(read).toStdString();
+            EXPECT_TRUE(IsError(c.decimal) ? IsError(conv->Scan(c.text)) : SameCellValue(conv->Scan(c.text), c.decimal))
+                << name << " read: " << c.text.toStdString();
+        }
+    }
+}
+
+// A date pasted reads whole or is refused: a character dropped from inside
+// it would make another date ("1.2.15x5" the year 155).
+TEST(FilterAndReaderTest, APastedDateReadsWholeOrIsRefused)
+{
+    const ConvertDate date;
+    const xGDateConvert gridDate;
+    const struct {
+        QString text;
+        QString taken;
+    } cases[] = {
+        {QStringLiteral("1.2.15x5"), QString()},
+        {QStringLiteral("31.07\t2015"), QString()},
+        {QStringLiteral("31.07\n2015"), QString()},
+        {QStringLiteral("1.1\u00A02.2015"), QString()},
+        {QStringLiteral("31.07.2015 kell 12"), QString()},
+        {QStringLiteral("\t31/07/2015\r\n"), QStringLiteral("31.07.2015")},
+        {QStringLiteral("31-07-2015"), QStringLiteral("31.07.2015")},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(date.FilterText(c.text), c.taken) << c.text.toStdString();
+        EXPECT_EQ(gridDate.FilterText(c.text), c.taken) << c.text.toStdString();
+    }
 }

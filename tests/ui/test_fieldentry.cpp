@@ -3,6 +3,7 @@
 #include "ui/editfield.h"
 
 #include "fieldentry.h"
+#include "pastedfigures.h"
 
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -60,6 +61,9 @@ struct EntryCase {
     const char *kind;
     QString text;
     QVariant value; // what typing it reads as
+    // A figure with a character its filter refuses: typed, the key is
+    // refused; pasted, the whole text (the field stays empty).
+    bool pasteRefused = false;
 };
 
 class FieldEntryTest : public ::testing::Test {
@@ -99,17 +103,17 @@ TEST_F(FieldEntryTest, EveryWayInReadsAsTyping)
         {"amount", QStringLiteral("−12,50"), -12.5},
         {"amount", QStringLiteral("–3,25"), -3.25},
         {"amount", QStringLiteral("1 234,50 €"), 1234.5},
-        {"amount", QStringLiteral("EUR"), MakeError(QStringLiteral("Vigane number"))},
+        {"amount", QStringLiteral("EUR"), MakeError(QStringLiteral("Vigane number")), true},
         {"number", QStringLiteral("－7.5"), -7.5},
         {"integer", QStringLiteral("−42"), qlonglong(-42)},
-        {"integer", QStringLiteral("4 2x"), qlonglong(42)},
+        {"integer", QStringLiteral("4 2x"), qlonglong(42), true},
         {"integer", QStringLiteral("ab"), QVariant()},
         {"code", QStringLiteral("õun€"), QStringLiteral("OUN")},
         {"code", QStringLiteral("€§"), QVariant()},
         {"code", QStringLiteral("Straße"), QStringLiteral("STRAsE")},
         {"upper", QStringLiteral("šokk"), QStringLiteral("ŠOKK")},
         {"date", QStringLiteral("31/07/2015"), july31},
-        {"date", QStringLiteral("31-07-2015x"), july31},
+        {"date", QStringLiteral("31-07-2015x"), july31, true},
         {"date", QStringLiteral("kuu"), QVariant()},
         {"griddate", QStringLiteral("31,7,2015"), QStringLiteral("31.07.2015")},
         {"text", QStringLiteral("õun € −1"), QStringLiteral("õun € −1")},
@@ -125,10 +129,13 @@ TEST_F(FieldEntryTest, EveryWayInReadsAsTyping)
             const auto o = open(c.kind);
             way.enter(*o->field, c.text);
             const std::string where = std::string(c.kind) + " by " + way.name + ": " + c.text.toStdString();
-            EXPECT_EQ(o->field->text(), typedText) << where;
-            EXPECT_TRUE(SameCellValue(o->field->GetData(), typedValue)) << where;
-            EXPECT_EQ(o->field->IsModified(), !typedText.isEmpty()) << where;
-            EXPECT_EQ(o->actions > 0, !typedText.isEmpty()) << where;
+            // AltGr's keys are typing, one character each.
+            const bool refused = c.pasteRefused && QByteArray(way.name) != "AltGr key";
+            const QString expected = refused ? QString() : typedText;
+            EXPECT_EQ(o->field->text(), expected) << where;
+            EXPECT_TRUE(SameCellValue(o->field->GetData(), refused ? QVariant() : typedValue)) << where;
+            EXPECT_EQ(o->field->IsModified(), !expected.isEmpty()) << where;
+            EXPECT_EQ(o->actions > 0, !expected.isEmpty()) << where;
         }
     }
 }
@@ -207,8 +214,9 @@ TEST_F(FieldEntryTest, EveryMinusByEveryWayInReadsNegative)
 }
 
 // No control or format character enters a field by any way in: each is
-// dropped, as typing drops it, and a line break within a pasted text is a
-// space (a key's Enter or Tab moves on, so typing makes none).
+// dropped, as typing drops it, and a tab or line break within a pasted text
+// is a space (a key's Enter or Tab moves on, so typing makes none); a
+// figure pasted with one within it is refused.
 TEST_F(FieldEntryTest, NoControlCharacterEntersAFieldByAnyWayIn)
 {
     const struct {
@@ -217,10 +225,12 @@ TEST_F(FieldEntryTest, NoControlCharacterEntersAFieldByAnyWayIn)
         QString pasted; // the field's text by a paste, drop or input method
         QString typed;  // by the keys, one character each
     } cases[] = {
-        {"code", QStringLiteral("1234\tKassa"), QStringLiteral("1234KASSA"), QStringLiteral("1234KASSA")},
-        {"code", QStringLiteral("EE38 2200\t2210\r\n2014 5685\n"), QStringLiteral("EE38 22002210 2014 5685"),
+        {"code", QStringLiteral("1234\tKassa"), QStringLiteral("1234 KASSA"), QStringLiteral("1234KASSA")},
+        {"code", QStringLiteral("EE38 2200\t2210\r\n2014 5685\n"), QStringLiteral("EE38 2200 2210 2014 5685"),
          QStringLiteral("EE38 220022102014 5685")},
-        {"upper", QStringLiteral("Müük\t2"), QStringLiteral("MÜÜK2"), QStringLiteral("MÜÜK2")},
+        {"upper", QStringLiteral("Müük\t2"), QStringLiteral("MÜÜK 2"), QStringLiteral("MÜÜK2")},
+        {"name", QStringLiteral("Alfa AS\tTallinn"), QStringLiteral("Alfa AS Tallinn"), QStringLiteral("Alfa ASTallinn")},
+        {"text", QStringLiteral("Kaup A\t2\t10,00"), QStringLiteral("Kaup A 2 10,00"), QStringLiteral("Kaup A210,00")},
         {"upper", QStringLiteral("Müük\nTallinn"), QStringLiteral("MÜÜK TALLINN"), QStringLiteral("MÜÜKTALLINN")},
         {"name", QStringLiteral("Alfa AS\r\nTallinn"), QStringLiteral("Alfa AS Tallinn"), QStringLiteral("Alfa ASTallinn")},
         {"text", QStringLiteral("\uFEFFAlfa\u200B AS\u00AD\t\u001B"), QStringLiteral("Alfa AS"), QStringLiteral("Alfa AS")},
@@ -229,7 +239,8 @@ TEST_F(FieldEntryTest, NoControlCharacterEntersAFieldByAnyWayIn)
         {"date", QStringLiteral("31.07.2015\n"), QStringLiteral("31.07.2015"), QStringLiteral("31.07.2015")},
         {"griddate", QStringLiteral("\t31.07.2015\r\n"), QStringLiteral("31.07.2015"), QStringLiteral("31.07.2015")},
         {"amount", QStringLiteral("-12,50\r\n"), QStringLiteral("-12,50"), QStringLiteral("-12,50")},
-        {"integer", QStringLiteral("4\t2\n"), QStringLiteral("42"), QStringLiteral("42")},
+        {"integer", QStringLiteral("4\t2\n"), QString(), QStringLiteral("42")},
+        {"amount", QStringLiteral("2\t15,00"), QString(), QStringLiteral("215,00")},
         {"number", QStringLiteral("\u20287.5\u2029"), QStringLiteral("7.5"), QStringLiteral("7.5")},
     };
     for (const auto &c : cases) {
@@ -247,7 +258,7 @@ TEST_F(FieldEntryTest, NoControlCharacterEntersAFieldByAnyWayIn)
 }
 
 // Each paste and drop is one step of undo, as in a plain line edit: typing
-// "12", pasting "34" and Ctrl+Z leave "12", whatever the paste replaced.
+// "12", pasting "3 4" and Ctrl+Z leave "12", whatever the paste replaced.
 TEST_F(FieldEntryTest, EachPasteIsOneStepOfUndo)
 {
     const std::vector<QByteArray> pastes{"Ctrl+V", "Shift+Insert", "menu", "middle button", "drop"};
@@ -261,12 +272,77 @@ TEST_F(FieldEntryTest, EachPasteIsOneStepOfUndo)
                 typeText(o->field.get(), QStringLiteral("12"));
                 if (selected)
                     o->field->setSelection(1, 1);
-                way.enter(*o->field, QStringLiteral("3x4")); // the filtered paste too
+                way.enter(*o->field, QStringLiteral("3 4")); // the filtered paste too
                 EXPECT_NE(o->field->text(), QStringLiteral("12")) << what;
                 QTest::keyClick(o->field.get(), Qt::Key_Z, Qt::ControlModifier);
                 EXPECT_EQ(o->field->text(), QStringLiteral("12")) << what;
                 QTest::keyClick(o->field.get(), Qt::Key_Z, Qt::ControlModifier);
                 EXPECT_EQ(o->field->text(), QString()) << what;
+            }
+        }
+    }
+}
+
+// A figure pasted into a field of amounts, quantities, rates or whole
+// numbers, by every way in, reads as the value it shows or is refused whole
+// (the field stays as it was): two cells of a spreadsheet are never one
+// figure, and no character is dropped from inside one.
+TEST_F(FieldEntryTest, APastedFigureReadsWholeOrIsRefusedByEveryWayIn)
+{
+    using namespace pastedfigures;
+    for (const char *kind : {"integer", "amount", "quantity", "rate", "number"}) {
+        const auto o = open(kind);
+        for (const Way &way : ways()) {
+            if (QByteArray(way.name) == "AltGr key")
+                continue; // typing: each key is a text of its own
+            for (const Case &c : cases()) {
+                const QVariant value = QByteArray(kind) == "integer" ? c.whole : c.decimal;
+                const std::string what = std::string(kind) + " by " + way.name + ": " + c.text.toStdString();
+                o->field->SetData(QVariant());
+                way.enter(*o->field, c.text);
+                const bool isRefused = IsError(value); // the field stays empty
+                EXPECT_TRUE(SameCellValue(o->field->GetData(), isRefused ? QVariant() : value))
+                    << what << " reads " << o->field->text().toStdString();
+                if (isRefused) {
+                    EXPECT_EQ(o->field->text(), QString()) << what;
+                    EXPECT_FALSE(o->field->IsModified()) << what;
+                }
+            }
+        }
+    }
+}
+
+// A paste is one step of undo on both sides, as in a plain line edit:
+// "12" typed, "34" pasted, "5" typed, and Ctrl+Z leaves "1234", then "12";
+// into an empty field, a paste and typing after it are two steps.
+TEST_F(FieldEntryTest, APasteIsOneStepOfUndoOnBothSides)
+{
+    for (const char *kind : {"text", "amount", "integer"}) {
+        for (const Way &way : ways()) {
+            if (QByteArray(way.name) == "AltGr key")
+                continue; // typing
+            const std::string what = std::string(kind) + " by " + way.name;
+            {
+                const auto o = open(kind);
+                typeText(o->field.get(), QStringLiteral("12"));
+                way.enter(*o->field, QStringLiteral("34"));
+                typeText(o->field.get(), QStringLiteral("5"));
+                ASSERT_EQ(o->field->text(), QStringLiteral("12345")) << what;
+                QTest::keyClick(o->field.get(), Qt::Key_Z, Qt::ControlModifier);
+                EXPECT_EQ(o->field->text(), QStringLiteral("1234")) << what;
+                QTest::keyClick(o->field.get(), Qt::Key_Z, Qt::ControlModifier);
+                EXPECT_EQ(o->field->text(), QStringLiteral("12")) << what;
+                QTest::keyClick(o->field.get(), Qt::Key_Z, Qt::ControlModifier);
+                EXPECT_EQ(o->field->text(), QString()) << what;
+            }
+            {
+                const auto o = open(kind);
+                way.enter(*o->field, QStringLiteral("34"));
+                typeText(o->field.get(), QStringLiteral("5"));
+                QTest::keyClick(o->field.get(), Qt::Key_Z, Qt::ControlModifier);
+                EXPECT_EQ(o->field->text(), QStringLiteral("34")) << what << " into an empty field";
+                QTest::keyClick(o->field.get(), Qt::Key_Z, Qt::ControlModifier);
+                EXPECT_EQ(o->field->text(), QString()) << what << " into an empty field";
             }
         }
     }

@@ -28,8 +28,11 @@ QVariant PercentConvert::Scan(const QVariant &text) const
 {
     if (text.typeId() != QMetaType::QString)
         return ConvertDouble::Scan(text);
-    QString s = text.toString();
-    s.remove(u'%');
+    // The sign after the figure only: one within it ("2%0") is no rate of
+    // the digits left, and the figure is refused.
+    QString s = text.toString().trimmed();
+    if (s.endsWith(u'%'))
+        s.chop(1);
     return ConvertDouble::Scan(s);
 }
 

@@ -6,7 +6,8 @@
 #include "ui/editfield.h"
 #include "ui/popuptable.h"
 
-// A rate in per cent a year, shown "20,00%"; a typed "%" is ignored.
+// A rate in per cent a year, shown "20,00%"; a "%" after the figure is read
+// past, one within it refuses the figure.
 class PercentConvert : public ConvertDouble {
 public:
     PercentConvert() : ConvertDouble(QStringLiteral("%2@!nl%%")) {}

@@ -2,6 +2,8 @@
 #include "exportsfixture.h"
 
 #include "data/codepage.h"
+#include "data/sql.h"
+#include "support/uncarried.h"
 
 namespace {
 
@@ -175,6 +177,27 @@ TEST_F(KmdInf, SeparatorsAndLineEndsInTextsBecomeBlanks)
     ASSERT_EQ(a.size(), 1);
     EXPECT_EQ(a[0], QStringLiteral("A;1 2;Ostja  AS  x;S 1 ;01.05.2025;5000,00;20;;5000,00;"));
     EXPECT_EQ(a[0].count(u';'), 9);
+}
+
+// A name stored with a letter decomposed (a base letter and its mark, as
+// pasted from a file name or a PDF) is written with the letter the code page
+// has; a character no file can carry (each noncharacter) is left out.
+TEST_F(KmdInf, ALetterEnteredDecomposedIsWrittenAndNoUncarriedCharacter)
+{
+    // U+FDD0 to U+FDEF: the database gives U+FFFE and U+FFFF back as other
+    // characters, and a surrogate standing alone or a character beyond the
+    // first plane not as it was stored.
+    QString uncarried;
+    for (const QString &u : everyUncarriedCharacter())
+        if (u.size() == 1 && u.at(0).unicode() < 0xFFFE && !u.at(0).isSurrogate())
+            uncarried += u;
+    sql::Query q(companyDb());
+    ASSERT_TRUE(q.exec(QStringLiteral("update CLIENT set NAME = ? where CLIENTID = 'OSTJA'"),
+                       {QStringLiteral("O\u0303unapuu") + uncarried + QStringLiteral(" A\u030As")}));
+    tradeDoc("A", "S2", kFrom, kFrom, "OSTJA", {{"20", 5000, 20.0, 1000}});
+    const QStringList a = aLines();
+    ASSERT_EQ(a.size(), 1);
+    EXPECT_EQ(a[0], QStringLiteral("A;10000001;\u00D5unapuu \u00C5s;S2;01.05.2025;5000,00;20;;5000,00;"));
 }
 
 TEST_F(KmdInf, ThirteenStepsAndCancelAtAnyStepGivesNothing)

@@ -142,3 +142,28 @@ TEST_F(AssetListsTest, PrintsPutExpenseBeforeDepreciationAndTheRestAfterPrice)
 }
 
 } // namespace
+
+// A rate pasted reads as the figure it shows or is refused: the per cent
+// sign after it is read past, one within it (or any character dropped from
+// inside the figure) refuses it.
+TEST(PercentConvertTest, ARateReadsWholeOrIsRefused)
+{
+    const PercentConvert rate;
+    const QVariant refused = MakeError(QStringLiteral("refused"));
+    const struct {
+        QString text;
+        QVariant value;
+    } cases[] = {
+        {QStringLiteral("20%"), 20.0},      {QStringLiteral(" 12,5 % "), 12.5},      {QStringLiteral("\uFF12\uFF10%"), 20.0},
+        {QStringLiteral("2%0"), refused},   {QStringLiteral("%20"), refused},        {QStringLiteral("20%%"), refused},
+        {QStringLiteral("2\t0%"), refused}, {QStringLiteral("20\u00B75%"), refused},
+    };
+    for (const auto &c : cases) {
+        const QString taken = rate.FilterText(c.text);
+        const QVariant read = taken.isEmpty() ? refused : rate.Scan(taken);
+        EXPECT_TRUE(IsError(c.value) ? IsError(read) : SameCellValue(read, c.value))
+            << c.text.toStdString() << " reads " << DisplayText(read).toStdString();
+        EXPECT_TRUE(IsError(c.value) ? IsError(rate.Scan(c.text)) : SameCellValue(rate.Scan(c.text), c.value))
+            << c.text.toStdString();
+    }
+}

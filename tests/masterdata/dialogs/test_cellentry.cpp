@@ -99,11 +99,76 @@ TEST_F(CellEntryTest, NoControlCharacterOfAPastedCellReachesTheCompanyFile)
         boxes->answer(ScriptedDialogs::Yes);
         dlg.AcceptEdit();
         EXPECT_FALSE(dlg.gridCtrl.IsEdit()) << name << ": " << boxes->texts().join(u'|').toStdString();
-        const QString stored =
-            scalar(QStringLiteral("select NAME from DEPARTMENT where DEPARTMENTID = 'MYYK%1'").arg(nr)).toString();
+        // A pasted tab keeps the cells' words apart, as a line break does.
+        const QString id = (typed ? QStringLiteral("MYYK") : QStringLiteral("MYYK ")) + nr;
+        const QString stored = scalar(QStringLiteral("select NAME from DEPARTMENT where DEPARTMENTID = '%1'").arg(id)).toString();
         EXPECT_EQ(stored, (typed ? QStringLiteral("MüükTallinn ") : QStringLiteral("Müük Tallinn ")) + nr) << name;
         EXPECT_EQ(count(QStringLiteral("DEPARTMENT"), QStringLiteral("DEPARTMENTID glob '*[\t\n\r]*' or NAME glob '*[\t\n\r]*'")),
                   0)
             << name;
     }
+}
+
+// A spreadsheet's row pasted into one cell of the items list: a text cell
+// keeps the cells' words apart; a price, quantity or sum cell takes no
+// figure of two cells, nor one with a character dropped from inside it.
+TEST_F(CellEntryTest, ASpreadsheetRowPastedIntoOneCellIsNeverOneFigure)
+{
+    const FieldEntryScope scope;
+    ASSERT_TRUE(scope.translated());
+    for (const Way &way : ways()) {
+        if (QByteArray(way.name) == "AltGr key")
+            continue; // typing: each key a text of its own
+        for (const SqlId &column : {col::PRICE, col::AMOUNT, col::SUM}) {
+            for (const QString &text : {QStringLiteral("2\t15,00"), QStringLiteral("10\r\n20"), QStringLiteral("12\u00B750")}) {
+                const std::string what = column.toString().toStdString() + " by " + way.name + ": " + text.toStdString();
+                ItemDlg dlg;
+                showActive(dlg);
+                EditField *cell = openCell(dlg, column);
+                ASSERT_NE(cell, nullptr) << what;
+                way.enter(*cell, text);
+                EXPECT_EQ(cell->text(), QString()) << what;
+                EXPECT_TRUE(IsNull(dlg.gridCtrl.Get(dlg.gridCtrl.GetCursor(), column.toString()))) << what;
+                dlg.RejectEdit();
+            }
+        }
+        ItemDlg dlg;
+        showActive(dlg);
+        EditField *name = openCell(dlg, col::NAME);
+        ASSERT_NE(name, nullptr) << way.name;
+        way.enter(*name, QStringLiteral("Kaup A\t2\t10,00\r\n"));
+        EXPECT_EQ(dlg.gridCtrl.Get(dlg.gridCtrl.GetCursor(), col::NAME.toString()), QVariant(QStringLiteral("Kaup A 2 10,00")))
+            << way.name;
+        dlg.RejectEdit();
+    }
+}
+
+// A letter pasted decomposed (a base letter and its mark, as file names and
+// PDF texts give it) is stored as the letter typed at the keyboard, by every
+// way in: "MÜÜK" is one department code however it was entered, and its
+// name reads as typed.
+TEST_F(CellEntryTest, ALetterPastedDecomposedIsStoredAsTyped)
+{
+    const FieldEntryScope scope;
+    ASSERT_TRUE(scope.translated());
+    int n = 0;
+    for (const Way &way : ways()) {
+        const QString nr = QString::number(++n);
+        DepartmentDlg dlg;
+        showActive(dlg);
+        EditField *code = openCell(dlg, col::DEPARTMENTID);
+        ASSERT_NE(code, nullptr) << way.name;
+        way.enter(*code, QStringLiteral("mu\u0308u\u0308k") + nr);
+        EditField *nameCell = focusCell(dlg, col::NAME);
+        ASSERT_NE(nameCell, nullptr) << way.name;
+        way.enter(*nameCell, QStringLiteral("O\u0303unapuu ") + nr);
+        boxes->answer(ScriptedDialogs::Yes);
+        dlg.AcceptEdit();
+        EXPECT_FALSE(dlg.gridCtrl.IsEdit()) << way.name << ": " << boxes->texts().join(u'|').toStdString();
+        EXPECT_EQ(
+            scalar(QStringLiteral("select NAME from DEPARTMENT where DEPARTMENTID = 'M\u00DC\u00DCK%1'").arg(nr)).toString(),
+            QStringLiteral("\u00D5unapuu ") + nr)
+            << way.name;
+    }
+    EXPECT_EQ(count(QStringLiteral("DEPARTMENT"), QStringLiteral("DEPARTMENTID glob '*\u0308*' or NAME glob '*\u0303*'")), 0);
 }
