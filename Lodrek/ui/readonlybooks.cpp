@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -30,10 +31,10 @@ bool refuseBookChange()
     return true;
 }
 
-void lookOnlyWhenReadOnly(QWidget &panel)
+namespace {
+
+void lookOnly(QWidget &panel)
 {
-    if (companyReadOnly().isEmpty())
-        return;
     for (QLineEdit *field : panel.findChildren<QLineEdit *>())
         field->setReadOnly(true);
     for (QTextEdit *text : panel.findChildren<QTextEdit *>())
@@ -48,4 +49,31 @@ void lookOnlyWhenReadOnly(QWidget &panel)
     for (QAbstractButton *tick : panel.findChildren<QAbstractButton *>())
         if (tick->isCheckable() && !qobject_cast<QPushButton *>(tick))
             tick->setEnabled(false);
+}
+
+// Applies lookOnly again as the panel shows: a window may set up its fields
+// (what may be typed where) after the frame asked, and no key reaches it
+// before it shows.
+class LookOnlyOnShow : public QObject {
+public:
+    explicit LookOnlyOnShow(QWidget &panel) : QObject(&panel) { panel.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto *panel = qobject_cast<QWidget *>(watched))
+                lookOnly(*panel);
+        return false;
+    }
+};
+
+} // namespace
+
+void lookOnlyWhenReadOnly(QWidget &panel)
+{
+    if (companyReadOnly().isEmpty())
+        return;
+    lookOnly(panel);
+    new LookOnlyOnShow(panel);
 }

@@ -119,7 +119,8 @@ std::function<void(ReadOnlyBooksTest &)> editorClick(const char *button, qint64 
             editor = std::make_unique<Editor>(docId, QString::fromLatin1(type));
         else
             editor = std::make_unique<Editor>(docId);
-        // A window to look through: no field takes a key, no grid a row.
+        // A window to look through, as it shows: no field takes a key, no grid a row.
+        editor->show();
         for (QLineEdit *field : editor->template findChildren<QLineEdit *>())
             EXPECT_TRUE(field->isReadOnly()) << field->objectName().toStdString();
         for (GridCtrl *grid : editor->template findChildren<GridCtrl *>())
@@ -182,6 +183,7 @@ std::vector<Change> changes()
         {"ettevõte, Salvesta",
          [](ReadOnlyBooksTest &) {
              OrganisationDlg dlg;
+             dlg.show();
              EXPECT_TRUE(dlg.payTermEdit.isReadOnly());
              dlg.acceptBtn.click();
          }},
@@ -260,11 +262,11 @@ TEST_F(ReadOnlyBooksTest, BooksThatCannotBeReadWithoutWritingAreRefused)
     const QDir dir(company->dir());
     const QString books = dir.filePath(QStringLiteral("books.db")), crashed = dir.filePath(QStringLiteral("crash.db"));
     ASSERT_TRUE(QFile::copy(company->path(), books));
-    makeCrashedCopy(books, 500, crashed);
+    companytest::makeCrashedCopy(books, 500, crashed);
     const QString journal = crashed + QStringLiteral("-journal");
     ASSERT_EQ(::chmod(QFile::encodeName(crashed).constData(), 0644), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(journal).constData(), 0644), 0);
-    const QByteArray bytes = readBytes(crashed), journalBytes = readBytes(journal);
+    const QByteArray bytes = companytest::readBytes(crashed), journalBytes = companytest::readBytes(journal);
     QString failure;
     {
         anotheruser::AsAnotherUser nobody;
@@ -273,8 +275,8 @@ TEST_F(ReadOnlyBooksTest, BooksThatCannotBeReadWithoutWritingAreRefused)
     }
     EXPECT_EQ(failure, QStringLiteral("Faili %1 ei saanud kirjutada: puudub õigus").arg(crashed));
     EXPECT_TRUE(companyReadOnly().isEmpty());
-    EXPECT_EQ(readBytes(crashed), bytes);
-    EXPECT_EQ(readBytes(journal), journalBytes);
+    EXPECT_EQ(companytest::readBytes(crashed), bytes);
+    EXPECT_EQ(companytest::readBytes(journal), journalBytes);
     for (const QString &f : {books, crashed, journal})
         QFile::remove(f);
 }
