@@ -1,5 +1,6 @@
 #include "exports/sepaorders.h"
 
+#include "data/dberror.h"
 #include "data/savefile.h"
 #include "data/schema.h"
 #include "data/sql.h"
@@ -68,7 +69,7 @@ SepaOrders ReadSepaOrders(const QSqlDatabase &db, const QString &account, const 
     SepaOrders out;
     const auto failWith = [&out](const QString &error) {
         out.readFailed = true;
-        out.error = error.isEmpty() ? QStringLiteral("SQL error") : error;
+        out.error = error.isEmpty() ? unknownDbErrorText() : error;
         return out;
     };
     const auto fail = [&failWith](const sql::Query &q) { return failWith(q.error()); };

@@ -2,6 +2,7 @@
 
 #include "data/booksversion.h"
 #include "data/codepage.h"
+#include "data/dberror.h"
 #include "data/schema.h"
 #include "data/sql.h"
 #include "data/values.h"
@@ -36,25 +37,6 @@ QVariantList sideTypes(TaxSide side)
 {
     return side == TaxSide::Sales ? QVariantList{QStringLiteral("C"), QStringLiteral("A")}
                                   : QVariantList{QStringLiteral("D"), QStringLiteral("B")};
-}
-
-// The tax rows of one side in the period.
-Expr taxRows(const TaxPeriod &period, TaxSide side)
-{
-    Expr cond = Expr(col::DOCROW, col::ROWTYPE) == QVariant(QStringLiteral("S"));
-    if (!period.from.isEmpty())
-        cond = cond && Expr(col::DOCHEADER, col::TRDATE) >= QVariant(period.from);
-    if (!period.to.isEmpty())
-        cond = cond && Expr(col::DOCHEADER, col::TRDATE) <= QVariant(period.to);
-    return cond && sql::in(Expr(col::DOCHEADER, col::DOCTYPE), sideTypes(side));
-}
-
-sql::Select fromTaxRows(sql::Select select, const TaxPeriod &period, TaxSide side)
-{
-    select.from(col::DOCHEADER)
-        .innerJoin(col::DOCROW, Expr(col::DOCHEADER, col::ID) == Expr(col::DOCROW, col::DOCID))
-        .where(taxRows(period, side));
-    return select;
 }
 
 QString amount(double v) { return AmountText(v, 2); }
@@ -125,7 +107,7 @@ ReportOutcome readSide(const QSqlDatabase &db, const TaxPeriod &period, TaxSide 
                              });
             if (!read) {
                 if (error)
-                    *error = q.error().isEmpty() ? QStringLiteral("SQL error") : q.error();
+                    *error = q.error().isEmpty() ? unknownDbErrorText() : q.error();
                 return ReportOutcome::Failed;
             }
             if (slicing.poll && !slicing.poll())
@@ -441,7 +423,7 @@ bool readKmdInf(const QSqlDatabase &db, const TaxPeriod &month, const StepCallba
     const auto failed = [&r](const QString &error) {
         if (r.status != KmdInfResult::Cancelled) {
             r.status = KmdInfResult::Failed;
-            r.error = error.isEmpty() ? QStringLiteral("SQL error") : error;
+            r.error = error.isEmpty() ? unknownDbErrorText() : error;
         }
         return false;
     };
