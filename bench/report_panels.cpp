@@ -91,7 +91,10 @@ const Shape kShapes[] = {
     {"trade", [](const QSqlDatabase &db) { return bench::generateTrade(db); }},
     {"cash", [](const QSqlDatabase &db) { return bench::generateCash(db); }, bench::cashAccount},
     {"assets", [](const QSqlDatabase &db) { return bench::generateAssetBooks(db, {}); }},
-    {"month", [](const QSqlDatabase &db) { return bench::generateExportBooks(db, {100000, 2000, 0}); }},
+    {"month",
+     [](const QSqlDatabase &db) {
+         return bench::generateExportBooks(db, {100000, 2000, 0});
+     }},
     {"orders",
      [](const QSqlDatabase &db) {
          return bench::generateExportBooks(db, {0, 2000, 10000, QStringLiteral("2025-05"), SqlDateText(PeriodPresets::today())});
