@@ -1,6 +1,7 @@
 #include "exports/taxfigures.h"
 
 #include "data/booksversion.h"
+#include "data/centsums.h"
 #include "data/codepage.h"
 #include "data/dberror.h"
 #include "data/schema.h"
@@ -67,17 +68,16 @@ ReportOutcome readSide(const QSqlDatabase &db, const TaxPeriod &period, TaxSide 
         cond = cond && (date >= QVariant(period.from));
     if (!period.to.isEmpty())
         cond = cond && (date <= QVariant(period.to));
-    // The codes in the database's order (NULL first), each its sums in
-    // millionths: whole numbers, added exactly whatever the slices.
+    // The codes in the database's order (NULL first), each its exact sums,
+    // which add up the same whatever the slices.
     struct Units {
         QString taxId, description;
-        qint64 base = 0, tax = 0;
+        MoneySum base, tax;
     };
     auto before = [](const QVariant &a, const QVariant &b) { return compareAsDatabase(a, b) < 0; };
     std::map<QVariant, Units, decltype(before)> codes(before);
-    auto units = [](const Expr &amount) {
-        return sql::Expr::fromParts(QStringLiteral("sum(round(%1 * 1000000))").arg(amount.text()), {});
-    };
+    if (!sql::registerCentFunctions(db, error))
+        return ReportOutcome::Failed;
     const Expr taxId(col::DOCROW, col::TAXID);
     sql::Query q(db);
     // The documents of each type of the side, in runs of the type index in
@@ -87,25 +87,28 @@ ReportOutcome readSide(const QSqlDatabase &db, const TaxPeriod &period, TaxSide 
         IndexSlices slices(db, col::DOCHEADER, col::DOCTYPE, std::max<qint64>(1, slicing.sliceRows / kScatteredRowsSlower),
                            IndexSlices::CutValues, IndexSlices::AnyValues, {type, type});
         for (Expr slice; slices.next(slice);) {
-            const bool read =
-                q.forEachRow(sql::Select({taxId, Expr(col::DOCROW, col::DESCRIPTION), units(Expr(col::DOCROW, col::AMOUNT)),
-                                          units(Expr(col::DOCROW, col::SUM))})
-                                 .from(col::DOCHEADER)
-                                 .innerJoin(col::DOCROW, Expr(col::DOCHEADER, col::ID) == Expr(col::DOCROW, col::DOCID))
-                                 .where(slice && cond)
-                                 .groupBy({taxId}),
-                             [&] {
-                                 const QVariant id = q.value(0);
-                                 auto at = codes.find(id);
-                                 if (at == codes.end())
-                                     at = codes.emplace(id, Units{id.toString(), {}, 0, 0}).first;
-                                 // The description of the code's last row, as the database's
-                                 // sum per code gave it.
-                                 at->second.description = q.value(1).toString();
-                                 at->second.base += qint64(q.value(2).toDouble());
-                                 at->second.tax += qint64(q.value(3).toDouble());
-                             });
-            if (!read) {
+            bool valid = true;
+            const bool read = q.forEachRow(
+                sql::Select({taxId, Expr(col::DOCROW, col::DESCRIPTION), sql::moneySum(Expr(col::DOCROW, col::AMOUNT)),
+                             sql::moneySum(Expr(col::DOCROW, col::SUM))})
+                    .from(col::DOCHEADER)
+                    .innerJoin(col::DOCROW, Expr(col::DOCHEADER, col::ID) == Expr(col::DOCROW, col::DOCID))
+                    .where(slice && cond)
+                    .groupBy({taxId}),
+                [&] {
+                    const QVariant id = q.value(0);
+                    auto at = codes.find(id);
+                    if (at == codes.end())
+                        at = codes.emplace(id, Units{id.toString(), {}, {}, {}}).first;
+                    // The description of the code's last row, as the database's
+                    // sum per code gave it.
+                    at->second.description = q.value(1).toString();
+                    MoneySum base, tax;
+                    valid = valid && MoneySum::fromValue(q.value(2), base) && MoneySum::fromValue(q.value(3), tax);
+                    at->second.base += base;
+                    at->second.tax += tax;
+                });
+            if (!read || !valid) {
                 if (error)
                     *error = q.error().isEmpty() ? unknownDbErrorText() : q.error();
                 return ReportOutcome::Failed;
@@ -120,8 +123,8 @@ ReportOutcome readSide(const QSqlDatabase &db, const TaxPeriod &period, TaxSide 
         }
     }
     for (auto &code : codes)
-        rows.append({std::move(code.second.taxId), std::move(code.second.description), double(code.second.base) / 1e6,
-                     double(code.second.tax) / 1e6});
+        rows.append({std::move(code.second.taxId), std::move(code.second.description), code.second.base.value(),
+                     code.second.tax.value()});
     return ReportOutcome::Done;
 }
 
