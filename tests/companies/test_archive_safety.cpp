@@ -714,6 +714,7 @@ protected:
         ASSERT_TRUE(writeCompanyList({{QStringLiteral("0001"), QStringLiteral("Üks"), QStringLiteral("Lodrek0001.db")},
                                       {QStringLiteral("0002"), QStringLiteral("Kaks"), QStringLiteral("Lodrek0002.db")}}));
         for (const QString &file : {QStringLiteral("Lodrek0001.db"), QStringLiteral("Lodrek0002.db")}) {
+            ASSERT_TRUE(seedBooks(file));
             ASSERT_TRUE(execSql(file, QStringLiteral("create table A (V text)")));
             ASSERT_TRUE(execSql(file, QStringLiteral("insert into A (V) values ('arhiivis')")));
         }
