@@ -76,7 +76,8 @@ TEST_F(ArchiveFaults, OversizedListIsRefusedUnread)
     ASSERT_TRUE(writeCompanyList({{QStringLiteral("0001"), QStringLiteral("Üks"), QStringLiteral("Lodrek0001.db")}}));
     ASSERT_TRUE(writeBytes(QStringLiteral("Lodrek0001.db"), "present books"));
     makeArchive(root() + QStringLiteral("/big.zip"),
-                {{kCompanyListFile, QByteArray(int(limit) + 1, ' ')}, {QStringLiteral("Lodrek0001.db"), "other books"}});
+                {{kCompanyListFile, QByteArray(int(limit) + 1, ' ')},
+                 {QStringLiteral("Lodrek0001.db"), companyBooks(QStringLiteral("Teised raamatud"))}});
     const auto before = snapshot(dir());
     ScriptedDialogs dialogs;
     EXPECT_EQ(ImportFromArchive(root() + QStringLiteral("/big.zip"), shellTaskIo()), ImportResult::Unchanged);
