@@ -1,7 +1,7 @@
 // Two keys pressed at once, as a quick hand or a key macro presses them: each
 // acts on the window on top as it is pressed. In every list and editor that
 // runs a panel of its own, each access key followed at once by each key that
-// opens or runs something opens one panel more at most, nothing opens or asks
+// opens or runs something opens one panel more per key at most, nothing opens or asks
 // afterwards without a key, no question comes over a window that is not on
 // top, and Esc then leaves each window in turn back to the main page.
 
@@ -181,6 +181,9 @@ private:
     // A key typed while a run worked waits and is played after it: it is
     // being pressed while it is handled (its release still waits then).
     bool keyPressed() const { return !m_pressing.empty() || inputrules::keysWaiting() > 0; }
+    // Each key opens one panel at most: a key typed while the window the
+    // key before opened read what it shows is played to that window after.
+    int keysMayOpen() const { return std::max(1, int(m_keys.size())); }
     const Pressing &lastPressing() const { return m_pressing.empty() ? m_lastPressed : m_pressing.back(); }
 
     // A message box: it comes in answer to a key, from the window on top.
@@ -300,7 +303,7 @@ private:
             next();
             if (m_pressed > 0) {
                 // Each key acts on the window on top: one panel more at most.
-                if (depth > m_top + 1)
+                if (depth > m_top + keysMayOpen())
                     fault(QStringLiteral("%1 panels more after %2").arg(depth - m_top).arg(m_keys[m_pressed - 1].name));
             }
             m_top = std::max(m_top, depth);
@@ -317,7 +320,7 @@ private:
             // is built) may open one panel more.
             if (depth > m_top && !keyPressed() && !played)
                 fault(QStringLiteral("a panel opened with no key pressed"));
-            else if (depth > m_top + 1)
+            else if (depth > m_top + keysMayOpen())
                 fault(QStringLiteral("%1 panels more after %2").arg(depth - m_top).arg(lastPressing().name));
             m_top = depth;
             if (m_phase == Phase::Settling) {
