@@ -191,8 +191,9 @@ private:
     {
         if (!keyPressed())
             fault(QStringLiteral("\"%1\" asked with no key pressed").arg(d.text));
-        else if (lastPressing().on != currentPanel())
-            fault(QStringLiteral("\"%1\" asked over another window after %2").arg(d.text, lastPressing().name));
+        // A key played after a run is asked about by the window on top then.
+        else if (!m_pressing.empty() && m_pressing.back().on != currentPanel())
+            fault(QStringLiteral("\"%1\" asked over another window after %2").arg(d.text, m_pressing.back().name));
         // On the way out an editor is left without saving.
         if (m_phase == Phase::Leaving && (d.kind == ShownDialog::YesNo || d.kind == ShownDialog::YesNoCancel))
             m_boxes.answer(ScriptedDialogs::No);
