@@ -13,9 +13,11 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QPointer>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -54,6 +56,27 @@ struct Path {
 };
 
 void PrintTo(const Path &path, std::ostream *os) { *os << path.name; }
+
+// Sees each key the program plays to a window (one that waited while a run
+// worked): the walk's own keys come as the user's hand, spontaneous.
+class PlayedKeys : public QObject {
+public:
+    explicit PlayedKeys(std::function<void(const QKeyEvent &)> played) : m_played(std::move(played))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *receiver, QEvent *e) override
+    {
+        if (e->type() == QEvent::KeyPress && !e->spontaneous() && receiver->isWidgetType())
+            m_played(*static_cast<QKeyEvent *>(e));
+        return false;
+    }
+
+private:
+    std::function<void(const QKeyEvent &)> m_played;
+};
 
 const Press kEnter{QStringLiteral("Enter"), Qt::Key_Return};
 const Press kCtrlEnter{QStringLiteral("Ctrl+Enter"), Qt::Key_Return, Qt::ControlModifier};
@@ -129,7 +152,8 @@ class Visit : public PanelWalk {
 public:
     // button: the column button the path starts at; page: the main page.
     Visit(QPushButton *button, const xParentCtrl *page, ScriptedDialogs &boxes, const Path &path, std::vector<Press> keys)
-        : m_button(button), m_page(page), m_boxes(boxes), m_path(path), m_keys(std::move(keys))
+        : m_button(button), m_page(page), m_boxes(boxes), m_path(path), m_keys(std::move(keys)),
+          m_playedKeys([this](const QKeyEvent &e) { played(e); })
     {
         boxes.watch([this](const ShownDialog &d) { asked(d); });
     }
@@ -176,6 +200,27 @@ private:
         m_lastPressed = {p.name, currentPanel()};
         QTest::keyClick(target, p.key, p.mods);
         m_pressing.pop_back();
+        // A key played while this one was handled is handled no more.
+        if (m_playedWithin > m_pressing.size())
+            m_played = {};
+    }
+
+    // A key that waited is played now to the window on top: what it asks,
+    // it asks from that window, even while the key that opened it is
+    // still being handled (the window runs a loop of its own).
+    void played(const QKeyEvent &e)
+    {
+        m_played = {QKeySequence(e.keyCombination()).toString(), currentPanel()};
+        m_playedWithin = m_pressing.size();
+    }
+
+    // The key being handled now, innermost first: a key played inside
+    // the walk's key, or the walk's key; null when none is.
+    const Pressing *handling() const
+    {
+        if (m_played.on && m_playedWithin == m_pressing.size())
+            return &m_played;
+        return m_pressing.empty() ? nullptr : &m_pressing.back();
     }
 
     // A key typed while a run worked waits and is played after it: it is
@@ -192,8 +237,8 @@ private:
         if (!keyPressed())
             fault(QStringLiteral("\"%1\" asked with no key pressed").arg(d.text));
         // A key played after a run is asked about by the window on top then.
-        else if (!m_pressing.empty() && m_pressing.back().on != currentPanel())
-            fault(QStringLiteral("\"%1\" asked over another window after %2").arg(d.text, m_pressing.back().name));
+        else if (const Pressing *key = handling(); key && key->on != currentPanel())
+            fault(QStringLiteral("\"%1\" asked over another window after %2").arg(d.text, key->name));
         // On the way out an editor is left without saving.
         if (m_phase == Phase::Leaving && (d.kind == ShownDialog::YesNo || d.kind == ShownDialog::YesNoCancel))
             m_boxes.answer(ScriptedDialogs::No);
@@ -391,7 +436,10 @@ private:
     const QWidget *m_leftModal = nullptr; // compared, never used
     std::vector<Pressing> m_pressing;
     Pressing m_lastPressed;
+    Pressing m_played;         // the last key played, and the panel on top then
+    size_t m_playedWithin = 0; // how many of the walk's keys were being handled then
     bool m_keysWereWaiting = false;
+    PlayedKeys m_playedKeys;
 };
 
 // A window's path, and which group of its access keys comes first (in the
