@@ -61,7 +61,7 @@ void PrintTo(const Path &path, std::ostream *os) { *os << path.name; }
 // worked): the walk's own keys come as the user's hand, spontaneous.
 class PlayedKeys : public QObject {
 public:
-    explicit PlayedKeys(std::function<void(const QKeyEvent &)> played) : m_played(std::move(played))
+    explicit PlayedKeys(std::function<void(const QKeyEvent &, QWidget *)> played) : m_played(std::move(played))
     {
         qApp->installEventFilter(this);
     }
@@ -69,13 +69,17 @@ public:
 protected:
     bool eventFilter(QObject *receiver, QEvent *e) override
     {
-        if (e->type() == QEvent::KeyPress && !e->spontaneous() && receiver->isWidgetType())
-            m_played(*static_cast<QKeyEvent *>(e));
+        // The first receiver is the one it was played to; then it goes up.
+        if (e->type() == QEvent::KeyPress && !e->spontaneous() && receiver->isWidgetType() && e != m_last) {
+            m_last = e;
+            m_played(*static_cast<QKeyEvent *>(e), static_cast<QWidget *>(receiver));
+        }
         return false;
     }
 
 private:
-    std::function<void(const QKeyEvent &)> m_played;
+    std::function<void(const QKeyEvent &, QWidget *)> m_played;
+    const QEvent *m_last = nullptr; // compared, never used
 };
 
 const Press kEnter{QStringLiteral("Enter"), Qt::Key_Return};
@@ -153,7 +157,7 @@ public:
     // button: the column button the path starts at; page: the main page.
     Visit(QPushButton *button, const xParentCtrl *page, ScriptedDialogs &boxes, const Path &path, std::vector<Press> keys)
         : m_button(button), m_page(page), m_boxes(boxes), m_path(path), m_keys(std::move(keys)),
-          m_playedKeys([this](const QKeyEvent &e) { played(e); })
+          m_playedKeys([this](const QKeyEvent &e, QWidget *to) { played(e, to); })
     {
         boxes.watch([this](const ShownDialog &d) { asked(d); });
     }
@@ -205,12 +209,16 @@ private:
             m_played = {};
     }
 
-    // A key that waited is played now to the window on top: what it asks,
-    // it asks from that window, even while the key that opened it is
-    // still being handled (the window runs a loop of its own).
-    void played(const QKeyEvent &e)
+    // A key that waited is played now, to the window on top: what it asks,
+    // it asks from the panel it was played to, which must be on top then,
+    // even while the key that opened that panel is still being handled
+    // (the panel runs a loop of its own).
+    void played(const QKeyEvent &e, QWidget *to)
     {
-        m_played = {QKeySequence(e.keyCombination()).toString(), currentPanel()};
+        xParentCtrl *panel = nullptr;
+        for (QObject *o = to; o && !panel; o = o->parent())
+            panel = qobject_cast<xParentCtrl *>(o);
+        m_played = {QKeySequence(e.keyCombination()).toString(), panel ? panel : currentPanel()};
         m_playedWithin = m_pressing.size();
     }
 
