@@ -251,10 +251,13 @@ std::function<void(DamagedFile &)> report(std::function<std::unique_ptr<Panel>()
 // of its rows): the window may show its first pages before the part with the
 // damaged rows comes, and that part closes it with the error.
 template <class Panel>
-std::function<void(DamagedFile &)> reportInParts(std::function<std::unique_ptr<Panel>()> make)
+std::function<void(DamagedFile &)> reportInParts(std::function<std::unique_ptr<Panel>()> make,
+                                                 std::function<void(Panel &)> inputs = {})
 {
-    return [make](DamagedFile &) {
+    return [make, inputs](DamagedFile &) {
         const std::unique_ptr<Panel> p = make();
+        if (inputs)
+            inputs(*p);
         bool stillOpen = false;
         QTimer giveUp;
         giveUp.setSingleShot(true);
@@ -358,8 +361,8 @@ std::vector<Case> cases()
         {"GeneralLedger", "ENTRIES", journalVoucher, report<LedgerReport>([] { return std::make_unique<LedgerReport>(); })},
         {"DayBook", "ENTRIES", journalVoucher, reportInParts<DayBookReport>([] { return std::make_unique<DayBookReport>(); })},
         {"CashBook", "DOCHEADER", [](F &f) { headers(f, "H", "1000"); },
-         report<CashBookReport>([] { return std::make_unique<CashBookReport>(); },
-                                [](CashBookReport &p) { p.accountEdit.SetData(QStringLiteral("1000")); })},
+         reportInParts<CashBookReport>([] { return std::make_unique<CashBookReport>(); },
+                                       [](CashBookReport &p) { p.accountEdit.SetData(QStringLiteral("1000")); })},
         {"SalesLedger", "DOCHEADER", [](F &f) { headers(f, "A", "1200"); },
          report<ClientLedgerReport>([] { return std::make_unique<ClientLedgerReport>(QStringLiteral("A")); })},
         {"PurchaseLedger", "DOCHEADER", [](F &f) { headers(f, "B", "2100"); },
