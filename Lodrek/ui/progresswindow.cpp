@@ -57,7 +57,6 @@ ProgressWindow::ProgressWindow(const QString &text, const QString &cancelText, i
         cancel->setFocusPolicy(Qt::NoFocus);
     }
     openWindows().append(this);
-    inputrules::takeKeysAsTheyCome(this);
 }
 
 ProgressWindow::~ProgressWindow() { openWindows().removeOne(this); }
@@ -71,10 +70,9 @@ void ProgressWindow::setVisible(bool visible)
     }
     const bool showing = visible && !isVisible();
     QProgressDialog::setVisible(visible);
-    // Keys typed before the window showed were meant for another: they wait
-    // for the window on top once the run is over.
+    // Keys typed before the window showed were meant for another.
     if (showing)
-        inputrules::queueInputTypedBefore(this);
+        inputrules::dropQueuedInput(this);
 }
 
 void ProgressWindow::showEvent(QShowEvent *e)
