@@ -2,13 +2,14 @@
 
 // One click, one run. While a run works synchronously (a renumbering, a
 // costing run, a save, a delete, a list's load, a window's first read of
-// what it shows) the busy cursor shows and
-// the windows that were open when it started take no input of the user's
-// hand (ui/inputrules.h); what the user did to them meanwhile is dropped
-// when the run ends, not played afterwards: a second click queued behind the
-// first would run the work once more, from what the first left in the
-// fields. Windows the run opens (its progress window, a message box, a file
-// dialog) take input as usual.
+// what it shows) the busy cursor shows and the windows that were open when
+// it started are held (ui/inputrules.h): a click, the wheel or a drop made
+// to them meanwhile is dropped when the run ends, not played afterwards (a
+// second click queued behind the first would run the work once more, from
+// what the first left in the fields), and the first one beeps; the keys typed
+// meanwhile wait and are played in order to the window on top after the run,
+// as if typed then. Windows the run opens (its progress window, a message
+// box, a file dialog) take input as usual.
 //
 //   void EntryNoDlg::Renumber()
 //   {

@@ -1,16 +1,24 @@
 #pragma once
 
 // What the program does with a key, a click or any other input of the
-// user's hand that comes at the wrong moment. Three rules, kept here
-// together:
+// user's hand that comes at the wrong moment. The rules, kept here together:
 //
-// - Input made while a run works is dropped, never played after it
-//   (holdInput, releaseInput; BusyRun in ui/busyrun.h holds its windows so).
-//   It is told by its class, whatever the device: every event Qt makes from
-//   the user's hand (keys, mouse, wheel, touch, tablet, gestures, drag and
-//   drop, input method, shortcuts, context menus, the window's close box).
-// - A window that has just shown takes none of what the user made before
-//   it showed (dropQueuedInput).
+// - Every key of the user's hand is handled, in the order typed, by the
+//   window on top at the moment the program can take it. A key typed while
+//   a run works (holdInput, releaseInput; BusyRun in ui/busyrun.h holds its
+//   windows so), or while keys typed before it still wait, or to a window
+//   that a dialog opening over it blocks, waits in one queue; once no run
+//   holds the window on top, the queue is played to that window's focus,
+//   one key per pass of the event loop, so that a window a key opens has
+//   come up before the next key is played. Keys are key presses and
+//   releases, the input method's text, and so the shortcuts and access keys
+//   they make. A progress window takes the keys typed while it shows as they
+//   come (Esc cancels), none typed before it showed (queueInputTypedBefore).
+// - Any other input of the user's hand (the pointer, the wheel, a touch, a
+//   pen, a drag and its drop, the window's close box) made to a window a run
+//   holds is dropped, never played after it: a position means what the
+//   screen showed, and during a run it showed the busy cursor. The first
+//   such input a run refuses beeps once.
 // - Only the panel on top acts: a late click or a queued call that reaches a
 //   panel under another does nothing (panelOnTop, which ui/panel.cpp asks),
 //   and an access key clicks its button as it is pressed, on the window on
@@ -34,17 +42,30 @@ namespace inputrules {
 // sends itself.
 bool isUserInput(const QEvent &e);
 
-// From now until the matching releaseInput, the user's input to windows (and
-// to everything inside them) is dropped. Holds nest.
+// From now until the matching releaseInput, the user's keys to windows (and
+// to everything inside them) wait in the queue and the rest of the user's
+// input to them is dropped. Holds nest.
 void holdInput(const QList<QPointer<QWidget>> &windows);
-// Drops what the user did meanwhile, still queued in Qt's queue or the window
-// system's, then ends the last hold.
+// Takes what the user did meanwhile, still queued in Qt's queue or the
+// window system's (keys into the queue, the rest dropped), then ends the
+// last hold; the keys waiting are played once the program can take them.
 void releaseInput();
-// Drops the input queued now for window: a window that has just shown takes
-// none the user made before it showed.
-void dropQueuedInput(QWidget *window);
-// Whether the user's input to window is dropped now: a run holds it.
+// Takes the input queued now for window, which has just shown, as a hold
+// takes it: the keys wait for the window on top after it, the rest is
+// dropped. For a window that takes only the keys typed while it shows.
+void queueInputTypedBefore(QWidget *window);
+// Whether the user's input to window is held now: a run holds it.
 bool inputHeld(const QWidget *window);
+
+// A window that takes the keys typed while it shows as they come, and none
+// of those waiting from before (a progress window): keys wait while it is on
+// top.
+void takeKeysAsTheyCome(QWidget *window);
+
+// The keys typed and not yet handled.
+int keysWaiting();
+// For tests: how many times the program signalled an input it refused.
+int refusalsSignalled();
 
 // Whether panel is the one the user works in now: the innermost one
 // running, or any panel while none runs.

@@ -57,6 +57,7 @@ ProgressWindow::ProgressWindow(const QString &text, const QString &cancelText, i
         cancel->setFocusPolicy(Qt::NoFocus);
     }
     openWindows().append(this);
+    inputrules::takeKeysAsTheyCome(this);
 }
 
 ProgressWindow::~ProgressWindow() { openWindows().removeOne(this); }
@@ -70,9 +71,10 @@ void ProgressWindow::setVisible(bool visible)
     }
     const bool showing = visible && !isVisible();
     QProgressDialog::setVisible(visible);
-    // Keys typed before the window showed were meant for another.
+    // Keys typed before the window showed were meant for another: they wait
+    // for the window on top once the run is over.
     if (showing)
-        inputrules::dropQueuedInput(this);
+        inputrules::queueInputTypedBefore(this);
 }
 
 void ProgressWindow::showEvent(QShowEvent *e)

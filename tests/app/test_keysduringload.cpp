@@ -1,12 +1,13 @@
 // Keys typed while a window reads what it shows (a list's rows, an editor's
-// document, the rows again after "Filter") are dropped: they were meant for
-// a window the user had not seen yet, and act on nothing once it shows.
+// document, the rows again after "Filter") wait, and are played to the
+// window once it has read: they do what they would do typed after.
 
 #include "mainpagetest.h"
 #include "documents/dialogs/docfilterdlg.h"
 #include "support/statementwatch.h"
 #include "ui/busyrun.h"
 #include "ui/busytest.h"
+#include "ui/inputrules.h"
 #include "ui/ontop.h"
 #include "ui/panel.h"
 
@@ -40,6 +41,8 @@ struct Case {
     std::vector<Step> steps;
     // The panels up over the main page once every key was handled.
     int depth;
+    // The question the keys asked, "" for none.
+    const char *asked = "";
 };
 
 // A key as the window system delivers it: to the control with the focus in
@@ -103,7 +106,7 @@ protected:
         QTimer settle;
         settle.setInterval(1);
         QObject::connect(&settle, &QTimer::timeout, [&] {
-            if (done || delivered < queued || BusyRun::isRunning())
+            if (done || delivered < queued || BusyRun::isRunning() || inputrules::keysWaiting() > 0)
                 return;
             if (armed) {
                 ADD_FAILURE() << "step " << next << " read nothing";
@@ -144,38 +147,39 @@ protected:
     }
 };
 
-// The cases and every list: Enter typed while a list reads its rows
-// opens no document, and Alt+K asks to delete none.
-TEST_F(KeysDuringLoadTest, KeysTypedWhileAWindowReadsWhatItShowsAreDropped)
+// Every list: Enter typed while a list reads its rows opens the document
+// under the cursor once the rows are read, and Alt+K asks to delete it.
+TEST_F(KeysDuringLoadTest, KeysTypedWhileAWindowReadsWhatItShowsArePlayedAfter)
 {
     using B = ColumnButton;
     using S = Step;
+    const char *deleteDocument = "Kas soovid kustutada dokumendi";
     const std::vector<Case> cases{
-        {"Memoriaalorder: Alt+R, Enter", B::Entry, {{S::AccessKey, {kEnter}}}, 1},
-        {"Memoriaalorder: Alt+R, Alt+K", B::Entry, {{S::AccessKey, {kDelete}}}, 1},
-        {"Müügiarve: Enter", B::InvoiceReceivable, {{S::Button, {kEnter}}}, 1},
-        {"Ostuarve: Enter", B::InvoicePayable, {{S::Button, {kEnter}}}, 1},
-        {"Väljaminek: Enter", B::Outgoing, {{S::Button, {kEnter}}}, 1},
-        {"Sissetulek: Enter", B::Incoming, {{S::Button, {kEnter}}}, 1},
-        {"Maksekorraldus: Enter", B::BankPayment, {{S::Button, {kEnter}}}, 1},
-        {"Laekumine panka: Enter", B::BankReceipt, {{S::Button, {kEnter}}}, 1},
-        {"Kassamakse: Enter", B::CashPayment, {{S::Button, {kEnter}}}, 1},
-        {"Kassa laekumine: Enter", B::CashReceipt, {{S::Button, {kEnter}}}, 1},
-        {"Sulgemiskanne: Enter", B::CEntry, {{S::Button, {kEnter}}}, 1},
-        {"Kliendid: Alt+K", B::ClientList, {{S::Button, {kDelete}}}, 1},
-        {"Kontoplaan: Alt+K", B::AccountList, {{S::Button, {kDelete}}}, 1},
+        {"Memoriaalorder: Alt+R, Enter", B::Entry, {{S::AccessKey, {kEnter}}}, 2},
+        {"Memoriaalorder: Alt+R, Alt+K", B::Entry, {{S::AccessKey, {kDelete}}}, 1, deleteDocument},
+        {"Müügiarve: Enter", B::InvoiceReceivable, {{S::Button, {kEnter}}}, 2},
+        {"Ostuarve: Enter", B::InvoicePayable, {{S::Button, {kEnter}}}, 2},
+        {"Väljaminek: Enter", B::Outgoing, {{S::Button, {kEnter}}}, 2},
+        {"Sissetulek: Enter", B::Incoming, {{S::Button, {kEnter}}}, 2},
+        {"Maksekorraldus: Enter", B::BankPayment, {{S::Button, {kEnter}}}, 2},
+        {"Laekumine panka: Enter", B::BankReceipt, {{S::Button, {kEnter}}}, 2},
+        {"Kassamakse: Enter", B::CashPayment, {{S::Button, {kEnter}}}, 2},
+        {"Kassa laekumine: Enter", B::CashReceipt, {{S::Button, {kEnter}}}, 2},
+        {"Sulgemiskanne: Enter", B::CEntry, {{S::Button, {kEnter}}}, 2},
+        {"Kliendid: Alt+K", B::ClientList, {{S::Button, {kDelete}}}, 1, "Kas kustutada rida?"},
+        {"Kontoplaan: Alt+K", B::AccountList, {{S::Button, {kDelete}}}, 1, "Kas kustutada rida?"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         boxes->clear();
         EXPECT_EQ(run(c), c.depth);
-        EXPECT_EQ(boxes->texts().join(QStringLiteral(" | ")).toStdString(), "");
+        EXPECT_EQ(boxes->texts().value(0).toStdString(), c.asked);
     }
 }
 
-// Esc typed while a list reads its rows again after "Filter" OK leaves the
-// list open: the user has not seen the rows it was typed over.
-TEST_F(KeysDuringLoadTest, EscTypedWhileTheListReadsAgainAfterFilterLeavesItOpen)
+// Esc typed while a list reads its rows again after "Filter" OK closes the
+// list once it has read them, as Esc typed after would.
+TEST_F(KeysDuringLoadTest, EscTypedWhileTheListReadsAgainAfterFilterClosesItAfter)
 {
     QPushButton *button = columnButton(ColumnButton::InvoiceReceivable);
     ASSERT_TRUE(button && button->isEnabled());
@@ -198,7 +202,8 @@ TEST_F(KeysDuringLoadTest, EscTypedWhileTheListReadsAgainAfterFilterLeavesItOpen
             dlg->Accept();
         });
         QTest::mouseClick(filter, Qt::LeftButton);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return delivered && !BusyRun::isRunning(); }, 120000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return delivered && !BusyRun::isRunning() && inputrules::keysWaiting() == 0; }, 120000));
         // An Esc that acted ends the list's run once this call returns: it
         // is looked at from the queue, which the list's run or the main
         // page's takes.
@@ -211,7 +216,7 @@ TEST_F(KeysDuringLoadTest, EscTypedWhileTheListReadsAgainAfterFilterLeavesItOpen
     QTest::mouseClick(button, Qt::LeftButton);
     handleQueued();
     EXPECT_TRUE(typed) << "the list read nothing after Filter";
-    EXPECT_TRUE(openAfter) << "Esc typed during the reading closed the list";
+    EXPECT_FALSE(openAfter) << "Esc typed during the reading did not close the list";
     EXPECT_EQ(PanelHost::Depth(), 0);
 }
 

@@ -8,6 +8,7 @@
 #include "mainpagetest.h"
 #include "panelwalk.h"
 #include "ui/busyrun.h"
+#include "ui/inputrules.h"
 #include "ui/panel.h"
 
 #include <QAbstractButton>
@@ -172,17 +173,23 @@ private:
         if (!target)
             target = currentPanel();
         m_pressing.push_back({p.name, currentPanel()});
+        m_lastPressed = {p.name, currentPanel()};
         QTest::keyClick(target, p.key, p.mods);
         m_pressing.pop_back();
     }
 
+    // A key typed while a run worked waits and is played after it: it is
+    // being pressed while it is handled (its release still waits then).
+    bool keyPressed() const { return !m_pressing.empty() || inputrules::keysWaiting() > 0; }
+    const Pressing &lastPressing() const { return m_pressing.empty() ? m_lastPressed : m_pressing.back(); }
+
     // A message box: it comes in answer to a key, from the window on top.
     void asked(const ShownDialog &d)
     {
-        if (m_pressing.empty())
+        if (!keyPressed())
             fault(QStringLiteral("\"%1\" asked with no key pressed").arg(d.text));
-        else if (m_pressing.back().on != currentPanel())
-            fault(QStringLiteral("\"%1\" asked over another window after %2").arg(d.text, m_pressing.back().name));
+        else if (lastPressing().on != currentPanel())
+            fault(QStringLiteral("\"%1\" asked over another window after %2").arg(d.text, lastPressing().name));
         // On the way out an editor is left without saving.
         if (m_phase == Phase::Leaving && (d.kind == ShownDialog::YesNo || d.kind == ShownDialog::YesNoCancel))
             m_boxes.answer(ScriptedDialogs::No);
@@ -237,6 +244,9 @@ private:
         if (m_phase == Phase::Done)
             return;
         const int depth = PanelHost::Depth();
+        // A key that waited was played since the step before, or still is.
+        const bool played = m_keysWereWaiting || inputrules::keysWaiting() > 0;
+        m_keysWereWaiting = inputrules::keysWaiting() > 0;
         if (elapsed() > 60000) {
             QWidget *modal = modalUp();
             fault(QStringLiteral("no end (step %1, %2 panels, %3 on top%4)")
@@ -251,8 +261,9 @@ private:
                 m_phase = Phase::Done;
             return;
         }
-        if (keysGoNowhere()) {
-            // The next key waits for that state, not for a time.
+        if (keysGoNowhere() || inputrules::keysWaiting() > 0) {
+            // The next key waits for that state, not for a time; a key
+            // typed ahead is played first.
             next();
             return;
         }
@@ -304,10 +315,10 @@ private:
             // Nothing opens after the keys but what a key opens: a key still
             // being handled (a report's run, which shows its window when it
             // is built) may open one panel more.
-            if (depth > m_top && m_pressing.empty())
+            if (depth > m_top && !keyPressed() && !played)
                 fault(QStringLiteral("a panel opened with no key pressed"));
             else if (depth > m_top + 1)
-                fault(QStringLiteral("%1 panels more after %2").arg(depth - m_top).arg(m_pressing.back().name));
+                fault(QStringLiteral("%1 panels more after %2").arg(depth - m_top).arg(lastPressing().name));
             m_top = depth;
             if (m_phase == Phase::Settling) {
                 // A click held back by its button's press would come now.
@@ -375,6 +386,8 @@ private:
     int m_leftWindows = 0;
     const QWidget *m_leftModal = nullptr; // compared, never used
     std::vector<Pressing> m_pressing;
+    Pressing m_lastPressed;
+    bool m_keysWereWaiting = false;
 };
 
 // A window's path, and which group of its access keys comes first (in the

@@ -2,8 +2,8 @@
 
 // The user acting in a panel once it has come up: a panel other than the one
 // on top now runs on top and its window takes input, as it does once the
-// panel has read what it shows. Keys typed while it reads are dropped; the
-// user types on what they see.
+// panel has read what it shows. Keys typed while it reads wait and are
+// played to it after; the user here types on what they see.
 
 #include "ui/inputrules.h"
 #include "ui/panel.h"

@@ -1,4 +1,5 @@
 #include "ui/busyrun.h"
+#include "ui/inputrules.h"
 #include "ui/progresswindow.h"
 
 #include "busytest.h"
@@ -9,6 +10,7 @@
 #include <QGestureEvent>
 #include <QInputMethodEvent>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPointingDevice>
 #include <QPushButton>
@@ -147,6 +149,8 @@ struct HandInput {
     // widget it is for (a touch to the widget under it, a drag's moves and drop
     // to the widget that took it as it entered).
     bool toNativeWindow = false;
+    // A key: it waits for the run's end and is played to the window then.
+    bool waits = false;
 };
 
 const QPointingDevice *touchScreen()
@@ -202,7 +206,8 @@ const std::vector<HandInput> &handInputs()
                                                   Qt::NoScrollPhase, false);
          }},
         {"key", QEvent::KeyPress, true,
-         [] { return std::make_unique<QKeyEvent>(QEvent::KeyPress, Qt::Key_9, Qt::NoModifier, QStringLiteral("9")); }},
+         [] { return std::make_unique<QKeyEvent>(QEvent::KeyPress, Qt::Key_9, Qt::NoModifier, QStringLiteral("9")); }, false,
+         true},
         {"shortcut", QEvent::Shortcut, false,
          [] { return std::make_unique<QShortcutEvent>(QKeySequence(QStringLiteral("Alt+A")), 0); }},
         {"context menu", QEvent::ContextMenu, true,
@@ -212,7 +217,8 @@ const std::vector<HandInput> &handInputs()
              auto e = std::make_unique<QInputMethodEvent>();
              e->setCommitString(QStringLiteral("999"));
              return e;
-         }},
+         },
+         false, true},
         {"touch begins", QEvent::TouchBegin, true, touch(QEvent::TouchBegin, QEventPoint::State::Pressed), true},
         {"pen down", QEvent::TabletPress, true, tablet(QEvent::TabletPress)},
         {"pen moves", QEvent::TabletMove, true, tablet(QEvent::TabletMove)},
@@ -241,12 +247,13 @@ bool deliver(QObject *receiver, QEvent &e, bool fromWindowSystem)
 } // namespace
 
 // Every way into a run, done again before the first is handled, or while
-// its run works: the work runs once, under the busy cursor, and the window
-// takes input again after it. Enter and the access key press the button
-// with an animated click, so the run starts a moment after the key; a key
-// dropped leaves no click on its way (the button not down). Without the
-// hold the second would run the work again.
-TEST(BusyRun, AnActionRepeatedWhileTheRunWorksRunsItOnce)
+// its run works: a click runs the work once, under the busy cursor, and the
+// window takes input again after it; a key is played after the run, as the
+// same key typed then would act, and so runs the work a second time. Enter
+// and the access key press the button with an animated click, so the run
+// starts a moment after the key. Without the hold a second click would run
+// the work again; without the queue a key would be lost.
+TEST(BusyRun, AClickRepeatedWhileTheRunWorksRunsItOnceAKeyRunsItAfter)
 {
     enum class When { BeforeHandled, WhileRunning };
     const struct {
@@ -271,8 +278,10 @@ TEST(BusyRun, AnActionRepeatedWhileTheRunWorksRunsItOnce)
             queueRuns(w, c.way, c.when == When::BeforeHandled ? 2 : 1);
             ASSERT_TRUE(QTest::qWaitFor([&] { return w.runs >= 1; }));
             handleQueued();
-            if (!busy) {
-                EXPECT_TRUE(QTest::qWaitFor([&] { return w.runs == 2; }));
+            if (!busy || c.way != Way::Click) {
+                EXPECT_TRUE(QTest::qWaitFor([&] { return w.runs == 2 && inputrules::keysWaiting() == 0; }));
+                handleQueued();
+                EXPECT_EQ(w.runs, 2);
                 continue;
             }
             EXPECT_EQ(w.runs, 1);
@@ -285,6 +294,46 @@ TEST(BusyRun, AnActionRepeatedWhileTheRunWorksRunsItOnce)
             EXPECT_TRUE(QTest::qWaitFor([&] { return w.runs == 2; }));
         }
     }
+}
+
+// Keys typed while a run works wait and are played in order after it, to
+// the control that has the focus then: what the run left (a field it moved
+// the focus to) takes them as it would take the same keys typed after.
+TEST(BusyRun, KeysTypedWhileTheRunWorksArePlayedInOrderAfterIt)
+{
+    QWidget window;
+    window.setGeometry(100, 100, 300, 200);
+    auto *layout = new QVBoxLayout(&window);
+    auto *start = new QPushButton(QStringLiteral("&Arvuta"), &window);
+    auto *first = new QLineEdit(&window);
+    auto *second = new QLineEdit(&window);
+    layout->addWidget(start);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    bool ran = false;
+    QObject::connect(start, &QPushButton::clicked, &window, [&] {
+        ran = true;
+        const BusyRun run;
+        // The user types on while the work goes on: into the window's queue.
+        for (const char *k : {"1", "2"})
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(k[0]), Qt::NoModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ab"));
+        QInputMethodEvent text;
+        text.setCommitString(QStringLiteral("õ"));
+        QSpontaneKeyEvent::setSpontaneous(&text);
+        qApp->notify(QApplication::focusWidget(), &text);
+        EXPECT_EQ(first->text(), QString());
+        EXPECT_EQ(inputrules::keysWaiting(), 11);
+        // The run ends with the focus in the first field.
+        first->setFocus();
+    });
+    ASSERT_TRUE(showActive(window));
+    start->setFocus();
+    QTest::keyClick(start, Qt::Key_A, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ran && inputrules::keysWaiting() == 0; }));
+    EXPECT_EQ(first->text(), QStringLiteral("12"));
+    EXPECT_EQ(second->text(), QStringLiteral("abõ"));
 }
 
 // What the user does to the window while the run works is dropped, not
@@ -336,42 +385,57 @@ TEST(BusyRun, NestedRunsHoldTheWindowUntilTheOuterEnds)
 }
 
 // A progress window takes no key typed before it showed (an Enter meant for
-// a file name, an Esc meant for the window under it); once shown, neither
-// Enter nor Space presses its cancel, Esc and a click on it do.
+// a file name, an Esc meant for the window under it): the key waits while
+// the window shows and is played to the window on top after it. Once shown,
+// neither Enter nor Space presses its cancel, Esc and a click on it do.
 TEST(BusyRun, AProgressWindowTakesNoKeyTypedBeforeItShowed)
 {
     for (const ProgressAction &c : progressActions()) {
         SCOPED_TRACE(c.what);
         Worker w;
         ASSERT_TRUE(showActive(w.window));
-        ProgressWindow progress(QStringLiteral("Leht 1/3"), QStringLiteral("Loobu"), 3, 0, &w.window);
+        w.run.setFocus();
+        auto progress = std::make_unique<ProgressWindow>(QStringLiteral("Leht 1/3"), QStringLiteral("Loobu"), 3, 0, &w.window);
         // Typed while the run began; Qt delivers it to the window active
         // then: this one, which the window manager activates as it shows.
         bool typedToActive = false;
         if (c.typedAhead)
             queueUserAction([&] {
-                progress.activateWindow();
-                QApplication::setActiveWindow(&progress);
-                typedToActive = QApplication::activeWindow() == &progress;
-                c.act(progress);
+                progress->activateWindow();
+                QApplication::setActiveWindow(progress.get());
+                typedToActive = QApplication::activeWindow() == progress.get();
+                c.act(*progress);
             });
-        progress.setValue(1);
-        ASSERT_TRUE(progress.isVisible());
+        progress->setValue(1);
+        ASSERT_TRUE(progress->isVisible());
         if (!c.typedAhead) {
-            ASSERT_TRUE(showActive(progress));
-            c.act(progress);
+            ASSERT_TRUE(showActive(*progress));
+            c.act(*progress);
         }
         handleQueued();
         EXPECT_EQ(typedToActive, c.typedAhead);
-        EXPECT_EQ(progress.wasCanceled(), c.cancels);
+        EXPECT_EQ(progress->wasCanceled(), c.cancels);
+        EXPECT_EQ(w.runs, 0);
+        if (!c.typedAhead)
+            continue;
+        // The window under takes the key once the progress window is gone:
+        // Enter and Space press its button, Esc does nothing there.
+        EXPECT_GT(inputrules::keysWaiting(), 0);
+        progress.reset();
+        ASSERT_TRUE(showActive(w.window));
+        EXPECT_TRUE(QTest::qWaitFor([] { return inputrules::keysWaiting() == 0; }));
+        handleQueued();
+        EXPECT_EQ(w.runs, std::string(c.what).starts_with("Esc") ? 0 : 1);
     }
 }
 
 // Every kind of input of the user's hand that reaches a window held by a
 // run is dropped, by what it is, whatever the device: a text dragged from
-// another program and dropped into a field is not played after the run.
-// Outside a run the same event reaches the window, so each row shows the
-// event as Qt delivers it.
+// another program and dropped into a field is not played after the run. A
+// key and the input method's text are taken into the queue and played to
+// the window after the run. Outside a run the same event reaches the window,
+// so each row shows the event as Qt delivers it. The first refused input of
+// a run beeps, once.
 TEST(BusyRun, AHeldWindowTakesNoInputOfTheUsersHand)
 {
     InputSeen w;
@@ -391,10 +455,34 @@ TEST(BusyRun, AHeldWindowTakesNoInputOfTheUsersHand)
             const BusyRun run;
             const std::unique_ptr<QEvent> during = c.make();
             deliver(to, *during, c.fromWindowSystem);
-            EXPECT_FALSE(during->isAccepted()) << "taken while the run works";
+            if (c.waits)
+                EXPECT_TRUE(during->isAccepted()) << "not taken into the queue";
+            else
+                EXPECT_FALSE(during->isAccepted()) << "taken while the run works";
         }
         EXPECT_FALSE(w.seen.contains(c.type)) << "reached the window while the run worked";
+        if (c.waits) {
+            EXPECT_TRUE(QTest::qWaitFor([] { return inputrules::keysWaiting() == 0; }));
+            EXPECT_TRUE(w.seen.contains(c.type)) << "not played after the run";
+        }
     }
+}
+
+// A click refused during a run beeps once for the run, however many come.
+TEST(BusyRun, ARefusedClickBeepsOncePerRun)
+{
+    Worker w;
+    ASSERT_TRUE(showActive(w.window));
+    const int before = inputrules::refusalsSignalled();
+    w.during = [&] {
+        for (int i = 0; i < 3; ++i)
+            queueClicks(w.other, 1);
+    };
+    w.run.click();
+    EXPECT_EQ(w.others, 0);
+    EXPECT_EQ(inputrules::refusalsSignalled(), before + 1);
+    w.run.click();
+    EXPECT_EQ(inputrules::refusalsSignalled(), before + 2);
 }
 
 // The window's close box does nothing while a run works; a close the run

@@ -1,5 +1,6 @@
 #include "data/globals.h"
 #include "ui/reportdlg.h"
+#include "ui/inputrules.h"
 #include "ui/busytest.h"
 #include "ui/progresstest.h"
 #include "ui/reporttesthelpers.h"
@@ -959,8 +960,8 @@ TEST(ReportDlg, ACancelledPrintPrintsNothing)
 // An output's progress window takes no key typed before it showed (an Enter
 // typed once more after the file dialog's), and Enter does not press its
 // "Loobu": the file is written. Esc and a click on "Loobu" cancel it: the
-// earlier file stays. Keys that reach the report window meanwhile are
-// dropped, not played after the output.
+// earlier file stays. Keys that reach the report window meanwhile wait and
+// are played to it after the output (a page down turns the page then).
 TEST(ReportDlg, AKeyTypedAheadNeverCancelsAnOutput)
 {
     QTemporaryDir dir;
@@ -1026,7 +1027,8 @@ TEST(ReportDlg, AKeyTypedAheadNeverCancelsAnOutput)
                 EXPECT_EQ(qpdfCheck(path), QString());
                 EXPECT_TRUE(pdfText(path).contains(QStringLiteral("Rida %1").arg(LongReport::kOutputRows)));
             }
-            EXPECT_EQ(t.dlg.report.currentPage(), pageBefore);
+            EXPECT_TRUE(QTest::qWaitFor([] { return inputrules::keysWaiting() == 0; }));
+            EXPECT_GT(t.dlg.report.currentPage(), pageBefore);
         }
     }
     Params().setSlot(50, before);
