@@ -1,7 +1,7 @@
 // Two keys pressed at once, as a quick hand or a key macro presses them: each
 // acts on the window on top as it is pressed. In every list and editor that
 // runs a panel of its own, each access key followed at once by each key that
-// opens or runs something opens one panel more at most, nothing opens or asks
+// opens or runs something opens one panel more per key at most, nothing opens or asks
 // afterwards without a key, no question comes over a window that is not on
 // top, and Esc then leaves each window in turn back to the main page.
 
@@ -13,9 +13,11 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QPointer>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -54,6 +56,31 @@ struct Path {
 };
 
 void PrintTo(const Path &path, std::ostream *os) { *os << path.name; }
+
+// Sees each key the program plays to a window (one that waited while a run
+// worked): the walk's own keys come as the user's hand, spontaneous.
+class PlayedKeys : public QObject {
+public:
+    explicit PlayedKeys(std::function<void(const QKeyEvent &, QWidget *)> played) : m_played(std::move(played))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *receiver, QEvent *e) override
+    {
+        // The first receiver is the one it was played to; then it goes up.
+        if (e->type() == QEvent::KeyPress && !e->spontaneous() && receiver->isWidgetType() && e != m_last) {
+            m_last = e;
+            m_played(*static_cast<QKeyEvent *>(e), static_cast<QWidget *>(receiver));
+        }
+        return false;
+    }
+
+private:
+    std::function<void(const QKeyEvent &, QWidget *)> m_played;
+    const QEvent *m_last = nullptr; // compared, never used
+};
 
 const Press kEnter{QStringLiteral("Enter"), Qt::Key_Return};
 const Press kCtrlEnter{QStringLiteral("Ctrl+Enter"), Qt::Key_Return, Qt::ControlModifier};
@@ -129,7 +156,8 @@ class Visit : public PanelWalk {
 public:
     // button: the column button the path starts at; page: the main page.
     Visit(QPushButton *button, const xParentCtrl *page, ScriptedDialogs &boxes, const Path &path, std::vector<Press> keys)
-        : m_button(button), m_page(page), m_boxes(boxes), m_path(path), m_keys(std::move(keys))
+        : m_button(button), m_page(page), m_boxes(boxes), m_path(path), m_keys(std::move(keys)),
+          m_playedKeys([this](const QKeyEvent &e, QWidget *to) { played(e, to); })
     {
         boxes.watch([this](const ShownDialog &d) { asked(d); });
     }
@@ -176,11 +204,39 @@ private:
         m_lastPressed = {p.name, currentPanel()};
         QTest::keyClick(target, p.key, p.mods);
         m_pressing.pop_back();
+        // A key played while this one was handled is handled no more.
+        if (m_playedWithin > m_pressing.size())
+            m_played = {};
+    }
+
+    // A key that waited is played now, to the window on top: what it asks,
+    // it asks from the panel it was played to, which must be on top then,
+    // even while the key that opened that panel is still being handled
+    // (the panel runs a loop of its own).
+    void played(const QKeyEvent &e, QWidget *to)
+    {
+        xParentCtrl *panel = nullptr;
+        for (QObject *o = to; o && !panel; o = o->parent())
+            panel = qobject_cast<xParentCtrl *>(o);
+        m_played = {QKeySequence(e.keyCombination()).toString(), panel ? panel : currentPanel()};
+        m_playedWithin = m_pressing.size();
+    }
+
+    // The key being handled now, innermost first: a key played inside
+    // the walk's key, or the walk's key; null when none is.
+    const Pressing *handling() const
+    {
+        if (m_played.on && m_playedWithin == m_pressing.size())
+            return &m_played;
+        return m_pressing.empty() ? nullptr : &m_pressing.back();
     }
 
     // A key typed while a run worked waits and is played after it: it is
     // being pressed while it is handled (its release still waits then).
     bool keyPressed() const { return !m_pressing.empty() || inputrules::keysWaiting() > 0; }
+    // Each key opens one panel at most: a key typed while the window the
+    // key before opened read what it shows is played to that window after.
+    int keysMayOpen() const { return std::max(1, int(m_keys.size())); }
     const Pressing &lastPressing() const { return m_pressing.empty() ? m_lastPressed : m_pressing.back(); }
 
     // A message box: it comes in answer to a key, from the window on top.
@@ -188,8 +244,9 @@ private:
     {
         if (!keyPressed())
             fault(QStringLiteral("\"%1\" asked with no key pressed").arg(d.text));
-        else if (lastPressing().on != currentPanel())
-            fault(QStringLiteral("\"%1\" asked over another window after %2").arg(d.text, lastPressing().name));
+        // A key played after a run is asked about by the window on top then.
+        else if (const Pressing *key = handling(); key && key->on != currentPanel())
+            fault(QStringLiteral("\"%1\" asked over another window after %2").arg(d.text, key->name));
         // On the way out an editor is left without saving.
         if (m_phase == Phase::Leaving && (d.kind == ShownDialog::YesNo || d.kind == ShownDialog::YesNoCancel))
             m_boxes.answer(ScriptedDialogs::No);
@@ -300,7 +357,7 @@ private:
             next();
             if (m_pressed > 0) {
                 // Each key acts on the window on top: one panel more at most.
-                if (depth > m_top + 1)
+                if (depth > m_top + keysMayOpen())
                     fault(QStringLiteral("%1 panels more after %2").arg(depth - m_top).arg(m_keys[m_pressed - 1].name));
             }
             m_top = std::max(m_top, depth);
@@ -317,7 +374,7 @@ private:
             // is built) may open one panel more.
             if (depth > m_top && !keyPressed() && !played)
                 fault(QStringLiteral("a panel opened with no key pressed"));
-            else if (depth > m_top + 1)
+            else if (depth > m_top + keysMayOpen())
                 fault(QStringLiteral("%1 panels more after %2").arg(depth - m_top).arg(lastPressing().name));
             m_top = depth;
             if (m_phase == Phase::Settling) {
@@ -387,7 +444,10 @@ private:
     const QWidget *m_leftModal = nullptr; // compared, never used
     std::vector<Pressing> m_pressing;
     Pressing m_lastPressed;
+    Pressing m_played;         // the last key played, and the panel on top then
+    size_t m_playedWithin = 0; // how many of the walk's keys were being handled then
     bool m_keysWereWaiting = false;
+    PlayedKeys m_playedKeys;
 };
 
 // A window's path, and which group of its access keys comes first (in the
