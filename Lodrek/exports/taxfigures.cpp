@@ -685,22 +685,20 @@ KmdInfResult buildKmdInf(const QSqlDatabase &db, const TaxPeriod &month, const Q
                          const StepCallback &poll, int sliceDocuments)
 {
     KmdInfResult r;
-    const StepCallback next = [&] {
-        if (step && !step()) {
-            r.status = KmdInfResult::Cancelled;
-            return false;
-        }
-        return true;
+    // The caller's callback, whose false cancels the annex.
+    const auto cancelling = [&r](const StepCallback &callback) -> StepCallback {
+        return [&r, &callback] {
+            if (callback && !callback()) {
+                r.status = KmdInfResult::Cancelled;
+                return false;
+            }
+            return true;
+        };
     };
+    const StepCallback next = cancelling(step);
+    const StepCallback polled = cancelling(poll);
     KmdInfData data;
     KmdInfFigures figures;
-    const StepCallback polled = [&] {
-        if (poll && !poll()) {
-            r.status = KmdInfResult::Cancelled;
-            return false;
-        }
-        return true;
-    };
     if (!readKmdInf(db, month, next, polled, std::max(1, sliceDocuments), data, r) || !computeKmdInf(data, next, figures))
         return r;
     if (!formatKmdInf(data, figures, month, regNo, next, polled, r.bytes)) {
