@@ -15,6 +15,7 @@
 #include <QSet>
 #include <algorithm>
 #include <functional>
+#include <deque>
 #include <map>
 
 using sql::Expr;
@@ -238,11 +239,14 @@ struct RateRow {
 
 // The month as the books hold it.
 struct KmdInfData {
-    QList<SalesLine> sales;        // per invoice and rated tax code, ascending
-    QList<PurchaseLine> purchases; // per invoice, ascending
-    QHash<QString, Party> parties; // the clients the lines name, as far as they have a record
-    QList<RateRow> salesByRate;    // every sales tax row, also of invoices without a line
-    QVariant inputTax;             // the tax of every purchase tax row
+    // In the order read: by date, each invoice's lines together (by tax code).
+    // Kept in blocks: a month's lines grow without being moved or copied at
+    // once, and a line stays where it is as the next come.
+    std::deque<SalesLine> sales;        // per invoice and rated tax code
+    std::deque<PurchaseLine> purchases; // per invoice
+    QHash<QString, Party> parties;      // the clients the lines name, as far as they have a record
+    QList<RateRow> salesByRate;         // every sales tax row, also of invoices without a line
+    QVariant inputTax;                  // the tax of every purchase tax row
 };
 
 // What the annex says of the month.
@@ -335,7 +339,7 @@ struct SliceQueries {
 // columns from q.
 template <class Line, class ReadLine>
 bool readLines(sql::Query &q, TaxSide side, const DocumentSlice &slice, const QList<Expr> &columns, const QList<Expr> &groups,
-               QList<Line> &out, ReadLine readLine)
+               std::deque<Line> &out, ReadLine readLine)
 {
     QList<Expr> all{Expr(col::DOCHEADER, col::ID), Expr(col::DOCHEADER, col::DOCNO), Expr(col::DOCHEADER, col::DOCDATE),
                     Expr(col::DOCHEADER, col::CLIENTID), Expr(col::DOCHEADER, col::TOTALSUM)};
@@ -352,12 +356,12 @@ bool readLines(sql::Query &q, TaxSide side, const DocumentSlice &slice, const QL
         l.clientId = q.value(col::CLIENTID).toString();
         l.gross = ValueToDouble(q.value(col::TOTALSUM));
         if (readLine(l))
-            out.append(l);
+            out.push_back(std::move(l));
     });
 }
 
 // Sales: one line per invoice and rated tax code, by invoice and code.
-bool readSales(sql::Query &q, const DocumentSlice &slice, QList<SalesLine> &out)
+bool readSales(sql::Query &q, const DocumentSlice &slice, std::deque<SalesLine> &out)
 {
     return readLines(q, TaxSide::Sales, slice,
                      {Expr(col::DOCROW, col::TAXID), sql::sum(Expr(col::DOCROW, col::AMOUNT)).as(NETSUM),
@@ -374,7 +378,7 @@ bool readSales(sql::Query &q, const DocumentSlice &slice, QList<SalesLine> &out)
 }
 
 // Purchases: one line per invoice with its whole tax.
-bool readPurchases(sql::Query &q, const DocumentSlice &slice, QList<PurchaseLine> &out)
+bool readPurchases(sql::Query &q, const DocumentSlice &slice, std::deque<PurchaseLine> &out)
 {
     return readLines(q, TaxSide::Purchases, slice, {sql::sum(Expr(col::DOCROW, col::SUM)).as(VATSUM)}, {}, out,
                      [&q](PurchaseLine &l) {
@@ -514,18 +518,12 @@ bool readKmdInf(const QSqlDatabase &db, const TaxPeriod &month, const StepCallba
         if (!readSales(slices.sales, slice, d.sales) || !readSalesByRate(slices.byRate, slice, d)
             || !readPurchases(slices.purchases, slice, d.purchases) || !readInputTax(slices.inputTax, slice, d))
             return failed(slices.error());
-        // The window answers after every slice, the last too: putting the
-        // lines in order is a step of its own.
+        // The window answers after every slice, the last too.
         if (!polled())
             return false;
         if (slice.documents == 0)
             break;
     }
-    // The slices went by date; the lines go by invoice, each invoice's sales
-    // lines by tax code as read.
-    std::stable_sort(d.sales.begin(), d.sales.end(), [](const SalesLine &a, const SalesLine &b) { return a.docId < b.docId; });
-    std::stable_sort(d.purchases.begin(), d.purchases.end(),
-                     [](const PurchaseLine &a, const PurchaseLine &b) { return a.docId < b.docId; });
     if (!next())
         return false;
     if (!readParties(q, d, sliceDocuments, polled))
@@ -542,9 +540,9 @@ bool reachesThreshold(qint64 cents) { return cents >= 100000 || cents <= -100000
 
 // The lines of every client whose lines' turnover (cents of each line,
 // summed) reaches the threshold, in ascending client code and each client's
-// lines in their order; lines without a client are left out.
+// lines in invoice order; lines without a client are left out.
 template <class Line, class Cents>
-QList<const Line *> listedLines(const QList<Line> &lines, Cents cents)
+QList<const Line *> listedLines(const std::deque<Line> &lines, Cents cents)
 {
     std::map<QString, std::pair<qint64, QList<const Line *>>> byClient;
     for (const Line &l : lines) {
@@ -555,9 +553,15 @@ QList<const Line *> listedLines(const QList<Line> &lines, Cents cents)
         own.append(&l);
     }
     QList<const Line *> out;
-    for (const auto &[clientId, entry] : byClient)
-        if (reachesThreshold(entry.first))
-            out += entry.second;
+    for (auto &[clientId, entry] : byClient) {
+        if (!reachesThreshold(entry.first))
+            continue;
+        // The lines were read by date: a client's go by invoice, each
+        // invoice's as read.
+        std::stable_sort(entry.second.begin(), entry.second.end(),
+                         [](const Line *a, const Line *b) { return a->docId < b->docId; });
+        out += entry.second;
+    }
     return out;
 }
 
@@ -659,6 +663,9 @@ bool formatKmdInf(const KmdInfData &d, const KmdInfFigures &f, const TaxPeriod &
     const qsizetype lines = f.aLines.size() + f.bLines.size();
     int stepsDone = 0;
     QString part = kmdInfHead(f, month, regNo);
+    // The file's bytes in one place from the start, about a hundred a line,
+    // not copied to a larger one as they grow.
+    bytes.reserve(bytes.size() + (lines + 2) * 128);
     for (qsizetype i = 0; i < lines; ++i) {
         part += i < f.aLines.size() ? kmdInfLine(d, *f.aLines[i]) : kmdInfLine(d, *f.bLines[i - f.aLines.size()]);
         const qsizetype done = i + 1;
