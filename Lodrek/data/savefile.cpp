@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -523,4 +524,16 @@ bool saveFileAtomic(const QString &path, const QByteArray &bytes, QString *error
     if (!ok && error)
         *error = file.failure();
     return ok;
+}
+
+PartsWritten writeInParts(QIODevice &file, const QByteArray &bytes, const std::function<bool()> &poll)
+{
+    for (qsizetype at = 0; at < bytes.size(); at += kFileWritePart) {
+        const qsizetype part = std::min(kFileWritePart, bytes.size() - at);
+        if (file.write(bytes.constData() + at, part) != part)
+            return PartsWritten::Failed;
+        if (at + part < bytes.size() && poll && !poll())
+            return PartsWritten::Cancelled;
+    }
+    return PartsWritten::Done;
 }

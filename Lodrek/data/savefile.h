@@ -139,6 +139,15 @@ private:
     bool m_replaced = false; // the target was replaced and restoreEarlier() can take it back
 };
 
+// The part of a file written between two answers of the window: some
+// milliseconds of copying.
+inline constexpr qsizetype kFileWritePart = 1 << 20;
+// Writes bytes to the open file in parts of kFileWritePart bytes, poll()
+// between two: Cancelled when it said false, Failed when a part did not
+// write (the file's error says why).
+enum class PartsWritten { Done, Failed, Cancelled };
+PartsWritten writeInParts(QIODevice &file, const QByteArray &bytes, const std::function<bool()> &poll);
+
 // Writes bytes to path through a FileReplacement; *error then holds
 // fileWriteFailure() on a failure.
 bool saveFileAtomic(const QString &path, const QByteArray &bytes, QString *error = nullptr);

@@ -61,6 +61,6 @@ QString SepaAmountText(qint64 cents);
 QByteArray SepaDocument(const QList<SepaPayment> &payments, const SepaDebtor &debtor, const QString &creationTime);
 // The same made in parts of kSepaSliceBlocks payment blocks, poll() called
 // between two (false from it cancels: false, bytes empty).
-inline constexpr qsizetype kSepaSliceBlocks = 500;
+inline constexpr qsizetype kSepaSliceBlocks = 200;
 bool SepaDocumentInParts(const QList<SepaPayment> &payments, const SepaDebtor &debtor, const QString &creationTime,
                          const std::function<bool()> &poll, QByteArray &bytes);

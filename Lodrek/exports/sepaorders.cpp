@@ -286,14 +286,14 @@ bool CommitSepaExport(const QSqlDatabase &db, const QString &path, const QByteAr
     bool written = file.open(QIODevice::WriteOnly);
     // Written some at a time, the window answering between two parts; a
     // cancel leaves the target and the orders as they were.
-    for (qsizetype at = 0; written && at < bytes.size(); at += kSepaWritePart) {
-        const qsizetype part = std::min(kSepaWritePart, bytes.size() - at);
-        written = file.write(bytes.constData() + at, part) == part;
-        if (written && at + part < bytes.size() && poll && !poll()) {
+    if (written) {
+        const PartsWritten parts = writeInParts(file, bytes, poll);
+        if (parts == PartsWritten::Cancelled) {
             if (error)
                 error->clear();
             return false;
         }
+        written = parts == PartsWritten::Done;
     }
     if (!written || !file.commit()) {
         if (error)

@@ -55,8 +55,7 @@ QString SepaProblemsQtf(const QStringList &problems);
 // on disk; when that fails, the file that was at path before is put back
 // byte for byte (or the new one removed when there was none). A failure at
 // any step leaves path and the orders as they were.
-// The file is written in parts of kSepaWritePart bytes, poll() called
-// between two: false from it cancels (false, *error empty).
-inline constexpr qsizetype kSepaWritePart = 1 << 20;
+// The file is written in parts (writeInParts, data/savefile.h), poll()
+// called between two: false from it cancels (false, *error empty).
 bool CommitSepaExport(const QSqlDatabase &db, const QString &path, const QByteArray &bytes, const QList<qint64> &ids,
                       QString *error, const std::function<bool()> &poll = {});

@@ -15,6 +15,7 @@
 #include <QSet>
 #include <algorithm>
 #include <functional>
+#include <deque>
 #include <map>
 
 using sql::Expr;
@@ -24,7 +25,7 @@ namespace {
 const SqlId NETSUM{"NETSUM"};
 
 // The lines of the annex made and encoded at once: some milliseconds' work.
-constexpr qsizetype kKmdInfSliceLines = 5000;
+constexpr qsizetype kKmdInfSliceLines = 2000;
 // The steps of the annex's making, of kKmdInfSteps: the reads, the figures
 // and the file's text.
 constexpr int kKmdInfFormatSteps = 6;
@@ -202,13 +203,17 @@ QString taxReportSideQtf(const QList<TaxCodeSum> &rows, TaxSide side, TaxTotals 
 
 namespace {
 
-// One sales tax code of one invoice.
-struct SalesLine {
+// What a line of either side takes from its invoice's header.
+struct InvoiceHead {
     qint64 docId = 0;
     QString docNo;
     QString docDate;
     QString clientId;
     double gross = 0; // the header's total
+};
+
+// One sales tax code of one invoice.
+struct SalesLine : InvoiceHead {
     double total = 0; // the invoice's total without tax
     double net = 0;   // taxable base at this rate
     double rate = 0;
@@ -216,12 +221,8 @@ struct SalesLine {
     QString exception; // "03" when part of the invoice is untaxed
 };
 
-struct PurchaseLine {
-    qint64 docId = 0;
-    QString docNo;
-    QString docDate;
-    QString clientId;
-    double gross = 0;
+// One purchase invoice with its whole tax.
+struct PurchaseLine : InvoiceHead {
     double vat = 0;
 };
 
@@ -238,11 +239,14 @@ struct RateRow {
 
 // The month as the books hold it.
 struct KmdInfData {
-    QList<SalesLine> sales;        // per invoice and rated tax code, ascending
-    QList<PurchaseLine> purchases; // per invoice, ascending
-    QHash<QString, Party> parties; // the clients the lines name, as far as they have a record
-    QList<RateRow> salesByRate;    // every sales tax row, also of invoices without a line
-    QVariant inputTax;             // the tax of every purchase tax row
+    // In the order read: by date, each invoice's lines together (by tax code).
+    // Kept in blocks: a month's lines grow without being moved or copied at
+    // once, and a line stays where it is as the next come.
+    std::deque<SalesLine> sales;        // per invoice and rated tax code
+    std::deque<PurchaseLine> purchases; // per invoice
+    QHash<QString, Party> parties;      // the clients the lines name, as far as they have a record
+    QList<RateRow> salesByRate;         // every sales tax row, also of invoices without a line
+    QVariant inputTax;                  // the tax of every purchase tax row
 };
 
 // What the annex says of the month.
@@ -259,71 +263,128 @@ struct KmdInfFigures {
 // read to their end before the window answers; the slices together give
 // what one read of the month gives.
 
-// A slice of the month's documents: their ids.
-using DocumentSlice = QVariantList;
+// A slice of the month's documents: some of one transaction date, by id,
+// after the last of the slice before. A slice is a range of the date index
+// (the date, then ids), not a list of ids: a statement binding thousands of
+// values costs its parse time squared, and a range across dates would be
+// scanned from its first date's start for every slice.
+struct DocumentSlice {
+    QVariant afterDate, afterId; // the last of the slice before; none for the first
+    QVariant date;               // the slice's date
+    QVariant lastId;             // none when the slice holds no document
+    int documents = 0;
+};
 
-// The tax rows of one side in the slice. Its documents are of the month:
-// their ids alone pick the rows, through the rows' document index.
+// The month's documents after (afterDate, afterId) by transaction date and
+// id, all of them without afterId. The month has both bounds (the annex is of
+// one month), so no document without a date comes into it.
+Expr documentsAfter(const TaxPeriod &month, const QVariant &afterDate, const QVariant &afterId)
+{
+    const Expr date(col::DOCHEADER, col::TRDATE);
+    Expr cond;
+    // After a document of the month its start is implied: on the index, the
+    // range of every slice would start at the month's start.
+    if (!month.from.isEmpty())
+        cond = (afterId.isValid() ? sql::unindexed(date) : date) >= QVariant(month.from);
+    if (!month.to.isEmpty())
+        cond = cond && date <= QVariant(month.to);
+    if (afterId.isValid())
+        cond = cond
+            && Expr::fromParts(QStringLiteral("(%1, %2) > (?, ?)").arg(date.text(), Expr(col::DOCHEADER, col::ID).text()),
+                               {afterDate, afterId});
+    return cond;
+}
+
+// The documents of the slice, through the date index; none of an empty one,
+// whose statements still read the tables.
+Expr sliceDocuments(const DocumentSlice &slice)
+{
+    const Expr id(col::DOCHEADER, col::ID);
+    if (!slice.lastId.isValid())
+        return sql::in(id, QVariantList{});
+    Expr cond = Expr(col::DOCHEADER, col::TRDATE) == slice.date && id <= slice.lastId;
+    if (slice.afterId.isValid() && compareAsDatabase(slice.afterDate, slice.date) == 0)
+        cond = cond && id > slice.afterId;
+    return cond;
+}
+
+// The tax rows of one side in the slice: its documents through the date
+// index, their rows through the rows' document index.
 sql::Select fromSliceRows(sql::Select select, TaxSide side, const DocumentSlice &slice)
 {
     select.from(col::DOCHEADER)
         .innerJoin(col::DOCROW, Expr(col::DOCHEADER, col::ID) == Expr(col::DOCROW, col::DOCID))
-        .where(sql::in(Expr(col::DOCROW, col::DOCID), slice) && Expr(col::DOCROW, col::ROWTYPE) == QVariant(QStringLiteral("S"))
+        .where(sliceDocuments(slice) && Expr(col::DOCROW, col::ROWTYPE) == QVariant(QStringLiteral("S"))
                && sql::in(sql::unindexed(Expr(col::DOCHEADER, col::DOCTYPE)), sideTypes(side)));
     return select;
 }
 
-// Sales: one line per invoice and rated tax code, by invoice and code.
-bool readSales(sql::Query &q, const DocumentSlice &slice, QList<SalesLine> &out)
+// The statements of a slice, each on its own query, so that each is
+// prepared once for the month.
+struct SliceQueries {
+    explicit SliceQueries(const QSqlDatabase &db) : sales(db), purchases(db), byRate(db), inputTax(db) {}
+    sql::Query sales, purchases, byRate, inputTax;
+    // The error of the statement that failed.
+    QString error() const
+    {
+        for (const sql::Query *q : {&sales, &purchases, &byRate, &inputTax})
+            if (!q->error().isEmpty())
+                return q->error();
+        return {};
+    }
+};
+
+// The lines of one side in the slice, a line per invoice (and per the values
+// of further grouping columns), ascending; line(head) reads a row's own
+// columns from q.
+template <class Line, class ReadLine>
+bool readLines(sql::Query &q, TaxSide side, const DocumentSlice &slice, const QList<Expr> &columns, const QList<Expr> &groups,
+               std::deque<Line> &out, ReadLine readLine)
 {
-    sql::Select sales{Expr(col::DOCHEADER, col::ID),
-                      Expr(col::DOCHEADER, col::DOCNO),
-                      Expr(col::DOCHEADER, col::DOCDATE),
-                      Expr(col::DOCHEADER, col::CLIENTID),
-                      Expr(col::DOCHEADER, col::TOTALSUM),
-                      Expr(col::DOCROW, col::TAXID),
-                      sql::sum(Expr(col::DOCROW, col::AMOUNT)).as(NETSUM),
-                      Expr(col::DOCROW, col::PRICE),
-                      sql::sum(Expr(col::DOCROW, col::SUM)).as(VATSUM)};
-    return q.forEachRow(fromSliceRows(sales, TaxSide::Sales, slice)
-                            .groupBy({Expr(col::DOCHEADER, col::ID), Expr(col::DOCROW, col::TAXID)})
-                            .orderBy({Expr(col::DOCHEADER, col::ID), Expr(col::DOCROW, col::TAXID)}),
-                        [&] {
-                            // A code without a rate takes no part in the lines.
-                            if (IsNullValue(q.value(col::PRICE)))
-                                return;
-                            SalesLine l;
-                            l.docId = q.value(col::ID).toLongLong();
-                            l.docNo = q.value(col::DOCNO).toString();
-                            l.docDate = q.value(col::DOCDATE).toString();
-                            l.clientId = q.value(col::CLIENTID).toString();
-                            l.gross = ValueToDouble(q.value(col::TOTALSUM));
-                            l.net = ValueToDouble(q.value(NETSUM));
-                            l.rate = ValueToDouble(q.value(col::PRICE));
-                            l.vat = ValueToDouble(q.value(VATSUM));
-                            out.append(l);
-                        });
+    QList<Expr> all{Expr(col::DOCHEADER, col::ID), Expr(col::DOCHEADER, col::DOCNO), Expr(col::DOCHEADER, col::DOCDATE),
+                    Expr(col::DOCHEADER, col::CLIENTID), Expr(col::DOCHEADER, col::TOTALSUM)};
+    all += columns;
+    // By the unindexed id: in the order of the document table the planner
+    // would read every row of the books for each slice.
+    QList<Expr> by{sql::unindexed(Expr(col::DOCHEADER, col::ID))};
+    by += groups;
+    return q.forEachRow(fromSliceRows(sql::Select(all), side, slice).groupBy(by).orderBy(by), [&] {
+        Line l;
+        l.docId = q.value(col::ID).toLongLong();
+        l.docNo = q.value(col::DOCNO).toString();
+        l.docDate = q.value(col::DOCDATE).toString();
+        l.clientId = q.value(col::CLIENTID).toString();
+        l.gross = ValueToDouble(q.value(col::TOTALSUM));
+        if (readLine(l))
+            out.push_back(std::move(l));
+    });
+}
+
+// Sales: one line per invoice and rated tax code, by invoice and code.
+bool readSales(sql::Query &q, const DocumentSlice &slice, std::deque<SalesLine> &out)
+{
+    return readLines(q, TaxSide::Sales, slice,
+                     {Expr(col::DOCROW, col::TAXID), sql::sum(Expr(col::DOCROW, col::AMOUNT)).as(NETSUM),
+                      Expr(col::DOCROW, col::PRICE), sql::sum(Expr(col::DOCROW, col::SUM)).as(VATSUM)},
+                     {Expr(col::DOCROW, col::TAXID)}, out, [&q](SalesLine &l) {
+                         // A code without a rate takes no part in the lines.
+                         if (IsNullValue(q.value(col::PRICE)))
+                             return false;
+                         l.net = ValueToDouble(q.value(NETSUM));
+                         l.rate = ValueToDouble(q.value(col::PRICE));
+                         l.vat = ValueToDouble(q.value(VATSUM));
+                         return true;
+                     });
 }
 
 // Purchases: one line per invoice with its whole tax.
-bool readPurchases(sql::Query &q, const DocumentSlice &slice, QList<PurchaseLine> &out)
+bool readPurchases(sql::Query &q, const DocumentSlice &slice, std::deque<PurchaseLine> &out)
 {
-    sql::Select purchases{Expr(col::DOCHEADER, col::ID),       Expr(col::DOCHEADER, col::DOCNO),
-                          Expr(col::DOCHEADER, col::DOCDATE),  Expr(col::DOCHEADER, col::CLIENTID),
-                          Expr(col::DOCHEADER, col::TOTALSUM), sql::sum(Expr(col::DOCROW, col::SUM)).as(VATSUM)};
-    return q.forEachRow(fromSliceRows(purchases, TaxSide::Purchases, slice)
-                            .groupBy({Expr(col::DOCHEADER, col::ID)})
-                            .orderBy({Expr(col::DOCHEADER, col::ID)}),
-                        [&] {
-                            PurchaseLine l;
-                            l.docId = q.value(col::ID).toLongLong();
-                            l.docNo = q.value(col::DOCNO).toString();
-                            l.docDate = q.value(col::DOCDATE).toString();
-                            l.clientId = q.value(col::CLIENTID).toString();
-                            l.gross = ValueToDouble(q.value(col::TOTALSUM));
-                            l.vat = ValueToDouble(q.value(VATSUM));
-                            out.append(l);
-                        });
+    return readLines(q, TaxSide::Purchases, slice, {sql::sum(Expr(col::DOCROW, col::SUM)).as(VATSUM)}, {}, out,
+                     [&q](PurchaseLine &l) {
+                         l.vat = ValueToDouble(q.value(VATSUM));
+                         return true;
+                     });
 }
 
 // A value added to a sum kept as the database keeps one: NULL until a
@@ -335,47 +396,55 @@ void addToSum(QVariant &sum, const QVariant &value)
 }
 
 // KMD2: the slice's sales bases by rate, added to those of the slices before
-// (one row per rate, as the database groups them), and its input tax, over
-// every tax row, also of invoices without a line.
-bool readKmd2Sums(sql::Query &q, const DocumentSlice &slice, KmdInfData &d)
+// (one row per rate, as the database groups them), over every sales tax row,
+// also of invoices without a line.
+bool readSalesByRate(sql::Query &q, const DocumentSlice &slice, KmdInfData &d)
 {
     sql::Select byRate{Expr(col::DOCROW, col::PRICE), sql::sum(Expr(col::DOCROW, col::AMOUNT)).as(col::AMOUNT)};
-    if (!q.forEachRow(fromSliceRows(byRate, TaxSide::Sales, slice).groupBy({Expr(col::DOCROW, col::PRICE)}), [&] {
-            const QVariant rate = q.value(col::PRICE);
-            const auto same = std::find_if(d.salesByRate.begin(), d.salesByRate.end(),
-                                           [&rate](const RateRow &r) { return compareAsDatabase(r.rate, rate) == 0; });
-            if (same == d.salesByRate.end())
-                d.salesByRate.append({rate, q.value(col::AMOUNT)});
-            else
-                addToSum(same->base, q.value(col::AMOUNT));
-        }))
-        return false;
-    // A sum over no rows is NULL: no input tax. Read to its end, so that no
-    // read of the file stays open between two slices.
+    return q.forEachRow(fromSliceRows(byRate, TaxSide::Sales, slice).groupBy({Expr(col::DOCROW, col::PRICE)}), [&] {
+        const QVariant rate = q.value(col::PRICE);
+        const auto same = std::find_if(d.salesByRate.begin(), d.salesByRate.end(),
+                                       [&rate](const RateRow &r) { return compareAsDatabase(r.rate, rate) == 0; });
+        if (same == d.salesByRate.end())
+            d.salesByRate.append({rate, q.value(col::AMOUNT)});
+        else
+            addToSum(same->base, q.value(col::AMOUNT));
+    });
+}
+
+// KMD2: the slice's input tax, over every purchase tax row. A sum over no
+// rows is NULL: no input tax. Read to its end, so that no read of the file
+// stays open between two slices.
+bool readInputTax(sql::Query &q, const DocumentSlice &slice, KmdInfData &d)
+{
     return q.forEachRow(fromSliceRows(sql::Select{sql::sum(Expr(col::DOCROW, col::SUM)).as(col::SUM)}, TaxSide::Purchases, slice),
                         [&] { addToSum(d.inputTax, q.value(col::SUM)); });
 }
 
-// The next documents of the month after the last of the slice before (by
-// transaction date and id, through the date index), at most `count`.
-bool nextSlice(sql::Query &q, const TaxPeriod &month, int count, QVariant &lastDate, QVariant &lastId, DocumentSlice &slice)
+// The next slice of the month's documents after the slice before (by
+// transaction date and id, through the date index): at most `count`, all of
+// one date.
+bool nextSlice(sql::Query &q, const TaxPeriod &month, int count, DocumentSlice &slice)
 {
-    const Expr date(col::TRDATE);
-    Expr cond;
-    if (!month.from.isEmpty())
-        cond = date >= QVariant(month.from);
-    if (!month.to.isEmpty())
-        cond = cond && date <= QVariant(month.to);
-    if (lastId.isValid())
-        cond = cond
-            && Expr::fromParts(QStringLiteral("(%1, %2) > (?, ?)").arg(date.text(), Expr(col::ID).text()), {lastDate, lastId});
-    slice.clear();
-    return q.forEachRow(
-        sql::Select({col::TRDATE, col::ID}).from(col::DOCHEADER).where(cond).orderBy({col::TRDATE, col::ID}).limit(count), [&] {
-            lastDate = q.value(0);
-            lastId = q.value(1);
-            slice.append(lastId);
-        });
+    slice.afterDate = slice.date;
+    slice.afterId = slice.lastId;
+    slice.documents = 0;
+    bool otherDate = false;
+    return q.forEachRow(sql::Select({Expr(col::DOCHEADER, col::TRDATE), Expr(col::DOCHEADER, col::ID)})
+                            .from(col::DOCHEADER)
+                            .where(documentsAfter(month, slice.afterDate, slice.afterId))
+                            .orderBy({Expr(col::DOCHEADER, col::TRDATE), Expr(col::DOCHEADER, col::ID)})
+                            .limit(count),
+                        [&] {
+                            // Read to its end, so that no read of the file
+                            // stays open; the documents of a later date wait.
+                            otherDate = otherDate || (slice.documents > 0 && compareAsDatabase(q.value(0), slice.date) != 0);
+                            if (otherDate)
+                                return;
+                            slice.date = q.value(0);
+                            slice.lastId = q.value(1);
+                            ++slice.documents;
+                        });
 }
 
 // The clients the lines name, read in slices of their records by id; the
@@ -421,6 +490,7 @@ bool readKmdInf(const QSqlDatabase &db, const TaxPeriod &month, const StepCallba
                 int sliceDocuments, KmdInfData &d, KmdInfResult &r)
 {
     sql::Query q(db);
+    SliceQueries slices(db);
     sql::Query documents(db);
     sql::Query versions(db);
     const auto failed = [&r](const QString &error) {
@@ -436,25 +506,24 @@ bool readKmdInf(const QSqlDatabase &db, const TaxPeriod &month, const StepCallba
         return failed(error);
     if (!next())
         return false;
-    QVariant lastDate, lastId;
-    for (DocumentSlice slice;;) {
-        if (!nextSlice(documents, month, sliceDocuments, lastDate, lastId, slice))
+    DocumentSlice slice;
+    for (bool first = true;; first = false) {
+        if (!nextSlice(documents, month, sliceDocuments, slice))
             return failed(documents.error());
         // A month without documents is read too: its tax rows must read.
-        if (slice.isEmpty() && lastId.isValid())
+        if (slice.documents == 0 && !first)
             break;
-        if (!readSales(q, slice, d.sales) || !readPurchases(q, slice, d.purchases) || !readKmd2Sums(q, slice, d))
-            return failed(q.error());
-        if (slice.size() < sliceDocuments)
-            break;
+        // Each side's statements one after the other, the slice's pages
+        // still in the database's cache.
+        if (!readSales(slices.sales, slice, d.sales) || !readSalesByRate(slices.byRate, slice, d)
+            || !readPurchases(slices.purchases, slice, d.purchases) || !readInputTax(slices.inputTax, slice, d))
+            return failed(slices.error());
+        // The window answers after every slice, the last too.
         if (!polled())
             return false;
+        if (slice.documents == 0)
+            break;
     }
-    // The slices went by date; the lines go by invoice, each invoice's sales
-    // lines by tax code as read.
-    std::stable_sort(d.sales.begin(), d.sales.end(), [](const SalesLine &a, const SalesLine &b) { return a.docId < b.docId; });
-    std::stable_sort(d.purchases.begin(), d.purchases.end(),
-                     [](const PurchaseLine &a, const PurchaseLine &b) { return a.docId < b.docId; });
     if (!next())
         return false;
     if (!readParties(q, d, sliceDocuments, polled))
@@ -471,9 +540,9 @@ bool reachesThreshold(qint64 cents) { return cents >= 100000 || cents <= -100000
 
 // The lines of every client whose lines' turnover (cents of each line,
 // summed) reaches the threshold, in ascending client code and each client's
-// lines in their order; lines without a client are left out.
+// lines in invoice order; lines without a client are left out.
 template <class Line, class Cents>
-QList<const Line *> listedLines(const QList<Line> &lines, Cents cents)
+QList<const Line *> listedLines(const std::deque<Line> &lines, Cents cents)
 {
     std::map<QString, std::pair<qint64, QList<const Line *>>> byClient;
     for (const Line &l : lines) {
@@ -484,9 +553,15 @@ QList<const Line *> listedLines(const QList<Line> &lines, Cents cents)
         own.append(&l);
     }
     QList<const Line *> out;
-    for (const auto &[clientId, entry] : byClient)
-        if (reachesThreshold(entry.first))
-            out += entry.second;
+    for (auto &[clientId, entry] : byClient) {
+        if (!reachesThreshold(entry.first))
+            continue;
+        // The lines were read by date: a client's go by invoice, each
+        // invoice's as read.
+        std::stable_sort(entry.second.begin(), entry.second.end(),
+                         [](const Line *a, const Line *b) { return a->docId < b->docId; });
+        out += entry.second;
+    }
     return out;
 }
 
@@ -588,6 +663,9 @@ bool formatKmdInf(const KmdInfData &d, const KmdInfFigures &f, const TaxPeriod &
     const qsizetype lines = f.aLines.size() + f.bLines.size();
     int stepsDone = 0;
     QString part = kmdInfHead(f, month, regNo);
+    // The file's bytes in one place from the start, about a hundred a line,
+    // not copied to a larger one as they grow.
+    bytes.reserve(bytes.size() + (lines + 2) * 128);
     for (qsizetype i = 0; i < lines; ++i) {
         part += i < f.aLines.size() ? kmdInfLine(d, *f.aLines[i]) : kmdInfLine(d, *f.bLines[i - f.aLines.size()]);
         const qsizetype done = i + 1;
@@ -614,22 +692,20 @@ KmdInfResult buildKmdInf(const QSqlDatabase &db, const TaxPeriod &month, const Q
                          const StepCallback &poll, int sliceDocuments)
 {
     KmdInfResult r;
-    const StepCallback next = [&] {
-        if (step && !step()) {
-            r.status = KmdInfResult::Cancelled;
-            return false;
-        }
-        return true;
+    // The caller's callback, whose false cancels the annex.
+    const auto cancelling = [&r](const StepCallback &callback) -> StepCallback {
+        return [&r, &callback] {
+            if (callback && !callback()) {
+                r.status = KmdInfResult::Cancelled;
+                return false;
+            }
+            return true;
+        };
     };
+    const StepCallback next = cancelling(step);
+    const StepCallback polled = cancelling(poll);
     KmdInfData data;
     KmdInfFigures figures;
-    const StepCallback polled = [&] {
-        if (poll && !poll()) {
-            r.status = KmdInfResult::Cancelled;
-            return false;
-        }
-        return true;
-    };
     if (!readKmdInf(db, month, next, polled, std::max(1, sliceDocuments), data, r) || !computeKmdInf(data, next, figures))
         return r;
     if (!formatKmdInf(data, figures, month, regNo, next, polled, r.bytes)) {

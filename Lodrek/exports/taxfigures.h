@@ -89,7 +89,7 @@ struct KmdInfResult {
 };
 inline constexpr int kKmdInfSteps = 13;
 // The documents of a slice of the annex's read: some milliseconds' reading.
-inline constexpr int kKmdInfSliceDocuments = 2000;
+inline constexpr int kKmdInfSliceDocuments = 250;
 KmdInfResult buildKmdInf(const QSqlDatabase &db, const TaxPeriod &month, const QString &regNo, const StepCallback &step = {},
                          const StepCallback &poll = {}, int sliceDocuments = kKmdInfSliceDocuments);
 

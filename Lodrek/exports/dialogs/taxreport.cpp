@@ -133,10 +133,17 @@ void TaxReport::ExportKmdInf(ReportRun &run)
         if (!PromptYesNo(outsideKmd2Notice(annex.outsideKmd2)))
             return;
     }
-    QString error;
     const BusyRun busy;
-    if (!saveFileAtomic(path, annex.bytes, &error)) {
-        ShowDbError(error);
+    // Written some at a time, the window answering between two parts; a
+    // cancel leaves the target as it was.
+    FileReplacement file(path);
+    const PartsWritten parts = file.open(QIODevice::WriteOnly)
+        ? writeInParts(file, annex.bytes, [&run] { return !run.canceled(); })
+        : PartsWritten::Failed;
+    if (parts == PartsWritten::Cancelled)
+        return;
+    if (parts != PartsWritten::Done || !file.commit()) {
+        ShowDbError(file.failure());
         return;
     }
     PromptOK(path + u' ' + form::text("moodustatud"));

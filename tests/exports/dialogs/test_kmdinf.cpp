@@ -3,6 +3,7 @@
 
 #include "data/codepage.h"
 #include "data/sql.h"
+#include "support/statementwatch.h"
 #include "support/uncarried.h"
 
 namespace {
@@ -386,4 +387,42 @@ TEST_F(KmdInfSlices, ADocumentSavedBetweenTwoReadsFailsTheAnnex)
         ASSERT_TRUE(company->exec(QStringLiteral("update DOCROW set AMOUNT = AMOUNT - 1 where ROWTYPE = 'S'")));
     }
     EXPECT_EQ(failed, readsEnd);
+}
+
+// Each statement of the annex's read goes to its documents through a range
+// of the date index (one date, then ids) and binds a few values however many
+// documents the month has: a list of every slice's ids bound one by one made
+// each statement's parse grow with the square of the slice, and no read may
+// take the books as a whole for each slice.
+TEST_F(KmdInfSlices, EachSliceIsReadThroughARangeOfTheDateIndex)
+{
+    mixedMonth();
+    // Documents enough to fill slices, on two dates, ids not in date order.
+    for (int i = 0; i < 120; ++i)
+        tradeDoc(i % 3 ? QStringLiteral("A") : QStringLiteral("B"), QStringLiteral("M%1").arg(i),
+                 i % 2 ? QStringLiteral("2025-05-10") : QStringLiteral("2025-05-11"),
+                 i % 2 ? QStringLiteral("2025-05-10") : QStringLiteral("2025-05-11"), QStringLiteral("OSTJA"),
+                 {{QStringLiteral("20"), 100.0 + i, 20.0, 20.0}});
+    QStringList statements;
+    StatementWatch watch([&statements](const QString &text) {
+        if (text.contains(QStringLiteral("DOCROW")) && !statements.contains(text))
+            statements << text;
+    });
+    ASSERT_NE(watch.handle(), nullptr);
+    const KmdInfResult whole = build({}, {}, kKmdInfSliceDocuments);
+    ASSERT_EQ(whole.status, KmdInfResult::Ok) << whole.error.toStdString();
+    const KmdInfResult sliced = build({}, {}, 7);
+    ASSERT_EQ(sliced.status, KmdInfResult::Ok) << sliced.error.toStdString();
+    EXPECT_EQ(sliced.bytes, whole.bytes);
+    ASSERT_GE(statements.size(), 4);
+    for (const QString &text : std::as_const(statements)) {
+        const QString plan = watch.plan(text).join(u'|');
+        SCOPED_TRACE((text + u'\n' + plan).toStdString());
+        sqlite3_stmt *statement = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(watch.handle(), text.toUtf8().constData(), -1, &statement, nullptr), SQLITE_OK);
+        EXPECT_LE(sqlite3_bind_parameter_count(statement), 10);
+        sqlite3_finalize(statement);
+        EXPECT_FALSE(plan.contains(QStringLiteral("SCAN")));
+        EXPECT_TRUE(plan.contains(QStringLiteral("SEARCH DOCHEADER USING INDEX IDX_DOCHEADER$TRDATE (TRDATE=?")));
+    }
 }
