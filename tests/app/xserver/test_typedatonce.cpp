@@ -110,13 +110,15 @@ TEST_F(TypedAtOnceTest, DISABLED_ADialogsFirstKeysFillItsFields)
         }
         return filter && from == QLatin1String("01.12.2026") && to == QLatin1String("31.12.2026");
     };
-    const bool ok = typeInTheVoucherList(
-        TypedKeys().key(QStringLiteral("Alt+F")).key(QStringLiteral("Tab")).text(QStringLiteral("01.12.2026"))
-            .key(QStringLiteral("Tab")).text(QStringLiteral("31.12.2026")),
-        filled);
+    const bool ok = typeInTheVoucherList(TypedKeys()
+                                             .key(QStringLiteral("Alt+F"))
+                                             .key(QStringLiteral("Tab"))
+                                             .text(QStringLiteral("01.12.2026"))
+                                             .key(QStringLiteral("Tab"))
+                                             .text(QStringLiteral("31.12.2026")),
+                                         filled);
     EXPECT_TRUE(filter) << "the filter window did not open";
-    EXPECT_TRUE(ok) << "\"Alates\" reads \"" << from.toStdString() << "\", \"Kuni\" reads \"" << to.toStdString()
-                    << "\"";
+    EXPECT_TRUE(ok) << "\"Alates\" reads \"" << from.toStdString() << "\", \"Kuni\" reads \"" << to.toStdString() << "\"";
 }
 
 // A new voucher's header typed at once after "Alt+L", and "Alt+S": the

@@ -25,8 +25,8 @@ constexpr int kStartCapMs = 60000;
 // Runs program with args, its output into logPath, DISPLAY set when given,
 // keepFd left open for it. The child dies with this process, even when
 // this one is killed.
-pid_t spawn(const QByteArray &program, const QList<QByteArray> &args, const QByteArray &logPath,
-            const QByteArray &display, int keepFd = -1)
+pid_t spawn(const QByteArray &program, const QList<QByteArray> &args, const QByteArray &logPath, const QByteArray &display,
+            int keepFd = -1)
 {
     std::vector<char *> argv;
     argv.push_back(const_cast<char *>(program.constData()));
@@ -126,8 +126,7 @@ bool PrivateDisplay::start(QString *why)
         return false;
     }
     m_server = spawn("Xvfb",
-                     {"-displayfd", QByteArray::number(ready[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                      "-noreset"},
+                     {"-displayfd", QByteArray::number(ready[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"},
                      QFile::encodeName(m_logs.filePath(QStringLiteral("xvfb.log"))), QByteArray(), ready[1]);
     close(ready[1]);
     QByteArray number;
@@ -232,9 +231,7 @@ bool TypedKeys::typeAtOnce(const QString &display, QString *why) const
             keyName = keyName.toLower(); // the key, not its shifted letter
         std::vector<KeySym> mods;
         for (const QString &m : parts)
-            mods.push_back(m == QLatin1String("Alt")    ? XK_Alt_L
-                           : m == QLatin1String("Ctrl") ? XK_Control_L
-                                                        : XK_Shift_L);
+            mods.push_back(m == QLatin1String("Alt") ? XK_Alt_L : m == QLatin1String("Ctrl") ? XK_Control_L : XK_Shift_L);
         const KeySym sym = XStringToKeysym(keyName.toLatin1().constData());
         if (sym == NoSymbol || !addKey(dpy, sym, mods, presses)) {
             *why = QStringLiteral("the keyboard has no key %1").arg(body);
