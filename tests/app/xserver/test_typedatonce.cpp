@@ -100,15 +100,15 @@ protected:
 // dialog. Enable it with the mend.
 TEST_F(TypedAtOnceTest, DISABLED_ADialogsFirstKeysFillItsFields)
 {
-    QPointer<PeriodFilterDlg> filter;
+    bool opened = false;
     QString from, to;
     const auto filled = [&] {
         if (auto *dlg = qobject_cast<PeriodFilterDlg *>(QApplication::activeModalWidget())) {
-            filter = dlg;
+            opened = true;
             from = dlg->dateFromEdit.text();
             to = dlg->dateToEdit.text();
         }
-        return filter && from == QLatin1String("01.12.2026") && to == QLatin1String("31.12.2026");
+        return from == QLatin1String("01.12.2026") && to == QLatin1String("31.12.2026");
     };
     const bool ok = typeInTheVoucherList(TypedKeys()
                                              .key(QStringLiteral("Alt+F"))
@@ -117,43 +117,51 @@ TEST_F(TypedAtOnceTest, DISABLED_ADialogsFirstKeysFillItsFields)
                                              .key(QStringLiteral("Tab"))
                                              .text(QStringLiteral("31.12.2026")),
                                          filled);
-    EXPECT_TRUE(filter) << "the filter window did not open";
+    EXPECT_TRUE(opened) << "the filter window did not open";
     EXPECT_TRUE(ok) << "\"Alates\" reads \"" << from.toStdString() << "\", \"Kuni\" reads \"" << to.toStdString() << "\"";
 }
 
-// A new voucher's header typed at once after "Alt+L", and "Alt+S": the
-// voucher is stored as typed.
-TEST_F(TypedAtOnceTest, ANewVouchersHeaderIsStoredAsTyped)
+// A new voucher's header as the user types it after "Alt+L", then "Alt+S".
+TypedKeys &newVoucher(TypedKeys &keys, const QString &docNo, const QString &date, const QString &info)
 {
-    const int before = count(QStringLiteral("DOCHEADER"), QStringLiteral("DOCTYPE = 'I'"));
+    return keys.key(QStringLiteral("Alt+L"))
+        .key(QStringLiteral("Tab"))
+        .text(docNo)
+        .key(QStringLiteral("Tab"))
+        .text(date)
+        .key(QStringLiteral("Tab")) // "Summa"
+        .key(QStringLiteral("Tab")) // the balance
+        .key(QStringLiteral("Tab"))
+        .text(info)
+        .key(QStringLiteral("Alt+K")) // the empty row a new voucher opens with
+        .key(QStringLiteral("Alt+S"));
+}
+
+// Two new vouchers' headers typed at once, each after "Alt+L" and saved with
+// "Alt+S": the second's keys come while the first is saved and the list
+// reads it again. Both are stored as typed.
+TEST_F(TypedAtOnceTest, NewVouchersHeadersAreStoredAsTyped)
+{
+    const QString vouchers = QStringLiteral("DOCHEADER where DOCTYPE = 'I'");
+    const int before = scalar(QStringLiteral("select count(*) from ") + vouchers).toInt();
     const auto stored = [&] {
-        return PanelHost::Depth() == 1 && count(QStringLiteral("DOCHEADER"), QStringLiteral("DOCTYPE = 'I'")) > before;
+        return PanelHost::Depth() == 1 && scalar(QStringLiteral("select count(*) from ") + vouchers).toInt() >= before + 2;
     };
-    typeInTheVoucherList(TypedKeys()
-                             .key(QStringLiteral("Alt+L"))
-                             .key(QStringLiteral("Tab"))
-                             .text(QStringLiteral("V2"))
-                             .key(QStringLiteral("Tab"))
-                             .text(QStringLiteral("15.12.2026"))
-                             .key(QStringLiteral("Tab")) // "Summa"
-                             .key(QStringLiteral("Tab")) // the balance
-                             .key(QStringLiteral("Tab"))
-                             .text(QStringLiteral("Arve 7"))
-                             .key(QStringLiteral("Alt+K")) // the empty row a new voucher opens with
-                             .key(QStringLiteral("Alt+S")),
-                         stored);
-    EXPECT_EQ(count(QStringLiteral("DOCHEADER"), QStringLiteral("DOCTYPE = 'I'")), before + 1)
-        << "the voucher was not stored; the program said: " << boxes->texts().join(QStringLiteral(" | ")).toStdString();
-    const qint64 id = scalar(QStringLiteral("select max(ID) from DOCHEADER where DOCTYPE = 'I'")).toLongLong();
-    const auto header = [&](const char *column) {
-        return scalar(QStringLiteral("select %1 from DOCHEADER where ID = %2").arg(QLatin1String(column)).arg(id))
+    TypedKeys keys;
+    newVoucher(keys, QStringLiteral("V2"), QStringLiteral("15.12.2026"), QStringLiteral("Arve 7"));
+    newVoucher(keys, QStringLiteral("V3"), QStringLiteral("16.12.2026"), QStringLiteral("Arve 8"));
+    typeInTheVoucherList(keys, stored);
+
+    const QString said = boxes->texts().join(QStringLiteral(" | "));
+    // Each voucher's number, date, text and entry rows, in the order stored.
+    const QStringList headers =
+        scalar(QStringLiteral("select group_concat(h, '|') from (select DOCNO || '/' || TRDATE || '/' || INFO || '/' || "
+                              "(select count(*) from ENTRIES where DOCID = DOCHEADER.ID) as h from ")
+               + vouchers + QStringLiteral(" order by ID desc limit 2)"))
             .toString()
-            .toStdString();
-    };
-    EXPECT_EQ(header("DOCNO"), "V2");
-    EXPECT_EQ(header("TRDATE"), "2026-12-15");
-    EXPECT_EQ(header("INFO"), "Arve 7");
-    EXPECT_EQ(count(QStringLiteral("ENTRIES"), QStringLiteral("DOCID = %1").arg(id)), 0);
+            .split(QLatin1Char('|'));
+    EXPECT_EQ(headers, QStringList({QStringLiteral("V3/2026-12-16/Arve 8/0"), QStringLiteral("V2/2026-12-15/Arve 7/0")}))
+        << "the program said: \"" << said.toStdString() << "\"";
 }
 
 } // namespace
