@@ -5,7 +5,6 @@
 
 #include "../mainpagetest.h"
 #include "forms/perioddlg.h"
-#include "journal/dialogs/entryeditdlg.h"
 #include "ui/busyrun.h"
 #include "ui/busytest.h"
 #include "ui/inputrules.h"
@@ -13,13 +12,12 @@
 #include "ui/panel.h"
 #include "xdisplay.h"
 
-#include <QDate>
 #include <QDeadlineTimer>
-#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
 namespace {
+
 // A state the program reaches, however loaded the machine, well within this.
 constexpr int kCapMs = 60000;
 
