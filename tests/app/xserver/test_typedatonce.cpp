@@ -49,7 +49,7 @@ protected:
                 // given the main window the keyboard.
                 xParentCtrl *list = currentPanel();
                 if (!list || !list->IsRunning() || inputrules::inputHeld(window.get())
-                    || QApplication::activeWindow() != window.get()) {
+                    || QGuiApplication::focusWindow() != window->windowHandle()) {
                     if (cap.hasExpired()) {
                         ADD_FAILURE() << "the voucher list did not come up with the keyboard";
                         poll.stop();
