@@ -10,6 +10,8 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   poppler-utils qpdf unzip fonts-dejavu-core fonts-liberation2 ccache libxml2-utils
+  # a virtual X server, a small window manager and XTest: the tests that type through a real X server
+  xvfb openbox libxtst-dev
 )
 
 missing=()

@@ -1,0 +1,248 @@
+#include "xdisplay.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Generous: a loaded machine starts a server in well under a second.
+constexpr int kStartCapMs = 60000;
+
+// Runs program with args, its output into logPath, DISPLAY set when given,
+// keepFd left open for it. The child dies with this process, even when
+// this one is killed.
+pid_t spawn(const QByteArray &program, const QList<QByteArray> &args, const QByteArray &logPath, const QByteArray &display,
+            int keepFd = -1)
+{
+    std::vector<char *> argv;
+    argv.push_back(const_cast<char *>(program.constData()));
+    for (const QByteArray &a : args)
+        argv.push_back(const_cast<char *>(a.constData()));
+    argv.push_back(nullptr);
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    // The child: only async-signal-safe calls until exec.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent)
+        _exit(127);
+    const int log = open(logPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (log >= 0) {
+        dup2(log, STDOUT_FILENO);
+        dup2(log, STDERR_FILENO);
+    }
+    const int null = open("/dev/null", O_RDONLY);
+    if (null >= 0)
+        dup2(null, STDIN_FILENO);
+    for (int fd = 3; fd < 1024; ++fd)
+        if (fd != keepFd)
+            close(fd);
+    if (!display.isEmpty())
+        setenv("DISPLAY", display.constData(), 1);
+    execvp(program.constData(), argv.data());
+    _exit(127);
+}
+
+// Whether pid has ended (and is reaped).
+bool ended(pid_t pid)
+{
+    int status = 0;
+    return waitpid(pid, &status, WNOHANG) == pid;
+}
+
+void stop(pid_t &pid)
+{
+    if (pid <= 0)
+        return;
+    kill(pid, SIGTERM);
+    int status = 0;
+    QDeadlineTimer cap(10000);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (cap.hasExpired()) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
+        }
+        QThread::msleep(10);
+    }
+    pid = -1;
+}
+
+bool onPath(const char *program)
+{
+    for (const QString &dir : qEnvironmentVariable("PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        if (QFileInfo::exists(QDir(dir).filePath(QLatin1String(program))))
+            return true;
+    return false;
+}
+
+} // namespace
+
+PrivateDisplay::~PrivateDisplay()
+{
+    stop(m_manager);
+    stop(m_server);
+}
+
+QString PrivateDisplay::log(const char *file) const
+{
+    QFile f(m_logs.filePath(QLatin1String(file)));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()).trimmed() : QString();
+}
+
+bool PrivateDisplay::start(QString *why)
+{
+    for (const char *program : {"Xvfb", "openbox"})
+        if (!onPath(program)) {
+            *why = QStringLiteral("%1 is not installed: the tests that type through a real X server need the virtual X "
+                                  "server and its window manager; scripts/install-deps.sh installs them")
+                       .arg(QLatin1String(program));
+            return false;
+        }
+    if (!m_logs.isValid()) {
+        *why = QStringLiteral("no temporary folder for the X server's log");
+        return false;
+    }
+    // The server picks a free display itself and writes its number once it
+    // takes connections.
+    int ready[2];
+    if (pipe(ready) != 0) {
+        *why = QStringLiteral("no pipe for the X server's display number");
+        return false;
+    }
+    m_server = spawn("Xvfb",
+                     {"-displayfd", QByteArray::number(ready[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"},
+                     QFile::encodeName(m_logs.filePath(QStringLiteral("xvfb.log"))), QByteArray(), ready[1]);
+    close(ready[1]);
+    QByteArray number;
+    QDeadlineTimer cap(kStartCapMs);
+    while (!number.endsWith('\n') && !cap.hasExpired()) {
+        pollfd p{ready[0], POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0)
+            continue;
+        char buf[32];
+        const ssize_t n = read(ready[0], buf, sizeof buf);
+        if (n <= 0)
+            break; // the server ended before it was ready
+        number.append(buf, int(n));
+    }
+    close(ready[0]);
+    bool ok = false;
+    m_number = number.trimmed().toInt(&ok);
+    if (!ok) {
+        *why = QStringLiteral("Xvfb did not start: %1").arg(log("xvfb.log"));
+        return false;
+    }
+
+    m_manager = spawn("openbox", {"--sm-disable"}, QFile::encodeName(m_logs.filePath(QStringLiteral("openbox.log"))),
+                      name().toLocal8Bit());
+    // The manager manages the screen once it owns the screen's manager
+    // selection (it asks to redirect the windows' maps as it takes it).
+    Display *dpy = XOpenDisplay(name().toLocal8Bit().constData());
+    if (!dpy) {
+        *why = QStringLiteral("no connection to Xvfb on %1").arg(name());
+        return false;
+    }
+    const Atom selection = XInternAtom(dpy, "WM_S0", False);
+    bool managed = false;
+    while (!(managed = XGetSelectionOwner(dpy, selection) != None) && !cap.hasExpired() && !ended(m_manager))
+        QThread::msleep(10);
+    XCloseDisplay(dpy);
+    if (!managed) {
+        *why = QStringLiteral("openbox did not take the screen: %1").arg(log("openbox.log"));
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+struct Press {
+    KeyCode code;
+    bool down;
+};
+
+// The presses of one key, with Shift where its keysym needs it.
+bool addKey(Display *dpy, KeySym sym, const std::vector<KeySym> &modifiers, std::vector<Press> &out)
+{
+    const KeyCode code = XKeysymToKeycode(dpy, sym);
+    if (code == 0)
+        return false;
+    std::vector<KeySym> mods = modifiers;
+    if (XkbKeycodeToKeysym(dpy, code, 0, 0) != sym && XkbKeycodeToKeysym(dpy, code, 0, 1) == sym)
+        mods.push_back(XK_Shift_L);
+    std::vector<KeyCode> modCodes;
+    for (KeySym m : mods)
+        modCodes.push_back(XKeysymToKeycode(dpy, m));
+    for (KeyCode m : modCodes)
+        out.push_back({m, true});
+    out.push_back({code, true});
+    out.push_back({code, false});
+    for (auto m = modCodes.rbegin(); m != modCodes.rend(); ++m)
+        out.push_back({*m, false});
+    return true;
+}
+
+} // namespace
+
+bool TypedKeys::typeAtOnce(const QString &display, QString *why) const
+{
+    Display *dpy = XOpenDisplay(display.toLocal8Bit().constData());
+    if (!dpy) {
+        *why = QStringLiteral("no connection to the X server %1").arg(display);
+        return false;
+    }
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(dpy, &event, &error, &major, &minor)) {
+        XCloseDisplay(dpy);
+        *why = QStringLiteral("the X server has no XTEST extension");
+        return false;
+    }
+    std::vector<Press> presses;
+    for (const QString &item : m_items) {
+        const QString body = item.mid(1);
+        if (item.startsWith(QLatin1Char('t'))) {
+            for (const QChar c : body)
+                if (!addKey(dpy, KeySym(c.unicode()), {}, presses)) {
+                    *why = QStringLiteral("the keyboard has no key for \"%1\"").arg(c);
+                    XCloseDisplay(dpy);
+                    return false;
+                }
+            continue;
+        }
+        QStringList parts = body.split(QLatin1Char('+'));
+        QString keyName = parts.takeLast();
+        if (keyName.size() == 1)
+            keyName = keyName.toLower(); // the key, not its shifted letter
+        std::vector<KeySym> mods;
+        for (const QString &m : parts)
+            mods.push_back(m == QLatin1String("Alt") ? XK_Alt_L : m == QLatin1String("Ctrl") ? XK_Control_L : XK_Shift_L);
+        const KeySym sym = XStringToKeysym(keyName.toLatin1().constData());
+        if (sym == NoSymbol || !addKey(dpy, sym, mods, presses)) {
+            *why = QStringLiteral("the keyboard has no key %1").arg(body);
+            XCloseDisplay(dpy);
+            return false;
+        }
+    }
+    for (const Press &p : presses)
+        XTestFakeKeyEvent(dpy, p.code, p.down ? True : False, CurrentTime);
+    // Returns once the server has handled every key.
+    XSync(dpy, False);
+    XCloseDisplay(dpy);
+    return true;
+}
