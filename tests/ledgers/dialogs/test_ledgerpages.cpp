@@ -142,7 +142,7 @@ TEST_F(LedgerPagesTest, PagesLaidOutInStepsAreThePagesLaidOutAtOnce)
         inSteps.RenderInSteps();
         EXPECT_FALSE(inSteps.isLaidOut());
         EXPECT_EQ(lines(pageItems(inSteps, 1, true)), lines(pageItems(atOnce, 1, true)));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return inSteps.isLaidOut(); }, 120000));
+        ASSERT_TRUE(laidOutInSteps(inSteps));
         ASSERT_EQ(inSteps.pageCount(), pages);
         // Break places and text of every page, the header's page count too.
         for (int n = 1; n <= pages; ++n)
@@ -166,7 +166,7 @@ TEST_F(LedgerPagesTest, PageOneOfALongLedgerShowsBeforeItsLastPageIsLaidOut)
         order << QStringLiteral("page 1 shown");
     EXPECT_EQ(dlg.pageEdit.text(), QStringLiteral("1"));
     EXPECT_EQ(dlg.pagesLabel.text(), QStringLiteral("…"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dlg.report.isLaidOut(); }, 120000));
+    ASSERT_TRUE(laidOutInSteps(dlg.report));
     EXPECT_EQ(order, QStringList({QStringLiteral("page 1 shown"), QStringLiteral("last page laid out")}));
     EXPECT_EQ(dlg.pagesLabel.text(), QString::number(dlg.report.pageCount()));
 }
@@ -205,7 +205,7 @@ TEST_F(LedgerPagesTest, ALedgerInPartsGivesThePagesOfItsWholeBody)
             Report &r = dlg->report;
             wholeAtFirst = r.isBodyWhole();
             pageOneAtFirst = r.currentPage() == 1 && !pageItems(r, 1).isEmpty();
-            laidOut = QTest::qWaitFor([&r] { return r.isLaidOut(); }, 120000);
+            laidOut = laidOutInSteps(r);
             r.setDate(QDate(2015, 6, 1));
             for (int n = 1; n <= r.pageCount(); ++n)
                 pages.push_back(pageItems(r, n));
