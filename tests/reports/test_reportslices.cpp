@@ -24,50 +24,43 @@ struct Case {
     const char *rowsRead;
 };
 
-QStringList statementRun(const std::function<ReportOutcome(StatementResult &, QString *, const EntrySlicing &)> &compute,
-                         const EntrySlicing &slicing, ReportOutcome &outcome, QString &error)
+// A statement's computation over the books, from the slicing.
+using StatementCompute = std::function<ReportOutcome(StatementResult &, QString *, const EntrySlicing &)>;
+
+// A statement's run: its figures and profit as text.
+Run statementRun(const StatementCompute &compute)
 {
-    StatementResult r;
-    outcome = compute(r, &error, slicing);
-    QStringList out = statementTexts(r, true);
-    out << QString::number(r.profit, 'f', 2);
-    return out;
+    return [=](const EntrySlicing &slicing, ReportOutcome &outcome, QString &error) {
+        StatementResult r;
+        outcome = compute(r, &error, slicing);
+        QStringList out = statementTexts(r, true);
+        out << QString::number(r.profit, 'f', 2);
+        return out;
+    };
 }
 
 Run balanceSheet(const QDate &from, const QDate &to)
 {
-    return [=](const EntrySlicing &slicing, ReportOutcome &outcome, QString &error) {
-        return statementRun(
-            [&](StatementResult &r, QString *e, const EntrySlicing &s) {
-                return ComputeBalanceSheet(
-                    companyDb(), {from, to}, [] { return true; }, r, e, s);
-            },
-            slicing, outcome, error);
-    };
+    return statementRun([=](StatementResult &r, QString *e, const EntrySlicing &s) {
+        return ComputeBalanceSheet(
+            companyDb(), {from, to}, [] { return true; }, r, e, s);
+    });
 }
 
 Run incomeStatement(const QDate &from, const QDate &to, const QString &department = QString())
 {
-    return [=](const EntrySlicing &slicing, ReportOutcome &outcome, QString &error) {
-        return statementRun(
-            [&](StatementResult &r, QString *e, const EntrySlicing &s) {
-                return ComputeIncomeStatement(
-                    companyDb(), {from, to}, department, QString(), [] { return true; }, r, e, s);
-            },
-            slicing, outcome, error);
-    };
+    return statementRun([=](StatementResult &r, QString *e, const EntrySlicing &s) {
+        return ComputeIncomeStatement(
+            companyDb(), {from, to}, department, QString(), [] { return true; }, r, e, s);
+    });
 }
 
 Run cashFlow(const QDate &from, const QDate &to)
 {
-    return [=](const EntrySlicing &slicing, ReportOutcome &outcome, QString &error) {
-        return statementRun(
-            [&](StatementResult &r, QString *e, const EntrySlicing &s) {
-                return ComputeCashFlow(
-                    companyDb(), {from, to}, [] { return true; }, r, e, s);
-            },
-            slicing, outcome, error);
-    };
+    return statementRun([=](StatementResult &r, QString *e, const EntrySlicing &s) {
+        return ComputeCashFlow(
+            companyDb(), {from, to}, [] { return true; }, r, e, s);
+    });
 }
 
 Run trialBalance(const TrialBalanceOptions &o)
