@@ -2,6 +2,7 @@
 #include "data/schema.h"
 #include "data/sql.h"
 #include "data/transaction.h"
+#include "dataconnection.h"
 #include "support/anotheruser.h"
 #include "support/filesizelimit.h"
 #include "support/tempcompany.h"
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
-#include <QUuid>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -28,30 +28,11 @@ namespace {
 
 // A connection of its own to a company file; busy waits nothing, so that a
 // file another connection holds fails at once.
-class Connection {
+class Connection : public DataConnection {
 public:
     explicit Connection(const QString &path, const QString &options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"))
-        : m_name(QStringLiteral("dberror-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
-    {
-        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        m_db.setDatabaseName(path);
-        m_db.setConnectOptions(options);
-        m_db.open();
-    }
-    ~Connection()
-    {
-        m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    Connection(const Connection &) = delete;
-    Connection &operator=(const Connection &) = delete;
-
-    QSqlDatabase db() const { return m_db; }
-
-private:
-    QString m_name;
-    QSqlDatabase m_db;
+        : DataConnection(path, options)
+    {}
 };
 
 QString failed(const QString &file, const char *reason)
