@@ -20,19 +20,12 @@ protected:
     void SetUp() override
     {
         ShellFolder::SetUp();
-        CompanyListEdit list;
-        list.load();
-        for (const char *name : {"Alfa", "Beeta", "Gamma"})
-            list.setName(list.addRow(templateDb()), QString::fromLatin1(name));
-        ASSERT_TRUE(list.save().warnings.isEmpty());
-        for (int i = 1; i <= 3; ++i)
-            ASSERT_TRUE(execSql(companyFileName(QString::asprintf("%04d", i)),
-                                QStringLiteral("insert into ORGANISATION (ID, NAME) values (1, 'Firma %1')").arg(i)));
+        ASSERT_NO_FATAL_FAILURE(listThreeCompanies());
         ScriptedDialogs quiet;
         ASSERT_TRUE(OpenCompany(QStringLiteral("Lodrek0001.db"), QStringLiteral("Alfa")));
         ASSERT_TRUE(WriteBackup(QStringLiteral("full.zip"), backupFileList().files, shellTaskIo()));
         for (int i = 1; i <= 3; ++i)
-            m_backedUp << readBytes(companyFileName(QString::asprintf("%04d", i)));
+            m_backedUp << readBytes(listedCompanyFile(i));
     }
 
     // Changes every company after the backup was taken.
@@ -40,13 +33,12 @@ protected:
     {
         closeCompanyDb();
         for (int i = 1; i <= 3; ++i)
-            ASSERT_TRUE(execSql(companyFileName(QString::asprintf("%04d", i)),
-                                QStringLiteral("insert into DEPARTMENT (DEPARTMENTID, NAME) values ('D', 'later')")));
+            ASSERT_TRUE(execSql(db(i), QStringLiteral("insert into DEPARTMENT (DEPARTMENTID, NAME) values ('D', 'later')")));
         ScriptedDialogs quiet;
         ASSERT_TRUE(ReopenCompany(false));
     }
 
-    static QString db(int n) { return companyFileName(QString::asprintf("%04d", n)); }
+    static QString db(int n) { return listedCompanyFile(n); }
 
     QList<QByteArray> m_backedUp;
 };

@@ -74,13 +74,7 @@ protected:
     void SetUp() override
     {
         ShellFolder::SetUp();
-        CompanyListEdit list;
-        list.load();
-        for (const char *name : {"Alfa", "Beeta", "Gamma"})
-            list.setName(list.addRow(templateDb()), QString::fromLatin1(name));
-        ASSERT_TRUE(list.save().warnings.isEmpty());
-        for (int i = 1; i <= 3; ++i)
-            ASSERT_TRUE(execSql(db(i), QStringLiteral("insert into ORGANISATION (ID, NAME) values (1, 'Firma %1')").arg(i)));
+        ASSERT_NO_FATAL_FAILURE(listThreeCompanies());
         m_list = readBytes(kCompanyListFile);
         for (int i = 1; i <= 3; ++i)
             m_archived << readBytes(db(i));
@@ -103,7 +97,7 @@ protected:
         ASSERT_TRUE(OpenCompany(db(1), QStringLiteral("Alfa")));
     }
 
-    static QString db(int n) { return companyFileName(QString::asprintf("%04d", n)); }
+    static QString db(int n) { return listedCompanyFile(n); }
 
     QByteArray m_list;
     QList<QByteArray> m_archived;
