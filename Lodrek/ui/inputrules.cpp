@@ -352,10 +352,32 @@ bool actsAlone(QEvent::Type type)
     }
 }
 
+// A dialog that blocks the windows under it is showing: the keys the window
+// system still holds for them were typed before the dialog could have the
+// keyboard, and are the dialog's. Qt drops a key to a blocked window before
+// any filter sees it, so they are taken now, while the windows under are
+// not yet blocked, as a run's end takes them: into the queue, to be played
+// once the dialog has the keyboard.
+void takeKeysTypedBeforeDialog(QObject *receiver, const QEvent &e)
+{
+    if (e.type() != QEvent::Show || !receiver->isWidgetType())
+        return;
+    auto *dialog = static_cast<QWidget *>(receiver);
+    if (!dialog->isWindow() || !dialog->isModal() || takesKeysAsTheyCome(dialog))
+        return;
+    Windows under;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != dialog && w->isVisible())
+            under.append(w);
+    inputrules::holdInput(under);
+    inputrules::releaseInput();
+}
+
 class InputRules : public QObject {
 public:
     bool eventFilter(QObject *receiver, QEvent *e) override
     {
+        takeKeysTypedBeforeDialog(receiver, *e);
         if (queueKey(receiver, e))
             return true;
         if (held().isEmpty() || !inputrules::isUserInput(*e) || !heldReceiver(receiver))

@@ -6,6 +6,7 @@
 #include "typeahead.h"
 
 #include "documents/dialogs/docfilterdlg.h"
+#include "forms/perioddlg.h"
 #include "journal/dialogs/entryeditdlg.h"
 
 #include <QSqlQuery>
@@ -51,7 +52,7 @@ protected:
     QString entryNumbers() const
     {
         return rows(QStringLiteral("select ID, ENTRYNO from DOCHEADER where DOCTYPE = 'I' order by ID")) + QStringLiteral(" / ")
-               + rows(QStringLiteral("select DOCID, ENTRYNO from ENTRIES where DOCTYPE = 'I' order by DOCID, ID"));
+            + rows(QStringLiteral("select DOCID, ENTRYNO from ENTRIES where DOCTYPE = 'I' order by DOCID, ID"));
     }
 };
 
@@ -62,16 +63,17 @@ TEST_F(TypeAheadCaseTest, KeysTypedWhileAVoucherOpensKeepItsEntryNumber)
 {
     const QString numbers = entryNumbers();
     QString onTop, entryNo, docNo;
-    ASSERT_TRUE(drive({open(ColumnButton::Entry),
-                       atOnce(std::vector<TypedKey>{kDown, kDown, kDown, kDown, kDown, kEnter, kTab} + typedText(QStringLiteral("X9"))),
-                       look([&] {
-                           onTop = windowsOnTop();
-                           if (auto *editor = dynamic_cast<EntryEditDlg *>(currentPanel())) {
-                               entryNo = editor->entryNoEdit.GetData().toString();
-                               docNo = editor->docNoEdit.GetData().toString();
-                           }
-                       }),
-                       atOnce({altKey('s')}), leaveAll()}));
+    ASSERT_TRUE(
+        drive({open(ColumnButton::Entry),
+               atOnce(std::vector<TypedKey>{kDown, kDown, kDown, kDown, kDown, kEnter, kTab} + typedText(QStringLiteral("X9"))),
+               look([&] {
+                   onTop = windowsOnTop();
+                   if (auto *editor = dynamic_cast<EntryEditDlg *>(currentPanel())) {
+                       entryNo = editor->entryNoEdit.GetData().toString();
+                       docNo = editor->docNoEdit.GetData().toString();
+                   }
+               }),
+               atOnce({altKey('s')}), leaveAll()}));
     EXPECT_EQ(onTop, QStringLiteral("2 panels, EntryEditDlg"));
     EXPECT_EQ(entryNo, QStringLiteral("1006")) << "the entry number took keys typed while the voucher was read";
     EXPECT_EQ(docNo, QStringLiteral("X9")) << "the keys typed while the voucher was read went elsewhere or nowhere";
@@ -100,9 +102,10 @@ TEST_F(TypeAheadCaseTest, TwentyRowsTypedAtOnceAreStoredAsTyped)
     keys = keys + std::vector<TypedKey>{altKey('s'), kEnter};
     QString onTop;
     ASSERT_TRUE(drive({open(ColumnButton::DepartmentList), atOnce(keys), look([&] { onTop = windowsOnTop(); }), leaveAll()}));
-    EXPECT_EQ(onTop, QStringLiteral("1 panels, CodeListDlg"));
-    EXPECT_EQ(rows(QStringLiteral("select DEPARTMENTID, NAME from DEPARTMENT where DEPARTMENTID like 'T%' order by DEPARTMENTID")),
-              expected.join(u' '));
+    EXPECT_EQ(onTop, QStringLiteral("1 panels, DepartmentDlg"));
+    EXPECT_EQ(
+        rows(QStringLiteral("select DEPARTMENTID, NAME from DEPARTMENT where DEPARTMENTID like 'T%' order by DEPARTMENTID")),
+        expected.join(u' '));
 }
 
 // In a voucher, Alt+S and at once Alt+L, Tab, "V2": the voucher is saved
@@ -112,8 +115,7 @@ TEST_F(TypeAheadCaseTest, KeysTypedWhileAVoucherIsSavedGoToTheNextVoucher)
 {
     QString onTop, docNo;
     ASSERT_TRUE(drive({open(ColumnButton::Entry), oneByOne(std::vector<TypedKey>{kEnter, kTab} + typedText(QStringLiteral("A1"))),
-                       atOnce(std::vector<TypedKey>{altKey('s'), altKey('l'), kTab} + typedText(QStringLiteral("V2"))),
-                       look([&] {
+                       atOnce(std::vector<TypedKey>{altKey('s'), altKey('l'), kTab} + typedText(QStringLiteral("V2"))), look([&] {
                            onTop = windowsOnTop();
                            if (auto *editor = dynamic_cast<EntryEditDlg *>(currentPanel()))
                                docNo = editor->docNoEdit.GetData().toString();
@@ -126,27 +128,40 @@ TEST_F(TypeAheadCaseTest, KeysTypedWhileAVoucherIsSavedGoToTheNextVoucher)
     EXPECT_EQ(count(QStringLiteral("DOCHEADER"), QStringLiteral("DOCTYPE = 'I'")), 10) << "the new voucher was stored";
 }
 
-// In the voucher list Alt+F, Tab and two dates typed at once: the filter
+// In a document list Alt+F, Tab and two dates typed at once: the filter
 // window that Alt+F opens takes them all, though the keys came before the
-// window manager gave it the keyboard.
+// window manager gave it the keyboard. Both kinds of filter window.
 TEST_F(TypeAheadCaseTest, KeysTypedBeforeADialogHasTheKeyboardGoToIt)
 {
-    QString onTop;
-    QVariant from, to;
-    ASSERT_TRUE(drive({open(ColumnButton::Entry),
-                       atOnce(std::vector<TypedKey>{altKey('f'), kTab} + typedText(QStringLiteral("01.12.2026"))
-                              + std::vector<TypedKey>{kTab} + typedText(QStringLiteral("31.12.2026"))),
-                       look([&] {
-                           onTop = windowsOnTop();
-                           if (auto *filter = qobject_cast<DocFilterDlg *>(QApplication::activeModalWidget())) {
-                               from = filter->dateFromEdit.GetData();
-                               to = filter->dateToEdit.GetData();
-                           }
-                       }),
-                       leaveAll()}));
-    EXPECT_TRUE(onTop.startsWith(QStringLiteral("1 panels, EntryListDlg, DocFilterDlg"))) << onTop.toStdString();
-    EXPECT_EQ(from, QVariant(QDate(2026, 12, 1))) << "Alates";
-    EXPECT_EQ(to, QVariant(QDate(2026, 12, 31))) << "Kuni";
+    const struct {
+        ColumnButton list;
+        const char *onTop;
+    } cases[]{{ColumnButton::Entry, "1 panels, EntryListDlg, PeriodFilterDlg"},
+              {ColumnButton::InvoiceReceivable, "1 panels, DocListDlg, DocFilterDlg"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.onTop);
+        QString onTop;
+        QVariant from, to;
+        const auto read = [&](auto *filter) {
+            if (!filter)
+                return false;
+            from = filter->dateFromEdit.GetData();
+            to = filter->dateToEdit.GetData();
+            return true;
+        };
+        ASSERT_TRUE(drive({open(c.list),
+                           atOnce(std::vector<TypedKey>{altKey('f'), kTab} + typedText(QStringLiteral("01.12.2026"))
+                                  + std::vector<TypedKey>{kTab} + typedText(QStringLiteral("31.12.2026"))),
+                           look([&] {
+                               onTop = windowsOnTop();
+                               QWidget *modal = QApplication::activeModalWidget();
+                               read(qobject_cast<PeriodFilterDlg *>(modal)) || read(qobject_cast<DocFilterDlg *>(modal));
+                           }),
+                           leaveAll()}));
+        EXPECT_TRUE(onTop.startsWith(QLatin1String(c.onTop))) << onTop.toStdString();
+        EXPECT_EQ(from.toDate().toString(QStringLiteral("dd.MM.yyyy")), QStringLiteral("01.12.2026")) << "Alates";
+        EXPECT_EQ(to.toDate().toString(QStringLiteral("dd.MM.yyyy")), QStringLiteral("31.12.2026")) << "Kuni";
+    }
 }
 
 } // namespace

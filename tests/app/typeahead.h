@@ -34,7 +34,10 @@ inline const TypedKey kEsc{Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"
 inline const TypedKey kDown{Qt::Key_Down, Qt::NoModifier, QString()};
 
 // Alt and a letter: an access key or a window's own key.
-inline TypedKey altKey(char letter) { return {Qt::Key(QChar::fromLatin1(letter).toUpper().unicode()), Qt::AltModifier, QString()}; }
+inline TypedKey altKey(char letter)
+{
+    return {Qt::Key(QChar::fromLatin1(letter).toUpper().unicode()), Qt::AltModifier, QString()};
+}
 
 // The keys that type text: letters (a capital with Shift), digits, a dot.
 inline std::vector<TypedKey> typedText(const QString &text)
@@ -59,7 +62,7 @@ inline QString windowsOnTop()
         out += QStringLiteral(", ") + QString::fromLatin1(top->metaObject()->className());
     if (QWidget *modal = QApplication::activeModalWidget()) {
         out += QStringLiteral(", ") + QString::fromLatin1(modal->metaObject()->className()) + QStringLiteral(" \"")
-               + modal->windowTitle() + u'"';
+            + modal->windowTitle() + u'"';
         if (auto *box = qobject_cast<QMessageBox *>(modal))
             out += QStringLiteral(" \"") + box->text() + u'"';
     }
