@@ -10,7 +10,10 @@
 #include "journal/dialogs/entryeditdlg.h"
 
 #include <QSqlQuery>
+#include <QDir>
+#include <QKeySequence>
 #include <QSqlRecord>
+#include <random>
 
 namespace {
 
@@ -163,5 +166,97 @@ TEST_F(TypeAheadCaseTest, KeysTypedBeforeADialogHasTheKeyboardGoToIt)
         EXPECT_EQ(to.toDate().toString(QStringLiteral("dd.MM.yyyy")), QStringLiteral("31.12.2026")) << "Kuni";
     }
 }
+
+} // namespace
+
+namespace {
+
+// A window the main page opens, and a seed of the keys typed at it.
+struct KeysAt {
+    const char *name;
+    ColumnButton opener;
+    unsigned seed;
+};
+
+// The keys a typist types at the program's windows: text, moves, Enter and
+// Esc, and the access keys the lists and editors share (Alt+V, which leaves
+// the program from the main page, and the help window's Alt+A left out).
+std::vector<TypedKey> randomKeys(unsigned seed, int count)
+{
+    std::vector<TypedKey> pool = typedText(QStringLiteral("ax15"));
+    for (const TypedKey &k : {kTab, kTab, kEnter, kEnter, kDown, kDown, kEsc})
+        pool.push_back(k);
+    for (const char letter : {'l', 's', 'k', 'l', 's', 'k', 'm', 'i', 'o', 'f'})
+        pool.push_back(altKey(letter));
+    std::mt19937 random(seed);
+    std::vector<TypedKey> keys;
+    for (int i = 0; i < count; ++i)
+        keys.push_back(pool[random() % pool.size()]);
+    return keys;
+}
+
+std::string keysText(const std::vector<TypedKey> &keys)
+{
+    QStringList names;
+    for (const TypedKey &k : keys)
+        names << QKeySequence(int(k.mods) | int(k.key)).toString();
+    return names.join(u' ').toStdString();
+}
+
+class KeysAtOnceAsOneByOneTest : public TypeAheadCaseTest, public ::testing::WithParamInterface<KeysAt> {
+protected:
+    // What the keys leave, typed at the window the main page opens: the
+    // company's rows and the windows on top.
+    std::pair<QString, QString> typeAt(ColumnButton opener, const std::vector<TypedKey> &keys, bool atOnceTyped)
+    {
+        QString onTop;
+        EXPECT_TRUE(
+            drive({open(opener), atOnceTyped ? atOnce(keys) : oneByOne(keys), look([&] { onTop = windowsOnTop(); }), leaveAll()}))
+            << "the keys did not come to an end";
+        return {company->dump(), onTop};
+    }
+};
+
+// The same keys typed at once and typed one by one, the program settled
+// between them, each on its own copy of the company: the same books, the
+// same windows on top.
+TEST_P(KeysAtOnceAsOneByOneTest, LeaveTheSameBooksAndWindows)
+{
+    const KeysAt &c = GetParam();
+    const std::vector<TypedKey> keys = randomKeys(c.seed, 14);
+    SCOPED_TRACE(keysText(keys));
+    const auto [booksAtOnce, onTopAtOnce] = typeAt(c.opener, keys, true);
+    // A fresh copy of the company, the main window opened anew on settings
+    // of its own, as a test of its own has them (the settings the first
+    // window stored name the company copy gone now).
+    TearDown();
+    ASSERT_TRUE(QDir(settingsDir.path()).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(settingsDir.path()));
+    SetUp();
+    const auto [booksOneByOne, onTopOneByOne] = typeAt(c.opener, keys, false);
+    EXPECT_EQ(onTopAtOnce, onTopOneByOne);
+    EXPECT_TRUE(booksAtOnce == booksOneByOne) << "the books differ";
+}
+
+std::vector<KeysAt> keysAt()
+{
+    const struct {
+        const char *name;
+        ColumnButton opener;
+    } windows[]{{"memoriaalorder", ColumnButton::Entry},
+                {"muugiarve", ColumnButton::InvoiceReceivable},
+                {"osakonnad", ColumnButton::DepartmentList},
+                {"kliendid", ColumnButton::ClientList}};
+    std::vector<KeysAt> all;
+    for (const auto &w : windows)
+        for (unsigned seed = 1; seed <= 8; ++seed)
+            all.push_back({w.name, w.opener, seed});
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, KeysAtOnceAsOneByOneTest, ::testing::ValuesIn(keysAt()),
+                         [](const ::testing::TestParamInfo<KeysAt> &param) {
+                             return std::string(param.param.name) + "_" + std::to_string(param.param.seed);
+                         });
 
 } // namespace
