@@ -181,6 +181,8 @@ struct KeysAt {
 // The keys a typist types at the program's windows: text, moves, Enter and
 // Esc, and the access keys the lists and editors share (Alt+V, which leaves
 // the program from the main page, and the help window's Alt+A left out).
+void PrintTo(const KeysAt &c, std::ostream *out) { *out << c.name << " seed " << c.seed; }
+
 std::vector<TypedKey> randomKeys(unsigned seed, int count)
 {
     std::vector<TypedKey> pool = typedText(QStringLiteral("ax15"));

@@ -108,17 +108,20 @@ protected:
     }
 
     // The program ready for the user: nothing of the window system's left
-    // to handle, no run working, no key waiting, and the window on top has
-    // the keyboard.
+    // to handle, no run holding the window on top, no key waiting, and the
+    // window on top has the keyboard.
     bool settled()
     {
         if (QWindowSystemInterface::windowSystemEventsQueued() > 0)
             return false;
         giveKeyboard();
-        if (BusyRun::isRunning() || inputrules::keysWaiting() > 0)
-            return false;
+        // A run that asks the user waits for him in a window of its own,
+        // which takes his input.
         QWidget *modal = QApplication::activeModalWidget();
-        return QApplication::activeWindow() == (modal ? modal : window.get());
+        QWidget *top = modal ? modal : window.get();
+        if (inputrules::inputHeld(top) || inputrules::keysWaiting() > 0)
+            return false;
+        return QApplication::activeWindow() == top;
     }
 
     // Runs the steps in turn, each once the program has settled after the
@@ -156,7 +159,7 @@ protected:
             });
         });
         tick.start();
-        const bool finished = QTest::qWaitFor([&] { return done; }, 300000);
+        const bool finished = QTest::qWaitFor([&] { return done; }, 120000);
         tick.stop();
         return finished;
     }
