@@ -405,14 +405,21 @@ void takeKeysTypedBeforeDialog(QObject *receiver, const QEvent &e)
     if (e.type() != QEvent::Show || !receiver->isWidgetType())
         return;
     auto *dialog = static_cast<QWidget *>(receiver);
-    if (!dialog->isWindow() || !dialog->isModal() || takesKeysAsTheyCome(dialog))
+    // Only a dialog a key opens, in the pass that key is handled: the keys
+    // typed after it are still the window system's then.
+    if (!keyThisPass() || !dialog->isWindow() || !dialog->isModal() || takesKeysAsTheyCome(dialog))
         return;
     Windows under;
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w != dialog && w->isVisible())
             under.append(w);
     inputrules::holdInput(under);
-    inputrules::releaseInput();
+    // What the window system holds, and no more: no timer of the program's
+    // acts while the dialog is half shown.
+    QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers);
+    held().removeLast();
+    if (held().isEmpty())
+        schedulePlay(0);
 }
 
 class InputRules : public QObject {
