@@ -197,6 +197,33 @@ QWidget *keyTarget()
     return top->focusWidget() ? top->focusWidget() : top;
 }
 
+// Whether a key press of the user's hand has been handled in this pass of
+// the event loop. The window system hands over every key it holds in one
+// go; a key that closes a window ends that window's loop only once the pass
+// is over, and one that opens a window shows it only then. So a second key
+// in the same pass waits, and is played after, to the window on top then.
+bool &keyThisPass()
+{
+    static bool handled = false;
+    return handled;
+}
+
+void noteKeyHandled()
+{
+    if (keyThisPass() || !qApp)
+        return;
+    keyThisPass() = true;
+    QTimer::singleShot(0, qApp, [] { keyThisPass() = false; });
+}
+
+// A press whose shortcut check took it into the queue: the press itself,
+// which follows, goes no further.
+bool &pressTaken()
+{
+    static bool taken = false;
+    return taken;
+}
+
 void playNext();
 
 bool &playScheduled()
@@ -252,6 +279,7 @@ void playNext()
         playedPress().reset();
         playedOverride() = nullptr;
     }
+    noteKeyHandled();
 }
 
 void enqueue(const TypedKey &k, QWidget *window)
@@ -296,7 +324,16 @@ bool queueKey(QObject *receiver, QEvent *e)
             enqueue(typedKey(*ke, QEvent::KeyPress), window);
             enqueue(typedKey(*ke, QEvent::KeyRelease), window);
         } else if (!window || !keyWaits(window)) {
-            return false;
+            // The window system's key, at the window it was typed to
+            // before any of its controls: the second of a pass waits.
+            if (!qobject_cast<QWindow *>(receiver) || takesKeysAsTheyCome(window))
+                return false;
+            if (!keyThisPass()) {
+                noteKeyHandled();
+                return false;
+            }
+            enqueue(typedKey(*ke, QEvent::KeyPress), window);
+            pressTaken() = true;
         }
         // Taken, so that no shortcut acts now: the press that follows waits
         // (or, to a window a dialog blocks, goes nowhere).
@@ -307,6 +344,11 @@ bool queueKey(QObject *receiver, QEvent *e)
     case QEvent::KeyRelease: {
         if (!e->spontaneous())
             return false; // the program's own, or a key played
+        if (e->type() == QEvent::KeyPress && pressTaken() && qobject_cast<QWindow *>(receiver)) {
+            pressTaken() = false;
+            e->accept();
+            return true; // waits, taken at its shortcut check
+        }
         if (blockedByDialog(window)) {
             e->accept();
             return true; // taken as its shortcut check came
@@ -352,10 +394,39 @@ bool actsAlone(QEvent::Type type)
     }
 }
 
+// A dialog that blocks the windows under it is showing: the keys the window
+// system still holds for them were typed before the dialog could have the
+// keyboard, and are the dialog's. Qt drops a key to a blocked window before
+// any filter sees it, so they are taken now, while the windows under are
+// not yet blocked, as a run's end takes them: into the queue, to be played
+// once the dialog has the keyboard.
+void takeKeysTypedBeforeDialog(QObject *receiver, const QEvent &e)
+{
+    if (e.type() != QEvent::Show || !receiver->isWidgetType())
+        return;
+    auto *dialog = static_cast<QWidget *>(receiver);
+    // Only a dialog a key opens, in the pass that key is handled: the keys
+    // typed after it are still the window system's then.
+    if (!keyThisPass() || !dialog->isWindow() || !dialog->isModal() || takesKeysAsTheyCome(dialog))
+        return;
+    Windows under;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != dialog && w->isVisible())
+            under.append(w);
+    inputrules::holdInput(under);
+    // What the window system holds, and no more: no timer of the program's
+    // acts while the dialog is half shown.
+    QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers);
+    held().removeLast();
+    if (held().isEmpty())
+        schedulePlay(0);
+}
+
 class InputRules : public QObject {
 public:
     bool eventFilter(QObject *receiver, QEvent *e) override
     {
+        takeKeysTypedBeforeDialog(receiver, *e);
         if (queueKey(receiver, e))
             return true;
         if (held().isEmpty() || !inputrules::isUserInput(*e) || !heldReceiver(receiver))

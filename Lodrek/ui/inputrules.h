@@ -12,7 +12,11 @@
 //   one key per pass of the event loop, so that a window a key opens has
 //   come up before the next key is played. Keys are key presses and
 //   releases, the input method's text, and so the shortcuts and access keys
-//   they make. A progress window takes the keys typed while it shows as they
+//   they make. The keys the window system still holds when a dialog that
+//   blocks the windows under it shows were typed before it could have the
+//   keyboard: they are taken into the queue then, and played to it once it
+//   has the keyboard (Qt drops a key to a blocked window unseen). A
+//   progress window takes the keys typed while it shows as they
 //   come (Esc cancels), none typed before it showed (queueInputTypedBefore).
 // - Any other input of the user's hand (the pointer, the wheel, a touch, a
 //   pen, a drag and its drop, the window's close box) made to a window a run

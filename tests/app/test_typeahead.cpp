@@ -1,0 +1,264 @@
+// A typist's keys typed at once, while the program reads a voucher, writes
+// a row, saves, or opens a dialog, do what the same keys typed slowly do:
+// each is handled in its turn by the window on top, none lost, none taken
+// by the window under.
+
+#include "typeahead.h"
+
+#include "documents/dialogs/docfilterdlg.h"
+#include "forms/perioddlg.h"
+#include "journal/dialogs/entryeditdlg.h"
+
+#include <QSqlQuery>
+#include <QDir>
+#include <QKeySequence>
+#include <QSqlRecord>
+#include <random>
+
+namespace {
+
+class TypeAheadCaseTest : public TypeAheadTest {
+protected:
+    void SetUp() override
+    {
+        TypeAheadTest::SetUp();
+        // Vouchers to open, each with its entry number and two rows.
+        for (int i = 1; i <= 10; ++i) {
+            ASSERT_TRUE(company->exec(QStringLiteral("insert into DOCHEADER (ID, DOCTYPE, DOCNO, DOCDATE, TRDATE, ENTRYNO) "
+                                                     "values (%1, 'I', 'M%2', '2026-12-%2', '2026-12-%2', %3)")
+                                          .arg(100 + i)
+                                          .arg(i, 2, 10, QLatin1Char('0'))
+                                          .arg(1000 + i)));
+            ASSERT_TRUE(company->exec(QStringLiteral("insert into ENTRIES (DOCID, DOCTYPE, TRDATE, ACCOUNT, DSUM, CSUM, ENTRYNO) "
+                                                     "values (%1, 'I', '2026-12-%2', '1010', 5, NULL, %3), "
+                                                     "(%1, 'I', '2026-12-%2', '3000', NULL, 5, %3)")
+                                          .arg(100 + i)
+                                          .arg(i, 2, 10, QLatin1Char('0'))
+                                          .arg(1000 + i)));
+        }
+    }
+
+    QString rows(const QString &sql) const
+    {
+        QStringList out;
+        QSqlQuery q(companyDb());
+        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+        while (q.next()) {
+            QStringList values;
+            for (int i = 0; i < q.record().count(); ++i)
+                values << q.value(i).toString();
+            out << values.join(u'|');
+        }
+        return out.join(u' ');
+    }
+
+    QString entryNumbers() const
+    {
+        return rows(QStringLiteral("select ID, ENTRYNO from DOCHEADER where DOCTYPE = 'I' order by ID")) + QStringLiteral(" / ")
+            + rows(QStringLiteral("select DOCID, ENTRYNO from ENTRIES where DOCTYPE = 'I' order by DOCID, ID"));
+    }
+};
+
+// The voucher the list opens with Enter is read in a run: the Tab and the
+// text typed meanwhile go to the field after the entry number, which stays,
+// and Alt+S stores it so.
+TEST_F(TypeAheadCaseTest, KeysTypedWhileAVoucherOpensKeepItsEntryNumber)
+{
+    const QString numbers = entryNumbers();
+    QString onTop, entryNo, docNo;
+    ASSERT_TRUE(
+        drive({open(ColumnButton::Entry),
+               atOnce(std::vector<TypedKey>{kDown, kDown, kDown, kDown, kDown, kEnter, kTab} + typedText(QStringLiteral("X9"))),
+               look([&] {
+                   onTop = windowsOnTop();
+                   if (auto *editor = dynamic_cast<EntryEditDlg *>(currentPanel())) {
+                       entryNo = editor->entryNoEdit.GetData().toString();
+                       docNo = editor->docNoEdit.GetData().toString();
+                   }
+               }),
+               atOnce({altKey('s')}), leaveAll()}));
+    EXPECT_EQ(onTop, QStringLiteral("2 panels, EntryEditDlg"));
+    EXPECT_EQ(entryNo, QStringLiteral("1006")) << "the entry number took keys typed while the voucher was read";
+    EXPECT_EQ(docNo, QStringLiteral("X9")) << "the keys typed while the voucher was read went elsewhere or nowhere";
+    EXPECT_EQ(entryNumbers(), numbers);
+    EXPECT_EQ(rows(QStringLiteral("select ID, DOCNO from DOCHEADER where DOCNO = 'X9'")), QStringLiteral("106|X9"))
+        << "Alt+S did not store what was typed";
+}
+
+// "Osakonnad", twenty rows typed at once as a typist types them: Alt+L for
+// a new row (Enter answers "Jah" to "Kas salvestada muutused?" for the row
+// before, written in a run), the code, Tab, the name; Alt+S and Enter store
+// the last. Every row is stored as typed.
+TEST_F(TypeAheadCaseTest, TwentyRowsTypedAtOnceAreStoredAsTyped)
+{
+    std::vector<TypedKey> keys;
+    QStringList expected;
+    for (int i = 1; i <= 20; ++i) {
+        const QString code = QStringLiteral("T%1").arg(i, 2, 10, QLatin1Char('0'));
+        const QString name = QStringLiteral("Nimi %1").arg(i, 2, 10, QLatin1Char('0'));
+        keys = keys + std::vector<TypedKey>{altKey('l')};
+        if (i > 1)
+            keys = keys + std::vector<TypedKey>{kEnter};
+        keys = keys + typedText(code) + std::vector<TypedKey>{kTab} + typedText(name);
+        expected << code + u'|' + name;
+    }
+    keys = keys + std::vector<TypedKey>{altKey('s'), kEnter};
+    QString onTop;
+    ASSERT_TRUE(drive({open(ColumnButton::DepartmentList), atOnce(keys), look([&] { onTop = windowsOnTop(); }), leaveAll()}));
+    EXPECT_EQ(onTop, QStringLiteral("1 panels, DepartmentDlg"));
+    EXPECT_EQ(
+        rows(QStringLiteral("select DEPARTMENTID, NAME from DEPARTMENT where DEPARTMENTID like 'T%' order by DEPARTMENTID")),
+        expected.join(u' '));
+}
+
+// In a voucher, Alt+S and at once Alt+L, Tab, "V2": the voucher is saved
+// (in a run, and the list's row read again in another), and the keys after
+// go to the new voucher Alt+L opens from the list, not to the list.
+TEST_F(TypeAheadCaseTest, KeysTypedWhileAVoucherIsSavedGoToTheNextVoucher)
+{
+    QString onTop, docNo;
+    ASSERT_TRUE(drive({open(ColumnButton::Entry), oneByOne(std::vector<TypedKey>{kEnter, kTab} + typedText(QStringLiteral("A1"))),
+                       atOnce(std::vector<TypedKey>{altKey('s'), altKey('l'), kTab} + typedText(QStringLiteral("V2"))), look([&] {
+                           onTop = windowsOnTop();
+                           if (auto *editor = dynamic_cast<EntryEditDlg *>(currentPanel()))
+                               docNo = editor->docNoEdit.GetData().toString();
+                       }),
+                       leaveAll()}));
+    EXPECT_EQ(rows(QStringLiteral("select ID, DOCNO from DOCHEADER where ID = 101")), QStringLiteral("101|A1"))
+        << "Alt+S did not save the voucher";
+    EXPECT_EQ(onTop, QStringLiteral("2 panels, EntryEditDlg")) << "the keys after Alt+S did not open the next voucher";
+    EXPECT_EQ(docNo, QStringLiteral("V2"));
+    EXPECT_EQ(count(QStringLiteral("DOCHEADER"), QStringLiteral("DOCTYPE = 'I'")), 10) << "the new voucher was stored";
+}
+
+// In a document list Alt+F, Tab and two dates typed at once: the filter
+// window that Alt+F opens takes them all, though the keys came before the
+// window manager gave it the keyboard. Both kinds of filter window.
+TEST_F(TypeAheadCaseTest, KeysTypedBeforeADialogHasTheKeyboardGoToIt)
+{
+    const struct {
+        ColumnButton list;
+        const char *onTop;
+    } cases[]{{ColumnButton::Entry, "1 panels, EntryListDlg, PeriodFilterDlg"},
+              {ColumnButton::InvoiceReceivable, "1 panels, DocListDlg, DocFilterDlg"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.onTop);
+        QString onTop;
+        QVariant from, to;
+        const auto read = [&](auto *filter) {
+            if (!filter)
+                return false;
+            from = filter->dateFromEdit.GetData();
+            to = filter->dateToEdit.GetData();
+            return true;
+        };
+        ASSERT_TRUE(drive({open(c.list),
+                           atOnce(std::vector<TypedKey>{altKey('f'), kTab} + typedText(QStringLiteral("01.12.2026"))
+                                  + std::vector<TypedKey>{kTab} + typedText(QStringLiteral("31.12.2026"))),
+                           look([&] {
+                               onTop = windowsOnTop();
+                               QWidget *modal = QApplication::activeModalWidget();
+                               read(qobject_cast<PeriodFilterDlg *>(modal)) || read(qobject_cast<DocFilterDlg *>(modal));
+                           }),
+                           leaveAll()}));
+        EXPECT_TRUE(onTop.startsWith(QLatin1String(c.onTop))) << onTop.toStdString();
+        EXPECT_EQ(from.toDate().toString(QStringLiteral("dd.MM.yyyy")), QStringLiteral("01.12.2026")) << "Alates";
+        EXPECT_EQ(to.toDate().toString(QStringLiteral("dd.MM.yyyy")), QStringLiteral("31.12.2026")) << "Kuni";
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A window the main page opens, and a seed of the keys typed at it.
+struct KeysAt {
+    const char *name;
+    ColumnButton opener;
+    unsigned seed;
+};
+
+// The keys a typist types at the program's windows: text, moves, Enter and
+// Esc, and the access keys the lists and editors share (Alt+V, which leaves
+// the program from the main page, and the help window's Alt+A left out).
+void PrintTo(const KeysAt &c, std::ostream *out) { *out << c.name << " seed " << c.seed; }
+
+std::vector<TypedKey> randomKeys(unsigned seed, int count)
+{
+    std::vector<TypedKey> pool = typedText(QStringLiteral("ax15"));
+    for (const TypedKey &k : {kTab, kTab, kEnter, kEnter, kDown, kDown, kEsc})
+        pool.push_back(k);
+    for (const char letter : {'l', 's', 'k', 'l', 's', 'k', 'm', 'i', 'o', 'f'})
+        pool.push_back(altKey(letter));
+    std::mt19937 random(seed);
+    std::vector<TypedKey> keys;
+    for (int i = 0; i < count; ++i)
+        keys.push_back(pool[random() % pool.size()]);
+    return keys;
+}
+
+std::string keysText(const std::vector<TypedKey> &keys)
+{
+    QStringList names;
+    for (const TypedKey &k : keys)
+        names << QKeySequence(int(k.mods) | int(k.key)).toString();
+    return names.join(u' ').toStdString();
+}
+
+class KeysAtOnceAsOneByOneTest : public TypeAheadCaseTest, public ::testing::WithParamInterface<KeysAt> {
+protected:
+    // What the keys leave, typed at the window the main page opens: the
+    // company's rows and the windows on top.
+    std::pair<QString, QString> typeAt(ColumnButton opener, const std::vector<TypedKey> &keys, bool atOnceTyped)
+    {
+        QString onTop;
+        EXPECT_TRUE(
+            drive({open(opener), atOnceTyped ? atOnce(keys) : oneByOne(keys), look([&] { onTop = windowsOnTop(); }), leaveAll()}))
+            << "the keys did not come to an end";
+        return {company->dump(), onTop};
+    }
+};
+
+// The same keys typed at once and typed one by one, the program settled
+// between them, each on its own copy of the company: the same books, the
+// same windows on top.
+TEST_P(KeysAtOnceAsOneByOneTest, LeaveTheSameBooksAndWindows)
+{
+    const KeysAt &c = GetParam();
+    const std::vector<TypedKey> keys = randomKeys(c.seed, 14);
+    SCOPED_TRACE(keysText(keys));
+    const auto [booksAtOnce, onTopAtOnce] = typeAt(c.opener, keys, true);
+    // A fresh copy of the company, the main window opened anew on settings
+    // of its own, as a test of its own has them (the settings the first
+    // window stored name the company copy gone now).
+    TearDown();
+    ASSERT_TRUE(QDir(settingsDir.path()).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(settingsDir.path()));
+    SetUp();
+    const auto [booksOneByOne, onTopOneByOne] = typeAt(c.opener, keys, false);
+    EXPECT_EQ(onTopAtOnce, onTopOneByOne);
+    EXPECT_TRUE(booksAtOnce == booksOneByOne) << "the books differ";
+}
+
+std::vector<KeysAt> keysAt()
+{
+    const struct {
+        const char *name;
+        ColumnButton opener;
+    } windows[]{{"memoriaalorder", ColumnButton::Entry},
+                {"muugiarve", ColumnButton::InvoiceReceivable},
+                {"osakonnad", ColumnButton::DepartmentList},
+                {"kliendid", ColumnButton::ClientList}};
+    std::vector<KeysAt> all;
+    for (const auto &w : windows)
+        for (unsigned seed = 1; seed <= 8; ++seed)
+            all.push_back({w.name, w.opener, seed});
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, KeysAtOnceAsOneByOneTest, ::testing::ValuesIn(keysAt()),
+                         [](const ::testing::TestParamInfo<KeysAt> &param) {
+                             return std::string(param.param.name) + "_" + std::to_string(param.param.seed);
+                         });
+
+} // namespace
