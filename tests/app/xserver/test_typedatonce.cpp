@@ -92,11 +92,7 @@ protected:
 // The voucher list's filter: "Alt+F", Tab, a date, Tab, a date typed at
 // once. The window manager gives the filter window the keyboard after the
 // server has sent every key to the main window under it.
-// Disabled while it fails: Qt drops a key to a window a modal dialog blocks
-// before any event filter sees it (no shortcut check comes either), so the
-// keys after "Alt+F" never reach the queue that would play them to the
-// dialog. Enable it with the mend.
-TEST_F(TypedAtOnceTest, DISABLED_ADialogsFirstKeysFillItsFields)
+TEST_F(TypedAtOnceTest, ADialogsFirstKeysFillItsFields)
 {
     bool opened = false;
     QString from, to;
