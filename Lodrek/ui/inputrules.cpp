@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QEvent>
+#include <QEventLoop>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QShortcutEvent>
@@ -394,6 +395,19 @@ bool actsAlone(QEvent::Type type)
     }
 }
 
+// Lets go of the windows held last. What the user did while they were held
+// is queued, in Qt's queue or still the window system's: delivered now (of
+// the kinds of events asked), it meets the filter, its keys to wait, the
+// rest to be dropped. Then the windows take input again, and the keys are
+// played.
+void release(QEventLoop::ProcessEventsFlags delivered)
+{
+    QCoreApplication::processEvents(delivered);
+    held().removeLast();
+    if (held().isEmpty())
+        schedulePlay(0);
+}
+
 // A dialog that blocks the windows under it is showing: the keys the window
 // system still holds for them were typed before the dialog could have the
 // keyboard, and are the dialog's. Qt drops a key to a blocked window before
@@ -416,10 +430,7 @@ void takeKeysTypedBeforeDialog(QObject *receiver, const QEvent &e)
     inputrules::holdInput(under);
     // What the window system holds, and no more: no timer of the program's
     // acts while the dialog is half shown.
-    QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers);
-    held().removeLast();
-    if (held().isEmpty())
-        schedulePlay(0);
+    release(QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers);
 }
 
 class InputRules : public QObject {
@@ -499,17 +510,7 @@ void inputrules::holdInput(const Windows &windows)
     held().append(windows);
 }
 
-void inputrules::releaseInput()
-{
-    // What the user did while the windows were held is queued, in Qt's queue
-    // or still the window system's: delivered now, it meets the filter, its
-    // keys to wait, the rest to be dropped. Then the windows take input
-    // again, and the keys are played.
-    QCoreApplication::processEvents();
-    held().removeLast();
-    if (held().isEmpty())
-        schedulePlay(0);
-}
+void inputrules::releaseInput() { release(QEventLoop::AllEvents); }
 
 void inputrules::queueInputTypedBefore(QWidget *window)
 {
