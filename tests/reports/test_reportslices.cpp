@@ -109,7 +109,7 @@ const Case kCases[] = {
      "select count(*) from ENTRIES where TRDATE > '2014-12-31' and ACCOUNT like '1%'"},
 };
 
-// The schemes and the chart every case reads.
+// The schemes, the chart and the opening every case reads.
 class SlicedReportTest : public ReportCompanyTest, public ::testing::WithParamInterface<Case> {
 protected:
     void SetUp() override
@@ -129,6 +129,9 @@ protected:
         account("2000", "C", "A", "Võlad", "2", QString(), "12", QString());
         account("3000", "C", "A", "Müük", "2", "1");
         account("4000", "D", "A", "Kulu", "2", "2");
+        openingDoc(1, "2014-12-31");
+        openingLine(1, "1000", 500, 0);
+        openingLine(1, "2000", 0, 500);
     }
 };
 
@@ -137,9 +140,6 @@ protected:
     void SetUp() override
     {
         SlicedReportTest::SetUp();
-        openingDoc(1, "2014-12-31");
-        openingLine(1, "1000", 500, 0);
-        openingLine(1, "2000", 0, 500);
         // Balanced vouchers over two years, of every kind the reports tell apart.
         const QStringList accounts{"1000", "1200", "2000", "3000", "4000"};
         const QStringList types{"I", "A", "B", "E", "F", "G", "H", "J"};
@@ -220,9 +220,6 @@ protected:
     void SetUp() override
     {
         SlicedReportTest::SetUp();
-        openingDoc(1, "2014-12-31");
-        openingLine(1, "1000", 500, 0);
-        openingLine(1, "2000", 0, 500);
         // Before the middle of the year: the opening of the reports from it.
         voucher(2, "2015-02-01", "1200", "2000", "I", "K1", "OS0");
         // A receipt, and a cost of one department, in the middle.
