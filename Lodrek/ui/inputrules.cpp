@@ -176,25 +176,38 @@ bool &refusedThisRun()
 
 // The window on top that takes the next key now, and where in it: null
 // while no window may take it (a run holds the window on top, a progress
-// window shows).
+// window shows, the window on top has not got the keyboard yet).
 QWidget *keyTarget()
 {
     if (QWidget *popup = QApplication::activePopupWidget())
         return popup->focusWidget() ? popup->focusWidget() : popup;
-    QWidget *top = QApplication::activeModalWidget();
     QWidget *active = QApplication::activeWindow();
-    // A dialog that has just shown takes the keys once the window manager
-    // has given it the keyboard: the window under it still has it now.
-    if (top && active && active != top && !top->isAncestorOf(active))
-        return nullptr;
+    QWidget *top = QApplication::activeModalWidget();
     if (!top)
         top = active;
+    // No window has the keyboard between a dialog's close and the window
+    // manager's giving it back: the window the user typed into last, or the
+    // nearest of its owners still showing, is the one on top.
     if (!top)
         for (QWidget *w = lastKeyWindow(); w && !top; w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
             if (w->isVisible())
                 top = w;
     if (!top || !top->isVisible() || isHeld(top) || takesKeysAsTheyCome(top))
         return nullptr;
+    // Qt acts on an access key or a shortcut only in the active window: a
+    // key played before the window on top has the keyboard would do there
+    // what it does nowhere else. It waits, the window asking for the
+    // keyboard once (a dialog that has just shown, the window under a
+    // dialog that has closed).
+    static QPointer<QWidget> asked;
+    if (active != top && !top->isAncestorOf(active)) {
+        if (asked != top) {
+            asked = top;
+            top->activateWindow();
+        }
+        return nullptr;
+    }
+    asked = nullptr;
     return top->focusWidget() ? top->focusWidget() : top;
 }
 

@@ -8,9 +8,13 @@
 //   a run works (holdInput, releaseInput; BusyRun in ui/busyrun.h holds its
 //   windows so), or while keys typed before it still wait, or to a window
 //   that a dialog opening over it blocks, waits in one queue; once no run
-//   holds the window on top, the queue is played to that window's focus,
-//   one key per pass of the event loop, so that a window a key opens has
-//   come up before the next key is played. Keys are key presses and
+//   holds the window on top and that window has the keyboard (Qt acts on
+//   an access key or a shortcut only in the window that has it; after a
+//   dialog closes the window under asks for it back), the queue is played
+//   to that window's focus, one key per pass of the event loop, so that a
+//   window a key opens has come up before the next key is played. Keys from
+//   the window system are taken one per pass too: a second key in the same
+//   pass waits in the queue. Keys are key presses and
 //   releases, the input method's text, and so the shortcuts and access keys
 //   they make. The keys the window system still holds when a dialog that
 //   blocks the windows under it shows were typed before it could have the

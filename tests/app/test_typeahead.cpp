@@ -167,6 +167,51 @@ TEST_F(TypeAheadCaseTest, KeysTypedBeforeADialogHasTheKeyboardGoToIt)
     }
 }
 
+// A question closed with Enter, and at once an access key: the key acts in
+// the window under the question, as typed slowly, though the window manager
+// gives that window the keyboard back only after the keys are handled (Qt
+// acts on an access key only in the window that has the keyboard).
+TEST_F(TypeAheadCaseTest, AnAccessKeyTypedAsAQuestionClosesActsInTheWindowUnder)
+{
+    const struct {
+        const char *name;
+        ColumnButton opener;
+        std::vector<TypedKey> keys;
+        const char *onTop;
+    } cases[]{
+        {"osakonnad",
+         ColumnButton::DepartmentList,
+         {altKey('l'), altKey('s'), kEnter, altKey('s')},
+         "1 panels, DepartmentDlg, QMessageBox \"Lodrek\" \"Kood peab olema täidetud\""},
+        {"kliendid",
+         ColumnButton::ClientList,
+         {altKey('l'), altKey('s'), kEnter, altKey('s')},
+         "1 panels, ClientDlg, QMessageBox \"Lodrek\" \"Kood peab olema täidetud\""},
+        {"memoriaalorder",
+         ColumnButton::Entry,
+         {altKey('l'), altKey('s'), kEnter, altKey('s')},
+         "2 panels, EntryEditDlg, QMessageBox \"Lodrek\" \"Rea konto peab olema täidetud\""},
+        {"muugiarve",
+         ColumnButton::InvoiceReceivable,
+         {altKey('l'), altKey('s'), kEnter, altKey('s')},
+         "2 panels, DocDlg, QMessageBox \"Lodrek\" \"Klient peab olema täidetud\""},
+        {"voucher filter", ColumnButton::Entry,
+         std::vector<TypedKey>{altKey('f'), kTab} + typedText(QStringLiteral("31.12.2026")) + std::vector<TypedKey>{kTab}
+             + typedText(QStringLiteral("01.12.2026")) + std::vector<TypedKey>{kEnter, kEnter, altKey('v')},
+         "1 panels, EntryListDlg, QMessageBox \"Lodrek\" \"Alguskuupäev on suurem lõppkuupäevast!\""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool slow : {false, true}) {
+            slowWindowManager = slow;
+            QString onTop;
+            ASSERT_TRUE(drive(
+                {open(c.opener), slow ? atOnce(c.keys) : oneByOne(c.keys), look([&] { onTop = windowsOnTop(); }), leaveAll()}));
+            EXPECT_EQ(onTop, QString::fromUtf8(c.onTop)) << (slow ? "at once" : "one by one");
+        }
+    }
+}
+
 } // namespace
 
 namespace {
@@ -225,15 +270,6 @@ protected:
 TEST_P(KeysAtOnceAsOneByOneTest, LeaveTheSameBooksAndWindows)
 {
     const KeysAt &c = GetParam();
-    // A known fault, left open: a key played after the Enter that closes a
-    // question, before the window under it has the keyboard again, goes to
-    // that window, but Qt acts on an access key only in the active window,
-    // so the key does nothing; typed slowly it acts. Whether the key comes
-    // first depends on the machine's speed: in an optimised build on a
-    // loaded machine kliendid 3 differs so, and memoriaalorder 8 and
-    // osakonnad 3 differ too (not yet traced). The comparison waits for the
-    // mend.
-    GTEST_SKIP() << "an access key played before the window under a closed question has the keyboard again does nothing";
     const std::vector<TypedKey> keys = randomKeys(c.seed, 14);
     SCOPED_TRACE(keysText(keys));
     const auto [booksAtOnce, onTopAtOnce] = typeAt(c.opener, keys, true);

@@ -100,12 +100,19 @@ protected:
     void giveKeyboard()
     {
         QWidget *modal = QApplication::activeModalWidget();
+        // A window manager slower than the program gives the keyboard only
+        // once every key typed has been handled (a window that shows has it
+        // from the offscreen platform).
+        if (slowWindowManager && inputrules::keysWaiting() > 0)
+            return;
         QWidget *to = modal ? modal : (QApplication::activeWindow() ? nullptr : window.get());
         if (to && to->isVisible() && QApplication::activeWindow() != to) {
             to->activateWindow();
             QApplication::setActiveWindow(to);
         }
     }
+
+    bool slowWindowManager = false;
 
     // The program ready for the user: nothing of the window system's left
     // to handle, no run holding the window on top, no key waiting, and the
