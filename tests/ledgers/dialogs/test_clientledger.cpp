@@ -8,6 +8,7 @@
 #include "ledgers/dialogs/ledgerlookups.h"
 #include "ledgers/dialogs/ledgerpanels.h"
 #include "qtf/qtf.h"
+#include "reports/entryslices.h"
 #include "reports/dialogs/reportpanel.h"
 #include "shell/columnbuttons.h"
 #include "ui/messages.h"
@@ -410,6 +411,21 @@ TEST_F(ClientLedgerTest, EachVariantReadForItselfGivesTheTextOfTheWholeRead)
             }
         }
     }
+
+    // Of one moment too: a receipt that settles an open invoice, saved
+    // between the read of the invoices and that of the payments, fails it.
+    int steps = 0;
+    ClientLedger ledger(companyDb(), 1);
+    EXPECT_FALSE(ledger.Load(
+        january(),
+        [&] {
+            if (++steps == 1)
+                settle("F", "2024-01-20", "OSTJA", partly, "A-3", "60");
+            return true;
+        },
+        {}, ClientLedgerVariant::Unpaid));
+    EXPECT_EQ(steps, 1);
+    EXPECT_EQ(ledger.error(), booksChangedText());
 }
 
 TEST_F(ClientLedgerTest, TitlesVariantLinesAndTotals)
