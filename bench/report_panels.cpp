@@ -23,7 +23,9 @@
 //
 // --shape gives books of another shape:
 //   trade   every panel on the trading company with 100,000 sales and 100,000
-//           purchase invoices and their settlements (shapebooks.h);
+//           purchase invoices and their settlements (shapebooks.h), the
+//           client ledgers also in their variants "kõik" (all invoices) and
+//           "tähtaeg" (the open ones due by the last date);
 //   cash    every panel on the ten years with 100,000 cash documents on one
 //           account (shapebooks.h);
 //   assets  5,000 assets with 120 monthly depreciation documents (600,000
@@ -269,6 +271,24 @@ int main(int argc, char **argv)
             panelRow<FixAssetsReport>("Põhivara 31.12.2025",
                                       [](FixAssetsReport &p, const RunInputs &) { p.dateToEdit.SetData(QDate(2025, 12, 31)); }),
         };
+    } else if (shapeIs("trade")) {
+        // Every panel, then the client ledgers' other two variants: all
+        // invoices, and the open ones due by the last date.
+        shaped = years;
+        const auto variant = [](int row) {
+            return [row](ClientLedgerReport &p, const RunInputs &at) {
+                p.gridCtrl.SetCursor(row);
+                if (row == int(ClientLedgerVariant::Due))
+                    p.dueDateEdit.SetData(at.to);
+            };
+        };
+        for (const char *mode : {"A", "B"}) {
+            const bool sales = *mode == 'A';
+            shaped.push_back(panelRow<ClientLedgerReport>(sales ? "Müügireskontro kõik" : "Ostureskontro kõik",
+                                                          variant(int(ClientLedgerVariant::All)), QString::fromLatin1(mode)));
+            shaped.push_back(panelRow<ClientLedgerReport>(sales ? "Müügireskontro tähtaeg" : "Ostureskontro tähtaeg",
+                                                          variant(int(ClientLedgerVariant::Due)), QString::fromLatin1(mode)));
+        }
     } else if (shapeIs("month")) {
         shaped = {
             panelRow<TaxReport>("Maksud 05.2025", [&](TaxReport &p, const RunInputs &at) { taxPanel(p, at, TaxReport::Taxes); })};

@@ -36,6 +36,75 @@ bool listed(ClientLedgerVariant variant, const QString &dueText, const QString &
 
 QString money(double x) { return AmountText(RoundCents(x)); }
 
+// A column of DOCHEADER or DOCROW as a statement names it: by its alias, or
+// by its table when it has none.
+sql::Expr column(const char *alias, const SqlId &table, const SqlId &name)
+{
+    return alias ? sql::Expr(alias, name) : sql::Expr(table, name);
+}
+
+// The inputs' terms on a document's header named by `head`: the period and
+// the client. None is served by an index (the documents are read through
+// another index or by id).
+sql::Expr unindexedHead(const char *head, const SqlId &name) { return sql::unindexed(column(head, col::DOCHEADER, name)); }
+sql::Expr headTerms(const ClientLedgerInputs &in, const char *head)
+{
+    sql::Expr terms;
+    if (in.from.isValid())
+        terms = terms && (unindexedHead(head, col::TRDATE) >= QVariant(SqlDateText(in.from)));
+    if (in.to.isValid())
+        terms = terms && (unindexedHead(head, col::TRDATE) <= QVariant(SqlDateText(in.to)));
+    if (!in.client.isEmpty())
+        terms = terms && (unindexedHead(head, col::CLIENTID) == QVariant(in.client));
+    return terms;
+}
+
+// The inputs' terms on an invoice: its header's, and its account.
+sql::Expr invoiceTerms(const ClientLedgerInputs &in, const char *head)
+{
+    if (in.account.isEmpty())
+        return headTerms(in, head);
+    return headTerms(in, head) && (unindexedHead(head, col::ACCOUNT) == QVariant(in.account));
+}
+
+// The inputs' terms on a payment row (named by `row`) and its document's
+// header (`head`): the header's, the row's account and the mode's payment
+// types.
+sql::Expr paymentTerms(const ClientLedgerInputs &in, const char *head, const char *row)
+{
+    sql::Expr terms = headTerms(in, head);
+    if (!in.account.isEmpty())
+        terms = terms && (column(row, col::DOCROW, col::ACCOUNT) == QVariant(in.account));
+    return terms && sql::in(unindexedHead(head, col::DOCTYPE), paymentTypes(in.mode));
+}
+
+// Whether two values are one client (or account) to the lines below: a
+// text, a whole number or NULL, equal and of one kind. (Other kinds, which
+// only a damaged file holds, count as different: the test only leaves out.)
+sql::Expr sameKey(const sql::Expr &a, const sql::Expr &b)
+{
+    return sql::in(sql::typeOf(a), {QStringLiteral("text"), QStringLiteral("integer"), QStringLiteral("null")})
+        && sql::typeOf(a) == sql::typeOf(b) && sql::coalesce(a == b, sql::isNull(a));
+}
+
+// Of the payment rows of one invoice (`row`, their headers `head`) summed
+// as one group, with the invoice's header named by `invoice`: whether the
+// group makes one line with the invoice and leaves nothing open on it. Its
+// rows all have the invoice's client and account, so the payments' line
+// joins the invoice's whoever paid last; and the invoice's total less their
+// sum is under 0.4 of a cent, so the line rounds to nothing open (a tenth of
+// a cent spare for sums added in another order). Any other line, a NULL
+// among the values included, is left to the listing's own test.
+sql::Expr settledGroup(const char *invoice, const char *head, const char *row)
+{
+    const sql::Expr total = column(invoice, col::DOCHEADER, col::TOTALSUM);
+    return sql::in(sql::typeOf(total), {QStringLiteral("integer"), QStringLiteral("real")})
+        && (sql::abs(total - sql::sum(column(row, col::DOCROW, col::SUM))) < QVariant(0.004))
+        && (sql::countAll()
+            == sql::sum(sameKey(column(head, col::DOCHEADER, col::CLIENTID), column(invoice, col::DOCHEADER, col::CLIENTID))
+                        && sameKey(column(row, col::DOCROW, col::ACCOUNT), column(invoice, col::DOCHEADER, col::ACCOUNT))));
+}
+
 // The "Kokku" row that closes the body.
 QString totalRow(double total, double paid)
 {
@@ -148,54 +217,61 @@ void ClientLedger::clearRead()
     m_otherInvoiceAt.clear();
 }
 
-bool ClientLedger::Load(const ClientLedgerInputs &in, const std::function<bool()> &step, const std::function<bool()> &poll)
+bool ClientLedger::Load(const ClientLedgerInputs &in, const std::function<bool()> &step, const std::function<bool()> &poll,
+                        ClientLedgerVariant variant)
 {
     m_error.clear();
     m_listing.reset();
-    if (Read(in, step, poll))
+    if (Read(in, step, poll, variant != ClientLedgerVariant::All))
         return true;
     clearRead();
     m_order.clear();
     return false;
 }
 
-bool ClientLedger::Read(const ClientLedgerInputs &in, const std::function<bool()> &step, const std::function<bool()> &poll)
+bool ClientLedger::Read(const ClientLedgerInputs &in, const std::function<bool()> &step, const std::function<bool()> &poll,
+                        bool openOnly)
 {
     clearRead();
     m_order.clear();
     auto go = [&poll] { return !poll || poll(); };
-    const sql::Expr headTrDate = sql::unindexed(sql::Expr(col::DOCHEADER, col::TRDATE));
     const sql::Expr headClient(col::DOCHEADER, col::CLIENTID);
     const sql::Expr rowAccount(col::DOCROW, col::ACCOUNT);
     const sql::Expr settled(col::DOCROW, col::IDOCID);
+    const QString type = in.mode == u"B" ? QStringLiteral("B") : QStringLiteral("A");
 
     // The terms on columns no slice follows.
-    sql::Expr invoices, payments;
-    if (in.from.isValid()) {
-        const QString start = SqlDateText(in.from);
-        invoices = invoices && (headTrDate >= QVariant(start));
-        payments = payments && (headTrDate >= QVariant(start));
+    sql::Expr invoices = invoiceTerms(in, nullptr);
+    const sql::Expr payments = paymentTerms(in, nullptr, nullptr);
+    // For the open lines alone, the invoices whose payments settle them
+    // within the period and the payments of those are left out in SQL: the
+    // listing would leave out their line, and a line read costs more than
+    // a row the database passes over.
+    sql::Expr openPayments;
+    sql::Select paymentRead({settled, headClient, rowAccount, sql::max(sql::Expr(col::DOCHEADER, col::DOCDATE)),
+                             sql::Expr(col::DOCROW, col::IDOCNO), sql::sum(sql::Expr(col::DOCROW, col::SUM))});
+    paymentRead.from(col::DOCROW)
+        .innerJoin(col::DOCHEADER, sql::Expr(col::DOCROW, col::DOCID) == sql::Expr(col::DOCHEADER, col::ID));
+    if (openOnly) {
+        invoices = invoices
+            && !sql::coalesce(
+                       sql::subquery(sql::Select({settledGroup(nullptr, "h", "r")})
+                                         .from(col::DOCROW, "r")
+                                         .innerJoin(col::DOCHEADER, "h", sql::Expr("r", col::DOCID) == sql::Expr("h", col::ID))
+                                         .where(sql::Expr("r", col::IDOCID) == sql::Expr(col::DOCHEADER, col::ID)
+                                                && paymentTerms(in, "h", "r"))),
+                       QVariant(0));
+        // The invoice a group of payment rows settles, when the ledger reads it.
+        paymentRead.leftJoin(col::DOCHEADER, "i",
+                             sql::Expr("i", col::ID) == settled && sql::unindexed(sql::Expr("i", col::DOCTYPE)) == QVariant(type)
+                                 && invoiceTerms(in, "i"));
+        openPayments = !sql::coalesce(settledGroup("i", nullptr, nullptr), QVariant(0));
     }
-    if (in.to.isValid()) {
-        const QString end = SqlDateText(in.to);
-        invoices = invoices && (headTrDate <= QVariant(end));
-        payments = payments && (headTrDate <= QVariant(end));
-    }
-    if (!in.client.isEmpty()) {
-        invoices = invoices && (sql::unindexed(headClient) == QVariant(in.client));
-        payments = payments && (sql::unindexed(headClient) == QVariant(in.client));
-    }
-    if (!in.account.isEmpty()) {
-        invoices = invoices && (sql::unindexed(sql::Expr(col::DOCHEADER, col::ACCOUNT)) == QVariant(in.account));
-        payments = payments && (rowAccount == QVariant(in.account));
-    }
-    payments = payments && sql::in(sql::unindexed(sql::Expr(col::DOCHEADER, col::DOCTYPE)), paymentTypes(in.mode));
 
     if (!markBooks())
         return false;
     sql::Query &company = m_parts;
     // The invoices of the mode, in runs of the type index.
-    const QString type = in.mode == u"B" ? QStringLiteral("B") : QStringLiteral("A");
     // A slice's invoices each make a line: a third of the rows of a slice
     // that sums.
     IndexSlices invoiceSlices(m_company, col::DOCHEADER, col::DOCTYPE, std::max<qint64>(1, m_sliceRows / kScatteredRowsSlower),
@@ -228,24 +304,22 @@ bool ClientLedger::Read(const ClientLedgerInputs &in, const std::function<bool()
     // index on the invoice they settle. With max() as the only min/max
     // aggregate, SQLite takes the client, account and number from the row of
     // the latest payment, so the line shows the payer and account of that
-    // payment.
+    // payment (the sums and counts that leave settled invoices out change
+    // neither that nor the order the rows are visited in).
     IndexSlices paymentSlices(m_company, col::DOCROW, col::IDOCID, std::max<qint64>(1, m_sliceRows / kScatteredRowsSlower),
                               IndexSlices::WholeValues, IndexSlices::AnyValues, {std::numeric_limits<qint64>::min(), QVariant()});
     for (sql::Expr slice; paymentSlices.next(slice);) {
-        const bool read = company.forEachRow(
-            sql::Select({settled, headClient, rowAccount, sql::max(sql::Expr(col::DOCHEADER, col::DOCDATE)),
-                         sql::Expr(col::DOCROW, col::IDOCNO), sql::sum(sql::Expr(col::DOCROW, col::SUM))})
-                .from(col::DOCROW)
-                .innerJoin(col::DOCHEADER, sql::Expr(col::DOCROW, col::DOCID) == sql::Expr(col::DOCHEADER, col::ID))
-                .where(slice && payments)
-                .groupBy({paymentSlices.groupKey(col::IDOCID)}),
-            [&] {
-                const QVariant account = company.value(2);
-                add(company.value(1), company.value(0), account,
-                    {company.value(4).toString(), company.value(3).toString(), QString(), account.toString(), 0,
-                     ValueToDouble(company.value(5))},
-                    false);
-            });
+        sql::Select group = paymentRead;
+        group.where(slice && payments).groupBy({paymentSlices.groupKey(col::IDOCID)});
+        if (!openPayments.isEmpty())
+            group.having(openPayments);
+        const bool read = company.forEachRow(group, [&] {
+            const QVariant account = company.value(2);
+            add(company.value(1), company.value(0), account,
+                {company.value(4).toString(), company.value(3).toString(), QString(), account.toString(), 0,
+                 ValueToDouble(company.value(5))},
+                false);
+        });
         if (!read)
             return fail(company.error());
         if (!go())

@@ -85,8 +85,12 @@ public:
     // Reads the lines in slices, step() three times, poll() (when set)
     // between two slices; false from either cancels. False when cancelled,
     // on a database error or when the books were written meanwhile
-    // (error()).
-    bool Load(const ClientLedgerInputs &in, const std::function<bool()> &step, const std::function<bool()> &poll = {});
+    // (error()). For a variant that lists the open lines alone (Unpaid,
+    // Due), only the lines it may list are read: an invoice that its
+    // payments of the period settle is left out with them, and Figures or
+    // List of All after such a read would miss them.
+    bool Load(const ClientLedgerInputs &in, const std::function<bool()> &step, const std::function<bool()> &poll = {},
+              ClientLedgerVariant variant = ClientLedgerVariant::All);
 
     // The listed lines of the variant, by client, and their sums. dueText is the stored date
     // text of the due date ("" when none), read only by ClientLedgerVariant::Due:
@@ -120,7 +124,7 @@ private:
     struct Client;
     struct Listing;
 
-    bool Read(const ClientLedgerInputs &in, const std::function<bool()> &step, const std::function<bool()> &poll);
+    bool Read(const ClientLedgerInputs &in, const std::function<bool()> &step, const std::function<bool()> &poll, bool openOnly);
     void clearRead();
     size_t clientIndex(const QVariant &client);
     // Adds a line of an invoice or of an invoice's payments to its client's.

@@ -98,15 +98,18 @@ bool ClientLedgerReport::Build(ReportRun &run)
 {
     const ClientLedgerInputs in = inputs();
     auto ledger = std::make_unique<ClientLedger>(companyDb());
+    // The grid is locked during the run: the variant read is the one listed.
+    const int row = gridCtrl.GetCursor();
+    const bool chosen = row >= 0 && row <= 2;
     // Between the slices of the reads the window answers, and a cancel
     // stops the reading.
     if (!ledger->Load(
-            in, [&run] { return run.step(); }, [&run] { return !run.canceled(); }))
+            in, [&run] { return run.step(); }, [&run] { return !run.canceled(); },
+            chosen ? ClientLedgerVariant(row) : ClientLedgerVariant::All))
         return FailRun(ledger->error());
     if (run.canceled())
         return false;
-    const int row = gridCtrl.GetCursor();
-    if (row < 0 || row > 2) {
+    if (!chosen) {
         PromptOK(form::text("Reportit pole valitud"));
         return false;
     }

@@ -8,6 +8,7 @@
 #include "ledgers/dialogs/ledgerlookups.h"
 #include "ledgers/dialogs/ledgerpanels.h"
 #include "qtf/qtf.h"
+#include "reports/entryslices.h"
 #include "reports/dialogs/reportpanel.h"
 #include "shell/columnbuttons.h"
 #include "ui/messages.h"
@@ -274,6 +275,157 @@ TEST_F(ClientLedgerTest, ClientAndAccountFiltersTestThePaymentsOwnClientAndAccou
     EXPECT_EQ(listed(account, ClientLedgerVariant::All),
               QStringList({"OSTJA: A-1 2024-01-10  1200 100,00/0,00/100,00", "OSTJA saldo 100,00/0,00/100,00",
                            "TARNIJA: A-1 2024-01-11  1200 0,00/30,00/-30,00", "TARNIJA saldo 0,00/30,00/-30,00"}));
+}
+
+// A variant of open lines reads only what it may list: SQL leaves out the
+// invoices their payments of the period settle, with those payments. For
+// every variant and inputs, read so in slices of any size and handed out in
+// parts as the panel does, the body is that of the whole read, byte for byte.
+TEST_F(ClientLedgerTest, EachVariantReadForItselfGivesTheTextOfTheWholeRead)
+{
+    auto settle = [this](const char *type, const QString &date, const QString &client, qint64 id, const QString &no,
+                         const QString &sum, const QString &account = QStringLiteral("1200")) {
+        payment(QString::fromLatin1(type), date, client, {{id, no, sum, account}});
+    };
+    const qint64 whole = invoice("A", "A-1", "2024-01-03", "OSTJA", "100", "2024-01-10");
+    settle("F", "2024-01-04", "OSTJA", whole, "A-1", "100");
+    const qint64 twice = invoice("A", "A-2", "2024-01-03", "OSTJA", "100", "2024-01-20");
+    settle("H", "2024-01-05", "OSTJA", twice, "A-2", "60");
+    settle("F", "2024-01-06", "OSTJA", twice, "A-2", "40");
+    const qint64 partly = invoice("A", "A-3", "2024-01-04", "OSTJA", "100", "2024-01-31");
+    settle("F", "2024-01-09", "OSTJA", partly, "A-3", "40");
+    const qint64 over = invoice("A", "A-4", "2024-01-05", "OSTJA", "10", "2024-02-15");
+    settle("F", "2024-01-10", "OSTJA", over, "A-4", "12");
+    const qint64 later = invoice("A", "A-5", "2024-01-06", "OSTJA", "50", "2024-01-25");
+    settle("F", "2024-02-05", "OSTJA", later, "A-5", "50"); // after the end
+    // Paid to less than half a cent, more than half a cent short, and to a
+    // hundredth of a cent.
+    const qint64 nearPaid = invoice("A", "A-6", "2024-01-07", "OSTJA", "10");
+    settle("H", "2024-01-08", "OSTJA", nearPaid, "A-6", "9.9955");
+    const qint64 nearOpen = invoice("A", "A-7", "2024-01-07", "OSTJA", "10");
+    settle("H", "2024-01-08", "OSTJA", nearOpen, "A-7", "9.995");
+    const qint64 inside = invoice("A", "A-8", "2024-01-07", "OSTJA", "10");
+    settle("H", "2024-01-08", "OSTJA", inside, "A-8", "9.9999");
+    // Paid whole by another client, on another account; by two clients,
+    // the last one the invoice's, and the other way round.
+    const qint64 byOther = invoice("A", "A-9", "2024-01-08", "OSTJA", "70");
+    settle("F", "2024-01-09", "MUU", byOther, "A-9", "70");
+    const qint64 otherAccount = invoice("A", "A-10", "2024-01-08", "OSTJA", "80");
+    settle("F", "2024-01-09", "OSTJA", otherAccount, "A-10", "80", QStringLiteral("1210"));
+    const qint64 lastOwn = invoice("A", "A-11", "2024-01-08", "OSTJA", "90");
+    settle("F", "2024-01-09", "MUU", lastOwn, "A-11", "45");
+    settle("F", "2024-01-11", "OSTJA", lastOwn, "A-11", "45");
+    const qint64 lastOther = invoice("A", "A-12", "2024-01-08", "OSTJA", "90");
+    settle("F", "2024-01-09", "OSTJA", lastOther, "A-12", "45");
+    settle("F", "2024-01-11", "MUU", lastOther, "A-12", "45");
+    // No client on the invoice nor on its payment; an invoice of less than
+    // half a cent, unpaid; one paid by a cash payment, which is no receipt.
+    const qint64 noClient = invoice("A", "A-13", "2024-01-09", {}, "30");
+    settle("H", "2024-01-10", {}, noClient, "A-13", "30");
+    invoice("A", "A-14", "2024-01-09", "MUU", "0.004");
+    const qint64 byPayment = invoice("A", "A-15", "2024-01-09", "MUU", "20");
+    settle("G", "2024-01-10", "MUU", byPayment, "A-15", "20");
+    // Before the period, paid in it; payments naming no invoice, or one the
+    // books do not hold.
+    const qint64 older = invoice("A", "A-0", "2023-12-20", "OSTJA", "80", "2023-12-31");
+    settle("H", "2024-01-12", "OSTJA", older, "A-0", "80");
+    payment("F", "2024-01-13", "OSTJA", {{0, "A-1", "500"}, {999999, "A-99", "25"}});
+    // Purchases: paid whole, in part.
+    const qint64 bought = invoice("B", "B-1", "2024-01-10", "TARNIJA", "60", "2024-01-20", "2100");
+    settle("E", "2024-01-11", "TARNIJA", bought, "B-1", "60", QStringLiteral("2100"));
+    const qint64 owed = invoice("B", "B-2", "2024-01-10", "TARNIJA", "60", "2024-01-20", "2100");
+    settle("G", "2024-01-12", "TARNIJA", owed, "B-2", "25", QStringLiteral("2100"));
+
+    // What the panel shows of January, its lines and balances.
+    EXPECT_EQ(listed(january(), ClientLedgerVariant::Unpaid),
+              QStringList({"MUU: A-9 2024-01-09  1200 0,00/70,00/-70,00", "MUU: A-12 2024-01-11  1200 0,00/90,00/-90,00",
+                           "MUU: A-15 2024-01-09  1200 20,00/0,00/20,00", "MUU saldo 20,00/160,00/-140,00",
+                           "OSTJA: A-3 2024-01-09 2024-01-31 1200 100,00/40,00/60,00",
+                           "OSTJA: A-4 2024-01-10 2024-02-15 1200 10,00/12,00/-2,00",
+                           "OSTJA: A-5 2024-01-06 2024-01-25 1200 50,00/0,00/50,00",
+                           "OSTJA: A-7 2024-01-08  1200 10,00/9,99/0,01", "OSTJA: A-9 2024-01-08  1200 70,00/0,00/70,00",
+                           "OSTJA: A-10 2024-01-08  1200 80,00/0,00/80,00", "OSTJA: A-10 2024-01-09  1210 0,00/80,00/-80,00",
+                           "OSTJA: A-12 2024-01-08  1200 90,00/0,00/90,00", "OSTJA: A-0 2024-01-12  1200 0,00/80,00/-80,00",
+                           "OSTJA: A-99 2024-01-13  1200 0,00/25,00/-25,00", "OSTJA saldo 410,00/247,00/163,01"}));
+    // What the read for the open lines leaves out in SQL: the invoices
+    // settled whole by their own client on their own account, with their
+    // payments; not the one settled within a tenth of a cent of rounding,
+    // nor the one another client paid a part of.
+    auto read = [this](const ClientLedgerInputs &in, ClientLedgerVariant variant) {
+        ClientLedger ledger(companyDb());
+        EXPECT_TRUE(ledger.Load(
+            in, [] { return true; }, {}, variant))
+            << ledger.error().toStdString();
+        ClientLedgerFigures figures;
+        ledger.Figures(ClientLedgerVariant::All, {}, figures);
+        QStringList numbers;
+        for (const ClientLedgerSection &s : std::as_const(figures.sections))
+            for (const ClientLedgerLine &l : s.lines)
+                numbers << l.docNo;
+        return numbers;
+    };
+    EXPECT_EQ(read(january(), ClientLedgerVariant::Unpaid),
+              QStringList({"A-9", "A-12", "A-14", "A-15", "A-3", "A-4", "A-5", "A-6", "A-7", "A-9", "A-10", "A-10", "A-11",
+                           "A-12", "A-0", "A-99"}));
+    EXPECT_EQ(read(january(), ClientLedgerVariant::Due), read(january(), ClientLedgerVariant::Unpaid));
+    // The purchases: the cash payment naming a sales invoice is a payment there.
+    EXPECT_EQ(read(january(QStringLiteral("B")), ClientLedgerVariant::Unpaid), QStringList({"A-15", "B-2"}));
+    EXPECT_EQ(read(january(QStringLiteral("B")), ClientLedgerVariant::All), QStringList({"A-15", "B-1", "B-2"}));
+
+    ClientLedgerInputs ostja = january(), account = january(), upTo = january(), purchases = january(QStringLiteral("B"));
+    ostja.client = QStringLiteral("OSTJA");
+    account.account = QStringLiteral("1200");
+    upTo.from = {};
+    const ClientLedgerInputs anyDate{QStringLiteral("A"), {}, {}, {}, {}};
+    for (ClientLedgerInputs in : {january(), ostja, account, upTo, anyDate, purchases}) {
+        in.names = lookupLedgerNames();
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3 %4 %5")
+                         .arg(in.mode, SqlDateText(in.from), SqlDateText(in.to), in.client, in.account)
+                         .toStdString());
+        ClientLedger all(companyDb());
+        ASSERT_TRUE(all.Load(in, [] { return true; })) << all.error().toStdString();
+        for (const auto &[variant, due] : {std::pair{ClientLedgerVariant::Unpaid, QString()},
+                                           {ClientLedgerVariant::All, QString()},
+                                           {ClientLedgerVariant::Due, QStringLiteral("2024-01-20")},
+                                           {ClientLedgerVariant::Due, QString()}}) {
+            SCOPED_TRACE(QStringLiteral("variant %1, due %2").arg(int(variant)).arg(due).toStdString());
+            ClientLedgerFigures figures;
+            all.Figures(variant, due, figures);
+            const QString body = ClientLedger::Body(figures, in.names);
+            for (const qint64 slice : {qint64(1), qint64(2), qint64(3), qint64(5), kLedgerSliceRows}) {
+                SCOPED_TRACE(slice);
+                ClientLedger own(companyDb(), slice);
+                int steps = 0;
+                ASSERT_TRUE(own.Load(
+                    in, [&steps] { return ++steps > 0; }, {}, variant))
+                    << own.error().toStdString();
+                EXPECT_EQ(steps, 3);
+                own.List(variant, due);
+                QString inParts;
+                for (QList<ClientLedgerSection> sections; !own.atEnd();) {
+                    own.Next(sections, 2);
+                    ClientLedger::AppendRows(sections, in.names, inParts);
+                }
+                inParts += own.BodyEnd();
+                EXPECT_EQ(inParts, body);
+            }
+        }
+    }
+
+    // Of one moment too: a receipt that settles an open invoice, saved
+    // between the read of the invoices and that of the payments, fails it.
+    int steps = 0;
+    ClientLedger ledger(companyDb(), 1);
+    EXPECT_FALSE(ledger.Load(
+        january(),
+        [&] {
+            if (++steps == 1)
+                settle("F", "2024-01-20", "OSTJA", partly, "A-3", "60");
+            return true;
+        },
+        {}, ClientLedgerVariant::Unpaid));
+    EXPECT_EQ(steps, 1);
+    EXPECT_EQ(ledger.error(), booksChangedText());
 }
 
 TEST_F(ClientLedgerTest, TitlesVariantLinesAndTotals)
