@@ -23,6 +23,9 @@ protected:
     {
         MasterDataTest::SetUp();
         ASSERT_TRUE(settingsDir.isValid());
+        // A program started afresh: no settings left in the process by a
+        // test before (whose last company the window would open).
+        Params().clear();
         window = std::make_unique<Lodrek>(settingsDir.filePath(QStringLiteral("Lodrek.cfg")));
         companyDbPath() = company->path();
         companyName() = QStringLiteral("Firma");
