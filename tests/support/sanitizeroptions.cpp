@@ -8,10 +8,7 @@ const char *__asan_default_options();
 const char *__lsan_default_options();
 const char *__ubsan_default_options();
 
-__attribute__((used, visibility("default"))) const char *__asan_default_options()
-{
-    return "detect_leaks=1:abort_on_error=0";
-}
+__attribute__((used, visibility("default"))) const char *__asan_default_options() { return "detect_leaks=1:abort_on_error=0"; }
 
 __attribute__((used, visibility("default"))) const char *__lsan_default_options()
 {
