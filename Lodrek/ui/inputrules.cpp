@@ -134,8 +134,9 @@ QList<TypedKey> &waiting()
     return keys;
 }
 
-// The window the user typed into last: the keys' window where the window
-// system has made none active (a dialog closed, the offscreen platform).
+// The window the user typed into last: where no window has the keyboard (a
+// dialog has closed), it or its nearest owner still showing is the window on
+// top, which asks for the keyboard back.
 QPointer<QWidget> &lastKeyWindow()
 {
     static QPointer<QWidget> window;
