@@ -173,27 +173,22 @@ TEST_F(TypeAheadCaseTest, KeysTypedBeforeADialogHasTheKeyboardGoToIt)
 // acts on an access key only in the window that has the keyboard).
 TEST_F(TypeAheadCaseTest, AnAccessKeyTypedAsAQuestionClosesActsInTheWindowUnder)
 {
+    // A new empty row or document saved: the question; Enter closes it, and
+    // Alt+S saves again.
+    const std::vector<TypedKey> saveEmptyTwice{altKey('l'), altKey('s'), kEnter, altKey('s')};
     const struct {
         const char *name;
         ColumnButton opener;
         std::vector<TypedKey> keys;
         const char *onTop;
     } cases[]{
-        {"osakonnad",
-         ColumnButton::DepartmentList,
-         {altKey('l'), altKey('s'), kEnter, altKey('s')},
+        {"osakonnad", ColumnButton::DepartmentList, saveEmptyTwice,
          "1 panels, DepartmentDlg, QMessageBox \"Lodrek\" \"Kood peab olema täidetud\""},
-        {"kliendid",
-         ColumnButton::ClientList,
-         {altKey('l'), altKey('s'), kEnter, altKey('s')},
+        {"kliendid", ColumnButton::ClientList, saveEmptyTwice,
          "1 panels, ClientDlg, QMessageBox \"Lodrek\" \"Kood peab olema täidetud\""},
-        {"memoriaalorder",
-         ColumnButton::Entry,
-         {altKey('l'), altKey('s'), kEnter, altKey('s')},
+        {"memoriaalorder", ColumnButton::Entry, saveEmptyTwice,
          "2 panels, EntryEditDlg, QMessageBox \"Lodrek\" \"Rea konto peab olema täidetud\""},
-        {"muugiarve",
-         ColumnButton::InvoiceReceivable,
-         {altKey('l'), altKey('s'), kEnter, altKey('s')},
+        {"muugiarve", ColumnButton::InvoiceReceivable, saveEmptyTwice,
          "2 panels, DocDlg, QMessageBox \"Lodrek\" \"Klient peab olema täidetud\""},
         {"voucher filter", ColumnButton::Entry,
          std::vector<TypedKey>{altKey('f'), kTab} + typedText(QStringLiteral("31.12.2026")) + std::vector<TypedKey>{kTab}
