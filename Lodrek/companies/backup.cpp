@@ -6,6 +6,7 @@
 #include "companies/zipreader.h"
 #include "companies/zipstream.h"
 #include "companies/journals.h"
+#include "companies/wholebooks.h"
 #include "data/globals.h"
 #include "data/readfile.h"
 #include "data/savefile.h"
@@ -73,6 +74,45 @@ bool archiveReadsBack(const QString &archive, const QList<std::pair<QString, qin
 
 QString notOpenedText(const QString &file) { return QStringLiteral("Faili ei õnnestunud avada: ") + file; }
 
+enum class BooksJudged { Taken, Refused, Cancelled };
+
+// Judges the books of files by the rule every restore and the import take
+// them back by (booksStatus), before anything is written: books that are
+// not whole are named with their company and what is wrong. Books whose
+// indexes alone are out of step are taken, a restore rebuilds them; any
+// other books not whole refuse the backup, which would be one no restore
+// takes back. A file that does not read is left to the backup's own words.
+BooksJudged judgeBooks(const QStringList &files, const TaskIo &io)
+{
+    const CompanyListRead list = readCompanyList();
+    const auto companyOf = [&list](const QString &file) {
+        for (const CompanyEntry &e : list.entries)
+            if (e.file == file)
+                return e.name;
+        return QString();
+    };
+    QStringList judged;
+    for (const QString &file : files) {
+        if (file == kCompanyListFile || judged.contains(file) || !isPlainFileName(file) || regularFileStatus(file) != 0
+            || !settleJournal(file))
+            continue;
+        judged << file;
+        bool cancelled = false;
+        const int status = booksStatus(file, io.startProgress(QStringLiteral("Loon varukoopiat")), &cancelled);
+        if (cancelled)
+            return BooksJudged::Cancelled;
+        if (!booksContentStatus(status))
+            continue;
+        const QString text = notWholeBooksText(companyOf(file), file, status);
+        if (status != kIndexOutOfStep) {
+            io.warn(withWriteFailure(QStringLiteral("Varukoopiat ei tehtud"), text));
+            return BooksJudged::Refused;
+        }
+        io.warn(text);
+    }
+    return BooksJudged::Taken;
+}
+
 QString writeFailedText(const QString &archivePath, const QString &failure)
 {
     return withWriteFailure(QStringLiteral("Varukoopia kirjutamine ebaõnnestus, varukoopiat ei tehtud: ") + archivePath, failure);
@@ -87,6 +127,16 @@ bool WriteBackup(const QString &archivePath, const QStringList &files, const Tas
             io.warn(QStringLiteral("Varukoopiat ei saa salvestada andmebaasi faili asemele: ") + archivePath);
             return false;
         }
+    }
+
+    switch (judgeBooks(files, io)) {
+    case BooksJudged::Taken:
+        break;
+    case BooksJudged::Cancelled:
+        io.info(QStringLiteral("Varukoopia tegemine katkestatud"));
+        return false;
+    case BooksJudged::Refused:
+        return false;
     }
 
     // The archive is made beside its final place and takes it when complete;

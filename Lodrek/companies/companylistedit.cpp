@@ -2,6 +2,7 @@
 
 #include "companies/journals.h"
 #include "companies/wholebooks.h"
+#include "data/filekind.h"
 #include "data/readfile.h"
 #include "data/savefile.h"
 #include "data/sidefiles.h"
@@ -159,13 +160,22 @@ bool copyCompanyFile(const QString &from, const QString &to, QString *failure)
     // word of why.
     int unread = 0;
     QString refused = refusedCompanyFile(from, &unread);
-    if (refused.isEmpty() && (unread = booksStatus(from)) != 0)
+    if (refused.isEmpty() && (unread = booksStatus(from)) != 0 && unread != kIndexOutOfStep)
         refused = from;
     if (!refused.isEmpty()) {
         *failure = fileReadFailure(refused, unread);
         return false;
     }
-    return copyFileTo(from, to, failure);
+    if (!copyFileTo(from, to, failure))
+        return false;
+    // Books whose indexes alone are out of step come over as a restore takes
+    // them: mended in the copy, the source as it was.
+    if (unread == kIndexOutOfStep && (unread = mendedBooksStatus(to)) != 0) {
+        QFile::remove(to);
+        *failure = fileReadFailure(from, unread);
+        return false;
+    }
+    return true;
 }
 
 // Removes a deleted company's file and, after it, its side files of

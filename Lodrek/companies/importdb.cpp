@@ -22,6 +22,12 @@ namespace {
 
 QString unchangedText() { return QStringLiteral("Andmebaase ei imporditud, senised andmebaasid jäid alles"); }
 
+// A file of the archive beside the books that the import leaves out, and why.
+QString leftOutText(const QString &entry, const QString &why)
+{
+    return withWriteFailure(QStringLiteral("Faili %1 varukoopiast ei imporditud").arg(entry), why);
+}
+
 ImportResult unchanged(const TaskIo &io, const QString &why)
 {
     io.warn(why);
@@ -41,6 +47,18 @@ bool dataFolderSynced(const QString &renamed, const TaskIo &io)
     return false;
 }
 
+// Why the file in the place name keeps it (refusalOfPlaces); "" when it
+// may give way.
+QString refusalOfPlace(const QString &name)
+{
+    int error = 0;
+    if (const QString irregular = irregularCompanyFile(name, &error); !irregular.isEmpty())
+        return fileWriteFailure(irregular, error);
+    if (QString unsettled; !settleJournal(name, &unsettled))
+        return unsettled;
+    return {};
+}
+
 // Why the files in the places an import takes keep their places: names, the
 // archive's files, replace theirs, and the present companies' files go. A
 // pipe, a socket or a folder in the place of one, or of a company file's
@@ -52,20 +70,16 @@ bool dataFolderSynced(const QString &renamed, const TaskIo &io)
 // the import may start; the company list, no database, has no side files.
 QString refusalOfPlaces(const QStringList &names, const CompanyListRead &present)
 {
+    if (const int status = regularFileStatus(kCompanyListFile); status != 0 && status != ENOENT)
+        return fileWriteFailure(kCompanyListFile, status);
     QStringList giving = names;
     giving.removeAll(kCompanyListFile);
     for (const CompanyEntry &e : present.entries)
         if (isPlainFileName(e.file))
             giving << e.file;
-    if (const int status = regularFileStatus(kCompanyListFile); status != 0 && status != ENOENT)
-        return fileWriteFailure(kCompanyListFile, status);
-    for (const QString &name : std::as_const(giving)) {
-        int error = 0;
-        if (const QString irregular = irregularCompanyFile(name, &error); !irregular.isEmpty())
-            return fileWriteFailure(irregular, error);
-        if (QString unsettled; !settleJournal(name, &unsettled))
-            return unsettled;
-    }
+    for (const QString &name : std::as_const(giving))
+        if (const QString refusal = refusalOfPlace(name); !refusal.isEmpty())
+            return refusal;
     return {};
 }
 
@@ -148,18 +162,39 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
         // The folder of books refused it, not the archive: the folder is named.
         return unchanged(io, withWriteFailure(archivetext::restoreFailed(), stagingFailure()));
     }
-    // The company list, no database, has no side file: it comes as it is.
-    for (const QString &name : std::as_const(names))
-        if (const StagingRefusal refusal = stageCompanyFile(zip, name, staging.path(), io); refusal.refused())
-            return unchanged(io, withWriteFailure(archivetext::restoreFailed(refusal.entry), refusal.reason));
-    zip.close();
-
+    const auto refusedStaging = [&io](const StagingRefusal &refusal) {
+        return unchanged(io, withWriteFailure(archivetext::restoreFailed(refusal.entry), refusal.reason));
+    };
+    // The company list first, no database, with no side file: it names the
+    // files that take the companies' places.
+    if (const StagingRefusal refusal = stageCompanyFile(zip, kCompanyListFile, staging.path(), io); refusal.refused())
+        return refusedStaging(refusal);
     const CompanyListRead incoming = readCompanyList(staging.filePath(kCompanyListFile));
     if (!incoming.ok())
         return unchanged(io, incoming.error);
-    for (const CompanyEntry &e : incoming.entries)
+    QSet<QString> listed;
+    for (const CompanyEntry &e : incoming.entries) {
         if (!e.file.isEmpty() && !isPlainFileName(e.file))
             return unchanged(io, companytext::unsafeName(e.file));
+        listed.insert(e.file);
+    }
+    // Only the listed files must be whole books. Any other file (a note
+    // kept beside the books) comes as it is, or is left out with a word
+    // when it does not come whole: it is no reason to refuse the companies.
+    QStringList leftOut;
+    for (const QString &name : std::as_const(names)) {
+        if (name == kCompanyListFile)
+            continue;
+        const bool books = listed.contains(name);
+        const StagingRefusal refusal = stageCompanyFile(zip, name, staging.path(), io, books);
+        if (!refusal.refused())
+            continue;
+        if (books || refusal.cancelled)
+            return refusedStaging(refusal);
+        leftOut << name;
+        io.warn(leftOutText(name, refusal.reason.isEmpty() ? archivetext::restoreFailed(refusal.entry) : refusal.reason));
+    }
+    zip.close();
     // A company the list names comes with its books, or the import would
     // remove the present ones and list a company without any.
     for (const CompanyEntry &e : incoming.entries) {
@@ -172,6 +207,18 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
             io,
             withWriteFailure(archivetext::restoreFailed(folder), archivetext::notWholeBooks(folder, fileErrorReason(EISDIR))));
     }
+    // A file beside the books keeps out of a place that is not free to
+    // take it.
+    for (const QString &name : std::as_const(names)) {
+        if (name == kCompanyListFile || listed.contains(name) || leftOut.contains(name))
+            continue;
+        if (const QString refusal = refusalOfPlace(name); !refusal.isEmpty()) {
+            leftOut << name;
+            io.warn(leftOutText(name, refusal));
+        }
+    }
+    for (const QString &name : std::as_const(leftOut))
+        names.removeAll(name);
     if (const QString refusal = refusalOfPlaces(names, present); !refusal.isEmpty())
         return unchanged(io, refusal);
 

@@ -9,17 +9,20 @@
 //
 // The archive is checked before anything is destroyed: it must open, hold a
 // company list that reads, name nothing but plain file names, and every
-// entry must extract whole with a good CRC into a temporary folder beside the
-// company files, where a journal or log the archive holds beside one of its
-// company files settles into that file (whichever entry comes first; one
-// beside no company file of the archive refuses it) and each company file
-// must then be whole books (booksStatus, companies/wholebooks.h), no entry a
-// link; every company file its list names must be among its files (the list
-// would name a company whose books the import removed); every file it replaces
-// or removes, and each of their side files, must be a regular file, and what
-// their journals hold must settle. The archive's side files stay in the
-// temporary folder: only its settled company files and its list are put in
-// place.
+// company file its list names must extract whole with a good CRC into a
+// temporary folder beside the company files, where a journal or log the
+// archive holds beside one of its files settles into that file (whichever
+// entry comes first; one beside no file of the archive refuses it), and
+// must then be whole books (mendedBooksStatus, companies/wholebooks.h: books
+// whose indexes alone were out of step are rebuilt there), no entry a link;
+// every company file its list names must be among its files (the list would
+// name a company whose books the import removed); every company file it
+// replaces or removes, and each of their side files, must be a regular file,
+// and what their journals hold must settle. Any other file of the archive
+// (a note beside the books) is put in place as it is, or left out with a
+// word when it does not extract whole or its place is not free: it never
+// refuses the companies. The archive's side files stay in the temporary
+// folder: only its settled files and its list are put in place.
 // Only then is the open company closed, the archive's files
 // moved into place, the present databases the archive does not bring back
 // deleted and the company list replaced, the list last.

@@ -36,7 +36,7 @@ QString sideFileOwner(const QString &entry)
     return !owner.isEmpty() && sideFilesOf(owner).contains(entry) ? owner : QString();
 }
 
-StagingRefusal stageCompanyFile(ZipReader &zip, const QString &file, const QString &staging, const TaskIo &io)
+StagingRefusal stageCompanyFile(ZipReader &zip, const QString &file, const QString &staging, const TaskIo &io, bool books)
 {
     const QDir folder(staging);
     for (const ZipReader::Entry &entry : zip.entries()) {
@@ -46,11 +46,14 @@ StagingRefusal stageCompanyFile(ZipReader &zip, const QString &file, const QStri
         // A link's data are the name of its target, a folder holds none:
         // neither is books, nor a side file of them.
         if (entry.kind != 0)
-            return {entry.name, archivetext::notWholeBooks(entry.name, fileErrorReason(entry.kind))};
+            return {entry.name,
+                    books ? archivetext::notWholeBooks(entry.name, fileErrorReason(entry.kind))
+                          : fileReadFailure(entry.name, entry.kind)};
         QString failure;
-        if (zip.extractToFile(entry.index, folder.filePath(entry.name), io.startProgress(archivetext::restoring()), {}, &failure)
-            != ZipReader::Result::Ok)
-            return {entry.name, failure};
+        const ZipReader::Result result =
+            zip.extractToFile(entry.index, folder.filePath(entry.name), io.startProgress(archivetext::restoring()), {}, &failure);
+        if (result != ZipReader::Result::Ok)
+            return {entry.name, failure, result == ZipReader::Result::Cancelled};
     }
     // Nothing but the staged files lies in the folder: what SQLite plays
     // into the file is what the archive held for it.
@@ -59,11 +62,11 @@ StagingRefusal stageCompanyFile(ZipReader &zip, const QString &file, const QStri
         return {file, unsettled.replace(folder.path() + u'/', QString())};
     // Only whole books take the place of books; the company list is no
     // database.
-    if (file == kCompanyListFile)
+    if (!books || file == kCompanyListFile)
         return {};
     bool cancelled = false;
-    if (const int status = booksStatus(staged, io.startProgress(archivetext::restoring()), &cancelled))
-        return {file, cancelled ? QString() : archivetext::notWholeBooks(file, fileErrorReason(status))};
+    if (const int status = mendedBooksStatus(staged, io.startProgress(archivetext::restoring()), &cancelled))
+        return {file, cancelled ? QString() : archivetext::notWholeBooks(file, fileErrorReason(status)), cancelled};
     return {};
 }
 

@@ -35,6 +35,7 @@ QString sideFileOwner(const QString &entry);
 struct StagingRefusal {
     QString entry;
     QString reason;
+    bool cancelled = false; // the user stopped it
     bool refused() const { return !entry.isEmpty(); }
 };
 
@@ -42,11 +43,14 @@ struct StagingRefusal {
 // the archive's order (of two entries of one name the last one wins), into
 // the folder staging under their names, and settles the file there
 // (settleJournal): staging/file then holds the books the archive's company
-// had committed. Those must be whole books (booksStatus,
-// companies/wholebooks.h), unless file is the company list, which is no
-// database; an entry of file or of a side file that is a link or a folder
-// is refused at once. A refusal leaves nothing outside staging changed.
-StagingRefusal stageCompanyFile(ZipReader &zip, const QString &file, const QString &staging, const TaskIo &io);
+// had committed. With books set (a file that takes a company's place) those
+// must be whole books, books whose indexes alone were out of step mended
+// there (mendedBooksStatus, companies/wholebooks.h); the company list is no
+// database, nor is another file an archive may hold beside the books. An
+// entry of file or of a side file that is a link or a folder is refused at
+// once: with books not set, its reason is a read's failure of the entry
+// (fileReadFailure). A refusal leaves nothing outside staging changed.
+StagingRefusal stageCompanyFile(ZipReader &zip, const QString &file, const QString &staging, const TaskIo &io, bool books = true);
 
 // Puts the staged file in target's place through the program's writer, with
 // the progress of text; beforeReplace runs just before the replacing (to

@@ -1,6 +1,7 @@
 #include "companies/wholebooks.h"
 
 #include "data/companycheck.h"
+#include "data/filefacts.h"
 #include "data/filekind.h"
 #include "data/sidefiles.h"
 
@@ -29,8 +30,92 @@ int onProgress(void *context)
     return check->stopped ? 1 : 0;
 }
 
+// The first row of statement sql on db: SQLITE_OK with *ok whether it is
+// "ok", else SQLite's error.
+int checkSays(sqlite3 *db, const char *sql, bool *ok)
+{
+    sqlite3_stmt *statement = nullptr;
+    int code = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    if (code == SQLITE_OK) {
+        code = sqlite3_step(statement);
+        // One row "ok", or the first fault found.
+        const auto *text = code == SQLITE_ROW ? reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)) : nullptr;
+        *ok = text && qstrcmp(text, "ok") == 0;
+        if (code == SQLITE_ROW)
+            code = SQLITE_OK;
+    }
+    sqlite3_finalize(statement);
+    return code;
+}
+
+// The texts of every row of sql on db, column by column; false when the
+// statement failed.
+bool columnTexts(sqlite3 *db, const QByteArray &sql, QList<QList<QByteArray>> *rows)
+{
+    sqlite3_stmt *statement = nullptr;
+    int code = sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr);
+    while (code == SQLITE_OK && (code = sqlite3_step(statement)) == SQLITE_ROW) {
+        QList<QByteArray> row;
+        for (int i = 0; i < sqlite3_column_count(statement); ++i)
+            row << QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(statement, i)));
+        rows->append(row);
+        code = SQLITE_OK;
+    }
+    sqlite3_finalize(statement);
+    return code == SQLITE_DONE;
+}
+
+QByteArray quoted(const QByteArray &name) { return '"' + QByteArray(name).replace('"', "\"\"") + '"'; }
+
+// Whether rebuilding every index from its table (REINDEX) would succeed:
+// no unique index whose table holds two rows of one key, read from the
+// table alone (an index out of step lets such rows in). An index on an
+// expression or a part of its table is not judged: false.
+bool uniqueKeysHold(sqlite3 *db)
+{
+    QList<QList<QByteArray>> tables;
+    if (!columnTexts(db, "select name from sqlite_master where type = 'table' and name not like 'sqlite!_%' escape '!'", &tables))
+        return false;
+    for (const QList<QByteArray> &table : std::as_const(tables)) {
+        // seq, name, unique, origin, partial
+        QList<QList<QByteArray>> indexes;
+        if (!columnTexts(db, "pragma index_list(" + quoted(table.at(0)) + ')', &indexes))
+            return false;
+        for (const QList<QByteArray> &index : std::as_const(indexes)) {
+            if (index.at(2) != "1")
+                continue;
+            if (index.at(4) != "0")
+                return false;
+            // seqno, cid, name, desc, coll, key
+            QList<QList<QByteArray>> columns;
+            if (!columnTexts(db, "pragma index_xinfo(" + quoted(index.at(1)) + ')', &columns))
+                return false;
+            QByteArrayList notNull;
+            QByteArrayList keys;
+            for (const QList<QByteArray> &column : std::as_const(columns)) {
+                if (column.at(5) != "1")
+                    continue;
+                if (column.at(1).toInt() < 0)
+                    return false;
+                notNull << quoted(column.at(2)) + " is not null";
+                keys << quoted(column.at(2)) + " collate " + quoted(column.at(4));
+            }
+            QList<QList<QByteArray>> twice;
+            if (!columnTexts(db,
+                             "select 1 from " + quoted(table.at(0)) + " not indexed where " + notNull.join(" and ") + " group by "
+                                 + keys.join(", ") + " having count(*) > 1 limit 1",
+                             &twice)
+                || !twice.isEmpty())
+                return false;
+        }
+    }
+    return true;
+}
+
 // SQLite's check of every page and index of file: 0 when it says "ok",
-// kDamagedDatabase when it finds a fault, else why it could not check.
+// kIndexOutOfStep when only the rows of an index differ from its table's
+// and rebuilding it would succeed, kDamagedDatabase for any other fault,
+// else why it could not check.
 int integrityStatus(const QString &file, const TaskIo::Step &progress, bool *cancelled)
 {
     sqlite3 *db = nullptr;
@@ -38,19 +123,17 @@ int integrityStatus(const QString &file, const TaskIo::Step &progress, bool *can
     CheckProgress check{&progress};
     if (code == SQLITE_OK && progress)
         sqlite3_progress_handler(db, kStepsPerProgress, onProgress, &check);
-    sqlite3_stmt *statement = nullptr;
-    if (code == SQLITE_OK)
-        code = sqlite3_prepare_v2(db, "pragma integrity_check(1)", -1, &statement, nullptr);
     bool whole = false;
-    if (code == SQLITE_OK) {
-        code = sqlite3_step(statement);
-        // One row "ok", or the first fault found.
-        const auto *text = code == SQLITE_ROW ? reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)) : nullptr;
-        whole = text && qstrcmp(text, "ok") == 0;
-        if (code == SQLITE_ROW)
-            code = SQLITE_OK;
-    }
-    sqlite3_finalize(statement);
+    if (code == SQLITE_OK)
+        code = checkSays(db, "pragma integrity_check(1)", &whole);
+    // The quick check reads every page as the full one does but leaves out
+    // whether each index holds its table's rows: where it alone says "ok",
+    // every table reads and only an index is out of step.
+    bool indexOnly = false;
+    if (code == SQLITE_OK && !whole)
+        code = checkSays(db, "pragma quick_check(1)", &indexOnly);
+    if (code == SQLITE_OK && indexOnly)
+        indexOnly = uniqueKeysHold(db);
     sqlite3_close(db);
     if (check.stopped) {
         if (cancelled)
@@ -58,7 +141,7 @@ int integrityStatus(const QString &file, const TaskIo::Step &progress, bool *can
         return EINTR;
     }
     if (code == SQLITE_OK)
-        return whole ? 0 : kDamagedDatabase;
+        return whole ? 0 : indexOnly ? kIndexOutOfStep : kDamagedDatabase;
     switch (code & 0xff) {
     case SQLITE_NOTADB:
         return kNotDatabase;
@@ -104,7 +187,47 @@ int booksStatus(const QString &file, const TaskIo::Step &progress, bool *cancell
         return kNotDatabase;
     if (const int unread = databaseReadStatus(file))
         return unread;
-    if (const int damaged = integrityStatus(file, progress, cancelled))
-        return damaged;
-    return schemaStatus(file);
+    const int integrity = integrityStatus(file, progress, cancelled);
+    if (integrity != 0 && integrity != kIndexOutOfStep)
+        return integrity;
+    if (const int schema = schemaStatus(file))
+        return schema;
+    return integrity;
+}
+
+int mendedBooksStatus(const QString &file, const TaskIo::Step &progress, bool *cancelled)
+{
+    const int status = booksStatus(file, progress, cancelled);
+    if (status != kIndexOutOfStep)
+        return status;
+    sqlite3 *db = nullptr;
+    int code = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    CheckProgress check{&progress};
+    if (code == SQLITE_OK && progress)
+        sqlite3_progress_handler(db, kStepsPerProgress, onProgress, &check);
+    if (code == SQLITE_OK)
+        code = sqlite3_exec(db, "reindex", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    if (check.stopped) {
+        if (cancelled)
+            *cancelled = true;
+        return EINTR;
+    }
+    // A rebuild that did not take leaves the books as they were found.
+    return code == SQLITE_OK ? booksStatus(file, progress, cancelled) : status;
+}
+
+QString notWholeBooksText(const QString &name, const QString &file, int status)
+{
+    const QString whose =
+        name.isEmpty() ? QStringLiteral("Andmebaas %1").arg(file) : QStringLiteral("Ettevõtte %1 andmebaas %2").arg(name, file);
+    QString text = QStringLiteral("%1 ei ole terve: %2").arg(whose, fileErrorReason(status));
+    if (status == kIndexOutOfStep)
+        text += QStringLiteral("\nAndmebaasi varukoopia taastamisel ehitatakse indeksid uuesti.");
+    return text;
+}
+
+bool booksContentStatus(int status)
+{
+    return status == kNotDatabase || status == kDamagedDatabase || status == kIndexOutOfStep || status == kNotCompanyDatabase;
 }

@@ -16,7 +16,10 @@
 // index (integrity_check) and holds every table and column of the company
 // schema (data/companycheck.h). Else why not, as a file's reason
 // (data/filekind.h, fileErrorReason): kNotDatabase (a text file, a file of
-// no bytes, a header overwritten), kDamagedDatabase (pages or indexes),
+// no bytes, a header overwritten), kDamagedDatabase (pages, or an index
+// that a rebuild would not make whole), kIndexOutOfStep (every page and
+// table reads, only an index does not hold its table's rows: a rebuild of
+// the indexes makes the books whole, mendedBooksStatus),
 // kNotCompanyDatabase, the kind of what is no regular file, or the system's
 // error. The file is opened for reading alone and nothing is written to it
 // or beside it; it is for a file whose change is settled
@@ -24,3 +27,20 @@
 // on, so that a window stays painted; its answer true stops the check:
 // then *cancelled is set and the result is not 0.
 int booksStatus(const QString &file, const TaskIo::Step &progress = {}, bool *cancelled = nullptr);
+
+// booksStatus of a file that is the program's own copy, to take a company's
+// place: staged out of an archive by a restore or an import, or copied. Books
+// whose indexes alone are out of step (kIndexOutOfStep) are mended there,
+// their indexes rebuilt from their tables (REINDEX), and checked again; the
+// books they came from, and the archive, stay as they are. Never for books
+// in use.
+int mendedBooksStatus(const QString &file, const TaskIo::Step &progress = {}, bool *cancelled = nullptr);
+
+// What the user reads of the books of the company name, kept in file, that
+// booksStatus does not take (status): "Ettevõtte <name> andmebaas <file> ei
+// ole terve: <reason>"; for books whose indexes alone are out of step, also
+// that a restore of their backup rebuilds them.
+QString notWholeBooksText(const QString &name, const QString &file, int status);
+// Whether status is booksStatus's word on what the file holds (it is no
+// database, no company's, or not whole), rather than a failure to read it.
+bool booksContentStatus(int status);

@@ -10,7 +10,7 @@
 
 // The system's reason for a failed file operation (an errno value, or
 // kNotRegularFile, kHeldFile, kTemporaryGone, kNotDatabase,
-// kDamagedDatabase, kNotCompanyDatabase) in Estonian words: "süsteemi viga
+// kDamagedDatabase, kNotCompanyDatabase, kIndexOutOfStep) in Estonian words: "süsteemi viga
 // <number>" for one without words of its own.
 QString fileErrorReason(int error);
 

@@ -30,6 +30,10 @@ constexpr int kDamagedDatabase = -5;
 // The error of an SQLite database that is not a company's books: a table or
 // column of the company schema is missing (another program's database).
 constexpr int kNotCompanyDatabase = -6;
+// The error of books whose every page and table reads but an index of
+// which does not hold the rows of its table: rebuilt from the tables
+// (REINDEX), they are whole again.
+constexpr int kIndexOutOfStep = -7;
 
 // How a name that is a symbolic link is taken: as the file it points to, or
 // as a link, which is no regular file (the side files of a database, which

@@ -1,5 +1,6 @@
 #include "shell/companyopen.h"
 
+#include "companies/wholebooks.h"
 #include "data/companycheck.h"
 #include "data/globals.h"
 #include "data/savefile.h"
@@ -81,6 +82,13 @@ bool OpenCompany(const QString &file, const QString &name)
     // Said once, as the books open: they are looked at, not changed.
     if (opened && !companyReadOnly().isEmpty())
         PromptOK(readOnlyNoticeText());
+    // Said once too: books that are not whole are worked in with the user
+    // knowing, before a backup of them is needed.
+    if (opened) {
+        const BusyRun busy;
+        if (const int status = booksStatus(file); booksContentStatus(status))
+            Exclamation(notWholeBooksText(name, file, status));
+    }
     return opened;
 }
 

@@ -10,7 +10,10 @@
 // Closes the open company and opens file (a company list file name) as the
 // company name. On success companyDbPath and companyName are set and the
 // company data loaded; books the user may only read (companyReadOnly,
-// data/globals.h) open to be read alone, told once (readOnlyNoticeText). When
+// data/globals.h) open to be read alone, told once (readOnlyNoticeText);
+// books that are not whole (booksStatus, companies/wholebooks.h: an index
+// out of step, a damaged page) open, told once which and what is wrong
+// (notWholeBooksText). When
 // it does not open: the warning "Andmebaasi ei
 // õnnestunud avada", with below it the file and the reason when a file or
 // side file that is no regular file kept it from SQLite; a file that is not a company database (another

@@ -137,7 +137,7 @@ TEST_F(ArchiveSafety, BackupThatMissesAListedFileSaysSoInItsClosingMessage)
 {
     ASSERT_TRUE(writeCompanyList({{QStringLiteral("1"), QStringLiteral("A"), QStringLiteral("Lodrek1.db")},
                                   {QStringLiteral("2"), QStringLiteral("B"), QStringLiteral("Lodrek2.db")}}));
-    ASSERT_TRUE(writeBytes(QStringLiteral("Lodrek1.db"), "raamatud"));
+    ASSERT_TRUE(writeBytes(QStringLiteral("Lodrek1.db"), companyBooks(QStringLiteral("A"))));
     Told told;
     ASSERT_TRUE(WriteBackup(QStringLiteral("b.zip"), backupFileList().files, told.io()));
     EXPECT_EQ(told.texts(),

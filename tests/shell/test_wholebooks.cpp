@@ -2,6 +2,8 @@
 #include "companies/companylistedit.h"
 #include "companies/importdb.h"
 #include "companies/restore.h"
+#include "companies/backup.h"
+#include "companies/wholebooks.h"
 #include "data/filefacts.h"
 #include "data/filekind.h"
 #include "data/readfile.h"
@@ -10,9 +12,11 @@
 #include "shell/companyopen.h"
 #include "shell/companytasks.h"
 #include "test_company_support.h"
+#include "support/tempcompany.h"
 #include "ui/messages.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <sys/stat.h>
 
 // Books are replaced only by whole books: a restore ("Kõik", "Praegune") or
@@ -228,4 +232,429 @@ TEST_F(WholeBooks, RestoreAllSaysNothingDoneWhenTheOpenCompanyDoesNotOpenAgain)
                            archivetext::notInArchive(db(1))}));
     EXPECT_EQ(readBytes(db(2)), m_archived.at(1));
     EXPECT_FALSE(companyDb().isOpen());
+}
+
+namespace {
+
+// Runs statements in order on one private connection to file.
+bool execAll(const QString &file, const QStringList &statements)
+{
+    const QString name = QStringLiteral("shape-") + QUuid::createUuid().toString();
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        ok = db.open();
+        QSqlQuery q(db);
+        for (const QString &sql : statements)
+            ok = ok && q.exec(sql);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+// Every row of every table of file, read from the tables, as text.
+QString rowsOf(const QString &file)
+{
+    const QString name = QStringLiteral("rows-") + QUuid::createUuid().toString();
+    QString out;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        EXPECT_TRUE(db.open());
+        QSqlQuery tables(db);
+        EXPECT_TRUE(tables.exec(QStringLiteral("select name from sqlite_master where type = 'table' order by name")));
+        while (tables.next()) {
+            const QString table = tables.value(0).toString();
+            QSqlQuery rows(db);
+            EXPECT_TRUE(rows.exec(QStringLiteral("select * from \"%1\" not indexed order by rowid").arg(table)));
+            while (rows.next()) {
+                QStringList values;
+                for (int i = 0; i < rows.record().count(); ++i)
+                    values << rows.value(i).toString();
+                out += table + u':' + values.join(u'|') + u'\n';
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return out;
+}
+
+// Puts the unique index of the departments of file out of step with its
+// table: the row insert adds is in the table and not in the index, as
+// though the index had been hidden while the row was written. Every page
+// still reads and SQLite's quick check says "ok"; its full check names the
+// row missing from the index.
+void putIndexOutOfStep(const QString &file, const QString &insert)
+{
+    const QString index =
+        scalarOf(file,
+                 QStringLiteral("select name from sqlite_master where type = 'index' and tbl_name = 'DEPARTMENT' "
+                                "and sql like 'create unique index%'"))
+            .toString();
+    ASSERT_FALSE(index.isEmpty());
+    const QString sql = scalarOf(file, QStringLiteral("select sql from sqlite_master where name = '%1'").arg(index)).toString();
+    const auto withIndexSql = [&](const QString &text) {
+        return execAll(file,
+                       {QStringLiteral("pragma writable_schema = on"),
+                        QStringLiteral("update sqlite_master set sql = '%1' where name = '%2'").arg(text, index)});
+    };
+    ASSERT_TRUE(withIndexSql(sql + QStringLiteral(" where 0")));
+    ASSERT_TRUE(execSql(file, insert));
+    ASSERT_TRUE(withIndexSql(sql));
+    ASSERT_NE(scalarOf(file, QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
+    ASSERT_EQ(scalarOf(file, QStringLiteral("pragma quick_check")).toString(), QStringLiteral("ok"));
+}
+
+// Adds rows departments to file.
+bool growBooks(const QString &file, int rows, const QString &prefix = QStringLiteral("K"))
+{
+    return execSql(file,
+                   QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+                                  "insert into DEPARTMENT (DEPARTMENTID, NAME) select '%2' || i, "
+                                  "'osakond ' || i || ' ' || hex(randomblob(20)) from n")
+                       .arg(rows)
+                       .arg(prefix));
+}
+
+class BooksOfEveryShape : public WholeBooks {
+protected:
+    static QString archive() { return QStringLiteral("b.zip"); }
+
+    // Company 1 closed, its file and side files gone, the other two as
+    // archived; the archive kept when keepArchive is set.
+    void clearFolder(bool keepArchive = false)
+    {
+        closeCompanyDb();
+        companyDbPath().clear();
+        ASSERT_TRUE(writeBytes(kCompanyListFile, m_list));
+        for (const QString &f : QDir(dir()).entryList(QDir::Files | QDir::Hidden))
+            if (f != kCompanyListFile && (f != archive() || !keepArchive)) {
+                ASSERT_TRUE(QFile::remove(f));
+            }
+        for (int i = 2; i <= 3; ++i)
+            ASSERT_TRUE(writeBytes(db(i), m_archived.at(i - 1)));
+    }
+
+    // Other books in company 1's place, company 1 open.
+    void putOtherBooks()
+    {
+        clearFolder(true);
+        ASSERT_TRUE(writeBytes(db(1), companyBooks(QStringLiteral("muu"))));
+        ScriptedDialogs quiet;
+        ASSERT_TRUE(OpenCompany(db(1), QStringLiteral("Alfa")));
+    }
+};
+
+} // namespace
+
+// Books of every shape through the backup and then every way back: what the
+// backup says it made comes back through "Kõik", "Praegune" and the import,
+// whole and with every row it had; books a restore would not take back
+// refuse the backup, naming the company and what is wrong, before anything
+// is written.
+TEST_F(BooksOfEveryShape, WhatTheBackupMadeComesBack)
+{
+    struct Case {
+        const char *what;
+        std::function<void(const QString &file)> shape; // makes company 1's books
+        int status = 0;                                 // what the backup says of them
+        bool journalInArchive = false;                  // the archive made by hand, with the crash's journal
+    };
+    const QString tyhi = templateDb();
+    const QString naidis = QStringLiteral(LODREK_TEMPLATE_DIR "/naidis.db");
+    const auto fromTemplate = [](const QString &templ) {
+        return [templ](const QString &file) {
+            ASSERT_TRUE(writeBytes(file, readBytes(templ)));
+            ASSERT_TRUE(execSql(file, QStringLiteral("insert or replace into ORGANISATION (ID, NAME) values (1, 'Firma 1')")));
+            ASSERT_TRUE(growBooks(file, 3));
+        };
+    };
+    const auto withPageSize = [fromTemplate, tyhi](int size) {
+        return [=](const QString &file) {
+            fromTemplate(tyhi)(file);
+            ASSERT_TRUE(execAll(file, {QStringLiteral("pragma page_size = %1").arg(size), QStringLiteral("vacuum")}));
+            ASSERT_EQ(scalarOf(file, QStringLiteral("pragma page_size")).toInt(), size);
+        };
+    };
+    const auto crashed = [fromTemplate, tyhi](const QString &file) {
+        QTemporaryDir other;
+        const QString orig = other.filePath(QStringLiteral("orig.db"));
+        fromTemplate(tyhi)(orig);
+        makeCrashedCopy(orig, 400, file);
+    };
+    const QList<Case> cases{
+        {"the empty template", fromTemplate(tyhi)},
+        {"the sample template", fromTemplate(naidis)},
+        {"grown books",
+         [=](const QString &file) {
+             fromTemplate(tyhi)(file);
+             ASSERT_TRUE(growBooks(file, 400, QStringLiteral("G")));
+         }},
+        {"page size 1024", withPageSize(1024)},
+        {"page size 65536", withPageSize(65536)},
+        {"free pages",
+         [=](const QString &file) {
+             fromTemplate(tyhi)(file);
+             ASSERT_TRUE(growBooks(file, 400, QStringLiteral("F")));
+             ASSERT_TRUE(execSql(file, QStringLiteral("delete from DEPARTMENT where DEPARTMENTID like 'F%'")));
+             ASSERT_GT(scalarOf(file, QStringLiteral("pragma freelist_count")).toInt(), 0);
+         }},
+        {"the log's mode",
+         [=](const QString &file) {
+             fromTemplate(tyhi)(file);
+             ASSERT_TRUE(execSql(file, QStringLiteral("pragma journal_mode = wal")));
+             ASSERT_TRUE(growBooks(file, 5, QStringLiteral("W")));
+         }},
+        {"a crash's journal beside the books", crashed},
+        {"a crash's journal in the archive", crashed, 0, true},
+        {"an index out of step",
+         [=](const QString &file) {
+             fromTemplate(tyhi)(file);
+             putIndexOutOfStep(file, QStringLiteral("insert into DEPARTMENT (DEPARTMENTID, NAME) values ('P', 'peidus')"));
+         },
+         kIndexOutOfStep},
+        {"an index out of step, a key twice",
+         [=](const QString &file) {
+             fromTemplate(tyhi)(file);
+             putIndexOutOfStep(file, QStringLiteral("insert into DEPARTMENT (DEPARTMENTID, NAME) values ('K1', 'teine')"));
+         },
+         kDamagedDatabase},
+        {"a damaged page",
+         [=](const QString &file) {
+             TempCompany books(tyhi);
+             ASSERT_TRUE(books.exec(QStringLiteral("insert into ORGANISATION (ID, NAME) values (1, 'Firma 1')")));
+             ASSERT_TRUE(books.exec(QStringLiteral("create table T (ID integer primary key, V text)")));
+             ASSERT_TRUE(books.exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n "
+                                                   "where i < 300) insert into T (V) select hex(randomblob(40)) from n")));
+             ASSERT_TRUE(books.damageTablePage(QStringLiteral("T")));
+             ASSERT_TRUE(writeBytes(file, books.bytes()));
+         },
+         kDamagedDatabase},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(clearFolder());
+        ASSERT_NO_FATAL_FAILURE(c.shape(db(1)));
+        QString rows;
+        if (c.journalInArchive) {
+            const QString journal = db(1) + QStringLiteral("-journal");
+            ASSERT_NO_FATAL_FAILURE(makeArchive(archive(),
+                                                {{kCompanyListFile, m_list},
+                                                 {db(1), readBytes(db(1))},
+                                                 {journal, readBytes(journal)},
+                                                 {db(2), m_archived.at(1)},
+                                                 {db(3), m_archived.at(2)}}));
+            ASSERT_TRUE(settleJournal(db(1)));
+            rows = rowsOf(db(1));
+        } else {
+            {
+                ScriptedDialogs quiet;
+                ASSERT_TRUE(OpenCompany(db(1), QStringLiteral("Alfa")));
+            }
+            const auto before = snapshot(dir());
+            ScriptedDialogs dialogs;
+            const bool made = WriteBackup(archive(), backupFileList().files, shellTaskIo());
+            const QString problem = notWholeBooksText(QStringLiteral("Alfa"), db(1), c.status);
+            if (c.status != 0 && c.status != kIndexOutOfStep) {
+                EXPECT_FALSE(made);
+                EXPECT_EQ(dialogs.texts(), QStringList{withWriteFailure(QStringLiteral("Varukoopiat ei tehtud"), problem)});
+                closeCompanyDb();
+                EXPECT_EQ(snapshot(dir()), before);
+                continue;
+            }
+            EXPECT_TRUE(made);
+            QStringList said{QStringLiteral("Varukoopia tehtud: ") + archive()};
+            if (c.status != 0)
+                said.prepend(problem);
+            EXPECT_EQ(dialogs.texts(), said);
+            closeCompanyDb();
+            rows = rowsOf(db(1));
+        }
+        ASSERT_FALSE(rows.isEmpty());
+        // Each way back, over other books in company 1's place, company 1 open.
+        struct Way {
+            const char *name;
+            std::function<void()> run;
+            QString said;
+        };
+        const QList<Way> ways{
+            {"Kõik",
+             [] {
+                 RestoreTask task(shellTaskIo());
+                 task.ReadCompanyList();
+                 task.RestoreAll(archive());
+                 EXPECT_TRUE(companyDb().isOpen());
+             },
+             QStringLiteral("Andmebaasid varukoopiast taastatud")},
+            {"Praegune",
+             [] {
+                 RestoreTask task(shellTaskIo());
+                 EXPECT_TRUE(task.RestoreOne(archive(), companyDbPath()));
+                 EXPECT_TRUE(companyDb().isOpen());
+             },
+             QStringLiteral("Andmebaas varukoopiast taastatud")},
+            {"import", [] { EXPECT_EQ(ImportFromArchive(archive(), shellTaskIo()), ImportResult::Imported); },
+             QStringLiteral("Andmebaasid varukoopiast imporditud")},
+        };
+        for (const Way &way : ways) {
+            SCOPED_TRACE(way.name);
+            ASSERT_NO_FATAL_FAILURE(putOtherBooks());
+            ScriptedDialogs dialogs;
+            way.run();
+            EXPECT_EQ(dialogs.texts(), QStringList{way.said});
+            closeCompanyDb();
+            EXPECT_EQ(scalarOf(db(1), QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
+            EXPECT_EQ(rowsOf(db(1)), rows);
+            EXPECT_EQ(readBytes(db(2)), m_archived.at(1));
+        }
+    }
+}
+
+// The import brings the companies the archive's list names, checked as
+// books, and writes any other file of the archive beside them (a note); one
+// that does not come whole, or whose place is not free, is left out with a
+// word, never a reason to refuse the companies.
+TEST_F(WholeBooks, ImportTakesTheBooksWithANoteBesideThem)
+{
+    struct Case {
+        const char *what;
+        quint32 mode;       // the note's Unix mode in the archive; 0 for none
+        bool folderInPlace; // a folder holds the note's name in the data folder
+        QString leftOut;    // the word of the note left out; "" when it is written
+    };
+    const QString note = QStringLiteral("märkmed.txt");
+    const QByteArray text = "Varukoopia tehtud enne aasta lõpetamist.\n";
+    const QString notImported = QStringLiteral("Faili märkmed.txt varukoopiast ei imporditud");
+    const QList<Case> cases{
+        {"a note", 0, false, QString()},
+        {"a note that is a link", S_IFLNK | 0777, false, withWriteFailure(notImported, fileReadFailure(note, kNotRegularFile))},
+        {"a folder in the note's place", 0, true, withWriteFailure(notImported, fileWriteFailure(note, EISDIR))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        makeArchive(QStringLiteral("in.zip"),
+                    {{kCompanyListFile, m_list},
+                     {db(1), m_archived.at(0)},
+                     {note, text},
+                     {db(2), m_archived.at(1)},
+                     {db(3), m_archived.at(2)}});
+        if (c.mode != 0) {
+            ASSERT_TRUE(writeBytes(QStringLiteral("in.zip"), withUnixMode(readBytes(QStringLiteral("in.zip")), 2, c.mode)));
+        }
+        putPresentBack();
+        QDir(dir()).rmdir(note);
+        QFile::remove(note);
+        if (c.folderInPlace) {
+            ASSERT_TRUE(QDir(dir()).mkdir(note));
+        }
+        ScriptedDialogs dialogs;
+        EXPECT_EQ(ImportFromArchive(QStringLiteral("in.zip"), shellTaskIo()), ImportResult::Imported);
+        QStringList said{QStringLiteral("Andmebaasid varukoopiast imporditud")};
+        if (!c.leftOut.isEmpty())
+            said.prepend(c.leftOut);
+        EXPECT_EQ(dialogs.texts(), said);
+        for (int i = 1; i <= 3; ++i)
+            EXPECT_EQ(readBytes(db(i)), m_archived.at(i - 1));
+        EXPECT_EQ(readBytes(kCompanyListFile), m_list);
+        if (c.folderInPlace)
+            EXPECT_TRUE(QFileInfo(note).isDir());
+        else if (c.leftOut.isEmpty())
+            EXPECT_EQ(readBytes(note), text);
+        else
+            EXPECT_FALSE(QFileInfo::exists(note));
+    }
+}
+
+// Books that are not whole open to be worked in, and the user hears once, as
+// they open, which company and what is wrong; whole books open without a
+// word, and a reopen after a backup or a restore says nothing again.
+TEST_F(WholeBooks, BooksNotWholeAreNamedOnceAsTheyOpen)
+{
+    struct Case {
+        const char *what;
+        std::function<void()> shape; // makes company 1's books
+        int status;
+    };
+    const QList<Case> cases{
+        {"whole books", [] {}, 0},
+        {"an index out of step",
+         [] { putIndexOutOfStep(db(1), QStringLiteral("insert into DEPARTMENT (DEPARTMENTID, NAME) values ('P', 'peidus')")); },
+         kIndexOutOfStep},
+        {"an index out of step, a key twice",
+         [] {
+             ASSERT_TRUE(execSql(db(1), QStringLiteral("insert into DEPARTMENT (DEPARTMENTID, NAME) values ('K', 'esimene')")));
+             putIndexOutOfStep(db(1), QStringLiteral("insert into DEPARTMENT (DEPARTMENTID, NAME) values ('K', 'teine')"));
+         },
+         kDamagedDatabase},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        closeCompanyDb();
+        companyDbPath().clear();
+        ASSERT_TRUE(writeBytes(db(1), m_present.at(0)));
+        ASSERT_NO_FATAL_FAILURE(c.shape());
+        ScriptedDialogs dialogs;
+        ASSERT_TRUE(OpenCompany(db(1), QStringLiteral("Alfa")));
+        const QStringList said =
+            c.status == 0 ? QStringList() : QStringList{notWholeBooksText(QStringLiteral("Alfa"), db(1), c.status)};
+        EXPECT_EQ(dialogs.texts(), said);
+        EXPECT_EQ(companyDbPath(), db(1));
+        EXPECT_TRUE(ReopenCompany(false));
+        EXPECT_TRUE(ReopenCompany(true));
+        EXPECT_EQ(dialogs.texts(), said);
+    }
+}
+
+// A copy ("Koopia") and a new company from a template ("Lisa") take books by
+// the rule the restore does: books whose indexes alone are out of step come
+// over mended in the copy, the source as it was; books no rebuild makes
+// whole are refused, naming the source and why, and no file is made.
+TEST_F(WholeBooks, CopyAndNewCompanyTakeBooksAsTheRestoreDoes)
+{
+    struct Case {
+        const char *what;
+        const char *insert; // the row written while the index was out of step
+        int status;         // 0: the copy is made
+    };
+    const QList<Case> cases{
+        {"an index out of step", "insert into DEPARTMENT (DEPARTMENTID, NAME) values ('P', 'peidus')", 0},
+        {"an index out of step, a key twice", "insert into DEPARTMENT (DEPARTMENTID, NAME) values ('D', 'teine')",
+         kDamagedDatabase},
+    };
+    QTemporaryDir templates;
+    const QString templ = templates.filePath(QStringLiteral("mall.db"));
+    for (const bool fromTemplate : {false, true}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(fromTemplate ? "Lisa" : "Koopia");
+            closeCompanyDb();
+            companyDbPath().clear();
+            ASSERT_TRUE(writeBytes(kCompanyListFile, m_list));
+            const QString source = fromTemplate ? templ : db(1);
+            ASSERT_TRUE(writeBytes(source, m_present.at(0)));
+            ASSERT_NO_FATAL_FAILURE(putIndexOutOfStep(source, QString::fromLatin1(c.insert)));
+            const QByteArray before = readBytes(source);
+            const QString rows = rowsOf(source);
+            CompanyListEdit list;
+            list.load();
+            const int row = fromTemplate ? list.addRow(templ) : list.addCopy(0);
+            list.setName(row, QStringLiteral("Delta"));
+            const QString file = list.rows().at(row).file;
+            const QStringList warnings = list.save().warnings;
+            EXPECT_EQ(readBytes(source), before);
+            if (c.status == 0) {
+                EXPECT_EQ(warnings, QStringList());
+                EXPECT_EQ(scalarOf(file, QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
+                EXPECT_EQ(rowsOf(file), rows);
+            } else {
+                EXPECT_EQ(warnings,
+                          QStringList{withWriteFailure(companytext::copyFailed(file), fileReadFailure(source, c.status))});
+                EXPECT_FALSE(QFileInfo::exists(file));
+            }
+            QFile::remove(file);
+        }
+    }
 }
