@@ -129,13 +129,18 @@ bool WriteBackup(const QString &archivePath, const QStringList &files, const Tas
         }
     }
 
-    switch (judgeBooks(files, io)) {
-    case BooksJudged::Taken:
-        break;
-    case BooksJudged::Cancelled:
-        io.info(QStringLiteral("Varukoopia tegemine katkestatud"));
-        return false;
-    case BooksJudged::Refused:
+    // The books are judged as they are read, the open company closed; it
+    // opens again whatever comes of the backup, so that books that no
+    // longer open are not left open.
+    closeCompanyDb();
+    const auto reopen = [&io] {
+        if (io.reopenCompany)
+            io.reopenCompany(false);
+    };
+    if (const BooksJudged judged = judgeBooks(files, io); judged != BooksJudged::Taken) {
+        if (judged == BooksJudged::Cancelled)
+            io.info(QStringLiteral("Varukoopia tegemine katkestatud"));
+        reopen();
         return false;
     }
 
@@ -144,10 +149,10 @@ bool WriteBackup(const QString &archivePath, const QStringList &files, const Tas
     FileReplacement part(archivePath, FileReplacement::Temporary::Named);
     if (!part.open(QIODevice::WriteOnly)) {
         io.warn(writeFailedText(archivePath, part.failure()));
+        reopen();
         return false;
     }
 
-    closeCompanyDb();
     bool writeFailed = false;
     bool cancelled = false;
     QStringList missed;                      // listed files the archive does not hold
@@ -234,8 +239,7 @@ bool WriteBackup(const QString &archivePath, const QStringList &files, const Tas
         io.info(QStringLiteral("Varukoopia tegemine katkestatud"));
     else if (!made)
         io.warn(writeFailedText(archivePath, part.failure()));
-    if (io.reopenCompany)
-        io.reopenCompany(false);
+    reopen();
     if (made && missed.isEmpty())
         io.info(QStringLiteral("Varukoopia tehtud: ") + QDir::toNativeSeparators(archivePath));
     else if (made)

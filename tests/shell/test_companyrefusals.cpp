@@ -206,11 +206,16 @@ std::vector<Way> ways()
              BackupDatabases();
          },
          [](const CaseInfo &c, const QString &read, const QString &) {
-             // A backup reads the files as they are: one that is no database
-             // is kept byte for byte, as the user's own.
-             if (c.c == Case::ReadOnlyFile || c.c == Case::NotDatabase)
+             // A backup reads the files as they are; one that is no database
+             // would make an archive no restore takes back: it is refused,
+             // naming the company.
+             if (c.c == Case::ReadOnlyFile)
                  return QStringList{QStringLiteral("Salvesta varukoopia"),
                                     QStringLiteral("Varukoopia tehtud: ") + archivePath("c.zip")};
+             if (c.c == Case::NotDatabase)
+                 return QStringList{QStringLiteral("Salvesta varukoopia"),
+                                    QStringLiteral("Varukoopiat ei tehtud\nEttevõtte Alfa andmebaas Lodrek0001.db ei ole "
+                                                   "terve: see ei ole andmebaas")};
              if (c.c == Case::UnwritableFolder)
                  return QStringList{QStringLiteral("Salvesta varukoopia"),
                                     QStringLiteral("Varukoopia kirjutamine ebaõnnestus, varukoopiat ei tehtud: ")
