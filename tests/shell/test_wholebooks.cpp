@@ -513,6 +513,27 @@ TEST_F(BooksOfEveryShape, WhatTheBackupMadeComesBack)
     }
 }
 
+namespace {
+
+// archive (bytes of a ZIP archive without a comment) with a byte in the
+// middle of the data of its entry index changed: the entry no longer reads
+// whole, though the archive opens.
+QByteArray withDamagedData(QByteArray archive, int index)
+{
+    const auto le16 = [&archive](qsizetype at) { return int(quint8(archive[at]) | (quint8(archive[at + 1]) << 8)); };
+    const auto le32 = [&](qsizetype at) { return qsizetype(le16(at)) | (qsizetype(le16(at + 2)) << 16); };
+    qsizetype at = le32(archive.size() - 6); // the central directory's offset
+    for (int i = 0; i < index; ++i)
+        at += 46 + le16(at + 28) + le16(at + 30) + le16(at + 32);
+    const qsizetype local = le32(at + 42);
+    const qsizetype data = local + 30 + le16(local + 26) + le16(local + 28);
+    const qsizetype middle = data + le32(at + 20) / 2;
+    archive[middle] = char(archive[middle] ^ 0x5A);
+    return archive;
+}
+
+} // namespace
+
 // The import brings the companies the archive's list names, checked as
 // books, and writes any other file of the archive beside them (a note); one
 // that does not come whole, or whose place is not free, is left out with a
@@ -521,9 +542,10 @@ TEST_F(WholeBooks, ImportTakesTheBooksWithANoteBesideThem)
 {
     struct Case {
         const char *what;
-        quint32 mode;       // the note's Unix mode in the archive; 0 for none
-        bool folderInPlace; // a folder holds the note's name in the data folder
-        QString leftOut;    // the word of the note left out; "" when it is written
+        quint32 mode;         // the note's Unix mode in the archive; 0 for none
+        bool folderInPlace;   // a folder holds the note's name in the data folder
+        QString leftOut;      // the word of the note left out; "" when it is written
+        bool damaged = false; // the note's data do not read whole
     };
     const QString note = QStringLiteral("märkmed.txt");
     const QByteArray text = "Varukoopia tehtud enne aasta lõpetamist.\n";
@@ -532,6 +554,7 @@ TEST_F(WholeBooks, ImportTakesTheBooksWithANoteBesideThem)
         {"a note", 0, false, QString()},
         {"a note that is a link", S_IFLNK | 0777, false, withWriteFailure(notImported, fileReadFailure(note, kNotRegularFile))},
         {"a folder in the note's place", 0, true, withWriteFailure(notImported, fileWriteFailure(note, EISDIR))},
+        {"a note that does not read whole", 0, false, withWriteFailure(notImported, archivetext::restoreFailed(note)), true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -543,6 +566,9 @@ TEST_F(WholeBooks, ImportTakesTheBooksWithANoteBesideThem)
                      {db(3), m_archived.at(2)}});
         if (c.mode != 0) {
             ASSERT_TRUE(writeBytes(QStringLiteral("in.zip"), withUnixMode(readBytes(QStringLiteral("in.zip")), 2, c.mode)));
+        }
+        if (c.damaged) {
+            ASSERT_TRUE(writeBytes(QStringLiteral("in.zip"), withDamagedData(readBytes(QStringLiteral("in.zip")), 2)));
         }
         putPresentBack();
         QDir(dir()).rmdir(note);
