@@ -22,9 +22,9 @@ QString defaultBackupName(const QDate &today);
 // meanwhile, then reopens it. The books are first judged by the rule the
 // restore and the import take them back by (booksStatus,
 // companies/wholebooks.h): books not whole are named with their company
-// before anything is written, and refuse the backup unless a restore
-// mends them (indexes alone out of step). The archive is written under a temporary name
-// and takes archivePath only when complete, so a failure or a cancel never
-// leaves a partial archive nor replaces an earlier one. Every outcome is told
-// through io. True when the archive was made.
+// before anything is written, and refuse the backup unless a restore mends
+// them (indexes alone out of step). The archive is written under a
+// temporary name and takes archivePath only when complete, so a failure or
+// a cancel never leaves a partial archive nor replaces an earlier one. Every
+// outcome is told through io. True when the archive was made.
 bool WriteBackup(const QString &archivePath, const QStringList &files, const TaskIo &io);
