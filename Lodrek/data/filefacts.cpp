@@ -110,6 +110,8 @@ QString fileErrorReason(int error)
         return QStringLiteral("andmebaas on rikutud");
     case kNotCompanyDatabase:
         return QStringLiteral("see ei ole ettevõtte andmebaas");
+    case kMovedDatabase:
+        return QStringLiteral("fail on vahepeal kustutatud või teisega asendatud");
     default:
         // Every reason the user reads is Estonian; the number tells the rest.
         return QStringLiteral("süsteemi viga %1").arg(error);

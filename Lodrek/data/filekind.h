@@ -30,6 +30,9 @@ constexpr int kDamagedDatabase = -5;
 // The error of an SQLite database that is not a company's books: a table or
 // column of the company schema is missing (another program's database).
 constexpr int kNotCompanyDatabase = -6;
+// The error of a database whose file was removed or replaced by another
+// while the program had it open: what it writes would go to no one's books.
+constexpr int kMovedDatabase = -7;
 
 // How a name that is a symbolic link is taken: as the file it points to, or
 // as a link, which is no regular file (the side files of a database, which
