@@ -18,6 +18,7 @@ QString unsafeName(const QString &name) { return QStringLiteral("Lubamatu failin
 QString copyFailed(const QString &file) { return QStringLiteral("Ettevõtte andmebaasi ei õnnestunud luua: ") + file; }
 QString deleteFailed(const QString &file) { return QStringLiteral("Andmebaasi faili ei õnnestunud kustutada: ") + file; }
 QString listWriteFailed() { return QStringLiteral("Ettevõtete nimekirja ei õnnestunud salvestada"); }
+QString copying(const QString &file) { return QStringLiteral("Loon ettevõtte andmebaasi ") + file; }
 QString fileStillUsed(const QString &file, const QString &company)
 {
     return QStringLiteral("Andmebaasi faili %1 ei kustutatud, sest seda kasutab ka ettevõte %2").arg(file, company);
@@ -108,8 +109,9 @@ namespace {
 // Copies the file from to the new file to through the program's writer, so
 // the copy is on disk when it is named anywhere. *failure: the write's
 // failure, or a source that did not read (one that is gone or no regular
-// file).
-bool copyFileTo(const QString &from, const QString &to, QString *failure)
+// file). progress, when given, gets the bytes copied; its answer true stops
+// the copy, which then leaves nothing in to's place.
+bool copyFileTo(const QString &from, const QString &to, QString *failure, const TaskIo::Step &progress = {})
 {
     QFile in(from);
     if (!openRegularFile(in, failure))
@@ -121,6 +123,8 @@ bool copyFileTo(const QString &from, const QString &to, QString *failure)
     FileReplacement out(to);
     out.keepEarlier();
     bool ok = out.open(QIODevice::WriteOnly);
+    const qint64 total = in.size();
+    qint64 done = 0;
     QByteArray buffer(256 * 1024, Qt::Uninitialized);
     while (ok) {
         const qint64 n = in.read(buffer.data(), buffer.size());
@@ -129,6 +133,9 @@ bool copyFileTo(const QString &from, const QString &to, QString *failure)
             break;
         }
         ok = out.write(buffer.constData(), n) == n;
+        done += n;
+        if (ok && progress && progress(done, total))
+            return false; // the writer drops what it wrote
     }
     if (failure->isEmpty())
         *failure = out.failure();
@@ -138,10 +145,12 @@ bool copyFileTo(const QString &from, const QString &to, QString *failure)
 // Copies a company file beside the list, only to a name nothing holds, nor
 // the names of its side files (takenCompanyName). *failure: the name found
 // taken, the copy's failure, or a change left in the source that did not
-// settle.
-bool copyCompanyFile(const QString &from, const QString &to, QString *failure)
+// settle. The check of the source and the copy show their progress in one
+// window, whose cancel sets *cancelled and leaves nothing made.
+bool copyCompanyFile(const QString &from, const QString &to, const TaskIo &io, QString *failure, bool *cancelled)
 {
     failure->clear();
+    *cancelled = false;
     if (const QString taken = takenCompanyName(to); !taken.isEmpty()) {
         *failure = fileWriteFailure(taken, EEXIST);
         return false;
@@ -159,20 +168,31 @@ bool copyCompanyFile(const QString &from, const QString &to, QString *failure)
     // or opens to wrong books; one SQLite may not read it fails without a
     // word of why.
     int unread = 0;
-    QString refused = refusedCompanyFile(from, &unread);
-    if (refused.isEmpty() && (unread = booksStatus(from)) != 0 && unread != kIndexOutOfStep)
-        refused = from;
+    const QString refused = refusedCompanyFile(from, &unread);
     if (!refused.isEmpty()) {
         *failure = fileReadFailure(refused, unread);
         return false;
     }
-    if (!copyFileTo(from, to, failure))
+    // Long on large books (about 20 s a gigabyte): the window stays painted
+    // and the user may stop.
+    const TaskIo::Step progress = io.startProgress(companytext::copying(to));
+    if ((unread = booksStatus(from, progress, cancelled)) != 0 && unread != kIndexOutOfStep) {
+        if (!*cancelled)
+            *failure = fileReadFailure(from, unread);
+        return false;
+    }
+    const TaskIo::Step copied = [&progress, cancelled](qint64 done, qint64 total) {
+        *cancelled = progress && progress(done, total);
+        return *cancelled;
+    };
+    if (!copyFileTo(from, to, failure, copied))
         return false;
     // Books whose indexes alone are out of step come over as a restore takes
     // them: mended in the copy, the source as it was.
-    if (unread == kIndexOutOfStep && (unread = mendedBooksStatus(to)) != 0) {
+    if (unread == kIndexOutOfStep && (unread = mendedBooksStatus(to, progress, cancelled)) != 0) {
         QFile::remove(to);
-        *failure = fileReadFailure(from, unread);
+        if (!*cancelled)
+            *failure = fileReadFailure(from, unread);
         return false;
     }
     return true;
@@ -225,7 +245,7 @@ bool CompanyListEdit::keepDamagedList(QStringList &warnings, QString *failure)
     return true;
 }
 
-CompanyListEdit::SaveResult CompanyListEdit::save()
+CompanyListEdit::SaveResult CompanyListEdit::save(const TaskIo &io)
 {
     SaveResult result;
     // The companies listed after the damage are named only by the old file:
@@ -245,7 +265,13 @@ CompanyListEdit::SaveResult CompanyListEdit::save()
                     kept.append(row);
                     continue;
                 }
-                if (!copyCompanyFile(row.templateFile, row.file, &failure)) {
+                bool cancelled = false;
+                if (!copyCompanyFile(row.templateFile, row.file, io, &failure, &cancelled)) {
+                    // Stopped by the user: the row goes with nothing made.
+                    if (cancelled) {
+                        result.removed << index;
+                        continue;
+                    }
                     result.warnings << withWriteFailure(companytext::copyFailed(row.file), failure);
                     kept.append(row);
                     continue;

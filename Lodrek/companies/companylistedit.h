@@ -1,6 +1,7 @@
 #pragma once
 
 #include "companies/companylist.h"
+#include "companies/taskio.h"
 
 #include <QList>
 #include <QString>
@@ -56,12 +57,15 @@ public:
     // written list names exactly the rows whose state is on disk: a new row
     // whose copy failed stays new (not written), a deleted row whose file
     // could not be removed comes back as stored. The warnings are in order.
+    // Each copy (the check of its source as whole books, then the bytes)
+    // shows its progress through io with a cancel: a copy cancelled leaves
+    // no file and its row goes (in removed), without a word.
     struct SaveResult {
         QStringList warnings;
         bool listWritten = false;
         QList<int> removed; // indices (before the save) of the rows that went
     };
-    SaveResult save();
+    SaveResult save(const TaskIo &io = {});
 
     QList<CompanyEntry> storedEntries() const;
 
@@ -79,6 +83,7 @@ QString unsafeName(const QString &name);                            // a refused
 QString copyFailed(const QString &file);                            // a new database not made
 QString deleteFailed(const QString &file);                          // a database not removed
 QString listWriteFailed();                                          // the company list not written
+QString copying(const QString &file);                               // the progress of a new database
 QString damagedListKept(const QString &kept);                       // the unreadable list kept under that name
 QString fileStillUsed(const QString &file, const QString &company); // a deleted row's file another row names
 } // namespace companytext

@@ -119,7 +119,7 @@ bool uniqueKeysHold(sqlite3 *db)
 int integrityStatus(const QString &file, const TaskIo::Step &progress, bool *cancelled)
 {
     sqlite3 *db = nullptr;
-    int code = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    int code = sqlite3_open_v2(databaseAloneName(file).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     CheckProgress check{&progress};
     if (code == SQLITE_OK && progress)
         sqlite3_progress_handler(db, kStepsPerProgress, onProgress, &check);
@@ -162,8 +162,8 @@ int schemaStatus(const QString &file)
     int status = EIO;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        db.setDatabaseName(QString::fromLatin1(databaseAloneName(file)));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
         if (db.open()) {
             const CompanyCheck check = checkCompanySchema(db);
             status = check.ok() ? 0 : check.error.isEmpty() ? kNotCompanyDatabase : EIO;
@@ -185,7 +185,7 @@ int booksStatus(const QString &file, const TaskIo::Step &progress, bool *cancell
     // SQLite takes a file of no bytes for an empty database.
     if (QFileInfo(file).size() == 0)
         return kNotDatabase;
-    if (const int unread = databaseReadStatus(file))
+    if (const int unread = databaseReadStatus(file, true))
         return unread;
     const int integrity = integrityStatus(file, progress, cancelled);
     if (integrity != 0 && integrity != kIndexOutOfStep)

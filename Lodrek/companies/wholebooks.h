@@ -21,8 +21,9 @@
 // table reads, only an index does not hold its table's rows: a rebuild of
 // the indexes makes the books whole, mendedBooksStatus),
 // kNotCompanyDatabase, the kind of what is no regular file, or the system's
-// error. The file is opened for reading alone and nothing is written to it
-// or beside it; it is for a file whose change is settled
+// error. The file is read by itself (databaseAloneName, data/sidefiles.h):
+// nothing is written to it or beside it, whatever journal mode the books
+// keep; it is for a file whose change is settled
 // (companies/journals.h). progress, when given, is called as the check goes
 // on, so that a window stays painted; its answer true stops the check:
 // then *cancelled is set and the result is not 0.

@@ -1,6 +1,7 @@
 #include "data/dberror.h"
 
 #include "data/filefacts.h"
+#include "data/filekind.h"
 #include "data/sidefiles.h"
 #include "data/sqlfunctions.h"
 
@@ -49,7 +50,9 @@ QString failureText(const QString &file, const QString &reason)
 
 int databaseFileReason(int code)
 {
-    switch (code) {
+    if (code == SQLITE_READONLY_DBMOVED)
+        return kMovedDatabase;
+    switch (code & 0xff) {
     case SQLITE_NOTADB:
         return kNotDatabase;
     case SQLITE_CORRUPT:
@@ -82,14 +85,20 @@ QString dbErrorText(const QSqlDatabase &db, const QSqlError &error)
     const QString file = databaseFile(db);
     bool known = false;
     int code = error.nativeErrorCode().toInt(&known) & 0xff;
+    sqlite3 *connection = sql::sqliteConnection(db);
     // Qt's driver keeps no code for a failed commit: the connection has it.
-    if (!known)
-        if (sqlite3 *connection = sql::sqliteConnection(db)) {
-            code = sqlite3_errcode(connection) & 0xff;
-            known = true;
-        }
+    if (!known && connection) {
+        code = sqlite3_errcode(connection) & 0xff;
+        known = true;
+    }
     if (!known || code == SQLITE_OK)
         return failureText(file, QStringLiteral("andmebaasi viga (%1)").arg(own));
+    // The class of the failure within its code, which the connection keeps
+    // while its last failure is this one: a file removed or replaced is no
+    // read-only file.
+    const int extended = connection && (sqlite3_errcode(connection) & 0xff) == code ? sqlite3_extended_errcode(connection) : code;
+    if (databaseFileReason(extended) == kMovedDatabase)
+        return failureText(file, fileErrorReason(kMovedDatabase));
     switch (code) {
     case SQLITE_CONSTRAINT:
         return failureText(file, QStringLiteral("andmebaasi reegel ei luba seda muudatust (%1)").arg(own));

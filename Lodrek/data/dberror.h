@@ -9,11 +9,12 @@
 // it in a warning box (ui/messages.h) as the bold rich text that
 // dbErrorMarkup makes of it.
 
-// The file's reason (fileErrorReason, data/filefacts.h) for SQLite's primary
-// result code of a failure: kNotDatabase, kDamagedDatabase, EACCES
-// (read-only), ENOSPC (full), EBUSY (busy, locked), ENOMEM, EFBIG, EOVERFLOW;
-// EIO for an I/O error, a file that does not open and a code of no file
-// reason.
+// The file's reason (fileErrorReason, data/filefacts.h) for SQLite's result
+// code of a failure, extended or primary: kNotDatabase, kDamagedDatabase,
+// kMovedDatabase (a file removed or replaced under its connection, which
+// SQLite counts as read-only), EACCES (read-only), ENOSPC (full), EBUSY
+// (busy, locked), ENOMEM, EFBIG, EOVERFLOW; EIO for an I/O error, a file
+// that does not open and a code of no file reason.
 int databaseFileReason(int code);
 
 // The text of error, a failure on db: "Andmebaasi <file> ei saanud kasutada:

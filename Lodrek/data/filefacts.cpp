@@ -112,6 +112,8 @@ QString fileErrorReason(int error)
         return QStringLiteral("see ei ole ettevõtte andmebaas");
     case kIndexOutOfStep:
         return QStringLiteral("andmebaasi indeks ei vasta tabeli ridadele");
+    case kMovedDatabase:
+        return QStringLiteral("fail on vahepeal kustutatud või teisega asendatud");
     default:
         // Every reason the user reads is Estonian; the number tells the rest.
         return QStringLiteral("süsteemi viga %1").arg(error);

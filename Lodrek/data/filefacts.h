@@ -10,8 +10,8 @@
 
 // The system's reason for a failed file operation (an errno value, or
 // kNotRegularFile, kHeldFile, kTemporaryGone, kNotDatabase,
-// kDamagedDatabase, kNotCompanyDatabase, kIndexOutOfStep) in Estonian words: "süsteemi viga
-// <number>" for one without words of its own.
+// kDamagedDatabase, kNotCompanyDatabase, kIndexOutOfStep, kMovedDatabase) in
+// Estonian words: "süsteemi viga <number>" for one without words of its own.
 QString fileErrorReason(int error);
 
 // The file a write of path lands in, as the system finds it: its absolute

@@ -34,6 +34,9 @@ constexpr int kNotCompanyDatabase = -6;
 // which does not hold the rows of its table: rebuilt from the tables
 // (REINDEX), they are whole again.
 constexpr int kIndexOutOfStep = -7;
+// The error of a database whose file was removed or replaced by another
+// while the program had it open: what it writes would go to no one's books.
+constexpr int kMovedDatabase = -8;
 
 // How a name that is a symbolic link is taken: as the file it points to, or
 // as a link, which is no regular file (the side files of a database, which

@@ -130,15 +130,26 @@ QString companyFileWriteFailure(const QString &file)
     return failed == QFileInfo(writeTarget(file)).path() ? folderWriteFailure(failed, error) : fileWriteFailure(failed, error);
 }
 
-int databaseReadStatus(const QString &file)
+QByteArray databaseAloneName(const QString &file)
+{
+    // Every byte of the name that a URI gives a meaning ('?', '#', '%', a
+    // space) is escaped; SQLite takes the escapes back to the bytes.
+    return QByteArrayLiteral("file:") + QFile::encodeName(QFileInfo(file).absoluteFilePath()).toPercentEncoding("/")
+        + QByteArrayLiteral("?immutable=1");
+}
+
+int databaseReadStatus(const QString &file, bool alone)
 {
     // SQLite's own call: its result code says why, which Qt's driver keeps
     // only as text. Read-only, it neither makes a missing file nor changes
     // one.
     sqlite3 *db = nullptr;
-    int code = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    int code = alone ? sqlite3_open_v2(databaseAloneName(file).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr)
+                     : sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     if (code == SQLITE_OK)
         code = sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK && db)
+        code = sqlite3_extended_errcode(db);
     sqlite3_close(db);
-    return code == SQLITE_OK ? 0 : databaseFileReason(code & 0xff);
+    return code == SQLITE_OK ? 0 : databaseFileReason(code);
 }

@@ -56,4 +56,14 @@ QString companyFileWriteFailure(const QString &file);
 // a file only at the first statement: one that is none opens, and fails
 // every statement after. For a file irregularCompanyFile and
 // refusedCompanyFile leave, whose change is settled (companies/journals.h).
-int databaseReadStatus(const QString &file);
+// alone: the file is read by itself (databaseAloneName), so that nothing is
+// made beside it, also where the books keep a log (WAL mode).
+int databaseReadStatus(const QString &file, bool alone = false);
+
+// The name by which SQLite reads file by itself (a URI: opened with
+// SQLITE_OPEN_URI, Qt's QSQLITE_OPEN_URI): as a file nothing changes while it
+// is read ("immutable"), so that SQLite takes no lock and makes no log nor
+// its index beside it, which a connection only reading books kept in WAL
+// mode would leave there. For a file whose change is settled: a journal or
+// log beside it is not read.
+QByteArray databaseAloneName(const QString &file);

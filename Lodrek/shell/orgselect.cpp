@@ -6,6 +6,7 @@
 #include "forms/formbuilder.h"
 #include "shell/companydialogstate.h"
 #include "shell/companyopen.h"
+#include "shell/companytasks.h"
 #include "shell/importdbdlg.h"
 #include "shell/templatesdlg.h"
 #include "ui/busyrun.h"
@@ -109,10 +110,11 @@ QList<CompanyListEdit::Row> OrgSelectDlg::gridRows() const
 
 void OrgSelectDlg::SaveCompanyList()
 {
-    // Copies and deletes of company files: long on a large company.
+    // Copies and deletes of company files: long on a large company. A copy
+    // shows its progress, which the user may cancel.
     const BusyRun busy;
     m_list.setRows(gridRows());
-    const CompanyListEdit::SaveResult result = m_list.save();
+    const CompanyListEdit::SaveResult result = m_list.save(shellTaskIo());
     // The grid follows what is on disk now, in place: this may run while the
     // grid accepts its open row.
     for (auto it = result.removed.crbegin(); it != result.removed.crend(); ++it)

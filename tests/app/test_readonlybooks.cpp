@@ -36,7 +36,10 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFileInfo>
+#include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -207,6 +210,123 @@ std::vector<Change> changes()
     };
 }
 
+// A list or editor window and its buttons, each by the way it is taken on
+// books open to be read alone. Every button of the window is named here.
+struct ButtonsOf {
+    const char *what;
+    std::function<std::unique_ptr<QWidget>()> open;
+    // Would write: refused as it is clicked, before any window asks.
+    QStringList refused;
+    // Would write what is open, and none opens: clicked, tells nothing.
+    QStringList quiet;
+    // Only looks, prints, helps or leaves: opens a window to look through,
+    // not clicked here.
+    QStringList looking;
+};
+
+template <class W, class... Args>
+std::function<std::unique_ptr<QWidget>()> panel(Args... args)
+{
+    return [=]() -> std::unique_ptr<QWidget> { return std::make_unique<W>(args...); };
+}
+
+// An editor as its list opens it: a stored document (id) or a new one (-1).
+template <class Editor>
+std::function<std::unique_ptr<QWidget>()> editor(qint64 id, const char *type = nullptr)
+{
+    return [=]() -> std::unique_ptr<QWidget> {
+        // The editor keeps a reference to the id it hands back.
+        static qint64 docId;
+        docId = id;
+        if constexpr (std::is_constructible_v<Editor, qint64 &, QString>)
+            return std::make_unique<Editor>(docId, QString::fromLatin1(type));
+        else
+            return std::make_unique<Editor>(docId);
+    };
+}
+
+QStringList names(std::initializer_list<const char *> list)
+{
+    QStringList out;
+    for (const char *n : list)
+        out << QString::fromLatin1(n);
+    return out;
+}
+
+std::vector<ButtonsOf> everyWindow()
+{
+    const auto s = [](const char *text) { return QString::fromLatin1(text); };
+    const QStringList listLooks = names({"editBtn", "entryBtn", "findBtn", "filterBtn", "helpBtn", "closeBtn"});
+    const QStringList initListLooks = names({"editBtn", "findBtn", "filterBtn", "helpBtn", "closeBtn"});
+    const QStringList rowLists = names({"addBtn", "deleteBtn"});
+    const QStringList rowListQuiet = names({"acceptBtn", "rejectBtn"});
+    const QStringList rowListLooks = names({"findBtn", "reportBtn", "helpBtn", "closeBtn"});
+    const QStringList editorChanges = names({"addBtn", "deleteBtn", "acceptBtn"});
+    const QStringList editorLooks = names({"entryBtn", "reportBtn", "helpBtn", "rejectBtn"});
+    const QStringList initEditorLooks = names({"reportBtn", "helpBtn", "rejectBtn"});
+    std::vector<ButtonsOf> all;
+    for (const char *type : {"A", "B", "C", "D"})
+        all.push_back({type, panel<DocListDlg>(s(type)), rowLists, {}, listLooks});
+    for (const char *type : {"E", "F", "G", "H"})
+        all.push_back({type, panel<PayDocListDlg>(s(type)), rowLists, {}, listLooks});
+    all.push_back({"kanded", panel<EntryListDlg>(s("I")), rowLists, {}, initListLooks});
+    const QStringList generated = names({"generateBtn", "addBtn", "deleteBtn"});
+    all.push_back({"perioodi sulgemised", panel<CEntryListDlg>(s("J")), generated, {}, initListLooks});
+    all.push_back({"kontode algsaldod", panel<AccountInitListDlg>(), generated, {}, initListLooks});
+    all.push_back({"artiklite algsaldod", panel<ItemInitListDlg>(), generated, {}, initListLooks});
+    all.push_back({"põhivara kulum", panel<DepreciationListDlg>(), generated, {}, listLooks});
+    all.push_back({"kontoplaan", panel<AccountDlg>(), rowLists, rowListQuiet, rowListLooks});
+    for (const char *scheme : {"B", "P", "C"})
+        all.push_back({scheme, panel<BalanceDlg>(s(scheme)), rowLists, rowListQuiet, rowListLooks});
+    all.push_back({"kliendid", panel<ClientDlg>(), rowLists, rowListQuiet, rowListLooks});
+    all.push_back({"artiklid", panel<ItemDlg>(), rowLists, rowListQuiet, rowListLooks});
+    all.push_back({"osakonnad", panel<DepartmentDlg>(), rowLists, rowListQuiet, rowListLooks});
+    all.push_back({"projektid", panel<ProjectDlg>(), rowLists, rowListQuiet, rowListLooks});
+    all.push_back({"maksud", panel<TaxDlg>(), rowLists, rowListQuiet, rowListLooks});
+    all.push_back({"pangakontod", panel<BankDlg>(), rowLists, rowListQuiet, rowListLooks});
+    all.push_back({"põhivara", panel<FixAssetsDlg>(), rowLists, rowListQuiet, rowListLooks});
+    all.push_back({"põhivara liik", panel<FixAssetsTypeDlg>(), rowLists, rowListQuiet, rowListLooks});
+    all.push_back({"müügiarve", editor<DocDlg>(1, "A"), editorChanges, {}, editorLooks});
+    for (const char *type : {"B", "C", "D"})
+        all.push_back({type, editor<DocDlg>(-1, type), editorChanges, {}, editorLooks});
+    for (const char *type : {"E", "F", "G", "H"})
+        all.push_back({type, editor<PayDocDlg>(-1, type), editorChanges + names({"docBtn"}), {}, editorLooks});
+    for (const char *type : {"I", "J"})
+        all.push_back({type, editor<EntryEditDlg>(-1, type), editorChanges, {}, editorLooks});
+    all.push_back({"kontode algsaldo", editor<AccountInitDocDlg>(-1), editorChanges, {}, initEditorLooks});
+    all.push_back({"artiklite algsaldo", editor<ItemInitDocDlg>(-1), editorChanges, {}, initEditorLooks});
+    all.push_back({"kulumi arvestus", editor<DepreciationDocDlg>(-1), editorChanges, {}, editorLooks});
+    all.push_back({"ettevõte", panel<OrganisationDlg>(), names({"acceptBtn"}), {}, names({"helpBtn", "rejectBtn"})});
+    return all;
+}
+
+// The windows that ask something (a QDialog) while it lives, each closed
+// as it shows, so that a click that should have been refused does not wait
+// on the user.
+class AskedWindows : public QObject {
+public:
+    AskedWindows() { qApp->installEventFilter(this); }
+    ~AskedWindows() override { qApp->removeEventFilter(this); }
+    QStringList titles;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto *dialog = qobject_cast<QDialog *>(watched); dialog && dialog->isWindow()) {
+                titles << dialog->windowTitle();
+                QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+            }
+        return false;
+    }
+};
+
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
 } // namespace
 
 TEST_F(ReadOnlyBooksTest, TheBooksOpenToBeReadAndSaySoOnce)
@@ -279,4 +399,51 @@ TEST_F(ReadOnlyBooksTest, BooksThatCannotBeReadWithoutWritingAreRefused)
     EXPECT_EQ(companytest::readBytes(journal), journalBytes);
     for (const QString &f : {books, crashed, journal})
         QFile::remove(f);
+}
+
+// Every button of every list and editor window is named in the table: one
+// that would write is refused as it is clicked, before any window asks (the
+// period closing asked for the summary account and the period first).
+TEST_F(ReadOnlyBooksTest, EveryButtonOfEveryWindowThatWouldWriteIsRefusedAsItIsClicked)
+{
+    for (const ButtonsOf &w : everyWindow()) {
+        SCOPED_TRACE(w.what);
+        boxes->clear();
+        std::unique_ptr<QWidget> shown = w.open();
+        shown->show();
+        QStringList present;
+        for (QPushButton *b : shown->findChildren<QPushButton *>())
+            if (!b->objectName().isEmpty() && b->isVisibleTo(shown.get()))
+                present << b->objectName();
+        EXPECT_EQ(sorted(present), sorted(w.refused + w.quiet + w.looking));
+        for (const QString &name : w.refused + w.quiet) {
+            SCOPED_TRACE(name.toStdString());
+            boxes->clear();
+            auto *b = shown->findChild<QPushButton *>(name);
+            ASSERT_NE(b, nullptr);
+            AskedWindows asked;
+            b->click();
+            EXPECT_EQ(boxes->texts(), w.refused.contains(name) ? QStringList{refusal()} : QStringList{});
+            EXPECT_EQ(asked.titles, QStringList{});
+            expectUntouched();
+        }
+    }
+}
+
+// The keys that save an editor (Ctrl+Enter) are refused as the button is.
+TEST_F(ReadOnlyBooksTest, TheKeysThatSaveAreRefusedAsTheButtonIs)
+{
+    const std::vector<ButtonsOf> editors{
+        {"kontode algsaldo", editor<AccountInitDocDlg>(-1), {}, {}, {}},
+        {"ettevõte", panel<OrganisationDlg>(), {}, {}, {}},
+    };
+    for (const ButtonsOf &w : editors) {
+        SCOPED_TRACE(w.what);
+        std::unique_ptr<QWidget> shown = w.open();
+        shown->show();
+        boxes->clear();
+        QTest::keyClick(shown.get(), Qt::Key_Return, Qt::ControlModifier);
+        EXPECT_EQ(boxes->texts(), QStringList{refusal()});
+        expectUntouched();
+    }
 }

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <cstdio>
 #include <sys/stat.h>
 
 // A statement that fails on the company file names the file and says why in
@@ -155,6 +156,33 @@ std::vector<Case> cases()
              return insertMany(q) ? QString() : q.error();
          },
          [](const QString &file) { return failed(file, "andmebaas on avatud ainult lugemiseks"); }},
+        // SQLite counts a file removed or replaced under its connection as
+        // read-only: the user is to hear what happened, not to look at rights.
+        {"a file removed under the connection",
+         [](const TempCompany &company) {
+             const QString file = company.path();
+             Connection c(file);
+             sql::Query q(c.db());
+             if (q.scalar({QStringLiteral("select count(*) from CLIENT"), {}}).failed())
+                 return q.error();
+             if (!QFile::remove(file))
+                 return QStringLiteral("not removed");
+             return insertMany(q) ? QString() : q.error();
+         },
+         [](const QString &file) { return failed(file, "fail on vahepeal kustutatud või teisega asendatud"); }},
+        {"a file replaced under the connection, at the commit",
+         [](const TempCompany &company) {
+             const QString file = company.path(), other = file + QStringLiteral(".other");
+             Connection c(file);
+             sql::Query q(c.db());
+             if (q.scalar({QStringLiteral("select count(*) from CLIENT"), {}}).failed())
+                 return q.error();
+             if (!QFile::copy(file, other)
+                 || ::rename(QFile::encodeName(other).constData(), QFile::encodeName(file).constData()) != 0)
+                 return QStringLiteral("not replaced");
+             return insertInTransaction(c.db());
+         },
+         [](const QString &file) { return failed(file, "fail on vahepeal kustutatud või teisega asendatud"); }},
         {"a damaged page",
          [](const TempCompany &company) {
              const QString file = company.path();

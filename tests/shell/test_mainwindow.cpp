@@ -147,6 +147,38 @@ TEST_F(MainWindowTest, ReopensTheLastCompanyAndStoresItsSettingsAtExit)
     EXPECT_EQ(cfg.slot(2), "Näidis OÜ");
 }
 
+// Books removed, or replaced by another file, while the program has them
+// open: the settings stored in them at exit are not written, and the user
+// reads what happened to the file, not that rights are missing.
+TEST_F(MainWindowTest, BooksRemovedOrReplacedWhileOpenAreNamedSoAtExit)
+{
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "replaced" : "removed");
+        TempCompany c;
+        ASSERT_TRUE(c.ok());
+        writeCfg(c.path(), QStringLiteral("Näidis OÜ"));
+        ScriptedDialogs dialogs;
+        {
+            Lodrek w;
+            ASSERT_EQ(companyDbPath(), c.path());
+            ParamsLocal().setSlot(21, QStringLiteral("pearaamat"));
+            const QString other = c.path() + QStringLiteral(".teine");
+            if (replaced) {
+                ASSERT_TRUE(QFile::copy(c.path(), other));
+            }
+            ASSERT_TRUE(QFile::remove(c.path()));
+            if (replaced) {
+                ASSERT_TRUE(QFile::rename(other, c.path()));
+            }
+        }
+        EXPECT_EQ(dialogs.texts(),
+                  QStringList{QStringLiteral("[* Andmebaasi %1 ei saanud kasutada: fail on vahepeal kustutatud "
+                                             "või teisega asendatud]")
+                                  .arg(c.path())});
+        closeCompanyDb();
+    }
+}
+
 TEST_F(MainWindowTest, DamagedOrEmptySettingsFileLoadsAsEmptySettingsSilently)
 {
     const QByteArray files[] = {

@@ -203,8 +203,11 @@ void DocListBase::ShowEntries()
 void DocListBase::Delete()
 {
     const BusyRun busy;
+    // Refused as it is asked for, whether or not a document is there to delete.
+    if (refuseBookChange())
+        return;
     const int cur = m_grid.GetCursor();
-    if (cur < 0 || refuseBookChange())
+    if (cur < 0)
         return;
     if (!PromptYesNo(QStringLiteral("Kas soovid kustutada dokumendi"))) {
         m_grid.setFocus();

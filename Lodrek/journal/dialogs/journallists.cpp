@@ -151,6 +151,8 @@ bool CEntryListDlg::removeDocument(qint64 docId)
 
 void CEntryListDlg::ClosePeriod()
 {
+    if (refuseBookChange())
+        return;
     QString error;
     const std::optional<QString> summary = PeriodClosing(companyDb()).summaryAccount(&error);
     if (!summary) {

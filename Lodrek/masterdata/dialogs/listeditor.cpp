@@ -241,8 +241,11 @@ void ListEditor::AddRow()
 
 void ListEditor::DeleteRow()
 {
+    // Refused as it is asked for, whether or not a row is there to delete.
+    if (refuseBookChange())
+        return;
     const int row = gridCtrl.GetCursor();
-    if (row < 0 || refuseBookChange())
+    if (row < 0)
         return;
     if (gridCtrl.IsNewRow(row) && !m_options.askBeforeDroppingNewRow) {
         gridCtrl.EndEdit(false);

@@ -1,0 +1,167 @@
+#include "companies/companylistedit.h"
+#include "companies/templates.h"
+#include "shell/archiveprogress.h"
+#include "shell/orgselect.h"
+#include "shell/templatesdlg.h"
+#include "copyway.h"
+#include "test_company_support.h"
+#include "ui/messages.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <vector>
+
+// A new company made in the selection ("Koopia" of a company, "Lisa" from a
+// template) checks its source as whole books and copies it: long on large
+// books, so it shows its progress in a window the user may cancel, as the
+// restore does; a copy cancelled leaves nothing behind. The check reads the
+// source alone: books kept in WAL mode keep their folder as it was.
+
+using namespace companytest;
+
+namespace {
+
+const QString kCompany = QStringLiteral("Lodrek0001.db");
+
+// Every name in the working folder, hidden ones too.
+QStringList folderNames()
+{
+    return QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+class CompanyCopy : public ShellFolder {
+protected:
+    // The company "Üks" in Lodrek0001.db, with rows enough that SQLite's
+    // check of it reports its progress more than once.
+    static void listLargeCompany()
+    {
+        ASSERT_TRUE(writeBytes(kCompany, readBytes(templateDb())));
+        ASSERT_TRUE(execSql(kCompany,
+                            QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < "
+                                           "20000) insert into CLIENT (CLIENTID, NAME) select 'K' || i, "
+                                           "printf('%.200c', 'x') from n")));
+        ASSERT_TRUE(writeCompanyList({{QStringLiteral("0001"), QStringLiteral("Üks"), kCompany}}));
+    }
+    // The shipped templates and their list, as installed beside the program.
+    static void installTemplates()
+    {
+        const QString shipped = QStringLiteral(LODREK_TEMPLATE_DIR);
+        const TemplateListRead templates = readTemplateList(shipped + QStringLiteral("/Lodrek_dbtlist.xml"));
+        ASSERT_TRUE(templates.ok());
+        ASSERT_TRUE(writeBytes(kTemplateListFile, readBytes(shipped + QStringLiteral("/Lodrek_dbtlist.xml"))));
+        for (const DbTemplate &t : templates.templates)
+            ASSERT_TRUE(writeBytes(t.file, readBytes(shipped + u'/' + t.file)));
+    }
+};
+
+// "Lisa": the first template chosen, the company named and saved.
+void addFromTemplate(ScriptedDialogs &dialogs)
+{
+    OrgSelectDlg dlg;
+    QTimer::singleShot(0, [] {
+        auto *chooser = qobject_cast<OrgTemplateSelectDlg *>(QApplication::activeModalWidget());
+        ASSERT_NE(chooser, nullptr);
+        chooser->gridCtrl.SetCursor(0);
+        chooser->Choose();
+    });
+    dlg.addBtn.click();
+    dlg.nameEdit.selectAll();
+    QTest::keyClicks(&dlg.nameEdit, QStringLiteral("Uus"));
+    dialogs.answer(ScriptedDialogs::Yes);
+    dlg.acceptBtn.click();
+}
+
+struct Way {
+    const char *what;
+    std::function<void(ScriptedDialogs &)> make;
+};
+
+std::vector<Way> ways() { return {{"Koopia", copyFirstCompany}, {"Lisa", addFromTemplate}}; }
+
+} // namespace
+
+// The new company's progress shows, named, the bytes of the copy counted to
+// the end; the copy is made.
+TEST_F(CompanyCopy, EveryNewCompanyShowsItsProgress)
+{
+    listLargeCompany();
+    installTemplates();
+    for (const Way &way : ways()) {
+        SCOPED_TRACE(way.what);
+        QStringList texts;
+        qint64 lastDone = -1, lastTotal = -1;
+        int checked = 0;
+        ArchiveProgress::setTestHook([&](const QString &text, qint64 done, qint64 total) {
+            texts << text;
+            if (total == 0)
+                ++checked; // the check's steps
+            lastDone = done;
+            lastTotal = total;
+            return false;
+        });
+        const int rowsBefore = int(readCompanyList().entries.size());
+        ScriptedDialogs dialogs;
+        way.make(dialogs);
+        EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Kas salvestada muutused?")});
+        const QString made = QString::asprintf("Lodrek%04d.db", rowsBefore + 1);
+        texts.removeDuplicates();
+        EXPECT_EQ(texts, QStringList{QStringLiteral("Loon ettevõtte andmebaasi ") + made});
+        EXPECT_GT(lastTotal, 0);
+        EXPECT_EQ(lastDone, lastTotal);
+        if (QString::fromLatin1(way.what) == QLatin1String("Koopia")) {
+            EXPECT_GT(checked, 0); // large books: the check shows its progress too
+            EXPECT_EQ(readBytes(made), readBytes(kCompany));
+        }
+        EXPECT_EQ(readCompanyList().entries.size(), rowsBefore + 1);
+    }
+}
+
+// Cancelled at its first step (in the check of large books) or at its last
+// (the copy written, not yet in place): no file, no row, nothing said.
+TEST_F(CompanyCopy, ACancelledCopyLeavesNothingBehind)
+{
+    listLargeCompany();
+    installTemplates();
+    for (const Way &way : ways()) {
+        for (const bool atFirst : {true, false}) {
+            SCOPED_TRACE(std::string(way.what) + (atFirst ? ", at the first step" : ", at the last step"));
+            const QStringList names = folderNames();
+            const QByteArray list = readBytes(kCompanyListFile);
+            ArchiveProgress::setTestHook(
+                [atFirst](const QString &, qint64 done, qint64 total) { return atFirst || (total > 0 && done == total); });
+            ScriptedDialogs dialogs;
+            way.make(dialogs);
+            EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Kas salvestada muutused?")});
+            EXPECT_EQ(folderNames(), names);
+            EXPECT_EQ(readBytes(kCompanyListFile), list);
+            OrgSelectDlg again;
+            EXPECT_EQ(again.gridCtrl.GetCount(), 1);
+        }
+    }
+}
+
+// Books kept in WAL mode, not open: "Koopia" reads them and leaves their
+// folder as it was, no log nor its index made beside them: the copy and the
+// list that names it are all that is new.
+TEST_F(CompanyCopy, CopyOfBooksInWalModeLeavesTheSourceFolderAsItWas)
+{
+    ASSERT_TRUE(writeBytes(kCompany, readBytes(templateDb())));
+    ASSERT_TRUE(execSql(kCompany, QStringLiteral("insert into ORGANISATION (ID, NAME) values (1, 'Logiga')")));
+    ASSERT_EQ(scalarOf(kCompany, QStringLiteral("pragma journal_mode = wal")).toString(), QStringLiteral("wal"));
+    ASSERT_TRUE(writeCompanyList({{QStringLiteral("0001"), QStringLiteral("Üks"), kCompany}}));
+    const QStringList before = folderNames();
+    ASSERT_EQ(before, QStringList({kCompany, kCompanyListFile}));
+    const QByteArray bytes = readBytes(kCompany);
+
+    ScriptedDialogs dialogs;
+    copyFirstCompany(dialogs);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Kas salvestada muutused?")});
+    const QString copy = QStringLiteral("Lodrek0002.db");
+    EXPECT_EQ(folderNames(), QStringList({kCompany, copy, kCompanyListFile}));
+    EXPECT_EQ(readBytes(kCompany), bytes);
+    EXPECT_EQ(readBytes(copy), bytes);
+    EXPECT_EQ(readCompanyList().entries.size(), 2);
+}
