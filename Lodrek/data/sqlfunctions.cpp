@@ -26,6 +26,22 @@ bool known(sqlite3 *connection, const char *probe)
     return ok;
 }
 
+// lodrek_as_read(x): the text through SQLite's own conversion to UTF-16,
+// which the driver reads every text with.
+void asReadFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
+        sqlite3_result_value(context, argv[0]);
+        return;
+    }
+    const void *text = sqlite3_value_text16(argv[0]);
+    if (!text) {
+        sqlite3_result_error_nomem(context);
+        return;
+    }
+    sqlite3_result_text16(context, text, sqlite3_value_bytes16(argv[0]), SQLITE_TRANSIENT);
+}
+
 } // namespace
 
 namespace sql {
@@ -70,6 +86,20 @@ double argumentNumber(sqlite3_value *value)
     default:
         return ValueToDouble(QByteArray(static_cast<const char *>(sqlite3_value_blob(value)), sqlite3_value_bytes(value)));
     }
+}
+
+bool registerReadFunctions(const QSqlDatabase &db, QString *error)
+{
+    return registerFunctions(
+        db, {{.name = "lodrek_as_read", .probe = "select lodrek_as_read(0)", .arguments = 1, .call = asReadFunction}}, error);
+}
+
+Expr holdsAsRead(const Expr &column, const QVariant &v)
+{
+    const QString c = column.text();
+    return Expr::fromParts(QStringLiteral("(") + c + QStringLiteral(" = ? or lodrek_as_read(ifnull(") + c
+                               + QStringLiteral(", '')) = ifnull(?, ''))"),
+                           QVariantList(column.values()) << v << column.values() << v);
 }
 
 } // namespace sql

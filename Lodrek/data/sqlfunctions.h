@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/sql.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <initializer_list>
@@ -36,5 +38,18 @@ bool registerFunctions(const QSqlDatabase &db, std::initializer_list<Function> f
 // A function's argument as a number, as ValueToDouble reads the value the
 // driver gives for it: NULL, an empty text and a text that is no number are 0.
 double argumentNumber(sqlite3_value *value);
+
+// Makes lodrek_as_read(x) known to db's SQLite connection: x as the program
+// reads it back, a text in the very form the driver hands it over (SQLite
+// gives a noncharacter U+FFFE or U+FFFF as U+FFFD), any other value as it
+// is. False, with *error, as registerFunctions.
+bool registerReadFunctions(const QSqlDatabase &db, QString *error = nullptr);
+
+// Whether column holds v as the program reads it: an empty text and NULL
+// alike (the program counts an empty text as Null), a text exactly as it
+// reads back, whatever characters it is stored with (decomposed letters,
+// noncharacters), any other value as SQL's = compares it. It calls
+// lodrek_as_read (registerReadFunctions).
+Expr holdsAsRead(const Expr &column, const QVariant &v);
 
 } // namespace sql

@@ -3,6 +3,7 @@
 #include "data/dberror.h"
 #include "data/schema.h"
 #include "data/sql.h"
+#include "data/sqlfunctions.h"
 #include "data/transaction.h"
 #include "data/values.h"
 #include "documents/storevalues.h"
@@ -14,6 +15,9 @@ QString missingDocument(qint64 id) { return QStringLiteral("Dokument %1 puudub")
 bool saveChecked(const QSqlDatabase &db, const SqlId &headerTable, qint64 id,
                  const std::function<std::optional<Refusal>()> &check, const std::function<bool()> &write, QString *error)
 {
+    // The writers find a stored row as it was read through lodrek_as_read.
+    if (!sql::registerReadFunctions(db, error))
+        return false;
     return runInTransaction(
         db,
         [&]() -> bool {

@@ -2,6 +2,7 @@
 
 #include "data/schema.h"
 #include "data/sql.h"
+#include "data/sqlfunctions.h"
 #include "documents/storevalues.h"
 #include "documents/tradedocument.h"
 
@@ -15,14 +16,41 @@
 // (the database's error, or the text given to failWith).
 namespace store {
 
+// An update of a stored row that writes a column only where it does not
+// already hold the value as the program reads it (sql::holdsAsRead): what
+// the editor left as it was read stays as it is stored, byte for byte, an
+// empty text an empty text, though the program would write it otherwise.
+class UpdateChanged {
+public:
+    explicit UpdateChanged(const SqlId &table) : m_update(table) {}
+    UpdateChanged &set(const SqlId &column, const QVariant &v)
+    {
+        const sql::Expr same = sql::holdsAsRead(column, v);
+        m_update.set(column,
+                     sql::Expr::fromParts(QStringLiteral("case when ") + same.text() + QStringLiteral(" then ")
+                                              + column.toString() + QStringLiteral(" else ? end"),
+                                          QVariantList(same.values()) << v));
+        return *this;
+    }
+    UpdateChanged &where(const sql::Expr &condition)
+    {
+        m_update.where(condition);
+        return *this;
+    }
+    operator sql::Statement() const { return m_update.statement(); } // NOLINT
+
+private:
+    sql::Update m_update;
+};
+
 // A document's header row in table: a new document's (id < 0) inserted, id
-// then its ID; a stored one's updated. columns(builder) sets the header's
-// columns on an sql::Insert and an sql::Update alike.
+// then its ID; a stored one's updated (UpdateChanged). columns(builder) sets
+// the header's columns on an sql::Insert and an UpdateChanged alike.
 template <class Columns>
 bool writeHeader(sql::Query &q, const SqlId &table, qint64 &id, const Columns &columns)
 {
     if (id >= 0) {
-        sql::Update update(table);
+        UpdateChanged update(table);
         columns(update);
         return q.exec(update.where(col::ID == id));
     }
@@ -44,13 +72,16 @@ inline const QString kChangedMeanwhile = QStringLiteral("Dokumenti on vahepeal m
 // (affected: the rows it touched) found it; else kChangedMeanwhile.
 inline bool storedRowWritten(int affected) { return affected == 1 || failWith(kChangedMeanwhile); }
 
-// The condition that a stored row holds the values set on it (a Null one
-// as Null), built as a row's columns are set on an sql::Insert.
+// The condition that a stored row holds the values set on it as the
+// program reads them (sql::holdsAsRead: an empty text and Null alike, a text
+// whatever characters it holds), built as a row's columns are set on an
+// sql::Insert. So a row is found as it was read, not as the program would
+// write it.
 class StoredAs {
 public:
     StoredAs &set(const SqlId &column, const QVariant &v)
     {
-        m_condition = m_condition && (sql::Expr(column) == v);
+        m_condition = m_condition && sql::holdsAsRead(column, v);
         return *this;
     }
     const sql::Expr &condition() const { return m_condition; }
@@ -73,11 +104,12 @@ public:
     {}
 
     // One row by its state (DocRowState): a new row inserted, id then its
-    // ID; a changed one updated and a stored one to delete deleted, each of
-    // which must still be there as loaded (storedRowWritten); a loaded row
-    // is left as it is, and must still be stored with the values it is
-    // written with. So what the caller moves for a row follows only a row
-    // really changed or removed, and the entries the rows as stored.
+    // ID; a changed one updated (UpdateChanged: what it holds as read stays
+    // as stored) and a stored one to delete deleted, each of which must
+    // still be there as loaded (storedRowWritten); a loaded row is left as
+    // it is, and must still hold its values as they were read (StoredAs).
+    // So what the caller moves for a row follows only a row really changed
+    // or removed, and the entries the rows as stored.
     // columns(builder) sets the row's columns; asLoaded(builder) the values
     // as loaded of those whose change would move something else (the
     // document the row is in, its item or asset and amounts).
@@ -98,7 +130,7 @@ public:
             return true;
         }
         case RowChanged: {
-            sql::Update update(m_table);
+            UpdateChanged update(m_table);
             columns(update);
             ++m_held;
             return m_update.exec(update.where(stored)) && storedRowWritten(m_update.rowsAffected());

@@ -124,13 +124,20 @@ bool takeRowOff(sql::Query &q, const QVariant &code, const QString &docDate, con
     return q.exec(sql::Update(col::FIXASSETS).set(col::LASTCALCDATE, back).where(col::ITEMID == code));
 }
 
+// Whether the date an asset held (a row's kept date, its LASTCALCDATE) is
+// later than docDate: a date typed in the register after that month.
+bool laterThan(const QVariant &held, const QString &docDate) { return isDateText(held) && held.toString().trimmed() > docDate; }
+
 // The dates of an asset given the row rowId of the document dated docDate
-// (added, taken over from another asset, or its document given this date):
-// the row keeps what the asset held at that point, just before its next
-// row: what that row kept (the row before it, a date typed in the register
-// after that, or before any row what the asset held then, a takeover's
-// date, say), and the next row follows this one. With no later row it keeps
-// the asset's date, and the asset's LASTCALCDATE becomes the document's date.
+// (added, taken over from another asset, or its document given this date),
+// one rule whether a later row follows it or not: the asset's date is the
+// later of its latest row's and a date typed in the register. The row keeps
+// what the asset held at that point, just before what follows it (its next
+// row, or with none the asset itself): what that held (the row before it, a
+// date typed in the register after that, or before any row what the asset
+// held then, a takeover's date, say), and what follows now follows this row.
+// A date typed after the document's month stays where it is, ahead of the
+// row, and the row keeps the date of the row before it.
 bool giveRow(sql::Query &q, const QVariant &code, const QString &docDate, qint64 rowId)
 {
     if (hasNoValue(code))
@@ -139,18 +146,24 @@ bool giveRow(sql::Query &q, const QVariant &code, const QString &docDate, qint64
     if (!assetRows(q, code, rows))
         return false;
     std::erase_if(rows, [rowId](const AssetRow &r) { return r.id == rowId; });
-    QVariant kept;
-    if (const AssetRow *next = nextRow(rows, docDate)) {
-        kept = next->kept;
-        if (!q.exec(sql::Update(col::DOCROW).set(col::DESCRIPTION, docDate).where(col::ID == next->id)))
-            return false;
+    QVariant held;
+    const AssetRow *next = nextRow(rows, docDate);
+    if (next) {
+        held = next->kept;
     } else {
         const sql::FirstRow asset = q.scalar(sql::Select({col::LASTCALCDATE}).from(col::FIXASSETS).where(col::ITEMID == code));
         if (asset.failed())
             return false;
-        kept = store::written(asset.value());
-        if (!q.exec(sql::Update(col::FIXASSETS).set(col::LASTCALCDATE, docDate).where(col::ITEMID == code)))
+        held = store::written(asset.value());
+    }
+    QVariant kept = held;
+    if (laterThan(held, docDate)) {
+        kept = dateBefore(rows, docDate, QVariant());
+    } else if (next) {
+        if (!q.exec(sql::Update(col::DOCROW).set(col::DESCRIPTION, docDate).where(col::ID == next->id)))
             return false;
+    } else if (!q.exec(sql::Update(col::FIXASSETS).set(col::LASTCALCDATE, docDate).where(col::ITEMID == code))) {
+        return false;
     }
     return q.exec(sql::Update(col::DOCROW).set(col::DESCRIPTION, kept).where(col::ID == rowId));
 }

@@ -20,13 +20,14 @@ class Query;
 // its DESCRIPTION the LASTCALCDATE its asset held before the row was booked
 // (Null: none), so that taking the row off, by deleting it or giving it to
 // another asset, sets the date back to it: an asset's LASTCALCDATE is the
-// date of the document of its last row, or a date typed in the register
-// after it, or with no row left what it held before its first, and the next
+// later of the date of the document of its last row and a date typed in the
+// register, or with no row left what it held before its first, and the next
 // run books the months after it. So it stays in whatever order rows are
 // added, given, deleted or their document dated again: a row booked before
 // another takes over what the asset held before that one (a takeover's date,
 // a date typed between them, or the row before), and a date typed in the
-// register is kept until a row booked after it is.
+// register is kept until a row booked after it is (a row of an earlier
+// month, with a later row or without, leaves it where it is).
 
 struct DeprecRow {
     enum Status { Loaded = 0, Added = 1, Changed = 2, Deleted = 3 };

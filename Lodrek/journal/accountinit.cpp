@@ -180,7 +180,7 @@ bool AccountInitStore::write(AccountInitDocument &work) const
                             written(r.PROJECTID),
                             written(r.CLIENTID)};
     };
-    return rows.write(work.rows, values, false);
+    return rows.write(work.rows, values, work.id);
 }
 
 bool AccountInitStore::remove(qint64 id, QString *error)

@@ -115,25 +115,31 @@ bool JournalStore::write(JournalDocument &work) const
         work.DOCDATE = dateText;
 
     // Every row carries its header's number, type, document number and
-    // date: a stored row is rewritten even when it did not change.
+    // date: a stored row is given them even when it did not change.
     journal::LedgerRowWriter rows(m_db, col::ENTRIES,
                                   {col::DOCID, col::ENTRYNO, col::DOCTYPE, col::TRDATE, col::DOCNO, col::ACCOUNT, col::DSUM,
-                                   col::CSUM, col::DEPARTMENTID, col::PROJECTID, col::CLIENTID, col::IDOCNO});
-    const auto values = [&](const JournalRow &r) {
+                                   col::CSUM, col::DEPARTMENTID, col::PROJECTID, col::CLIENTID, col::IDOCNO},
+                                  {col::ENTRYNO, col::DOCTYPE, col::TRDATE, col::DOCNO});
+    // A row's values, its amounts as amount(cell) gives them: in whole cents
+    // as written, or as read (a loaded row is found by them, which need not
+    // be whole cents).
+    const auto rowValues = [&](const JournalRow &r, QVariant (*amount)(const QVariant &)) {
         return QVariantList{work.id,
                             entryNo,
                             work.docType,
                             dateText,
                             written(work.DOCNO),
                             written(r.ACCOUNT),
-                            journalAmount(r.DSUM),
-                            journalAmount(r.CSUM),
+                            amount(r.DSUM),
+                            amount(r.CSUM),
                             written(r.DEPARTMENTID),
                             written(r.PROJECTID),
                             written(r.CLIENTID),
                             written(r.IDOCNO)};
     };
-    if (!rows.write(work.rows, values, true))
+    const auto values = [&](const JournalRow &r) { return rowValues(r, journalAmount); };
+    const auto asRead = [&](const JournalRow &r) { return rowValues(r, written); };
+    if (!rows.write(work.rows, values, asRead, work.id))
         return false;
     for (JournalRow &r : work.rows) {
         r.DSUM = journalAmount(r.DSUM);

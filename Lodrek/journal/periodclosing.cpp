@@ -3,6 +3,7 @@
 #include "data/centsums.h"
 #include "data/schema.h"
 #include "data/sql.h"
+#include "data/sqlfunctions.h"
 #include "data/transaction.h"
 #include "data/values.h"
 #include "documents/numbering.h"
@@ -101,7 +102,7 @@ bool PeriodClosing::run(const QDate &start, const QDate &end, const QString &sum
     const QString e = SqlDateText(end);
     const bool rebuild = rebuildId >= 0;
 
-    if (!sql::registerCentFunctions(m_db, error))
+    if (!sql::registerCentFunctions(m_db, error) || !sql::registerReadFunctions(m_db, error))
         return false;
     Transaction t(m_db);
     if (!t.isOpen())

@@ -64,28 +64,49 @@ private:
 // the database's last error (store::failWith), and error().
 class LedgerRowWriter {
 public:
-    LedgerRowWriter(const QSqlDatabase &db, const SqlId &table, std::initializer_list<SqlId> columns);
+    // headerColumns: those of columns that every row carries from its
+    // document's header (its number, type, date), rewritten on every stored
+    // row; none where a row carries nothing of it.
+    LedgerRowWriter(const QSqlDatabase &db, const SqlId &table, std::initializer_list<SqlId> columns,
+                    std::initializer_list<SqlId> headerColumns = {});
 
     // A new row of values; its ID into *id when given.
     bool insert(const QVariantList &values, QVariant *id = nullptr);
-    // The row with ID id rewritten with values (update), or deleted (erase).
+    // The row with ID id rewritten with values, each column only where it
+    // does not hold its value as read (update, store::UpdateChanged), or
+    // deleted (erase).
     bool update(const QVariant &id, const QVariantList &values);
     bool erase(const QVariant &id);
-    // Whether the row with ID id is stored with values; else kChangedMeanwhile.
+    // Whether the row with ID id holds values as the program reads them
+    // (store::StoredAs); else kChangedMeanwhile.
     bool storedAs(const QVariant &id, const QVariantList &values);
+    // The loaded row with ID id rewritten with values (the header's, which
+    // may have changed), found by its own values as it was read (asRead);
+    // else kChangedMeanwhile.
+    bool rewriteLoaded(const QVariant &id, const QVariantList &values, const QVariantList &asRead);
+    // Whether the document docId holds only the rows written (held), a row
+    // another copy added meanwhile none of them; else kChangedMeanwhile.
+    bool holdsNoOtherRow(const QVariant &docId, qint64 held);
     QString error() const { return m_error; }
 
-    // A document's rows by their states: a stored row to delete deleted, a
-    // new row (or one never stored) inserted with its ID set, a changed row
-    // updated, and with rewriteLoaded (every row carries what its header
-    // holds) every other stored row too; without it a loaded row must still
-    // be stored with its values (kChangedMeanwhile), as the document rows'
-    // writer asks (store::RowWriter). values(row) gives a row's values.
-    // On success rows are as stored: the deleted ones gone, every other one
-    // loaded.
+    // The rows of the document docId by their states: a stored row to delete
+    // deleted, a new row (or one never stored) inserted with its ID set, a
+    // changed row updated, and a loaded row found as it was read
+    // (store::StoredAs; the header's columns rewritten, rewriteLoaded), as
+    // the document rows' writer asks (store::RowWriter); the document then
+    // holds no other row (holdsNoOtherRow). values(row) gives the values a
+    // row is written with, asRead(row) those it was read with (the same
+    // where the writer does not round or convert a value read). On success
+    // rows are as stored: the deleted ones gone, every other one loaded.
     template <class Row, class Values>
-    bool write(std::vector<Row> &rows, const Values &values, bool rewriteLoaded)
+    bool write(std::vector<Row> &rows, const Values &values, const QVariant &docId)
     {
+        return write(rows, values, values, docId);
+    }
+    template <class Row, class Values, class AsRead>
+    bool write(std::vector<Row> &rows, const Values &values, const AsRead &asRead, const QVariant &docId)
+    {
+        qint64 held = 0;
         for (Row &r : rows) {
             const bool stored = !IsNullValue(r.id);
             if (r.state == RowToDelete) {
@@ -93,16 +114,19 @@ public:
                     return false;
                 continue;
             }
+            ++held;
             if (!stored || r.state == RowNew) {
                 if (!insert(values(r), &r.id))
                     return false;
-            } else if (r.state == RowChanged || rewriteLoaded) {
+            } else if (r.state == RowChanged) {
                 if (!update(r.id, values(r)))
                     return false;
-            } else if (!storedAs(r.id, values(r))) {
+            } else if (!(m_carries ? rewriteLoaded(r.id, values(r), asRead(r)) : storedAs(r.id, asRead(r)))) {
                 return false;
             }
         }
+        if (!holdsNoOtherRow(docId, held))
+            return false;
         store::markStored(rows);
         return true;
     }
@@ -117,6 +141,10 @@ private:
     Repeated m_update;
     Repeated m_erase;
     Repeated m_same;
+    Repeated m_rewrite;
+    Repeated m_count;
+    QList<qsizetype> m_own; // the columns of a row's own, by their place in columns
+    bool m_carries;         // a row carries columns of its header
     QString m_error;
 };
 

@@ -735,13 +735,11 @@ const Takeover kTakeovers[] = {
     {"N", "2025-01-10", "", 0},
 };
 
-// What the rows and the register say, as a chain of each asset's rows by
-// their documents' dates and the dates typed in the register between them:
-// its accumulated depreciation is the last figure typed plus the rows booked
-// since, and its date the last in its chain, a row's document's or a typed
-// one. A row booked before another comes after what was typed before that
-// one; a date typed stands after the last row, until a row is booked after
-// it; a row taken off leaves what was typed before it to what follows.
+// What the rows and the register say: an asset's accumulated depreciation
+// is the last figure typed plus the rows booked since, and its date the
+// later of its latest row's document's and the date typed in the register
+// (a date typed is kept until a row is booked after it, in whatever order
+// rows come and go).
 class AssetModel {
 public:
     // Each asset's rows: the document's date and the amount in cents.
@@ -752,26 +750,33 @@ public:
     {
         for (const Takeover &t : kTakeovers) {
             offset[QLatin1String(t.code)] = t.cents;
-            if (*t.date)
-                typed[QLatin1String(t.code)][kEnd] = QLatin1String(t.date);
+            typed[QLatin1String(t.code)] = QLatin1String(t.date);
         }
     }
 
+    // The asset's date: the later of its latest row's and the one typed; "" for none.
+    QString dateOf(const QString &code) const
+    {
+        QString date = typed.at(code);
+        if (const auto of = rows.find(code); of != rows.end() && !of->second.empty())
+            date = std::max(date, of->second.rbegin()->first);
+        return date;
+    }
+    // The accumulated depreciation in cents.
+    qint64 centsOf(const QString &code) const
+    {
+        qint64 cents = offset.at(code);
+        if (const auto of = rows.find(code); of != rows.end())
+            for (const auto &[month, amount] : of->second)
+                cents += amount;
+        return cents;
+    }
     QString expected() const
     {
         QStringList out;
         for (const Takeover &t : kTakeovers) {
             const QString code = QLatin1String(t.code);
-            qint64 cents = offset.at(code);
-            QString date;
-            if (const auto of = rows.find(code); of != rows.end() && !of->second.empty()) {
-                for (const auto &[month, amount] : of->second)
-                    cents += amount;
-                date = of->second.rbegin()->first;
-            }
-            if (const auto of = typed.find(code); of != typed.end() && of->second.contains(kEnd))
-                date = of->second.at(kEnd);
-            out << QStringLiteral("%1 %2 %3").arg(code).arg(cents).arg(date);
+            out << QStringLiteral("%1 %2 %3").arg(code).arg(centsOf(code)).arg(dateOf(code));
         }
         return out.join(QStringLiteral("; "));
     }
@@ -786,22 +791,8 @@ public:
         }
         return out;
     }
-    void add(const QString &code, const QString &date, qint64 cents)
-    {
-        std::map<QString, QString> &dates = typed[code];
-        if (const auto node = dates.extract(nextOf(code, date)))
-            dates[date] = node.mapped();
-        rows[code][date] = cents;
-    }
-    void remove(const QString &code, const QString &date)
-    {
-        std::map<QString, QString> &dates = typed[code];
-        if (auto node = dates.extract(date)) {
-            node.key() = nextOf(code, date);
-            dates.insert(std::move(node)); // what was typed after this row stays
-        }
-        rows[code].erase(date);
-    }
+    void add(const QString &code, const QString &date, qint64 cents) { rows[code][date] = cents; }
+    void remove(const QString &code, const QString &date) { rows[code].erase(date); }
     // The accumulated depreciation, and the date when not Null, typed in the register.
     void type(const QString &code, qint64 cents, const QString &date)
     {
@@ -810,7 +801,7 @@ public:
             booked += amount;
         offset[code] = cents - booked;
         if (!date.isEmpty())
-            typed[code][kEnd] = date;
+            typed[code] = date;
     }
     void redate(const QString &from, const QString &to)
     {
@@ -832,19 +823,8 @@ public:
     }
 
 private:
-    // The key of what follows no row: after the last.
-    static inline const QString kEnd = QStringLiteral("9999-12-31");
-    // Each asset's typed dates by the row they stand before (its document's date), or kEnd.
-    std::map<QString, std::map<QString, QString>> typed;
+    std::map<QString, QString> typed; // each asset's date typed in the register; "" for none
     std::map<QString, qint64> offset; // the figure typed less the rows then booked
-
-    // The row after the date, or kEnd.
-    QString nextOf(const QString &code, const QString &date)
-    {
-        const std::map<QString, qint64> &months = rows[code];
-        const auto next = months.upper_bound(date);
-        return next == months.end() ? kEnd : next->first;
-    }
 };
 
 class TakenOverAssets : public DepreciationCompany {
@@ -918,9 +898,11 @@ TEST_F(TakenOverAssets, ARowAddedToAnEarlierDocumentLeavesTheTypedDateForWhenThe
     ASSERT_NO_FATAL_FAILURE(
         edit(months[0], [](DeprecDocument &doc) { doc.rows.push_back(addedRow(QStringLiteral("T1"), 200)); }));
     EXPECT_EQ(heldBy(QStringLiteral("T1")), QStringLiteral("T1 160000 2025-04-30"));
-    // The documents deleted back, latest first: the month of the last row
-    // left, and with none the date and figure typed.
-    const char *const back[] = {"T1 140000 2025-03-31", "T1 120000 2025-01-31", "T1 120000 2025-01-31", "T1 100000 2025-02-28"};
+    // The documents deleted back, latest first: the later of the month of
+    // the last row left and the date typed, and with no row the figure
+    // typed. (The January row, booked before the date typed, left the asset
+    // at January once March was gone: the next run booked February again.)
+    const char *const back[] = {"T1 140000 2025-03-31", "T1 120000 2025-02-28", "T1 120000 2025-02-28", "T1 100000 2025-02-28"};
     for (int i = 3; i >= 0; --i) {
         SCOPED_TRACE(months[i].toStdString());
         ASSERT_NO_FATAL_FAILURE(deleteDocument(months[i]));
@@ -929,6 +911,41 @@ TEST_F(TakenOverAssets, ARowAddedToAnEarlierDocumentLeavesTheTypedDateForWhenThe
     // The next run books March alone: the months the takeover covered never again.
     ASSERT_GT(run(months[2]), 0);
     EXPECT_EQ(heldBy(QStringLiteral("T1")), QStringLiteral("T1 120000 2025-03-31"));
+}
+
+// September counted elsewhere and typed in the register (30.09), then a
+// new August document with a row of the asset: the asset keeps 30.09 whether
+// a later row follows the new one or not, and the next run books October
+// alone. (With no later row the asset showed 31.08 and the run booked
+// September again; with one, deleting it left 31.08 too.)
+TEST_F(TakenOverAssets, ADateTypedAfterANewDocumentsMonthIsKeptWhetherALaterRowFollowsOrNot)
+{
+    const QString august = QStringLiteral("2025-08-31");
+    const QString october = QStringLiteral("2025-10-31");
+    for (const bool laterRow : {false, true}) {
+        SCOPED_TRACE(laterRow ? "a later row" : "no later row");
+        ASSERT_TRUE(company->exec(QStringLiteral(
+            "update FIXASSETS set DEPREC = 1000, LASTCALCDATE = '2025-09-30' where ITEMID in ('T1', 'T2', 'T3', 'N')")));
+        if (laterRow) {
+            ASSERT_GT(run(october), 0);
+            ASSERT_EQ(heldBy(QStringLiteral("T2")), QStringLiteral("T2 120000 2025-10-31"));
+        }
+        ASSERT_NO_FATAL_FAILURE(
+            edit(august, [](DeprecDocument &doc) { doc.rows.push_back(addedRow(QStringLiteral("T2"), 200)); }));
+        if (laterRow) {
+            EXPECT_EQ(heldBy(QStringLiteral("T2")), QStringLiteral("T2 140000 2025-10-31"));
+            ASSERT_NO_FATAL_FAILURE(deleteDocument(october));
+        }
+        EXPECT_EQ(heldBy(QStringLiteral("T2")), QStringLiteral("T2 120000 2025-09-30"));
+        // The run books October alone: 200,00.
+        const qint64 id = run(october);
+        ASSERT_GT(id, 0);
+        EXPECT_EQ(company->scalar(QStringLiteral("select SUM from DOCROW where DOCID = %1 and ITEMID = 'T2'").arg(id)).toDouble(),
+                  200.0);
+        EXPECT_EQ(heldBy(QStringLiteral("T2")), QStringLiteral("T2 140000 2025-10-31"));
+        for (const QString &date : {october, august})
+            ASSERT_NO_FATAL_FAILURE(deleteDocument(date));
+    }
 }
 
 TEST_F(TakenOverAssets, ADocumentDatedAgainWithARowAnotherCopyDeletedOrGaveAwayIsRefused)
@@ -973,6 +990,9 @@ TEST_F(TakenOverAssets, ADocumentDatedAgainWithARowAnotherCopyDeletedOrGaveAwayI
 // the rows and the register say after each step.
 class TakenOverEdits : public TakenOverAssets, public ::testing::WithParamInterface<unsigned> {
 protected:
+    static int monthIndex(const QDate &d) { return d.year() * 12 + d.month() - 1; }
+    static int monthIndexOf(const QString &date) { return monthIndex(QDate::fromString(date, Qt::ISODate)); }
+
     enum Step { Run, NewDocument, AddRow, RemoveRow, GiveRow, MoveRow, ChangeAmount, Redate, DeleteLatest, Type, kSteps };
 
     std::mt19937 rng;
@@ -1014,14 +1034,32 @@ protected:
                 return false;
             const QString month = pickOf(later);
             said = "run " + month.toStdString();
+            // Every month once: the months after the asset's date and after
+            // the latest document, 200,00 each, up to the price.
+            std::map<QString, qint64> booked;
+            for (const Takeover &t : kTakeovers) {
+                const QString code = QLatin1String(t.code);
+                const QDate bought = QDate::fromString(QLatin1String(t.pdate), Qt::ISODate);
+                int first = monthIndex(bought) + (bought.day() == bought.daysInMonth() ? 1 : 0);
+                if (!model.documents.empty())
+                    first = std::max(first, monthIndexOf(*model.documents.rbegin()) + 1);
+                if (const QString date = model.dateOf(code); !date.isEmpty())
+                    first = std::max(first, monthIndexOf(date) + 1);
+                const qint64 cents = std::min(qint64(monthIndexOf(month) - first + 1) * 20000, 1200000 - model.centsOf(code));
+                if (cents > 0)
+                    booked[code] = cents;
+            }
             const qint64 id = run(month);
+            std::map<QString, qint64> rowsOfRun;
             if (id > 0) {
-                // The run's amounts are its own rule's, tested above.
                 model.documents.insert(month);
                 sql::Query q(companyDb());
-                EXPECT_TRUE(q.forEachRow(sql::Select({col::ITEMID, col::SUM}).from(col::DOCROW).where(col::DOCID == id),
-                                         [&] { model.add(q.value(0).toString(), month, CentsOf(q.value(1).toDouble())); }));
+                EXPECT_TRUE(q.forEachRow(sql::Select({col::ITEMID, col::SUM}).from(col::DOCROW).where(col::DOCID == id), [&] {
+                    rowsOfRun[q.value(0).toString()] = CentsOf(q.value(1).toDouble());
+                    model.add(q.value(0).toString(), month, CentsOf(q.value(1).toDouble()));
+                }));
             }
+            EXPECT_EQ(rowsOfRun, booked) << said;
             return true;
         }
         case NewDocument: {
@@ -1142,11 +1180,17 @@ protected:
             return true;
         }
         case Type: {
-            // A figure, and mostly a date, typed as the register saves them;
-            // the 15th, which no document has.
+            // A figure, and mostly a date, typed as the register saves them:
+            // the 15th, which no document has, after the asset's last row
+            // (up to which the figure counts).
             const QString code = QLatin1String(kTakeovers[pick(int(std::size(kTakeovers)))].code);
             const qint64 cents = qint64(rng() % 300000u);
-            const QString date = pick(3) == 0 ? QString() : SqlDateText(QDate(2024, 10, 15).addMonths(pick(12)));
+            QStringList after;
+            for (int m = 0; m < 12; ++m)
+                if (const QString d = SqlDateText(QDate(2024, 10, 15).addMonths(m));
+                    model.rows[code].empty() || d > model.rows[code].rbegin()->first)
+                    after << d;
+            const QString date = pick(3) == 0 || after.isEmpty() ? QString() : pickOf(after);
             said = "type " + code.toStdString() + " " + std::to_string(cents) + " " + date.toStdString();
             QString set = QStringLiteral("DEPREC = %1").arg(CentsMoney(cents), 0, 'f', 2);
             if (!date.isEmpty())
@@ -1169,19 +1213,23 @@ protected:
         for (int m = 1; m <= 8; ++m)
             monthEnds << monthEndText(SqlDateText(QDate(2025, m, 1)));
         ASSERT_EQ(held(), model.expected());
+        // Every step so far, for a seed that fails.
+        std::string steps;
         for (int done = 0; done < count;) {
             std::string said;
             if (!apply(Step(pick(kinds)), said))
                 continue;
-            ASSERT_FALSE(HasFatalFailure()) << said;
+            steps += "\n  " + said;
+            ASSERT_FALSE(HasFatalFailure()) << "seed " << GetParam() << ":" << steps;
             ++done;
-            ASSERT_EQ(held(), model.expected()) << "step " << done << ": " << said;
+            ASSERT_EQ(held(), model.expected()) << "seed " << GetParam() << ", step " << done << ":" << steps;
         }
         while (!model.documents.empty()) {
             std::string said;
             ASSERT_TRUE(apply(DeleteLatest, said));
-            ASSERT_FALSE(HasFatalFailure()) << said;
-            ASSERT_EQ(held(), model.expected()) << said;
+            steps += "\n  " + said;
+            ASSERT_FALSE(HasFatalFailure()) << "seed " << GetParam() << ":" << steps;
+            ASSERT_EQ(held(), model.expected()) << "seed " << GetParam() << ":" << steps;
         }
     }
 };
