@@ -191,11 +191,50 @@ bool readPastInNumber(const QList<uint> &text, qsizetype i)
     return std::none_of(begin, begin + i, isFigureDigit) || std::none_of(begin + i + 1, text.cend(), isFigureDigit);
 }
 
+// Whether each blank among a figure's digits (between its first digit and
+// its last) separates thousands: one to three digits before the first,
+// three after each, up to the decimal mark or the end ("1 234 567,89").
+// A blank anywhere else among them stands between two figures ("2 15,00",
+// "12,50 3", "2025 12,50"), which read past it would make one. Blanks
+// before and after the digits (at a sign, a currency sign, a bracket) are
+// no part of the figure.
+bool blanksSeparateThousands(const QList<uint> &chars)
+{
+    const auto first = std::find_if(chars.cbegin(), chars.cend(), isFigureDigit);
+    const auto last = std::find_if(chars.crbegin(), chars.crend(), isFigureDigit).base();
+    if (first >= last || std::none_of(first, last, isBlank))
+        return true;
+    int digits = 0; // since the figure's start or the last blank
+    bool grouped = false;
+    auto at = first;
+    for (; at != last; ++at) {
+        if (isFigureDigit(*at)) {
+            ++digits;
+        } else if (isBlank(*at)) {
+            if (digits == 0 || digits > 3 || (grouped && digits != 3))
+                return false;
+            grouped = true;
+            digits = 0;
+        } else {
+            break;
+        }
+    }
+    if (!grouped || digits != 3)
+        return false;
+    if (at == last)
+        return true;
+    // The decimals, with no blank among them.
+    const char32_t mark = figureChar(*at);
+    return (mark == U',' || mark == U'.') && std::none_of(at + 1, last, isBlank);
+}
+
 // Whether every character of text, but for whitespace at its ends, is one
 // the converter takes as part of its figure or reads past.
 bool readsWhole(const Converter &conv, const QString &text)
 {
     const QList<uint> chars = text.trimmed().toUcs4();
+    if (conv.EntryKind() == Converter::Entry::Number && !blanksSeparateThousands(chars))
+        return false;
     for (qsizetype i = 0; i < chars.size(); ++i) {
         if (conv.Filter(chars[i]) != 0)
             continue;
@@ -339,13 +378,24 @@ QVariant ConvertDate::SortValue(const QVariant &value) const { return displayDat
 
 bool isMinusSign(char32_t c)
 {
-    if (QChar::category(c) == QChar::Punctuation_Dash)
-        return true;
+    // What stands for a minus: the hyphen-minus, the minus signs, and the
+    // hyphens and straight dashes that word processors and web pages put in
+    // its place. Not the rest of the dash class: the wave dashes of East
+    // Asian input ("〜12" is "about 12" or a range, U+301C, U+3030), the
+    // hyphens of other scripts, the double, oblique and two- and three-em
+    // dashes, nor vertical forms.
     switch (c) {
+    case 0x002D: // hyphen-minus
     case 0x2212: // minus sign
     case 0x2052: // commercial minus sign
     case 0x02D7: // modifier letter minus sign
     case 0x2796: // heavy minus sign
+    case 0x2010: // hyphen
+    case 0x2011: // non-breaking hyphen
+    case 0x2012: // figure dash
+    case 0x2013: // en dash
+    case 0x2014: // em dash
+    case 0x2015: // horizontal bar
         return true;
     default:
         break;
@@ -394,6 +444,8 @@ namespace {
 std::optional<QString> figureText(const QString &text)
 {
     const QList<uint> chars = text.trimmed().toUcs4();
+    if (!blanksSeparateThousands(chars))
+        return std::nullopt;
     QString s;
     s.reserve(chars.size());
     for (qsizetype i = 0; i < chars.size(); ++i) {

@@ -62,10 +62,11 @@ public:
     // Text: they are dropped. A figure (a number, a date) is read whole or
     // not at all: dropped from inside it they would make another figure
     // ("12·50" 1250, two cells "2", "15,00" 215), so the text is refused
-    // whole. A Number reads past blanks (Unicode's space separators) and a
-    // currency sign before or after its digits ("1 234,50 €"); a Date
-    // past nothing. Whitespace and line breaks at either end go in every
-    // kind.
+    // whole. A Number reads past a currency sign before or after its
+    // digits, and past blanks (Unicode's space separators) outside them or
+    // separating thousands among them ("1 234,50 €"); a blank elsewhere
+    // among its digits ("2 15,00", "12,50 3") refuses it. A Date reads past
+    // nothing. Whitespace and line breaks at either end go in every kind.
     enum class Entry { Text, Number, Date };
     virtual Entry EntryKind() const { return Entry::Text; }
 
@@ -108,12 +109,14 @@ private:
     bool m_notNull = false;
 };
 
-// A minus of a figure as the number readers take it: every character of
-// the dash punctuation class (the hyphen-minus, hyphens and dashes that
-// figures copied from bank statements, web pages and word processors carry),
-// the minus signs (U+2212, the commercial minus U+2052, the modifier letter
-// minus U+02D7, the heavy minus U+2796), and their superscript, subscript,
-// small and full-width forms.
+// A minus of a figure as the number readers take it: the hyphen-minus, the
+// minus signs (U+2212, the commercial minus U+2052, the modifier letter
+// minus U+02D7, the heavy minus U+2796), the hyphens and straight dashes
+// that figures copied from bank statements, web pages and word processors
+// carry for one (U+2010 to U+2015), and their superscript, subscript, small
+// and full-width forms. The other dashes (the wave dashes "〜", "〰" of East
+// Asian input, other scripts' hyphens, the two- and three-em dashes) mean
+// no minus and stand in no figure.
 bool isMinusSign(char32_t c);
 // '-' for a minus of isMinusSign, every other character itself. Filters and
 // readers of numbers share it, so a pasted "‐12,50" stays negative however
@@ -139,10 +142,11 @@ QString oneLineText(const QString &text);
 
 // 64-bit integers: Scan gives qlonglong, "" Null, else error
 // "Vigane number"; Filter admits digits, the signs and parentheses (each
-// character as figureChar reads it). Both read past blanks, and a currency
-// sign before or after the digits. A figure in parentheses, the
-// accountants' negative, reads negative; parentheses anywhere else, or
-// around a signed figure, read as an error, never as a positive figure.
+// character as figureChar reads it). Both read past a currency sign before
+// or after the digits, and past blanks as Converter::Entry tells. A figure
+// in parentheses, the accountants' negative, reads negative; parentheses
+// anywhere else, or around a signed figure, read as an error, never as a
+// positive figure.
 class ConvertInt64 : public Converter {
 public:
     QVariant Format(const QVariant &value) const override;
@@ -151,8 +155,9 @@ public:
     Entry EntryKind() const override { return Entry::Number; }
 };
 
-// Doubles: Scan accepts a decimal point or comma (blanks ignored) and gives a
-// double, "" Null, else error "Vigane number"; Format uses the pattern when
+// Doubles: Scan accepts a decimal point or comma (blanks as ConvertInt64
+// reads them) and gives a double, "" Null, else error "Vigane number";
+// Format uses the pattern when
 // one is set ("%2@!nl", "%4@!nl": the amount texts of data/values.h),
 // otherwise the number's shortest text. Filter admits digits, sign, point,
 // comma, 'e'/'E' and parentheses (each character as figureChar reads it),

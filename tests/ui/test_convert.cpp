@@ -415,18 +415,6 @@ TEST(FilterAndReaderTest, NoFilteredCharacterChangesTheValueRead)
     }
 }
 
-// Every minus the world writes before a figure: the dash punctuation class
-// (found by its category), and the minus signs with their superscript,
-// subscript, small and full-width forms.
-QList<char32_t> everyMinus()
-{
-    QList<char32_t> all{0x2212, 0x207B, 0x208B, 0xFE63, 0xFF0D, 0x2796, 0x2052, 0x02D7};
-    for (char32_t c = 1; c <= QChar::LastValidCodePoint; ++c)
-        if (QChar::category(c) == QChar::Punctuation_Dash && !all.contains(c))
-            all.append(c);
-    return all;
-}
-
 // The converters of amounts, quantities, rates and integers, by the text of
 // a figure's digits they read.
 struct FigureReader {
@@ -454,8 +442,8 @@ const std::vector<FigureReader> &figureReaders()
 
 TEST(FilterAndReaderTest, EveryMinusOfAFigureReadsAndFiltersAsMinus)
 {
-    const QList<char32_t> minuses = everyMinus();
-    ASSERT_GT(minuses.size(), 20);
+    const QList<char32_t> minuses = pastedfigures::minuses();
+    ASSERT_EQ(minuses.size(), 16);
     for (const FigureReader &r : figureReaders()) {
         for (const char32_t minus : minuses) {
             const QString text = QString::fromUcs4(&minus, 1) + r.digits;
@@ -469,6 +457,29 @@ TEST(FilterAndReaderTest, EveryMinusOfAFigureReadsAndFiltersAsMinus)
     for (char32_t c = 1; c <= QChar::LastValidCodePoint; ++c)
         if (kInteger.Filter(c) == U'-' && !minuses.contains(c))
             ADD_FAILURE() << "U+" << std::hex << unsigned(c) << " reads as a minus";
+}
+
+// The dashes that mean no minus: the wave dashes of East Asian input
+// ("〜12" is about twelve, or up to it), other scripts' hyphens, the double,
+// oblique, two- and three-em dashes and the vertical forms. Each before a
+// figure, typed or pasted, is no figure in any field of figures.
+TEST(FilterAndReaderTest, ADashThatMeansNoMinusIsNoPartOfAFigure)
+{
+    const QList<char32_t> minuses = pastedfigures::minuses();
+    QList<char32_t> others;
+    for (char32_t c = 1; c <= QChar::LastValidCodePoint; ++c)
+        if (QChar::category(c) == QChar::Punctuation_Dash && !minuses.contains(c))
+            others.append(c);
+    ASSERT_TRUE(others.contains(0x301C) && others.contains(0x3030)) << others.size();
+    for (const FigureReader &r : figureReaders()) {
+        for (const char32_t dash : others) {
+            const QString text = QString::fromUcs4(&dash, 1) + r.digits;
+            const std::string what = std::string(r.name) + ": U+" + QString::number(dash, 16).toStdString();
+            EXPECT_EQ(r.conv.Filter(dash), char32_t(0)) << what;
+            EXPECT_EQ(r.conv.FilterText(text), QString()) << what;
+            EXPECT_TRUE(IsError(r.conv.Scan(text))) << what << " reads " << DisplayText(r.conv.Scan(text)).toStdString();
+        }
+    }
 }
 
 // Figures as bank statements, spreadsheets and accountants write them: each
@@ -622,29 +633,13 @@ TEST(OneLineTextTest, ALetterReadsTheSameHoweverItWasEntered)
 // read through the filter and the reader of whole numbers and of decimals.
 TEST(FilterAndReaderTest, APastedFigureReadsWholeOrIsRefused)
 {
-    using namespace pastedfigures;
-    // What the field takes and reads of a pasted text: "" in is refused.
-    const auto paste = [&](const Converter &conv, const QString &text) {
-        const QString taken = conv.FilterText(text);
-        return taken.isEmpty() ? refused() : conv.Scan(taken);
-    };
+    const ConvertDouble discount(QStringLiteral("%1@!nl"));
+    pastedfigures::expectEachReads(kInteger, true, "integer");
     const std::vector<std::pair<const char *, const Converter *>> decimals{
-        {"number", &kNumber}, {"amount", &kMoneyConv}, {"quantity", &kQuantity}, {"rate", &kZeroBlank}};
-    for (const Case &c : cases()) {
-        const QVariant whole = paste(kInteger, c.text);
-        EXPECT_TRUE(SameCellValue(whole, c.whole))
-            << "integer: " << c.text.toStdString() << " reads " << DisplayText(whole).toStdString();
-        // The reader of a text typed in whole (a cell's text set) agrees.
-        EXPECT_TRUE(IsError(c.whole) ? IsError(kInteger.Scan(c.text)) : SameCellValue(kInteger.Scan(c.text), c.whole))
-            << "integer read: " << c.text.toStdString();
-        for (const auto &[name, conv] : decimals) {
-            const QVariant read = paste(*conv, c.text);
-            EXPECT_TRUE(SameCellValue(read, c.decimal))
-                << name << ": " << c.text.toStdString() << " reads " << DisplayText(read).toStdString();
-            EXPECT_TRUE(IsError(c.decimal) ? IsError(conv->Scan(c.text)) : SameCellValue(conv->Scan(c.text), c.decimal))
-                << name << " read: " << c.text.toStdString();
-        }
-    }
+        {"number", &kNumber}, {"amount", &kMoneyConv}, {"quantity", &kQuantity}, {"rate", &kZeroBlank}, {"discount", &discount},
+    };
+    for (const auto &[name, conv] : decimals)
+        pastedfigures::expectEachReads(*conv, false, name);
 }
 
 // A date pasted reads whole or is refused: a character dropped from inside

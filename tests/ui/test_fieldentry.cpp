@@ -27,6 +27,7 @@ struct FieldKind {
 const MoneyConvert kMoney;
 const ConvertDouble kQuantity(QStringLiteral("%4@!nl"));
 const convertZeroBlank kRate(QStringLiteral("%2@!nl"));
+const ConvertDouble kDiscount(QStringLiteral("%1@!nl"));
 const convertToUpperAscii kUpperAscii;
 const convertToUpper kUpper;
 const convertTrim kName;
@@ -45,6 +46,7 @@ const std::vector<FieldKind> &kinds()
         {"amount", [] { return withConvert(kMoney); }},
         {"quantity", [] { return withConvert(kQuantity); }},
         {"rate", [] { return withConvert(kRate); }},
+        {"discount", [] { return withConvert(kDiscount); }},
         {"number", [] { return std::unique_ptr<EditField>(std::make_unique<EditDouble>()); }},
         {"integer", [] { return std::unique_ptr<EditField>(std::make_unique<EditInt64>()); }},
         {"code", [] { return withConvert(kUpperAscii); }},
@@ -180,11 +182,8 @@ TEST_F(FieldEntryTest, PasteGoesInAtTheCursorOverTheSelection)
 TEST_F(FieldEntryTest, EveryMinusByEveryWayInReadsNegative)
 {
     QStringList minuses;
-    for (const char32_t c : {0x2212, 0x207B, 0x208B, 0xFE63, 0xFF0D, 0x2796, 0x2052, 0x02D7})
+    for (const char32_t c : pastedfigures::minuses())
         minuses.append(QString::fromUcs4(&c, 1));
-    for (char32_t c = 1; c <= QChar::LastValidCodePoint; ++c)
-        if (QChar::category(c) == QChar::Punctuation_Dash)
-            minuses.append(QString::fromUcs4(&c, 1));
     const struct {
         const char *kind;
         QString digits;
@@ -258,7 +257,7 @@ TEST_F(FieldEntryTest, NoControlCharacterEntersAFieldByAnyWayIn)
 }
 
 // Each paste and drop is one step of undo, as in a plain line edit: typing
-// "12", pasting "3 4" and Ctrl+Z leave "12", whatever the paste replaced.
+// "12", pasting "3 456" and Ctrl+Z leave "12", whatever the paste replaced.
 TEST_F(FieldEntryTest, EachPasteIsOneStepOfUndo)
 {
     const std::vector<QByteArray> pastes{"Ctrl+V", "Shift+Insert", "menu", "middle button", "drop"};
@@ -272,7 +271,7 @@ TEST_F(FieldEntryTest, EachPasteIsOneStepOfUndo)
                 typeText(o->field.get(), QStringLiteral("12"));
                 if (selected)
                     o->field->setSelection(1, 1);
-                way.enter(*o->field, QStringLiteral("3 4")); // the filtered paste too
+                way.enter(*o->field, QStringLiteral("3 456")); // the filtered paste too
                 EXPECT_NE(o->field->text(), QStringLiteral("12")) << what;
                 QTest::keyClick(o->field.get(), Qt::Key_Z, Qt::ControlModifier);
                 EXPECT_EQ(o->field->text(), QStringLiteral("12")) << what;
@@ -290,7 +289,7 @@ TEST_F(FieldEntryTest, EachPasteIsOneStepOfUndo)
 TEST_F(FieldEntryTest, APastedFigureReadsWholeOrIsRefusedByEveryWayIn)
 {
     using namespace pastedfigures;
-    for (const char *kind : {"integer", "amount", "quantity", "rate", "number"}) {
+    for (const char *kind : {"integer", "amount", "quantity", "rate", "discount", "number"}) {
         const auto o = open(kind);
         for (const Way &way : ways()) {
             if (QByteArray(way.name) == "AltGr key")

@@ -1,6 +1,7 @@
 #include "fixedassets/dialogs/assetdlg.h"
 #include "fixedassets/assetrules.h"
 #include "masterdata/dialogs/mdfixture.h"
+#include "ui/pastedfigures.h"
 
 namespace {
 
@@ -166,4 +167,18 @@ TEST(PercentConvertTest, ARateReadsWholeOrIsRefused)
         EXPECT_TRUE(IsError(c.value) ? IsError(rate.Scan(c.text)) : SameCellValue(rate.Scan(c.text), c.value))
             << c.text.toStdString();
     }
+}
+
+// A rate pasted as any figure of the pasted-figure table reads as that
+// figure or is refused, as an amount does: a blank among its digits only
+// separates thousands, a wave dash is no minus; and a blank before the per
+// cent sign is read past.
+TEST(PercentConvertTest, APastedFigureReadsAsInEveryFigureField)
+{
+    const PercentConvert rate;
+    pastedfigures::expectEachReads(rate, false, "rate in per cent");
+    for (const QString &text : {QStringLiteral("12,5 %"), QStringLiteral("12,5\u00A0%")})
+        EXPECT_TRUE(SameCellValue(pastedfigures::pasted(rate, text), 12.5)) << text.toStdString();
+    for (const QString &text : {QStringLiteral("1 2,5%"), QStringLiteral("\u301C12%")})
+        EXPECT_TRUE(IsError(pastedfigures::pasted(rate, text))) << text.toStdString();
 }

@@ -4,7 +4,9 @@
 #include "masterdata/dialogs/clientdlg.h"
 #include "masterdata/dialogs/codelistdlg.h"
 #include "masterdata/dialogs/itemdlg.h"
+#include "masterdata/dialogs/taxdlg.h"
 #include "ui/fieldentry.h"
+#include "ui/pastedfigures.h"
 
 // The cells of a list's open row take text through their column's filter
 // however it comes, as the fields of a form do.
@@ -140,6 +142,50 @@ TEST_F(CellEntryTest, ASpreadsheetRowPastedIntoOneCellIsNeverOneFigure)
         EXPECT_EQ(dlg.gridCtrl.Get(dlg.gridCtrl.GetCursor(), col::NAME.toString()), QVariant(QStringLiteral("Kaup A 2 10,00")))
             << way.name;
         dlg.RejectEdit();
+    }
+}
+
+// A figure pasted into a figure's cell of a list's open row, by every way
+// in, reads as the value it shows or is refused whole (the cell stays
+// empty): a blank among its digits only separates thousands, a wave dash is
+// no minus. The items list's price, quantity and sum, and a tax's rate.
+TEST_F(CellEntryTest, APastedFigureInACellReadsWholeOrIsRefused)
+{
+    const FieldEntryScope scope;
+    ASSERT_TRUE(scope.translated());
+    const struct {
+        const char *list;
+        std::function<std::unique_ptr<ListEditor>()> make;
+        std::vector<SqlId> columns;
+    } lists[] = {
+        {"artiklid", [] { return std::make_unique<ItemDlg>(); }, {col::PRICE, col::AMOUNT, col::SUM}},
+        {"maksud", [] { return std::make_unique<TaxDlg>(); }, {col::RATE}},
+    };
+    for (const auto &list : lists) {
+        for (const Way &way : ways()) {
+            if (QByteArray(way.name) == "AltGr key")
+                continue; // typing: each key a text of its own
+            const std::unique_ptr<ListEditor> dlg = list.make();
+            showActive(*dlg);
+            dlg->AddRow();
+            for (const SqlId &column : list.columns) {
+                EditField *cell = focusCell(*dlg, column);
+                ASSERT_NE(cell, nullptr) << list.list << " " << column.toString().toStdString();
+                for (const pastedfigures::Case &c : pastedfigures::cases()) {
+                    const std::string what = std::string(list.list) + " " + column.toString().toStdString() + " by " + way.name
+                        + ": " + c.text.toStdString();
+                    cell->SetData(QVariant());
+                    way.enter(*cell, c.text);
+                    if (IsError(c.decimal)) {
+                        EXPECT_EQ(cell->text(), QString()) << what;
+                        EXPECT_TRUE(IsNull(cell->GetData())) << what;
+                    } else {
+                        EXPECT_TRUE(SameCellValue(cell->GetData(), c.decimal)) << what << " reads " << cell->text().toStdString();
+                    }
+                }
+            }
+            dlg->RejectEdit();
+        }
     }
 }
 

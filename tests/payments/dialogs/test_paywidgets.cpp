@@ -12,6 +12,7 @@
 #include "payments/dialogs/paydoclistdlg.h"
 #include "payments/dialogs/paymentlistdlg.h"
 #include "payments/payprint.h"
+#include "ui/pastedfigures.h"
 #include "ui/reporttesthelpers.h"
 #include "ui/reportoutput.h"
 #include "shell/columnbuttons.h"
@@ -842,3 +843,12 @@ TEST_F(PayWidgets, PrintedFormsReadBackFromTheirPdfs)
 }
 
 } // namespace
+
+// The picker's "Tasuda" cell reads a pasted figure as every amount does: a
+// blank among its digits only separates thousands, a wave dash is no minus.
+TEST(BoundedAmountConvertTest, APastedFigureReadsAsInEveryFigureField)
+{
+    BoundedAmountConvert amount;
+    amount.SetBounds(-1e9, 1e9);
+    pastedfigures::expectEachReads(amount, false, "amount to pay");
+}
