@@ -68,7 +68,19 @@ QVariant EditField::GetData() const
         if (IsNumber(given))
             return given;
     }
+    // A text shown as it was given reads back as given while the user has
+    // not changed it: Scan composes its letters, leaves out noncharacters
+    // and trims, which would rewrite a text from elsewhere that the user
+    // never touched (a code that other rows name among them).
+    if (showsGivenText() && text() == m_shownText && (IsNullValue(v) || v.typeId() == QMetaType::QString))
+        return m_value;
     return v;
+}
+
+bool EditField::showsGivenText() const
+{
+    return m_convert->EntryKind() == Converter::Entry::Text && m_value.typeId() == QMetaType::QString && !IsNullValue(m_value)
+        && m_shownText == m_value.toString();
 }
 
 void EditField::SetReadOnlyField(bool on)
