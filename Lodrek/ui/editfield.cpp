@@ -1,5 +1,6 @@
 #include "ui/editfield.h"
 
+#include "core/textform.h"
 #include "ui/messages.h"
 
 #include <QAction>
@@ -69,10 +70,11 @@ QVariant EditField::GetData() const
             return given;
     }
     // A text shown as it was given reads back as given while the user has
-    // not changed it: Scan composes its letters, leaves out noncharacters
-    // and trims, which would rewrite a text from elsewhere that the user
-    // never touched (a code that other rows name among them).
-    if (showsGivenText() && text() == m_shownText && (IsNullValue(v) || v.typeId() == QMetaType::QString))
+    // not changed it and Scan changed nothing but its form (composed its
+    // letters, left out noncharacters): a text from elsewhere that the user
+    // never touched (a code other rows name among them) is never rewritten.
+    if (showsGivenText() && text() == m_shownText && v.typeId() == QMetaType::QString
+        && comparisonForm(v.toString(), LetterCase::Kept) == comparisonForm(m_value.toString(), LetterCase::Kept))
         return m_value;
     return v;
 }

@@ -23,7 +23,8 @@ public:
 // A one-line text field with a converter: SetData shows the converter's
 // Format of the value, GetData is the converter's Scan of the text (but a
 // number given to SetData and left untouched reads back unrounded, and a
-// text shown as given and so left reads back as given, byte for byte), and each
+// text shown as given and so left reads back as given, byte for byte, where
+// Scan would change no more than its form: core/textform.h), and each
 // character the user enters passes the converter's Filter, however it comes:
 // typed keys, Ctrl+V and Shift+Insert, the context menu's paste, the middle
 // button's paste of the selection, drag and drop, an input method's commit.
