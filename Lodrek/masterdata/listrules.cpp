@@ -1,5 +1,6 @@
 #include "masterdata/listrules.h"
 
+#include "core/textform.h"
 #include "data/dberror.h"
 #include "data/schema.h"
 #include "data/sql.h"
@@ -36,18 +37,26 @@ bool otherRow(const QVariant &storedId, const QVariant &rowId)
     return storedId.toLongLong() != rowId.toLongLong();
 }
 
+// Two codes are one when they are in comparisonForm: a code typed
+// composed is the code stored decomposed by another tool.
+bool sameCode(const QString &a, const QString &b)
+{
+    return comparisonForm(a, LetterCase::Kept) == comparisonForm(b, LetterCase::Kept);
+}
+
 } // namespace
 
 Verdict uniqueCode(const QSqlDatabase &db, const SqlId &table, const SqlId &codeColumn, const QVariant &rowId,
                    const QString &code)
 {
+    // Every row is read: the database compares the stored bytes, and a code
+    // stored in another form of the same letters is the same code.
     sql::Query q(db);
     bool exists = false;
-    const bool read = q.forEachRow(
-        sql::Select({col::ID, codeColumn}).from(table).where(sql::Expr(codeColumn) == QVariant(code.trimmed())), [&] {
-            exists = q.value(codeColumn).toString() == code && otherRow(q.value(col::ID), rowId);
-            return !exists;
-        });
+    const bool read = q.forEachRow(sql::Select({col::ID, codeColumn}).from(table), [&] {
+        exists = sameCode(q.value(codeColumn).toString(), code) && otherRow(q.value(col::ID), rowId);
+        return !exists;
+    });
     if (exists)
         return refuse(kCodeExists + code);
     if (!read)
@@ -66,15 +75,20 @@ std::optional<SubCodes> subCodes(const QSqlDatabase &db, const SqlId &table, con
                                  const QString &code, const QString &scheme, QString *error)
 {
     SubCodes result;
-    sql::Expr cond = sql::startsWith(sql::Expr(codeColumn), code.trimmed());
+    // Every row (of the scheme) is read and compared in comparisonForm, as
+    // uniqueCode compares.
+    const QString prefix = comparisonForm(code.trimmed(), LetterCase::Kept);
+    sql::Select select({col::ID, codeColumn});
+    select.from(table);
     if (!scheme.isEmpty())
-        cond = (sql::Expr(col::REPORT) == QVariant(scheme)) && cond;
+        select.where(sql::Expr(col::REPORT) == QVariant(scheme));
     sql::Query q(db);
-    const bool read = q.forEachRow(sql::Select({col::ID, codeColumn}).from(table).where(cond), [&] {
-        if (!otherRow(q.value(col::ID), rowId))
+    const bool read = q.forEachRow(select, [&] {
+        const QString stored = q.value(codeColumn).toString();
+        if (!otherRow(q.value(col::ID), rowId) || !comparisonForm(stored, LetterCase::Kept).startsWith(prefix))
             return;
         ++result.count;
-        if (q.value(codeColumn).toString() == code)
+        if (sameCode(stored, code))
             result.duplicate = true;
     });
     if (!read) {
@@ -164,19 +178,15 @@ Verdict bankAccount(const QSqlDatabase &db, const RowValues &row)
     // Each check reads every row it looks at: a row it could not read might be the one it looks for.
     sql::Query q(db);
     std::optional<QString> taken;
-    auto check = [&](const sql::Statement &select, const SqlId &column, const char *message) {
-        return q.forEachRow(select, [&] {
-            if (q.value(column).toString() == row.text(column) && otherRow(q.value(col::ID), row.id()))
+    auto check = [&](const SqlId &column, const char *message) {
+        return q.forEachRow(sql::Select({col::ID, col::ACCOUNT, col::ACCOUNTNO}).from(col::BANKACCOUNTS), [&] {
+            if (sameCode(q.value(column).toString(), row.text(column)) && otherRow(q.value(col::ID), row.id()))
                 taken = QString::fromUtf8(message) + q.value(col::ACCOUNTNO).toString();
             return !taken;
         });
     };
-    const bool read =
-        check(sql::Select({col::ID, col::ACCOUNTNO}).from(col::BANKACCOUNTS).where(col::ACCOUNTNO == QVariant(number)),
-              col::ACCOUNTNO, "Selline pangakonto on juba olemas: ")
-        && check(
-            sql::Select({col::ID, col::ACCOUNT, col::ACCOUNTNO}).from(col::BANKACCOUNTS).where(col::ACCOUNT == QVariant(ledger)),
-            col::ACCOUNT, "Konto on juba seotud teise pangakontoga: ");
+    const bool read = check(col::ACCOUNTNO, "Selline pangakonto on juba olemas: ")
+        && check(col::ACCOUNT, "Konto on juba seotud teise pangakontoga: ");
     if (taken)
         return refuse(*taken);
     if (!read)

@@ -46,7 +46,9 @@ inline const QString kCodeExists = QStringLiteral("Selline kood on juba olemas: 
 inline const QString kHasSubCodes = QStringLiteral("Sellel koodil on alamkoodid - tüüp peaks olema Summa");
 
 // "Selline kood on juba olemas: " + code when another row of table (not the
-// row with id rowId) has exactly this code. Every rule that reads refuses the
+// row with id rowId) has this code: the same letters, case kept, however they
+// are stored (comparisonForm, core/textform.h; every code rule here compares
+// so, the bank accounts' numbers and accounts too). Every rule that reads refuses the
 // row with the database's error ("[* " + text + "]") when a read fails: a row
 // it could not read might be the one that forbids the new row.
 Verdict uniqueCode(const QSqlDatabase &db, const SqlId &table, const SqlId &codeColumn, const QVariant &rowId,
@@ -56,8 +58,8 @@ Verdict uniqueCode(const QSqlDatabase &db, const SqlId &table, const SqlId &code
 Verdict codeList(const QSqlDatabase &db, const SqlId &table, const SqlId &codeColumn, const RowValues &row);
 
 // How many other rows (optionally within one scheme) have a code that begins
-// with code, and whether one of them has exactly code. Codes compare as plain
-// text: "_" and "%" are ordinary characters. nullopt, with *error, when the
+// with code, and whether one of them has code, in comparisonForm as
+// uniqueCode compares: "_" and "%" are ordinary characters. nullopt, with *error, when the
 // rows could not all be read.
 struct SubCodes {
     int count = 0;

@@ -1,5 +1,7 @@
 #include "ui/combo.h"
 
+#include "core/textform.h"
+
 #include <QKeyEvent>
 #include <QPointer>
 #include <QStyle>
@@ -35,6 +37,22 @@ QVariant xComboConvert::Scan(const QVariant &text) const
         return MakeError(kComboError);
     return m_table->Get(i, 0);
 }
+
+namespace {
+// How much of a row's text full the typed text stands for: its shortest
+// start that begins with typed, both in comparisonForm. A letter the row
+// holds decomposed is more characters there than typed.
+qsizetype typedLength(const QString &full, const QString &typed)
+{
+    const QString form = comparisonForm(typed);
+    for (qsizetype n = 0; n < full.size(); ++n) {
+        const QString start = comparisonForm(full.left(n));
+        if (start.size() >= form.size() && start.startsWith(form))
+            return n;
+    }
+    return full.size();
+}
+} // namespace
 
 // ---- xCombo
 
@@ -112,7 +130,7 @@ void xCombo::Complete()
             const QString full = m_list->Get(i, m_list->displayColumn).toString();
             setText(full);
             // The completed remainder selected, the cursor after what was typed.
-            setSelection(int(full.size()), -int(full.size() - w.size()));
+            setSelection(int(full.size()), -int(full.size() - typedLength(full, w)));
             return;
         }
         w.chop(1);

@@ -1,5 +1,6 @@
 #include "ui/editfield.h"
 
+#include "core/textform.h"
 #include "ui/messages.h"
 
 #include <QAction>
@@ -68,7 +69,20 @@ QVariant EditField::GetData() const
         if (IsNumber(given))
             return given;
     }
+    // A text shown as it was given reads back as given while the user has
+    // not changed it and Scan changed nothing but its form (composed its
+    // letters, left out noncharacters): a text from elsewhere that the user
+    // never touched (a code other rows name among them) is never rewritten.
+    if (showsGivenText() && text() == m_shownText && v.typeId() == QMetaType::QString
+        && comparisonForm(v.toString(), LetterCase::Kept) == comparisonForm(m_value.toString(), LetterCase::Kept))
+        return m_value;
     return v;
+}
+
+bool EditField::showsGivenText() const
+{
+    return m_convert->EntryKind() == Converter::Entry::Text && m_value.typeId() == QMetaType::QString && !IsNullValue(m_value)
+        && m_shownText == m_value.toString();
 }
 
 void EditField::SetReadOnlyField(bool on)

@@ -22,7 +22,9 @@ public:
 
 // A one-line text field with a converter: SetData shows the converter's
 // Format of the value, GetData is the converter's Scan of the text (but a
-// number given to SetData and left untouched reads back unrounded), and each
+// number given to SetData and left untouched reads back unrounded, and a
+// text shown as given and so left reads back as given, byte for byte, where
+// Scan would change no more than its form: core/textform.h), and each
 // character the user enters passes the converter's Filter, however it comes:
 // typed keys, Ctrl+V and Shift+Insert, the context menu's paste, the middle
 // button's paste of the selection, drag and drop, an input method's commit.
@@ -92,6 +94,9 @@ private:
     // The one filter of every way in: the converter's Filter of each
     // character (none while the field is read-only: it takes nothing).
     QString filtered(const QString &text) const;
+    // The value of the last SetData is a text that the field's text
+    // converter shows as it is.
+    bool showsGivenText() const;
     void insertFiltered(const QString &text);
     // Ends the undo step the line edit builds: called before and after a
     // paste or drop, so that each is a step of its own, as in a plain line

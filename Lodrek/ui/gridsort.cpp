@@ -1,6 +1,6 @@
 #include "ui/gridsort.h"
 
-#include "ui/fold.h"
+#include "core/textform.h"
 
 #include <QCollator>
 #include <QCollatorSortKey>
@@ -41,7 +41,8 @@ std::vector<std::size_t> GridSortOrder(std::size_t rowCount, const std::vector<G
                                        const std::function<const Converter &(int col)> &convert)
 {
     // Text is ordered the Estonian way (š and ž after s and z, õ ä ö ü after
-    // w), folded as the look-ups fold it, so case alone orders nothing.
+    // w), in the form the look-ups compare it (comparisonForm), so case
+    // alone orders nothing and a letter sorts the same however it is stored.
     QCollator coll{QLocale(QLocale::Estonian, QLocale::Estonia)};
     coll.setCaseSensitivity(Qt::CaseInsensitive);
     coll.setNumericMode(true);
@@ -67,7 +68,7 @@ std::vector<std::size_t> GridSortOrder(std::size_t rowCount, const std::vector<G
                 c.number[r] = double(v.toDate().toJulianDay());
             } else {
                 c.kind[r] = Kind::Text;
-                c.text.push_back(coll.sortKey(FoldLetters(v.toString())));
+                c.text.push_back(coll.sortKey(comparisonForm(v.toString())));
                 continue;
             }
             c.text.push_back(noText);

@@ -1,7 +1,7 @@
 #include "ui/popuptable.h"
 
 #include "core/convert.h"
-#include "ui/fold.h"
+#include "core/textform.h"
 #include "ui/placement.h"
 
 #include <QApplication>
@@ -167,15 +167,17 @@ int xPopUpTable::FindPrefix(const QVariant &key, int column) const
 {
     if (IsNull(key))
         return -1;
-    const QString k = FoldLetters(key.toString());
-    const qsizetype n = k.size();
-    for (int i = 0; i < m_rows.size(); ++i) {
-        const QString t = Get(i, column).toString();
-        if (t.size() < n)
-            continue;
-        if (FoldLetters(QStringView(t).left(n)) == k)
-            return i;
+    const QString k = comparisonForm(key.toString());
+    if (column == displayColumn) {
+        buildHashes();
+        for (int i = 0; i < m_displayForms.size(); ++i)
+            if (m_displayForms.at(i).startsWith(k))
+                return i;
+        return -1;
     }
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (comparisonForm(Get(i, column).toString()).startsWith(k))
+            return i;
     return -1;
 }
 
@@ -186,22 +188,27 @@ void xPopUpTable::buildHashes() const
     if (m_hashed && m_hashedDisplayColumn == displayColumn)
         return;
     m_keyHash.clear();
+    m_keyFormHash.clear();
     m_displayHash.clear();
+    m_displayForms.clear();
     m_keyHash.reserve(m_rows.size());
+    m_keyFormHash.reserve(m_rows.size());
     m_displayHash.reserve(m_rows.size());
-    for (int i = 0; i < m_rows.size(); ++i) {
-        const QVariant k = Get(i, 0);
-        if (!IsNull(k))
-            m_keyHash.insert(k.toString(), i); // later duplicates replaced below
-        const QString d = FoldLetters(Get(i, displayColumn).toString());
-        if (!m_displayHash.contains(d))
-            m_displayHash.insert(d, i);
-    }
-    // The first row of a duplicated key wins, as a scan would find it.
+    m_displayForms.reserve(m_rows.size());
+    // Backwards, so that the first row of a duplicated key or text wins, as
+    // a scan would find it.
     for (int i = int(m_rows.size()) - 1; i >= 0; --i) {
         const QVariant k = Get(i, 0);
-        if (!IsNull(k))
+        if (!IsNull(k)) {
             m_keyHash.insert(k.toString(), i);
+            m_keyFormHash.insert(comparisonForm(k.toString(), LetterCase::Kept), i);
+        }
+    }
+    for (int i = 0; i < m_rows.size(); ++i) {
+        QString d = comparisonForm(Get(i, displayColumn).toString());
+        if (!m_displayHash.contains(d))
+            m_displayHash.insert(d, i);
+        m_displayForms.append(std::move(d));
     }
     m_hashed = true;
     m_hashedDisplayColumn = displayColumn;
@@ -212,7 +219,12 @@ int xPopUpTable::FindKey(const QVariant &key) const
     if (IsNull(key))
         return -1;
     buildHashes();
-    return m_keyHash.value(key.toString(), -1);
+    const QString k = key.toString();
+    // The key as stored first: of two keys of the same letters in two forms
+    // (books from elsewhere) each finds its own row.
+    if (const int i = m_keyHash.value(k, -1); i >= 0)
+        return i;
+    return m_keyFormHash.value(comparisonForm(k, LetterCase::Kept), -1);
 }
 
 int xPopUpTable::FindDisplay(const QString &text) const
@@ -220,7 +232,7 @@ int xPopUpTable::FindDisplay(const QString &text) const
     if (text.isEmpty())
         return -1;
     buildHashes();
-    return m_displayHash.value(FoldLetters(text), -1);
+    return m_displayHash.value(comparisonForm(text), -1);
 }
 
 void xPopUpTable::SetCursor(int row)

@@ -45,10 +45,13 @@ public:
     QVariant Get(int row, int index) const;
     const QVariantList &GetRow(int row) const;
 
+    // Texts compare in their comparisonForm (core/textform.h): a row stored
+    // with its letters decomposed is found by them typed or pasted.
     // The first row whose text at value index `column` begins with key, case
     // ignored; -1 when key is Null/empty or nothing matches.
     int FindPrefix(const QVariant &key, int column) const;
-    // The first row whose key (value 0) equals key exactly; -1 when none.
+    // The first row whose key (value 0) equals key exactly, else the first
+    // whose key is key in another form (case kept); -1 when none.
     int FindKey(const QVariant &key) const;
     // The first row whose display text equals text, case ignored; -1 when none.
     int FindDisplay(const QString &text) const;
@@ -93,7 +96,9 @@ private:
     int m_cursor = -1;
     mutable bool m_hashed = false;
     mutable QHash<QString, int> m_keyHash;     // key text -> first row
-    mutable QHash<QString, int> m_displayHash; // upper-cased display text -> first row
+    mutable QHash<QString, int> m_keyFormHash; // key's form, case kept -> first row
+    mutable QHash<QString, int> m_displayHash; // display text's form -> first row
+    mutable QList<QString> m_displayForms;     // each row's display text's form
     mutable int m_hashedDisplayColumn = -1;
     QPointer<QTableView> m_view;
 };

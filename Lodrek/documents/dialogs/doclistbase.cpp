@@ -9,6 +9,7 @@
 #include "forms/entriesdlg.h"
 #include "forms/smalldialogs.h"
 #include "core/convert.h"
+#include "core/textform.h"
 #include "ui/busyrun.h"
 #include "ui/grid.h"
 #include "ui/help.h"
@@ -17,20 +18,6 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-
-int findRow(int count, int start, const std::function<QString(int)> &text, const QString &needle)
-{
-    if (count <= 0)
-        return -1;
-    const QString n = needle.toUpper();
-    const bool fromTop = start < 0 || start >= count;
-    for (int step = 1; step <= count; ++step) {
-        const int row = fromTop ? step - 1 : (start + step) % count;
-        if (text(row).toUpper().contains(n))
-            return row;
-    }
-    return -1;
-}
 
 DocListBase::DocListBase(xParentCtrl &panel, GridCtrl &grid, QPushButton &filterBtn, QWidget &firstButton, Slots listSlots,
                          QString helpTopic)

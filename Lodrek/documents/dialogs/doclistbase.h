@@ -3,6 +3,7 @@
 #include "documents/doclistcolumns.h"
 #include "core/convert.h"
 #include "core/filtersettings.h"
+#include "core/textform.h"
 #include "ui/lodrekimg.h"
 #include "ui/panel.h"
 
@@ -140,9 +141,3 @@ void bindListButtons(Form &form, DocListBase &list)
     bind(form.helpBtn, LodrekImg::Help, [&list] { list.Help(); });
     bind(form.closeBtn, LodrekImg::Close, [&form] { form.ClosePanel(); });
 }
-
-// The search of a list: the rows after start in turn, wrapping round to
-// start itself (examined last), each at most once; from no row (start < 0)
-// the rows from the first. The first whose text contains the needle (case
-// ignored), or -1.
-int findRow(int count, int start, const std::function<QString(int)> &text, const QString &needle);

@@ -1,5 +1,6 @@
 #include "masterdata/dialogs/listeditor.h"
 
+#include "core/textform.h"
 #include "data/globals.h"
 #include "data/schema.h"
 #include "data/values.h"
@@ -158,8 +159,11 @@ bool ListEditor::WriteRow(int row, RowOp op)
 {
     const BusyRun busy;
     QVariantList values;
-    for (const SqlId &c : m_table.columns())
+    QList<bool> changed;
+    for (const SqlId &c : m_table.columns()) {
         values.append(gridCtrl.Get(row, c.toString()));
+        changed.append(gridCtrl.IsChanged(gridCtrl.FindCol(c.toString())));
+    }
     QString error;
     bool ok = false;
     m_changed = true;
@@ -169,7 +173,7 @@ bool ListEditor::WriteRow(int row, RowOp op)
         if (ok)
             gridCtrl.Set(row, kIdColumn, id);
     } else {
-        ok = m_table.update(Db(), gridCtrl.Get(row, kIdColumn), values, &error);
+        ok = m_table.update(Db(), gridCtrl.Get(row, kIdColumn), values, changed, &error);
     }
     if (!ok) {
         ShowDbError(error);
@@ -273,24 +277,19 @@ bool ListEditor::SearchFrom(const QString &text)
     if (col < 0) {
         col = gridCtrl.GetColumnCount() > 1 ? 1 : 0;
     }
-    const int cursor = gridCtrl.GetCursor();
-    // Without a cursor row the search starts at the first row.
-    const int start = cursor >= 0 ? cursor : count - 1;
-    const QString key = text.toUpper();
     // From the first search on the grid edits one cell at a time.
     m_cellEditing = true;
-    for (int i = 1; i <= count; ++i) {
-        const int r = (start + i) % count;
-        if (DisplayText(gridCtrl.Get(r, col)).toUpper().contains(key)) {
-            // A refused row stays open with what was typed, the cursor on it.
-            if (AcceptOpenRow()) {
-                SettleCellEditing();
-                gridCtrl.SetCursor(r, col);
-            }
-            return true;
-        }
+    // Without a cursor row the search starts at the first row.
+    const int r = findRow(
+        count, gridCtrl.GetCursor(), [&](int row) { return DisplayText(gridCtrl.Get(row, col)); }, text);
+    if (r < 0)
+        return false;
+    // A refused row stays open with what was typed, the cursor on it.
+    if (AcceptOpenRow()) {
+        SettleCellEditing();
+        gridCtrl.SetCursor(r, col);
     }
-    return false;
+    return true;
 }
 
 void ListEditor::Find()

@@ -101,11 +101,15 @@ bool ListTable::insert(const QSqlDatabase &db, const QVariantList &values, qint6
     return write(db, ins, newId, error);
 }
 
-bool ListTable::update(const QSqlDatabase &db, const QVariant &id, const QVariantList &values, QString *error) const
+bool ListTable::update(const QSqlDatabase &db, const QVariant &id, const QVariantList &values, const QList<bool> &changed,
+                       QString *error) const
 {
+    if (!changed.contains(true))
+        return true; // nothing to write
     sql::Update up(m_table);
     for (int i = 0; i < m_columns.size(); ++i)
-        up.set(m_columns[i], stored(i, values.value(i)));
+        if (changed.value(i))
+            up.set(m_columns[i], stored(i, values.value(i)));
     for (const auto &[column, v] : m_fixed)
         up.set(column, v);
     up.where(col::ID == id);

@@ -34,7 +34,12 @@ public:
     QList<QVariantList> load(const QSqlDatabase &db, QString *error = nullptr) const;
     // values: one per data column. False with the database's text on failure.
     bool insert(const QSqlDatabase &db, const QVariantList &values, qint64 *newId, QString *error) const;
-    bool update(const QSqlDatabase &db, const QVariant &id, const QVariantList &values, QString *error) const;
+    // Writes the data columns whose `changed` is true, and those alone: what
+    // the user did not change stays in the file byte for byte (the database
+    // reads U+FFFE and U+FFFF as U+FFFD, so a text read is not always the
+    // text stored).
+    bool update(const QSqlDatabase &db, const QVariant &id, const QVariantList &values, const QList<bool> &changed,
+                QString *error) const;
     bool remove(const QSqlDatabase &db, const QVariant &id, QString *error) const;
 
 private:
