@@ -115,8 +115,9 @@ TEST_P(ExactTaxSums, Kmd2IsTheExactSumOfTheMonthRoundedOnceWhateverTheSlices)
         EXPECT_EQ(kmd2[6], figureText(base("9")));
         EXPECT_EQ(kmd2[12], figureText(inputTax));
         // The month of the four sales and purchases: as the tax report has it.
-        if (GetParam() == 0)
+        if (GetParam() == 0) {
             EXPECT_EQ(kmd2.join(u';'), QStringLiteral("KMD2;TRUE;TRUE;FALSE;FALSE;211,41;201,22;;;;;;211,41;;;;;;;;;;;;;;"));
+        }
         // Sales at another rate: named with their exact sum.
         QList<RateBase> outside;
         if (const qint64 at24 = base("24"); figure(at24) != 0)
