@@ -257,3 +257,67 @@ TEST_P(ExactLedgerSums, GeneralLedger)
 }
 
 INSTANTIATE_TEST_SUITE_P(Books, ExactLedgerSums, ::testing::Range(size_t(0), books().size()));
+
+namespace {
+
+// Cases whose figures a cent off show: the double sums of their rows in the
+// order read land on the other side of half a cent.
+class ExactLedgerCases : public LedgerCompanyTest {};
+
+} // namespace
+
+// Receipts and payments one a day after an opening of 22,853: the closing
+// balance is 71,785, the receipts 155,585.
+TEST_F(ExactLedgerCases, CashBookOfDocumentsAddedOneByOne)
+{
+    openingDoc(900, QStringLiteral("2025-04-30"));
+    openingRow(900, QStringLiteral("1000"), sqlText(22853), QStringLiteral("NULL"));
+    const qint64 documents[] = {76327, 55926, -25537, -17000, 23332, -64116};
+    qint64 receipts = 0, payments = 0;
+    for (size_t i = 0; i < std::size(documents); ++i) {
+        const qint64 d = documents[i];
+        cashDoc(d > 0 ? QStringLiteral("H") : QStringLiteral("G"), SqlDateText(kFrom.addDays(int(i))), QStringLiteral("1000"),
+                sqlText(d > 0 ? d : -d), QStringLiteral("K%1").arg(i));
+        (d > 0 ? receipts : payments) += d > 0 ? d : -d;
+    }
+    for (const qint64 size : kSliceSizes) {
+        SCOPED_TRACE(size);
+        CashBook book(companyDb(), sliceOr(size, kLedgerSliceRows));
+        CashBookFigures figures;
+        ASSERT_TRUE(book.Load(
+            kFrom, kTo, QStringLiteral("1000"), [] { return true; }, figures))
+            << book.error().toStdString();
+        const QString end = CashBook::BodyEnd(figures);
+        EXPECT_TRUE(end.contains(QStringLiteral("Kokku :: :: :: :: [> %1]:: [> %2]:: Lõppsaldo :: :: :: :: [> %3]")
+                                     .arg(figureText(receipts), figureText(payments), figureText(22853 + receipts - payments))))
+            << end.toStdString();
+        EXPECT_TRUE(end.contains(QStringLiteral("[> 71,79]"))) << end.toStdString();
+    }
+}
+
+// Four posting lines of two debit rows each: the turnover is 455,425.
+TEST_F(ExactLedgerCases, GeneralLedgerTurnoverOfLinesOfTwoRows)
+{
+    const qint64 rows[] = {32404, 7573, 95244, 51975, 97693, 55983, 68963, 45590};
+    qint64 debit = 0;
+    for (int i = 0; i < 8; ++i) {
+        const int doc = i / 2 + 1;
+        entry(doc, QString::number(doc), "I", QStringLiteral("M%1").arg(doc), SqlDateText(kFrom.addDays(doc)), "1000",
+              sqlText(rows[i]), "NULL");
+        debit += rows[i];
+    }
+    for (const qint64 size : kSliceSizes) {
+        SCOPED_TRACE(size);
+        GeneralLedger gl(companyDb(), sliceOr(size, kLedgerSliceRows));
+        QList<LedgerAccount> accounts;
+        ASSERT_TRUE(gl.Load(
+            {kFrom, kTo, QStringLiteral("1000"), {}, {}, lookupLedgerNames()}, [] { return true; }, accounts))
+            << gl.error().toStdString();
+        QString body;
+        GeneralLedger::AppendRows(accounts, lookupLedgerNames(), body);
+        EXPECT_TRUE(body.contains(QStringLiteral("Käive kokku:: :: :: [> %1]:: [> ]").arg(figureText(debit))))
+            << body.toStdString();
+        EXPECT_TRUE(body.contains(QStringLiteral("Käive kokku:: :: :: [> 455,43]"))) << body.toStdString();
+        EXPECT_TRUE(body.contains(QStringLiteral("lõppsaldo:: :: :: [> 455,43]"))) << body.toStdString();
+    }
+}
