@@ -43,6 +43,20 @@ QString dayOf(size_t i) { return SqlDateText(QDate(2025, 5, 4).addDays(int(i % 4
 
 qint64 sliceOr(qint64 size, qint64 whole) { return size > 0 ? size : whole; }
 
+// The general ledger of the cash account in the period, read in slices of
+// `size` entry rows (0: the default), as printed.
+QString generalLedgerBody(qint64 size)
+{
+    GeneralLedger gl(companyDb(), sliceOr(size, kLedgerSliceRows));
+    QList<LedgerAccount> accounts;
+    EXPECT_TRUE(gl.Load(
+        {kFrom, kTo, QStringLiteral("1000"), {}, {}, lookupLedgerNames()}, [] { return true; }, accounts))
+        << gl.error().toStdString();
+    QString body;
+    GeneralLedger::AppendRows(accounts, lookupLedgerNames(), body);
+    return body;
+}
+
 class ExactLedgerSums : public LedgerCompanyTest, public ::testing::WithParamInterface<size_t> {
 protected:
     void SetUp() override
@@ -233,13 +247,7 @@ TEST_P(ExactLedgerSums, GeneralLedger)
     }
     for (const qint64 size : kSliceSizes) {
         SCOPED_TRACE(size);
-        GeneralLedger gl(companyDb(), sliceOr(size, kLedgerSliceRows));
-        QList<LedgerAccount> accounts;
-        ASSERT_TRUE(gl.Load(
-            {kFrom, kTo, QStringLiteral("1000"), {}, {}, lookupLedgerNames()}, [] { return true; }, accounts))
-            << gl.error().toStdString();
-        QString body;
-        GeneralLedger::AppendRows(accounts, lookupLedgerNames(), body);
+        const QString body = generalLedgerBody(size);
         EXPECT_TRUE(body.contains(QStringLiteral("algsaldo:: :: :: [> %1]").arg(figureText(opening)))) << body.toStdString();
         for (const QString &p : std::as_const(postings)) {
             const qsizetype from = body.indexOf(p.section(QStringLiteral(":: "), 0, 0) + QStringLiteral(":: "));
@@ -308,13 +316,7 @@ TEST_F(ExactLedgerCases, GeneralLedgerTurnoverOfLinesOfTwoRows)
     }
     for (const qint64 size : kSliceSizes) {
         SCOPED_TRACE(size);
-        GeneralLedger gl(companyDb(), sliceOr(size, kLedgerSliceRows));
-        QList<LedgerAccount> accounts;
-        ASSERT_TRUE(gl.Load(
-            {kFrom, kTo, QStringLiteral("1000"), {}, {}, lookupLedgerNames()}, [] { return true; }, accounts))
-            << gl.error().toStdString();
-        QString body;
-        GeneralLedger::AppendRows(accounts, lookupLedgerNames(), body);
+        const QString body = generalLedgerBody(size);
         EXPECT_TRUE(body.contains(QStringLiteral("Käive kokku:: :: :: [> %1]:: [> ]").arg(figureText(debit))))
             << body.toStdString();
         EXPECT_TRUE(body.contains(QStringLiteral("Käive kokku:: :: :: [> 455,43]"))) << body.toStdString();
