@@ -376,7 +376,8 @@ int runChild(const QString &file, const QString &report, const LedgerInputs &in,
     if (printFigures) {
         std::printf("--- Pearaamat ---\n");
         for (const LedgerAccount &a : std::as_const(accounts))
-            std::printf("%s;%.2f;%.2f;%.2f;%.2f\n", qPrintable(a.account), a.opening, a.debit, a.credit, a.closing());
+            std::printf("%s;%.2f;%.2f;%.2f;%.2f\n", qPrintable(a.account), a.opening.value(), a.debit.value(), a.credit.value(),
+                        a.closing().value());
     }
     closeCompanyDb();
     return 0;

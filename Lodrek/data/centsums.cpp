@@ -101,6 +101,18 @@ MoneySum &MoneySum::operator+=(const MoneySum &other)
     return *this;
 }
 
+MoneySum &MoneySum::operator-=(const MoneySum &other) { return *this += -other; }
+
+MoneySum MoneySum::operator-() const
+{
+    MoneySum negated = *this;
+    negated.m_units = -m_units;
+    negated.m_beyond = -m_beyond;
+    return negated;
+}
+
+double MoneySum::rounded() const { return RoundCents(value()); }
+
 double MoneySum::value() const
 {
     double v = 0;

@@ -19,12 +19,24 @@
 // keeps one in the memory it zeroes for a group.
 class MoneySum {
 public:
+    MoneySum() = default;
+    // The sum of one amount.
+    explicit MoneySum(double amount) { add(amount); }
     void add(double amount);
     MoneySum &operator+=(const MoneySum &other);
+    // Taking a sum off is adding it negated: a figure made of others (a
+    // balance, what is left to pay) is exact as they are.
+    MoneySum &operator-=(const MoneySum &other);
+    MoneySum operator-() const;
+    friend MoneySum operator+(MoneySum a, const MoneySum &b) { return a += b; }
+    friend MoneySum operator-(MoneySum a, const MoneySum &b) { return a -= b; }
     // No amount was added: the database's sum would be NULL.
     bool isEmpty() const { return !m_any; }
     // The double nearest to the sum (0 when empty).
     double value() const;
+    // The sum as a figure is printed: rounded to cents once, by RoundCents,
+    // from the double nearest to it.
+    double rounded() const;
     bool operator==(const MoneySum &) const = default;
 
     // The sum as lodrek_money_sum gives it: NULL when empty, else the

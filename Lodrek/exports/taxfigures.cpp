@@ -124,8 +124,7 @@ ReportOutcome readSide(const QSqlDatabase &db, const TaxPeriod &period, TaxSide 
         }
     }
     for (auto &code : codes)
-        rows.append({std::move(code.second.taxId), std::move(code.second.description), code.second.base.value(),
-                     code.second.tax.value()});
+        rows.append({std::move(code.second.taxId), std::move(code.second.description), code.second.base, code.second.tax});
     return ReportOutcome::Done;
 }
 
@@ -176,27 +175,27 @@ QString taxReportHeaderQtf(const QString &companyName, const QString &periodLine
 QString taxReportSideQtf(const QList<TaxCodeSum> &rows, TaxSide side, TaxTotals &overall)
 {
     const bool sales = side == TaxSide::Sales;
-    const double sign = sales ? 1 : -1;
+    const auto withSign = [sales](const MoneySum &sum) { return sales ? sum : -sum; };
     QString t = sales ? tr("Müügid") : tr("Ostud");
     t += QStringLiteral("[1 {{1:3:1:1~ ");
     TaxTotals own;
     for (const TaxCodeSum &r : rows) {
+        const MoneySum base = withSign(r.base), tax = withSign(r.tax);
         t += QStringLiteral("[* %1:: %2:: [> %3]:: [> %4]]:: ")
-                 .arg(qtfEscape(r.taxId), qtfEscape(r.description), amount(sign * r.base), amount(sign * r.tax));
-        own.base += sign * r.base;
-        own.tax += sign * r.tax;
-        overall.base += sign * r.base;
-        overall.tax += sign * r.tax;
+                 .arg(qtfEscape(r.taxId), qtfEscape(r.description), amount(base.rounded()), amount(tax.rounded()));
+        own.base += base;
+        own.tax += tax;
+        overall.base += base;
+        overall.tax += tax;
     }
     const QString kokku = tr("Kokku");
     if (sales) {
-        t += QStringLiteral("[* %1 :: :: [> %2]:: [> %3]]}}]")
-                 .arg(kokku, amount(RoundCents(own.base)), amount(RoundCents(own.tax)));
+        t += QStringLiteral("[* %1 :: :: [> %2]:: [> %3]]}}]").arg(kokku, amount(own.base.rounded()), amount(own.tax.rounded()));
     } else {
-        t += QStringLiteral("[* %1 :: :: [> %2]:: [> %3]]::t5 ")
-                 .arg(kokku, amount(RoundCents(own.base)), amount(RoundCents(own.tax)));
+        t +=
+            QStringLiteral("[* %1 :: :: [> %2]:: [> %3]]::t5 ").arg(kokku, amount(own.base.rounded()), amount(own.tax.rounded()));
         t += QStringLiteral("[* [2 %1 :: :: [> %2]:: [> %3]]]}}]")
-                 .arg(kokku, amount(RoundCents(overall.base)), amount(RoundCents(overall.tax)));
+                 .arg(kokku, amount(overall.base.rounded()), amount(overall.tax.rounded()));
     }
     return t;
 }
@@ -209,21 +208,21 @@ struct InvoiceHead {
     QString docNo;
     QString docDate;
     QString clientId;
-    double gross = 0; // the header's total
+    MoneySum gross; // the header's total
 };
 
-// One sales tax code of one invoice.
+// One sales tax code of one invoice; its money exact, rounded as printed.
 struct SalesLine : InvoiceHead {
-    double total = 0; // the invoice's total without tax
-    double net = 0;   // taxable base at this rate
+    MoneySum total; // the invoice's total without tax
+    MoneySum net;   // taxable base at this rate
     double rate = 0;
-    double vat = 0;
+    MoneySum vat;
     QString exception; // "03" when part of the invoice is untaxed
 };
 
 // One purchase invoice with its whole tax.
 struct PurchaseLine : InvoiceHead {
-    double vat = 0;
+    MoneySum vat;
 };
 
 struct Party {
@@ -231,10 +230,10 @@ struct Party {
     QString name;
 };
 
-// The month's sales base at one rate, as the database sums it.
+// The month's sales base at one rate, the exact sum of its rows.
 struct RateRow {
     QVariant rate;
-    QVariant base;
+    MoneySum base;
 };
 
 // The month as the books hold it.
@@ -246,7 +245,8 @@ struct KmdInfData {
     std::deque<PurchaseLine> purchases; // per invoice
     QHash<QString, Party> parties;      // the clients the lines name, as far as they have a record
     QList<RateRow> salesByRate;         // every sales tax row, also of invoices without a line
-    QVariant inputTax;                  // the tax of every purchase tax row
+    MoneySum inputTax;                  // the tax of every purchase tax row
+    bool unreadSum = false;             // a sum the database gave did not read
 };
 
 // What the annex says of the month.
@@ -354,71 +354,73 @@ bool readLines(sql::Query &q, TaxSide side, const DocumentSlice &slice, const QL
         l.docNo = q.value(col::DOCNO).toString();
         l.docDate = q.value(col::DOCDATE).toString();
         l.clientId = q.value(col::CLIENTID).toString();
-        l.gross = ValueToDouble(q.value(col::TOTALSUM));
+        l.gross = MoneySum(ValueToDouble(q.value(col::TOTALSUM)));
         if (readLine(l))
             out.push_back(std::move(l));
     });
 }
 
+// A sum the database gave (sql::moneySum) added to sum; unread set when it
+// is none. True, so that a line is still taken and the read goes on to its
+// end.
+bool addSum(MoneySum &sum, const QVariant &value, bool &unread)
+{
+    MoneySum read;
+    if (MoneySum::fromValue(value, read))
+        sum += read;
+    else
+        unread = true;
+    return true;
+}
+
 // Sales: one line per invoice and rated tax code, by invoice and code.
-bool readSales(sql::Query &q, const DocumentSlice &slice, std::deque<SalesLine> &out)
+bool readSales(sql::Query &q, const DocumentSlice &slice, std::deque<SalesLine> &out, bool &unread)
 {
     return readLines(q, TaxSide::Sales, slice,
-                     {Expr(col::DOCROW, col::TAXID), sql::sum(Expr(col::DOCROW, col::AMOUNT)).as(NETSUM),
-                      Expr(col::DOCROW, col::PRICE), sql::sum(Expr(col::DOCROW, col::SUM)).as(VATSUM)},
-                     {Expr(col::DOCROW, col::TAXID)}, out, [&q](SalesLine &l) {
+                     {Expr(col::DOCROW, col::TAXID), sql::moneySum(Expr(col::DOCROW, col::AMOUNT)).as(NETSUM),
+                      Expr(col::DOCROW, col::PRICE), sql::moneySum(Expr(col::DOCROW, col::SUM)).as(VATSUM)},
+                     {Expr(col::DOCROW, col::TAXID)}, out, [&q, &unread](SalesLine &l) {
                          // A code without a rate takes no part in the lines.
                          if (IsNullValue(q.value(col::PRICE)))
                              return false;
-                         l.net = ValueToDouble(q.value(NETSUM));
                          l.rate = ValueToDouble(q.value(col::PRICE));
-                         l.vat = ValueToDouble(q.value(VATSUM));
-                         return true;
+                         return addSum(l.net, q.value(NETSUM), unread) && addSum(l.vat, q.value(VATSUM), unread);
                      });
 }
 
 // Purchases: one line per invoice with its whole tax.
-bool readPurchases(sql::Query &q, const DocumentSlice &slice, std::deque<PurchaseLine> &out)
+bool readPurchases(sql::Query &q, const DocumentSlice &slice, std::deque<PurchaseLine> &out, bool &unread)
 {
-    return readLines(q, TaxSide::Purchases, slice, {sql::sum(Expr(col::DOCROW, col::SUM)).as(VATSUM)}, {}, out,
-                     [&q](PurchaseLine &l) {
-                         l.vat = ValueToDouble(q.value(VATSUM));
-                         return true;
-                     });
+    return readLines(q, TaxSide::Purchases, slice, {sql::moneySum(Expr(col::DOCROW, col::SUM)).as(VATSUM)}, {}, out,
+                     [&q, &unread](PurchaseLine &l) { return addSum(l.vat, q.value(VATSUM), unread); });
 }
 
-// A value added to a sum kept as the database keeps one: NULL until a
-// value that is not NULL comes.
-void addToSum(QVariant &sum, const QVariant &value)
-{
-    if (!IsNullValue(value))
-        sum = ValueToDouble(sum) + ValueToDouble(value);
-}
-
-// KMD2: the slice's sales bases by rate, added to those of the slices before
-// (one row per rate, as the database groups them), over every sales tax row,
-// also of invoices without a line.
+// KMD2: the slice's sales bases by rate, added exactly to those of the
+// slices before (one row per rate, as the database groups them), over every
+// sales tax row, also of invoices without a line.
 bool readSalesByRate(sql::Query &q, const DocumentSlice &slice, KmdInfData &d)
 {
-    sql::Select byRate{Expr(col::DOCROW, col::PRICE), sql::sum(Expr(col::DOCROW, col::AMOUNT)).as(col::AMOUNT)};
+    sql::Select byRate{Expr(col::DOCROW, col::PRICE), sql::moneySum(Expr(col::DOCROW, col::AMOUNT)).as(col::AMOUNT)};
     return q.forEachRow(fromSliceRows(byRate, TaxSide::Sales, slice).groupBy({Expr(col::DOCROW, col::PRICE)}), [&] {
         const QVariant rate = q.value(col::PRICE);
-        const auto same = std::find_if(d.salesByRate.begin(), d.salesByRate.end(),
-                                       [&rate](const RateRow &r) { return compareAsDatabase(r.rate, rate) == 0; });
-        if (same == d.salesByRate.end())
-            d.salesByRate.append({rate, q.value(col::AMOUNT)});
-        else
-            addToSum(same->base, q.value(col::AMOUNT));
+        auto same = std::find_if(d.salesByRate.begin(), d.salesByRate.end(),
+                                 [&rate](const RateRow &r) { return compareAsDatabase(r.rate, rate) == 0; });
+        if (same == d.salesByRate.end()) {
+            d.salesByRate.append({rate, {}});
+            same = d.salesByRate.end() - 1;
+        }
+        addSum(same->base, q.value(col::AMOUNT), d.unreadSum);
     });
 }
 
-// KMD2: the slice's input tax, over every purchase tax row. A sum over no
-// rows is NULL: no input tax. Read to its end, so that no read of the file
-// stays open between two slices.
+// KMD2: the slice's input tax, over every purchase tax row, added exactly.
+// Read to its end, so that no read of the file stays open between two
+// slices.
 bool readInputTax(sql::Query &q, const DocumentSlice &slice, KmdInfData &d)
 {
-    return q.forEachRow(fromSliceRows(sql::Select{sql::sum(Expr(col::DOCROW, col::SUM)).as(col::SUM)}, TaxSide::Purchases, slice),
-                        [&] { addToSum(d.inputTax, q.value(col::SUM)); });
+    return q.forEachRow(
+        fromSliceRows(sql::Select{sql::moneySum(Expr(col::DOCROW, col::SUM)).as(col::SUM)}, TaxSide::Purchases, slice),
+        [&] { addSum(d.inputTax, q.value(col::SUM), d.unreadSum); });
 }
 
 // The next slice of the month's documents after the slice before (by
@@ -502,7 +504,8 @@ bool readKmdInf(const QSqlDatabase &db, const TaxPeriod &month, const StepCallba
     };
     BooksVersion mark;
     QString error;
-    if (!readBooksVersion(versions, mark, &error))
+    // The sums are read as sql::moneySum gives them.
+    if (!sql::registerCentFunctions(db, &error) || !readBooksVersion(versions, mark, &error))
         return failed(error);
     if (!next())
         return false;
@@ -515,9 +518,11 @@ bool readKmdInf(const QSqlDatabase &db, const TaxPeriod &month, const StepCallba
             break;
         // Each side's statements one after the other, the slice's pages
         // still in the database's cache.
-        if (!readSales(slices.sales, slice, d.sales) || !readSalesByRate(slices.byRate, slice, d)
-            || !readPurchases(slices.purchases, slice, d.purchases) || !readInputTax(slices.inputTax, slice, d))
+        if (!readSales(slices.sales, slice, d.sales, d.unreadSum) || !readSalesByRate(slices.byRate, slice, d)
+            || !readPurchases(slices.purchases, slice, d.purchases, d.unreadSum) || !readInputTax(slices.inputTax, slice, d))
             return failed(slices.error());
+        if (d.unreadSum)
+            return failed(unreadSumText());
         // The window answers after every slice, the last too.
         if (!polled())
             return false;
@@ -572,8 +577,8 @@ bool computeKmdInf(KmdInfData &d, const StepCallback &next, KmdInfFigures &f)
     // Per invoice: the total without the tax of its rated codes; "03" when that
     // total exceeds the sum of its taxable bases, compared in cents.
     struct Invoice {
-        double vat = 0;
-        double net = 0;
+        MoneySum vat;
+        MoneySum net;
     };
     std::map<qint64, Invoice> invoices;
     for (const SalesLine &l : d.sales) {
@@ -584,39 +589,41 @@ bool computeKmdInf(KmdInfData &d, const StepCallback &next, KmdInfFigures &f)
     for (SalesLine &l : d.sales) {
         const Invoice &inv = invoices[l.docId];
         l.total = l.gross - inv.vat;
-        l.exception = CentsOf(l.total) > CentsOf(inv.net) ? QStringLiteral("03") : QString();
+        l.exception = CentsOf(l.total.value()) > CentsOf(inv.net.value()) ? QStringLiteral("03") : QString();
     }
     if (!next())
         return false;
 
     // An invoice at two rates counts its total twice, once per line.
-    f.aLines = listedLines(d.sales, [](const SalesLine &l) { return CentsOf(l.total); });
+    f.aLines = listedLines(d.sales, [](const SalesLine &l) { return CentsOf(l.total.value()); });
     if (!next())
         return false;
-    f.bLines = listedLines(d.purchases, [](const PurchaseLine &l) { return CentsOf(l.gross) - CentsOf(l.vat); });
+    f.bLines = listedLines(d.purchases, [](const PurchaseLine &l) { return CentsOf(l.gross.value()) - CentsOf(l.vat.value()); });
 
     // The KMD2 line has fields for 20 and 9 per cent only; the other rates'
-    // sales are kept to be named before the file is written.
-    std::map<double, qint64, std::greater<>> others;
-    qint64 withoutRate = 0;
+    // sales are kept to be named before the file is written. Each field is
+    // the exact sum of its rows, rounded once.
+    std::map<double, MoneySum, std::greater<>> others;
+    MoneySum withoutRate, base20, base9;
     for (const RateRow &row : d.salesByRate) {
-        const qint64 base = CentsOf(RoundValue(row.base, 2));
         const double rate = RoundValue(row.rate, 2);
         if (IsNullValue(row.rate))
-            withoutRate += base;
+            withoutRate += row.base;
         else if (rate == 20)
-            f.base20 += base;
+            base20 += row.base;
         else if (rate == 9)
-            f.base9 += base;
+            base9 += row.base;
         else
-            others[rate] += base;
+            others[rate] += row.base;
     }
-    for (const auto &[rate, cents] : others)
-        if (cents != 0)
+    f.base20 = CentsOf(base20.value());
+    f.base9 = CentsOf(base9.value());
+    for (const auto &[rate, sum] : others)
+        if (const qint64 cents = CentsOf(sum.value()); cents != 0)
             f.outsideKmd2.append({rate, cents});
-    if (withoutRate != 0)
-        f.outsideKmd2.append({std::nullopt, withoutRate});
-    f.inputTax = RoundValue(d.inputTax, 2);
+    if (const qint64 cents = CentsOf(withoutRate.value()); cents != 0)
+        f.outsideKmd2.append({std::nullopt, cents});
+    f.inputTax = d.inputTax.rounded();
     return next();
 }
 
@@ -643,7 +650,7 @@ QString kmdInfLine(const KmdInfData &d, const SalesLine &l)
     const Party p = d.parties.value(l.clientId);
     return FormatFields(QStringLiteral("\nA;%s;%s;%s;%s;%s;%d;;%s;%s"),
                         {annexField(p.regNo), annexField(p.name), annexField(l.docNo), annexField(IsoToLocalDateText(l.docDate)),
-                         amount(l.total), wholeRate(l.rate), amount(l.net), l.exception});
+                         amount(l.total.value()), wholeRate(l.rate), amount(l.net.value()), l.exception});
 }
 
 QString kmdInfLine(const KmdInfData &d, const PurchaseLine &l)
@@ -651,7 +658,7 @@ QString kmdInfLine(const KmdInfData &d, const PurchaseLine &l)
     const Party p = d.parties.value(l.clientId);
     return FormatFields(QStringLiteral("\nB;%s;%s;%s;%s;%s;;%s;"),
                         {annexField(p.regNo), annexField(p.name), annexField(l.docNo), annexField(IsoToLocalDateText(l.docDate)),
-                         amount(l.gross), amount(l.vat)});
+                         amount(l.gross.value()), amount(l.vat.value())});
 }
 
 // The file's bytes, made and encoded kKmdInfSliceLines lines at a time with

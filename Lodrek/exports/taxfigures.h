@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/centsums.h"
 #include "reports/statements.h"
 
 #include <QList>
@@ -21,12 +22,12 @@ struct TaxPeriod {
 
 enum class TaxSide { Sales, Purchases };
 
-// One tax code's sums on one side.
+// One tax code's sums on one side, exact: rounded once, as printed.
 struct TaxCodeSum {
     QString taxId;
     QString description; // of one of the code's rows
-    double base = 0;
-    double tax = 0;
+    MoneySum base;
+    MoneySum tax;
 };
 
 // The tax rows of one side summed per tax code, ascending; nullopt when the
@@ -51,9 +52,10 @@ ReportOutcome readTaxReportSums(const QSqlDatabase &db, const TaxPeriod &period,
 // numbers, title, the period line (QTF, "" for none) and the column titles.
 QString taxReportHeaderQtf(const QString &companyName, const QString &periodLine);
 
+// Exact: a total is printed as the sum of its rows' exact sums, rounded once.
 struct TaxTotals {
-    double base = 0;
-    double tax = 0;
+    MoneySum base;
+    MoneySum tax;
 };
 // One side's table: a row per tax code and its "Kokku" row; purchases are
 // shown negated and close the table with the overall "Kokku" (sales minus

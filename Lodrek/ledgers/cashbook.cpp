@@ -39,13 +39,14 @@ bool CashBook::Read(const QDate &from, const QDate &to, const QString &account, 
                     const std::function<bool()> &poll)
 {
     m_figures = CashBookFigures();
+    m_opening = m_receipts = m_payments = MoneySum();
     m_slices.reset();
     m_cash = sql::unindexed(sql::Expr(col::ACCOUNT)) == QVariant(account)
         && sql::in(sql::unindexed(sql::Expr(col::DOCTYPE)), QVariantList{QStringLiteral("G"), QStringLiteral("H")});
     if (!markBooks())
         return false;
     sql::Query &q = m_parts;
-    double opening = 0;
+    MoneySum opening;
     if (from.isValid()) {
         OpeningDocument doc;
         QString error;
@@ -53,13 +54,15 @@ bool CashBook::Read(const QDate &from, const QDate &to, const QString &account, 
             return fail(error);
         if (doc.found) {
             const sql::FirstRow sums =
-                q.firstRow(sql::Select({sql::sum(col::DSUM), sql::sum(col::CSUM)})
+                q.firstRow(sql::Select({sql::moneySum(col::DSUM), sql::moneySum(col::CSUM)})
                                .from(col::ACCOUNTINITDATA)
                                .where(sql::Expr(col::ACCOUNT) == QVariant(account) && sql::Expr(col::DOCID) == QVariant(doc.id)));
             if (sums.failed())
                 return fail(q.error());
-            if (sums.hasRow())
-                opening += ValueToDouble(q.value(0)) - ValueToDouble(q.value(1));
+            MoneySum debit, credit;
+            if (sums.hasRow() && !(MoneySum::fromValue(q.value(0), debit) && MoneySum::fromValue(q.value(1), credit)))
+                return fail(unreadSumText());
+            opening += debit - credit;
         }
         // The documents after the opening document and before the start,
         // slice by slice of the date index, added in date order.
@@ -72,7 +75,7 @@ bool CashBook::Read(const QDate &from, const QDate &to, const QString &account, 
                                  .where(slice && m_cash)
                                  .orderBy({sql::Expr(col::DOCHEADER, col::TRDATE), sql::Expr(col::DOCHEADER, col::ID)}),
                              [&] {
-                                 const double sum = ValueToDouble(q.value(1));
+                                 const MoneySum sum(ValueToDouble(q.value(1)));
                                  opening += q.value(0).toString() == u"H" ? sum : -sum;
                              });
             if (!read)
@@ -85,8 +88,8 @@ bool CashBook::Read(const QDate &from, const QDate &to, const QString &account, 
         if (!booksUnchanged() || !step())
             return false;
     }
-    m_figures.opening = opening;
-    m_figures.closing = opening;
+    m_opening = opening;
+    setFigures();
     if (!step())
         return false;
     IndexSlices::Range period;
@@ -128,21 +131,24 @@ bool CashBook::ReadPart(QList<CashBookLine> &lines, qsizetype rows)
                          [&] {
                              CashBookLine line{q.value(0).toString() == u"H", entryNoOf(q.value(1)), q.value(2).toString(),
                                                q.value(3).toString(),         q.value(4).toString(), ValueToDouble(q.value(5))};
-                             if (line.receipt) {
-                                 m_figures.closing += line.amount;
-                                 m_figures.receipts += line.amount;
-                             } else {
-                                 m_figures.closing -= line.amount;
-                                 m_figures.payments += line.amount;
-                             }
+                             (line.receipt ? m_receipts : m_payments).add(line.amount);
                              lines.append(std::move(line));
                          });
         if (!read)
             return fail(q.error());
     }
+    setFigures();
     if (!m_slices->error().isEmpty())
         return fail(m_slices->error());
     return booksUnchanged();
+}
+
+void CashBook::setFigures()
+{
+    m_figures.opening = m_opening.value();
+    m_figures.receipts = m_receipts.value();
+    m_figures.payments = m_payments.value();
+    m_figures.closing = (m_opening + m_receipts - m_payments).value();
 }
 
 QString CashBook::Header(const QString &periodLine, const QString &account, const LedgerNames &names)

@@ -21,7 +21,8 @@ struct CashBookLine {
 };
 Q_DECLARE_TYPEINFO(CashBookLine, Q_RELOCATABLE_TYPE);
 
-// The cash book's figures, unrounded: the balance before the period, the
+// The cash book's figures, each the double nearest to its exact sum (rounded
+// once, as printed): the balance before the period, the
 // period's documents, the totals of the receipts and the payments, and the
 // balance after the period (the balance before it, the receipts added and
 // the payments taken off one document after another).
@@ -40,8 +41,8 @@ struct CashBookFigures {
 // account take no part. The balance before the period is the account's
 // debit minus credit in the opening-balance document in force for the start,
 // plus the receipts and minus the payments after that document's date and
-// before the start. Sums are of the unrounded amounts; each printed amount is
-// rounded once.
+// before the start. Sums are exact sums of the amounts; each printed amount
+// is rounded once.
 //
 // The documents are read in slices of the date index of a bounded number of
 // rows, the balance before the period too; the books are marked before the
@@ -90,7 +91,12 @@ private:
               const std::function<bool()> &poll);
     bool ReadPart(QList<CashBookLine> &lines, qsizetype rows);
 
+    // The exact sums behind the figures: the closing balance is made of
+    // them, not of their doubles.
+    void setFigures();
+
     sql::Expr m_cash; // the account's cash documents, on columns no slice follows
     std::unique_ptr<IndexSlices> m_slices;
+    MoneySum m_opening, m_receipts, m_payments;
     CashBookFigures m_figures; // without lines
 };

@@ -20,9 +20,10 @@ QVariantList paymentTypes(const QString &mode)
     return {QStringLiteral("H"), QStringLiteral("F")};
 }
 
-bool listed(ClientLedgerVariant variant, const QString &dueText, const QString &lineDue, double total, double paid)
+bool listed(ClientLedgerVariant variant, const QString &dueText, const QString &lineDue, const MoneySum &total,
+            const MoneySum &paid)
 {
-    const bool open = RoundCents(total - paid) != 0;
+    const bool open = (total - paid).rounded() != 0;
     switch (variant) {
     case ClientLedgerVariant::Unpaid:
         return open;
@@ -34,7 +35,7 @@ bool listed(ClientLedgerVariant variant, const QString &dueText, const QString &
     return false;
 }
 
-QString money(double x) { return AmountText(RoundCents(x)); }
+QString money(const MoneySum &x) { return AmountText(x.rounded()); }
 
 // A column of DOCHEADER or DOCROW as a statement names it: by its alias, or
 // by its table when it has none.
@@ -106,7 +107,7 @@ sql::Expr settledGroup(const char *invoice, const char *head, const char *row)
 }
 
 // The "Kokku" row that closes the body.
-QString totalRow(double total, double paid)
+QString totalRow(const MoneySum &total, const MoneySum &paid)
 {
     return QStringLiteral("{{1:1:1:1:1:1:1~;-3 [2* %1 :: :: :: :: [> %2]:: [> %3]:: [> %4]]}}")
         .arg(form::text("Kokku"), money(total), money(paid), money(total - paid));
@@ -149,12 +150,12 @@ struct ClientLedger::Client {
 struct ClientLedger::Listing {
     ClientLedgerVariant variant = ClientLedgerVariant::All;
     QString dueText;
-    size_t at = 0;              // in m_order
-    size_t lineAt = 0;          // of that client
-    bool started = false;       // its first piece handed out
-    double total = 0, paid = 0; // of its lines handed out
-    bool any = false;           // a client was listed
-    double allTotal = 0, allPaid = 0;
+    size_t at = 0;        // in m_order
+    size_t lineAt = 0;    // of that client
+    bool started = false; // its first piece handed out
+    MoneySum total, paid; // of its lines handed out
+    bool any = false;     // a client was listed
+    MoneySum allTotal, allPaid;
 };
 
 ClientLedger::ClientLedger(const QSqlDatabase &company, qint64 sliceRows) : LedgerReader(company, sliceRows) {}
@@ -249,7 +250,7 @@ bool ClientLedger::Read(const ClientLedgerInputs &in, const std::function<bool()
     // a row the database passes over.
     sql::Expr openPayments;
     sql::Select paymentRead({settled, headClient, rowAccount, sql::max(sql::Expr(col::DOCHEADER, col::DOCDATE)),
-                             sql::Expr(col::DOCROW, col::IDOCNO), sql::sum(sql::Expr(col::DOCROW, col::SUM))});
+                             sql::Expr(col::DOCROW, col::IDOCNO), sql::moneySum(sql::Expr(col::DOCROW, col::SUM))});
     paymentRead.from(col::DOCROW)
         .innerJoin(col::DOCHEADER, sql::Expr(col::DOCROW, col::DOCID) == sql::Expr(col::DOCHEADER, col::ID));
     if (openOnly) {
@@ -286,8 +287,12 @@ bool ClientLedger::Read(const ClientLedgerInputs &in, const std::function<bool()
             [&] {
                 const QVariant account = company.value(2);
                 add(company.value(1), company.value(0), account,
-                    {company.value(5).toString(), company.value(3).toString(), company.value(4).toString(), account.toString(),
-                     ValueToDouble(company.value(6)), 0},
+                    {company.value(5).toString(),
+                     company.value(3).toString(),
+                     company.value(4).toString(),
+                     account.toString(),
+                     MoneySum(ValueToDouble(company.value(6))),
+                     {}},
                     true);
             });
         if (!read)
@@ -313,15 +318,18 @@ bool ClientLedger::Read(const ClientLedgerInputs &in, const std::function<bool()
         group.where(slice && payments).groupBy({paymentSlices.groupKey(col::IDOCID)});
         if (!openPayments.isEmpty())
             group.having(openPayments);
+        bool unread = false;
         const bool read = company.forEachRow(group, [&] {
             const QVariant account = company.value(2);
+            MoneySum paid;
+            unread = unread || !MoneySum::fromValue(company.value(5), paid);
             add(company.value(1), company.value(0), account,
-                {company.value(4).toString(), company.value(3).toString(), QString(), account.toString(), 0,
-                 ValueToDouble(company.value(5))},
-                false);
+                {company.value(4).toString(), company.value(3).toString(), QString(), account.toString(), {}, paid}, false);
         });
         if (!read)
             return fail(company.error());
+        if (unread)
+            return fail(unreadSumText());
         if (!go())
             return false;
     }
@@ -384,7 +392,7 @@ void ClientLedger::handOut(QList<ClientLedgerSection> &sections, qsizetype rows,
             });
             c.inOrder = true;
         }
-        ClientLedgerSection piece{c.client.toString(), {}, 0, 0, !h.started, false};
+        ClientLedgerSection piece{c.client.toString(), {}, {}, {}, !h.started, false};
         for (; h.lineAt < c.lines.size() && piece.lines.size() < left; ++h.lineAt) {
             ClientLedgerLine &l = c.lines[h.lineAt].line;
             if (!listed(h.variant, h.dueText, l.dueDate, l.total, l.paid))
@@ -416,7 +424,7 @@ void ClientLedger::handOut(QList<ClientLedgerSection> &sections, qsizetype rows,
         ++h.at;
         h.lineAt = 0;
         h.started = false;
-        h.total = h.paid = 0;
+        h.total = h.paid = MoneySum();
     }
 }
 

@@ -46,25 +46,25 @@ struct ClientLedgerInputs {
 };
 
 // One listed invoice: dates as stored date text ("" when none); the total
-// and the paid amount unrounded.
+// and the paid amount exact, what is left to pay made of them.
 struct ClientLedgerLine {
     QString docNo;
     QString date;
     QString dueDate;
     QString account;
-    double total = 0;
-    double paid = 0;
+    MoneySum total;
+    MoneySum paid;
 };
 
-// A client with at least one listed line; total and paid are the unrounded
-// sums of its lines. Or a piece of one, as a long client comes in parts: its
+// A client with at least one listed line; total and paid are the exact sums
+// of its lines. Or a piece of one, as a long client comes in parts: its
 // name is printed with the piece that starts it, its "saldo" line (total and
 // paid of all its lines) with the one that ends it.
 struct ClientLedgerSection {
     QString client; // code, "" for the invoices without one
     QList<ClientLedgerLine> lines;
-    double total = 0;
-    double paid = 0;
+    MoneySum total;
+    MoneySum paid;
     bool starts = true;
     bool ends = true;
 };
@@ -72,8 +72,8 @@ struct ClientLedgerSection {
 // The listed sections and the sums of their totals and paid amounts.
 struct ClientLedgerFigures {
     QList<ClientLedgerSection> sections;
-    double total = 0;
-    double paid = 0;
+    MoneySum total;
+    MoneySum paid;
 };
 
 class ClientLedger : public LedgerReader {

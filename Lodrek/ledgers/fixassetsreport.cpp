@@ -17,10 +17,10 @@ namespace {
 // A code with text in it: rows without one are no asset.
 sql::Expr hasCode(const sql::Expr &column) { return sql::length(column) > QVariant(0); }
 
-QString amountCells(double cost, double depreciation, double residual)
+QString amountCells(const MoneySum &cost, const MoneySum &depreciation, const MoneySum &residual)
 {
     return QStringLiteral("[> %1]:: [> %2]:: [> %3]")
-        .arg(AmountText(RoundCents(cost)), AmountText(RoundCents(depreciation)), AmountText(RoundCents(residual)));
+        .arg(AmountText(cost.rounded()), AmountText(depreciation.rounded()), AmountText(residual.rounded()));
 }
 
 } // namespace
@@ -35,7 +35,8 @@ QStringList FixAssetRegister::createStatements()
 {
     return {QStringLiteral("create table FIXASSETS (ITEMID TEXT, NAME TEXT, ITEMTYPE TEXT, PRICE REAL, DEPREC REAL, "
                            "DEPARTMENTID TEXT, PROJECTID TEXT)"),
-            QStringLiteral("create table ITEMS (ITEMID TEXT, SUM REAL)")};
+            // SUM: the exact sum as MoneySum::toValue gives it.
+            QStringLiteral("create table ITEMS (ITEMID TEXT, SUM)")};
 }
 
 QStringList FixAssetRegister::tables() { return {QStringLiteral("FIXASSETS"), QStringLiteral("ITEMS")}; }
@@ -104,7 +105,7 @@ bool FixAssetRegister::sumLaterDepreciation(const QString &date, const std::func
     sql::Query sums(m_company);
     // The sums per code, in the order first read, added up over the slices.
     QHash<QString, qsizetype> position;
-    QList<std::pair<QVariant, double>> later;
+    QList<std::pair<QVariant, MoneySum>> later;
     const sql::Expr docDate(col::DOCDATE);
     const sql::Expr afterDate = docDate > QVariant(date);
     QVariant lastDate, lastId;
@@ -130,7 +131,8 @@ bool FixAssetRegister::sumLaterDepreciation(const QString &date, const std::func
         if (ids.isEmpty())
             return insertLater(later);
         qint64 rows = 0;
-        const bool summed = sums.forEachRow(sql::Select({sql::Expr(col::ITEMID), sql::sum(col::SUM), sql::countAll()})
+        bool unread = false;
+        const bool summed = sums.forEachRow(sql::Select({sql::Expr(col::ITEMID), sql::moneySum(col::SUM), sql::countAll()})
                                                 .from(col::DOCROW)
                                                 .where(sql::in(sql::Expr(col::DOCID), ids)
                                                        && sql::unindexed(sql::Expr(col::ROWTYPE)) == QVariant(QStringLiteral("D"))
@@ -139,16 +141,20 @@ bool FixAssetRegister::sumLaterDepreciation(const QString &date, const std::func
                                             [&] {
                                                 rows += sums.value(2).toLongLong();
                                                 const QVariant code = sums.value(0);
+                                                MoneySum sum;
+                                                unread = unread || !MoneySum::fromValue(sums.value(1), sum);
                                                 const auto at = position.constFind(code.toString());
                                                 if (at == position.constEnd()) {
                                                     position.insert(code.toString(), later.size());
-                                                    later.append({code, ValueToDouble(sums.value(1))});
+                                                    later.append({code, sum});
                                                 } else {
-                                                    later[*at].second += ValueToDouble(sums.value(1));
+                                                    later[*at].second += sum;
                                                 }
                                             });
         if (!summed)
             return fail(sums.error());
+        if (unread)
+            return fail(unreadSumText());
         if (ids.size() < count)
             return insertLater(later);
         count = std::clamp<qint64>(rows > 0 ? count * m_sliceRows / rows : count * 4, 1, kMaxSliceDocuments);
@@ -157,11 +163,11 @@ bool FixAssetRegister::sumLaterDepreciation(const QString &date, const std::func
     }
 }
 
-bool FixAssetRegister::insertLater(const QList<std::pair<QVariant, double>> &later)
+bool FixAssetRegister::insertLater(const QList<std::pair<QVariant, MoneySum>> &later)
 {
     sql::Query insert(m_scratch);
     for (const auto &[code, sum] : later)
-        if (!insert.exec(QStringLiteral("insert into ITEMS (ITEMID, SUM) values (?, ?)"), {code, sum}))
+        if (!insert.exec(QStringLiteral("insert into ITEMS (ITEMID, SUM) values (?, ?)"), {code, sum.toValue()}))
             return fail(insert.error());
     return true;
 }
@@ -170,25 +176,28 @@ bool FixAssetRegister::Figures(FixAssetFigures &figures)
 {
     m_error.clear();
     figures = {};
-    // The later depreciation summed per asset code before the join, so an
-    // asset is one line however many rows it has.
+    // The later depreciation is one exact sum per asset code (insertLater),
+    // so an asset is one line however many rows it has.
     sql::Query q(m_scratch);
     if (!q.exec(QStringLiteral("select F.ITEMID, F.NAME, F.ITEMTYPE, F.PRICE, F.DEPARTMENTID, F.PROJECTID, F.DEPREC, L.SUM "
-                               "from FIXASSETS F left join (select ITEMID, sum(SUM) as SUM from ITEMS group by ITEMID) L "
+                               "from FIXASSETS F left join ITEMS L "
                                "on L.ITEMID = F.ITEMID order by F.ITEMTYPE, F.ITEMID")))
         return fail(q.error());
     FixAssetFigures read;
+    bool unread = false;
     const bool rows = q.forEachRow([&] {
         FixAssetLine line;
         line.asset = q.value(0).toString();
         line.name = q.value(1).toString();
         line.assetType = IsNullValue(q.value(2)) ? QVariant() : q.value(2);
-        line.cost = ValueToDouble(q.value(3));
+        line.cost = MoneySum(ValueToDouble(q.value(3)));
         line.department = q.value(4).toString();
         line.project = q.value(5).toString();
-        line.depreciation = ValueToDouble(q.value(6)) - ValueToDouble(q.value(7));
+        MoneySum later;
+        unread = unread || !MoneySum::fromValue(q.value(7), later);
+        line.depreciation = MoneySum(ValueToDouble(q.value(6))) - later;
         if (read.groups.isEmpty() || !SameValue(line.assetType, read.groups.last().assetType))
-            read.groups.append({line.assetType, {}, 0, 0});
+            read.groups.append({line.assetType, {}, {}, {}});
         FixAssetGroup &group = read.groups.last();
         group.cost += line.cost;
         group.depreciation += line.depreciation;
@@ -198,6 +207,8 @@ bool FixAssetRegister::Figures(FixAssetFigures &figures)
     });
     if (!rows)
         return fail(q.error());
+    if (unread)
+        return fail(unreadSumText());
     figures = std::move(read);
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/centsums.h"
 #include "ledgers/generalledger.h"
 
 #include <QDate>
@@ -20,34 +21,34 @@ struct FixAssetInputs {
     LedgerNames names = {};
 };
 
-// One asset in use on the date, its amounts unrounded.
+// One asset in use on the date, its amounts exact (rounded as printed).
 struct FixAssetLine {
     QString asset;
     QString name;
     QVariant assetType; // Null when the asset has no type
     QString department;
     QString project;
-    double cost = 0;         // PRICE
-    double depreciation = 0; // DEPREC less the depreciation of documents after the date
-    double residual() const { return cost - depreciation; }
+    MoneySum cost;         // PRICE
+    MoneySum depreciation; // DEPREC less the depreciation of documents after the date
+    MoneySum residual() const { return cost - depreciation; }
 };
 
-// The assets of one type (or of none), with the sums of their amounts.
+// The assets of one type (or of none), with the exact sums of their amounts.
 struct FixAssetGroup {
     QVariant assetType; // Null for the assets without a type
     QList<FixAssetLine> lines;
-    double cost = 0;
-    double depreciation = 0;
-    double residual() const { return cost - depreciation; }
+    MoneySum cost;
+    MoneySum depreciation;
+    MoneySum residual() const { return cost - depreciation; }
 };
 
 // The register's figures: the groups, untyped first then by type, each
-// group's assets by code, and the sums of every asset's amounts.
+// group's assets by code, and the exact sums of every asset's amounts.
 struct FixAssetFigures {
     QList<FixAssetGroup> groups;
-    double cost = 0;
-    double depreciation = 0;
-    double residual() const { return cost - depreciation; }
+    MoneySum cost;
+    MoneySum depreciation;
+    MoneySum residual() const { return cost - depreciation; }
 };
 
 // The fixed-asset register on one date: the assets bought on or before it
@@ -94,5 +95,5 @@ private:
     // asset code slice by slice into the scratch table ITEMS.
     bool sumLaterDepreciation(const QString &date, const std::function<bool()> &poll);
     // The later depreciation per code into the scratch table ITEMS.
-    bool insertLater(const QList<std::pair<QVariant, double>> &later);
+    bool insertLater(const QList<std::pair<QVariant, MoneySum>> &later);
 };

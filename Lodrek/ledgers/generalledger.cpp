@@ -20,11 +20,11 @@ namespace {
 // A balance line's two amount cells by the account's normal side: a balance
 // on the normal side is positive; an account without one (not in the chart)
 // shows debit minus credit under "Deebet".
-std::pair<QString, QString> balanceCells(const QString &dc, double debitMinusCredit)
+std::pair<QString, QString> balanceCells(const QString &dc, const MoneySum &debitMinusCredit)
 {
     if (dc == u"C")
-        return {QStringLiteral(" "), AmountText(-debitMinusCredit)};
-    return {AmountText(debitMinusCredit), QStringLiteral(" ")};
+        return {QStringLiteral(" "), AmountText((-debitMinusCredit).rounded())};
+    return {AmountText(debitMinusCredit.rounded()), QStringLiteral(" ")};
 }
 
 // A code of the inputs on its column.
@@ -157,7 +157,8 @@ bool LedgerReader::booksChanged() { return fail(booksChangedText()); }
 bool LedgerReader::markBooks()
 {
     QString error;
-    return readBooksVersion(m_versions, m_books, &error) || fail(error);
+    // From here on the reads may sum money exactly (sql::moneySum).
+    return (sql::registerCentFunctions(m_company, &error) && readBooksVersion(m_versions, m_books, &error)) || fail(error);
 }
 
 bool LedgerReader::booksUnchanged()
@@ -645,20 +646,18 @@ void GeneralLedger::postDocument()
             c = compareAsDatabase(a.project, b.project);
         return c;
     };
-    auto add = [](std::optional<double> &sum, const std::optional<double> &amount) {
-        if (amount)
-            sum = sum.value_or(0) + *amount;
-    };
     std::stable_sort(document.begin(), document.end(),
                      [&](const EntryRow &a, const EntryRow &b) { return compareLines(a, b) < 0; });
     for (size_t line = 0, next = 0; line < document.size(); line = next) {
         const EntryRow &r = document[line];
-        std::optional<double> debit, credit;
+        MoneySum debit, credit;
         for (next = line; next < document.size() && compareLines(document[next], r) == 0; ++next) {
-            add(debit, document[next].debit);
-            add(credit, document[next].credit);
+            if (document[next].debit)
+                debit.add(*document[next].debit);
+            if (document[next].credit)
+                credit.add(*document[next].credit);
         }
-        if (!debit && !credit)
+        if (debit.isEmpty() && credit.isEmpty())
             continue;
         const QString account = r.account.toString();
         auto at = g.position.constFind(account);
@@ -671,7 +670,7 @@ void GeneralLedger::postDocument()
             g.accounts.back().account.postings.reserve(g.rowCount.value(account));
         }
         // A line whose amounts round to no cent is left out.
-        if (RoundCents(debit.value_or(0)) == 0 && RoundCents(credit.value_or(0)) == 0)
+        if (debit.rounded() == 0 && credit.rounded() == 0)
             continue;
         Gathered &a = g.accounts[size_t(*at)];
         LedgerPosting p{
@@ -748,7 +747,7 @@ void GeneralLedger::handOut(QList<LedgerAccount> &accounts, qsizetype rows)
             h.merging = true;
         }
         if (m_current.account != g.account.account)
-            m_current = Current{g.account.account};
+            m_current = Current{g.account.account, {}, {}, false};
         LedgerAccount piece;
         piece.account = g.account.account;
         piece.name = g.account.name;
@@ -762,8 +761,8 @@ void GeneralLedger::handOut(QList<LedgerAccount> &accounts, qsizetype rows)
             std::pop_heap(h.heap.begin(), h.heap.end(), after);
             Handing::Run &run = h.runs[h.heap.back()];
             LedgerPosting &p = postings[run.next++];
-            m_current.debit += p.debit.value_or(0);
-            m_current.credit += p.credit.value_or(0);
+            m_current.debit += p.debit;
+            m_current.credit += p.credit;
             piece.postings.append(std::move(p));
             if (run.next < run.end)
                 std::push_heap(h.heap.begin(), h.heap.end(), after);
@@ -776,7 +775,7 @@ void GeneralLedger::handOut(QList<LedgerAccount> &accounts, qsizetype rows)
         piece.ends = whole && g.last;
         // An account is listed once a posting of it is, or when it ends with
         // a balance before the period of a cent or more.
-        if (!piece.postings.isEmpty() || (piece.ends && (m_current.started || RoundCents(piece.opening) != 0))) {
+        if (!piece.postings.isEmpty() || (piece.ends && (m_current.started || piece.opening.rounded() != 0))) {
             piece.starts = !m_current.started;
             m_current.started = true;
             left -= piece.postings.size();
@@ -801,7 +800,7 @@ LedgerAccount GeneralLedger::block(const QString &account) const
     a.dc = side == m_chart.cend() ? QString() : side->dc;
     a.name = side == m_chart.cend() || side->name.isEmpty() ? account : side->name;
     const Opening open = m_opening.value(account);
-    a.opening = open.debit.value() - open.credit.value();
+    a.opening = open.debit - open.credit;
     return a;
 }
 
@@ -826,8 +825,8 @@ void GeneralLedger::AppendRows(const QList<LedgerAccount> &accounts, const Ledge
                 % u"::";
         if (!a.ends)
             continue;
-        body += u" ::-2 " % kaive % u":: :: :: [> " % (a.debit == 0 ? QString() : AmountText(a.debit)) % u"]:: [> "
-            % (a.credit == 0 ? QString() : AmountText(a.credit)) % u"]:: :: :: ::";
+        body += u" ::-2 " % kaive % u":: :: :: [> " % (a.debit.value() == 0 ? QString() : AmountText(a.debit.rounded()))
+            % u"]:: [> " % (a.credit.value() == 0 ? QString() : AmountText(a.credit.rounded())) % u"]:: :: :: ::";
         const auto [closeD, closeC] = balanceCells(a.dc, a.closing());
         body += u" ::-2 " % konto % u' ' % account % u' ' % loppsaldo % u":: :: :: [> " % closeD % u"]:: [> " % closeC
             % u"]:: :: :: ::";

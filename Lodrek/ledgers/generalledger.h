@@ -111,15 +111,15 @@ protected:
 };
 
 // One posting line of the general ledger: the entries of one document on one
-// account with one entry number, client, department and project, summed in
-// their ID order. The number, date and type are those of the first of them.
+// account with one entry number, client, department and project, summed
+// exactly. The number, date and type are those of the first of them.
 struct LedgerPosting {
     std::optional<qint64> entryNo;
     QString docNo;
     QString date; // stored date text
     QString docType;
-    std::optional<double> debit; // none when no entry of the line has one
-    std::optional<double> credit;
+    MoneySum debit; // empty when no entry of the line has one
+    MoneySum credit;
     QString client; // codes
     QString department;
     QString project;
@@ -127,26 +127,26 @@ struct LedgerPosting {
 // Its members move as bytes: a list of lines grows without copying them.
 Q_DECLARE_TYPEINFO(LedgerPosting, Q_RELOCATABLE_TYPE);
 
-// One account block of the general ledger, amounts unrounded; or a piece of
+// One account block of the general ledger, amounts exact; or a piece of
 // one, as a long account comes in parts: its opening line is printed with the
 // piece that starts it, its turnover and closing lines with the one that ends
 // it.
 struct LedgerAccount {
     QString account;
-    QString name;       // from the chart; the code itself when the chart lacks the account or its name
-    QString dc;         // the normal side from the chart, "D" or "C"; "" when none
-    double opening = 0; // the balance before the period, debit minus credit
+    QString name;     // from the chart; the code itself when the chart lacks the account or its name
+    QString dc;       // the normal side from the chart, "D" or "C"; "" when none
+    MoneySum opening; // the balance before the period, debit minus credit
     // The period's turnover: the sums of the listed postings (of a piece, of
     // those up to its end).
-    double debit = 0;
-    double credit = 0;
+    MoneySum debit;
+    MoneySum credit;
     // The postings listed: those of which an amount rounds to a cent or more,
     // by entry number (none first), date and document.
     QList<LedgerPosting> postings;
     bool starts = true;
     bool ends = true;
 
-    double closing() const { return opening + debit - credit; }
+    MoneySum closing() const { return opening + debit - credit; }
 };
 Q_DECLARE_TYPEINFO(LedgerAccount, Q_RELOCATABLE_TYPE);
 
@@ -273,7 +273,7 @@ private:
     // The account whose pieces are being handed out, as far as they went.
     struct Current {
         QString account;
-        double debit = 0, credit = 0;
+        MoneySum debit, credit;
         bool started = false; // its opening line handed out
     };
 

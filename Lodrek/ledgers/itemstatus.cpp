@@ -1,5 +1,6 @@
 #include "ledgers/itemstatus.h"
 
+#include "data/centsums.h"
 #include "data/schema.h"
 #include "data/sql.h"
 #include "data/transaction.h"
@@ -8,6 +9,7 @@
 #include "ledgers/ledgerheader.h"
 #include "ledgers/stockmovements.h"
 #include "qtf/qtf.h"
+#include "reports/entryslices.h"
 #include "reports/openingbalance.h"
 
 // ---- data -------------------------------------------------------------------------
@@ -97,21 +99,32 @@ bool ItemStatus::Figures(ItemStatusFigures &figures)
 {
     m_error.clear();
     figures = ItemStatusFigures();
+    // The values summed exactly, each line's and the total of them, rounded
+    // only as printed.
+    if (QString error; !sql::registerCentFunctions(m_scratch, &error))
+        return fail(error);
     sql::Query q(m_scratch);
-    if (!q.exec(QStringLiteral("select ITEMINITDATA.ITEMID, ITEMS.NAME, sum(ITEMINITDATA.AMOUNT), sum(ITEMINITDATA.SUM) "
+    if (!q.exec(QStringLiteral("select ITEMINITDATA.ITEMID, ITEMS.NAME, sum(ITEMINITDATA.AMOUNT), "
+                               "lodrek_money_sum(ITEMINITDATA.SUM) "
                                "from ITEMINITDATA inner join ITEMS on ITEMINITDATA.ITEMID = ITEMS.ITEMID "
                                "group by ITEMINITDATA.ITEMID order by ITEMINITDATA.ITEMID")))
         return fail(q.error());
     ItemStatusFigures read;
+    MoneySum total;
+    bool unread = false;
     const bool lines = q.forEachRow([&] {
-        const ItemStatusLine line{q.value(0).toString(), q.value(1).toString(), ValueToDouble(q.value(2)),
-                                  ValueToDouble(q.value(3))};
+        MoneySum value;
+        unread = unread || !MoneySum::fromValue(q.value(3), value);
+        const ItemStatusLine line{q.value(0).toString(), q.value(1).toString(), ValueToDouble(q.value(2)), value.value()};
         read.quantity += line.quantity;
-        read.value += line.value;
+        total += value;
         read.lines.append(line);
     });
     if (!lines)
         return fail(q.error());
+    if (unread)
+        return fail(unreadSumText());
+    read.value = total.value();
     figures = std::move(read);
     return true;
 }

@@ -1,5 +1,6 @@
 #include "ledgers/itemturnover.h"
 
+#include "data/centsums.h"
 #include "data/schema.h"
 #include "data/sql.h"
 #include "data/transaction.h"
@@ -8,6 +9,7 @@
 #include "ledgers/ledgerheader.h"
 #include "ledgers/stockmovements.h"
 #include "qtf/qtf.h"
+#include "reports/entryslices.h"
 
 #include <QHash>
 
@@ -98,24 +100,38 @@ bool ItemTurnover::Figures(ItemTurnoverFigures &figures)
 {
     m_error.clear();
     figures = ItemTurnoverFigures();
+    // The values summed exactly, each line's and the totals of them, rounded
+    // only as printed.
+    if (QString error; !sql::registerCentFunctions(m_scratch, &error))
+        return fail(error);
     sql::Query q(m_scratch);
-    if (!q.exec(QStringLiteral("select ITEMINITDATA.ITEMID, ITEMS.NAME, sum(ITEMINITDATA.INAMOUNT), sum(ITEMINITDATA.INSUM), "
-                               "sum(ITEMINITDATA.OUTAMOUNT), sum(ITEMINITDATA.OUTSUM) "
+    if (!q.exec(QStringLiteral("select ITEMINITDATA.ITEMID, ITEMS.NAME, sum(ITEMINITDATA.INAMOUNT), "
+                               "lodrek_money_sum(ITEMINITDATA.INSUM), sum(ITEMINITDATA.OUTAMOUNT), "
+                               "lodrek_money_sum(ITEMINITDATA.OUTSUM) "
                                "from ITEMINITDATA inner join ITEMS on ITEMINITDATA.ITEMID = ITEMS.ITEMID "
                                "group by ITEMINITDATA.ITEMID order by ITEMINITDATA.ITEMID")))
         return fail(q.error());
     ItemTurnoverFigures read;
+    MoneySum inTotal, outTotal;
+    bool unread = false;
     const bool lines = q.forEachRow([&] {
-        const ItemTurnoverLine line{q.value(0).toString(),     q.value(1).toString(),     ValueToDouble(q.value(2)),
-                                    ValueToDouble(q.value(3)), ValueToDouble(q.value(4)), ValueToDouble(q.value(5))};
+        MoneySum in, out;
+        unread = unread || !MoneySum::fromValue(q.value(3), in) || !MoneySum::fromValue(q.value(5), out);
+        const ItemTurnoverLine line{q.value(0).toString(),     q.value(1).toString(),
+                                    ValueToDouble(q.value(2)), in.value(),
+                                    ValueToDouble(q.value(4)), out.value()};
         read.inQuantity += line.inQuantity;
-        read.inValue += line.inValue;
+        inTotal += in;
         read.outQuantity += line.outQuantity;
-        read.outValue += line.outValue;
+        outTotal += out;
         read.lines.append(line);
     });
     if (!lines)
         return fail(q.error());
+    if (unread)
+        return fail(unreadSumText());
+    read.inValue = inTotal.value();
+    read.outValue = outTotal.value();
     figures = std::move(read);
     return true;
 }

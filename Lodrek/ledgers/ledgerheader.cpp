@@ -49,6 +49,8 @@ QString entryNoText(std::optional<qint64> entryNo) { return entryNo ? QString::n
 
 QString amountCell(std::optional<double> amount) { return amount ? AmountText(*amount) : QString(); }
 
+QString amountCell(const MoneySum &amount) { return amount.isEmpty() ? QString() : AmountText(amount.rounded()); }
+
 const QString &CellTexts::date(const QString &stored)
 {
     auto it = m_dates.find(stored);

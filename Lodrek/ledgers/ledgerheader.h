@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/namefinder.h"
+#include "data/centsums.h"
 
 #include <QHash>
 #include <QList>
@@ -49,6 +50,8 @@ std::optional<qint64> entryNoOf(const QVariant &value);
 // amount in the money format ("" when there is none). Neither is escaped.
 QString entryNoText(std::optional<qint64> entryNo);
 QString amountCell(std::optional<double> amount);
+// An exact sum's cell: rounded once; empty when nothing was added.
+QString amountCell(const MoneySum &amount);
 
 // The display text of a stored date and the name of a document type, each
 // made once per distinct value: a long ledger repeats them on many lines.

@@ -1,5 +1,6 @@
 #include "ledgers/stockmovements.h"
 
+#include "data/centsums.h"
 #include "data/dberror.h"
 #include "data/schema.h"
 #include "data/sqlfunctions.h"
@@ -27,8 +28,8 @@ namespace {
 struct GroupSums {
     qint64 quantity = 0; // ten-thousandths
     qint64 cents = 0;
-    double amount = 0;     // as entered
-    double priceValue = 0; // quantity x price, unrounded
+    double amount = 0;   // as entered
+    MoneySum priceValue; // quantity x price, exact in any order
 
     void add(const GroupSums &other)
     {
@@ -100,7 +101,8 @@ void stockMovesStep(sqlite3_context *context, int, sqlite3_value **argv)
         group = (*groups)->insert(key, Group{{}, stockComesIn(QString::fromUtf8(type))});
     const double amount = sql::argumentNumber(argv[3]);
     const StockMove move = rowStockMove(group->comesIn, amount, sql::argumentNumber(argv[4]), sql::argumentNumber(argv[5]));
-    group->sums.add({std::llround(move.quantity * 10000.0), CentsOf(move.value), amount, amount * sql::argumentNumber(argv[6])});
+    group->sums.add(
+        {std::llround(move.quantity * 10000.0), CentsOf(move.value), amount, MoneySum(amount * sql::argumentNumber(argv[6]))});
 }
 
 // The groups: each key, then the bytes of its GroupSums.
@@ -150,7 +152,7 @@ bool movementOf(QByteArrayView key, const GroupSums &sums, StockMovement &m)
     m.department = none ? QVariant() : QVariant(QString::fromUtf8(department));
     m.docType = QString::fromUtf8(type);
     m.amount = sums.amount;
-    m.priceValue = sums.priceValue;
+    m.priceValue = sums.priceValue.value();
     m.stock = {double(sums.quantity) / 10000.0, double(sums.cents) / 100.0};
     return true;
 }

@@ -169,6 +169,13 @@ bool ReadScheme(const QSqlDatabase &db, const QString &report, QList<SchemeRow> 
         error);
 }
 
+namespace {
+
+// A row's exact amount with its sign: as summed for "+", else negated.
+MoneySum withSign(const SchemeRow &row, const MoneySum &amount) { return row.signFactor() > 0 ? amount : -amount; }
+
+} // namespace
+
 StatementResult WalkScheme(StatementKind kind, const QList<SchemeRow> &scheme, const CodeRollup<StatementSums> &sums)
 {
     StatementResult out;
@@ -188,14 +195,14 @@ StatementResult WalkScheme(StatementKind kind, const QList<SchemeRow> &scheme, c
         const StatementSums &t = g.total;
         switch (kind) {
         case StatementKind::Balance:
-            l.amount = RoundCents(g.row->signFactor() * (t.a + t.b + t.c));
-            l.start = RoundCents(g.row->signFactor() * (t.a + t.b));
+            l.amount = withSign(*g.row, t.a + t.b + t.c).rounded();
+            l.start = withSign(*g.row, t.a + t.b).rounded();
             break;
         case StatementKind::Profit:
-            l.amount = RoundCents(t.a * g.row->signFactor());
+            l.amount = withSign(*g.row, t.a).rounded();
             break;
         case StatementKind::CashFlow:
-            l.amount = RoundCents(t.a);
+            l.amount = t.a.rounded();
             break;
         }
         out.lines << l;
@@ -208,9 +215,9 @@ StatementResult WalkScheme(StatementKind kind, const QList<SchemeRow> &scheme, c
             t += it->second;
 
         if (kind == StatementKind::Balance) {
-            if (RoundCents(t.a + t.b) == 0 && RoundCents(t.a + t.b + t.c) == 0)
+            if ((t.a + t.b).rounded() == 0 && (t.a + t.b + t.c).rounded() == 0)
                 continue;
-        } else if (t.a == 0) {
+        } else if (t.a.value() == 0) {
             continue;
         }
 
@@ -232,17 +239,17 @@ StatementResult WalkScheme(StatementKind kind, const QList<SchemeRow> &scheme, c
         switch (kind) {
         case StatementKind::Balance: {
             const double m = row.signFactor();
-            l.amount = RoundCents(m * RoundCents(t.a + t.b + t.c));
-            l.start = RoundCents(m * RoundCents(t.a + t.b));
+            l.amount = RoundCents(m * (t.a + t.b + t.c).rounded());
+            l.start = RoundCents(m * (t.a + t.b).rounded());
             break;
         }
         case StatementKind::Profit:
-            l.amount = RoundCents(t.a * row.signFactor());
+            l.amount = withSign(row, t.a).rounded();
             for (auto it = first; it != last; ++it)
                 covered[size_t(it - sums.entries().begin())] = 1;
             break;
         case StatementKind::CashFlow:
-            l.amount = RoundCents(t.a);
+            l.amount = t.a.rounded();
             break;
         }
         out.lines << l;
@@ -252,11 +259,11 @@ StatementResult WalkScheme(StatementKind kind, const QList<SchemeRow> &scheme, c
         open.pop_back();
     }
     if (kind == StatementKind::Profit) {
-        double profit = 0;
+        MoneySum profit;
         for (size_t i = 0; i < covered.size(); ++i)
             if (covered[i])
                 profit += sums.entries()[i].second.a;
-        out.profit = RoundCents(profit);
+        out.profit = profit.rounded();
     }
     return out;
 }
@@ -277,7 +284,7 @@ ReportOutcome ComputeBalanceSheet(const QSqlDatabase &db, const StatementPeriod 
         return ReportOutcome::Canceled;
 
     CodeRollup<StatementSums> sums;
-    auto amount = [](const EntrySums &s) { return s.credit.value() - s.debit.value(); };
+    auto amount = [](const EntrySums &s) { return s.credit - s.debit; };
     if (period.from.isValid()) {
         OpeningDocument doc;
         if (!FindOpeningDocument(db, period.from, doc, error))
@@ -293,7 +300,7 @@ ReportOutcome ComputeBalanceSheet(const QSqlDatabase &db, const StatementPeriod 
                 [&](sql::Query &q) { return opening[q.value(0).toString()].add(q.value(1), q.value(2)); }, error))
             return ReportOutcome::Failed;
         for (const auto &[account, s] : opening)
-            sums.add(rowOf.value(account), StatementSums{amount(s), 0, 0});
+            sums.add(rowOf.value(account), StatementSums{amount(s), {}, {}});
         // One pass over the entries: those before the start (after the
         // document's date) and those of the period.
         struct BeforeAndPeriod {
@@ -324,11 +331,11 @@ ReportOutcome ComputeBalanceSheet(const QSqlDatabase &db, const StatementPeriod 
             o != ReportOutcome::Done)
             return o;
         for (const auto &[account, s] : read)
-            sums.add(rowOf.value(account), StatementSums{0, amount(s.before), amount(s.period)});
+            sums.add(rowOf.value(account), StatementSums{{}, amount(s.before), amount(s.period)});
     } else if (const ReportOutcome o = readAccountSums(
                    reader, db, periodRows({}, false, period.to),
                    [&](const QString &account, const EntrySums &s) {
-                       sums.add(rowOf.value(account), StatementSums{0, 0, amount(s)});
+                       sums.add(rowOf.value(account), StatementSums{{}, {}, amount(s)});
                    },
                    error);
                o != ReportOutcome::Done) {
@@ -366,7 +373,7 @@ ReportOutcome ComputeIncomeStatement(const QSqlDatabase &db, const StatementPeri
     if (const ReportOutcome o = readAccountSums(
             reader, db, rows,
             [&](const QString &account, const EntrySums &s) {
-                sums.add(rowOf.value(account), StatementSums{s.credit.value() - s.debit.value(), 0, 0});
+                sums.add(rowOf.value(account), StatementSums{s.credit - s.debit, {}, {}});
             },
             error);
         o != ReportOutcome::Done)
@@ -404,7 +411,7 @@ ReportOutcome ComputeCashFlow(const QSqlDatabase &db, const StatementPeriod &per
     CodeRollup<StatementSums> sums;
     // Payments count negative, receipts positive; a row's amount is its
     // debit sum when any entry has one, else its credit sum.
-    auto flows = [&](const QVariantList &docTypes, const QHash<QString, QString> &rowOf, double sign) {
+    auto flows = [&](const QVariantList &docTypes, const QHash<QString, QString> &rowOf, bool payments) {
         QHash<QString, FlowSides> byRow;
         EntrySliceReader::Rows rows = periodRows(period.from.isValid() ? dateValue(period.from) : QVariant(), false, period.to);
         rows.rest = sql::in(sql::unindexed(sql::Expr(col::DOCTYPE)), docTypes);
@@ -418,16 +425,16 @@ ReportOutcome ComputeCashFlow(const QSqlDatabase &db, const StatementPeriod &per
             error);
         for (auto it = byRow.cbegin(); it != byRow.cend(); ++it) {
             const FlowSides &s = it.value();
-            const double a = !s.debit.isEmpty() ? s.debit.value() : s.credit.value();
-            sums.add(it.key(), StatementSums{sign * a, 0, 0});
+            const MoneySum &a = !s.debit.isEmpty() ? s.debit : s.credit;
+            sums.add(it.key(), StatementSums{payments ? -a : a, {}, {}});
         }
         return outcome;
     };
-    if (const ReportOutcome o = flows({QStringLiteral("G"), QStringLiteral("E")}, paymentRow, -1.0); o != ReportOutcome::Done)
+    if (const ReportOutcome o = flows({QStringLiteral("G"), QStringLiteral("E")}, paymentRow, true); o != ReportOutcome::Done)
         return o;
     if (!step())
         return ReportOutcome::Canceled;
-    if (const ReportOutcome o = flows({QStringLiteral("H"), QStringLiteral("F")}, receiptRow, 1.0); o != ReportOutcome::Done)
+    if (const ReportOutcome o = flows({QStringLiteral("H"), QStringLiteral("F")}, receiptRow, false); o != ReportOutcome::Done)
         return o;
     if (const ReportOutcome o = reader.end(error); o != ReportOutcome::Done)
         return o;

@@ -103,11 +103,12 @@ struct SchemeRow {
 // order, as the database sorts). False with *error when the read fails.
 bool ReadScheme(const QSqlDatabase &db, const QString &report, QList<SchemeRow> &rows, QString *error);
 
-// Up to three amounts of one row code, credit minus debit, unrounded:
+// Up to three amounts of one row code, credit minus debit, exact (added
+// from the accounts' exact sums, rounded only as a line is printed):
 // balance sheet a = opening document, b = entries after it before the start,
 // c = entries of the period; the other statements use a alone.
 struct StatementSums {
-    double a = 0, b = 0, c = 0;
+    MoneySum a, b, c;
     StatementSums &operator+=(const StatementSums &o)
     {
         a += o.a;

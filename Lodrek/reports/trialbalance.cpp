@@ -248,17 +248,15 @@ ReportOutcome LoadTrialBalance(const QSqlDatabase &db, const TrialBalanceOptions
     }
     if (const ReportOutcome o = reader.end(error); o != ReportOutcome::Done)
         return o;
-    // Each sum rounded to a double once, whatever the slices it came in; a
-    // slice's worth of keys at a time, the window answering between two.
+    // Each sum exact, whatever the slices it came in; a slice's worth of keys at a time, the window answering between two.
     qint64 keys = 0;
     for (auto account = read.begin(); account != read.end(); account = read.erase(account)) {
         TbGroups groups;
         auto &byKey = account->second;
         for (auto key = byKey.begin(); key != byKey.end(); key = byKey.erase(key)) {
             const TbRead &s = key->second;
-            groups.byKey.emplace_hint(
-                groups.byKey.end(), key->first,
-                TbSums{s.opening.debit.value(), s.opening.credit.value(), s.turnover.debit.value(), s.turnover.credit.value()});
+            groups.byKey.emplace_hint(groups.byKey.end(), key->first,
+                                      TbSums{s.opening.debit, s.opening.credit, s.turnover.debit, s.turnover.credit});
             if (++keys % kLedgerSliceRows == 0 && slicing.poll && !slicing.poll())
                 return ReportOutcome::Canceled;
         }
@@ -335,7 +333,7 @@ void TrialBalanceCursor::beginAccount()
             m_sources.push_back({it->second.byKey.begin(), it->second.byKey.end(), qsizetype(it - first)});
     std::make_heap(m_sources.begin(), m_sources.end(), comesAfter);
     m_firstKey = true;
-    m_carried = 0;
+    m_carried = MoneySum();
     m_phase = Phase::Totals;
 }
 
@@ -397,10 +395,12 @@ QList<TbLine> TrialBalanceCursor::next(qsizetype maxLines, qsizetype maxSums)
                     else
                         std::push_heap(m_sources.begin(), m_sources.end(), comesAfter);
                 }
-                double open = debitSide ? s.openD - s.openC : s.openC - s.openD;
+                MoneySum open = debitSide ? s.openD - s.openC : s.openC - s.openD;
                 if (specify == TbSpecify::Date && !m_firstKey)
                     open = m_carried; // a running balance through the dates
-                const double close = debitSide ? open + s.turnD - s.turnC : open + s.turnC - s.turnD;
+                // The closing balance of the exact sums, rounded once: not
+                // of the printed columns.
+                const MoneySum close = debitSide ? open + s.turnD - s.turnC : open + s.turnC - s.turnD;
                 m_carried = close;
                 m_firstKey = false;
 
@@ -416,12 +416,12 @@ QList<TbLine> TrialBalanceCursor::next(qsizetype maxLines, qsizetype maxSums)
                 } else {
                     l.keyCell = key;
                 }
-                l.openD = RoundCents(debitSide ? open : 0);
-                l.openC = RoundCents(debitSide ? 0 : open);
-                l.turnD = RoundCents(s.turnD);
-                l.turnC = RoundCents(s.turnC);
-                l.closeD = RoundCents(debitSide ? close : 0);
-                l.closeC = RoundCents(debitSide ? 0 : close);
+                l.openD = debitSide ? open.rounded() : 0;
+                l.openC = debitSide ? 0 : open.rounded();
+                l.turnD = s.turnD.rounded();
+                l.turnC = s.turnC.rounded();
+                l.closeD = debitSide ? close.rounded() : 0;
+                l.closeC = debitSide ? 0 : close.rounded();
                 if (l.openD == 0 && l.openC == 0 && l.turnD == 0 && l.turnC == 0)
                     continue;
                 lines << l;
@@ -447,11 +447,11 @@ QList<TbLine> TrialBalanceCursor::next(qsizetype maxLines, qsizetype maxSums)
 TrialBalance TrialBalanceCursor::totals() const
 {
     TrialBalance out;
-    out.openD = RoundCents(m_t[0]);
-    out.openC = RoundCents(m_t[1]);
-    out.turnD = RoundCents(m_t[2]);
-    out.turnC = RoundCents(m_t[3]);
-    out.closeD = RoundCents(m_t[0] + m_t[4]);
-    out.closeC = RoundCents(m_t[1] + m_t[5]);
+    out.openD = m_t[0].rounded();
+    out.openC = m_t[1].rounded();
+    out.turnD = m_t[2].rounded();
+    out.turnC = m_t[3].rounded();
+    out.closeD = (m_t[0] + m_t[4]).rounded();
+    out.closeC = (m_t[1] + m_t[5]).rounded();
     return out;
 }

@@ -34,9 +34,10 @@ struct TrialBalanceOptions {
     TbSpecify specify = TbSpecify::None;
 };
 
-// Raw sums of one account and key (NULL read as 0).
+// Raw sums of one account and key (NULL read as 0), exact: a line's
+// balances are made of them and rounded once, as it is printed.
 struct TbSums {
-    double openD = 0, openC = 0, turnD = 0, turnC = 0;
+    MoneySum openD, openC, turnD, turnC;
     TbSums &operator+=(const TbSums &o)
     {
         openD += o.openD;
@@ -159,10 +160,10 @@ private:
     std::vector<Source> m_sources;
     // The running balance through the keys.
     bool m_firstKey = true;
-    double m_carried = 0;
+    MoneySum m_carried;
     // The totals: each detail account's own amounts once.
     QSet<QString> m_counted;
-    double m_t[6] = {0, 0, 0, 0, 0, 0};
+    MoneySum m_t[6];
     qint64 m_sumsRead = 0;
     qint64 m_sumsHeld = 0;
 };

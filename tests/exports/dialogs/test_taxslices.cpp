@@ -41,7 +41,10 @@ protected:
     {
         QStringList out;
         for (const TaxCodeSum &r : rows)
-            out << QStringLiteral("%1 %2 %3 %4").arg(r.taxId, r.description).arg(r.base, 0, 'g', 17).arg(r.tax, 0, 'g', 17);
+            out << QStringLiteral("%1 %2 %3 %4")
+                       .arg(r.taxId, r.description)
+                       .arg(r.base.value(), 0, 'g', 17)
+                       .arg(r.tax.value(), 0, 'g', 17);
         return out;
     }
 

@@ -621,7 +621,7 @@ protected:
         QStringList out;
         for (const FixAssetGroup &g : f.groups)
             for (const FixAssetLine &l : g.lines)
-                out << QStringLiteral("%1 %2").arg(l.asset).arg(CentsOf(l.depreciation));
+                out << QStringLiteral("%1 %2").arg(l.asset).arg(CentsOf(l.depreciation.value()));
         out.sort();
         return out.join(QStringLiteral("; "));
     }

@@ -66,9 +66,8 @@ protected:
         ClientLedgerFigures figures;
         EXPECT_TRUE(ledger.Load(in, [] { return true; })) << ledger.error().toStdString();
         ledger.Figures(variant, due, figures);
-        auto amounts = [](double total, double paid) {
-            return AmountText(RoundCents(total)) + u'/' + AmountText(RoundCents(paid)) + u'/'
-                + AmountText(RoundCents(total - paid));
+        auto amounts = [](const MoneySum &total, const MoneySum &paid) {
+            return AmountText(total.rounded()) + u'/' + AmountText(paid.rounded()) + u'/' + AmountText((total - paid).rounded());
         };
         QStringList out;
         for (const ClientLedgerSection &s : std::as_const(figures.sections)) {
@@ -192,36 +191,36 @@ TEST_F(ClientLedgerTest, TheFiguresAreTheSumsOfTheInvoicesAndPaymentRowsOfThePer
         listed << s.client;
         qint64 lineTotal = 0, linePaid = 0;
         for (const ClientLedgerLine &l : s.lines) {
-            lineTotal += CentsOf(l.total);
-            linePaid += CentsOf(l.paid);
+            lineTotal += CentsOf(l.total.value());
+            linePaid += CentsOf(l.paid.value());
         }
-        EXPECT_EQ(CentsOf(s.total), lineTotal) << s.client.toStdString();
-        EXPECT_EQ(CentsOf(s.paid), linePaid) << s.client.toStdString();
-        EXPECT_EQ(CentsOf(s.total), totals.value(s.client)) << s.client.toStdString();
-        EXPECT_EQ(CentsOf(s.paid), paidSums.value(s.client)) << s.client.toStdString();
+        EXPECT_EQ(CentsOf(s.total.value()), lineTotal) << s.client.toStdString();
+        EXPECT_EQ(CentsOf(s.paid.value()), linePaid) << s.client.toStdString();
+        EXPECT_EQ(CentsOf(s.total.value()), totals.value(s.client)) << s.client.toStdString();
+        EXPECT_EQ(CentsOf(s.paid.value()), paidSums.value(s.client)) << s.client.toStdString();
         total += totals.value(s.client);
         paid += paidSums.value(s.client);
     }
     EXPECT_EQ(listed, QStringList({QString(), QStringLiteral("OSTJA"), QStringLiteral("TARNIJA")}));
-    EXPECT_EQ(CentsOf(all.total), total);
-    EXPECT_EQ(CentsOf(all.paid), paid);
+    EXPECT_EQ(CentsOf(all.total.value()), total);
+    EXPECT_EQ(CentsOf(all.paid.value()), paid);
     EXPECT_GT(paid, 0);
 
     // The unpaid variant: the open lines of every invoice, summed alike.
     qsizetype open = 0, openListed = 0;
     for (const ClientLedgerSection &s : std::as_const(all.sections))
         for (const ClientLedgerLine &l : s.lines)
-            open += RoundCents(l.total - l.paid) != 0;
-    double unpaidTotal = 0;
+            open += (l.total - l.paid).rounded() != 0;
+    MoneySum unpaidTotal;
     for (const ClientLedgerSection &s : std::as_const(unpaid.sections)) {
         openListed += s.lines.size();
         unpaidTotal += s.total;
         for (const ClientLedgerLine &l : s.lines)
-            EXPECT_NE(RoundCents(l.total - l.paid), 0) << l.docNo.toStdString();
+            EXPECT_NE((l.total - l.paid).rounded(), 0) << l.docNo.toStdString();
     }
     EXPECT_EQ(openListed, open);
     EXPECT_GT(openListed, 0);
-    EXPECT_EQ(CentsOf(unpaid.total), CentsOf(unpaidTotal));
+    EXPECT_EQ(unpaid.total, unpaidTotal);
 }
 
 TEST_F(ClientLedgerTest, WhatCountsAsAPayment)
@@ -448,10 +447,16 @@ TEST_F(ClientLedgerTest, TitlesVariantLinesAndTotals)
         ClientLedger::Header({"A", {}, {}, {}, {}}, ClientLedgerVariant::All, {}, {}).contains(QStringLiteral("Kõik arved&")));
 
     EXPECT_TRUE(ClientLedger::Body({}, lookupLedgerNames()).isEmpty());
-    ClientLedgerSection s{QStringLiteral("OSTJA"), {{"A[1]", "2024-01-10", "", "1200", 100, 40}}, 100, 40};
-    const QString body = ClientLedger::Body(
-        {{s, {QStringLiteral("X&Y"), {{"B", "2024-01-11", "2024-01-12", "1200", 0.004, 0}}, 0.004, 0}}, 100.004, 40},
-        lookupLedgerNames());
+    ClientLedgerSection s{
+        QStringLiteral("OSTJA"), {{"A[1]", "2024-01-10", "", "1200", MoneySum(100), MoneySum(40)}}, MoneySum(100), MoneySum(40)};
+    const QString body = ClientLedger::Body({{s,
+                                              {QStringLiteral("X&Y"),
+                                               {{"B", "2024-01-11", "2024-01-12", "1200", MoneySum(0.004), MoneySum(0)}},
+                                               MoneySum(0.004),
+                                               MoneySum(0)}},
+                                             MoneySum(100.004),
+                                             MoneySum(40)},
+                                            lookupLedgerNames());
     EXPECT_TRUE(body.startsWith(QStringLiteral("[2* Ostja AS]&[1 {{1:1:1:1:1:1:1~; A`[1`]:: 10`.01`.2024:: :: 1200:: [> "
                                                "100,00]:: [> 40,00]:: [> 60,00]::-3 [* Ostja AS saldo :: :: :: :: [> 100,00]:: "
                                                "[> 40,00]:: [> 60,00]]}}]&&")))

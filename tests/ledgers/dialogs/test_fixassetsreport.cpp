@@ -369,18 +369,19 @@ TEST_F(FixAssetsReportTest, TheFiguresAreTheSumsOfTheAssetsAndTheirLaterDeprecia
                     listed << l.asset;
                     const Asset a = expected.value(l.asset);
                     EXPECT_EQ(a.type, g.assetType.toString()) << l.asset.toStdString();
-                    EXPECT_EQ(CentsOf(l.cost), a.cost) << l.asset.toStdString() << " " << on.toStdString();
-                    EXPECT_EQ(CentsOf(l.depreciation), a.depreciation) << l.asset.toStdString() << " " << on.toStdString();
+                    EXPECT_EQ(CentsOf(l.cost.value()), a.cost) << l.asset.toStdString() << " " << on.toStdString();
+                    EXPECT_EQ(CentsOf(l.depreciation.value()), a.depreciation)
+                        << l.asset.toStdString() << " " << on.toStdString();
                     groupCost += a.cost;
                     groupDepreciation += a.depreciation;
                 }
-                EXPECT_EQ(CentsOf(g.cost), groupCost);
-                EXPECT_EQ(CentsOf(g.depreciation), groupDepreciation);
+                EXPECT_EQ(CentsOf(g.cost.value()), groupCost);
+                EXPECT_EQ(CentsOf(g.depreciation.value()), groupDepreciation);
                 cost += groupCost;
                 depreciation += groupDepreciation;
             }
-            EXPECT_EQ(CentsOf(figures.cost), cost);
-            EXPECT_EQ(CentsOf(figures.depreciation), depreciation);
+            EXPECT_EQ(CentsOf(figures.cost.value()), cost);
+            EXPECT_EQ(CentsOf(figures.depreciation.value()), depreciation);
             // Every asset in use, once, grouped by type with the untyped first, by code within a group.
             QStringList sorted = listed;
             std::sort(sorted.begin(), sorted.end());
@@ -405,9 +406,9 @@ QString figuresText(const FixAssetFigures &figures)
         for (const FixAssetLine &l : g.lines)
             text += QStringLiteral("%1 %2 %3 %4\n")
                         .arg(l.asset, g.assetType.toString())
-                        .arg(CentsOf(l.cost))
-                        .arg(CentsOf(l.depreciation));
-    return text + QStringLiteral("%1 %2").arg(CentsOf(figures.cost)).arg(CentsOf(figures.depreciation));
+                        .arg(CentsOf(l.cost.value()))
+                        .arg(CentsOf(l.depreciation.value()));
+    return text + QStringLiteral("%1 %2").arg(CentsOf(figures.cost.value())).arg(CentsOf(figures.depreciation.value()));
 }
 
 } // namespace

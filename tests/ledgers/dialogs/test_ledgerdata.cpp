@@ -110,7 +110,7 @@ TEST_F(GeneralLedgerTest, AnOpeningOnHalfACentIsTheSameInSlicesOfAnySize)
             << gl.error().toStdString();
         ASSERT_FALSE(accounts.isEmpty());
         EXPECT_EQ(accounts.front().account, "1000");
-        EXPECT_EQ(accounts.front().opening, 35.005);
+        EXPECT_EQ(accounts.front().opening.value(), 35.005);
         QString rows;
         GeneralLedger::AppendRows(accounts, lookupLedgerNames(), rows);
         EXPECT_TRUE(rows.startsWith(QStringLiteral(" ::-2 Konto 1000 Kassa algsaldo:: :: :: [> 35,01]"))) << rows.toStdString();
@@ -197,13 +197,13 @@ TEST_F(GeneralLedgerTest, ALineOfNoCentIsLeftOutWithItsAmount)
     EXPECT_EQ(cash.dc, QStringLiteral("D"));
     ASSERT_EQ(cash.postings.size(), 1);
     EXPECT_EQ(cash.postings.at(0).docNo, QStringLiteral("M2"));
-    EXPECT_EQ(cash.debit, 5.0);
-    EXPECT_EQ(cash.credit, 0.0);
-    EXPECT_EQ(cash.postings.at(0).credit, std::nullopt);
+    EXPECT_EQ(cash.debit.value(), 5.0);
+    EXPECT_EQ(cash.credit.value(), 0.0);
+    EXPECT_TRUE(cash.postings.at(0).credit.isEmpty());
     // An account the chart lacks is named by its code and has no side.
     EXPECT_EQ(accounts.at(1).name, QStringLiteral("9XX"));
     EXPECT_TRUE(accounts.at(1).dc.isEmpty());
-    EXPECT_EQ(accounts.at(1).credit, 5.0);
+    EXPECT_EQ(accounts.at(1).credit.value(), 5.0);
 }
 
 TEST_F(GeneralLedgerTest, DataTextIsEscaped)
@@ -501,10 +501,11 @@ TEST_F(LedgerFiguresTest, EveryAccountsFiguresAreTheSumsOfItsRows)
         QStringList listed;
         for (const LedgerAccount &a : accounts) {
             listed << a.account;
-            EXPECT_EQ(CentsOf(a.opening), opening.value(a.account)) << a.account.toStdString() << " " << what.toStdString();
-            EXPECT_EQ(CentsOf(a.debit), debit.value(a.account)) << a.account.toStdString() << " " << what.toStdString();
-            EXPECT_EQ(CentsOf(a.credit), credit.value(a.account)) << a.account.toStdString() << " " << what.toStdString();
-            EXPECT_EQ(CentsOf(a.closing()), opening.value(a.account) + debit.value(a.account) - credit.value(a.account));
+            EXPECT_EQ(CentsOf(a.opening.value()), opening.value(a.account))
+                << a.account.toStdString() << " " << what.toStdString();
+            EXPECT_EQ(CentsOf(a.debit.value()), debit.value(a.account)) << a.account.toStdString() << " " << what.toStdString();
+            EXPECT_EQ(CentsOf(a.credit.value()), credit.value(a.account)) << a.account.toStdString() << " " << what.toStdString();
+            EXPECT_EQ(CentsOf(a.closing().value()), opening.value(a.account) + debit.value(a.account) - credit.value(a.account));
             // The lines in print order: by entry number (none first), then date.
             for (qsizetype i = 1; i < a.postings.size(); ++i) {
                 const LedgerPosting &p = a.postings.at(i - 1), &n = a.postings.at(i);

@@ -110,12 +110,12 @@ QStringList ledgerTexts(const ClientLedgerFigures &f)
     for (const ClientLedgerSection &s : f.sections) {
         for (const ClientLedgerLine &l : s.lines)
             out << QStringLiteral("%1: %2 %3 %4 %5 %6/%7")
-                       .arg(s.client, l.docNo, l.date, l.dueDate, l.account, QString::number(l.total, 'g', 17),
-                            QString::number(l.paid, 'g', 17));
+                       .arg(s.client, l.docNo, l.date, l.dueDate, l.account, QString::number(l.total.value(), 'g', 17),
+                            QString::number(l.paid.value(), 'g', 17));
         out << QStringLiteral("%1 saldo %2/%3")
-                   .arg(s.client, QString::number(s.total, 'g', 17), QString::number(s.paid, 'g', 17));
+                   .arg(s.client, QString::number(s.total.value(), 'g', 17), QString::number(s.paid.value(), 'g', 17));
     }
-    out << QStringLiteral("Kokku %1/%2").arg(QString::number(f.total, 'g', 17), QString::number(f.paid, 'g', 17));
+    out << QStringLiteral("Kokku %1/%2").arg(QString::number(f.total.value(), 'g', 17), QString::number(f.paid.value(), 'g', 17));
     return out;
 }
 

@@ -1,0 +1,325 @@
+// Books with amounts of three decimals, as converted books hold them, read
+// by the fixed-asset register, the cash book, the client ledger and the
+// general ledger in slices of 1, 2 and 3 and of the default size: each
+// printed figure is the exact decimal sum of its rows rounded once, whatever
+// the slices, and a figure made of others (a residual value, what is left to
+// pay, a closing balance, a total of lines) is made of their exact sums.
+
+#include "ledgerfixture.h"
+
+#include "data/globals.h"
+#include "data/values.h"
+#include "ledgers/cashbook.h"
+#include "ledgers/clientledger.h"
+#include "ledgers/dialogs/ledgerlookups.h"
+#include "ledgers/fixassetsreport.h"
+#include "qtf/qtf.h"
+#include "support/exactmoney.h"
+
+#include <numeric>
+
+using namespace exactmoney;
+
+namespace {
+
+struct Books {
+    const char *name = "";
+    std::vector<qint64> amounts; // thousandths
+};
+
+std::vector<Books> books()
+{
+    // Six amounts whose sum lies on half a cent: 35,005.
+    std::vector<Books> out{{"half a cent in six rows", {9331, 6648, 2846, 5509, 8516, 2155}}};
+    for (quint32 seed : {31u, 32u, 33u})
+        out.push_back({"random", randomAmounts(seed, 30)});
+    return out;
+}
+
+const QDate kFrom(2025, 5, 5), kTo(2025, 5, 31);
+
+// The day of the i-th amount: the first of each four before the period.
+QString dayOf(size_t i) { return SqlDateText(QDate(2025, 5, 4).addDays(int(i % 4))); }
+
+qint64 sliceOr(qint64 size, qint64 whole) { return size > 0 ? size : whole; }
+
+// The general ledger of the cash account in the period, read in slices of
+// `size` entry rows (0: the default), as printed.
+QString generalLedgerBody(qint64 size)
+{
+    GeneralLedger gl(companyDb(), sliceOr(size, kLedgerSliceRows));
+    QList<LedgerAccount> accounts;
+    EXPECT_TRUE(gl.Load(
+        {kFrom, kTo, QStringLiteral("1000"), {}, {}, lookupLedgerNames()}, [] { return true; }, accounts))
+        << gl.error().toStdString();
+    QString body;
+    GeneralLedger::AppendRows(accounts, lookupLedgerNames(), body);
+    return body;
+}
+
+class ExactLedgerSums : public LedgerCompanyTest, public ::testing::WithParamInterface<size_t> {
+protected:
+    void SetUp() override
+    {
+        LedgerCompanyTest::SetUp();
+        b = books().at(GetParam());
+    }
+    qint64 at(size_t i) const { return b.amounts[i % b.amounts.size()]; }
+    size_t count() const { return b.amounts.size(); }
+
+    Books b;
+};
+
+} // namespace
+
+// One asset depreciated by documents after the date, one row each: its
+// depreciation on the date is its accumulated depreciation less their exact
+// sum, its residual value of its exact cost and depreciation, and the total
+// line the exact sum of the lines.
+TEST_P(ExactLedgerSums, FixedAssetRegister)
+{
+    SCOPED_TRACE(b.name);
+    ASSERT_TRUE(company->exec(QStringLiteral("insert into FIXASSETS (ITEMID, NAME, PRICE, DEPREC, PDATE) values "
+                                             "('F1', 'Treipink', 100, 50, '2024-01-10'), "
+                                             "('F2', 'Puur', 12.345, 1.005, '2024-01-10')")));
+    for (size_t i = 0; i < count(); ++i) {
+        ASSERT_TRUE(company->exec(QStringLiteral("insert into DOCHEADER (ID, DOCTYPE, DOCNO, DOCDATE, TRDATE) values "
+                                                 "(%1, 'L', 'K%1', '%2', '%2')")
+                                      .arg(700 + i)
+                                      .arg(SqlDateText(kTo.addDays(int(1 + i))))));
+        ASSERT_TRUE(company->exec(QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, ITEMID, SUM) values (%1, 'D', 'F1', %2)")
+                                      .arg(700 + i)
+                                      .arg(sqlText(at(i)))));
+    }
+    const qint64 later = std::accumulate(b.amounts.begin(), b.amounts.end(), qint64(0));
+    const qint64 cost[] = {100000, 12345}, depreciation[] = {50000 - later, 1005};
+    QStringList expected;
+    for (int a = 0; a < 2; ++a)
+        expected << QStringLiteral("%1\t%2\t%3\t%4")
+                        .arg(a == 0 ? QStringLiteral("F1\tTreipink") : QStringLiteral("F2\tPuur"), figureText(cost[a]),
+                             figureText(depreciation[a]), figureText(cost[a] - depreciation[a]));
+    expected << QStringLiteral("Kokku\t\t%1\t%2\t%3")
+                    .arg(figureText(cost[0] + cost[1]), figureText(depreciation[0] + depreciation[1]),
+                         figureText(cost[0] + cost[1] - depreciation[0] - depreciation[1]));
+    for (const qint64 size : kSliceSizes) {
+        SCOPED_TRACE(size);
+        sql::ScratchDatabase scratch;
+        ASSERT_TRUE(scratch.execAll(FixAssetRegister::createStatements()));
+        FixAssetRegister reg(companyDb(), scratch.db(), sliceOr(size, kLedgerSliceRows));
+        ASSERT_TRUE(reg.Load({kTo, {}, {}, {}, {}}, [] { return true; })) << reg.error().toStdString();
+        FixAssetFigures figures;
+        ASSERT_TRUE(reg.Figures(figures)) << reg.error().toStdString();
+        const qtf::Document doc =
+            qtf::parse(FixAssetRegister::BodyStart() + FixAssetRegister::BodyRows(figures, false) + QStringLiteral("]"));
+        ASSERT_TRUE(doc.error.isEmpty()) << doc.error.toStdString();
+        // The lines of the assets and the total, their empty cells at the end left out.
+        QStringList lines;
+        for (const QString &line : qtf::plainText(doc).split(u'\n')) {
+            qsizetype end = line.size();
+            while (end > 0 && line.at(end - 1).isSpace())
+                --end;
+            if (end > 0)
+                lines << line.left(end);
+        }
+        EXPECT_EQ(lines.mid(1), expected);
+    }
+}
+
+// Receipts and payments on the cash account, some before the period, and an
+// opening document of two rows: the balances and the totals of the exact
+// sums, the closing balance of the exact opening, receipts and payments.
+TEST_P(ExactLedgerSums, CashBook)
+{
+    SCOPED_TRACE(b.name);
+    openingDoc(900, QStringLiteral("2025-04-30"));
+    openingRow(900, QStringLiteral("1000"), sqlText(at(1)), QStringLiteral("NULL"));
+    openingRow(900, QStringLiteral("1000"), sqlText(at(2)), sqlText(at(3)));
+    qint64 opening = at(1) + at(2) - at(3), receipts = 0, payments = 0;
+    for (size_t i = 0; i < count(); ++i) {
+        const bool receipt = i % 3 != 0;
+        cashDoc(receipt ? QStringLiteral("H") : QStringLiteral("G"), dayOf(i), QStringLiteral("1000"), sqlText(at(i)),
+                QStringLiteral("K%1").arg(i));
+        qint64 &sum = dayOf(i) < SqlDateText(kFrom) ? opening : receipt ? receipts : payments;
+        sum += dayOf(i) < SqlDateText(kFrom) && !receipt ? -at(i) : at(i);
+    }
+    for (const qint64 size : kSliceSizes) {
+        SCOPED_TRACE(size);
+        CashBook book(companyDb(), sliceOr(size, kLedgerSliceRows));
+        ASSERT_TRUE(book.Begin(kFrom, kTo, QStringLiteral("1000"), [] { return true; })) << book.error().toStdString();
+        QString body = CashBook::BodyStart(book.figures().opening);
+        QList<CashBookLine> lines;
+        while (!book.atEnd()) {
+            ASSERT_TRUE(book.Next(lines, sliceOr(size, CashBook::kRestRows))) << book.error().toStdString();
+            CashBook::AppendRows(lines, lookupLedgerNames(), body);
+        }
+        body += CashBook::BodyEnd(book.figures());
+        EXPECT_TRUE(body.contains(QStringLiteral("Algsaldo:: :: :: :: [> %1]").arg(figureText(opening)))) << body.toStdString();
+        EXPECT_TRUE(
+            body.contains(QStringLiteral("Kokku :: :: :: :: [> %1]:: [> %2]:: Lõppsaldo :: :: :: :: [> %3]")
+                              .arg(figureText(receipts), figureText(payments), figureText(opening + receipts - payments))))
+            << body.toStdString();
+    }
+}
+
+// Sales invoices, each paid by two receipts: a line's paid sum, and what is
+// left, of the exact sums; the client's "saldo" and the "Kokku" of its lines'.
+TEST_P(ExactLedgerSums, ClientLedger)
+{
+    SCOPED_TRACE(b.name);
+    QStringList inserts{QStringLiteral("begin")};
+    qint64 id = 5000, total = 0, paid = 0;
+    QStringList lines;
+    for (size_t i = 0; i < count(); ++i) {
+        const qint64 invoice = ++id;
+        inserts << QStringLiteral("insert into DOCHEADER (ID, DOCTYPE, DOCNO, DOCDATE, TRDATE, DUEDATE, CLIENTID, ACCOUNT, "
+                                  "TOTALSUM) values (%1, 'A', 'N%2', '%3', '%3', '%3', 'K1', '1200', %4)")
+                       .arg(invoice)
+                       .arg(i)
+                       .arg(SqlDateText(kFrom), sqlText(at(i)));
+        qint64 linePaid = 0;
+        for (size_t p = 1; p <= 2; ++p) {
+            inserts << QStringLiteral("insert into DOCHEADER (ID, DOCTYPE, DOCNO, DOCDATE, TRDATE, CLIENTID, ACCOUNT, "
+                                      "TOTALSUM) values (%1, 'H', 'P%1', '%2', '%2', 'K1', '1000', %3)")
+                           .arg(++id)
+                           .arg(SqlDateText(kFrom.addDays(int((i + p) % 4))), sqlText(at(i + p)));
+            inserts << QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, IDOCID, IDOCNO, ACCOUNT, SUM) values "
+                                      "(%1, 'R', %2, 'N%3', '1200', %4)")
+                           .arg(id)
+                           .arg(invoice)
+                           .arg(i)
+                           .arg(sqlText(at(i + p) / 2));
+            linePaid += at(i + p) / 2;
+        }
+        lines << QStringLiteral(" N%1:: ").arg(i)
+                + QStringLiteral("[> %1]:: [> %2]:: [> %3]::")
+                      .arg(figureText(at(i)), figureText(linePaid), figureText(at(i) - linePaid));
+        total += at(i);
+        paid += linePaid;
+    }
+    inserts << QStringLiteral("commit");
+    ASSERT_TRUE(company->execAll(inserts));
+    const QString totals =
+        QStringLiteral("[> %1]:: [> %2]:: [> %3]]").arg(figureText(total), figureText(paid), figureText(total - paid));
+    for (const qint64 size : kSliceSizes) {
+        SCOPED_TRACE(size);
+        ClientLedger ledger(companyDb(), sliceOr(size, kLedgerSliceRows));
+        const ClientLedgerInputs in{QStringLiteral("A"), QDate(2025, 5, 1), kTo, {}, {}, lookupLedgerNames()};
+        ASSERT_TRUE(ledger.Load(in, [] { return true; })) << ledger.error().toStdString();
+        ClientLedgerFigures figures;
+        ledger.Figures(ClientLedgerVariant::All, {}, figures);
+        const QString body = ClientLedger::Body(figures, in.names);
+        for (const QString &line : std::as_const(lines)) {
+            // The invoice's line: its number, dates and account, then its amounts.
+            const qsizetype from = body.indexOf(line.section(u':', 0, 0) + u':');
+            ASSERT_GE(from, 0) << line.toStdString();
+            EXPECT_TRUE(body.mid(from, 100).contains(line.section(QStringLiteral(":: "), 1)))
+                << line.toStdString() << "\n"
+                << body.mid(from, 100).toStdString();
+        }
+        EXPECT_TRUE(body.contains(QStringLiteral("saldo :: :: :: :: ") + totals)) << body.toStdString();
+        EXPECT_TRUE(body.contains(QStringLiteral("Kokku :: :: :: :: ") + totals)) << body.toStdString();
+    }
+}
+
+// Entries on the cash account, two rows to a posting line, some before the
+// period: the opening balance, each line, the turnover and the closing
+// balance of the exact sums.
+TEST_P(ExactLedgerSums, GeneralLedger)
+{
+    SCOPED_TRACE(b.name);
+    qint64 opening = 0, debit = 0, credit = 0;
+    QStringList postings;
+    for (size_t i = 0; i < count(); ++i) {
+        const QString docNo = QStringLiteral("M%1").arg(i);
+        const bool before = dayOf(i) < SqlDateText(kFrom);
+        entry(int(i + 1), QString::number(i + 1), "I", docNo, dayOf(i), "1000", sqlText(at(i)), "NULL");
+        entry(int(i + 1), QString::number(i + 1), "I", docNo, dayOf(i), "1000", sqlText(at(i + 1)), "NULL");
+        entry(int(i + 1), QString::number(i + 1), "I", docNo, dayOf(i), "1000", "NULL", sqlText(at(i + 2) / 3));
+        const qint64 d = at(i) + at(i + 1), c = at(i + 2) / 3;
+        if (before) {
+            opening += d - c;
+            continue;
+        }
+        debit += d;
+        credit += c;
+        postings
+            << QStringLiteral("%1:: %2:: [> %3]:: [> %4]:: ").arg(docNo).arg(QStringLiteral("*"), figureText(d), figureText(c));
+    }
+    for (const qint64 size : kSliceSizes) {
+        SCOPED_TRACE(size);
+        const QString body = generalLedgerBody(size);
+        EXPECT_TRUE(body.contains(QStringLiteral("algsaldo:: :: :: [> %1]").arg(figureText(opening)))) << body.toStdString();
+        for (const QString &p : std::as_const(postings)) {
+            const qsizetype from = body.indexOf(p.section(QStringLiteral(":: "), 0, 0) + QStringLiteral(":: "));
+            ASSERT_GE(from, 0) << p.toStdString();
+            EXPECT_TRUE(body.mid(from, 300).contains(p.section(QStringLiteral(":: "), 2, 3) + QStringLiteral(":: ")))
+                << p.toStdString() << "\n"
+                << body.mid(from, 300).toStdString();
+        }
+        EXPECT_TRUE(
+            body.contains(QStringLiteral("Käive kokku:: :: :: [> %1]:: [> %2]").arg(figureText(debit), figureText(credit))))
+            << body.toStdString();
+        EXPECT_TRUE(body.contains(QStringLiteral("lõppsaldo:: :: :: [> %1]").arg(figureText(opening + debit - credit))))
+            << body.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Books, ExactLedgerSums, ::testing::Range(size_t(0), books().size()));
+
+namespace {
+
+// Cases whose figures a cent off show: the double sums of their rows in the
+// order read land on the other side of half a cent.
+class ExactLedgerCases : public LedgerCompanyTest {};
+
+} // namespace
+
+// Receipts and payments one a day after an opening of 22,853: the closing
+// balance is 71,785, the receipts 155,585.
+TEST_F(ExactLedgerCases, CashBookOfDocumentsAddedOneByOne)
+{
+    openingDoc(900, QStringLiteral("2025-04-30"));
+    openingRow(900, QStringLiteral("1000"), sqlText(22853), QStringLiteral("NULL"));
+    const qint64 documents[] = {76327, 55926, -25537, -17000, 23332, -64116};
+    qint64 receipts = 0, payments = 0;
+    for (size_t i = 0; i < std::size(documents); ++i) {
+        const qint64 d = documents[i];
+        cashDoc(d > 0 ? QStringLiteral("H") : QStringLiteral("G"), SqlDateText(kFrom.addDays(int(i))), QStringLiteral("1000"),
+                sqlText(d > 0 ? d : -d), QStringLiteral("K%1").arg(i));
+        (d > 0 ? receipts : payments) += d > 0 ? d : -d;
+    }
+    for (const qint64 size : kSliceSizes) {
+        SCOPED_TRACE(size);
+        CashBook book(companyDb(), sliceOr(size, kLedgerSliceRows));
+        CashBookFigures figures;
+        ASSERT_TRUE(book.Load(
+            kFrom, kTo, QStringLiteral("1000"), [] { return true; }, figures))
+            << book.error().toStdString();
+        const QString end = CashBook::BodyEnd(figures);
+        EXPECT_TRUE(end.contains(QStringLiteral("Kokku :: :: :: :: [> %1]:: [> %2]:: Lõppsaldo :: :: :: :: [> %3]")
+                                     .arg(figureText(receipts), figureText(payments), figureText(22853 + receipts - payments))))
+            << end.toStdString();
+        EXPECT_TRUE(end.contains(QStringLiteral("[> 71,79]"))) << end.toStdString();
+    }
+}
+
+// Four posting lines of two debit rows each: the turnover is 455,425.
+TEST_F(ExactLedgerCases, GeneralLedgerTurnoverOfLinesOfTwoRows)
+{
+    const qint64 rows[] = {32404, 7573, 95244, 51975, 97693, 55983, 68963, 45590};
+    qint64 debit = 0;
+    for (int i = 0; i < 8; ++i) {
+        const int doc = i / 2 + 1;
+        entry(doc, QString::number(doc), "I", QStringLiteral("M%1").arg(doc), SqlDateText(kFrom.addDays(doc)), "1000",
+              sqlText(rows[i]), "NULL");
+        debit += rows[i];
+    }
+    for (const qint64 size : kSliceSizes) {
+        SCOPED_TRACE(size);
+        const QString body = generalLedgerBody(size);
+        EXPECT_TRUE(body.contains(QStringLiteral("Käive kokku:: :: :: [> %1]:: [> ]").arg(figureText(debit))))
+            << body.toStdString();
+        EXPECT_TRUE(body.contains(QStringLiteral("Käive kokku:: :: :: [> 455,43]"))) << body.toStdString();
+        EXPECT_TRUE(body.contains(QStringLiteral("lõppsaldo:: :: :: [> 455,43]"))) << body.toStdString();
+    }
+}
