@@ -5,9 +5,12 @@
 #include "data/globals.h"
 #include "data/savefile.h"
 #include "shell/companydata.h"
+#include "shell/companytasks.h"
 #include "ui/busyrun.h"
 #include "ui/messages.h"
 #include "ui/readonlybooks.h"
+
+#include <QFileInfo>
 
 namespace {
 
@@ -62,7 +65,29 @@ bool openChecked(const QString &file, bool load)
     return true;
 }
 
+// SQLite's check reads every page, about 20 s a gigabyte: books larger than
+// this are checked under a progress window, which keeps the program
+// answering and lets the user stop the check (the books open all the same).
+constexpr qint64 kQuietCheckBytes = 2 * 1024 * 1024;
+
+// Tells the user once when the books just opened are not whole.
+void checkOpenedBooks(const QString &file, const QString &name)
+{
+    bool cancelled = false;
+    int status = 0;
+    if (QFileInfo(file).size() > kQuietCheckBytes) {
+        status = booksStatus(file, shellTaskIo().startProgress(checkingBooksText(file)), &cancelled);
+    } else {
+        const BusyRun busy;
+        status = booksStatus(file);
+    }
+    if (!cancelled && booksContentStatus(status))
+        Exclamation(notWholeBooksText(name, file, status));
+}
+
 } // namespace
+
+QString checkingBooksText(const QString &file) { return QStringLiteral("Kontrollin andmebaasi %1").arg(file); }
 
 QString notCompanyDatabaseText(const QString &file, const QString &missing)
 {
@@ -84,11 +109,8 @@ bool OpenCompany(const QString &file, const QString &name)
         PromptOK(readOnlyNoticeText());
     // Said once too: books that are not whole are worked in with the user
     // knowing, before a backup of them is needed.
-    if (opened) {
-        const BusyRun busy;
-        if (const int status = booksStatus(file); booksContentStatus(status))
-            Exclamation(notWholeBooksText(name, file, status));
-    }
+    if (opened)
+        checkOpenedBooks(file, name);
     return opened;
 }
 

@@ -13,7 +13,8 @@
 // data/globals.h) open to be read alone, told once (readOnlyNoticeText);
 // books that are not whole (booksStatus, companies/wholebooks.h: an index
 // out of step, a damaged page) open, told once which and what is wrong
-// (notWholeBooksText). When
+// (notWholeBooksText), large books checked under a progress window
+// (checkingBooksText) that may stop the check. When
 // it does not open: the warning "Andmebaasi ei
 // õnnestunud avada", with below it the file and the reason when a file or
 // side file that is no regular file kept it from SQLite; a file that is not a company database (another
@@ -43,3 +44,5 @@ QString companyOpenFailedText();
 // The refusal of a file that is not a company database; missing names the
 // first table or column not there.
 QString notCompanyDatabaseText(const QString &file, const QString &missing);
+// The progress window's text while the books just opened are checked.
+QString checkingBooksText(const QString &file);

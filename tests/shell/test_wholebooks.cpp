@@ -9,12 +9,14 @@
 #include "data/readfile.h"
 #include "data/savefile.h"
 #include "data/schema.h"
+#include "shell/archiveprogress.h"
 #include "shell/companyopen.h"
 #include "shell/companytasks.h"
 #include "test_company_support.h"
 #include "support/tempcompany.h"
 #include "ui/messages.h"
 
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <sys/stat.h>
@@ -631,6 +633,42 @@ TEST_F(WholeBooks, BooksNotWholeAreNamedOnceAsTheyOpen)
         EXPECT_TRUE(ReopenCompany(false));
         EXPECT_TRUE(ReopenCompany(true));
         EXPECT_EQ(dialogs.texts(), said);
+    }
+}
+
+// Large books are checked as they open under a progress window, the
+// program answering: the check read to the end names what is wrong; stopped
+// at its first step, the books open all the same and nothing is said. Books
+// of a few pages are checked without a window.
+TEST_F(WholeBooks, LargeBooksAreCheckedAsTheyOpenUnderAProgressWindowThatMayStop)
+{
+    for (const bool large : {false, true}) {
+        for (const bool stop : {false, true}) {
+            if (stop && !large)
+                continue;
+            SCOPED_TRACE(large ? (stop ? "large books, stopped" : "large books") : "small books");
+            closeCompanyDb();
+            companyDbPath().clear();
+            ASSERT_TRUE(writeBytes(db(1), m_present.at(0)));
+            if (large) {
+                ASSERT_TRUE(growBooks(db(1), 40000));
+            }
+            ASSERT_NO_FATAL_FAILURE(
+                putIndexOutOfStep(db(1), QStringLiteral("insert into DEPARTMENT (DEPARTMENTID, NAME) values ('P', 'peidus')")));
+            ASSERT_EQ(QFileInfo(db(1)).size() > 2 * 1024 * 1024, large);
+            QStringList texts;
+            ArchiveProgress::setTestHook([&](const QString &text, qint64, qint64) {
+                texts << text;
+                return stop;
+            });
+            ScriptedDialogs dialogs;
+            ASSERT_TRUE(OpenCompany(db(1), QStringLiteral("Alfa")));
+            texts.removeDuplicates();
+            EXPECT_EQ(texts, large ? QStringList{checkingBooksText(db(1))} : QStringList());
+            EXPECT_EQ(dialogs.texts(),
+                      stop ? QStringList() : QStringList{notWholeBooksText(QStringLiteral("Alfa"), db(1), kIndexOutOfStep)});
+            EXPECT_EQ(companyDbPath(), db(1));
+        }
     }
 }
 
