@@ -285,7 +285,7 @@ protected:
     bool event(QEvent *e) override
     {
         if (e->type() == QEvent::User) {
-            if (eventsSeen() != m_seen) {
+            if (eventsSeen() != m_seen && busyStill()) {
                 m_looking = false;
                 return true;
             }
@@ -301,7 +301,8 @@ protected:
             } else if (id == m_zero.timerId()) {
                 m_zero.stop();
                 m_looking = false;
-                if (eventsSeen() == m_seen) {
+                if (eventsSeen() == m_seen || !busyStill()) {
+                    m_busyLooks = 0;
                     settled() = true;
                     // Next in turn; what it opens may run a loop of its own,
                     // in which the inputs after it are played.
@@ -314,8 +315,18 @@ protected:
     }
 
 private:
+    // Whether the program, busy at this look, is taken as still busy: a
+    // program that never rests (a zero-delay timer that always runs again)
+    // takes the user's input after many looks all the same.
+    bool busyStill()
+    {
+        constexpr int kLooks = 200;
+        return ++m_busyLooks < kLooks;
+    }
+
     bool m_looking = false;
     int m_seen = 0;
+    int m_busyLooks = 0;
     QBasicTimer m_zero;
     QBasicTimer m_retry;
 };

@@ -59,6 +59,9 @@ QString windowsAndFields()
 struct Outcome {
     QString books;
     QString windows;
+    // The typist's key events the server sent elsewhere (to the window
+    // manager's own window while it moved the keyboard between windows).
+    int lost = 0;
 };
 
 class TypistTest : public TypeAheadTest {
@@ -116,7 +119,7 @@ protected:
         const int base = seen.count + hand.inputEvents(1);
 
         enum class Step { Opening, Before, Typing, Settling, Closing, Done } step = Step::Opening;
-        int next = 0, baseTyping = 0;
+        int next = 0, baseTyping = 0, quietPolls = 0;
         std::unique_ptr<BusyCores> busy;
         QDeadlineTimer cap(kCapMs);
         QTimer poll;
@@ -173,15 +176,23 @@ protected:
                 else
                     step = Step::Settling;
                 return;
-            case Step::Settling:
-                if (!idle(baseTyping + main.inputEvents(main.strokes())))
-                    return;
+            case Step::Settling: {
+                const int typed = baseTyping + main.inputEvents(main.strokes());
+                if (!idle(typed)) {
+                    // Every key that came handled, and no more coming: the
+                    // server's round trips are long done after many passes.
+                    quietPolls = idle(0) ? quietPolls + 1 : 0;
+                    if (quietPolls < 500)
+                        return;
+                }
+                out.lost = typed - seen.count;
                 busy.reset();
                 out.books = company->dump();
                 out.windows = windowsAndFields();
                 step = Step::Closing;
                 cap = QDeadlineTimer(kCapMs);
                 return;
+            }
             case Step::Closing:
                 if (BusyRun::isRunning() || inputrules::keysWaiting() > 0)
                     return;
@@ -238,8 +249,17 @@ protected:
         EXPECT_FALSE(slowly.books.isEmpty());
         for (unsigned run = 1; run <= 3; ++run) {
             SCOPED_TRACE(testing::Message() << "spaced run " << run);
-            afresh();
-            const Outcome spaced = type(opener, before, keys, true, run);
+            // A run in which the window manager took some of the typist's
+            // keys before the program could have them says nothing of the
+            // program: typed again.
+            Outcome spaced;
+            for (int attempt = 0; attempt < 4 && (attempt == 0 || spaced.lost > 0); ++attempt) {
+                afresh();
+                spaced = type(opener, before, keys, true, run * 10 + unsigned(attempt));
+                if (spaced.lost > 0)
+                    std::cout << "[ lost ] the window manager took " << spaced.lost << " of the typist's key events" << std::endl;
+            }
+            ASSERT_EQ(spaced.lost, 0) << "the window manager took keys in every attempt";
             if (counted)
                 counted(spaced);
             EXPECT_EQ(spaced.windows, slowly.windows);
@@ -278,6 +298,12 @@ TEST_F(TypistTest, FortyDepartmentsAsTypedSlowly)
                                QStringLiteral("DEPARTMENTID = 'T%1' and NAME = 'Nimi T %1'").arg(i, 2, 10, QLatin1Char('0')))
                     == 1;
             std::cout << "[ rows right ] " << right << " of 40 departments" << std::endl;
+            QSqlQuery q(companyDb());
+            q.exec(QStringLiteral("select DEPARTMENTID, NAME from DEPARTMENT order by DEPARTMENTID"));
+            QStringList stored;
+            while (q.next())
+                stored << q.value(0).toString() + u'/' + q.value(1).toString();
+            std::cout << "[ stored ] " << stored.join(QStringLiteral(", ")).toStdString() << std::endl;
         });
 }
 

@@ -16,6 +16,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -348,6 +350,12 @@ BusyCores::BusyCores()
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     for (unsigned i = 0; i < cores; ++i)
         m_threads.emplace_back([this] {
+            // Below the program, its X server and its window manager: every
+            // core busy, the window manager still moving the keyboard
+            // between windows in its time (a key the server sends while it
+            // moves it goes to the manager's own window).
+            const sched_param idle{};
+            pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle);
             volatile unsigned long spin = 0;
             while (!m_stop.load(std::memory_order_relaxed))
                 spin = spin + 1;
