@@ -3,18 +3,24 @@
 #include "ui/panel.h"
 
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QBasicTimer>
 #include <QDropEvent>
 #include <QEvent>
 #include <QEventLoop>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QShortcutEvent>
-#include <QTimer>
+#include <QTimerEvent>
 #include <QWidget>
 #include <QWindow>
+#include <QtGui/private/qguiapplication_p.h>
 #include <algorithm>
+#include <memory>
 #include <optional>
+#include <qpa/qwindowsysteminterface_p.h>
 
 using Windows = QList<QPointer<QWidget>>;
 
@@ -109,7 +115,9 @@ bool blockedByDialog(const QWidget *window)
 
 bool takesKeysAsTheyCome(const QWidget *window) { return window && window->property(kAsTheyCome).toBool(); }
 
-// One key of the user's hand, as typed.
+// One input of the user's hand, as made: a key, the input method's text, a
+// pointer's input to a native window (a press, a move with a button down, a
+// release, the wheel), or a window's close box (type Close).
 struct TypedKey {
     QEvent::Type type = QEvent::None;
     int key = 0;
@@ -120,6 +128,9 @@ struct TypedKey {
     QString text; // the key's text, or the input method's committed text
     bool autoRepeat = false;
     ushort count = 1;
+    std::shared_ptr<QEvent> pointer{};
+    QPointer<QWindow> pointerTo{};
+    QPointer<QWidget> closed{};
 };
 
 TypedKey typedKey(const QKeyEvent &e, QEvent::Type type)
@@ -175,6 +186,15 @@ bool &refusedThisRun()
     return refused;
 }
 
+// Whether window has the keyboard now: a key the window system sends it
+// acts there as typed.
+bool hasKeyboard(const QWidget *window)
+{
+    if (QWidget *popup = QApplication::activePopupWidget())
+        return window == popup;
+    return window && window == QApplication::activeWindow();
+}
+
 // The window on top that takes the next key now, and where in it: null
 // while no window may take it (a run holds the window on top, a progress
 // window shows, the window on top has not got the keyboard yet).
@@ -212,23 +232,115 @@ QWidget *keyTarget()
     return top->focusWidget() ? top->focusWidget() : top;
 }
 
-// Whether a key press of the user's hand has been handled in this pass of
-// the event loop. The window system hands over every key it holds in one
-// go; a key that closes a window ends that window's loop only once the pass
-// is over, and one that opens a window shows it only then. So a second key
-// in the same pass waits, and is played after, to the window on top then.
-bool &keyThisPass()
+// Whether the program has finished what the user's last input set in
+// motion: the events and zero-delay calls it posted, the window it opened
+// shown, the window it closed gone, the row it wrote written. Only then does
+// the next input act, as the next input of a slow hand finds the program.
+// The window system hands over every input it holds in one go, and a key
+// that closes a window ends that window's loop only once the pass is over;
+// so an input that comes before waits in the queue.
+bool &settled()
 {
-    static bool handled = false;
-    return handled;
+    static bool done = true;
+    return done;
 }
 
-void noteKeyHandled()
+void unsettle() { settled() = false; }
+
+// Every event the program handles, its own and the window system's: the
+// program is at rest when it has had nothing to handle between two looks.
+int &eventsSeen()
 {
-    if (keyThisPass() || !qApp)
-        return;
-    keyThisPass() = true;
-    QTimer::singleShot(0, qApp, [] { keyThisPass() = false; });
+    static int count = 0;
+    return count;
+}
+
+void playNext();
+
+// Looks for the moment the event loop has nothing of the program's own
+// left: an event posted last (after every event posted before it, and
+// those they post), then a timer of no delay (after every timer due), and
+// no other event handled meanwhile. Looked for when the event loop is about
+// to wait or wakes, while an input waits or the last one has not settled.
+class RestProbe : public QObject {
+public:
+    void start()
+    {
+        if (m_looking || m_retry.isActive())
+            return;
+        m_looking = true;
+        m_seen = eventsSeen();
+        QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::LowEventPriority);
+    }
+
+    // The program is at rest, but no window takes the next input yet (the
+    // window on top has not got the keyboard): looked at again soon.
+    void retrySoon()
+    {
+        if (!m_retry.isActive())
+            m_retry.start(10, this);
+    }
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::User) {
+            if (eventsSeen() != m_seen && busyStill()) {
+                m_looking = false;
+                return true;
+            }
+            m_seen = eventsSeen();
+            m_zero.start(0, this);
+            return true;
+        }
+        if (e->type() == QEvent::Timer) {
+            const int id = static_cast<QTimerEvent *>(e)->timerId();
+            if (id == m_retry.timerId()) {
+                m_retry.stop();
+                start();
+            } else if (id == m_zero.timerId()) {
+                m_zero.stop();
+                m_looking = false;
+                if (eventsSeen() == m_seen || !busyStill()) {
+                    m_busyLooks = 0;
+                    settled() = true;
+                    // Next in turn; what it opens may run a loop of its own,
+                    // in which the inputs after it are played.
+                    playNext();
+                }
+            }
+            return true;
+        }
+        return QObject::event(e);
+    }
+
+private:
+    // Whether the program, busy at this look, is taken as still busy: a
+    // program that never rests (a zero-delay timer that always runs again)
+    // takes the user's input after many looks all the same.
+    bool busyStill()
+    {
+        constexpr int kLooks = 200;
+        return ++m_busyLooks < kLooks;
+    }
+
+    bool m_looking = false;
+    int m_seen = 0;
+    int m_busyLooks = 0;
+    QBasicTimer m_zero;
+    QBasicTimer m_retry;
+};
+
+RestProbe &probe()
+{
+    static RestProbe *p = new RestProbe;
+    return *p;
+}
+
+void lookForRest()
+{
+    if (!settled() || !waiting().isEmpty())
+        probe().start();
 }
 
 // A press whose shortcut check took it into the queue: the press itself,
@@ -239,47 +351,18 @@ bool &pressTaken()
     return taken;
 }
 
-void playNext();
-
-bool &playScheduled()
+void refuse()
 {
-    static bool scheduled = false;
-    return scheduled;
+    if (refusedThisRun())
+        return;
+    refusedThisRun() = true;
+    ++refusals();
+    QApplication::beep();
 }
 
-// Plays the next key after ms, once the events of this pass are handled. A
-// timer of its own each time: Qt does not run a timer again while its last
-// run is on the stack, and a key played may open a window that runs a loop
-// of its own, in which the next key is played.
-void schedulePlay(int ms)
+// Plays a key to to, the focus of the window on top.
+void playKey(const TypedKey &k, QWidget *to)
 {
-    if (playScheduled() || waiting().isEmpty() || !qApp)
-        return;
-    playScheduled() = true;
-    auto *timer = new QTimer(qApp);
-    timer->setSingleShot(true);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer] {
-        timer->deleteLater();
-        playScheduled() = false;
-        playNext();
-    });
-    timer->start(ms);
-}
-
-// Plays the first key waiting to the window on top, when one takes it.
-void playNext()
-{
-    if (waiting().isEmpty())
-        return;
-    QPointer<QWidget> to = keyTarget();
-    if (!to) {
-        // Asked again a moment later: a run's end or a window's activation
-        // makes a target.
-        schedulePlay(10);
-        return;
-    }
-    const TypedKey k = waiting().takeFirst();
-    schedulePlay(0);
     if (k.type == QEvent::InputMethod) {
         QInputMethodEvent e;
         e.setCommitString(k.text);
@@ -294,7 +377,60 @@ void playNext()
         playedPress().reset();
         playedOverride() = nullptr;
     }
-    noteKeyHandled();
+}
+
+// Whether a pointer's input of the queue goes no further: made to a window
+// gone by its turn (an input before it closed it), to one a run holds, or
+// the rest of a press dropped so.
+bool pointerDropped(const TypedKey &k)
+{
+    static bool restOfPress = false;
+    const bool press = k.type == QEvent::MouseButtonPress || k.type == QEvent::MouseButtonDblClick;
+    if (!press && restOfPress) {
+        restOfPress = k.type != QEvent::MouseButtonRelease;
+        return true;
+    }
+    QWidget *window = k.type == QEvent::Close ? k.closed.data() : k.pointerTo ? windowOf(k.pointerTo) : nullptr;
+    if (window && window->isVisible() && !isHeld(window)) {
+        restOfPress = false;
+        return false;
+    }
+    if (window && window->isVisible())
+        refuse();
+    restOfPress = press;
+    return true;
+}
+
+// Plays the first input waiting, when the window on top takes it: a key to
+// its focus, a pointer's input to the window it was made to, a close box's
+// close to its window.
+void playNext()
+{
+    while (!waiting().isEmpty()) {
+        const bool pointer = waiting().first().pointer || waiting().first().type == QEvent::Close;
+        if (pointer && pointerDropped(waiting().first())) {
+            waiting().removeFirst();
+            continue;
+        }
+        QPointer<QWidget> to = keyTarget();
+        if (!to) {
+            // Asked again a moment later: a run's end or a window's
+            // activation makes a target.
+            probe().retrySoon();
+            return;
+        }
+        const TypedKey k = waiting().takeFirst();
+        unsettle();
+        if (k.type == QEvent::Close) {
+            k.closed->close();
+        } else if (pointer) {
+            const std::unique_ptr<QEvent> e(k.pointer->clone());
+            QCoreApplication::sendEvent(k.pointerTo, e.get());
+        } else {
+            playKey(k, to);
+        }
+        return;
+    }
 }
 
 void enqueue(const TypedKey &k, QWidget *window)
@@ -302,9 +438,9 @@ void enqueue(const TypedKey &k, QWidget *window)
     waiting().append(k);
     if (window && !takesKeysAsTheyCome(window))
         lastKeyWindow() = window;
-    // Played once a window on top takes it: after the run, or by a window
-    // the run opened to ask the user.
-    schedulePlay(0);
+    // Played once the program is at rest and a window on top takes it:
+    // after the run, or by a window the run opened to ask the user.
+    lookForRest();
 }
 
 // Whether the user's key to window waits in the queue instead of reaching
@@ -340,11 +476,12 @@ bool queueKey(QObject *receiver, QEvent *e)
             enqueue(typedKey(*ke, QEvent::KeyRelease), window);
         } else if (!window || !keyWaits(window)) {
             // The window system's key, at the window it was typed to
-            // before any of its controls: the second of a pass waits.
+            // before any of its controls: it acts now only when the program
+            // is at rest and the window has the keyboard, else it waits.
             if (!qobject_cast<QWindow *>(receiver) || takesKeysAsTheyCome(window))
                 return false;
-            if (!keyThisPass()) {
-                noteKeyHandled();
+            if (settled() && hasKeyboard(window)) {
+                unsettle();
                 return false;
             }
             enqueue(typedKey(*ke, QEvent::KeyPress), window);
@@ -419,43 +556,101 @@ void release(QEventLoop::ProcessEventsFlags delivered)
     QCoreApplication::processEvents(delivered);
     held().removeLast();
     if (held().isEmpty())
-        schedulePlay(0);
+        lookForRest();
 }
 
-// A dialog that blocks the windows under it is showing: the keys the window
-// system still holds for them were typed before the dialog could have the
-// keyboard, and are the dialog's. Qt drops a key to a blocked window before
-// any filter sees it, so they are taken now, while the windows under are
-// not yet blocked, as a run's end takes them: into the queue, to be played
-// once the dialog has the keyboard.
-void takeKeysTypedBeforeDialog(QObject *receiver, const QEvent &e)
+// The user's pointer input to a native window, and a window's close box:
+// each waits its turn while inputs before it wait or the last one has not
+// settled, as a key does; true when e was taken into the queue. A pointer
+// that only moves (no button down) or leaves acts on nothing and goes on.
+bool queueInput(QObject *receiver, QEvent *e)
 {
-    if (e.type() != QEvent::Show || !receiver->isWidgetType())
-        return;
-    auto *dialog = static_cast<QWidget *>(receiver);
-    // Only a dialog a key opens, in the pass that key is handled: the keys
-    // typed after it are still the window system's then.
-    if (!keyThisPass() || !dialog->isWindow() || !dialog->isModal() || takesKeysAsTheyCome(dialog))
-        return;
-    Windows under;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w != dialog && w->isVisible())
-            under.append(w);
-    inputrules::holdInput(under);
-    // What the window system holds, and no more: no timer of the program's
-    // acts while the dialog is half shown.
-    release(QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers);
+    if (!e->spontaneous())
+        return false; // the program's own, or an input played
+    TypedKey k;
+    k.type = e->type();
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+    case QEvent::Wheel: {
+        auto *native = qobject_cast<QWindow *>(receiver);
+        if (!native)
+            return false; // its widget's share of an input that went on
+        const bool acts = e->type() != QEvent::MouseMove;
+        if (waiting().isEmpty()) {
+            // A press acts once the program is at rest; what follows it
+            // (the drag, the release) goes with it.
+            if (settled() || e->type() == QEvent::MouseButtonRelease || e->type() == QEvent::MouseMove) {
+                if (acts)
+                    unsettle();
+                return false;
+            }
+        } else if (e->type() == QEvent::MouseMove && static_cast<QMouseEvent *>(e)->buttons() == Qt::NoButton) {
+            return false;
+        }
+        k.pointer.reset(e->clone());
+        k.pointerTo = native;
+        break;
+    }
+    case QEvent::Close: {
+        // A window's native side gets every close marked as the window
+        // system's, the program's own close() too; its widget gets it so
+        // marked only from the close box.
+        if (!receiver->isWidgetType() || !static_cast<QWidget *>(receiver)->isWindow())
+            return false;
+        if (waiting().isEmpty() && settled()) {
+            unsettle();
+            return false;
+        }
+        k.closed = static_cast<QWidget *>(receiver);
+        // Not closed now: closed in its turn.
+        e->ignore();
+        waiting().append(k);
+        lookForRest();
+        return true;
+    }
+    default:
+        return false;
+    }
+    waiting().append(k);
+    lookForRest();
+    e->accept();
+    return true;
 }
+
+// A key the window system sends to a window a dialog blocks was typed
+// before the window manager gave the dialog the keyboard: it is the
+// dialog's. Qt drops a key to a blocked window before any filter sees it, so
+// the window system's key is sent to the dialog instead, where it waits
+// until the dialog has the keyboard.
+class KeysToTheDialog : public QWindowSystemEventHandler {
+public:
+    bool sendEvent(QWindowSystemInterfacePrivate::WindowSystemEvent *e) override
+    {
+        if (e->type == QWindowSystemInterfacePrivate::Key) {
+            auto *key = static_cast<QWindowSystemInterfacePrivate::KeyEvent *>(e);
+            // The dialog on top: Qt names a window-modal dialog's owner as
+            // what blocks the owner.
+            if (QWindow *dialog = QGuiApplication::modalWindow(); dialog && key->window && QGuiApplicationPrivate::instance()
+                && QGuiApplicationPrivate::instance()->isWindowBlocked(key->window))
+                key->window = dialog;
+        }
+        return QWindowSystemEventHandler::sendEvent(e);
+    }
+};
 
 class InputRules : public QObject {
 public:
     bool eventFilter(QObject *receiver, QEvent *e) override
     {
-        takeKeysTypedBeforeDialog(receiver, *e);
+        if (receiver != &probe())
+            ++eventsSeen();
         if (queueKey(receiver, e))
             return true;
         if (held().isEmpty() || !inputrules::isUserInput(*e) || !heldReceiver(receiver))
-            return false;
+            return queueInput(receiver, e);
         // A window's native side gets every close marked as the window
         // system's, the program's own close() too; its widget gets it so
         // marked only from the close box.
@@ -463,11 +658,8 @@ public:
             return false;
         // Refused where the user acts: the busy cursor shows, and one beep
         // tells that the click did nothing.
-        if (actsAlone(e->type()) && !refusedThisRun()) {
-            refusedThisRun() = true;
-            ++refusals();
-            QApplication::beep();
-        }
+        if (actsAlone(e->type()))
+            refuse();
         // Not taken: a close box's close refused, a drop not accepted.
         e->ignore();
         return true;
@@ -488,6 +680,16 @@ void watchKeys()
         return;
     qApp->removeEventFilter(&inputRules());
     qApp->installEventFilter(&inputRules());
+    // Once: the looks for rest as the event loop waits or wakes, and the
+    // keys to a window a dialog blocks.
+    static QPointer<QAbstractEventDispatcher> watched;
+    if (QAbstractEventDispatcher *loop = QAbstractEventDispatcher::instance(qApp->thread()); loop && loop != watched) {
+        watched = loop;
+        QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, &probe(), &lookForRest);
+        QObject::connect(loop, &QAbstractEventDispatcher::awake, &probe(), &lookForRest);
+        static KeysToTheDialog keysToTheDialog;
+        QWindowSystemInterfacePrivate::installWindowSystemEventHandler(&keysToTheDialog);
+    }
 }
 
 // Clicks a button as its access key is pressed. Qt clicks it only when the
@@ -541,6 +743,8 @@ void inputrules::takeKeysAsTheyCome(QWidget *window)
 }
 
 int inputrules::keysWaiting() { return int(waiting().size()); }
+
+bool inputrules::atRest() { return settled() && waiting().isEmpty(); }
 
 int inputrules::refusalsSignalled() { return refusals(); }
 

@@ -3,30 +3,33 @@
 // What the program does with a key, a click or any other input of the
 // user's hand that comes at the wrong moment. The rules, kept here together:
 //
-// - Every key of the user's hand is handled, in the order typed, by the
-//   window on top at the moment the program can take it. A key typed while
-//   a run works (holdInput, releaseInput; BusyRun in ui/busyrun.h holds its
-//   windows so), or while keys typed before it still wait, or to a window
-//   that a dialog opening over it blocks, waits in one queue; once no run
-//   holds the window on top and that window has the keyboard (Qt acts on
-//   an access key or a shortcut only in the window that has it; after a
-//   dialog closes the window under asks for it back), the queue is played
-//   to that window's focus, one key per pass of the event loop, so that a
-//   window a key opens has come up before the next key is played. Keys from
-//   the window system are taken one per pass too: a second key in the same
-//   pass waits in the queue. Keys are key presses and
-//   releases, the input method's text, and so the shortcuts and access keys
-//   they make. The keys the window system still holds when a dialog that
-//   blocks the windows under it shows were typed before it could have the
-//   keyboard: they are taken into the queue then, and played to it once it
-//   has the keyboard (Qt drops a key to a blocked window unseen). A
-//   progress window takes the keys typed while it shows as they
+// - Every input of the user's hand (a key, the input method's text, a click,
+//   the wheel, a drag, the close box) is handled in the order made, each
+//   only once the program has finished what the one before set in motion:
+//   the events and zero-delay calls it posted, the window it opened shown
+//   and holding the keyboard, the window it closed gone and the one under it
+//   holding the keyboard again, the row it wrote written. The program knows
+//   that moment as the event loop has nothing of its own left (atRest). An
+//   input that comes before it, or while inputs before it wait, waits in
+//   one queue, and is played then: a key to the focus of the window on top
+//   (Qt acts on an access key or a shortcut only in the window that has the
+//   keyboard, so a key waits until that window has it, which it asks for),
+//   a pointer's input to the window it was made to, a close box's close to
+//   its window. A key typed while a run works (holdInput, releaseInput;
+//   BusyRun in ui/busyrun.h holds its windows so) waits too. Keys are key
+//   presses and releases, the input method's text, and so the shortcuts and
+//   access keys they make. A key the window system sends to a window a
+//   dialog blocks was typed before the window manager gave the dialog the
+//   keyboard: it is the dialog's (Qt drops a key to a blocked window
+//   unseen). A progress window takes the keys typed while it shows as they
 //   come (Esc cancels), none typed before it showed (queueInputTypedBefore).
 // - Any other input of the user's hand (the pointer, the wheel, a touch, a
 //   pen, a drag and its drop, the window's close box) made to a window a run
-//   holds is dropped, never played after it: a position means what the
-//   screen showed, and during a run it showed the busy cursor. The first
-//   such input a run refuses beeps once.
+//   holds, or whose turn comes while a run holds its window, is dropped,
+//   never played after it: a position means what the screen showed, and
+//   during a run it showed the busy cursor. The first such input a run
+//   refuses beeps once. A pointer's input to a window that an input before
+//   it has closed is dropped too.
 // - Only the panel on top acts: a late click or a queued call that reaches a
 //   panel under another does nothing (panelOnTop, which ui/panel.cpp asks),
 //   and an access key clicks its button as it is pressed, on the window on
@@ -70,8 +73,11 @@ bool inputHeld(const QWidget *window);
 // top.
 void takeKeysAsTheyCome(QWidget *window);
 
-// The keys typed and not yet handled.
+// The inputs made and not yet handled.
 int keysWaiting();
+// Whether the program has finished what the user's last input set in
+// motion, and nothing waits.
+bool atRest();
 // For tests: how many times the program signalled an input it refused.
 int refusalsSignalled();
 

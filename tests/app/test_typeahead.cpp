@@ -167,6 +167,28 @@ TEST_F(TypeAheadCaseTest, KeysTypedBeforeADialogHasTheKeyboardGoToIt)
     }
 }
 
+// In a new voucher, "A1B2" typed into its number, a click into "Info" and
+// "xyz", all at once: the click acts in its turn, after the keys before it,
+// as made slowly.
+TEST_F(TypeAheadCaseTest, AClickAmongWaitingKeysActsInItsTurn)
+{
+    QString docNo, info;
+    const auto infoField = []() -> QWidget * {
+        auto *editor = dynamic_cast<EntryEditDlg *>(currentPanel());
+        return editor ? &editor->infoEdit : nullptr;
+    };
+    ASSERT_TRUE(drive({open(ColumnButton::Entry), oneByOne({altKey('l'), kTab}),
+                       atOnceClicking(typedText(QStringLiteral("A1B2")), infoField, typedText(QStringLiteral("xyz"))), look([&] {
+                           if (auto *editor = dynamic_cast<EntryEditDlg *>(currentPanel())) {
+                               docNo = editor->docNoEdit.GetData().toString();
+                               info = editor->infoEdit.GetData().toString();
+                           }
+                       }),
+                       leaveAll()}));
+    EXPECT_EQ(docNo, QStringLiteral("A1B2")) << "Dok.nr";
+    EXPECT_EQ(info, QStringLiteral("xyz")) << "Info";
+}
+
 // A question closed with Enter, and at once an access key: the key acts in
 // the window under the question, as typed slowly, though the window manager
 // gives that window the keyboard back only after the keys are handled (Qt
@@ -216,20 +238,26 @@ struct KeysAt {
     const char *name;
     ColumnButton opener;
     unsigned seed;
+    bool clicks = false; // clicks and the close box among the keys
 };
 
 // The keys a typist types at the program's windows: text, moves, Enter and
 // Esc, and the access keys the lists and editors share (Alt+V, which leaves
 // the program from the main page, and the help window's Alt+A left out).
-void PrintTo(const KeysAt &c, std::ostream *out) { *out << c.name << " seed " << c.seed; }
+void PrintTo(const KeysAt &c, std::ostream *out) { *out << c.name << (c.clicks ? " with clicks" : "") << " seed " << c.seed; }
 
-std::vector<TypedKey> randomKeys(unsigned seed, int count)
+// With clicks, two points low in the main window (a list's or an editor's
+// rows, the main page's empty part) and the close box of a dialog.
+std::vector<TypedKey> randomKeys(unsigned seed, int count, bool clicks = false)
 {
     std::vector<TypedKey> pool = typedText(QStringLiteral("ax15"));
     for (const TypedKey &k : {kTab, kTab, kEnter, kEnter, kDown, kDown, kEsc})
         pool.push_back(k);
     for (const char letter : {'l', 's', 'k', 'l', 's', 'k', 'm', 'i', 'o', 'f'})
         pool.push_back(altKey(letter));
+    if (clicks)
+        for (const TypedKey &k : {clickAt(0.5, 0.85), clickAt(0.25, 0.92), kCloseBox, kCloseBox})
+            pool.push_back(k);
     std::mt19937 random(seed);
     std::vector<TypedKey> keys;
     for (int i = 0; i < count; ++i)
@@ -241,7 +269,9 @@ std::string keysText(const std::vector<TypedKey> &keys)
 {
     QStringList names;
     for (const TypedKey &k : keys)
-        names << QKeySequence(int(k.mods) | int(k.key)).toString();
+        names << (k.hand == TypedKey::Hand::Click          ? QStringLiteral("click(%1,%2)").arg(k.at.x()).arg(k.at.y())
+                      : k.hand == TypedKey::Hand::CloseBox ? QStringLiteral("closebox")
+                                                           : QKeySequence(int(k.mods) | int(k.key)).toString());
     return names.join(u' ').toStdString();
 }
 
@@ -265,7 +295,7 @@ protected:
 TEST_P(KeysAtOnceAsOneByOneTest, LeaveTheSameBooksAndWindows)
 {
     const KeysAt &c = GetParam();
-    const std::vector<TypedKey> keys = randomKeys(c.seed, 14);
+    const std::vector<TypedKey> keys = randomKeys(c.seed, 14, c.clicks);
     SCOPED_TRACE(keysText(keys));
     const auto [booksAtOnce, onTopAtOnce] = typeAt(c.opener, keys, true);
     // A fresh copy of the company, the main window opened anew on settings
@@ -293,12 +323,16 @@ std::vector<KeysAt> keysAt()
     for (const auto &w : windows)
         for (unsigned seed = 1; seed <= 8; ++seed)
             all.push_back({w.name, w.opener, seed});
+    for (const auto &w : windows)
+        for (unsigned seed = 1; seed <= 4; ++seed)
+            all.push_back({w.name, w.opener, seed, true});
     return all;
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, KeysAtOnceAsOneByOneTest, ::testing::ValuesIn(keysAt()),
                          [](const ::testing::TestParamInfo<KeysAt> &param) {
-                             return std::string(param.param.name) + "_" + std::to_string(param.param.seed);
+                             return std::string(param.param.name) + (param.param.clicks ? "_clicks_" : "_")
+                                 + std::to_string(param.param.seed);
                          });
 
 } // namespace

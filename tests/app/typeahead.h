@@ -21,17 +21,28 @@
 #include <qpa/qwindowsysteminterface.h>
 #include <vector>
 
-// One key of the user's hand: the key, its modifiers and the text it types.
+// One input of the user's hand: a key (its modifiers and the text it
+// types), a click at a point of the main window (its share of the width and
+// height), or the close box of the dialog on top as it is made.
 struct TypedKey {
+    enum class Hand { Key, Click, CloseBox };
     Qt::Key key;
     Qt::KeyboardModifiers mods = Qt::NoModifier;
     QString text;
+    Hand hand = Hand::Key;
+    QPointF at{};
 };
 
 inline const TypedKey kTab{Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t")};
 inline const TypedKey kEnter{Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")};
 inline const TypedKey kEsc{Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b")};
 inline const TypedKey kDown{Qt::Key_Down, Qt::NoModifier, QString()};
+inline const TypedKey kCloseBox{Qt::Key_unknown, Qt::NoModifier, QString(), TypedKey::Hand::CloseBox, QPointF()};
+
+inline TypedKey clickAt(qreal x, qreal y)
+{
+    return {Qt::Key_unknown, Qt::NoModifier, QString(), TypedKey::Hand::Click, QPointF(x, y)};
+}
 
 // Alt and a letter: an access key or a window's own key.
 inline TypedKey altKey(char letter)
@@ -86,11 +97,41 @@ protected:
         if (!to)
             to = window->windowHandle();
         for (const TypedKey &k : keys) {
+            if (k.hand == TypedKey::Hand::Click) {
+                // Where the main window shows it, whatever is on top.
+                const QPoint local(int(k.at.x() * window->width()), int(k.at.y() * window->height()));
+                const QPoint global = window->mapToGlobal(local);
+                for (const auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+                    QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+                        window->windowHandle(), local, global, type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                        Qt::LeftButton, type);
+                continue;
+            }
+            if (k.hand == TypedKey::Hand::CloseBox) {
+                // The main window's own would end the program.
+                if (QWidget *dialog = QApplication::activeModalWidget(); dialog && dialog->windowHandle())
+                    QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+                        dialog->windowHandle());
+                continue;
+            }
             QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(to, QEvent::KeyPress, k.key,
                                                                                                  k.mods, k.text);
             QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(to, QEvent::KeyRelease, k.key,
                                                                                                  k.mods, k.text);
         }
+    }
+
+    // Puts a click on the middle of w in the window system's queue, as a
+    // mouse does: none is handled yet.
+    static void clickAtOnce(QWidget *w)
+    {
+        QWindow *to = w->window()->windowHandle();
+        const QPoint local = w->mapTo(w->window(), w->rect().center());
+        const QPoint global = w->mapToGlobal(w->rect().center());
+        QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+            to, local, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
+        QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+            to, local, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
     }
 
     // The window manager's part, once the window system has nothing left
@@ -126,7 +167,7 @@ protected:
         // which takes his input.
         QWidget *modal = QApplication::activeModalWidget();
         QWidget *top = modal ? modal : window.get();
-        if (inputrules::inputHeld(top) || inputrules::keysWaiting() > 0)
+        if (inputrules::inputHeld(top) || inputrules::keysWaiting() > 0 || !inputrules::atRest())
             return false;
         return QApplication::activeWindow() == top;
     }
@@ -183,11 +224,34 @@ protected:
         };
     }
 
-    // A step that types the keys at once.
+    // A step that types the keys at once. A close box is made to the window
+    // on top as it is made: the keys before it are typed and handled first,
+    // and it comes at once with the keys after it.
     std::function<bool()> atOnce(const std::vector<TypedKey> &keys)
     {
-        return [this, keys] {
-            typeAtOnce(keys);
+        return [this, keys, next = size_t(0)]() mutable {
+            size_t end = next + 1;
+            while (end < keys.size() && keys[end].hand != TypedKey::Hand::CloseBox)
+                ++end;
+            typeAtOnce(std::vector<TypedKey>(keys.begin() + std::ptrdiff_t(next),
+                                             keys.begin() + std::ptrdiff_t(std::min(end, keys.size()))));
+            next = std::min(end, keys.size());
+            return next == keys.size();
+        };
+    }
+
+    // A step that types the keys before, clicks on what at names then, and
+    // types the keys after, all at once.
+    std::function<bool()> atOnceClicking(const std::vector<TypedKey> &before, const std::function<QWidget *()> &at,
+                                         const std::vector<TypedKey> &after)
+    {
+        return [this, before, at, after] {
+            typeAtOnce(before);
+            QWidget *w = at();
+            EXPECT_TRUE(w) << "nothing to click";
+            if (w)
+                clickAtOnce(w);
+            typeAtOnce(after);
             return true;
         };
     }

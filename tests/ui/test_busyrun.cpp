@@ -444,6 +444,9 @@ TEST(BusyRun, AHeldWindowTakesNoInputOfTheUsersHand)
         SCOPED_TRACE(c.what);
         w.seen.clear();
         QObject *to = c.toNativeWindow ? static_cast<QObject *>(w.windowHandle()) : &w;
+        // Made once the program has done what the input before set in
+        // motion: an input before that waits its turn.
+        ASSERT_TRUE(QTest::qWaitFor([] { return inputrules::atRest(); }));
         const std::unique_ptr<QEvent> outside = c.make();
         deliver(to, *outside, c.fromWindowSystem);
         if (!w.seen.contains(c.type)) {
@@ -504,8 +507,10 @@ TEST(BusyRun, TheCloseBoxDoesNotCloseAHeldWindowTheRunsOwnCloseDoes)
         w.close();
     }
     EXPECT_FALSE(w.isVisible());
-    // Outside a run, the close box closes it.
+    // Outside a run, the close box closes it, once the program has done
+    // what the input before set in motion.
     ASSERT_TRUE(showActive(w));
+    ASSERT_TRUE(QTest::qWaitFor([] { return inputrules::atRest(); }));
     QCloseEvent box;
     deliver(w.windowHandle(), box, true);
     EXPECT_TRUE(box.isAccepted());

@@ -8,11 +8,16 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <algorithm>
+#include <chrono>
+#include <random>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -172,13 +177,10 @@ bool PrivateDisplay::start(QString *why)
 
 namespace {
 
-struct Press {
-    KeyCode code;
-    bool down;
-};
+using Action = TypedKeys::Action;
 
 // The presses of one key, with Shift where its keysym needs it.
-bool addKey(Display *dpy, KeySym sym, const std::vector<KeySym> &modifiers, std::vector<Press> &out)
+bool addKey(Display *dpy, KeySym sym, const std::vector<KeySym> &modifiers, std::vector<Action> &out)
 {
     const KeyCode code = XKeysymToKeycode(dpy, sym);
     if (code == 0)
@@ -190,39 +192,71 @@ bool addKey(Display *dpy, KeySym sym, const std::vector<KeySym> &modifiers, std:
     for (KeySym m : mods)
         modCodes.push_back(XKeysymToKeycode(dpy, m));
     for (KeyCode m : modCodes)
-        out.push_back({m, true});
-    out.push_back({code, true});
-    out.push_back({code, false});
+        out.push_back({Action::Key, m, true, {}});
+    out.push_back({Action::Key, code, true, {}});
+    out.push_back({Action::Key, code, false, {}});
     for (auto m = modCodes.rbegin(); m != modCodes.rend(); ++m)
-        out.push_back({*m, false});
+        out.push_back({Action::Key, *m, false, {}});
     return true;
 }
 
-} // namespace
+void sendStroke(Display *dpy, const TypedKeys::Stroke &stroke)
+{
+    for (const Action &a : stroke)
+        switch (a.kind) {
+        case Action::Key:
+            XTestFakeKeyEvent(dpy, a.code, a.down ? True : False, CurrentTime);
+            break;
+        case Action::Button:
+            XTestFakeButtonEvent(dpy, a.code, a.down ? True : False, CurrentTime);
+            break;
+        case Action::Motion:
+            XTestFakeMotionEvent(dpy, -1, a.at.x(), a.at.y(), CurrentTime);
+            break;
+        }
+}
 
-bool TypedKeys::typeAtOnce(const QString &display, QString *why) const
+Display *openWithXTest(const QString &display, QString *why)
 {
     Display *dpy = XOpenDisplay(display.toLocal8Bit().constData());
     if (!dpy) {
         *why = QStringLiteral("no connection to the X server %1").arg(display);
-        return false;
+        return nullptr;
     }
     int event = 0, error = 0, major = 0, minor = 0;
     if (!XTestQueryExtension(dpy, &event, &error, &major, &minor)) {
         XCloseDisplay(dpy);
         *why = QStringLiteral("the X server has no XTEST extension");
-        return false;
+        return nullptr;
     }
-    std::vector<Press> presses;
+    return dpy;
+}
+
+} // namespace
+
+bool TypedKeys::strokes(void *display, std::vector<Stroke> *out, QString *why) const
+{
+    auto *dpy = static_cast<Display *>(display);
     for (const QString &item : m_items) {
         const QString body = item.mid(1);
         if (item.startsWith(QLatin1Char('t'))) {
-            for (const QChar c : body)
-                if (!addKey(dpy, KeySym(c.unicode()), {}, presses)) {
+            for (const QChar c : body) {
+                Stroke s;
+                if (!addKey(dpy, KeySym(c.unicode()), {}, s)) {
                     *why = QStringLiteral("the keyboard has no key for \"%1\"").arg(c);
-                    XCloseDisplay(dpy);
                     return false;
                 }
+                out->push_back(s);
+            }
+            continue;
+        }
+        if (item.startsWith(QLatin1Char('c')) || item.startsWith(QLatin1Char('m'))) {
+            const QStringList xy = body.split(QLatin1Char(','));
+            const QPoint at(xy.value(0).toInt(), xy.value(1).toInt());
+            Stroke s{{Action::Motion, 0, false, at}};
+            if (item.startsWith(QLatin1Char('c')))
+                s.insert(s.end(), {{Action::Button, 1, true, at}, {Action::Button, 1, false, at}});
+            out->push_back(s);
             continue;
         }
         QStringList parts = body.split(QLatin1Char('+'));
@@ -233,16 +267,104 @@ bool TypedKeys::typeAtOnce(const QString &display, QString *why) const
         for (const QString &m : parts)
             mods.push_back(m == QLatin1String("Alt") ? XK_Alt_L : m == QLatin1String("Ctrl") ? XK_Control_L : XK_Shift_L);
         const KeySym sym = XStringToKeysym(keyName.toLatin1().constData());
-        if (sym == NoSymbol || !addKey(dpy, sym, mods, presses)) {
+        Stroke s;
+        if (sym == NoSymbol || !addKey(dpy, sym, mods, s)) {
             *why = QStringLiteral("the keyboard has no key %1").arg(body);
-            XCloseDisplay(dpy);
             return false;
         }
+        out->push_back(s);
     }
-    for (const Press &p : presses)
-        XTestFakeKeyEvent(dpy, p.code, p.down ? True : False, CurrentTime);
+    return true;
+}
+
+bool TypedKeys::typeAtOnce(const QString &display, QString *why) const
+{
+    Display *dpy = openWithXTest(display, why);
+    if (!dpy)
+        return false;
+    std::vector<Stroke> all;
+    if (!strokes(dpy, &all, why)) {
+        XCloseDisplay(dpy);
+        return false;
+    }
+    for (const Stroke &s : all)
+        sendStroke(dpy, s);
     // Returns once the server has handled every key.
     XSync(dpy, False);
     XCloseDisplay(dpy);
     return true;
+}
+
+Typist::~Typist()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+    if (m_display)
+        XCloseDisplay(static_cast<Display *>(m_display));
+}
+
+bool Typist::prepare(const QString &display, const TypedKeys &keys, QString *why)
+{
+    if (!m_display)
+        m_display = openWithXTest(display, why);
+    m_strokes.clear();
+    return m_display && keys.strokes(m_display, &m_strokes, why);
+}
+
+int Typist::inputEvents(int count) const
+{
+    int events = 0;
+    for (int i = 0; i < count && i < strokes(); ++i)
+        for (const Action &a : m_strokes[size_t(i)])
+            events += a.kind == Action::Motion ? 0 : 1;
+    return events;
+}
+
+void Typist::send(int i)
+{
+    auto *dpy = static_cast<Display *>(m_display);
+    sendStroke(dpy, m_strokes[size_t(i)]);
+    XSync(dpy, False);
+}
+
+void Typist::sendSpaced(unsigned seed)
+{
+    m_done = false;
+    m_thread = std::thread([this, seed] {
+        std::mt19937 random(seed);
+        std::uniform_int_distribution<int> pause(5, 10);
+        auto *dpy = static_cast<Display *>(m_display);
+        for (const TypedKeys::Stroke &s : m_strokes) {
+            sendStroke(dpy, s);
+            XFlush(dpy);
+            // A typist's hand between two keys.
+            std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
+        }
+        XSync(dpy, False);
+        m_done = true;
+    });
+}
+
+BusyCores::BusyCores()
+{
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    for (unsigned i = 0; i < cores; ++i)
+        m_threads.emplace_back([this] {
+            // Below the program, its X server and its window manager: every
+            // core busy, the window manager still moving the keyboard
+            // between windows in its time (a key the server sends while it
+            // moves it goes to the manager's own window).
+            const sched_param idle{};
+            pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle);
+            volatile unsigned long spin = 0;
+            while (!m_stop.load(std::memory_order_relaxed))
+                spin = spin + 1;
+        });
+}
+
+BusyCores::~BusyCores()
+{
+    m_stop = true;
+    for (std::thread &t : m_threads)
+        t.join();
 }

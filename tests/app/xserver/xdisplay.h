@@ -4,10 +4,14 @@
 // the tests that need windows mapped, placed and given the keyboard as a
 // desktop does, and keys typed through the server as a keyboard types them.
 
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <atomic>
 #include <sys/types.h>
+#include <thread>
+#include <vector>
 
 class PrivateDisplay {
 public:
@@ -51,8 +55,80 @@ public:
         m_items << QStringLiteral("t") + characters;
         return *this;
     }
+    // A click of the left button at a point of the screen.
+    TypedKeys &click(const QPoint &global)
+    {
+        m_items << QStringLiteral("c%1,%2").arg(global.x()).arg(global.y());
+        return *this;
+    }
+    // The pointer moved to a point of the screen.
+    TypedKeys &pointTo(const QPoint &global)
+    {
+        m_items << QStringLiteral("m%1,%2").arg(global.x()).arg(global.y());
+        return *this;
+    }
+    TypedKeys &operator+=(const TypedKeys &more)
+    {
+        m_items += more.m_items;
+        return *this;
+    }
     bool typeAtOnce(const QString &display, QString *why) const;
+
+    // One stroke of the hand as the server's input: a key with its
+    // modifiers, one character of a text, or a click.
+    struct Action {
+        enum Kind { Key, Button, Motion } kind;
+        unsigned code; // a key code, or a button
+        bool down;
+        QPoint at;
+    };
+    using Stroke = std::vector<Action>;
+    bool strokes(void *display, std::vector<Stroke> *out, QString *why) const;
 
 private:
     QStringList m_items;
+};
+
+// Types keys through the server as a hand does, on a connection of its own:
+// one stroke at a time, or all of them from a thread of its own, each a few
+// milliseconds after the one before.
+class Typist {
+public:
+    Typist() = default;
+    Typist(const Typist &) = delete;
+    Typist &operator=(const Typist &) = delete;
+    // Waits for the thread's last stroke.
+    ~Typist();
+
+    // False, with why, when the server is not there or a key cannot be typed.
+    bool prepare(const QString &display, const TypedKeys &keys, QString *why);
+    int strokes() const { return int(m_strokes.size()); }
+    // The key and button events the server sends for the first count strokes.
+    int inputEvents(int count) const;
+    // Sends stroke i, and returns once the server has taken it.
+    void send(int i);
+    // Sends every stroke from a thread of its own, each 5 to 10 ms after the
+    // one before as a fast typist types (the pauses drawn from seed).
+    void sendSpaced(unsigned seed);
+    bool spacedDone() const { return m_done; }
+
+private:
+    void *m_display = nullptr;
+    std::vector<TypedKeys::Stroke> m_strokes;
+    std::thread m_thread;
+    std::atomic<bool> m_done{false};
+};
+
+// Every core of the machine kept busy while it lives, as other work on a
+// loaded machine keeps them.
+class BusyCores {
+public:
+    BusyCores();
+    ~BusyCores();
+    BusyCores(const BusyCores &) = delete;
+    BusyCores &operator=(const BusyCores &) = delete;
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_threads;
 };

@@ -1,0 +1,364 @@
+// A typist through a real X server: keys a few milliseconds apart while
+// every core of the machine is busy, across the questions and dialogs they
+// open, with a click among them, leave the same books and windows as the
+// same keys typed slowly, each once the program is idle.
+
+#include "../typeahead.h"
+#include "journal/dialogs/entryeditdlg.h"
+#include "xdisplay.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QDeadlineTimer>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <iostream>
+
+namespace {
+
+// A state the program reaches, however loaded the machine, well within this.
+constexpr int kCapMs = 120000;
+
+// The key and button events the program has had from the X server.
+class XInputSeen : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto *bytes = static_cast<const unsigned char *>(message);
+        const int kind = bytes[0] & 0x7f;
+        // A key's press or release, a button's (the pointer's come through
+        // the input extension, whose event type follows the header).
+        if (kind >= 2 && kind <= 5)
+            ++count;
+        else if (kind == 35) {
+            const int extended = bytes[8] | bytes[9] << 8;
+            if (extended == 4 || extended == 5)
+                ++count;
+        }
+        return false;
+    }
+    int count = 0;
+};
+
+// What the user ends with: the windows on top and what the fields of the
+// one on top read.
+QString windowsAndFields()
+{
+    QString out = windowsOnTop();
+    QWidget *top = QApplication::activeModalWidget();
+    if (!top)
+        top = currentPanel();
+    if (top)
+        for (const QLineEdit *e : top->findChildren<QLineEdit *>())
+            if (e->isVisible())
+                out += QStringLiteral(" [") + e->text() + u']';
+    return out;
+}
+
+struct Outcome {
+    QString books;
+    QString windows;
+    // The typist's key events the server sent elsewhere (to the window
+    // manager's own window while it moved the keyboard between windows).
+    int lost = 0;
+};
+
+class TypistTest : public TypeAheadTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "these tests need the X server";
+        TypeAheadTest::SetUp();
+        qApp->installNativeEventFilter(&seen);
+    }
+    void TearDown() override
+    {
+        qApp->removeNativeEventFilter(&seen);
+        TypeAheadTest::TearDown();
+    }
+
+    // The program idle: what the server sent has come, nothing of the
+    // window system's is left, no run works, nothing waits, what the last
+    // input set in motion is done, and the window on top has the keyboard.
+    bool idle(int inputEvents) const
+    {
+        if (seen.count < inputEvents || QWindowSystemInterface::windowSystemEventsQueued() > 0 || BusyRun::isRunning()
+            || !inputrules::atRest())
+            return false;
+        QWidget *top = QApplication::activeModalWidget();
+        if (!top)
+            top = window.get();
+        return QApplication::activeWindow() == top;
+    }
+
+    // Opens the main page's window opener; once it is up and idle types
+    // before one stroke at a time, each once the program is idle; then keys,
+    // as made when before is done, spaced (each 5 to 10 ms after the one
+    // before, every core busy) or slowly; and what the user ends with once
+    // the program is idle. The windows are closed again after.
+    Outcome type(ColumnButton opener, const TypedKeys &before, const std::function<TypedKeys()> &keys, bool spaced, unsigned seed)
+    {
+        Outcome out;
+        QPushButton *button = columnButton(opener);
+        EXPECT_TRUE(button && button->isEnabled());
+        if (!button || !button->isEnabled())
+            return out;
+        // The pointer over a corner of the main window, where no dialog
+        // shows: where no window has the keyboard (a window closed, the
+        // window manager not yet given it to the one under), the server
+        // sends the keys to the window under the pointer.
+        const QPoint middle = window->mapToGlobal(QPoint(4, window->height() - 4));
+        Typist hand;
+        QString why;
+        if (!hand.prepare(qEnvironmentVariable("DISPLAY"), TypedKeys().pointTo(middle), &why)) {
+            ADD_FAILURE() << why.toStdString();
+            return out;
+        }
+        hand.send(0);
+        const int base = seen.count + hand.inputEvents(1);
+
+        enum class Step { Opening, Before, Typing, Settling, Closing, Done } step = Step::Opening;
+        int next = 0, baseTyping = 0, quietPolls = 0;
+        std::unique_ptr<BusyCores> busy;
+        QDeadlineTimer cap(kCapMs);
+        QTimer poll;
+        Typist main;
+        const auto fail = [&](const std::string &what) {
+            ADD_FAILURE() << what << "; the user has " << windowsAndFields().toStdString() << "; the program has had "
+                          << seen.count << " key and button events of the server, of "
+                          << (step == Step::Before ? base + hand.inputEvents(hand.strokes())
+                                                   : baseTyping + main.inputEvents(main.strokes()));
+            busy.reset();
+            step = Step::Closing;
+            cap = QDeadlineTimer(kCapMs);
+        };
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (step != Step::Closing && step != Step::Done && cap.hasExpired()) {
+                fail("the program did not come to rest");
+                return;
+            }
+            switch (step) {
+            case Step::Opening:
+                if (currentPanel() && currentPanel()->IsRunning() && idle(base)) {
+                    if (!hand.prepare(qEnvironmentVariable("DISPLAY"), before, &why))
+                        return fail(why.toStdString());
+                    step = Step::Before;
+                }
+                return;
+            case Step::Before:
+                if (!idle(base + hand.inputEvents(next)))
+                    return;
+                if (next < hand.strokes()) {
+                    hand.send(next++);
+                    return;
+                }
+                if (!main.prepare(qEnvironmentVariable("DISPLAY"), keys(), &why))
+                    return fail(why.toStdString());
+                baseTyping = seen.count;
+                next = 0;
+                step = Step::Typing;
+                if (spaced) {
+                    busy = std::make_unique<BusyCores>();
+                    main.sendSpaced(seed);
+                }
+                return;
+            case Step::Typing:
+                if (spaced) {
+                    if (main.spacedDone())
+                        step = Step::Settling;
+                    return;
+                }
+                if (!idle(baseTyping + main.inputEvents(next)))
+                    return;
+                if (next < main.strokes())
+                    main.send(next++);
+                else
+                    step = Step::Settling;
+                return;
+            case Step::Settling: {
+                const int typed = baseTyping + main.inputEvents(main.strokes());
+                if (!idle(typed)) {
+                    // Every key that came handled, and no more coming: the
+                    // server's round trips are long done after many passes.
+                    quietPolls = idle(0) ? quietPolls + 1 : 0;
+                    if (quietPolls < 500)
+                        return;
+                }
+                out.lost = typed - seen.count;
+                busy.reset();
+                out.books = company->dump();
+                out.windows = windowsAndFields();
+                step = Step::Closing;
+                cap = QDeadlineTimer(kCapMs);
+                return;
+            }
+            case Step::Closing:
+                if (BusyRun::isRunning() || inputrules::keysWaiting() > 0)
+                    return;
+                if (cap.hasExpired()) {
+                    ADD_FAILURE() << "the windows do not close: " << windowsOnTop().toStdString();
+                    step = Step::Done;
+                    return;
+                }
+                // Back to the main page: the dialog on top, then the panels
+                // (their changes dropped).
+                if (auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                    dlg->reject();
+                    return;
+                }
+                if (PanelHost::Depth() > 0) {
+                    xParentCtrl *top = currentPanel();
+                    if (auto *reject = top->findChild<QAbstractButton *>(QStringLiteral("rejectBtn"));
+                        reject && reject->isVisible() && reject->isEnabled())
+                        reject->click();
+                    if (top == currentPanel() && top->IsRunning())
+                        top->ClosePanel();
+                    return;
+                }
+                step = Step::Done;
+                poll.stop();
+                return;
+            case Step::Done:
+                return;
+            }
+        });
+        poll.start(2);
+        QTimer::singleShot(0, button, [button] { button->click(); });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return step == Step::Done; }, 4 * kCapMs)) << "the typist did not come to an end";
+        return out;
+    }
+
+    // A fresh copy of the company and the main window opened anew, as a
+    // test of its own has them.
+    void afresh()
+    {
+        TearDown();
+        ASSERT_TRUE(QDir(settingsDir.path()).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(settingsDir.path()));
+        SetUp();
+    }
+
+    // The keys typed slowly, then three times spaced on a busy machine,
+    // each on its own copy of the company: the same books and windows.
+    // Each spaced run's books go to counted, when given.
+    void sameAsSlowly(ColumnButton opener, const TypedKeys &before, const std::function<TypedKeys()> &keys,
+                      const std::function<void(const Outcome &)> &counted = {})
+    {
+        const Outcome slowly = type(opener, before, keys, false, 0);
+        EXPECT_FALSE(slowly.books.isEmpty());
+        for (unsigned run = 1; run <= 3; ++run) {
+            SCOPED_TRACE(testing::Message() << "spaced run " << run);
+            // A run in which the window manager took some of the typist's
+            // keys before the program could have them says nothing of the
+            // program: typed again.
+            Outcome spaced;
+            for (int attempt = 0; attempt < 4 && (attempt == 0 || spaced.lost > 0); ++attempt) {
+                afresh();
+                spaced = type(opener, before, keys, true, run * 10 + unsigned(attempt));
+                if (counted)
+                    counted(spaced);
+                if (spaced.lost > 0)
+                    std::cout << "[ lost ] the window manager took " << spaced.lost << " of the typist's key events" << std::endl;
+            }
+            // Nothing to compare: the program never had all the keys.
+            if (spaced.lost > 0)
+                GTEST_SKIP() << "the window manager took some of the typist's keys in every attempt";
+            EXPECT_EQ(spaced.windows, slowly.windows);
+            EXPECT_TRUE(spaced.books == slowly.books) << "the books differ";
+        }
+    }
+
+    XInputSeen seen;
+};
+
+// Rows of a list typed as a keyboard-first user types them: Alt+L for a new
+// row (Enter answers "Jah" to "Kas salvestada muutused?" for the row before),
+// the code, Tab, the name.
+TypedKeys rowKeys(int rows)
+{
+    TypedKeys keys;
+    for (int i = 1; i <= rows; ++i) {
+        keys.key(QStringLiteral("Alt+L"));
+        if (i > 1)
+            keys.key(QStringLiteral("Return"));
+        keys.text(QStringLiteral("T%1").arg(i, 2, 10, QLatin1Char('0')))
+            .key(QStringLiteral("Tab"))
+            .text(QStringLiteral("Nimi T %1").arg(i, 2, 10, QLatin1Char('0')));
+    }
+    return keys;
+}
+
+TEST_F(TypistTest, FortyDepartmentsAsTypedSlowly)
+{
+    sameAsSlowly(
+        ColumnButton::DepartmentList, TypedKeys(), [] { return rowKeys(40); },
+        [this](const Outcome &) {
+            int right = 0;
+            for (int i = 1; i <= 40; ++i)
+                right += count(QStringLiteral("DEPARTMENT"),
+                               QStringLiteral("DEPARTMENTID = 'T%1' and NAME = 'Nimi T %1'").arg(i, 2, 10, QLatin1Char('0')))
+                    == 1;
+            std::cout << "[ rows right ] " << right << " of 40 departments" << std::endl;
+            QSqlQuery q(companyDb());
+            q.exec(QStringLiteral("select DEPARTMENTID, NAME from DEPARTMENT order by DEPARTMENTID"));
+            QStringList stored;
+            while (q.next())
+                stored << q.value(0).toString() + u'/' + q.value(1).toString();
+            std::cout << "[ stored ] " << stored.join(QStringLiteral(", ")).toStdString() << std::endl;
+        });
+}
+
+TEST_F(TypistTest, FifteenClientsAsTypedSlowly)
+{
+    sameAsSlowly(ColumnButton::ClientList, TypedKeys(), [] { return rowKeys(15); });
+}
+
+// The voucher list's filter window: its first keys come before the window
+// manager gives it the keyboard.
+TEST_F(TypistTest, TheFilterDialogsDatesAsTypedSlowly)
+{
+    sameAsSlowly(ColumnButton::Entry, TypedKeys(), [] {
+        return TypedKeys()
+            .key(QStringLiteral("Alt+F"))
+            .key(QStringLiteral("Tab"))
+            .text(QStringLiteral("01.12.2026"))
+            .key(QStringLiteral("Tab"))
+            .text(QStringLiteral("31.12.2026"));
+    });
+}
+
+// A new voucher's header typed right after Alt+L, and stored.
+TEST_F(TypistTest, ANewVouchersHeaderAsTypedSlowly)
+{
+    sameAsSlowly(ColumnButton::Entry, TypedKeys(), [] {
+        return TypedKeys()
+            .key(QStringLiteral("Alt+L"))
+            .key(QStringLiteral("Tab"))
+            .text(QStringLiteral("V2"))
+            .key(QStringLiteral("Tab"))
+            .text(QStringLiteral("15.12.2026"))
+            .key(QStringLiteral("Tab"))
+            .key(QStringLiteral("Tab"))
+            .key(QStringLiteral("Tab"))
+            .text(QStringLiteral("Arve 7"))
+            .key(QStringLiteral("Alt+K"))
+            .key(QStringLiteral("Alt+S"));
+    });
+}
+
+// In a new voucher, its number, a click into "Info", and a text there.
+TEST_F(TypistTest, AClickAmongKeysInAVoucherAsMadeSlowly)
+{
+    sameAsSlowly(ColumnButton::Entry, TypedKeys().key(QStringLiteral("Alt+L")), [] {
+        auto *editor = dynamic_cast<EntryEditDlg *>(currentPanel());
+        EXPECT_TRUE(editor) << "no new voucher";
+        TypedKeys keys;
+        keys.key(QStringLiteral("Tab")).text(QStringLiteral("A1B2"));
+        if (editor)
+            keys.click(editor->infoEdit.mapToGlobal(editor->infoEdit.rect().center()));
+        return keys.text(QStringLiteral("xyz")).key(QStringLiteral("Alt+K")).key(QStringLiteral("Alt+S"));
+    });
+}
+
+} // namespace
