@@ -45,6 +45,34 @@ char cp850Byte(char32_t ucs)
 
 } // namespace
 
+// One compressor serves every entry of an archive: made anew for each, its
+// state and buffers (some 400 KiB) would cost more than an archive of many
+// small entries holds.
+struct xZipStream::Deflate {
+    z_stream z{};
+    bool ready = false;
+    QByteArray in{kBlock, Qt::Uninitialized};
+    QByteArray out{kBlock, Qt::Uninitialized};
+
+    Deflate() = default;
+    Deflate(const Deflate &) = delete;
+    Deflate &operator=(const Deflate &) = delete;
+    ~Deflate()
+    {
+        if (ready)
+            deflateEnd(&z);
+    }
+
+    // The compressor at the start of a new entry; false when zlib fails.
+    bool start()
+    {
+        if (ready)
+            return deflateReset(&z) == Z_OK;
+        ready = deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+        return ready;
+    }
+};
+
 xZipStream::xZipStream() = default;
 
 xZipStream::xZipStream(const QString &fileName) { Create(fileName); }
@@ -156,19 +184,32 @@ bool xZipStream::AddStream(QIODevice &in, qint64 size, const QString &path, cons
         return fail(Error::TooLarge);
 
     Error error = Error::None;
-    z_stream z{};
-    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (!m_deflate)
+        m_deflate = std::make_unique<Deflate>();
+    if (!m_deflate->start())
         return fail(Error::Write);
+    z_stream &z = m_deflate->z;
+    QByteArray &inBuf = m_deflate->in;
+    QByteArray &outBuf = m_deflate->out;
 
-    // Placeholder for the local header and the name, written properly below.
-    if (!m_out->seek(start) || !writeBytes(QByteArray(int(kLocalHeader + n), '\0')))
+    // The local header and the name, a placeholder until the entry is done,
+    // then the data as they come: an entry that stays small is written in
+    // one piece with its header, a larger one as it grows, its header put in
+    // place at the end.
+    QByteArray pending(int(kLocalHeader + n), '\0');
+    bool begun = false; // part of the entry is in the file
+    const auto writePending = [&] {
+        begun = true;
+        const bool written = writeBytes(pending);
+        pending.clear();
+        return written;
+    };
+    if (m_out->pos() != start && !m_out->seek(start))
         error = Error::Write;
 
     uLong crc = crc32(0L, Z_NULL, 0);
     qint64 read = 0;
     qint64 compressed = 0;
-    QByteArray inBuf(int(kBlock), '\0');
-    QByteArray outBuf(int(kBlock), '\0');
     bool finished = false;
     while (error == Error::None && !finished) {
         int flush = Z_NO_FLUSH;
@@ -206,7 +247,8 @@ bool xZipStream::AddStream(QIODevice &in, qint64 size, const QString &path, cons
                 error = Error::TooLarge;
                 break;
             }
-            if (produced > 0 && !writeBytes(outBuf.left(int(produced)))) {
+            pending.append(outBuf.constData(), produced);
+            if (pending.size() >= kBlock && !writePending()) {
                 error = Error::Write;
                 break;
             }
@@ -216,7 +258,6 @@ bool xZipStream::AddStream(QIODevice &in, qint64 size, const QString &path, cons
         if (error == Error::None && !finished && progress && progress(read, size))
             error = Error::Cancelled;
     }
-    deflateEnd(&z);
     if (error == Error::None && progress && progress(size, size))
         error = Error::Cancelled;
 
@@ -232,8 +273,13 @@ bool xZipStream::AddStream(QIODevice &in, qint64 size, const QString &path, cons
         putEntryFields(header, entry);
         put16(header, 0); // extra field length
         header += entry.name;
-        if (!m_out->seek(start) || !writeBytes(header) || !m_out->seek(end))
+        if (!begun) {
+            pending.replace(0, header.size(), header);
+            if (!writeBytes(pending))
+                error = Error::Write;
+        } else if (!writePending() || !m_out->seek(start) || !writeBytes(header) || !m_out->seek(end)) {
             error = Error::Write;
+        }
     }
     if (error != Error::None) {
         // Cut the unfinished entry off so the archive ends after the last good one.

@@ -86,13 +86,18 @@ private:
         quint32 offset = 0;
     };
 
+    // The compressor and its buffers, made with the first entry and reset
+    // for each one after it.
+    struct Deflate;
+
     static void putEntryFields(QByteArray &b, const Entry &e);
     bool writeBytes(const QByteArray &bytes);
     bool fail(Error e);
 
     QList<Entry> m_entries;
-    qint64 m_done = 0;                        // bytes put into the archive
-    qint64 m_directorySize = 0;               // central headers the entries so far need
+    qint64 m_done = 0;          // bytes put into the archive
+    qint64 m_directorySize = 0; // central headers the entries so far need
+    std::unique_ptr<Deflate> m_deflate;
     std::unique_ptr<FileReplacement> m_owned; // made by name
     FileReplacement *m_out = nullptr;
     bool m_finished = false;

@@ -12,11 +12,9 @@ void restoreDialogState(QWidget &window, GridCtrl &grid, int slot)
     const QString state = Params().slot(slot);
     QByteArray geometry;
     QString columns;
-    if (!state.isEmpty() && frame::loadFromString(state, [&](FrameReader &r) { return r.bytes(geometry) && r.text(columns); })) {
-        grid.LoadFromString(columns);
-        if (restorePlacement(window, geometry))
-            return;
-    }
+    if (!state.isEmpty() && frame::loadFromString(state, [&](FrameReader &r) { return r.bytes(geometry) && r.text(columns); })
+        && restoreKeptState(window, geometry, [&] { grid.LoadFromString(columns); }))
+        return;
     placeFirst(window); // nothing kept, or not ours
 }
 

@@ -213,11 +213,11 @@ bool HelpWindow::restoreState(const QString &state)
     const auto geometry = QByteArray::fromBase64Encoding(parts[3].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!splitterState || !geometry)
         return false;
-    m_zoom = zoom;
-    applyZoom();
-    m_splitter->restoreState(*splitterState);
-    restorePlacement(*this, *geometry);
-    return true;
+    return restoreKeptState(*this, *geometry, [&] {
+        m_zoom = zoom;
+        applyZoom();
+        m_splitter->restoreState(*splitterState);
+    });
 }
 
 void runHelpWindow(const QString &topicId)

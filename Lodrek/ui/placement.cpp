@@ -289,6 +289,15 @@ bool restorePlacement(QWidget &window, const QByteArray &savedGeometry)
     return true;
 }
 
+bool restoreKeptState(QWidget &window, const QByteArray &savedGeometry, const std::function<void()> &restoreRest)
+{
+    if (!readSavedGeometry(savedGeometry))
+        return false;
+    if (restoreRest)
+        restoreRest();
+    return restorePlacement(window, savedGeometry);
+}
+
 QRect dropPlacement(const QRect &field, const QSize &drop, const QRect &available)
 {
     QRect r(field.left(), field.bottom() + 1, std::min(drop.width(), available.width()), drop.height());

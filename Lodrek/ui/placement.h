@@ -51,6 +51,14 @@ void placeFirst(QWidget &window);
 // default size, and moves the rest by a rule of its own.
 bool restorePlacement(QWidget &window, const QByteArray &savedGeometry);
 
+// Restores a window's kept state, whose placement is `savedGeometry` (what
+// QWidget::saveGeometry wrote): when those bytes read, `restoreRest` restores
+// the state's other parts (the columns, the text size) and the placement is
+// restored; when they do not, the state is damaged and nothing of it is
+// taken, not even its other parts, and false is returned, for the caller to
+// place the window first (placeFirst).
+bool restoreKeptState(QWidget &window, const QByteArray &savedGeometry, const std::function<void()> &restoreRest);
+
 // A drop-down the program places itself opens whole in the available area of
 // the screen, as a combo box's own list does: under its field when it fits
 // there, else over it, else on the side with more room, cut to it; moved left

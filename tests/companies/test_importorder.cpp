@@ -202,46 +202,73 @@ QList<std::pair<QString, QByteArray>> archiveEntries(const std::pair<QString, QB
 // Both orders of the entries, for a rollback journal and for a log (with
 // and without its shared memory), by every way in: the company opens to the
 // books the archive's company had committed, row for row, with nothing
-// beside it.
-TEST_F(ImportOrder, CrashedCompanyGetsItsCommittedBooksWhicheverEntryComesFirst)
+// beside it. Each kind, order and way is a case of its own.
+namespace {
+
+struct CrashedCase {
+    int kind; // of kKinds
+    bool sidesFirst;
+    int way; // of kWays
+};
+
+class CrashedImportOrder : public ImportOrder, public ::testing::WithParamInterface<CrashedCase> {};
+
+} // namespace
+
+TEST_P(CrashedImportOrder, CompanyGetsItsCommittedBooksWhicheverEntryComesFirst)
 {
-    int n = 0;
-    for (const Kind &kind : kKinds) {
-        for (const bool sidesFirst : {true, false}) {
-            const QString orig = made(QStringLiteral("orig%1.db").arg(++n));
-            const QString copy = made(QStringLiteral("copy%1.db").arg(n));
-            if (kind.wal)
-                makeCrashedWalCopy(orig, 3000, copy);
-            else
-                makeCrashedCopy(orig, 3000, copy);
-            const QStringList committed = rowsOf(orig);
-            ASSERT_EQ(committed.size(), 3001);
-            ASSERT_EQ(committed.first(), QStringLiteral("ok"));
-            // The copy without what lies beside it is other books.
-            ASSERT_TRUE(QFile::copy(copy, made(QStringLiteral("alone%1.db").arg(n))));
-            ASSERT_NE(booksDiffer(made(QStringLiteral("alone%1.db").arg(n)), committed), "");
+    const Kind &kind = kKinds[GetParam().kind];
+    const bool sidesFirst = GetParam().sidesFirst;
+    const Way &r = kWays[GetParam().way];
+    const QString orig = made(QStringLiteral("orig.db"));
+    const QString copy = made(QStringLiteral("copy.db"));
+    if (kind.wal)
+        makeCrashedWalCopy(orig, 3000, copy);
+    else
+        makeCrashedCopy(orig, 3000, copy);
+    const QStringList committed = rowsOf(orig);
+    ASSERT_EQ(committed.size(), 3001);
+    ASSERT_EQ(committed.first(), QStringLiteral("ok"));
+    // The copy without what lies beside it is other books.
+    ASSERT_TRUE(QFile::copy(copy, made(QStringLiteral("alone.db"))));
+    ASSERT_NE(booksDiffer(made(QStringLiteral("alone.db")), committed), "");
 
-            QList<std::pair<QString, QByteArray>> sides;
-            for (const QString &suffix : kind.sides)
-                sides.append({kCompany + suffix, readBytes(copy + suffix)});
-            makeArchive(archive(), archiveEntries({kCompany, readBytes(copy)}, sides, sidesFirst));
-            const QByteArray present = readBytes(kCompany);
+    QList<std::pair<QString, QByteArray>> sides;
+    for (const QString &suffix : kind.sides)
+        sides.append({kCompany + suffix, readBytes(copy + suffix)});
+    makeArchive(archive(), archiveEntries({kCompany, readBytes(copy)}, sides, sidesFirst));
 
-            for (const Way &r : kWays) {
-                SCOPED_TRACE(std::string(kind.what) + (sidesFirst ? ", side files first, " : ", company file first, ") + r.what);
-                EXPECT_EQ(told(r.run()), told(r.done));
-                EXPECT_EQ(QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(u' ').toStdString(),
-                          "Lodrek0001.db Lodrek_dblist.xml");
-                EXPECT_EQ(booksDiffer(kCompany, committed), "");
-                EXPECT_EQ(readBytes(kCompanyListFile), r.listAfter());
-
-                // As it was for the next case.
-                ASSERT_TRUE(writeBytes(kCompany, present));
-                ASSERT_TRUE(writeBytes(kCompanyListFile, presentList()));
-            }
-        }
-    }
+    SCOPED_TRACE(std::string(kind.what) + (sidesFirst ? ", side files first, " : ", company file first, ") + r.what);
+    EXPECT_EQ(told(r.run()), told(r.done));
+    EXPECT_EQ(QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(u' ').toStdString(),
+              "Lodrek0001.db Lodrek_dblist.xml");
+    EXPECT_EQ(booksDiffer(kCompany, committed), "");
+    EXPECT_EQ(readBytes(kCompanyListFile), r.listAfter());
 }
+
+namespace {
+
+std::vector<CrashedCase> crashedCases()
+{
+    std::vector<CrashedCase> cases;
+    for (int kind = 0; kind < int(std::size(kKinds)); ++kind)
+        for (const bool sidesFirst : {true, false})
+            for (int way = 0; way < int(std::size(kWays)); ++way)
+                cases.push_back({kind, sidesFirst, way});
+    return cases;
+}
+
+std::string crashedCaseName(const ::testing::TestParamInfo<CrashedCase> &info)
+{
+    static const char *const kinds[] = {"HotJournal", "Log", "LogAndSharedMemory"};
+    static const char *const ways[] = {"RestoreAll", "RestoreOne", "Import"};
+    return std::string(kinds[info.param.kind]) + (info.param.sidesFirst ? "_SidesFirst_" : "_CompanyFirst_")
+        + ways[info.param.way];
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(EveryKindOrderAndWay, CrashedImportOrder, ::testing::ValuesIn(crashedCases()), crashedCaseName);
 
 // Flips a byte in the data of the entry named entry of archive, so that it
 // no longer reads whole.

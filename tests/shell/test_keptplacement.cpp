@@ -2,6 +2,7 @@
 // whole on a screen smaller than the one it was kept on.
 
 #include "shellfixture.h"
+#include "helpwindowrun.h"
 #include "data/frame.h"
 #include "shell/helpwindow.h"
 #include "shell/mainwindow.h"
@@ -66,15 +67,7 @@ TEST_F(KeptPlacement, ShellWindowsOpenWholeOnASmallerScreen)
              Params().setSlot(kHelpWindowParamsSlot, w.saveState());
              return w.geometry();
          },
-         [](const Check &check) {
-             QTimer::singleShot(0, [&check] {
-                 QWidget *help = QApplication::activeModalWidget();
-                 ASSERT_NE(qobject_cast<HelpWindow *>(help), nullptr);
-                 check(*help);
-                 help->close();
-             });
-             runHelpWindow(QString());
-         }},
+         [](const Check &check) { runHelpWindowWith(check); }},
         companyDialog<OrgSelectDlg>("the company selection"),
         companyDialog<OrgTemplateSelectDlg>("the template chooser"),
     });

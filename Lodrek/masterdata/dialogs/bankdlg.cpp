@@ -114,9 +114,8 @@ bool BankSelectDlg::LoadState(const QString &state)
     const qsizetype nl = state.indexOf(QLatin1Char('\n'));
     if (nl < 0)
         return false; // none, or not ours: the defaults stay
-    const bool placed = restorePlacement(*this, QByteArray::fromBase64(state.left(nl).toLatin1()));
-    gridCtrl.LoadFromString(state.mid(nl + 1));
-    return placed;
+    return restoreKeptState(*this, QByteArray::fromBase64(state.left(nl).toLatin1()),
+                            [&] { gridCtrl.LoadFromString(state.mid(nl + 1)); });
 }
 
 void BankSelectDlg::reject() { done(IDCANCEL); }

@@ -44,7 +44,8 @@ public:
 
     // The saved state: window geometry and column layout.
     QString StoreState() const;
-    // The placement and columns kept; false when no placement was.
+    // The placement and columns kept; false, with nothing changed, when no
+    // placement was or what was kept is damaged.
     bool LoadState(const QString &state);
 
     void reject() override; // Esc and the close box: 2

@@ -356,10 +356,8 @@ void PaymentListDlg::restoreState()
 {
     const QString state = Params().slot(kParamsSlot);
     const qsizetype bar = state.indexOf(QLatin1Char('|'));
-    if (bar < 0 || !restorePlacement(*this, QByteArray::fromBase64(state.left(bar).toLatin1()))) {
+    if (bar < 0 || !restoreKeptState(*this, QByteArray::fromBase64(state.left(bar).toLatin1()), [&] {
+            gridCtrl.LoadFromString(state.mid(bar + 1));
+        }))
         placeFirst(*this); // nothing kept, or not ours
-        if (bar < 0)
-            return;
-    }
-    gridCtrl.LoadFromString(state.mid(bar + 1));
 }

@@ -13,6 +13,7 @@
 #include "ui/reporttesthelpers.h"
 #include "shell/columnbuttons.h"
 #include "forms/smalldialogs.h"
+#include "ui/damagedstate.h"
 #include "ui/dropdowntest.h"
 #include "ui/keptplacement.h"
 #include "ui/lookups.h"
@@ -329,6 +330,24 @@ TEST_F(EditorsTest, BankPickerKeptPlacementOpensWhole)
                                          BankSelectDlg pick;
                                          check(pick);
                                      }});
+}
+
+// A kept state whose placement is damaged changes nothing: the picker opens
+// placed first and whole, with the columns it is built with.
+TEST_F(EditorsTest, BankPickerTakesNothingOfADamagedStateAndOpensPlacedFirst)
+{
+    damagedstate::expectEachPlacedFirstWhenDamaged(
+        {{"the bank account picker", damagedstate::base64First(u'\n'), QByteArray(), damagedstate::splitterState(),
+          [](const QRect &r) {
+              BankSelectDlg pick; // keeps its state as it goes
+              damagedstate::widenFirstColumn(pick.gridCtrl);
+              pick.setGeometry(r);
+          },
+          [](const std::function<void(QWidget &)> &check) {
+              BankSelectDlg pick;
+              check(pick);
+          },
+          [](QWidget &w) { return static_cast<BankSelectDlg &>(w).gridCtrl.StoreAsString(); }}});
 }
 
 TEST_F(EditorsTest, CompanyDataSavesRowOneAndFollowsOrgDataOnlyWhenStored)

@@ -20,6 +20,7 @@
 #include "ui/lookups.h"
 #include "ui/ontop.h"
 #include "ui/reportdlg.h"
+#include "ui/damagedstate.h"
 #include "ui/keptplacement.h"
 #include "ui/uitest.h"
 #include "support/dbtexts.h"
@@ -322,6 +323,26 @@ TEST_F(PayWidgets, PickerKeptPlacementOpensWhole)
                                          return held;
                                      },
                                      [&](const keptplacement::Check &check) { check(*picker()); }});
+}
+
+// A kept state whose placement is damaged changes nothing: the picker opens
+// placed first and whole, with the columns it is built with.
+TEST_F(PayWidgets, PickerTakesNothingOfADamagedStateAndOpensPlacedFirst)
+{
+    invoice(QStringLiteral("B"), QStringLiteral("O-1"), 50, QStringLiteral("TARNIJA"));
+    const auto picker = [] {
+        return std::make_unique<PaymentListDlg>(QStringLiteral("TARNIJA"), QStringLiteral("G"), QStringLiteral("R-1"), false);
+    };
+    damagedstate::expectEachPlacedFirstWhenDamaged(
+        {{"the invoice picker", damagedstate::base64First(u'|'), QByteArray(), damagedstate::splitterState(),
+          [&](const QRect &r) {
+              const auto p = picker();
+              damagedstate::widenFirstColumn(p->gridCtrl);
+              p->setGeometry(r);
+              p->Finish(IDCANCEL); // keeps its state
+          },
+          [&](const std::function<void(QWidget &)> &check) { check(*picker()); },
+          [](QWidget &w) { return static_cast<PaymentListDlg &>(w).gridCtrl.StoreAsString(); }}});
 }
 
 TEST_F(PayWidgets, PaymentOrderTakesOneReferenceNumber)

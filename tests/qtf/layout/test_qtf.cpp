@@ -218,5 +218,17 @@ TEST(QtfParse, FatalErrorsKeepTheTextReadAndReportTheFault)
     EXPECT_EQ(plainText(d), QStringLiteral("keep\nin progress\nERROR: Unmatched ']': ]\n"));
 }
 
-// Cases the fuzzer found (and its seeds), replayed through parser and layout.
-TEST(QtfFuzzCorpus, EveryCaseParsesAndLaysOut) { EXPECT_GE(fuzzinput::replayCorpus("qtf", fuzzinput::qtfFaults), 6); }
+// Cases the fuzzer found (and its seeds), replayed through parser and
+// layout; the corpus is large, so it runs in parts, each a test of its own.
+namespace {
+constexpr int kQtfCorpusShards = 16;
+class QtfFuzzCorpus : public ::testing::TestWithParam<int> {};
+} // namespace
+
+TEST_P(QtfFuzzCorpus, EveryCaseParsesAndLaysOut)
+{
+    EXPECT_GE(fuzzinput::corpusFiles("qtf").size(), 6);
+    EXPECT_GE(fuzzinput::replayCorpus("qtf", fuzzinput::qtfFaults, GetParam(), kQtfCorpusShards), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Part, QtfFuzzCorpus, ::testing::Range(0, kQtfCorpusShards));
