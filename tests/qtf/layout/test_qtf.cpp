@@ -231,4 +231,4 @@ TEST_P(QtfFuzzCorpus, EveryCaseParsesAndLaysOut)
     EXPECT_GE(fuzzinput::replayCorpus("qtf", fuzzinput::qtfFaults, GetParam(), kQtfCorpusShards), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Part, QtfFuzzCorpus, ::testing::Range(0, kQtfCorpusShards));
+INSTANTIATE_TEST_SUITE_P(Shard, QtfFuzzCorpus, ::testing::Range(0, kQtfCorpusShards));
