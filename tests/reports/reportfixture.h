@@ -39,6 +39,20 @@ protected:
                                                 "(%1, %2, %3, %4, %5)")
                                      .arg(q(rowNo), q(name), q(report), q(rowType), q(sign))));
     }
+    // The rows of the three reports that money and receivables books read:
+    // the balance sheet's cash and receivables, income and costs, cash in
+    // and out.
+    void tradeSchemes()
+    {
+        scheme("B", "1", "Aktiva", "S", "-");
+        scheme("B", "11", "Raha", "A", "-");
+        scheme("B", "12", "Nõuded", "A", "-");
+        scheme("B", "2", "Passiva", "A", "+");
+        scheme("P", "1", "Tulud", "A", "+");
+        scheme("P", "2", "Kulud", "A", "-");
+        scheme("C", "11", "Laekumised", "A");
+        scheme("C", "12", "Maksed", "A");
+    }
     void entry(const QString &date, const QString &account, double debit, double credit,
                const QString &docType = QStringLiteral("I"), const QString &client = QString(),
                const QString &department = QString(), const QString &project = QString(), const QString &invoice = QString())

@@ -115,14 +115,7 @@ protected:
     void SetUp() override
     {
         ReportCompanyTest::SetUp();
-        scheme("B", "1", "Aktiva", "S", "-");
-        scheme("B", "11", "Raha", "A", "-");
-        scheme("B", "12", "Nõuded", "A", "-");
-        scheme("B", "2", "Passiva", "A", "+");
-        scheme("P", "1", "Tulud", "A", "+");
-        scheme("P", "2", "Kulud", "A", "-");
-        scheme("C", "11", "Laekumised", "A");
-        scheme("C", "12", "Maksed", "A");
+        tradeSchemes();
         account("1", "D", "S");
         account("1000", "D", "A", "Raha", "11", QString(), "12", "11");
         account("1200", "D", "A", "Nõuded", "12", QString(), "12", "11");
