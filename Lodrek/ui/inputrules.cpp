@@ -15,12 +15,17 @@
 #include <QShortcutEvent>
 #include <QTimerEvent>
 #include <QWidget>
+#include <QAbstractNativeEventFilter>
 #include <QWindow>
 #include <QtGui/private/qguiapplication_p.h>
+#include <QtGui/qguiapplication_platform.h>
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <optional>
+#include <qpa/qplatformnativeinterface.h>
 #include <qpa/qwindowsysteminterface_p.h>
+#include <xcb/xcb.h>
 
 using Windows = QList<QPointer<QWidget>>;
 
@@ -641,12 +646,115 @@ public:
     }
 };
 
+// The window that takes a key now, as the window system would name it: the
+// dialog on top, the window that has the keyboard, or else a window of the
+// program still showing.
+QWindow *windowTakingKeysNow()
+{
+    if (QWindow *dialog = QGuiApplication::modalWindow())
+        return dialog;
+    if (QWindow *focus = QGuiApplication::focusWindow())
+        return focus;
+    for (QWindow *w : QGuiApplication::topLevelWindows())
+        if (w->isVisible() && w->handle() && !(w->flags() & Qt::WindowDoesNotAcceptFocus) && w->type() != Qt::Popup
+            && w->type() != Qt::ToolTip)
+            return w;
+    return nullptr;
+}
+
+// Under X11 a key goes to the window that had the keyboard when it was
+// typed. Qt drops a key whose window is gone; a key typed into a question
+// just before the key that closed it comes so once the question is gone.
+// The key is the window on top's now, and there it waits its turn.
+class KeysToAWindowGone : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        auto *event = static_cast<xcb_generic_event_t *>(message);
+        const int kind = event->response_type & 0x7f;
+        if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE)
+            return false;
+        auto *key = reinterpret_cast<xcb_key_press_event_t *>(event);
+        const QWindowList windows = QGuiApplication::allWindows();
+        const bool known = std::any_of(windows.cbegin(), windows.cend(),
+                                       [key](const QWindow *w) { return w->handle() && w->winId() == key->event; });
+        if (!known)
+            if (QWindow *now = windowTakingKeysNow())
+                key->event = xcb_window_t(now->winId());
+        return false;
+    }
+};
+
+// Under X11 the keyboard of a window that closes goes where the window
+// manager puts it, in its own time: meanwhile it may hold the keyboard in a
+// window of its own (openbox does), and the keys typed then never reach the
+// program. So a window that has the keyboard hands it, as it closes, to the
+// window under it (its owner, or the nearest owner of that still showing)
+// before the window system hides it: the keys after go straight there, and
+// the window manager, seeing the keyboard moved, has none to give back.
+class KeyboardHandOver : public QObject {
+public:
+    void watch(QWindow *window)
+    {
+        if (window->property(kWatched).toBool())
+            return;
+        window->setProperty(kWatched, true);
+        // Qt tells a window's hiding before the window system hears of it.
+        connect(window, &QWindow::visibleChanged, this, [window](bool visible) {
+            if (!visible)
+                handOver(window);
+        });
+    }
+
+private:
+    static constexpr const char *kWatched = "lodrekKeyboardHandedOn";
+
+    static void handOver(QWindow *closing)
+    {
+        auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        if (!x11 || !x11->connection() || !closing->handle())
+            return;
+        QWindow *under = closing->transientParent();
+        while (under && !under->isVisible())
+            under = under->transientParent();
+        if (!under || !under->handle())
+            return;
+        xcb_connection_t *c = x11->connection();
+        // Only the keyboard the closing window has: another program's stays.
+        const std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> focus(
+            xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), &std::free);
+        if (!focus || focus->focus != xcb_window_t(closing->winId()))
+            return;
+        // At the server's time now: the window manager gave the closing
+        // window the keyboard later than the program's last input when the
+        // program closes it of itself, and the server ignores a request
+        // older than the keyboard's last move.
+        xcb_timestamp_t time = XCB_CURRENT_TIME;
+        if (QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface())
+            time = xcb_timestamp_t(reinterpret_cast<quintptr>(
+                native->nativeResourceForScreen(QByteArrayLiteral("gettimestamp"), closing->screen())));
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, xcb_window_t(under->winId()), time);
+        xcb_flush(c);
+    }
+};
+
+KeyboardHandOver &keyboardHandOver()
+{
+    static KeyboardHandOver *handOver = new KeyboardHandOver;
+    return *handOver;
+}
+
 class InputRules : public QObject {
 public:
     bool eventFilter(QObject *receiver, QEvent *e) override
     {
         if (receiver != &probe())
             ++eventsSeen();
+        if (e->type() == QEvent::Show)
+            if (auto *window = qobject_cast<QWindow *>(receiver); window && window->isTopLevel())
+                keyboardHandOver().watch(window);
         if (queueKey(receiver, e))
             return true;
         if (held().isEmpty() || !inputrules::isUserInput(*e) || !heldReceiver(receiver))
@@ -689,6 +797,8 @@ void watchKeys()
         QObject::connect(loop, &QAbstractEventDispatcher::awake, &probe(), &lookForRest);
         static KeysToTheDialog keysToTheDialog;
         QWindowSystemInterfacePrivate::installWindowSystemEventHandler(&keysToTheDialog);
+        static KeysToAWindowGone keysToAWindowGone;
+        qApp->installNativeEventFilter(&keysToAWindowGone);
     }
 }
 

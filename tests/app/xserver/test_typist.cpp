@@ -31,6 +31,8 @@ public:
         // the input extension, whose event type follows the header).
         if (kind >= 2 && kind <= 5)
             ++count;
+        if (kind == 2 || kind == 3)
+            ++keys;
         else if (kind == 35) {
             const int extended = bytes[8] | bytes[9] << 8;
             if (extended == 4 || extended == 5)
@@ -39,6 +41,7 @@ public:
         return false;
     }
     int count = 0;
+    int keys = 0;
 };
 
 // What the user ends with: the windows on top and what the fields of the
@@ -59,8 +62,7 @@ QString windowsAndFields()
 struct Outcome {
     QString books;
     QString windows;
-    // The typist's key events the server sent elsewhere (to the window
-    // manager's own window while it moved the keyboard between windows).
+    // The typist's key events the program never had from the server.
     int lost = 0;
 };
 
@@ -119,7 +121,7 @@ protected:
         const int base = seen.count + hand.inputEvents(1);
 
         enum class Step { Opening, Before, Typing, Settling, Closing, Done } step = Step::Opening;
-        int next = 0, baseTyping = 0, quietPolls = 0;
+        int next = 0, baseTyping = 0, baseKeys = 0, quietPolls = 0;
         std::unique_ptr<BusyCores> busy;
         QDeadlineTimer cap(kCapMs);
         QTimer poll;
@@ -156,6 +158,7 @@ protected:
                 if (!main.prepare(qEnvironmentVariable("DISPLAY"), keys(), &why))
                     return fail(why.toStdString());
                 baseTyping = seen.count;
+                baseKeys = seen.keys;
                 next = 0;
                 step = Step::Typing;
                 if (spaced) {
@@ -185,7 +188,7 @@ protected:
                     if (quietPolls < 500)
                         return;
                 }
-                out.lost = typed - seen.count;
+                out.lost = baseKeys + main.keyEvents(main.strokes()) - seen.keys;
                 busy.reset();
                 out.books = company->dump();
                 out.windows = windowsAndFields();
@@ -240,30 +243,23 @@ protected:
     }
 
     // The keys typed slowly, then three times spaced on a busy machine,
-    // each on its own copy of the company: the same books and windows.
-    // Each spaced run's books go to counted, when given.
+    // each on its own copy of the company: the same books and windows, and
+    // every key typed reached the program (none went to the window manager
+    // while it moved the keyboard between windows). Each spaced run's books
+    // go to counted, when given.
     void sameAsSlowly(ColumnButton opener, const TypedKeys &before, const std::function<TypedKeys()> &keys,
                       const std::function<void(const Outcome &)> &counted = {})
     {
         const Outcome slowly = type(opener, before, keys, false, 0);
         EXPECT_FALSE(slowly.books.isEmpty());
+        EXPECT_EQ(slowly.lost, 0) << "key events typed slowly never reached the program";
         for (unsigned run = 1; run <= 3; ++run) {
             SCOPED_TRACE(testing::Message() << "spaced run " << run);
-            // A run in which the window manager took some of the typist's
-            // keys before the program could have them says nothing of the
-            // program: typed again.
-            Outcome spaced;
-            for (int attempt = 0; attempt < 4 && (attempt == 0 || spaced.lost > 0); ++attempt) {
-                afresh();
-                spaced = type(opener, before, keys, true, run * 10 + unsigned(attempt));
-                if (counted)
-                    counted(spaced);
-                if (spaced.lost > 0)
-                    std::cout << "[ lost ] the window manager took " << spaced.lost << " of the typist's key events" << std::endl;
-            }
-            // Nothing to compare: the program never had all the keys.
-            if (spaced.lost > 0)
-                GTEST_SKIP() << "the window manager took some of the typist's keys in every attempt";
+            afresh();
+            const Outcome spaced = type(opener, before, keys, true, run * 10);
+            if (counted)
+                counted(spaced);
+            EXPECT_EQ(spaced.lost, 0) << "key events typed never reached the program";
             EXPECT_EQ(spaced.windows, slowly.windows);
             EXPECT_TRUE(spaced.books == slowly.books) << "the books differ";
         }
@@ -289,16 +285,8 @@ TypedKeys rowKeys(int rows)
     return keys;
 }
 
-// Rows typed 5-10 ms apart across the row's question still come out
-// otherwise than typed slowly under this window manager, in runs where it
-// took none of the keys too: an open fault of the input order. The cases
-// run by hand with LODREK_TYPIST_ROWS set, and print the rows right.
-static bool rowCasesRun() { return qEnvironmentVariableIsSet("LODREK_TYPIST_ROWS"); }
-
 TEST_F(TypistTest, FortyDepartmentsAsTypedSlowly)
 {
-    if (!rowCasesRun())
-        GTEST_SKIP() << "rows typed spaced differ from rows typed slowly: an open fault (LODREK_TYPIST_ROWS runs it)";
     sameAsSlowly(
         ColumnButton::DepartmentList, TypedKeys(), [] { return rowKeys(40); },
         [this](const Outcome &) {
@@ -319,8 +307,6 @@ TEST_F(TypistTest, FortyDepartmentsAsTypedSlowly)
 
 TEST_F(TypistTest, FifteenClientsAsTypedSlowly)
 {
-    if (!rowCasesRun())
-        GTEST_SKIP() << "rows typed spaced differ from rows typed slowly: an open fault (LODREK_TYPIST_ROWS runs it)";
     sameAsSlowly(ColumnButton::ClientList, TypedKeys(), [] { return rowKeys(15); });
 }
 

@@ -311,12 +311,12 @@ bool Typist::prepare(const QString &display, const TypedKeys &keys, QString *why
     return m_display && keys.strokes(m_display, &m_strokes, why);
 }
 
-int Typist::inputEvents(int count) const
+int Typist::events(int count, bool keysOnly) const
 {
     int events = 0;
     for (int i = 0; i < count && i < strokes(); ++i)
         for (const Action &a : m_strokes[size_t(i)])
-            events += a.kind == Action::Motion ? 0 : 1;
+            events += a.kind == Action::Key || (a.kind == Action::Button && !keysOnly) ? 1 : 0;
     return events;
 }
 

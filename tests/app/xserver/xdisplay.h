@@ -104,7 +104,9 @@ public:
     bool prepare(const QString &display, const TypedKeys &keys, QString *why);
     int strokes() const { return int(m_strokes.size()); }
     // The key and button events the server sends for the first count strokes.
-    int inputEvents(int count) const;
+    int inputEvents(int count) const { return events(count, false); }
+    // The key events among them.
+    int keyEvents(int count) const { return events(count, true); }
     // Sends stroke i, and returns once the server has taken it.
     void send(int i);
     // Sends every stroke from a thread of its own, each 5 to 10 ms after the
@@ -113,6 +115,8 @@ public:
     bool spacedDone() const { return m_done; }
 
 private:
+    int events(int count, bool keysOnly) const;
+
     void *m_display = nullptr;
     std::vector<TypedKeys::Stroke> m_strokes;
     std::thread m_thread;

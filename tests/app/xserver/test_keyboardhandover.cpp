@@ -1,0 +1,192 @@
+// The keyboard under X11 as windows close: a window that has the keyboard
+// hands it to the window under it before the server hides it, so that no
+// key typed meanwhile goes to the window manager; and a key the server sent
+// to a window that is gone by the time the program reads it still counts.
+
+#include "ui/inputrules.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QtGui/qguiapplication_platform.h>
+#include <cstdlib>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <xcb/xcb.h>
+
+// Last: Xlib's macros clash with the names of the headers above.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+namespace {
+
+// A state the server and the window manager reach, however loaded the
+// machine, well within this.
+constexpr int kCapMs = 60000;
+
+xcb_connection_t *connection() { return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection(); }
+
+// The window that has the keyboard in the server.
+xcb_window_t keyboardWindow()
+{
+    xcb_connection_t *c = connection();
+    const std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> focus(
+        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), &std::free);
+    return focus ? focus->focus : xcb_window_t(XCB_NONE);
+}
+
+// A window with a field, shown, holding the keyboard in the server.
+struct Window {
+    explicit Window(QWidget *owner = nullptr, bool dialog = false)
+    {
+        widget = dialog ? new QDialog(owner) : new QWidget(owner, Qt::Window);
+        auto *layout = new QVBoxLayout(widget);
+        field = new QLineEdit(widget);
+        layout->addWidget(field);
+        if (dialog)
+            widget->setWindowModality(Qt::ApplicationModal);
+        widget->resize(300, 120);
+        widget->show();
+        widget->activateWindow();
+        field->setFocus();
+    }
+    ~Window() { delete widget.data(); }
+    bool hasKeyboard() const
+    {
+        return widget && QApplication::activeWindow() == widget && keyboardWindow() == xcb_window_t(widget->winId());
+    }
+
+    QPointer<QWidget> widget;
+    QLineEdit *field = nullptr;
+};
+
+class KeyboardHandOverTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "these tests need the X server";
+        inputrules::clickAccessKeysAtOnce();
+        main = std::make_unique<Window>();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return main->hasKeyboard(); }, kCapMs))
+            << "the main window did not get the keyboard";
+    }
+    void TearDown() override
+    {
+        main.reset();
+        QTest::qWait(0);
+    }
+
+    std::unique_ptr<Window> main;
+};
+
+struct Closing {
+    const char *name;
+    std::function<void(QWidget *)> close;
+};
+
+const Closing kClosings[] = {
+    {"accept", [](QWidget *w) { static_cast<QDialog *>(w)->accept(); }},
+    {"reject", [](QWidget *w) { static_cast<QDialog *>(w)->reject(); }},
+    {"close", [](QWidget *w) { w->close(); }},
+    {"hide", [](QWidget *w) { w->hide(); }},
+    {"delete", [](QWidget *w) { delete w; }},
+};
+
+// A dialog over the main window, and one over a dialog, closed every way
+// the program closes one: the moment the server has hidden it, the window
+// under it has the keyboard, before the window manager could act (it waits
+// while the server is held).
+TEST_F(KeyboardHandOverTest, AWindowClosingHandsTheKeyboardToTheWindowUnderIt)
+{
+    for (const Closing &closing : kClosings)
+        for (const bool overADialog : {false, true}) {
+            SCOPED_TRACE(testing::Message() << closing.name << (overADialog ? ", over a dialog" : ", over the main window"));
+            std::unique_ptr<Window> middle;
+            if (overADialog) {
+                middle = std::make_unique<Window>(main->widget, true);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return middle->hasKeyboard(); }, kCapMs));
+            }
+            Window *under = overADialog ? middle.get() : main.get();
+            auto top = std::make_unique<Window>(under->widget, true);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return top->hasKeyboard(); }, kCapMs)) << "the dialog did not get the keyboard";
+            const xcb_window_t underId = xcb_window_t(under->widget->winId());
+
+            xcb_connection_t *c = connection();
+            xcb_grab_server(c);
+            QWidget *closed = top->widget;
+            if (closing.name == std::string("delete"))
+                top->widget = nullptr;
+            closing.close(closed);
+            const xcb_window_t now = keyboardWindow();
+            xcb_ungrab_server(c);
+            xcb_flush(c);
+
+            EXPECT_EQ(now, underId) << "the keyboard went to window " << now << ", not to the window under the closed one";
+            top.reset();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return under->hasKeyboard(); }, kCapMs))
+                << "the window under did not get the keyboard";
+            middle.reset();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return main->hasKeyboard(); }, kCapMs));
+        }
+}
+
+// Sends a press and release of the key of sym as the server sends a key
+// typed into window, whose number the event carries; the server delivers it
+// to deliverTo.
+void sendKey(xcb_window_t window, xcb_window_t deliverTo, KeySym sym)
+{
+    xcb_connection_t *c = connection();
+    auto *display = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->display();
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    for (const uint8_t kind : {uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE)}) {
+        xcb_key_press_event_t e{};
+        e.response_type = kind;
+        e.detail = xcb_keycode_t(XKeysymToKeycode(display, sym));
+        e.time = XCB_CURRENT_TIME;
+        e.root = screen->root;
+        e.event = window;
+        e.child = XCB_NONE;
+        e.same_screen = 1;
+        xcb_send_event(c, 0, deliverTo, kind == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
+                       reinterpret_cast<const char *>(&e));
+    }
+    xcb_flush(c);
+}
+
+// A key the server sent to a window that was gone when the program read it
+// (typed into a question just before the key that closed it) goes to the
+// window on top then: the main window, or a dialog open over it.
+TEST_F(KeyboardHandOverTest, AKeyToAWindowGoneGoesToTheWindowOnTop)
+{
+    for (const bool dialogOnTop : {false, true}) {
+        SCOPED_TRACE(dialogOnTop ? "a dialog on top" : "the main window on top");
+        main->field->clear();
+        xcb_window_t gone = XCB_NONE;
+        {
+            Window question(main->widget, true);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return question.hasKeyboard(); }, kCapMs));
+            gone = xcb_window_t(question.widget->winId());
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return main->hasKeyboard(); }, kCapMs));
+        std::unique_ptr<Window> dialog;
+        if (dialogOnTop) {
+            dialog = std::make_unique<Window>(main->widget, true);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->hasKeyboard(); }, kCapMs));
+        }
+        Window *top = dialogOnTop ? dialog.get() : main.get();
+        const auto topId = xcb_window_t(top->widget->winId());
+        // Then a key to the window on top itself, which comes after it.
+        sendKey(gone, topId, XK_a);
+        sendKey(topId, topId, XK_b);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return top->field->text().endsWith(u'b') && inputrules::atRest(); }, kCapMs));
+        EXPECT_EQ(top->field->text(), QStringLiteral("ab"));
+        EXPECT_EQ(main->field->text(), dialogOnTop ? QString() : QStringLiteral("ab"));
+    }
+}
+
+} // namespace
