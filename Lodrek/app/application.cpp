@@ -18,6 +18,7 @@
 #include "shell/orgselect.h"
 #include "shell/restoredlg.h"
 #include "stock/dialogs/stockbuttons.h"
+#include "ui/inputrules.h"
 #include "ui/look.h"
 #include "ui/messages.h"
 #include "ui/qttexts.h"
@@ -106,6 +107,7 @@ int runLodrek(const QString &lockFolder)
         Lodrek window;
         window.OpenMain();
         window.RunMainPage();
+        inputrules::sayInputsLeftAtEnd();
     } // the window's end stores the per-company settings and "Lodrek.cfg"
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "ui/inputrules.h"
 
+#include "ui/messages.h"
 #include "ui/panel.h"
 
 #include <QAbstractButton>
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <qpa/qplatformnativeinterface.h>
 #include <qpa/qwindowsysteminterface_p.h>
 #include <xcb/xcb.h>
@@ -396,11 +398,15 @@ bool pointerDropped(const TypedKey &k)
         return true;
     }
     QWidget *window = k.type == QEvent::Close ? k.closed.data() : k.pointerTo ? windowOf(k.pointerTo) : nullptr;
-    if (window && window->isVisible() && !isHeld(window)) {
+    // A window a dialog opened by an input before blocks takes none, as Qt
+    // gives it none made now.
+    const bool blocked = window && window->windowHandle() && QGuiApplicationPrivate::instance()
+        && QGuiApplicationPrivate::instance()->isWindowBlocked(window->windowHandle());
+    if (window && window->isVisible() && !isHeld(window) && !blocked) {
         restOfPress = false;
         return false;
     }
-    if (window && window->isVisible())
+    if (window && window->isVisible() && !blocked)
         refuse();
     restOfPress = press;
     return true;
@@ -412,10 +418,21 @@ bool pointerDropped(const TypedKey &k)
 void playNext()
 {
     while (!waiting().isEmpty()) {
-        const bool pointer = waiting().first().pointer || waiting().first().type == QEvent::Close;
-        if (pointer && pointerDropped(waiting().first())) {
-            waiting().removeFirst();
-            continue;
+        if (waiting().first().pointer || waiting().first().type == QEvent::Close) {
+            if (pointerDropped(waiting().first())) {
+                waiting().removeFirst();
+                continue;
+            }
+            // To the window it was made to, whichever has the keyboard.
+            const TypedKey k = waiting().takeFirst();
+            unsettle();
+            if (k.type == QEvent::Close) {
+                k.closed->close();
+            } else {
+                const std::unique_ptr<QEvent> e(k.pointer->clone());
+                QCoreApplication::sendEvent(k.pointerTo, e.get());
+            }
+            return;
         }
         QPointer<QWidget> to = keyTarget();
         if (!to) {
@@ -426,14 +443,7 @@ void playNext()
         }
         const TypedKey k = waiting().takeFirst();
         unsettle();
-        if (k.type == QEvent::Close) {
-            k.closed->close();
-        } else if (pointer) {
-            const std::unique_ptr<QEvent> e(k.pointer->clone());
-            QCoreApplication::sendEvent(k.pointerTo, e.get());
-        } else {
-            playKey(k, to);
-        }
+        playKey(k, to);
         return;
     }
 }
@@ -586,8 +596,10 @@ bool queueInput(QObject *receiver, QEvent *e)
         const bool acts = e->type() != QEvent::MouseMove;
         if (waiting().isEmpty()) {
             // A press acts once the program is at rest; what follows it
-            // (the drag, the release) goes with it.
-            if (settled() || e->type() == QEvent::MouseButtonRelease || e->type() == QEvent::MouseMove) {
+            // (the second click's double click, the drag, the release) goes
+            // with it.
+            if (settled() || e->type() == QEvent::MouseButtonDblClick || e->type() == QEvent::MouseButtonRelease
+                || e->type() == QEvent::MouseMove) {
                 if (acts)
                     unsettle();
                 return false;
@@ -853,6 +865,22 @@ void inputrules::takeKeysAsTheyCome(QWidget *window)
 }
 
 int inputrules::keysWaiting() { return int(waiting().size()); }
+
+void inputrules::sayInputsLeftAtEnd()
+{
+    // What the window system holds still comes into the queue first.
+    QCoreApplication::processEvents();
+    const QList<TypedKey> left = std::exchange(waiting(), {});
+    // A release, or the pointer moved, acted on nothing; a double click is
+    // its press's.
+    const auto acted = std::count_if(left.cbegin(), left.cend(), [](const TypedKey &k) {
+        return k.type != QEvent::KeyRelease && k.type != QEvent::MouseButtonRelease && k.type != QEvent::MouseMove
+            && k.type != QEvent::MouseButtonDblClick;
+    });
+    if (acted > 0)
+        PromptOK(QStringLiteral("Programm lõpetab töö. Pärast sulgemist tehtud klahvivajutusi ja klõpse jäi kasutamata: %1.")
+                     .arg(acted));
+}
 
 bool inputrules::atRest() { return settled() && waiting().isEmpty(); }
 

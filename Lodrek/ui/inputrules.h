@@ -29,7 +29,9 @@
 //   never played after it: a position means what the screen showed, and
 //   during a run it showed the busy cursor. The first such input a run
 //   refuses beeps once. A pointer's input to a window that an input before
-//   it has closed is dropped too.
+//   it has closed, or that a dialog an input before it opened blocks, is
+//   dropped too, as Qt drops one made to it then. What is left waiting when
+//   the program ends is said in one message (sayInputsLeftAtEnd).
 // - Only the panel on top acts: a late click or a queued call that reaches a
 //   panel under another does nothing (panelOnTop, which ui/panel.cpp asks),
 //   and an access key clicks its button as it is pressed, on the window on
@@ -75,6 +77,10 @@ void takeKeysAsTheyCome(QWidget *window);
 
 // The inputs made and not yet handled.
 int keysWaiting();
+// At the program's end: takes what the user did that the program has not
+// handled (made after the input that ended it, still waiting), and says in
+// one message how many inputs that acted are left unused.
+void sayInputsLeftAtEnd();
 // Whether the program has finished what the user's last input set in
 // motion, and nothing waits.
 bool atRest();

@@ -10,6 +10,7 @@
 
 #include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <functional>
@@ -162,4 +163,120 @@ TEST(InputOrder, KeysToTheWindowUnderADialogWithoutTheKeyboardGoToTheDialog)
     EXPECT_EQ(w.first.text(), QString());
 }
 
+// A press or a release of the left button at a point of the screen, over
+// window, at a time the window system gives it: times given so make clicks
+// one double click however fast the machine. Later than any time of the
+// window system's own, so that no click made before joins them.
+Input buttonAt(QWidget *window, QPoint global, bool down, ulong time)
+{
+    return [window, global, down, time] {
+        QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+            window->windowHandle(), time, window->mapFromGlobal(global), global, down ? Qt::LeftButton : Qt::NoButton,
+            Qt::LeftButton, down ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease);
+    };
+}
+
+ulong &lastTimeGiven()
+{
+    static ulong time = 1000000000;
+    return time;
+}
+
 } // namespace
+
+// A double click on a button, as the window system delivers it (press,
+// release, press, release; Qt adds the double click to the second press),
+// at once or slowly: the button is clicked twice and is not left down.
+TEST(InputOrder, ADoubleClickOnAButtonClicksItTwice)
+{
+    for (const bool atOnce : {false, true}) {
+        SCOPED_TRACE(atOnce ? "at once" : "slowly");
+        QWidget window;
+        QPushButton button(QStringLiteral("Nupp"), &window);
+        window.setGeometry(100, 100, 200, 80);
+        int clicks = 0;
+        QObject::connect(&button, &QPushButton::clicked, [&clicks] { ++clicks; });
+        ASSERT_TRUE(showActive(window));
+        ASSERT_TRUE(handled());
+        lastTimeGiven() += 10000; // past the double click of the case before
+        const QPoint at = button.mapToGlobal(button.rect().center());
+        std::vector<Input> inputs;
+        for (int i = 0; i < 4; ++i)
+            inputs.push_back(buttonAt(&window, at, i % 2 == 0, lastTimeGiven() + ulong(i) * 20));
+        make(inputs, atOnce);
+        EXPECT_EQ(clicks, 2);
+        EXPECT_FALSE(button.isDown());
+    }
+}
+
+// A double click whose first click closes a dialog over the main window and
+// whose second lands, at the same place, on a button of the main window
+// (the user double-clicked a message's "OK"): the dialog closes and the
+// main window's button is clicked once, at once or slowly.
+TEST(InputOrder, TheSecondClickOfADoubleClickThatClosedADialogClicksTheButtonUnder)
+{
+    for (const bool atOnce : {false, true}) {
+        SCOPED_TRACE(atOnce ? "at once" : "slowly");
+        QWidget window;
+        QPushButton under(QStringLiteral("All"), &window);
+        window.setGeometry(100, 100, 300, 200);
+        under.setGeometry(100, 80, 100, 30);
+        int clicks = 0;
+        QObject::connect(&under, &QPushButton::clicked, [&clicks] { ++clicks; });
+        ASSERT_TRUE(showActive(window));
+        QDialog dialog(&window);
+        QPushButton ok(QStringLiteral("OK"), &dialog);
+        QObject::connect(&ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+        // The dialog's button right over the window's.
+        const QPoint at = under.mapToGlobal(under.rect().center());
+        dialog.setGeometry(at.x() - 50, at.y() - 15, 100, 30);
+        ok.setGeometry(0, 0, 100, 30);
+        dialog.open();
+        ASSERT_TRUE(showActive(dialog));
+        ASSERT_TRUE(handled());
+        lastTimeGiven() += 10000;
+        std::vector<Input> inputs;
+        for (int i = 0; i < 4; ++i)
+            inputs.push_back(
+                buttonAt(i < 2 ? static_cast<QWidget *>(&dialog) : &window, at, i % 2 == 0, lastTimeGiven() + ulong(i) * 20));
+        make(inputs, atOnce);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(clicks, 1);
+        EXPECT_FALSE(under.isDown());
+    }
+}
+
+// "x" and Return in a field, which opens a dialog; a click on a button of
+// the window, or the window's close box, made after them before the dialog
+// shows, finds the window blocked, as the same input made slowly does: it
+// does nothing.
+TEST(InputOrder, AClickOrCloseBoxOnAWindowADialogOpenedSinceBlocksDoesNothing)
+{
+    for (const bool closeBoxToo : {false, true})
+        for (const bool atOnce : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (closeBoxToo ? "the close box" : "a click")
+                                            << (atOnce ? ", at once" : ", slowly"));
+            TwoFields w;
+            QPushButton button(QStringLiteral("Nupp"), &w.window);
+            w.window.layout()->addWidget(&button);
+            int clicks = 0;
+            QObject::connect(&button, &QPushButton::clicked, [&clicks] { ++clicks; });
+            QDialog dialog(&w.window);
+            dialog.setGeometry(400, 400, 100, 60);
+            QObject::connect(&w.first, &QLineEdit::returnPressed, &dialog, &QDialog::open);
+            ASSERT_TRUE(showActive(w.window));
+            w.first.setFocus();
+            ASSERT_TRUE(handled());
+            make({typed(&w.window, QStringLiteral("x")),
+                  [&w] {
+                      for (const auto type : {QEvent::KeyPress, QEvent::KeyRelease})
+                          QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+                              w.window.windowHandle(), type, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+                  },
+                  closeBoxToo ? closeBox(&w.window) : clicked(&button)},
+                 atOnce);
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_TRUE(w.window.isVisible());
+            EXPECT_EQ(clicks, 0);
+        }
+}
