@@ -73,6 +73,25 @@ QVariant TempCompany::scalar(const QString &sql) const
     });
 }
 
+QList<QVariantList> TempCompany::rows(const QString &sql) const
+{
+    return withConnection(m_path, [&](QSqlDatabase &db) {
+        QList<QVariantList> out;
+        QSqlQuery q(db);
+        if (!q.exec(sql)) {
+            qWarning("fixture query failed: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+            return out;
+        }
+        while (q.next()) {
+            QVariantList row;
+            for (int i = 0; i < q.record().count(); ++i)
+                row << q.value(i);
+            out << row;
+        }
+        return out;
+    });
+}
+
 QString TempCompany::dump() const
 {
     return withConnection(m_path, [&](QSqlDatabase &db) {
