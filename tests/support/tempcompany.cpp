@@ -73,6 +73,26 @@ QVariant TempCompany::scalar(const QString &sql) const
     });
 }
 
+QList<QVariantList> TempCompany::rows(const QString &sql) const
+{
+    return withConnection(m_path, [&](QSqlDatabase &db) {
+        QList<QVariantList> out;
+        QSqlQuery q(db);
+        if (!q.exec(sql)) {
+            qWarning("fixture query failed: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+            return out;
+        }
+        const int columns = q.record().count();
+        while (q.next()) {
+            QVariantList row;
+            for (int i = 0; i < columns; ++i)
+                row << q.value(i);
+            out << row;
+        }
+        return out;
+    });
+}
+
 QString TempCompany::dump() const
 {
     return withConnection(m_path, [&](QSqlDatabase &db) {
@@ -82,9 +102,11 @@ QString TempCompany::dump() const
             out += t.name.toString() + u'\n';
             if (!q.exec(QStringLiteral("select * from %1 order by ID").arg(t.name.toString())))
                 continue;
+            // The record, once: made again for every value, it copies the whole row each time.
+            const int columns = q.record().count();
             while (q.next()) {
                 QStringList vals;
-                for (int i = 0; i < q.record().count(); ++i)
+                for (int i = 0; i < columns; ++i)
                     vals << (q.value(i).isNull() ? QStringLiteral("NULL") : q.value(i).toString());
                 out += vals.join(u'|') + u'\n';
             }

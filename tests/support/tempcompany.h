@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QTemporaryDir>
+#include <QVariant>
 
 // A company database file made from the schema's creation statements in a
 // private temporary folder, removed with the object.
@@ -20,6 +22,9 @@ public:
     bool execAll(const QStringList &sql) const;
     // Value of the first column of the first row of a query, or an invalid variant.
     QVariant scalar(const QString &sql) const;
+    // Every row of a query, its values in column order (none when it fails):
+    // many figures read at once, on one connection.
+    QList<QVariantList> rows(const QString &sql) const;
     // A text dump of every table's rows, to compare a file before and after;
     // a table whose rows do not all read ends in a line saying so.
     QString dump() const;

@@ -9,7 +9,9 @@
 #include "documents/validation.h"
 
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -323,8 +325,48 @@ TEST(DocBalance, ACodeThatDoesNotReadPostsAsNoCode)
     EXPECT_EQ(lines, 1);
 }
 
+// The kSavedDocuments random documents of seed 4242 saved through the store
+// in shares of kSavedShare, each share a case of its own in a company of its
+// own. What a document's check, save and entries are does not hang on the
+// documents saved before it: they move only the goods' stock in ITEMS, which
+// no save reads back nor refuses. So a share draws the documents before it
+// from the seed, as the run of all of them would, without saving them.
+constexpr int kSavedDocuments = 2000;
+constexpr int kSavedShare = 250;
+static_assert(kSavedDocuments % kSavedShare == 0);
+
+const QStringList &savedTaxCodes()
+{
+    static const QStringList codes{QStringLiteral("24"),  QStringLiteral("9"),  QStringLiteral("20"),
+                                   QStringLiteral("7.5"), QStringLiteral("22"), QStringLiteral("0")};
+    return codes;
+}
+
+// The n-th document of the seed's run.
+TradeDocument savedDocument(QRandomGenerator &rng, int n)
+{
+    static const QStringList types{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")};
+    return randomDocument(rng, types.at(n % 4), savedTaxCodes());
+}
+
+// Every tenth document is opened again, changed and saved again: a new
+// amount on its first row when it keeps a row.
+bool changedAgain(int n) { return n % 10 == 0; }
+bool keepsARow(const TradeDocument &d)
+{
+    return std::any_of(d.rows.begin(), d.rows.end(), [](const DocRow &r) { return r.state != RowToDelete; });
+}
+
+class RandomDocumentsSaved : public DocCompanyTest, public ::testing::WithParamInterface<int> {};
+
+std::string savedShareName(const ::testing::TestParamInfo<int> &info)
+{
+    const int first = info.param * kSavedShare;
+    return "Documents" + std::to_string(first) + "To" + std::to_string(first + kSavedShare - 1);
+}
+
 // Saved through the store into a real company file: Σ DSUM = Σ CSUM per document.
-TEST_F(DocCompanyTest, RandomDocumentsSavedBalanceToTheCent)
+TEST_P(RandomDocumentsSaved, BalanceToTheCent)
 {
     sql::Query(companyDb()).exec(QStringLiteral("pragma synchronous = off"));
     ASSERT_TRUE(company->execAll({
@@ -335,20 +377,23 @@ TEST_F(DocCompanyTest, RandomDocumentsSavedBalanceToTheCent)
     }));
     LoadCompanyData();
     QRandomGenerator rng(4242);
-    const QStringList codes{QStringLiteral("24"),  QStringLiteral("9"),  QStringLiteral("20"),
-                            QStringLiteral("7.5"), QStringLiteral("22"), QStringLiteral("0")};
-    const QStringList types{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")};
-    const int count = 2000;
-    for (int n = 0; n < count; ++n) {
-        TradeDocument d = randomDocument(rng, types.at(n % 4), codes);
+    const int first = GetParam() * kSavedShare;
+    for (int n = 0; n < first; ++n) {
+        const TradeDocument before = savedDocument(rng, n);
+        if (changedAgain(n) && keepsARow(before))
+            rng.bounded(5000);
+    }
+    for (int n = first; n < first + kSavedShare; ++n) {
+        TradeDocument d = savedDocument(rng, n);
+        const bool kept = keepsARow(d);
         docCalc::recalcAll(d, lookupTaxes());
         ASSERT_FALSE(store->check(d).has_value()) << store->check(d)->message.toStdString();
         QString error;
         ASSERT_TRUE(store->save(d, &error)) << error.toStdString();
-        // Every tenth document is opened again, changed and saved again.
-        if (n % 10 == 0) {
+        if (changedAgain(n)) {
             std::optional<TradeDocument> again = store->load(d.id);
             ASSERT_TRUE(again);
+            ASSERT_EQ(again->rows.empty(), !kept) << "document " << n;
             if (!again->rows.empty()) {
                 again->rows[0].AMOUNT = double(rng.bounded(5000)) / 7.0;
                 again->rows[0].state = RowChanged;
@@ -357,7 +402,7 @@ TEST_F(DocCompanyTest, RandomDocumentsSavedBalanceToTheCent)
             ASSERT_TRUE(store->save(*again, &error)) << error.toStdString();
         }
     }
-    EXPECT_EQ(value(QStringLiteral("select count(*) from DOCHEADER")).toInt(), count);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from DOCHEADER")).toInt(), kSavedShare);
     EXPECT_EQ(value(QStringLiteral("select count(*) from (select DOCID from ENTRIES group by DOCID "
                                    "having round(sum(ifnull(DSUM, 0)) * 100) <> round(sum(ifnull(CSUM, 0)) * 100))"))
                   .toInt(),
@@ -369,5 +414,7 @@ TEST_F(DocCompanyTest, RandomDocumentsSavedBalanceToTheCent)
                   .toInt(),
               0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Seed4242, RandomDocumentsSaved, ::testing::Range(0, kSavedDocuments / kSavedShare), savedShareName);
 
 } // namespace

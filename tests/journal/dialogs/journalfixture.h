@@ -77,43 +77,52 @@ protected:
         return out;
     }
 
+    // The tables the journal's writers write.
+    static constexpr const char *kWrittenTables[] = {"DOCHEADER", "ENTRIES", "SETTINGS", "ACCOUNTINITLIST", "ACCOUNTINITDATA"};
+
     QVariant value(const QString &sqlText) const { return company->scalar(sqlText); }
     qint64 count(const QString &table) const { return value(QStringLiteral("select count(*) from ") + table).toLongLong(); }
 
     // Makes every insert, update and delete on the written tables count; the
     // n-th one fails. The count itself is rolled back with a failed writer.
+    // One transaction on one connection: a statement of its own each would
+    // sync the file some thirty times for every write that fails.
     void failNthWrite(int n) const
     {
-        ASSERT_TRUE(company->exec(QStringLiteral("create table if not exists WRITECOUNT (N integer)")));
-        ASSERT_TRUE(company->exec(QStringLiteral("delete from WRITECOUNT")));
-        ASSERT_TRUE(company->exec(QStringLiteral("insert into WRITECOUNT values (0)")));
-        for (const char *table : {"DOCHEADER", "ENTRIES", "SETTINGS", "ACCOUNTINITLIST", "ACCOUNTINITDATA"}) {
-            for (const char *op : {"insert", "update", "delete"}) {
-                ASSERT_TRUE(company->exec(
-                    QStringLiteral("create trigger fail_%1_%2 before %2 on %1 begin "
-                                   "update WRITECOUNT set N = N + 1; "
-                                   "select raise(abort, 'kirjutamine %3 keelatud') where (select N from WRITECOUNT) >= %3; end")
-                        .arg(QString::fromLatin1(table), QString::fromLatin1(op))
-                        .arg(n)));
-            }
-        }
+        QStringList sql{QStringLiteral("begin"), QStringLiteral("create table if not exists WRITECOUNT (N integer)"),
+                        QStringLiteral("delete from WRITECOUNT"), QStringLiteral("insert into WRITECOUNT values (0)")};
+        for (const char *table : kWrittenTables)
+            for (const char *op : {"insert", "update", "delete"})
+                sql << QStringLiteral(
+                           "create trigger fail_%1_%2 before %2 on %1 begin "
+                           "update WRITECOUNT set N = N + 1; "
+                           "select raise(abort, 'kirjutamine %3 keelatud') where (select N from WRITECOUNT) >= %3; end")
+                           .arg(QString::fromLatin1(table), QString::fromLatin1(op))
+                           .arg(n);
+        sql << QStringLiteral("commit");
+        ASSERT_TRUE(company->execAll(sql));
     }
     void dropFailTriggers() const
     {
-        for (const char *table : {"DOCHEADER", "ENTRIES", "SETTINGS", "ACCOUNTINITLIST", "ACCOUNTINITDATA"})
+        QStringList sql{QStringLiteral("begin")};
+        for (const char *table : kWrittenTables)
             for (const char *op : {"insert", "update", "delete"})
-                ASSERT_TRUE(company->exec(QStringLiteral("drop trigger if exists fail_%1_%2")
-                                              .arg(QString::fromLatin1(table), QString::fromLatin1(op))));
+                sql << QStringLiteral("drop trigger if exists fail_%1_%2")
+                           .arg(QString::fromLatin1(table), QString::fromLatin1(op));
+        sql << QStringLiteral("commit");
+        ASSERT_TRUE(company->execAll(sql));
     }
     // Runs writer with its 1st, 2nd, ... write failing until it succeeds:
     // every failed run must leave the file exactly as it was and report an
     // error. Returns how many writes the successful run made.
     int everyWriteFails(const std::function<bool(QString &)> &writer) const
     {
+        // A failed run leaves the file as it was, so it is as before the first
+        // run for every run.
+        const QString before = company->dump();
         int n = 1;
         for (; n < 10000; ++n) {
             failNthWrite(n);
-            const QString before = company->dump();
             QString error;
             const bool ok = writer(error);
             if (ok) {

@@ -527,7 +527,18 @@ TEST_F(JournalWritersTest, YearAndLeapDayBoundaries)
     EXPECT_EQ(entryNoOf(feb.docId), 2);
 }
 
-TEST_F(JournalWritersTest, EveryFailedWriteOfEachWriterLeavesTheFileAsItWas)
+// The writers in turn on one company, each on what those before it wrote;
+// a case makes every write of one of them fail in turn, the writers before
+// it having written once.
+const char *const kWriterNames[] = {"ClosingNew",          "ClosingRebuilt",         "BalanceGeneration",
+                                    "OpeningBalancesSave", "OpeningBalancesRemoval", "Renumbering",
+                                    "NumberingSave"};
+
+class JournalWriterFailures : public JournalWritersTest, public ::testing::WithParamInterface<int> {};
+
+std::string writerName(const ::testing::TestParamInfo<int> &info) { return kWriterNames[info.param]; }
+
+TEST_P(JournalWriterFailures, EveryFailedWriteLeavesTheFileAsItWas)
 {
     saveVoucher(QDate(2026, 2, 1), {row("5100", 500, {}), row("1010", {}, 500)});
     saveVoucher(QDate(2026, 2, 3),
@@ -539,42 +550,70 @@ TEST_F(JournalWritersTest, EveryFailedWriteOfEachWriterLeavesTheFileAsItWas)
         return closing.run(QDate(2026, 1, 1), QDate(2026, 12, 31), QStringLiteral("3210"), found ? found->exactId : -1, result,
                            &error);
     };
-    EXPECT_EQ(everyWriteFails(runClose), 7); // counter, header, four rows, total
-    saveVoucher(QDate(2026, 3, 3), {row("1010", 5, {}), row("4010", {}, 5)});
-    EXPECT_EQ(everyWriteFails(runClose), 6); // four reused rows, an insert, the total
-
     InitBalanceGenerator gen(companyDb());
-    EXPECT_GE(everyWriteFails([&](QString &error) {
-                  InitBalanceGenerator::Result result;
-                  return gen.run(QDate(2026, 12, 31), result, &error);
-              }),
-              3);
-
     AccountInitStore store(companyDb());
-    EXPECT_EQ(everyWriteFails([&](QString &error) {
-                  AccountInitDocument d;
-                  d.date = QDate(2027, 1, 5);
-                  d.rows = {AccountInitRow{}, AccountInitRow{}};
-                  d.rows[0].ACCOUNT = QStringLiteral("1010");
-                  d.rows[1].ACCOUNT = QStringLiteral("3000");
-                  return store.save(d, &error);
-              }),
-              3);
-    const qint64 initId = value(QStringLiteral("select max(ID) from ACCOUNTINITLIST")).toLongLong();
-    EXPECT_EQ(everyWriteFails([&](QString &error) { return store.remove(initId, &error); }), 3);
-
+    qint64 initId = -1;
     EntryNumbering numbering(companyDb());
-    EXPECT_GE(everyWriteFails([&](QString &error) {
-                  EntryNumbering::Renumbered r;
-                  return numbering.renumber(QDate(2026, 1, 1), QDate(2026, 12, 31), 10, QVariant(), r, &error);
-              }),
-              8);
-    EXPECT_EQ(everyWriteFails([&](QString &error) {
-                  NumberingSettings s = *numbering.load();
-                  s.ENTRYNO = 99;
-                  return numbering.save(s, &error);
-              }),
-              1);
+    struct Writer {
+        std::function<void()> before; // what the books get first
+        std::function<bool(QString &)> write;
+        int writes;   // that the successful run makes
+        bool atLeast; // or more
+    };
+    const Writer writers[] = {
+        {[] {}, runClose, 7, false}, // counter, header, four rows, total
+        {[&] {
+             saveVoucher(QDate(2026, 3, 3), {row("1010", 5, {}), row("4010", {}, 5)});
+         },
+         runClose, 6, false}, // four reused rows, an insert, the total
+        {[] {},
+         [&](QString &error) {
+             InitBalanceGenerator::Result result;
+             return gen.run(QDate(2026, 12, 31), result, &error);
+         },
+         3, true},
+        {[] {},
+         [&](QString &error) {
+             AccountInitDocument d;
+             d.date = QDate(2027, 1, 5);
+             d.rows = {AccountInitRow{}, AccountInitRow{}};
+             d.rows[0].ACCOUNT = QStringLiteral("1010");
+             d.rows[1].ACCOUNT = QStringLiteral("3000");
+             return store.save(d, &error);
+         },
+         3, false},
+        {[&] { initId = value(QStringLiteral("select max(ID) from ACCOUNTINITLIST")).toLongLong(); },
+         [&](QString &error) { return store.remove(initId, &error); }, 3, false},
+        {[] {},
+         [&](QString &error) {
+             EntryNumbering::Renumbered r;
+             return numbering.renumber(QDate(2026, 1, 1), QDate(2026, 12, 31), 10, QVariant(), r, &error);
+         },
+         8, true},
+        {[] {},
+         [&](QString &error) {
+             NumberingSettings s = *numbering.load();
+             s.ENTRYNO = 99;
+             return numbering.save(s, &error);
+         },
+         1, false},
+    };
+    ASSERT_EQ(std::size(writers), std::size(kWriterNames));
+    const int failing = GetParam();
+    for (int i = 0; i < failing; ++i) {
+        writers[i].before();
+        QString error;
+        ASSERT_TRUE(writers[i].write(error)) << kWriterNames[i] << ": " << error.toStdString();
+    }
+    const Writer &w = writers[failing];
+    w.before();
+    const int writes = everyWriteFails(w.write);
+    if (w.atLeast)
+        EXPECT_GE(writes, w.writes);
+    else
+        EXPECT_EQ(writes, w.writes);
 }
+
+INSTANTIATE_TEST_SUITE_P(EachWriter, JournalWriterFailures, ::testing::Range(0, int(std::size(kWriterNames))), writerName);
 
 } // namespace

@@ -576,108 +576,126 @@ TEST_F(LedgerFiguresTest, TheDayBookHoldsEveryRowOfItsDocumentsInIdOrder)
 // with the same figures, whatever the size of the parts and of the slices
 // Begin reads in (slices of a few rows cut accounts, dates and documents).
 // Rows without an account (NULL or "") or without a document are among them.
-TEST_F(LedgerFiguresTest, PartsTogetherAreWhatOneReadGives)
+// Each selection of the books is a case of its own.
+namespace {
+
+const char *const kPartsSelections[] = {"AllDates", "Year", "Account1200JulyToJune"};
+
+LedgerInputs partsInputs(int index)
+{
+    const LedgerInputs inputs[] = {LedgerInputs{}, period(QDate(2024, 1, 1), QDate(2024, 12, 31)),
+                                   period(QDate(2024, 7, 1), QDate(2025, 6, 30), QStringLiteral("1200"))};
+    static_assert(std::size(inputs) == std::size(kPartsSelections));
+    return inputs[index];
+}
+
+class PartsOfOneSelection : public LedgerFiguresTest, public testing::WithParamInterface<int> {};
+
+std::string partsSelectionName(const testing::TestParamInfo<int> &info) { return kPartsSelections[info.param]; }
+
+} // namespace
+
+TEST_P(PartsOfOneSelection, PartsTogetherAreWhatOneReadGives)
 {
     ASSERT_TRUE(company->exec(QStringLiteral(
         "insert into ENTRIES (DOCID, ENTRYNO, DOCTYPE, DOCNO, TRDATE, ACCOUNT, DSUM, CSUM) values "
         "(NULL, 7, 'I', 'N1', '2024-05-05', '1000', 12.5, NULL), (NULL, 8, 'I', 'N2', '2024-05-06', '4000', NULL, 12.5), "
         "(500, 9, 'I', 'E1', '2024-05-07', NULL, 3.25, NULL), (500, 9, 'I', 'E1', '2024-05-07', '', NULL, 3.25), "
         "(501, 10, 'I', 'E2', '2024-05-08', '', 1.5, NULL), (501, 10, 'I', 'E2', '2024-05-08', '1000', NULL, 1.5)")));
-    const LedgerInputs inputs[] = {LedgerInputs{}, period(QDate(2024, 1, 1), QDate(2024, 12, 31)),
-                                   period(QDate(2024, 7, 1), QDate(2025, 6, 30), QStringLiteral("1200"))};
-    for (const LedgerInputs &in : inputs) {
-        SCOPED_TRACE(in.from.toString(Qt::ISODate).toStdString() + " " + in.account.toStdString());
-        GeneralLedger whole(companyDb());
-        QList<LedgerAccount> accounts;
-        ASSERT_TRUE(whole.Load(
-            in, [] { return true; }, accounts))
-            << whole.error().toStdString();
-        QString wholeRows;
-        GeneralLedger::AppendRows(accounts, lookupLedgerNames(), wholeRows);
-        DayBook wholeBook(companyDb());
-        QList<DayBookDocument> documents;
-        ASSERT_TRUE(wholeBook.Load(
-            in, [] { return true; }, documents))
-            << wholeBook.error().toStdString();
-        QString wholeDays;
-        DayBook::AppendRows(documents, lookupLedgerNames(), wholeDays);
-        ASSERT_GT(documents.size(), 3);
+    const LedgerInputs in = partsInputs(GetParam());
+    GeneralLedger whole(companyDb());
+    QList<LedgerAccount> accounts;
+    ASSERT_TRUE(whole.Load(
+        in, [] { return true; }, accounts))
+        << whole.error().toStdString();
+    QString wholeRows;
+    GeneralLedger::AppendRows(accounts, lookupLedgerNames(), wholeRows);
+    DayBook wholeBook(companyDb());
+    QList<DayBookDocument> documents;
+    ASSERT_TRUE(wholeBook.Load(
+        in, [] { return true; }, documents))
+        << wholeBook.error().toStdString();
+    QString wholeDays;
+    DayBook::AppendRows(documents, lookupLedgerNames(), wholeDays);
+    ASSERT_GT(documents.size(), 3);
 
-        // Parts of 1, 5, 60 rows, one part, and a first part of one row with
-        // the rest in the report window's ranges (0); each in Begin's slices
-        // and in slices of 4 rows.
-        for (const qsizetype size : {qsizetype(1), qsizetype(5), qsizetype(60), qsizetype(100000), qsizetype(0)})
-            for (const qint64 slice : {kLedgerSliceRows, qint64(4)}) {
-                SCOPED_TRACE(size);
-                SCOPED_TRACE(slice);
-                qsizetype rows = size == 0 ? 1 : size;
-                GeneralLedger gl(companyDb(), slice);
-                int steps = 0, polls = 0;
-                ASSERT_TRUE(gl.Begin(
-                    in, [&steps] { return ++steps > 0; }, [&polls] { return ++polls > 0; }))
-                    << gl.error().toStdString();
-                EXPECT_EQ(steps, 2);
-                if (slice == 4) {
-                    EXPECT_GT(polls, 10);
-                }
-                QList<LedgerAccount> all, part;
-                QString partRows;
-                int parts = 0;
-                while (!gl.atEnd()) {
-                    const qsizetype asked = rows;
-                    ASSERT_TRUE(gl.Next(part, asked)) << gl.error().toStdString();
-                    GeneralLedger::AppendRows(part, lookupLedgerNames(), partRows);
-                    // No more postings than asked for, however long an account.
-                    qsizetype postings = 0;
-                    for (const LedgerAccount &a : std::as_const(part))
-                        postings += a.postings.size();
-                    EXPECT_LE(postings, asked);
-                    // The accounts as they end, with their whole turnover.
-                    for (const LedgerAccount &a : std::as_const(part))
-                        if (a.ends)
-                            all << a;
-                    ++parts;
-                    if (size == 0)
-                        rows = GeneralLedger::kRestRows;
-                }
-                EXPECT_EQ(partRows, wholeRows);
-                ASSERT_EQ(all.size(), accounts.size());
-                for (qsizetype i = 0; i < all.size(); ++i) {
-                    EXPECT_EQ(all[i].account, accounts[i].account);
-                    EXPECT_EQ(all[i].opening, accounts[i].opening);
-                    EXPECT_EQ(all[i].debit, accounts[i].debit);
-                    EXPECT_EQ(all[i].credit, accounts[i].credit);
-                }
-                if (size == 1 && accounts.size() > 1) {
-                    EXPECT_GE(parts, accounts.size());
-                }
-                rows = size == 0 ? 1 : size;
-
-                DayBook book(companyDb(), slice);
-                ASSERT_TRUE(book.Begin(in, [] { return true; })) << book.error().toStdString();
-                QList<DayBookDocument> docs;
-                QString days;
-                parts = 0;
-                while (!book.atEnd()) {
-                    const qsizetype asked = rows;
-                    ASSERT_TRUE(book.Next(docs, asked)) << book.error().toStdString();
-                    if (size == 0)
-                        rows = DayBook::kRestRows;
-                    // About `rows` rows, however long a document.
-                    qsizetype lines = 0;
-                    for (const DayBookDocument &d : std::as_const(docs))
-                        lines += d.lines.size();
-                    EXPECT_LE(lines, 2 * asked);
-                    DayBook::AppendRows(docs, lookupLedgerNames(), days);
-                    ++parts;
-                }
-                EXPECT_EQ(days, wholeDays);
-                if (size < 100000) {
-                    EXPECT_GT(parts, 1);
-                }
+    // Parts of 1, 5, 60 rows, one part, and a first part of one row with
+    // the rest in the report window's ranges (0); each in Begin's slices
+    // and in slices of 4 rows.
+    for (const qsizetype size : {qsizetype(1), qsizetype(5), qsizetype(60), qsizetype(100000), qsizetype(0)})
+        for (const qint64 slice : {kLedgerSliceRows, qint64(4)}) {
+            SCOPED_TRACE(size);
+            SCOPED_TRACE(slice);
+            qsizetype rows = size == 0 ? 1 : size;
+            GeneralLedger gl(companyDb(), slice);
+            int steps = 0, polls = 0;
+            ASSERT_TRUE(gl.Begin(
+                in, [&steps] { return ++steps > 0; }, [&polls] { return ++polls > 0; }))
+                << gl.error().toStdString();
+            EXPECT_EQ(steps, 2);
+            if (slice == 4) {
+                EXPECT_GT(polls, 10);
             }
-    }
+            QList<LedgerAccount> all, part;
+            QString partRows;
+            int parts = 0;
+            while (!gl.atEnd()) {
+                const qsizetype asked = rows;
+                ASSERT_TRUE(gl.Next(part, asked)) << gl.error().toStdString();
+                GeneralLedger::AppendRows(part, lookupLedgerNames(), partRows);
+                // No more postings than asked for, however long an account.
+                qsizetype postings = 0;
+                for (const LedgerAccount &a : std::as_const(part))
+                    postings += a.postings.size();
+                EXPECT_LE(postings, asked);
+                // The accounts as they end, with their whole turnover.
+                for (const LedgerAccount &a : std::as_const(part))
+                    if (a.ends)
+                        all << a;
+                ++parts;
+                if (size == 0)
+                    rows = GeneralLedger::kRestRows;
+            }
+            EXPECT_EQ(partRows, wholeRows);
+            ASSERT_EQ(all.size(), accounts.size());
+            for (qsizetype i = 0; i < all.size(); ++i) {
+                EXPECT_EQ(all[i].account, accounts[i].account);
+                EXPECT_EQ(all[i].opening, accounts[i].opening);
+                EXPECT_EQ(all[i].debit, accounts[i].debit);
+                EXPECT_EQ(all[i].credit, accounts[i].credit);
+            }
+            if (size == 1 && accounts.size() > 1) {
+                EXPECT_GE(parts, accounts.size());
+            }
+            rows = size == 0 ? 1 : size;
+
+            DayBook book(companyDb(), slice);
+            ASSERT_TRUE(book.Begin(in, [] { return true; })) << book.error().toStdString();
+            QList<DayBookDocument> docs;
+            QString days;
+            parts = 0;
+            while (!book.atEnd()) {
+                const qsizetype asked = rows;
+                ASSERT_TRUE(book.Next(docs, asked)) << book.error().toStdString();
+                if (size == 0)
+                    rows = DayBook::kRestRows;
+                // About `rows` rows, however long a document.
+                qsizetype lines = 0;
+                for (const DayBookDocument &d : std::as_const(docs))
+                    lines += d.lines.size();
+                EXPECT_LE(lines, 2 * asked);
+                DayBook::AppendRows(docs, lookupLedgerNames(), days);
+                ++parts;
+            }
+            EXPECT_EQ(days, wholeDays);
+            if (size < 100000) {
+                EXPECT_GT(parts, 1);
+            }
+        }
 }
+
+INSTANTIATE_TEST_SUITE_P(EachSelection, PartsOfOneSelection, testing::Range(0, int(std::size(kPartsSelections))),
+                         partsSelectionName);
 
 namespace {
 
@@ -767,76 +785,117 @@ QString readInParts(Book &book, const LedgerInputs &in, qsizetype rows, const st
 // empty row after it in its last. That holds for the first account being the
 // long one, an account with only a balance before the period, an account
 // ending where a part ends and a document ending where a run of its rows
-// ends.
-TEST_F(LongPartsTest, ALongAccountOrDocumentGoesOnAcrossPartsAsOneReadPrintsIt)
+// ends. Each selection of the books is a case of its own, with the shapes
+// its parts show.
+namespace {
+
+struct LongPartsCase {
+    const char *name;
+    // What some part of its reads must show: the first account going on
+    // into the next part, an account ending where a part ends, an account's
+    // closing lines alone in a part, account 12 with its balance before and
+    // no posting. Together the selections show each.
+    bool firstGoesOn, endsWithAPart, totalsAlone, openingOnly;
+};
+
+const LongPartsCase kLongPartsCases[] = {
+    {"Year", true, true, true, true},
+    {"YearOfDepartment", true, true, false, false},
+    {"AllDates", true, true, true, false},
+    {"Account1000AllDates", true, true, true, false},
+};
+
+LedgerInputs longPartsInputs(int index)
 {
     LedgerInputs year = period(QDate(2024, 1, 1), QDate(2024, 12, 31));
     LedgerInputs department = year;
     department.department = QStringLiteral("YLD");
-    bool firstGoesOn = false, endsWithAPart = false, totalsAlone = false, openingOnly = false;
-    for (const LedgerInputs &in : {year, department, LedgerInputs{}, period(QDate(), QDate(), QStringLiteral("1000"))}) {
-        SCOPED_TRACE(in.from.toString(Qt::ISODate).toStdString() + " " + in.department.toStdString() + " "
-                     + in.account.toStdString());
-        const QString wholeLedger = ledger(in), wholeDays = dayBook(in);
-        for (const qsizetype rows : {1, 2, 3, 4, 5, 6, 7, 8, 12, 25, 60})
-            for (const qint64 slice : {kLedgerSliceRows, qint64(3)}) {
-                SCOPED_TRACE(rows);
-                SCOPED_TRACE(slice);
-                // Each account starts once, then goes on, then ends once.
-                QString open; // the account started and not ended
-                bool first = true;
-                GeneralLedger gl(companyDb(), slice);
-                const QString ledger =
-                    readInParts<GeneralLedger, QList<LedgerAccount>>(gl, in, rows, [&](const QList<LedgerAccount> &part) {
-                        qsizetype postings = 0;
-                        for (const LedgerAccount &a : part) {
-                            postings += a.postings.size();
-                            EXPECT_EQ(a.starts, open.isEmpty()) << a.account.toStdString();
-                            EXPECT_TRUE(open.isEmpty() || open == a.account) << a.account.toStdString();
-                            open = a.ends ? QString() : a.account;
-                            if (first && a.account == u"1000" && !a.ends)
-                                firstGoesOn = true;
-                            if (a.account == u"12" && a.starts && a.ends && a.postings.isEmpty())
-                                openingOnly = true;
-                            if (a.ends && !a.starts && a.postings.isEmpty())
-                                totalsAlone = true;
-                        }
-                        EXPECT_LE(postings, rows);
-                        if (!part.isEmpty() && part.last().ends && !part.last().starts && postings == rows)
-                            endsWithAPart = true;
-                        first = false;
-                    });
-                EXPECT_TRUE(open.isEmpty());
-                EXPECT_EQ(ledger, wholeLedger);
-
-                // Each document's heading once, then its lines, then its end once.
-                bool inDocument = false;
-                DayBook book(companyDb(), slice);
-                const QString days =
-                    readInParts<DayBook, QList<DayBookDocument>>(book, in, rows, [&](const QList<DayBookDocument> &part) {
-                        qsizetype lines = 0;
-                        bool cut = false;
-                        for (const DayBookDocument &d : part) {
-                            lines += d.lines.size();
-                            EXPECT_EQ(d.starts, !inDocument);
-                            inDocument = !d.ends;
-                            cut = cut || !d.starts || !d.ends;
-                        }
-                        if (cut) {
-                            EXPECT_LE(lines, rows);
-                        } else {
-                            EXPECT_LT(lines, 2 * rows);
-                        }
-                    });
-                EXPECT_FALSE(inDocument);
-                EXPECT_EQ(days, wholeDays);
-            }
-    }
-    EXPECT_TRUE(firstGoesOn);
-    EXPECT_TRUE(endsWithAPart);
-    EXPECT_TRUE(totalsAlone);
-    EXPECT_TRUE(openingOnly);
+    const LedgerInputs inputs[] = {year, department, LedgerInputs{}, period(QDate(), QDate(), QStringLiteral("1000"))};
+    static_assert(std::size(inputs) == std::size(kLongPartsCases));
+    return inputs[index];
 }
+
+class LongPartsOfOneSelection : public LongPartsTest, public testing::WithParamInterface<int> {};
+
+std::string longPartsName(const testing::TestParamInfo<int> &info) { return kLongPartsCases[info.param].name; }
+
+} // namespace
+
+TEST_P(LongPartsOfOneSelection, ALongAccountOrDocumentGoesOnAcrossPartsAsOneReadPrintsIt)
+{
+    const LongPartsCase &c = kLongPartsCases[GetParam()];
+    const LedgerInputs in = longPartsInputs(GetParam());
+    bool firstGoesOn = false, endsWithAPart = false, totalsAlone = false, openingOnly = false;
+    const QString wholeLedger = ledger(in), wholeDays = dayBook(in);
+    for (const qsizetype rows : {1, 2, 3, 4, 5, 6, 7, 8, 12, 25, 60})
+        for (const qint64 slice : {kLedgerSliceRows, qint64(3)}) {
+            SCOPED_TRACE(rows);
+            SCOPED_TRACE(slice);
+            // Each account starts once, then goes on, then ends once.
+            QString open; // the account started and not ended
+            bool first = true;
+            GeneralLedger gl(companyDb(), slice);
+            const QString ledger =
+                readInParts<GeneralLedger, QList<LedgerAccount>>(gl, in, rows, [&](const QList<LedgerAccount> &part) {
+                    qsizetype postings = 0;
+                    for (const LedgerAccount &a : part) {
+                        postings += a.postings.size();
+                        EXPECT_EQ(a.starts, open.isEmpty()) << a.account.toStdString();
+                        EXPECT_TRUE(open.isEmpty() || open == a.account) << a.account.toStdString();
+                        open = a.ends ? QString() : a.account;
+                        if (first && a.account == u"1000" && !a.ends)
+                            firstGoesOn = true;
+                        if (a.account == u"12" && a.starts && a.ends && a.postings.isEmpty())
+                            openingOnly = true;
+                        if (a.ends && !a.starts && a.postings.isEmpty())
+                            totalsAlone = true;
+                    }
+                    EXPECT_LE(postings, rows);
+                    if (!part.isEmpty() && part.last().ends && !part.last().starts && postings == rows)
+                        endsWithAPart = true;
+                    first = false;
+                });
+            EXPECT_TRUE(open.isEmpty());
+            EXPECT_EQ(ledger, wholeLedger);
+
+            // Each document's heading once, then its lines, then its end once.
+            bool inDocument = false;
+            DayBook book(companyDb(), slice);
+            const QString days =
+                readInParts<DayBook, QList<DayBookDocument>>(book, in, rows, [&](const QList<DayBookDocument> &part) {
+                    qsizetype lines = 0;
+                    bool cut = false;
+                    for (const DayBookDocument &d : part) {
+                        lines += d.lines.size();
+                        EXPECT_EQ(d.starts, !inDocument);
+                        inDocument = !d.ends;
+                        cut = cut || !d.starts || !d.ends;
+                    }
+                    if (cut) {
+                        EXPECT_LE(lines, rows);
+                    } else {
+                        EXPECT_LT(lines, 2 * rows);
+                    }
+                });
+            EXPECT_FALSE(inDocument);
+            EXPECT_EQ(days, wholeDays);
+        }
+    if (c.firstGoesOn) {
+        EXPECT_TRUE(firstGoesOn);
+    }
+    if (c.endsWithAPart) {
+        EXPECT_TRUE(endsWithAPart);
+    }
+    if (c.totalsAlone) {
+        EXPECT_TRUE(totalsAlone);
+    }
+    if (c.openingOnly) {
+        EXPECT_TRUE(openingOnly);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachSelection, LongPartsOfOneSelection, testing::Range(0, int(std::size(kLongPartsCases))),
+                         longPartsName);
 
 // Where the database would sort the first account's rows otherwise than its
 // lines print (an entry number that is not a whole number, a date that is

@@ -168,45 +168,77 @@ TEST_F(LedgerSlicesTest, TheClientLedgersInSlicesGiveTheFiguresAndTextOfOneRead)
     }
 }
 
-TEST_F(LedgerSlicesTest, AWriteBetweenAnyTwoReadsFailsTheClientLedger)
-{
-    for (const char *mode : {"A", "B"}) {
-        SCOPED_TRACE(mode);
+namespace {
+
+// The client ledgers in turn on one company: the sales invoices', then the
+// purchase invoices' on the books the writes below left. Each is a case of
+// its own; the second writes first what the first wrote.
+const char *const kLedgerModes[] = {"A", "B"};
+
+class ClientLedgerWrittenBetweenReads : public LedgerSlicesTest, public testing::WithParamInterface<int> {
+protected:
+    // How often the ledger of the mode, read in slices, lets the window answer.
+    int slicePolls(const char *mode)
+    {
         int polls = 0;
         ClientLedger counting(companyDb(), kSliceRows);
-        ASSERT_TRUE(counting.Load(
+        EXPECT_TRUE(counting.Load(
             ledgerInputs(mode), [] { return true; }, [&polls] { return ++polls > 0; }));
-        ASSERT_GT(polls, 20);
-        // A write after any slice, of the invoices or of the payments.
-        for (int at = 1; at <= polls; ++at) {
-            SCOPED_TRACE(at);
-            int calls = 0;
-            bool written = false;
-            ClientLedger ledger(companyDb(), kSliceRows);
-            EXPECT_FALSE(ledger.Load(
-                ledgerInputs(mode), [] { return true; },
-                [&] {
-                    if (++calls == at) {
-                        writeInvoiceAndReceipt(*company);
-                        written = true;
-                    }
-                    return true;
-                }));
-            ASSERT_TRUE(written);
-            EXPECT_EQ(ledger.error(), booksChangedText());
-        }
-        // A write at the step between the invoices and the payments.
-        int steps = 0;
+        return polls;
+    }
+};
+
+std::string ledgerModeName(const testing::TestParamInfo<int> &info)
+{
+    return info.param == 0 ? "SalesInvoices" : "PurchaseInvoices";
+}
+
+} // namespace
+
+TEST_P(ClientLedgerWrittenBetweenReads, AWriteBetweenAnyTwoReadsFailsTheClientLedger)
+{
+    // What the ledgers before this one wrote: a write after each of their
+    // slices and one at their step.
+    for (int earlier = 0; earlier < GetParam(); ++earlier) {
+        const int writes = slicePolls(kLedgerModes[earlier]) + 1;
+        for (int w = 0; w < writes; ++w)
+            writeInvoiceAndReceipt(*company);
+    }
+    const char *mode = kLedgerModes[GetParam()];
+    const int polls = slicePolls(mode);
+    ASSERT_GT(polls, 20);
+    // A write after any slice, of the invoices or of the payments.
+    for (int at = 1; at <= polls; ++at) {
+        SCOPED_TRACE(at);
+        int calls = 0;
+        bool written = false;
         ClientLedger ledger(companyDb(), kSliceRows);
-        EXPECT_FALSE(ledger.Load(ledgerInputs(mode), [&] {
-            if (++steps == 1)
-                writeInvoiceAndReceipt(*company);
-            return true;
-        }));
-        EXPECT_EQ(steps, 1);
+        EXPECT_FALSE(ledger.Load(
+            ledgerInputs(mode), [] { return true; },
+            [&] {
+                if (++calls == at) {
+                    writeInvoiceAndReceipt(*company);
+                    written = true;
+                }
+                return true;
+            }));
+        ASSERT_TRUE(written);
         EXPECT_EQ(ledger.error(), booksChangedText());
     }
+    // A write at the step between the invoices and the payments.
+    int steps = 0;
+    ClientLedger ledger(companyDb(), kSliceRows);
+    EXPECT_FALSE(ledger.Load(ledgerInputs(mode), [&] {
+        if (++steps == 1)
+            writeInvoiceAndReceipt(*company);
+        return true;
+    }));
+    EXPECT_EQ(steps, 1);
+    EXPECT_EQ(ledger.error(), booksChangedText());
 }
+
+INSTANTIATE_TEST_SUITE_P(EachLedger, ClientLedgerWrittenBetweenReads, testing::Range(0, int(std::size(kLedgerModes))),
+                         ledgerModeName);
 
 // ---- cash book --------------------------------------------------------------------
 

@@ -75,12 +75,15 @@ protected:
     // A row that pays the invoice as the pick makes it.
     PayRow invoiceRow(qint64 invoiceId, double amount) const
     {
+        // Its number and account in one read (none when it is not there).
+        const QList<QVariantList> found =
+            company->rows(QStringLiteral("select DOCNO, ACCOUNT from DOCHEADER where ID = %1").arg(invoiceId));
+        const QVariantList invoice = found.isEmpty() ? QVariantList{QVariant(), QVariant()} : found.first();
         PayRow r;
-        r.DESCRIPTION =
-            payCalc::invoiceRowText(value(QStringLiteral("select DOCNO from DOCHEADER where ID = %1").arg(invoiceId)));
+        r.DESCRIPTION = payCalc::invoiceRowText(invoice.at(0));
         r.SUM = amount;
-        r.ACCOUNT = value(QStringLiteral("select ACCOUNT from DOCHEADER where ID = %1").arg(invoiceId));
-        r.IDOCNO = value(QStringLiteral("select DOCNO from DOCHEADER where ID = %1").arg(invoiceId));
+        r.ACCOUNT = invoice.at(1);
+        r.IDOCNO = invoice.at(0);
         r.IDOCID = invoiceId;
         return r;
     }

@@ -442,6 +442,10 @@ TEST_F(PayCompanyTest, RemaindersAlwaysFollowTheRows)
     for (int i = 0; i < 6; ++i)
         invoices.push_back(sale(QStringLiteral("A-%1").arg(i), 10 + 17.5 * i));
     invoices.push_back(sale(QStringLiteral("A-K"), -20));
+    QStringList ids;
+    for (const qint64 inv : invoices)
+        ids << QString::number(inv);
+    const QString invoiceIds = ids.join(u',');
     std::vector<qint64> payments;
     for (int step = 0; step < 120; ++step) {
         const int action = int(rnd.bounded(10));
@@ -482,24 +486,28 @@ TEST_F(PayCompanyTest, RemaindersAlwaysFollowTheRows)
             ASSERT_TRUE(runInTransaction(companyDb(), [&] { return store->remove(payments[at]); }));
             payments.erase(payments.begin() + qsizetype(at));
         }
-        for (const qint64 inv : invoices) {
-            const double rows =
-                value(QStringLiteral("select coalesce(sum(SUM), 0) from DOCROW where IDOCID = %1").arg(inv)).toDouble();
-            const double total = value(QStringLiteral("select TOTALSUM from DOCHEADER where ID = %1").arg(inv)).toDouble();
-            ASSERT_DOUBLE_EQ(unpaid(inv), RoundCents(total - rows)) << "step " << step;
+        // Each invoice's total, remainder and what the stored rows pay it, read at once.
+        const QList<QVariantList> figures = company->rows(
+            QStringLiteral("select ID, TOTALSUM, PAYSUM, (select coalesce(sum(SUM), 0) from DOCROW where IDOCID = h.ID) "
+                           "from DOCHEADER h where ID in (%1) order by ID")
+                .arg(invoiceIds));
+        ASSERT_EQ(figures.size(), qsizetype(invoices.size())) << "step " << step;
+        for (const QVariantList &f : figures) {
+            const double total = f.at(1).toDouble(), unpaid = f.at(2).toDouble(), rows = f.at(3).toDouble();
+            ASSERT_DOUBLE_EQ(unpaid, RoundCents(total - rows)) << "step " << step << ", invoice " << f.at(0).toLongLong();
             // Never paid beyond what the picker offered.
-            ASSERT_TRUE(total >= 0 ? unpaid(inv) >= -1e-9 : unpaid(inv) <= 1e-9) << "step " << step;
+            ASSERT_TRUE(total >= 0 ? unpaid >= -1e-9 : unpaid <= 1e-9) << "step " << step << ", invoice " << f.at(0).toLongLong();
         }
-        ASSERT_EQ(value(QStringLiteral("select count(*) from (select DOCID from ENTRIES group by DOCID "
-                                       "having round(sum(coalesce(DSUM, 0)) - sum(coalesce(CSUM, 0)), 2) <> 0)"))
-                      .toInt(),
-                  0)
-            << "step " << step;
-        ASSERT_EQ(value(QStringLiteral("select count(*) from DOCHEADER h where DOCTYPE = 'F' and round(coalesce(TOTALSUM, 0) - "
-                                       "(select coalesce(sum(SUM), 0) from DOCROW r where r.DOCID = h.ID), 2) <> 0"))
-                      .toInt(),
-                  0)
-            << "step " << step;
+        // The documents whose entries do not balance, and the payments whose
+        // total is not their rows' sum.
+        const QList<QVariantList> wrong = company->rows(
+            QStringLiteral("select (select count(*) from (select DOCID from ENTRIES group by DOCID "
+                           "having round(sum(coalesce(DSUM, 0)) - sum(coalesce(CSUM, 0)), 2) <> 0)), "
+                           "(select count(*) from DOCHEADER h where DOCTYPE = 'F' and round(coalesce(TOTALSUM, 0) - "
+                           "(select coalesce(sum(SUM), 0) from DOCROW r where r.DOCID = h.ID), 2) <> 0)"));
+        ASSERT_EQ(wrong.size(), 1) << "step " << step;
+        ASSERT_EQ(wrong.first().at(0).toInt(), 0) << "step " << step;
+        ASSERT_EQ(wrong.first().at(1).toInt(), 0) << "step " << step;
     }
     EXPECT_GT(payments.size(), 0u);
 }

@@ -55,11 +55,35 @@ QImage pageImage(Layout &layout, int page)
     return img;
 }
 
-} // namespace
+// The texts read both ways, each a case of its own.
+const char *const kStreamCases[] = {"Empty",
+                                    "PlainText",
+                                    "EscapesTableAndFormat",
+                                    "UnmatchedTableEnd",
+                                    "FormatEndInsideATable",
+                                    "SpansBeyondTheTable",
+                                    "RowSpanOverEmptyCells",
+                                    "ColumnSpans",
+                                    "NestedTableAndCellFormats",
+                                    "UnclosedTable",
+                                    "UnclosedTableAndStrayFormatEnd",
+                                    "RawTextGroups",
+                                    "ManyParagraphs",
+                                    "ManyParagraphsAndAStrayEnd",
+                                    "LongTableWithRowSpans",
+                                    "LateRowSpanCoversARow",
+                                    "LedgerOf300Rows",
+                                    "LedgerOf4000Rows",
+                                    "FaultDeepInALongTable",
+                                    "TextAroundALongTable",
+                                    "EscapesGroupHexAndCodes",
+                                    "FormatSetByALaterCell",
+                                    "RowSpanSetByALaterCell",
+                                    "ColumnSpanSetByALaterCell",
+                                    "BreaksAroundATable",
+                                    "NulCharacterInATable"};
 
-// Read as a stream, a piece at a time and in any order, a document is the
-// very document parse() gives: blocks, formats, cells, spans and the fault.
-TEST(QtfStream, ReadsWhatParseReads)
+QString streamCaseText(int index)
 {
     const QString many = QStringLiteral("[2 ") + QStringLiteral("Lõik&").repeated(200) + QStringLiteral("]");
     QString spanned = QStringLiteral("{{1:1:1 ");
@@ -103,12 +127,27 @@ TEST(QtfStream, ReadsWhatParseReads)
         QStringLiteral("^^{{1 a:: b:: c}}^^x"),
         QStringLiteral("{{1:1 a:: b:: c:: d}}&{{1 e") + QChar(0) + QStringLiteral("f}}"),
     };
-    for (const QString &text : cases) {
-        const Document whole = parse(text);
-        const QString diff = fuzzinput::streamDiffers(text, whole);
-        EXPECT_TRUE(diff.isEmpty()) << diff.toStdString() << " in " << text.left(200).toStdString();
-    }
+    static_assert(std::size(cases) == std::size(kStreamCases));
+    return cases[index];
 }
+
+class QtfStreamText : public ::testing::TestWithParam<int> {};
+
+std::string streamCaseName(const ::testing::TestParamInfo<int> &info) { return kStreamCases[info.param]; }
+
+} // namespace
+
+// Read as a stream, a piece at a time and in any order, a document is the
+// very document parse() gives: blocks, formats, cells, spans and the fault.
+TEST_P(QtfStreamText, ReadsWhatParseReads)
+{
+    const QString text = streamCaseText(GetParam());
+    const Document whole = parse(text);
+    const QString diff = fuzzinput::streamDiffers(text, whole);
+    EXPECT_TRUE(diff.isEmpty()) << diff.toStdString() << " in " << text.left(200).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(EachText, QtfStreamText, ::testing::Range(0, int(std::size(kStreamCases))), streamCaseName);
 
 // Measured page by page from a stream, the pages are the pages one measure
 // of the whole document finds, and each paints alone as it does.
