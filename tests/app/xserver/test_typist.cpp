@@ -127,10 +127,13 @@ protected:
         QTimer poll;
         Typist main;
         const auto fail = [&](const std::string &what) {
+            QWidget *active = QApplication::activeWindow();
             ADD_FAILURE() << what << "; the user has " << windowsAndFields().toStdString() << "; the program has had "
                           << seen.count << " key and button events of the server, of "
                           << (step == Step::Before ? base + hand.inputEvents(hand.strokes())
-                                                   : baseTyping + main.inputEvents(main.strokes()));
+                                                   : baseTyping + main.inputEvents(main.strokes()))
+                          << "; inputs waiting " << inputrules::keysWaiting() << ", the keyboard with "
+                          << (active ? active->metaObject()->className() : "no window");
             busy.reset();
             step = Step::Closing;
             cap = QDeadlineTimer(kCapMs);
@@ -197,13 +200,14 @@ protected:
                 return;
             }
             case Step::Closing:
-                if (BusyRun::isRunning() || inputrules::keysWaiting() > 0)
-                    return;
                 if (cap.hasExpired()) {
                     ADD_FAILURE() << "the windows do not close: " << windowsOnTop().toStdString();
                     step = Step::Done;
+                    poll.stop();
                     return;
                 }
+                if (BusyRun::isRunning() || inputrules::keysWaiting() > 0)
+                    return;
                 // Back to the main page: the dialog on top, then the panels
                 // (their changes dropped).
                 if (auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
