@@ -225,12 +225,16 @@ QWidget *keyTarget()
     // Qt acts on an access key or a shortcut only in the active window: a
     // key played before the window on top has the keyboard would do there
     // what it does nowhere else. It waits, the window asking for the
-    // keyboard once (a dialog that has just shown, the window under a
-    // dialog that has closed).
+    // keyboard (a dialog that has just shown, the window under a dialog that
+    // has closed), and asking again now and then: a window manager may pass
+    // a request over, and the keys would wait for ever.
     static QPointer<QWidget> asked;
+    static int looksSinceAsked = 0;
+    constexpr int kLooksBeforeAskingAgain = 50;
     if (active != top && !top->isAncestorOf(active)) {
-        if (asked != top) {
+        if (asked != top || ++looksSinceAsked >= kLooksBeforeAskingAgain) {
             asked = top;
+            looksSinceAsked = 0;
             top->activateWindow();
         }
         return nullptr;

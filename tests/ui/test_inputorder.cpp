@@ -280,3 +280,40 @@ TEST(InputOrder, AClickOrCloseBoxOnAWindowADialogOpenedSinceBlocksDoesNothing)
             EXPECT_EQ(clicks, 0);
         }
 }
+
+// The window manager passes the program's first request for the keyboard
+// over (it gives the window the keyboard and takes it back at once), as it
+// may after a dialog closes: the keys typed meanwhile still come, once a
+// later request is granted.
+TEST(InputOrder, KeysWaitingForAWindowTheWindowManagerPassedOverStillCome)
+{
+    inputrules::clickAccessKeysAtOnce();
+    TwoFields w;
+    ASSERT_TRUE(showActive(w.window));
+    w.first.setFocus();
+    ASSERT_TRUE(handled());
+    // No window has the keyboard, as between a dialog's close and the
+    // window manager's giving it back.
+    QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::SynchronousDelivery>(nullptr);
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    struct PassOverOnce : QObject {
+        QWidget *window = nullptr;
+        bool passed = false;
+        bool eventFilter(QObject *watched, QEvent *e) override
+        {
+            if (!passed && watched == window && e->type() == QEvent::WindowActivate) {
+                passed = true;
+                QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::AsynchronousDelivery>(nullptr);
+            }
+            return false;
+        }
+    } manager;
+    manager.window = &w.window;
+    qApp->installEventFilter(&manager);
+    typed(&w.window, QStringLiteral("abc"))();
+    const bool done = handled();
+    qApp->removeEventFilter(&manager);
+    ASSERT_TRUE(done) << "the keys still wait: " << inputrules::keysWaiting();
+    EXPECT_TRUE(manager.passed);
+    EXPECT_EQ(w.first.text(), QStringLiteral("abc"));
+}

@@ -59,6 +59,16 @@ QString windowsAndFields()
     return out;
 }
 
+// The first line where two dumps of the books differ, as "slowly | spaced".
+std::string firstDifference(const QString &slowly, const QString &spaced)
+{
+    const QStringList a = slowly.split(u'\n'), b = spaced.split(u'\n');
+    for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i)
+        if (a.value(i) != b.value(i))
+            return (a.value(i) + QStringLiteral(" | ") + b.value(i)).toStdString();
+    return {};
+}
+
 struct Outcome {
     QString books;
     QString windows;
@@ -265,7 +275,7 @@ protected:
                 counted(spaced);
             EXPECT_EQ(spaced.lost, 0) << "key events typed never reached the program";
             EXPECT_EQ(spaced.windows, slowly.windows);
-            EXPECT_TRUE(spaced.books == slowly.books) << "the books differ";
+            EXPECT_TRUE(spaced.books == slowly.books) << "the books differ: " << firstDifference(slowly.books, spaced.books);
         }
     }
 
