@@ -11,7 +11,9 @@
 #include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QSqlQuery>
+#include <cstring>
 #include <iostream>
+#include <tuple>
 
 namespace {
 
@@ -35,13 +37,23 @@ public:
             ++keys;
         else if (kind == 35) {
             const int extended = bytes[8] | bytes[9] << 8;
-            if (extended == 4 || extended == 5)
+            // The server sends a button's event once for each device the
+            // program listens to (the pointer and the device behind it):
+            // counted once, by its kind, time and button.
+            quint32 time = 0, button = 0;
+            std::memcpy(&time, bytes + 12, sizeof time);
+            std::memcpy(&button, bytes + 16, sizeof button);
+            const auto seen = std::make_tuple(extended, time, button);
+            if ((extended == 4 || extended == 5) && seen != lastButton) {
+                lastButton = seen;
                 ++count;
+            }
         }
         return false;
     }
     int count = 0;
     int keys = 0;
+    std::tuple<int, quint32, quint32> lastButton{};
 };
 
 // What the user ends with: the windows on top and what the fields of the
