@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-private-dev qt6-base-dev-tools qt6-l10n-tools libqt6sql6-sqlite qt6-svg-dev libqt6svg6
-  libsqlite3-dev sqlite3 zlib1g-dev libzip-dev libxcb1-dev
+  libsqlite3-dev sqlite3 zlib1g-dev libzip-dev libxcb1-dev libxcb-xinput-dev
   libgtest-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   poppler-utils qpdf unzip fonts-dejavu-core fonts-liberation2 ccache libxml2-utils

@@ -28,6 +28,7 @@
 #include <qpa/qplatformnativeinterface.h>
 #include <qpa/qwindowsysteminterface_p.h>
 #include <xcb/xcb.h>
+#include <xcb/xinput.h>
 
 using Windows = QList<QPointer<QWidget>>;
 
@@ -138,12 +139,42 @@ struct TypedKey {
     std::shared_ptr<QEvent> pointer{};
     QPointer<QWindow> pointerTo{};
     QPointer<QWidget> closed{};
+    // When the window system says it was made (its clock's milliseconds);
+    // 0 for an input that does not say (the input method's text, a close).
+    ulong time = 0;
+    // A key typed after a press the window system told of and held.
+    bool behindAPress = false;
 };
 
 TypedKey typedKey(const QKeyEvent &e, QEvent::Type type)
 {
-    return {type,     e.key(),          e.modifiers(),    e.nativeScanCode(), e.nativeVirtualKey(), e.nativeModifiers(),
-            e.text(), e.isAutoRepeat(), ushort(e.count())};
+    TypedKey k{type,     e.key(),          e.modifiers(),    e.nativeScanCode(), e.nativeVirtualKey(), e.nativeModifiers(),
+               e.text(), e.isAutoRepeat(), ushort(e.count())};
+    k.time = e.timestamp();
+    return k;
+}
+
+// Whether time a is at or after time b on the window system's clock, which
+// counts milliseconds in 32 bits and so wraps.
+bool atOrAfter(ulong a, ulong b) { return qint32(quint32(a) - quint32(b)) >= 0; }
+
+// The window system's times of the presses of a button on the program's
+// windows that it has told of and not yet delivered: a window manager holds
+// a click on a window while it looks at it (its grab), and the keys typed
+// after the click are not held, so they come first. Under X11 the server
+// tells of every press as it is made (ClicksTheServerHolds).
+QList<ulong> &pressesComing()
+{
+    static QList<ulong> times;
+    return times;
+}
+
+// Whether a key made at time (0: not said) was typed after a press that has
+// not come yet: it waits for the press, which is handled first.
+bool keyBehindAPress(ulong time)
+{
+    return std::any_of(pressesComing().cbegin(), pressesComing().cend(),
+                       [time](ulong press) { return time == 0 || atOrAfter(time, press); });
 }
 
 QList<TypedKey> &waiting()
@@ -438,7 +469,8 @@ void playNext()
             }
             return;
         }
-        QPointer<QWidget> to = keyTarget();
+        // A key typed after a press the window system holds waits for it.
+        QPointer<QWidget> to = keyBehindAPress(waiting().first().time) ? nullptr : keyTarget();
         if (!to) {
             // Asked again a moment later: a run's end or a window's
             // activation makes a target.
@@ -452,8 +484,9 @@ void playNext()
     }
 }
 
-void enqueue(const TypedKey &k, QWidget *window)
+void enqueue(TypedKey k, QWidget *window)
 {
+    k.behindAPress = keyBehindAPress(k.time);
     waiting().append(k);
     if (window && !takesKeysAsTheyCome(window))
         lastKeyWindow() = window;
@@ -462,13 +495,15 @@ void enqueue(const TypedKey &k, QWidget *window)
     lookForRest();
 }
 
-// Whether the user's key to window waits in the queue instead of reaching
-// it now.
-bool keyWaits(const QWidget *window)
+// Whether the user's key to window, made at time, waits in the queue
+// instead of reaching it now.
+bool keyWaits(const QWidget *window, ulong time)
 {
     if (isHeld(window))
         return true;
-    return !waiting().isEmpty() && !takesKeysAsTheyCome(window);
+    if (takesKeysAsTheyCome(window))
+        return false;
+    return !waiting().isEmpty() || keyBehindAPress(time);
 }
 
 // Takes the user's key e to receiver into the queue when it must wait: true
@@ -493,7 +528,7 @@ bool queueKey(QObject *receiver, QEvent *e)
         if (blockedByDialog(window)) {
             enqueue(typedKey(*ke, QEvent::KeyPress), window);
             enqueue(typedKey(*ke, QEvent::KeyRelease), window);
-        } else if (!window || !keyWaits(window)) {
+        } else if (!window || !keyWaits(window, ke->timestamp())) {
             // The window system's key, at the window it was typed to
             // before any of its controls: it acts now only when the program
             // is at rest and the window has the keyboard, else it waits.
@@ -524,7 +559,7 @@ bool queueKey(QObject *receiver, QEvent *e)
             e->accept();
             return true; // taken as its shortcut check came
         }
-        if (!window || !keyWaits(window))
+        if (!window || !keyWaits(window, static_cast<QKeyEvent *>(e)->timestamp()))
             return false;
         enqueue(typedKey(*static_cast<QKeyEvent *>(e), e->type()), window);
         e->accept();
@@ -534,7 +569,7 @@ bool queueKey(QObject *receiver, QEvent *e)
         if (e == playedText())
             return false;
         auto *ie = static_cast<QInputMethodEvent *>(e);
-        if (ie->commitString().isEmpty() || !window || !(keyWaits(window) || blockedByDialog(window)))
+        if (ie->commitString().isEmpty() || !window || !(keyWaits(window, 0) || blockedByDialog(window)))
             return false;
         TypedKey k;
         k.type = QEvent::InputMethod;
@@ -613,6 +648,7 @@ bool queueInput(QObject *receiver, QEvent *e)
         }
         k.pointer.reset(e->clone());
         k.pointerTo = native;
+        k.time = static_cast<QInputEvent *>(e)->timestamp();
         break;
     }
     case QEvent::Close: {
@@ -635,7 +671,12 @@ bool queueInput(QObject *receiver, QEvent *e)
     default:
         return false;
     }
-    waiting().append(k);
+    // A press the window manager held comes after the keys typed after it:
+    // it goes before them, in the order made.
+    const auto later = std::find_if(waiting().cbegin(), waiting().cend(), [&k](const TypedKey &w) {
+        return w.behindAPress && (w.time == 0 || atOrAfter(w.time, k.time));
+    });
+    waiting().insert(later - waiting().cbegin(), k);
     lookForRest();
     e->accept();
     return true;
@@ -657,6 +698,16 @@ public:
             if (QWindow *dialog = QGuiApplication::modalWindow(); dialog && key->window && QGuiApplicationPrivate::instance()
                 && QGuiApplicationPrivate::instance()->isWindowBlocked(key->window))
                 key->window = dialog;
+        }
+        // A press the window system told of has come, in its turn after the
+        // inputs made before it: the keys typed after it may follow it.
+        if (!pressesComing().isEmpty()
+            && (e->type == QWindowSystemInterfacePrivate::Wheel
+                || (e->type == QWindowSystemInterfacePrivate::Mouse
+                    && static_cast<QWindowSystemInterfacePrivate::MouseEvent *>(e)->buttonType == QEvent::MouseButtonPress))) {
+            const ulong time = static_cast<QWindowSystemInterfacePrivate::UserEvent *>(e)->timestamp;
+            pressesComing().removeIf([time](ulong press) { return atOrAfter(time, press); });
+            lookForRest();
         }
         return QWindowSystemEventHandler::sendEvent(e);
     }
@@ -701,6 +752,103 @@ public:
                 key->event = xcb_window_t(now->winId());
         return false;
     }
+};
+
+// Under X11 a window manager holds a click on a window while it looks at it
+// (its grab), and lets it go on in its own time; the keys typed meanwhile
+// are not held, and on a loaded machine they come before the click. The
+// server tells every client that asks of each press as it is made, grab or
+// none (the input extension's raw events): a press on one of the program's
+// windows is awaited, and the keys typed after it wait for it. A press the
+// window manager keeps for itself never comes: the keys wait for it at most
+// kWaitMs.
+class ClicksTheServerHolds : public QObject, public QAbstractNativeEventFilter {
+public:
+    // Asks the server for the raw presses; false where it tells of none.
+    bool start()
+    {
+        auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        if (!x11 || !x11->connection())
+            return false;
+        xcb_connection_t *c = x11->connection();
+        const xcb_query_extension_reply_t *input = xcb_get_extension_data(c, &xcb_input_id);
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        if (!input || !input->present || !screen)
+            return false;
+        m_opcode = input->major_opcode;
+        m_root = screen->root;
+        // What the program (Qt) asks of the root window for the master
+        // devices stays asked: the mask is the device's whole selection.
+        quint32 mask = XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS;
+        const std::unique_ptr<xcb_input_xi_get_selected_events_reply_t, decltype(&std::free)> selected(
+            xcb_input_xi_get_selected_events_reply(c, xcb_input_xi_get_selected_events(c, m_root), nullptr), &std::free);
+        if (selected)
+            for (auto it = xcb_input_xi_get_selected_events_masks_iterator(selected.get()); it.rem;
+                 xcb_input_event_mask_next(&it))
+                if (it.data->deviceid == XCB_INPUT_DEVICE_ALL_MASTER && it.data->mask_len >= 1)
+                    mask |= xcb_input_event_mask_mask(it.data)[0];
+        struct {
+            xcb_input_event_mask_t head;
+            quint32 mask;
+        } select{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, mask};
+        const std::unique_ptr<xcb_generic_error_t, decltype(&std::free)> error(
+            xcb_request_check(c, xcb_input_xi_select_events_checked(c, m_root, 1, &select.head)), &std::free);
+        return !error;
+    }
+
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        auto *event = static_cast<xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7f) != XCB_GE_GENERIC)
+            return false;
+        auto *raw = reinterpret_cast<xcb_input_raw_button_press_event_t *>(event);
+        if (raw->extension != m_opcode || raw->event_type != XCB_INPUT_RAW_BUTTON_PRESS || !onTheProgramsWindow())
+            return false;
+        pressesComing().append(raw->time);
+        m_wait.start(kWaitMs, this);
+        return false;
+    }
+
+protected:
+    void timerEvent(QTimerEvent *e) override
+    {
+        if (e->timerId() != m_wait.timerId())
+            return QObject::timerEvent(e);
+        m_wait.stop();
+        if (!pressesComing().isEmpty()) {
+            pressesComing().clear();
+            lookForRest();
+        }
+    }
+
+private:
+    static constexpr int kWaitMs = 2000;
+
+    // Whether the pointer is on one of the program's windows (not on
+    // another program's, nor on the frame the window manager draws).
+    bool onTheProgramsWindow() const
+    {
+        xcb_connection_t *c = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+        const QWindowList windows = QGuiApplication::allWindows();
+        xcb_window_t at = m_root;
+        // Down the windows under the pointer, as deep as windows nest.
+        for (int depth = 0; depth < 32 && at != XCB_NONE; ++depth) {
+            const std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> pointer(
+                xcb_query_pointer_reply(c, xcb_query_pointer(c, at), nullptr), &std::free);
+            if (!pointer || !pointer->same_screen)
+                return false;
+            at = pointer->child;
+            if (std::any_of(windows.cbegin(), windows.cend(), [at](const QWindow *w) { return w->handle() && w->winId() == at; }))
+                return true;
+        }
+        return false;
+    }
+
+    quint8 m_opcode = 0;
+    xcb_window_t m_root = XCB_NONE;
+    QBasicTimer m_wait;
 };
 
 // Under X11 the keyboard of a window that closes goes where the window
@@ -815,6 +963,10 @@ void watchKeys()
         QWindowSystemInterfacePrivate::installWindowSystemEventHandler(&keysToTheDialog);
         static KeysToAWindowGone keysToAWindowGone;
         qApp->installNativeEventFilter(&keysToAWindowGone);
+        static ClicksTheServerHolds *clicks = new ClicksTheServerHolds;
+        static const bool told = clicks->start();
+        if (told)
+            qApp->installNativeEventFilter(clicks);
     }
 }
 

@@ -41,11 +41,17 @@ public:
             // first: a window manager holding the click (its grab) holds
             // only the pointer's. Counted is the pointer's, whose source
             // is another device.
+            // Read only from an event long enough to hold them: the
+            // program asks for shorter ones too (the raw presses).
+            quint32 length = 0;
+            std::memcpy(&length, bytes + 4, sizeof length);
             quint16 device = 0, source = 0;
-            std::memcpy(&device, bytes + 10, sizeof device);
-            std::memcpy(&source, bytes + 56, sizeof source);
-            if ((extended == 4 || extended == 5) && device != source)
-                ++count;
+            if ((extended == 4 || extended == 5) && 32 + 4 * quint64(length) >= 58) {
+                std::memcpy(&device, bytes + 10, sizeof device);
+                std::memcpy(&source, bytes + 56, sizeof source);
+                if (device != source)
+                    ++count;
+            }
         }
         return false;
     }
@@ -371,10 +377,7 @@ TEST_F(TypistTest, AClickAmongKeysInAVoucherAsMadeSlowly)
 {
     // openbox holds a click on a window (its grab) while it looks at it, and
     // the keys typed after it are not held: on a loaded machine they reach
-    // the program first. An open fault; LODREK_TYPIST_CLICK runs the case.
-    if (!qEnvironmentVariableIsSet("LODREK_TYPIST_CLICK"))
-        GTEST_SKIP() << "keys typed 5-10 ms after a click can reach the program before it under openbox: an open fault "
-                        "(LODREK_TYPIST_CLICK runs it)";
+    // the program first, and wait for the click.
     sameAsSlowly(ColumnButton::Entry, TypedKeys().key(QStringLiteral("Alt+L")), [] {
         auto *editor = dynamic_cast<EntryEditDlg *>(currentPanel());
         EXPECT_TRUE(editor) << "no new voucher";
