@@ -754,6 +754,8 @@ public:
     }
 };
 
+void userClicked();
+
 // Under X11 a window manager holds a click on a window while it looks at it
 // (its grab), and lets it go on in its own time; the keys typed meanwhile
 // are not held, and on a loaded machine they come before the click. The
@@ -804,7 +806,11 @@ public:
         if ((event->response_type & 0x7f) != XCB_GE_GENERIC)
             return false;
         auto *raw = reinterpret_cast<xcb_input_raw_button_press_event_t *>(event);
-        if (raw->extension != m_opcode || raw->event_type != XCB_INPUT_RAW_BUTTON_PRESS || !onTheProgramsWindow())
+        if (raw->extension != m_opcode || raw->event_type != XCB_INPUT_RAW_BUTTON_PRESS)
+            return false;
+        // A click anywhere may move the keyboard as the user means it to.
+        userClicked();
+        if (!onTheProgramsWindow())
             return false;
         pressesComing().append(raw->time);
         m_wait.start(kWaitMs, this);
@@ -858,15 +864,51 @@ private:
 // window under it (its owner, or the nearest owner of that still showing)
 // before the window system hides it: the keys after go straight there, and
 // the window manager, seeing the keyboard moved, has none to give back.
-class KeyboardHandOver : public QObject {
+class KeyboardHandOver : public QObject, public QAbstractNativeEventFilter {
 public:
+    // A window of the program lost the keyboard: when the program had
+    // handed it on and the user has not clicked since, and it went to no
+    // program's window (nowhere, or the window manager's own), the window
+    // manager's fallback took it, and the window on top takes it back.
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type != "xcb_generic_event_t" || m_takesBack <= 0)
+            return false;
+        auto *event = static_cast<xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7f) != XCB_FOCUS_OUT)
+            return false;
+        auto *out = reinterpret_cast<xcb_focus_out_event_t *>(event);
+        if (out->mode != XCB_NOTIFY_MODE_NORMAL && out->mode != XCB_NOTIFY_MODE_WHILE_GRABBED)
+            return false;
+        auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        QWindow *top = windowTakingKeysNow();
+        if (!top || !top->isVisible())
+            top = m_handedTo;
+        if (!x11 || !x11->connection() || !top || !top->handle() || !isProgramsWindow(out->event))
+            return false;
+        xcb_connection_t *c = x11->connection();
+        const std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> focus(
+            xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), &std::free);
+        if (!focus || isProgramsWindow(focus->focus))
+            return false;
+        if (inAProgramsWindow(c, focus->focus)) {
+            m_takesBack = 0;
+            return false;
+        }
+        --m_takesBack;
+        setKeyboard(c, top);
+        return false;
+    }
+
+    void clicked() { m_takesBack = 0; }
+
     void watch(QWindow *window)
     {
         if (window->property(kWatched).toBool())
             return;
         window->setProperty(kWatched, true);
         // Qt tells a window's hiding before the window system hears of it.
-        connect(window, &QWindow::visibleChanged, this, [window](bool visible) {
+        connect(window, &QWindow::visibleChanged, this, [this, window](bool visible) {
             if (!visible)
                 handOver(window);
         });
@@ -874,41 +916,94 @@ public:
 
 private:
     static constexpr const char *kWatched = "lodrekKeyboardHandedOn";
+    // A window manager that keeps taking the keyboard is let have it.
+    static constexpr int kTakesBack = 3;
 
-    static void handOver(QWindow *closing)
+    static bool isProgramsWindow(xcb_window_t id)
+    {
+        const QWindowList windows = QGuiApplication::allWindows();
+        return std::any_of(windows.cbegin(), windows.cend(), [id](const QWindow *w) { return w->handle() && w->winId() == id; });
+    }
+
+    // Whether window is, or is inside, a window a window manager manages
+    // for a program (it carries WM_STATE).
+    static bool inAProgramsWindow(xcb_connection_t *c, xcb_window_t window)
+    {
+        const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> state(
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, 8, "WM_STATE"), nullptr), &std::free);
+        if (!state || state->atom == XCB_NONE)
+            return false;
+        // Up the windows it nests in, as deep as windows nest.
+        for (int depth = 0; depth < 32 && window != XCB_NONE && window != XCB_INPUT_FOCUS_POINTER_ROOT; ++depth) {
+            const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> property(
+                xcb_get_property_reply(c, xcb_get_property(c, 0, window, state->atom, XCB_ATOM_ANY, 0, 0), nullptr), &std::free);
+            if (property && property->type != XCB_NONE)
+                return true;
+            const std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+                xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr), &std::free);
+            if (!tree || tree->parent == tree->root || tree->parent == XCB_NONE)
+                return false;
+            window = tree->parent;
+        }
+        return false;
+    }
+
+    // Gives window the keyboard, at the server's time now: the window
+    // manager may have moved the keyboard later than the program's last
+    // input, and the server ignores a request older than the last move.
+    static void setKeyboard(xcb_connection_t *c, QWindow *window)
+    {
+        xcb_timestamp_t time = XCB_CURRENT_TIME;
+        if (QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface())
+            time = xcb_timestamp_t(
+                reinterpret_cast<quintptr>(native->nativeResourceForScreen(QByteArrayLiteral("gettimestamp"), window->screen())));
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, xcb_window_t(window->winId()), time);
+        xcb_flush(c);
+    }
+
+    void handOver(QWindow *closing)
     {
         auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
         if (!x11 || !x11->connection() || !closing->handle())
             return;
         QWindow *under = closing->transientParent();
-        while (under && !under->isVisible())
+        while (under && (!under->isVisible() || !under->handle()))
             under = under->transientParent();
-        if (!under || !under->handle())
-            return;
         xcb_connection_t *c = x11->connection();
-        // Only the keyboard the closing window has: another program's stays.
+        // Only the keyboard a window of the program has: another program's
+        // stays.
         const std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> focus(
             xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), &std::free);
-        if (!focus || focus->focus != xcb_window_t(closing->winId()))
+        if (!focus || !isProgramsWindow(focus->focus))
             return;
         // At the server's time now: the window manager gave the closing
         // window the keyboard later than the program's last input when the
-        // program closes it of itself, and the server ignores a request
-        // older than the keyboard's last move.
-        xcb_timestamp_t time = XCB_CURRENT_TIME;
-        if (QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface())
-            time = xcb_timestamp_t(reinterpret_cast<quintptr>(
-                native->nativeResourceForScreen(QByteArrayLiteral("gettimestamp"), closing->screen())));
-        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, xcb_window_t(under->winId()), time);
-        xcb_flush(c);
+        // program closes it of itself.
+        if (under && focus->focus == xcb_window_t(closing->winId()))
+            setKeyboard(c, under);
+        // Yet a window manager, seeing a window go, may still take the
+        // keyboard for itself, whichever window of the program has it
+        // (openbox parks it on a window of its own before it gives it on,
+        // and may not give it on).
+        m_takesBack = kTakesBack;
+        m_handedTo = under;
     }
+
+    int m_takesBack = 0;
+    QPointer<QWindow> m_handedTo;
 };
 
 KeyboardHandOver &keyboardHandOver()
 {
-    static KeyboardHandOver *handOver = new KeyboardHandOver;
+    static KeyboardHandOver *handOver = [] {
+        auto *made = new KeyboardHandOver;
+        qApp->installNativeEventFilter(made);
+        return made;
+    }();
     return *handOver;
 }
+
+void userClicked() { keyboardHandOver().clicked(); }
 
 class InputRules : public QObject {
 public:

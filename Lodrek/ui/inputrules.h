@@ -23,6 +23,11 @@
 //   keyboard: it is the dialog's (Qt drops a key to a blocked window
 //   unseen). A progress window takes the keys typed while it shows as they
 //   come (Esc cancels), none typed before it showed (queueInputTypedBefore).
+//   Under X11 a click the window manager holds (its grab) still comes before
+//   the keys typed after it: the server tells of each press as it is made,
+//   and those keys wait for it. A window that closes with the keyboard hands
+//   it to the window under it, which takes it back from a window manager
+//   that parks it on a window of its own.
 // - Any other input of the user's hand (the pointer, the wheel, a touch, a
 //   pen, a drag and its drop, the window's close box) made to a window a run
 //   holds, or whose turn comes while a run holds its window, is dropped,

@@ -4,6 +4,7 @@
 // to a window that is gone by the time the program reads it still counts.
 
 #include "ui/inputrules.h"
+#include "xdisplay.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -198,6 +199,86 @@ TEST_F(KeyboardHandOverTest, AKeyToAWindowGoneGoesToTheWindowOnTop)
         ASSERT_TRUE(QTest::qWaitFor([&] { return top->field->text().endsWith(u'b') && inputrules::atRest(); }, kCapMs));
         EXPECT_EQ(top->field->text(), QStringLiteral("ab"));
         EXPECT_EQ(main->field->text(), dialogOnTop ? QString() : QStringLiteral("ab"));
+    }
+}
+
+// Where the keyboard goes after a dialog over the main window has closed
+// (the main window has it back), put there on a connection of the test's
+// own as a window manager or another program puts it.
+enum class After { Nothing, AClick };
+struct Parking {
+    const char *name;
+    // Whether the window that takes the keyboard is a program's window a
+    // window manager manages (it carries WM_STATE), not a window of the
+    // window manager's own.
+    bool aProgramsWindow;
+    After before;
+    bool mainTakesItBack;
+};
+
+const Parking kParkings[] = {
+    {"the window manager's own window", false, After::Nothing, true},
+    {"another program's window", true, After::Nothing, false},
+    {"the window manager's own window after a click", false, After::AClick, false},
+};
+
+// openbox, seeing a dialog that had the keyboard go, may park the keyboard
+// on a window of its own and not give it on; every key typed after is lost.
+// The main window the keyboard was handed to takes it back, unless the user
+// has clicked since or another program's window took it.
+TEST_F(KeyboardHandOverTest, AKeyboardTheWindowManagerParksAfterADialogClosedComesBack)
+{
+    xcb_connection_t *other = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(other)) << "no second connection to the server";
+    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> closeOther(other, &xcb_disconnect);
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(other)).data;
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> wmState(
+        xcb_intern_atom_reply(other, xcb_intern_atom(other, 0, 8, "WM_STATE"), nullptr), &std::free);
+    ASSERT_TRUE(wmState);
+    for (const Parking &parking : kParkings) {
+        SCOPED_TRACE(parking.name);
+        {
+            Window dialog(main->widget, true);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.gotKeyboard(); }, kCapMs));
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return main->gotKeyboard() && inputrules::atRest(); }, kCapMs))
+            << "the main window did not get the keyboard back";
+        if (parking.before == After::AClick) {
+            // A click on the desktop, as the user makes one.
+            Typist typist;
+            QString why;
+            ASSERT_TRUE(typist.prepare(QString::fromLocal8Bit(qgetenv("DISPLAY")),
+                                       TypedKeys().click(main->widget->frameGeometry().bottomRight() + QPoint(40, 40)), &why))
+                << qPrintable(why);
+            typist.send(0);
+        }
+        // A window that is not the window manager's to manage (as its own
+        // are not), marked as a program's where the case says so.
+        const xcb_window_t parked = xcb_generate_id(other);
+        const uint32_t overrideRedirect = 1;
+        xcb_create_window(other, XCB_COPY_FROM_PARENT, parked, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          screen->root_visual, XCB_CW_OVERRIDE_REDIRECT, &overrideRedirect);
+        if (parking.aProgramsWindow) {
+            const uint32_t normal[2] = {1, XCB_NONE};
+            xcb_change_property(other, XCB_PROP_MODE_REPLACE, parked, wmState->atom, wmState->atom, 32, 2, normal);
+        }
+        xcb_map_window(other, parked);
+        xcb_set_input_focus(other, XCB_INPUT_FOCUS_NONE, parked, XCB_CURRENT_TIME);
+        free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+
+        if (parking.mainTakesItBack) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return main->hasKeyboard(); }, kCapMs))
+                << "the keyboard stayed with window " << keyboardWindow() << ", not the main window";
+        } else {
+            // The program has heard of the move once Qt says the main window
+            // lost the keyboard.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == nullptr; }, kCapMs));
+            QTest::qWait(0);
+            EXPECT_EQ(keyboardWindow(), parked) << "the main window took the keyboard back";
+        }
+        xcb_destroy_window(other, parked);
+        xcb_flush(other);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return main->gotKeyboard() && inputrules::atRest(); }, kCapMs));
     }
 }
 

@@ -11,8 +11,10 @@
 #include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QSqlQuery>
+#include <QtGui/qguiapplication_platform.h>
 #include <cstring>
 #include <iostream>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -58,6 +60,21 @@ public:
     int count = 0;
     int keys = 0;
 };
+
+// Where the server sends keys now: the program's window (with its class)
+// or another's.
+std::string serversKeyboard()
+{
+    xcb_connection_t *c = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    const std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> focus(
+        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), &std::free);
+    if (!focus)
+        return "unknown";
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->windowHandle() && w->windowHandle()->handle() && xcb_window_t(w->winId()) == focus->focus)
+            return std::string("the program's ") + w->metaObject()->className();
+    return "window " + std::to_string(focus->focus) + ", not the program's";
+}
 
 // What the user ends with: the windows on top and what the fields of the
 // one on top read.
@@ -158,7 +175,8 @@ protected:
                           << (step == Step::Before ? base + hand.inputEvents(hand.strokes())
                                                    : baseTyping + main.inputEvents(main.strokes()))
                           << "; inputs waiting " << inputrules::keysWaiting() << ", the keyboard with "
-                          << (active ? active->metaObject()->className() : "no window");
+                          << (active ? active->metaObject()->className() : "no window") << " (the server's with "
+                          << serversKeyboard() << ')';
             busy.reset();
             step = Step::Closing;
             cap = QDeadlineTimer(kCapMs);
