@@ -26,6 +26,7 @@
 #include <optional>
 #include <utility>
 #include <qpa/qplatformnativeinterface.h>
+#include <qpa/qwindowsysteminterface.h>
 #include <qpa/qwindowsysteminterface_p.h>
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
@@ -902,6 +903,35 @@ public:
 
     void clicked() { m_takesBack = 0; }
 
+    // Qt takes a window's losing the keyboard as the program's losing it
+    // unless the keyboard comes back within a moment; a keyboard that came
+    // back unseen (its FocusIn lost among the moves) leaves Qt with no
+    // active window while the server sends the keys to one of the program's
+    // windows, and the keys then wait for an activation that never comes.
+    // What the server says holds.
+    void followTheServer()
+    {
+        connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [](QWindow *now) {
+            if (now)
+                return;
+            auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+            if (!x11 || !x11->connection())
+                return;
+            xcb_connection_t *c = x11->connection();
+            const std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> focus(
+                xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), &std::free);
+            if (!focus)
+                return;
+            const QWindowList windows = QGuiApplication::topLevelWindows();
+            const auto it = std::find_if(windows.cbegin(), windows.cend(), [&focus](const QWindow *w) {
+                return w->handle() && w->isVisible() && w->winId() == focus->focus && QGuiApplicationPrivate::instance()
+                    && !QGuiApplicationPrivate::instance()->isWindowBlocked(const_cast<QWindow *>(w));
+            });
+            if (it != windows.cend())
+                QWindowSystemInterface::handleWindowActivated(*it, Qt::ActiveWindowFocusReason);
+        });
+    }
+
     void watch(QWindow *window)
     {
         if (window->property(kWatched).toBool())
@@ -998,6 +1028,7 @@ KeyboardHandOver &keyboardHandOver()
     static KeyboardHandOver *handOver = [] {
         auto *made = new KeyboardHandOver;
         qApp->installNativeEventFilter(made);
+        made->followTheServer();
         return made;
     }();
     return *handOver;

@@ -282,4 +282,33 @@ TEST_F(KeyboardHandOverTest, AKeyboardTheWindowManagerParksAfterADialogClosedCom
     }
 }
 
+// Qt takes a FocusOut as the program's losing the keyboard unless a FocusIn
+// follows within a moment. A FocusIn lost among the window manager's moves
+// left Qt with no active window while the server sent the keys to the main
+// window: the keys waited for an activation that never came. The server's
+// word holds. The FocusOut comes here from the test, the keyboard staying
+// with the main window, as the one left when its FocusIn is lost.
+TEST_F(KeyboardHandOverTest, AWindowTheServerGivesTheKeyboardIsActiveWhateverFocusEventsCame)
+{
+    xcb_connection_t *c = connection();
+    const auto mainId = xcb_window_t(main->widget->winId());
+    ASSERT_EQ(keyboardWindow(), mainId);
+    bool lost = false;
+    const QMetaObject::Connection watch =
+        QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, [&lost](QWindow *now) { lost |= !now; });
+    xcb_focus_out_event_t out{};
+    out.response_type = XCB_FOCUS_OUT;
+    out.detail = XCB_NOTIFY_DETAIL_NONLINEAR;
+    out.event = mainId;
+    out.mode = XCB_NOTIFY_MODE_NORMAL;
+    xcb_send_event(c, 0, mainId, XCB_EVENT_MASK_FOCUS_CHANGE, reinterpret_cast<const char *>(&out));
+    xcb_flush(c);
+    const bool toldLost = QTest::qWaitFor([&] { return lost; }, kCapMs);
+    QObject::disconnect(watch);
+    ASSERT_TRUE(toldLost) << "Qt did not take the FocusOut";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return main->hasKeyboard(); }, kCapMs))
+        << "the server sends the keys to the main window, and Qt has as active "
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "no window");
+}
+
 } // namespace
