@@ -170,12 +170,40 @@ QList<ulong> &pressesComing()
     return times;
 }
 
-// Whether a key made at time (0: not said) was typed after a press that has
-// not come yet: it waits for the press, which is handled first.
-bool keyBehindAPress(ulong time)
+// A key event the server sent after telling of a press, in the press's own
+// millisecond: the clock cannot say which came first, the server's order
+// can. A key of that millisecond the server sent before the press is not
+// behind it.
+struct KeyInAPressMillisecond {
+    ulong time = 0;
+    quint32 code = 0; // the server's key code
+    bool press = false;
+    bool operator==(const KeyInAPressMillisecond &) const = default;
+};
+
+QList<KeyInAPressMillisecond> &keysInAPressMillisecond()
 {
-    return std::any_of(pressesComing().cbegin(), pressesComing().cend(),
-                       [time](ulong press) { return time == 0 || atOrAfter(time, press); });
+    static QList<KeyInAPressMillisecond> keys;
+    return keys;
+}
+
+// Forgets the keys noted for presses that have come or are no longer awaited.
+void forgetKeysOfPressesGone()
+{
+    keysInAPressMillisecond().removeIf([](const KeyInAPressMillisecond &k) { return !pressesComing().contains(k.time); });
+}
+
+// Whether a key (its time 0: not said) was typed after a press that has
+// not come yet: it waits for the press, which is handled first.
+bool keyBehindAPress(const TypedKey &k)
+{
+    return std::any_of(pressesComing().cbegin(), pressesComing().cend(), [&k](ulong press) {
+        if (k.time == 0)
+            return true;
+        if (k.time != press)
+            return atOrAfter(k.time, press);
+        return keysInAPressMillisecond().contains(KeyInAPressMillisecond{k.time, k.scanCode, k.type == QEvent::KeyPress});
+    });
 }
 
 QList<TypedKey> &waiting()
@@ -471,7 +499,7 @@ void playNext()
             return;
         }
         // A key typed after a press the window system holds waits for it.
-        QPointer<QWidget> to = keyBehindAPress(waiting().first().time) ? nullptr : keyTarget();
+        QPointer<QWidget> to = keyBehindAPress(waiting().first()) ? nullptr : keyTarget();
         if (!to) {
             // Asked again a moment later: a run's end or a window's
             // activation makes a target.
@@ -487,7 +515,7 @@ void playNext()
 
 void enqueue(TypedKey k, QWidget *window)
 {
-    k.behindAPress = keyBehindAPress(k.time);
+    k.behindAPress = keyBehindAPress(k);
     waiting().append(k);
     if (window && !takesKeysAsTheyCome(window))
         lastKeyWindow() = window;
@@ -496,15 +524,15 @@ void enqueue(TypedKey k, QWidget *window)
     lookForRest();
 }
 
-// Whether the user's key to window, made at time, waits in the queue
-// instead of reaching it now.
-bool keyWaits(const QWidget *window, ulong time)
+// Whether the user's key k to window waits in the queue instead of
+// reaching it now.
+bool keyWaits(const QWidget *window, const TypedKey &k)
 {
     if (isHeld(window))
         return true;
     if (takesKeysAsTheyCome(window))
         return false;
-    return !waiting().isEmpty() || keyBehindAPress(time);
+    return !waiting().isEmpty() || keyBehindAPress(k);
 }
 
 // Takes the user's key e to receiver into the queue when it must wait: true
@@ -529,7 +557,7 @@ bool queueKey(QObject *receiver, QEvent *e)
         if (blockedByDialog(window)) {
             enqueue(typedKey(*ke, QEvent::KeyPress), window);
             enqueue(typedKey(*ke, QEvent::KeyRelease), window);
-        } else if (!window || !keyWaits(window, ke->timestamp())) {
+        } else if (!window || !keyWaits(window, typedKey(*ke, QEvent::KeyPress))) {
             // The window system's key, at the window it was typed to
             // before any of its controls: it acts now only when the program
             // is at rest and the window has the keyboard, else it waits.
@@ -560,7 +588,7 @@ bool queueKey(QObject *receiver, QEvent *e)
             e->accept();
             return true; // taken as its shortcut check came
         }
-        if (!window || !keyWaits(window, static_cast<QKeyEvent *>(e)->timestamp()))
+        if (!window || !keyWaits(window, typedKey(*static_cast<QKeyEvent *>(e), e->type())))
             return false;
         enqueue(typedKey(*static_cast<QKeyEvent *>(e), e->type()), window);
         e->accept();
@@ -570,11 +598,11 @@ bool queueKey(QObject *receiver, QEvent *e)
         if (e == playedText())
             return false;
         auto *ie = static_cast<QInputMethodEvent *>(e);
-        if (ie->commitString().isEmpty() || !window || !(keyWaits(window, 0) || blockedByDialog(window)))
-            return false;
         TypedKey k;
         k.type = QEvent::InputMethod;
         k.text = ie->commitString();
+        if (k.text.isEmpty() || !window || !(keyWaits(window, k) || blockedByDialog(window)))
+            return false;
         enqueue(k, window);
         e->accept();
         return true;
@@ -708,6 +736,7 @@ public:
                     && static_cast<QWindowSystemInterfacePrivate::MouseEvent *>(e)->buttonType == QEvent::MouseButtonPress))) {
             const ulong time = static_cast<QWindowSystemInterfacePrivate::UserEvent *>(e)->timestamp;
             pressesComing().removeIf([time](ulong press) { return atOrAfter(time, press); });
+            forgetKeysOfPressesGone();
             lookForRest();
         }
         return QWindowSystemEventHandler::sendEvent(e);
@@ -730,6 +759,31 @@ QWindow *windowTakingKeysNow()
     return nullptr;
 }
 
+// The program's connection to the X server; null under another window
+// system.
+xcb_connection_t *x11Connection()
+{
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+// Whether id is one of the program's windows.
+bool isProgramsWindow(xcb_window_t id)
+{
+    const QWindowList windows = QGuiApplication::allWindows();
+    return std::any_of(windows.cbegin(), windows.cend(), [id](const QWindow *w) { return w->handle() && w->winId() == id; });
+}
+
+// The window the server sends keys to now; none when it does not answer.
+std::optional<xcb_window_t> serversKeyboard(xcb_connection_t *c)
+{
+    const std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> focus(
+        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), &std::free);
+    if (!focus)
+        return std::nullopt;
+    return focus->focus;
+}
+
 // Under X11 a key goes to the window that had the keyboard when it was
 // typed. Qt drops a key whose window is gone; a key typed into a question
 // just before the key that closed it comes so once the question is gone.
@@ -745,10 +799,7 @@ public:
         if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE)
             return false;
         auto *key = reinterpret_cast<xcb_key_press_event_t *>(event);
-        const QWindowList windows = QGuiApplication::allWindows();
-        const bool known = std::any_of(windows.cbegin(), windows.cend(),
-                                       [key](const QWindow *w) { return w->handle() && w->winId() == key->event; });
-        if (!known)
+        if (!isProgramsWindow(key->event))
             if (QWindow *now = windowTakingKeysNow())
                 key->event = xcb_window_t(now->winId());
         return false;
@@ -770,10 +821,9 @@ public:
     // Asks the server for the raw presses; false where it tells of none.
     bool start()
     {
-        auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-        if (!x11 || !x11->connection())
+        xcb_connection_t *c = x11Connection();
+        if (!c)
             return false;
-        xcb_connection_t *c = x11->connection();
         const xcb_query_extension_reply_t *input = xcb_get_extension_data(c, &xcb_input_id);
         const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
         if (!input || !input->present || !screen)
@@ -804,7 +854,12 @@ public:
         if (type != "xcb_generic_event_t")
             return false;
         auto *event = static_cast<xcb_generic_event_t *>(message);
-        if ((event->response_type & 0x7f) != XCB_GE_GENERIC)
+        const int kind = event->response_type & 0x7f;
+        if (kind == XCB_KEY_PRESS || kind == XCB_KEY_RELEASE) {
+            noteKeyInAPressMillisecond(*reinterpret_cast<xcb_key_press_event_t *>(event), kind == XCB_KEY_PRESS);
+            return false;
+        }
+        if (kind != XCB_GE_GENERIC)
             return false;
         auto *raw = reinterpret_cast<xcb_input_raw_button_press_event_t *>(event);
         if (raw->extension != m_opcode || raw->event_type != XCB_INPUT_RAW_BUTTON_PRESS)
@@ -826,6 +881,7 @@ protected:
         m_wait.stop();
         if (!pressesComing().isEmpty()) {
             pressesComing().clear();
+            forgetKeysOfPressesGone();
             lookForRest();
         }
     }
@@ -833,12 +889,19 @@ protected:
 private:
     static constexpr int kWaitMs = 2000;
 
+    // A key the server sends after a press it told of, in that press's
+    // millisecond, was typed after the click.
+    static void noteKeyInAPressMillisecond(const xcb_key_press_event_t &key, bool press)
+    {
+        if (pressesComing().contains(ulong(key.time)))
+            keysInAPressMillisecond().append(KeyInAPressMillisecond{key.time, key.detail, press});
+    }
+
     // Whether the pointer is on one of the program's windows (not on
     // another program's, nor on the frame the window manager draws).
     bool onTheProgramsWindow() const
     {
-        xcb_connection_t *c = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-        const QWindowList windows = QGuiApplication::allWindows();
+        xcb_connection_t *c = x11Connection();
         xcb_window_t at = m_root;
         // Down the windows under the pointer, as deep as windows nest.
         for (int depth = 0; depth < 32 && at != XCB_NONE; ++depth) {
@@ -847,7 +910,7 @@ private:
             if (!pointer || !pointer->same_screen)
                 return false;
             at = pointer->child;
-            if (std::any_of(windows.cbegin(), windows.cend(), [at](const QWindow *w) { return w->handle() && w->winId() == at; }))
+            if (isProgramsWindow(at))
                 return true;
         }
         return false;
@@ -881,18 +944,16 @@ public:
         auto *out = reinterpret_cast<xcb_focus_out_event_t *>(event);
         if (out->mode != XCB_NOTIFY_MODE_NORMAL && out->mode != XCB_NOTIFY_MODE_WHILE_GRABBED)
             return false;
-        auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
         QWindow *top = windowTakingKeysNow();
         if (!top || !top->isVisible())
             top = m_handedTo;
-        if (!x11 || !x11->connection() || !top || !top->handle() || !isProgramsWindow(out->event))
+        xcb_connection_t *c = x11Connection();
+        if (!c || !top || !top->handle() || !isProgramsWindow(out->event))
             return false;
-        xcb_connection_t *c = x11->connection();
-        const std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> focus(
-            xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), &std::free);
-        if (!focus || isProgramsWindow(focus->focus))
+        const std::optional<xcb_window_t> focus = serversKeyboard(c);
+        if (!focus || isProgramsWindow(*focus))
             return false;
-        if (inAProgramsWindow(c, focus->focus)) {
+        if (inAProgramsWindow(c, *focus)) {
             m_takesBack = 0;
             return false;
         }
@@ -914,17 +975,13 @@ public:
         connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [](QWindow *now) {
             if (now)
                 return;
-            auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-            if (!x11 || !x11->connection())
-                return;
-            xcb_connection_t *c = x11->connection();
-            const std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> focus(
-                xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), &std::free);
+            xcb_connection_t *c = x11Connection();
+            const std::optional<xcb_window_t> focus = c ? serversKeyboard(c) : std::nullopt;
             if (!focus)
                 return;
             const QWindowList windows = QGuiApplication::topLevelWindows();
             const auto it = std::find_if(windows.cbegin(), windows.cend(), [&focus](const QWindow *w) {
-                return w->handle() && w->isVisible() && w->winId() == focus->focus && QGuiApplicationPrivate::instance()
+                return w->handle() && w->isVisible() && w->winId() == *focus && QGuiApplicationPrivate::instance()
                     && !QGuiApplicationPrivate::instance()->isWindowBlocked(const_cast<QWindow *>(w));
             });
             if (it != windows.cend())
@@ -948,12 +1005,6 @@ private:
     static constexpr const char *kWatched = "lodrekKeyboardHandedOn";
     // A window manager that keeps taking the keyboard is let have it.
     static constexpr int kTakesBack = 3;
-
-    static bool isProgramsWindow(xcb_window_t id)
-    {
-        const QWindowList windows = QGuiApplication::allWindows();
-        return std::any_of(windows.cbegin(), windows.cend(), [id](const QWindow *w) { return w->handle() && w->winId() == id; });
-    }
 
     // Whether window is, or is inside, a window a window manager manages
     // for a program (it carries WM_STATE).
@@ -993,23 +1044,21 @@ private:
 
     void handOver(QWindow *closing)
     {
-        auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-        if (!x11 || !x11->connection() || !closing->handle())
+        xcb_connection_t *c = x11Connection();
+        if (!c || !closing->handle())
             return;
         QWindow *under = closing->transientParent();
         while (under && (!under->isVisible() || !under->handle()))
             under = under->transientParent();
-        xcb_connection_t *c = x11->connection();
         // Only the keyboard a window of the program has: another program's
         // stays.
-        const std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> focus(
-            xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), &std::free);
-        if (!focus || !isProgramsWindow(focus->focus))
+        const std::optional<xcb_window_t> focus = serversKeyboard(c);
+        if (!focus || !isProgramsWindow(*focus))
             return;
         // At the server's time now: the window manager gave the closing
         // window the keyboard later than the program's last input when the
         // program closes it of itself.
-        if (under && focus->focus == xcb_window_t(closing->winId()))
+        if (under && *focus == xcb_window_t(closing->winId()))
             setKeyboard(c, under);
         // Yet a window manager, seeing a window go, may still take the
         // keyboard for itself, whichever window of the program has it

@@ -35,13 +35,18 @@ public:
     bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
     {
         if (type == "xcb_generic_event_t") {
-            const int kind = static_cast<xcb_generic_event_t *>(message)->response_type & 0x7f;
+            auto *event = static_cast<xcb_generic_event_t *>(message);
+            const int kind = event->response_type & 0x7f;
             if (kind == XCB_KEY_PRESS || kind == XCB_KEY_RELEASE)
                 ++keys;
+            if (kind == XCB_KEY_PRESS)
+                lastPress = reinterpret_cast<xcb_key_press_event_t *>(event)->time;
         }
         return false;
     }
     int keys = 0;
+    // The server's time of the last key press.
+    xcb_timestamp_t lastPress = 0;
 };
 
 // What the window manager does with the click it held.
@@ -58,7 +63,7 @@ struct Case {
 
 void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
 
-class HeldClickTest : public ::testing::TestWithParam<Case> {
+class HeldClick : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -119,6 +124,16 @@ protected:
         return held;
     }
 
+    // "12", a click at at, "ab": five strokes.
+    void prepare(Typist &typist, const QPoint &at)
+    {
+        QString why;
+        ASSERT_TRUE(typist.prepare(QString::fromLocal8Bit(qgetenv("DISPLAY")),
+                                   TypedKeys().text(QStringLiteral("12")).click(at).text(QStringLiteral("ab")), &why))
+            << qPrintable(why);
+        ASSERT_EQ(typist.strokes(), 5);
+    }
+
     std::unique_ptr<QWidget> window;
     QLineEdit *first = nullptr;
     QLineEdit *second = nullptr;
@@ -128,6 +143,8 @@ protected:
     xcb_timestamp_t held = 0;
 };
 
+class HeldClickTest : public HeldClick, public ::testing::WithParamInterface<Case> {};
+
 // "12", the click, "ab": the keys after the click reach the program while
 // the click is held.
 TEST_P(HeldClickTest, KeysTypedAfterAHeldClickComeAfterIt)
@@ -136,11 +153,7 @@ TEST_P(HeldClickTest, KeysTypedAfterAHeldClickComeAfterIt)
     const QPoint at =
         c.onTheWindow ? second->mapToGlobal(second->rect().center()) : window->frameGeometry().bottomRight() + QPoint(40, 40);
     Typist typist;
-    QString why;
-    ASSERT_TRUE(typist.prepare(QString::fromLocal8Bit(qgetenv("DISPLAY")),
-                               TypedKeys().text(QStringLiteral("12")).click(at).text(QStringLiteral("ab")), &why))
-        << qPrintable(why);
-    ASSERT_EQ(typist.strokes(), 5);
+    ASSERT_NO_FATAL_FAILURE(prepare(typist, at));
     typist.send(0);
     typist.send(1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return first->text() == QStringLiteral("12") && inputrules::atRest(); }, kCapMs))
@@ -180,3 +193,45 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Case> &made) { return std::string(made.param.name); });
 
 } // namespace
+
+// "1", then "2" and the click in one go, as a hand ends a word and clicks in
+// the same millisecond, then "ab" while the click is held: the "2" the
+// server sent before the click, in the click's millisecond, is the first
+// field's; only the keys after the click wait for it.
+TEST_F(HeldClick, AKeyTypedInTheClicksMillisecondBeforeItComesBeforeIt)
+{
+    // The server's clock may tick between the key and the click; the case
+    // is tried until both fall in one millisecond.
+    constexpr int kTries = 20;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        first->clear();
+        second->clear();
+        first->setFocus();
+        held = 0;
+        // A click beside the last one, lest the two make a double click.
+        const QPoint at = second->mapToGlobal(second->rect().center()) + QPoint(attempt % 2 ? 20 : -20, 0);
+        Typist typist;
+        ASSERT_NO_FATAL_FAILURE(prepare(typist, at));
+        typist.send(0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return first->text() == QStringLiteral("1") && inputrules::atRest(); }, kCapMs))
+            << "the first key: " << qPrintable(first->text());
+        const int keysBefore = seen.keys;
+        typist.sendTogether(1, 2);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return heldPress() != 0 && seen.keys >= keysBefore + 2; }, kCapMs))
+            << "the grab did not hold the click, or the key did not come";
+        const bool oneMillisecond = seen.lastPress == held;
+        typist.send(3);
+        typist.send(4);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return seen.keys >= keysBefore + 6; }, kCapMs)) << "the keys after did not come";
+        xcb_allow_events(manager, XCB_ALLOW_REPLAY_POINTER, held);
+        xcb_flush(manager);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return first->text() + second->text() == QStringLiteral("12ab") && inputrules::atRest(); }, kCapMs))
+            << "the fields read \"" << qPrintable(first->text()) << "\" and \"" << qPrintable(second->text()) << '"';
+        EXPECT_EQ(first->text(), QStringLiteral("12")) << "the key typed before the click";
+        EXPECT_EQ(second->text(), QStringLiteral("ab")) << "the keys typed after the click";
+        if (oneMillisecond || HasFailure())
+            return;
+    }
+    GTEST_SKIP() << "in " << kTries << " tries the server's clock ticked between the key and the click every time";
+}

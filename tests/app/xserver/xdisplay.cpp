@@ -327,6 +327,14 @@ void Typist::send(int i)
     XSync(dpy, False);
 }
 
+void Typist::sendTogether(int i, int count)
+{
+    auto *dpy = static_cast<Display *>(m_display);
+    for (int s = i; s < i + count; ++s)
+        sendStroke(dpy, m_strokes[size_t(s)]);
+    XSync(dpy, False);
+}
+
 void Typist::sendSpaced(unsigned seed)
 {
     m_done = false;

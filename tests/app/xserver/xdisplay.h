@@ -109,6 +109,9 @@ public:
     int keyEvents(int count) const { return events(count, true); }
     // Sends stroke i, and returns once the server has taken it.
     void send(int i);
+    // Sends count strokes from stroke i in one go, as the server takes them
+    // in one pass (one time on its clock, mostly), and returns once it has.
+    void sendTogether(int i, int count);
     // Sends every stroke from a thread of its own, each 5 to 10 ms after the
     // one before as a fast typist types (the pauses drawn from seed).
     void sendSpaced(unsigned seed);
