@@ -271,10 +271,11 @@ TEST_F(KeyboardHandOverTest, AKeyboardTheWindowManagerParksAfterADialogClosedCom
                 << "the keyboard stayed with window " << keyboardWindow() << ", not the main window";
         } else {
             // The program has heard of the move once Qt says the main window
-            // lost the keyboard.
+            // lost the keyboard. The window manager may yet move it on, as
+            // it acts on the click in its own time; the program does not.
             ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == nullptr; }, kCapMs));
             QTest::qWait(0);
-            EXPECT_EQ(keyboardWindow(), parked) << "the main window took the keyboard back";
+            EXPECT_NE(keyboardWindow(), xcb_window_t(main->widget->winId())) << "the main window took the keyboard back";
         }
         xcb_destroy_window(other, parked);
         xcb_flush(other);

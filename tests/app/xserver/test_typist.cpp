@@ -63,17 +63,24 @@ public:
 
 // Where the server sends keys now: the program's window (with its class)
 // or another's.
-std::string serversKeyboard()
+// The window the server sends the keys to; XCB_NONE when it does not say.
+xcb_window_t serversKeyboardWindow()
 {
     xcb_connection_t *c = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
     const std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> focus(
         xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), &std::free);
-    if (!focus)
+    return focus ? focus->focus : xcb_window_t(XCB_NONE);
+}
+
+std::string serversKeyboard()
+{
+    const xcb_window_t focus = serversKeyboardWindow();
+    if (focus == XCB_NONE)
         return "unknown";
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->windowHandle() && w->windowHandle()->handle() && xcb_window_t(w->winId()) == focus->focus)
+        if (w->windowHandle() && w->windowHandle()->handle() && xcb_window_t(w->winId()) == focus)
             return std::string("the program's ") + w->metaObject()->className();
-    return "window " + std::to_string(focus->focus) + ", not the program's";
+    return "window " + std::to_string(focus) + ", not the program's";
 }
 
 // What the user ends with: the windows on top and what the fields of the
@@ -124,7 +131,10 @@ protected:
 
     // The program idle: what the server sent has come, nothing of the
     // window system's is left, no run works, nothing waits, what the last
-    // input set in motion is done, and the window on top has the keyboard.
+    // input set in motion is done, and the window on top has the keyboard:
+    // Qt has it active, or the server sends it the keys (a FocusIn lost
+    // among the window manager's moves leaves Qt with no active window
+    // until the next key asks for one, as a user's key would).
     bool idle(int inputEvents) const
     {
         if (seen.count < inputEvents || QWindowSystemInterface::windowSystemEventsQueued() > 0 || BusyRun::isRunning()
@@ -133,7 +143,8 @@ protected:
         QWidget *top = QApplication::activeModalWidget();
         if (!top)
             top = window.get();
-        return QApplication::activeWindow() == top;
+        return QApplication::activeWindow() == top
+            || (top->windowHandle() && top->windowHandle()->handle() && serversKeyboardWindow() == xcb_window_t(top->winId()));
     }
 
     // Opens the main page's window opener; once it is up and idle types
