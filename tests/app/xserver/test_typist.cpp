@@ -11,6 +11,7 @@
 #include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QSqlQuery>
+#include <QtGui/private/qguiapplication_p.h>
 #include <QtGui/qguiapplication_platform.h>
 #include <cstring>
 #include <iostream>
@@ -81,6 +82,28 @@ std::string serversKeyboard()
         if (w->windowHandle() && w->windowHandle()->handle() && xcb_window_t(w->winId()) == focus)
             return std::string("the program's ") + w->metaObject()->className();
     return "window " + std::to_string(focus) + ", not the program's";
+}
+
+// Where Qt has the keyboard and what it takes as blocking the main window,
+// for a failure's message.
+std::string qtsWindows()
+{
+    const auto name = [](const QObject *o) {
+        return o ? std::string(o->metaObject()->className()) + " \"" + o->objectName().toStdString() + '"' : std::string("none");
+    };
+    QWindow *modal = QGuiApplication::modalWindow();
+    std::string out = "Qt's focus window " + name(QGuiApplication::focusWindow()) + ", its modal window " + name(modal);
+    if (modal)
+        out += std::string(modal->isVisible() ? " showing" : " hidden") + (modal->isExposed() ? " exposed" : " not exposed");
+    out += ", its modal widget " + name(QApplication::activeModalWidget());
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            out += ", shown " + name(w) + (inputrules::inputHeld(w) ? " held" : "")
+                + (w->windowHandle() && QGuiApplicationPrivate::instance()
+                           && QGuiApplicationPrivate::instance()->isWindowBlocked(w->windowHandle())
+                       ? " blocked"
+                       : "");
+    return out;
 }
 
 // What the user ends with: the windows on top and what the fields of the
@@ -187,7 +210,7 @@ protected:
                                                    : baseTyping + main.inputEvents(main.strokes()))
                           << "; inputs waiting " << inputrules::keysWaiting() << ", the keyboard with "
                           << (active ? active->metaObject()->className() : "no window") << " (the server's with "
-                          << serversKeyboard() << ')';
+                          << serversKeyboard() << "); " << qtsWindows();
             busy.reset();
             step = Step::Closing;
             cap = QDeadlineTimer(kCapMs);
