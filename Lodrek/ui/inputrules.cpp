@@ -263,6 +263,8 @@ bool hasKeyboard(const QWidget *window)
     return window && window == QApplication::activeWindow();
 }
 
+QWidget *windowWithTheServersKeyboard();
+
 // The window on top that takes the next key now, and where in it: null
 // while no window may take it (a run holds the window on top, a progress
 // window shows, the window on top has not got the keyboard yet).
@@ -281,6 +283,11 @@ QWidget *keyTarget()
         for (QWidget *w = lastKeyWindow(); w && !top; w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
             if (w->isVisible())
                 top = w;
+    // The window typed into last is gone, and its owners with it from
+    // sight (a question deleted as it closed): the window the server sends
+    // the keys to is on top.
+    if (!top)
+        top = windowWithTheServersKeyboard();
     if (!top || !top->isVisible() || isHeld(top) || takesKeysAsTheyCome(top))
         return nullptr;
     // Qt acts on an access key or a shortcut only in the active window: a
@@ -785,6 +792,21 @@ std::optional<xcb_window_t> serversKeyboard(xcb_connection_t *c)
     return focus->focus;
 }
 
+// The program's window the X server sends the keys to now; null where it
+// sends them to none of them, or under another window system.
+QWidget *windowWithTheServersKeyboard()
+{
+    xcb_connection_t *c = x11Connection();
+    const std::optional<xcb_window_t> focus = c ? serversKeyboard(c) : std::nullopt;
+    if (!focus)
+        return nullptr;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    const auto it = std::find_if(windows.cbegin(), windows.cend(), [&focus](const QWidget *w) {
+        return w->isVisible() && w->windowHandle() && w->windowHandle()->handle() && xcb_window_t(w->winId()) == *focus;
+    });
+    return it == windows.cend() ? nullptr : *it;
+}
+
 // Under X11 a key goes to the window that had the keyboard when it was
 // typed. Qt drops a key whose window is gone; a key typed into a question
 // just before the key that closed it comes so once the question is gone.
@@ -992,6 +1014,16 @@ public:
         m_parked = false;
     }
 
+protected:
+    void timerEvent(QTimerEvent *e) override
+    {
+        if (e->timerId() != m_parkedFor.timerId())
+            return QObject::timerEvent(e);
+        m_parkedFor.stop();
+        m_parked = false;
+    }
+
+public:
     // Qt takes a window's losing the keyboard as the program's losing it
     // unless the keyboard comes back within a moment; a keyboard that came
     // back unseen (its FocusIn lost among the moves) leaves Qt with no
@@ -1061,6 +1093,7 @@ private:
         }
         --m_takesBack;
         m_parked = true;
+        m_parkedFor.start(kParkedMs, this);
         setKeyboard(c, top);
     }
 
@@ -1172,8 +1205,12 @@ private:
 
     int m_takesBack = 0;
     QPointer<QWindow> m_handedTo;
-    // The window manager holds the keyboard the program took back.
+    // The window manager holds the keyboard the program took back; a
+    // keyboard that does not come back in kParkedMs went where the program
+    // cannot tell, and its keys are not taken.
     bool m_parked = false;
+    static constexpr int kParkedMs = 2000;
+    QBasicTimer m_parkedFor;
     quint8 m_inputOpcode = 0;
     quint8 m_xkbEvent = 0;
     quint8 m_modifiers = 0;

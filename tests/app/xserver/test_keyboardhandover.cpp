@@ -6,6 +6,7 @@
 #include "ui/inputrules.h"
 #include "xdisplay.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
@@ -323,6 +324,57 @@ TEST_F(KeyboardHandOverTest, KeysTypedWhileTheWindowManagerParksTheKeyboardReach
         << "the keyboard stayed with window " << keyboardWindow() << ", not the main window";
     xcb_destroy_window(other, parked);
     xcb_flush(other);
+}
+
+// Every FocusIn the server sends one window, kept from the program while
+// this lives, as when Qt passes one over (it gives a FocusIn to a window a
+// dialog blocks to the dialog, even one closing).
+class FocusInsLost : public QAbstractNativeEventFilter {
+public:
+    explicit FocusInsLost(xcb_window_t window) : m_window(window) { qApp->installNativeEventFilter(this); }
+    ~FocusInsLost() override { qApp->removeNativeEventFilter(this); }
+    FocusInsLost(const FocusInsLost &) = delete;
+    FocusInsLost &operator=(const FocusInsLost &) = delete;
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        auto *event = static_cast<xcb_generic_event_t *>(message);
+        return (event->response_type & 0x7f) == XCB_FOCUS_IN
+            && reinterpret_cast<xcb_focus_in_event_t *>(event)->event == m_window;
+    }
+
+private:
+    xcb_window_t m_window;
+};
+
+// A key typed into a question that is deleted as it closes waits for the
+// window on top. When Qt has not heard that the window under the question
+// has the keyboard back, the program finds it by where the server sends
+// the keys, asks for it, and the key reaches it.
+TEST_F(KeyboardHandOverTest, AKeyTypedIntoAQuestionGoneReachesTheWindowUnderIt)
+{
+    main->field->clear();
+    auto question = std::make_unique<Window>(main->widget, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return question->gotKeyboard() && inputrules::atRest(); }, kCapMs));
+    const auto mainId = xcb_window_t(main->widget->winId());
+    FocusInsLost focusIns(mainId);
+    // The key waits, as it does while the program works.
+    inputrules::holdInput({question->widget});
+    Typist typist;
+    QString why;
+    ASSERT_TRUE(typist.prepare(QString::fromLocal8Bit(qgetenv("DISPLAY")), TypedKeys().text(QStringLiteral("x")), &why))
+        << qPrintable(why);
+    typist.send(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return inputrules::keysWaiting() == 2; }, kCapMs))
+        << "inputs waiting " << inputrules::keysWaiting();
+    question.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keyboardWindow() == mainId && QApplication::activeWindow() == nullptr; }, kCapMs))
+        << "the server's keyboard is on window " << keyboardWindow() << ", the main window is " << mainId;
+    inputrules::releaseInput();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return main->field->text() == QStringLiteral("x") && inputrules::atRest(); }, kCapMs))
+        << "the main field reads \"" << qPrintable(main->field->text()) << "\", inputs waiting " << inputrules::keysWaiting()
+        << ", Qt's active window " << (QApplication::activeWindow() ? "the main window's" : "none");
 }
 
 // Qt takes a FocusOut as the program's losing the keyboard unless a FocusIn
