@@ -22,7 +22,6 @@
 #include <QtGui/qguiapplication_platform.h>
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -855,9 +854,7 @@ public:
         m_root = screen->root;
         // What the program (Qt) asks of the root window for the master
         // devices stays asked: the mask is the device's whole selection.
-        // The raw keys are the keyboard hand-over's (KeyboardHandOver).
-        quint32 mask = XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS
-            | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE;
+        quint32 mask = XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS;
         const std::unique_ptr<xcb_input_xi_get_selected_events_reply_t, decltype(&std::free)> selected(
             xcb_input_xi_get_selected_events_reply(c, xcb_input_xi_get_selected_events(c, m_root), nullptr), &std::free);
         if (selected)
@@ -953,77 +950,42 @@ private:
 // window under it (its owner, or the nearest owner of that still showing)
 // before the window system hides it: the keys after go straight there, and
 // the window manager, seeing the keyboard moved, has none to give back.
-//
-// The keys typed while the window manager holds the keyboard so went to its
-// window, not to the program's. The server tells the program of every key
-// as it is typed (the input extension's raw keys): from the program's
-// window losing the keyboard so until a window of the program has it back,
-// each key it tells of is the window on top's, in its place among the
-// events.
 class KeyboardHandOver : public QObject, public QAbstractNativeEventFilter {
 public:
-    KeyboardHandOver()
-    {
-        xcb_connection_t *c = x11Connection();
-        if (!c)
-            return;
-        if (const xcb_query_extension_reply_t *input = xcb_get_extension_data(c, &xcb_input_id); input && input->present)
-            m_inputOpcode = input->major_opcode;
-        const std::unique_ptr<xcb_query_extension_reply_t, decltype(&std::free)> xkb(
-            xcb_query_extension_reply(c, xcb_query_extension(c, 9, "XKEYBOARD"), nullptr), &std::free);
-        if (xkb && xkb->present)
-            m_xkbEvent = xkb->first_event;
-        // The modifiers now; then as the keyboard extension tells (Qt asks
-        // it for every change of the keyboard's state).
-        const std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> pointer(
-            xcb_query_pointer_reply(c, xcb_query_pointer(c, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root), nullptr),
-            &std::free);
-        if (pointer)
-            m_modifiers = pointer->mask & 0xff;
-    }
-
+    // A window of the program lost the keyboard: when the program had
+    // handed it on and the user has not clicked since, and it went to no
+    // program's window (nowhere, or the window manager's own), the window
+    // manager's fallback took it, and the window on top takes it back.
     bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
     {
-        if (type != "xcb_generic_event_t")
+        if (type != "xcb_generic_event_t" || m_takesBack <= 0)
             return false;
         auto *event = static_cast<xcb_generic_event_t *>(message);
-        const int kind = event->response_type & 0x7f;
-        if (m_xkbEvent != 0 && kind == m_xkbEvent) {
-            noteModifiers(event);
+        if ((event->response_type & 0x7f) != XCB_FOCUS_OUT)
+            return false;
+        auto *out = reinterpret_cast<xcb_focus_out_event_t *>(event);
+        if (out->mode != XCB_NOTIFY_MODE_NORMAL && out->mode != XCB_NOTIFY_MODE_WHILE_GRABBED)
+            return false;
+        QWindow *top = windowTakingKeysNow();
+        if (!top || !top->isVisible())
+            top = m_handedTo;
+        xcb_connection_t *c = x11Connection();
+        if (!c || !top || !top->handle() || !isProgramsWindow(out->event))
+            return false;
+        const std::optional<xcb_window_t> focus = serversKeyboard(c);
+        if (!focus || isProgramsWindow(*focus))
+            return false;
+        if (inAProgramsWindow(c, *focus)) {
+            m_takesBack = 0;
             return false;
         }
-        if (kind == XCB_FOCUS_IN) {
-            auto *in = reinterpret_cast<xcb_focus_in_event_t *>(event);
-            if (in->detail != XCB_NOTIFY_DETAIL_POINTER && isProgramsWindow(in->event))
-                m_parked = false;
-            return false;
-        }
-        if (kind == XCB_GE_GENERIC) {
-            if (m_parked)
-                takeParkedKey(event);
-            return false;
-        }
-        if (kind == XCB_FOCUS_OUT && m_takesBack > 0)
-            takeBack(*reinterpret_cast<xcb_focus_out_event_t *>(event));
+        --m_takesBack;
+        setKeyboard(c, top);
         return false;
     }
 
-    void clicked()
-    {
-        m_takesBack = 0;
-        m_parked = false;
-    }
+    void clicked() { m_takesBack = 0; }
 
-protected:
-    void timerEvent(QTimerEvent *e) override
-    {
-        if (e->timerId() != m_parkedFor.timerId())
-            return QObject::timerEvent(e);
-        m_parkedFor.stop();
-        m_parked = false;
-    }
-
-public:
     // Qt takes a window's losing the keyboard as the program's losing it
     // unless the keyboard comes back within a moment; a keyboard that came
     // back unseen (its FocusIn lost among the moves) leaves Qt with no
@@ -1065,81 +1027,6 @@ private:
     static constexpr const char *kWatched = "lodrekKeyboardHandedOn";
     // A window manager that keeps taking the keyboard is let have it.
     static constexpr int kTakesBack = 3;
-    // The keyboard extension's event that tells of a change of the
-    // keyboard's state, and where in it the modifiers in force are.
-    static constexpr quint8 kXkbStateNotify = 2;
-    static constexpr int kXkbModifiersByte = 9;
-
-    // A window of the program lost the keyboard: when the program had
-    // handed it on and the user has not clicked since, and it went to no
-    // program's window (nowhere, or the window manager's own), the window
-    // manager's fallback took it, and the window on top takes it back.
-    void takeBack(const xcb_focus_out_event_t &out)
-    {
-        if (out.mode != XCB_NOTIFY_MODE_NORMAL && out.mode != XCB_NOTIFY_MODE_WHILE_GRABBED)
-            return;
-        QWindow *top = windowTakingKeysNow();
-        if (!top || !top->isVisible())
-            top = m_handedTo;
-        xcb_connection_t *c = x11Connection();
-        if (!c || !top || !top->handle() || !isProgramsWindow(out.event))
-            return;
-        const std::optional<xcb_window_t> focus = serversKeyboard(c);
-        if (!focus || isProgramsWindow(*focus))
-            return;
-        if (inAProgramsWindow(c, *focus)) {
-            m_takesBack = 0;
-            return;
-        }
-        --m_takesBack;
-        m_parked = true;
-        m_parkedFor.start(kParkedMs, this);
-        setKeyboard(c, top);
-    }
-
-    void noteModifiers(const xcb_generic_event_t *event)
-    {
-        const auto *bytes = reinterpret_cast<const quint8 *>(event);
-        if (bytes[1] == kXkbStateNotify)
-            m_modifiers = bytes[kXkbModifiersByte];
-    }
-
-    // A key the server told of while the window manager held the keyboard:
-    // it went to the window manager's window. It becomes, where it is among
-    // the events, the key event the window on top would have had (Qt reads
-    // the key's symbol from its own state of the keyboard, kept in the same
-    // order).
-    void takeParkedKey(xcb_generic_event_t *event)
-    {
-        auto *raw = reinterpret_cast<xcb_input_raw_key_press_event_t *>(event);
-        if (m_inputOpcode == 0 || raw->extension != m_inputOpcode
-            || (raw->event_type != XCB_INPUT_RAW_KEY_PRESS && raw->event_type != XCB_INPUT_RAW_KEY_RELEASE))
-            return;
-        QWindow *top = windowTakingKeysNow();
-        if (!top || !top->isVisible())
-            top = m_handedTo;
-        xcb_connection_t *c = x11Connection();
-        if (!c || !top || !top->handle())
-            return;
-        // Another program's window has the keyboard now: the keys are its.
-        if (const std::optional<xcb_window_t> focus = serversKeyboard(c);
-            focus && !isProgramsWindow(*focus) && inAProgramsWindow(c, *focus)) {
-            m_parked = false;
-            return;
-        }
-        xcb_key_press_event_t key{};
-        key.response_type = raw->event_type == XCB_INPUT_RAW_KEY_PRESS ? XCB_KEY_PRESS : XCB_KEY_RELEASE;
-        key.detail = xcb_keycode_t(raw->detail);
-        key.sequence = raw->sequence;
-        key.time = raw->time;
-        key.root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-        key.event = xcb_window_t(top->winId());
-        key.child = XCB_NONE;
-        key.state = m_modifiers;
-        key.same_screen = 1;
-        static_assert(sizeof key <= sizeof(xcb_input_raw_key_press_event_t));
-        std::memcpy(event, &key, sizeof key);
-    }
 
     // Whether window is, or is inside, a window a window manager manages
     // for a program (it carries WM_STATE).
@@ -1205,15 +1092,6 @@ private:
 
     int m_takesBack = 0;
     QPointer<QWindow> m_handedTo;
-    // The window manager holds the keyboard the program took back; a
-    // keyboard that does not come back in kParkedMs went where the program
-    // cannot tell, and its keys are not taken.
-    bool m_parked = false;
-    static constexpr int kParkedMs = 2000;
-    QBasicTimer m_parkedFor;
-    quint8 m_inputOpcode = 0;
-    quint8 m_xkbEvent = 0;
-    quint8 m_modifiers = 0;
 };
 
 KeyboardHandOver &keyboardHandOver()

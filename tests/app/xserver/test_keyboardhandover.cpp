@@ -284,48 +284,6 @@ TEST_F(KeyboardHandOverTest, AKeyboardTheWindowManagerParksAfterADialogClosedCom
     }
 }
 
-// openbox, seeing a dialog that had the keyboard go, may park the keyboard
-// on a window of its own before the main window takes it back: the keys
-// typed meanwhile go to the window manager's window. They are the main
-// window's, in their place, with their modifiers. The test parks the
-// keyboard and types before the program hears of the move.
-TEST_F(KeyboardHandOverTest, KeysTypedWhileTheWindowManagerParksTheKeyboardReachTheWindowOnTop)
-{
-    xcb_connection_t *other = xcb_connect(nullptr, nullptr);
-    ASSERT_FALSE(xcb_connection_has_error(other)) << "no second connection to the server";
-    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> closeOther(other, &xcb_disconnect);
-    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(other)).data;
-    main->field->setText(QStringLiteral("1"));
-    {
-        Window dialog(main->widget, true);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.gotKeyboard(); }, kCapMs));
-    }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return main->gotKeyboard() && inputrules::atRest(); }, kCapMs))
-        << "the main window did not get the keyboard back";
-    Typist typist;
-    QString why;
-    ASSERT_TRUE(typist.prepare(QString::fromLocal8Bit(qgetenv("DISPLAY")), TypedKeys().text(QStringLiteral("aB")), &why))
-        << qPrintable(why);
-
-    // A window of the window manager's own kind (not managed, no WM_STATE).
-    const xcb_window_t parked = xcb_generate_id(other);
-    const uint32_t overrideRedirect = 1;
-    xcb_create_window(other, XCB_COPY_FROM_PARENT, parked, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                      screen->root_visual, XCB_CW_OVERRIDE_REDIRECT, &overrideRedirect);
-    xcb_map_window(other, parked);
-    xcb_set_input_focus(other, XCB_INPUT_FOCUS_NONE, parked, XCB_CURRENT_TIME);
-    free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
-    for (int i = 0; i < typist.strokes(); ++i)
-        typist.send(i);
-
-    EXPECT_TRUE(QTest::qWaitFor([&] { return main->field->text() == QStringLiteral("1aB") && inputrules::atRest(); }, kCapMs))
-        << "the main field reads \"" << qPrintable(main->field->text()) << '"';
-    EXPECT_TRUE(QTest::qWaitFor([&] { return main->hasKeyboard(); }, kCapMs))
-        << "the keyboard stayed with window " << keyboardWindow() << ", not the main window";
-    xcb_destroy_window(other, parked);
-    xcb_flush(other);
-}
-
 // Every FocusIn the server sends one window, kept from the program while
 // this lives, as when Qt passes one over (it gives a FocusIn to a window a
 // dialog blocks to the dialog, even one closing).
