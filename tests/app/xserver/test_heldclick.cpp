@@ -89,7 +89,11 @@ protected:
                 return false;
             },
             kCapMs))
-            << "the window did not get the keyboard";
+            << "the window did not get the keyboard: Qt's active window is "
+            << (QApplication::activeWindow() == window.get() ? "it"
+                    : QApplication::activeWindow()           ? "another"
+                                                             : "none")
+            << ", the program " << (inputrules::atRest() ? "at rest" : "not at rest") << ", " << looks << " looks";
         qApp->installNativeEventFilter(&seen);
 
         manager = xcb_connect(nullptr, nullptr);

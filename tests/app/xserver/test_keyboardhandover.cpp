@@ -87,7 +87,11 @@ protected:
         inputrules::clickAccessKeysAtOnce();
         main = std::make_unique<Window>();
         ASSERT_TRUE(QTest::qWaitFor([this] { return main->gotKeyboard(); }, kCapMs))
-            << "the main window did not get the keyboard";
+            << "the main window did not get the keyboard: the server's is on window " << keyboardWindow()
+            << ", the main window is " << main->widget->winId() << ", Qt's active window is "
+            << (QApplication::activeWindow() == main->widget ? "it"
+                    : QApplication::activeWindow()           ? "another"
+                                                             : "none");
     }
     void TearDown() override
     {
