@@ -262,7 +262,7 @@ bool hasKeyboard(const QWidget *window)
     return window && window == QApplication::activeWindow();
 }
 
-QWidget *windowWithTheServersKeyboard();
+QWindow *windowWithTheServersKeyboard();
 
 // The window on top that takes the next key now, and where in it: null
 // while no window may take it (a run holds the window on top, a progress
@@ -286,7 +286,8 @@ QWidget *keyTarget()
     // sight (a question deleted as it closed): the window the server sends
     // the keys to is on top.
     if (!top)
-        top = windowWithTheServersKeyboard();
+        if (QWindow *keyboard = windowWithTheServersKeyboard())
+            top = QWidget::find(keyboard->winId());
     if (!top || !top->isVisible() || isHeld(top) || takesKeysAsTheyCome(top))
         return nullptr;
     // Qt acts on an access key or a shortcut only in the active window: a
@@ -561,10 +562,11 @@ bool queueKey(QObject *receiver, QEvent *e)
         }
         // Qt drops a press to a window a dialog blocks after this check;
         // the key is the dialog's, and its release with it.
+        const TypedKey press = typedKey(*ke, QEvent::KeyPress);
         if (blockedByDialog(window)) {
-            enqueue(typedKey(*ke, QEvent::KeyPress), window);
+            enqueue(press, window);
             enqueue(typedKey(*ke, QEvent::KeyRelease), window);
-        } else if (!window || !keyWaits(window, typedKey(*ke, QEvent::KeyPress))) {
+        } else if (!window || !keyWaits(window, press)) {
             // The window system's key, at the window it was typed to
             // before any of its controls: it acts now only when the program
             // is at rest and the window has the keyboard, else it waits.
@@ -574,7 +576,7 @@ bool queueKey(QObject *receiver, QEvent *e)
                 unsettle();
                 return false;
             }
-            enqueue(typedKey(*ke, QEvent::KeyPress), window);
+            enqueue(press, window);
             pressTaken() = true;
         }
         // Taken, so that no shortcut acts now: the press that follows waits
@@ -595,9 +597,10 @@ bool queueKey(QObject *receiver, QEvent *e)
             e->accept();
             return true; // taken as its shortcut check came
         }
-        if (!window || !keyWaits(window, typedKey(*static_cast<QKeyEvent *>(e), e->type())))
+        const TypedKey k = typedKey(*static_cast<QKeyEvent *>(e), e->type());
+        if (!window || !keyWaits(window, k))
             return false;
-        enqueue(typedKey(*static_cast<QKeyEvent *>(e), e->type()), window);
+        enqueue(k, window);
         e->accept();
         return true;
     }
@@ -791,18 +794,17 @@ std::optional<xcb_window_t> serversKeyboard(xcb_connection_t *c)
     return focus->focus;
 }
 
-// The program's window the X server sends the keys to now; null where it
-// sends them to none of them, or under another window system.
-QWidget *windowWithTheServersKeyboard()
+// The program's window the X server sends the keys to now, showing; null
+// where it sends them to none of them, or under another window system.
+QWindow *windowWithTheServersKeyboard()
 {
     xcb_connection_t *c = x11Connection();
     const std::optional<xcb_window_t> focus = c ? serversKeyboard(c) : std::nullopt;
     if (!focus)
         return nullptr;
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    const auto it = std::find_if(windows.cbegin(), windows.cend(), [&focus](const QWidget *w) {
-        return w->isVisible() && w->windowHandle() && w->windowHandle()->handle() && xcb_window_t(w->winId()) == *focus;
-    });
+    const QWindowList windows = QGuiApplication::topLevelWindows();
+    const auto it = std::find_if(windows.cbegin(), windows.cend(),
+                                 [&focus](const QWindow *w) { return w->handle() && w->isVisible() && w->winId() == *focus; });
     return it == windows.cend() ? nullptr : *it;
 }
 
@@ -997,17 +999,9 @@ public:
         connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [](QWindow *now) {
             if (now)
                 return;
-            xcb_connection_t *c = x11Connection();
-            const std::optional<xcb_window_t> focus = c ? serversKeyboard(c) : std::nullopt;
-            if (!focus)
-                return;
-            const QWindowList windows = QGuiApplication::topLevelWindows();
-            const auto it = std::find_if(windows.cbegin(), windows.cend(), [&focus](const QWindow *w) {
-                return w->handle() && w->isVisible() && w->winId() == *focus && QGuiApplicationPrivate::instance()
-                    && !QGuiApplicationPrivate::instance()->isWindowBlocked(const_cast<QWindow *>(w));
-            });
-            if (it != windows.cend())
-                QWindowSystemInterface::handleWindowActivated(*it, Qt::ActiveWindowFocusReason);
+            QWindow *keyboard = windowWithTheServersKeyboard();
+            if (keyboard && QGuiApplicationPrivate::instance() && !QGuiApplicationPrivate::instance()->isWindowBlocked(keyboard))
+                QWindowSystemInterface::handleWindowActivated(keyboard, Qt::ActiveWindowFocusReason);
         });
     }
 
