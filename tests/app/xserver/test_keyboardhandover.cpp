@@ -33,15 +33,6 @@ constexpr int kCapMs = 60000;
 
 xcb_connection_t *connection() { return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection(); }
 
-// The window that has the keyboard in the server.
-xcb_window_t keyboardWindow()
-{
-    xcb_connection_t *c = connection();
-    const std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> focus(
-        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), &std::free);
-    return focus ? focus->focus : xcb_window_t(XCB_NONE);
-}
-
 // A window with a field, shown, holding the keyboard in the server.
 struct Window {
     explicit Window(QWidget *owner = nullptr, bool dialog = false)

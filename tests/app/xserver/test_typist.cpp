@@ -64,18 +64,9 @@ public:
 
 // Where the server sends keys now: the program's window (with its class)
 // or another's.
-// The window the server sends the keys to; XCB_NONE when it does not say.
-xcb_window_t serversKeyboardWindow()
-{
-    xcb_connection_t *c = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-    const std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> focus(
-        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), &std::free);
-    return focus ? focus->focus : xcb_window_t(XCB_NONE);
-}
-
 std::string serversKeyboard()
 {
-    const xcb_window_t focus = serversKeyboardWindow();
+    const xcb_window_t focus = keyboardWindow();
     if (focus == XCB_NONE)
         return "unknown";
     for (QWidget *w : QApplication::topLevelWidgets())
@@ -167,7 +158,7 @@ protected:
         if (!top)
             top = window.get();
         return QApplication::activeWindow() == top
-            || (top->windowHandle() && top->windowHandle()->handle() && serversKeyboardWindow() == xcb_window_t(top->winId()));
+            || (top->windowHandle() && top->windowHandle()->handle() && keyboardWindow() == xcb_window_t(top->winId()));
     }
 
     // Opens the main page's window opener; once it is up and idle types

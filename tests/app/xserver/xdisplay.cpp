@@ -1,6 +1,9 @@
 #include "xdisplay.h"
 
 #include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
 #include <QDir>
 #include <QFile>
 #include <QThread>
@@ -9,6 +12,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <chrono>
 #include <random>
 #include <cerrno>
@@ -351,6 +356,17 @@ void Typist::sendSpaced(unsigned seed)
         XSync(dpy, False);
         m_done = true;
     });
+}
+
+std::uint32_t keyboardWindow()
+{
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t *c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return 0;
+    const std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> focus(
+        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), &std::free);
+    return focus ? focus->focus : 0;
 }
 
 BusyCores::BusyCores()

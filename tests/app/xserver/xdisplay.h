@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <atomic>
+#include <cstdint>
 #include <sys/types.h>
 #include <thread>
 #include <vector>
@@ -125,6 +126,10 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_done{false};
 };
+
+// The window the X server sends the program's keys to now (the program's
+// own connection asked); 0 when the server does not say.
+std::uint32_t keyboardWindow();
 
 // Every core of the machine kept busy while it lives, as other work on a
 // loaded machine keeps them.
