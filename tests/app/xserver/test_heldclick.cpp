@@ -93,7 +93,9 @@ protected:
             << (QApplication::activeWindow() == window.get() ? "it"
                     : QApplication::activeWindow()           ? "another"
                                                              : "none")
-            << ", the program " << (inputrules::atRest() ? "at rest" : "not at rest") << ", " << looks << " looks";
+            << ", the program " << (inputrules::atRest() ? "at rest" : "not at rest") << ", " << looks << " looks; Qt has it "
+            << (window->windowHandle()->isExposed() ? "exposed" : "not exposed") << "; "
+            << serversView(std::uint32_t(window->winId())).toStdString();
         qApp->installNativeEventFilter(&seen);
 
         manager = xcb_connect(nullptr, nullptr);

@@ -13,6 +13,7 @@
 #include <X11/keysym.h>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <chrono>
 #include <random>
@@ -101,6 +102,19 @@ bool onPath(const char *program)
     return false;
 }
 
+// Whether window sits in a frame of the window manager's, shown.
+bool framed(Display *dpy, Window window)
+{
+    Window root = None, parent = None, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(dpy, window, &root, &parent, &children, &count))
+        return false;
+    if (children)
+        XFree(children);
+    XWindowAttributes attributes{};
+    return parent != root && XGetWindowAttributes(dpy, window, &attributes) && attributes.map_state == IsViewable;
+}
+
 } // namespace
 
 PrivateDisplay::~PrivateDisplay()
@@ -161,17 +175,33 @@ bool PrivateDisplay::start(QString *why)
 
     m_manager = spawn("openbox", {"--sm-disable"}, QFile::encodeName(m_logs.filePath(QStringLiteral("openbox.log"))),
                       name().toLocal8Bit());
-    // The manager manages the screen once it owns the screen's manager
-    // selection (it asks to redirect the windows' maps as it takes it).
     Display *dpy = XOpenDisplay(name().toLocal8Bit().constData());
     if (!dpy) {
         *why = QStringLiteral("no connection to Xvfb on %1").arg(name());
         return false;
     }
+    // The manager takes the screen's manager selection first, and only then
+    // asks for the windows' maps and takes the windows already there: a
+    // window mapped meanwhile may be left unmapped for good. The manager
+    // manages the screen once it has framed a window mapped after it took
+    // the selection.
     const Atom selection = XInternAtom(dpy, "WM_S0", False);
     bool managed = false;
     while (!(managed = XGetSelectionOwner(dpy, selection) != None) && !cap.hasExpired() && !ended(m_manager))
         QThread::msleep(10);
+    if (managed) {
+        const Window probe = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 10, 10, 0, 0, 0);
+        XMapWindow(dpy, probe);
+        managed = false;
+        for (int looks = 1; !(managed = framed(dpy, probe)) && !cap.hasExpired() && !ended(m_manager); ++looks) {
+            QThread::msleep(10);
+            // A map the manager passed over while it started.
+            if (looks % 50 == 0)
+                XMapWindow(dpy, probe);
+        }
+        XDestroyWindow(dpy, probe);
+        XSync(dpy, False);
+    }
     XCloseDisplay(dpy);
     if (!managed) {
         *why = QStringLiteral("openbox did not take the screen: %1").arg(log("openbox.log"));
@@ -367,6 +397,60 @@ std::uint32_t keyboardWindow()
     const std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> focus(
         xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), &std::free);
     return focus ? focus->focus : 0;
+}
+
+namespace {
+
+template <typename T>
+using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+xcb_atom_t atom(xcb_connection_t *c, const char *name)
+{
+    const Reply<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, std::uint16_t(std::strlen(name)), name), nullptr), &std::free);
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+// The first 32-bit value of a window's property; -1 when it has none.
+qint64 property32(xcb_connection_t *c, xcb_window_t window, const char *name)
+{
+    const xcb_atom_t a = atom(c, name);
+    if (a == XCB_ATOM_NONE)
+        return -1;
+    const Reply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, a, XCB_GET_PROPERTY_TYPE_ANY, 0, 1), nullptr), &std::free);
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
+        return -1;
+    return *static_cast<const std::uint32_t *>(xcb_get_property_value(reply.get()));
+}
+
+} // namespace
+
+QString serversView(std::uint32_t window)
+{
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t *c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return QStringLiteral("no connection to the server");
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const Reply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr), &std::free);
+    const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr), &std::free);
+    static const char *const mapStates[] = {"unmapped", "unviewable", "viewable"};
+    const QString mapped = !attributes ? QStringLiteral("gone")
+        : attributes->map_state < 3    ? QLatin1String(mapStates[attributes->map_state])
+                                       : QStringLiteral("map state %1").arg(attributes->map_state);
+    return QStringLiteral("window %1 %2, %3, WM_STATE %4; the manager's check window %5, its active window %6; "
+                          "the server's keyboard on %7")
+        .arg(window)
+        .arg(mapped)
+        .arg(!tree                      ? QStringLiteral("no parent")
+                 : tree->parent == root ? QStringLiteral("on the root (not framed)")
+                                        : QStringLiteral("framed"))
+        .arg(property32(c, window, "WM_STATE"))
+        .arg(property32(c, root, "_NET_SUPPORTING_WM_CHECK"))
+        .arg(property32(c, root, "_NET_ACTIVE_WINDOW"))
+        .arg(keyboardWindow());
 }
 
 BusyCores::BusyCores()

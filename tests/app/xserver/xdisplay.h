@@ -131,6 +131,12 @@ private:
 // own connection asked); 0 when the server does not say.
 std::uint32_t keyboardWindow();
 
+// What the server and its window manager hold of a window of the program
+// (mapped or not, framed by the manager or not, the manager's active
+// window, where the keyboard is), for a test whose window never gets the
+// keyboard.
+QString serversView(std::uint32_t window);
+
 // Every core of the machine kept busy while it lives, as other work on a
 // loaded machine keeps them.
 class BusyCores {
