@@ -22,6 +22,7 @@
 #include <QtGui/qguiapplication_platform.h>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -856,7 +857,9 @@ public:
         m_root = screen->root;
         // What the program (Qt) asks of the root window for the master
         // devices stays asked: the mask is the device's whole selection.
-        quint32 mask = XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS;
+        // The raw keys are the keyboard hand-over's (KeyboardHandOver).
+        quint32 mask = XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS
+            | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE;
         const std::unique_ptr<xcb_input_xi_get_selected_events_reply_t, decltype(&std::free)> selected(
             xcb_input_xi_get_selected_events_reply(c, xcb_input_xi_get_selected_events(c, m_root), nullptr), &std::free);
         if (selected)
@@ -952,41 +955,74 @@ private:
 // window under it (its owner, or the nearest owner of that still showing)
 // before the window system hides it: the keys after go straight there, and
 // the window manager, seeing the keyboard moved, has none to give back.
+//
+// A window manager may still take the keyboard, and the keys typed while it
+// holds it go to its window. The server tells the program of every key as it
+// is typed (the input extension's raw keys), and sends the key itself right
+// after, in the same step, when a window of the program has the keyboard.
+// Where, in the order the server sent them, the keyboard was last seen to
+// leave the program's windows for no other program's, a raw key becomes the
+// window on top's key event, in its place; the key itself, should the server
+// send it all the same, is then dropped, so that no key comes twice.
 class KeyboardHandOver : public QObject, public QAbstractNativeEventFilter {
 public:
-    // A window of the program lost the keyboard: when the program had
-    // handed it on and the user has not clicked since, and it went to no
-    // program's window (nowhere, or the window manager's own), the window
-    // manager's fallback took it, and the window on top takes it back.
-    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    KeyboardHandOver()
     {
-        if (type != "xcb_generic_event_t" || m_takesBack <= 0)
-            return false;
-        auto *event = static_cast<xcb_generic_event_t *>(message);
-        if ((event->response_type & 0x7f) != XCB_FOCUS_OUT)
-            return false;
-        auto *out = reinterpret_cast<xcb_focus_out_event_t *>(event);
-        if (out->mode != XCB_NOTIFY_MODE_NORMAL && out->mode != XCB_NOTIFY_MODE_WHILE_GRABBED)
-            return false;
-        QWindow *top = windowTakingKeysNow();
-        if (!top || !top->isVisible())
-            top = m_handedTo;
         xcb_connection_t *c = x11Connection();
-        if (!c || !top || !top->handle() || !isProgramsWindow(out->event))
-            return false;
+        if (!c)
+            return;
+        if (const xcb_query_extension_reply_t *input = xcb_get_extension_data(c, &xcb_input_id); input && input->present)
+            m_inputOpcode = input->major_opcode;
+        const std::unique_ptr<xcb_query_extension_reply_t, decltype(&std::free)> xkb(
+            xcb_query_extension_reply(c, xcb_query_extension(c, 9, "XKEYBOARD"), nullptr), &std::free);
+        if (xkb && xkb->present)
+            m_xkbEvent = xkb->first_event;
+        // The modifiers now; then as the keyboard extension tells (Qt asks
+        // it for every change of the keyboard's state).
+        const std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> pointer(
+            xcb_query_pointer_reply(c, xcb_query_pointer(c, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root), nullptr),
+            &std::free);
+        if (pointer)
+            m_modifiers = pointer->mask & 0xff;
         const std::optional<xcb_window_t> focus = serversKeyboard(c);
-        if (!focus || isProgramsWindow(*focus))
-            return false;
-        if (inAProgramsWindow(c, *focus)) {
-            m_takesBack = 0;
-            return false;
-        }
-        --m_takesBack;
-        setKeyboard(c, top);
-        return false;
+        m_keysOurs = focus && isProgramsWindow(*focus);
     }
 
-    void clicked() { m_takesBack = 0; }
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        auto *event = static_cast<xcb_generic_event_t *>(message);
+        const int kind = event->response_type & 0x7f;
+        if (m_xkbEvent != 0 && kind == m_xkbEvent) {
+            noteModifiers(event);
+            return false;
+        }
+        switch (kind) {
+        case XCB_FOCUS_IN:
+            noteFocus(*reinterpret_cast<xcb_focus_in_event_t *>(event), true);
+            return false;
+        case XCB_FOCUS_OUT:
+            noteFocus(*reinterpret_cast<xcb_focus_out_event_t *>(event), false);
+            if (m_takesBack > 0)
+                takeBack(*reinterpret_cast<xcb_focus_out_event_t *>(event));
+            return false;
+        case XCB_KEY_PRESS:
+        case XCB_KEY_RELEASE:
+            return takenAlready(*reinterpret_cast<xcb_key_press_event_t *>(event), kind == XCB_KEY_PRESS);
+        case XCB_GE_GENERIC:
+            takeKeyGoneElsewhere(event);
+            return false;
+        default:
+            return false;
+        }
+    }
+
+    void clicked()
+    {
+        m_takesBack = 0;
+        m_handedOn = false;
+    }
 
     // Qt takes a window's losing the keyboard as the program's losing it
     // unless the keyboard comes back within a moment; a keyboard that came
@@ -1021,6 +1057,140 @@ private:
     static constexpr const char *kWatched = "lodrekKeyboardHandedOn";
     // A window manager that keeps taking the keyboard is let have it.
     static constexpr int kTakesBack = 3;
+    // The keyboard extension's event that tells of a change of the
+    // keyboard's state, and where in it the modifiers in force are.
+    static constexpr quint8 kXkbStateNotify = 2;
+    static constexpr int kXkbModifiersByte = 9;
+
+    // A raw key taken for the window on top: the server's key code, time
+    // and press or release, as the key itself would carry them.
+    struct TakenKey {
+        xcb_keycode_t code = 0;
+        xcb_timestamp_t time = 0;
+        bool press = false;
+        bool operator==(const TakenKey &) const = default;
+    };
+
+    // Whether the server, at this point of what it sent, sends the keys to
+    // a window of the program: a window of it gets the keyboard (its own
+    // grab too), or loses it (to the window manager's, another program's,
+    // or a grab of another's). A FocusOut and the FocusIn of one move come
+    // together, so no key falls between them.
+    void noteFocus(const xcb_focus_in_event_t &e, bool in)
+    {
+        if (e.detail == XCB_NOTIFY_DETAIL_POINTER || !isProgramsWindow(e.event))
+            return;
+        if (in) {
+            m_keysOurs = true;
+            m_othersGrab = false;
+            return;
+        }
+        // Within the window (to a window inside it) it stays the program's.
+        if (e.detail == XCB_NOTIFY_DETAIL_INFERIOR)
+            return;
+        m_keysOurs = false;
+        // A grab of another (the window manager's key bindings): its keys.
+        m_othersGrab = e.mode == XCB_NOTIFY_MODE_GRAB;
+    }
+
+    // A window of the program lost the keyboard: when the program had
+    // handed it on and the user has not clicked since, and it went to no
+    // program's window (nowhere, or the window manager's own), the window
+    // manager's fallback took it, and the window on top takes it back.
+    void takeBack(const xcb_focus_out_event_t &out)
+    {
+        if (out.mode != XCB_NOTIFY_MODE_NORMAL && out.mode != XCB_NOTIFY_MODE_WHILE_GRABBED)
+            return;
+        QWindow *top = windowOnTop();
+        xcb_connection_t *c = x11Connection();
+        if (!c || !top || !isProgramsWindow(out.event))
+            return;
+        const std::optional<xcb_window_t> focus = serversKeyboard(c);
+        if (!focus || isProgramsWindow(*focus))
+            return;
+        if (inAProgramsWindow(c, *focus)) {
+            m_takesBack = 0;
+            m_handedOn = false;
+            return;
+        }
+        --m_takesBack;
+        setKeyboard(c, top);
+    }
+
+    // The window the keys of the hand-over are for: the window on top, or
+    // the one the keyboard was handed to.
+    QWindow *windowOnTop() const
+    {
+        QWindow *top = windowTakingKeysNow();
+        if (!top || !top->isVisible())
+            top = m_handedTo;
+        return top && top->handle() ? top : nullptr;
+    }
+
+    void noteModifiers(const xcb_generic_event_t *event)
+    {
+        const auto *bytes = reinterpret_cast<const quint8 *>(event);
+        if (bytes[1] == kXkbStateNotify)
+            m_modifiers = bytes[kXkbModifiersByte];
+    }
+
+    // A raw key the server told of where it sends the keys to no window of
+    // the program, since a window of it was handed on and no click or
+    // other program has had the keyboard: it becomes, where it is among the
+    // events, the key event the window on top would have had (Qt reads the
+    // key's symbol from its own state of the keyboard, kept in the same
+    // order).
+    void takeKeyGoneElsewhere(xcb_generic_event_t *event)
+    {
+        auto *raw = reinterpret_cast<xcb_input_raw_key_press_event_t *>(event);
+        if (m_inputOpcode == 0 || raw->extension != m_inputOpcode
+            || (raw->event_type != XCB_INPUT_RAW_KEY_PRESS && raw->event_type != XCB_INPUT_RAW_KEY_RELEASE))
+            return;
+        const TakenKey key{xcb_keycode_t(raw->detail), raw->time, raw->event_type == XCB_INPUT_RAW_KEY_PRESS};
+        // The same key told again (for another device): taken once.
+        if (m_taken == key)
+            return;
+        // The server sends a key right after its raw key, or not at all.
+        m_taken.reset();
+        if (!m_handedOn || m_keysOurs || m_othersGrab)
+            return;
+        QWindow *top = windowOnTop();
+        xcb_connection_t *c = x11Connection();
+        if (!c || !top)
+            return;
+        // Another program's window has the keyboard now: the keys are its;
+        // where the keyboard follows the pointer, the window under it has
+        // had the key.
+        const std::optional<xcb_window_t> focus = serversKeyboard(c);
+        if (!focus || *focus == XCB_INPUT_FOCUS_POINTER_ROOT)
+            return;
+        if (!isProgramsWindow(*focus) && inAProgramsWindow(c, *focus)) {
+            m_handedOn = false;
+            return;
+        }
+        xcb_key_press_event_t made{};
+        made.response_type = key.press ? XCB_KEY_PRESS : XCB_KEY_RELEASE;
+        made.detail = key.code;
+        made.sequence = raw->sequence;
+        made.time = key.time;
+        made.root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        made.event = xcb_window_t(top->winId());
+        made.child = XCB_NONE;
+        made.state = m_modifiers;
+        made.same_screen = 1;
+        static_assert(sizeof made <= sizeof(xcb_input_raw_key_press_event_t));
+        std::memcpy(event, &made, sizeof made);
+        m_taken = key;
+    }
+
+    // Whether the server's key event is of a raw key already taken for the
+    // window on top (the keyboard was the program's after all): dropped.
+    bool takenAlready(const xcb_key_press_event_t &e, bool press)
+    {
+        const bool taken = m_taken == TakenKey{e.detail, e.time, press};
+        m_taken.reset();
+        return taken;
+    }
 
     // Whether window is, or is inside, a window a window manager manages
     // for a program (it carries WM_STATE).
@@ -1081,11 +1251,23 @@ private:
         // (openbox parks it on a window of its own before it gives it on,
         // and may not give it on).
         m_takesBack = kTakesBack;
+        m_handedOn = true;
         m_handedTo = under;
     }
 
     int m_takesBack = 0;
     QPointer<QWindow> m_handedTo;
+    // From a window of the program handed on until a click, or another
+    // program has the keyboard.
+    bool m_handedOn = false;
+    // Where the server sends the keys, as far as what it sent has told.
+    bool m_keysOurs = false;
+    bool m_othersGrab = false;
+    // The raw key last taken, until the event after it.
+    std::optional<TakenKey> m_taken;
+    quint8 m_inputOpcode = 0;
+    quint8 m_xkbEvent = 0;
+    quint8 m_modifiers = 0;
 };
 
 KeyboardHandOver &keyboardHandOver()

@@ -19,6 +19,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <xcb/xcb.h>
 
 // Last: Xlib's macros clash with the names of the headers above.
@@ -82,7 +83,9 @@ protected:
             << ", the main window is " << main->widget->winId() << ", Qt's active window is "
             << (QApplication::activeWindow() == main->widget ? "it"
                     : QApplication::activeWindow()           ? "another"
-                                                             : "none");
+                                                             : "none")
+            << "; Qt has it " << (main->widget->windowHandle()->isExposed() ? "exposed" : "not exposed") << "; "
+            << serversView(std::uint32_t(main->widget->winId())).toStdString();
     }
     void TearDown() override
     {
@@ -90,7 +93,67 @@ protected:
         QTest::qWait(0);
     }
 
+    // A dialog over the main window that gets the keyboard and closes, the
+    // main window holding the keyboard again.
+    void closeADialog()
+    {
+        {
+            Window dialog(main->widget, true);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.gotKeyboard(); }, kCapMs)) << "the dialog did not get the keyboard";
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return main->gotKeyboard() && inputrules::atRest(); }, kCapMs))
+            << "the main window did not get the keyboard back";
+    }
+
     std::unique_ptr<Window> main;
+};
+
+// A connection of the test's own to the server, as the window manager or
+// another program has.
+class OtherClient {
+public:
+    OtherClient() : m_c(xcb_connect(nullptr, nullptr)) {}
+    ~OtherClient() { xcb_disconnect(m_c); }
+    OtherClient(const OtherClient &) = delete;
+    OtherClient &operator=(const OtherClient &) = delete;
+    bool connected() const { return !xcb_connection_has_error(m_c); }
+    xcb_connection_t *connection() const { return m_c; }
+
+    // Moves the keyboard to a window of its own that is not the window
+    // manager's to manage (as the manager's own are not), marked as a
+    // program's window (WM_STATE) where asked; done once this returns.
+    xcb_window_t takeTheKeyboard(bool aProgramsWindow)
+    {
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
+        const xcb_window_t window = xcb_generate_id(m_c);
+        const uint32_t overrideRedirect = 1;
+        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          screen->root_visual, XCB_CW_OVERRIDE_REDIRECT, &overrideRedirect);
+        if (aProgramsWindow) {
+            const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> wmState(
+                xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, 8, "WM_STATE"), nullptr), &std::free);
+            const uint32_t normal[2] = {1, XCB_NONE};
+            if (wmState)
+                xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, window, wmState->atom, wmState->atom, 32, 2, normal);
+        }
+        xcb_map_window(m_c, window);
+        giveTheKeyboard(window);
+        return window;
+    }
+    // Done once this returns.
+    void giveTheKeyboard(xcb_window_t window)
+    {
+        xcb_set_input_focus(m_c, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
+        free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
+    }
+    void destroy(xcb_window_t window)
+    {
+        xcb_destroy_window(m_c, window);
+        xcb_flush(m_c);
+    }
+
+private:
+    xcb_connection_t *m_c;
 };
 
 struct Closing {
@@ -224,21 +287,11 @@ const Parking kParkings[] = {
 // has clicked since or another program's window took it.
 TEST_F(KeyboardHandOverTest, AKeyboardTheWindowManagerParksAfterADialogClosedComesBack)
 {
-    xcb_connection_t *other = xcb_connect(nullptr, nullptr);
-    ASSERT_FALSE(xcb_connection_has_error(other)) << "no second connection to the server";
-    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> closeOther(other, &xcb_disconnect);
-    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(other)).data;
-    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> wmState(
-        xcb_intern_atom_reply(other, xcb_intern_atom(other, 0, 8, "WM_STATE"), nullptr), &std::free);
-    ASSERT_TRUE(wmState);
+    OtherClient other;
+    ASSERT_TRUE(other.connected()) << "no second connection to the server";
     for (const Parking &parking : kParkings) {
         SCOPED_TRACE(parking.name);
-        {
-            Window dialog(main->widget, true);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.gotKeyboard(); }, kCapMs));
-        }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return main->gotKeyboard() && inputrules::atRest(); }, kCapMs))
-            << "the main window did not get the keyboard back";
+        ASSERT_NO_FATAL_FAILURE(closeADialog());
         if (parking.before == After::AClick) {
             // A click on the desktop, as the user makes one.
             Typist typist;
@@ -248,19 +301,7 @@ TEST_F(KeyboardHandOverTest, AKeyboardTheWindowManagerParksAfterADialogClosedCom
                 << qPrintable(why);
             typist.send(0);
         }
-        // A window that is not the window manager's to manage (as its own
-        // are not), marked as a program's where the case says so.
-        const xcb_window_t parked = xcb_generate_id(other);
-        const uint32_t overrideRedirect = 1;
-        xcb_create_window(other, XCB_COPY_FROM_PARENT, parked, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                          screen->root_visual, XCB_CW_OVERRIDE_REDIRECT, &overrideRedirect);
-        if (parking.aProgramsWindow) {
-            const uint32_t normal[2] = {1, XCB_NONE};
-            xcb_change_property(other, XCB_PROP_MODE_REPLACE, parked, wmState->atom, wmState->atom, 32, 2, normal);
-        }
-        xcb_map_window(other, parked);
-        xcb_set_input_focus(other, XCB_INPUT_FOCUS_NONE, parked, XCB_CURRENT_TIME);
-        free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+        const xcb_window_t parked = other.takeTheKeyboard(parking.aProgramsWindow);
 
         if (parking.mainTakesItBack) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return main->hasKeyboard(); }, kCapMs))
@@ -273,8 +314,7 @@ TEST_F(KeyboardHandOverTest, AKeyboardTheWindowManagerParksAfterADialogClosedCom
             QTest::qWait(0);
             EXPECT_NE(keyboardWindow(), xcb_window_t(main->widget->winId())) << "the main window took the keyboard back";
         }
-        xcb_destroy_window(other, parked);
-        xcb_flush(other);
+        other.destroy(parked);
         ASSERT_TRUE(QTest::qWaitFor([&] { return main->gotKeyboard() && inputrules::atRest(); }, kCapMs));
     }
 }
@@ -300,6 +340,108 @@ public:
 private:
     xcb_window_t m_window;
 };
+
+// A property change the test makes on a window of the program, seen once
+// the program has read every event the server sent before it.
+class Marker : public QAbstractNativeEventFilter {
+public:
+    Marker(xcb_connection_t *other, xcb_window_t window) : m_other(other), m_window(window)
+    {
+        const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+            xcb_intern_atom_reply(other, xcb_intern_atom(other, 0, 19, "LODREK_TEST_MARKER"), nullptr), &std::free);
+        m_atom = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+        qApp->installNativeEventFilter(this);
+    }
+    ~Marker() override { qApp->removeNativeEventFilter(this); }
+    Marker(const Marker &) = delete;
+    Marker &operator=(const Marker &) = delete;
+    void set()
+    {
+        const uint32_t value = 1;
+        xcb_change_property(m_other, XCB_PROP_MODE_REPLACE, m_window, m_atom, XCB_ATOM_CARDINAL, 32, 1, &value);
+        free(xcb_get_input_focus_reply(m_other, xcb_get_input_focus(m_other), nullptr));
+    }
+    bool seen() const { return m_seen; }
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        auto *event = static_cast<xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+            auto *change = reinterpret_cast<xcb_property_notify_event_t *>(event);
+            m_seen = m_seen || (change->window == m_window && change->atom == m_atom);
+        }
+        return false;
+    }
+
+private:
+    xcb_connection_t *m_other;
+    xcb_window_t m_window;
+    xcb_atom_t m_atom = XCB_ATOM_NONE;
+    bool m_seen = false;
+};
+
+struct KeysElsewhere {
+    const char *name;
+    // Whether the window holding the keyboard is another program's (it
+    // carries WM_STATE), not a window of the window manager's own.
+    bool anotherProgram;
+    // Whether the keyboard comes back to the main window between the two
+    // keys, before the program reads either.
+    bool backBetween;
+    // Whether the program never hears that it came back (the main window's
+    // FocusIn lost among the moves).
+    bool backUnheard;
+    QString mainReads;
+};
+
+const KeysElsewhere kKeysElsewhere[] = {
+    {"held by the window manager", false, false, false, QStringLiteral("1aB")},
+    {"held by the window manager, back before the program reads them", false, true, false, QStringLiteral("1aB")},
+    {"held by the window manager, back unheard", false, true, true, QStringLiteral("1aB")},
+    {"on another program's window", true, false, false, QStringLiteral("1")},
+};
+
+// openbox, seeing a dialog that had the keyboard go, may hold the keyboard
+// on a window of its own a while before it gives it back: the keys typed
+// then go to its window. They are the window on top's, in their place and
+// with their modifiers, and each only once, however soon the keyboard comes
+// back; keys typed into another program's window stay its. The test moves
+// the keyboard and types before the program hears of the move.
+TEST_F(KeyboardHandOverTest, KeysTypedWhileTheKeyboardIsElsewhereAfterADialogClosedAreTheWindowOnTops)
+{
+    OtherClient other;
+    ASSERT_TRUE(other.connected()) << "no second connection to the server";
+    const auto mainId = xcb_window_t(main->widget->winId());
+    for (const KeysElsewhere &c : kKeysElsewhere) {
+        SCOPED_TRACE(c.name);
+        main->field->setText(QStringLiteral("1"));
+        ASSERT_NO_FATAL_FAILURE(closeADialog());
+        Typist typist;
+        QString why;
+        ASSERT_TRUE(typist.prepare(QString::fromLocal8Bit(qgetenv("DISPLAY")), TypedKeys().text(QStringLiteral("aB")), &why))
+            << qPrintable(why);
+        ASSERT_EQ(typist.strokes(), 2);
+
+        std::optional<FocusInsLost> focusIns;
+        if (c.backUnheard)
+            focusIns.emplace(mainId);
+        const xcb_window_t elsewhere = other.takeTheKeyboard(c.anotherProgram);
+        typist.send(0);
+        if (c.backBetween)
+            other.giveTheKeyboard(mainId);
+        typist.send(1);
+        Marker marker(other.connection(), mainId);
+        marker.set();
+
+        EXPECT_TRUE(QTest::qWaitFor([&] { return marker.seen() && inputrules::atRest(); }, kCapMs))
+            << "inputs waiting " << inputrules::keysWaiting();
+        EXPECT_EQ(main->field->text(), c.mainReads);
+        focusIns.reset();
+        other.destroy(elsewhere);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return main->gotKeyboard() && inputrules::atRest(); }, kCapMs));
+    }
+}
 
 // A key typed into a question that is deleted as it closes waits for the
 // window on top. When Qt has not heard that the window under the question
