@@ -1,7 +1,9 @@
 // The keyboard under X11 as windows close: a window that has the keyboard
 // hands it to the window under it before the server hides it, so that no
-// key typed meanwhile goes to the window manager; and a key the server sent
-// to a window that is gone by the time the program reads it still counts.
+// key typed meanwhile goes to the window manager; the keys typed while the
+// window manager holds it all the same reach the window on top; and a key
+// the server sent to a window that is gone by the time the program reads it
+// still counts.
 
 #include "ui/inputrules.h"
 #include "xdisplay.h"
