@@ -1024,6 +1024,8 @@ public:
         m_handedOn = false;
     }
 
+    int keysFromRawKeys() const { return m_fromRawKeys; }
+
     // Qt takes a window's losing the keyboard as the program's losing it
     // unless the keyboard comes back within a moment; a keyboard that came
     // back unseen (its FocusIn lost among the moves) leaves Qt with no
@@ -1181,6 +1183,7 @@ private:
         static_assert(sizeof made <= sizeof(xcb_input_raw_key_press_event_t));
         std::memcpy(event, &made, sizeof made);
         m_taken = key;
+        ++m_fromRawKeys;
     }
 
     // Whether the server's key event is of a raw key already taken for the
@@ -1189,6 +1192,8 @@ private:
     {
         const bool taken = m_taken == TakenKey{e.detail, e.time, press};
         m_taken.reset();
+        if (taken)
+            --m_fromRawKeys;
         return taken;
     }
 
@@ -1265,6 +1270,8 @@ private:
     bool m_othersGrab = false;
     // The raw key last taken, until the event after it.
     std::optional<TakenKey> m_taken;
+    // The keys taken whose own key event never came.
+    int m_fromRawKeys = 0;
     quint8 m_inputOpcode = 0;
     quint8 m_xkbEvent = 0;
     quint8 m_modifiers = 0;
@@ -1394,6 +1401,8 @@ void inputrules::takeKeysAsTheyCome(QWidget *window)
 }
 
 int inputrules::keysWaiting() { return int(waiting().size()); }
+
+int inputrules::keysFromRawKeys() { return keyboardHandOver().keysFromRawKeys(); }
 
 void inputrules::sayInputsLeftAtEnd()
 {

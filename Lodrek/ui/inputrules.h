@@ -82,6 +82,10 @@ void takeKeysAsTheyCome(QWidget *window);
 
 // The inputs made and not yet handled.
 int keysWaiting();
+// The key events the program has made from the server's raw keys: keys
+// typed while the window manager held the keyboard, which the server sent
+// to the window manager's window and never to the program's.
+int keysFromRawKeys();
 // At the program's end: takes what the user did that the program has not
 // handled (made after the input that ended it, still waiting), and says in
 // one message how many inputs that acted are left unused.

@@ -395,13 +395,17 @@ struct KeysElsewhere {
     // FocusIn lost among the moves).
     bool backUnheard;
     QString mainReads;
+    // The key events the program made from the server's raw keys: those of
+    // the keys the server never sent it (a, Shift, B: a press and a release
+    // each).
+    int madeFromRawKeys;
 };
 
 const KeysElsewhere kKeysElsewhere[] = {
-    {"held by the window manager", false, false, false, QStringLiteral("1aB")},
-    {"held by the window manager, back before the program reads them", false, true, false, QStringLiteral("1aB")},
-    {"held by the window manager, back unheard", false, true, true, QStringLiteral("1aB")},
-    {"on another program's window", true, false, false, QStringLiteral("1")},
+    {"held by the window manager", false, false, false, QStringLiteral("1aB"), 6},
+    {"held by the window manager, back before the program reads them", false, true, false, QStringLiteral("1aB"), 2},
+    {"held by the window manager, back unheard", false, true, true, QStringLiteral("1aB"), 2},
+    {"on another program's window", true, false, false, QStringLiteral("1"), 0},
 };
 
 // openbox, seeing a dialog that had the keyboard go, may hold the keyboard
@@ -425,6 +429,7 @@ TEST_F(KeyboardHandOverTest, KeysTypedWhileTheKeyboardIsElsewhereAfterADialogClo
             << qPrintable(why);
         ASSERT_EQ(typist.strokes(), 2);
 
+        const int madeBefore = inputrules::keysFromRawKeys();
         std::optional<FocusInsLost> focusIns;
         if (c.backUnheard)
             focusIns.emplace(mainId);
@@ -439,6 +444,7 @@ TEST_F(KeyboardHandOverTest, KeysTypedWhileTheKeyboardIsElsewhereAfterADialogClo
         EXPECT_TRUE(QTest::qWaitFor([&] { return marker.seen() && inputrules::atRest(); }, kCapMs))
             << "inputs waiting " << inputrules::keysWaiting();
         EXPECT_EQ(main->field->text(), c.mainReads);
+        EXPECT_EQ(inputrules::keysFromRawKeys() - madeBefore, c.madeFromRawKeys) << "key events made from the server's raw keys";
         focusIns.reset();
         other.destroy(elsewhere);
         ASSERT_TRUE(QTest::qWaitFor([&] { return main->gotKeyboard() && inputrules::atRest(); }, kCapMs));

@@ -5,6 +5,7 @@
 
 #include "../typeahead.h"
 #include "journal/dialogs/entryeditdlg.h"
+#include "ui/inputrules.h"
 #include "xdisplay.h"
 
 #include <QAbstractNativeEventFilter>
@@ -34,9 +35,9 @@ public:
         // A key's press or release, a button's (the pointer's come through
         // the input extension, whose event type follows the header).
         if (kind >= 2 && kind <= 5)
-            ++count;
+            ++m_count;
         if (kind == 2 || kind == 3)
-            ++keys;
+            ++m_keys;
         else if (kind == 35) {
             const int extended = bytes[8] | bytes[9] << 8;
             // The server sends a button's event for the pointer the program
@@ -53,13 +54,22 @@ public:
                 std::memcpy(&device, bytes + 10, sizeof device);
                 std::memcpy(&source, bytes + 56, sizeof source);
                 if (device != source)
-                    ++count;
+                    ++m_count;
             }
         }
         return false;
     }
-    int count = 0;
-    int keys = 0;
+    // The key and button events that reached the program, and the key
+    // events among them: those the server sent it, and those it made from
+    // the server's raw keys of keys the server sent to the window
+    // manager's window (this filter sees the raw key before the program
+    // makes its key event).
+    int count() const { return m_count + inputrules::keysFromRawKeys(); }
+    int keys() const { return m_keys + inputrules::keysFromRawKeys(); }
+
+private:
+    int m_count = 0;
+    int m_keys = 0;
 };
 
 // Where the server sends keys now: the program's window (with its class)
@@ -151,7 +161,7 @@ protected:
     // until the next key asks for one, as a user's key would).
     bool idle(int inputEvents) const
     {
-        if (seen.count < inputEvents || QWindowSystemInterface::windowSystemEventsQueued() > 0 || BusyRun::isRunning()
+        if (seen.count() < inputEvents || QWindowSystemInterface::windowSystemEventsQueued() > 0 || BusyRun::isRunning()
             || !inputrules::atRest())
             return false;
         QWidget *top = QApplication::activeModalWidget();
@@ -185,7 +195,7 @@ protected:
             return out;
         }
         hand.send(0);
-        const int base = seen.count + hand.inputEvents(1);
+        const int base = seen.count() + hand.inputEvents(1);
 
         enum class Step { Opening, Before, Typing, Settling, Closing, Done } step = Step::Opening;
         int next = 0, baseTyping = 0, baseKeys = 0, quietPolls = 0;
@@ -196,7 +206,7 @@ protected:
         const auto fail = [&](const std::string &what) {
             QWidget *active = QApplication::activeWindow();
             ADD_FAILURE() << what << "; the user has " << windowsAndFields().toStdString() << "; the program has had "
-                          << seen.count << " key and button events of the server, of "
+                          << seen.count() << " key and button events of the server, of "
                           << (step == Step::Before ? base + hand.inputEvents(hand.strokes())
                                                    : baseTyping + main.inputEvents(main.strokes()))
                           << "; inputs waiting " << inputrules::keysWaiting() << ", the keyboard with "
@@ -228,8 +238,8 @@ protected:
                 }
                 if (!main.prepare(qEnvironmentVariable("DISPLAY"), keys(), &why))
                     return fail(why.toStdString());
-                baseTyping = seen.count;
-                baseKeys = seen.keys;
+                baseTyping = seen.count();
+                baseKeys = seen.keys();
                 next = 0;
                 step = Step::Typing;
                 if (spaced) {
@@ -259,7 +269,7 @@ protected:
                     if (quietPolls < 500)
                         return;
                 }
-                out.lost = baseKeys + main.keyEvents(main.strokes()) - seen.keys;
+                out.lost = baseKeys + main.keyEvents(main.strokes()) - seen.keys();
                 busy.reset();
                 out.books = company->dump();
                 out.windows = windowsAndFields();
