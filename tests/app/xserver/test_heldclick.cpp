@@ -93,9 +93,8 @@ protected:
             << (QApplication::activeWindow() == window.get() ? "it"
                     : QApplication::activeWindow()           ? "another"
                                                              : "none")
-            << ", the program " << (inputrules::atRest() ? "at rest" : "not at rest") << ", " << looks << " looks; Qt has it "
-            << (window->windowHandle()->isExposed() ? "exposed" : "not exposed") << "; "
-            << serversView(std::uint32_t(window->winId())).toStdString();
+            << ", the program " << (inputrules::atRest() ? "at rest" : "not at rest") << ", " << looks << " looks; "
+            << serversView(window->windowHandle()).toStdString();
         qApp->installNativeEventFilter(&seen);
 
         manager = xcb_connect(nullptr, nullptr);

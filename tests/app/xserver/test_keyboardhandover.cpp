@@ -86,8 +86,7 @@ protected:
             << (QApplication::activeWindow() == main->widget ? "it"
                     : QApplication::activeWindow()           ? "another"
                                                              : "none")
-            << "; Qt has it " << (main->widget->windowHandle()->isExposed() ? "exposed" : "not exposed") << "; "
-            << serversView(std::uint32_t(main->widget->winId())).toStdString();
+            << "; " << serversView(main->widget->windowHandle()).toStdString();
     }
     void TearDown() override
     {
@@ -132,11 +131,10 @@ public:
         xcb_create_window(m_c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                           screen->root_visual, XCB_CW_OVERRIDE_REDIRECT, &overrideRedirect);
         if (aProgramsWindow) {
-            const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> wmState(
-                xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, 8, "WM_STATE"), nullptr), &std::free);
+            const xcb_atom_t wmState = atomNamed(m_c, "WM_STATE");
             const uint32_t normal[2] = {1, XCB_NONE};
-            if (wmState)
-                xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, window, wmState->atom, wmState->atom, 32, 2, normal);
+            if (wmState != XCB_ATOM_NONE)
+                xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, window, wmState, wmState, 32, 2, normal);
         }
         xcb_map_window(m_c, window);
         giveTheKeyboard(window);
@@ -347,11 +345,9 @@ private:
 // the program has read every event the server sent before it.
 class Marker : public QAbstractNativeEventFilter {
 public:
-    Marker(xcb_connection_t *other, xcb_window_t window) : m_other(other), m_window(window)
+    Marker(xcb_connection_t *other, xcb_window_t window)
+        : m_other(other), m_window(window), m_atom(atomNamed(other, "LODREK_TEST_MARKER"))
     {
-        const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
-            xcb_intern_atom_reply(other, xcb_intern_atom(other, 0, 19, "LODREK_TEST_MARKER"), nullptr), &std::free);
-        m_atom = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
         qApp->installNativeEventFilter(this);
     }
     ~Marker() override { qApp->removeNativeEventFilter(this); }
@@ -379,7 +375,7 @@ public:
 private:
     xcb_connection_t *m_other;
     xcb_window_t m_window;
-    xcb_atom_t m_atom = XCB_ATOM_NONE;
+    xcb_atom_t m_atom;
     bool m_seen = false;
 };
 

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QThread>
+#include <QWindow>
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -404,17 +405,21 @@ namespace {
 template <typename T>
 using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
-xcb_atom_t atom(xcb_connection_t *c, const char *name)
+} // namespace
+
+std::uint32_t atomNamed(xcb_connection_t *c, const char *name)
 {
     const Reply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, std::uint16_t(std::strlen(name)), name), nullptr), &std::free);
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr), &std::free);
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
+
+namespace {
 
 // The first 32-bit value of a window's property; -1 when it has none.
 qint64 property32(xcb_connection_t *c, xcb_window_t window, const char *name)
 {
-    const xcb_atom_t a = atom(c, name);
+    const xcb_atom_t a = atomNamed(c, name);
     if (a == XCB_ATOM_NONE)
         return -1;
     const Reply<xcb_get_property_reply_t> reply(
@@ -426,8 +431,10 @@ qint64 property32(xcb_connection_t *c, xcb_window_t window, const char *name)
 
 } // namespace
 
-QString serversView(std::uint32_t window)
+QString serversView(const QWindow *qtWindow)
 {
+    const auto window = xcb_window_t(qtWindow->winId());
+    const QString exposed = qtWindow->isExposed() ? QStringLiteral("Qt has it exposed") : QStringLiteral("Qt has it not exposed");
     auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     xcb_connection_t *c = x11 ? x11->connection() : nullptr;
     if (!c)
@@ -440,8 +447,9 @@ QString serversView(std::uint32_t window)
     const QString mapped = !attributes ? QStringLiteral("gone")
         : attributes->map_state < 3    ? QLatin1String(mapStates[attributes->map_state])
                                        : QStringLiteral("map state %1").arg(attributes->map_state);
-    return QStringLiteral("window %1 %2, %3, WM_STATE %4; the manager's check window %5, its active window %6; "
-                          "the server's keyboard on %7")
+    return QStringLiteral("%1; window %2 %3, %4, WM_STATE %5; the manager's check window %6, its active window %7; "
+                          "the server's keyboard on %8")
+        .arg(exposed)
         .arg(window)
         .arg(mapped)
         .arg(!tree                      ? QStringLiteral("no parent")

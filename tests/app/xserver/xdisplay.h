@@ -14,6 +14,9 @@
 #include <thread>
 #include <vector>
 
+class QWindow;
+struct xcb_connection_t;
+
 class PrivateDisplay {
 public:
     PrivateDisplay() = default;
@@ -131,11 +134,15 @@ private:
 // own connection asked); 0 when the server does not say.
 std::uint32_t keyboardWindow();
 
-// What the server and its window manager hold of a window of the program
-// (mapped or not, framed by the manager or not, the manager's active
-// window, where the keyboard is), for a test whose window never gets the
-// keyboard.
-QString serversView(std::uint32_t window);
+// What Qt, the server and its window manager hold of a window of the
+// program (exposed or not, mapped or not, framed by the manager or not, the
+// manager's active window, where the keyboard is), for a test whose window
+// never gets the keyboard.
+QString serversView(const QWindow *window);
+
+// The server's atom of name on connection c, made when it is new; 0 (None)
+// when the server does not answer.
+std::uint32_t atomNamed(xcb_connection_t *c, const char *name);
 
 // Every core of the machine kept busy while it lives, as other work on a
 // loaded machine keeps them.
