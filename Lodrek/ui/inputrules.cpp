@@ -1110,7 +1110,7 @@ private:
         const std::optional<xcb_window_t> focus = serversKeyboard(c);
         if (!focus || isProgramsWindow(*focus))
             return;
-        if (inAProgramsWindow(c, *focus)) {
+        if (anotherProgramsWindow(c, *focus)) {
             m_takesBack = 0;
             m_handedOn = false;
             return;
@@ -1166,7 +1166,7 @@ private:
         const std::optional<xcb_window_t> focus = serversKeyboard(c);
         if (!focus || *focus == XCB_INPUT_FOCUS_POINTER_ROOT)
             return;
-        if (!isProgramsWindow(*focus) && inAProgramsWindow(c, *focus)) {
+        if (anotherProgramsWindow(c, *focus)) {
             m_handedOn = false;
             return;
         }
@@ -1197,10 +1197,12 @@ private:
         return taken;
     }
 
-    // Whether window is, or is inside, a window a window manager manages
-    // for a program (it carries WM_STATE).
-    static bool inAProgramsWindow(xcb_connection_t *c, xcb_window_t window)
+    // Whether window is, or is inside, a window of another program's (one
+    // a window manager manages for a program: it carries WM_STATE).
+    static bool anotherProgramsWindow(xcb_connection_t *c, xcb_window_t window)
     {
+        if (isProgramsWindow(window))
+            return false;
         const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> state(
             xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, 8, "WM_STATE"), nullptr), &std::free);
         if (!state || state->atom == XCB_NONE)
