@@ -127,7 +127,8 @@ bool takesKeysAsTheyCome(const QWidget *window) { return window && window->prope
 
 // One input of the user's hand, as made: a key, the input method's text, a
 // pointer's input to a native window (a press, a move with a button down, a
-// release, the wheel), or a window's close box (type Close).
+// release, the wheel), a finger's or a pen's input as the window system gave
+// it, or a window's close box (type Close).
 struct TypedKey {
     QEvent::Type type = QEvent::None;
     int key = 0;
@@ -139,6 +140,10 @@ struct TypedKey {
     bool autoRepeat = false;
     ushort count = 1;
     std::shared_ptr<QEvent> pointer{};
+    // A finger's or a pen's input, played as the window system gave it: Qt
+    // makes of it then what it makes (a touch's events, a click of a tap no
+    // control takes).
+    std::shared_ptr<QWindowSystemInterfacePrivate::WindowSystemEvent> asGiven{};
     QPointer<QWindow> pointerTo{};
     QPointer<QWidget> closed{};
     // When the window system says it was made (its clock's milliseconds);
@@ -459,15 +464,40 @@ void playKey(const TypedKey &k, QWidget *to)
     }
 }
 
+// What goes on with a press begun before, or ends it: it acts on nothing of
+// its own.
+bool restOfAPress(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool endsAPress(QEvent::Type type)
+{
+    return type == QEvent::MouseButtonRelease || type == QEvent::TouchEnd || type == QEvent::TouchCancel
+        || type == QEvent::TabletRelease;
+}
+
 // Whether a pointer's input of the queue goes no further: made to a window
 // gone by its turn (an input before it closed it), to one a run holds, or
 // the rest of a press dropped so.
 bool pointerDropped(const TypedKey &k)
 {
     static bool restOfPress = false;
-    const bool press = k.type == QEvent::MouseButtonPress || k.type == QEvent::MouseButtonDblClick;
+    const bool press = k.type == QEvent::MouseButtonPress || k.type == QEvent::MouseButtonDblClick || k.type == QEvent::TouchBegin
+        || k.type == QEvent::TabletPress;
     if (!press && restOfPress) {
-        restOfPress = k.type != QEvent::MouseButtonRelease;
+        restOfPress = !endsAPress(k.type);
         return true;
     }
     QWidget *window = k.type == QEvent::Close ? k.closed.data() : k.pointerTo ? windowOf(k.pointerTo) : nullptr;
@@ -491,7 +521,7 @@ bool pointerDropped(const TypedKey &k)
 void playNext()
 {
     while (!waiting().isEmpty()) {
-        if (waiting().first().pointer || waiting().first().type == QEvent::Close) {
+        if (waiting().first().pointer || waiting().first().asGiven || waiting().first().type == QEvent::Close) {
             if (pointerDropped(waiting().first())) {
                 waiting().removeFirst();
                 continue;
@@ -501,6 +531,8 @@ void playNext()
             unsettle();
             if (k.type == QEvent::Close) {
                 k.closed->close();
+            } else if (k.asGiven) {
+                QGuiApplicationPrivate::processWindowSystemEvent(k.asGiven.get());
             } else {
                 const std::unique_ptr<QEvent> e(k.pointer->clone());
                 QCoreApplication::sendEvent(k.pointerTo, e.get());
@@ -640,6 +672,18 @@ bool actsAlone(QEvent::Type type)
     }
 }
 
+// Puts a pointer's input (a click, a finger, a pen) in the queue in its
+// turn: a press the window manager held comes after the keys typed after
+// it, and goes before them, in the order made.
+void enqueuePointer(const TypedKey &k)
+{
+    const auto later = std::find_if(waiting().cbegin(), waiting().cend(), [&k](const TypedKey &w) {
+        return w.behindAPress && (w.time == 0 || atOrAfter(w.time, k.time));
+    });
+    waiting().insert(later - waiting().cbegin(), k);
+    lookForRest();
+}
+
 // Lets go of the windows held last. What the user did while they were held
 // is queued, in Qt's queue or still the window system's: delivered now (of
 // the kinds of events asked), it meets the filter, its keys to wait, the
@@ -672,6 +716,10 @@ bool queueInput(QObject *receiver, QEvent *e)
         auto *native = qobject_cast<QWindow *>(receiver);
         if (!native)
             return false; // its widget's share of an input that went on
+        // A click Qt makes of a finger's or a pen's input goes with it: that
+        // input waited its turn as the window system gave it.
+        if (e->type() != QEvent::Wheel && static_cast<QMouseEvent *>(e)->source() == Qt::MouseEventSynthesizedByQt)
+            return false;
         const bool acts = e->type() != QEvent::MouseMove;
         if (waiting().isEmpty()) {
             // A press acts once the program is at rest; what follows it
@@ -711,14 +759,60 @@ bool queueInput(QObject *receiver, QEvent *e)
     default:
         return false;
     }
-    // A press the window manager held comes after the keys typed after it:
-    // it goes before them, in the order made.
-    const auto later = std::find_if(waiting().cbegin(), waiting().cend(), [&k](const TypedKey &w) {
-        return w.behindAPress && (w.time == 0 || atOrAfter(w.time, k.time));
-    });
-    waiting().insert(later - waiting().cbegin(), k);
-    lookForRest();
+    enqueuePointer(k);
     e->accept();
+    return true;
+}
+
+// A finger's or a pen's input as the window system gives it, before Qt
+// makes anything of it: it waits its turn as a click does, taken whole
+// (true), and is played whole in its turn. One to a window a run holds goes
+// on, to be dropped as it comes (InputRules).
+bool queueTouchOrPen(QWindowSystemInterfacePrivate::WindowSystemEvent *e)
+{
+    using Given = QWindowSystemInterfacePrivate;
+    if (e->type != Given::Touch && e->type != Given::Tablet)
+        return false;
+    auto *given = static_cast<Given::PointerEvent *>(e);
+    QWidget *window = given->window ? windowOf(given->window) : nullptr;
+    if (!window || isHeld(window))
+        return false;
+    TypedKey k;
+    k.pointerTo = given->window;
+    k.time = given->timestamp;
+    bool hovers = false;
+    if (e->type == Given::Touch) {
+        auto *touch = static_cast<Given::TouchEvent *>(e);
+        k.type = touch->touchType;
+        k.asGiven = std::make_shared<Given::TouchEvent>(*touch);
+    } else {
+        // A pen's press, move or release, told by its buttons now and
+        // before, in the order the window system gives them.
+        auto *pen = static_cast<Given::TabletEvent *>(e);
+        static QList<const QInputDevice *> pensDown;
+        const bool wasDown = pensDown.contains(pen->device);
+        const bool down = pen->buttons != Qt::NoButton;
+        if (down && !wasDown)
+            pensDown.append(pen->device);
+        else if (!down && wasDown)
+            pensDown.removeAll(pen->device);
+        k.type = down && !wasDown ? QEvent::TabletPress : wasDown && !down ? QEvent::TabletRelease : QEvent::TabletMove;
+        hovers = !down && !wasDown;
+        k.asGiven = std::make_shared<Given::TabletEvent>(*pen);
+    }
+    const bool acts = !restOfAPress(k.type);
+    if (waiting().isEmpty()) {
+        // A press acts once the program is at rest; what follows it goes
+        // with it.
+        if (settled() || !acts) {
+            if (acts)
+                unsettle();
+            return false;
+        }
+    } else if (hovers) {
+        return false; // a pen above the screen acts on nothing
+    }
+    enqueuePointer(k);
     return true;
 }
 
@@ -726,7 +820,8 @@ bool queueInput(QObject *receiver, QEvent *e)
 // before the window manager gave the dialog the keyboard: it is the
 // dialog's. Qt drops a key to a blocked window before any filter sees it, so
 // the window system's key is sent to the dialog instead, where it waits
-// until the dialog has the keyboard.
+// until the dialog has the keyboard. A finger's or a pen's input waits its
+// turn here, before Qt makes anything of it (queueTouchOrPen).
 class KeysToTheDialog : public QWindowSystemEventHandler {
 public:
     bool sendEvent(QWindowSystemInterfacePrivate::WindowSystemEvent *e) override
@@ -750,6 +845,8 @@ public:
             forgetKeysOfPressesGone();
             lookForRest();
         }
+        if (queueTouchOrPen(e))
+            return true;
         return QWindowSystemEventHandler::sendEvent(e);
     }
 };
@@ -1411,11 +1508,10 @@ void inputrules::sayInputsLeftAtEnd()
     // What the window system holds still comes into the queue first.
     QCoreApplication::processEvents();
     const QList<TypedKey> left = std::exchange(waiting(), {});
-    // A release, or the pointer moved, acted on nothing; a double click is
-    // its press's.
+    // A release, or the pointer, a finger or a pen moved, acted on nothing;
+    // a double click is its press's.
     const auto acted = std::count_if(left.cbegin(), left.cend(), [](const TypedKey &k) {
-        return k.type != QEvent::KeyRelease && k.type != QEvent::MouseButtonRelease && k.type != QEvent::MouseMove
-            && k.type != QEvent::MouseButtonDblClick;
+        return k.type != QEvent::KeyRelease && !restOfAPress(k.type) && k.type != QEvent::MouseButtonDblClick;
     });
     if (acted > 0)
         PromptOK(QStringLiteral("Programm lõpetab töö. Pärast sulgemist tehtud klahvivajutusi ja klõpse jäi kasutamata: %1.")

@@ -4,30 +4,31 @@
 // user's hand that comes at the wrong moment. The rules, kept here together:
 //
 // - Every input of the user's hand (a key, the input method's text, a click,
-//   the wheel, a drag, the close box) is handled in the order made, each
-//   only once the program has finished what the one before set in motion:
-//   the events and zero-delay calls it posted, the window it opened shown
-//   and holding the keyboard, the window it closed gone and the one under it
-//   holding the keyboard again, the row it wrote written. The program knows
-//   that moment as the event loop has nothing of its own left (atRest). An
-//   input that comes before it, or while inputs before it wait, waits in
-//   one queue, and is played then: a key to the focus of the window on top
-//   (Qt acts on an access key or a shortcut only in the window that has the
-//   keyboard, so a key waits until that window has it, which it asks for),
-//   a pointer's input to the window it was made to, a close box's close to
-//   its window. A key typed while a run works (holdInput, releaseInput;
-//   BusyRun in ui/busyrun.h holds its windows so) waits too. Keys are key
-//   presses and releases, the input method's text, and so the shortcuts and
-//   access keys they make. A key the window system sends to a window a
-//   dialog blocks was typed before the window manager gave the dialog the
-//   keyboard: it is the dialog's (Qt drops a key to a blocked window
-//   unseen). A progress window takes the keys typed while it shows as they
-//   come (Esc cancels), none typed before it showed (queueInputTypedBefore).
-//   Under X11 a click the window manager holds (its grab) still comes before
-//   the keys typed after it: the server tells of each press as it is made,
-//   and those keys wait for it. A window that closes with the keyboard hands
-//   it to the window under it, which takes it back from a window manager
-//   that parks it on a window of its own.
+//   the wheel, a drag, a finger, a pen, the close box) is handled in the
+//   order made, each only once the program has finished what the one before
+//   set in motion: the events and zero-delay calls it posted, the window it
+//   opened shown and holding the keyboard, the window it closed gone and the
+//   one under it holding the keyboard again, the row it wrote written. The
+//   program knows that moment as the event loop has nothing of its own left
+//   (atRest). An input that comes before it, or while inputs before it wait,
+//   waits in one queue, and is played then: a key to the focus of the window
+//   on top (Qt acts on an access key or a shortcut only in the window that
+//   has the keyboard, so a key waits until that window has it, which it asks
+//   for), a pointer's input to the window it was made to (a finger's or a
+//   pen's as the window system gave it, so that Qt makes of it then what it
+//   makes), a close box's close to its window. A key typed while a run works
+//   (holdInput, releaseInput; BusyRun in ui/busyrun.h holds its windows so)
+//   waits too. Keys are key presses and releases, the input method's text,
+//   and so the shortcuts and access keys they make. A key the window system
+//   sends to a window a dialog blocks was typed before the window manager
+//   gave the dialog the keyboard: it is the dialog's (Qt drops a key to a
+//   blocked window unseen). A progress window takes the keys typed while it
+//   shows as they come (Esc cancels), none typed before it showed
+//   (queueInputTypedBefore). Under X11 a click the window manager holds (its
+//   grab) still comes before the keys typed after it: the server tells of
+//   each press as it is made, and those keys wait for it. A window that
+//   closes with the keyboard hands it to the window under it, which takes it
+//   back from a window manager that parks it on a window of its own.
 // - Any other input of the user's hand (the pointer, the wheel, a touch, a
 //   pen, a drag and its drop, the window's close box) made to a window a run
 //   holds, or whose turn comes while a run holds its window, is dropped,

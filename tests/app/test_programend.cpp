@@ -3,6 +3,7 @@
 
 #include "apptest.h"
 #include "ui/messages.h"
+#include "ui/fingertap.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -11,7 +12,7 @@
 
 namespace {
 
-enum class Made { Key, Click, CloseBox, ExitClick };
+enum class Made { Key, Click, Tap, CloseBox, ExitClick };
 
 struct EndCase {
     const char *name;
@@ -72,6 +73,9 @@ TEST_P(ProgramEndTest, InputsMadeAfterTheEndAreSaidUnused)
             case Made::Click:
                 click(w);
                 break;
+            case Made::Tap:
+                tapAtOnce(to, w->mapToGlobal(QPointF(w->rect().center())));
+                break;
             case Made::ExitClick:
                 click(&w->mainPage()->closeButton);
                 break;
@@ -97,6 +101,8 @@ const EndCase kEndCases[] = {
     {"CloseBoxThenAKeyAClickAndTheCloseBox", Made::CloseBox, {Made::Key, Made::Click, Made::CloseBox}, 3},
     {"ExitButtonThenNothing", Made::ExitClick, {}, 0},
     {"ExitButtonThenAKeyAndAClick", Made::ExitClick, {Made::Key, Made::Click}, 2},
+    {"CloseBoxThenATap", Made::CloseBox, {Made::Tap}, 1},
+    {"ExitButtonThenATapAKeyAndATap", Made::ExitClick, {Made::Tap, Made::Key, Made::Tap}, 3},
 };
 
 INSTANTIATE_TEST_SUITE_P(AfterTheEnd, ProgramEndTest, ::testing::ValuesIn(kEndCases),

@@ -6,10 +6,12 @@
 
 #include "ui/inputrules.h"
 
+#include "fingertap.h"
 #include "uitest.h"
 
 #include <QDialog>
 #include <QLineEdit>
+#include <QPointingDevice>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -246,41 +248,6 @@ TEST(InputOrder, TheSecondClickOfADoubleClickThatClosedADialogClicksTheButtonUnd
     }
 }
 
-// "x" and Return in a field, which opens a dialog; a click on a button of
-// the window, or the window's close box, made after them before the dialog
-// shows, finds the window blocked, as the same input made slowly does: it
-// does nothing.
-TEST(InputOrder, AClickOrCloseBoxOnAWindowADialogOpenedSinceBlocksDoesNothing)
-{
-    for (const bool closeBoxToo : {false, true})
-        for (const bool atOnce : {false, true}) {
-            SCOPED_TRACE(testing::Message() << (closeBoxToo ? "the close box" : "a click")
-                                            << (atOnce ? ", at once" : ", slowly"));
-            TwoFields w;
-            QPushButton button(QStringLiteral("Nupp"), &w.window);
-            w.window.layout()->addWidget(&button);
-            int clicks = 0;
-            QObject::connect(&button, &QPushButton::clicked, [&clicks] { ++clicks; });
-            QDialog dialog(&w.window);
-            dialog.setGeometry(400, 400, 100, 60);
-            QObject::connect(&w.first, &QLineEdit::returnPressed, &dialog, &QDialog::open);
-            ASSERT_TRUE(showActive(w.window));
-            w.first.setFocus();
-            ASSERT_TRUE(handled());
-            make({typed(&w.window, QStringLiteral("x")),
-                  [&w] {
-                      for (const auto type : {QEvent::KeyPress, QEvent::KeyRelease})
-                          QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
-                              w.window.windowHandle(), type, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-                  },
-                  closeBoxToo ? closeBox(&w.window) : clicked(&button)},
-                 atOnce);
-            EXPECT_TRUE(dialog.isVisible());
-            EXPECT_TRUE(w.window.isVisible());
-            EXPECT_EQ(clicks, 0);
-        }
-}
-
 // The window manager passes the program's first request for the keyboard
 // over (it gives the window the keyboard and takes it back at once), as it
 // may after a dialog closes: the keys typed meanwhile still come, once a
@@ -316,4 +283,148 @@ TEST(InputOrder, KeysWaitingForAWindowTheWindowManagerPassedOverStillCome)
     ASSERT_TRUE(done) << "the keys still wait: " << inputrules::keysWaiting();
     EXPECT_TRUE(manager.passed);
     EXPECT_EQ(w.first.text(), QStringLiteral("abc"));
+}
+
+namespace {
+
+// A field that takes a touch or a pen itself (as a control that scrolls or
+// draws by finger does): a touch's or a pen's start puts the keyboard in it.
+class TakesFingerAndPen : public QLineEdit {
+public:
+    explicit TakesFingerAndPen(QWidget *parent) : QLineEdit(parent) { setAttribute(Qt::WA_AcceptTouchEvents); }
+
+protected:
+    bool event(QEvent *e) override
+    {
+        switch (e->type()) {
+        case QEvent::TouchBegin:
+        case QEvent::TabletPress:
+            setFocus(Qt::OtherFocusReason);
+            e->accept();
+            return true;
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletMove:
+        case QEvent::TabletRelease:
+            e->accept();
+            return true;
+        default:
+            return QLineEdit::event(e);
+        }
+    }
+};
+
+const QPointingDevice *pen()
+{
+    static const QPointingDevice *device = [] {
+        auto *d = new QPointingDevice(QStringLiteral("pliiats"), 4711, QInputDevice::DeviceType::Stylus,
+                                      QPointingDevice::PointerType::Pen,
+                                      QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 2);
+        QWindowSystemInterface::registerInputDevice(d);
+        return d;
+    }();
+    return device;
+}
+
+// A finger's tap on w: down and up at its middle.
+Input tapped(QWidget *w)
+{
+    return [w] { tapAtOnce(w->window()->windowHandle(), w->mapToGlobal(QPointF(w->rect().center()))); };
+}
+
+// A pen's touch on w: down and up at its middle.
+Input penned(QWidget *w)
+{
+    return [w] {
+        QWindow *to = w->window()->windowHandle();
+        const QPointF global = w->mapToGlobal(QPointF(w->rect().center()));
+        const QPointF local = w->mapTo(w->window(), QPointF(w->rect().center()));
+        for (const bool down : {true, false})
+            QWindowSystemInterface::handleTabletEvent(to, pen(), local, global, down ? Qt::LeftButton : Qt::NoButton,
+                                                      down ? 1.0 : 0.0, 0, 0, 0, 0, 0);
+    };
+}
+
+} // namespace
+
+// "1", "2", "3", a finger's tap or a pen's touch on the second field, "a",
+// "b": the digits in the first field, the letters in the second, at any
+// speed, whether the field takes the finger or the pen itself or Qt makes a
+// click of the finger's tap. (Of a pen the window system itself makes the
+// click, a click's input of its own.)
+TEST(InputOrder, ATouchOrAPenAmongWaitingKeysActsInItsTurn)
+{
+    struct Case {
+        const char *what;
+        bool takesItself;
+        Input (*touch)(QWidget *);
+    };
+    const Case cases[] = {
+        {"a finger's tap, made a click", false, tapped},
+        {"a finger's tap, taken by the field", true, tapped},
+        {"a pen's touch, taken by the field", true, penned},
+    };
+    for (const Case &c : cases)
+        for (const bool atOnce : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.what << (atOnce ? ", at once" : ", slowly"));
+            QWidget window;
+            auto *layout = new QVBoxLayout(&window);
+            QLineEdit first(&window);
+            QLineEdit plain(&window);
+            TakesFingerAndPen taking(&window);
+            QLineEdit &second = c.takesItself ? static_cast<QLineEdit &>(taking) : plain;
+            (c.takesItself ? plain : static_cast<QLineEdit &>(taking)).hide();
+            layout->addWidget(&first);
+            layout->addWidget(&plain);
+            layout->addWidget(&taking);
+            window.setGeometry(100, 100, 300, 120);
+            ASSERT_TRUE(showActive(window));
+            first.setFocus();
+            ASSERT_TRUE(handled());
+            make({typed(&window, QStringLiteral("123")), c.touch(&second), typed(&window, QStringLiteral("ab"))}, atOnce);
+            EXPECT_EQ(first.text(), QStringLiteral("123"));
+            EXPECT_EQ(second.text(), QStringLiteral("ab"));
+        }
+}
+
+// "x" and Return in a field, which opens a dialog; a click or a finger's tap
+// on a button of the window, or the window's close box, made after them
+// before the dialog shows, finds the window blocked, as the same input made
+// slowly does: it does nothing.
+TEST(InputOrder, AClickOrCloseBoxOnAWindowADialogOpenedSinceBlocksDoesNothing)
+{
+    const struct {
+        const char *what;
+        Input (*made)(QWidget *window, QPushButton *button);
+    } kinds[] = {
+        {"a click", [](QWidget *, QPushButton *button) { return clicked(button); }},
+        {"a finger's tap", [](QWidget *, QPushButton *button) { return tapped(button); }},
+        {"the close box", [](QWidget *window, QPushButton *) { return closeBox(window); }},
+    };
+    for (const auto &kind : kinds)
+        for (const bool atOnce : {false, true}) {
+            SCOPED_TRACE(testing::Message() << kind.what << (atOnce ? ", at once" : ", slowly"));
+            TwoFields w;
+            QPushButton button(QStringLiteral("Nupp"), &w.window);
+            w.window.layout()->addWidget(&button);
+            int clicks = 0;
+            QObject::connect(&button, &QPushButton::clicked, [&clicks] { ++clicks; });
+            QDialog dialog(&w.window);
+            dialog.setGeometry(400, 400, 100, 60);
+            QObject::connect(&w.first, &QLineEdit::returnPressed, &dialog, &QDialog::open);
+            ASSERT_TRUE(showActive(w.window));
+            w.first.setFocus();
+            ASSERT_TRUE(handled());
+            make({typed(&w.window, QStringLiteral("x")),
+                  [&w] {
+                      for (const auto type : {QEvent::KeyPress, QEvent::KeyRelease})
+                          QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+                              w.window.windowHandle(), type, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+                  },
+                  kind.made(&w.window, &button)},
+                 atOnce);
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_TRUE(w.window.isVisible());
+            EXPECT_EQ(clicks, 0);
+        }
 }
