@@ -61,7 +61,12 @@ bool inputrules::isUserInput(const QEvent &e)
     default:
         break;
     }
-    const bool ofTheHand = e.isInputEvent() || dynamic_cast<const QDropEvent *>(&e) != nullptr || e.type() == QEvent::Close;
+    // A drag's entering, moves and drop: only the user's pointer makes them,
+    // and Qt marks none of them as the window system's (a text dragged from
+    // another program comes so too).
+    if (dynamic_cast<const QDropEvent *>(&e) != nullptr)
+        return true;
+    const bool ofTheHand = e.isInputEvent() || e.type() == QEvent::Close;
     // What the program sends itself (a close of the window its run ends, a
     // key a control passes on) is its own.
     return ofTheHand && e.spontaneous();

@@ -20,6 +20,9 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
+#include <qpa/qplatformdrag.h>
+#include <qpa/qwindowsysteminterface.h>
 
 namespace {
 
@@ -227,9 +230,10 @@ const std::vector<HandInput> &handInputs()
              return std::make_unique<QNativeGestureEvent>(Qt::ZoomNativeGesture, touchScreen(), 2, at, at, at, 0.5, QPointF());
          }},
         {"gesture", QEvent::Gesture, false, [] { return std::make_unique<QGestureEvent>(QList<QGesture *>{&tap}); }},
-        {"drag enters", QEvent::DragEnter, true, drag(QEvent::DragEnter), true},
-        {"drag moves", QEvent::DragMove, true, drag(QEvent::DragMove), true},
-        {"drop", QEvent::Drop, true, drag(QEvent::Drop), true},
+        // Qt marks none of a drag's events as the window system's.
+        {"drag enters", QEvent::DragEnter, false, drag(QEvent::DragEnter), true},
+        {"drag moves", QEvent::DragMove, false, drag(QEvent::DragMove), true},
+        {"drop", QEvent::Drop, false, drag(QEvent::Drop), true},
         {"close box", QEvent::Close, true, [] { return std::make_unique<QCloseEvent>(); }},
     };
     return inputs;
@@ -468,6 +472,35 @@ TEST(BusyRun, AHeldWindowTakesNoInputOfTheUsersHand)
             EXPECT_TRUE(QTest::qWaitFor([] { return inputrules::keysWaiting() == 0; }));
             EXPECT_TRUE(w.seen.contains(c.type)) << "not played after the run";
         }
+    }
+}
+
+// A text dragged from another program, as the window system hands over
+// the drag and its drop, lands in the field outside a run; while a run
+// holds the window it does not, and the first drop refused beeps.
+TEST(BusyRun, ATextDroppedFromAnotherProgramWhileARunWorksIsRefused)
+{
+    for (const bool during : {false, true}) {
+        SCOPED_TRACE(during ? "while a run works" : "outside a run");
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *field = new QLineEdit(&window);
+        layout->addWidget(field);
+        window.setGeometry(100, 100, 300, 80);
+        ASSERT_TRUE(showActive(window));
+        ASSERT_TRUE(QTest::qWaitFor([] { return inputrules::atRest(); }));
+        QMimeData dragged;
+        dragged.setText(QStringLiteral("999"));
+        const QPoint at = field->mapTo(&window, field->rect().center());
+        const int refusedBefore = inputrules::refusalsSignalled();
+        std::optional<BusyRun> run;
+        if (during)
+            run.emplace();
+        QWindowSystemInterface::handleDrag(window.windowHandle(), &dragged, at, Qt::CopyAction, Qt::LeftButton, Qt::NoModifier);
+        QWindowSystemInterface::handleDrop(window.windowHandle(), &dragged, at, Qt::CopyAction, Qt::LeftButton, Qt::NoModifier);
+        run.reset();
+        EXPECT_EQ(field->text(), during ? QString() : QStringLiteral("999"));
+        EXPECT_EQ(inputrules::refusalsSignalled(), refusedBefore + (during ? 1 : 0));
     }
 }
 
