@@ -3,7 +3,7 @@
 
 #include "apptest.h"
 #include "ui/messages.h"
-#include "ui/fingertap.h"
+#include "ui/touchdevices.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

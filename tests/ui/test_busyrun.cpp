@@ -3,6 +3,7 @@
 #include "ui/progresswindow.h"
 
 #include "busytest.h"
+#include "touchdevices.h"
 #include "uitest.h"
 
 #include <QCloseEvent>
@@ -155,19 +156,6 @@ struct HandInput {
     // A key: it waits for the run's end and is played to the window then.
     bool waits = false;
 };
-
-const QPointingDevice *touchScreen()
-{
-    static QPointingDevice *device = QTest::createTouchDevice();
-    return device;
-}
-
-const QPointingDevice *pen()
-{
-    static QPointingDevice device(QStringLiteral("pen"), 2, QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Pen,
-                                  QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 3);
-    return &device;
-}
 
 const std::vector<HandInput> &handInputs()
 {

@@ -6,7 +6,7 @@
 
 #include "ui/inputrules.h"
 
-#include "fingertap.h"
+#include "touchdevices.h"
 #include "uitest.h"
 
 #include <QDialog>
@@ -313,18 +313,6 @@ protected:
         }
     }
 };
-
-const QPointingDevice *pen()
-{
-    static const QPointingDevice *device = [] {
-        auto *d = new QPointingDevice(QStringLiteral("pliiats"), 4711, QInputDevice::DeviceType::Stylus,
-                                      QPointingDevice::PointerType::Pen,
-                                      QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 2);
-        QWindowSystemInterface::registerInputDevice(d);
-        return d;
-    }();
-    return device;
-}
 
 // A finger's tap on w: down and up at its middle.
 Input tapped(QWidget *w)
