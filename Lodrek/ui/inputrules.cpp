@@ -677,6 +677,23 @@ bool actsAlone(QEvent::Type type)
     }
 }
 
+// Whether a pointer's input (a click, the wheel, a finger, a pen) goes on
+// now rather than into the queue. A press acts once the program is at rest
+// and nothing waits; what follows a press (a double click, a drag, the
+// release) goes with it while nothing waits; what only hovers acts on
+// nothing and always goes on. What acts (all but a move) leaves the program
+// to settle again before the next input.
+bool goesOnNow(bool startsAPress, bool moves, bool hovers)
+{
+    if (!waiting().isEmpty())
+        return hovers;
+    if (startsAPress && !settled())
+        return false;
+    if (!moves)
+        unsettle();
+    return true;
+}
+
 // Puts a pointer's input (a click, a finger, a pen) in the queue in its
 // turn: a press the window manager held comes after the keys typed after
 // it, and goes before them, in the order made.
@@ -725,20 +742,10 @@ bool queueInput(QObject *receiver, QEvent *e)
         // input waited its turn as the window system gave it.
         if (e->type() != QEvent::Wheel && static_cast<QMouseEvent *>(e)->source() == Qt::MouseEventSynthesizedByQt)
             return false;
-        const bool acts = e->type() != QEvent::MouseMove;
-        if (waiting().isEmpty()) {
-            // A press acts once the program is at rest; what follows it
-            // (the second click's double click, the drag, the release) goes
-            // with it.
-            if (settled() || e->type() == QEvent::MouseButtonDblClick || e->type() == QEvent::MouseButtonRelease
-                || e->type() == QEvent::MouseMove) {
-                if (acts)
-                    unsettle();
-                return false;
-            }
-        } else if (e->type() == QEvent::MouseMove && static_cast<QMouseEvent *>(e)->buttons() == Qt::NoButton) {
+        const bool moves = e->type() == QEvent::MouseMove;
+        if (goesOnNow(e->type() == QEvent::MouseButtonPress || e->type() == QEvent::Wheel, moves,
+                      moves && static_cast<QMouseEvent *>(e)->buttons() == Qt::NoButton))
             return false;
-        }
         k.pointer.reset(e->clone());
         k.pointerTo = native;
         k.time = static_cast<QInputEvent *>(e)->timestamp();
@@ -802,21 +809,12 @@ bool queueTouchOrPen(QWindowSystemInterfacePrivate::WindowSystemEvent *e)
         else if (!down && wasDown)
             pensDown.removeAll(pen->device);
         k.type = down && !wasDown ? QEvent::TabletPress : wasDown && !down ? QEvent::TabletRelease : QEvent::TabletMove;
-        hovers = !down && !wasDown;
+        hovers = !down && !wasDown; // above the screen
         k.asGiven = std::make_shared<Given::TabletEvent>(*pen);
     }
-    const bool acts = !restOfAPress(k.type);
-    if (waiting().isEmpty()) {
-        // A press acts once the program is at rest; what follows it goes
-        // with it.
-        if (settled() || !acts) {
-            if (acts)
-                unsettle();
-            return false;
-        }
-    } else if (hovers) {
-        return false; // a pen above the screen acts on nothing
-    }
+    if (goesOnNow(k.type == QEvent::TouchBegin || k.type == QEvent::TabletPress,
+                  k.type == QEvent::TouchUpdate || k.type == QEvent::TabletMove, hovers))
+        return false;
     enqueuePointer(k);
     return true;
 }

@@ -56,9 +56,9 @@ namespace inputrules {
 // for a key, a pointer, a finger, a pen, an input method or the window's
 // close box, marked as coming from the window system, the events Qt makes
 // itself from such input (shortcuts, gestures, input method text), and a
-// drag's entering, moves and drop, which Qt never marks. What only ends or leaves what began before (a release, a touch's
-// end, the pointer leaving) does not act; neither does input the program
-// sends itself.
+// drag's entering, moves and drop, which Qt never marks. What only ends or
+// leaves what began before (a release, a touch's end, the pointer leaving)
+// does not act; neither does input the program sends itself.
 bool isUserInput(const QEvent &e);
 
 // From now until the matching releaseInput, the user's keys to windows (and

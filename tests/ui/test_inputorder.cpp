@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPointingDevice>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <functional>
@@ -415,4 +416,49 @@ TEST(InputOrder, AClickOrCloseBoxOnAWindowADialogOpenedSinceBlocksDoesNothing)
             EXPECT_TRUE(w.window.isVisible());
             EXPECT_EQ(clicks, 0);
         }
+}
+
+// A button whose click opens a dialog a moment later (a posted call), as
+// the program's buttons do. Pressed by a click or a finger, the program
+// comes to rest with it down; its release and then "ab" come at once: the
+// release clicks it, and the keys go to the dialog it opened, as they do
+// when typed after the dialog shows.
+TEST(InputOrder, KeysAfterTheReleaseThatClicksAButtonWaitForWhatTheClickOpens)
+{
+    // The program's rules for the user's input, as its windows set them up.
+    inputrules::clickAccessKeysAtOnce();
+    for (const bool finger : {false, true}) {
+        SCOPED_TRACE(finger ? "a finger" : "a click");
+        TwoFields w;
+        QPushButton button(QStringLiteral("Nupp"), &w.window);
+        button.setFocusPolicy(Qt::NoFocus);
+        w.window.layout()->addWidget(&button);
+        QDialog dialog(&w.window);
+        QLineEdit field(&dialog);
+        dialog.setGeometry(400, 400, 200, 60);
+        QObject::connect(&button, &QPushButton::clicked, &dialog, [&dialog] { QTimer::singleShot(0, &dialog, &QDialog::open); });
+        ASSERT_TRUE(showActive(w.window));
+        w.first.setFocus();
+        ASSERT_TRUE(handled());
+        QWindow *to = w.window.windowHandle();
+        const QPointF global = button.mapToGlobal(QPointF(button.rect().center()));
+        const QPointF local = button.mapTo(&w.window, QPointF(button.rect().center()));
+        if (finger)
+            touchAtOnce(to, global, QEventPoint::State::Pressed);
+        else
+            QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+                to, local, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
+        ASSERT_TRUE(handled());
+        ASSERT_TRUE(button.isDown());
+        if (finger)
+            touchAtOnce(to, global, QEventPoint::State::Released);
+        else
+            QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+                to, local, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
+        typed(&w.window, QStringLiteral("ab"))();
+        ASSERT_TRUE(handled());
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(field.text(), QStringLiteral("ab"));
+        EXPECT_EQ(w.first.text(), QString());
+    }
 }
