@@ -8,12 +8,15 @@
 #include <QVariant>
 
 // The exact sum of money amounts, whatever their order and the parts it is
-// taken in: each amount counted in whole millionths (finer than any amount a
-// company file holds: the program stores cents, books converted from
-// elsewhere hold a few decimals more), added as integers. Only the sum is
-// rounded, once, as one sum of the amounts would be. An amount beyond a
-// million million millions (no money, a damaged file) is added as a double
-// beside them.
+// taken in. Each amount is read as the decimal its double stands for (its
+// shortest decimal that reads back as the same double: 0.1 is 0.1, and
+// 82140099606.506 is that, not the double's own ...606.50599670...), and the
+// decimals are added exactly: whole units and 36 decimals, as integers. Only
+// the sum is rounded, once, to cents: the double nearest to it by RoundCents,
+// as one amount of that value is. An amount beyond a million million
+// millions (no money, a damaged file) is added as a double beside them; a
+// digit below the 36th decimal (an amount under 10^-19, no money either) is
+// rounded there.
 //
 // Its bytes are all of it, zeroed an empty sum: the database's aggregate
 // keeps one in the memory it zeroes for a group.
@@ -22,6 +25,9 @@ public:
     MoneySum() = default;
     // The sum of one amount.
     explicit MoneySum(double amount) { add(amount); }
+    // The exact product of two amounts' decimals (a quantity times a price):
+    // 3.3333 x 0.0015 is 0.00499995, whatever the doubles' product is.
+    static MoneySum product(double a, double b);
     void add(double amount);
     MoneySum &operator+=(const MoneySum &other);
     // Taking a sum off is adding it negated: a figure made of others (a
@@ -37,17 +43,22 @@ public:
     // The sum as a figure is printed: rounded to cents once, by RoundCents,
     // from the double nearest to it.
     double rounded() const;
+    // rounded() in whole cents.
+    qint64 cents() const;
     bool operator==(const MoneySum &) const = default;
 
-    // The sum as lodrek_money_sum gives it: NULL when empty, else the
-    // millionths as an integer, or bytes when they do not fit one.
+    // The sum as lodrek_money_sum gives it: NULL when empty, else the whole
+    // units as an integer when the sum is one, or bytes.
     QVariant toValue() const;
     // A value lodrek_money_sum gave; false when it is none of its values.
     static bool fromValue(const QVariant &value, MoneySum &sum);
 
 private:
     __extension__ typedef __int128 Units;
-    Units m_units = 0;
+    void addDecimal(Units significand, int exponent);
+    void carry();
+    Units m_whole = 0;
+    Units m_fraction = 0; // in 10^-36, from 0 up to one unit
     double m_beyond = 0;
     bool m_any = false;
 };

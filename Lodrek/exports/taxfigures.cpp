@@ -543,23 +543,24 @@ bool readKmdInf(const QSqlDatabase &db, const TaxPeriod &month, const StepCallba
 // Whether a month's turnover (in cents) reaches the threshold of 1000 either way.
 bool reachesThreshold(qint64 cents) { return cents >= 100000 || cents <= -100000; }
 
-// The lines of every client whose lines' turnover (cents of each line,
-// summed) reaches the threshold, in ascending client code and each client's
-// lines in invoice order; lines without a client are left out.
-template <class Line, class Cents>
-QList<const Line *> listedLines(const std::deque<Line> &lines, Cents cents)
+// The lines of every client whose month's turnover (the exact sum of its
+// lines' amounts, rounded once) reaches the threshold, in ascending client
+// code and each client's lines in invoice order; lines without a client are
+// left out.
+template <class Line, class Amount>
+QList<const Line *> listedLines(const std::deque<Line> &lines, Amount amount)
 {
-    std::map<QString, std::pair<qint64, QList<const Line *>>> byClient;
+    std::map<QString, std::pair<MoneySum, QList<const Line *>>> byClient;
     for (const Line &l : lines) {
         if (l.clientId.isEmpty())
             continue;
         auto &[sum, own] = byClient[l.clientId];
-        sum += cents(l);
+        sum += amount(l);
         own.append(&l);
     }
     QList<const Line *> out;
     for (auto &[clientId, entry] : byClient) {
-        if (!reachesThreshold(entry.first))
+        if (!reachesThreshold(entry.first.cents()))
             continue;
         // The lines were read by date: a client's go by invoice, each
         // invoice's as read.
@@ -595,10 +596,10 @@ bool computeKmdInf(KmdInfData &d, const StepCallback &next, KmdInfFigures &f)
         return false;
 
     // An invoice at two rates counts its total twice, once per line.
-    f.aLines = listedLines(d.sales, [](const SalesLine &l) { return CentsOf(l.total.value()); });
+    f.aLines = listedLines(d.sales, [](const SalesLine &l) { return l.total; });
     if (!next())
         return false;
-    f.bLines = listedLines(d.purchases, [](const PurchaseLine &l) { return CentsOf(l.gross.value()) - CentsOf(l.vat.value()); });
+    f.bLines = listedLines(d.purchases, [](const PurchaseLine &l) { return l.gross - l.vat; });
 
     // The KMD2 line has fields for 20 and 9 per cent only; the other rates'
     // sales are kept to be named before the file is written. Each field is

@@ -7,6 +7,7 @@
 #include "data/values.h"
 #include "journal/accountinit.h"
 #include "journal/storehelpers.h"
+#include "reports/entryslices.h"
 
 #include <map>
 #include <tuple>
@@ -56,12 +57,8 @@ std::optional<std::vector<InitBalanceGenerator::Balance>> InitBalanceGenerator::
 
     // (account, department, project, client), an empty dimension "" and first.
     using Key = std::tuple<QString, QString, QString, QString>;
-    // In whole cents: every amount rounded to cents, then added exactly.
-    struct Sums {
-        qint64 d = 0;
-        qint64 c = 0;
-    };
-    std::map<Key, Sums> sums;
+    // The exact sums, as the reports add them: each balance is rounded once.
+    std::map<Key, EntrySums> sums;
 
     const sql::FirstRow base =
         q.scalar(sql::Select({sql::max(col::DOCDATE)}).from(col::ACCOUNTINITLIST).where(sql::Expr(col::DOCDATE) < chosen));
@@ -86,9 +83,10 @@ std::optional<std::vector<InitBalanceGenerator::Balance>> InitBalanceGenerator::
                     .where(col::DOCID == baseId.value().toLongLong()),
                 [&] {
                     // Base rows keep their dimensions as stored.
-                    Sums &s = sums[Key{codeText(q.value(0)), codeText(q.value(3)), codeText(q.value(4)), codeText(q.value(5))}];
-                    s.d += CentsOf(ValueToDouble(q.value(1)));
-                    s.c += CentsOf(ValueToDouble(q.value(2)));
+                    EntrySums &s =
+                        sums[Key{codeText(q.value(0)), codeText(q.value(3)), codeText(q.value(4)), codeText(q.value(5))}];
+                    s.debit.add(ValueToDouble(q.value(1)));
+                    s.credit.add(ValueToDouble(q.value(2)));
                 })) {
             failWith(error, q.error());
             return std::nullopt;
@@ -98,15 +96,15 @@ std::optional<std::vector<InitBalanceGenerator::Balance>> InitBalanceGenerator::
     // The turnover per account and stored dimensions, read in one pass; each
     // group then falls into the group of the dimensions its account keeps
     // (a dimension the account does not ask for is dropped), and each kept
-    // group is netted to its account's side and rounded once. Entries on
-    // codes that are no detail account drop out.
+    // group is rounded once. Entries on codes that are no detail account drop
+    // out.
     sql::Expr where = sql::Expr(col::TRDATE) <= chosen;
     if (!baseDate.isEmpty())
         where = where && sql::Expr(col::TRDATE) > baseDate;
-    std::map<Key, Sums> turnover;
+    QString unread;
     const bool turnoverRead = q.forEachRow(
-        sql::Select({col::ACCOUNT, sql::sum(sql::cents(col::DSUM)), sql::sum(sql::cents(col::CSUM)), col::DEPARTMENTID,
-                     col::PROJECTID, col::CLIENTID})
+        sql::Select(
+            {col::ACCOUNT, sql::moneySum(col::DSUM), sql::moneySum(col::CSUM), col::DEPARTMENTID, col::PROJECTID, col::CLIENTID})
             .from(col::ENTRIES)
             .where(where)
             .groupBy({col::ACCOUNT, col::DEPARTMENTID, col::PROJECTID, col::CLIENTID}),
@@ -114,23 +112,15 @@ std::optional<std::vector<InitBalanceGenerator::Balance>> InitBalanceGenerator::
             const QString account = codeText(q.value(0));
             const auto found = accounts.find(account);
             if (account.isEmpty() || found == accounts.end())
-                return;
+                return true;
             const bool *keeps = found->second.dims;
-            Sums &t = turnover[Key{account, keeps[0] ? codeText(q.value(3)) : QString(),
-                                   keeps[1] ? codeText(q.value(4)) : QString(), keeps[2] ? codeText(q.value(5)) : QString()}];
-            t.d += q.value(1).toLongLong();
-            t.c += q.value(2).toLongLong();
+            return sums[Key{account, keeps[0] ? codeText(q.value(3)) : QString(), keeps[1] ? codeText(q.value(4)) : QString(),
+                            keeps[2] ? codeText(q.value(5)) : QString()}]
+                .add(q.value(1), q.value(2), &unread);
         });
     if (!turnoverRead) {
-        failWith(error, q.error());
+        failWith(error, unread.isEmpty() ? q.error() : unread);
         return std::nullopt;
-    }
-    for (const auto &[key, t] : turnover) {
-        Sums &s = sums[key];
-        if (accounts[std::get<0>(key)].debitSide)
-            s.d += t.d - t.c;
-        else
-            s.c += t.c - t.d;
     }
 
     std::vector<Balance> out;
@@ -145,9 +135,9 @@ std::optional<std::vector<InitBalanceGenerator::Balance>> InitBalanceGenerator::
         b.PROJECTID = value(std::get<2>(key));
         b.CLIENTID = value(std::get<3>(key));
         if (found->second.debitSide)
-            b.DSUM = CentsMoney(s.d - s.c);
+            b.DSUM = (s.debit - s.credit).rounded();
         else
-            b.CSUM = CentsMoney(s.c - s.d);
+            b.CSUM = (s.credit - s.debit).rounded();
         if (b.DSUM == 0.0 && b.CSUM == 0.0)
             continue;
         out.push_back(std::move(b));

@@ -8,6 +8,7 @@
 #include "data/values.h"
 #include "documents/numbering.h"
 #include "journal/storehelpers.h"
+#include "reports/entryslices.h"
 
 #include <vector>
 
@@ -15,11 +16,10 @@ using journal::failWith;
 
 namespace {
 
-// A group's turnover in whole cents, each entry's amount rounded first.
+// A group's turnover: the exact sums of its entries, as the reports add them.
 struct Group {
     QVariant account;
-    qint64 d = 0;
-    qint64 c = 0;
+    EntrySums sums;
     QVariant department;
     QVariant project;
     bool debitSide = false;
@@ -128,9 +128,10 @@ bool PeriodClosing::run(const QDate &start, const QDate &end, const QString &sum
     }
 
     std::vector<Group> groups;
+    QString unread;
     if (!q.forEachRow(
-            sql::Select({sql::Expr(col::ENTRIES, col::ACCOUNT), sql::sum(sql::cents(sql::Expr(col::ENTRIES, col::DSUM))),
-                         sql::sum(sql::cents(sql::Expr(col::ENTRIES, col::CSUM))), sql::Expr(col::ENTRIES, col::DEPARTMENTID),
+            sql::Select({sql::Expr(col::ENTRIES, col::ACCOUNT), sql::moneySum(sql::Expr(col::ENTRIES, col::DSUM)),
+                         sql::moneySum(sql::Expr(col::ENTRIES, col::CSUM)), sql::Expr(col::ENTRIES, col::DEPARTMENTID),
                          sql::Expr(col::ENTRIES, col::PROJECTID), sql::Expr(col::ACCOUNTS, col::DC)})
                 .from(col::ENTRIES)
                 .innerJoin(col::ACCOUNTS, sql::Expr(col::ACCOUNTS, col::ACCOUNT) == sql::Expr(col::ENTRIES, col::ACCOUNT))
@@ -145,15 +146,16 @@ bool PeriodClosing::run(const QDate &start, const QDate &end, const QString &sum
                 Group g;
                 g.account = q.value(0);
                 if (IsNullValue(g.account))
-                    return;
-                g.d = q.value(1).toLongLong();
-                g.c = q.value(2).toLongLong();
+                    return true;
+                if (!g.sums.add(q.value(1), q.value(2), &unread))
+                    return false;
                 g.department = q.value(3);
                 g.project = q.value(4);
                 g.debitSide = q.value(5).toString() == QLatin1String("D");
                 groups.push_back(std::move(g));
+                return true;
             }))
-        return failWith(error, q.error());
+        return failWith(error, unread.isEmpty() ? q.error() : unread);
 
     qint64 docId = rebuildId;
     if (!rebuild) {
@@ -191,14 +193,16 @@ bool PeriodClosing::run(const QDate &start, const QDate &end, const QString &sum
     qint64 credits = 0; // and on the credit side
     qint64 income = 0;  // the credit-side accounts' closing debits
     for (const Group &g : groups) {
+        // Each account is closed by its balance as the reports show it: the
+        // exact sum rounded once.
         QVariant dsum;
         QVariant csum;
         if (g.debitSide) {
-            const qint64 net = g.d - g.c;
+            const qint64 net = (g.sums.debit - g.sums.credit).cents();
             credits += net;
             csum = CentsMoney(net);
         } else {
-            const qint64 net = g.c - g.d;
+            const qint64 net = (g.sums.credit - g.sums.debit).cents();
             debits += net;
             income += net;
             dsum = CentsMoney(net);

@@ -101,8 +101,8 @@ void stockMovesStep(sqlite3_context *context, int, sqlite3_value **argv)
         group = (*groups)->insert(key, Group{{}, stockComesIn(QString::fromUtf8(type))});
     const double amount = sql::argumentNumber(argv[3]);
     const StockMove move = rowStockMove(group->comesIn, amount, sql::argumentNumber(argv[4]), sql::argumentNumber(argv[5]));
-    group->sums.add(
-        {std::llround(move.quantity * 10000.0), CentsOf(move.value), amount, MoneySum(amount * sql::argumentNumber(argv[6]))});
+    group->sums.add({std::llround(move.quantity * 10000.0), CentsOf(move.value), amount,
+                     MoneySum::product(amount, sql::argumentNumber(argv[6]))});
 }
 
 // The groups: each key, then the bytes of its GroupSums.

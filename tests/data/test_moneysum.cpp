@@ -2,6 +2,7 @@
 #include "data/sql.h"
 #include "data/values.h"
 #include "dataconnection.h"
+#include "support/exactmoney.h"
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -119,4 +120,84 @@ TEST(MoneySum, TheDatabaseSumsInSlicesAddUpToOneSum)
     EXPECT_TRUE(MoneySum::fromValue(q.value(0), none));
     EXPECT_TRUE(none.isEmpty());
     EXPECT_FALSE(MoneySum::fromValue(QStringLiteral("12"), none));
+}
+
+namespace {
+
+// Two amounts of three decimals, in thousandths, whose sum ends on half a
+// cent; the larger beyond the size where its double lies more than half a
+// millionth from its decimal.
+struct HalfCentPair {
+    qint64 a;
+    qint64 b;
+};
+
+class MoneySumLargeRows : public ::testing::TestWithParam<HalfCentPair> {};
+
+} // namespace
+
+// Each amount is read as the decimal its double stands for, so the sum of
+// two large three-decimal rows ending on half a cent takes the cent the
+// decimals give, at once, in parts, negated and through the database.
+TEST_P(MoneySumLargeRows, SumsToTheCentOfTheDecimals)
+{
+    const HalfCentPair p = GetParam();
+    const double a = exactmoney::amount(p.a);
+    const double b = exactmoney::amount(p.b);
+    MoneySum sum;
+    sum.add(a);
+    sum.add(b);
+    EXPECT_EQ(sum.value(), exactmoney::amount(p.a + p.b));
+    EXPECT_EQ(sum.rounded(), exactmoney::figure(p.a + p.b));
+    EXPECT_EQ(sum.cents(), CentsOf(exactmoney::figure(p.a + p.b)));
+    EXPECT_EQ(MoneySum(a) + MoneySum(b), sum);
+    EXPECT_EQ((-sum).rounded(), exactmoney::figure(-(p.a + p.b)));
+    EXPECT_EQ((MoneySum(-a) - MoneySum(b)).rounded(), exactmoney::figure(-(p.a + p.b)));
+    EXPECT_EQ((sum - MoneySum(b)).value(), a);
+
+    DataConnection c(QStringLiteral(":memory:"));
+    ASSERT_TRUE(c.db().isOpen());
+    ASSERT_TRUE(sql::registerCentFunctions(c.db()));
+    QSqlQuery q(c.db());
+    ASSERT_TRUE(q.prepare(QStringLiteral("select lodrek_money_sum(X) from (select ? as X union all select ? as X)")));
+    q.addBindValue(a);
+    q.addBindValue(b);
+    ASSERT_TRUE(q.exec());
+    ASSERT_TRUE(q.next());
+    MoneySum fromDatabase;
+    ASSERT_TRUE(MoneySum::fromValue(q.value(0), fromDatabase));
+    EXPECT_EQ(fromDatabase, sum);
+}
+
+INSTANTIATE_TEST_SUITE_P(HalfCents, MoneySumLargeRows,
+                         ::testing::Values(HalfCentPair{82140099606506, 10398499}, HalfCentPair{41985499540003, 60760312},
+                                           HalfCentPair{10198074726946, 30844459}, HalfCentPair{999999999999999, 999999999999996},
+                                           HalfCentPair{-82140099606506, -10398499}, HalfCentPair{9331, 25674}));
+
+// Amounts of many decimals and products of two amounts are added as their
+// decimals: only the sum is rounded.
+TEST(MoneySum, ManyDecimalsAndProductsAreExact)
+{
+    // 3.3333 x 0.0015 = 0.00499995: no cent.
+    EXPECT_EQ(MoneySum::product(3.3333, 0.0015).rounded(), 0.0);
+    EXPECT_EQ(MoneySum::product(3.3333, 0.0015).value(), 0.00499995);
+    // 0.31 + 1.9999 x 0.0025 = 0.31499975.
+    EXPECT_EQ((MoneySum(0.31) + MoneySum::product(1.9999, 0.0025)).rounded(), 0.31);
+    EXPECT_EQ(MoneySum::product(-3.3333, 0.0015).value(), -0.00499995);
+    EXPECT_EQ(MoneySum::product(12345.6789, 98765.4321).value(), 1219326311.12635269);
+    EXPECT_EQ(MoneySum::product(1.5, 0).value(), 0.0);
+    EXPECT_FALSE(MoneySum::product(1.5, 0).isEmpty());
+    // 0.0049999999999999 and 0.0000000000000001: 0.005 exactly.
+    MoneySum fine;
+    fine.add(0.0049999999999999);
+    fine.add(0.0000000000000001);
+    EXPECT_EQ(fine.value(), 0.005);
+    // A thousand rows of 0.000015: 0.015, not a thousand doubles' sum.
+    MoneySum many;
+    for (int i = 0; i < 1000; ++i)
+        many.add(0.000015);
+    EXPECT_EQ(many.value(), 0.015);
+    EXPECT_EQ((MoneySum(0.1) - MoneySum(0.125)).value(), -0.025);
+    // Beyond money: a double beside the decimals.
+    EXPECT_EQ((MoneySum(1e30) + MoneySum(0.5)).value(), 1e30);
 }

@@ -54,6 +54,18 @@ std::vector<Books> books()
           {kDay2, "4000", 5509, 0},
           {kDay2, "4000", 8516, 0},
           {kDay2, "4000", 2155, 0}}},
+        // Large rows, two to a figure, whose sums end on half a cent: their
+        // doubles, and amounts read to the millionth of their doubles, add up
+        // to the other cent.
+        {"large rows on half a cent",
+         {{kDay1, "4000", 82140099606506, 0},
+          {kDay2, "4000", 10398499, 0},
+          {kDay1, "3000", 0, 41985499540003},
+          {kDay2, "3100", 0, 60760312},
+          {kDay1, "1000", 10198074726946, 0},
+          {kDay2, "1200", 30844459, 0},
+          {kDay1, "2000", 0, 82140099606506},
+          {kDay2, "2000", 0, 10398499}}},
     };
     // Random books: amounts of three decimals on a few days, on every
     // account and side, of every document type the reports tell apart.

@@ -45,7 +45,14 @@ std::vector<Books> books()
         named.documents.push_back({"A", date, {{20, at20[i], 1000}, {9, at9[i], 2000}}});
         named.documents.push_back({"B", date, {{20, 3000, at20[i]}}});
     }
-    std::vector<Books> out{named};
+    // Large rows whose sums by two end on half a cent: their doubles, and
+    // amounts read to the millionth of their doubles, add up to the other cent.
+    Books large{"large rows on half a cent",
+                {{"A", day1, {{20, 82140099606506, 41985499540003}}},
+                 {"A", day2, {{20, 10398499, 60760312}}},
+                 {"B", day1, {{9, 10198074726946, 82140099606506}}},
+                 {"B", day2, {{9, 30844459, 10398499}}}}};
+    std::vector<Books> out{named, large};
     // Random months: many documents on few days, at 20, 9 and 24 %.
     for (quint32 seed : {21u, 22u}) {
         Books b{"random", {}};

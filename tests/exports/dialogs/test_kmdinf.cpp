@@ -3,6 +3,7 @@
 
 #include "data/codepage.h"
 #include "data/sql.h"
+#include "support/exactmoney.h"
 #include "support/statementwatch.h"
 #include "support/uncarried.h"
 
@@ -426,3 +427,48 @@ TEST_F(KmdInfSlices, EachSliceIsReadThroughARangeOfTheDateIndex)
         EXPECT_TRUE(plan.contains(QStringLiteral("SEARCH DOCHEADER USING INDEX IDX_DOCHEADER$TRDATE (TRDATE=?")));
     }
 }
+
+namespace {
+
+// A partner's invoices of one month without tax, in thousandths: whether
+// their exact sum, rounded once, reaches the threshold of 1000.
+struct ThresholdCase {
+    const char *name;
+    const char *type; // "A" sales (A lines), "B" purchases (B lines)
+    std::vector<qint64> bases;
+    bool listed;
+};
+
+class KmdInfThreshold : public KmdInf, public ::testing::WithParamInterface<ThresholdCase> {};
+
+std::string thresholdCaseName(const ::testing::TestParamInfo<ThresholdCase> &info) { return info.param.name; }
+
+} // namespace
+
+// Each invoice's amount rounded to cents first would take 333,334 three
+// times for 999,99 and leave the partner out.
+TEST_P(KmdInfThreshold, ComparesThePartnersMonthByItsExactSum)
+{
+    const ThresholdCase c = GetParam();
+    const QString type = QString::fromLatin1(c.type);
+    const QString client = type == u"A" ? QStringLiteral("OSTJA") : QStringLiteral("TARNIJA");
+    int n = 0;
+    for (const qint64 base : c.bases)
+        tradeDoc(type, QStringLiteral("N%1").arg(++n), kFrom, kFrom, client, {{"24", exactmoney::amount(base), 24.0, 0}});
+    qsizetype lines = 0;
+    for (const QString &l : text().split(u'\n'))
+        lines += l.startsWith(type + u';') ? 1 : 0;
+    EXPECT_EQ(lines, c.listed ? qsizetype(c.bases.size()) : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Months, KmdInfThreshold,
+                         ::testing::Values(ThresholdCase{"SalesOf3Times333_334", "A", std::vector<qint64>(3, 333334), true},
+                                           ThresholdCase{"SalesOf3TimesMinus333_334", "A", std::vector<qint64>(3, -333334), true},
+                                           ThresholdCase{"PurchasesOf3Times333_334", "B", std::vector<qint64>(3, 333334), true},
+                                           ThresholdCase{"PurchasesOf3TimesMinus333_334", "B", std::vector<qint64>(3, -333334),
+                                                         true},
+                                           // 999,999 rounds to 1000,00 as the month's figure; 999,994 to 999,99.
+                                           ThresholdCase{"SalesOf3Times333_333", "A", std::vector<qint64>(3, 333333), true},
+                                           ThresholdCase{"SalesOf999_994InTwo", "A", {499997, 499997}, false},
+                                           ThresholdCase{"PurchasesOf999_994InTwo", "B", {499997, 499997}, false}),
+                         thresholdCaseName);

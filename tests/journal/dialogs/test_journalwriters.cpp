@@ -8,6 +8,10 @@
 #include "journal/entrynumbering.h"
 #include "journal/initbalances.h"
 #include "journal/periodclosing.h"
+#include "reports/trialbalance.h"
+#include "support/exactmoney.h"
+
+#include <QRegularExpression>
 
 namespace {
 
@@ -526,6 +530,99 @@ TEST_F(JournalWritersTest, YearAndLeapDayBoundaries)
     EXPECT_EQ(entryNoOf(leap), 1);
     EXPECT_EQ(entryNoOf(feb.docId), 2);
 }
+
+// Rows of three decimals on one result account, against the bank account,
+// in thousandths.
+struct ClosingCase {
+    const char *name;
+    const char *account; // 4000 income, 5100 costs
+    std::vector<qint64> amounts;
+};
+
+class ExactClosing : public JournalWritersTest, public ::testing::WithParamInterface<ClosingCase> {
+protected:
+    // The account's closing balance in the trial balance of every entry, as
+    // printed: "D" or "C" and the figure, "0,00" for none.
+    QString closingBalance(const QString &account)
+    {
+        TrialBalanceData data;
+        QString error;
+        EXPECT_EQ(LoadTrialBalance(
+                      companyDb(), {}, [] { return true; }, data, &error),
+                  ReportOutcome::Done)
+            << error.toStdString();
+        for (const TbLine &l : ComputeTrialBalance(data).lines)
+            if (l.account == account)
+                return l.closeD != 0 ? QStringLiteral("D ") + AmountText(l.closeD) : QStringLiteral("C ") + AmountText(l.closeC);
+        return QStringLiteral("0,00");
+    }
+};
+
+std::string closingCaseName(const ::testing::TestParamInfo<ClosingCase> &info) { return info.param.name; }
+
+// The closing zeroes each result account by its balance as the reports show
+// it, the exact sum of its rows rounded once; the result and the next
+// opening balances are that figure.
+TEST_P(ExactClosing, ClosesAndOpensByTheExactSumOfTheRows)
+{
+    const ClosingCase c = GetParam();
+    const bool income = QLatin1String(c.account) == QLatin1String("4000");
+    qint64 total = 0;
+    QStringList inserts;
+    for (const qint64 t : c.amounts) {
+        total += t;
+        const QString result = income ? QStringLiteral("NULL, %1") : QStringLiteral("%1, NULL");
+        const QString bank = income ? QStringLiteral("%1, NULL") : QStringLiteral("NULL, %1");
+        inserts << QStringLiteral("insert into ENTRIES (DOCID, DOCTYPE, TRDATE, ACCOUNT, DSUM, CSUM) values "
+                                  "(900, 'I', '2026-03-01', '%1', %2)")
+                       .arg(QLatin1String(c.account), result.arg(exactmoney::sqlText(t)))
+                << QStringLiteral("insert into ENTRIES (DOCID, DOCTYPE, TRDATE, ACCOUNT, DSUM, CSUM) values "
+                                  "(900, 'I', '2026-03-01', '1010', %1)")
+                       .arg(bank.arg(exactmoney::sqlText(t)));
+    }
+    ASSERT_TRUE(company->execAll(inserts));
+    const QString figure = exactmoney::figureText(total);
+    const QString negative = exactmoney::figureText(-total);
+    EXPECT_EQ(closingBalance(QLatin1String(c.account)), (income ? QStringLiteral("C ") : QStringLiteral("D ")) + figure);
+
+    const PeriodClosing::Result r = close(QDate(2026, 1, 1), QDate(2026, 12, 31));
+    QStringList lines = entryLines(r.docId);
+    lines.replaceInStrings(QRegularExpression(QStringLiteral(" #\\d+$")), QString());
+    if (income) {
+        EXPECT_EQ(lines, (QStringList{QStringLiteral("4000 D ") + figure, QStringLiteral("3210 C ") + figure}));
+        EXPECT_EQ(value(QStringLiteral("select TOTALSUM from DOCHEADER where ID = %1").arg(r.docId)).toDouble(),
+                  exactmoney::figure(total));
+    } else {
+        EXPECT_EQ(lines, (QStringList{QStringLiteral("5100 C ") + figure, QStringLiteral("3210 C ") + negative}));
+    }
+    // What the closing leaves is under a cent: it shows as nothing, but for a
+    // half cent below zero, which the rule rounds to a cent.
+    const qint64 left = total - CentsOf(exactmoney::figure(total)) * 10;
+    const QString leftText = exactmoney::figureText(left);
+    const QString leftBalance = exactmoney::figure(left) == 0 ? QStringLiteral("C 0,00")
+                                                              : (income ? QStringLiteral("C ") : QStringLiteral("D ")) + leftText;
+    EXPECT_EQ(closingBalance(QLatin1String(c.account)), leftBalance);
+    EXPECT_EQ(closingBalance(QStringLiteral("3210")), QStringLiteral("C ") + (income ? figure : negative));
+
+    const InitBalanceGenerator::Result opening = generate(QDate(2026, 12, 31));
+    QStringList expected{QStringLiteral("1010 D ") + (income ? figure : negative) + QStringLiteral(" C 0,00"),
+                         QStringLiteral("3210 D 0,00 C ") + (income ? figure : negative)};
+    if (exactmoney::figure(left) != 0)
+        expected << QLatin1String(c.account)
+                + (income ? QStringLiteral(" D 0,00 C ") + leftText
+                          : QStringLiteral(" D ") + leftText + QStringLiteral(" C 0,00"));
+    expected.sort();
+    EXPECT_EQ(initLines(opening.docId), expected);
+    EXPECT_EQ(closingBalance(QStringLiteral("1010")), QStringLiteral("D ") + (income ? figure : negative));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ExactClosing,
+                         ::testing::Values(ClosingCase{"TenOf12_344OnIncome", "4000", std::vector<qint64>(10, 12344)},
+                                           ClosingCase{"TenOf12_344OnCosts", "5100", std::vector<qint64>(10, 12344)},
+                                           ClosingCase{"ThreeOf333_334OnIncome", "4000", std::vector<qint64>(3, 333334)},
+                                           ClosingCase{"HalfCentInSixRowsOnCosts", "5100", {9331, 6648, 2846, 5509, 8516, 2155}},
+                                           ClosingCase{"LargeRowsOnIncome", "4000", {41985499540003, 60760312}}),
+                         closingCaseName);
 
 // The writers in turn on one company, each on what those before it wrote;
 // a case makes every write of one of them fail in turn, the writers before

@@ -30,7 +30,12 @@ struct Books {
 std::vector<Books> books()
 {
     // Six amounts whose sum lies on half a cent: 35,005.
-    std::vector<Books> out{{"half a cent in six rows", {9331, 6648, 2846, 5509, 8516, 2155}}};
+    std::vector<Books> out{
+        {"half a cent in six rows", {9331, 6648, 2846, 5509, 8516, 2155}},
+        // Large amounts whose sums by two end on half a cent:
+        // their doubles, and amounts read to the millionth of
+        // their doubles, add up to the other cent.
+        {"large amounts on half a cent", {82140099606506, 10398499, 41985499540003, 60760312, 10198074726946, 30844459}}};
     for (quint32 seed : {31u, 32u, 33u})
         out.push_back({"random", randomAmounts(seed, 30)});
     return out;
@@ -161,63 +166,73 @@ TEST_P(ExactLedgerSums, CashBook)
     }
 }
 
-// Sales invoices, each paid by two receipts: a line's paid sum, and what is
-// left, of the exact sums; the client's "saldo" and the "Kokku" of its lines'.
+// Sales invoices, each paid by two receipts, and purchase invoices, each
+// paid by two payments: a line's paid sum, and what is left, of the exact
+// sums; the client's "saldo" and the "Kokku" of its lines', in the sales and
+// the purchase ledger.
 TEST_P(ExactLedgerSums, ClientLedger)
 {
     SCOPED_TRACE(b.name);
-    QStringList inserts{QStringLiteral("begin")};
-    qint64 id = 5000, total = 0, paid = 0;
-    QStringList lines;
-    for (size_t i = 0; i < count(); ++i) {
-        const qint64 invoice = ++id;
-        inserts << QStringLiteral("insert into DOCHEADER (ID, DOCTYPE, DOCNO, DOCDATE, TRDATE, DUEDATE, CLIENTID, ACCOUNT, "
-                                  "TOTALSUM) values (%1, 'A', 'N%2', '%3', '%3', '%3', 'K1', '1200', %4)")
-                       .arg(invoice)
-                       .arg(i)
-                       .arg(SqlDateText(kFrom), sqlText(at(i)));
-        qint64 linePaid = 0;
-        for (size_t p = 1; p <= 2; ++p) {
-            inserts << QStringLiteral("insert into DOCHEADER (ID, DOCTYPE, DOCNO, DOCDATE, TRDATE, CLIENTID, ACCOUNT, "
-                                      "TOTALSUM) values (%1, 'H', 'P%1', '%2', '%2', 'K1', '1000', %3)")
-                           .arg(++id)
-                           .arg(SqlDateText(kFrom.addDays(int((i + p) % 4))), sqlText(at(i + p)));
-            inserts << QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, IDOCID, IDOCNO, ACCOUNT, SUM) values "
-                                      "(%1, 'R', %2, 'N%3', '1200', %4)")
-                           .arg(id)
+    const struct {
+        const char *mode, *payment, *account;
+        qint64 firstId;
+    } sides[] = {{"A", "H", "1200", 5000}, {"B", "G", "2100", 7000}};
+    for (const auto &side : sides) {
+        SCOPED_TRACE(side.mode);
+        QStringList inserts{QStringLiteral("begin")};
+        qint64 id = side.firstId, total = 0, paid = 0;
+        QStringList lines;
+        for (size_t i = 0; i < count(); ++i) {
+            const qint64 invoice = ++id;
+            inserts << QStringLiteral("insert into DOCHEADER (ID, DOCTYPE, DOCNO, DOCDATE, TRDATE, DUEDATE, CLIENTID, "
+                                      "ACCOUNT, TOTALSUM) values (%1, '%5', 'N%2', '%3', '%3', '%3', 'K1', '%6', %4)")
                            .arg(invoice)
                            .arg(i)
-                           .arg(sqlText(at(i + p) / 2));
-            linePaid += at(i + p) / 2;
+                           .arg(SqlDateText(kFrom), sqlText(at(i)), QLatin1String(side.mode), QLatin1String(side.account));
+            qint64 linePaid = 0;
+            for (size_t p = 1; p <= 2; ++p) {
+                inserts << QStringLiteral("insert into DOCHEADER (ID, DOCTYPE, DOCNO, DOCDATE, TRDATE, CLIENTID, ACCOUNT, "
+                                          "TOTALSUM) values (%1, '%4', 'P%1', '%2', '%2', 'K1', '1000', %3)")
+                               .arg(++id)
+                               .arg(SqlDateText(kFrom.addDays(int((i + p) % 4))), sqlText(at(i + p)),
+                                    QLatin1String(side.payment));
+                inserts << QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, IDOCID, IDOCNO, ACCOUNT, SUM) values "
+                                          "(%1, 'R', %2, 'N%3', '%5', %4)")
+                               .arg(id)
+                               .arg(invoice)
+                               .arg(i)
+                               .arg(sqlText(at(i + p) / 2), QLatin1String(side.account));
+                linePaid += at(i + p) / 2;
+            }
+            lines << QStringLiteral(" N%1:: ").arg(i)
+                    + QStringLiteral("[> %1]:: [> %2]:: [> %3]::")
+                          .arg(figureText(at(i)), figureText(linePaid), figureText(at(i) - linePaid));
+            total += at(i);
+            paid += linePaid;
         }
-        lines << QStringLiteral(" N%1:: ").arg(i)
-                + QStringLiteral("[> %1]:: [> %2]:: [> %3]::")
-                      .arg(figureText(at(i)), figureText(linePaid), figureText(at(i) - linePaid));
-        total += at(i);
-        paid += linePaid;
-    }
-    inserts << QStringLiteral("commit");
-    ASSERT_TRUE(company->execAll(inserts));
-    const QString totals =
-        QStringLiteral("[> %1]:: [> %2]:: [> %3]]").arg(figureText(total), figureText(paid), figureText(total - paid));
-    for (const qint64 size : kSliceSizes) {
-        SCOPED_TRACE(size);
-        ClientLedger ledger(companyDb(), sliceOr(size, kLedgerSliceRows));
-        const ClientLedgerInputs in{QStringLiteral("A"), QDate(2025, 5, 1), kTo, {}, {}, lookupLedgerNames()};
-        ASSERT_TRUE(ledger.Load(in, [] { return true; })) << ledger.error().toStdString();
-        ClientLedgerFigures figures;
-        ledger.Figures(ClientLedgerVariant::All, {}, figures);
-        const QString body = ClientLedger::Body(figures, in.names);
-        for (const QString &line : std::as_const(lines)) {
-            // The invoice's line: its number, dates and account, then its amounts.
-            const qsizetype from = body.indexOf(line.section(u':', 0, 0) + u':');
-            ASSERT_GE(from, 0) << line.toStdString();
-            EXPECT_TRUE(body.mid(from, 100).contains(line.section(QStringLiteral(":: "), 1)))
-                << line.toStdString() << "\n"
-                << body.mid(from, 100).toStdString();
+        inserts << QStringLiteral("commit");
+        ASSERT_TRUE(company->execAll(inserts));
+        const QString totals =
+            QStringLiteral("[> %1]:: [> %2]:: [> %3]]").arg(figureText(total), figureText(paid), figureText(total - paid));
+        for (const qint64 size : kSliceSizes) {
+            SCOPED_TRACE(size);
+            ClientLedger ledger(companyDb(), sliceOr(size, kLedgerSliceRows));
+            const ClientLedgerInputs in{QLatin1String(side.mode), QDate(2025, 5, 1), kTo, {}, {}, lookupLedgerNames()};
+            ASSERT_TRUE(ledger.Load(in, [] { return true; })) << ledger.error().toStdString();
+            ClientLedgerFigures figures;
+            ledger.Figures(ClientLedgerVariant::All, {}, figures);
+            const QString body = ClientLedger::Body(figures, in.names);
+            for (const QString &line : std::as_const(lines)) {
+                // The invoice's line: its number, dates and account, then its amounts.
+                const qsizetype from = body.indexOf(line.section(u':', 0, 0) + u':');
+                ASSERT_GE(from, 0) << line.toStdString();
+                EXPECT_TRUE(body.mid(from, 160).contains(line.section(QStringLiteral(":: "), 1)))
+                    << line.toStdString() << "\n"
+                    << body.mid(from, 160).toStdString();
+            }
+            EXPECT_TRUE(body.contains(QStringLiteral("saldo :: :: :: :: ") + totals)) << body.toStdString();
+            EXPECT_TRUE(body.contains(QStringLiteral("Kokku :: :: :: :: ") + totals)) << body.toStdString();
         }
-        EXPECT_TRUE(body.contains(QStringLiteral("saldo :: :: :: :: ") + totals)) << body.toStdString();
-        EXPECT_TRUE(body.contains(QStringLiteral("Kokku :: :: :: :: ") + totals)) << body.toStdString();
     }
 }
 

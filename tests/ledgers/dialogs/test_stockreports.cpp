@@ -813,3 +813,58 @@ TEST_F(StockMovementRows, AWriteBetweenTwoSlicesFailsTheRegisters)
     EXPECT_EQ((loadAcrossAWrite<ItemStatus, ItemStatusInputs>(write)), changed);
     EXPECT_EQ((loadAcrossAWrite<ItemTurnover, ItemTurnoverInputs>(write)), changed);
 }
+
+namespace {
+
+// A service's rows: document type, department, quantity and price, each in
+// ten-thousandths.
+struct ServiceRow {
+    const char *type;
+    const char *department;
+    qint64 quantity;
+    qint64 price;
+};
+
+struct ServiceCase {
+    const char *name;
+    std::vector<ServiceRow> rows;
+};
+
+class StockTurnoverServices : public StockReportTest, public ::testing::WithParamInterface<ServiceCase> {};
+
+std::string serviceCaseName(const ::testing::TestParamInfo<ServiceCase> &info) { return info.param.name; }
+
+} // namespace
+
+// A service's value in the stock turnover is the exact sum of its rows'
+// quantity x price, rounded once: in one group of rows and over the groups of
+// several types and departments, on the item's line and in the total.
+TEST_P(StockTurnoverServices, ValueIsTheExactSumOfTheProductsRoundedOnce)
+{
+    const ServiceCase c = GetParam();
+    qint64 value = 0; // 10^-8
+    qint64 quantity = 0;
+    for (const ServiceRow &r : c.rows) {
+        itemDoc(QString::fromLatin1(r.type), QStringLiteral("2024-02-05"), QStringLiteral("TEENUS"), double(r.quantity) / 10000.0,
+                double(r.price) / 10000.0, QStringLiteral("NULL"), QString::fromLatin1(r.department));
+        value += r.quantity * r.price;
+        quantity += r.quantity;
+    }
+    const double expected = RoundCents(double(value) / 1e8);
+    const ItemTurnoverFigures f = turnoverFigures({QDate(2024, 2, 1), QDate(2024, 2, 29), QString(), QString(), QString()});
+    ASSERT_EQ(f.lines.size(), 1);
+    EXPECT_EQ(f.lines[0].item, QStringLiteral("TEENUS"));
+    EXPECT_EQ(RoundTo(f.lines[0].outQuantity, 4), RoundTo(double(quantity) / 10000.0, 4));
+    EXPECT_EQ(RoundCents(f.lines[0].outValue), expected);
+    EXPECT_EQ(RoundCents(f.outValue), expected);
+    EXPECT_TRUE(ItemTurnover::BodyRows(f).contains(QStringLiteral(":: [> %1]::").arg(AmountText(expected))));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, StockTurnoverServices,
+    ::testing::Values(ServiceCase{"OneRowBelowHalfACent", {{"A", "", 33333, 15}}},
+                      ServiceCase{"TwoRowsBelowHalfACent", {{"A", "", 10000, 3100}, {"A", "", 19999, 25}}},
+                      ServiceCase{"GroupsOfTypesAndDepartments",
+                                  {{"A", "", 10000, 3100}, {"C", "", 19999, 25}, {"A", "YLD", 33333, 15}, {"A", "", 33333, 15}}},
+                      ServiceCase{"TwoHalvesMakeACent", {{"A", "", 33333, 15}, {"C", "YLD", 33333, 15}}}),
+    serviceCaseName);
