@@ -289,16 +289,33 @@ class ExactLedgerCases : public LedgerCompanyTest {};
 
 } // namespace
 
-// Receipts and payments one a day after an opening of 22,853: the closing
-// balance is 71,785, the receipts 155,585.
-TEST_F(ExactLedgerCases, CashBookOfDocumentsAddedOneByOne)
+namespace {
+
+// An opening balance, then a cash document a day (a receipt when positive,
+// a payment when negative), in thousandths; and the closing balance as
+// printed.
+struct CashDays {
+    const char *name;
+    qint64 opening;
+    std::vector<qint64> documents;
+    const char *closing;
+};
+
+class ExactCashBook : public LedgerCompanyTest, public ::testing::WithParamInterface<CashDays> {};
+
+std::string cashDaysName(const ::testing::TestParamInfo<CashDays> &info) { return info.param.name; }
+
+} // namespace
+
+// The totals and the closing balance are the exact sums of the documents.
+TEST_P(ExactCashBook, OfDocumentsAddedOneByOne)
 {
+    const CashDays c = GetParam();
     openingDoc(900, QStringLiteral("2025-04-30"));
-    openingRow(900, QStringLiteral("1000"), sqlText(22853), QStringLiteral("NULL"));
-    const qint64 documents[] = {76327, 55926, -25537, -17000, 23332, -64116};
+    openingRow(900, QStringLiteral("1000"), sqlText(c.opening), QStringLiteral("NULL"));
     qint64 receipts = 0, payments = 0;
-    for (size_t i = 0; i < std::size(documents); ++i) {
-        const qint64 d = documents[i];
+    for (size_t i = 0; i < c.documents.size(); ++i) {
+        const qint64 d = c.documents[i];
         cashDoc(d > 0 ? QStringLiteral("H") : QStringLiteral("G"), SqlDateText(kFrom.addDays(int(i))), QStringLiteral("1000"),
                 sqlText(d > 0 ? d : -d), QStringLiteral("K%1").arg(i));
         (d > 0 ? receipts : payments) += d > 0 ? d : -d;
@@ -311,12 +328,22 @@ TEST_F(ExactLedgerCases, CashBookOfDocumentsAddedOneByOne)
             kFrom, kTo, QStringLiteral("1000"), [] { return true; }, figures))
             << book.error().toStdString();
         const QString end = CashBook::BodyEnd(figures);
-        EXPECT_TRUE(end.contains(QStringLiteral("Kokku :: :: :: :: [> %1]:: [> %2]:: Lõppsaldo :: :: :: :: [> %3]")
-                                     .arg(figureText(receipts), figureText(payments), figureText(22853 + receipts - payments))))
+        EXPECT_TRUE(
+            end.contains(QStringLiteral("Kokku :: :: :: :: [> %1]:: [> %2]:: Lõppsaldo :: :: :: :: [> %3]")
+                             .arg(figureText(receipts), figureText(payments), figureText(c.opening + receipts - payments))))
             << end.toStdString();
-        EXPECT_TRUE(end.contains(QStringLiteral("[> 71,79]"))) << end.toStdString();
+        EXPECT_TRUE(end.contains(QStringLiteral("[> %1]").arg(QLatin1String(c.closing)))) << end.toStdString();
     }
 }
+
+// After an opening of 22,853 the closing balance is 71,785, the receipts
+// 155,585; two large receipts end on half a cent, 82140110005,005, and two
+// large payments, 41985560300,315.
+INSTANTIATE_TEST_SUITE_P(
+    Days, ExactCashBook,
+    ::testing::Values(CashDays{"Small", 22853, {76327, 55926, -25537, -17000, 23332, -64116}, "71,79"},
+                      CashDays{"Large", 0, {82140099606506, 10398499, -41985499540003, -60760312}, "40154549704,69"}),
+    cashDaysName);
 
 // Four posting lines of two debit rows each: the turnover is 455,425.
 TEST_F(ExactLedgerCases, GeneralLedgerTurnoverOfLinesOfTwoRows)
