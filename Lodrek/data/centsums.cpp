@@ -204,6 +204,8 @@ void MoneySum::addDecimal(Units significand, int exponent)
 
 void MoneySum::carry()
 {
+    if (m_fraction >= 0 && m_fraction < kOne)
+        return;
     m_whole += m_fraction / kOne;
     m_fraction %= kOne;
     if (m_fraction < 0) {
