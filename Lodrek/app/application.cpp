@@ -91,8 +91,8 @@ int runLodrek(const QString &lockFolder)
         PromptOK(QStringLiteral("Programm juba töötab"));
         return 0;
     }
-    // No other copy runs, so no import is under way: what a cut-off one left goes.
-    removeImportLeftovers();
+    // No other copy runs, so no task is under way: what a cut-off one left goes.
+    removeCutOffLeftovers();
 
     auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
     if (app) {

@@ -74,48 +74,112 @@ bool archiveReadsBack(const QString &archive, const QList<std::pair<QString, qin
 
 QString notOpenedText(const QString &file) { return QStringLiteral("Faili ei õnnestunud avada: ") + file; }
 
-enum class BooksJudged { Taken, Refused, Cancelled };
+enum class Judged { Taken, LeftOut, Cancelled };
 
-// Judges the books of files by the rule every restore and the import take
-// them back by (booksStatus), before anything is written: books that are
-// not whole are named with their company and what is wrong. Books whose
-// indexes alone are out of step are taken, a restore rebuilds them; any
-// other books not whole refuse the backup, which would be one no restore
-// takes back. A file that does not read is left to the backup's own words.
-BooksJudged judgeBooks(const QStringList &files, const TaskIo &io)
+// Whether the listed file goes into the archive, judged before anything is
+// written: a name that stays in the program's folder, a regular file whose
+// change settles (a crash's journal is played into it, so the copy is of
+// committed books), books by the rule every restore and the import take
+// them back by (booksStatus). Books whose indexes alone are out of step go
+// in, a restore rebuilds them; any other books not whole, or a file that is
+// not there, are left out, told with the company and why. A file that does
+// not read is left to the write's own words.
+Judged judgeFile(const QString &file, const QString &company, const TaskIo &io)
 {
-    const CompanyListRead list = readCompanyList();
-    const auto companyOf = [&list](const QString &file) {
-        for (const CompanyEntry &e : list.entries)
-            if (e.file == file)
-                return e.name;
-        return QString();
-    };
-    QStringList judged;
-    for (const QString &file : files) {
-        if (file == kCompanyListFile || judged.contains(file) || !isPlainFileName(file) || regularFileStatus(file) != 0
-            || !settleJournal(file))
-            continue;
-        judged << file;
-        bool cancelled = false;
-        const int status = booksStatus(file, io.startProgress(QStringLiteral("Loon varukoopiat")), &cancelled);
-        if (cancelled)
-            return BooksJudged::Cancelled;
-        if (!booksContentStatus(status))
-            continue;
-        const QString text = notWholeBooksText(companyOf(file), file, status);
-        if (status != kIndexOutOfStep) {
-            io.warn(withWriteFailure(QStringLiteral("Varukoopiat ei tehtud"), text));
-            return BooksJudged::Refused;
-        }
-        io.warn(text);
+    if (!isPlainFileName(file)) {
+        io.warn(companytext::unsafeName(file));
+        return Judged::LeftOut;
     }
-    return BooksJudged::Taken;
+    // A pipe named like a company is not waited on, nor is it asked to
+    // SQLite.
+    if (const int status = regularFileStatus(file)) {
+        io.warn(status == ENOENT ? notOpenedText(file) : fileReadFailure(file, status));
+        return Judged::LeftOut;
+    }
+    if (QString unsettled; !settleJournal(file, &unsettled)) {
+        io.warn(unsettled);
+        return Judged::LeftOut;
+    }
+    if (file == kCompanyListFile)
+        return Judged::Taken;
+    bool cancelled = false;
+    const int status = booksStatus(file, io.startProgress(QStringLiteral("Loon varukoopiat")), &cancelled);
+    if (cancelled)
+        return Judged::Cancelled;
+    if (!booksContentStatus(status))
+        return Judged::Taken;
+    io.warn(notWholeBooksText(company, file, status));
+    return status == kIndexOutOfStep ? Judged::Taken : Judged::LeftOut;
 }
 
 QString writeFailedText(const QString &archivePath, const QString &failure)
 {
     return withWriteFailure(QStringLiteral("Varukoopia kirjutamine ebaõnnestus, varukoopiat ei tehtud: ") + archivePath, failure);
+}
+
+// One write of the archive of files into part, the company list (the first
+// of files, when listed) as list when that is not empty, else as it lies.
+struct Written {
+    bool failed = false;    // the archive did not write: part's failure says why
+    bool cancelled = false; // the user stopped it
+    QString leftOut;        // a file that did not go in, told: the archive is to be written again without it
+};
+
+Written writeArchive(FileReplacement &part, const QStringList &files, const QByteArray &list, const TaskIo &io)
+{
+    Written out;
+    QList<std::pair<QString, qint64>> added; // entry names and sizes, in order
+    {
+        xZipStream zip(part);
+        for (const QString &file : files) {
+            const TaskIo::Step progress = io.startProgress(QStringLiteral("Loon varukoopiat"));
+            const QDateTime now = QDateTime::currentDateTime();
+            bool ok = false;
+            qint64 size = 0;
+            if (file == kCompanyListFile && !list.isEmpty()) {
+                size = list.size();
+                ok = zip.AddString(list, file, progress, now);
+            } else {
+                QFile in(file);
+                QString unread;
+                if (!openRegularFile(in, &unread)) {
+                    io.warn(unread);
+                    out.leftOut = file;
+                    return out;
+                }
+                size = in.size();
+                ok = zip.AddStream(in, size, file, progress, now);
+            }
+            if (ok) {
+                added.append({file, size});
+                continue;
+            }
+            switch (zip.lastError()) {
+            case xZipStream::Error::Cancelled:
+                out.cancelled = true;
+                return out;
+            case xZipStream::Error::TooLarge:
+                io.warn(QStringLiteral("Fail on varukoopia jaoks liiga suur: ") + file);
+                break;
+            case xZipStream::Error::TooManyEntries:
+                io.warn(QStringLiteral("Varukoopiasse ei mahu rohkem faile: ") + file);
+                break;
+            case xZipStream::Error::Read:
+                io.warn(QStringLiteral("Faili ei õnnestunud lugeda: ") + file);
+                break;
+            default:
+                out.failed = true;
+                return out;
+            }
+            out.leftOut = file;
+            return out;
+        }
+        out.failed = !zip.Finish();
+    }
+    // The finished archive is read back with the program's own reader before
+    // it counts as made: every entry by name and size, its data by CRC.
+    out.failed = out.failed || !archiveReadsBack(part.temporaryPath(), added);
+    return out;
 }
 
 } // namespace
@@ -137,113 +201,76 @@ bool WriteBackup(const QString &archivePath, const QStringList &files, const Tas
         if (io.reopenCompany)
             io.reopenCompany(false);
     };
-    if (const BooksJudged judged = judgeBooks(files, io); judged != BooksJudged::Taken) {
-        if (judged == BooksJudged::Cancelled)
-            io.info(QStringLiteral("Varukoopia tegemine katkestatud"));
+    const auto cancelled = [&io, &reopen] {
+        io.info(QStringLiteral("Varukoopia tegemine katkestatud"));
         reopen();
         return false;
+    };
+    const CompanyListRead list = readCompanyList();
+    const auto companyOf = [&list](const QString &file) {
+        for (const CompanyEntry &e : list.entries)
+            if (e.file == file)
+                return e.name;
+        return QString();
+    };
+    // A file named twice (or the list named as a company) goes in once: two
+    // entries of one name would make an archive nothing reads back.
+    QStringList taken;
+    QStringList missed; // listed files the archive does not hold
+    for (const QString &file : files) {
+        if (taken.contains(file) || missed.contains(file))
+            continue;
+        switch (judgeFile(file, companyOf(file), io)) {
+        case Judged::Taken:
+            taken << file;
+            break;
+        case Judged::LeftOut:
+            missed << file;
+            break;
+        case Judged::Cancelled:
+            return cancelled();
+        }
     }
 
     // The archive is made beside its final place and takes it when complete;
-    // what writes cut off by a crash left in that folder goes first.
-    FileReplacement part(archivePath, FileReplacement::Temporary::Named);
-    if (!part.open(QIODevice::WriteOnly)) {
-        io.warn(writeFailedText(archivePath, part.failure()));
-        reopen();
-        return false;
-    }
-
-    bool writeFailed = false;
-    bool cancelled = false;
-    QStringList missed;                      // listed files the archive does not hold
-    QList<std::pair<QString, qint64>> added; // entry names and sizes, in order
-    {
-        xZipStream zip(part);
-        QStringList seen;
-        for (const QString &file : files) {
-            if (writeFailed)
-                break;
-            // A file named twice (or the list named as a company) goes in once:
-            // two entries of one name would make an archive nothing reads back.
-            if (seen.contains(file))
-                continue;
-            seen << file;
-            if (!isPlainFileName(file)) {
-                io.warn(companytext::unsafeName(file));
-                missed << file;
-                continue;
-            }
-            // A pipe named like a company is not waited on, nor is it asked
-            // to SQLite.
-            if (const int status = regularFileStatus(file)) {
-                io.warn(status == ENOENT ? notOpenedText(file) : fileReadFailure(file, status));
-                missed << file;
-                continue;
-            }
-            // A crash in the middle of a write leaves a journal; SQLite
-            // settles it on opening, so the copy is of committed data. A
-            // change that stays makes the file as it lies no books at all.
-            QString unsettled;
-            if (!settleJournal(file, &unsettled)) {
-                io.warn(unsettled);
-                missed << file;
-                continue;
-            }
-            QFile in(file);
-            QString unread;
-            if (!openRegularFile(in, &unread)) {
-                io.warn(unread);
-                missed << file;
-                continue;
-            }
-            const TaskIo::Step progress = io.startProgress(QStringLiteral("Loon varukoopiat"));
-            const qint64 size = in.size();
-            const bool ok = zip.AddStream(in, size, file, progress, QDateTime::currentDateTime());
-            if (ok) {
-                added.append({file, size});
-                continue;
-            }
-            missed << file;
-            switch (zip.lastError()) {
-            case xZipStream::Error::Cancelled:
-                cancelled = true;
-                break;
-            case xZipStream::Error::TooLarge:
-                io.warn(QStringLiteral("Fail on varukoopia jaoks liiga suur: ") + file);
-                continue;
-            case xZipStream::Error::TooManyEntries:
-                io.warn(QStringLiteral("Varukoopiasse ei mahu rohkem faile: ") + file);
-                continue;
-            case xZipStream::Error::Read:
-                io.warn(QStringLiteral("Faili ei õnnestunud lugeda: ") + file);
-                continue;
-            default:
-                writeFailed = true;
-                break;
-            }
-            if (cancelled)
-                break;
+    // what writes cut off by a crash left in that folder goes first. A file
+    // that does not go in after all is left out of a fresh write, so that
+    // the archive's company list names exactly the files it holds.
+    for (;;) {
+        FileReplacement part(archivePath, FileReplacement::Temporary::Named);
+        if (!part.open(QIODevice::WriteOnly)) {
+            io.warn(writeFailedText(archivePath, part.failure()));
+            reopen();
+            return false;
         }
-        if (!cancelled && !writeFailed)
-            writeFailed = !zip.Finish();
+        QByteArray listBytes; // "" while it names no file left out
+        if (!missed.isEmpty()) {
+            QList<CompanyEntry> kept;
+            for (const CompanyEntry &e : list.entries)
+                if (!missed.contains(e.file))
+                    kept << e;
+            listBytes = companyListBytes(kept);
+        }
+        const Written written = writeArchive(part, taken, listBytes, io);
+        if (written.cancelled)
+            return cancelled();
+        if (!written.leftOut.isEmpty()) {
+            taken.removeAll(written.leftOut);
+            missed << written.leftOut;
+            continue;
+        }
+        if (written.failed || !part.commit()) {
+            io.warn(writeFailedText(archivePath, part.failure()));
+            reopen();
+            return false;
+        }
+        break;
     }
-    // The finished archive is read back with the program's own reader before
-    // it counts as made: every entry by name and size, its data by CRC.
-    if (!cancelled && !writeFailed)
-        writeFailed = !archiveReadsBack(part.temporaryPath(), added);
-    const bool made = !cancelled && !writeFailed && part.commit();
-    if (!made)
-        part.cancel();
-
-    if (cancelled)
-        io.info(QStringLiteral("Varukoopia tegemine katkestatud"));
-    else if (!made)
-        io.warn(writeFailedText(archivePath, part.failure()));
     reopen();
-    if (made && missed.isEmpty())
+    if (missed.isEmpty())
         io.info(QStringLiteral("Varukoopia tehtud: ") + QDir::toNativeSeparators(archivePath));
-    else if (made)
+    else
         io.warn(QStringLiteral("Varukoopia tehtud, kuid sellest puuduvad failid %1: %2")
                     .arg(missed.join(QStringLiteral(", ")), QDir::toNativeSeparators(archivePath)));
-    return made;
+    return true;
 }

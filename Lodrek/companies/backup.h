@@ -19,12 +19,15 @@ BackupFiles backupFileList();
 QString defaultBackupName(const QDate &today);
 
 // Writes the archive archivePath from files with the company database closed
-// meanwhile, then reopens it. The books are first judged by the rule the
-// restore and the import take them back by (booksStatus,
-// companies/wholebooks.h): books not whole are named with their company
-// before anything is written, and refuse the backup unless a restore mends
-// them (indexes alone out of step). The archive is written under a
-// temporary name and takes archivePath only when complete, so a failure or
-// a cancel never leaves a partial archive nor replaces an earlier one. Every
-// outcome is told through io. True when the archive was made.
+// meanwhile, then reopens it. The archive takes every company a restore
+// takes back: each file is first judged by the rule the restore and the
+// import take books back by (booksStatus, companies/wholebooks.h), and a
+// company whose books no restore would take (not whole beyond a rebuild of
+// their indexes), whose file is not there or does not read is left out,
+// named with why; the archive's company list then names exactly the
+// companies it holds, so that "Kõik", "Praegune" and the import take it.
+// The archive is written under a temporary name and takes archivePath only
+// when complete, so a failure or a cancel never leaves a partial archive
+// nor replaces an earlier one. Every outcome is told through io. True when
+// the archive was made.
 bool WriteBackup(const QString &archivePath, const QStringList &files, const TaskIo &io);

@@ -1,6 +1,7 @@
 #include "companies/companylistedit.h"
 
 #include "companies/journals.h"
+#include "companies/stagedbooks.h"
 #include "companies/wholebooks.h"
 #include "data/filekind.h"
 #include "data/readfile.h"
@@ -8,8 +9,10 @@
 #include "data/sidefiles.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <cerrno>
 #include <unistd.h>
 
@@ -185,17 +188,28 @@ bool copyCompanyFile(const QString &from, const QString &to, const TaskIo &io, Q
         *cancelled = progress && progress(done, total);
         return *cancelled;
     };
-    if (!copyFileTo(from, to, failure, copied))
-        return false;
+    if (unread != kIndexOutOfStep)
+        return copyFileTo(from, to, failure, copied);
     // Books whose indexes alone are out of step come over as a restore takes
-    // them: mended in the copy, the source as it was.
-    if (unread == kIndexOutOfStep && (unread = mendedBooksStatus(to, progress, cancelled)) != 0) {
-        QFile::remove(to);
-        if (!*cancelled)
-            *failure = fileReadFailure(from, unread);
+    // them: mended in a copy in a staging folder of the task's own, the
+    // source as it was, and put in place only when whole. A copy stopped by
+    // force on the way leaves only that folder, which the next start removes.
+    QTemporaryDir staging(stagingPattern());
+    if (!staging.isValid()) {
+        *failure = stagingFailure();
         return false;
     }
-    return true;
+    const QString staged = staging.filePath(to);
+    if (!copyFileTo(from, staged, failure, copied))
+        return false;
+    if ((unread = mendedBooksStatus(staged, progress, cancelled)) != 0) {
+        if (!*cancelled) {
+            const QString room = rebuildRoomFailure(QDir::currentPath(), unread);
+            *failure = room.isEmpty() ? fileReadFailure(from, unread) : room;
+        }
+        return false;
+    }
+    return copyFileTo(staged, to, failure, copied);
 }
 
 // Removes a deleted company's file and, after it, its side files of

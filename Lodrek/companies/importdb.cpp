@@ -7,6 +7,7 @@
 #include "companies/stagedbooks.h"
 #include "companies/zipreader.h"
 #include "data/filefacts.h"
+#include "data/filekind.h"
 #include "data/globals.h"
 #include "data/savefile.h"
 #include "data/sidefiles.h"
@@ -14,9 +15,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace {
 
@@ -91,12 +96,14 @@ QString refusalOfPlaces(const QStringList &names, const CompanyListRead &present
 // is) or of the company list, which is no database.
 QStringList filesInPlace(const QStringList &entries, QString *refused)
 {
+    // A file in a folder is no books, nor a side file of them.
+    const auto ownerOf = [](const QString &name) { return isPlainFileName(name) ? sideFileOwner(name) : QString(); };
     QStringList files;
     for (const QString &name : entries)
-        if (sideFileOwner(name).isEmpty())
+        if (ownerOf(name).isEmpty())
             files << name;
     for (const QString &name : entries) {
-        const QString owner = sideFileOwner(name);
+        const QString owner = ownerOf(name);
         if (owner == kCompanyListFile) {
             *refused = archivetext::unsafeEntry(name);
             return {};
@@ -109,10 +116,71 @@ QStringList filesInPlace(const QStringList &entries, QString *refused)
     return files;
 }
 
+// The folders of a file the archive keeps in a folder ("märkmed/2025.txt"):
+// "märkmed"; none for a file beside the books. Empty with *plain false
+// when a part of the name is no name the program takes (isPlainFileName):
+// such a file is left out, never written.
+QStringList foldersOf(const QString &entry, bool *plain)
+{
+    const QStringList parts = entry.split(u'/');
+    *plain = std::all_of(parts.cbegin(), parts.cend(), [](const QString &part) { return isPlainFileName(part); });
+    if (!*plain)
+        return {};
+    QStringList folders;
+    for (qsizetype i = 1; i < parts.size(); ++i)
+        folders << parts.mid(0, i).join(u'/');
+    return folders;
+}
+
+// Why the folders a file in a folder goes into cannot take it ("" when they
+// can): each is a folder there, or is not there and is made; a link is
+// not followed out of the program's folder, and a file is no folder.
+QString refusalOfFolders(const QStringList &folders)
+{
+    for (const QString &folder : folders) {
+        struct stat st;
+        if (::lstat(QFile::encodeName(folder).constData(), &st) != 0)
+            return errno == ENOENT ? QString() : fileWriteFailure(folder, errno);
+        if (!S_ISDIR(st.st_mode))
+            return fileWriteFailure(folder, S_ISREG(st.st_mode) ? ENOTDIR : kNotRegularFile);
+    }
+    return {};
+}
+
+// Makes the folders of a file in a folder that are not there; 0, or the
+// system's error with *failed naming the folder.
+int makeFolders(const QStringList &folders, QString *failed)
+{
+    for (const QString &folder : folders) {
+        if (::mkdir(QFile::encodeName(folder).constData(), 0777) != 0 && errno != EEXIST) {
+            *failed = folder;
+            return errno;
+        }
+    }
+    return 0;
+}
+
+// Syncs the folders a file in a folder was renamed into, deepest first, up
+// to the data folder (synced with the list): 0, or the system's error with
+// *failed naming the file whose folder did not sync.
+int syncFolders(const QString &file, const QStringList &folders, QString *failed)
+{
+    QString inside = file;
+    for (qsizetype i = folders.size() - 1; i >= 0; --i) {
+        if (const int error = syncFolderOf(inside)) {
+            *failed = inside;
+            return error;
+        }
+        inside = folders.at(i);
+    }
+    return 0;
+}
+
 } // namespace
 
-void removeImportLeftovers()
+void removeCutOffLeftovers()
 {
+    removeWriteLeftovers(QDir::current().absoluteFilePath(kCompanyListFile));
     static const QRegularExpression name(QStringLiteral("^%1[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(stagingPrefix())));
     const QFileInfoList found = QDir::current().entryInfoList(
         QStringList{stagingPrefix() + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot);
@@ -136,14 +204,22 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
     if (!zip.open(archive))
         return unchanged(io, archivetext::notOpened(archive, zip));
     QStringList names;
-    QStringList folders; // by their names without the "/"
+    QStringList folders;                  // by their names without the "/"
+    QMap<QString, QStringList> inFolders; // the files the archive keeps in folders, with their folders
     for (const ZipReader::Entry &entry : zip.entries()) {
         if (entry.folder) {
             folders << entry.fileName();
             continue;
         }
-        if (!isPlainFileName(entry.name))
-            return unchanged(io, archivetext::unsafeEntry(entry.name));
+        // No file in a folder is books: one whose name is no name the
+        // program takes is left out, any other goes into its folder.
+        bool plain = false;
+        if (const QStringList into = foldersOf(entry.name, &plain); !plain) {
+            io.warn(leftOutText(entry.name, archivetext::unsafeEntry(entry.name)));
+            continue;
+        } else if (!into.isEmpty()) {
+            inFolders.insert(entry.name, into);
+        }
         if (!names.contains(entry.name))
             names << entry.name;
     }
@@ -155,7 +231,13 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
     if (!refused.isEmpty())
         return unchanged(io, refused);
 
-    if (!roomFor(QDir::currentPath(), zip.declaredSize()))
+    // Room for the archive's files and for the rebuild of the indexes of
+    // books out of step, whose journal holds at most every page of them.
+    qint64 needed = zip.declaredSize();
+    for (const ZipReader::Entry &entry : zip.entries())
+        if (!entry.folder && entry.name != kCompanyListFile && isPlainFileName(entry.name) && names.contains(entry.name))
+            needed += entry.size;
+    if (!roomFor(QDir::currentPath(), needed))
         return unchanged(io, noRoomText(QDir::currentPath()));
     QTemporaryDir staging(stagingPattern());
     if (!staging.isValid()) {
@@ -178,14 +260,30 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
             return unchanged(io, companytext::unsafeName(e.file));
         listed.insert(e.file);
     }
+    // A file in a folder keeps out of the place of a file the import puts in
+    // place or removes: that name is made no folder.
+    QStringList leftOut;
+    QStringList taken = names;
+    for (const CompanyEntry &e : present.entries)
+        taken << e.file;
+    for (auto it = inFolders.cbegin(); it != inFolders.cend(); ++it) {
+        if (!taken.contains(it.value().constFirst()))
+            continue;
+        leftOut << it.key();
+        io.warn(leftOutText(it.key(), fileWriteFailure(it.value().constFirst(), EEXIST)));
+    }
     // Only the listed files must be whole books. Any other file (a note
     // kept beside the books) comes as it is, or is left out with a word
     // when it does not come whole: it is no reason to refuse the companies.
-    QStringList leftOut;
     for (const QString &name : std::as_const(names)) {
-        if (name == kCompanyListFile)
+        if (name == kCompanyListFile || leftOut.contains(name))
             continue;
         const bool books = listed.contains(name);
+        if (inFolders.contains(name) && !QDir(staging.path()).mkpath(inFolders.value(name).constLast())) {
+            leftOut << name;
+            io.warn(leftOutText(name, stagingFailure()));
+            continue;
+        }
         const StagingRefusal refusal = stageCompanyFile(zip, name, staging.path(), io, books);
         if (!refusal.refused())
             continue;
@@ -212,7 +310,10 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
     for (const QString &name : std::as_const(names)) {
         if (name == kCompanyListFile || listed.contains(name) || leftOut.contains(name))
             continue;
-        if (const QString refusal = refusalOfPlace(name); !refusal.isEmpty()) {
+        QString refusal = refusalOfFolders(inFolders.value(name));
+        if (refusal.isEmpty())
+            refusal = refusalOfPlace(name);
+        if (!refusal.isEmpty()) {
             leftOut << name;
             io.warn(leftOutText(name, refusal));
         }
@@ -227,23 +328,38 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
         io.closeCompany();
     else
         closeCompanyDb();
-    // Puts the staged file name in its place; false, the failure told, when
-    // it stays out.
-    const auto moveIn = [&staging, &io](const QString &name) {
+    // Puts the staged file name in its place, into its folders (made when
+    // not there); "", or the failure of the write.
+    const auto moveIn = [&staging, &inFolders](const QString &name) {
+        const QStringList into = inFolders.value(name);
         QString failure;
+        QString culprit = name;
+        int error = makeFolders(into, &culprit);
         // The replaced file's journal would be played into the new one.
-        if (name == kCompanyListFile || clearJournals(name, &failure))
-            if (const int error = renameOver(staging.filePath(name), name))
-                failure = fileWriteFailure(name, error);
-        if (failure.isEmpty())
-            return true;
-        io.warn(withWriteFailure(archivetext::restoreFailed(name), failure));
-        return false;
+        if (error == 0 && name != kCompanyListFile && !clearJournals(name, &failure))
+            return failure;
+        if (error == 0 && (error = renameOver(staging.filePath(name), name)) != 0)
+            culprit = name;
+        if (error == 0)
+            error = syncFolders(name, into, &culprit);
+        return error == 0 ? QString() : fileWriteFailure(culprit, error);
     };
     bool failed = false;
-    for (const QString &name : std::as_const(names))
-        if (name != kCompanyListFile && !moveIn(name))
-            failed = true;
+    for (const QString &name : std::as_const(names)) {
+        if (name == kCompanyListFile)
+            continue;
+        const QString failure = moveIn(name);
+        if (failure.isEmpty())
+            continue;
+        // A file beside the books that does not come is left out with a
+        // word; the companies come all the same.
+        if (!listed.contains(name)) {
+            io.warn(leftOutText(name, failure));
+            continue;
+        }
+        io.warn(withWriteFailure(archivetext::restoreFailed(name), failure));
+        failed = true;
+    }
     // The companies' new names on disk before the list that names them.
     QStringList companies = names;
     companies.removeAll(kCompanyListFile);
@@ -260,7 +376,11 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
             QFile::remove(e.file);
             clearJournals(e.file);
         }
-        failed = !moveIn(kCompanyListFile) || !dataFolderSynced(kCompanyListFile, io);
+        if (const QString failure = moveIn(kCompanyListFile); !failure.isEmpty()) {
+            io.warn(withWriteFailure(archivetext::restoreFailed(kCompanyListFile), failure));
+            failed = true;
+        }
+        failed = failed || !dataFolderSynced(kCompanyListFile, io);
     }
     if (failed) {
         io.warn(QStringLiteral("Importimine jäi pooleli"));

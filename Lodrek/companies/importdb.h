@@ -21,7 +21,11 @@
 // and what their journals hold must settle. Any other file of the archive
 // (a note beside the books) is put in place as it is, or left out with a
 // word when it does not extract whole or its place is not free: it never
-// refuses the companies. The archive's side files stay in the temporary
+// refuses the companies. A file the archive keeps in a folder
+// ("märkmed/2025.txt") is such a file, written into a folder of that name,
+// each part of its name checked as every name is (isPlainFileName); one
+// whose name leads out of the folder, or whose folders are not folders
+// there, is left out with a word. The archive's side files stay in the temporary
 // folder: only its settled files and its list are put in place.
 // Only then is the open company closed, the archive's files
 // moved into place, the present databases the archive does not bring back
@@ -35,10 +39,14 @@ enum class ImportResult {
 
 ImportResult ImportFromArchive(const QString &archive, const TaskIo &io);
 
-// Removes, with what they hold, the folders in which imports cut off by a
-// crash extracted their archives in the current directory; nothing else.
-// For the start, while no import can be under way.
-void removeImportLeftovers();
+// Removes what tasks cut off by a crash left in the current directory, the
+// folder of books: the staging folders, with what they hold, in which a
+// restore or an import extracted its archive or a copy of books was
+// mended (stagingPrefix, companies/stagedbooks.h), and the files of writes
+// cut off before they took their place (removeWriteLeftovers,
+// data/savefile.h); nothing else. For the start, while no task can be
+// under way.
+void removeCutOffLeftovers();
 
 // The check of the confirmation word: "JAH" after the field's upper-casing.
 bool importConfirmed(const QString &typed);

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -65,9 +66,13 @@ StagingRefusal stageCompanyFile(ZipReader &zip, const QString &file, const QStri
     if (!books || file == kCompanyListFile)
         return {};
     bool cancelled = false;
-    if (const int status = mendedBooksStatus(staged, io.startProgress(archivetext::restoring()), &cancelled))
-        return {file, cancelled ? QString() : archivetext::notWholeBooks(file, fileErrorReason(status)), cancelled};
-    return {};
+    const int status = mendedBooksStatus(staged, io.startProgress(archivetext::restoring()), &cancelled);
+    if (status == 0 || cancelled)
+        return {status == 0 ? QString() : file, QString(), cancelled};
+    // A rebuild short of room names the disk of the books' folder, not the archive.
+    if (const QString room = rebuildRoomFailure(QFileInfo(folder.path()).absolutePath(), status); !room.isEmpty())
+        return {file, room};
+    return {file, archivetext::notWholeBooks(file, fileErrorReason(status))};
 }
 
 bool putStagedFile(const QString &staged, const QString &target, const TaskIo::Step &progress,

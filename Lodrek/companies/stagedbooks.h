@@ -15,7 +15,8 @@ class ZipReader;
 // the committed books alone; put in place beside the file, a journal would
 // be played into whatever file is there.
 
-// The staging folders of the restore and the import, in the current
+// The staging folders of the restore, the import and a copy of books that
+// are mended (companies/companylistedit.h), in the current
 // directory: this prefix and six letters or digits (QTemporaryDir's
 // pattern). What a crash leaves of one is removed at the next start.
 QLatin1String stagingPrefix();

@@ -3,8 +3,10 @@
 #include "data/companycheck.h"
 #include "data/filefacts.h"
 #include "data/filekind.h"
+#include "data/savefile.h"
 #include "data/sidefiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -195,6 +197,26 @@ int booksStatus(const QString &file, const TaskIo::Step &progress, bool *cancell
     return integrity;
 }
 
+namespace {
+RebuildHook &rebuildHook()
+{
+    static RebuildHook hook;
+    return hook;
+}
+
+// Why SQLite's failure code on db kept the rebuild from being written for
+// want of room: ENOSPC or EDQUOT; else 0.
+int roomFailure(sqlite3 *db, int code)
+{
+    if ((code & 0xff) == SQLITE_FULL)
+        return ENOSPC;
+    const int system = (code & 0xff) == SQLITE_IOERR ? sqlite3_system_errno(db) : 0;
+    return system == ENOSPC || system == EDQUOT ? system : 0;
+}
+} // namespace
+
+void setRebuildHook(RebuildHook hook) { rebuildHook() = std::move(hook); }
+
 int mendedBooksStatus(const QString &file, const TaskIo::Step &progress, bool *cancelled)
 {
     const int status = booksStatus(file, progress, cancelled);
@@ -205,16 +227,35 @@ int mendedBooksStatus(const QString &file, const TaskIo::Step &progress, bool *c
     CheckProgress check{&progress};
     if (code == SQLITE_OK && progress)
         sqlite3_progress_handler(db, kStepsPerProgress, onProgress, &check);
+    const auto step = [&](RebuildStep at) {
+        if (code == SQLITE_OK && rebuildHook())
+            rebuildHook()(at, file, db);
+    };
+    step(RebuildStep::Begun);
     if (code == SQLITE_OK)
-        code = sqlite3_exec(db, "reindex", nullptr, nullptr, nullptr);
+        code = sqlite3_exec(db, "begin immediate; reindex", nullptr, nullptr, nullptr);
+    step(RebuildStep::Written);
+    if (code == SQLITE_OK)
+        code = sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
+    const int room = code == SQLITE_OK || !db ? 0 : roomFailure(db, code);
+    if (code != SQLITE_OK && db && !sqlite3_get_autocommit(db))
+        sqlite3_exec(db, "rollback", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     if (check.stopped) {
         if (cancelled)
             *cancelled = true;
         return EINTR;
     }
-    // A rebuild that did not take leaves the books as they were found.
+    // A rebuild that did not take leaves the books as they were found; one
+    // that found no room says so, the books not at fault.
+    if (room)
+        return room;
     return code == SQLITE_OK ? booksStatus(file, progress, cancelled) : status;
+}
+
+QString rebuildRoomFailure(const QString &folder, int status)
+{
+    return status == ENOSPC || status == EDQUOT ? folderWriteFailure(QDir::toNativeSeparators(folder), status) : QString();
 }
 
 QString notWholeBooksText(const QString &name, const QString &file, int status)

@@ -3,6 +3,9 @@
 #include "companies/taskio.h"
 
 #include <QString>
+#include <functional>
+
+struct sqlite3;
 
 // The one rule by which a file may become a company's books, by whatever way
 // it comes: a restore or an import from an archive, a copy ("Koopia"), a new
@@ -34,8 +37,24 @@ int booksStatus(const QString &file, const TaskIo::Step &progress = {}, bool *ca
 // whose indexes alone are out of step (kIndexOutOfStep) are mended there,
 // their indexes rebuilt from their tables (REINDEX), and checked again; the
 // books they came from, and the archive, stay as they are. Never for books
-// in use.
+// in use. A rebuild that finds no room on the disk is ENOSPC (EDQUOT for a
+// full quota), the books as they were found: then the folder's disk, not
+// the books, is at fault (rebuildRoomFailure).
 int mendedBooksStatus(const QString &file, const TaskIo::Step &progress = {}, bool *cancelled = nullptr);
+
+// What a task says of its own copy of books, kept in folder, that
+// mendedBooksStatus did not take for status: for a rebuild that found no
+// room, "Kausta <folder> ei saanud faile kirjutada: kettal pole ruumi"
+// (folderWriteFailure); "" when the books themselves are at fault.
+QString rebuildRoomFailure(const QString &folder, int status);
+
+// For tests: the steps of a rebuild (mendedBooksStatus), each called with
+// the books and the connection that rebuilds them: Begun with the
+// connection open and nothing written, Written with the indexes rebuilt
+// and not yet committed (the journal beside the books).
+enum class RebuildStep { Begun, Written };
+using RebuildHook = std::function<void(RebuildStep step, const QString &file, sqlite3 *db)>;
+void setRebuildHook(RebuildHook hook);
 
 // What the user reads of the books of the company name, kept in file, that
 // booksStatus does not take (status): "Ettevõtte <name> andmebaas <file> ei

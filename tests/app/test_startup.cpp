@@ -112,9 +112,10 @@ QStringList everything()
 
 } // namespace
 
-// The folders imports cut off by a crash left in the data folder go at the
-// next start, before the main window; a user's folders and files of like
-// names stay, and so does a link and what it points to.
+// The folders imports and copies cut off by a crash left in the data
+// folder, and the files of writes cut off there, go at the next start,
+// before the main window; a user's folders and files of like names stay,
+// and so does a link and what it points to.
 TEST(Startup, StartRemovesWhatCutOffImportsLeft)
 {
     QTemporaryDir lockDir, workDir, elsewhere;
@@ -127,6 +128,11 @@ TEST(Startup, StartRemovesWhatCutOffImportsLeft)
         makeFolder(staging.path(), {QStringLiteral("Lodrek0001.db"), QStringLiteral(".Lodrek0002.db.lodrek-tmp-Ab12Cd")});
     }
     makeFolder(QStringLiteral(".Lodrek-import-Qw12Er"), {});
+    // A copy's write cut off before it took its place.
+    {
+        QFile f(QStringLiteral(".Lodrek0003.db.lodrek-tmp-Zx12Cv"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
     const QStringList before = everything();
     makeFolder(QStringLiteral(".Lodrek-import-vana"), {QStringLiteral("Lodrek0001.db")});
     makeFolder(QStringLiteral("Lodrek-import-Qw12Er"), {QStringLiteral("Lodrek0001.db")});
@@ -140,7 +146,7 @@ TEST(Startup, StartRemovesWhatCutOffImportsLeft)
     QStringList kept = everything();
     for (const QString &gone : before)
         kept.removeOne(gone);
-    ASSERT_EQ(before.size(), 4);
+    ASSERT_EQ(before.size(), 5);
 
     // Seen as the company selection comes up over the main window.
     // The running copy's lock of the folder is its own, as its settings are.

@@ -235,9 +235,9 @@ TEST_F(Backup, CompanyThatDoesNotReopenIsNotOpen)
     closeCompanyDb();
     ASSERT_TRUE(writeBytes(QStringLiteral("Lodrek0001.db"), QByteArray(4096, 'x')));
     ScriptedDialogs dialogs;
-    // Books that are no database make no backup; the company is opened
-    // again all the same.
-    EXPECT_FALSE(WriteBackup(QStringLiteral("b.zip"), backupFileList().files, shellTaskIo()));
+    // Books that are no database are left out of the backup; the company is
+    // opened again all the same.
+    EXPECT_TRUE(WriteBackup(QStringLiteral("b.zip"), backupFileList().files, shellTaskIo()));
     setCompanyStateHandler({});
     EXPECT_TRUE(dialogs.texts().contains(
         QStringLiteral("Andmebaasi ei õnnestunud avada\nFaili Lodrek0001.db ei saanud lugeda: see ei ole andmebaas")))

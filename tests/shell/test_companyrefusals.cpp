@@ -207,22 +207,22 @@ std::vector<Way> ways()
          },
          [](const CaseInfo &c, const QString &read, const QString &) {
              // A backup reads the files as they are; one that is no database
-             // would make an archive no restore takes back: it is refused,
+             // would make an archive no restore takes back: it is left out,
              // naming the company.
              if (c.c == Case::ReadOnlyFile)
                  return QStringList{QStringLiteral("Salvesta varukoopia"),
                                     QStringLiteral("Varukoopia tehtud: ") + archivePath("c.zip")};
+             const QString leftOut =
+                 QStringLiteral("Varukoopia tehtud, kuid sellest puuduvad failid Lodrek0001.db: ") + archivePath("c.zip");
              if (c.c == Case::NotDatabase)
                  return QStringList{QStringLiteral("Salvesta varukoopia"),
-                                    QStringLiteral("Varukoopiat ei tehtud\nEttevõtte Alfa andmebaas Lodrek0001.db ei ole "
-                                                   "terve: see ei ole andmebaas")};
+                                    QStringLiteral("Ettevõtte Alfa andmebaas Lodrek0001.db ei ole terve: see ei ole andmebaas"),
+                                    leftOut};
              if (c.c == Case::UnwritableFolder)
                  return QStringList{QStringLiteral("Salvesta varukoopia"),
                                     QStringLiteral("Varukoopia kirjutamine ebaõnnestus, varukoopiat ei tehtud: ")
                                         + archivePath("c.zip") + u'\n' + writeFailed(archivePath("c.zip"), "puudub õigus")};
-             return QStringList{QStringLiteral("Salvesta varukoopia"), read,
-                                QStringLiteral("Varukoopia tehtud, kuid sellest puuduvad failid Lodrek0001.db: ")
-                                    + archivePath("c.zip")};
+             return QStringList{QStringLiteral("Salvesta varukoopia"), read, leftOut};
          }},
         {"Restore",
          [](ScriptedDialogs &dialogs) {

@@ -180,12 +180,17 @@ TEST_F(Import, FileThatIsNoArchiveIsNamedSo)
     EXPECT_TRUE(companyDb().isOpen());
 }
 
+// A file of the archive whose name leads out of the folder is no books: it
+// is left out with a word, never written, and the companies come.
 TEST_F(Import, UnsafeEntryIsNamedInTheWarning)
 {
     makeArchive(QStringLiteral("up.zip"), {{kCompanyListFile, companyListBytes({})}, {QStringLiteral("../x"), "x"}});
+    const auto outside = snapshot(root());
     ScriptedDialogs dialogs;
-    EXPECT_EQ(ImportFromArchive(QStringLiteral("up.zip"), shellTaskIo()), ImportResult::Unchanged);
-    EXPECT_EQ(dialogs.texts().first(), QStringLiteral("Lubamatu failinimi varukoopias: ../x"));
+    EXPECT_EQ(ImportFromArchive(QStringLiteral("up.zip"), shellTaskIo()), ImportResult::Imported);
+    EXPECT_EQ(dialogs.texts().first(),
+              QStringLiteral("Faili ../x varukoopiast ei imporditud\nLubamatu failinimi varukoopias: ../x"));
+    EXPECT_EQ(snapshot(root()), outside);
 }
 
 TEST_F(Import, CancelChangesNothing)

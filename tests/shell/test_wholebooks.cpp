@@ -13,13 +13,18 @@
 #include "shell/companyopen.h"
 #include "shell/companytasks.h"
 #include "test_company_support.h"
+#include "support/commitsteps.h"
 #include "support/tempcompany.h"
 #include "ui/messages.h"
 
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <csignal>
+#include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 // Books are replaced only by whole books: a restore ("Kõik", "Praegune") or
 // an import puts a company file in place only when it opens as a company
@@ -321,6 +326,37 @@ bool growBooks(const QString &file, int rows, const QString &prefix = QStringLit
                        .arg(prefix));
 }
 
+// A way an archive's books come back: "Kõik", "Praegune" or the import,
+// with what it tells.
+struct WayBack {
+    const char *name;
+    std::function<void()> run;
+    QStringList said;
+};
+
+// The import of archive, which takes it.
+WayBack importOf(const QString &archive)
+{
+    return {"import",
+            [archive] { EXPECT_EQ(ImportFromArchive(archive, shellTaskIo()), ImportResult::Imported); },
+            {QStringLiteral("Andmebaasid varukoopiast imporditud")}};
+}
+
+// "Kõik" from archive, the present list's companies.
+void restoreAllFrom(const QString &archive)
+{
+    RestoreTask task(shellTaskIo());
+    task.ReadCompanyList();
+    task.RestoreAll(archive);
+}
+
+// The backup's closing word when the company file file was left out of
+// archive b.zip.
+QString leftOutText(const QString &file)
+{
+    return QStringLiteral("Varukoopia tehtud, kuid sellest puuduvad failid %1: b.zip").arg(file);
+}
+
 class BooksOfEveryShape : public WholeBooks {
 protected:
     static QString archive() { return QStringLiteral("b.zip"); }
@@ -460,11 +496,19 @@ TEST_F(BooksOfEveryShape, WhatTheBackupMadeComesBack)
             ScriptedDialogs dialogs;
             const bool made = WriteBackup(archive(), backupFileList().files, shellTaskIo());
             const QString problem = notWholeBooksText(QStringLiteral("Alfa"), db(1), c.status);
+            // Books no restore takes back are left out, named with why
+            // (BackupLeavesOut follows such an archive back).
             if (c.status != 0 && c.status != kIndexOutOfStep) {
-                EXPECT_FALSE(made);
-                EXPECT_EQ(dialogs.texts(), QStringList{withWriteFailure(QStringLiteral("Varukoopiat ei tehtud"), problem)});
+                EXPECT_TRUE(made);
+                EXPECT_EQ(dialogs.texts(), (QStringList{problem, leftOutText(db(1))}));
                 closeCompanyDb();
-                EXPECT_EQ(snapshot(dir()), before);
+                QStringList names;
+                ZipReader zip;
+                ASSERT_TRUE(zip.open(archive()));
+                for (const ZipReader::Entry &e : zip.entries())
+                    names << e.name;
+                EXPECT_EQ(names, (QStringList{kCompanyListFile, db(2), db(3)}));
+                EXPECT_EQ(snapshot(dir()).keys(), (before.keys() << archive()));
                 continue;
             }
             EXPECT_TRUE(made);
@@ -477,40 +521,118 @@ TEST_F(BooksOfEveryShape, WhatTheBackupMadeComesBack)
         }
         ASSERT_FALSE(rows.isEmpty());
         // Each way back, over other books in company 1's place, company 1 open.
-        struct Way {
-            const char *name;
-            std::function<void()> run;
-            QString said;
-        };
-        const QList<Way> ways{
+        const QList<WayBack> ways{
             {"Kõik",
              [] {
-                 RestoreTask task(shellTaskIo());
-                 task.ReadCompanyList();
-                 task.RestoreAll(archive());
+                 restoreAllFrom(archive());
                  EXPECT_TRUE(companyDb().isOpen());
              },
-             QStringLiteral("Andmebaasid varukoopiast taastatud")},
+             {QStringLiteral("Andmebaasid varukoopiast taastatud")}},
             {"Praegune",
              [] {
                  RestoreTask task(shellTaskIo());
                  EXPECT_TRUE(task.RestoreOne(archive(), companyDbPath()));
                  EXPECT_TRUE(companyDb().isOpen());
              },
-             QStringLiteral("Andmebaas varukoopiast taastatud")},
-            {"import", [] { EXPECT_EQ(ImportFromArchive(archive(), shellTaskIo()), ImportResult::Imported); },
-             QStringLiteral("Andmebaasid varukoopiast imporditud")},
+             {QStringLiteral("Andmebaas varukoopiast taastatud")}},
+            importOf(archive()),
         };
-        for (const Way &way : ways) {
+        for (const WayBack &way : ways) {
             SCOPED_TRACE(way.name);
             ASSERT_NO_FATAL_FAILURE(putOtherBooks());
             ScriptedDialogs dialogs;
             way.run();
-            EXPECT_EQ(dialogs.texts(), QStringList{way.said});
+            EXPECT_EQ(dialogs.texts(), way.said);
             closeCompanyDb();
             EXPECT_EQ(scalarOf(db(1), QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
             EXPECT_EQ(rowsOf(db(1)), rows);
             EXPECT_EQ(readBytes(db(2)), m_archived.at(1));
+        }
+    }
+}
+
+// A backup takes every company a restore takes back: of three companies,
+// one whose books no restore would take or whose file is gone is left out,
+// named with why, and the archive's company list names the other two
+// alone, so that "Kõik", "Praegune" and the import each take the archive.
+TEST_F(BooksOfEveryShape, BackupLeavesOutACompanyNoRestoreTakes)
+{
+    struct Case {
+        const char *what;
+        std::function<void(const QString &file)> shape; // makes company 1's file
+        QString why;                                    // what the backup says of it
+    };
+    const QList<Case> cases{
+        {"an index out of step, a key twice",
+         [](const QString &file) {
+             ASSERT_TRUE(writeBytes(file, companyBooks(QStringLiteral("Firma 1"))));
+             ASSERT_TRUE(execSql(file, QStringLiteral("insert into DEPARTMENT (DEPARTMENTID, NAME) values ('K', 'esimene')")));
+             putIndexOutOfStep(file, QStringLiteral("insert into DEPARTMENT (DEPARTMENTID, NAME) values ('K', 'teine')"));
+         },
+         notWholeBooksText(QStringLiteral("Alfa"), db(1), kDamagedDatabase)},
+        {"no database", [](const QString &file) { ASSERT_TRUE(writeBytes(file, "Lihtsalt tekst, mitte andmebaas\n")); },
+         notWholeBooksText(QStringLiteral("Alfa"), db(1), kNotDatabase)},
+        {"the file gone", [](const QString &) {}, QStringLiteral("Faili ei õnnestunud avada: ") + db(1)},
+    };
+    const QByteArray twoListed = companyListBytes(readCompanyList().entries.mid(1));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(clearFolder());
+        ASSERT_NO_FATAL_FAILURE(c.shape(db(1)));
+        const QByteArray first = QFileInfo::exists(db(1)) ? readBytes(db(1)) : QByteArray();
+        {
+            ScriptedDialogs quiet;
+            ASSERT_TRUE(OpenCompany(db(2), QStringLiteral("Beeta")));
+        }
+        ScriptedDialogs dialogs;
+        EXPECT_TRUE(WriteBackup(archive(), backupFileList().files, shellTaskIo()));
+        EXPECT_EQ(dialogs.texts(), (QStringList{c.why, leftOutText(db(1))}));
+        EXPECT_EQ(companyDbPath(), db(2));
+        {
+            ZipReader zip;
+            ASSERT_TRUE(zip.open(archive()));
+            QStringList names;
+            for (const ZipReader::Entry &e : zip.entries())
+                names << e.name;
+            EXPECT_EQ(names, (QStringList{kCompanyListFile, db(2), db(3)}));
+            EXPECT_EQ(entryBytes(zip, 0), twoListed);
+        }
+        const QList<WayBack> ways{
+            {"Kõik",
+             [] { restoreAllFrom(archive()); },
+             {archivetext::notInArchive(db(1)), QStringLiteral("Mõned andmebaasid varukoopiast taastatud")}},
+            {"Praegune",
+             [] { EXPECT_TRUE(RestoreTask(shellTaskIo()).RestoreOne(archive(), companyDbPath())); },
+             {QStringLiteral("Andmebaas varukoopiast taastatud")}},
+            importOf(archive()),
+        };
+        for (const WayBack &way : ways) {
+            SCOPED_TRACE(way.name);
+            // The books since the backup, company 2 open.
+            closeCompanyDb();
+            ASSERT_TRUE(writeBytes(kCompanyListFile, m_list));
+            for (int i = 2; i <= 3; ++i)
+                ASSERT_TRUE(writeBytes(db(i), m_present.at(i - 1)));
+            {
+                ScriptedDialogs quiet;
+                ASSERT_TRUE(OpenCompany(db(2), QStringLiteral("Beeta")));
+            }
+            ScriptedDialogs said;
+            way.run();
+            EXPECT_EQ(said.texts(), way.said);
+            const bool imported = QLatin1String(way.name) == QLatin1String("import");
+            EXPECT_EQ(companyDb().isOpen(), !imported);
+            closeCompanyDb();
+            EXPECT_EQ(readBytes(db(2)), m_archived.at(1));
+            EXPECT_EQ(readBytes(db(3)),
+                      imported || QLatin1String(way.name) == QLatin1String("Kõik") ? m_archived.at(2) : m_present.at(2));
+            // The import makes the companies those of the archive; a restore
+            // leaves the list and the company left out as they were.
+            EXPECT_EQ(readBytes(kCompanyListFile), imported ? twoListed : m_list);
+            EXPECT_EQ(QFileInfo::exists(db(1)), !imported && !first.isEmpty());
+            if (!imported) {
+                EXPECT_EQ(readBytes(db(1)), first);
+            }
         }
     }
 }
@@ -537,33 +659,59 @@ QByteArray withDamagedData(QByteArray archive, int index)
 } // namespace
 
 // The import brings the companies the archive's list names, checked as
-// books, and writes any other file of the archive beside them (a note); one
-// that does not come whole, or whose place is not free, is left out with a
-// word, never a reason to refuse the companies.
+// books, and writes any other file of the archive beside them (a note), or
+// in a folder of the name it has in the archive ("märkmed/2025.txt"), each
+// part of its name checked as every name is; one that does not come whole,
+// whose name is no name the program takes, or whose place is not free, is
+// left out with a word, never a reason to refuse the companies.
 TEST_F(WholeBooks, ImportTakesTheBooksWithANoteBesideThem)
 {
     struct Case {
         const char *what;
-        quint32 mode;         // the note's Unix mode in the archive; 0 for none
-        bool folderInPlace;   // a folder holds the note's name in the data folder
-        QString leftOut;      // the word of the note left out; "" when it is written
-        bool damaged = false; // the note's data do not read whole
+        QString note;                // the note's name in the archive
+        quint32 mode;                // its Unix mode in the archive; 0 for none
+        std::function<void()> place; // what holds a name on its way in the data folder
+        QString leftOut;             // why it is left out; "" when it is written
+        bool damaged = false;        // its data do not read whole
     };
     const QString note = QStringLiteral("märkmed.txt");
+    const QString inFolder = QStringLiteral("märkmed/2025.txt");
     const QByteArray text = "Varukoopia tehtud enne aasta lõpetamist.\n";
-    const QString notImported = QStringLiteral("Faili märkmed.txt varukoopiast ei imporditud");
+    const auto notImported = [](const QString &name, const QString &why) {
+        return withWriteFailure(QStringLiteral("Faili %1 varukoopiast ei imporditud").arg(name), why);
+    };
+    const auto nothing = [] {};
     const QList<Case> cases{
-        {"a note", 0, false, QString()},
-        {"a note that is a link", S_IFLNK | 0777, false, withWriteFailure(notImported, fileReadFailure(note, kNotRegularFile))},
-        {"a folder in the note's place", 0, true, withWriteFailure(notImported, fileWriteFailure(note, EISDIR))},
-        {"a note that does not read whole", 0, false, withWriteFailure(notImported, archivetext::restoreFailed(note)), true},
+        {"a note", note, 0, nothing, QString()},
+        {"a note that is a link", note, S_IFLNK | 0777, nothing, fileReadFailure(note, kNotRegularFile)},
+        {"a folder in the note's place", note, 0, [&] { ASSERT_TRUE(QDir(dir()).mkdir(note)); }, fileWriteFailure(note, EISDIR)},
+        {"a note that does not read whole", note, 0, nothing, archivetext::restoreFailed(note), true},
+        {"a note in a folder", inFolder, 0, nothing, QString()},
+        {"a note in a folder that is there", inFolder, 0, [] { ASSERT_TRUE(QDir().mkdir(QStringLiteral("märkmed"))); },
+         QString()},
+        {"a note in two folders", QStringLiteral("märkmed/2025/jaanuar.txt"), 0, nothing, QString()},
+        {"a note in a folder whose place a file holds", inFolder, 0,
+         [] { ASSERT_TRUE(writeBytes(QStringLiteral("märkmed"), "fail")); },
+         fileWriteFailure(QStringLiteral("märkmed"), ENOTDIR)},
+        {"a note in a folder whose place a link holds", inFolder, 0,
+         [this] {
+             ASSERT_TRUE(QDir(root()).mkdir(QStringLiteral("väljas")));
+             ASSERT_TRUE(QFile::link(QDir(root()).filePath(QStringLiteral("väljas")), QStringLiteral("märkmed")));
+         },
+         fileWriteFailure(QStringLiteral("märkmed"), kNotRegularFile)},
+        {"a note in a folder named like a company file", db(2) + QStringLiteral("/märkus.txt"), 0, nothing,
+         fileWriteFailure(db(2), EEXIST)},
+        {"a note out of the folder", QStringLiteral("../märkus.txt"), 0, nothing,
+         archivetext::unsafeEntry(QStringLiteral("../märkus.txt"))},
+        {"a note in a folder out of the folder", QStringLiteral("märkmed/../../märkus.txt"), 0, nothing,
+         archivetext::unsafeEntry(QStringLiteral("märkmed/../../märkus.txt"))},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         makeArchive(QStringLiteral("in.zip"),
                     {{kCompanyListFile, m_list},
                      {db(1), m_archived.at(0)},
-                     {note, text},
+                     {c.note, text},
                      {db(2), m_archived.at(1)},
                      {db(3), m_archived.at(2)}});
         if (c.mode != 0) {
@@ -573,26 +721,27 @@ TEST_F(WholeBooks, ImportTakesTheBooksWithANoteBesideThem)
             ASSERT_TRUE(writeBytes(QStringLiteral("in.zip"), withDamagedData(readBytes(QStringLiteral("in.zip")), 2)));
         }
         putPresentBack();
-        QDir(dir()).rmdir(note);
-        QFile::remove(note);
-        if (c.folderInPlace) {
-            ASSERT_TRUE(QDir(dir()).mkdir(note));
+        for (const QString &name : {QStringLiteral("märkmed"), note}) {
+            QFile::remove(name);
+            QDir(name).removeRecursively();
         }
+        QDir(QDir(root()).filePath(QStringLiteral("väljas"))).removeRecursively();
+        ASSERT_NO_FATAL_FAILURE(c.place());
+        const auto outside = snapshot(root());
         ScriptedDialogs dialogs;
         EXPECT_EQ(ImportFromArchive(QStringLiteral("in.zip"), shellTaskIo()), ImportResult::Imported);
         QStringList said{QStringLiteral("Andmebaasid varukoopiast imporditud")};
         if (!c.leftOut.isEmpty())
-            said.prepend(c.leftOut);
+            said.prepend(notImported(c.note, c.leftOut));
         EXPECT_EQ(dialogs.texts(), said);
         for (int i = 1; i <= 3; ++i)
             EXPECT_EQ(readBytes(db(i)), m_archived.at(i - 1));
         EXPECT_EQ(readBytes(kCompanyListFile), m_list);
-        if (c.folderInPlace)
-            EXPECT_TRUE(QFileInfo(note).isDir());
-        else if (c.leftOut.isEmpty())
-            EXPECT_EQ(readBytes(note), text);
+        EXPECT_EQ(snapshot(root()), outside);
+        if (c.leftOut.isEmpty())
+            EXPECT_EQ(readBytes(c.note), text);
         else
-            EXPECT_FALSE(QFileInfo::exists(note));
+            EXPECT_FALSE(QFileInfo(c.note).isFile());
     }
 }
 
@@ -719,6 +868,208 @@ TEST_F(WholeBooks, CopyAndNewCompanyTakeBooksAsTheRestoreDoes)
                 EXPECT_FALSE(QFileInfo::exists(file));
             }
             QFile::remove(file);
+        }
+    }
+}
+
+namespace {
+
+// Every way books come in through the program's own copy, where books whose
+// indexes alone are out of step are mended: a copy ("Koopia"), a new
+// company from a template ("Lisa"), "Kõik", "Praegune" and the import, each
+// with such books as its source: company 1's, the template's, or company
+// 1's in the archive m.zip.
+class MendingWays : public WholeBooks {
+protected:
+    struct Way {
+        const char *name;
+        bool copy; // a copy adds a company; a restore or an import replaces books
+        // Runs the task: what it told, in order.
+        std::function<QStringList(const QString &templ)> run;
+        // What it tells when the rebuild finds no room, room the disk's word.
+        std::function<QStringList(const QString &room)> shortOfRoom;
+    };
+
+    static QString archive() { return QStringLiteral("m.zip"); }
+    QString templ() const { return m_templates.filePath(QStringLiteral("mall.db")); }
+
+    // The folder as each way starts: the list, company 1 open, its books, the
+    // template's and those of company 1 in the archive out of step, their
+    // index without many rows of their table, so that its rebuild takes
+    // more pages than the books had.
+    void layOut()
+    {
+        closeCompanyDb();
+        companyDbPath().clear();
+        for (const QFileInfo &f : QDir(dir()).entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+            ASSERT_TRUE(f.isDir() ? QDir(f.filePath()).removeRecursively() : QFile::remove(f.filePath()));
+        ASSERT_TRUE(writeBytes(kCompanyListFile, m_list));
+        ASSERT_TRUE(writeBytes(db(1), m_present.at(0)));
+        ASSERT_NO_FATAL_FAILURE(putIndexOutOfStep(
+            db(1),
+            QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) "
+                           "insert into DEPARTMENT (DEPARTMENTID, NAME) select 'H' || i, 'peidus ' || i from n")));
+        const QByteArray books = readBytes(db(1));
+        for (int i = 2; i <= 3; ++i)
+            ASSERT_TRUE(writeBytes(db(i), m_present.at(i - 1)));
+        QFile::remove(templ());
+        ASSERT_TRUE(writeBytes(templ(), books));
+        makeArchive(archive(),
+                    {{kCompanyListFile, m_list}, {db(1), books}, {db(2), m_archived.at(1)}, {db(3), m_archived.at(2)}});
+        ScriptedDialogs quiet;
+        ASSERT_TRUE(OpenCompany(db(1), QStringLiteral("Alfa")));
+    }
+
+    // A new company "Delta", a copy of company 1's books or of source.
+    static QStringList addCompany(const QString &source)
+    {
+        CompanyListEdit list;
+        list.load();
+        const int row = source.isEmpty() ? list.addCopy(0) : list.addRow(source);
+        list.setName(row, QStringLiteral("Delta"));
+        ScriptedDialogs dialogs;
+        return dialogs.texts() + list.save(shellTaskIo()).warnings;
+    }
+
+    static QList<Way> ways()
+    {
+        const auto told = [](const std::function<void()> &task) {
+            ScriptedDialogs dialogs;
+            task();
+            return dialogs.texts();
+        };
+        const auto copyShort = [](const QString &room) {
+            return QStringList{withWriteFailure(companytext::copyFailed(listedCompanyFile(4)), room)};
+        };
+        return {
+            {"Koopia", true, [](const QString &) { return addCompany(QString()); }, copyShort},
+            {"Lisa", true, [](const QString &templ) { return addCompany(templ); }, copyShort},
+            {"Kõik", false, [told](const QString &) { return told([] { restoreAllFrom(archive()); }); },
+             [](const QString &room) {
+                 return QStringList{withWriteFailure(archivetext::restoreFailed(db(1)), room),
+                                    QStringLiteral("Mõned andmebaasid varukoopiast taastatud")};
+             }},
+            {"Praegune", false,
+             [told](const QString &) {
+                 return told([] { EXPECT_TRUE(RestoreTask(shellTaskIo()).RestoreOne(archive(), companyDbPath())); });
+             },
+             [](const QString &room) { return QStringList{withWriteFailure(archivetext::restoreFailed(), room)}; }},
+            {"import", false, [told](const QString &) { return told([] { ImportFromArchive(archive(), shellTaskIo()); }); },
+             [](const QString &room) {
+                 return QStringList{withWriteFailure(archivetext::restoreFailed(db(1)), room),
+                                    QStringLiteral("Andmebaase ei imporditud, senised andmebaasid jäid alles")};
+             }},
+        };
+    }
+
+    void TearDown() override
+    {
+        setRebuildHook({});
+        WholeBooks::TearDown();
+    }
+
+    QTemporaryDir m_templates;
+};
+
+// Runs task in a child process that is killed (SIGKILL) at its moment-th
+// step: a file's write with all its bytes written, a step of putting a
+// file in its place, or of a rebuild of indexes. True when the child ended on its own before that.
+bool endsBeforeMoment(int moment, const std::function<void()> &task)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return true;
+    if (child == 0) {
+        int seen = 0;
+        const auto step = [&seen, moment] {
+            if (++seen == moment)
+                ::kill(::getpid(), SIGKILL);
+        };
+        // A write's progress, once all its bytes are written; a check's (no
+        // bytes) reads and writes nothing.
+        ArchiveProgress::setTestHook([step](const QString &, qint64 done, qint64 total) {
+            if (done > 0 && done == total)
+                step();
+            return false;
+        });
+        CommitSteps steps;
+        steps.onStep = [step](CommitSteps::Step, const QString &) { step(); };
+        setRebuildHook([step](RebuildStep, const QString &, sqlite3 *) { step(); });
+        task();
+        ::_exit(0);
+    }
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child && WIFEXITED(status);
+}
+
+} // namespace
+
+// A rebuild of indexes in the program's own copy that finds the disk full
+// says so, naming the folder of books, for every way books are mended in:
+// the books and the archive are not blamed, and nothing changes.
+TEST_F(MendingWays, RebuildOnAFullDiskNamesTheDisk)
+{
+    const QString room = folderWriteFailure(QDir::toNativeSeparators(QDir::currentPath()), ENOSPC);
+    for (const Way &way : ways()) {
+        SCOPED_TRACE(way.name);
+        ASSERT_NO_FATAL_FAILURE(layOut());
+        const auto before = snapshot(dir());
+        // The disk fills as the rebuild grows the copy.
+        setRebuildHook([](RebuildStep step, const QString &, sqlite3 *db) {
+            if (step == RebuildStep::Begun) {
+                ASSERT_EQ(sqlite3_exec(db, "pragma max_page_count = 1", nullptr, nullptr, nullptr), SQLITE_OK);
+            }
+        });
+        EXPECT_EQ(way.run(templ()), way.shortOfRoom(room));
+        setRebuildHook({});
+        closeCompanyDb();
+        EXPECT_EQ(snapshot(dir()).keys(), before.keys());
+        EXPECT_EQ(readBytes(db(1)), before.value(db(1)));
+        EXPECT_EQ(readBytes(kCompanyListFile), m_list);
+    }
+}
+
+// A copy, a new company, a restore and an import stopped by force at any
+// step (the copy's write, its commit, its rebuild, the list's write) leave
+// the books and the company list as they were or whole; what is left of
+// the task goes at the next start.
+TEST_F(MendingWays, TaskStoppedByForceLeavesBooksWholeAndNothingAfterTheNextStart)
+{
+    for (const Way &way : ways()) {
+        SCOPED_TRACE(way.name);
+        bool ended = false;
+        for (int moment = 1; !ended; ++moment) {
+            SCOPED_TRACE(moment);
+            ASSERT_LT(moment, 500);
+            ASSERT_NO_FATAL_FAILURE(layOut());
+            const auto before = snapshot(dir());
+            const QList<CompanyEntry> listed = readCompanyList().entries;
+            ended = endsBeforeMoment(moment, [&] { way.run(templ()); });
+            closeCompanyDb();
+            companyDbPath().clear();
+            // The next start.
+            removeCutOffLeftovers();
+            const CompanyListRead list = readCompanyList();
+            ASSERT_TRUE(list.ok());
+            const bool added = list.entries.size() == listed.size() + 1;
+            EXPECT_TRUE(list.entries == listed || (way.copy && added && list.entries.mid(0, 3) == listed));
+            if (ended) {
+                EXPECT_TRUE(!way.copy || added);
+            }
+            for (const CompanyEntry &e : list.entries)
+                EXPECT_TRUE(QFileInfo::exists(e.file)) << e.file.toStdString();
+            // Every file is as it was, or whole books; nothing else is left.
+            const auto after = snapshot(dir());
+            for (auto it = after.cbegin(); it != after.cend(); ++it) {
+                SCOPED_TRACE(it.key().toStdString());
+                if (before.value(it.key()) == it.value())
+                    continue;
+                EXPECT_FALSE(it.key().startsWith(u'.'));
+                EXPECT_FALSE(it.key().contains(u'-'));
+                if (it.key() != kCompanyListFile) {
+                    EXPECT_EQ(booksStatus(it.key()), 0);
+                }
+            }
         }
     }
 }
