@@ -70,6 +70,11 @@ GridCtrl::GridCtrl(QWidget *parent) : QTableView(parent), m_model(new GridModel(
             m_edit.Place();
     });
     connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { m_edit.Place(); });
+    // A column that keeps its values whole widens with them.
+    const auto valuesChanged = [this] { m_widths.ValuesChanged(); };
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, valuesChanged);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, valuesChanged);
+    connect(m_model, &QAbstractItemModel::modelReset, this, valuesChanged);
 }
 
 GridCtrl::~GridCtrl()

@@ -55,6 +55,14 @@ GridColumn &GridColumn::Dates(bool on)
     return *this;
 }
 
+GridColumn &GridColumn::Whole(bool on)
+{
+    m_whole = on;
+    if (m_grid)
+        m_grid->columnFormatSet();
+    return *this;
+}
+
 bool GridColumn::ShowsDates() const
 {
     if (m_dates)

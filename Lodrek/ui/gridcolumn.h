@@ -34,6 +34,11 @@ public:
     // so of a column that shows date values as they come.
     GridColumn &Dates(bool on = true);
     bool ShowsDates() const;
+    // A column whose values are never cut (a figure, an account number): it
+    // is never narrower than the widest value its rows show. Its rows are
+    // measured at each refit: for grids of a few hundred rows at most.
+    GridColumn &Whole(bool on = true);
+    bool KeepsValuesWhole() const { return m_whole; }
     // The editor of the column's cells: a field owned by the grid's owner
     // (a form member), shown over the cell while the row is edited. Any
     // ValueCtrl that is a QWidget: EditField, xCombo, AxEditDate, xOption...
@@ -67,6 +72,7 @@ private:
     int m_defaultWidth = 50; // as set up: what a damaged saved width gets
     bool m_hidden = false;
     bool m_dates = false;
+    bool m_whole = false;
     const Converter *m_convert = nullptr;
     QPointer<QWidget> m_editor;
     ValueCtrl *m_valueCtrl = nullptr;

@@ -50,14 +50,43 @@ void GridWidths::Refit()
     m_refitting = false;
 }
 
-int GridWidths::LeastWidth(const GridColumn &col) const { return std::max(dateWidth(col), headingWidth(col)); }
+int GridWidths::LeastWidth(const GridColumn &col) const
+{
+    return std::max({dateWidth(col), headingWidth(col), valuesWidth(col)});
+}
+
+void GridWidths::ValuesChanged()
+{
+    if (std::any_of(m_cols.begin(), m_cols.end(), [](const auto &c) { return c->shown() && c->KeepsValuesWhole(); }))
+        Refit();
+}
+
+int GridWidths::cellWidth(const QFontMetrics &fm, const QString &text) const
+{
+    const int margin = m_view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &m_view) + 1;
+    return fm.horizontalAdvance(text) + 2 * margin + (m_view.showGrid() ? 1 : 0);
+}
+
+int GridWidths::valuesWidth(const GridColumn &col) const
+{
+    if (!col.KeepsValuesWhole())
+        return 0;
+    const QAbstractItemModel *model = m_view.model();
+    const QFontMetrics fm = m_view.fontMetrics();
+    int widest = 0;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QString text = model->data(model->index(row, col.m_index), Qt::DisplayRole).toString();
+        if (!text.isEmpty())
+            widest = std::max(widest, cellWidth(fm, text));
+    }
+    return widest;
+}
 
 int GridWidths::dateWidth(const GridColumn &col) const
 {
     if (!col.ShowsDates())
         return 0;
-    // A date of the widest digits, as the cell display draws it: inside the
-    // style's text margins, left of the grid line.
+    // A date of the widest digits, as the cell display draws it.
     const QFontMetrics fm = m_view.fontMetrics();
     QChar widest = u'0';
     int widestAdvance = fm.horizontalAdvance(widest);
@@ -67,9 +96,7 @@ int GridWidths::dateWidth(const GridColumn &col) const
             widestAdvance = advance;
         }
     const QString two(2, widest);
-    const QString date = two + u'.' + two + u'.' + two + two;
-    const int margin = m_view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &m_view) + 1;
-    return fm.horizontalAdvance(date) + 2 * margin + (m_view.showGrid() ? 1 : 0);
+    return cellWidth(fm, two + u'.' + two + u'.' + two + two);
 }
 
 int GridWidths::headingWidth(const GridColumn &col) const

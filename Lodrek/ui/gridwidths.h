@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFontMetrics>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -13,7 +14,8 @@ class QTableView;
 // order. Whatever its width or proportion, a column is never narrower than
 // its heading in the header's font (while the header shows, and the column
 // was set up with a width), nor one that shows dates than a whole date in
-// the grid's font. Owned by its grid; the columns are the grid's.
+// the grid's font, nor one that keeps its values whole than the widest of
+// them. Owned by its grid; the columns are the grid's.
 class GridWidths {
 public:
     using Columns = std::vector<std::unique_ptr<GridColumn>>;
@@ -28,9 +30,13 @@ public:
     // The shown columns share the grid's width in proportion to their widths
     // (absolute widths: keep theirs), none narrower than its least width.
     void Refit();
-    // What col needs to show its heading and its values whole: the wider
-    // of its heading and, in a column that shows dates, a whole date.
+    // What col needs to show its heading and its values whole: the widest
+    // of its heading, in a column that shows dates a whole date, and in one
+    // that keeps its values whole the widest value of its rows.
     int LeastWidth(const GridColumn &col) const;
+    // The rows' values changed: a column that keeps them whole may need
+    // more room.
+    void ValuesChanged();
 
     // The columns as they stand now are those as set up: what a saved
     // layout that does not fit them gives way to.
@@ -50,7 +56,11 @@ public:
     void SetWidths(const QString &text);
 
 private:
-    int dateWidth(const GridColumn &col) const;    // 0: shows no dates
+    int dateWidth(const GridColumn &col) const;   // 0: shows no dates
+    int valuesWidth(const GridColumn &col) const; // 0: does not keep its values whole
+    // A text's width as the cell display draws it: inside the style's text
+    // margins, left of the grid line.
+    int cellWidth(const QFontMetrics &fm, const QString &text) const;
     int headingWidth(const GridColumn &col) const; // 0: no heading seen
     // The width a saved layout gives col: its own, or the default for 0.
     int savedWidth(const GridColumn &col, int width) const;

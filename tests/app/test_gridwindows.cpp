@@ -34,6 +34,7 @@
 #include "stock/dialogs/iteminitlistdlg.h"
 #include "ui/anchorlayout.h"
 #include "ui/gridtest.h"
+#include "ui/keptplacement.h"
 #include "ui/messages.h"
 #include "ui/option.h"
 #include "ui/panel.h"
@@ -321,6 +322,66 @@ TEST_F(GridWindowsTest, EveryDateColumnShowsAWholeDateAtTheWindowsDefaultSize)
     ASSERT_EQ(picker.gridCtrl.GetCount(), 1);
     EXPECT_EQ(picker.gridCtrl.model()->data(picker.gridCtrl.CellIndex(0, picker.gridCtrl.FindCol(QStringLiteral("DUEDATE")))),
               wholeDate());
+}
+
+// The windows whose figures or account numbers the user saw cut, on a screen
+// of 1024 x 768 with the largest amount the books take and a whole IBAN:
+// each column that keeps its values whole shows every value of its rows
+// whole, and those are the columns of the figures and the IBAN.
+TEST_F(GridWindowsTest, FiguresAndAccountNumbersShowWholeOn1024x768)
+{
+    if (keptplacement::text(QGuiApplication::primaryScreen()->geometry()) != "0,0 1024x768") {
+        keptplacement::runOnScreens("screen-1024x768.json");
+        return;
+    }
+    purchase(QStringLiteral("O-1"), 50);
+    ASSERT_TRUE(company->exec(QStringLiteral("update DOCHEADER set TOTALSUM = 999999999999.99, PAYSUM = 999999999999.99")));
+    purchase(QStringLiteral("O-2"), 30);
+    ASSERT_TRUE(company->exec(QStringLiteral("update BANKACCOUNTS set ACCOUNTNO = 'EE382200221020145685'")));
+    ASSERT_TRUE(company->exec(QStringLiteral("insert into BANKACCOUNTS (NAME, ACCOUNTNO, BANK, ACCOUNT) values "
+                                             "('Välismaa', 'MT84MALT011000012345MTLCAST001S', 'MALTMTMT', '1000')")));
+    struct Window {
+        const char *name;
+        std::function<std::unique_ptr<QWidget>()> make;
+        Grids (*grids)(QWidget &);
+        QStringList whole; // the columns that keep their values whole
+    };
+    const Window windows[] = {
+        {"arvete tasumine",
+         [] { return std::make_unique<PaymentListDlg>(QStringLiteral("TARNIJA"), QStringLiteral("G"), QString(), false); },
+         theGrid<PaymentListDlg>,
+         QStringList{PaymentListDlg::amountColumn(), QStringLiteral("TOTALSUM"), QStringLiteral("PAYSUM")}},
+        {"pangakontod", [] { return std::make_unique<BankDlg>(); }, theGrid<BankDlg>, QStringList{QStringLiteral("ACCOUNTNO")}},
+        {"pangakonto valik", [] { return std::make_unique<BankSelectDlg>(); }, theGrid<BankSelectDlg>,
+         QStringList{QStringLiteral("ACCOUNTNO")}},
+    };
+    MainWindowArea area;
+    for (const Window &w : windows) {
+        SCOPED_TRACE(w.name);
+        std::unique_ptr<QWidget> window = w.make();
+        ASSERT_TRUE(area.open(*window));
+        GridCtrl &grid = *w.grids(*window).front();
+        if (auto *picker = dynamic_cast<PaymentListDlg *>(window.get())) {
+            // The amounts to pay come as the rows are ticked.
+            for (int row = 0; row < grid.GetCount(); ++row)
+                picker->TickRow(row, true);
+        }
+        QApplication::processEvents();
+        QStringList whole;
+        for (int c = 0; c < grid.GetColumnCount(); ++c)
+            if (!grid.Column(c).IsHidden() && grid.Column(c).KeepsValuesWhole())
+                whole << grid.Column(c).Id();
+        EXPECT_EQ(whole, w.whole);
+        ASSERT_GE(grid.GetCount(), 2);
+        for (const QString &id : w.whole) {
+            const int c = grid.FindCol(id);
+            for (int row = 0; row < grid.GetCount(); ++row) {
+                const QString shown = grid.model()->data(grid.CellIndex(row, c)).toString();
+                EXPECT_FALSE(shown.isEmpty()) << id.toStdString() << " " << row;
+                EXPECT_TRUE(columnShowsWhole(grid, c, shown)) << id.toStdString() << " " << shown.toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(GridWindowsTest, OneClickOnABoxTurnsItInEveryGridWhoseBoxesTheUserEdits)

@@ -30,7 +30,7 @@ BankDlg::BankDlg(QWidget *parent)
     accountEdit.SetList(accountLookup());
 
     BeginColumns();
-    gridCtrl.AddColumn(col::ACCOUNTNO.toString(), form::text("Arvelduskonto"), 100).Edit(accountNoEdit);
+    gridCtrl.AddColumn(col::ACCOUNTNO.toString(), form::text("Arvelduskonto"), 100).Edit(accountNoEdit).Whole();
     gridCtrl.AddColumn(col::NAME.toString(), form::text("Nimi"), 200).Edit(nameEdit);
     gridCtrl.AddColumn(col::BANK.toString(), form::text("Panga kood"), 100).Edit(bankEdit);
     gridCtrl.AddColumn(col::ACCOUNT.toString(), form::text("Konto"), 100).Edit(accountEdit).SetConvert(StdConvert());
@@ -62,7 +62,7 @@ BankSelectDlg::BankSelectDlg(QWidget *parent) : WithReportListLayout<QDialog>(pa
     gridCtrl.Ready(false);
     gridCtrl.AddColumn(col::NAME.toString(), form::text("Kirjeldus"), 100);
     gridCtrl.AddColumn(col::BANK.toString(), form::text("Pangakood"), 50);
-    gridCtrl.AddColumn(col::ACCOUNTNO.toString(), form::text("Konto"), 50);
+    gridCtrl.AddColumn(col::ACCOUNTNO.toString(), form::text("Konto"), 50).Whole();
     gridCtrl.AddIndex(col::ACCOUNT.toString());
     gridCtrl.Ready(true);
     const QString state = Params().slot(kPickerSlot);

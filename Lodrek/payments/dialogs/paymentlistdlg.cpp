@@ -71,9 +71,13 @@ PaymentListDlg::PaymentListDlg(const QString &client, const QString &payType, co
     gridCtrl.AddColumn(id(col::DOCDATE), QStringLiteral("Kuupäev"), 70).SetConvert(m_dateConvert).NoEdit();
     gridCtrl.AddColumn(id(col::DUEDATE), QStringLiteral("Tähtaeg"), 70).SetConvert(m_dateConvert).NoEdit();
     gridCtrl.AddColumn(payColumn(), QStringLiteral("Tasu"), 40).Option().Edit(payEdit);
-    gridCtrl.AddColumn(amountColumn(), QStringLiteral("Tasuda"), 70).SetConvert(m_amountConvert).Edit(amountEdit).AlignRight();
-    gridCtrl.AddColumn(id(col::TOTALSUM), QStringLiteral("Summa"), 70).SetConvert(m_moneyConvert).AlignRight().NoEdit();
-    gridCtrl.AddColumn(id(col::PAYSUM), QStringLiteral("Tasumata"), 70).SetConvert(m_moneyConvert).AlignRight().NoEdit();
+    gridCtrl.AddColumn(amountColumn(), QStringLiteral("Tasuda"), 70)
+        .SetConvert(m_amountConvert)
+        .Edit(amountEdit)
+        .AlignRight()
+        .Whole();
+    gridCtrl.AddColumn(id(col::TOTALSUM), QStringLiteral("Summa"), 70).SetConvert(m_moneyConvert).AlignRight().Whole().NoEdit();
+    gridCtrl.AddColumn(id(col::PAYSUM), QStringLiteral("Tasumata"), 70).SetConvert(m_moneyConvert).AlignRight().Whole().NoEdit();
     gridCtrl.AddColumn(id(col::REFNO), QStringLiteral("Viitenr"), 70).NoEdit();
     gridCtrl.AddColumn(id(col::DEPARTMENTID), QStringLiteral("Osakond"), 70).NoEdit();
     gridCtrl.AddColumn(id(col::PROJECTID), QStringLiteral("Projekt"), 70).NoEdit();

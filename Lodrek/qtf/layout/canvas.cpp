@@ -57,17 +57,18 @@ void Canvas::paintLine(const ParaLayout &pl, const Line &line, qreal x, qreal to
         if (f.len <= 0)
             continue;
         const Run &run = p.runs[size_t(f.run)];
-        FontInfo &info = m_fonts[run.format];
+        FontInfo &info = f.pixelSize > 0 ? m_fonts.sized(run.format, f.pixelSize) : m_fonts[run.format];
         if (info.paper.alpha() > 0)
             m_painter->fillRect(QRectF(x + off + f.x, top, f.width, line.height), info.paper);
         if (m_drawText && *m_drawText
             && (*m_drawText)(*m_painter, QPointF(x + off + f.x, baseline), QStringView(run.text).mid(f.start, f.len), info.font,
                              info.ink))
             continue;
-        if (m_font != info.format) {
+        if (m_font != info.format || m_fontSize != info.pixelSize) {
             m_painter->setFont(info.font);
             m_painter->setPen(info.ink);
             m_font = info.format;
+            m_fontSize = info.pixelSize;
         }
         if (f.start == 0 && f.len == run.text.size())
             m_painter->drawText(QPointF(x + off + f.x, baseline), run.text);

@@ -65,7 +65,8 @@ private:
     FontCache &m_fonts;
     QPainter *m_painter = nullptr;
     const TextDrawer *m_drawText = nullptr;
-    int m_font = -1; // the format whose font and ink the painter has, -1 none
+    int m_font = -1;    // the format whose font and ink the painter has, -1 none
+    int m_fontSize = 0; // and its pixel size, when set smaller (0: its own)
     // Lines outside [m_bandTop, m_bandBottom) are not painted (slices of a tall row).
     int m_bandTop = INT_MIN, m_bandBottom = INT_MAX;
 };

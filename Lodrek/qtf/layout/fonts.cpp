@@ -10,11 +10,25 @@
 
 namespace qtf {
 
-void FontCache::load(FontInfo &fi, int format)
+FontInfo &FontCache::sized(int format, int pixelSize)
+{
+    // Clamped as operator[] does, without growing the list: a reference
+    // into it the caller holds stays good.
+    const int own = std::clamp(format, 0, int(m_doc.formats.size()) - 1);
+    FontInfo &fi = m_sized[{own, pixelSize}];
+    if (!fi.metrics)
+        load(fi, own, pixelSize);
+    return fi;
+}
+
+void FontCache::load(FontInfo &fi, int format, int pixelSize)
 {
     const CharFormat &f = m_doc.formats[size_t(format)];
     fi.format = format;
+    fi.pixelSize = pixelSize;
     fi.font = Layout::font(f);
+    if (pixelSize > 0)
+        fi.font.setPixelSize(pixelSize);
     fi.metrics = std::make_unique<QFontMetricsF>(fi.font);
     fi.ascent = fi.metrics->ascent();
     fi.descent = fi.metrics->descent();

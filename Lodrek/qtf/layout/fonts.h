@@ -11,13 +11,15 @@
 #include <QFontMetricsF>
 #include <QStringView>
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <vector>
 
 namespace qtf {
 
 struct FontInfo {
-    int format = 0; // its index in the document's formats
+    int format = 0;    // its index in the document's formats
+    int pixelSize = 0; // set smaller than the format's; 0: the format's own
     QFont font;
     std::unique_ptr<QFontMetricsF> metrics;
     qreal ascent = 0, descent = 0, leading = 0, space = 0;
@@ -61,12 +63,16 @@ public:
             load(fi, format);
         return fi;
     }
+    // The font of a format set at another pixel size (a word too wide for its
+    // line set smaller): measured once per format and size.
+    FontInfo &sized(int format, int pixelSize);
 
 private:
-    void load(FontInfo &fi, int format);
+    void load(FontInfo &fi, int format, int pixelSize = 0);
 
     const Document &m_doc;
     std::vector<FontInfo> m_fonts;
+    std::map<std::pair<int, int>, FontInfo> m_sized; // by format and pixel size
 };
 
 } // namespace qtf

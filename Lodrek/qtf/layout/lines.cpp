@@ -41,7 +41,22 @@ bool breakAfterPrev(const Paragraph &p, int ri)
     return !prev.isEmpty() && (prev.back() == QLatin1Char(' ') || prev.back() == QLatin1Char('\t'));
 }
 
-// Greedy breaking at spaces; a word wider than the line is cut where it overflows.
+// The largest pixel size at which word, in format's font, is no wider than
+// room (at least 1): advances scale with the size, so the first guess is
+// near and a step or two down reaches it.
+int fittingSize(FontCache &fonts, int format, QStringView word, qreal room)
+{
+    FontInfo &own = fonts[format];
+    const int ownSize = own.font.pixelSize();
+    const qreal ownWidth = own.width(word);
+    int size = std::clamp(int(std::floor(ownSize * std::max<qreal>(room, 0) / ownWidth)), 1, ownSize);
+    while (size > 1 && fonts.sized(format, size).width(word) > room)
+        --size;
+    return size;
+}
+
+// Greedy breaking at spaces; a word wider than a line of its own is set
+// smaller to fit.
 void breakLines(FontCache &fonts, ParaLayout &pl, qreal avail)
 {
     const Paragraph &p = *pl.para;
@@ -57,12 +72,12 @@ void breakLines(FontCache &fonts, ParaLayout &pl, qreal avail)
         trailing = 0;
         lineHasContent = false;
     };
-    auto addFrag = [&](int run, int start, int len, qreal w, qreal trail) {
+    auto addFrag = [&](int run, int start, int len, qreal w, qreal trail, int pixelSize) {
         if (len <= 0)
             return;
         if (int(pl.frags.size()) > lineBegin) {
             Frag &last = pl.frags.back();
-            if (last.run == run && last.len > 0 && last.start + last.len == start) {
+            if (last.run == run && last.len > 0 && last.start + last.len == start && last.pixelSize == pixelSize) {
                 last.len += len;
                 last.width += w;
                 x += w;
@@ -71,7 +86,7 @@ void breakLines(FontCache &fonts, ParaLayout &pl, qreal avail)
                 return;
             }
         }
-        pl.frags.push_back(Frag{run, start, len, x, w});
+        pl.frags.push_back(Frag{run, start, len, x, w, pixelSize});
         x += w;
         trailing = trail;
         lineHasContent = true;
@@ -108,32 +123,16 @@ void breakLines(FontCache &fonts, ParaLayout &pl, qreal avail)
             const bool canBreak = lineHasContent && (trailing > 0 || (i == 0 && ri > 0 && breakAfterPrev(p, ri)));
             if (x + wordW > avail && canBreak)
                 newLine();
+            if (x + wordW > avail && wordW > 0 && lineHasContent && avail - x < wordW / 2)
+                newLine(); // what is left of the line after a word's first run is too little
             if (x + wordW > avail && wordW > 0) {
-                // Still too wide: cut the word character by character.
-                int s = i;
-                while (s < j) {
-                    int e = s;
-                    qreal w = 0;
-                    while (e < j) {
-                        const qreal cw = fi.width(QStringView(t).mid(e, 1));
-                        if (x + w + cw > avail && (e > s || lineHasContent))
-                            break;
-                        w += cw;
-                        ++e;
-                    }
-                    if (e == s) {
-                        newLine();
-                        continue;
-                    }
-                    addFrag(ri, s, e - s, w, 0);
-                    s = e;
-                    if (s < j)
-                        newLine();
-                }
-                if (k > j)
-                    addFrag(ri, j, k - j, spaceW, spaceW);
+                // Still too wide: the word set smaller, whole on this line.
+                const int size = fittingSize(fonts, p.runs[size_t(ri)].format, QStringView(t).mid(i, j - i), avail - x);
+                FontInfo &small = fonts.sized(p.runs[size_t(ri)].format, size);
+                const qreal smallSpaces = (k - j) * small.space;
+                addFrag(ri, i, k - i, small.width(QStringView(t).mid(i, j - i)) + smallSpaces, smallSpaces, size);
             } else {
-                addFrag(ri, i, k - i, wordW + spaceW, k > j ? spaceW : 0);
+                addFrag(ri, i, k - i, wordW + spaceW, k > j ? spaceW : 0, 0);
             }
             i = k;
         }

@@ -18,6 +18,7 @@ struct Frag {
     int len = 0;
     qreal x = 0; // from the line's start
     qreal width = 0;
+    int pixelSize = 0; // a word set smaller to fit its line; 0: the run's own size
 };
 
 struct Line {
@@ -36,7 +37,8 @@ struct ParaLayout {
 };
 
 // Paragraph p laid out at width (its margins inside it). Lines break at
-// spaces and tabs; a word wider than the line is broken where it overflows.
+// spaces and tabs; a word wider than a line of its own is set in a smaller
+// size that fits, never cut: a figure cut in two reads as two figures.
 // An empty paragraph has one line of its mark's height.
 std::unique_ptr<ParaLayout> layoutPara(FontCache &fonts, const Paragraph &p, int width);
 

@@ -25,7 +25,7 @@ using TextDrawer =
     std::function<bool(QPainter &painter, const QPointF &baseline, QStringView text, const QFont &font, const QColor &ink)>;
 
 // Lays a parsed document out in dots and paints it. Lines inside a paragraph
-// are broken at spaces (a word longer than the line is broken anywhere);
+// are broken at spaces (a word longer than a line of its own is set smaller to fit);
 // paragraphs and table rows flow onto pages, a table row (with the rows its
 // cells span) moving whole to the next page when it does not fit. The layout
 // keeps a reference to the document: it must outlive the layout.

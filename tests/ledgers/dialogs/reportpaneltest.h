@@ -9,11 +9,13 @@
 #include "ui/period.h"
 #include "ui/reportdlg.h"
 #include "ui/reportoutput.h"
+#include "ui/reporttesthelpers.h"
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 // What the report window of a panel's run showed; the PDF saved from it when a path is given.
@@ -23,7 +25,9 @@ struct Shown {
     QString body;
     bool bodyWhole = false;
     int pageWidth = 0, pageHeight = 0;
-    QString pageNumber; // "page / pages" as the window's page fields show them
+    bool withScreen = false; // set by the test: page 1 as the screen draws it is wanted
+    QStringList screenItems; // with withScreen: what page 1 draws (pageItems)
+    QString pageNumber;      // "page / pages" as the window's page fields show them
     bool pdfWritten = false;
 };
 
@@ -50,6 +54,8 @@ inline void closeReportWhenShown(QObject *owner, Shown &shown, const QString &pd
             shown.body = dlg->report.body();
             shown.pageWidth = dlg->report.pageWidth();
             shown.pageHeight = dlg->report.pageHeight();
+            if (shown.withScreen)
+                shown.screenItems = pageItems(dlg->report, 1);
             if (!pdfPath.isEmpty())
                 shown.pdfWritten = writeReportPdf(dlg->report, pdfPath);
             dlg->ClosePanel();

@@ -1,0 +1,122 @@
+// The largest figures the books hold through every report, run from its
+// panel as the user runs it: each figure of the report is printed whole, one
+// word in the PDF's text and one piece of text on the screen, never broken
+// over two lines into two numbers.
+
+#include "reportpaneltest.h"
+
+#include "ledgers/dialogs/itemturnoverpanel.h"
+#include "ledgers/dialogs/ledgerpanels.h"
+#include "reports/dialogs/statementpanels.h"
+#include "support/pdftools.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <ostream>
+
+namespace {
+
+// The largest amount the program takes (kAmountLimit and its cents) and the
+// largest whole quantity.
+const QString kLargest = QStringLiteral("999999999999.99");
+const QString kLargestQuantity = QStringLiteral("999999999999");
+
+struct WideReport {
+    const char *name;
+    // Runs the report's panel over 2015 with shown watching its window.
+    void (*run)(Shown &shown, const QString &pdf);
+    std::vector<const char *> widest; // figures the report must show
+};
+
+// What a panel asks besides the period: the cash book its account.
+template <typename Panel>
+void fillIn(Panel &)
+{}
+template <>
+void fillIn(CashBookReport &p)
+{
+    p.accountEdit.SetData(QStringLiteral("1000"));
+}
+
+template <typename Panel>
+void runOver2015(Shown &shown, const QString &pdf)
+{
+    Panel p;
+    fillIn(p);
+    closeReportWhenShown(&p, shown, pdf);
+    p.dateFromEdit.SetData(QDate(2015, 1, 1));
+    p.dateToEdit.SetData(QDate(2015, 12, 31));
+    p.frame().Run();
+}
+
+const WideReport kReports[] = {
+    {"GeneralLedger", runOver2015<LedgerReport>, {"999999999999,99"}},
+    {"DayBook", runOver2015<DayBookReport>, {"999999999999,99"}},
+    {"CashBook", runOver2015<CashBookReport>, {"999999999999,99"}},
+    {"TrialBalance", runOver2015<TBalanceReport>, {"999999999999,99"}},
+    {"StockTurnover", runOver2015<ItemTurnoverReport>, {"999999999999,0000", "999999999999,00"}},
+};
+
+void PrintTo(const WideReport &c, std::ostream *os) { *os << c.name; }
+
+class WideFigures : public ReportPanelTest, public ::testing::WithParamInterface<WideReport> {
+protected:
+    void SetUp() override
+    {
+        ReportPanelTest::SetUp();
+        // The largest amount posted to the cash account from sales, and
+        // received in cash.
+        entry(1, "1", "I", "K-1", "2015-03-10", "1000", kLargest, "NULL");
+        entry(1, "1", "I", "K-1", "2015-03-10", "4000", "NULL", kLargest);
+        cashDoc(QStringLiteral("H"), QStringLiteral("2015-03-10"), QStringLiteral("1000"), kLargest);
+        // The largest quantity of goods bought at 1,00.
+        ASSERT_TRUE(company->exec(QStringLiteral("insert into DOCHEADER (DOCTYPE, DOCNO, DOCDATE, TRDATE) values "
+                                                 "('B', 'O-1', '2015-03-10', '2015-03-10')")));
+        ASSERT_TRUE(company->exec(QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, ITEMID, AMOUNT, PRICE, SUM) values "
+                                                 "((select max(ID) from DOCHEADER), 'R', 'KAUP', %1, 1, %1)")
+                                      .arg(kLargestQuantity)));
+    }
+};
+
+// The figures of a report's body: the texts of its right-aligned cells that
+// read as numbers.
+QStringList bodyFigures(const QString &body)
+{
+    QStringList out;
+    static const QRegularExpression cell(QStringLiteral("\\[> (-?[0-9]+,[0-9]+)\\]"));
+    for (const auto &m : cell.globalMatch(body))
+        out << m.captured(1);
+    return out;
+}
+
+} // namespace
+
+TEST_P(WideFigures, EveryFigureIsPrintedWholeOnOneLine)
+{
+    const WideReport &r = GetParam();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    Shown shown;
+    shown.withScreen = true;
+    r.run(shown, pdf);
+    ASSERT_EQ(shown.windows, 1) << dialogs.texts().join(u'|').toStdString();
+    ASSERT_TRUE(shown.pdfWritten);
+    const QStringList figures = bodyFigures(shown.body);
+    for (const char *widest : r.widest)
+        EXPECT_TRUE(figures.contains(QString::fromLatin1(widest))) << widest << "\n" << shown.body.toStdString();
+
+    QSet<QString> words;
+    for (const PdfWord &w : pdfWords(pdf))
+        words.insert(w.text);
+    QSet<QString> screen;
+    for (const QString &item : shown.screenItems)
+        screen.insert(item.section(u' ', 1).trimmed());
+    for (const QString &figure : figures) {
+        EXPECT_TRUE(words.contains(figure)) << "not whole in the PDF: " << figure.toStdString();
+        EXPECT_TRUE(screen.contains(figure)) << "not whole on the screen: " << figure.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Reports, WideFigures, ::testing::ValuesIn(kReports),
+                         [](const ::testing::TestParamInfo<WideReport> &param) { return std::string(param.param.name); });
