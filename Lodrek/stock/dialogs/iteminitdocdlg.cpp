@@ -203,16 +203,13 @@ void ItemInitDocDlg::Recalc()
     const int cur = rowGrid.GetCursor();
     if (cur >= 0 && cur < rowGrid.GetCount()) {
         const ItemInitRow r = rowAt(cur);
-        bool changed = r.state != RowLoaded;
-        if (!changed) {
+        if (r.state == RowLoaded) {
             const auto loaded = m_loaded.constFind(r.id);
-            changed = loaded != m_loaded.cend() && rowDiffers(r, *loaded);
-            if (changed)
+            if (loaded != m_loaded.cend() && rowDiffers(r, *loaded))
                 rowGrid.Set(cur, kStatus, int(RowChanged));
         }
-        // The price follows what the user typed; a row left alone keeps its stored one.
         const QVariant price = RoundCents(itemInitPrice(r.AMOUNT, r.SUM));
-        if (changed && !SameCellValue(rowGrid.Get(cur, id(col::PRICE)), price))
+        if (!SameCellValue(rowGrid.Get(cur, id(col::PRICE)), price))
             rowGrid.Set(cur, id(col::PRICE), price);
     }
     double total = 0;
