@@ -268,6 +268,12 @@ Select &Select::from(const SqlId &table)
     return *this;
 }
 
+Select &Select::fromUnindexed(const SqlId &table)
+{
+    m_from = table.toString() + QStringLiteral(" not indexed");
+    return *this;
+}
+
 Select &Select::from(const SqlId &table, const char *alias)
 {
     m_from = table.toString() + u' ' + plainName(alias);

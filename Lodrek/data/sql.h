@@ -138,6 +138,9 @@ public:
     Select &distinct();
     Select &from(const SqlId &table);
     Select &from(const SqlId &table, const char *alias);
+    // The table's own rows, read past every index ("not indexed"): an index
+    // out of step with its table misses rows the table holds.
+    Select &fromUnindexed(const SqlId &table);
     Select &innerJoin(const SqlId &table, const Expr &on);
     Select &innerJoin(const SqlId &table, const char *alias, const Expr &on);
     Select &leftJoin(const SqlId &table, const Expr &on);

@@ -1,6 +1,7 @@
 #include "masterdata/listrules.h"
 
 #include "core/textform.h"
+#include "masterdata/codeforms.h"
 #include "data/dberror.h"
 #include "data/schema.h"
 #include "data/sql.h"
@@ -30,18 +31,29 @@ namespace {
 
 // A stored row's id differs from the open row's; a row not yet written has no
 // id, so every stored row differs from it.
-bool otherRow(const QVariant &storedId, const QVariant &rowId)
+bool otherRow(qint64 storedId, const QVariant &rowId)
 {
     if (IsNullValue(rowId))
         return true;
-    return storedId.toLongLong() != rowId.toLongLong();
+    return storedId != rowId.toLongLong();
 }
 
-// Two codes are one when they are in comparisonForm: a code typed
-// composed is the code stored decomposed by another tool.
-bool sameCode(const QString &a, const QString &b)
+// The other rows whose code in column is code in comparisonForm: a code
+// typed composed is the code stored decomposed by another tool. Looked up,
+// not read from the table (codeforms); nullopt, with *error, when the rows
+// could not be read.
+std::optional<QList<qint64>> rowsWithCode(const QSqlDatabase &db, const SqlId &table, const SqlId &column, const QVariant &rowId,
+                                          const QString &code, QString *error)
 {
-    return comparisonForm(a, LetterCase::Kept) == comparisonForm(b, LetterCase::Kept);
+    const std::optional<QList<codeforms::Row>> rows =
+        codeforms::rowsOfForm(db, table, column, comparisonForm(code, LetterCase::Kept), true, nullptr, {}, error);
+    if (!rows)
+        return std::nullopt;
+    QList<qint64> others;
+    for (const codeforms::Row &r : *rows)
+        if (otherRow(r.id, rowId))
+            others << r.id;
+    return others;
 }
 
 } // namespace
@@ -49,55 +61,72 @@ bool sameCode(const QString &a, const QString &b)
 Verdict uniqueCode(const QSqlDatabase &db, const SqlId &table, const SqlId &codeColumn, const QVariant &rowId,
                    const QString &code)
 {
-    // Every row is read: the database compares the stored bytes, and a code
-    // stored in another form of the same letters is the same code.
-    sql::Query q(db);
-    bool exists = false;
-    const bool read = q.forEachRow(sql::Select({col::ID, codeColumn}).from(table), [&] {
-        exists = sameCode(q.value(codeColumn).toString(), code) && otherRow(q.value(col::ID), rowId);
-        return !exists;
-    });
-    if (exists)
+    QString error;
+    const std::optional<QList<qint64>> others = rowsWithCode(db, table, codeColumn, rowId, code, &error);
+    if (!others)
+        return refuse(dbErrorMarkup(error));
+    if (!others->isEmpty())
         return refuse(kCodeExists + code);
-    if (!read)
-        return refuse(dbErrorMarkup(q.error()));
     return std::nullopt;
+}
+
+Verdict uniqueCell(const QSqlDatabase &db, const SqlId &table, const SqlId &codeColumn, const RowValues &row)
+{
+    if (!row.isChanged(codeColumn))
+        return std::nullopt;
+    return uniqueCode(db, table, codeColumn, row.id(), row.text(codeColumn));
 }
 
 Verdict codeList(const QSqlDatabase &db, const SqlId &table, const SqlId &codeColumn, const RowValues &row)
 {
     if (row.trimmed(codeColumn).isEmpty())
         return refuse(kCodeRequired);
-    return uniqueCode(db, table, codeColumn, row.id(), row.text(codeColumn));
+    return uniqueCell(db, table, codeColumn, row);
 }
 
 std::optional<SubCodes> subCodes(const QSqlDatabase &db, const SqlId &table, const SqlId &codeColumn, const QVariant &rowId,
                                  const QString &code, const QString &scheme, QString *error)
 {
-    SubCodes result;
-    // Every row (of the scheme) is read and compared in comparisonForm, as
-    // uniqueCode compares.
+    // Looked up in comparisonForm, as uniqueCode compares.
     const QString prefix = comparisonForm(code.trimmed(), LetterCase::Kept);
-    sql::Select select({col::ID, codeColumn});
-    select.from(table);
-    if (!scheme.isEmpty())
-        select.where(sql::Expr(col::REPORT) == QVariant(scheme));
-    sql::Query q(db);
-    const bool read = q.forEachRow(select, [&] {
-        const QString stored = q.value(codeColumn).toString();
-        if (!otherRow(q.value(col::ID), rowId) || !comparisonForm(stored, LetterCase::Kept).startsWith(prefix))
-            return;
-        ++result.count;
-        if (sameCode(stored, code))
-            result.duplicate = true;
-    });
-    if (!read) {
-        if (error)
-            *error = q.error();
+    const QString whole = comparisonForm(code, LetterCase::Kept);
+    const std::optional<QList<codeforms::Row>> rows =
+        codeforms::rowsOfForm(db, table, codeColumn, prefix, false, scheme.isEmpty() ? nullptr : &col::REPORT, scheme, error);
+    if (!rows)
         return std::nullopt;
+    SubCodes result;
+    for (const codeforms::Row &r : *rows) {
+        if (!otherRow(r.id, rowId))
+            continue;
+        ++result.count;
+        if (r.form == whole)
+            result.duplicate = true;
     }
     return result;
 }
+
+namespace {
+
+// The rules of a code among its sub-codes: no other row with the code, and
+// no sub-code under a detail row ("A"). The first asked when the code
+// changed, the second when the code or the row's type did.
+Verdict subCodeRules(const QSqlDatabase &db, const SqlId &table, const SqlId &codeColumn, const RowValues &row,
+                     const QString &scheme)
+{
+    if (!row.isChanged(codeColumn) && !row.isChanged(col::ROWTYPE))
+        return std::nullopt;
+    QString readError;
+    const std::optional<SubCodes> read = subCodes(db, table, codeColumn, row.id(), row.trimmed(codeColumn), scheme, &readError);
+    if (!read)
+        return refuse(dbErrorMarkup(readError));
+    if (read->duplicate && row.isChanged(codeColumn))
+        return refuse(kCodeExists + row.text(codeColumn));
+    if (read->count > 0 && row.text(col::ROWTYPE) == QLatin1String("A"))
+        return refuse(kHasSubCodes);
+    return std::nullopt;
+}
+
+} // namespace
 
 Verdict account(const QSqlDatabase &db, const RowValues &row)
 {
@@ -106,16 +135,9 @@ Verdict account(const QSqlDatabase &db, const RowValues &row)
         return refuse(kCodeRequired);
     if (!row.isEmpty(col::PROFITROW) && row.isEmpty(col::BALANCEROW))
         return refuse(QStringLiteral("Tulu/kulu kontodel peab olema näidatud bilansi kasumirida"));
-    QString readError;
-    const std::optional<SubCodes> read = subCodes(db, col::ACCOUNTS, col::ACCOUNT, row.id(), code, {}, &readError);
-    if (!read)
-        return refuse(dbErrorMarkup(readError));
-    const SubCodes &sub = *read;
-    if (sub.duplicate)
-        return refuse(kCodeExists + row.text(col::ACCOUNT));
     const QString type = row.text(col::ROWTYPE);
-    if (sub.count > 0 && type == QLatin1String("A"))
-        return refuse(kHasSubCodes);
+    if (Verdict v = subCodeRules(db, col::ACCOUNTS, col::ACCOUNT, row, {}))
+        return v;
     if (row.isEmpty(col::DC))
         return refuse(QStringLiteral("Rea pool (D/K) peab olema näidatud"));
     if (type.isEmpty())
@@ -148,23 +170,14 @@ Verdict schemeRow(const QSqlDatabase &db, const QString &scheme, const RowValues
     const QString signMessage = schemeSignMessage(scheme);
     if (row.isEmpty(col::SIGN) && !signMessage.isEmpty())
         return refuse(signMessage);
-    QString readError;
-    const std::optional<SubCodes> read = subCodes(db, col::ACCTYPE, col::ROWNO, row.id(), code, scheme, &readError);
-    if (!read)
-        return refuse(dbErrorMarkup(readError));
-    const SubCodes &sub = *read;
-    if (sub.duplicate)
-        return refuse(kCodeExists + row.text(col::ROWNO));
-    if (sub.count > 0 && row.text(col::ROWTYPE) == QLatin1String("A"))
-        return refuse(kHasSubCodes);
-    return std::nullopt;
+    return subCodeRules(db, col::ACCTYPE, col::ROWNO, row, scheme);
 }
 
 Verdict tax(const QSqlDatabase &db, const RowValues &row)
 {
     if (row.trimmed(col::TAXID).isEmpty())
         return refuse(QString()); // refused without a message
-    return uniqueCode(db, col::TAX, col::TAXID, row.id(), row.text(col::TAXID));
+    return uniqueCell(db, col::TAX, col::TAXID, row);
 }
 
 Verdict bankAccount(const QSqlDatabase &db, const RowValues &row)
@@ -175,22 +188,33 @@ Verdict bankAccount(const QSqlDatabase &db, const RowValues &row)
     const QString ledger = row.trimmed(col::ACCOUNT);
     if (ledger.isEmpty())
         return refuse(QStringLiteral("Konto peab olema täidetud"));
-    // Each check reads every row it looks at: a row it could not read might be the one it looks for.
-    sql::Query q(db);
+    // A row a check could not read might be the one it looks for.
     std::optional<QString> taken;
+    QString error;
     auto check = [&](const SqlId &column, const char *message) {
-        return q.forEachRow(sql::Select({col::ID, col::ACCOUNT, col::ACCOUNTNO}).from(col::BANKACCOUNTS), [&] {
-            if (sameCode(q.value(column).toString(), row.text(column)) && otherRow(q.value(col::ID), row.id()))
-                taken = QString::fromUtf8(message) + q.value(col::ACCOUNTNO).toString();
-            return !taken;
-        });
+        if (!row.isChanged(column))
+            return true;
+        const std::optional<QList<qint64>> others =
+            rowsWithCode(db, col::BANKACCOUNTS, column, row.id(), row.text(column), &error);
+        if (!others)
+            return false;
+        if (others->isEmpty())
+            return true;
+        sql::Query q(db);
+        const sql::FirstRow other = q.firstRow(
+            sql::Select({col::ACCOUNTNO}).from(col::BANKACCOUNTS).where(sql::Expr(col::ID) == QVariant(others->first())));
+        if (!other.hasRow()) {
+            error = q.error();
+            return false;
+        }
+        taken = QString::fromUtf8(message) + q.value(0).toString();
+        return true;
     };
-    const bool read = check(col::ACCOUNTNO, "Selline pangakonto on juba olemas: ")
-        && check(col::ACCOUNT, "Konto on juba seotud teise pangakontoga: ");
+    if (!check(col::ACCOUNTNO, "Selline pangakonto on juba olemas: ")
+        || (!taken && !check(col::ACCOUNT, "Konto on juba seotud teise pangakontoga: ")))
+        return refuse(dbErrorMarkup(error));
     if (taken)
         return refuse(*taken);
-    if (!read)
-        return refuse(dbErrorMarkup(q.error()));
     return std::nullopt;
 }
 
@@ -209,7 +233,7 @@ Verdict item(const QSqlDatabase &db, const RowValues &row)
         if (row.isEmpty(col::CACCOUNT))
             return refuse(QStringLiteral("Kulukonto peab olema täidetud"));
     }
-    return uniqueCode(db, col::ITEMS, col::ITEMID, row.id(), row.text(col::ITEMID));
+    return uniqueCell(db, col::ITEMS, col::ITEMID, row);
 }
 
 Verdict client(const QSqlDatabase &db, const RowValues &row) { return codeList(db, col::CLIENT, col::CLIENTID, row); }

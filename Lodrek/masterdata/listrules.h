@@ -3,6 +3,7 @@
 #include "data/sqlid.h"
 
 #include <QHash>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
@@ -30,8 +31,16 @@ public:
     bool isEmpty(const SqlId &column) const { return text(column).isEmpty(); }
     QVariant id() const;
 
+    // Whether the save changes the cell: every cell of a row not yet
+    // written, every cell not marked unchanged of a stored one. A rule about
+    // a cell is asked only when the cell changed: a stored code is not
+    // refused for what the books held before the rule.
+    bool isChanged(const SqlId &column) const { return !m_unchanged.contains(column.toString()); }
+    void markUnchanged(const QString &column) { m_unchanged.insert(column); }
+
 private:
     QHash<QString, QVariant> m_cells;
+    QSet<QString> m_unchanged;
 };
 
 // The verdict on a row: nullopt when it may be written, else the message to
@@ -54,7 +63,10 @@ inline const QString kHasSubCodes = QStringLiteral("Sellel koodil on alamkoodid 
 Verdict uniqueCode(const QSqlDatabase &db, const SqlId &table, const SqlId &codeColumn, const QVariant &rowId,
                    const QString &code);
 
-// The common pair: an empty trimmed code, then a duplicate code.
+// uniqueCode for the row's code in codeColumn, asked when the cell changed.
+Verdict uniqueCell(const QSqlDatabase &db, const SqlId &table, const SqlId &codeColumn, const RowValues &row);
+
+// The common pair: an empty trimmed code, then a duplicate code (uniqueCell).
 Verdict codeList(const QSqlDatabase &db, const SqlId &table, const SqlId &codeColumn, const RowValues &row);
 
 // How many other rows (optionally within one scheme) have a code that begins

@@ -125,7 +125,11 @@ void xCombo::Complete()
             setText(QString());
             return;
         }
-        const int i = m_list->FindPrefix(w, m_list->displayColumn);
+        // A row whose whole text was typed wins over an earlier row that
+        // only begins with it, as the field's value is read.
+        int i = m_list->FindDisplay(w);
+        if (i < 0)
+            i = m_list->FindPrefix(w, m_list->displayColumn);
         if (i >= 0) {
             const QString full = m_list->Get(i, m_list->displayColumn).toString();
             setText(full);

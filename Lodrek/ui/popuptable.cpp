@@ -167,7 +167,11 @@ int xPopUpTable::FindPrefix(const QVariant &key, int column) const
 {
     if (IsNull(key))
         return -1;
-    const QString k = comparisonForm(key.toString());
+    const QString typed = key.toString();
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (Get(i, column).toString().startsWith(typed))
+            return i;
+    const QString k = comparisonForm(typed);
     if (column == displayColumn) {
         buildHashes();
         for (int i = 0; i < m_displayForms.size(); ++i)
@@ -190,6 +194,7 @@ void xPopUpTable::buildHashes() const
     m_keyHash.clear();
     m_keyFormHash.clear();
     m_displayHash.clear();
+    m_displayTextHash.clear();
     m_displayForms.clear();
     m_keyHash.reserve(m_rows.size());
     m_keyFormHash.reserve(m_rows.size());
@@ -205,7 +210,10 @@ void xPopUpTable::buildHashes() const
         }
     }
     for (int i = 0; i < m_rows.size(); ++i) {
-        QString d = comparisonForm(Get(i, displayColumn).toString());
+        const QString text = Get(i, displayColumn).toString();
+        if (!m_displayTextHash.contains(text))
+            m_displayTextHash.insert(text, i);
+        QString d = comparisonForm(text);
         if (!m_displayHash.contains(d))
             m_displayHash.insert(d, i);
         m_displayForms.append(std::move(d));
@@ -219,12 +227,17 @@ int xPopUpTable::FindKey(const QVariant &key) const
     if (IsNull(key))
         return -1;
     buildHashes();
-    const QString k = key.toString();
-    // The key as stored first: of two keys of the same letters in two forms
-    // (books from elsewhere) each finds its own row.
-    if (const int i = m_keyHash.value(k, -1); i >= 0)
+    return findExactThenForm(m_keyHash, m_keyFormHash, key.toString(), LetterCase::Kept);
+}
+
+int xPopUpTable::findExactThenForm(const QHash<QString, int> &exact, const QHash<QString, int> &forms, const QString &text,
+                                   LetterCase letters)
+{
+    // Of two texts of the same letters in two forms (books from elsewhere)
+    // each finds its own row.
+    if (const int i = exact.value(text, -1); i >= 0)
         return i;
-    return m_keyFormHash.value(comparisonForm(k, LetterCase::Kept), -1);
+    return forms.value(comparisonForm(text, letters), -1);
 }
 
 int xPopUpTable::FindDisplay(const QString &text) const
@@ -232,7 +245,7 @@ int xPopUpTable::FindDisplay(const QString &text) const
     if (text.isEmpty())
         return -1;
     buildHashes();
-    return m_displayHash.value(comparisonForm(text), -1);
+    return findExactThenForm(m_displayTextHash, m_displayHash, text, LetterCase::Folded);
 }
 
 void xPopUpTable::SetCursor(int row)

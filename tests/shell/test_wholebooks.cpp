@@ -289,28 +289,11 @@ QString rowsOf(const QString &file)
     return out;
 }
 
-// Puts the unique index of the departments of file out of step with its
-// table: the row insert adds is in the table and not in the index, as
-// though the index had been hidden while the row was written. Every page
-// still reads and SQLite's quick check says "ok"; its full check names the
-// row missing from the index.
+// Puts the indexes of the departments of file out of step with their
+// table: the row insert adds is in the table and not in them.
 void putIndexOutOfStep(const QString &file, const QString &insert)
 {
-    const QString index =
-        scalarOf(file,
-                 QStringLiteral("select name from sqlite_master where type = 'index' and tbl_name = 'DEPARTMENT' "
-                                "and sql like 'create unique index%'"))
-            .toString();
-    ASSERT_FALSE(index.isEmpty());
-    const QString sql = scalarOf(file, QStringLiteral("select sql from sqlite_master where name = '%1'").arg(index)).toString();
-    const auto withIndexSql = [&](const QString &text) {
-        return execAll(file,
-                       {QStringLiteral("pragma writable_schema = on"),
-                        QStringLiteral("update sqlite_master set sql = '%1' where name = '%2'").arg(text, index)});
-    };
-    ASSERT_TRUE(withIndexSql(sql + QStringLiteral(" where 0")));
-    ASSERT_TRUE(execSql(file, insert));
-    ASSERT_TRUE(withIndexSql(sql));
+    ASSERT_TRUE(insertPastIndexes(file, QStringLiteral("DEPARTMENT"), insert));
     ASSERT_NE(scalarOf(file, QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
     ASSERT_EQ(scalarOf(file, QStringLiteral("pragma quick_check")).toString(), QStringLiteral("ok"));
 }

@@ -33,6 +33,44 @@ auto withConnection(const QString &path, F f)
 
 } // namespace
 
+bool insertPastIndexes(const QString &file, const QString &table, const QString &insert)
+{
+    // Each step on a connection of its own, which reads the schema as the step before left it.
+    const auto run = [&](const QStringList &statements) {
+        return withConnection(file, [&](QSqlDatabase &db) {
+            QSqlQuery q(db);
+            for (const QString &s : statements)
+                if (!q.exec(s)) {
+                    ADD_FAILURE() << s.toStdString() << ": " << q.lastError().text().toStdString();
+                    return false;
+                }
+            return true;
+        });
+    };
+    const QList<std::pair<QString, QString>> indexes = withConnection(file, [&](QSqlDatabase &db) {
+        QList<std::pair<QString, QString>> out;
+        QSqlQuery q(db);
+        q.prepare(
+            QStringLiteral("select name, sql from sqlite_master where type = 'index' and tbl_name = ? and sql is not null"));
+        q.addBindValue(table);
+        if (q.exec())
+            while (q.next())
+                out.append({q.value(0).toString(), q.value(1).toString()});
+        return out;
+    });
+    if (indexes.isEmpty()) {
+        ADD_FAILURE() << "no index on " << table.toStdString();
+        return false;
+    }
+    const auto withIndexSql = [&](const QString &suffix) {
+        QStringList statements{QStringLiteral("pragma writable_schema = on")};
+        for (const auto &[name, sql] : indexes)
+            statements << QStringLiteral("update sqlite_master set sql = '%1' where name = '%2'").arg(sql + suffix, name);
+        return run(statements);
+    };
+    return withIndexSql(QStringLiteral(" where 0")) && run({insert}) && withIndexSql(QString());
+}
+
 TempCompany::TempCompany()
 {
     m_path = m_dir.filePath(QStringLiteral("company.db"));

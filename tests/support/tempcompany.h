@@ -6,6 +6,13 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
+// Writes the row insert adds to table of the database file as though the
+// table's indexes had been hidden meanwhile: the table holds the row, the
+// indexes do not. Every page still reads and SQLite's quick check says
+// "ok"; its full check names the row missing from an index. False, with a
+// test failure, when it could not.
+bool insertPastIndexes(const QString &file, const QString &table, const QString &insert);
+
 // A company database file made from the schema's creation statements in a
 // private temporary folder, removed with the object.
 class TempCompany {

@@ -35,6 +35,17 @@ const std::vector<StoredText> &storedTexts()
     return texts;
 }
 
+// Each stored text alone in its list, then beside the same letters stored
+// as they are typed (books written before the unique index compared letters).
+std::vector<std::pair<StoredText, bool>> storedTextsAloneAndBeside()
+{
+    std::vector<std::pair<StoredText, bool>> out;
+    for (const bool bothForms : {false, true})
+        for (const StoredText &t : storedTexts())
+            out.emplace_back(t, bothForms);
+    return out;
+}
+
 struct NamedConvert {
     const char *name;
     const Converter *convert;
@@ -52,17 +63,21 @@ const std::vector<NamedConvert> &textConverts()
 
 // A look-up list as the code fields have it: a row of plain letters first
 // (what a search that dropped the marks would find), then the row stored
-// from elsewhere.
-void fillList(xPopUpTable &t, const StoredText &text)
+// from elsewhere, and with bothForms after it a row of the same letters
+// stored as they are typed.
+void fillList(xPopUpTable &t, const StoredText &text, bool bothForms = false)
 {
     t.Reset();
     t.AddIndex();
     t.AddColumn(QStringLiteral("Nimi"));
     t.displayColumn = 1;
     t.dropWidth = 300;
-    t.SetRows({{QString(), QString()},
-               {QStringLiteral("PLAIN"), QStringLiteral("Ounapuu Mu Alfa Beeta Karu")},
-               {QStringLiteral("KEY ") + text.stored, text.stored}});
+    QList<QVariantList> rows{{QString(), QString()},
+                             {QStringLiteral("PLAIN"), QStringLiteral("Ounapuu Mu Alfa Beeta Karu")},
+                             {QStringLiteral("KEY ") + text.stored, text.stored}};
+    if (bothForms)
+        rows.append({QStringLiteral("KEY ") + text.typed, text.typed});
+    t.SetRows(rows);
 }
 
 } // namespace
@@ -145,10 +160,12 @@ TEST(StoredTexts, ACodeFieldFindsAStoredRowByItsLettersHoweverTheyEnter)
     std::vector<fieldentry::Way> ways{{"typed", [](EditField &f, const QString &t) { typeText(&f, t); }}};
     for (const fieldentry::Way &w : fieldentry::ways())
         ways.push_back(w);
-    for (const StoredText &t : storedTexts()) {
+    for (const auto &[t, bothForms] : storedTextsAloneAndBeside()) {
         xPopUpTable list;
-        fillList(list, t);
+        fillList(list, t, bothForms);
         const QString key = QStringLiteral("KEY ") + t.stored;
+        // With both forms stored, the letters typed are the row stored as typed.
+        const QString typedKey = bothForms ? QStringLiteral("KEY ") + t.typed : key;
         xCombo combo;
         combo.SetList(list);
         combo.resize(300, 24);
@@ -161,13 +178,17 @@ TEST(StoredTexts, ACodeFieldFindsAStoredRowByItsLettersHoweverTheyEnter)
                 // Typing the own text key by key types its marks on their own.
                 if (std::string_view(w.name) == "typed" && text == ownText)
                     continue;
-                SCOPED_TRACE(std::string(t.name) + ", " + w.name + ", " + source);
+                // Beside its twin, the own text is the row of the form its way
+                // of entry leaves it in (most compose it).
+                if (bothForms && text == ownText)
+                    continue;
+                SCOPED_TRACE(std::string(t.name) + (bothForms ? " beside its typed form, " : ", ") + w.name + ", " + source);
                 combo.SetData(QVariant());
                 combo.setFocus();
                 w.enter(combo, text);
                 const QVariant v = combo.GetData();
                 EXPECT_FALSE(IsError(v)) << ErrorText(v).toStdString() << " for " << combo.text().toStdString();
-                EXPECT_EQ(v.toString(), key);
+                EXPECT_EQ(v.toString(), text == ownText ? key : typedKey);
             }
         }
     }

@@ -334,17 +334,22 @@ TradeDocument DocDlg::Document() const
     h.INFO = infoEdit.GetData();
     for (int i = 0; i < rowGrid.GetCount(); ++i) {
         DocRow r = rowAt(i);
-        if (r.state == RowLoaded) {
-            const auto loaded = m_loaded.constFind(r.id);
-            if (loaded != m_loaded.cend() && rowDiffers(r, *loaded))
-                r.state = RowChanged;
-        }
+        if (r.state == RowLoaded && changedByUser(r))
+            r.state = RowChanged;
         doc.rows.push_back(r);
     }
     for (const DocRow &r : m_deletedRows)
         doc.rows.push_back(r);
     doc.taxRows = m_taxRows;
     return doc;
+}
+
+bool DocDlg::changedByUser(const DocRow &r) const
+{
+    if (r.state != RowLoaded)
+        return true;
+    const auto loaded = m_loaded.constFind(r.id);
+    return loaded != m_loaded.cend() && rowDiffers(r, *loaded);
 }
 
 void DocDlg::showTotals(const TradeDocument &doc)
@@ -359,7 +364,10 @@ void DocDlg::Recalculate()
         return;
     m_recalculating = true;
     const int cur = rowGrid.GetCursor();
-    if (cur >= 0 && cur < rowGrid.GetCount()) {
+    // The cursor row is recalculated only when the user changed it: a row
+    // stored elsewhere (a sum past the cent) stays as it was stored.
+    if (cur >= 0 && cur < rowGrid.GetCount()
+        && (gridItemEdit.IsModified() || gridPriceEdit.IsModified() || changedByUser(rowAt(cur)))) {
         DocRow r = rowAt(cur);
         if (gridItemEdit.IsModified()) {
             if (r.state == RowLoaded)

@@ -72,6 +72,9 @@ private:
     void showDocument(const TradeDocument &doc);
     void fillSumGrid();
     DocRow rowAt(int row) const;
+    // Whether the user changed the row: a new row, or a loaded one whose
+    // cells differ from those it was loaded with.
+    bool changedByUser(const DocRow &r) const;
     void writeRow(int row, const DocRow &r);
     void showTotals(const TradeDocument &doc);
     // False, with the message shown, when the row's sum is past the amount limit.

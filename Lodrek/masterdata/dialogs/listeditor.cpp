@@ -127,7 +127,12 @@ void ListEditor::OnAcceptRow()
     const RowOp op = gridCtrl.GetRowOp(row);
     if (op == RowOp::None)
         return; // nothing typed: the row is left as it was
-    const RowValues values = Row(row);
+    RowValues values = Row(row);
+    // The rules ask about the cells the write changes, as WriteRow writes them.
+    if (op == RowOp::Update)
+        for (int c = 0; c < gridCtrl.GetColumnCount(); ++c)
+            if (!gridCtrl.IsChanged(c))
+                values.markUnchanged(gridCtrl.Column(c).Id());
     const Verdict verdict = Validate(values);
     if (verdict) {
         if (!verdict->isEmpty())

@@ -240,17 +240,20 @@ void PayDocDlg::RowChanged()
 {
     const int cur = rowGrid.IsEdit() ? rowGrid.GetEditRow() : rowGrid.GetCursor();
     if (cur >= 0 && cur < rowGrid.GetCount()) {
-        // Amounts are kept in cents from the moment they are entered.
-        const QVariant sum = rowGrid.Get(cur, id(col::SUM));
-        const QVariant cents = payCalc::cents(sum);
-        if (!IsError(sum) && !SameCellValue(sum, cents))
-            rowGrid.Set(cur, id(col::SUM), cents);
-        if (rowGrid.Get(cur, kStatus).toInt() == RowLoaded) {
+        bool changed = rowGrid.Get(cur, kStatus).toInt() != RowLoaded;
+        if (!changed) {
             const PayRow r = rowAt(cur);
             const auto loaded = m_loaded.constFind(r.id);
-            if (loaded != m_loaded.cend() && rowDiffers(r, *loaded))
+            changed = loaded != m_loaded.cend() && rowDiffers(r, *loaded);
+            if (changed)
                 rowGrid.Set(cur, kStatus, int(DocRowState::RowChanged));
         }
+        // Amounts are kept in cents from the moment they are entered; a row
+        // the user left keeps its sum as it was stored.
+        const QVariant sum = rowGrid.Get(cur, id(col::SUM));
+        const QVariant cents = payCalc::cents(sum);
+        if (changed && !IsError(sum) && !SameCellValue(sum, cents))
+            rowGrid.Set(cur, id(col::SUM), cents);
     }
     showTotal();
 }

@@ -1,3 +1,5 @@
+#include "companies/wholebooks.h"
+#include "data/filekind.h"
 #include "documents/dialogs/doclistdlg.h"
 #include "fixedassets/assetrules.h"
 #include "fixedassets/dialogs/assetdlg.h"
@@ -14,6 +16,7 @@
 #include "shell/companydata.h"
 
 #include <QApplication>
+#include <cctype>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
@@ -154,6 +157,36 @@ protected:
         return dlg.gridCtrl.Find(id, dlg.gridCtrl.FindCol(QStringLiteral("ID")));
     }
 
+    // Opens the case's list, types a new name into the stored row id and
+    // saves it: the boxes shown, the name then stored.
+    std::pair<QStringList, QString> saveNewName(const ListCase &c, qint64 id, const QString &name)
+    {
+        {
+            std::unique_ptr<ListEditor> dlg = c.make();
+            dlg->show();
+            dlg->Activate();
+            const int row = gridRowOf(*dlg, id);
+            EXPECT_GE(row, 0);
+            EXPECT_TRUE(dlg->gridCtrl.SetCursor(row));
+            EXPECT_TRUE(dlg->gridCtrl.StartEdit());
+            auto *edit = dynamic_cast<EditField *>(dlg->gridCtrl.Column(col::NAME.toString()).Editor());
+            if (!edit || !edit->isVisible()) {
+                ADD_FAILURE() << "no name editor";
+                return {};
+            }
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, name);
+            boxes->answer(ScriptedDialogs::Yes);
+            dlg->AcceptEdit();
+            if (dlg->gridCtrl.IsEdit())
+                dlg->RejectEdit();
+        }
+        const QStringList shown = boxes->texts();
+        boxes->clear();
+        return {shown, scalar(QStringLiteral("select NAME from %1 where ID = %2").arg(c.table.toString()).arg(id)).toString()};
+    }
+
     // Answers the modal find window once it runs: types text and presses Enter.
     static void answerFind(const QString &text)
     {
@@ -217,25 +250,7 @@ TEST_F(TextsFromElsewhereTest, EveryListKeepsTheStoredCodeWhenTheNameChanges)
         SCOPED_TRACE(c.name);
         const qint64 id = insertRow(c);
         const QString bytes = rowBytes(c.table, id, {QStringLiteral("NAME")});
-        std::unique_ptr<ListEditor> dlg = c.make();
-        dlg->show();
-        dlg->Activate();
-        const int row = gridRowOf(*dlg, id);
-        ASSERT_GE(row, 0);
-        ASSERT_TRUE(dlg->gridCtrl.SetCursor(row));
-        ASSERT_TRUE(dlg->gridCtrl.StartEdit());
-        auto *name = dynamic_cast<EditField *>(dlg->gridCtrl.Column(col::NAME.toString()).Editor());
-        ASSERT_NE(name, nullptr);
-        ASSERT_TRUE(name->isVisible());
-        name->setFocus();
-        name->selectAll();
-        QTest::keyClicks(name, QStringLiteral("Uus nimi"));
-        boxes->answer(ScriptedDialogs::Yes);
-        dlg->AcceptEdit();
-        EXPECT_EQ(boxes->texts(), QStringList{kSave});
-        boxes->clear();
-        EXPECT_EQ(scalar(QStringLiteral("select NAME from %1 where ID = %2").arg(c.table.toString()).arg(id)).toString(),
-                  QStringLiteral("Uus nimi"));
+        EXPECT_EQ(saveNewName(c, id, QStringLiteral("Uus nimi")), std::pair(QStringList{kSave}, QStringLiteral("Uus nimi")));
         EXPECT_EQ(rowBytes(c.table, id, {QStringLiteral("NAME")}), bytes);
     }
 }
@@ -313,3 +328,100 @@ TEST_F(TextsFromElsewhereTest, DocumentListsSearchFindsANameFromElsewhereByItsLe
     EXPECT_EQ(boxes->texts(), QStringList());
     EXPECT_EQ(list.gridCtrl.GetCursor(), row);
 }
+
+namespace {
+
+// Each list of the cases above on its own.
+class EveryList : public TextsFromElsewhereTest, public ::testing::WithParamInterface<size_t> {
+protected:
+    static const ListCase &listCase() { return listCases().at(GetParam()); }
+};
+
+std::string listName(const ::testing::TestParamInfo<size_t> &info)
+{
+    std::string name;
+    for (const char ch : std::string(listCases().at(info.param).name))
+        if (std::isalnum(static_cast<unsigned char>(ch)))
+            name += ch;
+    return name;
+}
+
+} // namespace
+
+// Books from elsewhere hold one code twice, composed and decomposed (their
+// unique index compares bytes): either row's name changed saves, its code
+// untouched is asked about by no rule.
+TEST_P(EveryList, EitherRowOfACodeHeldInTwoFormsSavesANewName)
+{
+    const ListCase &c = listCase();
+    const qint64 decomposed = insertRow(c);
+    ASSERT_TRUE(company->exec(c.insert.arg(sqlText(kCodeTyped), sqlText(QStringLiteral("Teine")))));
+    const qint64 composed = scalar(QStringLiteral("select max(ID) from ") + c.table.toString()).toLongLong();
+    ASSERT_TRUE(LoadCompanyData());
+    for (const qint64 id : {decomposed, composed}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(saveNewName(c, id, QStringLiteral("Uus nimi")), std::pair(QStringList{kSave}, QStringLiteral("Uus nimi")));
+    }
+}
+
+// Books whose unique index misses a row of its table (written while the
+// index was hidden): a new row with that row's code is refused, and the
+// books are still only out of step in an index, which a backup mends.
+TEST_P(EveryList, ANewRowWithACodeItsIndexMissesIsRefused)
+{
+    const ListCase &c = listCase();
+    const QString code = QStringLiteral("PEIDUS");
+    // A table without an index has none out of step.
+    if (scalar(QStringLiteral("select count(*) from sqlite_master where type = 'index' and tbl_name = '%1' and sql is not null")
+                   .arg(c.table.toString()))
+            .toInt()
+        == 0)
+        GTEST_SKIP() << "no index on " << c.table.name();
+    ASSERT_TRUE(insertPastIndexes(company->path(), c.table.toString(),
+                                  c.insert.arg(QStringLiteral("'%1'").arg(code), QStringLiteral("'Peidus'"))));
+    ASSERT_EQ(booksStatus(company->path()), kIndexOutOfStep);
+    const qint64 id = scalar(QStringLiteral("select max(ID) from ") + c.table.toString()).toLongLong();
+    const auto held = [&] {
+        return scalar(QStringLiteral("select count(*) from %1 not indexed where %2 = '%3'")
+                          .arg(c.table.toString(), c.code.toString(), code))
+            .toInt();
+    };
+    ASSERT_EQ(held(), 1);
+    ASSERT_TRUE(LoadCompanyData());
+    // The hidden row's cells, read by its ID past the index.
+    QList<std::pair<QString, QVariant>> cells;
+    {
+        QSqlQuery q(companyDb());
+        ASSERT_TRUE(q.exec(QStringLiteral("select * from %1 where ID = %2").arg(c.table.toString()).arg(id)));
+        ASSERT_TRUE(q.next());
+        for (int i = 0; i < q.record().count(); ++i)
+            if (q.record().fieldName(i) != col::ID.toString())
+                cells.append({q.record().fieldName(i), q.value(i)});
+    }
+    {
+        std::unique_ptr<ListEditor> dlg = c.make();
+        dlg->show();
+        dlg->Activate();
+        dlg->AddRow();
+        ASSERT_TRUE(dlg->gridCtrl.IsEdit());
+        const int row = dlg->gridCtrl.GetCursor();
+        for (const auto &[column, v] : cells)
+            if (dlg->gridCtrl.FindCol(column) >= 0) {
+                // A date as its cell holds it.
+                const QDate date = QDate::fromString(v.toString(), Qt::ISODate);
+                dlg->gridCtrl.Set(row, column, date.isValid() ? QVariant(date) : v);
+            }
+        boxes->answer(ScriptedDialogs::Yes);
+        dlg->AcceptEdit();
+        const QStringList shown = boxes->texts();
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_TRUE(shown.first().startsWith(QStringLiteral("Selline ")) && shown.first().endsWith(code))
+            << shown.join(u'|').toStdString();
+        boxes->clear();
+        dlg->RejectEdit();
+    }
+    EXPECT_EQ(held(), 1);
+    EXPECT_EQ(booksStatus(company->path()), kIndexOutOfStep);
+}
+
+INSTANTIATE_TEST_SUITE_P(TextsFromElsewhere, EveryList, ::testing::Range(size_t(0), listCases().size()), listName);

@@ -260,3 +260,92 @@ TEST_F(RulesTest, ARuleThatCannotReadItsRowsRefusesTheRow)
             << c.what << ": " << c.verdict->toStdString();
     }
 }
+
+namespace {
+
+// A way a department row is written after a rule looked the codes up, and
+// whether the code "UUS" is then held.
+struct Written {
+    const char *name;
+    std::function<bool(TempCompany &)> write;
+    bool held;
+};
+
+bool onCompanyDb(const QString &statement) { return sql::Query(companyDb()).exec(statement); }
+
+const Written kWritten[] = {
+    {"InsertedByAnotherProgram",
+     [](TempCompany &c) { return c.exec(QStringLiteral("insert into DEPARTMENT (DEPARTMENTID, NAME) values ('UUS', 'x')")); },
+     true},
+    {"Inserted",
+     [](TempCompany &) { return onCompanyDb(QStringLiteral("insert into DEPARTMENT (DEPARTMENTID, NAME) values ('UUS', 'x')")); },
+     true},
+    {"InsertedDecomposed",
+     [](TempCompany &) {
+         return onCompanyDb(
+             QStringLiteral("insert into DEPARTMENT (DEPARTMENTID, NAME) values ('U' || char(85, 776) || 'S', 'x')"));
+     },
+     false},
+    {"CodeChanged",
+     [](TempCompany &) {
+         return onCompanyDb(QStringLiteral("update DEPARTMENT set DEPARTMENTID = 'UUS' where DEPARTMENTID = 'YLD'"));
+     },
+     true},
+    {"CodeChangedByAnotherProgram",
+     [](TempCompany &c) {
+         return c.exec(QStringLiteral("update DEPARTMENT set DEPARTMENTID = 'UUS' where DEPARTMENTID = 'YLD'"));
+     },
+     true},
+    {"InsertRolledBack",
+     [](TempCompany &) {
+         return companyDb().transaction()
+             && onCompanyDb(QStringLiteral("insert into DEPARTMENT (DEPARTMENTID, NAME) values ('UUS', 'x')"))
+             && companyDb().rollback();
+     },
+     false},
+    {"InsertedThenEveryRowDeleted",
+     [](TempCompany &) {
+         return onCompanyDb(QStringLiteral("insert into DEPARTMENT (DEPARTMENTID, NAME) values ('UUS', 'x')"))
+             && onCompanyDb(QStringLiteral("delete from DEPARTMENT"));
+     },
+     false},
+    {"InsertedOnTheBooksOpenedAgain",
+     [](TempCompany &c) {
+         closeCompanyDb();
+         return c.exec(QStringLiteral("insert into DEPARTMENT (DEPARTMENTID, NAME) values ('UUS', 'x')"))
+             && openCompanyDb(c.path());
+     },
+     true},
+    {"ManyInserted",
+     [](TempCompany &) {
+         return onCompanyDb(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 5000) "
+                                           "insert into DEPARTMENT (DEPARTMENTID, NAME) select 'M' || i, 'x' from n"))
+             && onCompanyDb(QStringLiteral("insert into DEPARTMENT (DEPARTMENTID, NAME) values ('UUS', 'x')"));
+     },
+     true},
+};
+
+void PrintTo(const Written &w, std::ostream *os) { *os << w.name; }
+
+class RulesAfterAWrite : public MasterDataTest, public ::testing::WithParamInterface<Written> {};
+
+} // namespace
+
+// The uniqueness check looks the codes up rather than reading the table
+// each time: whatever wrote a row since, the check sees the books as they are.
+TEST_P(RulesAfterAWrite, TheCheckSeesTheRowsAsTheyAre)
+{
+    const Written &w = GetParam();
+    const RowValues row{{col::DEPARTMENTID, QStringLiteral("UUS")}};
+    ASSERT_EQ(rules::department(companyDb(), row), std::nullopt);
+    ASSERT_TRUE(w.write(*company));
+    EXPECT_EQ(rules::department(companyDb(), row), w.held ? std::optional(kExists + QStringLiteral("UUS")) : std::nullopt);
+    // And the code in the form the write stored it.
+    if (std::string_view(w.name) == "InsertedDecomposed") {
+        EXPECT_EQ(rules::department(companyDb(), RowValues{{col::DEPARTMENTID, QStringLiteral(u"UÜS")}}),
+                  kExists + QStringLiteral(u"UÜS"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWay, RulesAfterAWrite, ::testing::ValuesIn(kWritten),
+                         [](const ::testing::TestParamInfo<Written> &param) { return std::string(param.param.name); });

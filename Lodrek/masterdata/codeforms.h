@@ -1,0 +1,37 @@
+#pragma once
+
+#include "data/sqlid.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <optional>
+
+// The codes of a list's table in their comparisonForm (core/textform.h, case
+// kept), held for each connection, so that a save's uniqueness check looks
+// its code up instead of reading the table: the check costs the same at
+// 100,000 rows as at 1,000, and the books keep their schema.
+//
+// The forms are read once from the table's own rows, past every index (an
+// index out of step misses rows), and kept up to date as rows are written:
+// SQLite tells of every row this connection inserts, changes or deletes,
+// and those rows are read again, by their ID, before the next look-up (a
+// write rolled back reads back as it was). A write by another connection
+// (another program) has them all read again. A row SQLite removes without
+// a word (a table emptied at once) is found gone when a look-up meets it.
+namespace codeforms {
+
+struct Row {
+    qint64 id = 0;
+    QString form;
+};
+
+// The rows of table, within the rows whose groupColumn holds group when
+// groupColumn is given, whose code in codeColumn has a form that begins
+// with prefix (equals it with whole); nullopt, with *error, when the rows
+// could not be read.
+std::optional<QList<Row>> rowsOfForm(const QSqlDatabase &db, const SqlId &table, const SqlId &codeColumn, const QString &form,
+                                     bool whole, const SqlId *groupColumn = nullptr, const QString &group = {},
+                                     QString *error = nullptr);
+
+} // namespace codeforms
