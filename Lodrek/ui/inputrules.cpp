@@ -2,6 +2,7 @@
 
 #include "ui/messages.h"
 #include "ui/panel.h"
+#include "ui/steppedwork.h"
 
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
@@ -335,10 +336,20 @@ bool &settled()
     return done;
 }
 
+// What work in steps does (a report laying out its later pages, any timer
+// that fires again and again) is none of an input's: it does not keep the
+// next input waiting.
+SteppedWork &steppedWork()
+{
+    static SteppedWork work;
+    return work;
+}
+
 void unsettle() { settled() = false; }
 
-// Every event the program handles, its own and the window system's: the
-// program is at rest when it has had nothing to handle between two looks.
+// Every event the program handles, its own and the window system's, but for
+// the steps of work in steps: the program is at rest when it has had nothing
+// to handle between two looks.
 int &eventsSeen()
 {
     static int count = 0;
@@ -405,9 +416,10 @@ protected:
     }
 
 private:
-    // Whether the program, busy at this look, is taken as still busy: a
-    // program that never rests (a zero-delay timer that always runs again)
-    // takes the user's input after many looks all the same.
+    // Whether the program, busy at this look, is taken as still busy: what
+    // an input set going that never rests (a call that posts itself again)
+    // lets the user's input in after many looks all the same. Work in steps
+    // is not counted busy at all (SteppedWork).
     bool busyStill()
     {
         constexpr int kLooks = 200;
@@ -431,6 +443,13 @@ void lookForRest()
 {
     if (!settled() || !waiting().isEmpty())
         probe().start();
+}
+
+// The event loop is about to wait, or has woken.
+void loopLooks()
+{
+    steppedWork().loopLooks();
+    lookForRest();
 }
 
 // A press whose shortcut check took it into the queue: the press itself,
@@ -727,6 +746,10 @@ bool queueInput(QObject *receiver, QEvent *e)
 {
     if (!e->spontaneous())
         return false; // the program's own, or an input played
+    // A progress window takes its clicks and its close box as they come, as
+    // it takes its keys: "Katkesta" stops the run that works meanwhile.
+    if (takesKeysAsTheyCome(windowOf(receiver)))
+        return false;
     TypedKey k;
     k.type = e->type();
     switch (e->type()) {
@@ -787,7 +810,7 @@ bool queueTouchOrPen(QWindowSystemInterfacePrivate::WindowSystemEvent *e)
         return false;
     auto *given = static_cast<Given::PointerEvent *>(e);
     QWidget *window = given->window ? windowOf(given->window) : nullptr;
-    if (!window || isHeld(window))
+    if (!window || isHeld(window) || takesKeysAsTheyCome(window))
         return false;
     TypedKey k;
     k.pointerTo = given->window;
@@ -1396,7 +1419,8 @@ class InputRules : public QObject {
 public:
     bool eventFilter(QObject *receiver, QEvent *e) override
     {
-        if (receiver != &probe())
+        const bool own = receiver == &probe();
+        if (!steppedWork().isWorks(receiver, *e, own) && !own)
             ++eventsSeen();
         if (e->type() == QEvent::Show)
             if (auto *window = qobject_cast<QWindow *>(receiver); window && window->isTopLevel())
@@ -1439,8 +1463,8 @@ void watchKeys()
     static QPointer<QAbstractEventDispatcher> watched;
     if (QAbstractEventDispatcher *loop = QAbstractEventDispatcher::instance(qApp->thread()); loop && loop != watched) {
         watched = loop;
-        QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, &probe(), &lookForRest);
-        QObject::connect(loop, &QAbstractEventDispatcher::awake, &probe(), &lookForRest);
+        QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, &probe(), &loopLooks);
+        QObject::connect(loop, &QAbstractEventDispatcher::awake, &probe(), &loopLooks);
         static KeysToTheDialog keysToTheDialog;
         QWindowSystemInterfacePrivate::installWindowSystemEventHandler(&keysToTheDialog);
         static KeysToAWindowGone keysToAWindowGone;
