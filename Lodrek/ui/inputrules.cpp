@@ -84,8 +84,15 @@ QList<Windows> &held()
     return list;
 }
 
+bool takesKeysAsTheyCome(const QWidget *window) { return window && window->property(kAsTheyCome).toBool(); }
+
+// Whether a run holds window. A progress window is never held: a run that
+// starts while it shows (a check of the books inside a copy) holds the
+// windows under it, and "Katkesta" stops the task.
 bool isHeld(const QWidget *window)
 {
+    if (takesKeysAsTheyCome(window))
+        return false;
     return std::any_of(held().cbegin(), held().cend(), [window](const Windows &ws) { return ws.contains(window); });
 }
 
@@ -128,8 +135,6 @@ bool blockedByDialog(const QWidget *window)
             return false;
     return true;
 }
-
-bool takesKeysAsTheyCome(const QWidget *window) { return window && window->property(kAsTheyCome).toBool(); }
 
 // One input of the user's hand, as made: a key, the input method's text, a
 // pointer's input to a native window (a press, a move with a button down, a

@@ -134,9 +134,14 @@ TEST_F(TypeAheadCaseTest, KeysThatComeWhileARowIsWrittenAreStoredAsTyped)
                 return;
             }
             for (const TypedKey &k : during) {
+                // No window has the keyboard as the question has closed:
+                // the list's window, where the user types.
                 QWidget *to = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
-                if (to)
-                    QTest::keyClick(to, k.key, k.mods);
+                QWidget *at = to ? to : window.get();
+                if (k.text.size() == 1 && k.text.at(0).isLetterOrNumber())
+                    QTest::keyClick(at, k.text.at(0).toLatin1());
+                else
+                    QTest::keyClick(at, k.key, k.mods);
             }
         });
         QString onTop;
