@@ -84,15 +84,8 @@ QList<Windows> &held()
     return list;
 }
 
-bool takesKeysAsTheyCome(const QWidget *window) { return window && window->property(kAsTheyCome).toBool(); }
-
-// Whether a run holds window. A progress window is never held: a run that
-// starts while it shows (a check of the books inside a copy) holds the
-// windows under it, and "Katkesta" stops the task.
 bool isHeld(const QWidget *window)
 {
-    if (takesKeysAsTheyCome(window))
-        return false;
     return std::any_of(held().cbegin(), held().cend(), [window](const Windows &ws) { return ws.contains(window); });
 }
 
@@ -122,6 +115,8 @@ bool heldReceiver(QObject *receiver)
     // is nothing of the hold's either way.
     return !qobject_cast<QWindow *>(receiver);
 }
+
+bool takesKeysAsTheyCome(const QWidget *window) { return window && window->property(kAsTheyCome).toBool(); }
 
 // Whether a dialog opening over window blocks it: the user's key to it was
 // meant for that dialog, which the window manager has not yet made active.
@@ -1432,7 +1427,10 @@ public:
                 keyboardHandOver().watch(window);
         if (queueKey(receiver, e))
             return true;
-        if (held().isEmpty() || !inputrules::isUserInput(*e) || !heldReceiver(receiver))
+        // A progress window's clicks and close box act as they come, even
+        // while it takes in the keys typed before it showed.
+        if (held().isEmpty() || !inputrules::isUserInput(*e) || !heldReceiver(receiver)
+            || takesKeysAsTheyCome(windowOf(receiver)))
             return queueInput(receiver, e);
         // A window's native side gets every close marked as the window
         // system's, the program's own close() too; its widget gets it so
