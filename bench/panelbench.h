@@ -82,12 +82,17 @@ struct CompanyArgs {
     QDate to;
 };
 
-// Reads the command line into args; 0 when it reads, else the exit code
-// after the usage line on stderr.
-inline int parseCompanyArgs(int argc, char **argv, CompanyArgs &args, const char *usage)
+// Reads the command line into args (and "--rounds N" into *rounds, when
+// given a place for it); 0 when it reads, else the exit code after the usage
+// line on stderr.
+inline int parseCompanyArgs(int argc, char **argv, CompanyArgs &args, const char *usage, int *rounds = nullptr)
 {
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
+        if (rounds && a == QLatin1String("--rounds") && i + 1 < argc) {
+            *rounds = std::max(1, QByteArray(argv[++i]).toInt());
+            continue;
+        }
         if ((a == QLatin1String("--from") || a == QLatin1String("--to") || a == QLatin1String("--keep")) && i + 1 < argc) {
             const QString v = QString::fromLocal8Bit(argv[++i]);
             if (a == QLatin1String("--keep")) {

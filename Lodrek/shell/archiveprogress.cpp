@@ -30,9 +30,7 @@ bool ArchiveProgress::step(qint64 done, qint64 total)
         return testHook()(m_text, done, total);
     if (!m_dialog)
         return false;
-    // The bar counts in thousandths, as byte counts pass the range of an int.
-    const int value = total > 0 ? int(std::min<qint64>(1000, done * 1000 / total)) : 1000;
-    m_dialog->setValue(value);
+    m_dialog->showDone(done, total);
     QApplication::processEvents();
     return m_dialog->wasCanceled();
 }

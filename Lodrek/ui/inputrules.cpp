@@ -3,6 +3,7 @@
 #include "ui/inputrules_windowsystem.h"
 #include "ui/messages.h"
 #include "ui/panel.h"
+#include "ui/steppedwork.h"
 
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
@@ -109,6 +110,8 @@ bool heldReceiver(QObject *receiver)
     return !qobject_cast<QWindow *>(receiver);
 }
 
+bool takesKeysAsTheyCome(const QWidget *window) { return window && window->property(kAsTheyCome).toBool(); }
+
 // Whether a dialog opening over window blocks it: the user's key to it was
 // meant for that dialog, which the window manager has not yet made active.
 bool blockedByDialog(const QWidget *window)
@@ -121,8 +124,6 @@ bool blockedByDialog(const QWidget *window)
             return false;
     return true;
 }
-
-bool takesKeysAsTheyCome(const QWidget *window) { return window && window->property(kAsTheyCome).toBool(); }
 
 // One input of the user's hand, as made: a key, the input method's text, a
 // pointer's input to a native window (a press, a move with a button down, a
@@ -327,10 +328,20 @@ bool &settled()
     return done;
 }
 
+// What work in steps does (a report laying out its later pages, any timer
+// that fires again and again) is none of an input's: it does not keep the
+// next input waiting.
+SteppedWork &steppedWork()
+{
+    static SteppedWork work;
+    return work;
+}
+
 void unsettle() { settled() = false; }
 
-// Every event the program handles, its own and the window system's: the
-// program is at rest when it has had nothing to handle between two looks.
+// Every event the program handles, its own and the window system's, but for
+// the steps of work in steps: the program is at rest when it has had nothing
+// to handle between two looks.
 int &eventsSeen()
 {
     static int count = 0;
@@ -397,9 +408,10 @@ protected:
     }
 
 private:
-    // Whether the program, busy at this look, is taken as still busy: a
-    // program that never rests (a zero-delay timer that always runs again)
-    // takes the user's input after many looks all the same.
+    // Whether the program, busy at this look, is taken as still busy: what
+    // an input set going that never rests (a call that posts itself again)
+    // lets the user's input in after many looks all the same. Work in steps
+    // is not counted busy at all (SteppedWork).
     bool busyStill()
     {
         constexpr int kLooks = 200;
@@ -423,6 +435,13 @@ void lookForRest()
 {
     if (!settled() || !waiting().isEmpty())
         probe().start();
+}
+
+// The event loop is about to wait, or has woken.
+void loopLooks()
+{
+    steppedWork().loopLooks();
+    lookForRest();
 }
 
 // A press whose shortcut check took it into the queue: the press itself,
@@ -719,6 +738,10 @@ bool queueInput(QObject *receiver, QEvent *e)
 {
     if (!e->spontaneous())
         return false; // the program's own, or an input played
+    // A progress window takes its clicks and its close box as they come, as
+    // it takes its keys: "Katkesta" stops the run that works meanwhile.
+    if (takesKeysAsTheyCome(windowOf(receiver)))
+        return false;
     TypedKey k;
     k.type = e->type();
     switch (e->type()) {
@@ -779,7 +802,7 @@ bool queueTouchOrPen(QWindowSystemInterfacePrivate::WindowSystemEvent *e)
         return false;
     auto *given = static_cast<Given::PointerEvent *>(e);
     QWidget *window = given->window ? windowOf(given->window) : nullptr;
-    if (!window || isHeld(window))
+    if (!window || isHeld(window) || takesKeysAsTheyCome(window))
         return false;
     TypedKey k;
     k.pointerTo = given->window;
@@ -850,14 +873,18 @@ class InputRules : public QObject {
 public:
     bool eventFilter(QObject *receiver, QEvent *e) override
     {
-        if (receiver != &probe())
+        const bool own = receiver == &probe();
+        if (!steppedWork().isWorks(receiver, *e, own) && !own)
             ++eventsSeen();
         if (e->type() == QEvent::Show)
             if (auto *window = qobject_cast<QWindow *>(receiver); window && window->isTopLevel())
                 inputrules::windowsystem::watch(window);
         if (queueKey(receiver, e))
             return true;
-        if (held().isEmpty() || !inputrules::isUserInput(*e) || !heldReceiver(receiver))
+        // A progress window's clicks and close box act as they come, even
+        // while it takes in the keys typed before it showed.
+        if (held().isEmpty() || !inputrules::isUserInput(*e) || !heldReceiver(receiver)
+            || takesKeysAsTheyCome(windowOf(receiver)))
             return queueInput(receiver, e);
         // A window's native side gets every close marked as the window
         // system's, the program's own close() too; its widget gets it so
@@ -893,8 +920,8 @@ void watchKeys()
     static QPointer<QAbstractEventDispatcher> watched;
     if (QAbstractEventDispatcher *loop = QAbstractEventDispatcher::instance(qApp->thread()); loop && loop != watched) {
         watched = loop;
-        QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, &probe(), &lookForRest);
-        QObject::connect(loop, &QAbstractEventDispatcher::awake, &probe(), &lookForRest);
+        QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, &probe(), &loopLooks);
+        QObject::connect(loop, &QAbstractEventDispatcher::awake, &probe(), &loopLooks);
         static KeysToTheDialog keysToTheDialog;
         QWindowSystemInterfacePrivate::installWindowSystemEventHandler(&keysToTheDialog);
         inputrules::windowsystem::start();

@@ -22,9 +22,9 @@
 //   and so the shortcuts and access keys they make. A key the window system
 //   sends to a window a dialog blocks was typed before the window manager
 //   gave the dialog the keyboard: it is the dialog's (Qt drops a key to a
-//   blocked window unseen). A progress window takes the keys typed while it
-//   shows as they come (Esc cancels), none typed before it showed
-//   (queueInputTypedBefore). Under X11 a click the window manager holds (its
+//   blocked window unseen). A progress window takes the keys and clicks made
+//   while it shows as they come (Esc or a click on its button cancels), no
+//   key typed before it showed (queueInputTypedBefore). Under X11 a click the window manager holds (its
 //   grab) still comes before the keys typed after it: the server tells of
 //   each press as it is made, and those keys wait for it. A window that
 //   closes with the keyboard hands it to the window under it, which takes it
@@ -78,7 +78,8 @@ bool inputHeld(const QWidget *window);
 
 // A window that takes the keys typed while it shows as they come, and none
 // of those waiting from before (a progress window): keys wait while it is on
-// top.
+// top. Its clicks and its close box act as they come too, whatever the
+// program is busy with.
 void takeKeysAsTheyCome(QWidget *window);
 
 // The inputs made and not yet handled.

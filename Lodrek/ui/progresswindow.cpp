@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QList>
 #include <QPushButton>
+#include <algorithm>
 
 namespace {
 
@@ -75,6 +76,19 @@ void ProgressWindow::setVisible(bool visible)
     // for the window on top once the run is over.
     if (showing)
         inputrules::queueInputTypedBefore(this);
+}
+
+void ProgressWindow::showDone(qint64 done, qint64 total)
+{
+    // The bar counts in thousandths of the total.
+    constexpr int kScale = 1000;
+    if (total <= 0) {
+        setRange(0, 0);
+        setValue(0);
+        return;
+    }
+    setRange(0, kScale);
+    setValue(int(std::clamp<qint64>(done * kScale / total, 0, kScale)));
 }
 
 void ProgressWindow::showEvent(QShowEvent *e)

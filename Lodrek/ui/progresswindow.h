@@ -18,6 +18,10 @@ public:
     ~ProgressWindow() override;
 
     void setVisible(bool visible) override;
+    // The bar shows done of total (any count: bytes pass the range of an
+    // int). A run that does not know its total (a check that tells only that
+    // it goes on) shows a bar that moves, never one standing full.
+    void showDone(qint64 done, qint64 total);
     bool isClosed() const { return m_closed; }
 
     // Closes every progress window there is.

@@ -66,8 +66,7 @@ bool ReportProgress::poll()
         // Shown only when the run takes longer than half a second.
         m_dialog = std::make_unique<ProgressWindow>(m_text, m_cancelText, std::max(1, m_total), 500, m_over);
     }
-    m_dialog->setMaximum(std::max(1, m_total));
-    m_dialog->setValue(std::min(m_position, std::max(1, m_total)));
+    m_dialog->showDone(m_position, m_total);
     QApplication::processEvents();
     m_canceled = m_dialog->wasCanceled();
     return m_canceled;

@@ -8,6 +8,7 @@
 #include "documents/dialogs/docfilterdlg.h"
 #include "forms/perioddlg.h"
 #include "journal/dialogs/entryeditdlg.h"
+#include "support/statementwatch.h"
 
 #include <QSqlQuery>
 #include <QDir>
@@ -109,6 +110,51 @@ TEST_F(TypeAheadCaseTest, TwentyRowsTypedAtOnceAreStoredAsTyped)
     EXPECT_EQ(
         rows(QStringLiteral("select DEPARTMENTID, NAME from DEPARTMENT where DEPARTMENTID like 'T%' order by DEPARTMENTID")),
         expected.join(u' '));
+}
+
+// "Osakonnad": row A1/"Alfa" typed, Alt+L and Enter ("Jah" to "Kas
+// salvestada muutused?"), and "B2", Tab, "Beeta" coming while the row A1 is
+// written: each key as the window system gives it to the window that has the
+// keyboard then, or sent to the control that has it (to the window where no
+// control has it). Both rows are stored as typed.
+TEST_F(TypeAheadCaseTest, KeysThatComeWhileARowIsWrittenAreStoredAsTyped)
+{
+    for (const bool toTheControl : {false, true}) {
+        SCOPED_TRACE(toTheControl ? "to the control" : "as the window system gives them");
+        ASSERT_TRUE(company->exec(QStringLiteral("delete from DEPARTMENT")));
+        const std::vector<TypedKey> during =
+            typedText(QStringLiteral("B2")) + std::vector<TypedKey>{kTab} + typedText(QStringLiteral("Beeta"));
+        bool typed = false;
+        const StatementWatch watch([&](const QString &statement) {
+            if (typed || !statement.contains(QLatin1String("insert into DEPARTMENT"), Qt::CaseInsensitive))
+                return;
+            typed = true;
+            if (!toTheControl) {
+                typeAtOnce(during);
+                return;
+            }
+            for (const TypedKey &k : during) {
+                // No window has the keyboard as the question has closed:
+                // the list's window, where the user types.
+                QWidget *to = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+                QWidget *at = to ? to : window.get();
+                if (k.text.size() == 1 && k.text.at(0).isLetterOrNumber())
+                    QTest::keyClick(at, k.text.at(0).toLatin1());
+                else
+                    QTest::keyClick(at, k.key, k.mods);
+            }
+        });
+        QString onTop;
+        ASSERT_TRUE(
+            drive({open(ColumnButton::DepartmentList),
+                   oneByOne(std::vector<TypedKey>{altKey('l')} + typedText(QStringLiteral("A1")) + std::vector<TypedKey>{kTab}
+                            + typedText(QStringLiteral("Alfa")) + std::vector<TypedKey>{altKey('l'), kEnter}),
+                   oneByOne({altKey('s'), kEnter}), look([&] { onTop = windowsOnTop(); }), leaveAll()}));
+        EXPECT_TRUE(typed) << "no row was written";
+        EXPECT_EQ(onTop, QStringLiteral("1 panels, DepartmentDlg"));
+        EXPECT_EQ(rows(QStringLiteral("select DEPARTMENTID, NAME from DEPARTMENT order by DEPARTMENTID")),
+                  QStringLiteral("A1|Alfa B2|Beeta"));
+    }
 }
 
 // In a voucher, Alt+S and at once Alt+L, Tab, "V2": the voucher is saved

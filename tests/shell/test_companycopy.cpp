@@ -57,23 +57,6 @@ protected:
     }
 };
 
-// "Lisa": the first template chosen, the company named and saved.
-void addFromTemplate(ScriptedDialogs &dialogs)
-{
-    OrgSelectDlg dlg;
-    QTimer::singleShot(0, [] {
-        auto *chooser = qobject_cast<OrgTemplateSelectDlg *>(QApplication::activeModalWidget());
-        ASSERT_NE(chooser, nullptr);
-        chooser->gridCtrl.SetCursor(0);
-        chooser->Choose();
-    });
-    dlg.addBtn.click();
-    dlg.nameEdit.selectAll();
-    QTest::keyClicks(&dlg.nameEdit, QStringLiteral("Uus"));
-    dialogs.answer(ScriptedDialogs::Yes);
-    dlg.acceptBtn.click();
-}
-
 struct Way {
     const char *what;
     std::function<void(ScriptedDialogs &)> make;

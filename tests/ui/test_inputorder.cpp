@@ -462,3 +462,64 @@ TEST(InputOrder, KeysAfterTheReleaseThatClicksAButtonWaitForWhatTheClickOpens)
         EXPECT_EQ(w.first.text(), QString());
     }
 }
+
+namespace {
+
+// Work that runs in steps beside the window the user types into, started
+// before the keys: each step counted.
+struct StepsOfWork {
+    const char *what;
+    int interval;
+    // One step; steps counts the steps done.
+    std::function<void(QWidget &window, int &steps)> step;
+};
+
+std::vector<StepsOfWork> stepsOfWork()
+{
+    return {
+        {"a zero-delay timer", 0, [](QWidget &, int &steps) { ++steps; }},
+        {"a zero-delay timer that repaints the window and posts a call", 0,
+         [](QWidget &window, int &steps) {
+             window.update();
+             QMetaObject::invokeMethod(
+                 &window, [&steps] { ++steps; }, Qt::QueuedConnection);
+         }},
+        {"a timer of a millisecond", 1, [](QWidget &, int &steps) { ++steps; }},
+    };
+}
+
+} // namespace
+
+// Keys typed at once while work runs in steps (a timer that fires again and
+// again, and what its steps post) act in their turn within a few steps of
+// the work each (a press and its release each wait for the program to rest
+// from the input before, which the event loop sees in a pass or two): the
+// work is none of what a key set in motion, and the next key does not wait
+// for it to end.
+TEST(InputOrder, KeysTypedAtOnceActWithinAStepOfWorkInSteps)
+{
+    inputrules::clickAccessKeysAtOnce();
+    for (const StepsOfWork &c : stepsOfWork()) {
+        SCOPED_TRACE(c.what);
+        TwoFields w;
+        ASSERT_TRUE(showActive(w.window));
+        w.first.setFocus();
+        int steps = 0;
+        QTimer work;
+        work.setInterval(c.interval);
+        QObject::connect(&work, &QTimer::timeout, &w.window, [&] { c.step(w.window, steps); });
+        work.start();
+        ASSERT_TRUE(handled());
+        // The steps done when each key acted.
+        QList<int> stepsAtKey;
+        QObject::connect(&w.first, &QLineEdit::textChanged, [&] { stepsAtKey << steps; });
+        typed(&w.window, QStringLiteral("abcdef"))();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.first.text().size() == 6; }, 60000));
+        ASSERT_TRUE(handled()); // the last release too
+        work.stop();
+        EXPECT_EQ(w.first.text(), QStringLiteral("abcdef"));
+        ASSERT_EQ(stepsAtKey.size(), 6);
+        for (qsizetype i = 1; i < stepsAtKey.size(); ++i)
+            EXPECT_LE(stepsAtKey[i] - stepsAtKey[i - 1], 4) << "key " << i + 1;
+    }
+}

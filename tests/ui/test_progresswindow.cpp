@@ -128,3 +128,27 @@ TEST(ProgressWindow, FileDialogsAndScriptedBoxesCloseThemToo)
         EXPECT_EQ(int(progressWindowsShown().size()), 0);
     }
 }
+
+// The bar shows what is done of the total, whatever the count (bytes pass
+// the range of an int); a run that does not know its total (the books'
+// check tells only that it goes on) shows a bar that moves, never one
+// standing full from start to end.
+TEST(ProgressWindow, TheBarShowsWhatIsDoneAndMovesWithoutATotal)
+{
+    Worked worked;
+    ProgressWindow progress(QStringLiteral("Kontrollin andmebaasi"), QStringLiteral("Katkesta"), 1000, 0, &worked.window);
+    const struct {
+        qint64 done, total;
+        int value, maximum;
+    } cases[]{
+        {0, 0, 0, 0}, {0, 0, 0, 0}, {250, 1000, 250, 1000}, {1000, 1000, 1000, 1000}, {20000000000, 40000000000, 500, 1000},
+        {5, 0, 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 of %2").arg(c.done).arg(c.total).toStdString());
+        progress.showDone(c.done, c.total);
+        EXPECT_EQ(progress.maximum(), c.maximum);
+        EXPECT_EQ(progress.value(), c.value);
+        EXPECT_FALSE(c.total == 0 && progress.maximum() > 0 && progress.value() == progress.maximum()) << "standing full";
+    }
+}

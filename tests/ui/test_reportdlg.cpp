@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <gtest/gtest.h>
 #include <optional>
+#include <qpa/qwindowsysteminterface.h>
 #include <unistd.h>
 
 namespace {
@@ -684,6 +685,51 @@ TEST(ReportDlg, PageOneShowsBeforeTheLastPageIsLaidOut)
     EXPECT_EQ(dlg.pageEdit.text(), QString::number(Report::kPagesAtOnce + 3));
     QTest::keyClick(&dlg.report, Qt::Key_End);
     EXPECT_EQ(dlg.report.currentPage(), dlg.report.pageCount());
+}
+
+namespace {
+
+// The steps of the layout done when each key press reached the report.
+struct StepsAtKeys : QObject {
+    int steps = 0;
+    QList<int> atKey;
+    explicit StepsAtKeys(Report &report)
+    {
+        QObject::connect(&report, &Report::pagesFound, this, [this] { ++steps; });
+        report.installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::KeyPress)
+            atKey << steps;
+        return false;
+    }
+};
+
+} // namespace
+
+// Keys typed at once while the window lays out a long report's later pages
+// act in their turn, each within a few steps of the layout (a press and its
+// release each wait for a pass or two at rest): the layout is none of what a
+// key set in motion, and a key does not wait for its end.
+TEST(ReportDlg, KeysTypedAtOnceActWithinAStepOfTheLayout)
+{
+    inputrules::clickAccessKeysAtOnce();
+    LongReport t(30000);
+    ReportDlg &dlg = t.dlg;
+    ASSERT_TRUE(showActive(dlg));
+    dlg.report.setFocus();
+    ASSERT_FALSE(dlg.report.isLaidOut());
+    StepsAtKeys keys(dlg.report);
+    for (int i = 0; i < 4; ++i)
+        for (const auto type : {QEvent::KeyPress, QEvent::KeyRelease})
+            QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+                dlg.windowHandle(), type, Qt::Key_PageDown, Qt::NoModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keys.atKey.size() == 4 && inputrules::keysWaiting() == 0; }, 300000));
+    EXPECT_EQ(dlg.report.currentPage(), 5);
+    for (qsizetype i = 1; i < keys.atKey.size(); ++i)
+        EXPECT_LE(keys.atKey[i] - keys.atKey[i - 1], 4) << "key " << i + 1;
+    EXPECT_FALSE(dlg.report.isLaidOut());
 }
 
 // Closing the window stops the layout where it is.
