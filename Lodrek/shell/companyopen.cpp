@@ -56,25 +56,25 @@ bool openBooksWhole()
     return !books.file.isEmpty() && books.file == companyDbPath() && books.id && books.id == fileIdOf(books.file);
 }
 
-// Closes companyDb, no company open; the books the program leaves whole
-// are noted so (markBooksLeft), so that they open next without a whole
-// check.
-void closeBooks()
+// Closes companyDb, no company open. With noting set, the books the
+// program leaves whole are noted so (markBooksLeft), so that they open
+// next without a whole check, and any other's note is dropped.
+void closeBooks(bool noting)
 {
     const QString file = companyDbPath();
     const bool whole = openBooksWhole();
     closeCompanyDb();
     companyDbPath().clear();
     setOpenBooksWhole(false);
-    if (!file.isEmpty() && whole)
+    if (noting && !file.isEmpty() && whole)
         markBooksLeft(file);
-    else if (!file.isEmpty())
+    else if (noting && !file.isEmpty())
         forgetBooksLeft(file);
 }
 
-void closeCompany()
+void closeCompany(bool noting)
 {
-    closeBooks();
+    closeBooks(noting);
     companyName().clear();
     companyTitle() = programTitle();
 }
@@ -83,7 +83,7 @@ void closeCompany()
 void forgetCompany()
 {
     setOpenBooksWhole(false);
-    closeCompany();
+    closeCompany(true);
 }
 
 // Opens file on companyDb, refuses a file that is not a company database and
@@ -158,7 +158,7 @@ void setCompanyStateHandler(std::function<void()> handler) { stateHandler() = st
 
 bool OpenCompany(const QString &file, const QString &name)
 {
-    closeBooks();
+    closeBooks(true);
     companyName() = name;
     // Looked at before SQLite opens them, which may play a crash's change
     // into them.
@@ -189,12 +189,14 @@ bool ReopenCompany(bool reload)
 
 void CloseCompany()
 {
-    closeCompany();
+    // Closed for the books to be replaced or removed (a restore, an
+    // import, the company deleted): nothing is noted in the data folder.
+    closeCompany(false);
     notify();
 }
 
 void LeaveCompany()
 {
     if (openBooksWhole())
-        closeCompany();
+        closeCompany(true);
 }

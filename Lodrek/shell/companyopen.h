@@ -32,7 +32,9 @@ bool OpenCompany(const QString &file, const QString &name);
 bool ReopenCompany(bool reload);
 
 // Closes the open company: companyDb closed, companyDbPath and companyName
-// empty, companyTitle the program title.
+// empty, companyTitle the program title. For books about to be replaced or
+// removed: they are not noted as left whole (companies/booksmark.h), as
+// they are when another company opens or the program ends.
 void CloseCompany();
 
 // At the program's end, its settings stored: closes the open company as

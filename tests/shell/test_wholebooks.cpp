@@ -853,26 +853,24 @@ TEST_F(WholeBooks, BooksKeptWithALogAreJudgedWithIt)
 }
 
 // Books are read through as they open only when they are not as the
-// program left them whole: closed by the program whichever way (another
-// company opened, the company closed, the program ended) and opened again,
+// program left them whole: closed by the program as the user leaves them
+// (another company opened, the program ended) and opened again,
 // large books open without the check's window and without a word; changed
 // by anything else between (another program, a copy in their place, a
 // crash's log), or found not whole or not checked to the end at the last
 // opening, they are checked whole again and what is wrong is named once.
+// Books closed to be replaced or removed are not noted.
 TEST_F(WholeBooks, BooksAsTheProgramLeftThemWholeAreNotReadThroughAgain)
 {
     struct Close {
         const char *how;
         std::function<void()> close;
+        bool noted; // the books left whole are noted so
     };
     const QList<Close> closes{
-        {"the company closed", [] { CloseCompany(); }},
-        {"another company opened",
-         [] {
-             ScriptedDialogs quiet;
-             EXPECT_TRUE(OpenCompany(db(2), QStringLiteral("Beeta")));
-         }},
-        {"the program ended", [] { LeaveCompany(); }},
+        {"the company closed for a restore, an import or its deletion", [] { CloseCompany(); }, false},
+        {"another company opened", [] { EXPECT_TRUE(OpenCompany(db(2), QStringLiteral("Beeta"))); }, true},
+        {"the program ended", [] { LeaveCompany(); }, true},
     };
     const QString insert = QStringLiteral("insert into DEPARTMENT (DEPARTMENTID, NAME) values ('P', 'peidus')");
     struct Case {
@@ -920,22 +918,25 @@ TEST_F(WholeBooks, BooksAsTheProgramLeftThemWholeAreNotReadThroughAgain)
                 ASSERT_TRUE(OpenCompany(db(1), QStringLiteral("Alfa")));
             }
             ASSERT_EQ(texts.isEmpty(), false) << "books not seen before are not checked";
-            how.close();
+            {
+                ScriptedDialogs quiet;
+                how.close();
+            }
             ASSERT_NO_FATAL_FAILURE(c.between());
             stop = false;
             texts.clear();
             ScriptedDialogs dialogs;
             ASSERT_TRUE(OpenCompany(db(1), QStringLiteral("Alfa")));
             texts.removeDuplicates();
-            EXPECT_EQ(texts, c.checked ? QStringList{checkingBooksText(db(1))} : QStringList());
+            EXPECT_EQ(texts, c.checked || !how.noted ? QStringList{checkingBooksText(db(1))} : QStringList());
             EXPECT_EQ(dialogs.texts(),
                       c.status == 0 ? QStringList() : QStringList{notWholeBooksText(QStringLiteral("Alfa"), db(1), c.status)});
             // Books named not whole are named again at the next opening.
-            CloseCompany();
+            how.close();
             texts.clear();
             ASSERT_TRUE(OpenCompany(db(1), QStringLiteral("Alfa")));
             texts.removeDuplicates();
-            EXPECT_EQ(texts, c.status == 0 ? QStringList() : QStringList{checkingBooksText(db(1))});
+            EXPECT_EQ(texts, c.status == 0 && how.noted ? QStringList() : QStringList{checkingBooksText(db(1))});
             const QString named = notWholeBooksText(QStringLiteral("Alfa"), db(1), c.status);
             const QStringList twice{named, named};
             EXPECT_EQ(dialogs.texts(), c.status == 0 ? QStringList() : twice);
