@@ -108,10 +108,10 @@ TEST_P(KeysDuringOpenTest, KeysTypedAsTheBooksOpenActInOrder)
 {
     const Case &c = GetParam();
     if (c.asLeft) {
-        // Opened and closed by the program: noted as left whole.
+        // Opened and left by the program at its end: noted as left whole.
         ScriptedDialogs quiet;
         ASSERT_TRUE(OpenCompany(kBooks, QStringLiteral("Alfa")));
-        CloseCompany();
+        LeaveCompany();
         companyDbPath() = company->path();
         ASSERT_TRUE(openCompanyDb(company->path()));
     }
