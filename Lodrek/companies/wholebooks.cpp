@@ -20,16 +20,43 @@ namespace {
 // milliseconds of work.
 constexpr int kStepsPerProgress = 200000;
 
+// About how many of SQLite's steps its check of books takes a page: what
+// the progress counts the check's length in, as SQLite tells nothing of
+// how far it is.
+constexpr qint64 kCheckStepsPerPage = 300;
+
 struct CheckProgress {
     const TaskIo::Step *step = nullptr;
+    qint64 total = 0; // the steps the check is thought to take
+    qint64 done = 0;
     bool stopped = false;
 };
 
 int onProgress(void *context)
 {
     auto *check = static_cast<CheckProgress *>(context);
-    check->stopped = check->stopped || (*check->step)(0, 0);
+    check->done += kStepsPerProgress;
+    // A check longer than thought stays short of its end until it ends.
+    const qint64 total = std::max<qint64>(check->total, 1);
+    check->stopped = check->stopped || (*check->step)(std::min(check->done, total * 99 / 100), total);
     return check->stopped ? 1 : 0;
+}
+
+// Has check's step called as SQLite works on db, when there is one, its
+// length thought from the pages of db. A stop asked at the start stops the
+// work at its first step.
+void followProgress(sqlite3 *db, CheckProgress *check)
+{
+    if (!*check->step)
+        return;
+    sqlite3_stmt *count = nullptr;
+    if (sqlite3_prepare_v2(db, "pragma page_count", -1, &count, nullptr) == SQLITE_OK && sqlite3_step(count) == SQLITE_ROW)
+        check->total = sqlite3_column_int64(count, 0) * kCheckStepsPerPage;
+    sqlite3_finalize(count);
+    // Called once at the start too, so that a short check shows its window
+    // as a long one does.
+    check->stopped = (*check->step)(0, std::max<qint64>(check->total, 1));
+    sqlite3_progress_handler(db, kStepsPerProgress, onProgress, check);
 }
 
 // The first row of statement sql on db: SQLITE_OK with *ok whether it is
@@ -123,8 +150,8 @@ int integrityStatus(const QString &file, const TaskIo::Step &progress, bool *can
     sqlite3 *db = nullptr;
     int code = sqlite3_open_v2(databaseAloneName(file).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     CheckProgress check{&progress};
-    if (code == SQLITE_OK && progress)
-        sqlite3_progress_handler(db, kStepsPerProgress, onProgress, &check);
+    if (code == SQLITE_OK)
+        followProgress(db, &check);
     bool whole = false;
     if (code == SQLITE_OK)
         code = checkSays(db, "pragma integrity_check(1)", &whole);
@@ -225,8 +252,8 @@ int mendedBooksStatus(const QString &file, const TaskIo::Step &progress, bool *c
     sqlite3 *db = nullptr;
     int code = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     CheckProgress check{&progress};
-    if (code == SQLITE_OK && progress)
-        sqlite3_progress_handler(db, kStepsPerProgress, onProgress, &check);
+    if (code == SQLITE_OK)
+        followProgress(db, &check);
     const auto step = [&](RebuildStep at) {
         if (code == SQLITE_OK && rebuildHook())
             rebuildHook()(at, file, db);

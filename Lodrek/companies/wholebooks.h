@@ -28,8 +28,9 @@ struct sqlite3;
 // nothing is written to it or beside it, whatever journal mode the books
 // keep; it is for a file whose change is settled
 // (companies/journals.h). progress, when given, is called as the check goes
-// on, so that a window stays painted; its answer true stops the check:
-// then *cancelled is set and the result is not 0.
+// on, so that a window stays painted, with the steps done of those the
+// check is thought to take (short of them until it ends); its answer true
+// stops the check: then *cancelled is set and the result is not 0.
 int booksStatus(const QString &file, const TaskIo::Step &progress = {}, bool *cancelled = nullptr);
 
 // booksStatus of a file that is the program's own copy, to take a company's

@@ -1,7 +1,10 @@
 #include "shell/companyopen.h"
 
+#include "companies/booksmark.h"
+#include "companies/journals.h"
 #include "companies/wholebooks.h"
 #include "data/companycheck.h"
+#include "data/filekind.h"
 #include "data/globals.h"
 #include "data/savefile.h"
 #include "shell/companydata.h"
@@ -11,6 +14,7 @@
 #include "ui/readonlybooks.h"
 
 #include <QFileInfo>
+#include <optional>
 
 namespace {
 
@@ -26,12 +30,60 @@ void notify()
         stateHandler()();
 }
 
-void forgetCompany()
+// The books known whole: found as the program left them whole, or checked
+// whole as they opened. Only they are noted as left whole when they close.
+// Known by their file too, so that other books put under the same name (a
+// restore) are not taken for them.
+struct KnownWhole {
+    QString file;
+    std::optional<FileId> id;
+};
+
+KnownWhole &knownWhole()
 {
+    static KnownWhole books;
+    return books;
+}
+
+void setOpenBooksWhole(bool whole)
+{
+    knownWhole() = whole ? KnownWhole{companyDbPath(), fileIdOf(companyDbPath())} : KnownWhole{};
+}
+
+bool openBooksWhole()
+{
+    const KnownWhole &books = knownWhole();
+    return !books.file.isEmpty() && books.file == companyDbPath() && books.id && books.id == fileIdOf(books.file);
+}
+
+// Closes companyDb, no company open. With noting set, the books the
+// program leaves whole are noted so (markBooksLeft), so that they open
+// next without a whole check, and any other's note is dropped.
+void closeBooks(bool noting)
+{
+    const QString file = companyDbPath();
+    const bool whole = openBooksWhole();
     closeCompanyDb();
     companyDbPath().clear();
+    setOpenBooksWhole(false);
+    if (noting && !file.isEmpty() && whole)
+        markBooksLeft(file);
+    else if (noting && !file.isEmpty())
+        forgetBooksLeft(file);
+}
+
+void closeCompany(bool noting)
+{
+    closeBooks(noting);
     companyName().clear();
     companyTitle() = programTitle();
+}
+
+// Books that did not open, or open no more, are not left whole.
+void forgetCompany()
+{
+    setOpenBooksWhole(false);
+    closeCompany(true);
 }
 
 // Opens file on companyDb, refuses a file that is not a company database and
@@ -65,14 +117,19 @@ bool openChecked(const QString &file, bool load)
     return true;
 }
 
-// SQLite's check reads every page, about 20 s a gigabyte: books larger than
-// this are checked under a progress window, which keeps the program
+// SQLite's check reads every page, about a minute a gigabyte: books larger
+// than this are checked under a progress window, which keeps the program
 // answering and lets the user stop the check (the books open all the same).
 constexpr qint64 kQuietCheckBytes = 2 * 1024 * 1024;
 
-// Tells the user once when the books just opened are not whole.
+// Tells the user once when the books just opened are not whole. They are
+// read as SQLite reads them: what a log beside them holds committed is
+// first written into the file (settleJournal), as a backup does; books
+// whose change does not settle (another program writing) are not judged.
 void checkOpenedBooks(const QString &file, const QString &name)
 {
+    if (!settleJournal(file))
+        return;
     bool cancelled = false;
     int status = 0;
     if (QFileInfo(file).size() > kQuietCheckBytes) {
@@ -81,6 +138,7 @@ void checkOpenedBooks(const QString &file, const QString &name)
         const BusyRun busy;
         status = booksStatus(file);
     }
+    setOpenBooksWhole(!cancelled && status == 0);
     if (!cancelled && booksContentStatus(status))
         Exclamation(notWholeBooksText(name, file, status));
 }
@@ -100,16 +158,22 @@ void setCompanyStateHandler(std::function<void()> handler) { stateHandler() = st
 
 bool OpenCompany(const QString &file, const QString &name)
 {
-    closeCompanyDb();
+    closeBooks(true);
     companyName() = name;
+    // Looked at before SQLite opens them, which may play a crash's change
+    // into them.
+    const bool asLeft = booksAsLeft(file);
     const bool opened = openChecked(file, true);
     notify();
     // Said once, as the books open: they are looked at, not changed.
     if (opened && !companyReadOnly().isEmpty())
         PromptOK(readOnlyNoticeText());
     // Said once too: books that are not whole are worked in with the user
-    // knowing, before a backup of them is needed.
-    if (opened)
+    // knowing, before a backup of them is needed. Books as the program left
+    // them whole are not read through again.
+    if (opened && asLeft)
+        setOpenBooksWhole(true);
+    else if (opened)
         checkOpenedBooks(file, name);
     return opened;
 }
@@ -125,6 +189,14 @@ bool ReopenCompany(bool reload)
 
 void CloseCompany()
 {
-    forgetCompany();
+    // Closed for the books to be replaced or removed (a restore, an
+    // import, the company deleted): nothing is noted in the data folder.
+    closeCompany(false);
     notify();
+}
+
+void LeaveCompany()
+{
+    if (openBooksWhole())
+        closeCompany(true);
 }

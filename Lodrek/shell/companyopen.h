@@ -13,7 +13,9 @@
 // data/globals.h) open to be read alone, told once (readOnlyNoticeText);
 // books that are not whole (booksStatus, companies/wholebooks.h: an index
 // out of step, a damaged page) open, told once which and what is wrong
-// (notWholeBooksText), large books checked under a progress window
+// (notWholeBooksText). The whole check runs only on books not as the
+// program left them whole (booksAsLeft, companies/booksmark.h), read with
+// what their log holds; large books are checked under a progress window
 // (checkingBooksText) that may stop the check. When
 // it does not open: the warning "Andmebaasi ei
 // õnnestunud avada", with below it the file and the reason when a file or
@@ -30,8 +32,16 @@ bool OpenCompany(const QString &file, const QString &name);
 bool ReopenCompany(bool reload);
 
 // Closes the open company: companyDb closed, companyDbPath and companyName
-// empty, companyTitle the program title.
+// empty, companyTitle the program title. For books about to be replaced or
+// removed: they are not noted as left whole (companies/booksmark.h), as
+// they are when another company opens or the program ends.
 void CloseCompany();
+
+// At the program's end, its settings stored: closes the open company as
+// CloseCompany does, without a word to the main page, when the books are
+// known whole (found as the program left them, or checked whole as they
+// opened), so that they are noted as left whole (companies/booksmark.h).
+void LeaveCompany();
 
 // The main page sets this so its buttons and the window title follow the
 // company: it is called after every OpenCompany, ReopenCompany and

@@ -56,6 +56,7 @@ Lodrek::Lodrek(const QString &settingsFile) : m_settingsFile(settingsFile)
 Lodrek::~Lodrek()
 {
     storeSettings();
+    LeaveCompany();
     SetMessageParent(nullptr);
 }
 

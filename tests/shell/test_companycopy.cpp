@@ -7,6 +7,7 @@
 #include "test_company_support.h"
 #include "ui/messages.h"
 
+#include <QFileInfo>
 #include <QApplication>
 #include <QDir>
 #include <QTest>
@@ -79,8 +80,8 @@ TEST_F(CompanyCopy, EveryNewCompanyShowsItsProgress)
         int checked = 0;
         ArchiveProgress::setTestHook([&](const QString &text, qint64 done, qint64 total) {
             texts << text;
-            if (total == 0)
-                ++checked; // the check's steps
+            if (total != QFileInfo(kCompany).size())
+                ++checked; // the check's steps, counted in SQLite's steps, not the file's bytes
             lastDone = done;
             lastTotal = total;
             return false;

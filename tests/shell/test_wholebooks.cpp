@@ -9,6 +9,7 @@
 #include "data/readfile.h"
 #include "data/savefile.h"
 #include "data/schema.h"
+#include "data/sidefiles.h"
 #include "shell/archiveprogress.h"
 #include "shell/companyopen.h"
 #include "shell/companytasks.h"
@@ -18,8 +19,10 @@
 #include "ui/messages.h"
 
 #include <QFileInfo>
+#include <QMap>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QUuid>
 #include <csignal>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -769,7 +772,8 @@ TEST_F(WholeBooks, BooksNotWholeAreNamedOnceAsTheyOpen)
 }
 
 // Large books are checked as they open under a progress window, the
-// program answering: the check read to the end names what is wrong; stopped
+// program answering and the bar moving: the check read to the end names
+// what is wrong; stopped
 // at its first step, the books open all the same and nothing is said. Books
 // of a few pages are checked without a window.
 TEST_F(WholeBooks, LargeBooksAreCheckedAsTheyOpenUnderAProgressWindowThatMayStop)
@@ -789,14 +793,28 @@ TEST_F(WholeBooks, LargeBooksAreCheckedAsTheyOpenUnderAProgressWindowThatMayStop
                 putIndexOutOfStep(db(1), QStringLiteral("insert into DEPARTMENT (DEPARTMENTID, NAME) values ('P', 'peidus')")));
             ASSERT_EQ(QFileInfo(db(1)).size() > 2 * 1024 * 1024, large);
             QStringList texts;
-            ArchiveProgress::setTestHook([&](const QString &text, qint64, qint64) {
+            QList<std::pair<qint64, qint64>> steps; // done, total
+            ArchiveProgress::setTestHook([&](const QString &text, qint64 done, qint64 total) {
                 texts << text;
+                steps.append({done, total});
                 return stop;
             });
             ScriptedDialogs dialogs;
             ASSERT_TRUE(OpenCompany(db(1), QStringLiteral("Alfa")));
             texts.removeDuplicates();
             EXPECT_EQ(texts, large ? QStringList{checkingBooksText(db(1))} : QStringList());
+            // The bar moves as the check goes on, short of its end until it ends.
+            for (qsizetype i = 0; i < steps.size(); ++i) {
+                EXPECT_GT(steps[i].second, 0);
+                EXPECT_LT(steps[i].first, steps[i].second);
+                if (i > 0) {
+                    EXPECT_GE(steps[i].first, steps[i - 1].first);
+                }
+            }
+            if (large && !stop) {
+                ASSERT_GT(steps.size(), 2);
+                EXPECT_GT(steps.back().first, steps.front().first);
+            }
             EXPECT_EQ(dialogs.texts(),
                       stop ? QStringList() : QStringList{notWholeBooksText(QStringLiteral("Alfa"), db(1), kIndexOutOfStep)});
             EXPECT_EQ(companyDbPath(), db(1));
@@ -985,6 +1003,65 @@ bool endsBeforeMoment(int moment, const std::function<void()> &task)
     return ::waitpid(child, &status, 0) == child && WIFEXITED(status);
 }
 
+// file, kept with a log (WAL), as a crash leaves it: the writes made by
+// writes, committed, are in its log ("-wal") and not yet in the file, which
+// holds what it held before them.
+void leaveInLog(const QString &file, const std::function<void()> &writes)
+{
+    ASSERT_TRUE(execSql(file, QStringLiteral("pragma journal_mode = wal")));
+    const QString log = file + QStringLiteral("-wal");
+    QByteArray books, logged;
+    const QString name = QStringLiteral("holder-") + QUuid::createUuid().toString();
+    {
+        // Open while the writes are made, so that none of their connections
+        // is the last to close, which would write the log into the file.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("pragma wal_autocheckpoint = 0")));
+        ASSERT_TRUE(q.exec(QStringLiteral("select count(*) from sqlite_master")));
+        q.finish();
+        writes();
+        books = readBytes(file);
+        logged = readBytes(log);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    ASSERT_GT(logged.size(), 32);
+    ASSERT_TRUE(writeBytes(file, books));
+    ASSERT_TRUE(writeBytes(log, logged));
+    QFile::remove(file + QStringLiteral("-shm"));
+}
+
+// A checkpoint of file's log cut short: every other page the log holds
+// written into the file, the log left as it was.
+void cutCheckpoint(const QString &file)
+{
+    const QByteArray log = readBytes(file + QStringLiteral("-wal"));
+    QByteArray books = readBytes(file);
+    const auto be32 = [&log](qsizetype at) {
+        return (quint32(quint8(log[at])) << 24) | (quint32(quint8(log[at + 1])) << 16) | (quint32(quint8(log[at + 2])) << 8)
+            | quint32(quint8(log[at + 3]));
+    };
+    const qsizetype pageSize = be32(8);
+    ASSERT_GT(pageSize, 0);
+    QMap<quint32, QByteArray> pages; // the last of each page in the log
+    for (qsizetype at = 32; at + 24 + pageSize <= log.size(); at += 24 + pageSize)
+        pages.insert(be32(at), log.mid(at + 24, pageSize));
+    bool take = false;
+    for (auto it = pages.cbegin(); it != pages.cend(); ++it) {
+        take = !take;
+        const qsizetype offset = qsizetype(it.key() - 1) * pageSize;
+        if (!take || it.key() == 1)
+            continue;
+        if (books.size() < offset + pageSize)
+            books.resize(offset + pageSize, '\0');
+        books.replace(offset, pageSize, it.value());
+    }
+    ASSERT_TRUE(writeBytes(file, books));
+}
+
 } // namespace
 
 // A rebuild of indexes in the program's own copy that finds the disk full
@@ -1053,6 +1130,147 @@ TEST_F(MendingWays, TaskStoppedByForceLeavesBooksWholeAndNothingAfterTheNextStar
                     EXPECT_EQ(booksStatus(it.key()), 0);
                 }
             }
+        }
+    }
+}
+
+// Books kept with a log are judged as SQLite reads them, with what the log
+// holds committed: books whose committed pages are still in the log (a
+// crash, a checkpoint cut short) open without a word, with every row; an
+// index put out of step in the log is named once.
+TEST_F(WholeBooks, BooksKeptWithALogAreJudgedWithIt)
+{
+    struct Case {
+        const char *what;
+        bool cut; // a checkpoint cut short: the file alone does not read whole
+        bool indexOutOfStep;
+        int status;
+    };
+    const QList<Case> cases{
+        {"rows committed in the log", false, false, 0},
+        {"rows committed in the log, a checkpoint cut short", true, false, 0},
+        {"an index put out of step in the log", false, true, kIndexOutOfStep},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        closeCompanyDb();
+        companyDbPath().clear();
+        for (const QString &side : sideFilesOf(db(1)))
+            QFile::remove(side);
+        ASSERT_TRUE(writeBytes(db(1), m_present.at(0)));
+        const int before = scalarOf(db(1), QStringLiteral("select count(*) from DEPARTMENT")).toInt();
+        ASSERT_NO_FATAL_FAILURE(leaveInLog(db(1), [&] {
+            ASSERT_TRUE(growBooks(db(1), 3000, QStringLiteral("L")));
+            if (c.indexOutOfStep)
+                putIndexOutOfStep(db(1), QStringLiteral("insert into DEPARTMENT (DEPARTMENTID, NAME) values ('P', 'peidus')"));
+        }));
+        if (c.cut) {
+            ASSERT_NO_FATAL_FAILURE(cutCheckpoint(db(1)));
+            ASSERT_EQ(booksStatus(db(1)), kDamagedDatabase) << "the file alone reads whole";
+        }
+        ScriptedDialogs dialogs;
+        ASSERT_TRUE(OpenCompany(db(1), QStringLiteral("Alfa")));
+        const QStringList said =
+            c.status == 0 ? QStringList() : QStringList{notWholeBooksText(QStringLiteral("Alfa"), db(1), c.status)};
+        EXPECT_EQ(dialogs.texts(), said);
+        QSqlQuery q(companyDb());
+        ASSERT_TRUE(q.exec(QStringLiteral("select count(*) from DEPARTMENT not indexed")) && q.next());
+        EXPECT_EQ(q.value(0).toInt(), before + 3000 + (c.indexOutOfStep ? 1 : 0));
+        q.finish();
+        EXPECT_TRUE(ReopenCompany(false));
+        EXPECT_EQ(dialogs.texts(), said);
+    }
+}
+
+// Books are read through as they open only when they are not as the
+// program left them whole: closed by the program as the user leaves them
+// (another company opened, the program ended) and opened again,
+// large books open without the check's window and without a word; changed
+// by anything else between (another program, a copy in their place, a
+// crash's log), or found not whole or not checked to the end at the last
+// opening, they are checked whole again and what is wrong is named once.
+// Books closed to be replaced or removed are not noted.
+TEST_F(WholeBooks, BooksAsTheProgramLeftThemWholeAreNotReadThroughAgain)
+{
+    struct Close {
+        const char *how;
+        std::function<void()> close;
+        bool noted; // the books left whole are noted so
+    };
+    const QList<Close> closes{
+        {"the company closed for a restore, an import or its deletion", [] { CloseCompany(); }, false},
+        {"another company opened", [] { EXPECT_TRUE(OpenCompany(db(2), QStringLiteral("Beeta"))); }, true},
+        {"the program ended", [] { LeaveCompany(); }, true},
+    };
+    const QString insert = QStringLiteral("insert into DEPARTMENT (DEPARTMENTID, NAME) values ('P', 'peidus')");
+    struct Case {
+        const char *what;
+        std::function<void()> between; // done to company 1's books after the program closed them
+        bool checked;
+        int status;
+        bool stopFirst = false; // the check at the first opening stopped
+    };
+    const QList<Case> cases{
+        {"nothing", [] {}, false, 0},
+        {"a row written by another program",
+         [] { ASSERT_TRUE(execSql(db(1), QStringLiteral("insert into DEPARTMENT (DEPARTMENTID, NAME) values ('M', 'muu')"))); },
+         true, 0},
+        {"an index put out of step by another program", [&] { putIndexOutOfStep(db(1), insert); }, true, kIndexOutOfStep},
+        {"a copy put in their place",
+         [] {
+             const QByteArray bytes = readBytes(db(1));
+             ASSERT_TRUE(QFile::remove(db(1)));
+             ASSERT_TRUE(writeBytes(db(1), bytes));
+         },
+         true, 0},
+        {"a crash's log beside them", [] { leaveInLog(db(1), [] { ASSERT_TRUE(growBooks(db(1), 10, QStringLiteral("L"))); }); },
+         true, 0},
+        {"not checked to the end as they opened", [] {}, true, 0, true},
+    };
+    for (const Close &how : closes) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(how.how) + ", " + c.what);
+            closeCompanyDb();
+            companyDbPath().clear();
+            for (const QString &side : sideFilesOf(db(1)))
+                QFile::remove(side);
+            ASSERT_TRUE(writeBytes(db(1), m_present.at(0)));
+            ASSERT_TRUE(growBooks(db(1), 40000));
+            ASSERT_GT(QFileInfo(db(1)).size(), 2 * 1024 * 1024);
+            bool stop = c.stopFirst;
+            QStringList texts;
+            ArchiveProgress::setTestHook([&](const QString &text, qint64, qint64) {
+                texts << text;
+                return stop;
+            });
+            {
+                ScriptedDialogs quiet;
+                ASSERT_TRUE(OpenCompany(db(1), QStringLiteral("Alfa")));
+            }
+            ASSERT_EQ(texts.isEmpty(), false) << "books not seen before are not checked";
+            {
+                ScriptedDialogs quiet;
+                how.close();
+            }
+            ASSERT_NO_FATAL_FAILURE(c.between());
+            stop = false;
+            texts.clear();
+            ScriptedDialogs dialogs;
+            ASSERT_TRUE(OpenCompany(db(1), QStringLiteral("Alfa")));
+            texts.removeDuplicates();
+            EXPECT_EQ(texts, c.checked || !how.noted ? QStringList{checkingBooksText(db(1))} : QStringList());
+            EXPECT_EQ(dialogs.texts(),
+                      c.status == 0 ? QStringList() : QStringList{notWholeBooksText(QStringLiteral("Alfa"), db(1), c.status)});
+            // Books named not whole are named again at the next opening.
+            how.close();
+            texts.clear();
+            ASSERT_TRUE(OpenCompany(db(1), QStringLiteral("Alfa")));
+            texts.removeDuplicates();
+            EXPECT_EQ(texts, c.status == 0 && how.noted ? QStringList() : QStringList{checkingBooksText(db(1))});
+            const QString named = notWholeBooksText(QStringLiteral("Alfa"), db(1), c.status);
+            const QStringList twice{named, named};
+            EXPECT_EQ(dialogs.texts(), c.status == 0 ? QStringList() : twice);
+            ArchiveProgress::setTestHook({});
         }
     }
 }

@@ -1,0 +1,96 @@
+#include "companies/booksmark.h"
+
+#include "data/readfile.h"
+#include "data/savefile.h"
+#include "data/sidefiles.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <sys/stat.h>
+
+namespace {
+
+// SQLite's header: the page size, the change counter, the page count, the
+// schema cookie and the rest of the first 100 bytes.
+constexpr qint64 kHeaderBytes = 100;
+
+// The note of file as it lies now: "" when it cannot be looked at or a
+// journal or log beside it holds a change.
+QByteArray noteOf(const QString &file)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return {};
+    for (const QString &side : changeFilesOf(file))
+        if (QFileInfo(side).exists() && QFileInfo(side).size() > 0)
+            return {};
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray header = f.read(kHeaderBytes);
+    if (header.size() != kHeaderBytes)
+        return {};
+    return QByteArray::number(quint64(st.st_dev)) + ' ' + QByteArray::number(quint64(st.st_ino)) + ' '
+        + QByteArray::number(qint64(st.st_size)) + ' ' + QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.'
+        + QByteArray::number(qint64(st.st_mtim.tv_nsec)) + ' ' + QByteArray::number(qint64(st.st_ctim.tv_sec)) + '.'
+        + QByteArray::number(qint64(st.st_ctim.tv_nsec)) + ' ' + header.toHex();
+}
+
+// The notes kept: file name (percent-encoded) to note.
+QMap<QByteArray, QByteArray> readNotes()
+{
+    QMap<QByteArray, QByteArray> notes;
+    QFile f(kBooksMarkFile);
+    if (!QFileInfo(kBooksMarkFile).isFile() || !f.open(QIODevice::ReadOnly))
+        return notes;
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        const qsizetype space = line.indexOf(' ');
+        if (space > 0)
+            notes.insert(line.left(space), line.mid(space + 1));
+    }
+    return notes;
+}
+
+void writeNotes(const QMap<QByteArray, QByteArray> &notes)
+{
+    QByteArray text;
+    for (auto it = notes.cbegin(); it != notes.cend(); ++it)
+        text += it.key() + ' ' + it.value() + '\n';
+    // A note that does not write costs a whole check at the next opening.
+    if (notes.isEmpty() && !QFileInfo::exists(kBooksMarkFile))
+        return;
+    saveFileAtomic(kBooksMarkFile, text);
+}
+
+QByteArray keyOf(const QString &file) { return file.toUtf8().toPercentEncoding(); }
+
+} // namespace
+
+bool booksAsLeft(const QString &file)
+{
+    const QByteArray note = noteOf(file);
+    return !note.isEmpty() && readNotes().value(keyOf(file)) == note;
+}
+
+void markBooksLeft(const QString &file)
+{
+    QMap<QByteArray, QByteArray> notes = readNotes();
+    const QByteArray note = noteOf(file);
+    if (note.isEmpty())
+        notes.remove(keyOf(file));
+    else
+        notes.insert(keyOf(file), note);
+    // Notes of files gone are dropped as the notes are written.
+    for (auto it = notes.begin(); it != notes.end();)
+        it = QFileInfo::exists(QString::fromUtf8(QByteArray::fromPercentEncoding(it.key()))) ? std::next(it) : notes.erase(it);
+    writeNotes(notes);
+}
+
+void forgetBooksLeft(const QString &file)
+{
+    QMap<QByteArray, QByteArray> notes = readNotes();
+    if (notes.remove(keyOf(file)) > 0)
+        writeNotes(notes);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+// What the program notes of books it leaves whole, so that opening them
+// again needs no check of every page (companies/wholebooks.h, booksStatus):
+// books as the program closed them have been checked before or written only
+// by the program since, and a whole check costs about a minute a gigabyte.
+// Anything else changed them (a crash's journal or log, another program, a
+// copy put in their place, the disk) and they are checked whole.
+//
+// The notes are kept in a file of the program's own in the data folder
+// (kBooksMarkFile), never in the books, which other programs read and write
+// too: a line a company file, its name, the device and inode, size, times
+// of change (contents and metadata, which no program sets back) and
+// SQLite's header (its change counter and page count among it).
+
+inline const QString kBooksMarkFile = QStringLiteral("Lodrek_kontroll.txt");
+
+// Whether file is byte for byte as the program left it when it last closed
+// it whole (markBooksLeft): the same file with the same size, times and
+// header, and no journal or log beside it holding a change.
+bool booksAsLeft(const QString &file);
+
+// Notes file as the program leaves it now, closed and whole; with a journal
+// or log beside it that holds a change (another program has it open), or a
+// file that cannot be looked at, its note is dropped instead. A note that
+// does not write is left out: the books are then checked whole when they
+// open next.
+void markBooksLeft(const QString &file);
+
+// Drops file's note: it is checked whole when it opens next.
+void forgetBooksLeft(const QString &file);
