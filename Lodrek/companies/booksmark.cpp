@@ -1,8 +1,8 @@
 #include "companies/booksmark.h"
 
+#include "companies/journals.h"
 #include "data/readfile.h"
 #include "data/savefile.h"
-#include "data/sidefiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -22,11 +22,10 @@ QByteArray noteOf(const QString &file)
     struct stat st {};
     if (::stat(QFile::encodeName(file).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return {};
-    for (const QString &side : changeFilesOf(file))
-        if (QFileInfo(side).exists() && QFileInfo(side).size() > 0)
-            return {};
+    if (changePending(file))
+        return {};
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!openRegularFile(f))
         return {};
     const QByteArray header = f.read(kHeaderBytes);
     if (header.size() != kHeaderBytes)
@@ -42,7 +41,7 @@ QMap<QByteArray, QByteArray> readNotes()
 {
     QMap<QByteArray, QByteArray> notes;
     QFile f(kBooksMarkFile);
-    if (!QFileInfo(kBooksMarkFile).isFile() || !f.open(QIODevice::ReadOnly))
+    if (!openRegularFile(f))
         return notes;
     const QList<QByteArray> lines = f.readAll().split('\n');
     for (const QByteArray &line : lines) {
@@ -59,8 +58,6 @@ void writeNotes(const QMap<QByteArray, QByteArray> &notes)
     for (auto it = notes.cbegin(); it != notes.cend(); ++it)
         text += it.key() + ' ' + it.value() + '\n';
     // A note that does not write costs a whole check at the next opening.
-    if (notes.isEmpty() && !QFileInfo::exists(kBooksMarkFile))
-        return;
     saveFileAtomic(kBooksMarkFile, text);
 }
 
@@ -76,7 +73,8 @@ bool booksAsLeft(const QString &file)
 
 void markBooksLeft(const QString &file)
 {
-    QMap<QByteArray, QByteArray> notes = readNotes();
+    const QMap<QByteArray, QByteArray> kept = readNotes();
+    QMap<QByteArray, QByteArray> notes = kept;
     const QByteArray note = noteOf(file);
     if (note.isEmpty())
         notes.remove(keyOf(file));
@@ -85,7 +83,9 @@ void markBooksLeft(const QString &file)
     // Notes of files gone are dropped as the notes are written.
     for (auto it = notes.begin(); it != notes.end();)
         it = QFileInfo::exists(QString::fromUtf8(QByteArray::fromPercentEncoding(it.key()))) ? std::next(it) : notes.erase(it);
-    writeNotes(notes);
+    // Books opened as left and closed again change no note: nothing to write.
+    if (notes != kept)
+        writeNotes(notes);
 }
 
 void forgetBooksLeft(const QString &file)

@@ -30,12 +30,6 @@ bool holdsChange(const QString &side)
     return f.read(&first, 1) == 1 && first != 0;
 }
 
-bool changePending(const QString &file)
-{
-    const QStringList sides = changeFilesOf(file);
-    return std::any_of(sides.cbegin(), sides.cend(), holdsChange);
-}
-
 bool unsettled(const QString &file, QString *failure)
 {
     if (failure)
@@ -59,6 +53,12 @@ std::chrono::milliseconds &busyTime()
 }
 
 } // namespace
+
+bool changePending(const QString &file)
+{
+    const QStringList sides = changeFilesOf(file);
+    return std::any_of(sides.cbegin(), sides.cend(), holdsChange);
+}
 
 std::chrono::milliseconds settleBusyTime() { return busyTime(); }
 

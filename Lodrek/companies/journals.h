@@ -22,6 +22,11 @@
 // there.
 bool settleJournal(const QString &file, QString *failure = nullptr);
 
+// Whether a journal or log beside file holds a change SQLite would play into
+// it: its first byte is not zero (an emptied or zeroed one holds nothing),
+// or it cannot be read.
+bool changePending(const QString &file);
+
 // How long a settle waits for another connection's write under way to end
 // (SQLite's busy time) before it says the file does not settle. One value
 // for every settle; a test that holds such a write shortens it.
