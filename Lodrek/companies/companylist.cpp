@@ -1,5 +1,6 @@
 #include "companies/companylist.h"
 
+#include "companies/booksmark.h"
 #include "data/codepage.h"
 #include "data/readfile.h"
 #include "data/savefile.h"
@@ -10,7 +11,7 @@
 
 bool isPlainFileName(const QString &name)
 {
-    if (name.isEmpty() || name == u"." || name == u".." || name == kFolderLockFile)
+    if (name.isEmpty() || name == u"." || name == u".." || name == kFolderLockFile || name == kBooksMarkFile)
         return false;
     for (const QChar c : name) {
         const char16_t u = c.unicode();

@@ -16,7 +16,8 @@ inline const QString kFolderLockFile = QStringLiteral("Lodrek.lock");
 
 // True for a name that stays inside the program's folder: not empty, no
 // folder separator, no drive or stream colon, not "." or "..", no control
-// character, not the running copy's lock file. Names that come from a company
+// character, not the running copy's lock file nor its note of books left
+// whole (kBooksMarkFile, companies/booksmark.h). Names that come from a company
 // list or an archive are used only when this holds, as both may have been
 // brought in from elsewhere.
 bool isPlainFileName(const QString &name);

@@ -167,7 +167,8 @@ TEST(CompanyListNames, PlainFileNames)
         {"..\\x", false},
         {"a\x01.db", false},
         {"a\nb", false},
-        {"Lodrek.lock", false}, // the running copy's lock: no company's file
+        {"Lodrek.lock", false},         // the running copy's lock: no company's file
+        {"Lodrek_kontroll.txt", false}, // the note of books left whole: no company's file
     };
     for (const auto &[name, plain] : cases)
         EXPECT_EQ(isPlainFileName(QString::fromUtf8(name)), plain) << name;
