@@ -1,7 +1,9 @@
 #pragma once
 
+#include "companies/templates.h"
 #include "shell/orgselect.h"
 #include "shell/templatesdlg.h"
+#include "test_company_support.h"
 #include "ui/messages.h"
 
 #include <QApplication>
@@ -37,4 +39,30 @@ inline void addFromTemplate(ScriptedDialogs &dialogs)
     QTest::keyClicks(&dlg.nameEdit, QStringLiteral("Uus"));
     dialogs.answer(ScriptedDialogs::Yes);
     dlg.acceptBtn.click();
+}
+
+// The company "Üks" in file, listed, with rows enough that each task on it
+// (SQLite's check of it, a copy, a backup) reports its progress more than
+// once.
+inline void listLargeCompany(const QString &file)
+{
+    using namespace companytest;
+    ASSERT_TRUE(writeBytes(file, readBytes(templateDb())));
+    ASSERT_TRUE(execSql(file,
+                        QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < "
+                                       "20000) insert into CLIENT (CLIENTID, NAME) select 'K' || i, "
+                                       "printf('%.200c', 'x') from n")));
+    ASSERT_TRUE(writeCompanyList({{QStringLiteral("0001"), QStringLiteral("Üks"), file}}));
+}
+
+// The shipped templates and their list, as installed beside the program.
+inline void installTemplates()
+{
+    using namespace companytest;
+    const QString shipped = QStringLiteral(LODREK_TEMPLATE_DIR);
+    const TemplateListRead templates = readTemplateList(shipped + QStringLiteral("/Lodrek_dbtlist.xml"));
+    ASSERT_TRUE(templates.ok());
+    ASSERT_TRUE(writeBytes(kTemplateListFile, readBytes(shipped + QStringLiteral("/Lodrek_dbtlist.xml"))));
+    for (const DbTemplate &t : templates.templates)
+        ASSERT_TRUE(writeBytes(t.file, readBytes(shipped + u'/' + t.file)));
 }

@@ -39,18 +39,8 @@ protected:
     void SetUp() override
     {
         ShellFolder::SetUp();
-        ASSERT_TRUE(writeBytes(kCompany, readBytes(templateDb())));
-        ASSERT_TRUE(execSql(kCompany,
-                            QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < "
-                                           "20000) insert into CLIENT (CLIENTID, NAME) select 'K' || i, "
-                                           "printf('%.200c', 'x') from n")));
-        ASSERT_TRUE(writeCompanyList({{QStringLiteral("0001"), QStringLiteral("Üks"), kCompany}}));
-        const QString shipped = QStringLiteral(LODREK_TEMPLATE_DIR);
-        const TemplateListRead templates = readTemplateList(shipped + QStringLiteral("/Lodrek_dbtlist.xml"));
-        ASSERT_TRUE(templates.ok());
-        ASSERT_TRUE(writeBytes(kTemplateListFile, readBytes(shipped + QStringLiteral("/Lodrek_dbtlist.xml"))));
-        for (const DbTemplate &t : templates.templates)
-            ASSERT_TRUE(writeBytes(t.file, readBytes(shipped + u'/' + t.file)));
+        listLargeCompany(kCompany);
+        installTemplates();
         ScriptedDialogs quiet;
         ArchiveProgress::setTestHook([](const QString &, qint64, qint64) { return false; });
         ASSERT_TRUE(OpenCompany(kCompany, QStringLiteral("Üks")));

@@ -33,30 +33,7 @@ QStringList folderNames()
     return QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-class CompanyCopy : public ShellFolder {
-protected:
-    // The company "Üks" in Lodrek0001.db, with rows enough that SQLite's
-    // check of it reports its progress more than once.
-    static void listLargeCompany()
-    {
-        ASSERT_TRUE(writeBytes(kCompany, readBytes(templateDb())));
-        ASSERT_TRUE(execSql(kCompany,
-                            QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < "
-                                           "20000) insert into CLIENT (CLIENTID, NAME) select 'K' || i, "
-                                           "printf('%.200c', 'x') from n")));
-        ASSERT_TRUE(writeCompanyList({{QStringLiteral("0001"), QStringLiteral("Üks"), kCompany}}));
-    }
-    // The shipped templates and their list, as installed beside the program.
-    static void installTemplates()
-    {
-        const QString shipped = QStringLiteral(LODREK_TEMPLATE_DIR);
-        const TemplateListRead templates = readTemplateList(shipped + QStringLiteral("/Lodrek_dbtlist.xml"));
-        ASSERT_TRUE(templates.ok());
-        ASSERT_TRUE(writeBytes(kTemplateListFile, readBytes(shipped + QStringLiteral("/Lodrek_dbtlist.xml"))));
-        for (const DbTemplate &t : templates.templates)
-            ASSERT_TRUE(writeBytes(t.file, readBytes(shipped + u'/' + t.file)));
-    }
-};
+class CompanyCopy : public ShellFolder {};
 
 struct Way {
     const char *what;
@@ -71,7 +48,7 @@ std::vector<Way> ways() { return {{"Koopia", copyFirstCompany}, {"Lisa", addFrom
 // the end; the copy is made.
 TEST_F(CompanyCopy, EveryNewCompanyShowsItsProgress)
 {
-    listLargeCompany();
+    listLargeCompany(kCompany);
     installTemplates();
     for (const Way &way : ways()) {
         SCOPED_TRACE(way.what);
@@ -107,7 +84,7 @@ TEST_F(CompanyCopy, EveryNewCompanyShowsItsProgress)
 // (the copy written, not yet in place): no file, no row, nothing said.
 TEST_F(CompanyCopy, ACancelledCopyLeavesNothingBehind)
 {
-    listLargeCompany();
+    listLargeCompany(kCompany);
     installTemplates();
     for (const Way &way : ways()) {
         for (const bool atFirst : {true, false}) {
