@@ -167,9 +167,13 @@ int xPopUpTable::FindPrefix(const QVariant &key, int column) const
 {
     if (IsNull(key))
         return -1;
+    // The letters as typed first, in either case as the form compares them:
+    // of two texts of the same letters in two forms (books from elsewhere)
+    // the one typed wins, and an earlier row wins over a later of another
+    // case.
     const QString typed = key.toString();
     for (int i = 0; i < m_rows.size(); ++i)
-        if (Get(i, column).toString().startsWith(typed))
+        if (Get(i, column).toString().startsWith(typed, Qt::CaseInsensitive))
             return i;
     const QString k = comparisonForm(typed);
     if (column == displayColumn) {

@@ -67,6 +67,10 @@ TEST(PopUpTableTest, FindPrefixRules)
     EXPECT_EQ(t.FindDisplay(QStringLiteral("strasse oü")), -1);
     EXPECT_EQ(t.FindDisplay(QStringLiteral("STRASSE OÜ")), -1);
     EXPECT_EQ(t.FindDisplay(QStringLiteral("straße oü")), 0);
+    // Letter case picks no row: the first that begins with the letters does.
+    fill(t, {{7, QStringLiteral("AB")}, {8, QStringLiteral("abc")}});
+    EXPECT_EQ(t.FindPrefix(QStringLiteral("a"), 1), 0);
+    EXPECT_EQ(t.FindPrefix(QStringLiteral("Ab"), 1), 0);
 }
 
 TEST(PopUpTableTest, KeyLookUpIsExactAndFollowsRefills)
