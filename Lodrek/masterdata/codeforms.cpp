@@ -1,6 +1,7 @@
 #include "masterdata/codeforms.h"
 
 #include "core/textform.h"
+#include "data/booksversion.h"
 #include "data/schema.h"
 #include "data/sql.h"
 #include "data/sqlfunctions.h"
@@ -94,21 +95,10 @@ std::unordered_map<sqlite3 *, std::unique_ptr<Connection>> &registry()
     return connections;
 }
 
-// How many transactions other connections committed, as this one sees it; -1 when unread.
-qint64 dataVersion(sqlite3 *db)
-{
-    sqlite3_stmt *statement = nullptr;
-    qint64 version = -1;
-    if (sqlite3_prepare_v2(db, "pragma data_version", -1, &statement, nullptr) == SQLITE_OK
-        && sqlite3_step(statement) == SQLITE_ROW)
-        version = sqlite3_column_int64(statement, 0);
-    sqlite3_finalize(statement);
-    return version;
-}
-
 // The connection's forms, all forgotten when another connection wrote since
-// or the connection is not the one they were read on.
-Connection &connectionOf(sqlite3 *db)
+// (version: the file's data version as this connection sees it, -1 when
+// unread) or the connection is not the one they were read on.
+Connection &connectionOf(sqlite3 *db, qint64 version)
 {
     const QMutexLocker locker(&registryLock());
     std::unique_ptr<Connection> &c = registry()[db];
@@ -116,7 +106,6 @@ Connection &connectionOf(sqlite3 *db)
         c = std::make_unique<Connection>();
     // A connection opened where a closed one was holds no hook of ours.
     const bool same = sqlite3_update_hook(db, rowWritten, c.get()) == c.get();
-    const qint64 version = dataVersion(db);
     if (!same || version < 0 || version != c->dataVersion)
         for (const std::unique_ptr<Forms> &f : c->forms)
             f->clear();
@@ -205,7 +194,10 @@ std::optional<QList<Row>> rowsOfForm(const QSqlDatabase &db, const SqlId &table,
             *error = QStringLiteral("SQLite ühendus puudub");
         return std::nullopt;
     }
-    Forms &f = formsOf(connectionOf(connection), table, codeColumn, groupColumn);
+    BooksVersion version;
+    if (!readBooksVersion(db, version))
+        version.data = -1;
+    Forms &f = formsOf(connectionOf(connection, version.data), table, codeColumn, groupColumn);
     if (!bringUpToDate(db, f, error))
         return std::nullopt;
     const QList<Row> found = matching(f, group, form, whole);
