@@ -203,11 +203,13 @@ Verdict bankAccount(const QSqlDatabase &db, const RowValues &row)
         sql::Query q(db);
         const sql::FirstRow other = q.firstRow(
             sql::Select({col::ACCOUNTNO}).from(col::BANKACCOUNTS).where(sql::Expr(col::ID) == QVariant(others->first())));
-        if (!other.hasRow()) {
+        if (other.failed()) {
             error = q.error();
             return false;
         }
-        taken = QString::fromUtf8(message) + q.value(0).toString();
+        // A row gone since it was found takes no code.
+        if (other.hasRow())
+            taken = QString::fromUtf8(message) + other.value().toString();
         return true;
     };
     if (!check(col::ACCOUNTNO, "Selline pangakonto on juba olemas: ")
