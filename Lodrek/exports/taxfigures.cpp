@@ -590,7 +590,7 @@ bool computeKmdInf(KmdInfData &d, const StepCallback &next, KmdInfFigures &f)
     for (SalesLine &l : d.sales) {
         const Invoice &inv = invoices[l.docId];
         l.total = l.gross - inv.vat;
-        l.exception = CentsOf(l.total.value()) > CentsOf(inv.net.value()) ? QStringLiteral("03") : QString();
+        l.exception = l.total.cents() > inv.net.cents() ? QStringLiteral("03") : QString();
     }
     if (!next())
         return false;
@@ -617,12 +617,12 @@ bool computeKmdInf(KmdInfData &d, const StepCallback &next, KmdInfFigures &f)
         else
             others[rate] += row.base;
     }
-    f.base20 = CentsOf(base20.value());
-    f.base9 = CentsOf(base9.value());
+    f.base20 = base20.cents();
+    f.base9 = base9.cents();
     for (const auto &[rate, sum] : others)
-        if (const qint64 cents = CentsOf(sum.value()); cents != 0)
+        if (const qint64 cents = sum.cents(); cents != 0)
             f.outsideKmd2.append({rate, cents});
-    if (const qint64 cents = CentsOf(withoutRate.value()); cents != 0)
+    if (const qint64 cents = withoutRate.cents(); cents != 0)
         f.outsideKmd2.append({std::nullopt, cents});
     f.inputTax = d.inputTax.rounded();
     return next();
