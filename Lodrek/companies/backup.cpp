@@ -245,6 +245,13 @@ bool WriteBackup(const QString &archivePath, const QStringList &files, const Tas
         }
         QByteArray listBytes; // "" while it names no file left out
         if (!missed.isEmpty()) {
+            // The list written names the companies of the list read: a list
+            // that no longer reads would name none.
+            if (!list.ok()) {
+                io.warn(list.error);
+                reopen();
+                return false;
+            }
             QList<CompanyEntry> kept;
             for (const CompanyEntry &e : list.entries)
                 if (!missed.contains(e.file))

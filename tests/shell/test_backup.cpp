@@ -90,6 +90,24 @@ TEST_F(Backup, MissingDatabaseIsReportedAndTheRestBackedUp)
     EXPECT_EQ(zip.entries().size(), 2);
 }
 
+// A company list that no longer reads once the files are listed (changed
+// meanwhile) makes no archive whose list would name no company: the backup
+// is refused, saying why, and nothing is written.
+TEST_F(Backup, CompanyListDamagedMeanwhileMakesNoArchive)
+{
+    makeTwoCompanies();
+    const QStringList files = backupFileList().files;
+    closeCompanyDb();
+    ASSERT_TRUE(QFile::remove(QStringLiteral("Lodrek0002.db")));
+    ASSERT_TRUE(writeBytes(kCompanyListFile, "<FileList><DbFile>"));
+    ScriptedDialogs dialogs;
+    EXPECT_FALSE(WriteBackup(QStringLiteral("b.zip"), files, shellTaskIo()));
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("b.zip")));
+    ASSERT_FALSE(dialogs.shown().isEmpty());
+    EXPECT_EQ(dialogs.shown().last().kind, ShownDialog::Warning);
+    EXPECT_EQ(dialogs.texts().last(), readCompanyList().error);
+}
+
 TEST_F(Backup, UnsafeListedFileIsRefusedAndNeverRead)
 {
     ASSERT_TRUE(writeBytes(QDir(root()).filePath(QStringLiteral("outside.db")), "not ours"));
