@@ -102,24 +102,26 @@ std::optional<std::vector<InitBalanceGenerator::Balance>> InitBalanceGenerator::
     if (!baseDate.isEmpty())
         where = where && sql::Expr(col::TRDATE) > baseDate;
     QString unread;
-    const bool turnoverRead = q.forEachRow(
+    const bool turnoverRead = ReadSums(
+        m_db,
         sql::Select(
             {col::ACCOUNT, sql::moneySum(col::DSUM), sql::moneySum(col::CSUM), col::DEPARTMENTID, col::PROJECTID, col::CLIENTID})
             .from(col::ENTRIES)
             .where(where)
             .groupBy({col::ACCOUNT, col::DEPARTMENTID, col::PROJECTID, col::CLIENTID}),
-        [&] {
-            const QString account = codeText(q.value(0));
+        [&](sql::Query &r) {
+            const QString account = codeText(r.value(0));
             const auto found = accounts.find(account);
             if (account.isEmpty() || found == accounts.end())
                 return true;
             const bool *keeps = found->second.dims;
-            return sums[Key{account, keeps[0] ? codeText(q.value(3)) : QString(), keeps[1] ? codeText(q.value(4)) : QString(),
-                            keeps[2] ? codeText(q.value(5)) : QString()}]
-                .add(q.value(1), q.value(2), &unread);
-        });
+            return sums[Key{account, keeps[0] ? codeText(r.value(3)) : QString(), keeps[1] ? codeText(r.value(4)) : QString(),
+                            keeps[2] ? codeText(r.value(5)) : QString()}]
+                .add(r.value(1), r.value(2));
+        },
+        &unread);
     if (!turnoverRead) {
-        failWith(error, unread.isEmpty() ? q.error() : unread);
+        failWith(error, unread);
         return std::nullopt;
     }
 

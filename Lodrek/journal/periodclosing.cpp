@@ -129,7 +129,8 @@ bool PeriodClosing::run(const QDate &start, const QDate &end, const QString &sum
 
     std::vector<Group> groups;
     QString unread;
-    if (!q.forEachRow(
+    if (!ReadSums(
+            m_db,
             sql::Select({sql::Expr(col::ENTRIES, col::ACCOUNT), sql::moneySum(sql::Expr(col::ENTRIES, col::DSUM)),
                          sql::moneySum(sql::Expr(col::ENTRIES, col::CSUM)), sql::Expr(col::ENTRIES, col::DEPARTMENTID),
                          sql::Expr(col::ENTRIES, col::PROJECTID), sql::Expr(col::ACCOUNTS, col::DC)})
@@ -142,20 +143,21 @@ bool PeriodClosing::run(const QDate &start, const QDate &end, const QString &sum
                           sql::Expr(col::ENTRIES, col::PROJECTID)})
                 .orderBy({sql::Expr(col::ENTRIES, col::ACCOUNT), sql::Expr(col::ENTRIES, col::DEPARTMENTID),
                           sql::Expr(col::ENTRIES, col::PROJECTID)}),
-            [&] {
+            [&](sql::Query &r) {
                 Group g;
-                g.account = q.value(0);
+                g.account = r.value(0);
                 if (IsNullValue(g.account))
                     return true;
-                if (!g.sums.add(q.value(1), q.value(2), &unread))
+                if (!g.sums.add(r.value(1), r.value(2)))
                     return false;
-                g.department = q.value(3);
-                g.project = q.value(4);
-                g.debitSide = q.value(5).toString() == QLatin1String("D");
+                g.department = r.value(3);
+                g.project = r.value(4);
+                g.debitSide = r.value(5).toString() == QLatin1String("D");
                 groups.push_back(std::move(g));
                 return true;
-            }))
-        return failWith(error, unread.isEmpty() ? q.error() : unread);
+            },
+            &unread))
+        return failWith(error, unread);
 
     qint64 docId = rebuildId;
     if (!rebuild) {
