@@ -222,10 +222,8 @@ PaymentDocument PayDocDlg::Document() const
     h.paymentState = m_docType == QLatin1String("E") && paymentStateEdit.isChecked();
     for (int i = 0; i < rowGrid.GetCount(); ++i) {
         PayRow r = rowAt(i);
-        if (r.state == RowLoaded || r.state == DocRowState::RowChanged) {
-            const auto loaded = m_loaded.constFind(r.id);
-            r.state = loaded != m_loaded.cend() && rowDiffers(r, *loaded) ? DocRowState::RowChanged : RowLoaded;
-        }
+        if (r.state == RowLoaded || r.state == DocRowState::RowChanged)
+            r.state = differsFromLoaded(r) ? DocRowState::RowChanged : RowLoaded;
         doc.rows.push_back(r);
     }
     for (const PayRow &r : m_deletedRows)
@@ -236,17 +234,20 @@ PaymentDocument PayDocDlg::Document() const
 
 void PayDocDlg::showTotal() { totalSumEdit.SetData(payCalc::total(Document())); }
 
+bool PayDocDlg::differsFromLoaded(const PayRow &r) const
+{
+    const auto loaded = m_loaded.constFind(r.id);
+    return loaded != m_loaded.cend() && rowDiffers(r, *loaded);
+}
+
 void PayDocDlg::RowChanged()
 {
     const int cur = rowGrid.IsEdit() ? rowGrid.GetEditRow() : rowGrid.GetCursor();
     if (cur >= 0 && cur < rowGrid.GetCount()) {
         bool changed = rowGrid.Get(cur, kStatus).toInt() != RowLoaded;
-        if (!changed) {
-            const PayRow r = rowAt(cur);
-            const auto loaded = m_loaded.constFind(r.id);
-            changed = loaded != m_loaded.cend() && rowDiffers(r, *loaded);
-            if (changed)
-                rowGrid.Set(cur, kStatus, int(DocRowState::RowChanged));
+        if (!changed && differsFromLoaded(rowAt(cur))) {
+            changed = true;
+            rowGrid.Set(cur, kStatus, int(DocRowState::RowChanged));
         }
         // Amounts are kept in cents from the moment they are entered; a row
         // the user left keeps its sum as it was stored.

@@ -71,6 +71,9 @@ private:
     void setupGrid();
     void showDocument(const PaymentDocument &doc);
     PayRow rowAt(int row) const;
+    // Whether a row loaded with the document differs from what it was loaded
+    // with.
+    bool differsFromLoaded(const PayRow &r) const;
     void appendRow(const PayRow &r);
     void showTotal();
     // Invoice rows read-only, whatever way the cursor reached them.
