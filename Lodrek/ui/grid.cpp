@@ -71,10 +71,22 @@ GridCtrl::GridCtrl(QWidget *parent) : QTableView(parent), m_model(new GridModel(
     });
     connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { m_edit.Place(); });
     // A column that keeps its values whole widens with them.
-    const auto valuesChanged = [this] { m_widths.ValuesChanged(); };
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, valuesChanged);
-    connect(m_model, &QAbstractItemModel::dataChanged, this, valuesChanged);
-    connect(m_model, &QAbstractItemModel::modelReset, this, valuesChanged);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) { m_widths.RowsInserted(first, last); });
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex &, int first, int last) { m_widths.RowsRemoved(first, last); });
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &from, const QModelIndex &to, const QList<int> &roles) {
+                m_widths.ValuesChanged(from.row(), to.row(), from.column(), to.column(), roles);
+            });
+    // Rows or columns that move take their measures' places with them: measured again.
+    const auto valuesReset = [this] { m_widths.ValuesReset(); };
+    connect(m_model, &QAbstractItemModel::modelReset, this, valuesReset);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, valuesReset);
+    connect(m_model, &QAbstractItemModel::rowsMoved, this, valuesReset);
+    connect(m_model, &QAbstractItemModel::columnsInserted, this, valuesReset);
+    connect(m_model, &QAbstractItemModel::columnsRemoved, this, valuesReset);
+    connect(m_model, &QAbstractItemModel::columnsMoved, this, valuesReset);
 }
 
 GridCtrl::~GridCtrl()

@@ -35,8 +35,9 @@ public:
     GridColumn &Dates(bool on = true);
     bool ShowsDates() const;
     // A column whose values are never cut (a figure, an account number): it
-    // is never narrower than the widest value its rows show. Its rows are
-    // measured at each refit: for grids of a few hundred rows at most.
+    // is never narrower than the widest value its rows show. Each row's value
+    // is measured as it comes or changes, so a long grid filled row by row
+    // costs each row once.
     GridColumn &Whole(bool on = true);
     bool KeepsValuesWhole() const { return m_whole; }
     // The editor of the column's cells: a field owned by the grid's owner

@@ -3,6 +3,7 @@
 #include "ui/gridcolumn.h"
 #include "ui/gridlayout.h"
 
+#include <QAbstractItemModel>
 #include <QHeaderView>
 #include <QStyle>
 #include <QStyleOptionHeader>
@@ -55,10 +56,47 @@ int GridWidths::LeastWidth(const GridColumn &col) const
     return std::max({dateWidth(col), headingWidth(col), valuesWidth(col)});
 }
 
-void GridWidths::ValuesChanged()
+void GridWidths::refitForValues()
 {
     if (std::any_of(m_cols.begin(), m_cols.end(), [](const auto &c) { return c->shown() && c->KeepsValuesWhole(); }))
         Refit();
+}
+
+void GridWidths::RowsInserted(int first, int last)
+{
+    for (auto &[column, widths] : m_valueWidths) {
+        if (first < 0 || first > int(widths.size()))
+            continue; // not of these rows: measured whole when asked
+        std::vector<int> came;
+        for (int row = first; row <= last; ++row)
+            came.push_back(valueWidth(row, column));
+        widths.insert(widths.begin() + first, came.begin(), came.end());
+    }
+    refitForValues();
+}
+
+void GridWidths::RowsRemoved(int first, int last)
+{
+    for (auto &[column, widths] : m_valueWidths)
+        if (first >= 0 && last < int(widths.size()))
+            widths.erase(widths.begin() + first, widths.begin() + last + 1);
+}
+
+void GridWidths::ValuesChanged(int firstRow, int lastRow, int firstColumn, int lastColumn, const QList<int> &roles)
+{
+    if (!roles.isEmpty() && !roles.contains(Qt::DisplayRole))
+        return; // the look of the rows, not their values
+    for (auto &[column, widths] : m_valueWidths)
+        if (column >= firstColumn && column <= lastColumn)
+            for (int row = std::max(firstRow, 0); row <= lastRow && row < int(widths.size()); ++row)
+                widths[size_t(row)] = valueWidth(row, column);
+    refitForValues();
+}
+
+void GridWidths::ValuesReset()
+{
+    m_valueWidths.clear();
+    refitForValues();
 }
 
 int GridWidths::cellWidth(const QFontMetrics &fm, const QString &text) const
@@ -67,19 +105,35 @@ int GridWidths::cellWidth(const QFontMetrics &fm, const QString &text) const
     return fm.horizontalAdvance(text) + 2 * margin + (m_view.showGrid() ? 1 : 0);
 }
 
+int GridWidths::valueWidth(int row, int column) const
+{
+    const QAbstractItemModel *model = m_view.model();
+    const QString text = model->data(model->index(row, column), Qt::DisplayRole).toString();
+    return text.isEmpty() ? 0 : cellWidth(m_view.fontMetrics(), text);
+}
+
+std::vector<int> &GridWidths::valueWidths(int column) const
+{
+    if (m_view.font() != m_valueFont) {
+        m_valueWidths.clear();
+        m_valueFont = m_view.font();
+    }
+    std::vector<int> &widths = m_valueWidths[column];
+    const int rows = m_view.model()->rowCount();
+    if (int(widths.size()) != rows) {
+        widths.clear();
+        for (int row = 0; row < rows; ++row)
+            widths.push_back(valueWidth(row, column));
+    }
+    return widths;
+}
+
 int GridWidths::valuesWidth(const GridColumn &col) const
 {
     if (!col.KeepsValuesWhole())
         return 0;
-    const QAbstractItemModel *model = m_view.model();
-    const QFontMetrics fm = m_view.fontMetrics();
-    int widest = 0;
-    for (int row = 0; row < model->rowCount(); ++row) {
-        const QString text = model->data(model->index(row, col.m_index), Qt::DisplayRole).toString();
-        if (!text.isEmpty())
-            widest = std::max(widest, cellWidth(fm, text));
-    }
-    return widest;
+    const std::vector<int> &widths = valueWidths(col.m_index);
+    return widths.empty() ? 0 : *std::max_element(widths.begin(), widths.end());
 }
 
 int GridWidths::dateWidth(const GridColumn &col) const

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QFont>
 #include <QFontMetrics>
+#include <QList>
 #include <QString>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class GridColumn;
@@ -34,9 +37,15 @@ public:
     // of its heading, in a column that shows dates a whole date, and in one
     // that keeps its values whole the widest value of its rows.
     int LeastWidth(const GridColumn &col) const;
-    // The rows' values changed: a column that keeps them whole may need
-    // more room.
-    void ValuesChanged();
+    // The grid's rows came, went or changed (rows first to last; in
+    // ValuesChanged the columns first to last and the roles changed, all for
+    // none): a column that keeps its values whole measures those rows alone
+    // and may need more room. Filling a grid row by row so costs each row's
+    // measure once, not the whole column's at every row.
+    void RowsInserted(int first, int last);
+    void RowsRemoved(int first, int last);
+    void ValuesChanged(int firstRow, int lastRow, int firstColumn, int lastColumn, const QList<int> &roles);
+    void ValuesReset();
 
     // The columns as they stand now are those as set up: what a saved
     // layout that does not fit them gives way to.
@@ -58,6 +67,14 @@ public:
 private:
     int dateWidth(const GridColumn &col) const;   // 0: shows no dates
     int valuesWidth(const GridColumn &col) const; // 0: does not keep its values whole
+    // The width of row's value in the model's column, as its cell shows it.
+    int valueWidth(int row, int column) const;
+    // The widths of each column that keeps its values whole, a row each,
+    // measured in the grid's font: measured whole when they are not of the
+    // rows and font there are now.
+    std::vector<int> &valueWidths(int column) const;
+    // Refits when a shown column keeps its values whole.
+    void refitForValues();
     // A text's width as the cell display draws it: inside the style's text
     // margins, left of the grid line.
     int cellWidth(const QFontMetrics &fm, const QString &text) const;
@@ -71,7 +88,9 @@ private:
     bool m_absolute = false;
     bool m_ready = true;
     bool m_refitting = false;
-    QString m_defaultState; // Store() of the columns as set up
+    QString m_defaultState;                                          // Store() of the columns as set up
+    mutable std::unordered_map<int, std::vector<int>> m_valueWidths; // by model column
+    mutable QFont m_valueFont;                                       // the font they were measured in
 };
 
 // The widths of columns that share avail in proportion to their weights

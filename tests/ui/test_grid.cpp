@@ -1307,6 +1307,82 @@ TEST(GridDateWidthTest, TheUserDoesNotDragADateNarrowerThanItsDate)
     }
 }
 
+namespace {
+
+// A grid of a narrow column that keeps its values whole between two others.
+struct WholeGrid : GridWindow {
+    WholeGrid() : GridWindow(false)
+    {
+        grid.AddColumn(QStringLiteral("NAME"), QStringLiteral("Nimi"), 300);
+        grid.AddColumn(QStringLiteral("SUM"), QStringLiteral("Summa"), 5).Whole();
+        grid.AddColumn(QStringLiteral("NO"), QStringLiteral("Nr"), 20);
+        window.resize(600, 200);
+    }
+    // Every row's value in the whole column shows whole.
+    ::testing::AssertionResult everyValueWhole()
+    {
+        for (int row = 0; row < grid.GetCount(); ++row) {
+            const QString text = grid.model()->data(grid.CellIndex(row, 1), Qt::DisplayRole).toString();
+            if (!columnShowsWhole(grid, 1, text))
+                return ::testing::AssertionFailure()
+                    << "row " << row << " \"" << text.toStdString() << "\" is cut at " << grid.columnWidth(1);
+        }
+        return ::testing::AssertionSuccess();
+    }
+};
+
+} // namespace
+
+TEST(GridWholeValuesTest, EveryValueShowsWholeHoweverTheRowsComeChangeOrMove)
+{
+    const QString wide = QStringLiteral("999 999 999 999,99");
+    const auto row = [](const QString &sum) { return QVariantList{QStringLiteral("n"), sum, QStringLiteral("1")}; };
+    const struct {
+        const char *name;
+        std::function<void(GridCtrl &)> step;
+    } steps[] = {
+        {"rows added one at a time",
+         [&](GridCtrl &g) {
+             for (const char *sum : {"1", "22", "333"})
+                 g.Add(row(QString::fromLatin1(sum)));
+         }},
+        {"a middle row set wider", [&](GridCtrl &g) { g.Set(1, 1, wide); }},
+        {"sorted, the wide value moving, then the row it left set short",
+         [&](GridCtrl &g) {
+             g.Add(row(QStringLiteral("0")));
+             g.SortBy(1, true);
+             for (int r = 0; r < g.GetCount(); ++r)
+                 if (g.Get(r, 1).toString() != wide)
+                     g.Set(r, 1, QStringLiteral("4"));
+         }},
+        {"a row removed before the wide one",
+         [&](GridCtrl &g) {
+             for (int r = 0; r < g.GetCount(); ++r)
+                 if (g.Get(r, 1).toString() == wide) {
+                     g.Add(row(QStringLiteral("5")));
+                     g.SortBy(1, false);
+                     g.RemoveRow(0);
+                     g.Set(0, 1, QStringLiteral("6"));
+                     return;
+                 }
+         }},
+        {"cleared and filled again wider",
+         [&](GridCtrl &g) {
+             g.Clear();
+             g.Add(row(QStringLiteral("7")));
+             g.Add(row(wide + QStringLiteral("9")));
+         }},
+    };
+    WholeGrid g;
+    ASSERT_TRUE(showActive(g.window));
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.name);
+        s.step(g.grid);
+        QApplication::processEvents();
+        EXPECT_TRUE(g.everyValueWhole());
+    }
+}
+
 // ---- column widths and headings
 
 namespace {
