@@ -12,7 +12,10 @@
 //           every firing: the same ten keys at once.
 // For each: the longest wait of a key (from the moment the key before it
 // acted, or from the typing for the first), the time all ten took, and
-// whether the work was still going when the last key acted. The goal is
+// whether the work was still going when the last key acted, and how many of
+// the ten acted while it went (a key that acts after the work ended waited
+// for nothing; the larger books given as company.db keep the ledger's
+// layout going longer). The goal is
 // each key within one step of the work (at most 0.1 s on a quiet machine),
 // the ten within 1 s.
 
@@ -34,6 +37,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <qpa/qwindowsysteminterface.h>
 #include <vector>
 
@@ -47,22 +51,29 @@ struct Waits {
     double longestMs = -1;  // the longest wait of one key
     double allMs = -1;      // from the typing to the last key acted
     bool workGoing = false; // the work still went on when the last key acted
+    int keysDuringWork = 0; // keys that acted while the work went on
 };
 
 // Notes the moment each key press reaches the widget it acts in.
 class KeysActed : public QObject {
 public:
-    explicit KeysActed(QWidget *to) { to->installEventFilter(this); }
+    KeysActed(QWidget *to, std::function<bool()> working) : m_working(std::move(working)) { to->installEventFilter(this); }
     QElapsedTimer clock;
     std::vector<qint64> at; // nanoseconds since the typing
+    int duringWork = 0;     // of them, those that acted while the work went on
 
 protected:
     bool eventFilter(QObject *, QEvent *e) override
     {
-        if (e->type() == QEvent::KeyPress)
+        if (e->type() == QEvent::KeyPress) {
             at.push_back(clock.nsecsElapsed());
+            duringWork += m_working() ? 1 : 0;
+        }
         return false;
     }
+
+private:
+    std::function<bool()> m_working;
 };
 
 // Puts the ten keys in the window system's queue at once, for window.
@@ -91,6 +102,7 @@ Waits waitsOf(const KeysActed &acted, bool workGoing)
     w.longestMs = double(longest) / 1e6;
     w.allMs = double(acted.at.back()) / 1e6;
     w.workGoing = workGoing;
+    w.keysDuringWork = acted.duringWork;
     return w;
 }
 
@@ -109,14 +121,14 @@ Waits duringTheLedger()
     watch.setInterval(1);
     QObject::connect(&watch, &QTimer::timeout, [&] {
         auto *dlg = qobject_cast<ReportDlg *>(currentPanel());
-        if (!dlg || !dlg->isVisible() || dlg->report.pageCount() < 1)
+        if (!dlg || !dlg->isVisible() || dlg->report.pagesMade() < 1)
             return;
         if (!typed) {
             typed = true;
             dlg->window()->activateWindow();
             QApplication::setActiveWindow(dlg->window());
             dlg->report.setFocus();
-            acted = std::make_unique<KeysActed>(&dlg->report);
+            acted = std::make_unique<KeysActed>(&dlg->report, [dlg] { return !dlg->report.isLaidOut(); });
             acted->clock.start();
             typeAtOnce(dlg->window()->windowHandle());
             return;
@@ -156,7 +168,7 @@ Waits besideATimer()
     settle.start();
     while (settle.elapsed() < 300)
         QApplication::processEvents();
-    KeysActed acted(&window);
+    KeysActed acted(&window, [&work] { return work.isActive(); });
     acted.clock.start();
     typeAtOnce(window.windowHandle());
     while (int(acted.at.size()) < kKeys && acted.clock.elapsed() < 120000)
@@ -175,14 +187,18 @@ double medianOf(const std::vector<Waits> &runs, double Waits::*field)
 void print(const char *name, const std::vector<Waits> &runs)
 {
     bool going = true;
-    for (const Waits &w : runs)
+    QStringList during;
+    for (const Waits &w : runs) {
         going = going && w.workGoing;
+        during << QString::number(w.keysDuringWork);
+    }
     std::printf(
-        "%-7s longest wait of a key %.1f ms, ten keys %.1f ms (medians of %d; longest of all runs %.1f ms)%s\n", name,
-        medianOf(runs, &Waits::longestMs), medianOf(runs, &Waits::allMs), int(runs.size()),
+        "%-7s longest wait of a key %.1f ms, ten keys %.1f ms (medians of %d; longest of all runs %.1f ms); keys acted "
+        "during the work, each run: %s%s\n",
+        name, medianOf(runs, &Waits::longestMs), medianOf(runs, &Waits::allMs), int(runs.size()),
         std::max_element(runs.cbegin(), runs.cend(), [](const Waits &a, const Waits &b) { return a.longestMs < b.longestMs; })
             ->longestMs,
-        going ? "" : " [the work ended before the last key in some run]");
+        qPrintable(during.join(u' ')), going ? "" : " [the work ended before the last key in some run]");
     std::fflush(stdout);
 }
 

@@ -101,8 +101,9 @@ int main(int argc, char **argv)
     QStringList args = app.arguments().mid(1);
     QTemporaryDir temporary;
     QString folder = temporary.path();
+    // Made whole here: the program works in a folder of its own below it.
     if (!args.isEmpty() && !args.first().front().isDigit())
-        folder = args.takeFirst();
+        folder = QDir(args.takeFirst()).absolutePath();
     if (args.isEmpty())
         args = {QStringLiteral("5"), QStringLiteral("50"), QStringLiteral("300")};
     // The program keeps its files in the folder it runs in.
@@ -115,8 +116,10 @@ int main(int argc, char **argv)
     std::printf("%8s %10s %12s %12s %12s %7s\n", "MB", "file MB", "first s", "opening s", "no check s", "ratio");
     for (const QString &arg : std::as_const(args)) {
         const QString made = booksOf(QDir(folder), arg.toInt());
-        if (made.isEmpty())
+        if (made.isEmpty()) {
+            std::fprintf(stderr, "books of %s MB not made in %s\n", qPrintable(arg), qPrintable(folder));
             return 1;
+        }
         // A fresh copy, which the program has not left.
         const QString file = QStringLiteral("Lodrek%1.db").arg(arg.toInt(), 4, 10, QLatin1Char('0'));
         QFile::remove(file);
