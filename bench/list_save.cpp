@@ -1,8 +1,12 @@
 // One save in each list editor on lists of 1,000, 10,000 and 100,000 rows:
 // a new row typed into the open editor and accepted (its rules, the
 // uniqueness check among them, the question answered, the row written).
-// The first save after the editor opens and the median of the saves after
-// it are printed; a save's cost should not grow with the list. Run by hand:
+// Printed: the first save at once after the editor opens (after its first
+// paint, before any other step of the event loop), the longest step of the event loop while the editor
+// reads its codes ahead, then the first save after those steps and the
+// median of the saves after it; no figure should grow with the list. Each
+// editor opens on the books opened anew, so none finds the codes read. Run
+// by hand:
 //   QT_QPA_PLATFORM=offscreen ./bench_list_save [saves]
 
 #include "data/globals.h"
@@ -23,6 +27,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -93,7 +98,7 @@ int main(int argc, char **argv)
          {{col::NAME, QStringLiteral("Uus")}, {col::DC, QStringLiteral("D")}, {col::ROWTYPE, QStringLiteral("S")}}},
     };
 
-    std::printf("%-12s %8s %12s %12s\n", "list", "rows", "first ms", "median ms");
+    std::printf("%-12s %8s %12s %12s %12s %12s\n", "list", "rows", "at once ms", "step ms", "first ms", "median ms");
     for (const int rows : {1000, 10000, 100000}) {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("company.db"));
@@ -117,34 +122,55 @@ int main(int argc, char **argv)
         for (const List &l : lists)
             if (!exec(QString::fromLatin1(kNumbers).arg(rows) + QString::fromLatin1(l.fill)))
                 return 1;
-        LoadCompanyData();
         for (const List &l : lists) {
-            std::unique_ptr<ListEditor> dlg = l.make();
-            dlg->resize(800, 500);
-            dlg->show();
-            ScriptedDialogs boxes;
-            std::vector<double> times;
-            for (int i = 0; i < saves; ++i) {
-                dlg->AddRow();
-                const int row = dlg->gridCtrl.GetCursor();
-                dlg->gridCtrl.Set(row, l.code.toString(), QStringLiteral("UUS%1").arg(i));
-                for (const auto &[column, v] : l.cells)
-                    dlg->gridCtrl.Set(row, column.toString(), v);
-                boxes.answer(ScriptedDialogs::Yes);
-                QElapsedTimer t;
-                t.start();
-                dlg->AcceptEdit();
-                times.push_back(ms(t));
-                if (boxes.count() != 1) {
-                    std::fprintf(stderr, "%s: %s\n", l.name, qPrintable(boxes.texts().join(QStringLiteral(" | "))));
-                    return 1;
+            // The times of saves, the first at once or after the editor's steps.
+            const auto run = [&](bool steps, double *longestStep) -> std::optional<std::vector<double>> {
+                closeCompanyDb();
+                if (!openCompanyDb(path) || !LoadCompanyData())
+                    return std::nullopt;
+                std::unique_ptr<ListEditor> dlg = l.make();
+                dlg->resize(800, 500);
+                dlg->show();
+                *longestStep = 0;
+                // The window's first paint, before the steps.
+                QCoreApplication::processEvents(QEventLoop::AllEvents);
+                while (steps && dlg->ReadingCodes()) {
+                    QElapsedTimer t;
+                    t.start();
+                    QCoreApplication::processEvents(QEventLoop::AllEvents);
+                    *longestStep = std::max(*longestStep, ms(t));
                 }
-                boxes.clear();
-            }
-            const double first = times.front();
-            std::vector<double> rest(times.begin() + 1, times.end());
+                ScriptedDialogs boxes;
+                std::vector<double> times;
+                for (int i = 0; i < (steps ? saves : 1); ++i) {
+                    dlg->AddRow();
+                    const int row = dlg->gridCtrl.GetCursor();
+                    dlg->gridCtrl.Set(row, l.code.toString(), QStringLiteral("UUS%1%2").arg(steps ? "S" : "A").arg(i));
+                    for (const auto &[column, v] : l.cells)
+                        dlg->gridCtrl.Set(row, column.toString(), v);
+                    boxes.answer(ScriptedDialogs::Yes);
+                    QElapsedTimer t;
+                    t.start();
+                    dlg->AcceptEdit();
+                    times.push_back(ms(t));
+                    if (boxes.count() != 1) {
+                        std::fprintf(stderr, "%s: %s\n", l.name, qPrintable(boxes.texts().join(QStringLiteral(" | "))));
+                        return std::nullopt;
+                    }
+                    boxes.clear();
+                }
+                return times;
+            };
+            double none = 0;
+            double longestStep = 0;
+            const std::optional<std::vector<double>> atOnce = run(false, &none);
+            const std::optional<std::vector<double>> times = run(true, &longestStep);
+            if (!atOnce || !times)
+                return 1;
+            std::vector<double> rest(times->begin() + 1, times->end());
             std::nth_element(rest.begin(), rest.begin() + qsizetype(rest.size() / 2), rest.end());
-            std::printf("%-12s %8d %12.2f %12.2f\n", l.name, rows, first, rest[rest.size() / 2]);
+            std::printf("%-12s %8d %12.2f %12.2f %12.2f %12.2f\n", l.name, rows, atOnce->front(), longestStep, times->front(),
+                        rest[rest.size() / 2]);
         }
         closeCompanyDb();
     }

@@ -2,8 +2,14 @@
 
 #include "data/codepage.h"
 
+#include <algorithm>
+
 QString comparisonForm(const QString &text, LetterCase letters)
 {
+    // Plain ASCII, as most codes are, is its own composed form and holds no
+    // character left out: the form is the text (upper cased when folded).
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+        return letters == LetterCase::Kept ? text : text.toUpper();
     QString out = carriedText(QString(text).remove(QChar::ReplacementCharacter));
     if (letters == LetterCase::Folded) {
         for (qsizetype i = 0; i < out.size(); ++i)

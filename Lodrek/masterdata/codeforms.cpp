@@ -10,6 +10,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <sqlite3.h>
@@ -26,39 +27,38 @@ constexpr qsizetype kRowsReadAlone = 4096;
 
 // The forms of one code column (within its group column's groups).
 struct Forms {
+    using Key = std::pair<QString, QString>; // (group, form)
+
     Forms(const SqlId &t, const SqlId &c, std::optional<SqlId> g) : table(t.name()), tableId(t), column(c), group(std::move(g)) {}
     QByteArray table;
     SqlId tableId;
     SqlId column;
     std::optional<SqlId> group;
-    bool whole = false;                              // read, and kept up to date since
-    QHash<qint64, std::pair<QString, QString>> byId; // ID -> (group, form)
-    std::map<std::pair<QString, QString>, QSet<qint64>> byForm;
+    bool whole = false;           // every row read, and kept up to date since
+    std::optional<qint64> readTo; // the rows up to this ID read, when not whole
+    std::multimap<Key, qint64> byForm;
+    QHash<qint64, std::multimap<Key, qint64>::iterator> byId;
     QSet<qint64> written; // rows written since the last look-up
 
+    // Some rows read: a row written from now on is read again.
+    bool started() const { return whole || readTo.has_value(); }
     void forget(qint64 id)
     {
         const auto it = byId.constFind(id);
         if (it == byId.cend())
             return;
-        const auto entry = byForm.find(*it);
-        if (entry != byForm.end()) {
-            entry->second.remove(id);
-            if (entry->second.isEmpty())
-                byForm.erase(entry);
-        }
+        byForm.erase(*it);
         byId.erase(it);
     }
     void put(qint64 id, const QString &groupText, const QString &code)
     {
         forget(id);
-        const std::pair<QString, QString> key{groupText, comparisonForm(code, LetterCase::Kept)};
-        byId.insert(id, key);
-        byForm[key].insert(id);
+        byId.insert(id, byForm.emplace(Key{groupText, comparisonForm(code, LetterCase::Kept)}, id));
     }
     void clear()
     {
         whole = false;
+        readTo.reset();
         byId.clear();
         byForm.clear();
         written.clear();
@@ -74,7 +74,7 @@ struct Connection {
 void rowWritten(void *connection, int, const char *, const char *table, sqlite3_int64 rowid)
 {
     for (const std::unique_ptr<Forms> &f : static_cast<Connection *>(connection)->forms) {
-        if (!f->whole || qstricmp(table, f->table.constData()) != 0)
+        if (!f->started() || qstricmp(table, f->table.constData()) != 0)
             continue;
         if (f->written.size() >= kRowsReadAlone)
             f->clear();
@@ -149,26 +149,39 @@ bool reread(const QSqlDatabase &db, Forms &f, const QSet<qint64> &ids, QString *
     return true;
 }
 
-// The forms brought up to date: read whole, or the rows written since.
-bool bringUpToDate(const QSqlDatabase &db, Forms &f, QString *error)
+// Reads at most rows (all when negative) of the rows after those read,
+// first reading again the rows written since; false, with *error, when they
+// could not be read.
+bool readOn(const QSqlDatabase &db, Forms &f, int rows, QString *error)
 {
-    if (f.whole) {
-        const QSet<qint64> written = std::exchange(f.written, {});
-        return reread(db, f, written, error);
-    }
-    f.clear();
+    if (!reread(db, f, std::exchange(f.written, {}), error))
+        return false;
+    if (f.whole)
+        return true;
+    sql::Select select(columnsOf(f));
+    // The table's own rows, by their IDs: an index out of step misses some.
+    select.fromUnindexed(f.tableId).orderBy({col::ID});
+    if (f.readTo)
+        select.where(sql::Expr(col::ID) > QVariant(*f.readTo));
+    if (rows >= 0)
+        select.limit(rows);
     sql::Query q(db);
-    // The table's own rows: an index out of step misses some.
-    const bool read = q.forEachRow(sql::Select(columnsOf(f)).fromUnindexed(f.tableId), [&] {
-        f.put(q.value(0).toLongLong(), f.group ? q.value(2).toString() : QString(), q.value(1).toString());
+    int read = 0;
+    std::optional<qint64> last = f.readTo;
+    const bool whole = q.forEachRow(select, [&] {
+        const qint64 id = q.value(0).toLongLong();
+        f.put(id, f.group ? q.value(2).toString() : QString(), q.value(1).toString());
+        last = id;
+        ++read;
     });
-    if (!read) {
+    if (!whole) {
         if (error)
             *error = q.error();
         f.clear();
         return false;
     }
-    f.whole = true;
+    f.readTo = last;
+    f.whole = rows < 0 || read < rows;
     return true;
 }
 
@@ -178,8 +191,7 @@ QList<Row> matching(const Forms &f, const QString &group, const QString &form, b
     for (auto it = f.byForm.lower_bound({group, form}); it != f.byForm.end() && it->first.first == group
          && (whole ? it->first.second == form : it->first.second.startsWith(form));
          ++it)
-        for (const qint64 id : it->second)
-            rows.append({id, it->first.second});
+        rows.append({it->second, it->first.second});
     return rows;
 }
 
@@ -198,7 +210,7 @@ std::optional<QList<Row>> rowsOfForm(const QSqlDatabase &db, const SqlId &table,
     if (!readBooksVersion(db, version))
         version.data = -1;
     Forms &f = formsOf(connectionOf(connection, version.data), table, codeColumn, groupColumn);
-    if (!bringUpToDate(db, f, error))
+    if (!readOn(db, f, -1, error))
         return std::nullopt;
     const QList<Row> found = matching(f, group, form, whole);
     if (found.isEmpty())
@@ -211,6 +223,28 @@ std::optional<QList<Row>> rowsOfForm(const QSqlDatabase &db, const SqlId &table,
     if (!reread(db, f, ids, error))
         return std::nullopt;
     return matching(f, group, form, whole);
+}
+
+Reading readAhead(const QSqlDatabase &db, const Codes &codes, int rows, QString *error)
+{
+    sqlite3 *connection = sql::sqliteConnection(db);
+    if (!connection) {
+        if (error)
+            *error = QStringLiteral("SQLite ühendus puudub");
+        return Reading::Failed;
+    }
+    // Rows read inside a transaction might be rolled back unseen.
+    if (!sqlite3_get_autocommit(connection))
+        return Reading::Waiting;
+    BooksVersion version;
+    if (!readBooksVersion(db, version, error))
+        return Reading::Failed;
+    Forms &f = formsOf(connectionOf(connection, version.data), codes.table, codes.column, codes.group ? &*codes.group : nullptr);
+    if (f.whole)
+        return Reading::Done;
+    if (!readOn(db, f, std::max(rows, 1), error))
+        return Reading::Failed;
+    return f.whole ? Reading::Done : Reading::More;
 }
 
 } // namespace codeforms

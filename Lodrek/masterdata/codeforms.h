@@ -19,7 +19,18 @@
 // write rolled back reads back as it was). A write by another connection
 // (another program) has them all read again. A row SQLite removes without
 // a word (a table emptied at once) is found gone when a look-up meets it.
+//
+// Reading them all at once grows with the table: an editor of the table
+// reads them ahead in bounded steps (readAhead) while the user looks at
+// its rows, and a look-up then reads only the rows no step has read yet.
 namespace codeforms {
+
+// A table's code column, within the groups of groupColumn when given.
+struct Codes {
+    SqlId table;
+    SqlId column;
+    std::optional<SqlId> group = std::nullopt;
+};
 
 struct Row {
     qint64 id = 0;
@@ -33,5 +44,17 @@ struct Row {
 std::optional<QList<Row>> rowsOfForm(const QSqlDatabase &db, const SqlId &table, const SqlId &codeColumn, const QString &form,
                                      bool whole, const SqlId *groupColumn = nullptr, const QString &group = {},
                                      QString *error = nullptr);
+
+enum class Reading {
+    Done,    // every row read, kept up to date since
+    More,    // rows left to read
+    Waiting, // a transaction is open on the connection: read once it ends
+    Failed,
+};
+
+// Reads at most rows more of codes' rows, past every index and in the order
+// of their IDs from where the last read stopped, into the forms kept for db's
+// connection. Failed, with *error, when the rows could not be read.
+Reading readAhead(const QSqlDatabase &db, const Codes &codes, int rows, QString *error = nullptr);
 
 } // namespace codeforms

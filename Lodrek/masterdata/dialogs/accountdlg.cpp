@@ -38,8 +38,10 @@ void fillChoiceList(xPopUpTable &list, const QString &caption, const QList<std::
 }
 
 AccountDlg::AccountDlg(QWidget *parent)
-    : ListEditor(ListTable(col::ACCOUNTS, kColumns).orderBy({col::ACCOUNT}),
-                 Options{31, QStringLiteral("Kontoplaan"), false, UsedCode::Account}, parent)
+    : ListEditor(
+        ListTable(col::ACCOUNTS, kColumns).orderBy({col::ACCOUNT}),
+        Options{31, QStringLiteral("Kontoplaan"), false, UsedCode::Account, codeforms::Codes{col::ACCOUNTS, col::ACCOUNT}},
+        parent)
 {
     form::setMaxLength(codeEdit, 10);
     codeEdit.SetConvert(kUpperAscii);

@@ -47,7 +47,9 @@ BalanceDlg::BalanceDlg(const QString &scheme, QWidget *parent)
                      .where(col::REPORT == QVariant(scheme))
                      .fixed(col::REPORT, scheme)
                      .orderBy({col::ROWNO}),
-                 Options{schemeInfo(scheme).slot, QString::fromLatin1(schemeInfo(scheme).topic), false}, parent),
+                 Options{schemeInfo(scheme).slot, QString::fromLatin1(schemeInfo(scheme).topic), false, std::nullopt,
+                         codeforms::Codes{col::ACCTYPE, col::ROWNO, col::REPORT}},
+                 parent),
       m_scheme(scheme)
 {
     const SchemeInfo info = schemeInfo(scheme);

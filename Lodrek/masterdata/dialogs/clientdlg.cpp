@@ -54,7 +54,8 @@ QList<SqlId> clientColumnIds()
 
 ClientDlg::ClientDlg(QWidget *parent)
     : ListEditor(ListTable(col::CLIENT, clientColumnIds()).orderBy({col::NAME}),
-                 Options{36, QStringLiteral("Kliendid"), false, UsedCode::Client}, parent)
+                 Options{36, QStringLiteral("Kliendid"), false, UsedCode::Client, codeforms::Codes{col::CLIENT, col::CLIENTID}},
+                 parent)
 {
     BeginColumns();
     for (size_t i = 0; i < m_edits.size(); ++i) {

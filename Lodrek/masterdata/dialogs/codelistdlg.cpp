@@ -15,7 +15,9 @@ const CodeListDlg::Kind kProjects{col::PROJECT, col::PROJECTID, &kUpperAscii, 38
 
 CodeListDlg::CodeListDlg(const Kind &kind, QWidget *parent)
     : ListEditor(ListTable(kind.table, {kind.codeColumn, col::NAME}).orderBy({kind.codeColumn}),
-                 Options{kind.paramsSlot, QString::fromUtf8(kind.title), false}, parent),
+                 Options{kind.paramsSlot, QString::fromUtf8(kind.title), false, std::nullopt,
+                         codeforms::Codes{kind.table, kind.codeColumn}},
+                 parent),
       m_kind(kind)
 {
     form::setMaxLength(m_codeEdit, 15);

@@ -15,7 +15,8 @@ ItemDlg::ItemDlg(QWidget *parent)
                            {col::ITEMID, col::NAME, col::ITEMTYPE, col::TAXID, col::PRICE, col::AMOUNT, col::SUM, col::SACCOUNT,
                             col::CACCOUNT, col::ACCOUNT})
                      .orderBy({col::ITEMID}),
-                 Options{35, QStringLiteral("Artiklid"), false, UsedCode::Item}, parent)
+                 Options{35, QStringLiteral("Artiklid"), false, UsedCode::Item, codeforms::Codes{col::ITEMS, col::ITEMID}},
+                 parent)
 {
     form::setMaxLength(itemIdEdit, 15);
     itemIdEdit.SetConvert(kUpperAscii);

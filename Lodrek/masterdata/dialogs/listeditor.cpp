@@ -18,7 +18,11 @@
 
 namespace {
 const QString kIdColumn = QStringLiteral("ID");
-}
+// The codes read in one step of the event loop: a few milliseconds.
+constexpr int kCodesPerStep = 2000;
+// The wait for a transaction to end before the next step.
+constexpr int kTransactionWaitMs = 50;
+} // namespace
 
 ListEditor::ListEditor(ListTable table, Options options, QWidget *parent)
     : WithListLayout<xParentCtrl>(parent), m_table(std::move(table)), m_options(std::move(options))
@@ -48,6 +52,7 @@ ListEditor::ListEditor(ListTable table, Options options, QWidget *parent)
     gridCtrl.WhenRemoveRow = [this] { OnRemoveRow(); };
     // The row left has been accepted or dropped by now.
     gridCtrl.WhenChangeRow = [this] { SettleCellEditing(); };
+    connect(&m_codesStep, &QTimer::timeout, this, [this] { ReadCodesAhead(); });
 }
 
 ListEditor::~ListEditor() = default;
@@ -75,6 +80,25 @@ void ListEditor::FinishSetup()
     gridCtrl.setFocus();
     if (gridCtrl.GetCount() > 0)
         gridCtrl.SetCursor(0);
+    if (m_options.codes)
+        m_codesStep.start(0);
+}
+
+void ListEditor::ReadCodesAhead()
+{
+    // A failed read is left to the save, which needs the codes and says why.
+    switch (codeforms::readAhead(Db(), *m_options.codes, kCodesPerStep)) {
+    case codeforms::Reading::More:
+        m_codesStep.setInterval(0);
+        break;
+    case codeforms::Reading::Waiting:
+        m_codesStep.setInterval(kTransactionWaitMs);
+        break;
+    case codeforms::Reading::Done:
+    case codeforms::Reading::Failed:
+        m_codesStep.stop();
+        break;
+    }
 }
 
 void ListEditor::Load()

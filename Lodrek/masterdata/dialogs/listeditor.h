@@ -1,5 +1,6 @@
 #pragma once
 
+#include "masterdata/codeforms.h"
 #include "masterdata/codeuse.h"
 #include "masterdata/listrules.h"
 #include "masterdata/dialogs/listtable.h"
@@ -11,6 +12,7 @@
 #include <optional>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 // The editing model every master-data list shares: the row under the cursor
 // is always open; leaving a new or changed row validates it, asks
@@ -33,6 +35,9 @@ public:
         // The kind of code the rows hold, when the books may use it: a row
         // whose stored code is used is neither deleted nor given another code.
         std::optional<UsedCode> usedCode = std::nullopt;
+        // The codes a save's rules look up: read ahead in steps while the
+        // editor is open, so the first save does not read them all.
+        std::optional<codeforms::Codes> codes = std::nullopt;
     };
 
     ListEditor(ListTable table, Options options, QWidget *parent = nullptr);
@@ -55,6 +60,8 @@ public:
     const ListTable &Table() const { return m_table; }
     // The values of a grid row by column name.
     RowValues Row(int row) const;
+    // The codes are still being read ahead.
+    bool ReadingCodes() const { return m_codesStep.isActive(); }
 
 protected:
     void endPanel() override;
@@ -83,6 +90,7 @@ protected:
 
 private:
     void Load();
+    void ReadCodesAhead();
     void OnAcceptRow();
     void OnRemoveRow();
     // False, with the reason shown, when the stored row id would take away a
@@ -100,6 +108,7 @@ private:
     QString m_findText;
     bool m_cellEditing = false; // a search has run: the grid edits single cells
     std::unique_ptr<PanelKeys> m_keys;
+    QTimer m_codesStep;
 };
 
 // The page-header format of the printed lists: company name, title, "Leht".

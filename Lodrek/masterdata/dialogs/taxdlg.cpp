@@ -18,7 +18,7 @@ QVariant RateConvert::Format(const QVariant &value) const
 
 TaxDlg::TaxDlg(QWidget *parent)
     : ListEditor(ListTable(col::TAX, {col::TAXID, col::NAME, col::RATE, col::ACCOUNTIN, col::ACCOUNTOUT}).orderBy({col::TAXID}),
-                 Options{41, QStringLiteral("Maksud"), true}, parent)
+                 Options{41, QStringLiteral("Maksud"), true, std::nullopt, codeforms::Codes{col::TAX, col::TAXID}}, parent)
 {
     form::setMaxLength(codeEdit, 3);
     codeEdit.SetConvert(kUpperAscii);

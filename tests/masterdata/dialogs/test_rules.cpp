@@ -1,6 +1,17 @@
 #include "mdfixture.h"
 
+#include "data/sqlfunctions.h"
+#include "masterdata/codeforms.h"
+#include "masterdata/dialogs/accountdlg.h"
+#include "masterdata/dialogs/balancedlg.h"
+#include "masterdata/dialogs/clientdlg.h"
+#include "masterdata/dialogs/codelistdlg.h"
+#include "masterdata/dialogs/itemdlg.h"
+#include "masterdata/dialogs/taxdlg.h"
 #include "masterdata/listrules.h"
+
+#include <sqlite3.h>
+#include <tuple>
 
 // The rules of each list against the small-company template, one table of
 // cases per list: each case names the row and the message it must get
@@ -327,17 +338,42 @@ const Written kWritten[] = {
 
 void PrintTo(const Written &w, std::ostream *os) { *os << w.name; }
 
-class RulesAfterAWrite : public MasterDataTest, public ::testing::WithParamInterface<Written> {};
+// How much of the codes was read before the write: the rule asked once (all
+// of them), an editor's first step (one row), or its steps to the end.
+enum class ReadBefore { Checked, OneStep, EveryStep };
+
+const codeforms::Codes kDepartments{col::DEPARTMENT, col::DEPARTMENTID};
+
+class RulesAfterAWrite : public MasterDataTest, public ::testing::WithParamInterface<std::tuple<Written, ReadBefore>> {};
+
+std::string writtenName(const ::testing::TestParamInfo<std::tuple<Written, ReadBefore>> &info)
+{
+    static const char *const kBefore[] = {"Checked", "AfterOneStep", "AfterEveryStep"};
+    return std::string(std::get<0>(info.param).name) + kBefore[static_cast<int>(std::get<1>(info.param))];
+}
 
 } // namespace
 
 // The uniqueness check looks the codes up rather than reading the table
-// each time: whatever wrote a row since, the check sees the books as they are.
+// each time: whatever wrote a row since, and however much of the codes was
+// read before, the check sees the books as they are.
 TEST_P(RulesAfterAWrite, TheCheckSeesTheRowsAsTheyAre)
 {
-    const Written &w = GetParam();
+    const auto &[w, before] = GetParam();
     const RowValues row{{col::DEPARTMENTID, QStringLiteral("UUS")}};
-    ASSERT_EQ(rules::department(companyDb(), row), std::nullopt);
+    switch (before) {
+    case ReadBefore::Checked:
+        ASSERT_EQ(rules::department(companyDb(), row), std::nullopt);
+        break;
+    case ReadBefore::OneStep:
+        ASSERT_EQ(codeforms::readAhead(companyDb(), kDepartments, 1), codeforms::Reading::More);
+        break;
+    case ReadBefore::EveryStep:
+        for (int step = 0; codeforms::readAhead(companyDb(), kDepartments, 1) == codeforms::Reading::More; ++step)
+            ASSERT_LT(step, 1000);
+        ASSERT_EQ(codeforms::readAhead(companyDb(), kDepartments, 1), codeforms::Reading::Done);
+        break;
+    }
     ASSERT_TRUE(w.write(*company));
     EXPECT_EQ(rules::department(companyDb(), row), w.held ? std::optional(kExists + QStringLiteral("UUS")) : std::nullopt);
     // And the code in the form the write stored it.
@@ -347,5 +383,88 @@ TEST_P(RulesAfterAWrite, TheCheckSeesTheRowsAsTheyAre)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryWay, RulesAfterAWrite, ::testing::ValuesIn(kWritten),
-                         [](const ::testing::TestParamInfo<Written> &param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(EveryWay, RulesAfterAWrite,
+                         ::testing::Combine(::testing::ValuesIn(kWritten),
+                                            ::testing::Values(ReadBefore::Checked, ReadBefore::OneStep, ReadBefore::EveryStep)),
+                         writtenName);
+
+namespace {
+
+// Denies every read of table on the connection while it lives.
+class TableUnread {
+public:
+    explicit TableUnread(const char *table) : m_table(table), m_db(sql::sqliteConnection(companyDb()))
+    {
+        sqlite3_set_authorizer(m_db, deny, this);
+    }
+    ~TableUnread() { sqlite3_set_authorizer(m_db, nullptr, nullptr); }
+    TableUnread(const TableUnread &) = delete;
+    TableUnread &operator=(const TableUnread &) = delete;
+
+private:
+    static int deny(void *self, int action, const char *table, const char *, const char *, const char *)
+    {
+        return action == SQLITE_READ && table && qstricmp(table, static_cast<TableUnread *>(self)->m_table) == 0 ? SQLITE_DENY
+                                                                                                                 : SQLITE_OK;
+    }
+    const char *m_table;
+    sqlite3 *m_db;
+};
+
+} // namespace
+
+// Once an editor's steps have read the codes, a new code's check reads no
+// row of the table: the first save costs what the later ones do. A read
+// inside an open transaction waits for it to end (a rollback would undo
+// what was read unseen).
+TEST_F(RulesTest, CodesReadAheadLeaveTheCheckNoRowToRead)
+{
+    ASSERT_TRUE(companyDb().transaction());
+    EXPECT_EQ(codeforms::readAhead(companyDb(), kDepartments, 1), codeforms::Reading::Waiting);
+    ASSERT_TRUE(companyDb().rollback());
+    for (int step = 0; codeforms::readAhead(companyDb(), kDepartments, 1) == codeforms::Reading::More; ++step)
+        ASSERT_LT(step, 1000);
+    const TableUnread unread("DEPARTMENT");
+    EXPECT_EQ(rules::department(companyDb(), RowValues{{col::DEPARTMENTID, QStringLiteral("UUS")}}), std::nullopt);
+}
+
+namespace {
+
+struct EditorCodes {
+    const char *name;
+    std::function<std::unique_ptr<ListEditor>()> make;
+    codeforms::Codes codes;
+};
+
+const EditorCodes kEditorCodes[] = {
+    {"Departments", [] { return std::make_unique<DepartmentDlg>(); }, kDepartments},
+    {"Projects", [] { return std::make_unique<ProjectDlg>(); }, {col::PROJECT, col::PROJECTID}},
+    {"Clients", [] { return std::make_unique<ClientDlg>(); }, {col::CLIENT, col::CLIENTID}},
+    {"Items", [] { return std::make_unique<ItemDlg>(); }, {col::ITEMS, col::ITEMID}},
+    {"Accounts", [] { return std::make_unique<AccountDlg>(); }, {col::ACCOUNTS, col::ACCOUNT}},
+    {"Taxes", [] { return std::make_unique<TaxDlg>(); }, {col::TAX, col::TAXID}},
+    {"BalanceRows", [] { return std::make_unique<BalanceDlg>(QStringLiteral("B")); }, {col::ACCTYPE, col::ROWNO, col::REPORT}},
+};
+
+void PrintTo(const EditorCodes &e, std::ostream *os) { *os << e.name; }
+
+class EditorReadsAhead : public MasterDataTest, public ::testing::WithParamInterface<EditorCodes> {};
+
+} // namespace
+
+// Each editor whose rules look codes up reads them ahead while it is open.
+TEST_P(EditorReadsAhead, ItsCodesAreReadOnceItIdles)
+{
+    const EditorCodes &e = GetParam();
+    std::unique_ptr<ListEditor> dlg = e.make();
+    dlg->show();
+    EXPECT_TRUE(dlg->ReadingCodes());
+    for (int step = 0; dlg->ReadingCodes(); ++step) {
+        ASSERT_LT(step, 100000);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    EXPECT_EQ(codeforms::readAhead(companyDb(), e.codes, 1), codeforms::Reading::Done);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEditor, EditorReadsAhead, ::testing::ValuesIn(kEditorCodes),
+                         [](const ::testing::TestParamInfo<EditorCodes> &param) { return std::string(param.param.name); });
