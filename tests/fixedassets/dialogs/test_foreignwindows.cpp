@@ -1,13 +1,18 @@
 // A document window opened on a document another tool wrote (amounts past
 // the cent, empty texts) and saved with one header field typed anew: the
-// rows the user did not touch are stored byte for byte. (The save
-// recalculated the row under the grid's cursor: a sales row's 37.035
-// became 37.04, and the total with it.)
+// rows the user did not touch are stored byte for byte, and so is every
+// other header column. (The save recalculated the row under the grid's
+// cursor: a sales row's 37.035 became 37.04, and the total with it; the
+// voucher and the depreciation document wrote every row in cents; the
+// trade and payment windows wrote their total again in cents, and the stock
+// document a due date of its own.)
 
 #include "../foreignbooks.h"
 
 #include "documents/dialogs/docdlg.h"
+#include "fixedassets/dialogs/deprecdocdlg.h"
 #include "journal/dialogs/accountinitdocdlg.h"
+#include "journal/dialogs/entryeditdlg.h"
 #include "payments/dialogs/paydocdlg.h"
 #include "shell/companydata.h"
 #include "stock/dialogs/iteminitdocdlg.h"
@@ -65,6 +70,11 @@ const Window kWindows[] = {
          typeOver(dlg.docDateEdit, QStringLiteral("02.01.2025"));
          dlg.Save();
      })},
+    {"Voucher", window<EntryEditDlg>(&newInfo<EntryEditDlg>, "I")},
+    {"Depreciation", window<DepreciationDocDlg>(+[](DepreciationDocDlg &dlg) {
+         typeOver(dlg.docNoEdit, QStringLiteral("K-1"));
+         dlg.Save();
+     })},
 };
 
 QVariant scalarOf(const QSqlDatabase &db, const QString &select)
@@ -118,10 +128,13 @@ TEST_P(ForeignWindows, AHeaderFieldSavedKeepsEveryRowTheUserLeft)
         return scalarOf(db, QStringLiteral("select %1 from %2 where %3").arg(headerColumn, headerTable, header));
     };
     const QVariant before = headerField();
+    const std::vector<StoredRow> headerBefore = storedRows(db, headerTable, header);
 
     w.editHeader(id);
     EXPECT_NE(headerField(), before) << "not saved: " << boxes->texts().join(u'|').toStdString();
     EXPECT_EQ(differences(QStringLiteral("row"), rowsBefore, storedRows(db, rowTable, rows)), QStringList());
+    EXPECT_EQ(differences(QStringLiteral("header"), headerBefore, storedRows(db, headerTable, header)),
+              QStringList{QStringLiteral("header ") + headerColumn});
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWindow, ForeignWindows,
