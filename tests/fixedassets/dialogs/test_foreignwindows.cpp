@@ -3,7 +3,8 @@
 // rows the user did not touch are stored byte for byte, and so is every
 // other header column. (The save recalculated the row under the grid's
 // cursor: a sales row's 37.035 became 37.04, and the total with it; the
-// voucher and the depreciation document wrote every row in cents; the
+// tax rows were built again; the voucher and the depreciation document
+// wrote every row in cents; the
 // trade and payment windows wrote their total again in cents, and the stock
 // document a due date of its own.)
 
@@ -57,8 +58,13 @@ struct Window {
     std::function<void(qint64)> editHeader;
 };
 
+// A sales invoice with a tax row as another tool stored it (its tax past
+// the cent); the other documents are kStores'.
+const Store kTaxedSale = tradeStore("TaxedSalesInvoice", "A", "OSTJA", "1200", true);
+
 const Window kWindows[] = {
     {"SalesInvoice", window<DocDlg>(&newInfo<DocDlg>, "A")},
+    {"TaxedSalesInvoice", window<DocDlg>(&newInfo<DocDlg>, "A")},
     {"PurchaseInvoice", window<DocDlg>(&newInfo<DocDlg>, "B")},
     {"StockDocument", window<DocDlg>(&newInfo<DocDlg>, "D")},
     {"Payment", window<PayDocDlg>(&newInfo<PayDocDlg>, "E")},
@@ -85,6 +91,8 @@ QVariant scalarOf(const QSqlDatabase &db, const QString &select)
 
 const Store &storeNamed(const char *name)
 {
+    if (qstrcmp(kTaxedSale.name, name) == 0)
+        return kTaxedSale;
     for (const Store &s : kStores)
         if (qstrcmp(s.name, name) == 0)
             return s;
