@@ -32,9 +32,11 @@ void setHeaderColumns(Builder &b, const TradeDocument &doc)
         .set(col::DOCTYPE, doc.docType)
         .set(col::DOCNO, written(h.DOCNO))
         .set(col::DOCDATE, written(h.DOCDATE))
-        .set(col::TRDATE, written(h.TRDATE))
-        .set(col::DUEDATE, written(h.DUEDATE))
-        .set(col::CLIENTID, written(h.CLIENTID))
+        .set(col::TRDATE, written(h.TRDATE));
+    // A due date is an invoice's: another document leaves the one stored as it is.
+    if (isInvoiceType(doc.docType))
+        b.set(col::DUEDATE, written(h.DUEDATE));
+    b.set(col::CLIENTID, written(h.CLIENTID))
         .set(col::REFNO, written(h.REFNO))
         .set(col::ACCOUNT, written(h.ACCOUNT))
         .set(col::DEPARTMENTID, written(h.DEPARTMENTID))
@@ -254,12 +256,15 @@ bool DocumentStore::write(TradeDocument &work) const
     Entries entries(m_db);
     if (!entries.Load(work.id))
         return failWith(entries.error());
-    // The total in cents as the entries will post it; the unpaid part of it
-    // is set from the payment rows once the header is written.
-    const double total = docCalc::total(work);
-    work.header.TOTALSUM = total;
-
+    // The total in cents as the entries will post it, or as stored when the
+    // save changes no row; the unpaid part of it is set from the payment rows
+    // once the header is written.
     sql::Query q(m_db);
+    if (!store::savedTotal(q, work.id, store::changesRows(work.rows) || store::changesRows(work.taxRows), docCalc::total(work),
+                           work.header.TOTALSUM))
+        return false;
+    const double total = ValueToDouble(work.header.TOTALSUM);
+
     if (!advanceEntryNo(q, work.isNew() && work.entryNoPreset, work.header.ENTRYNO)
         || !store::writeHeader(q, col::DOCHEADER, work.id, [&](auto &b) { setHeaderColumns(b, work); }))
         return false;
@@ -276,7 +281,10 @@ bool DocumentStore::write(TradeDocument &work) const
     BuildPostings(work, entries);
     if (!entries.Save())
         return failWith(entries.error());
-    if (isInvoiceType(work.docType) && !readUnpaid(q, work, total))
+    // The remainder is the settlement's for every trade document, so it
+    // follows the total saved (no payment names a stock document: its
+    // remainder is its whole total).
+    if (!readUnpaid(q, work, total))
         return false;
 
     // What is stored now.

@@ -41,8 +41,9 @@ public:
 
     // Writes the document: header (a new one takes the next entry number),
     // item rows each with its stock effect, tax rows, and its entries through
-    // the posting list. TOTALSUM is the document's total in cents, PAYSUM the
-    // part of it not yet paid. A document the check refuses is not written:
+    // the posting list. TOTALSUM is the document's total in cents (as stored
+    // when the save changes no row), PAYSUM the part of it not yet paid; a
+    // due date is written for an invoice only. A document the check refuses is not written:
     // *error is the refusal's message. On success doc mirrors what is stored
     // (ids set, deleted rows gone, every row loaded). On failure nothing is
     // written, doc is as it was and *error says why.
@@ -58,7 +59,7 @@ private:
     bool write(TradeDocument &work) const;
     // The item rows by their states, each with its stock effect.
     bool writeItemRows(sql::Query &q, TradeDocument &work) const;
-    // An invoice's unpaid part once the payment rows have settled it.
+    // The document's unpaid part once the payment rows have settled it.
     bool readUnpaid(sql::Query &q, TradeDocument &work, double total) const;
     // What the payment rows have settled of the document (0 for none);
     // nullopt, with *error, when the payment rows cannot be read.

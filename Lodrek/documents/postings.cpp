@@ -17,7 +17,8 @@ std::vector<DocPosting> documentPostings(const TradeDocument &doc)
     const bool goesOut = stockGoesOut(doc.docType);
     const DocHeader &h = doc.header;
     const QVariant client = h.CLIENTID;
-    // The total as the save stores it: rows and taxes summed in cents.
+    // The total as a save that changes a row stores it: rows and taxes
+    // summed in cents.
     const QVariant totalAmount = docCalc::total(doc);
     if (goesOut)
         out.push_back({h.ACCOUNT, totalAmount, QVariant(), client, h.DEPARTMENTID, h.PROJECTID});

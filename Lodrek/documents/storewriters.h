@@ -174,6 +174,34 @@ private:
     qint64 m_held = 0; // the rows written that the document holds now
 };
 
+// Whether a save changes a document's rows: one of them new, changed or to
+// delete (stateOf, its DocRowState).
+template <class Row>
+bool changesRows(const std::vector<Row> &rows, int Row::*stateOf = &Row::state)
+{
+    return std::any_of(rows.begin(), rows.end(), [&](const Row &r) { return r.*stateOf != RowLoaded; });
+}
+
+// The total the header of document id (DOCHEADER) is saved with, into total:
+// computed from the rows for a new document or a save that changes its rows
+// (rowsChanged); else the total stored, as it is, so that a save of the
+// header alone leaves it byte for byte (another tool's total past the cent
+// stays). False when the stored one did not read.
+inline bool savedTotal(sql::Query &q, qint64 id, bool rowsChanged, const QVariant &computed, QVariant &total)
+{
+    if (id < 0 || rowsChanged) {
+        total = computed;
+        return true;
+    }
+    const sql::FirstRow stored = q.scalar(sql::Select({col::TOTALSUM}).from(col::DOCHEADER).where(col::ID == id));
+    if (stored.failed())
+        return false;
+    if (!stored.hasRow())
+        return failWith(kChangedMeanwhile);
+    total = stored.value();
+    return true;
+}
+
 // The rows of a saved document as they are now stored: the deleted ones
 // gone, every other one loaded.
 template <class Row>

@@ -395,9 +395,13 @@ bool DeprecDocStore::write(DeprecDocument &work) const
     for (DeprecRow &r : work.rows)
         if (r.status == DeprecRow::Added || r.status == DeprecRow::Changed)
             r.SUM = centsValue(r.SUM);
-    const double total = work.total();
+    const double computed = work.total();
     const QVariant entryNo = entryNoValue(work.ENTRYNO);
     sql::Query q(m_db);
+    QVariant total;
+    if (!store::savedTotal(q, work.id, store::changesRows(work.rows, &DeprecRow::status),
+                           computed == 0.0 ? QVariant() : QVariant(computed), total))
+        return false;
     // The stored document's date, which its rows leave when it changes.
     QString storedDate = work.DOCDATE;
     if (work.id >= 0) {
@@ -412,7 +416,7 @@ bool DeprecDocStore::write(DeprecDocument &work) const
                    .set(col::DOCNO, work.DOCNO)
                    .set(col::DOCDATE, work.DOCDATE)
                    .set(col::DOCTYPE, kDocType)
-                   .set(col::TOTALSUM, total == 0.0 ? QVariant() : QVariant(total));
+                   .set(col::TOTALSUM, total);
            }))
         return false;
     if (!writeRows(q, work, storedDate))

@@ -103,12 +103,20 @@ bool JournalStore::write(JournalDocument &work) const
     const bool keepsDocDate = !isNew && work.docType == QLatin1String("J");
     const QVariant entryNo = entryNoValue(work.ENTRYNO);
     const QString dateText = SqlDateText(work.date);
+    // The balance is checked in cents, each cell rounded (journalTotals): a
+    // save that changes the rows writes every amount in those cents, so the
+    // rows stored balance as checked; one that changes no row leaves every
+    // amount, and the total, as stored (another tool's past the cent too).
+    const bool rowsChanged = store::changesRows(work.rows);
     sql::Query q(m_db);
+    QVariant total;
+    if (!store::savedTotal(q, work.id, rowsChanged, journalTotals(work.rows).sum, total))
+        return false;
     if (!advanceEntryNo(q, isNew && work.entryNoPreset, entryNo) || !store::writeHeader(q, col::DOCHEADER, work.id, [&](auto &b) {
             b.set(col::ENTRYNO, entryNo).set(col::DOCTYPE, work.docType).set(col::DOCNO, written(work.DOCNO));
             if (!keepsDocDate)
                 b.set(col::DOCDATE, dateText);
-            b.set(col::TRDATE, dateText).set(col::TOTALSUM, journalTotals(work.rows).sum).set(col::INFO, written(work.INFO));
+            b.set(col::TRDATE, dateText).set(col::TOTALSUM, total).set(col::INFO, written(work.INFO));
         }))
         return false;
     if (!keepsDocDate)
@@ -122,7 +130,7 @@ bool JournalStore::write(JournalDocument &work) const
                                   {col::ENTRYNO, col::DOCTYPE, col::TRDATE, col::DOCNO});
     // A row's values, its amounts as amount(cell) gives them: in whole cents
     // as written, or as read (a loaded row is found by them, which need not
-    // be whole cents).
+    // be whole cents, and a save that changes no row writes them back).
     const auto rowValues = [&](const JournalRow &r, QVariant (*amount)(const QVariant &)) {
         return QVariantList{work.id,
                             entryNo,
@@ -137,13 +145,14 @@ bool JournalStore::write(JournalDocument &work) const
                             written(r.CLIENTID),
                             written(r.IDOCNO)};
     };
-    const auto values = [&](const JournalRow &r) { return rowValues(r, journalAmount); };
+    QVariant (*const amount)(const QVariant &) = rowsChanged ? journalAmount : written;
+    const auto values = [&](const JournalRow &r) { return rowValues(r, amount); };
     const auto asRead = [&](const JournalRow &r) { return rowValues(r, written); };
     if (!rows.write(work.rows, values, asRead, work.id))
         return false;
     for (JournalRow &r : work.rows) {
-        r.DSUM = journalAmount(r.DSUM);
-        r.CSUM = journalAmount(r.CSUM);
+        r.DSUM = amount(r.DSUM);
+        r.CSUM = amount(r.CSUM);
     }
     work.entryNoPreset = false;
     return true;

@@ -27,7 +27,9 @@ public:
 
     // Writes the header and one ENTRIES row per grid row: new rows inserted,
     // deleted rows removed, every other stored row rewritten with the header's
-    // number, type, document number and date. A new document that took its
+    // number, type, document number and date. A save that changes a row
+    // writes every amount in cents, as the balance is checked; one that
+    // changes none leaves the amounts and the total as stored. A new document that took its
     // number advances SETTINGS.ENTRYNO past it. A document the check refuses
     // is not written: *error is the refusal's message. On success doc mirrors
     // what is stored; on failure nothing is written, doc is as it was, *error

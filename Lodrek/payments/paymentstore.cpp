@@ -156,13 +156,15 @@ bool PaymentStore::write(PaymentDocument &work) const
     for (PayRow &r : work.rows)
         if (r.state == RowNew || r.state == RowChanged)
             r.SUM = payCalc::cents(r.SUM);
-    payCalc::recalcTotal(work);
     // The stored lines, read before anything is written.
     Entries entries(m_db);
     if (!entries.Load(work.id))
         return failWith(entries.error());
 
     sql::Query q(m_db);
+    // The rows' total, or the one stored when the save changes no row.
+    if (!store::savedTotal(q, work.id, store::changesRows(work.rows), payCalc::total(work), work.header.TOTALSUM))
+        return false;
     // Every invoice the document settled when it was stored, and every one
     // it settles now, is set anew from the rows at the end.
     QList<qint64> settled;

@@ -45,7 +45,8 @@ public:
     // Writes the document: a new one that took its number from SETTINGS
     // moves SETTINGS on past the number it is saved with; header, rows,
     // entries; then the remainder of every invoice it settles or settled.
-    // TOTALSUM is the rows' sum in cents. A payment the check refuses is not
+    // TOTALSUM is the rows' sum in cents, or as stored when the save changes
+    // no row. A payment the check refuses is not
     // written: *error is the refusal's message. On success doc mirrors what
     // is stored (id set, deleted rows gone, every row loaded). On failure
     // nothing is written, doc is as it was and *error says why.

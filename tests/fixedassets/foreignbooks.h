@@ -185,8 +185,11 @@ const QString kChangedInfo = QStringLiteral("Muudetud päis");
 const QString kChangedDepartment = QStringLiteral("MYYK");
 
 // A trade document of docType (a sales or purchase invoice, a stock
-// document): a row of a service item and a goods row, no tax.
-qint64 tradeDocument(const QSqlDatabase &db, const Foreign &f, const char *docType, const char *client, const char *account)
+// document): a row of a service item and a goods row, no tax; taxed, the
+// service row at 24 % and its tax row (stored first, so the item rows are
+// the document's last).
+qint64 tradeDocument(const QSqlDatabase &db, const Foreign &f, const char *docType, const char *client, const char *account,
+                     bool taxed = false)
 {
     const QString type = QString::fromLatin1(docType);
     if (!run(db,
@@ -194,16 +197,22 @@ qint64 tradeDocument(const QSqlDatabase &db, const Foreign &f, const char *docTy
                             "DEPARTMENTID, PROJECTID, TOTALSUM, PAYSUM, INFO) values (?, 101, ?, '2025-03-10', '2025-03-10', "
                             "'2025-03-24', ?, ?, ?, ?, ?, ?, ?, ?)"),
              {type, QStringLiteral("D-1") + f.text, QString::fromLatin1(client), f.blank, QString::fromLatin1(account),
-              f.department, f.project, 150.0 + 2 * f.odd, 150.0 + 2 * f.odd, f.text}))
+              f.department, f.project, (taxed ? 174.0 : 150.0) + 2 * f.odd, (taxed ? 174.0 : 150.0) + 2 * f.odd, f.text}))
         return -1;
     const qint64 id = lastId(db);
+    if (taxed
+        && !run(db,
+                QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, TAXID, DESCRIPTION, AMOUNT, PRICE, SUM, ACCOUNT) values (?, "
+                               "'S', '24', 'Käibemaks 24%', ?, 24, ?, '2300')"),
+                {id, 100.0 + f.odd, 24.0 + f.odd}))
+        return -1;
     const bool sale = type == QLatin1String("A");
     const QString row = QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, ITEMID, TAXID, DESCRIPTION, AMOUNT, PRICE, DISCOUNT, "
                                        "SUM, ACCOUNT, DEPARTMENTID, PROJECTID, COST, CACCOUNT, SACCOUNT) values (?, 'R', ?, ?, "
                                        "?, ?, ?, NULL, ?, ?, ?, ?, ?, ?, ?)");
     const bool rows =
         run(db, row,
-            {id, f.item, f.blank, f.text, 1.0, 100.0 + f.odd, 100.0 + f.odd,
+            {id, f.item, taxed ? QVariant(QStringLiteral("24")) : f.blank, f.text, 1.0, 100.0 + f.odd, 100.0 + f.odd,
              sale ? QStringLiteral("4010") : QStringLiteral("5000"), f.department, f.project, QVariant(), f.blank, f.blank})
         && run(db, row,
                {id, QStringLiteral("KAUP"), f.blank, f.text, 5.0, 10.0 + f.odd, 50.0 + f.odd, QStringLiteral("1430"),
@@ -212,13 +221,13 @@ qint64 tradeDocument(const QSqlDatabase &db, const Foreign &f, const char *docTy
     return rows ? id : -1;
 }
 
-Store tradeStore(const char *name, const char *docType, const char *client, const char *account)
+Store tradeStore(const char *name, const char *docType, const char *client, const char *account, bool taxed = false)
 {
     return {name,
             "DOCHEADER",
             "DOCROW",
             "DOCID = %1",
-            [=](const QSqlDatabase &db, const Foreign &f) { return tradeDocument(db, f, docType, client, account); },
+            [=](const QSqlDatabase &db, const Foreign &f) { return tradeDocument(db, f, docType, client, account, taxed); },
             "INFO",
             [](const QSqlDatabase &db, qint64 id) {
                 return opened(DocumentStore(db), id, [](TradeDocument &d) { d.header.INFO = kChangedInfo; });

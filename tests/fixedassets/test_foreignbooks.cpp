@@ -106,6 +106,44 @@ INSTANTIATE_TEST_SUITE_P(EveryStore, ForeignBooksMeanwhileTest,
                                  + "_" + kMeanwhile[std::get<2>(param.param)].name;
                          });
 
+class VoucherPastTheCent : public ForeignBooks<std::tuple<size_t, Kind>> {};
+
+// A voucher another tool stored past the cent (75.035 on either side): a
+// save of its header alone leaves every amount and the total as stored; a
+// save that changes a row writes every amount in the cents its balance is
+// checked in, so the rows stored balance as checked (a row left past the
+// cent beside rows in cents need not).
+TEST_P(VoucherPastTheCent, AHeaderSaveKeepsItsAmountsARowSaveWritesThemAllInCents)
+{
+    const Store &s = kStores[std::get<0>(GetParam())];
+    ASSERT_STREQ(s.name, "Voucher");
+    const QSqlDatabase db = companyDb();
+    const qint64 id = s.write(db, foreign(std::get<1>(GetParam())));
+    ASSERT_GE(id, 0);
+    const QString rows = QString::fromLatin1(s.rowsOf).arg(id);
+    const std::vector<StoredRow> rowsBefore = storedRows(db, QStringLiteral("ENTRIES"), rows);
+    const auto amounts = [&] {
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec(QStringLiteral("select quote(DSUM), quote(CSUM) from ENTRIES where DOCID = %1 union all "
+                                          "select quote(TOTALSUM), '' from DOCHEADER where ID = %1")
+                               .arg(id)));
+        QStringList out;
+        while (q.next())
+            out << q.value(0).toString() + u'/' + q.value(1).toString();
+        return out.join(u' ');
+    };
+    EXPECT_EQ(amounts(), QStringLiteral("75.035/NULL NULL/75.035 75.035/"));
+
+    EXPECT_EQ(s.editHeader(db, id)(), QString());
+    EXPECT_EQ(differences(QStringLiteral("row"), rowsBefore, storedRows(db, QStringLiteral("ENTRIES"), rows)), QStringList());
+    EXPECT_EQ(amounts(), QStringLiteral("75.035/NULL NULL/75.035 75.035/"));
+
+    EXPECT_EQ(s.editRow(db, id)(), QString());
+    EXPECT_EQ(amounts(), QStringLiteral("75.04/NULL NULL/75.04 75.04/"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Voucher, VoucherPastTheCent, ::testing::Values(std::make_tuple(size_t(4), Kind::ThreeDecimals)));
+
 INSTANTIATE_TEST_SUITE_P(EveryStore, ForeignBooksTest,
                          ::testing::Combine(::testing::Range(size_t(0), std::size(kStores)),
                                             ::testing::Values(Kind::EmptyText, Kind::Decomposed, Kind::Noncharacter)),

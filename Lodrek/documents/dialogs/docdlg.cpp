@@ -4,6 +4,7 @@
 #include "data/schema.h"
 #include "data/values.h"
 #include "documents/postings.h"
+#include "documents/storewriters.h"
 #include "documents/validation.h"
 #include "documents/dialogs/taxlookup.h"
 #include "forms/entriesdlg.h"
@@ -251,10 +252,10 @@ void DocDlg::showDocument(const TradeDocument &doc)
             m_loaded.insert(r.id, r);
     }
     m_taxRows = doc.taxRows;
+    m_storedTaxRows = doc.taxRows;
+    m_storedTotal = h.TOTALSUM;
     fillSumGrid();
-    totalSumEdit.SetData(h.TOTALSUM);
-    // What is left to pay of the total as shown.
-    paySumEdit.SetData(CentsMoney(CentsOf(ValueToDouble(h.TOTALSUM)) - CentsOf(m_paidSum)));
+    showTotals(storedTotals(TradeDocument()));
 
     for (EditField *e : findChildren<EditField *>())
         e->ClearModify();
@@ -352,6 +353,15 @@ bool DocDlg::changedByUser(const DocRow &r) const
     return loaded != m_loaded.cend() && rowDiffers(r, *loaded);
 }
 
+TradeDocument DocDlg::storedTotals(TradeDocument doc) const
+{
+    doc.taxRows = m_storedTaxRows;
+    doc.header.TOTALSUM = m_storedTotal;
+    // What is left to pay of the total as shown.
+    doc.header.PAYSUM = CentsMoney(CentsOf(ValueToDouble(m_storedTotal)) - CentsOf(m_paidSum));
+    return doc;
+}
+
 void DocDlg::showTotals(const TradeDocument &doc)
 {
     totalSumEdit.SetData(doc.header.TOTALSUM);
@@ -390,9 +400,16 @@ void DocDlg::Recalculate()
         docCalc::recalcRow(r);
         writeRow(cur, r);
     }
+    // The tax rows and the totals follow the item rows: built again once a
+    // row is changed, added or deleted, else as they were stored (an edit
+    // given up included).
     TradeDocument doc = Document();
-    docCalc::rebuildTaxRows(doc, lookupTaxes());
-    docCalc::recalcTotals(doc);
+    if (store::changesRows(doc.rows)) {
+        docCalc::rebuildTaxRows(doc, lookupTaxes());
+        docCalc::recalcTotals(doc);
+    } else {
+        doc = storedTotals(std::move(doc));
+    }
     m_taxRows = doc.taxRows;
     fillSumGrid();
     showTotals(doc);

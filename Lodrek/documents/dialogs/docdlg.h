@@ -77,6 +77,8 @@ private:
     bool changedByUser(const DocRow &r) const;
     void writeRow(int row, const DocRow &r);
     void showTotals(const TradeDocument &doc);
+    // doc with the tax rows and the totals as they were loaded or last saved.
+    TradeDocument storedTotals(TradeDocument doc) const;
     // False, with the message shown, when the row's sum is past the amount limit.
     bool rowSumInRange(int row);
     bool validate(const TradeDocument &doc);
@@ -96,6 +98,8 @@ private:
     bool m_entryNoPreset = false;
     double m_paidSum = 0;
     std::vector<TaxRow> m_taxRows;
+    std::vector<TaxRow> m_storedTaxRows; // as loaded or last saved
+    QVariant m_storedTotal;
     // Stored rows the user deleted: the save deletes them and takes back
     // their stock.
     std::vector<DocRow> m_deletedRows;

@@ -134,11 +134,12 @@ void DepreciationDocDlg::FillFromAsset()
 void DepreciationDocDlg::SyncRow()
 {
     // Amounts are kept in cents as they are entered, so the total, the rows
-    // and the entries never differ by a cent.
+    // and the entries never differ by a cent; a row the user left keeps its
+    // amount as stored.
     const int row = rowGrid.GetCursor();
     if (row >= 0) {
         const QVariant sum = rowGrid.Get(row, col::SUM.toString());
-        const QVariant cents = centsValue(sum);
+        const QVariant cents = rowAt(row).SUM;
         if (!IsNullValue(sum) && sum.canConvert<double>() && cents != sum)
             rowGrid.Set(row, col::SUM.toString(), cents);
     }
@@ -168,17 +169,8 @@ void DepreciationDocDlg::DeleteRow()
     if (rowGrid.Get(row, kStatus).toInt() != DeprecRow::Added) {
         // A loaded row leaves the grid but stays in the document until the
         // save deletes it (and still counts against a second row of its asset).
-        DeprecRow r;
-        r.ID = rowGrid.Get(row, col::ID.toString());
+        DeprecRow r = rowAt(row);
         r.status = DeprecRow::Deleted;
-        r.ITEMID = store::written(rowGrid.Get(row, col::ITEMID.toString()));
-        r.SUM = centsValue(rowGrid.Get(row, col::SUM.toString()));
-        r.CACCOUNT = store::written(rowGrid.Get(row, col::CACCOUNT.toString()));
-        r.SACCOUNT = store::written(rowGrid.Get(row, col::SACCOUNT.toString()));
-        r.DEPARTMENTID = store::written(rowGrid.Get(row, col::DEPARTMENTID.toString()));
-        r.PROJECTID = store::written(rowGrid.Get(row, col::PROJECTID.toString()));
-        r.oldItem = rowGrid.Get(row, kOldItem);
-        r.oldSum = rowGrid.Get(row, kOldSum);
         m_deleted.push_back(r);
     }
     rowGrid.RemoveRow(row);
@@ -195,33 +187,41 @@ DeprecDocument DepreciationDocDlg::Collect() const
     const QVariant date = docDateEdit.GetData();
     doc.DOCDATE = date.typeId() == QMetaType::QDate ? SqlDateText(date.toDate()) : QString();
     doc.entryNoPreset = m_loaded.entryNoPreset;
-    for (int row = 0; row < rowGrid.GetCount(); ++row) {
-        DeprecRow r;
-        r.ID = rowGrid.Get(row, col::ID.toString());
-        r.status = rowGrid.Get(row, kStatus).toInt();
-        r.ITEMID = store::written(rowGrid.Get(row, col::ITEMID.toString()));
-        r.SUM = centsValue(rowGrid.Get(row, col::SUM.toString()));
-        r.CACCOUNT = store::written(rowGrid.Get(row, col::CACCOUNT.toString()));
-        r.SACCOUNT = store::written(rowGrid.Get(row, col::SACCOUNT.toString()));
-        r.DEPARTMENTID = store::written(rowGrid.Get(row, col::DEPARTMENTID.toString()));
-        r.PROJECTID = store::written(rowGrid.Get(row, col::PROJECTID.toString()));
-        r.oldItem = rowGrid.Get(row, kOldItem);
-        r.oldSum = rowGrid.Get(row, kOldSum);
-        if (r.status == DeprecRow::Loaded) {
-            // A loaded row whose values differ from those read is rewritten.
-            for (const DeprecRow &was : m_loaded.rows) {
-                if (was.ID == r.ID
-                    && (was.ITEMID.toString() != r.ITEMID.toString() || was.SUM != r.SUM
-                        || was.CACCOUNT.toString() != r.CACCOUNT.toString() || was.SACCOUNT.toString() != r.SACCOUNT.toString()
-                        || was.DEPARTMENTID.toString() != r.DEPARTMENTID.toString()
-                        || was.PROJECTID.toString() != r.PROJECTID.toString()))
-                    r.status = DeprecRow::Changed;
-            }
-        }
-        doc.rows.push_back(r);
-    }
+    for (int row = 0; row < rowGrid.GetCount(); ++row)
+        doc.rows.push_back(rowAt(row));
     doc.rows.insert(doc.rows.end(), m_deleted.begin(), m_deleted.end());
     return doc;
+}
+
+DeprecRow DepreciationDocDlg::rowAt(int row) const
+{
+    DeprecRow r;
+    r.ID = rowGrid.Get(row, col::ID.toString());
+    r.status = rowGrid.Get(row, kStatus).toInt();
+    r.ITEMID = store::written(rowGrid.Get(row, col::ITEMID.toString()));
+    r.SUM = rowGrid.Get(row, col::SUM.toString());
+    r.CACCOUNT = store::written(rowGrid.Get(row, col::CACCOUNT.toString()));
+    r.SACCOUNT = store::written(rowGrid.Get(row, col::SACCOUNT.toString()));
+    r.DEPARTMENTID = store::written(rowGrid.Get(row, col::DEPARTMENTID.toString()));
+    r.PROJECTID = store::written(rowGrid.Get(row, col::PROJECTID.toString()));
+    r.oldItem = rowGrid.Get(row, kOldItem);
+    r.oldSum = rowGrid.Get(row, kOldSum);
+    if (r.status == DeprecRow::Loaded) {
+        // A loaded row whose values differ from those read is rewritten.
+        for (const DeprecRow &was : m_loaded.rows) {
+            if (was.ID == r.ID
+                && (was.ITEMID.toString() != r.ITEMID.toString() || was.SUM != r.SUM
+                    || was.CACCOUNT.toString() != r.CACCOUNT.toString() || was.SACCOUNT.toString() != r.SACCOUNT.toString()
+                    || was.DEPARTMENTID.toString() != r.DEPARTMENTID.toString()
+                    || was.PROJECTID.toString() != r.PROJECTID.toString()))
+                r.status = DeprecRow::Changed;
+        }
+    }
+    // A row the user changed is in cents as it is entered; one left as it
+    // was loaded keeps its amount as stored (another tool's past the cent too).
+    if (r.status != DeprecRow::Loaded)
+        r.SUM = centsValue(r.SUM);
+    return r;
 }
 
 bool DepreciationDocDlg::Validate(DeprecDocument &doc)

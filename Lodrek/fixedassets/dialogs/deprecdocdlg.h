@@ -49,6 +49,9 @@ private:
     void SetupGrid();
     void Load();
     void SyncRow();
+    // The grid row as the document holds it: a loaded row whose cells differ
+    // from those read changed, the amount of a row added or changed in cents.
+    DeprecRow rowAt(int row) const;
     void FillFromAsset();
     bool Validate(DeprecDocument &doc);
 

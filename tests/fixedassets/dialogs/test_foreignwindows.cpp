@@ -1,13 +1,19 @@
 // A document window opened on a document another tool wrote (amounts past
 // the cent, empty texts) and saved with one header field typed anew: the
-// rows the user did not touch are stored byte for byte. (The save
-// recalculated the row under the grid's cursor: a sales row's 37.035
-// became 37.04, and the total with it.)
+// rows the user did not touch are stored byte for byte, and so is every
+// other header column. (The save recalculated the row under the grid's
+// cursor: a sales row's 37.035 became 37.04, and the total with it; the
+// tax rows were built again; the voucher and the depreciation document
+// wrote every row in cents; the
+// trade and payment windows wrote their total again in cents, and the stock
+// document a due date of its own.)
 
 #include "../foreignbooks.h"
 
 #include "documents/dialogs/docdlg.h"
+#include "fixedassets/dialogs/deprecdocdlg.h"
 #include "journal/dialogs/accountinitdocdlg.h"
+#include "journal/dialogs/entryeditdlg.h"
 #include "payments/dialogs/paydocdlg.h"
 #include "shell/companydata.h"
 #include "stock/dialogs/iteminitdocdlg.h"
@@ -52,8 +58,13 @@ struct Window {
     std::function<void(qint64)> editHeader;
 };
 
+// A sales invoice with a tax row as another tool stored it (its tax past
+// the cent); the other documents are kStores'.
+const Store kTaxedSale = tradeStore("TaxedSalesInvoice", "A", "OSTJA", "1200", true);
+
 const Window kWindows[] = {
     {"SalesInvoice", window<DocDlg>(&newInfo<DocDlg>, "A")},
+    {"TaxedSalesInvoice", window<DocDlg>(&newInfo<DocDlg>, "A")},
     {"PurchaseInvoice", window<DocDlg>(&newInfo<DocDlg>, "B")},
     {"StockDocument", window<DocDlg>(&newInfo<DocDlg>, "D")},
     {"Payment", window<PayDocDlg>(&newInfo<PayDocDlg>, "E")},
@@ -63,6 +74,11 @@ const Window kWindows[] = {
      })},
     {"StockOpening", window<ItemInitDocDlg>(+[](ItemInitDocDlg &dlg) {
          typeOver(dlg.docDateEdit, QStringLiteral("02.01.2025"));
+         dlg.Save();
+     })},
+    {"Voucher", window<EntryEditDlg>(&newInfo<EntryEditDlg>, "I")},
+    {"Depreciation", window<DepreciationDocDlg>(+[](DepreciationDocDlg &dlg) {
+         typeOver(dlg.docNoEdit, QStringLiteral("K-1"));
          dlg.Save();
      })},
 };
@@ -75,6 +91,8 @@ QVariant scalarOf(const QSqlDatabase &db, const QString &select)
 
 const Store &storeNamed(const char *name)
 {
+    if (qstrcmp(kTaxedSale.name, name) == 0)
+        return kTaxedSale;
     for (const Store &s : kStores)
         if (qstrcmp(s.name, name) == 0)
             return s;
@@ -118,10 +136,13 @@ TEST_P(ForeignWindows, AHeaderFieldSavedKeepsEveryRowTheUserLeft)
         return scalarOf(db, QStringLiteral("select %1 from %2 where %3").arg(headerColumn, headerTable, header));
     };
     const QVariant before = headerField();
+    const std::vector<StoredRow> headerBefore = storedRows(db, headerTable, header);
 
     w.editHeader(id);
     EXPECT_NE(headerField(), before) << "not saved: " << boxes->texts().join(u'|').toStdString();
     EXPECT_EQ(differences(QStringLiteral("row"), rowsBefore, storedRows(db, rowTable, rows)), QStringList());
+    EXPECT_EQ(differences(QStringLiteral("header"), headerBefore, storedRows(db, headerTable, header)),
+              QStringList{QStringLiteral("header ") + headerColumn});
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWindow, ForeignWindows,
