@@ -8,7 +8,7 @@
 #include "documents/dialogs/docfilterdlg.h"
 #include "forms/perioddlg.h"
 #include "journal/dialogs/entryeditdlg.h"
-#include "support/statementwatch.h"
+#include "support/insertwatch.h"
 
 #include <QSqlQuery>
 #include <QDir>
@@ -112,49 +112,90 @@ TEST_F(TypeAheadCaseTest, TwentyRowsTypedAtOnceAreStoredAsTyped)
         expected.join(u' '));
 }
 
-// "Osakonnad": row A1/"Alfa" typed, Alt+L and Enter ("Jah" to "Kas
-// salvestada muutused?"), and "B2", Tab, "Beeta" coming while the row A1 is
-// written: each key as the window system gives it to the window that has the
-// keyboard then, or sent to the control that has it (to the window where no
-// control has it). Both rows are stored as typed.
+// In a list editor ("Osakonnad", "Projektid", "Kliendid"): row A1/"Alfa"
+// typed, Alt+L and Enter ("Jah" to "Kas salvestada muutused?"), and "B2",
+// Tab, "Beeta" coming while the row A1 is written: put in the window
+// system's queue for the window that has the keyboard then, and taken in
+// after the write or by a loop run inside it (all at once, or each key as it
+// comes); or sent to the control that has the keyboard then (to the window
+// where no control has it). Both rows are stored as typed.
 TEST_F(TypeAheadCaseTest, KeysThatComeWhileARowIsWrittenAreStoredAsTyped)
 {
-    for (const bool toTheControl : {false, true}) {
-        SCOPED_TRACE(toTheControl ? "to the control" : "as the window system gives them");
-        ASSERT_TRUE(company->exec(QStringLiteral("delete from DEPARTMENT")));
-        const std::vector<TypedKey> during =
-            typedText(QStringLiteral("B2")) + std::vector<TypedKey>{kTab} + typedText(QStringLiteral("Beeta"));
-        bool typed = false;
-        const StatementWatch watch([&](const QString &statement) {
-            if (typed || !statement.contains(QLatin1String("insert into DEPARTMENT"), Qt::CaseInsensitive))
-                return;
-            typed = true;
-            if (!toTheControl) {
-                typeAtOnce(during);
-                return;
+    const struct {
+        const char *name;
+        ColumnButton opener;
+        const char *table;
+        const char *code;
+    } editors[]{{"osakonnad", ColumnButton::DepartmentList, "DEPARTMENT", "DEPARTMENTID"},
+                {"projektid", ColumnButton::ProjectList, "PROJECT", "PROJECTID"},
+                {"kliendid", ColumnButton::ClientList, "CLIENT", "CLIENTID"}};
+    enum class Coming { TakenAfter, TakenInside, EachTakenInside, ToTheControl };
+    const struct {
+        const char *name;
+        Coming coming;
+    } comings[]{{"taken in after the write", Coming::TakenAfter},
+                {"taken in inside the write", Coming::TakenInside},
+                {"each taken in inside the write as it comes", Coming::EachTakenInside},
+                {"sent to the control", Coming::ToTheControl}};
+    const std::vector<TypedKey> during =
+        typedText(QStringLiteral("B2")) + std::vector<TypedKey>{kTab} + typedText(QStringLiteral("Beeta"));
+    for (const auto &e : editors)
+        for (const auto &c : comings) {
+            SCOPED_TRACE(std::string(e.name) + ", " + c.name);
+            const QString table = QString::fromLatin1(e.table);
+            const QString typedRows = QStringLiteral("%1 in ('A1', 'B2')").arg(QString::fromLatin1(e.code));
+            ASSERT_TRUE(company->exec(QStringLiteral("delete from %1 where %2").arg(table, typedRows)));
+            bool handedOver = true;
+            int waitingThen = 0;
+            const InsertWatch watch(table, [&] {
+                switch (c.coming) {
+                case Coming::TakenAfter:
+                    typeAtOnce(during);
+                    return;
+                case Coming::TakenInside:
+                    typeAtOnce(during);
+                    QCoreApplication::processEvents();
+                    break;
+                case Coming::EachTakenInside:
+                    for (const TypedKey &k : during) {
+                        typeAtOnce({k});
+                        QCoreApplication::processEvents();
+                    }
+                    break;
+                case Coming::ToTheControl:
+                    for (const TypedKey &k : during) {
+                        // No window has the keyboard as the question has
+                        // closed: the list's window, where the user types.
+                        QWidget *to = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+                        QWidget *at = to ? to : window.get();
+                        if (k.text.size() == 1 && k.text.at(0).isLetterOrNumber())
+                            QTest::keyClick(at, k.text.at(0).toLatin1());
+                        else
+                            QTest::keyClick(at, k.key, k.mods);
+                    }
+                    break;
+                }
+                // The window system has handed every key over while the row
+                // was written, and the keys wait their turn.
+                handedOver = QWindowSystemInterface::windowSystemEventsQueued() == 0;
+                waitingThen = inputrules::keysWaiting();
+            });
+            QString onTop;
+            ASSERT_TRUE(
+                drive({open(e.opener),
+                       oneByOne(std::vector<TypedKey>{altKey('l')} + typedText(QStringLiteral("A1")) + std::vector<TypedKey>{kTab}
+                                + typedText(QStringLiteral("Alfa")) + std::vector<TypedKey>{altKey('l'), kEnter}),
+                       oneByOne({altKey('s'), kEnter}), look([&] { onTop = windowsOnTop(); }), leaveAll()}));
+            EXPECT_TRUE(watch.calledDuringTheInsert()) << "the keys did not come while the row was written";
+            EXPECT_TRUE(handedOver) << "the window system still held keys when the row was written";
+            if (c.coming != Coming::TakenAfter) {
+                EXPECT_GT(waitingThen, 0) << "no key waited its turn while the row was written";
             }
-            for (const TypedKey &k : during) {
-                // No window has the keyboard as the question has closed:
-                // the list's window, where the user types.
-                QWidget *to = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
-                QWidget *at = to ? to : window.get();
-                if (k.text.size() == 1 && k.text.at(0).isLetterOrNumber())
-                    QTest::keyClick(at, k.text.at(0).toLatin1());
-                else
-                    QTest::keyClick(at, k.key, k.mods);
-            }
-        });
-        QString onTop;
-        ASSERT_TRUE(
-            drive({open(ColumnButton::DepartmentList),
-                   oneByOne(std::vector<TypedKey>{altKey('l')} + typedText(QStringLiteral("A1")) + std::vector<TypedKey>{kTab}
-                            + typedText(QStringLiteral("Alfa")) + std::vector<TypedKey>{altKey('l'), kEnter}),
-                   oneByOne({altKey('s'), kEnter}), look([&] { onTop = windowsOnTop(); }), leaveAll()}));
-        EXPECT_TRUE(typed) << "no row was written";
-        EXPECT_EQ(onTop, QStringLiteral("1 panels, DepartmentDlg"));
-        EXPECT_EQ(rows(QStringLiteral("select DEPARTMENTID, NAME from DEPARTMENT order by DEPARTMENTID")),
-                  QStringLiteral("A1|Alfa B2|Beeta"));
-    }
+            EXPECT_TRUE(onTop.startsWith(QLatin1String("1 panels, "))) << onTop.toStdString();
+            EXPECT_EQ(rows(QStringLiteral("select %1, NAME from %2 where %3 order by %1")
+                               .arg(QString::fromLatin1(e.code), table, typedRows)),
+                      QStringLiteral("A1|Alfa B2|Beeta"));
+        }
 }
 
 // In a voucher, Alt+S and at once Alt+L, Tab, "V2": the voucher is saved
