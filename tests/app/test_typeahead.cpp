@@ -8,7 +8,7 @@
 #include "documents/dialogs/docfilterdlg.h"
 #include "forms/perioddlg.h"
 #include "journal/dialogs/entryeditdlg.h"
-#include "support/statementwatch.h"
+#include "support/writewatch.h"
 
 #include <QSqlQuery>
 #include <QDir>
@@ -57,6 +57,70 @@ protected:
     {
         return rows(QStringLiteral("select ID, ENTRYNO from DOCHEADER where DOCTYPE = 'I' order by ID")) + QStringLiteral(" / ")
             + rows(QStringLiteral("select DOCID, ENTRYNO from ENTRIES where DOCTYPE = 'I' order by DOCID, ID"));
+    }
+
+    // How keys come while a row is written: put in the window system's
+    // queue for the window that has the keyboard then, and taken in after
+    // the write or by a loop run inside it (all at once, or each key as it
+    // comes); or sent to the control that has the keyboard then (to the
+    // window where no control has it).
+    enum class Coming { TakenAfter, TakenInside, EachTakenInside, ToTheControl };
+    struct HowComing {
+        const char *name;
+        Coming coming;
+    };
+    static constexpr HowComing kComings[]{{"taken in after the write", Coming::TakenAfter},
+                                          {"taken in inside the write", Coming::TakenInside},
+                                          {"each taken in inside the write as it comes", Coming::EachTakenInside},
+                                          {"sent to the control", Coming::ToTheControl}};
+
+    // What the keys found inside the write.
+    struct Inside {
+        bool handedOver = true; // the window system held no input at its end
+        int waiting = 0;        // the inputs waiting their turn then
+    };
+
+    // Makes keys come so; called inside the write.
+    Inside keysCome(Coming coming, const std::vector<TypedKey> &keys)
+    {
+        switch (coming) {
+        case Coming::TakenAfter:
+            typeAtOnce(keys);
+            return {};
+        case Coming::TakenInside:
+            typeAtOnce(keys);
+            QCoreApplication::processEvents();
+            break;
+        case Coming::EachTakenInside:
+            for (const TypedKey &k : keys) {
+                typeAtOnce({k});
+                QCoreApplication::processEvents();
+            }
+            break;
+        case Coming::ToTheControl:
+            for (const TypedKey &k : keys) {
+                // No window has the keyboard as a question has closed: the
+                // window under it, where the user types.
+                QWidget *to = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+                QWidget *at = to ? to : window.get();
+                if (k.text.size() == 1 && k.text.at(0).isLetterOrNumber())
+                    QTest::keyClick(at, k.text.at(0).toLatin1());
+                else
+                    QTest::keyClick(at, k.key, k.mods);
+            }
+            return {true, inputrules::keysWaiting()};
+        }
+        return {QWindowSystemInterface::windowSystemEventsQueued() == 0, inputrules::keysWaiting()};
+    }
+
+    // What the keys found is what they find where the program holds them.
+    static void expectWaited(Coming coming, const WriteWatch &watch, const Inside &inside)
+    {
+        EXPECT_TRUE(watch.calledDuringTheWrite()) << "the keys did not come while the row was written";
+        EXPECT_TRUE(inside.handedOver) << "the window system still held keys when the row was written";
+        if (coming != Coming::TakenAfter) {
+            EXPECT_GT(inside.waiting, 0) << "no key waited its turn while the row was written";
+        }
     }
 };
 
@@ -112,48 +176,72 @@ TEST_F(TypeAheadCaseTest, TwentyRowsTypedAtOnceAreStoredAsTyped)
         expected.join(u' '));
 }
 
-// "Osakonnad": row A1/"Alfa" typed, Alt+L and Enter ("Jah" to "Kas
-// salvestada muutused?"), and "B2", Tab, "Beeta" coming while the row A1 is
-// written: each key as the window system gives it to the window that has the
-// keyboard then, or sent to the control that has it (to the window where no
-// control has it). Both rows are stored as typed.
+// In a list editor ("Osakonnad", "Projektid", "Kliendid"): row A1/"Alfa"
+// typed, Alt+L and Enter ("Jah" to "Kas salvestada muutused?"), and "B2",
+// Tab, "Beeta" coming while the row A1 is written, in every way keys come.
+// Both rows are stored as typed.
 TEST_F(TypeAheadCaseTest, KeysThatComeWhileARowIsWrittenAreStoredAsTyped)
 {
-    for (const bool toTheControl : {false, true}) {
-        SCOPED_TRACE(toTheControl ? "to the control" : "as the window system gives them");
-        ASSERT_TRUE(company->exec(QStringLiteral("delete from DEPARTMENT")));
-        const std::vector<TypedKey> during =
-            typedText(QStringLiteral("B2")) + std::vector<TypedKey>{kTab} + typedText(QStringLiteral("Beeta"));
-        bool typed = false;
-        const StatementWatch watch([&](const QString &statement) {
-            if (typed || !statement.contains(QLatin1String("insert into DEPARTMENT"), Qt::CaseInsensitive))
-                return;
-            typed = true;
-            if (!toTheControl) {
-                typeAtOnce(during);
-                return;
-            }
-            for (const TypedKey &k : during) {
-                // No window has the keyboard as the question has closed:
-                // the list's window, where the user types.
-                QWidget *to = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
-                QWidget *at = to ? to : window.get();
-                if (k.text.size() == 1 && k.text.at(0).isLetterOrNumber())
-                    QTest::keyClick(at, k.text.at(0).toLatin1());
-                else
-                    QTest::keyClick(at, k.key, k.mods);
-            }
-        });
-        QString onTop;
-        ASSERT_TRUE(
-            drive({open(ColumnButton::DepartmentList),
-                   oneByOne(std::vector<TypedKey>{altKey('l')} + typedText(QStringLiteral("A1")) + std::vector<TypedKey>{kTab}
-                            + typedText(QStringLiteral("Alfa")) + std::vector<TypedKey>{altKey('l'), kEnter}),
-                   oneByOne({altKey('s'), kEnter}), look([&] { onTop = windowsOnTop(); }), leaveAll()}));
-        EXPECT_TRUE(typed) << "no row was written";
-        EXPECT_EQ(onTop, QStringLiteral("1 panels, DepartmentDlg"));
-        EXPECT_EQ(rows(QStringLiteral("select DEPARTMENTID, NAME from DEPARTMENT order by DEPARTMENTID")),
-                  QStringLiteral("A1|Alfa B2|Beeta"));
+    const struct {
+        const char *name;
+        ColumnButton opener;
+        const char *table;
+        const char *code;
+    } editors[]{{"osakonnad", ColumnButton::DepartmentList, "DEPARTMENT", "DEPARTMENTID"},
+                {"projektid", ColumnButton::ProjectList, "PROJECT", "PROJECTID"},
+                {"kliendid", ColumnButton::ClientList, "CLIENT", "CLIENTID"}};
+    const std::vector<TypedKey> during =
+        typedText(QStringLiteral("B2")) + std::vector<TypedKey>{kTab} + typedText(QStringLiteral("Beeta"));
+    for (const auto &e : editors)
+        for (const HowComing &c : kComings) {
+            SCOPED_TRACE(std::string(e.name) + ", " + c.name);
+            const QString table = QString::fromLatin1(e.table);
+            const QString typedRows = QStringLiteral("%1 in ('A1', 'B2')").arg(QString::fromLatin1(e.code));
+            ASSERT_TRUE(company->exec(QStringLiteral("delete from %1 where %2").arg(table, typedRows)));
+            Inside inside;
+            const WriteWatch watch(QStringLiteral("insert into ") + table, [&] { inside = keysCome(c.coming, during); });
+            QString onTop;
+            ASSERT_TRUE(
+                drive({open(e.opener),
+                       oneByOne(std::vector<TypedKey>{altKey('l')} + typedText(QStringLiteral("A1")) + std::vector<TypedKey>{kTab}
+                                + typedText(QStringLiteral("Alfa")) + std::vector<TypedKey>{altKey('l'), kEnter}),
+                       oneByOne({altKey('s'), kEnter}), look([&] { onTop = windowsOnTop(); }), leaveAll()}));
+            expectWaited(c.coming, watch, inside);
+            EXPECT_TRUE(onTop.startsWith(QLatin1String("1 panels, "))) << onTop.toStdString();
+            EXPECT_EQ(rows(QStringLiteral("select %1, NAME from %2 where %3 order by %1")
+                               .arg(QString::fromLatin1(e.code), table, typedRows)),
+                      QStringLiteral("A1|Alfa B2|Beeta"));
+        }
+}
+
+// In a voucher, "A1" typed into its number and Alt+S, and Alt+L, Tab, "V2"
+// coming while the voucher is written, in every way keys come: the voucher
+// is saved, and the keys after go to the new voucher Alt+L opens from the
+// list.
+TEST_F(TypeAheadCaseTest, KeysThatComeWhileAVoucherIsWrittenGoToTheNextVoucher)
+{
+    const std::vector<TypedKey> during = std::vector<TypedKey>{altKey('l'), kTab} + typedText(QStringLiteral("V2"));
+    for (const HowComing &c : kComings) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(company->exec(QStringLiteral("update DOCHEADER set DOCNO = 'M01' where ID = 101")));
+        Inside inside;
+        const WriteWatch watch(QStringLiteral("update DOCHEADER"), [&] { inside = keysCome(c.coming, during); });
+        QString onTop, docNo;
+        ASSERT_TRUE(drive(
+            {open(ColumnButton::Entry),
+             oneByOne(std::vector<TypedKey>{kEnter, kTab} + typedText(QStringLiteral("A1")) + std::vector<TypedKey>{altKey('s')}),
+             look([&] {
+                 onTop = windowsOnTop();
+                 if (auto *editor = dynamic_cast<EntryEditDlg *>(currentPanel()))
+                     docNo = editor->docNoEdit.GetData().toString();
+             }),
+             leaveAll()}));
+        expectWaited(c.coming, watch, inside);
+        EXPECT_EQ(rows(QStringLiteral("select ID, DOCNO from DOCHEADER where ID = 101")), QStringLiteral("101|A1"))
+            << "Alt+S did not save the voucher";
+        EXPECT_EQ(onTop, QStringLiteral("2 panels, EntryEditDlg")) << "the keys after Alt+S did not open the next voucher";
+        EXPECT_EQ(docNo, QStringLiteral("V2"));
+        EXPECT_EQ(count(QStringLiteral("DOCHEADER"), QStringLiteral("DOCTYPE = 'I'")), 10) << "the new voucher was stored";
     }
 }
 
