@@ -4,10 +4,13 @@
 // as the window system gives it, while the program works on the task.
 
 #include "ui/inputrules.h"
+#include "ui/messages.h"
 #include "ui/progresstest.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QPushButton>
+#include <QStringList>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -33,40 +36,68 @@ inline void clickAsTheWindowSystemGives(QWidget *w)
                                                        QEvent::MouseButtonRelease);
 }
 
-// Runs task as the user starts it, from a click on a button (made as the
-// window system gives it); once a progress window shows, its button
-// ("Katkesta", "Loobu") is clicked so too, while the program still works on
-// the click that started the task. What the click is given to ends there.
-struct CancelClicked {
-    bool clicked = false;   // the button of a progress window was clicked
-    bool whileBusy = false; // while the click that started the task had not settled
-    int progressWindows = 0;
+// A window with a button "Alusta" that runs task when it is clicked, shown
+// and made active.
+struct StartWindow {
+    QWidget window;
+    QPushButton start{QStringLiteral("Alusta"), &window};
+    bool ran = false; // the task has run to its end
 
-    explicit CancelClicked(const std::function<void()> &task)
+    explicit StartWindow(const std::function<void()> &task)
     {
-        QWidget window;
         window.setGeometry(60, 60, 200, 80);
-        QPushButton start(QStringLiteral("Alusta"), &window);
         start.setGeometry(10, 10, 120, 40);
-        bool ran = false;
-        QObject::connect(&start, &QPushButton::clicked, [&] {
+        QObject::connect(&start, &QPushButton::clicked, [this, task] {
             task();
             ran = true;
         });
         window.show();
         window.activateWindow();
         QApplication::setActiveWindow(&window);
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+};
+
+// The progress windows a task shows, in the order they show.
+struct ProgressWindowsSeen {
+    QList<QPointer<QProgressDialog>> seen;
+
+    // Looks at the windows that show now: the one after the windowsBefore
+    // first when it shows, else null.
+    QProgressDialog *after(int windowsBefore)
+    {
+        const QList<QProgressDialog *> shown = progressWindowsShown();
+        for (QProgressDialog *p : shown)
+            if (!seen.contains(p))
+                seen << p;
+        return seen.size() > windowsBefore && shown.contains(seen.back()) ? seen.back().data() : nullptr;
+    }
+};
+
+// Runs task as the user starts it, from a click on a button (made as the
+// window system gives it); once a progress window shows, after the
+// windowsBefore others the task showed, its button ("Katkesta", "Loobu") is
+// clicked so too, while the program still works on the click that started
+// the task. What the click is given to ends there.
+struct CancelClicked {
+    bool clicked = false;   // the button of a progress window was clicked
+    bool whileBusy = false; // while the click that started the task had not settled
+    int progressWindows = 0;
+
+    explicit CancelClicked(const std::function<void()> &task, int windowsBefore = 0)
+    {
+        StartWindow starting(task);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&starting.window));
         EXPECT_TRUE(QTest::qWaitFor([] { return inputrules::atRest(); }));
         inputrules::clickAccessKeysAtOnce(); // the program's rules for the user's input
+        ProgressWindowsSeen windows;
         QTimer watch;
         watch.setInterval(0);
         QObject::connect(&watch, &QTimer::timeout, [&] {
-            const QList<QProgressDialog *> shown = progressWindowsShown();
-            progressWindows = std::max(progressWindows, int(shown.size()));
-            if (clicked || shown.isEmpty())
+            progressWindows = std::max(progressWindows, int(progressWindowsShown().size()));
+            QProgressDialog *shown = windows.after(windowsBefore);
+            if (clicked || !shown)
                 return;
-            auto *button = shown.first()->findChild<QPushButton *>();
+            auto *button = shown->findChild<QPushButton *>();
             if (!button)
                 return;
             clicked = true;
@@ -74,8 +105,38 @@ struct CancelClicked {
             clickAsTheWindowSystemGives<QWindowSystemInterface::SynchronousDelivery>(button);
         });
         watch.start();
-        clickAsTheWindowSystemGives(&start);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return ran; }, 120000));
+        clickAsTheWindowSystemGives(&starting.start);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return starting.ran; }, 120000));
         watch.stop();
     }
 };
+
+// A task that shows a progress window, as a row of a table: what the user
+// starts, whether nothing of what it makes is there, and what it says
+// stopped (the titles of the file dialogs it asked first among it).
+struct StoppedTask {
+    const char *what;
+    std::function<void(ScriptedDialogs &)> run;
+    std::function<bool()> stopped;
+    QStringList said;
+    int windowsBefore = 0; // the progress windows let pass before the one clicked
+};
+
+// The task started by a click, its progress window's button clicked as it
+// shows: the click came while the task ran (the click that started it not
+// yet settled), the task stopped, it said what a cancel says, and no input
+// is left waiting.
+inline void expectAClickStops(const StoppedTask &t)
+{
+    ScriptedDialogs dialogs;
+    const CancelClicked cancel([&] { t.run(dialogs); }, t.windowsBefore);
+    EXPECT_TRUE(cancel.clicked) << "no progress window showed";
+    // Past a window of the task's own that the user answered, the click
+    // that started it may have settled; the task runs on all the same.
+    if (t.windowsBefore == 0) {
+        EXPECT_TRUE(cancel.whileBusy);
+    }
+    EXPECT_TRUE(t.stopped());
+    EXPECT_EQ(dialogs.texts(), t.said);
+    EXPECT_TRUE(QTest::qWaitFor([] { return inputrules::keysWaiting() == 0; }));
+}
