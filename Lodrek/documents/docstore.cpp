@@ -33,11 +33,11 @@ void setHeaderColumns(Builder &b, const TradeDocument &doc)
         .set(col::DOCNO, written(h.DOCNO))
         .set(col::DOCDATE, written(h.DOCDATE))
         .set(col::TRDATE, written(h.TRDATE));
-    // A due date is an invoice's: another document leaves the one stored as it is.
+    // A due date and a reference number are an invoice's: another document
+    // leaves those stored as they are.
     if (isInvoiceType(doc.docType))
-        b.set(col::DUEDATE, written(h.DUEDATE));
+        b.set(col::DUEDATE, written(h.DUEDATE)).set(col::REFNO, written(h.REFNO));
     b.set(col::CLIENTID, written(h.CLIENTID))
-        .set(col::REFNO, written(h.REFNO))
         .set(col::ACCOUNT, written(h.ACCOUNT))
         .set(col::DEPARTMENTID, written(h.DEPARTMENTID))
         .set(col::PROJECTID, written(h.PROJECTID))

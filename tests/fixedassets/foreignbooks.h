@@ -196,8 +196,9 @@ qint64 tradeDocument(const QSqlDatabase &db, const Foreign &f, const char *docTy
              QStringLiteral("insert into DOCHEADER (DOCTYPE, ENTRYNO, DOCNO, DOCDATE, TRDATE, DUEDATE, CLIENTID, REFNO, ACCOUNT, "
                             "DEPARTMENTID, PROJECTID, TOTALSUM, PAYSUM, INFO) values (?, 101, ?, '2025-03-10', '2025-03-10', "
                             "'2025-03-24', ?, ?, ?, ?, ?, ?, ?, ?)"),
-             {type, QStringLiteral("D-1") + f.text, QString::fromLatin1(client), f.blank, QString::fromLatin1(account),
-              f.department, f.project, (taxed ? 174.0 : 150.0) + 2 * f.odd, (taxed ? 174.0 : 150.0) + 2 * f.odd, f.text}))
+             {type, QStringLiteral("D-1") + f.text, QString::fromLatin1(client), QStringLiteral("1234561"),
+              QString::fromLatin1(account), f.department, f.project, (taxed ? 174.0 : 150.0) + 2 * f.odd,
+              (taxed ? 174.0 : 150.0) + 2 * f.odd, f.text}))
         return -1;
     const qint64 id = lastId(db);
     if (taxed

@@ -6,7 +6,7 @@
 // tax rows were built again; the voucher and the depreciation document
 // wrote every row in cents; the
 // trade and payment windows wrote their total again in cents, and the stock
-// document a due date of its own.)
+// document a due date of its own and no reference number.)
 
 #include "../foreignbooks.h"
 
