@@ -45,8 +45,7 @@ public:
             // first: a window manager holding the click (its grab) holds
             // only the pointer's. Counted is the pointer's, whose source
             // is another device.
-            // Read only from an event long enough to hold them: the
-            // program asks for shorter ones too (the raw presses).
+            // Read only from an event long enough to hold them.
             quint32 length = 0;
             std::memcpy(&length, bytes + 4, sizeof length);
             quint16 device = 0, source = 0;
@@ -60,12 +59,9 @@ public:
         return false;
     }
     // The key and button events that reached the program, and the key
-    // events among them: those the server sent it, and those it made from
-    // the server's raw keys of keys the server sent to the window
-    // manager's window (this filter sees the raw key before the program
-    // makes its key event).
-    int count() const { return m_count + inputrules::keysFromRawKeys(); }
-    int keys() const { return m_keys + inputrules::keysFromRawKeys(); }
+    // events among them.
+    int count() const { return m_count; }
+    int keys() const { return m_keys; }
 
 private:
     int m_count = 0;
