@@ -672,3 +672,84 @@ TEST_F(KeyboardHandOverTest, AWindowTheServerGivesTheKeyboardIsActiveWhateverFoc
 }
 
 } // namespace
+
+// The fast typist (the one the typed-at-once cases use) types as a user
+// does, into the window the desktop shows active: while the window manager
+// holds the keyboard in a window of its own, a stroke waits for it to come
+// back to a program's window, and one it never gives back is not typed,
+// said so; a window of another program's that has the keyboard takes the
+// strokes at once. Keys never go to the window manager's window.
+struct Parked {
+    const char *name;
+    bool aProgramsWindow;
+    bool typed;
+};
+
+const Parked kParked[] = {
+    {"the window manager's own window", false, false},
+    {"another program's window", true, true},
+};
+
+TEST_F(KeyboardHandOverTest, TheFastTypistWaitsWhileTheWindowManagerHoldsTheKeyboard)
+{
+    // Long enough for the typist to look at the keyboard; the window
+    // manager's window keeps it for good here.
+    constexpr int kNeverBackMs = 300;
+    OtherClient other;
+    ASSERT_TRUE(other.connected()) << "no second connection to the server";
+    const QString display = QString::fromLocal8Bit(qgetenv("DISPLAY"));
+    const auto mainId = xcb_window_t(main->widget->winId());
+    // The user moves the pointer across the main window and off it first:
+    // the program, having handed the keyboard on as an earlier window
+    // closed, no longer takes it back from where it goes next.
+    {
+        const QRect frame = main->widget->frameGeometry();
+        Typist hand;
+        QString why;
+        ASSERT_TRUE(hand.prepare(display,
+                                 TypedKeys()
+                                     .pointTo(main->widget->mapToGlobal(main->widget->rect().center()))
+                                     .pointTo(frame.bottomRight() + QPoint(40, 40)),
+                                 &why))
+            << qPrintable(why);
+        hand.send(0);
+        hand.send(1);
+        Marker marker(other.connection(), mainId);
+        marker.set();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return marker.seen() && inputrules::atRest(); }, kCapMs));
+    }
+    for (const Parked &c : kParked) {
+        SCOPED_TRACE(c.name);
+        main->field->clear();
+        Typist typist;
+        QString why;
+        ASSERT_TRUE(typist.prepare(display, TypedKeys().text(QStringLiteral("abc")), &why)) << qPrintable(why);
+        KeysReaching reaching;
+        const xcb_window_t parked = other.takeTheKeyboard(c.aProgramsWindow);
+        typist.sendSpaced(1, kNeverBackMs);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return typist.spacedDone(); }, kCapMs)) << "the typist did not end";
+        EXPECT_EQ(typist.spacedWhy().isEmpty(), c.typed) << "why: " << qPrintable(typist.spacedWhy());
+        EXPECT_EQ(typist.waitedForTheWindowManager(), 0);
+        Marker marker(other.connection(), mainId);
+        marker.set();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return marker.seen() && inputrules::atRest(); }, kCapMs));
+        EXPECT_EQ(reaching.count(), 0) << "key events the server sent the program";
+        other.destroy(parked);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return main->gotKeyboard() && inputrules::atRest(); }, kCapMs));
+    }
+
+    // Given back while the typist waits: every stroke reaches the main
+    // window, in order.
+    main->field->clear();
+    Typist typist;
+    QString why;
+    ASSERT_TRUE(typist.prepare(display, TypedKeys().text(QStringLiteral("abc")), &why)) << qPrintable(why);
+    const xcb_window_t parked = other.takeTheKeyboard(false);
+    typist.sendSpaced(2, kCapMs);
+    other.giveTheKeyboard(mainId);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return typist.spacedDone() && main->field->text() == QStringLiteral("abc") && inputrules::atRest(); }, kCapMs))
+        << "the main field reads \"" << qPrintable(main->field->text()) << "\"";
+    EXPECT_EQ(typist.spacedWhy(), QString());
+    other.destroy(parked);
+}

@@ -133,6 +133,9 @@ struct Outcome {
     QString windows;
     // The typist's key events the program never had from the server.
     int lost = 0;
+    // The strokes the typist held back while the window manager held the
+    // keyboard in a window of its own.
+    int waited = 0;
 };
 
 class TypistTest : public TypeAheadTest {
@@ -240,13 +243,17 @@ protected:
                 step = Step::Typing;
                 if (spaced) {
                     busy = std::make_unique<BusyCores>();
-                    main.sendSpaced(seed);
+                    main.sendSpaced(seed, kCapMs);
                 }
                 return;
             case Step::Typing:
                 if (spaced) {
-                    if (main.spacedDone())
-                        step = Step::Settling;
+                    if (!main.spacedDone())
+                        return;
+                    out.waited = main.waitedForTheWindowManager();
+                    if (!main.spacedWhy().isEmpty())
+                        return fail(main.spacedWhy().toStdString());
+                    step = Step::Settling;
                     return;
                 }
                 if (!idle(baseTyping + main.inputEvents(next)))
@@ -322,9 +329,11 @@ protected:
 
     // The keys typed slowly, then three times spaced on a busy machine,
     // each on its own copy of the company: the same books and windows, and
-    // every key typed reached the program (none went to the window manager
-    // while it moved the keyboard between windows). Each spaced run's books
-    // go to counted, when given.
+    // every key typed reached the program. The typist types into the window
+    // the desktop shows active, as a user does: a stroke waits while the
+    // window manager holds the keyboard in a window of its own as it moves
+    // it between windows (the program never reads that window's keys).
+    // Each spaced run's books go to counted, when given.
     void sameAsSlowly(ColumnButton opener, const TypedKeys &before, const std::function<TypedKeys()> &keys,
                       const std::function<void(const Outcome &)> &counted = {})
     {
@@ -337,6 +346,9 @@ protected:
             const Outcome spaced = type(opener, before, keys, true, run * 10);
             if (counted)
                 counted(spaced);
+            if (spaced.waited > 0)
+                std::cout << "[ keyboard ] the window manager held it before " << spaced.waited
+                          << " strokes; the typist waited for it back" << std::endl;
             EXPECT_EQ(spaced.lost, 0) << "key events typed never reached the program";
             EXPECT_EQ(spaced.windows, slowly.windows);
             EXPECT_TRUE(spaced.books == slowly.books) << "the books differ: " << firstDifference(slowly.books, spaced.books);
