@@ -165,38 +165,39 @@ TypedKey typedKey(const QKeyEvent &e, QEvent::Type type)
 // counts milliseconds in 32 bits and so wraps.
 bool atOrAfter(ulong a, ulong b) { return qint32(quint32(a) - quint32(b)) >= 0; }
 
-// The window system's times of the presses of a button on the program's
-// windows that it has told of and not yet delivered: a window manager holds
-// a click on a window while it looks at it (its grab), and the keys typed
-// after the click are not held, so they come first. Under X11 the server
-// tells of every press as it is made (ClicksTheServerHolds).
+// The presses of a button on the program's windows that a window manager
+// holds (its grab) while it looks at them, not yet delivered: the keys typed
+// after such a click are not held, so they come first. Each is known by the
+// window system's time of the first key typed while it was held (the press
+// was made then or before). Under X11 every key tells of the buttons down
+// as it was typed (ClicksTheWindowManagerHolds).
 QList<ulong> &pressesComing()
 {
     static QList<ulong> times;
     return times;
 }
 
-// A key event the server sent after telling of a press, in the press's own
-// millisecond: the clock cannot say which came first, the server's order
-// can. A key of that millisecond the server sent before the press is not
-// behind it.
-struct KeyInAPressMillisecond {
+// A key event the window system sent made while a press awaited was held,
+// in the millisecond the press is known by: the clock cannot say whether a
+// key of that millisecond came before the press, the key itself can. A key
+// of that millisecond not so noted came before the press.
+struct KeyWhileHeld {
     ulong time = 0;
-    quint32 code = 0; // the server's key code
+    quint32 code = 0; // the window system's key code
     bool press = false;
-    bool operator==(const KeyInAPressMillisecond &) const = default;
+    bool operator==(const KeyWhileHeld &) const = default;
 };
 
-QList<KeyInAPressMillisecond> &keysInAPressMillisecond()
+QList<KeyWhileHeld> &keysWhileHeld()
 {
-    static QList<KeyInAPressMillisecond> keys;
+    static QList<KeyWhileHeld> keys;
     return keys;
 }
 
 // Forgets the keys noted for presses that have come or are no longer awaited.
 void forgetKeysOfPressesGone()
 {
-    keysInAPressMillisecond().removeIf([](const KeyInAPressMillisecond &k) { return !pressesComing().contains(k.time); });
+    keysWhileHeld().removeIf([](const KeyWhileHeld &k) { return !pressesComing().contains(k.time); });
 }
 
 // Whether a key (its time 0: not said) was typed after a press that has
@@ -208,7 +209,7 @@ bool keyBehindAPress(const TypedKey &k)
             return true;
         if (k.time != press)
             return atOrAfter(k.time, press);
-        return keysInAPressMillisecond().contains(KeyInAPressMillisecond{k.time, k.scanCode, k.type == QEvent::KeyPress});
+        return keysWhileHeld().contains(KeyWhileHeld{k.time, k.scanCode, k.type == QEvent::KeyPress});
     });
 }
 
@@ -852,14 +853,13 @@ public:
                 && QGuiApplicationPrivate::instance()->isWindowBlocked(key->window))
                 key->window = dialog;
         }
-        // A press the window system told of has come, in its turn after the
-        // inputs made before it: the keys typed after it may follow it.
+        // The press held has come, in its turn after the inputs made before
+        // it: the keys typed after it may follow it.
         if (!pressesComing().isEmpty()
             && (e->type == QWindowSystemInterfacePrivate::Wheel
                 || (e->type == QWindowSystemInterfacePrivate::Mouse
                     && static_cast<QWindowSystemInterfacePrivate::MouseEvent *>(e)->buttonType == QEvent::MouseButtonPress))) {
-            const ulong time = static_cast<QWindowSystemInterfacePrivate::UserEvent *>(e)->timestamp;
-            pressesComing().removeIf([time](ulong press) { return atOrAfter(time, press); });
+            pressesComing().clear();
             forgetKeysOfPressesGone();
             lookForRest();
         }
@@ -965,10 +965,10 @@ void inputrules::windowsystem::pressesNotComing()
     lookForRest();
 }
 
-void inputrules::windowsystem::keyInAPressMillisecond(ulong time, quint32 code, bool press)
+void inputrules::windowsystem::keyWhileAPressIsHeld(ulong time, quint32 code, bool press)
 {
     if (pressesComing().contains(time))
-        keysInAPressMillisecond().append(KeyInAPressMillisecond{time, code, press});
+        keysWhileHeld().append(KeyWhileHeld{time, code, press});
 }
 
 void inputrules::holdInput(const Windows &windows)
@@ -996,8 +996,6 @@ void inputrules::takeKeysAsTheyCome(QWidget *window)
 }
 
 int inputrules::keysWaiting() { return int(waiting().size()); }
-
-int inputrules::keysFromRawKeys() { return inputrules::windowsystem::keysFromRawKeys(); }
 
 void inputrules::sayInputsLeftAtEnd()
 {

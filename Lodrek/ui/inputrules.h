@@ -25,10 +25,12 @@
 //   blocked window unseen). A progress window takes the keys and clicks made
 //   while it shows as they come (Esc or a click on its button cancels), no
 //   key typed before it showed (queueInputTypedBefore). Under X11 a click the window manager holds (its
-//   grab) still comes before the keys typed after it: the server tells of
-//   each press as it is made, and those keys wait for it. A window that
-//   closes with the keyboard hands it to the window under it, which takes it
-//   back from a window manager that parks it on a window of its own.
+//   grab) still comes before the keys typed after it: each key tells of the
+//   buttons down as it was typed, and the keys typed while a press on the
+//   program's windows is held wait for it. A window that closes with the
+//   keyboard hands it to the window under it, which takes it back from a
+//   window manager that parks it on a window of its own. The program asks
+//   the window system for its own windows' input only.
 // - Any other input of the user's hand (the pointer, the wheel, a touch, a
 //   pen, a drag and its drop, the window's close box) made to a window a run
 //   holds, or whose turn comes while a run holds its window, is dropped,
@@ -84,10 +86,6 @@ void takeKeysAsTheyCome(QWidget *window);
 
 // The inputs made and not yet handled.
 int keysWaiting();
-// The key events the program has made from the server's raw keys: keys
-// typed while the window manager held the keyboard, which the server sent
-// to the window manager's window and never to the program's.
-int keysFromRawKeys();
 // At the program's end: takes what the user did that the program has not
 // handled (made after the input that ended it, still waiting), and says in
 // one message how many inputs that acted are left unused.

@@ -8,5 +8,3 @@ void inputrules::windowsystem::start() {}
 void inputrules::windowsystem::watch(QWindow *) {}
 
 QWindow *inputrules::windowsystem::windowWithTheKeyboard() { return nullptr; }
-
-int inputrules::windowsystem::keysFromRawKeys() { return 0; }

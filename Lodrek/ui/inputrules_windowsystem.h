@@ -5,7 +5,8 @@
 // and the window system's part calls the second. Under X11
 // (inputrules_x11.cpp, built where the X11 libraries are found) a window
 // that closes hands the keyboard on, a key the server sent to a window gone
-// is the window on top's, and a click the window manager holds is awaited;
+// is the window on top's, and a click the window manager holds is awaited,
+// each from what the server tells of the program's own windows only;
 // elsewhere (inputrules_nox11.cpp) the window system does all that itself.
 
 #include <QtGlobal>
@@ -23,17 +24,16 @@ void watch(QWindow *window);
 // The program's window the window system sends the keys to now, showing;
 // null where it sends them to none of them, or cannot say.
 QWindow *windowWithTheKeyboard();
-// The key events made from the server's raw keys.
-int keysFromRawKeys();
 
 // The rules' side.
 // A press on one of the program's windows the window manager holds, made at
-// time (the window system's clock): the keys typed after it wait for it.
+// time (the window system's clock) or before: the keys typed after it wait
+// for it.
 void pressComing(ulong time);
 // The presses awaited will not come (the window manager kept them).
 void pressesNotComing();
-// A key the window system sent after a press it told of, in that press's
-// millisecond: it was typed after the press.
-void keyInAPressMillisecond(ulong time, quint32 code, bool press);
+// A key the window system sent, made at time while the press awaited was
+// down: it was typed after the press.
+void keyWhileAPressIsHeld(ulong time, quint32 code, bool press);
 
 } // namespace inputrules::windowsystem

@@ -10,7 +10,6 @@
 #include <QtGui/qguiapplication_platform.h>
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <qpa/qplatformnativeinterface.h>
@@ -97,49 +96,33 @@ public:
     }
 };
 
-void userClicked();
+// The user clicked on a window of the program, or moved the pointer off
+// them: the keyboard may move as the user means it to.
+void userActs();
 
 // Under X11 a window manager holds a click on a window while it looks at it
 // (its grab), and lets it go on in its own time; the keys typed meanwhile
-// are not held, and on a loaded machine they come before the click. The
-// server tells every client that asks of each press as it is made, grab or
-// none (the input extension's raw events): a press on one of the program's
-// windows is awaited, and the keys typed after it wait for it. A press the
-// window manager keeps for itself never comes: the keys wait for it at most
+// are not held, and on a loaded machine they come before the click. Every
+// key the server sends the program says which buttons were down as it was
+// typed: a button down whose press the program has not had, with the
+// pointer on one of its windows, is a press held, and the keys typed while
+// it is down wait for it. The program learns this from its own windows'
+// input only. A press the window manager keeps for itself never comes: the
+// keys wait for it until a key says the button is up again, or at most
 // kWaitMs.
-class ClicksTheServerHolds : public QObject, public QAbstractNativeEventFilter {
+class ClicksTheWindowManagerHolds : public QObject, public QAbstractNativeEventFilter {
 public:
-    // Asks the server for the raw presses; false where it tells of none.
+    // False under another window system.
     bool start()
     {
         xcb_connection_t *c = x11Connection();
         if (!c)
             return false;
-        const xcb_query_extension_reply_t *input = xcb_get_extension_data(c, &xcb_input_id);
-        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-        if (!input || !input->present || !screen)
-            return false;
-        m_opcode = input->major_opcode;
-        m_root = screen->root;
-        // What the program (Qt) asks of the root window for the master
-        // devices stays asked: the mask is the device's whole selection.
-        // The raw keys are the keyboard hand-over's (KeyboardHandOver).
-        quint32 mask = XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS
-            | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE;
-        const std::unique_ptr<xcb_input_xi_get_selected_events_reply_t, decltype(&std::free)> selected(
-            xcb_input_xi_get_selected_events_reply(c, xcb_input_xi_get_selected_events(c, m_root), nullptr), &std::free);
-        if (selected)
-            for (auto it = xcb_input_xi_get_selected_events_masks_iterator(selected.get()); it.rem;
-                 xcb_input_event_mask_next(&it))
-                if (it.data->deviceid == XCB_INPUT_DEVICE_ALL_MASTER && it.data->mask_len >= 1)
-                    mask |= xcb_input_event_mask_mask(it.data)[0];
-        struct {
-            xcb_input_event_mask_t head;
-            quint32 mask;
-        } select{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, mask};
-        const std::unique_ptr<xcb_generic_error_t, decltype(&std::free)> error(
-            xcb_request_check(c, xcb_input_xi_select_events_checked(c, m_root, 1, &select.head)), &std::free);
-        return !error;
+        // The program (Qt) may take its windows' pointer input through the
+        // input extension.
+        if (const xcb_query_extension_reply_t *input = xcb_get_extension_data(c, &xcb_input_id); input && input->present)
+            m_opcode = input->major_opcode;
+        return true;
     }
 
     bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
@@ -147,23 +130,29 @@ public:
         if (type != "xcb_generic_event_t")
             return false;
         auto *event = static_cast<xcb_generic_event_t *>(message);
-        const int kind = event->response_type & 0x7f;
-        if (kind == XCB_KEY_PRESS || kind == XCB_KEY_RELEASE) {
-            noteKeyInAPressMillisecond(*reinterpret_cast<xcb_key_press_event_t *>(event), kind == XCB_KEY_PRESS);
+        switch (event->response_type & 0x7f) {
+        case XCB_KEY_PRESS:
+        case XCB_KEY_RELEASE: {
+            auto *key = reinterpret_cast<xcb_key_press_event_t *>(event);
+            noteKey(*key, (event->response_type & 0x7f) == XCB_KEY_PRESS);
             return false;
         }
-        if (kind != XCB_GE_GENERIC)
+        case XCB_BUTTON_PRESS:
+        case XCB_BUTTON_RELEASE:
+            noteButton(reinterpret_cast<xcb_button_press_event_t *>(event)->detail,
+                       (event->response_type & 0x7f) == XCB_BUTTON_PRESS);
             return false;
-        auto *raw = reinterpret_cast<xcb_input_raw_button_press_event_t *>(event);
-        if (raw->extension != m_opcode || raw->event_type != XCB_INPUT_RAW_BUTTON_PRESS)
+        case XCB_LEAVE_NOTIFY: {
+            auto *leave = reinterpret_cast<xcb_leave_notify_event_t *>(event);
+            notePointerLeaving(leave->event, leave->mode, leave->detail);
             return false;
-        // A click anywhere may move the keyboard as the user means it to.
-        userClicked();
-        if (!onTheProgramsWindow())
+        }
+        case XCB_GE_GENERIC:
+            noteInputExtensionEvent(event);
             return false;
-        inputrules::windowsystem::pressComing(raw->time);
-        m_wait.start(kWaitMs, this);
-        return false;
+        default:
+            return false;
+        }
     }
 
 protected:
@@ -171,26 +160,104 @@ protected:
     {
         if (e->timerId() != m_wait.timerId())
             return QObject::timerEvent(e);
-        m_wait.stop();
-        inputrules::windowsystem::pressesNotComing();
+        notComing();
     }
 
 private:
     static constexpr int kWaitMs = 2000;
+    // The core protocol's state bits of buttons 1 to 5.
+    static constexpr quint16 kButton1 = 0x100;
+    static constexpr quint16 kButtons = 0x1f00;
 
-    // A key the server sends after a press it told of, in that press's
-    // millisecond, was typed after the click.
-    static void noteKeyInAPressMillisecond(const xcb_key_press_event_t &key, bool press)
+    // A button's press or release the server sent the program (as it is,
+    // or through the input extension, maybe once a device): its press is
+    // no longer awaited.
+    void noteButton(quint32 button, bool press)
     {
-        inputrules::windowsystem::keyInAPressMillisecond(key.time, key.detail, press);
+        if (button < 1 || button > 5)
+            return;
+        const auto bit = quint16(kButton1 << (button - 1));
+        if (!press) {
+            m_seenDown &= quint16(~bit);
+            return;
+        }
+        m_seenDown |= bit;
+        userActs();
+        m_awaiting = false;
+        m_wait.stop();
+    }
+
+    void noteKey(const xcb_key_press_event_t &key, bool press)
+    {
+        const quint16 down = key.state & kButtons;
+        // A button up again is done with, the program's press or not.
+        m_seenDown &= down;
+        if ((down & quint16(~m_seenDown)) == 0) {
+            if (m_awaiting)
+                notComing();
+            return;
+        }
+        if (!m_awaiting) {
+            // A press on another program's window, or on the frame the
+            // window manager draws, is not the program's.
+            if (!onTheProgramsWindow())
+                return;
+            m_awaiting = true;
+            inputrules::windowsystem::pressComing(key.time);
+            m_wait.start(kWaitMs, this);
+        }
+        inputrules::windowsystem::keyWhileAPressIsHeld(key.time, key.detail, press);
+    }
+
+    // The input extension's pointer events to the program's windows.
+    void noteInputExtensionEvent(const xcb_generic_event_t *event)
+    {
+        const auto *ge = reinterpret_cast<const xcb_ge_generic_event_t *>(event);
+        if (m_opcode == 0 || ge->extension != m_opcode)
+            return;
+        switch (ge->event_type) {
+        case XCB_INPUT_BUTTON_PRESS:
+        case XCB_INPUT_BUTTON_RELEASE: {
+            const auto *button = reinterpret_cast<const xcb_input_button_press_event_t *>(event);
+            noteButton(button->detail, ge->event_type == XCB_INPUT_BUTTON_PRESS);
+            return;
+        }
+        case XCB_INPUT_LEAVE: {
+            const auto *leave = reinterpret_cast<const xcb_input_leave_event_t *>(event);
+            notePointerLeaving(leave->event, leave->mode, leave->detail);
+            return;
+        }
+        default:
+            return;
+        }
+    }
+
+    // The pointer left a window of the program as the user moved it (not
+    // for a grab, nor into a window inside it): where it is now on none of
+    // them, the user may act elsewhere.
+    void notePointerLeaving(xcb_window_t window, quint8 mode, quint8 detail)
+    {
+        if (mode != XCB_NOTIFY_MODE_NORMAL || detail == XCB_NOTIFY_DETAIL_INFERIOR || !isProgramsWindow(window))
+            return;
+        if (!onTheProgramsWindow())
+            userActs();
+    }
+
+    void notComing()
+    {
+        m_awaiting = false;
+        m_wait.stop();
+        inputrules::windowsystem::pressesNotComing();
     }
 
     // Whether the pointer is on one of the program's windows (not on
     // another program's, nor on the frame the window manager draws).
-    bool onTheProgramsWindow() const
+    static bool onTheProgramsWindow()
     {
         xcb_connection_t *c = x11Connection();
-        xcb_window_t at = m_root;
+        if (!c)
+            return false;
+        xcb_window_t at = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
         // Down the windows under the pointer, as deep as windows nest.
         for (int depth = 0; depth < 32 && at != XCB_NONE; ++depth) {
             const std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> pointer(
@@ -205,7 +272,10 @@ private:
     }
 
     quint8 m_opcode = 0;
-    xcb_window_t m_root = XCB_NONE;
+    // The buttons the program has had the press of, still down.
+    quint16 m_seenDown = 0;
+    // A press held is awaited.
+    bool m_awaiting = false;
     QBasicTimer m_wait;
 };
 
@@ -216,76 +286,22 @@ private:
 // window under it (its owner, or the nearest owner of that still showing)
 // before the window system hides it: the keys after go straight there, and
 // the window manager, seeing the keyboard moved, has none to give back.
-//
-// A window manager may still take the keyboard, and the keys typed while it
-// holds it go to its window. The server tells the program of every key as it
-// is typed (the input extension's raw keys), and sends the key itself right
-// after, in the same step, when a window of the program has the keyboard.
-// Where, in the order the server sent them, the keyboard was last seen to
-// leave the program's windows for no other program's, a raw key becomes the
-// window on top's key event, in its place; the key itself, should the server
-// send it all the same, is then dropped, so that no key comes twice.
+// Where the window manager takes it all the same, the window on top takes
+// it back at once. A key typed while the window manager's window had it was
+// typed into a window not the program's: the program never reads it.
 class KeyboardHandOver : public QObject, public QAbstractNativeEventFilter {
 public:
-    KeyboardHandOver()
-    {
-        xcb_connection_t *c = x11Connection();
-        if (!c)
-            return;
-        if (const xcb_query_extension_reply_t *input = xcb_get_extension_data(c, &xcb_input_id); input && input->present)
-            m_inputOpcode = input->major_opcode;
-        const std::unique_ptr<xcb_query_extension_reply_t, decltype(&std::free)> xkb(
-            xcb_query_extension_reply(c, xcb_query_extension(c, 9, "XKEYBOARD"), nullptr), &std::free);
-        if (xkb && xkb->present)
-            m_xkbEvent = xkb->first_event;
-        // The modifiers now; then as the keyboard extension tells (Qt asks
-        // it for every change of the keyboard's state).
-        const std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> pointer(
-            xcb_query_pointer_reply(c, xcb_query_pointer(c, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root), nullptr),
-            &std::free);
-        if (pointer)
-            m_modifiers = pointer->mask & 0xff;
-        const std::optional<xcb_window_t> focus = serversKeyboard(c);
-        m_keysOurs = focus && isProgramsWindow(*focus);
-    }
-
     bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
     {
-        if (type != "xcb_generic_event_t")
+        if (type != "xcb_generic_event_t" || m_takesBack == 0)
             return false;
         auto *event = static_cast<xcb_generic_event_t *>(message);
-        const int kind = event->response_type & 0x7f;
-        if (m_xkbEvent != 0 && kind == m_xkbEvent) {
-            noteModifiers(event);
-            return false;
-        }
-        switch (kind) {
-        case XCB_FOCUS_IN:
-            noteFocus(*reinterpret_cast<xcb_focus_in_event_t *>(event), true);
-            return false;
-        case XCB_FOCUS_OUT:
-            noteFocus(*reinterpret_cast<xcb_focus_out_event_t *>(event), false);
-            if (m_takesBack > 0)
-                takeBack(*reinterpret_cast<xcb_focus_out_event_t *>(event));
-            return false;
-        case XCB_KEY_PRESS:
-        case XCB_KEY_RELEASE:
-            return takenAlready(*reinterpret_cast<xcb_key_press_event_t *>(event), kind == XCB_KEY_PRESS);
-        case XCB_GE_GENERIC:
-            takeKeyGoneElsewhere(event);
-            return false;
-        default:
-            return false;
-        }
+        if ((event->response_type & 0x7f) == XCB_FOCUS_OUT)
+            takeBack(*reinterpret_cast<xcb_focus_out_event_t *>(event));
+        return false;
     }
 
-    void clicked()
-    {
-        m_takesBack = 0;
-        m_handedOn = false;
-    }
-
-    int keysFromRawKeys() const { return m_fromRawKeys; }
+    void userActs() { m_takesBack = 0; }
 
     // Qt takes a window's losing the keyboard as the program's losing it
     // unless the keyboard comes back within a moment; a keyboard that came
@@ -320,44 +336,9 @@ private:
     static constexpr const char *kWatched = "lodrekKeyboardHandedOn";
     // A window manager that keeps taking the keyboard is let have it.
     static constexpr int kTakesBack = 3;
-    // The keyboard extension's event that tells of a change of the
-    // keyboard's state, and where in it the modifiers in force are.
-    static constexpr quint8 kXkbStateNotify = 2;
-    static constexpr int kXkbModifiersByte = 9;
-
-    // A raw key taken for the window on top: the server's key code, time
-    // and press or release, as the key itself would carry them.
-    struct TakenKey {
-        xcb_keycode_t code = 0;
-        xcb_timestamp_t time = 0;
-        bool press = false;
-        bool operator==(const TakenKey &) const = default;
-    };
-
-    // Whether the server, at this point of what it sent, sends the keys to
-    // a window of the program: a window of it gets the keyboard (its own
-    // grab too), or loses it (to the window manager's, another program's,
-    // or a grab of another's). A FocusOut and the FocusIn of one move come
-    // together, so no key falls between them.
-    void noteFocus(const xcb_focus_in_event_t &e, bool in)
-    {
-        if (e.detail == XCB_NOTIFY_DETAIL_POINTER || !isProgramsWindow(e.event))
-            return;
-        if (in) {
-            m_keysOurs = true;
-            m_othersGrab = false;
-            return;
-        }
-        // Within the window (to a window inside it) it stays the program's.
-        if (e.detail == XCB_NOTIFY_DETAIL_INFERIOR)
-            return;
-        m_keysOurs = false;
-        // A grab of another (the window manager's key bindings): its keys.
-        m_othersGrab = e.mode == XCB_NOTIFY_MODE_GRAB;
-    }
 
     // A window of the program lost the keyboard: when the program had
-    // handed it on and the user has not clicked since, and it went to no
+    // handed it on and the user has not acted since, and it went to no
     // program's window (nowhere, or the window manager's own), the window
     // manager's fallback took it, and the window on top takes it back.
     void takeBack(const xcb_focus_out_event_t &out)
@@ -373,89 +354,20 @@ private:
             return;
         if (anotherProgramsWindow(c, *focus)) {
             m_takesBack = 0;
-            m_handedOn = false;
             return;
         }
         --m_takesBack;
         setKeyboard(c, top);
     }
 
-    // The window the keys of the hand-over are for: the window on top, or
-    // the one the keyboard was handed to.
+    // The window the keyboard goes back to: the window on top, or the one
+    // it was handed to.
     QWindow *windowOnTop() const
     {
         QWindow *top = windowTakingKeysNow();
         if (!top || !top->isVisible())
             top = m_handedTo;
         return top && top->handle() ? top : nullptr;
-    }
-
-    void noteModifiers(const xcb_generic_event_t *event)
-    {
-        const auto *bytes = reinterpret_cast<const quint8 *>(event);
-        if (bytes[1] == kXkbStateNotify)
-            m_modifiers = bytes[kXkbModifiersByte];
-    }
-
-    // A raw key the server told of where it sends the keys to no window of
-    // the program, since a window of it was handed on and no click or
-    // other program has had the keyboard: it becomes, where it is among the
-    // events, the key event the window on top would have had (Qt reads the
-    // key's symbol from its own state of the keyboard, kept in the same
-    // order).
-    void takeKeyGoneElsewhere(xcb_generic_event_t *event)
-    {
-        auto *raw = reinterpret_cast<xcb_input_raw_key_press_event_t *>(event);
-        if (m_inputOpcode == 0 || raw->extension != m_inputOpcode
-            || (raw->event_type != XCB_INPUT_RAW_KEY_PRESS && raw->event_type != XCB_INPUT_RAW_KEY_RELEASE))
-            return;
-        const TakenKey key{xcb_keycode_t(raw->detail), raw->time, raw->event_type == XCB_INPUT_RAW_KEY_PRESS};
-        // The same key told again (for another device): taken once.
-        if (m_taken == key)
-            return;
-        // The server sends a key right after its raw key, or not at all.
-        m_taken.reset();
-        if (!m_handedOn || m_keysOurs || m_othersGrab)
-            return;
-        QWindow *top = windowOnTop();
-        xcb_connection_t *c = x11Connection();
-        if (!c || !top)
-            return;
-        // Another program's window has the keyboard now: the keys are its;
-        // where the keyboard follows the pointer, the window under it has
-        // had the key.
-        const std::optional<xcb_window_t> focus = serversKeyboard(c);
-        if (!focus || *focus == XCB_INPUT_FOCUS_POINTER_ROOT)
-            return;
-        if (anotherProgramsWindow(c, *focus)) {
-            m_handedOn = false;
-            return;
-        }
-        xcb_key_press_event_t made{};
-        made.response_type = key.press ? XCB_KEY_PRESS : XCB_KEY_RELEASE;
-        made.detail = key.code;
-        made.sequence = raw->sequence;
-        made.time = key.time;
-        made.root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-        made.event = xcb_window_t(top->winId());
-        made.child = XCB_NONE;
-        made.state = m_modifiers;
-        made.same_screen = 1;
-        static_assert(sizeof made <= sizeof(xcb_input_raw_key_press_event_t));
-        std::memcpy(event, &made, sizeof made);
-        m_taken = key;
-        ++m_fromRawKeys;
-    }
-
-    // Whether the server's key event is of a raw key already taken for the
-    // window on top (the keyboard was the program's after all): dropped.
-    bool takenAlready(const xcb_key_press_event_t &e, bool press)
-    {
-        const bool taken = m_taken == TakenKey{e.detail, e.time, press};
-        m_taken.reset();
-        if (taken)
-            --m_fromRawKeys;
-        return taken;
     }
 
     // Whether window is, or is inside, a window of another program's (one
@@ -519,25 +431,11 @@ private:
         // (openbox parks it on a window of its own before it gives it on,
         // and may not give it on).
         m_takesBack = kTakesBack;
-        m_handedOn = true;
         m_handedTo = under;
     }
 
     int m_takesBack = 0;
     QPointer<QWindow> m_handedTo;
-    // From a window of the program handed on until a click, or another
-    // program has the keyboard.
-    bool m_handedOn = false;
-    // Where the server sends the keys, as far as what it sent has told.
-    bool m_keysOurs = false;
-    bool m_othersGrab = false;
-    // The raw key last taken, until the event after it.
-    std::optional<TakenKey> m_taken;
-    // The keys taken whose own key event never came.
-    int m_fromRawKeys = 0;
-    quint8 m_inputOpcode = 0;
-    quint8 m_xkbEvent = 0;
-    quint8 m_modifiers = 0;
 };
 
 KeyboardHandOver &keyboardHandOver()
@@ -551,7 +449,7 @@ KeyboardHandOver &keyboardHandOver()
     return *handOver;
 }
 
-void userClicked() { keyboardHandOver().clicked(); }
+void userActs() { keyboardHandOver().userActs(); }
 
 } // namespace
 
@@ -559,7 +457,7 @@ void inputrules::windowsystem::start()
 {
     static KeysToAWindowGone keysToAWindowGone;
     qApp->installNativeEventFilter(&keysToAWindowGone);
-    static ClicksTheServerHolds *clicks = new ClicksTheServerHolds;
+    static ClicksTheWindowManagerHolds *clicks = new ClicksTheWindowManagerHolds;
     static const bool told = clicks->start();
     if (told)
         qApp->installNativeEventFilter(clicks);
@@ -568,5 +466,3 @@ void inputrules::windowsystem::start()
 void inputrules::windowsystem::watch(QWindow *window) { keyboardHandOver().watch(window); }
 
 QWindow *inputrules::windowsystem::windowWithTheKeyboard() { return windowWithTheServersKeyboard(); }
-
-int inputrules::windowsystem::keysFromRawKeys() { return keyboardHandOver().keysFromRawKeys(); }

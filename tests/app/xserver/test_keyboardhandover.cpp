@@ -1,9 +1,9 @@
 // The keyboard under X11 as windows close: a window that has the keyboard
 // hands it to the window under it before the server hides it, so that no
-// key typed meanwhile goes to the window manager; the keys typed while the
-// window manager holds it all the same reach the window on top; and a key
-// the server sent to a window that is gone by the time the program reads it
-// still counts.
+// key typed meanwhile goes to the window manager; a key typed into a window
+// not the program's (the window manager's, another program's) never reaches
+// the program; and a key the server sent to a window that is gone by the
+// time the program reads it still counts.
 
 #include "ui/inputrules.h"
 #include "xdisplay.h"
@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <xcb/xcb.h>
+#include <xcb/xinput.h>
 
 // Last: Xlib's macros clash with the names of the headers above.
 #include <X11/Xlib.h>
@@ -38,7 +39,12 @@ xcb_connection_t *connection() { return qGuiApp->nativeInterface<QNativeInterfac
 
 // A window with a field, shown, holding the keyboard in the server.
 struct Window {
-    explicit Window(QWidget *owner = nullptr, bool dialog = false)
+    // A window that never takes the keyboard leaves it where it is, as a
+    // window the program opens while the user works in another program's
+    // should (the window manager here gives a new window the keyboard
+    // whatever it asks).
+    enum class Keyboard { Ask, Leave };
+    explicit Window(QWidget *owner = nullptr, bool dialog = false, Keyboard keyboard = Keyboard::Ask)
     {
         widget = dialog ? new QDialog(owner) : new QWidget(owner, Qt::Window);
         auto *layout = new QVBoxLayout(widget);
@@ -47,6 +53,12 @@ struct Window {
         if (dialog)
             widget->setWindowModality(Qt::ApplicationModal);
         widget->resize(300, 120);
+        if (keyboard == Keyboard::Leave) {
+            widget->setAttribute(Qt::WA_ShowWithoutActivating);
+            widget->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+            widget->show();
+            return;
+        }
         widget->show();
         widget->activateWindow();
         field->setFocus();
@@ -150,6 +162,49 @@ public:
     {
         xcb_destroy_window(m_c, window);
         xcb_flush(m_c);
+    }
+
+    // A window of its own that takes keys and clicks, as a program's does,
+    // mapped for the window manager to manage; done once this returns.
+    xcb_window_t managedWindow()
+    {
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
+        const xcb_window_t window = xcb_generate_id(m_c);
+        const uint32_t events = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_BUTTON_PRESS
+            | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_FOCUS_CHANGE;
+        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 200, 120, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          screen->root_visual, XCB_CW_EVENT_MASK, &events);
+        xcb_map_window(m_c, window);
+        free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
+        return window;
+    }
+    // Asks the window manager to give window the keyboard, as a pager or
+    // the user's click does.
+    void activate(xcb_window_t window)
+    {
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
+        xcb_client_message_event_t e{};
+        e.response_type = XCB_CLIENT_MESSAGE;
+        e.format = 32;
+        e.window = window;
+        e.type = atomNamed(m_c, "_NET_ACTIVE_WINDOW");
+        e.data.data32[0] = 2; // from a pager: the user's own wish
+        e.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(m_c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&e));
+        xcb_flush(m_c);
+        // What the server sent this connection is of no use here.
+        while (std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event{xcb_poll_for_event(m_c), &std::free})
+            ;
+    }
+    // The middle of window on the screen.
+    QPoint middle(xcb_window_t window)
+    {
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
+        const std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> at(
+            xcb_translate_coordinates_reply(m_c, xcb_translate_coordinates(m_c, window, screen->root, 100, 60), nullptr),
+            &std::free);
+        return at ? QPoint(at->dst_x, at->dst_y) : QPoint();
     }
 
 private:
@@ -278,13 +333,14 @@ struct Parking {
 const Parking kParkings[] = {
     {"the window manager's own window", false, After::Nothing, true},
     {"another program's window", true, After::Nothing, false},
-    {"the window manager's own window after a click", false, After::AClick, false},
+    {"the window manager's own window after a click elsewhere", false, After::AClick, false},
 };
 
 // openbox, seeing a dialog that had the keyboard go, may park the keyboard
 // on a window of its own and not give it on; every key typed after is lost.
 // The main window the keyboard was handed to takes it back, unless the user
-// has clicked since or another program's window took it.
+// has since moved the pointer off the program's windows to click elsewhere,
+// or another program's window took it.
 TEST_F(KeyboardHandOverTest, AKeyboardTheWindowManagerParksAfterADialogClosedComesBack)
 {
     OtherClient other;
@@ -293,13 +349,19 @@ TEST_F(KeyboardHandOverTest, AKeyboardTheWindowManagerParksAfterADialogClosedCom
         SCOPED_TRACE(parking.name);
         ASSERT_NO_FATAL_FAILURE(closeADialog());
         if (parking.before == After::AClick) {
-            // A click on the desktop, as the user makes one.
+            // The pointer from the main window to the desktop, and a click
+            // there, as the user makes one: the program hears of the
+            // pointer leaving its window, and of no click elsewhere.
             Typist typist;
             QString why;
             ASSERT_TRUE(typist.prepare(QString::fromLocal8Bit(qgetenv("DISPLAY")),
-                                       TypedKeys().click(main->widget->frameGeometry().bottomRight() + QPoint(40, 40)), &why))
+                                       TypedKeys()
+                                           .pointTo(main->widget->geometry().center())
+                                           .click(main->widget->frameGeometry().bottomRight() + QPoint(40, 40)),
+                                       &why))
                 << qPrintable(why);
             typist.send(0);
+            typist.send(1);
         }
         const xcb_window_t parked = other.takeTheKeyboard(parking.aProgramsWindow);
 
@@ -379,6 +441,54 @@ private:
     bool m_seen = false;
 };
 
+// Every key and button event the server sends the program while this
+// lives, as it is or through the input extension (raw or not).
+class KeysReaching : public QAbstractNativeEventFilter {
+public:
+    KeysReaching()
+    {
+        if (const xcb_query_extension_reply_t *input = xcb_get_extension_data(connection(), &xcb_input_id);
+            input && input->present)
+            m_input = input->major_opcode;
+        qApp->installNativeEventFilter(this);
+    }
+    ~KeysReaching() override { qApp->removeNativeEventFilter(this); }
+    KeysReaching(const KeysReaching &) = delete;
+    KeysReaching &operator=(const KeysReaching &) = delete;
+    int count() const { return m_count; }
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        auto *event = static_cast<xcb_generic_event_t *>(message);
+        const int kind = event->response_type & 0x7f;
+        if (kind >= XCB_KEY_PRESS && kind <= XCB_BUTTON_RELEASE) {
+            ++m_count;
+        } else if (kind == XCB_GE_GENERIC && m_input != 0) {
+            const auto *ge = reinterpret_cast<const xcb_ge_generic_event_t *>(event);
+            switch (ge->extension == m_input ? ge->event_type : 0) {
+            case XCB_INPUT_KEY_PRESS:
+            case XCB_INPUT_KEY_RELEASE:
+            case XCB_INPUT_BUTTON_PRESS:
+            case XCB_INPUT_BUTTON_RELEASE:
+            case XCB_INPUT_RAW_KEY_PRESS:
+            case XCB_INPUT_RAW_KEY_RELEASE:
+            case XCB_INPUT_RAW_BUTTON_PRESS:
+            case XCB_INPUT_RAW_BUTTON_RELEASE:
+                ++m_count;
+                break;
+            default:
+                break;
+            }
+        }
+        return false;
+    }
+
+private:
+    quint8 m_input = 0;
+    int m_count = 0;
+};
+
 struct KeysElsewhere {
     const char *name;
     // Whether the window holding the keyboard is another program's (it
@@ -391,26 +501,27 @@ struct KeysElsewhere {
     // FocusIn lost among the moves).
     bool backUnheard;
     QString mainReads;
-    // The key events the program made from the server's raw keys: those of
-    // the keys the server never sent it (a, Shift, B: a press and a release
-    // each).
-    int madeFromRawKeys;
+    // The key events the server sent the program: those of the key typed
+    // once the main window had the keyboard back (Shift, B: a press and a
+    // release each), none of the key typed into the other window.
+    int keyEvents;
 };
 
 const KeysElsewhere kKeysElsewhere[] = {
-    {"held by the window manager", false, false, false, QStringLiteral("1aB"), 6},
-    {"held by the window manager, back before the program reads them", false, true, false, QStringLiteral("1aB"), 2},
-    {"held by the window manager, back unheard", false, true, true, QStringLiteral("1aB"), 2},
+    {"held by the window manager", false, false, false, QStringLiteral("1"), 0},
+    {"held by the window manager, back before the program reads them", false, true, false, QStringLiteral("1B"), 4},
+    {"held by the window manager, back unheard", false, true, true, QStringLiteral("1B"), 4},
     {"on another program's window", true, false, false, QStringLiteral("1"), 0},
 };
 
 // openbox, seeing a dialog that had the keyboard go, may hold the keyboard
-// on a window of its own a while before it gives it back: the keys typed
-// then go to its window. They are the window on top's, in their place and
-// with their modifiers, and each only once, however soon the keyboard comes
-// back; keys typed into another program's window stay its. The test moves
-// the keyboard and types before the program hears of the move.
-TEST_F(KeyboardHandOverTest, KeysTypedWhileTheKeyboardIsElsewhereAfterADialogClosedAreTheWindowOnTops)
+// on a window of its own a while before it gives it back (the main window
+// takes it back at once): a key typed while it holds it was typed into a
+// window not the program's, as one typed into another program's window, and
+// never reaches the program; a key typed once the main window has it back
+// does, once, however soon the keyboard came back. The test moves the
+// keyboard and types before the program hears of the move.
+TEST_F(KeyboardHandOverTest, KeysTypedIntoAWindowNotTheProgramsAfterADialogClosedNeverReachIt)
 {
     OtherClient other;
     ASSERT_TRUE(other.connected()) << "no second connection to the server";
@@ -425,7 +536,7 @@ TEST_F(KeyboardHandOverTest, KeysTypedWhileTheKeyboardIsElsewhereAfterADialogClo
             << qPrintable(why);
         ASSERT_EQ(typist.strokes(), 2);
 
-        const int madeBefore = inputrules::keysFromRawKeys();
+        KeysReaching reaching;
         std::optional<FocusInsLost> focusIns;
         if (c.backUnheard)
             focusIns.emplace(mainId);
@@ -440,11 +551,66 @@ TEST_F(KeyboardHandOverTest, KeysTypedWhileTheKeyboardIsElsewhereAfterADialogClo
         EXPECT_TRUE(QTest::qWaitFor([&] { return marker.seen() && inputrules::atRest(); }, kCapMs))
             << "inputs waiting " << inputrules::keysWaiting();
         EXPECT_EQ(main->field->text(), c.mainReads);
-        EXPECT_EQ(inputrules::keysFromRawKeys() - madeBefore, c.madeFromRawKeys) << "key events made from the server's raw keys";
+        EXPECT_EQ(reaching.count(), c.keyEvents) << "key events the server sent the program";
         focusIns.reset();
         other.destroy(elsewhere);
         ASSERT_TRUE(QTest::qWaitFor([&] { return main->gotKeyboard() && inputrules::atRest(); }, kCapMs));
     }
+}
+
+// A window of another program's that the window manager has given the
+// keyboard keeps every key and click typed into it, while the program's
+// windows open dialogs (leaving the keyboard where it is) and close them
+// every way the program closes one: none reaches the program, through any
+// event of the server's, and the program leaves the keyboard where it is.
+TEST_F(KeyboardHandOverTest, KeysTypedIntoAnotherProgramsWindowNeverReachTheProgramAsItsDialogsOpenAndClose)
+{
+    OtherClient other;
+    ASSERT_TRUE(other.connected()) << "no second connection to the server";
+    const xcb_window_t theirs = other.managedWindow();
+    const auto theirsHasTheKeyboard = [&, looks = 0]() mutable {
+        if (keyboardWindow() == theirs)
+            return true;
+        // A loaded window manager may pass a request over.
+        if (looks++ % 50 == 0)
+            other.activate(theirs);
+        return false;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(theirsHasTheKeyboard, kCapMs))
+        << "the other program's window did not get the keyboard: it is on window " << keyboardWindow();
+    main->field->clear();
+    KeysReaching reaching;
+    for (const Closing &closing : kClosings) {
+        SCOPED_TRACE(closing.name);
+        Typist typist;
+        QString why;
+        ASSERT_TRUE(typist.prepare(QString::fromLocal8Bit(qgetenv("DISPLAY")),
+                                   TypedKeys().text(QStringLiteral("pa")).click(other.middle(theirs)).text(QStringLiteral("Ss")),
+                                   &why))
+            << qPrintable(why);
+        ASSERT_EQ(typist.strokes(), 5);
+        auto dialog = std::make_unique<Window>(main->widget, true, Window::Keyboard::Leave);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->widget->windowHandle()->isExposed() && inputrules::atRest(); }, kCapMs))
+            << "the dialog did not show: " << serversView(dialog->widget->windowHandle()).toStdString();
+        ASSERT_TRUE(QTest::qWaitFor(theirsHasTheKeyboard, kCapMs)) << "the keyboard is on window " << keyboardWindow();
+        typist.send(0);
+        typist.send(1);
+        QWidget *closed = dialog->widget;
+        if (closing.name == std::string("delete"))
+            dialog->widget = nullptr;
+        closing.close(closed);
+        dialog.reset();
+        for (int stroke = 2; stroke < typist.strokes(); ++stroke)
+            typist.send(stroke);
+        Marker marker(other.connection(), xcb_window_t(main->widget->winId()));
+        marker.set();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return marker.seen() && inputrules::atRest(); }, kCapMs))
+            << "inputs waiting " << inputrules::keysWaiting();
+        EXPECT_EQ(reaching.count(), 0) << "key and button events the server sent the program";
+        EXPECT_EQ(main->field->text(), QString()) << "what the main window read";
+        EXPECT_EQ(keyboardWindow(), theirs) << "the keyboard left the other program's window";
+    }
+    other.destroy(theirs);
 }
 
 // A key typed into a question that is deleted as it closes waits for the
@@ -506,3 +672,84 @@ TEST_F(KeyboardHandOverTest, AWindowTheServerGivesTheKeyboardIsActiveWhateverFoc
 }
 
 } // namespace
+
+// The fast typist (the one the typed-at-once cases use) types as a user
+// does, into the window the desktop shows active: while the window manager
+// holds the keyboard in a window of its own, a stroke waits for it to come
+// back to a program's window, and one it never gives back is not typed,
+// said so; a window of another program's that has the keyboard takes the
+// strokes at once. Keys never go to the window manager's window.
+struct Parked {
+    const char *name;
+    bool aProgramsWindow;
+    bool typed;
+};
+
+const Parked kParked[] = {
+    {"the window manager's own window", false, false},
+    {"another program's window", true, true},
+};
+
+TEST_F(KeyboardHandOverTest, TheFastTypistWaitsWhileTheWindowManagerHoldsTheKeyboard)
+{
+    // Long enough for the typist to look at the keyboard; the window
+    // manager's window keeps it for good here.
+    constexpr int kNeverBackMs = 300;
+    OtherClient other;
+    ASSERT_TRUE(other.connected()) << "no second connection to the server";
+    const QString display = QString::fromLocal8Bit(qgetenv("DISPLAY"));
+    const auto mainId = xcb_window_t(main->widget->winId());
+    // The user moves the pointer across the main window and off it first:
+    // the program, having handed the keyboard on as an earlier window
+    // closed, no longer takes it back from where it goes next.
+    {
+        const QRect frame = main->widget->frameGeometry();
+        Typist hand;
+        QString why;
+        ASSERT_TRUE(hand.prepare(display,
+                                 TypedKeys()
+                                     .pointTo(main->widget->mapToGlobal(main->widget->rect().center()))
+                                     .pointTo(frame.bottomRight() + QPoint(40, 40)),
+                                 &why))
+            << qPrintable(why);
+        hand.send(0);
+        hand.send(1);
+        Marker marker(other.connection(), mainId);
+        marker.set();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return marker.seen() && inputrules::atRest(); }, kCapMs));
+    }
+    for (const Parked &c : kParked) {
+        SCOPED_TRACE(c.name);
+        main->field->clear();
+        Typist typist;
+        QString why;
+        ASSERT_TRUE(typist.prepare(display, TypedKeys().text(QStringLiteral("abc")), &why)) << qPrintable(why);
+        KeysReaching reaching;
+        const xcb_window_t parked = other.takeTheKeyboard(c.aProgramsWindow);
+        typist.sendSpaced(1, kNeverBackMs);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return typist.spacedDone(); }, kCapMs)) << "the typist did not end";
+        EXPECT_EQ(typist.spacedWhy().isEmpty(), c.typed) << "why: " << qPrintable(typist.spacedWhy());
+        EXPECT_EQ(typist.waitedForTheWindowManager(), 0);
+        Marker marker(other.connection(), mainId);
+        marker.set();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return marker.seen() && inputrules::atRest(); }, kCapMs));
+        EXPECT_EQ(reaching.count(), 0) << "key events the server sent the program";
+        other.destroy(parked);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return main->gotKeyboard() && inputrules::atRest(); }, kCapMs));
+    }
+
+    // Given back while the typist waits: every stroke reaches the main
+    // window, in order.
+    main->field->clear();
+    Typist typist;
+    QString why;
+    ASSERT_TRUE(typist.prepare(display, TypedKeys().text(QStringLiteral("abc")), &why)) << qPrintable(why);
+    const xcb_window_t parked = other.takeTheKeyboard(false);
+    typist.sendSpaced(2, kCapMs);
+    other.giveTheKeyboard(mainId);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return typist.spacedDone() && main->field->text() == QStringLiteral("abc") && inputrules::atRest(); }, kCapMs))
+        << "the main field reads \"" << qPrintable(main->field->text()) << "\"";
+    EXPECT_EQ(typist.spacedWhy(), QString());
+    other.destroy(parked);
+}

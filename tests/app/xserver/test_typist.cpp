@@ -45,8 +45,7 @@ public:
             // first: a window manager holding the click (its grab) holds
             // only the pointer's. Counted is the pointer's, whose source
             // is another device.
-            // Read only from an event long enough to hold them: the
-            // program asks for shorter ones too (the raw presses).
+            // Read only from an event long enough to hold them.
             quint32 length = 0;
             std::memcpy(&length, bytes + 4, sizeof length);
             quint16 device = 0, source = 0;
@@ -60,12 +59,9 @@ public:
         return false;
     }
     // The key and button events that reached the program, and the key
-    // events among them: those the server sent it, and those it made from
-    // the server's raw keys of keys the server sent to the window
-    // manager's window (this filter sees the raw key before the program
-    // makes its key event).
-    int count() const { return m_count + inputrules::keysFromRawKeys(); }
-    int keys() const { return m_keys + inputrules::keysFromRawKeys(); }
+    // events among them.
+    int count() const { return m_count; }
+    int keys() const { return m_keys; }
 
 private:
     int m_count = 0;
@@ -137,6 +133,9 @@ struct Outcome {
     QString windows;
     // The typist's key events the program never had from the server.
     int lost = 0;
+    // The strokes the typist held back while the window manager held the
+    // keyboard in a window of its own.
+    int waited = 0;
 };
 
 class TypistTest : public TypeAheadTest {
@@ -244,13 +243,17 @@ protected:
                 step = Step::Typing;
                 if (spaced) {
                     busy = std::make_unique<BusyCores>();
-                    main.sendSpaced(seed);
+                    main.sendSpaced(seed, kCapMs);
                 }
                 return;
             case Step::Typing:
                 if (spaced) {
-                    if (main.spacedDone())
-                        step = Step::Settling;
+                    if (!main.spacedDone())
+                        return;
+                    out.waited = main.waitedForTheWindowManager();
+                    if (!main.spacedWhy().isEmpty())
+                        return fail(main.spacedWhy().toStdString());
+                    step = Step::Settling;
                     return;
                 }
                 if (!idle(baseTyping + main.inputEvents(next)))
@@ -326,9 +329,11 @@ protected:
 
     // The keys typed slowly, then three times spaced on a busy machine,
     // each on its own copy of the company: the same books and windows, and
-    // every key typed reached the program (none went to the window manager
-    // while it moved the keyboard between windows). Each spaced run's books
-    // go to counted, when given.
+    // every key typed reached the program. The typist types into the window
+    // the desktop shows active, as a user does: a stroke waits while the
+    // window manager holds the keyboard in a window of its own as it moves
+    // it between windows (the program never reads that window's keys).
+    // Each spaced run's books go to counted, when given.
     void sameAsSlowly(ColumnButton opener, const TypedKeys &before, const std::function<TypedKeys()> &keys,
                       const std::function<void(const Outcome &)> &counted = {})
     {
@@ -341,6 +346,9 @@ protected:
             const Outcome spaced = type(opener, before, keys, true, run * 10);
             if (counted)
                 counted(spaced);
+            if (spaced.waited > 0)
+                std::cout << "[ keyboard ] the window manager held it before " << spaced.waited
+                          << " strokes; the typist waited for it back" << std::endl;
             EXPECT_EQ(spaced.lost, 0) << "key events typed never reached the program";
             EXPECT_EQ(spaced.windows, slowly.windows);
             EXPECT_TRUE(spaced.books == slowly.books) << "the books differ: " << firstDifference(slowly.books, spaced.books);

@@ -268,6 +268,69 @@ Display *openWithXTest(const QString &display, QString *why)
     return dpy;
 }
 
+// Whether the server's keyboard is on a window the window manager made for
+// itself (the window it parks the keyboard on when it gives it to no
+// program's window, a frame): not on a program's window (one it manages,
+// which carries WM_STATE, or one inside it), nor on the root or the window
+// under the pointer, nor nowhere.
+bool windowManagerHoldsTheKeyboard(Display *dpy)
+{
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(dpy, &focus, &revert);
+    const Window root = DefaultRootWindow(dpy);
+    if (focus == None || focus == PointerRoot || focus == root)
+        return false;
+    const Atom wmState = XInternAtom(dpy, "WM_STATE", False);
+    // Up the windows it nests in, as deep as windows nest.
+    Window at = focus;
+    for (int depth = 0; depth < 32 && at != None && at != root; ++depth) {
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char *data = nullptr;
+        if (XGetWindowProperty(dpy, at, wmState, 0, 0, False, AnyPropertyType, &type, &format, &items, &after, &data) != Success)
+            return false; // gone meanwhile: the keyboard moves on
+        if (data)
+            XFree(data);
+        if (type != None)
+            return false;
+        Window parentsRoot = None, parent = None, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(dpy, at, &parentsRoot, &parent, &children, &count))
+            return false;
+        if (children)
+            XFree(children);
+        at = parent;
+    }
+    return true;
+}
+
+enum class Typed { AtOnce, AfterAWait, Not };
+
+// Types stroke unless the window manager holds the keyboard, and then once
+// it has given it back, at most capMs later. The server is held while the
+// keyboard is looked at and the stroke typed: the window manager cannot
+// move the keyboard between the two.
+Typed typeUnlessTheWindowManagerHolds(Display *dpy, const TypedKeys::Stroke &stroke, int capMs)
+{
+    QDeadlineTimer cap(capMs);
+    for (bool waited = false;; waited = true) {
+        XGrabServer(dpy);
+        const bool held = windowManagerHoldsTheKeyboard(dpy);
+        if (!held)
+            sendStroke(dpy, stroke);
+        XUngrabServer(dpy);
+        XFlush(dpy);
+        if (!held)
+            return waited ? Typed::AfterAWait : Typed::AtOnce;
+        if (cap.hasExpired())
+            return Typed::Not;
+        // The window manager works meanwhile; looked at again a moment on.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 } // namespace
 
 bool TypedKeys::strokes(void *display, std::vector<Stroke> *out, QString *why) const
@@ -371,16 +434,27 @@ void Typist::sendTogether(int i, int count)
     XSync(dpy, False);
 }
 
-void Typist::sendSpaced(unsigned seed)
+void Typist::sendSpaced(unsigned seed, int capMs)
 {
     m_done = false;
-    m_thread = std::thread([this, seed] {
+    m_why.clear();
+    m_waited = 0;
+    m_thread = std::thread([this, seed, capMs] {
         std::mt19937 random(seed);
         std::uniform_int_distribution<int> pause(5, 10);
         auto *dpy = static_cast<Display *>(m_display);
-        for (const TypedKeys::Stroke &s : m_strokes) {
-            sendStroke(dpy, s);
-            XFlush(dpy);
+        for (size_t i = 0; i < m_strokes.size(); ++i) {
+            const Typed typed = typeUnlessTheWindowManagerHolds(dpy, m_strokes[i], capMs);
+            if (typed == Typed::AfterAWait)
+                ++m_waited;
+            if (typed == Typed::Not) {
+                m_why = QStringLiteral("stroke %1 of %2 was not typed: the window manager held the keyboard in a window "
+                                       "of its own for %3 ms")
+                            .arg(i + 1)
+                            .arg(m_strokes.size())
+                            .arg(capMs);
+                break;
+            }
             // A typist's hand between two keys.
             std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
         }

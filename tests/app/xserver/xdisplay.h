@@ -117,9 +117,19 @@ public:
     // in one pass (one time on its clock, mostly), and returns once it has.
     void sendTogether(int i, int count);
     // Sends every stroke from a thread of its own, each 5 to 10 ms after the
-    // one before as a fast typist types (the pauses drawn from seed).
-    void sendSpaced(unsigned seed);
+    // one before as a fast typist types (the pauses drawn from seed). As a
+    // user types into the window the desktop shows active: while the window
+    // manager holds the keyboard in a window of its own (openbox parks it
+    // on one as it moves it between windows, late on a loaded machine), a
+    // stroke waits until the keyboard is on a window of a program again, at
+    // most capMs; one that waits longer is not typed, and why says so.
+    void sendSpaced(unsigned seed, int capMs);
     bool spacedDone() const { return m_done; }
+    // Once spacedDone: why a stroke was not typed; empty when all were.
+    QString spacedWhy() const { return m_why; }
+    // Once spacedDone: the strokes that waited for the window manager to
+    // give the keyboard back.
+    int waitedForTheWindowManager() const { return m_waited; }
 
 private:
     int events(int count, bool keysOnly) const;
@@ -128,6 +138,8 @@ private:
     std::vector<TypedKeys::Stroke> m_strokes;
     std::thread m_thread;
     std::atomic<bool> m_done{false};
+    QString m_why;
+    int m_waited = 0;
 };
 
 // The window the X server sends the program's keys to now (the program's
