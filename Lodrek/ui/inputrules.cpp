@@ -71,16 +71,119 @@ namespace {
 
 const char *const kAsTheyCome = "lodrekKeysAsTheyCome";
 
-// The windows whose input is held now: one entry per hold.
-QList<Windows> &held()
+// One input of the user's hand, as made: a key, the input method's text, a
+// pointer's input to a native window (a press, a move with a button down, a
+// release, the wheel), a finger's or a pen's input as the window system gave
+// it, or a window's close box (type Close).
+struct TypedKey {
+    QEvent::Type type = QEvent::None;
+    int key = 0;
+    Qt::KeyboardModifiers modifiers;
+    quint32 scanCode = 0;
+    quint32 virtualKey = 0;
+    quint32 nativeModifiers = 0;
+    QString text; // the key's text, or the input method's committed text
+    bool autoRepeat = false;
+    ushort count = 1;
+    std::shared_ptr<QEvent> pointer{};
+    // A finger's or a pen's input, played as the window system gave it: Qt
+    // makes of it then what it makes (a touch's events, a click of a tap no
+    // control takes).
+    std::shared_ptr<QWindowSystemInterfacePrivate::WindowSystemEvent> asGiven{};
+    QPointer<QWindow> pointerTo{};
+    QPointer<QWidget> closed{};
+    // When the window system says it was made (its clock's milliseconds);
+    // 0 for an input that does not say (the input method's text, a close).
+    ulong time = 0;
+    // A key typed after a press the window system told of and held.
+    bool behindAPress = false;
+};
+
+// A key event the window system sent made while a press awaited was held,
+// in the millisecond the press is known by: the clock cannot say whether a
+// key of that millisecond came before the press, the key itself can. A key
+// of that millisecond not so noted came before the press.
+struct KeyWhileHeld {
+    ulong time = 0;
+    quint32 code = 0; // the window system's key code
+    bool press = false;
+    bool operator==(const KeyWhileHeld &) const = default;
+};
+
+// Everything the input rules keep between one event and the next, in one
+// place. What the rules build to watch events stays with the code that
+// builds it, each made when first needed, as moving it here would make it
+// with the first use of any of this instead: the event filter (InputRules),
+// the rest probe (RestProbe), and, made once with the first hold, the
+// handler of the window system's events (KeysToTheDialog) with the event
+// loop it watches; the access keys' filter likewise.
+struct InputState {
+    // The windows whose input is held now: one entry per hold.
+    QList<Windows> held;
+    // The user's inputs waiting their turn, in the order they are played.
+    QList<TypedKey> waiting;
+    // The presses of a button on the program's windows that a window manager
+    // holds (its grab) while it looks at them, not yet delivered: the keys
+    // typed after such a click are not held, so they come first. Each is
+    // known by the window system's time of the first key typed while it was
+    // held (the press was made then or before). Under X11 every key tells of
+    // the buttons down as it was typed (ClicksTheWindowManagerHolds).
+    QList<ulong> pressesComing;
+    // The keys typed while a press of pressesComing was held (KeyWhileHeld).
+    QList<KeyWhileHeld> keysWhileHeld;
+    // The window the user typed into last: where no window has the keyboard
+    // (a dialog has closed), it or its nearest owner still showing is the
+    // window on top, which asks for the keyboard back.
+    QPointer<QWidget> lastKeyWindow;
+    // The window on top asked for the keyboard last, and how often the
+    // window on top has been looked at since (keyTarget).
+    QPointer<QWidget> keyboardAsked;
+    int looksSinceAsked = 0;
+    // The press being played now, whose shortcut check Qt makes first: it
+    // is let through, as the press is.
+    std::optional<std::pair<int, Qt::KeyboardModifiers>> playedPress;
+    // That check of the played press, on its way up to the window; and the
+    // input method's text being played.
+    const QEvent *playedOverride = nullptr;
+    const QInputMethodEvent *playedText = nullptr;
+    // A press whose shortcut check took it into the queue: the press
+    // itself, which follows, goes no further.
+    bool pressTaken = false;
+    // The rest of a press whose start was dropped goes too (pointerDropped).
+    bool restOfPress = false;
+    // The pens whose tip or button is down now (queueTouchOrPen).
+    QList<const QInputDevice *> pensDown;
+    // The beeps for inputs refused while a run held them: one a run.
+    int refusals = 0;
+    bool refusedThisRun = false;
+    // Whether the program has finished what the user's last input set in
+    // motion: the events and zero-delay calls it posted, the window it
+    // opened shown, the window it closed gone, the row it wrote written.
+    // Only then does the next input act, as the next input of a slow hand
+    // finds the program. The window system hands over every input it holds
+    // in one go, and a key that closes a window ends that window's loop
+    // only once the pass is over; so an input that comes before waits in
+    // the queue.
+    bool settled = true;
+    // What work in steps does (a report laying out its later pages, any
+    // timer that fires again and again) is none of an input's: it does not
+    // keep the next input waiting.
+    SteppedWork steppedWork;
+    // Every event the program handles, its own and the window system's, but
+    // for the steps of work in steps: the program is at rest when it has
+    // had nothing to handle between two looks.
+    int eventsSeen = 0;
+};
+
+InputState &state()
 {
-    static QList<Windows> list;
-    return list;
+    static InputState s;
+    return s;
 }
 
 bool isHeld(const QWidget *window)
 {
-    return std::any_of(held().cbegin(), held().cend(), [window](const Windows &ws) { return ws.contains(window); });
+    return std::any_of(state().held.cbegin(), state().held.cend(), [window](const Windows &ws) { return ws.contains(window); });
 }
 
 // The window an event is for: a widget's window, a native window's widget;
@@ -125,34 +228,6 @@ bool blockedByDialog(const QWidget *window)
     return true;
 }
 
-// One input of the user's hand, as made: a key, the input method's text, a
-// pointer's input to a native window (a press, a move with a button down, a
-// release, the wheel), a finger's or a pen's input as the window system gave
-// it, or a window's close box (type Close).
-struct TypedKey {
-    QEvent::Type type = QEvent::None;
-    int key = 0;
-    Qt::KeyboardModifiers modifiers;
-    quint32 scanCode = 0;
-    quint32 virtualKey = 0;
-    quint32 nativeModifiers = 0;
-    QString text; // the key's text, or the input method's committed text
-    bool autoRepeat = false;
-    ushort count = 1;
-    std::shared_ptr<QEvent> pointer{};
-    // A finger's or a pen's input, played as the window system gave it: Qt
-    // makes of it then what it makes (a touch's events, a click of a tap no
-    // control takes).
-    std::shared_ptr<QWindowSystemInterfacePrivate::WindowSystemEvent> asGiven{};
-    QPointer<QWindow> pointerTo{};
-    QPointer<QWidget> closed{};
-    // When the window system says it was made (its clock's milliseconds);
-    // 0 for an input that does not say (the input method's text, a close).
-    ulong time = 0;
-    // A key typed after a press the window system told of and held.
-    bool behindAPress = false;
-};
-
 TypedKey typedKey(const QKeyEvent &e, QEvent::Type type)
 {
     TypedKey k{type,     e.key(),          e.modifiers(),    e.nativeScanCode(), e.nativeVirtualKey(), e.nativeModifiers(),
@@ -165,99 +240,23 @@ TypedKey typedKey(const QKeyEvent &e, QEvent::Type type)
 // counts milliseconds in 32 bits and so wraps.
 bool atOrAfter(ulong a, ulong b) { return qint32(quint32(a) - quint32(b)) >= 0; }
 
-// The presses of a button on the program's windows that a window manager
-// holds (its grab) while it looks at them, not yet delivered: the keys typed
-// after such a click are not held, so they come first. Each is known by the
-// window system's time of the first key typed while it was held (the press
-// was made then or before). Under X11 every key tells of the buttons down
-// as it was typed (ClicksTheWindowManagerHolds).
-QList<ulong> &pressesComing()
-{
-    static QList<ulong> times;
-    return times;
-}
-
-// A key event the window system sent made while a press awaited was held,
-// in the millisecond the press is known by: the clock cannot say whether a
-// key of that millisecond came before the press, the key itself can. A key
-// of that millisecond not so noted came before the press.
-struct KeyWhileHeld {
-    ulong time = 0;
-    quint32 code = 0; // the window system's key code
-    bool press = false;
-    bool operator==(const KeyWhileHeld &) const = default;
-};
-
-QList<KeyWhileHeld> &keysWhileHeld()
-{
-    static QList<KeyWhileHeld> keys;
-    return keys;
-}
-
 // Forgets the keys noted for presses that have come or are no longer awaited.
 void forgetKeysOfPressesGone()
 {
-    keysWhileHeld().removeIf([](const KeyWhileHeld &k) { return !pressesComing().contains(k.time); });
+    state().keysWhileHeld.removeIf([](const KeyWhileHeld &k) { return !state().pressesComing.contains(k.time); });
 }
 
 // Whether a key (its time 0: not said) was typed after a press that has
 // not come yet: it waits for the press, which is handled first.
 bool keyBehindAPress(const TypedKey &k)
 {
-    return std::any_of(pressesComing().cbegin(), pressesComing().cend(), [&k](ulong press) {
+    return std::any_of(state().pressesComing.cbegin(), state().pressesComing.cend(), [&k](ulong press) {
         if (k.time == 0)
             return true;
         if (k.time != press)
             return atOrAfter(k.time, press);
-        return keysWhileHeld().contains(KeyWhileHeld{k.time, k.scanCode, k.type == QEvent::KeyPress});
+        return state().keysWhileHeld.contains(KeyWhileHeld{k.time, k.scanCode, k.type == QEvent::KeyPress});
     });
-}
-
-QList<TypedKey> &waiting()
-{
-    static QList<TypedKey> keys;
-    return keys;
-}
-
-// The window the user typed into last: where no window has the keyboard (a
-// dialog has closed), it or its nearest owner still showing is the window on
-// top, which asks for the keyboard back.
-QPointer<QWidget> &lastKeyWindow()
-{
-    static QPointer<QWidget> window;
-    return window;
-}
-
-// The press being played now, whose shortcut check Qt makes first: it is
-// let through, as the press is.
-std::optional<std::pair<int, Qt::KeyboardModifiers>> &playedPress()
-{
-    static std::optional<std::pair<int, Qt::KeyboardModifiers>> press;
-    return press;
-}
-
-const QEvent *&playedOverride()
-{
-    static const QEvent *override = nullptr;
-    return override;
-}
-
-const QInputMethodEvent *&playedText()
-{
-    static const QInputMethodEvent *text = nullptr;
-    return text;
-}
-
-int &refusals()
-{
-    static int count = 0;
-    return count;
-}
-
-bool &refusedThisRun()
-{
-    static bool refused = false;
-    return refused;
 }
 
 // Whether window has the keyboard now: a key the window system sends it
@@ -284,7 +283,7 @@ QWidget *keyTarget()
     // manager's giving it back: the window the user typed into last, or the
     // nearest of its owners still showing, is the one on top.
     if (!top)
-        for (QWidget *w = lastKeyWindow(); w && !top; w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
+        for (QWidget *w = state().lastKeyWindow; w && !top; w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
             if (w->isVisible())
                 top = w;
     // The window typed into last is gone, and its owners with it from
@@ -301,53 +300,20 @@ QWidget *keyTarget()
     // keyboard (a dialog that has just shown, the window under a dialog that
     // has closed), and asking again now and then: a window manager may pass
     // a request over, and the keys would wait for ever.
-    static QPointer<QWidget> asked;
-    static int looksSinceAsked = 0;
     constexpr int kLooksBeforeAskingAgain = 50;
     if (active != top && !top->isAncestorOf(active)) {
-        if (asked != top || ++looksSinceAsked >= kLooksBeforeAskingAgain) {
-            asked = top;
-            looksSinceAsked = 0;
+        if (state().keyboardAsked != top || ++state().looksSinceAsked >= kLooksBeforeAskingAgain) {
+            state().keyboardAsked = top;
+            state().looksSinceAsked = 0;
             top->activateWindow();
         }
         return nullptr;
     }
-    asked = nullptr;
+    state().keyboardAsked = nullptr;
     return top->focusWidget() ? top->focusWidget() : top;
 }
 
-// Whether the program has finished what the user's last input set in
-// motion: the events and zero-delay calls it posted, the window it opened
-// shown, the window it closed gone, the row it wrote written. Only then does
-// the next input act, as the next input of a slow hand finds the program.
-// The window system hands over every input it holds in one go, and a key
-// that closes a window ends that window's loop only once the pass is over;
-// so an input that comes before waits in the queue.
-bool &settled()
-{
-    static bool done = true;
-    return done;
-}
-
-// What work in steps does (a report laying out its later pages, any timer
-// that fires again and again) is none of an input's: it does not keep the
-// next input waiting.
-SteppedWork &steppedWork()
-{
-    static SteppedWork work;
-    return work;
-}
-
-void unsettle() { settled() = false; }
-
-// Every event the program handles, its own and the window system's, but for
-// the steps of work in steps: the program is at rest when it has had nothing
-// to handle between two looks.
-int &eventsSeen()
-{
-    static int count = 0;
-    return count;
-}
+void unsettle() { state().settled = false; }
 
 void playNext();
 
@@ -363,7 +329,7 @@ public:
         if (m_looking || m_retry.isActive())
             return;
         m_looking = true;
-        m_seen = eventsSeen();
+        m_seen = state().eventsSeen;
         QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::LowEventPriority);
     }
 
@@ -379,11 +345,11 @@ protected:
     bool event(QEvent *e) override
     {
         if (e->type() == QEvent::User) {
-            if (eventsSeen() != m_seen && busyStill()) {
+            if (state().eventsSeen != m_seen && busyStill()) {
                 m_looking = false;
                 return true;
             }
-            m_seen = eventsSeen();
+            m_seen = state().eventsSeen;
             m_zero.start(0, this);
             return true;
         }
@@ -395,9 +361,9 @@ protected:
             } else if (id == m_zero.timerId()) {
                 m_zero.stop();
                 m_looking = false;
-                if (eventsSeen() == m_seen || !busyStill()) {
+                if (state().eventsSeen == m_seen || !busyStill()) {
                     m_busyLooks = 0;
-                    settled() = true;
+                    state().settled = true;
                     // Next in turn; what it opens may run a loop of its own,
                     // in which the inputs after it are played.
                     playNext();
@@ -434,31 +400,23 @@ RestProbe &probe()
 
 void lookForRest()
 {
-    if (!settled() || !waiting().isEmpty())
+    if (!state().settled || !state().waiting.isEmpty())
         probe().start();
 }
 
 // The event loop is about to wait, or has woken.
 void loopLooks()
 {
-    steppedWork().loopLooks();
+    state().steppedWork.loopLooks();
     lookForRest();
-}
-
-// A press whose shortcut check took it into the queue: the press itself,
-// which follows, goes no further.
-bool &pressTaken()
-{
-    static bool taken = false;
-    return taken;
 }
 
 void refuse()
 {
-    if (refusedThisRun())
+    if (state().refusedThisRun)
         return;
-    refusedThisRun() = true;
-    ++refusals();
+    state().refusedThisRun = true;
+    ++state().refusals;
     QApplication::beep();
 }
 
@@ -468,16 +426,16 @@ void playKey(const TypedKey &k, QWidget *to)
     if (k.type == QEvent::InputMethod) {
         QInputMethodEvent e;
         e.setCommitString(k.text);
-        playedText() = &e;
+        state().playedText = &e;
         QCoreApplication::sendEvent(to, &e);
-        playedText() = nullptr;
+        state().playedText = nullptr;
     } else {
         QKeyEvent e(k.type, k.key, k.modifiers, k.scanCode, k.virtualKey, k.nativeModifiers, k.text, k.autoRepeat, k.count);
         if (k.type == QEvent::KeyPress)
-            playedPress() = std::make_pair(k.key, k.modifiers);
+            state().playedPress = std::make_pair(k.key, k.modifiers);
         QCoreApplication::sendEvent(to, &e);
-        playedPress().reset();
-        playedOverride() = nullptr;
+        state().playedPress.reset();
+        state().playedOverride = nullptr;
     }
 }
 
@@ -510,9 +468,9 @@ bool endsAPress(QEvent::Type type)
 // the rest of a press dropped so.
 bool pointerDropped(const TypedKey &k)
 {
-    static bool restOfPress = false;
     const bool press = k.type == QEvent::MouseButtonPress || k.type == QEvent::MouseButtonDblClick || k.type == QEvent::TouchBegin
         || k.type == QEvent::TabletPress;
+    bool &restOfPress = state().restOfPress;
     if (!press && restOfPress) {
         restOfPress = !endsAPress(k.type);
         return true;
@@ -537,14 +495,14 @@ bool pointerDropped(const TypedKey &k)
 // close to its window.
 void playNext()
 {
-    while (!waiting().isEmpty()) {
-        if (waiting().first().pointer || waiting().first().asGiven || waiting().first().type == QEvent::Close) {
-            if (pointerDropped(waiting().first())) {
-                waiting().removeFirst();
+    while (!state().waiting.isEmpty()) {
+        if (state().waiting.first().pointer || state().waiting.first().asGiven || state().waiting.first().type == QEvent::Close) {
+            if (pointerDropped(state().waiting.first())) {
+                state().waiting.removeFirst();
                 continue;
             }
             // To the window it was made to, whichever has the keyboard.
-            const TypedKey k = waiting().takeFirst();
+            const TypedKey k = state().waiting.takeFirst();
             unsettle();
             if (k.type == QEvent::Close) {
                 k.closed->close();
@@ -557,14 +515,14 @@ void playNext()
             return;
         }
         // A key typed after a press the window system holds waits for it.
-        QPointer<QWidget> to = keyBehindAPress(waiting().first()) ? nullptr : keyTarget();
+        QPointer<QWidget> to = keyBehindAPress(state().waiting.first()) ? nullptr : keyTarget();
         if (!to) {
             // Asked again a moment later: a run's end or a window's
             // activation makes a target.
             probe().retrySoon();
             return;
         }
-        const TypedKey k = waiting().takeFirst();
+        const TypedKey k = state().waiting.takeFirst();
         unsettle();
         playKey(k, to);
         return;
@@ -574,9 +532,9 @@ void playNext()
 void enqueue(TypedKey k, QWidget *window)
 {
     k.behindAPress = keyBehindAPress(k);
-    waiting().append(k);
+    state().waiting.append(k);
     if (window && !takesKeysAsTheyCome(window))
-        lastKeyWindow() = window;
+        state().lastKeyWindow = window;
     // Played once the program is at rest and a window on top takes it:
     // after the run, or by a window the run opened to ask the user.
     lookForRest();
@@ -590,7 +548,7 @@ bool keyWaits(const QWidget *window, const TypedKey &k)
         return true;
     if (takesKeysAsTheyCome(window))
         return false;
-    return !waiting().isEmpty() || keyBehindAPress(k);
+    return !state().waiting.isEmpty() || keyBehindAPress(k);
 }
 
 // Takes the user's key e to receiver into the queue when it must wait: true
@@ -603,11 +561,11 @@ bool queueKey(QObject *receiver, QEvent *e)
         auto *ke = static_cast<QKeyEvent *>(e);
         // The played press's check, on its way from the focus up to the
         // window too.
-        if (e == playedOverride())
+        if (e == state().playedOverride)
             return false;
-        if (playedPress() && playedPress()->first == ke->key() && playedPress()->second == ke->modifiers()) {
-            playedPress().reset();
-            playedOverride() = e;
+        if (state().playedPress && state().playedPress->first == ke->key() && state().playedPress->second == ke->modifiers()) {
+            state().playedPress.reset();
+            state().playedOverride = e;
             return false;
         }
         // Qt drops a press to a window a dialog blocks after this check;
@@ -622,12 +580,12 @@ bool queueKey(QObject *receiver, QEvent *e)
             // is at rest and the window has the keyboard, else it waits.
             if (!qobject_cast<QWindow *>(receiver) || takesKeysAsTheyCome(window))
                 return false;
-            if (settled() && hasKeyboard(window)) {
+            if (state().settled && hasKeyboard(window)) {
                 unsettle();
                 return false;
             }
             enqueue(press, window);
-            pressTaken() = true;
+            state().pressTaken = true;
         }
         // Taken, so that no shortcut acts now: the press that follows waits
         // (or, to a window a dialog blocks, goes nowhere).
@@ -638,8 +596,8 @@ bool queueKey(QObject *receiver, QEvent *e)
     case QEvent::KeyRelease: {
         if (!e->spontaneous())
             return false; // the program's own, or a key played
-        if (e->type() == QEvent::KeyPress && pressTaken() && qobject_cast<QWindow *>(receiver)) {
-            pressTaken() = false;
+        if (e->type() == QEvent::KeyPress && state().pressTaken && qobject_cast<QWindow *>(receiver)) {
+            state().pressTaken = false;
             e->accept();
             return true; // waits, taken at its shortcut check
         }
@@ -655,7 +613,7 @@ bool queueKey(QObject *receiver, QEvent *e)
         return true;
     }
     case QEvent::InputMethod: {
-        if (e == playedText())
+        if (e == state().playedText)
             return false;
         auto *ie = static_cast<QInputMethodEvent *>(e);
         TypedKey k;
@@ -697,9 +655,9 @@ bool actsAlone(QEvent::Type type)
 // to settle again before the next input.
 bool goesOnNow(bool startsAPress, bool moves, bool hovers)
 {
-    if (!waiting().isEmpty())
+    if (!state().waiting.isEmpty())
         return hovers;
-    if (startsAPress && !settled())
+    if (startsAPress && !state().settled)
         return false;
     if (!moves)
         unsettle();
@@ -711,10 +669,10 @@ bool goesOnNow(bool startsAPress, bool moves, bool hovers)
 // it, and goes before them, in the order made.
 void enqueuePointer(const TypedKey &k)
 {
-    const auto later = std::find_if(waiting().cbegin(), waiting().cend(), [&k](const TypedKey &w) {
+    const auto later = std::find_if(state().waiting.cbegin(), state().waiting.cend(), [&k](const TypedKey &w) {
         return w.behindAPress && (w.time == 0 || atOrAfter(w.time, k.time));
     });
-    waiting().insert(later - waiting().cbegin(), k);
+    state().waiting.insert(later - state().waiting.cbegin(), k);
     lookForRest();
 }
 
@@ -726,8 +684,8 @@ void enqueuePointer(const TypedKey &k)
 void release(QEventLoop::ProcessEventsFlags delivered)
 {
     QCoreApplication::processEvents(delivered);
-    held().removeLast();
-    if (held().isEmpty())
+    state().held.removeLast();
+    if (state().held.isEmpty())
         lookForRest();
 }
 
@@ -773,14 +731,14 @@ bool queueInput(QObject *receiver, QEvent *e)
         // marked only from the close box.
         if (!receiver->isWidgetType() || !static_cast<QWidget *>(receiver)->isWindow())
             return false;
-        if (waiting().isEmpty() && settled()) {
+        if (state().waiting.isEmpty() && state().settled) {
             unsettle();
             return false;
         }
         k.closed = static_cast<QWidget *>(receiver);
         // Not closed now: closed in its turn.
         e->ignore();
-        waiting().append(k);
+        state().waiting.append(k);
         lookForRest();
         return true;
     }
@@ -817,7 +775,7 @@ bool queueTouchOrPen(QWindowSystemInterfacePrivate::WindowSystemEvent *e)
         // A pen's press, move or release, told by its buttons now and
         // before, in the order the window system gives them.
         auto *pen = static_cast<Given::TabletEvent *>(e);
-        static QList<const QInputDevice *> pensDown;
+        QList<const QInputDevice *> &pensDown = state().pensDown;
         const bool wasDown = pensDown.contains(pen->device);
         const bool down = pen->buttons != Qt::NoButton;
         if (down && !wasDown)
@@ -855,11 +813,11 @@ public:
         }
         // The press held has come, in its turn after the inputs made before
         // it: the keys typed after it may follow it.
-        if (!pressesComing().isEmpty()
+        if (!state().pressesComing.isEmpty()
             && (e->type == QWindowSystemInterfacePrivate::Wheel
                 || (e->type == QWindowSystemInterfacePrivate::Mouse
                     && static_cast<QWindowSystemInterfacePrivate::MouseEvent *>(e)->buttonType == QEvent::MouseButtonPress))) {
-            pressesComing().clear();
+            state().pressesComing.clear();
             forgetKeysOfPressesGone();
             lookForRest();
         }
@@ -874,8 +832,8 @@ public:
     bool eventFilter(QObject *receiver, QEvent *e) override
     {
         const bool own = receiver == &probe();
-        if (!steppedWork().isWorks(receiver, *e, own) && !own)
-            ++eventsSeen();
+        if (!state().steppedWork.isWorks(receiver, *e, own) && !own)
+            ++state().eventsSeen;
         if (e->type() == QEvent::Show)
             if (auto *window = qobject_cast<QWindow *>(receiver); window && window->isTopLevel())
                 inputrules::windowsystem::watch(window);
@@ -883,7 +841,7 @@ public:
             return true;
         // A progress window's clicks and close box act as they come, even
         // while it takes in the keys typed before it showed.
-        if (held().isEmpty() || !inputrules::isUserInput(*e) || !heldReceiver(receiver)
+        if (state().held.isEmpty() || !inputrules::isUserInput(*e) || !heldReceiver(receiver)
             || takesKeysAsTheyCome(windowOf(receiver)))
             return queueInput(receiver, e);
         // A window's native side gets every close marked as the window
@@ -954,29 +912,29 @@ protected:
 
 } // namespace
 
-void inputrules::windowsystem::pressComing(ulong time) { pressesComing().append(time); }
+void inputrules::windowsystem::pressComing(ulong time) { state().pressesComing.append(time); }
 
 void inputrules::windowsystem::pressesNotComing()
 {
-    if (pressesComing().isEmpty())
+    if (state().pressesComing.isEmpty())
         return;
-    pressesComing().clear();
+    state().pressesComing.clear();
     forgetKeysOfPressesGone();
     lookForRest();
 }
 
 void inputrules::windowsystem::keyWhileAPressIsHeld(ulong time, quint32 code, bool press)
 {
-    if (pressesComing().contains(time))
-        keysWhileHeld().append(KeyWhileHeld{time, code, press});
+    if (state().pressesComing.contains(time))
+        state().keysWhileHeld.append(KeyWhileHeld{time, code, press});
 }
 
 void inputrules::holdInput(const Windows &windows)
 {
     watchKeys();
-    if (held().isEmpty())
-        refusedThisRun() = false;
-    held().append(windows);
+    if (state().held.isEmpty())
+        state().refusedThisRun = false;
+    state().held.append(windows);
 }
 
 void inputrules::releaseInput() { release(QEventLoop::AllEvents); }
@@ -995,13 +953,13 @@ void inputrules::takeKeysAsTheyCome(QWidget *window)
     window->setProperty(kAsTheyCome, true);
 }
 
-int inputrules::keysWaiting() { return int(waiting().size()); }
+int inputrules::keysWaiting() { return int(state().waiting.size()); }
 
 void inputrules::sayInputsLeftAtEnd()
 {
     // What the window system holds still comes into the queue first.
     QCoreApplication::processEvents();
-    const QList<TypedKey> left = std::exchange(waiting(), {});
+    const QList<TypedKey> left = std::exchange(state().waiting, {});
     // A release, or the pointer, a finger or a pen moved, acted on nothing;
     // a double click is its press's.
     const auto acted = std::count_if(left.cbegin(), left.cend(), [](const TypedKey &k) {
@@ -1012,9 +970,9 @@ void inputrules::sayInputsLeftAtEnd()
                      .arg(acted));
 }
 
-bool inputrules::atRest() { return settled() && waiting().isEmpty(); }
+bool inputrules::atRest() { return state().settled && state().waiting.isEmpty(); }
 
-int inputrules::refusalsSignalled() { return refusals(); }
+int inputrules::refusalsSignalled() { return state().refusals; }
 
 bool inputrules::panelOnTop(const xParentCtrl &panel) { return PanelHost::Depth() == 0 || currentPanel() == &panel; }
 
