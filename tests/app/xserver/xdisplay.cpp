@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <chrono>
 #include <random>
 #include <cerrno>
@@ -103,17 +105,26 @@ bool onPath(const char *program)
     return false;
 }
 
-// Whether window sits in a frame of the window manager's, shown.
-bool framed(Display *dpy, Window window)
+// The window window nests in, and its screen's root; none when the server
+// does not answer (the window gone).
+std::optional<std::pair<Window, Window>> parentAndRoot(Display *dpy, Window window)
 {
     Window root = None, parent = None, *children = nullptr;
     unsigned count = 0;
     if (!XQueryTree(dpy, window, &root, &parent, &children, &count))
-        return false;
+        return std::nullopt;
     if (children)
         XFree(children);
+    return std::pair(parent, root);
+}
+
+// Whether window sits in a frame of the window manager's, shown.
+bool framed(Display *dpy, Window window)
+{
+    const auto tree = parentAndRoot(dpy, window);
     XWindowAttributes attributes{};
-    return parent != root && XGetWindowAttributes(dpy, window, &attributes) && attributes.map_state == IsViewable;
+    return tree && tree->first != tree->second && XGetWindowAttributes(dpy, window, &attributes)
+        && attributes.map_state == IsViewable;
 }
 
 } // namespace
@@ -295,13 +306,10 @@ bool windowManagerHoldsTheKeyboard(Display *dpy)
             XFree(data);
         if (type != None)
             return false;
-        Window parentsRoot = None, parent = None, *children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(dpy, at, &parentsRoot, &parent, &children, &count))
+        const auto tree = parentAndRoot(dpy, at);
+        if (!tree)
             return false;
-        if (children)
-            XFree(children);
-        at = parent;
+        at = tree->first;
     }
     return true;
 }
