@@ -1,7 +1,6 @@
 #include "ui/busyrun.h"
 
 #include "ui/inputrules.h"
-#include "ui/progresswindow.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -29,10 +28,8 @@ BusyRun::BusyRun()
     ++runsStarted();
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     QList<QPointer<QWidget>> open;
-    // A progress window showing as the run starts (a check of the books
-    // inside a copy) is not held: "Katkesta" stops the task.
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->isVisible() && !qobject_cast<ProgressWindow *>(w))
+        if (w->isVisible())
             open.append(w);
     inputrules::holdInput(open);
 }

@@ -929,7 +929,9 @@ void inputrules::windowsystem::keyWhileAPressIsHeld(ulong time, quint32 code, bo
         state().keysWhileHeld.append(KeyWhileHeld{time, code, press});
 }
 
-void inputrules::holdInput(const Windows &windows)
+namespace {
+
+void hold(const Windows &windows)
 {
     watchKeys();
     if (state().held.isEmpty())
@@ -937,11 +939,25 @@ void inputrules::holdInput(const Windows &windows)
     state().held.append(windows);
 }
 
+} // namespace
+
+void inputrules::holdInput(const Windows &windows)
+{
+    // A window that takes input as it comes (a progress window showing as a
+    // run starts, a check of the books inside a copy) is never held: its
+    // "Katkesta" stops the task.
+    Windows held;
+    for (const QPointer<QWidget> &w : windows)
+        if (!takesKeysAsTheyCome(w))
+            held.append(w);
+    hold(held);
+}
+
 void inputrules::releaseInput() { release(QEventLoop::AllEvents); }
 
 void inputrules::queueInputTypedBefore(QWidget *window)
 {
-    holdInput({window});
+    hold({window});
     releaseInput();
 }
 

@@ -65,7 +65,8 @@ bool isUserInput(const QEvent &e);
 
 // From now until the matching releaseInput, the user's keys to windows (and
 // to everything inside them) wait in the queue and the rest of the user's
-// input to them is dropped. Holds nest.
+// input to them is dropped; a window among them that takes input as it comes
+// (takeKeysAsTheyCome) is not held. Holds nest.
 void holdInput(const QList<QPointer<QWidget>> &windows);
 // Takes what the user did meanwhile, still queued in Qt's queue or the
 // window system's (keys into the queue, the rest dropped), then ends the

@@ -421,6 +421,29 @@ TEST(BusyRun, AProgressWindowTakesNoKeyTypedBeforeItShowed)
     }
 }
 
+// A run that starts while a progress window shows (a check of the books
+// inside a copy) holds the windows under it, not the progress window: its
+// Esc and a click on its button cancel as they come.
+TEST(BusyRun, ARunStartedUnderAShowingProgressWindowLeavesItsCancelActing)
+{
+    for (const ProgressAction &c : progressActions()) {
+        if (c.typedAhead)
+            continue;
+        SCOPED_TRACE(c.what);
+        Worker w;
+        ASSERT_TRUE(showActive(w.window));
+        ProgressWindow progress(QStringLiteral("Leht 1/3"), QStringLiteral("Loobu"), 3, 0, &w.window);
+        progress.setValue(1);
+        ASSERT_TRUE(showActive(progress));
+        const BusyRun busy;
+        EXPECT_TRUE(inputrules::inputHeld(&w.window));
+        EXPECT_FALSE(inputrules::inputHeld(&progress));
+        c.act(progress);
+        EXPECT_EQ(progress.wasCanceled(), c.cancels);
+        EXPECT_EQ(w.runs, 0);
+    }
+}
+
 // Every kind of input of the user's hand that reaches a window held by a
 // run is dropped, by what it is, whatever the device: a text dragged from
 // another program and dropped into a field is not played after the run. A
