@@ -38,7 +38,15 @@ struct Forms {
     std::optional<qint64> readTo; // the rows up to this ID read, when not whole
     std::multimap<Key, qint64> byForm;
     QHash<qint64, std::multimap<Key, qint64>::iterator> byId;
-    QSet<qint64> written; // rows written since the last look-up
+    // Rows written since the last look-up, and rows read by their ID while a
+    // transaction is open: its rollback (whole or to a savepoint, of which
+    // SQLite tells nothing) takes back what they were read with, unseen.
+    // They are read again at each look-up until one finds no transaction open.
+    QSet<qint64> written;
+    // Rows read from the table while a transaction was open: they may hold
+    // what it wrote before the forms started, which no one marked written,
+    // so the forms are all read again once it has ended.
+    bool readInTransaction = false;
 
     // Some rows read: a row written from now on is read again.
     bool started() const { return whole || readTo.has_value(); }
@@ -62,10 +70,13 @@ struct Forms {
         byId.clear();
         byForm.clear();
         written.clear();
+        readInTransaction = false;
     }
 };
 
 struct Connection {
+    explicit Connection(sqlite3 *d) : db(d) {}
+    sqlite3 *db;
     std::vector<std::unique_ptr<Forms>> forms;
     qint64 dataVersion = -1;
 };
@@ -89,28 +100,64 @@ QMutex &registryLock()
     return lock;
 }
 
-std::unordered_map<sqlite3 *, std::unique_ptr<Connection>> &registry()
+// The forms of each open connection. Each connection owns its own: SQLite
+// drops them as it closes (closed), so a program that opens company after
+// company keeps the forms of those open alone.
+std::unordered_map<sqlite3 *, Connection *> &registry()
 {
-    static std::unordered_map<sqlite3 *, std::unique_ptr<Connection>> connections;
+    static std::unordered_map<sqlite3 *, Connection *> connections;
     return connections;
+}
+
+// A function of no use in a statement, made known to the connection for
+// its destructor alone: SQLite calls that as the connection closes.
+void noCall(sqlite3_context *context, int, sqlite3_value **) { sqlite3_result_null(context); }
+constexpr const char *kOwner = "lodrek_codeforms_owner";
+
+void closed(void *connection)
+{
+    auto *c = static_cast<Connection *>(connection);
+    {
+        const QMutexLocker locker(&registryLock());
+        const auto it = registry().find(c->db);
+        if (it != registry().end() && it->second == c)
+            registry().erase(it);
+    }
+    delete c;
 }
 
 // The connection's forms, all forgotten when another connection wrote since
 // (version: the file's data version as this connection sees it, -1 when
-// unread) or the connection is not the one they were read on.
-Connection &connectionOf(sqlite3 *db, qint64 version)
+// unread), when writes may have gone untold, or, once a transaction has
+// ended, when they were read from the table inside it (open: whether one
+// is open now). Null, with *error, when the forms cannot be kept.
+Connection *connectionOf(sqlite3 *db, qint64 version, bool open, QString *error)
 {
-    const QMutexLocker locker(&registryLock());
-    std::unique_ptr<Connection> &c = registry()[db];
-    if (!c)
-        c = std::make_unique<Connection>();
-    // A connection opened where a closed one was holds no hook of ours.
-    const bool same = sqlite3_update_hook(db, rowWritten, c.get()) == c.get();
-    if (!same || version < 0 || version != c->dataVersion)
-        for (const std::unique_ptr<Forms> &f : c->forms)
+    Connection *c = nullptr;
+    {
+        const QMutexLocker locker(&registryLock());
+        const auto it = registry().find(db);
+        if (it != registry().end())
+            c = it->second;
+    }
+    if (!c) {
+        c = new Connection(db);
+        // On failure SQLite calls the destructor itself.
+        if (sqlite3_create_function_v2(db, kOwner, 0, SQLITE_UTF8, c, noCall, nullptr, nullptr, closed) != SQLITE_OK) {
+            if (error)
+                *error = QString::fromUtf8(sqlite3_errmsg(db));
+            return nullptr;
+        }
+        const QMutexLocker locker(&registryLock());
+        registry()[db] = c;
+    }
+    // A hook set in between by another has told us of no write since.
+    const bool told = sqlite3_update_hook(db, rowWritten, c) == c;
+    for (const std::unique_ptr<Forms> &f : c->forms)
+        if (!told || version < 0 || version != c->dataVersion || (!open && f->readInTransaction))
             f->clear();
     c->dataVersion = version;
-    return *c;
+    return c;
 }
 
 Forms &formsOf(Connection &c, const SqlId &table, const SqlId &column, const SqlId *group)
@@ -130,10 +177,13 @@ QList<sql::Expr> columnsOf(const Forms &f)
     return columns;
 }
 
-// Reads the rows ids again by their ID (gone ones forgotten); false, with
-// *error, when one does not read.
-bool reread(const QSqlDatabase &db, Forms &f, const QSet<qint64> &ids, QString *error)
+// Reads the rows ids again by their ID (gone ones forgotten), and again
+// once the transaction ends when one is open; false, with *error, when one
+// does not read.
+bool reread(const QSqlDatabase &db, Forms &f, const QSet<qint64> &ids, bool open, QString *error)
 {
+    if (open)
+        f.written.unite(ids);
     sql::Query q(db);
     for (const qint64 id : ids) {
         f.forget(id);
@@ -150,11 +200,11 @@ bool reread(const QSqlDatabase &db, Forms &f, const QSet<qint64> &ids, QString *
 }
 
 // Reads at most rows (all when negative) of the rows after those read,
-// first reading again the rows written since; false, with *error, when they
-// could not be read.
-bool readOn(const QSqlDatabase &db, Forms &f, int rows, QString *error)
+// first reading again the rows written since (open: whether a transaction
+// is open); false, with *error, when they could not be read.
+bool readOn(const QSqlDatabase &db, Forms &f, int rows, bool open, QString *error)
 {
-    if (!reread(db, f, std::exchange(f.written, {}), error))
+    if (!reread(db, f, std::exchange(f.written, {}), open, error))
         return false;
     if (f.whole)
         return true;
@@ -182,6 +232,7 @@ bool readOn(const QSqlDatabase &db, Forms &f, int rows, QString *error)
     }
     f.readTo = last;
     f.whole = rows < 0 || read < rows;
+    f.readInTransaction = f.readInTransaction || open;
     return true;
 }
 
@@ -209,8 +260,12 @@ std::optional<QList<Row>> rowsOfForm(const QSqlDatabase &db, const SqlId &table,
     BooksVersion version;
     if (!readBooksVersion(db, version))
         version.data = -1;
-    Forms &f = formsOf(connectionOf(connection, version.data), table, codeColumn, groupColumn);
-    if (!readOn(db, f, -1, error))
+    const bool open = !sqlite3_get_autocommit(connection);
+    Connection *c = connectionOf(connection, version.data, open, error);
+    if (!c)
+        return std::nullopt;
+    Forms &f = formsOf(*c, table, codeColumn, groupColumn);
+    if (!readOn(db, f, -1, open, error))
         return std::nullopt;
     const QList<Row> found = matching(f, group, form, whole);
     if (found.isEmpty())
@@ -220,7 +275,7 @@ std::optional<QList<Row>> rowsOfForm(const QSqlDatabase &db, const SqlId &table,
     QSet<qint64> ids;
     for (const Row &r : found)
         ids.insert(r.id);
-    if (!reread(db, f, ids, error))
+    if (!reread(db, f, ids, open, error))
         return std::nullopt;
     return matching(f, group, form, whole);
 }
@@ -239,12 +294,21 @@ Reading readAhead(const QSqlDatabase &db, const Codes &codes, int rows, QString 
     BooksVersion version;
     if (!readBooksVersion(db, version, error))
         return Reading::Failed;
-    Forms &f = formsOf(connectionOf(connection, version.data), codes.table, codes.column, codes.group ? &*codes.group : nullptr);
+    Connection *c = connectionOf(connection, version.data, false, error);
+    if (!c)
+        return Reading::Failed;
+    Forms &f = formsOf(*c, codes.table, codes.column, codes.group ? &*codes.group : nullptr);
     if (f.whole)
         return Reading::Done;
-    if (!readOn(db, f, std::max(rows, 1), error))
+    if (!readOn(db, f, std::max(rows, 1), false, error))
         return Reading::Failed;
     return f.whole ? Reading::Done : Reading::More;
+}
+
+int connectionsHeld()
+{
+    const QMutexLocker locker(&registryLock());
+    return int(registry().size());
 }
 
 } // namespace codeforms

@@ -16,9 +16,13 @@
 // index out of step misses rows), and kept up to date as rows are written:
 // SQLite tells of every row this connection inserts, changes or deletes,
 // and those rows are read again, by their ID, before the next look-up (a
-// write rolled back reads back as it was). A write by another connection
-// (another program) has them all read again. A row SQLite removes without
-// a word (a table emptied at once) is found gone when a look-up meets it.
+// write rolled back reads back as it was). A look-up inside a transaction
+// sees its writes; as SQLite tells of no row its rollback takes back
+// (whole or to a savepoint), what was read inside is read again at the
+// first look-up after it. A write by another connection (another program)
+// has them all read again. A row SQLite removes without a word (a table
+// emptied at once) is found gone when a look-up meets it. The forms of a
+// connection go when it closes.
 //
 // Reading them all at once grows with the table: an editor of the table
 // reads them ahead in bounded steps (readAhead) while the user looks at
@@ -56,5 +60,9 @@ enum class Reading {
 // of their IDs from where the last read stopped, into the forms kept for db's
 // connection. Failed, with *error, when the rows could not be read.
 Reading readAhead(const QSqlDatabase &db, const Codes &codes, int rows, QString *error = nullptr);
+
+// How many connections have forms kept: those of a closed connection go with
+// it (for checking that they do).
+int connectionsHeld();
 
 } // namespace codeforms

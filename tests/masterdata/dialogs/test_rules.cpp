@@ -1,6 +1,7 @@
 #include "mdfixture.h"
 
 #include "data/sqlfunctions.h"
+#include "data/transaction.h"
 #include "masterdata/codeforms.h"
 #include "masterdata/dialogs/accountdlg.h"
 #include "masterdata/dialogs/balancedlg.h"
@@ -339,16 +340,38 @@ const Written kWritten[] = {
 void PrintTo(const Written &w, std::ostream *os) { *os << w.name; }
 
 // How much of the codes was read before the write: the rule asked once (all
-// of them), an editor's first step (one row), or its steps to the end.
-enum class ReadBefore { Checked, OneStep, EveryStep };
+// of them), an editor's first step (one row), its steps to the end, or none.
+enum class ReadBefore { Checked, OneStep, EveryStep, Nothing };
 
 const codeforms::Codes kDepartments{col::DEPARTMENT, col::DEPARTMENTID};
+
+// Reads the codes as before says, "UUS" not yet held.
+void readCodes(ReadBefore before)
+{
+    switch (before) {
+    case ReadBefore::Checked:
+        ASSERT_EQ(rules::department(companyDb(), RowValues{{col::DEPARTMENTID, QStringLiteral("UUS")}}), std::nullopt);
+        break;
+    case ReadBefore::OneStep:
+        ASSERT_EQ(codeforms::readAhead(companyDb(), kDepartments, 1), codeforms::Reading::More);
+        break;
+    case ReadBefore::EveryStep:
+        for (int step = 0; codeforms::readAhead(companyDb(), kDepartments, 1) == codeforms::Reading::More; ++step)
+            ASSERT_LT(step, 1000);
+        ASSERT_EQ(codeforms::readAhead(companyDb(), kDepartments, 1), codeforms::Reading::Done);
+        break;
+    case ReadBefore::Nothing:
+        break;
+    }
+}
+
+const char *const kBefore[] = {"Checked", "AfterOneStep", "AfterEveryStep", "ReadFirstInside"};
+void PrintTo(ReadBefore before, std::ostream *os) { *os << kBefore[static_cast<int>(before)]; }
 
 class RulesAfterAWrite : public MasterDataTest, public ::testing::WithParamInterface<std::tuple<Written, ReadBefore>> {};
 
 std::string writtenName(const ::testing::TestParamInfo<std::tuple<Written, ReadBefore>> &info)
 {
-    static const char *const kBefore[] = {"Checked", "AfterOneStep", "AfterEveryStep"};
     return std::string(std::get<0>(info.param).name) + kBefore[static_cast<int>(std::get<1>(info.param))];
 }
 
@@ -361,19 +384,7 @@ TEST_P(RulesAfterAWrite, TheCheckSeesTheRowsAsTheyAre)
 {
     const auto &[w, before] = GetParam();
     const RowValues row{{col::DEPARTMENTID, QStringLiteral("UUS")}};
-    switch (before) {
-    case ReadBefore::Checked:
-        ASSERT_EQ(rules::department(companyDb(), row), std::nullopt);
-        break;
-    case ReadBefore::OneStep:
-        ASSERT_EQ(codeforms::readAhead(companyDb(), kDepartments, 1), codeforms::Reading::More);
-        break;
-    case ReadBefore::EveryStep:
-        for (int step = 0; codeforms::readAhead(companyDb(), kDepartments, 1) == codeforms::Reading::More; ++step)
-            ASSERT_LT(step, 1000);
-        ASSERT_EQ(codeforms::readAhead(companyDb(), kDepartments, 1), codeforms::Reading::Done);
-        break;
-    }
+    ASSERT_NO_FATAL_FAILURE(readCodes(before));
     ASSERT_TRUE(w.write(*company));
     EXPECT_EQ(rules::department(companyDb(), row), w.held ? std::optional(kExists + QStringLiteral("UUS")) : std::nullopt);
     // And the code in the form the write stored it.
@@ -387,6 +398,77 @@ INSTANTIATE_TEST_SUITE_P(EveryWay, RulesAfterAWrite,
                          ::testing::Combine(::testing::ValuesIn(kWritten),
                                             ::testing::Values(ReadBefore::Checked, ReadBefore::OneStep, ReadBefore::EveryStep)),
                          writtenName);
+
+namespace {
+
+// A write of a department row that a save checks a code against and is then
+// refused, so that its transaction rolls back: whole, or to the savepoint of
+// a save within another save that goes on and commits. "YLD" is held before.
+struct Undone {
+    const char *name;
+    const char *write;
+    const char *checked; // the code the check inside asks about
+    bool heldInside;     // whether the check inside finds it held
+};
+
+const Undone kUndone[] = {
+    {"CodeChanged", "update DEPARTMENT set DEPARTMENTID = 'UUS' where DEPARTMENTID = 'YLD'", "UUS", true},
+    {"CodeChangedOldAsked", "update DEPARTMENT set DEPARTMENTID = 'UUS' where DEPARTMENTID = 'YLD'", "YLD", false},
+    {"Inserted", "insert into DEPARTMENT (DEPARTMENTID, NAME) values ('UUS', 'x')", "UUS", true},
+    {"Deleted", "delete from DEPARTMENT where DEPARTMENTID = 'YLD'", "YLD", false},
+    // SQLite empties the table at once, telling of no row.
+    {"EveryRowDeleted", "delete from DEPARTMENT", "YLD", false},
+};
+
+void PrintTo(const Undone &u, std::ostream *os) { *os << u.name; }
+
+enum class RolledBack { Whole, ToSavepoint };
+void PrintTo(RolledBack r, std::ostream *os) { *os << (r == RolledBack::Whole ? "Whole" : "ToSavepoint"); }
+
+Verdict departmentVerdict(const char *code)
+{
+    return rules::department(companyDb(), RowValues{{col::DEPARTMENTID, QString::fromLatin1(code)}});
+}
+
+Verdict held(const char *code, bool isHeld) { return isHeld ? std::optional(kExists + QString::fromLatin1(code)) : std::nullopt; }
+
+class RulesAfterARollback : public MasterDataTest,
+                            public ::testing::WithParamInterface<std::tuple<Undone, ReadBefore, RolledBack>> {};
+
+std::string undoneName(const ::testing::TestParamInfo<std::tuple<Undone, ReadBefore, RolledBack>> &info)
+{
+    return std::string(std::get<0>(info.param).name) + kBefore[static_cast<int>(std::get<1>(info.param))]
+        + (std::get<2>(info.param) == RolledBack::Whole ? "" : "ToSavepoint");
+}
+
+} // namespace
+
+// A check inside a transaction sees its writes; once they are rolled back
+// (SQLite tells of no row then, nor is the data version changed) the check
+// sees the books as they were before.
+TEST_P(RulesAfterARollback, TheCheckSeesTheRowsAsBefore)
+{
+    const auto &[u, before, rolledBack] = GetParam();
+    ASSERT_NO_FATAL_FAILURE(readCodes(before));
+    const auto refusedSave = [&] {
+        EXPECT_TRUE(onCompanyDb(QString::fromLatin1(u.write)));
+        EXPECT_EQ(departmentVerdict(u.checked), held(u.checked, u.heldInside));
+        return false;
+    };
+    if (rolledBack == RolledBack::Whole)
+        EXPECT_FALSE(runInTransaction(companyDb(), refusedSave));
+    else
+        EXPECT_TRUE(runInTransaction(companyDb(), [&] { return !runInTransaction(companyDb(), refusedSave); }));
+    ASSERT_EQ(scalar(QStringLiteral("select count(*) from DEPARTMENT where DEPARTMENTID = 'YLD'")), 1);
+    EXPECT_EQ(departmentVerdict("YLD"), held("YLD", true));
+    EXPECT_EQ(departmentVerdict("UUS"), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWay, RulesAfterARollback,
+                         ::testing::Combine(::testing::ValuesIn(kUndone),
+                                            ::testing::Values(ReadBefore::Checked, ReadBefore::OneStep, ReadBefore::Nothing),
+                                            ::testing::Values(RolledBack::Whole, RolledBack::ToSavepoint)),
+                         undoneName);
 
 namespace {
 
@@ -426,6 +508,66 @@ TEST_F(RulesTest, CodesReadAheadLeaveTheCheckNoRowToRead)
         ASSERT_LT(step, 1000);
     const TableUnread unread("DEPARTMENT");
     EXPECT_EQ(rules::department(companyDb(), RowValues{{col::DEPARTMENTID, QStringLiteral("UUS")}}), std::nullopt);
+}
+
+namespace {
+
+// A way the codes are read on a connection before it closes.
+struct ReadOnClosed {
+    const char *name;
+    std::function<void(const QSqlDatabase &)> read;
+};
+
+const ReadOnClosed kReadOnClosed[] = {
+    {"Checked",
+     [](const QSqlDatabase &db) {
+         EXPECT_EQ(rules::department(db, RowValues{{col::DEPARTMENTID, QStringLiteral("UUS")}}), std::nullopt);
+     }},
+    {"SubCodesCounted",
+     [](const QSqlDatabase &db) {
+         EXPECT_TRUE(rules::subCodes(db, col::ACCTYPE, col::ROWNO, QVariant(), QStringLiteral("1"), QStringLiteral("B")));
+     }},
+    {"ReadAheadOneStep",
+     [](const QSqlDatabase &db) { EXPECT_EQ(codeforms::readAhead(db, kDepartments, 1), codeforms::Reading::More); }},
+    {"CheckedInATransactionLeftOpen",
+     [](const QSqlDatabase &db) {
+         EXPECT_TRUE(QSqlDatabase(db).transaction());
+         EXPECT_EQ(rules::department(db, RowValues{{col::DEPARTMENTID, QStringLiteral("YLD")}}), kExists + QStringLiteral("YLD"));
+     }},
+};
+
+} // namespace
+
+// The codes kept for a connection go when it closes: every company opened,
+// every connection a backup or a check opens, would otherwise keep its
+// codes for as long as the program runs.
+TEST_F(RulesTest, AClosedConnectionsCodesGoWithIt)
+{
+    for (const ReadOnClosed &c : kReadOnClosed) {
+        const int before = codeforms::connectionsHeld();
+        const QString name = QStringLiteral("codes-") + QString::fromLatin1(c.name);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(company->path());
+            ASSERT_TRUE(db.open()) << c.name;
+            c.read(db);
+            EXPECT_EQ(codeforms::connectionsHeld(), before + 1) << c.name;
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        EXPECT_EQ(codeforms::connectionsHeld(), before) << c.name;
+    }
+    // The books closed and opened again, as another company is opened.
+    closeCompanyDb();
+    const int closed = codeforms::connectionsHeld();
+    for (int opened = 0; opened < 3; ++opened) {
+        ASSERT_TRUE(openCompanyDb(company->path()));
+        EXPECT_EQ(rules::department(companyDb(), RowValues{{col::DEPARTMENTID, QStringLiteral("UUS")}}), std::nullopt);
+        EXPECT_EQ(codeforms::connectionsHeld(), closed + 1);
+        closeCompanyDb();
+    }
+    EXPECT_EQ(codeforms::connectionsHeld(), closed);
+    ASSERT_TRUE(openCompanyDb(company->path()));
 }
 
 namespace {
