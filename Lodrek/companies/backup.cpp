@@ -73,6 +73,7 @@ bool archiveReadsBack(const QString &archive, const QList<std::pair<QString, qin
 }
 
 QString notOpenedText(const QString &file) { return QStringLiteral("Faili ei õnnestunud avada: ") + file; }
+QString tooLargeText(const QString &file) { return QStringLiteral("Fail on varukoopia jaoks liiga suur: ") + file; }
 
 enum class Judged { Taken, LeftOut, Cancelled };
 
@@ -82,8 +83,11 @@ enum class Judged { Taken, LeftOut, Cancelled };
 // committed books), books by the rule every restore and the import take
 // them back by (booksStatus). Books whose indexes alone are out of step go
 // in, a restore rebuilds them; any other books not whole, or a file that is
-// not there, are left out, told with the company and why. A file that does
-// not read is left to the write's own words.
+// not there or larger than an entry of the archive may be, are left out,
+// told with the company and why: the size is known before anything is
+// written, and a file left out of a write under way has the archive written
+// again without it. A file that does not read is left to the write's own
+// words.
 Judged judgeFile(const QString &file, const QString &company, const TaskIo &io)
 {
     if (!isPlainFileName(file)) {
@@ -98,6 +102,10 @@ Judged judgeFile(const QString &file, const QString &company, const TaskIo &io)
     }
     if (QString unsettled; !settleJournal(file, &unsettled)) {
         io.warn(unsettled);
+        return Judged::LeftOut;
+    }
+    if (QFileInfo(file).size() > xZipStream::kMaxEntrySize) {
+        io.warn(tooLargeText(file));
         return Judged::LeftOut;
     }
     if (file == kCompanyListFile)
@@ -159,7 +167,7 @@ Written writeArchive(FileReplacement &part, const QStringList &files, const QByt
                 out.cancelled = true;
                 return out;
             case xZipStream::Error::TooLarge:
-                io.warn(QStringLiteral("Fail on varukoopia jaoks liiga suur: ") + file);
+                io.warn(tooLargeText(file));
                 break;
             case xZipStream::Error::TooManyEntries:
                 io.warn(QStringLiteral("Varukoopiasse ei mahu rohkem faile: ") + file);

@@ -23,7 +23,8 @@ QString defaultBackupName(const QDate &today);
 // takes back: each file is first judged by the rule the restore and the
 // import take books back by (booksStatus, companies/wholebooks.h), and a
 // company whose books no restore would take (not whole beyond a rebuild of
-// their indexes), whose file is not there or does not read is left out,
+// their indexes), whose file is not there, does not read or is larger than
+// an entry of the archive may be (xZipStream::kMaxEntrySize) is left out,
 // named with why; the archive's company list then names exactly the
 // companies it holds, so that "Kõik", "Praegune" and the import take it.
 // The archive is written under a temporary name and takes archivePath only

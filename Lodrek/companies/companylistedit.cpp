@@ -192,8 +192,10 @@ bool copyCompanyFile(const QString &from, const QString &to, const TaskIo &io, Q
         return copyFileTo(from, to, failure, copied);
     // Books whose indexes alone are out of step come over as a restore takes
     // them: mended in a copy in a staging folder of the task's own, the
-    // source as it was, and put in place only when whole. A copy stopped by
-    // force on the way leaves only that folder, which the next start removes.
+    // source as it was, and put in place only when whole. The copy is of the
+    // books just checked: it is read through again only once rebuilt. A
+    // copy stopped by force on the way leaves only that folder, which the
+    // next start removes.
     QTemporaryDir staging(stagingPattern());
     if (!staging.isValid()) {
         *failure = stagingFailure();
@@ -202,7 +204,7 @@ bool copyCompanyFile(const QString &from, const QString &to, const TaskIo &io, Q
     const QString staged = staging.filePath(to);
     if (!copyFileTo(from, staged, failure, copied))
         return false;
-    if ((unread = mendedBooksStatus(staged, progress, cancelled)) != 0) {
+    if ((unread = rebuiltBooksStatus(staged, progress, cancelled)) != 0) {
         if (!*cancelled) {
             const QString room = rebuildRoomFailure(QDir::currentPath(), unread);
             *failure = room.isEmpty() ? fileReadFailure(from, unread) : room;

@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <sys/stat.h>
 
 namespace {
@@ -114,6 +115,33 @@ QStringList filesInPlace(const QStringList &entries, QString *refused)
         }
     }
     return files;
+}
+
+// The room staging the files takes, but those left out: every entry of
+// each and of its side files, as the archive declares them (of two entries
+// of one name the earlier is there until the later takes its place), and
+// for a rebuild of the indexes of books out of step in the file each
+// plain file comes to, whose journal holds at most every page of it. No
+// entry the import leaves out counts, whatever it declares; sizes no disk
+// holds add up to the largest number, not past it.
+qint64 roomToStage(const ZipReader &zip, const QStringList &files, const QStringList &leftOut)
+{
+    constexpr qint64 kAll = std::numeric_limits<qint64>::max();
+    qint64 needed = 0;
+    const auto add = [&needed](qint64 size) { needed = size < 0 || size > kAll - needed ? kAll : needed + size; };
+    QMap<QString, qint64> rebuilt; // the books a file comes to: the last entry of its name
+    for (const ZipReader::Entry &entry : zip.entries()) {
+        const QString owner = !entry.folder && isPlainFileName(entry.name) ? sideFileOwner(entry.name) : QString();
+        const QString file = owner.isEmpty() ? entry.name : owner;
+        if (entry.folder || !files.contains(file) || leftOut.contains(file))
+            continue;
+        add(entry.size);
+        if (owner.isEmpty() && file != kCompanyListFile && isPlainFileName(file))
+            rebuilt.insert(file, entry.size);
+    }
+    for (const qint64 size : std::as_const(rebuilt))
+        add(size);
+    return needed;
 }
 
 // The folders of a file the archive keeps in a folder ("märkmed/2025.txt"):
@@ -231,13 +259,16 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
     if (!refused.isEmpty())
         return unchanged(io, refused);
 
-    // Room for the archive's files and for the rebuild of the indexes of
-    // books out of step, whose journal holds at most every page of them.
-    qint64 needed = zip.declaredSize();
-    for (const ZipReader::Entry &entry : zip.entries())
-        if (!entry.folder && entry.name != kCompanyListFile && isPlainFileName(entry.name) && names.contains(entry.name))
-            needed += entry.size;
-    if (!roomFor(QDir::currentPath(), needed))
+    // A file in a folder keeps out of the place of a file the import puts in
+    // place or removes: that name is made no folder.
+    QStringList taken = names;
+    for (const CompanyEntry &e : present.entries)
+        taken << e.file;
+    QStringList leftOut;
+    for (auto it = inFolders.cbegin(); it != inFolders.cend(); ++it)
+        if (taken.contains(it.value().constFirst()))
+            leftOut << it.key();
+    if (!roomFor(QDir::currentPath(), roomToStage(zip, names, leftOut)))
         return unchanged(io, noRoomText(QDir::currentPath()));
     QTemporaryDir staging(stagingPattern());
     if (!staging.isValid()) {
@@ -260,18 +291,8 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
             return unchanged(io, companytext::unsafeName(e.file));
         listed.insert(e.file);
     }
-    // A file in a folder keeps out of the place of a file the import puts in
-    // place or removes: that name is made no folder.
-    QStringList leftOut;
-    QStringList taken = names;
-    for (const CompanyEntry &e : present.entries)
-        taken << e.file;
-    for (auto it = inFolders.cbegin(); it != inFolders.cend(); ++it) {
-        if (!taken.contains(it.value().constFirst()))
-            continue;
-        leftOut << it.key();
-        io.warn(leftOutText(it.key(), fileWriteFailure(it.value().constFirst(), EEXIST)));
-    }
+    for (const QString &name : std::as_const(leftOut))
+        io.warn(leftOutText(name, fileWriteFailure(inFolders.value(name).constFirst(), EEXIST)));
     // Only the listed files must be whole books. Any other file (a note
     // kept beside the books) comes as it is, or is left out with a word
     // when it does not come whole: it is no reason to refuse the companies.

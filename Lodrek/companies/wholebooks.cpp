@@ -247,8 +247,13 @@ void setRebuildHook(RebuildHook hook) { rebuildHook() = std::move(hook); }
 int mendedBooksStatus(const QString &file, const TaskIo::Step &progress, bool *cancelled)
 {
     const int status = booksStatus(file, progress, cancelled);
-    if (status != kIndexOutOfStep)
-        return status;
+    return status == kIndexOutOfStep ? rebuiltBooksStatus(file, progress, cancelled) : status;
+}
+
+int rebuiltBooksStatus(const QString &file, const TaskIo::Step &progress, bool *cancelled)
+{
+    if (cancelled)
+        *cancelled = false;
     sqlite3 *db = nullptr;
     int code = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     CheckProgress check{&progress};
@@ -277,7 +282,7 @@ int mendedBooksStatus(const QString &file, const TaskIo::Step &progress, bool *c
     // that found no room says so, the books not at fault.
     if (room)
         return room;
-    return code == SQLITE_OK ? booksStatus(file, progress, cancelled) : status;
+    return code == SQLITE_OK ? booksStatus(file, progress, cancelled) : kIndexOutOfStep;
 }
 
 QString rebuildRoomFailure(const QString &folder, int status)

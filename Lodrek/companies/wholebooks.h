@@ -42,6 +42,11 @@ int booksStatus(const QString &file, const TaskIo::Step &progress = {}, bool *ca
 // full quota), the books as they were found: then the folder's disk, not
 // the books, is at fault (rebuildRoomFailure).
 int mendedBooksStatus(const QString &file, const TaskIo::Step &progress = {}, bool *cancelled = nullptr);
+// The rebuild of mendedBooksStatus alone, and its check, for a copy whose
+// books were just found to have their indexes alone out of step: a copy of
+// books checked a moment before is not read through again before its
+// rebuild. Its result as mendedBooksStatus's.
+int rebuiltBooksStatus(const QString &file, const TaskIo::Step &progress = {}, bool *cancelled = nullptr);
 
 // What a task says of its own copy of books, kept in folder, that
 // mendedBooksStatus did not take for status: for a rebuild that found no

@@ -174,14 +174,6 @@ ZipReader::Result ZipReader::extractToFile(qint64 index, const QString &target, 
     return r;
 }
 
-qint64 ZipReader::declaredSize() const
-{
-    qint64 total = 0;
-    for (const Entry &e : m_entries)
-        total += e.size;
-    return total;
-}
-
 bool roomFor(const QString &folder, qint64 bytes)
 {
     // A margin for the file system and for the company files' own growth.

@@ -72,9 +72,6 @@ public:
     Result extractToFile(qint64 index, const QString &target, const Progress &progress = {},
                          const std::function<bool()> &beforeReplace = {}, QString *writeFailure = nullptr);
 
-    // The sizes the entries declare, added up.
-    qint64 declaredSize() const;
-
 private:
     zip *m_zip = nullptr;
     QList<Entry> m_entries;

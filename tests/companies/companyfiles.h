@@ -76,6 +76,50 @@ inline QByteArray withUnixMode(QByteArray archive, int index, quint32 mode)
     return archive;
 }
 
+// archive (bytes of a ZIP archive without a comment, as makeArchive writes
+// it) with its last entry declaring size bytes, a ZIP64 size as large as
+// wanted; its data stay as they are, so only an entry that is never
+// extracted reads as it declares.
+inline QByteArray withDeclaredSize(QByteArray archive, quint64 size)
+{
+    const auto le16 = [&archive](qsizetype at) { return int(quint8(archive[at]) | (quint8(archive[at + 1]) << 8)); };
+    const auto le32 = [&](qsizetype at) { return quint32(le16(at)) | (quint32(le16(at + 2)) << 16); };
+    const auto put = [&archive](qsizetype at, quint64 value, int bytes) {
+        for (int b = 0; b < bytes; ++b)
+            archive[at + b] = char((value >> (8 * b)) & 0xff);
+    };
+    const qsizetype end = archive.size() - 22; // the end record
+    const qsizetype directory = qsizetype(le32(end + 16));
+    qsizetype central = directory;
+    for (int i = 1; i < le16(end + 10); ++i)
+        central += 46 + le16(central + 28) + le16(central + 30) + le16(central + 32);
+    const qsizetype local = qsizetype(le32(central + 42));
+    // Both sizes in the extra field, in the local header and the central one alike.
+    const quint32 compressed = le32(central + 20);
+    QByteArray extra(20, '\0');
+    const auto putExtra = [&extra](qsizetype at, quint64 value, int bytes) {
+        for (int b = 0; b < bytes; ++b)
+            extra[at + b] = char((value >> (8 * b)) & 0xff);
+    };
+    putExtra(0, 0x0001, 2);
+    putExtra(2, 16, 2);
+    putExtra(4, size, 8);
+    putExtra(12, compressed, 8);
+    // The central header first: the local one's growth moves it.
+    put(central + 20, 0xFFFFFFFF, 4);
+    put(central + 24, 0xFFFFFFFF, 4);
+    put(central + 30, quint64(extra.size()), 2);
+    archive.insert(central + 46 + le16(central + 28), extra);
+    put(end + extra.size() + 12, le32(end + extra.size() + 12) + quint64(extra.size()), 4);
+    put(local + 18, 0xFFFFFFFF, 4);
+    put(local + 22, 0xFFFFFFFF, 4);
+    put(local + 28, quint64(extra.size()), 2);
+    archive.insert(local + 30 + le16(local + 26), extra);
+    const qsizetype endNow = archive.size() - 22;
+    put(endNow + 16, quint64(directory + extra.size()), 4);
+    return archive;
+}
+
 // The built empty-company template.
 inline QString templateDb() { return QStringLiteral(LODREK_TEMPLATE_DIR "/tyhi.db"); }
 

@@ -218,6 +218,67 @@ TEST_F(ArchiveSafety, BombArchiveIsRefusedWithNothingWritten)
     EXPECT_FALSE(roomFor(dir(), std::numeric_limits<qint64>::max() / 2));
 }
 
+// The room an import asks of the disk is that of what it writes: an entry it
+// leaves out (a name leading out of the folder, a file in a folder whose
+// name a company's file takes), however large it says it is, keeps no
+// import out; a file it writes that would not fit keeps the archive out,
+// nothing changed. Each archive's last entry declares more than any disk
+// holds.
+TEST_F(ArchiveSafety, ImportAsksRoomForWhatItWritesAlone)
+{
+    struct Case {
+        const char *what;
+        QString last; // the entry that declares the size
+        bool fits;
+    };
+    const QString books2 = QStringLiteral("Lodrek2.db");
+    const Case cases[] = {
+        {"a name leading out of the folder", QStringLiteral("../väljas.txt"), true},
+        {"a file in a folder a company's file takes", QStringLiteral("Lodrek1.db/märkus.txt"), true},
+        {"a note beside the books", QStringLiteral("märkus.txt"), false},
+        {"a company's books", books2, false},
+    };
+    const QList<CompanyEntry> listed{{QStringLiteral("1"), QStringLiteral("A"), QStringLiteral("Lodrek1.db")},
+                                     {QStringLiteral("2"), QStringLiteral("B"), books2}};
+    const QByteArray booksA = companyBooks(QStringLiteral("A"));
+    const QByteArray booksB = companyBooks(QStringLiteral("B"));
+    const QString archive = QDir(root()).filePath(QStringLiteral("suur.zip"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString &name : QDir(dir()).entryList(QDir::Files | QDir::Hidden))
+            ASSERT_TRUE(QFile::remove(name));
+        ASSERT_TRUE(writeCompanyList({listed.at(0)}));
+        ASSERT_TRUE(writeBytes(QStringLiteral("Lodrek1.db"), companyBooks(QStringLiteral("vana"))));
+        QList<std::pair<QString, QByteArray>> entries{{kCompanyListFile, companyListBytes(listed)},
+                                                      {QStringLiteral("Lodrek1.db"), booksA}};
+        if (c.last != books2)
+            entries.append({books2, booksB});
+        entries.append({c.last, c.last == books2 ? booksB : QByteArray("märge")});
+        ASSERT_NO_FATAL_FAILURE(makeArchive(archive, entries));
+        ASSERT_TRUE(writeBytes(archive, withDeclaredSize(readBytes(archive), quint64(1) << 60)));
+        ZipReader zip;
+        ASSERT_TRUE(zip.open(archive));
+        ASSERT_EQ(zip.entries().constLast().size, qint64(1) << 60);
+        zip.close();
+
+        const auto before = snapshot(dir());
+        Told told;
+        const ImportResult result = ImportFromArchive(archive, told.io());
+        if (c.fits) {
+            EXPECT_EQ(result, ImportResult::Imported) << told.texts().join(u'|').toStdString();
+            EXPECT_FALSE(told.texts().contains(noRoomText(QDir::currentPath())));
+            EXPECT_TRUE(readBytes(QStringLiteral("Lodrek1.db")) == booksA);
+            EXPECT_TRUE(readBytes(books2) == booksB);
+        } else {
+            EXPECT_EQ(result, ImportResult::Unchanged);
+            EXPECT_EQ(told.texts(),
+                      (QStringList{noRoomText(QDir::currentPath()),
+                                   QStringLiteral("Andmebaase ei imporditud, senised andmebaasid jäid alles")}));
+            EXPECT_TRUE(snapshot(dir()) == before);
+        }
+    }
+}
+
 // A restore or import over a company file a crash left with a hot journal:
 // until the restored file is in its place the old one, with what lies beside
 // it, opens to its books, whether the restore is killed (a copy of the files

@@ -1,7 +1,9 @@
 #include "companies/backup.h"
 #include "companies/companylistedit.h"
 #include "shell/companyopen.h"
+#include "companies/wholebooks.h"
 #include "companies/zipreader.h"
+#include "companies/zipstream.h"
 #include "shell/companytasks.h"
 #include "support/filesizelimit.h"
 #include "support/owncopies.h"
@@ -146,6 +148,71 @@ TEST_F(Backup, CancelLeavesAnEarlierArchiveIntact)
     EXPECT_EQ(readBytes(QStringLiteral("b.zip")), earlier);
     EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden).size(), 4); // no partial file left
     EXPECT_TRUE(companyDb().isOpen());
+}
+
+// Books larger than an archive's entry may be are left out before anything
+// is written, named, wherever the list names them: the archive is written
+// once, each other file compressed once, and holds what it would hold had
+// the list not named them.
+TEST_F(Backup, BooksTooLargeForTheArchiveAreLeftOutBeforeItIsWritten)
+{
+    makeTwoCompanies();
+    closeCompanyDb();
+    // The two companies' files told apart by their sizes.
+    ASSERT_TRUE(
+        execSql(QStringLiteral("Lodrek0001.db"),
+                QStringLiteral("insert into DEPARTMENT (DEPARTMENTID, NAME) values ('X', '%1')").arg(QString(50000, u'v'))));
+    ASSERT_NE(QFileInfo(QStringLiteral("Lodrek0001.db")).size(), QFileInfo(QStringLiteral("Lodrek0002.db")).size());
+    const QString big = QStringLiteral("Lodrek0003.db");
+    // Whole books, their file longer than their pages, sparse: nothing reads
+    // past the pages.
+    ASSERT_TRUE(QFile::copy(QStringLiteral("Lodrek0002.db"), big));
+    ASSERT_TRUE(QFile(big).resize(xZipStream::kMaxEntrySize + 1));
+    ASSERT_EQ(booksStatus(big), 0);
+    const QList<CompanyEntry> listed = readCompanyList().entries;
+    const CompanyEntry bigEntry{QStringLiteral("0003"), QStringLiteral("Suur"), big};
+    struct Case {
+        const char *what;
+        int at; // where the list names the large books
+    };
+    const Case cases[] = {{"named first", 0}, {"named between", 1}, {"named last", 2}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QList<CompanyEntry> withBig = listed;
+        withBig.insert(c.at, bigEntry);
+        ASSERT_TRUE(writeCompanyList(withBig));
+        QFile::remove(QStringLiteral("b.zip"));
+        // How many times each company file was compressed into an archive:
+        // a progress that counts its bytes (a check counts its steps).
+        QMap<QString, int> compressed;
+        QStringList told;
+        TaskIo io;
+        io.notice = [&told](TaskIo::Kind, const QString &text) { told << text; };
+        io.progress = [&compressed](const QString &) {
+            auto seen = std::make_shared<bool>(false);
+            return [&compressed, seen](qint64, qint64 total) {
+                for (const QString &file : {QStringLiteral("Lodrek0001.db"), QStringLiteral("Lodrek0002.db")})
+                    if (!*seen && total == QFileInfo(file).size()) {
+                        *seen = true;
+                        ++compressed[file];
+                    }
+                return false;
+            };
+        };
+        EXPECT_TRUE(WriteBackup(QStringLiteral("b.zip"), backupFileList().files, io));
+        EXPECT_EQ(told,
+                  (QStringList{QStringLiteral("Fail on varukoopia jaoks liiga suur: ") + big,
+                               QStringLiteral("Varukoopia tehtud, kuid sellest puuduvad failid %1: b.zip").arg(big)}));
+        EXPECT_EQ(compressed, (QMap<QString, int>{{QStringLiteral("Lodrek0001.db"), 1}, {QStringLiteral("Lodrek0002.db"), 1}}));
+        ZipReader zip;
+        ASSERT_TRUE(zip.open(QStringLiteral("b.zip")));
+        ASSERT_EQ(zip.entries().size(), 3);
+        EXPECT_EQ(entryBytes(zip, 0), companyListBytes(listed));
+        for (int i = 1; i < 3; ++i) {
+            EXPECT_EQ(zip.entries().at(i).name, listed.at(i - 1).file);
+            EXPECT_TRUE(entryBytes(zip, i) == readBytes(listed.at(i - 1).file)) << i;
+        }
+    }
 }
 
 TEST_F(Backup, FailedWriteIsReportedAndLeavesNoFile)

@@ -1089,6 +1089,64 @@ TEST_F(MendingWays, RebuildOnAFullDiskNamesTheDisk)
     }
 }
 
+namespace {
+
+// How many of SQLite's whole checks (integrity_check) the program's own
+// connections have run since the counting began.
+int &wholeChecks()
+{
+    static int count = 0;
+    return count;
+}
+
+int countWholeCheck(unsigned, void *, void *statement, void *)
+{
+    const char *sql = sqlite3_sql(static_cast<sqlite3_stmt *>(statement));
+    if (sql && qstrnicmp(sql, "pragma integrity_check", 22) == 0)
+        ++wholeChecks();
+    return 0;
+}
+
+int traceWholeChecks(sqlite3 *db, const char **, const struct sqlite3_api_routines *)
+{
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, countWholeCheck, nullptr);
+    return SQLITE_OK;
+}
+
+// Counts the whole checks of every connection opened while it lives.
+struct WholeCheckCount {
+    WholeCheckCount()
+    {
+        wholeChecks() = 0;
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(traceWholeChecks));
+    }
+    ~WholeCheckCount() { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(traceWholeChecks)); }
+    WholeCheckCount(const WholeCheckCount &) = delete;
+    WholeCheckCount &operator=(const WholeCheckCount &) = delete;
+};
+
+} // namespace
+
+// Every way books whose indexes alone are out of step come in reads them
+// through twice, at about a minute a gigabyte: once as they are found, once
+// mended; whole books brought with them ("Kõik" and the import take the
+// archive's three companies) once. A copy is not read through again between
+// the check of its source and its rebuild.
+TEST_F(MendingWays, BooksAreCheckedWholeOnceAsFoundAndOnceMended)
+{
+    const QMap<QString, int> checks{
+        {QStringLiteral("Koopia"), 2},   {QStringLiteral("Lisa"), 2},       {QStringLiteral("Kõik"), 2 + 2},
+        {QStringLiteral("Praegune"), 2}, {QStringLiteral("import"), 2 + 2},
+    };
+    for (const Way &way : ways()) {
+        SCOPED_TRACE(way.name);
+        ASSERT_NO_FATAL_FAILURE(layOut());
+        const WholeCheckCount count;
+        way.run(templ());
+        EXPECT_EQ(wholeChecks(), checks.value(QString::fromUtf8(way.name), -1));
+    }
+}
+
 // A copy, a new company, a restore and an import stopped by force at any
 // step (the copy's write, its commit, its rebuild, the list's write) leave
 // the books and the company list as they were or whole; what is left of
