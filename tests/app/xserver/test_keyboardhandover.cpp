@@ -642,6 +642,33 @@ TEST_F(KeyboardHandOverTest, AKeyTypedIntoAQuestionGoneReachesTheWindowUnderIt)
         << ", Qt's active window " << (QApplication::activeWindow() ? "the main window's" : "none");
 }
 
+// A key the server sent to a question that is gone when the program reads
+// it, while Qt has not heard where the keyboard went (no window of the
+// program is active): it is the window on top's, the window the server
+// sends the keys to now, which the question was over; not the program's
+// first window, which the user left for a second one.
+TEST_F(KeyboardHandOverTest, AKeyToAWindowGoneWhileNoWindowIsActiveGoesWhereTheServerSendsTheKeys)
+{
+    main->field->clear();
+    auto second = std::make_unique<Window>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second->gotKeyboard() && inputrules::atRest(); }, kCapMs))
+        << "the second window did not get the keyboard";
+    const auto secondId = xcb_window_t(second->widget->winId());
+    auto question = std::make_unique<Window>(second->widget, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return question->gotKeyboard() && inputrules::atRest(); }, kCapMs));
+    const auto gone = xcb_window_t(question->widget->winId());
+    FocusInsLost focusIns(secondId);
+    question.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keyboardWindow() == secondId && QApplication::activeWindow() == nullptr; }, kCapMs))
+        << "the server's keyboard is on window " << keyboardWindow() << ", the second window is " << secondId;
+    sendKey(gone, secondId, XK_a);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return main->field->text().size() + second->field->text().size() == 1 && inputrules::atRest(); }, kCapMs))
+        << "inputs waiting " << inputrules::keysWaiting();
+    EXPECT_EQ(second->field->text(), QStringLiteral("a"));
+    EXPECT_EQ(main->field->text(), QString());
+}
+
 // Qt takes a FocusOut as the program's losing the keyboard unless a FocusIn
 // follows within a moment. A FocusIn lost among the window manager's moves
 // left Qt with no active window while the server sent the keys to the main
