@@ -131,9 +131,9 @@ struct InputState {
     QList<ulong> pressesComing;
     // The keys typed while a press of pressesComing was held (KeyWhileHeld).
     QList<KeyWhileHeld> keysWhileHeld;
-    // The window the user typed into last: where no window has the keyboard
-    // (a dialog has closed), it or its nearest owner still showing is the
-    // window on top, which asks for the keyboard back.
+    // The window the user typed into last (a progress window's keys aside):
+    // where no window has the keyboard (a dialog has closed), it or its
+    // nearest owner still showing is the window on top (windowOnTop).
     QPointer<QWidget> lastKeyWindow;
     // The window on top asked for the keyboard last, and how often the
     // window on top has been looked at since (keyTarget).
@@ -268,32 +268,59 @@ bool hasKeyboard(const QWidget *window)
     return window && window == QApplication::activeWindow();
 }
 
+// Whether the keyboard may be given to window: a popup or a tooltip shows
+// over a window and takes no keyboard of its own, and some windows refuse it.
+bool takesTheKeyboard(const QWindow *window)
+{
+    return window->handle() && !(window->flags() & Qt::WindowDoesNotAcceptFocus) && window->type() != Qt::Popup
+        && window->type() != Qt::ToolTip;
+}
+
+// The program's window on top: the one the user's next key is for, and the
+// one the keyboard goes back to when the window system takes it elsewhere.
+// The one place that says it: the keys played (keyTarget) and the window
+// system's part (inputrules_windowsystem.h) both ask here. Showing, and of
+// these the first there is: the dialog on top, which blocks the rest; the
+// window that has the keyboard; the window the user typed into last, or the
+// nearest of its owners still showing (no window has the keyboard between a
+// dialog's close and the window manager's giving it back); the window the
+// window system sends the keys to (the window typed into last is gone, and
+// its owners with it from sight: a question deleted as it closed); else the
+// first of the program's windows showing that takes the keyboard, so that
+// keys typed into windows all gone still have a window. Null while none
+// shows. A popup is none of these: it shows over the window on top.
+QWidget *theWindowOnTop()
+{
+    const auto showing = [](QWidget *w) { return w && w->isVisible() ? w : nullptr; };
+    if (QWidget *modal = showing(QApplication::activeModalWidget()))
+        return modal;
+    if (QWidget *active = showing(QApplication::activeWindow()))
+        return active;
+    for (QWidget *w = state().lastKeyWindow; w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
+        if (w->isVisible())
+            return w;
+    if (QWindow *keyboard = inputrules::windowsystem::windowWithTheKeyboard())
+        if (QWidget *w = showing(windowOf(keyboard)))
+            return w;
+    for (QWindow *w : QGuiApplication::topLevelWindows())
+        if (w->isVisible() && takesTheKeyboard(w))
+            if (QWidget *window = showing(windowOf(w)))
+                return window;
+    return nullptr;
+}
+
 // The window on top that takes the next key now, and where in it: null
 // while no window may take it (a run holds the window on top, a progress
 // window shows, the window on top has not got the keyboard yet).
 QWidget *keyTarget()
 {
+    // Qt gives a popup every key, whichever window it comes to.
     if (QWidget *popup = QApplication::activePopupWidget())
         return popup->focusWidget() ? popup->focusWidget() : popup;
-    QWidget *active = QApplication::activeWindow();
-    QWidget *top = QApplication::activeModalWidget();
-    if (!top)
-        top = active;
-    // No window has the keyboard between a dialog's close and the window
-    // manager's giving it back: the window the user typed into last, or the
-    // nearest of its owners still showing, is the one on top.
-    if (!top)
-        for (QWidget *w = state().lastKeyWindow; w && !top; w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
-            if (w->isVisible())
-                top = w;
-    // The window typed into last is gone, and its owners with it from
-    // sight (a question deleted as it closed): the window the server sends
-    // the keys to is on top.
-    if (!top)
-        if (QWindow *keyboard = inputrules::windowsystem::windowWithTheKeyboard())
-            top = QWidget::find(keyboard->winId());
-    if (!top || !top->isVisible() || isHeld(top) || takesKeysAsTheyCome(top))
+    QWidget *top = theWindowOnTop();
+    if (!top || isHeld(top) || takesKeysAsTheyCome(top))
         return nullptr;
+    QWidget *active = QApplication::activeWindow();
     // Qt acts on an access key or a shortcut only in the active window: a
     // key played before the window on top has the keyboard would do there
     // what it does nowhere else. It waits, the window asking for the
@@ -529,12 +556,19 @@ void playNext()
     }
 }
 
+// The user typed into window (a key waiting or acting now): it is the one
+// typed into last, unless it takes its keys as they come.
+void typedInto(QWidget *window)
+{
+    if (window && !takesKeysAsTheyCome(window))
+        state().lastKeyWindow = window;
+}
+
 void enqueue(TypedKey k, QWidget *window)
 {
     k.behindAPress = keyBehindAPress(k);
     state().waiting.append(k);
-    if (window && !takesKeysAsTheyCome(window))
-        state().lastKeyWindow = window;
+    typedInto(window);
     // Played once the program is at rest and a window on top takes it:
     // after the run, or by a window the run opened to ask the user.
     lookForRest();
@@ -568,6 +602,9 @@ bool queueKey(QObject *receiver, QEvent *e)
             state().playedOverride = e;
             return false;
         }
+        // The window system's key, which a shortcut may take whole.
+        if (qobject_cast<QWindow *>(receiver))
+            typedInto(window);
         // Qt drops a press to a window a dialog blocks after this check;
         // the key is the dialog's, and its release with it.
         const TypedKey press = typedKey(*ke, QEvent::KeyPress);
@@ -596,6 +633,8 @@ bool queueKey(QObject *receiver, QEvent *e)
     case QEvent::KeyRelease: {
         if (!e->spontaneous())
             return false; // the program's own, or a key played
+        if (e->type() == QEvent::KeyPress)
+            typedInto(window);
         if (e->type() == QEvent::KeyPress && state().pressTaken && qobject_cast<QWindow *>(receiver)) {
             state().pressTaken = false;
             e->accept();
@@ -619,6 +658,8 @@ bool queueKey(QObject *receiver, QEvent *e)
         TypedKey k;
         k.type = QEvent::InputMethod;
         k.text = ie->commitString();
+        if (!k.text.isEmpty())
+            typedInto(window);
         if (k.text.isEmpty() || !window || !(keyWaits(window, k) || blockedByDialog(window)))
             return false;
         enqueue(k, window);
@@ -911,6 +952,12 @@ protected:
 };
 
 } // namespace
+
+QWindow *inputrules::windowsystem::windowOnTop()
+{
+    QWidget *top = theWindowOnTop();
+    return top ? top->windowHandle() : nullptr;
+}
 
 void inputrules::windowsystem::pressComing(ulong time) { state().pressesComing.append(time); }
 

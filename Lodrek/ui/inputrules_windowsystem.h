@@ -26,6 +26,11 @@ void watch(QWindow *window);
 QWindow *windowWithTheKeyboard();
 
 // The rules' side.
+// The program's window on top, showing: the one the user's next key is
+// for, and the one the keyboard goes back to when the window system takes
+// it elsewhere; null while none shows. The one definition, which the rules
+// play their keys by too.
+QWindow *windowOnTop();
 // A press on one of the program's windows the window manager holds, made at
 // time (the window system's clock) or before: the keys typed after it wait
 // for it.

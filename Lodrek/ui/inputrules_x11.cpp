@@ -3,7 +3,6 @@
 #include <QAbstractNativeEventFilter>
 #include <QBasicTimer>
 #include <QGuiApplication>
-#include <QPointer>
 #include <QTimerEvent>
 #include <QWindow>
 #include <QtGui/private/qguiapplication_p.h>
@@ -18,22 +17,6 @@
 #include <xcb/xinput.h>
 
 namespace {
-
-// The window that takes a key now, as the window system would name it: the
-// dialog on top, the window that has the keyboard, or else a window of the
-// program still showing.
-QWindow *windowTakingKeysNow()
-{
-    if (QWindow *dialog = QGuiApplication::modalWindow())
-        return dialog;
-    if (QWindow *focus = QGuiApplication::focusWindow())
-        return focus;
-    for (QWindow *w : QGuiApplication::topLevelWindows())
-        if (w->isVisible() && w->handle() && !(w->flags() & Qt::WindowDoesNotAcceptFocus) && w->type() != Qt::Popup
-            && w->type() != Qt::ToolTip)
-            return w;
-    return nullptr;
-}
 
 // The program's connection to the X server; null under another window
 // system.
@@ -90,7 +73,7 @@ public:
             return false;
         auto *key = reinterpret_cast<xcb_key_press_event_t *>(event);
         if (!isProgramsWindow(key->event))
-            if (QWindow *now = windowTakingKeysNow())
+            if (QWindow *now = inputrules::windowsystem::windowOnTop())
                 key->event = xcb_window_t(now->winId());
         return false;
     }
@@ -345,7 +328,7 @@ private:
     {
         if (out.mode != XCB_NOTIFY_MODE_NORMAL && out.mode != XCB_NOTIFY_MODE_WHILE_GRABBED)
             return;
-        QWindow *top = windowOnTop();
+        QWindow *top = inputrules::windowsystem::windowOnTop();
         xcb_connection_t *c = x11Connection();
         if (!c || !top || !isProgramsWindow(out.event))
             return;
@@ -358,16 +341,6 @@ private:
         }
         --m_takesBack;
         setKeyboard(c, top);
-    }
-
-    // The window the keyboard goes back to: the window on top, or the one
-    // it was handed to.
-    QWindow *windowOnTop() const
-    {
-        QWindow *top = windowTakingKeysNow();
-        if (!top || !top->isVisible())
-            top = m_handedTo;
-        return top && top->handle() ? top : nullptr;
     }
 
     // Whether window is, or is inside, a window of another program's (one
@@ -431,11 +404,9 @@ private:
         // (openbox parks it on a window of its own before it gives it on,
         // and may not give it on).
         m_takesBack = kTakesBack;
-        m_handedTo = under;
     }
 
     int m_takesBack = 0;
-    QPointer<QWindow> m_handedTo;
 };
 
 KeyboardHandOver &keyboardHandOver()

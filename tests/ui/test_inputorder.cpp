@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 #include <qpa/qwindowsysteminterface.h>
 #include <vector>
@@ -284,6 +285,54 @@ TEST(InputOrder, KeysWaitingForAWindowTheWindowManagerPassedOverStillCome)
     ASSERT_TRUE(done) << "the keys still wait: " << inputrules::keysWaiting();
     EXPECT_TRUE(manager.passed);
     EXPECT_EQ(w.first.text(), QStringLiteral("abc"));
+}
+
+// Keys wait while a run holds the window they were typed into, which then
+// goes while no window has the keyboard (as between a window's close and
+// the window manager's giving the keyboard on): they are the window on
+// top's, which asks for the keyboard. That is the nearest owner still
+// showing of the window typed into; where that window and every owner of it
+// are gone, the first of the program's windows still showing, not none: the
+// keys would wait for ever, and every input after them.
+TEST(InputOrder, KeysTypedIntoAWindowGoneGoToTheWindowOnTop)
+{
+    inputrules::clickAccessKeysAtOnce();
+    const struct {
+        const char *what;
+        bool overTheSecond; // a dialog over the second window, else a window of its own
+        bool deleted;       // else hidden
+        bool toTheSecond;   // else to the first window
+    } cases[] = {
+        {"a dialog over the second window, hidden", true, false, true},
+        {"a window of its own, deleted", false, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TwoFields first;
+        TwoFields second;
+        ASSERT_TRUE(showActive(first.window));
+        first.first.setFocus();
+        ASSERT_TRUE(showActive(second.window));
+        second.first.setFocus();
+        auto typedInto = std::make_unique<QDialog>(c.overTheSecond ? &second.window : nullptr);
+        typedInto->setGeometry(150, 150, 200, 80);
+        ASSERT_TRUE(showActive(*typedInto));
+        ASSERT_TRUE(handled());
+        inputrules::holdInput({typedInto.get()});
+        typed(typedInto.get(), QStringLiteral("abc"))();
+        ASSERT_TRUE(QTest::qWaitFor([] { return inputrules::keysWaiting() == 6; }, 60000))
+            << "inputs waiting " << inputrules::keysWaiting();
+        if (c.deleted)
+            typedInto.reset();
+        else
+            typedInto->hide();
+        QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::SynchronousDelivery>(nullptr);
+        ASSERT_EQ(QApplication::activeWindow(), nullptr);
+        inputrules::releaseInput();
+        ASSERT_TRUE(handled()) << "the keys still wait: " << inputrules::keysWaiting();
+        EXPECT_EQ(second.first.text(), c.toTheSecond ? QStringLiteral("abc") : QString());
+        EXPECT_EQ(first.first.text(), c.toTheSecond ? QString() : QStringLiteral("abc"));
+    }
 }
 
 namespace {

@@ -642,6 +642,78 @@ TEST_F(KeyboardHandOverTest, AKeyTypedIntoAQuestionGoneReachesTheWindowUnderIt)
         << ", Qt's active window " << (QApplication::activeWindow() ? "the main window's" : "none");
 }
 
+// A second window of the program's (not the main window's), into which the
+// user types typed first, and a question over it that gets the keyboard and
+// is deleted as it closes, handing the keyboard back to the second window,
+// while Qt hears nothing of that (the second window's FocusIns are lost
+// while focusIns lives): no window of the program is active. question is
+// the question's number.
+void backFromAQuestionUnheard(const QString &typed, std::unique_ptr<Window> &second, std::optional<FocusInsLost> &focusIns,
+                              xcb_window_t &question)
+{
+    second = std::make_unique<Window>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second->gotKeyboard() && inputrules::atRest(); }, kCapMs))
+        << "the second window did not get the keyboard";
+    if (!typed.isEmpty()) {
+        Typist typist;
+        QString why;
+        ASSERT_TRUE(typist.prepare(QString::fromLocal8Bit(qgetenv("DISPLAY")), TypedKeys().text(typed), &why)) << qPrintable(why);
+        for (int stroke = 0; stroke < typist.strokes(); ++stroke)
+            typist.send(stroke);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return second->field->text() == typed && inputrules::atRest(); }, kCapMs))
+            << "the second window read \"" << qPrintable(second->field->text()) << '"';
+    }
+    const auto secondId = xcb_window_t(second->widget->winId());
+    auto asked = std::make_unique<Window>(second->widget, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked->gotKeyboard() && inputrules::atRest(); }, kCapMs));
+    question = xcb_window_t(asked->widget->winId());
+    focusIns.emplace(secondId);
+    asked.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keyboardWindow() == secondId && QApplication::activeWindow() == nullptr; }, kCapMs))
+        << "the server's keyboard is on window " << keyboardWindow() << ", the second window is " << secondId;
+}
+
+// A key the server sent to a question that is gone when the program reads
+// it, while Qt has not heard where the keyboard went (no window of the
+// program is active): it is the window on top's, the window the server
+// sends the keys to now, which the question was over; not the program's
+// first window, which the user left for a second one.
+TEST_F(KeyboardHandOverTest, AKeyToAWindowGoneWhileNoWindowIsActiveGoesWhereTheServerSendsTheKeys)
+{
+    main->field->clear();
+    std::unique_ptr<Window> second;
+    std::optional<FocusInsLost> focusIns;
+    xcb_window_t gone = XCB_NONE;
+    ASSERT_NO_FATAL_FAILURE(backFromAQuestionUnheard(QString(), second, focusIns, gone));
+    sendKey(gone, xcb_window_t(second->widget->winId()), XK_a);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return main->field->text().size() + second->field->text().size() == 1 && inputrules::atRest(); }, kCapMs))
+        << "inputs waiting " << inputrules::keysWaiting();
+    EXPECT_EQ(second->field->text(), QStringLiteral("a"));
+    EXPECT_EQ(main->field->text(), QString());
+}
+
+// The window manager parks the keyboard on a window of its own after a
+// question over a second window closed, while no window of the program is
+// active: the keyboard comes back to the window on top, the second window
+// the user typed into, not to the program's first window.
+TEST_F(KeyboardHandOverTest, AKeyboardTheWindowManagerParksComesBackToTheWindowTypedIntoLast)
+{
+    OtherClient other;
+    ASSERT_TRUE(other.connected()) << "no second connection to the server";
+    std::unique_ptr<Window> second;
+    std::optional<FocusInsLost> focusIns;
+    xcb_window_t gone = XCB_NONE;
+    ASSERT_NO_FATAL_FAILURE(backFromAQuestionUnheard(QStringLiteral("s"), second, focusIns, gone));
+    const auto secondId = xcb_window_t(second->widget->winId());
+    const auto mainId = xcb_window_t(main->widget->winId());
+    const xcb_window_t parked = other.takeTheKeyboard(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return keyboardWindow() == secondId || keyboardWindow() == mainId; }, kCapMs))
+        << "the keyboard stayed with window " << keyboardWindow();
+    EXPECT_EQ(keyboardWindow(), secondId) << "the second window is " << secondId << ", the main window " << mainId;
+    other.destroy(parked);
+}
+
 // Qt takes a FocusOut as the program's losing the keyboard unless a FocusIn
 // follows within a moment. A FocusIn lost among the window manager's moves
 // left Qt with no active window while the server sent the keys to the main
