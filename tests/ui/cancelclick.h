@@ -74,13 +74,19 @@ struct ProgressWindowsSeen {
 };
 
 // Runs task as the user starts it, from a click on a button (made as the
-// window system gives it); once a progress window shows, after the
-// windowsBefore others the task showed, its button ("Katkesta", "Loobu") is
-// clicked so too, while the program still works on the click that started
-// the task. What the click is given to ends there.
+// window system gives it), a key typed on at once; once a progress window
+// shows, after the windowsBefore others the task showed, the key waiting for
+// the task's end, its button ("Katkesta", "Loobu") is clicked so too, while
+// the program still works on the click that started the task. What the
+// click is given to ends there. The key is taken once the task is over.
+//
+// The click acts as it comes by the program's rule, not in its turn behind
+// the key: not because the program happened to be at rest when it came.
 struct CancelClicked {
     bool clicked = false;   // the button of a progress window was clicked
     bool whileBusy = false; // while the click that started the task had not settled
+    bool asItCame = false;  // and the button acted on it then, not in its turn later
+    bool keyTaken = false;  // the key typed on was taken after the task
     int progressWindows = 0;
 
     explicit CancelClicked(const std::function<void()> &task, int windowsBefore = 0)
@@ -95,19 +101,28 @@ struct CancelClicked {
         QObject::connect(&watch, &QTimer::timeout, [&] {
             progressWindows = std::max(progressWindows, int(progressWindowsShown().size()));
             QProgressDialog *shown = windows.after(windowsBefore);
-            if (clicked || !shown)
+            if (clicked || !shown || inputrules::keysWaiting() == 0)
                 return;
             auto *button = shown->findChild<QPushButton *>();
             if (!button)
                 return;
             clicked = true;
             whileBusy = !inputrules::atRest();
+            const QMetaObject::Connection acts = QObject::connect(button, &QPushButton::clicked, [this] { asItCame = true; });
             clickAsTheWindowSystemGives<QWindowSystemInterface::SynchronousDelivery>(button);
+            QObject::disconnect(acts);
         });
         watch.start();
         clickAsTheWindowSystemGives(&starting.start);
+        for (const auto type : {QEvent::KeyPress, QEvent::KeyRelease})
+            QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+                starting.window.windowHandle(), type, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
         EXPECT_TRUE(QTest::qWaitFor([&] { return starting.ran; }, 120000));
         watch.stop();
+        // The progress window gone, the keyboard is given back to the
+        // window with "Alusta", as a window manager gives it.
+        starting.window.activateWindow();
+        keyTaken = QTest::qWaitFor([] { return inputrules::keysWaiting() == 0 && inputrules::atRest(); });
     }
 };
 
@@ -124,13 +139,14 @@ struct StoppedTask {
 
 // The task started by a click, its progress window's button clicked as it
 // shows: the click came while the task ran (the click that started it not
-// yet settled), the task stopped, it said what a cancel says, and no input
-// is left waiting.
+// yet settled) and acted as it came, the task stopped, it said what a
+// cancel says, and no input is left waiting.
 inline void expectAClickStops(const StoppedTask &t)
 {
     ScriptedDialogs dialogs;
     const CancelClicked cancel([&] { t.run(dialogs); }, t.windowsBefore);
-    EXPECT_TRUE(cancel.clicked) << "no progress window showed";
+    EXPECT_TRUE(cancel.clicked) << "no progress window showed while the key typed on waited";
+    EXPECT_TRUE(cancel.asItCame) << "the click waited in the program's queue of input";
     // Past a window of the task's own that the user answered, the click
     // that started it may have settled; the task runs on all the same.
     if (t.windowsBefore == 0) {
@@ -138,5 +154,5 @@ inline void expectAClickStops(const StoppedTask &t)
     }
     EXPECT_TRUE(t.stopped());
     EXPECT_EQ(dialogs.texts(), t.said);
-    EXPECT_TRUE(QTest::qWaitFor([] { return inputrules::keysWaiting() == 0; }));
+    EXPECT_TRUE(cancel.keyTaken);
 }
