@@ -26,7 +26,7 @@ public:
     // ended is closed.
     void loopLooks();
     // Whether an event waits in the thread's queue that is none of the
-    // work's: what was handled before posted more.
+    // work's (a key release played posted one: it set something going).
     bool othersWaiting() const;
 
 private:
