@@ -146,6 +146,10 @@ struct InputState {
     // input method's text being played.
     const QEvent *playedOverride = nullptr;
     const QInputMethodEvent *playedText = nullptr;
+    // The key release being played: its own deliveries are not counted
+    // among the events handled (eventsSeen), so that playNext sees whether
+    // it set anything going.
+    const QEvent *playedRelease = nullptr;
     // A press whose shortcut check took it into the queue: the press
     // itself, which follows, goes no further.
     bool pressTaken = false;
@@ -460,7 +464,10 @@ void playKey(const TypedKey &k, QWidget *to)
         QKeyEvent e(k.type, k.key, k.modifiers, k.scanCode, k.virtualKey, k.nativeModifiers, k.text, k.autoRepeat, k.count);
         if (k.type == QEvent::KeyPress)
             state().playedPress = std::make_pair(k.key, k.modifiers);
+        else
+            state().playedRelease = &e;
         QCoreApplication::sendEvent(to, &e);
+        state().playedRelease = nullptr;
         state().playedPress.reset();
         state().playedOverride = nullptr;
     }
@@ -551,7 +558,16 @@ void playNext()
         }
         const TypedKey k = state().waiting.takeFirst();
         unsettle();
+        const int seen = state().eventsSeen;
         playKey(k, to);
+        // A release that set nothing going (nothing handled but itself,
+        // nothing posted) leaves the program at rest, as it found it: the
+        // next input goes on now, not a pass of the loop (and a step of the
+        // work in it) later.
+        if (k.type == QEvent::KeyRelease && state().eventsSeen == seen && !state().steppedWork.othersWaiting()) {
+            state().settled = true;
+            continue;
+        }
         return;
     }
 }
@@ -873,7 +889,7 @@ public:
     bool eventFilter(QObject *receiver, QEvent *e) override
     {
         const bool own = receiver == &probe();
-        if (!state().steppedWork.isWorks(receiver, *e, own) && !own)
+        if (!state().steppedWork.isWorks(receiver, *e, own) && !own && e != state().playedRelease)
             ++state().eventsSeen;
         if (e->type() == QEvent::Show)
             if (auto *window = qobject_cast<QWindow *>(receiver); window && window->isTopLevel())

@@ -271,6 +271,8 @@ void Report::stepLayout()
     clock.start();
     const std::function<bool()> inTime = [&clock] { return clock.elapsed() < kStepMillis; };
     int pages = kPagesPerStep;
+    constexpr qint64 kPartsNanos = kStepMillis * qint64(1000000) / 2; // the parts' half of the step
+    qint64 lastPart = 0;                                              // nanoseconds the last part fetched took
     while (m_layout) {
         const int before = m_layout->pageCount();
         measure(before + pages, inTime);
@@ -280,9 +282,14 @@ void Report::stepLayout()
         if (pages <= 0)
             break;
         // Laid out to the end of the text so far: the next part of the body,
-        // only while half the step is left for it.
-        if (m_bodyWhole || clock.elapsed() >= kStepMillis / 2 || !pullPart())
+        // only while half the step is left for it, and another only while
+        // that half still holds one as long as the last. A part is read from
+        // the books, a whole step's time on its own: a step that took a
+        // second one would keep a key waiting twice as long.
+        const qint64 partBegins = clock.nsecsElapsed();
+        if (m_bodyWhole || partBegins + lastPart >= kPartsNanos || !pullPart())
             break;
+        lastPart = clock.nsecsElapsed() - partBegins;
     }
     if (m_laidOut || m_failed || m_cancelled)
         m_steps.stop();

@@ -91,7 +91,9 @@ public:
     // the first Render or RenderInSteps starts a layout.
     void RenderInSteps();
     // One step of the layout: on for kStepMillis and kPagesPerStep pages at
-    // most, the parts of a body still coming fetched and read among them.
+    // most, the parts of a body still coming fetched and read among them:
+    // the first in the step's first half, another only when one as long as
+    // the last still ends in it.
     // The layout in steps runs it from a timer; whoever holds the layout
     // (holdLayout) runs it itself.
     void stepLayout();

@@ -91,6 +91,19 @@ void SteppedWork::loopLooks()
         closeStep(nullptr, nullptr);
 }
 
+bool SteppedWork::othersWaiting() const
+{
+    QThreadData &data = threadData();
+    const QMutexLocker lock(&data.postEventList.mutex);
+    for (const QPostEvent &p : std::as_const(data.postEventList))
+        if (p.event) {
+            const auto it = m_posted.constFind(p.event);
+            if (it == m_posted.cend() || it->receiver != p.receiver || it->type != int(p.event->type()))
+                return true;
+        }
+    return false;
+}
+
 void SteppedWork::closeStep(const QEvent *delivered, const QObject *receiver)
 {
     m_stepLevel = 0;

@@ -25,6 +25,9 @@ public:
     // The event loop is about to wait or has woken: a step of the work that
     // ended is closed.
     void loopLooks();
+    // Whether an event waits in the thread's queue that is none of the
+    // work's (a key release played posted one: it set something going).
+    bool othersWaiting() const;
 
 private:
     struct Posted {

@@ -572,3 +572,54 @@ TEST(InputOrder, KeysTypedAtOnceActWithinAStepOfWorkInSteps)
             EXPECT_LE(stepsAtKey[i] - stepsAtKey[i - 1], 4) << "key " << i + 1;
     }
 }
+
+namespace {
+
+// A control that a press repaints and a release leaves alone, as the report
+// window's page keys: the steps of the work done when each press came.
+class PageKeys : public QWidget {
+public:
+    explicit PageKeys(const int &steps) : m_steps(steps)
+    {
+        setFocusPolicy(Qt::StrongFocus);
+        setGeometry(100, 100, 300, 120);
+    }
+    QList<int> stepsAtKey;
+
+protected:
+    void keyPressEvent(QKeyEvent *) override
+    {
+        stepsAtKey << m_steps;
+        update();
+    }
+
+private:
+    const int &m_steps;
+};
+
+} // namespace
+
+// A release that sets nothing going lets the next key follow it at once:
+// keys whose press repaints and whose release does nothing, typed at once
+// beside a zero-delay timer, wait for two steps of it each (the press's
+// repaint is done in the pass after it, and seen done in the next), not for
+// a third on the release.
+TEST(InputOrder, AReleaseThatSetsNothingGoingAddsNoStepOfWorkToTheKeysWait)
+{
+    inputrules::clickAccessKeysAtOnce();
+    int steps = 0;
+    PageKeys keys(steps);
+    ASSERT_TRUE(showActive(keys));
+    keys.setFocus();
+    QTimer work;
+    work.setInterval(0);
+    QObject::connect(&work, &QTimer::timeout, [&steps] { ++steps; });
+    work.start();
+    ASSERT_TRUE(handled());
+    typed(&keys, QStringLiteral("abcdef"))();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keys.stepsAtKey.size() == 6; }, 60000));
+    ASSERT_TRUE(handled());
+    work.stop();
+    for (qsizetype i = 1; i < keys.stepsAtKey.size(); ++i)
+        EXPECT_LE(keys.stepsAtKey[i] - keys.stepsAtKey[i - 1], 2) << "key " << i + 1;
+}

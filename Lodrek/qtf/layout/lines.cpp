@@ -41,18 +41,25 @@ bool breakAfterPrev(const Paragraph &p, int ri)
     return !prev.isEmpty() && (prev.back() == QLatin1Char(' ') || prev.back() == QLatin1Char('\t'));
 }
 
-// The largest pixel size at which word, in format's font, is no wider than
-// room (at least 1): advances scale with the size, so the first guess is
-// near and a step or two down reaches it.
-int fittingSize(FontCache &fonts, int format, QStringView word, qreal room)
+// A word set smaller to fit its line: its pixel size and its width at it.
+struct Fitted {
+    int size = 1;
+    qreal width = 0;
+};
+
+// The largest pixel size at which word, ownWidth wide in format's own font,
+// is no wider than room (at least 1): advances scale with the size, so the
+// first guess is near and a step or two down reaches it. Each size tried is
+// measured once, the word's own width not again.
+Fitted fittingSize(FontCache &fonts, int format, QStringView word, qreal ownWidth, qreal room)
 {
-    FontInfo &own = fonts[format];
-    const int ownSize = own.font.pixelSize();
-    const qreal ownWidth = own.width(word);
-    int size = std::clamp(int(std::floor(ownSize * std::max<qreal>(room, 0) / ownWidth)), 1, ownSize);
-    while (size > 1 && fonts.sized(format, size).width(word) > room)
-        --size;
-    return size;
+    const int ownSize = fonts[format].font.pixelSize();
+    Fitted fit;
+    fit.size = std::clamp(int(std::floor(ownSize * std::max<qreal>(room, 0) / ownWidth)), 1, ownSize);
+    fit.width = fonts.sized(format, fit.size).width(word);
+    while (fit.size > 1 && fit.width > room)
+        fit.width = fonts.sized(format, --fit.size).width(word);
+    return fit;
 }
 
 // Greedy breaking at spaces; a word wider than a line of its own is set
@@ -127,10 +134,10 @@ void breakLines(FontCache &fonts, ParaLayout &pl, qreal avail)
                 newLine(); // what is left of the line after a word's first run is too little
             if (x + wordW > avail && wordW > 0) {
                 // Still too wide: the word set smaller, whole on this line.
-                const int size = fittingSize(fonts, p.runs[size_t(ri)].format, QStringView(t).mid(i, j - i), avail - x);
-                FontInfo &small = fonts.sized(p.runs[size_t(ri)].format, size);
-                const qreal smallSpaces = (k - j) * small.space;
-                addFrag(ri, i, k - i, small.width(QStringView(t).mid(i, j - i)) + smallSpaces, smallSpaces, size);
+                const int format = p.runs[size_t(ri)].format;
+                const Fitted fit = fittingSize(fonts, format, QStringView(t).mid(i, j - i), wordW, avail - x);
+                const qreal smallSpaces = (k - j) * fonts.sized(format, fit.size).space;
+                addFrag(ri, i, k - i, fit.width + smallSpaces, smallSpaces, fit.size);
             } else {
                 addFrag(ri, i, k - i, wordW + spaceW, k > j ? spaceW : 0, 0);
             }
@@ -150,14 +157,15 @@ std::unique_ptr<ParaLayout> layoutPara(FontCache &fonts, const Paragraph &p, int
     const ParaFormat &pf = p.format;
     const qreal avail = std::max(1, width - pf.leftMargin - pf.rightMargin);
 
+    // The common case of a table cell: one run on one line, measured once.
+    const bool oneRun = p.runs.size() == 1 && !p.runs[0].text.contains(QLatin1Char('\t'));
+    const qreal oneRunWidth = oneRun ? fonts[p.runs[0].format].width(p.runs[0].text) : 0;
     if (p.runs.empty()) {
         addLine(fonts, *pl, 0, 0, 0);
-    } else if (p.runs.size() == 1 && !p.runs[0].text.contains(QLatin1Char('\t'))
-               && fonts[p.runs[0].format].width(p.runs[0].text) + pf.indent <= avail) {
-        // The common case of a table cell: one run on one line.
+    } else if (oneRun && oneRunWidth + pf.indent <= avail) {
         FontInfo &fi = fonts[p.runs[0].format];
         const QString &t = p.runs[0].text;
-        const qreal w = fi.width(t);
+        const qreal w = oneRunWidth;
         int trailingSpaces = 0;
         while (trailingSpaces < t.size() && t[t.size() - 1 - trailingSpaces] == QLatin1Char(' '))
             ++trailingSpaces;
