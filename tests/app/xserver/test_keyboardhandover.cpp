@@ -316,6 +316,24 @@ TEST_F(KeyboardHandOverTest, AKeyToAWindowGoneGoesToTheWindowOnTop)
     }
 }
 
+// Whether the pointer is on window or a window inside it: down the
+// windows under it from the root, as deep as windows nest.
+bool pointerOn(xcb_window_t window)
+{
+    xcb_connection_t *c = connection();
+    xcb_window_t at = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    for (int depth = 0; depth < 32 && at != XCB_NONE; ++depth) {
+        const std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> pointer(
+            xcb_query_pointer_reply(c, xcb_query_pointer(c, at), nullptr), &std::free);
+        if (!pointer)
+            return false;
+        at = pointer->child;
+        if (at == window)
+            return true;
+    }
+    return false;
+}
+
 // Where the keyboard goes after a dialog over the main window has closed
 // (the main window has it back), put there on a connection of the test's
 // own as a window manager or another program puts it.
@@ -361,6 +379,12 @@ TEST_F(KeyboardHandOverTest, AKeyboardTheWindowManagerParksAfterADialogClosedCom
                                        &why))
                 << qPrintable(why);
             typist.send(0);
+            // The closed dialog's frame is the window manager's to take
+            // away, in its own time: until it has, the pointer rests on the
+            // frame over the main window and never enters the main window.
+            const auto mainId = xcb_window_t(main->widget->winId());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return pointerOn(mainId); }, kCapMs))
+                << "the pointer never came onto the main window";
             typist.send(1);
         }
         const xcb_window_t parked = other.takeTheKeyboard(parking.aProgramsWindow);
@@ -372,7 +396,9 @@ TEST_F(KeyboardHandOverTest, AKeyboardTheWindowManagerParksAfterADialogClosedCom
             // The program has heard of the move once Qt says the main window
             // lost the keyboard. The window manager may yet move it on, as
             // it acts on the click in its own time; the program does not.
-            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == nullptr; }, kCapMs));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == nullptr; }, kCapMs))
+                << "the main window kept the keyboard: the server's is on window " << keyboardWindow() << ", the main window is "
+                << main->widget->winId() << ", the window it was moved to " << parked;
             QTest::qWait(0);
             EXPECT_NE(keyboardWindow(), xcb_window_t(main->widget->winId())) << "the main window took the keyboard back";
         }
