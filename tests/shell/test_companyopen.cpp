@@ -1,4 +1,6 @@
+#include "data/companycheck.h"
 #include "data/globals.h"
+#include "data/schema.h"
 #include "shell/companyopen.h"
 #include "shellfixture.h"
 #include "support/tempcompany.h"
@@ -6,6 +8,7 @@
 #include "ui/messages.h"
 
 #include <QFile>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QUuid>
@@ -116,6 +119,39 @@ TEST_F(CompanyOpenTest, TablesThatDoNotReadShowTheDatabaseErrorAndOpenNoCompany)
     EXPECT_TRUE(companyDbPath().isEmpty());
     EXPECT_FALSE(companyDb().isOpen());
     EXPECT_EQ(bytesOf(c.path()), before);
+}
+
+TEST_F(CompanyOpenTest, SchemaCheckOfOpenBooksSeesWhatAnotherProgramChangedSince)
+{
+    // The open company's connection read the schema as it opened; another
+    // connection changes it after.
+    const struct {
+        const char *change;
+        const char *missing;
+    } cases[] = {
+        {"insert into CLIENT (CLIENTID, NAME) values ('K1', 'Klient')", ""},
+        {"alter table ITEMS drop column SACCOUNT", "tabelis ITEMS puudub veerg SACCOUNT"},
+        {"alter table CLIENT rename to CLIENT_VANA", "puudub tabel CLIENT"},
+    };
+    for (const auto &c : cases) {
+        TempCompany books;
+        ASSERT_TRUE(OpenCompany(books.path(), QStringLiteral("Firma"))) << c.change;
+        ASSERT_TRUE(books.exec(QString::fromLatin1(c.change))) << c.change;
+        const CompanyCheck check = checkCompanySchema(companyDb());
+        EXPECT_EQ(check.missing, QString::fromLatin1(c.missing)) << c.change;
+        EXPECT_TRUE(check.error.isEmpty()) << c.change << ": " << check.error.toStdString();
+        CloseCompany();
+    }
+}
+
+TEST(CompanySchema, NoColumnIsNamedAsSQLitesRowNumber)
+{
+    // SQLite finds these names in every table that has a row number, declared
+    // or not: the schema check could not tell such a column missing.
+    const QSet<QString> rowNumber{QStringLiteral("ROWID"), QStringLiteral("OID"), QStringLiteral("_ROWID_")};
+    for (const TableDef &table : schema::tables())
+        for (const ColumnDef &column : table.columns)
+            EXPECT_FALSE(rowNumber.contains(column.name.toString().toUpper())) << table.name.toString().toStdString();
 }
 
 TEST_F(CompanyOpenTest, LookupThatDoesNotReadKeepsItsRowsAndSaysWhy)
