@@ -42,13 +42,17 @@ bool everyColumnFound(const QSqlDatabase &db)
 
 } // namespace
 
+CompanyCheck checkSchemaOfBooksAsLeft(const QSqlDatabase &db)
+{
+    if (everyColumnFound(db))
+        return {};
+    return checkCompanySchema(db);
+}
+
 CompanyCheck checkCompanySchema(const QSqlDatabase &db)
 {
     CompanyCheck out;
-    if (everyColumnFound(db))
-        return out;
-    // What is missing, or why it does not read, is told by SQLite's pragma,
-    // table by table.
+    // SQLite's pragma, table by table: it leaves out a generated column.
     for (const TableDef &table : schema::tables()) {
         const QString name = table.name.toString();
         sql::Query q(db);

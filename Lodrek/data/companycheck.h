@@ -14,3 +14,11 @@ struct CompanyCheck {
     bool ok() const { return missing.isEmpty() && error.isEmpty(); }
 };
 CompanyCheck checkCompanySchema(const QSqlDatabase &db);
+// The same for books byte for byte as the program left them: their schema
+// passed the whole check when they first opened after any change, so
+// SQLite's record of it in memory is asked (tens of microseconds where the
+// whole check costs about a millisecond). That record tells a table or a
+// column there, not a generated column, which no write fills, from one the
+// program writes: books changed since are checked whole. What is missing
+// is told as the whole check tells it.
+CompanyCheck checkSchemaOfBooksAsLeft(const QSqlDatabase &db);

@@ -88,8 +88,9 @@ void forgetCompany()
 
 // Opens file on companyDb, refuses a file that is not a company database and
 // loads the company data when load is set. On failure the user is told once,
-// no company is open and false comes back.
-bool openChecked(const QString &file, bool load)
+// no company is open and false comes back. asLeft: the file is byte for byte
+// as the program left it (booksAsLeft), its schema checked whole before.
+bool openChecked(const QString &file, bool load, bool asLeft)
 {
     const BusyRun busy;
     QString failure;
@@ -98,7 +99,7 @@ bool openChecked(const QString &file, bool load)
         Exclamation(withWriteFailure(companyOpenFailedText(), failure));
         return false;
     }
-    const CompanyCheck check = checkCompanySchema(companyDb());
+    const CompanyCheck check = asLeft ? checkSchemaOfBooksAsLeft(companyDb()) : checkCompanySchema(companyDb());
     if (!check.ok()) {
         forgetCompany();
         if (check.error.isEmpty())
@@ -163,7 +164,7 @@ bool OpenCompany(const QString &file, const QString &name)
     // Looked at before SQLite opens them, which may play a crash's change
     // into them.
     const bool asLeft = booksAsLeft(file);
-    const bool opened = openChecked(file, true);
+    const bool opened = openChecked(file, true, asLeft);
     notify();
     // Said once, as the books open: they are looked at, not changed.
     if (opened && !companyReadOnly().isEmpty())
@@ -182,7 +183,7 @@ bool ReopenCompany(bool reload)
 {
     if (companyDbPath().isEmpty())
         return true;
-    const bool opened = openChecked(companyDbPath(), reload);
+    const bool opened = openChecked(companyDbPath(), reload, false);
     notify();
     return opened;
 }

@@ -1,3 +1,4 @@
+#include "companies/booksmark.h"
 #include "data/companycheck.h"
 #include "data/globals.h"
 #include "data/schema.h"
@@ -137,10 +138,32 @@ TEST_F(CompanyOpenTest, SchemaCheckOfOpenBooksSeesWhatAnotherProgramChangedSince
         TempCompany books;
         ASSERT_TRUE(OpenCompany(books.path(), QStringLiteral("Firma"))) << c.change;
         ASSERT_TRUE(books.exec(QString::fromLatin1(c.change))) << c.change;
-        const CompanyCheck check = checkCompanySchema(companyDb());
+        const CompanyCheck check = checkSchemaOfBooksAsLeft(companyDb());
         EXPECT_EQ(check.missing, QString::fromLatin1(c.missing)) << c.change;
         EXPECT_TRUE(check.error.isEmpty()) << c.change << ": " << check.error.toStdString();
         CloseCompany();
+    }
+}
+
+// A generated column in the place of one the program writes takes no write:
+// such books are refused as they open, as books lacking the column are,
+// whether the program never had them or left them whole before another
+// program changed them. Only books as the program left them are asked of
+// SQLite's record of the schema, which cannot tell such a column.
+TEST_F(CompanyOpenTest, BooksWhoseColumnIsGeneratedAreRefusedHoweverTheyCame)
+{
+    for (const bool leftBefore : {false, true}) {
+        SCOPED_TRACE(leftBefore ? "left whole by the program before" : "never opened by the program");
+        TempCompany c;
+        if (leftBefore) {
+            ASSERT_TRUE(OpenCompany(c.path(), QStringLiteral("Firma")));
+            LeaveCompany();
+            ASSERT_TRUE(booksAsLeft(c.path()));
+        }
+        ASSERT_TRUE(c.exec("alter table ITEMS drop column SACCOUNT"));
+        ASSERT_TRUE(c.exec("alter table ITEMS add column SACCOUNT text as ('2000')"));
+        expectRefused(c.path(), notCompanyDatabaseText(c.path(), QStringLiteral("tabelis ITEMS puudub veerg SACCOUNT")),
+                      "generated");
     }
 }
 
