@@ -94,3 +94,13 @@ void forgetBooksLeft(const QString &file)
     if (notes.remove(keyOf(file)) > 0)
         writeNotes(notes);
 }
+
+QByteArray booksSeen(const QString &file) { return noteOf(file); }
+
+void markMadeBooks(const QString &file, bool checkedWhole)
+{
+    if (checkedWhole)
+        markBooksLeft(file);
+    else
+        forgetBooksLeft(file);
+}

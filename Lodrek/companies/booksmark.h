@@ -31,3 +31,17 @@ void markBooksLeft(const QString &file);
 
 // Drops file's note: it is checked whole when it opens next.
 void forgetBooksLeft(const QString &file);
+
+// What file is now, as its note would hold it: the same twice when nothing
+// wrote it between; "" when it cannot be looked at or a journal or log
+// beside it holds a change.
+QByteArray booksSeen(const QString &file);
+
+// The one rule for books a way in makes (a copy, a new company from a
+// template, a restore, an import), now in their final place file:
+// checkedWhole when the way's last whole check of them (booksStatus,
+// companies/wholebooks.h) found them whole and nothing has written them
+// since, then they are noted as the program leaves them (markBooksLeft), so
+// that their first opening does not read them through again; else any note
+// of file is dropped and they are checked whole when they open.
+void markMadeBooks(const QString &file, bool checkedWhole);

@@ -1,5 +1,6 @@
 #include "companies/companylistedit.h"
 
+#include "companies/booksmark.h"
 #include "companies/journals.h"
 #include "companies/stagedbooks.h"
 #include "companies/wholebooks.h"
@@ -179,6 +180,9 @@ bool copyCompanyFile(const QString &from, const QString &to, const TaskIo &io, Q
     // Long on large books (about 20 s a gigabyte): the window stays painted
     // and the user may stop.
     const TaskIo::Step progress = io.startProgress(companytext::copying(to));
+    // The copy is of the books checked only when nothing wrote the source
+    // from its check to the copy's end.
+    const QByteArray seen = booksSeen(from);
     if ((unread = booksStatus(from, progress, cancelled)) != 0 && unread != kIndexOutOfStep) {
         if (!*cancelled)
             *failure = fileReadFailure(from, unread);
@@ -188,8 +192,12 @@ bool copyCompanyFile(const QString &from, const QString &to, const TaskIo &io, Q
         *cancelled = progress && progress(done, total);
         return *cancelled;
     };
-    if (unread != kIndexOutOfStep)
-        return copyFileTo(from, to, failure, copied);
+    if (unread != kIndexOutOfStep) {
+        if (!copyFileTo(from, to, failure, copied))
+            return false;
+        markMadeBooks(to, !seen.isEmpty() && booksSeen(from) == seen);
+        return true;
+    }
     // Books whose indexes alone are out of step come over as a restore takes
     // them: mended in a copy in a staging folder of the task's own, the
     // source as it was, and put in place only when whole. The copy is of the
@@ -211,7 +219,11 @@ bool copyCompanyFile(const QString &from, const QString &to, const TaskIo &io, Q
         }
         return false;
     }
-    return copyFileTo(staged, to, failure, copied);
+    if (!copyFileTo(staged, to, failure, copied))
+        return false;
+    // The copy mended and checked again in the task's own folder.
+    markMadeBooks(to, true);
+    return true;
 }
 
 // Removes a deleted company's file and, after it, its side files of

@@ -1,6 +1,7 @@
 #include "companies/importdb.h"
 
 #include "companies/archiveshared.h"
+#include "companies/booksmark.h"
 #include "companies/companylist.h"
 #include "companies/companylistedit.h"
 #include "companies/journals.h"
@@ -286,6 +287,7 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
     if (!incoming.ok())
         return unchanged(io, incoming.error);
     QSet<QString> listed;
+    QSet<QString> whole; // the books staged and checked whole
     for (const CompanyEntry &e : incoming.entries) {
         if (!e.file.isEmpty() && !isPlainFileName(e.file))
             return unchanged(io, companytext::unsafeName(e.file));
@@ -306,6 +308,8 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
             continue;
         }
         const StagingRefusal refusal = stageCompanyFile(zip, name, staging.path(), io, books);
+        if (refusal.whole)
+            whole.insert(name);
         if (!refusal.refused())
             continue;
         if (books || refusal.cancelled)
@@ -366,10 +370,13 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
         return error == 0 ? QString() : fileWriteFailure(culprit, error);
     };
     bool failed = false;
+    QStringList movedIn; // the companies' books now in their places
     for (const QString &name : std::as_const(names)) {
         if (name == kCompanyListFile)
             continue;
         const QString failure = moveIn(name);
+        if (failure.isEmpty() && listed.contains(name))
+            movedIn << name;
         if (failure.isEmpty())
             continue;
         // A file beside the books that does not come is left out with a
@@ -403,6 +410,10 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
         }
         failed = failed || !dataFolderSynced(kCompanyListFile, io);
     }
+    // Noted once renamed into their places, which changes the files' times,
+    // and after the companies' own files are written.
+    for (const QString &name : std::as_const(movedIn))
+        markMadeBooks(name, whole.contains(name));
     if (failed) {
         io.warn(QStringLiteral("Importimine jäi pooleli"));
         return ImportResult::Partial;

@@ -1,6 +1,7 @@
 #include "companies/restore.h"
 
 #include "companies/archiveshared.h"
+#include "companies/booksmark.h"
 #include "companies/companylist.h"
 #include "companies/companylistedit.h"
 #include "companies/journals.h"
@@ -33,15 +34,18 @@ bool restoreCompany(ZipReader &zip, const QString &file, const QString &headline
         io.warn(withWriteFailure(headline, stagingFailure()));
         return false;
     }
-    if (const StagingRefusal refusal = stageCompanyFile(zip, file, staging.path(), io); refusal.refused()) {
-        io.warn(withWriteFailure(refusal.entry == file ? headline : archivetext::restoreFailed(refusal.entry), refusal.reason));
+    const StagingRefusal staged = stageCompanyFile(zip, file, staging.path(), io);
+    if (staged.refused()) {
+        io.warn(withWriteFailure(staged.entry == file ? headline : archivetext::restoreFailed(staged.entry), staged.reason));
         return false;
     }
     QString failure;
     if (putStagedFile(
             staging.filePath(file), file, io.startProgress(archivetext::restoring()),
-            [&file, &failure] { return clearJournals(file, &failure); }, &failure))
+            [&file, &failure] { return clearJournals(file, &failure); }, &failure)) {
+        markMadeBooks(file, staged.whole);
         return true;
+    }
     io.warn(withWriteFailure(headline, failure));
     return false;
 }

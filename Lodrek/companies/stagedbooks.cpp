@@ -68,7 +68,7 @@ StagingRefusal stageCompanyFile(ZipReader &zip, const QString &file, const QStri
     bool cancelled = false;
     const int status = mendedBooksStatus(staged, io.startProgress(archivetext::restoring()), &cancelled);
     if (status == 0 || cancelled)
-        return {status == 0 ? QString() : file, QString(), cancelled};
+        return {status == 0 ? QString() : file, QString(), cancelled, status == 0};
     // A rebuild short of room names the disk of the books' folder, not the archive.
     if (const QString room = rebuildRoomFailure(QFileInfo(folder.path()).absolutePath(), status); !room.isEmpty())
         return {file, room};

@@ -37,6 +37,9 @@ struct StagingRefusal {
     QString entry;
     QString reason;
     bool cancelled = false; // the user stopped it
+    // Books staged and checked whole there, nothing written to them since
+    // (markMadeBooks, companies/booksmark.h).
+    bool whole = false;
     bool refused() const { return !entry.isEmpty(); }
 };
 

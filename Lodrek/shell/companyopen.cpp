@@ -183,7 +183,13 @@ bool ReopenCompany(bool reload)
 {
     if (companyDbPath().isEmpty())
         return true;
-    const bool opened = openChecked(companyDbPath(), reload, false);
+    // Books a restore put in place and noted whole as it made them are
+    // known whole as they open again, and noted so when they close.
+    const QString file = companyDbPath();
+    const bool asLeft = booksAsLeft(file);
+    const bool opened = openChecked(file, reload, asLeft);
+    if (opened && asLeft)
+        setOpenBooksWhole(true);
     notify();
     return opened;
 }

@@ -1,5 +1,6 @@
 #include "companies/archiveshared.h"
 #include "companies/backup.h"
+#include "companies/booksmark.h"
 #include "companies/companylistedit.h"
 #include "companies/importdb.h"
 #include "companies/restore.h"
@@ -726,7 +727,8 @@ const SettlingTask kSettlingTasks[] = {
      },
      [](const QString &unsettled) { return QStringList{archivetext::restoreFailed() + u'\n' + unsettled}; },
      {}},
-    // The first company is restored; the second stays as it was.
+    // The first company is restored, and noted whole; the second stays as
+    // it was.
     {"RestoreOfAll",
      false,
      [] {
@@ -740,7 +742,7 @@ const SettlingTask kSettlingTasks[] = {
          return QStringList{archivetext::restoreFailed(QStringLiteral("Lodrek0002.db")) + u'\n' + unsettled,
                             QStringLiteral("Mõned andmebaasid varukoopiast taastatud")};
      },
-     {QStringLiteral("Lodrek0001.db")}},
+     {QStringLiteral("Lodrek0001.db"), kBooksMarkFile}},
     {"Backup",
      false,
      [] {

@@ -1,3 +1,4 @@
+#include "companies/booksmark.h"
 #include "companies/companylist.h"
 #include "companies/companylistedit.h"
 #include "companies/templates.h"
@@ -314,10 +315,13 @@ TEST_F(CompanyList, CompanyFilesAreCopiedThroughTheWriter)
     {
         CommitSteps watch;
         EXPECT_TRUE(list.save().warnings.isEmpty());
+        // The copy checked whole is noted so before the list names it.
         EXPECT_EQ(watch.steps,
                   (QStringList{QStringLiteral("SyncFile Lodrek0001.db"), QStringLiteral("Rename Lodrek0001.db"),
-                               QStringLiteral("SyncFolder Lodrek0001.db"), QStringLiteral("SyncFile Lodrek_dblist.xml"),
-                               QStringLiteral("Rename Lodrek_dblist.xml"), QStringLiteral("SyncFolder Lodrek_dblist.xml")}));
+                               QStringLiteral("SyncFolder Lodrek0001.db"), QStringLiteral("SyncFile Lodrek_kontroll.txt"),
+                               QStringLiteral("Rename Lodrek_kontroll.txt"), QStringLiteral("SyncFolder Lodrek_kontroll.txt"),
+                               QStringLiteral("SyncFile Lodrek_dblist.xml"), QStringLiteral("Rename Lodrek_dblist.xml"),
+                               QStringLiteral("SyncFolder Lodrek_dblist.xml")}));
     }
     EXPECT_EQ(readBytes(QStringLiteral("Lodrek0001.db")), databaseBytes(QStringLiteral("template bytes")));
     EXPECT_TRUE(QFileInfo(QStringLiteral("Lodrek0001.db")).isWritable());
@@ -335,7 +339,7 @@ TEST_F(CompanyList, CompanyFilesAreCopiedThroughTheWriter)
         EXPECT_EQ(list.rows().at(copy).status, CompanyListEdit::New);
         EXPECT_EQ(readCompanyList().entries.size(), 1);
         EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden | QDir::System),
-                  (QStringList{QStringLiteral("Lodrek0001.db"), kCompanyListFile, QStringLiteral("mall.db")}));
+                  (QStringList{QStringLiteral("Lodrek0001.db"), kCompanyListFile, kBooksMarkFile, QStringLiteral("mall.db")}));
         list.removeRow(copy);
     }
 }

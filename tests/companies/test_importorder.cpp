@@ -1,4 +1,5 @@
 #include "companies/archiveshared.h"
+#include "companies/booksmark.h"
 #include "companies/importdb.h"
 #include "companies/restore.h"
 #include "companyfiles.h"
@@ -240,8 +241,9 @@ TEST_P(CrashedImportOrder, CompanyGetsItsCommittedBooksWhicheverEntryComesFirst)
 
     SCOPED_TRACE(std::string(kind.what) + (sidesFirst ? ", side files first, " : ", company file first, ") + r.what);
     EXPECT_EQ(told(r.run()), told(r.done));
-    EXPECT_EQ(QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(u' ').toStdString(),
-              "Lodrek0001.db Lodrek_dblist.xml");
+    // The books come whole, and are noted so.
+    EXPECT_EQ(QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("Lodrek0001.db"), kCompanyListFile, kBooksMarkFile}));
     EXPECT_EQ(booksDiffer(kCompany, committed), "");
     EXPECT_EQ(readBytes(kCompanyListFile), r.listAfter());
 }

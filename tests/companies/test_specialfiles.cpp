@@ -1,5 +1,6 @@
 #include "companies/archiveshared.h"
 #include "companies/backup.h"
+#include "companies/booksmark.h"
 #include "companies/companylistedit.h"
 #include "companies/importdb.h"
 #include "companies/restore.h"
@@ -20,12 +21,15 @@ using specialfiles::Kind;
 namespace {
 
 // Every name in the folder with its bytes; what is no regular file by its
-// kind, never opened.
+// kind, never opened. The notes of books brought whole (a restore of the
+// other company) are the program's own, no company's file.
 QMap<QString, QByteArray> folderState(const QString &dir)
 {
     QMap<QString, QByteArray> out;
     const QFileInfoList infos = QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo &fi : infos) {
+        if (fi.fileName() == kBooksMarkFile)
+            continue;
         struct stat st;
         QByteArray state = "<gone>";
         if (::lstat(QFile::encodeName(fi.filePath()).constData(), &st) == 0)

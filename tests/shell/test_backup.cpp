@@ -72,8 +72,9 @@ TEST_F(Backup, ListFirstThenEveryDatabaseByteExact)
         EXPECT_EQ(zip.entries().at(i).name, files.files.at(i));
         EXPECT_EQ(entryBytes(zip, i), readBytes(files.files.at(i))) << i;
     }
-    // Nothing but the archive was added to the folder.
-    EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden).size(), 4);
+    // Nothing but the archive was added to the folder: the list, the two
+    // companies made from the template and the note of them made whole were there.
+    EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden).size(), 5);
 }
 
 TEST_F(Backup, MissingDatabaseIsReportedAndTheRestBackedUp)
@@ -146,7 +147,7 @@ TEST_F(Backup, CancelLeavesAnEarlierArchiveIntact)
     EXPECT_FALSE(WriteBackup(QStringLiteral("b.zip"), backupFileList().files, shellTaskIo()));
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Varukoopia tegemine katkestatud")});
     EXPECT_EQ(readBytes(QStringLiteral("b.zip")), earlier);
-    EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden).size(), 4); // no partial file left
+    EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden).size(), 5); // no partial file left
     EXPECT_TRUE(companyDb().isOpen());
 }
 

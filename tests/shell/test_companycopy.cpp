@@ -1,3 +1,4 @@
+#include "companies/booksmark.h"
 #include "companies/companylistedit.h"
 #include "companies/templates.h"
 #include "shell/archiveprogress.h"
@@ -121,7 +122,8 @@ TEST_F(CompanyCopy, CopyOfBooksInWalModeLeavesTheSourceFolderAsItWas)
     copyFirstCompany(dialogs);
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Kas salvestada muutused?")});
     const QString copy = QStringLiteral("Lodrek0002.db");
-    EXPECT_EQ(folderNames(), QStringList({kCompany, copy, kCompanyListFile}));
+    // The copy checked whole is noted so.
+    EXPECT_EQ(folderNames(), QStringList({kCompany, copy, kCompanyListFile, kBooksMarkFile}));
     EXPECT_EQ(readBytes(kCompany), bytes);
     EXPECT_EQ(readBytes(copy), bytes);
     EXPECT_EQ(readCompanyList().entries.size(), 2);

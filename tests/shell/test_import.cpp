@@ -75,7 +75,8 @@ TEST_F(Import, ReplacesTheWholeSetOfCompanies)
     EXPECT_FALSE(companyDb().isOpen());
     EXPECT_TRUE(companyDbPath().isEmpty());
     EXPECT_GE(notified, 1);
-    EXPECT_EQ(QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 5);
+    // The books brought whole are noted so, beside them.
+    EXPECT_EQ(QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 6);
 }
 
 // The data folder is synced once the companies' files have their names and
@@ -88,9 +89,10 @@ TEST_F(Import, TheDataFolderIsSyncedAfterTheCompaniesAndAfterTheList)
         CommitSteps steps;
         ScriptedDialogs dialogs;
         ASSERT_EQ(ImportFromArchive(QStringLiteral("other.zip"), shellTaskIo()), ImportResult::Imported);
-        // The three files extracted into the staging folder first.
-        ASSERT_EQ(steps.steps.size(), 3 * 3 + 5);
-        EXPECT_EQ(steps.steps.mid(9),
+        // The three files extracted into the staging folder first, the
+        // notes of the two books brought whole last.
+        ASSERT_EQ(steps.steps.size(), 3 * 3 + 5 + 2 * 3);
+        EXPECT_EQ(steps.steps.mid(9, 5),
                   (QStringList{QStringLiteral("Rename Lodrek0001.db"), QStringLiteral("Rename Lodrek0005.db"),
                                QStringLiteral("SyncFolder ") + kCompanyListFile, QStringLiteral("Rename ") + kCompanyListFile,
                                QStringLiteral("SyncFolder ") + kCompanyListFile}));

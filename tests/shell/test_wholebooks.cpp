@@ -1,4 +1,5 @@
 #include "companies/archiveshared.h"
+#include "companies/booksmark.h"
 #include "companies/companylistedit.h"
 #include "companies/importdb.h"
 #include "companies/restore.h"
@@ -1083,7 +1084,10 @@ TEST_F(MendingWays, RebuildOnAFullDiskNamesTheDisk)
         EXPECT_EQ(way.run(templ()), way.shortOfRoom(room));
         setRebuildHook({});
         closeCompanyDb();
-        EXPECT_EQ(snapshot(dir()).keys(), before.keys());
+        // "Kõik" brings the other companies' books whole, and notes them so.
+        QStringList after = snapshot(dir()).keys();
+        after.removeAll(kBooksMarkFile);
+        EXPECT_EQ(after, before.keys());
         EXPECT_EQ(readBytes(db(1)), before.value(db(1)));
         EXPECT_EQ(readBytes(kCompanyListFile), m_list);
     }
@@ -1147,6 +1151,72 @@ TEST_F(MendingWays, BooksAreCheckedWholeOnceAsFoundAndOnceMended)
     }
 }
 
+// Books a way in checked whole as it made them are noted as the program
+// leaves them: their first opening does not read them through again, nor
+// that of books a restore of the open company reopened. A copy whose source
+// another program wrote as it was copied is not of the books checked: it is
+// checked as it opens.
+TEST_F(MendingWays, BooksMadeWholeOpenWithoutASecondCheck)
+{
+    const QMap<QString, QStringList> made{
+        {QStringLiteral("Koopia"), {listedCompanyFile(4)}}, {QStringLiteral("Lisa"), {listedCompanyFile(4)}},
+        {QStringLiteral("Kõik"), {db(1), db(2), db(3)}},    {QStringLiteral("Praegune"), {db(1)}},
+        {QStringLiteral("import"), {db(1), db(2), db(3)}},
+    };
+    struct Case {
+        const char *what;
+        bool wholeSources;       // the open company's books and the template whole, not mended
+        bool writtenWhileCopied; // another program writes the source as it is copied
+    };
+    const QList<Case> cases{
+        {"books mended as they came", false, false},
+        {"whole books", true, false},
+        {"the source written by another program as it was copied", true, true},
+    };
+    for (const Case &c : cases) {
+        for (const Way &way : ways()) {
+            if (c.wholeSources && !way.copy)
+                continue; // the archive's books come as they are
+            SCOPED_TRACE(std::string(c.what) + ", " + way.name);
+            ASSERT_NO_FATAL_FAILURE(layOut());
+            if (c.wholeSources) {
+                closeCompanyDb();
+                companyDbPath().clear();
+                ASSERT_TRUE(writeBytes(db(1), m_present.at(0)));
+                ASSERT_TRUE(QFile::remove(templ()));
+                ASSERT_TRUE(writeBytes(templ(), m_present.at(0)));
+                ScriptedDialogs quiet;
+                ASSERT_TRUE(OpenCompany(db(1), QStringLiteral("Alfa")));
+            }
+            bool written = false;
+            const QString source = QString::fromUtf8(way.name) == QStringLiteral("Lisa") ? templ() : db(1);
+            ArchiveProgress::setTestHook([&](const QString &, qint64 done, qint64 total) {
+                // Once every byte of the copy is read and written.
+                if (c.writtenWhileCopied && !written && done > 0 && done == total) {
+                    written = true;
+                    EXPECT_TRUE(
+                        execSql(source, QStringLiteral("insert into DEPARTMENT (DEPARTMENTID, NAME) values ('M', 'muu')")));
+                }
+                return false;
+            });
+            way.run(templ());
+            ArchiveProgress::setTestHook({});
+            EXPECT_EQ(written, c.writtenWhileCopied);
+            const QStringList files = made.value(QString::fromUtf8(way.name));
+            ASSERT_FALSE(files.isEmpty());
+            for (const QString &file : files) {
+                SCOPED_TRACE(file.toStdString());
+                const WholeCheckCount count;
+                ScriptedDialogs dialogs;
+                // The company open before is closed as another opens.
+                ASSERT_TRUE(OpenCompany(file, QStringLiteral("Delta")));
+                EXPECT_EQ(wholeChecks(), c.writtenWhileCopied ? 1 : 0);
+                EXPECT_EQ(dialogs.texts(), QStringList());
+            }
+        }
+    }
+}
+
 // A copy, a new company, a restore and an import stopped by force at any
 // step (the copy's write, its commit, its rebuild, the list's write) leave
 // the books and the company list as they were or whole; what is left of
@@ -1184,7 +1254,8 @@ TEST_F(MendingWays, TaskStoppedByForceLeavesBooksWholeAndNothingAfterTheNextStar
                     continue;
                 EXPECT_FALSE(it.key().startsWith(u'.'));
                 EXPECT_FALSE(it.key().contains(u'-'));
-                if (it.key() != kCompanyListFile) {
+                // The notes of books left whole are the program's own.
+                if (it.key() != kCompanyListFile && it.key() != kBooksMarkFile) {
                     EXPECT_EQ(booksStatus(it.key()), 0);
                 }
             }
