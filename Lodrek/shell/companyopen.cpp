@@ -88,10 +88,13 @@ void forgetCompany()
 
 // Opens file on companyDb, refuses a file that is not a company database and
 // loads the company data when load is set. On failure the user is told once,
-// no company is open and false comes back. asLeft: the file is byte for byte
-// as the program left it (booksAsLeft), its schema checked whole before.
-bool openChecked(const QString &file, bool load, bool asLeft)
+// no company is open and false comes back. Books byte for byte as the
+// program left them (booksAsLeft, looked at before SQLite opens them, which
+// may play a crash's change into them) had their schema checked whole
+// before and open known whole; *asLeft says whether they were.
+bool openChecked(const QString &file, bool load, bool *asLeft)
 {
+    *asLeft = booksAsLeft(file);
     const BusyRun busy;
     QString failure;
     if (!openCompanyDb(file, &failure)) {
@@ -99,7 +102,7 @@ bool openChecked(const QString &file, bool load, bool asLeft)
         Exclamation(withWriteFailure(companyOpenFailedText(), failure));
         return false;
     }
-    const CompanyCheck check = asLeft ? checkSchemaOfBooksAsLeft(companyDb()) : checkCompanySchema(companyDb());
+    const CompanyCheck check = *asLeft ? checkSchemaOfBooksAsLeft(companyDb()) : checkCompanySchema(companyDb());
     if (!check.ok()) {
         forgetCompany();
         if (check.error.isEmpty())
@@ -115,6 +118,8 @@ bool openChecked(const QString &file, bool load, bool asLeft)
         ShowDbError(error);
         return false;
     }
+    if (*asLeft)
+        setOpenBooksWhole(true);
     return true;
 }
 
@@ -161,10 +166,8 @@ bool OpenCompany(const QString &file, const QString &name)
 {
     closeBooks(true);
     companyName() = name;
-    // Looked at before SQLite opens them, which may play a crash's change
-    // into them.
-    const bool asLeft = booksAsLeft(file);
-    const bool opened = openChecked(file, true, asLeft);
+    bool asLeft = false;
+    const bool opened = openChecked(file, true, &asLeft);
     notify();
     // Said once, as the books open: they are looked at, not changed.
     if (opened && !companyReadOnly().isEmpty())
@@ -172,9 +175,7 @@ bool OpenCompany(const QString &file, const QString &name)
     // Said once too: books that are not whole are worked in with the user
     // knowing, before a backup of them is needed. Books as the program left
     // them whole are not read through again.
-    if (opened && asLeft)
-        setOpenBooksWhole(true);
-    else if (opened)
+    if (opened && !asLeft)
         checkOpenedBooks(file, name);
     return opened;
 }
@@ -185,11 +186,10 @@ bool ReopenCompany(bool reload)
         return true;
     // Books a restore put in place and noted whole as it made them are
     // known whole as they open again, and noted so when they close.
+    // A copy: a refusal forgets the company's path before it names the file.
     const QString file = companyDbPath();
-    const bool asLeft = booksAsLeft(file);
-    const bool opened = openChecked(file, reload, asLeft);
-    if (opened && asLeft)
-        setOpenBooksWhole(true);
+    bool asLeft = false;
+    const bool opened = openChecked(file, reload, &asLeft);
     notify();
     return opened;
 }
