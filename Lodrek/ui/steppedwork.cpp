@@ -9,6 +9,7 @@
 #include <QTimerEvent>
 #include <QtCore/private/qobject_p.h>
 #include <QtCore/private/qthread_p.h>
+#include <algorithm>
 
 namespace {
 
@@ -71,9 +72,9 @@ bool SteppedWork::isWorks(const QObject *receiver, const QEvent &e, bool own)
         const int id = static_cast<const QTimerEvent &>(e).timerId();
         works = !singleShot(receiver) && m_timersFired.contains(id);
         m_timersFired.insert(id);
-    } else if (const auto it = m_posted.constFind(&e); it != m_posted.cend()) {
-        works = it->receiver == receiver && it->type == e.type();
-        m_posted.erase(it);
+    } else {
+        works = postedByTheWork(&e, receiver);
+        m_posted.remove(&e);
     }
     if (works) {
         m_stepLevel = level;
@@ -95,13 +96,14 @@ bool SteppedWork::othersWaiting() const
 {
     QThreadData &data = threadData();
     const QMutexLocker lock(&data.postEventList.mutex);
-    for (const QPostEvent &p : std::as_const(data.postEventList))
-        if (p.event) {
-            const auto it = m_posted.constFind(p.event);
-            if (it == m_posted.cend() || it->receiver != p.receiver || it->type != int(p.event->type()))
-                return true;
-        }
-    return false;
+    return std::any_of(data.postEventList.cbegin(), data.postEventList.cend(),
+                       [this](const QPostEvent &p) { return p.event && !postedByTheWork(p.event, p.receiver); });
+}
+
+bool SteppedWork::postedByTheWork(const QEvent *event, const QObject *receiver) const
+{
+    const auto it = m_posted.constFind(event);
+    return it != m_posted.cend() && it->receiver == receiver && it->type == int(event->type());
 }
 
 void SteppedWork::closeStep(const QEvent *delivered, const QObject *receiver)

@@ -38,6 +38,8 @@ private:
     // forgets those no longer waiting; delivered: the event for receiver
     // being delivered from the queue now, else null.
     void closeStep(const QEvent *delivered, const QObject *receiver);
+    // Whether event, for receiver, is one the work posted.
+    bool postedByTheWork(const QEvent *event, const QObject *receiver) const;
 
     QSet<int> m_timersFired;
     QHash<const QEvent *, Posted> m_posted;
