@@ -31,8 +31,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(company.ok());
-        ASSERT_TRUE(company.exec(
-            QStringLiteral("update ACCOUNTS set DEPARTMENTCHECK = '1', PROJECTCHECK = '1' where ACCOUNT = '1200'")));
+        ASSERT_TRUE(
+            company.exec(QStringLiteral("update ACCOUNTS set DEPARTMENTCHECK = '1', PROJECTCHECK = '1' where ACCOUNT = '1200'")));
         for (const QVariantList &r : company.rows(QStringLiteral("select ACCOUNT, DC, ROWTYPE, PROFITROW from ACCOUNTS"))) {
             const QString account = r.value(0).toString();
             if (r.value(2).toString() != QLatin1String("A"))
@@ -65,8 +65,8 @@ protected:
             m_inserts << QStringLiteral("insert into ENTRIES (DOCID, DOCTYPE, TRDATE, ACCOUNT, DSUM, CSUM, CLIENTID, "
                                         "DEPARTMENTID, PROJECTID) values (%1, 'I', '%2', '%3', %4, %5, %6, %7, %8)")
                              .arg(++m_docs)
-                             .arg(date, r.account, exactmoney::sqlText(r.debit), exactmoney::sqlText(r.credit),
-                                  text(r.client), text(r.department), text(r.project));
+                             .arg(date, r.account, exactmoney::sqlText(r.debit), exactmoney::sqlText(r.credit), text(r.client),
+                                  text(r.department), text(r.project));
     }
     void writeBooks()
     {
@@ -201,7 +201,7 @@ protected:
 
 private:
     QSet<QString> m_detail, m_debitSide; // the detail accounts, those of the debit side
-    QStringList m_result;                 // the income-statement accounts
+    QStringList m_result;                // the income-statement accounts
     QStringList m_inserts;
     int m_docs = 100000; // ids no document the generators write takes
 };
@@ -295,15 +295,14 @@ TEST_P(CarriedRandomBooks, CarryEveryAccountAsTheTrialBalancePrintsIt)
         }
         case 2: { // a cost
             const qint64 cost = amount(books.confined);
-            document({{pick({"5000", "5100", "5200"}), cost, 0, {}, department, project},
-                      {QStringLiteral("2100"), 0, cost, client}},
-                     day);
+            document(
+                {{pick({"5000", "5100", "5200"}), cost, 0, {}, department, project}, {QStringLiteral("2100"), 0, cost, client}},
+                day);
             break;
         }
         default: { // a payment received
             const qint64 paid = amount(books.confined);
-            document({{QStringLiteral("1010"), paid, 0}, {QStringLiteral("1200"), 0, paid, client, department, project}},
-                     day);
+            document({{QStringLiteral("1010"), paid, 0}, {QStringLiteral("1200"), 0, paid, client, department, project}}, day);
             break;
         }
         }
@@ -318,9 +317,9 @@ TEST_P(CarriedRandomBooks, CarryEveryAccountAsTheTrialBalancePrintsIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, CarriedRandomBooks,
-                         ::testing::Values(RandomBooks{1, true}, RandomBooks{2, true}, RandomBooks{3, true},
-                                           RandomBooks{4, true}, RandomBooks{5, false}, RandomBooks{6, false},
-                                           RandomBooks{7, false}, RandomBooks{8, false}),
+                         ::testing::Values(RandomBooks{1, true}, RandomBooks{2, true}, RandomBooks{3, true}, RandomBooks{4, true},
+                                           RandomBooks{5, false}, RandomBooks{6, false}, RandomBooks{7, false},
+                                           RandomBooks{8, false}),
                          randomBooksName);
 
 } // namespace
