@@ -6,6 +6,7 @@
 #include "data/transaction.h"
 #include "data/values.h"
 #include "journal/accountinit.h"
+#include "journal/roundedparts.h"
 #include "journal/storehelpers.h"
 #include "reports/entryslices.h"
 
@@ -127,22 +128,36 @@ std::optional<std::vector<InitBalanceGenerator::Balance>> InitBalanceGenerator::
 
     std::vector<Balance> out;
     const auto value = [](const QString &code) { return code.isEmpty() ? QVariant() : QVariant(code); };
-    for (const auto &[key, s] : sums) {
-        const auto found = accounts.find(std::get<0>(key));
-        if (std::get<0>(key).isEmpty() || found == accounts.end())
+    // An account opens at its balance as the reports print it, the exact sum
+    // rounded once: its rows by the dimensions it keeps are that figure's
+    // parts, each on the account's side.
+    for (auto first = sums.cbegin(); first != sums.cend();) {
+        const QString &account = std::get<0>(first->first);
+        auto end = first;
+        std::vector<MoneySum> parts;
+        const auto found = accounts.find(account);
+        const bool debitSide = found != accounts.end() && found->second.debitSide;
+        for (; end != sums.cend() && std::get<0>(end->first) == account; ++end)
+            parts.push_back(debitSide ? end->second.debit - end->second.credit : end->second.credit - end->second.debit);
+        if (account.isEmpty() || found == accounts.end()) {
+            first = end;
             continue; // no longer a detail account
-        Balance b;
-        b.ACCOUNT = std::get<0>(key);
-        b.DEPARTMENTID = value(std::get<1>(key));
-        b.PROJECTID = value(std::get<2>(key));
-        b.CLIENTID = value(std::get<3>(key));
-        if (found->second.debitSide)
-            b.DSUM = (s.debit - s.credit).rounded();
-        else
-            b.CSUM = (s.credit - s.debit).rounded();
-        if (b.DSUM == 0.0 && b.CSUM == 0.0)
-            continue;
-        out.push_back(std::move(b));
+        }
+        const std::vector<qint64> cents = RoundedParts(parts);
+        size_t part = 0;
+        for (auto it = first; it != end; ++it, ++part) {
+            if (cents[part] == 0)
+                continue;
+            const Key &key = it->first;
+            Balance b;
+            b.ACCOUNT = account;
+            b.DEPARTMENTID = value(std::get<1>(key));
+            b.PROJECTID = value(std::get<2>(key));
+            b.CLIENTID = value(std::get<3>(key));
+            (debitSide ? b.DSUM : b.CSUM) = CentsMoney(cents[part]);
+            out.push_back(std::move(b));
+        }
+        first = end;
     }
     return out;
 }

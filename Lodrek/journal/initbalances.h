@@ -10,7 +10,10 @@
 // The next opening balances: those of the latest document before the date,
 // plus the ledger's turnover after that document up to and including the
 // date, per detail account and the dimensions the account keeps, netted to
-// the account's side ("D" debit, any other credit) and rounded to cents.
+// the account's side ("D" debit, any other credit; negative for a part on
+// the other side). An account's rows add up to its balance as the reports
+// print it, the exact sum rounded once (RoundedParts); a part of 0,00 is
+// left out.
 class InitBalanceGenerator {
 public:
     explicit InitBalanceGenerator(const QSqlDatabase &db);

@@ -7,6 +7,7 @@
 #include "data/transaction.h"
 #include "data/values.h"
 #include "documents/numbering.h"
+#include "journal/roundedparts.h"
 #include "journal/storehelpers.h"
 #include "reports/entryslices.h"
 
@@ -194,23 +195,34 @@ bool PeriodClosing::run(const QDate &start, const QDate &end, const QString &sum
     qint64 debits = 0;  // cents written on the debit side
     qint64 credits = 0; // and on the credit side
     qint64 income = 0;  // the credit-side accounts' closing debits
-    for (const Group &g : groups) {
-        // Each account is closed by its balance as the reports show it: the
-        // exact sum rounded once.
-        QVariant dsum;
-        QVariant csum;
-        if (g.debitSide) {
-            const qint64 net = (g.sums.debit - g.sums.credit).cents();
-            credits += net;
-            csum = CentsMoney(net);
-        } else {
-            const qint64 net = (g.sums.credit - g.sums.debit).cents();
-            debits += net;
-            income += net;
-            dsum = CentsMoney(net);
+    // Each account is closed by its balance as the reports show it, the
+    // exact sum rounded once: its rows by department and project are that
+    // figure's parts.
+    for (size_t first = 0; first < groups.size();) {
+        size_t after = first;
+        std::vector<MoneySum> nets;
+        for (; after < groups.size() && SameValue(groups[after].account, groups[first].account); ++after) {
+            const EntrySums &sums = groups[after].sums;
+            nets.push_back(groups[after].debitSide ? sums.debit - sums.credit : sums.credit - sums.debit);
         }
-        if (!writeRow({docId, entryNo, QStringLiteral("J"), docNo, e, g.account, dsum, csum, g.department, g.project}))
-            return false;
+        const std::vector<qint64> cents = RoundedParts(nets);
+        for (size_t i = first; i < after; ++i) {
+            const Group &g = groups[i];
+            const qint64 net = cents[i - first];
+            QVariant dsum;
+            QVariant csum;
+            if (g.debitSide) {
+                credits += net;
+                csum = CentsMoney(net);
+            } else {
+                debits += net;
+                income += net;
+                dsum = CentsMoney(net);
+            }
+            if (!writeRow({docId, entryNo, QStringLiteral("J"), docNo, e, g.account, dsum, csum, g.department, g.project}))
+                return false;
+        }
+        first = after;
     }
     const qint64 balancing = debits - credits;
     if (balancing != 0) {

@@ -12,11 +12,13 @@
 // unchanged books writes the same rows.
 //
 // Every account row is its group's net on the account's side ("D" accounts
-// credit d - c, any other debit c - d), summed in whole cents from the
-// entries' amounts; the balancing row is the sum of what those rows hold, so
-// the document's debits equal its credits to the cent. Every row carries the
-// header's entry number, type, document number and date (the period end),
-// on a rebuild too.
+// credit d - c, any other debit c - d, negative for a group on the other
+// side). An account's rows add up to its balance as the reports print it,
+// the exact sum of its entries rounded once (RoundedParts), so that what is
+// left on it is at most half a cent; the balancing row is the sum of what
+// those rows hold, so the document's debits equal its credits to the cent.
+// Every row carries the header's entry number, type, document number and
+// date (the period end), on a rebuild too.
 class PeriodClosing {
 public:
     explicit PeriodClosing(const QSqlDatabase &db);

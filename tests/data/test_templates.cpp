@@ -1,4 +1,5 @@
 #include "data/schema.h"
+#include "support/builttemplates.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,17 +18,6 @@
 // must carry the schema exactly and a chart the editors would accept.
 
 namespace {
-
-QDir templateDir() { return QDir(QStringLiteral(LODREK_TEMPLATE_DIR)); }
-
-std::vector<std::string> builtTemplates()
-{
-    std::vector<std::string> out;
-    const QStringList files = templateDir().entryList({QStringLiteral("*.db")}, QDir::Files, QDir::Name);
-    for (const QString &f : files)
-        out.push_back(f.toStdString());
-    return out;
-}
 
 // A read-only private connection to one template, removed with the object.
 class TemplateDb {
@@ -232,13 +222,24 @@ TEST_P(Template, ChartIsConsistent)
     EXPECT_EQ(db.text(QStringLiteral("select ID, ENTRYNO, AUTOADDNO from SETTINGS")), "1|1|1");
 }
 
-INSTANTIATE_TEST_SUITE_P(Built, Template, ::testing::ValuesIn(builtTemplates()),
-                         [](const ::testing::TestParamInfo<std::string> &pinfo) {
-                             std::string name;
-                             for (char ch : pinfo.param.substr(0, pinfo.param.rfind('.')))
-                                 name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-                             return name;
-                         });
+// A payment or a receipt may name any detail account beside the money it
+// moves: each but the money accounts (the bank accounts' and those on their
+// balance row) carries a cash-flow row for either way, so that the
+// statement shows all the money that moved.
+TEST_P(Template, EveryAccountAPaymentNamesHasACashFlowRow)
+{
+    TemplateDb db(path());
+    ASSERT_TRUE(db.ok()) << GetParam();
+    EXPECT_EQ(
+        db.text(QStringLiteral("select ACCOUNT, CASHFLOWD, CASHFLOWC from ACCOUNTS where ROWTYPE = 'A'"
+                               " and (CASHFLOWD is null or CASHFLOWC is null)"
+                               " and ACCOUNT not in (select ACCOUNT from BANKACCOUNTS where ACCOUNT is not null)"
+                               " and coalesce(BALANCEROW, '') not in (select a.BALANCEROW from ACCOUNTS a join BANKACCOUNTS b"
+                               " on a.ACCOUNT = b.ACCOUNT where a.BALANCEROW is not null) order by ACCOUNT")),
+        std::string());
+}
+
+INSTANTIATE_TEST_SUITE_P(Built, Template, ::testing::ValuesIn(builtTemplates()), templateTestName);
 
 TEST(TemplateList, NamesEveryBuiltTemplate)
 {

@@ -10,6 +10,8 @@
 #include "support/dbtexts.h"
 #include "data/dberror.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 class JournalListsTest : public JournalCompanyTest {
@@ -99,6 +101,45 @@ TEST_F(JournalListsTest, ClosingFromTheList)
     list.ClosePeriodFor(QDate(2026, 1, 1), QDate(2026, 12, 31), QStringLiteral("3210"));
     EXPECT_EQ(list.gridCtrl.GetCount(), 1); // rebuilt in place
     EXPECT_EQ(count(QStringLiteral("DOCHEADER")), 2);
+}
+
+// Books of three decimals kept in parts, closed and opened from the lists:
+// 12 x 12,344 on 4000, six in each of two departments, against two clients'
+// receivables, is 148,13 on each account, not 74,06 + 74,06.
+TEST_F(JournalListsTest, ClosingAndOpeningFromTheListsCarryEachAccountWhole)
+{
+    QStringList inserts{QStringLiteral("begin")};
+    for (int i = 0; i < 12; ++i)
+        inserts << QStringLiteral("insert into ENTRIES (DOCID, DOCTYPE, TRDATE, ACCOUNT, DSUM, CSUM, CLIENTID, DEPARTMENTID) "
+                                  "values (%1, 'I', '2026-03-01', '1200', 12.344, NULL, '%2', NULL)")
+                       .arg(900 + i)
+                       .arg(i % 2 ? QStringLiteral("OSTJA") : QStringLiteral("TARNIJA"))
+                << QStringLiteral("insert into ENTRIES (DOCID, DOCTYPE, TRDATE, ACCOUNT, DSUM, CSUM, CLIENTID, DEPARTMENTID) "
+                                  "values (%1, 'I', '2026-03-01', '4000', NULL, 12.344, NULL, '%2')")
+                       .arg(900 + i)
+                       .arg(i % 2 ? QStringLiteral("YLD") : QStringLiteral("MYYK"));
+    inserts << QStringLiteral("commit");
+    ASSERT_TRUE(company->execAll(inserts));
+
+    ScriptedDialogs dialogs;
+    CEntryListDlg closings(QStringLiteral("J"));
+    closings.ClosePeriodFor(QDate(2026, 1, 1), QDate(2026, 12, 31), QStringLiteral("3210"));
+    ASSERT_EQ(closings.gridCtrl.GetCount(), 1);
+    const qint64 closing = value(QStringLiteral("select max(ID) from DOCHEADER where DOCTYPE = 'J'")).toLongLong();
+    QStringList lines = entryLines(closing);
+    lines.replaceInStrings(QRegularExpression(QStringLiteral(" #\\d+$")), QString());
+    EXPECT_EQ(lines, (QStringList{"4000 D 74,07 /MYYK/", "4000 D 74,06 /YLD/", "3210 C 148,13"}));
+
+    AccountInitListDlg openings;
+    openings.GenerateFor(QDate(2026, 12, 31));
+    ASSERT_EQ(openings.gridCtrl.GetCount(), 1);
+    QStringList opened;
+    for (const QVariantList &r :
+         company->rows(QStringLiteral("select ACCOUNT, DSUM, CSUM, CLIENTID from ACCOUNTINITDATA order by ACCOUNT, CLIENTID")))
+        opened << QStringList{r.value(0).toString(), AmountText(r.value(1)), AmountText(r.value(2)), r.value(3).toString()}.join(
+            u' ');
+    EXPECT_EQ(opened, (QStringList{"1200 74,07 0,00 OSTJA", "1200 74,06 0,00 TARNIJA", "3210 0,00 148,13 "}));
+    EXPECT_EQ(dialogs.count(), 0);
 }
 
 TEST_F(JournalListsTest, GenerationFromTheList)
