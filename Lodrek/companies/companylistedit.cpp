@@ -85,7 +85,7 @@ int CompanyListEdit::addRow(const QString &templateFile)
 int CompanyListEdit::addCopy(int source)
 {
     const QString from = source >= 0 && source < count() ? m_rows.at(source).file : QString();
-    if (!from.isEmpty() && !isPlainFileName(from))
+    if (!from.isEmpty() && !isCompanyFileName(from))
         return -1;
     return addRow(from);
 }
@@ -288,7 +288,7 @@ CompanyListEdit::SaveResult CompanyListEdit::save(const TaskIo &io)
         Row row = m_rows.at(index);
         if (row.status == New) {
             if (!row.file.isEmpty() && !row.templateFile.isEmpty()) {
-                if (!isPlainFileName(row.file)) {
+                if (!isCompanyFileName(row.file)) {
                     result.warnings << companytext::unsafeName(row.file);
                     kept.append(row);
                     continue;
@@ -309,7 +309,7 @@ CompanyListEdit::SaveResult CompanyListEdit::save(const TaskIo &io)
             row.templateFile.clear();
         } else if (row.status == Deleted) {
             if (!row.file.isEmpty()) {
-                if (!isPlainFileName(row.file)) {
+                if (!isCompanyFileName(row.file)) {
                     // The list may have come from elsewhere: the row goes,
                     // a file outside the program's folder is never touched.
                     result.warnings << companytext::unsafeName(row.file);
