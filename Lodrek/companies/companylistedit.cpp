@@ -185,7 +185,7 @@ bool copyCompanyFile(const QString &from, const QString &to, const TaskIo &io, Q
     const QByteArray seen = booksSeen(from);
     if ((unread = booksStatus(from, progress, cancelled)) != 0 && unread != kIndexOutOfStep) {
         if (!*cancelled)
-            *failure = fileReadFailure(from, unread);
+            *failure = withSchemaLack(fileReadFailure(from, unread), from, unread);
         return false;
     }
     const TaskIo::Step copied = [&progress, cancelled](qint64 done, qint64 total) {

@@ -7,6 +7,7 @@
 #include "companies/stagedbooks.h"
 #include "companies/templates.h"
 #include "companyfiles.h"
+#include "waysin.h"
 #include "data/savefile.h"
 #include "../../fuzz/archive_input.h"
 
@@ -97,10 +98,11 @@ TEST_F(ProgramFiles, ImportOfAnArchiveListingOneAsBooksChangesNothing)
     const QByteArray books = companyBooks(QStringLiteral("Võõras"));
     for (const QString &name : archivedNames() + QStringList{kCompanyListFile}) {
         SCOPED_TRACE(name.toStdString());
-        const QByteArray list = companyListBytes({{QStringLiteral("0001"), QStringLiteral("Üks"), QStringLiteral("Lodrek0001.db")},
-                                                  {QStringLiteral("0002"), QStringLiteral("Kaks"), name}});
-        QList<std::pair<QString, QByteArray>> entries{
-            {kCompanyListFile, list}, {QStringLiteral("Lodrek0001.db"), companyBooks(QStringLiteral("Üks"))}};
+        const QByteArray list =
+            companyListBytes({{QStringLiteral("0001"), QStringLiteral("Üks"), QStringLiteral("Lodrek0001.db")},
+                              {QStringLiteral("0002"), QStringLiteral("Kaks"), name}});
+        QList<std::pair<QString, QByteArray>> entries{{kCompanyListFile, list},
+                                                      {QStringLiteral("Lodrek0001.db"), companyBooks(QStringLiteral("Üks"))}};
         if (name != kCompanyListFile) {
             entries.append({name, books});
         }
@@ -130,9 +132,9 @@ TEST_F(ProgramFiles, ImportLeavesOutAFileBesideTheBooksNamedSo)
         const QString refusal = refusalOfEntry(name);
         EXPECT_EQ(ImportFromArchive(QStringLiteral("../b.zip"), told.io()),
                   refusal.isEmpty() ? ImportResult::Imported : ImportResult::Unchanged);
-        const QString said = refusal.isEmpty() ? withWriteFailure(QStringLiteral("Faili %1 varukoopiast ei imporditud").arg(name),
-                                                                  archivetext::unsafeEntry(name))
-                                               : refusal;
+        const QString said = refusal.isEmpty()
+            ? withWriteFailure(QStringLiteral("Faili %1 varukoopiast ei imporditud").arg(name), archivetext::unsafeEntry(name))
+            : refusal;
         EXPECT_TRUE(told.texts().contains(said)) << told.texts().join(u'|').toStdString();
         EXPECT_EQ(readBytes(name), own.toUtf8());
         QFile::remove(name);
@@ -160,21 +162,8 @@ TEST_F(ProgramFiles, ListNamingOneIsRefusedByEveryWay)
             std::function<QStringList()> run;
         };
         const QList<Way> ways{
-            {"Kõik",
-             [] {
-                 Told told;
-                 RestoreTask task(told.io());
-                 task.ReadCompanyList();
-                 task.RestoreAll(QStringLiteral("../b.zip"));
-                 return told.texts();
-             }},
-            {"Praegune",
-             [&name] {
-                 Told told;
-                 RestoreTask task(told.io());
-                 task.RestoreOne(QStringLiteral("../b.zip"), name);
-                 return told.texts();
-             }},
+            {"Kõik", [] { return restoreAllSays(QStringLiteral("../b.zip")); }},
+            {"Praegune", [&name] { return restoreOneSays(QStringLiteral("../b.zip"), name); }},
             {"Kustuta",
              [] {
                  CompanyListEdit edit;
