@@ -394,6 +394,16 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
     failed = failed || !dataFolderSynced(companies.join(QStringLiteral(", ")), io);
     const QSet<QString> brought(names.cbegin(), names.cend());
     if (!failed) {
+        if (const QString failure = moveIn(kCompanyListFile); !failure.isEmpty()) {
+            io.warn(withWriteFailure(archivetext::restoreFailed(kCompanyListFile), failure));
+            failed = true;
+        }
+        failed = failed || !dataFolderSynced(kCompanyListFile, io);
+    }
+    // The present books the archive does not bring back go only once no
+    // list on disk names them: stopped by force before, the import leaves
+    // them unlisted, never a company listed without its books.
+    if (!failed) {
         for (const CompanyEntry &e : present.entries) {
             if (e.file.isEmpty() || brought.contains(e.file))
                 continue;
@@ -404,11 +414,6 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
             QFile::remove(e.file);
             clearJournals(e.file);
         }
-        if (const QString failure = moveIn(kCompanyListFile); !failure.isEmpty()) {
-            io.warn(withWriteFailure(archivetext::restoreFailed(kCompanyListFile), failure));
-            failed = true;
-        }
-        failed = failed || !dataFolderSynced(kCompanyListFile, io);
     }
     // Noted once renamed into their places, which changes the files' times,
     // and after the companies' own files are written.
