@@ -29,12 +29,12 @@ QString notRowNumberText(const QString &table)
 }
 
 // Read first, on the file: SQLite reads the schema again when it changed
-// since the connection last looked. It counts the indexes SQLite made for
-// a key itself (every index of the schema is made by name), among them
-// that of a primary key that is no row number, and the tables that may
-// have none ("without rowid"); books of the program have neither.
-constexpr char kKeysOfTheirOwn[] =
-    "select count(*) from sqlite_master where (type = 'index' and sql is null) or (type = 'table' and sql like '%without%')";
+// since the connection last looked. Its rows of no text are the indexes
+// SQLite made for a key itself (every index of the schema is made by
+// name), among them that of a primary key that is no row number ("integer
+// primary key desc", a key of more columns); books of the program have
+// none.
+constexpr char kKeysOfTheirOwn[] = "select count(*) - count(sql) from sqlite_master";
 
 // Whether SQLite finds every table of the schema with every column on db,
 // each ID declared its row number with no key of its own, asked of the
@@ -54,23 +54,26 @@ bool everyColumnFound(const QSqlDatabase &db)
     sqlite3_finalize(keys);
     if (!noKeyOfItsOwn)
         return false;
-    const auto found = [connection](const QByteArray &table, const QByteArray &column, const char **type = nullptr,
-                                    int *primaryKey = nullptr) {
-        return sqlite3_table_column_metadata(connection, nullptr, table.constData(),
-                                             column.isNull() ? nullptr : column.constData(), type, nullptr, nullptr, primaryKey,
-                                             nullptr)
+    const char *type = nullptr;
+    int notNull = 0;
+    int primaryKey = 0;
+    // The schema's names are ASCII, their own UTF-8: none is made anew.
+    const auto found = [&](const char *table, const char *column) {
+        return sqlite3_table_column_metadata(connection, nullptr, table, column, &type, nullptr, &notNull, &primaryKey, nullptr)
             == SQLITE_OK;
     };
     for (const TableDef &table : schema::tables()) {
-        const QByteArray name = table.name.toString().toUtf8();
-        if (!found(name, {}))
+        const char *name = table.name.name();
+        if (!found(name, nullptr))
             return false;
         for (const ColumnDef &column : table.columns) {
-            const char *type = nullptr;
-            int primaryKey = 0;
-            if (!found(name, column.name.toString().toUtf8(), &type, &primaryKey))
+            if (!found(name, column.name.name()))
                 return false;
-            if (column.name == col::ID && !rowNumberDeclaration(QByteArray(type), primaryKey != 0))
+            // The ID alone the key, declared as the program declares it: a
+            // table without row numbers makes its key's columns not null.
+            const bool asDeclared =
+                column.name == col::ID ? rowNumberDeclaration(QByteArray(type), primaryKey != 0) && !notNull : !primaryKey;
+            if (!asDeclared)
                 return false;
         }
     }
