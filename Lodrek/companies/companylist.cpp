@@ -1,6 +1,8 @@
 #include "companies/companylist.h"
 
 #include "companies/booksmark.h"
+#include "companies/stagedbooks.h"
+#include "companies/templates.h"
 #include "data/codepage.h"
 #include "data/readfile.h"
 #include "data/savefile.h"
@@ -9,17 +11,52 @@
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 
+namespace {
+
+// name as a file system that folds case and Unicode forms (a network share,
+// another system's disk) takes it; one of Windows' drops trailing dots and
+// blanks.
+QString foldedFileName(const QString &name)
+{
+    QString folded = name.normalized(QString::NormalizationForm_C).toCaseFolded();
+    while (folded.endsWith(u'.') || folded.endsWith(u' '))
+        folded.chop(1);
+    return folded;
+}
+
+} // namespace
+
+bool isProgramFileName(const QString &name)
+{
+    static const QStringList own = [] {
+        QStringList folded;
+        for (const QString &file : {kSettingsFile, kFolderLockFile, kBooksMarkFile, kTemplateListFile, kCompanyListFile})
+            folded << foldedFileName(file);
+        return folded;
+    }();
+    const QString folded = foldedFileName(name);
+    if (folded.isEmpty())
+        return false;
+    // A side file or a kept copy is named after its file.
+    for (const QString &file : own)
+        if (folded.startsWith(file))
+            return true;
+    return isTemporaryFileName(folded) || folded.startsWith(foldedFileName(stagingPrefix()));
+}
+
 bool isPlainFileName(const QString &name)
 {
-    if (name.isEmpty() || name == u"." || name == u".." || name == kFolderLockFile || name == kBooksMarkFile)
+    if (name.isEmpty() || name == u"." || name == u"..")
         return false;
     for (const QChar c : name) {
         const char16_t u = c.unicode();
         if (u < 0x20 || u == 0x7F || u == u'/' || u == u'\\' || u == u':')
             return false;
     }
-    return true;
+    return name == kCompanyListFile || !isProgramFileName(name);
 }
+
+bool isCompanyFileName(const QString &name) { return name != kCompanyListFile && isPlainFileName(name); }
 
 int leadingNumber(const QString &text)
 {

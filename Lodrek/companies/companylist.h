@@ -13,14 +13,32 @@ inline const QString kCompanyListFile = QStringLiteral("Lodrek_dblist.xml");
 // The file a running copy of the program locks in its folder of books. It is
 // no company's: nothing names it, backs it up, restores or imports over it.
 inline const QString kFolderLockFile = QStringLiteral("Lodrek.lock");
+// The program's settings, written in the folder of books as it ends.
+inline const QString kSettingsFile = QStringLiteral("Lodrek.cfg");
 
 // True for a name that stays inside the program's folder: not empty, no
 // folder separator, no drive or stream colon, not "." or "..", no control
-// character, not the running copy's lock file nor its note of books left
-// whole (kBooksMarkFile, companies/booksmark.h). Names that come from a company
-// list or an archive are used only when this holds, as both may have been
-// brought in from elsewhere.
+// character, and no file the program keeps there for itself but the company
+// list, which its callers take as the list (isProgramFileName). Names that
+// come from a company list or an archive are used only when this holds, as
+// both may have been brought in from elsewhere.
 bool isPlainFileName(const QString &name);
+
+// True for a name the program writes or reads in its folder of books for
+// itself: its settings, lock, note of books left whole (kBooksMarkFile,
+// companies/booksmark.h), template list and company list, any file named
+// after one of them (a side file, a kept copy: "Lodrek_dblist.xml-journal",
+// "Lodrek_dblist.xml.vigane-..."), a writer's temporary file
+// (temporaryFileName, data/savefile.h) and a task's staging folder
+// (stagingPrefix, companies/stagedbooks.h). Names are compared as a file
+// system that folds case and Unicode forms, or drops trailing dots and
+// blanks, would take them: such a disk holds one file under both names.
+bool isProgramFileName(const QString &name);
+
+// The name of a company's books: isPlainFileName, and not the company list.
+// What a list or an archive names as a company's file is used only when
+// this holds.
+bool isCompanyFileName(const QString &name);
 
 // The leading decimal number of a text: leading blanks skipped, an optional
 // sign, the digits up to the first other character; no digits give 0. Kept

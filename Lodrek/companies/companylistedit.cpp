@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cerrno>
 #include <unistd.h>
 
@@ -85,7 +86,7 @@ int CompanyListEdit::addRow(const QString &templateFile)
 int CompanyListEdit::addCopy(int source)
 {
     const QString from = source >= 0 && source < count() ? m_rows.at(source).file : QString();
-    if (!from.isEmpty() && !isPlainFileName(from))
+    if (!from.isEmpty() && !isCompanyFileName(from))
         return -1;
     return addRow(from);
 }
@@ -185,7 +186,7 @@ bool copyCompanyFile(const QString &from, const QString &to, const TaskIo &io, Q
     const QByteArray seen = booksSeen(from);
     if ((unread = booksStatus(from, progress, cancelled)) != 0 && unread != kIndexOutOfStep) {
         if (!*cancelled)
-            *failure = fileReadFailure(from, unread);
+            *failure = withSchemaLack(fileReadFailure(from, unread), from, unread);
         return false;
     }
     const TaskIo::Step copied = [&progress, cancelled](qint64 done, qint64 total) {
@@ -284,11 +285,12 @@ CompanyListEdit::SaveResult CompanyListEdit::save(const TaskIo &io)
         return result;
     }
     QList<Row> kept;
+    QList<Going> going; // deleted rows whose files go after the list
     for (int index = 0; index < count(); ++index) {
         Row row = m_rows.at(index);
         if (row.status == New) {
             if (!row.file.isEmpty() && !row.templateFile.isEmpty()) {
-                if (!isPlainFileName(row.file)) {
+                if (!isCompanyFileName(row.file)) {
                     result.warnings << companytext::unsafeName(row.file);
                     kept.append(row);
                     continue;
@@ -309,7 +311,7 @@ CompanyListEdit::SaveResult CompanyListEdit::save(const TaskIo &io)
             row.templateFile.clear();
         } else if (row.status == Deleted) {
             if (!row.file.isEmpty()) {
-                if (!isPlainFileName(row.file)) {
+                if (!isCompanyFileName(row.file)) {
                     // The list may have come from elsewhere: the row goes,
                     // a file outside the program's folder is never touched.
                     result.warnings << companytext::unsafeName(row.file);
@@ -325,13 +327,16 @@ CompanyListEdit::SaveResult CompanyListEdit::save(const TaskIo &io)
                 }
                 // A pipe or a device named like the file or a side file is
                 // none of the company's.
-                QString culprit;
-                if (const int error = removeCompanyFile(row.file, &culprit)) {
-                    result.warnings << withWriteFailure(companytext::deleteFailed(row.file), fileWriteFailure(culprit, error));
+                int error = 0;
+                if (const QString irregular = irregularCompanyFile(row.file, &error); !irregular.isEmpty()) {
+                    result.warnings << withWriteFailure(companytext::deleteFailed(row.file), fileWriteFailure(irregular, error));
                     row.status = Stored;
                     kept.append(row);
                     continue;
                 }
+                // Its file goes once the list no longer names it.
+                going.append({index, kept.size(), row});
+                continue;
             }
             result.removed << index;
             continue;
@@ -341,9 +346,45 @@ CompanyListEdit::SaveResult CompanyListEdit::save(const TaskIo &io)
     m_rows = kept;
     failure.clear();
     result.listWritten = writeCompanyList(storedEntries(), kCompanyListFile, &failure);
-    if (!result.listWritten)
+    if (!result.listWritten) {
         result.warnings << withWriteFailure(companytext::listWriteFailed(), failure);
+        // The list on disk still names them: their files stay.
+        restoreRows(going);
+        return result;
+    }
+    // Stopped by force between the list and a file's removal, the save
+    // leaves books no list names, never a company listed without books.
+    QList<Going> stayed;
+    for (const Going &g : std::as_const(going)) {
+        QString culprit;
+        const int error = removeCompanyFile(g.row.file, &culprit);
+        if (error)
+            result.warnings << withWriteFailure(companytext::deleteFailed(g.row.file), fileWriteFailure(culprit, error));
+        // A side file that stayed after its books went names no company.
+        if (error && nameHoldsFile(g.row.file))
+            stayed.append(g);
+        else
+            result.removed << g.index;
+    }
+    std::sort(result.removed.begin(), result.removed.end());
+    if (!stayed.isEmpty()) {
+        restoreRows(stayed);
+        failure.clear();
+        result.listWritten = writeCompanyList(storedEntries(), kCompanyListFile, &failure);
+        if (!result.listWritten)
+            result.warnings << withWriteFailure(companytext::listWriteFailed(), failure);
+    }
     return result;
+}
+
+void CompanyListEdit::restoreRows(const QList<Going> &rows)
+{
+    // In their order, each at its place among the rows kept before it.
+    qsizetype inserted = 0;
+    for (Going g : rows) {
+        g.row.status = Stored;
+        m_rows.insert(g.at + inserted++, g.row);
+    }
 }
 
 QList<CompanyEntry> CompanyListEdit::storedEntries() const

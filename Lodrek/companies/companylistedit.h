@@ -56,7 +56,10 @@ public:
     // fails is reported (a copy with its reason on the next line), and the
     // written list names exactly the rows whose state is on disk: a new row
     // whose copy failed stays new (not written), a deleted row whose file
-    // could not be removed comes back as stored. The warnings are in order.
+    // could not be removed comes back as stored. A new row's books are in
+    // place before the list names them, a deleted row's go only after a list
+    // that does not name it is written (and it is written again naming the
+    // rows whose files stayed). The warnings are in order.
     // Each copy (the check of its source as whole books, then the bytes)
     // shows its progress through io with a cancel: a copy cancelled leaves
     // no file and its row goes (in removed), without a word.
@@ -71,6 +74,15 @@ public:
 
 private:
     bool keepDamagedList(QStringList &warnings, QString *failure);
+    // A deleted row whose file goes once the written list no longer names
+    // it: its index before the save, and its place among the rows kept.
+    struct Going {
+        int index;
+        qsizetype at;
+        Row row;
+    };
+    // Puts rows back as stored, each at its place.
+    void restoreRows(const QList<Going> &rows);
 
     QList<Row> m_rows;
     int m_lastNo = 0;

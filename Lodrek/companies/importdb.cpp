@@ -82,7 +82,7 @@ QString refusalOfPlaces(const QStringList &names, const CompanyListRead &present
     QStringList giving = names;
     giving.removeAll(kCompanyListFile);
     for (const CompanyEntry &e : present.entries)
-        if (isPlainFileName(e.file))
+        if (isCompanyFileName(e.file))
             giving << e.file;
     for (const QString &name : std::as_const(giving))
         if (const QString refusal = refusalOfPlace(name); !refusal.isEmpty())
@@ -95,7 +95,7 @@ QString refusalOfPlaces(const QStringList &names, const CompanyListRead &present
 // played into those in the staging folder (stageCompanyFile). "" in
 // *refused, else the refusal of a side file whose company file the archive
 // does not hold (it would be played into whatever file of that name there
-// is) or of the company list, which is no database.
+// is). The company list's are refused before (ImportFromArchive).
 QStringList filesInPlace(const QStringList &entries, QString *refused)
 {
     // A file in a folder is no books, nor a side file of them.
@@ -106,10 +106,6 @@ QStringList filesInPlace(const QStringList &entries, QString *refused)
             files << name;
     for (const QString &name : entries) {
         const QString owner = ownerOf(name);
-        if (owner == kCompanyListFile) {
-            *refused = archivetext::unsafeEntry(name);
-            return {};
-        }
         if (!owner.isEmpty() && !files.contains(owner)) {
             *refused = QStringLiteral("Fail %1 varukoopias kuulub andmebaasi %2 juurde, mida varukoopias pole").arg(name, owner);
             return {};
@@ -240,6 +236,10 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
             folders << entry.fileName();
             continue;
         }
+        // The company list is no database: its staging would play a
+        // journal of it into it.
+        if (sideFileOwner(entry.name) == kCompanyListFile)
+            return unchanged(io, archivetext::unsafeEntry(entry.name));
         // No file in a folder is books: one whose name is no name the
         // program takes is left out, any other goes into its folder.
         bool plain = false;
@@ -289,7 +289,7 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
     QSet<QString> listed;
     QSet<QString> whole; // the books staged and checked whole
     for (const CompanyEntry &e : incoming.entries) {
-        if (!e.file.isEmpty() && !isPlainFileName(e.file))
+        if (!e.file.isEmpty() && !isCompanyFileName(e.file))
             return unchanged(io, companytext::unsafeName(e.file));
         listed.insert(e.file);
     }
@@ -394,21 +394,26 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
     failed = failed || !dataFolderSynced(companies.join(QStringLiteral(", ")), io);
     const QSet<QString> brought(names.cbegin(), names.cend());
     if (!failed) {
+        if (const QString failure = moveIn(kCompanyListFile); !failure.isEmpty()) {
+            io.warn(withWriteFailure(archivetext::restoreFailed(kCompanyListFile), failure));
+            failed = true;
+        }
+        failed = failed || !dataFolderSynced(kCompanyListFile, io);
+    }
+    // The present books the archive does not bring back go only once no
+    // list on disk names them: stopped by force before, the import leaves
+    // them unlisted, never a company listed without its books.
+    if (!failed) {
         for (const CompanyEntry &e : present.entries) {
             if (e.file.isEmpty() || brought.contains(e.file))
                 continue;
-            if (!isPlainFileName(e.file)) {
+            if (!isCompanyFileName(e.file)) {
                 io.warn(companytext::unsafeName(e.file));
                 continue;
             }
             QFile::remove(e.file);
             clearJournals(e.file);
         }
-        if (const QString failure = moveIn(kCompanyListFile); !failure.isEmpty()) {
-            io.warn(withWriteFailure(archivetext::restoreFailed(kCompanyListFile), failure));
-            failed = true;
-        }
-        failed = failed || !dataFolderSynced(kCompanyListFile, io);
     }
     // Noted once renamed into their places, which changes the files' times,
     // and after the companies' own files are written.

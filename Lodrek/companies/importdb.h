@@ -27,9 +27,10 @@
 // whose name leads out of the folder, or whose folders are not folders
 // there, is left out with a word. The archive's side files stay in the temporary
 // folder: only its settled files and its list are put in place.
-// Only then is the open company closed, the archive's files
-// moved into place, the present databases the archive does not bring back
-// deleted and the company list replaced, the list last.
+// Only then is the open company closed, the archive's files moved into
+// place, the company list replaced, and only after it the present databases
+// the archive does not bring back deleted: at no moment does a list on disk
+// name a company whose books are not in place.
 enum class ImportResult {
     Imported,  // the archive's companies are in place
     Unchanged, // nothing was touched (a bad archive, a cancel); already told

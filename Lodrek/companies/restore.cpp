@@ -121,7 +121,7 @@ void RestoreTask::RestoreAll(const QString &archive)
             c->found = true;
         const QString file = named.first()->file;
         // The company list is never restored over (the import replaces it).
-        if (!isPlainFileName(file) || file == kCompanyListFile) {
+        if (!isCompanyFileName(file)) {
             m_io.warn(companytext::unsafeName(file));
             continue;
         }
@@ -151,7 +151,7 @@ void RestoreTask::RestoreAll(const QString &archive)
 
 bool RestoreTask::RestoreOne(const QString &archive, const QString &file)
 {
-    if (!file.isEmpty() && !isPlainFileName(file)) {
+    if (!file.isEmpty() && !isCompanyFileName(file)) {
         m_io.warn(companytext::unsafeName(file));
         return true;
     }

@@ -72,7 +72,7 @@ StagingRefusal stageCompanyFile(ZipReader &zip, const QString &file, const QStri
     // A rebuild short of room names the disk of the books' folder, not the archive.
     if (const QString room = rebuildRoomFailure(QFileInfo(folder.path()).absolutePath(), status); !room.isEmpty())
         return {file, room};
-    return {file, archivetext::notWholeBooks(file, fileErrorReason(status))};
+    return {file, withSchemaLack(archivetext::notWholeBooks(file, fileErrorReason(status)), staged, status)};
 }
 
 bool putStagedFile(const QString &staged, const QString &target, const TaskIo::Step &progress,

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QUuid>
 #include <cerrno>
 #include <sqlite3.h>
@@ -183,24 +184,31 @@ int integrityStatus(const QString &file, const TaskIo::Step &progress, bool *can
     }
 }
 
-// Whether file holds the company schema, read through a connection of its
-// own that only reads.
-int schemaStatus(const QString &file)
+// The check of the company schema of file, read through a connection of its
+// own that only reads; its error set when the file did not open.
+CompanyCheck schemaCheck(const QString &file)
 {
     const QString name = QStringLiteral("lodrek-books-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    int status = EIO;
+    CompanyCheck check;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(QString::fromLatin1(databaseAloneName(file)));
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
-        if (db.open()) {
-            const CompanyCheck check = checkCompanySchema(db);
-            status = check.ok() ? 0 : check.error.isEmpty() ? kNotCompanyDatabase : EIO;
-        }
+        if (db.open())
+            check = checkCompanySchema(db);
+        else
+            check.error = db.lastError().text();
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
-    return status;
+    return check;
+}
+
+// Whether file holds the company schema.
+int schemaStatus(const QString &file)
+{
+    const CompanyCheck check = schemaCheck(file);
+    return check.ok() ? 0 : check.error.isEmpty() ? kNotCompanyDatabase : EIO;
 }
 
 } // namespace
@@ -294,10 +302,18 @@ QString notWholeBooksText(const QString &name, const QString &file, int status)
 {
     const QString whose =
         name.isEmpty() ? QStringLiteral("Andmebaas %1").arg(file) : QStringLiteral("Ettevõtte %1 andmebaas %2").arg(name, file);
-    QString text = QStringLiteral("%1 ei ole terve: %2").arg(whose, fileErrorReason(status));
+    QString text = withSchemaLack(QStringLiteral("%1 ei ole terve: %2").arg(whose, fileErrorReason(status)), file, status);
     if (status == kIndexOutOfStep)
         text += QStringLiteral("\nAndmebaasi varukoopia taastamisel ehitatakse indeksid uuesti.");
     return text;
+}
+
+QString withSchemaLack(const QString &text, const QString &file, int status)
+{
+    if (status != kNotCompanyDatabase)
+        return text;
+    const QString missing = schemaCheck(file).missing;
+    return missing.isEmpty() ? text : text + QStringLiteral(": ") + missing;
 }
 
 bool booksContentStatus(int status)

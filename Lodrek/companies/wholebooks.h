@@ -64,9 +64,14 @@ void setRebuildHook(RebuildHook hook);
 
 // What the user reads of the books of the company name, kept in file, that
 // booksStatus does not take (status): "Ettevõtte <name> andmebaas <file> ei
-// ole terve: <reason>"; for books whose indexes alone are out of step, also
-// that a restore of their backup rebuilds them.
+// ole terve: <reason>" (withSchemaLack); for books whose indexes alone are
+// out of step, also that a restore of their backup rebuilds them.
 QString notWholeBooksText(const QString &name, const QString &file, int status);
+// text, a message that ends in the reason status gives (fileErrorReason),
+// with what of the company schema file lacks after it when status is
+// kNotCompanyDatabase ("...: see ei ole ettevõtte andmebaas: tabeli ITEMS
+// veerg ID ei ole rea number (integer primary key)"), read again of file.
+QString withSchemaLack(const QString &text, const QString &file, int status);
 // Whether status is booksStatus's word on what the file holds (it is no
 // database, no company's, or not whole), rather than a failure to read it.
 bool booksContentStatus(int status);

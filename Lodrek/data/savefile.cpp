@@ -224,16 +224,21 @@ QString makeTemporaryFile(const QString &target, const std::function<int(const Q
     return {};
 }
 
+bool isTemporaryFileName(const QString &name)
+{
+    static const QRegularExpression form(QStringLiteral("^\\..+%1[A-Za-z0-9]{%2}$")
+                                             .arg(QRegularExpression::escape(kTemporaryMark), QString::number(kRandomLength)));
+    return form.match(name).hasMatch();
+}
+
 void removeWriteLeftovers(const QString &path)
 {
-    static const QRegularExpression name(QStringLiteral("^\\..+%1[A-Za-z0-9]{%2}$")
-                                             .arg(QRegularExpression::escape(kTemporaryMark), QString::number(kRandomLength)));
     const QString folder = QFileInfo(writeTarget(path)).path();
     QDirIterator it(folder, QStringList{QStringLiteral(".*") + kTemporaryMark + u'*'},
                     QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
     while (it.hasNext()) {
         const QFileInfo entry = it.nextFileInfo();
-        if (!name.match(entry.fileName()).hasMatch())
+        if (!isTemporaryFileName(entry.fileName()))
             continue;
         // Only a leftover this copy can lock goes: one a running writer
         // holds, or one it cannot open to look (another user's), stays.

@@ -30,6 +30,10 @@ QString withWriteFailure(const QString &message, const QString &failure);
 // (".makse.xml.lodrek-tmp-Ab12Cd"), so what a crash leaves is not taken for
 // a payment file or an archive.
 QString temporaryFileName(const QString &target);
+// Whether name (a file name without its folder) is of the form
+// temporaryFileName gives, whatever its target: the files
+// removeWriteLeftovers takes for what a crash left.
+bool isTemporaryFileName(const QString &name);
 // Gives make fresh temporaryFileName()s of target until it makes a file of
 // one (make returns 0) or fails for another reason than the name being taken
 // (make returns an errno value other than EEXIST). The name made; "" with

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "companies/companylist.h"
 #include "forms/mainforms.h"
 
 #include <QMainWindow>
@@ -15,7 +16,7 @@ class Lodrek : public WithLodrekLayout<QMainWindow> {
     Q_OBJECT
 public:
     // settingsFile: the program settings file, "Lodrek.cfg" in the current folder.
-    explicit Lodrek(const QString &settingsFile = QStringLiteral("Lodrek.cfg"));
+    explicit Lodrek(const QString &settingsFile = kSettingsFile);
     ~Lodrek() override;
 
     // Shows the window, normal or maximised as it was left.

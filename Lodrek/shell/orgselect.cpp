@@ -250,7 +250,7 @@ void OrgSelectDlg::Select()
         return;
     }
     const QString file = gridCtrl.Get(row, kFile).toString();
-    if (!file.isEmpty() && !isPlainFileName(file))
+    if (!file.isEmpty() && !isCompanyFileName(file))
         Exclamation(companytext::unsafeName(file));
     else if (const int status = regularFileStatus(file); status == ENOENT)
         Exclamation(QStringLiteral("Sellist andmebaasi pole, ettevõtet ei vahetatud"));

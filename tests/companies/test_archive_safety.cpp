@@ -74,7 +74,7 @@ protected:
 
 } // namespace
 
-TEST_F(ArchiveSafety, ListNamingAFileTwiceBacksUpToAnArchiveRestoreAndImportAccept)
+TEST_F(ArchiveSafety, ListNamingAFileTwiceBacksUpToAnArchiveRestoreAcceptsImportRefusesTheRowNamingTheList)
 {
     ASSERT_TRUE(writeCompanyList({{QStringLiteral("0001"), QStringLiteral("A"), QStringLiteral("Lodrek0001.db")},
                                   {QStringLiteral("0002"), QStringLiteral("B"), QStringLiteral("Lodrek0001.db")},
@@ -107,8 +107,11 @@ TEST_F(ArchiveSafety, ListNamingAFileTwiceBacksUpToAnArchiveRestoreAndImportAcce
     EXPECT_TRUE(task.companies().at(0).restored);
     EXPECT_TRUE(task.companies().at(1).restored);
 
+    // The import takes the archive's list as the list: a row naming it as a
+    // company's books refuses the archive, naming the file.
     Told imported;
-    EXPECT_EQ(ImportFromArchive(QStringLiteral("b.zip"), imported.io()), ImportResult::Imported);
+    EXPECT_EQ(ImportFromArchive(QStringLiteral("b.zip"), imported.io()), ImportResult::Unchanged);
+    EXPECT_TRUE(imported.texts().contains(companytext::unsafeName(kCompanyListFile)));
     EXPECT_EQ(readCompanyList().entries.size(), 3);
 }
 

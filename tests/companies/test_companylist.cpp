@@ -170,6 +170,8 @@ TEST(CompanyListNames, PlainFileNames)
         {"a\nb", false},
         {"Lodrek.lock", false},         // the running copy's lock: no company's file
         {"Lodrek_kontroll.txt", false}, // the note of books left whole: no company's file
+        {"Lodrek.cfg", false},          // the settings the program writes as it ends
+        {"Lodrek_dblist.xml", true},    // the list: its callers take it as the list
     };
     for (const auto &[name, plain] : cases)
         EXPECT_EQ(isPlainFileName(QString::fromUtf8(name)), plain) << name;

@@ -1,3 +1,4 @@
+#include "companies/templates.h"
 #include "shell/companyopen.h"
 #include "shell/importdbdlg.h"
 #include "shell/orgselect.h"
@@ -312,6 +313,25 @@ TEST_F(CompanySelect, UnsafeListedFileIsNeitherOpenedNorDeleted)
     dialogs.answer(ScriptedDialogs::Yes);
     dlg.Delete();
     EXPECT_TRUE(QFileInfo::exists(QDir(root()).filePath(QStringLiteral("outside.db"))));
+}
+
+// A list that names a file the program keeps for itself as a company's is
+// never opened as books.
+TEST_F(CompanySelect, ListedProgramFileIsNotOpened)
+{
+    for (const QString &file : {kSettingsFile, kCompanyListFile, kTemplateListFile, QStringLiteral("LODREK.CFG")}) {
+        SCOPED_TRACE(file.toStdString());
+        if (file != kCompanyListFile) {
+            ASSERT_TRUE(writeBytes(file, readBytes(templateDb())));
+        }
+        ASSERT_TRUE(writeCompanyList({{QStringLiteral("1"), QStringLiteral("Seaded"), file}}));
+        ScriptedDialogs dialogs;
+        OrgSelectDlg dlg;
+        dlg.gridCtrl.SetCursor(0);
+        dlg.Select();
+        EXPECT_EQ(dialogs.texts(), QStringList{companytext::unsafeName(file)});
+        EXPECT_FALSE(companyDb().isOpen());
+    }
 }
 
 TEST_F(CompanySelect, BrokenListIsReportedWithTheRowsReadBeforeIt)

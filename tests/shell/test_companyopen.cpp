@@ -167,6 +167,76 @@ TEST_F(CompanyOpenTest, BooksWhoseColumnIsGeneratedAreRefusedHoweverTheyCame)
     }
 }
 
+// Books another tool made whose table keeps its ID in a column of its own,
+// not as SQLite's row number (a new row there would have no ID, or take
+// another's), are refused as they open, naming the table, whether the
+// program never had them, left them whole before another tool made the
+// table again, or noted them as left while they were so (an earlier
+// version's note, which the cheaper check of books as left reads).
+TEST_F(CompanyOpenTest, BooksWhoseIdIsNoRowNumberAreRefusedHoweverTheyCame)
+{
+    const struct {
+        const char *table;
+        const char *id;
+        const char *options;
+    } declarations[] = {
+        {"ITEMS", "ID integer", ""},
+        {"ITEMS", "ID int primary key", ""},
+        {"ITEMS", "ID integer primary key desc", ""},
+        {"ITEMS", "ID integer primary key", "without rowid"},
+        {"DOCHEADER", "ID integer", ""},
+    };
+    enum class Came { Never, LeftBefore, NotedSo };
+    for (const auto &d : declarations) {
+        const QString lack =
+            QStringLiteral("tabeli %1 veerg ID ei ole rea number (integer primary key)").arg(QString::fromLatin1(d.table));
+        for (const Came came : {Came::Never, Came::LeftBefore, Came::NotedSo}) {
+            SCOPED_TRACE(std::string(d.table) + ": " + d.id + " " + d.options + ", " + std::to_string(int(came)));
+            TempCompany c;
+            if (came == Came::LeftBefore) {
+                ASSERT_TRUE(OpenCompany(c.path(), QStringLiteral("Firma")));
+                LeaveCompany();
+                ASSERT_TRUE(booksAsLeft(c.path()));
+            }
+            ASSERT_TRUE(
+                redeclareId(c.path(), QString::fromLatin1(d.table), QString::fromLatin1(d.id), QString::fromLatin1(d.options)));
+            if (came == Came::NotedSo) {
+                markBooksLeft(c.path());
+                ASSERT_TRUE(booksAsLeft(c.path()));
+            }
+            expectRefused(c.path(), notCompanyDatabaseText(c.path(), lack), d.id);
+        }
+        // The open books' connection read the schema as they opened; another
+        // tool makes the table again after.
+        TempCompany open;
+        ASSERT_TRUE(OpenCompany(open.path(), QStringLiteral("Firma")));
+        ASSERT_TRUE(
+            redeclareId(open.path(), QString::fromLatin1(d.table), QString::fromLatin1(d.id), QString::fromLatin1(d.options)));
+        EXPECT_EQ(checkSchemaOfBooksAsLeft(companyDb()).missing, lack);
+        CloseCompany();
+    }
+}
+
+// Declared otherwise, an ID that is the row number all the same opens.
+TEST_F(CompanyOpenTest, BooksWhoseIdIsTheRowNumberHoweverDeclaredOpen)
+{
+    for (const char *id : {"ID INTEGER PRIMARY KEY", "ID integer primary key asc", "ID integer primary key autoincrement"}) {
+        SCOPED_TRACE(id);
+        TempCompany c;
+        ASSERT_TRUE(redeclareId(c.path(), QStringLiteral("ITEMS"), QString::fromLatin1(id)));
+        for (const bool noted : {false, true}) {
+            if (noted) {
+                markBooksLeft(c.path());
+            }
+            ScriptedDialogs boxes;
+            EXPECT_TRUE(OpenCompany(c.path(), QStringLiteral("Firma"))) << boxes.texts().join(u'|').toStdString();
+            EXPECT_TRUE(checkCompanySchema(companyDb()).ok());
+            EXPECT_TRUE(checkSchemaOfBooksAsLeft(companyDb()).ok());
+            CloseCompany();
+        }
+    }
+}
+
 TEST(CompanySchema, NoColumnIsNamedAsSQLitesRowNumber)
 {
     // SQLite finds these names in every table that has a row number, declared

@@ -283,8 +283,10 @@ std::vector<Way> ways()
          [](const CaseInfo &c, const QString &, const QString &write) {
              QStringList told{QStringLiteral("Kas kustutada rida?"),
                               QStringLiteral("Oled ikka kindel, selle ettevõtte andmed kustutatakse!!!")};
-             // Its books go with it: a file or journal no one may read is no obstacle.
-             if (c.c == Case::Pipe || c.c == Case::Folder || c.c == Case::UnwritableFolder)
+             // Its books go with it: a file or journal no one may read is no
+             // obstacle. They go only after a list without the company is
+             // written: in a folder that takes none they stay, listed.
+             if (c.c == Case::Pipe || c.c == Case::Folder)
                  told << companytext::deleteFailed(kCompany) + u'\n' + write;
              if (c.c == Case::UnwritableFolder)
                  told << listNotWritten();

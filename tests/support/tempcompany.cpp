@@ -71,6 +71,43 @@ bool insertPastIndexes(const QString &file, const QString &table, const QString 
     return withIndexSql(QStringLiteral(" where 0")) && run({insert}) && withIndexSql(QString());
 }
 
+bool redeclareId(const QString &file, const QString &table, const QString &id, const QString &options)
+{
+    return withConnection(file, [&](QSqlDatabase &db) {
+        QSqlQuery q(db);
+        QStringList indexes;
+        QString create;
+        q.prepare(QStringLiteral("select type, sql from sqlite_master where tbl_name = ? and sql is not null"));
+        q.addBindValue(table);
+        if (q.exec())
+            while (q.next()) {
+                if (q.value(0).toString() == u"table")
+                    create = q.value(1).toString();
+                else
+                    indexes << q.value(1).toString();
+            }
+        const QString declared = QStringLiteral("ID integer primary key");
+        if (!create.contains(declared, Qt::CaseInsensitive)) {
+            ADD_FAILURE() << "no " << declared.toStdString() << " in " << create.toStdString();
+            return false;
+        }
+        create.replace(declared, id, Qt::CaseInsensitive);
+        create.replace(QStringLiteral("create table %1 ").arg(table), QStringLiteral("create table %1_UUS ").arg(table),
+                       Qt::CaseInsensitive);
+        create += u' ' + options;
+        QStringList statements{QStringLiteral("begin"), create, QStringLiteral("insert into %1_UUS select * from %1").arg(table),
+                               QStringLiteral("drop table %1").arg(table),
+                               QStringLiteral("alter table %1_UUS rename to %1").arg(table)};
+        statements << indexes << QStringLiteral("commit");
+        for (const QString &s : std::as_const(statements))
+            if (!q.exec(s)) {
+                ADD_FAILURE() << s.toStdString() << ": " << q.lastError().text().toStdString();
+                return false;
+            }
+        return true;
+    });
+}
+
 TempCompany::TempCompany()
 {
     m_path = m_dir.filePath(QStringLiteral("company.db"));

@@ -13,6 +13,13 @@
 // test failure, when it could not.
 bool insertPastIndexes(const QString &file, const QString &table, const QString &insert);
 
+// Makes table of the database file again as another tool would declare it,
+// its rows and indexes kept: ID declared as id ("ID integer", "ID int
+// primary key", "ID integer primary key desc") in the place of "ID integer
+// primary key", with options after its columns ("without rowid"). False,
+// with a test failure, when it could not.
+bool redeclareId(const QString &file, const QString &table, const QString &id, const QString &options = {});
+
 // A company database file made from the schema's creation statements in a
 // private temporary folder, removed with the object.
 class TempCompany {
