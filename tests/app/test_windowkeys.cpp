@@ -62,6 +62,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMap>
+#include <QRegularExpression>
 #include <QSet>
 #include <QShortcutEvent>
 #include <QTextDocument>
@@ -395,6 +396,34 @@ TEST_F(WindowKeysTest, EveryWindowsHelpShowsItsOwnTopicAndKeepsIt)
         EXPECT_EQ(topicShown([help] { help->click(); }).toStdString(), w.topic) << "Abi";
         window.reset();
     }
+}
+
+// A topic that says F1 opens it (a key table's row, "Abi (F1)") is the topic
+// of windows that all take F1, as the test above holds each window to: a user
+// who trusts it in a window that ignores F1 would press Esc next and lose the
+// window.
+TEST_F(WindowKeysTest, OnlyTopicsOfWindowsThatTakeF1PromiseIt)
+{
+    qint64 docId = -1;
+    QMap<QString, bool> everyWindowTakesF1; // by topic title
+    for (const Window &w : helpWindows(docId)) {
+        const QString title = QString::fromUtf8(w.topic);
+        everyWindowTakesF1[title] = everyWindowTakesF1.value(title, true) && w.f1;
+    }
+    // "F1 | see abiteema" in a key table, "Abi (F1) – abiteema" beside the
+    // buttons; read without the markup.
+    const QRegularExpression markup(QStringLiteral("<[^>]*>"));
+    const QRegularExpression promise(QStringLiteral("\\bF1\\)?\\s*(–\\s*)?(see )?abiteema"));
+    QStringList wrong;
+    for (const HelpTopic &t : helpTopics()) {
+        if (!helpTopicText(t).remove(markup).contains(promise))
+            continue;
+        if (!everyWindowTakesF1.contains(t.title))
+            wrong << t.title + QStringLiteral(": no window opens it with F1");
+        else if (!everyWindowTakesF1.value(t.title))
+            wrong << t.title + QStringLiteral(": a window of it ignores F1");
+    }
+    EXPECT_EQ(wrong, QStringList());
 }
 
 // A letter two visible controls of a window share only moves the focus
