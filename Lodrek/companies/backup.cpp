@@ -56,20 +56,30 @@ bool sameFile(const QString &a, const QString &b)
     return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
 }
 
-bool archiveReadsBack(const QString &archive, const QList<std::pair<QString, qint64>> &expected)
+// Whether the archive reads back as expected, its bytes counted in progress
+// (the entries' sizes), whose true stops it: Cancelled.
+ZipReader::Result archiveReadsBack(const QString &archive, const QList<std::pair<QString, qint64>> &expected,
+                                   const TaskIo::Step &progress)
 {
     ZipReader zip;
     if (!zip.open(archive) || zip.entries().size() != expected.size())
-        return false;
+        return ZipReader::Result::Damaged;
+    qint64 total = 0;
+    for (const auto &entry : expected)
+        total += entry.second;
+    qint64 before = 0; // the bytes of the entries read back before
     for (qsizetype i = 0; i < expected.size(); ++i) {
         const ZipReader::Entry &e = zip.entries().at(i);
         if (e.folder || e.name != expected.at(i).first || e.size != expected.at(i).second)
-            return false;
+            return ZipReader::Result::Damaged;
         NullDevice sink;
-        if (zip.extract(e.index, sink) != ZipReader::Result::Ok)
-            return false;
+        const ZipReader::Result read =
+            zip.extract(e.index, sink, [&](qint64 done, qint64) { return progress && progress(before + done, total); });
+        if (read != ZipReader::Result::Ok)
+            return read;
+        before += e.size;
     }
-    return true;
+    return ZipReader::Result::Ok;
 }
 
 QString notOpenedText(const QString &file) { return QStringLiteral("Faili ei õnnestunud avada: ") + file; }
@@ -128,15 +138,16 @@ QString writeFailedText(const QString &archivePath, const QString &failure)
 // One write of the archive of files into part, the company list (the first
 // of files, when listed) as list when that is not empty, else as it lies.
 struct Written {
-    bool failed = false;    // the archive did not write: part's failure says why
-    bool cancelled = false; // the user stopped it
-    QString leftOut;        // a file that did not go in, told: the archive is to be written again without it
+    bool failed = false;                     // the archive did not write: part's failure says why
+    bool cancelled = false;                  // the user stopped it
+    QString leftOut;                         // a file that did not go in, told: the archive is to be written again without it
+    QList<std::pair<QString, qint64>> added; // entry names and sizes, in order
 };
 
 Written writeArchive(FileReplacement &part, const QStringList &files, const QByteArray &list, const TaskIo &io)
 {
     Written out;
-    QList<std::pair<QString, qint64>> added; // entry names and sizes, in order
+    QList<std::pair<QString, qint64>> &added = out.added;
     {
         xZipStream zip(part);
         for (const QString &file : files) {
@@ -184,10 +195,29 @@ Written writeArchive(FileReplacement &part, const QStringList &files, const QByt
         }
         out.failed = !zip.Finish();
     }
-    // The finished archive is read back with the program's own reader before
-    // it counts as made: every entry by name and size, its data by CRC.
-    out.failed = out.failed || !archiveReadsBack(part.temporaryPath(), added);
     return out;
+}
+
+// The finished archive read back with the program's own reader before it
+// counts as made (every entry by name and size, its data by CRC) and synced,
+// in a window of its own in which the user may stop it until the archive is
+// put in its place.
+Written archiveMade(FileReplacement &part, Written written, const TaskIo &io)
+{
+    if (written.failed || written.cancelled || !written.leftOut.isEmpty())
+        return written;
+    const TaskIo::Step progress = io.startProgress(QStringLiteral("Loon varukoopiat"));
+    const ZipReader::Result read = archiveReadsBack(part.temporaryPath(), written.added, progress);
+    written.cancelled = read == ZipReader::Result::Cancelled;
+    written.failed = read != ZipReader::Result::Ok && !written.cancelled;
+    if (read == ZipReader::Result::Ok && !part.syncWritten([&progress] { return progress && progress(1, 1); })) {
+        written.cancelled = part.failure().isEmpty();
+        written.failed = !written.cancelled;
+    }
+    if (!written.failed && !written.cancelled && io.stoppedAtLastStop())
+        written.cancelled = true;
+    written.failed = written.failed || (!written.cancelled && !part.commit());
+    return written;
 }
 
 } // namespace
@@ -266,7 +296,7 @@ bool WriteBackup(const QString &archivePath, const QStringList &files, const Tas
                     kept << e;
             listBytes = companyListBytes(kept);
         }
-        const Written written = writeArchive(part, taken, listBytes, io);
+        const Written written = archiveMade(part, writeArchive(part, taken, listBytes, io), io);
         if (written.cancelled)
             return cancelled();
         if (!written.leftOut.isEmpty()) {
@@ -274,7 +304,7 @@ bool WriteBackup(const QString &archivePath, const QStringList &files, const Tas
             missed << written.leftOut;
             continue;
         }
-        if (written.failed || !part.commit()) {
+        if (written.failed) {
             io.warn(writeFailedText(archivePath, part.failure()));
             reopen();
             return false;

@@ -114,9 +114,12 @@ namespace {
 // Copies the file from to the new file to through the program's writer, so
 // the copy is on disk when it is named anywhere. *failure: the write's
 // failure, or a source that did not read (one that is gone or no regular
-// file). progress, when given, gets the bytes copied; its answer true stops
-// the copy, which then leaves nothing in to's place.
-bool copyFileTo(const QString &from, const QString &to, QString *failure, const TaskIo::Step &progress = {})
+// file). progress, when given, gets the bytes copied, and is asked on while
+// the copy is synced; its answer true stops the copy, which then leaves
+// nothing in to's place, and so does lastStop's, asked once the copy is on
+// disk, before it takes its name.
+bool copyFileTo(const QString &from, const QString &to, QString *failure, const TaskIo::Step &progress = {},
+                const std::function<bool()> &lastStop = {})
 {
     QFile in(from);
     if (!openRegularFile(in, failure))
@@ -134,7 +137,14 @@ bool copyFileTo(const QString &from, const QString &to, QString *failure, const 
     while (ok) {
         const qint64 n = in.read(buffer.data(), buffer.size());
         if (n <= 0) {
-            ok = n == 0 && out.commit();
+            ok = n == 0;
+            if (ok && progress && !out.syncWritten([&] { return progress(done, total); })) {
+                *failure = out.failure();
+                return false; // stopped, or the failure named
+            }
+            if (ok && lastStop && lastStop())
+                return false;
+            ok = ok && out.commit();
             break;
         }
         ok = out.write(buffer.constData(), n) == n;
@@ -190,11 +200,13 @@ bool copyCompanyFile(const QString &from, const QString &to, const TaskIo &io, Q
         return false;
     }
     const TaskIo::Step copied = [&progress, cancelled](qint64 done, qint64 total) {
-        *cancelled = progress && progress(done, total);
+        *cancelled = *cancelled || (progress && progress(done, total));
         return *cancelled;
     };
+    // The copy's last moment to stop, once it is on disk.
+    const auto lastStop = [&io, cancelled] { return *cancelled = io.stoppedAtLastStop(); };
     if (unread != kIndexOutOfStep) {
-        if (!copyFileTo(from, to, failure, copied))
+        if (!copyFileTo(from, to, failure, copied, lastStop))
             return false;
         markMadeBooks(to, !seen.isEmpty() && booksSeen(from) == seen);
         return true;
@@ -220,7 +232,7 @@ bool copyCompanyFile(const QString &from, const QString &to, const TaskIo &io, Q
         }
         return false;
     }
-    if (!copyFileTo(staged, to, failure, copied))
+    if (!copyFileTo(staged, to, failure, copied, lastStop))
         return false;
     // The copy mended and checked again in the task's own folder.
     markMadeBooks(to, true);

@@ -348,7 +348,12 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
     if (const QString refusal = refusalOfPlaces(names, present); !refusal.isEmpty())
         return unchanged(io, refusal);
 
-    // From here on the present companies give way.
+    // From here on the present companies give way: the user's last moment
+    // to stop the import.
+    if (io.stoppedAtLastStop()) {
+        io.warn(unchangedText());
+        return ImportResult::Unchanged;
+    }
     if (io.closeCompany)
         io.closeCompany();
     else

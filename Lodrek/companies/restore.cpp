@@ -41,7 +41,7 @@ bool restoreCompany(ZipReader &zip, const QString &file, const QString &headline
     }
     QString failure;
     if (putStagedFile(
-            staging.filePath(file), file, io.startProgress(archivetext::restoring()),
+            staging.filePath(file), file, io, archivetext::restoring(),
             [&file, &failure] { return clearJournals(file, &failure); }, &failure)) {
         markMadeBooks(file, staged.whole);
         return true;

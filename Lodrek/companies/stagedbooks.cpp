@@ -75,9 +75,10 @@ StagingRefusal stageCompanyFile(ZipReader &zip, const QString &file, const QStri
     return {file, withSchemaLack(archivetext::notWholeBooks(file, fileErrorReason(status)), staged, status)};
 }
 
-bool putStagedFile(const QString &staged, const QString &target, const TaskIo::Step &progress,
+bool putStagedFile(const QString &staged, const QString &target, const TaskIo &io, const QString &text,
                    const std::function<bool()> &beforeReplace, QString *failure)
 {
+    const TaskIo::Step progress = io.startProgress(text);
     failure->clear();
     QFile in(staged);
     if (!openRegularFile(in, failure))
@@ -100,6 +101,14 @@ bool putStagedFile(const QString &staged, const QString &target, const TaskIo::S
         if (ok && progress && progress(done, total))
             return false; // the writer drops what it wrote
     }
+    // The copy on disk before the last moment to stop: a stop meanwhile
+    // drops it.
+    if (ok && !out.syncWritten([&] { return progress && progress(done, total); })) {
+        *failure = out.failure();
+        return false;
+    }
+    if (ok && io.stoppedAtLastStop())
+        return false;
     // What beforeReplace refuses it has told in *failure.
     ok = ok && (!beforeReplace || beforeReplace()) && out.commit();
     if (!ok && failure->isEmpty())

@@ -56,10 +56,12 @@ struct StagingRefusal {
 // (fileReadFailure). A refusal leaves nothing outside staging changed.
 StagingRefusal stageCompanyFile(ZipReader &zip, const QString &file, const QString &staging, const TaskIo &io, bool books = true);
 
-// Puts the staged file in target's place through the program's writer, with
-// the progress of text; beforeReplace runs just before the replacing (to
-// clear what belongs to the old file) and keeps target as it is when it
-// answers false. False, with *failure naming the file and the reason of a
-// failed read or write ("" for a cancel), when target stays as it was.
-bool putStagedFile(const QString &staged, const QString &target, const TaskIo::Step &progress,
+// Puts the staged file in target's place through the program's writer, in
+// a progress window of io's with text; the copy written and synced, the
+// task's last stop is asked (TaskIo::lastStop) before beforeReplace runs,
+// just before the replacing (to clear what belongs to the old file), which
+// keeps target as it is when it answers false. False, with *failure naming
+// the file and the reason of a failed read or write ("" for a cancel), when
+// target stays as it was.
+bool putStagedFile(const QString &staged, const QString &target, const TaskIo &io, const QString &text,
                    const std::function<bool()> &beforeReplace, QString *failure);

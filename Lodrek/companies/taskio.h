@@ -17,6 +17,12 @@ struct TaskIo {
     // answers true to stop. The file's progress ends when the step is dropped.
     using Step = std::function<bool(qint64 done, qint64 total)>;
     std::function<Step(const QString &text)> progress;
+    // Asked once the result is made and synced, just before the first step
+    // that cannot be undone (the books put in their place): the input that
+    // came for the task's window up to now is read, and true when the user
+    // stopped the task meanwhile (it then stops, nothing changed); else its
+    // window's cancel is disabled, as the user sees it, until it closes.
+    std::function<bool()> lastStop;
 
     // Opens the open company (companyDbPath) again after its connection was
     // closed for the task, its data reloaded when reload is set; false when it
@@ -36,4 +42,5 @@ struct TaskIo {
             notice(Kind::Info, text);
     }
     Step startProgress(const QString &text) const { return progress ? progress(text) : Step(); }
+    bool stoppedAtLastStop() const { return lastStop && lastStop(); }
 };

@@ -165,6 +165,10 @@ ZipReader::Result ZipReader::extractToFile(qint64 index, const QString &target, 
 {
     FileReplacement file(target);
     Result r = file.open(QIODevice::WriteOnly) ? extract(index, file, progress) : Result::WriteFailed;
+    // The extracted file on disk while the user may still stop: a stop
+    // meanwhile drops it.
+    if (r == Result::Ok && !file.syncWritten([&] { return progress && progress(file.size(), file.size()); }))
+        r = file.failure().isEmpty() ? Result::Cancelled : Result::WriteFailed;
     if (r == Result::Ok && beforeReplace && !beforeReplace())
         r = Result::Refused;
     if (r == Result::Ok && !file.commit())

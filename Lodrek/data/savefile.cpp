@@ -11,7 +11,9 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
+#include <future>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,6 +50,12 @@ FileReplacement::StepHook &stepHook()
 
 // The system's error number of a step: the test hook's when it gives one,
 // else that of the call; 0 when it went through.
+FileReplacement::SyncHold &syncHold()
+{
+    static FileReplacement::SyncHold hold;
+    return hold;
+}
+
 int runStep(FileReplacement::Step step, const QString &target, const std::function<int()> &call)
 {
     if (const FileReplacement::StepHook &hook = stepHook())
@@ -264,6 +272,8 @@ FileReplacement::~FileReplacement()
 
 void FileReplacement::setStepHook(StepHook hook) { stepHook() = std::move(hook); }
 
+void FileReplacement::setSyncHold(SyncHold hold) { syncHold() = std::move(hold); }
+
 QString FileReplacement::failure() const { return m_error ? fileWriteFailure(m_path, m_error) : QString(); }
 
 bool FileReplacement::fail(int error)
@@ -280,6 +290,7 @@ bool FileReplacement::open(OpenMode mode)
     if (isOpen() || !(mode & WriteOnly) || (mode & (ReadOnly | Append)))
         return fail(EINVAL);
     m_error = 0;
+    m_synced = false;
     dropEarlier();
     int unresolvedError = 0;
     m_target = writeTarget(m_path, &unresolvedError);
@@ -444,7 +455,7 @@ bool FileReplacement::commit()
 {
     if (!isOpen())
         return false;
-    if (m_error == 0)
+    if (m_error == 0 && !m_synced)
         if (const int error = runStep(Step::SyncFile, m_target, [this] { return ::fsync(m_fd); }))
             fail(error);
     if (m_error == 0 && m_temporary.isEmpty())
@@ -486,6 +497,36 @@ bool FileReplacement::commit()
     return m_error == 0;
 }
 
+bool FileReplacement::syncWritten(const std::function<bool()> &stop)
+{
+    if (!isOpen() || m_fd < 0 || m_error)
+        return false;
+    const int fd = m_fd;
+    bool stopped = false;
+    // The hook of the step, as every step's, in the writer's thread; only
+    // the system's call goes to the sync's own.
+    const int error = runStep(Step::SyncFile, m_target, [this, fd, &stop, &stopped] {
+        std::future<int> synced = std::async(std::launch::async, [fd, target = m_target] {
+            if (const SyncHold &hold = syncHold())
+                hold(target);
+            return ::fsync(fd) == 0 ? 0 : errno;
+        });
+        // The window keeps answering until the disk is done, after a stop
+        // too; a stop asked as the sync ended counts.
+        do
+            stopped = (stop && stop()) || stopped;
+        while (synced.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready);
+        const int syncError = synced.get();
+        stopped = stopped || (syncError == 0 && stop && stop());
+        errno = syncError;
+        return syncError == 0 ? 0 : -1;
+    });
+    if (error)
+        return fail(error);
+    m_synced = !stopped;
+    return m_synced;
+}
+
 bool FileReplacement::seek(qint64 pos)
 {
     if (m_fd < 0 || ::lseek(m_fd, off_t(pos), SEEK_SET) < 0)
@@ -505,6 +546,7 @@ bool FileReplacement::resize(qint64 size)
 {
     if (m_fd < 0 || m_error)
         return false;
+    m_synced = false;
     if (::ftruncate(m_fd, off_t(size)) != 0)
         return fail(errno);
     return true;
@@ -517,6 +559,7 @@ qint64 FileReplacement::writeData(const char *data, qint64 size)
     if (m_fd < 0 || m_error)
         return -1;
     qint64 done = 0;
+    m_synced = false;
     if (const int error = writeAll(m_fd, data, size, &done))
         fail(error);
     return done > 0 || size == 0 ? done : -1;

@@ -89,6 +89,15 @@ public:
     bool commit();
     void cancel();
 
+    // Syncs the file written so far to the disk ahead of commit(), which then
+    // does not sync it again, unless more is written. The disk may take long
+    // (some tenths of a second for hundreds of megabytes): the sync runs on
+    // a thread of its own while stop is asked every few hundredths of a
+    // second, so that the window answers and the write can still be dropped.
+    // False when stop answered true (the sync is let end; the caller drops
+    // the write) or the sync failed (failure() says).
+    bool syncWritten(const std::function<bool()> &stop);
+
     // Keeps the file the write replaces: commit() leaves a copy of it beside
     // the target under a temporary name, held by this writer alone whatever
     // locks other programs hold on the target, for a writer whose work goes
@@ -109,6 +118,11 @@ public:
     // run. An empty hook, the default, runs every step.
     using StepHook = std::function<int(Step step, const QString &target)>;
     static void setStepHook(StepHook hook);
+    // For tests: called with the target on the thread of syncWritten()'s
+    // sync as it begins, for as long as the disk is to take (the step hook
+    // is called before, in the writer's thread).
+    using SyncHold = std::function<void(const QString &target)>;
+    static void setSyncHold(SyncHold hold);
 
     QString target() const { return m_target; }
     // The temporary file (Temporary::Named), while open.
@@ -141,6 +155,7 @@ private:
     int m_error = 0;
     bool m_keepEarlier = false;
     bool m_replaced = false; // the target was replaced and restoreEarlier() can take it back
+    bool m_synced = false;   // syncWritten() synced all that was written
 };
 
 // The part of a file written between two answers of the window: some

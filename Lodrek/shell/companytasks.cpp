@@ -18,10 +18,12 @@ TaskIo shellTaskIo()
         else
             Exclamation(text);
     };
-    io.progress = [](const QString &text) -> TaskIo::Step {
-        auto window = std::make_shared<ArchiveProgress>(text);
+    auto task = std::make_shared<ArchiveProgress::Task>();
+    io.progress = [task](const QString &text) -> TaskIo::Step {
+        auto window = std::make_shared<ArchiveProgress>(text, task);
         return [window](qint64 done, qint64 total) { return window->step(done, total); };
     };
+    io.lastStop = [task] { return ArchiveProgress::lastStop(*task); };
     io.reopenCompany = [](bool reload) { return ReopenCompany(reload); };
     io.closeCompany = [] { CloseCompany(); };
     return io;

@@ -5,9 +5,16 @@
 #include "ui/panel.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QList>
 #include <QPushButton>
+#include <QShortcut>
+#include <QThread>
+#include <QtGui/private/qguiapplication_p.h>
 #include <algorithm>
+#include <qpa/qplatformintegration.h>
 
 namespace {
 
@@ -97,6 +104,71 @@ void ProgressWindow::showEvent(QShowEvent *e)
     // Placed before it showed, so that it does not jump; once more now
     // that the window frame around it is known.
     placeOver();
+}
+
+void ProgressWindow::closeEvent(QCloseEvent *e)
+{
+    if (m_pastLastStop) {
+        e->ignore();
+        return;
+    }
+    QProgressDialog::closeEvent(e);
+}
+
+void ProgressWindow::keyPressEvent(QKeyEvent *e)
+{
+    // Esc would close the window of a run that goes on.
+    if (m_pastLastStop && e->matches(QKeySequence::Cancel)) {
+        e->accept();
+        return;
+    }
+    QProgressDialog::keyPressEvent(e);
+}
+
+namespace {
+
+// A round trip to the window system: the input it sent before now is the
+// program's, and what the program drew is on the screen.
+void syncWithWindowSystem()
+{
+    if (QPlatformIntegration *integration = QGuiApplicationPrivate::platformIntegration())
+        integration->sync();
+}
+
+} // namespace
+
+void ProgressWindow::readInputCome()
+{
+    syncWithWindowSystem();
+    // The window system's own thread hands on what the round trip brought
+    // within moments; a few passes take it.
+    QElapsedTimer reading;
+    reading.start();
+    do {
+        QCoreApplication::processEvents();
+        if (wasCanceled())
+            return;
+        QThread::msleep(1);
+    } while (reading.elapsed() < 20);
+}
+
+bool ProgressWindow::cancelledAtLastStop()
+{
+    if (isVisible())
+        readInputCome();
+    if (wasCanceled())
+        return true;
+    m_pastLastStop = true;
+    for (QPushButton *button : findChildren<QPushButton *>())
+        button->setEnabled(false);
+    for (QShortcut *shortcut : findChildren<QShortcut *>())
+        shortcut->setEnabled(false);
+    if (isVisible()) {
+        // Painted and shown before the step that holds the window.
+        repaint();
+        syncWithWindowSystem();
+    }
+    return false;
 }
 
 void ProgressWindow::placeOver()

@@ -24,6 +24,18 @@ public:
     void showDone(qint64 done, qint64 total);
     bool isClosed() const { return m_closed; }
 
+    // Reads the input that came for the window up to now, what the window
+    // system still holds of it too: a click on the cancel made before now
+    // counts.
+    void readInputCome();
+    // The last moment the run can be stopped, before a step that cannot be
+    // undone: the input that came is read, and true when the run was
+    // cancelled; else the cancel (its button, Esc, the close box) is
+    // disabled until the window closes, on the screen before this returns,
+    // so that no click is taken and then ignored.
+    bool cancelledAtLastStop();
+    bool pastLastStop() const { return m_pastLastStop; }
+
     // Closes every progress window there is.
     static void closeAll();
 
@@ -33,9 +45,12 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     void placeOver();
     QPointer<QWidget> m_over;
     bool m_closed = false;
+    bool m_pastLastStop = false;
 };

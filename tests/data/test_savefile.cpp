@@ -16,12 +16,15 @@
 #include <QTemporaryDir>
 #include <QUuid>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <gtest/gtest.h>
 #include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -742,4 +745,71 @@ TEST(SaveFileAtomic, LinkIsWrittenWhereItPointsAndPermissionsAreKept)
     EXPECT_EQ(readAll(real), QByteArray("new"));
     const QFileDevice::Permissions ownerGroupOther(0x7077);
     EXPECT_EQ(QFile::permissions(real) & ownerGroupOther, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+}
+
+// A sync ahead of the commit asks its caller on while the disk works (the
+// disk held here until the caller was asked several times): a stop then
+// leaves the target as it was and nothing beside it; a sync let end is not
+// done again by the commit, unless more was written after it; a failed one
+// names the file and the reason.
+TEST(SaveFileAtomic, SyncAheadOfTheCommitAsksOnAndCanBeStopped)
+{
+    struct Case {
+        const char *what;
+        int stopAt;        // the answer at which the caller stops; 0: never
+        bool writeAfter;   // more written after the sync
+        int failing;       // the sync fails with this error
+        QStringList steps; // the steps of putting the file in place
+    };
+    const QStringList synced{QStringLiteral("SyncFile out.txt"), QStringLiteral("Rename out.txt"),
+                             QStringLiteral("SyncFolder out.txt")};
+    const QStringList syncedTwice = QStringList{QStringLiteral("SyncFile out.txt")} + synced;
+    const Case cases[] = {
+        {"let end", 0, false, 0, synced},
+        {"stopped as the disk works", 2, false, 0, {QStringLiteral("SyncFile out.txt")}},
+        {"more written after it", 0, true, 0, syncedTwice},
+        {"failed", 0, false, EIO, {QStringLiteral("SyncFile out.txt")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("out.txt"));
+        ASSERT_TRUE(writePlain(path, "earlier"));
+        std::atomic<bool> asked{false};
+        FileReplacement::setSyncHold([&asked](const QString &) {
+            while (!asked)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+        CommitSteps steps;
+        if (c.failing)
+            steps.fail(CommitSteps::Step::SyncFile, c.failing);
+        FileReplacement file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write("later"), 5);
+        int answers = 0;
+        const bool ok = file.syncWritten([&] {
+            // Asked again while the disk is held: the caller's window answers.
+            asked = ++answers >= 3;
+            return c.stopAt > 0 && answers >= c.stopAt;
+        });
+        FileReplacement::setSyncHold({});
+        EXPECT_EQ(ok, c.stopAt == 0 && c.failing == 0);
+        if (c.failing) {
+            EXPECT_EQ(answers, 0);
+            EXPECT_EQ(file.failure(), fileWriteFailure(file.target(), c.failing));
+        } else {
+            EXPECT_GE(answers, 3);
+            EXPECT_TRUE(file.failure().isEmpty());
+        }
+        if (ok && c.writeAfter) {
+            ASSERT_EQ(file.write("!"), 1);
+        }
+        if (ok)
+            EXPECT_TRUE(file.commit());
+        else
+            file.cancel();
+        EXPECT_EQ(steps.steps, c.steps);
+        EXPECT_EQ(readAll(path), ok ? QByteArray(c.writeAfter ? "later!" : "later") : QByteArray("earlier"));
+        EXPECT_EQ(entries(dir), QStringList{QStringLiteral("out.txt")});
+    }
 }

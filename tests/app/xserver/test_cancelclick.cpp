@@ -16,19 +16,28 @@
 // a fast machine does not end the task before the click comes, and a slow
 // one is not hurried.
 
+#include "data/savefile.h"
 #include "exports/dialogs/cancelclickexports.h"
 #include "shell/cancelclicktasks.h"
 #include "ui/inputrules.h"
 #include "xdisplay.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
+#include <QImage>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
+#include <atomic>
+#include <tuple>
 
 namespace {
 
@@ -198,3 +207,310 @@ TEST_P(CancelExportClickOnTheServer, AClickOnKatkestaThroughTheServerStopsTheExp
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryExport, CancelExportClickOnTheServer, ::testing::Range(0, cancelclick::kExportTasks));
+
+// A click on "Katkesta" in a company file task's last moments. While the
+// task's result is synced to the disk (the disk held there by the test, the
+// window answering meanwhile) the click stops the task, nothing replaced or
+// made, and it says it stopped. From the step that puts the result in its
+// place on, the button is disabled, so drawn on the screen before that step
+// holds the window, and neither a click on it nor Esc is taken: the task is
+// done and says so.
+
+namespace {
+
+// What holds a sync well past the moments the test needs, and lets it go
+// if the window does not answer meanwhile.
+constexpr int kHoldCapMs = 15000;
+
+enum class Moment {
+    Syncing,       // the result synced: the last moment to stop
+    PuttingInPlace // the result put in its place: past it
+};
+
+struct LastMomentsTask {
+    const char *what;
+    std::function<void(ScriptedDialogs &)> run;
+    std::function<bool(const QString &target)> syncOf; // the sync held: that of the task's last file
+    std::function<bool(const QString &target)> putOf;  // the file put in its place first
+    std::function<bool()> done;                        // the task's result in place
+    QStringList saidStopped;
+    QStringList saidDone;
+    bool windowAtPut = true; // a progress window shows as the result is put in place
+};
+
+bool inTheBooksFolder(const QString &target, const QString &name)
+{
+    return QFileInfo(target).absoluteFilePath() == QDir::current().absoluteFilePath(name);
+}
+
+// A company file made in the books' folder by a copy or from a template.
+bool newCompanyFile(const QString &target)
+{
+    const QFileInfo file(target);
+    return file.absolutePath() == QDir::currentPath() && file.suffix() == u"db" && file.fileName() != cancelclick::kCompany
+        && file.fileName() != cancelclick::kNotWhole;
+}
+
+std::vector<LastMomentsTask> lastMomentsTasks()
+{
+    using namespace cancelclick;
+    const auto company = [](const QString &target) { return inTheBooksFolder(target, kCompany); };
+    const auto restored = [] { return !changeKept(); };
+    const QString saveChanges = QStringLiteral("Kas salvestada muutused?");
+    const auto archive = [](const QString &target) { return inTheBooksFolder(target, QStringLiteral("b.zip")); };
+    return {
+        {"varukoopia",
+         [](ScriptedDialogs &) { WriteBackup(QStringLiteral("b.zip"), backupFileList().files, shellTaskIo()); },
+         archive,
+         archive,
+         [] { return QFile::exists(QStringLiteral("b.zip")); },
+         {QStringLiteral("Varukoopia tegemine katkestatud")},
+         {QStringLiteral("Varukoopia tehtud: b.zip")}},
+        {"taastamine, praegune",
+         [](ScriptedDialogs &) {
+             RestoreTask task(shellTaskIo());
+             task.RestoreOne(kBackup, kCompany);
+         },
+         company,
+         company,
+         restored,
+         {archivetext::restoreFailed()},
+         {QStringLiteral("Andmebaas varukoopiast taastatud")}},
+        {"taastamine, kõik",
+         [](ScriptedDialogs &) {
+             RestoreTask task(shellTaskIo());
+             task.ReadCompanyList();
+             task.RestoreAll(kBackup);
+         },
+         company,
+         company,
+         restored,
+         {archivetext::restoreFailed(kCompany)},
+         {QStringLiteral("Andmebaasid varukoopiast taastatud")}},
+        // The books synced last are those taken out of the archive; put in
+        // their places with no window showing.
+        {"import",
+         [](ScriptedDialogs &) { ImportFromArchive(kBackup, shellTaskIo()); },
+         [](const QString &target) {
+             return QFileInfo(target).fileName() == kCompany && QFileInfo(target).absolutePath() != QDir::currentPath();
+         },
+         company,
+         restored,
+         {archivetext::restoreFailed(kCompany), QStringLiteral("Andmebaase ei imporditud, senised andmebaasid jäid alles")},
+         {QStringLiteral("Andmebaasid varukoopiast imporditud")},
+         false},
+        {"Koopia",
+         copyFirstCompany,
+         newCompanyFile,
+         newCompanyFile,
+         [] { return companiesListed() == 2; },
+         {saveChanges},
+         {saveChanges}},
+        {"Lisa",
+         addFromTemplate,
+         newCompanyFile,
+         newCompanyFile,
+         [] { return companiesListed() == 2; },
+         {saveChanges},
+         {saveChanges}},
+    };
+}
+
+// What the server shows of w now: its pixels read from the screen, before
+// the program paints anything more.
+QImage onTheScreen(QWidget *w)
+{
+    const QPoint at = w->mapTo(w->window(), QPoint(0, 0));
+    return w->screen()
+        ->grabWindow(w->window()->winId(), at.x(), at.y(), w->width(), w->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+QImage drawnNow(QWidget *w) { return w->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+// Sees the user's input reach a window.
+struct InputReaching : QObject {
+    QPointer<QWidget> window;
+    QEvent::Type type;
+    bool reached = false;
+    InputReaching(QWidget *w, QEvent::Type t) : window(w), type(t) { qApp->installEventFilter(this); }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == type && window && o->isWidgetType() && window->isAncestorOf(static_cast<QWidget *>(o)))
+            reached = true;
+        if (e->type() == type && o == window)
+            reached = true;
+        return false;
+    }
+};
+
+struct LastMoments {
+    // Syncing
+    bool clicked = false; // "Katkesta" was clicked through the server in the sync
+    bool acted = false;   // and the button acted on it then
+    // PuttingInPlace
+    bool windowShown = false;      // a progress window showed as the result was put in place
+    bool disabled = false;         // its button disabled
+    bool disabledOnScreen = false; // and drawn so on the screen, unlike before
+    bool clickTaken = false;       // a click on it taken
+    bool escTaken = false;         // Esc closed or cancelled it
+    QString why;
+
+    LastMoments(const LastMomentsTask &t, Moment moment, ScriptedDialogs &dialogs)
+    {
+        std::atomic<bool> holding{false};
+        std::atomic<bool> release{false};
+        std::atomic<int> syncs{0};
+        FileReplacement::setSyncHold([&](const QString &target) {
+            if (!t.syncOf(target) || syncs++ > 0)
+                return;
+            holding = true;
+            QDeadlineTimer cap(kHoldCapMs);
+            while (!release && !cap.hasExpired())
+                QThread::msleep(2);
+        });
+        QImage enabledOnScreen; // the button of the window held in the sync, on the screen
+        bool put = false;
+        FileReplacement::setStepHook([&](FileReplacement::Step step, const QString &target) {
+            if (moment != Moment::PuttingInPlace || step != FileReplacement::Step::Rename || put || !t.putOf(target))
+                return 0;
+            put = true;
+            atThePut(enabledOnScreen);
+            return 0;
+        });
+
+        StartWindow starting([&] { t.run(dialogs); });
+        if (!shownInPlace(&starting.start) || !loopUntil([] { return inputrules::atRest() && inputrules::keysWaiting() == 0; })) {
+            why = QStringLiteral("the window with \"Alusta\" did not show");
+        }
+        inputrules::clickAccessKeysAtOnce();
+        QTimer watch;
+        watch.setInterval(0);
+        bool looked = false;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (looked || !holding)
+                return;
+            looked = true;
+            const QList<QProgressDialog *> shown = progressWindowsShown();
+            QPointer<QPushButton> button = shown.isEmpty() ? nullptr : shown.back()->findChild<QPushButton *>();
+            if (!button || !shownInPlace(button)) {
+                why = QStringLiteral("no progress window showed in the sync");
+            } else if (moment == Moment::PuttingInPlace) {
+                enabledOnScreen = onTheScreen(button);
+            } else if (loopUntil([] { return inputrules::keysWaiting() > 0; })) {
+                const int waiting = inputrules::keysWaiting();
+                QObject::connect(button, &QPushButton::clicked, [&] { acted = true; });
+                clicked = throughTheServer(TypedKeys().click(button->mapToGlobal(button->rect().center())), &why);
+                loopUntil([&] { return acted || !button || inputrules::keysWaiting() > waiting; });
+                if (!acted && inputrules::keysWaiting() > waiting)
+                    why = QStringLiteral("the click waited in the program's queue, behind the key typed before it");
+            } else {
+                why = QStringLiteral("the key typed as the task started did not wait");
+            }
+            release = true;
+        });
+        watch.start();
+        // A key typed on as the task starts: a click that waits its turn
+        // waits behind it.
+        if (why.isEmpty())
+            throughTheServer(
+                TypedKeys().click(starting.start.mapToGlobal(starting.start.rect().center())).key(QStringLiteral("x")), &why);
+        if (!QTest::qWaitFor([&] { return starting.ran; }, 3 * kCapMs) && why.isEmpty())
+            why = QStringLiteral("the task did not end");
+        watch.stop();
+        release = true;
+        FileReplacement::setSyncHold({});
+        FileReplacement::setStepHook({});
+        if (!holding && why.isEmpty())
+            why = QStringLiteral("the task's last file was not synced");
+        if (moment == Moment::PuttingInPlace && !put && why.isEmpty())
+            why = QStringLiteral("the task put no file in its place");
+        loopUntil([] { return inputrules::keysWaiting() == 0 && inputrules::atRest(); });
+    }
+
+    // In the step that puts the result in place, which holds the window:
+    // what the screen shows of the button first, then a click on it and Esc
+    // through the server, each let reach the window.
+    void atThePut(const QImage &enabledOnScreen)
+    {
+        const QList<QProgressDialog *> shown = progressWindowsShown();
+        windowShown = !shown.isEmpty();
+        if (!windowShown)
+            return;
+        QPointer<QProgressDialog> window = shown.back();
+        QPointer<QPushButton> button = window->findChild<QPushButton *>();
+        if (!button)
+            return;
+        disabled = !button->isEnabled();
+        const QImage screen = onTheScreen(button);
+        disabledOnScreen = !screen.isNull() && screen != enabledOnScreen && screen == drawnNow(button);
+        QObject::connect(button, &QPushButton::clicked, [this] { clickTaken = true; });
+        {
+            const InputReaching release(window, QEvent::MouseButtonRelease);
+            if (!throughTheServer(TypedKeys().click(button->mapToGlobal(button->rect().center())), &why))
+                return;
+            if (!loopUntil([&] { return release.reached; }))
+                why = QStringLiteral("the click did not reach the progress window");
+        }
+        {
+            const InputReaching esc(window, QEvent::KeyPress);
+            if (!throughTheServer(TypedKeys().key(QStringLiteral("Escape")), &why))
+                return;
+            if (!loopUntil([&] { return esc.reached; }))
+                why = QStringLiteral("Esc did not reach the progress window");
+        }
+        escTaken = !window || !window->isVisible() || window->wasCanceled();
+        clickTaken = clickTaken || (window && window->wasCanceled());
+    }
+};
+
+class LastMomentsOnTheServer : public OnTheServer<cancelclick::TasksCompany>,
+                               public ::testing::WithParamInterface<std::tuple<int, Moment>> {};
+
+QStringList filesHere() { return QDir::current().entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot); }
+
+} // namespace
+
+TEST_P(LastMomentsOnTheServer, KatkestaStopsTheTaskOrIsDisabledOnTheScreen)
+{
+    const LastMomentsTask t = lastMomentsTasks().at(std::get<0>(GetParam()));
+    const Moment moment = std::get<1>(GetParam());
+    SCOPED_TRACE(t.what);
+    const QStringList before = filesHere();
+    ScriptedDialogs dialogs;
+    const LastMoments last(t, moment, dialogs);
+    EXPECT_TRUE(last.why.isEmpty()) << qPrintable(last.why);
+    if (moment == Moment::Syncing) {
+        EXPECT_TRUE(last.clicked);
+        EXPECT_TRUE(last.acted) << "the click did not act while the result was synced";
+        EXPECT_FALSE(t.done()) << "stopped, yet done";
+        EXPECT_EQ(filesHere(), before) << "stopped, yet a file made or left";
+        EXPECT_EQ(dialogs.texts(), t.saidStopped);
+    } else {
+        EXPECT_EQ(last.windowShown, t.windowAtPut);
+        if (t.windowAtPut) {
+            EXPECT_TRUE(last.disabled) << "\"Katkesta\" could be clicked as the result was put in place";
+            EXPECT_TRUE(last.disabledOnScreen) << "the disabled \"Katkesta\" was not on the screen";
+            EXPECT_FALSE(last.clickTaken) << "a click was taken and ignored";
+            EXPECT_FALSE(last.escTaken) << "Esc was taken and ignored";
+        }
+        EXPECT_TRUE(t.done());
+        EXPECT_EQ(dialogs.texts(), t.saidDone);
+    }
+}
+
+namespace {
+
+std::string lastMomentsName(const ::testing::TestParamInfo<std::tuple<int, Moment>> &param)
+{
+    static const char *const tasks[] = {"Backup", "RestoreOne", "RestoreAll", "Import", "Copy", "NewCompany"};
+    return std::string(tasks[std::get<0>(param.param)])
+        + (std::get<1>(param.param) == Moment::Syncing ? "_Syncing" : "_PuttingInPlace");
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(EveryTask, LastMomentsOnTheServer,
+                         ::testing::Combine(::testing::Range(0, 6), ::testing::Values(Moment::Syncing, Moment::PuttingInPlace)),
+                         lastMomentsName);
