@@ -1,6 +1,7 @@
 #include "companies/booksmark.h"
 
 #include "companies/journals.h"
+#include "data/filekind.h"
 #include "data/readfile.h"
 #include "data/savefile.h"
 
@@ -63,6 +64,19 @@ void writeNotes(const QMap<QByteArray, QByteArray> &notes)
 
 QByteArray keyOf(const QString &file) { return file.toUtf8().toPercentEncoding(); }
 
+// The books a check found not whole in this run, by their file.
+QList<FileId> &foundNotWhole()
+{
+    static QList<FileId> files;
+    return files;
+}
+
+bool knownNotWhole(const QString &file)
+{
+    const std::optional<FileId> id = fileIdOf(file);
+    return id && foundNotWhole().contains(*id);
+}
+
 } // namespace
 
 bool booksAsLeft(const QString &file)
@@ -75,7 +89,7 @@ void markBooksLeft(const QString &file)
 {
     const QMap<QByteArray, QByteArray> kept = readNotes();
     QMap<QByteArray, QByteArray> notes = kept;
-    const QByteArray note = noteOf(file);
+    const QByteArray note = knownNotWhole(file) ? QByteArray() : noteOf(file);
     if (note.isEmpty())
         notes.remove(keyOf(file));
     else
@@ -93,6 +107,20 @@ void forgetBooksLeft(const QString &file)
     QMap<QByteArray, QByteArray> notes = readNotes();
     if (notes.remove(keyOf(file)) > 0)
         writeNotes(notes);
+}
+
+void booksFoundNotWhole(const QString &file)
+{
+    const std::optional<FileId> id = fileIdOf(file);
+    if (id && !foundNotWhole().contains(*id))
+        foundNotWhole().append(*id);
+    forgetBooksLeft(file);
+}
+
+void booksFoundWhole(const QString &file)
+{
+    if (const std::optional<FileId> id = fileIdOf(file))
+        foundNotWhole().removeAll(*id);
 }
 
 QByteArray booksSeen(const QString &file) { return noteOf(file); }
