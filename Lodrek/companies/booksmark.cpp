@@ -64,18 +64,25 @@ void writeNotes(const QMap<QByteArray, QByteArray> &notes)
 
 QByteArray keyOf(const QString &file) { return file.toUtf8().toPercentEncoding(); }
 
-// The books a check found not whole in this run, by their file.
-QList<FileId> &foundNotWhole()
+// The books a check found not whole in this run, by their file, with what
+// it found.
+QList<std::pair<FileId, int>> &foundNotWhole()
 {
-    static QList<FileId> files;
+    static QList<std::pair<FileId, int>> files;
     return files;
 }
 
-bool knownNotWhole(const QString &file)
+// What the last check found of file that found it not whole; 0 when none did.
+int foundStatus(const QString &file)
 {
     const std::optional<FileId> id = fileIdOf(file);
-    return id && foundNotWhole().contains(*id);
+    for (const auto &[found, status] : std::as_const(foundNotWhole()))
+        if (id && found == *id)
+            return status;
+    return 0;
 }
+
+bool knownNotWhole(const QString &file) { return foundStatus(file) != 0; }
 
 } // namespace
 
@@ -109,19 +116,21 @@ void forgetBooksLeft(const QString &file)
         writeNotes(notes);
 }
 
-void booksFoundNotWhole(const QString &file)
+void booksFoundNotWhole(const QString &file, int status)
 {
-    const std::optional<FileId> id = fileIdOf(file);
-    if (id && !foundNotWhole().contains(*id))
-        foundNotWhole().append(*id);
+    booksFoundWhole(file);
+    if (const std::optional<FileId> id = fileIdOf(file))
+        foundNotWhole().append({*id, status});
     forgetBooksLeft(file);
 }
 
 void booksFoundWhole(const QString &file)
 {
     if (const std::optional<FileId> id = fileIdOf(file))
-        foundNotWhole().removeAll(*id);
+        foundNotWhole().removeIf([&id](const std::pair<FileId, int> &found) { return found.first == *id; });
 }
+
+bool booksFoundOutOfStep(const QString &file) { return foundStatus(file) == kIndexOutOfStep; }
 
 QByteArray booksSeen(const QString &file) { return noteOf(file); }
 

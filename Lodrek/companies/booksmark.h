@@ -38,8 +38,11 @@ void forgetBooksLeft(const QString &file);
 // (markBooksLeft) by no one who knew them whole before, until a check finds
 // them whole again; known by their file (device and inode), whatever name
 // the check was given.
-void booksFoundNotWhole(const QString &file);
+void booksFoundNotWhole(const QString &file, int status);
 void booksFoundWhole(const QString &file);
+// Whether the last check of file found its indexes alone out of step
+// (kIndexOutOfStep, data/filekind.h).
+bool booksFoundOutOfStep(const QString &file);
 
 // What file is now, as its note would hold it: the same twice when nothing
 // wrote it between; "" when it cannot be looked at or a journal or log

@@ -234,7 +234,7 @@ int booksStatus(const QString &file, const TaskIo::Step &progress, bool *cancell
     if (status == 0)
         booksFoundWhole(file);
     else if (booksContentStatus(status))
-        booksFoundNotWhole(file);
+        booksFoundNotWhole(file, status);
     return status;
 }
 

@@ -264,8 +264,14 @@ bool ReopenCompany(bool reload)
     // A copy: a refusal forgets the company's path before it names the file.
     const QString file = companyDbPath();
     bool asLeft = false;
-    const bool opened = openBooks(file, &asLeft) && loadBooks(reload, asLeft, true);
+    // Books a check found out of step meanwhile (a backup's, after another
+    // program wrote them) are mended before they are worked in again.
+    QString notice;
+    const bool opened = openBooks(file, &asLeft) && (!booksFoundOutOfStep(file) || checkOpenedBooks(file, companyName(), &notice))
+        && loadBooks(reload || !notice.isEmpty(), asLeft, true);
     notify();
+    if (opened && !notice.isEmpty())
+        Exclamation(notice);
     return opened;
 }
 

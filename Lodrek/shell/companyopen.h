@@ -30,8 +30,10 @@
 bool OpenCompany(const QString &file, const QString &name);
 
 // Reopens companyDbPath after a backup (reload false: the data in memory are
-// still right) or a restore (reload true). Failure as in OpenCompany. With no
-// company open it does nothing and returns true.
+// still right) or a restore (reload true). Books a check found with their
+// indexes alone out of step since they opened (the backup's) are mended as
+// OpenCompany mends them, and their data loaded again. Failure as in
+// OpenCompany. With no company open it does nothing and returns true.
 bool ReopenCompany(bool reload);
 
 // Closes the open company: companyDb closed, companyDbPath and companyName

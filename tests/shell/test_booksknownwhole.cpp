@@ -418,23 +418,32 @@ TEST_F(BooksWrittenWhileOpen, AnyWriteButTheProgramsHasThemCheckedAtTheNextOpeni
     }
 }
 
-// A backup that finds the open books not whole (another program put an
-// index out of step while they were open) leaves them not noted as whole
-// as the program ends, though the backup closed and opened them again: the
-// next opening reads them through and mends them.
-TEST_F(BooksWrittenWhileOpen, ABackupThatFindsTheOpenBooksNotWholeVoidsTheirNote)
+// A backup that finds the open books out of step (another program put an
+// index out of step while they were open) has them mended as it opens
+// them again, said once, and every reader then reads them whole; they are
+// not noted as left whole as the program ends, though the backup closed
+// and opened them again: the next opening reads them through again.
+TEST_F(BooksWrittenWhileOpen, ABackupThatFindsTheOpenBooksOutOfStepHasThemMendedAndNotNoted)
 {
     ScriptedDialogs quiet;
     ASSERT_TRUE(OpenCompany(db(1), QStringLiteral("Alfa")));
     ASSERT_TRUE(insertPastIndexes(db(1), QStringLiteral("DEPARTMENT"),
                                   QStringLiteral("insert into DEPARTMENT (DEPARTMENTID, NAME) values ('P', 'peidus')")));
     EXPECT_TRUE(WriteBackup(QStringLiteral("b.zip"), backupFileList().files, shellTaskIo()));
-    EXPECT_TRUE(quiet.texts().contains(notWholeBooksText(QStringLiteral("Alfa"), db(1), kIndexOutOfStep)));
+    EXPECT_EQ(quiet.texts(),
+              (QStringList{notWholeBooksText(QStringLiteral("Alfa"), db(1), kIndexOutOfStep),
+                           mendedBooksText(QStringLiteral("Alfa"), db(1)), QStringLiteral("Varukoopia tehtud: b.zip")}));
+    EXPECT_EQ(companyDbPath(), db(1));
+    EXPECT_EQ(scalarOf(db(1), QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
+    QStringList codes;
+    for (int i = 0; i < departmentLookup().GetCount(); ++i)
+        codes << departmentLookup().Get(i, 0).toString();
+    EXPECT_TRUE(codes.contains(QStringLiteral("P")));
     LeaveCompany();
     EXPECT_FALSE(booksAsLeft(db(1)));
     const WholeCheckCount count;
     ScriptedDialogs dialogs;
     EXPECT_TRUE(OpenCompany(db(1), QStringLiteral("Alfa")));
     EXPECT_GT(wholeChecks(), 0);
-    EXPECT_EQ(dialogs.texts(), QStringList{mendedBooksText(QStringLiteral("Alfa"), db(1))});
+    EXPECT_EQ(dialogs.texts(), QStringList());
 }
