@@ -136,8 +136,12 @@ QByteArray booksSeen(const QString &file) { return noteOf(file); }
 
 void markMadeBooks(const QString &file, bool checkedWhole)
 {
-    if (checkedWhole)
+    // New books, checked whole: what a check found of a file gone before
+    // them under the same inode is not theirs.
+    if (checkedWhole) {
+        booksFoundWhole(file);
         markBooksLeft(file);
-    else
+    } else {
         forgetBooksLeft(file);
+    }
 }

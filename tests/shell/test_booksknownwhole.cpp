@@ -348,6 +348,15 @@ TEST_F(BooksWrittenWhileOpen, AnyWriteButTheProgramsHasThemCheckedAtTheNextOpeni
          false,
          {}},
         {"the program's own settings, as it ends", [] { EXPECT_TRUE(StoreParamsLocal()); }, false, {}},
+        {"the program's own backup, which closes and opens them again",
+         [] {
+             ScriptedDialogs told;
+             EXPECT_TRUE(WriteBackup(QStringLiteral("b.zip"), backupFileList().files, shellTaskIo()));
+             EXPECT_EQ(told.texts(), QStringList{QStringLiteral("Varukoopia tehtud: b.zip")});
+             EXPECT_TRUE(companyDb().isOpen());
+         },
+         false,
+         {}},
         {"another program's commit",
          [] { ASSERT_TRUE(execSql(db(1), QStringLiteral("insert into DEPARTMENT (DEPARTMENTID, NAME) values ('M', 'muu')"))); },
          true,
