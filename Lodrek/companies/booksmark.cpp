@@ -1,6 +1,7 @@
 #include "companies/booksmark.h"
 
 #include "companies/journals.h"
+#include "data/filekind.h"
 #include "data/readfile.h"
 #include "data/savefile.h"
 
@@ -63,6 +64,26 @@ void writeNotes(const QMap<QByteArray, QByteArray> &notes)
 
 QByteArray keyOf(const QString &file) { return file.toUtf8().toPercentEncoding(); }
 
+// The books a check found not whole in this run, by their file, with what
+// it found.
+QList<std::pair<FileId, int>> &foundNotWhole()
+{
+    static QList<std::pair<FileId, int>> files;
+    return files;
+}
+
+// What the last check found of file that found it not whole; 0 when none did.
+int foundStatus(const QString &file)
+{
+    const std::optional<FileId> id = fileIdOf(file);
+    for (const auto &[found, status] : std::as_const(foundNotWhole()))
+        if (id && found == *id)
+            return status;
+    return 0;
+}
+
+bool knownNotWhole(const QString &file) { return foundStatus(file) != 0; }
+
 } // namespace
 
 bool booksAsLeft(const QString &file)
@@ -75,7 +96,7 @@ void markBooksLeft(const QString &file)
 {
     const QMap<QByteArray, QByteArray> kept = readNotes();
     QMap<QByteArray, QByteArray> notes = kept;
-    const QByteArray note = noteOf(file);
+    const QByteArray note = knownNotWhole(file) ? QByteArray() : noteOf(file);
     if (note.isEmpty())
         notes.remove(keyOf(file));
     else
@@ -95,12 +116,32 @@ void forgetBooksLeft(const QString &file)
         writeNotes(notes);
 }
 
+void booksFoundNotWhole(const QString &file, int status)
+{
+    booksFoundWhole(file);
+    if (const std::optional<FileId> id = fileIdOf(file))
+        foundNotWhole().append({*id, status});
+    forgetBooksLeft(file);
+}
+
+void booksFoundWhole(const QString &file)
+{
+    if (const std::optional<FileId> id = fileIdOf(file))
+        foundNotWhole().removeIf([&id](const std::pair<FileId, int> &found) { return found.first == *id; });
+}
+
+bool booksFoundOutOfStep(const QString &file) { return foundStatus(file) == kIndexOutOfStep; }
+
 QByteArray booksSeen(const QString &file) { return noteOf(file); }
 
 void markMadeBooks(const QString &file, bool checkedWhole)
 {
-    if (checkedWhole)
+    // New books, checked whole: what a check found of a file gone before
+    // them under the same inode is not theirs.
+    if (checkedWhole) {
+        booksFoundWhole(file);
         markBooksLeft(file);
-    else
+    } else {
         forgetBooksLeft(file);
+    }
 }

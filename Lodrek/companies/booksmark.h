@@ -23,14 +23,26 @@ inline const QString kBooksMarkFile = QStringLiteral("Lodrek_kontroll.txt");
 bool booksAsLeft(const QString &file);
 
 // Notes file as the program leaves it now, closed and whole; with a journal
-// or log beside it that holds a change (another program has it open), or a
-// file that cannot be looked at, its note is dropped instead. A note that
+// or log beside it that holds a change (another program has it open), a
+// file that cannot be looked at, or books a check found not whole since
+// (booksFoundNotWhole), its note is dropped instead. A note that
 // does not write is left out: the books are then checked whole when they
 // open next.
 void markBooksLeft(const QString &file);
 
 // Drops file's note: it is checked whole when it opens next.
 void forgetBooksLeft(const QString &file);
+
+// Told by every whole check of books (booksStatus, companies/wholebooks.h):
+// books found not whole lose their note, and are noted as left whole
+// (markBooksLeft) by no one who knew them whole before, until a check finds
+// them whole again; known by their file (device and inode), whatever name
+// the check was given.
+void booksFoundNotWhole(const QString &file, int status);
+void booksFoundWhole(const QString &file);
+// Whether the last check of file found its indexes alone out of step
+// (kIndexOutOfStep, data/filekind.h).
+bool booksFoundOutOfStep(const QString &file);
 
 // What file is now, as its note would hold it: the same twice when nothing
 // wrote it between; "" when it cannot be looked at or a journal or log

@@ -1,5 +1,6 @@
 #include "companies/wholebooks.h"
 
+#include "companies/booksmark.h"
 #include "data/companycheck.h"
 #include "data/filefacts.h"
 #include "data/filekind.h"
@@ -213,10 +214,9 @@ int schemaStatus(const QString &file)
 
 } // namespace
 
-int booksStatus(const QString &file, const TaskIo::Step &progress, bool *cancelled)
+namespace {
+int statusOfBooks(const QString &file, const TaskIo::Step &progress, bool *cancelled)
 {
-    if (cancelled)
-        *cancelled = false;
     if (const int kind = regularFileStatus(file))
         return kind;
     // SQLite takes a file of no bytes for an empty database.
@@ -230,6 +230,20 @@ int booksStatus(const QString &file, const TaskIo::Step &progress, bool *cancell
     if (const int schema = schemaStatus(file))
         return schema;
     return integrity;
+}
+} // namespace
+
+int booksStatus(const QString &file, const TaskIo::Step &progress, bool *cancelled)
+{
+    if (cancelled)
+        *cancelled = false;
+    const int status = statusOfBooks(file, progress, cancelled);
+    // What a check found holds for everyone who knew the books before.
+    if (status == 0)
+        booksFoundWhole(file);
+    else if (booksContentStatus(status))
+        booksFoundNotWhole(file, status);
+    return status;
 }
 
 namespace {
@@ -298,11 +312,18 @@ QString rebuildRoomFailure(const QString &folder, int status)
     return status == ENOSPC || status == EDQUOT ? folderWriteFailure(QDir::toNativeSeparators(folder), status) : QString();
 }
 
+namespace {
+QString whoseBooks(const QString &name, const QString &file)
+{
+    return name.isEmpty() ? QStringLiteral("Andmebaas %1").arg(file)
+                          : QStringLiteral("Ettevõtte %1 andmebaas %2").arg(name, file);
+}
+} // namespace
+
 QString notWholeBooksText(const QString &name, const QString &file, int status)
 {
-    const QString whose =
-        name.isEmpty() ? QStringLiteral("Andmebaas %1").arg(file) : QStringLiteral("Ettevõtte %1 andmebaas %2").arg(name, file);
-    QString text = withSchemaLack(QStringLiteral("%1 ei ole terve: %2").arg(whose, fileErrorReason(status)), file, status);
+    QString text =
+        withSchemaLack(QStringLiteral("%1 ei ole terve: %2").arg(whoseBooks(name, file), fileErrorReason(status)), file, status);
     if (status == kIndexOutOfStep)
         text += QStringLiteral("\nAndmebaasi varukoopia taastamisel ehitatakse indeksid uuesti.");
     return text;
@@ -319,4 +340,10 @@ QString withSchemaLack(const QString &text, const QString &file, int status)
 bool booksContentStatus(int status)
 {
     return status == kNotDatabase || status == kDamagedDatabase || status == kIndexOutOfStep || status == kNotCompanyDatabase;
+}
+
+QString mendedBooksText(const QString &name, const QString &file)
+{
+    return QStringLiteral("%1 ei olnud terve: %2\nIndeksid ehitati tabelite ridade järgi uuesti.")
+        .arg(whoseBooks(name, file), fileErrorReason(kIndexOutOfStep));
 }

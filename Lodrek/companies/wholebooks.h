@@ -30,7 +30,9 @@ struct sqlite3;
 // (companies/journals.h). progress, when given, is called as the check goes
 // on, so that a window stays painted, with the steps done of those the
 // check is thought to take (short of them until it ends); its answer true
-// stops the check: then *cancelled is set and the result is not 0.
+// stops the check: then *cancelled is set and the result is not 0. What it
+// finds of the file holds for its note of whole books (booksFoundNotWhole,
+// companies/booksmark.h).
 int booksStatus(const QString &file, const TaskIo::Step &progress = {}, bool *cancelled = nullptr);
 
 // booksStatus of a file that is the program's own copy, to take a company's
@@ -38,8 +40,10 @@ int booksStatus(const QString &file, const TaskIo::Step &progress = {}, bool *ca
 // whose indexes alone are out of step (kIndexOutOfStep) are mended there,
 // their indexes rebuilt from their tables (REINDEX), and checked again; the
 // books they came from, and the archive, stay as they are. Never for books
-// in use. A rebuild that finds no room on the disk is ENOSPC (EDQUOT for a
-// full quota), the books as they were found: then the folder's disk, not
+// in use, but for the company's books as they open, before anything reads
+// them (shell/companyopen.h), with no other connection of the program's.
+// A rebuild that finds no room on the disk is ENOSPC (EDQUOT for a full
+// quota), the books as they were found: then the folder's disk, not
 // the books, is at fault (rebuildRoomFailure).
 int mendedBooksStatus(const QString &file, const TaskIo::Step &progress = {}, bool *cancelled = nullptr);
 // The rebuild of mendedBooksStatus alone, and its check, for a copy whose
@@ -72,6 +76,11 @@ QString notWholeBooksText(const QString &name, const QString &file, int status);
 // kNotCompanyDatabase ("...: see ei ole ettevõtte andmebaas: tabeli ITEMS
 // veerg ID ei ole rea number (integer primary key)"), read again of file.
 QString withSchemaLack(const QString &text, const QString &file, int status);
+// What the user reads of the books of the company name, kept in file, whose
+// indexes alone were out of step and were rebuilt in their place as they
+// opened: "Ettevõtte <name> andmebaas <file> ei olnud terve: <reason>", and
+// that the indexes were rebuilt.
+QString mendedBooksText(const QString &name, const QString &file);
 // Whether status is booksStatus's word on what the file holds (it is no
 // database, no company's, or not whole), rather than a failure to read it.
 bool booksContentStatus(int status);

@@ -1,5 +1,6 @@
 #include "data/globals.h"
 
+#include "data/bookswatch.h"
 #include "data/filekind.h"
 #include "data/readfile.h"
 #include "data/savefile.h"
@@ -137,12 +138,14 @@ void closeCompanyDb()
     readOnlyReason().clear();
     if (!QSqlDatabase::contains(kCompanyConnection))
         return;
+    companyBooksClosing();
     {
         QSqlDatabase db = QSqlDatabase::database(kCompanyConnection, false);
         if (db.isOpen())
             db.close();
     }
     QSqlDatabase::removeDatabase(kCompanyConnection);
+    companyBooksClosed();
 }
 
 void checkpointCompanyDb(const QString &file)
@@ -153,8 +156,12 @@ void checkpointCompanyDb(const QString &file)
     if (!db.isOpen() || !sameFile(db.databaseName(), file))
         return;
     // Without a log (a rollback journal) there is nothing to write.
-    sql::Query q(db);
-    q.exec(sql::Statement{QStringLiteral("pragma wal_checkpoint(truncate)"), {}});
+    companyWriteBegins(db);
+    {
+        sql::Query q(db);
+        q.exec(sql::Statement{QStringLiteral("pragma wal_checkpoint(truncate)"), {}});
+    }
+    companyWriteEnded(db);
 }
 
 QString &companyDbPath()

@@ -1,5 +1,6 @@
 #include "data/transaction.h"
 
+#include "data/bookswatch.h"
 #include "data/dberror.h"
 #include "data/sqlfunctions.h"
 
@@ -55,6 +56,7 @@ Transaction::Transaction(const QSqlDatabase &db) : m_db(db)
     }
     QStringList &open = levels()[m_db.connectionName()];
     if (open.isEmpty()) {
+        companyWriteBegins(m_db);
         m_open = m_db.transaction();
         if (!m_open) {
             m_error = dbErrorText(m_db, m_db.lastError());
@@ -133,6 +135,10 @@ void Transaction::rollback()
 void Transaction::close()
 {
     m_open = false;
+    // What the outermost transaction wrote, committed or rolled back, is the
+    // program's own change of the file.
+    if (m_savepoint.isEmpty())
+        companyWriteEnded(m_db);
     QStringList &open = levels()[m_db.connectionName()];
     if (!open.isEmpty())
         open.removeLast();

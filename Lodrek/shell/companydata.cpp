@@ -5,6 +5,7 @@
 #include "data/globals.h"
 #include "data/schema.h"
 #include "data/sql.h"
+#include "data/transaction.h"
 #include "ui/lookups.h"
 
 #include <QByteArray>
@@ -78,6 +79,13 @@ bool StoreParamsLocal(QString *error)
     if (!db.isOpen() || !companyReadOnly().isEmpty())
         return true; // no company, or books open to be read alone: nothing to store
     const QByteArray blob = frame::storeSettings(ParamsLocal());
+    // A write of the program's own, as every write is (data/bookswatch.h).
+    Transaction t(db);
+    if (!t.isOpen()) {
+        if (error)
+            *error = t.error();
+        return false;
+    }
     sql::Query q(db);
     const sql::FirstRow id = q.scalar(sql::Select({col::ID}).from(col::PARAMSLOCAL).where(sql::Expr(col::ID) == 1));
     bool ok = false;
@@ -89,7 +97,8 @@ bool StoreParamsLocal(QString *error)
     } else {
         ok = q.exec(sql::Update(col::PARAMSLOCAL).set(col::PARAMS, QVariant(blob)).where(sql::Expr(col::ID) == 1));
     }
+    ok = ok && t.commit();
     if (!ok && error)
-        *error = q.error();
+        *error = q.error().isEmpty() ? t.error() : q.error();
     return ok;
 }

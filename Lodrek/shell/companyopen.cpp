@@ -3,9 +3,11 @@
 #include "companies/booksmark.h"
 #include "companies/journals.h"
 #include "companies/wholebooks.h"
+#include "data/bookswatch.h"
 #include "data/companycheck.h"
 #include "data/filekind.h"
 #include "data/globals.h"
+#include "data/readfile.h"
 #include "data/savefile.h"
 #include "shell/companydata.h"
 #include "shell/companytasks.h"
@@ -58,12 +60,15 @@ bool openBooksWhole()
 
 // Closes companyDb, no company open. With noting set, the books the
 // program leaves whole are noted so (markBooksLeft), so that they open
-// next without a whole check, and any other's note is dropped.
+// next without a whole check, and any other's note is dropped: books
+// known whole when they opened that anything but the program wrote since
+// (companyBooksWrittenElsewhere) are not left whole.
 void closeBooks(bool noting)
 {
     const QString file = companyDbPath();
-    const bool whole = openBooksWhole();
+    const bool whole = openBooksWhole() && !companyBooksWrittenElsewhere();
     closeCompanyDb();
+    stopWatchingCompanyBooks();
     companyDbPath().clear();
     setOpenBooksWhole(false);
     if (noting && !file.isEmpty() && whole)
@@ -86,13 +91,13 @@ void forgetCompany()
     closeCompany(true);
 }
 
-// Opens file on companyDb, refuses a file that is not a company database and
-// loads the company data when load is set. On failure the user is told once,
-// no company is open and false comes back. Books byte for byte as the
-// program left them (booksAsLeft, looked at before SQLite opens them, which
-// may play a crash's change into them) had their schema checked whole
-// before and open known whole; *asLeft says whether they were.
-bool openChecked(const QString &file, bool load, bool *asLeft)
+// Opens file on companyDb and refuses a file that is not a company
+// database. On failure the user is told once, no company is open and false
+// comes back. Books byte for byte as the program left them (booksAsLeft,
+// looked at before SQLite opens them, which may play a crash's change into
+// them) had their schema checked whole before; *asLeft says whether they
+// were.
+bool openBooks(const QString &file, bool *asLeft)
 {
     *asLeft = booksAsLeft(file);
     const BusyRun busy;
@@ -112,14 +117,32 @@ bool openChecked(const QString &file, bool load, bool *asLeft)
         return false;
     }
     companyDbPath() = file;
+    return true;
+}
+
+// The books open on companyDb made the company's: its data loaded when load
+// is set, books as the program left them known whole, and from here on
+// every write but the program's own watched for; books opened again after
+// the program closed them a while (again set) are watched on, unless they
+// are as the program left them. False, told, no company open, when the
+// data do not read.
+bool loadBooks(bool load, bool asLeft, bool again = false)
+{
     QString error;
-    if (load && !LoadCompanyData(&error)) {
-        forgetCompany();
-        ShowDbError(error);
-        return false;
+    if (load) {
+        const BusyRun busy;
+        if (!LoadCompanyData(&error)) {
+            forgetCompany();
+            ShowDbError(error);
+            return false;
+        }
     }
-    if (*asLeft)
+    if (asLeft)
         setOpenBooksWhole(true);
+    if (again && !asLeft)
+        keepWatchingCompanyBooks();
+    else
+        watchCompanyBooks();
     return true;
 }
 
@@ -128,30 +151,80 @@ bool openChecked(const QString &file, bool load, bool *asLeft)
 // answering and lets the user stop the check (the books open all the same).
 constexpr qint64 kQuietCheckBytes = 2 * 1024 * 1024;
 
-// Tells the user once when the books just opened are not whole. They are
-// read as SQLite reads them: what a log beside them holds committed is
-// first written into the file (settleJournal), as a backup does; books
-// whose change does not settle (another program writing) are not judged.
-void checkOpenedBooks(const QString &file, const QString &name)
+// The books of the company name, open on companyDb from file, whose indexes
+// alone are out of step: every read through such an index misses rows of
+// its table (a report short of entries, a rule that finds no other opening
+// of a date, a code taken for unused), so they are mended before anything
+// reads them for work, as every way in mends such books
+// (rebuiltBooksStatus): their indexes rebuilt from their tables in one
+// transaction, with companyDb closed so that the rebuild's connection is
+// the only one and leaves the file itself whole, then checked whole again
+// and opened again. What the rebuild and its check found, or, when the
+// books were not mended (books read alone, no room on the disk, the rebuild
+// stopped or kept off by another program's write), kIndexOutOfStep with
+// *why saying why ("" when the progress told it).
+int mendOpenedBooks(const QString &file, const TaskIo::Step &progress, QString *why)
+{
+    if (!companyReadOnly().isEmpty()) {
+        *why = companyReadOnly();
+        return kIndexOutOfStep;
+    }
+    closeCompanyDb();
+    bool cancelled = false;
+    const int status = rebuiltBooksStatus(file, progress, &cancelled);
+    if (QString failure; !openCompanyDb(file, &failure)) {
+        *why = failure.isEmpty() ? fileReadFailure(file, EIO) : failure;
+        return kIndexOutOfStep;
+    }
+    if (cancelled)
+        return kIndexOutOfStep;
+    *why = rebuildRoomFailure(QFileInfo(file).absolutePath(), status);
+    return why->isEmpty() ? status : kIndexOutOfStep;
+}
+
+// Checks the books of the company name just opened from file, before
+// anything reads them for work. They are read as SQLite reads them: what a
+// log beside them holds committed is first written into the file
+// (settleJournal), as a backup does; books whose change does not settle
+// (another program writing) are not judged. Books whose indexes alone are
+// out of step are mended (mendOpenedBooks); those that cannot be are
+// refused naming the file: false, told, no company open. Else *notice is
+// what the user is told once the books are open: that they were mended, or
+// what is wrong with books that are not whole.
+bool checkOpenedBooks(const QString &file, const QString &name, QString *notice)
 {
     if (!settleJournal(file))
-        return;
+        return true;
     bool cancelled = false;
     int status = 0;
-    if (QFileInfo(file).size() > kQuietCheckBytes) {
-        status = booksStatus(file, shellTaskIo().startProgress(checkingBooksText(file)), &cancelled);
-    } else {
-        const BusyRun busy;
-        status = booksStatus(file);
+    const bool large = QFileInfo(file).size() > kQuietCheckBytes;
+    std::optional<BusyRun> busy;
+    if (!large)
+        busy.emplace();
+    status = booksStatus(file, large ? shellTaskIo().startProgress(checkingBooksText(file)) : TaskIo::Step(), &cancelled);
+    if (!cancelled && status == kIndexOutOfStep) {
+        QString why;
+        status = mendOpenedBooks(file, large ? shellTaskIo().startProgress(mendingBooksText(file)) : TaskIo::Step(), &why);
+        if (status == kIndexOutOfStep) {
+            busy.reset();
+            forgetCompany();
+            Exclamation(withWriteFailure(withWriteFailure(companyOpenFailedText(), notWholeBooksText(name, file, status)), why));
+            return false;
+        }
+        if (status == 0)
+            *notice = mendedBooksText(name, file);
     }
     setOpenBooksWhole(!cancelled && status == 0);
     if (!cancelled && booksContentStatus(status))
-        Exclamation(notWholeBooksText(name, file, status));
+        *notice = notWholeBooksText(name, file, status);
+    return true;
 }
 
 } // namespace
 
 QString checkingBooksText(const QString &file) { return QStringLiteral("Kontrollin andmebaasi %1").arg(file); }
+
+QString mendingBooksText(const QString &file) { return QStringLiteral("Ehitan andmebaasi %1 indekseid uuesti").arg(file); }
 
 QString notCompanyDatabaseText(const QString &file, const QString &missing)
 {
@@ -166,17 +239,19 @@ bool OpenCompany(const QString &file, const QString &name)
 {
     closeBooks(true);
     companyName() = name;
+    // Books not as the program left them whole are checked before anything
+    // reads them for work.
     bool asLeft = false;
-    const bool opened = openChecked(file, true, &asLeft);
+    QString notice;
+    const bool opened = openBooks(file, &asLeft) && (asLeft || checkOpenedBooks(file, name, &notice)) && loadBooks(true, asLeft);
     notify();
     // Said once, as the books open: they are looked at, not changed.
     if (opened && !companyReadOnly().isEmpty())
         PromptOK(readOnlyNoticeText());
     // Said once too: books that are not whole are worked in with the user
-    // knowing, before a backup of them is needed. Books as the program left
-    // them whole are not read through again.
-    if (opened && !asLeft)
-        checkOpenedBooks(file, name);
+    // knowing, before a backup of them is needed.
+    if (opened && !notice.isEmpty())
+        Exclamation(notice);
     return opened;
 }
 
@@ -189,8 +264,14 @@ bool ReopenCompany(bool reload)
     // A copy: a refusal forgets the company's path before it names the file.
     const QString file = companyDbPath();
     bool asLeft = false;
-    const bool opened = openChecked(file, reload, &asLeft);
+    // Books a check found out of step meanwhile (a backup's, after another
+    // program wrote them) are mended before they are worked in again.
+    QString notice;
+    const bool opened = openBooks(file, &asLeft) && (!booksFoundOutOfStep(file) || checkOpenedBooks(file, companyName(), &notice))
+        && loadBooks(reload || !notice.isEmpty(), asLeft, true);
     notify();
+    if (opened && !notice.isEmpty())
+        Exclamation(notice);
     return opened;
 }
 

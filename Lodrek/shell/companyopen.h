@@ -13,10 +13,13 @@
 // data/globals.h) open to be read alone, told once (readOnlyNoticeText);
 // books that are not whole (booksStatus, companies/wholebooks.h: an index
 // out of step, a damaged page) open, told once which and what is wrong
-// (notWholeBooksText). The whole check runs only on books not as the
-// program left them whole (booksAsLeft, companies/booksmark.h), read with
-// what their log holds; large books are checked under a progress window
-// (checkingBooksText) that may stop the check. When
+// (notWholeBooksText). Books whose indexes alone are out of step are first
+// mended, their indexes rebuilt, told once (mendedBooksText); such books
+// that cannot be mended (read alone, no room) are refused naming the file.
+// The whole check runs only on books not as the program left them whole
+// (booksAsLeft, companies/booksmark.h), read with what their log holds;
+// large books are checked and mended under a progress window
+// (checkingBooksText, mendingBooksText) that may stop the check. When
 // it does not open: the warning "Andmebaasi ei
 // õnnestunud avada", with below it the file and the reason when a file or
 // side file that is no regular file kept it from SQLite; a file that is not a company database (another
@@ -27,8 +30,10 @@
 bool OpenCompany(const QString &file, const QString &name);
 
 // Reopens companyDbPath after a backup (reload false: the data in memory are
-// still right) or a restore (reload true). Failure as in OpenCompany. With no
-// company open it does nothing and returns true.
+// still right) or a restore (reload true). Books a check found with their
+// indexes alone out of step since they opened (the backup's) are mended as
+// OpenCompany mends them, and their data loaded again. Failure as in
+// OpenCompany. With no company open it does nothing and returns true.
 bool ReopenCompany(bool reload);
 
 // Closes the open company: companyDb closed, companyDbPath and companyName
@@ -56,3 +61,6 @@ QString companyOpenFailedText();
 QString notCompanyDatabaseText(const QString &file, const QString &missing);
 // The progress window's text while the books just opened are checked.
 QString checkingBooksText(const QString &file);
+// The progress window's text while the indexes of the books just opened are
+// rebuilt.
+QString mendingBooksText(const QString &file);

@@ -15,6 +15,7 @@
 #include "shell/companyopen.h"
 #include "shell/companytasks.h"
 #include "test_company_support.h"
+#include "wholechecks.h"
 #include "support/commitsteps.h"
 #include "support/tempcompany.h"
 #include "ui/messages.h"
@@ -477,8 +478,14 @@ TEST_F(BooksOfEveryShape, WhatTheBackupMadeComesBack)
             rows = rowsOf(db(1));
         } else {
             {
+                // Books whose indexes alone are out of step are mended as
+                // they open: such books are backed up as another company's.
                 ScriptedDialogs quiet;
-                ASSERT_TRUE(OpenCompany(db(1), QStringLiteral("Alfa")));
+                if (c.status == kIndexOutOfStep) {
+                    ASSERT_TRUE(OpenCompany(db(2), QStringLiteral("Beeta")));
+                } else {
+                    ASSERT_TRUE(OpenCompany(db(1), QStringLiteral("Alfa")));
+                }
             }
             const auto before = snapshot(dir());
             ScriptedDialogs dialogs;
@@ -734,8 +741,10 @@ TEST_F(WholeBooks, ImportTakesTheBooksWithANoteBesideThem)
 }
 
 // Books that are not whole open to be worked in, and the user hears once, as
-// they open, which company and what is wrong; whole books open without a
-// word, and a reopen after a backup or a restore says nothing again.
+// they open, which company and what is wrong; books whose indexes alone are
+// out of step are mended as they open, and the user hears that once; whole
+// books open without a word, and a reopen after a backup or a restore says
+// nothing again.
 TEST_F(WholeBooks, BooksNotWholeAreNamedOnceAsTheyOpen)
 {
     struct Case {
@@ -763,8 +772,9 @@ TEST_F(WholeBooks, BooksNotWholeAreNamedOnceAsTheyOpen)
         ASSERT_NO_FATAL_FAILURE(c.shape());
         ScriptedDialogs dialogs;
         ASSERT_TRUE(OpenCompany(db(1), QStringLiteral("Alfa")));
-        const QStringList said =
-            c.status == 0 ? QStringList() : QStringList{notWholeBooksText(QStringLiteral("Alfa"), db(1), c.status)};
+        const QStringList said = c.status == 0 ? QStringList()
+            : c.status == kIndexOutOfStep      ? QStringList{mendedBooksText(QStringLiteral("Alfa"), db(1))}
+                                               : QStringList{notWholeBooksText(QStringLiteral("Alfa"), db(1), c.status)};
         EXPECT_EQ(dialogs.texts(), said);
         EXPECT_EQ(companyDbPath(), db(1));
         EXPECT_TRUE(ReopenCompany(false));
@@ -774,10 +784,10 @@ TEST_F(WholeBooks, BooksNotWholeAreNamedOnceAsTheyOpen)
 }
 
 // Large books are checked as they open under a progress window, the
-// program answering and the bar moving: the check read to the end names
-// what is wrong; stopped
-// at its first step, the books open all the same and nothing is said. Books
-// of a few pages are checked without a window.
+// program answering and the bar moving: the check read to the end finds
+// the index out of step, which is mended under a window of its own and
+// said; stopped at its first step, the books open all the same and nothing
+// is said. Books of a few pages are checked without a window.
 TEST_F(WholeBooks, LargeBooksAreCheckedAsTheyOpenUnderAProgressWindowThatMayStop)
 {
     for (const bool large : {false, true}) {
@@ -795,16 +805,22 @@ TEST_F(WholeBooks, LargeBooksAreCheckedAsTheyOpenUnderAProgressWindowThatMayStop
                 putIndexOutOfStep(db(1), QStringLiteral("insert into DEPARTMENT (DEPARTMENTID, NAME) values ('P', 'peidus')")));
             ASSERT_EQ(QFileInfo(db(1)).size() > 2 * 1024 * 1024, large);
             QStringList texts;
-            QList<std::pair<qint64, qint64>> steps; // done, total
+            QList<std::pair<qint64, qint64>> steps; // done, total, of the check
             ArchiveProgress::setTestHook([&](const QString &text, qint64 done, qint64 total) {
                 texts << text;
-                steps.append({done, total});
+                if (text == checkingBooksText(db(1)))
+                    steps.append({done, total});
                 return stop;
             });
             ScriptedDialogs dialogs;
             ASSERT_TRUE(OpenCompany(db(1), QStringLiteral("Alfa")));
             texts.removeDuplicates();
-            EXPECT_EQ(texts, large ? QStringList{checkingBooksText(db(1))} : QStringList());
+            QStringList windows;
+            if (large)
+                windows << checkingBooksText(db(1));
+            if (large && !stop)
+                windows << mendingBooksText(db(1));
+            EXPECT_EQ(texts, windows);
             // The bar moves as the check goes on, short of its end until it ends.
             for (qsizetype i = 0; i < steps.size(); ++i) {
                 EXPECT_GT(steps[i].second, 0);
@@ -817,8 +833,7 @@ TEST_F(WholeBooks, LargeBooksAreCheckedAsTheyOpenUnderAProgressWindowThatMayStop
                 ASSERT_GT(steps.size(), 2);
                 EXPECT_GT(steps.back().first, steps.front().first);
             }
-            EXPECT_EQ(dialogs.texts(),
-                      stop ? QStringList() : QStringList{notWholeBooksText(QStringLiteral("Alfa"), db(1), kIndexOutOfStep)});
+            EXPECT_EQ(dialogs.texts(), stop ? QStringList() : QStringList{mendedBooksText(QStringLiteral("Alfa"), db(1))});
             EXPECT_EQ(companyDbPath(), db(1));
         }
     }
@@ -908,19 +923,23 @@ protected:
             ASSERT_TRUE(f.isDir() ? QDir(f.filePath()).removeRecursively() : QFile::remove(f.filePath()));
         ASSERT_TRUE(writeBytes(kCompanyListFile, m_list));
         ASSERT_TRUE(writeBytes(db(1), m_present.at(0)));
+        for (int i = 2; i <= 3; ++i)
+            ASSERT_TRUE(writeBytes(db(i), m_present.at(i - 1)));
+        {
+            ScriptedDialogs quiet;
+            ASSERT_TRUE(OpenCompany(db(1), QStringLiteral("Alfa")));
+        }
+        // Put out of step by another program while the company is open: an
+        // opening would mend them.
         ASSERT_NO_FATAL_FAILURE(putIndexOutOfStep(
             db(1),
             QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) "
                            "insert into DEPARTMENT (DEPARTMENTID, NAME) select 'H' || i, 'peidus ' || i from n")));
         const QByteArray books = readBytes(db(1));
-        for (int i = 2; i <= 3; ++i)
-            ASSERT_TRUE(writeBytes(db(i), m_present.at(i - 1)));
         QFile::remove(templ());
         ASSERT_TRUE(writeBytes(templ(), books));
         makeArchive(archive(),
                     {{kCompanyListFile, m_list}, {db(1), books}, {db(2), m_archived.at(1)}, {db(3), m_archived.at(2)}});
-        ScriptedDialogs quiet;
-        ASSERT_TRUE(OpenCompany(db(1), QStringLiteral("Alfa")));
     }
 
     // A new company "Delta", a copy of company 1's books or of source.
@@ -1094,44 +1113,6 @@ TEST_F(MendingWays, RebuildOnAFullDiskNamesTheDisk)
     }
 }
 
-namespace {
-
-// How many of SQLite's whole checks (integrity_check) the program's own
-// connections have run since the counting began.
-int &wholeChecks()
-{
-    static int count = 0;
-    return count;
-}
-
-int countWholeCheck(unsigned, void *, void *statement, void *)
-{
-    const char *sql = sqlite3_sql(static_cast<sqlite3_stmt *>(statement));
-    if (sql && qstrnicmp(sql, "pragma integrity_check", 22) == 0)
-        ++wholeChecks();
-    return 0;
-}
-
-int traceWholeChecks(sqlite3 *db, const char **, const struct sqlite3_api_routines *)
-{
-    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, countWholeCheck, nullptr);
-    return SQLITE_OK;
-}
-
-// Counts the whole checks of every connection opened while it lives.
-struct WholeCheckCount {
-    WholeCheckCount()
-    {
-        wholeChecks() = 0;
-        sqlite3_auto_extension(reinterpret_cast<void (*)()>(traceWholeChecks));
-    }
-    ~WholeCheckCount() { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(traceWholeChecks)); }
-    WholeCheckCount(const WholeCheckCount &) = delete;
-    WholeCheckCount &operator=(const WholeCheckCount &) = delete;
-};
-
-} // namespace
-
 // Every way books whose indexes alone are out of step come in reads them
 // through twice, at about a minute a gigabyte: once as they are found, once
 // mended; whole books brought with them ("Kõik" and the import take the
@@ -1267,7 +1248,7 @@ TEST_F(MendingWays, TaskStoppedByForceLeavesBooksWholeAndNothingAfterTheNextStar
 // Books kept with a log are judged as SQLite reads them, with what the log
 // holds committed: books whose committed pages are still in the log (a
 // crash, a checkpoint cut short) open without a word, with every row; an
-// index put out of step in the log is named once.
+// index put out of step in the log is mended, said once.
 TEST_F(WholeBooks, BooksKeptWithALogAreJudgedWithIt)
 {
     struct Case {
@@ -1300,8 +1281,7 @@ TEST_F(WholeBooks, BooksKeptWithALogAreJudgedWithIt)
         }
         ScriptedDialogs dialogs;
         ASSERT_TRUE(OpenCompany(db(1), QStringLiteral("Alfa")));
-        const QStringList said =
-            c.status == 0 ? QStringList() : QStringList{notWholeBooksText(QStringLiteral("Alfa"), db(1), c.status)};
+        const QStringList said = c.status == 0 ? QStringList() : QStringList{mendedBooksText(QStringLiteral("Alfa"), db(1))};
         EXPECT_EQ(dialogs.texts(), said);
         QSqlQuery q(companyDb());
         ASSERT_TRUE(q.exec(QStringLiteral("select count(*) from DEPARTMENT not indexed")) && q.next());
@@ -1318,7 +1298,8 @@ TEST_F(WholeBooks, BooksKeptWithALogAreJudgedWithIt)
 // large books open without the check's window and without a word; changed
 // by anything else between (another program, a copy in their place, a
 // crash's log), or found not whole or not checked to the end at the last
-// opening, they are checked whole again and what is wrong is named once.
+// opening, they are checked whole again and what is wrong is named once
+// (books whose indexes alone are out of step mended, and whole after).
 // Books closed to be replaced or removed are not noted.
 TEST_F(WholeBooks, BooksAsTheProgramLeftThemWholeAreNotReadThroughAgain)
 {
@@ -1388,18 +1369,26 @@ TEST_F(WholeBooks, BooksAsTheProgramLeftThemWholeAreNotReadThroughAgain)
             ScriptedDialogs dialogs;
             ASSERT_TRUE(OpenCompany(db(1), QStringLiteral("Alfa")));
             texts.removeDuplicates();
-            EXPECT_EQ(texts, c.checked || !how.noted ? QStringList{checkingBooksText(db(1))} : QStringList());
-            EXPECT_EQ(dialogs.texts(),
-                      c.status == 0 ? QStringList() : QStringList{notWholeBooksText(QStringLiteral("Alfa"), db(1), c.status)});
-            // Books named not whole are named again at the next opening.
+            const bool mended = c.status == kIndexOutOfStep;
+            QStringList checking;
+            if (c.checked || !how.noted)
+                checking << checkingBooksText(db(1));
+            if (mended)
+                checking << mendingBooksText(db(1));
+            EXPECT_EQ(texts, checking);
+            const QString named = mended ? mendedBooksText(QStringLiteral("Alfa"), db(1))
+                                         : notWholeBooksText(QStringLiteral("Alfa"), db(1), c.status);
+            EXPECT_EQ(dialogs.texts(), c.status == 0 ? QStringList() : QStringList{named});
+            // Books named not whole are named again at the next opening;
+            // mended books are whole.
             how.close();
             texts.clear();
             ASSERT_TRUE(OpenCompany(db(1), QStringLiteral("Alfa")));
             texts.removeDuplicates();
-            EXPECT_EQ(texts, c.status == 0 && how.noted ? QStringList() : QStringList{checkingBooksText(db(1))});
-            const QString named = notWholeBooksText(QStringLiteral("Alfa"), db(1), c.status);
+            const bool whole = c.status == 0 || mended;
+            EXPECT_EQ(texts, whole && how.noted ? QStringList() : QStringList{checkingBooksText(db(1))});
             const QStringList twice{named, named};
-            EXPECT_EQ(dialogs.texts(), c.status == 0 ? QStringList() : twice);
+            EXPECT_EQ(dialogs.texts(), c.status == 0 ? QStringList() : whole ? QStringList{named} : twice);
             ArchiveProgress::setTestHook({});
         }
     }
