@@ -14,6 +14,7 @@
 #include <QEventLoop>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QShortcutEvent>
 #include <QTimerEvent>
@@ -97,6 +98,9 @@ struct TypedKey {
     ulong time = 0;
     // A key typed after a press the window system told of and held.
     bool behindAPress = false;
+    // A key typed to a progress window while it showed, none of its own:
+    // dropped when the work ends in a refusal (dropKeysTypedDuringWork).
+    bool duringWork = false;
 };
 
 // A key event the window system sent made while a press awaited was held,
@@ -583,6 +587,7 @@ void typedInto(QWidget *window)
 void enqueue(TypedKey k, QWidget *window)
 {
     k.behindAPress = keyBehindAPress(k);
+    k.duringWork = takesKeysAsTheyCome(window) && !isHeld(window);
     state().waiting.append(k);
     typedInto(window);
     // Played once the program is at rest and a window on top takes it:
@@ -590,14 +595,30 @@ void enqueue(TypedKey k, QWidget *window)
     lookForRest();
 }
 
+// Whether k is one a progress window acts on: Esc, which cancels, or the
+// access key of its button.
+bool progressWindowsOwnKey(const QWidget *window, const TypedKey &k)
+{
+    if (k.type != QEvent::KeyPress && k.type != QEvent::KeyRelease)
+        return false;
+    const Qt::KeyboardModifiers modifiers = k.modifiers & ~Qt::KeypadModifier;
+    if (k.key == Qt::Key_Escape && modifiers == Qt::NoModifier)
+        return true;
+    const QKeySequence typed(QKeyCombination(modifiers, Qt::Key(k.key)));
+    const QList<QAbstractButton *> buttons = window->findChildren<QAbstractButton *>();
+    return std::any_of(buttons.cbegin(), buttons.cend(),
+                       [&typed](const QAbstractButton *b) { return !b->shortcut().isEmpty() && b->shortcut() == typed; });
+}
+
 // Whether the user's key k to window waits in the queue instead of
-// reaching it now.
+// reaching it now. A progress window takes its own keys as they come; any
+// other key typed while it shows waits for the window on top after it.
 bool keyWaits(const QWidget *window, const TypedKey &k)
 {
     if (isHeld(window))
         return true;
     if (takesKeysAsTheyCome(window))
-        return false;
+        return !progressWindowsOwnKey(window, k);
     return !state().waiting.isEmpty() || keyBehindAPress(k);
 }
 
@@ -1047,6 +1068,35 @@ void inputrules::sayInputsLeftAtEnd()
     if (acted > 0)
         PromptOK(QStringLiteral("Programm lõpetab töö. Pärast sulgemist tehtud klahvivajutusi ja klõpse jäi kasutamata: %1.")
                      .arg(acted));
+}
+
+int inputrules::dropKeysTypedDuringWork()
+{
+    // A modifier alone, or a release, typed nothing of its own.
+    const auto typed = [](const TypedKey &k) {
+        if (k.type == QEvent::InputMethod)
+            return true;
+        switch (k.key) {
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+        case Qt::Key_AltGr:
+        case Qt::Key_Meta:
+        case Qt::Key_Super_L:
+        case Qt::Key_Super_R:
+        case Qt::Key_CapsLock:
+        case Qt::Key_NumLock:
+            return false;
+        default:
+            return k.type == QEvent::KeyPress;
+        }
+    };
+    int dropped = 0;
+    state().waiting.removeIf([&](const TypedKey &k) {
+        dropped += k.duringWork && typed(k);
+        return k.duringWork;
+    });
+    return dropped;
 }
 
 bool inputrules::atRest() { return state().settled && state().waiting.isEmpty(); }

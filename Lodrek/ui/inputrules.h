@@ -22,9 +22,12 @@
 //   and so the shortcuts and access keys they make. A key the window system
 //   sends to a window a dialog blocks was typed before the window manager
 //   gave the dialog the keyboard: it is the dialog's (Qt drops a key to a
-//   blocked window unseen). A progress window takes the keys and clicks made
-//   while it shows as they come (Esc or a click on its button cancels), no
-//   key typed before it showed (queueInputTypedBefore). Under X11 a click the window manager holds (its
+//   blocked window unseen). A progress window takes its own keys (Esc, its
+//   button's access key) and the clicks made while it shows as they come
+//   (Esc or a click on its button cancels); every other key, typed before it
+//   showed (queueInputTypedBefore) or while it shows, waits for the window on
+//   top after it, and is dropped when the work ends in a refusal, which says
+//   so (dropKeysTypedDuringWork). Under X11 a click the window manager holds (its
 //   grab) still comes before the keys typed after it: each key tells of the
 //   buttons down as it was typed, and the keys typed while a press on the
 //   program's windows is held wait for it. A window that closes with the
@@ -79,11 +82,17 @@ void queueInputTypedBefore(QWidget *window);
 // Whether the user's input to window is held now: a run holds it.
 bool inputHeld(const QWidget *window);
 
-// A window that takes the keys typed while it shows as they come, and none
-// of those waiting from before (a progress window): keys wait while it is on
-// top. Its clicks and its close box act as they come too, whatever the
-// program is busy with.
+// A window that takes its own keys (Esc, its button's access key) typed
+// while it shows as they come, and no other (a progress window): the rest
+// wait while it is on top. Its clicks and its close box act as they come
+// too, whatever the program is busy with.
 void takeKeysAsTheyCome(QWidget *window);
+
+// The work a progress window showed for ends in a refusal: the keys typed
+// while it showed, still waiting, are dropped, not played into the message
+// that says so (where an Enter would close it unread) nor after it. How
+// many keys that typed something were dropped, for the message to say.
+int dropKeysTypedDuringWork();
 
 // The inputs made and not yet handled.
 int keysWaiting();

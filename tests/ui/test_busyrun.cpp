@@ -377,10 +377,11 @@ TEST(BusyRun, NestedRunsHoldTheWindowUntilTheOuterEnds)
 }
 
 // A progress window takes no key typed before it showed (an Enter meant for
-// a file name, an Esc meant for the window under it): the key waits while
-// the window shows and is played to the window on top after it. Once shown,
-// neither Enter nor Space presses its cancel, Esc and a click on it do.
-TEST(BusyRun, AProgressWindowTakesNoKeyTypedBeforeItShowed)
+// a file name, an Esc meant for the window under it), and of those typed
+// while it shows only its own, Esc, which cancels, as does a click on its
+// button: every other key waits while the window shows and is played to the
+// window on top after it, where Enter and Space press its button.
+TEST(BusyRun, AProgressWindowTakesNoKeyButItsEscTypedWhileItShows)
 {
     for (const ProgressAction &c : progressActions()) {
         SCOPED_TRACE(c.what);
@@ -408,8 +409,10 @@ TEST(BusyRun, AProgressWindowTakesNoKeyTypedBeforeItShowed)
         EXPECT_EQ(typedToActive, c.typedAhead);
         EXPECT_EQ(progress->wasCanceled(), c.cancels);
         EXPECT_EQ(w.runs, 0);
-        if (!c.typedAhead)
+        if (c.cancels) {
+            EXPECT_EQ(inputrules::keysWaiting(), 0);
             continue;
+        }
         // The window under takes the key once the progress window is gone:
         // Enter and Space press its button, Esc does nothing there.
         EXPECT_GT(inputrules::keysWaiting(), 0);
