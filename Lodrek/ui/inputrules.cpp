@@ -1103,6 +1103,12 @@ bool inputrules::atRest() { return state().settled && state().waiting.isEmpty();
 
 int inputrules::refusalsSignalled() { return state().refusals; }
 
+void inputrules::sayWhatTheWindowSystemLacks()
+{
+    if (const QString lacking = windowsystem::partLackingUnder(QGuiApplication::platformName()); !lacking.isEmpty())
+        PromptOK(lacking);
+}
+
 bool inputrules::panelOnTop(const xParentCtrl &panel) { return PanelHost::Depth() == 0 || currentPanel() == &panel; }
 
 void inputrules::clickAccessKeysAtOnce()

@@ -106,6 +106,10 @@ bool atRest();
 // For tests: how many times the program signalled an input it refused.
 int refusalsSignalled();
 
+// Once at the start: under X11, the build without its X11 part says that
+// it lacks it, and that keys typed may be lost there.
+void sayWhatTheWindowSystemLacks();
+
 // Whether panel is the one the user works in now: the innermost one
 // running, or any panel while none runs.
 bool panelOnTop(const xParentCtrl &panel);
