@@ -18,7 +18,8 @@ TEST(WindowSystemPart, OnlyTheBuildWithoutTheX11PartSaysSoAndOnlyUnderX11)
         SCOPED_TRACE(c.platform);
         const QString said = inputrules::windowsystem::partLackingUnder(QString::fromLatin1(c.platform));
         EXPECT_EQ(!said.isEmpty(), c.said);
-        if (c.said)
+        if (c.said) {
             EXPECT_TRUE(said.contains(QStringLiteral("ilma X11 osata"))) << said.toStdString();
+        }
     }
 }

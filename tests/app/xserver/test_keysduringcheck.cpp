@@ -5,11 +5,13 @@
 // first step until every key has reached the program, so that each is typed
 // while its window is seen showing, however fast the machine.
 
+#include "../checkedbooks.h"
 #include "../typeahead.h"
 #include "shell/companyopen.h"
 #include "shell/orgselect.h"
 #include "ui/messages.h"
 #include "ui/progresswindow.h"
+#include "rowkeys.h"
 #include "xdisplay.h"
 
 #include <QAbstractNativeEventFilter>
@@ -17,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -25,10 +28,7 @@ namespace {
 
 constexpr int kCapMs = 120000;
 
-const QByteArray kCompanyList = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\r\n<FileList>\r\n"
-                                "\t<DbFile>\r\n\t\t<Id>0001</Id>\r\n\t\t<Name>Alfa</Name>\r\n\t\t<File>Lodrek0001.db</File>\r\n"
-                                "\t</DbFile>\r\n</FileList>\r\n";
-const QString kBooks = QStringLiteral("Lodrek0001.db");
+const QString &kBooks = kCheckedBooks;
 
 // The key events the program has had from the X server.
 class KeysSeen : public QAbstractNativeEventFilter {
@@ -119,22 +119,11 @@ protected:
     {
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "these tests need the X server";
         TypeAheadTest::SetUp();
-        ASSERT_TRUE(m_folder.isValid());
         m_previous = QDir::currentPath();
-        // Books over the size checked under a progress window, never left
-        // whole by the program: checked as they open.
-        ASSERT_TRUE(company->exec(QStringLiteral("create table KASV (ID integer primary key, V text)")));
-        ASSERT_TRUE(company->exec(QStringLiteral("create index KASV_V on KASV (V)")));
-        ASSERT_TRUE(
-            company->exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 40000) "
-                                         "insert into KASV (V) select hex(randomblob(20)) from n")));
-        ASSERT_TRUE(QFile::copy(company->path(), m_folder.filePath(kBooks)));
-        ASSERT_TRUE(QDir::setCurrent(m_folder.path()));
-        QFile list(QStringLiteral("Lodrek_dblist.xml"));
-        ASSERT_TRUE(list.open(QIODevice::WriteOnly));
-        ASSERT_EQ(list.write(kCompanyList), kCompanyList.size());
-        list.close();
-        ASSERT_GT(QFileInfo(kBooks).size(), 2 * 1024 * 1024);
+        // Never left whole by the program: checked as they open.
+        putCheckedBooks(*company, m_folder);
+        if (HasFatalFailure())
+            return;
         qApp->installNativeEventFilter(&seen);
     }
     void TearDown() override
@@ -147,88 +136,104 @@ protected:
 
     // Opens the company from "Vali ettevõte" with Alt+V typed through the
     // server, types keys while the check's window shows, and waits until the
-    // program is idle and done says it is done; then closes what is open.
+    // program is idle and done says it is done (or has stayed idle a long
+    // while); notes the windows on top and what the fields there read, and
+    // closes what is open back to the main page. The windows are closed
+    // from the poll: a panel runs a loop of its own.
     void openTyping(const TypedKeys &keys, const std::function<bool()> &done)
     {
         HoldTheCheck check(keys, seen);
-        bool selected = false, finished = false;
+        enum class Step { Selecting, Settling, Closing, Done } step = Step::Selecting;
+        int quietPolls = 0;
         QDeadlineTimer cap(kCapMs);
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (cap.hasExpired()) {
+            if (step != Step::Done && cap.hasExpired()) {
                 ADD_FAILURE() << "the program did not come to rest: " << windowsOnTop().toStdString() << ", inputs waiting "
-                              << inputrules::keysWaiting();
-                finished = true;
-            }
-            if (finished)
+                              << inputrules::inputsWaiting() << (BusyRun::isRunning() ? ", a run works" : "")
+                              << (inputrules::atRest() ? "" : ", not at rest");
+                step = Step::Done;
+                poll.stop();
                 return;
-            auto *select = qobject_cast<OrgSelectDlg *>(QApplication::activeModalWidget());
-            if (!selected) {
-                if (!select || QApplication::activeWindow() != select || !inputrules::atRest())
+            }
+            // A message the work shows runs under the work's run.
+            const bool quiet = inputrules::inputsWaiting() == 0 && inputrules::atRest();
+            const bool idle = quiet && !BusyRun::isRunning();
+            switch (step) {
+            case Step::Selecting: {
+                auto *select = qobject_cast<OrgSelectDlg *>(QApplication::activeModalWidget());
+                if (!select || QApplication::activeWindow() != select || !idle)
                     return;
-                selected = true;
                 QString why;
                 if (!TypedKeys().key(QStringLiteral("Alt+V")).typeAtOnce(qEnvironmentVariable("DISPLAY"), &why)) {
                     ADD_FAILURE() << why.toStdString();
-                    finished = true;
+                    step = Step::Closing;
+                    return;
                 }
+                step = Step::Settling;
                 return;
             }
-            if (BusyRun::isRunning() || inputrules::keysWaiting() > 0 || !inputrules::atRest() || !done())
+            case Step::Settling:
+                // Done, or nothing more comes: the keys long handled.
+                quietPolls = quiet ? quietPolls + 1 : 0;
+                if (!quiet || (!done() && quietPolls < 1000))
+                    return;
+                onTop = windowsAndFields();
+                step = Step::Closing;
                 return;
-            finished = true;
+            case Step::Closing:
+                if (!quiet)
+                    return;
+                if (auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                    dlg->reject();
+                    return;
+                }
+                if (!idle)
+                    return;
+                if (PanelHost::Depth() > 0) {
+                    xParentCtrl *top = currentPanel();
+                    if (auto *reject = top->findChild<QAbstractButton *>(QStringLiteral("rejectBtn"));
+                        reject && reject->isVisible() && reject->isEnabled())
+                        reject->click();
+                    if (top == currentPanel() && top->IsRunning())
+                        top->ClosePanel();
+                    return;
+                }
+                step = Step::Done;
+                poll.stop();
+                return;
+            case Step::Done:
+                return;
+            }
         });
         poll.start(2);
         QTimer::singleShot(0, &page->orgSelButton, [this] { page->orgSelButton.click(); });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return finished; }, 2 * kCapMs));
-        poll.stop();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return step == Step::Done; }, 3 * kCapMs));
         EXPECT_TRUE(check.typed) << "the keys did not all reach the program: " << check.why.toStdString();
         EXPECT_TRUE(check.showedToTheEnd) << "the check's window did not show while every key was typed";
-        onTop = windowsOnTop();
-        // Back to the main page: the dialogs on top, then the panels.
-        EXPECT_TRUE(QTest::qWaitFor(
-            [this] {
-                if (BusyRun::isRunning() || inputrules::keysWaiting() > 0)
-                    return false;
-                if (auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-                    dlg->reject();
-                    return false;
-                }
-                if (PanelHost::Depth() > 0) {
-                    currentPanel()->ClosePanel();
-                    return false;
-                }
-                return true;
-            },
-            kCapMs));
     }
 
-    QString departments() const
+    // The windows on top and what the visible fields of the one on top read.
+    static QString windowsAndFields()
     {
-        QStringList out;
-        QSqlQuery q(companyDb());
-        EXPECT_TRUE(q.exec(QStringLiteral("select DEPARTMENTID, NAME from DEPARTMENT where DEPARTMENTID like 'T%' "
-                                          "order by DEPARTMENTID")));
-        while (q.next())
-            out << q.value(0).toString() + u'|' + q.value(1).toString();
-        return out.join(u' ');
+        QString out = windowsOnTop();
+        QWidget *top = QApplication::activeModalWidget();
+        if (!top)
+            top = currentPanel();
+        if (top)
+            for (const QLineEdit *e : top->findChildren<QLineEdit *>())
+                if (e->isVisible())
+                    out += QStringLiteral(" [") + e->text() + u']';
+        return out;
     }
 
     // "Osakonnad" opened from the lists (Alt+N, Alt+O), two rows typed in
-    // it (Alt+L, the code, Tab, the name; Enter answers "Jah" to saving the
-    // row before) and saved (Alt+S, Enter).
+    // it and saved (Alt+S, Enter).
     static TypedKeys twoDepartments()
     {
         TypedKeys keys;
         keys.key(QStringLiteral("Alt+N")).key(QStringLiteral("Alt+O"));
-        for (int i = 1; i <= 2; ++i) {
-            keys.key(QStringLiteral("Alt+L"));
-            if (i > 1)
-                keys.key(QStringLiteral("Return"));
-            keys.text(QStringLiteral("T%1").arg(i, 2, 10, QLatin1Char('0')))
-                .key(QStringLiteral("Tab"))
-                .text(QStringLiteral("Nimi T %1").arg(i, 2, 10, QLatin1Char('0')));
-        }
+        keys += rowKeys(2);
         return keys.key(QStringLiteral("Alt+S")).key(QStringLiteral("Return"));
     }
 
@@ -245,25 +250,20 @@ private:
 TEST_F(KeysDuringCheckTest, KeysTypedWhileTheChecksWindowShowsActInOrderAfter)
 {
     const QString expected = QStringLiteral("T01|Nimi T 01 T02|Nimi T 02");
-    openTyping(twoDepartments(), [&] { return companyDbPath() == kBooks && departments() == expected; });
+    openTyping(twoDepartments(), [&] { return companyDbPath() == kBooks && typedDepartments() == expected; });
     EXPECT_EQ(companyDbPath(), kBooks);
-    EXPECT_EQ(onTop, QStringLiteral("1 panels, DepartmentDlg"));
-    EXPECT_EQ(departments(), expected);
+    EXPECT_TRUE(onTop.startsWith(QStringLiteral("1 panels, DepartmentDlg"))) << onTop.toStdString();
+    EXPECT_EQ(typedDepartments(), expected);
 }
 
-// Books whose check finds a page damaged: the keys typed meanwhile do
+// Books whose check finds them not whole: the keys typed meanwhile do
 // nothing, neither in the message that says so (an Enter among them would
 // close it unread) nor after it, and the message says they were left unused.
 TEST_F(KeysDuringCheckTest, KeysTypedWhileTheCheckEndsInARefusalAreDroppedWithTheRefusalSaid)
 {
-    {
-        QFile books(kBooks);
-        ASSERT_TRUE(books.open(QIODevice::ReadWrite));
-        constexpr qint64 kPage = 4096;
-        const qint64 page = books.size() / kPage * 3 / 4;
-        ASSERT_TRUE(books.seek(page * kPage));
-        ASSERT_EQ(books.write(QByteArray(kPage, '\0')), kPage);
-    }
+    // A row of the check's last table missing from its index: the check
+    // finds it only at its end.
+    ASSERT_TRUE(insertPastIndexes(kBooks, QStringLiteral("KASV"), QStringLiteral("insert into KASV (V) values ('peidus')")));
     QString said;
     openTyping(twoDepartments(), [&] {
         if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
@@ -272,6 +272,7 @@ TEST_F(KeysDuringCheckTest, KeysTypedWhileTheCheckEndsInARefusalAreDroppedWithTh
     });
     EXPECT_TRUE(said.startsWith(QStringLiteral("Ettevõtte Alfa andmebaas"))) << said.toStdString();
     EXPECT_TRUE(said.endsWith(QStringLiteral("Töö ajal tehtud klahvivajutusi jäi kasutamata: 33."))) << said.toStdString();
-    EXPECT_TRUE(onTop.startsWith(QStringLiteral("0 panels, QMessageBox"))) << onTop.toStdString();
-    EXPECT_EQ(departments(), QString());
+    EXPECT_TRUE(onTop.startsWith(QStringLiteral("0 panels")) && onTop.contains(QStringLiteral("QMessageBox")))
+        << onTop.toStdString();
+    EXPECT_EQ(typedDepartments(), QString());
 }

@@ -6,6 +6,8 @@
 #include "../typeahead.h"
 #include "journal/dialogs/entryeditdlg.h"
 #include "ui/inputrules.h"
+#include "ui/inputrules_fortests.h"
+#include "rowkeys.h"
 #include "xdisplay.h"
 
 #include <QAbstractNativeEventFilter>
@@ -208,7 +210,7 @@ protected:
                           << seen.count() << " key and button events of the server, of "
                           << (step == Step::Before ? base + hand.inputEvents(hand.strokes())
                                                    : baseTyping + main.inputEvents(main.strokes()))
-                          << "; inputs waiting " << inputrules::keysWaiting() << ", the keyboard with "
+                          << "; inputs waiting " << inputrules::inputsWaiting() << ", the keyboard with "
                           << (active ? active->metaObject()->className() : "no window") << " (the server's with "
                           << serversKeyboard() << "); " << qtsWindows();
             busy.reset();
@@ -287,7 +289,7 @@ protected:
                     poll.stop();
                     return;
                 }
-                if (BusyRun::isRunning() || inputrules::keysWaiting() > 0)
+                if (BusyRun::isRunning() || inputrules::inputsWaiting() > 0)
                     return;
                 // Back to the main page: the dialog on top, then the panels
                 // (their changes dropped).
@@ -357,23 +359,6 @@ protected:
 
     XInputSeen seen;
 };
-
-// Rows of a list typed as a keyboard-first user types them: Alt+L for a new
-// row (Enter answers "Jah" to "Kas salvestada muutused?" for the row before),
-// the code, Tab, the name.
-TypedKeys rowKeys(int rows)
-{
-    TypedKeys keys;
-    for (int i = 1; i <= rows; ++i) {
-        keys.key(QStringLiteral("Alt+L"));
-        if (i > 1)
-            keys.key(QStringLiteral("Return"));
-        keys.text(QStringLiteral("T%1").arg(i, 2, 10, QLatin1Char('0')))
-            .key(QStringLiteral("Tab"))
-            .text(QStringLiteral("Nimi T %1").arg(i, 2, 10, QLatin1Char('0')));
-    }
-    return keys;
-}
 
 TEST_F(TypistTest, FortyDepartmentsAsTypedSlowly)
 {
