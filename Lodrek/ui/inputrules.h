@@ -58,10 +58,10 @@
 //   that acts is dropped, never played after (a position means what the
 //   screen showed, and during a run it showed the busy cursor), the first
 //   of a run that the user made on purpose (Begins, Again, Whole) beeping
-//   once; Ends and Hovers are not the hold's, they go by the rules above. A
-//   pointer's input whose turn comes while its
-//   window is held, closed by an input before it, or blocked by a dialog an
-//   input before it opened, is dropped too, as Qt drops one made to it then.
+//   once; Ends and Hovers are not the hold's, they go by the rules above.
+//   A pointer's input whose turn comes while its window is held, closed by
+//   an input before it, or blocked by a dialog an input before it opened,
+//   is dropped too, as Qt drops one made to it then.
 // - A progress window (takeClicksAndOwnKeysAsTheyCome) takes its own keys
 //   (Esc, its button's access key), its clicks and its close box as they
 //   come, whatever waits (Esc or a click on its button cancels); every other
