@@ -7,6 +7,7 @@
 
 #include "../checkedbooks.h"
 #include "../typeahead.h"
+#include "backtomain.h"
 #include "shell/companyopen.h"
 #include "shell/orgselect.h"
 #include "ui/messages.h"
@@ -184,21 +185,11 @@ protected:
             case Step::Closing:
                 if (!quiet)
                     return;
-                if (auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-                    dlg->reject();
+                // A message closes under the work's run, a panel once none works.
+                if (qobject_cast<QDialog *>(QApplication::activeModalWidget()) == nullptr && !idle)
                     return;
-                }
-                if (!idle)
+                if (!backToTheMainPage())
                     return;
-                if (PanelHost::Depth() > 0) {
-                    xParentCtrl *top = currentPanel();
-                    if (auto *reject = top->findChild<QAbstractButton *>(QStringLiteral("rejectBtn"));
-                        reject && reject->isVisible() && reject->isEnabled())
-                        reject->click();
-                    if (top == currentPanel() && top->IsRunning())
-                        top->ClosePanel();
-                    return;
-                }
                 step = Step::Done;
                 poll.stop();
                 return;
@@ -211,20 +202,6 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([&] { return step == Step::Done; }, 3 * kCapMs));
         EXPECT_TRUE(check.typed) << "the keys did not all reach the program: " << check.why.toStdString();
         EXPECT_TRUE(check.showedToTheEnd) << "the check's window did not show while every key was typed";
-    }
-
-    // The windows on top and what the visible fields of the one on top read.
-    static QString windowsAndFields()
-    {
-        QString out = windowsOnTop();
-        QWidget *top = QApplication::activeModalWidget();
-        if (!top)
-            top = currentPanel();
-        if (top)
-            for (const QLineEdit *e : top->findChildren<QLineEdit *>())
-                if (e->isVisible())
-                    out += QStringLiteral(" [") + e->text() + u']';
-        return out;
     }
 
     // "Osakonnad" opened from the lists (Alt+N, Alt+O), two rows typed in

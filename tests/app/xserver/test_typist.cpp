@@ -4,6 +4,7 @@
 // same keys typed slowly, each once the program is idle.
 
 #include "../typeahead.h"
+#include "backtomain.h"
 #include "journal/dialogs/entryeditdlg.h"
 #include "ui/inputrules.h"
 #include "ui/inputrules_fortests.h"
@@ -102,21 +103,6 @@ std::string qtsWindows()
                            && QGuiApplicationPrivate::instance()->isWindowBlocked(w->windowHandle())
                        ? " blocked"
                        : "");
-    return out;
-}
-
-// What the user ends with: the windows on top and what the fields of the
-// one on top read.
-QString windowsAndFields()
-{
-    QString out = windowsOnTop();
-    QWidget *top = QApplication::activeModalWidget();
-    if (!top)
-        top = currentPanel();
-    if (top)
-        for (const QLineEdit *e : top->findChildren<QLineEdit *>())
-            if (e->isVisible())
-                out += QStringLiteral(" [") + e->text() + u']';
     return out;
 }
 
@@ -293,19 +279,8 @@ protected:
                     return;
                 // Back to the main page: the dialog on top, then the panels
                 // (their changes dropped).
-                if (auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-                    dlg->reject();
+                if (!backToTheMainPage())
                     return;
-                }
-                if (PanelHost::Depth() > 0) {
-                    xParentCtrl *top = currentPanel();
-                    if (auto *reject = top->findChild<QAbstractButton *>(QStringLiteral("rejectBtn"));
-                        reject && reject->isVisible() && reject->isEnabled())
-                        reject->click();
-                    if (top == currentPanel() && top->IsRunning())
-                        top->ClosePanel();
-                    return;
-                }
                 step = Step::Done;
                 poll.stop();
                 return;
