@@ -102,6 +102,7 @@ int runLodrek(const QString &lockFolder)
     installHelpWindow();
     registerColumnButtons();
     setCompanySelector(RunCompanySelection);
+    inputrules::sayWhatTheWindowSystemLacks();
 
     {
         Lodrek window;

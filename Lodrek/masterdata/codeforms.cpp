@@ -5,6 +5,7 @@
 #include "data/schema.h"
 #include "data/sql.h"
 #include "data/sqlfunctions.h"
+#include "masterdata/codeforms_fortests.h"
 
 #include <QHash>
 #include <QMutex>

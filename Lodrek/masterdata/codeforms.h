@@ -61,8 +61,4 @@ enum class Reading {
 // connection. Failed, with *error, when the rows could not be read.
 Reading readAhead(const QSqlDatabase &db, const Codes &codes, int rows, QString *error = nullptr);
 
-// How many connections have forms kept: those of a closed connection go with
-// it (for checking that they do).
-int connectionsHeld();
-
 } // namespace codeforms

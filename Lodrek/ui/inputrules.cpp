@@ -1,5 +1,6 @@
 #include "ui/inputrules.h"
 
+#include "ui/inputrules_fortests.h"
 #include "ui/inputrules_windowsystem.h"
 #include "ui/messages.h"
 #include "ui/panel.h"
@@ -14,6 +15,7 @@
 #include <QEventLoop>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QShortcutEvent>
 #include <QTimerEvent>
@@ -29,53 +31,128 @@
 
 using Windows = QList<QPointer<QWidget>>;
 
+namespace {
+
+// The part an event plays in the input of the user's hand: the one table
+// (kHand) every rule of this file asks, through partOf.
+enum class Part {
+    None,       // no input of the hand's
+    Key,        // a key's press, its shortcut check, the shortcut or the input method's text Qt makes of keys
+    KeyRelease, // a key's release: it goes with its press, and acts on nothing of its own
+    Begins,     // begins a press: a button's press, a finger or a pen put down
+    Again,      // a double click: the second press of a click, its first press's
+    Continues,  // goes on with what began: the pointer moved (with a button down), a finger or a pen moved, a drag moved
+    Ends,       // ends a press: a button's release, a finger lifted or cancelled, a pen lifted
+    Hovers,     // where the pointer is, with nothing down: it acts on nothing
+    Whole,      // begins and ends in one: the wheel, the close box, a drop, a context menu
+    Other,      // any other input of the window system's (a gesture)
+};
+
+struct HandEvent {
+    QEvent::Type type;
+    Part part;
+    // Made by Qt of the hand's input and never marked as the window
+    // system's (a shortcut, a gesture, the input method's text, a drag's
+    // events, even a text dragged from another program): the hand's all the
+    // same.
+    bool madeByQt = false;
+};
+
+constexpr HandEvent kHand[] = {
+    {QEvent::KeyPress, Part::Key},
+    {QEvent::ShortcutOverride, Part::Key},
+    {QEvent::Shortcut, Part::Key, true},
+    {QEvent::InputMethod, Part::Key, true},
+    {QEvent::KeyRelease, Part::KeyRelease},
+    {QEvent::MouseButtonPress, Part::Begins},
+    {QEvent::TouchBegin, Part::Begins},
+    {QEvent::TabletPress, Part::Begins},
+    {QEvent::MouseButtonDblClick, Part::Again},
+    {QEvent::MouseMove, Part::Continues},
+    {QEvent::TouchUpdate, Part::Continues},
+    {QEvent::TabletMove, Part::Continues},
+    {QEvent::DragEnter, Part::Continues, true},
+    {QEvent::DragMove, Part::Continues, true},
+    {QEvent::MouseButtonRelease, Part::Ends},
+    {QEvent::TouchEnd, Part::Ends},
+    {QEvent::TouchCancel, Part::Ends},
+    {QEvent::TabletRelease, Part::Ends},
+    {QEvent::Enter, Part::Hovers},
+    {QEvent::Leave, Part::Hovers},
+    {QEvent::HoverEnter, Part::Hovers},
+    {QEvent::HoverLeave, Part::Hovers},
+    {QEvent::HoverMove, Part::Hovers},
+    {QEvent::DragLeave, Part::Hovers, true},
+    {QEvent::Wheel, Part::Whole},
+    {QEvent::Close, Part::Whole},
+    {QEvent::Drop, Part::Whole, true},
+    {QEvent::ContextMenu, Part::Whole},
+    {QEvent::Gesture, Part::Other, true},
+    {QEvent::GestureOverride, Part::Other, true},
+};
+
+const HandEvent *handEvent(QEvent::Type type)
+{
+    const auto *it = std::find_if(std::begin(kHand), std::end(kHand), [type](const HandEvent &h) { return h.type == type; });
+    return it == std::end(kHand) ? nullptr : it;
+}
+
+// The part of an event of type: an input event the table does not name is
+// Other, any other event None.
+Part partOf(QEvent::Type type, bool inputEvent = false)
+{
+    if (const HandEvent *h = handEvent(type))
+        return h->part;
+    return inputEvent ? Part::Other : Part::None;
+}
+
+Part partOf(const QEvent &e) { return partOf(e.type(), e.isInputEvent()); }
+
+// Whether an input of this part acts: all but what only goes with a press
+// begun before or ends it, and what hovers.
+bool acts(Part part) { return part != Part::None && part != Part::KeyRelease && part != Part::Ends && part != Part::Hovers; }
+
+// Whether an input of this part waits for the program's rest before it acts
+// (a press, or what begins and ends in one), rather than go with the press
+// before it.
+bool startsAnInput(Part part) { return part == Part::Begins || part == Part::Whole; }
+
+// Whether an input of this part begins a press whose rest (Continues, Ends)
+// goes with it, or is dropped with it.
+bool beginsAPress(Part part) { return part == Part::Begins || part == Part::Again; }
+
+// Whether an input of this part, refused by a run, is signalled: the user
+// acted there (a press, a double click, what begins and ends in one).
+bool signalledWhenRefused(Part part) { return beginsAPress(part) || part == Part::Whole; }
+
+// Whether an input of this part is left unused when it waits at the
+// program's end: a key, a press, what begins and ends in one; not a
+// release, a move, a double click (its press's).
+bool leftUnused(Part part) { return part == Part::Key || part == Part::Begins || part == Part::Whole || part == Part::Other; }
+
+} // namespace
+
 bool inputrules::isUserInput(const QEvent &e)
 {
-    switch (e.type()) {
-    // What ends a press or a touch: one whose start was dropped does
-    // nothing, and one whose start came before the hold only ends it.
-    case QEvent::MouseButtonRelease:
-    case QEvent::KeyRelease:
-    case QEvent::TabletRelease:
-    case QEvent::TouchEnd:
-    case QEvent::TouchCancel:
-    // Where the pointer is, which acts on nothing.
-    case QEvent::Enter:
-    case QEvent::Leave:
-    case QEvent::HoverEnter:
-    case QEvent::HoverLeave:
-    case QEvent::HoverMove:
+    const Part part = partOf(e);
+    if (!acts(part))
         return false;
-    // Made by Qt from a key, a touch or an input method, and not marked as
-    // the window system's: never the program's own.
-    case QEvent::Shortcut:
-    case QEvent::Gesture:
-    case QEvent::GestureOverride:
-    case QEvent::InputMethod:
+    if (const HandEvent *h = handEvent(e.type()); h && h->madeByQt)
         return true;
-    default:
-        break;
-    }
-    // A drag's entering, moves and drop: only the user's pointer makes them,
-    // and Qt marks none of them as the window system's (a text dragged from
-    // another program comes so too).
-    if (dynamic_cast<const QDropEvent *>(&e) != nullptr)
-        return true;
-    const bool ofTheHand = e.isInputEvent() || e.type() == QEvent::Close;
     // What the program sends itself (a close of the window its run ends, a
     // key a control passes on) is its own.
-    return ofTheHand && e.spontaneous();
+    return e.spontaneous();
 }
 
 namespace {
 
-const char *const kAsTheyCome = "lodrekKeysAsTheyCome";
+const char *const kAsTheyCome = "lodrekClicksAndOwnKeysAsTheyCome";
 
 // One input of the user's hand, as made: a key, the input method's text, a
 // pointer's input to a native window (a press, a move with a button down, a
 // release, the wheel), a finger's or a pen's input as the window system gave
 // it, or a window's close box (type Close).
-struct TypedKey {
+struct HandInput {
     QEvent::Type type = QEvent::None;
     int key = 0;
     Qt::KeyboardModifiers modifiers;
@@ -97,6 +174,9 @@ struct TypedKey {
     ulong time = 0;
     // A key typed after a press the window system told of and held.
     bool behindAPress = false;
+    // A key typed to a progress window while it showed, none of its own:
+    // dropped when the work ends in a refusal (dropKeysTypedDuringWork).
+    bool duringWork = false;
 };
 
 // A key event the window system sent made while a press awaited was held,
@@ -115,13 +195,13 @@ struct KeyWhileHeld {
 // builds it, each made when first needed, as moving it here would make it
 // with the first use of any of this instead: the event filter (InputRules),
 // the rest probe (RestProbe), and, made once with the first hold, the
-// handler of the window system's events (KeysToTheDialog) with the event
+// handler of the window system's events (WindowSystemInputInTurn) with the event
 // loop it watches; the access keys' filter likewise.
 struct InputState {
     // The windows whose input is held now: one entry per hold.
     QList<Windows> held;
     // The user's inputs waiting their turn, in the order they are played.
-    QList<TypedKey> waiting;
+    QList<HandInput> waiting;
     // The presses of a button on the program's windows that a window manager
     // holds (its grab) while it looks at them, not yet delivered: the keys
     // typed after such a click are not held, so they come first. Each is
@@ -136,7 +216,7 @@ struct InputState {
     // nearest owner still showing is the window on top (windowOnTop).
     QPointer<QWidget> lastKeyWindow;
     // The window on top asked for the keyboard last, and how often the
-    // window on top has been looked at since (keyTarget).
+    // window on top has been looked at since (keyTargetAskingForTheKeyboard).
     QPointer<QWidget> keyboardAsked;
     int looksSinceAsked = 0;
     // The press being played now, whose shortcut check Qt makes first: it
@@ -217,7 +297,7 @@ bool heldReceiver(QObject *receiver)
     return !qobject_cast<QWindow *>(receiver);
 }
 
-bool takesKeysAsTheyCome(const QWidget *window) { return window && window->property(kAsTheyCome).toBool(); }
+bool takesClicksAndOwnKeysAsTheyCome(const QWidget *window) { return window && window->property(kAsTheyCome).toBool(); }
 
 // Whether a dialog opening over window blocks it: the user's key to it was
 // meant for that dialog, which the window manager has not yet made active.
@@ -232,10 +312,10 @@ bool blockedByDialog(const QWidget *window)
     return true;
 }
 
-TypedKey typedKey(const QKeyEvent &e, QEvent::Type type)
+HandInput typedKey(const QKeyEvent &e, QEvent::Type type)
 {
-    TypedKey k{type,     e.key(),          e.modifiers(),    e.nativeScanCode(), e.nativeVirtualKey(), e.nativeModifiers(),
-               e.text(), e.isAutoRepeat(), ushort(e.count())};
+    HandInput k{type,     e.key(),          e.modifiers(),    e.nativeScanCode(), e.nativeVirtualKey(), e.nativeModifiers(),
+                e.text(), e.isAutoRepeat(), ushort(e.count())};
     k.time = e.timestamp();
     return k;
 }
@@ -252,7 +332,7 @@ void forgetKeysOfPressesGone()
 
 // Whether a key (its time 0: not said) was typed after a press that has
 // not come yet: it waits for the press, which is handled first.
-bool keyBehindAPress(const TypedKey &k)
+bool keyBehindAPress(const HandInput &k)
 {
     return std::any_of(state().pressesComing.cbegin(), state().pressesComing.cend(), [&k](ulong press) {
         if (k.time == 0)
@@ -282,7 +362,7 @@ bool takesTheKeyboard(const QWindow *window)
 
 // The program's window on top: the one the user's next key is for, and the
 // one the keyboard goes back to when the window system takes it elsewhere.
-// The one place that says it: the keys played (keyTarget) and the window
+// The one place that says it: the keys played (keyTargetAskingForTheKeyboard) and the window
 // system's part (inputrules_windowsystem.h) both ask here. Showing, and of
 // these the first there is: the dialog on top, which blocks the rest; the
 // window that has the keyboard; the window the user typed into last, or the
@@ -316,13 +396,13 @@ QWidget *theWindowOnTop()
 // The window on top that takes the next key now, and where in it: null
 // while no window may take it (a run holds the window on top, a progress
 // window shows, the window on top has not got the keyboard yet).
-QWidget *keyTarget()
+QWidget *keyTargetAskingForTheKeyboard()
 {
     // Qt gives a popup every key, whichever window it comes to.
     if (QWidget *popup = QApplication::activePopupWidget())
         return popup->focusWidget() ? popup->focusWidget() : popup;
     QWidget *top = theWindowOnTop();
-    if (!top || isHeld(top) || takesKeysAsTheyCome(top))
+    if (!top || isHeld(top) || takesClicksAndOwnKeysAsTheyCome(top))
         return nullptr;
     QWidget *active = QApplication::activeWindow();
     // Qt acts on an access key or a shortcut only in the active window: a
@@ -452,7 +532,7 @@ void refuse()
 }
 
 // Plays a key to to, the focus of the window on top.
-void playKey(const TypedKey &k, QWidget *to)
+void playKey(const HandInput &k, QWidget *to)
 {
     if (k.type == QEvent::InputMethod) {
         QInputMethodEvent e;
@@ -473,40 +553,16 @@ void playKey(const TypedKey &k, QWidget *to)
     }
 }
 
-// What goes on with a press begun before, or ends it: it acts on nothing of
-// its own.
-bool restOfAPress(QEvent::Type type)
-{
-    switch (type) {
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseMove:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TouchCancel:
-    case QEvent::TabletMove:
-    case QEvent::TabletRelease:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool endsAPress(QEvent::Type type)
-{
-    return type == QEvent::MouseButtonRelease || type == QEvent::TouchEnd || type == QEvent::TouchCancel
-        || type == QEvent::TabletRelease;
-}
-
 // Whether a pointer's input of the queue goes no further: made to a window
 // gone by its turn (an input before it closed it), to one a run holds, or
 // the rest of a press dropped so.
-bool pointerDropped(const TypedKey &k)
+bool pointerDropped(const HandInput &k)
 {
-    const bool press = k.type == QEvent::MouseButtonPress || k.type == QEvent::MouseButtonDblClick || k.type == QEvent::TouchBegin
-        || k.type == QEvent::TabletPress;
+    const Part part = partOf(k.type);
+    const bool press = beginsAPress(part);
     bool &restOfPress = state().restOfPress;
     if (!press && restOfPress) {
-        restOfPress = !endsAPress(k.type);
+        restOfPress = part != Part::Ends;
         return true;
     }
     QWidget *window = k.type == QEvent::Close ? k.closed.data() : k.pointerTo ? windowOf(k.pointerTo) : nullptr;
@@ -536,7 +592,7 @@ void playNext()
                 continue;
             }
             // To the window it was made to, whichever has the keyboard.
-            const TypedKey k = state().waiting.takeFirst();
+            const HandInput k = state().waiting.takeFirst();
             unsettle();
             if (k.type == QEvent::Close) {
                 k.closed->close();
@@ -549,14 +605,14 @@ void playNext()
             return;
         }
         // A key typed after a press the window system holds waits for it.
-        QPointer<QWidget> to = keyBehindAPress(state().waiting.first()) ? nullptr : keyTarget();
+        QPointer<QWidget> to = keyBehindAPress(state().waiting.first()) ? nullptr : keyTargetAskingForTheKeyboard();
         if (!to) {
             // Asked again a moment later: a run's end or a window's
             // activation makes a target.
             probe().retrySoon();
             return;
         }
-        const TypedKey k = state().waiting.takeFirst();
+        const HandInput k = state().waiting.takeFirst();
         unsettle();
         const int seen = state().eventsSeen;
         playKey(k, to);
@@ -576,13 +632,14 @@ void playNext()
 // typed into last, unless it takes its keys as they come.
 void typedInto(QWidget *window)
 {
-    if (window && !takesKeysAsTheyCome(window))
+    if (window && !takesClicksAndOwnKeysAsTheyCome(window))
         state().lastKeyWindow = window;
 }
 
-void enqueue(TypedKey k, QWidget *window)
+void enqueue(HandInput k, QWidget *window)
 {
     k.behindAPress = keyBehindAPress(k);
+    k.duringWork = takesClicksAndOwnKeysAsTheyCome(window) && !isHeld(window);
     state().waiting.append(k);
     typedInto(window);
     // Played once the program is at rest and a window on top takes it:
@@ -590,14 +647,30 @@ void enqueue(TypedKey k, QWidget *window)
     lookForRest();
 }
 
+// Whether k is one a progress window acts on: Esc, which cancels, or the
+// access key of its button.
+bool progressWindowsOwnKey(const QWidget *window, const HandInput &k)
+{
+    if (k.type != QEvent::KeyPress && k.type != QEvent::KeyRelease)
+        return false;
+    const Qt::KeyboardModifiers modifiers = k.modifiers & ~Qt::KeypadModifier;
+    if (k.key == Qt::Key_Escape && modifiers == Qt::NoModifier)
+        return true;
+    const QKeySequence typed(QKeyCombination(modifiers, Qt::Key(k.key)));
+    const QList<QAbstractButton *> buttons = window->findChildren<QAbstractButton *>();
+    return std::any_of(buttons.cbegin(), buttons.cend(),
+                       [&typed](const QAbstractButton *b) { return !b->shortcut().isEmpty() && b->shortcut() == typed; });
+}
+
 // Whether the user's key k to window waits in the queue instead of
-// reaching it now.
-bool keyWaits(const QWidget *window, const TypedKey &k)
+// reaching it now. A progress window takes its own keys as they come; any
+// other key typed while it shows waits for the window on top after it.
+bool keyWaits(const QWidget *window, const HandInput &k)
 {
     if (isHeld(window))
         return true;
-    if (takesKeysAsTheyCome(window))
-        return false;
+    if (takesClicksAndOwnKeysAsTheyCome(window))
+        return !progressWindowsOwnKey(window, k);
     return !state().waiting.isEmpty() || keyBehindAPress(k);
 }
 
@@ -623,7 +696,7 @@ bool queueKey(QObject *receiver, QEvent *e)
             typedInto(window);
         // Qt drops a press to a window a dialog blocks after this check;
         // the key is the dialog's, and its release with it.
-        const TypedKey press = typedKey(*ke, QEvent::KeyPress);
+        const HandInput press = typedKey(*ke, QEvent::KeyPress);
         if (blockedByDialog(window)) {
             enqueue(press, window);
             enqueue(typedKey(*ke, QEvent::KeyRelease), window);
@@ -631,7 +704,7 @@ bool queueKey(QObject *receiver, QEvent *e)
             // The window system's key, at the window it was typed to
             // before any of its controls: it acts now only when the program
             // is at rest and the window has the keyboard, else it waits.
-            if (!qobject_cast<QWindow *>(receiver) || takesKeysAsTheyCome(window))
+            if (!qobject_cast<QWindow *>(receiver) || takesClicksAndOwnKeysAsTheyCome(window))
                 return false;
             if (state().settled && hasKeyboard(window)) {
                 unsettle();
@@ -660,7 +733,7 @@ bool queueKey(QObject *receiver, QEvent *e)
             e->accept();
             return true; // taken as its shortcut check came
         }
-        const TypedKey k = typedKey(*static_cast<QKeyEvent *>(e), e->type());
+        const HandInput k = typedKey(*static_cast<QKeyEvent *>(e), e->type());
         if (!window || !keyWaits(window, k))
             return false;
         enqueue(k, window);
@@ -671,7 +744,7 @@ bool queueKey(QObject *receiver, QEvent *e)
         if (e == state().playedText)
             return false;
         auto *ie = static_cast<QInputMethodEvent *>(e);
-        TypedKey k;
+        HandInput k;
         k.type = QEvent::InputMethod;
         k.text = ie->commitString();
         if (!k.text.isEmpty())
@@ -687,36 +760,20 @@ bool queueKey(QObject *receiver, QEvent *e)
     }
 }
 
-bool actsAlone(QEvent::Type type)
-{
-    switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel:
-    case QEvent::TouchBegin:
-    case QEvent::TabletPress:
-    case QEvent::Drop:
-    case QEvent::Close:
-    case QEvent::ContextMenu:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Whether a pointer's input (a click, the wheel, a finger, a pen) goes on
-// now rather than into the queue. A press acts once the program is at rest
-// and nothing waits; what follows a press (a double click, a drag, the
-// release) goes with it while nothing waits; what only hovers acts on
-// nothing and always goes on. What acts (all but a move) leaves the program
-// to settle again before the next input.
-bool goesOnNow(bool startsAPress, bool moves, bool hovers)
+// Whether a pointer's input (a click, the wheel, a finger, a pen) of part
+// goes on now rather than into the queue. A press, or what begins and ends
+// in one, acts once the program is at rest and nothing waits; what follows a
+// press (a double click, a move, the release) goes with it while nothing
+// waits; what hovers (a move with nothing down) acts on nothing and always
+// goes on. What acts (all but a move) leaves the program to settle again
+// before the next input.
+bool goesOnNow(Part part, bool hovers)
 {
     if (!state().waiting.isEmpty())
         return hovers;
-    if (startsAPress && !state().settled)
+    if (startsAnInput(part) && !state().settled)
         return false;
-    if (!moves)
+    if (part != Part::Continues)
         unsettle();
     return true;
 }
@@ -724,9 +781,9 @@ bool goesOnNow(bool startsAPress, bool moves, bool hovers)
 // Puts a pointer's input (a click, a finger, a pen) in the queue in its
 // turn: a press the window manager held comes after the keys typed after
 // it, and goes before them, in the order made.
-void enqueuePointer(const TypedKey &k)
+void enqueuePointer(const HandInput &k)
 {
-    const auto later = std::find_if(state().waiting.cbegin(), state().waiting.cend(), [&k](const TypedKey &w) {
+    const auto later = std::find_if(state().waiting.cbegin(), state().waiting.cend(), [&k](const HandInput &w) {
         return w.behindAPress && (w.time == 0 || atOrAfter(w.time, k.time));
     });
     state().waiting.insert(later - state().waiting.cbegin(), k);
@@ -756,9 +813,9 @@ bool queueInput(QObject *receiver, QEvent *e)
         return false; // the program's own, or an input played
     // A progress window takes its clicks and its close box as they come, as
     // it takes its keys: "Katkesta" stops the run that works meanwhile.
-    if (takesKeysAsTheyCome(windowOf(receiver)))
+    if (takesClicksAndOwnKeysAsTheyCome(windowOf(receiver)))
         return false;
-    TypedKey k;
+    HandInput k;
     k.type = e->type();
     switch (e->type()) {
     case QEvent::MouseButtonPress:
@@ -773,9 +830,8 @@ bool queueInput(QObject *receiver, QEvent *e)
         // input waited its turn as the window system gave it.
         if (e->type() != QEvent::Wheel && static_cast<QMouseEvent *>(e)->source() == Qt::MouseEventSynthesizedByQt)
             return false;
-        const bool moves = e->type() == QEvent::MouseMove;
-        if (goesOnNow(e->type() == QEvent::MouseButtonPress || e->type() == QEvent::Wheel, moves,
-                      moves && static_cast<QMouseEvent *>(e)->buttons() == Qt::NoButton))
+        const Part part = partOf(e->type());
+        if (goesOnNow(part, part == Part::Continues && static_cast<QMouseEvent *>(e)->buttons() == Qt::NoButton))
             return false;
         k.pointer.reset(e->clone());
         k.pointerTo = native;
@@ -788,10 +844,8 @@ bool queueInput(QObject *receiver, QEvent *e)
         // marked only from the close box.
         if (!receiver->isWidgetType() || !static_cast<QWidget *>(receiver)->isWindow())
             return false;
-        if (state().waiting.isEmpty() && state().settled) {
-            unsettle();
+        if (goesOnNow(Part::Whole, false))
             return false;
-        }
         k.closed = static_cast<QWidget *>(receiver);
         // Not closed now: closed in its turn.
         e->ignore();
@@ -818,9 +872,9 @@ bool queueTouchOrPen(QWindowSystemInterfacePrivate::WindowSystemEvent *e)
         return false;
     auto *given = static_cast<Given::PointerEvent *>(e);
     QWidget *window = given->window ? windowOf(given->window) : nullptr;
-    if (!window || isHeld(window) || takesKeysAsTheyCome(window))
+    if (!window || isHeld(window) || takesClicksAndOwnKeysAsTheyCome(window))
         return false;
-    TypedKey k;
+    HandInput k;
     k.pointerTo = given->window;
     k.time = given->timestamp;
     bool hovers = false;
@@ -843,8 +897,7 @@ bool queueTouchOrPen(QWindowSystemInterfacePrivate::WindowSystemEvent *e)
         hovers = !down && !wasDown; // above the screen
         k.asGiven = std::make_shared<Given::TabletEvent>(*pen);
     }
-    if (goesOnNow(k.type == QEvent::TouchBegin || k.type == QEvent::TabletPress,
-                  k.type == QEvent::TouchUpdate || k.type == QEvent::TabletMove, hovers))
+    if (goesOnNow(partOf(k.type), hovers))
         return false;
     enqueuePointer(k);
     return true;
@@ -856,7 +909,7 @@ bool queueTouchOrPen(QWindowSystemInterfacePrivate::WindowSystemEvent *e)
 // the window system's key is sent to the dialog instead, where it waits
 // until the dialog has the keyboard. A finger's or a pen's input waits its
 // turn here, before Qt makes anything of it (queueTouchOrPen).
-class KeysToTheDialog : public QWindowSystemEventHandler {
+class WindowSystemInputInTurn : public QWindowSystemEventHandler {
 public:
     bool sendEvent(QWindowSystemInterfacePrivate::WindowSystemEvent *e) override
     {
@@ -870,10 +923,11 @@ public:
         }
         // The press held has come, in its turn after the inputs made before
         // it: the keys typed after it may follow it.
-        if (!state().pressesComing.isEmpty()
-            && (e->type == QWindowSystemInterfacePrivate::Wheel
-                || (e->type == QWindowSystemInterfacePrivate::Mouse
-                    && static_cast<QWindowSystemInterfacePrivate::MouseEvent *>(e)->buttonType == QEvent::MouseButtonPress))) {
+        const QEvent::Type given = e->type == QWindowSystemInterfacePrivate::Wheel ? QEvent::Wheel
+            : e->type == QWindowSystemInterfacePrivate::Mouse
+            ? static_cast<QWindowSystemInterfacePrivate::MouseEvent *>(e)->buttonType
+            : QEvent::None;
+        if (!state().pressesComing.isEmpty() && startsAnInput(partOf(given))) {
             state().pressesComing.clear();
             forgetKeysOfPressesGone();
             lookForRest();
@@ -899,7 +953,7 @@ public:
         // A progress window's clicks and close box act as they come, even
         // while it takes in the keys typed before it showed.
         if (state().held.isEmpty() || !inputrules::isUserInput(*e) || !heldReceiver(receiver)
-            || takesKeysAsTheyCome(windowOf(receiver)))
+            || takesClicksAndOwnKeysAsTheyCome(windowOf(receiver)))
             return queueInput(receiver, e);
         // A window's native side gets every close marked as the window
         // system's, the program's own close() too; its widget gets it so
@@ -908,7 +962,7 @@ public:
             return false;
         // Refused where the user acts: the busy cursor shows, and one beep
         // tells that the click did nothing.
-        if (actsAlone(e->type()))
+        if (signalledWhenRefused(partOf(*e)))
             refuse();
         // Not taken: a close box's close refused, a drop not accepted.
         e->ignore();
@@ -937,8 +991,8 @@ void watchKeys()
         watched = loop;
         QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, &probe(), &loopLooks);
         QObject::connect(loop, &QAbstractEventDispatcher::awake, &probe(), &loopLooks);
-        static KeysToTheDialog keysToTheDialog;
-        QWindowSystemInterfacePrivate::installWindowSystemEventHandler(&keysToTheDialog);
+        static WindowSystemInputInTurn windowSystemInputInTurn;
+        QWindowSystemInterfacePrivate::installWindowSystemEventHandler(&windowSystemInputInTurn);
         inputrules::windowsystem::start();
     }
 }
@@ -1011,7 +1065,7 @@ void inputrules::holdInput(const Windows &windows)
     // "Katkesta" stops the task.
     Windows held;
     for (const QPointer<QWidget> &w : windows)
-        if (!takesKeysAsTheyCome(w))
+        if (!takesClicksAndOwnKeysAsTheyCome(w))
             held.append(w);
     hold(held);
 }
@@ -1026,32 +1080,65 @@ void inputrules::queueInputTypedBefore(QWidget *window)
 
 bool inputrules::inputHeld(const QWidget *window) { return isHeld(window); }
 
-void inputrules::takeKeysAsTheyCome(QWidget *window)
+void inputrules::takeClicksAndOwnKeysAsTheyCome(QWidget *window)
 {
     watchKeys();
     window->setProperty(kAsTheyCome, true);
 }
 
-int inputrules::keysWaiting() { return int(state().waiting.size()); }
+int inputrules::inputsWaiting() { return int(state().waiting.size()); }
 
 void inputrules::sayInputsLeftAtEnd()
 {
     // What the window system holds still comes into the queue first.
     QCoreApplication::processEvents();
-    const QList<TypedKey> left = std::exchange(state().waiting, {});
+    const QList<HandInput> left = std::exchange(state().waiting, {});
     // A release, or the pointer, a finger or a pen moved, acted on nothing;
     // a double click is its press's.
-    const auto acted = std::count_if(left.cbegin(), left.cend(), [](const TypedKey &k) {
-        return k.type != QEvent::KeyRelease && !restOfAPress(k.type) && k.type != QEvent::MouseButtonDblClick;
-    });
+    const auto acted = std::count_if(left.cbegin(), left.cend(), [](const HandInput &k) { return leftUnused(partOf(k.type)); });
     if (acted > 0)
         PromptOK(QStringLiteral("Programm lõpetab töö. Pärast sulgemist tehtud klahvivajutusi ja klõpse jäi kasutamata: %1.")
                      .arg(acted));
 }
 
+int inputrules::dropKeysTypedDuringWork()
+{
+    // A modifier alone, or a release, typed nothing of its own.
+    const auto typed = [](const HandInput &k) {
+        if (k.type == QEvent::InputMethod)
+            return true;
+        switch (k.key) {
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+        case Qt::Key_AltGr:
+        case Qt::Key_Meta:
+        case Qt::Key_Super_L:
+        case Qt::Key_Super_R:
+        case Qt::Key_CapsLock:
+        case Qt::Key_NumLock:
+            return false;
+        default:
+            return k.type == QEvent::KeyPress;
+        }
+    };
+    int dropped = 0;
+    state().waiting.removeIf([&](const HandInput &k) {
+        dropped += k.duringWork && typed(k);
+        return k.duringWork;
+    });
+    return dropped;
+}
+
 bool inputrules::atRest() { return state().settled && state().waiting.isEmpty(); }
 
 int inputrules::refusalsSignalled() { return state().refusals; }
+
+void inputrules::sayWhatTheWindowSystemLacks()
+{
+    if (const QString lacking = windowsystem::partLackingUnder(QGuiApplication::platformName()); !lacking.isEmpty())
+        PromptOK(lacking);
+}
 
 bool inputrules::panelOnTop(const xParentCtrl &panel) { return PanelHost::Depth() == 0 || currentPanel() == &panel; }
 

@@ -9,7 +9,7 @@
 // each from what the server tells of the program's own windows only;
 // elsewhere (inputrules_nox11.cpp) the window system does all that itself.
 
-#include <QtGlobal>
+#include <QString>
 
 class QWindow;
 
@@ -24,6 +24,10 @@ void watch(QWindow *window);
 // The program's window the window system sends the keys to now, showing;
 // null where it sends them to none of them, or cannot say.
 QWindow *windowWithTheKeyboard();
+// What the user is told once at the start under the window system Qt names
+// platform ("xcb", "wayland"): under X11 by the build without the X11 part,
+// which the program then needs, that it lacks it; else "".
+QString partLackingUnder(const QString &platform);
 
 // The rules' side.
 // The program's window on top, showing: the one the user's next key is

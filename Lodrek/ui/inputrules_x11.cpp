@@ -437,3 +437,5 @@ void inputrules::windowsystem::start()
 void inputrules::windowsystem::watch(QWindow *window) { keyboardHandOver().watch(window); }
 
 QWindow *inputrules::windowsystem::windowWithTheKeyboard() { return windowWithTheServersKeyboard(); }
+
+QString inputrules::windowsystem::partLackingUnder(const QString &) { return {}; }

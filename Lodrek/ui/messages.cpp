@@ -2,6 +2,7 @@
 
 #include "data/globals.h"
 #include "ui/busyrun.h"
+#include "ui/inputrules.h"
 #include "ui/progresswindow.h"
 
 #include <QApplication>
@@ -213,9 +214,18 @@ void SetMessageParent(QWidget *parent) { messageParent() = parent; }
 
 void Exclamation(const QString &text)
 {
-    if (scripted(ShownDialog::Warning, text))
+    // What the user typed on while the work that ends so ran is not played
+    // into this message, where an Enter would close it unread: it is
+    // dropped, and said.
+    QString said = text;
+    if (const int dropped = inputrules::dropKeysTypedDuringWork(); dropped > 0) {
+        const QString note = QStringLiteral("\n\nTöö ajal tehtud klahvivajutusi jäi kasutamata: %1.").arg(dropped);
+        const bool bold = said.startsWith(QLatin1String("[* ")) && said.endsWith(u']');
+        said = bold ? said.chopped(1) + note + u']' : said + note;
+    }
+    if (scripted(ShownDialog::Warning, said))
         return;
-    runBox(QMessageBox::Warning, text, {kOK}, 0);
+    runBox(QMessageBox::Warning, said, {kOK}, 0);
 }
 
 void PromptOK(const QString &text)

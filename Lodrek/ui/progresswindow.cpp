@@ -65,7 +65,7 @@ ProgressWindow::ProgressWindow(const QString &text, const QString &cancelText, i
         cancel->setFocusPolicy(Qt::NoFocus);
     }
     openWindows().append(this);
-    inputrules::takeKeysAsTheyCome(this);
+    inputrules::takeClicksAndOwnKeysAsTheyCome(this);
 }
 
 ProgressWindow::~ProgressWindow() { openWindows().removeOne(this); }

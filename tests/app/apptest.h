@@ -6,6 +6,7 @@
 #include "shell/mainpage.h"
 #include "shell/mainwindow.h"
 #include "ui/inputrules.h"
+#include "ui/inputrules_fortests.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -8,6 +8,7 @@
 #include "ui/busyrun.h"
 #include "ui/busytest.h"
 #include "ui/inputrules.h"
+#include "ui/inputrules_fortests.h"
 #include "ui/ontop.h"
 #include "ui/panel.h"
 
@@ -106,7 +107,7 @@ protected:
         QTimer settle;
         settle.setInterval(1);
         QObject::connect(&settle, &QTimer::timeout, [&] {
-            if (done || delivered < queued || BusyRun::isRunning() || inputrules::keysWaiting() > 0)
+            if (done || delivered < queued || BusyRun::isRunning() || inputrules::inputsWaiting() > 0)
                 return;
             if (armed) {
                 ADD_FAILURE() << "step " << next << " read nothing";
@@ -203,7 +204,7 @@ TEST_F(KeysDuringLoadTest, EscTypedWhileTheListReadsAgainAfterFilterClosesItAfte
         });
         QTest::mouseClick(filter, Qt::LeftButton);
         EXPECT_TRUE(
-            QTest::qWaitFor([&] { return delivered && !BusyRun::isRunning() && inputrules::keysWaiting() == 0; }, 120000));
+            QTest::qWaitFor([&] { return delivered && !BusyRun::isRunning() && inputrules::inputsWaiting() == 0; }, 120000));
         // An Esc that acted ends the list's run once this call returns: it
         // is looked at from the queue, which the list's run or the main
         // page's takes.

@@ -5,6 +5,8 @@
 
 #include "typeahead.h"
 
+#include "checkedbooks.h"
+
 #include "shell/companyopen.h"
 #include "ui/progresswindow.h"
 
@@ -16,10 +18,7 @@
 
 namespace {
 
-const QByteArray kCompanyList = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\r\n<FileList>\r\n"
-                                "\t<DbFile>\r\n\t\t<Id>0001</Id>\r\n\t\t<Name>Alfa</Name>\r\n\t\t<File>Lodrek0001.db</File>\r\n"
-                                "\t</DbFile>\r\n</FileList>\r\n";
-const QString kBooks = QStringLiteral("Lodrek0001.db");
+const QString &kBooks = kCheckedBooks;
 
 struct Case {
     const char *what;
@@ -56,22 +55,10 @@ protected:
     void SetUp() override
     {
         TypeAheadTest::SetUp();
-        ASSERT_TRUE(m_folder.isValid());
         m_previous = QDir::currentPath();
-        // Books over the size checked under a progress window, with rows
-        // enough that the check takes many steps.
-        ASSERT_TRUE(company->exec(QStringLiteral("create table KASV (ID integer primary key, V text)")));
-        ASSERT_TRUE(company->exec(QStringLiteral("create index KASV_V on KASV (V)")));
-        ASSERT_TRUE(
-            company->exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 40000) "
-                                         "insert into KASV (V) select hex(randomblob(20)) from n")));
-        ASSERT_TRUE(QFile::copy(company->path(), m_folder.filePath(kBooks)));
-        ASSERT_TRUE(QDir::setCurrent(m_folder.path()));
-        QFile list(QStringLiteral("Lodrek_dblist.xml"));
-        ASSERT_TRUE(list.open(QIODevice::WriteOnly));
-        ASSERT_EQ(list.write(kCompanyList), kCompanyList.size());
-        list.close();
-        ASSERT_GT(QFileInfo(kBooks).size(), 2 * 1024 * 1024);
+        putCheckedBooks(*company, m_folder);
+        if (HasFatalFailure())
+            return;
         ProgressWindow::setShownAtOnce(true);
     }
     void TearDown() override
@@ -80,17 +67,6 @@ protected:
         CloseCompany();
         QDir::setCurrent(m_previous);
         TypeAheadTest::TearDown();
-    }
-
-    QString departments() const
-    {
-        QStringList out;
-        QSqlQuery q(companyDb());
-        EXPECT_TRUE(q.exec(QStringLiteral("select DEPARTMENTID, NAME from DEPARTMENT where DEPARTMENTID like 'T%' "
-                                          "order by DEPARTMENTID")));
-        while (q.next())
-            out << q.value(0).toString() + u'|' + q.value(1).toString();
-        return out.join(u' ');
     }
 
 private:
@@ -146,7 +122,7 @@ TEST_P(KeysDuringOpenTest, KeysTypedAsTheBooksOpenActInOrder)
     EXPECT_EQ(typist.shown, c.asLeft ? 0 : 1) << "the check's window";
     EXPECT_EQ(companyDbPath(), kBooks);
     EXPECT_EQ(onTop, QStringLiteral("1 panels, DepartmentDlg"));
-    EXPECT_EQ(departments(), expected.join(u' '));
+    EXPECT_EQ(typedDepartments(), expected.join(u' '));
 }
 
 INSTANTIATE_TEST_SUITE_P(Books, KeysDuringOpenTest,

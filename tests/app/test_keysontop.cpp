@@ -9,6 +9,7 @@
 #include "panelwalk.h"
 #include "ui/busyrun.h"
 #include "ui/inputrules.h"
+#include "ui/inputrules_fortests.h"
 #include "ui/panel.h"
 
 #include <QAbstractButton>
@@ -233,7 +234,7 @@ private:
 
     // A key typed while a run worked waits and is played after it: it is
     // being pressed while it is handled (its release still waits then).
-    bool keyPressed() const { return !m_pressing.empty() || inputrules::keysWaiting() > 0; }
+    bool keyPressed() const { return !m_pressing.empty() || inputrules::inputsWaiting() > 0; }
     // Each key opens one panel at most: a key typed while the window the
     // key before opened read what it shows is played to that window after.
     int keysMayOpen() const { return std::max(1, int(m_keys.size())); }
@@ -302,8 +303,8 @@ private:
             return;
         const int depth = PanelHost::Depth();
         // A key that waited was played since the step before, or still is.
-        const bool played = m_keysWereWaiting || inputrules::keysWaiting() > 0;
-        m_keysWereWaiting = inputrules::keysWaiting() > 0;
+        const bool played = m_keysWereWaiting || inputrules::inputsWaiting() > 0;
+        m_keysWereWaiting = inputrules::inputsWaiting() > 0;
         if (elapsed() > 60000) {
             QWidget *modal = modalUp();
             fault(QStringLiteral("no end (step %1, %2 panels, %3 on top%4)")
@@ -318,7 +319,7 @@ private:
                 m_phase = Phase::Done;
             return;
         }
-        if (keysGoNowhere() || inputrules::keysWaiting() > 0) {
+        if (keysGoNowhere() || inputrules::inputsWaiting() > 0) {
             // The next key waits for that state, not for a time; a key
             // typed ahead is played first.
             next();

@@ -91,7 +91,7 @@ TEST_P(ProgramEndTest, InputsMadeAfterTheEndAreSaidUnused)
         QStringLiteral("Programm lõpetab töö. Pärast sulgemist tehtud klahvivajutusi ja klõpse jäi kasutamata: %1.")
             .arg(c.unused);
     EXPECT_EQ(dialogs.texts().contains(said), c.unused > 0) << "shown: " << dialogs.texts().join(u'|').toStdString();
-    EXPECT_EQ(inputrules::keysWaiting(), 0) << "inputs left waiting after the program's end";
+    EXPECT_EQ(inputrules::inputsWaiting(), 0) << "inputs left waiting after the program's end";
 }
 
 const EndCase kEndCases[] = {

@@ -108,9 +108,9 @@ protected:
                 else
                     QTest::keyClick(at, k.key, k.mods);
             }
-            return {true, inputrules::keysWaiting()};
+            return {true, inputrules::inputsWaiting()};
         }
-        return {QWindowSystemInterface::windowSystemEventsQueued() == 0, inputrules::keysWaiting()};
+        return {QWindowSystemInterface::windowSystemEventsQueued() == 0, inputrules::inputsWaiting()};
     }
 
     // What the keys found is what they find where the program holds them.

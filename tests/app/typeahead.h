@@ -9,6 +9,7 @@
 #include "ui/busyrun.h"
 #include "ui/busytest.h"
 #include "ui/inputrules.h"
+#include "ui/inputrules_fortests.h"
 #include "ui/panel.h"
 
 #include <QAbstractButton>
@@ -144,7 +145,7 @@ protected:
         // A window manager slower than the program gives the keyboard only
         // once every key typed has been handled (a window that shows has it
         // from the offscreen platform).
-        if (slowWindowManager && inputrules::keysWaiting() > 0)
+        if (slowWindowManager && inputrules::inputsWaiting() > 0)
             return;
         QWidget *to = modal ? modal : (QApplication::activeWindow() ? nullptr : window.get());
         if (to && to->isVisible() && QApplication::activeWindow() != to) {
@@ -167,7 +168,7 @@ protected:
         // which takes his input.
         QWidget *modal = QApplication::activeModalWidget();
         QWidget *top = modal ? modal : window.get();
-        if (inputrules::inputHeld(top) || inputrules::keysWaiting() > 0 || !inputrules::atRest())
+        if (inputrules::inputHeld(top) || inputrules::inputsWaiting() > 0 || !inputrules::atRest())
             return false;
         return QApplication::activeWindow() == top;
     }

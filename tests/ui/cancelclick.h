@@ -4,6 +4,7 @@
 // as the window system gives it, while the program works on the task.
 
 #include "ui/inputrules.h"
+#include "ui/inputrules_fortests.h"
 #include "ui/messages.h"
 #include "ui/progresstest.h"
 
@@ -101,7 +102,7 @@ struct CancelClicked {
         QObject::connect(&watch, &QTimer::timeout, [&] {
             progressWindows = std::max(progressWindows, int(progressWindowsShown().size()));
             QProgressDialog *shown = windows.after(windowsBefore);
-            if (clicked || !shown || inputrules::keysWaiting() == 0)
+            if (clicked || !shown || inputrules::inputsWaiting() == 0)
                 return;
             auto *button = shown->findChild<QPushButton *>();
             if (!button)
@@ -122,7 +123,7 @@ struct CancelClicked {
         // The progress window gone, the keyboard is given back to the
         // window with "Alusta", as a window manager gives it.
         starting.window.activateWindow();
-        keyTaken = QTest::qWaitFor([] { return inputrules::keysWaiting() == 0 && inputrules::atRest(); });
+        keyTaken = QTest::qWaitFor([] { return inputrules::inputsWaiting() == 0 && inputrules::atRest(); });
     }
 };
 

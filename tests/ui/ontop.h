@@ -6,6 +6,7 @@
 // played to it after; the user here types on what they see.
 
 #include "ui/inputrules.h"
+#include "ui/inputrules_fortests.h"
 #include "ui/panel.h"
 
 #include <QApplication>

@@ -1,5 +1,6 @@
 #include "ui/busyrun.h"
 #include "ui/inputrules.h"
+#include "ui/inputrules_fortests.h"
 #include "ui/progresswindow.h"
 
 #include "busytest.h"
@@ -271,7 +272,7 @@ TEST(BusyRun, AClickRepeatedWhileTheRunWorksRunsItOnceAKeyRunsItAfter)
             ASSERT_TRUE(QTest::qWaitFor([&] { return w.runs >= 1; }));
             handleQueued();
             if (!busy || c.way != Way::Click) {
-                EXPECT_TRUE(QTest::qWaitFor([&] { return w.runs == 2 && inputrules::keysWaiting() == 0; }));
+                EXPECT_TRUE(QTest::qWaitFor([&] { return w.runs == 2 && inputrules::inputsWaiting() == 0; }));
                 handleQueued();
                 EXPECT_EQ(w.runs, 2);
                 continue;
@@ -316,14 +317,14 @@ TEST(BusyRun, KeysTypedWhileTheRunWorksArePlayedInOrderAfterIt)
         QSpontaneKeyEvent::setSpontaneous(&text);
         qApp->notify(QApplication::focusWidget(), &text);
         EXPECT_EQ(first->text(), QString());
-        EXPECT_EQ(inputrules::keysWaiting(), 11);
+        EXPECT_EQ(inputrules::inputsWaiting(), 11);
         // The run ends with the focus in the first field.
         first->setFocus();
     });
     ASSERT_TRUE(showActive(window));
     start->setFocus();
     QTest::keyClick(start, Qt::Key_A, Qt::AltModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ran && inputrules::keysWaiting() == 0; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ran && inputrules::inputsWaiting() == 0; }));
     EXPECT_EQ(first->text(), QStringLiteral("12"));
     EXPECT_EQ(second->text(), QStringLiteral("abõ"));
 }
@@ -377,10 +378,11 @@ TEST(BusyRun, NestedRunsHoldTheWindowUntilTheOuterEnds)
 }
 
 // A progress window takes no key typed before it showed (an Enter meant for
-// a file name, an Esc meant for the window under it): the key waits while
-// the window shows and is played to the window on top after it. Once shown,
-// neither Enter nor Space presses its cancel, Esc and a click on it do.
-TEST(BusyRun, AProgressWindowTakesNoKeyTypedBeforeItShowed)
+// a file name, an Esc meant for the window under it), and of those typed
+// while it shows only its own, Esc, which cancels, as does a click on its
+// button: every other key waits while the window shows and is played to the
+// window on top after it, where Enter and Space press its button.
+TEST(BusyRun, AProgressWindowTakesNoKeyButItsEscTypedWhileItShows)
 {
     for (const ProgressAction &c : progressActions()) {
         SCOPED_TRACE(c.what);
@@ -408,14 +410,16 @@ TEST(BusyRun, AProgressWindowTakesNoKeyTypedBeforeItShowed)
         EXPECT_EQ(typedToActive, c.typedAhead);
         EXPECT_EQ(progress->wasCanceled(), c.cancels);
         EXPECT_EQ(w.runs, 0);
-        if (!c.typedAhead)
+        if (c.cancels) {
+            EXPECT_EQ(inputrules::inputsWaiting(), 0);
             continue;
+        }
         // The window under takes the key once the progress window is gone:
         // Enter and Space press its button, Esc does nothing there.
-        EXPECT_GT(inputrules::keysWaiting(), 0);
+        EXPECT_GT(inputrules::inputsWaiting(), 0);
         progress.reset();
         ASSERT_TRUE(showActive(w.window));
-        EXPECT_TRUE(QTest::qWaitFor([] { return inputrules::keysWaiting() == 0; }));
+        EXPECT_TRUE(QTest::qWaitFor([] { return inputrules::inputsWaiting() == 0; }));
         handleQueued();
         EXPECT_EQ(w.runs, std::string(c.what).starts_with("Esc") ? 0 : 1);
     }
@@ -480,7 +484,7 @@ TEST(BusyRun, AHeldWindowTakesNoInputOfTheUsersHand)
         }
         EXPECT_FALSE(w.seen.contains(c.type)) << "reached the window while the run worked";
         if (c.waits) {
-            EXPECT_TRUE(QTest::qWaitFor([] { return inputrules::keysWaiting() == 0; }));
+            EXPECT_TRUE(QTest::qWaitFor([] { return inputrules::inputsWaiting() == 0; }));
             EXPECT_TRUE(w.seen.contains(c.type)) << "not played after the run";
         }
     }

@@ -5,6 +5,7 @@
 // dialog.
 
 #include "ui/inputrules.h"
+#include "ui/inputrules_fortests.h"
 
 #include "touchdevices.h"
 #include "uitest.h"
@@ -66,7 +67,7 @@ bool handled()
 {
     return QTest::qWaitFor(
         [] {
-            return QWindowSystemInterface::windowSystemEventsQueued() == 0 && inputrules::keysWaiting() == 0
+            return QWindowSystemInterface::windowSystemEventsQueued() == 0 && inputrules::inputsWaiting() == 0
                 && inputrules::atRest();
         },
         60000);
@@ -282,7 +283,7 @@ TEST(InputOrder, KeysWaitingForAWindowTheWindowManagerPassedOverStillCome)
     typed(&w.window, QStringLiteral("abc"))();
     const bool done = handled();
     qApp->removeEventFilter(&manager);
-    ASSERT_TRUE(done) << "the keys still wait: " << inputrules::keysWaiting();
+    ASSERT_TRUE(done) << "the keys still wait: " << inputrules::inputsWaiting();
     EXPECT_TRUE(manager.passed);
     EXPECT_EQ(w.first.text(), QStringLiteral("abc"));
 }
@@ -320,8 +321,8 @@ TEST(InputOrder, KeysTypedIntoAWindowGoneGoToTheWindowOnTop)
         ASSERT_TRUE(handled());
         inputrules::holdInput({typedInto.get()});
         typed(typedInto.get(), QStringLiteral("abc"))();
-        ASSERT_TRUE(QTest::qWaitFor([] { return inputrules::keysWaiting() == 6; }, 60000))
-            << "inputs waiting " << inputrules::keysWaiting();
+        ASSERT_TRUE(QTest::qWaitFor([] { return inputrules::inputsWaiting() == 6; }, 60000))
+            << "inputs waiting " << inputrules::inputsWaiting();
         if (c.deleted)
             typedInto.reset();
         else
@@ -329,7 +330,7 @@ TEST(InputOrder, KeysTypedIntoAWindowGoneGoToTheWindowOnTop)
         QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::SynchronousDelivery>(nullptr);
         ASSERT_EQ(QApplication::activeWindow(), nullptr);
         inputrules::releaseInput();
-        ASSERT_TRUE(handled()) << "the keys still wait: " << inputrules::keysWaiting();
+        ASSERT_TRUE(handled()) << "the keys still wait: " << inputrules::inputsWaiting();
         EXPECT_EQ(second.first.text(), c.toTheSecond ? QStringLiteral("abc") : QString());
         EXPECT_EQ(first.first.text(), c.toTheSecond ? QString() : QStringLiteral("abc"));
     }
@@ -622,4 +623,110 @@ TEST(InputOrder, AReleaseThatSetsNothingGoingAddsNoStepOfWorkToTheKeysWait)
     work.stop();
     for (qsizetype i = 1; i < keys.stepsAtKey.size(); ++i)
         EXPECT_LE(keys.stepsAtKey[i] - keys.stepsAtKey[i - 1], 2) << "key " << i + 1;
+}
+
+namespace {
+
+// A control that notes the keys it takes and what they set going, in order.
+class KeyLog : public QWidget {
+public:
+    KeyLog()
+    {
+        setFocusPolicy(Qt::StrongFocus);
+        setGeometry(100, 100, 300, 120);
+    }
+    QStringList log;
+    std::function<void(const QString &key)> onPress = [](const QString &) {};
+    std::function<void(const QString &key)> onRelease = [](const QString &) {};
+
+    // A call posted for later, noted as it runs.
+    void postCall(const QString &what)
+    {
+        QMetaObject::invokeMethod(
+            this, [this, what] { log << what; }, Qt::QueuedConnection);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        log << QStringLiteral("press ") + e->text();
+        onPress(e->text());
+    }
+    void keyReleaseEvent(QKeyEvent *e) override
+    {
+        log << QStringLiteral("release ") + e->text();
+        onRelease(e->text());
+    }
+};
+
+// Types text into w while the program holds it, so that every key waits,
+// and lets it go: the keys are played from the queue, each in its turn.
+void typedWhileHeld(KeyLog &w, const QString &text)
+{
+    inputrules::holdInput({&w});
+    typed(&w, text)();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return inputrules::inputsWaiting() == 2 * text.size(); }, 60000))
+        << "inputs waiting " << inputrules::inputsWaiting();
+    inputrules::releaseInput();
+    ASSERT_TRUE(handled()) << "the keys still wait: " << inputrules::inputsWaiting();
+}
+
+} // namespace
+
+// A played key's release that posts a call has set something going: the
+// next key waits until the call has run, as it waits for what a press sets
+// going.
+TEST(InputOrder, AReleaseThatPostsACallIsFollowedOnlyOnceTheCallRan)
+{
+    inputrules::clickAccessKeysAtOnce();
+    KeyLog w;
+    w.onRelease = [&w](const QString &key) { w.postCall(QStringLiteral("call of ") + key); };
+    ASSERT_TRUE(showActive(w));
+    w.setFocus();
+    ASSERT_TRUE(handled());
+    typedWhileHeld(w, QStringLiteral("ab"));
+    EXPECT_EQ(w.log,
+              (QStringList{QStringLiteral("press a"), QStringLiteral("release a"), QStringLiteral("call of a"),
+                           QStringLiteral("press b"), QStringLiteral("release b"), QStringLiteral("call of b")}));
+}
+
+// A single-shot timer a key starts is what the key set going, even when it
+// has the number of a timer that fired again and again before (work in
+// steps, stopped by the key): the next key waits for the call it posts.
+TEST(InputOrder, ASingleShotTimerAKeyStartsIsTheKeysWorkWhateverItsNumberWasBefore)
+{
+    inputrules::clickAccessKeysAtOnce();
+    KeyLog w;
+    int steps = 0;
+    QTimer work;
+    work.setInterval(0);
+    QObject::connect(&work, &QTimer::timeout, [&steps] { ++steps; });
+    QTimer once;
+    once.setSingleShot(true);
+    once.setInterval(0);
+    QObject::connect(&once, &QTimer::timeout, &w, [&w] {
+        w.log << QStringLiteral("timer");
+        w.postCall(QStringLiteral("call of the timer"));
+    });
+    bool sameNumber = false;
+    w.onPress = [&](const QString &key) {
+        if (key != QLatin1String("a"))
+            return;
+        // The work's timer stops and the key's starts at once: the key's
+        // takes the number the work's gave up.
+        const int number = work.timerId();
+        work.stop();
+        once.start();
+        sameNumber = once.timerId() == number;
+    };
+    ASSERT_TRUE(showActive(w));
+    w.setFocus();
+    work.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return steps >= 3; }));
+    ASSERT_TRUE(handled());
+    typedWhileHeld(w, QStringLiteral("ab"));
+    ASSERT_TRUE(sameNumber) << "the key's timer did not take the number of the work's";
+    EXPECT_EQ(w.log,
+              (QStringList{QStringLiteral("press a"), QStringLiteral("timer"), QStringLiteral("call of the timer"),
+                           QStringLiteral("release a"), QStringLiteral("press b"), QStringLiteral("release b")}));
 }

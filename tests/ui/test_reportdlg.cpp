@@ -1,6 +1,7 @@
 #include "data/globals.h"
 #include "ui/reportdlg.h"
 #include "ui/inputrules.h"
+#include "ui/inputrules_fortests.h"
 #include "ui/busytest.h"
 #include "ui/progresstest.h"
 #include "ui/reporttesthelpers.h"
@@ -725,7 +726,7 @@ TEST(ReportDlg, KeysTypedAtOnceActWithinAStepOfTheLayout)
         for (const auto type : {QEvent::KeyPress, QEvent::KeyRelease})
             QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
                 dlg.windowHandle(), type, Qt::Key_PageDown, Qt::NoModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return keys.atKey.size() == 4 && inputrules::keysWaiting() == 0; }, 300000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keys.atKey.size() == 4 && inputrules::inputsWaiting() == 0; }, 300000));
     EXPECT_EQ(dlg.report.currentPage(), 5);
     for (qsizetype i = 1; i < keys.atKey.size(); ++i)
         EXPECT_LE(keys.atKey[i] - keys.atKey[i - 1], 4) << "key " << i + 1;
@@ -1073,7 +1074,7 @@ TEST(ReportDlg, AKeyTypedAheadNeverCancelsAnOutput)
                 EXPECT_EQ(qpdfCheck(path), QString());
                 EXPECT_TRUE(pdfText(path).contains(QStringLiteral("Rida %1").arg(LongReport::kOutputRows)));
             }
-            EXPECT_TRUE(QTest::qWaitFor([] { return inputrules::keysWaiting() == 0; }));
+            EXPECT_TRUE(QTest::qWaitFor([] { return inputrules::inputsWaiting() == 0; }));
             EXPECT_GT(t.dlg.report.currentPage(), pageBefore);
         }
     }

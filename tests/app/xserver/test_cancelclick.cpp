@@ -20,6 +20,7 @@
 #include "exports/dialogs/cancelclickexports.h"
 #include "shell/cancelclicktasks.h"
 #include "ui/inputrules.h"
+#include "ui/inputrules_fortests.h"
 #include "xdisplay.h"
 
 #include <QApplication>
@@ -105,7 +106,7 @@ struct ClickedThroughTheServer {
         // key typed taken.
         int looks = 0;
         const auto activeAtRest = [&] {
-            if (QApplication::activeWindow() == &starting.window && inputrules::atRest() && inputrules::keysWaiting() == 0)
+            if (QApplication::activeWindow() == &starting.window && inputrules::atRest() && inputrules::inputsWaiting() == 0)
                 return true;
             if (++looks % 50 == 0)
                 starting.window.activateWindow();
@@ -132,17 +133,17 @@ struct ClickedThroughTheServer {
                 why = QStringLiteral("the progress window did not show");
                 return;
             }
-            if (!loopUntil([] { return inputrules::keysWaiting() > 0; })) {
+            if (!loopUntil([] { return inputrules::inputsWaiting() > 0; })) {
                 why = QStringLiteral("the key typed as the task started did not wait");
                 return;
             }
-            const int waiting = inputrules::keysWaiting();
+            const int waiting = inputrules::inputsWaiting();
             QObject::connect(button, &QPushButton::clicked, [&] { acted = !starting.ran; });
             // The task waits here, in a pass of its step, for the click.
             if (!throughTheServer(TypedKeys().click(button->mapToGlobal(button->rect().center())), &why))
                 return;
-            loopUntil([&] { return acted || !button || !button->isVisible() || inputrules::keysWaiting() > waiting; });
-            if (!acted && inputrules::keysWaiting() > waiting)
+            loopUntil([&] { return acted || !button || !button->isVisible() || inputrules::inputsWaiting() > waiting; });
+            if (!acted && inputrules::inputsWaiting() > waiting)
                 why = QStringLiteral("the click waited in the program's queue, behind the key typed before it");
         });
         watch.start();
@@ -156,7 +157,7 @@ struct ClickedThroughTheServer {
         // over, while it shows.
         if (!loopUntil(activeAtRest) && why.isEmpty())
             why = QStringLiteral("the key typed as the task started was not taken after it (%1 waiting)")
-                      .arg(inputrules::keysWaiting());
+                      .arg(inputrules::inputsWaiting());
     }
 };
 
@@ -184,7 +185,7 @@ void expectAClickThroughTheServerStops(const StoppedTask &t)
     EXPECT_TRUE(cancel.acted) << "the click did not act while the task ran";
     EXPECT_TRUE(t.stopped());
     EXPECT_EQ(dialogs.texts(), t.said);
-    EXPECT_TRUE(QTest::qWaitFor([] { return inputrules::keysWaiting() == 0 && inputrules::atRest(); }, kCapMs));
+    EXPECT_TRUE(QTest::qWaitFor([] { return inputrules::inputsWaiting() == 0 && inputrules::atRest(); }, kCapMs));
     EXPECT_TRUE(companyDb().isOpen());
 }
 

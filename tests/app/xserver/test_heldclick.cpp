@@ -9,6 +9,7 @@
 // until it lets the click go on), so that the keys surely come first.
 
 #include "ui/inputrules.h"
+#include "ui/inputrules_fortests.h"
 #include "xdisplay.h"
 
 #include <QAbstractNativeEventFilter>
@@ -174,10 +175,10 @@ TEST_P(HeldClickTest, KeysTypedAfterAHeldClickComeAfterIt)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return seen.keys >= keysBefore + 4 && QWindowSystemInterface::windowSystemEventsQueued() == 0
-                && ((inputrules::atRest() && first->text().size() == 4) || inputrules::keysWaiting() == 4);
+                && ((inputrules::atRest() && first->text().size() == 4) || inputrules::inputsWaiting() == 4);
         },
         kCapMs))
-        << "the first field reads \"" << qPrintable(first->text()) << "\", inputs waiting " << inputrules::keysWaiting();
+        << "the first field reads \"" << qPrintable(first->text()) << "\", inputs waiting " << inputrules::inputsWaiting();
     EXPECT_EQ(first->text(), c.onTheWindow ? QStringLiteral("12") : QStringLiteral("12ab"))
         << "what the first field read while the click was held";
 

@@ -6,6 +6,7 @@
 // time the program reads it still counts.
 
 #include "ui/inputrules.h"
+#include "ui/inputrules_fortests.h"
 #include "xdisplay.h"
 
 #include <QAbstractNativeEventFilter>
@@ -575,7 +576,7 @@ TEST_F(KeyboardHandOverTest, KeysTypedIntoAWindowNotTheProgramsAfterADialogClose
         marker.set();
 
         EXPECT_TRUE(QTest::qWaitFor([&] { return marker.seen() && inputrules::atRest(); }, kCapMs))
-            << "inputs waiting " << inputrules::keysWaiting();
+            << "inputs waiting " << inputrules::inputsWaiting();
         EXPECT_EQ(main->field->text(), c.mainReads);
         EXPECT_EQ(reaching.count(), c.keyEvents) << "key events the server sent the program";
         focusIns.reset();
@@ -631,7 +632,7 @@ TEST_F(KeyboardHandOverTest, KeysTypedIntoAnotherProgramsWindowNeverReachTheProg
         Marker marker(other.connection(), xcb_window_t(main->widget->winId()));
         marker.set();
         ASSERT_TRUE(QTest::qWaitFor([&] { return marker.seen() && inputrules::atRest(); }, kCapMs))
-            << "inputs waiting " << inputrules::keysWaiting();
+            << "inputs waiting " << inputrules::inputsWaiting();
         EXPECT_EQ(reaching.count(), 0) << "key and button events the server sent the program";
         EXPECT_EQ(main->field->text(), QString()) << "what the main window read";
         EXPECT_EQ(keyboardWindow(), theirs) << "the keyboard left the other program's window";
@@ -657,14 +658,14 @@ TEST_F(KeyboardHandOverTest, AKeyTypedIntoAQuestionGoneReachesTheWindowUnderIt)
     ASSERT_TRUE(typist.prepare(QString::fromLocal8Bit(qgetenv("DISPLAY")), TypedKeys().text(QStringLiteral("x")), &why))
         << qPrintable(why);
     typist.send(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return inputrules::keysWaiting() == 2; }, kCapMs))
-        << "inputs waiting " << inputrules::keysWaiting();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return inputrules::inputsWaiting() == 2; }, kCapMs))
+        << "inputs waiting " << inputrules::inputsWaiting();
     question.reset();
     ASSERT_TRUE(QTest::qWaitFor([&] { return keyboardWindow() == mainId && QApplication::activeWindow() == nullptr; }, kCapMs))
         << "the server's keyboard is on window " << keyboardWindow() << ", the main window is " << mainId;
     inputrules::releaseInput();
     EXPECT_TRUE(QTest::qWaitFor([&] { return main->field->text() == QStringLiteral("x") && inputrules::atRest(); }, kCapMs))
-        << "the main field reads \"" << qPrintable(main->field->text()) << "\", inputs waiting " << inputrules::keysWaiting()
+        << "the main field reads \"" << qPrintable(main->field->text()) << "\", inputs waiting " << inputrules::inputsWaiting()
         << ", Qt's active window " << (QApplication::activeWindow() ? "the main window's" : "none");
 }
 
@@ -714,7 +715,7 @@ TEST_F(KeyboardHandOverTest, AKeyToAWindowGoneWhileNoWindowIsActiveGoesWhereTheS
     sendKey(gone, xcb_window_t(second->widget->winId()), XK_a);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return main->field->text().size() + second->field->text().size() == 1 && inputrules::atRest(); }, kCapMs))
-        << "inputs waiting " << inputrules::keysWaiting();
+        << "inputs waiting " << inputrules::inputsWaiting();
     EXPECT_EQ(second->field->text(), QStringLiteral("a"));
     EXPECT_EQ(main->field->text(), QString());
 }

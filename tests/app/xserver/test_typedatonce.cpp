@@ -8,6 +8,7 @@
 #include "ui/busyrun.h"
 #include "ui/busytest.h"
 #include "ui/inputrules.h"
+#include "ui/inputrules_fortests.h"
 #include "ui/ontop.h"
 #include "ui/panel.h"
 #include "xdisplay.h"
@@ -64,7 +65,7 @@ protected:
                 }
                 return;
             }
-            if (BusyRun::isRunning() || inputrules::keysWaiting() > 0)
+            if (BusyRun::isRunning() || inputrules::inputsWaiting() > 0)
                 return;
             if (!reached)
                 reached = settled() || cap.hasExpired();

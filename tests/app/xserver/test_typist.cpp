@@ -4,8 +4,11 @@
 // same keys typed slowly, each once the program is idle.
 
 #include "../typeahead.h"
+#include "backtomain.h"
 #include "journal/dialogs/entryeditdlg.h"
 #include "ui/inputrules.h"
+#include "ui/inputrules_fortests.h"
+#include "rowkeys.h"
 #include "xdisplay.h"
 
 #include <QAbstractNativeEventFilter>
@@ -103,21 +106,6 @@ std::string qtsWindows()
     return out;
 }
 
-// What the user ends with: the windows on top and what the fields of the
-// one on top read.
-QString windowsAndFields()
-{
-    QString out = windowsOnTop();
-    QWidget *top = QApplication::activeModalWidget();
-    if (!top)
-        top = currentPanel();
-    if (top)
-        for (const QLineEdit *e : top->findChildren<QLineEdit *>())
-            if (e->isVisible())
-                out += QStringLiteral(" [") + e->text() + u']';
-    return out;
-}
-
 // The first line where two dumps of the books differ, as "slowly | spaced".
 std::string firstDifference(const QString &slowly, const QString &spaced)
 {
@@ -208,7 +196,7 @@ protected:
                           << seen.count() << " key and button events of the server, of "
                           << (step == Step::Before ? base + hand.inputEvents(hand.strokes())
                                                    : baseTyping + main.inputEvents(main.strokes()))
-                          << "; inputs waiting " << inputrules::keysWaiting() << ", the keyboard with "
+                          << "; inputs waiting " << inputrules::inputsWaiting() << ", the keyboard with "
                           << (active ? active->metaObject()->className() : "no window") << " (the server's with "
                           << serversKeyboard() << "); " << qtsWindows();
             busy.reset();
@@ -287,23 +275,12 @@ protected:
                     poll.stop();
                     return;
                 }
-                if (BusyRun::isRunning() || inputrules::keysWaiting() > 0)
+                if (BusyRun::isRunning() || inputrules::inputsWaiting() > 0)
                     return;
                 // Back to the main page: the dialog on top, then the panels
                 // (their changes dropped).
-                if (auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-                    dlg->reject();
+                if (!backToTheMainPage())
                     return;
-                }
-                if (PanelHost::Depth() > 0) {
-                    xParentCtrl *top = currentPanel();
-                    if (auto *reject = top->findChild<QAbstractButton *>(QStringLiteral("rejectBtn"));
-                        reject && reject->isVisible() && reject->isEnabled())
-                        reject->click();
-                    if (top == currentPanel() && top->IsRunning())
-                        top->ClosePanel();
-                    return;
-                }
                 step = Step::Done;
                 poll.stop();
                 return;
@@ -357,23 +334,6 @@ protected:
 
     XInputSeen seen;
 };
-
-// Rows of a list typed as a keyboard-first user types them: Alt+L for a new
-// row (Enter answers "Jah" to "Kas salvestada muutused?" for the row before),
-// the code, Tab, the name.
-TypedKeys rowKeys(int rows)
-{
-    TypedKeys keys;
-    for (int i = 1; i <= rows; ++i) {
-        keys.key(QStringLiteral("Alt+L"));
-        if (i > 1)
-            keys.key(QStringLiteral("Return"));
-        keys.text(QStringLiteral("T%1").arg(i, 2, 10, QLatin1Char('0')))
-            .key(QStringLiteral("Tab"))
-            .text(QStringLiteral("Nimi T %1").arg(i, 2, 10, QLatin1Char('0')));
-    }
-    return keys;
-}
 
 TEST_F(TypistTest, FortyDepartmentsAsTypedSlowly)
 {

@@ -3,6 +3,7 @@
 #include "data/sqlfunctions.h"
 #include "data/transaction.h"
 #include "masterdata/codeforms.h"
+#include "masterdata/codeforms_fortests.h"
 #include "masterdata/dialogs/accountdlg.h"
 #include "masterdata/dialogs/balancedlg.h"
 #include "masterdata/dialogs/clientdlg.h"
