@@ -55,7 +55,10 @@ bool millionthsOf(double amount, qint64 &millionths)
         return false;
     // Both exact below 2^53: the quotient is the double nearest to the
     // decimal, as reading its text gives.
-    millionths = std::llround(amount * 1e6);
+    // The nearest integer without a call: the check below takes only the
+    // right one.
+    const double scaled = amount * 1e6;
+    millionths = qint64(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
     return double(millionths) / 1e6 == amount;
 }
 
