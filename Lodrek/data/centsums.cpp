@@ -58,7 +58,7 @@ bool millionthsOf(double amount, qint64 &millionths)
     // The nearest integer without a call: the check below takes only the
     // right one.
     const double scaled = amount * 1e6;
-    millionths = qint64(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
+    millionths = qint64(scaled + std::copysign(0.5, scaled));
     return double(millionths) / 1e6 == amount;
 }
 
@@ -164,6 +164,30 @@ void moneySumStep(sqlite3_context *context, int, sqlite3_value **argv)
     }
     MoneySum sum = groupSum(memory);
     sum.add(sqlite3_value_double(argv[0]));
+    std::memcpy(memory, static_cast<const void *>(&sum), sizeof sum);
+}
+
+void sumsSumStep(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    const int type = sqlite3_value_type(argv[0]);
+    if (type == SQLITE_NULL)
+        return;
+    void *memory = sqlite3_aggregate_context(context, sizeof(MoneySum));
+    if (!memory) {
+        sqlite3_result_error_nomem(context);
+        return;
+    }
+    // An integer is whole units, as toValue gives one; bytes a sum when they
+    // read as one; anything else a number as sum() takes it.
+    MoneySum part;
+    if (type == SQLITE_INTEGER)
+        MoneySum::fromValue(QVariant(qlonglong(sqlite3_value_int64(argv[0]))), part);
+    else if (type != SQLITE_BLOB
+             || !MoneySum::fromValue(
+                 QByteArray(static_cast<const char *>(sqlite3_value_blob(argv[0])), sqlite3_value_bytes(argv[0])), part))
+        part = MoneySum(sqlite3_value_double(argv[0]));
+    MoneySum sum = groupSum(memory);
+    sum += part;
     std::memcpy(memory, static_cast<const void *>(&sum), sizeof sum);
 }
 
@@ -459,6 +483,11 @@ bool registerCentFunctions(const QSqlDatabase &db, QString *error)
           .probe = "select lodrek_money_sum(0)",
           .arguments = 1,
           .step = moneySumStep,
+          .final = moneySumFinal},
+         {.name = "lodrek_sums_sum",
+          .probe = "select lodrek_sums_sum(0)",
+          .arguments = 1,
+          .step = sumsSumStep,
           .final = moneySumFinal}},
         error);
 }
@@ -471,6 +500,11 @@ Expr cents(const Expr &amount)
 Expr moneySum(const Expr &amount)
 {
     return Expr::fromParts(QStringLiteral("lodrek_money_sum(") + amount.text() + QStringLiteral(")"), amount.values());
+}
+
+Expr sumsSum(const Expr &amount)
+{
+    return Expr::fromParts(QStringLiteral("lodrek_sums_sum(") + amount.text() + QStringLiteral(")"), amount.values());
 }
 
 Expr storedCents(const Expr &amount)
