@@ -87,6 +87,9 @@ namespace sql {
 //   lodrek_money_sum(x)     an aggregate: the exact sum of the amounts x of a
 //                           group (MoneySum::toValue), each taken as SQL's
 //                           sum() takes it; NULL when every x is NULL.
+//   lodrek_sums_sum(x)      an aggregate as lodrek_money_sum, of amounts and
+//                           of sums it gave (MoneySum::toValue), each such
+//                           sum whole.
 // False, with *error, when db is no SQLite connection.
 bool registerCentFunctions(const QSqlDatabase &db, QString *error = nullptr);
 
@@ -97,5 +100,8 @@ Expr storedCents(const Expr &amount);
 // lodrek_money_sum(amount): read the sums with MoneySum::fromValue and add
 // them as MoneySums, so that sums of parts add up to the sum of the whole.
 Expr moneySum(const Expr &amount);
+// lodrek_sums_sum(amount): sums carried on whole through a table of the
+// program's own.
+Expr sumsSum(const Expr &amount);
 
 } // namespace sql

@@ -344,3 +344,33 @@ TEST(MoneySum, RandomProductsAreTheirDecimalsMultipliedExactly)
         }
     }
 }
+
+// Sums carried on through a table as lodrek_money_sum gives them (an
+// integer, bytes) and amounts beside them add up in lodrek_sums_sum to the
+// one exact sum; bytes that are no sum count as SQL's sum() counts them.
+TEST(MoneySum, SumsCarriedThroughATableAddUpWhole)
+{
+    DataConnection c(QStringLiteral(":memory:"));
+    ASSERT_TRUE(c.db().isOpen());
+    ASSERT_TRUE(sql::registerCentFunctions(c.db()));
+    QSqlQuery q(c.db());
+    ASSERT_TRUE(q.exec(QStringLiteral("create table T (X)")));
+    MoneySum large;
+    for (int i = 0; i < 30; ++i)
+        large.add(999999999999.0001);
+    const QVariantList values{large.toValue(), MoneySum(12.0).toValue(), (-MoneySum(0.1234567)).toValue(), 0.25,
+                              QVariant(),      QByteArray("12")};
+    MoneySum expected = large + MoneySum(12.0) - MoneySum(0.1234567) + MoneySum(0.25);
+    for (const QVariant &v : values) {
+        q.prepare(QStringLiteral("insert into T (X) values (?)"));
+        q.addBindValue(v);
+        ASSERT_TRUE(q.exec());
+    }
+    ASSERT_TRUE(q.exec(QStringLiteral("select ") + sql::sumsSum(sql::Expr::fromParts(QStringLiteral("X"), {})).text()
+                       + QStringLiteral(" from T")));
+    ASSERT_TRUE(q.next());
+    MoneySum sum;
+    ASSERT_TRUE(MoneySum::fromValue(q.value(0), sum));
+    EXPECT_EQ(sum, expected + MoneySum(12.0));
+    EXPECT_EQ(sum.text(4), QStringLiteral("29999999999994,1295"));
+}
