@@ -3,6 +3,7 @@
 #include "data/sqlfunctions.h"
 #include "data/values.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -29,10 +30,60 @@ constexpr std::array<Units, 39> kPowers = [] {
     return p;
 }();
 constexpr Units kOne = kPowers[kDecimals];
+// A sum's whole millionths and the decimals kept below them.
+constexpr int kMillionthPlaces = 6;
+constexpr Units kMillion = kPowers[kMillionthPlaces];
+constexpr Units kMillionth = kPowers[kDecimals - kMillionthPlaces]; // in 10^-36
 // Below this the doubles next to one lie far less than a cent from it.
 constexpr double kCentsExact = 1e13;
 // Below this the double of an integer is exact.
 constexpr Units kExactWhole = Units(1) << 53;
+// Below this (2^33) the doubles lie less than a millionth apart: no two
+// decimals of six places read as the same double, so one that reads back as
+// the amount is its shortest decimal.
+constexpr double kMillionthsExact = 8589934592.0;
+// Below this (2^51) RoundTo rounds a double to the places of a figure as its
+// decimals round: the double lies too near them to carry a figure over a
+// half.
+constexpr double kRoundsExact = 2251799813685248.0;
+
+// The amount in whole millionths when it is one of at most six decimals
+// below kMillionthsExact: one multiplication and one division, no digits.
+bool millionthsOf(double amount, qint64 &millionths)
+{
+    if (!(std::fabs(amount) < kMillionthsExact))
+        return false;
+    // Both exact below 2^53: the quotient is the double nearest to the
+    // decimal, as reading its text gives.
+    // The nearest integer without a call: the check below takes only the
+    // right one.
+    const double scaled = amount * 1e6;
+    millionths = qint64(scaled + std::copysign(0.5, scaled));
+    return double(millionths) / 1e6 == amount;
+}
+
+// The double nearest to n millionths, n an integer of 64 bits, when the
+// quotient in 64 bits of significand is no tie between two doubles (which
+// rounding it once more could take the wrong way): false then.
+bool nearestOfMillionths(qint64 n, double &nearest)
+{
+    if constexpr (std::numeric_limits<long double>::digits < 64) {
+        return false;
+    } else {
+        const long double quotient = static_cast<long double>(n) / 1e6L;
+        const double d = double(quotient);
+        // Both exact: what the quotient lies off d, and d's neighbour on
+        // that side when the quotient lies halfway.
+        const long double off = quotient - static_cast<long double>(d);
+        if (off != 0) {
+            const long double beyond = static_cast<long double>(d) + 2 * off;
+            if (static_cast<long double>(double(beyond)) == beyond)
+                return false;
+        }
+        nearest = d;
+        return true;
+    }
+}
 
 // A finite double as the shortest decimal that reads back as it:
 // significand x 10^exponent, the significand of at most 17 digits.
@@ -116,6 +167,30 @@ void moneySumStep(sqlite3_context *context, int, sqlite3_value **argv)
     std::memcpy(memory, static_cast<const void *>(&sum), sizeof sum);
 }
 
+void sumsSumStep(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    const int type = sqlite3_value_type(argv[0]);
+    if (type == SQLITE_NULL)
+        return;
+    void *memory = sqlite3_aggregate_context(context, sizeof(MoneySum));
+    if (!memory) {
+        sqlite3_result_error_nomem(context);
+        return;
+    }
+    // An integer is whole units, as toValue gives one; bytes a sum when they
+    // read as one; anything else a number as sum() takes it.
+    MoneySum part;
+    if (type == SQLITE_INTEGER)
+        MoneySum::fromValue(QVariant(qlonglong(sqlite3_value_int64(argv[0]))), part);
+    else if (type != SQLITE_BLOB
+             || !MoneySum::fromValue(
+                 QByteArray(static_cast<const char *>(sqlite3_value_blob(argv[0])), sqlite3_value_bytes(argv[0])), part))
+        part = MoneySum(sqlite3_value_double(argv[0]));
+    MoneySum sum = groupSum(memory);
+    sum += part;
+    std::memcpy(memory, static_cast<const void *>(&sum), sizeof sum);
+}
+
 void moneySumFinal(sqlite3_context *context)
 {
     const QVariant v = groupSum(sqlite3_aggregate_context(context, 0)).toValue();
@@ -127,6 +202,43 @@ void moneySumFinal(sqlite3_context *context)
         const QByteArray bytes = v.toByteArray();
         sqlite3_result_blob(context, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
     }
+}
+
+// The double nearest to millionths + fine x 10^-36 (0 <= fine < 10^30),
+// through its digits.
+double nearestOfDigits(Units millionths, Units fine)
+{
+    // A negative sum's whole part is below it and its fraction above.
+    Units whole = millionths / kMillion;
+    Units below = millionths % kMillion;
+    if (below < 0) {
+        below += kMillion;
+        --whole;
+    }
+    Units fraction = below * kMillionth + fine;
+    const bool negative = whole < 0;
+    if (negative)
+        whole = -whole;
+    if (negative && fraction != 0) {
+        --whole;
+        fraction = kOne - fraction;
+    }
+    char digits[96];
+    char *at = digits + sizeof digits;
+    for (int n = 0; n < kDecimals; ++n) {
+        *--at = char('0' + int(fraction % 10));
+        fraction /= 10;
+    }
+    *--at = '.';
+    do {
+        *--at = char('0' + int(whole % 10));
+        whole /= 10;
+    } while (whole > 0);
+    if (negative)
+        *--at = '-';
+    double v = 0;
+    std::from_chars(at, digits + sizeof digits, v);
+    return v;
 }
 
 } // namespace
@@ -142,6 +254,24 @@ MoneySum MoneySum::product(double a, double b)
     }
     if (a == 0 || b == 0)
         return p;
+    // A quantity times a price, both of at most six decimals: millionths of
+    // millionths.
+    if (qint64 x = 0, y = 0; millionthsOf(a, x) && millionthsOf(b, y)) {
+        qint64 product = 0;
+        if (!__builtin_mul_overflow(x, y, &product)) {
+            qint64 millionths = product / 1000000;
+            qint64 below = product % 1000000;
+            if (below < 0) {
+                below += 1000000;
+                --millionths;
+            }
+            p.m_millionths = millionths;
+            p.m_fine = Units(below) * kPowers[kDecimals - 2 * kMillionthPlaces];
+        } else {
+            p.addDecimal(Units(x) * y, -2 * kMillionthPlaces);
+        }
+        return p;
+    }
     // Two significands of 17 digits multiply within an __int128.
     const Decimal x = shortestDecimal(a);
     const Decimal y = shortestDecimal(b);
@@ -156,19 +286,21 @@ void MoneySum::add(double amount)
         m_beyond += amount;
         return;
     }
-    if (amount == std::trunc(amount)) {
-        m_whole += qint64(amount);
+    if (qint64 millionths = 0; millionthsOf(amount, millionths)) {
+        m_millionths += millionths;
         return;
     }
-    // Whole cents, the most common amount, without writing out the digits:
-    // below kCentsExact no other decimal of two places reads as the same
-    // double, so it is the shortest one.
+    if (amount == std::trunc(amount)) {
+        m_millionths += Units(qint64(amount)) * kMillion;
+        return;
+    }
+    // Whole cents without writing out the digits: below kCentsExact no other
+    // decimal of two places reads as the same double, so it is the shortest
+    // one.
     if (std::fabs(amount) < kCentsExact) {
         const qint64 cents = std::llround(amount * 100);
         if (double(cents) / 100 == amount) {
-            m_whole += cents / 100;
-            m_fraction += Units(cents % 100) * kPowers[kDecimals - 2];
-            carry();
+            m_millionths += Units(cents) * kPowers[kMillionthPlaces - 2];
             return;
         }
     }
@@ -178,16 +310,17 @@ void MoneySum::add(double amount)
 
 void MoneySum::addDecimal(Units significand, int exponent)
 {
-    // The value is under 10^18, so a whole significand times its power fits.
-    if (exponent >= 0) {
-        m_whole += significand * kPowers[size_t(exponent)];
+    // The value is under 10^18, so a significand of whole millionths times
+    // its power fits.
+    if (exponent >= -kMillionthPlaces) {
+        m_millionths += significand * kPowers[size_t(exponent + kMillionthPlaces)];
         return;
     }
     const int places = -exponent;
     if (places <= kDecimals) {
-        const Units scale = kPowers[size_t(places)];
-        m_whole += significand / scale;
-        m_fraction += significand % scale * kPowers[size_t(kDecimals - places)];
+        const Units scale = kPowers[size_t(places - kMillionthPlaces)];
+        m_millionths += significand / scale;
+        m_fine += significand % scale * kPowers[size_t(kDecimals - places)];
     } else if (const int below = places - kDecimals; below < int(kPowers.size())) {
         // Rounded at the last decimal kept, a half up.
         const Units scale = kPowers[size_t(below)];
@@ -197,28 +330,31 @@ void MoneySum::addDecimal(Units significand, int exponent)
             rest += scale;
             --kept;
         }
-        m_fraction += rest >= scale - rest ? kept + 1 : kept;
+        m_fine += rest >= scale - rest ? kept + 1 : kept;
     }
     carry();
 }
 
 void MoneySum::carry()
 {
-    if (m_fraction >= 0 && m_fraction < kOne)
+    if (m_fine >= 0 && m_fine < kMillionth)
         return;
-    m_whole += m_fraction / kOne;
-    m_fraction %= kOne;
-    if (m_fraction < 0) {
-        m_fraction += kOne;
-        --m_whole;
+    m_millionths += m_fine / kMillionth;
+    m_fine %= kMillionth;
+    if (m_fine < 0) {
+        m_fine += kMillionth;
+        --m_millionths;
     }
 }
 
 MoneySum &MoneySum::operator+=(const MoneySum &other)
 {
-    m_whole += other.m_whole;
-    m_fraction += other.m_fraction;
-    carry();
+    m_millionths += other.m_millionths;
+    m_fine += other.m_fine;
+    if (m_fine >= kMillionth) {
+        m_fine -= kMillionth;
+        ++m_millionths;
+    }
     m_beyond += other.m_beyond;
     m_any = m_any || other.m_any;
     return *this;
@@ -229,8 +365,8 @@ MoneySum &MoneySum::operator-=(const MoneySum &other) { return *this += -other; 
 MoneySum MoneySum::operator-() const
 {
     MoneySum negated = *this;
-    negated.m_whole = -m_whole;
-    negated.m_fraction = -m_fraction;
+    negated.m_millionths = -m_millionths;
+    negated.m_fine = -m_fine;
     negated.carry();
     negated.m_beyond = -m_beyond;
     return negated;
@@ -240,36 +376,52 @@ double MoneySum::rounded() const { return RoundCents(value()); }
 
 qint64 MoneySum::cents() const { return CentsOf(value()); }
 
+QString MoneySum::text(int decimals) const
+{
+    decimals = std::clamp(decimals, 0, kMillionthPlaces);
+    const double v = value();
+    if (m_beyond != 0 || std::fabs(v) * double(kPowers[size_t(decimals)]) < kRoundsExact)
+        return AmountText(v, decimals);
+    // Whole units of the last place, half up: what lies below them (of a
+    // millionth and its fine part) against half of one.
+    const Units scale = kPowers[size_t(kMillionthPlaces - decimals)];
+    Units units = m_millionths / scale;
+    Units below = m_millionths % scale;
+    if (below < 0) {
+        below += scale;
+        --units;
+    }
+    if (2 * (below * kMillionth + m_fine) >= scale * kMillionth)
+        ++units;
+    const bool negative = units < 0;
+    if (negative)
+        units = -units;
+    char digits[64];
+    char *at = digits + sizeof digits;
+    for (int n = 0; n < decimals; ++n) {
+        *--at = char('0' + int(units % 10));
+        units /= 10;
+    }
+    if (decimals > 0)
+        *--at = ',';
+    do {
+        *--at = char('0' + int(units % 10));
+        units /= 10;
+    } while (units > 0);
+    if (negative)
+        *--at = '-';
+    return QString::fromLatin1(at, digits + sizeof digits - at);
+}
+
 double MoneySum::value() const
 {
     double v = 0;
-    if (m_fraction == 0 && m_whole > -kExactWhole && m_whole < kExactWhole) {
-        v = double(qint64(m_whole));
-    } else {
-        // The digits of the sum, read back as the double nearest to them. A
-        // negative sum's whole part is below it and its fraction above.
-        const bool negative = m_whole < 0;
-        Units whole = negative ? -m_whole : m_whole;
-        Units fraction = m_fraction;
-        if (negative && fraction != 0) {
-            --whole;
-            fraction = kOne - fraction;
-        }
-        char digits[96];
-        char *at = digits + sizeof digits;
-        for (int n = 0; n < kDecimals; ++n) {
-            *--at = char('0' + int(fraction % 10));
-            fraction /= 10;
-        }
-        *--at = '.';
-        do {
-            *--at = char('0' + int(whole % 10));
-            whole /= 10;
-        } while (whole > 0);
-        if (negative)
-            *--at = '-';
-        std::from_chars(at, digits + sizeof digits, v);
-    }
+    if (m_fine == 0 && m_millionths > -kExactWhole && m_millionths < kExactWhole)
+        // Both exact: the quotient is the double nearest to the sum.
+        v = double(qint64(m_millionths)) / 1e6;
+    else if (m_fine != 0 || m_millionths < std::numeric_limits<qint64>::min() || m_millionths > std::numeric_limits<qint64>::max()
+             || !nearestOfMillionths(qint64(m_millionths), v))
+        v = nearestOfDigits(m_millionths, m_fine);
     return m_beyond == 0 ? v : v + m_beyond;
 }
 
@@ -277,13 +429,15 @@ QVariant MoneySum::toValue() const
 {
     if (!m_any)
         return QVariant();
-    if (m_beyond == 0 && m_fraction == 0 && m_whole >= std::numeric_limits<qint64>::min()
-        && m_whole <= std::numeric_limits<qint64>::max())
-        return QVariant(qlonglong(m_whole));
-    QByteArray bytes(sizeof m_whole + sizeof m_fraction + sizeof m_beyond, Qt::Uninitialized);
-    std::memcpy(bytes.data(), &m_whole, sizeof m_whole);
-    std::memcpy(bytes.data() + sizeof m_whole, &m_fraction, sizeof m_fraction);
-    std::memcpy(bytes.data() + sizeof m_whole + sizeof m_fraction, &m_beyond, sizeof m_beyond);
+    if (m_beyond == 0 && m_fine == 0 && m_millionths % kMillion == 0) {
+        const Units whole = m_millionths / kMillion;
+        if (whole >= std::numeric_limits<qint64>::min() && whole <= std::numeric_limits<qint64>::max())
+            return QVariant(qlonglong(whole));
+    }
+    QByteArray bytes(sizeof m_millionths + sizeof m_fine + sizeof m_beyond, Qt::Uninitialized);
+    std::memcpy(bytes.data(), &m_millionths, sizeof m_millionths);
+    std::memcpy(bytes.data() + sizeof m_millionths, &m_fine, sizeof m_fine);
+    std::memcpy(bytes.data() + sizeof m_millionths + sizeof m_fine, &m_beyond, sizeof m_beyond);
     return QVariant(bytes);
 }
 
@@ -295,17 +449,17 @@ bool MoneySum::fromValue(const QVariant &value, MoneySum &sum)
     switch (value.typeId()) {
     case QMetaType::LongLong:
     case QMetaType::Int:
-        sum.m_whole = value.toLongLong();
+        sum.m_millionths = Units(value.toLongLong()) * kMillion;
         sum.m_any = true;
         return true;
     case QMetaType::QByteArray: {
         const QByteArray bytes = value.toByteArray();
-        if (bytes.size() != qsizetype(sizeof sum.m_whole + sizeof sum.m_fraction + sizeof sum.m_beyond))
+        if (bytes.size() != qsizetype(sizeof sum.m_millionths + sizeof sum.m_fine + sizeof sum.m_beyond))
             return false;
-        std::memcpy(&sum.m_whole, bytes.constData(), sizeof sum.m_whole);
-        std::memcpy(&sum.m_fraction, bytes.constData() + sizeof sum.m_whole, sizeof sum.m_fraction);
-        std::memcpy(&sum.m_beyond, bytes.constData() + sizeof sum.m_whole + sizeof sum.m_fraction, sizeof sum.m_beyond);
-        if (sum.m_fraction < 0 || sum.m_fraction >= kOne) {
+        std::memcpy(&sum.m_millionths, bytes.constData(), sizeof sum.m_millionths);
+        std::memcpy(&sum.m_fine, bytes.constData() + sizeof sum.m_millionths, sizeof sum.m_fine);
+        std::memcpy(&sum.m_beyond, bytes.constData() + sizeof sum.m_millionths + sizeof sum.m_fine, sizeof sum.m_beyond);
+        if (sum.m_fine < 0 || sum.m_fine >= kMillionth) {
             sum = MoneySum();
             return false;
         }
@@ -329,6 +483,11 @@ bool registerCentFunctions(const QSqlDatabase &db, QString *error)
           .probe = "select lodrek_money_sum(0)",
           .arguments = 1,
           .step = moneySumStep,
+          .final = moneySumFinal},
+         {.name = "lodrek_sums_sum",
+          .probe = "select lodrek_sums_sum(0)",
+          .arguments = 1,
+          .step = sumsSumStep,
           .final = moneySumFinal}},
         error);
 }
@@ -341,6 +500,11 @@ Expr cents(const Expr &amount)
 Expr moneySum(const Expr &amount)
 {
     return Expr::fromParts(QStringLiteral("lodrek_money_sum(") + amount.text() + QStringLiteral(")"), amount.values());
+}
+
+Expr sumsSum(const Expr &amount)
+{
+    return Expr::fromParts(QStringLiteral("lodrek_sums_sum(") + amount.text() + QStringLiteral(")"), amount.values());
 }
 
 Expr storedCents(const Expr &amount)

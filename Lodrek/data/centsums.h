@@ -11,12 +11,16 @@
 // taken in. Each amount is read as the decimal its double stands for (its
 // shortest decimal that reads back as the same double: 0.1 is 0.1, and
 // 82140099606.506 is that, not the double's own ...606.50599670...), and the
-// decimals are added exactly: whole units and 36 decimals, as integers. Only
-// the sum is rounded, once, to cents: the double nearest to it by RoundCents,
-// as one amount of that value is. An amount beyond a million million
-// millions (no money, a damaged file) is added as a double beside them; a
-// digit below the 36th decimal (an amount under 10^-19, no money either) is
-// rounded there.
+// decimals are added exactly: whole millionths and, below them, decimals to
+// the 36th, as integers. Only the sum is rounded, once, to cents: the double
+// nearest to it by RoundCents, as one amount of that value is. An amount
+// beyond a million million millions (no money, a damaged file) is added as a
+// double beside them; a digit below the 36th decimal (an amount under
+// 10^-19, no money either) is rounded there.
+//
+// Amounts of at most six decimals (all the program writes) are whole
+// millionths: read, added and turned back into a double without their
+// digits written out.
 //
 // Its bytes are all of it, zeroed an empty sum: the database's aggregate
 // keeps one in the memory it zeroes for a group.
@@ -45,6 +49,12 @@ public:
     double rounded() const;
     // rounded() in whole cents.
     qint64 cents() const;
+    // The sum rounded to `decimals` places (0 to 6) and written as
+    // AmountText writes a number ("1234,5000"), from the decimals
+    // themselves: a sum a double holds to that many places (money, a
+    // quantity under some hundred thousand millions) as AmountText of
+    // value(); a larger one half up toward plus infinity, as RoundTo rounds.
+    QString text(int decimals) const;
     bool operator==(const MoneySum &) const = default;
 
     // The sum as lodrek_money_sum gives it: NULL when empty, else the whole
@@ -57,8 +67,8 @@ private:
     __extension__ typedef __int128 Units;
     void addDecimal(Units significand, int exponent);
     void carry();
-    Units m_whole = 0;
-    Units m_fraction = 0; // in 10^-36, from 0 up to one unit
+    Units m_millionths = 0;
+    Units m_fine = 0; // in 10^-36, from 0 up to a millionth
     double m_beyond = 0;
     bool m_any = false;
 };
@@ -77,6 +87,9 @@ namespace sql {
 //   lodrek_money_sum(x)     an aggregate: the exact sum of the amounts x of a
 //                           group (MoneySum::toValue), each taken as SQL's
 //                           sum() takes it; NULL when every x is NULL.
+//   lodrek_sums_sum(x)      an aggregate as lodrek_money_sum, of amounts and
+//                           of sums it gave (MoneySum::toValue), each such
+//                           sum whole.
 // False, with *error, when db is no SQLite connection.
 bool registerCentFunctions(const QSqlDatabase &db, QString *error = nullptr);
 
@@ -87,5 +100,8 @@ Expr storedCents(const Expr &amount);
 // lodrek_money_sum(amount): read the sums with MoneySum::fromValue and add
 // them as MoneySums, so that sums of parts add up to the sum of the whole.
 Expr moneySum(const Expr &amount);
+// lodrek_sums_sum(amount): sums carried on whole through a table of the
+// program's own.
+Expr sumsSum(const Expr &amount);
 
 } // namespace sql

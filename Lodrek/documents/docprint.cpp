@@ -1,5 +1,6 @@
 #include "documents/docprint.h"
 
+#include "data/centsums.h"
 #include "data/globals.h"
 #include "data/schema.h"
 #include "data/sql.h"
@@ -18,6 +19,10 @@ QString esc(const QVariant &v)
 }
 
 QString trimmedPair(const QVariant &a, const QVariant &b) { return (a.toString() + QLatin1Char(' ') + b.toString()).trimmed(); }
+
+// A row's quantity at four decimals, rounded from its decimals: a double
+// near the largest quantity lies too coarse for RoundTo's four places.
+QString quantityText(const QVariant &amount) { return IsNullValue(amount) ? QString() : MoneySum(ValueToDouble(amount)).text(4); }
 
 } // namespace
 
@@ -113,7 +118,7 @@ PrintedDocument buildPrintedDocument(const TradeDocument &doc, const OrgRecord &
             if (const std::optional<TaxInfo> t = taxes(r.TAXID.toString()))
                 rate = t->rate;
         rows += QLatin1Char(' ') + esc(r.ITEMID) + QLatin1Char(' ') + esc(r.DESCRIPTION) + QStringLiteral(":: [> ")
-            + AmountText(rate, 1) + QStringLiteral("%]:: [> ") + AmountText(r.AMOUNT, 4) + QStringLiteral("]:: [> ")
+            + AmountText(rate, 1) + QStringLiteral("%]:: [> ") + quantityText(r.AMOUNT) + QStringLiteral("]:: [> ")
             + AmountText(r.PRICE, 2) + QStringLiteral("]:: [> ") + AmountText(r.SUM, 2) + QLatin1Char(']');
         if (i + 1 < printed.size())
             rows += QStringLiteral("::");

@@ -21,7 +21,10 @@ ItemStatus::ItemStatus(const QSqlDatabase &company, const QSqlDatabase &scratch,
 QStringList ItemStatus::createStatements()
 {
     return {QStringLiteral("create table ITEMS (ITEMID TEXT, NAME TEXT)"),
-            QStringLiteral("create table ITEMINITDATA (ITEMID TEXT, DEPARTMENTID, AMOUNT REAL, SUM REAL)")};
+            // The quantities as the opening holds them or as exact sums
+            // (MoneySum::toValue): of no type, which would turn one into a
+            // double.
+            QStringLiteral("create table ITEMINITDATA (ITEMID TEXT, DEPARTMENTID, AMOUNT, SUM REAL)")};
 }
 
 QStringList ItemStatus::tables() { return {QStringLiteral("ITEMINITDATA"), QStringLiteral("ITEMS")}; }
@@ -88,7 +91,7 @@ bool ItemStatus::Load(const ItemStatusInputs &in, const std::function<bool()> &s
         return false;
     sql::Query insert(m_scratch);
     for (const StockMovement &m : moves)
-        if (!insert.exec(insertLine, {m.item, m.department, m.stock.amount, m.stock.value}))
+        if (!insert.exec(insertLine, {m.item, m.department, m.stockQuantity.toValue(), m.stockValue}))
             return fail(insert.error());
     if (!t.commit())
         return fail(t.error());
@@ -99,12 +102,12 @@ bool ItemStatus::Figures(ItemStatusFigures &figures)
 {
     m_error.clear();
     figures = ItemStatusFigures();
-    // The values summed exactly, each line's and the total of them, rounded
-    // only as printed.
+    // The quantities and values summed exactly, each line's and the total of
+    // them, rounded only as printed.
     if (QString error; !sql::registerCentFunctions(m_scratch, &error))
         return fail(error);
     sql::Query q(m_scratch);
-    if (!q.exec(QStringLiteral("select ITEMINITDATA.ITEMID, ITEMS.NAME, sum(ITEMINITDATA.AMOUNT), "
+    if (!q.exec(QStringLiteral("select ITEMINITDATA.ITEMID, ITEMS.NAME, lodrek_sums_sum(ITEMINITDATA.AMOUNT), "
                                "lodrek_money_sum(ITEMINITDATA.SUM) "
                                "from ITEMINITDATA inner join ITEMS on ITEMINITDATA.ITEMID = ITEMS.ITEMID "
                                "group by ITEMINITDATA.ITEMID order by ITEMINITDATA.ITEMID")))
@@ -113,9 +116,9 @@ bool ItemStatus::Figures(ItemStatusFigures &figures)
     MoneySum total;
     bool unread = false;
     const bool lines = q.forEachRow([&] {
-        MoneySum value;
-        unread = unread || !MoneySum::fromValue(q.value(3), value);
-        const ItemStatusLine line{q.value(0).toString(), q.value(1).toString(), ValueToDouble(q.value(2)), value.value()};
+        MoneySum quantity, value;
+        unread = unread || !MoneySum::fromValue(q.value(2), quantity) || !MoneySum::fromValue(q.value(3), value);
+        const ItemStatusLine line{q.value(0).toString(), q.value(1).toString(), quantity, value.value()};
         read.quantity += line.quantity;
         total += value;
         read.lines.append(line);
@@ -135,7 +138,7 @@ QString ItemStatus::BodyRows(const ItemStatusFigures &figures)
     for (const ItemStatusLine &l : figures.lines)
         rows += QStringLiteral(" %1:: %2:: %3::").arg(qtfEscape(l.item), qtfEscape(l.name), stockCells(l.quantity, l.value));
     rows += QStringLiteral("t7 [* %1:: :: [> %2]:: :: [> %3]}}]]")
-                .arg(form::text("Kokku"), AmountText(RoundTo(figures.quantity, 4), 4), AmountText(RoundTo(figures.value, 2), 2));
+                .arg(form::text("Kokku"), quantityText(figures.quantity), AmountText(RoundTo(figures.value, 2), 2));
     return rows;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/centsums.h"
 #include "ledgers/generalledger.h"
 
 #include <QDate>
@@ -19,7 +20,7 @@ struct ItemStatusInputs {
 struct ItemStatusLine {
     QString item;
     QString name;
-    double quantity = 0;
+    MoneySum quantity;
     double value = 0;
 };
 Q_DECLARE_TYPEINFO(ItemStatusLine, Q_RELOCATABLE_TYPE);
@@ -28,7 +29,7 @@ Q_DECLARE_TYPEINFO(ItemStatusLine, Q_RELOCATABLE_TYPE);
 // the sums of the unrounded amounts.
 struct ItemStatusFigures {
     QList<ItemStatusLine> lines;
-    double quantity = 0;
+    MoneySum quantity;
     double value = 0;
 };
 

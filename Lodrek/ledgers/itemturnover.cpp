@@ -23,7 +23,9 @@ QStringList ItemTurnover::createStatements()
 {
     return {QStringLiteral("create table ITEMS (ITEMID TEXT, NAME TEXT, ITEMTYPE TEXT)"),
             QStringLiteral("create index ITEMS_ITEMID on ITEMS (ITEMID)"),
-            QStringLiteral("create table ITEMINITDATA (ITEMID TEXT, INAMOUNT REAL, INSUM REAL, OUTAMOUNT REAL, OUTSUM REAL)")};
+            // The quantities as exact sums (MoneySum::toValue): of no type,
+            // which would turn one into a double.
+            QStringLiteral("create table ITEMINITDATA (ITEMID TEXT, INAMOUNT, INSUM REAL, OUTAMOUNT, OUTSUM REAL)")};
 }
 
 QStringList ItemTurnover::tables() { return {QStringLiteral("ITEMINITDATA"), QStringLiteral("ITEMS")}; }
@@ -83,11 +85,11 @@ bool ItemTurnover::Load(const ItemTurnoverInputs &in, const std::function<bool()
     for (const StockMovement &m : moves) {
         QVariantList row;
         if (m.incoming())
-            row = {m.item, m.stock.amount, m.stock.value, 0.0, 0.0};
+            row = {m.item, m.stockQuantity.toValue(), m.stockValue, 0, 0.0};
         else if (types.value(m.item) == u"G")
-            row = {m.item, 0.0, 0.0, -m.stock.amount, -m.stock.value};
+            row = {m.item, 0, 0.0, (-m.stockQuantity).toValue(), -m.stockValue};
         else
-            row = {m.item, 0.0, 0.0, m.amount, m.priceValue};
+            row = {m.item, 0, 0.0, m.amount.toValue(), m.priceValue};
         if (!insert.exec(insertLine, row))
             return fail(insert.error());
     }
@@ -100,13 +102,13 @@ bool ItemTurnover::Figures(ItemTurnoverFigures &figures)
 {
     m_error.clear();
     figures = ItemTurnoverFigures();
-    // The values summed exactly, each line's and the totals of them, rounded
-    // only as printed.
+    // The quantities and values summed exactly, each line's and the totals of
+    // them, rounded only as printed.
     if (QString error; !sql::registerCentFunctions(m_scratch, &error))
         return fail(error);
     sql::Query q(m_scratch);
-    if (!q.exec(QStringLiteral("select ITEMINITDATA.ITEMID, ITEMS.NAME, sum(ITEMINITDATA.INAMOUNT), "
-                               "lodrek_money_sum(ITEMINITDATA.INSUM), sum(ITEMINITDATA.OUTAMOUNT), "
+    if (!q.exec(QStringLiteral("select ITEMINITDATA.ITEMID, ITEMS.NAME, lodrek_sums_sum(ITEMINITDATA.INAMOUNT), "
+                               "lodrek_money_sum(ITEMINITDATA.INSUM), lodrek_sums_sum(ITEMINITDATA.OUTAMOUNT), "
                                "lodrek_money_sum(ITEMINITDATA.OUTSUM) "
                                "from ITEMINITDATA inner join ITEMS on ITEMINITDATA.ITEMID = ITEMS.ITEMID "
                                "group by ITEMINITDATA.ITEMID order by ITEMINITDATA.ITEMID")))
@@ -115,11 +117,11 @@ bool ItemTurnover::Figures(ItemTurnoverFigures &figures)
     MoneySum inTotal, outTotal;
     bool unread = false;
     const bool lines = q.forEachRow([&] {
-        MoneySum in, out;
-        unread = unread || !MoneySum::fromValue(q.value(3), in) || !MoneySum::fromValue(q.value(5), out);
-        const ItemTurnoverLine line{q.value(0).toString(),     q.value(1).toString(),
-                                    ValueToDouble(q.value(2)), in.value(),
-                                    ValueToDouble(q.value(4)), out.value()};
+        MoneySum inQuantity, in, outQuantity, out;
+        unread = unread || !MoneySum::fromValue(q.value(2), inQuantity) || !MoneySum::fromValue(q.value(3), in)
+            || !MoneySum::fromValue(q.value(4), outQuantity) || !MoneySum::fromValue(q.value(5), out);
+        const ItemTurnoverLine line{
+            q.value(0).toString(), q.value(1).toString(), inQuantity, in.value(), outQuantity, out.value()};
         read.inQuantity += line.inQuantity;
         inTotal += in;
         read.outQuantity += line.outQuantity;
@@ -143,10 +145,9 @@ QString ItemTurnover::BodyRows(const ItemTurnoverFigures &figures)
         rows += QStringLiteral(" %1:: %2:: %3:: %4::")
                     .arg(qtfEscape(l.item), qtfEscape(l.name), stockCells(l.inQuantity, l.inValue),
                          stockCells(l.outQuantity, l.outValue));
-    rows +=
-        QStringLiteral("t7 [* %1:: :: [> %2]:: :: [> %3]:: [> %4]:: :: [> %5]}}]]")
-            .arg(form::text("Kokku"), AmountText(RoundTo(figures.inQuantity, 4), 4), AmountText(RoundTo(figures.inValue, 2), 2),
-                 AmountText(RoundTo(figures.outQuantity, 4), 4), AmountText(RoundTo(figures.outValue, 2), 2));
+    rows += QStringLiteral("t7 [* %1:: :: [> %2]:: :: [> %3]:: [> %4]:: :: [> %5]}}]]")
+                .arg(form::text("Kokku"), quantityText(figures.inQuantity), AmountText(RoundTo(figures.inValue, 2), 2),
+                     quantityText(figures.outQuantity), AmountText(RoundTo(figures.outValue, 2), 2));
     return rows;
 }
 

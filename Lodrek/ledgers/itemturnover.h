@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/centsums.h"
 #include "ledgers/generalledger.h"
 
 #include <QDate>
@@ -22,9 +23,9 @@ struct ItemTurnoverInputs {
 struct ItemTurnoverLine {
     QString item;
     QString name;
-    double inQuantity = 0;
+    MoneySum inQuantity;
     double inValue = 0;
-    double outQuantity = 0;
+    MoneySum outQuantity;
     double outValue = 0;
 };
 Q_DECLARE_TYPEINFO(ItemTurnoverLine, Q_RELOCATABLE_TYPE);
@@ -33,9 +34,9 @@ Q_DECLARE_TYPEINFO(ItemTurnoverLine, Q_RELOCATABLE_TYPE);
 // the sums of the unrounded amounts.
 struct ItemTurnoverFigures {
     QList<ItemTurnoverLine> lines;
-    double inQuantity = 0;
+    MoneySum inQuantity;
     double inValue = 0;
-    double outQuantity = 0;
+    MoneySum outQuantity;
     double outValue = 0;
 };
 

@@ -23,12 +23,12 @@ bool StockMovement::incoming() const { return stockComesIn(docType); }
 namespace {
 
 // What the item rows of one item, department and document type moved, each
-// row as rowStockMove says its save moved the stock: whole ten-thousandths
-// and whole cents, so that the sums are exact in any order.
+// row as rowStockMove says its save moved the stock: its quantity and whole
+// cents, so that the sums are exact in any order.
 struct GroupSums {
-    qint64 quantity = 0; // ten-thousandths
+    MoneySum quantity;
     qint64 cents = 0;
-    double amount = 0;   // as entered
+    MoneySum amount;     // as entered
     MoneySum priceValue; // quantity x price, exact in any order
 
     void add(const GroupSums &other)
@@ -101,7 +101,7 @@ void stockMovesStep(sqlite3_context *context, int, sqlite3_value **argv)
         group = (*groups)->insert(key, Group{{}, stockComesIn(QString::fromUtf8(type))});
     const double amount = sql::argumentNumber(argv[3]);
     const StockMove move = rowStockMove(group->comesIn, amount, sql::argumentNumber(argv[4]), sql::argumentNumber(argv[5]));
-    group->sums.add({std::llround(move.quantity * 10000.0), CentsOf(move.value), amount,
+    group->sums.add({MoneySum(move.quantity), CentsOf(move.value), MoneySum(amount),
                      MoneySum::product(amount, sql::argumentNumber(argv[6]))});
 }
 
@@ -153,7 +153,8 @@ bool movementOf(QByteArrayView key, const GroupSums &sums, StockMovement &m)
     m.docType = QString::fromUtf8(type);
     m.amount = sums.amount;
     m.priceValue = sums.priceValue.value();
-    m.stock = {double(sums.quantity) / 10000.0, double(sums.cents) / 100.0};
+    m.stockQuantity = sums.quantity;
+    m.stockValue = double(sums.cents) / 100.0;
     return true;
 }
 
@@ -292,9 +293,10 @@ double stockUnitValue(double quantity, double value)
     return RoundTo(value / quantity, 2);
 }
 
-QString stockCells(double quantity, double value)
+QString quantityText(const MoneySum &quantity) { return quantity.text(4); }
+
+QString stockCells(const MoneySum &quantity, double value)
 {
     return QStringLiteral("[> %1]:: [> %2]:: [> %3]")
-        .arg(AmountText(RoundTo(quantity, 4), 4), AmountText(stockUnitValue(quantity, value), 2),
-             AmountText(RoundTo(value, 2), 2));
+        .arg(quantityText(quantity), AmountText(stockUnitValue(quantity.value(), value), 2), AmountText(RoundTo(value, 2), 2));
 }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "data/centsums.h"
 #include "data/sql.h"
-#include "stock/stockbalance.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -32,13 +32,15 @@ struct StockMovementFilter {
 // the price, and what its rows moved the stock by, each row as its save moved
 // it (rowStockMove: a receipt at its row sum, anything else at quantity x
 // cost rounded once per row), which is what ITEMS and the stock account hold.
+// The quantities are exact sums, rounded only as printed.
 struct StockMovement {
     QString item;
     QVariant department;
     QString docType;
-    double amount = 0;
+    MoneySum amount;
     double priceValue = 0;
-    StockFigures stock; // negative for what goes out
+    MoneySum stockQuantity; // negative for what goes out
+    double stockValue = 0;  // so too
 
     bool incoming() const; // stockComesIn
 };
@@ -59,6 +61,10 @@ bool readStockMovements(const QSqlDatabase &db, const StockMovementFilter &filte
 // residue (0.1 + 0.2 - 0.3) never divides.
 double stockUnitValue(double quantity, double value);
 
+// A summed quantity as printed: rounded to four decimals once, from its
+// decimals.
+QString quantityText(const MoneySum &quantity);
+
 // The three right-aligned cells of a quantity and its value: quantity (four
 // decimals), unit value and value, joined by "::" without the ones around.
-QString stockCells(double quantity, double value);
+QString stockCells(const MoneySum &quantity, double value);

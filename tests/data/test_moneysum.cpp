@@ -6,6 +6,10 @@
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <charconv>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -200,4 +204,173 @@ TEST(MoneySum, ManyDecimalsAndProductsAreExact)
     EXPECT_EQ((MoneySum(0.1) - MoneySum(0.125)).value(), -0.025);
     // Beyond money: a double beside the decimals.
     EXPECT_EQ((MoneySum(1e30) + MoneySum(0.5)).value(), 1e30);
+}
+
+namespace {
+
+__extension__ typedef __int128 Wide;
+
+// The decimal a double stands for, as its shortest text that reads back as
+// it, in units of 10^-18 (every amount drawn below has no more places).
+Wide decimalOf(double x)
+{
+    char text[64];
+    const auto end = std::to_chars(text, text + sizeof text, x, std::chars_format::scientific).ptr;
+    const char *e = std::find(text, end, 'e');
+    Wide significand = 0;
+    int digits = 0;
+    for (const char *at = text; at < e; ++at)
+        if (*at >= '0' && *at <= '9') {
+            significand = significand * 10 + (*at - '0');
+            ++digits;
+        }
+    int exponent = 0;
+    std::from_chars(e + 1 + (e[1] == '+'), end, exponent);
+    int shift = exponent - (digits - 1) + 18;
+    EXPECT_GE(shift, 0) << text;
+    for (; shift > 0; --shift)
+        significand *= 10;
+    return text[0] == '-' ? -significand : significand;
+}
+
+// A number of 10^-18 units written out and read back: the double nearest
+// to it, as reading its digits gives.
+double nearestOf(Wide units)
+{
+    const bool negative = units < 0;
+    if (negative)
+        units = -units;
+    std::string digits;
+    for (int n = 0; n < 18 || units > 0; ++n) {
+        if (n == 18)
+            digits.insert(digits.begin(), '.');
+        digits.insert(digits.begin(), char('0' + int(units % 10)));
+        units /= 10;
+    }
+    if (negative)
+        digits.insert(digits.begin(), '-');
+    double v = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), v);
+    return v;
+}
+
+// An amount of `places` decimals whose whole part is below `whole`, of
+// either sign, as the double its text reads as.
+double drawAmount(std::mt19937_64 &rng, quint64 whole, int places)
+{
+    std::string text = (rng() % 2 ? "-" : "") + std::to_string(rng() % whole);
+    if (places > 0) {
+        std::string fraction;
+        for (int n = 0; n < places; ++n)
+            fraction += char('0' + rng() % 10);
+        text += '.' + fraction;
+    }
+    double x = 0;
+    std::from_chars(text.data(), text.data() + text.size(), x);
+    return x;
+}
+
+} // namespace
+
+// Sums of random amounts (a fixed seed), each read as its decimal: the sum's
+// double, its figure and its cents are those of the decimals added exactly,
+// to the digit, whether the amounts have six places or fewer (whole
+// millionths) or more, are small or up to 10^15, one or many of them; so
+// are the sum negated and taken in parts.
+TEST(MoneySum, RandomSumsAreTheirDecimalsAddedExactly)
+{
+    const struct {
+        const char *name;
+        quint64 whole; // the whole part below this
+        int minPlaces; // decimals from
+        int maxPlaces; // to
+        int rows;      // amounts in a sum
+        int sums;
+    } cases[] = {
+        {"cents", 1000000, 0, 2, 20, 2000},
+        {"six places", 10000, 0, 6, 20, 2000},
+        {"six places, up to 10^15", 1000000000000000, 0, 6, 20, 2000},
+        {"six places, beyond 2^53 millionths", 8000000000, 6, 6, 3, 40000},
+        {"whole, up to 10^15", 1000000000000000, 0, 0, 50, 500},
+        {"beyond six places", 1000, 7, 12, 20, 2000},
+        {"six places and beyond", 100000000, 0, 12, 20, 2000},
+        {"10^15 in many rows", 1000000000000000, 0, 2, 100, 200},
+    };
+    std::mt19937_64 rng(20261217);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        int wrong = 0;
+        for (int s = 0; s < c.sums && wrong < 5; ++s) {
+            MoneySum sum, half;
+            Wide exact = 0;
+            for (int r = 0; r < c.rows; ++r) {
+                const int places = c.minPlaces + int(rng() % quint64(c.maxPlaces - c.minPlaces + 1));
+                const double x = drawAmount(rng, c.whole, places);
+                sum.add(x);
+                if (r < c.rows / 2)
+                    half.add(x);
+                exact += decimalOf(x);
+            }
+            const double expected = nearestOf(exact);
+            const bool right = sum.value() == expected && sum.rounded() == RoundCents(expected)
+                && sum.cents() == CentsOf(expected) && (-sum).value() == -expected && (-sum).cents() == CentsOf(-expected)
+                && half + (sum - half) == sum;
+            if (!right) {
+                ++wrong;
+                ADD_FAILURE() << "sum " << s << ": " << sum.value() << " (" << sum.cents() << ") against "
+                              << QByteArray::number(expected, 'f', 6).constData();
+            }
+        }
+    }
+}
+
+// Products of two random amounts (a quantity and a price) are their
+// decimals' product exactly, with six places or more.
+TEST(MoneySum, RandomProductsAreTheirDecimalsMultipliedExactly)
+{
+    std::mt19937_64 rng(1217);
+    int wrong = 0;
+    for (int n = 0; n < 20000 && wrong < 5; ++n) {
+        const double a = drawAmount(rng, n % 2 ? 1000000 : 1000000000, int(rng() % 5));
+        const double b = drawAmount(rng, 100000, int(rng() % (n % 3 ? 7 : 9)));
+        // a in 10^-4 (four places at most), b in 10^-8: their product in
+        // 10^-12, written in 10^-18.
+        const Wide product = decimalOf(a) / Wide(100000000000000) * (decimalOf(b) / Wide(10000000000));
+        const double expected = nearestOf(product * 1000000);
+        const MoneySum p = MoneySum::product(a, b);
+        if (p.value() != expected || p.cents() != CentsOf(expected)) {
+            ++wrong;
+            ADD_FAILURE() << a << " x " << b << ": " << p.value() << " against " << expected;
+        }
+    }
+}
+
+// Sums carried on through a table as lodrek_money_sum gives them (an
+// integer, bytes) and amounts beside them add up in lodrek_sums_sum to the
+// one exact sum; bytes that are no sum count as SQL's sum() counts them.
+TEST(MoneySum, SumsCarriedThroughATableAddUpWhole)
+{
+    DataConnection c(QStringLiteral(":memory:"));
+    ASSERT_TRUE(c.db().isOpen());
+    ASSERT_TRUE(sql::registerCentFunctions(c.db()));
+    QSqlQuery q(c.db());
+    ASSERT_TRUE(q.exec(QStringLiteral("create table T (X)")));
+    MoneySum large;
+    for (int i = 0; i < 30; ++i)
+        large.add(999999999999.0001);
+    const QVariantList values{large.toValue(), MoneySum(12.0).toValue(), (-MoneySum(0.1234567)).toValue(), 0.25,
+                              QVariant(),      QByteArray("12")};
+    MoneySum expected = large + MoneySum(12.0) - MoneySum(0.1234567) + MoneySum(0.25);
+    for (const QVariant &v : values) {
+        q.prepare(QStringLiteral("insert into T (X) values (?)"));
+        q.addBindValue(v);
+        ASSERT_TRUE(q.exec());
+    }
+    ASSERT_TRUE(q.exec(QStringLiteral("select ") + sql::sumsSum(sql::Expr::fromParts(QStringLiteral("X"), {})).text()
+                       + QStringLiteral(" from T")));
+    ASSERT_TRUE(q.next());
+    MoneySum sum;
+    ASSERT_TRUE(MoneySum::fromValue(q.value(0), sum));
+    EXPECT_EQ(sum, expected + MoneySum(12.0));
+    EXPECT_EQ(sum.text(4), QStringLiteral("29999999999994,1295"));
 }

@@ -605,4 +605,39 @@ TEST(DocPrint, PurchaseInvoiceWithoutExtras)
     EXPECT_TRUE(p.closing.startsWith(QStringLiteral("{{10:3:2:2~ [2 ::~ :: [* [> Kokku]:: [> 12,40]]]}}")));
 }
 
+// A row's quantity is printed at four decimals as its decimals read, up to
+// the largest quantity, where a double's four places (RoundTo) are too
+// coarse to hold them.
+TEST(DocPrint, QuantitiesAsTheirDecimalsUpToTheLargest)
+{
+    const struct {
+        double amount;
+        const char *printed;
+    } cases[] = {
+        {1.0, "1,0000"},
+        {0.0001, "0,0001"},
+        {-2.5, "-2,5000"},
+        {123456.7891, "123456,7891"},
+        {999999999999.0, "999999999999,0000"},
+        {999999999999.0005, "999999999999,0005"},
+        {999999999999.0007, "999999999999,0007"},
+        {-999999999999.0007, "-999999999999,0007"},
+    };
+    OrgRecord org;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.printed);
+        TradeDocument d;
+        d.docType = QStringLiteral("A");
+        DocRow r;
+        r.DESCRIPTION = QStringLiteral("Kaup");
+        r.AMOUNT = c.amount;
+        r.PRICE = 1.0;
+        r.SUM = 1.0;
+        d.rows = {r};
+        const PrintedDocument p = buildPrintedDocument(d, org, std::nullopt, QString(), QString(), {});
+        EXPECT_TRUE(p.rows.contains(QStringLiteral(":: [> %]:: [> %1]:: [> 1,00]").arg(QLatin1String(c.printed))))
+            << p.rows.toStdString();
+    }
+}
+
 } // namespace

@@ -267,27 +267,27 @@ TEST_F(StockReportTest, TheFiguresOfEachItemAndTheirTotals)
     ASSERT_EQ(status.lines.size(), 2);
     EXPECT_EQ(status.lines.at(0).item, QStringLiteral("KAUP"));
     EXPECT_EQ(status.lines.at(0).name, QStringLiteral("Näidiskaup"));
-    EXPECT_DOUBLE_EQ(status.lines.at(0).quantity, 11);
+    EXPECT_DOUBLE_EQ(status.lines.at(0).quantity.value(), 11);
     EXPECT_DOUBLE_EQ(status.lines.at(0).value, 59.5);
     EXPECT_EQ(status.lines.at(1).item, QStringLiteral("RAAMAT"));
-    EXPECT_DOUBLE_EQ(status.lines.at(1).quantity, 2);
+    EXPECT_DOUBLE_EQ(status.lines.at(1).quantity.value(), 2);
     EXPECT_DOUBLE_EQ(status.lines.at(1).value, 8);
-    EXPECT_DOUBLE_EQ(status.quantity, 13);
+    EXPECT_DOUBLE_EQ(status.quantity.value(), 13);
     EXPECT_DOUBLE_EQ(status.value, 67.5);
     // The movements of January, goods out at their cost and services at their price.
     const ItemTurnoverFigures turnover =
         turnoverFigures({QDate(2024, 1, 1), QDate(2024, 1, 31), QString(), QString(), QString()});
     ASSERT_EQ(turnover.lines.size(), 3);
     EXPECT_EQ(turnover.lines.at(0).item, QStringLiteral("KAUP"));
-    EXPECT_DOUBLE_EQ(turnover.lines.at(0).inQuantity, 9);
+    EXPECT_DOUBLE_EQ(turnover.lines.at(0).inQuantity.value(), 9);
     EXPECT_DOUBLE_EQ(turnover.lines.at(0).inValue, 56);
-    EXPECT_DOUBLE_EQ(turnover.lines.at(0).outQuantity, 3);
+    EXPECT_DOUBLE_EQ(turnover.lines.at(0).outQuantity.value(), 3);
     EXPECT_DOUBLE_EQ(turnover.lines.at(0).outValue, 16.5);
     EXPECT_DOUBLE_EQ(turnover.lines.at(1).outValue, 4);
     EXPECT_EQ(turnover.lines.at(2).item, QStringLiteral("TEENUS"));
     EXPECT_DOUBLE_EQ(turnover.lines.at(2).outValue, 100);
-    EXPECT_DOUBLE_EQ(turnover.inQuantity, 9);
-    EXPECT_DOUBLE_EQ(turnover.outQuantity, 6);
+    EXPECT_DOUBLE_EQ(turnover.inQuantity.value(), 9);
+    EXPECT_DOUBLE_EQ(turnover.outQuantity.value(), 6);
     EXPECT_DOUBLE_EQ(turnover.outValue, 120.5);
 }
 
@@ -325,7 +325,7 @@ TEST_F(StockReportTest, SalesAtAnAverageOfThirdsAreValuedAsTheyWerePosted)
     const ItemTurnoverFigures turnover =
         turnoverFigures({QDate(2025, 1, 1), QDate(2025, 1, 31), QString(), QString(), QString()});
     ASSERT_EQ(turnover.lines.size(), 1);
-    EXPECT_DOUBLE_EQ(turnover.lines.at(0).outQuantity, 3);
+    EXPECT_DOUBLE_EQ(turnover.lines.at(0).outQuantity.value(), 3);
     EXPECT_EQ(CentsOf(turnover.lines.at(0).outValue), 999);
     EXPECT_EQ(CentsOf(turnover.outValue), 999);
     const QString rows = ItemTurnover::BodyRows(turnover);
@@ -380,7 +380,7 @@ TEST_F(StockReportTest, AQuantityNettedToAFloatResidueHasNoUnitCost)
     EXPECT_EQ(stockUnitValue(0.00004, 1.0), 0.0);
     EXPECT_EQ(stockUnitValue(0.0001, 1.0), 10000.0);
     EXPECT_EQ(stockUnitValue(-2, -3), 1.5);
-    EXPECT_EQ(stockCells(0.1 + 0.2 - 0.3, 0.3), QStringLiteral("[> 0,0000]:: [> 0,00]:: [> 0,30]"));
+    EXPECT_EQ(stockCells(MoneySum(0.1 + 0.2 - 0.3), 0.3), QStringLiteral("[> 0,0000]:: [> 0,00]:: [> 0,30]"));
 
     // In 0,1 and 0,2 at 10, out 0,3 at a cost of 9: no stock, 0,30 of value left.
     itemDoc(QStringLiteral("B"), QStringLiteral("2024-01-02"), QStringLiteral("KAUP"), 0.1, 10);
@@ -586,9 +586,9 @@ QString movementLine(const StockMovement &m)
 {
     return QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
         .arg(m.item, IsNullValue(m.department) ? QStringLiteral("-") : m.department.toString(), m.docType)
-        .arg(RoundTo(m.stock.amount, 4))
-        .arg(CentsOf(m.stock.value))
-        .arg(RoundTo(m.amount, 6))
+        .arg(m.stockQuantity.text(4))
+        .arg(CentsOf(m.stockValue))
+        .arg(RoundTo(m.amount.value(), 6))
         .arg(RoundTo(m.priceValue, 6));
 }
 
@@ -647,12 +647,13 @@ QStringList movementsRowByRow(const StockMovementFilter &filter)
         const StockMove move = rowStockMove(type, q.value(3), q.value(5), q.value(6));
         s.quantity += std::llround(move.quantity * 10000);
         s.cents += CentsOf(move.value);
-        s.m.amount += ValueToDouble(q.value(3));
+        s.m.amount += MoneySum(ValueToDouble(q.value(3)));
         s.m.priceValue += ValueToDouble(q.value(3)) * ValueToDouble(q.value(4));
     }));
     std::vector<StockMovement> moves;
     for (auto &[key, s] : groups) {
-        s.m.stock = {double(s.quantity) / 10000, double(s.cents) / 100};
+        s.m.stockQuantity = MoneySum(double(s.quantity) / 10000);
+        s.m.stockValue = double(s.cents) / 100;
         moves.push_back(s.m);
     }
     return movementLines(moves);
@@ -854,7 +855,7 @@ TEST_P(StockTurnoverServices, ValueIsTheExactSumOfTheProductsRoundedOnce)
     const ItemTurnoverFigures f = turnoverFigures({QDate(2024, 2, 1), QDate(2024, 2, 29), QString(), QString(), QString()});
     ASSERT_EQ(f.lines.size(), 1);
     EXPECT_EQ(f.lines[0].item, QStringLiteral("TEENUS"));
-    EXPECT_EQ(RoundTo(f.lines[0].outQuantity, 4), RoundTo(double(quantity) / 10000.0, 4));
+    EXPECT_EQ(RoundTo(f.lines[0].outQuantity.value(), 4), RoundTo(double(quantity) / 10000.0, 4));
     EXPECT_EQ(RoundCents(f.lines[0].outValue), expected);
     EXPECT_EQ(RoundCents(f.outValue), expected);
     EXPECT_TRUE(ItemTurnover::BodyRows(f).contains(QStringLiteral(":: [> %1]::").arg(AmountText(expected))));
@@ -868,3 +869,70 @@ INSTANTIATE_TEST_SUITE_P(
                                   {{"A", "", 10000, 3100}, {"C", "", 19999, 25}, {"A", "YLD", 33333, 15}, {"A", "", 33333, 15}}},
                       ServiceCase{"TwoHalvesMakeACent", {{"A", "", 33333, 15}, {"C", "YLD", 33333, 15}}}),
     serviceCaseName);
+
+namespace {
+
+// Item rows of one goods item in January 2024 and the quantities the stock
+// registers print of them: each line's and the total.
+struct LargeQuantityCase {
+    const char *name;
+    std::vector<std::pair<const char *, double>> rows; // type and quantity
+    QString status;                                    // the stock on 31.01
+    QString in;                                        // the turnover's
+    QString out;
+};
+
+class StockQuantities : public StockReportTest, public ::testing::WithParamInterface<LargeQuantityCase> {};
+
+const LargeQuantityCase kLargeQuantities[] = {
+    {"ThirtyOfTheLargest", std::vector<std::pair<const char *, double>>(30, {"B", 999999999999.0}),
+     QStringLiteral("29999999999970,0000"), QStringLiteral("29999999999970,0000"), QStringLiteral("0,0000")},
+    {"LargestInAndOut",
+     {{"B", 999999999999.0}, {"D", 999999999999.0}, {"B", 999999999999.0}, {"A", 999999999998.0}},
+     QStringLiteral("1999999999999,0000"),
+     QStringLiteral("2999999999997,0000"),
+     QStringLiteral("999999999998,0000")},
+    {"TenthsOfFiftyLarge", std::vector<std::pair<const char *, double>>(50, {"D", 100000000000.1}),
+     QStringLiteral("5000000000005,0000"), QStringLiteral("5000000000005,0000"), QStringLiteral("0,0000")},
+    {"Small",
+     {{"B", 0.0001}, {"B", 0.0002}, {"C", 0.0001}},
+     QStringLiteral("0,0002"),
+     QStringLiteral("0,0003"),
+     QStringLiteral("0,0001")},
+};
+
+std::string largeQuantityName(const ::testing::TestParamInfo<LargeQuantityCase> &info) { return info.param.name; }
+
+} // namespace
+
+// The stock status and the stock turnover sum the quantities exactly and
+// round them to four decimals once, as printed, beyond the size where a
+// double holds four places: on the item's line and in the total.
+TEST_P(StockQuantities, AreSummedExactlyAndRoundedOnce)
+{
+    const LargeQuantityCase &c = GetParam();
+    item(QStringLiteral("SUUR"), QStringLiteral("G"));
+    sql::Query q(companyDb());
+    for (const auto &[type, quantity] : c.rows) {
+        // The quantity bound as its double, at a cost and price of 1.
+        ASSERT_TRUE(q.exec(QStringLiteral("insert into DOCHEADER (DOCTYPE, DOCNO, DOCDATE, TRDATE, DEPARTMENTID) values "
+                                          "(?, 'X', '2024-01-10', '2024-01-10', 'MYYK')"),
+                           {QString::fromLatin1(type)}))
+            << q.error().toStdString();
+        ASSERT_TRUE(q.exec(QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, ITEMID, AMOUNT, PRICE, COST, SUM) "
+                                          "values ((select max(ID) from DOCHEADER), 'R', 'SUUR', ?, 1, 1, ?)"),
+                           {quantity, RoundCents(quantity)}))
+            << q.error().toStdString();
+    }
+    const QString status = statusRows({QDate(2024, 1, 31), QString(), QString()});
+    EXPECT_TRUE(status.contains(QStringLiteral("[> %1]:: ").arg(c.status))) << status.toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("Kokku:: :: [> %1]").arg(c.status))) << status.toStdString();
+    const QString turnover = turnoverRows({QDate(2024, 1, 1), QDate(2024, 1, 31), QString(), QString(), QString()});
+    EXPECT_TRUE(turnover.contains(QStringLiteral(" SUUR:: Nimi SUUR:: [> %1]:: ").arg(c.in))) << turnover.toStdString();
+    EXPECT_TRUE(turnover.contains(QStringLiteral("Kokku:: :: [> %1]:: ").arg(c.in))) << turnover.toStdString();
+    // The quantity out follows the value in, on the line and in the total.
+    EXPECT_TRUE(turnover.contains(QStringLiteral("]:: [> %1]:: [> ").arg(c.out))) << turnover.toStdString();
+    EXPECT_TRUE(turnover.contains(QStringLiteral("]:: [> %1]:: :: [> ").arg(c.out))) << turnover.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Large, StockQuantities, ::testing::ValuesIn(kLargeQuantities), largeQuantityName);

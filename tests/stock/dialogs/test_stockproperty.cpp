@@ -283,7 +283,7 @@ TEST_P(StockRegisters, ValueEachItemAsTheStockAccountHoldsIt)
                 // ITEMS holds the stock after every document.
                 const QString stored = QStringLiteral("select ifnull(%1, 0) from ITEMS where ITEMID = '%2'");
                 EXPECT_EQ(CentsOf(l.value), CentsOf(value(stored.arg(QStringLiteral("SUM"), l.item)).toDouble()));
-                EXPECT_DOUBLE_EQ(RoundTo(l.quantity, 4), value(stored.arg(QStringLiteral("AMOUNT"), l.item)).toDouble());
+                EXPECT_DOUBLE_EQ(RoundTo(l.quantity.value(), 4), value(stored.arg(QStringLiteral("AMOUNT"), l.item)).toDouble());
             }
         }
         EXPECT_EQ(got.join(u';'), want.join(u';'));
