@@ -382,7 +382,7 @@ struct LastMoments {
         });
 
         StartWindow starting([&] { t.run(dialogs); });
-        if (!shownInPlace(&starting.start) || !loopUntil([] { return inputrules::atRest() && inputrules::keysWaiting() == 0; })) {
+        if (!shownInPlace(&starting.start) || !loopUntil([] { return inputrules::atRest() && inputrules::inputsWaiting() == 0; })) {
             why = QStringLiteral("the window with \"Alusta\" did not show");
         }
         inputrules::clickAccessKeysAtOnce();
@@ -399,12 +399,12 @@ struct LastMoments {
                 why = QStringLiteral("no progress window showed in the sync");
             } else if (moment == Moment::PuttingInPlace) {
                 enabledOnScreen = onTheScreen(button);
-            } else if (loopUntil([] { return inputrules::keysWaiting() > 0; })) {
-                const int waiting = inputrules::keysWaiting();
+            } else if (loopUntil([] { return inputrules::inputsWaiting() > 0; })) {
+                const int waiting = inputrules::inputsWaiting();
                 QObject::connect(button, &QPushButton::clicked, [&] { acted = true; });
                 clicked = throughTheServer(TypedKeys().click(button->mapToGlobal(button->rect().center())), &why);
-                loopUntil([&] { return acted || !button || inputrules::keysWaiting() > waiting; });
-                if (!acted && inputrules::keysWaiting() > waiting)
+                loopUntil([&] { return acted || !button || inputrules::inputsWaiting() > waiting; });
+                if (!acted && inputrules::inputsWaiting() > waiting)
                     why = QStringLiteral("the click waited in the program's queue, behind the key typed before it");
             } else {
                 why = QStringLiteral("the key typed as the task started did not wait");
@@ -427,7 +427,7 @@ struct LastMoments {
             why = QStringLiteral("the task's last file was not synced");
         if (moment == Moment::PuttingInPlace && !put && why.isEmpty())
             why = QStringLiteral("the task put no file in its place");
-        loopUntil([] { return inputrules::keysWaiting() == 0 && inputrules::atRest(); });
+        loopUntil([] { return inputrules::inputsWaiting() == 0 && inputrules::atRest(); });
     }
 
     // In the step that puts the result in place, which holds the window:
