@@ -135,7 +135,7 @@ QString valueKey(const QVariant &v)
 
 } // namespace
 
-qint64 ClientLedgerLine::unpaidCents() const { return ::unpaidCents(total.value(), paidCents); }
+qint64 ClientLedgerLine::unpaidCents() const { return ::unpaidCents(invoiceTotal, paidCents); }
 
 // A line of a client: its invoice id and account as the books hold them.
 struct ClientLedger::Client {
@@ -293,13 +293,16 @@ bool ClientLedger::Read(const ClientLedgerInputs &in, const std::function<bool()
                 .where(slice && invoices),
             [&] {
                 const QVariant account = company.value(2);
+                const double total = ValueToDouble(company.value(6));
                 add(company.value(1), company.value(0), account,
                     {company.value(5).toString(),
                      company.value(3).toString(),
                      company.value(4).toString(),
                      account.toString(),
-                     MoneySum(ValueToDouble(company.value(6))),
-                     {}},
+                     MoneySum(total),
+                     {},
+                     0,
+                     total},
                     true);
             });
         if (!read)

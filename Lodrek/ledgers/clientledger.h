@@ -57,6 +57,7 @@ struct ClientLedgerLine {
     MoneySum total;
     MoneySum paid;
     qint64 paidCents = 0;
+    double invoiceTotal = 0; // TOTALSUM as read, as the rule takes it (0 without the invoice)
     qint64 unpaidCents() const;
 };
 

@@ -449,21 +449,22 @@ TEST_F(ClientLedgerTest, TitlesVariantLinesAndTotals)
     EXPECT_TRUE(ClientLedger::Body({}, lookupLedgerNames()).isEmpty());
     // What is left: 60,00 of the first invoice, nothing of one of 0,004.
     ClientLedgerSection s{QStringLiteral("OSTJA"),
-                          {{"A[1]", "2024-01-10", "", "1200", MoneySum(100), MoneySum(40), 4000}},
+                          {{"A[1]", "2024-01-10", "", "1200", MoneySum(100), MoneySum(40), 4000, 100}},
                           MoneySum(100),
                           MoneySum(40),
                           true,
                           true,
                           6000};
-    const QString body = ClientLedger::Body({{s,
-                                              {QStringLiteral("X&Y"),
-                                               {{"B", "2024-01-11", "2024-01-12", "1200", MoneySum(0.004), MoneySum(0)}},
-                                               MoneySum(0.004),
-                                               MoneySum(0)}},
-                                             MoneySum(100.004),
-                                             MoneySum(40),
-                                             6000},
-                                            lookupLedgerNames());
+    const QString body =
+        ClientLedger::Body({{s,
+                             {QStringLiteral("X&Y"),
+                              {{"B", "2024-01-11", "2024-01-12", "1200", MoneySum(0.004), MoneySum(0), 0, 0.004}},
+                              MoneySum(0.004),
+                              MoneySum(0)}},
+                            MoneySum(100.004),
+                            MoneySum(40),
+                            6000},
+                           lookupLedgerNames());
     EXPECT_TRUE(body.startsWith(QStringLiteral("[2* Ostja AS]&[1 {{1:1:1:1:1:1:1~; A`[1`]:: 10`.01`.2024:: :: 1200:: [> "
                                                "100,00]:: [> 40,00]:: [> 60,00]::-3 [* Ostja AS saldo :: :: :: :: [> 100,00]:: "
                                                "[> 40,00]:: [> 60,00]]}}]&&")))
