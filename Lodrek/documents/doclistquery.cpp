@@ -1,7 +1,9 @@
 #include "documents/doclistquery.h"
 
+#include "data/centsums.h"
 #include "data/lookuprows.h"
 #include "data/schema.h"
+#include "documents/settlement.h"
 
 namespace docList {
 
@@ -40,10 +42,12 @@ std::optional<QVariantList> fetchRow(const QSqlDatabase &db, const sql::Select &
 sql::Expr condition(const QString &docType, const FilterSettings &filter)
 {
     sql::Expr c = filterCondition(docType, filter);
+    // Paid or not by the one rule of settlement, as the payment window and
+    // the ledgers tell it.
     if (filter.paid == FilterSettings::Unpaid)
-        c = c && sql::notNull(h(col::PAYSUM)) && h(col::PAYSUM) != QVariant(0);
+        c = c && !settledRemainder(h(col::PAYSUM));
     else if (filter.paid == FilterSettings::PaidOnly)
-        c = c && (h(col::PAYSUM) == QVariant(0) || sql::isNull(h(col::PAYSUM)));
+        c = c && settledRemainder(h(col::PAYSUM));
     return c;
 }
 
@@ -82,6 +86,9 @@ std::optional<QVariantList> loadRow(const QSqlDatabase &db, const QList<Column> 
 
 bool load(const QSqlDatabase &db, const QString &docType, const FilterSettings &filter, QList<QVariantList> &rows, QString *error)
 {
+    // The paid filter asks in whole cents.
+    if (!sql::registerCentFunctions(db, error))
+        return false;
     return loadRows(db, tradeColumns(docType), condition(docType, filter), rows, error);
 }
 

@@ -28,9 +28,15 @@ bool settleInvoices(const QSqlDatabase &db, const QList<qint64> &invoiceIds)
             return false;
         if (!invoice.hasRow())
             continue; // no such document
-        const double unpaid = CentsMoney(CentsOf(ValueToDouble(read.value(0))) - read.value(1).toLongLong());
+        const double unpaid = CentsMoney(unpaidCents(ValueToDouble(read.value(0)), read.value(1).toLongLong()));
         if (!write.exec(sql::Update(col::DOCHEADER).set(col::PAYSUM, unpaid).where(col::ID == QVariant(id))))
             return false;
     }
     return true;
 }
+
+qint64 unpaidCents(double total, qint64 paidCents) { return CentsOf(total) - paidCents; }
+
+sql::Expr settledInStatement(const sql::Expr &total, const sql::Expr &paidCents) { return sql::cents(total) == paidCents; }
+
+sql::Expr settledRemainder(const sql::Expr &paySum) { return sql::coalesce(sql::cents(paySum), QVariant(0)) == QVariant(0); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/sql.h"
+
 #include <QList>
 #include <QSqlDatabase>
 
@@ -14,3 +16,21 @@
 // over. Opens no transaction of its own: the caller's covers it. False at
 // the first failed statement (lastDbError() says why; the caller rolls back).
 bool settleInvoices(const QSqlDatabase &db, const QList<qint64> &invoiceIds);
+
+// The one rule of "settled" that the payment window, the invoice lists'
+// paid filter and the ledgers all ask: an invoice's remainder is its total
+// in whole cents (CentsOf) less what its payment rows pay, each row in
+// whole cents (sum(lodrek_cents(SUM)), data/centsums.h); it is settled when
+// that is nothing. A total of 12,345 paid 12,35 is settled, as one of 8,495
+// paid 8,49 is: the window offers them so.
+qint64 unpaidCents(double total, qint64 paidCents);
+inline bool isSettled(qint64 unpaidCents) { return unpaidCents == 0; }
+inline bool isSettled(double total, qint64 paidCents) { return isSettled(unpaidCents(total, paidCents)); }
+
+// The rule in a statement (its connection knows lodrek_cents, registerCentFunctions):
+// whether the invoice whose TOTALSUM is total is settled by payment rows
+// paying paidCents (a sum of lodrek_cents of their SUM); NULL when either is.
+sql::Expr settledInStatement(const sql::Expr &total, const sql::Expr &paidCents);
+// Whether a stored remainder (PAYSUM) leaves nothing to pay: in whole cents,
+// as the window offers it; NULL and an empty text leave nothing.
+sql::Expr settledRemainder(const sql::Expr &paySum);

@@ -2,6 +2,7 @@
 
 #include "data/values.h"
 #include "core/convert.h"
+#include "documents/settlement.h"
 
 bool stockGoesOut(const QString &docType) { return docType == QLatin1String("A") || docType == QLatin1String("C"); }
 
@@ -135,7 +136,7 @@ void recalcTotals(TradeDocument &doc)
 {
     const qint64 t = totalCents(doc);
     doc.header.TOTALSUM = CentsMoney(t);
-    doc.header.PAYSUM = CentsMoney(t - CentsOf(doc.paidSum));
+    doc.header.PAYSUM = CentsMoney(unpaidCents(CentsMoney(t), CentsOf(doc.paidSum)));
 }
 
 void recalcAll(TradeDocument &doc, const TaxFinder &taxes)

@@ -3,6 +3,7 @@
 #include "data/schema.h"
 #include "data/sql.h"
 #include "data/values.h"
+#include "documents/settlement.h"
 #include "core/formtext.h"
 #include "ledgers/ledgerheader.h"
 #include "qtf/qtf.h"
@@ -20,10 +21,10 @@ QVariantList paymentTypes(const QString &mode)
     return {QStringLiteral("H"), QStringLiteral("F")};
 }
 
-bool listed(ClientLedgerVariant variant, const QString &dueText, const QString &lineDue, const MoneySum &total,
-            const MoneySum &paid)
+bool listed(ClientLedgerVariant variant, const QString &dueText, const ClientLedgerLine &line)
 {
-    const bool open = (total - paid).rounded() != 0;
+    const bool open = !isSettled(line.unpaidCents());
+    const QString &lineDue = line.dueDate;
     switch (variant) {
     case ClientLedgerVariant::Unpaid:
         return open;
@@ -36,6 +37,7 @@ bool listed(ClientLedgerVariant variant, const QString &dueText, const QString &
 }
 
 QString money(const MoneySum &x) { return AmountText(x.rounded()); }
+QString money(qint64 cents) { return AmountText(CentsMoney(cents)); }
 
 // A column of DOCHEADER or DOCROW as a statement names it: by its alias, or
 // by its table when it has none.
@@ -92,25 +94,24 @@ sql::Expr sameKey(const sql::Expr &a, const sql::Expr &b)
 // as one group, with the invoice's header named by `invoice`: whether the
 // group makes one line with the invoice and leaves nothing open on it. Its
 // rows all have the invoice's client and account, so the payments' line
-// joins the invoice's whoever paid last; and the invoice's total less their
-// sum is under 0.4 of a cent, so the line rounds to nothing open (a tenth of
-// a cent spare for sums added in another order). Any other line, a NULL
-// among the values included, is left to the listing's own test.
+// joins the invoice's whoever paid last; and they settle the invoice by the
+// one rule of settlement, as the listing's own test does. Any other line, a
+// NULL among the values included, is left to the listing's own test.
 sql::Expr settledGroup(const char *invoice, const char *head, const char *row)
 {
     const sql::Expr total = column(invoice, col::DOCHEADER, col::TOTALSUM);
     return sql::in(sql::typeOf(total), {QStringLiteral("integer"), QStringLiteral("real")})
-        && (sql::abs(total - sql::sum(column(row, col::DOCROW, col::SUM))) < QVariant(0.004))
+        && settledInStatement(total, sql::sum(sql::cents(column(row, col::DOCROW, col::SUM))))
         && (sql::countAll()
             == sql::sum(sameKey(column(head, col::DOCHEADER, col::CLIENTID), column(invoice, col::DOCHEADER, col::CLIENTID))
                         && sameKey(column(row, col::DOCROW, col::ACCOUNT), column(invoice, col::DOCHEADER, col::ACCOUNT))));
 }
 
 // The "Kokku" row that closes the body.
-QString totalRow(const MoneySum &total, const MoneySum &paid)
+QString totalRow(const MoneySum &total, const MoneySum &paid, qint64 unpaidCents)
 {
     return QStringLiteral("{{1:1:1:1:1:1:1~;-3 [2* %1 :: :: :: :: [> %2]:: [> %3]:: [> %4]]}}")
-        .arg(form::text("Kokku"), money(total), money(paid), money(total - paid));
+        .arg(form::text("Kokku"), money(total), money(paid), money(unpaidCents));
 }
 
 // A value as a key: equal values of one type give one key, values of two
@@ -134,6 +135,8 @@ QString valueKey(const QVariant &v)
 
 } // namespace
 
+qint64 ClientLedgerLine::unpaidCents() const { return ::unpaidCents(invoiceTotal, paidCents); }
+
 // A line of a client: its invoice id and account as the books hold them.
 struct ClientLedger::Client {
     QVariant client;
@@ -154,8 +157,10 @@ struct ClientLedger::Listing {
     size_t lineAt = 0;    // of that client
     bool started = false; // its first piece handed out
     MoneySum total, paid; // of its lines handed out
-    bool any = false;     // a client was listed
+    qint64 unpaid = 0;
+    bool any = false; // a client was listed
     MoneySum allTotal, allPaid;
+    qint64 allUnpaid = 0;
 };
 
 ClientLedger::ClientLedger(const QSqlDatabase &company, qint64 sliceRows) : LedgerReader(company, sliceRows) {}
@@ -206,6 +211,7 @@ void ClientLedger::add(const QVariant &client, const QVariant &id, const QVarian
     // The sums added, the later date, the invoice's number.
     ClientLedgerLine &l = lines[place.line].line;
     l.paid += line.paid;
+    l.paidCents += line.paidCents;
     l.date = std::max(l.date, line.date);
 }
 
@@ -250,7 +256,8 @@ bool ClientLedger::Read(const ClientLedgerInputs &in, const std::function<bool()
     // a row the database passes over.
     sql::Expr openPayments;
     sql::Select paymentRead({settled, headClient, rowAccount, sql::max(sql::Expr(col::DOCHEADER, col::DOCDATE)),
-                             sql::Expr(col::DOCROW, col::IDOCNO), sql::moneySum(sql::Expr(col::DOCROW, col::SUM))});
+                             sql::Expr(col::DOCROW, col::IDOCNO), sql::moneySum(sql::Expr(col::DOCROW, col::SUM)),
+                             sql::sum(sql::cents(sql::Expr(col::DOCROW, col::SUM)))});
     paymentRead.from(col::DOCROW)
         .innerJoin(col::DOCHEADER, sql::Expr(col::DOCROW, col::DOCID) == sql::Expr(col::DOCHEADER, col::ID));
     if (openOnly) {
@@ -286,13 +293,16 @@ bool ClientLedger::Read(const ClientLedgerInputs &in, const std::function<bool()
                 .where(slice && invoices),
             [&] {
                 const QVariant account = company.value(2);
+                const double total = ValueToDouble(company.value(6));
                 add(company.value(1), company.value(0), account,
                     {company.value(5).toString(),
                      company.value(3).toString(),
                      company.value(4).toString(),
                      account.toString(),
-                     MoneySum(ValueToDouble(company.value(6))),
-                     {}},
+                     MoneySum(total),
+                     {},
+                     0,
+                     total},
                     true);
             });
         if (!read)
@@ -324,7 +334,14 @@ bool ClientLedger::Read(const ClientLedgerInputs &in, const std::function<bool()
             MoneySum paid;
             unread = unread || !MoneySum::fromValue(company.value(5), paid);
             add(company.value(1), company.value(0), account,
-                {company.value(4).toString(), company.value(3).toString(), QString(), account.toString(), {}, paid}, false);
+                {company.value(4).toString(),
+                 company.value(3).toString(),
+                 QString(),
+                 account.toString(),
+                 {},
+                 paid,
+                 company.value(6).toLongLong()},
+                false);
         });
         if (!read)
             return fail(company.error());
@@ -374,6 +391,7 @@ void ClientLedger::Figures(ClientLedgerVariant variant, const QString &dueText, 
     handOut(figures.sections, std::numeric_limits<qsizetype>::max(), false);
     figures.total = m_listing->allTotal;
     figures.paid = m_listing->allPaid;
+    figures.unpaidCents = m_listing->allUnpaid;
     m_listing.reset();
 }
 
@@ -395,10 +413,11 @@ void ClientLedger::handOut(QList<ClientLedgerSection> &sections, qsizetype rows,
         ClientLedgerSection piece{c.client.toString(), {}, {}, {}, !h.started, false};
         for (; h.lineAt < c.lines.size() && piece.lines.size() < left; ++h.lineAt) {
             ClientLedgerLine &l = c.lines[h.lineAt].line;
-            if (!listed(h.variant, h.dueText, l.dueDate, l.total, l.paid))
+            if (!listed(h.variant, h.dueText, l))
                 continue;
             h.total += l.total;
             h.paid += l.paid;
+            h.unpaid += l.unpaidCents();
             piece.lines.append(release ? std::move(l) : l);
         }
         const bool whole = h.lineAt >= c.lines.size();
@@ -407,6 +426,7 @@ void ClientLedger::handOut(QList<ClientLedgerSection> &sections, qsizetype rows,
             if (whole) {
                 piece.total = h.total;
                 piece.paid = h.paid;
+                piece.unpaidCents = h.unpaid;
             }
             h.started = true;
             left -= piece.lines.size() + 1;
@@ -418,6 +438,7 @@ void ClientLedger::handOut(QList<ClientLedgerSection> &sections, qsizetype rows,
             h.any = true;
             h.allTotal += h.total;
             h.allPaid += h.paid;
+            h.allUnpaid += h.unpaid;
         }
         if (release)
             c = Client();
@@ -425,6 +446,7 @@ void ClientLedger::handOut(QList<ClientLedgerSection> &sections, qsizetype rows,
         h.lineAt = 0;
         h.started = false;
         h.total = h.paid = MoneySum();
+        h.unpaid = 0;
     }
 }
 
@@ -432,7 +454,7 @@ QString ClientLedger::BodyEnd() const
 {
     if (!m_listing || !m_listing->any)
         return {};
-    return totalRow(m_listing->allTotal, m_listing->allPaid);
+    return totalRow(m_listing->allTotal, m_listing->allPaid, m_listing->allUnpaid);
 }
 
 const char *ClientLedger::Title(const QString &mode) { return mode == u"B" ? "Ostuarved" : "Müügiarved"; }
@@ -462,10 +484,10 @@ void ClientLedger::AppendRows(const QList<ClientLedgerSection> &sections, const 
         for (const ClientLedgerLine &l : s.lines)
             body += QStringLiteral(" %1:: %2:: %3:: %4:: [> %5]:: [> %6]:: [> %7]::")
                         .arg(qtfEscape(l.docNo), qtfEscape(IsoToLocalDateText(l.date)), qtfEscape(IsoToLocalDateText(l.dueDate)),
-                             qtfEscape(l.account), money(l.total), money(l.paid), money(l.total - l.paid));
+                             qtfEscape(l.account), money(l.total), money(l.paid), money(l.unpaidCents()));
         if (s.ends)
             body += QStringLiteral("-3 [* %1 %2 :: :: :: :: [> %3]:: [> %4]:: [> %5]]}}]&&")
-                        .arg(name, saldo, money(s.total), money(s.paid), money(s.total - s.paid));
+                        .arg(name, saldo, money(s.total), money(s.paid), money(s.unpaidCents));
     }
 }
 
@@ -474,6 +496,6 @@ QString ClientLedger::Body(const ClientLedgerFigures &figures, const LedgerNames
     QString body;
     AppendRows(figures.sections, names, body);
     if (!figures.sections.isEmpty())
-        body += totalRow(figures.total, figures.paid);
+        body += totalRow(figures.total, figures.paid, figures.unpaidCents);
     return body;
 }

@@ -46,7 +46,9 @@ struct ClientLedgerInputs {
 };
 
 // One listed invoice: dates as stored date text ("" when none); the total
-// and the paid amount exact, what is left to pay made of them.
+// and the paid amount exact; what is left to pay by the one rule of
+// settlement (documents/settlement.h): the total in cents less what the
+// payment rows pay in cents (paidCents).
 struct ClientLedgerLine {
     QString docNo;
     QString date;
@@ -54,6 +56,9 @@ struct ClientLedgerLine {
     QString account;
     MoneySum total;
     MoneySum paid;
+    qint64 paidCents = 0;
+    double invoiceTotal = 0; // TOTALSUM as read, as the rule takes it (0 without the invoice)
+    qint64 unpaidCents() const;
 };
 
 // A client with at least one listed line; total and paid are the exact sums
@@ -67,13 +72,16 @@ struct ClientLedgerSection {
     MoneySum paid;
     bool starts = true;
     bool ends = true;
+    qint64 unpaidCents = 0; // what its lines leave to pay
 };
 
-// The listed sections and the sums of their totals and paid amounts.
+// The listed sections and the sums of their totals, paid amounts and what
+// they leave to pay.
 struct ClientLedgerFigures {
     QList<ClientLedgerSection> sections;
     MoneySum total;
     MoneySum paid;
+    qint64 unpaidCents = 0;
 };
 
 class ClientLedger : public LedgerReader {

@@ -98,9 +98,12 @@ std::optional<SubCodes> subCodes(const QSqlDatabase &db, const SqlId &table, con
     for (const codeforms::Row &r : *rows) {
         if (!otherRow(r.id, rowId))
             continue;
-        ++result.count;
         if (r.form == whole)
             result.duplicate = true;
+        // A code stored in the other form of the same letters is the code
+        // itself, not one under it: a sub-code is longer.
+        else if (r.form.size() > prefix.size())
+            ++result.count;
     }
     return result;
 }

@@ -70,9 +70,10 @@ Verdict uniqueCell(const QSqlDatabase &db, const SqlId &table, const SqlId &code
 Verdict codeList(const QSqlDatabase &db, const SqlId &table, const SqlId &codeColumn, const RowValues &row);
 
 // How many other rows (optionally within one scheme) have a code that begins
-// with code, and whether one of them has code, in comparisonForm as
-// uniqueCode compares: "_" and "%" are ordinary characters. nullopt, with *error, when the
-// rows could not all be read.
+// with code and is longer (its sub-codes), and whether one has code itself,
+// in comparisonForm as uniqueCode compares: a code stored in the other
+// Unicode form is the code, not a sub-code; "_" and "%" are ordinary
+// characters. nullopt, with *error, when the rows could not all be read.
 struct SubCodes {
     int count = 0;
     bool duplicate = false;

@@ -228,12 +228,14 @@ bool PaymentStore::openInvoices(const QString &client, const QString &payType, q
             *error = q.error();
         return false;
     };
+    // The remainders are read in whole cents, as the rule of settlement
+    // takes them.
+    if (!sql::registerCentFunctions(m_db, error))
+        return false;
     // What the stored document pays each invoice, in cents: its remainder
     // has it taken off already.
     QHash<qint64, qint64> storedPaid;
     if (docId >= 0) {
-        if (!sql::registerCentFunctions(m_db, error))
-            return false;
         if (!q.forEachRow(sql::Select({col::IDOCID, sql::sum(sql::cents(col::SUM))})
                               .from(col::DOCROW)
                               .where(col::DOCID == QVariant(docId) && sql::notNull(col::IDOCID))
@@ -247,7 +249,7 @@ bool PaymentStore::openInvoices(const QString &client, const QString &payType, q
     for (auto it = livePaid.cbegin(); it != livePaid.cend(); ++it)
         if (!storedPaid.contains(it.key()))
             touched.append(it.key());
-    sql::Expr open = (sql::Expr(col::PAYSUM) != QVariant(0) && sql::notNull(col::PAYSUM));
+    sql::Expr open = !settledRemainder(sql::Expr(col::PAYSUM));
     if (!touched.isEmpty())
         open = (open || sql::in(col::ID, touched));
     const bool read = q.forEachRow(sql::Select({col::ID, col::ACCOUNT, col::DOCNO, col::DOCDATE, col::DUEDATE, col::TOTALSUM,
@@ -258,10 +260,14 @@ bool PaymentStore::openInvoices(const QString &client, const QString &payType, q
                                    [&] {
                                        OpenInvoice inv;
                                        inv.id = q.value(0).toLongLong();
-                                       inv.unpaid = CentsMoney(CentsOf(ValueToDouble(q.value(6))) + storedPaid.value(inv.id)
-                                                               - CentsOf(livePaid.value(inv.id)));
-                                       if (inv.unpaid == 0)
+                                       // The stored remainder with the stored
+                                       // document's payment given back and the
+                                       // editor's taken off.
+                                       const qint64 unpaid = CentsOf(ValueToDouble(q.value(6))) + storedPaid.value(inv.id)
+                                           - CentsOf(livePaid.value(inv.id));
+                                       if (isSettled(unpaid))
                                            return; // settled in full
+                                       inv.unpaid = CentsMoney(unpaid);
                                        inv.ACCOUNT = q.value(1);
                                        inv.DOCNO = q.value(2);
                                        inv.DOCDATE = q.value(3);

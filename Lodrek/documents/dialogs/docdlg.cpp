@@ -4,6 +4,7 @@
 #include "data/schema.h"
 #include "data/values.h"
 #include "documents/postings.h"
+#include "documents/settlement.h"
 #include "documents/storewriters.h"
 #include "documents/validation.h"
 #include "documents/dialogs/taxlookup.h"
@@ -358,7 +359,7 @@ TradeDocument DocDlg::storedTotals(TradeDocument doc) const
     doc.taxRows = m_storedTaxRows;
     doc.header.TOTALSUM = m_storedTotal;
     // What is left to pay of the total as shown.
-    doc.header.PAYSUM = CentsMoney(CentsOf(ValueToDouble(m_storedTotal)) - CentsOf(m_paidSum));
+    doc.header.PAYSUM = CentsMoney(unpaidCents(ValueToDouble(m_storedTotal), CentsOf(m_paidSum)));
     return doc;
 }
 

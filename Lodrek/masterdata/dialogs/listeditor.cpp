@@ -1,6 +1,7 @@
 #include "masterdata/dialogs/listeditor.h"
 
 #include "core/textform.h"
+#include "data/dberror.h"
 #include "data/globals.h"
 #include "data/schema.h"
 #include "data/values.h"
@@ -157,22 +158,19 @@ void ListEditor::OnAcceptRow()
         for (int c = 0; c < gridCtrl.GetColumnCount(); ++c)
             if (!gridCtrl.IsChanged(c))
                 values.markUnchanged(gridCtrl.Column(c).Id());
-    const Verdict verdict = Validate(values);
-    if (verdict) {
-        if (!verdict->isEmpty())
-            Exclamation(*verdict);
+    if (!Allowed(Validate(values))) {
         gridCtrl.CancelAccept();
         return;
     }
     // A used code is not renamed: what names it would name nothing. The row
     // stays open with what was typed.
-    if (op == RowOp::Update && m_options.usedCode && !MayTakeCode(values.id(), values.text(codeColumn(*m_options.usedCode)))) {
+    if (op == RowOp::Update && !Allowed(RenameRefused(values))) {
         gridCtrl.CancelAccept();
         return;
     }
     switch (PromptYesNoCancel(QStringLiteral("Kas salvestada muutused?"))) {
     case 1:
-        if (!WriteRow(row, op))
+        if (!WriteRow(row, op, values))
             gridCtrl.CancelAccept(); // shown; the row stays open and pending
         break;
     case 0:
@@ -184,7 +182,16 @@ void ListEditor::OnAcceptRow()
     }
 }
 
-bool ListEditor::WriteRow(int row, RowOp op)
+bool ListEditor::Allowed(const Verdict &verdict)
+{
+    if (!verdict)
+        return true;
+    if (!verdict->isEmpty())
+        Exclamation(*verdict);
+    return false;
+}
+
+bool ListEditor::WriteRow(int row, RowOp op, const RowValues &checked)
 {
     const BusyRun busy;
     QVariantList values;
@@ -193,55 +200,72 @@ bool ListEditor::WriteRow(int row, RowOp op)
         values.append(gridCtrl.Get(row, c.toString()));
         changed.append(gridCtrl.IsChanged(gridCtrl.FindCol(c.toString())));
     }
-    QString error;
+    // The rules asked before the question are asked again of the books as
+    // the write finds them: another program may have written meanwhile.
+    const ListTable::Check check = [&]() -> Verdict {
+        if (Verdict v = Validate(checked))
+            return v;
+        return op == RowOp::Update ? RenameRefused(checked) : std::nullopt;
+    };
+    ListTable::Failure failure;
     bool ok = false;
     m_changed = true;
     if (op == RowOp::Insert) {
         qint64 id = -1;
-        ok = m_table.insert(Db(), values, &id, &error);
+        ok = m_table.insert(Db(), values, check, &id, &failure);
         if (ok)
             gridCtrl.Set(row, kIdColumn, id);
     } else {
-        ok = m_table.update(Db(), gridCtrl.Get(row, kIdColumn), values, changed, &error);
+        ok = m_table.update(Db(), gridCtrl.Get(row, kIdColumn), values, changed, check, &failure);
     }
     if (!ok) {
-        ShowDbError(error);
+        Shown(failure);
         return false;
     }
     gridCtrl.ClearOperations();
     return true;
 }
 
-bool ListEditor::MayTakeCode(const QVariant &id, const std::optional<QString> &newCode)
+void ListEditor::Shown(const ListTable::Failure &failure)
+{
+    if (failure.refusal)
+        Allowed(failure.refusal);
+    else
+        ShowDbError(failure.error);
+}
+
+Verdict ListEditor::RenameRefused(const RowValues &row) const
+{
+    if (!m_options.usedCode)
+        return std::nullopt;
+    return TakingCodeRefused(row.id(), row.text(codeColumn(*m_options.usedCode)));
+}
+
+Verdict ListEditor::TakingCodeRefused(const QVariant &id, const std::optional<QString> &newCode) const
 {
     if (!m_options.usedCode || IsNullValue(id))
-        return true; // a row never written is used by nothing
+        return std::nullopt; // a row never written is used by nothing
     const UsedCode kind = *m_options.usedCode;
     // The stored code is what the delete or the rename takes away, whatever
     // the row shows now.
     QString error;
     const std::optional<QString> code = storedCode(Db(), kind, id, &error);
-    if (!code) {
-        ShowDbError(error);
-        return false;
-    }
+    if (!code)
+        return refuse(dbErrorMarkup(error));
     if (newCode && *newCode == *code)
-        return true; // the code stays
+        return std::nullopt; // the code stays
     const CodeUse use = codeInUse(Db(), kind, *code);
-    if (!use.error.isEmpty()) {
-        ShowDbError(use.error);
-        return false;
-    }
-    if (use.used) {
-        Exclamation(newCode ? codeChangeMessage(kind, *code) : codeInUseMessage(kind, *code));
-        return false;
-    }
-    return true;
+    if (!use.error.isEmpty())
+        return refuse(dbErrorMarkup(use.error));
+    if (use.used)
+        return refuse(newCode ? codeChangeMessage(kind, *code) : codeInUseMessage(kind, *code));
+    return std::nullopt;
 }
 
 void ListEditor::OnRemoveRow()
 {
-    if (!MayTakeCode(gridCtrl.Get(gridCtrl.GetCursor(), kIdColumn), std::nullopt)) {
+    const QVariant id = gridCtrl.Get(gridCtrl.GetCursor(), kIdColumn);
+    if (!Allowed(TakingCodeRefused(id, std::nullopt))) {
         gridCtrl.CancelRemove();
         return;
     }
@@ -250,13 +274,15 @@ void ListEditor::OnRemoveRow()
         return;
     }
     m_changed = true;
-    const QVariant id = gridCtrl.Get(gridCtrl.GetCursor(), kIdColumn);
     if (IsNullValue(id))
         return; // a row never written: nothing to delete in the table
     const BusyRun busy;
-    QString error;
-    if (!m_table.remove(Db(), id, &error)) {
-        ShowDbError(error);
+    ListTable::Failure failure;
+    // Asked again as the delete finds the books: another program may have
+    // come to use the code meanwhile.
+    if (!m_table.remove(
+            Db(), id, [&] { return TakingCodeRefused(id, std::nullopt); }, &failure)) {
+        Shown(failure);
         gridCtrl.CancelRemove();
     }
 }

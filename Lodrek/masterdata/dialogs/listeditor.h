@@ -93,11 +93,17 @@ private:
     void ReadCodesAhead();
     void OnAcceptRow();
     void OnRemoveRow();
-    // False, with the reason shown, when the stored row id would take away a
-    // code in use (or its use cannot be read): deleted (newCode nullopt) or
-    // renamed to newCode.
-    bool MayTakeCode(const QVariant &id, const std::optional<QString> &newCode);
-    bool WriteRow(int row, RowOp op);
+    // The refusal when the stored row id would take away a code in use (or
+    // its use cannot be read): deleted (newCode nullopt) or renamed to newCode.
+    Verdict TakingCodeRefused(const QVariant &id, const std::optional<QString> &newCode) const;
+    // TakingCodeRefused for the stored row's code renamed to row's.
+    Verdict RenameRefused(const RowValues &row) const;
+    // True for no verdict; else false, its message shown (none for "").
+    static bool Allowed(const Verdict &verdict);
+    static void Shown(const ListTable::Failure &failure);
+    // Writes the grid row, checked again inside its write as the rules
+    // checked the values `checked` before the question.
+    bool WriteRow(int row, RowOp op, const RowValues &checked);
     static bool PanelKey(const QKeyEvent *e);
     bool SearchFrom(const QString &text);
     void SettleCellEditing();

@@ -65,25 +65,29 @@ QVariant ListTable::stored(int column, const QVariant &v) const
     return m_dates.contains(m_columns[column]) ? LocalToIsoDateValue(v) : v;
 }
 
-bool ListTable::write(const QSqlDatabase &db, const sql::Statement &statement, qint64 *newId, QString *error) const
+bool ListTable::write(const QSqlDatabase &db, const sql::Statement &statement, const Check &check, qint64 *newId,
+                      Failure *failure) const
 {
     qint64 id = -1;
-    QString failure;
+    Verdict refusal;
+    QString error;
     const bool ok = runInTransaction(
         db,
         [&] {
+            if (check && (refusal = check()))
+                return false;
             sql::Query q(db);
             if (!q.exec(statement)) {
-                failure = q.error();
+                error = q.error();
                 return false;
             }
             id = q.lastInsertId();
             return true;
         },
-        &failure);
+        &error);
     if (!ok) {
-        if (error)
-            *error = failure;
+        if (failure)
+            *failure = refusal ? Failure{refusal, QString()} : Failure{std::nullopt, error};
         return false;
     }
     if (newId)
@@ -91,18 +95,19 @@ bool ListTable::write(const QSqlDatabase &db, const sql::Statement &statement, q
     return true;
 }
 
-bool ListTable::insert(const QSqlDatabase &db, const QVariantList &values, qint64 *newId, QString *error) const
+bool ListTable::insert(const QSqlDatabase &db, const QVariantList &values, const Check &check, qint64 *newId,
+                       Failure *failure) const
 {
     sql::Insert ins(m_table);
     for (int i = 0; i < m_columns.size(); ++i)
         ins.set(m_columns[i], stored(i, values.value(i)));
     for (const auto &[column, v] : m_fixed)
         ins.set(column, v);
-    return write(db, ins, newId, error);
+    return write(db, ins, check, newId, failure);
 }
 
 bool ListTable::update(const QSqlDatabase &db, const QVariant &id, const QVariantList &values, const QList<bool> &changed,
-                       QString *error) const
+                       const Check &check, Failure *failure) const
 {
     if (!changed.contains(true))
         return true; // nothing to write
@@ -113,12 +118,12 @@ bool ListTable::update(const QSqlDatabase &db, const QVariant &id, const QVarian
     for (const auto &[column, v] : m_fixed)
         up.set(column, v);
     up.where(col::ID == id);
-    return write(db, up, nullptr, error);
+    return write(db, up, check, nullptr, failure);
 }
 
-bool ListTable::remove(const QSqlDatabase &db, const QVariant &id, QString *error) const
+bool ListTable::remove(const QSqlDatabase &db, const QVariant &id, const Check &check, Failure *failure) const
 {
-    return write(db, sql::Delete(m_table).where(col::ID == id), nullptr, error);
+    return write(db, sql::Delete(m_table).where(col::ID == id), check, nullptr, failure);
 }
 
 bool refillLookupShown(LookupKind kind, const QSqlDatabase &db)

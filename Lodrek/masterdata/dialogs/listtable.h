@@ -3,18 +3,33 @@
 #include "data/lookuprows.h"
 #include "data/sql.h"
 #include "data/sqlid.h"
+#include "masterdata/listrules.h"
 
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <utility>
 
 // The rows of one master-data table as a list editor reads and writes them:
 // ID and the data columns in the editor's order. Every value is bound; each
 // write is one statement in a transaction of its own, rolled back on failure.
+//
+// A write's check runs first inside that transaction: the editor's rules
+// asked again of the books as they are then, so that what another program
+// wrote while the editor asked its question ("Kas salvestada muutused?")
+// is refused as the editor refuses it. Its refusal rolls the write back.
 class ListTable {
 public:
+    using Check = std::function<Verdict()>;
+    // Why a write did not land: its check's refusal (the rules' message, ""
+    // for one without a box), else the database's text.
+    struct Failure {
+        Verdict refusal;
+        QString error;
+    };
+
     ListTable(const SqlId &table, QList<SqlId> columns);
 
     // Rows of a subset of the table (the rows of one scheme), and values
@@ -32,19 +47,20 @@ public:
     // ID then the data columns, one list per row in the editor's order. A
     // failed read gives no rows and sets *error.
     QList<QVariantList> load(const QSqlDatabase &db, QString *error = nullptr) const;
-    // values: one per data column. False with the database's text on failure.
-    bool insert(const QSqlDatabase &db, const QVariantList &values, qint64 *newId, QString *error) const;
+    // values: one per data column. False with *failure saying why.
+    bool insert(const QSqlDatabase &db, const QVariantList &values, const Check &check, qint64 *newId, Failure *failure) const;
     // Writes the data columns whose `changed` is true, and those alone: what
     // the user did not change stays in the file byte for byte (the database
     // reads U+FFFE and U+FFFF as U+FFFD, so a text read is not always the
     // text stored).
     bool update(const QSqlDatabase &db, const QVariant &id, const QVariantList &values, const QList<bool> &changed,
-                QString *error) const;
-    bool remove(const QSqlDatabase &db, const QVariant &id, QString *error) const;
+                const Check &check, Failure *failure) const;
+    bool remove(const QSqlDatabase &db, const QVariant &id, const Check &check, Failure *failure) const;
 
 private:
     QVariant stored(int column, const QVariant &v) const;
-    bool write(const QSqlDatabase &db, const sql::Statement &statement, qint64 *newId, QString *error) const;
+    bool write(const QSqlDatabase &db, const sql::Statement &statement, const Check &check, qint64 *newId,
+               Failure *failure) const;
 
     SqlId m_table;
     QList<SqlId> m_columns;

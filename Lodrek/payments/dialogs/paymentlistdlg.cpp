@@ -1,5 +1,6 @@
 #include "payments/dialogs/paymentlistdlg.h"
 
+#include "data/centsums.h"
 #include "data/globals.h"
 #include "data/schema.h"
 #include "data/values.h"
@@ -132,7 +133,8 @@ void PaymentListDlg::load(qint64 docId, const QHash<qint64, double> &livePaid)
         ShowDbError(error);
     }
     const QString today = SqlDateText(PeriodPresets::today());
-    double total = 0;
+    // The invoices' totals added exactly and rounded once, as every total.
+    MoneySum total;
     for (size_t i = 0; i < m_invoices.size(); ++i) {
         const OpenInvoice &inv = m_invoices[i];
         const int row = gridCtrl.Add();
@@ -150,10 +152,10 @@ void PaymentListDlg::load(qint64 docId, const QHash<qint64, double> &livePaid)
         // Overdue: due before today (stored date texts compare as text).
         if (!IsNullValue(inv.DUEDATE) && inv.DUEDATE.toString() < today)
             gridCtrl.SetRowInk(row, QColor(255, 0, 0));
-        total += ValueToDouble(inv.TOTALSUM);
+        total.add(ValueToDouble(inv.TOTALSUM));
     }
     gridCtrl.ClearOperations();
-    docSum.SetData(total);
+    docSum.SetData(total.rounded());
 }
 
 bool PaymentListDlg::paidRow(int row) const
@@ -237,10 +239,10 @@ bool PaymentListDlg::CheckRefNo()
 
 void PaymentListDlg::UpdateMarked()
 {
-    double sum = 0;
+    MoneySum sum;
     for (int r = 0; r < gridCtrl.GetCount(); ++r)
-        sum += ValueToDouble(gridCtrl.Get(r, amountColumn()));
-    paySum.SetData(RoundCents(sum));
+        sum.add(ValueToDouble(gridCtrl.Get(r, amountColumn())));
+    paySum.SetData(sum.rounded());
 }
 
 void PaymentListDlg::SetAmountRange()

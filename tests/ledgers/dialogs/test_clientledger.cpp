@@ -347,9 +347,9 @@ TEST_F(ClientLedgerTest, EachVariantReadForItselfGivesTheTextOfTheWholeRead)
                            "OSTJA: A-12 2024-01-08  1200 90,00/0,00/90,00", "OSTJA: A-0 2024-01-12  1200 0,00/80,00/-80,00",
                            "OSTJA: A-99 2024-01-13  1200 0,00/25,00/-25,00", "OSTJA saldo 410,00/247,00/163,01"}));
     // What the read for the open lines leaves out in SQL: the invoices
-    // settled whole by their own client on their own account, with their
-    // payments; not the one settled within a tenth of a cent of rounding,
-    // nor the one another client paid a part of.
+    // settled by their own client on their own account, with their
+    // payments, by the one rule of settlement (the one paid to less than
+    // half a cent among them); not the one another client paid a part of.
     auto read = [this](const ClientLedgerInputs &in, ClientLedgerVariant variant) {
         ClientLedger ledger(companyDb());
         EXPECT_TRUE(ledger.Load(
@@ -364,8 +364,8 @@ TEST_F(ClientLedgerTest, EachVariantReadForItselfGivesTheTextOfTheWholeRead)
         return numbers;
     };
     EXPECT_EQ(read(january(), ClientLedgerVariant::Unpaid),
-              QStringList({"A-9", "A-12", "A-14", "A-15", "A-3", "A-4", "A-5", "A-6", "A-7", "A-9", "A-10", "A-10", "A-11",
-                           "A-12", "A-0", "A-99"}));
+              QStringList({"A-9", "A-12", "A-14", "A-15", "A-3", "A-4", "A-5", "A-7", "A-9", "A-10", "A-10", "A-11", "A-12",
+                           "A-0", "A-99"}));
     EXPECT_EQ(read(january(), ClientLedgerVariant::Due), read(january(), ClientLedgerVariant::Unpaid));
     // The purchases: the cash payment naming a sales invoice is a payment there.
     EXPECT_EQ(read(january(QStringLiteral("B")), ClientLedgerVariant::Unpaid), QStringList({"A-15", "B-2"}));
@@ -447,16 +447,24 @@ TEST_F(ClientLedgerTest, TitlesVariantLinesAndTotals)
         ClientLedger::Header({"A", {}, {}, {}, {}}, ClientLedgerVariant::All, {}, {}).contains(QStringLiteral("Kõik arved&")));
 
     EXPECT_TRUE(ClientLedger::Body({}, lookupLedgerNames()).isEmpty());
-    ClientLedgerSection s{
-        QStringLiteral("OSTJA"), {{"A[1]", "2024-01-10", "", "1200", MoneySum(100), MoneySum(40)}}, MoneySum(100), MoneySum(40)};
-    const QString body = ClientLedger::Body({{s,
-                                              {QStringLiteral("X&Y"),
-                                               {{"B", "2024-01-11", "2024-01-12", "1200", MoneySum(0.004), MoneySum(0)}},
-                                               MoneySum(0.004),
-                                               MoneySum(0)}},
-                                             MoneySum(100.004),
-                                             MoneySum(40)},
-                                            lookupLedgerNames());
+    // What is left: 60,00 of the first invoice, nothing of one of 0,004.
+    ClientLedgerSection s{QStringLiteral("OSTJA"),
+                          {{"A[1]", "2024-01-10", "", "1200", MoneySum(100), MoneySum(40), 4000, 100}},
+                          MoneySum(100),
+                          MoneySum(40),
+                          true,
+                          true,
+                          6000};
+    const QString body =
+        ClientLedger::Body({{s,
+                             {QStringLiteral("X&Y"),
+                              {{"B", "2024-01-11", "2024-01-12", "1200", MoneySum(0.004), MoneySum(0), 0, 0.004}},
+                              MoneySum(0.004),
+                              MoneySum(0)}},
+                            MoneySum(100.004),
+                            MoneySum(40),
+                            6000},
+                           lookupLedgerNames());
     EXPECT_TRUE(body.startsWith(QStringLiteral("[2* Ostja AS]&[1 {{1:1:1:1:1:1:1~; A`[1`]:: 10`.01`.2024:: :: 1200:: [> "
                                                "100,00]:: [> 40,00]:: [> 60,00]::-3 [* Ostja AS saldo :: :: :: :: [> 100,00]:: "
                                                "[> 40,00]:: [> 60,00]]}}]&&")))

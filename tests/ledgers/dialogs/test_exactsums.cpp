@@ -2,8 +2,9 @@
 // by the fixed-asset register, the cash book, the client ledger and the
 // general ledger in slices of 1, 2 and 3 and of the default size: each
 // printed figure is the exact decimal sum of its rows rounded once, whatever
-// the slices, and a figure made of others (a residual value, what is left to
-// pay, a closing balance, a total of lines) is made of their exact sums.
+// the slices, and a figure made of others (a residual value, a closing
+// balance, a total of lines) is made of their exact sums; what is left to
+// pay on an invoice is the rule of settlement's, its total in lines' sum.
 
 #include "ledgerfixture.h"
 
@@ -167,9 +168,10 @@ TEST_P(ExactLedgerSums, CashBook)
 }
 
 // Sales invoices, each paid by two receipts, and purchase invoices, each
-// paid by two payments: a line's paid sum, and what is left, of the exact
-// sums; the client's "saldo" and the "Kokku" of its lines', in the sales and
-// the purchase ledger.
+// paid by two payments: a line's total and paid sum exact, what is left by
+// the rule of settlement (the total in cents less the payment rows in
+// cents); the client's "saldo" and the "Kokku" of its lines', in the sales
+// and the purchase ledger.
 TEST_P(ExactLedgerSums, ClientLedger)
 {
     SCOPED_TRACE(b.name);
@@ -180,7 +182,7 @@ TEST_P(ExactLedgerSums, ClientLedger)
     for (const auto &side : sides) {
         SCOPED_TRACE(side.mode);
         QStringList inserts{QStringLiteral("begin")};
-        qint64 id = side.firstId, total = 0, paid = 0;
+        qint64 id = side.firstId, total = 0, paid = 0, left = 0;
         QStringList lines;
         for (size_t i = 0; i < count(); ++i) {
             const qint64 invoice = ++id;
@@ -190,6 +192,9 @@ TEST_P(ExactLedgerSums, ClientLedger)
                            .arg(i)
                            .arg(SqlDateText(kFrom), sqlText(at(i)), QLatin1String(side.mode), QLatin1String(side.account));
             qint64 linePaid = 0;
+            // What is left by the rule of settlement: the total in cents
+            // less each payment row in cents.
+            qint64 lineLeft = CentsOf(amount(at(i)));
             for (size_t p = 1; p <= 2; ++p) {
                 inserts << QStringLiteral("insert into DOCHEADER (ID, DOCTYPE, DOCNO, DOCDATE, TRDATE, CLIENTID, ACCOUNT, "
                                           "TOTALSUM) values (%1, '%4', 'P%1', '%2', '%2', 'K1', '1000', %3)")
@@ -203,17 +208,19 @@ TEST_P(ExactLedgerSums, ClientLedger)
                                .arg(i)
                                .arg(sqlText(at(i + p) / 2), QLatin1String(side.account));
                 linePaid += at(i + p) / 2;
+                lineLeft -= CentsOf(amount(at(i + p) / 2));
             }
             lines << QStringLiteral(" N%1:: ").arg(i)
                     + QStringLiteral("[> %1]:: [> %2]:: [> %3]::")
-                          .arg(figureText(at(i)), figureText(linePaid), figureText(at(i) - linePaid));
+                          .arg(figureText(at(i)), figureText(linePaid), AmountText(CentsMoney(lineLeft)));
             total += at(i);
             paid += linePaid;
+            left += lineLeft;
         }
         inserts << QStringLiteral("commit");
         ASSERT_TRUE(company->execAll(inserts));
         const QString totals =
-            QStringLiteral("[> %1]:: [> %2]:: [> %3]]").arg(figureText(total), figureText(paid), figureText(total - paid));
+            QStringLiteral("[> %1]:: [> %2]:: [> %3]]").arg(figureText(total), figureText(paid), AmountText(CentsMoney(left)));
         for (const qint64 size : kSliceSizes) {
             SCOPED_TRACE(size);
             ClientLedger ledger(companyDb(), sliceOr(size, kLedgerSliceRows));

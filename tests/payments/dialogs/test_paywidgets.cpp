@@ -307,6 +307,44 @@ TEST_F(PayWidgets, PickerBoundsTicksAndOverdueRows)
     EXPECT_EQ(credit, g.Invoices().front().id);
 }
 
+// The picker's totals are exact sums of what it lists, rounded once: the
+// invoices' totals ("Arveid", three decimals as books converted from
+// elsewhere hold them) and the amounts marked to pay ("Märgitud").
+TEST_F(PayWidgets, PickerTotalsAreExactSumsRoundedOnce)
+{
+    struct Case {
+        const char *name;
+        QStringList totals; // as stored
+        QString invoices;   // "Arveid"
+        QString marked;     // "Märgitud" with every invoice ticked
+    };
+    const Case cases[] = {
+        {"three decimals",
+         {QStringLiteral("5003.561"), QStringLiteral("22817.404")},
+         QStringLiteral("27820,97"),
+         QStringLiteral("27820,96")},
+        // Each invoice's remainder is offered in cents, their total rounded once.
+        {"halves of a cent",
+         {QStringLiteral("0.125"), QStringLiteral("0.125"), QStringLiteral("0.125")},
+         QStringLiteral("0,38"),
+         QStringLiteral("0,39")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(company->exec(QStringLiteral("delete from DOCHEADER")));
+        for (const QString &total : c.totals)
+            ASSERT_TRUE(company->exec(QStringLiteral("insert into DOCHEADER (DOCTYPE, DOCNO, DOCDATE, TRDATE, CLIENTID, ACCOUNT, "
+                                                     "TOTALSUM, PAYSUM) values ('B', 'O', '2015-07-01', '2015-07-01', "
+                                                     "'TARNIJA', '2100', %1, %1)")
+                                          .arg(total)));
+        PaymentListDlg p(QStringLiteral("TARNIJA"), QStringLiteral("G"), QString(), false);
+        EXPECT_EQ(p.docSum.text(), c.invoices);
+        for (int row = 0; row < p.gridCtrl.GetCount(); ++row)
+            p.TickRow(row, true);
+        EXPECT_EQ(p.paySum.text(), c.marked);
+    }
+}
+
 // Kept on a larger screen, the invoice picker opens whole on a smaller one.
 TEST_F(PayWidgets, PickerKeptPlacementOpensWhole)
 {
