@@ -382,7 +382,8 @@ struct LastMoments {
         });
 
         StartWindow starting([&] { t.run(dialogs); });
-        if (!shownInPlace(&starting.start) || !loopUntil([] { return inputrules::atRest() && inputrules::inputsWaiting() == 0; })) {
+        if (!shownInPlace(&starting.start)
+            || !loopUntil([] { return inputrules::atRest() && inputrules::inputsWaiting() == 0; })) {
             why = QStringLiteral("the window with \"Alusta\" did not show");
         }
         inputrules::clickAccessKeysAtOnce();
