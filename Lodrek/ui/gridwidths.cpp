@@ -9,6 +9,7 @@
 #include <QStyleOptionHeader>
 #include <QTableView>
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 GridWidths::GridWidths(QTableView &view, const Columns &columns) : m_view(view), m_cols(columns) {}
@@ -197,7 +198,9 @@ void GridWidths::RowsScrolled() { refitForValues(); }
 int GridWidths::cellWidth(const QFontMetrics &fm, const QString &text) const
 {
     const int margin = m_view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &m_view) + 1;
-    return fm.horizontalAdvance(text) + 2 * margin + (m_view.showGrid() ? 1 : 0);
+    // The text's width to the fraction of a pixel, rounded up: the cell
+    // display cuts a text a fraction wider than its room.
+    return int(std::ceil(QFontMetricsF(fm).horizontalAdvance(text))) + 2 * margin + (m_view.showGrid() ? 1 : 0);
 }
 
 int GridWidths::valuesWidth(const GridColumn &col) const
