@@ -99,19 +99,19 @@ public:
         infoEdit.SetFieldFrame();
         f.add(rowGrid, "rowGrid", leftRight(4, 4), topBottom(100, 104));
         form::setGridOptions(rowGrid, form::RowSelectionOff | form::AbsoluteColumns | form::CellEditing);
-        f.add(sumGrid, "sumGrid", right(4, 432), bottom(4, 96));
+        f.add(sumGrid, "sumGrid", right(4, 372), bottom(4, 96));
         form::setGridOptions(sumGrid,
                              form::RowSelectionOff | form::AbsoluteColumns | form::SortingOff | form::MultiSortingOff
                                  | form::CellEditing | form::TabLeavesGrid | form::TabAppendsRow | form::EnterLikeTab);
         f.add(dv___31, "dv___31", "Summa", left(4, 56), bottom(72, 28));
         dv___31.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         dv___31.setFont(titleFontZ());
-        f.add(totalSumEdit, "totalSumEdit", left(60, 100), bottom(72, 28));
+        f.add(totalSumEdit, "totalSumEdit", left(60, 160), bottom(72, 28));
         totalSumEdit.setFont(titleFontZ());
         totalSumEdit.SetReadOnlyField();
         f.add(paySumLbl, "paySumLbl", "Tasumata", left(4, 56), bottom(48, 20));
         paySumLbl.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        f.add(paySumEdit, "paySumEdit", left(60, 100), bottom(49, 19));
+        f.add(paySumEdit, "paySumEdit", left(60, 160), bottom(49, 19));
         paySumEdit.SetReadOnlyField();
         f.fit();
     }
@@ -197,7 +197,7 @@ public:
                                  | form::TabLeavesGrid);
         f.add(dv___28, "dv___28", "Summa", left(4, 56), bottom(4, 28));
         dv___28.setFont(titleFontZ());
-        f.add(totalSumEdit, "totalSumEdit", left(60, 100), bottom(4, 28));
+        f.add(totalSumEdit, "totalSumEdit", left(60, 160), bottom(4, 28));
         totalSumEdit.setFont(titleFontZ());
         totalSumEdit.SetReadOnlyField();
         f.fit();
@@ -252,13 +252,14 @@ public:
         f.add(dv___11, "dv___11", "Kande kp:", left(236, 52), top(28, 20));
         f.add(trDateEdit, "trDateEdit", left(288, 64), top(28, 20));
         f.add(dv___13, "dv___13", "Summa:", left(356, 48), top(28, 20));
-        f.add(sumEdit, "sumEdit", left(404, 64), top(28, 20));
+        f.add(sumEdit, "sumEdit", left(404, 124), top(28, 20));
         sumEdit.SetNotEditable();
-        f.add(dv___15, "dv___15", "Balanss:", left(472, 48), top(28, 20));
-        f.add(balanceEdit, "balanceEdit", left(520, 64), top(28, 20));
+        // The balance below the sum: a row has no room for both at their widest.
+        f.add(dv___15, "dv___15", "Balanss:", left(412, 48), top(52, 20));
+        f.add(balanceEdit, "balanceEdit", left(460, 124), top(52, 20));
         balanceEdit.SetNotEditable();
         f.add(dv___17, "dv___17", "Info:", left(4, 48), top(52, 20));
-        f.add(infoEdit, "infoEdit", left(52, 532), top(52, 20));
+        f.add(infoEdit, "infoEdit", left(52, 356), top(52, 20));
         f.add(rowGrid, "rowGrid", leftRight(4, 4), topBottom(76, 4));
         f.fit();
     }

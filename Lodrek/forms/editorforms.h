@@ -49,8 +49,8 @@ public:
         docDateEdit.SetFieldFrame();
         f.add(rowGrid, "rowGrid", leftRight(4, 4), topBottom(52, 4));
         form::setGridOptions(rowGrid, form::RowSelectionOff | form::AbsoluteColumns | form::CellEditing);
-        f.add(dv___9, "dv___9", "Summa", left(420, 53), top(28, 21));
-        f.add(sumEdit, "sumEdit", left(476, 116), top(28, 19));
+        f.add(dv___9, "dv___9", "Summa", left(404, 53), top(28, 21));
+        f.add(sumEdit, "sumEdit", left(460, 132), top(28, 19));
         f.fit();
     }
 };
@@ -100,8 +100,8 @@ public:
         docDateEdit.SetFieldFrame();
         f.add(rowGrid, "rowGrid", leftRight(4, 4), topBottom(52, 4));
         form::setGridOptions(rowGrid, form::RowSelectionOff | form::AbsoluteColumns | form::CellEditing);
-        f.add(dv___14, "dv___14", "Summa", left(468, 48), top(28, 20));
-        f.add(totalSumEdit, "totalSumEdit", left(516, 64), top(28, 20));
+        f.add(dv___14, "dv___14", "Summa", left(400, 48), top(28, 20));
+        f.add(totalSumEdit, "totalSumEdit", left(448, 132), top(28, 20));
         totalSumEdit.SetReadOnlyField();
         f.fit();
     }
@@ -248,7 +248,7 @@ public:
 template <class Base>
 class WithPaymentListLayout : public Base {
 public:
-    static constexpr QSize kDesignSize{436, 200};
+    static constexpr QSize kDesignSize{488, 200};
     static constexpr const char *kLayoutId = "PaymentListLayout";
 
     QLabel dv___0;
@@ -264,10 +264,10 @@ public:
         using namespace Anchor;
         form::Builder f(this, kLayoutId, kDesignSize);
         f.add(dv___0, "dv___0", "Arveid", left(4, 40), top(4, 20));
-        f.add(docSum, "docSum", left(44, 68), top(4, 20));
+        f.add(docSum, "docSum", left(44, 124), top(4, 20));
         docSum.SetReadOnlyField();
-        f.add(dv___2, "dv___2", "Märgitud", left(116, 48), top(4, 20));
-        f.add(paySum, "paySum", left(164, 64), top(4, 20));
+        f.add(dv___2, "dv___2", "Märgitud", left(172, 48), top(4, 20));
+        f.add(paySum, "paySum", left(220, 124), top(4, 20));
         paySum.SetReadOnlyField();
         f.add(selectBtn, "selectBtn", "&Vali", right(64, 64), top(4, 20));
         f.add(cancelBtn, "cancelBtn", "&Katkesta", right(0, 64), top(4, 20));

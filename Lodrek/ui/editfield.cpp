@@ -13,6 +13,10 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <algorithm>
+#include <utility>
 
 namespace {
 EditField::PasteSource &pasteSource()
@@ -47,7 +51,51 @@ EditField::~EditField() = default;
 EditField &EditField::SetConvert(const Converter &c)
 {
     m_convert = &c;
+    keepFiguresWhole();
     return *this;
+}
+
+void EditField::changeEvent(QEvent *e)
+{
+    QLineEdit::changeEvent(e);
+    if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
+        keepFiguresWhole();
+}
+
+void EditField::keepFiguresWhole()
+{
+    const auto *figures = dynamic_cast<const ConvertDouble *>(m_convert);
+    if (!figures || figures->GetPattern().isEmpty() || !isReadOnly()) {
+        if (std::exchange(m_keepsFigures, false))
+            setMinimumWidth(0);
+        return;
+    }
+    m_keepsFigures = true;
+    // The widest figure: the longer bound's text in the font's widest digit.
+    const QFontMetrics fm = fontMetrics();
+    QChar widestDigit = u'0';
+    for (char16_t d = u'1'; d <= u'9'; ++d)
+        if (fm.horizontalAdvance(QChar(d)) > fm.horizontalAdvance(widestDigit))
+            widestDigit = QChar(d);
+    int widest = 0;
+    for (const double bound : {figures->GetMin(), figures->GetMax()}) {
+        QString text = figures->FormatText(bound);
+        for (QChar &c : text)
+            if (c.isDigit())
+                c = widestDigit;
+        widest = std::max(widest, fm.horizontalAdvance(text));
+    }
+    // As the line edit lays its text out: inside its frame, text margins and
+    // its own margin of 2 either side, with room for the cursor and the
+    // glyphs' overhang.
+    const QMargins text = textMargins();
+    const QMargins contents = contentsMargins();
+    const int inner = widest + 2 * 2 + 1 + style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this)
+        + std::max(0, -fm.minLeftBearing()) + std::max(0, -fm.minRightBearing()) + text.left() + text.right() + contents.left()
+        + contents.right();
+    QStyleOptionFrame opt;
+    initStyleOption(&opt);
+    setMinimumWidth(style()->sizeFromContents(QStyle::CT_LineEdit, &opt, QSize(inner, fm.height()), this).width());
 }
 
 void EditField::SetData(const QVariant &value)
@@ -89,9 +137,14 @@ void EditField::SetReadOnlyField(bool on)
 {
     setReadOnly(on);
     setFocusPolicy(on ? Qt::NoFocus : Qt::StrongFocus);
+    keepFiguresWhole();
 }
 
-void EditField::SetNotEditable(bool on) { setReadOnly(on); }
+void EditField::SetNotEditable(bool on)
+{
+    setReadOnly(on);
+    keepFiguresWhole();
+}
 
 QString EditField::filtered(const QString &text) const { return isReadOnly() ? text : m_convert->FilterText(text); }
 

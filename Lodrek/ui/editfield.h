@@ -57,6 +57,10 @@ public:
     // The text of the field, as a value ("" is Null).
     QString GetText() const { return text(); }
 
+    // A field the user does not type into (read-only) that shows amounts (a
+    // ConvertDouble with a pattern: a total, a balance) is never narrower
+    // than the widest figure its converter shows, the largest amount with
+    // its sign, so no figure it shows has its start scrolled out of view.
     void SetReadOnlyField(bool on = true);
     void SetNotEditable(bool on = true);
     void SetFieldFrame(bool on = true) { setFrame(on); }
@@ -87,6 +91,7 @@ protected:
     void dropEvent(QDropEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
     void contextMenuEvent(QContextMenuEvent *e) override;
+    void changeEvent(QEvent *e) override;
     // Called after a user edit, before WhenAction; subclasses hook here.
     virtual void OnUserEdit() {}
 
@@ -102,11 +107,14 @@ private:
     // paste or drop, so that each is a step of its own, as in a plain line
     // edit.
     void separateUndoStep();
+    // The least width of a read-only field of figures (see SetReadOnlyField).
+    void keepFiguresWhole();
 
     const Converter *m_convert;
     bool m_modified = false;
-    QVariant m_value;    // the value of the last SetData
-    QString m_shownText; // the text SetData showed for it
+    bool m_keepsFigures = false; // its least width is the widest figure's
+    QVariant m_value;            // the value of the last SetData
+    QString m_shownText;         // the text SetData showed for it
 };
 
 // False, with the first field's error shown and the focus on it, when a

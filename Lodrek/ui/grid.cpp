@@ -79,7 +79,7 @@ GridCtrl::GridCtrl(QWidget *parent) : QTableView(parent), m_model(new GridModel(
             [this](const QModelIndex &from, const QModelIndex &to, const QList<int> &roles) {
                 m_widths.ValuesChanged(from.row(), to.row(), from.column(), to.column(), roles);
             });
-    // Rows or columns that move take their measures' places with them: measured again.
+    // Columns that come, go or move, and rows moved otherwise than by a sort: measured again.
     const auto valuesReset = [this] { m_widths.ValuesReset(); };
     connect(m_model, &QAbstractItemModel::modelReset, this, valuesReset);
     connect(m_model, &QAbstractItemModel::layoutChanged, this, valuesReset);
@@ -703,6 +703,8 @@ void GridCtrl::resizeEvent(QResizeEvent *e)
 void GridCtrl::scrollContentsBy(int dx, int dy)
 {
     QTableView::scrollContentsBy(dx, dy);
+    if (dy != 0)
+        m_widths.RowsScrolled(); // rows come into view
     m_edit.Place();
 }
 
@@ -769,6 +771,7 @@ void GridCtrl::doSort()
     for (size_t i = 0; i < order.size(); ++i)
         if (int(order[i]) == curRow)
             newCur = int(i);
+    m_widths.RowsPermuted(order);
     m_model->Permute(order);
     if (newCur >= 0) {
         setCurrentCell(newCur, curCol, true);

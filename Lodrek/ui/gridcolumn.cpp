@@ -63,6 +63,11 @@ GridColumn &GridColumn::Whole(bool on)
     return *this;
 }
 
+bool GridColumn::KeepsValuesWhole() const
+{
+    return m_whole || (!m_display && GetConvert().EntryKind() == Converter::Entry::Number);
+}
+
 bool GridColumn::ShowsDates() const
 {
     if (m_dates)

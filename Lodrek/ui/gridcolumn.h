@@ -34,12 +34,12 @@ public:
     // so of a column that shows date values as they come.
     GridColumn &Dates(bool on = true);
     bool ShowsDates() const;
-    // A column whose values are never cut (a figure, an account number): it
-    // is never narrower than the widest value its rows show. Each row's value
-    // is measured as it comes or changes, so a long grid filled row by row
-    // costs each row once.
+    // A column whose values are never cut: it is never narrower than the
+    // widest value of its rows in view (GridWidths). A column of figures
+    // (its converter takes numbers) keeps them whole by itself; Whole()
+    // says so of another, an account number's.
     GridColumn &Whole(bool on = true);
-    bool KeepsValuesWhole() const { return m_whole; }
+    bool KeepsValuesWhole() const;
     // The editor of the column's cells: a field owned by the grid's owner
     // (a form member), shown over the cell while the row is edited. Any
     // ValueCtrl that is a QWidget: EditField, xCombo, AxEditDate, xOption...

@@ -9,6 +9,8 @@
 #include <QStyleOptionHeader>
 #include <QTableView>
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 GridWidths::GridWidths(QTableView &view, const Columns &columns) : m_view(view), m_cols(columns) {}
 
@@ -22,6 +24,9 @@ void GridWidths::Refit()
 {
     if (m_refitting || !m_ready)
         return;
+    measureShown();
+    for (auto &[column, widths] : m_valueWidths)
+        widths.fitted = widths.widest();
     QHeaderView *h = m_view.horizontalHeader();
     std::vector<const GridColumn *> shown;
     std::vector<int> weights;
@@ -56,30 +61,101 @@ int GridWidths::LeastWidth(const GridColumn &col) const
     return std::max({dateWidth(col), headingWidth(col), valuesWidth(col)});
 }
 
+void GridWidths::ValueWidths::forget(std::size_t row)
+{
+    int &w = rows[row];
+    if (w == kUnmeasured)
+        return;
+    if (const auto at = counts.find(w); at != counts.end() && --at->second == 0)
+        counts.erase(at);
+    w = kUnmeasured;
+}
+
+std::vector<std::pair<int, GridWidths::ValueWidths *>> GridWidths::wholeColumns() const
+{
+    if (m_view.font() != m_valueFont) {
+        m_valueWidths.clear();
+        m_valueFont = m_view.font();
+    }
+    const int rows = m_view.model()->rowCount();
+    std::vector<std::pair<int, ValueWidths *>> whole;
+    for (const auto &c : m_cols) {
+        if (!c->shown() || !c->KeepsValuesWhole())
+            continue;
+        ValueWidths &v = m_valueWidths[c->m_index];
+        if (int(v.rows.size()) != rows) {
+            // Not of these rows: none of them measured.
+            v.rows.assign(size_t(rows), kUnmeasured);
+            v.counts.clear();
+        }
+        whole.emplace_back(c->m_index, &v);
+    }
+    return whole;
+}
+
+bool GridWidths::measureShown() const
+{
+    const std::vector<std::pair<int, ValueWidths *>> whole = wholeColumns();
+    if (whole.empty())
+        return false;
+    const QAbstractItemModel *model = m_view.model();
+    const int rows = model->rowCount();
+    const int height = m_view.viewport()->height();
+    int first = rows > 0 && height > 0 ? m_view.rowAt(0) : -1;
+    int last = -1;
+    if (first >= 0) {
+        last = m_view.rowAt(height - 1);
+        if (last < 0)
+            last = rows - 1;
+    }
+    const QFontMetrics fm = m_view.fontMetrics();
+    bool changed = false;
+    for (auto &[column, widths] : whole) {
+        for (int row = first; row >= 0 && row <= last; ++row) {
+            int &w = widths->rows[size_t(row)];
+            if (w != kUnmeasured)
+                continue;
+            const QString text = model->data(model->index(row, column), Qt::DisplayRole).toString();
+            w = text.isEmpty() ? 0 : cellWidth(fm, text);
+            ++widths->counts[w];
+        }
+        changed = changed || widths->widest() != widths->fitted;
+    }
+    return changed;
+}
+
 void GridWidths::refitForValues()
 {
-    if (std::any_of(m_cols.begin(), m_cols.end(), [](const auto &c) { return c->shown() && c->KeepsValuesWhole(); }))
+    if (measureShown())
         Refit();
 }
 
 void GridWidths::RowsInserted(int first, int last)
 {
     for (auto &[column, widths] : m_valueWidths) {
-        if (first < 0 || first > int(widths.size()))
-            continue; // not of these rows: measured whole when asked
-        std::vector<int> came;
-        for (int row = first; row <= last; ++row)
-            came.push_back(valueWidth(row, column));
-        widths.insert(widths.begin() + first, came.begin(), came.end());
+        if (first < 0 || last < first || first > int(widths.rows.size())) {
+            widths.rows.clear(); // not of these rows: measured again as they show
+            widths.counts.clear();
+            continue;
+        }
+        widths.rows.insert(widths.rows.begin() + first, size_t(last - first + 1), kUnmeasured);
     }
     refitForValues();
 }
 
 void GridWidths::RowsRemoved(int first, int last)
 {
-    for (auto &[column, widths] : m_valueWidths)
-        if (first >= 0 && last < int(widths.size()))
-            widths.erase(widths.begin() + first, widths.begin() + last + 1);
+    for (auto &[column, widths] : m_valueWidths) {
+        if (first < 0 || last < first || last >= int(widths.rows.size())) {
+            widths.rows.clear();
+            widths.counts.clear();
+            continue;
+        }
+        for (int row = first; row <= last; ++row)
+            widths.forget(size_t(row));
+        widths.rows.erase(widths.rows.begin() + first, widths.rows.begin() + last + 1);
+    }
+    refitForValues();
 }
 
 void GridWidths::ValuesChanged(int firstRow, int lastRow, int firstColumn, int lastColumn, const QList<int> &roles)
@@ -88,52 +164,51 @@ void GridWidths::ValuesChanged(int firstRow, int lastRow, int firstColumn, int l
         return; // the look of the rows, not their values
     for (auto &[column, widths] : m_valueWidths)
         if (column >= firstColumn && column <= lastColumn)
-            for (int row = std::max(firstRow, 0); row <= lastRow && row < int(widths.size()); ++row)
-                widths[size_t(row)] = valueWidth(row, column);
+            for (int row = std::max(firstRow, 0); row <= lastRow && row < int(widths.rows.size()); ++row)
+                widths.forget(size_t(row));
     refitForValues();
+}
+
+void GridWidths::RowsPermuted(const std::vector<std::size_t> &order)
+{
+    for (auto &[column, widths] : m_valueWidths) {
+        if (widths.rows.size() != order.size()) {
+            widths.rows.clear();
+            widths.counts.clear();
+            continue;
+        }
+        std::vector<int> moved;
+        moved.reserve(order.size());
+        for (const std::size_t from : order)
+            moved.push_back(from < widths.rows.size() ? widths.rows[from] : kUnmeasured);
+        widths.rows = std::move(moved);
+    }
+    m_permuted = true;
 }
 
 void GridWidths::ValuesReset()
 {
-    m_valueWidths.clear();
+    if (!std::exchange(m_permuted, false))
+        m_valueWidths.clear();
     refitForValues();
 }
+
+void GridWidths::RowsScrolled() { refitForValues(); }
 
 int GridWidths::cellWidth(const QFontMetrics &fm, const QString &text) const
 {
     const int margin = m_view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &m_view) + 1;
-    return fm.horizontalAdvance(text) + 2 * margin + (m_view.showGrid() ? 1 : 0);
-}
-
-int GridWidths::valueWidth(int row, int column) const
-{
-    const QAbstractItemModel *model = m_view.model();
-    const QString text = model->data(model->index(row, column), Qt::DisplayRole).toString();
-    return text.isEmpty() ? 0 : cellWidth(m_view.fontMetrics(), text);
-}
-
-std::vector<int> &GridWidths::valueWidths(int column) const
-{
-    if (m_view.font() != m_valueFont) {
-        m_valueWidths.clear();
-        m_valueFont = m_view.font();
-    }
-    std::vector<int> &widths = m_valueWidths[column];
-    const int rows = m_view.model()->rowCount();
-    if (int(widths.size()) != rows) {
-        widths.clear();
-        for (int row = 0; row < rows; ++row)
-            widths.push_back(valueWidth(row, column));
-    }
-    return widths;
+    // The text's width to the fraction of a pixel, rounded up: the cell
+    // display cuts a text a fraction wider than its room.
+    return int(std::ceil(QFontMetricsF(fm).horizontalAdvance(text))) + 2 * margin + (m_view.showGrid() ? 1 : 0);
 }
 
 int GridWidths::valuesWidth(const GridColumn &col) const
 {
     if (!col.KeepsValuesWhole())
         return 0;
-    const std::vector<int> &widths = valueWidths(col.m_index);
-    return widths.empty() ? 0 : *std::max_element(widths.begin(), widths.end());
+    const auto at = m_valueWidths.find(col.m_index);
+    return at == m_valueWidths.end() ? 0 : at->second.widest();
 }
 
 int GridWidths::dateWidth(const GridColumn &col) const

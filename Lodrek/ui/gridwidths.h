@@ -4,6 +4,8 @@
 #include <QFontMetrics>
 #include <QList>
 #include <QString>
+#include <cstddef>
+#include <map>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -37,15 +39,22 @@ public:
     // of its heading, in a column that shows dates a whole date, and in one
     // that keeps its values whole the widest value of its rows.
     int LeastWidth(const GridColumn &col) const;
-    // The grid's rows came, went or changed (rows first to last; in
-    // ValuesChanged the columns first to last and the roles changed, all for
-    // none): a column that keeps its values whole measures those rows alone
-    // and may need more room. Filling a grid row by row so costs each row's
-    // measure once, not the whole column's at every row.
+    // The grid's rows came, went, changed, moved or scrolled (rows first to
+    // last; in ValuesChanged the columns first to last and the roles changed,
+    // all for none): a column that keeps its values whole forgets the
+    // measures of the rows that changed and measures the rows in view that
+    // it has not measured yet, and refits when its widest value changed.
+    // Only rows in view are ever measured, so what a change or a step of
+    // scrolling costs does not grow with the rows: a long list widens a
+    // column as a wider value comes into view.
     void RowsInserted(int first, int last);
     void RowsRemoved(int first, int last);
     void ValuesChanged(int firstRow, int lastRow, int firstColumn, int lastColumn, const QList<int> &roles);
     void ValuesReset();
+    // Row i is about to become the row that was at order[i] (a sort): the
+    // measures move with their rows.
+    void RowsPermuted(const std::vector<std::size_t> &order);
+    void RowsScrolled();
 
     // The columns as they stand now are those as set up: what a saved
     // layout that does not fit them gives way to.
@@ -67,13 +76,24 @@ public:
 private:
     int dateWidth(const GridColumn &col) const;   // 0: shows no dates
     int valuesWidth(const GridColumn &col) const; // 0: does not keep its values whole
-    // The width of row's value in the model's column, as its cell shows it.
-    int valueWidth(int row, int column) const;
-    // The widths of each column that keeps its values whole, a row each,
-    // measured in the grid's font: measured whole when they are not of the
-    // rows and font there are now.
-    std::vector<int> &valueWidths(int column) const;
-    // Refits when a shown column keeps its values whole.
+    // The measures of a column that keeps its values whole: each row's
+    // width as its cell shows its value (kUnmeasured until the row is seen),
+    // and how many rows were measured at each width.
+    struct ValueWidths {
+        std::vector<int> rows;
+        std::map<int, int> counts;
+        int fitted = 0; // the widest when the columns were last refitted
+        void forget(std::size_t row);
+        int widest() const { return counts.empty() ? 0 : counts.rbegin()->first; }
+    };
+    static constexpr int kUnmeasured = -1;
+    // The measures of each shown column that keeps its values whole, of
+    // the rows and font there are now.
+    std::vector<std::pair<int, ValueWidths *>> wholeColumns() const;
+    // Measures the rows in view not measured yet; true when a widest value
+    // differs from the one the columns were fitted to.
+    bool measureShown() const;
+    // Refits when a widest value changed.
     void refitForValues();
     // A text's width as the cell display draws it: inside the style's text
     // margins, left of the grid line.
@@ -88,9 +108,10 @@ private:
     bool m_absolute = false;
     bool m_ready = true;
     bool m_refitting = false;
-    QString m_defaultState;                                          // Store() of the columns as set up
-    mutable std::unordered_map<int, std::vector<int>> m_valueWidths; // by model column
-    mutable QFont m_valueFont;                                       // the font they were measured in
+    QString m_defaultState;                                     // Store() of the columns as set up
+    mutable std::unordered_map<int, ValueWidths> m_valueWidths; // by model column
+    mutable QFont m_valueFont;                                  // the font they were measured in
+    bool m_permuted = false;                                    // the measures moved with the rows already
 };
 
 // The widths of columns that share avail in proportion to their weights

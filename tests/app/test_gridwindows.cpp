@@ -6,6 +6,7 @@
 #include "app/application.h"
 #include "data/entries.h"
 #include "data/schema.h"
+#include "data/values.h"
 #include "documents/dialogs/docdlg.h"
 #include "documents/dialogs/doclistdlg.h"
 #include "exports/dialogs/taxreport.h"
@@ -33,6 +34,8 @@
 #include "stock/dialogs/iteminitdocdlg.h"
 #include "stock/dialogs/iteminitlistdlg.h"
 #include "ui/anchorlayout.h"
+#include "ui/editfield.h"
+#include "ui/figuretest.h"
 #include "ui/gridtest.h"
 #include "ui/keptplacement.h"
 #include "ui/messages.h"
@@ -44,6 +47,7 @@
 #include <QHeaderView>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace {
@@ -135,29 +139,33 @@ QStringList headingFaults(GridCtrl &grid)
     return faults;
 }
 
-} // namespace
+// Every window of the program that holds a grid, as the user opens it: the
+// editors on a new document; the grids it holds.
+struct GridWindowCase {
+    const char *name;
+    std::function<std::unique_ptr<QWidget>()> make;
+    Grids (*grids)(QWidget &);
+};
 
-TEST_F(GridWindowsTest, EveryHeadingShowsWholeInEveryGridAtTheWindowsDefaultSize)
+std::vector<GridWindowCase> everyGridWindow()
 {
-    Entries entries;
-    EntryLine line;
-    line.TRDATE = QStringLiteral("2026-12-31");
-    entries.lines.push_back(line);
-    qint64 docId = -1; // every editor opens a new document
-    struct Window {
-        const char *name;
-        std::function<std::unique_ptr<QWidget>()> make;
-        Grids (*grids)(QWidget &);
-    };
-    const auto tradeDoc = [&docId](const char *type) {
-        return [&docId, type] { return std::make_unique<DocDlg>(docId, QString::fromLatin1(type)); };
+    static Entries entries = [] {
+        Entries e;
+        EntryLine line;
+        line.TRDATE = QStringLiteral("2026-12-31");
+        e.lines.push_back(line);
+        return e;
+    }();
+    static qint64 docId = -1; // every editor opens a new document
+    const auto tradeDoc = [](const char *type) {
+        return [type] { return std::make_unique<DocDlg>(docId, QString::fromLatin1(type)); };
     };
     const auto tradeGrids = [](QWidget &w) -> Grids {
         auto &d = dynamic_cast<DocDlg &>(w);
         return {&d.rowGrid, &d.sumGrid};
     };
-    const auto payDoc = [&docId](const char *type) {
-        return [&docId, type] { return std::make_unique<PayDocDlg>(docId, QString::fromLatin1(type)); };
+    const auto payDoc = [](const char *type) {
+        return [type] { return std::make_unique<PayDocDlg>(docId, QString::fromLatin1(type)); };
     };
     const auto docList = [](const char *type) {
         return [type] { return std::make_unique<DocListDlg>(QString::fromLatin1(type)); };
@@ -168,7 +176,7 @@ TEST_F(GridWindowsTest, EveryHeadingShowsWholeInEveryGridAtTheWindowsDefaultSize
     const auto scheme = [](const char *report) {
         return [report] { return std::make_unique<BalanceDlg>(QString::fromLatin1(report)); };
     };
-    const Window windows[] = {
+    return {
         {"kontoplaan", [] { return std::make_unique<AccountDlg>(); }, theGrid<AccountDlg>},
         {"bilansi read", scheme("B"), theGrid<BalanceDlg>},
         {"kasumiaruande read", scheme("P"), theGrid<BalanceDlg>},
@@ -202,14 +210,13 @@ TEST_F(GridWindowsTest, EveryHeadingShowsWholeInEveryGridAtTheWindowsDefaultSize
         {"laekumine", payDoc("F"), rowsGrid<PayDocDlg>},
         {"kassa väljaminek", payDoc("G"), rowsGrid<PayDocDlg>},
         {"kassa sissetulek", payDoc("H"), rowsGrid<PayDocDlg>},
-        {"kanne", [&docId] { return std::make_unique<EntryEditDlg>(docId, QStringLiteral("I")); }, rowsGrid<EntryEditDlg>},
-        {"sulgemiskanne", [&docId] { return std::make_unique<EntryEditDlg>(docId, QStringLiteral("J")); },
-         rowsGrid<EntryEditDlg>},
-        {"kontode algsaldo", [&docId] { return std::make_unique<AccountInitDocDlg>(docId); }, rowsGrid<AccountInitDocDlg>},
-        {"artiklite algsaldo", [&docId] { return std::make_unique<ItemInitDocDlg>(docId); }, rowsGrid<ItemInitDocDlg>},
-        {"kulumi arvestus", [&docId] { return std::make_unique<DepreciationDocDlg>(docId); }, rowsGrid<DepreciationDocDlg>},
-        {"kirjed", [&entries] { return std::make_unique<EntriesDlg>(entries, true); }, theGrid<EntriesDlg>},
-        {"kirjed enne salvestamist", [&entries] { return std::make_unique<EntriesDlg>(entries, false); }, theGrid<EntriesDlg>},
+        {"kanne", [] { return std::make_unique<EntryEditDlg>(docId, QStringLiteral("I")); }, rowsGrid<EntryEditDlg>},
+        {"sulgemiskanne", [] { return std::make_unique<EntryEditDlg>(docId, QStringLiteral("J")); }, rowsGrid<EntryEditDlg>},
+        {"kontode algsaldo", [] { return std::make_unique<AccountInitDocDlg>(docId); }, rowsGrid<AccountInitDocDlg>},
+        {"artiklite algsaldo", [] { return std::make_unique<ItemInitDocDlg>(docId); }, rowsGrid<ItemInitDocDlg>},
+        {"kulumi arvestus", [] { return std::make_unique<DepreciationDocDlg>(docId); }, rowsGrid<DepreciationDocDlg>},
+        {"kirjed", [] { return std::make_unique<EntriesDlg>(entries, true); }, theGrid<EntriesDlg>},
+        {"kirjed enne salvestamist", [] { return std::make_unique<EntriesDlg>(entries, false); }, theGrid<EntriesDlg>},
         {"käibedeklaratsioon", [] { return std::make_unique<TaxReport>(); }, theGrid<TaxReport>},
         {"müügireskontro", [] { return std::make_unique<ClientLedgerReport>(QStringLiteral("A")); }, theGrid<ClientLedgerReport>},
         // The modal windows at their own size.
@@ -221,9 +228,16 @@ TEST_F(GridWindowsTest, EveryHeadingShowsWholeInEveryGridAtTheWindowsDefaultSize
         {"ettevõtte valik", [] { return std::make_unique<OrgSelectDlg>(); }, theGrid<OrgSelectDlg>},
         {"maketi valik", [] { return std::make_unique<OrgTemplateSelectDlg>(); }, theGrid<OrgTemplateSelectDlg>},
     };
+}
+
+} // namespace
+
+TEST_F(GridWindowsTest, EveryHeadingShowsWholeInEveryGridAtTheWindowsDefaultSize)
+{
+    const std::vector<GridWindowCase> windows = everyGridWindow();
     MainWindowArea area;
     int headed = 0; // grids that show their headings
-    for (const Window &w : windows) {
+    for (const GridWindowCase &w : windows) {
         SCOPED_TRACE(w.name);
         std::unique_ptr<QWidget> window = w.make();
         ASSERT_TRUE(area.open(*window));
@@ -232,7 +246,7 @@ TEST_F(GridWindowsTest, EveryHeadingShowsWholeInEveryGridAtTheWindowsDefaultSize
             EXPECT_EQ(headingFaults(*grid), QStringList());
         }
     }
-    EXPECT_EQ(headed, int(std::size(windows)) + 2); // the invoices' tax rows; the ledgers' and reports' lists show none
+    EXPECT_EQ(headed, int(windows.size()) + 2); // the invoices' tax rows; the ledgers' and reports' lists show none
 }
 
 // The chart of accounts keeps each column's width where its heading fits
@@ -379,6 +393,124 @@ TEST_F(GridWindowsTest, FiguresAndAccountNumbersShowWholeOn1024x768)
                 const QString shown = grid.model()->data(grid.CellIndex(row, c)).toString();
                 EXPECT_FALSE(shown.isEmpty()) << id.toStdString() << " " << row;
                 EXPECT_TRUE(columnShowsWhole(grid, c, shown)) << id.toStdString() << " " << shown.toStdString();
+            }
+        }
+    }
+}
+
+// Every grid of every window at the largest amount the books take, and an
+// account number of the longest kind: each column of figures and of account
+// numbers keeps its values whole (as the table says, grid by grid), and
+// each shows them whole; every field of figures the user does not type
+// into (a total, a balance) shows the largest amount whole, beside its
+// neighbours, at the window's default size.
+TEST_F(GridWindowsTest, EveryFigureAndAccountNumberShowsWholeAtTheLargestAmountInEveryWindow)
+{
+    const QString amounts = QStringLiteral("AMOUNT PRICE SUM");
+    const std::map<std::string, QStringList> wholeColumns{
+        {"kontoplaan", {""}},
+        {"bilansi read", {""}},
+        {"kasumiaruande read", {""}},
+        {"rahavoo read", {""}},
+        {"projektid", {""}},
+        {"osakonnad", {""}},
+        {"põhivara", {"PRICE RATE DEPREC"}},
+        {"põhivara tüübid", {"RATE"}},
+        {"maksud", {"RATE"}},
+        {"pangakontod", {"ACCOUNTNO"}},
+        {"artiklid", {"PRICE AMOUNT SUM"}},
+        {"kliendid", {"ACCOUNTNO"}},
+        {"müügiarved", {"TOTALSUM PAYSUM"}},
+        {"ostuarved", {"TOTALSUM PAYSUM"}},
+        {"lao sissetulekud", {"TOTALSUM"}},
+        {"lao väljaminekud", {"TOTALSUM"}},
+        {"maksekorraldused", {"TOTALSUM"}},
+        {"laekumised", {"TOTALSUM"}},
+        {"kassa väljaminekud", {"TOTALSUM"}},
+        {"kassa sissetulekud", {"TOTALSUM"}},
+        {"kanded", {"TOTALSUM"}},
+        {"sulgemiskanded", {""}},
+        {"kontode algsaldod", {""}},
+        {"artiklite algsaldod", {""}},
+        {"kulumi arvestused", {""}},
+        {"müügiarve", {"AMOUNT PRICE DISCOUNT SUM COST", amounts}},
+        {"ostuarve", {"AMOUNT PRICE SUM", amounts}},
+        {"lao sissetulek", {"AMOUNT PRICE SUM COST", amounts}},
+        {"lao väljaminek", {"AMOUNT PRICE SUM", amounts}},
+        {"maksekorraldus", {"SUM"}},
+        {"laekumine", {"SUM"}},
+        {"kassa väljaminek", {"SUM"}},
+        {"kassa sissetulek", {"SUM"}},
+        {"kanne", {"DSUM CSUM"}},
+        {"sulgemiskanne", {"DSUM CSUM"}},
+        {"kontode algsaldo", {"DSUM CSUM"}},
+        {"artiklite algsaldo", {"AMOUNT PRICE SUM"}},
+        {"kulumi arvestus", {"SUM"}},
+        {"kirjed", {"DSUM CSUM"}},
+        {"kirjed enne salvestamist", {"DSUM CSUM"}},
+        {"käibedeklaratsioon", {""}},
+        {"müügireskontro", {""}},
+        {"arvete tasumine", {PaymentListDlg::amountColumn() + QStringLiteral(" TOTALSUM PAYSUM")}},
+        {"pangakonto valik", {"ACCOUNTNO"}},
+        {"raporti valik", {""}},
+        {"ettevõtte valik", {""}},
+        {"maketi valik", {""}},
+    };
+    const QVariant largest = -kAmountLimit;
+    const QString accountNo = QStringLiteral("MT84MALT011000012345MTLCAST001S");
+    MainWindowArea area;
+    for (const GridWindowCase &w : everyGridWindow()) {
+        SCOPED_TRACE(w.name);
+        const auto expected = wholeColumns.find(w.name);
+        ASSERT_NE(expected, wholeColumns.end()) << "a window the table does not name";
+        std::unique_ptr<QWidget> window = w.make();
+        ASSERT_TRUE(area.open(*window));
+        const Grids grids = w.grids(*window);
+        ASSERT_EQ(grids.size(), size_t(expected->second.size()));
+        for (size_t i = 0; i < grids.size(); ++i) {
+            GridCtrl &grid = *grids[i];
+            QStringList whole;
+            for (int c = 0; c < grid.GetColumnCount(); ++c)
+                if (!grid.isColumnHidden(c) && grid.Column(c).KeepsValuesWhole())
+                    whole << grid.Column(c).Id();
+            EXPECT_EQ(whole.join(u' '), expected->second[qsizetype(i)]);
+            if (grid.GetCount() == 0)
+                grid.Add();
+            for (const QString &id : whole) {
+                const int c = grid.FindCol(id);
+                const bool figures = grid.Column(c).GetConvert().EntryKind() == Converter::Entry::Number;
+                for (int row = 0; row < grid.GetCount(); ++row)
+                    grid.Set(row, c, figures ? largest : QVariant(accountNo));
+            }
+            QApplication::processEvents();
+            for (const QString &id : whole) {
+                const int c = grid.FindCol(id);
+                const QString shown = grid.model()->data(grid.CellIndex(0, c)).toString();
+                EXPECT_GE(shown.size(), accountNo.size() / 2) << id.toStdString();
+                EXPECT_TRUE(columnShowsWhole(grid, c, shown))
+                    << id.toStdString() << " " << shown.toStdString() << " " << grid.columnWidth(c) << " "
+                    << grid.fontMetrics().horizontalAdvance(shown) << " " << grid.horizontalHeader()->maximumSectionSize();
+            }
+        }
+        for (EditField *field : window->findChildren<EditField *>()) {
+            const auto *figures = dynamic_cast<const ConvertDouble *>(&field->GetConvert());
+            const auto inGrid = [field] {
+                for (QWidget *up = field->parentWidget(); up; up = up->parentWidget())
+                    if (qobject_cast<GridCtrl *>(up))
+                        return true;
+                return false;
+            };
+            if (!field->isVisible() || !field->isReadOnly() || !figures || inGrid())
+                continue;
+            SCOPED_TRACE(field->objectName().toStdString());
+            field->SetData(largest);
+            QApplication::processEvents();
+            EXPECT_TRUE(fieldShowsWhole(*field, field->text())) << field->text().toStdString() << " " << field->width();
+            for (QWidget *other : field->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+                if (other != field && other->isVisible()) {
+                    EXPECT_FALSE(other->geometry().intersects(field->geometry()))
+                        << other->objectName().toStdString() << " " << field->minimumWidth() << " " << AnchorLayout::zoomX(100);
+                }
             }
         }
     }

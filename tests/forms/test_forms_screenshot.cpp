@@ -90,8 +90,8 @@ TEST_F(FormsScreenshot, DocumentEditorWithHeaderRowsGridsAndSums)
     for (const QWidget *w : placed)
         EXPECT_TRUE(hasInk(img, w->geometry(), bg)) << w->objectName().toStdString();
     // The sums at the bottom left, the tax grid at the bottom right.
-    EXPECT_EQ(doc.sumGrid.geometry(), QRect(W - zx(4) - zx(432), H - zy(4) - zy(96), zx(432), zy(96)));
-    EXPECT_EQ(doc.totalSumEdit.geometry(), QRect(zx(60), H - zy(72) - zy(28), zx(100), zy(28)));
+    EXPECT_EQ(doc.sumGrid.geometry(), QRect(W - zx(4) - zx(372), H - zy(4) - zy(96), zx(372), zy(96)));
+    EXPECT_EQ(doc.totalSumEdit.geometry(), QRect(zx(60), H - zy(72) - zy(28), zx(160), zy(28)));
     EXPECT_TRUE(doc.dv___31.font().bold());
     // Empty space left of the tax grid, below the sums.
     EXPECT_FALSE(hasInk(img, QRect(zx(4), H - zy(20), zx(150), zy(16)), bg));

@@ -1383,6 +1383,96 @@ TEST(GridWholeValuesTest, EveryValueShowsWholeHoweverTheRowsComeChangeOrMove)
     }
 }
 
+namespace {
+
+// A money converter that counts the cells it formats.
+struct CountingMoney : MoneyConvert {
+    QVariant Format(const QVariant &value) const override
+    {
+        ++formatted;
+        return MoneyConvert::Format(value);
+    }
+    mutable long formatted = 0;
+};
+
+} // namespace
+
+// Every column of figures keeps its values whole by its converter, an
+// account number's by its own word; a text's or a date's does not.
+TEST(GridWholeValuesTest, AColumnOfFiguresKeepsItsValuesWholeByItsConverter)
+{
+    MoneyConvert money;
+    ConvertDouble quantity(QStringLiteral("%4@!nl"));
+    ConvertDouble plain;
+    ConvertInt64 whole;
+    convertZeroBlank unpaid(QStringLiteral("%2@!nl"));
+    ConvertDate date;
+    EditField moneyEdit;
+    moneyEdit.SetConvert(money);
+    GridWindow g(false);
+    const struct {
+        const char *id;
+        std::function<void(GridColumn &)> setUp;
+        bool keeps;
+    } columns[] = {
+        {"MONEY", [&](GridColumn &c) { c.SetConvert(money); }, true},
+        {"QUANTITY", [&](GridColumn &c) { c.SetConvert(quantity); }, true},
+        {"DOUBLE", [&](GridColumn &c) { c.SetConvert(plain); }, true},
+        {"INT", [&](GridColumn &c) { c.SetConvert(whole); }, true},
+        {"UNPAID", [&](GridColumn &c) { c.SetConvert(unpaid); }, true},
+        {"EDITED", [&](GridColumn &c) { c.Edit(moneyEdit); }, true},
+        {"ACCOUNTNO", [](GridColumn &c) { c.Whole(); }, true},
+        {"NAME", [](GridColumn &) {}, false},
+        {"DATE", [&](GridColumn &c) { c.SetConvert(date); }, false},
+    };
+    for (const auto &c : columns) {
+        SCOPED_TRACE(c.id);
+        GridColumn &column = g.grid.AddColumn(QString::fromLatin1(c.id), QString::fromLatin1(c.id), 20);
+        c.setUp(column);
+        EXPECT_EQ(column.KeepsValuesWhole(), c.keeps);
+    }
+}
+
+// A list of 100,000 rows measures the rows in view, not every row: filling
+// it, changing rows out of view and stepping through it formats about as
+// many cells as the window shows, and a wider value widens its column as
+// it comes into view.
+TEST(GridWholeValuesTest, OnlyTheRowsInViewAreMeasured)
+{
+    constexpr int kRows = 100000;
+    const double widest = 999999999999.0;
+    CountingMoney money;
+    GridWindow g(false);
+    g.grid.AddColumn(QStringLiteral("NAME"), QStringLiteral("Nimi"), 300);
+    g.grid.AddColumn(QStringLiteral("SUM"), QStringLiteral("Summa"), 5).SetConvert(money);
+    g.window.resize(600, 300);
+    ASSERT_TRUE(showActive(g.window));
+    for (int row = 0; row < kRows; ++row)
+        g.grid.Add({QStringLiteral("n"), row == kRows - 1 ? -widest : double(row % 100)});
+    QApplication::processEvents();
+    ASSERT_EQ(g.grid.model()->rowCount(), kRows);
+    const int inView = g.grid.viewport()->height() / g.grid.rowHeight(0) + 2;
+    // The painting formats the rows in view too; a bound far below the rows.
+    const long bound = 20L * inView;
+    EXPECT_LT(money.formatted, bound);
+
+    money.formatted = 0;
+    for (int row = 1000; row < 2000; ++row)
+        g.grid.Set(row, 1, 12345.67);
+    QApplication::processEvents();
+    EXPECT_LT(money.formatted, bound);
+
+    const auto shownWhole = [&g](int row) {
+        const QString text = g.grid.model()->data(g.grid.CellIndex(row, 1), Qt::DisplayRole).toString();
+        return columnShowsWhole(g.grid, 1, text);
+    };
+    money.formatted = 0;
+    g.grid.GoEnd();
+    QApplication::processEvents();
+    EXPECT_LT(money.formatted, bound);
+    EXPECT_TRUE(shownWhole(kRows - 1));
+}
+
 // ---- column widths and headings
 
 namespace {

@@ -73,7 +73,7 @@ DepreciationDocDlg::~DepreciationDocDlg() = default;
 void DepreciationDocDlg::SetupGrid()
 {
     docDateEdit.NotNull();
-    totalSumEdit.Convert().Pattern(moneyPattern());
+    totalSumEdit.SetConvert(m_amountConvert);
     amountEdit.SetConvert(m_amountConvert);
     rowGrid.AddIndex(col::ID.toString());
     rowGrid.AddIndex(kStatus);

@@ -63,7 +63,8 @@ ClientDlg::ClientDlg(QWidget *parent)
         form::setMaxLength(m_edits[i], c.maxChars);
         if (c.convert)
             m_edits[i].SetConvert(*c.convert);
-        gridCtrl.AddColumn(c.id.toString(), form::text(c.caption), c.width).Edit(m_edits[i]);
+        // An account number shows whole, as every figure does.
+        gridCtrl.AddColumn(c.id.toString(), form::text(c.caption), c.width).Edit(m_edits[i]).Whole(c.id == col::ACCOUNTNO);
     }
     FinishSetup();
 }
