@@ -22,6 +22,25 @@
 #include <qpa/qwindowsysteminterface.h>
 #include <vector>
 
+// One step back to the main page: the dialog on top rejected, else the
+// panel on top closed, its changes dropped. True once none is left.
+inline bool backToTheMainPage()
+{
+    if (auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+        dlg->reject();
+        return false;
+    }
+    if (PanelHost::Depth() == 0)
+        return true;
+    xParentCtrl *top = currentPanel();
+    if (auto *reject = top->findChild<QAbstractButton *>(QStringLiteral("rejectBtn"));
+        reject && reject->isVisible() && reject->isEnabled())
+        reject->click();
+    if (top == currentPanel() && top->IsRunning())
+        top->ClosePanel();
+    return false;
+}
+
 // One input of the user's hand: a key (its modifiers and the text it
 // types), a click at a point of the main window (its share of the width and
 // height), or the close box of the dialog on top as it is made.
@@ -285,19 +304,7 @@ protected:
             EXPECT_LT(++tries, 200) << "the windows do not close: " << windowsOnTop().toStdString();
             if (tries >= 200)
                 return true;
-            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-                dialog->reject();
-                return false;
-            }
-            if (PanelHost::Depth() == 0)
-                return true;
-            xParentCtrl *top = currentPanel();
-            if (auto *reject = top->findChild<QAbstractButton *>(QStringLiteral("rejectBtn"));
-                reject && reject->isVisible() && reject->isEnabled())
-                reject->click();
-            if (top == currentPanel() && top->IsRunning())
-                top->ClosePanel();
-            return false;
+            return backToTheMainPage();
         };
     }
 };
