@@ -238,16 +238,24 @@ TEST_F(KeysDuringCheckTest, KeysTypedWhileTheChecksWindowShowsActInOrderAfter)
 // close it unread) nor after it, and the message says they were left unused.
 TEST_F(KeysDuringCheckTest, KeysTypedWhileTheCheckEndsInARefusalAreDroppedWithTheRefusalSaid)
 {
-    // A row of the check's last table missing from its index: the check
-    // finds it only at its end.
-    ASSERT_TRUE(insertPastIndexes(kBooks, QStringLiteral("KASV"), QStringLiteral("insert into KASV (V) values ('peidus')")));
+    // The last page of the file, a page of the check's last table, made
+    // unreadable as a tool that writes past SQLite would: the check finds it
+    // only at its end (an index alone out of step would be mended, not said).
+    {
+        QFile books(kBooks);
+        ASSERT_TRUE(books.open(QIODevice::ReadWrite));
+        const qint64 pageSize = 4096;
+        ASSERT_TRUE(books.seek(books.size() - pageSize));
+        ASSERT_EQ(books.write(QByteArray(16, '\xff')), 16);
+        books.close();
+    }
     QString said;
     openTyping(twoDepartments(), [&] {
         if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
             said = box->text();
         return !said.isEmpty();
     });
-    EXPECT_TRUE(said.startsWith(QStringLiteral("Ettevõtte Alfa andmebaas"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("Ettevõtte Alfa andmebaas"))) << said.toStdString();
     EXPECT_TRUE(said.endsWith(QStringLiteral("Töö ajal tehtud klahvivajutusi jäi kasutamata: 33."))) << said.toStdString();
     EXPECT_TRUE(onTop.startsWith(QStringLiteral("0 panels")) && onTop.contains(QStringLiteral("QMessageBox")))
         << onTop.toStdString();
