@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 // The one form in which the program compares texts: every look-up (a code
@@ -20,6 +21,17 @@
 // "ab" and "AB" are two codes, "Õ" typed and "O" with its tilde are one.
 enum class LetterCase { Kept, Folded };
 QString comparisonForm(const QString &text, LetterCase letters = LetterCase::Folded);
+
+// The spellings under which the books may hold text, for a look-up by an
+// index, which finds a stored text by its bytes alone: text as given, all
+// composed, all decomposed, and each letter (a base and its marks) composed
+// or decomposed on its own, as tools that write letter by letter store them.
+// Each has text's comparisonForm, case kept: the caller still decides by
+// that form, the spellings only say where to look. Past a few dozen mixed
+// spellings (a code of many marked letters) the mixed ones are left out.
+// A spelling with characters the form leaves out (noncharacters) is none
+// of them.
+QStringList storedSpellings(const QString &text);
 
 // The search of a list (Ctrl+F in every list): the rows after start in
 // turn, wrapping round to start itself (examined last), each at most once;

@@ -1,5 +1,6 @@
 #include "masterdata/codeuse.h"
 
+#include "core/textform.h"
 #include "data/schema.h"
 #include "data/sql.h"
 
@@ -35,14 +36,22 @@ const Use kClientUses[] = {
     {col::ACCOUNTINITDATA, {col::CLIENTID}},
 };
 
+// A use names the code in comparisonForm (core/textform.h), case kept:
+// another tool may have stored its letters decomposed. Looked up by each
+// spelling of the code, so an index on the column still finds them; a
+// plain ASCII code has one spelling, and the statement is the equality it
+// always was.
 template <std::size_t N>
 CodeUse findUse(const QSqlDatabase &db, const Use (&uses)[N], const QString &code)
 {
     CodeUse out;
+    QVariantList spellings;
+    for (const QString &s : storedSpellings(code))
+        spellings << s;
     for (const Use &u : uses) {
         sql::Expr cond;
         for (const SqlId &c : u.columns)
-            cond = cond || (sql::Expr(c) == QVariant(code));
+            cond = cond || (spellings.size() == 1 ? sql::Expr(c) == spellings.front() : sql::in(sql::Expr(c), spellings));
         sql::Query q(db);
         const sql::FirstRow use = q.firstRow(sql::Select({col::ID}).from(u.table).where(cond).limit(1));
         if (use.failed()) {

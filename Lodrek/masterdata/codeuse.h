@@ -23,6 +23,8 @@ struct CodeUse {
     QString error; // the read failed: nothing is known, so nothing may go
 };
 
+// A use names code in its comparisonForm (core/textform.h), case kept,
+// whichever Unicode form either is stored in.
 CodeUse codeInUse(const QSqlDatabase &db, UsedCode kind, const QString &code);
 
 // The code column of the kind's table: ACCOUNT, ITEMID or CLIENTID.

@@ -1,11 +1,13 @@
 #include "reports/statements.h"
 
+#include "core/textform.h"
 #include "data/schema.h"
 #include "data/sql.h"
 #include "data/values.h"
 #include "reports/openingbalance.h"
 
 #include <QHash>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -72,17 +74,28 @@ ReportOutcome EntrySliceReader::end(QString *error)
 
 namespace {
 
-// ACCOUNT -> the account's code in the given column, for the accounts that have one.
-bool readAccountRows(const QSqlDatabase &db, const SqlId &column, QHash<QString, QString> &rows, QString *error)
-{
-    return ReadRows(
-        db, sql::Select({col::ACCOUNT, sql::Expr(column)}).from(col::ACCOUNTS).where(sql::notNull(sql::Expr(column))),
-        [&](sql::Query &q) {
-            if (!IsNullValue(q.value(0)))
-                rows.insert(q.value(0).toString(), q.value(1).toString());
-        },
-        error);
-}
+// The row code each account feeds, by the account's code in its
+// comparisonForm, case kept: an entry may name the account in the other
+// Unicode form than the chart holds it in.
+class AccountRows {
+public:
+    // Reads the accounts' codes in column, for the accounts that have one.
+    bool read(const QSqlDatabase &db, const SqlId &column, QString *error)
+    {
+        return ReadRows(
+            db, sql::Select({col::ACCOUNT, sql::Expr(column)}).from(col::ACCOUNTS).where(sql::notNull(sql::Expr(column))),
+            [&](sql::Query &q) {
+                if (!IsNullValue(q.value(0)))
+                    m_rows.insert(comparisonForm(q.value(0).toString(), LetterCase::Kept), q.value(1).toString());
+            },
+            error);
+    }
+    // The row code of account as an entry names it; null when none.
+    QString of(const QString &account) const { return m_rows.value(comparisonForm(account, LetterCase::Kept)); }
+
+private:
+    QHash<QString, QString> m_rows;
+};
 
 QVariant dateValue(const QDate &d) { return QVariant(SqlDateText(d)); }
 
@@ -100,13 +113,13 @@ EntrySliceReader::Rows periodRows(const QVariant &low, bool lowOpen, const QDate
 
 // The scheme of report and the row code each account feeds through column.
 ReportOutcome readSchemeAndRows(const QSqlDatabase &db, const QString &report, const SqlId &column, const ReportStep &step,
-                                QList<SchemeRow> &scheme, QHash<QString, QString> &rowOf, QString *error)
+                                QList<SchemeRow> &scheme, AccountRows &rowOf, QString *error)
 {
     if (!ReadScheme(db, report, scheme, error))
         return ReportOutcome::Failed;
     if (!step())
         return ReportOutcome::Canceled;
-    if (!readAccountRows(db, column, rowOf, error))
+    if (!rowOf.read(db, column, error))
         return ReportOutcome::Failed;
     return ReportOutcome::Done;
 }
@@ -152,7 +165,7 @@ ReportOutcome walk(StatementKind kind, const QList<SchemeRow> &scheme, CodeRollu
 bool ReadScheme(const QSqlDatabase &db, const QString &report, QList<SchemeRow> &rows, QString *error)
 {
     rows.clear();
-    return ReadRows(
+    const bool read = ReadRows(
         db,
         sql::Select({col::ROWNO, col::NAME, col::ROWTYPE, col::SIGN})
             .from(col::ACCTYPE)
@@ -167,6 +180,12 @@ bool ReadScheme(const QSqlDatabase &db, const QString &report, QList<SchemeRow> 
             rows << r;
         },
         error);
+    // In the order of their comparisonForm, so that each row's sub-rows
+    // follow it whichever Unicode form they are stored in.
+    std::stable_sort(rows.begin(), rows.end(), [](const SchemeRow &a, const SchemeRow &b) {
+        return comparisonForm(a.rowNo, LetterCase::Kept) < comparisonForm(b.rowNo, LetterCase::Kept);
+    });
+    return read;
 }
 
 namespace {
@@ -221,7 +240,7 @@ StatementResult WalkScheme(StatementKind kind, const QList<SchemeRow> &scheme, c
             continue;
         }
 
-        while (!open.empty() && !row.rowNo.startsWith(open.back().row->rowNo)) {
+        while (!open.empty() && !codeBeginsWith(row.rowNo, open.back().row->rowNo)) {
             totalLine(open.back());
             open.pop_back();
         }
@@ -276,7 +295,7 @@ ReportOutcome ComputeBalanceSheet(const QSqlDatabase &db, const StatementPeriod 
     if (const ReportOutcome o = reader.begin(error); o != ReportOutcome::Done)
         return o;
     QList<SchemeRow> scheme;
-    QHash<QString, QString> rowOf;
+    AccountRows rowOf;
     if (const ReportOutcome o = readSchemeAndRows(db, QStringLiteral("B"), col::BALANCEROW, step, scheme, rowOf, error);
         o != ReportOutcome::Done)
         return o;
@@ -300,7 +319,7 @@ ReportOutcome ComputeBalanceSheet(const QSqlDatabase &db, const StatementPeriod 
                 [&](sql::Query &q) { return opening[q.value(0).toString()].add(q.value(1), q.value(2)); }, error))
             return ReportOutcome::Failed;
         for (const auto &[account, s] : opening)
-            sums.add(rowOf.value(account), StatementSums{amount(s), {}, {}});
+            sums.add(rowOf.of(account), StatementSums{amount(s), {}, {}});
         // One pass over the entries: those before the start (after the
         // document's date) and those of the period.
         struct BeforeAndPeriod {
@@ -331,11 +350,11 @@ ReportOutcome ComputeBalanceSheet(const QSqlDatabase &db, const StatementPeriod 
             o != ReportOutcome::Done)
             return o;
         for (const auto &[account, s] : read)
-            sums.add(rowOf.value(account), StatementSums{{}, amount(s.before), amount(s.period)});
+            sums.add(rowOf.of(account), StatementSums{{}, amount(s.before), amount(s.period)});
     } else if (const ReportOutcome o = readAccountSums(
                    reader, db, periodRows({}, false, period.to),
                    [&](const QString &account, const EntrySums &s) {
-                       sums.add(rowOf.value(account), StatementSums{{}, {}, amount(s)});
+                       sums.add(rowOf.of(account), StatementSums{{}, {}, amount(s)});
                    },
                    error);
                o != ReportOutcome::Done) {
@@ -357,7 +376,7 @@ ReportOutcome ComputeIncomeStatement(const QSqlDatabase &db, const StatementPeri
     if (const ReportOutcome o = reader.begin(error); o != ReportOutcome::Done)
         return o;
     QList<SchemeRow> scheme;
-    QHash<QString, QString> rowOf;
+    AccountRows rowOf;
     if (const ReportOutcome o = readSchemeAndRows(db, QStringLiteral("P"), col::PROFITROW, step, scheme, rowOf, error);
         o != ReportOutcome::Done)
         return o;
@@ -373,7 +392,7 @@ ReportOutcome ComputeIncomeStatement(const QSqlDatabase &db, const StatementPeri
     if (const ReportOutcome o = readAccountSums(
             reader, db, rows,
             [&](const QString &account, const EntrySums &s) {
-                sums.add(rowOf.value(account), StatementSums{s.credit - s.debit, {}, {}});
+                sums.add(rowOf.of(account), StatementSums{s.credit - s.debit, {}, {}});
             },
             error);
         o != ReportOutcome::Done)
@@ -401,24 +420,24 @@ ReportOutcome ComputeCashFlow(const QSqlDatabase &db, const StatementPeriod &per
     if (const ReportOutcome o = reader.begin(error); o != ReportOutcome::Done)
         return o;
     QList<SchemeRow> scheme;
-    QHash<QString, QString> paymentRow, receiptRow;
+    AccountRows paymentRow, receiptRow;
     if (const ReportOutcome o = readSchemeAndRows(db, QStringLiteral("C"), col::CASHFLOWD, step, scheme, paymentRow, error);
         o != ReportOutcome::Done)
         return o;
-    if (!readAccountRows(db, col::CASHFLOWC, receiptRow, error))
+    if (!receiptRow.read(db, col::CASHFLOWC, error))
         return ReportOutcome::Failed;
 
     CodeRollup<StatementSums> sums;
     // Payments count negative, receipts positive; a row's amount is its
     // debit sum when any entry has one, else its credit sum.
-    auto flows = [&](const QVariantList &docTypes, const QHash<QString, QString> &rowOf, bool payments) {
+    auto flows = [&](const QVariantList &docTypes, const AccountRows &rowOf, bool payments) {
         QHash<QString, FlowSides> byRow;
         EntrySliceReader::Rows rows = periodRows(period.from.isValid() ? dateValue(period.from) : QVariant(), false, period.to);
         rows.rest = sql::in(sql::unindexed(sql::Expr(col::DOCTYPE)), docTypes);
         const ReportOutcome outcome = readAccountSums(
             reader, db, rows,
             [&](const QString &account, const EntrySums &s) {
-                const QString row = rowOf.value(account);
+                const QString row = rowOf.of(account);
                 if (!row.isNull())
                     byRow[row] += s;
             },

@@ -192,3 +192,78 @@ TEST_F(StatementsTest, ACancelEndsTheComputation)
     EXPECT_EQ(ComputeBalanceSheet(companyDb(), {}, noCancel(), r, &error), ReportOutcome::Failed);
     EXPECT_FALSE(error.isEmpty());
 }
+
+namespace {
+
+// Where the books hold a code decomposed (a base letter and its mark), as
+// another tool stores it; elsewhere the same code is composed.
+struct Decomposed {
+    const char *name;
+    bool sumRow = false;     // the scheme's sum row "Ö"
+    bool subRows = false;    // the scheme's rows under it, "Ö1" and "Ö2"
+    bool rowColumns = false; // the accounts' report-row columns
+    bool entries = false;    // the account of the entries
+    bool opening = false;    // the account of the opening document's line
+};
+
+const Decomposed kDecomposed[] = {
+    {"nothing"},
+    {"the sum row", true},
+    {"the sub-rows", false, true},
+    {"the accounts' row columns", false, false, true},
+    {"the entries' account", false, false, false, true},
+    {"the opening line's account", false, false, false, false, true},
+    {"all but the entries", true, true, true, false, true},
+};
+
+QString spelled(const QString &code, bool decomposed)
+{
+    return decomposed ? code.normalized(QString::NormalizationForm_D) : code;
+}
+
+QStringList composed(const QStringList &texts)
+{
+    QStringList out;
+    for (const QString &t : texts)
+        out << t.normalized(QString::NormalizationForm_C);
+    return out;
+}
+
+} // namespace
+
+// A code in the other Unicode form is its twin in every statement: the
+// rows under a sum row nest and roll up under it, an account feeds its row
+// and an entry its account, whichever form each is stored in; the lines
+// show the codes as stored.
+TEST_F(StatementsTest, CodesInTheOtherUnicodeFormAreTheirTwins)
+{
+    const QStringList balanceLines{"H Ö", "D Ö1 -15.00", "D Ö2 3.00", "T Ö -12.00"};
+    const QStringList profitLines{"H Ö", "D Ö1 -10.00", "D Ö2 3.00", "T Ö -7.00"};
+    const QStringList cashLines{"H Ö", "D Ö1 10.00", "D Ö2 3.00", "T Ö 13.00"};
+    for (const Decomposed &d : kDecomposed) {
+        SCOPED_TRACE(d.name);
+        ASSERT_TRUE(company.execAll({QStringLiteral("delete from ACCTYPE"), QStringLiteral("delete from ACCOUNTS"),
+                                     QStringLiteral("delete from ENTRIES"), QStringLiteral("delete from ACCOUNTINITLIST"),
+                                     QStringLiteral("delete from ACCOUNTINITDATA")}));
+        for (const char *report : {"B", "P", "C"}) {
+            scheme(report, spelled(QStringLiteral("Ö"), d.sumRow), QStringLiteral("Summa"), "S");
+            scheme(report, spelled(QStringLiteral("Ö1"), d.subRows), QStringLiteral("Üks"), "A");
+            scheme(report, spelled(QStringLiteral("Ö2"), d.subRows), QStringLiteral("Kaks"), "A");
+        }
+        // Rows of other letters around them, in either form, are not under "Ö".
+        scheme("B", QStringLiteral("O"), QStringLiteral("O"), "A");
+        scheme("B", QStringLiteral("Õ"), QStringLiteral("Õ"), "A");
+        const QString row1 = spelled(QStringLiteral("Ö1"), d.rowColumns);
+        const QString row2 = spelled(QStringLiteral("Ö2"), d.rowColumns);
+        account(QStringLiteral("1Ä00"), "D", "A", QStringLiteral("Üks"), row1, row1, row1, row1);
+        account(QStringLiteral("1Ä10"), "D", "A", QStringLiteral("Kaks"), row2, row2, row2, row2);
+        openingDoc(1, "2014-12-31");
+        openingLine(1, spelled(QStringLiteral("1Ä00"), d.opening), 5, 0);
+        entry("2015-01-10", spelled(QStringLiteral("1Ä00"), d.entries), 10, 0, "F");
+        entry("2015-01-10", spelled(QStringLiteral("1Ä10"), d.entries), 0, 3, "F");
+        const QDate from(2015, 1, 1), to(2015, 1, 31);
+        EXPECT_EQ(composed(statementTexts(balance(from, to))), balanceLines);
+        EXPECT_EQ(composed(statementTexts(profit(from, to))), profitLines);
+        EXPECT_EQ(composed(statementTexts(cashFlow(from, to))), cashLines);
+    }
+}

@@ -224,3 +224,20 @@ TEST_F(TrialBalanceTest, RandomBalancedBooksBalanceAndEveryLineIsAPlainSqlSum)
         }
     }
 }
+
+// An entry or an opening line that names an account in the other Unicode
+// form is the account's: a sum account rolls it up, and the total counts it
+// once.
+TEST_F(TrialBalanceTest, AnAccountNamedInTheOtherUnicodeFormIsTheAccount)
+{
+    const QString decomposed = QStringLiteral("Ä100").normalized(QString::NormalizationForm_D);
+    account(QStringLiteral("Ä"), "D", "S");
+    account(QStringLiteral("Ä100"), "D");
+    openingDoc(1, "2014-12-31");
+    openingLine(1, decomposed, 100, 0);
+    entry("2015-01-05", decomposed, 50, 0);
+    entry("2015-01-06", QStringLiteral("Ä100"), 0, 20);
+    const TrialBalance tb = trialBalance(from(kJan1));
+    EXPECT_EQ(lineTexts(tb), (QStringList{"Ä 100.00 0.00 50.00 20.00 130.00 0.00", "Ä100 100.00 0.00 50.00 20.00 130.00 0.00"}));
+    EXPECT_EQ(totalText(tb), "100.00 0.00 50.00 20.00 130.00 0.00");
+}

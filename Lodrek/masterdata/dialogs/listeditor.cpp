@@ -252,8 +252,10 @@ Verdict ListEditor::TakingCodeRefused(const QVariant &id, const std::optional<QS
     const std::optional<QString> code = storedCode(Db(), kind, id, &error);
     if (!code)
         return refuse(dbErrorMarkup(error));
-    if (newCode && *newCode == *code)
-        return std::nullopt; // the code stays
+    // The same letters in the other form are the code itself, as its uses
+    // name it (codeInUse compares so too): the code stays.
+    if (newCode && comparisonForm(*newCode, LetterCase::Kept) == comparisonForm(*code, LetterCase::Kept))
+        return std::nullopt;
     const CodeUse use = codeInUse(Db(), kind, *code);
     if (!use.error.isEmpty())
         return refuse(dbErrorMarkup(use.error));

@@ -66,7 +66,7 @@ QVariant ListTable::stored(int column, const QVariant &v) const
 }
 
 bool ListTable::write(const QSqlDatabase &db, const sql::Statement &statement, const Check &check, qint64 *newId,
-                      Failure *failure) const
+                      Failure *failure, Stored row) const
 {
     qint64 id = -1;
     Verdict refusal;
@@ -79,6 +79,12 @@ bool ListTable::write(const QSqlDatabase &db, const sql::Statement &statement, c
             sql::Query q(db);
             if (!q.exec(statement)) {
                 error = q.error();
+                return false;
+            }
+            // A stored row another program deleted meanwhile takes no
+            // values: the save would write nothing and say it saved.
+            if (row == Stored::Required && q.rowsAffected() != 1) {
+                refusal = refuse(kRowGone);
                 return false;
             }
             id = q.lastInsertId();
@@ -118,7 +124,7 @@ bool ListTable::update(const QSqlDatabase &db, const QVariant &id, const QVarian
     for (const auto &[column, v] : m_fixed)
         up.set(column, v);
     up.where(col::ID == id);
-    return write(db, up, check, nullptr, failure);
+    return write(db, up, check, nullptr, failure, Stored::Required);
 }
 
 bool ListTable::remove(const QSqlDatabase &db, const QVariant &id, const Check &check, Failure *failure) const

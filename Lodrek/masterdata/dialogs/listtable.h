@@ -47,20 +47,28 @@ public:
     // ID then the data columns, one list per row in the editor's order. A
     // failed read gives no rows and sets *error.
     QList<QVariantList> load(const QSqlDatabase &db, QString *error = nullptr) const;
+    // What an update refuses of a row no longer there: another program
+    // deleted it since the editor read it.
+    static inline const QString kRowGone = QStringLiteral("Rida on vahepeal kustutatud, ava loend uuesti");
+
     // values: one per data column. False with *failure saying why.
     bool insert(const QSqlDatabase &db, const QVariantList &values, const Check &check, qint64 *newId, Failure *failure) const;
     // Writes the data columns whose `changed` is true, and those alone: what
     // the user did not change stays in the file byte for byte (the database
     // reads U+FFFE and U+FFFF as U+FFFD, so a text read is not always the
-    // text stored).
+    // text stored). A row gone meanwhile is refused (kRowGone), inside the
+    // write: its check's refusal comes first.
     bool update(const QSqlDatabase &db, const QVariant &id, const QVariantList &values, const QList<bool> &changed,
                 const Check &check, Failure *failure) const;
     bool remove(const QSqlDatabase &db, const QVariant &id, const Check &check, Failure *failure) const;
 
 private:
+    // Whether the statement must find the stored row it names.
+    enum class Stored { Any, Required };
+
     QVariant stored(int column, const QVariant &v) const;
-    bool write(const QSqlDatabase &db, const sql::Statement &statement, const Check &check, qint64 *newId,
-               Failure *failure) const;
+    bool write(const QSqlDatabase &db, const sql::Statement &statement, const Check &check, qint64 *newId, Failure *failure,
+               Stored row = Stored::Any) const;
 
     SqlId m_table;
     QList<SqlId> m_columns;

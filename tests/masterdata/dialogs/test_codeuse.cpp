@@ -18,6 +18,33 @@ struct UseCase {
     const char *column;
 };
 
+// Every place that names a code of each kind.
+const UseCase kPlaces[] = {
+    {UsedCode::Account, "ENTRIES", "ACCOUNT"},
+    {UsedCode::Account, "DOCHEADER", "ACCOUNT"},
+    {UsedCode::Account, "DOCROW", "ACCOUNT"},
+    {UsedCode::Account, "DOCROW", "CACCOUNT"},
+    {UsedCode::Account, "DOCROW", "SACCOUNT"},
+    {UsedCode::Account, "ACCOUNTINITDATA", "ACCOUNT"},
+    {UsedCode::Account, "ITEMS", "ACCOUNT"},
+    {UsedCode::Account, "ITEMS", "CACCOUNT"},
+    {UsedCode::Account, "ITEMS", "SACCOUNT"},
+    {UsedCode::Account, "TAX", "ACCOUNTIN"},
+    {UsedCode::Account, "TAX", "ACCOUNTOUT"},
+    {UsedCode::Account, "FIXASSETS", "ACCOUNT"},
+    {UsedCode::Account, "FIXASSETS", "DACCOUNT"},
+    {UsedCode::Account, "FIXASSETS", "CACCOUNT"},
+    {UsedCode::Account, "FIXASSETSTYPE", "ACCOUNT"},
+    {UsedCode::Account, "FIXASSETSTYPE", "DACCOUNT"},
+    {UsedCode::Account, "FIXASSETSTYPE", "CACCOUNT"},
+    {UsedCode::Account, "BANKACCOUNTS", "ACCOUNT"},
+    {UsedCode::Item, "DOCROW", "ITEMID"},
+    {UsedCode::Item, "ITEMINITDATA", "ITEMID"},
+    {UsedCode::Client, "DOCHEADER", "CLIENTID"},
+    {UsedCode::Client, "ENTRIES", "CLIENTID"},
+    {UsedCode::Client, "ACCOUNTINITDATA", "CLIENTID"},
+};
+
 } // namespace
 
 TEST_F(CodeUseTest, EveryPlaceThatNamesACodeCountsAsAUse)
@@ -25,19 +52,7 @@ TEST_F(CodeUseTest, EveryPlaceThatNamesACodeCountsAsAUse)
     ASSERT_TRUE(company->exec(QStringLiteral("insert into ACCOUNTS (ACCOUNT, NAME) values ('9999', 'Proov')")));
     ASSERT_TRUE(company->exec(QStringLiteral("insert into ITEMS (ITEMID, NAME) values ('PROOV', 'Proov')")));
     ASSERT_TRUE(company->exec(QStringLiteral("insert into CLIENT (CLIENTID, NAME) values ('PROOV', 'Proov')")));
-    const UseCase cases[] = {
-        {UsedCode::Account, "ENTRIES", "ACCOUNT"},      {UsedCode::Account, "DOCHEADER", "ACCOUNT"},
-        {UsedCode::Account, "DOCROW", "ACCOUNT"},       {UsedCode::Account, "DOCROW", "CACCOUNT"},
-        {UsedCode::Account, "DOCROW", "SACCOUNT"},      {UsedCode::Account, "ACCOUNTINITDATA", "ACCOUNT"},
-        {UsedCode::Account, "ITEMS", "ACCOUNT"},        {UsedCode::Account, "ITEMS", "CACCOUNT"},
-        {UsedCode::Account, "ITEMS", "SACCOUNT"},       {UsedCode::Account, "TAX", "ACCOUNTIN"},
-        {UsedCode::Account, "TAX", "ACCOUNTOUT"},       {UsedCode::Account, "FIXASSETS", "ACCOUNT"},
-        {UsedCode::Account, "FIXASSETS", "DACCOUNT"},   {UsedCode::Account, "FIXASSETSTYPE", "CACCOUNT"},
-        {UsedCode::Account, "BANKACCOUNTS", "ACCOUNT"}, {UsedCode::Item, "DOCROW", "ITEMID"},
-        {UsedCode::Item, "ITEMINITDATA", "ITEMID"},     {UsedCode::Client, "DOCHEADER", "CLIENTID"},
-        {UsedCode::Client, "ENTRIES", "CLIENTID"},      {UsedCode::Client, "ACCOUNTINITDATA", "CLIENTID"},
-    };
-    for (const UseCase &c : cases) {
+    for (const UseCase &c : kPlaces) {
         const QString code = c.kind == UsedCode::Account ? QStringLiteral("9999") : QStringLiteral("PROOV");
         const QString where = QStringLiteral("%1 = '%2'").arg(QLatin1String(c.column), code);
         SCOPED_TRACE(std::string(c.table) + "." + c.column);
@@ -172,6 +187,138 @@ TEST_F(CodeUseTest, ListsRefuseToRenameAUsedCodeAndRenameAnUnusedOne)
             dlg->AcceptEdit();
             EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("Kas salvestada muutused?")});
             EXPECT_EQ(codeOfRow(), QStringLiteral("ZZ02"));
+        }
+    }
+}
+
+namespace {
+
+// One code in the spellings another tool may store it in: its letters
+// composed, decomposed (a base and U+0308), and one of each.
+const QString kComposed = QStringLiteral("ÖÄ9");
+const QString kDecomposed = QStringLiteral("O\u0308A\u03089");
+const QString kMixed = QStringLiteral("ÖA\u03089");
+
+struct Spellings {
+    const char *name;
+    QString list; // as the list's row holds the code
+    QString use;  // as the row that uses it names it
+};
+
+const Spellings kSpellings[] = {
+    {"list composed, use decomposed", kComposed, kDecomposed},
+    {"list decomposed, use composed", kDecomposed, kComposed},
+    {"list composed, use mixed", kComposed, kMixed},
+    {"list mixed, use decomposed", kMixed, kDecomposed},
+};
+
+} // namespace
+
+// A use names the code whichever Unicode form either is stored in: every
+// place that names a code, each pair of spellings. Other letters, or a
+// longer code, are no use of it.
+TEST_F(CodeUseTest, AUseInTheOtherUnicodeFormCountsAsAUse)
+{
+    for (const UseCase &place : kPlaces) {
+        const QString table = QLatin1String(place.table);
+        const QString column = QLatin1String(place.column);
+        const auto named = [&](const QString &code) {
+            return company->exec(QStringLiteral("insert into %1 (%2) values ('%3')").arg(table, column, code));
+        };
+        const auto unnamed = [&] {
+            return company->exec(QStringLiteral("delete from %1 where %2 is not null").arg(table, column));
+        };
+        ASSERT_TRUE(unnamed());
+        for (const Spellings &s : kSpellings) {
+            SCOPED_TRACE(std::string(place.table) + "." + place.column + ", " + s.name);
+            ASSERT_TRUE(named(s.use));
+            const CodeUse use = codeInUse(companyDb(), place.kind, s.list);
+            EXPECT_TRUE(use.error.isEmpty());
+            EXPECT_TRUE(use.used);
+            ASSERT_TRUE(unnamed());
+        }
+        SCOPED_TRACE(std::string(place.table) + "." + place.column + ", other codes");
+        for (const QString &other : {QStringLiteral("OA9"), QStringLiteral("O\u0308A\u030891"), QStringLiteral("ÖÄ")})
+            ASSERT_TRUE(named(other));
+        const CodeUse none = codeInUse(companyDb(), place.kind, kComposed);
+        EXPECT_TRUE(none.error.isEmpty());
+        EXPECT_FALSE(none.used);
+        ASSERT_TRUE(unnamed());
+    }
+}
+
+// Every list whose codes the books use: a code used in the other Unicode
+// form is neither deleted nor renamed through the editor, whichever form the
+// list and the use hold it in; typed again in the other form it is the code
+// itself, and that is written.
+TEST_F(CodeUseTest, EveryListKeepsACodeUsedInTheOtherUnicodeForm)
+{
+    struct List {
+        std::function<std::unique_ptr<ListEditor>()> make;
+        UsedCode kind;
+        const char *table;
+        const char *row; // inserts the list's row of code %1, valid in the list
+        const char *use; // inserts a row that names %1
+    } lists[] = {
+        {[] { return std::make_unique<AccountDlg>(); }, UsedCode::Account, "ACCOUNTS",
+         "insert into ACCOUNTS (ACCOUNT, NAME, DC, ROWTYPE, BALANCEROW) values ('%1', 'Proov', 'D', 'A', '111')",
+         "insert into ENTRIES (DOCID, ACCOUNT, DSUM) values (999999, '%1', 5)"},
+        {[] { return std::make_unique<ItemDlg>(); }, UsedCode::Item, "ITEMS",
+         "insert into ITEMS (ITEMID, NAME, ITEMTYPE, ACCOUNT) values ('%1', 'Proov', 'S', '4000')",
+         "insert into DOCROW (DOCID, ITEMID, ROWTYPE) values (999999, '%1', 'R')"},
+        {[] { return std::make_unique<ClientDlg>(); }, UsedCode::Client, "CLIENT",
+         "insert into CLIENT (CLIENTID, NAME) values ('%1', 'Proov')",
+         "insert into DOCHEADER (DOCTYPE, DOCNO, CLIENTID) values ('A', 'PROOV', '%1')"},
+    };
+    enum class Op { Delete, Rename, Retype };
+    for (const List &l : lists) {
+        const SqlId &code = codeColumn(l.kind);
+        const QString column = code.toString();
+        const QString table = QLatin1String(l.table);
+        for (const Spellings &s : kSpellings) {
+            for (const Op op : {Op::Delete, Op::Rename, Op::Retype}) {
+                SCOPED_TRACE(table.toStdString() + ", " + s.name + ", op " + std::to_string(int(op)));
+                ASSERT_TRUE(company->exec(QString::fromUtf8(l.row).arg(s.list)));
+                ASSERT_TRUE(company->exec(QString::fromUtf8(l.use).arg(s.use)));
+                const auto codeOfRow = [&] {
+                    return scalar(QStringLiteral("select %1 from %2 where NAME = 'Proov'").arg(column, table)).toString();
+                };
+                const int rows = count(table);
+                {
+                    std::unique_ptr<ListEditor> dlg = l.make();
+                    const int row = dlg->gridCtrl.Find(s.list, dlg->gridCtrl.FindCol(column));
+                    ASSERT_GE(row, 0);
+                    dlg->gridCtrl.SetCursor(row);
+                    boxes->answer(ScriptedDialogs::Yes);
+                    boxes->clear();
+                    switch (op) {
+                    case Op::Delete:
+                        dlg->DeleteRow();
+                        EXPECT_EQ(boxes->texts(), QStringList{codeInUseMessage(l.kind, s.list)});
+                        EXPECT_EQ(codeOfRow(), s.list);
+                        break;
+                    case Op::Rename:
+                        setCells(*dlg, {{code, QStringLiteral("ZZ02")}});
+                        dlg->AcceptEdit();
+                        EXPECT_EQ(boxes->texts(), QStringList{codeChangeMessage(l.kind, s.list)});
+                        EXPECT_EQ(codeOfRow(), s.list);
+                        EXPECT_TRUE(dlg->gridCtrl.IsEdit());
+                        dlg->RejectEdit();
+                        break;
+                    case Op::Retype:
+                        setCells(*dlg, {{code, s.use}});
+                        dlg->AcceptEdit();
+                        EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("Kas salvestada muutused?")});
+                        EXPECT_EQ(codeOfRow(), s.use);
+                        break;
+                    }
+                    EXPECT_EQ(count(table), rows);
+                }
+                ASSERT_TRUE(company->execAll({QStringLiteral("delete from %1 where NAME = 'Proov'").arg(table),
+                                              QStringLiteral("delete from ENTRIES where DOCID = 999999"),
+                                              QStringLiteral("delete from DOCROW where DOCID = 999999"),
+                                              QStringLiteral("delete from DOCHEADER where DOCNO = 'PROOV'")}));
+            }
         }
     }
 }
