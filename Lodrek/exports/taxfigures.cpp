@@ -576,21 +576,21 @@ QList<const Line *> listedLines(const std::deque<Line> &lines, Amount amount)
 bool computeKmdInf(KmdInfData &d, const StepCallback &next, KmdInfFigures &f)
 {
     // Per invoice: the total without the tax of its rated codes; "03" when that
-    // total exceeds the sum of its taxable bases, compared in cents.
-    struct Invoice {
-        MoneySum vat;
-        MoneySum net;
-    };
-    std::map<qint64, Invoice> invoices;
-    for (const SalesLine &l : d.sales) {
-        Invoice &inv = invoices[l.docId];
-        inv.vat += l.vat;
-        inv.net += l.net;
-    }
-    for (SalesLine &l : d.sales) {
-        const Invoice &inv = invoices[l.docId];
-        l.total = l.gross - inv.vat;
-        l.exception = l.total.cents() > inv.net.cents() ? QStringLiteral("03") : QString();
+    // total exceeds the sum of its taxable bases, compared in cents. An
+    // invoice's lines lie together (a slice reads whole invoices, a line per
+    // code): its sums are those of its run of lines, found without a search.
+    for (auto first = d.sales.begin(); first != d.sales.end();) {
+        MoneySum vat, net;
+        auto end = first;
+        for (; end != d.sales.end() && end->docId == first->docId; ++end) {
+            vat += end->vat;
+            net += end->net;
+        }
+        const qint64 netCents = net.cents();
+        for (; first != end; ++first) {
+            first->total = first->gross - vat;
+            first->exception = first->total.cents() > netCents ? QStringLiteral("03") : QString();
+        }
     }
     if (!next())
         return false;

@@ -43,12 +43,18 @@ struct GroupSums {
 // A group's key: its item, whether it has no department (NULL or an empty
 // code), its department and its type, as the texts the codes read as, each
 // after its length.
-void appendPart(QByteArray &bytes, QByteArrayView part)
+// A part's bytes at `at`, where room was made for them; past them.
+char *putPart(char *at, QByteArrayView part)
 {
     const quint32 size = quint32(part.size());
-    bytes.append(reinterpret_cast<const char *>(&size), sizeof size);
-    bytes.append(part);
+    std::memcpy(at, &size, sizeof size);
+    if (size > 0)
+        std::memcpy(at + sizeof size, part.data(), size);
+    return at + sizeof size + size;
 }
+
+// The bytes a part takes.
+qsizetype partSize(QByteArrayView part) { return qsizetype(sizeof(quint32)) + part.size(); }
 
 bool takePart(QByteArrayView bytes, qsizetype &at, QByteArrayView &part)
 {
@@ -74,7 +80,13 @@ struct Group {
     GroupSums sums;
     bool comesIn = false;
 };
-using Groups = QHash<QByteArray, Group>;
+
+// The groups of a slice, and the key of the row at hand, built in place of
+// the last row's: a row of a group already met costs no allocation.
+struct Groups {
+    QHash<QByteArray, Group> groups;
+    QByteArray key;
+};
 
 // lodrek_stock_moves(ITEMID, DEPARTMENTID, DOCTYPE, AMOUNT, SUM, COST, PRICE)
 // of each item row: adds the row to its group. The groups are kept in C++,
@@ -89,36 +101,58 @@ void stockMovesStep(sqlite3_context *context, int, sqlite3_value **argv)
     }
     if (!*groups)
         *groups = new Groups;
-    QByteArray key;
-    appendPart(key, textOf(argv[0]));
+    QByteArray &key = (*groups)->key;
+    const QByteArrayView item = textOf(argv[0]);
     const QByteArrayView department = textOf(argv[1]);
-    key.append(department.isEmpty() ? '0' : '1');
-    appendPart(key, department);
     const QByteArrayView type = textOf(argv[2]);
-    appendPart(key, type);
-    auto group = (*groups)->find(key);
-    if (group == (*groups)->end())
-        group = (*groups)->insert(key, Group{{}, stockComesIn(QString::fromUtf8(type))});
+    key.resize(partSize(item) + 1 + partSize(department) + partSize(type));
+    char *at = putPart(key.data(), item);
+    *at++ = department.isEmpty() ? '0' : '1';
+    putPart(putPart(at, department), type);
+    QHash<QByteArray, Group> &all = (*groups)->groups;
+    auto group = all.find(key);
+    if (group == all.end())
+        group = all.insert(key, Group{{}, stockComesIn(QString::fromUtf8(type))});
     const double amount = sql::argumentNumber(argv[3]);
     const StockMove move = rowStockMove(group->comesIn, amount, sql::argumentNumber(argv[4]), sql::argumentNumber(argv[5]));
-    group->sums.add({MoneySum(move.quantity), CentsOf(move.value), MoneySum(amount),
-                     MoneySum::product(amount, sql::argumentNumber(argv[6]))});
+    // Added in place: a sum of one amount added is that amount added.
+    GroupSums &sums = group->sums;
+    sums.quantity.add(move.quantity);
+    sums.cents += CentsOf(move.value);
+    sums.amount.add(amount);
+    sums.priceValue += MoneySum::product(amount, sql::argumentNumber(argv[6]));
 }
 
-// The groups: each key, then the bytes of its GroupSums.
+// The groups: each key, then the bytes of its GroupSums, written once into
+// memory the database takes over.
 void stockMovesFinal(sqlite3_context *context)
 {
     auto **groups = static_cast<Groups **>(sqlite3_aggregate_context(context, 0));
-    QByteArray bytes;
-    if (groups && *groups) {
-        for (auto g = (*groups)->cbegin(); g != (*groups)->cend(); ++g) {
-            appendPart(bytes, g.key());
-            bytes.append(reinterpret_cast<const char *>(&g->sums), sizeof(GroupSums));
-        }
-        delete *groups;
-        *groups = nullptr;
+    if (!groups || !*groups) {
+        sqlite3_result_blob64(context, "", 0, SQLITE_STATIC);
+        return;
     }
-    sqlite3_result_blob64(context, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+    const QHash<QByteArray, Group> &all = (*groups)->groups;
+    qsizetype size = 0;
+    for (auto g = all.cbegin(); g != all.cend(); ++g)
+        size += partSize(g.key()) + qsizetype(sizeof(GroupSums));
+    char *bytes = size > 0 ? static_cast<char *>(sqlite3_malloc64(sqlite3_uint64(size))) : nullptr;
+    if (bytes) {
+        char *at = bytes;
+        for (auto g = all.cbegin(); g != all.cend(); ++g) {
+            at = putPart(at, g.key());
+            std::memcpy(at, &g->sums, sizeof(GroupSums));
+            at += sizeof(GroupSums);
+        }
+    }
+    delete *groups;
+    *groups = nullptr;
+    if (size == 0)
+        sqlite3_result_blob64(context, "", 0, SQLITE_STATIC);
+    else if (!bytes)
+        sqlite3_result_error_nomem(context);
+    else
+        sqlite3_result_blob64(context, bytes, sqlite3_uint64(size), sqlite3_free);
 }
 
 // Adds the groups of a slice (stockMovesFinal's bytes) to all; false when
@@ -133,7 +167,11 @@ bool addGroups(QByteArrayView bytes, QHash<QByteArray, GroupSums> &all)
             return false;
         std::memcpy(&sums, bytes.data() + at, sizeof sums);
         at += sizeof sums;
-        all[key.toByteArray()].add(sums);
+        // Looked up in the slice's bytes; copied only for a group new here.
+        auto known = all.find(QByteArray::fromRawData(key.data(), key.size()));
+        if (known == all.end())
+            known = all.insert(key.toByteArray(), GroupSums());
+        known->add(sums);
     }
     return true;
 }
