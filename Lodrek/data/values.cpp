@@ -205,6 +205,67 @@ QVariant IsoToLocalDateValue(const QVariant &v)
 
 // --- Numbers -----------------------------------------------------------------------
 
+namespace {
+
+__extension__ typedef __int128 Wide;
+
+int bitLength(Wide v)
+{
+    int n = 0;
+    for (; v != 0; v >>= 1)
+        ++n;
+    return n;
+}
+
+// The double nearest to q / 10^decimals (ties to even), q and 10^decimals
+// below 2^115.
+double nearestDouble(Wide q, Wide scale)
+{
+    const bool negative = q < 0;
+    const Wide a = negative ? -q : q;
+    // 53 bits of the quotient and the rest, at the power of two that gives them.
+    int shift = 53 - (bitLength(a) - bitLength(scale));
+    const auto quotient = [&](int s, Wide &rest, Wide &by) {
+        const Wide num = s >= 0 ? a << s : a;
+        by = s >= 0 ? scale : scale << -s;
+        rest = num % by;
+        return num / by;
+    };
+    Wide rest = 0;
+    Wide by = 1;
+    Wide bits = quotient(shift, rest, by);
+    if (bits >= (Wide(1) << 53))
+        bits = quotient(--shift, rest, by);
+    if (2 * rest > by || (2 * rest == by && (bits & 1)))
+        ++bits;
+    const double r = std::ldexp(double(bits), -shift);
+    return negative ? -r : r;
+}
+
+// floor(x * 10^decimals + 1/2) / 10^decimals of the double's exact value,
+// for decimals 0 to 18.
+double exactRound(double x, int decimals)
+{
+    if (x == std::trunc(x))
+        return x; // no fraction to round
+    int exponent = 0;
+    const double fraction = std::frexp(x, &exponent);
+    // x = m / 2^f, m of 53 bits; a fraction below 1 needs f of at most 52
+    // more than the bits above the point, and the sum to round is at least
+    // 2^51 / 10^18: f stays below 64.
+    const Wide m = Wide(std::ldexp(fraction, 53));
+    const int f = 53 - exponent;
+    Wide scale = 1;
+    for (int i = 0; i < decimals; ++i)
+        scale *= 10;
+    // floor((2 m 10^d + 2^f) / 2^(f + 1)): the right shift of a negative
+    // number is its floor.
+    const Wide q = (2 * m * scale + (Wide(1) << f)) >> (f + 1);
+    return nearestDouble(q, scale);
+}
+
+} // namespace
+
 double RoundTo(double x, int decimals)
 {
     double r;
@@ -213,11 +274,18 @@ double RoundTo(double x, int decimals)
         for (int i = 0; i < decimals && std::isfinite(scale); ++i)
             scale *= 10;
         const double sum = double(static_cast<long double>(x) * scale + 0.5L);
-        // A finite value whose scaled sum leaves the double range has no
-        // digit left below that many decimals: it stays as it is instead of
-        // turning infinite.
-        if (std::isinf(sum) && std::isfinite(x))
-            return x;
+        if (std::fabs(sum) >= 0x1p51 && std::isfinite(x)) [[unlikely]] {
+            // From 2^51 a double holds the sum to a half or coarser: rounding
+            // it there would lose the half itself. Such sums are taken
+            // exactly.
+            if (decimals <= 18)
+                return exactRound(x, decimals);
+            // A finite value whose scaled sum leaves the double range has no
+            // digit left below that many decimals: it stays as it is instead
+            // of turning infinite.
+            if (std::isinf(sum))
+                return x;
+        }
         r = std::floor(sum) / double(scale);
     } else {
         const double scale = std::pow(10.0, -double(decimals));

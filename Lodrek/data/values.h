@@ -55,6 +55,10 @@ QString DateDisplayText(const QDate &date);
 // floor(x * 10^n + 0.5) / 10^n, the sum taken with a 64-bit significand and
 // rounded to double once; |result| <= 1e-8 (or NaN) gives +0. Half up toward
 // plus infinity: RoundTo(-0.125, 2) == -0.12, RoundTo(-0.005, 2) == -0.01.
+// Where the sum reaches 2^51, which a double holds only to a half or
+// coarser, it is taken exactly from x's own value (n up to 18) and the
+// result is the double nearest to floor(sum) / 10^n: every amount the
+// program stores keeps its four places (999999999999,0007).
 double RoundTo(double x, int decimals);
 // RoundTo of a number value; Null gives 0.
 double RoundValue(const QVariant &v, int decimals);

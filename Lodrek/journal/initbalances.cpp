@@ -126,38 +126,58 @@ std::optional<std::vector<InitBalanceGenerator::Balance>> InitBalanceGenerator::
         return std::nullopt;
     }
 
+    // An account's parts, the sums of the dimensions it keeps, each on the
+    // account's side.
+    struct Carried {
+        QString account;
+        bool debitSide = false;
+        std::map<Key, EntrySums>::const_iterator first, end;
+        std::vector<MoneySum> parts;
+    };
+    std::vector<Carried> carried;
+    std::vector<MoneySum> debitLessCredit; // each account's exact sum, debit less credit
+    for (auto first = sums.cbegin(); first != sums.cend();) {
+        Carried c;
+        c.account = std::get<0>(first->first);
+        c.first = first;
+        c.end = first;
+        const auto found = accounts.find(c.account);
+        c.debitSide = found != accounts.end() && found->second.debitSide;
+        MoneySum whole;
+        for (; c.end != sums.cend() && std::get<0>(c.end->first) == c.account; ++c.end) {
+            const EntrySums &s = c.end->second;
+            c.parts.push_back(c.debitSide ? s.debit - s.credit : s.credit - s.debit);
+            whole += s.debit - s.credit;
+        }
+        first = c.end;
+        if (c.account.isEmpty() || found == accounts.end())
+            continue; // no longer a detail account
+        debitLessCredit.push_back(whole);
+        carried.push_back(std::move(c));
+    }
+
+    // The opening balances: its accounts' figures are the parts of its total,
+    // each within a cent of the account's exact sum; an account's rows by the
+    // dimensions it keeps are the parts of its figure, each on its side.
+    const std::vector<qint64> figures = OpeningFigures(debitLessCredit);
     std::vector<Balance> out;
     const auto value = [](const QString &code) { return code.isEmpty() ? QVariant() : QVariant(code); };
-    // An account opens at its balance as the reports print it, the exact sum
-    // rounded once: its rows by the dimensions it keeps are that figure's
-    // parts, each on the account's side.
-    for (auto first = sums.cbegin(); first != sums.cend();) {
-        const QString &account = std::get<0>(first->first);
-        auto end = first;
-        std::vector<MoneySum> parts;
-        const auto found = accounts.find(account);
-        const bool debitSide = found != accounts.end() && found->second.debitSide;
-        for (; end != sums.cend() && std::get<0>(end->first) == account; ++end)
-            parts.push_back(debitSide ? end->second.debit - end->second.credit : end->second.credit - end->second.debit);
-        if (account.isEmpty() || found == accounts.end()) {
-            first = end;
-            continue; // no longer a detail account
-        }
-        const std::vector<qint64> cents = RoundedParts(parts);
+    for (size_t a = 0; a < carried.size(); ++a) {
+        const Carried &c = carried[a];
+        const std::vector<qint64> cents = RoundedParts(c.parts, c.debitSide ? figures[a] : -figures[a]);
         size_t part = 0;
-        for (auto it = first; it != end; ++it, ++part) {
+        for (auto it = c.first; it != c.end; ++it, ++part) {
             if (cents[part] == 0)
                 continue;
             const Key &key = it->first;
             Balance b;
-            b.ACCOUNT = account;
+            b.ACCOUNT = c.account;
             b.DEPARTMENTID = value(std::get<1>(key));
             b.PROJECTID = value(std::get<2>(key));
             b.CLIENTID = value(std::get<3>(key));
-            (debitSide ? b.DSUM : b.CSUM) = CentsMoney(cents[part]);
+            (c.debitSide ? b.DSUM : b.CSUM) = CentsMoney(cents[part]);
             out.push_back(std::move(b));
         }
-        first = end;
     }
     return out;
 }

@@ -11,9 +11,12 @@
 // plus the ledger's turnover after that document up to and including the
 // date, per detail account and the dimensions the account keeps, netted to
 // the account's side ("D" debit, any other credit; negative for a part on
-// the other side). An account's rows add up to its balance as the reports
-// print it, the exact sum rounded once (RoundedParts); a part of 0,00 is
-// left out.
+// the other side). The opening balances: the accounts' figures are the parts
+// of its total, the books' exact total rounded once (OpeningFigures), so
+// that each account opens within a cent of its balance as the reports print
+// it, the exact sum rounded once, and at that figure whenever the figures
+// already balance or its sum is whole cents. An account's rows are the
+// parts of its figure (RoundedParts); a part of 0,00 is left out.
 class InitBalanceGenerator {
 public:
     explicit InitBalanceGenerator(const QSqlDatabase &db);

@@ -17,5 +17,20 @@
 //
 // A part of the opposite sign to the figure is rounded like any other, and
 // a part of 0 stays 0: the cents go to parts that were rounded away from
-// them. The cents are in the parts' order.
+// them; so does a part of whole cents. The cents are in the parts' order.
 std::vector<qint64> RoundedParts(const std::vector<MoneySum> &parts);
+
+// The same, to a figure of the caller's (an account's figure in an opening,
+// which may be a cent off its own sum rounded): each part still within a
+// cent of its exact amount, since the figure is within a cent of theirs.
+std::vector<qint64> RoundedParts(const std::vector<MoneySum> &parts, qint64 figureCents);
+
+// The figures of the accounts an opening carries, as parts of its total (the
+// exact sum of the accounts' debits less credits rounded once, none when the
+// books balance), so that the opening balances: each account's debit less
+// credit in cents, within a cent of its exact sum. The cents go as by
+// RoundedParts, but first to accounts that open at all (their own sum
+// rounded is not 0), and only when none of them can take one to an account
+// that would else open at nothing (a result account left with a fraction
+// after a closing). An account of whole cents keeps them.
+std::vector<qint64> OpeningFigures(const std::vector<MoneySum> &accounts);

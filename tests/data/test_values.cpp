@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <iomanip>
 
 TEST(Values, DateTextsBothWays)
 {
@@ -134,6 +135,37 @@ TEST(Values, RoundToHalvesFollowTheNearestDouble)
             EXPECT_FALSE(std::signbit(r)) << c.x << " gives -0";
         }
     }
+}
+
+TEST(Values, RoundToIsExactWhereADoubleCannotHoldTheHalf)
+{
+    // From 2^51 a double holds x * 10^n + 0.5 to a half or coarser: the sum
+    // is taken exactly there, and the result is the double nearest to it.
+    // Each of these but two was off before, most by the half lost.
+    const RoundCase cases[] = {
+        {999999999999.0007, 4, 999999999999.0007},     // was ...,0009
+        {999999999999.0001, 4, 999999999999.0001},     // was ...,0002
+        {999999999999.9999, 4, 999999999999.9999},     // was 1000000000000
+        {-999999999999.0007, 4, -999999999999.0007},   // was ...,0006
+        {-999999999999.00015, 4, -999999999999.0001},  // was -999999999999
+        {999999999999.00005, 4, 999999999999.0},       // the double lies below the half
+        {45035996273704.95, 2, 45035996273704.95},     // was ...,96
+        {133769337190478.47, 2, 133769337190478.47},   // was ...,48
+        {-52602097397962.195, 2, -52602097397962.2},   // the double lies beyond the half; was ...,19
+        {-113989212712751.67, 2, -113989212712751.67}, // was ...,66
+        {4503599627370.4955, 3, 4503599627370.495},    // the double lies below the half
+        {-12345678.123456789, 9, -12345678.12345679},  // was -12345678,123456787
+    };
+    for (const RoundCase &c : cases) {
+        EXPECT_EQ(RoundTo(c.x, c.decimals), c.expected) << std::setprecision(20) << c.x << " to " << c.decimals;
+        EXPECT_EQ(RoundValue(c.x, c.decimals), c.expected) << std::setprecision(20) << c.x << " to " << c.decimals;
+    }
+    // The stored and printed quantity of the largest amounts: four places as
+    // they are.
+    EXPECT_EQ(AmountText(999999999999.0007, 4), QStringLiteral("999999999999,0007"));
+    EXPECT_EQ(AmountText(-999999999999.0007, 4), QStringLiteral("-999999999999,0007"));
+    EXPECT_EQ(AmountText(999999999999.9999, 4), QStringLiteral("999999999999,9999"));
+    EXPECT_EQ(AmountText(QVariant(999999999999.0001), 4), QStringLiteral("999999999999,0001"));
 }
 
 TEST(Values, RoundToKeepsValuesTooLargeToHaveCents)

@@ -176,7 +176,8 @@ protected:
         EXPECT_EQ(summary == closed.end() ? 0 : summary->second, carried);
 
         // Every result account is left at nothing; the opening carries every
-        // account as the trial balance then shows it.
+        // account as the trial balance then shows it, but for the cents that
+        // make it balance.
         const std::map<QString, qint64> after = figures();
         for (const QString &account : resultAccounts()) {
             const auto found = after.find(account);
@@ -184,17 +185,87 @@ protected:
         }
         const qint64 openingId = open();
         EXPECT_GE(openingId, 0);
+        expectOpening(after, openingId);
+        return carried;
+    }
+
+    // The exact sum of every detail account, in thousandths on the account's
+    // side, of the entries up to the end of the year.
+    std::map<QString, qint64> exactSums() const
+    {
+        std::map<QString, qint64> out;
+        for (const QVariantList &r :
+             company.rows(QStringLiteral("select ACCOUNT, sum(round(coalesce(DSUM, 0) * 1000) - round(coalesce(CSUM, 0) * 1000)) "
+                                         "from ENTRIES where TRDATE <= '%1' group by ACCOUNT")
+                              .arg(SqlDateText(kEnd)))) {
+            const QString account = r.value(0).toString();
+            if (detail(account))
+                out[account] = debitSide(account) ? r.value(1).toLongLong() : -r.value(1).toLongLong();
+        }
+        return out;
+    }
+
+    // An opening of the books balances; each account opens within a cent of
+    // its exact sum, at the trial balance's figure when that is whole cents
+    // or when the figures balance already, and as few accounts as the
+    // balance needs differ. A cent goes to an account the trial balance
+    // shows at 0,00 (a result account left with a fraction) only when no
+    // account that opens could take it.
+    void expectOpening(const std::map<QString, qint64> &trialBalance, qint64 openingId)
+    {
+        EXPECT_EQ(imbalance(QStringLiteral("ACCOUNTINITDATA"), openingId), 0);
         const std::map<QString, qint64> opened = rowsByAccount(QStringLiteral("ACCOUNTINITDATA"), openingId);
+        const std::map<QString, qint64> exact = exactSums();
+        const auto at = [](const std::map<QString, qint64> &m, const QString &account) {
+            const auto found = m.find(account);
+            return found == m.end() ? qint64(0) : found->second;
+        };
+        // Debits less credits of the trial balance's figures: the cents the
+        // opening moves.
+        qint64 out = 0;
+        for (const auto &[account, figure] : trialBalance)
+            out += debitSide(account) ? figure : -figure;
         std::map<QString, qint64> expected;
-        for (const auto &[account, figure] : after)
+        for (const auto &[account, figure] : trialBalance)
             if (figure != 0)
                 expected[account] = figure;
         std::map<QString, qint64> got;
         for (const auto &[account, figure] : opened)
             if (figure != 0)
                 got[account] = figure;
-        EXPECT_EQ(got, expected);
-        return carried;
+        if (out == 0) {
+            EXPECT_EQ(got, expected);
+            return;
+        }
+        QSet<QString> accounts;
+        for (const auto &m : {trialBalance, opened, exact})
+            for (const auto &entry : m)
+                accounts.insert(entry.first);
+        // The way a cent moves an account's debit less credit.
+        const qint64 toward = out > 0 ? -1 : 1;
+        qint64 changed = 0;
+        bool zeroTook = false;         // an account the trial balance shows at nothing took a cent
+        bool openingCouldTake = false; // an account that opens was left, rounded the other way
+        for (const QString &account : accounts) {
+            SCOPED_TRACE(account.toStdString());
+            const qint64 thousandths = at(exact, account);
+            const qint64 cents = at(opened, account);
+            const qint64 figure = at(trialBalance, account);
+            EXPECT_LT(std::abs(cents * 10 - thousandths), 10);
+            if (thousandths % 10 == 0) {
+                EXPECT_EQ(cents * 10, thousandths);
+            }
+            if (cents != figure) {
+                ++changed;
+                EXPECT_EQ(debitSide(account) ? cents - figure : figure - cents, toward);
+                zeroTook = zeroTook || figure == 0;
+            } else {
+                const qint64 leftOver = (debitSide(account) ? 1 : -1) * (thousandths - figure * 10);
+                openingCouldTake = openingCouldTake || (figure != 0 && leftOver * toward > 0);
+            }
+        }
+        EXPECT_EQ(changed, std::abs(out));
+        EXPECT_FALSE(zeroTook && openingCouldTake);
     }
 
     TempCompany company{QStringLiteral(LODREK_TEMPLATE_DIR "/naidis.db")};
@@ -246,10 +317,12 @@ TEST_F(CarriedBalances, ReceivableOfTwoClients)
 // a cent of its own.
 //
 // On "confined" books the part of a cent is only on sales (receivables
-// against income): the profit and the opening then carry it alike, and the
-// carried profit is the income statement's, the opening balanced. Where
-// every account has parts of a cent, each account still carries its own
-// figure, which then need not add up to the figure of their sum.
+// against income): the profit and the opening then carry it alike, the
+// carried profit is the income statement's and every account opens at the
+// trial balance's figure. Where every account has parts of a cent, the
+// accounts' figures need not add up to the figure of their sum: the closing
+// still carries each account's own, and the opening balances by taking the
+// cents over from accounts rounded the other way.
 struct RandomBooks {
     quint32 seed;
     bool confined;
@@ -311,8 +384,6 @@ TEST_P(CarriedRandomBooks, CarryEveryAccountAsTheTrialBalancePrintsIt)
     const qint64 carried = closeAndOpen();
     if (books.confined) {
         EXPECT_EQ(carried, profit());
-        const qint64 openingId = company.scalar(QStringLiteral("select max(ID) from ACCOUNTINITLIST")).toLongLong();
-        EXPECT_EQ(imbalance(QStringLiteral("ACCOUNTINITDATA"), openingId), 0);
     }
 }
 

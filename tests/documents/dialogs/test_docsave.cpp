@@ -228,6 +228,37 @@ TEST_F(DocCompanyTest, StockRoundingIsTheSameOnSaveAndDelete)
     EXPECT_NEAR(sum, 100.5, 0.011);
 }
 
+// The largest quantities keep their four places through a purchase and its
+// removal: the save stores each at four places (RoundTo), which a double
+// holds there only to about an eighth of the last place.
+TEST_F(DocCompanyTest, LargestQuantitiesKeepTheirFourPlacesInStock)
+{
+    const struct {
+        double quantity;
+        const char *stock;
+    } cases[] = {
+        {999999999998.0007, "999999999998,0007"}, // was ...,0009
+        {999999999998.0001, "999999999998,0001"}, // was ...,0002
+        {999999999998.9999, "999999999998,9999"}, // was 999999999999
+        {500000000000.0003, "500000000000,0003"}, // was ...,0004
+        {123456789012.3457, "123456789012,3457"}, {999999999999.0, "999999999999,0000"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stock);
+        setStock(QStringLiteral("KAUP"), 0, 0);
+        TradeDocument d = newDoc(QStringLiteral("B"), QStringLiteral("TARNIJA"), QStringLiteral("2100"));
+        d.rows.push_back(itemRow(d.docType, QStringLiteral("KAUP"), c.quantity, 0.01));
+        finish(d);
+        QString error;
+        ASSERT_TRUE(store->save(d, &error)) << error.toStdString();
+        EXPECT_EQ(value(QStringLiteral("select AMOUNT from ITEMS where ITEMID = 'KAUP'")).toDouble(), c.quantity);
+        EXPECT_TRUE(stock(QStringLiteral("KAUP")).startsWith(QLatin1String(c.stock) + QStringLiteral(" / ")))
+            << stock(QStringLiteral("KAUP")).toStdString();
+        ASSERT_TRUE(store->remove(d.id, &error)) << error.toStdString();
+        EXPECT_EQ(value(QStringLiteral("select AMOUNT from ITEMS where ITEMID = 'KAUP'")).toDouble(), 0.0);
+    }
+}
+
 TEST_F(DocCompanyTest, DeleteTakesBackStockEntriesAndPaymentLinks)
 {
     struct Case {

@@ -24,6 +24,30 @@ protected:
         ParamsLocal().setSlot(AccountInitListDlg::kLastGenerationSlot, QString());
         JournalCompanyTest::TearDown();
     }
+    // "Arvuta" of the period closings for 2026: the closing's lines.
+    QStringList closeTheYear()
+    {
+        CEntryListDlg closings(QStringLiteral("J"));
+        closings.ClosePeriodFor(QDate(2026, 1, 1), QDate(2026, 12, 31), QStringLiteral("3210"));
+        EXPECT_EQ(closings.gridCtrl.GetCount(), 1);
+        const qint64 closing = value(QStringLiteral("select max(ID) from DOCHEADER where DOCTYPE = 'J'")).toLongLong();
+        QStringList lines = entryLines(closing);
+        lines.replaceInStrings(QRegularExpression(QStringLiteral(" #\\d+$")), QString());
+        return lines;
+    }
+    // "Arvuta" of the account openings at the end of 2026: the opening's rows.
+    QStringList openTheNextYear()
+    {
+        AccountInitListDlg openings;
+        openings.GenerateFor(QDate(2026, 12, 31));
+        EXPECT_EQ(openings.gridCtrl.GetCount(), 1);
+        QStringList opened;
+        for (const QVariantList &r : company->rows(
+                 QStringLiteral("select ACCOUNT, DSUM, CSUM, CLIENTID from ACCOUNTINITDATA order by ACCOUNT, CLIENTID")))
+            opened << QStringList{r.value(0).toString(), AmountText(r.value(1)), AmountText(r.value(2)), r.value(3).toString()}
+                          .join(u' ');
+        return opened;
+    }
     static QStringList column(const GridCtrl &grid, const SqlId &c)
     {
         QStringList out;
@@ -122,23 +146,38 @@ TEST_F(JournalListsTest, ClosingAndOpeningFromTheListsCarryEachAccountWhole)
     ASSERT_TRUE(company->execAll(inserts));
 
     ScriptedDialogs dialogs;
-    CEntryListDlg closings(QStringLiteral("J"));
-    closings.ClosePeriodFor(QDate(2026, 1, 1), QDate(2026, 12, 31), QStringLiteral("3210"));
-    ASSERT_EQ(closings.gridCtrl.GetCount(), 1);
-    const qint64 closing = value(QStringLiteral("select max(ID) from DOCHEADER where DOCTYPE = 'J'")).toLongLong();
-    QStringList lines = entryLines(closing);
-    lines.replaceInStrings(QRegularExpression(QStringLiteral(" #\\d+$")), QString());
-    EXPECT_EQ(lines, (QStringList{"4000 D 74,07 /MYYK/", "4000 D 74,06 /YLD/", "3210 C 148,13"}));
+    EXPECT_EQ(closeTheYear(), (QStringList{"4000 D 74,07 /MYYK/", "4000 D 74,06 /YLD/", "3210 C 148,13"}));
+    EXPECT_EQ(openTheNextYear(), (QStringList{"1200 74,07 0,00 OSTJA", "1200 74,06 0,00 TARNIJA", "3210 0,00 148,13 "}));
+    EXPECT_EQ(dialogs.count(), 0);
+}
 
-    AccountInitListDlg openings;
-    openings.GenerateFor(QDate(2026, 12, 31));
-    ASSERT_EQ(openings.gridCtrl.GetCount(), 1);
-    QStringList opened;
-    for (const QVariantList &r :
-         company->rows(QStringLiteral("select ACCOUNT, DSUM, CSUM, CLIENTID from ACCOUNTINITDATA order by ACCOUNT, CLIENTID")))
-        opened << QStringList{r.value(0).toString(), AmountText(r.value(1)), AmountText(r.value(2)), r.value(3).toString()}.join(
-            u' ');
-    EXPECT_EQ(opened, (QStringList{"1200 74,07 0,00 OSTJA", "1200 74,06 0,00 TARNIJA", "3210 0,00 148,13 "}));
+// Fractions of a cent on several accounts: 10,003 on 1010 and 20,003 on 1200
+// (10,001 and 10,002 by client) against 30,006 of income. The closing takes
+// 30,01 off 4000 and leaves it 0,004 short; the trial balance then shows
+// 10,00 + 20,00 against 30,01. "Arvuta" opens balanced: the cent goes to the
+// larger of the accounts rounded down, and within it to the client rounded
+// down the most, not to the closed income account rounded down more.
+TEST_F(JournalListsTest, OpeningFromTheListBalancesWithTheCentOnAnAccountThatOpens)
+{
+    QStringList inserts{QStringLiteral("begin")};
+    const auto entry = [&](int doc, const char *account, const char *debit, const char *credit, const char *client) {
+        inserts << QStringLiteral("insert into ENTRIES (DOCID, DOCTYPE, TRDATE, ACCOUNT, DSUM, CSUM, CLIENTID) "
+                                  "values (%1, 'I', '2026-03-01', '%2', %3, %4, %5)")
+                       .arg(doc)
+                       .arg(QLatin1String(account), QLatin1String(debit), QLatin1String(credit), QLatin1String(client));
+    };
+    entry(900, "1010", "10.003", "NULL", "NULL");
+    entry(900, "4000", "NULL", "10.003", "NULL");
+    entry(901, "1200", "10.001", "NULL", "'OSTJA'");
+    entry(901, "1200", "10.002", "NULL", "'TARNIJA'");
+    entry(901, "4000", "NULL", "20.003", "NULL");
+    inserts << QStringLiteral("commit");
+    ASSERT_TRUE(company->execAll(inserts));
+
+    ScriptedDialogs dialogs;
+    EXPECT_EQ(closeTheYear(), (QStringList{"4000 D 30,01", "3210 C 30,01"}));
+    EXPECT_EQ(openTheNextYear(),
+              (QStringList{"1010 10,00 0,00 ", "1200 10,00 0,00 OSTJA", "1200 10,01 0,00 TARNIJA", "3210 0,00 30,01 "}));
     EXPECT_EQ(dialogs.count(), 0);
 }
 

@@ -562,7 +562,7 @@ std::string closingCaseName(const ::testing::TestParamInfo<ClosingCase> &info) {
 
 // The closing zeroes each result account by its balance as the reports show
 // it, the exact sum of its rows rounded once; the result and the next
-// opening balances are that figure.
+// opening balances are that figure, and the opening balances.
 TEST_P(ExactClosing, ClosesAndOpensByTheExactSumOfTheRows)
 {
     const ClosingCase c = GetParam();
@@ -604,8 +604,16 @@ TEST_P(ExactClosing, ClosesAndOpensByTheExactSumOfTheRows)
     EXPECT_EQ(closingBalance(QLatin1String(c.account)), leftBalance);
     EXPECT_EQ(closingBalance(QStringLiteral("3210")), QStringLiteral("C ") + (income ? figure : negative));
 
+    // The opening balances. What the closing left shows as nothing but when
+    // it is half a cent, which the trial balance shows as a cent of its own;
+    // then the bank account, rounded as far the other way and the larger,
+    // opens a cent nearer its exact sum than the trial balance shows it.
+    const qint64 closed = CentsOf(exactmoney::figure(total));
+    const qint64 leftCents = CentsOf(exactmoney::figure(left));
+    const qint64 bank = income ? closed + leftCents : -closed - leftCents;
+    EXPECT_LT(std::abs(bank * 10 - (income ? total : -total)), 10);
     const InitBalanceGenerator::Result opening = generate(QDate(2026, 12, 31));
-    QStringList expected{QStringLiteral("1010 D ") + (income ? figure : negative) + QStringLiteral(" C 0,00"),
+    QStringList expected{QStringLiteral("1010 D ") + AmountText(CentsMoney(bank)) + QStringLiteral(" C 0,00"),
                          QStringLiteral("3210 D 0,00 C ") + (income ? figure : negative)};
     if (exactmoney::figure(left) != 0)
         expected << QLatin1String(c.account)
