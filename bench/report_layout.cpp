@@ -3,6 +3,7 @@
 // whole layout and the PDF, and reporting the peak memory.
 //
 //   bench_report_layout [rows ...]     default: 50000 100000
+//   LODREK_BENCH_WIDEST=1: the body table states its columns' widest texts
 //
 // Each size runs in a child process of its own so that its peak memory is its own.
 
@@ -36,6 +37,11 @@ QString ledgerBody(int rows)
     QString body;
     body.reserve(rows * 110);
     body += QStringLiteral("[1 {{2:1:1:4:2:2:2~;");
+    // With LODREK_BENCH_WIDEST set, the table states its columns' widest
+    // texts, as the reports' tables do, and its figure columns take room.
+    if (!qEnvironmentVariableIsEmpty("LODREK_BENCH_WIDEST"))
+        body += QStringLiteral("w(00.00.0000)/(000000)/-(A-000000)/-(Müügiarve klient 000 OÜ)/(999999999999,99)/"
+                               "(999999999999,00)/(999999999999,99)");
     for (int i = 0; i < rows; ++i) {
         const int day = i % 28 + 1;
         // Every row the same length, so that pages hold the same number of rows at any size.

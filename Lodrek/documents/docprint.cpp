@@ -103,23 +103,49 @@ PrintedDocument buildPrintedDocument(const TradeDocument &doc, const OrgRecord &
         hd += QStringLiteral("]&");
     }
     hd += QStringLiteral("[2 [> Leht nr ??P/??C]]");
-    hd += QStringLiteral("{{10:2:2:2:2~t7;b7 [* [2 Nimetus:: [> Km]:: [> Kogus]:: [> Hind]:: [> Summa]]]}}");
 
-    std::vector<const DocRow *> printed;
-    for (const DocRow &r : doc.rows)
-        if (r.isLive())
-            printed.push_back(&r);
-    QString &rows = out.rows;
-    rows += QStringLiteral("{{10:2:2:2:2~;") + (printed.size() == 1 ? QStringLiteral("b7") : QString()) + QStringLiteral(" [2");
-    for (size_t i = 0; i < printed.size(); ++i) {
-        const DocRow &r = *printed[i];
+    // Each row's texts, so that the heading's table and the rows' state the
+    // widest of them alike.
+    struct RowTexts {
+        QString item, description, rate, quantity, price, sum;
+    };
+    std::vector<RowTexts> printed;
+    std::vector<WidestTexts> widest = {{true, {}, {QStringLiteral("Nimetus")}},
+                                       {false, {}, {QStringLiteral("Km")}},
+                                       {false, {}, {QStringLiteral("Kogus")}},
+                                       {false, {}, {QStringLiteral("Hind")}},
+                                       {false, {}, {QStringLiteral("Summa")}}};
+    for (const DocRow &r : doc.rows) {
+        if (!r.isLive())
+            continue;
         QVariant rate;
         if (!hasNoValue(r.TAXID) && taxes)
             if (const std::optional<TaxInfo> t = taxes(r.TAXID.toString()))
                 rate = t->rate;
-        rows += QLatin1Char(' ') + esc(r.ITEMID) + QLatin1Char(' ') + esc(r.DESCRIPTION) + QStringLiteral(":: [> ")
-            + AmountText(rate, 1) + QStringLiteral("%]:: [> ") + quantityText(r.AMOUNT) + QStringLiteral("]:: [> ")
-            + AmountText(r.PRICE, 2) + QStringLiteral("]:: [> ") + AmountText(r.SUM, 2) + QLatin1Char(']');
+        const RowTexts &t =
+            printed.emplace_back(RowTexts{IsNullValue(r.ITEMID) ? QString() : r.ITEMID.toString(),
+                                          IsNullValue(r.DESCRIPTION) ? QString() : r.DESCRIPTION.toString(), AmountText(rate, 1),
+                                          quantityText(r.AMOUNT), AmountText(r.PRICE, 2), AmountText(r.SUM, 2)});
+        widest[0].regular << (t.item + QLatin1Char(' ') + t.description);
+        widest[1].regular << t.rate + QLatin1Char('%');
+        widest[2].regular << t.quantity;
+        widest[3].regular << t.price;
+        widest[4].regular << t.sum;
+    }
+    for (WidestTexts &w : widest)
+        w.regular = longestTexts(w.regular);
+    const QString columns = qtfWidest(widest, 2);
+    hd += QStringLiteral("{{10:2:2:2:2~t7;b7") + columns
+        + QStringLiteral(" [* [2 Nimetus:: [> Km]:: [> Kogus]:: [> Hind]:: [> Summa]]]}}");
+
+    QString &rows = out.rows;
+    rows += QStringLiteral("{{10:2:2:2:2~;") + (printed.size() == 1 ? QStringLiteral("b7") : QString()) + columns
+        + QStringLiteral(" [2");
+    for (size_t i = 0; i < printed.size(); ++i) {
+        const RowTexts &r = printed[i];
+        rows += QLatin1Char(' ') + qtfEscape(r.item) + QLatin1Char(' ') + qtfEscape(r.description) + QStringLiteral(":: [> ")
+            + r.rate + QStringLiteral("%]:: [> ") + r.quantity + QStringLiteral("]:: [> ") + r.price + QStringLiteral("]:: [> ")
+            + r.sum + QLatin1Char(']');
         if (i + 1 < printed.size())
             rows += QStringLiteral("::");
         if (i + 2 == printed.size())
@@ -128,7 +154,19 @@ PrintedDocument buildPrintedDocument(const TradeDocument &doc, const OrgRecord &
     rows += QStringLiteral("]}}&");
 
     QString &cl = out.closing;
-    cl += QStringLiteral("{{10:3:2:2~ [2 ");
+    // The first column is empty: the figures have its room.
+    std::vector<WidestTexts> closing = {
+        {false, {}, {}}, {true, {}, {}}, {false, {}, {QStringLiteral("Kokku")}}, {false, {}, {AmountText(h.TOTALSUM, 2)}}};
+    for (const TaxRow &t : doc.taxRows) {
+        if (!t.isLive())
+            continue;
+        closing[1].regular << (IsNullValue(t.DESCRIPTION) ? QString() : t.DESCRIPTION.toString());
+        closing[2].regular << AmountText(t.AMOUNT, 2);
+        closing[3].regular << AmountText(t.SUM, 2);
+    }
+    for (WidestTexts &w : closing)
+        w.regular = longestTexts(w.regular);
+    cl += QStringLiteral("{{10:3:2:2~") + qtfWidest(closing, 2) + QStringLiteral(" [2 ");
     int taxCount = 0;
     for (const TaxRow &t : doc.taxRows) {
         if (!t.isLive())

@@ -151,18 +151,37 @@ void CashBook::setFigures()
     m_figures.closing = (m_opening + m_receipts - m_payments).value();
 }
 
+namespace {
+
+// The widest texts of the cash book's columns, for the heading's table and
+// the body's alike: dates, and amounts up to the largest the books take,
+// each with its heading; the numbers and clients keep their shares.
+QString cashBookColumns()
+{
+    const QStringList amount{largestAmountText()};
+    return qtfWidest({{true, {}, {}},
+                      {true, {}, {}},
+                      {false, {QStringLiteral("00.00.0000")}, {form::text("Kuupäev")}},
+                      {true, {}, {}},
+                      {false, amount, {form::text("Laekumine")}},
+                      {false, amount, {form::text("Makse")}}},
+                     1);
+}
+
+} // namespace
+
 QString CashBook::Header(const QString &periodLine, const QString &account, const LedgerNames &names)
 {
-    const QString heading = QStringLiteral("[1* {{1:1:1:3:1:1~;t5b5 %1:: %2:: %3:: %4:: [> %5]:: [> %6]}}]")
+    const QString heading = QStringLiteral("[1* {{1:1:1:3:1:1~;t5b5%7 %1:: %2:: %3:: %4:: [> %5]:: [> %6]}}]")
                                 .arg(form::text("Kanne"), form::text("Dok.nr"), form::text("Kuupäev"), form::text("Klient"),
-                                     form::text("Laekumine"), form::text("Makse"));
+                                     form::text("Laekumine"), form::text("Makse"), cashBookColumns());
     return ledgerPageHeader("Kassaraamat", periodLine, {codeFilter("Konto", account, names.account)}, heading);
 }
 
 QString CashBook::BodyStart(double opening)
 {
-    return QStringLiteral("[1 {{1:1:1:3:1:1~ ") % u"[* " % form::text("Algsaldo") % u":: :: :: :: [> " % AmountText(opening)
-        % u"]:: :: ]";
+    return QStringLiteral("[1 {{1:1:1:3:1:1~") % cashBookColumns() % u" [* " % form::text("Algsaldo") % u":: :: :: :: [> "
+        % AmountText(opening) % u"]:: :: ]";
 }
 
 void CashBook::AppendRows(const QList<CashBookLine> &lines, const LedgerNames &names, QString &body)

@@ -287,6 +287,9 @@ bool GeneralLedger::Read(const LedgerInputs &in, const std::function<bool()> &st
         }))
         return fail(company.error());
 
+    if (!readColumns(company, in))
+        return fail(company.error());
+
     // The accounts of the period with their counts of rows (and the
     // documents with theirs, for the rest's ranges), slice by slice, and those
     // with a balance before it, in code order: the database's order of text,
@@ -834,12 +837,56 @@ void GeneralLedger::AppendRows(const QList<LedgerAccount> &accounts, const Ledge
     }
 }
 
-QString GeneralLedger::Header(const QString &periodLine, const LedgerInputs &in)
+// The codes the entries hold in a column, at most this many read: past it the
+// column keeps its share.
+constexpr int kColumnCodes = 300;
+
+QString GeneralLedger::columnsOf(const QStringList *clients, const QStringList *departments, const QStringList *projects)
+{
+    // Each column with its heading, in the heading's bold face.
+    auto bold = [](const char *heading) { return QStringList{form::text(heading)}; };
+    // A column of names or codes: its few longest lines, or its share when
+    // they are not known.
+    auto texts = [&](const QStringList *known, const char *heading) {
+        return known ? WidestTexts{true, longestTexts(*known), bold(heading)} : WidestTexts{true, {}, {}};
+    };
+    QStringList docTypes;
+    for (const char16_t *letter : {u"A", u"B", u"C", u"D", u"E", u"F", u"G", u"H", u"I", u"J", u"L", u"?"})
+        docTypes << DocTypeName(QString::fromUtf16(letter));
+    const QStringList amount{largestAmountText()};
+    return qtfWidest({{true, {}, {}},
+                      {false, {QStringLiteral("00.00.0000")}, bold("Kuupäev")},
+                      {true, {}, {}},
+                      {true, longestTexts(docTypes), bold("Dok.tüüp")},
+                      {false, amount, bold("Deebet")},
+                      {false, amount, bold("Kreedit")},
+                      texts(clients, "Klient"),
+                      texts(departments, "Osakond"),
+                      texts(projects, "Projekt")},
+                     1);
+}
+
+bool GeneralLedger::readColumns(sql::Query &q, const LedgerInputs &in)
+{
+    std::optional<QStringList> clients, departments, projects;
+    if (!distinctCodes(q, col::ENTRIES, col::CLIENTID, kColumnCodes, clients)
+        || !distinctCodes(q, col::ENTRIES, col::DEPARTMENTID, kColumnCodes, departments)
+        || !distinctCodes(q, col::ENTRIES, col::PROJECTID, kColumnCodes, projects))
+        return false;
+    if (clients)
+        for (QString &client : *clients)
+            client = nameOrCode(in.names.client, client);
+    m_columns = columnsOf(clients ? &*clients : nullptr, departments ? &*departments : nullptr, projects ? &*projects : nullptr);
+    return true;
+}
+
+QString GeneralLedger::Header(const QString &periodLine, const LedgerInputs &in, const QString &columns)
 {
     const QString heading =
-        QStringLiteral("[1* {{2:2:2:3:2:2:3:3:3~t5;b5; %1:: %2:: %3:: %4:: [> %5]:: [> %6]:: %7:: %8:: %9}}]")
+        QStringLiteral("[1* {{2:2:2:3:2:2:3:3:3~t5;b5;%10 %1:: %2:: %3:: %4:: [> %5]:: [> %6]:: %7:: %8:: %9}}]")
             .arg(form::text("Kanne"), form::text("Kuupäev"), form::text("Dok.nr"), form::text("Dok.tüüp"), form::text("Deebet"),
-                 form::text("Kreedit"), form::text("Klient"), form::text("Osakond"), form::text("Projekt"));
+                 form::text("Kreedit"), form::text("Klient"), form::text("Osakond"), form::text("Projekt"))
+            .arg(columns);
     return ledgerPageHeader("Pearaamat", periodLine,
                             {codeFilter("Konto", in.account, in.names.account),
                              codeFilter("Osakond", in.department, in.names.department),
@@ -847,6 +894,6 @@ QString GeneralLedger::Header(const QString &periodLine, const LedgerInputs &in)
                             heading);
 }
 
-QString GeneralLedger::BodyStart() { return QStringLiteral("[1 {{2:2:2:3:2:2:3:3:3~;"); }
+QString GeneralLedger::BodyStart(const QString &columns) { return QStringLiteral("[1 {{2:2:2:3:2:2:3:3:3~;") + columns; }
 
 QString GeneralLedger::BodyEnd() { return QStringLiteral(" }} ]"); }

@@ -196,16 +196,28 @@ public:
     // The rows of a range of the rest: a few milliseconds' reading.
     static constexpr qsizetype kRestRows = 2000;
 
+    // The widest texts of the ledger's columns, for the heading's table and
+    // the body's (see qtfWidest), as Begin found them: dates, document types
+    // and amounts up to the largest the books take, each with its heading;
+    // the names of the clients and the codes of the departments and
+    // projects the books' entries hold. Without Begin, the clients',
+    // departments' and projects' columns keep their shares.
+    QString columns() const { return m_columns.isEmpty() ? columnsOf(nullptr, nullptr, nullptr) : m_columns; }
     // The page header: title, period line, account/department/project
-    // filter lines and the column heading.
-    static QString Header(const QString &periodLine, const LedgerInputs &in);
-    static QString BodyStart();
+    // filter lines and the column heading, its columns as `columns` states.
+    static QString Header(const QString &periodLine, const LedgerInputs &in,
+                          const QString &columns = columnsOf(nullptr, nullptr, nullptr));
+    static QString BodyStart(const QString &columns = columnsOf(nullptr, nullptr, nullptr));
     // Appends the body rows of the accounts (each block followed by an empty
     // row) to body.
     static void AppendRows(const QList<LedgerAccount> &accounts, const LedgerNames &names, QString &body);
     static QString BodyEnd();
 
 private:
+    // The code "w" of the ledger's columns: clients' names, departments' and
+    // projects' codes as given (null: unknown, the column keeps its share).
+    static QString columnsOf(const QStringList *clients, const QStringList *departments, const QStringList *projects);
+    bool readColumns(sql::Query &q, const LedgerInputs &in);
     bool Read(const LedgerInputs &in, const std::function<bool()> &step, const std::function<bool()> &poll);
     bool ReadPart(QList<LedgerAccount> &accounts, qsizetype rows, const std::function<bool()> &poll);
     bool ReadFirst(qsizetype rows, const std::function<bool()> &poll);
@@ -304,6 +316,7 @@ private:
 
     QHash<QString, Opening> m_opening;
     QHash<QString, Side> m_chart;
+    QString m_columns;
     std::vector<Key> m_keys; // in code order
     size_t m_next = 0;
     sql::Expr m_period;

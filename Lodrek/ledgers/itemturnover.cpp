@@ -157,13 +157,45 @@ QString ItemTurnover::Header(const QString &periodLine, const ItemTurnoverInputs
                             QString());
 }
 
-QString ItemTurnover::BodyStart()
+namespace {
+
+// The widest texts of the turnover's columns: the items' codes and names,
+// each figure of the lines, the totals and the headings.
+QString turnoverColumns(const ItemTurnoverFigures &figures)
 {
-    return QStringLiteral("[1* {{2:4:1:1:1:1:1:1~t5b5;")
+    QStringList items, names, inQuantities, inUnits, inValues, outQuantities, outUnits, outValues;
+    for (const ItemTurnoverLine &l : figures.lines) {
+        items << l.item;
+        names << l.name;
+        inQuantities << quantityText(l.inQuantity);
+        inUnits << AmountText(stockUnitValue(l.inQuantity.value(), l.inValue), 2);
+        inValues << AmountText(RoundTo(l.inValue, 2), 2);
+        outQuantities << quantityText(l.outQuantity);
+        outUnits << AmountText(stockUnitValue(l.outQuantity.value(), l.outValue), 2);
+        outValues << AmountText(RoundTo(l.outValue, 2), 2);
+    }
+    const QString kogus = form::text("Kogus"), laohind = form::text("Laohind"), summa = form::text("Summa");
+    return qtfWidest({{true, longestTexts(items), {form::text("Artikkel"), form::text("Kokku")}},
+                      {true, longestTexts(names), {form::text("Nimetus")}},
+                      {false, longestTexts(inQuantities), {kogus, quantityText(figures.inQuantity)}},
+                      {false, longestTexts(inUnits), {laohind}},
+                      {false, longestTexts(inValues), {summa, AmountText(RoundTo(figures.inValue, 2), 2)}},
+                      {false, longestTexts(outQuantities), {kogus, quantityText(figures.outQuantity)}},
+                      {false, longestTexts(outUnits), {laohind}},
+                      {false, longestTexts(outValues), {summa, AmountText(RoundTo(figures.outValue, 2), 2)}}},
+                     1);
+}
+
+} // namespace
+
+QString ItemTurnover::BodyStart(const ItemTurnoverFigures &figures)
+{
+    const QString columns = turnoverColumns(figures);
+    return QStringLiteral("[1* {{2:4:1:1:1:1:1:1~t5b5;") + columns
         + QStringLiteral("|2 %1::|2 %2::-2 %3:: :: ::-2 %4:: :: ::")
               .arg(form::text("Artikkel"), form::text("Nimetus"), form::text("Sissetulek"), form::text("Väljaminek"))
         + QStringLiteral(" :: :: %1:: %2:: %3:: %4:: %5:: %6}}]&")
               .arg(form::text("Kogus"), form::text("Laohind"), form::text("Summa"), form::text("Kogus"), form::text("Laohind"),
                    form::text("Summa"))
-        + QStringLiteral("[1 {{2:4:1:1:1:1:1:1~");
+        + QStringLiteral("[1 {{2:4:1:1:1:1:1:1~") + columns;
 }

@@ -64,7 +64,9 @@ public:
     // Title, period line and department line.
     static QString Header(const QString &periodLine, const ItemTurnoverInputs &in);
     // The two-row column header (a table of its own) and the opening of the body table.
-    static QString BodyStart();
+    // The body's heading and the start of its table, the columns of both
+    // given the room of figures' widest texts.
+    static QString BodyStart(const ItemTurnoverFigures &figures = {});
     // One row per item and the total row that closes the body table.
     static QString BodyRows(const ItemTurnoverFigures &figures);
 };

@@ -6,6 +6,9 @@
 #include "data/values.h"
 #include "qtf/qtf.h"
 
+#include <algorithm>
+#include <cmath>
+
 HeaderFilter codeFilter(const char *caption, const QString &code, const NameFinder &names)
 {
     if (code.isEmpty())
@@ -65,4 +68,29 @@ const QString &CellTexts::docType(const QString &letter)
     if (it == m_docTypes.end())
         it = m_docTypes.insert(letter, DocTypeName(letter));
     return *it;
+}
+
+QString largestAmountText(int decimals) { return AmountText(-(kAmountLimit + 1 - std::pow(10.0, -decimals)), decimals); }
+
+bool distinctCodes(sql::Query &q, const SqlId &table, const SqlId &column, int most, std::optional<QStringList> &codes)
+{
+    codes.emplace();
+    // The least value after the last found: a look-up in the index each.
+    QVariant last;
+    for (int n = 0;; ++n) {
+        sql::Select next = sql::Select({sql::min(sql::Expr(column))}).from(table);
+        if (last.isValid())
+            next.where(sql::Expr(column) > last);
+        const auto row = q.scalar(next);
+        if (row.failed())
+            return false;
+        if (!row.hasRow() || row.value().isNull())
+            return true;
+        if (n == most) {
+            codes.reset();
+            return true;
+        }
+        last = row.value();
+        codes->append(last.toString());
+    }
 }

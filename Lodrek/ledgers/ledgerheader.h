@@ -2,6 +2,7 @@
 
 #include "core/namefinder.h"
 #include "data/centsums.h"
+#include "data/sql.h"
 
 #include <QHash>
 #include <QList>
@@ -64,3 +65,13 @@ private:
     QHash<QString, QString> m_dates;
     QHash<QString, QString> m_docTypes;
 };
+
+// ---- the widest texts of a report's columns (the table code "w") ----
+
+// The largest amount the books take, negative, as a figure column prints it
+// with `decimals` decimals: the widest figure of a row.
+QString largestAmountText(int decimals = 2);
+// The values `column` of `table` holds (NULL left out), each once, read
+// through the column's index one value at a time; codes is left empty past
+// `most` values. False on a database error (q.error()).
+bool distinctCodes(sql::Query &q, const SqlId &table, const SqlId &column, int most, std::optional<QStringList> &codes);

@@ -38,10 +38,26 @@ QString companyBlock()
                 esc(o.value(col::COUNTRY))});
 }
 
+// The widest texts of the rows' columns: the descriptions (their text
+// breaks), the sums with the heading, and the accounts when shown.
+QString rowColumns(const PaymentDocument &doc, bool accounts)
+{
+    QStringList descriptions{QStringLiteral("Selgitus")}, sums{QStringLiteral("Summa")}, codes{QStringLiteral("Konto")};
+    for (const PayRow *r : liveRows(doc)) {
+        descriptions << (IsNullValue(r->DESCRIPTION) ? QString() : r->DESCRIPTION.toString());
+        sums << money(r->SUM);
+        codes << (IsNullValue(r->ACCOUNT) ? QString() : r->ACCOUNT.toString());
+    }
+    std::vector<WidestTexts> columns = {{true, longestTexts(descriptions), {}}, {false, longestTexts(sums), {}}};
+    if (accounts)
+        columns.push_back({true, longestTexts(codes), {}});
+    return qtfWidest(columns);
+}
+
 QString rowsTable(const PaymentDocument &doc)
 {
-    QString out =
-        fill("[2 {{3:1:1~ %s:: %s:: %s:: ", {QStringLiteral("Selgitus"), QStringLiteral("Summa"), QStringLiteral("Konto")});
+    QString out = fill("[2 {{3:1:1~%s %s:: %s:: %s:: ",
+                       {rowColumns(doc, true), QStringLiteral("Selgitus"), QStringLiteral("Summa"), QStringLiteral("Konto")});
     for (const PayRow *r : liveRows(doc))
         out += fill("%s:: %s:: %s:: ", {esc(r->DESCRIPTION), money(r->SUM), esc(r->ACCOUNT)});
     return out;
@@ -97,7 +113,7 @@ QString cashReceipt(const PaymentDocument &doc, FormReads &db)
     out += fill("[> [2 [* %s %s]]&] &", {QStringLiteral("Summa"), money(doc.header.TOTALSUM)});
     out += fill("[1 %s %s]&[1 %s %s %s %s]&&", QStringList{QStringLiteral("Maksja")} + c);
     out += fill("[1 %s]&&", {esc(doc.header.INFO)});
-    out += QStringLiteral("[1 {{3:1~ ");
+    out += QStringLiteral("[1 {{3:1~") + rowColumns(doc, false) + QLatin1Char(' ');
     for (const PayRow *r : liveRows(doc))
         out += fill("%s:: %s:: ", {esc(r->DESCRIPTION), money(r->SUM)});
     out += QStringLiteral(":: }}]&&");

@@ -646,16 +646,79 @@ bool Parser::readWidths(std::vector<int> &widths)
     return true;
 }
 
+// "w", then a size digit as "[N" has it (else the size in force here), then
+// per column its widest texts, each "(text)" or bold "*(text)" (a backtick
+// takes the next character as it is), after a "-" when its text breaks; the
+// columns separated by "/".
+bool Parser::readWidest(ColumnWidths &widest)
+{
+    auto columns = std::make_shared<std::vector<ColumnWidths::Column>>();
+    CharFormat regular = m_state.chr;
+    regular.bold = false;
+    if (isDigit(peek()))
+        regular.height = kFontHeights[peek() - '0'];
+    if (isDigit(peek()))
+        ++m_pos;
+    CharFormat bold = regular;
+    bold.bold = true;
+    for (;;) {
+        ColumnWidths::Column &col = columns->emplace_back();
+        if (columns->size() > 1000)
+            return invalid(QStringLiteral("Too many columns"));
+        if (peek() == '-') {
+            ++m_pos;
+            col.breaks = true;
+        }
+        for (;;) {
+            const bool isBold = peek() == '*';
+            if (peek(isBold ? 1 : 0) != '(')
+                break;
+            m_pos += isBold ? 2 : 1;
+            QString text;
+            for (;;) {
+                if (atEnd())
+                    return endOfText();
+                char16_t ch = peek();
+                ++m_pos;
+                if (ch == ')')
+                    break;
+                if (ch == '`') {
+                    if (atEnd())
+                        return endOfText();
+                    ch = peek();
+                    ++m_pos;
+                }
+                text += QChar(ch);
+            }
+            if (!text.isEmpty())
+                col.texts.emplace_back(text, m_formats(isBold ? bold : regular));
+        }
+        if (peek() != '/')
+            break;
+        ++m_pos;
+    }
+    widest.columns = std::move(columns);
+    return true;
+}
+
 // Table and cell codes up to the first space.
 bool Parser::readCellCodes(CellCodes &codes)
 {
+    bool widest = false;
     for (;;) {
         if (atEnd())
             return endOfText();
         const char16_t c = peek();
         ++m_pos;
-        if (c == ' ')
+        if (c == ' ') {
+            // A stated width holds a cell's borders and margins as they stand
+            // at the end of the codes that state it.
+            if (widest) {
+                const CellFormat &f = codes.cell;
+                codes.table.widest.sides = f.border[0] + f.border[2] + f.margin[0] + f.margin[2];
+            }
             return true;
+        }
         TableFormat &t = codes.table;
         CellFormat &f = codes.cell;
         bool read = true;
@@ -756,6 +819,10 @@ bool Parser::readCellCodes(CellCodes &codes)
             break;
         case 'o':
             f.round = true;
+            break;
+        case 'w':
+            read = readWidest(t.widest);
+            widest = true;
             break;
         default:
             return invalid(QStringLiteral("Invalid cell format"));

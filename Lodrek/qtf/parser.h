@@ -224,6 +224,7 @@ private:
     bool readCharCodes(State &s);
     bool readWidths(std::vector<int> &widths);
     bool readCellCodes(CellCodes &codes);
+    bool readWidest(ColumnWidths &widest);
 
     Paragraph makePara(const ParaFormat &pf);
     void flushPara(bool explicitEnd);

@@ -6,6 +6,7 @@
 #include "qtf/parser.h"
 #include "qtf/tableshape.h"
 
+#include <algorithm>
 #include <utility>
 
 QString qtfEscape(QStringView text)
@@ -26,6 +27,48 @@ QString qtfEscape(QStringView text)
         }
     }
     return out;
+}
+
+QString qtfWidest(const std::vector<WidestTexts> &columns, int size)
+{
+    QString out = QStringLiteral("w");
+    if (size >= 0 && size <= 9)
+        out += QChar(u'0' + size);
+    auto add = [&out](const QString &text, bool bold) {
+        if (bold)
+            out += QLatin1Char('*');
+        out += QLatin1Char('(');
+        for (QChar c : text) {
+            if (c.unicode() < 32)
+                continue;
+            if (c == QLatin1Char(')') || c == QLatin1Char('`'))
+                out += QLatin1Char('`');
+            out += c;
+        }
+        out += QLatin1Char(')');
+    };
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const WidestTexts &c = columns[i];
+        if (i > 0)
+            out += QLatin1Char('/');
+        if (c.breaks)
+            out += QLatin1Char('-');
+        else if (c.regular.isEmpty() && c.bold.isEmpty())
+            out += QStringLiteral("()");
+        for (const QString &text : c.regular)
+            add(text, false);
+        for (const QString &text : c.bold)
+            add(text, true);
+    }
+    return out;
+}
+
+QStringList longestTexts(QStringList texts, int keep)
+{
+    std::stable_sort(texts.begin(), texts.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    if (texts.size() > keep)
+        texts.resize(keep);
+    return texts;
 }
 
 namespace qtf {

@@ -6,9 +6,11 @@
 #include "qtf/chunkedlist.h"
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -17,6 +19,27 @@
 // digit, a newline becomes a paragraph end "&", other control characters are
 // dropped. Every print routine passes database text through this.
 QString qtfEscape(QStringView text);
+
+// What a table's column holds, for the table code "w": the texts that may be
+// its widest line, in the regular and the bold face, and whether its text
+// breaks into lines (names, descriptions). A column whose text does not
+// break holds each text on one line (figures, dates, codes); stated with no
+// text, it is empty. One whose text breaks gives what its widest line leaves
+// of its share and takes nothing; stated with no text, it keeps its share.
+struct WidestTexts {
+    bool breaks = false;
+    QStringList regular, bold;
+};
+
+// The code "w" stating each column's widest texts, for a table's opening
+// codes ("{{2:2:3~w... "), measured at size `size` (as "[N" sets it), or at
+// the size in force where the code stands when size is -1: the layout gives a
+// column too narrow for them the room other columns do not need before it
+// sets any of them smaller.
+QString qtfWidest(const std::vector<WidestTexts> &columns, int size = -1);
+// The few longest of texts by characters, for a column's widest texts: of
+// figures in one face the widest is among them, and of lines of text nearly.
+QStringList longestTexts(QStringList texts, int keep = 3);
 
 namespace qtf {
 
@@ -85,6 +108,25 @@ struct Cell {
     std::vector<Block> blocks;
 };
 
+// The widest texts of a table's columns, as its code "w" states them (see
+// WidestTexts), each with the format it is measured in. Shared by the copies of the table's codes
+// that every cell carries; equal by what they state.
+struct ColumnWidths {
+    struct Column {
+        bool breaks = false;
+        std::vector<std::pair<QString, int>> texts; // text, format
+        bool operator==(const Column &) const = default;
+    };
+    std::shared_ptr<const std::vector<Column>> columns; // null: nothing stated
+    int sides = 0;                                      // the borders and margins of a cell, left and right, where stated
+
+    bool stated() const { return columns != nullptr; }
+    bool operator==(const ColumnWidths &o) const
+    {
+        return sides == o.sides && (columns == o.columns || (columns && o.columns && *columns == *o.columns));
+    }
+};
+
 struct TableFormat {
     int frame = 10, grid = 4;
     Rgb frameColor = 0xff000000, gridColor = 0xff000000;
@@ -92,6 +134,7 @@ struct TableFormat {
     int headerRows = 0;
     bool keep = false;
     bool pageBreak = false;
+    ColumnWidths widest;
     bool operator==(const TableFormat &) const = default;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/report.h"
+#include "ui/reportoutput.h"
 #include "pdf/reportpdf.h"
 #include "support/pdftools.h"
 
@@ -16,7 +17,9 @@
 #include <QString>
 #include <QStringList>
 #include <QTextItem>
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -54,6 +57,9 @@ public:
     ~PageRecorder() override = default;
     QPaintEngine *paintEngine() const override { return m_engine.get(); }
     const QStringList &items() const { return m_engine->items; }
+    // Each piece of text drawn with the pixel size of its font, in the order drawn.
+    const QList<QPair<QString, int>> &textSizes() const { return m_engine->sizes; }
+    const QList<QPointF> &textPlaces() const { return m_engine->places; }
 
 protected:
     int metric(PaintDeviceMetric m) const override { return ReportPdfWriter::pageMetric(m, QSize(m_width, m_height)); }
@@ -61,6 +67,8 @@ protected:
 private:
     struct Engine : QPaintEngine {
         QStringList items;
+        QList<QPair<QString, int>> sizes;
+        QList<QPointF> places; // the start of each piece's baseline
         QTransform transform;
         bool begin(QPaintDevice *) override { return true; }
         bool end() override { return true; }
@@ -75,6 +83,8 @@ private:
         {
             const QPointF at = transform.map(p);
             items << QStringLiteral("%1,%2 %3").arg(qRound(at.x())).arg(qRound(at.y())).arg(item.text());
+            sizes << qMakePair(item.text(), item.font().pixelSize());
+            places << at;
         }
         void drawRects(const QRectF *rects, int count) override
         {
@@ -104,6 +114,79 @@ private:
     int m_width, m_height;
     std::unique_ptr<Engine> m_engine;
 };
+
+// A piece of text drawn or a word of a PDF: where its line is and its size
+// (a pixel size drawn, a word's height).
+struct SizedText {
+    QString text;
+    double x = 0, y = 0, size = 0;
+};
+
+// The pieces of text page n of the report draws, trimmed, each with the start
+// of its baseline and its pixel size.
+inline QList<SizedText> pageTexts(Report &report, int n)
+{
+    PageRecorder page(report.pageWidth(), report.pageHeight());
+    {
+        QPainter painter(&page);
+        report.paintPage(painter, n);
+    }
+    QList<SizedText> out;
+    for (int i = 0; i < page.textSizes().size(); ++i)
+        out << SizedText{page.textSizes()[i].first.trimmed(), page.textPlaces()[i].x(), page.textPlaces()[i].y(),
+                         double(page.textSizes()[i].second)};
+    return out;
+}
+
+// The words of a PDF, each with the bottom of its line and its height.
+inline QList<SizedText> pdfSizedWords(const QString &path)
+{
+    QList<SizedText> out;
+    for (const PdfWord &w : pdfWords(path))
+        out << SizedText{w.text, w.left, w.bottom, w.bottom - w.top};
+    return out;
+}
+
+// The least ratio of the size of each of `figures` among texts to the size
+// of the other text nearest it on its line that is in its table's own size
+// (isOwn); found counts the figures. 0 when a figure has no such text.
+inline double smallestRatio(const QList<SizedText> &texts, const QStringList &figures,
+                            const std::function<bool(const QString &)> &isOwn, int &found)
+{
+    double least = 0;
+    found = 0;
+    auto distance = [](const SizedText &a, const SizedText &b) { return std::abs(a.y - b.y) + 0.001 * std::abs(a.x - b.x); };
+    for (const SizedText &f : texts) {
+        if (!figures.contains(f.text))
+            continue;
+        const SizedText *near = nullptr;
+        for (const SizedText &o : texts)
+            if (&o != &f && isOwn(o.text) && (!near || distance(o, f) < distance(*near, f)))
+                near = &o;
+        if (!near)
+            return 0;
+        const double ratio = f.size / near->size;
+        least = found++ == 0 ? ratio : std::min(least, ratio);
+    }
+    return least;
+}
+
+// How small a report sets its figures on page 1, on the screen and in the
+// PDF written at pdfPath (see smallestRatio): against the word `own` its
+// tables write in the size of their figures.
+struct FigureSizes {
+    double screen = 0, pdf = 0;
+    int screenFigures = 0, pdfFigures = 0;
+};
+inline FigureSizes smallestFigureSizes(Report &report, const QStringList &figures, const QString &own, const QString &pdfPath)
+{
+    FigureSizes out;
+    const auto isOwn = [&own](const QString &text) { return text == own; };
+    out.screen = smallestRatio(pageTexts(report, 1), figures, isOwn, out.screenFigures);
+    if (!pdfPath.isEmpty() && writeReportPdf(report, pdfPath))
+        out.pdf = smallestRatio(pdfSizedWords(pdfPath), figures, isOwn, out.pdfFigures);
+    return out;
+}
 
 // What page n of the report draws (see PageRecorder); with bodyOnly, only
 // what its body draws (what comes after the header).

@@ -75,7 +75,7 @@ bool ItemTurnoverReport::Build(ReportRun &run)
         return false;
     Report &report = run.dlg().report;
     report.AddHeader(ItemTurnover::Header(m_frame.periodLine(), in));
-    report.AddText(ItemTurnover::BodyStart());
+    report.AddText(ItemTurnover::BodyStart(figures));
     if (!run.step())
         return false;
     report.AddText(ItemTurnover::BodyRows(figures));

@@ -121,10 +121,18 @@ bool buildLedger(ReportRun &run, const LedgerInputs &in, const QString &periodLi
     Report &report = run.dlg().report;
     if (!run.step())
         return false;
-    report.AddHeader(Book::Header(periodLine, in));
+    // A book that knows its columns' widest texts states them in the
+    // heading's table and the body's alike.
+    QString body;
+    if constexpr (requires(const Book &b) { b.columns(); }) {
+        report.AddHeader(Book::Header(periodLine, in, book->columns()));
+        body = Book::BodyStart(book->columns());
+    } else {
+        report.AddHeader(Book::Header(periodLine, in));
+        body = Book::BodyStart();
+    }
     if (!run.step())
         return false;
-    QString body = Book::BodyStart();
     Book::AppendRows(figures, in.names, body);
     if (book->atEnd())
         body += Book::BodyEnd();

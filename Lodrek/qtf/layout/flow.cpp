@@ -220,7 +220,7 @@ Flow::FlowTable &Flow::flowTable(const Table &t, int block, int width)
         ft = std::make_unique<FlowTable>();
         ft->width = width;
         ft->layout.table = &t;
-        ft->layout.geom = geometry(t, width);
+        ft->layout.geom = geometry(m_fonts, t, width);
         ft->layout.cells.resize(t.rows.size());
         ft->layout.rowHeights.assign(t.rows.size(), 0);
         ft->tops.assign(t.rows.size(), 0);

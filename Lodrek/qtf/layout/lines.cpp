@@ -48,23 +48,25 @@ struct Fitted {
 };
 
 // The largest pixel size at which word, ownWidth wide in format's own font,
-// is no wider than room (at least 1): advances scale with the size, so the
+// is no wider than room, but no smaller than smallestPercent of its own
+// size (and 1): advances scale with the size, so the
 // first guess is near and a step or two down reaches it. Each size tried is
 // measured once, the word's own width not again.
-Fitted fittingSize(FontCache &fonts, int format, QStringView word, qreal ownWidth, qreal room)
+Fitted fittingSize(FontCache &fonts, int format, QStringView word, qreal ownWidth, qreal room, int smallestPercent)
 {
     const int ownSize = fonts[format].font.pixelSize();
+    const int smallest = std::clamp((ownSize * smallestPercent + 99) / 100, 1, ownSize);
     Fitted fit;
-    fit.size = std::clamp(int(std::floor(ownSize * std::max<qreal>(room, 0) / ownWidth)), 1, ownSize);
+    fit.size = std::clamp(int(std::floor(ownSize * std::max<qreal>(room, 0) / ownWidth)), smallest, ownSize);
     fit.width = fonts.sized(format, fit.size).width(word);
-    while (fit.size > 1 && fit.width > room)
+    while (fit.size > smallest && fit.width > room)
         fit.width = fonts.sized(format, --fit.size).width(word);
     return fit;
 }
 
 // Greedy breaking at spaces; a word wider than a line of its own is set
 // smaller to fit.
-void breakLines(FontCache &fonts, ParaLayout &pl, qreal avail)
+void breakLines(FontCache &fonts, ParaLayout &pl, qreal avail, int smallestPercent)
 {
     const Paragraph &p = *pl.para;
     qreal x = p.format.indent;
@@ -135,7 +137,7 @@ void breakLines(FontCache &fonts, ParaLayout &pl, qreal avail)
             if (x + wordW > avail && wordW > 0) {
                 // Still too wide: the word set smaller, whole on this line.
                 const int format = p.runs[size_t(ri)].format;
-                const Fitted fit = fittingSize(fonts, format, QStringView(t).mid(i, j - i), wordW, avail - x);
+                const Fitted fit = fittingSize(fonts, format, QStringView(t).mid(i, j - i), wordW, avail - x, smallestPercent);
                 const qreal smallSpaces = (k - j) * fonts.sized(format, fit.size).space;
                 addFrag(ri, i, k - i, fit.width + smallSpaces, smallSpaces, fit.size);
             } else {
@@ -149,7 +151,7 @@ void breakLines(FontCache &fonts, ParaLayout &pl, qreal avail)
 
 } // namespace
 
-std::unique_ptr<ParaLayout> layoutPara(FontCache &fonts, const Paragraph &p, int width)
+std::unique_ptr<ParaLayout> layoutPara(FontCache &fonts, const Paragraph &p, int width, int smallestPercent)
 {
     auto pl = std::make_unique<ParaLayout>();
     pl->para = &p;
@@ -172,7 +174,7 @@ std::unique_ptr<ParaLayout> layoutPara(FontCache &fonts, const Paragraph &p, int
         pl->frags.push_back(Frag{0, 0, int(t.size()), qreal(pf.indent), w});
         addLine(fonts, *pl, 0, pf.indent + w, trailingSpaces * fi.space);
     } else {
-        breakLines(fonts, *pl, avail);
+        breakLines(fonts, *pl, avail, smallestPercent);
     }
     int h = pf.before + pf.after;
     for (const Line &l : pl->lines)

@@ -5,6 +5,7 @@
 #include "qtf/layout/tables.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace qtf {
 
@@ -16,7 +17,7 @@ void layoutCell(FontCache &fonts, CellLayout &cl, const Cell &cell, const TableG
     const CellFormat &f = cell.format;
     const int boxW = g.boxRight(c + cell.colSpan) - g.boxLeft(c);
     const int contentW = std::max(1, boxW - f.border[0] - f.border[2] - f.margin[0] - f.margin[2]);
-    cl.content = layoutBlocks(fonts, cell.blocks, contentW, depth);
+    cl.content = layoutBlocks(fonts, cell.blocks, contentW, depth, g.smallestPercent);
     cl.contentHeight = cl.content->height;
     cl.height = std::max(f.minHeight, f.border[1] + f.border[3] + f.margin[1] + f.margin[3] + cl.contentHeight);
 }
@@ -25,7 +26,7 @@ std::unique_ptr<TableLayout> layoutTable(FontCache &fonts, const Table &t, int w
 {
     auto tl = std::make_unique<TableLayout>();
     tl->table = &t;
-    tl->geom = geometry(t, width);
+    tl->geom = geometry(fonts, t, width);
     const int rows = int(t.rows.size());
     tl->cells.resize(size_t(rows));
     tl->rowHeights.assign(size_t(rows), 0);
@@ -36,6 +37,109 @@ std::unique_ptr<TableLayout> layoutTable(FontCache &fonts, const Table &t, int w
         h += tl->rowHeights[size_t(r)] + (r > 0 ? tl->geom.grid : 0);
     tl->height = h;
     return tl;
+}
+
+// What a column of a table that states its widest texts needs from edge to
+// edge (its widest text, a cell's borders and margins and the grid), and for
+// a column whose text breaks, its widest word; -1 for what is not stated.
+struct Need {
+    bool takes = false; // its texts are held on one line
+    int line = -1, word = -1;
+};
+
+Need columnNeed(FontCache &fonts, const Table &t, const TableGeom &g, int c)
+{
+    const auto &columns = *t.format.widest.columns;
+    if (c >= int(columns.size()))
+        return {};
+    const ColumnWidths::Column &col = columns[size_t(c)];
+    if (col.breaks && col.texts.empty())
+        return {};
+    qreal line = 0, word = 0;
+    for (const auto &[text, format] : col.texts) {
+        FontInfo &fi = fonts[format];
+        line = std::max(line, fi.width(text));
+        if (col.breaks)
+            for (QStringView w : QStringView(text).tokenize(u' ', Qt::SkipEmptyParts))
+                word = std::max(word, fi.width(w));
+    }
+    const int sides = t.format.widest.sides + g.grid;
+    // No column is wider than a dot count an int holds, whatever the text.
+    auto edgeToEdge = [sides](qreal w) { return w <= 0 ? 0 : int(std::ceil(std::min<qreal>(w, 1e8))) + sides; };
+    return {!col.breaks, edgeToEdge(line), col.breaks ? edgeToEdge(word) : edgeToEdge(line)};
+}
+
+// Moves room to the columns that take it, short of `need`, from the columns
+// that keep no less than `keep` (-1: give nothing): each gives in proportion
+// to what it spares and each takes in proportion to what it lacks, the dots
+// rounded off going one each to the first. False when none lacks room.
+bool moveRoom(std::vector<int> &width, const std::vector<Need> &need, const std::vector<int> &keep)
+{
+    const size_t n = width.size();
+    long long lacking = 0, spare = 0;
+    for (size_t c = 0; c < n; ++c) {
+        if (need[c].takes && need[c].line > width[c])
+            lacking += need[c].line - width[c];
+        else if (keep[c] >= 0 && keep[c] < width[c])
+            spare += width[c] - keep[c];
+    }
+    if (lacking == 0)
+        return false;
+    const long long moved = std::min(lacking, spare);
+    if (moved == 0)
+        return true;
+    const std::vector<int> before = width;
+    auto gives = [&](size_t c) { return !(need[c].takes && need[c].line > before[c]) && keep[c] >= 0 && keep[c] < width[c]; };
+    long long given = 0;
+    for (size_t c = 0; c < n; ++c)
+        if (gives(c)) {
+            const long long part = (before[c] - keep[c]) * moved / spare;
+            width[c] -= int(part);
+            given += part;
+        }
+    for (size_t c = 0; c < n && given < moved; ++c)
+        if (gives(c)) {
+            --width[c];
+            ++given;
+        }
+    long long left = given;
+    for (size_t c = 0; c < n; ++c)
+        if (need[c].takes && need[c].line > before[c]) {
+            const long long part = (need[c].line - before[c]) * given / lacking;
+            width[c] += int(part);
+            left -= part;
+        }
+    for (size_t c = 0; c < n && left > 0; ++c)
+        if (need[c].takes && need[c].line > before[c]) {
+            ++width[c];
+            --left;
+        }
+    return moved < lacking;
+}
+
+// Moves room from the stated columns that spare it to those too narrow for
+// their widest text (see geometry): first what columns leave beside their
+// widest lines, then, when that is not enough, what columns of text that
+// breaks leave beside their widest words (their text breaks more rather
+// than a figure be set smaller).
+void widen(FontCache &fonts, const Table &t, TableGeom &g)
+{
+    const int n = t.columns();
+    std::vector<int> width(static_cast<size_t>(n)), keep(static_cast<size_t>(n), -1);
+    std::vector<Need> need(static_cast<size_t>(n));
+    for (int c = 0; c < n; ++c) {
+        width[size_t(c)] = g.edges[size_t(c + 1)] - g.edges[size_t(c)];
+        need[size_t(c)] = columnNeed(fonts, t, g, c);
+        keep[size_t(c)] = need[size_t(c)].line;
+    }
+    g.smallestPercent = kReadablePercent;
+    if (moveRoom(width, need, keep)) {
+        for (int c = 0; c < n; ++c)
+            keep[size_t(c)] = need[size_t(c)].takes ? -1 : need[size_t(c)].word;
+        moveRoom(width, need, keep);
+    }
+    for (int c = 0; c < n; ++c)
+        g.edges[size_t(c + 1)] = g.edges[size_t(c)] + width[size_t(c)];
 }
 
 // The text lines of laid-out blocks placed at y, added to out.
@@ -59,7 +163,8 @@ void lineSpans(const BlocksLayout &bl, int y, std::vector<Span> &out)
 
 } // namespace
 
-std::unique_ptr<BlocksLayout> layoutBlocks(FontCache &fonts, const std::vector<Block> &blocks, int width, int depth)
+std::unique_ptr<BlocksLayout> layoutBlocks(FontCache &fonts, const std::vector<Block> &blocks, int width, int depth,
+                                           int smallestPercent)
 {
     auto bl = std::make_unique<BlocksLayout>();
     int y = 0;
@@ -67,7 +172,7 @@ std::unique_ptr<BlocksLayout> layoutBlocks(FontCache &fonts, const std::vector<B
         BlockItem item;
         item.y = y;
         if (const auto *p = std::get_if<Paragraph>(&b)) {
-            item.para = layoutPara(fonts, *p, width);
+            item.para = layoutPara(fonts, *p, width, smallestPercent);
             y += item.para->height;
         } else {
             const Table &t = *std::get<std::unique_ptr<Table>>(b);
@@ -80,7 +185,7 @@ std::unique_ptr<BlocksLayout> layoutBlocks(FontCache &fonts, const std::vector<B
     return bl;
 }
 
-TableGeom geometry(const Table &t, int width)
+TableGeom geometry(FontCache &fonts, const Table &t, int width)
 {
     TableGeom g;
     g.frame = std::max(0, t.format.frame);
@@ -106,6 +211,8 @@ TableGeom geometry(const Table &t, int width)
         acc += parts[size_t(i)];
         g.edges[size_t(i + 1)] = g.left + int(acc * inner / 10000);
     }
+    if (t.format.widest.stated())
+        widen(fonts, t, g);
     return g;
 }
 

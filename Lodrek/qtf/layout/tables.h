@@ -28,6 +28,7 @@ struct CellLayout {
 
 struct TableGeom {
     int frame = 0, grid = 0;
+    int smallestPercent = 0; // of a word's own size, set smaller to fit (0: any)
     int left = 0, right = 0; // of the cell area, inside the frame
     std::vector<int> edges;  // columns + 1 edges
     int boxLeft(int c) const { return edges[size_t(c)] + (c > 0 ? grid / 2 : 0); }
@@ -58,11 +59,20 @@ struct BlocksLayout {
 };
 
 // Blocks laid out at width, each under the one before; depth is that of
-// tables nested in cells.
-std::unique_ptr<BlocksLayout> layoutBlocks(FontCache &fonts, const std::vector<Block> &blocks, int width, int depth);
+// tables nested in cells; smallestPercent as layoutPara takes it.
+std::unique_ptr<BlocksLayout> layoutBlocks(FontCache &fonts, const std::vector<Block> &blocks, int width, int depth,
+                                           int smallestPercent = 0);
 
 // The edges of table t's columns at width, by the columns' relative widths.
-TableGeom geometry(const Table &t, int width);
+// A table that states its columns' widest texts ("w") gives each column too
+// narrow for its own the room the other stated columns do not need (their
+// share less their widest, an empty column's whole share), in proportion to
+// what each lacks and each spares; a column whose text breaks keeps its
+// share. Its words are then set smaller to fit only where that room is not
+// enough, and never below kReadablePercent of their size. Worked out from the
+// table's codes alone, so a table laid out whole or a row group at a time
+// gets the same columns.
+TableGeom geometry(FontCache &fonts, const Table &t, int width);
 
 // Lays out rows [r0, r1] and fixes their heights, stretching the last row
 // a spanning cell covers so that the cell fits.

@@ -12,6 +12,7 @@
 #include "masterdata/dialogs/bankdlg.h"
 #include "ui/reportdlg.h"
 #include "ui/reportoutput.h"
+#include "ui/reporttesthelpers.h"
 #include "forms/entriesdlg.h"
 #include "forms/smalldialogs.h"
 #include "ui/messages.h"
@@ -24,6 +25,7 @@
 #include <functional>
 #include <QFileInfo>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTimer>
 
 namespace {
@@ -600,9 +602,53 @@ TEST(DocPrint, PurchaseInvoiceWithoutExtras)
     EXPECT_FALSE(p.header.contains(QStringLiteral("Telefon")));
     EXPECT_FALSE(p.header.contains(QStringLiteral("Tarnija")));
     EXPECT_FALSE(p.header.contains(QStringLiteral("Tähtaeg")));
-    EXPECT_TRUE(p.rows.startsWith(QStringLiteral("{{10:2:2:2:2~;b7 [2")));
+    EXPECT_TRUE(p.rows.startsWith(QStringLiteral("{{10:2:2:2:2~;b7w2"))) << p.rows.toStdString();
+    EXPECT_TRUE(p.rows.contains(QStringLiteral("*(Summa) [2"))) << p.rows.toStdString();
     EXPECT_TRUE(p.rows.contains(QStringLiteral("  Kaup `[1`]:: [> %]:: [> 1,0000]:: [> 10,00]:: [> 10,00]")));
-    EXPECT_TRUE(p.closing.startsWith(QStringLiteral("{{10:3:2:2~ [2 ::~ :: [* [> Kokku]:: [> 12,40]]]}}")));
+    EXPECT_TRUE(p.closing.startsWith(QStringLiteral("{{10:3:2:2~w2"))) << p.closing.toStdString();
+    EXPECT_TRUE(p.closing.endsWith(
+        QStringLiteral(" [2 ::~ :: [* [> Kokku]:: [> 12,40]]]}}&&[2 &&&&&{{1:1~ Väljastas: :: Võttis vastu:}}]")))
+        << p.closing.toStdString();
+}
+
+// A document of the largest figures the books hold prints each of them whole
+// and readable: its columns take the room of the name's and the empty ones'
+// before any figure is set smaller, and none is set below four fifths of the
+// rows' size, on the screen and in the PDF.
+TEST(DocPrint, TheLargestFiguresAreSetNoSmallerThanReadable)
+{
+    OrgRecord org;
+    org.setValue(col::NAME, QStringLiteral("Näidis OÜ"));
+    TradeDocument d;
+    d.docType = QStringLiteral("A");
+    d.header.DOCNO = QStringLiteral("1");
+    d.header.DOCDATE = QDate(2015, 3, 1);
+    d.header.TOTALSUM = 999999999999.99;
+    DocRow r;
+    r.DESCRIPTION = QStringLiteral("Kaup");
+    r.AMOUNT = 999999999999.0;
+    r.PRICE = 999999999999.99;
+    r.SUM = 999999999999.99;
+    d.rows = {r, r};
+    TaxRow t;
+    t.DESCRIPTION = QStringLiteral("Kaup");
+    t.AMOUNT = 999999999999.99;
+    t.SUM = 999999999999.99;
+    d.taxRows = {t};
+    const PrintedDocument p = buildPrintedDocument(d, org, std::nullopt, QString(), QString(), {});
+    ReportDlg dlg;
+    dlg.report.AddHeader(p.header);
+    dlg.report.AddText(p.rows);
+    dlg.report.AddText(p.closing);
+    dlg.Setup();
+    QTemporaryDir dir;
+    const FigureSizes sizes =
+        smallestFigureSizes(dlg.report, {QStringLiteral("999999999999,0000"), QStringLiteral("999999999999,99")},
+                            QStringLiteral("Kaup"), dir.filePath(QStringLiteral("arve.pdf")));
+    EXPECT_GE(sizes.screenFigures, 7);
+    EXPECT_GE(sizes.pdfFigures, 7);
+    EXPECT_GE(sizes.screen, 0.8);
+    EXPECT_GE(sizes.pdf, 0.79);
 }
 
 // A row's quantity is printed at four decimals as its decimals read, up to

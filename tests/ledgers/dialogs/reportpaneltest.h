@@ -25,9 +25,10 @@ struct Shown {
     QString body;
     bool bodyWhole = false;
     int pageWidth = 0, pageHeight = 0;
-    bool withScreen = false; // set by the test: page 1 as the screen draws it is wanted
-    QStringList screenItems; // with withScreen: what page 1 draws (pageItems)
-    QString pageNumber;      // "page / pages" as the window's page fields show them
+    bool withScreen = false;      // set by the test: page 1 as the screen draws it is wanted
+    QStringList screenItems;      // with withScreen: what page 1 draws (pageItems)
+    QList<SizedText> screenTexts; // with withScreen: page 1's texts with their places and pixel sizes
+    QString pageNumber;           // "page / pages" as the window's page fields show them
     bool pdfWritten = false;
 };
 
@@ -54,8 +55,10 @@ inline void closeReportWhenShown(QObject *owner, Shown &shown, const QString &pd
             shown.body = dlg->report.body();
             shown.pageWidth = dlg->report.pageWidth();
             shown.pageHeight = dlg->report.pageHeight();
-            if (shown.withScreen)
+            if (shown.withScreen) {
                 shown.screenItems = pageItems(dlg->report, 1);
+                shown.screenTexts = pageTexts(dlg->report, 1);
+            }
             if (!pdfPath.isEmpty())
                 shown.pdfWritten = writeReportPdf(dlg->report, pdfPath);
             dlg->ClosePanel();

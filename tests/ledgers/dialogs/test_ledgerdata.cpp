@@ -277,12 +277,17 @@ TEST_F(GeneralLedgerTest, TheCashBookOfFebruary)
     EXPECT_EQ(CentsOf(figures.closing), 31000);
     const QString header = CashBook::Header(QStringLiteral("Periood: x&"), QStringLiteral("1000"), lookupLedgerNames());
     QString body = CashBook::Body(figures, lookupLedgerNames());
+    // The heading's table and the body's state the same widest texts.
+    const qsizetype codes = header.indexOf(QStringLiteral("t5b5w1"));
+    ASSERT_GE(codes, 0) << header.toStdString();
+    const QString widest = header.mid(codes + 4, header.indexOf(QStringLiteral(" Kanne::"), codes) - codes - 4);
     EXPECT_EQ(body,
-              QStringLiteral("[1 {{1:1:1:3:1:1~ [* Algsaldo:: :: :: :: [> 250,00]:: :: ]"
-                             "7:: V`-1:: 03.02.2024:: PUUDUB:: [> ]:: [> 40,00]:: "
-                             "7:: S`-1:: 10.02.2024:: Ostja AS:: [> 100,00]:: [> ]:: "
-                             "[* Kokku :: :: :: :: [> 100,00]:: [> 40,00]:: "
-                             "Lõppsaldo :: :: :: :: [> 310,00]:: ]}}]&"));
+              QStringLiteral("[1 {{1:1:1:3:1:1~") + widest
+                  + QStringLiteral(" [* Algsaldo:: :: :: :: [> 250,00]:: :: ]"
+                                   "7:: V`-1:: 03.02.2024:: PUUDUB:: [> ]:: [> 40,00]:: "
+                                   "7:: S`-1:: 10.02.2024:: Ostja AS:: [> 100,00]:: [> ]:: "
+                                   "[* Kokku :: :: :: :: [> 100,00]:: [> 40,00]:: "
+                                   "Lõppsaldo :: :: :: :: [> 310,00]:: ]}}]&"));
     EXPECT_TRUE(header.contains(QStringLiteral("[3 [* Kassaraamat ]]&[2 Periood: x&Konto: 1000 Kassa &]&")));
     EXPECT_TRUE(qtf::parse(body).error.isEmpty());
     // Without a start: no opening balance, four steps.
@@ -329,10 +334,10 @@ TEST_F(GeneralLedgerTest, PageHeaderPieces)
     in.department = QStringLiteral("EIOLE");
     in.names = lookupLedgerNames();
     const QString h = GeneralLedger::Header(QString(), in);
-    EXPECT_TRUE(
-        h.startsWith(QStringLiteral("Firma `& `[Pood`]&[> [1 Leht: ??P/??C&]][3 [* Pearaamat ]]&"
-                                    "[2 Konto: 1000 Kassa &Osakond: EIOLE EIOLE &]&[1* {{2:2:2:3:2:2:3:3:3~t5;b5; Kanne::")))
+    EXPECT_TRUE(h.startsWith(QStringLiteral("Firma `& `[Pood`]&[> [1 Leht: ??P/??C&]][3 [* Pearaamat ]]&"
+                                            "[2 Konto: 1000 Kassa &Osakond: EIOLE EIOLE &]&[1* {{2:2:2:3:2:2:3:3:3~t5;b5;w1")))
         << h.toStdString();
+    EXPECT_TRUE(h.contains(QStringLiteral(" Kanne:: Kuupäev:: Dok.nr::"))) << h.toStdString();
     // No date and no filter: "[2 " straight before "]&".
     EXPECT_TRUE(
         DayBook::Header(QString(), LedgerInputs()).contains(QStringLiteral("[3 [* Päevaraamat ]]&[2 ]&[1* {{3:1:1:3:2:2~;t5 ")));

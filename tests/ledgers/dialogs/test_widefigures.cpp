@@ -77,6 +77,17 @@ protected:
                                                  "((select max(ID) from DOCHEADER), 'R', 'KAUP', %1, 1, %1)")
                                       .arg(kLargestQuantity)));
     }
+
+    // Runs the report, its page 1 drawn as the screen draws it and its PDF
+    // written into dir; false (failed) when it did not show.
+    void runShown(Shown &shown, const QTemporaryDir &dir, QString &pdf)
+    {
+        pdf = dir.filePath(QStringLiteral("report.pdf"));
+        shown.withScreen = true;
+        GetParam().run(shown, pdf);
+        ASSERT_EQ(shown.windows, 1) << dialogs.texts().join(u'|').toStdString();
+        ASSERT_TRUE(shown.pdfWritten);
+    }
 };
 
 // The figures of a report's body: the texts of its right-aligned cells that
@@ -96,12 +107,9 @@ TEST_P(WideFigures, EveryFigureIsPrintedWholeOnOneLine)
 {
     const WideReport &r = GetParam();
     QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    QString pdf;
     Shown shown;
-    shown.withScreen = true;
-    r.run(shown, pdf);
-    ASSERT_EQ(shown.windows, 1) << dialogs.texts().join(u'|').toStdString();
-    ASSERT_TRUE(shown.pdfWritten);
+    ASSERT_NO_FATAL_FAILURE(runShown(shown, dir, pdf));
     const QStringList figures = bodyFigures(shown.body);
     for (const char *widest : r.widest)
         EXPECT_TRUE(figures.contains(QString::fromLatin1(widest))) << widest << "\n" << shown.body.toStdString();
@@ -116,6 +124,43 @@ TEST_P(WideFigures, EveryFigureIsPrintedWholeOnOneLine)
         EXPECT_TRUE(words.contains(figure)) << "not whole in the PDF: " << figure.toStdString();
         EXPECT_TRUE(screen.contains(figure)) << "not whole on the screen: " << figure.toStdString();
     }
+}
+
+namespace {
+
+// A figure or date short enough for any column: set in the body's own size.
+bool isShortFigure(const QString &text)
+{
+    static const QRegularExpression figure(QStringLiteral("^-?[0-9][0-9.,]{0,9}$"));
+    return figure.match(text).hasMatch();
+}
+
+} // namespace
+
+// A figure too wide for its column's share is given the room of columns that
+// do not need theirs, and where it is still set smaller, it is set no
+// smaller than four fifths of its table's size: on the screen by the pixel
+// size drawn, in the PDF by the height of its word, each against a short
+// figure, date or code nearest it on its line.
+TEST_P(WideFigures, EveryFigureIsSetNoSmallerThanReadable)
+{
+    QTemporaryDir dir;
+    QString pdf;
+    Shown shown;
+    ASSERT_NO_FATAL_FAILURE(runShown(shown, dir, pdf));
+    const QStringList figures = bodyFigures(shown.body);
+    ASSERT_FALSE(figures.isEmpty());
+
+    // Against a short figure, date or code on the same line.
+    const auto isOwn = [](const QString &text) { return isShortFigure(text); };
+    int found = 0;
+    const double screen = smallestRatio(shown.screenTexts, figures, isOwn, found);
+    EXPECT_GT(found, 0);
+    EXPECT_GE(screen, 0.8) << "on the screen";
+    const double inPdf = smallestRatio(pdfSizedWords(pdf), figures, isOwn, found);
+    EXPECT_GT(found, 0);
+    // A hundredth for the rounding of the sizes' steps.
+    EXPECT_GE(inPdf, 0.79) << "in the PDF";
 }
 
 INSTANTIATE_TEST_SUITE_P(Reports, WideFigures, ::testing::ValuesIn(kReports),

@@ -26,6 +26,7 @@
 #include "support/dbtexts.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -817,6 +818,35 @@ TEST_F(PayWidgets, DocumentsColumnOpensTheFourLists)
 }
 
 // Each form of each type, read back from its PDF; data text prints as itself.
+// The cash forms' rows of the largest amount the books take print each
+// figure whole and readable: the sums' columns take the room the
+// descriptions and accounts leave before a figure is set smaller, and none
+// is set below four fifths of its rows' size, on the screen and in the PDF.
+TEST_F(PayWidgets, CashFormsSetTheLargestAmountsNoSmallerThanReadable)
+{
+    const QString largest = QStringLiteral("999999999999,99");
+    for (const auto &[type, form] : {std::pair{"H", PayForm::CashReceipt}, std::pair{"G", PayForm::CashDisbursement},
+                                     std::pair{"E", PayForm::Explanation}}) {
+        SCOPED_TRACE(type);
+        PaymentDocument d = newPayment(QString::fromLatin1(type), QStringLiteral("TARNIJA"));
+        d.rows.push_back(manualRow(QStringLiteral("5000"), 999999999999.99, QStringLiteral("Kaup")));
+        payCalc::recalcTotal(d);
+        QString error;
+        const std::optional<QString> qtf = paymentFormQtf(d, form, companyDb(), lookupNames(LookupKind::Clients), &error);
+        ASSERT_TRUE(qtf) << error.toStdString();
+        ReportDlg r;
+        r.report.AddText(*qtf);
+        r.Setup();
+        QTemporaryDir dir;
+        const FigureSizes sizes =
+            smallestFigureSizes(r.report, {largest}, QStringLiteral("Kaup"), dir.filePath(QStringLiteral("vorm.pdf")));
+        EXPECT_GE(sizes.screenFigures, 1);
+        EXPECT_GE(sizes.pdfFigures, 1);
+        EXPECT_GE(sizes.screen, 0.8);
+        EXPECT_GE(sizes.pdf, 0.79);
+    }
+}
+
 TEST_F(PayWidgets, PrintedFormsReadBackFromTheirPdfs)
 {
     ASSERT_TRUE(company->exec(QStringLiteral("update CLIENT set NAME = 'Tarnija & Poeg [OÜ]' where CLIENTID = 'TARNIJA'")));

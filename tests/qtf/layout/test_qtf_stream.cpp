@@ -218,6 +218,51 @@ TEST(QtfStream, PagesOfAnOpenTextAreThePagesOfTheWholeText)
     }
 }
 
+// A ledger whose table states its columns' widest texts, the widest figure
+// in its last row: its columns are the same laid out whole, from an open text
+// as its parts come (no part changes what came before) and in steps.
+TEST(QtfStream, ATableStatingItsColumnsWidestHasTheSamePagesWholeOpenAndInSteps)
+{
+    std::vector<WidestTexts> widest(9, WidestTexts{true, {}, {}});
+    widest[1] = {false, {QStringLiteral("09.01.2024")}, {}};
+    widest[4] = {false, {QStringLiteral("999999999999,00")}, {}};
+    widest[5] = {false, {}, {}};
+    widest[7] = widest[8] = {false, {QStringLiteral("OSA"), QStringLiteral("PRJ")}, {}};
+    QString text = QStringLiteral("Pealkiri&") + ledgerRows(500);
+    text.replace(QStringLiteral("{{2:2:2:3:2:2:3:3:3~;"), QStringLiteral("{{2:2:2:3:2:2:3:3:3~;") + qtfWidest(widest));
+    text.replace(QStringLiteral(" }} ]"), QStringLiteral(" :: :: :: :: [> 999999999999,00]:: :: :: :: }} ]&[3 Lõpp]"));
+    const QRect body(200, 400, 4560, 6415);
+    const Document doc = parse(text);
+    ASSERT_TRUE(doc.error.isEmpty()) << doc.error.toStdString();
+    Layout whole(doc);
+    const int pages = whole.measure(body);
+    ASSERT_GE(pages, 6);
+
+    Stream stream(text);
+    Layout steps(stream);
+    steps.beginMeasure(body);
+    for (int asked = 1; !steps.measureMore(asked); ++asked)
+        ASSERT_EQ(steps.pageCount(), asked);
+    ASSERT_EQ(steps.pageCount(), pages);
+
+    const qsizetype part = 4999;
+    Stream open(text.left(part), Stream::Open{});
+    Layout parts(open);
+    parts.beginMeasure(body);
+    for (qsizetype at = part; at < text.size(); at += part) {
+        EXPECT_FALSE(parts.measureMore(INT_MAX));
+        ASSERT_FALSE(open.append(QStringView(text).mid(at, part)));
+    }
+    EXPECT_FALSE(open.close());
+    EXPECT_TRUE(parts.measureMore(INT_MAX));
+    ASSERT_EQ(parts.pageCount(), pages);
+    for (int n = 1; n <= pages; ++n) {
+        const QImage page = pageImage(whole, n);
+        EXPECT_TRUE(pageImage(steps, n) == page) << "page " << n << " in steps";
+        EXPECT_TRUE(pageImage(parts, n) == page) << "page " << n << " from the open text";
+    }
+}
+
 // A part that changes what the earlier parts made is reported, so that a
 // layout of them starts over: a table's frame or grid set in a later cell, a
 // row span cut short at the end of the text so far, a fault that drops the

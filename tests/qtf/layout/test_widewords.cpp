@@ -1,3 +1,4 @@
+#include "drawnpieces.h"
 #include "qtf/qtf.h"
 #include "qtf/layout/qtflayout.h"
 
@@ -18,30 +19,6 @@
 using namespace qtf;
 
 namespace {
-
-// A piece of text as the layout hands it to be drawn.
-struct Piece {
-    QString text;
-    qreal x = 0, baseline = 0, width = 0;
-    int pixelSize = 0;
-    QFont font;
-};
-
-std::vector<Piece> drawnPieces(const QString &markup, int width)
-{
-    const Document doc = parse(markup);
-    Layout layout(doc);
-    QImage image(width / 4 + 1, 2000, QImage::Format_Grayscale8);
-    QPainter painter(&image);
-    std::vector<Piece> pieces;
-    layout.paint(painter, 0, 0, width,
-                 [&pieces](QPainter &, const QPointF &at, QStringView text, const QFont &font, const QColor &) {
-                     pieces.push_back(Piece{text.toString(), at.x(), at.y(),
-                                            QFontMetricsF(font).horizontalAdvance(text.toString()), font.pixelSize(), font});
-                     return true;
-                 });
-    return pieces;
-}
 
 struct WideCase {
     const char *name;
