@@ -20,6 +20,12 @@ int &runsStarted()
     return count;
 }
 
+std::function<void()> &startHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 } // namespace
 
 BusyRun::BusyRun()
@@ -32,6 +38,8 @@ BusyRun::BusyRun()
         if (w->isVisible())
             open.append(w);
     inputrules::holdInput(open);
+    if (const std::function<void()> hook = startHook())
+        hook();
 }
 
 BusyRun::~BusyRun()
@@ -44,6 +52,8 @@ BusyRun::~BusyRun()
 bool BusyRun::isRunning() { return runs() > 0; }
 
 int BusyRun::started() { return runsStarted(); }
+
+void BusyRun::setStartHook(std::function<void()> hook) { startHook() = std::move(hook); }
 
 BusyPause::BusyPause()
 {

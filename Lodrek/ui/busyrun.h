@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 // One click, one run. While a run works synchronously (a renumbering, a
 // costing run, a save, a delete, a list's load, a window's first read of
 // what it shows) the busy cursor shows and the windows that were open when
@@ -8,8 +10,10 @@
 // second click queued behind the first would run the work once more, from
 // what the first left in the fields), and the first one beeps; the keys typed
 // meanwhile wait and are played in order to the window on top after the run,
-// as if typed then. Windows the run opens (its progress window, a message
-// box, a file dialog) take input as usual.
+// as if typed then; when the run ends in a refusal (a warning box, in the
+// run or as it ends) they are dropped instead, not played into the box,
+// which says how many (ui/messages.h). Windows the run opens (its progress
+// window, a message box, a file dialog) take input as usual.
 //
 //   void EntryNoDlg::Renumber()
 //   {
@@ -29,6 +33,9 @@ public:
     static bool isRunning();
     // For tests: how many runs have started since the program started.
     static int started();
+    // For tests: called as each run starts, its windows held, before its
+    // work; empty, the default, calls nothing.
+    static void setStartHook(std::function<void()> hook);
 };
 
 // While a run waits for the user in a window of its own (a message box, a

@@ -174,8 +174,9 @@ struct HandInput {
     ulong time = 0;
     // A key typed after a press the window system told of and held.
     bool behindAPress = false;
-    // A key typed to a progress window while it showed, none of its own:
-    // dropped when the work ends in a refusal (dropKeysTypedDuringWork).
+    // A key typed while work ran: to a window a run held, or to a progress
+    // window while it showed (none of its own). Dropped when the work ends in
+    // a refusal (dropKeysTypedDuringWork).
     bool duringWork = false;
 };
 
@@ -639,7 +640,9 @@ void typedInto(QWidget *window)
 void enqueue(HandInput k, QWidget *window)
 {
     k.behindAPress = keyBehindAPress(k);
-    k.duringWork = takesClicksAndOwnKeysAsTheyCome(window) && !isHeld(window);
+    // A progress window is held only to take the keys typed before it
+    // showed (queueInputTypedBefore): those were not typed while it showed.
+    k.duringWork = takesClicksAndOwnKeysAsTheyCome(window) ? !isHeld(window) : isHeld(window);
     state().waiting.append(k);
     typedInto(window);
     // Played once the program is at rest and a window on top takes it:

@@ -54,11 +54,13 @@
 //   go with the press before them while nothing waits, and are dropped with
 //   it when it was dropped; Hovers always pass.
 // - While a run holds windows (holdInput, releaseInput; BusyRun in
-//   ui/busyrun.h): keys to them (Key, KeyRelease) wait; every other input
-//   that acts is dropped, never played after (a position means what the
-//   screen showed, and during a run it showed the busy cursor), the first
-//   of a run that the user made on purpose (Begins, Again, Whole) beeping
-//   once; Ends and Hovers are not the hold's, they go by the rules above.
+//   ui/busyrun.h): keys to them (Key, KeyRelease) wait, and are dropped when
+//   the run ends in a refusal, which says so (dropKeysTypedDuringWork);
+//   every other input that acts is dropped, never played after (a position
+//   means what the screen showed, and during a run it showed the busy
+//   cursor), the first of a run that the user made on purpose (Begins,
+//   Again, Whole) beeping once; Ends and Hovers are not the hold's, they go
+//   by the rules above.
 //   A pointer's input whose turn comes while its window is held, closed by
 //   an input before it, or blocked by a dialog an input before it opened,
 //   is dropped too, as Qt drops one made to it then.
@@ -125,10 +127,11 @@ void queueInputTypedBefore(QWidget *window);
 // too, whatever the program is busy with.
 void takeClicksAndOwnKeysAsTheyCome(QWidget *window);
 
-// The work a progress window showed for ends in a refusal: the keys typed
-// while it showed, still waiting, are dropped, not played into the message
-// that says so (where an Enter would close it unread) nor after it. How
-// many keys that typed something were dropped, for the message to say.
+// The work ends in a refusal: the keys typed while it ran, still waiting
+// (to the windows a run held, to a progress window while it showed), are
+// dropped, not played into the message that says so (where an Enter would
+// close it unread) nor after it. How many keys that typed something were
+// dropped, for the message to say.
 int dropKeysTypedDuringWork();
 
 // At the program's end: takes what the user did that the program has not

@@ -12,6 +12,7 @@
 
 #include <QSqlQuery>
 #include <QDir>
+#include <QRegularExpression>
 #include <QKeySequence>
 #include <QSqlRecord>
 #include <random>
@@ -409,6 +410,16 @@ std::string keysText(const std::vector<TypedKey> &keys)
     return names.join(u' ').toStdString();
 }
 
+// The windows on top but for the line a warning adds of the keys it
+// dropped: typed at once, keys that reach a run as it works are dropped when
+// it ends in a warning, which says so; typed one by one, the same keys come
+// once the warning shows.
+QString withoutKeysLeftUnused(QString onTop)
+{
+    static const QRegularExpression said(QStringLiteral("\n\nTöö ajal tehtud klahvivajutusi jäi kasutamata: \\d+\\."));
+    return onTop.remove(said);
+}
+
 class KeysAtOnceAsOneByOneTest : public TypeAheadCaseTest, public ::testing::WithParamInterface<KeysAt> {
 protected:
     // What the keys leave, typed at the window the main page opens: the
@@ -440,7 +451,7 @@ TEST_P(KeysAtOnceAsOneByOneTest, LeaveTheSameBooksAndWindows)
     ASSERT_TRUE(QDir().mkpath(settingsDir.path()));
     SetUp();
     const auto [booksOneByOne, onTopOneByOne] = typeAt(c.opener, keys, false);
-    EXPECT_EQ(onTopAtOnce, onTopOneByOne);
+    EXPECT_EQ(withoutKeysLeftUnused(onTopAtOnce), onTopOneByOne);
     EXPECT_TRUE(booksAtOnce == booksOneByOne) << "the books differ";
 }
 

@@ -12,9 +12,13 @@
 //
 // The task is kept at the step during which its progress window showed
 // until the click has acted (or a cap has passed): a loop of the program's
-// events inside that step, as a step lets events through, waits for it. So
-// a fast machine does not end the task before the click comes, and a slow
-// one is not hurried.
+// events inside that step, as a step lets events through, waits for it. A
+// task that puts a file in its place is held so at that file's first step
+// (FileReplacement's step hook) while its progress window shows, should its
+// steps have given the look for the window no turn, as a loaded machine's
+// queue of events may not: so a fast or loaded machine does not end the task
+// before the click comes (nor play the key typed on as its window closes),
+// and a slow one is not hurried.
 
 #include "data/savefile.h"
 #include "exports/dialogs/cancelclickexports.h"
@@ -121,6 +125,17 @@ struct ClickedThroughTheServer {
         }
         inputrules::clickAccessKeysAtOnce(); // the program's rules for the user's input
         ProgressWindowsSeen windows;
+        bool lookedAt = false; // the click made and looked at, or why not said
+        // The task held at a file's first step while its window shows, until
+        // the look below has been at the window.
+        FileReplacement::setStepHook([&](FileReplacement::Step, const QString &) {
+            if (!lookedAt && windows.after(windowsBefore))
+                loopUntil([&] { return lookedAt; });
+            return 0;
+        });
+        const struct StepHookCleared {
+            ~StepHookCleared() { FileReplacement::setStepHook({}); }
+        } cleared;
         QTimer watch;
         watch.setInterval(0);
         QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -128,6 +143,10 @@ struct ClickedThroughTheServer {
             if (clicked || !shown)
                 return;
             clicked = true;
+            const struct Looked {
+                bool &at;
+                ~Looked() { at = true; }
+            } looked{lookedAt};
             QPointer<QPushButton> button = shown->findChild<QPushButton *>();
             if (!button || !shownInPlace(button)) {
                 why = QStringLiteral("the progress window did not show");
