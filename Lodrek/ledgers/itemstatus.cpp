@@ -152,10 +152,31 @@ QString ItemStatus::Header(const ItemStatusInputs &in)
     return ledgerPageHeader("Laoseis", dateLine, {codeFilter("Osakond", in.department, in.names.department), item}, QString());
 }
 
-QString ItemStatus::BodyStart()
+namespace {
+
+// The widest texts of the status's columns: the items' codes and names, each
+// figure of the lines, the totals and the headings.
+QString statusColumns(const ItemStatusFigures &figures)
 {
-    return QStringLiteral("[1* {{2:4:1:1:1~t5b5 %1:: %2:: %3:: %4:: %5}}]&")
-               .arg(form::text("Artikkel"), form::text("Nimetus"), form::text("Kogus"), form::text("Laohind"),
-                    form::text("Summa"))
-        + QStringLiteral("[1 {{2:4:1:1:1~");
+    QStringList items, names;
+    StockCellTexts cells;
+    for (const ItemStatusLine &l : figures.lines) {
+        items << l.item;
+        names << l.name;
+        cells.add(l.quantity, l.value);
+    }
+    std::vector<WidestTexts> columns = stockItemColumns(items, names);
+    cells.appendColumns(columns, figures.quantity, figures.value);
+    return qtfWidest(columns, 1);
+}
+
+} // namespace
+
+QString ItemStatus::BodyStart(const ItemStatusFigures &figures)
+{
+    const QString columns = statusColumns(figures);
+    return QStringLiteral("[1* {{2:4:1:1:1~t5b5") + columns
+        + QStringLiteral(" %1:: %2:: %3:: %4:: %5}}]&")
+              .arg(form::text("Artikkel"), form::text("Nimetus"), form::text("Kogus"), form::text("Laohind"), form::text("Summa"))
+        + QStringLiteral("[1 {{2:4:1:1:1~") + columns;
 }

@@ -59,8 +59,9 @@ public:
 
     // Title, date line, department and item lines.
     static QString Header(const ItemStatusInputs &in);
-    // The caption row (a table of its own) and the opening of the body table.
-    static QString BodyStart();
+    // The caption row (a table of its own) and the opening of the body table,
+    // both stating the columns' widest texts from figures.
+    static QString BodyStart(const ItemStatusFigures &figures = {});
     // One row per item and the total row that closes the body table.
     static QString BodyRows(const ItemStatusFigures &figures);
 };

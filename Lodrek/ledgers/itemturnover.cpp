@@ -163,27 +163,18 @@ namespace {
 // each figure of the lines, the totals and the headings.
 QString turnoverColumns(const ItemTurnoverFigures &figures)
 {
-    QStringList items, names, inQuantities, inUnits, inValues, outQuantities, outUnits, outValues;
+    QStringList items, names;
+    StockCellTexts in, out;
     for (const ItemTurnoverLine &l : figures.lines) {
         items << l.item;
         names << l.name;
-        inQuantities << quantityText(l.inQuantity);
-        inUnits << AmountText(stockUnitValue(l.inQuantity.value(), l.inValue), 2);
-        inValues << AmountText(RoundTo(l.inValue, 2), 2);
-        outQuantities << quantityText(l.outQuantity);
-        outUnits << AmountText(stockUnitValue(l.outQuantity.value(), l.outValue), 2);
-        outValues << AmountText(RoundTo(l.outValue, 2), 2);
+        in.add(l.inQuantity, l.inValue);
+        out.add(l.outQuantity, l.outValue);
     }
-    const QString kogus = form::text("Kogus"), laohind = form::text("Laohind"), summa = form::text("Summa");
-    return qtfWidest({{true, longestTexts(items), {form::text("Artikkel"), form::text("Kokku")}},
-                      {true, longestTexts(names), {form::text("Nimetus")}},
-                      {false, longestTexts(inQuantities), {kogus, quantityText(figures.inQuantity)}},
-                      {false, longestTexts(inUnits), {laohind}},
-                      {false, longestTexts(inValues), {summa, AmountText(RoundTo(figures.inValue, 2), 2)}},
-                      {false, longestTexts(outQuantities), {kogus, quantityText(figures.outQuantity)}},
-                      {false, longestTexts(outUnits), {laohind}},
-                      {false, longestTexts(outValues), {summa, AmountText(RoundTo(figures.outValue, 2), 2)}}},
-                     1);
+    std::vector<WidestTexts> columns = stockItemColumns(items, names);
+    in.appendColumns(columns, figures.inQuantity, figures.inValue);
+    out.appendColumns(columns, figures.outQuantity, figures.outValue);
+    return qtfWidest(columns, 1);
 }
 
 } // namespace

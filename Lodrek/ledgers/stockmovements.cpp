@@ -1,5 +1,6 @@
 #include "ledgers/stockmovements.h"
 
+#include "core/formtext.h"
 #include "data/centsums.h"
 #include "data/dberror.h"
 #include "data/schema.h"
@@ -337,4 +338,24 @@ QString stockCells(const MoneySum &quantity, double value)
 {
     return QStringLiteral("[> %1]:: [> %2]:: [> %3]")
         .arg(quantityText(quantity), AmountText(stockUnitValue(quantity.value(), value), 2), AmountText(RoundTo(value, 2), 2));
+}
+
+void StockCellTexts::add(const MoneySum &quantity, double value)
+{
+    quantities << quantityText(quantity);
+    units << AmountText(stockUnitValue(quantity.value(), value), 2);
+    values << AmountText(RoundTo(value, 2), 2);
+}
+
+void StockCellTexts::appendColumns(std::vector<WidestTexts> &columns, const MoneySum &quantity, double value) const
+{
+    columns.push_back({false, longestTexts(quantities), {form::text("Kogus"), quantityText(quantity)}});
+    columns.push_back({false, longestTexts(units), {form::text("Laohind")}});
+    columns.push_back({false, longestTexts(values), {form::text("Summa"), AmountText(RoundTo(value, 2), 2)}});
+}
+
+std::vector<WidestTexts> stockItemColumns(const QStringList &items, const QStringList &names)
+{
+    return {{true, longestTexts(items), {form::text("Artikkel"), form::text("Kokku")}},
+            {true, longestTexts(names), {form::text("Nimetus")}}};
 }

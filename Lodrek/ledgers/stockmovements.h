@@ -2,9 +2,11 @@
 
 #include "data/centsums.h"
 #include "data/sql.h"
+#include "qtf/qtf.h"
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QtGlobal>
 #include <functional>
@@ -68,3 +70,17 @@ QString quantityText(const MoneySum &quantity);
 // The three right-aligned cells of a quantity and its value: quantity (four
 // decimals), unit value and value, joined by "::" without the ones around.
 QString stockCells(const MoneySum &quantity, double value);
+
+// The texts stockCells prints, gathered per column: a stock report's
+// columns' widest texts (see qtfWidest) are among them.
+struct StockCellTexts {
+    QStringList quantities, units, values;
+    void add(const MoneySum &quantity, double value);
+    // The three columns' widest texts appended to columns: these texts, the
+    // headings and the totals of quantity and value.
+    void appendColumns(std::vector<WidestTexts> &columns, const MoneySum &quantity, double value) const;
+};
+
+// The widest texts of a stock report's first columns: the items' codes and
+// names, with their headings.
+std::vector<WidestTexts> stockItemColumns(const QStringList &items, const QStringList &names);

@@ -48,7 +48,7 @@ bool ItemStatusReport::Build(ReportRun &run)
         return false;
     Report &report = run.dlg().report;
     report.AddHeader(ItemStatus::Header(in));
-    report.AddText(ItemStatus::BodyStart());
+    report.AddText(ItemStatus::BodyStart(figures));
     if (!run.step())
         return false;
     report.AddText(ItemStatus::BodyRows(figures));

@@ -140,7 +140,10 @@ TEST_F(StockReportTest, StockStatusAndTurnoverOfAPurchaseAndASaleThenTheInputsCo
         EXPECT_FALSE(shown.body.contains(QStringLiteral("TEENUS")));
         EXPECT_TRUE(shown.body.contains(QStringLiteral("t7 [* Kokku:: :: [> 6,0000]:: :: [> 36,00]}}]]")));
         EXPECT_TRUE(
-            shown.body.startsWith(QStringLiteral("[1* {{2:4:1:1:1~t5b5 Artikkel:: Nimetus:: Kogus:: Laohind:: Summa}}]&")));
+            shown.body.startsWith(QStringLiteral("[1* {{2:4:1:1:1~t5b5w1-(KAUP)*(Artikkel)*(Kokku)/-(Näidiskaup)*(Nimetus)/"
+                                                 "(6,0000)*(Kogus)*(6,0000)/(6,00)*(Laohind)/(36,00)*(Summa)*(36,00) "
+                                                 "Artikkel:: Nimetus:: Kogus:: Laohind:: Summa}}]&")))
+            << shown.body.toStdString();
         EXPECT_TRUE(shown.header.contains(QStringLiteral("[3 [* Laoseis ]]&")));
         EXPECT_FALSE(shown.header.contains(QStringLiteral("Kuupäev")));
 

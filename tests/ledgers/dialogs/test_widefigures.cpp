@@ -5,6 +5,9 @@
 
 #include "reportpaneltest.h"
 
+#include "ledgers/dialogs/clientledgerpanel.h"
+#include "ledgers/dialogs/fixassetspanel.h"
+#include "ledgers/dialogs/itemstatuspanel.h"
 #include "ledgers/dialogs/itemturnoverpanel.h"
 #include "ledgers/dialogs/ledgerpanels.h"
 #include "reports/dialogs/statementpanels.h"
@@ -50,12 +53,36 @@ void runOver2015(Shown &shown, const QString &pdf)
     p.frame().Run();
 }
 
+// The panels that ask a date alone: the end of 2015.
+template <typename Panel>
+void runAtEnd2015(Shown &shown, const QString &pdf)
+{
+    Panel p;
+    closeReportWhenShown(&p, shown, pdf);
+    p.dateToEdit.SetData(QDate(2015, 12, 31));
+    p.frame().Run();
+}
+
+// The sales ledger over 2015.
+void runSalesLedger(Shown &shown, const QString &pdf)
+{
+    ClientLedgerReport p(QStringLiteral("A"));
+    closeReportWhenShown(&p, shown, pdf);
+    p.dateFromEdit.SetData(QDate(2015, 1, 1));
+    p.dateToEdit.SetData(QDate(2015, 12, 31));
+    p.frame().Run();
+}
+
 const WideReport kReports[] = {
     {"GeneralLedger", runOver2015<LedgerReport>, {"999999999999,99"}},
     {"DayBook", runOver2015<DayBookReport>, {"999999999999,99"}},
     {"CashBook", runOver2015<CashBookReport>, {"999999999999,99"}},
     {"TrialBalance", runOver2015<TBalanceReport>, {"999999999999,99"}},
     {"StockTurnover", runOver2015<ItemTurnoverReport>, {"999999999999,0000", "999999999999,00"}},
+    {"StockStatus", runAtEnd2015<ItemStatusReport>, {"999999999999,0000", "999999999999,00"}},
+    {"SalesLedger", runSalesLedger, {"999999999999,99"}},
+    {"FixedAssets", runAtEnd2015<FixAssetsReport>, {"999999999999,99"}},
+    {"BalanceSheet", runOver2015<BalanceReport>, {"999999999999,99"}},
 };
 
 void PrintTo(const WideReport &c, std::ostream *os) { *os << c.name; }
@@ -76,6 +103,14 @@ protected:
         ASSERT_TRUE(company->exec(QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, ITEMID, AMOUNT, PRICE, SUM) values "
                                                  "((select max(ID) from DOCHEADER), 'R', 'KAUP', %1, 1, %1)")
                                       .arg(kLargestQuantity)));
+        // The largest invoice, unpaid, and the largest fixed asset.
+        ASSERT_TRUE(company->exec(QStringLiteral("insert into DOCHEADER (DOCTYPE, DOCNO, DOCDATE, TRDATE, DUEDATE, CLIENTID, "
+                                                 "ACCOUNT, TOTALSUM, PAYSUM) values ('A', 'A-1', '2015-03-10', '2015-03-10', "
+                                                 "'2015-03-24', 'OSTJA', '1200', %1, 0)")
+                                      .arg(kLargest)));
+        ASSERT_TRUE(company->exec(QStringLiteral("insert into FIXASSETS (ITEMID, NAME, PRICE, DEPREC, PDATE) values "
+                                                 "('P1', 'Hoone', %1, 0, '2015-03-10')")
+                                      .arg(kLargest)));
     }
 
     // Runs the report, its page 1 drawn as the screen draws it and its PDF
@@ -148,13 +183,17 @@ TEST_P(WideFigures, EveryFigureIsSetNoSmallerThanReadable)
     QString pdf;
     Shown shown;
     ASSERT_NO_FATAL_FAILURE(runShown(shown, dir, pdf));
-    const QStringList figures = bodyFigures(shown.body);
+    // The wide figures: a short one is itself set in the body's own size,
+    // and a report may hold no other short text to measure it against.
+    QStringList figures = bodyFigures(shown.body);
+    figures.removeIf(isShortFigure);
     ASSERT_FALSE(figures.isEmpty());
 
     // Against a short figure, date or code on the same line.
     const auto isOwn = [](const QString &text) { return isShortFigure(text); };
     int found = 0;
     const double screen = smallestRatio(shown.screenTexts, figures, isOwn, found);
+
     EXPECT_GT(found, 0);
     EXPECT_GE(screen, 0.8) << "on the screen";
     const double inPdf = smallestRatio(pdfSizedWords(pdf), figures, isOwn, found);
