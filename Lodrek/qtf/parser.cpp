@@ -454,7 +454,7 @@ Step Parser::endCell(bool readCodes)
     finishCell(tb);
     if (!read)
         return Step::Fault;
-    tb.codes = next;
+    tb.codes = std::move(next);
     return Step::Read;
 }
 
