@@ -60,6 +60,7 @@ TEST(UserFlow, CompaniesFromTemplatesListsAndHelp)
     int step = 0;
     QStringList helpTopics, titles;
     bool scrollShown = false;
+    bool restoreStarted = false;
     int selectionHelp = 0;
     const QString archive = QDir(workDir.path()).filePath(QStringLiteral("Varukoopia.zip"));
     QByteArray backedUp;
@@ -110,6 +111,11 @@ TEST(UserFlow, CompaniesFromTemplatesListsAndHelp)
             return;
         }
         if (auto *restore = qobject_cast<BackUpRestore *>(modal)) {
+            // The restore runs in steps under the window; a tick that comes
+            // meanwhile finds it still on top and must not start it again.
+            if (restoreStarted)
+                return;
+            restoreStarted = true;
             snapshot(restore, QStringLiteral("restore"));
             titles << w->windowTitle();
             dialogs.file(archive);
