@@ -502,6 +502,17 @@ Expr moneySum(const Expr &amount)
     return Expr::fromParts(QStringLiteral("lodrek_money_sum(") + amount.text() + QStringLiteral(")"), amount.values());
 }
 
+Expr storedAmount(const Expr &amount)
+{
+    // Bytes as SQLite takes them for a number: their text's leading number.
+    QVariantList values = amount.values();
+    values += amount.values();
+    values += amount.values();
+    return Expr::fromParts(QStringLiteral("(case when typeof(") + amount.text() + QStringLiteral(") = 'blob' then cast(")
+                               + amount.text() + QStringLiteral(" as real) else ") + amount.text() + QStringLiteral(" end)"),
+                           values);
+}
+
 Expr sumsSum(const Expr &amount)
 {
     return Expr::fromParts(QStringLiteral("lodrek_sums_sum(") + amount.text() + QStringLiteral(")"), amount.values());

@@ -103,5 +103,10 @@ Expr moneySum(const Expr &amount);
 // lodrek_sums_sum(amount): sums carried on whole through a table of the
 // program's own.
 Expr sumsSum(const Expr &amount);
+// A stored amount column as it is carried into such a table: its value as
+// sum() and lodrek_money_sum take it, bytes too (the number their text
+// begins with), never read as a sum lodrek_sums_sum gave, which bytes
+// another tool wrote there may look like.
+Expr storedAmount(const Expr &amount);
 
 } // namespace sql

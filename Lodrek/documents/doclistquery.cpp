@@ -4,6 +4,7 @@
 #include "data/lookuprows.h"
 #include "data/schema.h"
 #include "documents/settlement.h"
+#include "masterdata/codeuse.h"
 
 namespace docList {
 
@@ -59,13 +60,13 @@ sql::Expr filterCondition(const QString &docType, const FilterSettings &filter)
     if (!filter.dateTo.isEmpty())
         c = c && h(col::DOCDATE) <= QVariant(filter.dateTo);
     if (!filter.client.isEmpty())
-        c = c && h(col::CLIENTID) == QVariant(filter.client);
+        c = c && codeIs(h(col::CLIENTID), filter.client);
     if (!filter.account.isEmpty())
-        c = c && h(col::ACCOUNT) == QVariant(filter.account);
+        c = c && codeIs(h(col::ACCOUNT), filter.account);
     if (!filter.department.isEmpty())
-        c = c && h(col::DEPARTMENTID) == QVariant(filter.department);
+        c = c && codeIs(h(col::DEPARTMENTID), filter.department);
     if (!filter.project.isEmpty())
-        c = c && h(col::PROJECTID) == QVariant(filter.project);
+        c = c && codeIs(h(col::PROJECTID), filter.project);
     return c;
 }
 

@@ -5,6 +5,8 @@
 #include "data/sql.h"
 #include "data/values.h"
 #include "core/formtext.h"
+#include "core/textform.h"
+#include "masterdata/codeuse.h"
 #include "data/dberror.h"
 #include "ledgers/ledgerheader.h"
 #include "qtf/qtf.h"
@@ -58,7 +60,7 @@ sql::Expr codeAndDateTerms(const std::vector<CodeTerm> &codes, const IndexSlices
     sql::Expr cond;
     for (const CodeTerm &c : codes)
         if (!except || !(c.column == *except))
-            cond = cond && (columnTerm(c.column, unindexed) == QVariant(c.code));
+            cond = cond && codeIs(columnTerm(c.column, unindexed), c.code);
     return cond && dates.terms(columnTerm(col::TRDATE, unindexed));
 }
 
@@ -127,9 +129,8 @@ std::unique_ptr<IndexSlices> ledgerSlices(const QSqlDatabase &db, const LedgerIn
     if (!codes.empty()) {
         const CodeTerm &narrowest = codes.front();
         rest = codeAndDateTerms(codes, dates, true, &narrowest.column);
-        return std::make_unique<IndexSlices>(db, narrowest.column, std::max<qint64>(1, size / kScatteredRowsSlower),
-                                             IndexSlices::CutValues, IndexSlices::AnyValues,
-                                             IndexSlices::Range{narrowest.code, narrowest.code});
+        return IndexSlices::ofValues(db, narrowest.column, std::max<qint64>(1, size / kScatteredRowsSlower),
+                                     codeSpellings(narrowest.code));
     }
     rest = sql::Expr();
     if (!dates.low.isNull() || !dates.high.isNull())
@@ -167,7 +168,14 @@ bool LedgerReader::booksUnchanged()
     return booksAsMarked(m_versions, m_books, &error) || fail(error);
 }
 
-bool ScratchLedger::copyRows(sql::Query &rows, const QString &insertText, int columns)
+QVariant scratchCode(const QVariant &code)
+{
+    if (code.typeId() != QMetaType::QString || code.isNull())
+        return code;
+    return comparisonForm(code.toString(), LetterCase::Kept);
+}
+
+bool ScratchLedger::copyRows(sql::Query &rows, const QString &insertText, int columns, int code)
 {
     sql::Query insert(m_scratch);
     const bool copied = rows.forEachRow([&] {
@@ -175,6 +183,8 @@ bool ScratchLedger::copyRows(sql::Query &rows, const QString &insertText, int co
         row.reserve(columns);
         for (int i = 0; i < columns; ++i)
             row << rows.value(i);
+        if (code >= 0 && code < columns)
+            row[code] = scratchCode(row[code]);
         return insert.exec(insertText, row);
     });
     return copied || fail(insert.error().isEmpty() ? rows.error() : insert.error());
@@ -281,9 +291,11 @@ bool GeneralLedger::Read(const LedgerInputs &in, const std::function<bool()> &st
     if (!step())
         return false;
 
-    // The chart gives each account its name and normal side, by exact code.
+    // The chart gives each account its name and normal side, by code in
+    // comparisonForm: an entry may hold the code decomposed.
     if (!company.forEachRow(sql::Select({col::ACCOUNT, col::NAME, col::DC}).from(col::ACCOUNTS), [&] {
-            m_chart.insert(company.value(0).toString(), Side{company.value(1).toString(), company.value(2).toString()});
+            m_chart.insert(comparisonForm(company.value(0).toString(), LetterCase::Kept),
+                           Side{company.value(1).toString(), company.value(2).toString()});
         }))
         return fail(company.error());
 
@@ -799,7 +811,7 @@ LedgerAccount GeneralLedger::block(const QString &account) const
 {
     LedgerAccount a;
     a.account = account;
-    const auto side = m_chart.constFind(account);
+    const auto side = m_chart.constFind(comparisonForm(account, LetterCase::Kept));
     a.dc = side == m_chart.cend() ? QString() : side->dc;
     a.name = side == m_chart.cend() || side->name.isEmpty() ? account : side->name;
     const Opening open = m_opening.value(account);

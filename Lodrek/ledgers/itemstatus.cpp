@@ -8,6 +8,7 @@
 #include "core/formtext.h"
 #include "ledgers/ledgerheader.h"
 #include "ledgers/stockmovements.h"
+#include "masterdata/codeuse.h"
 #include "qtf/qtf.h"
 #include "reports/entryslices.h"
 #include "reports/openingbalance.h"
@@ -53,7 +54,7 @@ bool ItemStatus::Load(const ItemStatusInputs &in, const std::function<bool()> &s
     if (!company.exec(
             sql::Select({col::ITEMID, col::NAME}).from(col::ITEMS).where(col::ITEMTYPE == QVariant(QStringLiteral("G")))))
         return fail(company.error());
-    if (!copyRows(company, QStringLiteral("insert into ITEMS (ITEMID, NAME) values (?, ?)"), 2))
+    if (!copyRows(company, QStringLiteral("insert into ITEMS (ITEMID, NAME) values (?, ?)"), 2, 0))
         return false;
     if (!step())
         return false;
@@ -62,16 +63,19 @@ bool ItemStatus::Load(const ItemStatusInputs &in, const std::function<bool()> &s
     if (opening) {
         sql::Expr cond = sql::Expr(col::DOCID) == openingId;
         if (!in.department.isEmpty())
-            cond = cond && (sql::Expr(col::DEPARTMENTID) == QVariant(in.department));
+            cond = cond && codeIs(sql::Expr(col::DEPARTMENTID), in.department);
         if (!in.item.isEmpty())
-            cond = cond && (sql::Expr(col::ITEMID) == QVariant(in.item));
-        if (!company.exec(
-                sql::Select({col::ITEMID, col::DEPARTMENTID, col::AMOUNT, col::SUM}).from(col::ITEMINITDATA).where(cond)))
+            cond = cond && codeIs(sql::Expr(col::ITEMID), in.item);
+        // The stored quantity as every reader of amounts takes it: the
+        // figures' aggregate would read bytes as a sum of its own.
+        if (!company.exec(sql::Select({col::ITEMID, col::DEPARTMENTID, sql::storedAmount(col::AMOUNT), col::SUM})
+                              .from(col::ITEMINITDATA)
+                              .where(cond)))
             return fail(company.error());
     }
     if (!step())
         return false;
-    if (opening && !copyRows(company, insertLine, 4))
+    if (opening && !copyRows(company, insertLine, 4, 0))
         return false;
     if (!step())
         return false;
@@ -91,7 +95,7 @@ bool ItemStatus::Load(const ItemStatusInputs &in, const std::function<bool()> &s
         return false;
     sql::Query insert(m_scratch);
     for (const StockMovement &m : moves)
-        if (!insert.exec(insertLine, {m.item, m.department, m.stockQuantity.toValue(), m.stockValue}))
+        if (!insert.exec(insertLine, {scratchCode(m.item), m.department, m.stockQuantity.toValue(), m.stockValue}))
             return fail(insert.error());
     if (!t.commit())
         return fail(t.error());

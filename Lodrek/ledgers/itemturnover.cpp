@@ -51,12 +51,12 @@ bool ItemTurnover::Load(const ItemTurnoverInputs &in, const std::function<bool()
         return fail(company.error());
     QHash<QString, QString> types;
     const bool items = company.forEachRow([&] {
-        const QString item = company.value(0).toString();
+        const QVariant item = scratchCode(company.value(0));
         const QString type = company.value(2).toString();
-        if (!types.contains(item))
-            types.insert(item, type);
+        if (!types.contains(item.toString()))
+            types.insert(item.toString(), type);
         return insert.exec(QStringLiteral("insert into ITEMS (ITEMID, NAME, ITEMTYPE) values (?, ?, ?)"),
-                           {company.value(0), company.value(1), company.value(2)});
+                           {item, company.value(1), company.value(2)});
     });
     if (!items)
         return fail(insert.error().isEmpty() ? company.error() : insert.error());
@@ -83,13 +83,14 @@ bool ItemTurnover::Load(const ItemTurnoverInputs &in, const std::function<bool()
     const QString insertLine =
         QStringLiteral("insert into ITEMINITDATA (ITEMID, INAMOUNT, INSUM, OUTAMOUNT, OUTSUM) values (?, ?, ?, ?, ?)");
     for (const StockMovement &m : moves) {
+        const QVariant item = scratchCode(m.item);
         QVariantList row;
         if (m.incoming())
-            row = {m.item, m.stockQuantity.toValue(), m.stockValue, 0, 0.0};
-        else if (types.value(m.item) == u"G")
-            row = {m.item, 0, 0.0, (-m.stockQuantity).toValue(), -m.stockValue};
+            row = {item, m.stockQuantity.toValue(), m.stockValue, 0, 0.0};
+        else if (types.value(item.toString()) == u"G")
+            row = {item, 0, 0.0, (-m.stockQuantity).toValue(), -m.stockValue};
         else
-            row = {m.item, 0, 0.0, m.amount.toValue(), m.priceValue};
+            row = {item, 0, 0.0, m.amount.toValue(), m.priceValue};
         if (!insert.exec(insertLine, row))
             return fail(insert.error());
     }

@@ -37,21 +37,15 @@ const Use kClientUses[] = {
 };
 
 // A use names the code in comparisonForm (core/textform.h), case kept:
-// another tool may have stored its letters decomposed. Looked up by each
-// spelling of the code, so an index on the column still finds them; a
-// plain ASCII code has one spelling, and the statement is the equality it
-// always was.
+// another tool may have stored its letters decomposed (codeIs).
 template <std::size_t N>
 CodeUse findUse(const QSqlDatabase &db, const Use (&uses)[N], const QString &code)
 {
     CodeUse out;
-    QVariantList spellings;
-    for (const QString &s : storedSpellings(code))
-        spellings << s;
     for (const Use &u : uses) {
         sql::Expr cond;
         for (const SqlId &c : u.columns)
-            cond = cond || (spellings.size() == 1 ? sql::Expr(c) == spellings.front() : sql::in(sql::Expr(c), spellings));
+            cond = cond || codeIs(sql::Expr(c), code);
         sql::Query q(db);
         const sql::FirstRow use = q.firstRow(sql::Select({col::ID}).from(u.table).where(cond).limit(1));
         if (use.failed()) {
@@ -80,6 +74,20 @@ std::pair<const SqlId &, const SqlId &> tableOf(UsedCode kind)
 }
 
 } // namespace
+
+QVariantList codeSpellings(const QString &code)
+{
+    QVariantList out;
+    for (const QString &s : storedSpellings(code))
+        out << s;
+    return out;
+}
+
+sql::Expr codeIs(const sql::Expr &column, const QString &code)
+{
+    const QVariantList spellings = codeSpellings(code);
+    return spellings.size() == 1 ? column == spellings.front() : sql::in(column, spellings);
+}
 
 CodeUse codeInUse(const QSqlDatabase &db, UsedCode kind, const QString &code)
 {

@@ -4,6 +4,7 @@
 #include "data/schema.h"
 #include "data/sql.h"
 #include "data/values.h"
+#include "masterdata/codeuse.h"
 #include "reports/openingbalance.h"
 
 #include <QHash>
@@ -47,11 +48,10 @@ ReportOutcome EntrySliceReader::read(const Rows &rows, const std::function<bool(
     } else {
         const std::pair<SqlId, QString> &narrowest = rows.codes.front();
         for (size_t i = 1; i < rows.codes.size(); ++i)
-            rest = rest && (sql::unindexed(sql::Expr(rows.codes[i].first)) == QVariant(rows.codes[i].second));
+            rest = rest && codeIs(sql::unindexed(sql::Expr(rows.codes[i].first)), rows.codes[i].second);
         rest = rest && rows.dates.terms(sql::unindexed(sql::Expr(col::TRDATE)));
-        slices = std::make_unique<IndexSlices>(
-            m_db, narrowest.first, std::max<qint64>(1, m_slicing.sliceRows / kScatteredRowsSlower), IndexSlices::CutValues,
-            IndexSlices::AnyValues, IndexSlices::Range{narrowest.second, narrowest.second});
+        slices = IndexSlices::ofValues(m_db, narrowest.first, std::max<qint64>(1, m_slicing.sliceRows / kScatteredRowsSlower),
+                                       codeSpellings(narrowest.second));
     }
     for (sql::Expr slice; slices->next(slice);) {
         if (!readSlice(slice && rest))

@@ -890,3 +890,25 @@ TEST_F(SepaExport, TheOrdersAreReadUnderTheBusyCursor)
     EXPECT_TRUE(reads.filter(QStringLiteral("idle ")).isEmpty()) << reads.join(u'\n').toStdString();
     EXPECT_EQ(state(a), QStringLiteral("0"));
 }
+
+// The orders of an account chosen as typed (composed) are read whether the
+// books hold its code so or, written by another tool, decomposed.
+TEST_F(SepaExport, TheOrdersOfAnAccountStoredInEitherFormAreRead)
+{
+    const struct {
+        const char *name;
+        QString stored;
+    } cases[] = {
+        {"composed", QStringLiteral("Kõ1")},
+        {"decomposed", QStringLiteral("Ko\u03031")},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(company->exec(QStringLiteral("delete from DOCHEADER")));
+        order("M1", "TARNIJA", 10, "2025-05-20", "x", QVariant(), c.stored);
+        order("M2", "TARNIJA", 20, "2025-05-20", "x", QVariant(), QStringLiteral("1010"));
+        const SepaOrders o = ReadSepaOrders(companyDb(), QStringLiteral("Kõ1"), QStringLiteral("2025-05-20"));
+        EXPECT_FALSE(o.readFailed) << o.error.toStdString();
+        ASSERT_EQ(o.payments.size(), 1) << c.name;
+        EXPECT_EQ(o.payments.at(0).docNo, QStringLiteral("M1")) << c.name;
+    }
+}

@@ -26,39 +26,7 @@
 
 namespace {
 
-class GeneralLedgerTest : public LedgerCompanyTest {
-protected:
-    // The ledger's body rows for the inputs, from fresh scratch tables.
-    QString ledger(const LedgerInputs &in)
-    {
-        GeneralLedger gl(companyDb());
-        int steps = 0;
-        QList<LedgerAccount> accounts;
-        EXPECT_TRUE(gl.Load(
-            in, [&steps] { return ++steps > 0; }, accounts))
-            << gl.error().toStdString();
-        EXPECT_EQ(steps, 3);
-        QString rows;
-        GeneralLedger::AppendRows(accounts, lookupLedgerNames(), rows);
-        // Every body parses as one table of nine columns.
-        const qtf::Document doc = qtf::parse(GeneralLedger::BodyStart() + rows + GeneralLedger::BodyEnd());
-        EXPECT_TRUE(doc.error.isEmpty()) << doc.error.toStdString();
-        return rows;
-    }
-    QString dayBook(const LedgerInputs &in)
-    {
-        DayBook book(companyDb());
-        QList<DayBookDocument> documents;
-        EXPECT_TRUE(book.Load(
-            in, [] { return true; }, documents))
-            << book.error().toStdString();
-        QString rows;
-        DayBook::AppendRows(documents, lookupLedgerNames(), rows);
-        const qtf::Document doc = qtf::parse(DayBook::BodyStart() + rows + DayBook::BodyEnd());
-        EXPECT_TRUE(doc.error.isEmpty()) << doc.error.toStdString();
-        return rows;
-    }
-};
+class GeneralLedgerTest : public LedgerCompanyTest {};
 
 LedgerInputs period(QDate from, QDate to, const QString &account = {})
 {

@@ -78,31 +78,6 @@ protected:
         itemDoc(QStringLiteral("A"), QStringLiteral("2024-01-20"), QStringLiteral("KAUP"), 3, 9, QStringLiteral("5.5"));
     }
 
-    ItemStatusFigures statusFigures(const ItemStatusInputs &in)
-    {
-        sql::ScratchDatabase scratch;
-        EXPECT_TRUE(scratch.execAll(ItemStatus::createStatements()));
-        ItemStatus status(companyDb(), scratch.db());
-        int steps = 0;
-        EXPECT_TRUE(status.Load(in, [&steps] { return ++steps > 0; })) << status.error().toStdString();
-        EXPECT_EQ(steps, 5);
-        ItemStatusFigures figures;
-        EXPECT_TRUE(status.Figures(figures)) << status.error().toStdString();
-        return figures;
-    }
-    QString statusRows(const ItemStatusInputs &in) { return ItemStatus::BodyRows(statusFigures(in)); }
-    ItemTurnoverFigures turnoverFigures(const ItemTurnoverInputs &in)
-    {
-        sql::ScratchDatabase scratch;
-        EXPECT_TRUE(scratch.execAll(ItemTurnover::createStatements()));
-        ItemTurnover turnover(companyDb(), scratch.db());
-        int steps = 0;
-        EXPECT_TRUE(turnover.Load(in, [&steps] { return ++steps > 0; })) << turnover.error().toStdString();
-        EXPECT_EQ(steps, 3);
-        ItemTurnoverFigures figures;
-        EXPECT_TRUE(turnover.Figures(figures)) << turnover.error().toStdString();
-        return figures;
-    }
     QString turnoverRows(const ItemTurnoverInputs &in) { return ItemTurnover::BodyRows(turnoverFigures(in)); }
 
     // The purchase of 10 KAUP at 6,00 from TARNIJA, then the sale of 4 KAUP and 1 TEENUS to OSTJA.
