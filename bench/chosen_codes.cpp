@@ -8,7 +8,8 @@
 // Without a file it generates a company (fixed seed) of 100,000 entry rows
 // in 2024 (25,000 vouchers of four rows; a quarter of the rows on each of the
 // two accounts, clients and departments above) and 100,000 item rows (25,000
-// stock receipts and sales of four rows over the two items and 98 others),
+// stock receipts and sales invoices of four rows over the two items and 98
+// others; the invoices of the four clients in turn, on the two accounts),
 // with a stock opening of every item; --keep FILE keeps it. A given file is
 // only read. Prints the median milliseconds of --rounds runs (default 5) of
 // each read, with its figure.
@@ -88,7 +89,8 @@ bool generate(const QSqlDatabase &db)
     QSqlQuery entry(db), head(db), row(db);
     entry.prepare(QStringLiteral("insert into ENTRIES (DOCID, ENTRYNO, DOCTYPE, DOCNO, TRDATE, ACCOUNT, DSUM, CSUM, CLIENTID, "
                                  "DEPARTMENTID) values (?, ?, 'I', ?, ?, ?, ?, ?, ?, ?)"));
-    head.prepare(QStringLiteral("insert into DOCHEADER (ID, DOCTYPE, DOCNO, DOCDATE, TRDATE) values (?, ?, ?, ?, ?)"));
+    head.prepare(QStringLiteral("insert into DOCHEADER (ID, DOCTYPE, DOCNO, DOCDATE, TRDATE, CLIENTID, ACCOUNT, TOTALSUM) "
+                                "values (?, ?, ?, ?, ?, ?, ?, 24)"));
     row.prepare(QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, ITEMID, DEPARTMENTID, AMOUNT, PRICE, COST, SUM) "
                                "values (?, 'R', ?, ?, ?, 6, 5, ?)"));
     for (int v = 0; v < 25000; ++v) {
@@ -114,6 +116,8 @@ bool generate(const QSqlDatabase &db)
         head.addBindValue(QStringLiteral("S%1").arg(v + 1));
         head.addBindValue(date);
         head.addBindValue(date);
+        head.addBindValue(clients.at(v / 2 % 4));
+        head.addBindValue(accounts.at(v / 2 % 2));
         if (!bench::execPrepared(head))
             return false;
         for (int r = 0; r < 4; ++r) {
