@@ -4,15 +4,20 @@
 //
 //   bench_report_layout [rows ...]     default: 50000 100000
 //   LODREK_BENCH_WIDEST=1: the body table states its columns' widest texts
+//   LODREK_BENCH_REPORT=voucher|opening: in its place the journal's print of
+//     one voucher (or opening balances) of that many rows, as its editor prints it
 //
 // Each size runs in a child process of its own so that its peak memory is its own.
 
+#include "data/globals.h"
+#include "journal/journalprint.h"
 #include "ui/report.h"
 #include "ui/reportoutput.h"
 
 #include "panelbench.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -60,15 +65,57 @@ QString ledgerBody(int rows)
     return body;
 }
 
+// The journal's print of one document of `rows` rows: a voucher or, with
+// kind "opening", the opening balances; amounts of every width up to the
+// largest the books take.
+QString journalPrintBody(const QString &kind, int rows)
+{
+    // Row i of either document: its account, amount and codes.
+    const auto fill = [](auto &r, int i) {
+        const auto code = [i](const char *prefix, int of) { return QString::fromLatin1(prefix) + QString::number(i % of); };
+        r.ACCOUNT = code("1", 200);
+        (i % 2 ? r.CSUM : r.DSUM) = double(i % 1000 + 1) * (i % 7 == 0 ? 999999999.99 : 1.01);
+        r.DEPARTMENTID = code("OSAK", 5);
+        r.PROJECTID = code("P", 20);
+        r.CLIENTID = code("KLIENT", 500);
+    };
+    if (kind == QLatin1String("opening")) {
+        AccountInitDocument d;
+        d.date = QDate(2026, 1, 1);
+        d.rows.resize(size_t(rows));
+        for (int i = 0; i < rows; ++i)
+            fill(d.rows[size_t(i)], i);
+        const auto name = [](const QString &c) { return QStringLiteral("Nimi ") + c; };
+        return accountInitQtf(d, name, name);
+    }
+    JournalDocument d;
+    d.DOCNO = QStringLiteral("M-1");
+    d.ENTRYNO = 1;
+    d.date = QDate(2026, 3, 1);
+    d.rows.resize(size_t(rows));
+    for (int i = 0; i < rows; ++i) {
+        fill(d.rows[size_t(i)], i);
+        d.rows[size_t(i)].IDOCNO = QStringLiteral("A-%1").arg(i);
+    }
+    return journalVoucherQtf(d, OrgRecord());
+}
+
 int runOne(int rows)
 {
     Report report;
     report.SetPaper(QStringLiteral("A4"));
-    report.AddHeader(QStringLiteral("{{1:1:1~ [2;< Firma OÜ] :: [*+117 Pearaamat] :: [2;> ??D Leht ??P/??C ]}} "));
-    report.AddHeader(QStringLiteral(
-        "[1 {{2:1:1:4:2:2:2~;t5;b5 [* Kuupäev:: Kanne:: Dok:: Selgitus:: [> Deebet]:: [> Kreedit]:: [> Saldo]}}]"));
-    const QString body = ledgerBody(rows);
-    report.AddText(body);
+    const QString kind = qEnvironmentVariable("LODREK_BENCH_REPORT");
+    QElapsedTimer made;
+    made.start();
+    if (kind.isEmpty()) {
+        report.AddHeader(QStringLiteral("{{1:1:1~ [2;< Firma OÜ] :: [*+117 Pearaamat] :: [2;> ??D Leht ??P/??C ]}} "));
+        report.AddHeader(QStringLiteral(
+            "[1 {{2:1:1:4:2:2:2~;t5;b5 [* Kuupäev:: Kanne:: Dok:: Selgitus:: [> Deebet]:: [> Kreedit]:: [> Saldo]}}]"));
+        report.AddText(ledgerBody(rows));
+    } else {
+        report.AddText(journalPrintBody(kind, rows));
+        std::printf("%s of %d rows: text made in %.2f s\n", qPrintable(kind), rows, made.elapsed() / 1000.0);
+    }
 
     QElapsedTimer t;
     t.start();

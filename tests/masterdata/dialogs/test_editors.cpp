@@ -1,4 +1,5 @@
 #include "mdfixture.h"
+#include "ui/readablefigures.h"
 
 #include "masterdata/dialogs/accountdlg.h"
 #include "masterdata/dialogs/balancedlg.h"
@@ -194,6 +195,19 @@ TEST_F(EditorsTest, PrintedListsCarryTitleColumnsAndEscapedRows)
     ItemDlg items;
     printAndInspect([&] { items.Print(); },
                     [&](ReportDlg &r) { EXPECT_TRUE(r.report.header().contains(QStringLiteral("Artiklid"))); });
+}
+
+// The items' list of the largest sales price the books take prints it no
+// smaller than four fifths of the rows' size (against the item's code on
+// its line), on the screen and in the PDF.
+TEST_F(EditorsTest, TheItemsListPrintsTheLargestPriceNoSmallerThanReadable)
+{
+    ASSERT_TRUE(company->exec(QStringLiteral("insert into ITEMS (ITEMID, NAME, ITEMTYPE, TAXID, PRICE) values "
+                                             "('SUUR', 'Kaup', 'G', '24', 999999999999.99)")));
+    ItemDlg items;
+    printAndInspect(
+        [&] { items.Print(); },
+        [&](ReportDlg &r) { expectReadableFigures(r.report, {QStringLiteral("999999999999,99")}, QStringLiteral("SUUR"), 1); });
 }
 
 TEST_F(EditorsTest, EveryListPrintsToPdf)
