@@ -7,7 +7,6 @@
 #include "fixedassets/assetrules.h"
 #include "forms/formbuilder.h"
 #include "ui/lookups.h"
-#include "qtf/widestrows.h"
 #include "ui/messages.h"
 
 namespace {
@@ -79,11 +78,12 @@ void FixAssetsTypeDlg::Print()
         rows << QStringList{DisplayText(cell(col::ITEMTYPE)), DisplayText(cell(col::NAME)),     rateText(cell(col::RATE)),
                             DisplayText(cell(col::ACCOUNT)),  DisplayText(cell(col::CACCOUNT)), DisplayText(cell(col::DACCOUNT))};
     }
-    RunListReport(form::text("Põhivara liik"),
-                  listHeader(QStringLiteral("[1 {{4:20:4:4:4:4~;t5;b5 [* %s:: %s:: %s:: %s:: %s:: %s]}}]"),
-                             {form::text("Kood"), form::text("Nimetus"), form::text("Määr"), form::text("Konto"),
-                              form::text("Kulu"), form::text("Kulum")}),
-                  listBody(QStringLiteral("[1 {{4:20:4:4:4:4~ "), QStringLiteral("%s:: %s:: [> %s]:: %s:: %s:: %s"), rows));
+    const ListTables tables =
+        listTables(QStringLiteral("[1 {{4:20:4:4:4:4~"), QStringLiteral("[* %s:: %s:: %s:: %s:: %s:: %s]}}]"),
+                   {form::text("Kood"), form::text("Nimetus"), form::text("Määr"), form::text("Konto"), form::text("Kulu"),
+                    form::text("Kulum")},
+                   QStringLiteral("%s:: %s:: [> %s]:: %s:: %s:: %s"), rows, {false, true, false, false, false, false});
+    RunListReport(form::text("Põhivara liik"), tables.header, tables.body);
 }
 
 // --- Register ----------------------------------------------------------------
@@ -181,17 +181,11 @@ void FixAssetsDlg::Print()
                             rateText(cell(col::RATE)),      DisplayText(cell(col::PDATE)), AmountText(price, 2),
                             AmountText(deprec, 2),          AmountText(price - deprec, 2)};
     }
-    const QStringList captions{form::text("Kood"),     form::text("Nimetus"), form::text("Tüüp"),  form::text("Määr"),
-                               form::text("Soet.aeg"), form::text("Hind"),    form::text("Kulum"), form::text("Jääk")};
-    // Both tables state the columns' widest texts, the figures' among them,
-    // outside the patterns: a text stated is never filled in.
-    WidestOfRows widest(captions, {false, true, false, false, false, false, false, false});
-    for (const QStringList &r : rows)
-        widest.add(r);
-    const QString columns = qtfWidest(widest.columns());
-    RunListReport(form::text("Põhivara"),
-                  QStringLiteral("[1 {{4:15:4:4:4:4:4:4~;t5;b5") + columns
-                      + listHeader(QStringLiteral(" [* %s:: %s:: %s:: [> %s]:: %s:: [> %s]:: [> %s]:: [> %s]]}}]"), captions),
-                  listBody(QStringLiteral("[1 {{4:15:4:4:4:4:4:4~") + columns + u' ',
-                           QStringLiteral("%s:: %s:: %s:: [> %s]:: %s:: [> %s]:: [> %s]:: [> %s]"), rows, QStringLiteral(":: ")));
+    const ListTables tables = listTables(QStringLiteral("[1 {{4:15:4:4:4:4:4:4~"),
+                                         QStringLiteral("[* %s:: %s:: %s:: [> %s]:: %s:: [> %s]:: [> %s]:: [> %s]]}}]"),
+                                         {form::text("Kood"), form::text("Nimetus"), form::text("Tüüp"), form::text("Määr"),
+                                          form::text("Soet.aeg"), form::text("Hind"), form::text("Kulum"), form::text("Jääk")},
+                                         QStringLiteral("%s:: %s:: %s:: [> %s]:: %s:: [> %s]:: [> %s]:: [> %s]"), rows,
+                                         {false, true, false, false, false, false, false, false}, QStringLiteral(":: "));
+    RunListReport(form::text("Põhivara"), tables.header, tables.body);
 }

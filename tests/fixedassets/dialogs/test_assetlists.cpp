@@ -161,6 +161,19 @@ TEST_F(AssetListsTest, TheLargestAmountsArePrintedNoSmallerThanReadable)
                     });
 }
 
+// The types' list of the largest rate the books take prints it no smaller
+// than four fifths of the rows' size (against the type's code on its line),
+// on the screen and in the PDF.
+TEST_F(AssetListsTest, TheLargestRateIsPrintedNoSmallerThanReadable)
+{
+    ASSERT_TRUE(company->exec(QStringLiteral("insert into FIXASSETSTYPE (ITEMTYPE, NAME, RATE, ACCOUNT, DACCOUNT, CACCOUNT) "
+                                             "values ('SUUR', 'Hooned', 999999999999.99, '1720', '1721', '5300')")));
+    FixAssetsTypeDlg types;
+    printAndInspect(
+        [&] { types.Print(); },
+        [&](ReportDlg &r) { expectReadableFigures(r.report, {QStringLiteral("999999999999,99%")}, QStringLiteral("SUUR"), 1); });
+}
+
 } // namespace
 
 // A rate pasted reads as the figure it shows or is refused: the per cent
