@@ -4,15 +4,24 @@
 //
 //   bench_report_layout [rows ...]     default: 50000 100000
 //   LODREK_BENCH_WIDEST=1: the body table states its columns' widest texts
+//   LODREK_BENCH_REPORT=voucher|opening: in its place the journal's print of
+//     one voucher (or opening balances) of that many rows, as its editor prints it
+//   LODREK_BENCH_REPORT=assets: the printed list of that many fixed assets, its
+//     column header and body made as the list's print makes them
 //
 // Each size runs in a child process of its own so that its peak memory is its own.
 
+#include "data/globals.h"
+#include "data/values.h"
+#include "journal/journalprint.h"
+#include "masterdata/dialogs/listeditor.h"
 #include "ui/report.h"
 #include "ui/reportoutput.h"
 
 #include "panelbench.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -21,6 +30,8 @@
 #include <cstdio>
 #include <ctime>
 #include <sys/resource.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -60,15 +71,99 @@ QString ledgerBody(int rows)
     return body;
 }
 
+// The journal's print of one document of `rows` rows: a voucher or, with
+// kind "opening", the opening balances; amounts of every width up to the
+// largest the books take.
+QString journalPrintBody(const QString &kind, int rows)
+{
+    // Row i of either document: its account, amount and codes.
+    const auto fill = [](auto &r, int i) {
+        const auto code = [i](const char *prefix, int of) { return QString::fromLatin1(prefix) + QString::number(i % of); };
+        r.ACCOUNT = code("1", 200);
+        (i % 2 ? r.CSUM : r.DSUM) = double(i % 1000 + 1) * (i % 7 == 0 ? 999999999.99 : 1.01);
+        r.DEPARTMENTID = code("OSAK", 5);
+        r.PROJECTID = code("P", 20);
+        r.CLIENTID = code("KLIENT", 500);
+    };
+    if (kind == QLatin1String("opening")) {
+        AccountInitDocument d;
+        d.date = QDate(2026, 1, 1);
+        d.rows.resize(size_t(rows));
+        for (int i = 0; i < rows; ++i)
+            fill(d.rows[size_t(i)], i);
+        const auto name = [](const QString &c) { return QStringLiteral("Nimi ") + c; };
+        return accountInitQtf(d, name, name);
+    }
+    JournalDocument d;
+    d.DOCNO = QStringLiteral("M-1");
+    d.ENTRYNO = 1;
+    d.date = QDate(2026, 3, 1);
+    d.rows.resize(size_t(rows));
+    for (int i = 0; i < rows; ++i) {
+        fill(d.rows[size_t(i)], i);
+        d.rows[size_t(i)].IDOCNO = QStringLiteral("A-%1").arg(i);
+    }
+    return journalVoucherQtf(d, OrgRecord());
+}
+
+// The list of fixed assets' column header and body, as its print makes
+// them: through listTables where the program has it (its columns stated),
+// else through listHeader and listBody.
+template <typename Rows>
+std::pair<QString, QString> assetListTables(const Rows &rows)
+{
+    const QStringList captions{QStringLiteral("Kood"),  QStringLiteral("Nimetus"),  QStringLiteral("Tüüp"),
+                               QStringLiteral("Määr"),  QStringLiteral("Soet.aeg"), QStringLiteral("Hind"),
+                               QStringLiteral("Kulum"), QStringLiteral("Jääk")};
+    const QString opening = QStringLiteral("[1 {{4:15:4:4:4:4:4:4~");
+    const QString header = QStringLiteral("[* %s:: %s:: %s:: [> %s]:: %s:: [> %s]:: [> %s]:: [> %s]]}}]");
+    const QString row = QStringLiteral("%s:: %s:: %s:: [> %s]:: %s:: [> %s]:: [> %s]:: [> %s]");
+    if constexpr (requires { listTables(opening, header, captions, row, rows, std::vector<bool>(), QString()); }) {
+        const auto t = listTables(opening, header, captions, row, rows, {false, true, false, false, false, false, false, false},
+                                  QStringLiteral(":: "));
+        return {t.header, t.body};
+    } else {
+        return {listHeader(opening + QStringLiteral(";t5;b5 ") + header, captions),
+                listBody(opening + u' ', row, rows, QStringLiteral(":: "))};
+    }
+}
+
+QList<QStringList> assetRows(int rows)
+{
+    QList<QStringList> out;
+    out.reserve(rows);
+    for (int i = 0; i < rows; ++i) {
+        const double price = double(i % 1000 + 1) * (i % 7 == 0 ? 999999999.99 : 101.01);
+        const double deprec = price * (i % 10) / 10;
+        out << QStringList{QStringLiteral("P%1").arg(i), QStringLiteral("Põhivara %1").arg(i % 977),
+                           QStringLiteral("SEADE"),      AmountText(20, 2) + u'%',
+                           QStringLiteral("15.01.2025"), AmountText(price, 2),
+                           AmountText(deprec, 2),        AmountText(price - deprec, 2)};
+    }
+    return out;
+}
+
 int runOne(int rows)
 {
     Report report;
     report.SetPaper(QStringLiteral("A4"));
-    report.AddHeader(QStringLiteral("{{1:1:1~ [2;< Firma OÜ] :: [*+117 Pearaamat] :: [2;> ??D Leht ??P/??C ]}} "));
-    report.AddHeader(QStringLiteral(
-        "[1 {{2:1:1:4:2:2:2~;t5;b5 [* Kuupäev:: Kanne:: Dok:: Selgitus:: [> Deebet]:: [> Kreedit]:: [> Saldo]}}]"));
-    const QString body = ledgerBody(rows);
-    report.AddText(body);
+    const QString kind = qEnvironmentVariable("LODREK_BENCH_REPORT");
+    QElapsedTimer made;
+    made.start();
+    if (kind.isEmpty()) {
+        report.AddHeader(QStringLiteral("{{1:1:1~ [2;< Firma OÜ] :: [*+117 Pearaamat] :: [2;> ??D Leht ??P/??C ]}} "));
+        report.AddHeader(QStringLiteral(
+            "[1 {{2:1:1:4:2:2:2~;t5;b5 [* Kuupäev:: Kanne:: Dok:: Selgitus:: [> Deebet]:: [> Kreedit]:: [> Saldo]}}]"));
+        report.AddText(ledgerBody(rows));
+    } else if (kind == QLatin1String("assets")) {
+        const auto [header, body] = assetListTables(assetRows(rows));
+        report.AddHeader(header);
+        report.AddText(body);
+        std::printf("%s of %d rows: text made in %.2f s\n", qPrintable(kind), rows, made.elapsed() / 1000.0);
+    } else {
+        report.AddText(journalPrintBody(kind, rows));
+        std::printf("%s of %d rows: text made in %.2f s\n", qPrintable(kind), rows, made.elapsed() / 1000.0);
+    }
 
     QElapsedTimer t;
     t.start();

@@ -78,11 +78,12 @@ void FixAssetsTypeDlg::Print()
         rows << QStringList{DisplayText(cell(col::ITEMTYPE)), DisplayText(cell(col::NAME)),     rateText(cell(col::RATE)),
                             DisplayText(cell(col::ACCOUNT)),  DisplayText(cell(col::CACCOUNT)), DisplayText(cell(col::DACCOUNT))};
     }
-    RunListReport(form::text("Põhivara liik"),
-                  listHeader(QStringLiteral("[1 {{4:20:4:4:4:4~;t5;b5 [* %s:: %s:: %s:: %s:: %s:: %s]}}]"),
-                             {form::text("Kood"), form::text("Nimetus"), form::text("Määr"), form::text("Konto"),
-                              form::text("Kulu"), form::text("Kulum")}),
-                  listBody(QStringLiteral("[1 {{4:20:4:4:4:4~ "), QStringLiteral("%s:: %s:: [> %s]:: %s:: %s:: %s"), rows));
+    const ListTables tables =
+        listTables(QStringLiteral("[1 {{4:20:4:4:4:4~"), QStringLiteral("[* %s:: %s:: %s:: %s:: %s:: %s]}}]"),
+                   {form::text("Kood"), form::text("Nimetus"), form::text("Määr"), form::text("Konto"), form::text("Kulu"),
+                    form::text("Kulum")},
+                   QStringLiteral("%s:: %s:: [> %s]:: %s:: %s:: %s"), rows, {false, true, false, false, false, false});
+    RunListReport(form::text("Põhivara liik"), tables.header, tables.body);
 }
 
 // --- Register ----------------------------------------------------------------
@@ -180,11 +181,11 @@ void FixAssetsDlg::Print()
                             rateText(cell(col::RATE)),      DisplayText(cell(col::PDATE)), AmountText(price, 2),
                             AmountText(deprec, 2),          AmountText(price - deprec, 2)};
     }
-    RunListReport(
-        form::text("Põhivara"),
-        listHeader(QStringLiteral("[1 {{4:15:4:4:4:4:4:4~;t5;b5 [* %s:: %s:: %s:: [> %s]:: %s:: [> %s]:: [> %s]:: [> %s]]}}]"),
-                   {form::text("Kood"), form::text("Nimetus"), form::text("Tüüp"), form::text("Määr"), form::text("Soet.aeg"),
-                    form::text("Hind"), form::text("Kulum"), form::text("Jääk")}),
-        listBody(QStringLiteral("[1 {{4:15:4:4:4:4:4:4~ "),
-                 QStringLiteral("%s:: %s:: %s:: [> %s]:: %s:: [> %s]:: [> %s]:: [> %s]"), rows, QStringLiteral(":: ")));
+    const ListTables tables = listTables(QStringLiteral("[1 {{4:15:4:4:4:4:4:4~"),
+                                         QStringLiteral("[* %s:: %s:: %s:: [> %s]:: %s:: [> %s]:: [> %s]:: [> %s]]}}]"),
+                                         {form::text("Kood"), form::text("Nimetus"), form::text("Tüüp"), form::text("Määr"),
+                                          form::text("Soet.aeg"), form::text("Hind"), form::text("Kulum"), form::text("Jääk")},
+                                         QStringLiteral("%s:: %s:: %s:: [> %s]:: %s:: [> %s]:: [> %s]:: [> %s]"), rows,
+                                         {false, true, false, false, false, false, false, false}, QStringLiteral(":: "));
+    RunListReport(form::text("Põhivara"), tables.header, tables.body);
 }

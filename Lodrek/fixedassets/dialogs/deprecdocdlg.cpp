@@ -9,6 +9,7 @@
 #include "forms/entriesdlg.h"
 #include "core/formtext.h"
 #include "qtf/qtf.h"
+#include "qtf/widestrows.h"
 #include "ui/busyrun.h"
 #include "ui/help.h"
 #include "ui/lodrekimg.h"
@@ -280,17 +281,29 @@ QString DepreciationDocDlg::PrintText() const
         QStringLiteral("[2 %s %s %s %s ]&&"),
         {form::text("Dok.nr"), qtfEscape(doc.DOCNO), form::text("Kuupäev"), qtfEscape(IsoToLocalDateText(doc.DOCDATE))});
     text += FormatFields(QStringLiteral("[2 %s %s ]&"), {form::text("Kanne"), qtfEscape(entryNoEdit.text())});
-    text += FormatFields(QStringLiteral("[1* {{4:15:4:4:4:4:4~ %s :: %s :: %s :: %s :: %s :: %s :: %s :: ][1 "),
-                         {form::text("Artikkel"), form::text("Nimetus"), form::text("Summa"), form::text("Osakond"),
-                          form::text("Projekt"), form::text("Kulu"), form::text("Kulum")});
+    const QStringList headings{form::text("Artikkel"), form::text("Nimetus"), form::text("Summa"), form::text("Osakond"),
+                               form::text("Projekt"),  form::text("Kulu"),    form::text("Kulum")};
+    // The rows first: the table states its columns' widest texts.
+    WidestOfRows widest(headings, {false, true, false, false, false, false, false});
+    QString rows;
     for (const DeprecRow &r : doc.rows) {
         const int a = assetList.FindKey(r.ITEMID);
-        const QString name = a >= 0 ? assetList.Get(a, 2).toString() : QString();
-        text += FormatFields(QStringLiteral(" %s :: %s:: [> %s ]:: %s :: %s :: %s :: %s :: "),
-                             {qtfEscape(r.ITEMID.toString()), qtfEscape(name), qtfEscape(AmountText(ValueToDouble(r.SUM), 2)),
-                              qtfEscape(r.DEPARTMENTID.toString()), qtfEscape(r.PROJECTID.toString()),
-                              qtfEscape(r.CACCOUNT.toString()), qtfEscape(r.SACCOUNT.toString())});
+        const QStringList fields{r.ITEMID.toString(),
+                                 a >= 0 ? assetList.Get(a, 2).toString() : QString(),
+                                 AmountText(ValueToDouble(r.SUM), 2),
+                                 r.DEPARTMENTID.toString(),
+                                 r.PROJECTID.toString(),
+                                 r.CACCOUNT.toString(),
+                                 r.SACCOUNT.toString()};
+        widest.add(fields);
+        QStringList escaped;
+        for (const QString &field : fields)
+            escaped << qtfEscape(field);
+        rows += FormatFields(QStringLiteral(" %s :: %s:: [> %s ]:: %s :: %s :: %s :: %s :: "), escaped);
     }
+    // The code outside the pattern: a text it states is never filled in.
+    text += QStringLiteral("[1* {{4:15:4:4:4:4:4~") + qtfWidest(widest.columns())
+        + FormatFields(QStringLiteral(" %s :: %s :: %s :: %s :: %s :: %s :: %s :: ][1 "), headings) + rows;
     text += QStringLiteral(" }} ] &&&&&&");
     text += FormatFields(QStringLiteral("[2 %s ]"), {form::text("Koostas:")});
     return text;

@@ -7,6 +7,7 @@
 #include "data/values.h"
 #include "masterdata/dialogs/panelkeys.h"
 #include "qtf/qtf.h"
+#include "qtf/widestrows.h"
 #include "ui/busyrun.h"
 #include "ui/reportdlg.h"
 #include "forms/smalldialogs.h"
@@ -449,4 +450,16 @@ QString listHeader(const QString &format, const QStringList &captions)
     for (const QString &c : captions)
         escaped << qtfEscape(c);
     return FormatFields(format, escaped);
+}
+
+ListTables listTables(const QString &opening, const QString &headerFormat, const QStringList &captions, const QString &rowFormat,
+                      const QList<QStringList> &rows, const std::vector<bool> &breaks, const QString &separator)
+{
+    WidestOfRows widest(captions, breaks);
+    for (const QStringList &r : rows)
+        widest.add(r);
+    // The code outside the patterns: a text it states is never filled in.
+    const QString code = qtfWidest(widest.columns());
+    return {opening + QStringLiteral(";t5;b5") + code + listHeader(u' ' + headerFormat, captions),
+            listBody(opening + code + u' ', rowFormat, rows, separator)};
 }

@@ -9,6 +9,7 @@
 
 #include <QSqlDatabase>
 #include <memory>
+#include <vector>
 #include <optional>
 #include <QString>
 #include <QStringList>
@@ -126,3 +127,15 @@ QString listBody(const QString &head, const QString &rowFormat, const QList<QStr
                  const QString &separator = QStringLiteral(" :: "));
 // The column header: format filled with the (translated) captions.
 QString listHeader(const QString &format, const QStringList &captions);
+
+// The column header and body of a printed list whose tables state their
+// columns' widest texts (see qtfWidest) from its rows and captions: opening
+// opens both tables ("[1 {{4:20:4~"), the columns breaks marks hold text
+// that breaks into lines, and headerFormat and rowFormat are filled as
+// listHeader and listBody fill theirs.
+struct ListTables {
+    QString header, body;
+};
+ListTables listTables(const QString &opening, const QString &headerFormat, const QStringList &captions, const QString &rowFormat,
+                      const QList<QStringList> &rows, const std::vector<bool> &breaks,
+                      const QString &separator = QStringLiteral(" :: "));

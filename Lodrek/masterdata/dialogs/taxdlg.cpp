@@ -53,9 +53,9 @@ void TaxDlg::Print()
             AmountText(ValueToDouble(gridCtrl.Get(r, col::RATE.toString())), 2) + QStringLiteral("%"),
             DisplayText(gridCtrl.Get(r, col::ACCOUNTIN.toString())), DisplayText(gridCtrl.Get(r, col::ACCOUNTOUT.toString()))};
     }
-    RunListReport(form::text("Maksud"),
-                  listHeader(QStringLiteral("[1 {{4:20:4:4:4~;t5;b5 [* %s:: %s:: %s:: %s:: %s]}}]"),
-                             {form::text("Kood"), form::text("Nimetus"), form::text("Määr"), form::text("Ostukonto"),
-                              form::text("Müügikonto")}),
-                  listBody(QStringLiteral("[1 {{4:20:4:4:4~ "), QStringLiteral("%s:: %s:: [> %s]:: %s:: %s"), rows));
+    const ListTables tables = listTables(
+        QStringLiteral("[1 {{4:20:4:4:4~"), QStringLiteral("[* %s:: %s:: %s:: %s:: %s]}}]"),
+        {form::text("Kood"), form::text("Nimetus"), form::text("Määr"), form::text("Ostukonto"), form::text("Müügikonto")},
+        QStringLiteral("%s:: %s:: [> %s]:: %s:: %s"), rows, {false, true, false, false, false});
+    RunListReport(form::text("Maksud"), tables.header, tables.body);
 }

@@ -11,10 +11,12 @@
 #include "ui/messages.h"
 #include "ui/period.h"
 #include "ui/reportdlg.h"
+#include "ui/reporttesthelpers.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -61,6 +63,9 @@ protected:
             if (auto *dlg = qobject_cast<ReportDlg *>(currentPanel())) {
                 header = dlg->report.header();
                 body = dlg->report.body();
+                screenTexts = pageTexts(dlg->report, 1);
+                if (!pdfPath.isEmpty())
+                    pdfWritten = writeReportPdf(dlg->report, pdfPath);
                 ++reportsShown;
                 dlg->ClosePanel();
                 timer->stop();
@@ -75,6 +80,9 @@ protected:
     QString header;
     QString body;
     int reportsShown = 0;
+    QList<SizedText> screenTexts; // page 1 as the screen draws it
+    QString pdfPath;              // the PDF written of the report shown, when set
+    bool pdfWritten = false;
 };
 
 const QDate kMay1(2025, 5, 1);
@@ -152,6 +160,49 @@ TEST_F(TaxReportTest, TaxesOfTheMonthPrintPerCodeWithRoundedTotals)
                              "[* Kokku :: :: [> -1000,00]:: [> -240,00]]::t5 "
                              "[* [2 Kokku :: :: [> 100,00]:: [> -51,00]]]}}]"));
     EXPECT_TRUE(dialogs.texts().isEmpty());
+}
+
+// The largest base and tax the books store on each row, with totals over
+// several rows wider still and a credit's negative figure: each figure is
+// one word in the PDF and one piece of text on the screen, and it is set no
+// smaller than four fifths of the size of the tax code on its line (a short
+// figure in the table's own size).
+TEST_F(TaxReportTest, TheLargestFiguresAreSetWholeAndNoSmallerThanReadable)
+{
+    const double largest = 999999999999.99;
+    tradeDoc("A", "S1", "2025-05-04", "2025-05-04", "OSTJA", {{"24", largest, 24.0, largest}, {"9", largest, 9.0, largest}});
+    tradeDoc("B", "P1", "2025-05-06", "2025-05-06", "TARNIJA",
+             {{"24", -largest, 24.0, -largest}, {"13", -largest, 13.0, -largest}, {"9", largest, 9.0, largest}});
+    QTemporaryDir dir;
+    pdfPath = dir.filePath(QStringLiteral("maksud.pdf"));
+    TaxReport p;
+    setDates(p, kMay1, kMay31);
+    run(p, TaxReport::Taxes);
+    ASSERT_EQ(reportsShown, 1) << dialogs.texts().join(u'|').toStdString();
+    ASSERT_TRUE(pdfWritten);
+    QStringList figures;
+    static const QRegularExpression cell(QStringLiteral("\\[> (-?[0-9]+,[0-9]+)\\]"));
+    for (const auto &m : cell.globalMatch(body))
+        figures << m.captured(1);
+    for (const char *wide : {"999999999999,99", "-999999999999,99", "1999999999999,98", "2999999999999,97"})
+        EXPECT_TRUE(figures.contains(QString::fromLatin1(wide))) << wide << "\n" << body.toStdString();
+
+    const QList<SizedText> pdf = pdfSizedWords(pdfPath);
+    const auto has = [](const QList<SizedText> &texts, const QString &text) {
+        return std::any_of(texts.begin(), texts.end(), [&text](const SizedText &t) { return t.text == text; });
+    };
+    for (const QString &figure : figures) {
+        EXPECT_TRUE(has(pdf, figure)) << "not whole in the PDF: " << figure.toStdString();
+        EXPECT_TRUE(has(screenTexts, figure)) << "not whole on the screen: " << figure.toStdString();
+    }
+    // The tax code of a row and "Kokku" of a total, in its line's size.
+    const auto isOwn = [](const QString &text) { return text == u"24" || text == u"13" || text == u"9" || text == u"Kokku"; };
+    int found = 0;
+    EXPECT_GE(smallestRatio(screenTexts, figures, isOwn, found), 0.8) << "on the screen";
+    EXPECT_GE(found, figures.size());
+    // A hundredth for the rounding of the sizes' steps.
+    EXPECT_GE(smallestRatio(pdf, figures, isOwn, found), 0.79) << "in the PDF";
+    EXPECT_GE(found, figures.size());
 }
 
 TEST_F(TaxReportTest, EmptyPeriodPrintsEverythingAndNoPeriodLine)

@@ -2,6 +2,7 @@
 #include "fixedassets/assetrules.h"
 #include "masterdata/dialogs/mdfixture.h"
 #include "ui/pastedfigures.h"
+#include "ui/readablefigures.h"
 
 namespace {
 
@@ -140,6 +141,37 @@ TEST_F(AssetListsTest, PrintsPutExpenseBeforeDepreciationAndTheRestAfterPrice)
                         EXPECT_TRUE(r.report.body().contains(QStringLiteral("A1:: Auto `[x`]:: SEADE:: ")));
                         EXPECT_TRUE(r.report.body().contains(QStringLiteral("[> 1000`,00]:: [> 1200`,00]:: [> `-200`,00]")));
                     });
+}
+
+// The register's list of assets at the largest price and depreciation the
+// books take, and the remainder of either below nothing: each figure is
+// printed no smaller than four fifths of the rows' size (against an asset's
+// code on its line), on the screen and in the PDF.
+TEST_F(AssetListsTest, TheLargestAmountsArePrintedNoSmallerThanReadable)
+{
+    ASSERT_TRUE(company->exec(QStringLiteral("insert into FIXASSETS (ITEMID, NAME, ITEMTYPE, PDATE, PRICE, RATE, DEPREC) values "
+                                             "('A1', 'Hoone', 'SEADE', '2025-01-15', 999999999999.99, 20, 0), "
+                                             "('A2', 'Hoone', 'SEADE', '2025-01-15', 999999999999.99, 20, 999999999999.99), "
+                                             "('A3', 'Hoone', 'SEADE', '2025-01-15', 0, 20, 999999999999.99)")));
+    FixAssetsDlg assets;
+    printAndInspect([&] { assets.Print(); },
+                    [&](ReportDlg &r) {
+                        expectReadableFigures(r.report, {QStringLiteral("999999999999,99"), QStringLiteral("-999999999999,99")},
+                                              QStringLiteral("A1"), 6);
+                    });
+}
+
+// The types' list of the largest rate the books take prints it no smaller
+// than four fifths of the rows' size (against the type's code on its line),
+// on the screen and in the PDF.
+TEST_F(AssetListsTest, TheLargestRateIsPrintedNoSmallerThanReadable)
+{
+    ASSERT_TRUE(company->exec(QStringLiteral("insert into FIXASSETSTYPE (ITEMTYPE, NAME, RATE, ACCOUNT, DACCOUNT, CACCOUNT) "
+                                             "values ('SUUR', 'Hooned', 999999999999.99, '1720', '1721', '5300')")));
+    FixAssetsTypeDlg types;
+    printAndInspect(
+        [&] { types.Print(); },
+        [&](ReportDlg &r) { expectReadableFigures(r.report, {QStringLiteral("999999999999,99%")}, QStringLiteral("SUUR"), 1); });
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "forms/enddatedlg.h"
 #include "masterdata/dialogs/mdfixture.h"
 #include "shell/columnbuttons.h"
+#include "ui/reportdlg.h"
+#include "ui/readablefigures.h"
 
 #include <QApplication>
 #include <QTest>
@@ -102,6 +104,22 @@ TEST_F(DeprecPanelsTest, ARunNamesTheAssetsItLeftWithoutAccounts)
     EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("Põhivara kulumi kontod puuduvad, kulumit ei arvestatud: PINK")});
     EXPECT_DOUBLE_EQ(deprec("AUTO1"), 60.0);
     EXPECT_DOUBLE_EQ(deprec("PINK"), 0.0);
+}
+
+// The depreciation document of rows at the largest amount the books take
+// prints each figure no smaller than four fifths of the rows' size (against
+// the asset's code on its line), on the screen and in the PDF.
+TEST_F(DeprecPanelsTest, TheLargestAmountsArePrintedNoSmallerThanReadable)
+{
+    qint64 id = -1;
+    DepreciationDocDlg dlg(id);
+    dlg.docDateEdit.SetData(QDate(2025, 1, 31));
+    for (const char *code : {"AUTO1", "PINK"})
+        ASSERT_NO_FATAL_FAILURE(addRowOf(dlg, QString::fromLatin1(code), 999999999999.99));
+    ReportDlg r;
+    r.report.AddText(dlg.PrintText());
+    r.Setup();
+    expectReadableFigures(r.report, {QStringLiteral("999999999999,99")}, QStringLiteral("AUTO1"), 2);
 }
 
 TEST_F(DeprecPanelsTest, EditorFillsTheAssetKeepsCentsAndSaves)

@@ -9,6 +9,8 @@
 #include "qtf/qtf.h"
 #include "ui/messages.h"
 #include "ui/period.h"
+#include "ui/reportdlg.h"
+#include "ui/readablefigures.h"
 #include "support/dbtexts.h"
 #include "data/dberror.h"
 
@@ -158,6 +160,53 @@ TEST_F(EntryEditDlgTest, ClosingShowsItsEndAndKeepsItsStart)
     EXPECT_EQ(id, 40);
     EXPECT_EQ(value(QStringLiteral("select DOCDATE || TRDATE from DOCHEADER where ID = 40")).toString(),
               QStringLiteral("2026-01-012026-12-31"));
+}
+
+// The journal's prints of rows at the largest amount the books take, in both
+// columns and with every code a row holds: each figure is set no smaller than
+// four fifths of the rows' size (against the account code on its line), on the
+// screen and in the PDF.
+TEST(JournalPrint, TheLargestFiguresAreSetNoSmallerThanReadable)
+{
+    const double largest = 999999999999.99;
+    JournalDocument voucher;
+    voucher.DOCNO = QStringLiteral("M-1");
+    voucher.ENTRYNO = 12;
+    voucher.date = QDate(2026, 3, 1);
+    voucher.rows = {JournalCompanyTest::row("1000", largest, {}, "OSTJA", "MUUK", "P1"),
+                    JournalCompanyTest::row("1000", {}, largest, "OSTJA", "MUUK", "P1")};
+    for (JournalRow &r : voucher.rows)
+        r.IDOCNO = QStringLiteral("A-1");
+    AccountInitDocument opening;
+    opening.date = QDate(2026, 1, 1);
+    for (int i = 0; i < 2; ++i) {
+        AccountInitRow r;
+        r.ACCOUNT = QStringLiteral("1000");
+        (i == 0 ? r.DSUM : r.CSUM) = largest;
+        r.DEPARTMENTID = QStringLiteral("MUUK");
+        r.PROJECTID = QStringLiteral("P1");
+        r.CLIENTID = QStringLiteral("OSTJA");
+        opening.rows.push_back(r);
+    }
+    // A name as the books may hold it: its "%s" is text, never a field.
+    const auto name = [](const QString &) { return QStringLiteral("Kassa %s"); };
+    const struct {
+        const char *name;
+        QString qtf;
+    } cases[] = {
+        {"voucher", journalVoucherQtf(voucher, OrgRecord())},
+        {"opening", accountInitQtf(opening, name, name)},
+    };
+    EXPECT_TRUE(cases[1].qtf.contains(QStringLiteral("(Kassa %s)"))) << cases[1].qtf.toStdString();
+    EXPECT_TRUE(
+        cases[1].qtf.contains(QStringLiteral(" 1000:: ") + qtfEscape(u"Kassa %s") + QStringLiteral(":: [> 999999999999,99]")));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportDlg dlg;
+        dlg.report.AddText(c.qtf);
+        dlg.Setup();
+        expectReadableFigures(dlg.report, {QStringLiteral("999999999999,99")}, QStringLiteral("1000"), 2);
+    }
 }
 
 TEST(JournalPrint, VoucherTextIsEscapedAndLeavesDeletedRowsOut)

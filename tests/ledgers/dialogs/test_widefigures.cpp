@@ -15,6 +15,8 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <ostream>
 
@@ -73,6 +75,34 @@ void runSalesLedger(Shown &shown, const QString &pdf)
     p.frame().Run();
 }
 
+// The reports whose books their run adds to those every report reads: the
+// purchase ledger two purchase invoices of the largest stored amount, its
+// totals over both.
+void addToBooks(const QStringList &statements)
+{
+    for (const QString &s : statements) {
+        QSqlQuery q(companyDb());
+        ASSERT_TRUE(q.exec(s)) << q.lastError().text().toStdString();
+    }
+}
+
+QString purchaseInvoice(const QString &docNo)
+{
+    return QStringLiteral("insert into DOCHEADER (DOCTYPE, DOCNO, DOCDATE, TRDATE, DUEDATE, CLIENTID, ACCOUNT, TOTALSUM, "
+                          "PAYSUM) values ('B', '%1', '2015-04-10', '2015-04-10', '2015-04-24', 'TARNIJA', '2112', %2, 0)")
+        .arg(docNo, kLargest);
+}
+
+void runPurchaseLedger(Shown &shown, const QString &pdf)
+{
+    addToBooks({purchaseInvoice(QStringLiteral("O-2")), purchaseInvoice(QStringLiteral("O-3"))});
+    ClientLedgerReport p(QStringLiteral("B"));
+    closeReportWhenShown(&p, shown, pdf);
+    p.dateFromEdit.SetData(QDate(2015, 1, 1));
+    p.dateToEdit.SetData(QDate(2015, 12, 31));
+    p.frame().Run();
+}
+
 const WideReport kReports[] = {
     {"GeneralLedger", runOver2015<LedgerReport>, {"999999999999,99"}},
     {"DayBook", runOver2015<DayBookReport>, {"999999999999,99"}},
@@ -83,6 +113,7 @@ const WideReport kReports[] = {
     {"SalesLedger", runSalesLedger, {"999999999999,99"}},
     {"FixedAssets", runAtEnd2015<FixAssetsReport>, {"999999999999,99"}},
     {"BalanceSheet", runOver2015<BalanceReport>, {"999999999999,99"}},
+    {"PurchaseLedger", runPurchaseLedger, {"999999999999,99", "1999999999999,98"}},
 };
 
 void PrintTo(const WideReport &c, std::ostream *os) { *os << c.name; }

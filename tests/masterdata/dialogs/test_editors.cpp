@@ -1,4 +1,5 @@
 #include "mdfixture.h"
+#include "ui/readablefigures.h"
 
 #include "masterdata/dialogs/accountdlg.h"
 #include "masterdata/dialogs/balancedlg.h"
@@ -194,6 +195,30 @@ TEST_F(EditorsTest, PrintedListsCarryTitleColumnsAndEscapedRows)
     ItemDlg items;
     printAndInspect([&] { items.Print(); },
                     [&](ReportDlg &r) { EXPECT_TRUE(r.report.header().contains(QStringLiteral("Artiklid"))); });
+}
+
+// The lists of the largest figures the books take print each no smaller
+// than four fifths of the rows' size (against the row's code on its line),
+// on the screen and in the PDF: the items' sales price, the tax codes' rate.
+TEST_F(EditorsTest, ListsPrintTheLargestFiguresNoSmallerThanReadable)
+{
+    ASSERT_TRUE(company->exec(QStringLiteral("insert into ITEMS (ITEMID, NAME, ITEMTYPE, TAXID, PRICE) values "
+                                             "('SUUR', 'Kaup', 'G', '24', 999999999999.99)")));
+    ASSERT_TRUE(company->exec(QStringLiteral("insert into TAX (TAXID, NAME, RATE, ACCOUNTIN, ACCOUNTOUT) values "
+                                             "('SUUR', 'Käibemaks', 999999999999.99, '1300', '2300')")));
+    ItemDlg items;
+    TaxDlg taxes;
+    const struct {
+        const char *name;
+        ListEditor *list;
+        const char *figure;
+    } cases[] = {{"items", &items, "999999999999,99"}, {"taxes", &taxes, "999999999999,99%"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        printAndInspect(
+            [&] { c.list->Print(); },
+            [&](ReportDlg &r) { expectReadableFigures(r.report, {QString::fromLatin1(c.figure)}, QStringLiteral("SUUR"), 1); });
+    }
 }
 
 TEST_F(EditorsTest, EveryListPrintsToPdf)

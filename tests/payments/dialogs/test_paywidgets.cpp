@@ -2,6 +2,7 @@
 // driven headless on a copy of the small-company template.
 
 #include "payfixture.h"
+#include "ui/readablefigures.h"
 
 #include "data/dberror.h"
 #include "forms/entriesdlg.h"
@@ -845,6 +846,23 @@ TEST_F(PayWidgets, CashFormsSetTheLargestAmountsNoSmallerThanReadable)
         EXPECT_GE(sizes.screen, 0.8);
         EXPECT_GE(sizes.pdf, 0.79);
     }
+}
+
+// The payment order of the largest amount the books take sets its sum no
+// smaller than four fifths of its explanation's size, on the screen and in
+// the PDF.
+TEST_F(PayWidgets, PaymentOrderSetsTheLargestAmountNoSmallerThanReadable)
+{
+    PaymentDocument d = newPayment(QStringLiteral("E"), QStringLiteral("TARNIJA"));
+    d.rows.push_back(manualRow(QStringLiteral("5000"), 999999999999.99, QStringLiteral("Kaup")));
+    payCalc::recalcTotal(d);
+    QString error;
+    const std::optional<QString> qtf = paymentFormQtf(d, PayForm::Payment, companyDb(), lookupNames(LookupKind::Clients), &error);
+    ASSERT_TRUE(qtf) << error.toStdString();
+    ReportDlg r;
+    r.report.AddText(*qtf);
+    r.Setup();
+    expectReadableFigures(r.report, {QStringLiteral("999999999999,99")}, QStringLiteral("Kaup"), 1);
 }
 
 TEST_F(PayWidgets, PrintedFormsReadBackFromTheirPdfs)

@@ -12,6 +12,7 @@
 #include "qtf/qtf.h"
 #include "ui/period.h"
 #include "ui/reportdlg.h"
+#include "ui/readablefigures.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -333,6 +334,26 @@ TEST_F(InitEditorTest, StockCostNamesTheOpeningBalancesItLeavesOutOfStep)
 } // namespace
 
 namespace {
+
+// The opening stock's print of the largest quantity and value the books take
+// sets each figure no smaller than four fifths of the rows' size (against
+// the item's code on its line), on the screen and in the PDF.
+TEST_F(InitEditorTest, PrintSetsTheLargestFiguresNoSmallerThanReadable)
+{
+    ItemInitDoc doc;
+    doc.DOCDATE = QDate(2025, 1, 31);
+    ItemInitRow r;
+    r.ITEMID = QStringLiteral("KAUP");
+    r.AMOUNT = 999999999999.0;
+    r.SUM = 999999999999.99;
+    r.DEPARTMENTID = QStringLiteral("MYYK");
+    doc.rows = {r, r};
+    ReportDlg dlg;
+    dlg.report.AddText(ItemInitDocDlg::printText(doc));
+    dlg.Setup();
+    expectReadableFigures(dlg.report, {QStringLiteral("999999999999,00"), QStringLiteral("999999999999,99")},
+                          QStringLiteral("KAUP"), 4);
+}
 
 TEST_F(InitEditorTest, PrintShowsNamesAsTextAndLaysOut)
 {
