@@ -138,13 +138,15 @@ QString TrialBalanceColumns(const TrialBalanceData &data)
 
 QString TrialBalanceHeader(const HeaderLines &h, const QList<CodeFilter> &filters, TbSpecify specify, const QString &columns)
 {
-    const bool itemised = specify != TbSpecify::None;
-    const QString a = itemised ? QString() : QStringLiteral("-1");
-    const QString b = itemised ? QStringLiteral("|1 ") + esc(TbSpecifyTitle(specify)) : QStringLiteral(" ");
+    // The itemisation's column has its heading cell, empty when not
+    // itemised: a column no cell of its own starts in would be dropped from
+    // the heading's table, and the heading's columns would no longer be the
+    // body's.
+    const QString b = QStringLiteral("|1 ") + esc(TbSpecifyTitle(specify));
     return esc(h.company) + u'&' + QStringLiteral("[> [1 ??D ") + form::text("Leht") + QStringLiteral(": ??P/??C&]]")
         + QStringLiteral("[3 [* ") + form::text("Käibeandmik") + QStringLiteral(" ]]&") + QStringLiteral("[2 ") + h.period
         + filterLines(filters) + QStringLiteral("]&") + QStringLiteral("[0 [* {{3:3:1:1:1:1:1:1~;t5;b5;") + columns
-        + QStringLiteral("|1") + a + u' ' + form::text("Konto") + QStringLiteral("::") + b + QStringLiteral("::-1b0 ")
+        + QStringLiteral("|1 ") + form::text("Konto") + QStringLiteral("::") + b + QStringLiteral("::-1b0 ")
         + form::text("Algsaldo") + QStringLiteral(":: ::-1 ") + form::text("Käive") + QStringLiteral(":: ::-1 ")
         + form::text("Lõppsaldo") + QStringLiteral(":: ::b5 ")
         + QStringLiteral(":: :: [> Deebet]:: [> Kreedit]:: [> Deebet]:: [> Kreedit]:: [> Deebet]:: [> Kreedit]}}]]");

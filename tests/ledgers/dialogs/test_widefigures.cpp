@@ -87,14 +87,14 @@ void largestBooks()
         QSqlQuery q(companyDb());
         ASSERT_TRUE(q.exec(sql)) << q.lastError().text().toStdString() << "\n" << sql.toStdString();
     };
-    exec(QStringLiteral("insert into ACCOUNTINITLIST (ID, DOCDATE) values (71, '2015-01-01')"));
+    exec(QStringLiteral("insert into ACCOUNTINITLIST (ID, DOCDATE) values (71, '2014-12-31')"));
     auto opening = [&](const char *account, const QString &debit, const QString &credit) {
         exec(QStringLiteral("insert into ACCOUNTINITDATA (DOCID, ACCOUNT, DSUM, CSUM) values (71, '%1', %2, %3)")
                  .arg(QLatin1String(account), debit, credit));
     };
-    for (const char *account : {"1000", "1010", "1100", "1200", "1400", "1700", "1720"})
+    for (const char *account : {"1000", "1010", "1100", "1200", "1700"})
         opening(account, kLargest, QStringLiteral("NULL"));
-    for (const char *account : {"2000", "2100", "2700", "3000", "3010", "3100", "3200"})
+    for (const char *account : {"2000", "2100", "2200", "2700", "3000"})
         opening(account, QStringLiteral("NULL"), kLargest);
     opening("1800", QStringLiteral("100"), QStringLiteral("NULL"));
     opening("2600", QStringLiteral("NULL"), QStringLiteral("100"));
@@ -129,12 +129,14 @@ void runOverLargestBooks(Shown &shown, const QString &pdf)
     runOver2015<Panel>(shown, pdf);
 }
 
-// The trial balance itemised by date over the same books.
+// The trial balance itemised by date over the same books: of the assets,
+// that its lines fill one page.
 void runTrialBalanceByDate(Shown &shown, const QString &pdf)
 {
     largestBooks();
     TBalanceReport p;
     closeReportWhenShown(&p, shown, pdf);
+    p.accountEdit.SetData(QStringLiteral("1"));
     p.dateFromEdit.SetData(QDate(2015, 1, 1));
     p.dateToEdit.SetData(QDate(2015, 12, 31));
     p.specifySwitch.SetData(int(TbSpecify::Date));
@@ -152,9 +154,10 @@ const WideReport kReports[] = {
     {"FixedAssets", runAtEnd2015<FixAssetsReport>, {"999999999999,99"}},
     {"BalanceSheet", runOver2015<BalanceReport>, {"999999999999,99"}},
     // The statements with totals as large as stored amounts allow: the
-    // trial balance's turnover 31 times the largest amount and 200,00.
+    // trial balance's turnover 31 times the largest amount and 200,00, of
+    // the assets 17 times and 100,00.
     {"TrialBalanceLargestTotals", runOverLargestBooks<TBalanceReport>, {"999999999999,99", "31000000000199,69"}},
-    {"TrialBalanceByDateLargestTotals", runTrialBalanceByDate, {"999999999999,99", "31000000000199,69"}},
+    {"TrialBalanceByDateLargestTotals", runTrialBalanceByDate, {"999999999999,99", "17000000000099,83"}},
     {"BalanceSheetLargestTotals", runOverLargestBooks<BalanceReport>, {"999999999999,99"}},
     {"IncomeStatementLargestTotals", runOverLargestBooks<ProfitReport>, {"999999999999,99"}},
     {"CashFlowLargestTotals", runOverLargestBooks<CashFlowReport>, {"999999999999,99", "-999999999999,99"}},
