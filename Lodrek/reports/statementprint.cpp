@@ -103,21 +103,56 @@ QString CashFlowBody(const StatementResult &r)
     return QStringLiteral("[2 {{2:1:2~ ") + oneAmountLines(r) + QStringLiteral("}}");
 }
 
-QString TrialBalanceHeader(const HeaderLines &h, const QList<CodeFilter> &filters, TbSpecify specify)
+QString TrialBalanceColumns(const TrialBalanceData &data)
 {
-    const bool itemised = specify != TbSpecify::None;
-    const QString a = itemised ? QString() : QStringLiteral("-1");
-    const QString b = itemised ? QStringLiteral("|1 ") + esc(TbSpecifyTitle(specify)) : QStringLiteral(" ");
+    QStringList cells;
+    cells.reserve(data.accounts.size());
+    for (const TbAccount &a : data.accounts)
+        cells << TbAccountCell(a);
+    const TbSpecify specify = data.options.specify;
+    WidestTexts key; // not itemised: empty
+    if (specify == TbSpecify::Date)
+        key = {false, {QStringLiteral("00.00.0000")}, {TbSpecifyTitle(specify)}};
+    else if (specify != TbSpecify::None)
+        key = {true, {}, {}}; // codes and names not gathered: the column keeps its share
+    // A column's figures and total at most as wide as its sums' magnitudes
+    // added up, with a sign; the heading above it in the bold face.
+    const TbSums &m = data.magnitudes;
+    const MoneySum turnover = m.turnD + m.turnC;
+    // By date each line opens with the balance the lines before it closed with.
+    const MoneySum opening = specify == TbSpecify::Date ? m.openD + m.openC + turnover : m.openD + m.openC;
+    auto figures = [](const MoneySum &bound, const char *heading) {
+        const QString widest = u'-' + amt(bound.rounded());
+        return WidestTexts{false, {widest}, {widest, form::text(heading)}};
+    };
+    return qtfWidest({{true, longestTexts(cells), {form::text("Konto"), form::text("Kokku")}},
+                      key,
+                      figures(opening, "Deebet"),
+                      figures(opening, "Kreedit"),
+                      figures(m.turnD, "Deebet"),
+                      figures(m.turnC, "Kreedit"),
+                      figures(m.openD + m.openC + turnover, "Deebet"),
+                      figures(m.openD + m.openC + turnover, "Kreedit")},
+                     0);
+}
+
+QString TrialBalanceHeader(const HeaderLines &h, const QList<CodeFilter> &filters, TbSpecify specify, const QString &columns)
+{
+    // The itemisation's column has its heading cell, empty when not
+    // itemised: a column no cell of its own starts in would be dropped from
+    // the heading's table, and the heading's columns would no longer be the
+    // body's.
+    const QString b = QStringLiteral("|1 ") + esc(TbSpecifyTitle(specify));
     return esc(h.company) + u'&' + QStringLiteral("[> [1 ??D ") + form::text("Leht") + QStringLiteral(": ??P/??C&]]")
         + QStringLiteral("[3 [* ") + form::text("Käibeandmik") + QStringLiteral(" ]]&") + QStringLiteral("[2 ") + h.period
-        + filterLines(filters) + QStringLiteral("]&") + QStringLiteral("[0 [* {{3:3:1:1:1:1:1:1~;t5;b5;|1") + a + u' '
-        + form::text("Konto") + QStringLiteral("::") + b + QStringLiteral("::-1b0 ") + form::text("Algsaldo")
-        + QStringLiteral(":: ::-1 ") + form::text("Käive") + QStringLiteral(":: ::-1 ") + form::text("Lõppsaldo")
-        + QStringLiteral(":: ::b5 ")
+        + filterLines(filters) + QStringLiteral("]&") + QStringLiteral("[0 [* {{3:3:1:1:1:1:1:1~;t5;b5;") + columns
+        + QStringLiteral("|1 ") + form::text("Konto") + QStringLiteral("::") + b + QStringLiteral("::-1b0 ")
+        + form::text("Algsaldo") + QStringLiteral(":: ::-1 ") + form::text("Käive") + QStringLiteral(":: ::-1 ")
+        + form::text("Lõppsaldo") + QStringLiteral(":: ::b5 ")
         + QStringLiteral(":: :: [> Deebet]:: [> Kreedit]:: [> Deebet]:: [> Kreedit]:: [> Deebet]:: [> Kreedit]}}]]");
 }
 
-QString TrialBalanceBodyStart() { return QStringLiteral("[0 {{3:3:1:1:1:1:1:1~;"); }
+QString TrialBalanceBodyStart(const QString &columns) { return QStringLiteral("[0 {{3:3:1:1:1:1:1:1~;") + columns; }
 
 void AppendTrialBalanceRows(const QList<TbLine> &lines, QString &body)
 {
@@ -137,9 +172,9 @@ QString TrialBalanceBodyEnd(const TrialBalance &tb)
     return out + QStringLiteral("]}}");
 }
 
-QString TrialBalanceBody(const TrialBalance &tb)
+QString TrialBalanceBody(const TrialBalance &tb, const QString &columns)
 {
-    QString out = TrialBalanceBodyStart();
+    QString out = TrialBalanceBodyStart(columns);
     AppendTrialBalanceRows(tb.lines, out);
     return out + TrialBalanceBodyEnd(tb);
 }

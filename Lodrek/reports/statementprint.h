@@ -31,10 +31,17 @@ QString IncomeStatementBody(const StatementResult &r);
 QString CashFlowHeader(const HeaderLines &h);
 QString CashFlowBody(const StatementResult &r);
 
-QString TrialBalanceHeader(const HeaderLines &h, const QList<CodeFilter> &filters, TbSpecify specify);
-QString TrialBalanceBody(const TrialBalance &tb);
+// The code "w" of the trial balance's columns (see qtfWidest), for its
+// heading's table and its body's: the accounts' cells, the dates of lines
+// itemised by date, and in each column of figures one as wide as the sums
+// its figures are made of add up to (TrialBalanceData::magnitudes), so that
+// its widest figure, a total too, is known before any line is made.
+QString TrialBalanceColumns(const TrialBalanceData &data);
+QString TrialBalanceHeader(const HeaderLines &h, const QList<CodeFilter> &filters, TbSpecify specify,
+                           const QString &columns = QString());
+QString TrialBalanceBody(const TrialBalance &tb, const QString &columns = QString());
 // The same in parts: the start, the rows of the lines (in as many calls as
 // wanted), the end with the totals.
-QString TrialBalanceBodyStart();
+QString TrialBalanceBodyStart(const QString &columns = QString());
 void AppendTrialBalanceRows(const QList<TbLine> &lines, QString &body);
 QString TrialBalanceBodyEnd(const TrialBalance &tb);

@@ -134,6 +134,14 @@ TbRead &sumsOf(TbSumsRead &read, const QVariant &account, const QVariant &key)
     return read[account.toString()][IsNullValue(key) ? QString() : key.toString()];
 }
 
+void addMagnitude(MoneySum &to, const MoneySum &sum)
+{
+    if (sum.value() < 0)
+        to -= sum;
+    else
+        to += sum;
+}
+
 } // namespace
 
 QString TbSpecifyTitle(TbSpecify specify)
@@ -153,6 +161,11 @@ QString TbSpecifyTitle(TbSpecify specify)
         return form::text("Projekt");
     }
     return QString();
+}
+
+QString TbAccountCell(const TbAccount &account)
+{
+    return account.name.isEmpty() ? QString() : account.code + u' ' + account.name;
 }
 
 ReportOutcome LoadTrialBalance(const QSqlDatabase &db, const TrialBalanceOptions &options, const ReportStep &step,
@@ -307,6 +320,10 @@ ReportOutcome LoadTrialBalance(const QSqlDatabase &db, const TrialBalanceOptions
         auto &byKey = account->second;
         for (auto key = byKey.begin(); key != byKey.end(); key = byKey.erase(key)) {
             const TbRead &s = key->second;
+            addMagnitude(data.magnitudes.openD, s.opening.debit);
+            addMagnitude(data.magnitudes.openC, s.opening.credit);
+            addMagnitude(data.magnitudes.turnD, s.turnover.debit);
+            addMagnitude(data.magnitudes.turnC, s.turnover.credit);
             groups.byKey.emplace_hint(groups.byKey.end(), key->first,
                                       TbSums{s.opening.debit, s.opening.credit, s.turnover.debit, s.turnover.credit});
             if (++keys % kLedgerSliceRows == 0 && slicing.poll && !slicing.poll())
@@ -458,7 +475,7 @@ QList<TbLine> TrialBalanceCursor::next(qsizetype maxLines, qsizetype maxSums)
 
                 TbLine l;
                 l.account = acc.code;
-                l.accountCell = acc.name.isEmpty() ? QString() : acc.code + u' ' + acc.name;
+                l.accountCell = TbAccountCell(acc);
                 l.key = key;
                 if (specify == TbSpecify::Date) {
                     l.keyCell = IsoToLocalDateText(key);

@@ -67,11 +67,19 @@ struct TbAccount {
     QString rowType; // "A" detail account, "S" sum account
 };
 
+// The account's cell of its lines: its code, a blank and its name; empty
+// when it has no name.
+QString TbAccountCell(const TbAccount &account);
+
 // What the data step gathers.
 struct TrialBalanceData {
     TrialBalanceOptions options;
     QList<TbAccount> accounts; // in code order
     CodeRollup<TbGroups> sums; // by account code, finished
+    // The magnitudes of every code's and key's sums added up, each kind
+    // apart: every figure of the trial balance is made of these sums, each
+    // taken once at most, so none is larger than what its kinds add up to.
+    TbSums magnitudes;
 };
 
 // The data step, the entry rows read in slices. Progress: three steps.

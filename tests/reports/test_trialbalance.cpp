@@ -3,7 +3,11 @@
 #include "reports/statementprint.h"
 #include "reportfixture.h"
 
+#include "qtf/qtf.h"
+
 #include <QRandomGenerator>
+#include <array>
+#include <variant>
 
 namespace {
 
@@ -174,6 +178,86 @@ TEST_F(TrialBalanceTest, PrintoutEscapesDataAndClosesWithTheTotals)
     EXPECT_TRUE(body.endsWith("t5 [* Kokku:: :: [> 0,00]:: [> 0,00]:: [> 12,50]:: [> 0,00]:: [> 12,50]:: [> 0,00]]}}"));
     const QString header = TrialBalanceHeader({"A & B", QString(), {}, {}}, {{"Konto", "1[", "N"}}, TbSpecify::None);
     EXPECT_TRUE(header.startsWith("A `& B&[> [1 ??D Leht: ??P/??C&]][3 [* Käibeandmik ]]&[2 Konto: 1`[ N &]&"));
+}
+
+namespace {
+
+// The columns TrialBalanceColumns states, as the layout reads them.
+std::vector<qtf::ColumnWidths::Column> statedColumns(const QString &columns)
+{
+    const qtf::Document doc = qtf::parse(QStringLiteral("[0 {{1:1:1:1:1:1:1:1~") + columns + QStringLiteral(" x}}]"));
+    for (const qtf::Block &b : doc.blocks)
+        if (const auto *t = std::get_if<std::unique_ptr<qtf::Table>>(&b); t && (*t)->format.widest.stated())
+            return *(*t)->format.widest.columns;
+    return {};
+}
+
+// The longest text stated in a column.
+qsizetype statedLength(const qtf::ColumnWidths::Column &column)
+{
+    qsizetype out = 0;
+    for (const auto &[text, format] : column.texts)
+        out = std::max(out, text.size());
+    return out;
+}
+
+struct ColumnsCase {
+    const char *name;
+    TbSpecify specify;
+    QDate from;
+};
+
+} // namespace
+
+// The columns of figures are stated before any line is made, as wide as the
+// sums the figures are made of add up to: no figure of a line or of the
+// totals is longer, with its sign, whatever the accounts' sides, the roll-up
+// of sum accounts or the balance running through the dates.
+TEST_F(TrialBalanceTest, NoFigureIsLongerThanItsColumnStates)
+{
+    account("1", "D", "S", "Varad");
+    account("1000", "D", "A", "Kassa");
+    account("1010", "D", "A", "Arvelduskonto pangas");
+    account("2000", "C", "A", "Võlad tarnijatele");
+    account("3000", "C", "A", "Osakapital");
+    openingDoc(1, "2014-12-31");
+    openingLine(1, "1000", 900000000, 0);
+    openingLine(1, "1010", 0, 50);
+    openingLine(1, "2000", 90000000, 800000000);
+    openingLine(1, "3000", 0, 999999999.99);
+    entry("2015-01-05", "1000", 999999999.99, 0, "I", "K1");
+    entry("2015-01-05", "2000", 0, 999999999.99, "I", "K1");
+    entry("2015-01-06", "1010", -70, 999999999.99, "I", "K2");
+    entry("2015-01-07", "1000", 999999999.99, 0.5, "I", "K2");
+    entry("2015-01-07", "3000", 0, 999999999.99);
+    const ColumnsCase cases[] = {{"unitemised", TbSpecify::None, kJan1},
+                                 {"by date", TbSpecify::Date, kJan1},
+                                 {"by client", TbSpecify::Client, kJan1},
+                                 {"without a start", TbSpecify::None, QDate()}};
+    for (const ColumnsCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        TrialBalanceOptions o = from(c.from);
+        o.specify = c.specify;
+        TrialBalanceData data;
+        QString error;
+        ASSERT_EQ(LoadTrialBalance(companyDb(), o, noCancel(), data, &error), ReportOutcome::Done) << error.toStdString();
+        const std::vector<qtf::ColumnWidths::Column> columns = statedColumns(TrialBalanceColumns(data));
+        ASSERT_EQ(columns.size(), 8u);
+        const TrialBalance tb = ComputeTrialBalance(data);
+        ASSERT_FALSE(tb.lines.isEmpty());
+        QList<std::array<double, 6>> rows;
+        for (const TbLine &l : tb.lines)
+            rows.push_back({l.openD, l.openC, l.turnD, l.turnC, l.closeD, l.closeC});
+        rows.push_back({tb.openD, tb.openC, tb.turnD, tb.turnC, tb.closeD, tb.closeC});
+        for (const auto &row : rows)
+            for (size_t i = 0; i < row.size(); ++i)
+                EXPECT_LE(AmountText(row[i], 2).size(), statedLength(columns[i + 2]))
+                    << "column " << i + 2 << ": " << AmountText(row[i], 2).toStdString();
+        // The key column holds the dates when itemised by them; unitemised it
+        // is empty and gives its room.
+        EXPECT_EQ(columns[1].texts.empty(), c.specify != TbSpecify::Date);
+        EXPECT_EQ(columns[1].breaks, c.specify != TbSpecify::None && c.specify != TbSpecify::Date);
+    }
 }
 
 TEST_F(TrialBalanceTest, RandomBalancedBooksBalanceAndEveryLineIsAPlainSqlSum)

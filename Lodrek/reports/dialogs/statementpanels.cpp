@@ -275,12 +275,15 @@ bool TBalanceReport::Build(ReportRun &run)
         {form::text("Osakond"), o.department, LookupName(departmentLookup(), o.department, kCodeListName)},
         {form::text("Projekt"), o.project, LookupName(projectLookup(), o.project, kCodeListName)},
         {form::text("Klient"), o.client, LookupName(clientLookup(), o.client, kClientName)}};
-    run.dlg().report.AddHeader(TrialBalanceHeader({companyNameText(), m_frame.periodLine(), o.from, o.to}, filters, o.specify));
+    // The heading's columns and the body's as one.
+    const QString columns = TrialBalanceColumns(gathered);
+    run.dlg().report.AddHeader(
+        TrialBalanceHeader({companyNameText(), m_frame.periodLine(), o.from, o.to}, filters, o.specify, columns));
     if (!run.step())
         return false;
     // The first lines now, the rest in parts as the window shows them.
     auto parts = std::make_unique<TrialBalanceParts>(std::move(gathered), clientName);
-    QString body = TrialBalanceBodyStart();
+    QString body = TrialBalanceBodyStart(columns);
     parts->more(body);
     Report &report = run.dlg().report;
     report.AddText(body);

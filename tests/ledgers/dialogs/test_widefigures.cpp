@@ -19,6 +19,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <ostream>
+#include <tuple>
 
 namespace {
 
@@ -103,6 +104,73 @@ void runPurchaseLedger(Shown &shown, const QString &pdf)
     p.frame().Run();
 }
 
+// The financial statements over books as large as stored amounts let them
+// be: openings, sales, costs, receipts and payments of the largest amount on
+// many accounts, so that accounts' turnovers, sum rows and totals run to
+// many times the largest amount; a few hundreds beside them, as short
+// figures to measure against. Written over the books every case has.
+void largestBooks()
+{
+    auto exec = [](const QString &sql) {
+        QSqlQuery q(companyDb());
+        ASSERT_TRUE(q.exec(sql)) << q.lastError().text().toStdString() << "\n" << sql.toStdString();
+    };
+    exec(QStringLiteral("insert into ACCOUNTINITLIST (ID, DOCDATE) values (71, '2014-12-31')"));
+    auto opening = [&](const char *account, const QString &debit, const QString &credit) {
+        exec(QStringLiteral("insert into ACCOUNTINITDATA (DOCID, ACCOUNT, DSUM, CSUM) values (71, '%1', %2, %3)")
+                 .arg(QLatin1String(account), debit, credit));
+    };
+    for (const char *account : {"1000", "1010", "1100", "1200", "1700"})
+        opening(account, kLargest, QStringLiteral("NULL"));
+    for (const char *account : {"2000", "2100", "2200", "2700", "3000"})
+        opening(account, QStringLiteral("NULL"), kLargest);
+    opening("1800", QStringLiteral("100"), QStringLiteral("NULL"));
+    opening("2600", QStringLiteral("NULL"), QStringLiteral("100"));
+    // An entry of two rows: type, debit account, credit account, amount.
+    int entryNo = 100;
+    auto entry = [&](const char *type, const char *debit, const char *credit, const QString &amount) {
+        ++entryNo;
+        for (const auto &[account, d, c] :
+             {std::tuple{debit, amount, QStringLiteral("NULL")}, std::tuple{credit, QStringLiteral("NULL"), amount}})
+            exec(QStringLiteral("insert into ENTRIES (DOCID, ENTRYNO, DOCTYPE, DOCNO, TRDATE, ACCOUNT, DSUM, CSUM) values "
+                                "(%1, %1, '%2', 'S-%1', '2015-06-15', '%3', %4, %5)")
+                     .arg(QString::number(entryNo), QLatin1String(type), QLatin1String(account), d, c));
+    };
+    // Sales and costs.
+    for (const char *income : {"4000", "4010", "4020", "4100", "4110", "4300", "4310"})
+        entry("I", "1200", income, kLargest);
+    for (const char *cost : {"5000", "5100", "5200", "5220", "5300", "5500", "5600"})
+        entry("I", cost, "2100", kLargest);
+    entry("I", "5420", "2400", QStringLiteral("100"));
+    // Receipts into the bank and payments out of it.
+    for (const char *from : {"1200", "2000", "3000", "4110", "4300", "1500", "4100"})
+        entry("H", "1010", from, kLargest);
+    entry("H", "1010", "1230", QStringLiteral("100"));
+    for (const char *to : {"2100", "2200", "2330", "5100", "1700", "1100", "2700", "5500", "2410"})
+        entry("G", to, "1010", kLargest);
+}
+
+template <typename Panel>
+void runOverLargestBooks(Shown &shown, const QString &pdf)
+{
+    largestBooks();
+    runOver2015<Panel>(shown, pdf);
+}
+
+// The trial balance itemised by date over the same books: of the assets,
+// that its lines fill one page.
+void runTrialBalanceByDate(Shown &shown, const QString &pdf)
+{
+    largestBooks();
+    TBalanceReport p;
+    closeReportWhenShown(&p, shown, pdf);
+    p.accountEdit.SetData(QStringLiteral("1"));
+    p.dateFromEdit.SetData(QDate(2015, 1, 1));
+    p.dateToEdit.SetData(QDate(2015, 12, 31));
+    p.specifySwitch.SetData(int(TbSpecify::Date));
+    p.frame().Run();
+}
+
 const WideReport kReports[] = {
     {"GeneralLedger", runOver2015<LedgerReport>, {"999999999999,99"}},
     {"DayBook", runOver2015<DayBookReport>, {"999999999999,99"}},
@@ -114,6 +182,14 @@ const WideReport kReports[] = {
     {"FixedAssets", runAtEnd2015<FixAssetsReport>, {"999999999999,99"}},
     {"BalanceSheet", runOver2015<BalanceReport>, {"999999999999,99"}},
     {"PurchaseLedger", runPurchaseLedger, {"999999999999,99", "1999999999999,98"}},
+    // The statements with totals as large as stored amounts allow: the
+    // trial balance's turnover 31 times the largest amount and 200,00, of
+    // the assets 17 times and 100,00.
+    {"TrialBalanceLargestTotals", runOverLargestBooks<TBalanceReport>, {"999999999999,99", "31000000000199,69"}},
+    {"TrialBalanceByDateLargestTotals", runTrialBalanceByDate, {"999999999999,99", "17000000000099,83"}},
+    {"BalanceSheetLargestTotals", runOverLargestBooks<BalanceReport>, {"999999999999,99"}},
+    {"IncomeStatementLargestTotals", runOverLargestBooks<ProfitReport>, {"999999999999,99"}},
+    {"CashFlowLargestTotals", runOverLargestBooks<CashFlowReport>, {"999999999999,99", "-999999999999,99"}},
 };
 
 void PrintTo(const WideReport &c, std::ostream *os) { *os << c.name; }

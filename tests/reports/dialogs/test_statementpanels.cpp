@@ -230,5 +230,5 @@ TEST_F(StatementPanelTest, TrialBalanceByDateComesInPartsWithTheWholeBody)
         << error.toStdString();
     const TrialBalance tb = ComputeTrialBalance(data);
     ASSERT_GT(tb.lines.size(), 2 * 365);
-    EXPECT_EQ(body, TrialBalanceBody(tb));
+    EXPECT_EQ(body, TrialBalanceBody(tb, TrialBalanceColumns(data)));
 }
