@@ -259,11 +259,13 @@ struct Stream::Impl final : Sink {
             }
             Table &t = table(block);
             t.format = format;
+            t.format.widest = shape.widest(format.widest);
             t.widths = shape.widths();
             t.rows.resize(size_t(shape.rows()));
         } else {
             auto t = std::make_unique<Table>();
             t->format = format;
+            t->format.widest = shape.widest(format.widest);
             t->widths = shape.widths();
             t->rows.resize(size_t(shape.rows()));
             doc.blocks.emplace_back(std::move(t));

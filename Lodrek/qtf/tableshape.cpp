@@ -43,6 +43,21 @@ TableShape::TableShape(int rows, const std::vector<int> &widths, std::span<const
     m_widths = std::move(kept);
 }
 
+// A column that goes holds only cells covered by a span from its left, so
+// the statement of the column it joins stands for both; the others keep
+// their places.
+ColumnWidths TableShape::widest(const ColumnWidths &stated) const
+{
+    if (!stated.stated() || m_keptColsBefore.empty())
+        return stated;
+    const auto &columns = *stated.columns;
+    std::vector<ColumnWidths::Column> kept;
+    for (int c = 0; c < m_cols && c < int(columns.size()); ++c)
+        if (colKept(c))
+            kept.push_back(columns[size_t(c)]);
+    return ColumnWidths{std::make_shared<const std::vector<ColumnWidths::Column>>(std::move(kept)), stated.sides};
+}
+
 bool TableShape::extend(int rows, std::span<const SpanCell> spans)
 {
     m_rows = rows;
@@ -153,6 +168,7 @@ void shapeTable(Table &t, std::span<const SpanCell> spans)
             kept.push_back(shape.apply(r, std::move(t.rows[size_t(r)])));
     t.rows = std::move(kept);
     t.widths = shape.widths();
+    t.format.widest = shape.widest(t.format.widest);
 }
 
 } // namespace qtf

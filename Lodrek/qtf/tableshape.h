@@ -40,6 +40,8 @@ public:
     // Rows and widths of the table as it comes out.
     int rows() const { return m_keptRowsBefore.empty() ? m_rows : m_keptRowsBefore.back(); }
     const std::vector<int> &widths() const { return m_widths; }
+    // The widest texts stated for the columns as they come out.
+    ColumnWidths widest(const ColumnWidths &stated) const;
     // The row a written row becomes, -1 when it goes.
     int keptRow(int written) const
     {

@@ -36,3 +36,14 @@ inline std::vector<Piece> drawnPieces(const QString &markup, int width)
                  });
     return pieces;
 }
+
+// Page n of a layout on a page of `size` dots (A4 unless told), painted small.
+inline QImage pageImage(qtf::Layout &layout, int page, QSize size = QSize(4960, 7015))
+{
+    QImage img(size.width() / 8, size.height() / 8, QImage::Format_Grayscale8);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.scale(1.0 / 8, 1.0 / 8);
+    layout.paintPage(p, page);
+    return img;
+}

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
+#include <climits>
 #include <vector>
 
 // A table that states its columns' widest texts (the code "w") gives a
@@ -182,4 +183,38 @@ TEST(ColumnWidths, TheCodeStatesWhatWasWritten)
 
     const Document plain = parse(QStringLiteral("{{1:1 x:: y}}"));
     EXPECT_FALSE(std::get<std::unique_ptr<Table>>(plain.blocks[0])->format.widest.stated());
+}
+
+// A column covered in every row by a span from its left goes from the table;
+// the columns after it keep their own stated texts, whole or read in steps.
+TEST(ColumnWidths, AColumnThatASpanCoversEverywhereTakesNoOtherColumnsTexts)
+{
+    const std::vector<WidestTexts> widest = {
+        {false, {QStringLiteral("Kokku")}, {}}, {false, {}, {}}, {false, {kFigure}, {}}, {true, {}, {}}};
+    // "Kokku" spans the second column in both rows.
+    const QString markup = QStringLiteral("[1 {{1:1:1:1~%1-1 Kokku:: :: [> %2]:: %3::-1 Kokku:: :: [> %2]:: %3}}]")
+                               .arg(qtfWidest(widest), kFigure, kText);
+    const Document doc = parse(markup);
+    ASSERT_TRUE(doc.error.isEmpty()) << doc.error.toStdString();
+    const Table &t = *std::get<std::unique_ptr<Table>>(doc.blocks[0]);
+    ASSERT_EQ(t.widths.size(), 3u);
+    ASSERT_TRUE(t.format.widest.stated());
+    const auto &columns = *t.format.widest.columns;
+    ASSERT_EQ(columns.size(), 3u);
+    EXPECT_EQ(columns[1].texts, (std::vector<std::pair<QString, int>>{{kFigure, columns[1].texts.at(0).second}}));
+    EXPECT_TRUE(columns[2].breaks);
+
+    for (const Piece &p : drawnPieces(markup, 2000))
+        EXPECT_EQ(p.pixelSize, 67) << p.text.toStdString();
+
+    // Read in steps, the table's columns are the same.
+    Layout whole(doc);
+    const QRect body(0, 0, 2000, 3000);
+    ASSERT_EQ(whole.measure(body), 1);
+    Stream stream(markup);
+    Layout steps(stream);
+    steps.beginMeasure(body);
+    while (!steps.measureMore(INT_MAX)) {}
+    ASSERT_EQ(steps.pageCount(), 1);
+    EXPECT_TRUE(pageImage(steps, 1, body.size()) == pageImage(whole, 1, body.size()));
 }

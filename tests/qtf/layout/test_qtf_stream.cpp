@@ -1,5 +1,6 @@
 #include "../../../fuzz/qtf_input.h"
 #include "qtf/qtf.h"
+#include "drawnpieces.h"
 #include "qtf/layout/qtflayout.h"
 
 #include <QImage>
@@ -42,17 +43,6 @@ QString dayBookRows(int first, int last)
                     .arg(i % 9 + 1)
                     .arg(i * 7);
     return rows;
-}
-
-// Page n of a layout, painted small.
-QImage pageImage(Layout &layout, int page)
-{
-    QImage img(4960 / 8, 7015 / 8, QImage::Format_Grayscale8);
-    img.fill(Qt::white);
-    QPainter p(&img);
-    p.scale(1.0 / 8, 1.0 / 8);
-    layout.paintPage(p, page);
-    return img;
 }
 
 // The texts read both ways, each a case of its own.
