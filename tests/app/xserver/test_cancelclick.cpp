@@ -10,15 +10,16 @@
 // key. So the click acts as it comes by the program's rule, not because the
 // program happened to be at rest when it came.
 //
-// The task is kept at the step during which its progress window showed
-// until the click has acted (or a cap has passed): a loop of the program's
-// events inside that step, as a step lets events through, waits for it. A
-// task that puts a file in its place is held so at that file's first step
-// (FileReplacement's step hook) while its progress window shows, should its
-// steps have given the look for the window no turn, as a loaded machine's
-// queue of events may not: so a fast or loaded machine does not end the task
-// before the click comes (nor play the key typed on as its window closes),
-// and a slow one is not hurried.
+// The task is kept in the pass of its events in which its progress window
+// showed until the click has acted (or a cap has passed): a loop of the
+// program's events inside that pass waits for it, started by a call posted
+// as the window shows, which the next pass delivers however busy (a timer
+// of no delay, which a busy pass may put off, could let the task run to its
+// end unseen). A task that puts a file in its place is held so at that
+// file's first step too (FileReplacement's step hook) while its progress
+// window shows. So a fast or loaded machine does not end the task before
+// the click comes (nor play the key typed on as its window closes), and a
+// slow one is not hurried.
 
 #include "data/savefile.h"
 #include "exports/dialogs/cancelclickexports.h"
@@ -92,6 +93,21 @@ bool shownInPlace(QWidget *w)
     });
 }
 
+// While it lives, look is called in the first pass of the program's
+// events after a progress window shows: a call posted as it shows, which
+// every pass delivers (a timer of no delay a busy pass may put off).
+struct LookOnceShown : QObject {
+    std::function<void()> look;
+    explicit LookOnceShown(std::function<void()> l) : look(std::move(l)) { qApp->installEventFilter(this); }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show && qobject_cast<QProgressDialog *>(o))
+            QMetaObject::invokeMethod(
+                this, [this] { look(); }, Qt::QueuedConnection);
+        return false;
+    }
+};
+
 // Runs task from a click through the server on a button "Alusta", a key
 // typed on at once; once the progress window after the windowsBefore others
 // shows, the key waiting, clicks its button through the server and, in that
@@ -126,19 +142,10 @@ struct ClickedThroughTheServer {
         inputrules::clickAccessKeysAtOnce(); // the program's rules for the user's input
         ProgressWindowsSeen windows;
         bool lookedAt = false; // the click made and looked at, or why not said
-        // The task held at a file's first step while its window shows, until
-        // the look below has been at the window.
-        FileReplacement::setStepHook([&](FileReplacement::Step, const QString &) {
-            if (!lookedAt && windows.after(windowsBefore))
-                loopUntil([&] { return lookedAt; });
-            return 0;
-        });
-        const struct StepHookCleared {
-            ~StepHookCleared() { FileReplacement::setStepHook({}); }
-        } cleared;
-        QTimer watch;
-        watch.setInterval(0);
-        QObject::connect(&watch, &QTimer::timeout, [&] {
+        // Clicks the button of the window after the windowsBefore others,
+        // once it shows, and waits for the click to act, in the task's pass
+        // of its events: the task waits meanwhile.
+        const std::function<void()> look = [&] {
             QProgressDialog *shown = windows.after(windowsBefore);
             if (clicked || !shown)
                 return;
@@ -153,7 +160,7 @@ struct ClickedThroughTheServer {
                 return;
             }
             if (!loopUntil([] { return inputrules::inputsWaiting() > 0; })) {
-                why = QStringLiteral("the key typed as the task started did not wait");
+                why = QStringLiteral("the key typed as the task started did not wait (\"%1\" showing)").arg(shown->labelText());
                 return;
             }
             const int waiting = inputrules::inputsWaiting();
@@ -164,14 +171,26 @@ struct ClickedThroughTheServer {
             loopUntil([&] { return acted || !button || !button->isVisible() || inputrules::inputsWaiting() > waiting; });
             if (!acted && inputrules::inputsWaiting() > waiting)
                 why = QStringLiteral("the click waited in the program's queue, behind the key typed before it");
+        };
+        // Looked at in the first pass of the task's events after the window
+        // shows, the task held there: a call posted as it shows, which every
+        // pass delivers (a timer of no delay a busy pass may put off).
+        const LookOnceShown lookOnceShown(look);
+        // Held so too at a file's first step, should the window show with
+        // no pass of events after it before that step.
+        FileReplacement::setStepHook([&](FileReplacement::Step, const QString &) {
+            if (!lookedAt && windows.after(windowsBefore))
+                look();
+            return 0;
         });
-        watch.start();
+        const struct StepHookCleared {
+            ~StepHookCleared() { FileReplacement::setStepHook({}); }
+        } cleared;
         if (!throughTheServer(
                 TypedKeys().click(starting.start.mapToGlobal(starting.start.rect().center())).key(QStringLiteral("x")), &why))
             return;
         if (!QTest::qWaitFor([&] { return starting.ran; }, 3 * kCapMs))
             why = QStringLiteral("the task did not end");
-        watch.stop();
         // The key typed on is the window's with "Alusta" once the task is
         // over, while it shows.
         if (!loopUntil(activeAtRest) && why.isEmpty())
