@@ -2,6 +2,7 @@
 
 #include "companies/booksmark.h"
 #include "companies/journals.h"
+#include "companies/programform.h"
 #include "companies/stagedbooks.h"
 #include "companies/wholebooks.h"
 #include "data/filekind.h"
@@ -205,18 +206,26 @@ bool copyCompanyFile(const QString &from, const QString &to, const TaskIo &io, Q
     };
     // The copy's last moment to stop, once it is on disk.
     const auto lastStop = [&io, cancelled] { return *cancelled = io.stoppedAtLastStop(); };
-    if (unread != kIndexOutOfStep) {
+    // Books another tool wrote come in the program's form; books that
+    // cannot be brought to it are refused, the source as it was.
+    const ProgramForm form = bringBooksToProgramForm(from, false);
+    if (form.refused()) {
+        *failure = programFormFailure(QString(), from, form);
+        return false;
+    }
+    if (unread != kIndexOutOfStep && !form.rewritten) {
         if (!copyFileTo(from, to, failure, copied, lastStop))
             return false;
         markMadeBooks(to, !seen.isEmpty() && booksSeen(from) == seen);
         return true;
     }
-    // Books whose indexes alone are out of step come over as a restore takes
-    // them: mended in a copy in a staging folder of the task's own, the
-    // source as it was, and put in place only when whole. The copy is of the
-    // books just checked: it is read through again only once rebuilt. A
-    // copy stopped by force on the way leaves only that folder, which the
-    // next start removes.
+    // Books whose indexes alone are out of step, or whose codes are not in
+    // the program's spelling, come over as a restore takes them: mended and
+    // brought to the program's form in a copy in a staging folder of the
+    // task's own, the source as it was, and put in place only when whole.
+    // The copy is of the books just checked: it is read through again only
+    // once rebuilt. A copy stopped by force on the way leaves only that
+    // folder, which the next start removes.
     QTemporaryDir staging(stagingPattern());
     if (!staging.isValid()) {
         *failure = stagingFailure();
@@ -225,11 +234,15 @@ bool copyCompanyFile(const QString &from, const QString &to, const TaskIo &io, Q
     const QString staged = staging.filePath(to);
     if (!copyFileTo(from, staged, failure, copied))
         return false;
-    if ((unread = rebuiltBooksStatus(staged, progress, cancelled)) != 0) {
+    if (unread == kIndexOutOfStep && (unread = rebuiltBooksStatus(staged, progress, cancelled)) != 0) {
         if (!*cancelled) {
             const QString room = rebuildRoomFailure(QDir::currentPath(), unread);
             *failure = room.isEmpty() ? fileReadFailure(from, unread) : room;
         }
+        return false;
+    }
+    if (const ProgramForm brought = bringBooksToProgramForm(staged, true); brought.refused()) {
+        *failure = programFormFailure(QString(), to, brought);
         return false;
     }
     if (!copyFileTo(staged, to, failure, copied, lastStop))

@@ -3,6 +3,7 @@
 #include "companies/archiveshared.h"
 #include "companies/companylist.h"
 #include "companies/journals.h"
+#include "companies/programform.h"
 #include "companies/wholebooks.h"
 #include "companies/zipreader.h"
 #include "data/filefacts.h"
@@ -67,8 +68,16 @@ StagingRefusal stageCompanyFile(ZipReader &zip, const QString &file, const QStri
         return {};
     bool cancelled = false;
     const int status = mendedBooksStatus(staged, io.startProgress(archivetext::restoring()), &cancelled);
-    if (status == 0 || cancelled)
-        return {status == 0 ? QString() : file, QString(), cancelled, status == 0};
+    if (cancelled)
+        return {file, QString(), cancelled};
+    // Whole books come in the program's form, brought to it here, in the
+    // task's own copy: they are whole still, the program's own write.
+    if (status == 0) {
+        const ProgramForm form = bringBooksToProgramForm(staged, true);
+        if (!form.refused())
+            return {QString(), QString(), false, true};
+        return {file, programFormFailure(QString(), file, form)};
+    }
     // A rebuild short of room names the disk of the books' folder, not the archive.
     if (const QString room = rebuildRoomFailure(QFileInfo(folder.path()).absolutePath(), status); !room.isEmpty())
         return {file, room};

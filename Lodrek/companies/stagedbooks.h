@@ -49,7 +49,9 @@ struct StagingRefusal {
 // (settleJournal): staging/file then holds the books the archive's company
 // had committed. With books set (a file that takes a company's place) those
 // must be whole books, books whose indexes alone were out of step mended
-// there (mendedBooksStatus, companies/wholebooks.h); the company list is no
+// there (mendedBooksStatus, companies/wholebooks.h), and brought to the
+// program's form there (bringBooksToProgramForm, companies/programform.h),
+// books it would give a code twice in one list refused; the company list is no
 // database, nor is another file an archive may hold beside the books. An
 // entry of file or of a side file that is a link or a folder is refused at
 // once: with books not set, its reason is a read's failure of the entry

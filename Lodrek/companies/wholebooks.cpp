@@ -312,13 +312,11 @@ QString rebuildRoomFailure(const QString &folder, int status)
     return status == ENOSPC || status == EDQUOT ? folderWriteFailure(QDir::toNativeSeparators(folder), status) : QString();
 }
 
-namespace {
 QString whoseBooks(const QString &name, const QString &file)
 {
     return name.isEmpty() ? QStringLiteral("Andmebaas %1").arg(file)
                           : QStringLiteral("Ettevõtte %1 andmebaas %2").arg(name, file);
 }
-} // namespace
 
 QString notWholeBooksText(const QString &name, const QString &file, int status)
 {

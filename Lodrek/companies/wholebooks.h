@@ -66,6 +66,10 @@ enum class RebuildStep { Begun, Written };
 using RebuildHook = std::function<void(RebuildStep step, const QString &file, sqlite3 *db)>;
 void setRebuildHook(RebuildHook hook);
 
+// The books of the company name kept in file, as every message names them:
+// "Ettevõtte <name> andmebaas <file>", or "Andmebaas <file>" when name is "".
+QString whoseBooks(const QString &name, const QString &file);
+
 // What the user reads of the books of the company name, kept in file, that
 // booksStatus does not take (status): "Ettevõtte <name> andmebaas <file> ei
 // ole terve: <reason>" (withSchemaLack); for books whose indexes alone are

@@ -4,8 +4,8 @@
 #include <functional>
 #include <optional>
 
-// The name a list of codes gives a code: none when no row's key is the code,
-// exactly or in comparisonForm (core/textform.h). Printouts and computations take one per kind of code instead of
+// The name a list of codes gives a code: none when no row's key is the code.
+// Printouts and computations take one per kind of code instead of
 // reading the program's look-up lists; an empty finder knows no name.
 using NameFinder = std::function<std::optional<QString>(const QString &code)>;
 

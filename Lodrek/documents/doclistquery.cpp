@@ -4,7 +4,6 @@
 #include "data/lookuprows.h"
 #include "data/schema.h"
 #include "documents/settlement.h"
-#include "masterdata/codeuse.h"
 
 namespace docList {
 
@@ -60,13 +59,13 @@ sql::Expr filterCondition(const QString &docType, const FilterSettings &filter)
     if (!filter.dateTo.isEmpty())
         c = c && h(col::DOCDATE) <= QVariant(filter.dateTo);
     if (!filter.client.isEmpty())
-        c = c && codeIs(h(col::CLIENTID), filter.client);
+        c = c && h(col::CLIENTID) == QVariant(filter.client);
     if (!filter.account.isEmpty())
-        c = c && codeIs(h(col::ACCOUNT), filter.account);
+        c = c && h(col::ACCOUNT) == QVariant(filter.account);
     if (!filter.department.isEmpty())
-        c = c && codeIs(h(col::DEPARTMENTID), filter.department);
+        c = c && h(col::DEPARTMENTID) == QVariant(filter.department);
     if (!filter.project.isEmpty())
-        c = c && codeIs(h(col::PROJECTID), filter.project);
+        c = c && h(col::PROJECTID) == QVariant(filter.project);
     return c;
 }
 

@@ -6,7 +6,6 @@
 #include "data/sql.h"
 #include "data/transaction.h"
 #include "data/values.h"
-#include "masterdata/codeuse.h"
 #include "qtf/qtf.h"
 #include "reports/entryslices.h"
 
@@ -88,7 +87,7 @@ SepaOrders ReadSepaOrders(const QSqlDatabase &db, const QString &account, const 
         return failWith(error);
     sql::Query q(db);
     const Expr selection = col::PAYMENTSTATE == QVariant(QStringLiteral("1")) && col::DOCTYPE == QVariant(QStringLiteral("E"))
-        && codeIs(Expr(col::ACCOUNT), account);
+        && Expr(col::ACCOUNT) == QVariant(account);
     QList<bool> tooLarge; // per order: an amount beyond what the file carries, taken as 0
     // The orders' row descriptions, and each client once.
     QHash<qint64, QStringList> descriptions;

@@ -4,7 +4,6 @@
 #include "data/sql.h"
 #include "data/values.h"
 #include "core/formtext.h"
-#include "masterdata/codeuse.h"
 #include "ledgers/ledgerheader.h"
 #include "qtf/qtf.h"
 #include "reports/openingbalance.h"
@@ -42,7 +41,7 @@ bool CashBook::Read(const QDate &from, const QDate &to, const QString &account, 
     m_figures = CashBookFigures();
     m_opening = m_receipts = m_payments = MoneySum();
     m_slices.reset();
-    m_cash = codeIs(sql::unindexed(sql::Expr(col::ACCOUNT)), account)
+    m_cash = sql::unindexed(sql::Expr(col::ACCOUNT)) == QVariant(account)
         && sql::in(sql::unindexed(sql::Expr(col::DOCTYPE)), QVariantList{QStringLiteral("G"), QStringLiteral("H")});
     if (!markBooks())
         return false;
@@ -57,7 +56,7 @@ bool CashBook::Read(const QDate &from, const QDate &to, const QString &account, 
             const sql::FirstRow sums =
                 q.firstRow(sql::Select({sql::moneySum(col::DSUM), sql::moneySum(col::CSUM)})
                                .from(col::ACCOUNTINITDATA)
-                               .where(codeIs(sql::Expr(col::ACCOUNT), account) && sql::Expr(col::DOCID) == QVariant(doc.id)));
+                               .where(sql::Expr(col::ACCOUNT) == QVariant(account) && sql::Expr(col::DOCID) == QVariant(doc.id)));
             if (sums.failed())
                 return fail(q.error());
             MoneySum debit, credit;

@@ -4,7 +4,6 @@
 #include "data/sql.h"
 #include "data/values.h"
 #include "documents/settlement.h"
-#include "masterdata/codeuse.h"
 #include "core/formtext.h"
 #include "ledgers/ledgerheader.h"
 #include "qtf/qtf.h"
@@ -59,7 +58,7 @@ sql::Expr headTerms(const ClientLedgerInputs &in, const char *head)
     if (in.to.isValid())
         terms = terms && (unindexedHead(head, col::TRDATE) <= QVariant(SqlDateText(in.to)));
     if (!in.client.isEmpty())
-        terms = terms && codeIs(unindexedHead(head, col::CLIENTID), in.client);
+        terms = terms && unindexedHead(head, col::CLIENTID) == QVariant(in.client);
     return terms;
 }
 
@@ -68,7 +67,7 @@ sql::Expr invoiceTerms(const ClientLedgerInputs &in, const char *head)
 {
     if (in.account.isEmpty())
         return headTerms(in, head);
-    return headTerms(in, head) && codeIs(unindexedHead(head, col::ACCOUNT), in.account);
+    return headTerms(in, head) && unindexedHead(head, col::ACCOUNT) == QVariant(in.account);
 }
 
 // The inputs' terms on a payment row (named by `row`) and its document's
@@ -78,7 +77,7 @@ sql::Expr paymentTerms(const ClientLedgerInputs &in, const char *head, const cha
 {
     sql::Expr terms = headTerms(in, head);
     if (!in.account.isEmpty())
-        terms = terms && codeIs(column(row, col::DOCROW, col::ACCOUNT), in.account);
+        terms = terms && column(row, col::DOCROW, col::ACCOUNT) == QVariant(in.account);
     return terms && sql::in(unindexedHead(head, col::DOCTYPE), paymentTypes(in.mode));
 }
 

@@ -1,7 +1,6 @@
 #include "ledgers/fixassetsreport.h"
 
 #include "data/schema.h"
-#include "masterdata/codeuse.h"
 #include "data/sql.h"
 #include "data/transaction.h"
 #include "data/values.h"
@@ -53,13 +52,13 @@ bool FixAssetRegister::Load(const FixAssetInputs &in, const std::function<bool()
     const QString date = SqlDateText(in.date);
     sql::Expr cond = hasCode(col::ITEMID);
     if (!in.department.isEmpty())
-        cond = cond && codeIs(sql::Expr(col::DEPARTMENTID), in.department);
+        cond = cond && sql::Expr(col::DEPARTMENTID) == QVariant(in.department);
     if (!in.project.isEmpty())
-        cond = cond && codeIs(sql::Expr(col::PROJECTID), in.project);
+        cond = cond && sql::Expr(col::PROJECTID) == QVariant(in.project);
     cond = cond && (sql::Expr(col::PDATE) <= QVariant(date));
     cond = cond && ((sql::Expr(col::WRITEOFFDATE) > QVariant(date)) || sql::isNull(col::WRITEOFFDATE));
     if (!in.asset.isEmpty())
-        cond = cond && codeIs(sql::Expr(col::ITEMID), in.asset);
+        cond = cond && sql::Expr(col::ITEMID) == QVariant(in.asset);
     if (!in.assetType.isEmpty())
         cond = cond && (sql::Expr(col::ITEMTYPE) == QVariant(in.assetType));
 

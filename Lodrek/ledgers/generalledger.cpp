@@ -5,8 +5,6 @@
 #include "data/sql.h"
 #include "data/values.h"
 #include "core/formtext.h"
-#include "core/textform.h"
-#include "masterdata/codeuse.h"
 #include "data/dberror.h"
 #include "ledgers/ledgerheader.h"
 #include "qtf/qtf.h"
@@ -60,7 +58,7 @@ sql::Expr codeAndDateTerms(const std::vector<CodeTerm> &codes, const IndexSlices
     sql::Expr cond;
     for (const CodeTerm &c : codes)
         if (!except || !(c.column == *except))
-            cond = cond && codeIs(columnTerm(c.column, unindexed), c.code);
+            cond = cond && columnTerm(c.column, unindexed) == QVariant(c.code);
     return cond && dates.terms(columnTerm(col::TRDATE, unindexed));
 }
 
@@ -129,8 +127,7 @@ std::unique_ptr<IndexSlices> ledgerSlices(const QSqlDatabase &db, const LedgerIn
     if (!codes.empty()) {
         const CodeTerm &narrowest = codes.front();
         rest = codeAndDateTerms(codes, dates, true, &narrowest.column);
-        return IndexSlices::ofValues(db, narrowest.column, std::max<qint64>(1, size / kScatteredRowsSlower),
-                                     codeSpellings(narrowest.code));
+        return IndexSlices::ofValue(db, narrowest.column, std::max<qint64>(1, size / kScatteredRowsSlower), narrowest.code);
     }
     rest = sql::Expr();
     if (!dates.low.isNull() || !dates.high.isNull())
@@ -168,14 +165,7 @@ bool LedgerReader::booksUnchanged()
     return booksAsMarked(m_versions, m_books, &error) || fail(error);
 }
 
-QVariant scratchCode(const QVariant &code)
-{
-    if (code.typeId() != QMetaType::QString || code.isNull())
-        return code;
-    return comparisonForm(code.toString(), LetterCase::Kept);
-}
-
-bool ScratchLedger::copyRows(sql::Query &rows, const QString &insertText, int columns, int code)
+bool ScratchLedger::copyRows(sql::Query &rows, const QString &insertText, int columns)
 {
     sql::Query insert(m_scratch);
     const bool copied = rows.forEachRow([&] {
@@ -183,8 +173,6 @@ bool ScratchLedger::copyRows(sql::Query &rows, const QString &insertText, int co
         row.reserve(columns);
         for (int i = 0; i < columns; ++i)
             row << rows.value(i);
-        if (code >= 0 && code < columns)
-            row[code] = scratchCode(row[code]);
         return insert.exec(insertText, row);
     });
     return copied || fail(insert.error().isEmpty() ? rows.error() : insert.error());
@@ -291,11 +279,9 @@ bool GeneralLedger::Read(const LedgerInputs &in, const std::function<bool()> &st
     if (!step())
         return false;
 
-    // The chart gives each account its name and normal side, by code in
-    // comparisonForm: an entry may hold the code decomposed.
+    // The chart gives each account its name and normal side, by code.
     if (!company.forEachRow(sql::Select({col::ACCOUNT, col::NAME, col::DC}).from(col::ACCOUNTS), [&] {
-            m_chart.insert(comparisonForm(company.value(0).toString(), LetterCase::Kept),
-                           Side{company.value(1).toString(), company.value(2).toString()});
+            m_chart.insert(company.value(0).toString(), Side{company.value(1).toString(), company.value(2).toString()});
         }))
         return fail(company.error());
 
@@ -811,7 +797,7 @@ LedgerAccount GeneralLedger::block(const QString &account) const
 {
     LedgerAccount a;
     a.account = account;
-    const auto side = m_chart.constFind(comparisonForm(account, LetterCase::Kept));
+    const auto side = m_chart.constFind(account);
     a.dc = side == m_chart.cend() ? QString() : side->dc;
     a.name = side == m_chart.cend() || side->name.isEmpty() ? account : side->name;
     const Opening open = m_opening.value(account);

@@ -95,12 +95,6 @@ private:
     BooksVersion m_books;
 };
 
-// A code as a scratch table keeps it: a text in its comparisonForm, case
-// kept (core/textform.h), so that the joins and groups of the scratch
-// statements take a code stored decomposed as the same code; any other
-// value as it is.
-QVariant scratchCode(const QVariant &code);
-
 // A computation that gathers company data into a panel's scratch tables and
 // writes its document from them.
 class ScratchLedger : public LedgerReader {
@@ -110,10 +104,8 @@ protected:
     {}
     // Inserts every remaining row of rows (its first `columns` values, in
     // order) with the scratch statement insertText; false at the first
-    // failure to read or write (error()). The text of column `code` (when
-    // set) goes in its comparisonForm, case kept: a code stored decomposed
-    // by another tool joins and groups with the same code stored composed.
-    bool copyRows(sql::Query &rows, const QString &insertText, int columns, int code = -1);
+    // failure to read or write (error()).
+    bool copyRows(sql::Query &rows, const QString &insertText, int columns);
 
     QSqlDatabase m_scratch;
 };

@@ -8,7 +8,6 @@
 #include "core/formtext.h"
 #include "ledgers/ledgerheader.h"
 #include "ledgers/stockmovements.h"
-#include "masterdata/codeuse.h"
 #include "qtf/qtf.h"
 #include "reports/entryslices.h"
 #include "reports/openingbalance.h"
@@ -54,7 +53,7 @@ bool ItemStatus::Load(const ItemStatusInputs &in, const std::function<bool()> &s
     if (!company.exec(
             sql::Select({col::ITEMID, col::NAME}).from(col::ITEMS).where(col::ITEMTYPE == QVariant(QStringLiteral("G")))))
         return fail(company.error());
-    if (!copyRows(company, QStringLiteral("insert into ITEMS (ITEMID, NAME) values (?, ?)"), 2, 0))
+    if (!copyRows(company, QStringLiteral("insert into ITEMS (ITEMID, NAME) values (?, ?)"), 2))
         return false;
     if (!step())
         return false;
@@ -63,9 +62,9 @@ bool ItemStatus::Load(const ItemStatusInputs &in, const std::function<bool()> &s
     if (opening) {
         sql::Expr cond = sql::Expr(col::DOCID) == openingId;
         if (!in.department.isEmpty())
-            cond = cond && codeIs(sql::Expr(col::DEPARTMENTID), in.department);
+            cond = cond && sql::Expr(col::DEPARTMENTID) == QVariant(in.department);
         if (!in.item.isEmpty())
-            cond = cond && codeIs(sql::Expr(col::ITEMID), in.item);
+            cond = cond && sql::Expr(col::ITEMID) == QVariant(in.item);
         // The stored quantity as every reader of amounts takes it: the
         // figures' aggregate would read bytes as a sum of its own.
         if (!company.exec(sql::Select({col::ITEMID, col::DEPARTMENTID, sql::storedAmount(col::AMOUNT), col::SUM})
@@ -75,7 +74,7 @@ bool ItemStatus::Load(const ItemStatusInputs &in, const std::function<bool()> &s
     }
     if (!step())
         return false;
-    if (opening && !copyRows(company, insertLine, 4, 0))
+    if (opening && !copyRows(company, insertLine, 4))
         return false;
     if (!step())
         return false;
@@ -95,7 +94,7 @@ bool ItemStatus::Load(const ItemStatusInputs &in, const std::function<bool()> &s
         return false;
     sql::Query insert(m_scratch);
     for (const StockMovement &m : moves)
-        if (!insert.exec(insertLine, {scratchCode(m.item), m.department, m.stockQuantity.toValue(), m.stockValue}))
+        if (!insert.exec(insertLine, {m.item, m.department, m.stockQuantity.toValue(), m.stockValue}))
             return fail(insert.error());
     if (!t.commit())
         return fail(t.error());

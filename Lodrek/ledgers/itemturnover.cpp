@@ -51,7 +51,7 @@ bool ItemTurnover::Load(const ItemTurnoverInputs &in, const std::function<bool()
         return fail(company.error());
     QHash<QString, QString> types;
     const bool items = company.forEachRow([&] {
-        const QVariant item = scratchCode(company.value(0));
+        const QVariant item = company.value(0);
         const QString type = company.value(2).toString();
         if (!types.contains(item.toString()))
             types.insert(item.toString(), type);
@@ -83,7 +83,7 @@ bool ItemTurnover::Load(const ItemTurnoverInputs &in, const std::function<bool()
     const QString insertLine =
         QStringLiteral("insert into ITEMINITDATA (ITEMID, INAMOUNT, INSUM, OUTAMOUNT, OUTSUM) values (?, ?, ?, ?, ?)");
     for (const StockMovement &m : moves) {
-        const QVariant item = scratchCode(m.item);
+        const QVariant item = m.item;
         QVariantList row;
         if (m.incoming())
             row = {item, m.stockQuantity.toValue(), m.stockValue, 0, 0.0};

@@ -8,7 +8,6 @@
 #include "data/values.h"
 #include "documents/stockeffect.h"
 #include "documents/tradedocument.h"
-#include "masterdata/codeuse.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -200,25 +199,21 @@ bool movementOf(QByteArrayView key, const GroupSums &sums, StockMovement &m)
 
 // The item rows of DOCROW in the order of their IDs, in slices of about
 // `size` rows, each a range of IDs (of one item's rows, through the item
-// index, when `item` is set; of each of its stored spellings in turn,
-// codeSpellings): a statement over a slice reads no more than that, whatever
-// the size of the books. No read is held between two slices.
+// index, when `item` is set): a statement over a slice reads no more than
+// that, whatever the size of the books. No read is held between two slices.
 class RowSlices {
 public:
     RowSlices(const QSqlDatabase &db, const QString &item, qint64 size)
         : m_ends(db), m_size(std::clamp<qint64>(size, 1, std::numeric_limits<int>::max()))
     {
         if (!item.isEmpty())
-            m_spellings = codeSpellings(item);
-        nextSpelling();
+            m_within = sql::Expr(col::DOCROW, col::ITEMID) == QVariant(item);
     }
 
     // The next slice's condition: false at the end (error() empty) or when
     // the database failed.
     bool next(sql::Expr &slice)
     {
-        if (m_done && m_ends.error().isEmpty() && nextSpelling())
-            m_done = false;
         if (m_done)
             return false;
         const sql::Expr id(col::DOCROW, col::ID);
@@ -249,18 +244,7 @@ public:
     QString error() const { return m_ends.error(); }
 
 private:
-    // The rows of the next spelling from their start; false when none is left.
-    bool nextSpelling()
-    {
-        if (m_spellings.isEmpty())
-            return false;
-        m_within = sql::Expr(col::DOCROW, col::ITEMID) == m_spellings.takeFirst();
-        m_after = std::numeric_limits<qint64>::min();
-        return true;
-    }
-
     sql::Query m_ends;
-    QVariantList m_spellings; // of the item, those not yet begun
     qint64 m_size;
     sql::Expr m_within;
     qint64 m_after = std::numeric_limits<qint64>::min();
@@ -290,7 +274,7 @@ bool readStockMovements(const QSqlDatabase &db, const StockMovementFilter &filte
 
     sql::Expr cond;
     if (!filter.department.isEmpty())
-        cond = cond && codeIs(rowDept, filter.department);
+        cond = cond && rowDept == QVariant(filter.department);
     if (!filter.after.isEmpty())
         cond = cond && (date > QVariant(filter.after));
     if (!filter.from.isEmpty())

@@ -1,6 +1,5 @@
 #include "masterdata/codeforms.h"
 
-#include "core/textform.h"
 #include "data/booksversion.h"
 #include "data/schema.h"
 #include "data/sql.h"
@@ -62,7 +61,7 @@ struct Forms {
     void put(qint64 id, const QString &groupText, const QString &code)
     {
         forget(id);
-        byId.insert(id, byForm.emplace(Key{groupText, comparisonForm(code, LetterCase::Kept)}, id));
+        byId.insert(id, byForm.emplace(Key{groupText, code}, id));
     }
     void clear()
     {

@@ -7,8 +7,8 @@
 #include <QString>
 #include <optional>
 
-// The codes of a list's table in their comparisonForm (core/textform.h, case
-// kept), held for each connection, so that a save's uniqueness check looks
+// The codes of a list's table as stored (in one spelling, data/codecolumns.h),
+// held for each connection, so that a save's uniqueness check looks
 // its code up instead of reading the table: the check costs the same at
 // 100,000 rows as at 1,000, and the books keep their schema.
 //

@@ -1,6 +1,5 @@
 #include "masterdata/codeuse.h"
 
-#include "core/textform.h"
 #include "data/schema.h"
 #include "data/sql.h"
 
@@ -36,8 +35,7 @@ const Use kClientUses[] = {
     {col::ACCOUNTINITDATA, {col::CLIENTID}},
 };
 
-// A use names the code in comparisonForm (core/textform.h), case kept:
-// another tool may have stored its letters decomposed (codeIs).
+// A use names the code as stored, found through each column's index.
 template <std::size_t N>
 CodeUse findUse(const QSqlDatabase &db, const Use (&uses)[N], const QString &code)
 {
@@ -45,7 +43,7 @@ CodeUse findUse(const QSqlDatabase &db, const Use (&uses)[N], const QString &cod
     for (const Use &u : uses) {
         sql::Expr cond;
         for (const SqlId &c : u.columns)
-            cond = cond || codeIs(sql::Expr(c), code);
+            cond = cond || sql::Expr(c) == QVariant(code);
         sql::Query q(db);
         const sql::FirstRow use = q.firstRow(sql::Select({col::ID}).from(u.table).where(cond).limit(1));
         if (use.failed()) {
@@ -74,20 +72,6 @@ std::pair<const SqlId &, const SqlId &> tableOf(UsedCode kind)
 }
 
 } // namespace
-
-QVariantList codeSpellings(const QString &code)
-{
-    QVariantList out;
-    for (const QString &s : storedSpellings(code))
-        out << s;
-    return out;
-}
-
-sql::Expr codeIs(const sql::Expr &column, const QString &code)
-{
-    const QVariantList spellings = codeSpellings(code);
-    return spellings.size() == 1 ? column == spellings.front() : sql::in(column, spellings);
-}
 
 CodeUse codeInUse(const QSqlDatabase &db, UsedCode kind, const QString &code)
 {

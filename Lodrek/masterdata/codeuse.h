@@ -24,19 +24,9 @@ struct CodeUse {
     QString error; // the read failed: nothing is known, so nothing may go
 };
 
-// A use names code in its comparisonForm (core/textform.h), case kept,
-// whichever Unicode form either is stored in.
+// A use names code as stored: the books hold every code in one spelling
+// (data/codecolumns.h).
 CodeUse codeInUse(const QSqlDatabase &db, UsedCode kind, const QString &code);
-
-// Where column holds code, in whichever Unicode form another tool stored
-// it (storedSpellings, core/textform.h): every selection by a chosen code
-// (a ledger's, a report's, an export's) goes through it, so that a row
-// holding the code decomposed is selected with those holding it composed.
-// One spelling (every plain ASCII code) gives the equality it always was;
-// more give "in" their list, which the column's index serves as well.
-sql::Expr codeIs(const sql::Expr &column, const QString &code);
-// The spellings as values to bind, one for a plain ASCII code.
-QVariantList codeSpellings(const QString &code);
 
 // The code column of the kind's table: ACCOUNT, ITEMID or CLIENTID.
 const SqlId &codeColumn(UsedCode kind);

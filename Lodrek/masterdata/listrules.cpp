@@ -1,6 +1,5 @@
 #include "masterdata/listrules.h"
 
-#include "core/textform.h"
 #include "masterdata/codeforms.h"
 #include "data/dberror.h"
 #include "data/schema.h"
@@ -38,15 +37,12 @@ bool otherRow(qint64 storedId, const QVariant &rowId)
     return storedId != rowId.toLongLong();
 }
 
-// The other rows whose code in column is code in comparisonForm: a code
-// typed composed is the code stored decomposed by another tool. Looked up,
-// not read from the table (codeforms); nullopt, with *error, when the rows
-// could not be read.
+// The other rows whose code in column is code. Looked up, not read from the
+// table (codeforms); nullopt, with *error, when the rows could not be read.
 std::optional<QList<qint64>> rowsWithCode(const QSqlDatabase &db, const SqlId &table, const SqlId &column, const QVariant &rowId,
                                           const QString &code, QString *error)
 {
-    const std::optional<QList<codeforms::Row>> rows =
-        codeforms::rowsOfForm(db, table, column, comparisonForm(code, LetterCase::Kept), true, nullptr, {}, error);
+    const std::optional<QList<codeforms::Row>> rows = codeforms::rowsOfForm(db, table, column, code, true, nullptr, {}, error);
     if (!rows)
         return std::nullopt;
     QList<qint64> others;
@@ -87,9 +83,7 @@ Verdict codeList(const QSqlDatabase &db, const SqlId &table, const SqlId &codeCo
 std::optional<SubCodes> subCodes(const QSqlDatabase &db, const SqlId &table, const SqlId &codeColumn, const QVariant &rowId,
                                  const QString &code, const QString &scheme, QString *error)
 {
-    // Looked up in comparisonForm, as uniqueCode compares.
-    const QString prefix = comparisonForm(code.trimmed(), LetterCase::Kept);
-    const QString whole = comparisonForm(code, LetterCase::Kept);
+    const QString prefix = code.trimmed();
     const std::optional<QList<codeforms::Row>> rows =
         codeforms::rowsOfForm(db, table, codeColumn, prefix, false, scheme.isEmpty() ? nullptr : &col::REPORT, scheme, error);
     if (!rows)
@@ -98,10 +92,9 @@ std::optional<SubCodes> subCodes(const QSqlDatabase &db, const SqlId &table, con
     for (const codeforms::Row &r : *rows) {
         if (!otherRow(r.id, rowId))
             continue;
-        if (r.form == whole)
+        if (r.form == code)
             result.duplicate = true;
-        // A code stored in the other form of the same letters is the code
-        // itself, not one under it: a sub-code is longer.
+        // A sub-code is longer.
         else if (r.form.size() > prefix.size())
             ++result.count;
     }

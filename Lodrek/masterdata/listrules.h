@@ -55,9 +55,10 @@ inline const QString kCodeExists = QStringLiteral("Selline kood on juba olemas: 
 inline const QString kHasSubCodes = QStringLiteral("Sellel koodil on alamkoodid - tüüp peaks olema Summa");
 
 // "Selline kood on juba olemas: " + code when another row of table (not the
-// row with id rowId) has this code: the same letters, case kept, however they
-// are stored (comparisonForm, core/textform.h; every code rule here compares
-// so, the bank accounts' numbers and accounts too). Every rule that reads refuses the
+// row with id rowId) has this code, as stored: the books hold every code in
+// one spelling (data/codecolumns.h), the one the user's typing is read in
+// (every code rule here compares so, the bank accounts' numbers and accounts
+// too). Every rule that reads refuses the
 // row with the database's error ("[* " + text + "]") when a read fails: a row
 // it could not read might be the one that forbids the new row.
 Verdict uniqueCode(const QSqlDatabase &db, const SqlId &table, const SqlId &codeColumn, const QVariant &rowId,
@@ -71,9 +72,8 @@ Verdict codeList(const QSqlDatabase &db, const SqlId &table, const SqlId &codeCo
 
 // How many other rows (optionally within one scheme) have a code that begins
 // with code and is longer (its sub-codes), and whether one has code itself,
-// in comparisonForm as uniqueCode compares: a code stored in the other
-// Unicode form is the code, not a sub-code; "_" and "%" are ordinary
-// characters. nullopt, with *error, when the rows could not all be read.
+// as uniqueCode compares; "_" and "%" are ordinary characters. nullopt,
+// with *error, when the rows could not all be read.
 struct SubCodes {
     int count = 0;
     bool duplicate = false;

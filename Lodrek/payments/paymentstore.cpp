@@ -13,7 +13,6 @@
 #include "documents/storecheck.h"
 #include "documents/storevalues.h"
 #include "documents/storewriters.h"
-#include "masterdata/codeuse.h"
 #include "payments/paymentcheck.h"
 #include "core/convert.h"
 
@@ -256,7 +255,7 @@ bool PaymentStore::openInvoices(const QString &client, const QString &payType, q
     const bool read = q.forEachRow(sql::Select({col::ID, col::ACCOUNT, col::DOCNO, col::DOCDATE, col::DUEDATE, col::TOTALSUM,
                                                 col::PAYSUM, col::REFNO, col::DEPARTMENTID, col::PROJECTID})
                                        .from(col::DOCHEADER)
-                                       .where(codeIs(sql::Expr(col::CLIENTID), client) && col::DOCTYPE == invoiceType && open)
+                                       .where(sql::Expr(col::CLIENTID) == QVariant(client) && col::DOCTYPE == invoiceType && open)
                                        .orderBy({col::ID}),
                                    [&] {
                                        OpenInvoice inv;

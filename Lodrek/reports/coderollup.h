@@ -1,28 +1,17 @@
 #pragma once
 
-#include "core/textform.h"
-
 #include <QString>
 
 #include <algorithm>
 #include <utility>
 #include <vector>
 
-// Whether code begins with prefix, both in comparisonForm (core/textform.h),
-// case kept: a code stored with its letters decomposed is the code typed
-// composed. Case counts, and "_" and "%" are plain characters. The one test
-// of a code under another: the roll-up's, and the printed lines' nesting.
-inline bool codeBeginsWith(const QString &code, const QString &prefix)
-{
-    return comparisonForm(code, LetterCase::Kept).startsWith(comparisonForm(prefix, LetterCase::Kept));
-}
-
 // Amounts kept per code and rolled up by code prefix: the total of a code is
-// the sum over every code that begins with it, its own included, as
-// codeBeginsWith tests it: the codes are held in their comparisonForm, case
-// kept, so the two forms of one code are one code. Codes are held sorted, so
-// the codes below a prefix form one contiguous run, found by binary search: a
-// roll-up is one sorted pass, not a query per code.
+// the sum over every code that begins with it, its own included. The prefix
+// test is exact (case-sensitive, no wildcards), the same test that groups the
+// printed lines. Codes are held sorted, so the codes below a prefix form one
+// contiguous run, found by binary search: a roll-up is one sorted pass, not a
+// query per code.
 //
 //   CodeRollup<double> r;
 //   r.add("111", 5); r.add("112", 7); r.add("12", 1);
@@ -37,15 +26,15 @@ public:
     using Entry = std::pair<QString, Amount>;
     using const_iterator = typename std::vector<Entry>::const_iterator;
 
-    // Adds to the amount of code (kept under its comparisonForm); a null code
-    // (no row) is dropped, since no prefix covers it. Call finish() after the last add. An amount handed
+    // Adds to the amount of code; a null code (no row) is dropped, since no
+    // prefix covers it. Call finish() after the last add. An amount handed
     // over (a temporary, std::move) is taken as it is, not copied: amounts
     // may be whole maps of sums, handed over all at once when a reading ends.
     void add(const QString &code, Amount amount)
     {
         if (code.isNull())
             return;
-        m_entries.emplace_back(comparisonForm(code, LetterCase::Kept), std::move(amount));
+        m_entries.emplace_back(code, std::move(amount));
         m_finished = false;
     }
 
@@ -69,14 +58,12 @@ public:
     bool isEmpty() const { return m_entries.empty(); }
     const std::vector<Entry> &entries() const { return m_entries; }
 
-    // The codes that begin with prefix, in code order, each in its
-    // comparisonForm. A null prefix covers nothing; an empty one covers every
-    // code.
-    std::pair<const_iterator, const_iterator> range(const QString &code) const
+    // The codes that begin with prefix, in code order. A null prefix covers
+    // nothing; an empty one covers every code.
+    std::pair<const_iterator, const_iterator> range(const QString &prefix) const
     {
-        if (code.isNull())
+        if (prefix.isNull())
             return {m_entries.end(), m_entries.end()};
-        const QString prefix = comparisonForm(code, LetterCase::Kept);
         auto first = std::lower_bound(m_entries.begin(), m_entries.end(), prefix,
                                       [](const Entry &e, const QString &p) { return e.first < p; });
         auto last = std::partition_point(first, m_entries.end(), [&](const Entry &e) { return e.first.startsWith(prefix); });
@@ -101,7 +88,7 @@ public:
     const Amount *own(const QString &code) const
     {
         const auto [first, last] = range(code);
-        return first != last && first->first == comparisonForm(code, LetterCase::Kept) ? &first->second : nullptr;
+        return first != last && first->first == code ? &first->second : nullptr;
     }
 
 private:

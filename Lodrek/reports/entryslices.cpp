@@ -212,34 +212,12 @@ bool IndexSlices::nextRun(const sql::Expr &is, sql::Expr &slice)
     return true;
 }
 
-std::unique_ptr<IndexSlices> IndexSlices::ofValues(const QSqlDatabase &db, const SqlId &column, qint64 size,
-                                                   const QVariantList &values)
+std::unique_ptr<IndexSlices> IndexSlices::ofValue(const QSqlDatabase &db, const SqlId &column, qint64 size, const QVariant &value)
 {
-    const QVariant first = values.value(0);
-    auto slices = std::make_unique<IndexSlices>(db, column, size, CutValues, AnyValues, Range{first, first});
-    slices->m_pending = values.mid(1);
-    if (values.isEmpty())
-        slices->m_stage = Done;
-    return slices;
+    return std::make_unique<IndexSlices>(db, column, size, CutValues, AnyValues, Range{value, value});
 }
 
 bool IndexSlices::next(sql::Expr &slice)
-{
-    while (!nextInRange(slice)) {
-        if (!m_error.isEmpty() || m_pending.isEmpty())
-            return false;
-        // The next value's rows, from its start.
-        const QVariant value = m_pending.takeFirst();
-        m_range = Range{value, value};
-        m_stage = Between;
-        m_started = false;
-        m_value = QVariant();
-        m_afterId = std::numeric_limits<qint64>::min();
-    }
-    return true;
-}
-
-bool IndexSlices::nextInRange(sql::Expr &slice)
 {
     const sql::Expr column = this->column();
     switch (m_stage) {

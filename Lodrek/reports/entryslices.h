@@ -113,15 +113,13 @@ public:
     IndexSlices(const QSqlDatabase &db, const SqlId &table, const SqlId &column, qint64 size, Values values = CutValues,
                 Kind kind = AnyValues, Range range = {});
 
-    // The rows of each of values in turn (the stored spellings of one code,
-    // codeSpellings), as with Range{value, value} for each; none of no values.
-    static std::unique_ptr<IndexSlices> ofValues(const QSqlDatabase &db, const SqlId &column, qint64 size,
-                                                 const QVariantList &values);
+    // The rows of one value (a chosen code), as with Range{value, value}.
+    static std::unique_ptr<IndexSlices> ofValue(const QSqlDatabase &db, const SqlId &column, qint64 size, const QVariant &value);
 
     // The next slice's condition: false at the end (error() empty) or when
     // the database failed (error()).
     bool next(sql::Expr &slice);
-    bool atEnd() const { return m_stage == Done && m_pending.isEmpty(); }
+    bool atEnd() const { return m_stage == Done; }
     // The rows of the slices after this.
     void setSize(qint64 size);
     // A column to group a slice's rows by: as it is when the slices follow
@@ -135,8 +133,6 @@ private:
     enum Stage { Nulls, Between, Within, Done };
 
     bool fail();
-    // next over the range alone.
-    bool nextInRange(sql::Expr &slice);
     bool valueAt(const sql::Statement &select, QVariant &value, bool &found);
     // A value as a term of a statement (a bound empty text would be NULL).
     static sql::Expr term(const QVariant &value);
@@ -160,7 +156,6 @@ private:
     bool m_started = false; // a value was sliced: m_value is the last, the lower bound open
     QVariant m_value;       // Within: the value being cut; Between: the last value sliced
     qint64 m_afterId = std::numeric_limits<qint64>::min();
-    QVariantList m_pending; // the values whose rows follow the range's (ofValues)
     QString m_error;
 };
 

@@ -1,10 +1,8 @@
 #include "reports/statements.h"
 
-#include "core/textform.h"
 #include "data/schema.h"
 #include "data/sql.h"
 #include "data/values.h"
-#include "masterdata/codeuse.h"
 #include "reports/openingbalance.h"
 
 #include <QHash>
@@ -48,10 +46,10 @@ ReportOutcome EntrySliceReader::read(const Rows &rows, const std::function<bool(
     } else {
         const std::pair<SqlId, QString> &narrowest = rows.codes.front();
         for (size_t i = 1; i < rows.codes.size(); ++i)
-            rest = rest && codeIs(sql::unindexed(sql::Expr(rows.codes[i].first)), rows.codes[i].second);
+            rest = rest && sql::unindexed(sql::Expr(rows.codes[i].first)) == QVariant(rows.codes[i].second);
         rest = rest && rows.dates.terms(sql::unindexed(sql::Expr(col::TRDATE)));
-        slices = IndexSlices::ofValues(m_db, narrowest.first, std::max<qint64>(1, m_slicing.sliceRows / kScatteredRowsSlower),
-                                       codeSpellings(narrowest.second));
+        slices = IndexSlices::ofValue(m_db, narrowest.first, std::max<qint64>(1, m_slicing.sliceRows / kScatteredRowsSlower),
+                                      narrowest.second);
     }
     for (sql::Expr slice; slices->next(slice);) {
         if (!readSlice(slice && rest))
@@ -74,9 +72,7 @@ ReportOutcome EntrySliceReader::end(QString *error)
 
 namespace {
 
-// The row code each account feeds, by the account's code in its
-// comparisonForm, case kept: an entry may name the account in the other
-// Unicode form than the chart holds it in.
+// The row code each account feeds, by the account's code.
 class AccountRows {
 public:
     // Reads the accounts' codes in column, for the accounts that have one.
@@ -86,12 +82,12 @@ public:
             db, sql::Select({col::ACCOUNT, sql::Expr(column)}).from(col::ACCOUNTS).where(sql::notNull(sql::Expr(column))),
             [&](sql::Query &q) {
                 if (!IsNullValue(q.value(0)))
-                    m_rows.insert(comparisonForm(q.value(0).toString(), LetterCase::Kept), q.value(1).toString());
+                    m_rows.insert(q.value(0).toString(), q.value(1).toString());
             },
             error);
     }
     // The row code of account as an entry names it; null when none.
-    QString of(const QString &account) const { return m_rows.value(comparisonForm(account, LetterCase::Kept)); }
+    QString of(const QString &account) const { return m_rows.value(account); }
 
 private:
     QHash<QString, QString> m_rows;
@@ -165,7 +161,7 @@ ReportOutcome walk(StatementKind kind, const QList<SchemeRow> &scheme, CodeRollu
 bool ReadScheme(const QSqlDatabase &db, const QString &report, QList<SchemeRow> &rows, QString *error)
 {
     rows.clear();
-    const bool read = ReadRows(
+    return ReadRows(
         db,
         sql::Select({col::ROWNO, col::NAME, col::ROWTYPE, col::SIGN})
             .from(col::ACCTYPE)
@@ -180,12 +176,6 @@ bool ReadScheme(const QSqlDatabase &db, const QString &report, QList<SchemeRow> 
             rows << r;
         },
         error);
-    // In the order of their comparisonForm, so that each row's sub-rows
-    // follow it whichever Unicode form they are stored in.
-    std::stable_sort(rows.begin(), rows.end(), [](const SchemeRow &a, const SchemeRow &b) {
-        return comparisonForm(a.rowNo, LetterCase::Kept) < comparisonForm(b.rowNo, LetterCase::Kept);
-    });
-    return read;
 }
 
 namespace {
@@ -240,7 +230,7 @@ StatementResult WalkScheme(StatementKind kind, const QList<SchemeRow> &scheme, c
             continue;
         }
 
-        while (!open.empty() && !codeBeginsWith(row.rowNo, open.back().row->rowNo)) {
+        while (!open.empty() && !row.rowNo.startsWith(open.back().row->rowNo)) {
             totalLine(open.back());
             open.pop_back();
         }

@@ -99,9 +99,8 @@ struct SchemeRow {
     double signFactor() const { return sign == QLatin1String("+") ? 1.0 : -1.0; }
 };
 
-// The rows of scheme report ("B", "P" or "C") in row-number order: the text
-// order of their comparisonForm (case kept), so that sub-rows follow their
-// row in either Unicode form. False with *error when the read fails.
+// The rows of scheme report ("B", "P" or "C") in row-number order, so that
+// sub-rows follow their row. False with *error when the read fails.
 bool ReadScheme(const QSqlDatabase &db, const QString &report, QList<SchemeRow> &rows, QString *error);
 
 // Up to three amounts of one row code, credit minus debit, exact (added

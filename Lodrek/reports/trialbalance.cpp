@@ -4,11 +4,8 @@
 #include "data/sql.h"
 #include "data/values.h"
 #include "core/formtext.h"
-#include "core/textform.h"
-#include "masterdata/codeuse.h"
 #include "reports/openingbalance.h"
 
-#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -17,68 +14,22 @@
 
 namespace {
 
-// e glob pattern, the pattern bound.
-sql::Expr globTerm(const sql::Expr &e, const QString &pattern)
-{
-    QVariantList values = e.values();
-    values << pattern;
-    return sql::Expr::fromParts(QStringLiteral("(") + e.text() + QStringLiteral(" glob ?)"), values);
-}
-
-bool hasWildcards(const QString &typed) { return typed.contains(u'*') || typed.contains(u'?'); }
-
 // The accounts under the typed filter: an exact prefix; "*" and "?" are the
 // user's wildcards (any run of characters, any one character). Nothing else
 // in the text is special: no "%" or "_", and letters keep their case.
-// Codes and filter compare in comparisonForm (case kept): an account stored
-// by another tool may spell its letters decomposed. The condition selects
-// every row whose code passes, through each stored spelling of the filter
-// (one for plain ASCII, the statement as it always was); where a "?" stands
-// for one letter, which a decomposed code spells as two characters, also
-// every code with a character past ASCII. Rows it selects beyond those
-// (whose code does not pass) roll up into no listed account; the accounts
-// listed are tested by FilterForm.
 sql::Expr accountFilter(const sql::Expr &e, const QString &typed)
 {
     if (typed.isEmpty())
         return sql::Expr();
-    sql::Expr any;
-    for (const QString &spelling : storedSpellings(typed)) {
-        if (!hasWildcards(spelling)) {
-            any = any || sql::startsWith(e, spelling);
-            continue;
-        }
-        QString pattern = spelling;
-        pattern.replace(QStringLiteral("["), QStringLiteral("[[]")); // the one other GLOB mark
-        any = any || globTerm(e, pattern + u'*');
-    }
-    if (typed.contains(u'?'))
-        any = any || globTerm(e, QStringLiteral("*[^\x01-\x7f]*"));
-    return any;
+    if (!typed.contains(u'*') && !typed.contains(u'?'))
+        return sql::startsWith(e, typed);
+    QString pattern = typed;
+    pattern.replace(QStringLiteral("["), QStringLiteral("[[]")); // the one other GLOB mark
+    pattern += u'*';
+    QVariantList values = e.values();
+    values << pattern;
+    return sql::Expr::fromParts(QStringLiteral("(") + e.text() + QStringLiteral(" glob ?)"), values);
 }
-
-// Whether code passes the typed filter, both in comparisonForm (case kept).
-class FilterForm {
-public:
-    explicit FilterForm(const QString &typed)
-    {
-        if (typed.isEmpty())
-            return;
-        QString pattern = QStringLiteral("\\A");
-        for (const QChar c : comparisonForm(typed, LetterCase::Kept))
-            pattern += c == u'*' ? QStringLiteral(".*")
-                : c == u'?'      ? QStringLiteral(".")
-                                 : QRegularExpression::escape(QString(c));
-        m_form = QRegularExpression(pattern, QRegularExpression::DotMatchesEverythingOption);
-    }
-    bool passes(const QString &code) const
-    {
-        return m_form.pattern().isEmpty() || m_form.match(comparisonForm(code, LetterCase::Kept)).hasMatch();
-    }
-
-private:
-    QRegularExpression m_form;
-};
 
 const SqlId *turnoverKey(TbSpecify s)
 {
@@ -177,7 +128,6 @@ ReportOutcome LoadTrialBalance(const QSqlDatabase &db, const TrialBalanceOptions
     if (const ReportOutcome o = reader.begin(error); o != ReportOutcome::Done)
         return o;
     TbSumsRead read;
-    const FilterForm filterForm(options.account);
 
     if (!ReadRows(
             db,
@@ -188,8 +138,6 @@ ReportOutcome LoadTrialBalance(const QSqlDatabase &db, const TrialBalanceOptions
             [&](sql::Query &q) {
                 TbAccount a;
                 a.code = q.value(0).toString();
-                if (!filterForm.passes(a.code))
-                    return;
                 a.name = IsNullValue(q.value(1)) ? QString() : q.value(1).toString();
                 a.dc = q.value(2).toString();
                 a.rowType = q.value(3).toString();
@@ -206,7 +154,7 @@ ReportOutcome LoadTrialBalance(const QSqlDatabase &db, const TrialBalanceOptions
     for (const auto &[column, code] : {std::pair{col::CLIENTID, options.client}, std::pair{col::DEPARTMENTID, options.department},
                                        std::pair{col::PROJECTID, options.project}})
         if (!code.isEmpty()) {
-            base = base && codeIs(sql::Expr(column), code);
+            base = base && (sql::Expr(column) == QVariant(code));
             rows.codes.push_back({column, code});
         }
     // The entry rows from low (after it when lowOpen; no bound when null)

@@ -2,6 +2,7 @@
 
 #include "companies/booksmark.h"
 #include "companies/journals.h"
+#include "companies/programform.h"
 #include "companies/wholebooks.h"
 #include "data/bookswatch.h"
 #include "data/companycheck.h"
@@ -182,6 +183,28 @@ int mendOpenedBooks(const QString &file, const TaskIo::Step &progress, QString *
     return why->isEmpty() ? status : kIndexOutOfStep;
 }
 
+// The books of the company name, open on companyDb from file and just
+// judged whole, brought to the program's form before anything reads them
+// for work (bringBooksToProgramForm, as every way in brings them), with
+// companyDb closed so that the rewrite's connection is the only one.
+// Books read alone are left as they are. "" when the books are open again,
+// codes rewritten added to *notice, said once; else what refuses them (a
+// code twice in one list, no room), the books as they were.
+QString bringOpenedBooksToProgramForm(const QString &file, const QString &name, QString *notice)
+{
+    if (!companyReadOnly().isEmpty())
+        return {};
+    closeCompanyDb();
+    const ProgramForm form = bringBooksToProgramForm(file, true);
+    if (QString failure; !openCompanyDb(file, &failure))
+        return failure.isEmpty() ? fileReadFailure(file, EIO) : failure;
+    if (form.refused())
+        return programFormFailure(name, file, form);
+    if (form.rewritten)
+        *notice = (notice->isEmpty() ? QString() : *notice + u'\n') + codesRewrittenText(name, file);
+    return {};
+}
+
 // Checks the books of the company name just opened from file, before
 // anything reads them for work. They are read as SQLite reads them: what a
 // log beside them holds committed is first written into the file
@@ -213,6 +236,13 @@ bool checkOpenedBooks(const QString &file, const QString &name, QString *notice)
         }
         if (status == 0)
             *notice = mendedBooksText(name, file);
+    }
+    if (const QString refused = !cancelled && status == 0 ? bringOpenedBooksToProgramForm(file, name, notice) : QString();
+        !refused.isEmpty()) {
+        busy.reset();
+        forgetCompany();
+        Exclamation(withWriteFailure(companyOpenFailedText(), refused));
+        return false;
     }
     setOpenBooksWhole(!cancelled && status == 0);
     if (!cancelled && booksContentStatus(status))

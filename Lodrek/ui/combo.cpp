@@ -40,13 +40,13 @@ QVariant xComboConvert::Scan(const QVariant &text) const
 
 namespace {
 // How much of a row's text full the typed text stands for: its shortest
-// start that begins with typed, both in comparisonForm. A letter the row
+// start that begins with typed, both in searchForm. A letter the row
 // holds decomposed is more characters there than typed.
 qsizetype typedLength(const QString &full, const QString &typed)
 {
-    const QString form = comparisonForm(typed);
+    const QString form = searchForm(typed);
     for (qsizetype n = 0; n < full.size(); ++n) {
-        const QString start = comparisonForm(full.left(n));
+        const QString start = searchForm(full.left(n));
         if (start.size() >= form.size() && start.startsWith(form))
             return n;
     }

@@ -11,7 +11,7 @@ class QToolButton;
 // is the value (xPopUpTable::FindKey; a key no longer in the table shows as
 // itself). Scan: "" gives Null; otherwise the key of the row whose display
 // text equals the text, else of the first row whose display text begins
-// with it, both in comparisonForm (case ignored, a row stored decomposed
+// with it, both in searchForm (case ignored, a row stored decomposed
 // found by its letters typed or pasted), else the error "Sisestatud vigane
 // väärtus!". The key is the row's as stored, byte for byte.
 class xComboConvert : public Converter {

@@ -1,6 +1,6 @@
 #include "ui/editfield.h"
 
-#include "core/textform.h"
+#include "data/codepage.h"
 #include "ui/messages.h"
 
 #include <QAction>
@@ -122,7 +122,7 @@ QVariant EditField::GetData() const
     // letters, left out noncharacters): a text from elsewhere that the user
     // never touched (a code other rows name among them) is never rewritten.
     if (showsGivenText() && text() == m_shownText && v.typeId() == QMetaType::QString
-        && comparisonForm(v.toString(), LetterCase::Kept) == comparisonForm(m_value.toString(), LetterCase::Kept))
+        && v.toString() == carriedText(m_value.toString()))
         return m_value;
     return v;
 }

@@ -24,7 +24,7 @@ public:
 // Format of the value, GetData is the converter's Scan of the text (but a
 // number given to SetData and left untouched reads back unrounded, and a
 // text shown as given and so left reads back as given, byte for byte, where
-// Scan would change no more than its form: core/textform.h), and each
+// Scan would change no more than its form: carriedText, data/codepage.h), and each
 // character the user enters passes the converter's Filter, however it comes:
 // typed keys, Ctrl+V and Shift+Insert, the context menu's paste, the middle
 // button's paste of the selection, drag and drop, an input method's commit.

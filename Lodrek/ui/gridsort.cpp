@@ -41,7 +41,7 @@ std::vector<std::size_t> GridSortOrder(std::size_t rowCount, const std::vector<G
                                        const std::function<const Converter &(int col)> &convert)
 {
     // Text is ordered the Estonian way (š and ž after s and z, õ ä ö ü after
-    // w), in the form the look-ups compare it (comparisonForm), so case
+    // w), in the form the look-ups search it (searchForm), so case
     // alone orders nothing and a letter sorts the same however it is stored.
     QCollator coll{QLocale(QLocale::Estonian, QLocale::Estonia)};
     coll.setCaseSensitivity(Qt::CaseInsensitive);
@@ -68,7 +68,7 @@ std::vector<std::size_t> GridSortOrder(std::size_t rowCount, const std::vector<G
                 c.number[r] = double(v.toDate().toJulianDay());
             } else {
                 c.kind[r] = Kind::Text;
-                c.text.push_back(coll.sortKey(comparisonForm(v.toString())));
+                c.text.push_back(coll.sortKey(searchForm(v.toString())));
                 continue;
             }
             c.text.push_back(noText);

@@ -25,8 +25,8 @@ void SetLookupColumns();
 // The list of kind.
 xPopUpTable &lookupList(LookupKind kind);
 
-// The names of the list of kind (its NAME value) by code (FindKey: exact,
-// else in comparisonForm), as they stand when asked.
+// The names of the list of kind (its NAME value) by code (FindKey), as they
+// stand when asked.
 NameFinder lookupNames(LookupKind kind);
 
 // Refills the list of kind in place from db (readLookupRows), the client list

@@ -175,7 +175,7 @@ int xPopUpTable::FindPrefix(const QVariant &key, int column) const
     for (int i = 0; i < m_rows.size(); ++i)
         if (Get(i, column).toString().startsWith(typed, Qt::CaseInsensitive))
             return i;
-    const QString k = comparisonForm(typed);
+    const QString k = searchForm(typed);
     if (column == displayColumn) {
         buildHashes();
         for (int i = 0; i < m_displayForms.size(); ++i)
@@ -184,7 +184,7 @@ int xPopUpTable::FindPrefix(const QVariant &key, int column) const
         return -1;
     }
     for (int i = 0; i < m_rows.size(); ++i)
-        if (comparisonForm(Get(i, column).toString()).startsWith(k))
+        if (searchForm(Get(i, column).toString()).startsWith(k))
             return i;
     return -1;
 }
@@ -196,28 +196,24 @@ void xPopUpTable::buildHashes() const
     if (m_hashed && m_hashedDisplayColumn == displayColumn)
         return;
     m_keyHash.clear();
-    m_keyFormHash.clear();
     m_displayHash.clear();
     m_displayTextHash.clear();
     m_displayForms.clear();
     m_keyHash.reserve(m_rows.size());
-    m_keyFormHash.reserve(m_rows.size());
     m_displayHash.reserve(m_rows.size());
     m_displayForms.reserve(m_rows.size());
     // Backwards, so that the first row of a duplicated key or text wins, as
     // a scan would find it.
     for (int i = int(m_rows.size()) - 1; i >= 0; --i) {
         const QVariant k = Get(i, 0);
-        if (!IsNull(k)) {
+        if (!IsNull(k))
             m_keyHash.insert(k.toString(), i);
-            m_keyFormHash.insert(comparisonForm(k.toString(), LetterCase::Kept), i);
-        }
     }
     for (int i = 0; i < m_rows.size(); ++i) {
         const QString text = Get(i, displayColumn).toString();
         if (!m_displayTextHash.contains(text))
             m_displayTextHash.insert(text, i);
-        QString d = comparisonForm(text);
+        QString d = searchForm(text);
         if (!m_displayHash.contains(d))
             m_displayHash.insert(d, i);
         m_displayForms.append(std::move(d));
@@ -231,17 +227,7 @@ int xPopUpTable::FindKey(const QVariant &key) const
     if (IsNull(key))
         return -1;
     buildHashes();
-    return findExactThenForm(m_keyHash, m_keyFormHash, key.toString(), LetterCase::Kept);
-}
-
-int xPopUpTable::findExactThenForm(const QHash<QString, int> &exact, const QHash<QString, int> &forms, const QString &text,
-                                   LetterCase letters)
-{
-    // Of two texts of the same letters in two forms (books from elsewhere)
-    // each finds its own row.
-    if (const int i = exact.value(text, -1); i >= 0)
-        return i;
-    return forms.value(comparisonForm(text, letters), -1);
+    return m_keyHash.value(key.toString(), -1);
 }
 
 int xPopUpTable::FindDisplay(const QString &text) const
@@ -249,7 +235,11 @@ int xPopUpTable::FindDisplay(const QString &text) const
     if (text.isEmpty())
         return -1;
     buildHashes();
-    return findExactThenForm(m_displayTextHash, m_displayHash, text, LetterCase::Folded);
+    // Of two names of the same letters in two forms (books from elsewhere)
+    // each finds its own row.
+    if (const int i = m_displayTextHash.value(text, -1); i >= 0)
+        return i;
+    return m_displayHash.value(searchForm(text), -1);
 }
 
 void xPopUpTable::SetCursor(int row)

@@ -47,16 +47,16 @@ public:
     QVariant Get(int row, int index) const;
     const QVariantList &GetRow(int row) const;
 
-    // Texts compare as they are stored first, then in their comparisonForm
-    // (core/textform.h): a row stored with its letters decomposed is found
-    // by them typed or pasted, and of two rows of the same letters in two
+    // Texts compare as they are stored first, then in their searchForm
+    // (core/textform.h): a name stored with its letters decomposed is found
+    // by them typed or pasted, and of two names of the same letters in two
     // forms the one stored as the text is written is found.
     // The first row whose text at value index `column` begins with key as
     // it is, else the first that begins with it in its form, case ignored;
     // -1 when key is Null/empty or nothing matches.
     int FindPrefix(const QVariant &key, int column) const;
-    // The first row whose key (value 0) equals key exactly, else the first
-    // whose key is key in another form (case kept); -1 when none.
+    // The first row whose key (value 0, a code, stored in one spelling)
+    // equals key; -1 when none.
     int FindKey(const QVariant &key) const;
     // The first row whose display text equals text exactly, else the first
     // whose display text is text in another form, case ignored; -1 when none.
@@ -95,9 +95,7 @@ private:
     };
     void invalidate();
     void buildHashes() const;
-    // The row of text: the text as stored (exact) first, then its form.
-    static int findExactThenForm(const QHash<QString, int> &exact, const QHash<QString, int> &forms, const QString &text,
-                                 LetterCase letters);
+
     int valueIndexOfShown(int section) const;
 
     QList<Column> m_columns;
@@ -105,7 +103,6 @@ private:
     int m_cursor = -1;
     mutable bool m_hashed = false;
     mutable QHash<QString, int> m_keyHash;         // key text -> first row
-    mutable QHash<QString, int> m_keyFormHash;     // key's form, case kept -> first row
     mutable QHash<QString, int> m_displayHash;     // display text's form -> first row
     mutable QHash<QString, int> m_displayTextHash; // display text -> first row
     mutable QList<QString> m_displayForms;         // each row's display text's form

@@ -1,5 +1,6 @@
 #include "reports/statementprint.h"
 #include "reportfixture.h"
+#include "support/takenin.h"
 
 namespace {
 
@@ -231,10 +232,11 @@ QStringList composed(const QStringList &texts)
 
 } // namespace
 
-// A code in the other Unicode form is its twin in every statement: the
-// rows under a sum row nest and roll up under it, an account feeds its row
-// and an entry its account, whichever form each is stored in; the lines
-// show the codes as stored.
+// Books from elsewhere holding a code in the other Unicode form, taken in
+// as the program takes them (their codes brought to one spelling), give
+// every statement what the same books composed give: the rows under a sum
+// row nest and roll up under it, an account feeds its row and an entry its
+// account, whichever form each was stored in.
 TEST_F(StatementsTest, CodesInTheOtherUnicodeFormAreTheirTwins)
 {
     const QStringList balanceLines{"H Ö", "D Ö1 -15.00", "D Ö2 3.00", "T Ö -12.00"};
@@ -261,6 +263,7 @@ TEST_F(StatementsTest, CodesInTheOtherUnicodeFormAreTheirTwins)
         openingLine(1, spelled(QStringLiteral("1Ä00"), d.opening), 5, 0);
         entry("2015-01-10", spelled(QStringLiteral("1Ä00"), d.entries), 10, 0, "F");
         entry("2015-01-10", spelled(QStringLiteral("1Ä10"), d.entries), 0, 3, "F");
+        takeInBooks(company.path());
         const QDate from(2015, 1, 1), to(2015, 1, 31);
         EXPECT_EQ(composed(statementTexts(balance(from, to))), balanceLines);
         EXPECT_EQ(composed(statementTexts(profit(from, to))), profitLines);

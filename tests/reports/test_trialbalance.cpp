@@ -2,6 +2,7 @@
 #include "data/values.h"
 #include "reports/statementprint.h"
 #include "reportfixture.h"
+#include "support/takenin.h"
 
 #include "qtf/qtf.h"
 
@@ -309,9 +310,9 @@ TEST_F(TrialBalanceTest, RandomBalancedBooksBalanceAndEveryLineIsAPlainSqlSum)
     }
 }
 
-// An entry or an opening line that names an account in the other Unicode
-// form is the account's: a sum account rolls it up, and the total counts it
-// once.
+// An entry or an opening line from elsewhere that names an account in the
+// other Unicode form is the account's once the books are taken in: a sum
+// account rolls it up, and the total counts it once.
 TEST_F(TrialBalanceTest, AnAccountNamedInTheOtherUnicodeFormIsTheAccount)
 {
     const QString decomposed = QStringLiteral("Ä100").normalized(QString::NormalizationForm_D);
@@ -321,6 +322,7 @@ TEST_F(TrialBalanceTest, AnAccountNamedInTheOtherUnicodeFormIsTheAccount)
     openingLine(1, decomposed, 100, 0);
     entry("2015-01-05", decomposed, 50, 0);
     entry("2015-01-06", QStringLiteral("Ä100"), 0, 20);
+    takeInBooks(company.path());
     const TrialBalance tb = trialBalance(from(kJan1));
     EXPECT_EQ(lineTexts(tb), (QStringList{"Ä 100.00 0.00 50.00 20.00 130.00 0.00", "Ä100 100.00 0.00 50.00 20.00 130.00 0.00"}));
     EXPECT_EQ(totalText(tb), "100.00 0.00 50.00 20.00 130.00 0.00");

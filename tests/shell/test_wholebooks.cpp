@@ -2,6 +2,7 @@
 #include "companies/booksmark.h"
 #include "companies/companylistedit.h"
 #include "companies/importdb.h"
+#include "companies/programform.h"
 #include "companies/restore.h"
 #include "companies/backup.h"
 #include "companies/wholebooks.h"
@@ -1243,6 +1244,146 @@ TEST_F(MendingWays, TaskStoppedByForceLeavesBooksWholeAndNothingAfterTheNextStar
             }
         }
     }
+}
+
+namespace {
+
+// Every way books come in, with books another tool wrote: their codes
+// decomposed (a base letter and its mark), or one code of the chart in both
+// spellings as two rows.
+class CodeSpellingWays : public MendingWays {
+protected:
+    // The departments' codes and names, and the chart's, of books whose
+    // every code is stored decomposed.
+    static QStringList decomposedRows()
+    {
+        return {
+            QStringLiteral("insert into DEPARTMENT (DEPARTMENTID, NAME) values ('O\u0303ue', 'O\u0303ueala')"),
+            QStringLiteral(
+                "insert into ACCOUNTS (ACCOUNT, NAME, DC, ROWTYPE) values ('Ko\u03031', 'Ko\u0303rvaltulu', 'C', 'A')"),
+            QStringLiteral("insert into ENTRIES (DOCID, ACCOUNT, DSUM, DEPARTMENTID) values (99, 'Ko\u03031', 5, 'O\u0303ue')")};
+    }
+    static QStringList clashRows()
+    {
+        return decomposedRows() << QStringLiteral(
+                   "insert into ACCOUNTS (ACCOUNT, NAME, DC, ROWTYPE) values ('Kõ1', 'Teine', 'C', 'A')");
+    }
+
+    // The folder as each way starts: company 1 open, its books, the
+    // template's and those of company 1 in the archive holding rows.
+    void layOut(const QStringList &rows)
+    {
+        closeCompanyDb();
+        companyDbPath().clear();
+        for (const QFileInfo &f : QDir(dir()).entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+            ASSERT_TRUE(f.isDir() ? QDir(f.filePath()).removeRecursively() : QFile::remove(f.filePath()));
+        ASSERT_TRUE(writeBytes(kCompanyListFile, m_list));
+        for (int i = 1; i <= 3; ++i)
+            ASSERT_TRUE(writeBytes(db(i), m_present.at(i - 1)));
+        {
+            ScriptedDialogs quiet;
+            ASSERT_TRUE(OpenCompany(db(1), QStringLiteral("Alfa")));
+        }
+        // Written by another program while the company is open.
+        ASSERT_TRUE(execAll(db(1), rows));
+        const QByteArray books = readBytes(db(1));
+        QFile::remove(templ());
+        ASSERT_TRUE(writeBytes(templ(), books));
+        makeArchive(archive(),
+                    {{kCompanyListFile, m_list}, {db(1), books}, {db(2), m_archived.at(1)}, {db(3), m_archived.at(2)}});
+    }
+};
+
+} // namespace
+
+// Books from elsewhere come in by every way with every code in the
+// program's spelling, their names as stored; the first opening of books
+// another program wrote so brings them to it too, said once naming the
+// company, and they are then known whole.
+TEST_F(CodeSpellingWays, BooksFromElsewhereComeInWithTheirCodesInOneSpelling)
+{
+    const QString decomposedCodes =
+        QStringLiteral("select (select count(*) from ACCOUNTS where ACCOUNT = 'Ko\u03031') + "
+                       "(select count(*) from ENTRIES where ACCOUNT = 'Ko\u03031' or DEPARTMENTID = "
+                       "'O\u0303ue') + (select count(*) from DEPARTMENT where DEPARTMENTID = 'O\u0303ue')");
+    const QString composedCodes = QStringLiteral("select (select count(*) from ACCOUNTS where ACCOUNT = 'Kõ1') + (select "
+                                                 "count(*) from ENTRIES where ACCOUNT = 'Kõ1' and DEPARTMENTID = 'Õue') + "
+                                                 "(select count(*) from DEPARTMENT where DEPARTMENTID = 'Õue')");
+    const QString names = QStringLiteral("select count(*) from DEPARTMENT where NAME = 'O\u0303ueala'");
+    for (const Way &way : ways()) {
+        SCOPED_TRACE(way.name);
+        ASSERT_NO_FATAL_FAILURE(layOut(decomposedRows()));
+        const QStringList told = way.run(templ());
+        for (const QString &text : told)
+            EXPECT_FALSE(text.contains(QStringLiteral("ei saanud"))) << text.toStdString();
+        const QString made = way.copy ? listedCompanyFile(4) : db(1);
+        EXPECT_EQ(scalarOf(made, decomposedCodes).toInt(), 0);
+        EXPECT_EQ(scalarOf(made, composedCodes).toInt(), 3);
+        EXPECT_EQ(scalarOf(made, names).toInt(), 1);
+        EXPECT_EQ(scalarOf(made, QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
+    }
+    // The opening of books another program wrote.
+    ASSERT_NO_FATAL_FAILURE(layOut(decomposedRows()));
+    closeCompanyDb();
+    companyDbPath().clear();
+    {
+        ScriptedDialogs dialogs;
+        ASSERT_TRUE(OpenCompany(db(1), QStringLiteral("Alfa")));
+        EXPECT_EQ(dialogs.texts(), QStringList{codesRewrittenText(QStringLiteral("Alfa"), db(1))});
+    }
+    EXPECT_EQ(scalarOf(db(1), decomposedCodes).toInt(), 0);
+    EXPECT_EQ(scalarOf(db(1), composedCodes).toInt(), 3);
+    EXPECT_EQ(scalarOf(db(1), names).toInt(), 1);
+    // Known whole: noted as left whole as they close, and opened again
+    // without a word.
+    LeaveCompany();
+    EXPECT_TRUE(booksAsLeft(db(1)));
+    {
+        ScriptedDialogs dialogs;
+        const WholeCheckCount count;
+        ASSERT_TRUE(OpenCompany(db(1), QStringLiteral("Alfa")));
+        EXPECT_EQ(dialogs.texts(), QStringList());
+        EXPECT_EQ(wholeChecks(), 0);
+    }
+}
+
+// Books holding one code of a list in both spellings, as two rows, are
+// refused by every way in and by their opening, naming the list and the
+// code: the books where they go, and those they came from, as they were.
+TEST_F(CodeSpellingWays, BooksHoldingACodeInBothSpellingsAreRefusedByEveryWayIn)
+{
+    const CodeClash clash{QStringLiteral("Kontoplaan"), QStringLiteral("Kõ1")};
+    for (const Way &way : ways()) {
+        SCOPED_TRACE(way.name);
+        ASSERT_NO_FATAL_FAILURE(layOut(clashRows()));
+        const QByteArray source = readBytes(way.copy && QString::fromUtf8(way.name) == QStringLiteral("Lisa") ? templ() : db(1));
+        const QByteArray present = m_present.at(0);
+        const QStringList told = way.run(templ());
+        const QString naming = QStringLiteral("loendis Kontoplaan on kood Kõ1 kahel real");
+        EXPECT_TRUE(std::any_of(told.cbegin(), told.cend(), [&](const QString &t) { return t.contains(naming); }))
+            << told.join(u'\n').toStdString();
+        if (way.copy) {
+            EXPECT_FALSE(QFileInfo::exists(listedCompanyFile(4)));
+            EXPECT_EQ(readBytes(QString::fromUtf8(way.name) == QStringLiteral("Lisa") ? templ() : db(1)), source);
+        } else {
+            // The books of company 1 as another program left them.
+            EXPECT_EQ(readBytes(db(1)), source);
+        }
+        (void)present;
+    }
+    // The opening.
+    ASSERT_NO_FATAL_FAILURE(layOut(clashRows()));
+    closeCompanyDb();
+    companyDbPath().clear();
+    const QByteArray before = readBytes(db(1));
+    {
+        ScriptedDialogs dialogs;
+        EXPECT_FALSE(OpenCompany(db(1), QStringLiteral("Alfa")));
+        EXPECT_EQ(dialogs.texts(),
+                  QStringList{withWriteFailure(companyOpenFailedText(), codeClashText(QStringLiteral("Alfa"), db(1), clash))});
+    }
+    EXPECT_EQ(readBytes(db(1)), before);
+    EXPECT_TRUE(companyDbPath().isEmpty());
 }
 
 // Books kept with a log are judged as SQLite reads them, with what the log

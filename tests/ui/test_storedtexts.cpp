@@ -194,10 +194,10 @@ TEST(StoredTexts, ACodeFieldFindsAStoredRowByItsLettersHoweverTheyEnter)
     }
 }
 
-// The code's name and the row of a key: a stored key is found by its own
-// bytes first, else by the same letters in another form; a code differing
-// in case is another code.
-TEST(StoredTexts, AKeyIsFoundByItsLettersInEitherForm)
+// The code's name and the row of a key: a key is found as stored, by its
+// own bytes (the books hold every code in one spelling, the one the user's
+// typing is read in); a code differing in case is another code.
+TEST(StoredTexts, AKeyIsFoundAsStored)
 {
     for (const StoredText &t : storedTexts()) {
         SCOPED_TRACE(t.name);
@@ -210,10 +210,7 @@ TEST(StoredTexts, AKeyIsFoundByItsLettersInEitherForm)
         EXPECT_EQ(list.FindKey(t.typed), 2);
         const NameFinder names = lookupNames(LookupKind::Departments);
         EXPECT_EQ(names(t.stored), std::optional<QString>(QStringLiteral("Stored")));
-        list.SetRows({{QStringLiteral("OUNA"), QStringLiteral("OUNA"), QStringLiteral("Plain")},
-                      {t.stored, t.stored, QStringLiteral("Stored")}});
-        EXPECT_EQ(list.FindKey(t.typed), 1);
-        EXPECT_EQ(names(t.typed), std::optional<QString>(QStringLiteral("Stored")));
+        EXPECT_EQ(names(t.typed), std::optional<QString>(QStringLiteral("Typed")));
         EXPECT_EQ(list.FindKey(t.typed.toLower()), -1);
         list.Clear();
     }

@@ -1,6 +1,5 @@
 #include "masterdata/dialogs/listeditor.h"
 
-#include "core/textform.h"
 #include "data/dberror.h"
 #include "data/globals.h"
 #include "data/schema.h"
@@ -253,9 +252,8 @@ Verdict ListEditor::TakingCodeRefused(const QVariant &id, const std::optional<QS
     const std::optional<QString> code = storedCode(Db(), kind, id, &error);
     if (!code)
         return refuse(dbErrorMarkup(error));
-    // The same letters in the other form are the code itself, as its uses
-    // name it (codeInUse compares so too): the code stays.
-    if (newCode && comparisonForm(*newCode, LetterCase::Kept) == comparisonForm(*code, LetterCase::Kept))
+    // The code itself, saved again: the code stays.
+    if (newCode && *newCode == *code)
         return std::nullopt;
     const CodeUse use = codeInUse(Db(), kind, *code);
     if (!use.error.isEmpty())

@@ -1,4 +1,5 @@
 #include "companies/wholebooks.h"
+#include "data/codecolumns.h"
 #include "data/filekind.h"
 #include "documents/dialogs/doclistdlg.h"
 #include "fixedassets/assetrules.h"
@@ -14,6 +15,7 @@
 #include "masterdata/dialogs/taxdlg.h"
 #include "masterdata/listrules.h"
 #include "shell/companydata.h"
+#include "support/takenin.h"
 
 #include <QApplication>
 #include <cctype>
@@ -24,9 +26,10 @@
 
 // Books from elsewhere (converted, restored, written by another tool) hold
 // letters decomposed (a base letter and its combining mark) and characters
-// no file carries (noncharacters) in codes and names. Every list editor
-// leaves such a row as it is until the user changes it, keeps its code byte
-// for byte when the user changes another cell, and the look-ups, the list
+// no file carries (noncharacters) in codes and names. Taken in, their codes
+// are in the program's spelling and their names as stored. Every list
+// editor leaves such a row as it is until the user changes it, keeps its
+// code when the user changes another cell, and the look-ups, the list
 // searches and the uniqueness checks find the row by its letters typed.
 
 namespace {
@@ -61,6 +64,8 @@ struct ListCase {
     QString insert;
     // The list's rule, which reads a whole row.
     std::function<Verdict(const QSqlDatabase &, const RowValues &)> rule;
+    // The list as a refusal of books names it.
+    const char *list;
 };
 
 const std::vector<ListCase> &listCases()
@@ -69,42 +74,46 @@ const std::vector<ListCase> &listCases()
         {"kontod", [] { return std::make_unique<AccountDlg>(); }, col::ACCOUNTS, col::ACCOUNT,
          QStringLiteral("insert into ACCOUNTS (ACCOUNT, NAME, DC, ROWTYPE, BALANCEROW, PROFITROW) select %1, %2, DC, ROWTYPE, "
                         "BALANCEROW, PROFITROW from ACCOUNTS where ROWTYPE = 'A' order by ID limit 1"),
-         rules::account},
+         rules::account, "Kontoplaan"},
         {"bilanss", [] { return std::make_unique<BalanceDlg>(QStringLiteral("B")); }, col::ACCTYPE, col::ROWNO,
          QStringLiteral("insert into ACCTYPE (ROWNO, NAME, REPORT, ROWTYPE, SIGN) values (%1, %2, 'B', 'A', '-')"),
-         [](const QSqlDatabase &db, const RowValues &row) { return rules::schemeRow(db, QStringLiteral("B"), row); }},
+         [](const QSqlDatabase &db, const RowValues &row) { return rules::schemeRow(db, QStringLiteral("B"), row); },
+         "Bilansiskeem"},
         {"kasum", [] { return std::make_unique<BalanceDlg>(QStringLiteral("P")); }, col::ACCTYPE, col::ROWNO,
          QStringLiteral("insert into ACCTYPE (ROWNO, NAME, REPORT, ROWTYPE, SIGN) values (%1, %2, 'P', 'A', '+')"),
-         [](const QSqlDatabase &db, const RowValues &row) { return rules::schemeRow(db, QStringLiteral("P"), row); }},
+         [](const QSqlDatabase &db, const RowValues &row) { return rules::schemeRow(db, QStringLiteral("P"), row); },
+         "Kasumiaruande skeem"},
         {"rahavoog", [] { return std::make_unique<BalanceDlg>(QStringLiteral("C")); }, col::ACCTYPE, col::ROWNO,
          QStringLiteral("insert into ACCTYPE (ROWNO, NAME, REPORT, ROWTYPE) values (%1, %2, 'C', 'A')"),
-         [](const QSqlDatabase &db, const RowValues &row) { return rules::schemeRow(db, QStringLiteral("C"), row); }},
+         [](const QSqlDatabase &db, const RowValues &row) { return rules::schemeRow(db, QStringLiteral("C"), row); },
+         "Rahavoogude aruande skeem"},
         {"artiklid", [] { return std::make_unique<ItemDlg>(); }, col::ITEMS, col::ITEMID,
          QStringLiteral("insert into ITEMS (ITEMID, NAME, ITEMTYPE, TAXID, PRICE, ACCOUNT, SACCOUNT, CACCOUNT) select %1, %2, "
                         "ITEMTYPE, TAXID, PRICE, ACCOUNT, SACCOUNT, CACCOUNT from ITEMS where ITEMID = 'KAUP'"),
-         rules::item},
+         rules::item, "Artiklid"},
         {"kliendid", [] { return std::make_unique<ClientDlg>(); }, col::CLIENT, col::CLIENTID,
-         QStringLiteral("insert into CLIENT (CLIENTID, NAME, CITY, PAYTERM) values (%1, %2, %2, '7')"), rules::client},
+         QStringLiteral("insert into CLIENT (CLIENTID, NAME, CITY, PAYTERM) values (%1, %2, %2, '7')"), rules::client,
+         "Kliendid"},
         {"osakonnad", [] { return std::make_unique<DepartmentDlg>(); }, col::DEPARTMENT, col::DEPARTMENTID,
-         QStringLiteral("insert into DEPARTMENT (DEPARTMENTID, NAME) values (%1, %2)"), rules::department},
+         QStringLiteral("insert into DEPARTMENT (DEPARTMENTID, NAME) values (%1, %2)"), rules::department, "Osakonnad"},
         {"projektid", [] { return std::make_unique<ProjectDlg>(); }, col::PROJECT, col::PROJECTID,
-         QStringLiteral("insert into PROJECT (PROJECTID, NAME) values (%1, %2)"), rules::project},
+         QStringLiteral("insert into PROJECT (PROJECTID, NAME) values (%1, %2)"), rules::project, "Projektid"},
         {"maksud", [] { return std::make_unique<TaxDlg>(); }, col::TAX, col::TAXID,
          QStringLiteral("insert into TAX (TAXID, NAME, RATE, ACCOUNTIN, ACCOUNTOUT) select %1, %2, RATE, ACCOUNTIN, ACCOUNTOUT "
                         "from TAX where TAXID = '24'"),
-         rules::tax},
+         rules::tax, "Maksud"},
         {"pangad", [] { return std::make_unique<BankDlg>(); }, col::BANKACCOUNTS, col::ACCOUNTNO,
          QStringLiteral("insert into BANKACCOUNTS (ACCOUNTNO, NAME, BANK, ACCOUNT) values (%1, %2, %2, '1020')"),
-         rules::bankAccount},
+         rules::bankAccount, "Pangakontod"},
         {"põhivara liigid", [] { return std::make_unique<FixAssetsTypeDlg>(); }, col::FIXASSETSTYPE, col::ITEMTYPE,
          QStringLiteral("insert into FIXASSETSTYPE (ITEMTYPE, NAME, RATE, ACCOUNT, DACCOUNT, CACCOUNT) select %1, %2, RATE, "
                         "ACCOUNT, DACCOUNT, CACCOUNT from FIXASSETSTYPE where ITEMTYPE = 'SEADE'"),
-         rules::fixedAssetType},
+         rules::fixedAssetType, "Põhivara liigid"},
         // Its department cell names a department stored decomposed too.
         {"põhivara", [] { return std::make_unique<FixAssetsDlg>(); }, col::FIXASSETS, col::ITEMID,
          QStringLiteral("insert into FIXASSETS (ITEMID, NAME, ITEMTYPE, PDATE, PRICE, RATE, DEPREC, ACCOUNT, DACCOUNT, CACCOUNT, "
                         "DEPARTMENTID) values (%1, %2, 'SEADE', '2025-01-15', 1000, 20, 0, '1720', '1721', '5300', %1)"),
-         rules::fixedAsset},
+         rules::fixedAsset, "Põhivara"},
     };
     return cases;
 }
@@ -112,8 +121,8 @@ const std::vector<ListCase> &listCases()
 class TextsFromElsewhereTest : public MasterDataTest {
 protected:
     // Inserts the case's row as another tool writes it (an asset with the
-    // department it names) and loads the look-up lists as the opening does;
-    // the row's ID.
+    // department it names), takes the books in and loads the look-up lists
+    // as the opening does; the row's ID.
     qint64 insertRow(const ListCase &c)
     {
         const QString code = sqlText(kCodeStored);
@@ -129,10 +138,14 @@ protected:
             EXPECT_TRUE(company->exec(
                 QStringLiteral("insert or ignore into DEPARTMENT (DEPARTMENTID, NAME) values (%1, %2)").arg(code, name)));
         }
+        takeInBooks(company->path());
         EXPECT_TRUE(LoadCompanyData());
         EXPECT_EQ(scalar(QStringLiteral("select %1 from %2 where ID = %3").arg(c.code.toString(), c.table.toString()).arg(id))
                       .toString(),
-                  kCodeStored)
+                  kCodeTyped)
+            << c.name;
+        EXPECT_EQ(scalar(QStringLiteral("select NAME from %1 where ID = %2").arg(c.table.toString()).arg(id)).toString(),
+                  kNameRead)
             << c.name;
         return id;
     }
@@ -349,19 +362,26 @@ std::string listName(const ::testing::TestParamInfo<size_t> &info)
 } // namespace
 
 // Books from elsewhere hold one code twice, composed and decomposed (their
-// unique index compares bytes): either row's name changed saves, its code
-// untouched is asked about by no rule.
-TEST_P(EveryList, EitherRowOfACodeHeldInTwoFormsSavesANewName)
+// unique index compares bytes): they are refused as they are taken in,
+// naming the list and the code, and left as they were.
+TEST_P(EveryList, BooksHoldingACodeInTwoFormsAreRefusedAsTheyComeIn)
 {
     const ListCase &c = listCase();
-    const qint64 decomposed = insertRow(c);
+    if (c.table == col::FIXASSETS) // the register has no other row
+        ASSERT_TRUE(company->exec(
+            QStringLiteral("insert into FIXASSETS (ITEMID, NAME, ITEMTYPE, PDATE, PRICE, RATE, ACCOUNT, DACCOUNT, CACCOUNT) "
+                           "values ('PINK', 'Pink', 'SEADE', '2025-01-15', 1200, 20, '1720', '1721', '5300')")));
+    ASSERT_TRUE(company->exec(c.insert.arg(sqlText(kCodeStored), sqlText(kNameStored))));
     ASSERT_TRUE(company->exec(c.insert.arg(sqlText(kCodeTyped), sqlText(QStringLiteral("Teine")))));
-    const qint64 composed = scalar(QStringLiteral("select max(ID) from ") + c.table.toString()).toLongLong();
-    ASSERT_TRUE(LoadCompanyData());
-    for (const qint64 id : {decomposed, composed}) {
-        SCOPED_TRACE(id);
-        EXPECT_EQ(saveNewName(c, id, QStringLiteral("Uus nimi")), std::pair(QStringList{kSave}, QStringLiteral("Uus nimi")));
-    }
+    closeCompanyDb();
+    const QByteArray before = company->bytes();
+    const CodeSpelling taken = spellBooksCodes(company->path(), true);
+    EXPECT_EQ(taken.status, 0);
+    EXPECT_FALSE(taken.rewritten);
+    EXPECT_EQ(taken.clash.list, QString::fromUtf8(c.list));
+    EXPECT_EQ(taken.clash.code, kCodeTyped);
+    EXPECT_EQ(company->bytes(), before);
+    ASSERT_TRUE(openCompanyDb(company->path()));
 }
 
 // Books whose unique index misses a row of its table (written while the

@@ -13,13 +13,22 @@
 #include "payments/paymentstore.h"
 #include "reports/statements.h"
 #include "reports/trialbalance.h"
+#include "fixedassets/deprecrun.h"
+#include "journal/initbalances.h"
+#include "journal/periodclosing.h"
+#include "masterdata/listrules.h"
+#include "shell/companydata.h"
+#include "stock/stockcost.h"
+#include "support/takenin.h"
 
 #include <functional>
+#include <tuple>
 
-// Every report, ledger and list that selects rows by a code the user chose
-// gives the same figures whether the books hold the code as the program
-// writes it (composed) or as another tool may (decomposed): the same books,
-// the code columns rewritten with raw SQL.
+// Every report, ledger, register, statement, run and rule gives on books
+// whose every code another tool stored decomposed, once taken in as the
+// program takes them (their codes brought to one spelling), exactly what it
+// gives on the same books composed: the same books, every text column
+// rewritten with raw SQL before they are taken in.
 
 namespace {
 
@@ -51,6 +60,8 @@ protected:
         ASSERT_TRUE(company->exec(QStringLiteral("insert into CLIENT (CLIENTID, NAME) values ('Õun', 'Õunaaed')")));
         ASSERT_TRUE(
             company->exec(QStringLiteral("insert into ITEMS (ITEMID, NAME, ITEMTYPE) values ('Kõik', 'Kõik kaup', 'G')")));
+        ASSERT_TRUE(company->exec(QStringLiteral("insert into DEPARTMENT (DEPARTMENTID, NAME) values ('Õue', 'Õueala')")));
+        ASSERT_TRUE(company->exec(QStringLiteral("insert into PROJECT (PROJECTID, NAME) values ('Põld', 'Põllutööd')")));
         entry(1, "1", "I", "M1", "2024-01-10", kAccount, "NULL", "100", "'Õun'", "'Õue'", "'Põld'");
         entry(1, "1", "I", "M1", "2024-01-10", "1000", "100", "NULL", "'Õun'", "'Õue'", "'Põld'");
         entry(2, "2", "I", "M2", "2024-01-11", kAccount, "NULL", "50");
@@ -89,33 +100,137 @@ protected:
                                                  "values (%1, 'R', 'Kõik', 'Õue', 5, 6, 30)")
                                       .arg(receipt)));
         ASSERT_TRUE(company->exec(
-            QStringLiteral("insert into FIXASSETS (ITEMID, NAME, PRICE, DEPREC, DEPARTMENTID, PROJECTID, PDATE) values "
-                           "('Põhi', 'Põhivara', 1000, 100, 'Õue', 'Põld', '2023-01-01'), "
-                           "('MUU', 'Muu vara', 400, 40, 'MYYK', NULL, '2023-01-01')")));
+            QStringLiteral("insert into FIXASSETS (ITEMID, NAME, PRICE, DEPREC, DEPARTMENTID, PROJECTID, PDATE, RATE, ACCOUNT, "
+                           "DACCOUNT, CACCOUNT) values "
+                           "('Põhi', 'Põhivara', 1000, 100, 'Õue', 'Põld', '2023-01-01', 20, '1000', 'Kõ1', '1010'), "
+                           "('MUU', 'Muu vara', 400, 40, 'MYYK', NULL, '2023-01-01', 20, '1000', 'Kõ1', '1010')")));
     }
 
-    // The books' code columns as another tool writes them: each letter with
-    // a tilde as its base letter and the mark. The chart, items and clients
-    // keep the codes as typed.
+    // The books as another tool writes them: in every text column of every
+    // table, codes and names alike, each letter with a tilde as its base
+    // letter and the mark.
     void decompose()
     {
-        const struct {
-            const char *table;
-            QStringList columns;
-        } uses[] = {
-            {"ENTRIES", {"ACCOUNT", "CLIENTID", "DEPARTMENTID", "PROJECTID"}},
-            {"ACCOUNTINITDATA", {"ACCOUNT", "CLIENTID", "DEPARTMENTID", "PROJECTID"}},
-            {"DOCHEADER", {"ACCOUNT", "CLIENTID", "DEPARTMENTID", "PROJECTID"}},
-            {"DOCROW", {"ACCOUNT", "ITEMID", "DEPARTMENTID"}},
-            {"ITEMINITDATA", {"ITEMID", "DEPARTMENTID"}},
-            {"FIXASSETS", {"ITEMID", "DEPARTMENTID", "PROJECTID"}},
-        };
-        for (const auto &use : uses)
-            for (const QString &column : use.columns)
-                ASSERT_TRUE(company->exec(
-                    QStringLiteral("update %1 set %2 = replace(replace(%2, 'õ', '%3'), 'Õ', '%4')")
-                        .arg(QString::fromLatin1(use.table), column, QStringLiteral("o\u0303"), QStringLiteral("O\u0303"))));
+        for (const TableDef &table : schema::tables())
+            for (const ColumnDef &column : table.columns)
+                if (column.type == ColumnType::Text)
+                    ASSERT_TRUE(company->exec(QStringLiteral("update %1 set %2 = replace(replace(%2, 'õ', '%3'), 'Õ', '%4')")
+                                                  .arg(table.name.toString(), column.name.toString(), QStringLiteral("o\u0303"),
+                                                       QStringLiteral("O\u0303"))));
         ASSERT_EQ(value(QStringLiteral("select count(*) from ENTRIES where ACCOUNT = 'Ko\u03031'")).toInt(), 2);
+        ASSERT_EQ(value(QStringLiteral("select count(*) from ACCOUNTS where ACCOUNT = 'Ko\u03031'")).toInt(), 1);
+    }
+    // The books taken in as the program takes them, their look-up lists
+    // loaded again: the codes composed, the names as stored.
+    void takeIn()
+    {
+        takeInBooks(company->path());
+        ASSERT_TRUE(LoadCompanyData());
+        store = std::make_unique<DocumentStore>(companyDb());
+        EXPECT_EQ(value(QStringLiteral("select count(*) from ENTRIES where ACCOUNT = 'Kõ1'")).toInt(), 2);
+        EXPECT_EQ(value(QStringLiteral("select NAME from CLIENT where CLIENTID = 'Õun'")).toString(),
+                  QStringLiteral("O\u0303unaaed"));
+    }
+
+    // The rows of a statement on the books, as text.
+    QString rowsOf(const QString &sqlText)
+    {
+        QString out;
+        for (const QVariantList &row : company->rows(sqlText)) {
+            QStringList cells;
+            for (const QVariant &v : row)
+                cells << (v.isNull() ? QStringLiteral("-") : v.toString());
+            out += cells.join(u' ') + u'\n';
+        }
+        return out;
+    }
+    QString statement(ReportOutcome (*compute)(const QSqlDatabase &, const StatementPeriod &, const ReportStep &,
+                                               StatementResult &, QString *, const EntrySlicing &))
+    {
+        StatementResult result;
+        QString error;
+        EXPECT_EQ(compute(companyDb(), {QDate(2024, 1, 1), QDate(2024, 12, 31)}, [] { return true; }, result, &error, {}),
+                  ReportOutcome::Done)
+            << error.toStdString();
+        QString out;
+        for (const StatementLine &l : result.lines)
+            out += QStringLiteral("%1 %2 %3 %4\n").arg(l.rowNo).arg(l.amount).arg(l.start).arg(int(l.kind));
+        return out;
+    }
+    QString closing()
+    {
+        PeriodClosing closing(companyDb());
+        QString error;
+        const std::optional<QString> summary = closing.summaryAccount(&error);
+        EXPECT_TRUE(summary) << error.toStdString();
+        PeriodClosing::Result result;
+        EXPECT_TRUE(closing.run(QDate(2024, 1, 1), QDate(2024, 12, 31), summary.value_or(QString()), -1, result, &error))
+            << error.toStdString();
+        return rowsOf(
+            QStringLiteral("select ACCOUNT, DSUM, CSUM, CLIENTID, DEPARTMENTID, PROJECTID from ENTRIES where DOCID = %1 "
+                           "order by ACCOUNT, ID")
+                .arg(result.docId));
+    }
+    QString opening()
+    {
+        InitBalanceGenerator generator(companyDb());
+        QString error;
+        bool hadBase = false;
+        const auto balances = generator.compute(QDate(2025, 1, 1), &hadBase, &error);
+        EXPECT_TRUE(balances) << error.toStdString();
+        QString out = QString::number(hadBase) + u'\n';
+        for (const InitBalanceGenerator::Balance &b : balances.value_or(std::vector<InitBalanceGenerator::Balance>()))
+            out += QStringLiteral("%1 %2 %3 %4 %5 %6\n")
+                       .arg(b.ACCOUNT.toString(), b.DEPARTMENTID.toString(), b.PROJECTID.toString(), b.CLIENTID.toString())
+                       .arg(b.DSUM)
+                       .arg(b.CSUM);
+        return out;
+    }
+    QString stockRun()
+    {
+        QString error;
+        StockCostResult result;
+        EXPECT_TRUE(recalcStockCost(QDate(2024, 1, 1), QDate(2024, 12, 31), companyDb(), &error, &result)) << error.toStdString();
+        return QStringLiteral("%1 %2 %3 %4\n")
+                   .arg(result.items)
+                   .arg(result.rows)
+                   .arg(result.documents)
+                   .arg(result.leftItems.join(u','))
+            + rowsOf(
+                   QStringLiteral("select ITEMID, DEPARTMENTID, AMOUNT, COST from DOCROW where ITEMID is not null order by ID"));
+    }
+    QString depreciation()
+    {
+        DepreciationRun run(companyDb());
+        EXPECT_TRUE(run.run(QStringLiteral("2024-12-31"))) << run.error().toStdString();
+        return QStringLiteral("%1 %2\n").arg(run.rowCount()).arg(run.leftOut().join(u','))
+            + rowsOf(
+                   QStringLiteral("select ITEMID, SUM, ACCOUNT, DEPARTMENTID, PROJECTID from DOCROW where DOCID = %1 order by ID")
+                       .arg(run.documentId()))
+            + rowsOf(
+                   QStringLiteral("select ACCOUNT, DSUM, CSUM, DEPARTMENTID, PROJECTID from ENTRIES where DOCID = %1 order by ID")
+                       .arg(run.documentId()));
+    }
+    QString usedCodes()
+    {
+        QString out;
+        for (const auto &[kind, code] :
+             {std::pair{UsedCode::Account, kAccount}, std::pair{UsedCode::Client, kClient}, std::pair{UsedCode::Item, kItem}}) {
+            const CodeUse use = codeInUse(companyDb(), kind, code);
+            EXPECT_TRUE(use.error.isEmpty()) << use.error.toStdString();
+            out += QString::number(use.used);
+        }
+        return out;
+    }
+    QString uniqueCodes()
+    {
+        QString out;
+        for (const auto &[table, column, code] :
+             {std::tuple{col::ACCOUNTS, col::ACCOUNT, kAccount}, std::tuple{col::CLIENT, col::CLIENTID, kClient},
+              std::tuple{col::ITEMS, col::ITEMID, kItem}, std::tuple{col::DEPARTMENT, col::DEPARTMENTID, kDepartment},
+              std::tuple{col::PROJECT, col::PROJECTID, kProject}, std::tuple{col::FIXASSETS, col::ITEMID, kAsset}})
+            out += rules::uniqueCode(companyDb(), table, column, QVariant(), code).value_or(QStringLiteral("-")) + u'\n';
+        return out;
     }
 
     QString trialBalance(const TrialBalanceOptions &options)
@@ -268,34 +383,49 @@ FilterSettings docFilter(const QString &client, const QString &account, const QS
 
 } // namespace
 
-TEST_F(ChosenCodeTest, EverySelectionByACodeFindsItStoredDecomposed)
+TEST_F(ChosenCodeTest, EveryReaderRuleAndWriterGivesOnBooksTakenInWhatItGivesComposed)
 {
-    books();
     struct Case {
         const char *name;
         std::function<QString()> figure;
         const char *mustHold; // in the figure of the composed books: the code's rows were found
     };
+    // Each on the books the one before left: the writers come last, in turn.
     const Case cases[] = {
         {"general ledger by account", [&] { return ledger(ledgerInputs(kAccount, {}, {})); }, "150,00"},
+        {"general ledger of every account", [&] { return ledger(ledgerInputs({}, {}, {})); }, "150,00"},
         {"general ledger by department", [&] { return ledger(ledgerInputs({}, kDepartment, {})); }, "100,00"},
         {"general ledger by project", [&] { return ledger(ledgerInputs({}, {}, kProject)); }, "100,00"},
         {"day book by account", [&] { return dayBook(ledgerInputs(kAccount, {}, {})); }, "M2"},
         {"day book by department", [&] { return dayBook(ledgerInputs({}, kDepartment, {})); }, "M1"},
+        {"trial balance", [&] { return trialBalance(tbOptions({}, {}, {}, {})); }, "0/157"},
         {"trial balance by account", [&] { return trialBalance(tbOptions(QStringLiteral("Kõ"), {}, {}, {})); }, "0/157"},
         {"trial balance by account pattern", [&] { return trialBalance(tbOptions(QStringLiteral("K?1"), {}, {}, {})); }, "0/157"},
+        {"trial balance itemised by client",
+         [&] {
+             TrialBalanceOptions o = tbOptions({}, {}, {}, {});
+             o.specify = TbSpecify::Client;
+             return trialBalance(o);
+         },
+         "0/107"},
         {"trial balance by client", [&] { return trialBalance(tbOptions({}, kClient, {}, {})); }, "0/107"},
         {"trial balance by department", [&] { return trialBalance(tbOptions({}, {}, kDepartment, {})); }, "0/107"},
         {"trial balance by project", [&] { return trialBalance(tbOptions({}, {}, {}, kProject)); }, "0/107"},
+        {"balance sheet", [&] { return statement(ComputeBalanceSheet); }, ""},
+        {"income statement", [&] { return incomeStatement({}, {}); }, "150"},
         {"income statement by department", [&] { return incomeStatement(kDepartment, {}); }, "100"},
         {"income statement by project", [&] { return incomeStatement({}, kProject); }, "100"},
+        {"cash flow statement", [&] { return statement(ComputeCashFlow); }, ""},
         {"cash book by account", [&] { return cashBook(kAccount); }, "-7 1 30"},
+        {"client ledger of every client", [&] { return clientLedger({}, {}); }, "12000/4500"},
         {"client ledger by client", [&] { return clientLedger(kClient, {}); }, "1 sections 12000/4500"},
         {"client ledger by account", [&] { return clientLedger({}, kAccount); }, "1 sections 12000/4500"},
+        {"stock status", [&] { return itemStatus({}, {}); }, "80,00"},
         {"stock status by item", [&] { return itemStatus(kItem, {}); }, "80,00"},
         {"stock status by department", [&] { return itemStatus({}, kDepartment); }, "80,00"},
         {"stock turnover by item", [&] { return itemTurnover(kItem, {}); }, "30,00"},
         {"stock turnover by department", [&] { return itemTurnover({}, kDepartment); }, "30,00"},
+        {"fixed assets", [&] { return assets({}, {}, {}); }, "900,00"},
         {"fixed assets by asset", [&] { return assets(kAsset, {}, {}); }, "900,00"},
         {"fixed assets by department", [&] { return assets({}, kDepartment, {}); }, "900,00"},
         {"fixed assets by project", [&] { return assets({}, {}, kProject); }, "900,00"},
@@ -304,34 +434,35 @@ TEST_F(ChosenCodeTest, EverySelectionByACodeFindsItStoredDecomposed)
         {"document list by account", [&] { return documents(docFilter({}, kAccount, {}, {})); }, "1 "},
         {"document list by department", [&] { return documents(docFilter({}, {}, kDepartment, {})); }, "1 "},
         {"document list by project", [&] { return documents(docFilter({}, {}, {}, kProject)); }, "1 "},
+        {"used-code guard", [&] { return usedCodes(); }, "111"},
+        {"every list's uniqueness rule", [&] { return uniqueCodes(); }, "olemas: Põhi"},
+        {"period closing", [&] { return closing(); }, "Kõ1 150"},
+        {"generated opening", [&] { return opening(); }, ""},
+        {"stock run", [&] { return stockRun(); }, "Kõik"},
+        {"depreciation run", [&] { return depreciation(); }, "Põhi"},
     };
-    QStringList composed;
-    for (const Case &c : cases) {
-        composed << sameForm(c.figure());
-        EXPECT_TRUE(composed.back().contains(QString::fromUtf8(c.mustHold))) << c.name << "\n" << composed.back().toStdString();
-    }
-    decompose();
+    const auto figures = [&](bool fromElsewhere) {
+        books();
+        if (fromElsewhere) {
+            decompose();
+            takeIn();
+        }
+        QStringList out;
+        for (const Case &c : cases)
+            out << sameForm(c.figure());
+        return out;
+    };
+    const QStringList composed = figures(false);
     for (size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_EQ(sameForm(cases[i].figure()), composed.at(qsizetype(i))) << cases[i].name;
-}
-
-// An ASCII code is one spelling: its selection is the statement it always was.
-TEST(ChosenCodeRule, AnAsciiCodeIsOneEquality)
-{
-    const struct {
-        QString code;
-        QString text;
-        qsizetype values;
-    } cases[] = {
-        {QStringLiteral("1000"), QStringLiteral("ACCOUNT = ?"), 1},
-        {QStringLiteral(""), QStringLiteral("ACCOUNT is NULL"), 0},
-        {QStringLiteral("Kõ1"), QStringLiteral("ACCOUNT in (?, ?)"), 2},
-    };
-    for (const auto &c : cases) {
-        const sql::Expr e = codeIs(sql::Expr(col::ACCOUNT), c.code);
-        EXPECT_EQ(e.text(), c.text) << c.code.toStdString();
-        EXPECT_EQ(e.values().size(), c.values) << c.code.toStdString();
-    }
+        EXPECT_TRUE(composed.at(qsizetype(i)).contains(QString::fromUtf8(cases[i].mustHold)))
+            << cases[i].name << "\n"
+            << composed.at(qsizetype(i)).toStdString();
+    // The same books again, from elsewhere.
+    TearDown();
+    SetUp();
+    const QStringList taken = figures(true);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(taken.at(qsizetype(i)), composed.at(qsizetype(i))) << cases[i].name;
 }
 
 // The stock status takes a stock opening's stored quantity as every reader

@@ -7,6 +7,7 @@
 #include "masterdata/dialogs/clientdlg.h"
 #include "masterdata/codeuse.h"
 #include "masterdata/dialogs/itemdlg.h"
+#include "support/takenin.h"
 
 namespace {
 
@@ -214,10 +215,10 @@ const Spellings kSpellings[] = {
 
 } // namespace
 
-// A use names the code whichever Unicode form either is stored in: every
-// place that names a code, each pair of spellings. Other letters, or a
-// longer code, are no use of it.
-TEST_F(CodeUseTest, AUseInTheOtherUnicodeFormCountsAsAUse)
+// Books from elsewhere, taken in: a use names the code whichever Unicode
+// form either was stored in, every place that names a code, each pair of
+// spellings. Other letters, or a longer code, are no use of it.
+TEST_F(CodeUseTest, AUseInTheOtherUnicodeFormCountsAsAUseOnceTakenIn)
 {
     for (const UseCase &place : kPlaces) {
         const QString table = QLatin1String(place.table);
@@ -232,7 +233,8 @@ TEST_F(CodeUseTest, AUseInTheOtherUnicodeFormCountsAsAUse)
         for (const Spellings &s : kSpellings) {
             SCOPED_TRACE(std::string(place.table) + "." + place.column + ", " + s.name);
             ASSERT_TRUE(named(s.use));
-            const CodeUse use = codeInUse(companyDb(), place.kind, s.list);
+            takeInBooks(company->path());
+            const CodeUse use = codeInUse(companyDb(), place.kind, kComposed);
             EXPECT_TRUE(use.error.isEmpty());
             EXPECT_TRUE(use.used);
             ASSERT_TRUE(unnamed());
@@ -240,6 +242,7 @@ TEST_F(CodeUseTest, AUseInTheOtherUnicodeFormCountsAsAUse)
         SCOPED_TRACE(std::string(place.table) + "." + place.column + ", other codes");
         for (const QString &other : {QStringLiteral("OA9"), QStringLiteral("O\u0308A\u030891"), QStringLiteral("ÖÄ")})
             ASSERT_TRUE(named(other));
+        takeInBooks(company->path());
         const CodeUse none = codeInUse(companyDb(), place.kind, kComposed);
         EXPECT_TRUE(none.error.isEmpty());
         EXPECT_FALSE(none.used);
@@ -247,11 +250,11 @@ TEST_F(CodeUseTest, AUseInTheOtherUnicodeFormCountsAsAUse)
     }
 }
 
-// Every list whose codes the books use: a code used in the other Unicode
-// form is neither deleted nor renamed through the editor, whichever form the
-// list and the use hold it in; typed again in the other form it is the code
-// itself, and that is written.
-TEST_F(CodeUseTest, EveryListKeepsACodeUsedInTheOtherUnicodeForm)
+// Every list whose codes the books use, books from elsewhere taken in: a
+// code used in the other Unicode form is neither deleted nor renamed
+// through the editor, whichever form the list and the use held it in; typed
+// again in the other form it is the code itself, and that is written.
+TEST_F(CodeUseTest, EveryListKeepsACodeUsedInTheOtherUnicodeFormOnceTakenIn)
 {
     struct List {
         std::function<std::unique_ptr<ListEditor>()> make;
@@ -280,13 +283,14 @@ TEST_F(CodeUseTest, EveryListKeepsACodeUsedInTheOtherUnicodeForm)
                 SCOPED_TRACE(table.toStdString() + ", " + s.name + ", op " + std::to_string(int(op)));
                 ASSERT_TRUE(company->exec(QString::fromUtf8(l.row).arg(s.list)));
                 ASSERT_TRUE(company->exec(QString::fromUtf8(l.use).arg(s.use)));
+                takeInBooks(company->path());
                 const auto codeOfRow = [&] {
                     return scalar(QStringLiteral("select %1 from %2 where NAME = 'Proov'").arg(column, table)).toString();
                 };
                 const int rows = count(table);
                 {
                     std::unique_ptr<ListEditor> dlg = l.make();
-                    const int row = dlg->gridCtrl.Find(s.list, dlg->gridCtrl.FindCol(column));
+                    const int row = dlg->gridCtrl.Find(kComposed, dlg->gridCtrl.FindCol(column));
                     ASSERT_GE(row, 0);
                     dlg->gridCtrl.SetCursor(row);
                     boxes->answer(ScriptedDialogs::Yes);
@@ -294,14 +298,14 @@ TEST_F(CodeUseTest, EveryListKeepsACodeUsedInTheOtherUnicodeForm)
                     switch (op) {
                     case Op::Delete:
                         dlg->DeleteRow();
-                        EXPECT_EQ(boxes->texts(), QStringList{codeInUseMessage(l.kind, s.list)});
-                        EXPECT_EQ(codeOfRow(), s.list);
+                        EXPECT_EQ(boxes->texts(), QStringList{codeInUseMessage(l.kind, kComposed)});
+                        EXPECT_EQ(codeOfRow(), kComposed);
                         break;
                     case Op::Rename:
                         setCells(*dlg, {{code, QStringLiteral("ZZ02")}});
                         dlg->AcceptEdit();
-                        EXPECT_EQ(boxes->texts(), QStringList{codeChangeMessage(l.kind, s.list)});
-                        EXPECT_EQ(codeOfRow(), s.list);
+                        EXPECT_EQ(boxes->texts(), QStringList{codeChangeMessage(l.kind, kComposed)});
+                        EXPECT_EQ(codeOfRow(), kComposed);
                         EXPECT_TRUE(dlg->gridCtrl.IsEdit());
                         dlg->RejectEdit();
                         break;
@@ -309,7 +313,7 @@ TEST_F(CodeUseTest, EveryListKeepsACodeUsedInTheOtherUnicodeForm)
                         setCells(*dlg, {{code, s.use}});
                         dlg->AcceptEdit();
                         EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("Kas salvestada muutused?")});
-                        EXPECT_EQ(codeOfRow(), s.use);
+                        EXPECT_EQ(codeOfRow(), kComposed);
                         break;
                     }
                     EXPECT_EQ(count(table), rows);
