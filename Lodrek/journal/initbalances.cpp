@@ -136,6 +136,7 @@ std::optional<std::vector<InitBalanceGenerator::Balance>> InitBalanceGenerator::
     };
     std::vector<Carried> carried;
     std::vector<MoneySum> debitLessCredit; // each account's exact sum, debit less credit
+    std::vector<bool> creditSide;          // and whether it is kept as credit less debit
     for (auto first = sums.cbegin(); first != sums.cend();) {
         Carried c;
         c.account = std::get<0>(first->first);
@@ -153,13 +154,14 @@ std::optional<std::vector<InitBalanceGenerator::Balance>> InitBalanceGenerator::
         if (c.account.isEmpty() || found == accounts.end())
             continue; // no longer a detail account
         debitLessCredit.push_back(whole);
+        creditSide.push_back(!c.debitSide);
         carried.push_back(std::move(c));
     }
 
     // The opening balances: its accounts' figures are the parts of its total,
     // each within a cent of the account's exact sum; an account's rows by the
     // dimensions it keeps are the parts of its figure, each on its side.
-    const std::vector<qint64> figures = OpeningFigures(debitLessCredit);
+    const std::vector<qint64> figures = OpeningFigures(debitLessCredit, creditSide);
     std::vector<Balance> out;
     const auto value = [](const QString &code) { return code.isEmpty() ? QVariant() : QVariant(code); };
     for (size_t a = 0; a < carried.size(); ++a) {

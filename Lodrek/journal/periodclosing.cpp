@@ -7,7 +7,6 @@
 #include "data/transaction.h"
 #include "data/values.h"
 #include "documents/numbering.h"
-#include "journal/roundedparts.h"
 #include "journal/storehelpers.h"
 #include "reports/entryslices.h"
 
@@ -23,8 +22,25 @@ struct Group {
     EntrySums sums;
     QVariant department;
     QVariant project;
+    QVariant client;
     bool debitSide = false;
 };
+
+// Amounts whose decimals add up to the sum exactly, each a double that
+// stands for its shortest decimal as the sums read it: one amount as a rule
+// (a sum of up to fifteen digits), more only for a sum of more digits than
+// a double holds, each holding what the ones before it left.
+std::vector<double> exactAmounts(const MoneySum &sum)
+{
+    std::vector<double> out{sum.value()};
+    MoneySum left = sum - MoneySum(out.back());
+    // A sum beyond what a double holds to the unit (no money) stops there.
+    for (int more = 0; more < 3 && left.value() != 0; ++more) {
+        out.push_back(left.value());
+        left -= MoneySum(out.back());
+    }
+    return out;
+}
 
 } // namespace
 
@@ -134,16 +150,17 @@ bool PeriodClosing::run(const QDate &start, const QDate &end, const QString &sum
             m_db,
             sql::Select({sql::Expr(col::ENTRIES, col::ACCOUNT), sql::moneySum(sql::Expr(col::ENTRIES, col::DSUM)),
                          sql::moneySum(sql::Expr(col::ENTRIES, col::CSUM)), sql::Expr(col::ENTRIES, col::DEPARTMENTID),
-                         sql::Expr(col::ENTRIES, col::PROJECTID), sql::Expr(col::ACCOUNTS, col::DC)})
+                         sql::Expr(col::ENTRIES, col::PROJECTID), sql::Expr(col::ENTRIES, col::CLIENTID),
+                         sql::Expr(col::ACCOUNTS, col::DC)})
                 .from(col::ENTRIES)
                 .innerJoin(col::ACCOUNTS, sql::Expr(col::ACCOUNTS, col::ACCOUNT) == sql::Expr(col::ENTRIES, col::ACCOUNT))
                 .where(sql::coalesce(sql::Expr(col::ENTRIES, col::DOCTYPE), QStringLiteral("-")) != QStringLiteral("J")
                        && sql::Expr(col::ENTRIES, col::TRDATE) >= s && sql::Expr(col::ENTRIES, col::TRDATE) <= e
                        && sql::notNull(sql::Expr(col::ACCOUNTS, col::PROFITROW)))
                 .groupBy({sql::Expr(col::ENTRIES, col::ACCOUNT), sql::Expr(col::ENTRIES, col::DEPARTMENTID),
-                          sql::Expr(col::ENTRIES, col::PROJECTID)})
+                          sql::Expr(col::ENTRIES, col::PROJECTID), sql::Expr(col::ENTRIES, col::CLIENTID)})
                 .orderBy({sql::Expr(col::ENTRIES, col::ACCOUNT), sql::Expr(col::ENTRIES, col::DEPARTMENTID),
-                          sql::Expr(col::ENTRIES, col::PROJECTID)}),
+                          sql::Expr(col::ENTRIES, col::PROJECTID), sql::Expr(col::ENTRIES, col::CLIENTID)}),
             [&](sql::Query &r) {
                 Group g;
                 g.account = r.value(0);
@@ -153,7 +170,8 @@ bool PeriodClosing::run(const QDate &start, const QDate &end, const QString &sum
                     return false;
                 g.department = r.value(3);
                 g.project = r.value(4);
-                g.debitSide = r.value(5).toString() == QLatin1String("D");
+                g.client = r.value(5);
+                g.debitSide = r.value(6).toString() == QLatin1String("D");
                 groups.push_back(std::move(g));
                 return true;
             },
@@ -184,7 +202,7 @@ bool PeriodClosing::run(const QDate &start, const QDate &end, const QString &sum
 
     journal::LedgerRowWriter rows(m_db, col::ENTRIES,
                                   {col::DOCID, col::ENTRYNO, col::DOCTYPE, col::DOCNO, col::TRDATE, col::ACCOUNT, col::DSUM,
-                                   col::CSUM, col::DEPARTMENTID, col::PROJECTID});
+                                   col::CSUM, col::DEPARTMENTID, col::PROJECTID, col::CLIENTID});
     // A rebuild reuses the stored rows in ID order, then adds to them.
     size_t nextReusable = 0;
     const auto writeRow = [&](const QVariantList &values) -> bool {
@@ -192,49 +210,46 @@ bool PeriodClosing::run(const QDate &start, const QDate &end, const QString &sum
         return written || failWith(error, rows.error());
     };
 
-    qint64 debits = 0;  // cents written on the debit side
-    qint64 credits = 0; // and on the credit side
-    qint64 income = 0;  // the credit-side accounts' closing debits
-    // Each account is closed by its balance as the reports show it, the
-    // exact sum rounded once: its rows by department and project are that
-    // figure's parts.
-    for (size_t first = 0; first < groups.size();) {
-        size_t after = first;
-        std::vector<MoneySum> nets;
-        for (; after < groups.size() && SameValue(groups[after].account, groups[first].account); ++after) {
-            const EntrySums &sums = groups[after].sums;
-            nets.push_back(groups[after].debitSide ? sums.debit - sums.credit : sums.credit - sums.debit);
-        }
-        const std::vector<qint64> cents = RoundedParts(nets);
-        for (size_t i = first; i < after; ++i) {
-            const Group &g = groups[i];
-            const qint64 net = cents[i - first];
-            QVariant dsum;
-            QVariant csum;
-            if (g.debitSide) {
-                credits += net;
-                csum = CentsMoney(net);
-            } else {
-                debits += net;
-                income += net;
-                dsum = CentsMoney(net);
-            }
-            if (!writeRow({docId, entryNo, QStringLiteral("J"), docNo, e, g.account, dsum, csum, g.department, g.project}))
+    MoneySum debits;  // written on the debit side
+    MoneySum credits; // and on the credit side
+    MoneySum income;  // the credit-side accounts' closing debits
+    // Rows of the amounts that add up to `amount` exactly, on one side.
+    const auto writeAmounts = [&](const MoneySum &amount, bool debit, const QVariant &account, const QVariant &department,
+                                  const QVariant &project, const QVariant &client) {
+        for (const double part : exactAmounts(amount)) {
+            const QVariant written = part;
+            if (!writeRow({docId, entryNo, QStringLiteral("J"), docNo, e, account, debit ? written : QVariant(),
+                           debit ? QVariant() : written, department, project, client}))
                 return false;
         }
-        first = after;
+        return true;
+    };
+    // Each group of an account (its department, project and client) is
+    // closed by its exact sum, with every decimal the books hold, so that
+    // nothing is left on a result account, on any of its parts.
+    for (const Group &g : groups) {
+        const EntrySums &sums = g.sums;
+        const MoneySum net = g.debitSide ? sums.debit - sums.credit : sums.credit - sums.debit;
+        if (g.debitSide) {
+            credits += net;
+        } else {
+            debits += net;
+            income += net;
+        }
+        if (!writeAmounts(net, !g.debitSide, g.account, g.department, g.project, g.client))
+            return false;
     }
-    const qint64 balancing = debits - credits;
-    if (balancing != 0) {
-        if (!writeRow({docId, entryNo, QStringLiteral("J"), docNo, e, summaryAccount, QVariant(), CentsMoney(balancing),
-                       QVariant(), QVariant()}))
+    // The result, exact: the income statement's profit before it is rounded.
+    const MoneySum balancing = debits - credits;
+    if (balancing.value() != 0) {
+        if (!writeAmounts(balancing, false, summaryAccount, QVariant(), QVariant(), QVariant()))
             return false;
     }
     for (size_t i = nextReusable; i < reusable.size(); ++i)
         if (!rows.erase(reusable[i]))
             return failWith(error, rows.error());
-    if (income != 0) {
-        if (!q.exec(sql::Update(col::DOCHEADER).set(col::TOTALSUM, CentsMoney(income)).where(col::ID == docId)))
+    if (income.value() != 0) {
+        if (!q.exec(sql::Update(col::DOCHEADER).set(col::TOTALSUM, income.value()).where(col::ID == docId)))
             return failWith(error, q.error());
     }
     if (!t.commit())

@@ -6,17 +6,19 @@
 #include <optional>
 
 // The period-closing document ("J") of a period: one row per income-statement
-// account, department and project that brings the account's turnover of the
-// period to zero, and one row on the result summary account carrying the
-// result. Entries of closing documents never enter the sums, so a rebuild of
-// unchanged books writes the same rows.
+// account, department, project and client that brings the account's turnover
+// of the period to zero, and one row on the result summary account carrying
+// the result. Entries of closing documents never enter the sums, so a
+// rebuild of unchanged books writes the same rows.
 //
 // Every account row is its group's net on the account's side ("D" accounts
 // credit d - c, any other debit c - d, negative for a group on the other
-// side). An account's rows add up to its balance as the reports print it,
-// the exact sum of its entries rounded once (RoundedParts), so that what is
-// left on it is at most half a cent; the balancing row is the sum of what
-// those rows hold, so the document's debits equal its credits to the cent.
+// side): the exact sum of its entries, with as many decimals as they hold,
+// so that nothing at all is left on a result account nor on any of its
+// parts, and the next opening carries none of them. The balancing row is the
+// exact sum of those rows, the profit the income statement rounds once to
+// its "Kasum": the document's debits equal its credits exactly. (A sum of
+// more digits than a double holds is written in as many rows as it takes.)
 // Every row carries the header's entry number, type, document number and
 // date (the period end), on a rebuild too.
 class PeriodClosing {

@@ -10,7 +10,8 @@ namespace {
 
 enum class ZeroFigures { AsAnyOther, Last };
 
-std::vector<qint64> roundedParts(const std::vector<MoneySum> &parts, qint64 figureCents, ZeroFigures zeros)
+std::vector<qint64> roundedParts(const std::vector<MoneySum> &parts, qint64 figureCents, ZeroFigures zeros,
+                                 const std::vector<bool> &creditSide = {})
 {
     const size_t n = parts.size();
     std::vector<qint64> cents(n);
@@ -19,7 +20,9 @@ std::vector<qint64> roundedParts(const std::vector<MoneySum> &parts, qint64 figu
     std::vector<double> leftOver(n);
     qint64 rounded = 0;
     for (size_t i = 0; i < n; ++i) {
-        cents[i] = parts[i].cents();
+        // A part of the credit side is rounded as its credit less debit.
+        const bool credit = i < creditSide.size() && creditSide[i];
+        cents[i] = credit ? -(-parts[i]).cents() : parts[i].cents();
         rounded += cents[i];
         leftOver[i] = (parts[i] - MoneySum(CentsMoney(cents[i]))).value();
     }
@@ -74,7 +77,7 @@ std::vector<qint64> RoundedParts(const std::vector<MoneySum> &parts, qint64 figu
     return roundedParts(parts, figureCents, ZeroFigures::AsAnyOther);
 }
 
-std::vector<qint64> OpeningFigures(const std::vector<MoneySum> &accounts)
+std::vector<qint64> OpeningFigures(const std::vector<MoneySum> &accounts, const std::vector<bool> &creditSide)
 {
-    return roundedParts(accounts, total(accounts).cents(), ZeroFigures::Last);
+    return roundedParts(accounts, total(accounts).cents(), ZeroFigures::Last, creditSide);
 }

@@ -32,5 +32,8 @@ std::vector<qint64> RoundedParts(const std::vector<MoneySum> &parts, qint64 figu
 // RoundedParts, but first to accounts that open at all (their own sum
 // rounded is not 0), and only when none of them can take one to an account
 // that would else open at nothing (a result account left with a fraction
-// after a closing). An account of whole cents keeps them.
-std::vector<qint64> OpeningFigures(const std::vector<MoneySum> &accounts);
+// after a closing). An account of whole cents keeps them. Each account is
+// first rounded as the reports print it, on its side: one creditSide marks
+// as its credit less debit (half a cent of credit is a cent of credit), any
+// other as its debit less credit.
+std::vector<qint64> OpeningFigures(const std::vector<MoneySum> &accounts, const std::vector<bool> &creditSide = {});

@@ -1,7 +1,9 @@
-// The period closing and the next opening carry each account on to the cent
-// of the trial balance, however the account is kept in parts (departments,
-// projects, clients): on books of three-decimal amounts as other programs
-// write them.
+// The period closing empties every result account exactly, by its parts
+// (departments, projects, clients), and carries the income statement's
+// profit; the next opening carries each account on to the cent of the trial
+// balance and opens none the closing emptied: on books of three-decimal
+// amounts as other programs write them, checked against their sums in whole
+// thousandths.
 
 #include "data/globals.h"
 #include "data/schema.h"
@@ -114,6 +116,21 @@ protected:
             *count = int(rows.size());
         return out;
     }
+    // The same in whole thousandths, each row read exactly (the books' own
+    // amounts have three decimals).
+    std::map<QString, qint64> thousandthsByAccount(const QString &table, qint64 docId) const
+    {
+        std::map<QString, qint64> out;
+        for (const QVariantList &r : company.rows(
+                 QStringLiteral("select ACCOUNT, sum(round(coalesce(DSUM, 0) * 1000) - round(coalesce(CSUM, 0) * 1000)) from %1 "
+                                "where DOCID = %2 group by ACCOUNT")
+                     .arg(table)
+                     .arg(docId))) {
+            const QString account = r.value(0).toString();
+            out[account] = debitSide(account) ? r.value(1).toLongLong() : -r.value(1).toLongLong();
+        }
+        return out;
+    }
     // Debits less credits of a document's rows, in cents.
     qint64 imbalance(const QString &table, qint64 docId) const
     {
@@ -123,6 +140,33 @@ protected:
                         .arg(table)
                         .arg(docId))
             .toLongLong();
+    }
+    // The same in thousandths: a document of the exact sums balances so.
+    qint64 exactImbalance(const QString &table, qint64 docId) const
+    {
+        return company
+            .scalar(QStringLiteral("select coalesce(sum(round(coalesce(DSUM, 0) * 1000) - round(coalesce(CSUM, 0) * 1000)), 0) "
+                                   "from %1 where DOCID = %2")
+                        .arg(table)
+                        .arg(docId))
+            .toLongLong();
+    }
+    // The parts of result accounts (account, department, project, client)
+    // whose entries up to the end of the year do not add up to nothing, in
+    // thousandths: "account/department/project/client thousandths".
+    QStringList resultPartsLeft() const
+    {
+        QStringList out;
+        for (const QVariantList &r : company.rows(
+                 QStringLiteral("select e.ACCOUNT, e.DEPARTMENTID, e.PROJECTID, e.CLIENTID, "
+                                "sum(round(coalesce(e.DSUM, 0) * 1000) - round(coalesce(e.CSUM, 0) * 1000)) as t "
+                                "from ENTRIES e join ACCOUNTS a on a.ACCOUNT = e.ACCOUNT where a.PROFITROW is not null "
+                                "and e.TRDATE <= '%1' group by e.ACCOUNT, e.DEPARTMENTID, e.PROJECTID, e.CLIENTID having t <> 0")
+                     .arg(SqlDateText(kEnd))))
+            out << QStringLiteral("%1/%2/%3/%4 %5")
+                       .arg(r.value(0).toString(), r.value(1).toString(), r.value(2).toString(), r.value(3).toString())
+                       .arg(r.value(4).toLongLong());
+        return out;
     }
 
     qint64 close()
@@ -153,31 +197,34 @@ protected:
     }
 
     // Closes the year and opens the next, checking each account's rows
-    // against the trial balance; the profit carried to the summary account.
+    // against the exact sums of the books; the profit carried to the summary
+    // account, in cents as printed.
     qint64 closeAndOpen()
     {
-        const std::map<QString, qint64> year = figures(kStart);
-        qint64 carried = 0;
+        const std::map<QString, qint64> year = exactSums();
+        qint64 carried = 0; // thousandths
         const qint64 closingId = close();
         EXPECT_GE(closingId, 0);
-        const std::map<QString, qint64> closed = rowsByAccount(QStringLiteral("ENTRIES"), closingId);
+        const std::map<QString, qint64> closed = thousandthsByAccount(QStringLiteral("ENTRIES"), closingId);
         for (const QString &account : resultAccounts()) {
             SCOPED_TRACE(account.toStdString());
             const auto found = year.find(account);
-            const qint64 figure = found == year.end() ? 0 : found->second;
-            // The closing takes off the account's balance: its rows on the
+            const qint64 exact = found == year.end() ? 0 : found->second;
+            // The closing takes off the account's exact sum: its rows on the
             // other side of it.
             const auto rows = closed.find(account);
-            EXPECT_EQ(rows == closed.end() ? 0 : -rows->second, figure);
-            carried += debitSide(account) ? -figure : figure;
+            EXPECT_EQ(rows == closed.end() ? 0 : -rows->second, exact);
+            carried += debitSide(account) ? -exact : exact;
         }
-        EXPECT_EQ(imbalance(QStringLiteral("ENTRIES"), closingId), 0);
+        EXPECT_EQ(exactImbalance(QStringLiteral("ENTRIES"), closingId), 0);
         const auto summary = closed.find(QStringLiteral("3210"));
         EXPECT_EQ(summary == closed.end() ? 0 : summary->second, carried);
+        // Nothing is left on any part of a result account.
+        EXPECT_EQ(resultPartsLeft(), QStringList());
 
         // Every result account is left at nothing; the opening carries every
         // account as the trial balance then shows it, but for the cents that
-        // make it balance.
+        // make it balance, and none of the result accounts.
         const std::map<QString, qint64> after = figures();
         for (const QString &account : resultAccounts()) {
             const auto found = after.find(account);
@@ -186,7 +233,16 @@ protected:
         const qint64 openingId = open();
         EXPECT_GE(openingId, 0);
         expectOpening(after, openingId);
-        return carried;
+        const std::map<QString, qint64> opened = rowsByAccount(QStringLiteral("ACCOUNTINITDATA"), openingId);
+        for (const QString &account : resultAccounts())
+            EXPECT_EQ(opened.count(account), 0u) << account.toStdString();
+        EXPECT_EQ(company
+                      .scalar(QStringLiteral("select count(*) from ACCOUNTINITDATA d join ACCOUNTS a on a.ACCOUNT = d.ACCOUNT "
+                                             "where d.DOCID = %1 and a.PROFITROW is not null")
+                                  .arg(openingId))
+                      .toLongLong(),
+                  0);
+        return CentsOf(exactmoney::figure(carried));
     }
 
     // The exact sum of every detail account, in thousandths on the account's
@@ -312,17 +368,13 @@ TEST_F(CarriedBalances, ReceivableOfTwoClients)
 
 // Random books, by seed: sales, credit notes, costs and payments of three
 // decimals by department, project and client. Amounts are in even
-// thousandths, so that no account ends in exactly half a cent: what a
-// closing in cents leaves of that (half a cent) the trial balance rounds to
-// a cent of its own.
+// thousandths, so that no account ends in exactly half a cent.
 //
 // On "confined" books the part of a cent is only on sales (receivables
-// against income): the profit and the opening then carry it alike, the
-// carried profit is the income statement's and every account opens at the
-// trial balance's figure. Where every account has parts of a cent, the
-// accounts' figures need not add up to the figure of their sum: the closing
-// still carries each account's own, and the opening balances by taking the
-// cents over from accounts rounded the other way.
+// against income); where every account has parts of a cent, the accounts'
+// figures need not add up to the figure of their sum: the opening balances
+// by taking the cents over from accounts rounded the other way. The closing
+// carries the exact profit either way, the income statement's "Kasum".
 struct RandomBooks {
     quint32 seed;
     bool confined;
@@ -381,10 +433,7 @@ TEST_P(CarriedRandomBooks, CarryEveryAccountAsTheTrialBalancePrintsIt)
         }
     }
     writeBooks();
-    const qint64 carried = closeAndOpen();
-    if (books.confined) {
-        EXPECT_EQ(carried, profit());
-    }
+    EXPECT_EQ(closeAndOpen(), profit());
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, CarriedRandomBooks,
@@ -392,5 +441,96 @@ INSTANTIATE_TEST_SUITE_P(Seeds, CarriedRandomBooks,
                                            RandomBooks{5, false}, RandomBooks{6, false}, RandomBooks{7, false},
                                            RandomBooks{8, false}),
                          randomBooksName);
+
+// Result accounts whose exact sum ends in half a cent (or any part of one),
+// of every kind, against the bank account: one document each, on the
+// account's parts as given.
+struct HalfCentRow {
+    const char *account;
+    qint64 credit; // thousandths on the account's credit side, negative for a debit
+    const char *department = "";
+    const char *project = "";
+    const char *client = "";
+};
+struct HalfCentCase {
+    const char *name;
+    std::vector<HalfCentRow> rows;
+};
+
+void PrintTo(const HalfCentCase &c, std::ostream *os) { *os << c.name; }
+
+class HalfCents : public CarriedBalances, public ::testing::WithParamInterface<HalfCentCase> {};
+
+std::string halfCentName(const ::testing::TestParamInfo<HalfCentCase> &info) { return info.param.name; }
+
+TEST_P(HalfCents, TheClosingEmptiesEveryResultAccountAndTheOpeningOpensNone)
+{
+    int day = 0;
+    for (const HalfCentRow &r : GetParam().rows) {
+        const qint64 credit = r.credit > 0 ? r.credit : 0;
+        const qint64 debit = r.credit < 0 ? -r.credit : 0;
+        document({{QLatin1String(r.account), debit, credit, QLatin1String(r.client), QLatin1String(r.department),
+                   QLatin1String(r.project)},
+                  {QStringLiteral("1010"), credit, debit}},
+                 ++day);
+    }
+    writeBooks();
+    EXPECT_EQ(closeAndOpen(), profit());
+    // A second closing of the year writes the same rows, and leaves the same.
+    const QString rows = QStringLiteral("select ACCOUNT, DSUM, CSUM, DEPARTMENTID, PROJECTID, CLIENTID from ENTRIES "
+                                        "where DOCTYPE = 'J' order by ID");
+    const QList<QVariantList> first = company.rows(rows);
+    const qint64 closingId = company.scalar(QStringLiteral("select max(ID) from DOCHEADER where DOCTYPE = 'J'")).toLongLong();
+    PeriodClosing closing(companyDb());
+    PeriodClosing::Result again;
+    QString error;
+    ASSERT_TRUE(closing.run(kStart, kEnd, QStringLiteral("3210"), closingId, again, &error)) << error.toStdString();
+    EXPECT_EQ(company.rows(rows), first);
+    EXPECT_EQ(resultPartsLeft(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HalfCents,
+    ::testing::Values(
+        HalfCentCase{"Income1_005", {{"4000", 1005}}}, HalfCentCase{"Income0_125", {{"4000", 125}}},
+        HalfCentCase{"Cost2_675", {{"5100", -2675}}}, HalfCentCase{"IncomeMinus1_005", {{"4000", -1005}}},
+        HalfCentCase{"TwoDepartments0_503And0_502", {{"4000", 503, "YLD"}, {"4000", 502, "MYYK"}}},
+        HalfCentCase{"TwoProjectsAndClients", {{"4010", 503, "", "P001", "OSTJA"}, {"4010", 502, "", "", "TARNIJA"}}},
+        HalfCentCase{"CostsInParts", {{"5000", -1005, "YLD"}, {"5000", -2, "MYYK", "P001"}, {"5200", -125}}},
+        HalfCentCase{"Large123456789012_345", {{"4000", 123456789012345}}},
+        HalfCentCase{"EveryKind",
+                     {{"4000", 1005}, {"4010", 125, "YLD"}, {"5100", -2675}, {"5000", 1005}, {"4000", 503, "MYYK"}}}),
+    halfCentName);
+
+// Random books of any three decimals (half cents too) on every kind of
+// account and part.
+class AnyThousandths : public CarriedBalances, public ::testing::WithParamInterface<quint32> {};
+
+TEST_P(AnyThousandths, TheClosingEmptiesEveryResultAccountAndTheOpeningOpensNone)
+{
+    QRandomGenerator rng(GetParam());
+    const auto pick = [&](std::initializer_list<const char *> of) {
+        return QString::fromLatin1(*(of.begin() + rng.bounded(int(of.size()))));
+    };
+    for (int d = 0; d < 60; ++d) {
+        const qint64 amount = (1 + qint64(rng.bounded(99999))) * (rng.bounded(6) == 0 ? -1 : 1);
+        const QString department = pick({"YLD", "MYYK", ""});
+        const QString project = pick({"P001", ""});
+        const QString client = pick({"OSTJA", "TARNIJA", ""});
+        const int day = int(rng.bounded(365));
+        if (rng.bounded(2) == 0)
+            document({{QStringLiteral("1200"), amount, 0, client, department, project},
+                      {pick({"4000", "4010"}), 0, amount, client, department, project}},
+                     day);
+        else
+            document({{pick({"5000", "5100", "5200"}), amount, 0, client, department, project},
+                      {QStringLiteral("2100"), 0, amount, client}},
+                     day);
+    }
+    writeBooks();
+    EXPECT_EQ(closeAndOpen(), profit());
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, AnyThousandths, ::testing::Range(quint32(11), quint32(19)));
 
 } // namespace

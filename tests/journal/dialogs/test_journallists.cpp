@@ -129,7 +129,9 @@ TEST_F(JournalListsTest, ClosingFromTheList)
 
 // Books of three decimals kept in parts, closed and opened from the lists:
 // 12 x 12,344 on 4000, six in each of two departments, against two clients'
-// receivables, is 148,13 on each account, not 74,06 + 74,06.
+// receivables, is 148,13 on each account, not 74,06 + 74,06. The closing
+// takes each department's 74,064 off whole (shown to the cent) and carries
+// 148,128.
 TEST_F(JournalListsTest, ClosingAndOpeningFromTheListsCarryEachAccountWhole)
 {
     QStringList inserts{QStringLiteral("begin")};
@@ -146,17 +148,21 @@ TEST_F(JournalListsTest, ClosingAndOpeningFromTheListsCarryEachAccountWhole)
     ASSERT_TRUE(company->execAll(inserts));
 
     ScriptedDialogs dialogs;
-    EXPECT_EQ(closeTheYear(), (QStringList{"4000 D 74,07 /MYYK/", "4000 D 74,06 /YLD/", "3210 C 148,13"}));
+    EXPECT_EQ(closeTheYear(), (QStringList{"4000 D 74,06 /MYYK/", "4000 D 74,06 /YLD/", "3210 C 148,13"}));
+    EXPECT_EQ(value(QStringLiteral("select group_concat(round(coalesce(DSUM, 0) * 1000) - round(coalesce(CSUM, 0) * 1000), ' ') "
+                                   "from ENTRIES where DOCTYPE = 'J'"))
+                  .toString(),
+              QStringLiteral("74064.0 74064.0 -148128.0"));
     EXPECT_EQ(openTheNextYear(), (QStringList{"1200 74,07 0,00 OSTJA", "1200 74,06 0,00 TARNIJA", "3210 0,00 148,13 "}));
     EXPECT_EQ(dialogs.count(), 0);
 }
 
 // Fractions of a cent on several accounts: 10,003 on 1010 and 20,003 on 1200
 // (10,001 and 10,002 by client) against 30,006 of income. The closing takes
-// 30,01 off 4000 and leaves it 0,004 short; the trial balance then shows
-// 10,00 + 20,00 against 30,01. "Arvuta" opens balanced: the cent goes to the
-// larger of the accounts rounded down, and within it to the client rounded
-// down the most, not to the closed income account rounded down more.
+// 30,006 off 4000, all of it, and carries it to 3210; the trial balance then
+// shows 10,00 + 20,00 against 30,01. "Arvuta" opens balanced and opens no
+// result account: the cent comes off the account rounded up the furthest,
+// 3210 (30,006 to 30,01).
 TEST_F(JournalListsTest, OpeningFromTheListBalancesWithTheCentOnAnAccountThatOpens)
 {
     QStringList inserts{QStringLiteral("begin")};
@@ -177,7 +183,7 @@ TEST_F(JournalListsTest, OpeningFromTheListBalancesWithTheCentOnAnAccountThatOpe
     ScriptedDialogs dialogs;
     EXPECT_EQ(closeTheYear(), (QStringList{"4000 D 30,01", "3210 C 30,01"}));
     EXPECT_EQ(openTheNextYear(),
-              (QStringList{"1010 10,00 0,00 ", "1200 10,00 0,00 OSTJA", "1200 10,01 0,00 TARNIJA", "3210 0,00 30,01 "}));
+              (QStringList{"1010 10,00 0,00 ", "1200 10,00 0,00 OSTJA", "1200 10,00 0,00 TARNIJA", "3210 0,00 30,00 "}));
     EXPECT_EQ(dialogs.count(), 0);
 }
 

@@ -210,14 +210,15 @@ TEST_F(JournalWritersTest, RebuildReusesRowsKeepingTheirOtherColumns)
     const PeriodClosing::Result more = close(QDate(2026, 1, 1), QDate(2026, 12, 31));
     EXPECT_FALSE(more.created);
     EXPECT_EQ(more.docId, first.docId);
+    // The client is one of the parts a row closes, written anew as the
+    // department and project are.
     EXPECT_EQ(entryLines(first.docId),
-              (QStringList{"4000 D 1000,00 OSTJA//" + no, "4010 D 30,00 OSTJA/YLD/" + no, "5100 C 500,00 OSTJA//" + no,
-                           "3210 C 530,00" + no}));
+              (QStringList{"4000 D 1000,00" + no, "4010 D 30,00 /YLD/" + no, "5100 C 500,00" + no, "3210 C 530,00" + no}));
     EXPECT_EQ(entryNoOf(first.docId), headerNo);
     // Fewer groups: the surplus rows are deleted; no groups at all keeps the header.
     ASSERT_TRUE(company->exec(QStringLiteral("delete from ENTRIES where DOCTYPE = 'I' and ACCOUNT in ('4000', '4010')")));
     close(QDate(2026, 1, 1), QDate(2026, 12, 31));
-    EXPECT_EQ(entryLines(first.docId), (QStringList{"5100 C 500,00 OSTJA//" + no, "3210 C -500,00 OSTJA//" + no}));
+    EXPECT_EQ(entryLines(first.docId), (QStringList{"5100 C 500,00" + no, "3210 C -500,00" + no}));
     ASSERT_TRUE(company->exec(QStringLiteral("delete from ENTRIES where DOCTYPE = 'I'")));
     close(QDate(2026, 1, 1), QDate(2026, 12, 31));
     EXPECT_TRUE(entryLines(first.docId).isEmpty());
@@ -560,9 +561,9 @@ protected:
 
 std::string closingCaseName(const ::testing::TestParamInfo<ClosingCase> &info) { return info.param.name; }
 
-// The closing zeroes each result account by its balance as the reports show
-// it, the exact sum of its rows rounded once; the result and the next
-// opening balances are that figure, and the opening balances.
+// The closing zeroes each result account by the exact sum of its rows; the
+// result is that sum, which the reports round once, and the next opening
+// balances, carrying the result and no result account.
 TEST_P(ExactClosing, ClosesAndOpensByTheExactSumOfTheRows)
 {
     const ClosingCase c = GetParam();
@@ -586,41 +587,36 @@ TEST_P(ExactClosing, ClosesAndOpensByTheExactSumOfTheRows)
     EXPECT_EQ(closingBalance(QLatin1String(c.account)), (income ? QStringLiteral("C ") : QStringLiteral("D ")) + figure);
 
     const PeriodClosing::Result r = close(QDate(2026, 1, 1), QDate(2026, 12, 31));
-    QStringList lines = entryLines(r.docId);
-    lines.replaceInStrings(QRegularExpression(QStringLiteral(" #\\d+$")), QString());
+    // The closing takes off the exact sum, every decimal of it (in
+    // thousandths here), and carries it whole to the summary account.
+    QStringList lines;
+    for (const QVariantList &row : company->rows(QStringLiteral("select ACCOUNT, round(coalesce(DSUM, 0) * 1000), "
+                                                                "round(coalesce(CSUM, 0) * 1000) from ENTRIES where DOCID = %1 "
+                                                                "order by ID")
+                                                     .arg(r.docId)))
+        lines << QStringLiteral("%1 D %2 C %3")
+                     .arg(row.value(0).toString())
+                     .arg(row.value(1).toLongLong())
+                     .arg(row.value(2).toLongLong());
     if (income) {
-        EXPECT_EQ(lines, (QStringList{QStringLiteral("4000 D ") + figure, QStringLiteral("3210 C ") + figure}));
+        EXPECT_EQ(lines, (QStringList{QStringLiteral("4000 D %1 C 0").arg(total), QStringLiteral("3210 D 0 C %1").arg(total)}));
         EXPECT_EQ(value(QStringLiteral("select TOTALSUM from DOCHEADER where ID = %1").arg(r.docId)).toDouble(),
-                  exactmoney::figure(total));
+                  exactmoney::amount(total));
     } else {
-        EXPECT_EQ(lines, (QStringList{QStringLiteral("5100 C ") + figure, QStringLiteral("3210 C ") + negative}));
+        EXPECT_EQ(lines, (QStringList{QStringLiteral("5100 D 0 C %1").arg(total), QStringLiteral("3210 D 0 C %1").arg(-total)}));
     }
-    // What the closing leaves is under a cent: it shows as nothing, but for a
-    // half cent below zero, which the rule rounds to a cent.
-    const qint64 left = total - CentsOf(exactmoney::figure(total)) * 10;
-    const QString leftText = exactmoney::figureText(left);
-    const QString leftBalance = exactmoney::figure(left) == 0 ? QStringLiteral("C 0,00")
-                                                              : (income ? QStringLiteral("C ") : QStringLiteral("D ")) + leftText;
-    EXPECT_EQ(closingBalance(QLatin1String(c.account)), leftBalance);
+    // Nothing is left on the result account; the summary account shows the
+    // profit as the income statement rounds it.
+    EXPECT_EQ(closingBalance(QLatin1String(c.account)), QStringLiteral("C 0,00"));
     EXPECT_EQ(closingBalance(QStringLiteral("3210")), QStringLiteral("C ") + (income ? figure : negative));
 
-    // The opening balances. What the closing left shows as nothing but when
-    // it is half a cent, which the trial balance shows as a cent of its own;
-    // then the bank account, rounded as far the other way and the larger,
-    // opens a cent nearer its exact sum than the trial balance shows it.
-    const qint64 closed = CentsOf(exactmoney::figure(total));
-    const qint64 leftCents = CentsOf(exactmoney::figure(left));
-    const qint64 bank = income ? closed + leftCents : -closed - leftCents;
-    EXPECT_LT(std::abs(bank * 10 - (income ? total : -total)), 10);
+    // The opening balances, each account at the trial balance's figure, and
+    // opens no result account.
     const InitBalanceGenerator::Result opening = generate(QDate(2026, 12, 31));
-    QStringList expected{QStringLiteral("1010 D ") + AmountText(CentsMoney(bank)) + QStringLiteral(" C 0,00"),
-                         QStringLiteral("3210 D 0,00 C ") + (income ? figure : negative)};
-    if (exactmoney::figure(left) != 0)
-        expected << QLatin1String(c.account)
-                + (income ? QStringLiteral(" D 0,00 C ") + leftText
-                          : QStringLiteral(" D ") + leftText + QStringLiteral(" C 0,00"));
-    expected.sort();
-    EXPECT_EQ(initLines(opening.docId), expected);
+    const QString carried = income ? figure : negative;
+    EXPECT_EQ(initLines(opening.docId),
+              (QStringList{QStringLiteral("1010 D ") + carried + QStringLiteral(" C 0,00"),
+                           QStringLiteral("3210 D 0,00 C ") + carried}));
     EXPECT_EQ(closingBalance(QStringLiteral("1010")), QStringLiteral("D ") + (income ? figure : negative));
 }
 
