@@ -2,11 +2,13 @@
 // step of the event loop and the time to page 1.
 //
 //   QT_QPA_PLATFORM=offscreen ./bench_report_panels [company.db] [--from YYYY-MM-DD] [--to YYYY-MM-DD]
-//       [--rounds N] [--keep FILE] [--panel NAME] [--shape years|trade|cash|assets|month|orders]
+//       [--rounds N] [--keep FILE] [--panel NAME] [--shape years|trade|cash|assets|month|orders] [--years N]
 //
 // Without a file it generates the ten years of books of tenyearbooks.h
-// (100,000 vouchers, about 300,000 entry rows, 200 accounts), or with --shape
-// books of another shape; --keep FILE keeps them. A given file is only read.
+// (100,000 vouchers, about 300,000 entry rows, 200 accounts), --years N the
+// same company over N years (about 30,000 entry rows a year: 4 for some
+// 100,000, 33 for some 1,000,000), or with --shape books of another shape;
+// --keep FILE keeps them. A given file is only read.
 // Every panel runs over all the dates of the books unless given (the stock
 // status and the fixed-assets report, which take one date, on the last), the
 // cash book on the detail account with the most entry rows (on the cash shape
@@ -78,7 +80,7 @@ namespace {
 
 constexpr const char *kUsage =
     "bench_report_panels [company.db] [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--rounds N] [--keep FILE] [--panel NAME] "
-    "[--shape years|trade|cash|assets|month|orders]";
+    "[--shape years|trade|cash|assets|month|orders] [--years N]";
 
 // The books of a shape (generated into a file of its name) and the cash
 // book's account on them.
@@ -188,8 +190,11 @@ int main(int argc, char **argv)
     int rounds = 3;
     QString only; // --panel: the panels whose name begins with it
     const Shape *shape = &kShapes[0];
+    int years = 10;
     for (int i = 1; i < argc; ++i) {
-        if (QLatin1String(argv[i]) == QLatin1String("--rounds") && i + 1 < argc)
+        if (QLatin1String(argv[i]) == QLatin1String("--years") && i + 1 < argc)
+            years = std::max(1, QByteArray(argv[++i]).toInt());
+        else if (QLatin1String(argv[i]) == QLatin1String("--rounds") && i + 1 < argc)
             rounds = std::max(1, QByteArray(argv[++i]).toInt());
         else if (QLatin1String(argv[i]) == QLatin1String("--panel") && i + 1 < argc)
             only = QString::fromLocal8Bit(argv[++i]);
@@ -210,7 +215,9 @@ int main(int argc, char **argv)
     if (const int rc = bench::parseCompanyArgs(int(common.size()), common.data(), args, kUsage))
         return rc;
     QTemporaryDir dir;
-    if (!bench::openCompany(args, dir, QString::fromLatin1(shape->name) + QStringLiteral(".db"), shape->generate))
+    const std::function<bool(const QSqlDatabase &)> generate =
+        shape == &kShapes[0] ? [years](const QSqlDatabase &db) { return bench::generateBooks(db, years); } : shape->generate;
+    if (!bench::openCompany(args, dir, QString::fromLatin1(shape->name) + QStringLiteral(".db"), generate))
         return 1;
     if (!LoadCompanyData()) {
         std::fprintf(stderr, "cannot load the company\n");

@@ -85,6 +85,34 @@ bool nearestOfMillionths(qint64 n, double &nearest)
     }
 }
 
+// The double nearest to millionths + fine x 10^-36 (0 <= fine < 10^30),
+// millionths within 64 bits, from a quotient in 64 bits of significand:
+// false when that lies too near the midpoint of two doubles to tell which
+// the exact sum is nearer (then the digits tell).
+bool nearestOfFine(qint64 millionths, Units fine, double &nearest)
+{
+    if constexpr (std::numeric_limits<long double>::digits < 64) {
+        return false;
+    } else {
+        // Each step rounds once in 64 bits: the quotient lies within a few
+        // of its last units of the sum, which the bound takes with room.
+        const long double whole = static_cast<long double>(millionths) / 1e6L;
+        const long double part = static_cast<long double>(fine) / 1e36L;
+        const long double quotient = whole + part;
+        const long double bound = (std::fabs(whole) + std::fabs(quotient) + 1e-6L) * 0x1p-60L;
+        const double d = double(quotient);
+        // The midpoints between d and its neighbours, exact in 64 bits: the
+        // sum lies between them when the quotient lies further in than the
+        // bound.
+        const long double below = (static_cast<long double>(d) + std::nextafter(d, -std::numeric_limits<double>::infinity())) / 2;
+        const long double above = (static_cast<long double>(d) + std::nextafter(d, std::numeric_limits<double>::infinity())) / 2;
+        if (!(quotient - below > bound && above - quotient > bound))
+            return false;
+        nearest = d;
+        return true;
+    }
+}
+
 // A finite double as the shortest decimal that reads back as it:
 // significand x 10^exponent, the significand of at most 17 digits.
 struct Decimal {
@@ -177,14 +205,13 @@ void sumsSumStep(sqlite3_context *context, int, sqlite3_value **argv)
         sqlite3_result_error_nomem(context);
         return;
     }
-    // An integer is whole units, as toValue gives one; bytes a sum when they
-    // read as one; anything else a number as sum() takes it.
+    // An integer is whole millionths, as toValue gives one; bytes a sum when
+    // they read as one; anything else a number as sum() takes it.
     MoneySum part;
     if (type == SQLITE_INTEGER)
-        MoneySum::fromValue(QVariant(qlonglong(sqlite3_value_int64(argv[0]))), part);
+        part = MoneySum::ofMillionths(sqlite3_value_int64(argv[0]));
     else if (type != SQLITE_BLOB
-             || !MoneySum::fromValue(
-                 QByteArray(static_cast<const char *>(sqlite3_value_blob(argv[0])), sqlite3_value_bytes(argv[0])), part))
+             || !MoneySum::fromBytes(static_cast<const char *>(sqlite3_value_blob(argv[0])), sqlite3_value_bytes(argv[0]), part))
         part = MoneySum(sqlite3_value_double(argv[0]));
     MoneySum sum = groupSum(memory);
     sum += part;
@@ -193,14 +220,18 @@ void sumsSumStep(sqlite3_context *context, int, sqlite3_value **argv)
 
 void moneySumFinal(sqlite3_context *context)
 {
-    const QVariant v = groupSum(sqlite3_aggregate_context(context, 0)).toValue();
-    if (v.isNull())
+    qint64 millionths = 0;
+    char bytes[MoneySum::kBytes];
+    switch (groupSum(sqlite3_aggregate_context(context, 0)).handOver(millionths, bytes)) {
+    case MoneySum::Form::Empty:
         sqlite3_result_null(context);
-    else if (v.typeId() == QMetaType::LongLong)
-        sqlite3_result_int64(context, v.toLongLong());
-    else {
-        const QByteArray bytes = v.toByteArray();
-        sqlite3_result_blob(context, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        break;
+    case MoneySum::Form::Millionths:
+        sqlite3_result_int64(context, millionths);
+        break;
+    case MoneySum::Form::Bytes:
+        sqlite3_result_blob(context, bytes, int(sizeof bytes), SQLITE_TRANSIENT);
+        break;
     }
 }
 
@@ -419,26 +450,66 @@ double MoneySum::value() const
     if (m_fine == 0 && m_millionths > -kExactWhole && m_millionths < kExactWhole)
         // Both exact: the quotient is the double nearest to the sum.
         v = double(qint64(m_millionths)) / 1e6;
-    else if (m_fine != 0 || m_millionths < std::numeric_limits<qint64>::min() || m_millionths > std::numeric_limits<qint64>::max()
-             || !nearestOfMillionths(qint64(m_millionths), v))
+    else if (m_millionths < std::numeric_limits<qint64>::min() || m_millionths > std::numeric_limits<qint64>::max()
+             || !(m_fine == 0 ? nearestOfMillionths(qint64(m_millionths), v) : nearestOfFine(qint64(m_millionths), m_fine, v)))
         v = nearestOfDigits(m_millionths, m_fine);
     return m_beyond == 0 ? v : v + m_beyond;
 }
 
-QVariant MoneySum::toValue() const
+static_assert(MoneySum::kBytes == sizeof(Units) * 2 + sizeof(double));
+
+MoneySum::Form MoneySum::handOver(qint64 &millionths, char (&bytes)[kBytes]) const
 {
     if (!m_any)
-        return QVariant();
-    if (m_beyond == 0 && m_fine == 0 && m_millionths % kMillion == 0) {
-        const Units whole = m_millionths / kMillion;
-        if (whole >= std::numeric_limits<qint64>::min() && whole <= std::numeric_limits<qint64>::max())
-            return QVariant(qlonglong(whole));
+        return Form::Empty;
+    if (m_beyond == 0 && m_fine == 0 && m_millionths >= std::numeric_limits<qint64>::min()
+        && m_millionths <= std::numeric_limits<qint64>::max()) {
+        millionths = qint64(m_millionths);
+        return Form::Millionths;
     }
-    QByteArray bytes(sizeof m_millionths + sizeof m_fine + sizeof m_beyond, Qt::Uninitialized);
-    std::memcpy(bytes.data(), &m_millionths, sizeof m_millionths);
-    std::memcpy(bytes.data() + sizeof m_millionths, &m_fine, sizeof m_fine);
-    std::memcpy(bytes.data() + sizeof m_millionths + sizeof m_fine, &m_beyond, sizeof m_beyond);
-    return QVariant(bytes);
+    std::memcpy(bytes, &m_millionths, sizeof m_millionths);
+    std::memcpy(bytes + sizeof m_millionths, &m_fine, sizeof m_fine);
+    std::memcpy(bytes + sizeof m_millionths + sizeof m_fine, &m_beyond, sizeof m_beyond);
+    return Form::Bytes;
+}
+
+QVariant MoneySum::toValue() const
+{
+    qint64 millionths = 0;
+    char bytes[kBytes];
+    switch (handOver(millionths, bytes)) {
+    case Form::Empty:
+        return QVariant();
+    case Form::Millionths:
+        return QVariant(qlonglong(millionths));
+    case Form::Bytes:
+        break;
+    }
+    return QVariant(QByteArray(bytes, kBytes));
+}
+
+MoneySum MoneySum::ofMillionths(qint64 millionths)
+{
+    MoneySum sum;
+    sum.m_millionths = millionths;
+    sum.m_any = true;
+    return sum;
+}
+
+bool MoneySum::fromBytes(const char *data, qsizetype size, MoneySum &sum)
+{
+    sum = MoneySum();
+    if (size != kBytes)
+        return false;
+    std::memcpy(&sum.m_millionths, data, sizeof sum.m_millionths);
+    std::memcpy(&sum.m_fine, data + sizeof sum.m_millionths, sizeof sum.m_fine);
+    std::memcpy(&sum.m_beyond, data + sizeof sum.m_millionths + sizeof sum.m_fine, sizeof sum.m_beyond);
+    if (sum.m_fine < 0 || sum.m_fine >= kMillionth) {
+        sum = MoneySum();
+        return false;
+    }
+    sum.m_any = true;
+    return true;
 }
 
 bool MoneySum::fromValue(const QVariant &value, MoneySum &sum)
@@ -449,22 +520,11 @@ bool MoneySum::fromValue(const QVariant &value, MoneySum &sum)
     switch (value.typeId()) {
     case QMetaType::LongLong:
     case QMetaType::Int:
-        sum.m_millionths = Units(value.toLongLong()) * kMillion;
-        sum.m_any = true;
+        sum = ofMillionths(value.toLongLong());
         return true;
     case QMetaType::QByteArray: {
         const QByteArray bytes = value.toByteArray();
-        if (bytes.size() != qsizetype(sizeof sum.m_millionths + sizeof sum.m_fine + sizeof sum.m_beyond))
-            return false;
-        std::memcpy(&sum.m_millionths, bytes.constData(), sizeof sum.m_millionths);
-        std::memcpy(&sum.m_fine, bytes.constData() + sizeof sum.m_millionths, sizeof sum.m_fine);
-        std::memcpy(&sum.m_beyond, bytes.constData() + sizeof sum.m_millionths + sizeof sum.m_fine, sizeof sum.m_beyond);
-        if (sum.m_fine < 0 || sum.m_fine >= kMillionth) {
-            sum = MoneySum();
-            return false;
-        }
-        sum.m_any = true;
-        return true;
+        return fromBytes(bytes.constData(), bytes.size(), sum);
     }
     default:
         return false;
@@ -504,12 +564,14 @@ Expr moneySum(const Expr &amount)
 
 Expr storedAmount(const Expr &amount)
 {
-    // Bytes as SQLite takes them for a number: their text's leading number.
+    // Bytes as SQLite takes them for a number: their text's leading number;
+    // an integer as the double lodrek_money_sum reads it.
     QVariantList values = amount.values();
     values += amount.values();
     values += amount.values();
-    return Expr::fromParts(QStringLiteral("(case when typeof(") + amount.text() + QStringLiteral(") = 'blob' then cast(")
-                               + amount.text() + QStringLiteral(" as real) else ") + amount.text() + QStringLiteral(" end)"),
+    return Expr::fromParts(QStringLiteral("(case when typeof(") + amount.text()
+                               + QStringLiteral(") in ('blob', 'integer') then cast(") + amount.text()
+                               + QStringLiteral(" as real) else ") + amount.text() + QStringLiteral(" end)"),
                            values);
 }
 

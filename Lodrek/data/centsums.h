@@ -57,11 +57,22 @@ public:
     QString text(int decimals) const;
     bool operator==(const MoneySum &) const = default;
 
-    // The sum as lodrek_money_sum gives it: NULL when empty, else the whole
-    // units as an integer when the sum is one, or bytes.
+    // The sum as lodrek_money_sum gives it: NULL when empty, else its whole
+    // millionths as an integer when it is one (every sum of amounts of six
+    // places at most, up to some nine million millions), or bytes.
     QVariant toValue() const;
     // A value lodrek_money_sum gave; false when it is none of its values.
     static bool fromValue(const QVariant &value, MoneySum &sum);
+
+    // The same without a QVariant, as the database hands it on: an integer
+    // costs no copy of bytes either way, and a sum no integer holds is these
+    // many bytes.
+    static constexpr int kBytes = 40;
+    enum class Form { Empty, Millionths, Bytes };
+    Form handOver(qint64 &millionths, char (&bytes)[kBytes]) const;
+    static MoneySum ofMillionths(qint64 millionths);
+    // false when the bytes are no sum.
+    static bool fromBytes(const char *data, qsizetype size, MoneySum &sum);
 
 private:
     __extension__ typedef __int128 Units;
@@ -88,8 +99,8 @@ namespace sql {
 //                           group (MoneySum::toValue), each taken as SQL's
 //                           sum() takes it; NULL when every x is NULL.
 //   lodrek_sums_sum(x)      an aggregate as lodrek_money_sum, of amounts and
-//                           of sums it gave (MoneySum::toValue), each such
-//                           sum whole.
+//                           of sums it gave (MoneySum::toValue: an integer
+//                           is a sum's millionths), each such sum whole.
 // False, with *error, when db is no SQLite connection.
 bool registerCentFunctions(const QSqlDatabase &db, QString *error = nullptr);
 
@@ -104,9 +115,10 @@ Expr moneySum(const Expr &amount);
 // program's own.
 Expr sumsSum(const Expr &amount);
 // A stored amount column as it is carried into such a table: its value as
-// sum() and lodrek_money_sum take it, bytes too (the number their text
+// lodrek_money_sum takes it, a double, bytes too (the number their text
 // begins with), never read as a sum lodrek_sums_sum gave, which bytes
-// another tool wrote there may look like.
+// another tool wrote there, or an integer (a sum's millionths), may look
+// like.
 Expr storedAmount(const Expr &amount);
 
 } // namespace sql

@@ -24,7 +24,7 @@ QString booksChangedText() { return form::text("Kanded muutusid aruande koostami
 
 QString unreadSumText() { return form::text("Summat ei õnnestunud lugeda"); }
 
-bool EntrySums::add(const QVariant &d, const QVariant &c, QString *error)
+bool EntrySums::addTo(MoneySum &debit, MoneySum &credit, const QVariant &d, const QVariant &c, QString *error)
 {
     MoneySum sd, sc;
     if (!MoneySum::fromValue(d, sd) || !MoneySum::fromValue(c, sc)) {

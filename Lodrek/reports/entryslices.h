@@ -44,7 +44,9 @@ struct EntrySums {
         return *this;
     }
     // Adds a slice's two sums; false when one is no sum (*error set).
-    bool add(const QVariant &debit, const QVariant &credit, QString *error = nullptr);
+    bool add(const QVariant &d, const QVariant &c, QString *error = nullptr) { return addTo(debit, credit, d, c, error); }
+    // The same into two sums kept elsewhere.
+    static bool addTo(MoneySum &debit, MoneySum &credit, const QVariant &d, const QVariant &c, QString *error = nullptr);
 };
 
 // Sums kept by account (or another code) in the order of one read grouped

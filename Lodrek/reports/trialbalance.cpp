@@ -71,18 +71,25 @@ QList<sql::Expr> groupWithKey(const SqlId *key)
     return g;
 }
 
-// The sums of one account and key as read so far, added exactly: the
-// opening document's, the entries' before the period and the period's.
-struct TbRead {
-    EntrySums opening, turnover;
-};
+// The sums read so far per account, then key, added exactly as each slice
+// is read (the opening document's, the entries' before the period and the
+// period's): each account's keys go on as they are, in the map they were
+// read into.
+using TbSumsRead = AccountSums<decltype(TbGroups::byKey)>;
 
-// The sums read so far per account, then key, added as each slice is read.
-using TbSumsRead = AccountSums<std::map<QString, TbRead>>;
-
-TbRead &sumsOf(TbSumsRead &read, const QVariant &account, const QVariant &key)
+TbSums &sumsOf(TbSumsRead &read, const QVariant &account, const QVariant &key)
 {
     return read[account.toString()][IsNullValue(key) ? QString() : key.toString()];
+}
+
+bool addOpening(TbSums &s, const QVariant &debit, const QVariant &credit)
+{
+    return EntrySums::addTo(s.openD, s.openC, debit, credit);
+}
+
+bool addTurnover(TbSums &s, const QVariant &debit, const QVariant &credit)
+{
+    return EntrySums::addTo(s.turnD, s.turnC, debit, credit);
 }
 
 void addMagnitude(MoneySum &to, const MoneySum &sum)
@@ -190,8 +197,8 @@ ReportOutcome LoadTrialBalance(const QSqlDatabase &db, const TrialBalanceOptions
         return readSums(part, key, {sql::moneySum(col::DSUM), sql::moneySum(col::CSUM)}, [&](sql::Query &q) {
             if (IsNullValue(q.value(0)) || (q.value(2).isNull() && q.value(3).isNull()))
                 return true;
-            TbRead &s = sumsOf(read, q.value(0), q.value(1));
-            return (opening ? s.opening : s.turnover).add(q.value(2), q.value(3));
+            TbSums &s = sumsOf(read, q.value(0), q.value(1));
+            return opening ? addOpening(s, q.value(2), q.value(3)) : addTurnover(s, q.value(2), q.value(3));
         });
     };
 
@@ -210,7 +217,7 @@ ReportOutcome LoadTrialBalance(const QSqlDatabase &db, const TrialBalanceOptions
                         .groupBy(groupWithKey(dKey)),
                     [&](sql::Query &q) {
                         return IsNullValue(q.value(0))
-                            || sumsOf(read, q.value(0), q.value(1)).opening.add(q.value(2), q.value(3));
+                            || addOpening(sumsOf(read, q.value(0), q.value(1)), q.value(2), q.value(3));
                     },
                     error))
                 return ReportOutcome::Failed;
@@ -231,8 +238,8 @@ ReportOutcome LoadTrialBalance(const QSqlDatabase &db, const TrialBalanceOptions
                         if (IsNullValue(q.value(0))
                             || (q.value(2).isNull() && q.value(3).isNull() && q.value(4).isNull() && q.value(5).isNull()))
                             return true;
-                        TbRead &s = sumsOf(read, q.value(0), q.value(1));
-                        return s.opening.add(q.value(2), q.value(3)) && s.turnover.add(q.value(4), q.value(5));
+                        TbSums &s = sumsOf(read, q.value(0), q.value(1));
+                        return addOpening(s, q.value(2), q.value(3)) && addTurnover(s, q.value(4), q.value(5));
                     });
                 o != ReportOutcome::Done)
                 return o;
@@ -264,20 +271,15 @@ ReportOutcome LoadTrialBalance(const QSqlDatabase &db, const TrialBalanceOptions
     // Each sum exact, whatever the slices it came in; a slice's worth of keys at a time, the window answering between two.
     qint64 keys = 0;
     for (auto account = read.begin(); account != read.end(); account = read.erase(account)) {
-        TbGroups groups;
-        auto &byKey = account->second;
-        for (auto key = byKey.begin(); key != byKey.end(); key = byKey.erase(key)) {
-            const TbRead &s = key->second;
-            addMagnitude(data.magnitudes.openD, s.opening.debit);
-            addMagnitude(data.magnitudes.openC, s.opening.credit);
-            addMagnitude(data.magnitudes.turnD, s.turnover.debit);
-            addMagnitude(data.magnitudes.turnC, s.turnover.credit);
-            groups.byKey.emplace_hint(groups.byKey.end(), key->first,
-                                      TbSums{s.opening.debit, s.opening.credit, s.turnover.debit, s.turnover.credit});
+        for (const auto &[key, s] : account->second) {
+            addMagnitude(data.magnitudes.openD, s.openD);
+            addMagnitude(data.magnitudes.openC, s.openC);
+            addMagnitude(data.magnitudes.turnD, s.turnD);
+            addMagnitude(data.magnitudes.turnC, s.turnC);
             if (++keys % kLedgerSliceRows == 0 && slicing.poll && !slicing.poll())
                 return ReportOutcome::Canceled;
         }
-        data.sums.add(account->first, std::move(groups));
+        data.sums.add(account->first, TbGroups{std::move(account->second)});
     }
     data.sums.finish();
     if (!step())

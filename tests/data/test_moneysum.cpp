@@ -241,7 +241,7 @@ double nearestOf(Wide units)
     if (negative)
         units = -units;
     std::string digits;
-    for (int n = 0; n < 18 || units > 0; ++n) {
+    for (int n = 0; n <= 18 || units > 0; ++n) {
         if (n == 18)
             digits.insert(digits.begin(), '.');
         digits.insert(digits.begin(), char('0' + int(units % 10)));
@@ -295,6 +295,9 @@ TEST(MoneySum, RandomSumsAreTheirDecimalsAddedExactly)
         {"beyond six places", 1000, 7, 12, 20, 2000},
         {"six places and beyond", 100000000, 0, 12, 20, 2000},
         {"10^15 in many rows", 1000000000000000, 0, 2, 100, 200},
+        {"beyond six places, up to 10^12", 1000000000000, 7, 12, 20, 2000},
+        {"beyond six places, near nothing", 1, 7, 18, 2, 20000},
+        {"twelve to eighteen places", 10, 12, 18, 3, 20000},
     };
     std::mt19937_64 rng(20261217);
     for (const auto &c : cases) {
@@ -373,4 +376,87 @@ TEST(MoneySum, SumsCarriedThroughATableAddUpWhole)
     ASSERT_TRUE(MoneySum::fromValue(q.value(0), sum));
     EXPECT_EQ(sum, expected + MoneySum(12.0));
     EXPECT_EQ(sum.text(4), QStringLiteral("29999999999994,1295"));
+}
+
+// lodrek_money_sum hands a sum on in the cheapest form that keeps it
+// whole: an integer of its millionths where one holds it, bytes only where
+// not (finer than a millionth, beyond money, beyond an integer), NULL for
+// no amount; and what it hands on reads back as the sum added here.
+TEST(MoneySum, ASumGoesAsAnIntegerOfMillionthsWhereOneHoldsIt)
+{
+    DataConnection c(QStringLiteral(":memory:"));
+    ASSERT_TRUE(c.db().isOpen());
+    ASSERT_TRUE(sql::registerCentFunctions(c.db()));
+    const struct {
+        const char *name;
+        QVariantList amounts;
+        const char *type; // as typeof() names it
+    } cases[] = {
+        {"cents", {0.1, 0.25, -3.5}, "integer"},
+        {"six places", {0.123456, 1.000001}, "integer"},
+        {"whole", {qlonglong(12), 3.0}, "integer"},
+        {"up to 10^12", {999999999999.99, 999999999999.99, 999999999999.99}, "integer"},
+        {"zero", {0.1, -0.1}, "integer"},
+        {"seven places", {0.1234567}, "blob"},
+        {"beyond money", {1e30}, "blob"},
+        {"beyond an integer's millionths", QVariantList(10, 999999999999.0), "blob"},
+        {"no amount", {QVariant()}, "null"},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        QSqlQuery q(c.db());
+        ASSERT_TRUE(q.exec(QStringLiteral("create temp table T (X)")));
+        MoneySum expected;
+        for (const QVariant &x : k.amounts) {
+            q.prepare(QStringLiteral("insert into T (X) values (?)"));
+            q.addBindValue(x);
+            ASSERT_TRUE(q.exec());
+            if (!x.isNull())
+                expected.add(x.toDouble());
+        }
+        ASSERT_TRUE(q.exec(QStringLiteral("select typeof(lodrek_money_sum(X)), lodrek_money_sum(X) from T")));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toString(), QString::fromLatin1(k.type));
+        MoneySum read;
+        ASSERT_TRUE(MoneySum::fromValue(q.value(1), read));
+        EXPECT_EQ(read, expected);
+        EXPECT_EQ(expected.toValue().isNull(), expected.isEmpty());
+        MoneySum back;
+        ASSERT_TRUE(MoneySum::fromValue(expected.toValue(), back));
+        EXPECT_EQ(back, expected);
+        ASSERT_TRUE(q.exec(QStringLiteral("drop table T")));
+    }
+}
+
+// Stored amounts carried into a table of the program's own beside the sums
+// lodrek_money_sum gave count as amounts, whatever their type: an integer
+// amount is not a sum's millionths.
+TEST(MoneySum, StoredAmountsCarriedBesideSumsCountAsAmounts)
+{
+    DataConnection c(QStringLiteral(":memory:"));
+    ASSERT_TRUE(c.db().isOpen());
+    ASSERT_TRUE(sql::registerCentFunctions(c.db()));
+    QSqlQuery q(c.db());
+    ASSERT_TRUE(q.exec(QStringLiteral("create table STORED (X)")));
+    ASSERT_TRUE(q.exec(QStringLiteral("create table CARRIED (Y)")));
+    for (const QVariant &x : {QVariant(qlonglong(5)), QVariant(2.5), QVariant(QByteArray("7")), QVariant()}) {
+        q.prepare(QStringLiteral("insert into STORED (X) values (?)"));
+        q.addBindValue(x);
+        ASSERT_TRUE(q.exec());
+    }
+    ASSERT_TRUE(q.exec(QStringLiteral("insert into CARRIED (Y) select ")
+                       + sql::storedAmount(sql::Expr::fromParts(QStringLiteral("X"), {})).text()
+                       + QStringLiteral(" from STORED")));
+    for (const MoneySum &sum : {MoneySum(0.25), MoneySum(3.0), MoneySum(0.1234567)}) {
+        q.prepare(QStringLiteral("insert into CARRIED (Y) values (?)"));
+        q.addBindValue(sum.toValue());
+        ASSERT_TRUE(q.exec());
+    }
+    ASSERT_TRUE(q.exec(QStringLiteral("select ") + sql::sumsSum(sql::Expr::fromParts(QStringLiteral("Y"), {})).text()
+                       + QStringLiteral(" from CARRIED")));
+    ASSERT_TRUE(q.next());
+    MoneySum sum;
+    ASSERT_TRUE(MoneySum::fromValue(q.value(0), sum));
+    EXPECT_EQ(sum, MoneySum(5.0) + MoneySum(2.5) + MoneySum(7.0) + MoneySum(0.25) + MoneySum(3.0) + MoneySum(0.1234567));
+    EXPECT_EQ(sum.text(4), QStringLiteral("17,8735"));
 }

@@ -156,6 +156,7 @@ void PaymentListDlg::load(qint64 docId, const QHash<qint64, double> &livePaid)
     }
     gridCtrl.ClearOperations();
     docSum.SetData(total.rounded());
+    m_counted.assign(m_invoices.size(), Counted{});
 }
 
 bool PaymentListDlg::paidRow(int row) const
@@ -186,7 +187,8 @@ void PaymentListDlg::TickRow(int row, bool on)
     }
     if (!CheckRefNo())
         untick(row);
-    UpdateMarked();
+    recount(row);
+    showMarked();
 }
 
 bool PaymentListDlg::EnterAmount(int row, const QVariant &amount)
@@ -213,7 +215,8 @@ bool PaymentListDlg::EnterAmount(int row, const QVariant &amount)
         if (!CheckRefNo())
             untick(row);
     }
-    UpdateMarked();
+    recount(row);
+    showMarked();
     return true;
 }
 
@@ -225,10 +228,10 @@ bool PaymentListDlg::CheckRefNo()
     if (cur < 0 || !paidRow(cur))
         return true;
     const QString ref = gridCtrl.Get(cur, id(col::REFNO)).toString();
-    bool ok = !(m_hasInvoiceRows && ref != m_refNo);
-    for (int r = 0; ok && r < gridCtrl.GetCount(); ++r)
-        if (gridCtrl.Get(r, payColumn()).toString() == QLatin1String("1") && gridCtrl.Get(r, id(col::REFNO)).toString() != ref)
-            ok = false;
+    // Every ticked row of the reference: the cursor row as it now stands,
+    // the others as counted.
+    recount(cur);
+    const bool ok = !(m_hasInvoiceRows && ref != m_refNo) && m_tickedBy.value(ref) == m_ticked;
     if (!ok) {
         Exclamation(QStringLiteral("Maksekorraldusel ei saa olla erinevate viitenumbriga arveid"));
         return false;
@@ -237,13 +240,33 @@ bool PaymentListDlg::CheckRefNo()
     return true;
 }
 
-void PaymentListDlg::UpdateMarked()
+void PaymentListDlg::recount(int row)
 {
-    MoneySum sum;
-    for (int r = 0; r < gridCtrl.GetCount(); ++r)
-        sum.add(ValueToDouble(gridCtrl.Get(r, amountColumn())));
-    paySum.SetData(sum.rounded());
+    const qint64 index = gridCtrl.Get(row, kInvoice).toLongLong();
+    if (index < 0 || index >= qint64(m_counted.size()))
+        return;
+    Counted &counted = m_counted[size_t(index)];
+    // Taking an amount off is adding it negated: the sum stays the exact
+    // sum of the amounts the rows hold.
+    if (const double amount = ValueToDouble(gridCtrl.Get(row, amountColumn())); amount != counted.amount) {
+        m_marked -= MoneySum(counted.amount);
+        m_marked += MoneySum(amount);
+        counted.amount = amount;
+    }
+    if (counted.ticked) {
+        if (--m_tickedBy[counted.refNo] == 0)
+            m_tickedBy.remove(counted.refNo);
+        --m_ticked;
+    }
+    counted.ticked = gridCtrl.Get(row, payColumn()).toString() == QLatin1String("1");
+    counted.refNo = gridCtrl.Get(row, id(col::REFNO)).toString();
+    if (counted.ticked) {
+        ++m_tickedBy[counted.refNo];
+        ++m_ticked;
+    }
 }
+
+void PaymentListDlg::showMarked() { paySum.SetData(m_marked.rounded()); }
 
 void PaymentListDlg::SetAmountRange()
 {

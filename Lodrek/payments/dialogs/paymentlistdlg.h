@@ -3,6 +3,7 @@
 #include "forms/editorforms.h"
 #include "payments/paymentstore.h"
 #include "core/convert.h"
+#include "data/centsums.h"
 #include "ui/editfield.h"
 #include "ui/option.h"
 
@@ -67,7 +68,6 @@ public:
     // The one-reference rule on the cursor row; warns and gives false when
     // it fails.
     bool CheckRefNo();
-    void UpdateMarked();
     // The bounds of "Tasuda" for the cursor row.
     void SetAmountRange();
     // The box of "Tasu" turned by the user: the row ticked or unticked, and
@@ -100,6 +100,11 @@ private:
     void toFirstInvoice();
     bool paidRow(int row) const;
     void untick(int row);
+    // The row's tick and amount counted anew in the running figures, and
+    // "Märgitud" shown: a change of one row costs the same however many
+    // invoices the list holds.
+    void recount(int row);
+    void showMarked();
     void dropOpenCell();
     void storeState();
     void restoreState();
@@ -109,6 +114,18 @@ private:
     QString m_refNo;
     bool m_hasInvoiceRows = false;
     std::vector<OpenInvoice> m_invoices; // as loaded; a row names its own by index
+    // What each invoice's row counts for, as last counted (by the invoice's
+    // index: rows may be sorted): its amount in "Märgitud" and whether it
+    // is ticked, with the reference it then holds.
+    struct Counted {
+        double amount = 0;
+        bool ticked = false;
+        QString refNo;
+    };
+    std::vector<Counted> m_counted;
+    MoneySum m_marked;                    // the amounts added exactly
+    QHash<QString, qsizetype> m_tickedBy; // ticked rows by reference
+    qsizetype m_ticked = 0;
     MoneyConvert m_moneyConvert;
     BoundedAmountConvert m_amountConvert;
     AxConvertDate m_dateConvert;

@@ -27,6 +27,7 @@
 #include "support/dbtexts.h"
 
 #include <QApplication>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
@@ -344,6 +345,85 @@ TEST_F(PayWidgets, PickerTotalsAreExactSumsRoundedOnce)
         for (int row = 0; row < p.gridCtrl.GetCount(); ++row)
             p.TickRow(row, true);
         EXPECT_EQ(p.paySum.text(), c.marked);
+    }
+}
+
+// "Märgitud" and the one-reference rule follow every tick, untick and
+// amount as a count of every row would, whatever order the rows are sorted
+// in between: the picker keeps them as the rows change, not by reading
+// every row again.
+TEST_F(PayWidgets, MarkedAndTheReferenceRuleFollowEveryChangeInAnyRowOrder)
+{
+    ASSERT_TRUE(company->exec(QStringLiteral("delete from DOCHEADER")));
+    const char *totals[] = {"0.125", "5003.561", "22817.404", "10", "0.125", "7.335", "1.005", "99.999"};
+    const char *refs[] = {"111", "222", "111", "", "", "111", "222", ""};
+    for (int i = 0; i < 8; ++i)
+        ASSERT_TRUE(company->exec(QStringLiteral("insert into DOCHEADER (DOCTYPE, DOCNO, DOCDATE, TRDATE, CLIENTID, ACCOUNT, "
+                                                 "TOTALSUM, PAYSUM, REFNO) values ('B', 'O-%1', '2015-07-01', '2015-07-01', "
+                                                 "'TARNIJA', '2100', %2, %2, '%3')")
+                                      .arg(i)
+                                      .arg(QString::fromLatin1(totals[i]), QString::fromLatin1(refs[i]))));
+    ScriptedDialogs boxes;
+    for (const char *payType : {"G", "E"}) {
+        SCOPED_TRACE(payType);
+        const bool oneRef = QLatin1String(payType) == QLatin1String("E");
+        PaymentListDlg p(QStringLiteral("TARNIJA"), QString::fromLatin1(payType), QString(), false);
+        auto &grid = p.gridCtrl;
+        ASSERT_EQ(grid.GetCount(), 8);
+        const int sortable[] = {grid.FindCol(QStringLiteral("DOCNO")), grid.FindCol(QStringLiteral("PAYSUM")),
+                                grid.FindCol(QStringLiteral("REFNO"))};
+        quint32 seed = 122;
+        const auto draw = [&seed](quint32 n) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 16) % n;
+        };
+        for (int step = 0; step < 300; ++step) {
+            SCOPED_TRACE(step);
+            const int row = int(draw(8));
+            // What the rule must say: the row's reference against every
+            // other ticked row's.
+            const QString ref = grid.Get(row, QStringLiteral("REFNO")).toString();
+            bool othersOfRef = true;
+            for (int r = 0; r < grid.GetCount(); ++r)
+                if (r != row && grid.Get(r, PaymentListDlg::payColumn()).toString() == QLatin1String("1")
+                    && grid.Get(r, QStringLiteral("REFNO")).toString() != ref)
+                    othersOfRef = false;
+            boxes.clear();
+            switch (draw(4)) {
+            case 0:
+                p.TickRow(row, true);
+                EXPECT_EQ(boxes.count(), oneRef && !othersOfRef ? 1 : 0);
+                break;
+            case 1:
+                p.TickRow(row, false);
+                EXPECT_EQ(boxes.count(), 0);
+                break;
+            case 2: {
+                const double unpaid = grid.Get(row, QStringLiteral("PAYSUM")).toDouble();
+                const double amount = double(draw(1000)) / 1000 * unpaid;
+                p.EnterAmount(row, amount);
+                break;
+            }
+            default:
+                grid.SortBy(sortable[draw(3)], draw(2) == 1);
+                break;
+            }
+            MoneySum marked;
+            for (int r = 0; r < grid.GetCount(); ++r)
+                marked.add(ValueToDouble(grid.Get(r, PaymentListDlg::amountColumn())));
+            if (!p.paySum.text().isEmpty()) {
+                EXPECT_EQ(p.paySum.text(), AmountText(marked.rounded()));
+            }
+            if (!oneRef)
+                continue;
+            // No two references ticked together.
+            QSet<QString> ticked;
+            for (int r = 0; r < grid.GetCount(); ++r)
+                if (grid.Get(r, PaymentListDlg::payColumn()).toString() == QLatin1String("1"))
+                    ticked.insert(grid.Get(r, QStringLiteral("REFNO")).toString());
+            EXPECT_LE(ticked.size(), 1);
+        }
+        EXPECT_FALSE(p.paySum.text().isEmpty());
     }
 }
 
