@@ -92,13 +92,16 @@ int runLodrek(const QString &lockFolder)
         return 0;
     }
     // No other copy runs, so no task is under way: what a cut-off one left goes.
-    removeCutOffLeftovers();
+    const QStringList removed = removeCutOffLeftovers();
 
     auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
     if (app) {
         setupFontAndLanguage();
         applyLodrekLook(*app);
     }
+    // Books a cut-off way left unlisted are gone: the user learns which.
+    for (const QString &text : removed)
+        PromptOK(text);
     installHelpWindow();
     registerColumnButtons();
     setCompanySelector(RunCompanySelection);

@@ -3,11 +3,14 @@
 #include "companies/booksmark.h"
 #include "companies/stagedbooks.h"
 #include "companies/templates.h"
+#include "companies/unfinishedbooks.h"
 #include "data/codepage.h"
 #include "data/readfile.h"
 #include "data/savefile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 
@@ -24,13 +27,31 @@ QString foldedFileName(const QString &name)
     return folded;
 }
 
+// The template databases the template list names in the data folder,
+// folded: the list is read as asked, as the user may change it meanwhile.
+// A template named by a path into another folder holds no name here.
+QStringList foldedTemplateFiles()
+{
+    QStringList folded;
+    const QDir here = QDir::current();
+    for (const DbTemplate &t : readTemplateList().templates) {
+        if (t.file.isEmpty())
+            continue;
+        const QFileInfo file(here.absoluteFilePath(t.file));
+        if (QDir(file.absolutePath()) == here)
+            folded << foldedFileName(file.fileName());
+    }
+    return folded;
+}
+
 } // namespace
 
 bool isProgramFileName(const QString &name)
 {
     static const QStringList own = [] {
         QStringList folded;
-        for (const QString &file : {kSettingsFile, kFolderLockFile, kBooksMarkFile, kTemplateListFile, kCompanyListFile})
+        for (const QString &file :
+             {kSettingsFile, kFolderLockFile, kBooksMarkFile, kUnfinishedBooksFile, kTemplateListFile, kCompanyListFile})
             folded << foldedFileName(file);
         return folded;
     }();
@@ -40,6 +61,11 @@ bool isProgramFileName(const QString &name)
     // A side file or a kept copy is named after its file.
     for (const QString &file : own)
         if (folded.startsWith(file))
+            return true;
+    // A template is copied as every new company's books: books put in its
+    // place would be every new company's after.
+    for (const QString &file : foldedTemplateFiles())
+        if (!file.isEmpty() && folded.startsWith(file))
             return true;
     return isTemporaryFileName(folded) || folded.startsWith(foldedFileName(stagingPrefix()));
 }

@@ -26,7 +26,9 @@ bool isPlainFileName(const QString &name);
 
 // True for a name the program writes or reads in its folder of books for
 // itself: its settings, lock, note of books left whole (kBooksMarkFile,
-// companies/booksmark.h), template list and company list, any file named
+// companies/booksmark.h), note of books a way in left half made
+// (kUnfinishedBooksFile, companies/unfinishedbooks.h), template list, the template databases that list
+// names in the folder (companies/templates.h) and company list, any file named
 // after one of them (a side file, a kept copy: "Lodrek_dblist.xml-journal",
 // "Lodrek_dblist.xml.vigane-..."), a writer's temporary file
 // (temporaryFileName, data/savefile.h) and a task's staging folder

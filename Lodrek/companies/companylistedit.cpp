@@ -3,6 +3,7 @@
 #include "companies/booksmark.h"
 #include "companies/journals.h"
 #include "companies/programform.h"
+#include "companies/unfinishedbooks.h"
 #include "companies/stagedbooks.h"
 #include "companies/wholebooks.h"
 #include "data/filekind.h"
@@ -252,10 +253,8 @@ bool copyCompanyFile(const QString &from, const QString &to, const TaskIo &io, Q
     return true;
 }
 
-// Removes a deleted company's file and, after it, its side files of
-// SQLite's kind, which are no one's books once the file is gone. 0, or why
-// the file stays: the system's error, or the kind of what holds its name or
-// a side file's (data/filekind.h), with *culprit naming that one.
+} // namespace
+
 int removeCompanyFile(const QString &file, QString *culprit)
 {
     *culprit = file;
@@ -274,8 +273,6 @@ int removeCompanyFile(const QString &file, QString *culprit)
         }
     return 0;
 }
-
-} // namespace
 
 bool CompanyListEdit::keepDamagedList(QStringList &warnings, QString *failure)
 {
@@ -309,6 +306,21 @@ CompanyListEdit::SaveResult CompanyListEdit::save(const TaskIo &io)
         result.warnings << withWriteFailure(companytext::listWriteFailed(), failure);
         return result;
     }
+    // A stop between a copy and the list that names it, or between the list
+    // and a deleted company's removal, leaves books no list names, which
+    // the next start removes: the names are noted before.
+    QStringList noted;
+    for (const Row &row : std::as_const(m_rows))
+        if ((row.status == New && !row.templateFile.isEmpty()) || (row.status == Deleted && findFile(row.file) < 0))
+            noted << row.file;
+    if (!noteUnfinishedBooks(noted, &failure)) {
+        result.warnings << withWriteFailure(companytext::listWriteFailed(), failure);
+        return result;
+    }
+    const struct Settled {
+        const QStringList &noted;
+        ~Settled() { dropUnfinishedBooks(noted); }
+    } settled{noted};
     QList<Row> kept;
     QList<Going> going; // deleted rows whose files go after the list
     for (int index = 0; index < count(); ++index) {

@@ -89,6 +89,12 @@ private:
     bool m_damaged = false;
 };
 
+// Removes a company's file and, after it, its side files of SQLite's kind,
+// which are no one's books once the file is gone. 0, or why the file
+// stays: the system's error, or the kind of what holds its name or a side
+// file's (data/filekind.h), with *culprit naming that one.
+int removeCompanyFile(const QString &file, QString *culprit);
+
 // Texts of the company list operations, shared with the other company file tasks.
 namespace companytext {
 QString unsafeName(const QString &name);                            // a refused file name

@@ -6,6 +6,7 @@
 #include "companies/companylistedit.h"
 #include "companies/journals.h"
 #include "companies/stagedbooks.h"
+#include "companies/unfinishedbooks.h"
 #include "companies/zipreader.h"
 #include "data/filefacts.h"
 #include "data/filekind.h"
@@ -24,6 +25,7 @@
 #include <cerrno>
 #include <limits>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -201,9 +203,31 @@ int syncFolders(const QString &file, const QStringList &folders, QString *failed
     return 0;
 }
 
+// The place the archive's books file name takes until the list that names
+// them is in place: name itself when no present list names it and nothing
+// on disk holds it or a side file's name (takenCompanyName), else the first
+// such of name with "-2", "-3", ... before its suffix that no file of the
+// archive nor another place takes (avoid).
+QString freePlace(const QString &name, const QSet<QString> &avoid, const QStringList &present)
+{
+    const auto free = [&present](const QString &place) {
+        return isCompanyFileName(place) && !present.contains(place) && takenCompanyName(place).isEmpty();
+    };
+    if (free(name))
+        return name;
+    const QFileInfo info(name);
+    const QString stem = info.suffix().isEmpty() ? name : info.completeBaseName();
+    const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
+    for (int n = 2;; ++n) {
+        const QString place = stem + u'-' + QString::number(n) + suffix;
+        if (!avoid.contains(place) && free(place))
+            return place;
+    }
+}
+
 } // namespace
 
-void removeCutOffLeftovers()
+QStringList removeCutOffLeftovers()
 {
     removeWriteLeftovers(QDir::current().absoluteFilePath(kCompanyListFile));
     static const QRegularExpression name(QStringLiteral("^%1[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(stagingPrefix())));
@@ -212,6 +236,7 @@ void removeCutOffLeftovers()
     for (const QFileInfo &entry : found)
         if (name.match(entry.fileName()).hasMatch())
             QDir(entry.filePath()).removeRecursively(); // links inside are removed, not followed
+    return removeUnfinishedBooks();
 }
 
 bool importConfirmed(const QString &typed) { return typed.trimmed().toUpper() == QStringLiteral("JAH"); }
@@ -287,7 +312,7 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
     if (!incoming.ok())
         return unchanged(io, incoming.error);
     QSet<QString> listed;
-    QSet<QString> whole; // the books staged and checked whole
+    QSet<QString> checkedWhole; // the books staged and checked whole
     for (const CompanyEntry &e : incoming.entries) {
         if (!e.file.isEmpty() && !isCompanyFileName(e.file))
             return unchanged(io, companytext::unsafeName(e.file));
@@ -309,7 +334,7 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
         }
         const StagingRefusal refusal = stageCompanyFile(zip, name, staging.path(), io, books);
         if (refusal.whole)
-            whole.insert(name);
+            checkedWhole.insert(name);
         if (!refusal.refused())
             continue;
         if (books || refusal.cancelled)
@@ -348,86 +373,167 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
     if (const QString refusal = refusalOfPlaces(names, present); !refusal.isEmpty())
         return unchanged(io, refusal);
 
+    // The archive's books take names no present list names and nothing on
+    // disk holds: the present list names its own companies' books until the
+    // list that names the archive's takes its place in one rename, and a
+    // stop before leaves only books no list names, which the next start
+    // removes (unfinishedbooks.h). An archive of another folder names other
+    // companies' books by the present ones' names.
+    QSet<QString> avoid(names.cbegin(), names.cend()); // no place for an archive's books
+    for (const QString &name : std::as_const(leftOut))
+        avoid.insert(name);
+    QStringList presentFiles; // the present companies' books, which all go
+    for (const CompanyEntry &e : present.entries) {
+        if (isCompanyFileName(e.file) && !presentFiles.contains(e.file))
+            presentFiles << e.file;
+    }
+    QMap<QString, QString> placeOf; // an archive's books file, and its place until the switch
+    for (const QString &name : std::as_const(names)) {
+        if (!listed.contains(name))
+            continue;
+        const QString place = freePlace(name, avoid, presentFiles);
+        avoid.insert(place);
+        placeOf.insert(name, place);
+    }
+    QStringList renamed; // the archive's books placed under another name
+    for (auto it = placeOf.cbegin(); it != placeOf.cend(); ++it)
+        if (it.key() != it.value())
+            renamed << it.key();
+
     // From here on the present companies give way: the user's last moment
     // to stop the import.
     if (io.stoppedAtLastStop()) {
         io.warn(unchangedText());
         return ImportResult::Unchanged;
     }
+    // What a stop leaves unlisted the next start removes: the places of the
+    // archive's books, and the present books once the list no longer names
+    // them.
+    QStringList noted = placeOf.values() + presentFiles;
+    if (QString failure; !noteUnfinishedBooks(noted, &failure))
+        return unchanged(io, withWriteFailure(archivetext::restoreFailed(kUnfinishedBooksFile), failure));
     if (io.closeCompany)
         io.closeCompany();
     else
         closeCompanyDb();
-    // Puts the staged file name in its place, into its folders (made when
-    // not there); "", or the failure of the write.
-    const auto moveIn = [&staging, &inFolders](const QString &name) {
+    // Puts the staged file name in its place target, into its folders (made
+    // when not there); "", or the failure of the write.
+    const auto moveIn = [&staging, &inFolders](const QString &name, const QString &target) {
         const QStringList into = inFolders.value(name);
         QString failure;
-        QString culprit = name;
+        QString culprit = target;
         int error = makeFolders(into, &culprit);
         // The replaced file's journal would be played into the new one.
-        if (error == 0 && name != kCompanyListFile && !clearJournals(name, &failure))
+        if (error == 0 && target != kCompanyListFile && !clearJournals(target, &failure))
             return failure;
-        if (error == 0 && (error = renameOver(staging.filePath(name), name)) != 0)
-            culprit = name;
+        if (error == 0 && (error = renameOver(staging.filePath(name), target)) != 0)
+            culprit = target;
         if (error == 0)
-            error = syncFolders(name, into, &culprit);
+            error = syncFolders(target, into, &culprit);
         return error == 0 ? QString() : fileWriteFailure(culprit, error);
     };
-    bool failed = false;
-    QStringList movedIn; // the companies' books now in their places
-    for (const QString &name : std::as_const(names)) {
-        if (name == kCompanyListFile)
-            continue;
-        const QString failure = moveIn(name);
-        if (failure.isEmpty() && listed.contains(name))
-            movedIn << name;
-        if (failure.isEmpty())
-            continue;
-        // A file beside the books that does not come is left out with a
-        // word; the companies come all the same.
-        if (!listed.contains(name)) {
-            io.warn(leftOutText(name, failure));
-            continue;
-        }
-        io.warn(withWriteFailure(archivetext::restoreFailed(name), failure));
-        failed = true;
-    }
-    // The companies' new names on disk before the list that names them.
-    QStringList companies = names;
-    companies.removeAll(kCompanyListFile);
-    failed = failed || !dataFolderSynced(companies.join(QStringLiteral(", ")), io);
-    const QSet<QString> brought(names.cbegin(), names.cend());
-    if (!failed) {
-        if (const QString failure = moveIn(kCompanyListFile); !failure.isEmpty()) {
-            io.warn(withWriteFailure(archivetext::restoreFailed(kCompanyListFile), failure));
-            failed = true;
-        }
-        failed = failed || !dataFolderSynced(kCompanyListFile, io);
-    }
-    // The present books the archive does not bring back go only once no
-    // list on disk names them: stopped by force before, the import leaves
-    // them unlisted, never a company listed without its books.
-    if (!failed) {
-        for (const CompanyEntry &e : present.entries) {
-            if (e.file.isEmpty() || brought.contains(e.file))
-                continue;
-            if (!isCompanyFileName(e.file)) {
-                io.warn(companytext::unsafeName(e.file));
-                continue;
-            }
-            QFile::remove(e.file);
-            clearJournals(e.file);
-        }
-    }
-    // Noted once renamed into their places, which changes the files' times,
-    // and after the companies' own files are written.
-    for (const QString &name : std::as_const(movedIn))
-        markMadeBooks(name, whole.contains(name));
-    if (failed) {
+    const auto partial = [&io] {
         io.warn(QStringLiteral("Importimine jäi pooleli"));
         return ImportResult::Partial;
+    };
+    // Nothing present changed: the archive's books no list names go again.
+    const auto takenBack = [&io, &placeOf, &noted](const QStringList &placed) {
+        for (const QString &name : placed) {
+            QString culprit;
+            removeCompanyFile(placeOf.value(name), &culprit);
+        }
+        dropUnfinishedBooks(noted);
+        io.warn(unchangedText());
+        return ImportResult::Partial;
+    };
+    QStringList placed; // the archive's books now in their places
+    for (const QString &name : std::as_const(names)) {
+        if (!listed.contains(name))
+            continue;
+        if (const QString failure = moveIn(name, placeOf.value(name)); !failure.isEmpty()) {
+            io.warn(withWriteFailure(archivetext::restoreFailed(name), failure));
+            return takenBack(placed);
+        }
+        placed << name;
     }
+    // The companies' new names on disk before the list that names them.
+    if (!dataFolderSynced(placed.join(QStringLiteral(", ")), io))
+        return takenBack(placed);
+    // The list that names the archive's companies by their places, in one
+    // rename: the archive's own when it names them so.
+    QList<CompanyEntry> placedEntries = incoming.entries;
+    for (CompanyEntry &e : placedEntries)
+        e.file = placeOf.value(e.file, e.file);
+    if (renamed.isEmpty()) {
+        if (const QString failure = moveIn(kCompanyListFile, kCompanyListFile); !failure.isEmpty()) {
+            io.warn(withWriteFailure(archivetext::restoreFailed(kCompanyListFile), failure));
+            return takenBack(placed);
+        }
+        if (!dataFolderSynced(kCompanyListFile, io))
+            return partial(); // which list a power cut leaves the next start finds
+    } else if (QString failure; !writeCompanyList(placedEntries, kCompanyListFile, &failure)) {
+        io.warn(withWriteFailure(archivetext::restoreFailed(kCompanyListFile), failure));
+        // Renamed and not synced, the list names the archive's companies
+        // until a power cut may give the present one back.
+        if (readCompanyList().entries != placedEntries)
+            return takenBack(placed);
+        return partial();
+    }
+    // The present books no list names any more go, and so does what lay
+    // unlisted in the place of an archive's books, with their side files: a
+    // journal left there would be played into the books that take the name.
+    bool cleared = true;
+    for (const CompanyEntry &e : present.entries)
+        if (!e.file.isEmpty() && !isCompanyFileName(e.file))
+            io.warn(companytext::unsafeName(e.file));
+    for (const QString &file : presentFiles + renamed) {
+        QString culprit;
+        if (removeCompanyFile(file, &culprit) != 0)
+            cleared = false;
+    }
+    // A file beside the books that does not come is left out with a word.
+    for (const QString &name : std::as_const(names)) {
+        if (name == kCompanyListFile || listed.contains(name))
+            continue;
+        if (const QString failure = moveIn(name, name); !failure.isEmpty())
+            io.warn(leftOutText(name, failure));
+    }
+    // The archive's books renamed take their own names back, under the
+    // archive's own list: each name first made a second name of its books,
+    // the list switched in one rename, and only then the places go. A folder
+    // where a file takes no second name (or a name that did not go) keeps
+    // the places, named by the list in place.
+    bool named = !renamed.isEmpty() && cleared && noteUnfinishedBooks(renamed, nullptr);
+    QStringList linked;
+    for (const QString &name : std::as_const(renamed)) {
+        if (!named)
+            break;
+        named = ::link(QFile::encodeName(placeOf.value(name)).constData(), QFile::encodeName(name).constData()) == 0;
+        if (named)
+            linked << name;
+    }
+    if (named) {
+        const int error = syncFolderOf(QDir::current().absoluteFilePath(kCompanyListFile));
+        named = error == 0 && moveIn(kCompanyListFile, kCompanyListFile).isEmpty();
+    }
+    QStringList madeBooks = placeOf.values();
+    if (!renamed.isEmpty() && !named) {
+        for (const QString &name : std::as_const(linked))
+            ::unlink(QFile::encodeName(name).constData());
+    } else if (named) {
+        if (!dataFolderSynced(kCompanyListFile, io))
+            return partial();
+        for (const QString &name : std::as_const(renamed))
+            ::unlink(QFile::encodeName(placeOf.value(name)).constData());
+        // A power cut before this sync brings back only names no list names.
+        syncFolderOf(QDir::current().absoluteFilePath(kCompanyListFile));
+        madeBooks = placeOf.keys();
+    }
+    dropUnfinishedBooks(noted + renamed);
+    // Noted once in their places, which changes the files' times, and after
+    // the companies' own files are written.
+    for (const QString &file : std::as_const(madeBooks))
+        markMadeBooks(file, checkedWhole.contains(placeOf.key(file, file)));
     io.info(QStringLiteral("Andmebaasid varukoopiast imporditud"));
     return ImportResult::Imported;
 }

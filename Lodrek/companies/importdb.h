@@ -3,6 +3,7 @@
 #include "companies/taskio.h"
 
 #include <QString>
+#include <QStringList>
 
 // Replacing the whole set of companies with a backup archive: afterwards the
 // companies are exactly those of the archive's company list.
@@ -27,14 +28,19 @@
 // whose name leads out of the folder, or whose folders are not folders
 // there, is left out with a word. The archive's side files stay in the temporary
 // folder: only its settled files and its list are put in place.
-// Only then is the open company closed, the archive's files moved into
-// place, the company list replaced, and only after it the present databases
-// the archive does not bring back deleted: at no moment does a list on disk
-// name a company whose books are not in place.
+// Only then is the open company closed, the archive's books moved into
+// places no present list names and nothing holds (their own names where
+// free), the company list replaced in one rename by one naming them there,
+// and only after it the present books deleted; books renamed so then take
+// their own names back under the archive's own list. At no moment does a
+// list on disk name a company whose own books are not in place, and a file
+// of the archive its list does not name comes only after the present
+// books went. What a stop leaves unlisted the next start removes
+// (removeCutOffLeftovers).
 enum class ImportResult {
     Imported,  // the archive's companies are in place
     Unchanged, // nothing was touched (a bad archive, a cancel); already told
-    Partial,   // replacing failed part way; already told
+    Partial,   // failed once the open company was closed; already told
     Stopped,   // the present company list did not read; nothing touched
 };
 
@@ -45,9 +51,11 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io);
 // restore or an import extracted its archive or a copy of books was
 // mended (stagingPrefix, companies/stagedbooks.h), and the files of writes
 // cut off before they took their place (removeWriteLeftovers,
-// data/savefile.h); nothing else. For the start, while no task can be
-// under way.
-void removeCutOffLeftovers();
+// data/savefile.h), and the books a way in left half made or half removed
+// that no company list names (removeUnfinishedBooks,
+// companies/unfinishedbooks.h); nothing else. For the start, while no task
+// can be under way. What it says of the books it removed, to be told.
+QStringList removeCutOffLeftovers();
 
 // The check of the confirmation word: "JAH" after the field's upper-casing.
 bool importConfirmed(const QString &typed);

@@ -41,7 +41,13 @@ QStringList programNames()
             QStringLiteral("Lodrek_dblist.xml.vigane-20261217-101010"),
             QStringLiteral(".Lodrek.cfg.lodrek-tmp-Ab12Cd"),
             QStringLiteral(".Lodrek0001.db.lodrek-tmp-Ab12Cd"),
-            QStringLiteral(".Lodrek-import-Ab12Cd")};
+            QStringLiteral(".Lodrek-import-Ab12Cd"),
+            QStringLiteral("tyhi.db"),
+            QStringLiteral("TYHI.DB"),
+            QStringLiteral("tyhi.db "),
+            QStringLiteral("tyhi.db-journal"),
+            QStringLiteral("t\u00fchi.db"),
+            QStringLiteral("Tu\u0308hi.DB")};
 }
 
 // Those an archive carries: its names are of the code page the archive
@@ -50,6 +56,7 @@ QStringList archivedNames()
 {
     QStringList names = programNames();
     names.removeAll(QStringLiteral("Lodrek.loc\u212A"));
+    names.removeAll(QStringLiteral("Tu\u0308hi.DB"));
     return names;
 }
 
@@ -65,11 +72,32 @@ QString refusalOfEntry(const QString &name)
     return sideFileOwner(name) == kCompanyListFile ? archivetext::unsafeEntry(name) : QString();
 }
 
-class ProgramFiles : public InFolder {};
+// The folder holds the templates a new company is made from, named by the
+// template list; one more template lies in a folder of its own, whose name
+// is free for books here.
+class ProgramFiles : public InFolder {
+protected:
+    void SetUp() override
+    {
+        InFolder::SetUp();
+        writeTemplateList();
+    }
+    // Made again by each case: one case writes over the list or removes it.
+    static void writeTemplateList()
+    {
+        ASSERT_TRUE(writeBytes(kTemplateListFile,
+                               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TemplateList>"
+                               "<DbTemplate><Name>T\xc3\xbchi ettev\xc3\xb5te</Name><File>tyhi.db</File></DbTemplate>"
+                               "<DbTemplate><Name>T\xc3\xbchi 2</Name><File>./t\xc3\xbchi.db</File></DbTemplate>"
+                               "<DbTemplate><Name>Mujal</Name><File>mallid/muu.db</File></DbTemplate>"
+                               "</TemplateList>\n"));
+    }
+};
+class ProgramFileNames : public ProgramFiles {};
 
 } // namespace
 
-TEST(ProgramFileNames, AreNoCompanysFileWhateverTheirSpelling)
+TEST_F(ProgramFileNames, AreNoCompanysFileWhateverTheirSpelling)
 {
     for (const QString &name : programNames()) {
         SCOPED_TRACE(name.toStdString());
@@ -81,7 +109,8 @@ TEST(ProgramFileNames, AreNoCompanysFileWhateverTheirSpelling)
     EXPECT_TRUE(isProgramFileName(kCompanyListFile));
     EXPECT_TRUE(isPlainFileName(kCompanyListFile));
     EXPECT_FALSE(isCompanyFileName(kCompanyListFile));
-    for (const char *name : {"Lodrek0001.db", "Lodrek.db", "Firma Lodrek.cfg.db", "Lodrek0001.db-varu", "Lodrek_muu.xml"}) {
+    for (const char *name :
+         {"Lodrek0001.db", "Lodrek.db", "Firma Lodrek.cfg.db", "Lodrek0001.db-varu", "Lodrek_muu.xml", "muu.db", "mallid.db"}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(isProgramFileName(QString::fromUtf8(name)));
         EXPECT_TRUE(isCompanyFileName(QString::fromUtf8(name)));
@@ -98,6 +127,7 @@ TEST_F(ProgramFiles, ImportOfAnArchiveListingOneAsBooksChangesNothing)
     const QByteArray books = companyBooks(QStringLiteral("Võõras"));
     for (const QString &name : archivedNames() + QStringList{kCompanyListFile}) {
         SCOPED_TRACE(name.toStdString());
+        writeTemplateList();
         const QByteArray list =
             companyListBytes({{QStringLiteral("0001"), QStringLiteral("Üks"), QStringLiteral("Lodrek0001.db")},
                               {QStringLiteral("0002"), QStringLiteral("Kaks"), name}});
@@ -123,6 +153,7 @@ TEST_F(ProgramFiles, ImportLeavesOutAFileBesideTheBooksNamedSo)
     ASSERT_TRUE(writeCompanyList({}));
     for (const QString &name : archivedNames()) {
         SCOPED_TRACE(name.toStdString());
+        writeTemplateList();
         const QString own = leftoverName(name) ? QString() : QStringLiteral("oma ") + name;
         if (!own.isEmpty()) {
             ASSERT_TRUE(writeBytes(name, own.toUtf8()));
@@ -148,6 +179,7 @@ TEST_F(ProgramFiles, ListNamingOneIsRefusedByEveryWay)
     const QByteArray books = companyBooks(QStringLiteral("Arhiivis"));
     for (const QString &name : archivedNames() + QStringList{kCompanyListFile}) {
         SCOPED_TRACE(name.toStdString());
+        writeTemplateList();
         ASSERT_TRUE(writeCompanyList({{QStringLiteral("0002"), QStringLiteral("Kaks"), name}}));
         const QByteArray list = readBytes(kCompanyListFile);
         makeArchive(QStringLiteral("../b.zip"), {{kCompanyListFile, list}, {name, books}});

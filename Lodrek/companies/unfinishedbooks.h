@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The note of books a way in is making or removing while no company list
+// names them ("Lodrek_pooleli.txt", a file of the program's own in the
+// folder of books): the import's books before the list that names them is
+// in place and the books its list no longer names, a copy or a new company
+// ("Koopia", "Lisa") before the list names it, a deleted company's books
+// ("Kustuta") after the list stopped naming them. A way stopped by force
+// (the program killed, the machine switched off) leaves such books behind;
+// the next start removes those of them that the company list does not name,
+// and nothing else: a name is noted before the way makes anything under it
+// or removes it, and only a name nothing held when the way chose it.
+
+inline const QString kUnfinishedBooksFile = QStringLiteral("Lodrek_pooleli.txt");
+
+// Adds files to the note, written and synced before the way goes on. False,
+// with *failure naming the note and the reason, when it did not write: the
+// way then changes nothing.
+bool noteUnfinishedBooks(const QStringList &files, QString *failure);
+
+// Takes out of the note each of files the way is done with: one the
+// company list names, or that is gone; the note goes when it names nothing
+// more. One still there unlisted stays noted, and so does every name while
+// the list does not read or the note does not write: the next start
+// removes those no list names.
+void dropUnfinishedBooks(const QStringList &files);
+
+// For the start, while no way in can be under way: removes each noted book
+// the company list does not name, with its side files, and says so (one
+// text a file, in Estonian); a noted name the list names stays. Nothing is
+// removed while the company list does not read: the note stays for a start
+// that reads it.
+QStringList removeUnfinishedBooks();
