@@ -27,12 +27,7 @@ QVariant xComboConvert::Scan(const QVariant &text) const
         return text.typeId() == QMetaType::QString ? text : QVariant();
     if (!m_table)
         return text;
-    const QString t = text.toString();
-    // The whole display text of a row wins over an earlier row that only
-    // begins with it ("Alfa AS" against "Alfa AS Tartu").
-    int i = m_table->FindDisplay(t);
-    if (i < 0)
-        i = m_table->FindPrefix(t, m_table->displayColumn);
+    const int i = m_table->FindTyped(text.toString()).row;
     if (i < 0)
         return MakeError(kComboError);
     return m_table->Get(i, 0);
@@ -125,13 +120,12 @@ void xCombo::Complete()
             setText(QString());
             return;
         }
-        // A row whose whole text was typed wins over an earlier row that
-        // only begins with it, as the field's value is read.
-        int i = m_list->FindDisplay(w);
-        if (i < 0)
-            i = m_list->FindPrefix(w, m_list->displayColumn);
-        if (i >= 0) {
-            const QString full = m_list->Get(i, m_list->displayColumn).toString();
+        // The row the field's value is read as, completed in the text it
+        // matched: a code typed into a field of names shows the code as
+        // stored, up to the field's leaving.
+        const xPopUpTable::Typed found = m_list->FindTyped(w);
+        if (found.row >= 0) {
+            const QString full = m_list->Get(found.row, found.column).toString();
             setText(full);
             // The completed remainder selected, the cursor after what was typed.
             setSelection(int(full.size()), -int(full.size() - typedLength(full, w)));
@@ -151,7 +145,13 @@ void xCombo::storeSelection()
     }
 }
 
-bool xCombo::pendingCompletion() const { return m_completionStart < text().size() && m_completionStart < m_completionEnd; }
+bool xCombo::pendingCompletion() const
+{
+    // Only the completed remainder itself: a selection the user made (Ctrl+A,
+    // Shift+Home) is edited as in any field.
+    return m_completionStart < text().size() && m_completionStart < m_completionEnd && hasSelectedText()
+        && selectionStart() == m_completionStart && selectionEnd() == m_completionEnd;
+}
 
 void xCombo::OnUserEdit()
 {
@@ -194,9 +194,24 @@ void xCombo::focusOutEvent(QFocusEvent *e)
 {
     EditField::focusOutEvent(e);
     if (e->reason() != Qt::PopupFocusReason) {
+        showDisplayText();
         deselect();
         setCursorPosition(0);
     }
+}
+
+void xCombo::showDisplayText()
+{
+    if (!m_list || text() == m_keyText)
+        return;
+    const xPopUpTable::Typed found = m_list->FindTyped(text());
+    if (found.row < 0 || found.column == m_list->displayColumn)
+        return;
+    // The row it found, as every field of the list shows it; its key kept,
+    // though another row may show the same text.
+    m_key = m_list->Get(found.row, 0);
+    setText(m_list->Get(found.row, m_list->displayColumn).toString());
+    m_keyText = text();
 }
 
 void xCombo::DropList()

@@ -9,11 +9,12 @@ class QToolButton;
 
 // Key <-> text of a code field. Format: the display text of the row whose key
 // is the value (xPopUpTable::FindKey; a key no longer in the table shows as
-// itself). Scan: "" gives Null; otherwise the key of the row whose display
-// text equals the text, else of the first row whose display text begins
-// with it, both in searchForm (case ignored, a row stored decomposed
-// found by its letters typed or pasted), else the error "Sisestatud vigane
-// väärtus!". The key is the row's as stored, byte for byte.
+// itself). Scan: "" gives Null; otherwise the key of the row the text stands
+// for (xPopUpTable::FindTyped: its display text or its second text, a
+// client's code or an account's name, whole or begun, in searchForm:
+// case ignored, a row stored decomposed found by its letters typed or
+// pasted), else the error "Sisestatud vigane väärtus!". The key is the
+// row's as stored, byte for byte.
 class xComboConvert : public Converter {
 public:
     void SetList(const xPopUpTable *table) { m_table = table; }
@@ -26,10 +27,11 @@ private:
 
 // A code field: a one-line edit with a drop-down button, bound to a look-up
 // table. It shows the table's display text and its value (GetData) is the
-// row's key. Typing completes from the first row that begins with the typed
-// text (the remainder selected); Backspace over a completion drops the last
-// typed character, Space accepts one more character; Alt+Down and the button
-// drop the table.
+// row's key. Typing completes from the row the typed text stands for, in the
+// text it matched (the remainder selected); Backspace over that remainder
+// drops the last typed character, Space accepts one more character (over a
+// selection of the user's own both act as in any field); Alt+Down and the
+// button drop the table.
 class xCombo : public EditField {
     Q_OBJECT
 public:
@@ -66,6 +68,9 @@ private:
     void OnSelect();
     void storeSelection();
     bool pendingCompletion() const;
+    // A text that found its row by the list's second text (a client's code)
+    // shows the row's display text once the field is left.
+    void showDisplayText();
 
     xComboConvert m_conv;
     xPopUpTable *m_list = nullptr;

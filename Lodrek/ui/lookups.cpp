@@ -16,7 +16,7 @@ struct LookupColumn {
     int width;
 };
 
-void setColumns(xPopUpTable &t, std::initializer_list<LookupColumn> columns, int dropWidth)
+void setColumns(xPopUpTable &t, std::initializer_list<LookupColumn> columns, int dropWidth, int secondColumn)
 {
     t.Reset();
     t.AddIndex();
@@ -28,6 +28,7 @@ void setColumns(xPopUpTable &t, std::initializer_list<LookupColumn> columns, int
     }
     t.displayColumn = 1;
     t.dropWidth = dropWidth;
+    t.secondColumn = secondColumn;
 }
 } // namespace
 
@@ -41,12 +42,13 @@ xPopUpTable &taxLookup() { return table(int(LookupKind::Taxes)); }
 
 void SetLookupColumns()
 {
-    setColumns(clientLookup(), {{"Klient", 300}}, 300);
-    setColumns(accountLookup(), {{"Konto", 70}, {"Nimetus", 200}, {"", 0}}, 270);
-    setColumns(departmentLookup(), {{"Osakond", 70}, {"Nimi", 150}}, 220);
-    setColumns(projectLookup(), {{"Projekt", 70}, {"Nimi", 150}}, 220);
-    setColumns(itemLookup(), {{"Artikkel", 70}, {"Nimi", 150}, {"", 0}, {"", 0}}, 220);
-    setColumns(taxLookup(), {{"Maks", 70}, {"Nimi", 150}, {"", 0}, {"", 0}, {"", 0}}, 220);
+    // Clients show names and take codes too; the others show codes and take names too.
+    setColumns(clientLookup(), {{"Klient", 300}}, 300, 0);
+    setColumns(accountLookup(), {{"Konto", 70}, {"Nimetus", 200}, {"", 0}}, 270, 2);
+    setColumns(departmentLookup(), {{"Osakond", 70}, {"Nimi", 150}}, 220, 2);
+    setColumns(projectLookup(), {{"Projekt", 70}, {"Nimi", 150}}, 220, 2);
+    setColumns(itemLookup(), {{"Artikkel", 70}, {"Nimi", 150}, {"", 0}, {"", 0}}, 220, 2);
+    setColumns(taxLookup(), {{"Maks", 70}, {"Nimi", 150}, {"", 0}, {"", 0}, {"", 0}}, 220, 2);
 }
 
 xPopUpTable &lookupList(LookupKind kind) { return table(int(kind)); }

@@ -19,7 +19,8 @@ xPopUpTable &taxLookup();        // TAXID, TAXID, NAME, RATE, ACCOUNTIN, ACCOUNT
 
 // Gives the six lists their value columns in the row order above (value 0
 // hidden, the others shown), displayColumn 1, and dropWidth 300 for clients,
-// 270 for accounts and 220 for the rest. Call once, before any company loads.
+// 270 for accounts and 220 for the rest; secondColumn the code (0) for
+// clients, the name (2) for the rest. Call once, before any company loads.
 void SetLookupColumns();
 
 // The list of kind.

@@ -242,6 +242,37 @@ int xPopUpTable::FindDisplay(const QString &text) const
     return m_displayHash.value(searchForm(text), -1);
 }
 
+int xPopUpTable::findWhole(const QString &text, int column) const
+{
+    if (text.isEmpty() || column < 0)
+        return -1;
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (Get(i, column).toString() == text)
+            return i;
+    const QString form = searchForm(text);
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (searchForm(Get(i, column).toString()) == form)
+            return i;
+    return -1;
+}
+
+xPopUpTable::Typed xPopUpTable::FindTyped(const QString &text) const
+{
+    // A whole text wins over an earlier row that only begins with it
+    // ("Alfa AS" against "Alfa AS Tartu"), and a whole code over a name that
+    // begins with it.
+    if (const int i = FindDisplay(text); i >= 0)
+        return {i, displayColumn};
+    if (const int i = findWhole(text, secondColumn); i >= 0)
+        return {i, secondColumn};
+    if (const int i = FindPrefix(text, displayColumn); i >= 0)
+        return {i, displayColumn};
+    if (secondColumn >= 0)
+        if (const int i = FindPrefix(text, secondColumn); i >= 0)
+            return {i, secondColumn};
+    return {};
+}
+
 void xPopUpTable::SetCursor(int row)
 {
     m_cursor = (row >= 0 && row < m_rows.size()) ? row : -1;

@@ -31,6 +31,10 @@ public:
 
     int dropWidth = 200;   // pixels, width of the dropped table
     int displayColumn = 0; // value index whose text combos show and match
+    // The value index whose text a combo takes typed beside the display
+    // text: the code of a list that shows names, the name of one that shows
+    // codes, so that either finds the row; -1 for none.
+    int secondColumn = -1;
 
     // Value columns in value-index order.
     void AddIndex();                                       // a hidden value
@@ -61,6 +65,16 @@ public:
     // The first row whose display text equals text exactly, else the first
     // whose display text is text in another form, case ignored; -1 when none.
     int FindDisplay(const QString &text) const;
+    // The row a text typed into a combo stands for, and the value index of
+    // the text it matched: a row whose display text is the text, else one
+    // whose second text is it (each exactly, else in its form, case
+    // ignored), else the first row whose display text begins with it, else
+    // the first whose second text does (FindPrefix). Row -1 when none.
+    struct Typed {
+        int row = -1;
+        int column = -1;
+    };
+    Typed FindTyped(const QString &text) const;
 
     // Cursor (the row the dropped table highlights); -1 for none.
     int GetCursor() const { return m_cursor; }
@@ -97,6 +111,9 @@ private:
     void buildHashes() const;
 
     int valueIndexOfShown(int section) const;
+    // The first row whose text at value index column is text exactly, else
+    // in its form, case ignored; -1 when none.
+    int findWhole(const QString &text, int column) const;
 
     QList<Column> m_columns;
     QList<QVariantList> m_rows;

@@ -5,9 +5,13 @@
 #include "uitest.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
 #include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -330,4 +334,112 @@ TEST(PopUpTableTest, ShortListDropsAsHighAsItsRowsWithEveryRowInView)
     for (int r = 0; r < 3; ++r)
         EXPECT_TRUE(view->viewport()->rect().contains(view->visualRect(shortList.index(r, 0)))) << r;
     shortList.CloseDrop();
+}
+
+namespace {
+
+// A list of one kind: clients show names and take codes too, the other
+// lists show codes and take names too.
+struct CodeListKind {
+    const char *kind;
+    xPopUpTable &(*list)();
+    QList<QVariantList> rows;
+    const char *typed;  // typed key by key
+    const char *shown;  // the field as it shows the text typed
+    const char *key;    // the row found
+    const char *leftAs; // the field once left
+};
+
+} // namespace
+
+// Every kind of code field takes the code or the beginning of the name: the
+// text typed finds its row by either, shows it as stored, and the field
+// left shows the text its kind shows.
+TEST(ComboTyping, EveryKindTakesTheCodeOrTheBeginningOfTheName)
+{
+    SetLookupColumns();
+    const QList<QVariantList> clients = {{QVariant(), QVariant()},
+                                         {QStringLiteral("OSTJA"), QStringLiteral("Ostja AS")},
+                                         {QStringLiteral("TARN1"), QStringLiteral("Tarnija OÜ")}};
+    const QList<QVariantList> accounts = {
+        {QStringLiteral("1000"), QStringLiteral("1000"), QStringLiteral("Kassa"), QStringLiteral("D")},
+        {QStringLiteral("1200"), QStringLiteral("1200"), QStringLiteral("Nõuded ostjate vastu"), QStringLiteral("D")}};
+    const QList<QVariantList> departments = {{QStringLiteral("YLD"), QStringLiteral("YLD"), QStringLiteral("Üldosakond")},
+                                             {QStringLiteral("MYYK"), QStringLiteral("MYYK"), QStringLiteral("Müügiosakond")}};
+    const QList<QVariantList> projects = {{QStringLiteral("P001"), QStringLiteral("P001"), QStringLiteral("Näidisprojekt")}};
+    const QList<QVariantList> items = {
+        {QStringLiteral("KAUP"), QStringLiteral("KAUP"), QStringLiteral("Näidiskaup"), QStringLiteral("5000"),
+         QStringLiteral("1430")},
+        {QStringLiteral("TEENUS"), QStringLiteral("TEENUS"), QStringLiteral("Konsultatsioonitund"), QVariant(), QVariant()}};
+    const QList<QVariantList> taxes = {{QStringLiteral("24"), QStringLiteral("24"), QStringLiteral("Käibemaks 24%"), 24,
+                                        QStringLiteral("1300"), QStringLiteral("2300")},
+                                       {QStringLiteral("MV"), QStringLiteral("MV"), QStringLiteral("Maksuvaba käive"), 0,
+                                        QStringLiteral("1300"), QStringLiteral("2300")}};
+    const CodeListKind cases[] = {
+        {"client by code", clientLookup, clients, "TARN1", "TARN1", "TARN1", "Tarnija OÜ"},
+        {"client by code, small letters", clientLookup, clients, "tarn1", "TARN1", "TARN1", "Tarnija OÜ"},
+        {"client by name", clientLookup, clients, "Tarn", "Tarnija OÜ", "TARN1", "Tarnija OÜ"},
+        {"account by code", accountLookup, accounts, "12", "1200", "1200", "1200"},
+        {"account by name", accountLookup, accounts, "Kass", "Kassa", "1000", "1000"},
+        {"department by code", departmentLookup, departments, "MYYK", "MYYK", "MYYK", "MYYK"},
+        {"department by name", departmentLookup, departments, "Müü", "Müügiosakond", "MYYK", "MYYK"},
+        {"project by name", projectLookup, projects, "Näid", "Näidisprojekt", "P001", "P001"},
+        {"item by code", itemLookup, items, "TEE", "TEENUS", "TEENUS", "TEENUS"},
+        {"item by name", itemLookup, items, "Konsult", "Konsultatsioonitund", "TEENUS", "TEENUS"},
+        {"tax code by code", taxLookup, taxes, "MV", "MV", "MV", "MV"},
+        {"tax code by name", taxLookup, taxes, "Maksuvaba", "Maksuvaba käive", "MV", "MV"},
+    };
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *combo = new xCombo;
+    auto *next = new QLineEdit;
+    layout->addWidget(combo);
+    layout->addWidget(next);
+    ASSERT_TRUE(showActive(window));
+    for (const CodeListKind &c : cases) {
+        SCOPED_TRACE(c.kind);
+        c.list().SetRows(c.rows);
+        combo->SetList(c.list());
+        combo->SetData(QVariant());
+        combo->setFocus();
+        typeText(combo, QString::fromUtf8(c.typed));
+        EXPECT_EQ(combo->text(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(combo->GetData(), QVariant(QString::fromUtf8(c.key)));
+        next->setFocus();
+        EXPECT_EQ(combo->text(), QString::fromUtf8(c.leftAs));
+        EXPECT_EQ(combo->GetData(), QVariant(QString::fromUtf8(c.key)));
+    }
+}
+
+// Editing keys act on the text as shown: a selection the user made is
+// deleted whole, whatever completion went before it.
+TEST(ComboTyping, EditingKeysActOnTheTextAsShown)
+{
+    SetLookupColumns();
+    clientLookup().SetRows({{QVariant(), QVariant()},
+                            {QStringLiteral("OSTJA"), QStringLiteral("Ostja AS")},
+                            {QStringLiteral("TARN1"), QStringLiteral("Tarnija OÜ")}});
+    const struct {
+        const char *name;
+        std::function<void(xCombo &)> select;
+    } selections[] = {
+        {"Ctrl+A", [](xCombo &c) { QTest::keyClick(&c, Qt::Key_A, Qt::ControlModifier); }},
+        {"Shift+Home", [](xCombo &c) { QTest::keyClick(&c, Qt::Key_Home, Qt::ShiftModifier); }},
+    };
+    for (const char *typed : {"Ta", "TARN1", "x"}) {
+        for (const auto &s : selections) {
+            SCOPED_TRACE(std::string(typed) + " " + s.name);
+            xCombo combo;
+            combo.SetList(clientLookup());
+            ASSERT_TRUE(showActive(combo));
+            combo.setFocus();
+            QTest::keyClicks(&combo, QString::fromLatin1(typed));
+            s.select(combo);
+            QTest::keyClick(&combo, Qt::Key_Backspace);
+            EXPECT_EQ(combo.text(), QString());
+            QTest::keyClicks(&combo, QStringLiteral("TARN1"));
+            EXPECT_EQ(combo.text(), QStringLiteral("TARN1"));
+            EXPECT_EQ(combo.GetData(), QVariant(QStringLiteral("TARN1")));
+        }
+    }
 }

@@ -103,6 +103,7 @@ FixAssetsDlg::FixAssetsDlg(QWidget *parent)
     for (int i = 0; i < 4; ++i)
         typeList.AddIndex();
     typeList.displayColumn = 1;
+    typeList.secondColumn = 0; // the type's code
     typeList.dropWidth = 100;
     QList<QVariantList> types;
     QString error;

@@ -24,6 +24,7 @@ void fillCodeList(xPopUpTable &list, const char *codeCaption, const SqlId &code,
     list.AddColumn(form::text(codeCaption), 70);
     list.AddColumn(form::text("Nimetus"), 100);
     list.displayColumn = 1;
+    list.secondColumn = 2;
     list.dropWidth = 170;
     const BusyRun busy;
     QList<QVariantList> rows;

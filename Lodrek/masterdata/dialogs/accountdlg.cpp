@@ -21,6 +21,7 @@ void setRowListColumns(xPopUpTable &list)
     list.AddColumn(form::text("Nimi"), 300);
     list.AddColumn(form::text("Rea tüüp"), 100);
     list.displayColumn = 1;
+    list.secondColumn = 2;
     list.dropWidth = 400;
 }
 

@@ -189,6 +189,7 @@ TBalanceReport::TBalanceReport(QWidget *parent)
     m_accountList.AddColumn(form::text("Konto"), 70);
     m_accountList.AddColumn(form::text("Nimetus"), 200);
     m_accountList.displayColumn = 1;
+    m_accountList.secondColumn = 2;
     m_accountList.dropWidth = 270;
     {
         const BusyRun busy;

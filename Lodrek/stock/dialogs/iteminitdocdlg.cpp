@@ -63,6 +63,7 @@ ItemInitDocDlg::ItemInitDocDlg(qint64 &docIdRef, QWidget *parent)
     goodsList.AddColumn(QStringLiteral("Artikkel"), 70);
     goodsList.AddColumn(QStringLiteral("Nimi"), 150);
     goodsList.displayColumn = 1;
+    goodsList.secondColumn = 2;
     goodsList.dropWidth = 220;
     {
         QList<QVariantList> goods;
