@@ -190,10 +190,10 @@ int main(int argc, char **argv)
     int rounds = 3;
     QString only; // --panel: the panels whose name begins with it
     const Shape *shape = &kShapes[0];
-    int years = 10;
+    int bookYears = 10;
     for (int i = 1; i < argc; ++i) {
         if (QLatin1String(argv[i]) == QLatin1String("--years") && i + 1 < argc)
-            years = std::max(1, QByteArray(argv[++i]).toInt());
+            bookYears = std::max(1, QByteArray(argv[++i]).toInt());
         else if (QLatin1String(argv[i]) == QLatin1String("--rounds") && i + 1 < argc)
             rounds = std::max(1, QByteArray(argv[++i]).toInt());
         else if (QLatin1String(argv[i]) == QLatin1String("--panel") && i + 1 < argc)
@@ -215,8 +215,9 @@ int main(int argc, char **argv)
     if (const int rc = bench::parseCompanyArgs(int(common.size()), common.data(), args, kUsage))
         return rc;
     QTemporaryDir dir;
-    const std::function<bool(const QSqlDatabase &)> generate =
-        shape == &kShapes[0] ? [years](const QSqlDatabase &db) { return bench::generateBooks(db, years); } : shape->generate;
+    const std::function<bool(const QSqlDatabase &)> generate = shape == &kShapes[0]
+        ? [bookYears](const QSqlDatabase &db) { return bench::generateBooks(db, bookYears); }
+        : shape->generate;
     if (!bench::openCompany(args, dir, QString::fromLatin1(shape->name) + QStringLiteral(".db"), generate))
         return 1;
     if (!LoadCompanyData()) {
