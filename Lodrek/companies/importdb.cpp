@@ -225,6 +225,19 @@ QString freePlace(const QString &name, const QSet<QString> &avoid, const QString
     }
 }
 
+// The noted books (unfinishedbooks.h) the import is done with: all but
+// those it made or was removing that are there unlisted, which the next
+// start removes.
+QStringList notedDone(const QStringList &noted)
+{
+    const QStringList left = unlistedBooks(noted);
+    QStringList done;
+    for (const QString &name : noted)
+        if (!left.contains(name))
+            done << name;
+    return done;
+}
+
 } // namespace
 
 QStringList removeCutOffLeftovers()
@@ -410,8 +423,10 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
     // archive's books, and the present books once the list no longer names
     // them.
     QStringList noted = placeOf.values() + presentFiles;
-    if (QString failure; !noteUnfinishedBooks(noted, &failure))
+    if (QString failure; !noteUnfinishedBooks(noted, &failure)) {
+        dropUnfinishedBooks(noted); // a note renamed in place, though not synced
         return unchanged(io, withWriteFailure(archivetext::restoreFailed(kUnfinishedBooksFile), failure));
+    }
     if (io.closeCompany)
         io.closeCompany();
     else
@@ -442,7 +457,7 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
             QString culprit;
             removeCompanyFile(placeOf.value(name), &culprit);
         }
-        dropUnfinishedBooks(noted);
+        dropUnfinishedBooks(notedDone(noted));
         io.warn(unchangedText());
         return ImportResult::Partial;
     };
@@ -487,8 +502,10 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
         if (!e.file.isEmpty() && !isCompanyFileName(e.file))
             io.warn(companytext::unsafeName(e.file));
     for (const QString &file : presentFiles + renamed) {
+        // Cleared first, while a link in the file's place still leads to
+        // where SQLite keeps them.
         QString culprit;
-        if (removeCompanyFile(file, &culprit) != 0)
+        if (!clearJournals(file) || removeCompanyFile(file, &culprit) != 0)
             cleared = false;
     }
     // A file beside the books that does not come is left out with a word.
@@ -529,7 +546,7 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
         syncFolderOf(QDir::current().absoluteFilePath(kCompanyListFile));
         madeBooks = placeOf.keys();
     }
-    dropUnfinishedBooks(noted + renamed);
+    dropUnfinishedBooks(notedDone(noted + renamed));
     // Noted once in their places, which changes the files' times, and after
     // the companies' own files are written.
     for (const QString &file : std::as_const(madeBooks))

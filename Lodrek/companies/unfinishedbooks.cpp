@@ -52,19 +52,25 @@ bool noteUnfinishedBooks(const QStringList &files, QString *failure)
 
 void dropUnfinishedBooks(const QStringList &files)
 {
+    const QStringList noted = notedBooks();
+    QStringList names = noted;
+    for (const QString &file : files)
+        names.removeAll(file);
+    if (names != noted)
+        writeNote(names, nullptr);
+}
+
+QStringList unlistedBooks(const QStringList &files)
+{
     const CompanyListRead list = readCompanyList();
-    if (!list.ok())
-        return;
     QSet<QString> listed;
     for (const CompanyEntry &e : list.entries)
         listed.insert(e.file);
-    const QStringList noted = notedBooks();
-    QStringList names;
-    for (const QString &file : noted)
-        if (!files.contains(file) || (!listed.contains(file) && nameHoldsFile(file)))
-            names << file;
-    if (names != noted)
-        writeNote(names, nullptr);
+    QStringList unlisted;
+    for (const QString &file : files)
+        if ((!list.ok() || !listed.contains(file)) && nameHoldsFile(file) && !unlisted.contains(file))
+            unlisted << file;
+    return unlisted;
 }
 
 QStringList removeUnfinishedBooks()

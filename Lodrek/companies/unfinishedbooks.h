@@ -21,12 +21,15 @@ inline const QString kUnfinishedBooksFile = QStringLiteral("Lodrek_pooleli.txt")
 // way then changes nothing.
 bool noteUnfinishedBooks(const QStringList &files, QString *failure);
 
-// Takes out of the note each of files the way is done with: one the
-// company list names, or that is gone; the note goes when it names nothing
-// more. One still there unlisted stays noted, and so does every name while
-// the list does not read or the note does not write: the next start
-// removes those no list names.
+// Takes files out of the note: the way is done with them. The note goes
+// when it names nothing more; one that does not write keeps them, and the
+// next start removes those no list names.
 void dropUnfinishedBooks(const QStringList &files);
+
+// Those of files the way made or was removing that a stop would leave
+// behind: each that holds a file the company list does not name (every one
+// that holds a file while the list does not read). They stay noted.
+QStringList unlistedBooks(const QStringList &files);
 
 // For the start, while no way in can be under way: removes each noted book
 // the company list does not name, with its side files, and says so (one
