@@ -295,11 +295,10 @@ CompanyListEdit::SaveResult CompanyListEdit::save(const TaskIo &io)
     }
     // A stop between a copy and the list that names it, or between the list
     // and a deleted company's removal, leaves books no list names, which
-    // the next start removes: the names are noted before.
-    // A new company's name something took meanwhile is none of its: the
-    // copy is refused.
+    // the next start removes: the names are noted before. A new company's
+    // name something took meanwhile is none of its: the copy is refused.
     QStringList noted;
-    QStringList ours; // the books it makes or removes: a stop leaves those unlisted
+    QStringList ours; // the books it makes or removes
     for (const Row &row : std::as_const(m_rows)) {
         if (row.status == New && !row.templateFile.isEmpty() && takenCompanyName(row.file).isEmpty())
             noted << row.file;
@@ -316,15 +315,7 @@ CompanyListEdit::SaveResult CompanyListEdit::save(const TaskIo &io)
     const struct Settled {
         const QStringList &noted;
         const QStringList &ours;
-        ~Settled()
-        {
-            const QStringList left = unlistedBooks(ours);
-            QStringList done;
-            for (const QString &name : noted)
-                if (!left.contains(name))
-                    done << name;
-            dropUnfinishedBooks(done);
-        }
+        ~Settled() { dropUnfinishedBooks(noted, ours); }
     } settled{noted, ours};
     QList<Row> kept;
     QList<Going> going; // deleted rows whose files go after the list

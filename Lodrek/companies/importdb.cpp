@@ -206,7 +206,7 @@ int syncFolders(const QString &file, const QStringList &folders, QString *failed
 // The place the archive's books file name takes until the list that names
 // them is in place: name itself when no present list names it and nothing
 // on disk holds it or a side file's name (takenCompanyName), else the first
-// such of name with "-2", "-3", ... before its suffix that no file of the
+// such of name with "_2", "_3", ... before its suffix that no file of the
 // archive nor another place takes (avoid).
 QString freePlace(const QString &name, const QSet<QString> &avoid, const QStringList &present)
 {
@@ -219,23 +219,10 @@ QString freePlace(const QString &name, const QSet<QString> &avoid, const QString
     const QString stem = info.suffix().isEmpty() ? name : info.completeBaseName();
     const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
     for (int n = 2;; ++n) {
-        const QString place = stem + u'-' + QString::number(n) + suffix;
+        const QString place = stem + u'_' + QString::number(n) + suffix;
         if (!avoid.contains(place) && free(place))
             return place;
     }
-}
-
-// The noted books (unfinishedbooks.h) the import is done with: all but
-// those it made or was removing that are there unlisted, which the next
-// start removes.
-QStringList notedDone(const QStringList &noted)
-{
-    const QStringList left = unlistedBooks(noted);
-    QStringList done;
-    for (const QString &name : noted)
-        if (!left.contains(name))
-            done << name;
-    return done;
 }
 
 } // namespace
@@ -457,7 +444,7 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
             QString culprit;
             removeCompanyFile(placeOf.value(name), &culprit);
         }
-        dropUnfinishedBooks(notedDone(noted));
+        dropUnfinishedBooks(noted, noted);
         io.warn(unchangedText());
         return ImportResult::Partial;
     };
@@ -546,7 +533,7 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
         syncFolderOf(QDir::current().absoluteFilePath(kCompanyListFile));
         madeBooks = placeOf.keys();
     }
-    dropUnfinishedBooks(notedDone(noted + renamed));
+    dropUnfinishedBooks(noted + renamed, noted + renamed);
     // Noted once in their places, which changes the files' times, and after
     // the companies' own files are written.
     for (const QString &file : std::as_const(madeBooks))

@@ -50,27 +50,23 @@ bool noteUnfinishedBooks(const QStringList &files, QString *failure)
     return names.size() == before || writeNote(names, failure);
 }
 
-void dropUnfinishedBooks(const QStringList &files)
+void dropUnfinishedBooks(const QStringList &noted, const QStringList &ours)
 {
-    const QStringList noted = notedBooks();
-    QStringList names = noted;
-    for (const QString &file : files)
-        names.removeAll(file);
-    if (names != noted)
-        writeNote(names, nullptr);
-}
-
-QStringList unlistedBooks(const QStringList &files)
-{
+    // A stop would leave those of ours there unlisted: they stay noted.
     const CompanyListRead list = readCompanyList();
     QSet<QString> listed;
     for (const CompanyEntry &e : list.entries)
         listed.insert(e.file);
-    QStringList unlisted;
-    for (const QString &file : files)
-        if ((!list.ok() || !listed.contains(file)) && nameHoldsFile(file) && !unlisted.contains(file))
-            unlisted << file;
-    return unlisted;
+    const auto left = [&](const QString &file) {
+        return ours.contains(file) && (!list.ok() || !listed.contains(file)) && nameHoldsFile(file);
+    };
+    const QStringList before = notedBooks();
+    QStringList names;
+    for (const QString &name : before)
+        if (!noted.contains(name) || left(name))
+            names << name;
+    if (names != before)
+        writeNote(names, nullptr);
 }
 
 QStringList removeUnfinishedBooks()

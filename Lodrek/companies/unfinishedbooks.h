@@ -21,15 +21,12 @@ inline const QString kUnfinishedBooksFile = QStringLiteral("Lodrek_pooleli.txt")
 // way then changes nothing.
 bool noteUnfinishedBooks(const QStringList &files, QString *failure);
 
-// Takes files out of the note: the way is done with them. The note goes
-// when it names nothing more; one that does not write keeps them, and the
-// next start removes those no list names.
-void dropUnfinishedBooks(const QStringList &files);
-
-// Those of files the way made or was removing that a stop would leave
-// behind: each that holds a file the company list does not name (every one
-// that holds a file while the list does not read). They stay noted.
-QStringList unlistedBooks(const QStringList &files);
+// Takes the names noted out of the note once the way is done with them,
+// but those of ours (the books it made or was removing) that are there
+// unlisted, which the next start removes; so do every one of ours while the
+// company list does not read. The note goes when it names nothing more;
+// one that does not write keeps them.
+void dropUnfinishedBooks(const QStringList &noted, const QStringList &ours = {});
 
 // For the start, while no way in can be under way: removes each noted book
 // the company list does not name, with its side files, and says so (one
