@@ -308,19 +308,28 @@ CompanyListEdit::SaveResult CompanyListEdit::save(const TaskIo &io)
     }
     // A stop between a copy and the list that names it, or between the list
     // and a deleted company's removal, leaves books no list names, which
-    // the next start removes: the names are noted before.
+    // the next start removes: the names are noted before. A new company's
+    // name something took meanwhile is none of its: the copy is refused.
     QStringList noted;
-    for (const Row &row : std::as_const(m_rows))
-        if ((row.status == New && !row.templateFile.isEmpty()) || (row.status == Deleted && findFile(row.file) < 0))
+    QStringList ours; // the books it makes or removes
+    for (const Row &row : std::as_const(m_rows)) {
+        if (row.status == New && !row.templateFile.isEmpty() && takenCompanyName(row.file).isEmpty())
             noted << row.file;
+        if (row.status == Deleted && findFile(row.file) < 0) {
+            noted << row.file;
+            ours << row.file;
+        }
+    }
     if (!noteUnfinishedBooks(noted, &failure)) {
         result.warnings << withWriteFailure(companytext::listWriteFailed(), failure);
+        dropUnfinishedBooks(noted); // a note renamed in place, though not synced
         return result;
     }
     const struct Settled {
         const QStringList &noted;
-        ~Settled() { dropUnfinishedBooks(noted); }
-    } settled{noted};
+        const QStringList &ours;
+        ~Settled() { dropUnfinishedBooks(noted, ours); }
+    } settled{noted, ours};
     QList<Row> kept;
     QList<Going> going; // deleted rows whose files go after the list
     for (int index = 0; index < count(); ++index) {
@@ -343,6 +352,7 @@ CompanyListEdit::SaveResult CompanyListEdit::save(const TaskIo &io)
                     kept.append(row);
                     continue;
                 }
+                ours << row.file;
             }
             row.status = Stored;
             row.templateFile.clear();

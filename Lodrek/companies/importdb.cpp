@@ -206,7 +206,7 @@ int syncFolders(const QString &file, const QStringList &folders, QString *failed
 // The place the archive's books file name takes until the list that names
 // them is in place: name itself when no present list names it and nothing
 // on disk holds it or a side file's name (takenCompanyName), else the first
-// such of name with "-2", "-3", ... before its suffix that no file of the
+// such of name with "_2", "_3", ... before its suffix that no file of the
 // archive nor another place takes (avoid).
 QString freePlace(const QString &name, const QSet<QString> &avoid, const QStringList &present)
 {
@@ -219,7 +219,7 @@ QString freePlace(const QString &name, const QSet<QString> &avoid, const QString
     const QString stem = info.suffix().isEmpty() ? name : info.completeBaseName();
     const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
     for (int n = 2;; ++n) {
-        const QString place = stem + u'-' + QString::number(n) + suffix;
+        const QString place = stem + u'_' + QString::number(n) + suffix;
         if (!avoid.contains(place) && free(place))
             return place;
     }
@@ -410,8 +410,10 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
     // archive's books, and the present books once the list no longer names
     // them.
     QStringList noted = placeOf.values() + presentFiles;
-    if (QString failure; !noteUnfinishedBooks(noted, &failure))
+    if (QString failure; !noteUnfinishedBooks(noted, &failure)) {
+        dropUnfinishedBooks(noted); // a note renamed in place, though not synced
         return unchanged(io, withWriteFailure(archivetext::restoreFailed(kUnfinishedBooksFile), failure));
+    }
     if (io.closeCompany)
         io.closeCompany();
     else
@@ -442,7 +444,7 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
             QString culprit;
             removeCompanyFile(placeOf.value(name), &culprit);
         }
-        dropUnfinishedBooks(noted);
+        dropUnfinishedBooks(noted, noted);
         io.warn(unchangedText());
         return ImportResult::Partial;
     };
@@ -487,8 +489,10 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
         if (!e.file.isEmpty() && !isCompanyFileName(e.file))
             io.warn(companytext::unsafeName(e.file));
     for (const QString &file : presentFiles + renamed) {
+        // Cleared first, while a link in the file's place still leads to
+        // where SQLite keeps them.
         QString culprit;
-        if (removeCompanyFile(file, &culprit) != 0)
+        if (!clearJournals(file) || removeCompanyFile(file, &culprit) != 0)
             cleared = false;
     }
     // A file beside the books that does not come is left out with a word.
@@ -529,7 +533,7 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
         syncFolderOf(QDir::current().absoluteFilePath(kCompanyListFile));
         madeBooks = placeOf.keys();
     }
-    dropUnfinishedBooks(noted + renamed);
+    dropUnfinishedBooks(noted + renamed, noted + renamed);
     // Noted once in their places, which changes the files' times, and after
     // the companies' own files are written.
     for (const QString &file : std::as_const(madeBooks))

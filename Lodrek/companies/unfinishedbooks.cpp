@@ -50,20 +50,22 @@ bool noteUnfinishedBooks(const QStringList &files, QString *failure)
     return names.size() == before || writeNote(names, failure);
 }
 
-void dropUnfinishedBooks(const QStringList &files)
+void dropUnfinishedBooks(const QStringList &noted, const QStringList &ours)
 {
+    // A stop would leave those of ours there unlisted: they stay noted.
     const CompanyListRead list = readCompanyList();
-    if (!list.ok())
-        return;
     QSet<QString> listed;
     for (const CompanyEntry &e : list.entries)
         listed.insert(e.file);
-    const QStringList noted = notedBooks();
+    const auto left = [&](const QString &file) {
+        return ours.contains(file) && (!list.ok() || !listed.contains(file)) && nameHoldsFile(file);
+    };
+    const QStringList before = notedBooks();
     QStringList names;
-    for (const QString &file : noted)
-        if (!files.contains(file) || (!listed.contains(file) && nameHoldsFile(file)))
-            names << file;
-    if (names != noted)
+    for (const QString &name : before)
+        if (!noted.contains(name) || left(name))
+            names << name;
+    if (names != before)
         writeNote(names, nullptr);
 }
 

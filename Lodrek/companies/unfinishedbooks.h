@@ -21,12 +21,12 @@ inline const QString kUnfinishedBooksFile = QStringLiteral("Lodrek_pooleli.txt")
 // way then changes nothing.
 bool noteUnfinishedBooks(const QStringList &files, QString *failure);
 
-// Takes out of the note each of files the way is done with: one the
-// company list names, or that is gone; the note goes when it names nothing
-// more. One still there unlisted stays noted, and so does every name while
-// the list does not read or the note does not write: the next start
-// removes those no list names.
-void dropUnfinishedBooks(const QStringList &files);
+// Takes the names noted out of the note once the way is done with them,
+// but those of ours (the books it made or was removing) that are there
+// unlisted, which the next start removes; so do every one of ours while the
+// company list does not read. The note goes when it names nothing more;
+// one that does not write keeps them.
+void dropUnfinishedBooks(const QStringList &noted, const QStringList &ours = {});
 
 // For the start, while no way in can be under way: removes each noted book
 // the company list does not name, with its side files, and says so (one

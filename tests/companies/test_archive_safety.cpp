@@ -298,14 +298,16 @@ TEST_F(ArchiveSafety, CompanyWithAHotJournalKeepsItsBooksUntilTheRestoredFileIsI
     struct Case {
         const char *what;
         std::optional<Step> failing;
-        std::string after; // the books Lodrek1.db opens to afterwards
+        std::string after;       // the books Lodrek1.db opens to afterwards
+        std::string afterImport; // and after the import
     };
     const Case cases[] = {
-        {"whole", std::nullopt, archived},
-        {"the restored file not synced", Step::SyncFile, old},
-        {"the restored file not renamed", Step::Rename, old},
-        // In its place, though its name may not last a power cut.
-        {"the folder not synced", Step::SyncFolder, archived},
+        {"whole", std::nullopt, archived, archived},
+        {"the restored file not synced", Step::SyncFile, old, old},
+        {"the restored file not renamed", Step::Rename, old, old},
+        // In its place, though its name may not last a power cut. The
+        // import takes its books back before its list names them.
+        {"the folder not synced", Step::SyncFolder, archived, old},
     };
     // Each run tells whether it said it was done.
     const std::function<bool(Told &)> runs[] = {
@@ -335,16 +337,22 @@ TEST_F(ArchiveSafety, CompanyWithAHotJournalKeepsItsBooksUntilTheRestoredFileIsI
             CommitSteps steps;
             keepMomentsOf(steps, QStringLiteral("Lodrek1.db"));
             // The import puts the list and the file in its staging folder
-            // first; its own renaming and folder sync come after, and it has
-            // no file of its own to sync: that failure keeps it out. The
-            // restore puts the file in its staging folder first, then
-            // writes it in its place.
+            // first, then notes the books it places; its own renaming (of
+            // the books into a place no list names) and folder sync come
+            // after, and it has no file of its own to sync: that failure
+            // keeps it out. The restore puts the file in its staging folder
+            // first, then writes it in its place.
             const bool import = run == 2;
             if (c.failing)
-                steps.fail(*c.failing, EIO, import ? (*c.failing != Step::SyncFile ? 2 : 0) : 1);
+                steps.fail(*c.failing, EIO, import ? (*c.failing != Step::SyncFile ? 3 : 0) : 1);
             Told told;
             EXPECT_EQ(runs[run](told), !c.failing) << told.texts().join(u'|').toStdString();
-            EXPECT_EQ(booksOf(QStringLiteral("Lodrek1.db")), c.after);
+            EXPECT_EQ(booksOf(QStringLiteral("Lodrek1.db")), import ? c.afterImport : c.after);
+            // The import never writes over the books the present list names:
+            // each step leaving the list its company's own books is shown
+            // by ListSteps.
+            if (import)
+                continue;
             // A kill before the restored file took the old one's place.
             for (const Step step : {Step::SyncFile, Step::Rename}) {
                 const QString moment = QStringLiteral("moment-%1/Lodrek1.db").arg(CommitSteps::name(step));

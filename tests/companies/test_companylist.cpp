@@ -317,13 +317,16 @@ TEST_F(CompanyList, CompanyFilesAreCopiedThroughTheWriter)
     {
         CommitSteps watch;
         EXPECT_TRUE(list.save().warnings.isEmpty());
-        // The copy checked whole is noted so before the list names it.
+        // The new company's name noted first, for the next start to remove
+        // books a stop leaves unlisted. The copy checked whole is noted so
+        // before the list names it.
         EXPECT_EQ(watch.steps,
-                  (QStringList{QStringLiteral("SyncFile Lodrek0001.db"), QStringLiteral("Rename Lodrek0001.db"),
-                               QStringLiteral("SyncFolder Lodrek0001.db"), QStringLiteral("SyncFile Lodrek_kontroll.txt"),
-                               QStringLiteral("Rename Lodrek_kontroll.txt"), QStringLiteral("SyncFolder Lodrek_kontroll.txt"),
-                               QStringLiteral("SyncFile Lodrek_dblist.xml"), QStringLiteral("Rename Lodrek_dblist.xml"),
-                               QStringLiteral("SyncFolder Lodrek_dblist.xml")}));
+                  (QStringList{QStringLiteral("SyncFile Lodrek_pooleli.txt"), QStringLiteral("Rename Lodrek_pooleli.txt"),
+                               QStringLiteral("SyncFolder Lodrek_pooleli.txt"), QStringLiteral("SyncFile Lodrek0001.db"),
+                               QStringLiteral("Rename Lodrek0001.db"), QStringLiteral("SyncFolder Lodrek0001.db"),
+                               QStringLiteral("SyncFile Lodrek_kontroll.txt"), QStringLiteral("Rename Lodrek_kontroll.txt"),
+                               QStringLiteral("SyncFolder Lodrek_kontroll.txt"), QStringLiteral("SyncFile Lodrek_dblist.xml"),
+                               QStringLiteral("Rename Lodrek_dblist.xml"), QStringLiteral("SyncFolder Lodrek_dblist.xml")}));
     }
     EXPECT_EQ(readBytes(QStringLiteral("Lodrek0001.db")), databaseBytes(QStringLiteral("template bytes")));
     EXPECT_TRUE(QFileInfo(QStringLiteral("Lodrek0001.db")).isWritable());
@@ -333,7 +336,7 @@ TEST_F(CompanyList, CompanyFilesAreCopiedThroughTheWriter)
         const int copy = list.addCopy(0);
         const QString file = list.rows().at(copy).file;
         CommitSteps watch;
-        watch.fail(step, ENOSPC);
+        watch.fail(step, ENOSPC, 1); // the copy's, after the note's
         const auto result = list.save();
         EXPECT_EQ(result.warnings,
                   QStringList{companytext::copyFailed(file)

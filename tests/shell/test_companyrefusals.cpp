@@ -85,10 +85,11 @@ QString stagingRefused()
     return QStringLiteral("Kaustas %1 ei saanud luua ajutist kausta: puudub õigus").arg(QDir::currentPath());
 }
 
-// The company list that cannot be written after a company file was not.
-QString listNotWritten()
+// The note of the books a change of the list makes or removes, written
+// before anything else, not written: nothing is changed.
+QString noteNotWritten()
 {
-    return companytext::listWriteFailed() + QStringLiteral("\nFaili Lodrek_dblist.xml ei saanud kirjutada: puudub õigus");
+    return companytext::listWriteFailed() + QStringLiteral("\nFaili Lodrek_pooleli.txt ei saanud kirjutada: puudub õigus");
 }
 
 // Makes file as the case has it: its books, and for the journal's case a
@@ -171,8 +172,7 @@ QStringList copyTold(const CaseInfo &c, const QString &read, const QString &)
     if (c.c == Case::ReadOnlyFile)
         return {QStringLiteral("Kas salvestada muutused?")};
     if (c.c == Case::UnwritableFolder)
-        return {QStringLiteral("Kas salvestada muutused?"),
-                companytext::copyFailed(added) + u'\n' + writeFailed(added, "puudub õigus"), listNotWritten()};
+        return {QStringLiteral("Kas salvestada muutused?"), noteNotWritten()};
     return {QStringLiteral("Kas salvestada muutused?"), companytext::copyFailed(added) + u'\n' + read};
 }
 
@@ -289,7 +289,7 @@ std::vector<Way> ways()
              if (c.c == Case::Pipe || c.c == Case::Folder)
                  told << companytext::deleteFailed(kCompany) + u'\n' + write;
              if (c.c == Case::UnwritableFolder)
-                 told << listNotWritten();
+                 told << noteNotWritten();
              return told;
          }},
     };

@@ -81,7 +81,9 @@ TEST_F(Import, ReplacesTheWholeSetOfCompanies)
 
 // The data folder is synced once the companies' files have their names and
 // again once the list naming them has: done means on disk. A failed sync is
-// a failed import, named with the system's reason.
+// a failed import, named with the system's reason: one before the list
+// names the archive's books takes them back, the present companies as they
+// were.
 TEST_F(Import, TheDataFolderIsSyncedAfterTheCompaniesAndAfterTheList)
 {
     makeOtherInstallation(QStringLiteral("other.zip"));
@@ -90,25 +92,41 @@ TEST_F(Import, TheDataFolderIsSyncedAfterTheCompaniesAndAfterTheList)
         ScriptedDialogs dialogs;
         ASSERT_EQ(ImportFromArchive(QStringLiteral("other.zip"), shellTaskIo()), ImportResult::Imported);
         // The three files extracted into the staging folder first, the
-        // notes of the two books brought whole last.
-        ASSERT_EQ(steps.steps.size(), 3 * 3 + 5 + 2 * 3);
-        EXPECT_EQ(steps.steps.mid(9, 5),
-                  (QStringList{QStringLiteral("Rename Lodrek0001.db"), QStringLiteral("Rename Lodrek0005.db"),
-                               QStringLiteral("SyncFolder ") + kCompanyListFile, QStringLiteral("Rename ") + kCompanyListFile,
-                               QStringLiteral("SyncFolder ") + kCompanyListFile}));
+        // names the import makes noted, the books moved into places no
+        // present list names (company 1's under another name), the list
+        // naming them there, then company 1's books under their own name
+        // again with the archive's list; the notes of the two books brought
+        // whole last.
+        ASSERT_EQ(steps.steps.size(), 3 * 3 + 3 + 10 + 2 * 3);
+        const QString list = kCompanyListFile;
+        EXPECT_EQ(steps.steps.mid(9, 13),
+                  (QStringList{QStringLiteral("SyncFile Lodrek_pooleli.txt"), QStringLiteral("Rename Lodrek_pooleli.txt"),
+                               QStringLiteral("SyncFolder Lodrek_pooleli.txt"), QStringLiteral("Rename Lodrek0001_2.db"),
+                               QStringLiteral("Rename Lodrek0005.db"), QStringLiteral("SyncFolder ") + list,
+                               QStringLiteral("SyncFile ") + list, QStringLiteral("Rename ") + list,
+                               QStringLiteral("SyncFolder ") + list, QStringLiteral("SyncFolder ") + list,
+                               QStringLiteral("Rename ") + list, QStringLiteral("SyncFolder ") + list,
+                               QStringLiteral("SyncFolder ") + list}));
     }
     for (const int failing : {0, 1}) {
         SCOPED_TRACE(failing);
         makeOtherInstallation(QStringLiteral("other.zip"));
         CommitSteps steps;
-        steps.fail(CommitSteps::Step::SyncFolder, EIO, 3 + failing);
+        const QByteArray presentList = readBytes(kCompanyListFile);
+        steps.fail(CommitSteps::Step::SyncFolder, EIO, 4 + failing);
         ScriptedDialogs dialogs;
         EXPECT_EQ(ImportFromArchive(QStringLiteral("other.zip"), shellTaskIo()), ImportResult::Partial);
         const QString renamed = failing == 0 ? QStringLiteral("Lodrek0001.db, Lodrek0005.db") : kCompanyListFile;
         EXPECT_EQ(dialogs.texts(),
                   (QStringList{QStringLiteral("Taastamine ebaõnnestus, faili ei õnnestunud lugeda/kirjutada: ") + renamed + u'\n'
-                                   + fileWriteFailure(QDir::currentPath(), EIO),
-                               QStringLiteral("Importimine jäi pooleli")}));
+                                   + fileWriteFailure(failing == 0 ? QDir::currentPath() : kCompanyListFile, EIO),
+                               failing == 0 ? QStringLiteral("Andmebaase ei imporditud, senised andmebaasid jäid alles")
+                                            : QStringLiteral("Importimine jäi pooleli")}));
+        if (failing == 0) {
+            EXPECT_EQ(readBytes(kCompanyListFile), presentList);
+            // The places of the archive's books go again.
+            EXPECT_EQ(QDir().entryList({QStringLiteral("*_*.db")}), QStringList());
+        }
     }
 }
 

@@ -1223,7 +1223,17 @@ TEST_F(MendingWays, TaskStoppedByForceLeavesBooksWholeAndNothingAfterTheNextStar
             const CompanyListRead list = readCompanyList();
             ASSERT_TRUE(list.ok());
             const bool added = list.entries.size() == listed.size() + 1;
-            EXPECT_TRUE(list.entries == listed || (way.copy && added && list.entries.mid(0, 3) == listed));
+            // Between its two lists the import names the archive's books by
+            // the places it put them in, which no present list named.
+            const auto companies = [](const QList<CompanyEntry> &entries) {
+                QStringList out;
+                for (const CompanyEntry &e : entries)
+                    out << e.id + u' ' + e.name;
+                return out;
+            };
+            const bool placed =
+                QLatin1String(way.name) == QLatin1String("import") && companies(list.entries) == companies(listed);
+            EXPECT_TRUE(list.entries == listed || placed || (way.copy && added && list.entries.mid(0, 3) == listed));
             if (ended) {
                 EXPECT_TRUE(!way.copy || added);
             }
