@@ -161,7 +161,10 @@ int spellCodes(sqlite3 *db, bool write, bool *found)
         QByteArrayList set;
         for (const SqlId &column : table.columns) {
             const QByteArray name = quoted(column);
-            differ << name + " <> lodrek_spelled(" + name + ')';
+            // SQLite's own pattern passes over plain ASCII without a call
+            // of the function: a whole read of a large table costs little.
+            differ << '(' + name + " glob '*[^' || char(1) || '-' || char(127) || ']*' and " + name + " <> lodrek_spelled(" + name
+                    + "))";
             set << name + " = lodrek_spelled(" + name + ')';
         }
         const QByteArray where = " where " + differ.join(" or ");

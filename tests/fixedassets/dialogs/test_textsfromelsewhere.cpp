@@ -367,10 +367,11 @@ std::string listName(const ::testing::TestParamInfo<size_t> &info)
 TEST_P(EveryList, BooksHoldingACodeInTwoFormsAreRefusedAsTheyComeIn)
 {
     const ListCase &c = listCase();
-    if (c.table == col::FIXASSETS) // the register has no other row
+    if (c.table == col::FIXASSETS) { // the register has no other row
         ASSERT_TRUE(company->exec(
             QStringLiteral("insert into FIXASSETS (ITEMID, NAME, ITEMTYPE, PDATE, PRICE, RATE, ACCOUNT, DACCOUNT, CACCOUNT) "
                            "values ('PINK', 'Pink', 'SEADE', '2025-01-15', 1200, 20, '1720', '1721', '5300')")));
+    }
     ASSERT_TRUE(company->exec(c.insert.arg(sqlText(kCodeStored), sqlText(kNameStored))));
     ASSERT_TRUE(company->exec(c.insert.arg(sqlText(kCodeTyped), sqlText(QStringLiteral("Teine")))));
     closeCompanyDb();

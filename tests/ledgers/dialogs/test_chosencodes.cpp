@@ -112,11 +112,13 @@ protected:
     void decompose()
     {
         for (const TableDef &table : schema::tables())
-            for (const ColumnDef &column : table.columns)
-                if (column.type == ColumnType::Text)
-                    ASSERT_TRUE(company->exec(QStringLiteral("update %1 set %2 = replace(replace(%2, 'õ', '%3'), 'Õ', '%4')")
-                                                  .arg(table.name.toString(), column.name.toString(), QStringLiteral("o\u0303"),
-                                                       QStringLiteral("O\u0303"))));
+            for (const ColumnDef &column : table.columns) {
+                if (column.type != ColumnType::Text)
+                    continue;
+                ASSERT_TRUE(company->exec(QStringLiteral("update %1 set %2 = replace(replace(%2, 'õ', '%3'), 'Õ', '%4')")
+                                              .arg(table.name.toString(), column.name.toString(), QStringLiteral("o\u0303"),
+                                                   QStringLiteral("O\u0303"))));
+            }
         ASSERT_EQ(value(QStringLiteral("select count(*) from ENTRIES where ACCOUNT = 'Ko\u03031'")).toInt(), 2);
         ASSERT_EQ(value(QStringLiteral("select count(*) from ACCOUNTS where ACCOUNT = 'Ko\u03031'")).toInt(), 1);
     }

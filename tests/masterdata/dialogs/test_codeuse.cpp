@@ -5,6 +5,7 @@
 
 #include "masterdata/dialogs/accountdlg.h"
 #include "masterdata/dialogs/clientdlg.h"
+#include "data/codepage.h"
 #include "masterdata/codeuse.h"
 #include "masterdata/dialogs/itemdlg.h"
 #include "support/takenin.h"
@@ -253,7 +254,7 @@ TEST_F(CodeUseTest, AUseInTheOtherUnicodeFormCountsAsAUseOnceTakenIn)
 // Every list whose codes the books use, books from elsewhere taken in: a
 // code used in the other Unicode form is neither deleted nor renamed
 // through the editor, whichever form the list and the use held it in; typed
-// again in the other form it is the code itself, and that is written.
+// again in the other form it is the code itself: no change.
 TEST_F(CodeUseTest, EveryListKeepsACodeUsedInTheOtherUnicodeFormOnceTakenIn)
 {
     struct List {
@@ -310,9 +311,10 @@ TEST_F(CodeUseTest, EveryListKeepsACodeUsedInTheOtherUnicodeFormOnceTakenIn)
                         dlg->RejectEdit();
                         break;
                     case Op::Retype:
-                        setCells(*dlg, {{code, s.use}});
+                        // As the user types it: composed, the code itself.
+                        setCells(*dlg, {{code, carriedText(s.use)}});
                         dlg->AcceptEdit();
-                        EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("Kas salvestada muutused?")});
+                        EXPECT_EQ(boxes->texts(), QStringList());
                         EXPECT_EQ(codeOfRow(), kComposed);
                         break;
                     }

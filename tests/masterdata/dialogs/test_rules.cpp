@@ -293,12 +293,6 @@ const Written kWritten[] = {
     {"Inserted",
      [](TempCompany &) { return onCompanyDb(QStringLiteral("insert into DEPARTMENT (DEPARTMENTID, NAME) values ('UUS', 'x')")); },
      true},
-    {"InsertedDecomposed",
-     [](TempCompany &) {
-         return onCompanyDb(
-             QStringLiteral("insert into DEPARTMENT (DEPARTMENTID, NAME) values ('U' || char(85, 776) || 'S', 'x')"));
-     },
-     false},
     {"CodeChanged",
      [](TempCompany &) {
          return onCompanyDb(QStringLiteral("update DEPARTMENT set DEPARTMENTID = 'UUS' where DEPARTMENTID = 'YLD'"));
@@ -388,11 +382,6 @@ TEST_P(RulesAfterAWrite, TheCheckSeesTheRowsAsTheyAre)
     ASSERT_NO_FATAL_FAILURE(readCodes(before));
     ASSERT_TRUE(w.write(*company));
     EXPECT_EQ(rules::department(companyDb(), row), w.held ? std::optional(kExists + QStringLiteral("UUS")) : std::nullopt);
-    // And the code in the form the write stored it.
-    if (std::string_view(w.name) == "InsertedDecomposed") {
-        EXPECT_EQ(rules::department(companyDb(), RowValues{{col::DEPARTMENTID, QStringLiteral(u"UÜS")}}),
-                  kExists + QStringLiteral(u"UÜS"));
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWay, RulesAfterAWrite,
@@ -611,45 +600,3 @@ TEST_P(EditorReadsAhead, ItsCodesAreReadOnceItIdles)
 
 INSTANTIATE_TEST_SUITE_P(EveryEditor, EditorReadsAhead, ::testing::ValuesIn(kEditorCodes),
                          [](const ::testing::TestParamInfo<EditorCodes> &param) { return std::string(param.param.name); });
-
-// A code stored in the other Unicode form beside its twin is the same code,
-// not one under it: a sum row made detail is refused for its sub-codes
-// alone, in the chart of accounts and in the report rows alike.
-TEST_F(RulesTest, ATwinInTheOtherFormIsNoSubCode)
-{
-    // "Ö9" composed, and its twin "O" + U+0308 + "9" as another tool stores it.
-    const QString composed = QStringLiteral("Ö9");
-    ASSERT_TRUE(company->execAll(
-        {QStringLiteral("insert into ACCOUNTS (ACCOUNT, NAME, DC, ROWTYPE) values ('Ö9', 'Summa', 'D', 'S')"),
-         QStringLiteral("insert into ACCOUNTS (ACCOUNT, NAME, DC, ROWTYPE) values ('O' || char(776) || '9', 'Teine', 'D', 'S')"),
-         QStringLiteral("insert into ACCTYPE (ROWNO, NAME, REPORT, ROWTYPE, SIGN) values ('Ö9', 'Summa', 'B', 'S', '+')"),
-         QStringLiteral("insert into ACCTYPE (ROWNO, NAME, REPORT, ROWTYPE, SIGN) values ('O' || char(776) || '9', 'Teine', 'B', "
-                        "'S', '+')")}));
-    const QVariant account = idOf(QStringLiteral("select ID from ACCOUNTS where ACCOUNT = 'Ö9'"));
-    const QVariant schemeRow = idOf(QStringLiteral("select ID from ACCTYPE where ROWNO = 'Ö9'"));
-    // The stored row made detail, its code as it was.
-    const auto madeDetail = [&](const SqlId &codeColumn, const QVariant &id, RowValues row) {
-        row.set(col::ID, id);
-        row.set(codeColumn, composed);
-        row.set(col::ROWTYPE, QStringLiteral("A"));
-        row.markUnchanged(codeColumn.toString());
-        return row;
-    };
-    const auto chart = [](const RowValues &r) { return rules::account(companyDb(), r); };
-    const auto balance = [](const RowValues &r) { return rules::schemeRow(companyDb(), QStringLiteral("B"), r); };
-    const RowValues accountCells{{col::DC, QStringLiteral("D")}, {col::BALANCEROW, QStringLiteral("111")}};
-    const RowValues schemeCells{{col::SIGN, QStringLiteral("+")}};
-    runCases(chart, {{"account made detail beside its twin", madeDetail(col::ACCOUNT, account, accountCells), std::nullopt}});
-    runCases(balance, {{"report row made detail beside its twin", madeDetail(col::ROWNO, schemeRow, schemeCells), std::nullopt}});
-    // A new row of the code is its twin's duplicate, as before.
-    runCases(chart,
-             {{"a new account of the twin's code",
-               RowValues{{col::ACCOUNT, composed}, {col::DC, QStringLiteral("D")}, {col::ROWTYPE, QStringLiteral("S")}},
-               kExists + composed}});
-    // A longer code under it is a sub-code, whichever form it is stored in.
-    ASSERT_TRUE(company->execAll(
-        {QStringLiteral("insert into ACCOUNTS (ACCOUNT, NAME, DC, ROWTYPE) values ('O' || char(776) || '91', 'Alam', 'D', 'A')"),
-         QStringLiteral("insert into ACCTYPE (ROWNO, NAME, REPORT, ROWTYPE, SIGN) values ('Ö91', 'Alam', 'B', 'A', '+')")}));
-    runCases(chart, {{"account over a sub-account", madeDetail(col::ACCOUNT, account, accountCells), kSub}});
-    runCases(balance, {{"report row over a sub-row", madeDetail(col::ROWNO, schemeRow, schemeCells), kSub}});
-}

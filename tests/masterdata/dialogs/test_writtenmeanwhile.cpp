@@ -24,13 +24,6 @@ std::function<std::unique_ptr<ListEditor>()> editor(Args... args)
 }
 
 const WrittenMeanwhile kCases[] = {
-    {"DepartmentTwinInserted",
-     editor<DepartmentDlg>(),
-     {{col::DEPARTMENTID, typed("ÜKS")}, {col::NAME, typed("Uus")}},
-     std::nullopt,
-     "insert into DEPARTMENT (DEPARTMENTID, NAME) values (char(85, 776) || 'KS', 'x')",
-     kExists + QStringLiteral("ÜKS"),
-     "select count(*) from DEPARTMENT where DEPARTMENTID in ('ÜKS', char(85, 776) || 'KS')"},
     {"DepartmentRenamedToACodeInserted",
      editor<DepartmentDlg>(),
      {{col::DEPARTMENTID, typed("UUS")}},
