@@ -12,11 +12,14 @@ namespace {
 sql::Expr h(const SqlId &column) { return sql::Expr(col::DOCHEADER, column); }
 
 // The columns' values in their order, from DOCHEADER left-joined with CLIENT.
+// What is left to pay is the rule's, as money: the stored remainder of books
+// from elsewhere may hold another.
 sql::Select select(const QList<Column> &columns)
 {
     QList<sql::Expr> values;
     for (const Column &c : columns)
-        values << sql::Expr(c.table, c.id);
+        values << (c.display == Display::Unpaid ? unpaidCentsInStatement(h(col::TOTALSUM), h(col::ID)) / QVariant(100.0)
+                                                : sql::Expr(c.table, c.id));
     sql::Select s(values);
     s.from(col::DOCHEADER).leftJoin(col::CLIENT, sql::Expr(col::CLIENT, col::CLIENTID) == h(col::CLIENTID));
     return s;
@@ -45,9 +48,9 @@ sql::Expr condition(const QString &docType, const FilterSettings &filter)
     // Paid or not by the one rule of settlement, as the payment window and
     // the ledgers tell it.
     if (filter.paid == FilterSettings::Unpaid)
-        c = c && !settledRemainder(h(col::PAYSUM));
+        c = c && !settledInvoice(h(col::TOTALSUM), h(col::ID));
     else if (filter.paid == FilterSettings::PaidOnly)
-        c = c && settledRemainder(h(col::PAYSUM));
+        c = c && settledInvoice(h(col::TOTALSUM), h(col::ID));
     return c;
 }
 
@@ -86,7 +89,7 @@ std::optional<QVariantList> loadRow(const QSqlDatabase &db, const QList<Column> 
 
 bool load(const QSqlDatabase &db, const QString &docType, const FilterSettings &filter, QList<QVariantList> &rows, QString *error)
 {
-    // The paid filter asks in whole cents.
+    // What is left to pay, and the paid filter, ask in whole cents.
     if (!sql::registerCentFunctions(db, error))
         return false;
     return loadRows(db, tradeColumns(docType), condition(docType, filter), rows, error);
@@ -94,6 +97,8 @@ bool load(const QSqlDatabase &db, const QString &docType, const FilterSettings &
 
 std::optional<QVariantList> row(const QSqlDatabase &db, const QString &docType, qint64 id, QString *error)
 {
+    if (!sql::registerCentFunctions(db, error))
+        return std::nullopt;
     return loadRow(db, tradeColumns(docType), id, error);
 }
 

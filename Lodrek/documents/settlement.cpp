@@ -35,8 +35,18 @@ bool settleInvoices(const QSqlDatabase &db, const QList<qint64> &invoiceIds)
     return true;
 }
 
-qint64 unpaidCents(double total, qint64 paidCents) { return CentsOf(total) - paidCents; }
+qint64 invoiceCents(double total) { return CentsOf(total); }
+
+qint64 unpaidCents(double total, qint64 paidCents) { return invoiceCents(total) - paidCents; }
 
 sql::Expr settledInStatement(const sql::Expr &total, const sql::Expr &paidCents) { return sql::cents(total) == paidCents; }
 
-sql::Expr settledRemainder(const sql::Expr &paySum) { return sql::coalesce(sql::cents(paySum), QVariant(0)) == QVariant(0); }
+sql::Expr unpaidCentsInStatement(const sql::Expr &total, const sql::Expr &id)
+{
+    const sql::Expr paid = sql::subquery(sql::Select({sql::sum(sql::cents(sql::Expr("settling", col::SUM)))})
+                                             .from(col::DOCROW, "settling")
+                                             .where(sql::Expr("settling", col::IDOCID) == id));
+    return sql::coalesce(sql::cents(total), QVariant(0)) - sql::coalesce(paid, QVariant(0));
+}
+
+sql::Expr settledInvoice(const sql::Expr &total, const sql::Expr &id) { return unpaidCentsInStatement(total, id) == QVariant(0); }

@@ -17,13 +17,16 @@
 // the first failed statement (lastDbError() says why; the caller rolls back).
 bool settleInvoices(const QSqlDatabase &db, const QList<qint64> &invoiceIds);
 
-// The one rule of "settled" that the payment window, the invoice lists'
-// paid filter and the ledgers all ask: an invoice's remainder is its total
+// The one rule of "settled" that the payment window, the invoice lists and
+// their paid filter, the editor and the ledgers all ask: an invoice's remainder is its total
 // in whole cents (CentsOf) less what its payment rows pay, each row in
 // whole cents (sum(lodrek_cents(SUM)), data/centsums.h); it is settled when
 // that is nothing. A total of 12,345 paid 12,35 is settled, as one of 8,495
 // paid 8,49 is: the window offers them so.
 qint64 unpaidCents(double total, qint64 paidCents);
+// The total as that rule takes it, in whole cents: what a print shows as
+// the invoice's sum beside what is paid and left.
+qint64 invoiceCents(double total);
 inline bool isSettled(qint64 unpaidCents) { return unpaidCents == 0; }
 inline bool isSettled(double total, qint64 paidCents) { return isSettled(unpaidCents(total, paidCents)); }
 
@@ -31,6 +34,11 @@ inline bool isSettled(double total, qint64 paidCents) { return isSettled(unpaidC
 // whether the invoice whose TOTALSUM is total is settled by payment rows
 // paying paidCents (a sum of lodrek_cents of their SUM); NULL when either is.
 sql::Expr settledInStatement(const sql::Expr &total, const sql::Expr &paidCents);
-// Whether a stored remainder (PAYSUM) leaves nothing to pay: in whole cents,
-// as the window offers it; NULL and an empty text leave nothing.
-sql::Expr settledRemainder(const sql::Expr &paySum);
+// The rule in a statement over DOCHEADER: the remainder in whole cents of
+// the invoice whose TOTALSUM is total and whose ID is id, its total in
+// cents less every payment row that names it, each in cents. What the
+// payment window offers, the invoice lists show and filter by: never the
+// stored PAYSUM, which books from elsewhere may hold by another rule.
+sql::Expr unpaidCentsInStatement(const sql::Expr &total, const sql::Expr &id);
+// Whether that leaves nothing to pay.
+sql::Expr settledInvoice(const sql::Expr &total, const sql::Expr &id);

@@ -15,56 +15,27 @@ QString esc(const QVariant &v) { return qtfEscape(code(v)); }
 // A money cell as printed: an empty amount prints as 0.
 QString money(const QVariant &v) { return AmountText(hasNoValue(v) ? 0.0 : ValueToDouble(v)); }
 
-// What a column of a print's rows holds: text that breaks into lines
-// (names), a code on one line, or a figure, which holds nothing to escape.
-enum class Cells { Breaking, Code, Figure };
-
-// A print's table of rows, written row by row into out: the headings' row
-// in bold over the rows, the columns stating their widest texts (see
-// qtfWidest) as the rows' size measures them, put in where the table opens
-// once the rows are written. A row's texts are given as read; each is
-// escaped here.
+// A print's table of rows: the headings' row in bold over the rows, the
+// columns stating their widest texts as the rows' size measures them. A
+// row's pattern is one %s a column; breaks marks the columns of text that
+// breaks into lines (names).
 class RowsTable {
 public:
-    RowsTable(QString &out, const QString &shares, const QString &rowFormat, const QStringList &headings,
-              const std::vector<Cells> &cells)
-        : m_out(out), m_rowFormat(u' ' + rowFormat + QStringLiteral(":: ")), m_cells(cells), m_widest(headings, breaking(cells))
+    RowsTable(const QString &shares, const QString &rowFormat, const QStringList &headings, const std::vector<bool> &breaks)
+        : m_shares(shares), m_rowFormat(u' ' + rowFormat + QStringLiteral(":: ")), m_table(headings, breaks, 1)
+    {}
+    // A row's texts as read: each is escaped there.
+    void add(const QStringList &row) { m_rows += FormatFields(m_rowFormat, m_table.add(row)); }
+    QString text() const
     {
-        m_out += QStringLiteral("[2* {{") + shares + u'~';
-        m_codeAt = m_out.size();
-        // The code outside the pattern: a text it states is never filled in.
-        m_out += u' ' + FormatFields(rowFormat + QStringLiteral(":: ][1 "), headings);
-    }
-
-    void add(QStringList row)
-    {
-        m_widest.add(row);
-        for (qsizetype c = 0; c < row.size(); ++c)
-            if (size_t(c) >= m_cells.size() || m_cells[size_t(c)] != Cells::Figure)
-                row[c] = qtfEscape(row[c]);
-        m_out += FormatFields(m_rowFormat, row);
-    }
-
-    void close()
-    {
-        m_out.insert(m_codeAt, qtfWidest(m_widest.columns(), 1));
-        m_out += QStringLiteral(" }} ] &&&&&&");
+        return m_table.whole(QStringLiteral("[2* {{") + m_shares + u'~', FormatFields(m_rowFormat, m_table.headings()), m_rows);
     }
 
 private:
-    static std::vector<bool> breaking(const std::vector<Cells> &cells)
-    {
-        std::vector<bool> out;
-        for (const Cells c : cells)
-            out.push_back(c == Cells::Breaking);
-        return out;
-    }
-
-    QString &m_out;
-    qsizetype m_codeAt = 0;
+    QString m_shares;
     QString m_rowFormat;
-    std::vector<Cells> m_cells;
-    WidestOfRows m_widest;
+    StatedWidthsTable m_table;
+    QString m_rows;
 };
 
 } // namespace
@@ -84,15 +55,15 @@ QString journalVoucherQtf(const JournalDocument &doc, const OrgRecord &org)
     out += FormatFields(QStringLiteral("[2 %s %s]&&"), {QStringLiteral("Kuupäev"), DateDisplayText(doc.date)});
     if (!journal::codeText(doc.INFO).isEmpty())
         out += FormatFields(QStringLiteral("[2 %s %s ]&&"), {QStringLiteral("Selgitus"), esc(doc.INFO)});
-    RowsTable table(out, QStringLiteral("1:1:1:2:2:2:2"), QStringLiteral("%s:: [> %s]:: [> %s]:: %s:: %s:: %s:: %s"),
+    RowsTable table(QStringLiteral("1:1:1:2:2:2:2"), QStringLiteral("%s:: [> %s]:: [> %s]:: %s:: %s:: %s:: %s"),
                     {QStringLiteral("Konto"), QStringLiteral("Deebet"), QStringLiteral("Kreedit"), QStringLiteral("Osakond"),
                      QStringLiteral("Projekt"), QStringLiteral("Klient"), QStringLiteral("Arve")},
-                    {Cells::Code, Cells::Figure, Cells::Figure, Cells::Code, Cells::Code, Cells::Code, Cells::Code});
+                    {false, false, false, false, false, false, false});
     for (const JournalRow &r : doc.rows)
         if (r.isLive())
             table.add({code(r.ACCOUNT), money(r.DSUM), money(r.CSUM), code(r.DEPARTMENTID), code(r.PROJECTID), code(r.CLIENTID),
                        code(r.IDOCNO)});
-    table.close();
+    out += table.text();
     out += FormatFields(QStringLiteral("[2 %s]"), {QStringLiteral("Koostas:")});
     return out;
 }
@@ -103,10 +74,10 @@ QString accountInitQtf(const AccountInitDocument &doc, const std::function<QStri
     QString out;
     out += FormatFields(QStringLiteral("[3* %s]&&"), {QStringLiteral("Kontode algsaldod")});
     out += FormatFields(QStringLiteral("[2 %s %s ]&&"), {QStringLiteral("Kuupäev"), DateDisplayText(doc.date)});
-    RowsTable table(out, QStringLiteral("1:3:1:1:2:2:2"), QStringLiteral("%s:: %s:: [> %s]:: [> %s]:: %s:: %s:: %s"),
+    RowsTable table(QStringLiteral("1:3:1:1:2:2:2"), QStringLiteral("%s:: %s:: [> %s]:: [> %s]:: %s:: %s:: %s"),
                     {QStringLiteral("Konto"), QStringLiteral("Nimetus"), QStringLiteral("Deebet"), QStringLiteral("Kreedit"),
                      QStringLiteral("Osakond"), QStringLiteral("Projekt"), QStringLiteral("Klient")},
-                    {Cells::Code, Cells::Breaking, Cells::Figure, Cells::Figure, Cells::Code, Cells::Code, Cells::Breaking});
+                    {false, true, false, false, false, false, true});
     for (const AccountInitRow &r : doc.rows) {
         if (!r.isLive())
             continue;
@@ -115,7 +86,7 @@ QString accountInitQtf(const AccountInitDocument &doc, const std::function<QStri
         table.add({account, accountName(account), money(r.DSUM), money(r.CSUM), code(r.DEPARTMENTID), code(r.PROJECTID),
                    client.isEmpty() ? client : clientName(client)});
     }
-    table.close();
+    out += table.text();
     out += FormatFields(QStringLiteral("[2 %s ]"), {QStringLiteral("Koostas:")});
     return out;
 }

@@ -36,7 +36,6 @@ bool listed(ClientLedgerVariant variant, const QString &dueText, const ClientLed
     return false;
 }
 
-QString money(const MoneySum &x) { return AmountText(x.rounded()); }
 QString money(qint64 cents) { return AmountText(CentsMoney(cents)); }
 
 // A column of DOCHEADER or DOCROW as a statement names it: by its alias, or
@@ -108,10 +107,10 @@ sql::Expr settledGroup(const char *invoice, const char *head, const char *row)
 }
 
 // The "Kokku" row that closes the body.
-QString totalRow(const MoneySum &total, const MoneySum &paid, qint64 unpaidCents)
+QString totalRow(qint64 totalCents, qint64 paidCents, qint64 unpaidCents)
 {
     return QStringLiteral("{{1:1:1:1:1:1:1~;-3 [2* %1 :: :: :: :: [> %2]:: [> %3]:: [> %4]]}}")
-        .arg(form::text("Kokku"), money(total), money(paid), money(unpaidCents));
+        .arg(form::text("Kokku"), money(totalCents), money(paidCents), money(unpaidCents));
 }
 
 // A value as a key: equal values of one type give one key, values of two
@@ -135,6 +134,8 @@ QString valueKey(const QVariant &v)
 
 } // namespace
 
+qint64 ClientLedgerLine::totalCents() const { return invoiceCents(invoiceTotal); }
+
 qint64 ClientLedgerLine::unpaidCents() const { return ::unpaidCents(invoiceTotal, paidCents); }
 
 // A line of a client: its invoice id and account as the books hold them.
@@ -153,14 +154,12 @@ struct ClientLedger::Client {
 struct ClientLedger::Listing {
     ClientLedgerVariant variant = ClientLedgerVariant::All;
     QString dueText;
-    size_t at = 0;        // in m_order
-    size_t lineAt = 0;    // of that client
-    bool started = false; // its first piece handed out
-    MoneySum total, paid; // of its lines handed out
-    qint64 unpaid = 0;
-    bool any = false; // a client was listed
-    MoneySum allTotal, allPaid;
-    qint64 allUnpaid = 0;
+    size_t at = 0;                          // in m_order
+    size_t lineAt = 0;                      // of that client
+    bool started = false;                   // its first piece handed out
+    qint64 total = 0, paid = 0, unpaid = 0; // of its lines handed out
+    bool any = false;                       // a client was listed
+    qint64 allTotal = 0, allPaid = 0, allUnpaid = 0;
 };
 
 ClientLedger::ClientLedger(const QSqlDatabase &company, qint64 sliceRows) : LedgerReader(company, sliceRows) {}
@@ -210,7 +209,6 @@ void ClientLedger::add(const QVariant &client, const QVariant &id, const QVarian
     }
     // The sums added, the later date, the invoice's number.
     ClientLedgerLine &l = lines[place.line].line;
-    l.paid += line.paid;
     l.paidCents += line.paidCents;
     l.date = std::max(l.date, line.date);
 }
@@ -256,8 +254,7 @@ bool ClientLedger::Read(const ClientLedgerInputs &in, const std::function<bool()
     // a row the database passes over.
     sql::Expr openPayments;
     sql::Select paymentRead({settled, headClient, rowAccount, sql::max(sql::Expr(col::DOCHEADER, col::DOCDATE)),
-                             sql::Expr(col::DOCROW, col::IDOCNO), sql::moneySum(sql::Expr(col::DOCROW, col::SUM)),
-                             sql::sum(sql::cents(sql::Expr(col::DOCROW, col::SUM)))});
+                             sql::Expr(col::DOCROW, col::IDOCNO), sql::sum(sql::cents(sql::Expr(col::DOCROW, col::SUM)))});
     paymentRead.from(col::DOCROW)
         .innerJoin(col::DOCHEADER, sql::Expr(col::DOCROW, col::DOCID) == sql::Expr(col::DOCHEADER, col::ID));
     if (openOnly) {
@@ -295,14 +292,8 @@ bool ClientLedger::Read(const ClientLedgerInputs &in, const std::function<bool()
                 const QVariant account = company.value(2);
                 const double total = ValueToDouble(company.value(6));
                 add(company.value(1), company.value(0), account,
-                    {company.value(5).toString(),
-                     company.value(3).toString(),
-                     company.value(4).toString(),
-                     account.toString(),
-                     MoneySum(total),
-                     {},
-                     0,
-                     total},
+                    {company.value(5).toString(), company.value(3).toString(), company.value(4).toString(), account.toString(),
+                     total, 0},
                     true);
             });
         if (!read)
@@ -328,25 +319,15 @@ bool ClientLedger::Read(const ClientLedgerInputs &in, const std::function<bool()
         group.where(slice && payments).groupBy({paymentSlices.groupKey(col::IDOCID)});
         if (!openPayments.isEmpty())
             group.having(openPayments);
-        bool unread = false;
         const bool read = company.forEachRow(group, [&] {
             const QVariant account = company.value(2);
-            MoneySum paid;
-            unread = unread || !MoneySum::fromValue(company.value(5), paid);
             add(company.value(1), company.value(0), account,
-                {company.value(4).toString(),
-                 company.value(3).toString(),
-                 QString(),
-                 account.toString(),
-                 {},
-                 paid,
-                 company.value(6).toLongLong()},
+                {company.value(4).toString(), company.value(3).toString(), QString(), account.toString(), 0,
+                 company.value(5).toLongLong()},
                 false);
         });
         if (!read)
             return fail(company.error());
-        if (unread)
-            return fail(unreadSumText());
         if (!go())
             return false;
     }
@@ -389,8 +370,8 @@ void ClientLedger::Figures(ClientLedgerVariant variant, const QString &dueText, 
     figures = {};
     List(variant, dueText);
     handOut(figures.sections, std::numeric_limits<qsizetype>::max(), false);
-    figures.total = m_listing->allTotal;
-    figures.paid = m_listing->allPaid;
+    figures.totalCents = m_listing->allTotal;
+    figures.paidCents = m_listing->allPaid;
     figures.unpaidCents = m_listing->allUnpaid;
     m_listing.reset();
 }
@@ -410,13 +391,13 @@ void ClientLedger::handOut(QList<ClientLedgerSection> &sections, qsizetype rows,
             });
             c.inOrder = true;
         }
-        ClientLedgerSection piece{c.client.toString(), {}, {}, {}, !h.started, false};
+        ClientLedgerSection piece{c.client.toString(), {}, 0, 0, !h.started, false};
         for (; h.lineAt < c.lines.size() && piece.lines.size() < left; ++h.lineAt) {
             ClientLedgerLine &l = c.lines[h.lineAt].line;
             if (!listed(h.variant, h.dueText, l))
                 continue;
-            h.total += l.total;
-            h.paid += l.paid;
+            h.total += l.totalCents();
+            h.paid += l.paidCents;
             h.unpaid += l.unpaidCents();
             piece.lines.append(release ? std::move(l) : l);
         }
@@ -424,8 +405,8 @@ void ClientLedger::handOut(QList<ClientLedgerSection> &sections, qsizetype rows,
         if (!piece.lines.isEmpty() || (whole && h.started)) {
             piece.ends = whole;
             if (whole) {
-                piece.total = h.total;
-                piece.paid = h.paid;
+                piece.totalCents = h.total;
+                piece.paidCents = h.paid;
                 piece.unpaidCents = h.unpaid;
             }
             h.started = true;
@@ -445,8 +426,7 @@ void ClientLedger::handOut(QList<ClientLedgerSection> &sections, qsizetype rows,
         ++h.at;
         h.lineAt = 0;
         h.started = false;
-        h.total = h.paid = MoneySum();
-        h.unpaid = 0;
+        h.total = h.paid = h.unpaid = 0;
     }
 }
 
@@ -484,10 +464,10 @@ void ClientLedger::AppendRows(const QList<ClientLedgerSection> &sections, const 
         for (const ClientLedgerLine &l : s.lines)
             body += QStringLiteral(" %1:: %2:: %3:: %4:: [> %5]:: [> %6]:: [> %7]::")
                         .arg(qtfEscape(l.docNo), qtfEscape(IsoToLocalDateText(l.date)), qtfEscape(IsoToLocalDateText(l.dueDate)),
-                             qtfEscape(l.account), money(l.total), money(l.paid), money(l.unpaidCents()));
+                             qtfEscape(l.account), money(l.totalCents()), money(l.paidCents), money(l.unpaidCents()));
         if (s.ends)
             body += QStringLiteral("-3 [* %1 %2 :: :: :: :: [> %3]:: [> %4]:: [> %5]]}}]&&")
-                        .arg(name, saldo, money(s.total), money(s.paid), money(s.unpaidCents));
+                        .arg(name, saldo, money(s.totalCents), money(s.paidCents), money(s.unpaidCents));
     }
 }
 
@@ -496,6 +476,6 @@ QString ClientLedger::Body(const ClientLedgerFigures &figures, const LedgerNames
     QString body;
     AppendRows(figures.sections, names, body);
     if (!figures.sections.isEmpty())
-        body += totalRow(figures.total, figures.paid, figures.unpaidCents);
+        body += totalRow(figures.totalCents, figures.paidCents, figures.unpaidCents);
     return body;
 }

@@ -20,7 +20,7 @@
 // documents whose TRDATE lies in the period, the payments summed per invoice;
 // an invoice's line and its payments' line are one line when their client
 // and account agree. The paid amount always comes from the payment rows,
-// never from the invoice's own PAYSUM. Both are read in slices of a bounded
+// each in cents, never from the invoice's own PAYSUM. Both are read in slices of a bounded
 // number of rows (the invoices by the type index, the payment rows by the
 // index of the invoice they settle, an invoice's payments in one slice), the
 // window answering between two; a write to the books meanwhile fails the
@@ -45,42 +45,40 @@ struct ClientLedgerInputs {
     LedgerNames names = {};
 };
 
-// One listed invoice: dates as stored date text ("" when none); the total
-// and the paid amount exact; what is left to pay by the one rule of
-// settlement (documents/settlement.h): the total in cents less what the
-// payment rows pay in cents (paidCents).
+// One listed invoice: dates as stored date text ("" when none). Its figures
+// are those of the one rule of settlement (documents/settlement.h), so that
+// every line foots as printed: "Summa" is its total in cents, "Tasutud" what
+// its payment rows pay, each row in cents, and "Jääk" the one less the other.
 struct ClientLedgerLine {
     QString docNo;
     QString date;
     QString dueDate;
     QString account;
-    MoneySum total;
-    MoneySum paid;
-    qint64 paidCents = 0;
     double invoiceTotal = 0; // TOTALSUM as read, as the rule takes it (0 without the invoice)
+    qint64 paidCents = 0;
+    qint64 totalCents() const;
     qint64 unpaidCents() const;
 };
 
-// A client with at least one listed line; total and paid are the exact sums
-// of its lines. Or a piece of one, as a long client comes in parts: its
-// name is printed with the piece that starts it, its "saldo" line (total and
-// paid of all its lines) with the one that ends it.
+// A client with at least one listed line; its figures are the sums of its
+// lines' printed figures, in cents. Or a piece of one, as a long client
+// comes in parts: its name is printed with the piece that starts it, its
+// "saldo" line (the sums of all its lines) with the one that ends it.
 struct ClientLedgerSection {
     QString client; // code, "" for the invoices without one
     QList<ClientLedgerLine> lines;
-    MoneySum total;
-    MoneySum paid;
+    qint64 totalCents = 0;
+    qint64 paidCents = 0;
     bool starts = true;
     bool ends = true;
     qint64 unpaidCents = 0; // what its lines leave to pay
 };
 
-// The listed sections and the sums of their totals, paid amounts and what
-// they leave to pay.
+// The listed sections and the sums of their printed figures ("Kokku").
 struct ClientLedgerFigures {
     QList<ClientLedgerSection> sections;
-    MoneySum total;
-    MoneySum paid;
+    qint64 totalCents = 0;
+    qint64 paidCents = 0;
     qint64 unpaidCents = 0;
 };
 

@@ -249,22 +249,25 @@ bool PaymentStore::openInvoices(const QString &client, const QString &payType, q
     for (auto it = livePaid.cbegin(); it != livePaid.cend(); ++it)
         if (!storedPaid.contains(it.key()))
             touched.append(it.key());
-    sql::Expr open = !settledRemainder(sql::Expr(col::PAYSUM));
+    // What is left on each invoice by the rule, never its stored PAYSUM.
+    const sql::Expr unpaidCents =
+        unpaidCentsInStatement(sql::Expr(col::DOCHEADER, col::TOTALSUM), sql::Expr(col::DOCHEADER, col::ID));
+    sql::Expr open = unpaidCents != QVariant(0);
     if (!touched.isEmpty())
         open = (open || sql::in(col::ID, touched));
     const bool read = q.forEachRow(sql::Select({col::ID, col::ACCOUNT, col::DOCNO, col::DOCDATE, col::DUEDATE, col::TOTALSUM,
-                                                col::PAYSUM, col::REFNO, col::DEPARTMENTID, col::PROJECTID})
+                                                unpaidCents, col::REFNO, col::DEPARTMENTID, col::PROJECTID})
                                        .from(col::DOCHEADER)
                                        .where(sql::Expr(col::CLIENTID) == QVariant(client) && col::DOCTYPE == invoiceType && open)
                                        .orderBy({col::ID}),
                                    [&] {
                                        OpenInvoice inv;
                                        inv.id = q.value(0).toLongLong();
-                                       // The stored remainder with the stored
+                                       // The remainder with the stored
                                        // document's payment given back and the
                                        // editor's taken off.
-                                       const qint64 unpaid = CentsOf(ValueToDouble(q.value(6))) + storedPaid.value(inv.id)
-                                           - CentsOf(livePaid.value(inv.id));
+                                       const qint64 unpaid =
+                                           q.value(6).toLongLong() + storedPaid.value(inv.id) - CentsOf(livePaid.value(inv.id));
                                        if (isSettled(unpaid))
                                            return; // settled in full
                                        inv.unpaid = CentsMoney(unpaid);

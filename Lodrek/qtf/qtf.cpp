@@ -2,7 +2,6 @@
 // and a document's plain text.
 
 #include "qtf/qtf.h"
-#include "qtf/widestrows.h"
 
 #include "qtf/parser.h"
 #include "qtf/tableshape.h"
@@ -27,6 +26,15 @@ QString qtfEscape(QStringView text)
             out += c;
         }
     }
+    return out;
+}
+
+QStringList qtfEscaped(const QStringList &texts)
+{
+    QStringList out;
+    out.reserve(texts.size());
+    for (const QString &text : texts)
+        out << qtfEscape(text);
     return out;
 }
 
@@ -70,30 +78,6 @@ QStringList longestTexts(QStringList texts, int keep)
     if (texts.size() > keep)
         texts.resize(keep);
     return texts;
-}
-
-WidestOfRows::WidestOfRows(const QStringList &headings, const std::vector<bool> &breaks) : m_columns(breaks.size())
-{
-    for (size_t c = 0; c < breaks.size(); ++c)
-        m_columns[c] = {breaks[c], {}, {headings.value(qsizetype(c))}};
-}
-
-void WidestOfRows::add(const QStringList &row)
-{
-    constexpr qsizetype keep = 3; // longestTexts' few
-    for (size_t c = 0; c < m_columns.size(); ++c) {
-        QStringList &kept = m_columns[c].regular;
-        const QString text = row.value(qsizetype(c));
-        // Longest first; of texts as long, the earlier.
-        qsizetype at = 0;
-        while (at < kept.size() && kept[at].size() >= text.size())
-            ++at;
-        if (at == keep)
-            continue;
-        kept.insert(at, text);
-        if (kept.size() > keep)
-            kept.removeLast();
-    }
 }
 
 namespace qtf {

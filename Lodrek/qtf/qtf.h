@@ -19,6 +19,8 @@
 // digit, a newline becomes a paragraph end "&", other control characters are
 // dropped. Every print routine passes database text through this.
 QString qtfEscape(QStringView text);
+// Each of the texts escaped so, for a pattern's fields.
+QStringList qtfEscaped(const QStringList &texts);
 
 // What a table's column holds, for the table code "w": the texts that may be
 // its widest line, in the regular and the bold face, and whether its text

@@ -20,3 +20,33 @@ public:
 private:
     std::vector<WidestTexts> m_columns;
 };
+
+// A print's table whose columns state their widest texts (qtfWidest), the
+// headings in bold over the rows: the one way the prints of rows write one.
+// Each row is given as read; add gathers its texts for the widths and hands
+// them back escaped, every one, for the caller's pattern. The columns' code
+// is known once every row is in: then the table is put together (whole), or
+// a caller that writes its heading and its rows as two tables takes the code
+// for both (code).
+class StatedWidthsTable {
+public:
+    // size: the text size the rows are measured at (qtfWidest's; -1 the size
+    // in force where the code stands).
+    StatedWidthsTable(const QStringList &headings, const std::vector<bool> &breaks, int size = -1);
+    // The row's texts escaped.
+    QStringList add(const QStringList &row);
+    // The headings escaped.
+    QStringList headings() const;
+    // The columns' code of the rows so far.
+    QString code() const;
+    // The table as one piece: opening (the table's format and shares, up to
+    // the codes: "[2* {{1:2~"), the code, the heading row as the caller wrote
+    // it from headings(), then the rows in the rows' size (1), and the table
+    // closed with the space after it.
+    QString whole(const QString &opening, const QString &headingRow, const QString &rows) const;
+
+private:
+    QStringList m_headings;
+    int m_size;
+    WidestOfRows m_widest;
+};

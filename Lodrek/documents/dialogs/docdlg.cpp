@@ -331,8 +331,8 @@ TradeDocument DocDlg::Document() const
     h.ACCOUNT = accountEdit.GetData();
     h.DEPARTMENTID = departmentEdit.GetData();
     h.PROJECTID = projectEdit.GetData();
-    h.TOTALSUM = totalSumEdit.GetData();
-    h.PAYSUM = paySumEdit.GetData();
+    h.TOTALSUM = m_shownTotal;
+    h.PAYSUM = m_shownUnpaid;
     h.INFO = infoEdit.GetData();
     for (int i = 0; i < rowGrid.GetCount(); ++i) {
         DocRow r = rowAt(i);
@@ -365,8 +365,10 @@ TradeDocument DocDlg::storedTotals(TradeDocument doc) const
 
 void DocDlg::showTotals(const TradeDocument &doc)
 {
-    totalSumEdit.SetData(doc.header.TOTALSUM);
-    paySumEdit.SetData(doc.header.PAYSUM);
+    m_shownTotal = doc.header.TOTALSUM;
+    m_shownUnpaid = doc.header.PAYSUM;
+    totalSumEdit.SetData(m_shownTotal);
+    paySumEdit.SetData(m_shownUnpaid);
 }
 
 void DocDlg::Recalculate()

@@ -100,6 +100,10 @@ private:
     std::vector<TaxRow> m_taxRows;
     std::vector<TaxRow> m_storedTaxRows; // as loaded or last saved
     QVariant m_storedTotal;
+    // The total and what is left to pay as shown, whole: the fields give
+    // nothing past their limit, and a print shows what the books hold.
+    QVariant m_shownTotal;
+    QVariant m_shownUnpaid;
     // Stored rows the user deleted: the save deletes them and takes back
     // their stock.
     std::vector<DocRow> m_deletedRows;

@@ -284,27 +284,17 @@ QString DepreciationDocDlg::PrintText() const
     const QStringList headings{form::text("Artikkel"), form::text("Nimetus"), form::text("Summa"), form::text("Osakond"),
                                form::text("Projekt"),  form::text("Kulu"),    form::text("Kulum")};
     // The rows first: the table states its columns' widest texts.
-    WidestOfRows widest(headings, {false, true, false, false, false, false, false});
+    StatedWidthsTable table(headings, {false, true, false, false, false, false, false});
     QString rows;
     for (const DeprecRow &r : doc.rows) {
         const int a = assetList.FindKey(r.ITEMID);
-        const QStringList fields{r.ITEMID.toString(),
-                                 a >= 0 ? assetList.Get(a, 2).toString() : QString(),
-                                 AmountText(ValueToDouble(r.SUM), 2),
-                                 r.DEPARTMENTID.toString(),
-                                 r.PROJECTID.toString(),
-                                 r.CACCOUNT.toString(),
-                                 r.SACCOUNT.toString()};
-        widest.add(fields);
-        QStringList escaped;
-        for (const QString &field : fields)
-            escaped << qtfEscape(field);
-        rows += FormatFields(QStringLiteral(" %s :: %s:: [> %s ]:: %s :: %s :: %s :: %s :: "), escaped);
+        rows += FormatFields(QStringLiteral(" %s :: %s:: [> %s ]:: %s :: %s :: %s :: %s :: "),
+                             table.add({r.ITEMID.toString(), a >= 0 ? assetList.Get(a, 2).toString() : QString(),
+                                        AmountText(ValueToDouble(r.SUM), 2), r.DEPARTMENTID.toString(), r.PROJECTID.toString(),
+                                        r.CACCOUNT.toString(), r.SACCOUNT.toString()}));
     }
-    // The code outside the pattern: a text it states is never filled in.
-    text += QStringLiteral("[1* {{4:15:4:4:4:4:4~") + qtfWidest(widest.columns())
-        + FormatFields(QStringLiteral(" %s :: %s :: %s :: %s :: %s :: %s :: %s :: ][1 "), headings) + rows;
-    text += QStringLiteral(" }} ] &&&&&&");
+    text += table.whole(QStringLiteral("[1* {{4:15:4:4:4:4:4~"),
+                        FormatFields(QStringLiteral(" %s :: %s :: %s :: %s :: %s :: %s :: %s :: "), table.headings()), rows);
     text += FormatFields(QStringLiteral("[2 %s ]"), {form::text("Koostas:")});
     return text;
 }

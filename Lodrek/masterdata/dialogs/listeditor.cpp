@@ -433,31 +433,23 @@ QString listBody(const QString &head, const QString &rowFormat, const QList<QStr
 {
     QStringList parts;
     parts.reserve(rows.size());
-    for (const QStringList &fields : rows) {
-        QStringList escaped;
-        for (const QString &f : fields)
-            escaped << qtfEscape(f);
-        parts << FormatFields(rowFormat, escaped);
-    }
+    for (const QStringList &fields : rows)
+        parts << FormatFields(rowFormat, qtfEscaped(fields));
     return head + parts.join(separator) + QStringLiteral("}}]");
 }
 
-QString listHeader(const QString &format, const QStringList &captions)
-{
-    QStringList escaped;
-    for (const QString &c : captions)
-        escaped << qtfEscape(c);
-    return FormatFields(format, escaped);
-}
+QString listHeader(const QString &format, const QStringList &captions) { return FormatFields(format, qtfEscaped(captions)); }
 
 ListTables listTables(const QString &opening, const QString &headerFormat, const QStringList &captions, const QString &rowFormat,
                       const QList<QStringList> &rows, const std::vector<bool> &breaks, const QString &separator)
 {
-    WidestOfRows widest(captions, breaks);
+    StatedWidthsTable table(captions, breaks);
+    QStringList parts;
+    parts.reserve(rows.size());
     for (const QStringList &r : rows)
-        widest.add(r);
+        parts << FormatFields(rowFormat, table.add(r));
     // The code outside the patterns: a text it states is never filled in.
-    const QString code = qtfWidest(widest.columns());
-    return {opening + QStringLiteral(";t5;b5") + code + listHeader(u' ' + headerFormat, captions),
-            listBody(opening + code + u' ', rowFormat, rows, separator)};
+    const QString code = table.code();
+    return {opening + QStringLiteral(";t5;b5") + code + FormatFields(u' ' + headerFormat, table.headings()),
+            opening + code + u' ' + parts.join(separator) + QStringLiteral("}}]")};
 }

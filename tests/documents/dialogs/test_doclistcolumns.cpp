@@ -44,6 +44,11 @@ TEST_F(DocListColumns, EachTypeShowsItsColumnsAndKeepsItsOwnSlots)
                            "TOTALSUM, PAYSUM, DEPARTMENTID, PROJECTID) values ('%1', 7, 'N-1', '2015-03-01', '2015-03-01', "
                            "'2015-03-15', 'OSTJA', '1200', 1234.5, 0, 'YLD', 'P1')")
                 .arg(type)));
+        // Paid in full by a payment row: what is left is the rule's, not PAYSUM.
+        if (t.invoice) {
+            ASSERT_TRUE(company->exec(QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, IDOCID, SUM) "
+                                                     "select 999, 'R', max(ID), 1234.5 from DOCHEADER")));
+        }
         DocListDlg list(type);
         EXPECT_EQ(shownColumns(list.gridCtrl), kHead + (t.invoice ? kInvoice : "") + kTail);
         ASSERT_EQ(list.gridCtrl.GetCount(), 1);

@@ -268,7 +268,9 @@ TEST_F(DocWidgets, FilterNarrowsTheListAndIsKeptPerType)
         finish(d);
         ASSERT_TRUE(store->save(d));
     }
-    ASSERT_TRUE(company->exec(QStringLiteral("update DOCHEADER set PAYSUM = 0 where ID = 2")));
+    // The second paid in full by a payment row.
+    ASSERT_TRUE(company->exec(QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, IDOCID, SUM) "
+                                             "select 999, 'R', ID, TOTALSUM from DOCHEADER where ID = 2")));
     struct Case {
         FilterSettings filter;
         int rows;
@@ -380,6 +382,35 @@ TEST_F(DocWidgets, SalesInvoicePrintAsksForOneOfSeveralBankAccounts)
     EXPECT_TRUE(printedHeader.contains(QStringLiteral("Arveldusarve  EE471000001020145685 &Pank  EEUHEE2X &")));
     EXPECT_FALSE(Params().slot(53).isEmpty());
     dlg.Discard();
+}
+
+// The print's total is the one the books hold, whatever the editor's field
+// gives: past its limit the field gives nothing.
+TEST_F(DocWidgets, PrintShowsTheStoredTotalPastTheEditorsLimit)
+{
+    for (const double total : {999999999999.0, 999999999999.99, -999999999999.99, 1234567890123.45}) {
+        SCOPED_TRACE(total);
+        ASSERT_TRUE(company->exec(QStringLiteral("insert into DOCHEADER (DOCTYPE, DOCNO, DOCDATE, TRDATE, CLIENTID, ACCOUNT, "
+                                                 "TOTALSUM, PAYSUM) values ('B', 'S1', '2015-03-01', '2015-03-01', 'TARNIJA', "
+                                                 "'2100', %1, %1)")
+                                      .arg(QString::number(total, 'f', 2))));
+        qint64 id = value(QStringLiteral("select max(ID) from DOCHEADER")).toLongLong();
+        DocDlg dlg(id, QStringLiteral("B"));
+        QString printed;
+        QTimer guard; // closes the report window
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            if (auto *r = qobject_cast<ReportDlg *>(currentPanel())) {
+                printed = r->report.body();
+                r->ClosePanel();
+            }
+        });
+        guard.start(20);
+        dlg.Print();
+        QTest::qWait(60);
+        EXPECT_TRUE(printed.contains(QStringLiteral("[> Kokku]:: [> ") + AmountText(total) + u']')) << printed.toStdString();
+        EXPECT_EQ(dlg.Document().header.TOTALSUM.toDouble(), total);
+        dlg.Discard();
+    }
 }
 
 // A client or the bank accounts that cannot be read: the database's error,

@@ -126,9 +126,9 @@ TEST(AccountInitPrint, NamesAndEscapes)
         [](const QString &c) { return c == QLatin1String("OSTJA") ? QStringLiteral("Ostja AS") : c; });
     EXPECT_TRUE(qtf.startsWith(QStringLiteral("[3* Kontode algsaldod]&&[2 Kuupäev 01.01.2026 ]&&")));
     EXPECT_TRUE(qtf.contains(QStringLiteral(" 1200:: ") + qtfEscape(u"Nõuded [ostjad]")
-                             + QStringLiteral(":: [> 5,00]:: [> 0,00]:: :: :: ") + qtfEscape(u"Ostja AS")
+                             + QStringLiteral(":: [> 5`,00]:: [> 0`,00]:: :: :: ") + qtfEscape(u"Ostja AS")
                              + QStringLiteral(":: ")));
-    EXPECT_TRUE(qtf.contains(QStringLiteral(" 77:: 77:: [> 0,00]:: [> 5,00]:: :: :: :: ")));
+    EXPECT_TRUE(qtf.contains(QStringLiteral(" 77:: 77:: [> 0`,00]:: [> 5`,00]:: :: :: :: ")));
     EXPECT_TRUE(qtf.endsWith(QStringLiteral(" }} ] &&&&&&[2 Koostas: ]")));
 }
 

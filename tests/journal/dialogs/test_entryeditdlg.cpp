@@ -198,8 +198,8 @@ TEST(JournalPrint, TheLargestFiguresAreSetNoSmallerThanReadable)
         {"opening", accountInitQtf(opening, name, name)},
     };
     EXPECT_TRUE(cases[1].qtf.contains(QStringLiteral("(Kassa %s)"))) << cases[1].qtf.toStdString();
-    EXPECT_TRUE(
-        cases[1].qtf.contains(QStringLiteral(" 1000:: ") + qtfEscape(u"Kassa %s") + QStringLiteral(":: [> 999999999999,99]")));
+    EXPECT_TRUE(cases[1].qtf.contains(QStringLiteral(" 1000:: ") + qtfEscape(u"Kassa %s") + QStringLiteral(":: [> ")
+                                      + qtfEscape(u"999999999999,99") + u']'));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         ReportDlg dlg;
@@ -227,9 +227,10 @@ TEST(JournalPrint, VoucherTextIsEscapedAndLeavesDeletedRowsOut)
     EXPECT_TRUE(qtf.contains(QStringLiteral("[2> Kanne 12]}}")));
     EXPECT_TRUE(qtf.contains(QStringLiteral("[2 Kuupäev 01.03.2026]&&")));
     EXPECT_FALSE(qtf.contains(QStringLiteral("Selgitus ")));
-    EXPECT_TRUE(qtf.contains(QStringLiteral(" 1010:: [> 100,00]:: [> 0,00]:: :: :: :: :: ")));
+    // Figures are data text too, escaped as the rest.
+    EXPECT_TRUE(qtf.contains(QStringLiteral(" 1010:: [> 100`,00]:: [> 0`,00]:: :: :: :: :: "))) << qtf.toStdString();
     EXPECT_TRUE(
-        qtf.contains(QStringLiteral(" 3000:: [> 0,00]:: [> 100,00]:: :: :: ") + qtfEscape(u"{X}") + QStringLiteral(":: :: ")));
+        qtf.contains(QStringLiteral(" 3000:: [> 0`,00]:: [> 100`,00]:: :: :: ") + qtfEscape(u"{X}") + QStringLiteral(":: :: ")));
     EXPECT_FALSE(qtf.contains(QStringLiteral("9999")));
     EXPECT_TRUE(qtf.endsWith(QStringLiteral(" }} ] &&&&&&[2 Koostas:]")));
     d.INFO = QStringLiteral("a&b");

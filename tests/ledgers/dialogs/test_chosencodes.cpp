@@ -46,8 +46,6 @@ const QString kAsset = QStringLiteral("Põhi");
 // are one text in either form.
 QString sameForm(const QString &figure) { return figure.normalized(QString::NormalizationForm_C); }
 
-QString cents(const MoneySum &s) { return QString::number(s.cents()); }
-
 class ChosenCodeTest : public LedgerCompanyTest {
 protected:
     // The books: entries, an opening balance, a cash document, an invoice
@@ -292,7 +290,8 @@ protected:
         ledger.Figures(ClientLedgerVariant::All, {}, figures);
         return QStringLiteral("%1 sections %2/%3/%4")
             .arg(figures.sections.size())
-            .arg(cents(figures.total), cents(figures.paid))
+            .arg(figures.totalCents)
+            .arg(figures.paidCents)
             .arg(figures.unpaidCents);
     }
     QString itemStatus(const QString &item, const QString &department)

@@ -66,15 +66,16 @@ protected:
         ClientLedgerFigures figures;
         EXPECT_TRUE(ledger.Load(in, [] { return true; })) << ledger.error().toStdString();
         ledger.Figures(variant, due, figures);
-        auto amounts = [](const MoneySum &total, const MoneySum &paid) {
-            return AmountText(total.rounded()) + u'/' + AmountText(paid.rounded()) + u'/' + AmountText((total - paid).rounded());
+        auto amounts = [](qint64 total, qint64 paid, qint64 left) {
+            return AmountText(CentsMoney(total)) + u'/' + AmountText(CentsMoney(paid)) + u'/' + AmountText(CentsMoney(left));
         };
         QStringList out;
         for (const ClientLedgerSection &s : std::as_const(figures.sections)) {
             for (const ClientLedgerLine &l : s.lines)
                 out << QStringLiteral("%1: %2 %3 %4 %5 %6")
-                           .arg(s.client, l.docNo, l.date, l.dueDate, l.account, amounts(l.total, l.paid));
-            out << QStringLiteral("%1 saldo %2").arg(s.client, amounts(s.total, s.paid));
+                           .arg(s.client, l.docNo, l.date, l.dueDate, l.account,
+                                amounts(l.totalCents(), l.paidCents, l.unpaidCents()));
+            out << QStringLiteral("%1 saldo %2").arg(s.client, amounts(s.totalCents, s.paidCents, s.unpaidCents));
         }
         return out;
     }
@@ -110,11 +111,12 @@ TEST_F(ClientLedgerTest, TheThreeVariantsOfJanuary)
         QStringList({"OSTJA: A-0 2024-01-25  1200 0,00/80,00/-80,00", "OSTJA: A-1 2024-01-15 2024-01-31 1200 100,00/40,00/60,00",
                      "OSTJA: A-3 2024-01-20 2024-02-01 1200 50,00/0,00/50,00",
                      "OSTJA: A-5 2024-01-15 2024-01-15 1200 10,00/12,00/-2,00", "OSTJA saldo 160,00/132,00/28,00"}));
-    // Every invoice; three invoices of 0,004 make 0,01 in their client's balance.
+    // Every invoice; three invoices of 0,004 are 0,00 each, and so is their
+    // client's balance: each total is the sum of the figures above it.
     EXPECT_EQ(
         listed(january(), ClientLedgerVariant::All),
         QStringList({"MUU: M-1 2024-01-08  1200 0,00/0,00/0,00", "MUU: M-2 2024-01-08  1200 0,00/0,00/0,00",
-                     "MUU: M-3 2024-01-08  1200 0,00/0,00/0,00", "MUU saldo 0,01/0,00/0,01",
+                     "MUU: M-3 2024-01-08  1200 0,00/0,00/0,00", "MUU saldo 0,00/0,00/0,00",
                      "OSTJA: A-0 2024-01-25  1200 0,00/80,00/-80,00", "OSTJA: A-1 2024-01-15 2024-01-31 1200 100,00/40,00/60,00",
                      "OSTJA: A-2 2024-01-12 2024-01-20 1200 0,00/0,00/0,00",
                      "OSTJA: A-3 2024-01-20 2024-02-01 1200 50,00/0,00/50,00",
@@ -191,36 +193,36 @@ TEST_F(ClientLedgerTest, TheFiguresAreTheSumsOfTheInvoicesAndPaymentRowsOfThePer
         listed << s.client;
         qint64 lineTotal = 0, linePaid = 0;
         for (const ClientLedgerLine &l : s.lines) {
-            lineTotal += CentsOf(l.total.value());
-            linePaid += CentsOf(l.paid.value());
+            lineTotal += l.totalCents();
+            linePaid += l.paidCents;
         }
-        EXPECT_EQ(CentsOf(s.total.value()), lineTotal) << s.client.toStdString();
-        EXPECT_EQ(CentsOf(s.paid.value()), linePaid) << s.client.toStdString();
-        EXPECT_EQ(CentsOf(s.total.value()), totals.value(s.client)) << s.client.toStdString();
-        EXPECT_EQ(CentsOf(s.paid.value()), paidSums.value(s.client)) << s.client.toStdString();
+        EXPECT_EQ(s.totalCents, lineTotal) << s.client.toStdString();
+        EXPECT_EQ(s.paidCents, linePaid) << s.client.toStdString();
+        EXPECT_EQ(s.totalCents, totals.value(s.client)) << s.client.toStdString();
+        EXPECT_EQ(s.paidCents, paidSums.value(s.client)) << s.client.toStdString();
         total += totals.value(s.client);
         paid += paidSums.value(s.client);
     }
     EXPECT_EQ(listed, QStringList({QString(), QStringLiteral("OSTJA"), QStringLiteral("TARNIJA")}));
-    EXPECT_EQ(CentsOf(all.total.value()), total);
-    EXPECT_EQ(CentsOf(all.paid.value()), paid);
+    EXPECT_EQ(all.totalCents, total);
+    EXPECT_EQ(all.paidCents, paid);
     EXPECT_GT(paid, 0);
 
     // The unpaid variant: the open lines of every invoice, summed alike.
     qsizetype open = 0, openListed = 0;
     for (const ClientLedgerSection &s : std::as_const(all.sections))
         for (const ClientLedgerLine &l : s.lines)
-            open += (l.total - l.paid).rounded() != 0;
-    MoneySum unpaidTotal;
+            open += l.unpaidCents() != 0;
+    qint64 unpaidTotal = 0;
     for (const ClientLedgerSection &s : std::as_const(unpaid.sections)) {
         openListed += s.lines.size();
-        unpaidTotal += s.total;
+        unpaidTotal += s.totalCents;
         for (const ClientLedgerLine &l : s.lines)
-            EXPECT_NE((l.total - l.paid).rounded(), 0) << l.docNo.toStdString();
+            EXPECT_NE(l.unpaidCents(), 0) << l.docNo.toStdString();
     }
     EXPECT_EQ(openListed, open);
     EXPECT_GT(openListed, 0);
-    EXPECT_EQ(unpaid.total, unpaidTotal);
+    EXPECT_EQ(unpaid.totalCents, unpaidTotal);
 }
 
 TEST_F(ClientLedgerTest, WhatCountsAsAPayment)
@@ -345,7 +347,7 @@ TEST_F(ClientLedgerTest, EachVariantReadForItselfGivesTheTextOfTheWholeRead)
                            "OSTJA: A-7 2024-01-08  1200 10,00/9,99/0,01", "OSTJA: A-9 2024-01-08  1200 70,00/0,00/70,00",
                            "OSTJA: A-10 2024-01-08  1200 80,00/0,00/80,00", "OSTJA: A-10 2024-01-09  1210 0,00/80,00/-80,00",
                            "OSTJA: A-12 2024-01-08  1200 90,00/0,00/90,00", "OSTJA: A-0 2024-01-12  1200 0,00/80,00/-80,00",
-                           "OSTJA: A-99 2024-01-13  1200 0,00/25,00/-25,00", "OSTJA saldo 410,00/247,00/163,01"}));
+                           "OSTJA: A-99 2024-01-13  1200 0,00/25,00/-25,00", "OSTJA saldo 410,00/246,99/163,01"}));
     // What the read for the open lines leaves out in SQL: the invoices
     // settled by their own client on their own account, with their
     // payments, by the one rule of settlement (the one paid to less than
@@ -448,23 +450,11 @@ TEST_F(ClientLedgerTest, TitlesVariantLinesAndTotals)
 
     EXPECT_TRUE(ClientLedger::Body({}, lookupLedgerNames()).isEmpty());
     // What is left: 60,00 of the first invoice, nothing of one of 0,004.
-    ClientLedgerSection s{QStringLiteral("OSTJA"),
-                          {{"A[1]", "2024-01-10", "", "1200", MoneySum(100), MoneySum(40), 4000, 100}},
-                          MoneySum(100),
-                          MoneySum(40),
-                          true,
-                          true,
-                          6000};
-    const QString body =
-        ClientLedger::Body({{s,
-                             {QStringLiteral("X&Y"),
-                              {{"B", "2024-01-11", "2024-01-12", "1200", MoneySum(0.004), MoneySum(0), 0, 0.004}},
-                              MoneySum(0.004),
-                              MoneySum(0)}},
-                            MoneySum(100.004),
-                            MoneySum(40),
-                            6000},
-                           lookupLedgerNames());
+    ClientLedgerSection s{
+        QStringLiteral("OSTJA"), {{"A[1]", "2024-01-10", "", "1200", 100, 4000}}, 10000, 4000, true, true, 6000};
+    const QString body = ClientLedger::Body(
+        {{s, {QStringLiteral("X&Y"), {{"B", "2024-01-11", "2024-01-12", "1200", 0.004, 0}}, 0, 0}}, 10000, 4000, 6000},
+        lookupLedgerNames());
     EXPECT_TRUE(body.startsWith(QStringLiteral("[2* Ostja AS]&[1 {{1:1:1:1:1:1:1~; A`[1`]:: 10`.01`.2024:: :: 1200:: [> "
                                                "100,00]:: [> 40,00]:: [> 60,00]::-3 [* Ostja AS saldo :: :: :: :: [> 100,00]:: "
                                                "[> 40,00]:: [> 60,00]]}}]&&")))

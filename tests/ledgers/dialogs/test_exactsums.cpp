@@ -3,8 +3,10 @@
 // general ledger in slices of 1, 2 and 3 and of the default size: each
 // printed figure is the exact decimal sum of its rows rounded once, whatever
 // the slices, and a figure made of others (a residual value, a closing
-// balance, a total of lines) is made of their exact sums; what is left to
-// pay on an invoice is the rule of settlement's, its total in lines' sum.
+// balance, a total of lines) is made of their exact sums; but for the
+// invoice ledgers, whose every figure is the rule of settlement's, in cents,
+// so that each line foots as printed and each total is the sum of the
+// figures above it.
 
 #include "ledgerfixture.h"
 
@@ -17,6 +19,8 @@
 #include "qtf/qtf.h"
 #include "support/exactmoney.h"
 
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <numeric>
 
 using namespace exactmoney;
@@ -168,9 +172,9 @@ TEST_P(ExactLedgerSums, CashBook)
 }
 
 // Sales invoices, each paid by two receipts, and purchase invoices, each
-// paid by two payments: a line's total and paid sum exact, what is left by
-// the rule of settlement (the total in cents less the payment rows in
-// cents); the client's "saldo" and the "Kokku" of its lines', in the sales
+// paid by two payments: a line's figures by the rule of settlement (the
+// total in cents, the payment rows each in cents, the one less the other);
+// the client's "saldo" and the "Kokku" the sums of its lines', in the sales
 // and the purchase ledger.
 TEST_P(ExactLedgerSums, ClientLedger)
 {
@@ -194,7 +198,8 @@ TEST_P(ExactLedgerSums, ClientLedger)
             qint64 linePaid = 0;
             // What is left by the rule of settlement: the total in cents
             // less each payment row in cents.
-            qint64 lineLeft = CentsOf(amount(at(i)));
+            const qint64 lineTotal = CentsOf(amount(at(i)));
+            qint64 lineLeft = lineTotal;
             for (size_t p = 1; p <= 2; ++p) {
                 inserts << QStringLiteral("insert into DOCHEADER (ID, DOCTYPE, DOCNO, DOCDATE, TRDATE, CLIENTID, ACCOUNT, "
                                           "TOTALSUM) values (%1, '%4', 'P%1', '%2', '%2', 'K1', '1000', %3)")
@@ -207,20 +212,22 @@ TEST_P(ExactLedgerSums, ClientLedger)
                                .arg(invoice)
                                .arg(i)
                                .arg(sqlText(at(i + p) / 2), QLatin1String(side.account));
-                linePaid += at(i + p) / 2;
+                linePaid += CentsOf(amount(at(i + p) / 2));
                 lineLeft -= CentsOf(amount(at(i + p) / 2));
             }
             lines << QStringLiteral(" N%1:: ").arg(i)
                     + QStringLiteral("[> %1]:: [> %2]:: [> %3]::")
-                          .arg(figureText(at(i)), figureText(linePaid), AmountText(CentsMoney(lineLeft)));
-            total += at(i);
+                          .arg(AmountText(CentsMoney(lineTotal)), AmountText(CentsMoney(linePaid)),
+                               AmountText(CentsMoney(lineLeft)));
+            total += lineTotal;
             paid += linePaid;
             left += lineLeft;
         }
         inserts << QStringLiteral("commit");
         ASSERT_TRUE(company->execAll(inserts));
         const QString totals =
-            QStringLiteral("[> %1]:: [> %2]:: [> %3]]").arg(figureText(total), figureText(paid), AmountText(CentsMoney(left)));
+            QStringLiteral("[> %1]:: [> %2]:: [> %3]]")
+                .arg(AmountText(CentsMoney(total)), AmountText(CentsMoney(paid)), AmountText(CentsMoney(left)));
         for (const qint64 size : kSliceSizes) {
             SCOPED_TRACE(size);
             ClientLedger ledger(companyDb(), sliceOr(size, kLedgerSliceRows));
@@ -370,5 +377,167 @@ TEST_F(ExactLedgerCases, GeneralLedgerTurnoverOfLinesOfTwoRows)
             << body.toStdString();
         EXPECT_TRUE(body.contains(QStringLiteral("Käive kokku:: :: :: [> 455,43]"))) << body.toStdString();
         EXPECT_TRUE(body.contains(QStringLiteral("lõppsaldo:: :: :: [> 455,43]"))) << body.toStdString();
+    }
+}
+
+namespace {
+
+// A printed line of an invoice ledger's body: what it is ('i' an invoice,
+// 's' a client's "saldo", 'k' "Kokku") and its "Summa", "Tasutud" and
+// "Jääk" in cents as printed.
+struct PrintedLine {
+    char kind;
+    qint64 total, paid, left;
+};
+
+qint64 printedCents(const QString &figure)
+{
+    QString digits;
+    for (const QChar c : figure)
+        if (c.isDigit() || c == u'-')
+            digits += c;
+    return digits.toLongLong();
+}
+
+std::vector<PrintedLine> printedLines(const QString &body)
+{
+    static const QRegularExpression figures(QStringLiteral("\\[> ([^\\]]*)\\]:: \\[> ([^\\]]*)\\]:: \\[> ([^\\]]*)\\]"));
+    std::vector<PrintedLine> out;
+    qsizetype last = 0;
+    for (auto it = figures.globalMatch(body); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString before = body.mid(last, m.capturedStart() - last);
+        last = m.capturedEnd();
+        const char kind = before.contains(QStringLiteral("saldo")) ? 's' : before.contains(QStringLiteral("Kokku")) ? 'k' : 'i';
+        out.push_back({kind, printedCents(m.captured(1)), printedCents(m.captured(2)), printedCents(m.captured(3))});
+    }
+    return out;
+}
+
+// Every line foots as printed ("Summa" less "Tasutud" is "Jääk"), each
+// client's "saldo" is the sum of its lines above it and "Kokku" the sum of
+// the clients'.
+void expectFooting(const QString &body)
+{
+    PrintedLine client{'s', 0, 0, 0}, all{'k', 0, 0, 0};
+    int totals = 0;
+    for (const PrintedLine &l : printedLines(body)) {
+        EXPECT_EQ(l.total - l.paid, l.left) << body.toStdString();
+        const auto same = [&](const PrintedLine &sum) {
+            EXPECT_EQ(l.total, sum.total) << body.toStdString();
+            EXPECT_EQ(l.paid, sum.paid) << body.toStdString();
+            EXPECT_EQ(l.left, sum.left) << body.toStdString();
+        };
+        switch (l.kind) {
+        case 'i':
+            client.total += l.total;
+            client.paid += l.paid;
+            client.left += l.left;
+            break;
+        case 's':
+            same(client);
+            all.total += l.total;
+            all.paid += l.paid;
+            all.left += l.left;
+            client = {'s', 0, 0, 0};
+            break;
+        default:
+            same(all);
+            ++totals;
+        }
+    }
+    EXPECT_EQ(totals, 1) << body.toStdString();
+}
+
+// The body of the invoice ledger of the mode and variant, of May.
+QString invoiceLedgerBody(const char *mode, ClientLedgerVariant variant)
+{
+    ClientLedger ledger(companyDb());
+    const ClientLedgerInputs in{QLatin1String(mode), QDate(2025, 5, 1), kTo, {}, {}, lookupLedgerNames()};
+    EXPECT_TRUE(ledger.Load(
+        in, [] { return true; }, {}, variant))
+        << ledger.error().toStdString();
+    ClientLedgerFigures figures;
+    ledger.Figures(variant, QStringLiteral("2025-12-31"), figures);
+    return ClientLedger::Body(figures, in.names);
+}
+
+} // namespace
+
+// Unpaid invoices whose totals end in half a cent: the client's and the
+// grand total are the sums of the totals printed, as is what is left.
+TEST_F(ExactLedgerCases, InvoiceLedgerTotalsAreTheSumsOfTheLinesPrinted)
+{
+    const struct {
+        const char *client;
+        qint64 total; // thousandths
+        int count;
+        const char *saldo;
+    } cases[] = {{"K1", 10125, 2, "[> 20,26]:: [> 0,00]:: [> 20,26]]"}, {"K2", 5, 3, "[> 0,03]:: [> 0,00]:: [> 0,03]]"}};
+    qint64 id = 5000;
+    QStringList inserts;
+    for (const auto &c : cases)
+        for (int i = 0; i < c.count; ++i) {
+            ++id;
+            inserts << QStringLiteral("insert into DOCHEADER (ID, DOCTYPE, DOCNO, DOCDATE, TRDATE, CLIENTID, ACCOUNT, TOTALSUM) "
+                                      "values (%1, 'A', 'N%1', '2025-05-10', '2025-05-10', '%2', '1200', %3)")
+                           .arg(id)
+                           .arg(QLatin1String(c.client), sqlText(c.total));
+        }
+    ASSERT_TRUE(company->execAll(inserts));
+    for (const ClientLedgerVariant variant : {ClientLedgerVariant::Unpaid, ClientLedgerVariant::All, ClientLedgerVariant::Due}) {
+        SCOPED_TRACE(int(variant));
+        const QString body = invoiceLedgerBody("A", variant);
+        for (const auto &c : cases)
+            EXPECT_TRUE(body.contains(QStringLiteral("saldo :: :: :: :: ") + QLatin1String(c.saldo))) << body.toStdString();
+        EXPECT_TRUE(body.contains(QStringLiteral("Kokku :: :: :: :: [> 20,29]:: [> 0,00]:: [> 20,29]]"))) << body.toStdString();
+        expectFooting(body);
+    }
+}
+
+// Random books of three decimals: invoices of both sides paid in part, in
+// whole, over or not at all, by payment rows of three decimals; every line
+// of every variant foots as printed.
+TEST_F(ExactLedgerCases, InvoiceLedgerLinesFootOnThreeDecimalBooks)
+{
+    for (const quint32 seed : {41u, 42u, 43u}) {
+        SCOPED_TRACE(seed);
+        ASSERT_TRUE(company->exec(QStringLiteral("delete from DOCROW")));
+        ASSERT_TRUE(company->exec(QStringLiteral("delete from DOCHEADER")));
+        QRandomGenerator rng(seed);
+        QStringList inserts{QStringLiteral("begin")};
+        qint64 id = 0;
+        for (int i = 0; i < 40; ++i) {
+            const bool sales = rng.bounded(2) == 0;
+            const qint64 invoice = ++id;
+            const qint64 total = 1 + qint64(rng.bounded(99999));
+            const QString client = QStringLiteral("K%1").arg(rng.bounded(3));
+            inserts << QStringLiteral("insert into DOCHEADER (ID, DOCTYPE, DOCNO, DOCDATE, TRDATE, DUEDATE, CLIENTID, ACCOUNT, "
+                                      "TOTALSUM) values (%1, '%2', 'N%1', '%3', '%3', '%3', '%4', '%5', %6)")
+                           .arg(invoice)
+                           .arg(sales ? QStringLiteral("A") : QStringLiteral("B"), SqlDateText(kFrom.addDays(int(i % 20))),
+                                client, sales ? QStringLiteral("1200") : QStringLiteral("2100"), sqlText(total));
+            for (quint32 p = rng.bounded(3); p > 0; --p) {
+                const qint64 paid = p == 1 && rng.bounded(2) ? total / 2 : 1 + qint64(rng.bounded(quint32(total)));
+                inserts << QStringLiteral("insert into DOCHEADER (ID, DOCTYPE, DOCNO, DOCDATE, TRDATE, CLIENTID, ACCOUNT, "
+                                          "TOTALSUM) values (%1, '%2', 'P%1', '%3', '%3', '%4', '1000', %5)")
+                               .arg(++id)
+                               .arg(sales ? QStringLiteral("H") : QStringLiteral("G"),
+                                    SqlDateText(kFrom.addDays(int(i % 20) + 1)), client, sqlText(paid));
+                inserts << QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, IDOCID, IDOCNO, ACCOUNT, SUM) values "
+                                          "(%1, 'R', %2, 'N%2', '%3', %4)")
+                               .arg(id)
+                               .arg(invoice)
+                               .arg(sales ? QStringLiteral("1200") : QStringLiteral("2100"), sqlText(paid));
+            }
+        }
+        inserts << QStringLiteral("commit");
+        ASSERT_TRUE(company->execAll(inserts));
+        for (const char *mode : {"A", "B"})
+            for (const ClientLedgerVariant variant :
+                 {ClientLedgerVariant::Unpaid, ClientLedgerVariant::All, ClientLedgerVariant::Due}) {
+                SCOPED_TRACE(std::string(mode) + std::to_string(int(variant)));
+                expectFooting(invoiceLedgerBody(mode, variant));
+            }
     }
 }

@@ -109,13 +109,13 @@ QStringList ledgerTexts(const ClientLedgerFigures &f)
     QStringList out;
     for (const ClientLedgerSection &s : f.sections) {
         for (const ClientLedgerLine &l : s.lines)
-            out << QStringLiteral("%1: %2 %3 %4 %5 %6/%7")
-                       .arg(s.client, l.docNo, l.date, l.dueDate, l.account, QString::number(l.total.value(), 'g', 17),
-                            QString::number(l.paid.value(), 'g', 17));
-        out << QStringLiteral("%1 saldo %2/%3")
-                   .arg(s.client, QString::number(s.total.value(), 'g', 17), QString::number(s.paid.value(), 'g', 17));
+            out << QStringLiteral("%1: %2 %3 %4 %5 %6/%7/%8")
+                       .arg(s.client, l.docNo, l.date, l.dueDate, l.account, QString::number(l.invoiceTotal, 'g', 17))
+                       .arg(l.paidCents)
+                       .arg(l.unpaidCents());
+        out << QStringLiteral("%1 saldo %2/%3/%4").arg(s.client).arg(s.totalCents).arg(s.paidCents).arg(s.unpaidCents);
     }
-    out << QStringLiteral("Kokku %1/%2").arg(QString::number(f.total.value(), 'g', 17), QString::number(f.paid.value(), 'g', 17));
+    out << QStringLiteral("Kokku %1/%2/%3").arg(f.totalCents).arg(f.paidCents).arg(f.unpaidCents);
     return out;
 }
 

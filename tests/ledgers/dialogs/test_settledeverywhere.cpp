@@ -1,15 +1,21 @@
 #include "../../payments/dialogs/payfixture.h"
 
+#include "documents/dialogs/docdlg.h"
+#include "documents/doclistcolumns.h"
 #include "documents/doclistquery.h"
+#include "documents/docstore.h"
 #include "ledgers/clientledger.h"
 #include "payments/dialogs/paymentlistdlg.h"
 #include "ui/messages.h"
 
 // One rule of "settled" for an invoice, asked alike by every place that
 // tells paid from unpaid: the payment window, the invoice lists' paid
-// filter, the sales and purchase ledgers in each variant, and the remainder
-// stored with the invoice. Invoices converted from elsewhere carry totals of
-// three decimals; each is paid as the payment window offers it, or as given.
+// filter and its "Tasumata" column, the invoice's editor, the sales and
+// purchase ledgers in each variant, and the remainder stored with the
+// invoice. Invoices converted from elsewhere carry totals of three decimals;
+// each is paid as the payment window offers it, or as given. Converted
+// invoices paid by rows of three decimals carry the remainder the program
+// they came from left (PAYSUM): every place reads the rule, not that.
 
 namespace {
 
@@ -45,7 +51,8 @@ const Side kSides[] = {{"Sales", "A", "F", "OSTJA"}, {"Purchases", "B", "G", "TA
 
 void PrintTo(const Side &s, std::ostream *os) { *os << s.name; }
 
-class SettledEverywhere : public PayCompanyTest, public ::testing::WithParamInterface<std::tuple<Paid, Side>> {
+// What each place says of an invoice.
+class SettledPlaces : public PayCompanyTest {
 protected:
     // Whether the document list of the type shows the invoice under the filter.
     bool inList(const QString &type, qint64 id, FilterSettings::Paid paid)
@@ -56,6 +63,34 @@ protected:
         QString error;
         EXPECT_TRUE(docList::load(companyDb(), type, filter, rows, &error)) << error.toStdString();
         return std::any_of(rows.cbegin(), rows.cend(), [&](const QVariantList &r) { return r.value(0).toLongLong() == id; });
+    }
+    // What the invoice list's "Tasumata" column shows for the invoice, in
+    // cents, from the whole list and from the one row read again; -999999
+    // when the list does not hold it.
+    std::pair<qint64, qint64> listedUnpaid(const QString &type, qint64 id)
+    {
+        const QList<docList::Column> columns = docList::tradeColumns(type);
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            if (columns[i].id == col::PAYSUM)
+                at = i;
+        EXPECT_GE(at, 0);
+        QList<QVariantList> rows;
+        QString error;
+        EXPECT_TRUE(docList::load(companyDb(), type, FilterSettings(), rows, &error)) << error.toStdString();
+        qint64 whole = -999999;
+        for (const QVariantList &r : std::as_const(rows))
+            if (r.value(0).toLongLong() == id)
+                whole = CentsOf(ValueToDouble(r.value(at)));
+        const std::optional<QVariantList> one = docList::row(companyDb(), type, id, &error);
+        EXPECT_TRUE(one.has_value()) << error.toStdString();
+        return {whole, one ? CentsOf(ValueToDouble(one->value(at))) : -999999};
+    }
+    // What the invoice's editor shows as left to pay, in cents.
+    qint64 editorUnpaid(const QString &type, qint64 id)
+    {
+        DocDlg dlg(id, type);
+        return CentsOf(ValueToDouble(dlg.paySumEdit.GetData()));
     }
     // The ledger's lines of the variant for the invoice's number, as
     // "number left" in cents.
@@ -77,6 +112,8 @@ protected:
         return out;
     }
 };
+
+class SettledEverywhere : public SettledPlaces, public ::testing::WithParamInterface<std::tuple<Paid, Side>> {};
 
 std::string paidName(const ::testing::TestParamInfo<std::tuple<Paid, Side>> &info)
 {
@@ -140,3 +177,99 @@ TEST_P(SettledEverywhere, EveryPlaceTellsPaidAlike)
 
 INSTANTIATE_TEST_SUITE_P(EveryCaller, SettledEverywhere,
                          ::testing::Combine(::testing::ValuesIn(kPaid), ::testing::ValuesIn(kSides)), paidName);
+
+namespace {
+
+// Invoices converted from elsewhere, paid there by rows of three decimals:
+// the remainder that program stored (PAYSUM) is its own, not the rule's.
+struct Converted {
+    const char *name;
+    const char *type; // "A" sales, "B" purchases
+    double total;
+    QList<double> payments;
+    double storedPaySum; // as the other program left it
+    qint64 leftCents;    // by the rule: the total in cents less each row in cents
+};
+
+const Converted kConverted[] = {
+    {"SaleOf10_006PaidInTwoRowsOfThousandths", "A", 10.006, {5.003, 5.0}, 0.003, 1},
+    {"SaleOf10_004PaidInOneRowOfThousandths", "A", 10.004, {9.996}, 0.008, 0},
+    {"PurchaseOf10_006PaidInTwoRowsOfThousandths", "B", 10.006, {5.003, 5.0}, 0.003, 1},
+    {"PurchaseOf10_004PaidInOneRowOfThousandths", "B", 10.004, {9.996}, 0.008, 0},
+    {"CreditNoteOf10_006RefundedInTwoRows", "A", -10.006, {-5.003, -5.0}, -0.003, -1},
+    {"CreditNoteOf10_004RefundedInOneRow", "A", -10.004, {-9.996}, -0.008, 0},
+    {"PurchaseCreditNoteOf10_004", "B", -10.004, {-9.996}, -0.008, 0},
+    {"SalePaidInFullStoredAsUnpaid", "A", 25.5, {25.5}, 25.5, 0},
+    {"SaleUnpaidStoredAsPaid", "A", 7.125, {}, 0.0, 713},
+};
+
+class ConvertedInvoices : public SettledPlaces {};
+
+} // namespace
+
+// Each converted invoice of the table on the books at once; every place
+// tells each by the rule.
+TEST_F(ConvertedInvoices, EveryPlaceTellsPaidByTheRule)
+{
+    std::vector<qint64> ids;
+    for (const Converted &c : kConverted) {
+        const bool sales = QLatin1String(c.type) == QLatin1String("A");
+        const QString client = sales ? QStringLiteral("OSTJA") : QStringLiteral("TARNIJA");
+        const qint64 id = invoice(QLatin1String(c.type), QString::fromLatin1(c.name), c.total, client);
+        ids.push_back(id);
+        ASSERT_TRUE(company->exec(QStringLiteral("update DOCHEADER set PAYSUM = %1 where ID = %2")
+                                      .arg(QString::number(c.storedPaySum, 'g', 17))
+                                      .arg(id)));
+        for (const double amount : c.payments) {
+            ASSERT_TRUE(company->exec(
+                QStringLiteral("insert into DOCHEADER (DOCTYPE, DOCNO, DOCDATE, TRDATE, CLIENTID, ACCOUNT, "
+                               "TOTALSUM) values ('%1', 'P', '2015-07-20', '2015-07-20', '%2', '1010', %3)")
+                    .arg(sales ? QStringLiteral("F") : QStringLiteral("E"), client, QString::number(amount, 'g', 17))));
+            const qint64 doc = value(QStringLiteral("select max(ID) from DOCHEADER")).toLongLong();
+            ASSERT_TRUE(
+                company->exec(QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, IDOCID, IDOCNO, ACCOUNT, SUM) values "
+                                             "(%1, 'R', %2, '%3', '%4', %5)")
+                                  .arg(doc)
+                                  .arg(id)
+                                  .arg(QString::fromLatin1(c.name), sales ? QStringLiteral("1200") : QStringLiteral("2100"),
+                                       QString::number(amount, 'g', 17))));
+        }
+    }
+    for (const char *side : {"A", "B"}) {
+        const bool sales = QLatin1String(side) == QLatin1String("A");
+        const QString type = QLatin1String(side);
+        const QString client = sales ? QStringLiteral("OSTJA") : QStringLiteral("TARNIJA");
+        PaymentListDlg window(client, sales ? QStringLiteral("F") : QStringLiteral("G"), QString(), false);
+        QHash<QString, qint64> offered;
+        for (int row = 0; row < window.gridCtrl.GetCount(); ++row)
+            offered.insert(window.gridCtrl.Get(row, QStringLiteral("DOCNO")).toString(),
+                           CentsOf(ValueToDouble(window.gridCtrl.Get(row, QStringLiteral("PAYSUM")))));
+        const QStringList lines[] = {ledgerLines(type, ClientLedgerVariant::Unpaid), ledgerLines(type, ClientLedgerVariant::Due),
+                                     ledgerLines(type, ClientLedgerVariant::All)};
+        for (size_t i = 0; i < std::size(kConverted); ++i) {
+            const Converted &c = kConverted[i];
+            if (QLatin1String(c.type) != type)
+                continue;
+            SCOPED_TRACE(c.name);
+            const qint64 id = ids[i];
+            const bool settled = c.leftCents == 0;
+            const QString name = QString::fromLatin1(c.name);
+            // The payment window offers what is left, and nothing settled.
+            EXPECT_EQ(offered.contains(name), !settled);
+            if (offered.contains(name)) {
+                EXPECT_EQ(offered.value(name), c.leftCents);
+            }
+            // The invoice list: its filter and its column, whole and one row read again.
+            EXPECT_EQ(inList(type, id, FilterSettings::Unpaid), !settled);
+            EXPECT_EQ(inList(type, id, FilterSettings::PaidOnly), settled);
+            EXPECT_EQ(listedUnpaid(type, id), std::make_pair(c.leftCents, c.leftCents));
+            // The editor.
+            EXPECT_EQ(editorUnpaid(type, id), c.leftCents);
+            // The ledgers, every variant.
+            const QString line = name + u' ' + QString::number(c.leftCents);
+            EXPECT_EQ(lines[0].contains(line), !settled) << lines[0].join(u'|').toStdString();
+            EXPECT_EQ(lines[1].contains(line), !settled) << lines[1].join(u'|').toStdString();
+            EXPECT_TRUE(lines[2].contains(line)) << lines[2].join(u'|').toStdString();
+        }
+    }
+}

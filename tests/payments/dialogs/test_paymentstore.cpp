@@ -352,7 +352,9 @@ TEST_F(PayCompanyTest, OpenInvoicesAsTheEditorWouldLeaveThem)
     const qint64 a = sale(QStringLiteral("A-1"), 100);
     const qint64 b = sale(QStringLiteral("A-2"), -20);
     const qint64 paid = sale(QStringLiteral("A-3"), 10);
-    ASSERT_TRUE(company->exec(QStringLiteral("update DOCHEADER set PAYSUM = 0 where ID = %1").arg(paid)));
+    // Paid in full by a payment row of another document.
+    ASSERT_TRUE(
+        company->exec(QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, IDOCID, SUM) values (999, 'R', %1, 10)").arg(paid)));
     purchase(QStringLiteral("O-1"), 55);
     PaymentDocument d = newPayment(QStringLiteral("F"));
     d.rows.push_back(invoiceRow(a, 60));
