@@ -12,7 +12,7 @@ EndDateDlg::EndDateDlg(QWidget *parent) : WithEndDateDlgLayout<FormDialog>(paren
     cancelBtn.setIcon(LodrekImg::icon(u"Reject"));
     connect(&selectBtn, &QPushButton::clicked, this, [this] { Finish(IDOK); });
     connect(&cancelBtn, &QPushButton::clicked, this, [this] { Finish(IDCANCEL); });
-    RouteKeys([this] { Finish(IDOK); });
+    RouteKeys([this] { Finish(IDOK); }, selectBtn);
 }
 
 EndDateDlg::~EndDateDlg() = default;

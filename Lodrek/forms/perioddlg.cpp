@@ -60,7 +60,7 @@ PeriodDlg::PeriodDlg(QWidget *parent)
     connect(&helpBtn, &QPushButton::clicked, this, [this] { ShowHelp(); });
     connect(&selectBtn, &QPushButton::clicked, this, [this] { Finish(IDOK); });
     connect(&cancelBtn, &QPushButton::clicked, this, [this] { Finish(IDCANCEL); });
-    RouteKeys([this] { Finish(IDOK); });
+    RouteKeys([this] { Finish(IDOK); }, selectBtn);
 }
 
 PeriodDlg::~PeriodDlg() = default;
@@ -104,7 +104,7 @@ PeriodFilterDlg::PeriodFilterDlg(const FilterSettings &settings, QWidget *parent
     connect(&clearBtn, &QPushButton::clicked, this, [this] { Clear(); });
     connect(&selectBtn, &QPushButton::clicked, this, [this] { Accept(); });
     connect(&cancelBtn, &QPushButton::clicked, this, [this] { done(IDCANCEL); });
-    RouteKeys([this] { Accept(); });
+    RouteKeys([this] { Accept(); }, selectBtn);
 }
 
 PeriodFilterDlg::~PeriodFilterDlg() = default;

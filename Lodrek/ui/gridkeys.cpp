@@ -160,8 +160,12 @@ bool GridKeys::handle(QKeyEvent *e, bool fromEditor)
     } else {
         target = m_grid.moveCursor(action, e->modifiers());
     }
-    if (target.isValid())
-        m_grid.moveCursorTo(target.row(), target.column());
+    // An open grid stays open: the cell an arrow key leads to (one whose
+    // editor leaves the arrows to the grid, a check box) takes the keys typed
+    // next, as Up and Down keep it above.
+    const bool open = m_grid.IsEdit();
+    if (target.isValid() && m_grid.moveCursorTo(target.row(), target.column()) && open)
+        m_grid.StartEdit(target.column());
     return true;
 }
 

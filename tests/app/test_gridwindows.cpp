@@ -45,6 +45,8 @@
 #include "windowarea.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QStyleOptionFrame>
 #include <QStringList>
 #include <functional>
 #include <map>
@@ -406,7 +408,8 @@ TEST_F(GridWindowsTest, FiguresAndAccountNumbersShowWholeOn1024x768)
 // neighbours, at the window's default size.
 TEST_F(GridWindowsTest, EveryFigureAndAccountNumberShowsWholeAtTheLargestAmountInEveryWindow)
 {
-    const QString amounts = QStringLiteral("AMOUNT PRICE SUM");
+    // The tax grid: its figures, and the tax names beside them.
+    const QString amounts = QStringLiteral("DESCRIPTION AMOUNT PRICE SUM");
     const std::map<std::string, QStringList> wholeColumns{
         {"kontoplaan", {""}},
         {"bilansi read", {""}},
@@ -644,5 +647,74 @@ TEST_F(GridWindowsTest, CtrlTabIntoAGridWithARowOpenPutsTheFocusInTheOpenCell)
         keyToFocus(Qt::Key_Tab, Qt::ControlModifier);
         EXPECT_EQ(QApplication::focusWidget(), outside);
         grid.CancelEdit();
+    }
+}
+
+// The tax rows of the trade documents with their rate in the name, at the
+// window's default size in the program's font: every cell of both grids
+// shows its text whole ("Käibemaks 24%", not "Käibemaks 2…").
+TEST_F(GridWindowsTest, TradeDocumentsShowTheirTaxRowsWhole)
+{
+    qint64 docId = -1;
+    MainWindowArea area;
+    for (const char *type : {"A", "B"}) {
+        SCOPED_TRACE(type);
+        DocDlg dlg(docId, QString::fromLatin1(type));
+        ASSERT_TRUE(area.open(dlg));
+        for (const char *item : {"KAUP", "RAAMAT"}) {
+            dlg.AddRow();
+            const int row = dlg.rowGrid.GetCursor();
+            dlg.rowGrid.SetCursor(row, dlg.rowGrid.FindCol(col::ITEMID.toString()));
+            dlg.rowGrid.Set(row, col::ITEMID.toString(), QString::fromLatin1(item));
+            dlg.gridItemEdit.SetModified();
+            dlg.Recalculate();
+            ASSERT_TRUE(dlg.rowGrid.EndEdit(true));
+        }
+        QApplication::processEvents();
+        ASSERT_EQ(dlg.sumGrid.GetCount(), 2);
+        for (GridCtrl *grid : {&dlg.rowGrid, &dlg.sumGrid}) {
+            for (int c = 0; c < grid->GetColumnCount(); ++c) {
+                if (grid->Column(c).IsHidden() || grid->horizontalHeader()->isSectionHidden(c))
+                    continue;
+                for (int row = 0; row < grid->GetCount(); ++row) {
+                    const QString shown = grid->model()->data(grid->CellIndex(row, c)).toString();
+                    EXPECT_TRUE(columnShowsWhole(*grid, c, shown))
+                        << grid->Column(c).Id().toStdString() << " " << shown.toStdString();
+                }
+            }
+        }
+        const int description = dlg.sumGrid.FindCol(col::DESCRIPTION.toString());
+        EXPECT_EQ(dlg.sumGrid.model()->data(dlg.sumGrid.CellIndex(0, description)).toString(), QStringLiteral("Käibemaks 24%"));
+    }
+}
+
+// A cell's editor holds the whole height of the font's letters: the dots of
+// "Ü" typed into a company's name in the company list's editor are not cut,
+// nor in any grid's cell editor, at the row height the grid gives them.
+TEST_F(GridWindowsTest, EveryCellEditorHoldsTheLettersWholeHeight)
+{
+    MainWindowArea area;
+    for (const GridWindowCase &w : everyGridWindow()) {
+        SCOPED_TRACE(w.name);
+        std::unique_ptr<QWidget> window = w.make();
+        ASSERT_TRUE(area.open(*window));
+        for (GridCtrl *grid : w.grids(*window)) {
+            const int rowHeight = grid->verticalHeader()->defaultSectionSize() - (grid->showGrid() ? 1 : 0);
+            for (int c = 0; c < grid->GetColumnCount(); ++c) {
+                auto *field = dynamic_cast<QLineEdit *>(grid->Column(c).Editor());
+                if (!field)
+                    continue;
+                QStyleOptionFrame opt;
+                opt.initFrom(field);
+                opt.rect = QRect(0, 0, 100, rowHeight);
+                opt.lineWidth = field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, field) : 0;
+                const QMargins margins = field->textMargins();
+                const int room = field->style()->subElementRect(QStyle::SE_LineEditContents, &opt, field).height() - margins.top()
+                    - margins.bottom();
+                const QRect letter = field->fontMetrics().boundingRect(QStringLiteral("ÜÕÄÖ"));
+                EXPECT_GE(room, letter.height()) << grid->Column(c).Id().toStdString();
+                EXPECT_GE(room, field->fontMetrics().height()) << grid->Column(c).Id().toStdString();
+            }
+        }
     }
 }

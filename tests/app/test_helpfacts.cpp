@@ -7,6 +7,7 @@
 #include "masterdata/dialogs/codelistdlg.h"
 #include "masterdata/dialogs/itemdlg.h"
 #include "masterdata/dialogs/taxdlg.h"
+#include "shell/orgselect.h"
 #include "ui/reportdlg.h"
 #include "support/tempcompany.h"
 #include "ui/help.h"
@@ -138,4 +139,46 @@ TEST_F(HelpFacts, ReportWindowTopicNamesTheKeysTheWindowTakes)
         EXPECT_TRUE(named.contains(QString::fromUtf8(k.name)));
     }
     EXPECT_EQ(opened, QStringList{id});
+}
+
+// A topic names no column its window does not show: a column the grid keeps
+// hidden ("Nr" of the company list) is no column to the user.
+TEST_F(HelpFacts, NoTopicNamesAColumnItsWindowDoesNotShow)
+{
+    const struct {
+        const char *topic;
+        std::function<std::unique_ptr<QWidget>()> make;
+        GridCtrl &(*grid)(QWidget &);
+    } cases[] = {
+        {"Valiettevote", [] { return std::make_unique<OrgSelectDlg>(); },
+         [](QWidget &w) -> GridCtrl & { return static_cast<OrgSelectDlg &>(w).gridCtrl; }},
+        {"Kontoplaan", [] { return std::make_unique<AccountDlg>(); },
+         [](QWidget &w) -> GridCtrl & { return static_cast<AccountDlg &>(w).gridCtrl; }},
+        {"Kliendid", [] { return std::make_unique<ClientDlg>(); },
+         [](QWidget &w) -> GridCtrl & { return static_cast<ClientDlg &>(w).gridCtrl; }},
+        {"Artiklid", [] { return std::make_unique<ItemDlg>(); },
+         [](QWidget &w) -> GridCtrl & { return static_cast<ItemDlg &>(w).gridCtrl; }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.topic);
+        const std::unique_ptr<QWidget> window = c.make();
+        const QSet<QString> named = boldNames(topicHtml(helpTopicId(QString::fromLatin1(c.topic))));
+        ASSERT_FALSE(named.isEmpty());
+        GridCtrl &grid = c.grid(*window);
+        QSet<QString> shown;
+        for (int i = 0; i < grid.GetColumnCount(); ++i) {
+            const GridColumn &column = grid.Column(i);
+            if (!column.IsHidden() && column.GetWidth() > 0)
+                shown.insert(column.Caption());
+        }
+        for (int i = 0; i < grid.GetColumnCount(); ++i) {
+            const GridColumn &column = grid.Column(i);
+            if (!column.Caption().isEmpty() && !shown.contains(column.Caption())) {
+                EXPECT_FALSE(named.contains(column.Caption())) << "hidden column " << column.Caption().toStdString();
+            }
+        }
+        // The columns the window shows are named.
+        for (const QString &caption : shown)
+            EXPECT_TRUE(named.contains(caption)) << "column " << caption.toStdString();
+    }
 }

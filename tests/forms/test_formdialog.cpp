@@ -8,6 +8,7 @@
 #include "../ui/uitest.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -18,28 +19,46 @@ public:
     {
         first.setParent(this);
         second.setParent(this);
-        RouteKeys([this] { ++confirmed; });
+        choose.setParent(this);
+        last.setParent(this);
+        RouteKeys([this] { ++confirmed; }, choose);
     }
     QLineEdit first;
     QLineEdit second;
+    QPushButton choose;
+    QPushButton last;
     int confirmed = 0;
 };
 
 } // namespace
 
-TEST(FormDialogTest, EnterMovesCtrlEnterConfirmsEscCancels)
+TEST(FormDialogTest, EnterMovesCtrlEnterAndEnterOnTheChoiceConfirmEscCancels)
 {
     TwoFields dlg;
     ASSERT_TRUE(showActive(dlg));
     dlg.first.setFocus();
     QTest::keyClick(&dlg.first, Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), &dlg.second);
-    QTest::keyClick(&dlg.second, Qt::Key_Return); // the last field: it stays
+    QTest::keyClick(&dlg.second, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), &dlg.choose);
+    QTest::keyClick(&dlg.choose, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), &dlg.last);
+    QTest::keyClick(&dlg.last, Qt::Key_Return); // the last control: it stays
+    EXPECT_EQ(QApplication::focusWidget(), &dlg.last);
+    EXPECT_EQ(dlg.confirmed, 0);
+    QTest::keyClick(&dlg.last, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClick(&dlg.choose, Qt::Key_Return, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::focusWidget(), &dlg.second);
     QTest::keyClick(&dlg.second, Qt::Key_Return, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::focusWidget(), &dlg.first);
     QTest::keyClick(&dlg.first, Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(dlg.confirmed, 1);
+    // Enter that has led the focus to the button that chooses chooses there.
+    QTest::keyClick(&dlg.first, Qt::Key_Return);
+    QTest::keyClick(&dlg.second, Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), &dlg.choose);
+    QTest::keyClick(&dlg.choose, Qt::Key_Return);
+    EXPECT_EQ(dlg.confirmed, 2);
     QTest::keyClick(&dlg.first, Qt::Key_Escape);
     EXPECT_EQ(dlg.result(), IDCANCEL);
 }

@@ -213,7 +213,8 @@ void DocDlg::setupGrids()
     sumGrid.AddIndex(id(col::ID));
     sumGrid.AddIndex(kSumStatus);
     sumGrid.AddColumn(id(col::TAXID), QStringLiteral("Maks"), 50);
-    sumGrid.AddColumn(id(col::DESCRIPTION), QStringLiteral("Selgitus"), 100);
+    // A tax's name with its rate ("Käibemaks 24%") is shown whole.
+    sumGrid.AddColumn(id(col::DESCRIPTION), QStringLiteral("Selgitus"), 100).Whole();
     sumGrid.AddColumn(id(col::AMOUNT), QStringLiteral("Alus"), 70).SetConvert(sumConvert).AlignRight();
     sumGrid.AddColumn(id(col::PRICE), QStringLiteral("Määr"), 70).SetConvert(sumConvert).AlignRight();
     sumGrid.AddColumn(id(col::SUM), QStringLiteral("Summa"), 70).SetConvert(sumConvert).AlignRight();

@@ -35,7 +35,7 @@ DocFilterDlg::DocFilterDlg(const FilterSettings &settings, QWidget *parent)
     connect(&clearBtn, &QPushButton::clicked, this, [this] { Clear(); });
     connect(&selectBtn, &QPushButton::clicked, this, [this] { Accept(); });
     connect(&cancelBtn, &QPushButton::clicked, this, [this] { done(IDCANCEL); });
-    RouteKeys([this] { Accept(); });
+    RouteKeys([this] { Accept(); }, selectBtn);
 }
 
 DocFilterDlg::~DocFilterDlg() = default;

@@ -86,6 +86,9 @@ PaymentListDlg::PaymentListDlg(const QString &client, const QString &payType, co
     // The cell opens by itself: Esc is the window's cancel, whatever the
     // open cell holds.
     gridCtrl.EscToWindow();
+    // Enter in "Tasu" leads on to "Tasuda" as Tab does; "Tasuda" keeps its
+    // own Enter, which takes the amount.
+    gridCtrl.EnterLikeTab();
 
     restoreState();
     load(docId, livePaid);

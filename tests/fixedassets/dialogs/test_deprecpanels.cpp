@@ -8,9 +8,12 @@
 #include "masterdata/dialogs/mdfixture.h"
 #include "shell/columnbuttons.h"
 #include "ui/reportdlg.h"
+#include "ui/help.h"
 #include "ui/readablefigures.h"
+#include "ui/uitest.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -280,4 +283,40 @@ TEST_F(DeprecPanelsTest, AnUnreadableAmountStopsTheSave)
     EXPECT_EQ(id, -1);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from DOCHEADER")).toInt(), documents);
     EXPECT_TRUE(dlg.rowGrid.IsEdit());
+}
+
+// "Vali kuupäev" from the keyboard alone: the date typed, then Return until
+// the window goes. Return leads on to "Vali" and chooses the date there; it
+// never opens the help on the way.
+TEST_F(DeprecPanelsTest, ReturnInTheDateChooserChoosesTheDate)
+{
+    QStringList helpOpened;
+    setHelpHandler([&helpOpened](const QString &id) { helpOpened << id; });
+    DepreciationListDlg list;
+    QStringList focused; // the control each Return leaves the focus on
+    int returns = 0;
+    QTimer::singleShot(0, [&] {
+        auto *dlg = qobject_cast<EndDateDlg *>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dlg));
+        EXPECT_EQ(QApplication::focusWidget(), &dlg->dateToEdit);
+        dlg->dateToEdit.setFocus();
+        QTest::keyClicks(&dlg->dateToEdit, QStringLiteral("31.03.2025"));
+        QPointer<EndDateDlg> open(dlg);
+        while (open && open->isVisible() && returns < 4) {
+            keyToFocus(Qt::Key_Return);
+            ++returns;
+            if (open && open->isVisible() && QApplication::focusWidget())
+                focused << QApplication::focusWidget()->objectName();
+        }
+        if (open && open->isVisible())
+            open->reject(); // Return never chose
+    });
+    list.GenerateDepreciation();
+    setHelpHandler(nullptr);
+    EXPECT_EQ(helpOpened, QStringList{});
+    EXPECT_EQ(focused, (QStringList{QStringLiteral("helpBtn"), QStringLiteral("selectBtn")}));
+    EXPECT_EQ(returns, 3);
+    ASSERT_EQ(list.gridCtrl.GetCount(), 1);
+    EXPECT_EQ(list.gridCtrl.Get(0, col::DOCDATE.toString()).toString(), QStringLiteral("2025-03-31"));
 }
