@@ -136,7 +136,10 @@ protected:
         const qint64 id = scalar(QStringLiteral("select max(ID) from ") + c.table.toString()).toLongLong();
         if (c.table == col::FIXASSETS) {
             EXPECT_TRUE(company->exec(
-                QStringLiteral("insert or ignore into DEPARTMENT (DEPARTMENTID, NAME) values (%1, %2)").arg(code, name)));
+                // Unless the department's own case took it in before.
+                QStringLiteral("insert into DEPARTMENT (DEPARTMENTID, NAME) select %1, %2 where not exists (select 1 from "
+                               "DEPARTMENT where DEPARTMENTID in (%1, %3))")
+                    .arg(code, name, sqlText(kCodeTyped))));
         }
         takeInBooks(company->path());
         EXPECT_TRUE(LoadCompanyData());

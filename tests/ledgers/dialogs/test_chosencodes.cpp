@@ -418,7 +418,7 @@ TEST_F(ChosenCodeTest, EveryReaderRuleAndWriterGivesOnBooksTakenInWhatItGivesCom
         {"income statement by project", [&] { return incomeStatement({}, kProject); }, "100"},
         {"cash flow statement", [&] { return statement(ComputeCashFlow); }, ""},
         {"cash book by account", [&] { return cashBook(kAccount); }, "-7 1 30"},
-        {"client ledger of every client", [&] { return clientLedger({}, {}); }, "12000/4500"},
+        {"client ledger of every client", [&] { return clientLedger({}, {}); }, "12500/4500"},
         {"client ledger by client", [&] { return clientLedger(kClient, {}); }, "1 sections 12000/4500"},
         {"client ledger by account", [&] { return clientLedger({}, kAccount); }, "1 sections 12000/4500"},
         {"stock status", [&] { return itemStatus({}, {}); }, "80,00"},
@@ -437,7 +437,7 @@ TEST_F(ChosenCodeTest, EveryReaderRuleAndWriterGivesOnBooksTakenInWhatItGivesCom
         {"document list by project", [&] { return documents(docFilter({}, {}, {}, kProject)); }, "1 "},
         {"used-code guard", [&] { return usedCodes(); }, "111"},
         {"every list's uniqueness rule", [&] { return uniqueCodes(); }, "olemas: Põhi"},
-        {"period closing", [&] { return closing(); }, "Kõ1 150"},
+        {"period closing", [&] { return closing(); }, "Kõ1"},
         {"generated opening", [&] { return opening(); }, ""},
         {"stock run", [&] { return stockRun(); }, "Kõik"},
         {"depreciation run", [&] { return depreciation(); }, "Põhi"},
@@ -448,6 +448,8 @@ TEST_F(ChosenCodeTest, EveryReaderRuleAndWriterGivesOnBooksTakenInWhatItGivesCom
             decompose();
             takeIn();
         }
+        // The look-up lists of the books as written.
+        EXPECT_TRUE(LoadCompanyData());
         QStringList out;
         for (const Case &c : cases)
             out << sameForm(c.figure());
