@@ -40,24 +40,21 @@ const EndedTask kTasks[] = {
          d.file(QStringLiteral("b.zip"));
          BackupDatabases();
      },
-     QStringLiteral("Salvesta varukoopia"),
-     QStringLiteral("Varukoopia tehtud: b.zip")},
+     QStringLiteral("Salvesta varukoopia"), QStringLiteral("Varukoopia tehtud: b.zip")},
     {"RestoreOne",
      [](ScriptedDialogs &d, QWidget *from) {
          d.file(cancelclick::kBackup);
          BackUpRestore dlg(from);
          dlg.RestoreOne(cancelclick::kCompany);
      },
-     archivetext::chooseArchiveTitle(),
-     QStringLiteral("Andmebaas varukoopiast taastatud")},
+     archivetext::chooseArchiveTitle(), QStringLiteral("Andmebaas varukoopiast taastatud")},
     {"RestoreAll",
      [](ScriptedDialogs &d, QWidget *from) {
          d.file(cancelclick::kBackup);
          BackUpRestore dlg(from);
          dlg.RestoreAll();
      },
-     archivetext::chooseArchiveTitle(),
-     QStringLiteral("Andmebaasid varukoopiast taastatud")},
+     archivetext::chooseArchiveTitle(), QStringLiteral("Andmebaasid varukoopiast taastatud")},
     {"Import",
      [](ScriptedDialogs &d, QWidget *from) {
          d.file(cancelclick::kBackup);
@@ -65,8 +62,7 @@ const EndedTask kTasks[] = {
          dlg.confirmEdit.setText(QStringLiteral("JAH"));
          dlg.DoImport();
      },
-     archivetext::chooseArchiveTitle(),
-     QStringLiteral("Andmebaasid varukoopiast imporditud")},
+     archivetext::chooseArchiveTitle(), QStringLiteral("Andmebaasid varukoopiast imporditud")},
 };
 
 class KeysDuringATaskTest : public cancelclick::TasksCompany, public ::testing::WithParamInterface<EndedTask> {
