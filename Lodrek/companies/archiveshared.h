@@ -8,6 +8,8 @@ class ZipReader;
 // of the last archive.
 namespace archivetext {
 inline QString restoreFailed() { return QStringLiteral("Taastamine ebaõnnestus, faili ei õnnestunud lugeda/kirjutada"); }
+// A restore the user stopped, its books as they were.
+inline QString restoreStopped() { return QStringLiteral("Taastamine katkestatud"); }
 inline QString restoreFailed(const QString &entry)
 {
     return QStringLiteral("Taastamine ebaõnnestus, faili ei õnnestunud lugeda/kirjutada: ") + entry;

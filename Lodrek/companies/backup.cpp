@@ -297,15 +297,21 @@ bool WriteBackup(const QString &archivePath, const QStringList &files, const Tas
             listBytes = companyListBytes(kept);
         }
         const Written written = archiveMade(part, writeArchive(part, taken, listBytes, io), io);
-        if (written.cancelled)
+        if (written.cancelled) {
+            // What the backup made goes before it says it stopped: the box
+            // may stay long, or the program end while it shows.
+            part.cancel();
             return cancelled();
+        }
         if (!written.leftOut.isEmpty()) {
             taken.removeAll(written.leftOut);
             missed << written.leftOut;
             continue;
         }
         if (written.failed) {
-            io.warn(writeFailedText(archivePath, part.failure()));
+            const QString failed = writeFailedText(archivePath, part.failure());
+            part.cancel();
+            io.warn(failed);
             reopen();
             return false;
         }

@@ -31,6 +31,14 @@ namespace {
 
 QString unchangedText() { return QStringLiteral("Andmebaase ei imporditud, senised andmebaasid jäid alles"); }
 
+// The user stopped the import: what it staged goes first, then it says so.
+ImportResult stopped(QTemporaryDir &staging, const TaskIo &io)
+{
+    staging.remove();
+    io.info(QStringLiteral("Importimine katkestatud, senised andmebaasid jäid alles"));
+    return ImportResult::Unchanged;
+}
+
 // A file of the archive beside the books that the import leaves out, and why.
 QString leftOutText(const QString &entry, const QString &why)
 {
@@ -301,7 +309,9 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
         // The folder of books refused it, not the archive: the folder is named.
         return unchanged(io, withWriteFailure(archivetext::restoreFailed(), stagingFailure()));
     }
-    const auto refusedStaging = [&io](const StagingRefusal &refusal) {
+    const auto refusedStaging = [&io, &staging](const StagingRefusal &refusal) {
+        if (refusal.cancelled)
+            return stopped(staging, io);
         return unchanged(io, withWriteFailure(archivetext::restoreFailed(refusal.entry), refusal.reason));
     };
     // The company list first, no database, with no side file: it names the
@@ -402,10 +412,8 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
 
     // From here on the present companies give way: the user's last moment
     // to stop the import.
-    if (io.stoppedAtLastStop()) {
-        io.warn(unchangedText());
-        return ImportResult::Unchanged;
-    }
+    if (io.stoppedAtLastStop())
+        return stopped(staging, io);
     // What a stop leaves unlisted the next start removes: the places of the
     // archive's books, and the present books once the list no longer names
     // them.

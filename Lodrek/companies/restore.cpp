@@ -19,35 +19,47 @@
 
 namespace {
 
+// How a company file's restore came out.
+enum class Restored {
+    Done,
+    Failed,  // told
+    Stopped, // the user stopped it: nothing told yet, nothing left of it
+};
+
 // Restores the company file file of zip, with whatever side files the
 // archive holds for it, played into it in a staging folder first, so the
 // company opens to the books the archive's company had committed. The old
 // file's journal would be played into the restored file on its first
 // opening: it is settled into the old file and cleared as the restored file
-// is about to take its place. False, told with headline (the message of the
+// is about to take its place. Failed, told with headline (the message of the
 // file file) or the restore's message naming the entry at fault, when file
-// stays as it was.
-bool restoreCompany(ZipReader &zip, const QString &file, const QString &headline, const TaskIo &io)
+// stays as it was; Stopped, file as it was, once the staging folder is gone.
+Restored restoreCompany(ZipReader &zip, const QString &file, const QString &headline, const TaskIo &io)
 {
     QTemporaryDir staging(stagingPattern());
     if (!staging.isValid()) {
         io.warn(withWriteFailure(headline, stagingFailure()));
-        return false;
+        return Restored::Failed;
     }
     const StagingRefusal staged = stageCompanyFile(zip, file, staging.path(), io);
+    if (staged.cancelled)
+        return Restored::Stopped;
     if (staged.refused()) {
         io.warn(withWriteFailure(staged.entry == file ? headline : archivetext::restoreFailed(staged.entry), staged.reason));
-        return false;
+        return Restored::Failed;
     }
     QString failure;
     if (putStagedFile(
             staging.filePath(file), file, io, archivetext::restoring(),
             [&file, &failure] { return clearJournals(file, &failure); }, &failure)) {
         markMadeBooks(file, staged.whole);
-        return true;
+        return Restored::Done;
     }
+    // Only a stop leaves no reason.
+    if (failure.isEmpty())
+        return Restored::Stopped;
     io.warn(withWriteFailure(headline, failure));
-    return false;
+    return Restored::Failed;
 }
 
 // Opens archive to restore the company files wanted names. False, with the
@@ -103,7 +115,10 @@ void RestoreTask::RestoreAll(const QString &archive)
     closeCompanyDb();
     // Each file once, with every entry of it and of its side files.
     QSet<QString> done;
+    bool stopped = false;
     for (const ZipReader::Entry &entry : zip.entries()) {
+        if (stopped)
+            break;
         // A folder or a link of a company file's name is found, and refused
         // as it is staged.
         const QString name = entry.fileName();
@@ -125,9 +140,10 @@ void RestoreTask::RestoreAll(const QString &archive)
             m_io.warn(companytext::unsafeName(file));
             continue;
         }
-        const bool ok = restoreCompany(zip, file, archivetext::restoreFailed(entry.name), m_io);
+        const Restored outcome = restoreCompany(zip, file, archivetext::restoreFailed(entry.name), m_io);
+        stopped = outcome == Restored::Stopped;
         for (Company *c : std::as_const(named))
-            c->restored = ok;
+            c->restored = outcome == Restored::Done;
     }
     zip.close();
 
@@ -137,12 +153,15 @@ void RestoreTask::RestoreAll(const QString &archive)
 
     int restored = 0;
     for (const Company &c : std::as_const(m_companies)) {
-        if (!c.found)
+        // A stop leaves the rest unlooked for.
+        if (!c.found && !stopped)
             m_io.warn(archivetext::notInArchive(c.file));
         restored += c.restored ? 1 : 0;
     }
     if (!reopened)
         return;
+    if (stopped)
+        m_io.info(archivetext::restoreStopped());
     if (restored == m_companies.size())
         m_io.info(QStringLiteral("Andmebaasid varukoopiast taastatud"));
     else if (restored > 0)
@@ -166,13 +185,15 @@ bool RestoreTask::RestoreOne(const QString &archive, const QString &file)
     const bool found = !file.isEmpty()
         && std::any_of(zip.entries().cbegin(), zip.entries().cend(),
                        [&file](const ZipReader::Entry &e) { return e.fileName() == file; });
-    const bool restored = found && restoreCompany(zip, file, archivetext::restoreFailed(), m_io);
+    const Restored outcome = found ? restoreCompany(zip, file, archivetext::restoreFailed(), m_io) : Restored::Failed;
     zip.close();
 
     if (current && m_io.reopenCompany && !m_io.reopenCompany(true))
         return false;
-    if (restored)
+    if (outcome == Restored::Done)
         m_io.info(QStringLiteral("Andmebaas varukoopiast taastatud"));
+    else if (outcome == Restored::Stopped)
+        m_io.info(archivetext::restoreStopped());
     else if (!found)
         m_io.warn(QStringLiteral("Seda andmebaasi varukoopias ei olnud"));
     return true;

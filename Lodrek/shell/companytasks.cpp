@@ -4,6 +4,7 @@
 #include "companies/backup.h"
 #include "shell/archiveprogress.h"
 #include "shell/companyopen.h"
+#include "ui/busyrun.h"
 #include "ui/messages.h"
 
 #include <QDir>
@@ -43,5 +44,8 @@ void BackupDatabases()
     if (archive.isEmpty())
         return;
     setLastArchiveFolder(archive);
+    // One run: the keys typed on while it works, between its progress
+    // windows too, are dropped by the box that ends it.
+    const BusyRun busy;
     WriteBackup(archive, list.files, shellTaskIo());
 }

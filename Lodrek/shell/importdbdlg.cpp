@@ -5,6 +5,7 @@
 #include "companies/importdb.h"
 #include "core/convert.h"
 #include "forms/formbuilder.h"
+#include "ui/busyrun.h"
 #include "ui/lodrekimg.h"
 #include "ui/messages.h"
 
@@ -40,6 +41,8 @@ void ImportDlg::DoImport()
     if (archive.isEmpty())
         return;
     setLastArchiveFolder(archive);
+    // One run, as the backup's.
+    const BusyRun busy;
     switch (ImportFromArchive(archive, shellTaskIo())) {
     case ImportResult::Imported:
     case ImportResult::Partial:

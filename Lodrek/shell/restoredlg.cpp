@@ -4,6 +4,7 @@
 #include "companies/archiveshared.h"
 #include "shell/companytasks.h"
 #include "forms/smalldialogs.h"
+#include "ui/busyrun.h"
 #include "ui/messages.h"
 
 BackUpRestore::BackUpRestore(QWidget *parent) : WithBackUpRestoreLayout<QDialog>(parent), m_currentFile(companyDbPath())
@@ -29,6 +30,8 @@ void BackUpRestore::RestoreOne(const QString &file)
     const QString archive = ChooseBackupFile();
     if (archive.isEmpty())
         return;
+    // One run, as the backup's.
+    const BusyRun busy;
     RestoreTask task(shellTaskIo());
     if (task.RestoreOne(archive, file))
         accept();
@@ -41,6 +44,7 @@ void BackUpRestore::RestoreAll()
     task.ReadCompanyList();
     if (archive.isEmpty())
         return;
+    const BusyRun busy;
     task.RestoreAll(archive);
     accept();
 }

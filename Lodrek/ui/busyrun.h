@@ -10,10 +10,11 @@
 // second click queued behind the first would run the work once more, from
 // what the first left in the fields), and the first one beeps; the keys typed
 // meanwhile wait and are played in order to the window on top after the run,
-// as if typed then; when the run ends in a refusal (a warning box, in the
-// run or as it ends) they are dropped instead, not played into the box,
-// which says how many (ui/messages.h). Windows the run opens (its progress
-// window, a message box, a file dialog) take input as usual.
+// as if typed then; when a box ends or interrupts the run (an information,
+// a warning, a question, in the run or as it ends) they are dropped instead,
+// not played into the box, which says how many (ui/messages.h). Windows the
+// run opens (its progress window, a message box, a file dialog) take input
+// as usual.
 //
 //   void EntryNoDlg::Renumber()
 //   {

@@ -33,14 +33,16 @@ using Windows = QList<QPointer<QWidget>>;
 
 namespace {
 
-// The part an event plays in the input of the user's hand: the one table
-// (kHand) every rule of this file asks, through partOf.
+// The part an event plays in the input of the user's hand: kHand gives each
+// event its part, kParts what the program does with an input of that part
+// in each state. Every rule of this file asks the two, through partOf and
+// rulesOf.
 enum class Part {
     None,       // no input of the hand's
     Key,        // a key's press, its shortcut check, the shortcut or the input method's text Qt makes of keys
     KeyRelease, // a key's release: it goes with its press, and acts on nothing of its own
     Begins,     // begins a press: a button's press, a finger or a pen put down
-    Again,      // a double click: the second press of a click, its first press's
+    Again,      // a double click: Qt's event for the second press of two quick ones, in place of that press's Begins
     Continues,  // goes on with what began: the pointer moved (with a button down), a finger or a pen moved, a drag moved
     Ends,       // ends a press: a button's release, a finger lifted or cancelled, a pen lifted
     Hovers,     // where the pointer is, with nothing down: it acts on nothing
@@ -91,6 +93,55 @@ constexpr HandEvent kHand[] = {
     {QEvent::GestureOverride, Part::Other, true},
 };
 
+// While the program is not at rest from the input before, or inputs wait.
+enum class WhileBusy {
+    Waits,            // waits its turn in the queue (a key, its release, a press, what begins and ends in one)
+    GoesWithItsPress, // goes on with the press before it while nothing waits, else waits behind it; dropped with it
+    GoesOn,           // goes on now: it acts on nothing, or Qt made it of inputs that took their turn
+};
+
+// To a window a run holds (holdInput).
+enum class UnderARun {
+    WaitsTypedDuringWork, // waits, marked typed during work: dropped by the box that ends the work
+    DroppedSignalled,     // dropped, never played after; the run's first beeps
+    Dropped,              // dropped, never played after
+    NotHeld,              // the hold takes nothing of it: it goes by its WhileBusy
+};
+
+// What the program does with an input of one part, in each state; the
+// states of the progress window and the box that ends a task are the keys'
+// (inputrules.h, the table at the top).
+struct PartRules {
+    Part part;
+    bool acts;           // acts of its own (isUserInputThatActs)
+    WhileBusy whileBusy; // the program not at rest, or inputs waiting
+    bool beginsAPress;   // what Continues and Ends go with, or are dropped with
+    UnderARun underARun; // to a window a run holds
+    bool unusedAtTheEnd; // counted among the inputs left unused when the program ends
+};
+
+// clang-format off
+constexpr PartRules kParts[] = {
+    // part            acts   while busy                   begins under a run                      unused at the end
+    {Part::None,       false, WhileBusy::GoesOn,             false, UnderARun::NotHeld,              false},
+    {Part::Key,        true,  WhileBusy::Waits,              false, UnderARun::WaitsTypedDuringWork, true},
+    {Part::KeyRelease, false, WhileBusy::Waits,              false, UnderARun::WaitsTypedDuringWork, false},
+    {Part::Begins,     true,  WhileBusy::Waits,              true,  UnderARun::DroppedSignalled,     true},
+    {Part::Again,      true,  WhileBusy::GoesWithItsPress,   true,  UnderARun::DroppedSignalled,     false},
+    {Part::Continues,  true,  WhileBusy::GoesWithItsPress,   false, UnderARun::Dropped,              false},
+    {Part::Ends,       false, WhileBusy::GoesWithItsPress,   false, UnderARun::NotHeld,              false},
+    {Part::Hovers,     false, WhileBusy::GoesOn,             false, UnderARun::NotHeld,              false},
+    {Part::Whole,      true,  WhileBusy::Waits,              false, UnderARun::DroppedSignalled,     true},
+    {Part::Other,      true,  WhileBusy::GoesOn,             false, UnderARun::Dropped,              true},
+};
+// clang-format on
+
+const PartRules &rulesOf(Part part)
+{
+    const auto *it = std::find_if(std::begin(kParts), std::end(kParts), [part](const PartRules &r) { return r.part == part; });
+    return it == std::end(kParts) ? kParts[0] : *it;
+}
+
 const HandEvent *handEvent(QEvent::Type type)
 {
     const auto *it = std::find_if(std::begin(kHand), std::end(kHand), [type](const HandEvent &h) { return h.type == type; });
@@ -108,34 +159,17 @@ Part partOf(QEvent::Type type, bool inputEvent = false)
 
 Part partOf(const QEvent &e) { return partOf(e.type(), e.isInputEvent()); }
 
-// Whether an input of this part acts: all but what only goes with a press
-// begun before or ends it, and what hovers.
-bool acts(Part part) { return part != Part::None && part != Part::KeyRelease && part != Part::Ends && part != Part::Hovers; }
-
-// Whether an input of this part waits for the program's rest before it acts
-// (a press, or what begins and ends in one), rather than go with the press
-// before it.
-bool startsAnInput(Part part) { return part == Part::Begins || part == Part::Whole; }
-
-// Whether an input of this part begins a press whose rest (Continues, Ends)
-// goes with it, or is dropped with it.
-bool beginsAPress(Part part) { return part == Part::Begins || part == Part::Again; }
-
-// Whether an input of this part, refused by a run, is signalled: the user
-// acted there (a press, a double click, what begins and ends in one).
-bool signalledWhenRefused(Part part) { return beginsAPress(part) || part == Part::Whole; }
-
-// Whether an input of this part is left unused when it waits at the
-// program's end: a key, a press, what begins and ends in one; not a
-// release, a move, a double click (its press's).
-bool leftUnused(Part part) { return part == Part::Key || part == Part::Begins || part == Part::Whole || part == Part::Other; }
+// Whether a pointer's input of this part waits for the program's rest
+// before it acts (a press, what begins and ends in one), rather than go on
+// with the press before it. A key's is the key rules' (queueKey).
+bool waitsForRest(Part part) { return rulesOf(part).whileBusy == WhileBusy::Waits; }
 
 } // namespace
 
-bool inputrules::isUserInput(const QEvent &e)
+bool inputrules::isUserInputThatActs(const QEvent &e)
 {
     const Part part = partOf(e);
-    if (!acts(part))
+    if (!rulesOf(part).acts)
         return false;
     if (const HandEvent *h = handEvent(e.type()); h && h->madeByQt)
         return true;
@@ -175,8 +209,8 @@ struct HandInput {
     // A key typed after a press the window system told of and held.
     bool behindAPress = false;
     // A key typed while work ran: to a window a run held, or to a progress
-    // window while it showed (none of its own). Dropped when the work ends in
-    // a refusal (dropKeysTypedDuringWork).
+    // window while it showed (none of its own). Dropped by the box that ends
+    // or interrupts the work (dropKeysTypedDuringWork).
     bool duringWork = false;
 };
 
@@ -199,8 +233,13 @@ struct KeyWhileHeld {
 // handler of the window system's events (WindowSystemInputInTurn) with the event
 // loop it watches; the access keys' filter likewise.
 struct InputState {
-    // The windows whose input is held now: one entry per hold.
+    // The windows whose input is held now: one entry per hold (a run's, or
+    // a progress window's as it shows).
     QList<Windows> held;
+    // The progress window taking in, as it shows, the keys typed for it
+    // before (queueKeysTypedBeforeItShowed): they were not typed while it
+    // showed.
+    QPointer<QWidget> showingNow;
     // The user's inputs waiting their turn, in the order they are played.
     QList<HandInput> waiting;
     // The presses of a button on the program's windows that a window manager
@@ -560,7 +599,7 @@ void playKey(const HandInput &k, QWidget *to)
 bool pointerDropped(const HandInput &k)
 {
     const Part part = partOf(k.type);
-    const bool press = beginsAPress(part);
+    const bool press = rulesOf(part).beginsAPress;
     bool &restOfPress = state().restOfPress;
     if (!press && restOfPress) {
         restOfPress = part != Part::Ends;
@@ -581,6 +620,15 @@ bool pointerDropped(const HandInput &k)
     return true;
 }
 
+// The work the inputs waiting were typed during is over, and ended in no
+// box: they are played in their turn as if typed now. A box a played input
+// opens (a question) is none of that work's, and takes them in their turn.
+void workOver()
+{
+    for (HandInput &k : state().waiting)
+        k.duringWork = false;
+}
+
 // Plays the first input waiting, when the window on top takes it: a key to
 // its focus, a pointer's input to the window it was made to, a close box's
 // close to its window.
@@ -593,6 +641,7 @@ void playNext()
                 continue;
             }
             // To the window it was made to, whichever has the keyboard.
+            workOver();
             const HandInput k = state().waiting.takeFirst();
             unsettle();
             if (k.type == QEvent::Close) {
@@ -613,6 +662,7 @@ void playNext()
             probe().retrySoon();
             return;
         }
+        workOver();
         const HandInput k = state().waiting.takeFirst();
         unsettle();
         const int seen = state().eventsSeen;
@@ -640,9 +690,10 @@ void typedInto(QWidget *window)
 void enqueue(HandInput k, QWidget *window)
 {
     k.behindAPress = keyBehindAPress(k);
-    // A progress window is held only to take the keys typed before it
-    // showed (queueInputTypedBefore): those were not typed while it showed.
-    k.duringWork = takesClicksAndOwnKeysAsTheyCome(window) ? !isHeld(window) : isHeld(window);
+    // Typed while work ran: to a window a run holds, or to a progress window
+    // while it shows; not to one as it shows, which takes in what was typed
+    // before.
+    k.duringWork = takesClicksAndOwnKeysAsTheyCome(window) ? window != state().showingNow : isHeld(window);
     state().waiting.append(k);
     typedInto(window);
     // Played once the program is at rest and a window on top takes it:
@@ -774,7 +825,7 @@ bool goesOnNow(Part part, bool hovers)
 {
     if (!state().waiting.isEmpty())
         return hovers;
-    if (startsAnInput(part) && !state().settled)
+    if (waitsForRest(part) && !state().settled)
         return false;
     if (part != Part::Continues)
         unsettle();
@@ -930,7 +981,7 @@ public:
             : e->type == QWindowSystemInterfacePrivate::Mouse
             ? static_cast<QWindowSystemInterfacePrivate::MouseEvent *>(e)->buttonType
             : QEvent::None;
-        if (!state().pressesComing.isEmpty() && startsAnInput(partOf(given))) {
+        if (!state().pressesComing.isEmpty() && waitsForRest(partOf(given))) {
             state().pressesComing.clear();
             forgetKeysOfPressesGone();
             lookForRest();
@@ -955,7 +1006,7 @@ public:
             return true;
         // A progress window's clicks and close box act as they come, even
         // while it takes in the keys typed before it showed.
-        if (state().held.isEmpty() || !inputrules::isUserInput(*e) || !heldReceiver(receiver)
+        if (state().held.isEmpty() || !inputrules::isUserInputThatActs(*e) || !heldReceiver(receiver)
             || takesClicksAndOwnKeysAsTheyCome(windowOf(receiver)))
             return queueInput(receiver, e);
         // A window's native side gets every close marked as the window
@@ -965,7 +1016,7 @@ public:
             return false;
         // Refused where the user acts: the busy cursor shows, and one beep
         // tells that the click did nothing.
-        if (signalledWhenRefused(partOf(*e)))
+        if (rulesOf(partOf(*e)).underARun == UnderARun::DroppedSignalled)
             refuse();
         // Not taken: a close box's close refused, a drop not accepted.
         e->ignore();
@@ -1075,10 +1126,12 @@ void inputrules::holdInput(const Windows &windows)
 
 void inputrules::releaseInput() { release(QEventLoop::AllEvents); }
 
-void inputrules::queueInputTypedBefore(QWidget *window)
+void inputrules::queueKeysTypedBeforeItShowed(QWidget *window)
 {
+    const QPointer<QWidget> before = std::exchange(state().showingNow, window);
     hold({window});
     releaseInput();
+    state().showingNow = before;
 }
 
 bool inputrules::inputHeld(const QWidget *window) { return isHeld(window); }
@@ -1098,7 +1151,8 @@ void inputrules::sayInputsLeftAtEnd()
     const QList<HandInput> left = std::exchange(state().waiting, {});
     // A release, or the pointer, a finger or a pen moved, acted on nothing;
     // a double click is its press's.
-    const auto acted = std::count_if(left.cbegin(), left.cend(), [](const HandInput &k) { return leftUnused(partOf(k.type)); });
+    const auto acted =
+        std::count_if(left.cbegin(), left.cend(), [](const HandInput &k) { return rulesOf(partOf(k.type)).unusedAtTheEnd; });
     if (acted > 0)
         PromptOK(QStringLiteral("Programm lõpetab töö. Pärast sulgemist tehtud klahvivajutusi ja klõpse jäi kasutamata: %1.")
                      .arg(acted));

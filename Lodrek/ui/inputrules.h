@@ -3,15 +3,17 @@
 // The input rules: what the program does with an input of the user's hand
 // (a key, the input method's text, a click, the wheel, a drag, a finger, a
 // pen, a window's close box), whenever it comes. A change is checked against
-// this. Every rule asks one table (kHand in inputrules.cpp; SteppedWork asks
-// it through isUserInput), which gives each event its part in the hand's
-// input:
+// this. Every rule asks two tables in inputrules.cpp: kHand gives each event
+// its part in the hand's input, kParts what the program does with an input
+// of that part in each state (SteppedWork asks them through
+// isUserInputThatActs). The parts:
 //
 //   Key         a key's press, its shortcut check, the shortcut or the input
 //               method's text Qt makes of keys
 //   KeyRelease  a key's release
 //   Begins      begins a press: a button's press, a finger or a pen put down
-//   Again       a double click (its first press's)
+//   Again       a double click: Qt's event for the second of two quick
+//               presses, in place of that press's Begins
 //   Continues   goes on with a press: the pointer moved with a button down,
 //               a finger or a pen moved, a drag moved
 //   Ends        ends a press: a button's release, a finger lifted or
@@ -21,25 +23,47 @@
 //               context menu
 //   Other       any other input of the window system's (a gesture)
 //
-// What acts (isUserInput): all but KeyRelease, Ends and Hovers, and only the
-// window system's (Qt's own events made of it count as its: a shortcut, a
-// gesture, the input method's text, a drag's events); what the program sends
-// itself never does.
+// What acts of its own (isUserInputThatActs): all but KeyRelease, Ends and
+// Hovers, and only the window system's (Qt's own events made of it count as
+// its: a shortcut, a gesture, the input method's text, a drag's events);
+// what the program sends itself never does.
 //
-// What waits, and for what:
-// - Every input waits its turn in one queue, in the order made: it is handled
-//   once every input before it has been, and once the program is at rest
-//   from the one before (what it set in motion done: the events and
-//   zero-delay calls it posted, the window it opened shown with the
-//   keyboard, the window it closed gone, the row it wrote written). At rest
-//   means the event loop has handled nothing between two looks (a posted
-//   event of the lowest priority, then a timer of no delay). What is counted
-//   as handled ("seen"): every event, the program's and the window system's,
-//   but the looks' own, and the steps of work in steps (SteppedWork: a timer
-//   that fires again and again, from its second firing, with what it sends
-//   and posts; a single-shot timer is never such work, whatever number it
-//   has). An input that comes before that moment, or while inputs wait,
-//   goes into the queue.
+// What the program does with each, by the state it is in:
+//
+//                 at rest  busy, or       a run holds    a progress    a box ends or    the program
+//                          inputs wait    its window     window shows  interrupts work  ends
+//   Key           acts     waits          waits (1)      own: acts;    typed during     counted unused
+//                                                        rest waits(1) work: dropped
+//   KeyRelease    acts     waits          waits (1)      as its press  as its press     -
+//   Begins        acts     waits          dropped, beep  its own: acts -                counted unused
+//   Again         acts     with its press dropped, beep  its own: acts -                -
+//   Continues     acts     with its press dropped        its own: acts -                -
+//   Ends          acts     with its press as when busy   its own: acts -                -
+//   Hovers        acts     acts           acts           acts          -                -
+//   Whole         acts     waits          dropped, beep  its own: acts -                counted unused
+//   Other         acts     acts           dropped        acts          -                counted unused
+//
+//   (1) marked typed during work: the box that ends or interrupts the work
+//       drops it, and says how many keys it dropped. Work that ends in no
+//       box leaves the mark with no meaning: once the first input waiting
+//       is played, the keys are played in their turn as if typed then, and
+//       a box a played key opens (a question) takes them in their turn.
+//
+// - At rest: the program has finished what the input before set in motion
+//   (the events and zero-delay calls it posted, the window it opened shown
+//   with the keyboard, the window it closed gone, the row it wrote written).
+//   It is at rest when the event loop has handled nothing between two looks
+//   (a posted event of the lowest priority, then a timer of no delay). What
+//   is counted as handled ("seen"): every event, the program's and the
+//   window system's, but the looks' own, and the steps of work in steps
+//   (SteppedWork: a timer that fires again and again, from its second
+//   firing, with what it sends and posts; a single-shot timer is never such
+//   work, whatever number it has).
+// - Busy, or inputs wait: an input that "waits" goes into one queue, in the
+//   order made, and is played once every input before it has been and the
+//   program is at rest from the one before. "With its press": goes on with
+//   the press before it while nothing waits, else waits behind it; dropped
+//   when that press was dropped.
 // - Played in its turn: a key to the focus of the window on top, once that
 //   window has the keyboard (Qt acts on an access key or a shortcut only in
 //   the window that has it), which it asks for; a pointer's input to the
@@ -49,27 +73,24 @@
 //   whose shortcut check took it into the queue goes no further itself. A
 //   played release that handled nothing but itself and left nothing posted
 //   (a call waiting in the queue) leaves the program at rest, so that the
-//   next input goes on at once; one that posted a call waits for it.
-// - Begins and Whole wait for the program's rest; Again, Continues and Ends
-//   go with the press before them while nothing waits, and are dropped with
-//   it when it was dropped; Hovers always pass.
-// - While a run holds windows (holdInput, releaseInput; BusyRun in
-//   ui/busyrun.h): keys to them (Key, KeyRelease) wait, and are dropped when
-//   the run ends in a refusal, which says so (dropKeysTypedDuringWork);
-//   every other input that acts is dropped, never played after (a position
-//   means what the screen showed, and during a run it showed the busy
-//   cursor), the first of a run that the user made on purpose (Begins,
-//   Again, Whole) beeping once; Ends and Hovers are not the hold's, they go
-//   by the rules above.
-//   A pointer's input whose turn comes while its window is held, closed by
-//   an input before it, or blocked by a dialog an input before it opened,
-//   is dropped too, as Qt drops one made to it then.
+//   next input goes on at once; one that posted a call waits for it. A
+//   pointer's input whose turn comes while its window is held, closed by an
+//   input before it, or blocked by a dialog an input before it opened, is
+//   dropped, as Qt drops one made to it then.
+// - A run holds its windows (holdInput, releaseInput; BusyRun in
+//   ui/busyrun.h): what is dropped is never played after (a position means
+//   what the screen showed, and during a run it showed the busy cursor);
+//   the first input of a run the user made on purpose beeps, once.
 // - A progress window (takeClicksAndOwnKeysAsTheyCome) takes its own keys
 //   (Esc, its button's access key), its clicks and its close box as they
-//   come, whatever waits (Esc or a click on its button cancels); every other
-//   key, typed before it showed (queueInputTypedBefore) or while it shows,
-//   waits for the window on top after it, and is dropped when the work ends
-//   in a refusal, which says so (dropKeysTypedDuringWork).
+//   come, whatever waits (Esc or a click on its button cancels). Every other
+//   key typed while it shows waits for the window on top after it. As it
+//   shows, the keys typed for it before are queued too
+//   (queueKeysTypedBeforeItShowed), not marked typed during work.
+// - A box that ends or interrupts work (an information, a warning, a
+//   question: ui/messages.h) drops the keys typed during work still waiting
+//   (dropKeysTypedDuringWork), none played into it (where an Enter would
+//   close it unread) nor after it, and says how many.
 // - A key the window system sends to a window a dialog blocks was typed
 //   before the window manager gave the dialog the keyboard: it is the
 //   dialog's (Qt drops a key to a blocked window unseen). Under X11 a click
@@ -81,7 +102,7 @@
 //   its own. The program asks the window system for its own windows' input
 //   only.
 // - What is left waiting when the program ends is said in one message
-//   (sayInputsLeftAtEnd): the keys, presses and what begins and ends in one.
+//   (sayInputsLeftAtEnd): the inputs counted unused above.
 // - Only the panel on top acts: a late click or a queued call that reaches a
 //   panel under another does nothing (panelOnTop, which ui/panel.cpp asks),
 //   and an access key clicks its button as it is pressed, on the window on
@@ -98,14 +119,15 @@ class xParentCtrl;
 
 namespace inputrules {
 
-// Whether e is input of the user's hand that acts: everything Qt delivers
-// for a key, a pointer, a finger, a pen, an input method or the window's
-// close box, marked as coming from the window system, the events Qt makes
-// itself from such input (shortcuts, gestures, input method text), and a
-// drag's entering, moves and drop, which Qt never marks. What only ends or
-// leaves what began before (a release, a touch's end, the pointer leaving)
-// does not act; neither does input the program sends itself.
-bool isUserInput(const QEvent &e);
+// Whether e is input of the user's hand that acts of its own: everything Qt
+// delivers for a key's press, a pointer, a finger, a pen, an input method or
+// the window's close box, marked as coming from the window system, the
+// events Qt makes itself from such input (shortcuts, gestures, input method
+// text), and a drag's entering, moves and drop, which Qt never marks. Not
+// what only goes with or ends what began before (a key's or a button's
+// release, a touch's end, the pointer leaving), nor input the program sends
+// itself.
+bool isUserInputThatActs(const QEvent &e);
 
 // From now until the matching releaseInput, the user's keys to windows (and
 // to everything inside them) wait in the queue and the rest of the user's
@@ -116,10 +138,12 @@ void holdInput(const QList<QPointer<QWidget>> &windows);
 // window system's (keys into the queue, the rest dropped), then ends the
 // last hold; the keys waiting are played once the program can take them.
 void releaseInput();
-// Takes the input queued now for window, which has just shown, as a hold
-// takes it: the keys wait for the window on top after it, the rest is
-// dropped. For a window that takes only the keys typed while it shows.
-void queueInputTypedBefore(QWidget *window);
+// Takes the keys typed for window before it showed, still queued (it has
+// just shown): they wait for the window on top after it, not marked typed
+// during work. For a window that takes only its own keys typed while it
+// shows (a progress window); its clicks and its close box act as they come,
+// as ever.
+void queueKeysTypedBeforeItShowed(QWidget *window);
 
 // A window that takes its own keys (Esc, its button's access key) typed
 // while it shows as they come, and no other (a progress window): the rest
@@ -127,11 +151,11 @@ void queueInputTypedBefore(QWidget *window);
 // too, whatever the program is busy with.
 void takeClicksAndOwnKeysAsTheyCome(QWidget *window);
 
-// The work ends in a refusal: the keys typed while it ran, still waiting
-// (to the windows a run held, to a progress window while it showed), are
-// dropped, not played into the message that says so (where an Enter would
-// close it unread) nor after it. How many keys that typed something were
-// dropped, for the message to say.
+// A box ends or interrupts the work (an information, a warning, a
+// question): the keys typed while it ran, still waiting (to the windows a
+// run held, to a progress window while it showed), are dropped, not played
+// into the box (where an Enter would close it unread) nor after it. How many
+// keys that typed something were dropped, for the box to say.
 int dropKeysTypedDuringWork();
 
 // At the program's end: takes what the user did that the program has not

@@ -203,6 +203,21 @@ QString runFileDialog(FileDialogKind kind, const QString &title, const QString &
     return dlg.selectedFiles().value(0);
 }
 
+// A box ends or interrupts the work that ran before it (an information, a
+// warning, a question alike: the user cannot know beforehand which comes):
+// what the user typed on meanwhile is not played into it, where an Enter
+// would close it unread, nor after it. It is dropped by the input rules,
+// and the box says how many keys (ui/inputrules.h).
+QString endingTheWork(const QString &text)
+{
+    const int dropped = inputrules::dropKeysTypedDuringWork();
+    if (dropped == 0)
+        return text;
+    const QString note = QStringLiteral("\n\nTöö ajal tehtud klahvivajutusi jäi kasutamata: %1.").arg(dropped);
+    const bool bold = text.startsWith(QLatin1String("[* ")) && text.endsWith(u']');
+    return bold ? text.chopped(1) + note + u']' : text + note;
+}
+
 const QString kOK = QStringLiteral("OK");
 const QString kYes = QStringLiteral("Jah");
 const QString kNo = QStringLiteral("Ei");
@@ -214,15 +229,7 @@ void SetMessageParent(QWidget *parent) { messageParent() = parent; }
 
 void Exclamation(const QString &text)
 {
-    // What the user typed on while the work that ends so ran is not played
-    // into this message, where an Enter would close it unread: it is
-    // dropped, and said.
-    QString said = text;
-    if (const int dropped = inputrules::dropKeysTypedDuringWork(); dropped > 0) {
-        const QString note = QStringLiteral("\n\nTöö ajal tehtud klahvivajutusi jäi kasutamata: %1.").arg(dropped);
-        const bool bold = said.startsWith(QLatin1String("[* ")) && said.endsWith(u']');
-        said = bold ? said.chopped(1) + note + u']' : said + note;
-    }
+    const QString said = endingTheWork(text);
     if (scripted(ShownDialog::Warning, said))
         return;
     runBox(QMessageBox::Warning, said, {kOK}, 0);
@@ -230,25 +237,28 @@ void Exclamation(const QString &text)
 
 void PromptOK(const QString &text)
 {
-    if (scripted(ShownDialog::Information, text))
+    const QString said = endingTheWork(text);
+    if (scripted(ShownDialog::Information, said))
         return;
-    runBox(QMessageBox::Information, text, {kOK}, 0);
+    runBox(QMessageBox::Information, said, {kOK}, 0);
 }
 
 bool PromptYesNo(const QString &text)
 {
-    if (scripted(ShownDialog::YesNo, text))
+    const QString said = endingTheWork(text);
+    if (scripted(ShownDialog::YesNo, said))
         return nextAnswer(ScriptedDialogs::No) == ScriptedDialogs::Yes;
-    return runBox(QMessageBox::Question, text, {kYes, kNo}, 1) == 0;
+    return runBox(QMessageBox::Question, said, {kYes, kNo}, 1) == 0;
 }
 
 int PromptYesNoCancel(const QString &text)
 {
-    if (scripted(ShownDialog::YesNoCancel, text)) {
+    const QString said = endingTheWork(text);
+    if (scripted(ShownDialog::YesNoCancel, said)) {
         const int a = nextAnswer(ScriptedDialogs::Cancel);
         return a == ScriptedDialogs::Yes ? 1 : a == ScriptedDialogs::No ? 0 : -1;
     }
-    switch (runBox(QMessageBox::Question, text, {kYes, kNo, kCancel}, 2)) {
+    switch (runBox(QMessageBox::Question, said, {kYes, kNo, kCancel}, 2)) {
     case 0:
         return 1;
     case 1:

@@ -13,6 +13,11 @@ class QWidget;
 //
 // Texts are plain; a text of the form "[* ...]" is shown in bold (the form of
 // database errors, see ShowDbError).
+//
+// Each box ends or interrupts the work before it: the keys typed on while
+// the work ran are dropped, not played into the box nor after it, and the
+// box says how many ("Töö ajal tehtud klahvivajutusi jäi kasutamata: N.",
+// ui/inputrules.h).
 
 void Exclamation(const QString &text);      // warning box, "OK"
 void PromptOK(const QString &text);         // information box, "OK"

@@ -82,7 +82,7 @@ void ProgressWindow::setVisible(bool visible)
     // Keys typed before the window showed were meant for another: they wait
     // for the window on top once the run is over.
     if (showing)
-        inputrules::queueInputTypedBefore(this);
+        inputrules::queueKeysTypedBeforeItShowed(this);
 }
 
 void ProgressWindow::showDone(qint64 done, qint64 total)

@@ -57,7 +57,7 @@ bool SteppedWork::isWorks(const QObject *receiver, const QEvent &e, bool own)
     const int level = threadData().scopeLevel;
     if (m_stepLevel > 0 && m_stepLevel >= level)
         closeStep(fromTheQueue(receiver) ? &e : nullptr, receiver);
-    if (inputrules::isUserInput(e)) {
+    if (inputrules::isUserInputThatActs(e)) {
         // What the step does after an input comes inside it (a step that
         // lets the events through) is the input's too.
         m_stepLevel = 0;

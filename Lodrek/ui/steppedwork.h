@@ -18,7 +18,7 @@ class SteppedWork {
 public:
     // Called for every event before it is delivered, in the order the event
     // loop delivers them: whether e is the work's. An input of the user's
-    // hand (inputrules::isUserInput) never is, and what is being handled
+    // hand (inputrules::isUserInputThatActs) never is, and what is being handled
     // when it comes is taken for the input's from then on. own: an event of the input
     // rules' own, which is no one's and ends the work's step around it.
     bool isWorks(const QObject *receiver, const QEvent &e, bool own = false);

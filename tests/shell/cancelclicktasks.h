@@ -96,9 +96,9 @@ inline void reportOut(ScriptedDialogs &dialogs, bool pdf)
 inline std::vector<StoppedTask> tasks()
 {
     const QString backupCancelled = QStringLiteral("Varukoopia tegemine katkestatud");
-    // A restore or an import stopped fails as one that did not read: the
-    // entry it was taking named, the books as they were.
-    const QString importUnchanged = QStringLiteral("Andmebaase ei imporditud, senised andmebaasid jäid alles");
+    // A restore or an import stopped says it was stopped, the books as
+    // they were; no read or write failed.
+    const QString importStopped = QStringLiteral("Importimine katkestatud, senised andmebaasid jäid alles");
     // Asked before the copy or the new company is made.
     const QString saveChanges = QStringLiteral("Kas salvestada muutused?");
     return {
@@ -112,7 +112,7 @@ inline std::vector<StoppedTask> tasks()
              task.RestoreOne(kBackup, kCompany);
          },
          [] { return changeKept(); },
-         {archivetext::restoreFailed()}},
+         {archivetext::restoreStopped()}},
         {"taastamine, kõik",
          [](ScriptedDialogs &) {
              RestoreTask task(shellTaskIo());
@@ -120,11 +120,11 @@ inline std::vector<StoppedTask> tasks()
              task.RestoreAll(kBackup);
          },
          [] { return changeKept(); },
-         {archivetext::restoreFailed(kCompany)}},
+         {archivetext::restoreStopped()}},
         {"import",
          [](ScriptedDialogs &) { ImportFromArchive(kBackup, shellTaskIo()); },
          [] { return changeKept(); },
-         {archivetext::restoreFailed(kCompanyListFile), importUnchanged}},
+         {importStopped}},
         {"Koopia", copyFirstCompany, [] { return companiesListed() == 1; }, {saveChanges}},
         {"Lisa", addFromTemplate, [] { return companiesListed() == 1; }, {saveChanges}},
         {"aruanne, PDF",

@@ -3,12 +3,16 @@
 // A progress window's button clicked as the user clicks it: the click made
 // as the window system gives it, while the program works on the task.
 
+#include "companies/stagedbooks.h"
+#include "data/savefile.h"
 #include "ui/inputrules.h"
 #include "ui/inputrules_fortests.h"
 #include "ui/messages.h"
 #include "ui/progresstest.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QPushButton>
 #include <QStringList>
@@ -138,14 +142,29 @@ struct StoppedTask {
     int windowsBefore = 0; // the progress windows let pass before the one clicked
 };
 
+// What a task left in the current folder: the hidden files its writer
+// keeps beside a target until done, and its staging folders.
+inline QStringList whatTheTaskLeft()
+{
+    QStringList left;
+    for (const QFileInfo &f :
+         QDir::current().entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        if (isTemporaryFileName(f.fileName()) || f.fileName().startsWith(stagingPrefix()))
+            left << f.fileName();
+    return left;
+}
+
 // The task started by a click, its progress window's button clicked as it
 // shows: the click came while the task ran (the click that started it not
 // yet settled) and acted as it came, the task stopped, it said what a
-// cancel says, and no input is left waiting.
+// cancel says once what it made was gone, and no input is left waiting.
 inline void expectAClickStops(const StoppedTask &t)
 {
     ScriptedDialogs dialogs;
+    QStringList leftAsSaid;
+    dialogs.watch([&leftAsSaid](const ShownDialog &) { leftAsSaid += whatTheTaskLeft(); });
     const CancelClicked cancel([&] { t.run(dialogs); }, t.windowsBefore);
+    EXPECT_EQ(leftAsSaid, QStringList()) << "what the task made was there as it said it stopped";
     EXPECT_TRUE(cancel.clicked) << "no progress window showed while the key typed on waited";
     EXPECT_TRUE(cancel.asItCame) << "the click waited in the program's queue of input";
     // Past a window of the task's own that the user answered, the click

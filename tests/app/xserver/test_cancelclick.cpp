@@ -217,7 +217,10 @@ void expectAClickThroughTheServerStops(const StoppedTask &t)
 {
     SCOPED_TRACE(t.what);
     ScriptedDialogs dialogs;
+    QStringList leftAsSaid;
+    dialogs.watch([&leftAsSaid](const ShownDialog &) { leftAsSaid += whatTheTaskLeft(); });
     const ClickedThroughTheServer cancel([&] { t.run(dialogs); }, t.windowsBefore);
+    EXPECT_EQ(leftAsSaid, QStringList()) << "what the task made was there as it said it stopped";
     EXPECT_TRUE(cancel.why.isEmpty()) << qPrintable(cancel.why);
     EXPECT_TRUE(cancel.clicked) << "no progress window showed";
     EXPECT_TRUE(cancel.acted) << "the click did not act while the task ran";
@@ -313,7 +316,7 @@ std::vector<LastMomentsTask> lastMomentsTasks()
          company,
          company,
          restored,
-         {archivetext::restoreFailed()},
+         {archivetext::restoreStopped()},
          {QStringLiteral("Andmebaas varukoopiast taastatud")}},
         {"taastamine, kõik",
          [](ScriptedDialogs &) {
@@ -324,7 +327,7 @@ std::vector<LastMomentsTask> lastMomentsTasks()
          company,
          company,
          restored,
-         {archivetext::restoreFailed(kCompany)},
+         {archivetext::restoreStopped()},
          {QStringLiteral("Andmebaasid varukoopiast taastatud")}},
         // The books synced last are those taken out of the archive; put in
         // their places with no window showing.
@@ -335,7 +338,7 @@ std::vector<LastMomentsTask> lastMomentsTasks()
          },
          company,
          restored,
-         {archivetext::restoreFailed(kCompany), QStringLiteral("Andmebaase ei imporditud, senised andmebaasid jäid alles")},
+         {QStringLiteral("Importimine katkestatud, senised andmebaasid jäid alles")},
          {QStringLiteral("Andmebaasid varukoopiast imporditud")},
          false},
         {"Koopia",
@@ -519,6 +522,8 @@ TEST_P(LastMomentsOnTheServer, KatkestaStopsTheTaskOrIsDisabledOnTheScreen)
     SCOPED_TRACE(t.what);
     const QStringList before = filesHere();
     ScriptedDialogs dialogs;
+    QStringList leftAsSaid;
+    dialogs.watch([&leftAsSaid](const ShownDialog &) { leftAsSaid += whatTheTaskLeft(); });
     const LastMoments last(t, moment, dialogs);
     EXPECT_TRUE(last.why.isEmpty()) << qPrintable(last.why);
     if (moment == Moment::Syncing) {
@@ -526,6 +531,7 @@ TEST_P(LastMomentsOnTheServer, KatkestaStopsTheTaskOrIsDisabledOnTheScreen)
         EXPECT_TRUE(last.acted) << "the click did not act while the result was synced";
         EXPECT_FALSE(t.done()) << "stopped, yet done";
         EXPECT_EQ(filesHere(), before) << "stopped, yet a file made or left";
+        EXPECT_EQ(leftAsSaid, QStringList()) << "what the task made was there as it said it stopped";
         EXPECT_EQ(dialogs.texts(), t.saidStopped);
     } else {
         EXPECT_EQ(last.windowShown, t.windowAtPut);

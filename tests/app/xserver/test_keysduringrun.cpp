@@ -25,6 +25,7 @@
 
 #include "../typeahead.h"
 #include "backtomain.h"
+#include "holdtherun.h"
 #include "shell/columnbuttons.h"
 #include "ui/busyrun.h"
 #include "ui/inputrules.h"
@@ -40,49 +41,7 @@
 
 namespace {
 
-constexpr int kCapMs = 120000;
-
-// Typed while the run works: two letters, an Enter that would close the box,
-// a letter after it. Four keys that type something.
-TypedKeys keysDuringTheRun()
-{
-    return TypedKeys().text(QStringLiteral("ab")).key(QStringLiteral("Return")).text(QStringLiteral("c"));
-}
-
-const QString kLeftUnused = QStringLiteral("Töö ajal tehtud klahvivajutusi jäi kasutamata: 4.");
-
-// Holds the first run that starts from now on, types keys through the
-// server meanwhile (to the window the desktop gave the keyboard, which the
-// run holds), and lets the run go on once every key has come into the
-// program's queue.
-class HoldTheRun {
-public:
-    explicit HoldTheRun(const TypedKeys &keys)
-    {
-        BusyRun::setStartHook([this, keys] {
-            if (held)
-                return;
-            held = true;
-            Typist hand;
-            if (!hand.prepare(qEnvironmentVariable("DISPLAY"), keys, &why))
-                return;
-            const int before = inputrules::inputsWaiting();
-            hand.sendSpaced(271, kCapMs);
-            typed = QTest::qWaitFor(
-                [&] { return hand.spacedDone() && inputrules::inputsWaiting() >= before + hand.keyEvents(hand.strokes()); },
-                kCapMs);
-            if (!hand.spacedWhy().isEmpty())
-                why = hand.spacedWhy();
-        });
-    }
-    ~HoldTheRun() { BusyRun::setStartHook({}); }
-    HoldTheRun(const HoldTheRun &) = delete;
-    HoldTheRun &operator=(const HoldTheRun &) = delete;
-
-    bool held = false;  // a run started
-    bool typed = false; // and every key typed meanwhile waited in the program's queue
-    QString why;
-};
+constexpr int kCapMs = HoldTheRun::kCapMs;
 
 // The texts of the message boxes as they show.
 class BoxesShown : public QObject {
@@ -211,7 +170,7 @@ TEST_P(KeysDuringRunTest, KeysTypedWhileARunEndsInAWarningAreDroppedWithTheWarni
             hand.sendTogether(0, hand.strokes());
     });
     ASSERT_EQ(shown.texts.size(), 1) << shown.texts.join(QStringLiteral(" | ")).toStdString();
-    EXPECT_TRUE(shown.texts.front().contains(kLeftUnused)) << shown.texts.front().toStdString();
+    EXPECT_TRUE(shown.texts.front().contains(kFourLeftUnused)) << shown.texts.front().toStdString();
     EXPECT_TRUE(boxStayed) << "the box was closed by the keys typed before it showed: " << onTop.toStdString();
 }
 

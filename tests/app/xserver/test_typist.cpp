@@ -163,7 +163,8 @@ protected:
     // as made when before is done, spaced (each 5 to 10 ms after the one
     // before, every core busy) or slowly; and what the user ends with once
     // the program is idle. The windows are closed again after.
-    Outcome type(ColumnButton opener, const TypedKeys &before, const std::function<TypedKeys()> &keys, bool spaced, unsigned seed)
+    Outcome type(ColumnButton opener, const TypedKeys &before, const std::function<TypedKeys()> &keys, bool spaced, unsigned seed,
+                 Typist::Looks looks = Typist::Looks::AtTheScreen)
     {
         Outcome out;
         QPushButton *button = columnButton(opener);
@@ -231,7 +232,7 @@ protected:
                 step = Step::Typing;
                 if (spaced) {
                     busy = std::make_unique<BusyCores>();
-                    main.sendSpaced(seed, kCapMs);
+                    main.sendSpaced(seed, kCapMs, looks);
                 }
                 return;
             case Step::Typing:
@@ -312,15 +313,16 @@ protected:
     // it between windows (the program never reads that window's keys).
     // Each spaced run's books go to counted, when given.
     void sameAsSlowly(ColumnButton opener, const TypedKeys &before, const std::function<TypedKeys()> &keys,
-                      const std::function<void(const Outcome &)> &counted = {})
+                      const std::function<void(const Outcome &)> &counted = {}, Typist::Looks looks = Typist::Looks::AtTheScreen,
+                      unsigned runs = 3)
     {
         const Outcome slowly = type(opener, before, keys, false, 0);
         EXPECT_FALSE(slowly.books.isEmpty());
         EXPECT_EQ(slowly.lost, 0) << "key events typed slowly never reached the program";
-        for (unsigned run = 1; run <= 3; ++run) {
+        for (unsigned run = 1; run <= runs; ++run) {
             SCOPED_TRACE(testing::Message() << "spaced run " << run);
             afresh();
-            const Outcome spaced = type(opener, before, keys, true, run * 10);
+            const Outcome spaced = type(opener, before, keys, true, run * 10, looks);
             if (counted)
                 counted(spaced);
             if (spaced.waited > 0)

@@ -442,17 +442,23 @@ void Typist::sendTogether(int i, int count)
     XSync(dpy, False);
 }
 
-void Typist::sendSpaced(unsigned seed, int capMs)
+void Typist::sendSpaced(unsigned seed, int capMs, Looks looks)
 {
     m_done = false;
     m_why.clear();
     m_waited = 0;
-    m_thread = std::thread([this, seed, capMs] {
+    m_thread = std::thread([this, seed, capMs, looks] {
         std::mt19937 random(seed);
         std::uniform_int_distribution<int> pause(5, 10);
         auto *dpy = static_cast<Display *>(m_display);
         for (size_t i = 0; i < m_strokes.size(); ++i) {
-            const Typed typed = typeUnlessTheWindowManagerHolds(dpy, m_strokes[i], capMs);
+            Typed typed = Typed::AtOnce;
+            if (looks == Looks::AtTheScreen) {
+                typed = typeUnlessTheWindowManagerHolds(dpy, m_strokes[i], capMs);
+            } else {
+                sendStroke(dpy, m_strokes[i]);
+                XFlush(dpy);
+            }
             if (typed == Typed::AfterAWait)
                 ++m_waited;
             if (typed == Typed::Not) {

@@ -116,14 +116,18 @@ public:
     // Sends count strokes from stroke i in one go, as the server takes them
     // in one pass (one time on its clock, mostly), and returns once it has.
     void sendTogether(int i, int count);
+    // Whether the typist looks at the screen as it types.
+    enum class Looks { AtTheScreen, Not };
     // Sends every stroke from a thread of its own, each 5 to 10 ms after the
     // one before as a fast typist types (the pauses drawn from seed). As a
-    // user types into the window the desktop shows active: while the window
-    // manager holds the keyboard in a window of its own (openbox parks it
-    // on one as it moves it between windows, late on a loaded machine), a
-    // stroke waits until the keyboard is on a window of a program again, at
-    // most capMs; one that waits longer is not typed, and why says so.
-    void sendSpaced(unsigned seed, int capMs);
+    // user types into the window the desktop shows active (AtTheScreen):
+    // while the window manager holds the keyboard in a window of its own
+    // (openbox parks it on one as it moves it between windows, late on a
+    // loaded machine), a stroke waits until the keyboard is on a window of a
+    // program again, at most capMs; one that waits longer is not typed, and
+    // why says so. A typist who does not look types on regardless, as a
+    // keyboard types what the hand strikes.
+    void sendSpaced(unsigned seed, int capMs, Looks looks = Looks::AtTheScreen);
     bool spacedDone() const { return m_done; }
     // Once spacedDone: why a stroke was not typed; empty when all were.
     QString spacedWhy() const { return m_why; }
