@@ -194,8 +194,8 @@ int main(int argc, char **argv)
     for (const ClientLedgerSection &s : std::as_const(figures.sections))
         lines += int(s.lines.size());
     std::printf("clients %d, lines %d, Kokku %s | %s | %s\n", int(figures.sections.size()), lines,
-                qPrintable(AmountText(figures.total.rounded())), qPrintable(AmountText(figures.paid.rounded())),
-                qPrintable(AmountText((figures.total - figures.paid).rounded())));
+                qPrintable(AmountText(CentsMoney(figures.totalCents))), qPrintable(AmountText(CentsMoney(figures.paidCents))),
+                qPrintable(AmountText(CentsMoney(figures.unpaidCents))));
 
     ReportProgress::setTestHook({});
     closeCompanyDb();
