@@ -329,14 +329,15 @@ std::vector<LastMomentsTask> lastMomentsTasks()
          restored,
          {archivetext::restoreStopped()},
          {QStringLiteral("Andmebaasid varukoopiast taastatud")}},
-        // The books synced last are those taken out of the archive; put in
-        // their places with no window showing.
+        // The books synced last are those taken out of the archive; they go
+        // to places no list names, and the list naming them is the first
+        // file put in its place by a writer, with no window showing.
         {"import",
          [](ScriptedDialogs &) { ImportFromArchive(kBackup, shellTaskIo()); },
          [](const QString &target) {
              return QFileInfo(target).fileName() == kCompany && QFileInfo(target).absolutePath() != QDir::currentPath();
          },
-         company,
+         [](const QString &target) { return inTheBooksFolder(target, kCompanyListFile); },
          restored,
          {QStringLiteral("Importimine katkestatud, senised andmebaasid jäid alles")},
          {QStringLiteral("Andmebaasid varukoopiast imporditud")},

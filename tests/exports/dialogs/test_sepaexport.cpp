@@ -12,6 +12,7 @@
 #include "support/lockedfile.h"
 #include "support/owncopies.h"
 #include "support/statementwatch.h"
+#include "support/takenin.h"
 #include "ui/busyrun.h"
 #include "ui/messages.h"
 #include "ui/period.h"
@@ -892,7 +893,8 @@ TEST_F(SepaExport, TheOrdersAreReadUnderTheBusyCursor)
 }
 
 // The orders of an account chosen as typed (composed) are read whether the
-// books hold its code so or, written by another tool, decomposed.
+// books hold its code so or, written by another tool, decomposed and then
+// taken in as the program takes such books in.
 TEST_F(SepaExport, TheOrdersOfAnAccountStoredInEitherFormAreRead)
 {
     const struct {
@@ -906,6 +908,7 @@ TEST_F(SepaExport, TheOrdersOfAnAccountStoredInEitherFormAreRead)
         ASSERT_TRUE(company->exec(QStringLiteral("delete from DOCHEADER")));
         order("M1", "TARNIJA", 10, "2025-05-20", "x", QVariant(), c.stored);
         order("M2", "TARNIJA", 20, "2025-05-20", "x", QVariant(), QStringLiteral("1010"));
+        takeInBooks(company->path());
         const SepaOrders o = ReadSepaOrders(companyDb(), QStringLiteral("Kõ1"), QStringLiteral("2025-05-20"));
         EXPECT_FALSE(o.readFailed) << o.error.toStdString();
         ASSERT_EQ(o.payments.size(), 1) << c.name;
