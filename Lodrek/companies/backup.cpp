@@ -224,6 +224,7 @@ Written archiveMade(FileReplacement &part, Written written, const TaskIo &io)
 
 bool WriteBackup(const QString &archivePath, const QStringList &files, const TaskIo &io)
 {
+    const TaskFileNames taskNames;
     for (const QString &f : files) {
         if (sameFile(f, archivePath)) {
             io.warn(QStringLiteral("Varukoopiat ei saa salvestada andmebaasi faili asemele: ") + archivePath);

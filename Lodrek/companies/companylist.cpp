@@ -28,9 +28,8 @@ QString foldedFileName(const QString &name)
 }
 
 // The template databases the template list names in the data folder,
-// folded: the list is read as asked, as the user may change it meanwhile.
-// A template named by a path into another folder holds no name here.
-QStringList foldedTemplateFiles()
+// folded. A template named by a path into another folder holds no name here.
+QStringList readFoldedTemplateFiles()
 {
     QStringList folded;
     const QDir here = QDir::current();
@@ -43,6 +42,12 @@ QStringList foldedTemplateFiles()
     }
     return folded;
 }
+
+// The TaskFileNames living on this thread, and the read the outermost made.
+thread_local int t_taskDepth = 0;
+thread_local QStringList t_taskTemplates;
+
+QStringList foldedTemplateFiles() { return t_taskDepth > 0 ? t_taskTemplates : readFoldedTemplateFiles(); }
 
 } // namespace
 
@@ -68,6 +73,19 @@ bool isProgramFileName(const QString &name)
         if (!file.isEmpty() && folded.startsWith(file))
             return true;
     return isTemporaryFileName(folded) || folded.startsWith(foldedFileName(stagingPrefix()));
+}
+
+TaskFileNames::TaskFileNames()
+{
+    if (t_taskDepth == 0)
+        t_taskTemplates = readFoldedTemplateFiles();
+    ++t_taskDepth;
+}
+
+TaskFileNames::~TaskFileNames()
+{
+    if (--t_taskDepth == 0)
+        t_taskTemplates.clear();
 }
 
 bool isPlainFileName(const QString &name)

@@ -37,6 +37,20 @@ bool isPlainFileName(const QString &name);
 // blanks, would take them: such a disk holds one file under both names.
 bool isProgramFileName(const QString &name);
 
+// A task (an import, a restore, a backup, a change of the company list, the
+// start's cleanup) asks isProgramFileName of every name it handles. While a
+// TaskFileNames lives on this thread, the template list is read once, as the
+// outermost is made, and the task refuses the templates of that read;
+// without one, every call reads the list, as the user may change it between
+// two tasks.
+class TaskFileNames {
+public:
+    TaskFileNames();
+    ~TaskFileNames();
+    TaskFileNames(const TaskFileNames &) = delete;
+    TaskFileNames &operator=(const TaskFileNames &) = delete;
+};
+
 // The name of a company's books: isPlainFileName, and not the company list.
 // What a list or an archive names as a company's file is used only when
 // this holds.

@@ -298,6 +298,7 @@ bool CompanyListEdit::keepDamagedList(QStringList &warnings, QString *failure)
 
 CompanyListEdit::SaveResult CompanyListEdit::save(const TaskIo &io)
 {
+    const TaskFileNames taskNames;
     SaveResult result;
     // The companies listed after the damage are named only by the old file:
     // it is kept before anything else happens, or nothing is done.

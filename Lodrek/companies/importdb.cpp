@@ -237,6 +237,7 @@ QString freePlace(const QString &name, const QSet<QString> &avoid, const QString
 
 QStringList removeCutOffLeftovers()
 {
+    const TaskFileNames taskNames;
     removeWriteLeftovers(QDir::current().absoluteFilePath(kCompanyListFile));
     static const QRegularExpression name(QStringLiteral("^%1[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(stagingPrefix())));
     const QFileInfoList found = QDir::current().entryInfoList(
@@ -251,6 +252,7 @@ bool importConfirmed(const QString &typed) { return typed.trimmed().toUpper() ==
 
 ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
 {
+    const TaskFileNames taskNames;
     // The present list names the databases the import removes.
     const CompanyListRead present = readCompanyList();
     if (!present.ok()) {

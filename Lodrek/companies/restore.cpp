@@ -103,6 +103,7 @@ void RestoreTask::ReadCompanyList()
 
 void RestoreTask::RestoreAll(const QString &archive)
 {
+    const TaskFileNames taskNames;
     for (Company &c : m_companies)
         c.found = c.restored = false;
     ZipReader zip;
@@ -170,6 +171,7 @@ void RestoreTask::RestoreAll(const QString &archive)
 
 bool RestoreTask::RestoreOne(const QString &archive, const QString &file)
 {
+    const TaskFileNames taskNames;
     if (!file.isEmpty() && !isCompanyFileName(file)) {
         m_io.warn(companytext::unsafeName(file));
         return true;

@@ -117,6 +117,43 @@ TEST_F(ProgramFileNames, AreNoCompanysFileWhateverTheirSpelling)
     }
 }
 
+// A task reads the template list once, as it begins: what it refuses holds
+// for the whole task, and the next task refuses what the list names then.
+TEST_F(ProgramFileNames, EachTaskRefusesTheTemplatesTheListNamesAsItBegins)
+{
+    const QString uus = QStringLiteral("uus.db");
+    const QString tyhi = QStringLiteral("tyhi.db");
+    const QByteArray changed = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TemplateList>"
+                               "<DbTemplate><Name>Uus</Name><File>uus.db</File></DbTemplate></TemplateList>\n";
+    {
+        const TaskFileNames task;
+        EXPECT_TRUE(isProgramFileName(tyhi));
+        ASSERT_TRUE(writeBytes(kTemplateListFile, changed));
+        EXPECT_TRUE(isProgramFileName(tyhi));
+        EXPECT_FALSE(isProgramFileName(uus));
+        {
+            const TaskFileNames inner; // a task's step that is a task of its own
+            EXPECT_TRUE(isProgramFileName(tyhi));
+            EXPECT_FALSE(isCompanyFileName(tyhi));
+        }
+        ASSERT_TRUE(QFile::remove(kTemplateListFile));
+        EXPECT_TRUE(isProgramFileName(tyhi));
+        ASSERT_TRUE(writeBytes(kTemplateListFile, changed));
+    }
+    // Outside a task every call reads the list.
+    EXPECT_FALSE(isProgramFileName(tyhi));
+    EXPECT_TRUE(isProgramFileName(uus));
+    {
+        const TaskFileNames next;
+        EXPECT_FALSE(isProgramFileName(tyhi));
+        EXPECT_TRUE(isProgramFileName(uus));
+        EXPECT_FALSE(isCompanyFileName(uus));
+    }
+    writeTemplateList();
+    EXPECT_TRUE(isProgramFileName(tyhi));
+    EXPECT_FALSE(isProgramFileName(uus));
+}
+
 // An archive whose list names one of them as a company's file is refused,
 // naming it, with nothing imported.
 TEST_F(ProgramFiles, ImportOfAnArchiveListingOneAsBooksChangesNothing)
