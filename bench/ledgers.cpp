@@ -83,6 +83,7 @@
 #include "ui/report.h"
 #include "ui/reportdlg.h"
 #include "ui/reportoutput.h"
+#include "ui/reportprogress_fortests.h"
 
 #include <QApplication>
 #include <QDir>
@@ -248,7 +249,7 @@ void setInputs(Panel &panel, const LedgerInputs &in)
 // meanwhile to *longest (ms).
 bool savePdf(ReportDlg &dlg, const QString &path, double *longest)
 {
-    ReportProgress::setTestHook([](int, int) {
+    reportprogress::setTestHook([](int, int) {
         QCoreApplication::processEvents();
         return false;
     });
@@ -267,7 +268,7 @@ bool savePdf(ReportDlg &dlg, const QString &path, double *longest)
     t.start();
     dlg.SavePdf();
     *longest = double(std::max(most, t.nsecsElapsed() - last)) / 1e6;
-    ReportProgress::setTestHook([](int, int) { return false; });
+    reportprogress::setTestHook([](int, int) { return false; });
     return dialogs.count() == 1 && QFile::exists(path); // the file dialog and no message
 }
 
@@ -308,7 +309,7 @@ bool longestStep(const LedgerInputs &in, Times &times)
 {
     // The progress window processes events at every step and poll; the
     // hook stands in for it.
-    ReportProgress::setTestHook([](int, int) {
+    reportprogress::setTestHook([](int, int) {
         QCoreApplication::processEvents();
         return false;
     });
@@ -340,7 +341,7 @@ bool longestStep(const LedgerInputs &in, Times &times)
     ping.start();
     t.start();
     panel.selectBtn.click();
-    ReportProgress::setTestHook([](int, int) { return false; });
+    reportprogress::setTestHook([](int, int) { return false; });
     times.longest = double(longest) / 1e6;
     return laidOut;
 }
@@ -351,7 +352,7 @@ int runChild(const QString &file, const QString &report, const LedgerInputs &in,
         std::fprintf(stderr, "cannot open %s\n", qPrintable(file));
         return 1;
     }
-    ReportProgress::setTestHook([](int, int) { return false; });
+    reportprogress::setTestHook([](int, int) { return false; });
     ScriptedDialogs dialogs; // a message in place of the report fails the run instead of waiting
     const bool ledger = report == QLatin1String("gl");
     Times times;

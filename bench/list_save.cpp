@@ -18,6 +18,7 @@
 #include "masterdata/dialogs/listeditor.h"
 #include "shell/companydata.h"
 #include "ui/messages.h"
+#include "masterdata/dialogs/listeditor_fortests.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -134,7 +135,7 @@ int main(int argc, char **argv)
                 *longestStep = 0;
                 // The window's first paint, before the steps.
                 QCoreApplication::processEvents(QEventLoop::AllEvents);
-                while (steps && dlg->ReadingCodes()) {
+                while (steps && readingCodes(*dlg)) {
                     QElapsedTimer t;
                     t.start();
                     QCoreApplication::processEvents(QEventLoop::AllEvents);

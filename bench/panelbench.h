@@ -9,6 +9,7 @@
 #include "ui/panel.h"
 #include "ui/reportdlg.h"
 #include "ui/reportprogress.h"
+#include "ui/reportprogress_fortests.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -192,7 +193,7 @@ inline double msToPageOne(const std::function<void()> &start, QString *body = nu
 // longest gap between two pings, in processor ms; -1 when no report showed.
 inline double longestStepMs(const std::function<void()> &start)
 {
-    ReportProgress::setTestHook([](int, int) {
+    reportprogress::setTestHook([](int, int) {
         QCoreApplication::processEvents();
         return false;
     });
@@ -214,7 +215,7 @@ inline double longestStepMs(const std::function<void()> &start)
     ping.start();
     last = cpuSeconds();
     start();
-    ReportProgress::setTestHook([](int, int) { return false; });
+    reportprogress::setTestHook([](int, int) { return false; });
     return laidOut ? longest * 1000 : -1;
 }
 

@@ -20,6 +20,7 @@
 #include "panelbench.h"
 #include "reports/dialogs/reportpanel.h"
 #include "shell/companydata.h"
+#include "ui/reportprogress_fortests.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -56,7 +57,7 @@ int main(int argc, char **argv)
         return 1;
     LoadCompanyData();
     ParamsLocal().clear();
-    ReportProgress::setTestHook([](int, int) { return false; }); // no progress window in the way
+    reportprogress::setTestHook([](int, int) { return false; }); // no progress window in the way
 
     // 1. The panel's run, from "&Vali" to page 1 of the report window painted.
     std::vector<double> runs;

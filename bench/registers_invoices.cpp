@@ -23,6 +23,7 @@
 #include "shell/companydata.h"
 #include "tradecompany.h"
 #include "ui/report.h"
+#include "ui/reportprogress_fortests.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -141,7 +142,7 @@ int main(int argc, char **argv)
         return 1;
     LoadCompanyData();
     ParamsLocal().clear();
-    ReportProgress::setTestHook([](int, int) { return false; }); // no progress window in the way
+    reportprogress::setTestHook([](int, int) { return false; }); // no progress window in the way
     const auto date = [](const QDate &d) { return d.isValid() ? QVariant(d) : QVariant(); };
 
     // 1. The panel's run, from "&Vali" to page 1 of the report window painted.
@@ -197,7 +198,7 @@ int main(int argc, char **argv)
                 qPrintable(AmountText(CentsMoney(figures.totalCents))), qPrintable(AmountText(CentsMoney(figures.paidCents))),
                 qPrintable(AmountText(CentsMoney(figures.unpaidCents))));
 
-    ReportProgress::setTestHook({});
+    reportprogress::setTestHook({});
     closeCompanyDb();
     return 0;
 }

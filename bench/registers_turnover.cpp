@@ -17,6 +17,7 @@
 #include "ledgers/dialogs/itemturnoverpanel.h"
 #include "reports/dialogs/reportpanel.h"
 #include "shell/companydata.h"
+#include "ui/reportprogress_fortests.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -113,7 +114,7 @@ int main(int argc, char **argv)
         }))
         return 1;
     LoadCompanyData();
-    ReportProgress::setTestHook([](int, int) { return false; });
+    reportprogress::setTestHook([](int, int) { return false; });
 
     bench::printItemRows(companyDb());
 

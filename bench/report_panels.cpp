@@ -62,6 +62,7 @@
 #include "ui/panel.h"
 #include "ui/reportdlg.h"
 #include "ui/reportprogress.h"
+#include "ui/reportprogress_fortests.h"
 
 #include <QApplication>
 #include <QFile>
@@ -132,7 +133,7 @@ double pageOneMs(const std::function<void()> &start)
 // longest gap between two pings or to the end, in processor ms.
 double longestGapMs(const std::function<void()> &start)
 {
-    ReportProgress::setTestHook([](int, int) {
+    reportprogress::setTestHook([](int, int) {
         QCoreApplication::processEvents();
         return false;
     });
@@ -148,7 +149,7 @@ double longestGapMs(const std::function<void()> &start)
     last = bench::cpuSeconds();
     start();
     longest = std::max(longest, bench::cpuSeconds() - last);
-    ReportProgress::setTestHook([](int, int) { return false; });
+    reportprogress::setTestHook([](int, int) { return false; });
     return longest * 1000;
 }
 
@@ -224,7 +225,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot load the company\n");
         return 1;
     }
-    ReportProgress::setTestHook([](int, int) { return false; });
+    reportprogress::setTestHook([](int, int) { return false; });
     ScriptedDialogs dialogs; // a message in place of the report ends the run instead of waiting
 
     RunInputs period{args.from, args.to, shape->cashAccount()};

@@ -29,6 +29,7 @@
 #include "reports/trialbalance.h"
 #include "shell/companydata.h"
 #include "ui/reportdlg.h"
+#include "ui/reportprogress_fortests.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -113,7 +114,7 @@ int main(int argc, char **argv)
                             [](const QSqlDatabase &db) { return bench::generateTenYears(db); }))
         return 1;
     LoadCompanyData();
-    ReportProgress::setTestHook([](int, int) { return false; });
+    reportprogress::setTestHook([](int, int) { return false; });
 
     QSqlQuery q(companyDb());
     q.exec(QStringLiteral("select count(*), max(TRDATE) from ENTRIES"));

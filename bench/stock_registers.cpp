@@ -27,6 +27,7 @@
 #include "ledgers/dialogs/itemturnoverpanel.h"
 #include "reports/dialogs/reportpanel.h"
 #include "shell/companydata.h"
+#include "ui/reportprogress_fortests.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -180,7 +181,7 @@ int main(int argc, char **argv)
                             [](const QSqlDatabase &db) { return bench::generate(db, 0) && addStock(db); }))
         return 1;
     LoadCompanyData();
-    ReportProgress::setTestHook([](int, int) { return false; });
+    reportprogress::setTestHook([](int, int) { return false; });
 
     bench::printItemRows(companyDb());
     measure<ItemStatusReport>("Laoseis", rounds);

@@ -1,4 +1,5 @@
 #include "companies/journals.h"
+#include "companies/journals_fortests.h"
 
 #include "data/globals.h"
 #include "data/readfile.h"

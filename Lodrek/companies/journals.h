@@ -29,9 +29,9 @@ bool changePending(const QString &file);
 
 // How long a settle waits for another connection's write under way to end
 // (SQLite's busy time) before it says the file does not settle. One value
-// for every settle; a test that holds such a write shortens it.
+// for every settle; a test that holds such a write shortens it
+// (companies/journals_fortests.h).
 std::chrono::milliseconds settleBusyTime();
-void setSettleBusyTime(std::chrono::milliseconds time);
 
 // Makes way for another whole file to take file's place (a restore, an
 // import): a journal or log a crash left is first played back into file

@@ -1,4 +1,5 @@
 #include "companies/wholebooks.h"
+#include "companies/wholebooks_fortests.h"
 
 #include "companies/booksmark.h"
 #include "data/companycheck.h"

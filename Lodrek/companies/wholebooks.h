@@ -64,7 +64,6 @@ QString rebuildRoomFailure(const QString &folder, int status);
 // and not yet committed (the journal beside the books).
 enum class RebuildStep { Begun, Written };
 using RebuildHook = std::function<void(RebuildStep step, const QString &file, sqlite3 *db)>;
-void setRebuildHook(RebuildHook hook);
 
 // The books of the company name kept in file, as every message names them:
 // "Ettevõtte <name> andmebaas <file>", or "Andmebaas <file>" when name is "".

@@ -1,4 +1,5 @@
 #include "core/periodpresets.h"
+#include "core/periodpresets_fortests.h"
 
 #include <QCoreApplication>
 

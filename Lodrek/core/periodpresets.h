@@ -18,10 +18,9 @@ struct Range {
     bool operator==(const Range &) const = default;
 };
 
-// Today as the handlers see it: the local date, unless a test put a clock in.
+// Today as the handlers see it: the local date, unless a test put a clock in
+// (core/periodpresets_fortests.h).
 QDate today();
-// Replaces the clock; an empty function restores the system's local date.
-void setClock(std::function<QDate()> clock);
 
 // The range of key on the given day; key 0 and any other value give two null dates.
 Range range(int key, const QDate &today);

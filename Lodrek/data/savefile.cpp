@@ -1,4 +1,5 @@
 #include "data/savefile.h"
+#include "data/savefile_fortests.h"
 
 #include "data/filekind.h"
 #include "data/heldfiles.h"
@@ -270,9 +271,9 @@ FileReplacement::~FileReplacement()
     dropEarlier();
 }
 
-void FileReplacement::setStepHook(StepHook hook) { stepHook() = std::move(hook); }
+void savefile::setStepHook(FileReplacement::StepHook hook) { stepHook() = std::move(hook); }
 
-void FileReplacement::setSyncHold(SyncHold hold) { syncHold() = std::move(hold); }
+void savefile::setSyncHold(FileReplacement::SyncHold hold) { syncHold() = std::move(hold); }
 
 QString FileReplacement::failure() const { return m_error ? fileWriteFailure(m_path, m_error) : QString(); }
 

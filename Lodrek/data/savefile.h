@@ -113,16 +113,12 @@ public:
 
     // The steps of putting a file in its place, in their order.
     enum class Step { SyncFile, Rename, SyncFolder };
-    // For tests: called with the target before each step; an errno value
-    // it returns fails the step as the system's call would, 0 lets the call
-    // run. An empty hook, the default, runs every step.
+    // What a test puts in the way of the steps (data/savefile_fortests.h):
+    // called with the target before each step, an errno value it returns
+    // fails the step as the system's call would, 0 lets the call run; and
+    // called on the thread of syncWritten()'s sync as it begins.
     using StepHook = std::function<int(Step step, const QString &target)>;
-    static void setStepHook(StepHook hook);
-    // For tests: called with the target on the thread of syncWritten()'s
-    // sync as it begins, for as long as the disk is to take (the step hook
-    // is called before, in the writer's thread).
     using SyncHold = std::function<void(const QString &target)>;
-    static void setSyncHold(SyncHold hold);
 
     QString target() const { return m_target; }
     // The temporary file (Temporary::Named), while open.

@@ -1,4 +1,5 @@
 #include "shell/archiveprogress.h"
+#include "shell/archiveprogress_fortests.h"
 
 #include "ui/progresswindow.h"
 
@@ -12,7 +13,7 @@ ArchiveProgress::Hook &testHook()
 }
 } // namespace
 
-void ArchiveProgress::setTestHook(Hook hook) { testHook() = std::move(hook); }
+void archiveprogress::setTestHook(ArchiveProgress::Hook hook) { testHook() = std::move(hook); }
 
 ArchiveProgress::ArchiveProgress(const QString &text, std::shared_ptr<Task> task) : m_text(text), m_task(std::move(task))
 {

@@ -34,10 +34,9 @@ public:
     // in the window it shows now, if any: true when the user asked to stop.
     static bool lastStop(Task &task);
 
-    // For tests: while set, no window is shown and every step asks the hook
-    // instead (text of the window, bytes done, total; true = cancel).
+    // What a test puts in the windows' place
+    // (shell/archiveprogress_fortests.h).
     using Hook = std::function<bool(const QString &text, qint64 done, qint64 total)>;
-    static void setTestHook(Hook hook);
 
 private:
     QString m_text;

@@ -1,4 +1,5 @@
 #include "shell/columnbuttons.h"
+#include "shell/columnbuttons_fortests.h"
 
 #include "data/globals.h"
 #include "shell/mainpage.h"

@@ -112,4 +112,3 @@ using ColumnHandler = std::function<void(ColumnRun &)>;
 void setColumnHandler(ColumnButton id, ColumnHandler handler);
 bool hasColumnHandler(ColumnButton id);
 const ColumnHandler &columnHandler(ColumnButton id); // empty function when none
-void clearColumnHandlers();

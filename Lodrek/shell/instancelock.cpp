@@ -1,4 +1,5 @@
 #include "shell/instancelock.h"
+#include "shell/instancelock_fortests.h"
 
 #include "companies/companylist.h"
 #include "data/filekind.h"
@@ -97,7 +98,7 @@ InstanceLock InstanceLock::forBooks(const QString &folder)
 
 InstanceLock::~InstanceLock() { release(); }
 
-void InstanceLock::setStepHook(StepHook hook) { stepHook() = std::move(hook); }
+void instancelock::setStepHook(InstanceLock::StepHook hook) { stepHook() = std::move(hook); }
 
 // The file is only the thing the lock hangs on: its contents, whoever left
 // them, never refuse a start (they are read only to know the version

@@ -54,11 +54,9 @@ public:
     // the file made under a temporary name with its permissions, locked,
     // linked into place; Named once it has its name.
     enum class Step { Make, Lock, Link, Named };
-    // For tests: called with the lock's file name before each step; an errno
-    // value it returns fails the step as the system's call would (not
-    // Named's), 0 lets it run. An empty hook, the default, runs every step.
+    // What a test puts in the way of the steps
+    // (shell/instancelock_fortests.h).
     using StepHook = std::function<int(Step step, const QString &fileName)>;
-    static void setStepHook(StepHook hook);
 
 private:
     enum class Kind { User, Books };

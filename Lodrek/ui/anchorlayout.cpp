@@ -1,4 +1,5 @@
 #include "ui/anchorlayout.h"
+#include "ui/anchorlayout_fortests.h"
 
 #include "ui/placement.h"
 
@@ -116,7 +117,7 @@ int AnchorLayout::zoomX(int v) { return v * numerators().h / 99; }
 int AnchorLayout::zoomY(int v) { return v * numerators().v / 13; }
 QSize AnchorLayout::zoom(QSize s) { return {zoomX(s.width()), zoomY(s.height())}; }
 
-void AnchorLayout::setZoomNumerators(int horizontal, int vertical) { zoomState() = {horizontal, vertical}; }
+void anchorlayout::setZoomNumerators(int horizontal, int vertical) { zoomState() = {horizontal, vertical}; }
 
 void AnchorLayout::addItem(QLayoutItem *item)
 {

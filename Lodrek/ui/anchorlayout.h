@@ -61,8 +61,6 @@ public:
     static int zoomX(int v);
     static int zoomY(int v);
     static QSize zoom(QSize designSize);
-    // Fixes the numerators (tests); 0, 0 measures the font again on next use.
-    static void setZoomNumerators(int horizontal, int vertical);
 
     // QLayout
     void addItem(QLayoutItem *item) override;

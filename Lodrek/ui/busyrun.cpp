@@ -1,4 +1,5 @@
 #include "ui/busyrun.h"
+#include "ui/busyrun_fortests.h"
 
 #include "ui/inputrules.h"
 
@@ -51,9 +52,9 @@ BusyRun::~BusyRun()
 
 bool BusyRun::isRunning() { return runs() > 0; }
 
-int BusyRun::started() { return runsStarted(); }
+int busyrun::started() { return runsStarted(); }
 
-void BusyRun::setStartHook(std::function<void()> hook) { startHook() = std::move(hook); }
+void busyrun::setStartHook(std::function<void()> hook) { startHook() = std::move(hook); }
 
 BusyPause::BusyPause()
 {

@@ -32,11 +32,6 @@ public:
 
     // True while a run works.
     static bool isRunning();
-    // For tests: how many runs have started since the program started.
-    static int started();
-    // For tests: called as each run starts, its windows held, before its
-    // work; empty, the default, calls nothing.
-    static void setStartHook(std::function<void()> hook);
 };
 
 // While a run waits for the user in a window of its own (a message box, a

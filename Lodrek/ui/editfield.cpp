@@ -1,4 +1,5 @@
 #include "ui/editfield.h"
+#include "ui/editfield_fortests.h"
 
 #include "data/codepage.h"
 #include "ui/messages.h"
@@ -178,7 +179,7 @@ void EditField::separateUndoStep()
         setSelection(start, selected);
 }
 
-void EditField::SetPasteSource(PasteSource source) { pasteSource() = std::move(source); }
+void editfield::setPasteSource(EditField::PasteSource source) { pasteSource() = std::move(source); }
 
 void EditField::PasteFiltered(QClipboard::Mode mode)
 {

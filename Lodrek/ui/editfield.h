@@ -80,10 +80,9 @@ public:
 
     // Where pastes read their text: the system's clipboard, and its
     // selection where it has one (none: nullopt). Headless tests, whose
-    // platform has no selection, put a source of their own; unset, the
-    // system's.
+    // platform has no selection, put a source of their own
+    // (ui/editfield_fortests.h); unset, the system's.
     using PasteSource = std::function<std::optional<QString>(QClipboard::Mode)>;
-    static void SetPasteSource(PasteSource source);
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;

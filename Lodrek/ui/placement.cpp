@@ -1,4 +1,5 @@
 #include "ui/placement.h"
+#include "ui/placement_fortests.h"
 
 #include <QApplication>
 #include <QByteArray>

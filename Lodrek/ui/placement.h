@@ -29,9 +29,8 @@ bool placementInReach(qint64 left, qint64 top, qint64 right, qint64 bottom);
 // its frame geometry (no source), or a stand-in's margins, none while the
 // window is not framed yet. The offscreen platform tests run on frames every
 // window at once; tests stand in a window manager's frame, which comes after
-// the window shows.
+// the window shows (ui/placement_fortests.h).
 using FrameSource = std::function<QMargins(const QWidget &window)>;
-void setFrameSource(FrameSource source);
 
 // Places the not yet shown `window` at `placement` (its own rectangle, as
 // QWidget::geometry gives it), fitted to its screen.

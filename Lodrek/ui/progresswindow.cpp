@@ -1,4 +1,5 @@
 #include "ui/progresswindow.h"
+#include "ui/progresswindow_fortests.h"
 
 #include "data/globals.h"
 #include "ui/inputrules.h"
@@ -193,4 +194,4 @@ void ProgressWindow::closeAll()
     }
 }
 
-void ProgressWindow::setShownAtOnce(bool atOnce) { shownAtOnce() = atOnce; }
+void progresswindow::setShownAtOnce(bool atOnce) { shownAtOnce() = atOnce; }

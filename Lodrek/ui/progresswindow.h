@@ -39,10 +39,6 @@ public:
     // Closes every progress window there is.
     static void closeAll();
 
-    // For tests: while set, every progress window shows at the run's first
-    // step, whatever its delay.
-    static void setShownAtOnce(bool atOnce);
-
 protected:
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;

@@ -1,4 +1,5 @@
 #include "ui/reportdlg.h"
+#include "ui/reportdlg_fortests.h"
 
 #include "data/globals.h"
 #include "data/savefile.h"
@@ -83,7 +84,7 @@ const QString &ReportDlg::helpTopic()
     return topic;
 }
 
-void ReportDlg::setPrintDialogRunner(PrintDialogRunner runner) { printDialogRunner() = std::move(runner); }
+void reportdlg::setPrintDialogRunner(ReportDlg::PrintDialogRunner runner) { printDialogRunner() = std::move(runner); }
 
 void ReportDlg::Setup()
 {

@@ -91,10 +91,9 @@ public:
     void Activate() override;
     bool Key(QKeyEvent *e) override;
 
-    // The system print dialog; tests replace it. Returns true when the user
-    // confirmed and printer is set up.
+    // The system print dialog; tests replace it (ui/reportdlg_fortests.h).
+    // Returns true when the user confirmed and printer is set up.
     using PrintDialogRunner = std::function<bool(QPrinter &printer, QWidget *parent)>;
-    static void setPrintDialogRunner(PrintDialogRunner runner);
 
     static const QString &helpTopic();
 

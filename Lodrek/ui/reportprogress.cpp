@@ -1,4 +1,5 @@
 #include "ui/reportprogress.h"
+#include "ui/reportprogress_fortests.h"
 
 #include "core/formtext.h"
 #include "ui/progresswindow.h"
@@ -14,7 +15,7 @@ ReportProgress::Hook &progressHook()
 }
 } // namespace
 
-void ReportProgress::setTestHook(Hook hook) { progressHook() = std::move(hook); }
+void reportprogress::setTestHook(ReportProgress::Hook hook) { progressHook() = std::move(hook); }
 
 ReportProgress::ReportProgress(QWidget *over) : ReportProgress(over, form::text("Katkesta")) {}
 

@@ -42,10 +42,8 @@ public:
     int total() const { return m_total; }
     bool isCanceled() const { return m_canceled; }
 
-    // For tests: while set, no window is shown and every step and poll asks
-    // the hook (position after the step, total; true cancels).
+    // What a test puts in the window's place (ui/reportprogress_fortests.h).
     using Hook = std::function<bool(int position, int total)>;
-    static void setTestHook(Hook hook);
 
 private:
     bool poll();

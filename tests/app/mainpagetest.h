@@ -12,6 +12,7 @@
 #include "shell/mainwindow.h"
 #include "ui/help.h"
 #include "ui/uitest.h"
+#include "shell/columnbuttons_fortests.h"
 
 #include <QPushButton>
 #include <QTemporaryDir>

@@ -40,6 +40,7 @@
 #include "ui/reportdlg.h"
 #include "ui/uitest.h"
 #include "windowarea.h"
+#include "payments/dialogs/paydocdlg_fortests.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -528,7 +529,7 @@ TEST_F(CancelWindowsTest, ThePickerOfAPaymentCancelsWhateverTheAmountHolds)
             boxes->clear();
             int result = -1;
             bool forced = false;
-            PayDocDlg::setPickerRunner([&](PaymentListDlg &picker) {
+            paydocdlg::setPickerRunner([&](PaymentListDlg &picker) {
                 QTimer watchdog;
                 watchdog.setSingleShot(true);
                 QObject::connect(&watchdog, &QTimer::timeout, [&] {
@@ -558,7 +559,7 @@ TEST_F(CancelWindowsTest, ThePickerOfAPaymentCancelsWhateverTheAmountHolds)
                 EXPECT_EQ(payment.rowGrid.GetCount(), rows);
                 QTest::mouseClick(&payment.rejectBtn, Qt::LeftButton);
             }));
-            PayDocDlg::setPickerRunner({});
+            paydocdlg::setPickerRunner({});
             EXPECT_FALSE(forced);
             EXPECT_EQ(boxes->texts(), QStringList());
         }

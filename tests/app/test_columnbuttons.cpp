@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "shell/columnbuttons.h"
+#include "shell/columnbuttons_fortests.h"
 
 #include <gtest/gtest.h>
 

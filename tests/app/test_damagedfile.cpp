@@ -45,6 +45,8 @@
 #include "ui/period.h"
 #include "ui/progresstest.h"
 #include "ui/reportdlg.h"
+#include "ui/reportprogress_fortests.h"
+#include "core/periodpresets_fortests.h"
 
 #include <QDate>
 #include <QFile>
@@ -68,14 +70,14 @@ public:
     {
         TemplateCompanyTest::SetUp();
         ParamsLocal().clear();
-        ReportProgress::setTestHook([](int, int) { return false; });
+        reportprogress::setTestHook([](int, int) { return false; });
         PeriodPresets::setClock([] { return QDate(2024, 12, 31); });
         dialogs.watch([this](const ShownDialog &) { progressUnderBox << int(progressWindowsShown().size()); });
     }
     void TearDown() override
     {
         PeriodPresets::setClock({});
-        ReportProgress::setTestHook({});
+        reportprogress::setTestHook({});
         ParamsLocal().clear();
         TemplateCompanyTest::TearDown();
     }
@@ -421,7 +423,7 @@ TEST_P(DamagedFileCase, ShowsTheErrorAndNoPartAndWritesNothing)
     dialogs.clear();
     // The report panels run under their own progress windows, shown at once:
     // none is open as a box shows.
-    ReportProgress::setTestHook({});
+    reportprogress::setTestHook({});
     const ProgressShownAtOnce atOnce;
     progressUnderBox.clear();
 
@@ -448,7 +450,7 @@ TEST_F(DamagedFile, AReportsErrorShowsWithNoProgressWindowOverIt)
 {
     journalVoucher(*this);
     ASSERT_TRUE(company->damageTablePage(QStringLiteral("ENTRIES")));
-    ReportProgress::setTestHook({});
+    reportprogress::setTestHook({});
     const ProgressShownAtOnce atOnce;
     BalanceReport p;
     dates(p);

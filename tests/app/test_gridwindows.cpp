@@ -43,6 +43,7 @@
 #include "ui/panel.h"
 #include "ui/uitest.h"
 #include "windowarea.h"
+#include "ui/anchorlayout_fortests.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -62,7 +63,7 @@ protected:
     {
         m_font = QApplication::font();
         setProgramFont();
-        AnchorLayout::setZoomNumerators(0, 0);
+        anchorlayout::setZoomNumerators(0, 0);
         MasterDataTest::SetUp();
     }
     void TearDown() override
@@ -70,7 +71,7 @@ protected:
         MasterDataTest::TearDown();
         ParamsLocal().clear();
         QApplication::setFont(m_font);
-        AnchorLayout::setZoomNumerators(0, 0);
+        anchorlayout::setZoomNumerators(0, 0);
     }
     qint64 purchase(const QString &docNo, double total)
     {

@@ -9,6 +9,7 @@
 
 #include "shell/companyopen.h"
 #include "ui/progresswindow.h"
+#include "ui/progresswindow_fortests.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,11 +60,11 @@ protected:
         putCheckedBooks(*company, m_folder);
         if (HasFatalFailure())
             return;
-        ProgressWindow::setShownAtOnce(true);
+        progresswindow::setShownAtOnce(true);
     }
     void TearDown() override
     {
-        ProgressWindow::setShownAtOnce(false);
+        progresswindow::setShownAtOnce(false);
         CloseCompany();
         QDir::setCurrent(m_previous);
         TypeAheadTest::TearDown();

@@ -17,6 +17,8 @@
 #include "ui/messages.h"
 #include "ui/period.h"
 #include "ui/uitest.h"
+#include "payments/dialogs/paydocdlg_fortests.h"
+#include "core/periodpresets_fortests.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -119,7 +121,7 @@ TEST_F(NewcomerMonth, DecemberFromTheKeyboardGivesTheHandFigures)
         typeInto(dlg.docNoEdit, QStringLiteral("L-1"));
         typeInto(dlg.accountEdit, QStringLiteral("1010"));
         typeInto(dlg.clientEdit, QStringLiteral("OSTJA"));
-        PayDocDlg::setPickerRunner([](PaymentListDlg &p) {
+        paydocdlg::setPickerRunner([](PaymentListDlg &p) {
             if (!showActive(p))
                 return IDCANCEL;
             keyToFocus(Qt::Key_Space);
@@ -130,7 +132,7 @@ TEST_F(NewcomerMonth, DecemberFromTheKeyboardGivesTheHandFigures)
             return p.result();
         });
         dlg.PickInvoices();
-        PayDocDlg::setPickerRunner({});
+        paydocdlg::setPickerRunner({});
         EXPECT_EQ(dlg.totalSumEdit.text(), QStringLiteral("40,00"));
         dlg.Save();
         ASSERT_GT(id, 0) << boxes.texts().join(QLatin1Char('|')).toStdString();

@@ -22,6 +22,7 @@
 #include "ui/busyrun.h"
 #include "ui/busytest.h"
 #include "windowarea.h"
+#include "shell/columnbuttons_fortests.h"
 
 #include <QDir>
 #include <QDirIterator>

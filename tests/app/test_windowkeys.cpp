@@ -56,6 +56,7 @@
 #include "ui/reportdlg.h"
 #include "ui/uitest.h"
 #include "windowarea.h"
+#include "shell/columnbuttons_fortests.h"
 
 #include <QAbstractButton>
 #include <QDialog>

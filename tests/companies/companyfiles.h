@@ -9,6 +9,7 @@
 #include "companies/journals.h"
 #include "companies/zipreader.h"
 #include "companies/zipstream.h"
+#include "companies/journals_fortests.h"
 
 #include <QBuffer>
 #include <QByteArray>

@@ -6,6 +6,7 @@
 #include "companyfiles.h"
 #include "support/commitsteps.h"
 #include "waysin.h"
+#include "data/savefile_fortests.h"
 
 #include <algorithm>
 #include <utility>
@@ -312,11 +313,11 @@ TEST_F(ListSteps, RefusedListWriteListsTheDeletedCompaniesAgain)
         list.markDeleted(2);
         {
             // The list's own write fails, whatever else is written.
-            FileReplacement::setStepHook([refused](CommitSteps::Step step, const QString &target) {
+            savefile::setStepHook([refused](CommitSteps::Step step, const QString &target) {
                 return step == refused && QFileInfo(target).fileName() == kCompanyListFile ? EIO : 0;
             });
             const CompanyListEdit::SaveResult result = list.save();
-            FileReplacement::setStepHook({});
+            savefile::setStepHook({});
             EXPECT_FALSE(result.listWritten);
             EXPECT_EQ(result.removed, QList<int>());
         }

@@ -4,6 +4,7 @@
 #include "support/filesizelimit.h"
 #include "support/lockedfile.h"
 #include "support/specialfiles.h"
+#include "data/savefile_fortests.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -371,7 +372,7 @@ bool inChild(bool asUser, const std::function<bool()> &work)
     if (child < 0)
         return false;
     if (child == 0) {
-        FileReplacement::setStepHook({});
+        savefile::setStepHook({});
         if (asUser && (::setgid(65534) != 0 || ::setuid(65534) != 0))
             ::_exit(2);
         ::_exit(work() ? 0 : 1);
@@ -776,7 +777,7 @@ TEST(SaveFileAtomic, SyncAheadOfTheCommitAsksOnAndCanBeStopped)
         const QString path = dir.filePath(QStringLiteral("out.txt"));
         ASSERT_TRUE(writePlain(path, "earlier"));
         std::atomic<bool> asked{false};
-        FileReplacement::setSyncHold([&asked](const QString &) {
+        savefile::setSyncHold([&asked](const QString &) {
             while (!asked)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         });
@@ -792,7 +793,7 @@ TEST(SaveFileAtomic, SyncAheadOfTheCommitAsksOnAndCanBeStopped)
             asked = ++answers >= 3;
             return c.stopAt > 0 && answers >= c.stopAt;
         });
-        FileReplacement::setSyncHold({});
+        savefile::setSyncHold({});
         EXPECT_EQ(ok, c.stopAt == 0 && c.failing == 0);
         if (c.failing) {
             EXPECT_EQ(answers, 0);

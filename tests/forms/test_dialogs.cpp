@@ -5,6 +5,7 @@
 #include "forms/perioddlg.h"
 #include "forms/smalldialogs.h"
 #include "ui/messages.h"
+#include "core/periodpresets_fortests.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -4,6 +4,7 @@
 #include "forms/listforms.h"
 #include "forms/reportforms.h"
 #include "ui/panel.h"
+#include "ui/anchorlayout_fortests.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -535,8 +536,8 @@ QString captionOf(QWidget *w)
 
 class FormsTest : public ::testing::TestWithParam<FormTable> {
 protected:
-    void SetUp() override { AnchorLayout::setZoomNumerators(99, 13); }
-    void TearDown() override { AnchorLayout::setZoomNumerators(0, 0); }
+    void SetUp() override { anchorlayout::setZoomNumerators(99, 13); }
+    void TearDown() override { anchorlayout::setZoomNumerators(0, 0); }
 };
 
 } // namespace
@@ -693,10 +694,10 @@ TEST(FormsShared, GridOptionsAsTheFormsSetThem)
 
 TEST(FormsShared, ZoomScalesEveryValueOnItsOwn)
 {
-    AnchorLayout::setZoomNumerators(150, 26);
+    anchorlayout::setZoomNumerators(150, 26);
     WithListLayout<xParentCtrl> list;
     EXPECT_EQ(list.addBtn.geometry(), QRect(6, 8, 90, 40));
     EXPECT_EQ(list.deleteBtn.geometry(), QRect(96, 8, 96, 40));
     EXPECT_EQ(list.minimumSize(), QSize(600 * 150 / 99, 800));
-    AnchorLayout::setZoomNumerators(0, 0);
+    anchorlayout::setZoomNumerators(0, 0);
 }

@@ -21,6 +21,8 @@
 #include "ui/messages.h"
 #include "ui/reportdlg.h"
 #include "ui/reporttesthelpers.h"
+#include "ui/reportdlg_fortests.h"
+#include "shell/archiveprogress_fortests.h"
 
 #include <QFile>
 #include <QPrinter>
@@ -48,17 +50,17 @@ protected:
         listLargeCompany(kCompany);
         installTemplates();
         ScriptedDialogs quiet;
-        ArchiveProgress::setTestHook([](const QString &, qint64, qint64) { return false; });
+        archiveprogress::setTestHook([](const QString &, qint64, qint64) { return false; });
         ASSERT_TRUE(OpenCompany(kCompany, QStringLiteral("Üks")));
         ASSERT_TRUE(WriteBackup(kBackup, backupFileList().files, shellTaskIo()));
-        ArchiveProgress::setTestHook({});
+        archiveprogress::setTestHook({});
         closeCompanyDb();
         ASSERT_TRUE(execSql(kCompany, QStringLiteral("insert into DEPARTMENT (DEPARTMENTID, NAME) values ('D', 'hiljem')")));
         ASSERT_TRUE(OpenCompany(kCompany, QStringLiteral("Üks")));
         ASSERT_TRUE(writeBytes(kNotWhole, readBytes(kCompany)));
         ASSERT_TRUE(insertPastIndexes(kNotWhole, QStringLiteral("DEPARTMENT"),
                                       QStringLiteral("insert into DEPARTMENT (DEPARTMENTID, NAME) values ('P', 'peidus')")));
-        ReportDlg::setPrintDialogRunner([](QPrinter &printer, QWidget *) {
+        reportdlg::setPrintDialogRunner([](QPrinter &printer, QWidget *) {
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(kPdf);
             return true;
@@ -66,7 +68,7 @@ protected:
     }
     void TearDown() override
     {
-        ReportDlg::setPrintDialogRunner({});
+        reportdlg::setPrintDialogRunner({});
         ShellFolder::TearDown();
     }
     // The report windows' outputs show their progress windows at once.

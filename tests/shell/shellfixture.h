@@ -3,6 +3,7 @@
 #include "data/globals.h"
 #include "shell/columnbuttons.h"
 #include "shell/mainpage.h"
+#include "shell/columnbuttons_fortests.h"
 
 #include <QDir>
 #include <QTemporaryDir>

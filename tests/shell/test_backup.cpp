@@ -10,6 +10,7 @@
 #include "test_company_support.h"
 #include "ui/messages.h"
 #include "ui/progresstest.h"
+#include "shell/archiveprogress_fortests.h"
 
 #include <QBuffer>
 #include <QDialog>
@@ -139,7 +140,7 @@ TEST_F(Backup, CancelLeavesAnEarlierArchiveIntact)
     const QByteArray earlier = "an earlier backup of the same name";
     ASSERT_TRUE(writeBytes(QStringLiteral("b.zip"), earlier));
     int steps = 0;
-    ArchiveProgress::setTestHook([&](const QString &text, qint64, qint64) {
+    archiveprogress::setTestHook([&](const QString &text, qint64, qint64) {
         EXPECT_EQ(text, QStringLiteral("Loon varukoopiat"));
         return ++steps == 2; // the second file
     });

@@ -20,6 +20,7 @@
 #include "ui/lookups.h"
 #include "ui/messages.h"
 #include "wholechecks.h"
+#include "companies/wholebooks_fortests.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,6 +6,7 @@
 #include "companies/companyfiles.h"
 #include "companies/companylistedit.h"
 #include "shell/archiveprogress.h"
+#include "shell/archiveprogress_fortests.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ class ShellFolder : public InFolder {
 protected:
     void TearDown() override
     {
-        ArchiveProgress::setTestHook({});
+        archiveprogress::setTestHook({});
         InFolder::TearDown();
     }
 

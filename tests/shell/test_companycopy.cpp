@@ -7,6 +7,7 @@
 #include "copyway.h"
 #include "test_company_support.h"
 #include "ui/messages.h"
+#include "shell/archiveprogress_fortests.h"
 
 #include <QFileInfo>
 #include <QApplication>
@@ -56,7 +57,7 @@ TEST_F(CompanyCopy, EveryNewCompanyShowsItsProgress)
         QStringList texts;
         qint64 lastDone = -1, lastTotal = -1;
         int checked = 0;
-        ArchiveProgress::setTestHook([&](const QString &text, qint64 done, qint64 total) {
+        archiveprogress::setTestHook([&](const QString &text, qint64 done, qint64 total) {
             texts << text;
             if (total != QFileInfo(kCompany).size())
                 ++checked; // the check's steps, counted in SQLite's steps, not the file's bytes
@@ -92,7 +93,7 @@ TEST_F(CompanyCopy, ACancelledCopyLeavesNothingBehind)
             SCOPED_TRACE(std::string(way.what) + (atFirst ? ", at the first step" : ", at the last step"));
             const QStringList names = folderNames();
             const QByteArray list = readBytes(kCompanyListFile);
-            ArchiveProgress::setTestHook(
+            archiveprogress::setTestHook(
                 [atFirst](const QString &, qint64 done, qint64 total) { return atFirst || (total > 0 && done == total); });
             ScriptedDialogs dialogs;
             way.make(dialogs);

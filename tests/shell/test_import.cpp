@@ -7,6 +7,7 @@
 #include "shell/companytasks.h"
 #include "test_company_support.h"
 #include "ui/messages.h"
+#include "shell/archiveprogress_fortests.h"
 
 using namespace companytest;
 
@@ -218,7 +219,7 @@ TEST_F(Import, CancelChangesNothing)
     makeOtherInstallation(QStringLiteral("other.zip"));
     const auto before = snapshot(dir());
     int steps = 0;
-    ArchiveProgress::setTestHook([&](const QString &, qint64, qint64) { return ++steps == 3; });
+    archiveprogress::setTestHook([&](const QString &, qint64, qint64) { return ++steps == 3; });
     ScriptedDialogs dialogs;
     EXPECT_EQ(ImportFromArchive(QStringLiteral("other.zip"), shellTaskIo()), ImportResult::Unchanged);
     EXPECT_EQ(snapshot(dir()), before);

@@ -1,6 +1,7 @@
 #include "shell/instancelock.h"
 #include "data/savefile.h"
 #include "support/specialfiles.h"
+#include "shell/instancelock_fortests.h"
 
 #include <QDir>
 #include <QFile>
@@ -173,8 +174,8 @@ namespace {
 // Sets the lock's step hook for the life of the object.
 class StepHookSet {
 public:
-    explicit StepHookSet(InstanceLock::StepHook hook) { InstanceLock::setStepHook(std::move(hook)); }
-    ~StepHookSet() { InstanceLock::setStepHook({}); }
+    explicit StepHookSet(InstanceLock::StepHook hook) { instancelock::setStepHook(std::move(hook)); }
+    ~StepHookSet() { instancelock::setStepHook({}); }
     StepHookSet(const StepHookSet &) = delete;
     StepHookSet &operator=(const StepHookSet &) = delete;
 };

@@ -10,6 +10,7 @@
 #include "shell/templatesdlg.h"
 #include "ui/keptplacement.h"
 #include "ui/messages.h"
+#include "ui/placement_fortests.h"
 
 #include <QApplication>
 #include <QSet>

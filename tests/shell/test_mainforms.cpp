@@ -1,5 +1,6 @@
 #include "forms/mainforms.h"
 #include "forms/mainformsdialogs.h"
+#include "ui/anchorlayout_fortests.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -10,8 +11,8 @@ namespace {
 
 class MainFormsTest : public ::testing::Test {
 protected:
-    void SetUp() override { AnchorLayout::setZoomNumerators(99, 13); } // 1 unit = 1 pixel
-    void TearDown() override { AnchorLayout::setZoomNumerators(0, 0); }
+    void SetUp() override { anchorlayout::setZoomNumerators(99, 13); } // 1 unit = 1 pixel
+    void TearDown() override { anchorlayout::setZoomNumerators(0, 0); }
 };
 
 struct Expect {

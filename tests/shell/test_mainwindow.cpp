@@ -6,6 +6,7 @@
 #include "ui/anchorlayout.h"
 #include "ui/messages.h"
 #include "ui/panel.h"
+#include "ui/anchorlayout_fortests.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -55,8 +56,8 @@ using MainWindowTest = ShellTest;
 
 // The forms' zoom of the standard font the window's 720 x 520 is made for.
 struct StandardFontZoom {
-    StandardFontZoom() { AnchorLayout::setZoomNumerators(99, 13); }
-    ~StandardFontZoom() { AnchorLayout::setZoomNumerators(0, 0); }
+    StandardFontZoom() { anchorlayout::setZoomNumerators(99, 13); }
+    ~StandardFontZoom() { anchorlayout::setZoomNumerators(0, 0); }
     StandardFontZoom(const StandardFontZoom &) = delete;
     StandardFontZoom &operator=(const StandardFontZoom &) = delete;
 };
@@ -212,7 +213,7 @@ TEST_F(MainWindowTest, DamagedOrEmptySettingsFileLoadsAsEmptySettingsSilently)
 // with them, so the main page's "Välju" is not cut off behind a scroll bar.
 TEST_F(MainWindowTest, FirstWindowHoldsTheMainPageAtAWiderFont)
 {
-    AnchorLayout::setZoomNumerators(124, 14);
+    anchorlayout::setZoomNumerators(124, 14);
     {
         Lodrek w;
         // Zoomed like the forms, within the screen with its frame.
@@ -233,7 +234,7 @@ TEST_F(MainWindowTest, FirstWindowHoldsTheMainPageAtAWiderFont)
         w.OpenMain();
         w.RunMainPage();
     }
-    AnchorLayout::setZoomNumerators(0, 0);
+    anchorlayout::setZoomNumerators(0, 0);
 }
 
 TEST_F(MainWindowTest, FailedStoreOfCompanySettingsIsShownAndTheSettingsFileStillWritten)

@@ -7,6 +7,7 @@
 #include "shell/companytasks.h"
 #include "test_company_support.h"
 #include "ui/messages.h"
+#include "shell/archiveprogress_fortests.h"
 
 #include <QSqlQuery>
 #include <optional>
@@ -237,7 +238,7 @@ TEST_F(Restore, CancelLeavesTheCompanyAsItWas)
 {
     changeAll();
     const QByteArray first = readBytes(db(1));
-    ArchiveProgress::setTestHook([](const QString &text, qint64, qint64) {
+    archiveprogress::setTestHook([](const QString &text, qint64, qint64) {
         EXPECT_EQ(text, QStringLiteral("Taastan varukoopiast"));
         return true;
     });

@@ -20,6 +20,8 @@
 #include "support/commitsteps.h"
 #include "support/tempcompany.h"
 #include "ui/messages.h"
+#include "shell/archiveprogress_fortests.h"
+#include "companies/wholebooks_fortests.h"
 
 #include <QFileInfo>
 #include <QMap>
@@ -807,7 +809,7 @@ TEST_F(WholeBooks, LargeBooksAreCheckedAsTheyOpenUnderAProgressWindowThatMayStop
             ASSERT_EQ(QFileInfo(db(1)).size() > 2 * 1024 * 1024, large);
             QStringList texts;
             QList<std::pair<qint64, qint64>> steps; // done, total, of the check
-            ArchiveProgress::setTestHook([&](const QString &text, qint64 done, qint64 total) {
+            archiveprogress::setTestHook([&](const QString &text, qint64 done, qint64 total) {
                 texts << text;
                 if (text == checkingBooksText(db(1)))
                     steps.append({done, total});
@@ -1010,7 +1012,7 @@ bool endsBeforeMoment(int moment, const std::function<void()> &task)
         };
         // A write's progress, once all its bytes are written; a check's (no
         // bytes) reads and writes nothing.
-        ArchiveProgress::setTestHook([step](const QString &, qint64 done, qint64 total) {
+        archiveprogress::setTestHook([step](const QString &, qint64 done, qint64 total) {
             if (done > 0 && done == total)
                 step();
             return false;
@@ -1173,7 +1175,7 @@ TEST_F(MendingWays, BooksMadeWholeOpenWithoutASecondCheck)
             }
             bool written = false;
             const QString source = QString::fromUtf8(way.name) == QStringLiteral("Lisa") ? templ() : db(1);
-            ArchiveProgress::setTestHook([&](const QString &, qint64 done, qint64 total) {
+            archiveprogress::setTestHook([&](const QString &, qint64 done, qint64 total) {
                 // Once every byte of the copy is read and written.
                 if (c.writtenWhileCopied && !written && done > 0 && done == total) {
                     written = true;
@@ -1183,7 +1185,7 @@ TEST_F(MendingWays, BooksMadeWholeOpenWithoutASecondCheck)
                 return false;
             });
             way.run(templ());
-            ArchiveProgress::setTestHook({});
+            archiveprogress::setTestHook({});
             EXPECT_EQ(written, c.writtenWhileCopied);
             const QStringList files = made.value(QString::fromUtf8(way.name));
             ASSERT_FALSE(files.isEmpty());
@@ -1501,7 +1503,7 @@ TEST_F(WholeBooks, BooksAsTheProgramLeftThemWholeAreNotReadThroughAgain)
             ASSERT_GT(QFileInfo(db(1)).size(), 2 * 1024 * 1024);
             bool stop = c.stopFirst;
             QStringList texts;
-            ArchiveProgress::setTestHook([&](const QString &text, qint64, qint64) {
+            archiveprogress::setTestHook([&](const QString &text, qint64, qint64) {
                 texts << text;
                 return stop;
             });
@@ -1540,7 +1542,7 @@ TEST_F(WholeBooks, BooksAsTheProgramLeftThemWholeAreNotReadThroughAgain)
             EXPECT_EQ(texts, whole && how.noted ? QStringList() : QStringList{checkingBooksText(db(1))});
             const QStringList twice{named, named};
             EXPECT_EQ(dialogs.texts(), c.status == 0 ? QStringList() : whole ? QStringList{named} : twice);
-            ArchiveProgress::setTestHook({});
+            archiveprogress::setTestHook({});
         }
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/savefile.h"
+#include "data/savefile_fortests.h"
 
 #include <QFileInfo>
 #include <QList>
@@ -16,7 +17,7 @@ public:
 
     CommitSteps()
     {
-        FileReplacement::setStepHook([this](Step step, const QString &target) {
+        savefile::setStepHook([this](Step step, const QString &target) {
             if (onStep)
                 onStep(step, target);
             steps << name(step) + u' ' + QFileInfo(target).fileName();
@@ -28,7 +29,7 @@ public:
             return 0;
         });
     }
-    ~CommitSteps() { FileReplacement::setStepHook({}); }
+    ~CommitSteps() { savefile::setStepHook({}); }
     CommitSteps(const CommitSteps &) = delete;
     CommitSteps &operator=(const CommitSteps &) = delete;
 

@@ -7,8 +7,8 @@
 #include <QString>
 #include <gtest/gtest.h>
 
-// The program's sources as tests that read them for a rule see them: each
-// file under Lodrek/ with its code alone.
+// The program's sources, and the tests', as tests that read them for a rule
+// see them: each file with its code alone.
 
 // The source with its comments and its string and character literals blanked
 // out (line breaks kept, so line numbers stay), leaving only code to match.
@@ -55,15 +55,16 @@ inline QString codeOnly(const QString &source)
 }
 
 struct ProgramSource {
-    QString file; // relative to Lodrek/
+    QString file; // relative to its tree's folder (Lodrek/, tests/)
     QString code; // codeOnly of its text
 };
 
-// Every .cpp and .h under Lodrek/; a file that does not read fails the test.
-inline QList<ProgramSource> programSources()
+// Every .cpp and .h under folder of the source tree ("Lodrek", "tests"); a
+// file that does not read fails the test.
+inline QList<ProgramSource> sourcesUnder(const QString &folder)
 {
     QList<ProgramSource> sources;
-    const QDir root(QStringLiteral(LODREK_SOURCE_DIR "/Lodrek"));
+    const QDir root(QStringLiteral(LODREK_SOURCE_DIR "/") + folder);
     EXPECT_TRUE(root.exists()) << root.path().toStdString();
     QDirIterator it(root.path(), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -74,3 +75,6 @@ inline QList<ProgramSource> programSources()
     }
     return sources;
 }
+
+// Every .cpp and .h under Lodrek/.
+inline QList<ProgramSource> programSources() { return sourcesUnder(QStringLiteral("Lodrek")); }

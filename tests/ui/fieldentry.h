@@ -4,6 +4,7 @@
 #include "ui/qttexts.h"
 
 #include "uitest.h"
+#include "ui/editfield_fortests.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -113,7 +114,7 @@ public:
     {
         if (m_translator)
             QCoreApplication::installTranslator(m_translator.get());
-        EditField::SetPasteSource([](QClipboard::Mode mode) -> std::optional<QString> {
+        editfield::setPasteSource([](QClipboard::Mode mode) -> std::optional<QString> {
             if (mode == QClipboard::Selection)
                 return g_selection;
             return QGuiApplication::clipboard()->text(mode);
@@ -121,7 +122,7 @@ public:
     }
     ~FieldEntryScope()
     {
-        EditField::SetPasteSource({});
+        editfield::setPasteSource({});
         if (m_translator)
             QCoreApplication::removeTranslator(m_translator.get());
         QGuiApplication::clipboard()->clear();

@@ -3,6 +3,7 @@
 // Watching the progress windows of a run.
 
 #include "ui/progresswindow.h"
+#include "ui/progresswindow_fortests.h"
 
 #include <QApplication>
 #include <QList>
@@ -18,8 +19,8 @@
 // While it lives, every progress window shows at its run's first step
 // (a run in a test seldom takes long enough to show one).
 struct ProgressShownAtOnce {
-    ProgressShownAtOnce() { ProgressWindow::setShownAtOnce(true); }
-    ~ProgressShownAtOnce() { ProgressWindow::setShownAtOnce(false); }
+    ProgressShownAtOnce() { progresswindow::setShownAtOnce(true); }
+    ~ProgressShownAtOnce() { progresswindow::setShownAtOnce(false); }
     ProgressShownAtOnce(const ProgressShownAtOnce &) = delete;
     ProgressShownAtOnce &operator=(const ProgressShownAtOnce &) = delete;
 };

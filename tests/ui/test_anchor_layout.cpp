@@ -1,4 +1,5 @@
 #include "ui/anchorlayout.h"
+#include "ui/anchorlayout_fortests.h"
 
 #include <QPushButton>
 #include <QWidget>
@@ -9,7 +10,7 @@ namespace {
 // Restores the measured zoom after each test.
 class AnchorLayoutTest : public ::testing::Test {
 protected:
-    void TearDown() override { AnchorLayout::setZoomNumerators(0, 0); }
+    void TearDown() override { anchorlayout::setZoomNumerators(0, 0); }
 };
 
 struct Panel {
@@ -34,7 +35,7 @@ struct Panel {
 
 TEST_F(AnchorLayoutTest, UnscaledAtTheBaseNumeratorsAndFollowsEdges)
 {
-    AnchorLayout::setZoomNumerators(99, 13);
+    anchorlayout::setZoomNumerators(99, 13);
     Panel p;
     EXPECT_EQ(p.owner.objectName(), QStringLiteral("ListLayout"));
     EXPECT_EQ(p.owner.minimumSize(), QSize(600, 400));
@@ -58,7 +59,7 @@ TEST_F(AnchorLayoutTest, UnscaledAtTheBaseNumeratorsAndFollowsEdges)
 
 TEST_F(AnchorLayoutTest, EachValueIsZoomedAndTruncatedOnItsOwn)
 {
-    AnchorLayout::setZoomNumerators(150, 13);
+    anchorlayout::setZoomNumerators(150, 13);
     Panel p;
     EXPECT_EQ(p.addBtn.geometry(), QRect(6, 4, 90, 20));
     EXPECT_EQ(p.deleteBtn.geometry(), QRect(96, 4, 96, 20));
@@ -77,7 +78,7 @@ TEST_F(AnchorLayoutTest, MeasuredZoomNeverShrinks)
 
 TEST_F(AnchorLayoutTest, TakingAControlOutLeavesTheOthersPlaced)
 {
-    AnchorLayout::setZoomNumerators(99, 13);
+    anchorlayout::setZoomNumerators(99, 13);
     Panel p;
     QLayoutItem *item = p.lay->takeAt(0);
     ASSERT_NE(item, nullptr);

@@ -6,6 +6,7 @@
 #include "busytest.h"
 #include "touchdevices.h"
 #include "uitest.h"
+#include "ui/busyrun_fortests.h"
 
 #include <QCloseEvent>
 #include <QCursor>
@@ -363,7 +364,7 @@ TEST(BusyRun, NestedRunsHoldTheWindowUntilTheOuterEnds)
 {
     Worker w;
     ASSERT_TRUE(showActive(w.window));
-    const int before = BusyRun::started();
+    const int before = busyrun::started();
     w.during = [&] {
         {
             const BusyRun inner;
@@ -372,7 +373,7 @@ TEST(BusyRun, NestedRunsHoldTheWindowUntilTheOuterEnds)
         QTest::mouseClick(&w.other, Qt::LeftButton);
     };
     w.run.click();
-    EXPECT_EQ(BusyRun::started(), before + 2);
+    EXPECT_EQ(busyrun::started(), before + 2);
     EXPECT_EQ(w.others, 0);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }

@@ -1,4 +1,5 @@
 #include "ui/period.h"
+#include "core/periodpresets_fortests.h"
 
 #include <gtest/gtest.h>
 

@@ -12,6 +12,8 @@
 #include "ui/reportprogress.h"
 #include "support/commitsteps.h"
 #include "support/filesizelimit.h"
+#include "ui/reportprogress_fortests.h"
+#include "ui/reportdlg_fortests.h"
 
 #include <QPrintEngine>
 #include <QPrinter>
@@ -60,8 +62,8 @@ struct ThreePages {
 };
 
 struct PrintRunnerGuard {
-    explicit PrintRunnerGuard(ReportDlg::PrintDialogRunner r) { ReportDlg::setPrintDialogRunner(std::move(r)); }
-    ~PrintRunnerGuard() { ReportDlg::setPrintDialogRunner({}); }
+    explicit PrintRunnerGuard(ReportDlg::PrintDialogRunner r) { reportdlg::setPrintDialogRunner(std::move(r)); }
+    ~PrintRunnerGuard() { reportdlg::setPrintDialogRunner({}); }
     // The print dialog confirmed, the printer writing a PDF to path.
     static PrintRunnerGuard toFile(const QString &path)
     {
@@ -75,8 +77,8 @@ struct PrintRunnerGuard {
 
 // The progress window replaced by hook while it lives.
 struct ProgressHookGuard {
-    explicit ProgressHookGuard(ReportProgress::Hook hook) { ReportProgress::setTestHook(std::move(hook)); }
-    ~ProgressHookGuard() { ReportProgress::setTestHook({}); }
+    explicit ProgressHookGuard(ReportProgress::Hook hook) { reportprogress::setTestHook(std::move(hook)); }
+    ~ProgressHookGuard() { reportprogress::setTestHook({}); }
 };
 
 const QString kLongHeader = QStringLiteral("{{1:1:1~ [2;< Firma] :: [*+117 Pealkiri] :: [2;> Leht ??P/??C ]}} ");

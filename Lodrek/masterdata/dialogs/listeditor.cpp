@@ -1,4 +1,5 @@
 #include "masterdata/dialogs/listeditor.h"
+#include "masterdata/dialogs/listeditor_fortests.h"
 
 #include "data/dberror.h"
 #include "data/globals.h"
@@ -453,3 +454,5 @@ ListTables listTables(const QString &opening, const QString &headerFormat, const
     return {opening + QStringLiteral(";t5;b5") + code + FormatFields(u' ' + headerFormat, table.headings()),
             opening + code + u' ' + parts.join(separator) + QStringLiteral("}}]")};
 }
+
+bool readingCodes(const ListEditor &editor) { return editor.m_codesStep.isActive(); }

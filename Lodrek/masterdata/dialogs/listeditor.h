@@ -61,8 +61,6 @@ public:
     const ListTable &Table() const { return m_table; }
     // The values of a grid row by column name.
     RowValues Row(int row) const;
-    // The codes are still being read ahead.
-    bool ReadingCodes() const { return m_codesStep.isActive(); }
 
 protected:
     void endPanel() override;
@@ -115,6 +113,7 @@ private:
     QString m_findText;
     bool m_cellEditing = false; // a search has run: the grid edits single cells
     std::unique_ptr<PanelKeys> m_keys;
+    friend bool readingCodes(const ListEditor &editor); // masterdata/dialogs/listeditor_fortests.h
     QTimer m_codesStep;
 };
 

@@ -1,4 +1,5 @@
 #include "payments/dialogs/paydocdlg.h"
+#include "payments/dialogs/paydocdlg_fortests.h"
 #include "ui/busyrun.h"
 #include "ui/panel.h"
 
@@ -52,7 +53,7 @@ PayDocDlg::PickerRunner &pickerRunner()
 
 } // namespace
 
-void PayDocDlg::setPickerRunner(PickerRunner runner) { pickerRunner() = std::move(runner); }
+void paydocdlg::setPickerRunner(PayDocDlg::PickerRunner runner) { pickerRunner() = std::move(runner); }
 
 const QString &PayDocDlg::helpTopic()
 {

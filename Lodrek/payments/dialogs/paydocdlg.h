@@ -52,9 +52,9 @@ public:
     static int LayoutSlot(const QString &docType); // Params: 16, 18, 20, 22
     static const QString &helpTopic();
 
-    // Runs the picker modally; tests replace it.
+    // Runs the picker modally; tests replace it
+    // (payments/dialogs/paydocdlg_fortests.h).
     using PickerRunner = std::function<int(PaymentListDlg &)>;
-    static void setPickerRunner(PickerRunner runner);
 
     // In-place editors of the rows grid (reachable for tests).
     xCombo rowAccount;

@@ -8,6 +8,7 @@
 #include "ui/busyrun.h"
 #include "ui/inputrules_fortests.h"
 #include "xdisplay.h"
+#include "ui/busyrun_fortests.h"
 
 #include <QString>
 #include <QTest>
@@ -22,7 +23,7 @@ public:
 
     explicit HoldTheRun(const TypedKeys &keys)
     {
-        BusyRun::setStartHook([this, keys] {
+        busyrun::setStartHook([this, keys] {
             if (held)
                 return;
             held = true;
@@ -38,7 +39,7 @@ public:
                 why = hand.spacedWhy();
         });
     }
-    ~HoldTheRun() { BusyRun::setStartHook({}); }
+    ~HoldTheRun() { busyrun::setStartHook({}); }
     HoldTheRun(const HoldTheRun &) = delete;
     HoldTheRun &operator=(const HoldTheRun &) = delete;
 

@@ -27,6 +27,7 @@
 #include "ui/inputrules.h"
 #include "ui/inputrules_fortests.h"
 #include "xdisplay.h"
+#include "data/savefile_fortests.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -178,13 +179,13 @@ struct ClickedThroughTheServer {
         const LookOnceShown lookOnceShown(look);
         // Held so too at a file's first step, should the window show with
         // no pass of events after it before that step.
-        FileReplacement::setStepHook([&](FileReplacement::Step, const QString &) {
+        savefile::setStepHook([&](FileReplacement::Step, const QString &) {
             if (!lookedAt && windows.after(windowsBefore))
                 look();
             return 0;
         });
         const struct StepHookCleared {
-            ~StepHookCleared() { FileReplacement::setStepHook({}); }
+            ~StepHookCleared() { savefile::setStepHook({}); }
         } cleared;
         if (!throughTheServer(
                 TypedKeys().click(starting.start.mapToGlobal(starting.start.rect().center())).key(QStringLiteral("x")), &why))
@@ -405,7 +406,7 @@ struct LastMoments {
         std::atomic<bool> holding{false};
         std::atomic<bool> release{false};
         std::atomic<int> syncs{0};
-        FileReplacement::setSyncHold([&](const QString &target) {
+        savefile::setSyncHold([&](const QString &target) {
             if (!t.syncOf(target) || syncs++ > 0)
                 return;
             holding = true;
@@ -415,7 +416,7 @@ struct LastMoments {
         });
         QImage enabledOnScreen; // the button of the window held in the sync, on the screen
         bool put = false;
-        FileReplacement::setStepHook([&](FileReplacement::Step step, const QString &target) {
+        savefile::setStepHook([&](FileReplacement::Step step, const QString &target) {
             if (moment != Moment::PuttingInPlace || step != FileReplacement::Step::Rename || put || !t.putOf(target))
                 return 0;
             put = true;
@@ -464,8 +465,8 @@ struct LastMoments {
             why = QStringLiteral("the task did not end");
         watch.stop();
         release = true;
-        FileReplacement::setSyncHold({});
-        FileReplacement::setStepHook({});
+        savefile::setSyncHold({});
+        savefile::setStepHook({});
         if (!holding && why.isEmpty())
             why = QStringLiteral("the task's last file was not synced");
         if (moment == Moment::PuttingInPlace && !put && why.isEmpty())

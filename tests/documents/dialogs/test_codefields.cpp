@@ -9,6 +9,7 @@
 #include "ui/messages.h"
 #include "ui/period.h"
 #include "ui/uitest.h"
+#include "core/periodpresets_fortests.h"
 
 #include <QApplication>
 #include <QTest>

@@ -8,6 +8,7 @@
 #include "ui/lookups.h"
 #include "ui/messages.h"
 #include "ui/period.h"
+#include "core/periodpresets_fortests.h"
 
 #include <QApplication>
 #include <QTest>

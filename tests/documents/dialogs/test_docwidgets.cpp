@@ -19,6 +19,7 @@
 #include "ui/period.h"
 #include "support/dbtexts.h"
 #include "data/dberror.h"
+#include "core/periodpresets_fortests.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -22,6 +22,8 @@
 #include "ui/lookups.h"
 #include "ui/messages.h"
 #include "ui/period.h"
+#include "shell/columnbuttons_fortests.h"
+#include "core/periodpresets_fortests.h"
 
 #include <QFile>
 #include <QPushButton>

@@ -12,6 +12,7 @@
 
 #include "core/periodpresets.h"
 #include "ui/cancelclick.h"
+#include "core/periodpresets_fortests.h"
 
 #include <QApplication>
 #include <QDir>

@@ -16,6 +16,7 @@
 #include "ui/busyrun.h"
 #include "ui/messages.h"
 #include "ui/period.h"
+#include "core/periodpresets_fortests.h"
 
 #include <QApplication>
 #include <QDir>

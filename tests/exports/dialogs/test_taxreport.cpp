@@ -12,6 +12,8 @@
 #include "ui/period.h"
 #include "ui/reportdlg.h"
 #include "ui/reporttesthelpers.h"
+#include "ui/reportprogress_fortests.h"
+#include "shell/columnbuttons_fortests.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,11 +30,11 @@ protected:
     {
         ExportsTest::SetUp();
         ParamsLocal().clear();
-        ReportProgress::setTestHook([](int, int) { return false; });
+        reportprogress::setTestHook([](int, int) { return false; });
     }
     void TearDown() override
     {
-        ReportProgress::setTestHook({});
+        reportprogress::setTestHook({});
         ParamsLocal().clear();
         ExportsTest::TearDown();
     }
@@ -228,7 +230,7 @@ TEST_F(TaxReportTest, FailedQueryWarnsAndShowsNoReport)
 
 TEST_F(TaxReportTest, CancelledPrintShowsNothing)
 {
-    ReportProgress::setTestHook([](int position, int total) { return total == 4 && position == 3; });
+    reportprogress::setTestHook([](int position, int total) { return total == 4 && position == 3; });
     TaxReport p;
     run(p, TaxReport::Taxes);
     EXPECT_EQ(reportsShown, 0);
@@ -355,7 +357,7 @@ TEST_F(TaxReportTest, CancelledSaveOrProgressWritesNothing)
     setDates(p, kMay1, kMay31);
     run(p, TaxReport::KmdInf); // the file dialog cancelled
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Salvesta aruanne")});
-    ReportProgress::setTestHook([](int position, int total) { return total == kKmdInfSteps && position == 7; });
+    reportprogress::setTestHook([](int position, int total) { return total == kKmdInfSteps && position == 7; });
     dialogs.clear();
     dialogs.file(path);
     run(p, TaxReport::KmdInf);

@@ -11,6 +11,7 @@
 #include "ui/help.h"
 #include "ui/readablefigures.h"
 #include "ui/uitest.h"
+#include "shell/columnbuttons_fortests.h"
 
 #include <QApplication>
 #include <QPointer>

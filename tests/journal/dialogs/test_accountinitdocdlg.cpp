@@ -11,6 +11,7 @@
 #include "ui/period.h"
 #include "support/dbtexts.h"
 #include "data/dberror.h"
+#include "core/periodpresets_fortests.h"
 
 #include <QKeyEvent>
 

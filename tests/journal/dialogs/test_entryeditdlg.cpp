@@ -13,6 +13,7 @@
 #include "ui/readablefigures.h"
 #include "support/dbtexts.h"
 #include "data/dberror.h"
+#include "core/periodpresets_fortests.h"
 
 namespace {
 

@@ -10,6 +10,8 @@
 #include "ui/reportdlg.h"
 #include "ui/reportoutput.h"
 #include "ui/reporttesthelpers.h"
+#include "ui/reportprogress_fortests.h"
+#include "core/periodpresets_fortests.h"
 
 #include <QList>
 #include <QObject>
@@ -76,11 +78,11 @@ protected:
     {
         LedgerCompanyTest::SetUp();
         ParamsLocal().clear();
-        ReportProgress::setTestHook([](int, int) { return false; });
+        reportprogress::setTestHook([](int, int) { return false; });
     }
     void TearDown() override
     {
-        ReportProgress::setTestHook({});
+        reportprogress::setTestHook({});
         PeriodPresets::setClock({});
         ParamsLocal().clear();
         LedgerCompanyTest::TearDown();

@@ -5,6 +5,7 @@
 #include "shell/columnbuttons.h"
 #include "shell/mainpage.h"
 #include "shell/mainwindow.h"
+#include "shell/columnbuttons_fortests.h"
 
 #include <QString>
 #include <QTemporaryDir>

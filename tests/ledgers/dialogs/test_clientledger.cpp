@@ -12,6 +12,8 @@
 #include "reports/dialogs/reportpanel.h"
 #include "shell/columnbuttons.h"
 #include "ui/messages.h"
+#include "ui/reportprogress_fortests.h"
+#include "shell/columnbuttons_fortests.h"
 
 #include <QRandomGenerator>
 #include <QSqlQuery>
@@ -604,7 +606,7 @@ TEST_F(ClientLedgerTest, ACancelAtAnyStepShowsNothingAndTheNextRunGivesTheSameFi
         body.contains(QStringLiteral(" A`-1:: 15`.01`.2024:: 31`.01`.2024:: 1200:: [> 100,00]:: [> 40,00]:: [> 60,00]::")))
         << body.toStdString();
     for (int cancelAt = 1; cancelAt <= 6; ++cancelAt) {
-        ReportProgress::setTestHook([cancelAt, &p](int position, int total) {
+        reportprogress::setTestHook([cancelAt, &p](int position, int total) {
             EXPECT_EQ(total, 6);
             // Read-only while the run polls.
             EXPECT_FALSE(p.gridCtrl.isEnabled());
@@ -618,7 +620,7 @@ TEST_F(ClientLedgerTest, ACancelAtAnyStepShowsNothingAndTheNextRunGivesTheSameFi
         EXPECT_EQ(shown.windows, 0) << cancelAt;
         EXPECT_TRUE(p.gridCtrl.isEnabled());
         EXPECT_TRUE(p.accountEdit.IsEditable());
-        ReportProgress::setTestHook([](int, int) { return false; });
+        reportprogress::setTestHook([](int, int) { return false; });
         p.frame().Run();
         ASSERT_EQ(shown.windows, 1) << cancelAt;
         EXPECT_EQ(shown.header, header);

@@ -9,6 +9,8 @@
 #include "ui/ontop.h"
 #include "ui/period.h"
 #include "ui/reportdlg.h"
+#include "ui/reportprogress_fortests.h"
+#include "core/periodpresets_fortests.h"
 
 #include <QRandomGenerator>
 #include <QSqlQuery>
@@ -203,7 +205,7 @@ TEST_F(FixAssetsReportTest, ACancelAtAnyStepShowsNothingAndTheNextRunGivesTheSam
     for (int at = 1; at <= 7; ++at) {
         int total = 0;
         bool lockedWhileRunning = true;
-        ReportProgress::setTestHook([&, at](int position, int of) {
+        reportprogress::setTestHook([&, at](int position, int of) {
             total = of;
             lockedWhileRunning = lockedWhileRunning && p.dateToEdit.isReadOnly() && !p.departmentEdit.IsEditable()
                 && !p.projectEdit.IsEditable() && !p.itemEdit.IsEditable() && !p.itemTypeEdit.IsEditable()
@@ -216,7 +218,7 @@ TEST_F(FixAssetsReportTest, ACancelAtAnyStepShowsNothingAndTheNextRunGivesTheSam
         EXPECT_TRUE(p.itemEdit.IsEditable()) << at;
         EXPECT_TRUE(p.selectBtn.isEnabled()) << at;
         EXPECT_FALSE(p.dateToEdit.isReadOnly()) << at;
-        ReportProgress::setTestHook([](int, int) { return false; });
+        reportprogress::setTestHook([](int, int) { return false; });
         const Shown again = run(p);
         ASSERT_EQ(again.windows, 1) << at;
         EXPECT_EQ(again.body, reference) << at;

@@ -8,6 +8,9 @@
 #include "ui/messages.h"
 #include "ui/period.h"
 #include "ui/reportdlg.h"
+#include "ui/reportprogress_fortests.h"
+#include "shell/columnbuttons_fortests.h"
+#include "core/periodpresets_fortests.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -167,7 +170,7 @@ TEST_F(LedgerPanelTest, ASecondRunWhileTheFirstPollsIsIgnored)
     p.dateFromEdit.SetData(QDate(2015, 1, 1));
     p.dateToEdit.SetData(QDate(2015, 1, 31));
     int nested = 0;
-    ReportProgress::setTestHook([&](int position, int) {
+    reportprogress::setTestHook([&](int position, int) {
         if (position == 2) {
             ++nested;
             ctrlEnter(&p.dateToEdit); // reaches the panel while the run polls
@@ -189,7 +192,7 @@ TEST_F(LedgerPanelTest, ACancelledRunShowsNothingButKeepsItsSettings)
         LedgerReport p;
         p.dateFromEdit.SetData(QDate(2015, 1, 1));
         p.dateToEdit.SetData(QDate(2015, 1, 31));
-        ReportProgress::setTestHook([](int position, int) { return position >= 4; });
+        reportprogress::setTestHook([](int position, int) { return position >= 4; });
         Shown shown;
         closeReportWhenShown(&p, shown);
         p.frame().Run();

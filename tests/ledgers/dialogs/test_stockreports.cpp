@@ -15,6 +15,9 @@
 #include "ui/combo.h"
 #include "ui/messages.h"
 #include "ui/period.h"
+#include "ui/reportprogress_fortests.h"
+#include "shell/columnbuttons_fortests.h"
+#include "core/periodpresets_fortests.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -466,7 +469,7 @@ TEST_F(StockReportTest, ACancelledRunShowsNothingAndTheNextRunGivesTheSameFigure
         const QString first = shown.body;
         EXPECT_TRUE(first.contains(kKaupRow)) << first.toStdString();
         for (int cancelAt = 1; cancelAt <= panel.steps; ++cancelAt) {
-            ReportProgress::setTestHook([cancelAt](int position, int) { return position >= cancelAt; });
+            reportprogress::setTestHook([cancelAt](int position, int) { return position >= cancelAt; });
             panel.frame.Run();
             EXPECT_EQ(shown.windows, 1) << cancelAt;
             EXPECT_FALSE(panel.frame.isRunning());
@@ -477,7 +480,7 @@ TEST_F(StockReportTest, ACancelledRunShowsNothingAndTheNextRunGivesTheSameFigure
             ASSERT_TRUE(q.next());
             EXPECT_EQ(q.value(0).toInt(), 0) << cancelAt;
 
-            ReportProgress::setTestHook([](int, int) { return false; });
+            reportprogress::setTestHook([](int, int) { return false; });
             panel.frame.Run();
             ASSERT_EQ(shown.windows, 2) << cancelAt;
             EXPECT_EQ(shown.body, first) << cancelAt;

@@ -18,6 +18,7 @@
 #include "ui/dropdowntest.h"
 #include "ui/keptplacement.h"
 #include "ui/lookups.h"
+#include "shell/columnbuttons_fortests.h"
 
 #include <QFile>
 #include <QHeaderView>

@@ -11,6 +11,7 @@
 #include "masterdata/dialogs/itemdlg.h"
 #include "masterdata/dialogs/taxdlg.h"
 #include "masterdata/listrules.h"
+#include "masterdata/dialogs/listeditor_fortests.h"
 
 #include <sqlite3.h>
 #include <tuple>
@@ -590,8 +591,8 @@ TEST_P(EditorReadsAhead, ItsCodesAreReadOnceItIdles)
     const EditorCodes &e = GetParam();
     std::unique_ptr<ListEditor> dlg = e.make();
     dlg->show();
-    EXPECT_TRUE(dlg->ReadingCodes());
-    for (int step = 0; dlg->ReadingCodes(); ++step) {
+    EXPECT_TRUE(readingCodes(*dlg));
+    for (int step = 0; readingCodes(*dlg); ++step) {
         ASSERT_LT(step, 100000);
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }

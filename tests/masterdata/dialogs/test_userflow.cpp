@@ -11,6 +11,7 @@
 #include "ui/help.h"
 #include "ui/lookups.h"
 #include "ui/ontop.h"
+#include "shell/columnbuttons_fortests.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -9,6 +9,7 @@
 #include "payments/paymentstore.h"
 #include "../../shell/companyfixture.h"
 #include "ui/period.h"
+#include "core/periodpresets_fortests.h"
 
 #include <QDate>
 #include <QStringList>

@@ -25,6 +25,8 @@
 #include "ui/keptplacement.h"
 #include "ui/uitest.h"
 #include "support/dbtexts.h"
+#include "shell/columnbuttons_fortests.h"
+#include "payments/dialogs/paydocdlg_fortests.h"
 
 #include <QApplication>
 #include <QSet>
@@ -37,8 +39,8 @@ namespace {
 
 // The picker's answer: what the user does in it, and how it ends.
 struct Picker {
-    explicit Picker(std::function<int(PaymentListDlg &)> run) { PayDocDlg::setPickerRunner(std::move(run)); }
-    ~Picker() { PayDocDlg::setPickerRunner({}); }
+    explicit Picker(std::function<int(PaymentListDlg &)> run) { paydocdlg::setPickerRunner(std::move(run)); }
+    ~Picker() { paydocdlg::setPickerRunner({}); }
 };
 
 QStringList listed(PaymentListDlg &p)
@@ -236,7 +238,7 @@ TEST_F(PayWidgets, SettlementOnlyWhenSaved)
         dlg.DeleteRow();
         {
             Picker p(pick60({QStringLiteral("A-1 100,00")}));
-            PayDocDlg::setPickerRunner([](PaymentListDlg &pl) {
+            paydocdlg::setPickerRunner([](PaymentListDlg &pl) {
                 EXPECT_EQ(listed(pl), QStringList{QStringLiteral("A-1 100,00")});
                 return IDCANCEL;
             });

@@ -9,6 +9,7 @@
 #include "ui/lookups.h"
 #include "ui/messages.h"
 #include "ui/uitest.h"
+#include "payments/dialogs/paydocdlg_fortests.h"
 
 #include <QApplication>
 #include <QTest>
@@ -100,13 +101,13 @@ TEST_F(TypedFigures, PaymentClientTakesTheCode)
     QTest::keyClick(&dlg.clientEdit, Qt::Key_Tab);
     EXPECT_EQ(dlg.clientEdit.text(), QStringLiteral("Tarnija Kaks OÜ"));
     QStringList offered;
-    PayDocDlg::setPickerRunner([&offered](PaymentListDlg &p) {
+    paydocdlg::setPickerRunner([&offered](PaymentListDlg &p) {
         for (const OpenInvoice &inv : p.Invoices())
             offered << inv.DOCNO.toString();
         return IDCANCEL;
     });
     dlg.PickInvoices();
-    PayDocDlg::setPickerRunner({});
+    paydocdlg::setPickerRunner({});
     EXPECT_EQ(offered, QStringList{QStringLiteral("K-1")});
     EXPECT_EQ(boxes.count(), 0) << boxes.texts().join(QLatin1Char('|')).toStdString();
 }

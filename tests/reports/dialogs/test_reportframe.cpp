@@ -9,6 +9,8 @@
 #include "ui/period.h"
 #include "ui/progresstest.h"
 #include "ui/reportdlg.h"
+#include "ui/reportprogress_fortests.h"
+#include "core/periodpresets_fortests.h"
 
 #include <QTest>
 #include <QTimer>
@@ -95,11 +97,11 @@ protected:
     void SetUp() override
     {
         ParamsLocal().clear();
-        ReportProgress::setTestHook([](int, int) { return false; });
+        reportprogress::setTestHook([](int, int) { return false; });
     }
     void TearDown() override
     {
-        ReportProgress::setTestHook({});
+        reportprogress::setTestHook({});
         ParamsLocal().clear();
         PeriodPresets::setClock({});
     }
@@ -230,14 +232,14 @@ TEST_F(ReportFrameTest, InputsAreLockedDuringTheRunAndEveryWayOutCleansUp)
 TEST_F(ReportFrameTest, ACancelledRunShowsNothingAndTheNextRunStartsEmpty)
 {
     FramePanel p;
-    ReportProgress::setTestHook([](int position, int) { return position == 2; });
+    reportprogress::setTestHook([](int position, int) { return position == 2; });
     closeReportWhenShown(p);
     p.m_frame.Run();
     EXPECT_EQ(p.builds, 1);
     EXPECT_EQ(p.scratchRows(), 0);
     EXPECT_TRUE(p.body.isEmpty()); // no report window was shown
 
-    ReportProgress::setTestHook([](int, int) { return false; });
+    reportprogress::setTestHook([](int, int) { return false; });
     closeReportWhenShown(p);
     p.m_frame.Run();
     EXPECT_EQ(p.rowsAtStart, 0);
@@ -249,7 +251,7 @@ TEST_F(ReportFrameTest, ACancelledRunShowsNothingAndTheNextRunStartsEmpty)
 // report window shows.
 TEST_F(ReportFrameTest, TheRunsProgressWindowIsTitledAndCentredOverThePanel)
 {
-    ReportProgress::setTestHook({});
+    reportprogress::setTestHook({});
     const ProgressShownAtOnce atOnce;
     FramePanel p;
     p.setGeometry(80, 50, 760, 520);
@@ -267,7 +269,7 @@ TEST_F(ReportFrameTest, TheRunsProgressWindowIsTitledAndCentredOverThePanel)
 // goes on under a new one.
 TEST_F(ReportFrameTest, ABoxClosesTheRunsWindowAndTheRunGoesOnUnderANewOne)
 {
-    ReportProgress::setTestHook({});
+    reportprogress::setTestHook({});
     const ProgressShownAtOnce atOnce;
     QWidget over;
     over.setGeometry(80, 50, 600, 400);
@@ -292,7 +294,7 @@ TEST_F(ReportFrameTest, ProgressCountsStepsAndACancelSticks)
 {
     ReportProgress progress;
     QList<int> seen;
-    ReportProgress::setTestHook([&](int position, int total) {
+    reportprogress::setTestHook([&](int position, int total) {
         seen << position * 10 + total;
         return position == 2;
     });

@@ -8,6 +8,8 @@
 #include "ui/period.h"
 #include "ui/report.h"
 #include "ui/reportdlg.h"
+#include "ui/reportprogress_fortests.h"
+#include "core/periodpresets_fortests.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -24,7 +26,7 @@ protected:
     {
         DocCompanyTest::SetUp();
         ParamsLocal().clear();
-        ReportProgress::setTestHook([](int, int) { return false; });
+        reportprogress::setTestHook([](int, int) { return false; });
         PeriodPresets::setClock([] { return QDate(2015, 6, 15); });
 
         TradeDocument sale = newDoc("A", "OSTJA", "1200", "A-1");
@@ -42,7 +44,7 @@ protected:
     }
     void TearDown() override
     {
-        ReportProgress::setTestHook({});
+        reportprogress::setTestHook({});
         PeriodPresets::setClock({});
         ParamsLocal().clear();
         DocCompanyTest::TearDown();

@@ -13,6 +13,7 @@
 #include "stock/dialogs/stockactions.h"
 #include "ui/messages.h"
 #include "ui/period.h"
+#include "core/periodpresets_fortests.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -13,6 +13,7 @@
 #include "ui/period.h"
 #include "ui/reportdlg.h"
 #include "ui/readablefigures.h"
+#include "core/periodpresets_fortests.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,0 +1,7 @@
+#pragma once
+
+// What the tests ask of the column buttons (shell/columnbuttons.h); the
+// program itself asks none of it.
+
+// Takes every handler set away.
+void clearColumnHandlers();
