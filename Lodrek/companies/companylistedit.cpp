@@ -163,11 +163,15 @@ bool copyFileTo(const QString &from, const QString &to, QString *failure, const 
 // the names of its side files (takenCompanyName). *failure: the name found
 // taken, the copy's failure, or a change left in the source that did not
 // settle. The check of the source and the copy show their progress in one
-// window, whose cancel sets *cancelled and leaves nothing made.
-bool copyCompanyFile(const QString &from, const QString &to, const TaskIo &io, QString *failure, bool *cancelled)
+// window, whose cancel sets *cancelled and leaves nothing made. True with
+// *codesRewritten set when the copy's codes were brought to the program's
+// spelling.
+bool copyCompanyFile(const QString &from, const QString &to, const TaskIo &io, QString *failure, bool *cancelled,
+                     bool *codesRewritten)
 {
     failure->clear();
     *cancelled = false;
+    *codesRewritten = false;
     if (const QString taken = takenCompanyName(to); !taken.isEmpty()) {
         *failure = fileWriteFailure(taken, EEXIST);
         return false;
@@ -242,7 +246,8 @@ bool copyCompanyFile(const QString &from, const QString &to, const TaskIo &io, Q
         }
         return false;
     }
-    if (const ProgramForm brought = bringBooksToProgramForm(staged, true); brought.refused()) {
+    const ProgramForm brought = bringBooksToProgramForm(staged, true);
+    if (brought.refused()) {
         *failure = programFormFailure(QString(), to, brought);
         return false;
     }
@@ -250,6 +255,7 @@ bool copyCompanyFile(const QString &from, const QString &to, const TaskIo &io, Q
         return false;
     // The copy mended and checked again in the task's own folder.
     markMadeBooks(to, true);
+    *codesRewritten = brought.rewritten;
     return true;
 }
 
@@ -343,7 +349,8 @@ CompanyListEdit::SaveResult CompanyListEdit::save(const TaskIo &io)
                     continue;
                 }
                 bool cancelled = false;
-                if (!copyCompanyFile(row.templateFile, row.file, io, &failure, &cancelled)) {
+                bool codesRewritten = false;
+                if (!copyCompanyFile(row.templateFile, row.file, io, &failure, &cancelled, &codesRewritten)) {
                     // Stopped by the user: the row goes with nothing made.
                     if (cancelled) {
                         result.removed << index;
@@ -354,6 +361,8 @@ CompanyListEdit::SaveResult CompanyListEdit::save(const TaskIo &io)
                     continue;
                 }
                 ours << row.file;
+                if (codesRewritten)
+                    result.warnings << codesRewrittenText(row.name, row.file);
             }
             row.status = Stored;
             row.templateFile.clear();

@@ -62,7 +62,9 @@ public:
     // rows whose files stayed). The warnings are in order.
     // Each copy (the check of its source as whole books, then the bytes)
     // shows its progress through io with a cancel: a copy cancelled leaves
-    // no file and its row goes (in removed), without a word.
+    // no file and its row goes (in removed), without a word. A copy whose
+    // codes were brought to the program's spelling on the way is said once
+    // among the warnings, naming the new company (codesRewrittenText).
     struct SaveResult {
         QStringList warnings;
         bool listWritten = false;

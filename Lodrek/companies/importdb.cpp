@@ -8,6 +8,7 @@
 #include "companies/stagedbooks.h"
 #include "companies/unfinishedbooks.h"
 #include "companies/zipreader.h"
+#include "companies/programform.h"
 #include "data/filefacts.h"
 #include "data/filekind.h"
 #include "data/globals.h"
@@ -324,7 +325,8 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
     if (!incoming.ok())
         return unchanged(io, incoming.error);
     QSet<QString> listed;
-    QSet<QString> checkedWhole; // the books staged and checked whole
+    QSet<QString> checkedWhole;   // the books staged and checked whole
+    QSet<QString> codesRewritten; // and of those, the books whose codes were rewritten
     for (const CompanyEntry &e : incoming.entries) {
         if (!e.file.isEmpty() && !isCompanyFileName(e.file))
             return unchanged(io, companytext::unsafeName(e.file));
@@ -347,6 +349,8 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
         const StagingRefusal refusal = stageCompanyFile(zip, name, staging.path(), io, books);
         if (refusal.whole)
             checkedWhole.insert(name);
+        if (refusal.codesRewritten)
+            codesRewritten.insert(name);
         if (!refusal.refused())
             continue;
         if (books || refusal.cancelled)
@@ -548,6 +552,12 @@ ImportResult ImportFromArchive(const QString &archive, const TaskIo &io)
     // the companies' own files are written.
     for (const QString &file : std::as_const(madeBooks))
         markMadeBooks(file, checkedWhole.contains(placeOf.key(file, file)));
-    io.info(QStringLiteral("Andmebaasid varukoopiast imporditud"));
+    // Said once of each books whose codes were rewritten, by the first
+    // company the list names them for and the file they now have.
+    QStringList told{QStringLiteral("Andmebaasid varukoopiast imporditud")};
+    for (const CompanyEntry &e : incoming.entries)
+        if (codesRewritten.remove(e.file))
+            told << codesRewrittenText(e.name, named ? e.file : placeOf.value(e.file, e.file));
+    io.info(told.join(u'\n'));
     return ImportResult::Imported;
 }

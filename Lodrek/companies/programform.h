@@ -35,7 +35,8 @@ ProgramForm bringBooksToProgramForm(const QString &file, bool write);
 // (the company name, or the file alone when name is "").
 QString codeClashText(const QString &name, const QString &file, const CodeClash &clash);
 // What the user is told once of the books of the company name whose codes
-// were brought to the program's spelling as they opened.
+// were brought to the program's spelling as they opened or came in (by a
+// restore, an import, "Koopia" or "Lisa").
 QString codesRewrittenText(const QString &name, const QString &file);
 // What a refusal of form says, for the books of name in file: the clash,
 // or the failure to write them (a disk with no room named by its folder).

@@ -5,6 +5,7 @@
 #include "companies/companylist.h"
 #include "companies/companylistedit.h"
 #include "companies/journals.h"
+#include "companies/programform.h"
 #include "companies/stagedbooks.h"
 #include "companies/zipreader.h"
 #include "data/globals.h"
@@ -34,8 +35,11 @@ enum class Restored {
 // is about to take its place. Failed, told with headline (the message of the
 // file file) or the restore's message naming the entry at fault, when file
 // stays as it was; Stopped, file as it was, once the staging folder is gone.
-Restored restoreCompany(ZipReader &zip, const QString &file, const QString &headline, const TaskIo &io)
+// Done with *codesRewritten set when the books' codes were brought to the
+// program's spelling on the way (stageCompanyFile).
+Restored restoreCompany(ZipReader &zip, const QString &file, const QString &headline, const TaskIo &io, bool *codesRewritten)
 {
+    *codesRewritten = false;
     QTemporaryDir staging(stagingPattern());
     if (!staging.isValid()) {
         io.warn(withWriteFailure(headline, stagingFailure()));
@@ -53,6 +57,7 @@ Restored restoreCompany(ZipReader &zip, const QString &file, const QString &head
             staging.filePath(file), file, io, archivetext::restoring(),
             [&file, &failure] { return clearJournals(file, &failure); }, &failure)) {
         markMadeBooks(file, staged.whole);
+        *codesRewritten = staged.codesRewritten;
         return Restored::Done;
     }
     // Only a stop leaves no reason.
@@ -89,6 +94,22 @@ bool openArchive(ZipReader &zip, const QString &archive, const std::function<boo
     return false;
 }
 
+// The name of the company the company list gives file, "" when none does.
+QString listedCompanyName(const QString &file)
+{
+    for (const CompanyEntry &e : readCompanyList().entries)
+        if (e.file == file)
+            return e.name;
+    return {};
+}
+
+// text, and below it what the user is told once of the restored books whose
+// codes were brought to the program's spelling.
+QString withRewrittenCodes(const QString &text, const QStringList &rewritten)
+{
+    return rewritten.isEmpty() ? text : (QStringList{text} + rewritten).join(u'\n');
+}
+
 } // namespace
 
 void RestoreTask::ReadCompanyList()
@@ -117,6 +138,7 @@ void RestoreTask::RestoreAll(const QString &archive)
     // Each file once, with every entry of it and of its side files.
     QSet<QString> done;
     bool stopped = false;
+    QStringList rewritten; // said of the books whose codes were rewritten
     for (const ZipReader::Entry &entry : zip.entries()) {
         if (stopped)
             break;
@@ -141,8 +163,11 @@ void RestoreTask::RestoreAll(const QString &archive)
             m_io.warn(companytext::unsafeName(file));
             continue;
         }
-        const Restored outcome = restoreCompany(zip, file, archivetext::restoreFailed(entry.name), m_io);
+        bool codesRewritten = false;
+        const Restored outcome = restoreCompany(zip, file, archivetext::restoreFailed(entry.name), m_io, &codesRewritten);
         stopped = outcome == Restored::Stopped;
+        if (codesRewritten)
+            rewritten << codesRewrittenText(named.first()->name, file);
         for (Company *c : std::as_const(named))
             c->restored = outcome == Restored::Done;
     }
@@ -159,14 +184,19 @@ void RestoreTask::RestoreAll(const QString &archive)
             m_io.warn(archivetext::notInArchive(c.file));
         restored += c.restored ? 1 : 0;
     }
-    if (!reopened)
+    // Books rewritten are restored ones, said once with them; also when
+    // the open company did not open again.
+    if (!reopened) {
+        if (!rewritten.isEmpty())
+            m_io.info(rewritten.join(u'\n'));
         return;
+    }
     if (stopped)
         m_io.info(archivetext::restoreStopped());
     if (restored == m_companies.size())
-        m_io.info(QStringLiteral("Andmebaasid varukoopiast taastatud"));
+        m_io.info(withRewrittenCodes(QStringLiteral("Andmebaasid varukoopiast taastatud"), rewritten));
     else if (restored > 0)
-        m_io.info(QStringLiteral("Mõned andmebaasid varukoopiast taastatud"));
+        m_io.info(withRewrittenCodes(QStringLiteral("Mõned andmebaasid varukoopiast taastatud"), rewritten));
 }
 
 bool RestoreTask::RestoreOne(const QString &archive, const QString &file)
@@ -187,13 +217,19 @@ bool RestoreTask::RestoreOne(const QString &archive, const QString &file)
     const bool found = !file.isEmpty()
         && std::any_of(zip.entries().cbegin(), zip.entries().cend(),
                        [&file](const ZipReader::Entry &e) { return e.fileName() == file; });
-    const Restored outcome = found ? restoreCompany(zip, file, archivetext::restoreFailed(), m_io) : Restored::Failed;
+    bool codesRewritten = false;
+    const Restored outcome =
+        found ? restoreCompany(zip, file, archivetext::restoreFailed(), m_io, &codesRewritten) : Restored::Failed;
     zip.close();
+    const QStringList rewritten = codesRewritten ? QStringList{codesRewrittenText(listedCompanyName(file), file)} : QStringList();
 
-    if (current && m_io.reopenCompany && !m_io.reopenCompany(true))
+    if (current && m_io.reopenCompany && !m_io.reopenCompany(true)) {
+        if (codesRewritten)
+            m_io.info(rewritten.constFirst());
         return false;
+    }
     if (outcome == Restored::Done)
-        m_io.info(QStringLiteral("Andmebaas varukoopiast taastatud"));
+        m_io.info(withRewrittenCodes(QStringLiteral("Andmebaas varukoopiast taastatud"), rewritten));
     else if (outcome == Restored::Stopped)
         m_io.info(archivetext::restoreStopped());
     else if (!found)

@@ -75,7 +75,7 @@ StagingRefusal stageCompanyFile(ZipReader &zip, const QString &file, const QStri
     if (status == 0) {
         const ProgramForm form = bringBooksToProgramForm(staged, true);
         if (!form.refused())
-            return {QString(), QString(), false, true};
+            return {QString(), QString(), false, true, form.rewritten};
         return {file, programFormFailure(QString(), file, form)};
     }
     // A rebuild short of room names the disk of the books' folder, not the archive.

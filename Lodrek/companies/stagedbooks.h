@@ -40,6 +40,10 @@ struct StagingRefusal {
     // Books staged and checked whole there, nothing written to them since
     // (markMadeBooks, companies/booksmark.h).
     bool whole = false;
+    // Whole books whose codes were brought to the program's spelling there:
+    // the way in says so once, naming the company (codesRewrittenText,
+    // companies/programform.h).
+    bool codesRewritten = false;
     bool refused() const { return !entry.isEmpty(); }
 };
 

@@ -58,4 +58,10 @@ struct CodeSpelling {
 // data/sidefiles.h) and tells whether it would. Books holding a code that
 // would then be twice in one list (codeLists) are left as they were: the
 // clash is told. Plain ASCII is its own spelling and is not converted.
+// Whether any code is to be rewritten is found through the indexes of the
+// code columns that have one (a seek for each distinct code, not a read of
+// the table), so the answer is exact for books whose indexes are whole
+// (books judged whole or rebuilt); the columns no index holds are read
+// through their table. Books found in the program's spelling are not
+// written.
 CodeSpelling spellBooksCodes(const QString &file, bool write);

@@ -1309,9 +1309,9 @@ protected:
 } // namespace
 
 // Books from elsewhere come in by every way with every code in the
-// program's spelling, their names as stored; the first opening of books
-// another program wrote so brings them to it too, said once naming the
-// company, and they are then known whole.
+// program's spelling, their names as stored, said once naming the company;
+// the first opening of books another program wrote so brings them to it
+// too, said once naming the company, and they are then known whole.
 TEST_F(CodeSpellingWays, BooksFromElsewhereComeInWithTheirCodesInOneSpelling)
 {
     const QString decomposedCodes =
@@ -1329,6 +1329,15 @@ TEST_F(CodeSpellingWays, BooksFromElsewhereComeInWithTheirCodesInOneSpelling)
         for (const QString &text : told)
             EXPECT_FALSE(text.contains(QStringLiteral("ei saanud"))) << text.toStdString();
         const QString made = way.copy ? listedCompanyFile(4) : db(1);
+        // Said once, naming the company whose books they are now, by every
+        // way: the restore's reopening of the company says nothing more.
+        const QString said = codesRewrittenText(way.copy ? QStringLiteral("Delta") : QStringLiteral("Alfa"), made);
+        const QString codes = QStringLiteral("koodid olid kirjutatud teise programmi kujul");
+        EXPECT_EQ(std::count_if(told.cbegin(), told.cend(), [&](const QString &t) { return t.count(codes) > 0; }), 1)
+            << told.join(u'\n').toStdString();
+        EXPECT_TRUE(std::any_of(told.cbegin(), told.cend(), [&](const QString &t) {
+            return t.count(codes) == 1 && t.contains(said);
+        })) << told.join(u'\n').toStdString();
         EXPECT_EQ(scalarOf(made, decomposedCodes).toInt(), 0);
         EXPECT_EQ(scalarOf(made, composedCodes).toInt(), 3);
         EXPECT_EQ(scalarOf(made, names).toInt(), 1);
