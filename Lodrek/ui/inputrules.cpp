@@ -1187,7 +1187,7 @@ int inputrules::dropKeysTypedDuringWork()
     return dropped;
 }
 
-bool inputrules::atRest() { return state().settled && state().waiting.isEmpty(); }
+bool inputrules::atRest() { return state().settled && state().waiting.isEmpty() && !windowsystem::holdsTheKeyboard(); }
 
 int inputrules::refusalsSignalled() { return state().refusals; }
 

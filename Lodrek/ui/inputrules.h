@@ -99,8 +99,9 @@
 //   keys typed while a press on the program's windows is held wait for it.
 //   A window that closes with the keyboard hands it to the window under it,
 //   which takes it back from a window manager that parks it on a window of
-//   its own. The program asks the window system for its own windows' input
-//   only.
+//   its own; the program holds the keyboard until the window manager has
+//   dealt with the closing, so that a key typed meanwhile is the program's.
+//   The program asks the window system for its own windows' input only.
 // - What is left waiting when the program ends is said in one message
 //   (sayInputsLeftAtEnd): the inputs counted unused above.
 // - Only the panel on top acts: a late click or a queued call that reaches a

@@ -11,7 +11,8 @@ namespace inputrules {
 // input, close boxes waiting their turn.
 int inputsWaiting();
 // Whether the program has finished what the user's last input set in
-// motion, and nothing waits.
+// motion (the window manager done with a window it closed), and nothing
+// waits.
 bool atRest();
 // Whether the user's input to window is held now: a run holds it.
 bool inputHeld(const QWidget *window);

@@ -9,6 +9,8 @@ void inputrules::windowsystem::watch(QWindow *) {}
 
 QWindow *inputrules::windowsystem::windowWithTheKeyboard() { return nullptr; }
 
+bool inputrules::windowsystem::holdsTheKeyboard() { return false; }
+
 QString inputrules::windowsystem::partLackingUnder(const QString &platform)
 {
     if (platform != QLatin1String("xcb"))

@@ -4,7 +4,8 @@
 // behind one seam: the input rules (ui/inputrules.cpp) call the first part,
 // and the window system's part calls the second. Under X11
 // (inputrules_x11.cpp, built where the X11 libraries are found) a window
-// that closes hands the keyboard on, a key the server sent to a window gone
+// that closes hands the keyboard on (the program holds it while the window
+// manager deals with the closing), a key the server sent to a window gone
 // is the window on top's, and a click the window manager holds is awaited,
 // each from what the server tells of the program's own windows only;
 // elsewhere (inputrules_nox11.cpp) the window system does all that itself.
@@ -24,6 +25,10 @@ void watch(QWindow *window);
 // The program's window the window system sends the keys to now, showing;
 // null where it sends them to none of them, or cannot say.
 QWindow *windowWithTheKeyboard();
+// Whether the program holds the keyboard now, as the window manager deals
+// with a window of the program's that closed: the keys typed meanwhile are
+// the program's, wherever the window manager puts the keyboard.
+bool holdsTheKeyboard();
 // What the user is told once at the start under the window system Qt names
 // platform ("xcb", "wayland"): under X11 by the build without the X11 part,
 // which the program then needs, that it lacks it; else "".

@@ -9,6 +9,7 @@
 #include <QtGui/qguiapplication_platform.h>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <qpa/qplatformnativeinterface.h>
@@ -270,21 +271,52 @@ private:
 // before the window system hides it: the keys after go straight there, and
 // the window manager, seeing the keyboard moved, has none to give back.
 // Where the window manager takes it all the same, the window on top takes
-// it back at once. A key typed while the window manager's window had it was
-// typed into a window not the program's: the program never reads it.
+// it back at once.
+//
+// Meanwhile the keys typed go on: the program holds the keyboard (a grab on
+// the window under the one closing) from the closing until the window
+// manager has dealt with it, so that a key typed while the window manager
+// parks the keyboard on a window of its own comes to the program's window
+// on top, not to the window manager's; a key for a window of the program
+// goes to it as ever. The window manager tells when it has dealt with the
+// closing: asked after it for the frame of a window of the program's never
+// shown (a request it answers in its turn, once it has handled what came
+// before), it answers once it has moved the keyboard for the closing. The
+// program lets go then, as the user acts (a click, the pointer off its
+// windows), as another program's window gets the keyboard, after kHoldMs
+// at most (an answer that does not come), and the server lets go as the
+// window held hides or the program ends.
 class KeyboardHandOver : public QObject, public QAbstractNativeEventFilter {
 public:
     bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
     {
-        if (type != "xcb_generic_event_t" || m_takesBack == 0)
+        if (type != "xcb_generic_event_t")
             return false;
         auto *event = static_cast<xcb_generic_event_t *>(message);
-        if ((event->response_type & 0x7f) == XCB_FOCUS_OUT)
-            takeBack(*reinterpret_cast<xcb_focus_out_event_t *>(event));
-        return false;
+        switch (event->response_type & 0x7f) {
+        case XCB_FOCUS_OUT:
+            if (m_takesBack > 0 || m_holds)
+                takeBack(*reinterpret_cast<xcb_focus_out_event_t *>(event));
+            return false;
+        case XCB_PROPERTY_NOTIFY: {
+            const auto *property = reinterpret_cast<xcb_property_notify_event_t *>(event);
+            if (m_asked > 0 && m_marker != XCB_NONE && property->window == m_marker && property->atom == m_frameExtents
+                && --m_asked == 0)
+                letGo(TakeBack::Yes);
+            return false;
+        }
+        default:
+            return false;
+        }
     }
 
-    void userActs() { m_takesBack = 0; }
+    bool holds() const { return m_holds; }
+
+    void userActs()
+    {
+        m_takesBack = 0;
+        letGo(TakeBack::No);
+    }
 
     // Qt takes a window's losing the keyboard as the program's losing it
     // unless the keyboard comes back within a moment; a keyboard that came
@@ -315,10 +347,24 @@ public:
         });
     }
 
+protected:
+    void timerEvent(QTimerEvent *e) override
+    {
+        if (e->timerId() != m_holdLimit.timerId())
+            return QObject::timerEvent(e);
+        // The answers are not coming.
+        m_asked = 0;
+        letGo(TakeBack::Yes);
+    }
+
 private:
     static constexpr const char *kWatched = "lodrekKeyboardHandedOn";
     // A window manager that keeps taking the keyboard is let have it.
     static constexpr int kTakesBack = 3;
+    // The longest the program holds the keyboard for a window manager's
+    // answer.
+    static constexpr int kHoldMs = 2000;
+    enum class TakeBack { No, Yes };
 
     // A window of the program lost the keyboard: when the program had
     // handed it on and the user has not acted since, and it went to no
@@ -337,8 +383,11 @@ private:
             return;
         if (anotherProgramsWindow(c, *focus)) {
             m_takesBack = 0;
+            letGo(TakeBack::No);
             return;
         }
+        if (m_takesBack == 0)
+            return;
         --m_takesBack;
         setKeyboard(c, top);
     }
@@ -404,20 +453,129 @@ private:
         // (openbox parks it on a window of its own before it gives it on,
         // and may not give it on).
         m_takesBack = kTakesBack;
+        if (under)
+            hold(c, under);
+    }
+
+    // Holds the keyboard on window, which shows, until the window manager
+    // has dealt with what the program asked of it so far.
+    void hold(xcb_connection_t *c, QWindow *window)
+    {
+        if (!canAskTheWindowManager(c))
+            return;
+        const std::unique_ptr<xcb_grab_keyboard_reply_t, decltype(&std::free)> grab(
+            xcb_grab_keyboard_reply(c,
+                                    xcb_grab_keyboard(c, 1, xcb_window_t(window->winId()), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
+                                                      XCB_GRAB_MODE_ASYNC),
+                                    nullptr),
+            &std::free);
+        if (!grab || grab->status != XCB_GRAB_STATUS_SUCCESS)
+            return;
+        m_holds = true;
+        m_holdLimit.start(kHoldMs, this);
+        // Once the window system has hidden the window closing: the
+        // question comes to the window manager after the closing.
+        QMetaObject::invokeMethod(
+            this, [this] { askWindowManager(); }, Qt::QueuedConnection);
+    }
+
+    // Whether the window manager answers a question on a frame (then the
+    // window it is asked of is made): else the program holds nothing, as it
+    // could not tell when to let go.
+    bool canAskTheWindowManager(xcb_connection_t *c)
+    {
+        if (m_marker != XCB_NONE)
+            return true;
+        const xcb_atom_t supported = atom(c, "_NET_SUPPORTED"), request = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> property(
+            xcb_get_property_reply(c, xcb_get_property(c, 0, root, supported, XCB_ATOM_ATOM, 0, 4096), nullptr), &std::free);
+        if (!property || request == XCB_NONE || property->format != 32)
+            return false;
+        const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(property.get()));
+        const int count = xcb_get_property_value_length(property.get()) / int(sizeof(xcb_atom_t));
+        if (std::find(atoms, atoms + count, request) == atoms + count)
+            return false;
+        m_frameExtents = atom(c, "_NET_FRAME_EXTENTS");
+        if (m_frameExtents == XCB_NONE)
+            return false;
+        // Never shown, and so never the window manager's to manage.
+        m_request = request;
+        m_marker = xcb_generate_id(c);
+        const quint32 events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, m_marker, root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+        return true;
+    }
+
+    void askWindowManager()
+    {
+        xcb_connection_t *c = x11Connection();
+        if (!c || !m_holds)
+            return;
+        xcb_client_message_event_t ask{};
+        ask.response_type = XCB_CLIENT_MESSAGE;
+        ask.format = 32;
+        ask.window = m_marker;
+        ask.type = m_request;
+        xcb_send_event(c, 0, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&ask));
+        xcb_flush(c);
+        ++m_asked;
+    }
+
+    // Lets the keyboard go; with takeBack, one the window manager left on a
+    // window of its own goes to the window on top first.
+    void letGo(TakeBack takeBack)
+    {
+        m_holdLimit.stop();
+        if (!m_holds)
+            return;
+        m_holds = false;
+        xcb_connection_t *c = x11Connection();
+        if (!c)
+            return;
+        if (takeBack == TakeBack::Yes)
+            if (QWindow *top = inputrules::windowsystem::windowOnTop()) {
+                const std::optional<xcb_window_t> focus = serversKeyboard(c);
+                if (focus && !isProgramsWindow(*focus) && !anotherProgramsWindow(c, *focus))
+                    setKeyboard(c, top);
+            }
+        xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+        xcb_flush(c);
+    }
+
+    static xcb_atom_t atom(xcb_connection_t *c, const char *name)
+    {
+        const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(std::strlen(name)), name), nullptr), &std::free);
+        return reply ? reply->atom : XCB_NONE;
     }
 
     int m_takesBack = 0;
+    // The program holds the keyboard until the window manager has answered
+    // every question asked (m_asked not answered yet): a change of
+    // m_frameExtents on m_marker, asked with m_request.
+    bool m_holds = false;
+    int m_asked = 0;
+    xcb_window_t m_marker = XCB_NONE;
+    xcb_atom_t m_frameExtents = XCB_NONE;
+    xcb_atom_t m_request = XCB_NONE;
+    QBasicTimer m_holdLimit;
 };
+
+// Made when first needed.
+KeyboardHandOver *handOverMade = nullptr;
 
 KeyboardHandOver &keyboardHandOver()
 {
-    static KeyboardHandOver *handOver = [] {
-        auto *made = new KeyboardHandOver;
-        qApp->installNativeEventFilter(made);
-        made->followTheServer();
-        return made;
-    }();
-    return *handOver;
+    if (!handOverMade) {
+        handOverMade = new KeyboardHandOver;
+        qApp->installNativeEventFilter(handOverMade);
+        handOverMade->followTheServer();
+    }
+    return *handOverMade;
 }
 
 void userActs() { keyboardHandOver().userActs(); }
@@ -437,5 +595,7 @@ void inputrules::windowsystem::start()
 void inputrules::windowsystem::watch(QWindow *window) { keyboardHandOver().watch(window); }
 
 QWindow *inputrules::windowsystem::windowWithTheKeyboard() { return windowWithTheServersKeyboard(); }
+
+bool inputrules::windowsystem::holdsTheKeyboard() { return handOverMade && handOverMade->holds(); }
 
 QString inputrules::windowsystem::partLackingUnder(const QString &) { return {}; }

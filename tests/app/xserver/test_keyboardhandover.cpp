@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
+#include <csignal>
 #include <QtGui/qguiapplication_platform.h>
 #include <cstdlib>
 #include <functional>
@@ -543,11 +544,13 @@ const KeysElsewhere kKeysElsewhere[] = {
 
 // openbox, seeing a dialog that had the keyboard go, may hold the keyboard
 // on a window of its own a while before it gives it back (the main window
-// takes it back at once): a key typed while it holds it was typed into a
-// window not the program's, as one typed into another program's window, and
-// never reaches the program; a key typed once the main window has it back
-// does, once, however soon the keyboard came back. The test moves the
-// keyboard and types before the program hears of the move.
+// takes it back at once). Once the window manager has dealt with the
+// closing (the program no longer holds the keyboard), a key typed while it
+// holds it was typed into a window not the program's, as one typed into
+// another program's window, and never reaches the program; a key typed once
+// the main window has it back does, once, however soon the keyboard came
+// back. The test moves the keyboard and types before the program hears of
+// the move.
 TEST_F(KeyboardHandOverTest, KeysTypedIntoAWindowNotTheProgramsAfterADialogClosedNeverReachIt)
 {
     OtherClient other;
@@ -582,6 +585,110 @@ TEST_F(KeyboardHandOverTest, KeysTypedIntoAWindowNotTheProgramsAfterADialogClose
         focusIns.reset();
         other.destroy(elsewhere);
         ASSERT_TRUE(QTest::qWaitFor([&] { return main->gotKeyboard() && inputrules::atRest(); }, kCapMs));
+    }
+}
+
+// The window the window manager parks the keyboard on (the one its check
+// on the root names); none where it names none.
+xcb_window_t windowManagersOwnWindow(xcb_connection_t *c)
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> check(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, root, atomNamed(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1),
+                               nullptr),
+        &std::free);
+    if (!check || xcb_get_property_value_length(check.get()) < int(sizeof(xcb_window_t)))
+        return XCB_NONE;
+    return *static_cast<const xcb_window_t *>(xcb_get_property_value(check.get()));
+}
+
+// The window manager kept from running while this lives, as a loaded
+// machine keeps it.
+class WindowManagerStopped {
+public:
+    WindowManagerStopped() : m_pid(PrivateDisplay::windowManager())
+    {
+        if (m_pid > 0 && kill(m_pid, SIGSTOP) != 0)
+            m_pid = -1;
+    }
+    ~WindowManagerStopped()
+    {
+        if (m_pid > 0)
+            kill(m_pid, SIGCONT);
+    }
+    WindowManagerStopped(const WindowManagerStopped &) = delete;
+    WindowManagerStopped &operator=(const WindowManagerStopped &) = delete;
+    bool stopped() const { return m_pid > 0; }
+
+private:
+    pid_t m_pid;
+};
+
+// Whether a client other than the program could take the keyboard (none
+// holds it); it lets it go at once.
+bool keyboardFree(xcb_connection_t *other)
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
+    const std::unique_ptr<xcb_grab_keyboard_reply_t, decltype(&std::free)> grab(
+        xcb_grab_keyboard_reply(
+            other, xcb_grab_keyboard(other, 0, root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr),
+        &std::free);
+    const bool taken = grab && grab->status == XCB_GRAB_STATUS_SUCCESS;
+    if (taken) {
+        xcb_ungrab_keyboard(other, XCB_CURRENT_TIME);
+        free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+    }
+    return taken;
+}
+
+// A question closed (by a key typed ahead, Esc, its close box, or the
+// program) while the window manager lags behind, as on a loaded machine:
+// openbox, dealing with the closing late, parks the keyboard on a window of
+// its own, and the typist types on. The program holds the keyboard from the
+// closing until the window manager has dealt with it: a key typed while the
+// keyboard is parked reaches the window under the question, once; and the
+// program lets the keyboard go after, whichever way the question closed.
+// The test parks the keyboard and types before the program reads anything
+// more, the window manager stopped meanwhile.
+TEST_F(KeyboardHandOverTest, AKeyTypedWhileTheWindowManagerParksTheKeyboardAsAQuestionClosesReachesTheWindowUnderIt)
+{
+    OtherClient other;
+    ASSERT_TRUE(other.connected()) << "no second connection to the server";
+    const xcb_window_t parking = windowManagersOwnWindow(other.connection());
+    ASSERT_NE(parking, xcb_window_t(XCB_NONE)) << "the window manager names no window of its own";
+    const auto mainId = xcb_window_t(main->widget->winId());
+    for (const Closing &closing : kClosings) {
+        SCOPED_TRACE(closing.name);
+        main->field->clear();
+        auto question = std::make_unique<Window>(main->widget, true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return question->gotKeyboard() && inputrules::atRest(); }, kCapMs))
+            << "the question did not get the keyboard";
+        Typist typist;
+        QString why;
+        ASSERT_TRUE(typist.prepare(QString::fromLocal8Bit(qgetenv("DISPLAY")), TypedKeys().text(QStringLiteral("a")), &why))
+            << qPrintable(why);
+        ASSERT_EQ(typist.strokes(), 1);
+
+        KeysReaching reaching;
+        {
+            WindowManagerStopped lagging;
+            ASSERT_TRUE(lagging.stopped()) << "the window manager could not be stopped";
+            QWidget *closed = question->widget;
+            if (closing.name == std::string("delete"))
+                question->widget = nullptr;
+            closing.close(closed);
+            other.giveTheKeyboard(parking);
+            typist.send(0);
+        }
+        question.reset();
+        Marker marker(other.connection(), mainId);
+        marker.set();
+
+        EXPECT_TRUE(QTest::qWaitFor([&] { return marker.seen() && main->gotKeyboard() && inputrules::atRest(); }, kCapMs))
+            << "inputs waiting " << inputrules::inputsWaiting() << ", the keyboard on window " << keyboardWindow();
+        EXPECT_EQ(main->field->text(), QStringLiteral("a"));
+        EXPECT_EQ(reaching.count(), 2) << "key events the server sent the program";
+        EXPECT_TRUE(keyboardFree(other.connection())) << "the program still holds the keyboard";
     }
 }
 

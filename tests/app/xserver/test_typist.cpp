@@ -357,6 +357,24 @@ TEST_F(TypistTest, FortyDepartmentsAsTypedSlowly)
         });
 }
 
+// As a keyboard types: the typist does not look at the screen, and types on
+// while the window manager moves the keyboard between the program's windows
+// (as a question closes).
+TEST_F(TypistTest, FortyDepartmentsTypedWithoutLookingAsTypedSlowly)
+{
+    sameAsSlowly(
+        ColumnButton::DepartmentList, TypedKeys(), [] { return rowKeys(40); },
+        [this](const Outcome &spaced) {
+            int right = 0;
+            for (int i = 1; i <= 40; ++i)
+                right += count(QStringLiteral("DEPARTMENT"),
+                               QStringLiteral("DEPARTMENTID = 'T%1' and NAME = 'Nimi T %1'").arg(i, 2, 10, QLatin1Char('0')))
+                    == 1;
+            std::cout << "[ rows right ] " << right << " of 40 departments, " << spaced.lost << " key events lost" << std::endl;
+        },
+        Typist::Looks::Not);
+}
+
 TEST_F(TypistTest, FifteenClientsAsTypedSlowly)
 {
     sameAsSlowly(ColumnButton::ClientList, TypedKeys(), [] { return rowKeys(15); });

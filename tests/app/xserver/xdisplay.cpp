@@ -129,11 +129,21 @@ bool framed(Display *dpy, Window window)
 
 } // namespace
 
+namespace {
+
+// The private display's window manager, one a process.
+pid_t runningManager = -1;
+
+} // namespace
+
 PrivateDisplay::~PrivateDisplay()
 {
+    runningManager = -1;
     stop(m_manager);
     stop(m_server);
 }
+
+pid_t PrivateDisplay::windowManager() { return runningManager; }
 
 QString PrivateDisplay::log(const char *file) const
 {
@@ -219,6 +229,7 @@ bool PrivateDisplay::start(QString *why)
         *why = QStringLiteral("openbox did not take the screen: %1").arg(log("openbox.log"));
         return false;
     }
+    runningManager = m_manager;
     return true;
 }
 

@@ -31,6 +31,9 @@ public:
     bool start(QString *why);
     // ":N", for DISPLAY.
     QString name() const { return QStringLiteral(":%1").arg(m_number); }
+    // The window manager's process, for a test that stops it a while (as a
+    // loaded machine keeps it from running); -1 while none runs.
+    static pid_t windowManager();
 
 private:
     QString log(const char *file) const;
