@@ -39,6 +39,19 @@ qint64 invoiceCents(double total) { return CentsOf(total); }
 
 qint64 unpaidCents(double total, qint64 paidCents) { return invoiceCents(total) - paidCents; }
 
+PayableRange payableRange(qint64 unpaidCents)
+{
+    return unpaidCents >= 0 ? PayableRange{0, unpaidCents} : PayableRange{unpaidCents, 0};
+}
+
+QString payableRefusal(qint64 amountCents, const PayableRange &range)
+{
+    if (amountCents >= range.lowCents && amountCents <= range.highCents)
+        return QString();
+    return QStringLiteral("Summa peab olema vahemikus %1 kuni %2")
+        .arg(AmountText(CentsMoney(range.lowCents)), AmountText(CentsMoney(range.highCents)));
+}
+
 sql::Expr settledInStatement(const sql::Expr &total, const sql::Expr &paidCents) { return sql::cents(total) == paidCents; }
 
 sql::Expr unpaidCentsInStatement(const sql::Expr &total, const sql::Expr &id)

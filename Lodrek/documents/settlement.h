@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QString>
 
 // The settlement of invoices: an invoice's PAYSUM is what is still unpaid of
 // it, its TOTALSUM less the SUM of every payment row that names it
@@ -28,6 +29,20 @@ qint64 unpaidCents(double total, qint64 paidCents);
 // the invoice's sum beside what is paid and left.
 qint64 invoiceCents(double total);
 inline bool isSettled(qint64 unpaidCents) { return unpaidCents == 0; }
+
+// What one payment may pay an invoice whose remainder, without that
+// payment, is unpaidCents: nothing up to the remainder, or for a negative
+// remainder (a credit note, an overpayment) the remainder up to nothing, so
+// that no payment leaves an invoice paid past its total. The invoice
+// picker's "Tasuda" and a payment row's "Summa" both take an amount so.
+struct PayableRange {
+    qint64 lowCents = 0;
+    qint64 highCents = 0;
+};
+PayableRange payableRange(qint64 unpaidCents);
+// Why amountCents is refused by range ("Summa peab olema vahemikus 0,00
+// kuni 40,00"); empty when it lies inside.
+QString payableRefusal(qint64 amountCents, const PayableRange &range);
 inline bool isSettled(double total, qint64 paidCents) { return isSettled(unpaidCents(total, paidCents)); }
 
 // The rule in a statement (its connection knows lodrek_cents, registerCentFunctions):

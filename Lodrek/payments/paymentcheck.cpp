@@ -1,9 +1,11 @@
 #include "payments/paymentcheck.h"
 
+#include "data/centsums.h"
 #include "data/dberror.h"
 #include "data/schema.h"
 #include "data/sql.h"
 #include "data/values.h"
+#include "documents/settlement.h"
 #include "documents/validation.h"
 #include "core/convert.h"
 
@@ -88,7 +90,10 @@ std::optional<store::Refusal> validatePayment(const PaymentDocument &doc, const 
             return f;
         if (!account.found)
             return fail(QStringLiteral("Rea konto peab olema täidetud"), i);
-        if (auto f = rowCellRefusal(doc, r, storedRows.of(r.id), i, codes, db))
+        const PayRow &storedRow = storedRows.of(r.id);
+        if (auto f = rowCellRefusal(doc, r, storedRow, i, codes, db))
+            return f;
+        if (auto f = invoiceRowRefusal(doc, i, storedRow, db))
             return f;
         if (auto f = dimensionRefusal(account, r, i))
             return f;
@@ -105,5 +110,44 @@ std::optional<store::Refusal> validatePayment(const PaymentDocument &doc, const 
     // The total is the header's entry line and the stored TOTALSUM.
     if (!withinAmountLimit(payCalc::totalCents(doc)))
         return fail(kTotalTooLarge);
+    return std::nullopt;
+}
+
+std::optional<store::Refusal> invoiceRowRefusal(const PaymentDocument &doc, int index, const PayRow &stored,
+                                                const QSqlDatabase &db)
+{
+    if (index < 0 || index >= int(doc.rows.size()))
+        return std::nullopt;
+    const PayRow &row = doc.rows[size_t(index)];
+    if (!row.isLive() || !row.paysInvoice())
+        return std::nullopt;
+    if (SameValue(row.SUM, stored.SUM) && SameValue(row.IDOCID, stored.IDOCID))
+        return std::nullopt;
+    const qint64 invoice = row.invoiceId();
+    QString error;
+    if (!sql::registerCentFunctions(db, &error))
+        return fail(dbErrorMarkup(error), index);
+    // The remainder with every stored row counted, and what the stored
+    // document pays of it, in one read.
+    sql::Query q(db);
+    const sql::FirstRow figures = q.firstRow(
+        sql::Select({unpaidCentsInStatement(sql::Expr(col::DOCHEADER, col::TOTALSUM), sql::Expr(col::DOCHEADER, col::ID)),
+                     sql::subquery(sql::Select({sql::sum(sql::cents(col::SUM))})
+                                       .from(col::DOCROW)
+                                       .where(col::DOCID == QVariant(doc.id) && col::IDOCID == QVariant(invoice)))})
+            .from(col::DOCHEADER)
+            .where(col::ID == QVariant(invoice)));
+    if (figures.failed())
+        return fail(dbErrorMarkup(q.error()), index);
+    if (!figures.hasRow())
+        return fail(store::missingDocument(invoice), index);
+    qint64 left = q.value(0).toLongLong() + q.value(1).toLongLong();
+    for (int i = 0; i < int(doc.rows.size()); ++i) {
+        const PayRow &other = doc.rows[size_t(i)];
+        if (i != index && other.isLive() && other.invoiceId() == invoice)
+            left -= CentsOf(ValueToDouble(other.SUM));
+    }
+    if (const QString refused = payableRefusal(CentsOf(ValueToDouble(row.SUM)), payableRange(left)); !refused.isEmpty())
+        return fail(refused, index);
     return std::nullopt;
 }

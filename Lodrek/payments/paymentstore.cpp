@@ -143,6 +143,11 @@ std::optional<store::Refusal> PaymentStore::check(const PaymentDocument &doc) co
         [&](const PaymentDocument &stored) { return validatePayment(doc, stored, m_db); });
 }
 
+std::optional<store::Refusal> PaymentStore::rowAmountRefusal(const PaymentDocument &doc, int row, const PayRow &loaded) const
+{
+    return invoiceRowRefusal(doc, row, loaded, m_db);
+}
+
 bool PaymentStore::save(PaymentDocument &doc, QString *error)
 {
     return store::saveDocument(

@@ -41,6 +41,10 @@ public:
     // validatePayment's refusal of the document, given its stored form
     // (read here; one that does not read is refused).
     std::optional<store::Refusal> check(const PaymentDocument &doc) const;
+    // invoiceRowRefusal of doc's row (loaded: the row as the editor loaded
+    // it, empty for a new one): what the row's "Summa" may pay its invoice,
+    // asked as the row is taken, as check asks it at the save.
+    std::optional<store::Refusal> rowAmountRefusal(const PaymentDocument &doc, int row, const PayRow &loaded) const;
 
     // Writes the document: a new one that took its number from SETTINGS
     // moves SETTINGS on past the number it is saved with; header, rows,

@@ -119,7 +119,10 @@ PayDocDlg::PayDocDlg(qint64 &docIdRef, const QString &docType, QWidget *parent)
     showDocument(doc);
 
     rowSum.WhenAction = [this] { showTotal(); };
-    rowGrid.WhenAcceptRow = [this] { RowChanged(); };
+    rowGrid.WhenAcceptRow = [this] {
+        if (rowAmountTaken())
+            RowChanged();
+    };
     rowGrid.WhenCursor = [this] { followCursor(); };
     rowGrid.WhenStartEdit = [this] { followCursor(); };
     rowGrid.WhenLeftClick = [this] {
@@ -260,9 +263,26 @@ void PayDocDlg::RowChanged()
     showTotal();
 }
 
+bool PayDocDlg::rowAmountTaken()
+{
+    const int cur = rowGrid.GetEditRow();
+    if (cur < 0 || cur >= rowGrid.GetCount() || hasNoValue(rowGrid.Get(cur, id(col::IDOCID))))
+        return true;
+    // Document() holds the grid's rows first, in grid order.
+    const PayRow row = rowAt(cur);
+    const std::optional<store::Refusal> refused = m_store.rowAmountRefusal(Document(), cur, m_loaded.value(row.id));
+    if (!refused)
+        return true;
+    Exclamation(refused->message);
+    rowGrid.CancelAccept();
+    rowSum.setFocus(Qt::OtherFocusReason);
+    rowSum.selectAll();
+    return false;
+}
+
 void PayDocDlg::SetRowEditable(bool editable)
 {
-    for (EditField *e : {&rowDescription, &rowInvoiceNo, &rowSum})
+    for (EditField *e : {&rowDescription, &rowInvoiceNo})
         e->SetNotEditable(!editable);
     for (xCombo *c : {&rowAccount, &rowDepartment, &rowProject}) {
         c->SetNotEditable(!editable);

@@ -42,7 +42,8 @@ public:
     void Cancel();
     // After a cell's edit: its amount in cents, the total anew.
     void RowChanged();
-    // The six row editors editable or not; invoice rows are never editable.
+    // The row editors but "Summa" editable or not: an invoice row's other
+    // cells are the invoice's and never editable; every row takes its sum.
     void SetRowEditable(bool editable);
 
     // The document as the editor shows it now (deleted stored rows last).
@@ -76,8 +77,13 @@ private:
     bool differsFromLoaded(const PayRow &r) const;
     void appendRow(const PayRow &r);
     void showTotal();
-    // Invoice rows read-only, whatever way the cursor reached them.
+    // Invoice rows read-only but their sum, whatever way the cursor reached
+    // them.
     void followCursor();
+    // The open row's sum, as it is being accepted: an invoice row's is
+    // refused, with the store's message and the sum's cell open again, when
+    // it pays the invoice other than the picker would.
+    bool rowAmountTaken();
     bool validate(const PaymentDocument &doc);
 
     MoneyConvert m_sumConvert;

@@ -31,12 +31,7 @@ QVariant BoundedAmountConvert::Scan(const QVariant &text) const
     return error.isEmpty() ? QVariant(amount) : MakeError(error);
 }
 
-QString BoundedAmountConvert::RangeError(double amount) const
-{
-    if (amount >= m_low && amount <= m_high)
-        return QString();
-    return QStringLiteral("Summa peab olema vahemikus %1 kuni %2").arg(AmountText(m_low), AmountText(m_high));
-}
+QString BoundedAmountConvert::RangeError(double amount) const { return payableRefusal(CentsOf(amount), m_range); }
 
 const QString &PaymentListDlg::payColumn()
 {
@@ -275,10 +270,7 @@ void PaymentListDlg::SetAmountRange()
 {
     const int cur = gridCtrl.GetCursor();
     const double unpaid = cur < 0 ? 0.0 : ValueToDouble(gridCtrl.Get(cur, id(col::PAYSUM)));
-    if (unpaid >= 0)
-        m_amountConvert.SetBounds(0, unpaid);
-    else
-        m_amountConvert.SetBounds(unpaid, 0);
+    m_amountConvert.SetRange(payableRange(CentsOf(unpaid)));
 }
 
 void PaymentListDlg::PayToggled()

@@ -4,6 +4,7 @@
 #include "payments/paymentstore.h"
 #include "core/convert.h"
 #include "data/centsums.h"
+#include "documents/settlement.h"
 #include "ui/editfield.h"
 #include "ui/option.h"
 
@@ -12,32 +13,26 @@
 #include <QString>
 #include <vector>
 
-// An amount in cents between two bounds; an amount outside them is refused
-// with its own error text.
+// An amount in cents within what a payment may pay an invoice
+// (payableRange); an amount outside it is refused with the rule's text.
 class BoundedAmountConvert : public ConvertDouble {
 public:
     BoundedAmountConvert() : ConvertDouble(moneyPattern()) {}
-    void SetBounds(double low, double high)
-    {
-        m_low = low;
-        m_high = high;
-    }
+    void SetRange(const PayableRange &range) { m_range = range; }
     // Null, the amount rounded to cents, or the range error.
     QVariant Scan(const QVariant &text) const override;
     // The range error of an amount in cents, or "" when it lies inside.
     QString RangeError(double amount) const;
 
 private:
-    double m_low = 0;
-    double m_high = 0;
+    PayableRange m_range;
 };
 
 // "Arvete tasumine": the client's open invoices that a payment of the type
 // settles (purchase invoices for "E" and "G", sales invoices for "F" and
 // "H"), with their remainders as they would stand were the payment saved
 // now. The user ticks the invoices to pay ("Tasu") and may lower the amount
-// ("Tasuda"), bounded by the remainder (0 to it; for a negative remainder it
-// to 0). A bank payment order may pay invoices of one reference number only.
+// ("Tasuda"), bounded by the remainder as payableRange says. A bank payment order may pay invoices of one reference number only.
 // Reads the database, writes nothing but its window state (Params 44).
 class PaymentListDlg : public WithPaymentListLayout<QDialog> {
     Q_OBJECT

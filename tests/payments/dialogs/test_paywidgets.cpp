@@ -706,12 +706,15 @@ TEST_F(PayWidgets, EditorDefaultsRowsAndTotals)
     dlg.PickInvoices();
     ASSERT_EQ(dlg.rowGrid.GetCount(), 3);
     EXPECT_EQ(dlg.totalSumEdit.text(), QStringLiteral("100,38"));
-    // The invoice row stays read-only however the cursor reaches it.
+    // The invoice row stays read-only but its sum, which takes a figure
+    // within what the invoice leaves, however the cursor reaches it.
     dlg.rowGrid.SetCursor(0);
     EXPECT_FALSE(dlg.rowSum.isReadOnly());
+    EXPECT_FALSE(dlg.rowDescription.isReadOnly());
     dlg.rowGrid.SetCursor(2);
-    EXPECT_TRUE(dlg.rowSum.isReadOnly());
+    EXPECT_FALSE(dlg.rowSum.isReadOnly());
     EXPECT_TRUE(dlg.rowDescription.isReadOnly());
+    EXPECT_TRUE(dlg.rowInvoiceNo.isReadOnly());
     EXPECT_FALSE(dlg.rowAccount.IsEditable());
     dlg.rowGrid.SetCursor(1);
     EXPECT_FALSE(dlg.rowSum.isReadOnly());
@@ -1038,6 +1041,6 @@ TEST_F(PayWidgets, PrintedFormsReadBackFromTheirPdfs)
 TEST(BoundedAmountConvertTest, APastedFigureReadsAsInEveryFigureField)
 {
     BoundedAmountConvert amount;
-    amount.SetBounds(-1e9, 1e9);
+    amount.SetRange({CentsOf(-1e9), CentsOf(1e9)});
     pastedfigures::expectEachReads(amount, false, "amount to pay");
 }
