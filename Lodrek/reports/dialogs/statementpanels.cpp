@@ -268,8 +268,9 @@ bool TBalanceReport::Build(ReportRun &run)
     const TrialBalanceOptions o = Options();
     m_specify = int(o.specify);
     const ClientName clientName = [](const QString &code) { return LookupName(clientLookup(), code, kClientName); };
-    // Its slices are read a step each: in the window's steps, once it shows.
-    auto reading = std::make_unique<TrialBalanceReading>(companyDb(), o, EntrySlicing(), clientName);
+    // Its slices are read a step each, once the window shows in the window's
+    // steps beside their layout's half: slices of half the rows.
+    auto reading = std::make_unique<TrialBalanceReading>(companyDb(), o, EntrySlicing{{}, kLedgerSliceRows / 2}, clientName);
     QString error;
     if (!settled(reading->begin(&error), error))
         return false;

@@ -241,18 +241,19 @@ TEST_F(StatementPanelTest, TrialBalanceByDateComesInPartsWithTheWholeBody)
 // report away with the database's error.
 TEST_F(StatementPanelTest, TrialBalanceByDateShowsPageOneBeforeItsPeriodIsRead)
 {
-    // Three slices' worth of entry rows over 2015.
+    // Slices' worth of entry rows over four years, a day's rows few enough
+    // that the first slice's dates fill page 1.
     const QString rows = QString::number(3 * kLedgerSliceRows);
     ASSERT_TRUE(company->exec(QStringLiteral("insert into ENTRIES (DOCID, TRDATE, ACCOUNT, DSUM, CSUM, DOCTYPE) "
                                              "with recursive n(i) as (select 0 union all select i + 1 from n where i + 1 < %1) "
-                                             "select 5000 + i / 2, date('2015-01-01', '+' || (i * 365 / %1) || ' days'), "
+                                             "select 5000 + i / 2, date('2015-01-01', '+' || (i * 1460 / %1) || ' days'), "
                                              "case i % 2 when 0 then '1200' else '2100' end, case i % 2 when 0 then 1.25 end, "
                                              "case i % 2 when 1 then 1.25 end, 'I' from n")
                                   .arg(rows)));
 
     TBalanceReport panel;
     panel.accountEdit.SetData(QStringLiteral("1200"));
-    panel.dateToEdit.SetData(QDate(2015, 12, 31));
+    panel.dateToEdit.SetData(QDate(2018, 12, 31));
     panel.specifySwitch.SetData(int(TbSpecify::Date));
     TrialBalanceData data;
     QString error;
