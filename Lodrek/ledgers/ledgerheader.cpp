@@ -70,8 +70,6 @@ const QString &CellTexts::docType(const QString &letter)
     return *it;
 }
 
-QString largestAmountText(int decimals) { return AmountText(-(kAmountLimit + 1 - std::pow(10.0, -decimals)), decimals); }
-
 bool distinctCodes(sql::Query &q, const SqlId &table, const SqlId &column, int most, std::optional<QStringList> &codes)
 {
     codes.emplace();

@@ -2,6 +2,7 @@
 
 #include "core/namefinder.h"
 #include "data/centsums.h"
+#include "data/largestamount.h"
 #include "data/sql.h"
 
 #include <QHash>
@@ -68,9 +69,6 @@ private:
 
 // ---- the widest texts of a report's columns (the table code "w") ----
 
-// The largest amount the books take, negative, as a figure column prints it
-// with `decimals` decimals: the widest figure of a row.
-QString largestAmountText(int decimals = 2);
 // The values `column` of `table` holds (NULL left out), each once, read
 // through the column's index one value at a time; codes is left empty past
 // `most` values. False on a database error (q.error()).

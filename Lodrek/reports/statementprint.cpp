@@ -1,5 +1,6 @@
 #include "reports/statementprint.h"
 
+#include "data/largestamount.h"
 #include "data/values.h"
 #include "core/formtext.h"
 #include "qtf/qtf.h"
@@ -115,24 +116,20 @@ QString TrialBalanceColumns(const TrialBalanceData &data)
         key = {false, {QStringLiteral("00.00.0000")}, {TbSpecifyTitle(specify)}};
     else if (specify != TbSpecify::None)
         key = {true, {}, {}}; // codes and names not gathered: the column keeps its share
-    // A column's figures and total at most as wide as its sums' magnitudes
-    // added up, with a sign; the heading above it in the bold face.
-    const TbSums &m = data.magnitudes;
-    const MoneySum turnover = m.turnD + m.turnC;
-    // By date each line opens with the balance the lines before it closed with.
-    const MoneySum opening = specify == TbSpecify::Date ? m.openD + m.openC + turnover : m.openD + m.openC;
-    auto figures = [](const MoneySum &bound, const char *heading) {
-        const QString widest = u'-' + amt(bound.rounded());
-        return WidestTexts{false, {widest}, {widest, form::text(heading)}};
-    };
+    // The columns of figures are stated before the first line is read, at
+    // the largest amount the books take, with its sign; a figure wider still
+    // (a total, a sum account's or a balance run through the dates over many
+    // such amounts) is given room by the layout, and set smaller at most.
+    const QStringList widest{largestAmountText()};
+    auto figures = [&](const char *heading) { return WidestTexts{false, widest, {widest.front(), form::text(heading)}}; };
     return qtfWidest({{true, longestTexts(cells), {form::text("Konto"), form::text("Kokku")}},
                       key,
-                      figures(opening, "Deebet"),
-                      figures(opening, "Kreedit"),
-                      figures(m.turnD, "Deebet"),
-                      figures(m.turnC, "Kreedit"),
-                      figures(m.openD + m.openC + turnover, "Deebet"),
-                      figures(m.openD + m.openC + turnover, "Kreedit")},
+                      figures("Deebet"),
+                      figures("Kreedit"),
+                      figures("Deebet"),
+                      figures("Kreedit"),
+                      figures("Deebet"),
+                      figures("Kreedit")},
                      0);
 }
 

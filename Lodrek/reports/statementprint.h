@@ -32,10 +32,10 @@ QString CashFlowHeader(const HeaderLines &h);
 QString CashFlowBody(const StatementResult &r);
 
 // The code "w" of the trial balance's columns (see qtfWidest), for its
-// heading's table and its body's: the accounts' cells, the dates of lines
-// itemised by date, and in each column of figures one as wide as the sums
-// its figures are made of add up to (TrialBalanceData::magnitudes), so that
-// its widest figure, a total too, is known before any line is made.
+// heading's table and its body's, from what is known before the sums are
+// read (the options and the accounts): the accounts' cells, the dates of
+// lines itemised by date, and in each column of figures the largest amount
+// the books take, as the ledgers state theirs.
 QString TrialBalanceColumns(const TrialBalanceData &data);
 QString TrialBalanceHeader(const HeaderLines &h, const QList<CodeFilter> &filters, TbSpecify specify,
                            const QString &columns = QString());

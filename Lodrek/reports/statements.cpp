@@ -36,32 +36,45 @@ ReportOutcome EntrySliceReader::begin(QString *error)
                                                                                              : ReportOutcome::Failed;
 }
 
+void EntrySliceReader::open(const Rows &rows)
+{
+    m_rest = rows.rest;
+    m_byDates = rows.codes.empty();
+    if (m_byDates) {
+        m_slices = std::make_unique<IndexSlices>(m_db, col::TRDATE, m_slicing.sliceRows, IndexSlices::CutValues,
+                                                 IndexSlices::AnyValues, rows.dates);
+        return;
+    }
+    const std::pair<SqlId, QString> &narrowest = rows.codes.front();
+    for (size_t i = 1; i < rows.codes.size(); ++i)
+        m_rest = m_rest && sql::unindexed(sql::Expr(rows.codes[i].first)) == QVariant(rows.codes[i].second);
+    m_rest = m_rest && rows.dates.terms(sql::unindexed(sql::Expr(col::TRDATE)));
+    m_slices = IndexSlices::ofValue(m_db, narrowest.first, std::max<qint64>(1, m_slicing.sliceRows / kScatteredRowsSlower),
+                                    narrowest.second);
+}
+
+bool EntrySliceReader::next(sql::Expr &cond, QString *error)
+{
+    sql::Expr slice;
+    if (m_slices && m_slices->next(slice)) {
+        cond = slice && m_rest;
+        return true;
+    }
+    if (error && m_slices && !m_slices->error().isEmpty())
+        *error = m_slices->error();
+    return false;
+}
+
 ReportOutcome EntrySliceReader::read(const Rows &rows, const std::function<bool(const sql::Expr &)> &readSlice, QString *error)
 {
-    std::unique_ptr<IndexSlices> slices;
-    sql::Expr rest = rows.rest;
-    if (rows.codes.empty()) {
-        slices = std::make_unique<IndexSlices>(m_db, col::TRDATE, m_slicing.sliceRows, IndexSlices::CutValues,
-                                               IndexSlices::AnyValues, rows.dates);
-    } else {
-        const std::pair<SqlId, QString> &narrowest = rows.codes.front();
-        for (size_t i = 1; i < rows.codes.size(); ++i)
-            rest = rest && sql::unindexed(sql::Expr(rows.codes[i].first)) == QVariant(rows.codes[i].second);
-        rest = rest && rows.dates.terms(sql::unindexed(sql::Expr(col::TRDATE)));
-        slices = IndexSlices::ofValue(m_db, narrowest.first, std::max<qint64>(1, m_slicing.sliceRows / kScatteredRowsSlower),
-                                      narrowest.second);
-    }
-    for (sql::Expr slice; slices->next(slice);) {
-        if (!readSlice(slice && rest))
+    open(rows);
+    for (sql::Expr cond; next(cond, error);) {
+        if (!readSlice(cond))
             return ReportOutcome::Failed;
         if (m_slicing.poll && !m_slicing.poll())
             return ReportOutcome::Canceled;
     }
-    if (slices->error().isEmpty())
-        return ReportOutcome::Done;
-    if (error)
-        *error = slices->error();
-    return ReportOutcome::Failed;
+    return m_slices->error().isEmpty() ? ReportOutcome::Done : ReportOutcome::Failed;
 }
 
 ReportOutcome EntrySliceReader::end(QString *error)

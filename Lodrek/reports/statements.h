@@ -16,6 +16,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -73,6 +74,16 @@ public:
     // Hands readSlice the condition of each slice of the rows in turn; false
     // from it is a failed read that has set *error.
     ReportOutcome read(const Rows &rows, const std::function<bool(const sql::Expr &cond)> &readSlice, QString *error);
+    // The same a slice at a time, for a read that goes on in later steps:
+    // open the rows, then take each slice's condition (with the rows' terms)
+    // until next gives false, at their end or when the database failed
+    // (*error set).
+    void open(const Rows &rows);
+    bool next(sql::Expr &cond, QString *error);
+    // The open rows' slices follow the date index: each slice's dates come
+    // after the dates of the slices before (a date cut into runs of rows
+    // being the last of one slice and the first of the next).
+    bool followsDates() const { return m_byDates; }
     // Failed, with "Kanded muutusid aruande koostamise ajal", when the books
     // changed since begin.
     ReportOutcome end(QString *error);
@@ -81,6 +92,9 @@ private:
     QSqlDatabase m_db;
     EntrySlicing m_slicing;
     BooksVersion m_books;
+    std::unique_ptr<IndexSlices> m_slices;
+    sql::Expr m_rest;
+    bool m_byDates = false;
 };
 
 // Runs a read and hands every row to row. False with the database's error

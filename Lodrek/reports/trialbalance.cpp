@@ -71,33 +71,53 @@ QList<sql::Expr> groupWithKey(const SqlId *key)
     return g;
 }
 
-// The sums read so far per account, then key, added exactly as each slice
-// is read (the opening document's, the entries' before the period and the
-// period's): each account's keys go on as they are, in the map they were
-// read into.
-using TbSumsRead = AccountSums<decltype(TbGroups::byKey)>;
+// A row's itemisation key as the lines carry it: "" for none.
+QString keyText(const QVariant &key) { return IsNullValue(key) ? QString() : key.toString(); }
 
-TbSums &sumsOf(TbSumsRead &read, const QVariant &account, const QVariant &key)
+// A date key whose place among the keys is the same in the database's order
+// and in a text's: one of plain ASCII characters.
+bool isPlainKey(const QString &key)
 {
-    return read[account.toString()][IsNullValue(key) ? QString() : key.toString()];
+    for (const QChar c : key)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
 }
 
-bool addOpening(TbSums &s, const QVariant &debit, const QVariant &credit)
+// The line of an account's key from its sums added up over the account's
+// branch; false when it has nothing to show (left out, its balance still
+// carried through the dates).
+bool makeLine(const TbAccount &acc, TbSpecify specify, const std::function<QString(const QString &)> &clientName,
+              const QString &key, const TbSums &s, bool &firstKey, MoneySum &carried, TbLine &l)
 {
-    return EntrySums::addTo(s.openD, s.openC, debit, credit);
-}
+    const bool debitSide = acc.dc == QLatin1String("D");
+    MoneySum open = debitSide ? s.openD - s.openC : s.openC - s.openD;
+    if (specify == TbSpecify::Date && !firstKey)
+        open = carried; // a running balance through the dates
+    // The closing balance of the exact sums, rounded once: not of the
+    // printed columns.
+    const MoneySum close = debitSide ? open + s.turnD - s.turnC : open + s.turnC - s.turnD;
+    carried = close;
+    firstKey = false;
 
-bool addTurnover(TbSums &s, const QVariant &debit, const QVariant &credit)
-{
-    return EntrySums::addTo(s.turnD, s.turnC, debit, credit);
-}
-
-void addMagnitude(MoneySum &to, const MoneySum &sum)
-{
-    if (sum.value() < 0)
-        to -= sum;
-    else
-        to += sum;
+    l.account = acc.code;
+    l.accountCell = TbAccountCell(acc);
+    l.key = key;
+    if (specify == TbSpecify::Date) {
+        l.keyCell = IsoToLocalDateText(key);
+    } else if (specify == TbSpecify::Client) {
+        const QString name = clientName && !key.isEmpty() ? clientName(key) : QString();
+        l.keyCell = name.isEmpty() ? key : name;
+    } else {
+        l.keyCell = key;
+    }
+    l.openD = debitSide ? open.rounded() : 0;
+    l.openC = debitSide ? 0 : open.rounded();
+    l.turnD = s.turnD.rounded();
+    l.turnC = s.turnC.rounded();
+    l.closeD = debitSide ? close.rounded() : 0;
+    l.closeC = debitSide ? 0 : close.rounded();
+    return l.openD != 0 || l.openC != 0 || l.turnD != 0 || l.turnC != 0;
 }
 
 } // namespace
@@ -126,18 +146,33 @@ QString TbAccountCell(const TbAccount &account)
     return account.name.isEmpty() ? QString() : account.code + u' ' + account.name;
 }
 
-ReportOutcome LoadTrialBalance(const QSqlDatabase &db, const TrialBalanceOptions &options, const ReportStep &step,
-                               TrialBalanceData &data, QString *error, const EntrySlicing &slicing)
-{
-    data = TrialBalanceData();
-    data.options = options;
-    EntrySliceReader reader(db, slicing);
-    if (const ReportOutcome o = reader.begin(error); o != ReportOutcome::Done)
-        return o;
-    TbSumsRead read;
+// One part of the read: its entry rows, the key they are grouped by, and
+// what their sums are: the opening, the turnover, or both at once (the rows
+// before the start and those of the period in one pass).
+struct TrialBalanceReading::Part {
+    enum Kind { Opening, Turnover, Both };
+    EntrySliceReader::Rows rows;
+    const SqlId *key = nullptr;
+    Kind kind = Turnover;
+    QList<sql::Expr> sums;
+};
 
+TrialBalanceReading::TrialBalanceReading(const QSqlDatabase &db, const TrialBalanceOptions &options, const EntrySlicing &slicing,
+                                         ClientName clientName)
+    : m_db(db), m_clientName(std::move(clientName)), m_reader(db, slicing)
+{
+    m_data.options = options;
+}
+
+TrialBalanceReading::~TrialBalanceReading() = default;
+
+ReportOutcome TrialBalanceReading::begin(QString *error)
+{
+    const TrialBalanceOptions &options = m_data.options;
+    if (const ReportOutcome o = m_reader.begin(error); o != ReportOutcome::Done)
+        return o;
     if (!ReadRows(
-            db,
+            m_db,
             sql::Select({col::ACCOUNT, col::NAME, col::DC, col::ROWTYPE})
                 .from(col::ACCOUNTS)
                 .where(sql::notNull(sql::Expr(col::ACCOUNT)) && accountFilter(sql::Expr(col::ACCOUNT), options.account))
@@ -148,10 +183,14 @@ ReportOutcome LoadTrialBalance(const QSqlDatabase &db, const TrialBalanceOptions
                 a.name = IsNullValue(q.value(1)) ? QString() : q.value(1).toString();
                 a.dc = q.value(2).toString();
                 a.rowType = q.value(3).toString();
-                data.accounts << a;
+                m_data.accounts << a;
             },
             error))
         return ReportOutcome::Failed;
+    // Itemised by date, the first account's lines come as the rows are read
+    // in the date index's order, which is theirs up to a date text as the
+    // end: with none, a value ordered after every text (a blob) may come last.
+    m_leading = options.specify == TbSpecify::Date && options.to.isValid() && !m_data.accounts.isEmpty();
 
     // The filters of every part: the account prefix and the exact codes;
     // of the entry rows, the codes' and dates' terms go to the slices.
@@ -172,116 +211,214 @@ ReportOutcome LoadTrialBalance(const QSqlDatabase &db, const TrialBalanceOptions
         r.rest = r.rest && more;
         return r;
     };
+    const QList<sql::Expr> plainSums{sql::moneySum(col::DSUM), sql::moneySum(col::CSUM)};
 
     sql::Expr turnover; // what the turnover takes beyond its dates
     if (options.noClosingEntries)
         turnover = sql::unindexed(sql::Expr(col::DOCTYPE)) != QVariant(QStringLiteral("J"));
     const QVariant end = options.to.isValid() ? QVariant(SqlDateText(options.to)) : QVariant();
     const SqlId *tKey = turnoverKey(options.specify);
-
-    // A read of sums per account (and key), slice by slice.
-    auto readSums = [&](const EntrySliceReader::Rows &part, const SqlId *key, const QList<sql::Expr> &sums,
-                        const std::function<bool(sql::Query &)> &row) {
-        return reader.read(
-            part,
-            [&](const sql::Expr &cond) {
-                return ReadSums(db,
-                                sql::Select(columnsWithKey(key, sums)).from(col::ENTRIES).where(cond).groupBy(groupWithKey(key)),
-                                row, error);
-            },
-            error);
-    };
-    // One part's sums per account (and key); a group whose sums are both
-    // NULL writes nothing.
-    auto readPart = [&](const SqlId *key, const EntrySliceReader::Rows &part, bool opening) {
-        return readSums(part, key, {sql::moneySum(col::DSUM), sql::moneySum(col::CSUM)}, [&](sql::Query &q) {
-            if (IsNullValue(q.value(0)) || (q.value(2).isNull() && q.value(3).isNull()))
-                return true;
-            TbSums &s = sumsOf(read, q.value(0), q.value(1));
-            return opening ? addOpening(s, q.value(2), q.value(3)) : addTurnover(s, q.value(2), q.value(3));
-        });
-    };
-
-    if (options.from.isValid()) {
-        const QVariant from = QVariant(SqlDateText(options.from));
-        OpeningDocument doc;
-        if (!FindOpeningDocument(db, options.from, doc, error))
-            return ReportOutcome::Failed;
-        if (doc.found) {
-            const SqlId *dKey = documentKey(options.specify);
-            if (!ReadSums(
-                    db,
-                    sql::Select(columnsWithKey(dKey, {sql::moneySum(col::DSUM), sql::moneySum(col::CSUM)}))
-                        .from(col::ACCOUNTINITDATA)
-                        .where((col::DOCID == doc.id) && base)
-                        .groupBy(groupWithKey(dKey)),
-                    [&](sql::Query &q) {
-                        return IsNullValue(q.value(0))
-                            || addOpening(sumsOf(read, q.value(0), q.value(1)), q.value(2), q.value(3));
-                    },
-                    error))
-                return ReportOutcome::Failed;
-        }
-        const QVariant openingFrom = doc.found ? QVariant(doc.date) : QVariant();
-        const sql::Expr before = sql::Expr(col::TRDATE) < from;
-        const sql::Expr inPeriod = (sql::Expr(col::TRDATE) >= from) && turnover;
-        const SqlId *oKey = openingKey(options.specify);
-        if (oKey == tKey) {
-            // Opening and turnover share their key: one pass over the entries.
-            if (const ReportOutcome o = readSums(
-                    entryRows(openingFrom, true, end, false, {}), tKey,
-                    {sql::moneySum(sql::caseWhen(before, col::DSUM, sql::Expr::null())),
-                     sql::moneySum(sql::caseWhen(before, col::CSUM, sql::Expr::null())),
-                     sql::moneySum(sql::caseWhen(inPeriod, col::DSUM, sql::Expr::null())),
-                     sql::moneySum(sql::caseWhen(inPeriod, col::CSUM, sql::Expr::null()))},
-                    [&](sql::Query &q) {
-                        if (IsNullValue(q.value(0))
-                            || (q.value(2).isNull() && q.value(3).isNull() && q.value(4).isNull() && q.value(5).isNull()))
-                            return true;
-                        TbSums &s = sumsOf(read, q.value(0), q.value(1));
-                        return addOpening(s, q.value(2), q.value(3)) && addTurnover(s, q.value(4), q.value(5));
-                    });
-                o != ReportOutcome::Done)
-                return o;
-            if (!step() || !step())
-                return ReportOutcome::Canceled;
-        } else {
-            if (const ReportOutcome o = readPart(oKey, entryRows(openingFrom, true, from, true, {}), true);
-                o != ReportOutcome::Done)
-                return o;
-            if (!step())
-                return ReportOutcome::Canceled;
-            if (const ReportOutcome o = readPart(tKey, entryRows(from, false, end, false, turnover), false);
-                o != ReportOutcome::Done)
-                return o;
-            if (!step())
-                return ReportOutcome::Canceled;
-        }
-    } else {
+    if (!options.from.isValid()) {
         // No start: no opening balance; the turnover is every entry up to the end.
-        if (!step())
-            return ReportOutcome::Canceled;
-        if (const ReportOutcome o = readPart(tKey, entryRows({}, false, end, false, turnover), false); o != ReportOutcome::Done)
-            return o;
-        if (!step())
-            return ReportOutcome::Canceled;
+        m_parts.push_back({entryRows({}, false, end, false, turnover), tKey, Part::Turnover, plainSums});
+        return ReportOutcome::Done;
     }
-    if (const ReportOutcome o = reader.end(error); o != ReportOutcome::Done)
-        return o;
-    // Each sum exact, whatever the slices it came in; a slice's worth of keys at a time, the window answering between two.
-    qint64 keys = 0;
-    for (auto account = read.begin(); account != read.end(); account = read.erase(account)) {
-        for (const auto &[key, s] : account->second) {
-            addMagnitude(data.magnitudes.openD, s.openD);
-            addMagnitude(data.magnitudes.openC, s.openC);
-            addMagnitude(data.magnitudes.turnD, s.turnD);
-            addMagnitude(data.magnitudes.turnC, s.turnC);
-            if (++keys % kLedgerSliceRows == 0 && slicing.poll && !slicing.poll())
-                return ReportOutcome::Canceled;
+    const QVariant from = QVariant(SqlDateText(options.from));
+    OpeningDocument doc;
+    if (!FindOpeningDocument(m_db, options.from, doc, error))
+        return ReportOutcome::Failed;
+    if (doc.found) {
+        const SqlId *dKey = documentKey(options.specify);
+        if (!ReadSums(
+                m_db,
+                sql::Select(columnsWithKey(dKey, plainSums))
+                    .from(col::ACCOUNTINITDATA)
+                    .where((col::DOCID == doc.id) && base)
+                    .groupBy(groupWithKey(dKey)),
+                [&](sql::Query &q) {
+                    return addRow({{}, dKey, Part::Opening, {}}, q);
+                },
+                error))
+            return ReportOutcome::Failed;
+    }
+    const QVariant openingFrom = doc.found ? QVariant(doc.date) : QVariant();
+    const sql::Expr before = sql::Expr(col::TRDATE) < from;
+    const sql::Expr inPeriod = (sql::Expr(col::TRDATE) >= from) && turnover;
+    const SqlId *oKey = openingKey(options.specify);
+    if (oKey == tKey) {
+        // Opening and turnover share their key: one pass over the entries.
+        m_parts.push_back({entryRows(openingFrom, true, end, false, {}),
+                           tKey,
+                           Part::Both,
+                           {sql::moneySum(sql::caseWhen(before, col::DSUM, sql::Expr::null())),
+                            sql::moneySum(sql::caseWhen(before, col::CSUM, sql::Expr::null())),
+                            sql::moneySum(sql::caseWhen(inPeriod, col::DSUM, sql::Expr::null())),
+                            sql::moneySum(sql::caseWhen(inPeriod, col::CSUM, sql::Expr::null()))}});
+    } else {
+        m_parts.push_back({entryRows(openingFrom, true, from, true, {}), oKey, Part::Opening, plainSums});
+        m_parts.push_back({entryRows(from, false, end, false, turnover), tKey, Part::Turnover, plainSums});
+    }
+    return ReportOutcome::Done;
+}
+
+bool TrialBalanceReading::addRow(const Part &part, sql::Query &q)
+{
+    // A group whose sums are all NULL writes nothing.
+    const int sums = part.kind == Part::Both ? 4 : 2;
+    bool any = false;
+    for (int i = 0; i < sums; ++i)
+        any = any || !q.value(2 + i).isNull();
+    if (IsNullValue(q.value(0)) || !any)
+        return true;
+    const QString account = q.value(0).toString();
+    const QVariant key = q.value(1);
+    const auto add = [&](TbSums &s) {
+        switch (part.kind) {
+        case Part::Opening:
+            return EntrySums::addTo(s.openD, s.openC, q.value(2), q.value(3));
+        case Part::Turnover:
+            return EntrySums::addTo(s.turnD, s.turnC, q.value(2), q.value(3));
+        case Part::Both:
+            return EntrySums::addTo(s.openD, s.openC, q.value(2), q.value(3))
+                && EntrySums::addTo(s.turnD, s.turnC, q.value(4), q.value(5));
         }
-        data.sums.add(account->first, TbGroups{std::move(account->second)});
+        return false;
+    };
+    if (!add(m_sums[account][keyText(key)]))
+        return false;
+    if (!m_leading || !account.startsWith(m_data.accounts.constFirst().code))
+        return true;
+    if (part.kind == Part::Turnover && !key.isNull()) {
+        // A date that is no text has no place among the texts the lines
+        // follow: the lines wait for every row.
+        if (key.typeId() != QMetaType::QString) {
+            m_leading = false;
+            return true;
+        }
+        if (m_leadTo < key.toString())
+            m_leadTo = key.toString();
     }
-    data.sums.finish();
+    return add(m_leadSums[keyText(key)]);
+}
+
+bool TrialBalanceReading::readPartSlice(const Part &part, const sql::Expr &cond, QString *error)
+{
+    return ReadSums(
+        m_db, sql::Select(columnsWithKey(part.key, part.sums)).from(col::ENTRIES).where(cond).groupBy(groupWithKey(part.key)),
+        [&](sql::Query &q) { return addRow(part, q); }, error);
+}
+
+ReportOutcome TrialBalanceReading::readSlice(QString *error)
+{
+    if (m_read)
+        return ReportOutcome::Done;
+    if (m_part < m_parts.size()) {
+        const Part &part = m_parts[m_part];
+        if (!m_partOpen) {
+            m_reader.open(part.rows);
+            m_partOpen = true;
+            // Dates come in the lines' order only through the date index.
+            if (part.kind != Part::Opening && !m_reader.followsDates())
+                m_leading = false;
+        }
+        sql::Expr cond;
+        QString failure;
+        if (m_reader.next(cond, &failure))
+            return readPartSlice(part, cond, error) ? ReportOutcome::Done : ReportOutcome::Failed;
+        if (!failure.isEmpty()) {
+            if (error)
+                *error = failure;
+            return ReportOutcome::Failed;
+        }
+        m_partOpen = false;
+        ++m_part;
+        ++m_partsRead;
+        return ReportOutcome::Done;
+    }
+    if (const ReportOutcome o = m_reader.end(error); o != ReportOutcome::Done)
+        return o;
+    // Each account's keys go on as they were read, in the map they were read into.
+    for (auto &[account, keys] : m_sums)
+        m_data.sums.add(account, TbGroups{std::move(keys)});
+    m_sums.clear();
+    m_data.sums.finish();
+    m_leadSums.clear();
+    m_read = true;
+    return ReportOutcome::Done;
+}
+
+void TrialBalanceReading::leadLines(QList<TbLine> &lines, qsizetype maxLines)
+{
+    if (!m_leading)
+        return;
+    auto &keys = m_leadSums;
+    // A date's sums are whole once a later date is read: the rows still to
+    // come are of that date and later.
+    while (lines.size() < maxLines && !keys.empty()) {
+        const auto first = keys.begin();
+        if (!(first->first < m_leadTo) || !isPlainKey(first->first))
+            return;
+        TbLine l;
+        if (makeLine(m_data.accounts.constFirst(), TbSpecify::Date, m_clientName, first->first, first->second, m_leadFirst,
+                     m_leadCarried, l)) {
+            lines << l;
+            ++m_leadGiven;
+        }
+        keys.erase(first);
+    }
+}
+
+ReportOutcome TrialBalanceReading::next(QList<TbLine> &lines, qsizetype maxLines, qsizetype maxSums, QString *error)
+{
+    lines.clear();
+    if (!m_read) {
+        leadLines(lines, maxLines);
+        if (!lines.isEmpty())
+            return ReportOutcome::Done;
+        if (const ReportOutcome o = readSlice(error); o != ReportOutcome::Done)
+            return o;
+        if (!m_read) {
+            leadLines(lines, maxLines);
+            return ReportOutcome::Done;
+        }
+    }
+    if (!m_cursor) {
+        m_cursor = std::make_unique<TrialBalanceCursor>(std::move(m_data), m_clientName);
+        m_cursor->skipLines(m_leadGiven);
+    }
+    lines = m_cursor->next(maxLines, maxSums);
+    return ReportOutcome::Done;
+}
+
+bool TrialBalanceReading::atEnd() const { return m_cursor && m_cursor->atEnd(); }
+
+TrialBalance TrialBalanceReading::totals() const { return m_cursor ? m_cursor->totals() : TrialBalance(); }
+
+ReportOutcome LoadTrialBalance(const QSqlDatabase &db, const TrialBalanceOptions &options, const ReportStep &step,
+                               TrialBalanceData &data, QString *error, const EntrySlicing &slicing)
+{
+    data = TrialBalanceData();
+    data.options = options;
+    TrialBalanceReading reading(db, options, slicing);
+    if (const ReportOutcome o = reading.begin(error); o != ReportOutcome::Done)
+        return o;
+    // A step after each part of the read, two in all; one after the sums are gathered.
+    int steps = 0;
+    while (!reading.isRead()) {
+        const int parts = reading.partsRead();
+        if (const ReportOutcome o = reading.readSlice(error); o != ReportOutcome::Done)
+            return o;
+        if (reading.partsRead() != parts) {
+            if (!step())
+                return ReportOutcome::Canceled;
+            ++steps;
+        } else if (!reading.isRead() && slicing.poll && !slicing.poll())
+            return ReportOutcome::Canceled;
+    }
+    for (; steps < 2; ++steps)
+        if (!step())
+            return ReportOutcome::Canceled;
+    data = reading.takeData();
     if (!step())
         return ReportOutcome::Canceled;
     return ReportOutcome::Done;
@@ -414,35 +551,13 @@ QList<TbLine> TrialBalanceCursor::next(qsizetype maxLines, qsizetype maxSums)
                     else
                         std::push_heap(m_sources.begin(), m_sources.end(), comesAfter);
                 }
-                MoneySum open = debitSide ? s.openD - s.openC : s.openC - s.openD;
-                if (specify == TbSpecify::Date && !m_firstKey)
-                    open = m_carried; // a running balance through the dates
-                // The closing balance of the exact sums, rounded once: not
-                // of the printed columns.
-                const MoneySum close = debitSide ? open + s.turnD - s.turnC : open + s.turnC - s.turnD;
-                m_carried = close;
-                m_firstKey = false;
-
                 TbLine l;
-                l.account = acc.code;
-                l.accountCell = TbAccountCell(acc);
-                l.key = key;
-                if (specify == TbSpecify::Date) {
-                    l.keyCell = IsoToLocalDateText(key);
-                } else if (specify == TbSpecify::Client) {
-                    const QString name = m_clientName && !key.isEmpty() ? m_clientName(key) : QString();
-                    l.keyCell = name.isEmpty() ? key : name;
-                } else {
-                    l.keyCell = key;
-                }
-                l.openD = debitSide ? open.rounded() : 0;
-                l.openC = debitSide ? 0 : open.rounded();
-                l.turnD = s.turnD.rounded();
-                l.turnC = s.turnC.rounded();
-                l.closeD = debitSide ? close.rounded() : 0;
-                l.closeC = debitSide ? 0 : close.rounded();
-                if (l.openD == 0 && l.openC == 0 && l.turnD == 0 && l.turnC == 0)
+                if (!makeLine(acc, specify, m_clientName, key, s, m_firstKey, m_carried, l))
                     continue;
+                if (m_skip > 0) {
+                    --m_skip;
+                    continue;
+                }
                 lines << l;
             }
             if (m_sources.empty()) {

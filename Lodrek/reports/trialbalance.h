@@ -76,10 +76,6 @@ struct TrialBalanceData {
     TrialBalanceOptions options;
     QList<TbAccount> accounts; // in code order
     CodeRollup<TbGroups> sums; // by account code, finished
-    // The magnitudes of every code's and key's sums added up, each kind
-    // apart: every figure of the trial balance is made of these sums, each
-    // taken once at most, so none is larger than what its kinds add up to.
-    TbSums magnitudes;
 };
 
 // The data step, the entry rows read in slices. Progress: three steps.
@@ -128,6 +124,8 @@ public:
     // The next lines: at most maxLines, after at most about maxSums sums
     // read or let go; at least one of them a call.
     QList<TbLine> next(qsizetype maxLines, qsizetype maxSums);
+    // The first n lines are made but not handed out: they were given before.
+    void skipLines(qsizetype n) { m_skip = n; }
     // Every line made (and, of data taken, every sum let go).
     bool atEnd() const;
     // The totals line; whole once atEnd().
@@ -174,6 +172,79 @@ private:
     MoneySum m_t[6];
     qint64 m_sumsRead = 0;
     qint64 m_sumsHeld = 0;
+    qsizetype m_skip = 0;
+};
+
+// The trial balance read and made in steps, for a window that shows its
+// first page while the period is still read: each step reads one slice of
+// the entry rows (EntrySlicing's size), or makes a bounded piece of the
+// lines once every sum is read (TrialBalanceCursor). Itemised by date, the
+// first account's lines come as the period is read, date after date through
+// the date index, each once no row of its date is still to come: its
+// branch's sums of a date are added up as the rows are read. The lines and
+// totals are those of ComputeTrialBalance to the bit; the books are marked
+// at begin and compared after the last slice, a write meanwhile failing
+// the report ("Kanded muutusid aruande koostamise ajal").
+class TrialBalanceReading {
+public:
+    using ClientName = std::function<QString(const QString &)>;
+    TrialBalanceReading(const QSqlDatabase &db, const TrialBalanceOptions &options, const EntrySlicing &slicing = {},
+                        ClientName clientName = {});
+    ~TrialBalanceReading();
+    TrialBalanceReading(const TrialBalanceReading &) = delete;
+    TrialBalanceReading &operator=(const TrialBalanceReading &) = delete;
+
+    // Reads the accounts and the opening document and marks the books.
+    ReportOutcome begin(QString *error);
+    // Reads the next slice of the entry rows, or ends the part of the read
+    // whose slices are all read (then partsRead() grows), or, after the last
+    // part, compares the books with their mark and gathers the sums
+    // (isRead()).
+    ReportOutcome readSlice(QString *error);
+    int partsRead() const { return m_partsRead; }
+    bool isRead() const { return m_read; }
+    // The options and the accounts from begin on; once read, the sums too.
+    const TrialBalanceData &data() const { return m_data; }
+    // The data once read, taken: the lines are then no longer made here.
+    TrialBalanceData takeData() { return std::move(m_data); }
+
+    // The next lines, at most maxLines: while the period is read, those of
+    // the first account that are known, else the next slice is read; then
+    // the cursor's (maxSums as TrialBalanceCursor::next takes it).
+    ReportOutcome next(QList<TbLine> &lines, qsizetype maxLines, qsizetype maxSums, QString *error);
+    bool atEnd() const;
+    // The totals line; whole once atEnd().
+    TrialBalance totals() const;
+
+private:
+    struct Part;
+    bool readPartSlice(const Part &part, const sql::Expr &cond, QString *error);
+    bool addRow(const Part &part, sql::Query &q);
+    // The first account's lines the read has made known, up to maxLines.
+    void leadLines(QList<TbLine> &lines, qsizetype maxLines);
+
+    QSqlDatabase m_db;
+    ClientName m_clientName;
+    EntrySliceReader m_reader;
+    TrialBalanceData m_data;
+    std::vector<Part> m_parts;
+    size_t m_part = 0;
+    bool m_partOpen = false;
+    int m_partsRead = 0;
+    bool m_read = false;
+    // The sums read so far per account, then key.
+    AccountSums<std::map<QString, TbSums>> m_sums;
+    // The first account's lines while the period is read: its branch's sums
+    // per date not yet made a line, the greatest date read, the running
+    // balance; whether they still come so (the rows by the date index, dates
+    // in one order with the lines').
+    bool m_leading = false;
+    std::map<QString, TbSums> m_leadSums;
+    QString m_leadTo;
+    bool m_leadFirst = true;
+    MoneySum m_leadCarried;
+    qsizetype m_leadGiven = 0;
+    std::unique_ptr<TrialBalanceCursor> m_cursor;
 };
 
 // The heading of the itemisation column ("Kuupäev", "Dok nr", "Klient",

@@ -210,10 +210,11 @@ struct ColumnsCase {
 
 } // namespace
 
-// The columns of figures are stated before any line is made, as wide as the
-// sums the figures are made of add up to: no figure of a line or of the
-// totals is longer, with its sign, whatever the accounts' sides, the roll-up
-// of sum accounts or the balance running through the dates.
+// The columns of figures are stated before any line is made, at the largest
+// amount the books take: no figure of a line or of the totals within it is
+// longer, with its sign, whatever the accounts' sides, the roll-up of sum
+// accounts or the balance running through the dates (a wider one is fitted
+// by the layout: WideFigures).
 TEST_F(TrialBalanceTest, NoFigureIsLongerThanItsColumnStates)
 {
     account("1", "D", "S", "Varad");

@@ -164,6 +164,44 @@ TEST_P(TrialBalancePartsTest, LetsGoOfTheSumsOnTheWayNotAtTheEnd)
     EXPECT_TRUE(early) << "no sum let go before the last line";
 }
 
+// Read in steps as the report window reads it, a slice of rows or a piece
+// of lines a step, the trial balance is that of one go to the bit; itemised
+// by date, the first account's lines come while the period is still read,
+// each date's once a later date's rows are read.
+TEST_P(TrialBalancePartsTest, ReadInStepsGivesTheFiguresOfOneGoTheFirstAccountsByDateAsItsDatesAreRead)
+{
+    const TrialBalance whole = ComputeTrialBalance(load());
+    const QString first = whole.lines.constFirst().account;
+    qsizetype firstLines = 0;
+    for (const TbLine &l : whole.lines)
+        firstLines += l.account == first ? 1 : 0;
+    for (const qint64 sliceRows : {qint64(30), kLedgerSliceRows}) {
+        SCOPED_TRACE(sliceRows);
+        TrialBalanceReading reading(companyDb(), GetParam().options, {{}, sliceRows});
+        QString error;
+        ASSERT_EQ(reading.begin(&error), ReportOutcome::Done) << error.toStdString();
+        QList<TbLine> lines;
+        qsizetype whileRead = 0;
+        for (int steps = 0; !reading.atEnd() && steps < 1000000; ++steps) {
+            QList<TbLine> piece;
+            ASSERT_EQ(reading.next(piece, kLines, kSums, &error), ReportOutcome::Done) << error.toStdString();
+            EXPECT_LE(piece.size(), kLines);
+            if (!reading.isRead())
+                whileRead += piece.size();
+            lines += piece;
+        }
+        ASSERT_TRUE(reading.atEnd());
+        EXPECT_EQ(exactTexts(lines, reading.totals()), exactTexts(whole.lines, whole));
+        if (GetParam().options.specify != TbSpecify::Date) {
+            EXPECT_EQ(whileRead, 0); // the lines wait for every row
+        } else {
+            // All but those of the last slice's dates.
+            EXPECT_GE(whileRead, firstLines * 3 / 4) << "of " << firstLines;
+            EXPECT_LE(whileRead, firstLines);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(TrialBalance, TrialBalancePartsTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case> &param) {
                              std::string name;

@@ -45,25 +45,30 @@ constexpr qsizetype kTbPartSums = 6000;
 
 using ClientName = std::function<QString(const QString &)>;
 
-// The body of the trial balance after its start, part by part: its first
-// part goes in before the report window shows, the rest while it shows the
-// first pages.
+// The body of the trial balance after its first lines, part by part while
+// the report window shows them: each part a slice of the period read (with
+// the first account's lines it makes known, itemised by date) or, once all
+// is read, the next lines.
 class TrialBalanceParts : public Report::BodySource {
 public:
-    TrialBalanceParts(TrialBalanceData data, ClientName clientName) : m_cursor(std::move(data), std::move(clientName)) {}
+    explicit TrialBalanceParts(std::unique_ptr<TrialBalanceReading> reading) : m_reading(std::move(reading)) {}
     // The next part's rows, and the end with the totals after the last.
     bool more(QString &body) override
     {
-        AppendTrialBalanceRows(m_cursor.next(kTbPartLines, kTbPartSums), body);
-        if (m_cursor.atEnd())
-            body += TrialBalanceBodyEnd(m_cursor.totals());
+        QList<TbLine> lines;
+        if (m_reading->next(lines, kTbPartLines, kTbPartSums, &m_error) != ReportOutcome::Done)
+            return false;
+        AppendTrialBalanceRows(lines, body);
+        if (m_reading->atEnd())
+            body += TrialBalanceBodyEnd(m_reading->totals());
         return true;
     }
-    bool atEnd() const override { return m_cursor.atEnd(); }
-    QString error() const override { return QString(); }
+    bool atEnd() const override { return m_reading->atEnd(); }
+    QString error() const override { return m_error; }
 
 private:
-    TrialBalanceCursor m_cursor;
+    std::unique_ptr<TrialBalanceReading> m_reading;
+    QString m_error;
 };
 
 // The entry rows read in slices, the window answering between two; a cancel
@@ -235,7 +240,7 @@ TBalanceReport::TBalanceReport(QWidget *parent)
         specifySwitch.SetData(0);
         noCEntriesEdit.setChecked(false);
     };
-    m_frame.setProgressTotal(6);
+    m_frame.setProgressTotal(3);
     m_frame.WhenBuild = [this](ReportRun &run) { return Build(run); };
     specifySwitch.SetData(0);
     m_frame.Start();
@@ -262,34 +267,42 @@ bool TBalanceReport::Build(ReportRun &run)
 {
     const TrialBalanceOptions o = Options();
     m_specify = int(o.specify);
-    TrialBalanceData gathered;
+    const ClientName clientName = [](const QString &code) { return LookupName(clientLookup(), code, kClientName); };
+    // Its slices are read a step each, once the window shows in the window's
+    // steps beside their layout's half: slices of half the rows.
+    auto reading = std::make_unique<TrialBalanceReading>(companyDb(), o, EntrySlicing{{}, kLedgerSliceRows / 2}, clientName);
     QString error;
-    if (!settled(LoadTrialBalance(
-                     companyDb(), o, [&] { return run.step(); }, gathered, &error, answering(run)),
-                 error))
+    if (!settled(reading->begin(&error), error))
         return false;
     if (!run.step())
         return false;
-    const ClientName clientName = [](const QString &code) { return LookupName(clientLookup(), code, kClientName); };
     const QList<CodeFilter> filters{
         {form::text("Konto"), o.account, LookupName(m_accountList, o.account, kCodeListName)},
         {form::text("Osakond"), o.department, LookupName(departmentLookup(), o.department, kCodeListName)},
         {form::text("Projekt"), o.project, LookupName(projectLookup(), o.project, kCodeListName)},
         {form::text("Klient"), o.client, LookupName(clientLookup(), o.client, kClientName)}};
-    // The heading's columns and the body's as one.
-    const QString columns = TrialBalanceColumns(gathered);
+    // The heading's columns and the body's as one, stated before the sums are read.
+    const QString columns = TrialBalanceColumns(reading->data());
     run.dlg().report.AddHeader(
         TrialBalanceHeader({companyNameText(), m_frame.periodLine(), o.from, o.to}, filters, o.specify, columns));
     if (!run.step())
         return false;
-    // The first lines now, the rest in parts as the window shows them.
-    auto parts = std::make_unique<TrialBalanceParts>(std::move(gathered), clientName);
+    // The first lines now, read slice by slice, the window answering between
+    // two; the rest in parts as the window shows them.
+    QList<TbLine> lines;
+    while (lines.isEmpty() && !reading->atEnd()) {
+        if (!settled(reading->next(lines, kTbPartLines, kTbPartSums, &error), error) || run.canceled())
+            return false;
+    }
     QString body = TrialBalanceBodyStart(columns);
-    parts->more(body);
+    AppendTrialBalanceRows(lines, body);
+    if (reading->atEnd())
+        body += TrialBalanceBodyEnd(reading->totals());
     Report &report = run.dlg().report;
     report.AddText(body);
-    report.setBodySource(std::move(parts));
-    return !run.canceled();
+    if (!reading->atEnd())
+        report.setBodySource(std::make_unique<TrialBalanceParts>(std::move(reading)));
+    return run.step();
 }
 
 // ---- the reports column -----------------------------------------------------

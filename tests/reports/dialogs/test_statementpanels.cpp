@@ -10,6 +10,7 @@
 #include "ui/reportdlg.h"
 #include "ui/reportprogress_fortests.h"
 #include "core/periodpresets_fortests.h"
+#include "ui/reporttesthelpers.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -233,4 +234,76 @@ TEST_F(StatementPanelTest, TrialBalanceByDateComesInPartsWithTheWholeBody)
     const TrialBalance tb = ComputeTrialBalance(data);
     ASSERT_GT(tb.lines.size(), 2 * 365);
     EXPECT_EQ(body, TrialBalanceBody(tb, TrialBalanceColumns(data)));
+}
+
+// Itemised by date, page 1 of a trial balance shows while its period is
+// still read: held after its first slice of entry rows (the rows are then
+// no longer there to read), the report window shows the first lines of the
+// whole report; the read of the rest then fails, and the failure takes the
+// report away with the database's error.
+TEST_F(StatementPanelTest, TrialBalanceByDateShowsPageOneBeforeItsPeriodIsRead)
+{
+    // Slices' worth of entry rows over four years, a day's rows few enough
+    // that the first slice's dates fill page 1.
+    const QString rows = QString::number(3 * kLedgerSliceRows);
+    ASSERT_TRUE(company->exec(QStringLiteral("insert into ENTRIES (DOCID, TRDATE, ACCOUNT, DSUM, CSUM, DOCTYPE) "
+                                             "with recursive n(i) as (select 0 union all select i + 1 from n where i + 1 < %1) "
+                                             "select 5000 + i / 2, date('2015-01-01', '+' || (i * 1460 / %1) || ' days'), "
+                                             "case i % 2 when 0 then '1200' else '2100' end, case i % 2 when 0 then 1.25 end, "
+                                             "case i % 2 when 1 then 1.25 end, 'I' from n")
+                                  .arg(rows)));
+
+    TBalanceReport panel;
+    panel.accountEdit.SetData(QStringLiteral("1200"));
+    panel.dateToEdit.SetData(QDate(2018, 12, 31));
+    panel.specifySwitch.SetData(int(TbSpecify::Date));
+    TrialBalanceData data;
+    QString error;
+    ASSERT_EQ(LoadTrialBalance(
+                  companyDb(), panel.Options(), [] { return true; }, data, &error),
+              ReportOutcome::Done)
+        << error.toStdString();
+    const TrialBalance whole = ComputeTrialBalance(data);
+    ASSERT_GT(whole.lines.size(), 300);
+
+    // A step is a poll when the position stays: the first poll comes after
+    // the first slice of rows.
+    int last = -1;
+    bool held = false;
+    reportprogress::setTestHook([&](int position, int) {
+        if (!held && position == last) {
+            held = true;
+            EXPECT_TRUE(company->exec(QStringLiteral("alter table ENTRIES rename to ENTRIES_AWAY")));
+        }
+        last = position;
+        return false;
+    });
+    int windows = 0;
+    bool wholeAtFirst = true;
+    QString pageOne;
+    QTimer timer;
+    timer.setInterval(1);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto *dlg = qobject_cast<ReportDlg *>(currentPanel());
+        if (!dlg)
+            return;
+        timer.stop();
+        ++windows;
+        wholeAtFirst = dlg->report.isBodyWhole();
+        pageOne = pageItems(dlg->report, 1, true).join(u'\n');
+    });
+    timer.start();
+    panel.Print(); // returns when the failure has closed the window
+    ASSERT_TRUE(company->exec(QStringLiteral("alter table ENTRIES_AWAY rename to ENTRIES")));
+    EXPECT_TRUE(held);
+    ASSERT_EQ(windows, 1) << dialogs.texts().join(u'|').toStdString();
+    EXPECT_FALSE(wholeAtFirst);
+    for (qsizetype i = 0; i < 5; ++i) {
+        const TbLine &l = whole.lines.at(i);
+        EXPECT_TRUE(pageOne.contains(l.keyCell)) << l.keyCell.toStdString() << "\n" << pageOne.toStdString();
+        EXPECT_TRUE(pageOne.contains(AmountText(l.closeD, 2))) << AmountText(l.closeD, 2).toStdString();
+    }
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialogs.texts().front().contains(QLatin1String("ENTRIES"))) << dialogs.texts().front().toStdString();
+    EXPECT_FALSE(panel.frame().isRunning());
 }
