@@ -162,6 +162,35 @@ struct ClientLedger::Listing {
     qint64 allTotal = 0, allPaid = 0, allUnpaid = 0;
 };
 
+// The read in slices: the first clients through the index on the
+// documents' client, so that they are there at once; the rest, every
+// client after those, as one pass over the mode's invoices by the type
+// index and over the payment rows by the index of the invoice they settle,
+// which reads the rows in the order they are kept, as a read by client
+// cannot.
+struct ClientLedger::Reading {
+    std::unique_ptr<IndexSlices> slices;   // by client
+    qsizetype clientSlices = 0;            // read
+    std::unique_ptr<IndexSlices> invoices; // of the rest
+    std::unique_ptr<IndexSlices> payments;
+    sql::Expr rest;         // the clients of the rest
+    bool done = false;      // every line read
+    QString type;           // of the mode's invoices
+    sql::Expr invoiceTerms; // the terms on an invoice besides the slice's
+    sql::Expr paymentTerms; // on a payment row and its header
+    sql::Expr openInvoice;  // for the open lines alone: the invoice a group settles (a join's terms)
+    sql::Expr openGroup;    // and whether the group leaves it open
+    size_t whole = 0;       // m_clients before this are read whole
+    qsizetype lines = 0;    // read
+    // The payments' lines of clients not yet read whole: added once their
+    // invoices are.
+    struct Payments {
+        QVariant client, id, account;
+        ClientLedgerLine line;
+    };
+    std::vector<Payments> pending;
+};
+
 ClientLedger::ClientLedger(const QSqlDatabase &company, qint64 sliceRows) : LedgerReader(company, sliceRows) {}
 
 ClientLedger::~ClientLedger() = default;
@@ -220,134 +249,208 @@ void ClientLedger::clearRead()
     m_otherClientAt.clear();
     m_invoiceAt.clear();
     m_otherInvoiceAt.clear();
+    m_order.clear();
+    m_reading.reset();
 }
 
 bool ClientLedger::Load(const ClientLedgerInputs &in, const std::function<bool()> &step, const std::function<bool()> &poll,
                         ClientLedgerVariant variant)
 {
-    m_error.clear();
-    m_listing.reset();
-    if (Read(in, step, poll, variant != ClientLedgerVariant::All))
+    bool read = Begin(in, variant) && step();
+    while (read && !readDone())
+        read = ReadSlice() && (!poll || poll());
+    if (read && step() && booksUnchanged() && step())
         return true;
     clearRead();
-    m_order.clear();
     return false;
 }
 
-bool ClientLedger::Read(const ClientLedgerInputs &in, const std::function<bool()> &step, const std::function<bool()> &poll,
-                        bool openOnly)
+bool ClientLedger::Begin(const ClientLedgerInputs &in, ClientLedgerVariant variant)
 {
+    m_error.clear();
+    m_listing.reset();
     clearRead();
-    m_order.clear();
-    auto go = [&poll] { return !poll || poll(); };
-    const sql::Expr headClient(col::DOCHEADER, col::CLIENTID);
-    const sql::Expr rowAccount(col::DOCROW, col::ACCOUNT);
-    const sql::Expr settled(col::DOCROW, col::IDOCID);
-    const QString type = in.mode == u"B" ? QStringLiteral("B") : QStringLiteral("A");
-
+    auto r = std::make_unique<Reading>();
+    r->type = in.mode == u"B" ? QStringLiteral("B") : QStringLiteral("A");
     // The terms on columns no slice follows.
-    sql::Expr invoices = invoiceTerms(in, nullptr);
-    const sql::Expr payments = paymentTerms(in, nullptr, nullptr);
+    r->invoiceTerms = sql::unindexed(sql::Expr(col::DOCHEADER, col::DOCTYPE)) == QVariant(r->type) && invoiceTerms(in, nullptr);
+    r->paymentTerms = paymentTerms(in, nullptr, nullptr);
     // For the open lines alone, the invoices whose payments settle them
     // within the period and the payments of those are left out in SQL: the
     // listing would leave out their line, and a line read costs more than
     // a row the database passes over.
-    sql::Expr openPayments;
-    sql::Select paymentRead({settled, headClient, rowAccount, sql::max(sql::Expr(col::DOCHEADER, col::DOCDATE)),
-                             sql::Expr(col::DOCROW, col::IDOCNO), sql::sum(sql::cents(sql::Expr(col::DOCROW, col::SUM)))});
-    paymentRead.from(col::DOCROW)
-        .innerJoin(col::DOCHEADER, sql::Expr(col::DOCROW, col::DOCID) == sql::Expr(col::DOCHEADER, col::ID));
-    if (openOnly) {
-        invoices = invoices
-            && !sql::coalesce(
-                       sql::subquery(sql::Select({settledGroup(nullptr, "h", "r")})
-                                         .from(col::DOCROW, "r")
-                                         .innerJoin(col::DOCHEADER, "h", sql::Expr("r", col::DOCID) == sql::Expr("h", col::ID))
-                                         .where(sql::Expr("r", col::IDOCID) == sql::Expr(col::DOCHEADER, col::ID)
-                                                && paymentTerms(in, "h", "r"))),
-                       QVariant(0));
-        // The invoice a group of payment rows settles, when the ledger reads it.
-        paymentRead.leftJoin(col::DOCHEADER, "i",
-                             sql::Expr("i", col::ID) == settled && sql::unindexed(sql::Expr("i", col::DOCTYPE)) == QVariant(type)
-                                 && invoiceTerms(in, "i"));
-        openPayments = !sql::coalesce(settledGroup("i", nullptr, nullptr), QVariant(0));
+    if (variant != ClientLedgerVariant::All) {
+        r->invoiceTerms = r->invoiceTerms
+            && !sql::coalesce(sql::subquery(
+                                  sql::Select({settledGroup(nullptr, "h", "r")})
+                                      .from(col::DOCROW, "r")
+                                      .innerJoin(col::DOCHEADER, "h", sql::Expr("r", col::DOCID) == sql::Expr("h", col::ID))
+                                      .where(sql::Expr("r", col::IDOCID) == sql::Expr(col::DOCHEADER, col::ID)
+                                             && paymentTerms(in, "h", "r"))),
+                              QVariant(0));
+        r->openInvoice = sql::Expr("i", col::ID) == sql::Expr(col::DOCROW, col::IDOCID)
+            && sql::unindexed(sql::Expr("i", col::DOCTYPE)) == QVariant(r->type) && invoiceTerms(in, "i");
+        r->openGroup = !sql::coalesce(settledGroup("i", nullptr, nullptr), QVariant(0));
     }
-
+    // A slice's documents are read as scattered rows; a chosen client's
+    // alone.
+    IndexSlices::Range clients;
+    if (!in.client.isEmpty())
+        clients = {in.client, in.client};
+    r->slices = std::make_unique<IndexSlices>(m_company, col::DOCHEADER, col::CLIENTID,
+                                              std::max<qint64>(1, m_sliceRows / kScatteredRowsSlower), IndexSlices::CutValues,
+                                              IndexSlices::AnyValues, clients);
     if (!markBooks())
         return false;
+    m_reading = std::move(r);
+    return true;
+}
+
+bool ClientLedger::readDone() const { return !m_reading || m_reading->done; }
+
+bool ClientLedger::ReadSlice()
+{
+    Reading &r = *m_reading;
+    if (r.invoices)
+        return ReadRest();
+    sql::Expr slice;
+    if (!r.slices->next(slice))
+        return r.slices->error().isEmpty() ? complete() : fail(r.slices->error());
+    ++r.clientSlices;
+    if (!readInvoices(slice) || !readPayments(slice, sql::in(sql::Expr(col::DOCROW, col::IDOCID), paymentsOf(slice)), slice)
+        || !booksUnchanged())
+        return false;
+    if (r.slices->endsWithinValue())
+        return true;
+    if (r.slices->atEnd())
+        return complete();
+    // The first clients are read once they fill a part, or after a few
+    // slices whatever they hold (a variant may list few of their lines).
+    if (r.lines < kLedgerPartRows && r.clientSlices < kClientSlices)
+        return complete(false);
+    r.rest = r.slices->remaining();
+    const qint64 size = std::max<qint64>(1, m_sliceRows / kScatteredRowsSlower);
+    r.invoices = std::make_unique<IndexSlices>(m_company, col::DOCHEADER, col::DOCTYPE, size, IndexSlices::CutValues,
+                                               IndexSlices::AnyValues, IndexSlices::Range{r.type, r.type});
+    r.payments =
+        std::make_unique<IndexSlices>(m_company, col::DOCROW, col::IDOCID, size, IndexSlices::WholeValues, IndexSlices::AnyValues,
+                                      IndexSlices::Range{std::numeric_limits<qint64>::min(), QVariant()});
+    return complete(false);
+}
+
+bool ClientLedger::ReadRest()
+{
+    Reading &r = *m_reading;
+    sql::Expr slice;
+    if (!r.invoices->atEnd()) {
+        if (r.invoices->next(slice))
+            return readInvoices(slice && r.rest) && booksUnchanged();
+        if (!r.invoices->error().isEmpty())
+            return fail(r.invoices->error());
+    }
+    if (r.payments->next(slice))
+        return readPayments(slice, {}, r.rest) && booksUnchanged();
+    if (!r.payments->error().isEmpty())
+        return fail(r.payments->error());
+    return complete();
+}
+
+sql::Select ClientLedger::paymentsOf(const sql::Expr &slice) const
+{
+    // The invoices that payments of the slice's documents settle.
+    const sql::Expr settled(col::DOCROW, col::IDOCID);
+    return sql::Select({settled})
+        .from(col::DOCROW)
+        .innerJoin(col::DOCHEADER, sql::Expr(col::DOCROW, col::DOCID) == sql::Expr(col::DOCHEADER, col::ID))
+        .where(slice && m_reading->paymentTerms);
+}
+
+bool ClientLedger::readInvoices(const sql::Expr &slice)
+{
+    Reading &r = *m_reading;
     sql::Query &company = m_parts;
-    // The invoices of the mode, in runs of the type index.
-    // A slice's invoices each make a line: a third of the rows of a slice
-    // that sums.
-    IndexSlices invoiceSlices(m_company, col::DOCHEADER, col::DOCTYPE, std::max<qint64>(1, m_sliceRows / kScatteredRowsSlower),
-                              IndexSlices::CutValues, IndexSlices::AnyValues, {type, type});
-    for (sql::Expr slice; invoiceSlices.next(slice);) {
-        const bool read = company.forEachRow(
-            sql::Select({sql::Expr(col::DOCHEADER, col::ID), headClient, sql::Expr(col::DOCHEADER, col::ACCOUNT),
-                         sql::Expr(col::DOCHEADER, col::DOCDATE), sql::Expr(col::DOCHEADER, col::DUEDATE),
-                         sql::Expr(col::DOCHEADER, col::DOCNO), sql::Expr(col::DOCHEADER, col::TOTALSUM)})
-                .from(col::DOCHEADER)
-                .where(slice && invoices),
-            [&] {
-                const QVariant account = company.value(2);
-                const double total = ValueToDouble(company.value(6));
-                add(company.value(1), company.value(0), account,
-                    {company.value(5).toString(), company.value(3).toString(), company.value(4).toString(), account.toString(),
-                     total, 0},
-                    true);
-            });
-        if (!read)
-            return fail(company.error());
-        if (!go())
-            return false;
-    }
-    if (!invoiceSlices.error().isEmpty())
-        return fail(invoiceSlices.error());
-    if (!step())
-        return false;
+    // Each invoice a line.
+    const bool read =
+        company.forEachRow(sql::Select({sql::Expr(col::DOCHEADER, col::ID), sql::Expr(col::DOCHEADER, col::CLIENTID),
+                                        sql::Expr(col::DOCHEADER, col::ACCOUNT), sql::Expr(col::DOCHEADER, col::DOCDATE),
+                                        sql::Expr(col::DOCHEADER, col::DUEDATE), sql::Expr(col::DOCHEADER, col::DOCNO),
+                                        sql::Expr(col::DOCHEADER, col::TOTALSUM)})
+                               .from(col::DOCHEADER)
+                               .where(slice && r.invoiceTerms),
+                           [&] {
+                               const QVariant account = company.value(2);
+                               const double total = ValueToDouble(company.value(6));
+                               add(company.value(1), company.value(0), account,
+                                   {company.value(5).toString(), company.value(3).toString(), company.value(4).toString(),
+                                    account.toString(), total, 0},
+                                   true);
+                               ++r.lines;
+                           });
+    return read || fail(company.error());
+}
 
-    // One line per settled invoice, its payment rows in one slice of the
-    // index on the invoice they settle. With max() as the only min/max
-    // aggregate, SQLite takes the client, account and number from the row of
-    // the latest payment, so the line shows the payer and account of that
-    // payment (the sums and counts that leave settled invoices out change
-    // neither that nor the order the rows are visited in).
-    IndexSlices paymentSlices(m_company, col::DOCROW, col::IDOCID, std::max<qint64>(1, m_sliceRows / kScatteredRowsSlower),
-                              IndexSlices::WholeValues, IndexSlices::AnyValues, {std::numeric_limits<qint64>::min(), QVariant()});
-    for (sql::Expr slice; paymentSlices.next(slice);) {
-        sql::Select group = paymentRead;
-        group.where(slice && payments).groupBy({paymentSlices.groupKey(col::IDOCID)});
-        if (!openPayments.isEmpty())
-            group.having(openPayments);
-        const bool read = company.forEachRow(group, [&] {
-            const QVariant account = company.value(2);
-            add(company.value(1), company.value(0), account,
-                {company.value(4).toString(), company.value(3).toString(), QString(), account.toString(), 0,
-                 company.value(5).toLongLong()},
-                false);
-        });
-        if (!read)
-            return fail(company.error());
-        if (!go())
-            return false;
-    }
-    if (!paymentSlices.error().isEmpty())
-        return fail(paymentSlices.error());
-    if (!booksUnchanged() || !step())
-        return false;
+bool ClientLedger::readPayments(const sql::Expr &slice, const sql::Expr &invoices, const sql::Expr &clients)
+{
+    // One line per invoice that payment rows of the slice settle, all its
+    // rows summed, through the index on the invoice they settle. With max()
+    // as the only min/max aggregate, SQLite takes the client, account and
+    // number from the row of the latest payment, so the line shows the payer
+    // and account of that payment (the sums and counts that leave settled
+    // invoices out change neither that nor the order the rows are visited
+    // in); the line is kept where that payer is one of `clients`, so that a
+    // line read again with another payer's documents is kept once.
+    Reading &r = *m_reading;
+    sql::Query &company = m_parts;
+    const sql::Expr settled(col::DOCROW, col::IDOCID);
+    const sql::Expr rowAccount(col::DOCROW, col::ACCOUNT);
+    sql::Select groups({settled, sql::Expr(col::DOCHEADER, col::CLIENTID), rowAccount,
+                        sql::max(sql::Expr(col::DOCHEADER, col::DOCDATE)), sql::Expr(col::DOCROW, col::IDOCNO),
+                        sql::sum(sql::cents(sql::Expr(col::DOCROW, col::SUM))), clients});
+    groups.from(col::DOCROW).innerJoin(col::DOCHEADER, sql::Expr(col::DOCROW, col::DOCID) == sql::Expr(col::DOCHEADER, col::ID));
+    if (!r.openInvoice.isEmpty())
+        groups.leftJoin(col::DOCHEADER, "i", r.openInvoice);
+    groups.where((invoices.isEmpty() ? slice : invoices) && r.paymentTerms).groupBy({settled});
+    if (!r.openGroup.isEmpty())
+        groups.having(r.openGroup);
+    // The rest's invoices are all read before its payments: their lines
+    // join at once. The first clients' wait for their clients' invoices.
+    const bool rest = r.invoices != nullptr;
+    const bool read = company.forEachRow(groups, [&] {
+        if (company.value(6).toLongLong() != 1)
+            return;
+        const QVariant account = company.value(2);
+        ClientLedgerLine line{company.value(4).toString(),  company.value(3).toString(), QString(), account.toString(), 0,
+                              company.value(5).toLongLong()};
+        if (rest)
+            add(company.value(1), company.value(0), account, std::move(line), false);
+        else
+            r.pending.push_back({company.value(1), company.value(0), account, std::move(line)});
+        ++r.lines;
+    });
+    return read || fail(company.error());
+}
 
-    // The clients in code order; a client's lines are put in order as it is
-    // handed out.
-    m_order.resize(m_clients.size());
-    for (size_t i = 0; i < m_order.size(); ++i)
-        m_order[i] = i;
+bool ClientLedger::complete(bool last)
+{
+    // The clients read since the last whole ones are whole: their payments'
+    // lines join their invoices', and they follow those before in code
+    // order.
+    Reading &r = *m_reading;
+    for (Reading::Payments &p : r.pending)
+        add(p.client, p.id, p.account, std::move(p.line), false);
+    r.pending.clear();
+    const size_t from = m_order.size();
+    for (size_t i = r.whole; i < m_clients.size(); ++i)
+        m_order.push_back(i);
+    std::sort(m_order.begin() + qsizetype(from), m_order.end(),
+              [this](size_t a, size_t b) { return compareAsDatabase(m_clients[a].client, m_clients[b].client) < 0; });
+    r.whole = m_clients.size();
     m_clientAt.clear();
     m_otherClientAt.clear();
     m_invoiceAt.clear();
     m_otherInvoiceAt.clear();
-    std::sort(m_order.begin(), m_order.end(),
-              [this](size_t a, size_t b) { return compareAsDatabase(m_clients[a].client, m_clients[b].client) < 0; });
-    return step();
+    r.done = last;
+    return true;
 }
 
 void ClientLedger::List(ClientLedgerVariant variant, const QString &dueText)
@@ -357,12 +460,20 @@ void ClientLedger::List(ClientLedgerVariant variant, const QString &dueText)
     m_listing->dueText = dueText;
 }
 
-bool ClientLedger::atEnd() const { return !m_listing || m_listing->at >= m_order.size(); }
+bool ClientLedger::atEnd() const { return !m_listing || (m_listing->at >= m_order.size() && readDone()); }
 
-void ClientLedger::Next(QList<ClientLedgerSection> &sections, qsizetype rows)
+bool ClientLedger::Next(QList<ClientLedgerSection> &sections, qsizetype rows)
 {
     sections.clear();
+    if (!m_listing)
+        return true;
+    if (m_listing->at >= m_order.size() && !readDone() && !ReadSlice()) {
+        clearRead();
+        m_listing.reset();
+        return false;
+    }
     handOut(sections, std::max<qsizetype>(rows, 1), true);
+    return true;
 }
 
 void ClientLedger::Figures(ClientLedgerVariant variant, const QString &dueText, ClientLedgerFigures &figures)

@@ -15,17 +15,18 @@
 // invoices of the period with their totals, what has been paid on them and
 // what is still open.
 //
-// Load gathers one line per invoice whose TRDATE lies in the period, and one
-// line per invoice settled by payment rows (DOCROW.IDOCID) of payment
-// documents whose TRDATE lies in the period, the payments summed per invoice;
-// an invoice's line and its payments' line are one line when their client
-// and account agree. The paid amount always comes from the payment rows,
-// each in cents, never from the invoice's own PAYSUM. Both are read in slices of a bounded
-// number of rows (the invoices by the type index, the payment rows by the
-// index of the invoice they settle, an invoice's payments in one slice), the
-// window answering between two; a write to the books meanwhile fails the
-// read. The lines are then handed out per client (in code order, the lines
-// without a client first), by invoice id and account.
+// The lines are read client by client, in the order of the index on the
+// documents' client (the lines without a client first), in slices of a
+// bounded number of documents: a slice's invoices make one line each, and
+// the payment rows (DOCROW.IDOCID) of payment documents whose TRDATE lies
+// in the period make one line per invoice they settle, their sums added, in
+// the slice of the client of its latest payment; an invoice's line and its
+// payments' line are one line when their client and account agree. The
+// paid amount always comes from the payment rows, each in cents, never from
+// the invoice's own PAYSUM. A client's lines are handed out once its slices
+// are read, by invoice id and account; so the first clients are there
+// before the last are read, and a write to the books meanwhile fails the
+// read.
 
 enum class ClientLedgerVariant {
     Unpaid = 0, // "Tasumata arved": what is still open
@@ -88,7 +89,7 @@ public:
     explicit ClientLedger(const QSqlDatabase &company, qint64 sliceRows = kLedgerSliceRows);
     ~ClientLedger();
 
-    // Reads the lines in slices, step() three times, poll() (when set)
+    // Reads every line in slices, step() three times, poll() (when set)
     // between two slices; false from either cancels. False when cancelled,
     // on a database error or when the books were written meanwhile
     // (error()). For a variant that lists the open lines alone (Unpaid,
@@ -97,6 +98,10 @@ public:
     // List of All after such a read would miss them.
     bool Load(const ClientLedgerInputs &in, const std::function<bool()> &step, const std::function<bool()> &poll = {},
               ClientLedgerVariant variant = ClientLedgerVariant::All);
+    // The same read in parts: Begin marks the books and reads nothing (false
+    // on a database error); List then starts the handing out, and each Next
+    // reads the next slice when no client read is left to hand out.
+    bool Begin(const ClientLedgerInputs &in, ClientLedgerVariant variant = ClientLedgerVariant::All);
 
     // The listed lines of the variant, by client, and their sums. dueText is the stored date
     // text of the due date ("" when none), read only by ClientLedgerVariant::Due:
@@ -105,11 +110,14 @@ public:
     void Figures(ClientLedgerVariant variant, const QString &dueText, ClientLedgerFigures &figures);
 
     // The same in parts: List starts them; each Next hands out pieces of
-    // sections of about `rows` lines together (the lines of a client are put
-    // in order as it is reached), letting go of what it handed out, until
-    // atEnd(). BodyEnd then closes the body with the sums of all.
+    // sections of about `rows` lines together of the clients read (the lines
+    // of a client are put in order as it is reached), letting go of what it
+    // handed out, or, with none left, reads one slice of clients after
+    // Begin (and may hand out nothing), until atEnd(). False on a database
+    // error or when the books were written since Begin (error()). BodyEnd
+    // then closes the body with the sums of all.
     void List(ClientLedgerVariant variant, const QString &dueText);
-    void Next(QList<ClientLedgerSection> &sections, qsizetype rows);
+    bool Next(QList<ClientLedgerSection> &sections, qsizetype rows);
     bool atEnd() const;
     QString BodyEnd() const;
 
@@ -129,8 +137,23 @@ public:
 private:
     struct Client;
     struct Listing;
+    struct Reading;
 
-    bool Read(const ClientLedgerInputs &in, const std::function<bool()> &step, const std::function<bool()> &poll, bool openOnly);
+    // The first clients' slices read before the rest is read in one pass.
+    static constexpr qsizetype kClientSlices = 4;
+    // Reads the next slice (of clients, or of the rest); the clients it
+    // completes go to m_order. False on a database error or a write since
+    // Begin.
+    bool ReadSlice();
+    bool ReadRest();
+    sql::Select paymentsOf(const sql::Expr &slice) const;
+    // The slice's invoices; the lines of payments of the slice (of
+    // `invoices` when given) whose latest payer is one of `clients`.
+    bool readInvoices(const sql::Expr &slice);
+    bool readPayments(const sql::Expr &slice, const sql::Expr &invoices, const sql::Expr &clients);
+    // The clients read are whole; and every one when last.
+    bool complete(bool last = true);
+    bool readDone() const;
     void clearRead();
     size_t clientIndex(const QVariant &client);
     // Adds a line of an invoice or of an invoice's payments to its client's.
@@ -149,6 +172,7 @@ private:
     QHash<QString, size_t> m_otherClientAt; // NULL's, or a value not text's, by its key
     QHash<qint64, Place> m_invoiceAt;
     QHash<QString, Place> m_otherInvoiceAt; // of an id not a whole number, by its key
-    std::vector<size_t> m_order;            // of m_clients, in code order
+    std::vector<size_t> m_order;            // of m_clients read whole, in code order
+    std::unique_ptr<Reading> m_reading;
     std::unique_ptr<Listing> m_listing;
 };

@@ -179,6 +179,23 @@ sql::Expr IndexSlices::upperBound() const
     return m_range.highOpen ? column < term(m_range.high) : column <= term(m_range.high);
 }
 
+sql::Expr IndexSlices::remaining() const
+{
+    const sql::Expr column = sql::unindexed(this->column());
+    sql::Expr low;
+    if (m_stage == Within) // its rows all still to come
+        low = column >= term(m_value);
+    else if (m_started)
+        low = column > term(m_value);
+    else if (!m_range.low.isNull())
+        low = m_range.lowOpen ? column > term(m_range.low) : column >= term(m_range.low);
+    else
+        low = sql::notNull(column);
+    if (m_range.high.isNull())
+        return low;
+    return low && (m_range.highOpen ? column < term(m_range.high) : column <= term(m_range.high));
+}
+
 bool IndexSlices::valueAt(const sql::Statement &select, QVariant &value, bool &found)
 {
     // Read to its end (it has one row at most), so that no read of the file
@@ -202,6 +219,7 @@ bool IndexSlices::nextRun(const sql::Expr &is, sql::Expr &slice)
         const qint64 last = end.toLongLong();
         slice = after && (id() <= QVariant(last));
         m_afterId = last;
+        m_withinValue = true;
         return true;
     }
     // The value's last run: the values after it follow.
@@ -219,6 +237,7 @@ std::unique_ptr<IndexSlices> IndexSlices::ofValue(const QSqlDatabase &db, const 
 
 bool IndexSlices::next(sql::Expr &slice)
 {
+    m_withinValue = false;
     const sql::Expr column = this->column();
     switch (m_stage) {
     case Nulls:

@@ -122,6 +122,13 @@ public:
     // the database failed (error()).
     bool next(sql::Expr &slice);
     bool atEnd() const { return m_stage == Done; }
+    // Whether the slice handed out last is a run of a value cut by ID whose
+    // rows go on in the next slice.
+    bool endsWithinValue() const { return m_withinValue; }
+    // The rows of the values not yet sliced, with the column unindexed, for
+    // a read of them through another index; after a slice that does not end
+    // within a value.
+    sql::Expr remaining() const;
     // The rows of the slices after this.
     void setSize(qint64 size);
     // A column to group a slice's rows by: as it is when the slices follow
@@ -158,6 +165,7 @@ private:
     bool m_started = false; // a value was sliced: m_value is the last, the lower bound open
     QVariant m_value;       // Within: the value being cut; Between: the last value sliced
     qint64 m_afterId = std::numeric_limits<qint64>::min();
+    bool m_withinValue = false;
     QString m_error;
 };
 

@@ -18,8 +18,9 @@ namespace {
 // A variant kept in the settings is a grid row; anything else is the first.
 int validVariant(int row) { return row >= 0 && row <= 2 ? row : 0; }
 
-// The rest of the body, made while the report window shows its first pages:
-// each call the text of the next clients of about a part's lines.
+// The rest of the body, read and made while the report window shows its
+// first pages: each call the text of the next clients of about a part's
+// lines, or the read of the next slice of clients.
 class ClientLedgerBody : public Report::BodySource {
 public:
     ClientLedgerBody(std::unique_ptr<ClientLedger> ledger, const LedgerNames &names) : m_ledger(std::move(ledger)), m_names(names)
@@ -28,7 +29,8 @@ public:
     bool more(QString &body) override
     {
         QList<ClientLedgerSection> sections;
-        m_ledger->Next(sections, kLedgerPartRows);
+        if (!m_ledger->Next(sections, kLedgerPartRows))
+            return false;
         ClientLedger::AppendRows(sections, m_names, body);
         if (m_ledger->atEnd())
             body += m_ledger->BodyEnd();
@@ -101,13 +103,9 @@ bool ClientLedgerReport::Build(ReportRun &run)
     // The grid is locked during the run: the variant read is the one listed.
     const int row = gridCtrl.GetCursor();
     const bool chosen = row >= 0 && row <= 2;
-    // Between the slices of the reads the window answers, and a cancel
-    // stops the reading.
-    if (!ledger->Load(
-            in, [&run] { return run.step(); }, [&run] { return !run.canceled(); },
-            chosen ? ClientLedgerVariant(row) : ClientLedgerVariant::All))
+    if (!ledger->Begin(in, chosen ? ClientLedgerVariant(row) : ClientLedgerVariant::All))
         return FailRun(ledger->error());
-    if (run.canceled())
+    if (!run.step())
         return false;
     if (!chosen) {
         PromptOK(form::text("Reportit pole valitud"));
@@ -120,11 +118,25 @@ bool ClientLedgerReport::Build(ReportRun &run)
     report.AddHeader(ClientLedger::Header(in, variant, m_frame.periodLine(), due));
     if (!run.step())
         return false;
-    // The first part now, the rest while the report window shows its first
-    // pages.
+    // The first clients now, read slice by slice until they fill a part or
+    // a slice adds none to those there (the window answering between two, a
+    // cancel stopping the reading); the rest while the report window shows
+    // the first pages.
     ledger->List(variant, SqlDateText(due));
-    QList<ClientLedgerSection> sections;
-    ledger->Next(sections, kLedgerPartRows);
+    if (!run.step())
+        return false;
+    QList<ClientLedgerSection> sections, part;
+    for (qsizetype lines = 0; lines < kLedgerPartRows && !ledger->atEnd();) {
+        if (!ledger->Next(part, kLedgerPartRows - lines))
+            return FailRun(ledger->error());
+        if (part.isEmpty() && lines > 0)
+            break;
+        for (const ClientLedgerSection &s : std::as_const(part))
+            lines += s.lines.size() + 1;
+        sections += part;
+        if (run.canceled())
+            return false;
+    }
     if (!run.step())
         return false;
     QString body;
@@ -132,6 +144,8 @@ bool ClientLedgerReport::Build(ReportRun &run)
     if (ledger->atEnd())
         body += ledger->BodyEnd();
     report.AddText(body);
+    if (!run.step())
+        return false;
     if (!ledger->atEnd())
         report.setBodySource(std::make_unique<ClientLedgerBody>(std::move(ledger), in.names));
     return run.step();

@@ -411,6 +411,18 @@ TEST_F(ClientLedgerTest, EachVariantReadForItselfGivesTheTextOfTheWholeRead)
                 }
                 inParts += own.BodyEnd();
                 EXPECT_EQ(inParts, body);
+
+                // Read as it is handed out, slice by slice.
+                ClientLedger streamed(companyDb(), slice);
+                ASSERT_TRUE(streamed.Begin(in, variant)) << streamed.error().toStdString();
+                streamed.List(variant, due);
+                QString asRead;
+                for (QList<ClientLedgerSection> sections; !streamed.atEnd();) {
+                    ASSERT_TRUE(streamed.Next(sections, 2)) << streamed.error().toStdString();
+                    ClientLedger::AppendRows(sections, in.names, asRead);
+                }
+                asRead += streamed.BodyEnd();
+                EXPECT_EQ(asRead, body);
             }
         }
     }

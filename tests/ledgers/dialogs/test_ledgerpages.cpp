@@ -62,6 +62,37 @@ protected:
         }
     }
 
+    // Sales invoices over 2015 to `clients` buyers, `each` to every one, the
+    // even ones paid by a receipt naming them: more documents than a slice
+    // of the invoice ledger's read.
+    void manyClientsInvoices(int clients, int each)
+    {
+        QStringList rows;
+        for (int n = 1; n <= clients * each; ++n) {
+            const QString date = QDate(2015, 1, 1).addDays(n * 364 / (clients * each)).toString(Qt::ISODate);
+            const QString client = QStringLiteral("%1").arg(n % clients, 4, 10, QLatin1Char('0'));
+            const QString total = QString::number(n % 89 + 10.5);
+            rows << QStringLiteral("(%1, 'A', 'M-%2', '%3', '%3', 'K%4', '1200', %5)")
+                        .arg(500000 + n)
+                        .arg(n)
+                        .arg(date, client, total);
+            if (n % 2 == 0)
+                rows << QStringLiteral("(%1, 'H', 'L-%2', '%3', '%3', 'K%4', '1000', %5)")
+                            .arg(1500000 + n)
+                            .arg(n)
+                            .arg(date, client, total);
+            if (rows.size() >= 200 || n == clients * each) {
+                ASSERT_TRUE(company->exec(QStringLiteral("insert into DOCHEADER (ID, DOCTYPE, DOCNO, DOCDATE, TRDATE, CLIENTID, "
+                                                         "ACCOUNT, TOTALSUM) values ")
+                                          + rows.join(u',')));
+                rows.clear();
+            }
+        }
+        ASSERT_TRUE(company->exec(QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, IDOCID, IDOCNO, ACCOUNT, SUM) select ID, "
+                                                 "'R', ID - 1000000, 'M-' || (ID - 1500000), '1200', TOTALSUM from DOCHEADER "
+                                                 "where ID > 1500000")));
+    }
+
     // What the report window of a panel's run held.
     struct Printout {
         const char *name;
@@ -234,14 +265,52 @@ TEST_F(LedgerPagesTest, ALedgerInPartsGivesThePagesOfItsWholeBody)
 
 // A later part that cannot be read takes the report away as a failed read
 // before the window does: the database error shown, the window closed, and
-// no PDF of the part that was there.
+// no PDF of the part that was there. So page 1 shows before the last part
+// is read: the general ledger's and the day book's entries, the invoice
+// ledger's last clients' documents.
 TEST_F(LedgerPagesTest, AFailedLaterPartShowsTheErrorAndNoReport)
 {
     manyEntries(700);
-    for (const bool dayBook : {false, true}) {
-        SCOPED_TRACE(dayBook ? "day book" : "general ledger");
+    manyClientsInvoices(400, 12);
+    struct Case {
+        const char *name;
+        // The panel, its frame set
+        std::function<std::unique_ptr<QWidget>(ReportFrame *&)> panel;
+        const char *table; // taken away when the window shows
+    };
+    const Case cases[] = {
+        {"general ledger",
+         [](ReportFrame *&frame) {
+             std::unique_ptr<LedgerFormPanel> p = ledgerOf2015(false);
+             frame = &p->frame();
+             return std::unique_ptr<QWidget>(std::move(p));
+         },
+         "ENTRIES"},
+        {"day book",
+         [](ReportFrame *&frame) {
+             std::unique_ptr<LedgerFormPanel> p = ledgerOf2015(true);
+             frame = &p->frame();
+             return std::unique_ptr<QWidget>(std::move(p));
+         },
+         "ENTRIES"},
+        {"sales invoice ledger",
+         [](ReportFrame *&frame) {
+             auto p = std::make_unique<ClientLedgerReport>(QStringLiteral("A"));
+             p->dateFromEdit.SetData(QDate(2015, 1, 1));
+             p->dateToEdit.SetData(QDate(2015, 12, 31));
+             p->gridCtrl.SetCursor(int(ClientLedgerVariant::All));
+             frame = &p->frame();
+             return std::unique_ptr<QWidget>(std::move(p));
+         },
+         "DOCHEADER"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
         dialogs.clear();
-        const std::unique_ptr<LedgerFormPanel> p = ledgerOf2015(dayBook);
+        ReportFrame *framePtr = nullptr;
+        const std::unique_ptr<QWidget> p = c.panel(framePtr);
+        ReportFrame &frame = *framePtr;
+        const QString table = QString::fromLatin1(c.table);
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
         int windows = 0;
@@ -255,21 +324,21 @@ TEST_F(LedgerPagesTest, AFailedLaterPartShowsTheErrorAndNoReport)
             timer.stop();
             ++windows;
             pageOneAtFirst = !dlg->report.isBodyWhole() && !pageItems(dlg->report, 1).isEmpty();
-            // The entries go away under the report: the next part cannot be read.
-            ASSERT_TRUE(company->exec(QStringLiteral("alter table ENTRIES rename to ENTRIES_AWAY")));
+            // The rows go away under the report: the next part cannot be read.
+            ASSERT_TRUE(company->exec(QStringLiteral("alter table %1 rename to %1_AWAY").arg(table)));
             written = writeReportPdf(dlg->report, pdf);
             failedShown = dlg->report.isFailed() && pageItems(dlg->report, 1).isEmpty();
         });
         timer.start();
-        p->frame().Run(); // returns when the failure has closed the window
-        ASSERT_TRUE(company->exec(QStringLiteral("alter table ENTRIES_AWAY rename to ENTRIES")));
+        frame.Run(); // returns when the failure has closed the window
+        ASSERT_TRUE(company->exec(QStringLiteral("alter table %1_AWAY rename to %1").arg(table)));
         EXPECT_EQ(windows, 1);
         EXPECT_TRUE(pageOneAtFirst);
         EXPECT_FALSE(written);
         EXPECT_FALSE(QFile::exists(pdf));
         EXPECT_TRUE(failedShown);
         ASSERT_EQ(dialogs.texts().size(), 1);
-        EXPECT_TRUE(dialogs.texts().front().contains(QLatin1String("ENTRIES"))) << dialogs.texts().front().toStdString();
-        EXPECT_FALSE(p->frame().isRunning());
+        EXPECT_TRUE(dialogs.texts().front().contains(table)) << dialogs.texts().front().toStdString();
+        EXPECT_FALSE(frame.isRunning());
     }
 }

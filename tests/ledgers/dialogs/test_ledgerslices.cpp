@@ -168,6 +168,66 @@ TEST_F(LedgerSlicesTest, TheClientLedgersInSlicesGiveTheFiguresAndTextOfOneRead)
     }
 }
 
+// Read as it is handed out, each part reads one slice at most (here a
+// document or two, the first clients' by client, then the rest's invoices
+// and payments of an invoice): the first client's lines come while most of
+// the documents are still to be read, and the text is that of one read.
+TEST_F(LedgerSlicesTest, TheClientLedgersReadAsHandedOutReadASliceAPart)
+{
+    for (const char *mode : {"A", "B"}) {
+        for (const ClientLedgerVariant variant : {ClientLedgerVariant::All, ClientLedgerVariant::Unpaid}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(mode)).arg(int(variant)).toStdString());
+            const ClientLedgerInputs in = ledgerInputs(mode);
+            ClientLedger whole(companyDb(), kWhole);
+            ASSERT_TRUE(whole.Load(
+                in, [] { return true; }, {}, variant))
+                << whole.error().toStdString();
+            ClientLedgerFigures all;
+            whole.Figures(variant, {}, all);
+            ASSERT_GT(all.sections.size(), 2);
+
+            ClientLedger parts(companyDb(), kSliceRows);
+            ASSERT_TRUE(parts.Begin(in, variant)) << parts.error().toStdString();
+            parts.List(variant, {});
+            QString text;
+            int calls = 0, firstLines = 0;
+            for (QList<ClientLedgerSection> sections; !parts.atEnd();) {
+                ASSERT_TRUE(parts.Next(sections, 2)) << parts.error().toStdString();
+                ++calls;
+                if (firstLines == 0 && !sections.isEmpty())
+                    firstLines = calls;
+                ClientLedger::AppendRows(sections, in.names, text);
+            }
+            text += parts.BodyEnd();
+            EXPECT_EQ(text, ClientLedger::Body(all, in.names));
+            // As many parts as slices read whole: the invoices in runs of
+            // kSliceRows, the payment rows of whole invoices, at least two a slice.
+            const qint64 invoices = count(QStringLiteral("select count(*) from DOCHEADER where DOCTYPE = '%1'").arg(mode));
+            const qint64 settled = count(QStringLiteral("select count(distinct IDOCID) from DOCROW"));
+            EXPECT_GE(calls, invoices / kSliceRows + settled / 2);
+            EXPECT_GT(firstLines, 0);
+            EXPECT_LT(firstLines, calls / 2) << calls << " parts";
+        }
+    }
+}
+
+// A write to the books after the first part fails the next part read.
+TEST_F(LedgerSlicesTest, AWriteWhileTheClientLedgerIsHandedOutFailsTheNextRead)
+{
+    ClientLedger parts(companyDb(), kSliceRows);
+    ASSERT_TRUE(parts.Begin(ledgerInputs("A")));
+    parts.List(ClientLedgerVariant::All, {});
+    QList<ClientLedgerSection> sections;
+    ASSERT_TRUE(parts.Next(sections, 2));
+    writeInvoiceAndReceipt(*company);
+    bool failed = false;
+    while (!failed && !parts.atEnd())
+        failed = !parts.Next(sections, 2);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(parts.error(), booksChangedText());
+    EXPECT_TRUE(parts.atEnd());
+}
+
 namespace {
 
 // The client ledgers in turn on one company: the sales invoices', then the
