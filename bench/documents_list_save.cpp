@@ -7,9 +7,10 @@
 // With --paid the invoices are first settled as the trade books of the
 // report benchmarks settle them (shapebooks.h: five of every six paid by a
 // document of their own, each stored PAYSUM set to what its rows leave, so
-// that a list reading either gives the same rows), and before the saves the
-// sales-invoice list is loaded with its filter's three paid settings (all,
-// unpaid, paid): rows, wall and processor ms, medians of 3.
+// that a list reading either gives the same rows), and in place of the
+// sales-invoice list's rounds the purchase-invoice list (a third of it left
+// open) is loaded with its filter's three paid settings (all, unpaid, paid):
+// rows, wall and processor ms, medians of 3.
 // Prints the times; run by hand:
 //   QT_QPA_PLATFORM=offscreen ./bench_documents_list_save [invoices] [saves] [--paid]
 
@@ -52,10 +53,10 @@ bool settle(const QSqlDatabase &db)
                                      "where DOCROW.IDOCID = DOCHEADER.ID), 0) where DOCTYPE in ('A', 'B')"));
 }
 
-// The sales-invoice list loaded with each paid setting of its filter.
+// The purchase-invoice list loaded with each paid setting of its filter.
 void paidFilters()
 {
-    DocListDlg list(QStringLiteral("A"));
+    DocListDlg list(QStringLiteral("B"));
     list.resize(900, 600);
     list.show();
     const struct {
@@ -76,7 +77,7 @@ void paidFilters()
             cpu.push_back((bench::cpuSeconds() - start) * 1000);
             wall.push_back(ms(t));
         }
-        std::printf("sales-invoice list, paid filter %-6s: %d rows, %.1f ms (%.1f ms processor)\n", setting.name,
+        std::printf("purchase-invoice list, paid filter %-6s: %d rows, %.1f ms (%.1f ms processor)\n", setting.name,
                     list.gridCtrl.GetCount(), bench::median(wall), bench::median(cpu));
     }
     list.SetFilter(FilterSettings());
@@ -124,7 +125,7 @@ int main(int argc, char **argv)
     LoadCompanyData();
 
     // 1. The sales-invoice list: opened, then scrolled page by page.
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < (paid ? 0 : 3); ++round) {
         t.restart();
         DocListDlg list(QStringLiteral("A"));
         list.resize(900, 600);
