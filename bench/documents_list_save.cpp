@@ -4,9 +4,17 @@
 //      from top to bottom page by page, painting every page;
 //   2. saving one new three-row sales invoice (validation, header, rows with
 //      their stock effects, tax row, entries), repeated.
+// With --paid the invoices are first settled as the trade books of the
+// report benchmarks settle them (shapebooks.h: five of every six paid by a
+// document of their own, each stored PAYSUM set to what its rows leave, so
+// that a list reading either gives the same rows), and in place of the
+// sales-invoice list's rounds the purchase-invoice list (a third of it left
+// open) is loaded with its filter's three paid settings (all, unpaid, paid):
+// rows, wall and processor ms, medians of 3.
 // Prints the times; run by hand:
-//   QT_QPA_PLATFORM=offscreen ./bench_documents_list_save [invoices] [saves]
+//   QT_QPA_PLATFORM=offscreen ./bench_documents_list_save [invoices] [saves] [--paid]
 
+#include "core/filtersettings.h"
 #include "data/globals.h"
 #include "data/schema.h"
 #include "data/sql.h"
@@ -17,6 +25,8 @@
 #include "documents/tradedocument.h"
 #include "documents/validation.h"
 #include "shell/companydata.h"
+#include "panelbench.h"
+#include "shapebooks.h"
 #include "tradecompany.h"
 
 #include <QApplication>
@@ -32,6 +42,48 @@ namespace {
 
 double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
 
+// The settlements of the trade books, and each invoice's stored remainder
+// what its payment rows leave of it.
+bool settle(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    return bench::addSettlements(db)
+        && bench::run(q,
+                      QStringLiteral("update DOCHEADER set PAYSUM = TOTALSUM - coalesce((select sum(SUM) from DOCROW "
+                                     "where DOCROW.IDOCID = DOCHEADER.ID), 0) where DOCTYPE in ('A', 'B')"));
+}
+
+// The purchase-invoice list loaded with each paid setting of its filter.
+void paidFilters()
+{
+    DocListDlg list(QStringLiteral("B"));
+    list.resize(900, 600);
+    list.show();
+    const struct {
+        int paid;
+        const char *name;
+    } settings[] = {{FilterSettings::All, "all"}, {FilterSettings::Unpaid, "unpaid"}, {FilterSettings::PaidOnly, "paid"}};
+    for (const auto &setting : settings) {
+        FilterSettings filter;
+        filter.active = setting.paid != FilterSettings::All;
+        filter.paid = setting.paid;
+        std::vector<double> wall, cpu;
+        for (int round = 0; round < 3; ++round) {
+            QElapsedTimer t;
+            t.start();
+            const double start = bench::cpuSeconds();
+            list.SetFilter(filter);
+            list.gridCtrl.viewport()->grab();
+            cpu.push_back((bench::cpuSeconds() - start) * 1000);
+            wall.push_back(ms(t));
+        }
+        std::printf("purchase-invoice list, paid filter %-6s: %d rows, %.1f ms (%.1f ms processor)\n", setting.name,
+                    list.gridCtrl.GetCount(), bench::median(wall), bench::median(cpu));
+    }
+    list.SetFilter(FilterSettings());
+    list.hide();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -39,8 +91,16 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int invoices = argc > 1 ? std::max(1, atoi(argv[1])) : 50000;
-    const int saves = argc > 2 ? std::max(1, atoi(argv[2])) : 200;
+    std::vector<const char *> numbers;
+    bool paid = false;
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "--paid")
+            paid = true;
+        else
+            numbers.push_back(argv[i]);
+    }
+    const int invoices = numbers.size() > 0 ? std::max(1, atoi(numbers[0])) : 50000;
+    const int saves = numbers.size() > 1 ? std::max(1, atoi(numbers[1])) : 200;
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("company.db"));
@@ -49,7 +109,7 @@ int main(int argc, char **argv)
     {
         QSqlDatabase gen = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("generate"));
         gen.setDatabaseName(path);
-        if (!gen.open() || !bench::generate(gen, invoices)) {
+        if (!gen.open() || !bench::generate(gen, invoices) || (paid && !settle(gen))) {
             std::fprintf(stderr, "company not generated\n");
             return 1;
         }
@@ -65,7 +125,7 @@ int main(int argc, char **argv)
     LoadCompanyData();
 
     // 1. The sales-invoice list: opened, then scrolled page by page.
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < (paid ? 0 : 3); ++round) {
         t.restart();
         DocListDlg list(QStringLiteral("A"));
         list.resize(900, 600);
@@ -97,6 +157,9 @@ int main(int argc, char **argv)
                     list.gridCtrl.GetCount(), open, jump, pages, scroll, scroll / std::max(1, pages));
         list.hide();
     }
+
+    if (paid)
+        paidFilters();
 
     // 2. Saving one invoice, again and again, in the full books.
     DocumentStore store(companyDb());

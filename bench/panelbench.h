@@ -191,7 +191,9 @@ inline double msToPageOne(const std::function<void()> &start, QString *body = nu
 // "&Vali" of the panel to the last page laid out, the event loop pinged
 // every 10 ms, the progress window processing events at every step: the
 // longest gap between two pings, in processor ms; -1 when no report showed.
-inline double longestStepMs(const std::function<void()> &start)
+// The processor ms of the whole run to the last page go to *wholeMs when
+// asked for. Out of line, so that a profiler can count the run alone.
+[[gnu::noinline]] inline double longestStepMs(const std::function<void()> &start, double *wholeMs = nullptr)
 {
     reportprogress::setTestHook([](int, int) {
         QCoreApplication::processEvents();
@@ -213,8 +215,10 @@ inline double longestStepMs(const std::function<void()> &start)
         }
     });
     ping.start();
-    last = cpuSeconds();
+    const double first = last = cpuSeconds();
     start();
+    if (wholeMs)
+        *wholeMs = (last - first) * 1000;
     reportprogress::setTestHook([](int, int) { return false; });
     return laidOut ? longest * 1000 : -1;
 }

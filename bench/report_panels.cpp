@@ -3,12 +3,14 @@
 //
 //   QT_QPA_PLATFORM=offscreen ./bench_report_panels [company.db] [--from YYYY-MM-DD] [--to YYYY-MM-DD]
 //       [--rounds N] [--keep FILE] [--panel NAME] [--shape years|trade|cash|assets|month|orders] [--years N]
+//       [--vouchers N]
 //
 // Without a file it generates the ten years of books of tenyearbooks.h
 // (100,000 vouchers, about 300,000 entry rows, 200 accounts), --years N the
 // same company over N years (about 30,000 entry rows a year: 4 for some
-// 100,000, 33 for some 1,000,000), or with --shape books of another shape;
-// --keep FILE keeps them. A given file is only read.
+// 100,000, 33 for some 1,000,000; --vouchers N spreads N vouchers of about
+// three entry rows over those years instead), or with --shape books of
+// another shape; --keep FILE keeps them. A given file is only read.
 // Every panel runs over all the dates of the books unless given (the stock
 // status and the fixed-assets report, which take one date, on the last), the
 // cash book on the detail account with the most entry rows (on the cash shape
@@ -18,10 +20,13 @@
 //                 last page laid out (the progress window processing events
 //                 as the real one does): the longest gap between two pings
 //                 of a 10 ms timer;
-//   page 1        from "&Vali" to page 1 of the report window painted.
+//   page 1        from "&Vali" to page 1 of the report window painted;
+//   whole         from "&Vali" to the last page laid out (the run of the
+//                 longest step).
+// Then the process's peak resident memory.
 // A panel that shows no report window (a message in its place) prints it.
-// --panel NAME runs only the panels whose name begins with NAME (to profile
-// one on its own).
+// --panel NAME runs only the panel of that name, or the panels whose name
+// begins with NAME (to profile one on its own).
 //
 // --shape gives books of another shape:
 //   trade   every panel on the trading company with 100,000 sales and 100,000
@@ -81,7 +86,7 @@ namespace {
 
 constexpr const char *kUsage =
     "bench_report_panels [company.db] [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--rounds N] [--keep FILE] [--panel NAME] "
-    "[--shape years|trade|cash|assets|month|orders] [--years N]";
+    "[--shape years|trade|cash|assets|month|orders] [--years N] [--vouchers N]";
 
 // The books of a shape (generated into a file of its name) and the cash
 // book's account on them.
@@ -130,8 +135,9 @@ double pageOneMs(const std::function<void()> &start)
 
 // The run of start, which writes a file and returns, the event loop pinged
 // every 10 ms (the progress window processing events at every step): the
-// longest gap between two pings or to the end, in processor ms.
-double longestGapMs(const std::function<void()> &start)
+// longest gap between two pings or to the end, in processor ms; the whole
+// run's to *wholeMs. Out of line, so that a profiler can count the run alone.
+[[gnu::noinline]] double longestGapMs(const std::function<void()> &start, double *wholeMs)
 {
     reportprogress::setTestHook([](int, int) {
         QCoreApplication::processEvents();
@@ -146,9 +152,11 @@ double longestGapMs(const std::function<void()> &start)
         last = now;
     });
     ping.start();
-    last = bench::cpuSeconds();
+    const double first = last = bench::cpuSeconds();
     start();
-    longest = std::max(longest, bench::cpuSeconds() - last);
+    const double end = bench::cpuSeconds();
+    longest = std::max(longest, end - last);
+    *wholeMs = (end - first) * 1000;
     reportprogress::setTestHook([](int, int) { return false; });
     return longest * 1000;
 }
@@ -192,9 +200,12 @@ int main(int argc, char **argv)
     QString only; // --panel: the panels whose name begins with it
     const Shape *shape = &kShapes[0];
     int bookYears = 10;
+    int vouchers = 0; // 10,000 a year
     for (int i = 1; i < argc; ++i) {
         if (QLatin1String(argv[i]) == QLatin1String("--years") && i + 1 < argc)
             bookYears = std::max(1, QByteArray(argv[++i]).toInt());
+        else if (QLatin1String(argv[i]) == QLatin1String("--vouchers") && i + 1 < argc)
+            vouchers = std::max(1, QByteArray(argv[++i]).toInt());
         else if (QLatin1String(argv[i]) == QLatin1String("--rounds") && i + 1 < argc)
             rounds = std::max(1, QByteArray(argv[++i]).toInt());
         else if (QLatin1String(argv[i]) == QLatin1String("--panel") && i + 1 < argc)
@@ -217,7 +228,7 @@ int main(int argc, char **argv)
         return rc;
     QTemporaryDir dir;
     const std::function<bool(const QSqlDatabase &)> generate = shape == &kShapes[0]
-        ? [bookYears](const QSqlDatabase &db) { return bench::generateBooks(db, bookYears); }
+        ? [bookYears, vouchers](const QSqlDatabase &db) { return bench::generateBooks(db, bookYears, vouchers); }
         : shape->generate;
     if (!bench::openCompany(args, dir, QString::fromLatin1(shape->name) + QStringLiteral(".db"), generate))
         return 1;
@@ -326,17 +337,25 @@ int main(int argc, char **argv)
                           true});
     }
 
-    std::printf("%-26s %14s %10s\n", "panel", "longest step", "page 1");
+    std::printf("%-26s %14s %10s %10s\n", "panel", "longest step", "page 1", "whole");
     int rc = 0;
-    for (const Row &row : shaped.empty() ? years : shaped) {
-        if (!QString::fromUtf8(row.name).startsWith(only))
+    const std::vector<Row> &rows = shaped.empty() ? years : shaped;
+    // A name that is a panel's whole name runs that panel alone.
+    const bool byWholeName =
+        std::any_of(rows.begin(), rows.end(), [&only](const Row &r) { return QString::fromUtf8(r.name) == only; });
+    for (const Row &row : rows) {
+        if (byWholeName ? QString::fromUtf8(row.name) != only : !QString::fromUtf8(row.name).startsWith(only))
             continue;
-        std::vector<double> steps, pages;
+        std::vector<double> steps, pages, wholes;
         for (int i = 0; i < rounds; ++i) {
+            double whole = -1;
+            const auto stepRun = [&](const std::function<void()> &start) {
+                return row.file ? longestGapMs(start, &whole) : bench::longestStepMs(start, &whole);
+            };
             dialogs.clear();
             QFile::remove(annex);
             QFile::remove(sepa);
-            const double step = row.run(period, row.file ? longestGapMs : bench::longestStepMs);
+            const double step = row.run(period, stepRun);
             const double page = row.run(period, row.file ? msToFile : pageOneMs);
             if (row.file && !QFile::exists(annex) && !QFile::exists(sepa)) {
                 std::printf("%-26s no file: %s\n", row.name, qPrintable(dialogs.texts().join(u'|')));
@@ -350,11 +369,14 @@ int main(int argc, char **argv)
             }
             steps.push_back(step);
             pages.push_back(page);
+            wholes.push_back(whole);
         }
         if (!steps.empty())
-            std::printf("%-26s %11.3f s %8.3f s\n", row.name, bench::median(steps) / 1000, bench::median(pages) / 1000);
+            std::printf("%-26s %11.3f s %8.3f s %8.3f s\n", row.name, bench::median(steps) / 1000, bench::median(pages) / 1000,
+                        bench::median(wholes) / 1000);
         std::fflush(stdout);
     }
+    std::printf("peak resident %.1f MiB\n", bench::peakMiB());
     closeCompanyDb();
     return rc;
 }

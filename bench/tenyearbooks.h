@@ -5,7 +5,8 @@
 // rows, their schemes, an opening document dated 31.12.2015 and 100,000
 // balanced journal vouchers of 2 to 4 lines (about 300,000 entries) from
 // 01.01.2016 to 31.12.2025. The same company over more years (generateBooks)
-// starts that many years before the end of 2025, with 10,000 vouchers a year.
+// starts that many years before the end of 2025, with 10,000 vouchers a year
+// or the number of vouchers given, spread evenly over them.
 // Header-only: each benchmark is one source file.
 
 #include "benchsql.h"
@@ -51,8 +52,8 @@ inline std::vector<GenAccount> tenYearAccounts()
 }
 
 // The books of `years` years up to 31.12.2025: the opening document on the
-// day before the first, 10,000 vouchers a year.
-inline bool generateBooks(const QSqlDatabase &db, int years)
+// day before the first, `vouchers` vouchers (0: 10,000 a year).
+inline bool generateBooks(const QSqlDatabase &db, int years, int vouchers = 0)
 {
     QSqlQuery q(db);
     for (const QString &s : schema::creationStatements())
@@ -127,7 +128,8 @@ inline bool generateBooks(const QSqlDatabase &db, int years)
     q.prepare(QStringLiteral("insert into ENTRIES (DOCID, ENTRYNO, DOCTYPE, DOCNO, TRDATE, ACCOUNT, DSUM, CSUM) "
                              "values (?, ?, 'I', ?, ?, ?, ?, ?)"));
     const int days = int(first.daysTo(QDate(2025, 12, 31))) + 1;
-    const int vouchers = 10000 * years;
+    if (vouchers <= 0)
+        vouchers = 10000 * years;
     for (int v = 1; v <= vouchers; ++v) {
         const QString date = SqlDateText(first.addDays(qint64(v) * days / (vouchers + 1)));
         const int lines = 2 + int(rng.bounded(3));

@@ -77,17 +77,49 @@ QByteArrayView textOf(sqlite3_value *value)
     return text ? QByteArrayView(text, sqlite3_value_bytes(value)) : QByteArrayView();
 }
 
-struct Group {
-    GroupSums sums;
+// A group's sums while a slice is read: whole millionths of each sum, as
+// nearly every quantity, amount and product is, so that a slice's groups
+// take a fraction of the memory; a group one of whose sums leaves that form
+// (finer than a millionth, or past 64 bits) goes on in exact sums from that
+// row. The slice's groups are made anew for every slice, so their size is
+// what the read allocates and gives back slice by slice.
+struct SliceGroup {
+    qint64 cents = 0;
+    qint64 quantity = 0, amount = 0, priceValue = 0; // millionths
+    qint32 exact = -1;                               // its index in Groups::exact, once taken
     bool comesIn = false;
+};
+
+// A group's three sums as exact sums.
+struct ExactSums {
+    MoneySum quantity, amount, priceValue;
 };
 
 // The groups of a slice, and the key of the row at hand, built in place of
 // the last row's: a row of a group already met costs no allocation.
 struct Groups {
-    QHash<QByteArray, Group> groups;
+    QHash<QByteArray, SliceGroup> groups;
+    std::vector<ExactSums> exact;
     QByteArray key;
 };
+
+// Adds a row's three sums to a group's millionths; false, with the group
+// unchanged, when one is no whole millionths or a sum would pass 64 bits.
+bool addMillionths(SliceGroup &group, const MoneySum &quantity, const MoneySum &amount, const MoneySum &priceValue)
+{
+    qint64 added[3] = {};
+    char unused[MoneySum::kBytes];
+    const MoneySum *sums[3] = {&quantity, &amount, &priceValue};
+    qint64 *into[3] = {&group.quantity, &group.amount, &group.priceValue};
+    qint64 sum[3] = {};
+    for (int i = 0; i < 3; ++i)
+        if (sums[i]->handOver(added[i], unused) != MoneySum::Form::Millionths
+            || __builtin_add_overflow(*into[i], added[i], &sum[i]))
+            return false;
+    for (int i = 0; i < 3; ++i)
+        *into[i] = sum[i];
+    return true;
+}
 
 // lodrek_stock_moves(ITEMID, DEPARTMENTID, DOCTYPE, AMOUNT, SUM, COST, PRICE)
 // of each item row: adds the row to its group. The groups are kept in C++,
@@ -110,21 +142,85 @@ void stockMovesStep(sqlite3_context *context, int, sqlite3_value **argv)
     char *at = putPart(key.data(), item);
     *at++ = department.isEmpty() ? '0' : '1';
     putPart(putPart(at, department), type);
-    QHash<QByteArray, Group> &all = (*groups)->groups;
+    QHash<QByteArray, SliceGroup> &all = (*groups)->groups;
     auto group = all.find(key);
-    if (group == all.end())
-        group = all.insert(key, Group{{}, stockComesIn(QString::fromUtf8(type))});
+    if (group == all.end()) {
+        SliceGroup added;
+        added.comesIn = stockComesIn(QString::fromUtf8(type));
+        group = all.insert(key, added);
+    }
     const double amount = sql::argumentNumber(argv[3]);
     const StockMove move = rowStockMove(group->comesIn, amount, sql::argumentNumber(argv[4]), sql::argumentNumber(argv[5]));
-    // Added in place: a sum of one amount added is that amount added.
-    GroupSums &sums = group->sums;
-    sums.quantity.add(move.quantity);
-    sums.cents += CentsOf(move.value);
-    sums.amount.add(amount);
-    sums.priceValue += MoneySum::product(amount, sql::argumentNumber(argv[6]));
+    group->cents += CentsOf(move.value);
+    const MoneySum quantity(move.quantity), entered(amount);
+    const MoneySum priceValue = MoneySum::product(amount, sql::argumentNumber(argv[6]));
+    if (group->exact < 0 && addMillionths(*group, quantity, entered, priceValue))
+        return;
+    std::vector<ExactSums> &exact = (*groups)->exact;
+    if (group->exact < 0) {
+        group->exact = qint32(exact.size());
+        exact.push_back({MoneySum::ofMillionths(group->quantity), MoneySum::ofMillionths(group->amount),
+                         MoneySum::ofMillionths(group->priceValue)});
+    }
+    ExactSums &sums = exact[size_t(group->exact)];
+    sums.quantity += quantity;
+    sums.amount += entered;
+    sums.priceValue += priceValue;
 }
 
-// The groups: each key, then the bytes of its GroupSums, written once into
+// How a sum goes in a slice's bytes: its form, then its millionths or its
+// bytes (MoneySum::handOver).
+constexpr qsizetype kSumRoom = 1 + MoneySum::kBytes;
+
+char *putSum(char *at, const MoneySum &sum)
+{
+    qint64 millionths = 0;
+    char bytes[MoneySum::kBytes];
+    const MoneySum::Form form = sum.handOver(millionths, bytes);
+    *at++ = char(form);
+    if (form == MoneySum::Form::Millionths) {
+        std::memcpy(at, &millionths, sizeof millionths);
+        return at + sizeof millionths;
+    }
+    if (form == MoneySum::Form::Bytes) {
+        std::memcpy(at, bytes, sizeof bytes);
+        return at + sizeof bytes;
+    }
+    return at;
+}
+
+char *putMillionths(char *at, qint64 millionths)
+{
+    *at++ = char(MoneySum::Form::Millionths);
+    std::memcpy(at, &millionths, sizeof millionths);
+    return at + sizeof millionths;
+}
+
+bool takeSum(QByteArrayView bytes, qsizetype &at, MoneySum &sum)
+{
+    if (at >= bytes.size())
+        return false;
+    const auto form = MoneySum::Form(bytes[at++]);
+    const qsizetype size = form == MoneySum::Form::Millionths ? qsizetype(sizeof(qint64))
+        : form == MoneySum::Form::Bytes                       ? qsizetype(MoneySum::kBytes)
+        : form == MoneySum::Form::Empty                       ? 0
+                                                              : -1;
+    if (size < 0 || bytes.size() - at < size)
+        return false;
+    if (form == MoneySum::Form::Millionths) {
+        qint64 millionths = 0;
+        std::memcpy(&millionths, bytes.data() + at, sizeof millionths);
+        sum = MoneySum::ofMillionths(millionths);
+    } else if (form == MoneySum::Form::Bytes) {
+        if (!MoneySum::fromBytes(bytes.data() + at, size, sum))
+            return false;
+    } else
+        sum = MoneySum();
+    at += size;
+    return true;
+}
+
+// The groups: each key, its cents and its three sums, written once into
 // memory the database takes over.
 void stockMovesFinal(sqlite3_context *context)
 {
@@ -133,27 +229,34 @@ void stockMovesFinal(sqlite3_context *context)
         sqlite3_result_blob64(context, "", 0, SQLITE_STATIC);
         return;
     }
-    const QHash<QByteArray, Group> &all = (*groups)->groups;
-    qsizetype size = 0;
+    const QHash<QByteArray, SliceGroup> &all = (*groups)->groups;
+    const std::vector<ExactSums> &exact = (*groups)->exact;
+    qsizetype room = 0;
     for (auto g = all.cbegin(); g != all.cend(); ++g)
-        size += partSize(g.key()) + qsizetype(sizeof(GroupSums));
-    char *bytes = size > 0 ? static_cast<char *>(sqlite3_malloc64(sqlite3_uint64(size))) : nullptr;
+        room += partSize(g.key()) + qsizetype(sizeof(qint64)) + 3 * kSumRoom;
+    char *bytes = room > 0 ? static_cast<char *>(sqlite3_malloc64(sqlite3_uint64(room))) : nullptr;
+    char *at = bytes;
     if (bytes) {
-        char *at = bytes;
         for (auto g = all.cbegin(); g != all.cend(); ++g) {
             at = putPart(at, g.key());
-            std::memcpy(at, &g->sums, sizeof(GroupSums));
-            at += sizeof(GroupSums);
+            std::memcpy(at, &g->cents, sizeof g->cents);
+            at += sizeof g->cents;
+            if (g->exact < 0) {
+                at = putMillionths(putMillionths(putMillionths(at, g->quantity), g->amount), g->priceValue);
+            } else {
+                const ExactSums &sums = exact[size_t(g->exact)];
+                at = putSum(putSum(putSum(at, sums.quantity), sums.amount), sums.priceValue);
+            }
         }
     }
     delete *groups;
     *groups = nullptr;
-    if (size == 0)
+    if (room == 0)
         sqlite3_result_blob64(context, "", 0, SQLITE_STATIC);
     else if (!bytes)
         sqlite3_result_error_nomem(context);
     else
-        sqlite3_result_blob64(context, bytes, sqlite3_uint64(size), sqlite3_free);
+        sqlite3_result_blob64(context, bytes, sqlite3_uint64(at - bytes), sqlite3_free);
 }
 
 // Adds the groups of a slice (stockMovesFinal's bytes) to all; false when
@@ -164,10 +267,12 @@ bool addGroups(QByteArrayView bytes, QHash<QByteArray, GroupSums> &all)
     while (at < bytes.size()) {
         QByteArrayView key;
         GroupSums sums;
-        if (!takePart(bytes, at, key) || bytes.size() - at < qsizetype(sizeof sums))
+        if (!takePart(bytes, at, key) || bytes.size() - at < qsizetype(sizeof sums.cents))
             return false;
-        std::memcpy(&sums, bytes.data() + at, sizeof sums);
-        at += sizeof sums;
+        std::memcpy(&sums.cents, bytes.data() + at, sizeof sums.cents);
+        at += sizeof sums.cents;
+        if (!takeSum(bytes, at, sums.quantity) || !takeSum(bytes, at, sums.amount) || !takeSum(bytes, at, sums.priceValue))
+            return false;
         // Looked up in the slice's bytes; copied only for a group new here.
         auto known = all.find(QByteArray::fromRawData(key.data(), key.size()));
         if (known == all.end())

@@ -760,6 +760,87 @@ TEST_F(StockMovementRows, EachSliceIsReadThroughItsRangeOfRows)
     }
 }
 
+namespace {
+
+// An item row as bound: type, item, quantity, price, cost and sum.
+struct ExactRow {
+    const char *type;
+    const char *item;
+    double amount, price, cost, sum;
+};
+
+} // namespace
+
+// A group's sums are exact whatever its rows hold: quantities, amounts and
+// products of whole millionths, and a row finer than a millionth, past 64
+// bits of millionths or past money coming after them in the group, in one
+// slice or across slices, each sum equal to the rows' sum added one by one.
+TEST_F(StockReportTest, MovementSumsAreExactWhenARowLeavesWholeMillionths)
+{
+    const ExactRow rows[] = {
+        // Whole millionths throughout.
+        {"B", "PLAIN", 2.5, 1.25, 1, 3.13},
+        {"A", "PLAIN", 1.5, 1.25, 0.333333, 0},
+        // A quantity finer than a millionth after whole ones.
+        {"B", "FINE", 2.5, 2, 1, 5},
+        {"B", "FINE", 0.1234567, 2, 1, 0.25},
+        {"B", "FINE", 0.5, 2, 1, 1},
+        // A product finer than a millionth after whole ones.
+        {"C", "PRODUCT", 3, 1.5, 0.5, 0},
+        {"C", "PRODUCT", 1.000001, 1.000001, 0.5, 0},
+        {"C", "PRODUCT", 2, 2, 0.5, 0},
+        // Millionths past 64 bits: two quantities of five million millions.
+        {"D", "LARGE", 1, 1, 1, 1},
+        {"D", "LARGE", 5e12, 1, 1, 5e12},
+        {"D", "LARGE", 5e12, 1, 1, 5e12},
+        {"D", "LARGE", 0.25, 1, 1, 0.25},
+        // Past money, and back.
+        {"A", "BEYOND", 1, 3, 2, 0},
+        {"A", "BEYOND", 2e18, 1, 0, 0},
+        {"A", "BEYOND", -2e18, 1, 0, 0},
+        {"A", "BEYOND", 0.75, 3, 2, 0},
+    };
+    struct Expected {
+        MoneySum quantity, amount, priceValue;
+        qint64 cents = 0;
+    };
+    std::map<QString, Expected> expected;
+    sql::Query q(companyDb());
+    for (const ExactRow &r : rows) {
+        ASSERT_TRUE(q.exec(QStringLiteral("insert into DOCHEADER (DOCTYPE, DOCNO, DOCDATE, TRDATE) values "
+                                          "(?, 'X', '2024-01-10', '2024-01-10')"),
+                           {QString::fromLatin1(r.type)}))
+            << q.error().toStdString();
+        ASSERT_TRUE(q.exec(QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, ITEMID, AMOUNT, PRICE, COST, SUM) "
+                                          "values ((select max(ID) from DOCHEADER), 'R', ?, ?, ?, ?, ?)"),
+                           {QString::fromLatin1(r.item), r.amount, r.price, r.cost, r.sum}))
+            << q.error().toStdString();
+        Expected &e = expected[QString::fromLatin1(r.item) + u'|' + QString::fromLatin1(r.type)];
+        const StockMove move = rowStockMove(stockComesIn(QString::fromLatin1(r.type)), r.amount, r.sum, r.cost);
+        e.quantity.add(move.quantity);
+        e.amount.add(r.amount);
+        e.priceValue += MoneySum::product(r.amount, r.price);
+        e.cents += CentsOf(move.value);
+    }
+    for (const qint64 slice : {kLedgerSliceRows, qint64(1), qint64(2), qint64(3)}) {
+        SCOPED_TRACE(slice);
+        std::vector<StockMovement> moves;
+        QString error;
+        ASSERT_TRUE(readStockMovements(companyDb(), {}, slice, {}, moves, error)) << error.toStdString();
+        ASSERT_EQ(moves.size(), expected.size());
+        for (const StockMovement &m : moves) {
+            const QString group = m.item + u'|' + m.docType;
+            SCOPED_TRACE(group.toStdString());
+            ASSERT_TRUE(expected.contains(group));
+            const Expected &e = expected[group];
+            EXPECT_TRUE(m.stockQuantity == e.quantity) << m.stockQuantity.text(6).toStdString();
+            EXPECT_TRUE(m.amount == e.amount) << m.amount.text(6).toStdString();
+            EXPECT_EQ(m.priceValue, e.priceValue.value());
+            EXPECT_EQ(CentsOf(m.stockValue), e.cents);
+        }
+    }
+}
+
 // A write to the books between two slices fails both registers: their
 // parts would not be of one moment of the books.
 namespace {
