@@ -1,6 +1,7 @@
 #include "companies/backup.h"
 
 #include "companies/archiveshared.h"
+#include "companies/booksmark.h"
 #include "companies/companylist.h"
 #include "companies/companylistedit.h"
 #include "companies/zipreader.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <list>
 
 BackupFiles backupFileList()
 {
@@ -98,7 +100,7 @@ enum class Judged { Taken, LeftOut, Cancelled };
 // written, and a file left out of a write under way has the archive written
 // again without it. A file that does not read is left to the write's own
 // words.
-Judged judgeFile(const QString &file, const QString &company, const TaskIo &io)
+Judged judgeFile(const QString &file, const QString &company, const TaskIo &io, std::list<HeldBooks> *holds)
 {
     if (!isPlainFileName(file)) {
         io.warn(companytext::unsafeName(file));
@@ -110,8 +112,12 @@ Judged judgeFile(const QString &file, const QString &company, const TaskIo &io)
         io.warn(status == ENOENT ? notOpenedText(file) : fileReadFailure(file, status));
         return Judged::LeftOut;
     }
-    if (QString unsettled; !settleJournal(file, &unsettled)) {
-        io.warn(unsettled);
+    // The list is no database; books are held from their check to the
+    // archive's end, so that the archive holds what was checked, a state
+    // the books committed.
+    if (file != kCompanyListFile && !holds->emplace_back(file).held()) {
+        io.warn(holds->back().failure());
+        holds->pop_back();
         return Judged::LeftOut;
     }
     if (QFileInfo(file).size() > xZipStream::kMaxEntrySize) {
@@ -232,12 +238,19 @@ bool WriteBackup(const QString &archivePath, const QStringList &files, const Tas
         }
     }
 
-    // The books are judged as they are read, the open company closed; it
-    // opens again whatever comes of the backup, so that books that no
-    // longer open are not left open.
-    closeCompanyDb();
-    const auto reopen = [&io] {
-        if (io.reopenCompany)
+    // The books are judged as they are read, each held meanwhile; the open
+    // company stays open, held by the program. The company opens again,
+    // whatever comes of the backup, when its connection was closed or its
+    // books were left out (so that books that no longer open are not left
+    // open), or the check found them with their indexes alone out of step
+    // (mended as they open).
+    const QString openFile = companyDbPath();
+    const bool connected = companyDb().isOpen();
+    std::list<HeldBooks> holds;
+    QStringList missed; // listed files the archive does not hold
+    const auto reopen = [&io, &openFile, connected, &holds, &missed] {
+        holds.clear();
+        if (io.reopenCompany && !openFile.isEmpty() && (!connected || missed.contains(openFile) || booksFoundOutOfStep(openFile)))
             io.reopenCompany(false);
     };
     const auto cancelled = [&io, &reopen] {
@@ -255,11 +268,10 @@ bool WriteBackup(const QString &archivePath, const QStringList &files, const Tas
     // A file named twice (or the list named as a company) goes in once: two
     // entries of one name would make an archive nothing reads back.
     QStringList taken;
-    QStringList missed; // listed files the archive does not hold
     for (const QString &file : files) {
         if (taken.contains(file) || missed.contains(file))
             continue;
-        switch (judgeFile(file, companyOf(file), io)) {
+        switch (judgeFile(file, companyOf(file), io, &holds)) {
         case Judged::Taken:
             taken << file;
             break;

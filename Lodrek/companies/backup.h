@@ -18,8 +18,11 @@ BackupFiles backupFileList();
 // "Varukoopia 2026-12-11.zip"
 QString defaultBackupName(const QDate &today);
 
-// Writes the archive archivePath from files with the company database closed
-// meanwhile, then reopens it. The archive takes every company a restore
+// Writes the archive archivePath from files, each company's books held
+// (HeldBooks, companies/journals.h) from their check to the archive's end,
+// the open company's by its own connection, so that each entry is a state
+// its books committed; open books found with their indexes alone out of
+// step are opened again, mended (TaskIo::reopenCompany). The archive takes every company a restore
 // takes back: each file is first judged by the rule the restore and the
 // import take books back by (booksStatus, companies/wholebooks.h), and a
 // company whose books no restore would take (not whole beyond a rebuild of

@@ -182,9 +182,14 @@ bool copyCompanyFile(const QString &from, const QString &to, const TaskIo &io, Q
         return false;
     }
     // A crash in the middle of a write to the source left a journal: the
-    // copy is of its committed books, or is not made.
-    if (!settleJournal(from, failure))
+    // copy is of its committed books, or is not made. The source is held
+    // from its check to the copy's end: another program's commit would
+    // make a copy of no state the books had.
+    const HeldBooks held(from);
+    if (!held.held()) {
+        *failure = held.failure();
         return false;
+    }
     // A file that is no whole books would make a company that never opens,
     // or opens to wrong books; one SQLite may not read it fails without a
     // word of why.

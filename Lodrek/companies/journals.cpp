@@ -1,6 +1,7 @@
 #include "companies/journals.h"
-#include "companies/journals_fortests.h"
 
+#include "data/dberror.h"
+#include "data/filekind.h"
 #include "data/globals.h"
 #include "data/readfile.h"
 #include "data/sidefiles.h"
@@ -13,6 +14,7 @@
 #include <QUuid>
 #include <algorithm>
 #include <cerrno>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 namespace {
@@ -38,19 +40,22 @@ bool unsettled(const QString &file, QString *failure)
     return false;
 }
 
+// Whether the header of file says its books are kept with a log (WAL):
+// SQLite's file format version of writing, byte 18, is 2.
+bool keptWithLog(const QString &file)
+{
+    QFile f(file);
+    if (!openRegularFile(f))
+        return false;
+    const QByteArray header = f.read(19);
+    return header.size() == 19 && header.at(18) == 2;
+}
+
 bool unreadable(const QString &file, int error, QString *failure)
 {
     if (failure)
         *failure = fileReadFailure(file, error);
     return false;
-}
-
-// SQLite's own busy time: a write under way in another program commits
-// within it as a rule.
-std::chrono::milliseconds &busyTime()
-{
-    static std::chrono::milliseconds time{5000};
-    return time;
 }
 
 } // namespace
@@ -60,10 +65,6 @@ bool changePending(const QString &file)
     const QStringList sides = changeFilesOf(file);
     return std::any_of(sides.cbegin(), sides.cend(), holdsChange);
 }
-
-std::chrono::milliseconds settleBusyTime() { return busyTime(); }
-
-void setSettleBusyTime(std::chrono::milliseconds time) { busyTime() = time; }
 
 bool settleJournal(const QString &file, QString *failure)
 {
@@ -75,8 +76,10 @@ bool settleJournal(const QString &file, QString *failure)
     if (regularFileStatus(file) == ENOENT)
         return true;
     // The program's own open company is no other program's write: what it
-    // committed goes into the file, and its log is left empty.
-    checkpointCompanyDb(file);
+    // committed goes into the file, and its log is left empty. Held by the
+    // program, the file alone is its books until the company closes.
+    if (checkpointCompanyDb(file))
+        return !changePending(file) || unsettled(file, failure);
     const QStringList sides = changeFilesOf(file);
     if (std::none_of(sides.cbegin(), sides.cend(), [](const QString &side) { return QFileInfo::exists(side); }))
         return true;
@@ -101,8 +104,70 @@ bool settleJournal(const QString &file, QString *failure)
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
-    return (!held && !changePending(file)) || unsettled(file, failure);
+    if (held) {
+        if (failure)
+            *failure = booksInUseFailure(file);
+        return false;
+    }
+    return !changePending(file) || unsettled(file, failure);
 }
+
+HeldBooks::HeldBooks(const QString &file)
+{
+    int error = 0;
+    if (const QString irregular = irregularCompanyFile(file, &error); !irregular.isEmpty()) {
+        unreadable(irregular, error, &m_failure);
+        return;
+    }
+    if (const int status = regularFileStatus(file)) {
+        unreadable(file, status, &m_failure);
+        return;
+    }
+    if (checkpointCompanyDb(file)) {
+        if (changePending(file))
+            unsettled(file, &m_failure);
+        return;
+    }
+    if (const QString refused = refusedCompanyFile(file, &error); !refused.isEmpty()) {
+        unreadable(refused, error, &m_failure);
+        return;
+    }
+    // A rollback journal's books take no commit while a read is open on
+    // them, which other readers share (the same template copied twice at
+    // once). Books kept with a log take commits beside a read, and their
+    // file alone is not their books until the log is written into it: they
+    // are locked whole, the mode set before the first read, so that the
+    // log opened in it is the connection's own and every lock is kept until
+    // it closes. Books this user may not write are read alone.
+    const bool writable = companyFileWriteStatus(file) == 0;
+    int code = sqlite3_open_v2(QFile::encodeName(file).constData(), &m_db,
+                               writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, nullptr);
+    if (code == SQLITE_OK)
+        code = sqlite3_busy_timeout(m_db, int(settleBusyTime().count()));
+    // The first read plays a crash's journal back.
+    if (code == SQLITE_OK)
+        code =
+            sqlite3_exec(m_db,
+                         writable && keptWithLog(file) ? "pragma locking_mode = exclusive; select count(*) from sqlite_master; "
+                                                         "begin exclusive; commit; pragma wal_checkpoint(truncate)"
+                                                       : "begin; select count(*) from sqlite_master",
+                         nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK) {
+        const int extended = m_db ? sqlite3_extended_errcode(m_db) : code;
+        const int reason = databaseFileReason(extended);
+        // What SQLite does not read as books no other program writes
+        // through it either: the check that follows names what it is.
+        if (reason == EBUSY)
+            m_failure = booksInUseFailure(file);
+        else if (reason != kNotDatabase && reason != kDamagedDatabase)
+            unreadable(file, reason, &m_failure);
+        return;
+    }
+    if (changePending(file))
+        unsettled(file, &m_failure);
+}
+
+HeldBooks::~HeldBooks() { sqlite3_close(m_db); }
 
 bool clearJournals(const QString &file, QString *failure)
 {

@@ -3,7 +3,8 @@
 #include "data/sidefiles.h"
 
 #include <QString>
-#include <chrono>
+
+struct sqlite3;
 
 // Settling and clearing SQLite's side files of a company database, on the
 // rule of which they are and what kind they may be (data/sidefiles.h).
@@ -16,8 +17,10 @@
 // first written into file (checkpointCompanyDb). False, with *failure naming
 // file, when a change SQLite would still play into the file stays (the file
 // did not open), or when another connection's write under way holds the
-// read off past the busy time: then the file as it lies is not, or may any
-// moment stop being, its committed books. While irregularCompanyFile names a
+// read off past the busy time (settleBusyTime): then the file as it lies is
+// not, or may any moment stop being, its committed books, and *failure says
+// another program uses them (booksInUseFailure). The company's books, held
+// by companyDb (data/globals.h), settle in its own checkpoint. While irregularCompanyFile names a
 // file (a pipe) nothing is opened: false, naming it, also when file is not
 // there.
 bool settleJournal(const QString &file, QString *failure = nullptr);
@@ -27,11 +30,37 @@ bool settleJournal(const QString &file, QString *failure = nullptr);
 // or it cannot be read.
 bool changePending(const QString &file);
 
-// How long a settle waits for another connection's write under way to end
-// (SQLite's busy time) before it says the file does not settle. One value
-// for every settle; a test that holds such a write shortens it
-// (companies/journals_fortests.h).
-std::chrono::milliseconds settleBusyTime();
+// SQLite's lock on books while the program copies them (a backup, "Koopia",
+// "Lisa"), so that the copy holds a state the books committed: no other
+// program writes them from their check to the copy's end. While it lives
+// and held() is true, file alone holds the committed books (a crash's
+// journal played back, a log written into the file) and nothing but the
+// program writes it: a connection of its own holds SQLite's lock (for
+// books kept with a rollback journal, or that this user may only read, an
+// open read, which keeps every writer of a rollback journal off and lets
+// other readers in; for books kept with a log, the write lock, kept in
+// exclusive locking mode, the log written into the file), or the open
+// company's connection holds them
+// (checkpointCompanyDb, data/globals.h). Else failure() says why, as
+// settleJournal does: another program holds them (booksInUseFailure), a
+// change that does not settle, a file that does not read. A file SQLite
+// does not read as a database, or reads as damaged, takes no other
+// program's write through SQLite either: it is held as it lies, for the
+// check that follows to name. Released as it goes.
+class HeldBooks {
+public:
+    explicit HeldBooks(const QString &file);
+    ~HeldBooks();
+    HeldBooks(const HeldBooks &) = delete;
+    HeldBooks &operator=(const HeldBooks &) = delete;
+
+    bool held() const { return m_failure.isEmpty(); }
+    const QString &failure() const { return m_failure; }
+
+private:
+    sqlite3 *m_db = nullptr;
+    QString m_failure;
+};
 
 // Makes way for another whole file to take file's place (a restore, an
 // import): a journal or log a crash left is first played back into file

@@ -5,8 +5,10 @@
 #include "data/companycheck.h"
 #include "data/filefacts.h"
 #include "data/filekind.h"
+#include "data/globals.h"
 #include "data/savefile.h"
 #include "data/sidefiles.h"
+#include "data/sqlfunctions.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,14 +48,17 @@ int onProgress(void *context)
 }
 
 // Has check's step called as SQLite works on db, when there is one, its
-// length thought from the pages of db. A stop asked at the start stops the
-// work at its first step.
-void followProgress(sqlite3 *db, CheckProgress *check)
+// length the steps thought (counted from the rows, workSteps), else thought
+// from the pages of db. A stop asked at the start stops the work at its
+// first step.
+void followProgress(sqlite3 *db, CheckProgress *check, qint64 thought = 0)
 {
     if (!*check->step)
         return;
     sqlite3_stmt *count = nullptr;
-    if (sqlite3_prepare_v2(db, "pragma page_count", -1, &count, nullptr) == SQLITE_OK && sqlite3_step(count) == SQLITE_ROW)
+    if (thought > 0)
+        check->total = thought;
+    else if (sqlite3_prepare_v2(db, "pragma page_count", -1, &count, nullptr) == SQLITE_OK && sqlite3_step(count) == SQLITE_ROW)
         check->total = sqlite3_column_int64(count, 0) * kCheckStepsPerPage;
     sqlite3_finalize(count);
     // Called once at the start too, so that a short check shows its window
@@ -98,6 +103,41 @@ bool columnTexts(sqlite3 *db, const QByteArray &sql, QList<QList<QByteArray>> *r
 }
 
 QByteArray quoted(const QByteArray &name) { return '"' + QByteArray(name).replace('"', "\"\"") + '"'; }
+
+// About how many of SQLite's steps a row of a table takes: its rebuild of
+// each index of it (REINDEX: the row read, sorted, written into the index),
+// and its check (integrity_check: the row read, and found in each index).
+constexpr qint64 kRebuildStepsPerIndexRow = 9;
+constexpr qint64 kCheckStepsPerRow = 7;
+constexpr qint64 kCheckStepsPerIndexRow = 4;
+
+// The steps a rebuild of every index of db, and the check after it, are
+// thought to take, counted from the rows of each table and its indexes: the
+// pages tell little of it, a table of many narrow rows a page costing more
+// a page than one of wide rows. 0 when the tables do not read.
+struct WorkSteps {
+    qint64 rebuild = 0;
+    qint64 check = 0;
+};
+WorkSteps workSteps(sqlite3 *db)
+{
+    QList<QList<QByteArray>> tables;
+    if (!columnTexts(db, "select name from sqlite_master where type = 'table' and name not like 'sqlite!_%' escape '!'", &tables))
+        return {};
+    WorkSteps steps;
+    for (const QList<QByteArray> &table : std::as_const(tables)) {
+        QList<QList<QByteArray>> indexes;
+        QList<QList<QByteArray>> rows;
+        // The table's own rows: an index out of step counts others.
+        if (!columnTexts(db, "pragma index_list(" + quoted(table.at(0)) + ')', &indexes)
+            || !columnTexts(db, "select count(*) from " + quoted(table.at(0)) + " not indexed", &rows) || rows.isEmpty())
+            return {};
+        const qint64 count = rows.at(0).at(0).toLongLong();
+        steps.rebuild += count * indexes.size() * kRebuildStepsPerIndexRow;
+        steps.check += count * (kCheckStepsPerRow + indexes.size() * kCheckStepsPerIndexRow);
+    }
+    return steps;
+}
 
 // Whether rebuilding every index from its table (REINDEX) would succeed:
 // no unique index whose table holds two rows of one key, read from the
@@ -148,13 +188,13 @@ bool uniqueKeysHold(sqlite3 *db)
 // kIndexOutOfStep when only the rows of an index differ from its table's
 // and rebuilding it would succeed, kDamagedDatabase for any other fault,
 // else why it could not check.
-int integrityStatus(const QString &file, const TaskIo::Step &progress, bool *cancelled)
+int integrityStatus(const QString &file, const TaskIo::Step &progress, bool *cancelled, qint64 thought)
 {
     sqlite3 *db = nullptr;
     int code = sqlite3_open_v2(databaseAloneName(file).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     CheckProgress check{&progress};
     if (code == SQLITE_OK)
-        followProgress(db, &check);
+        followProgress(db, &check, thought);
     bool whole = false;
     if (code == SQLITE_OK)
         code = checkSays(db, "pragma integrity_check(1)", &whole);
@@ -216,7 +256,8 @@ int schemaStatus(const QString &file)
 } // namespace
 
 namespace {
-int statusOfBooks(const QString &file, const TaskIo::Step &progress, bool *cancelled)
+// booksStatus, its check's steps thought when thought is not 0.
+int statusOfBooks(const QString &file, const TaskIo::Step &progress, bool *cancelled, qint64 thought)
 {
     if (const int kind = regularFileStatus(file))
         return kind;
@@ -225,7 +266,7 @@ int statusOfBooks(const QString &file, const TaskIo::Step &progress, bool *cance
         return kNotDatabase;
     if (const int unread = databaseReadStatus(file, true))
         return unread;
-    const int integrity = integrityStatus(file, progress, cancelled);
+    const int integrity = integrityStatus(file, progress, cancelled, thought);
     if (integrity != 0 && integrity != kIndexOutOfStep)
         return integrity;
     if (const int schema = schemaStatus(file))
@@ -234,17 +275,24 @@ int statusOfBooks(const QString &file, const TaskIo::Step &progress, bool *cance
 }
 } // namespace
 
-int booksStatus(const QString &file, const TaskIo::Step &progress, bool *cancelled)
+namespace {
+int judgedBooksStatus(const QString &file, const TaskIo::Step &progress, bool *cancelled, qint64 thought)
 {
     if (cancelled)
         *cancelled = false;
-    const int status = statusOfBooks(file, progress, cancelled);
+    const int status = statusOfBooks(file, progress, cancelled, thought);
     // What a check found holds for everyone who knew the books before.
     if (status == 0)
         booksFoundWhole(file);
     else if (booksContentStatus(status))
         booksFoundNotWhole(file, status);
     return status;
+}
+} // namespace
+
+int booksStatus(const QString &file, const TaskIo::Step &progress, bool *cancelled)
+{
+    return judgedBooksStatus(file, progress, cancelled, 0);
 }
 
 namespace {
@@ -277,11 +325,17 @@ int rebuiltBooksStatus(const QString &file, const TaskIo::Step &progress, bool *
 {
     if (cancelled)
         *cancelled = false;
-    sqlite3 *db = nullptr;
-    int code = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    // The company's books are rebuilt through the connection that holds
+    // them, so that no other program writes them between their rebuild and
+    // their check; any other file through a connection of its own.
+    sqlite3 *const held = sql::sqliteConnection(companyDbHolding(file));
+    sqlite3 *db = held;
+    int code = held ? SQLITE_OK : sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    // One bar for the rebuild and the check after it, each its share.
     CheckProgress check{&progress};
+    const WorkSteps work = code == SQLITE_OK && progress ? workSteps(db) : WorkSteps();
     if (code == SQLITE_OK)
-        followProgress(db, &check);
+        followProgress(db, &check, work.rebuild + work.check);
     const auto step = [&](RebuildStep at) {
         if (code == SQLITE_OK && rebuildHook())
             rebuildHook()(at, file, db);
@@ -295,7 +349,14 @@ int rebuiltBooksStatus(const QString &file, const TaskIo::Step &progress, bool *
     const int room = code == SQLITE_OK || !db ? 0 : roomFailure(db, code);
     if (code != SQLITE_OK && db && !sqlite3_get_autocommit(db))
         sqlite3_exec(db, "rollback", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    const bool inUse = (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED;
+    if (held) {
+        sqlite3_progress_handler(held, 0, nullptr, nullptr);
+        // What the rebuild wrote to the log goes into the file its check reads.
+        checkpointCompanyDb(file);
+    } else {
+        sqlite3_close(db);
+    }
     if (check.stopped) {
         if (cancelled)
             *cancelled = true;
@@ -305,7 +366,16 @@ int rebuiltBooksStatus(const QString &file, const TaskIo::Step &progress, bool *
     // that found no room says so, the books not at fault.
     if (room)
         return room;
-    return code == SQLITE_OK ? booksStatus(file, progress, cancelled) : kIndexOutOfStep;
+    if (inUse)
+        return EBUSY;
+    if (code != SQLITE_OK)
+        return kIndexOutOfStep;
+    const qint64 all = std::max<qint64>(check.total, 1);
+    const qint64 rebuilt = check.done;
+    const TaskIo::Step checking = [&progress, all, rebuilt](qint64 done, qint64) {
+        return progress(std::min(rebuilt + done, all * 99 / 100), all);
+    };
+    return judgedBooksStatus(file, progress ? checking : TaskIo::Step(), cancelled, work.check);
 }
 
 QString rebuildRoomFailure(const QString &folder, int status)

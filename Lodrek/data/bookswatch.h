@@ -4,14 +4,17 @@
 
 // Whether anything but the program wrote the open company's books while
 // they were open: only books the program alone wrote since it knew them
-// whole may be noted as left whole (companies/booksmark.h). Another
-// connection's commit (another program on the books, through SQLite) shows
-// in SQLite's data version of the company's connection, which changes for
-// no commit of its own; a write past SQLite (a page overwritten by another
-// tool) shows in the file's size and times, which the program's own writes
-// change only within its transactions and checkpoints. Cheap: a look at
-// the file as each of the program's transactions begins and ends, and one
-// question to SQLite as the books open and close.
+// whole may be noted as left whole (companies/booksmark.h). Books that take
+// changes are held by the program's lock while open (openCompanyDb,
+// data/globals.h), so that no other connection commits to them; what a
+// lock cannot stop is watched here: a write past SQLite (a page overwritten
+// by another tool) shows in the file's size and times, which the program's
+// own writes change only within its transactions and checkpoints. Books
+// read alone are not held: another connection's commit to them shows in
+// SQLite's data version of the company's connection, which changes for no
+// commit of its own. Cheap: a look at the file as each of the program's
+// transactions begins and ends, and one question to SQLite as the books
+// open and close.
 
 // Starts watching the books open on companyDb (data/globals.h), as they
 // are now.

@@ -31,6 +31,13 @@ QString &readOnlyReason()
     return reason;
 }
 
+// Whether companyDb holds SQLite's lock on its books (openCompanyDb).
+bool &holding()
+{
+    static bool held = false;
+    return held;
+}
+
 // Both names are there and are one file, whatever names it.
 bool sameFile(const QString &a, const QString &b)
 {
@@ -105,21 +112,41 @@ bool openCompanyDb(const QString &path, QString *failure)
     if (!db.isValid())
         return false;
     db.setDatabaseName(path);
-    db.setConnectOptions(unwritable.isEmpty() ? QString() : QStringLiteral("QSQLITE_OPEN_READONLY"));
+    const QString busy = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(settleBusyTime().count());
+    db.setConnectOptions(unwritable.isEmpty() ? busy : busy + QStringLiteral(";QSQLITE_OPEN_READONLY"));
     if (!db.open())
         return false;
     readOnlyReason() = unwritable;
     // SQLite reads the file only at the first statement: a file that is not a
-    // database would open and then fail every statement later.
+    // database would open and then fail every statement later. Books that
+    // take changes are locked before that read, in either journal mode: the
+    // mode set first, the lock taken at the read (a log's) or by the write
+    // lock kept after (a rollback journal's). A connection that only reads
+    // keeps no such lock on a log.
     bool readable = false;
+    bool inUse = false;
     {
         sql::Query q(db);
-        readable = q.scalar({QStringLiteral("select count(*) from sqlite_master"), {}}).hasRow();
+        const bool exclusive =
+            !unwritable.isEmpty() || q.exec(sql::Statement{QStringLiteral("pragma locking_mode = exclusive"), {}});
+        readable = exclusive && q.scalar({QStringLiteral("select count(*) from sqlite_master"), {}}).hasRow();
+        inUse = !readable && q.lockedByAnother();
+        // A file of no pages is no books: the write lock would write their
+        // first page into it, and it is refused as it lies.
+        const bool pages = readable && q.scalar({QStringLiteral("pragma page_count"), {}}).value().toLongLong() > 0;
+        if (pages && unwritable.isEmpty()) {
+            readable = q.exec(sql::Statement{QStringLiteral("begin exclusive"), {}})
+                && q.exec(sql::Statement{QStringLiteral("commit"), {}});
+            inUse = !readable && q.lockedByAnother();
+            holding() = readable;
+        }
     }
     if (!readable) {
         db = QSqlDatabase();
         closeCompanyDb();
-        if (failure) {
+        if (failure && inUse) {
+            *failure = booksInUseFailure(path);
+        } else if (failure) {
             const int unread = databaseReadStatus(path);
             // A database read alone that SQLite would have to change first
             // (a crash's change to roll back) is refused for what takes no change.
@@ -136,6 +163,7 @@ const QString &companyReadOnly() { return readOnlyReason(); }
 void closeCompanyDb()
 {
     readOnlyReason().clear();
+    holding() = false;
     if (!QSqlDatabase::contains(kCompanyConnection))
         return;
     companyBooksClosing();
@@ -148,13 +176,13 @@ void closeCompanyDb()
     companyBooksClosed();
 }
 
-void checkpointCompanyDb(const QString &file)
+bool checkpointCompanyDb(const QString &file)
 {
     if (!QSqlDatabase::contains(kCompanyConnection))
-        return;
+        return false;
     const QSqlDatabase db = QSqlDatabase::database(kCompanyConnection, false);
     if (!db.isOpen() || !sameFile(db.databaseName(), file))
-        return;
+        return false;
     // Without a log (a rollback journal) there is nothing to write.
     companyWriteBegins(db);
     {
@@ -162,6 +190,15 @@ void checkpointCompanyDb(const QString &file)
         q.exec(sql::Statement{QStringLiteral("pragma wal_checkpoint(truncate)"), {}});
     }
     companyWriteEnded(db);
+    return holding();
+}
+
+QSqlDatabase companyDbHolding(const QString &file)
+{
+    if (!holding() || !QSqlDatabase::contains(kCompanyConnection))
+        return {};
+    const QSqlDatabase db = QSqlDatabase::database(kCompanyConnection, false);
+    return db.isOpen() && sameFile(db.databaseName(), file) ? db : QSqlDatabase();
 }
 
 QString &companyDbPath()

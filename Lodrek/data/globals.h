@@ -40,6 +40,14 @@ QSqlDatabase companyDb();
 // writing nothing to the file or beside it, and companyReadOnly says why;
 // when SQLite cannot read them without writing (a change a crash left to
 // roll back) they are refused with that reason.
+// Books that take changes are held from here until closeCompanyDb: the
+// connection keeps SQLite's lock on them (exclusive locking mode, its
+// write lock taken as they open), so that no other program reads or
+// writes them meanwhile, whichever journal they keep; books another
+// program holds (its open read or write, a log it keeps) are refused,
+// *failure saying so (booksInUseFailure, data/sidefiles.h). The program's
+// own readers of the file read it by itself (databaseAloneName) once the
+// company's log is written into it (checkpointCompanyDb).
 bool openCompanyDb(const QString &path, QString *failure = nullptr);
 void closeCompanyDb();
 // Why the books open on companyDb take no change, naming what refuses it
@@ -49,8 +57,12 @@ const QString &companyReadOnly();
 // When companyDb is open on file (under any name), writes what it has
 // committed into file itself and empties its write-ahead log, so that file
 // alone holds the open company's books and its log holds no change. A
-// checkpoint that does not complete leaves the log as it was.
-void checkpointCompanyDb(const QString &file);
+// checkpoint that does not complete leaves the log as it was. True when
+// companyDb holds file (openCompanyDb's lock): nothing but the program
+// writes it until the company closes.
+bool checkpointCompanyDb(const QString &file);
+// companyDb when it is open on file and holds it; else no connection.
+QSqlDatabase companyDbHolding(const QString &file);
 
 QString &companyDbPath();      // file of the open company; empty while none is open
 QString &companyName();        // its name in the company list; empty while none is open

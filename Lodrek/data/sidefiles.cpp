@@ -1,4 +1,5 @@
 #include "data/sidefiles.h"
+#include "data/sidefiles_fortests.h"
 
 #include "data/dberror.h"
 #include "data/filefacts.h"
@@ -152,4 +153,22 @@ int databaseReadStatus(const QString &file, bool alone)
         code = sqlite3_extended_errcode(db);
     sqlite3_close(db);
     return code == SQLITE_OK ? 0 : databaseFileReason(code);
+}
+
+namespace {
+// SQLite's own busy time.
+std::chrono::milliseconds &busyTime()
+{
+    static std::chrono::milliseconds time{5000};
+    return time;
+}
+} // namespace
+
+std::chrono::milliseconds settleBusyTime() { return busyTime(); }
+
+void setSettleBusyTime(std::chrono::milliseconds time) { busyTime() = time; }
+
+QString booksInUseFailure(const QString &file)
+{
+    return QStringLiteral("Andmebaasi %1 kasutab teine programm: sulge see programm ja proovi uuesti").arg(file);
 }

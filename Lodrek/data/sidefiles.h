@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <chrono>
 
 // SQLite's side files of a company database: the rollback journal
 // ("-journal") or the write-ahead log ("-wal", "-shm"). SQLite keeps them
@@ -67,3 +68,16 @@ int databaseReadStatus(const QString &file, bool alone = false);
 // mode would leave there. For a file whose change is settled: a journal or
 // log beside it is not read.
 QByteArray databaseAloneName(const QString &file);
+
+// How long a connection to books waits for another program's hold on them
+// to end (SQLite's busy time) before it says that program uses them: the
+// company's opening, a settle, the hold of a copy. A write under way in
+// another program commits within it as a rule; one that holds the books
+// open (its own open read or write, a log it keeps) does not, and the
+// books are refused (booksInUseFailure).
+std::chrono::milliseconds settleBusyTime();
+
+// What the user reads of books another program holds (SQLite's lock, its
+// open log): "Andmebaasi <file> kasutab teine programm: sulge see programm
+// ja proovi uuesti". Neither damage nor a backup is at fault.
+QString booksInUseFailure(const QString &file);

@@ -10,6 +10,7 @@
 #include "data/globals.h"
 #include "data/readfile.h"
 #include "data/savefile.h"
+#include "data/sidefiles.h"
 #include "shell/companydata.h"
 #include "shell/companytasks.h"
 #include "ui/busyrun.h"
@@ -149,7 +150,7 @@ bool loadBooks(bool load, bool asLeft, bool again = false)
 
 // SQLite's check reads every page, about a minute a gigabyte: books larger
 // than this are checked under a progress window, which keeps the program
-// answering and lets the user stop the check (the books open all the same).
+// answering and lets the user stop the check (the books then do not open).
 constexpr qint64 kQuietCheckBytes = 2 * 1024 * 1024;
 
 // The books of the company name, open on companyDb from file, whose indexes
@@ -158,28 +159,23 @@ constexpr qint64 kQuietCheckBytes = 2 * 1024 * 1024;
 // of a date, a code taken for unused), so they are mended before anything
 // reads them for work, as every way in mends such books
 // (rebuiltBooksStatus): their indexes rebuilt from their tables in one
-// transaction, with companyDb closed so that the rebuild's connection is
-// the only one and leaves the file itself whole, then checked whole again
-// and opened again. What the rebuild and its check found, or, when the
-// books were not mended (books read alone, no room on the disk, the rebuild
-// stopped or kept off by another program's write), kIndexOutOfStep with
-// *why saying why ("" when the progress told it).
-int mendOpenedBooks(const QString &file, const TaskIo::Step &progress, QString *why)
+// transaction of the connection that holds them, then checked whole again.
+// What the rebuild and its check found, or, when the books were not mended
+// (books read alone, no room on the disk, the rebuild stopped),
+// kIndexOutOfStep with *why saying why ("" when the progress told it);
+// books another program holds say so, with nothing of the books' state.
+int mendOpenedBooks(const QString &file, const TaskIo::Step &progress, QString *why, bool *inUse)
 {
     if (!companyReadOnly().isEmpty()) {
         *why = companyReadOnly();
         return kIndexOutOfStep;
     }
-    closeCompanyDb();
     bool cancelled = false;
     const int status = rebuiltBooksStatus(file, progress, &cancelled);
-    if (QString failure; !openCompanyDb(file, &failure)) {
-        *why = failure.isEmpty() ? fileReadFailure(file, EIO) : failure;
-        return kIndexOutOfStep;
-    }
     if (cancelled)
         return kIndexOutOfStep;
-    *why = rebuildRoomFailure(QFileInfo(file).absolutePath(), status);
+    *inUse = status == EBUSY;
+    *why = *inUse ? booksInUseFailure(file) : rebuildRoomFailure(QFileInfo(file).absolutePath(), status);
     return why->isEmpty() ? status : kIndexOutOfStep;
 }
 
@@ -208,16 +204,21 @@ QString bringOpenedBooksToProgramForm(const QString &file, const QString &name, 
 // Checks the books of the company name just opened from file, before
 // anything reads them for work. They are read as SQLite reads them: what a
 // log beside them holds committed is first written into the file
-// (settleJournal), as a backup does; books whose change does not settle
-// (another program writing) are not judged. Books whose indexes alone are
-// out of step are mended (mendOpenedBooks); those that cannot be are
-// refused naming the file: false, told, no company open. Else *notice is
-// what the user is told once the books are open: that they were mended, or
-// what is wrong with books that are not whole.
+// (settleJournal), as a backup does. Books whose change does not settle
+// (another program holds them: books read alone, which the program does not
+// lock), and books whose check the user stops, are refused: nothing reads
+// books for work that no check judged. Books whose indexes alone are out of
+// step are mended (mendOpenedBooks); those that cannot be are refused
+// naming the file: false, told, no company open. Else *notice is what the
+// user is told once the books are open: that they were mended, or what is
+// wrong with books that are not whole.
 bool checkOpenedBooks(const QString &file, const QString &name, QString *notice)
 {
-    if (!settleJournal(file))
-        return true;
+    if (QString unsettled; !settleJournal(file, &unsettled)) {
+        forgetCompany();
+        Exclamation(withWriteFailure(companyOpenFailedText(), unsettled));
+        return false;
+    }
     bool cancelled = false;
     int status = 0;
     const bool large = QFileInfo(file).size() > kQuietCheckBytes;
@@ -225,27 +226,35 @@ bool checkOpenedBooks(const QString &file, const QString &name, QString *notice)
     if (!large)
         busy.emplace();
     status = booksStatus(file, large ? shellTaskIo().startProgress(checkingBooksText(file)) : TaskIo::Step(), &cancelled);
-    if (!cancelled && status == kIndexOutOfStep) {
+    if (cancelled) {
+        busy.reset();
+        forgetCompany();
+        Exclamation(checkStoppedText(file));
+        return false;
+    }
+    if (status == kIndexOutOfStep) {
         QString why;
-        status = mendOpenedBooks(file, large ? shellTaskIo().startProgress(mendingBooksText(file)) : TaskIo::Step(), &why);
+        bool inUse = false;
+        status =
+            mendOpenedBooks(file, large ? shellTaskIo().startProgress(mendingBooksText(file)) : TaskIo::Step(), &why, &inUse);
         if (status == kIndexOutOfStep) {
             busy.reset();
             forgetCompany();
-            Exclamation(withWriteFailure(withWriteFailure(companyOpenFailedText(), notWholeBooksText(name, file, status)), why));
+            Exclamation(withWriteFailure(
+                withWriteFailure(companyOpenFailedText(), inUse ? QString() : notWholeBooksText(name, file, status)), why));
             return false;
         }
         if (status == 0)
             *notice = mendedBooksText(name, file);
     }
-    if (const QString refused = !cancelled && status == 0 ? bringOpenedBooksToProgramForm(file, name, notice) : QString();
-        !refused.isEmpty()) {
+    if (const QString refused = status == 0 ? bringOpenedBooksToProgramForm(file, name, notice) : QString(); !refused.isEmpty()) {
         busy.reset();
         forgetCompany();
         Exclamation(withWriteFailure(companyOpenFailedText(), refused));
         return false;
     }
-    setOpenBooksWhole(!cancelled && status == 0);
-    if (!cancelled && booksContentStatus(status))
+    setOpenBooksWhole(status == 0);
+    if (booksContentStatus(status))
         *notice = notWholeBooksText(name, file, status);
     return true;
 }
@@ -255,6 +264,11 @@ bool checkOpenedBooks(const QString &file, const QString &name, QString *notice)
 QString checkingBooksText(const QString &file) { return QStringLiteral("Kontrollin andmebaasi %1").arg(file); }
 
 QString mendingBooksText(const QString &file) { return QStringLiteral("Ehitan andmebaasi %1 indekseid uuesti").arg(file); }
+
+QString checkStoppedText(const QString &file)
+{
+    return QStringLiteral("Andmebaasi %1 kontroll katkestati: ettevõtet ei avatud").arg(file);
+}
 
 QString notCompanyDatabaseText(const QString &file, const QString &missing)
 {

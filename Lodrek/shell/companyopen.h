@@ -19,7 +19,10 @@
 // The whole check runs only on books not as the program left them whole
 // (booksAsLeft, companies/booksmark.h), read with what their log holds;
 // large books are checked and mended under a progress window
-// (checkingBooksText, mendingBooksText) that may stop the check. When
+// (checkingBooksText, mendingBooksText) that may stop the check, and then
+// the books do not open (checkStoppedText). Books another program holds
+// (openCompanyDb's lock, data/globals.h) do not open, the reason saying
+// that program uses them (booksInUseFailure). When
 // it does not open: the warning "Andmebaasi ei
 // õnnestunud avada", with below it the file and the reason when a file or
 // side file that is no regular file kept it from SQLite; a file that is not a company database (another
@@ -64,3 +67,6 @@ QString checkingBooksText(const QString &file);
 // The progress window's text while the indexes of the books just opened are
 // rebuilt.
 QString mendingBooksText(const QString &file);
+// The refusal of books whose check as they opened the user stopped: nothing
+// reads books for work that no check judged.
+QString checkStoppedText(const QString &file);

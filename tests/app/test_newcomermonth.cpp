@@ -25,11 +25,12 @@
 #include "ui/busyrun.h"
 #include "ui/inputrules.h"
 #include "ui/inputrules_fortests.h"
-#include "core/periodpresets_fortests.h"
 #include "ui/lookups.h"
 #include "ui/messages.h"
 #include "ui/period.h"
 #include "ui/uitest.h"
+#include "payments/dialogs/paydocdlg_fortests.h"
+#include "core/periodpresets_fortests.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -7,9 +7,10 @@
 #include "data/globals.h"
 #include "companies/companylist.h"
 #include "companies/journals.h"
+#include "data/sidefiles.h"
+#include "data/sidefiles_fortests.h"
 #include "companies/zipreader.h"
 #include "companies/zipstream.h"
-#include "companies/journals_fortests.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -142,6 +143,11 @@ inline bool execSql(const QString &file, const QString &sql)
     return ok;
 }
 
+// Runs a statement on the open company's own connection (companyDb), as the
+// program's own work does: the program holds the books it opened, so no
+// other connection writes them meanwhile.
+inline bool execOnOpenCompany(const QString &sql) { return QSqlQuery(companyDb()).exec(sql); }
+
 // Makes file, when it is not there, a copy of the empty-company template,
 // writable: books a test then adds tables and rows to are still a company's
 // books, which a restore, an import or a copy takes.
@@ -176,6 +182,29 @@ inline QVariant scalarOf(const QString &file, const QString &sql)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(sql) && q.next())
+                v = q.value(0);
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return v;
+}
+
+// The first value of a statement run on file read by itself, as the
+// program's own checks read it (databaseAloneName): for books the program
+// holds open, which no other connection reads meanwhile. What a log beside
+// file holds is not read.
+inline QVariant scalarAlone(const QString &file, const QString &sql)
+{
+    const QString name = QStringLiteral("alone-") + QUuid::createUuid().toString();
+    QVariant v;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(QString::fromLatin1(databaseAloneName(file)));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"));
         if (db.open()) {
             QSqlQuery q(db);
             if (q.exec(sql) && q.next())

@@ -376,9 +376,8 @@ TEST_F(ArchiveSafety, RestoreLeavesAFileWhoseJournalDidNotSettle)
         Told restore;
         EXPECT_TRUE(RestoreTask(restore.io()).RestoreOne(QStringLiteral("b.zip"), QStringLiteral("Lodrek1.db")));
         EXPECT_EQ(restore.texts(),
-                  QStringList{QStringLiteral("Taastamine ebaõnnestus, faili ei õnnestunud lugeda/kirjutada\n"
-                                             "Andmebaasi Lodrek1.db kõrval on pooleli jäänud muudatus, mida ei "
-                                             "õnnestunud tagasi võtta")});
+                  QStringList{QStringLiteral("Taastamine ebaõnnestus, faili ei õnnestunud lugeda/kirjutada\n")
+                              + booksInUseFailure(QStringLiteral("Lodrek1.db"))});
         EXPECT_EQ(snapshot(dir()), before);
     });
     EXPECT_EQ(booksOf(QStringLiteral("Lodrek1.db")), "ok, vana 3000, muu 0");
@@ -585,8 +584,8 @@ TEST_F(ArchiveSafety, BackupAndCopyOfACompanyWithAJournalHoldItsCommittedBooks)
         QFile::remove(file);
         return books;
     };
-    const QString unsettled =
-        QStringLiteral("Andmebaasi Lodrek1.db kõrval on pooleli jäänud muudatus, mida ei õnnestunud tagasi võtta");
+    // Another program's write under way: that program uses the books.
+    const QString unsettled = booksInUseFailure(QStringLiteral("Lodrek1.db"));
     struct Case {
         const char *what;
         std::function<std::string(QStringList &)> make;
@@ -644,8 +643,8 @@ TEST_F(ArchiveSafety, BackupAndCopyOfACompanyWithAJournalHoldItsCommittedBooks)
 
 namespace {
 
-const QString kSecondUnsettled =
-    QStringLiteral("Andmebaasi Lodrek0002.db kõrval on pooleli jäänud muudatus, mida ei õnnestunud tagasi võtta");
+// Another program's write under way: that program uses the books.
+const QString kSecondUnsettled = booksInUseFailure(QStringLiteral("Lodrek0002.db"));
 
 // What keeps the journal of the second company, Lodrek0002.db, from
 // settling: a journal or log SQLite does not open, or another program's

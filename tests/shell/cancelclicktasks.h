@@ -134,12 +134,16 @@ inline std::vector<StoppedTask> tasks()
          [] { return !QFile::exists(kPdf); },
          {QStringLiteral("Salvesta PDF file")}},
         {"aruanne, printimine", [](ScriptedDialogs &d) { reportOut(d, false); }, [] { return !QFile::exists(kPdf); }, {}},
-        // Last: the other books stay open. Stopped, they open all the same
-        // and nothing is said of them.
+        // Last: the company before is closed as other books open. Their
+        // check stopped, they do not open: nothing reads books for work that
+        // no check judged. The box that says so ends the work, and the key
+        // typed on as it started is left unused.
         {"avamise kontroll",
          [](ScriptedDialogs &) { OpenCompany(kNotWhole, QStringLiteral("Muu")); },
-         [] { return companyDbPath() == kNotWhole; },
-         {}},
+         [] { return companyDbPath().isEmpty() && !companyDb().isOpen(); },
+         {checkStoppedText(kNotWhole) + QStringLiteral("\n\nTöö ajal tehtud klahvivajutusi jäi kasutamata: 1.")},
+         0,
+         false},
     };
 }
 

@@ -3,6 +3,7 @@
 #include "companies/wholebooks.h"
 #include "data/filekind.h"
 #include "data/globals.h"
+#include "data/sidefiles.h"
 #include "data/savefile.h"
 #include "data/transaction.h"
 #include "documents/doclistquery.h"
@@ -26,7 +27,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QThread>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 // The program trusts only books it has seen whole: books whose indexes are
@@ -210,7 +213,7 @@ TEST_F(BooksPastIndexes, EveryReaderGivesWhatTheBooksWholeGive)
             ASSERT_GT(QFileInfo(db(1)).size(), 2 * 1024 * 1024);
         }
         EXPECT_EQ(readAll({mendedBooksText(QStringLiteral("Alfa"), db(1))}), whole);
-        EXPECT_EQ(scalarOf(db(1), QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
+        EXPECT_EQ(booksStatus(db(1)), 0);
         // Mended books are whole books: said once, not again.
         ScriptedDialogs again;
         EXPECT_TRUE(OpenCompany(db(2), QStringLiteral("Beeta")));
@@ -290,14 +293,30 @@ namespace {
 // as they were.
 void overwritePage(const QString &file)
 {
-    const int page = scalarOf(file, QStringLiteral("select rootpage from sqlite_master where name = 'ENTRIES'")).toInt();
-    const int size = scalarOf(file, QStringLiteral("pragma page_size")).toInt();
+    // Read by the file alone: the program holds the books.
+    const int page = scalarAlone(file, QStringLiteral("select rootpage from sqlite_master where name = 'ENTRIES'")).toInt();
+    const int size = scalarAlone(file, QStringLiteral("pragma page_size")).toInt();
     ASSERT_GT(page, 1);
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     ASSERT_TRUE(f.seek(qint64(page - 1) * size));
     ASSERT_EQ(f.write(QByteArray(size, '\x5a')), size);
     f.close();
+}
+
+// What SQLite answers another program's commit to file (a connection of
+// its own that waits for no lock): a row of DEPARTMENT, after statement
+// when given. The primary result code.
+int otherCommit(const QString &file, const char *statement = nullptr)
+{
+    sqlite3 *other = nullptr;
+    int code = sqlite3_open_v2(QFile::encodeName(file).constData(), &other, SQLITE_OPEN_READWRITE, nullptr);
+    if (code == SQLITE_OK && statement)
+        code = sqlite3_exec(other, statement, nullptr, nullptr, nullptr);
+    if (code == SQLITE_OK)
+        code = sqlite3_exec(other, "insert into DEPARTMENT (DEPARTMENTID, NAME) values ('M', 'muu')", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    return code & 0xff;
 }
 
 class BooksWrittenWhileOpen : public ShellFolder {
@@ -358,16 +377,12 @@ TEST_F(BooksWrittenWhileOpen, AnyWriteButTheProgramsHasThemCheckedAtTheNextOpeni
          },
          false,
          {}},
-        {"another program's commit",
-         [] { ASSERT_TRUE(execSql(db(1), QStringLiteral("insert into DEPARTMENT (DEPARTMENTID, NAME) values ('M', 'muu')"))); },
-         true,
+        // Held by the program, the books take no other program's commit.
+        {"another program's commit, refused", [] { EXPECT_EQ(otherCommit(db(1)), SQLITE_BUSY); }, false, {}},
+        {"an index put out of step by another program, refused",
+         [] { EXPECT_EQ(otherCommit(db(1), "pragma writable_schema = on"), SQLITE_BUSY); },
+         false,
          {}},
-        {"an index put out of step by another program",
-         [] {
-             ASSERT_TRUE(insertPastIndexes(db(1), QStringLiteral("DEPARTMENT"),
-                                           QStringLiteral("insert into DEPARTMENT (DEPARTMENTID, NAME) values ('P', 'peidus')")));
-         },
-         true, mendedBooksText(alfa, db(1))},
         {"a page written past SQLite",
          [] {
              // After the coarsest tick of the file's clock, so that the
@@ -376,12 +391,12 @@ TEST_F(BooksWrittenWhileOpen, AnyWriteButTheProgramsHasThemCheckedAtTheNextOpeni
              ASSERT_NO_FATAL_FAILURE(overwritePage(db(1)));
          },
          true, notWholeBooksText(alfa, db(1), kDamagedDatabase)},
-        {"another program's commit, then the program's own save",
+        {"another program's commit refused, then the program's own save",
          [] {
-             ASSERT_TRUE(execSql(db(1), QStringLiteral("insert into DEPARTMENT (DEPARTMENTID, NAME) values ('M', 'muu')")));
+             EXPECT_EQ(otherCommit(db(1)), SQLITE_BUSY);
              EXPECT_TRUE(StoreParamsLocal());
          },
-         true,
+         false,
          {}},
         {"a page written past SQLite, then the program's own save",
          [] {
@@ -428,23 +443,34 @@ TEST_F(BooksWrittenWhileOpen, AnyWriteButTheProgramsHasThemCheckedAtTheNextOpeni
     }
 }
 
-// A backup that finds the open books out of step (another program put an
-// index out of step while they were open) has them mended as it opens
-// them again, said once, and every reader then reads them whole; they are
-// not noted as left whole as the program ends, though the backup closed
-// and opened them again: the next opening reads them through again.
+// A backup that finds the open books out of step (a write past SQLite,
+// which no lock stops, put an index out of step while they were open) has
+// them mended as it opens them again, said once, and every reader then
+// reads them whole; they are not noted as left whole as the program ends,
+// though the backup closed and opened them again: the next opening reads
+// them through again.
 TEST_F(BooksWrittenWhileOpen, ABackupThatFindsTheOpenBooksOutOfStepHasThemMendedAndNotNoted)
 {
+    // The same books with an index out of step, as bytes a tool writes over them.
+    QTemporaryDir elsewhere;
+    const QString pastIndexes = elsewhere.filePath(QStringLiteral("past.db"));
+    ASSERT_TRUE(writeBytes(pastIndexes, m_books));
+    ASSERT_TRUE(insertPastIndexes(pastIndexes, QStringLiteral("DEPARTMENT"),
+                                  QStringLiteral("insert into DEPARTMENT (DEPARTMENTID, NAME) values ('P', 'peidus')")));
+    const QByteArray past = readBytes(pastIndexes);
     ScriptedDialogs quiet;
     ASSERT_TRUE(OpenCompany(db(1), QStringLiteral("Alfa")));
-    ASSERT_TRUE(insertPastIndexes(db(1), QStringLiteral("DEPARTMENT"),
-                                  QStringLiteral("insert into DEPARTMENT (DEPARTMENTID, NAME) values ('P', 'peidus')")));
+    {
+        QFile f(db(1));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_EQ(f.write(past), past.size());
+    }
     EXPECT_TRUE(WriteBackup(QStringLiteral("b.zip"), backupFileList().files, shellTaskIo()));
     EXPECT_EQ(quiet.texts(),
               (QStringList{notWholeBooksText(QStringLiteral("Alfa"), db(1), kIndexOutOfStep),
                            mendedBooksText(QStringLiteral("Alfa"), db(1)), QStringLiteral("Varukoopia tehtud: b.zip")}));
     EXPECT_EQ(companyDbPath(), db(1));
-    EXPECT_EQ(scalarOf(db(1), QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
+    EXPECT_EQ(booksStatus(db(1)), 0);
     QStringList codes;
     for (int i = 0; i < departmentLookup().GetCount(); ++i)
         codes << departmentLookup().Get(i, 0).toString();

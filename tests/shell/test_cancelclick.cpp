@@ -15,7 +15,7 @@ TEST_F(CancelClick, AClickOnKatkestaStopsEveryTaskAsItComes)
     for (const StoppedTask &t : cancelclick::tasks()) {
         SCOPED_TRACE(t.what);
         expectAClickStops(t);
-        EXPECT_TRUE(companyDb().isOpen());
+        EXPECT_EQ(companyDb().isOpen(), t.companyOpenAfter);
     }
 }
 

@@ -86,8 +86,8 @@ TEST_F(CompanyFlow, CreateBackUpDeleteRestoreAndImport)
     ASSERT_TRUE(companyDb().isOpen());
 
     // Work goes on in company 1, then company 2 is deleted.
-    ASSERT_TRUE(
-        execSql(QStringLiteral("Lodrek0001.db"), QStringLiteral("insert into PROJECT (PROJECTID, NAME) values ('P', 'later')")));
+    ASSERT_EQ(companyDbPath(), QStringLiteral("Lodrek0001.db"));
+    ASSERT_TRUE(execOnOpenCompany(QStringLiteral("insert into PROJECT (PROJECTID, NAME) values ('P', 'later')")));
     EXPECT_NE(readBytes(QStringLiteral("Lodrek0001.db")), first);
     {
         OrgSelectDlg dlg;

@@ -2,6 +2,7 @@
 #include "shellfixture.h"
 #include "data/globals.h"
 #include "data/schema.h"
+#include "data/sql.h"
 #include "shell/companydata.h"
 #include "support/tempcompany.h"
 #include "ui/lookups.h"
@@ -27,6 +28,13 @@ protected:
         companyDbPath() = c.path();
         companyName() = name;
         LoadCompanyData();
+    }
+    // What the open company's own connection reads: the program holds its
+    // books, so no other connection reads them meanwhile.
+    static QVariant stored(const char *sql)
+    {
+        sql::Query q(companyDb());
+        return q.scalar({QString::fromLatin1(sql), {}}).value();
     }
 };
 
@@ -127,13 +135,13 @@ TEST_F(CompanyDataTest, PerCompanySettingsGoToRowOneAndComeBack)
     ParamsLocal().setSlot(31, QStringLiteral("2024-12-31"));
     QString error;
     ASSERT_TRUE(StoreParamsLocal(&error)) << error.toStdString();
-    EXPECT_EQ(c.scalar("select count(*) from PARAMSLOCAL").toInt(), 1);
-    EXPECT_EQ(c.scalar("select ID from PARAMSLOCAL").toInt(), 1);
+    EXPECT_EQ(stored("select count(*) from PARAMSLOCAL").toInt(), 1);
+    EXPECT_EQ(stored("select ID from PARAMSLOCAL").toInt(), 1);
     // Stored again: the row is updated, not added.
     ParamsLocal().setSlot(13, QStringLiteral("teine"));
     ASSERT_TRUE(StoreParamsLocal(&error));
-    EXPECT_EQ(c.scalar("select count(*) from PARAMSLOCAL").toInt(), 1);
-    EXPECT_EQ(c.scalar("select typeof(PARAMS) from PARAMSLOCAL").toString(), "blob");
+    EXPECT_EQ(stored("select count(*) from PARAMSLOCAL").toInt(), 1);
+    EXPECT_EQ(stored("select typeof(PARAMS) from PARAMSLOCAL").toString(), "blob");
 
     ParamsLocal().clear();
     open(c, QStringLiteral("A"));
@@ -150,7 +158,7 @@ TEST_F(CompanyDataTest, RowWithAnotherIdIsNotRowOne)
     open(c, QStringLiteral("A"));
     ParamsLocal().setSlot(1, QStringLiteral("filter"));
     ASSERT_TRUE(StoreParamsLocal());
-    EXPECT_EQ(c.scalar("select count(*) from PARAMSLOCAL where ID = 1").toInt(), 1);
+    EXPECT_EQ(stored("select count(*) from PARAMSLOCAL where ID = 1").toInt(), 1);
     ParamsLocal().clear();
     open(c, QStringLiteral("A"));
     EXPECT_EQ(ParamsLocal().slot(1), "filter");

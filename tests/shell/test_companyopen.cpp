@@ -125,21 +125,21 @@ TEST_F(CompanyOpenTest, TablesThatDoNotReadShowTheDatabaseErrorAndOpenNoCompany)
 TEST_F(CompanyOpenTest, SchemaCheckOfOpenBooksSeesWhatAnotherProgramChangedSince)
 {
     // The open company's connection read the schema as it opened; another
-    // connection changes it after.
+    // connection's change after is refused while the program holds the
+    // books, and the schema stays as it was read.
     const struct {
         const char *change;
-        const char *missing;
     } cases[] = {
-        {"insert into CLIENT (CLIENTID, NAME) values ('K1', 'Klient')", ""},
-        {"alter table ITEMS drop column SACCOUNT", "tabelis ITEMS puudub veerg SACCOUNT"},
-        {"alter table CLIENT rename to CLIENT_VANA", "puudub tabel CLIENT"},
+        {"insert into CLIENT (CLIENTID, NAME) values ('K1', 'Klient')"},
+        {"alter table ITEMS drop column SACCOUNT"},
+        {"alter table CLIENT rename to CLIENT_VANA"},
     };
     for (const auto &c : cases) {
         TempCompany books;
         ASSERT_TRUE(OpenCompany(books.path(), QStringLiteral("Firma"))) << c.change;
-        ASSERT_TRUE(books.exec(QString::fromLatin1(c.change))) << c.change;
+        EXPECT_FALSE(books.exec(QString::fromLatin1(c.change))) << c.change;
         const CompanyCheck check = checkSchemaOfBooksAsLeft(companyDb());
-        EXPECT_EQ(check.missing, QString::fromLatin1(c.missing)) << c.change;
+        EXPECT_EQ(check.missing, QString()) << c.change;
         EXPECT_TRUE(check.error.isEmpty()) << c.change << ": " << check.error.toStdString();
         CloseCompany();
     }
@@ -206,12 +206,13 @@ TEST_F(CompanyOpenTest, BooksWhoseIdIsNoRowNumberAreRefusedHoweverTheyCame)
             }
             expectRefused(c.path(), notCompanyDatabaseText(c.path(), lack), d.id);
         }
-        // The open books' connection read the schema as they opened; another
-        // tool makes the table again after.
+        // The open books' connection read the schema as they opened; the
+        // table is made again after, through that connection (the program
+        // holds its books: no other connection writes them meanwhile).
         TempCompany open;
         ASSERT_TRUE(OpenCompany(open.path(), QStringLiteral("Firma")));
         ASSERT_TRUE(
-            redeclareId(open.path(), QString::fromLatin1(d.table), QString::fromLatin1(d.id), QString::fromLatin1(d.options)));
+            redeclareId(companyDb(), QString::fromLatin1(d.table), QString::fromLatin1(d.id), QString::fromLatin1(d.options)));
         EXPECT_EQ(checkSchemaOfBooksAsLeft(companyDb()).missing, lack);
         CloseCompany();
     }

@@ -94,7 +94,8 @@ TEST_F(Restore, CaseDifferenceDoesNotMatch)
 TEST_F(Restore, CurrentIsRestoredAndReloaded)
 {
     changeAll();
-    ASSERT_TRUE(execSql(db(1), QStringLiteral("update ORGANISATION set NAME = 'Muudetud' where ID = 1")));
+    ASSERT_EQ(companyDbPath(), db(1));
+    ASSERT_TRUE(execOnOpenCompany(QStringLiteral("update ORGANISATION set NAME = 'Muudetud' where ID = 1")));
     RestoreTask task(shellTaskIo());
     ScriptedDialogs dialogs;
     EXPECT_TRUE(task.RestoreOne(QStringLiteral("full.zip"), companyDbPath()));

@@ -95,7 +95,9 @@ std::vector<Task> tasks()
              return QStringList{archivetext::chooseArchiveTitle(), QStringLiteral("Andmebaas varukoopiast taastatud")};
          },
          [] {
-             EXPECT_EQ(nameIn(kCompany), QStringLiteral("Algne"));
+             // Read by itself: the program holds the books it opened again.
+             EXPECT_EQ(scalarAlone(kCompany, QStringLiteral("select NAME from ORGANISATION where ID = 1")).toString(),
+                       QStringLiteral("Algne"));
              EXPECT_TRUE(companyDb().isOpen());
              EXPECT_EQ(openName(), QStringLiteral("Algne"));
          }},

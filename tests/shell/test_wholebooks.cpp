@@ -789,8 +789,10 @@ TEST_F(WholeBooks, BooksNotWholeAreNamedOnceAsTheyOpen)
 // Large books are checked as they open under a progress window, the
 // program answering and the bar moving: the check read to the end finds
 // the index out of step, which is mended under a window of its own and
-// said; stopped at its first step, the books open all the same and nothing
-// is said. Books of a few pages are checked without a window.
+// said, its bar moving evenly with the rebuild and its check; stopped at
+// its first step, the books do not open, the user told so: nothing reads
+// books for work that no check judged. Books of a few pages are checked
+// without a window.
 TEST_F(WholeBooks, LargeBooksAreCheckedAsTheyOpenUnderAProgressWindowThatMayStop)
 {
     for (const bool large : {false, true}) {
@@ -808,15 +810,18 @@ TEST_F(WholeBooks, LargeBooksAreCheckedAsTheyOpenUnderAProgressWindowThatMayStop
                 putIndexOutOfStep(db(1), QStringLiteral("insert into DEPARTMENT (DEPARTMENTID, NAME) values ('P', 'peidus')")));
             ASSERT_EQ(QFileInfo(db(1)).size() > 2 * 1024 * 1024, large);
             QStringList texts;
-            QList<std::pair<qint64, qint64>> steps; // done, total, of the check
+            QList<std::pair<qint64, qint64>> steps;   // done, total, of the check
+            QList<std::pair<qint64, qint64>> mending; // and of the mend
             archiveprogress::setTestHook([&](const QString &text, qint64 done, qint64 total) {
                 texts << text;
                 if (text == checkingBooksText(db(1)))
                     steps.append({done, total});
+                if (text == mendingBooksText(db(1)))
+                    mending.append({done, total});
                 return stop;
             });
             ScriptedDialogs dialogs;
-            ASSERT_TRUE(OpenCompany(db(1), QStringLiteral("Alfa")));
+            EXPECT_EQ(OpenCompany(db(1), QStringLiteral("Alfa")), !stop);
             texts.removeDuplicates();
             QStringList windows;
             if (large)
@@ -836,8 +841,25 @@ TEST_F(WholeBooks, LargeBooksAreCheckedAsTheyOpenUnderAProgressWindowThatMayStop
                 ASSERT_GT(steps.size(), 2);
                 EXPECT_GT(steps.back().first, steps.front().first);
             }
-            EXPECT_EQ(dialogs.texts(), stop ? QStringList() : QStringList{mendedBooksText(QStringLiteral("Alfa"), db(1))});
-            EXPECT_EQ(companyDbPath(), db(1));
+            // The mend's bar moves with its work, never back, and comes near
+            // its end only near the end of its steps.
+            if (large && !stop) {
+                ASSERT_GT(mending.size(), 4);
+                qsizetype nearEnd = mending.size();
+                for (qsizetype i = 0; i < mending.size(); ++i) {
+                    EXPECT_LT(mending[i].first, mending[i].second);
+                    if (i > 0) {
+                        EXPECT_GE(mending[i].first, mending[i - 1].first);
+                        EXPECT_EQ(mending[i].second, mending[i - 1].second);
+                    }
+                    if (nearEnd == mending.size() && mending[i].first * 10 >= mending[i].second * 9)
+                        nearEnd = i;
+                }
+                EXPECT_GE(nearEnd * 4, mending.size() * 3) << nearEnd << " of " << mending.size();
+            }
+            EXPECT_EQ(dialogs.texts(),
+                      QStringList{stop ? checkStoppedText(db(1)) : mendedBooksText(QStringLiteral("Alfa"), db(1))});
+            EXPECT_EQ(companyDbPath(), stop ? QString() : db(1));
         }
     }
 }
@@ -928,17 +950,26 @@ protected:
         ASSERT_TRUE(writeBytes(db(1), m_present.at(0)));
         for (int i = 2; i <= 3; ++i)
             ASSERT_TRUE(writeBytes(db(i), m_present.at(i - 1)));
+        // Put out of step while the company is open, by a write past SQLite
+        // (a tool that writes the file's bytes), which no lock keeps off: an
+        // opening would mend them.
+        const QString past = QStringLiteral("past.db");
+        ASSERT_TRUE(writeBytes(past, m_present.at(0)));
+        ASSERT_NO_FATAL_FAILURE(putIndexOutOfStep(
+            past,
+            QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) "
+                           "insert into DEPARTMENT (DEPARTMENTID, NAME) select 'H' || i, 'peidus ' || i from n")));
+        const QByteArray books = readBytes(past);
+        ASSERT_TRUE(QFile::remove(past));
         {
             ScriptedDialogs quiet;
             ASSERT_TRUE(OpenCompany(db(1), QStringLiteral("Alfa")));
         }
-        // Put out of step by another program while the company is open: an
-        // opening would mend them.
-        ASSERT_NO_FATAL_FAILURE(putIndexOutOfStep(
-            db(1),
-            QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) "
-                           "insert into DEPARTMENT (DEPARTMENTID, NAME) select 'H' || i, 'peidus ' || i from n")));
-        const QByteArray books = readBytes(db(1));
+        {
+            QFile f(db(1));
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_EQ(f.write(books), books.size());
+        }
         QFile::remove(templ());
         ASSERT_TRUE(writeBytes(templ(), books));
         makeArchive(archive(),
@@ -999,12 +1030,20 @@ protected:
 // Runs task in a child process that is killed (SIGKILL) at its moment-th
 // step: a file's write with all its bytes written, a step of putting a
 // file in its place, or of a rebuild of indexes. True when the child ended on its own before that.
+// The child is the program: the open company's books are let go before
+// the fork and held again by the child, as SQLite's lock is the process's
+// that took it.
 bool endsBeforeMoment(int moment, const std::function<void()> &task)
 {
+    const QString open = companyDb().isOpen() ? companyDbPath() : QString();
+    if (!open.isEmpty())
+        closeCompanyDb();
     const pid_t child = ::fork();
     if (child < 0)
         return true;
     if (child == 0) {
+        if (!open.isEmpty() && !openCompanyDb(open))
+            ::_exit(3);
         int seen = 0;
         const auto step = [&seen, moment] {
             if (++seen == moment)
@@ -1024,7 +1063,9 @@ bool endsBeforeMoment(int moment, const std::function<void()> &task)
         ::_exit(0);
     }
     int status = 0;
-    return ::waitpid(child, &status, 0) == child && WIFEXITED(status);
+    const bool ended = ::waitpid(child, &status, 0) == child && WIFEXITED(status);
+    EXPECT_FALSE(ended && WEXITSTATUS(status) == 3) << "the child did not hold the open books";
+    return ended;
 }
 
 // file, kept with a log (WAL), as a crash leaves it: the writes made by
@@ -1138,9 +1179,9 @@ TEST_F(MendingWays, BooksAreCheckedWholeOnceAsFoundAndOnceMended)
 
 // Books a way in checked whole as it made them are noted as the program
 // leaves them: their first opening does not read them through again, nor
-// that of books a restore of the open company reopened. A copy whose source
-// another program wrote as it was copied is not of the books checked: it is
-// checked as it opens.
+// that of books a restore of the open company reopened. The source of a
+// copy is held until it is copied: another program's write is refused
+// meanwhile, and the copy is of the books checked.
 TEST_F(MendingWays, BooksMadeWholeOpenWithoutASecondCheck)
 {
     const QMap<QString, QStringList> made{
@@ -1151,12 +1192,12 @@ TEST_F(MendingWays, BooksMadeWholeOpenWithoutASecondCheck)
     struct Case {
         const char *what;
         bool wholeSources;       // the open company's books and the template whole, not mended
-        bool writtenWhileCopied; // another program writes the source as it is copied
+        bool writtenWhileCopied; // another program tries to write the source as it is copied
     };
     const QList<Case> cases{
         {"books mended as they came", false, false},
         {"whole books", true, false},
-        {"the source written by another program as it was copied", true, true},
+        {"another program's write refused as the source was copied", true, true},
     };
     for (const Case &c : cases) {
         for (const Way &way : ways()) {
@@ -1179,8 +1220,14 @@ TEST_F(MendingWays, BooksMadeWholeOpenWithoutASecondCheck)
                 // Once every byte of the copy is read and written.
                 if (c.writtenWhileCopied && !written && done > 0 && done == total) {
                     written = true;
-                    EXPECT_TRUE(
-                        execSql(source, QStringLiteral("insert into DEPARTMENT (DEPARTMENTID, NAME) values ('M', 'muu')")));
+                    // The source is held until the copy is made.
+                    sqlite3 *other = nullptr;
+                    EXPECT_EQ(sqlite3_open_v2(QFile::encodeName(source).constData(), &other, SQLITE_OPEN_READWRITE, nullptr),
+                              SQLITE_OK);
+                    EXPECT_EQ(sqlite3_exec(other, "insert into DEPARTMENT (DEPARTMENTID, NAME) values ('M', 'muu')", nullptr,
+                                           nullptr, nullptr),
+                              SQLITE_BUSY);
+                    sqlite3_close(other);
                 }
                 return false;
             });
@@ -1195,7 +1242,7 @@ TEST_F(MendingWays, BooksMadeWholeOpenWithoutASecondCheck)
                 ScriptedDialogs dialogs;
                 // The company open before is closed as another opens.
                 ASSERT_TRUE(OpenCompany(file, QStringLiteral("Delta")));
-                EXPECT_EQ(wholeChecks(), c.writtenWhileCopied ? 1 : 0);
+                EXPECT_EQ(wholeChecks(), 0);
                 EXPECT_EQ(dialogs.texts(), QStringList());
             }
         }
@@ -1292,13 +1339,23 @@ protected:
         ASSERT_TRUE(writeBytes(kCompanyListFile, m_list));
         for (int i = 1; i <= 3; ++i)
             ASSERT_TRUE(writeBytes(db(i), m_present.at(i - 1)));
+        // Written while the company is open by a tool that writes the
+        // file's bytes, which no lock keeps off (another program's write
+        // through SQLite is refused while the program holds the books).
+        const QString past = QStringLiteral("past.db");
+        ASSERT_TRUE(writeBytes(past, m_present.at(0)));
+        ASSERT_TRUE(execAll(past, rows));
+        const QByteArray books = readBytes(past);
+        ASSERT_TRUE(QFile::remove(past));
         {
             ScriptedDialogs quiet;
             ASSERT_TRUE(OpenCompany(db(1), QStringLiteral("Alfa")));
         }
-        // Written by another program while the company is open.
-        ASSERT_TRUE(execAll(db(1), rows));
-        const QByteArray books = readBytes(db(1));
+        {
+            QFile f(db(1));
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_EQ(f.write(books), books.size());
+        }
         QFile::remove(templ());
         ASSERT_TRUE(writeBytes(templ(), books));
         makeArchive(archive(),
@@ -1328,6 +1385,8 @@ TEST_F(CodeSpellingWays, BooksFromElsewhereComeInWithTheirCodesInOneSpelling)
         const QStringList told = way.run(templ());
         for (const QString &text : told)
             EXPECT_FALSE(text.contains(QStringLiteral("ei saanud"))) << text.toStdString();
+        // Read by itself: the company a restore opened again is held by the
+        // program.
         const QString made = way.copy ? listedCompanyFile(4) : db(1);
         // Said once, naming the company whose books they are now, by every
         // way: the restore's reopening of the company says nothing more.
@@ -1338,10 +1397,10 @@ TEST_F(CodeSpellingWays, BooksFromElsewhereComeInWithTheirCodesInOneSpelling)
         EXPECT_TRUE(std::any_of(told.cbegin(), told.cend(), [&](const QString &t) {
             return t.count(codes) == 1 && t.contains(said);
         })) << told.join(u'\n').toStdString();
-        EXPECT_EQ(scalarOf(made, decomposedCodes).toInt(), 0);
-        EXPECT_EQ(scalarOf(made, composedCodes).toInt(), 3);
-        EXPECT_EQ(scalarOf(made, names).toInt(), 1);
-        EXPECT_EQ(scalarOf(made, QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
+        EXPECT_EQ(scalarAlone(made, decomposedCodes).toInt(), 0);
+        EXPECT_EQ(scalarAlone(made, composedCodes).toInt(), 3);
+        EXPECT_EQ(scalarAlone(made, names).toInt(), 1);
+        EXPECT_EQ(scalarAlone(made, QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
     }
     // The opening of books another program wrote.
     ASSERT_NO_FATAL_FAILURE(layOut(decomposedRows()));
@@ -1352,9 +1411,9 @@ TEST_F(CodeSpellingWays, BooksFromElsewhereComeInWithTheirCodesInOneSpelling)
         ASSERT_TRUE(OpenCompany(db(1), QStringLiteral("Alfa")));
         EXPECT_EQ(dialogs.texts(), QStringList{codesRewrittenText(QStringLiteral("Alfa"), db(1))});
     }
-    EXPECT_EQ(scalarOf(db(1), decomposedCodes).toInt(), 0);
-    EXPECT_EQ(scalarOf(db(1), composedCodes).toInt(), 3);
-    EXPECT_EQ(scalarOf(db(1), names).toInt(), 1);
+    EXPECT_EQ(scalarAlone(db(1), decomposedCodes).toInt(), 0);
+    EXPECT_EQ(scalarAlone(db(1), composedCodes).toInt(), 3);
+    EXPECT_EQ(scalarAlone(db(1), names).toInt(), 1);
     // Known whole: noted as left whole as they close, and opened again
     // without a word.
     LeaveCompany();
@@ -1460,7 +1519,7 @@ TEST_F(WholeBooks, BooksKeptWithALogAreJudgedWithIt)
 // large books open without the check's window and without a word; changed
 // by anything else between (another program, a copy in their place, a
 // crash's log), or found not whole or not checked to the end at the last
-// opening, they are checked whole again and what is wrong is named once
+// opening (which then opened nothing), they are checked whole again and what is wrong is named once
 // (books whose indexes alone are out of step mended, and whole after).
 // Books closed to be replaced or removed are not noted.
 TEST_F(WholeBooks, BooksAsTheProgramLeftThemWholeAreNotReadThroughAgain)
@@ -1517,8 +1576,9 @@ TEST_F(WholeBooks, BooksAsTheProgramLeftThemWholeAreNotReadThroughAgain)
                 return stop;
             });
             {
+                // A check stopped opens nothing.
                 ScriptedDialogs quiet;
-                ASSERT_TRUE(OpenCompany(db(1), QStringLiteral("Alfa")));
+                ASSERT_EQ(OpenCompany(db(1), QStringLiteral("Alfa")), !c.stopFirst);
             }
             ASSERT_EQ(texts.isEmpty(), false) << "books not seen before are not checked";
             {

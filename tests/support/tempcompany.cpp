@@ -1,5 +1,6 @@
 #include "support/tempcompany.h"
 
+#include "data/globals.h"
 #include "data/schema.h"
 
 #include <QFile>
@@ -11,13 +12,19 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUuid>
+#include <QSqlDriver>
+#include <sqlite3.h>
 
 namespace {
 
-// Runs f on a short-lived private connection to path.
+// Runs f on a short-lived private connection to path; on the open company's
+// own connection when that holds path, since the program keeps its open
+// books to itself (a second connection would wait on its lock and fail).
 template <typename F>
 auto withConnection(const QString &path, F f)
 {
+    if (QSqlDatabase held = companyDbHolding(path); held.isValid())
+        return f(held);
     const QString name = QStringLiteral("tempcompany-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     decltype(f(std::declval<QSqlDatabase &>())) result{};
     {
@@ -73,39 +80,42 @@ bool insertPastIndexes(const QString &file, const QString &table, const QString 
 
 bool redeclareId(const QString &file, const QString &table, const QString &id, const QString &options)
 {
-    return withConnection(file, [&](QSqlDatabase &db) {
-        QSqlQuery q(db);
-        QStringList indexes;
-        QString create;
-        q.prepare(QStringLiteral("select type, sql from sqlite_master where tbl_name = ? and sql is not null"));
-        q.addBindValue(table);
-        if (q.exec())
-            while (q.next()) {
-                if (q.value(0).toString() == u"table")
-                    create = q.value(1).toString();
-                else
-                    indexes << q.value(1).toString();
-            }
-        const QString declared = QStringLiteral("ID integer primary key");
-        if (!create.contains(declared, Qt::CaseInsensitive)) {
-            ADD_FAILURE() << "no " << declared.toStdString() << " in " << create.toStdString();
+    return withConnection(file, [&](QSqlDatabase &db) { return redeclareId(db, table, id, options); });
+}
+
+bool redeclareId(const QSqlDatabase &db, const QString &table, const QString &id, const QString &options)
+{
+    QSqlQuery q(db);
+    QStringList indexes;
+    QString create;
+    q.prepare(QStringLiteral("select type, sql from sqlite_master where tbl_name = ? and sql is not null"));
+    q.addBindValue(table);
+    if (q.exec())
+        while (q.next()) {
+            if (q.value(0).toString() == u"table")
+                create = q.value(1).toString();
+            else
+                indexes << q.value(1).toString();
+        }
+    const QString declared = QStringLiteral("ID integer primary key");
+    if (!create.contains(declared, Qt::CaseInsensitive)) {
+        ADD_FAILURE() << "no " << declared.toStdString() << " in " << create.toStdString();
+        return false;
+    }
+    create.replace(declared, id, Qt::CaseInsensitive);
+    create.replace(QStringLiteral("create table %1 ").arg(table), QStringLiteral("create table %1_UUS ").arg(table),
+                   Qt::CaseInsensitive);
+    create += u' ' + options;
+    QStringList statements{QStringLiteral("begin"), create, QStringLiteral("insert into %1_UUS select * from %1").arg(table),
+                           QStringLiteral("drop table %1").arg(table),
+                           QStringLiteral("alter table %1_UUS rename to %1").arg(table)};
+    statements << indexes << QStringLiteral("commit");
+    for (const QString &s : std::as_const(statements))
+        if (!q.exec(s)) {
+            ADD_FAILURE() << s.toStdString() << ": " << q.lastError().text().toStdString();
             return false;
         }
-        create.replace(declared, id, Qt::CaseInsensitive);
-        create.replace(QStringLiteral("create table %1 ").arg(table), QStringLiteral("create table %1_UUS ").arg(table),
-                       Qt::CaseInsensitive);
-        create += u' ' + options;
-        QStringList statements{QStringLiteral("begin"), create, QStringLiteral("insert into %1_UUS select * from %1").arg(table),
-                               QStringLiteral("drop table %1").arg(table),
-                               QStringLiteral("alter table %1_UUS rename to %1").arg(table)};
-        statements << indexes << QStringLiteral("commit");
-        for (const QString &s : std::as_const(statements))
-            if (!q.exec(s)) {
-                ADD_FAILURE() << s.toStdString() << ": " << q.lastError().text().toStdString();
-                return false;
-            }
-        return true;
-    });
+    return true;
 }
 
 TempCompany::TempCompany()
@@ -231,6 +241,13 @@ bool TempCompany::damageTablePage(const QString &table, double share) const
     const bool ok = file.seek(24) && file.write(counter) == 4 && file.seek(92) && file.write(counter) == 4 && file.flush();
     if (!ok)
         ADD_FAILURE() << "cannot write " << m_path.toStdString();
+    // A connection in exclusive locking mode (the open company's) never reads
+    // the counter again: its unused pages are let go, so that it reads the
+    // damaged page from the disk as a reopened one would.
+    file.close();
+    if (QSqlDatabase held = companyDbHolding(m_path); held.isValid())
+        if (auto *handle = *static_cast<sqlite3 *const *>(held.driver()->handle().constData()))
+            sqlite3_db_release_memory(handle);
     return ok;
 }
 

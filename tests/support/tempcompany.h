@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QVariant>
 
@@ -19,6 +20,9 @@ bool insertPastIndexes(const QString &file, const QString &table, const QString 
 // primary key", with options after its columns ("without rowid"). False,
 // with a test failure, when it could not.
 bool redeclareId(const QString &file, const QString &table, const QString &id, const QString &options = {});
+// The same on the connection db (the open company's own, as the program's
+// own work would).
+bool redeclareId(const QSqlDatabase &db, const QString &table, const QString &id, const QString &options = {});
 
 // A company database file made from the schema's creation statements in a
 // private temporary folder, removed with the object.
@@ -31,7 +35,9 @@ public:
     QString dir() const { return m_dir.path(); }
     bool ok() const { return m_ok; }
 
-    // Runs statements on a private connection (not on companyDb); for fixtures.
+    // Runs statements on a private connection, or on companyDb while it holds
+    // the file (the program's lock keeps every other connection out); for
+    // fixtures.
     bool exec(const QString &sql) const;
     bool execAll(const QStringList &sql) const;
     // Value of the first column of the first row of a query, or an invalid variant.

@@ -140,6 +140,9 @@ struct StoppedTask {
     std::function<bool()> stopped;
     QStringList said;
     int windowsBefore = 0; // the progress windows let pass before the one clicked
+    // Whether the company open before is open after: a stopped opening of
+    // other books opens nothing, the company before closed as it began.
+    bool companyOpenAfter = true;
 };
 
 // What a task left in the current folder: the hidden files its writer

@@ -16,14 +16,16 @@
 // as the window shows, which the next pass delivers however busy (a timer
 // of no delay, which a busy pass may put off, could let the task run to its
 // end unseen). A task that puts a file in its place is held so at that
-// file's first step too (FileReplacement's step hook) while its progress
-// window shows. So a fast or loaded machine does not end the task before
+// file's first step too (FileReplacement's step hook), and the check of
+// books as they open at its first step (SQLite's whole check begun, the
+// tests' trace of whole checks), while its progress window shows. So a fast or loaded machine does not end the task before
 // the click comes (nor play the key typed on as its window closes), and a
 // slow one is not hurried.
 
 #include "data/savefile.h"
 #include "exports/dialogs/cancelclickexports.h"
 #include "shell/cancelclicktasks.h"
+#include "shell/wholechecks.h"
 #include "ui/inputrules.h"
 #include "ui/inputrules_fortests.h"
 #include "xdisplay.h"
@@ -187,6 +189,13 @@ struct ClickedThroughTheServer {
         const struct StepHookCleared {
             ~StepHookCleared() { savefile::setStepHook({}); }
         } cleared;
+        // And at the first step of a check of books (SQLite's whole check
+        // begun, its window shown), which may read small books to their
+        // end in one pass of events.
+        const WholeCheckCount heldAtTheCheck([&] {
+            if (!lookedAt && windows.after(windowsBefore))
+                look();
+        });
         if (!throughTheServer(
                 TypedKeys().click(starting.start.mapToGlobal(starting.start.rect().center())).key(QStringLiteral("x")), &why))
             return;
@@ -228,7 +237,7 @@ void expectAClickThroughTheServerStops(const StoppedTask &t)
     EXPECT_TRUE(t.stopped());
     EXPECT_EQ(dialogs.texts(), t.said);
     EXPECT_TRUE(QTest::qWaitFor([] { return inputrules::inputsWaiting() == 0 && inputrules::atRest(); }, kCapMs));
-    EXPECT_TRUE(companyDb().isOpen());
+    EXPECT_EQ(companyDb().isOpen(), t.companyOpenAfter);
 }
 
 class CancelClickOnTheServer : public OnTheServer<cancelclick::TasksCompany> {};

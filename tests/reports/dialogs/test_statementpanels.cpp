@@ -8,9 +8,9 @@
 #include "ui/period.h"
 #include "ui/report.h"
 #include "ui/reportdlg.h"
+#include "ui/reporttesthelpers.h"
 #include "ui/reportprogress_fortests.h"
 #include "core/periodpresets_fortests.h"
-#include "ui/reporttesthelpers.h"
 
 #include <QFile>
 #include <QRegularExpression>
