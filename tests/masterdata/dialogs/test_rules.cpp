@@ -531,9 +531,12 @@ const ReadOnClosed kReadOnClosed[] = {
 
 // The codes kept for a connection go when it closes: every company opened,
 // every connection a backup or a check opens, would otherwise keep its
-// codes for as long as the program runs.
+// codes for as long as the program runs. The connections of their own read
+// the books with the company closed: while it is open its connection holds
+// them, and no other reads them.
 TEST_F(RulesTest, AClosedConnectionsCodesGoWithIt)
 {
+    closeCompanyDb();
     for (const ReadOnClosed &c : kReadOnClosed) {
         const int before = codeforms::connectionsHeld();
         const QString name = QStringLiteral("codes-") + QString::fromLatin1(c.name);
@@ -548,8 +551,7 @@ TEST_F(RulesTest, AClosedConnectionsCodesGoWithIt)
         QSqlDatabase::removeDatabase(name);
         EXPECT_EQ(codeforms::connectionsHeld(), before) << c.name;
     }
-    // The books closed and opened again, as another company is opened.
-    closeCompanyDb();
+    // The books opened and closed again, as another company is opened.
     const int closed = codeforms::connectionsHeld();
     for (int opened = 0; opened < 3; ++opened) {
         ASSERT_TRUE(openCompanyDb(company->path()));
