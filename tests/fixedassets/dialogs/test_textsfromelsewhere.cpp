@@ -388,9 +388,10 @@ TEST_P(EveryList, BooksHoldingACodeInTwoFormsAreRefusedAsTheyComeIn)
     ASSERT_TRUE(openCompanyDb(company->path()));
 }
 
-// Books whose unique index misses a row of its table (written while the
-// index was hidden): a new row with that row's code is refused, and the
-// books are still only out of step in an index, which a backup mends.
+// Books whose unique index misses a row of its table (written by another
+// tool while the index was hidden, the company closed: while it is open the
+// program holds the books): a new row with that row's code is refused, and
+// the books are still only out of step in an index, which a backup mends.
 TEST_P(EveryList, ANewRowWithACodeItsIndexMissesIsRefused)
 {
     const ListCase &c = listCase();
@@ -401,8 +402,10 @@ TEST_P(EveryList, ANewRowWithACodeItsIndexMissesIsRefused)
             .toInt()
         == 0)
         GTEST_SKIP() << "no index on " << c.table.name();
+    closeCompanyDb();
     ASSERT_TRUE(insertPastIndexes(company->path(), c.table.toString(),
                                   c.insert.arg(QStringLiteral("'%1'").arg(code), QStringLiteral("'Peidus'"))));
+    ASSERT_TRUE(openCompanyDb(company->path()));
     ASSERT_EQ(booksStatus(company->path()), kIndexOutOfStep);
     const qint64 id = scalar(QStringLiteral("select max(ID) from ") + c.table.toString()).toLongLong();
     const auto held = [&] {
