@@ -37,9 +37,11 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 #include <QThread>
@@ -111,15 +113,32 @@ struct LookOnceShown : QObject {
     }
 };
 
+// While it lives, sets *after once the key "x" reaches the window of
+// starting after its task has run.
+struct KeySeenAfter : QObject {
+    const StartWindow &starting;
+    bool &after;
+    KeySeenAfter(const StartWindow &s, bool &a) : starting(s), after(a) { qApp->installEventFilter(this); }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        auto *w = qobject_cast<QWidget *>(o);
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_X && w
+            && w->window() == &starting.window && starting.ran)
+            after = true;
+        return false;
+    }
+};
+
 // Runs task from a click through the server on a button "Alusta", a key
 // typed on at once; once the progress window after the windowsBefore others
 // shows, the key waiting, clicks its button through the server and, in that
 // pass of the task's events, waits for the button to act (or for the click
 // to wait in the queue behind the key).
 struct ClickedThroughTheServer {
-    bool clicked = false; // the click on the progress window's button was made
-    bool acted = false;   // and the button acted on it, while the task ran
-    QString why;          // what kept a click from being made
+    bool clicked = false;  // the click on the progress window's button was made
+    bool acted = false;    // and the button acted on it, while the task ran
+    bool keyAfter = false; // the key typed on reached the window with "Alusta" once the task was over
+    QString why;           // what kept a click from being made
 
     ClickedThroughTheServer(const std::function<void()> &task, int windowsBefore)
     {
@@ -196,6 +215,7 @@ struct ClickedThroughTheServer {
             if (!lookedAt && windows.after(windowsBefore))
                 look();
         });
+        const KeySeenAfter keySeen(starting, keyAfter);
         if (!throughTheServer(
                 TypedKeys().click(starting.start.mapToGlobal(starting.start.rect().center())).key(QStringLiteral("x")), &why))
             return;
@@ -220,9 +240,24 @@ protected:
     }
 };
 
+// What a task that a click through the server started says. The click
+// comes as the pointer moves onto "Alusta", before the program has settled
+// from that move: it waits its turn in the program's queue, the key typed on
+// behind it. So the key is typed ahead of the task, not during its work
+// (unlike a click the program takes at once, the key coming while the task
+// runs): no box that ends the task drops it or counts it unused; it is
+// played once the task is over.
+QStringList saidWithTheKeyTypedAhead(QStringList said)
+{
+    static const QRegularExpression keysUnused(QStringLiteral("\n\nTöö ajal tehtud klahvivajutusi jäi kasutamata: \\d+\\.$"));
+    for (QString &text : said)
+        text.remove(keysUnused);
+    return said;
+}
+
 // The task t started and its progress window's button clicked through the
 // server: the click acted while the task ran, the task stopped, it said what
-// a cancel says, and the key typed on is taken once it is over.
+// a cancel says, and the key typed on is played once it is over.
 void expectAClickThroughTheServerStops(const StoppedTask &t)
 {
     SCOPED_TRACE(t.what);
@@ -235,8 +270,9 @@ void expectAClickThroughTheServerStops(const StoppedTask &t)
     EXPECT_TRUE(cancel.clicked) << "no progress window showed";
     EXPECT_TRUE(cancel.acted) << "the click did not act while the task ran";
     EXPECT_TRUE(t.stopped());
-    EXPECT_EQ(dialogs.texts(), t.said);
+    EXPECT_EQ(dialogs.texts(), saidWithTheKeyTypedAhead(t.said));
     EXPECT_TRUE(QTest::qWaitFor([] { return inputrules::inputsWaiting() == 0 && inputrules::atRest(); }, kCapMs));
+    EXPECT_TRUE(cancel.keyAfter) << "the key typed on was not played once the task was over";
     EXPECT_EQ(companyDb().isOpen(), t.companyOpenAfter);
 }
 
