@@ -32,8 +32,9 @@ EntrySliceReader::EntrySliceReader(const QSqlDatabase &db, const EntrySlicing &s
 ReportOutcome EntrySliceReader::begin(QString *error)
 {
     // The sums of the slices are read as sql::moneySum gives them.
-    return sql::registerCentFunctions(m_db, error) && readBooksVersion(m_db, m_books, error) ? ReportOutcome::Done
-                                                                                             : ReportOutcome::Failed;
+    return sql::registerCentFunctions(m_db, error) && registerAccountSums(m_db, error) && readBooksVersion(m_db, m_books, error)
+        ? ReportOutcome::Done
+        : ReportOutcome::Failed;
 }
 
 void EntrySliceReader::open(const Rows &rows)
@@ -144,13 +145,13 @@ ReportOutcome readAccountSums(EntrySliceReader &reader, const QSqlDatabase &db, 
     if (const ReportOutcome o = reader.read(
             rows,
             [&](const sql::Expr &cond) {
-                return ReadSums(
-                    db,
-                    sql::Select({col::ACCOUNT, sql::moneySum(col::DSUM), sql::moneySum(col::CSUM)})
-                        .from(col::ENTRIES)
-                        .where(cond)
-                        .groupBy({UnindexedColumn(col::ACCOUNT)}),
-                    [&](sql::Query &q) { return read[q.value(0).toString()].add(q.value(1), q.value(2)); }, error);
+                return ReadAccountSums(
+                    db, cond, {sql::Expr(col::DSUM), sql::Expr(col::CSUM)},
+                    [&](const QString &account, const MoneySum *s) {
+                        read[account] += EntrySums{s[0], s[1]};
+                        return true;
+                    },
+                    error);
             },
             error);
         o != ReportOutcome::Done)
@@ -334,18 +335,16 @@ ReportOutcome ComputeBalanceSheet(const QSqlDatabase &db, const StatementPeriod 
         if (const ReportOutcome o = reader.read(
                 periodRows(doc.found ? QVariant(doc.date) : QVariant(), true, period.to),
                 [&](const sql::Expr &cond) {
-                    return ReadSums(
-                        db,
-                        sql::Select({col::ACCOUNT, sql::moneySum(sql::caseWhen(before, col::DSUM, sql::Expr::null())),
-                                     sql::moneySum(sql::caseWhen(before, col::CSUM, sql::Expr::null())),
-                                     sql::moneySum(sql::caseWhen(inPeriod, col::DSUM, sql::Expr::null())),
-                                     sql::moneySum(sql::caseWhen(inPeriod, col::CSUM, sql::Expr::null()))})
-                            .from(col::ENTRIES)
-                            .where(cond)
-                            .groupBy({UnindexedColumn(col::ACCOUNT)}),
-                        [&](sql::Query &q) {
-                            BeforeAndPeriod &s = read[q.value(0).toString()];
-                            return s.before.add(q.value(1), q.value(2)) && s.period.add(q.value(3), q.value(4));
+                    return ReadAccountSums(
+                        db, cond,
+                        {sql::caseWhen(before, col::DSUM, sql::Expr::null()), sql::caseWhen(before, col::CSUM, sql::Expr::null()),
+                         sql::caseWhen(inPeriod, col::DSUM, sql::Expr::null()),
+                         sql::caseWhen(inPeriod, col::CSUM, sql::Expr::null())},
+                        [&](const QString &account, const MoneySum *s) {
+                            BeforeAndPeriod &kept = read[account];
+                            kept.before += EntrySums{s[0], s[1]};
+                            kept.period += EntrySums{s[2], s[3]};
+                            return true;
                         },
                         error);
                 },
