@@ -206,6 +206,8 @@ ReportOutcome TrialBalanceReading::begin(QString *error)
     sql::Expr base = accountFilter(sql::Expr(col::ACCOUNT), options.account);
     EntrySliceReader::Rows rows;
     rows.rest = accountFilter(sql::unindexed(sql::Expr(col::ACCOUNT)), options.account);
+    // Only the lines by date follow the order of the rows.
+    rows.anyOrder = options.specify != TbSpecify::Date;
     for (const auto &[column, code] : {std::pair{col::CLIENTID, options.client}, std::pair{col::DEPARTMENTID, options.department},
                                        std::pair{col::PROJECTID, options.project}})
         if (!code.isEmpty()) {
