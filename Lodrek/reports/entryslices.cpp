@@ -94,6 +94,46 @@ QString codeAsRead(sqlite3_value *value)
     }
 }
 
+// The sums of the row's account (argument 0) in the slice's groups of
+// `amounts` sums each; nullptr when the row has no account or memory ran out
+// (then the context says so).
+AccountGroup *accountOf(sqlite3_context *context, sqlite3_value *account, int amounts)
+{
+    const int type = sqlite3_value_type(account);
+    if (type == SQLITE_NULL)
+        return nullptr;
+    const void *code = type == SQLITE_BLOB ? sqlite3_value_blob(account) : static_cast<const void *>(sqlite3_value_text(account));
+    const int size = sqlite3_value_bytes(account);
+    if (size <= 0 || !code)
+        return nullptr; // an empty code is none
+    auto **groups = static_cast<AccountGroups **>(sqlite3_aggregate_context(context, sizeof(AccountGroups *)));
+    if (!groups) {
+        sqlite3_result_error_nomem(context);
+        return nullptr;
+    }
+    if (!*groups) {
+        *groups = new AccountGroups;
+        (*groups)->amounts = amounts;
+    }
+    AccountGroups &all = **groups;
+    all.key.resize(1 + size);
+    all.key[0] = char(type);
+    std::memcpy(all.key.data() + 1, code, size_t(size));
+    if (const auto known = all.index.constFind(all.key); known != all.index.cend())
+        return &all.groups[size_t(*known)];
+    all.index.insert(all.key, qsizetype(all.groups.size()));
+    all.groups.push_back({codeAsRead(account), {}});
+    return &all.groups.back();
+}
+
+// Adds the amounts to sums, each as sql::moneySum takes it.
+void addAmounts(MoneySum *sums, sqlite3_value **amounts, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (sqlite3_value_type(amounts[i]) != SQLITE_NULL)
+            sums[i].add(sqlite3_value_double(amounts[i]));
+}
+
 // lodrek_account_sums(ACCOUNT, amount, ...) of each entry row: adds the
 // row's amounts to its account's sums.
 void accountSumsStep(sqlite3_context *context, int arguments, sqlite3_value **argv)
@@ -102,38 +142,26 @@ void accountSumsStep(sqlite3_context *context, int arguments, sqlite3_value **ar
         sqlite3_result_error(context, "lodrek_account_sums: arguments", -1);
         return;
     }
-    const int type = sqlite3_value_type(argv[0]);
-    if (type == SQLITE_NULL)
+    if (AccountGroup *group = accountOf(context, argv[0], arguments - 1))
+        addAmounts(group->sums, argv + 1, arguments - 1);
+}
+
+// lodrek_account_sides(ACCOUNT, side, amount, ...) of each entry row: adds
+// the row's amounts to its account's sums of side 0 (the first amounts'
+// count of sums) or 1 (the next), none when side is neither.
+void accountSidesStep(sqlite3_context *context, int arguments, sqlite3_value **argv)
+{
+    const int amounts = arguments - 2;
+    if (amounts < 1 || 2 * amounts > kMostAccountAmounts) {
+        sqlite3_result_error(context, "lodrek_account_sides: arguments", -1);
         return;
-    const void *code = type == SQLITE_BLOB ? sqlite3_value_blob(argv[0]) : static_cast<const void *>(sqlite3_value_text(argv[0]));
-    const int size = sqlite3_value_bytes(argv[0]);
-    if (size <= 0 || !code)
-        return; // an empty code is none
-    auto **groups = static_cast<AccountGroups **>(sqlite3_aggregate_context(context, sizeof(AccountGroups *)));
-    if (!groups) {
-        sqlite3_result_error_nomem(context);
+    }
+    AccountGroup *group = accountOf(context, argv[0], 2 * amounts);
+    if (!group || sqlite3_value_type(argv[1]) != SQLITE_INTEGER)
         return;
-    }
-    if (!*groups) {
-        *groups = new AccountGroups;
-        (*groups)->amounts = arguments - 1;
-    }
-    AccountGroups &all = **groups;
-    all.key.resize(1 + size);
-    all.key[0] = char(type);
-    std::memcpy(all.key.data() + 1, code, size_t(size));
-    qsizetype at = 0;
-    if (const auto known = all.index.constFind(all.key); known != all.index.cend()) {
-        at = *known;
-    } else {
-        at = qsizetype(all.groups.size());
-        all.groups.push_back({codeAsRead(argv[0]), {}});
-        all.index.insert(all.key, at);
-    }
-    AccountGroup &group = all.groups[size_t(at)];
-    for (int i = 1; i < arguments; ++i)
-        if (sqlite3_value_type(argv[i]) != SQLITE_NULL)
-            group.sums[i - 1].add(sqlite3_value_double(argv[i]));
+    const sqlite3_int64 side = sqlite3_value_int64(argv[1]);
+    if (side == 0 || side == 1)
+        addAmounts(group->sums + side * amounts, argv + 2, amounts);
 }
 
 QByteArrayView codeBytes(const QString &code)
@@ -207,25 +235,32 @@ bool registerAccountSums(const QSqlDatabase &db, QString *error)
                                     .probe = "select lodrek_account_sums(null, null)",
                                     .arguments = -1,
                                     .step = accountSumsStep,
+                                    .final = accountSumsFinal},
+                                   {.name = "lodrek_account_sides",
+                                    .probe = "select lodrek_account_sides(null, null, null)",
+                                    .arguments = -1,
+                                    .step = accountSidesStep,
                                     .final = accountSumsFinal}},
                                   error);
 }
 
 bool ReadAccountSums(const QSqlDatabase &db, const sql::Expr &cond, const QList<sql::Expr> &amounts,
-                     const std::function<bool(const QString &account, const MoneySum *sums)> &add, QString *error)
+                     const std::function<bool(const QString &account, const MoneySum *sums)> &add, QString *error,
+                     const sql::Expr &side)
 {
-    Q_ASSERT(!amounts.isEmpty() && amounts.size() <= kMostAccountAmounts);
+    const qsizetype sums = side.isEmpty() ? amounts.size() : 2 * amounts.size();
+    Q_ASSERT(!amounts.isEmpty() && sums <= kMostAccountAmounts);
     QStringList arguments{sql::Expr(col::ACCOUNT).text()};
     QVariantList values;
-    for (const sql::Expr &amount : amounts) {
-        arguments << amount.text();
-        values += amount.values();
+    for (const sql::Expr &e : side.isEmpty() ? amounts : QList<sql::Expr>{side} + amounts) {
+        arguments << e.text();
+        values += e.values();
     }
-    const sql::Expr sums =
-        sql::Expr::fromParts(QStringLiteral("lodrek_account_sums(") + arguments.join(QStringLiteral(", ")) + u')', values);
+    const QString function = side.isEmpty() ? QStringLiteral("lodrek_account_sums(") : QStringLiteral("lodrek_account_sides(");
+    const sql::Expr read = sql::Expr::fromParts(function + arguments.join(QStringLiteral(", ")) + u')', values);
     return ReadSums(
-        db, sql::Select({sums}).from(col::ENTRIES).where(cond),
-        [&](sql::Query &q) { return addAccountSums(q.value(0).toByteArray(), int(amounts.size()), add); }, error);
+        db, sql::Select({read}).from(col::ENTRIES).where(cond),
+        [&](sql::Query &q) { return addAccountSums(q.value(0).toByteArray(), int(sums), add); }, error);
 }
 
 int compareText(QStringView a, QStringView b)

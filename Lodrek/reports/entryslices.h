@@ -68,9 +68,13 @@ bool registerAccountSums(const QSqlDatabase &db, QString *error);
 // Reads the entry rows where cond holds and hands each account's sums (one
 // of each of amounts, in their order; empty when no row had one) to add;
 // false with *error when the read fails, its bytes do not read or add
-// returns false (unreadSumText()).
+// returns false (unreadSumText()). With a side, an expression of the row
+// that is 0 or 1 (or neither: the row adds nothing), the sums are those of
+// the rows of side 0, then those of side 1: one test of a row's date in
+// place of one for each of its amounts.
 bool ReadAccountSums(const QSqlDatabase &db, const sql::Expr &cond, const QList<sql::Expr> &amounts,
-                     const std::function<bool(const QString &account, const MoneySum *sums)> &add, QString *error);
+                     const std::function<bool(const QString &account, const MoneySum *sums)> &add, QString *error,
+                     const sql::Expr &side = {});
 
 // Runs a read of sums and hands every row to row; false with *error when the
 // statement fails or row returns false (a sum that does not read).

@@ -394,17 +394,16 @@ ReportOutcome ComputeBalanceSheet(const QSqlDatabase &db, const StatementPeriod 
                 periodRows(doc.found ? QVariant(doc.date) : QVariant(), true, period.to),
                 [&](const sql::Expr &cond) {
                     return ReadAccountSums(
-                        db, cond,
-                        {sql::caseWhen(before, col::DSUM, sql::Expr::null()), sql::caseWhen(before, col::CSUM, sql::Expr::null()),
-                         sql::caseWhen(inPeriod, col::DSUM, sql::Expr::null()),
-                         sql::caseWhen(inPeriod, col::CSUM, sql::Expr::null())},
+                        db, cond, {sql::Expr(col::DSUM), sql::Expr(col::CSUM)},
                         [&](const QString &account, const MoneySum *s) {
                             BeforeAndPeriod &kept = read[account];
                             kept.before += EntrySums{s[0], s[1]};
                             kept.period += EntrySums{s[2], s[3]};
                             return true;
                         },
-                        error);
+                        error,
+                        sql::caseWhen(before, sql::Expr::value(0),
+                                      sql::caseWhen(inPeriod, sql::Expr::value(1), sql::Expr::null())));
                 },
                 error);
             o != ReportOutcome::Done)

@@ -163,7 +163,22 @@ struct TrialBalanceReading::Part {
     EntrySliceReader::Rows rows;
     const SqlId *key = nullptr;
     Kind kind = Turnover;
-    QList<sql::Expr> amounts; // summed: debit and credit, of the opening first when both
+    QList<sql::Expr> amounts; // summed: debit and credit
+    // Both: 0 for a row of the opening, 1 for one of the period, NULL for
+    // neither; the sums are the opening's, then the period's.
+    sql::Expr side;
+    qsizetype sums() const { return side.isEmpty() ? amounts.size() : 2 * amounts.size(); }
+    // Each sum as the database groups it.
+    QList<sql::Expr> groupedSums() const
+    {
+        if (side.isEmpty())
+            return moneySums(amounts);
+        QList<sql::Expr> out;
+        for (const int s : {0, 1})
+            for (const sql::Expr &a : amounts)
+                out << sql::moneySum(sql::caseWhen(side == QVariant(s), a, sql::Expr::null()));
+        return out;
+    }
 };
 
 TrialBalanceReading::TrialBalanceReading(const QSqlDatabase &db, const TrialBalanceOptions &options, const EntrySlicing &slicing,
@@ -231,7 +246,7 @@ ReportOutcome TrialBalanceReading::begin(QString *error)
     const SqlId *tKey = turnoverKey(options.specify);
     if (!options.from.isValid()) {
         // No start: no opening balance; the turnover is every entry up to the end.
-        m_parts.push_back({entryRows({}, false, end, false, turnover), tKey, Part::Turnover, plainSums});
+        m_parts.push_back({entryRows({}, false, end, false, turnover), tKey, Part::Turnover, plainSums, {}});
         return ReportOutcome::Done;
     }
     const QVariant from = QVariant(SqlDateText(options.from));
@@ -247,7 +262,7 @@ ReportOutcome TrialBalanceReading::begin(QString *error)
                     .where((col::DOCID == doc.id) && base)
                     .groupBy(groupWithKey(dKey)),
                 [&](sql::Query &q) {
-                    return addRow({{}, dKey, Part::Opening, plainSums}, q);
+                    return addRow({{}, dKey, Part::Opening, plainSums, {}}, q);
                 },
                 error))
             return ReportOutcome::Failed;
@@ -259,14 +274,11 @@ ReportOutcome TrialBalanceReading::begin(QString *error)
     if (oKey == tKey) {
         // Opening and turnover share their key: one pass over the entries.
         m_parts.push_back(
-            {entryRows(openingFrom, true, end, false, {}),
-             tKey,
-             Part::Both,
-             {sql::caseWhen(before, col::DSUM, sql::Expr::null()), sql::caseWhen(before, col::CSUM, sql::Expr::null()),
-              sql::caseWhen(inPeriod, col::DSUM, sql::Expr::null()), sql::caseWhen(inPeriod, col::CSUM, sql::Expr::null())}});
+            {entryRows(openingFrom, true, end, false, {}), tKey, Part::Both, plainSums,
+             sql::caseWhen(before, sql::Expr::value(0), sql::caseWhen(inPeriod, sql::Expr::value(1), sql::Expr::null()))});
     } else {
-        m_parts.push_back({entryRows(openingFrom, true, from, true, {}), oKey, Part::Opening, plainSums});
-        m_parts.push_back({entryRows(from, false, end, false, turnover), tKey, Part::Turnover, plainSums});
+        m_parts.push_back({entryRows(openingFrom, true, from, true, {}), oKey, Part::Opening, plainSums, {}});
+        m_parts.push_back({entryRows(from, false, end, false, turnover), tKey, Part::Turnover, plainSums, {}});
     }
     return ReportOutcome::Done;
 }
@@ -276,7 +288,7 @@ bool TrialBalanceReading::addRow(const Part &part, sql::Query &q)
     if (IsNullValue(q.value(0)))
         return true;
     MoneySum sums[kMostAccountAmounts];
-    for (qsizetype i = 0; i < part.amounts.size(); ++i)
+    for (qsizetype i = 0; i < part.sums(); ++i)
         if (!MoneySum::fromValue(q.value(2 + int(i)), sums[i]))
             return false;
     return addSums(part, q.value(0).toString(), q.value(1), sums);
@@ -285,7 +297,7 @@ bool TrialBalanceReading::addRow(const Part &part, sql::Query &q)
 bool TrialBalanceReading::addSums(const Part &part, const QString &account, const QVariant &key, const MoneySum *sums)
 {
     // A group whose sums are all NULL writes nothing.
-    if (std::all_of(sums, sums + part.amounts.size(), [](const MoneySum &s) { return s.isEmpty(); }))
+    if (std::all_of(sums, sums + part.sums(), [](const MoneySum &s) { return s.isEmpty(); }))
         return true;
     const auto add = [&](TbSums &s) {
         switch (part.kind) {
@@ -328,13 +340,11 @@ bool TrialBalanceReading::readPartSlice(const Part &part, const sql::Expr &cond,
         // Sums by account alone: gathered by the database in C++, no row sorted.
         return ReadAccountSums(
             m_db, cond, part.amounts,
-            [&](const QString &account, const MoneySum *sums) { return addSums(part, account, QVariant(), sums); }, error);
+            [&](const QString &account, const MoneySum *sums) { return addSums(part, account, QVariant(), sums); }, error,
+            part.side);
     return ReadSums(
         m_db,
-        sql::Select(columnsWithKey(part.key, moneySums(part.amounts)))
-            .from(col::ENTRIES)
-            .where(cond)
-            .groupBy(groupWithKey(part.key)),
+        sql::Select(columnsWithKey(part.key, part.groupedSums())).from(col::ENTRIES).where(cond).groupBy(groupWithKey(part.key)),
         [&](sql::Query &q) { return addRow(part, q); }, error);
 }
 

@@ -34,7 +34,7 @@ const Case kCases[] = {
       "'2000', '2025-01-03', 0.1, 0.2"}},
     {"NULL, empty and text amounts",
      {"'1000', '2025-01-01', '', NULL", "'1000', '2025-01-02', NULL, NULL", "'2000', '2025-01-02', '12.5', 'x'",
-      "'3000', '2025-01-03', NULL, NULL", "'2000', '2025-01-03', x'3132', 3"}},
+      "'3000', '2025-01-03', NULL, NULL", "'2000', '2025-01-03', x'3132', 3", "'1000', NULL, 4, 5"}},
     {"codes other tools store",
      {"NULL, '2025-01-01', 5, 6", "'', '2025-01-01', 7, 8", "x'31303030', '2025-01-02', 1.5, NULL",
       "'1000', '2025-01-02', 2.25, NULL", "'Ä100', '2025-01-03', 3, NULL", "'A' || char(776) || '100', '2025-01-03', 4, NULL",
@@ -92,9 +92,10 @@ protected:
     }
 
     // The same read in slices of `rows` rows by ID.
-    ByAccount inSlices(const QList<sql::Expr> &amounts, int rows)
+    ByAccount inSlices(const QList<sql::Expr> &amounts, int rows, const sql::Expr &side = {})
     {
         ByAccount out;
+        const int count = int(side.isEmpty() ? amounts.size() : 2 * amounts.size());
         const qint64 last = company.scalar(QStringLiteral("select max(ID) from ENTRIES")).toLongLong();
         for (qint64 low = 0; low <= last; low += rows) {
             QString error;
@@ -102,12 +103,12 @@ protected:
                 companyDb(), (sql::Expr(col::ID) > QVariant(low)) && (sql::Expr(col::ID) <= QVariant(low + rows)), amounts,
                 [&](const QString &account, const MoneySum *sums) {
                     Sums &kept = out[account];
-                    kept.resize(size_t(amounts.size()));
-                    for (int i = 0; i < amounts.size(); ++i)
+                    kept.resize(size_t(count));
+                    for (int i = 0; i < count; ++i)
                         kept[size_t(i)] += sums[i];
                     return true;
                 },
-                &error))
+                &error, side))
                 << error.toStdString();
         }
         return out;
@@ -147,6 +148,17 @@ TEST_P(AccountSumsTest, EachAccountHasTheDatabasesGroupedExactSumsWhateverTheSli
             // Equal to the last byte, not only as printed.
             EXPECT_TRUE(sliced == whole);
         }
+    }
+    // The rows before the date and those after told apart once a row: the
+    // sums of each side are those of its amounts taken by a test each.
+    const ByAccount whole = grouped(reads.back());
+    const sql::Expr side =
+        sql::caseWhen(early, sql::Expr::value(0), sql::caseWhen(!early, sql::Expr::value(1), sql::Expr::null()));
+    for (const int rows : {1, 3, 1000}) {
+        SCOPED_TRACE(rows);
+        const ByAccount sliced = inSlices(reads.front(), rows, side);
+        EXPECT_EQ(texts(sliced), texts(whole));
+        EXPECT_TRUE(sliced == whole);
     }
 }
 
