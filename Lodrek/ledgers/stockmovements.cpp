@@ -3,6 +3,7 @@
 #include "core/formtext.h"
 #include "data/centsums.h"
 #include "data/dberror.h"
+#include "data/packedsums.h"
 #include "data/schema.h"
 #include "data/sqlfunctions.h"
 #include "data/values.h"
@@ -44,33 +45,6 @@ struct GroupSums {
 // A group's key: its item, whether it has no department (NULL or an empty
 // code), its department and its type, as the texts the codes read as, each
 // after its length.
-// A part's bytes at `at`, where room was made for them; past them.
-char *putPart(char *at, QByteArrayView part)
-{
-    const quint32 size = quint32(part.size());
-    std::memcpy(at, &size, sizeof size);
-    if (size > 0)
-        std::memcpy(at + sizeof size, part.data(), size);
-    return at + sizeof size + size;
-}
-
-// The bytes a part takes.
-qsizetype partSize(QByteArrayView part) { return qsizetype(sizeof(quint32)) + part.size(); }
-
-bool takePart(QByteArrayView bytes, qsizetype &at, QByteArrayView &part)
-{
-    quint32 size = 0;
-    if (bytes.size() - at < qsizetype(sizeof size))
-        return false;
-    std::memcpy(&size, bytes.data() + at, sizeof size);
-    at += sizeof size;
-    if (bytes.size() - at < qsizetype(size))
-        return false;
-    part = bytes.sliced(at, size);
-    at += size;
-    return true;
-}
-
 QByteArrayView textOf(sqlite3_value *value)
 {
     const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
@@ -138,10 +112,10 @@ void stockMovesStep(sqlite3_context *context, int, sqlite3_value **argv)
     const QByteArrayView item = textOf(argv[0]);
     const QByteArrayView department = textOf(argv[1]);
     const QByteArrayView type = textOf(argv[2]);
-    key.resize(partSize(item) + 1 + partSize(department) + partSize(type));
-    char *at = putPart(key.data(), item);
+    key.resize(packed::partSize(item) + 1 + packed::partSize(department) + packed::partSize(type));
+    char *at = packed::putPart(key.data(), item);
     *at++ = department.isEmpty() ? '0' : '1';
-    putPart(putPart(at, department), type);
+    packed::putPart(packed::putPart(at, department), type);
     QHash<QByteArray, SliceGroup> &all = (*groups)->groups;
     auto group = all.find(key);
     if (group == all.end()) {
@@ -168,58 +142,6 @@ void stockMovesStep(sqlite3_context *context, int, sqlite3_value **argv)
     sums.priceValue += priceValue;
 }
 
-// How a sum goes in a slice's bytes: its form, then its millionths or its
-// bytes (MoneySum::handOver).
-constexpr qsizetype kSumRoom = 1 + MoneySum::kBytes;
-
-char *putSum(char *at, const MoneySum &sum)
-{
-    qint64 millionths = 0;
-    char bytes[MoneySum::kBytes];
-    const MoneySum::Form form = sum.handOver(millionths, bytes);
-    *at++ = char(form);
-    if (form == MoneySum::Form::Millionths) {
-        std::memcpy(at, &millionths, sizeof millionths);
-        return at + sizeof millionths;
-    }
-    if (form == MoneySum::Form::Bytes) {
-        std::memcpy(at, bytes, sizeof bytes);
-        return at + sizeof bytes;
-    }
-    return at;
-}
-
-char *putMillionths(char *at, qint64 millionths)
-{
-    *at++ = char(MoneySum::Form::Millionths);
-    std::memcpy(at, &millionths, sizeof millionths);
-    return at + sizeof millionths;
-}
-
-bool takeSum(QByteArrayView bytes, qsizetype &at, MoneySum &sum)
-{
-    if (at >= bytes.size())
-        return false;
-    const auto form = MoneySum::Form(bytes[at++]);
-    const qsizetype size = form == MoneySum::Form::Millionths ? qsizetype(sizeof(qint64))
-        : form == MoneySum::Form::Bytes                       ? qsizetype(MoneySum::kBytes)
-        : form == MoneySum::Form::Empty                       ? 0
-                                                              : -1;
-    if (size < 0 || bytes.size() - at < size)
-        return false;
-    if (form == MoneySum::Form::Millionths) {
-        qint64 millionths = 0;
-        std::memcpy(&millionths, bytes.data() + at, sizeof millionths);
-        sum = MoneySum::ofMillionths(millionths);
-    } else if (form == MoneySum::Form::Bytes) {
-        if (!MoneySum::fromBytes(bytes.data() + at, size, sum))
-            return false;
-    } else
-        sum = MoneySum();
-    at += size;
-    return true;
-}
-
 // The groups: each key, its cents and its three sums, written once into
 // memory the database takes over.
 void stockMovesFinal(sqlite3_context *context)
@@ -233,19 +155,20 @@ void stockMovesFinal(sqlite3_context *context)
     const std::vector<ExactSums> &exact = (*groups)->exact;
     qsizetype room = 0;
     for (auto g = all.cbegin(); g != all.cend(); ++g)
-        room += partSize(g.key()) + qsizetype(sizeof(qint64)) + 3 * kSumRoom;
+        room += packed::partSize(g.key()) + qsizetype(sizeof(qint64)) + 3 * packed::kSumRoom;
     char *bytes = room > 0 ? static_cast<char *>(sqlite3_malloc64(sqlite3_uint64(room))) : nullptr;
     char *at = bytes;
     if (bytes) {
         for (auto g = all.cbegin(); g != all.cend(); ++g) {
-            at = putPart(at, g.key());
+            at = packed::putPart(at, g.key());
             std::memcpy(at, &g->cents, sizeof g->cents);
             at += sizeof g->cents;
             if (g->exact < 0) {
-                at = putMillionths(putMillionths(putMillionths(at, g->quantity), g->amount), g->priceValue);
+                at = packed::putMillionths(packed::putMillionths(packed::putMillionths(at, g->quantity), g->amount),
+                                           g->priceValue);
             } else {
                 const ExactSums &sums = exact[size_t(g->exact)];
-                at = putSum(putSum(putSum(at, sums.quantity), sums.amount), sums.priceValue);
+                at = packed::putSum(packed::putSum(packed::putSum(at, sums.quantity), sums.amount), sums.priceValue);
             }
         }
     }
@@ -267,11 +190,12 @@ bool addGroups(QByteArrayView bytes, QHash<QByteArray, GroupSums> &all)
     while (at < bytes.size()) {
         QByteArrayView key;
         GroupSums sums;
-        if (!takePart(bytes, at, key) || bytes.size() - at < qsizetype(sizeof sums.cents))
+        if (!packed::takePart(bytes, at, key) || bytes.size() - at < qsizetype(sizeof sums.cents))
             return false;
         std::memcpy(&sums.cents, bytes.data() + at, sizeof sums.cents);
         at += sizeof sums.cents;
-        if (!takeSum(bytes, at, sums.quantity) || !takeSum(bytes, at, sums.amount) || !takeSum(bytes, at, sums.priceValue))
+        if (!packed::takeSum(bytes, at, sums.quantity) || !packed::takeSum(bytes, at, sums.amount)
+            || !packed::takeSum(bytes, at, sums.priceValue))
             return false;
         // Looked up in the slice's bytes; copied only for a group new here.
         auto known = all.find(QByteArray::fromRawData(key.data(), key.size()));
@@ -287,10 +211,10 @@ bool movementOf(QByteArrayView key, const GroupSums &sums, StockMovement &m)
 {
     qsizetype at = 0;
     QByteArrayView item, department, type;
-    if (!takePart(key, at, item) || at >= key.size())
+    if (!packed::takePart(key, at, item) || at >= key.size())
         return false;
     const bool none = key[at++] == '0';
-    if (!takePart(key, at, department) || !takePart(key, at, type))
+    if (!packed::takePart(key, at, department) || !packed::takePart(key, at, type))
         return false;
     m.item = QString::fromUtf8(item);
     m.department = none ? QVariant() : QVariant(QString::fromUtf8(department));

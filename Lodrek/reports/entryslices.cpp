@@ -2,11 +2,20 @@
 
 #include "core/formtext.h"
 #include "data/dberror.h"
+#include "data/packedsums.h"
 #include "data/schema.h"
+#include "data/sqlfunctions.h"
 #include "data/values.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QHash>
+#include <QStringList>
 #include <algorithm>
+#include <cstring>
 #include <iterator>
+#include <sqlite3.h>
+#include <vector>
 
 bool booksAsMarked(sql::Query &versions, const BooksVersion &mark, QString *error)
 {
@@ -47,6 +56,211 @@ bool ReadSums(const QSqlDatabase &db, const sql::Statement &statement, const std
     if (error)
         *error = unread ? unreadSumText() : q.error();
     return false;
+}
+
+namespace {
+
+// An account's sums in a slice.
+struct AccountGroup {
+    QString account;
+    MoneySum sums[kMostAccountAmounts];
+};
+
+// A slice's accounts while it is read, by the kind and bytes of the code,
+// and the key of the row at hand, built in place of the last row's: a row of
+// an account already met costs no allocation.
+struct AccountGroups {
+    QHash<QByteArray, qsizetype> index;
+    std::vector<AccountGroup> groups;
+    QByteArray key;
+    int amounts = 0;
+};
+
+// The text a read hands over for a code: a text as the driver reads it
+// (SQLite's UTF-16 of it), bytes as UTF-8, a number as its QVariant writes it.
+QString codeAsRead(sqlite3_value *value)
+{
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_TEXT: {
+        const auto *text = static_cast<const QChar *>(sqlite3_value_text16(value));
+        return text ? QString(text, sqlite3_value_bytes16(value) / qsizetype(sizeof(QChar))) : QString();
+    }
+    case SQLITE_BLOB:
+        return QString::fromUtf8(static_cast<const char *>(sqlite3_value_blob(value)), sqlite3_value_bytes(value));
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_value_int64(value))).toString();
+    default:
+        return QVariant(sqlite3_value_double(value)).toString();
+    }
+}
+
+// The sums of the row's account (argument 0) in the slice's groups of
+// `amounts` sums each; nullptr when the row has no account or memory ran out
+// (then the context says so).
+AccountGroup *accountOf(sqlite3_context *context, sqlite3_value *account, int amounts)
+{
+    const int type = sqlite3_value_type(account);
+    if (type == SQLITE_NULL)
+        return nullptr;
+    const void *code = type == SQLITE_BLOB ? sqlite3_value_blob(account) : static_cast<const void *>(sqlite3_value_text(account));
+    const int size = sqlite3_value_bytes(account);
+    if (size <= 0 || !code)
+        return nullptr; // an empty code is none
+    auto **groups = static_cast<AccountGroups **>(sqlite3_aggregate_context(context, sizeof(AccountGroups *)));
+    if (!groups) {
+        sqlite3_result_error_nomem(context);
+        return nullptr;
+    }
+    if (!*groups) {
+        *groups = new AccountGroups;
+        (*groups)->amounts = amounts;
+    }
+    AccountGroups &all = **groups;
+    all.key.resize(1 + size);
+    all.key[0] = char(type);
+    std::memcpy(all.key.data() + 1, code, size_t(size));
+    if (const auto known = all.index.constFind(all.key); known != all.index.cend())
+        return &all.groups[size_t(*known)];
+    all.index.insert(all.key, qsizetype(all.groups.size()));
+    all.groups.push_back({codeAsRead(account), {}});
+    return &all.groups.back();
+}
+
+// Adds the amounts to sums, each as sql::moneySum takes it.
+void addAmounts(MoneySum *sums, sqlite3_value **amounts, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (sqlite3_value_type(amounts[i]) != SQLITE_NULL)
+            sums[i].add(sqlite3_value_double(amounts[i]));
+}
+
+// lodrek_account_sums(ACCOUNT, amount, ...) of each entry row: adds the
+// row's amounts to its account's sums.
+void accountSumsStep(sqlite3_context *context, int arguments, sqlite3_value **argv)
+{
+    if (arguments < 2 || arguments > 1 + kMostAccountAmounts) {
+        sqlite3_result_error(context, "lodrek_account_sums: arguments", -1);
+        return;
+    }
+    if (AccountGroup *group = accountOf(context, argv[0], arguments - 1))
+        addAmounts(group->sums, argv + 1, arguments - 1);
+}
+
+// lodrek_account_sides(ACCOUNT, side, amount, ...) of each entry row: adds
+// the row's amounts to its account's sums of side 0 (the first amounts'
+// count of sums) or 1 (the next), none when side is neither.
+void accountSidesStep(sqlite3_context *context, int arguments, sqlite3_value **argv)
+{
+    const int amounts = arguments - 2;
+    if (amounts < 1 || 2 * amounts > kMostAccountAmounts) {
+        sqlite3_result_error(context, "lodrek_account_sides: arguments", -1);
+        return;
+    }
+    AccountGroup *group = accountOf(context, argv[0], 2 * amounts);
+    if (!group || sqlite3_value_type(argv[1]) != SQLITE_INTEGER)
+        return;
+    const sqlite3_int64 side = sqlite3_value_int64(argv[1]);
+    if (side == 0 || side == 1)
+        addAmounts(group->sums + side * amounts, argv + 2, amounts);
+}
+
+QByteArrayView codeBytes(const QString &code)
+{
+    return QByteArrayView(reinterpret_cast<const char *>(code.utf16()), code.size() * qsizetype(sizeof(char16_t)));
+}
+
+// The slice's accounts: the count of amounts, then each account's code (its
+// UTF-16) and sums, written once into memory the database takes over.
+void accountSumsFinal(sqlite3_context *context)
+{
+    auto **groups = static_cast<AccountGroups **>(sqlite3_aggregate_context(context, 0));
+    if (!groups || !*groups) {
+        sqlite3_result_blob64(context, "", 0, SQLITE_STATIC);
+        return;
+    }
+    const AccountGroups &all = **groups;
+    qsizetype room = 1;
+    for (const AccountGroup &g : all.groups)
+        room += packed::partSize(codeBytes(g.account)) + all.amounts * packed::kSumRoom;
+    char *bytes = static_cast<char *>(sqlite3_malloc64(sqlite3_uint64(room)));
+    char *at = bytes;
+    if (bytes) {
+        *at++ = char(all.amounts);
+        for (const AccountGroup &g : all.groups) {
+            at = packed::putPart(at, codeBytes(g.account));
+            for (int i = 0; i < all.amounts; ++i)
+                at = packed::putSum(at, g.sums[i]);
+        }
+    }
+    delete *groups;
+    *groups = nullptr;
+    if (!bytes)
+        sqlite3_result_error_nomem(context);
+    else
+        sqlite3_result_blob64(context, bytes, sqlite3_uint64(at - bytes), sqlite3_free);
+}
+
+// Hands each account of a slice's bytes to add; false when they do not read
+// as sums of `amounts` amounts or add returns false.
+bool addAccountSums(QByteArrayView bytes, int amounts,
+                    const std::function<bool(const QString &account, const MoneySum *sums)> &add)
+{
+    if (bytes.isEmpty())
+        return true; // no row
+    if (bytes[0] != char(amounts))
+        return false;
+    qsizetype at = 1;
+    while (at < bytes.size()) {
+        QByteArrayView code;
+        MoneySum sums[kMostAccountAmounts];
+        if (!packed::takePart(bytes, at, code) || code.size() % qsizetype(sizeof(char16_t)) != 0)
+            return false;
+        for (int i = 0; i < amounts; ++i)
+            if (!packed::takeSum(bytes, at, sums[i]))
+                return false;
+        QString account(code.size() / qsizetype(sizeof(char16_t)), Qt::Uninitialized);
+        std::memcpy(account.data(), code.data(), size_t(code.size()));
+        if (!add(account, sums))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool registerAccountSums(const QSqlDatabase &db, QString *error)
+{
+    return sql::registerFunctions(db,
+                                  {{.name = "lodrek_account_sums",
+                                    .probe = "select lodrek_account_sums(null, null)",
+                                    .arguments = -1,
+                                    .step = accountSumsStep,
+                                    .final = accountSumsFinal},
+                                   {.name = "lodrek_account_sides",
+                                    .probe = "select lodrek_account_sides(null, null, null)",
+                                    .arguments = -1,
+                                    .step = accountSidesStep,
+                                    .final = accountSumsFinal}},
+                                  error);
+}
+
+bool ReadAccountSums(const QSqlDatabase &db, const sql::Expr &cond, const QList<sql::Expr> &amounts,
+                     const std::function<bool(const QString &account, const MoneySum *sums)> &add, QString *error,
+                     const sql::Expr &side)
+{
+    const qsizetype sums = side.isEmpty() ? amounts.size() : 2 * amounts.size();
+    Q_ASSERT(!amounts.isEmpty() && sums <= kMostAccountAmounts);
+    QStringList arguments{sql::Expr(col::ACCOUNT).text()};
+    QVariantList values;
+    for (const sql::Expr &e : side.isEmpty() ? amounts : QList<sql::Expr>{side} + amounts) {
+        arguments << e.text();
+        values += e.values();
+    }
+    const QString function = side.isEmpty() ? QStringLiteral("lodrek_account_sums(") : QStringLiteral("lodrek_account_sides(");
+    const sql::Expr read = sql::Expr::fromParts(function + arguments.join(QStringLiteral(", ")) + u')', values);
+    return ReadSums(
+        db, sql::Select({read}).from(col::ENTRIES).where(cond),
+        [&](sql::Query &q) { return addAccountSums(q.value(0).toByteArray(), int(sums), add); }, error);
 }
 
 int compareText(QStringView a, QStringView b)

@@ -54,6 +54,28 @@ struct EntrySums {
 template <class Sums>
 using AccountSums = std::map<QString, Sums, DatabaseTextOrder>;
 
+// The sums of entry rows per account, up to kMostAccountAmounts amounts a
+// row: the database hands each slice's accounts at once, gathered in C++
+// (lodrek_account_sums), so that no row is sorted to group it as a grouped
+// read sorts every row, and no value of a row becomes a QVariant. The sums
+// are exact, as sql::moneySum adds each amount (NULL left out, anything else
+// as its number); an account is the text a grouped read gives for its code,
+// a row without one (NULL or empty) left out.
+constexpr int kMostAccountAmounts = 4;
+// Makes lodrek_account_sums known to db's SQLite connection (once); false,
+// with *error, as sql::registerFunctions.
+bool registerAccountSums(const QSqlDatabase &db, QString *error);
+// Reads the entry rows where cond holds and hands each account's sums (one
+// of each of amounts, in their order; empty when no row had one) to add;
+// false with *error when the read fails, its bytes do not read or add
+// returns false (unreadSumText()). With a side, an expression of the row
+// that is 0 or 1 (or neither: the row adds nothing), the sums are those of
+// the rows of side 0, then those of side 1: one test of a row's date in
+// place of one for each of its amounts.
+bool ReadAccountSums(const QSqlDatabase &db, const sql::Expr &cond, const QList<sql::Expr> &amounts,
+                     const std::function<bool(const QString &account, const MoneySum *sums)> &add, QString *error,
+                     const sql::Expr &side = {});
+
 // Runs a read of sums and hands every row to row; false with *error when the
 // statement fails or row returns false (a sum that does not read).
 bool ReadSums(const QSqlDatabase &db, const sql::Statement &statement, const std::function<bool(sql::Query &)> &row,

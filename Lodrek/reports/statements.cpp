@@ -32,14 +32,19 @@ EntrySliceReader::EntrySliceReader(const QSqlDatabase &db, const EntrySlicing &s
 ReportOutcome EntrySliceReader::begin(QString *error)
 {
     // The sums of the slices are read as sql::moneySum gives them.
-    return sql::registerCentFunctions(m_db, error) && readBooksVersion(m_db, m_books, error) ? ReportOutcome::Done
-                                                                                             : ReportOutcome::Failed;
+    return sql::registerCentFunctions(m_db, error) && registerAccountSums(m_db, error) && readBooksVersion(m_db, m_books, error)
+        ? ReportOutcome::Done
+        : ReportOutcome::Failed;
 }
 
 void EntrySliceReader::open(const Rows &rows)
 {
     m_rest = rows.rest;
     m_byDates = rows.codes.empty();
+    m_byId = false;
+    m_failed = false;
+    m_choose = m_byDates && rows.anyOrder;
+    m_dates = rows.dates;
     if (m_byDates) {
         m_slices = std::make_unique<IndexSlices>(m_db, col::TRDATE, m_slicing.sliceRows, IndexSlices::CutValues,
                                                  IndexSlices::AnyValues, rows.dates);
@@ -53,8 +58,60 @@ void EntrySliceReader::open(const Rows &rows)
                                     narrowest.second);
 }
 
+bool EntrySliceReader::chooseOrder(const SliceRange &dates, QString *error)
+{
+    sql::Query q(m_db);
+    // Each bound alone, so that the index gives it at once.
+    auto first = [&](const sql::Expr &value, QVariant &out) {
+        const sql::FirstRow row = q.scalar(sql::Select({value}).from(col::ENTRIES));
+        if (row.failed()) {
+            if (error)
+                *error = q.error();
+            return false;
+        }
+        out = row.value();
+        return true;
+    };
+    QVariant earliest, latest, firstId, lastId;
+    if (!first(sql::min(col::TRDATE), earliest) || !first(sql::max(col::TRDATE), latest) || !first(sql::min(col::ID), firstId)
+        || !first(sql::max(col::ID), lastId))
+        return false;
+    const bool fromFirst = dates.low.isNull() || earliest.isNull()
+        || (dates.lowOpen ? compareAsDatabase(dates.low, earliest) < 0 : compareAsDatabase(dates.low, earliest) <= 0);
+    const bool toLast = dates.high.isNull() || latest.isNull()
+        || (dates.highOpen ? compareAsDatabase(latest, dates.high) < 0 : compareAsDatabase(latest, dates.high) <= 0);
+    if (!fromFirst || !toLast)
+        return true; // a part of the books: their dates through the index
+    m_byId = true;
+    m_rest = m_rest && dates.terms(sql::unindexed(sql::Expr(col::TRDATE)));
+    m_idsLeft = !firstId.isNull() && !lastId.isNull();
+    m_nextId = firstId.toLongLong();
+    m_lastId = lastId.toLongLong();
+    return true;
+}
+
 bool EntrySliceReader::next(sql::Expr &cond, QString *error)
 {
+    if (m_choose) {
+        m_choose = false;
+        if (!chooseOrder(m_dates, error)) {
+            m_failed = true;
+            return false;
+        }
+    }
+    if (m_byId) {
+        // Slices of the IDs in turn: the rows as they are kept.
+        if (!m_idsLeft)
+            return false;
+        const qint64 size = std::max<qint64>(1, m_slicing.sliceRows);
+        qint64 span = 0;
+        m_idsLeft = __builtin_sub_overflow(m_lastId, m_nextId, &span) || span >= size;
+        const qint64 high = m_idsLeft ? m_nextId + size - 1 : m_lastId;
+        cond = (sql::Expr(col::ID) >= QVariant(m_nextId)) && (sql::Expr(col::ID) <= QVariant(high)) && m_rest;
+        if (m_idsLeft)
+            m_nextId = high + 1;
+        return true;
+    }
     sql::Expr slice;
     if (m_slices && m_slices->next(slice)) {
         cond = slice && m_rest;
@@ -74,7 +131,7 @@ ReportOutcome EntrySliceReader::read(const Rows &rows, const std::function<bool(
         if (m_slicing.poll && !m_slicing.poll())
             return ReportOutcome::Canceled;
     }
-    return m_slices->error().isEmpty() ? ReportOutcome::Done : ReportOutcome::Failed;
+    return m_slices->error().isEmpty() && !m_failed ? ReportOutcome::Done : ReportOutcome::Failed;
 }
 
 ReportOutcome EntrySliceReader::end(QString *error)
@@ -113,6 +170,8 @@ QVariant dateValue(const QDate &d) { return QVariant(SqlDateText(d)); }
 EntrySliceReader::Rows periodRows(const QVariant &low, bool lowOpen, const QDate &to)
 {
     EntrySliceReader::Rows rows;
+    // Sums per account, whatever the order of the rows.
+    rows.anyOrder = true;
     rows.dates.low = low;
     rows.dates.lowOpen = lowOpen;
     if (to.isValid())
@@ -144,13 +203,13 @@ ReportOutcome readAccountSums(EntrySliceReader &reader, const QSqlDatabase &db, 
     if (const ReportOutcome o = reader.read(
             rows,
             [&](const sql::Expr &cond) {
-                return ReadSums(
-                    db,
-                    sql::Select({col::ACCOUNT, sql::moneySum(col::DSUM), sql::moneySum(col::CSUM)})
-                        .from(col::ENTRIES)
-                        .where(cond)
-                        .groupBy({UnindexedColumn(col::ACCOUNT)}),
-                    [&](sql::Query &q) { return read[q.value(0).toString()].add(q.value(1), q.value(2)); }, error);
+                return ReadAccountSums(
+                    db, cond, {sql::Expr(col::DSUM), sql::Expr(col::CSUM)},
+                    [&](const QString &account, const MoneySum *s) {
+                        read[account] += EntrySums{s[0], s[1]};
+                        return true;
+                    },
+                    error);
             },
             error);
         o != ReportOutcome::Done)
@@ -334,20 +393,17 @@ ReportOutcome ComputeBalanceSheet(const QSqlDatabase &db, const StatementPeriod 
         if (const ReportOutcome o = reader.read(
                 periodRows(doc.found ? QVariant(doc.date) : QVariant(), true, period.to),
                 [&](const sql::Expr &cond) {
-                    return ReadSums(
-                        db,
-                        sql::Select({col::ACCOUNT, sql::moneySum(sql::caseWhen(before, col::DSUM, sql::Expr::null())),
-                                     sql::moneySum(sql::caseWhen(before, col::CSUM, sql::Expr::null())),
-                                     sql::moneySum(sql::caseWhen(inPeriod, col::DSUM, sql::Expr::null())),
-                                     sql::moneySum(sql::caseWhen(inPeriod, col::CSUM, sql::Expr::null()))})
-                            .from(col::ENTRIES)
-                            .where(cond)
-                            .groupBy({UnindexedColumn(col::ACCOUNT)}),
-                        [&](sql::Query &q) {
-                            BeforeAndPeriod &s = read[q.value(0).toString()];
-                            return s.before.add(q.value(1), q.value(2)) && s.period.add(q.value(3), q.value(4));
+                    return ReadAccountSums(
+                        db, cond, {sql::Expr(col::DSUM), sql::Expr(col::CSUM)},
+                        [&](const QString &account, const MoneySum *s) {
+                            BeforeAndPeriod &kept = read[account];
+                            kept.before += EntrySums{s[0], s[1]};
+                            kept.period += EntrySums{s[2], s[3]};
+                            return true;
                         },
-                        error);
+                        error,
+                        sql::caseWhen(before, sql::Expr::value(0),
+                                      sql::caseWhen(inPeriod, sql::Expr::value(1), sql::Expr::null())));
                 },
                 error);
             o != ReportOutcome::Done)

@@ -66,6 +66,10 @@ public:
         SliceRange dates;
         std::vector<std::pair<SqlId, QString>> codes;
         sql::Expr rest;
+        // The rows may come in any order: with no code, and dates that take
+        // in every dated row of the books, they are read in the order they
+        // are kept (by ID), no row looked up through an index.
+        bool anyOrder = false;
     };
 
     EntrySliceReader(const QSqlDatabase &db, const EntrySlicing &slicing);
@@ -83,7 +87,7 @@ public:
     // The open rows' slices follow the date index: each slice's dates come
     // after the dates of the slices before (a date cut into runs of rows
     // being the last of one slice and the first of the next).
-    bool followsDates() const { return m_byDates; }
+    bool followsDates() const { return m_byDates && !m_byId; }
     // Failed, with "Kanded muutusid aruande koostamise ajal", when the books
     // changed since begin.
     ReportOutcome end(QString *error);
@@ -92,9 +96,21 @@ private:
     QSqlDatabase m_db;
     EntrySlicing m_slicing;
     BooksVersion m_books;
+    // Whether the open rows are read by ID (every date taken in); false
+    // with *error when the database failed.
+    bool chooseOrder(const SliceRange &dates, QString *error);
+
     std::unique_ptr<IndexSlices> m_slices;
     sql::Expr m_rest;
     bool m_byDates = false;
+    // Read by ID: the dates' terms, whether the order is yet to be chosen,
+    // and the IDs still to read.
+    SliceRange m_dates;
+    bool m_choose = false;
+    bool m_byId = false;
+    bool m_idsLeft = false;
+    bool m_failed = false;
+    qint64 m_nextId = 0, m_lastId = 0;
 };
 
 // Runs a read and hands every row to row. False with the database's error

@@ -71,6 +71,15 @@ QList<sql::Expr> groupWithKey(const SqlId *key)
     return g;
 }
 
+// Each amount summed by the database, exactly.
+QList<sql::Expr> moneySums(const QList<sql::Expr> &amounts)
+{
+    QList<sql::Expr> sums;
+    for (const sql::Expr &a : amounts)
+        sums << sql::moneySum(a);
+    return sums;
+}
+
 // A row's itemisation key as the lines carry it: "" for none.
 QString keyText(const QVariant &key) { return IsNullValue(key) ? QString() : key.toString(); }
 
@@ -154,7 +163,22 @@ struct TrialBalanceReading::Part {
     EntrySliceReader::Rows rows;
     const SqlId *key = nullptr;
     Kind kind = Turnover;
-    QList<sql::Expr> sums;
+    QList<sql::Expr> amounts; // summed: debit and credit
+    // Both: 0 for a row of the opening, 1 for one of the period, NULL for
+    // neither; the sums are the opening's, then the period's.
+    sql::Expr side;
+    qsizetype sums() const { return side.isEmpty() ? amounts.size() : 2 * amounts.size(); }
+    // Each sum as the database groups it.
+    QList<sql::Expr> groupedSums() const
+    {
+        if (side.isEmpty())
+            return moneySums(amounts);
+        QList<sql::Expr> out;
+        for (const int s : {0, 1})
+            for (const sql::Expr &a : amounts)
+                out << sql::moneySum(sql::caseWhen(side == QVariant(s), a, sql::Expr::null()));
+        return out;
+    }
 };
 
 TrialBalanceReading::TrialBalanceReading(const QSqlDatabase &db, const TrialBalanceOptions &options, const EntrySlicing &slicing,
@@ -197,6 +221,8 @@ ReportOutcome TrialBalanceReading::begin(QString *error)
     sql::Expr base = accountFilter(sql::Expr(col::ACCOUNT), options.account);
     EntrySliceReader::Rows rows;
     rows.rest = accountFilter(sql::unindexed(sql::Expr(col::ACCOUNT)), options.account);
+    // Only the lines by date follow the order of the rows.
+    rows.anyOrder = options.specify != TbSpecify::Date;
     for (const auto &[column, code] : {std::pair{col::CLIENTID, options.client}, std::pair{col::DEPARTMENTID, options.department},
                                        std::pair{col::PROJECTID, options.project}})
         if (!code.isEmpty()) {
@@ -211,7 +237,7 @@ ReportOutcome TrialBalanceReading::begin(QString *error)
         r.rest = r.rest && more;
         return r;
     };
-    const QList<sql::Expr> plainSums{sql::moneySum(col::DSUM), sql::moneySum(col::CSUM)};
+    const QList<sql::Expr> plainSums{sql::Expr(col::DSUM), sql::Expr(col::CSUM)};
 
     sql::Expr turnover; // what the turnover takes beyond its dates
     if (options.noClosingEntries)
@@ -220,7 +246,7 @@ ReportOutcome TrialBalanceReading::begin(QString *error)
     const SqlId *tKey = turnoverKey(options.specify);
     if (!options.from.isValid()) {
         // No start: no opening balance; the turnover is every entry up to the end.
-        m_parts.push_back({entryRows({}, false, end, false, turnover), tKey, Part::Turnover, plainSums});
+        m_parts.push_back({entryRows({}, false, end, false, turnover), tKey, Part::Turnover, plainSums, {}});
         return ReportOutcome::Done;
     }
     const QVariant from = QVariant(SqlDateText(options.from));
@@ -231,12 +257,12 @@ ReportOutcome TrialBalanceReading::begin(QString *error)
         const SqlId *dKey = documentKey(options.specify);
         if (!ReadSums(
                 m_db,
-                sql::Select(columnsWithKey(dKey, plainSums))
+                sql::Select(columnsWithKey(dKey, moneySums(plainSums)))
                     .from(col::ACCOUNTINITDATA)
                     .where((col::DOCID == doc.id) && base)
                     .groupBy(groupWithKey(dKey)),
                 [&](sql::Query &q) {
-                    return addRow({{}, dKey, Part::Opening, {}}, q);
+                    return addRow({{}, dKey, Part::Opening, plainSums, {}}, q);
                 },
                 error))
             return ReportOutcome::Failed;
@@ -247,45 +273,51 @@ ReportOutcome TrialBalanceReading::begin(QString *error)
     const SqlId *oKey = openingKey(options.specify);
     if (oKey == tKey) {
         // Opening and turnover share their key: one pass over the entries.
-        m_parts.push_back({entryRows(openingFrom, true, end, false, {}),
-                           tKey,
-                           Part::Both,
-                           {sql::moneySum(sql::caseWhen(before, col::DSUM, sql::Expr::null())),
-                            sql::moneySum(sql::caseWhen(before, col::CSUM, sql::Expr::null())),
-                            sql::moneySum(sql::caseWhen(inPeriod, col::DSUM, sql::Expr::null())),
-                            sql::moneySum(sql::caseWhen(inPeriod, col::CSUM, sql::Expr::null()))}});
+        m_parts.push_back(
+            {entryRows(openingFrom, true, end, false, {}), tKey, Part::Both, plainSums,
+             sql::caseWhen(before, sql::Expr::value(0), sql::caseWhen(inPeriod, sql::Expr::value(1), sql::Expr::null()))});
     } else {
-        m_parts.push_back({entryRows(openingFrom, true, from, true, {}), oKey, Part::Opening, plainSums});
-        m_parts.push_back({entryRows(from, false, end, false, turnover), tKey, Part::Turnover, plainSums});
+        m_parts.push_back({entryRows(openingFrom, true, from, true, {}), oKey, Part::Opening, plainSums, {}});
+        m_parts.push_back({entryRows(from, false, end, false, turnover), tKey, Part::Turnover, plainSums, {}});
     }
     return ReportOutcome::Done;
 }
 
 bool TrialBalanceReading::addRow(const Part &part, sql::Query &q)
 {
-    // A group whose sums are all NULL writes nothing.
-    const int sums = part.kind == Part::Both ? 4 : 2;
-    bool any = false;
-    for (int i = 0; i < sums; ++i)
-        any = any || !q.value(2 + i).isNull();
-    if (IsNullValue(q.value(0)) || !any)
+    if (IsNullValue(q.value(0)))
         return true;
-    const QString account = q.value(0).toString();
-    const QVariant key = q.value(1);
+    MoneySum sums[kMostAccountAmounts];
+    for (qsizetype i = 0; i < part.sums(); ++i)
+        if (!MoneySum::fromValue(q.value(2 + int(i)), sums[i]))
+            return false;
+    return addSums(part, q.value(0).toString(), q.value(1), sums);
+}
+
+bool TrialBalanceReading::addSums(const Part &part, const QString &account, const QVariant &key, const MoneySum *sums)
+{
+    // A group whose sums are all NULL writes nothing.
+    if (std::all_of(sums, sums + part.sums(), [](const MoneySum &s) { return s.isEmpty(); }))
+        return true;
     const auto add = [&](TbSums &s) {
         switch (part.kind) {
         case Part::Opening:
-            return EntrySums::addTo(s.openD, s.openC, q.value(2), q.value(3));
+            s.openD += sums[0];
+            s.openC += sums[1];
+            break;
         case Part::Turnover:
-            return EntrySums::addTo(s.turnD, s.turnC, q.value(2), q.value(3));
+            s.turnD += sums[0];
+            s.turnC += sums[1];
+            break;
         case Part::Both:
-            return EntrySums::addTo(s.openD, s.openC, q.value(2), q.value(3))
-                && EntrySums::addTo(s.turnD, s.turnC, q.value(4), q.value(5));
+            s.openD += sums[0];
+            s.openC += sums[1];
+            s.turnD += sums[2];
+            s.turnC += sums[3];
+            break;
         }
-        return false;
     };
-    if (!add(m_sums[account][keyText(key)]))
-        return false;
+    add(m_sums[account][keyText(key)]);
     if (!m_leading || !account.startsWith(m_data.accounts.constFirst().code))
         return true;
     if (part.kind == Part::Turnover && !key.isNull()) {
@@ -298,13 +330,21 @@ bool TrialBalanceReading::addRow(const Part &part, sql::Query &q)
         if (m_leadTo < key.toString())
             m_leadTo = key.toString();
     }
-    return add(m_leadSums[keyText(key)]);
+    add(m_leadSums[keyText(key)]);
+    return true;
 }
 
 bool TrialBalanceReading::readPartSlice(const Part &part, const sql::Expr &cond, QString *error)
 {
+    if (!part.key)
+        // Sums by account alone: gathered by the database in C++, no row sorted.
+        return ReadAccountSums(
+            m_db, cond, part.amounts,
+            [&](const QString &account, const MoneySum *sums) { return addSums(part, account, QVariant(), sums); }, error,
+            part.side);
     return ReadSums(
-        m_db, sql::Select(columnsWithKey(part.key, part.sums)).from(col::ENTRIES).where(cond).groupBy(groupWithKey(part.key)),
+        m_db,
+        sql::Select(columnsWithKey(part.key, part.groupedSums())).from(col::ENTRIES).where(cond).groupBy(groupWithKey(part.key)),
         [&](sql::Query &q) { return addRow(part, q); }, error);
 }
 

@@ -219,7 +219,10 @@ public:
 private:
     struct Part;
     bool readPartSlice(const Part &part, const sql::Expr &cond, QString *error);
+    // Adds a grouped read's row (account, key, sums), or an account's sums
+    // of the part's amounts under key; false when a sum does not read.
     bool addRow(const Part &part, sql::Query &q);
+    bool addSums(const Part &part, const QString &account, const QVariant &key, const MoneySum *sums);
     // The first account's lines the read has made known, up to maxLines.
     void leadLines(QList<TbLine> &lines, qsizetype maxLines);
 

@@ -307,3 +307,74 @@ TEST_F(StatementPanelTest, TrialBalanceByDateShowsPageOneBeforeItsPeriodIsRead)
     EXPECT_TRUE(dialogs.texts().front().contains(QLatin1String("ENTRIES"))) << dialogs.texts().front().toStdString();
     EXPECT_FALSE(panel.frame().isRunning());
 }
+
+// The plain trial balance and the statements over the whole books read their
+// rows slice by slice in the order they are kept: a slice that fails after
+// the first shows the database's error, and no report window.
+TEST_F(StatementPanelTest, WholeBooksReadInSlicesShowTheErrorOfALaterSlice)
+{
+    const QString rows = QString::number(3 * kLedgerSliceRows);
+    ASSERT_TRUE(company->exec(QStringLiteral("insert into ENTRIES (DOCID, TRDATE, ACCOUNT, DSUM, CSUM, DOCTYPE) "
+                                             "with recursive n(i) as (select 0 union all select i + 1 from n where i + 1 < %1) "
+                                             "select 5000 + i / 2, date('2015-01-01', '+' || (i * 365 / %1) || ' days'), "
+                                             "case i % 2 when 0 then '1200' else '2100' end, case i % 2 when 0 then 1.25 end, "
+                                             "case i % 2 when 1 then 1.25 end, case i % 4 when 0 then 'F' else 'I' end from n")
+                                  .arg(rows)));
+    const std::vector<std::pair<const char *, std::function<void()>>> panels{
+        {"Käibeandmik",
+         [] {
+             TBalanceReport panel;
+             panel.Print();
+         }},
+        {"Bilanss",
+         [] {
+             BalanceReport panel;
+             panel.Print();
+         }},
+        {"Kasumiaruanne",
+         [] {
+             ProfitReport panel;
+             panel.Print();
+         }},
+        {"Rahavood",
+         [] {
+             CashFlowReport panel;
+             panel.Print();
+         }},
+    };
+    for (const auto &[name, print] : panels) {
+        SCOPED_TRACE(name);
+        dialogs.clear();
+        // A step is a poll when the position stays: the first poll comes
+        // after the first slice of rows.
+        int last = -1;
+        bool held = false;
+        reportprogress::setTestHook([&](int position, int) {
+            if (!held && position == last) {
+                held = true;
+                EXPECT_TRUE(company->exec(QStringLiteral("alter table ENTRIES rename to ENTRIES_AWAY")));
+            }
+            last = position;
+            return false;
+        });
+        int windows = 0;
+        QTimer timer;
+        timer.setInterval(1);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (auto *dlg = qobject_cast<ReportDlg *>(currentPanel())) {
+                ++windows;
+                dlg->ClosePanel();
+            }
+        });
+        timer.start();
+        print();
+        timer.stop();
+        if (held) {
+            ASSERT_TRUE(company->exec(QStringLiteral("alter table ENTRIES_AWAY rename to ENTRIES")));
+        }
+        EXPECT_TRUE(held);
+        EXPECT_EQ(windows, 0);
+        ASSERT_EQ(dialogs.texts().size(), 1);
+        EXPECT_TRUE(dialogs.texts().front().contains(QLatin1String("ENTRIES"))) << dialogs.texts().front().toStdString();
+    }
+}
