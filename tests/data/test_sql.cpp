@@ -288,6 +288,38 @@ TEST_F(DamagedRowsTest, TheRowLoopVisitsEveryRowOrFails)
     EXPECT_FALSE(readAll(q, codes));
 }
 
+// The open company's connection keeps the pages it read in memory and,
+// holding the books, never asks whether their file changed: a page damaged
+// on the disk (the fixture's, a disk's) is met by its next read all the
+// same, a table's or an index's, as a connection opened anew meets it.
+TEST_F(DamagedRowsTest, TheHeldConnectionMeetsAPageDamagedOnTheDisk)
+{
+    for (const char *damaged : {"CLIENT", "IDX_CLIENT$CLIENTID"}) {
+        SCOPED_TRACE(damaged);
+        TempCompany books;
+        ASSERT_TRUE(books.ok());
+        QStringList fill{QStringLiteral("begin")};
+        for (int i = 1; i <= kClients; ++i)
+            fill << QStringLiteral("insert into CLIENT (CLIENTID, NAME) values ('K%1', 'Klient number %1')").arg(i);
+        fill << QStringLiteral("commit");
+        ASSERT_TRUE(books.execAll(fill));
+        ASSERT_TRUE(openCompanyDb(books.path()));
+        const sql::Statement read = QByteArray(damaged) == "CLIENT"
+            ? sql::Select({col::CLIENTID}).from(col::CLIENT).orderBy({col::ID})
+            : sql::Select({col::CLIENTID}).from(col::CLIENT).orderBy({col::CLIENTID});
+        sql::Query q(companyDb());
+        int rows = 0;
+        ASSERT_TRUE(q.forEachRow(read, [&] { ++rows; })) << q.error().toStdString();
+        EXPECT_EQ(rows, kClients);
+        ASSERT_TRUE(books.damageTablePage(QString::fromLatin1(damaged)));
+        rows = 0;
+        EXPECT_FALSE(q.forEachRow(read, [&] { ++rows; }));
+        EXPECT_LT(rows, kClients);
+        EXPECT_TRUE(q.error().endsWith(QStringLiteral(": andmebaas on rikutud"))) << q.error().toStdString();
+        closeCompanyDb();
+    }
+}
+
 TEST_F(DamagedRowsTest, FirstRowAndScalarTellNoRowFromAFailure)
 {
     sql::Query q(c.db());
