@@ -27,7 +27,8 @@ using ProgramForm = CodeSpelling;
 // is only read, by itself, nothing written beside it). With write, a clash
 // or a failure leaves the books as they were. For books whose change is
 // settled (companies/journals.h), with no other connection of the program's
-// writing them.
+// writing them; the open company's books through the connection that holds
+// them.
 ProgramForm bringBooksToProgramForm(const QString &file, bool write);
 
 // "<whose books> ei saanud võtta: loendis <list> on kood <code> kahel real,

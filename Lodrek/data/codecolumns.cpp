@@ -1,8 +1,10 @@
 #include "data/codecolumns.h"
 
 #include "data/codepage.h"
+#include "data/globals.h"
 #include "data/schema.h"
 #include "data/sidefiles.h"
+#include "data/sqlfunctions.h"
 
 #include <QFile>
 #include <cerrno>
@@ -315,9 +317,14 @@ int failureOf(sqlite3 *db, int code)
 CodeSpelling spellBooksCodes(const QString &file, bool write)
 {
     CodeSpelling form;
-    sqlite3 *db = nullptr;
-    int code = write ? sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr)
-                     : sqlite3_open_v2(databaseAloneName(file).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    // The open company's books are rewritten through the connection that
+    // holds them, so that no other program writes them meanwhile; any other
+    // file through a connection of its own.
+    sqlite3 *const held = write ? sql::sqliteConnection(companyDbHolding(file)) : nullptr;
+    sqlite3 *db = held;
+    int code = held ? SQLITE_OK
+        : write     ? sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr)
+                    : sqlite3_open_v2(databaseAloneName(file).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     if (code == SQLITE_OK)
         code = sqlite3_create_function_v2(db, "lodrek_spelled", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, spelledFunction,
                                           nullptr, nullptr, nullptr);
@@ -345,7 +352,12 @@ CodeSpelling spellBooksCodes(const QString &file, bool write)
         form.status = failureOf(db, code);
     if (db && !sqlite3_get_autocommit(db))
         sqlite3_exec(db, "rollback", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    // What was rewritten goes into the file that the program's own readers
+    // read by itself.
+    if (held)
+        checkpointCompanyDb(file);
+    else
+        sqlite3_close(db);
     if (form.refused())
         form.rewritten = false;
     return form;

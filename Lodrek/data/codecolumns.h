@@ -63,5 +63,6 @@ struct CodeSpelling {
 // the table), so the answer is exact for books whose indexes are whole
 // (books judged whole or rebuilt); the columns no index holds are read
 // through their table. Books found in the program's spelling are not
-// written.
+// written. The open company's books are written through the connection
+// that holds them (companyDbHolding, data/globals.h).
 CodeSpelling spellBooksCodes(const QString &file, bool write);

@@ -65,18 +65,23 @@ bool openBooksWhole()
 // next without a whole check, and any other's note is dropped: books
 // known whole when they opened that anything but the program wrote since
 // (companyBooksWrittenElsewhere) are not left whole.
+// The note is taken while the program still holds the books, their log
+// written into the file first (the close then writes nothing of them): no
+// other program writes them between the note and the close.
 void closeBooks(bool noting)
 {
     const QString file = companyDbPath();
     const bool whole = openBooksWhole() && !companyBooksWrittenElsewhere();
+    if (noting && !file.isEmpty() && whole) {
+        checkpointCompanyDb(file);
+        markBooksLeft(file);
+    } else if (noting && !file.isEmpty()) {
+        forgetBooksLeft(file);
+    }
     closeCompanyDb();
     stopWatchingCompanyBooks();
     companyDbPath().clear();
     setOpenBooksWhole(false);
-    if (noting && !file.isEmpty() && whole)
-        markBooksLeft(file);
-    else if (noting && !file.isEmpty())
-        forgetBooksLeft(file);
 }
 
 void closeCompany(bool noting)
@@ -97,8 +102,9 @@ void forgetCompany()
 // database. On failure the user is told once, no company is open and false
 // comes back. Books byte for byte as the program left them (booksAsLeft,
 // looked at before SQLite opens them, which may play a crash's change into
-// them) had their schema checked whole before; *asLeft says whether they
-// were.
+// them, and again once the program holds them, so that no other program
+// wrote them between the look and the lock) had their schema checked whole
+// before; *asLeft says whether they were.
 bool openBooks(const QString &file, bool *asLeft)
 {
     *asLeft = booksAsLeft(file);
@@ -109,6 +115,7 @@ bool openBooks(const QString &file, bool *asLeft)
         Exclamation(withWriteFailure(companyOpenFailedText(), failure));
         return false;
     }
+    *asLeft = *asLeft && booksAsLeft(file);
     const CompanyCheck check = *asLeft ? checkSchemaOfBooksAsLeft(companyDb()) : checkCompanySchema(companyDb());
     if (!check.ok()) {
         forgetCompany();
@@ -181,19 +188,16 @@ int mendOpenedBooks(const QString &file, const TaskIo::Step &progress, QString *
 
 // The books of the company name, open on companyDb from file and just
 // judged whole, brought to the program's form before anything reads them
-// for work (bringBooksToProgramForm, as every way in brings them), with
-// companyDb closed so that the rewrite's connection is the only one.
-// Books read alone are left as they are. "" when the books are open again,
-// codes rewritten added to *notice, said once; else what refuses them (a
-// code twice in one list, no room), the books as they were.
+// for work (bringBooksToProgramForm, as every way in brings them), through
+// companyDb, which holds them throughout. Books read alone are left as they
+// are. "" when the books are in the program's form, codes rewritten added
+// to *notice, said once; else what refuses them (a code twice in one list,
+// no room), the books as they were.
 QString bringOpenedBooksToProgramForm(const QString &file, const QString &name, QString *notice)
 {
     if (!companyReadOnly().isEmpty())
         return {};
-    closeCompanyDb();
     const ProgramForm form = bringBooksToProgramForm(file, true);
-    if (QString failure; !openCompanyDb(file, &failure))
-        return failure.isEmpty() ? fileReadFailure(file, EIO) : failure;
     if (form.refused())
         return programFormFailure(name, file, form);
     if (form.rewritten)

@@ -1,5 +1,6 @@
 #include "data/booksversion.h"
 #include "data/dberror.h"
+#include "data/globals.h"
 #include "data/schema.h"
 #include "data/sql.h"
 #include "data/transaction.h"
@@ -7,6 +8,8 @@
 #include "support/tempcompany.h"
 
 #include <QDate>
+#include <QFile>
+#include <sqlite3.h>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -182,6 +185,47 @@ TEST(Sql, TheBooksVersionChangesWithEveryWrite)
     EXPECT_EQ(r.scalar(sql::Select({sql::countAll()}).from(col::ENTRIES).where(col::DSUM == 5.0)).value().toInt(), 0);
 }
 
+// The open company's books are held by the program's connection: no other
+// connection writes them, and every write through the connection changes
+// the mark, one that changes no row (a table or index made, changed or
+// dropped) too. Another connection's write is refused, the mark as it was.
+TEST(Sql, TheBooksVersionOfHeldBooksChangesWithEveryWriteOfTheirConnection)
+{
+    TempCompany company;
+    ASSERT_TRUE(company.ok());
+    ASSERT_TRUE(openCompanyDb(company.path()));
+    const struct {
+        const char *what;
+        const char *sql;
+    } writes[] = {
+        {"a row added", "insert into ENTRIES (ACCOUNT, DSUM) values ('1000', 1)"},
+        {"a row changed", "update ENTRIES set DSUM = 2"},
+        {"every row deleted", "delete from ENTRIES"},
+        {"a table made", "create table MUU (V integer)"},
+        {"an index made", "create index MUU_V on MUU (V)"},
+        {"an index dropped", "drop index MUU_V"},
+        {"an empty table dropped", "drop table MUU"},
+        {"a column added", "alter table CLIENT add column MUU text"},
+    };
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(company.path()).constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    for (const auto &write : writes) {
+        SCOPED_TRACE(write.what);
+        BooksVersion before, now;
+        ASSERT_TRUE(readBooksVersion(companyDb(), before));
+        EXPECT_EQ(sqlite3_exec(other, "insert into ENTRIES (ACCOUNT) values ('2000')", nullptr, nullptr, nullptr) & 0xff,
+                  SQLITE_BUSY);
+        ASSERT_TRUE(readBooksVersion(companyDb(), now));
+        EXPECT_EQ(now, before);
+        sql::Query q(companyDb());
+        ASSERT_TRUE(q.exec(sql::Statement{QString::fromLatin1(write.sql), {}})) << q.error().toStdString();
+        ASSERT_TRUE(readBooksVersion(companyDb(), now));
+        EXPECT_NE(now, before);
+    }
+    sqlite3_close(other);
+    closeCompanyDb();
+}
+
 namespace {
 
 // A company file whose CLIENT table spans many pages, one of them damaged when asked.
@@ -242,6 +286,38 @@ TEST_F(DamagedRowsTest, TheRowLoopVisitsEveryRowOrFails)
     EXPECT_EQ(lastDbError(), q.error());
     // The same statement again fails again: nothing is remembered as read.
     EXPECT_FALSE(readAll(q, codes));
+}
+
+// The open company's connection keeps the pages it read in memory and,
+// holding the books, never asks whether their file changed: a page damaged
+// on the disk (the fixture's, a disk's) is met by its next read all the
+// same, a table's or an index's, as a connection opened anew meets it.
+TEST_F(DamagedRowsTest, TheHeldConnectionMeetsAPageDamagedOnTheDisk)
+{
+    for (const char *damaged : {"CLIENT", "IDX_CLIENT$CLIENTID"}) {
+        SCOPED_TRACE(damaged);
+        TempCompany books;
+        ASSERT_TRUE(books.ok());
+        QStringList fill{QStringLiteral("begin")};
+        for (int i = 1; i <= kClients; ++i)
+            fill << QStringLiteral("insert into CLIENT (CLIENTID, NAME) values ('K%1', 'Klient number %1')").arg(i);
+        fill << QStringLiteral("commit");
+        ASSERT_TRUE(books.execAll(fill));
+        ASSERT_TRUE(openCompanyDb(books.path()));
+        const sql::Statement read = QByteArray(damaged) == "CLIENT"
+            ? sql::Select({col::CLIENTID}).from(col::CLIENT).orderBy({col::ID})
+            : sql::Select({col::CLIENTID}).from(col::CLIENT).orderBy({col::CLIENTID});
+        sql::Query q(companyDb());
+        int rows = 0;
+        ASSERT_TRUE(q.forEachRow(read, [&] { ++rows; })) << q.error().toStdString();
+        EXPECT_EQ(rows, kClients);
+        ASSERT_TRUE(books.damageTablePage(QString::fromLatin1(damaged)));
+        rows = 0;
+        EXPECT_FALSE(q.forEachRow(read, [&] { ++rows; }));
+        EXPECT_LT(rows, kClients);
+        EXPECT_TRUE(q.error().endsWith(QStringLiteral(": andmebaas on rikutud"))) << q.error().toStdString();
+        closeCompanyDb();
+    }
 }
 
 TEST_F(DamagedRowsTest, FirstRowAndScalarTellNoRowFromAFailure)

@@ -4,6 +4,7 @@
 #include "data/schema.h"
 #include "shell/companyopen.h"
 #include "shellfixture.h"
+#include "support/anotherprogram.h"
 #include "support/tempcompany.h"
 #include "ui/lookups.h"
 #include "ui/messages.h"
@@ -122,24 +123,33 @@ TEST_F(CompanyOpenTest, TablesThatDoNotReadShowTheDatabaseErrorAndOpenNoCompany)
     EXPECT_EQ(bytesOf(c.path()), before);
 }
 
-TEST_F(CompanyOpenTest, SchemaCheckOfOpenBooksSeesWhatAnotherProgramChangedSince)
+TEST_F(CompanyOpenTest, SchemaCheckOfOpenBooksSeesWhatChangedSince)
 {
-    // The open company's connection read the schema as it opened; another
-    // connection's change after is refused while the program holds the
-    // books, and the schema stays as it was read.
+    // The open company's connection read the schema as it opened; a change
+    // after, through it, is seen by the check. Another program's change is
+    // refused while the program holds the books: the schema stays as read.
     const struct {
         const char *change;
+        const char *missing;
     } cases[] = {
-        {"insert into CLIENT (CLIENTID, NAME) values ('K1', 'Klient')"},
-        {"alter table ITEMS drop column SACCOUNT"},
-        {"alter table CLIENT rename to CLIENT_VANA"},
+        {"insert into CLIENT (CLIENTID, NAME) values ('K1', 'Klient')", ""},
+        {"alter table ITEMS drop column SACCOUNT", "tabelis ITEMS puudub veerg SACCOUNT"},
+        {"alter table CLIENT rename to CLIENT_VANA", "puudub tabel CLIENT"},
     };
     for (const auto &c : cases) {
         TempCompany books;
         ASSERT_TRUE(OpenCompany(books.path(), QStringLiteral("Firma"))) << c.change;
-        EXPECT_FALSE(books.exec(QString::fromLatin1(c.change))) << c.change;
-        const CompanyCheck check = checkSchemaOfBooksAsLeft(companyDb());
+        {
+            AnotherProgram other(books.path());
+            EXPECT_EQ(other.run(c.change), SQLITE_BUSY) << c.change;
+        }
+        CompanyCheck check = checkSchemaOfBooksAsLeft(companyDb());
         EXPECT_EQ(check.missing, QString()) << c.change;
+        EXPECT_TRUE(check.error.isEmpty()) << c.change << ": " << check.error.toStdString();
+        QSqlQuery q(companyDb());
+        ASSERT_TRUE(q.exec(QString::fromLatin1(c.change))) << c.change;
+        check = checkSchemaOfBooksAsLeft(companyDb());
+        EXPECT_EQ(check.missing, QString::fromLatin1(c.missing)) << c.change;
         EXPECT_TRUE(check.error.isEmpty()) << c.change << ": " << check.error.toStdString();
         CloseCompany();
     }

@@ -1,5 +1,7 @@
 #include "companies/backup.h"
+#include "companies/booksmark.h"
 #include "companies/companylistedit.h"
+#include "companies/programform.h"
 #include "companies/wholebooks.h"
 #include "companies/zipreader.h"
 #include "data/filekind.h"
@@ -8,6 +10,7 @@
 #include "data/transaction.h"
 #include "shell/companyopen.h"
 #include "shell/companytasks.h"
+#include "support/anotherprogram.h"
 #include "support/tempcompany.h"
 #include "test_company_support.h"
 #include "ui/messages.h"
@@ -15,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <functional>
 #include <sqlite3.h>
 
 // The open company's books are the program's alone: it holds SQLite's lock
@@ -27,32 +31,6 @@
 using namespace companytest;
 
 namespace {
-
-// Another program on the books: a connection of its own, which waits for
-// no lock.
-class Another {
-public:
-    explicit Another(const QString &file)
-    {
-        EXPECT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    }
-    ~Another() { sqlite3_close(m_db); }
-    Another(const Another &) = delete;
-    Another &operator=(const Another &) = delete;
-
-    // SQLite's result of sql, the primary code; a transaction a statement
-    // left open is rolled back.
-    int run(const char *sql, bool keepOpen = false)
-    {
-        const int code = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) & 0xff;
-        if (code != SQLITE_OK && !keepOpen && !sqlite3_get_autocommit(m_db))
-            sqlite3_exec(m_db, "rollback", nullptr, nullptr, nullptr);
-        return code;
-    }
-
-private:
-    sqlite3 *m_db = nullptr;
-};
 
 const char *const kOtherWrite = "insert into DEPARTMENT (DEPARTMENTID, NAME) values ('M', 'muu')";
 
@@ -122,7 +100,7 @@ TEST_F(BooksHeldByAnother, BooksAnotherProgramHoldsAreRefusedSayingSo)
                                           QStringLiteral("insert into DEPARTMENT (DEPARTMENTID, NAME) values ('P', 'peidus')")));
                 }
                 {
-                    Another other(db(1));
+                    AnotherProgram other(db(1));
                     ASSERT_EQ(other.run(hold.sql, true), SQLITE_OK);
                     ScriptedDialogs dialogs;
                     EXPECT_FALSE(OpenCompany(db(1), QStringLiteral("Alfa")));
@@ -172,11 +150,219 @@ TEST_F(BooksHeldByAnother, NoOtherProgramWritesOpenBooksUntilTheyClose)
                 ASSERT_TRUE(OpenCompany(db(1), QStringLiteral("Alfa")));
             }
             ASSERT_NO_FATAL_FAILURE(moment());
-            Another other(db(1));
+            AnotherProgram other(db(1));
             EXPECT_EQ(other.run(kOtherWrite), SQLITE_BUSY);
             EXPECT_EQ(other.run("select count(*) from DEPARTMENT"), SQLITE_BUSY);
             CloseCompany();
             EXPECT_EQ(other.run(kOtherWrite), SQLITE_OK);
+        }
+    }
+}
+
+namespace {
+
+// The moments SQLite opens the books of file, and those it lets go of them
+// after holding them whole (a connection that took their exclusive lock
+// closes them): told to the test while the object lives, through a file
+// layer put over SQLite's default one. What the test does then on the same
+// file goes straight through.
+class BooksMoments {
+public:
+    BooksMoments(const QString &file, std::function<void()> opened, std::function<void()> letGo)
+    {
+        Watch &w = watch();
+        w.path = QFileInfo(file).absoluteFilePath();
+        w.opened = std::move(opened);
+        w.letGo = std::move(letGo);
+        w.real = sqlite3_vfs_find(nullptr);
+        w.vfs = *w.real;
+        w.vfs.zName = "lodrek-test-moments";
+        w.vfs.szOsFile = int(sizeof(File)) + w.real->szOsFile;
+        w.vfs.xOpen = open;
+        w.vfs.pNext = nullptr;
+        EXPECT_EQ(sqlite3_vfs_register(&w.vfs, 1), SQLITE_OK);
+    }
+    ~BooksMoments()
+    {
+        Watch &w = watch();
+        w.opened = {};
+        w.letGo = {};
+        sqlite3_vfs_unregister(&w.vfs);
+        sqlite3_vfs_register(w.real, 1);
+    }
+    BooksMoments(const BooksMoments &) = delete;
+    BooksMoments &operator=(const BooksMoments &) = delete;
+
+private:
+    struct Watch {
+        sqlite3_vfs vfs{};
+        sqlite3_vfs *real = nullptr;
+        QString path;
+        std::function<void()> opened;
+        std::function<void()> letGo;
+        bool inside = false; // the test's own work at a moment
+    };
+    static Watch &watch()
+    {
+        static Watch w;
+        return w;
+    }
+    // The file as SQLite's layer opened it follows this one.
+    struct File {
+        sqlite3_file base;
+        bool books;
+        int strongest;
+        sqlite3_file *real() { return reinterpret_cast<sqlite3_file *>(this + 1); }
+    };
+    static File *of(sqlite3_file *f) { return reinterpret_cast<File *>(f); }
+    static sqlite3_file *real(sqlite3_file *f) { return of(f)->real(); }
+    static const sqlite3_io_methods *io(sqlite3_file *f) { return real(f)->pMethods; }
+
+    static void tell(const std::function<void()> &moment)
+    {
+        Watch &w = watch();
+        if (!moment || w.inside)
+            return;
+        w.inside = true;
+        moment();
+        w.inside = false;
+    }
+    static int open(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int flags, int *outFlags)
+    {
+        Watch &w = watch();
+        File *f = of(file);
+        f->base.pMethods = nullptr;
+        const int code = w.real->xOpen(w.real, name, f->real(), flags, outFlags);
+        if (code != SQLITE_OK)
+            return code;
+        f->base.pMethods = &methods;
+        f->strongest = SQLITE_LOCK_NONE;
+        f->books =
+            !w.inside && (flags & SQLITE_OPEN_MAIN_DB) && name && QFileInfo(QFile::decodeName(name)).absoluteFilePath() == w.path;
+        if (f->books)
+            tell(w.opened);
+        return SQLITE_OK;
+    }
+    static int close(sqlite3_file *file)
+    {
+        const bool held = of(file)->books && of(file)->strongest == SQLITE_LOCK_EXCLUSIVE;
+        const int code = io(file)->xClose(real(file));
+        if (held)
+            tell(watch().letGo);
+        return code;
+    }
+    static int lock(sqlite3_file *file, int level)
+    {
+        const int code = io(file)->xLock(real(file), level);
+        if (code == SQLITE_OK)
+            of(file)->strongest = std::max(of(file)->strongest, level);
+        return code;
+    }
+    static inline const sqlite3_io_methods methods{
+        3,
+        close,
+        [](sqlite3_file *f, void *b, int n, sqlite3_int64 at) { return io(f)->xRead(real(f), b, n, at); },
+        [](sqlite3_file *f, const void *b, int n, sqlite3_int64 at) { return io(f)->xWrite(real(f), b, n, at); },
+        [](sqlite3_file *f, sqlite3_int64 size) { return io(f)->xTruncate(real(f), size); },
+        [](sqlite3_file *f, int flags) { return io(f)->xSync(real(f), flags); },
+        [](sqlite3_file *f, sqlite3_int64 *size) { return io(f)->xFileSize(real(f), size); },
+        lock,
+        [](sqlite3_file *f, int level) { return io(f)->xUnlock(real(f), level); },
+        [](sqlite3_file *f, int *out) { return io(f)->xCheckReservedLock(real(f), out); },
+        [](sqlite3_file *f, int op, void *arg) { return io(f)->xFileControl(real(f), op, arg); },
+        [](sqlite3_file *f) { return io(f)->xSectorSize(real(f)); },
+        [](sqlite3_file *f) { return io(f)->xDeviceCharacteristics(real(f)); },
+        [](sqlite3_file *f, int region, int size, int extend, void volatile **out) {
+            return io(f)->xShmMap(real(f), region, size, extend, out);
+        },
+        [](sqlite3_file *f, int offset, int n, int flags) { return io(f)->xShmLock(real(f), offset, n, flags); },
+        [](sqlite3_file *f) { io(f)->xShmBarrier(real(f)); },
+        [](sqlite3_file *f, int deleting) { return io(f)->xShmUnmap(real(f), deleting); },
+        [](sqlite3_file *f, sqlite3_int64 at, int n, void **out) { return io(f)->xFetch(real(f), at, n, out); },
+        [](sqlite3_file *f, sqlite3_int64 at, void *p) { return io(f)->xUnfetch(real(f), at, p); },
+    };
+};
+
+// Another program's write that leaves the books of file not whole: a
+// department its index does not hold.
+void writePastIndexes(const QString &file)
+{
+    EXPECT_TRUE(insertPastIndexes(file, QStringLiteral("DEPARTMENT"),
+                                  QStringLiteral("insert into DEPARTMENT (DEPARTMENTID, NAME) values ('P', 'peidus')")));
+}
+
+} // namespace
+
+// The program notes books it leaves whole while it still holds them, and
+// trusts the note only once it holds them again: another program that
+// writes them as the program lets go of them at closing, or as the program
+// opens them before it takes its lock, cannot have its write taken for the
+// program's own. The books are then checked whole as they open, and mended.
+TEST_F(BooksHeldByAnother, AWriteAsTheBooksCloseOrOpenIsNotTakenForTheProgramsOwn)
+{
+    for (const char *mode : {"delete", "wal"}) {
+        for (const bool closing : {true, false}) {
+            SCOPED_TRACE(std::string(mode) + (closing ? ", as they close" : ", as they open"));
+            ASSERT_NO_FATAL_FAILURE(layOut(1, mode));
+            bool armed = false;
+            bool written = false;
+            const auto write = [&] {
+                if (armed && !written) {
+                    written = true;
+                    writePastIndexes(db(1));
+                }
+            };
+            // Over the program's every connection to the books from their opening.
+            const BooksMoments moments(db(1), closing ? std::function<void()>() : write,
+                                       closing ? write : std::function<void()>());
+            {
+                ScriptedDialogs quiet;
+                ASSERT_TRUE(OpenCompany(db(1), QStringLiteral("Alfa")));
+            }
+            if (closing) {
+                armed = true;
+                LeaveCompany();
+                armed = false;
+            } else {
+                LeaveCompany();
+                ASSERT_TRUE(booksAsLeft(db(1)));
+                armed = true;
+            }
+            ScriptedDialogs dialogs;
+            EXPECT_TRUE(OpenCompany(db(1), QStringLiteral("Alfa")));
+            EXPECT_TRUE(written);
+            EXPECT_EQ(dialogs.texts(), QStringList{mendedBooksText(QStringLiteral("Alfa"), db(1))});
+            CloseCompany();
+        }
+    }
+}
+
+// The books are held from their opening to their closing, their codes
+// brought to the program's spelling as they open among it: the program
+// lets go of them once, as they close.
+TEST_F(BooksHeldByAnother, TheBooksAreLetGoOnlyAsTheyClose)
+{
+    for (const char *mode : {"delete", "wal"}) {
+        for (const bool rewritten : {false, true}) {
+            SCOPED_TRACE(std::string(mode) + (rewritten ? ", codes rewritten" : ""));
+            ASSERT_NO_FATAL_FAILURE(layOut(1, mode));
+            if (rewritten) {
+                ASSERT_TRUE(
+                    execSql(db(1), QStringLiteral("insert into DEPARTMENT (DEPARTMENTID, NAME) values ('O\u0303ue', 'Õu')")));
+            }
+            int letGo = 0;
+            const BooksMoments moments(db(1), {}, [&] { ++letGo; });
+            {
+                ScriptedDialogs dialogs;
+                ASSERT_TRUE(OpenCompany(db(1), QStringLiteral("Alfa")));
+                EXPECT_EQ(dialogs.texts(),
+                          rewritten ? QStringList{codesRewrittenText(QStringLiteral("Alfa"), db(1))} : QStringList());
+            }
+            EXPECT_EQ(letGo, 0);
+            AnotherProgram other(db(1));
+            EXPECT_EQ(other.run(kOtherWrite), SQLITE_BUSY);
+            CloseCompany();
+            EXPECT_EQ(letGo, 1);
         }
     }
 }
@@ -264,7 +450,7 @@ TEST_F(BooksHeldByAnother, EveryCopyHoldsAStateTheBooksCommitted)
             }
             // The move, committed when the copy has read the row at the start
             // and not yet the row at the end.
-            Another other(source);
+            AnotherProgram other(source);
             int moved = -1;
             TaskIo io = shellTaskIo();
             io.progress = [&](const QString &) {

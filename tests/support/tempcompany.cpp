@@ -42,7 +42,10 @@ auto withConnection(const QString &path, F f)
 
 bool insertPastIndexes(const QString &file, const QString &table, const QString &insert)
 {
-    // Each step on a connection of its own, which reads the schema as the step before left it.
+    // Each step on a connection of its own, which reads the schema as the
+    // step before left it; on the open company's own connection (the
+    // program holds the books) the schema's version is moved on, so that it
+    // reads the schema again.
     const auto run = [&](const QStringList &statements) {
         return withConnection(file, [&](QSqlDatabase &db) {
             QSqlQuery q(db);
@@ -70,10 +73,16 @@ bool insertPastIndexes(const QString &file, const QString &table, const QString 
         return false;
     }
     const auto withIndexSql = [&](const QString &suffix) {
+        const qint64 version = withConnection(file, [](QSqlDatabase &db) {
+            QSqlQuery q(db);
+            return q.exec(QStringLiteral("pragma schema_version")) && q.next() ? q.value(0).toLongLong() : qint64(-1);
+        });
         QStringList statements{QStringLiteral("pragma writable_schema = on")};
         for (const auto &[name, sql] : indexes)
             statements << QStringLiteral("update sqlite_master set sql = '%1' where name = '%2'").arg(sql + suffix, name);
-        return run(statements);
+        statements << QStringLiteral("pragma schema_version = %1").arg(version + 1)
+                   << QStringLiteral("pragma writable_schema = off");
+        return version >= 0 && run(statements);
     };
     return withIndexSql(QStringLiteral(" where 0")) && run({insert}) && withIndexSql(QString());
 }

@@ -3,6 +3,7 @@
 #include "data/globals.h"
 #include "data/schema.h"
 #include "data/sql.h"
+#include "data/sqlfunctions.h"
 #include "data/transaction.h"
 #include "data/values.h"
 #include "ledgers/cashbook.h"
@@ -985,7 +986,8 @@ TEST_F(LedgerFiguresTest, BooksChangedBetweenPartsFailTheRead)
 namespace {
 
 // A write to the company file through a connection of its own, in one
-// transaction.
+// transaction, as another program would make it: while the program holds
+// the books it is refused (false), waiting for no lock.
 bool writeFromAnotherConnection(const QString &path, const std::function<bool(sql::Query &)> &write)
 {
     const QString name = QStringLiteral("another-window");
@@ -993,6 +995,7 @@ bool writeFromAnotherConnection(const QString &path, const std::function<bool(sq
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
         if (db.open())
             written = runInTransaction(db, [&] {
                 sql::Query q(db);
@@ -1028,9 +1031,10 @@ bool readAcrossAWrite(const LedgerInputs &in, qsizetype rows, const std::functio
 
 } // namespace
 
-// Whatever a write between two parts keeps of the counts of rows, from this
-// connection or from another window's to the same file, the read fails and
-// nothing of it is kept: the parts would be of two states of the books.
+// Whatever a write between two parts keeps of the counts of rows, the read
+// fails and nothing of it is kept: the parts would be of two states of the
+// books. The program holds its open books: another program's write between
+// the parts is refused, and the read goes on, of one moment.
 TEST_F(LedgerFiguresTest, AnyWriteBetweenPartsFailsTheRead)
 {
     // Rows of the later documents, by ID.
@@ -1093,31 +1097,31 @@ TEST_F(LedgerFiguresTest, AnyWriteBetweenPartsFailsTheRead)
     const LedgerInputs all;
     const QString path = companyDb().databaseName();
     for (const auto &edit : edits) {
-        for (const bool sameConnection : {true, false}) {
-            SCOPED_TRACE(edit.what);
-            SCOPED_TRACE(sameConnection ? "this connection" : "another connection");
-            auto write = [&] {
-                if (sameConnection)
-                    ASSERT_TRUE(runInTransaction(companyDb(), [&] {
-                        sql::Query q(companyDb());
-                        return edit.write(q);
-                    }));
-                else
-                    ASSERT_TRUE(writeFromAnotherConnection(path, edit.write));
-            };
-            QString error;
-            EXPECT_FALSE((readAcrossAWrite<GeneralLedger, QList<LedgerAccount>>(all, 5, write, error)));
-            EXPECT_EQ(error, QStringLiteral("Kanded muutusid aruande koostamise ajal"));
-            error.clear();
-            EXPECT_FALSE((readAcrossAWrite<DayBook, QList<DayBookDocument>>(all, 10, write, error)));
-            EXPECT_EQ(error, QStringLiteral("Kanded muutusid aruande koostamise ajal"));
-        }
+        SCOPED_TRACE(edit.what);
+        const auto refused = [&] { EXPECT_FALSE(writeFromAnotherConnection(path, edit.write)); };
+        QString error;
+        EXPECT_TRUE((readAcrossAWrite<GeneralLedger, QList<LedgerAccount>>(all, 5, refused, error))) << error.toStdString();
+        EXPECT_TRUE((readAcrossAWrite<DayBook, QList<DayBookDocument>>(all, 10, refused, error))) << error.toStdString();
+        auto write = [&] {
+            ASSERT_TRUE(runInTransaction(companyDb(), [&] {
+                sql::Query q(companyDb());
+                return edit.write(q);
+            }));
+        };
+        EXPECT_FALSE((readAcrossAWrite<GeneralLedger, QList<LedgerAccount>>(all, 5, write, error)));
+        EXPECT_EQ(error, QStringLiteral("Kanded muutusid aruande koostamise ajal"));
+        error.clear();
+        EXPECT_FALSE((readAcrossAWrite<DayBook, QList<DayBookDocument>>(all, 10, write, error)));
+        EXPECT_EQ(error, QStringLiteral("Kanded muutusid aruande koostamise ajal"));
     }
 }
 
-// A read of the books in parts holds no read of the file between two parts:
-// another window's save goes through while a report is being read.
-TEST_F(LedgerFiguresTest, ASaveElsewhereGoesThroughBetweenParts)
+// A read of the books in parts holds no read of the file between two parts
+// (the program's own checkpoint of them, as a backup makes it, would wait
+// on it): no statement of the connection is left under way, and the
+// program's own save goes through while a report is being read. Another
+// program's is refused while the program holds the books.
+TEST_F(LedgerFiguresTest, TheProgramsSaveGoesThroughBetweenParts)
 {
     GeneralLedger gl(companyDb());
     ASSERT_TRUE(gl.Begin(LedgerInputs(), [] { return true; }));
@@ -1126,7 +1130,11 @@ TEST_F(LedgerFiguresTest, ASaveElsewhereGoesThroughBetweenParts)
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(gl.Next(part, 5));
     ASSERT_FALSE(gl.atEnd());
-    EXPECT_TRUE(writeFromAnotherConnection(companyDb().databaseName(), [](sql::Query &q) {
+    sqlite3 *const handle = sql::sqliteConnection(companyDb());
+    ASSERT_NE(handle, nullptr);
+    for (sqlite3_stmt *s = sqlite3_next_stmt(handle, nullptr); s; s = sqlite3_next_stmt(handle, s))
+        EXPECT_FALSE(sqlite3_stmt_busy(s)) << sqlite3_sql(s);
+    EXPECT_FALSE(writeFromAnotherConnection(companyDb().databaseName(), [](sql::Query &q) {
         return q.exec(sql::Update(col::ENTRIES).set(col::DSUM, 1.0).where(col::DOCID == 7));
     }));
     EXPECT_TRUE(runInTransaction(companyDb(), [] {
