@@ -23,32 +23,54 @@ bool DayBook::Load(const LedgerInputs &in, const std::function<bool()> &step, QL
 bool DayBook::Begin(const LedgerInputs &in, const std::function<bool()> &step, const std::function<bool()> &poll)
 {
     m_error.clear();
-    m_cond = ledgerUnindexedPeriod(in);
     m_documents.clear();
+    m_counting.reset();
     m_documentOpen = false;
     m_read = m_expected = 0;
     if (!markBooks() || !step())
         return false;
-    // Each document's rows, slice by slice.
+    // Each document's rows, slice by slice. Every row of the books is counted
+    // in slices of the document index, in the order of the ids: then only as
+    // far as each part reads, the first part's from the first slice.
     sql::Query company(m_company);
-    sql::Expr rest;
-    const std::unique_ptr<IndexSlices> slices =
-        ledgerSlices(m_company, in, ledgerPeriodDates(in), col::DOCID, m_sliceRows, m_sliceRows * kDocumentIndexSpeed, rest);
+    LedgerInputs rowsIn;
+    if (!ledgerRowInputs(company, in, rowsIn))
+        return fail(company.error());
+    m_cond = ledgerUnindexedPeriod(rowsIn);
+    m_counting = ledgerSlices(m_company, rowsIn, ledgerPeriodDates(rowsIn), col::DOCID, m_sliceRows,
+                              m_sliceRows * kDocumentIndexSpeed, m_countRest);
+    const bool inIdOrder = m_cond.isEmpty();
     bool read = m_documents.measureSpan(company) || fail(company.error());
-    for (sql::Expr slice; read && slices->next(slice);) {
-        read = m_documents.addCounts(company, slice && rest, *slices) || fail(company.error());
+    while (read && !inIdOrder && m_counting) {
+        read = countSlice();
         if (read && poll && !poll()) {
             m_documents.clear();
+            m_counting.reset();
             return false;
         }
     }
-    if (read && !slices->error().isEmpty())
-        read = fail(slices->error());
     if (!read || !booksUnchanged()) {
         m_documents.clear();
+        m_counting.reset();
         return false;
     }
     return step();
+}
+
+bool DayBook::countSlice()
+{
+    sql::Expr slice;
+    if (!m_counting->next(slice)) {
+        if (!m_counting->error().isEmpty())
+            return fail(m_counting->error());
+        m_counting.reset();
+        return true;
+    }
+    if (!m_documents.addCounts(m_parts, slice && m_countRest, *m_counting))
+        return fail(m_parts.error());
+    if (m_counting->atEnd())
+        m_counting.reset();
+    return true;
 }
 
 bool DayBook::Next(QList<DayBookDocument> &documents, qsizetype rows)
@@ -58,6 +80,7 @@ bool DayBook::Next(QList<DayBookDocument> &documents, qsizetype rows)
         return true;
     documents.clear();
     m_documents.finish();
+    m_counting.reset();
     return false;
 }
 
@@ -68,6 +91,12 @@ bool DayBook::ReadPart(QList<DayBookDocument> &documents, qsizetype rows)
     // The next documents, at least one, of about `rows` rows: a range of
     // ids, so that the rows are found through the id index in their order;
     // or the next rows of a long document.
+    // The documents of the part counted first, as far as it reads.
+    while (m_counting && !m_documents.countedFor(rows, m_counting->endsWithinValue()))
+        if (!countSlice())
+            return false;
+    if (m_documents.atEnd())
+        return true;
     sql::Query &company = m_parts;
     DocumentRanges::Range range;
     if (!m_documents.next(company, rows, range) || !company.exec(entryRowsByDocument(range.cond && m_cond)))

@@ -52,10 +52,12 @@ public:
     // that, until atEnd(). The parts together are what Load gives; when the
     // books were written since Begin, or a part's rows are not those counted,
     // the read fails. Ids other than whole numbers (a damaged file) are read
-    // in one part.
+    // in one part. Where the inputs take every row of the books
+    // (ledgerRowInputs), Begin counts nothing: the slices of the document
+    // index are counted in the order of the ids as the parts need them.
     bool Begin(const LedgerInputs &in, const std::function<bool()> &step, const std::function<bool()> &poll = {});
     bool Next(QList<DayBookDocument> &documents, qsizetype rows);
-    bool atEnd() const { return m_documents.atEnd(); }
+    bool atEnd() const { return !m_counting && m_documents.atEnd(); }
     // The rows of the parts after the first.
     static constexpr qsizetype kRestRows = kLedgerPartRows;
 
@@ -67,9 +69,15 @@ public:
 
 private:
     bool ReadPart(QList<DayBookDocument> &documents, qsizetype rows);
+    // Counts the documents' rows of the next slice of m_counting, which ends
+    // after the last. False on a database error.
+    bool countSlice();
 
     sql::Expr m_cond; // the period, read through ranges of the document index
     DocumentRanges m_documents;
+    // The slices still to count, and the terms a slice's count adds.
+    std::unique_ptr<IndexSlices> m_counting;
+    sql::Expr m_countRest;
     // The document whose heading is handed out and whose rows go on in the
     // next part.
     QVariant m_openDocument;

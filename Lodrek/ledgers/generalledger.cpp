@@ -114,6 +114,34 @@ IndexSlices::Range ledgerPeriodDates(const LedgerInputs &in)
     return dates;
 }
 
+bool ledgerRowInputs(sql::Query &q, const LedgerInputs &in, LedgerInputs &rows)
+{
+    rows = in;
+    if (!in.from.isValid() && !in.to.isValid())
+        return true;
+    // Each found through the date index by itself.
+    const sql::FirstRow undated = q.scalar(sql::Select({col::ID}).from(col::ENTRIES).where(sql::isNull(col::TRDATE)).limit(1));
+    if (undated.failed())
+        return false;
+    if (undated.hasRow())
+        return true;
+    const sql::FirstRow first = q.scalar(sql::Select({sql::min(col::TRDATE)}).from(col::ENTRIES));
+    if (first.failed())
+        return false;
+    const sql::FirstRow last = q.scalar(sql::Select({sql::max(col::TRDATE)}).from(col::ENTRIES));
+    if (last.failed())
+        return false;
+    // Compared as the database compares them: a date that is no text is out.
+    const IndexSlices::Range dates = ledgerPeriodDates(in);
+    const bool within = (dates.low.isNull() || first.value().isNull() || compareAsDatabase(first.value(), dates.low) >= 0)
+        && (dates.high.isNull() || last.value().isNull() || compareAsDatabase(last.value(), dates.high) <= 0);
+    if (within) {
+        rows.from = QDate();
+        rows.to = QDate();
+    }
+    return true;
+}
+
 sql::Expr ledgerCodeCondition(const LedgerInputs &in) { return codeAndDateTerms(codeTerms(in), {}, false); }
 
 sql::Expr ledgerPeriodCondition(const LedgerInputs &in) { return codeAndDateTerms(codeTerms(in), ledgerPeriodDates(in), false); }
@@ -211,6 +239,11 @@ bool GeneralLedger::Next(QList<LedgerAccount> &accounts, qsizetype rows, const s
 
 void GeneralLedger::clearParts()
 {
+    m_counting.reset();
+    m_inCodeOrder = false;
+    m_counted.clear();
+    m_keyOf.clear();
+    m_countedTo.reset();
     m_next = 0;
     m_partsRead = 0;
     m_gathering = Gathering();
@@ -230,14 +263,18 @@ bool GeneralLedger::Read(const LedgerInputs &in, const std::function<bool()> &st
     m_chart.clear();
     m_keys.clear();
     clearParts();
-    m_period = ledgerPeriodCondition(in);
-    m_periodUnindexed = ledgerUnindexedPeriod(in);
-    // Where the period or a code leaves documents out, the rest's ranges are
-    // cut from the documents counted here.
-    m_rangesByCounts =
-        in.from.isValid() || in.to.isValid() || !in.account.isEmpty() || !in.department.isEmpty() || !in.project.isEmpty();
     if (!markBooks())
         return false;
+    sql::Query company(m_company);
+    LedgerInputs rowsIn;
+    if (!ledgerRowInputs(company, in, rowsIn))
+        return fail(company.error());
+    m_period = ledgerPeriodCondition(rowsIn);
+    m_periodUnindexed = ledgerUnindexedPeriod(rowsIn);
+    // Where the period or a code leaves documents out, the rest's ranges are
+    // cut from the documents counted here.
+    m_rangesByCounts = rowsIn.from.isValid() || rowsIn.to.isValid() || !rowsIn.account.isEmpty() || !rowsIn.department.isEmpty()
+        || !rowsIn.project.isEmpty();
     if (QString error; !sql::registerCentFunctions(m_company, &error))
         return fail(error);
     auto go = [&poll] { return !poll || poll(); };
@@ -246,7 +283,6 @@ bool GeneralLedger::Read(const LedgerInputs &in, const std::function<bool()> &st
     // entries after it, each summed per account by the database (the entries
     // slice by slice); an account's sums are then added, a missing one
     // counting as 0.
-    sql::Query company(m_company);
     auto addOpening = [&](const sql::Statement &sums, bool skipWithoutAmounts) {
         bool unread = false;
         return company.forEachRow(sums, [&] {
@@ -291,48 +327,98 @@ bool GeneralLedger::Read(const LedgerInputs &in, const std::function<bool()> &st
     // The accounts of the period with their counts of rows (and the
     // documents with theirs, for the rest's ranges), slice by slice, and those
     // with a balance before it, in code order: the database's order of text,
-    // its UTF-8 bytes.
-    QHash<QString, size_t> keyOf;
-    auto key = [&](const QString &account) -> Key & {
-        auto at = keyOf.constFind(account);
-        if (at == keyOf.cend()) {
-            at = keyOf.insert(account, m_keys.size());
-            m_keys.push_back(Key{account, {}, false, 0});
-        }
-        return m_keys[*at];
-    };
+    // its UTF-8 bytes. Slices of the account index come in that order: then
+    // the first part is read once its accounts are counted, and the rest is
+    // counted while the report window shows it.
     if (m_rangesByCounts && !m_documents.measureSpan(company))
         return fail(company.error());
-    sql::Expr rest;
-    const std::unique_ptr<IndexSlices> slices =
-        ledgerSlices(m_company, in, ledgerPeriodDates(in), col::ACCOUNT, m_sliceRows, m_sliceRows * kAccountIndexSpeed, rest);
-    for (sql::Expr slice; slices->next(slice);) {
-        const sql::Expr rows = slice && rest;
-        if (!company.forEachRow(sql::Select({col::ACCOUNT, sql::countAll()})
-                                    .from(col::ENTRIES)
-                                    .where(rows)
-                                    .groupBy({slices->groupKey(col::ACCOUNT)}),
-                                [&] {
-                                    const QVariant value = company.value(0);
-                                    Key &k = key(value.toString());
-                                    if (k.account.isEmpty())
-                                        k.empty = true;
-                                    else if (!holds(k.values, value))
-                                        k.values << value;
-                                    k.rows += company.value(1).toLongLong();
-                                }))
-            return fail(company.error());
-        if (m_rangesByCounts && !m_documents.addCounts(company, rows, *slices))
-            return fail(company.error());
-        if (!go())
+    m_counting = ledgerSlices(m_company, rowsIn, ledgerPeriodDates(rowsIn), col::ACCOUNT, m_sliceRows,
+                              m_sliceRows * kAccountIndexSpeed, m_countRest);
+    m_inCodeOrder = !m_rangesByCounts;
+    while (!m_inCodeOrder && m_counting)
+        if (!countSlice() || !go())
             return false;
-    }
-    if (!slices->error().isEmpty())
-        return fail(slices->error());
-    for (auto it = m_opening.cbegin(); it != m_opening.cend(); ++it)
-        key(it.key());
-    std::sort(m_keys.begin(), m_keys.end(), [](const Key &a, const Key &b) { return compareText(a.account, b.account) < 0; });
     return booksUnchanged() && step();
+}
+
+bool GeneralLedger::countSlice()
+{
+    // Every account counted: with those with only a balance before the
+    // period, in code order.
+    auto finish = [this] {
+        m_counting.reset();
+        for (auto it = m_opening.cbegin(); it != m_opening.cend(); ++it)
+            countedKey(it.key());
+        m_keys = std::move(m_counted);
+        m_counted.clear();
+        m_keyOf.clear();
+        std::sort(m_keys.begin(), m_keys.end(), [](const Key &a, const Key &b) { return compareText(a.account, b.account) < 0; });
+        return true;
+    };
+    sql::Expr slice;
+    if (!m_counting->next(slice))
+        return m_counting->error().isEmpty() ? finish() : fail(m_counting->error());
+    const sql::Expr rows = slice && m_countRest;
+    sql::Query &company = m_parts;
+    QVariant last;
+    if (!company.forEachRow(sql::Select({col::ACCOUNT, sql::countAll()})
+                                .from(col::ENTRIES)
+                                .where(rows)
+                                .groupBy({m_counting->groupKey(col::ACCOUNT)}),
+                            [&] {
+                                const QVariant value = company.value(0);
+                                Key &k = countedKey(value.toString());
+                                if (k.account.isEmpty())
+                                    k.empty = true;
+                                else if (!holds(k.values, value))
+                                    k.values << value;
+                                k.rows += company.value(1).toLongLong();
+                                last = value;
+                            }))
+        return fail(company.error());
+    if (m_rangesByCounts && !m_documents.addCounts(company, rows, *m_counting))
+        return fail(company.error());
+    if (m_inCodeOrder && !last.isNull()) {
+        // A code other than a text (a damaged file) sorts apart from its text:
+        // then every account is counted before the first part.
+        if (last.metaType().id() != QMetaType::QString)
+            m_inCodeOrder = false;
+        else if (!last.toString().isEmpty())
+            m_countedTo = Frontier{last.toString(), m_counting->endsWithinValue()};
+    }
+    return !m_counting->atEnd() || finish();
+}
+
+GeneralLedger::Key &GeneralLedger::countedKey(const QString &account)
+{
+    auto at = m_keyOf.constFind(account);
+    if (at == m_keyOf.cend()) {
+        at = m_keyOf.insert(account, m_counted.size());
+        m_counted.push_back(Key{account, {}, false, 0});
+    }
+    return m_counted[*at];
+}
+
+std::vector<GeneralLedger::Key> GeneralLedger::countedKeys() const
+{
+    // Of the accounts in code order, those whose count is whole: up to the
+    // last counted (itself, unless its rows go on in the next slice), and
+    // that one after them.
+    auto counted = [this](const QString &account) {
+        const int c = compareText(account, m_countedTo->account);
+        return c < 0 || (c == 0 && !m_countedTo->open);
+    };
+    std::vector<Key> keys;
+    if (!m_countedTo)
+        return keys;
+    for (const Key &k : m_counted)
+        if (counted(k.account) || k.account == m_countedTo->account)
+            keys.push_back(k);
+    for (auto it = m_opening.cbegin(); it != m_opening.cend(); ++it)
+        if (counted(it.key()) && !m_keyOf.contains(it.key()))
+            keys.push_back(Key{it.key(), {}, false, 0});
+    std::sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) { return compareText(a.account, b.account) < 0; });
+    return keys;
 }
 
 void GeneralLedger::startGathering(size_t first, size_t last)
@@ -353,7 +439,11 @@ bool GeneralLedger::ReadPart(QList<LedgerAccount> &accounts, qsizetype rows, con
         handOut(accounts, rows);
         return true;
     }
-    if (m_next >= m_keys.size())
+    // The rest's accounts counted first, a slice a part, nothing handed out
+    // (the rest's reads then find a write meanwhile).
+    if (m_partsRead > 0 && m_counting)
+        return countSlice();
+    if (m_next >= m_keys.size() && !m_counting)
         return true;
     if (m_partsRead++ > 0)
         return ReadRest(rows);
@@ -374,18 +464,38 @@ bool GeneralLedger::ReadFirst(qsizetype rows, const std::function<bool()> &poll)
     qsizetype taken = 0;
     QVariantList values;
     bool empty = false;
-    for (; last < m_keys.size() && taken < rows && m_keys[last].rows <= whole - taken; ++last) {
-        const Key &k = m_keys[last];
-        taken += k.rows;
-        values += k.values;
-        empty = empty || k.empty;
+    for (;;) {
+        // Counted in code order: the accounts counted so far, more counted
+        // until those of the part are known. A count that only grows tells
+        // an account too long for the part before it is whole.
+        if (m_counting)
+            m_keys = m_inCodeOrder ? countedKeys() : std::vector<Key>();
+        last = 0;
+        taken = 0;
+        values.clear();
+        empty = false;
+        for (; last < m_keys.size() && taken < rows && m_keys[last].rows <= whole - taken; ++last) {
+            const Key &k = m_keys[last];
+            if (m_counting && k.account == m_countedTo->account && m_countedTo->open)
+                break; // its count goes on
+            taken += k.rows;
+            values += k.values;
+            empty = empty || k.empty;
+        }
+        const bool known = !m_counting || taken >= rows || (last < m_keys.size() && m_keys[last].rows > whole - taken);
+        if (known)
+            break;
+        if (!countSlice())
+            return false;
+        if (m_counting && poll && !poll())
+            return false;
     }
     startGathering(0, last);
     if (taken > 0) {
         // The part's rows through the account index; all the period's rows
         // at once when the part is every account.
         sql::Expr cond = m_period;
-        if (last < m_keys.size()) {
+        if (last < m_keys.size() || m_counting) {
             sql::Expr accountCond;
             if (!values.isEmpty())
                 accountCond = sql::in(col::ACCOUNT, values);

@@ -40,6 +40,13 @@ sql::Expr ledgerPeriodCondition(const LedgerInputs &in);
 sql::Expr ledgerUnindexedPeriod(const LedgerInputs &in);
 // The period's dates as stored date texts, a missing one null.
 IndexSlices::Range ledgerPeriodDates(const LedgerInputs &in);
+// The inputs whose entry rows a ledger reads: in, its dates left out when
+// the period holds every entry row of the books (every row dated, the first
+// and the last date within it, as the date index gives them). Then the rows
+// are found in the order of the account or the document index alone, with
+// no row read to test its date, and read from the first slices of that
+// index. False on a database error (q.error()).
+bool ledgerRowInputs(sql::Query &q, const LedgerInputs &in, LedgerInputs &rows);
 // Slices of about `size` entry rows of the inputs' codes with dates in
 // `dates` (stored date texts): through the index of a code when one is set,
 // else through the date index when a date bounds them, else through
@@ -192,7 +199,7 @@ public:
     // not those counted, the read fails.
     bool Begin(const LedgerInputs &in, const std::function<bool()> &step, const std::function<bool()> &poll = {});
     bool Next(QList<LedgerAccount> &accounts, qsizetype rows, const std::function<bool()> &poll = {});
-    bool atEnd() const { return m_next >= m_keys.size() && m_handing.at >= m_handing.accounts.size(); }
+    bool atEnd() const { return !m_counting && m_next >= m_keys.size() && m_handing.at >= m_handing.accounts.size(); }
     // The rows of a range of the rest: a few milliseconds' reading.
     static constexpr qsizetype kRestRows = 2000;
 
@@ -289,6 +296,14 @@ private:
         bool started = false; // its opening line handed out
     };
 
+    // Counts the accounts' rows of the next slice of m_counting; at its end
+    // the accounts are all in m_keys, in code order. False on a database
+    // error.
+    bool countSlice();
+    Key &countedKey(const QString &account);
+    // The accounts counted whole so far, in code order, and the one being
+    // counted after them.
+    std::vector<Key> countedKeys() const;
     void startGathering(size_t first, size_t last);
     // Reads the rows where cond holds into m_gathering, passing over those of
     // accounts before its first when skipEarlier, and those of the slice
@@ -318,6 +333,19 @@ private:
     QHash<QString, Side> m_chart;
     QString m_columns;
     std::vector<Key> m_keys; // in code order
+    // The count of the accounts' rows, slice by slice, while it goes on: the
+    // accounts counted, in the order counted.
+    std::unique_ptr<IndexSlices> m_counting;
+    sql::Expr m_countRest;
+    bool m_inCodeOrder = false; // the slices follow the account index
+    std::vector<Key> m_counted;
+    QHash<QString, size_t> m_keyOf;
+    // The last account counted, and whether its rows go on in the next slice.
+    struct Frontier {
+        QString account;
+        bool open = false;
+    };
+    std::optional<Frontier> m_countedTo;
     size_t m_next = 0;
     sql::Expr m_period;
     sql::Expr m_periodUnindexed;

@@ -585,6 +585,38 @@ bool DocumentRanges::addCounts(sql::Query &company, const sql::Expr &cond, const
     return true;
 }
 
+bool DocumentRanges::countedFor(qsizetype rows, bool lastOpen) const
+{
+    // Every document at once when an id is not a whole number.
+    if (!m_byRanges)
+        return false;
+    rows = std::max<qsizetype>(rows, 1);
+    const size_t whole = m_documents.size() - (lastOpen && !m_documents.empty() ? 1 : 0);
+    // A document read in runs: its count by its last run.
+    if (m_cutting)
+        return m_next < whole;
+    if (m_next < m_documents.size() && m_documents[m_next].id.isNull()) {
+        // The rows without a document: every document's when they all fit.
+        qsizetype all = 0;
+        for (const Document &d : m_documents)
+            all += d.rows;
+        return m_next < whole && all > rows;
+    }
+    // The range's documents, up to one of more rows than asked for, which
+    // ends it or is cut (a count that only grows).
+    qsizetype sum = 0;
+    for (size_t i = m_next; i < m_documents.size(); ++i) {
+        if (m_documents[i].rows > rows)
+            return true;
+        if (i >= whole)
+            return false;
+        sum += m_documents[i].rows;
+        if (sum >= rows)
+            return true;
+    }
+    return false;
+}
+
 bool DocumentRanges::nextRun(sql::Query &company, qsizetype rows, Range &range)
 {
     const Document &d = m_documents[m_next];

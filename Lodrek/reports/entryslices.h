@@ -218,6 +218,11 @@ public:
     // database failed.
     bool measureSpan(sql::Query &company);
     bool isEmpty() const { return m_documents.empty(); }
+    // Where the counts are added slice by slice in the order of the ids (a
+    // document whose rows go on in the next slice last, lastOpen): whether
+    // next(rows) reads only documents counted whole, so that the rest may be
+    // counted later.
+    bool countedFor(qsizetype rows, bool lastOpen) const;
     bool atEnd() const { return m_next >= m_documents.size(); }
     void finish() { m_next = m_documents.size(); }
     // The next documents, at least one, of about `rows` rows (the rows

@@ -22,6 +22,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <sqlite3.h>
 #include <tuple>
 
@@ -607,8 +608,14 @@ TEST_P(PartsOfOneSelection, PartsTogetherAreWhatOneReadGives)
                 in, [&steps] { return ++steps > 0; }, [&polls] { return ++polls > 0; }))
                 << gl.error().toStdString();
             EXPECT_EQ(steps, 2);
-            if (slice == 4) {
-                EXPECT_GT(polls, 10);
+            // Every row of the books is read from the first slices, nothing
+            // counted in Begin; a period is counted first.
+            if (in.from.isValid() || in.to.isValid()) {
+                if (slice == 4) {
+                    EXPECT_GT(polls, 10);
+                }
+            } else {
+                EXPECT_EQ(polls, 0);
             }
             QList<LedgerAccount> all, part;
             QString partRows;
@@ -1248,8 +1255,151 @@ void cancelAtTheThirdPoll(const LedgerInputs &in)
 // nothing to read.
 TEST_F(LedgerFiguresTest, ACancelThroughThePollStopsBegin)
 {
-    for (const LedgerInputs &in : {LedgerInputs{}, period(QDate(2024, 3, 1), QDate(2024, 9, 30))}) {
+    // Begin counts the rows of a period or of a code (every row of the books
+    // is read from the first slices with nothing counted first).
+    for (const LedgerInputs &in :
+         {period(QDate(), QDate(), QStringLiteral("1200")), period(QDate(2024, 3, 1), QDate(2024, 9, 30))}) {
         cancelAtTheThirdPoll<GeneralLedger>(in);
         cancelAtTheThirdPoll<DayBook>(in);
+    }
+}
+
+// The general ledger of every row counts its first accounts in the first
+// part's read: a cancel through its poll stops it at once, no error.
+TEST_F(LedgerFiguresTest, ACancelThroughThePollStopsTheFirstPartOfEveryRow)
+{
+    GeneralLedger gl(companyDb(), 10);
+    int polls = 0;
+    ASSERT_TRUE(gl.Begin(
+        LedgerInputs{}, [] { return true; }, [&polls] { return ++polls > 0; }));
+    EXPECT_EQ(polls, 0);
+    QList<LedgerAccount> accounts;
+    EXPECT_FALSE(gl.Next(accounts, 100000, [&polls] { return ++polls < 3; }));
+    EXPECT_EQ(polls, 3);
+    EXPECT_TRUE(gl.error().isEmpty());
+    EXPECT_TRUE(accounts.isEmpty());
+    EXPECT_TRUE(gl.atEnd());
+}
+
+namespace {
+
+// A general ledger and a day book read in parts of `rows` rows (after a first
+// part of `first`), Begin's slices of `slice` rows: their printed rows, and
+// the calls of Begin's poll.
+struct PartsRead {
+    QString ledger, dayBook;
+    int ledgerPolls = 0, dayBookPolls = 0;
+};
+
+PartsRead readInParts(const LedgerInputs &in, qsizetype first, qsizetype rows, qint64 slice)
+{
+    PartsRead out;
+    GeneralLedger gl(companyDb(), slice);
+    EXPECT_TRUE(gl.Begin(
+        in, [] { return true; }, [&out] { return ++out.ledgerPolls > 0; }))
+        << gl.error().toStdString();
+    QList<LedgerAccount> accounts;
+    for (qsizetype asked = first; !gl.atEnd(); asked = rows) {
+        if (!gl.Next(accounts, asked)) {
+            ADD_FAILURE() << gl.error().toStdString();
+            break;
+        }
+        GeneralLedger::AppendRows(accounts, lookupLedgerNames(), out.ledger);
+    }
+    DayBook book(companyDb(), slice);
+    EXPECT_TRUE(book.Begin(
+        in, [] { return true; }, [&out] { return ++out.dayBookPolls > 0; }))
+        << book.error().toStdString();
+    QList<DayBookDocument> documents;
+    for (qsizetype asked = first; !book.atEnd(); asked = rows) {
+        if (!book.Next(documents, asked)) {
+            ADD_FAILURE() << book.error().toStdString();
+            break;
+        }
+        DayBook::AppendRows(documents, lookupLedgerNames(), out.dayBook);
+    }
+    return out;
+}
+
+} // namespace
+
+// A period that holds every entry row of the books (the first and the last
+// date within it) is read from the first slices of the account and the
+// document index, nothing counted before its first part: Begin reads no
+// slice. What its parts print is what the same period prints read as one,
+// counted first through the date index, once an undated row (in no period)
+// makes it leave a row out: whatever the sizes of the parts and the slices,
+// with amounts of three decimals and sums a double does not hold to the
+// cent, from the first entry's date or before it, and narrowed to an account.
+TEST_F(LedgerFiguresTest, APeriodOfEveryRowPrintsFromItsFirstSlicesWhatTheCountedReadPrints)
+{
+    ASSERT_TRUE(company->exec(QStringLiteral(
+        "insert into ENTRIES (DOCID, ENTRYNO, DOCTYPE, DOCNO, TRDATE, ACCOUNT, DSUM, CSUM) values "
+        "(601, 601, 'I', 'K1', '2024-03-03', '1200', 0.005, NULL), (601, 601, 'I', 'K1', '2024-03-03', '4000', NULL, 0.005), "
+        "(602, 602, 'I', 'K2', '2024-03-04', '1200', 2.675, NULL), (602, 602, 'I', 'K2', '2024-03-04', '1200', 1.015, NULL), "
+        "(602, 602, 'I', 'K2', '2024-03-04', '4000', NULL, 3.69), "
+        "(603, 603, 'I', 'K3', '2024-03-05', '1000', 900000000000000.07, NULL), "
+        "(603, 603, 'I', 'K3', '2024-03-05', '1000', 900000000000000.07, NULL), "
+        "(603, 603, 'I', 'K3', '2024-03-05', '9XX', NULL, 1800000000000000.14)")));
+    QSqlQuery dates(companyDb());
+    ASSERT_TRUE(dates.exec(QStringLiteral("select min(TRDATE), max(TRDATE) from ENTRIES")) && dates.next());
+    const QDate firstDate = QDate::fromString(dates.value(0).toString(), Qt::ISODate);
+    const QDate lastDate = QDate::fromString(dates.value(1).toString(), Qt::ISODate);
+    ASSERT_TRUE(firstDate.isValid() && lastDate.isValid());
+    dates.finish();
+    struct Selection {
+        const char *name;
+        LedgerInputs in;
+        bool streamed; // read with nothing counted first
+    };
+    const Selection selections[] = {
+        {"the books' first to last date", period(firstDate, lastDate), true},
+        {"from before the first entry, no end", period(firstDate.addYears(-3), QDate()), true},
+        {"no start, after the last entry", period(QDate(), lastDate.addDays(1)), true},
+        {"account 1200 over every date", period(firstDate.addDays(-1), lastDate, QStringLiteral("1200")), false},
+    };
+    struct Sizes {
+        qsizetype first, rows;
+        qint64 slice;
+    };
+    const Sizes sizes[] = {{1, 1, 1},
+                           {1, GeneralLedger::kRestRows, 4},
+                           {5, 5, 4},
+                           {60, 60, kLedgerSliceRows},
+                           {100000, 100000, kLedgerSliceRows},
+                           {1, DayBook::kRestRows, 7}};
+    std::vector<std::vector<PartsRead>> reads;
+    for (const Selection &s : selections) {
+        SCOPED_TRACE(s.name);
+        reads.emplace_back();
+        for (const Sizes &z : sizes) {
+            SCOPED_TRACE(testing::Message() << z.first << "/" << z.rows << "/" << z.slice);
+            reads.back().push_back(readInParts(s.in, z.first, z.rows, z.slice));
+            if (s.streamed) {
+                // At most the one slice of the balance before the period,
+                // which holds no row.
+                EXPECT_LE(reads.back().back().ledgerPolls, 1);
+                EXPECT_EQ(reads.back().back().dayBookPolls, 0);
+            }
+        }
+    }
+
+    ASSERT_TRUE(company->exec(QStringLiteral("insert into ENTRIES (DOCID, ENTRYNO, DOCTYPE, DOCNO, TRDATE, ACCOUNT, DSUM) values "
+                                             "(604, 604, 'I', 'K4', NULL, '1200', 5)")));
+    for (size_t i = 0; i < std::size(selections); ++i) {
+        const Selection &s = selections[i];
+        SCOPED_TRACE(s.name);
+        const PartsRead counted = readInParts(s.in, std::numeric_limits<qsizetype>::max(), 1, 4);
+        EXPECT_GT(counted.ledgerPolls, 10);
+        QList<LedgerAccount> accounts = figures(s.in);
+        QString ledger;
+        GeneralLedger::AppendRows(accounts, lookupLedgerNames(), ledger);
+        EXPECT_EQ(counted.ledger, ledger);
+        EXPECT_TRUE(counted.dayBook.contains(QStringLiteral("K2"))) << counted.dayBook.toStdString();
+        for (size_t z = 0; z < std::size(sizes); ++z) {
+            SCOPED_TRACE(z);
+            EXPECT_EQ(reads[i][z].ledger, ledger);
+            EXPECT_EQ(reads[i][z].dayBook, counted.dayBook);
+        }
     }
 }

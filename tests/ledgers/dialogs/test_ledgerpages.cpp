@@ -342,3 +342,47 @@ TEST_F(LedgerPagesTest, AFailedLaterPartShowsTheErrorAndNoReport)
         EXPECT_FALSE(frame.isRunning());
     }
 }
+
+// A period that holds every row of the books is read from the first slices,
+// nothing counted before page 1; a write to the books while the rest is read
+// takes the report away with "Kanded muutusid aruande koostamise ajal": its
+// parts would not be of one moment of the books.
+TEST_F(LedgerPagesTest, AWriteWhileTheRestIsReadShowsTheBooksChangedAndNoReport)
+{
+    manyEntries(700);
+    for (const bool dayBook : {false, true}) {
+        SCOPED_TRACE(dayBook ? "day book" : "general ledger");
+        dialogs.clear();
+        const std::unique_ptr<LedgerFormPanel> p = ledgerOf2015(dayBook);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
+        int windows = 0;
+        bool pageOneAtFirst = false, written = true, failedShown = false;
+        QTimer timer;
+        timer.setInterval(1);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto *dlg = qobject_cast<ReportDlg *>(currentPanel());
+            if (!dlg)
+                return;
+            timer.stop();
+            ++windows;
+            pageOneAtFirst = !dlg->report.isBodyWhole() && !pageItems(dlg->report, 1).isEmpty();
+            ASSERT_TRUE(company->exec(QStringLiteral("insert into ENTRIES (DOCID, TRDATE, ACCOUNT, DSUM) values "
+                                                     "(9001, '2015-06-01', '1000', 1)")));
+            written = writeReportPdf(dlg->report, pdf);
+            failedShown = dlg->report.isFailed() && pageItems(dlg->report, 1).isEmpty();
+        });
+        timer.start();
+        p->frame().Run(); // returns when the failure has closed the window
+        ASSERT_TRUE(company->exec(QStringLiteral("delete from ENTRIES where DOCID = 9001")));
+        EXPECT_EQ(windows, 1);
+        EXPECT_TRUE(pageOneAtFirst);
+        EXPECT_FALSE(written);
+        EXPECT_FALSE(QFile::exists(pdf));
+        EXPECT_TRUE(failedShown);
+        ASSERT_EQ(dialogs.texts().size(), 1);
+        EXPECT_TRUE(dialogs.texts().front().contains(QStringLiteral("Kanded muutusid aruande koostamise ajal")))
+            << dialogs.texts().front().toStdString();
+        EXPECT_FALSE(p->frame().isRunning());
+    }
+}
