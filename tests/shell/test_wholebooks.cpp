@@ -1249,13 +1249,30 @@ TEST_F(MendingWays, BooksMadeWholeOpenWithoutASecondCheck)
     }
 }
 
+// One test a way: each way's moments are many forced stops of a child
+// process, and together they take longer than one test may.
+class MendingWaysStopped : public MendingWays, public testing::WithParamInterface<int> {
+public:
+    static int wayCount() { return int(ways().size()); }
+    static std::string wayName(const testing::TestParamInfo<int> &info)
+    {
+        // Test names take ASCII letters and digits only.
+        std::string name;
+        for (const QChar c : QString::fromUtf8(ways().at(info.param).name).normalized(QString::NormalizationForm_D))
+            if (c.isLetterOrNumber() && c.unicode() < 0x80)
+                name += char(c.unicode());
+        return name;
+    }
+};
+
 // A copy, a new company, a restore and an import stopped by force at any
 // step (the copy's write, its commit, its rebuild, the list's write) leave
 // the books and the company list as they were or whole; what is left of
 // the task goes at the next start.
-TEST_F(MendingWays, TaskStoppedByForceLeavesBooksWholeAndNothingAfterTheNextStart)
+TEST_P(MendingWaysStopped, TaskStoppedByForceLeavesBooksWholeAndNothingAfterTheNextStart)
 {
-    for (const Way &way : ways()) {
+    {
+        const Way way = ways().at(GetParam());
         SCOPED_TRACE(way.name);
         bool ended = false;
         for (int moment = 1; !ended; ++moment) {
@@ -1304,6 +1321,9 @@ TEST_F(MendingWays, TaskStoppedByForceLeavesBooksWholeAndNothingAfterTheNextStar
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EachWay, MendingWaysStopped, testing::Range(0, MendingWaysStopped::wayCount()),
+                         MendingWaysStopped::wayName);
 
 namespace {
 
