@@ -1,6 +1,8 @@
 #pragma once
 
+#include "ui/panel.h"
 #include "ui/report.h"
+#include "ui/reportdlg.h"
 #include "ui/reportoutput.h"
 #include "pdf/reportpdf.h"
 #include "support/pdftools.h"
@@ -17,11 +19,31 @@
 #include <QString>
 #include <QStringList>
 #include <QTextItem>
+#include <QTimer>
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <functional>
 #include <memory>
+
+// Calls act with the report window once a run shows it on top, asked every
+// millisecond until then. The asking ends with act, or with the returned
+// timer, which the test keeps while the run lasts.
+[[nodiscard]] inline std::unique_ptr<QTimer> whenTheReportShows(std::function<void(ReportDlg &)> act)
+{
+    auto poll = std::make_unique<QTimer>();
+    QTimer *timer = poll.get();
+    timer->setInterval(1);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, act = std::move(act)] {
+        auto *dlg = qobject_cast<ReportDlg *>(currentPanel());
+        if (!dlg)
+            return;
+        timer->stop();
+        act(*dlg);
+    });
+    timer->start();
+    return poll;
+}
 
 // Lets the event loop run a report's layout in steps until state() holds
 // (laid out, failed): waits for the state however long the steps take on a

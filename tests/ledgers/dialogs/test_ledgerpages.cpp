@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -226,14 +225,8 @@ TEST_F(LedgerPagesTest, ALedgerInPartsGivesThePagesOfItsWholeBody)
         bool wholeAtFirst = true, pageOneAtFirst = false, laidOut = false;
         Shown shown;
         std::vector<QStringList> pages;
-        QTimer timer;
-        timer.setInterval(1);
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            auto *dlg = qobject_cast<ReportDlg *>(currentPanel());
-            if (!dlg)
-                return;
-            timer.stop();
-            Report &r = dlg->report;
+        const auto watch = whenTheReportShows([&](ReportDlg &dlg) {
+            Report &r = dlg.report;
             wholeAtFirst = r.isBodyWhole();
             pageOneAtFirst = r.currentPage() == 1 && !pageItems(r, 1).isEmpty();
             laidOut = laidOutInSteps(r);
@@ -245,9 +238,8 @@ TEST_F(LedgerPagesTest, ALedgerInPartsGivesThePagesOfItsWholeBody)
             shown.body = r.body();
             shown.pageWidth = r.pageWidth();
             shown.pageHeight = r.pageHeight();
-            dlg->ClosePanel();
+            dlg.ClosePanel();
         });
-        timer.start();
         p->frame().Run();
         ASSERT_EQ(shown.windows, 1) << dialogs.texts().join(u'|').toStdString();
         EXPECT_FALSE(wholeAtFirst);
@@ -315,21 +307,14 @@ TEST_F(LedgerPagesTest, AFailedLaterPartShowsTheErrorAndNoReport)
         const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
         int windows = 0;
         bool pageOneAtFirst = false, written = true, failedShown = false;
-        QTimer timer;
-        timer.setInterval(1);
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            auto *dlg = qobject_cast<ReportDlg *>(currentPanel());
-            if (!dlg)
-                return;
-            timer.stop();
+        const auto watch = whenTheReportShows([&](ReportDlg &dlg) {
             ++windows;
-            pageOneAtFirst = !dlg->report.isBodyWhole() && !pageItems(dlg->report, 1).isEmpty();
+            pageOneAtFirst = !dlg.report.isBodyWhole() && !pageItems(dlg.report, 1).isEmpty();
             // The rows go away under the report: the next part cannot be read.
             ASSERT_TRUE(company->exec(QStringLiteral("alter table %1 rename to %1_AWAY").arg(table)));
-            written = writeReportPdf(dlg->report, pdf);
-            failedShown = dlg->report.isFailed() && pageItems(dlg->report, 1).isEmpty();
+            written = writeReportPdf(dlg.report, pdf);
+            failedShown = dlg.report.isFailed() && pageItems(dlg.report, 1).isEmpty();
         });
-        timer.start();
         frame.Run(); // returns when the failure has closed the window
         ASSERT_TRUE(company->exec(QStringLiteral("alter table %1_AWAY rename to %1").arg(table)));
         EXPECT_EQ(windows, 1);

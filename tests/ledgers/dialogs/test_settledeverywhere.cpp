@@ -54,14 +54,20 @@ void PrintTo(const Side &s, std::ostream *os) { *os << s.name; }
 // What each place says of an invoice.
 class SettledPlaces : public PayCompanyTest {
 protected:
-    // Whether the document list of the type shows the invoice under the filter.
-    bool inList(const QString &type, qint64 id, FilterSettings::Paid paid)
+    // The list of the type under the paid setting, every row, read once.
+    QList<QVariantList> listed(const QString &type, FilterSettings::Paid paid)
     {
         FilterSettings filter;
         filter.paid = paid;
         QList<QVariantList> rows;
         QString error;
         EXPECT_TRUE(docList::load(companyDb(), type, filter, rows, &error)) << error.toStdString();
+        return rows;
+    }
+    // Whether the document list of the type shows the invoice under the filter.
+    bool inList(const QString &type, qint64 id, FilterSettings::Paid paid)
+    {
+        const QList<QVariantList> rows = listed(type, paid);
         return std::any_of(rows.cbegin(), rows.cend(), [&](const QVariantList &r) { return r.value(0).toLongLong() == id; });
     }
     // What the invoice list's "Tasumata" column shows for the invoice, in
@@ -271,5 +277,91 @@ TEST_F(ConvertedInvoices, EveryPlaceTellsPaidByTheRule)
             EXPECT_EQ(lines[1].contains(line), !settled) << lines[1].join(u'|').toStdString();
             EXPECT_TRUE(lines[2].contains(line)) << lines[2].join(u'|').toStdString();
         }
+    }
+}
+
+namespace {
+
+class ListedSettlement : public SettledPlaces {
+protected:
+    // Rows as texts, their values joined by "|".
+    static QStringList texts(const QList<QVariantList> &rows)
+    {
+        QStringList out;
+        for (const QVariantList &r : rows) {
+            QStringList values;
+            for (const QVariant &v : r)
+                values << v.toString();
+            out << values.join(u'|');
+        }
+        return out;
+    }
+    // A payment row of a document of its own, as books from elsewhere hold
+    // it; a null id leaves IDOCID NULL.
+    void payRow(const QString &payType, const QVariant &invoiceId, double amount)
+    {
+        ASSERT_TRUE(company->exec(QStringLiteral("insert into DOCHEADER (DOCTYPE, DOCNO, DOCDATE, TRDATE, ACCOUNT, TOTALSUM) "
+                                                 "values ('%1', 'P', '2015-07-20', '2015-07-20', '1010', %2)")
+                                      .arg(payType, QString::number(amount, 'g', 17))));
+        const qint64 doc = value(QStringLiteral("select max(ID) from DOCHEADER")).toLongLong();
+        ASSERT_TRUE(company->exec(
+            QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, IDOCID, ACCOUNT, SUM) values "
+                           "(%1, 'R', %2, '1200', %3)")
+                .arg(doc)
+                .arg(invoiceId.isNull() ? QStringLiteral("NULL") : invoiceId.toString(), QString::number(amount, 'g', 17))));
+    }
+};
+
+} // namespace
+
+// The invoice lists, of sales and of purchases, under each paid setting: a
+// row listed is the row the one invoice's read gives (its "Tasumata" the
+// rule's), the unpaid setting lists the rows of the whole list with
+// something left and the paid setting those with nothing, whatever pays
+// them: rows of three decimals, a row of no invoice, an invoice paid by
+// rows of both sides, a total that is no number.
+TEST_F(ListedSettlement, EachPaidSettingListsTheRowsOfTheWholeListByTheRule)
+{
+    const qint64 threeDecimals = invoice(QStringLiteral("A"), QStringLiteral("S-1"), 10.006, QStringLiteral("OSTJA"));
+    payRow(QStringLiteral("F"), threeDecimals, 5.003);
+    payRow(QStringLiteral("F"), threeDecimals, 5.0);
+    const qint64 settled = invoice(QStringLiteral("A"), QStringLiteral("S-2"), 10.004, QStringLiteral("OSTJA"));
+    payRow(QStringLiteral("F"), settled, 9.996);
+    invoice(QStringLiteral("A"), QStringLiteral("S-3"), 7.125, QStringLiteral("OSTJA"));
+    payRow(QStringLiteral("F"), QVariant(), 7.125);
+    const qint64 credit = invoice(QStringLiteral("A"), QStringLiteral("S-4"), -10.004, QStringLiteral("OSTJA"));
+    payRow(QStringLiteral("F"), credit, -9.996);
+    const qint64 bothSides = invoice(QStringLiteral("B"), QStringLiteral("O-1"), 20.0, QStringLiteral("TARNIJA"));
+    payRow(QStringLiteral("G"), bothSides, 15.0);
+    payRow(QStringLiteral("F"), bothSides, 5.0);
+    const qint64 partly = invoice(QStringLiteral("B"), QStringLiteral("O-2"), 12.345, QStringLiteral("TARNIJA"));
+    payRow(QStringLiteral("G"), partly, 12.34);
+    const qint64 noNumber = invoice(QStringLiteral("B"), QStringLiteral("O-3"), 0, QStringLiteral("TARNIJA"));
+    ASSERT_TRUE(company->exec(QStringLiteral("update DOCHEADER set TOTALSUM = '' where ID = %1").arg(noNumber)));
+    invoice(QStringLiteral("B"), QStringLiteral("O-4"), 3.5, QStringLiteral("TARNIJA"));
+
+    for (const char *side : {"A", "B"}) {
+        const QString type = QLatin1String(side);
+        SCOPED_TRACE(side);
+        const QList<docList::Column> columns = docList::tradeColumns(type);
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            if (columns[i].display == docList::Display::Unpaid)
+                at = i;
+        ASSERT_GE(at, 0);
+        const QList<QVariantList> all = listed(type, FilterSettings::All);
+        ASSERT_EQ(all.size(), 4);
+        QList<QVariantList> unpaid, paid;
+        for (const QVariantList &r : all) {
+            QString error;
+            const std::optional<QVariantList> one = docList::row(companyDb(), type, r.value(0).toLongLong(), &error);
+            ASSERT_TRUE(one.has_value()) << error.toStdString();
+            EXPECT_EQ(texts({*one}), texts({r}));
+            (CentsOf(ValueToDouble(r.value(at))) == 0 ? paid : unpaid) << r;
+        }
+        EXPECT_EQ(texts(listed(type, FilterSettings::Unpaid)), texts(unpaid));
+        EXPECT_EQ(texts(listed(type, FilterSettings::PaidOnly)), texts(paid));
+        EXPECT_FALSE(unpaid.isEmpty());
+        EXPECT_FALSE(paid.isEmpty());
     }
 }

@@ -204,22 +204,15 @@ TEST_F(StatementPanelTest, TrialBalanceByDateComesInPartsWithTheWholeBody)
     panel.specifySwitch.SetData(1);
     bool shown = false, wholeAtFirst = true, whole = false;
     QString body;
-    QTimer timer;
-    timer.setInterval(1);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto *dlg = qobject_cast<ReportDlg *>(currentPanel());
-        if (!dlg)
-            return;
-        timer.stop();
+    const auto watch = whenTheReportShows([&](ReportDlg &dlg) {
         shown = true;
-        Report &r = dlg->report;
+        Report &r = dlg.report;
         wholeAtFirst = r.isBodyWhole();
         whole = QTest::qWaitFor([&r] { return r.isBodyWhole(); }, 120000);
         EXPECT_TRUE(r.bodyError().isEmpty()) << r.bodyError().toStdString();
         body = r.body();
-        dlg->ClosePanel();
+        dlg.ClosePanel();
     });
-    timer.start();
     panel.Print();
     ASSERT_TRUE(shown) << dialogs.texts().join(u'|').toStdString();
     EXPECT_FALSE(wholeAtFirst);
@@ -281,18 +274,11 @@ TEST_F(StatementPanelTest, TrialBalanceByDateShowsPageOneBeforeItsPeriodIsRead)
     int windows = 0;
     bool wholeAtFirst = true;
     QString pageOne;
-    QTimer timer;
-    timer.setInterval(1);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto *dlg = qobject_cast<ReportDlg *>(currentPanel());
-        if (!dlg)
-            return;
-        timer.stop();
+    const auto watch = whenTheReportShows([&](ReportDlg &dlg) {
         ++windows;
-        wholeAtFirst = dlg->report.isBodyWhole();
-        pageOne = pageItems(dlg->report, 1, true).join(u'\n');
+        wholeAtFirst = dlg.report.isBodyWhole();
+        pageOne = pageItems(dlg.report, 1, true).join(u'\n');
     });
-    timer.start();
     panel.Print(); // returns when the failure has closed the window
     ASSERT_TRUE(company->exec(QStringLiteral("alter table ENTRIES_AWAY rename to ENTRIES")));
     EXPECT_TRUE(held);
