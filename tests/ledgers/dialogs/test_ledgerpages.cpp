@@ -343,21 +343,14 @@ TEST_F(LedgerPagesTest, AWriteWhileTheRestIsReadShowsTheBooksChangedAndNoReport)
         const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
         int windows = 0;
         bool pageOneAtFirst = false, written = true, failedShown = false;
-        QTimer timer;
-        timer.setInterval(1);
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            auto *dlg = qobject_cast<ReportDlg *>(currentPanel());
-            if (!dlg)
-                return;
-            timer.stop();
+        const auto watch = whenTheReportShows([&](ReportDlg &dlg) {
             ++windows;
-            pageOneAtFirst = !dlg->report.isBodyWhole() && !pageItems(dlg->report, 1).isEmpty();
+            pageOneAtFirst = !dlg.report.isBodyWhole() && !pageItems(dlg.report, 1).isEmpty();
             ASSERT_TRUE(company->exec(QStringLiteral("insert into ENTRIES (DOCID, TRDATE, ACCOUNT, DSUM) values "
                                                      "(9001, '2015-06-01', '1000', 1)")));
-            written = writeReportPdf(dlg->report, pdf);
-            failedShown = dlg->report.isFailed() && pageItems(dlg->report, 1).isEmpty();
+            written = writeReportPdf(dlg.report, pdf);
+            failedShown = dlg.report.isFailed() && pageItems(dlg.report, 1).isEmpty();
         });
-        timer.start();
         p->frame().Run(); // returns when the failure has closed the window
         ASSERT_TRUE(company->exec(QStringLiteral("delete from ENTRIES where DOCID = 9001")));
         EXPECT_EQ(windows, 1);
