@@ -53,28 +53,53 @@ protected:
 
     // Runs the panel's report with Ctrl+Enter from field and gives back the
     // body of the report window, which work() may use before it closes.
-    template <class Panel>
-    QString runWithKeys(Panel &panel, QWidget &field, const std::function<void(ReportDlg &)> &work = {})
+    QString runWithKeys(QWidget &field, const std::function<void(ReportDlg &)> &work = {})
     {
         QString body;
-        auto *timer = new QTimer(&panel);
-        timer->setInterval(1);
-        QObject::connect(timer, &QTimer::timeout, timer, [&body, timer, work] {
-            if (auto *dlg = qobject_cast<ReportDlg *>(currentPanel())) {
-                timer->stop();
-                body = dlg->report.body();
-                EXPECT_TRUE(dlg->report.bodyError().isEmpty()) << dlg->report.bodyError().toStdString();
-                EXPECT_GE(dlg->report.pageCount(), 1);
-                if (work)
-                    work(*dlg);
-                dlg->ClosePanel();
-            }
+        const auto watch = whenTheReportShows([&body, work](ReportDlg &dlg) {
+            body = dlg.report.body();
+            EXPECT_TRUE(dlg.report.bodyError().isEmpty()) << dlg.report.bodyError().toStdString();
+            EXPECT_GE(dlg.report.pageCount(), 1);
+            if (work)
+                work(dlg);
+            dlg.ClosePanel();
         });
-        timer->start();
         field.setFocus();
         QTest::keyClick(&field, Qt::Key_Return, Qt::ControlModifier);
-        delete timer;
         return body;
+    }
+
+    // Three slices' worth of entry rows, pairs of 1,25 on 1200 and 2100 from
+    // 1 January 2015, their dates spread over days; docType the SQL of each
+    // row's type from its number i.
+    void addEntryPairs(int days, const QString &docType)
+    {
+        ASSERT_TRUE(
+            company->exec(QStringLiteral("insert into ENTRIES (DOCID, TRDATE, ACCOUNT, DSUM, CSUM, DOCTYPE) "
+                                         "with recursive n(i) as (select 0 union all select i + 1 from n where i + 1 < %1) "
+                                         "select 5000 + i / 2, date('2015-01-01', '+' || (i * %2 / %1) || ' days'), "
+                                         "case i % 2 when 0 then '1200' else '2100' end, case i % 2 when 0 then 1.25 end, "
+                                         "case i % 2 when 1 then 1.25 end, %3 from n")
+                              .arg(3 * kLedgerSliceRows)
+                              .arg(days)
+                              .arg(docType)));
+    }
+
+    // Takes the entry rows away at the first poll of a run's read, so that
+    // its later slices fail: a step is a poll when the position stays, and
+    // the first comes after the first slice of rows. held tells whether it
+    // came.
+    void takeEntriesAwayAtTheFirstPoll(bool &held)
+    {
+        held = false;
+        reportprogress::setTestHook([this, &held, last = -1](int position, int) mutable {
+            if (!held && position == last) {
+                held = true;
+                EXPECT_TRUE(company->exec(QStringLiteral("alter table ENTRIES rename to ENTRIES_AWAY")));
+            }
+            last = position;
+            return false;
+        });
     }
 
     // The amount after "name kokku" in a statement body.
@@ -100,7 +125,7 @@ TEST_F(StatementPanelTest, TrialBalanceThisYearByClientAndAsPdf)
     EXPECT_EQ(panel.dateFromEdit.GetData().toDate(), QDate(2015, 1, 1));
     EXPECT_EQ(panel.dateToEdit.GetData().toDate(), QDate(2015, 12, 31));
 
-    const QString body = runWithKeys(panel, panel.dateToEdit);
+    const QString body = runWithKeys(panel.dateToEdit);
     ASSERT_FALSE(body.isEmpty()) << dialogs.texts().join('|').toStdString();
     EXPECT_TRUE(body.contains(" 1200 Nõuded ostjate vastu:: :: [> 0,00]:: [> 0,00]:: [> ")) << body.toStdString();
     const QRegularExpression total(QRegularExpression::escape("t5 [* Kokku:: :: [> 0,00]:: [> 0,00]:: [> ")
@@ -114,7 +139,7 @@ TEST_F(StatementPanelTest, TrialBalanceThisYearByClientAndAsPdf)
     panel.specifySwitch.SetData(3);
     const QString pdf = company->dir() + "/kaibeandmik.pdf";
     dialogs.file(pdf);
-    const QString byClient = runWithKeys(panel, panel.periodEdit, [](ReportDlg &dlg) { dlg.SavePdf(); });
+    const QString byClient = runWithKeys(panel.periodEdit, [](ReportDlg &dlg) { dlg.SavePdf(); });
     EXPECT_TRUE(byClient.contains(":: Ostja AS:: ")) << byClient.toStdString();
     EXPECT_TRUE(byClient.contains(":: Tarnija OÜ:: ")) << byClient.toStdString();
     QFile file(pdf);
@@ -129,7 +154,7 @@ TEST_F(StatementPanelTest, BalanceSheetBalancesAndReopensWithItsDates)
         panel.show();
         panel.periodEdit.SetData(PeriodPresets::ThisYear);
         panel.frame().trio()->PeriodChanged();
-        const QString body = runWithKeys(panel, panel.dateFromEdit);
+        const QString body = runWithKeys(panel.dateFromEdit);
         const QString assets = totalOf(body, "Aktiva");
         EXPECT_FALSE(assets.isEmpty()) << body.toStdString();
         EXPECT_EQ(assets, totalOf(body, "Passiva"));
@@ -144,12 +169,12 @@ TEST_F(StatementPanelTest, IncomeStatementWithProfitThenForOneDepartment)
 {
     ProfitReport panel;
     panel.show();
-    const QString all = runWithKeys(panel, panel.periodEdit);
+    const QString all = runWithKeys(panel.periodEdit);
     EXPECT_TRUE(all.contains("[* Kasum:: [> ")) << all.toStdString();
     EXPECT_FALSE(all.contains("[* Kasum:: [> 0,00]"));
 
     panel.departmentEdit.SetData("MYYK");
-    const QString sales = runWithKeys(panel, panel.departmentEdit);
+    const QString sales = runWithKeys(panel.departmentEdit);
     EXPECT_TRUE(sales.contains("[* Kasum:: [> 100,00]]")) << sales.toStdString(); // two hours of service
     ProfitReport again;
     EXPECT_EQ(again.departmentEdit.GetData().toString(), "MYYK");
@@ -177,7 +202,7 @@ TEST_F(StatementPanelTest, CashFlowStatementRuns)
 {
     CashFlowReport panel;
     panel.show();
-    const QString body = runWithKeys(panel, panel.periodEdit);
+    const QString body = runWithKeys(panel.periodEdit);
     EXPECT_EQ(body, "[2 {{2:1:2~ }}"); // invoices move no cash
 }
 
@@ -238,13 +263,7 @@ TEST_F(StatementPanelTest, TrialBalanceByDateShowsPageOneBeforeItsPeriodIsRead)
 {
     // Slices' worth of entry rows over four years, a day's rows few enough
     // that the first slice's dates fill page 1.
-    const QString rows = QString::number(3 * kLedgerSliceRows);
-    ASSERT_TRUE(company->exec(QStringLiteral("insert into ENTRIES (DOCID, TRDATE, ACCOUNT, DSUM, CSUM, DOCTYPE) "
-                                             "with recursive n(i) as (select 0 union all select i + 1 from n where i + 1 < %1) "
-                                             "select 5000 + i / 2, date('2015-01-01', '+' || (i * 1460 / %1) || ' days'), "
-                                             "case i % 2 when 0 then '1200' else '2100' end, case i % 2 when 0 then 1.25 end, "
-                                             "case i % 2 when 1 then 1.25 end, 'I' from n")
-                                  .arg(rows)));
+    ASSERT_NO_FATAL_FAILURE(addEntryPairs(1460, QStringLiteral("'I'")));
 
     TBalanceReport panel;
     panel.accountEdit.SetData(QStringLiteral("1200"));
@@ -259,18 +278,8 @@ TEST_F(StatementPanelTest, TrialBalanceByDateShowsPageOneBeforeItsPeriodIsRead)
     const TrialBalance whole = ComputeTrialBalance(data);
     ASSERT_GT(whole.lines.size(), 300);
 
-    // A step is a poll when the position stays: the first poll comes after
-    // the first slice of rows.
-    int last = -1;
     bool held = false;
-    reportprogress::setTestHook([&](int position, int) {
-        if (!held && position == last) {
-            held = true;
-            EXPECT_TRUE(company->exec(QStringLiteral("alter table ENTRIES rename to ENTRIES_AWAY")));
-        }
-        last = position;
-        return false;
-    });
+    takeEntriesAwayAtTheFirstPoll(held);
     int windows = 0;
     bool wholeAtFirst = true;
     QString pageOne;
@@ -299,13 +308,7 @@ TEST_F(StatementPanelTest, TrialBalanceByDateShowsPageOneBeforeItsPeriodIsRead)
 // the first shows the database's error, and no report window.
 TEST_F(StatementPanelTest, WholeBooksReadInSlicesShowTheErrorOfALaterSlice)
 {
-    const QString rows = QString::number(3 * kLedgerSliceRows);
-    ASSERT_TRUE(company->exec(QStringLiteral("insert into ENTRIES (DOCID, TRDATE, ACCOUNT, DSUM, CSUM, DOCTYPE) "
-                                             "with recursive n(i) as (select 0 union all select i + 1 from n where i + 1 < %1) "
-                                             "select 5000 + i / 2, date('2015-01-01', '+' || (i * 365 / %1) || ' days'), "
-                                             "case i % 2 when 0 then '1200' else '2100' end, case i % 2 when 0 then 1.25 end, "
-                                             "case i % 2 when 1 then 1.25 end, case i % 4 when 0 then 'F' else 'I' end from n")
-                                  .arg(rows)));
+    ASSERT_NO_FATAL_FAILURE(addEntryPairs(365, QStringLiteral("case i % 4 when 0 then 'F' else 'I' end")));
     const std::vector<std::pair<const char *, std::function<void()>>> panels{
         {"Käibeandmik",
          [] {
@@ -331,18 +334,8 @@ TEST_F(StatementPanelTest, WholeBooksReadInSlicesShowTheErrorOfALaterSlice)
     for (const auto &[name, print] : panels) {
         SCOPED_TRACE(name);
         dialogs.clear();
-        // A step is a poll when the position stays: the first poll comes
-        // after the first slice of rows.
-        int last = -1;
         bool held = false;
-        reportprogress::setTestHook([&](int position, int) {
-            if (!held && position == last) {
-                held = true;
-                EXPECT_TRUE(company->exec(QStringLiteral("alter table ENTRIES rename to ENTRIES_AWAY")));
-            }
-            last = position;
-            return false;
-        });
+        takeEntriesAwayAtTheFirstPoll(held);
         int windows = 0;
         QTimer timer;
         timer.setInterval(1);
