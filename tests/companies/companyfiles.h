@@ -174,14 +174,16 @@ inline QByteArray companyBooks(const QString &name, int extra = 0)
     return readBytes(file);
 }
 
-// The first value of a statement run on a private connection to a company file.
-inline QVariant scalarOf(const QString &file, const QString &sql)
+// The first value of a statement run on a connection of its own to
+// database, opened with options.
+inline QVariant firstValueThrough(const QString &database, const QString &options, const QString &sql)
 {
-    const QString name = QStringLiteral("safety-") + QUuid::createUuid().toString();
+    const QString name = QStringLiteral("scalar-") + QUuid::createUuid().toString();
     QVariant v;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(file);
+        db.setDatabaseName(database);
+        db.setConnectOptions(options);
         if (db.open()) {
             QSqlQuery q(db);
             if (q.exec(sql) && q.next())
@@ -193,27 +195,17 @@ inline QVariant scalarOf(const QString &file, const QString &sql)
     return v;
 }
 
+// The first value of a statement run on a private connection to a company file.
+inline QVariant scalarOf(const QString &file, const QString &sql) { return firstValueThrough(file, QString(), sql); }
+
 // The first value of a statement run on file read by itself, as the
 // program's own checks read it (databaseAloneName): for books the program
 // holds open, which no other connection reads meanwhile. What a log beside
 // file holds is not read.
 inline QVariant scalarAlone(const QString &file, const QString &sql)
 {
-    const QString name = QStringLiteral("alone-") + QUuid::createUuid().toString();
-    QVariant v;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(QString::fromLatin1(databaseAloneName(file)));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"));
-        if (db.open()) {
-            QSqlQuery q(db);
-            if (q.exec(sql) && q.next())
-                v = q.value(0);
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return v;
+    return firstValueThrough(QString::fromLatin1(databaseAloneName(file)),
+                             QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"), sql);
 }
 
 // While it lives, a settle that meets another connection's write under way
