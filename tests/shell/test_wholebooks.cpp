@@ -959,6 +959,14 @@ protected:
             past,
             QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) "
                            "insert into DEPARTMENT (DEPARTMENTID, NAME) select 'H' || i, 'peidus ' || i from n")));
+        ASSERT_NO_FATAL_FAILURE(layOutBooksOf(past));
+    }
+
+    // The books of file past (removed) as company 1's, written over its
+    // file once it is open, as the template's and as company 1's in the
+    // archive.
+    void layOutBooksOf(const QString &past)
+    {
         const QByteArray books = readBytes(past);
         ASSERT_TRUE(QFile::remove(past));
         {
@@ -1365,21 +1373,7 @@ protected:
         const QString past = QStringLiteral("past.db");
         ASSERT_TRUE(writeBytes(past, m_present.at(0)));
         ASSERT_TRUE(execAll(past, rows));
-        const QByteArray books = readBytes(past);
-        ASSERT_TRUE(QFile::remove(past));
-        {
-            ScriptedDialogs quiet;
-            ASSERT_TRUE(OpenCompany(db(1), QStringLiteral("Alfa")));
-        }
-        {
-            QFile f(db(1));
-            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-            ASSERT_EQ(f.write(books), books.size());
-        }
-        QFile::remove(templ());
-        ASSERT_TRUE(writeBytes(templ(), books));
-        makeArchive(archive(),
-                    {{kCompanyListFile, m_list}, {db(1), books}, {db(2), m_archived.at(1)}, {db(3), m_archived.at(2)}});
+        ASSERT_NO_FATAL_FAILURE(layOutBooksOf(past));
     }
 };
 
