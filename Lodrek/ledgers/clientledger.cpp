@@ -174,9 +174,12 @@ struct ClientLedger::Reading {
     std::unique_ptr<IndexSlices> invoices; // of the rest
     std::unique_ptr<IndexSlices> payments;
     sql::Expr rest;         // the clients of the rest
+    sql::Expr restInvoices; // and their invoices (the open lines alone: those of an open group come with it)
     bool done = false;      // every line read
     QString type;           // of the mode's invoices
+    QVariantList payTypes;  // the types of its payment documents
     sql::Expr invoiceTerms; // the terms on an invoice besides the slice's
+    sql::Expr restTerms;    // of the rest's invoices
     sql::Expr paymentTerms; // on a payment row and its header
     sql::Expr openInvoice;  // for the open lines alone: the invoice a group settles (a join's terms)
     sql::Expr openGroup;    // and whether the group leaves it open
@@ -272,14 +275,26 @@ bool ClientLedger::Begin(const ClientLedgerInputs &in, ClientLedgerVariant varia
     clearRead();
     auto r = std::make_unique<Reading>();
     r->type = in.mode == u"B" ? QStringLiteral("B") : QStringLiteral("A");
+    r->payTypes = paymentTypes(in.mode);
     // The terms on columns no slice follows.
     r->invoiceTerms = sql::unindexed(sql::Expr(col::DOCHEADER, col::DOCTYPE)) == QVariant(r->type) && invoiceTerms(in, nullptr);
     r->paymentTerms = paymentTerms(in, nullptr, nullptr);
+    r->restTerms = r->invoiceTerms;
     // For the open lines alone, the invoices whose payments settle them
     // within the period and the payments of those are left out in SQL: the
     // listing would leave out their line, and a line read costs more than
     // a row the database passes over.
     if (variant != ClientLedgerVariant::All) {
+        // The rest is read by the payments: an open group brings its
+        // invoice's line, so that whether a group settles its invoice is
+        // asked once; the rest's invoices read for themselves are those no
+        // payment of the period names.
+        r->restTerms = r->restTerms
+            && !sql::exists(sql::Select({sql::Expr("r", col::ID)})
+                                .from(col::DOCROW, "r")
+                                .innerJoin(col::DOCHEADER, "h", sql::Expr("r", col::DOCID) == sql::Expr("h", col::ID))
+                                .where(sql::Expr("r", col::IDOCID) == sql::Expr(col::DOCHEADER, col::ID)
+                                       && paymentTerms(in, "h", "r")));
         r->invoiceTerms = r->invoiceTerms
             && !sql::coalesce(sql::subquery(
                                   sql::Select({settledGroup(nullptr, "h", "r")})
@@ -317,8 +332,14 @@ bool ClientLedger::ReadSlice()
     if (!r.slices->next(slice))
         return r.slices->error().isEmpty() ? complete() : fail(r.slices->error());
     ++r.clientSlices;
-    if (!readInvoices(slice) || !readPayments(slice, sql::in(sql::Expr(col::DOCROW, col::IDOCID), paymentsOf(slice)), slice)
-        || !booksUnchanged())
+    bool any = false;
+    if (!holdsDocuments(slice, any))
+        return false;
+    if (any
+        && (!readInvoices(slice, r.invoiceTerms)
+            || !readPayments(slice, sql::in(sql::Expr(col::DOCROW, col::IDOCID), paymentsOf(slice)), slice)))
+        return false;
+    if (!booksUnchanged())
         return false;
     if (r.slices->endsWithinValue())
         return true;
@@ -329,6 +350,8 @@ bool ClientLedger::ReadSlice()
     if (r.lines < kLedgerPartRows && r.clientSlices < kClientSlices)
         return complete(false);
     r.rest = r.slices->remaining();
+    if (!r.openInvoice.isEmpty())
+        r.restInvoices = r.slices->remaining("i");
     const qint64 size = std::max<qint64>(1, m_sliceRows / kScatteredRowsSlower);
     r.invoices = std::make_unique<IndexSlices>(m_company, col::DOCHEADER, col::DOCTYPE, size, IndexSlices::CutValues,
                                                IndexSlices::AnyValues, IndexSlices::Range{r.type, r.type});
@@ -344,7 +367,7 @@ bool ClientLedger::ReadRest()
     sql::Expr slice;
     if (!r.invoices->atEnd()) {
         if (r.invoices->next(slice))
-            return readInvoices(slice && r.rest) && booksUnchanged();
+            return readInvoices(slice && r.rest, r.restTerms) && booksUnchanged();
         if (!r.invoices->error().isEmpty())
             return fail(r.invoices->error());
     }
@@ -353,6 +376,23 @@ bool ClientLedger::ReadRest()
     if (!r.payments->error().isEmpty())
         return fail(r.payments->error());
     return complete();
+}
+
+bool ClientLedger::holdsDocuments(const sql::Expr &slice, bool &any)
+{
+    // One row tells; read to its end, so that no read stays open.
+    const Reading &r = *m_reading;
+    const sql::Expr type = sql::unindexed(sql::Expr(col::DOCHEADER, col::DOCTYPE));
+    const sql::Expr rows = sql::exists(sql::Select({sql::Expr(col::DOCROW, col::ID)})
+                                           .from(col::DOCROW)
+                                           .where(sql::Expr(col::DOCROW, col::DOCID) == sql::Expr(col::DOCHEADER, col::ID)));
+    any = false;
+    const bool read = m_parts.forEachRow(sql::Select({sql::Expr(col::DOCHEADER, col::ID)})
+                                             .from(col::DOCHEADER)
+                                             .where(slice && (type == QVariant(r.type) || (sql::in(type, r.payTypes) && rows)))
+                                             .limit(1),
+                                         [&] { any = true; });
+    return read || fail(m_parts.error());
 }
 
 sql::Select ClientLedger::paymentsOf(const sql::Expr &slice) const
@@ -365,7 +405,7 @@ sql::Select ClientLedger::paymentsOf(const sql::Expr &slice) const
         .where(slice && m_reading->paymentTerms);
 }
 
-bool ClientLedger::readInvoices(const sql::Expr &slice)
+bool ClientLedger::readInvoices(const sql::Expr &slice, const sql::Expr &terms)
 {
     Reading &r = *m_reading;
     sql::Query &company = m_parts;
@@ -376,7 +416,7 @@ bool ClientLedger::readInvoices(const sql::Expr &slice)
                                         sql::Expr(col::DOCHEADER, col::DUEDATE), sql::Expr(col::DOCHEADER, col::DOCNO),
                                         sql::Expr(col::DOCHEADER, col::TOTALSUM)})
                                .from(col::DOCHEADER)
-                               .where(slice && r.invoiceTerms),
+                               .where(slice && terms),
                            [&] {
                                const QVariant account = company.value(2);
                                const double total = ValueToDouble(company.value(6));
@@ -403,19 +443,40 @@ bool ClientLedger::readPayments(const sql::Expr &slice, const sql::Expr &invoice
     sql::Query &company = m_parts;
     const sql::Expr settled(col::DOCROW, col::IDOCID);
     const sql::Expr rowAccount(col::DOCROW, col::ACCOUNT);
-    sql::Select groups({settled, sql::Expr(col::DOCHEADER, col::CLIENTID), rowAccount,
-                        sql::max(sql::Expr(col::DOCHEADER, col::DOCDATE)), sql::Expr(col::DOCROW, col::IDOCNO),
-                        sql::sum(sql::cents(sql::Expr(col::DOCROW, col::SUM))), clients});
+    // The rest's open groups bring their invoice's line: its values, and
+    // whether its client is the rest's (NULL ones when no invoice is joined).
+    const bool rest = r.invoices != nullptr;
+    const bool withInvoice = rest && !r.restInvoices.isEmpty();
+    QList<sql::Expr> columns{settled,
+                             sql::Expr(col::DOCHEADER, col::CLIENTID),
+                             rowAccount,
+                             sql::max(sql::Expr(col::DOCHEADER, col::DOCDATE)),
+                             sql::Expr(col::DOCROW, col::IDOCNO),
+                             sql::sum(sql::cents(sql::Expr(col::DOCROW, col::SUM))),
+                             clients};
+    if (withInvoice)
+        columns << sql::Expr("i", col::ID) << sql::Expr("i", col::CLIENTID) << sql::Expr("i", col::ACCOUNT)
+                << sql::Expr("i", col::DOCDATE) << sql::Expr("i", col::DUEDATE) << sql::Expr("i", col::DOCNO)
+                << sql::Expr("i", col::TOTALSUM) << r.restInvoices;
+    sql::Select groups(columns);
     groups.from(col::DOCROW).innerJoin(col::DOCHEADER, sql::Expr(col::DOCROW, col::DOCID) == sql::Expr(col::DOCHEADER, col::ID));
     if (!r.openInvoice.isEmpty())
         groups.leftJoin(col::DOCHEADER, "i", r.openInvoice);
     groups.where((invoices.isEmpty() ? slice : invoices) && r.paymentTerms).groupBy({settled});
     if (!r.openGroup.isEmpty())
         groups.having(r.openGroup);
-    // The rest's invoices are all read before its payments: their lines
-    // join at once. The first clients' wait for their clients' invoices.
-    const bool rest = r.invoices != nullptr;
+    // The rest's invoices are all read before its payments, or with them:
+    // their lines join at once. The first clients' wait for their clients'
+    // invoices.
     const bool read = company.forEachRow(groups, [&] {
+        if (withInvoice && !company.value(7).isNull() && company.value(14).toLongLong() == 1) {
+            const QVariant account = company.value(9);
+            add(company.value(8), company.value(7), account,
+                {company.value(12).toString(), company.value(10).toString(), company.value(11).toString(), account.toString(),
+                 ValueToDouble(company.value(13)), 0},
+                true);
+            ++r.lines;
+        }
         if (company.value(6).toLongLong() != 1)
             return;
         const QVariant account = company.value(2);

@@ -147,9 +147,13 @@ private:
     bool ReadSlice();
     bool ReadRest();
     sql::Select paymentsOf(const sql::Expr &slice) const;
+    // Whether the slice holds an invoice of the mode or a payment document
+    // of it with rows: a slice without one has no line to read, and its two
+    // reads, dearer to make ready than to run, are spared.
+    bool holdsDocuments(const sql::Expr &slice, bool &any);
     // The slice's invoices; the lines of payments of the slice (of
     // `invoices` when given) whose latest payer is one of `clients`.
-    bool readInvoices(const sql::Expr &slice);
+    bool readInvoices(const sql::Expr &slice, const sql::Expr &terms);
     bool readPayments(const sql::Expr &slice, const sql::Expr &invoices, const sql::Expr &clients);
     // The clients read are whole; and every one when last.
     bool complete(bool last = true);

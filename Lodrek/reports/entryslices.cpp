@@ -393,9 +393,9 @@ sql::Expr IndexSlices::upperBound() const
     return m_range.highOpen ? column < term(m_range.high) : column <= term(m_range.high);
 }
 
-sql::Expr IndexSlices::remaining() const
+sql::Expr IndexSlices::remaining(const char *alias) const
 {
-    const sql::Expr column = sql::unindexed(this->column());
+    const sql::Expr column = sql::unindexed(alias ? sql::Expr(alias, m_column) : this->column());
     sql::Expr low;
     if (m_stage == Within) // its rows all still to come
         low = column >= term(m_value);

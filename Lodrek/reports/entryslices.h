@@ -149,8 +149,8 @@ public:
     bool endsWithinValue() const { return m_withinValue; }
     // The rows of the values not yet sliced, with the column unindexed, for
     // a read of them through another index; after a slice that does not end
-    // within a value.
-    sql::Expr remaining() const;
+    // within a value. With an alias, of the table's rows so named.
+    sql::Expr remaining(const char *alias = nullptr) const;
     // The rows of the slices after this.
     void setSize(qint64 size);
     // A column to group a slice's rows by: as it is when the slices follow

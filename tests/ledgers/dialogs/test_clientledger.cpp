@@ -443,6 +443,100 @@ TEST_F(ClientLedgerTest, EachVariantReadForItselfGivesTheTextOfTheWholeRead)
     EXPECT_EQ(ledger.error(), booksChangedText());
 }
 
+// The open lines of the clients after the first few are read by their
+// payments: a group left open brings its invoice's line, and the invoices
+// no payment names are read for themselves. Over books from elsewhere,
+// where the first clients' invoices are all settled and the rest's are paid
+// across the first clients and the rest, read in slices of any size and
+// handed out in parts of any size, the text of the open lines is that of
+// the whole read of every line, byte for byte.
+TEST_F(ClientLedgerTest, TheOpenLinesOfBooksFromElsewhereAreThoseOfTheWholeReadInAnySlices)
+{
+    auto settle = [this](const char *type, const QString &date, const QString &client, qint64 id, const QString &sum,
+                         const QString &account = QStringLiteral("1200")) {
+        payment(QString::fromLatin1(type), date, client, {{id, QStringLiteral("N"), sum, account}});
+    };
+    // The first clients: every invoice settled by its own client.
+    for (const char *client : {"A01", "A02", "A03"}) {
+        const qint64 paid = invoice("A", QStringLiteral("%1-1").arg(QLatin1String(client)), "2024-01-03", client, "100");
+        settle("F", "2024-01-04", client, paid, "100");
+        const qint64 bought = invoice("B", QStringLiteral("%1-2").arg(QLatin1String(client)), "2024-01-03", client, "40", {},
+                                      QStringLiteral("2100"));
+        settle("E", "2024-01-04", client, bought, "40", QStringLiteral("2100"));
+    }
+    // A first client's invoice paid in part by a later client, and a later
+    // client's paid in part by a first one.
+    const qint64 early = invoice("A", "A01-3", "2024-01-05", "A01", "80", "2024-01-15");
+    settle("H", "2024-01-06", "Z9", early, "30");
+    const qint64 late = invoice("A", "K1-1", "2024-01-05", "K1", "90", "2024-01-25");
+    settle("H", "2024-01-06", "A02", late, "20");
+    // Three decimals settled by the rule and left a cent short; a payment
+    // row naming no invoice; a credit note, settled and open; an invoice
+    // paid from both sides; a total that is no number; huge sums.
+    const qint64 threeDecimals = invoice("A", "K2-1", "2024-01-07", "K2", "10.006");
+    settle("F", "2024-01-08", "K2", threeDecimals, "5.003");
+    settle("F", "2024-01-09", "K2", threeDecimals, "5.0");
+    const qint64 short3 = invoice("A", "K2-2", "2024-01-07", "K2", "10.014", "2024-01-10");
+    settle("F", "2024-01-08", "K2", short3, "10.004");
+    payment("F", "2024-01-10", "K3", {{0, "K3-0", "12.5"}});
+    const qint64 credit = invoice("A", "K3-1", "2024-01-10", "K3", "-25");
+    settle("H", "2024-01-11", "K3", credit, "-25");
+    invoice("A", "K3-2", "2024-01-10", "K3", "-7.5", "2024-01-12");
+    const qint64 bothSides = invoice("A", "K4-1", "2024-01-11", "K4", "60", "2024-01-31", QStringLiteral("1200"));
+    settle("F", "2024-01-12", "K4", bothSides, "30");
+    settle("G", "2024-01-13", "K4", bothSides, "30");
+    const qint64 noNumber = invoice("A", "K5-1", "2024-01-12", "K5", "''");
+    settle("F", "2024-01-13", "K5", noNumber, "0");
+    const qint64 hugePaid = invoice("A", "K6-1", "2024-01-13", "K6", "1800000000000000.25");
+    settle("F", "2024-01-14", "K6", hugePaid, "1800000000000000.25");
+    const qint64 hugeOpen = invoice("A", "K6-2", "2024-01-13", "K6", "900000000000000.5", "2024-01-20");
+    settle("F", "2024-01-14", "K6", hugeOpen, "100000000000000");
+    invoice("A", "K7-1", "2024-01-14", "K7", "33.335", "2024-01-18");
+    invoice("B", "K7-2", "2024-01-14", "K7", "12.345", "2024-01-18", QStringLiteral("2100"));
+    settle("G", "2024-01-15", "K7", value(QStringLiteral("select max(ID) from DOCHEADER where DOCTYPE = 'B'")).toLongLong(),
+           "12.34", QStringLiteral("2100"));
+    const qint64 lastPaid = invoice("A", "Z9-1", "2024-01-15", "Z9", "15");
+    settle("F", "2024-01-16", "Z9", lastPaid, "15");
+
+    const ClientLedgerInputs anyDate{QStringLiteral("A"), {}, {}, {}, {}};
+    const ClientLedgerInputs purchases{QStringLiteral("B"), {}, {}, {}, {}};
+    for (ClientLedgerInputs in : {january(), anyDate, purchases}) {
+        in.names = lookupLedgerNames();
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(in.mode, SqlDateText(in.from)).toStdString());
+        // The whole read of every line, listed by each variant.
+        ClientLedger all(companyDb());
+        ASSERT_TRUE(all.Load(in, [] { return true; })) << all.error().toStdString();
+        for (const auto &[variant, due] : {std::pair{ClientLedgerVariant::Unpaid, QString()},
+                                           {ClientLedgerVariant::Due, QStringLiteral("2024-01-15")},
+                                           {ClientLedgerVariant::Due, QString()}}) {
+            ClientLedgerFigures figures;
+            all.Figures(variant, due, figures);
+            const QString body = ClientLedger::Body(figures, in.names);
+            ASSERT_FALSE(figures.sections.isEmpty());
+            for (const qint64 slice : {qint64(1), qint64(2), qint64(3), qint64(4), qint64(6), qint64(9), kLedgerSliceRows}) {
+                for (const qsizetype part : {qsizetype(1), qsizetype(3), kLedgerPartRows}) {
+                    SCOPED_TRACE(QStringLiteral("variant %1, due %2, slice %3, part %4")
+                                     .arg(int(variant))
+                                     .arg(due)
+                                     .arg(slice)
+                                     .arg(part)
+                                     .toStdString());
+                    ClientLedger streamed(companyDb(), slice);
+                    ASSERT_TRUE(streamed.Begin(in, variant)) << streamed.error().toStdString();
+                    streamed.List(variant, due);
+                    QString asRead;
+                    for (QList<ClientLedgerSection> sections; !streamed.atEnd();) {
+                        ASSERT_TRUE(streamed.Next(sections, part)) << streamed.error().toStdString();
+                        ClientLedger::AppendRows(sections, in.names, asRead);
+                    }
+                    asRead += streamed.BodyEnd();
+                    EXPECT_EQ(asRead, body);
+                }
+            }
+        }
+    }
+}
+
 TEST_F(ClientLedgerTest, TitlesVariantLinesAndTotals)
 {
     ClientLedgerInputs in = january(QStringLiteral("B"));
