@@ -167,7 +167,8 @@ struct ClientLedger::Listing {
 // client after those, as one pass over the mode's invoices by the type
 // index and over the payment rows by the index of the invoice they settle,
 // which reads the rows in the order they are kept, as a read by client
-// cannot.
+// cannot. For the open lines alone, an invoice that payments name comes in
+// that pass with their group, when the group leaves it open.
 struct ClientLedger::Reading {
     std::unique_ptr<IndexSlices> slices;   // by client
     qsizetype clientSlices = 0;            // read

@@ -535,6 +535,24 @@ TEST_F(ClientLedgerTest, TheOpenLinesOfBooksFromElsewhereAreThoseOfTheWholeReadI
             }
         }
     }
+
+    // Of one moment: a receipt saved while the rest is read fails the read.
+    for (const ClientLedgerVariant variant : {ClientLedgerVariant::Unpaid, ClientLedgerVariant::Due}) {
+        SCOPED_TRACE(int(variant));
+        ClientLedger streamed(companyDb(), 1);
+        ASSERT_TRUE(streamed.Begin(anyDate, variant));
+        streamed.List(variant, QStringLiteral("2024-01-15"));
+        QList<ClientLedgerSection> sections;
+        for (int part = 0; part < 12; ++part)
+            ASSERT_TRUE(streamed.Next(sections, 1)) << streamed.error().toStdString();
+        ASSERT_FALSE(streamed.atEnd());
+        payment("F", "2024-01-20", "K9", {{lastPaid, "Z9-1", "1"}});
+        bool failed = false;
+        while (!failed && !streamed.atEnd())
+            failed = !streamed.Next(sections, 1);
+        EXPECT_TRUE(failed);
+        EXPECT_EQ(streamed.error(), booksChangedText());
+    }
 }
 
 TEST_F(ClientLedgerTest, TitlesVariantLinesAndTotals)
