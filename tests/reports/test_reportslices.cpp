@@ -318,9 +318,24 @@ TEST_F(SlicedReportTest, ByDateFromAfterTheFirstEntriesTheLinesAsTheyComeAreThos
         return lineTexts(tb) << totalText(tb);
     };
 
-    for (const QDate &to : {kEnd, QDate(2015, 10, 31)}) {
-        SCOPED_TRACE(to.toString(Qt::ISODate).toStdString());
-        const TrialBalanceOptions o = tbOptions(kMid, to, TbSpecify::Date);
+    // Each period after the later rows of the one before are gone; the
+    // last after the rows of no date and those before the opening document:
+    // the rows before its start are then most of the books' days, read in
+    // one pass by ID.
+    const struct {
+        QDate from, to;
+        const char *before;
+    } periods[] = {
+        {kMid, kEnd, nullptr},
+        {kMid, QDate(2015, 10, 31), nullptr},
+        {QDate(2015, 8, 15), QDate(2015, 10, 31), "delete from ENTRIES where TRDATE = '' or TRDATE < '2015-01-01'"},
+    };
+    for (const auto &period : periods) {
+        SCOPED_TRACE(period.from.toString(Qt::ISODate).toStdString() + " " + period.to.toString(Qt::ISODate).toStdString());
+        if (period.before) {
+            ASSERT_TRUE(company.exec(QString::fromLatin1(period.before)));
+        }
+        const TrialBalanceOptions o = tbOptions(period.from, period.to, TbSpecify::Date);
         QStringList streamed[3];
         int at = 0;
         for (const qint64 slice : {qint64(1), qint64(3), qint64(1000)}) {
@@ -343,8 +358,10 @@ TEST_F(SlicedReportTest, ByDateFromAfterTheFirstEntriesTheLinesAsTheyComeAreThos
         EXPECT_EQ(streamed[2], streamed[0]);
 
         // The same period read at once, with no end: the later rows go for
-        // it (the later end first, whose rows are later than the other's).
-        ASSERT_TRUE(company.exec(QStringLiteral("delete from ENTRIES where TRDATE > '%1'").arg(to.toString(Qt::ISODate))));
+        // it; a row of no date (before the opening document, so in no
+        // figure) keeps its rows before the start read through the date index.
+        ASSERT_TRUE(company.exec(QStringLiteral("delete from ENTRIES where TRDATE > '%1'").arg(period.to.toString(Qt::ISODate))));
+        ASSERT_TRUE(company.exec(QStringLiteral("insert into ENTRIES (TRDATE, ACCOUNT, DSUM) values ('', '1000', 1)")));
         TrialBalanceOptions once = o;
         once.to = QDate();
         TrialBalanceData data;
