@@ -43,7 +43,8 @@ void EntrySliceReader::open(const Rows &rows)
     m_byDates = rows.codes.empty();
     m_byId = false;
     m_failed = false;
-    m_choose = m_byDates && rows.anyOrder;
+    m_choose = m_byDates && (rows.anyOrder || rows.scanWhenMost);
+    m_scanWhenMost = rows.scanWhenMost;
     m_dates = rows.dates;
     if (m_byDates) {
         m_slices = std::make_unique<IndexSlices>(m_db, col::TRDATE, m_slicing.sliceRows, IndexSlices::CutValues,
@@ -57,6 +58,27 @@ void EntrySliceReader::open(const Rows &rows)
     m_slices = IndexSlices::ofValue(m_db, narrowest.first, std::max<qint64>(1, m_slicing.sliceRows / kScatteredRowsSlower),
                                     narrowest.second);
 }
+
+namespace {
+
+// Whether the dates from low to high take in at least half the days from the
+// books' earliest to their latest date: as a guess of their share of the
+// rows, beyond which a row found through the date index costs more than the
+// rows passed over when every row is read. No when a date does not read.
+bool mostOfTheDays(const SliceRange &dates, const QVariant &earliest, const QVariant &latest)
+{
+    const auto day = [](const QVariant &text) {
+        return text.typeId() == QMetaType::QString ? QDate::fromString(text.toString(), Qt::ISODate) : QDate();
+    };
+    const QDate first = day(earliest), last = day(latest);
+    const QDate low = dates.low.isNull() ? first : day(dates.low);
+    const QDate high = dates.high.isNull() ? last : day(dates.high);
+    if (!first.isValid() || !last.isValid() || !low.isValid() || !high.isValid())
+        return false;
+    return 2 * std::max(first, low).daysTo(std::min(last, high)) >= first.daysTo(last);
+}
+
+} // namespace
 
 bool EntrySliceReader::chooseOrder(const SliceRange &dates, QString *error)
 {
@@ -80,7 +102,7 @@ bool EntrySliceReader::chooseOrder(const SliceRange &dates, QString *error)
         || (dates.lowOpen ? compareAsDatabase(dates.low, earliest) < 0 : compareAsDatabase(dates.low, earliest) <= 0);
     const bool toLast = dates.high.isNull() || latest.isNull()
         || (dates.highOpen ? compareAsDatabase(latest, dates.high) < 0 : compareAsDatabase(latest, dates.high) <= 0);
-    if (!fromFirst || !toLast)
+    if ((!fromFirst || !toLast) && !(m_scanWhenMost && mostOfTheDays(dates, earliest, latest)))
         return true; // a part of the books: their dates through the index
     m_byId = true;
     m_rest = m_rest && dates.terms(sql::unindexed(sql::Expr(col::TRDATE)));

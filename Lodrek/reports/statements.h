@@ -70,6 +70,11 @@ public:
         // in every dated row of the books, they are read in the order they
         // are kept (by ID), no row looked up through an index.
         bool anyOrder = false;
+        // Rows in any order whose dates take in most of the books' days (so
+        // most of their rows) are read by ID as well, the dates' terms on
+        // each row: one pass over the rows as they are kept costs less than
+        // each found through the date index.
+        bool scanWhenMost = false;
     };
 
     EntrySliceReader(const QSqlDatabase &db, const EntrySlicing &slicing);
@@ -107,6 +112,7 @@ private:
     // and the IDs still to read.
     SliceRange m_dates;
     bool m_choose = false;
+    bool m_scanWhenMost = false;
     bool m_byId = false;
     bool m_idsLeft = false;
     bool m_failed = false;

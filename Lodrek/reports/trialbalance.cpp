@@ -160,6 +160,10 @@ QString TbAccountCell(const TbAccount &account)
 // before the start and those of the period in one pass).
 struct TrialBalanceReading::Part {
     enum Kind { Opening, Turnover, Both };
+    // Whose sums it adds: every account's, or only those of the first
+    // account's branch (the accounts whose codes begin with its code), or
+    // only the others'.
+    enum Accounts { All, Branch, NotBranch };
     EntrySliceReader::Rows rows;
     const SqlId *key = nullptr;
     Kind kind = Turnover;
@@ -167,6 +171,7 @@ struct TrialBalanceReading::Part {
     // Both: 0 for a row of the opening, 1 for one of the period, NULL for
     // neither; the sums are the opening's, then the period's.
     sql::Expr side;
+    Accounts accounts = All;
     qsizetype sums() const { return side.isEmpty() ? amounts.size() : 2 * amounts.size(); }
     // Each sum as the database groups it.
     QList<sql::Expr> groupedSums() const
@@ -277,8 +282,35 @@ ReportOutcome TrialBalanceReading::begin(QString *error)
             {entryRows(openingFrom, true, end, false, {}), tKey, Part::Both, plainSums,
              sql::caseWhen(before, sql::Expr::value(0), sql::caseWhen(inPeriod, sql::Expr::value(1), sql::Expr::null()))});
     } else {
-        m_parts.push_back({entryRows(openingFrom, true, from, true, {}), oKey, Part::Opening, plainSums, {}});
-        m_parts.push_back({entryRows(from, false, end, false, turnover), tKey, Part::Turnover, plainSums, {}});
+        // The rows before the start are summed by account alone, in any order.
+        EntrySliceReader::Rows earlier = entryRows(openingFrom, true, from, true, {});
+        earlier.anyOrder = true;
+        earlier.scanWhenMost = true;
+        const EntrySliceReader::Rows period = entryRows(from, false, end, false, turnover);
+        const QString first = m_data.accounts.isEmpty() ? QString() : m_data.accounts.constFirst().code;
+        if (m_leading && rows.codes.empty() && !first.isEmpty() && isPlainKey(first) && first.back() != QChar(0x7f)) {
+            // The first account's lines need only its branch's opening: that
+            // first, the period's lines leading, the other accounts' opening
+            // after them. Of a plain code, the texts that begin with it are
+            // those from it up to it with its last letter the next (a
+            // comparison, cheaper on each row than cutting its code); a code
+            // that is a number or a blob is asked of its text as read.
+            const sql::Expr code = sql::unindexed(sql::Expr(col::ACCOUNT));
+            QString next = first;
+            next.back() = QChar(next.back().unicode() + 1);
+            const sql::Expr beginsWith = code >= QVariant(first) && code < QVariant(next);
+            EntrySliceReader::Rows branch = earlier, others = earlier;
+            branch.rest = branch.rest
+                && (beginsWith || code < sql::Expr::emptyText() || code >= sql::Expr::fromParts(QStringLiteral("x''"), {}));
+            others.rest = others.rest && !beginsWith;
+            m_branch = first;
+            m_parts.push_back({branch, oKey, Part::Opening, plainSums, {}, Part::Branch});
+            m_parts.push_back({period, tKey, Part::Turnover, plainSums, {}});
+            m_parts.push_back({others, oKey, Part::Opening, plainSums, {}, Part::NotBranch});
+        } else {
+            m_parts.push_back({earlier, oKey, Part::Opening, plainSums, {}});
+            m_parts.push_back({period, tKey, Part::Turnover, plainSums, {}});
+        }
     }
     return ReportOutcome::Done;
 }
@@ -317,6 +349,8 @@ bool TrialBalanceReading::addSums(const Part &part, const QString &account, cons
             break;
         }
     };
+    if (part.accounts != Part::All && account.startsWith(m_branch) != (part.accounts == Part::Branch))
+        return true;
     add(m_sums[account][keyText(key)]);
     if (!m_leading || !account.startsWith(m_data.accounts.constFirst().code))
         return true;

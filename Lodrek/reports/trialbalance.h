@@ -242,6 +242,9 @@ private:
     // balance; whether they still come so (the rows by the date index, dates
     // in one order with the lines').
     bool m_leading = false;
+    // The first account's code, when the opening of its branch is read
+    // apart from the other accounts'.
+    QString m_branch;
     std::map<QString, TbSums> m_leadSums;
     QString m_leadTo;
     bool m_leadFirst = true;

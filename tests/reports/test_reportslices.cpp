@@ -103,6 +103,12 @@ const Case kCases[] = {
      "select count(*) from ENTRIES where TRDATE > '2014-12-31'"},
     {"trial balance by date", trialBalance(tbOptions(kMid, kEnd, TbSpecify::Date)),
      "select count(*) from ENTRIES where TRDATE > '2014-12-31'"},
+    {"trial balance by date, the end before the last entries",
+     trialBalance(tbOptions(kMid, QDate(2015, 10, 31), TbSpecify::Date)),
+     "select count(*) from ENTRIES where TRDATE > '2014-12-31' and TRDATE <= '2015-10-31'"},
+    {"trial balance by date, no start, the end before the last entries",
+     trialBalance(tbOptions({}, QDate(2015, 10, 31), TbSpecify::Date)),
+     "select count(*) from ENTRIES where TRDATE <= '2015-10-31'"},
     {"trial balance of a client by client", trialBalance(tbOptions(kMid, kEnd, TbSpecify::Client, "K1")),
      "select count(*) from ENTRIES where CLIENTID = 'K1'"},
     {"trial balance without closings, an account prefix", trialBalance(tbOptions(kMid, {}, TbSpecify::None, {}, true, "1")),
@@ -278,6 +284,94 @@ TEST_F(HalfCentSlicesTest, TheFiguresAreThoseOfTheSumOfTheRows)
     const QStringList income = incomeStatement(kMid, kEnd, "OS1")({{}, 2}, outcome, error);
     ASSERT_EQ(outcome, ReportOutcome::Done) << error.toStdString();
     EXPECT_TRUE(income.contains("D 2 35.01 0.00")) << income.join(u'\n').toStdString();
+}
+
+// Itemised by date over a period that starts after the first entries, the
+// first account's lines come as the period is read and its branch's opening
+// is read apart from the other accounts': over books other tools wrote (codes
+// stored as numbers, blobs, empty texts and decomposed letters, amounts of
+// three decimals and huge ones, '' for a NULL amount or date), whatever the
+// slices, the report is that of the period read with every account's opening
+// at once (the books' later rows taken away, no end given).
+TEST_F(SlicedReportTest, ByDateFromAfterTheFirstEntriesTheLinesAsTheyComeAreThoseOfTheWholeRead)
+{
+    const QStringList accounts{"'1000'", "1200",        "x'31303530'", "'1' || char(0x41, 0x308)", "''",    "'1'", "'2000'",
+                               "2000",   "x'32303030'", "'3000'",      "'2' || char(0x41, 0x308)", "'4000'"};
+    const QStringList dates{"'2014-03-01'", "''",           "NULL",         "'2015-01-15'", "'2015-06-30'",     "'2015-07-01'",
+                            "'2015-08-15'", "'2015-10-31'", "'2015-11-01'", "'2015-12-31'", "x'323031352d3038'"};
+    const QStringList amounts{"0.005", "12.345", "''", "NULL", "1.8e15", "-3.333", "'7.25'", "100"};
+    QStringList inserts{QStringLiteral("begin")};
+    int n = 0;
+    for (const QString &date : dates)
+        for (const QString &account : accounts) {
+            ++n;
+            inserts << QStringLiteral("insert into ENTRIES (DOCID, TRDATE, ACCOUNT, DSUM, CSUM, DOCTYPE) "
+                                      "values (%1, %2, %3, %4, %5, 'I')")
+                           .arg(100 + n)
+                           .arg(date, account, amounts[n % amounts.size()], amounts[(n * 3 + 1) % amounts.size()]);
+        }
+    inserts << QStringLiteral("commit");
+    ASSERT_TRUE(company.execAll(inserts));
+    const auto texts = [](const QList<TbLine> &lines, const TrialBalance &totals) {
+        TrialBalance tb = totals;
+        tb.lines = lines;
+        return lineTexts(tb) << totalText(tb);
+    };
+
+    // Each period after the later rows of the one before are gone; the
+    // last after the rows of no date and those before the opening document:
+    // the rows before its start are then most of the books' days, read in
+    // one pass by ID.
+    const struct {
+        QDate from, to;
+        const char *before;
+    } periods[] = {
+        {kMid, kEnd, nullptr},
+        {kMid, QDate(2015, 10, 31), nullptr},
+        {QDate(2015, 8, 15), QDate(2015, 10, 31), "delete from ENTRIES where TRDATE = '' or TRDATE < '2015-01-01'"},
+    };
+    for (const auto &period : periods) {
+        SCOPED_TRACE(period.from.toString(Qt::ISODate).toStdString() + " " + period.to.toString(Qt::ISODate).toStdString());
+        if (period.before) {
+            ASSERT_TRUE(company.exec(QString::fromLatin1(period.before)));
+        }
+        const TrialBalanceOptions o = tbOptions(period.from, period.to, TbSpecify::Date);
+        QStringList streamed[3];
+        int at = 0;
+        for (const qint64 slice : {qint64(1), qint64(3), qint64(1000)}) {
+            TrialBalanceReading reading(companyDb(), o, {{}, slice});
+            QString error;
+            ASSERT_EQ(reading.begin(&error), ReportOutcome::Done) << error.toStdString();
+            QList<TbLine> lines;
+            qsizetype whileRead = 0;
+            for (int steps = 0; !reading.atEnd() && steps < 100000; ++steps) {
+                QList<TbLine> piece;
+                ASSERT_EQ(reading.next(piece, 4, 50, &error), ReportOutcome::Done) << error.toStdString();
+                whileRead += reading.isRead() ? 0 : piece.size();
+                lines += piece;
+            }
+            ASSERT_TRUE(reading.atEnd());
+            EXPECT_GT(whileRead, 0) << "slices of " << slice << ": no line came while the period was read";
+            streamed[at++] = texts(lines, reading.totals());
+        }
+        EXPECT_EQ(streamed[1], streamed[0]);
+        EXPECT_EQ(streamed[2], streamed[0]);
+
+        // The same period read at once, with no end: the later rows go for
+        // it; a row of no date (before the opening document, so in no
+        // figure) keeps its rows before the start read through the date index.
+        ASSERT_TRUE(company.exec(QStringLiteral("delete from ENTRIES where TRDATE > '%1'").arg(period.to.toString(Qt::ISODate))));
+        ASSERT_TRUE(company.exec(QStringLiteral("insert into ENTRIES (TRDATE, ACCOUNT, DSUM) values ('', '1000', 1)")));
+        TrialBalanceOptions once = o;
+        once.to = QDate();
+        TrialBalanceData data;
+        QString error;
+        ASSERT_EQ(LoadTrialBalance(companyDb(), once, [] { return true; }, data, &error, {{}, std::numeric_limits<int>::max()}),
+                  ReportOutcome::Done)
+            << error.toStdString();
+        const TrialBalance whole = ComputeTrialBalance(data);
+        EXPECT_EQ(streamed[0], texts(whole.lines, whole));
+    }
 }
 
 namespace {
