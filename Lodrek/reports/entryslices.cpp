@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <string>
 #include <sqlite3.h>
 #include <vector>
 
@@ -60,25 +61,75 @@ bool ReadSums(const QSqlDatabase &db, const sql::Statement &statement, const std
 
 namespace {
 
-// An account's sums in a slice.
+// An account's sums in a slice, with the kind and bytes of its code as the
+// row gave them.
 struct AccountGroup {
     QString account;
     MoneySum sums[kMostAccountAmounts];
+    std::string key;
+    size_t hash = 0;
 };
 
-// A slice's accounts while it is read, by the kind and bytes of the code,
-// and the key of the row at hand, built in place of the last row's: a row of
-// an account already met costs no allocation.
+// A slice's accounts while it is read, found by the kind and bytes of the
+// code in a table of their places (open addressing, -1 free, never more
+// than half full): a row of an account already met costs a hash of its few
+// bytes and one comparison, no allocation.
 struct AccountGroups {
-    QHash<QByteArray, qsizetype> index;
     std::vector<AccountGroup> groups;
-    QByteArray key;
+    std::vector<qint32> places = std::vector<qint32>(64, -1);
     int amounts = 0;
+
+    static size_t hashOf(int type, const char *code, size_t size)
+    {
+        size_t h = 14695981039346656037ULL ^ size_t(type);
+        for (size_t i = 0; i < size; ++i)
+            h = (h ^ static_cast<unsigned char>(code[i])) * 1099511628211ULL;
+        return h ^ (h >> 29);
+    }
+    AccountGroup &find(int type, const char *code, size_t size, sqlite3_value *account)
+    {
+        const size_t hash = hashOf(type, code, size);
+        size_t mask = places.size() - 1;
+        for (size_t at = hash & mask;; at = (at + 1) & mask) {
+            const qint32 place = places[at];
+            if (place < 0)
+                break;
+            AccountGroup &g = groups[size_t(place)];
+            if (g.hash == hash && g.key.size() == size + 1 && g.key[0] == char(type)
+                && std::memcmp(g.key.data() + 1, code, size) == 0)
+                return g;
+        }
+        AccountGroup &g = groups.emplace_back();
+        g.key.reserve(size + 1);
+        g.key.push_back(char(type));
+        g.key.append(code, size);
+        g.hash = hash;
+        // Last: the code's text in UTF-16 frees the bytes of its UTF-8.
+        g.account = codeAsRead(account);
+        if (2 * groups.size() > places.size()) {
+            places.assign(2 * places.size(), -1);
+            mask = places.size() - 1;
+            for (size_t i = 0; i < groups.size(); ++i)
+                place(groups[i].hash, mask, qint32(i));
+        } else
+            place(hash, mask, qint32(groups.size() - 1));
+        return g;
+    }
+
+private:
+    void place(size_t hash, size_t mask, qint32 index)
+    {
+        size_t at = hash & mask;
+        while (places[at] >= 0)
+            at = (at + 1) & mask;
+        places[at] = index;
+    }
+    static QString codeAsRead(sqlite3_value *value);
 };
 
 // The text a read hands over for a code: a text as the driver reads it
 // (SQLite's UTF-16 of it), bytes as UTF-8, a number as its QVariant writes it.
-QString codeAsRead(sqlite3_value *value)
+QString AccountGroups::codeAsRead(sqlite3_value *value)
 {
     switch (sqlite3_value_type(value)) {
     case SQLITE_TEXT: {
@@ -115,15 +166,7 @@ AccountGroup *accountOf(sqlite3_context *context, sqlite3_value *account, int am
         *groups = new AccountGroups;
         (*groups)->amounts = amounts;
     }
-    AccountGroups &all = **groups;
-    all.key.resize(1 + size);
-    all.key[0] = char(type);
-    std::memcpy(all.key.data() + 1, code, size_t(size));
-    if (const auto known = all.index.constFind(all.key); known != all.index.cend())
-        return &all.groups[size_t(*known)];
-    all.index.insert(all.key, qsizetype(all.groups.size()));
-    all.groups.push_back({codeAsRead(account), {}});
-    return &all.groups.back();
+    return &(*groups)->find(type, static_cast<const char *>(code), size_t(size), account);
 }
 
 // Adds the amounts to sums, each as sql::moneySum takes it.
