@@ -61,68 +61,71 @@ bool ReadSums(const QSqlDatabase &db, const sql::Statement &statement, const std
 
 namespace {
 
-// An account's sums in a slice, with the kind and bytes of its code as the
-// row gave them.
+// An account's sums in a slice, after the kind and bytes of its code as the
+// row gave them, which a row of it compares first.
 struct AccountGroup {
-    QString account;
-    MoneySum sums[kMostAccountAmounts];
     std::string key;
-    size_t hash = 0;
+    MoneySum sums[kMostAccountAmounts];
+    QString account;
 };
 
 // A slice's accounts while it is read, found by the kind and bytes of the
-// code in a table of their places (open addressing, -1 free, never more
-// than half full): a row of an account already met costs a hash of its few
-// bytes and one comparison, no allocation.
+// code in a table of their places and hashes (open addressing, never more
+// than a quarter full): a row of an account already met costs a hash of its
+// few bytes and one comparison, no allocation, and looks at no other
+// account's memory.
 struct AccountGroups {
+    struct Place {
+        quint32 hash = 0;
+        qint32 group = -1; // -1: free
+    };
     std::vector<AccountGroup> groups;
-    std::vector<qint32> places = std::vector<qint32>(64, -1);
+    std::vector<Place> places = std::vector<Place>(256);
     int amounts = 0;
 
-    static size_t hashOf(int type, const char *code, size_t size)
+    static quint32 hashOf(int type, const char *code, size_t size)
     {
-        size_t h = 14695981039346656037ULL ^ size_t(type);
+        quint64 h = 14695981039346656037ULL ^ quint64(type);
         for (size_t i = 0; i < size; ++i)
             h = (h ^ static_cast<unsigned char>(code[i])) * 1099511628211ULL;
-        return h ^ (h >> 29);
+        return quint32(h ^ (h >> 32));
     }
     AccountGroup &find(int type, const char *code, size_t size, sqlite3_value *account)
     {
-        const size_t hash = hashOf(type, code, size);
-        size_t mask = places.size() - 1;
-        for (size_t at = hash & mask;; at = (at + 1) & mask) {
-            const qint32 place = places[at];
-            if (place < 0)
-                break;
-            AccountGroup &g = groups[size_t(place)];
-            if (g.hash == hash && g.key.size() == size + 1 && g.key[0] == char(type)
-                && std::memcmp(g.key.data() + 1, code, size) == 0)
+        const quint32 hash = hashOf(type, code, size);
+        const size_t mask = places.size() - 1;
+        for (size_t at = hash & mask; places[at].group >= 0; at = (at + 1) & mask) {
+            if (places[at].hash != hash)
+                continue;
+            AccountGroup &g = groups[size_t(places[at].group)];
+            if (g.key.size() == size + 1 && g.key[0] == char(type) && std::memcmp(g.key.data() + 1, code, size) == 0)
                 return g;
         }
         AccountGroup &g = groups.emplace_back();
         g.key.reserve(size + 1);
         g.key.push_back(char(type));
         g.key.append(code, size);
-        g.hash = hash;
         // Last: the code's text in UTF-16 frees the bytes of its UTF-8.
         g.account = codeAsRead(account);
-        if (2 * groups.size() > places.size()) {
-            places.assign(2 * places.size(), -1);
-            mask = places.size() - 1;
-            for (size_t i = 0; i < groups.size(); ++i)
-                place(groups[i].hash, mask, qint32(i));
-        } else
-            place(hash, mask, qint32(groups.size() - 1));
+        if (4 * groups.size() > places.size()) {
+            std::vector<Place> old(2 * places.size());
+            old.swap(places);
+            for (const Place &p : old)
+                if (p.group >= 0)
+                    place(p);
+        }
+        place({hash, qint32(groups.size() - 1)});
         return g;
     }
 
 private:
-    void place(size_t hash, size_t mask, qint32 index)
+    void place(const Place &p)
     {
-        size_t at = hash & mask;
-        while (places[at] >= 0)
+        const size_t mask = places.size() - 1;
+        size_t at = p.hash & mask;
+        while (places[at].group >= 0)
             at = (at + 1) & mask;
-        places[at] = index;
+        places[at] = p;
     }
     static QString codeAsRead(sqlite3_value *value);
 };
