@@ -85,6 +85,13 @@ struct AccountGroups {
 
     static quint32 hashOf(int type, const char *code, size_t size)
     {
+        if (size <= sizeof(quint64)) {
+            // An account's code of a few bytes at once.
+            quint64 word = 0;
+            std::memcpy(&word, code, size);
+            const quint64 h = (word ^ (quint64(type) << 56 | size)) * 0x9E3779B97F4A7C15ULL;
+            return quint32(h >> 32);
+        }
         quint64 h = 14695981039346656037ULL ^ quint64(type);
         for (size_t i = 0; i < size; ++i)
             h = (h ^ static_cast<unsigned char>(code[i])) * 1099511628211ULL;

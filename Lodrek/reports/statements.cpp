@@ -537,6 +537,8 @@ ReportOutcome ComputeCashFlow(const QSqlDatabase &db, const StatementPeriod &per
             const MoneySum &a = !s.debit.isEmpty() ? s.debit : s.credit;
             sums.add(it.key(), StatementSums{sign ? -a : a, {}, {}});
         }
+    if (!step())
+        return ReportOutcome::Canceled;
     if (const ReportOutcome o = reader.end(error); o != ReportOutcome::Done)
         return o;
     if (!step())
