@@ -15,7 +15,10 @@
 //   the last year's trial balance itemised by date;
 // then the peak memory, and after "--- Käibeandmik ---" one line per printed
 // line of the trial balance of --from/--to (default: all books) and the
-// "Kokku" line: account;opening D;opening C;turnover D;turnover C;closing D;closing C.
+// "Kokku" line: account;opening D;opening C;turnover D;turnover C;closing D;closing C;
+// then, after "--- Bilanss ---", "--- Kasumiaruanne ---" and "--- Rahavood ---",
+// each statement of the same period line by line (kind;row;amount;start) and
+// its "Kasum" line.
 
 #include "panelbench.h"
 #include "tenyearbooks.h"
@@ -26,6 +29,7 @@
 #include "data/values.h"
 #include "reports/dialogs/reportpanel.h"
 #include "reports/dialogs/statementpanels.h"
+#include "reports/statements.h"
 #include "reports/trialbalance.h"
 #include "shell/companydata.h"
 #include "ui/reportdlg.h"
@@ -167,6 +171,25 @@ int main(int argc, char **argv)
     std::printf("Kokku;%s;%s;%s;%s;%s;%s\n", qPrintable(amount(tb.openD)), qPrintable(amount(tb.openC)),
                 qPrintable(amount(tb.turnD)), qPrintable(amount(tb.turnC)), qPrintable(amount(tb.closeD)),
                 qPrintable(amount(tb.closeC)));
+    // The statements of the same period, line by line, and the profit.
+    const StatementPeriod period{args.from, args.to};
+    auto printStatement = [](const char *name, ReportOutcome outcome, const StatementResult &r) {
+        std::printf("--- %s ---\n", name);
+        if (outcome != ReportOutcome::Done)
+            std::printf("not read\n");
+        for (const StatementLine &l : r.lines)
+            std::printf("%d;%s;%s;%s\n", int(l.kind), qPrintable(l.rowNo), qPrintable(amount(l.amount)),
+                        qPrintable(amount(l.start)));
+        std::printf("Kasum;%s\n", qPrintable(amount(r.profit)));
+    };
+    const ReportStep go = [] { return true; };
+    StatementResult statement;
+    ReportOutcome outcome = ComputeBalanceSheet(companyDb(), period, go, statement, nullptr);
+    printStatement("Bilanss", outcome, statement);
+    outcome = ComputeIncomeStatement(companyDb(), period, QString(), QString(), go, statement, nullptr);
+    printStatement("Kasumiaruanne", outcome, statement);
+    outcome = ComputeCashFlow(companyDb(), period, go, statement, nullptr);
+    printStatement("Rahavood", outcome, statement);
     closeCompanyDb();
     return 0;
 }

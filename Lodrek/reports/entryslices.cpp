@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <string>
 #include <sqlite3.h>
 #include <vector>
 
@@ -60,25 +61,85 @@ bool ReadSums(const QSqlDatabase &db, const sql::Statement &statement, const std
 
 namespace {
 
-// An account's sums in a slice.
+// An account's sums in a slice, after the kind and bytes of its code as the
+// row gave them, which a row of it compares first.
 struct AccountGroup {
-    QString account;
+    std::string key;
     MoneySum sums[kMostAccountAmounts];
+    QString account;
 };
 
-// A slice's accounts while it is read, by the kind and bytes of the code,
-// and the key of the row at hand, built in place of the last row's: a row of
-// an account already met costs no allocation.
+// A slice's accounts while it is read, found by the kind and bytes of the
+// code in a table of their places and hashes (open addressing, never more
+// than a quarter full): a row of an account already met costs a hash of its
+// few bytes and one comparison, no allocation, and looks at no other
+// account's memory.
 struct AccountGroups {
-    QHash<QByteArray, qsizetype> index;
+    struct Place {
+        quint32 hash = 0;
+        qint32 group = -1; // -1: free
+    };
     std::vector<AccountGroup> groups;
-    QByteArray key;
+    std::vector<Place> places = std::vector<Place>(256);
     int amounts = 0;
+
+    static quint32 hashOf(int type, const char *code, size_t size)
+    {
+        if (size <= sizeof(quint64)) {
+            // An account's code of a few bytes at once.
+            quint64 word = 0;
+            std::memcpy(&word, code, size);
+            const quint64 h = (word ^ (quint64(type) << 56 | size)) * 0x9E3779B97F4A7C15ULL;
+            return quint32(h >> 32);
+        }
+        quint64 h = 14695981039346656037ULL ^ quint64(type);
+        for (size_t i = 0; i < size; ++i)
+            h = (h ^ static_cast<unsigned char>(code[i])) * 1099511628211ULL;
+        return quint32(h ^ (h >> 32));
+    }
+    AccountGroup &find(int type, const char *code, size_t size, sqlite3_value *account)
+    {
+        const quint32 hash = hashOf(type, code, size);
+        const size_t mask = places.size() - 1;
+        for (size_t at = hash & mask; places[at].group >= 0; at = (at + 1) & mask) {
+            if (places[at].hash != hash)
+                continue;
+            AccountGroup &g = groups[size_t(places[at].group)];
+            if (g.key.size() == size + 1 && g.key[0] == char(type) && std::memcmp(g.key.data() + 1, code, size) == 0)
+                return g;
+        }
+        AccountGroup &g = groups.emplace_back();
+        g.key.reserve(size + 1);
+        g.key.push_back(char(type));
+        g.key.append(code, size);
+        // Last: the code's text in UTF-16 frees the bytes of its UTF-8.
+        g.account = codeAsRead(account);
+        if (4 * groups.size() > places.size()) {
+            std::vector<Place> old(2 * places.size());
+            old.swap(places);
+            for (const Place &p : old)
+                if (p.group >= 0)
+                    place(p);
+        }
+        place({hash, qint32(groups.size() - 1)});
+        return g;
+    }
+
+private:
+    void place(const Place &p)
+    {
+        const size_t mask = places.size() - 1;
+        size_t at = p.hash & mask;
+        while (places[at].group >= 0)
+            at = (at + 1) & mask;
+        places[at] = p;
+    }
+    static QString codeAsRead(sqlite3_value *value);
 };
 
 // The text a read hands over for a code: a text as the driver reads it
 // (SQLite's UTF-16 of it), bytes as UTF-8, a number as its QVariant writes it.
-QString codeAsRead(sqlite3_value *value)
+QString AccountGroups::codeAsRead(sqlite3_value *value)
 {
     switch (sqlite3_value_type(value)) {
     case SQLITE_TEXT: {
@@ -115,15 +176,7 @@ AccountGroup *accountOf(sqlite3_context *context, sqlite3_value *account, int am
         *groups = new AccountGroups;
         (*groups)->amounts = amounts;
     }
-    AccountGroups &all = **groups;
-    all.key.resize(1 + size);
-    all.key[0] = char(type);
-    std::memcpy(all.key.data() + 1, code, size_t(size));
-    if (const auto known = all.index.constFind(all.key); known != all.index.cend())
-        return &all.groups[size_t(*known)];
-    all.index.insert(all.key, qsizetype(all.groups.size()));
-    all.groups.push_back({codeAsRead(account), {}});
-    return &all.groups.back();
+    return &(*groups)->find(type, static_cast<const char *>(code), size_t(size), account);
 }
 
 // Adds the amounts to sums, each as sql::moneySum takes it.

@@ -27,6 +27,17 @@ bool ReadRows(const QSqlDatabase &db, const sql::Statement &statement, const std
     return false;
 }
 
+sql::Expr PeriodSide(const QVariant &from, const sql::Expr &more)
+{
+    const sql::Expr date(col::TRDATE);
+    // A comparison is itself 0 or 1, and NULL for an undated row: one
+    // comparison of a row's date where nothing more is asked.
+    if (more.isEmpty())
+        return date >= from;
+    return sql::caseWhen(date < from, sql::Expr::value(0),
+                         sql::caseWhen((date >= from) && more, sql::Expr::value(1), sql::Expr::null()));
+}
+
 EntrySliceReader::EntrySliceReader(const QSqlDatabase &db, const EntrySlicing &slicing) : m_db(db), m_slicing(slicing) {}
 
 ReportOutcome EntrySliceReader::begin(QString *error)
@@ -105,7 +116,12 @@ bool EntrySliceReader::chooseOrder(const SliceRange &dates, QString *error)
     if ((!fromFirst || !toLast) && !(m_scanWhenMost && mostOfTheDays(dates, earliest, latest)))
         return true; // a part of the books: their dates through the index
     m_byId = true;
-    m_rest = m_rest && dates.terms(sql::unindexed(sql::Expr(col::TRDATE)));
+    // Every dated row lies within the bounds (the books' first and last
+    // dates do, in the database's order): of the dates' terms only what they
+    // do to the undated rows is left, which a bound leaves out, a test of the
+    // row's date for NULL in place of two comparisons of its text.
+    if (!dates.low.isNull() || !dates.high.isNull())
+        m_rest = m_rest && sql::notNull(sql::unindexed(sql::Expr(col::TRDATE)));
     m_idsLeft = !firstId.isNull() && !lastId.isNull();
     m_nextId = firstId.toLongLong();
     m_lastId = lastId.toLongLong();
@@ -218,27 +234,46 @@ ReportOutcome readSchemeAndRows(const QSqlDatabase &db, const QString &report, c
 // account comes once from each slice that has rows of it), added exactly;
 // then handed to row account by account in the order of one read grouped by
 // account, so that the figures are those of one read whatever the slices.
+// With a side (ReadAccountSums), the sums of the rows of side 0 and those of
+// side 1 of each account, read in one pass; else those of every row, as side
+// 0.
 ReportOutcome readAccountSums(EntrySliceReader &reader, const QSqlDatabase &db, const EntrySliceReader::Rows &rows,
-                              const std::function<void(const QString &account, const EntrySums &sums)> &row, QString *error)
+                              const sql::Expr &side,
+                              const std::function<void(const QString &account, const EntrySums &, const EntrySums &)> &row,
+                              QString *error)
 {
-    AccountSums<EntrySums> read;
+    struct Sides {
+        EntrySums sums[2];
+    };
+    AccountSums<Sides> read;
     if (const ReportOutcome o = reader.read(
             rows,
             [&](const sql::Expr &cond) {
                 return ReadAccountSums(
                     db, cond, {sql::Expr(col::DSUM), sql::Expr(col::CSUM)},
                     [&](const QString &account, const MoneySum *s) {
-                        read[account] += EntrySums{s[0], s[1]};
+                        Sides &kept = read[account];
+                        kept.sums[0] += EntrySums{s[0], s[1]};
+                        if (!side.isEmpty())
+                            kept.sums[1] += EntrySums{s[2], s[3]};
                         return true;
                     },
-                    error);
+                    error, side);
             },
             error);
         o != ReportOutcome::Done)
         return o;
-    for (const auto &[account, sums] : read)
-        row(account, sums);
+    for (const auto &[account, sides] : read)
+        row(account, sides.sums[0], sides.sums[1]);
     return ReportOutcome::Done;
+}
+
+ReportOutcome readAccountSums(EntrySliceReader &reader, const QSqlDatabase &db, const EntrySliceReader::Rows &rows,
+                              const std::function<void(const QString &account, const EntrySums &sums)> &row, QString *error)
+{
+    return readAccountSums(
+        reader, db, rows, {}, [&](const QString &account, const EntrySums &sums, const EntrySums &) { row(account, sums); },
+        error);
 }
 
 // The last steps of every statement: the roll-up and the walk.
@@ -406,32 +441,15 @@ ReportOutcome ComputeBalanceSheet(const QSqlDatabase &db, const StatementPeriod 
             sums.add(rowOf.of(account), StatementSums{amount(s), {}, {}});
         // One pass over the entries: those before the start (after the
         // document's date) and those of the period.
-        struct BeforeAndPeriod {
-            EntrySums before, period;
-        };
-        AccountSums<BeforeAndPeriod> read;
-        const sql::Expr before = sql::Expr(col::TRDATE) < dateValue(period.from);
-        const sql::Expr inPeriod = sql::Expr(col::TRDATE) >= dateValue(period.from);
-        if (const ReportOutcome o = reader.read(
-                periodRows(doc.found ? QVariant(doc.date) : QVariant(), true, period.to),
-                [&](const sql::Expr &cond) {
-                    return ReadAccountSums(
-                        db, cond, {sql::Expr(col::DSUM), sql::Expr(col::CSUM)},
-                        [&](const QString &account, const MoneySum *s) {
-                            BeforeAndPeriod &kept = read[account];
-                            kept.before += EntrySums{s[0], s[1]};
-                            kept.period += EntrySums{s[2], s[3]};
-                            return true;
-                        },
-                        error,
-                        sql::caseWhen(before, sql::Expr::value(0),
-                                      sql::caseWhen(inPeriod, sql::Expr::value(1), sql::Expr::null())));
+        if (const ReportOutcome o = readAccountSums(
+                reader, db, periodRows(doc.found ? QVariant(doc.date) : QVariant(), true, period.to),
+                PeriodSide(dateValue(period.from)),
+                [&](const QString &account, const EntrySums &before, const EntrySums &inPeriod) {
+                    sums.add(rowOf.of(account), StatementSums{{}, amount(before), amount(inPeriod)});
                 },
                 error);
             o != ReportOutcome::Done)
             return o;
-        for (const auto &[account, s] : read)
-            sums.add(rowOf.of(account), StatementSums{{}, amount(s.before), amount(s.period)});
     } else if (const ReportOutcome o = readAccountSums(
                    reader, db, periodRows({}, false, period.to),
                    [&](const QString &account, const EntrySums &s) {
@@ -510,32 +528,39 @@ ReportOutcome ComputeCashFlow(const QSqlDatabase &db, const StatementPeriod &per
 
     CodeRollup<StatementSums> sums;
     // Payments count negative, receipts positive; a row's amount is its
-    // debit sum when any entry has one, else its credit sum.
-    auto flows = [&](const QVariantList &docTypes, const AccountRows &rowOf, bool payments) {
-        QHash<QString, FlowSides> byRow;
-        EntrySliceReader::Rows rows = periodRows(period.from.isValid() ? dateValue(period.from) : QVariant(), false, period.to);
-        rows.rest = sql::in(sql::unindexed(sql::Expr(col::DOCTYPE)), docTypes);
-        const ReportOutcome outcome = readAccountSums(
+    // debit sum when any entry has one, else its credit sum. Both kinds of
+    // documents are read in one pass, each row's kind its side.
+    const QVariantList paymentTypes{QStringLiteral("G"), QStringLiteral("E")};
+    const QVariantList receiptTypes{QStringLiteral("H"), QStringLiteral("F")};
+    const sql::Expr docType = sql::unindexed(sql::Expr(col::DOCTYPE));
+    EntrySliceReader::Rows rows = periodRows(period.from.isValid() ? dateValue(period.from) : QVariant(), false, period.to);
+    rows.rest = sql::in(docType, paymentTypes + receiptTypes);
+    QHash<QString, FlowSides> payments, receipts;
+    // The sums of an account's rows of one kind go to its row of that kind;
+    // an account with no row of the kind gives that kind nothing.
+    auto addTo = [](QHash<QString, FlowSides> &byRow, const QString &row, const FlowSides &s) {
+        if (!row.isNull() && !(s.debit.isEmpty() && s.credit.isEmpty()))
+            byRow[row] += s;
+    };
+    if (const ReportOutcome o = readAccountSums(
             reader, db, rows,
-            [&](const QString &account, const EntrySums &s) {
-                const QString row = rowOf.of(account);
-                if (!row.isNull())
-                    byRow[row] += s;
+            sql::caseWhen(sql::in(docType, paymentTypes), sql::Expr::value(0),
+                          sql::caseWhen(sql::in(docType, receiptTypes), sql::Expr::value(1), sql::Expr::null())),
+            [&](const QString &account, const FlowSides &paid, const FlowSides &received) {
+                addTo(payments, paymentRow.of(account), paid);
+                addTo(receipts, receiptRow.of(account), received);
             },
             error);
-        for (auto it = byRow.cbegin(); it != byRow.cend(); ++it) {
+        o != ReportOutcome::Done)
+        return o;
+    for (const auto &[byRow, sign] : {std::pair{&payments, true}, std::pair{&receipts, false}})
+        for (auto it = byRow->cbegin(); it != byRow->cend(); ++it) {
             const FlowSides &s = it.value();
             const MoneySum &a = !s.debit.isEmpty() ? s.debit : s.credit;
-            sums.add(it.key(), StatementSums{payments ? -a : a, {}, {}});
+            sums.add(it.key(), StatementSums{sign ? -a : a, {}, {}});
         }
-        return outcome;
-    };
-    if (const ReportOutcome o = flows({QStringLiteral("G"), QStringLiteral("E")}, paymentRow, true); o != ReportOutcome::Done)
-        return o;
     if (!step())
         return ReportOutcome::Canceled;
-    if (const ReportOutcome o = flows({QStringLiteral("H"), QStringLiteral("F")}, receiptRow, false); o != ReportOutcome::Done)
-        return o;
     if (const ReportOutcome o = reader.end(error); o != ReportOutcome::Done)
         return o;
     if (!step())

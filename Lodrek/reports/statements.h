@@ -48,6 +48,12 @@ struct EntrySlicing {
     qint64 sliceRows = kLedgerSliceRows;
 };
 
+// The side of an entry row in a read of the rows before a start and those
+// from it at once (ReadAccountSums' side): 0 for a row dated before from, 1
+// for one dated from it on where `more` also holds, NULL for neither (an
+// undated row).
+sql::Expr PeriodSide(const QVariant &from, const sql::Expr &more = {});
+
 // The reads of entry rows a report sums, each in slices of about `sliceRows`
 // rows (IndexSlices): no statement reads more, whatever the size or shape of
 // the books. A read follows the index of its first exact code when it has

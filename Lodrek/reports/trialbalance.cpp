@@ -273,14 +273,11 @@ ReportOutcome TrialBalanceReading::begin(QString *error)
             return ReportOutcome::Failed;
     }
     const QVariant openingFrom = doc.found ? QVariant(doc.date) : QVariant();
-    const sql::Expr before = sql::Expr(col::TRDATE) < from;
-    const sql::Expr inPeriod = (sql::Expr(col::TRDATE) >= from) && turnover;
     const SqlId *oKey = openingKey(options.specify);
     if (oKey == tKey) {
         // Opening and turnover share their key: one pass over the entries.
         m_parts.push_back(
-            {entryRows(openingFrom, true, end, false, {}), tKey, Part::Both, plainSums,
-             sql::caseWhen(before, sql::Expr::value(0), sql::caseWhen(inPeriod, sql::Expr::value(1), sql::Expr::null()))});
+            {entryRows(openingFrom, true, end, false, {}), tKey, Part::Both, plainSums, PeriodSide(from, turnover)});
     } else {
         // The rows before the start are summed by account alone, in any order.
         EntrySliceReader::Rows earlier = entryRows(openingFrom, true, from, true, {});

@@ -11,6 +11,7 @@
 #include "data/sql.h"
 #include "data/values.h"
 #include "reports/entryslices.h"
+#include "reports/statements.h"
 
 #include <map>
 
@@ -23,6 +24,20 @@ struct Case {
 };
 
 void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
+
+// More accounts than a slice's table of them holds at first, so that it
+// grows while a slice is read, the codes alike but for a byte.
+QStringList manyAccounts()
+{
+    QStringList rows;
+    for (int i = 0; i < 150; ++i)
+        rows << QStringLiteral("'%1', '2025-01-%2', %3.%4, NULL")
+                    .arg(1000 + i * 7)
+                    .arg(1 + i % 5, 2, 10, QChar(u'0'))
+                    .arg(i)
+                    .arg(i % 100, 2, 10, QChar(u'0'));
+    return rows;
+}
 
 const Case kCases[] = {
     {"three decimals",
@@ -39,6 +54,11 @@ const Case kCases[] = {
      {"NULL, '2025-01-01', 5, 6", "'', '2025-01-01', 7, 8", "x'31303030', '2025-01-02', 1.5, NULL",
       "'1000', '2025-01-02', 2.25, NULL", "'Ä100', '2025-01-03', 3, NULL", "'A' || char(776) || '100', '2025-01-03', 4, NULL",
       "'1' || char(65534), '2025-01-04', 0.5, 0.25", "x'', '2025-01-04', 9, 9"}},
+    {"codes stored as numbers, and long",
+     {"1000, '2025-01-01', 1.5, NULL", "'1000', '2025-01-02', 2.5, NULL", "1000.5, '2025-01-02', NULL, 3",
+      "x'31303030', '2025-01-03', 4, NULL", "-7, '2025-01-03', 0.01, 0.02", "1e300, '2025-01-04', 5, NULL",
+      "'100000000001', '2025-01-04', 1.25, NULL", "'100000000002', '2025-01-04', NULL, 2.5"}},
+    {"many accounts", manyAccounts()},
 };
 
 using Sums = std::vector<MoneySum>;
@@ -159,6 +179,30 @@ TEST_P(AccountSumsTest, EachAccountHasTheDatabasesGroupedExactSumsWhateverTheSli
         const ByAccount sliced = inSlices(reads.front(), rows, side);
         EXPECT_EQ(texts(sliced), texts(whole));
         EXPECT_TRUE(sliced == whole);
+    }
+}
+
+// The side of a row before a start and of one from it on, as the reports
+// give it (PeriodSide): the sums of each side are those of its amounts taken
+// by a test each, the rows with no date on neither side; with more asked of
+// the rows of the period, those that fail it on neither side too.
+TEST_P(AccountSumsTest, EachPeriodSideHasTheSumsOfItsRowsTakenApart)
+{
+    const QVariant from(QStringLiteral("2025-01-03"));
+    const sql::Expr early = sql::Expr(col::TRDATE) < from;
+    const sql::Expr more = sql::notNull(sql::unindexed(sql::Expr(col::DSUM)));
+    for (const sql::Expr &asked : {sql::Expr(), more}) {
+        const sql::Expr late = asked.isEmpty() ? !early : (!early && asked);
+        SCOPED_TRACE(asked.text().toStdString());
+        const ByAccount whole =
+            grouped({sql::caseWhen(early, col::DSUM, sql::Expr::null()), sql::caseWhen(early, col::CSUM, sql::Expr::null()),
+                     sql::caseWhen(late, col::DSUM, sql::Expr::null()), sql::caseWhen(late, col::CSUM, sql::Expr::null())});
+        for (const int rows : {1, 3, 1000}) {
+            SCOPED_TRACE(rows);
+            const ByAccount sliced = inSlices({sql::Expr(col::DSUM), sql::Expr(col::CSUM)}, rows, PeriodSide(from, asked));
+            EXPECT_EQ(texts(sliced), texts(whole));
+            EXPECT_TRUE(sliced == whole);
+        }
     }
 }
 

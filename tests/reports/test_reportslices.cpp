@@ -186,6 +186,35 @@ TEST_P(ReportSlicesTest, ReadsInBoundedSlicesWithTheFiguresOfOneRead)
     EXPECT_GE(polls, rows / (2 * kSliceRows)) << rows << " rows read";
 }
 
+// Books whose every dated row lies in the period are read in the order they
+// are kept, not through the date index: a row without a date still counts
+// only where no date bounds the read, as the index's read counts it.
+TEST_F(SlicedReportTest, AnUndatedRowCountsOnlyWhereNoDateBoundsTheRead)
+{
+    ASSERT_TRUE(company.execAll({"insert into ENTRIES (TRDATE, ACCOUNT, DSUM, CSUM) values ('2015-03-01', '1000', 100, NULL)",
+                                 "insert into ENTRIES (TRDATE, ACCOUNT, DSUM, CSUM) values ('2015-03-01', '2000', NULL, 100)",
+                                 "insert into ENTRIES (TRDATE, ACCOUNT, DSUM, CSUM) values (NULL, '1000', 7, NULL)",
+                                 "insert into ENTRIES (TRDATE, ACCOUNT, DSUM, CSUM) values (NULL, '2000', NULL, 7)"}));
+    const struct {
+        TrialBalanceOptions options;
+        const char *total;
+    } cases[] = {
+        {tbOptions(kStart, kEnd), "500.00 500.00 100.00 100.00 600.00 600.00"},
+        {tbOptions({}, kEnd), "0.00 0.00 100.00 100.00 100.00 100.00"},
+        {tbOptions({}, {}), "0.00 0.00 107.00 107.00 107.00 107.00"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.total);
+        for (const qint64 rows : {qint64(1), qint64(3), qint64(1000)}) {
+            ReportOutcome outcome = ReportOutcome::Failed;
+            QString error;
+            const QStringList texts = ::trialBalance(c.options)({{}, rows}, outcome, error);
+            ASSERT_EQ(outcome, ReportOutcome::Done) << error.toStdString();
+            EXPECT_EQ(texts.constLast(), QString::fromLatin1(c.total)) << rows;
+        }
+    }
+}
+
 TEST_P(ReportSlicesTest, ACancelBetweenSlicesStopsTheReading)
 {
     int polls = 0;
