@@ -116,11 +116,15 @@ bool EntrySliceReader::chooseOrder(const SliceRange &dates, QString *error)
     if ((!fromFirst || !toLast) && !(m_scanWhenMost && mostOfTheDays(dates, earliest, latest)))
         return true; // a part of the books: their dates through the index
     m_byId = true;
-    // Every dated row lies within the bounds (the books' first and last
-    // dates do, in the database's order): of the dates' terms only what they
-    // do to the undated rows is left, which a bound leaves out, a test of the
-    // row's date for NULL in place of two comparisons of its text.
-    if (!dates.low.isNull() || !dates.high.isNull())
+    if (!fromFirst || !toLast)
+        // Most of the books, not all: each row's date tested as it is read.
+        m_rest = m_rest && dates.terms(sql::unindexed(sql::Expr(col::TRDATE)));
+    else if (!dates.low.isNull() || !dates.high.isNull())
+        // Every dated row lies within the bounds (the books' first and last
+        // dates do, in the database's order): of the dates' terms only what
+        // they do to the undated rows is left, which a bound leaves out, a
+        // test of the row's date for NULL in place of two comparisons of its
+        // text.
         m_rest = m_rest && sql::notNull(sql::unindexed(sql::Expr(col::TRDATE)));
     m_idsLeft = !firstId.isNull() && !lastId.isNull();
     m_nextId = firstId.toLongLong();
