@@ -13,8 +13,8 @@
 // another shape; --keep FILE keeps them. A given file is only read.
 // Every panel runs over all the dates of the books unless given (the stock
 // status and the fixed-assets report, which take one date, on the last), the
-// cash book on the detail account with the most entry rows (on the cash shape
-// its cash account). For each panel, the medians of --rounds runs (default
+// cash book, and the general ledger and the day book "kontol", on the detail
+// account with the most entry rows (on the cash shape its cash account). For each panel, the medians of --rounds runs (default
 // 3), processor time:
 //   longest step  the longest step of the event loop from "&Vali" to the
 //                 last page laid out (the progress window processing events
@@ -262,6 +262,10 @@ int main(int argc, char **argv)
         panelRow<CashFlowReport>("Rahavood", {}),
         panelRow<LedgerReport>("Pearaamat", {}),
         panelRow<DayBookReport>("Päevaraamat", {}),
+        panelRow<LedgerReport>("Pearaamat kontol",
+                               [](LedgerReport &p, const RunInputs &at) { p.accountEdit.SetData(at.account); }),
+        panelRow<DayBookReport>("Päevaraamat kontol",
+                                [](DayBookReport &p, const RunInputs &at) { p.accountEdit.SetData(at.account); }),
         panelRow<CashBookReport>("Kassaraamat",
                                  [](CashBookReport &p, const RunInputs &at) { p.accountEdit.SetData(at.account); }),
         panelRow<ClientLedgerReport>("Müügireskontro", {}, QStringLiteral("A")),

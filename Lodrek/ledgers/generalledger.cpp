@@ -241,6 +241,10 @@ void GeneralLedger::clearParts()
 {
     m_counting.reset();
     m_inCodeOrder = false;
+    m_countAgain = false;
+    m_openingDates.reset();
+    m_openingDocument.clear();
+    m_openingSlices.reset();
     m_counted.clear();
     m_keyOf.clear();
     m_countedTo.reset();
@@ -278,21 +282,20 @@ bool GeneralLedger::Read(const LedgerInputs &in, const std::function<bool()> &st
     if (QString error; !sql::registerCentFunctions(m_company, &error))
         return fail(error);
     auto go = [&poll] { return !poll || poll(); };
+    // Where a period leaves rows out and no code narrows them, the first
+    // part's accounts are counted through the account index, each row's date
+    // read beside, with their balances before the period; the rest is
+    // counted again after the first part through the date index, which finds
+    // the period's rows and no others, in the order they are kept.
+    const bool byAccount = !rowsIn.account.isEmpty();
+    const bool otherCode = !rowsIn.department.isEmpty() || !rowsIn.project.isEmpty();
+    m_rowsIn = rowsIn;
+    m_countAgain = !byAccount && !otherCode && m_rangesByCounts;
 
     // The balance before the period: the opening document's rows and the
     // entries after it, each summed per account by the database (the entries
     // slice by slice); an account's sums are then added, a missing one
     // counting as 0.
-    auto addOpening = [&](const sql::Statement &sums, bool skipWithoutAmounts) {
-        bool unread = false;
-        return company.forEachRow(sums, [&] {
-            const QVariant d = company.value(1), c = company.value(2);
-            if (skipWithoutAmounts && d.isNull() && c.isNull())
-                return true;
-            unread = !m_opening[company.value(0).toString()].add(d, c);
-            return !unread;
-        }) || fail(unread ? unreadSumText() : company.error());
-    };
     if (in.from.isValid()) {
         OpeningDocument doc;
         QString error;
@@ -300,17 +303,22 @@ bool GeneralLedger::Read(const LedgerInputs &in, const std::function<bool()> &st
             return fail(error);
         if (doc.found
             && !addOpening(
-                accountSums(col::ACCOUNTINITDATA, sql::Expr(col::DOCID) == QVariant(doc.id) && ledgerCodeCondition(in)), false))
+                company, accountSums(col::ACCOUNTINITDATA, sql::Expr(col::DOCID) == QVariant(doc.id) && ledgerCodeCondition(in)),
+                false))
             return false;
-        const IndexSlices::Range before{doc.found ? QVariant(doc.date) : QVariant(), SqlDateText(in.from), true, true};
-        sql::Expr rest;
-        const std::unique_ptr<IndexSlices> slices =
-            ledgerSlices(m_company, in, before, col::TRDATE, m_sliceRows, m_sliceRows, rest);
-        for (sql::Expr slice; slices->next(slice);)
-            if (!addOpening(accountSums(col::ENTRIES, slice && rest, slices->groupKey(col::ACCOUNT)), true) || !go())
-                return false;
-        if (!slices->error().isEmpty())
-            return fail(slices->error());
+        m_openingDates = IndexSlices::Range{doc.found ? QVariant(doc.date) : QVariant(), SqlDateText(in.from), true, true};
+        if (m_countAgain) {
+            m_openingDocument = m_opening;
+        } else {
+            sql::Expr rest;
+            const std::unique_ptr<IndexSlices> slices =
+                ledgerSlices(m_company, in, *m_openingDates, col::TRDATE, m_sliceRows, m_sliceRows, rest);
+            for (sql::Expr slice; slices->next(slice);)
+                if (!addOpening(company, accountSums(col::ENTRIES, slice && rest, slices->groupKey(col::ACCOUNT)), true) || !go())
+                    return false;
+            if (!slices->error().isEmpty())
+                return fail(slices->error());
+        }
     }
     if (!step())
         return false;
@@ -332,13 +340,48 @@ bool GeneralLedger::Read(const LedgerInputs &in, const std::function<bool()> &st
     // counted while the report window shows it.
     if (m_rangesByCounts && !m_documents.measureSpan(company))
         return fail(company.error());
-    m_counting = ledgerSlices(m_company, rowsIn, ledgerPeriodDates(rowsIn), col::ACCOUNT, m_sliceRows,
-                              m_sliceRows * kAccountIndexSpeed, m_countRest);
-    m_inCodeOrder = !m_rangesByCounts;
+    // Through the account index when no other code narrows the rows: a
+    // period is then a term of the slice's rows, and the accounts come in
+    // code order whatever it leaves out.
+    if (m_countAgain) {
+        m_counting = std::make_unique<IndexSlices>(m_company, col::ACCOUNT, m_sliceRows);
+        m_countRest = m_periodUnindexed;
+    } else {
+        m_counting = ledgerSlices(m_company, rowsIn, ledgerPeriodDates(rowsIn), col::ACCOUNT, m_sliceRows,
+                                  m_sliceRows * kAccountIndexSpeed, m_countRest);
+    }
+    m_inCodeOrder = byAccount || !otherCode;
     while (!m_inCodeOrder && m_counting)
         if (!countSlice() || !go())
             return false;
     return booksUnchanged() && step();
+}
+
+bool GeneralLedger::addOpening(sql::Query &q, const sql::Statement &sums, bool skipWithoutAmounts)
+{
+    bool unread = false;
+    return q.forEachRow(sums, [&] {
+        const QVariant d = q.value(1), c = q.value(2);
+        if (skipWithoutAmounts && d.isNull() && c.isNull())
+            return true;
+        unread = !m_opening[q.value(0).toString()].add(d, c);
+        return !unread;
+    }) || fail(unread ? unreadSumText() : q.error());
+}
+
+bool GeneralLedger::openingSlice()
+{
+    sql::Expr slice;
+    if (m_openingSlices->next(slice)) {
+        if (!addOpening(m_parts, accountSums(col::ENTRIES, slice && m_openingRest, m_openingSlices->groupKey(col::ACCOUNT)),
+                        true))
+            return false;
+    } else if (!m_openingSlices->error().isEmpty()) {
+        return fail(m_openingSlices->error());
+    }
+    if (m_openingSlices->atEnd())
+        m_openingSlices.reset();
+    return booksUnchanged();
 }
 
 bool GeneralLedger::countSlice()
@@ -376,8 +419,15 @@ bool GeneralLedger::countSlice()
                                 last = value;
                             }))
         return fail(company.error());
-    if (m_rangesByCounts && !m_documents.addCounts(company, rows, *m_counting))
+    if (m_rangesByCounts && !m_countAgain && !m_documents.addCounts(company, rows, *m_counting))
         return fail(company.error());
+    // The slice's accounts' balances before the period, in code order too.
+    if (m_countAgain && m_openingDates
+        && !addOpening(company,
+                       accountSums(col::ENTRIES, slice && m_openingDates->terms(sql::unindexed(sql::Expr(col::TRDATE))),
+                                   m_counting->groupKey(col::ACCOUNT)),
+                       true))
+        return false;
     if (m_inCodeOrder && !last.isNull()) {
         // A code other than a text (a damaged file) sorts apart from its text:
         // then every account is counted before the first part.
@@ -441,6 +491,8 @@ bool GeneralLedger::ReadPart(QList<LedgerAccount> &accounts, qsizetype rows, con
     }
     // The rest's accounts counted first, a slice a part, nothing handed out
     // (the rest's reads then find a write meanwhile).
+    if (m_partsRead > 0 && m_openingSlices)
+        return openingSlice();
     if (m_partsRead > 0 && m_counting)
         return countSlice();
     if (m_next >= m_keys.size() && !m_counting)
@@ -514,6 +566,12 @@ bool GeneralLedger::ReadFirst(qsizetype rows, const std::function<bool()> &poll)
     FirstSlice slice;
     if (last < m_keys.size() && taken < rows && !findFirstSlice(m_keys[last], rows - taken, poll, slice))
         return false;
+    // Its balance before the period, summed in the count's slices, whole
+    // before it is printed.
+    while (!slice.documents.isEmpty() && m_countAgain && m_openingDates && m_counting
+           && !m_counting->beyond(m_keys[last].values.front()))
+        if (!countSlice() || (m_counting && poll && !poll()))
+            return false;
     if (!slice.documents.isEmpty()) {
         const QString &account = m_keys[last].account;
         const qsizetype before = m_gathering.read;
@@ -542,6 +600,26 @@ bool GeneralLedger::ReadFirst(qsizetype rows, const std::function<bool()> &poll)
         return false;
     startHanding();
     m_next = last;
+    if (m_countAgain && !m_counting && m_next >= m_keys.size())
+        m_countAgain = false; // every account read
+    if (m_countAgain) {
+        // Every account of the period and its documents, counted anew from
+        // the first slice: the accounts read come first in code order again.
+        m_countAgain = false;
+        m_inCodeOrder = false;
+        m_counted.clear();
+        m_keyOf.clear();
+        m_countedTo.reset();
+        m_counting = ledgerSlices(m_company, m_rowsIn, ledgerPeriodDates(m_rowsIn), col::ACCOUNT, m_sliceRows,
+                                  m_sliceRows * kAccountIndexSpeed, m_countRest);
+        // The balances before the period too, through the date index, before
+        // the count (whose end lists the accounts that have one).
+        if (m_openingDates) {
+            m_opening = m_openingDocument;
+            m_openingSlices =
+                ledgerSlices(m_company, m_rowsIn, *m_openingDates, col::TRDATE, m_sliceRows, m_sliceRows, m_openingRest);
+        }
+    }
     return true;
 }
 

@@ -300,6 +300,13 @@ private:
     // the accounts are all in m_keys, in code order. False on a database
     // error.
     bool countSlice();
+    // Adds the sums of each account of a read of accountSums to its balance
+    // before the period; rows of no amount add no account when
+    // skipWithoutAmounts. False on a database error or a sum that does not read.
+    bool addOpening(sql::Query &q, const sql::Statement &sums, bool skipWithoutAmounts);
+    // Adds the next slice of m_openingSlices; false on a database error or
+    // when the books changed.
+    bool openingSlice();
     Key &countedKey(const QString &account);
     // The accounts counted whole so far, in code order, and the one being
     // counted after them.
@@ -338,6 +345,16 @@ private:
     std::unique_ptr<IndexSlices> m_counting;
     sql::Expr m_countRest;
     bool m_inCodeOrder = false; // the slices follow the account index
+    // The first part's accounts counted in code order with their balances
+    // before the period, both counted again after it through the date index
+    // (m_rowsIn: the inputs of the rows read): first the balances, from the
+    // opening document's (m_openingDocument), then the period's rows.
+    bool m_countAgain = false;
+    LedgerInputs m_rowsIn;
+    std::optional<IndexSlices::Range> m_openingDates; // the entries' dates the balance adds
+    QHash<QString, Opening> m_openingDocument;
+    std::unique_ptr<IndexSlices> m_openingSlices;
+    sql::Expr m_openingRest;
     std::vector<Key> m_counted;
     QHash<QString, size_t> m_keyOf;
     // The last account counted, and whether its rows go on in the next slice.

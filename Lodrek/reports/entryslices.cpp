@@ -502,6 +502,21 @@ std::unique_ptr<IndexSlices> IndexSlices::ofValue(const QSqlDatabase &db, const 
     return std::make_unique<IndexSlices>(db, column, size, CutValues, AnyValues, Range{value, value});
 }
 
+bool IndexSlices::beyond(const QVariant &value) const
+{
+    switch (m_stage) {
+    case Done:
+        return true;
+    case Between:
+        return m_started && compareAsDatabase(m_value, value) >= 0;
+    case Within:
+        return compareAsDatabase(m_value, value) > 0;
+    case Nulls:
+        break;
+    }
+    return false;
+}
+
 bool IndexSlices::next(sql::Expr &slice)
 {
     m_withinValue = false;

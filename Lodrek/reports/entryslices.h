@@ -144,6 +144,8 @@ public:
     // the database failed (error()).
     bool next(sql::Expr &slice);
     bool atEnd() const { return m_stage == Done; }
+    // Whether every row of value is in the slices handed out.
+    bool beyond(const QVariant &value) const;
     // Whether the slice handed out last is a run of a value cut by ID whose
     // rows go on in the next slice.
     bool endsWithinValue() const { return m_withinValue; }

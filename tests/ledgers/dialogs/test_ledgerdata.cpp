@@ -554,12 +554,13 @@ TEST_F(LedgerFiguresTest, TheDayBookHoldsEveryRowOfItsDocumentsInIdOrder)
 // Each selection of the books is a case of its own.
 namespace {
 
-const char *const kPartsSelections[] = {"AllDates", "Year", "Account1200JulyToJune"};
+const char *const kPartsSelections[] = {"AllDates", "Year", "Account1200JulyToJune", "FromALaterDateOn", "Account1200"};
 
 LedgerInputs partsInputs(int index)
 {
     const LedgerInputs inputs[] = {LedgerInputs{}, period(QDate(2024, 1, 1), QDate(2024, 12, 31)),
-                                   period(QDate(2024, 7, 1), QDate(2025, 6, 30), QStringLiteral("1200"))};
+                                   period(QDate(2024, 7, 1), QDate(2025, 6, 30), QStringLiteral("1200")),
+                                   period(QDate(2025, 1, 1), QDate()), period(QDate(), QDate(), QStringLiteral("1200"))};
     static_assert(std::size(inputs) == std::size(kPartsSelections));
     return inputs[index];
 }
@@ -608,13 +609,10 @@ TEST_P(PartsOfOneSelection, PartsTogetherAreWhatOneReadGives)
                 in, [&steps] { return ++steps > 0; }, [&polls] { return ++polls > 0; }))
                 << gl.error().toStdString();
             EXPECT_EQ(steps, 2);
-            // Every row of the books is read from the first slices, nothing
-            // counted in Begin; a period is counted first.
-            if (in.from.isValid() || in.to.isValid()) {
-                if (slice == 4) {
-                    EXPECT_GT(polls, 10);
-                }
-            } else {
+            // Every row of the books, or a period's, is read from the first
+            // slices, nothing counted in Begin (nor the balances before a
+            // period, summed with the accounts' counts).
+            if (in.account.isEmpty()) {
                 EXPECT_EQ(polls, 0);
             }
             QList<LedgerAccount> all, part;
@@ -1255,30 +1253,39 @@ void cancelAtTheThirdPoll(const LedgerInputs &in)
 // nothing to read.
 TEST_F(LedgerFiguresTest, ACancelThroughThePollStopsBegin)
 {
-    // Begin counts the rows of a period or of a code (every row of the books
-    // is read from the first slices with nothing counted first).
+    // The day book's Begin counts the rows of a code, and finds the documents
+    // of a period; the general ledger's counts those of a department, and
+    // sums an account's balance before a period (every other selection is
+    // read from the first slices with nothing counted first).
+    LedgerInputs department = period(QDate(2024, 3, 1), QDate(2024, 9, 30));
+    department.department = QStringLiteral("YLD");
     for (const LedgerInputs &in :
-         {period(QDate(), QDate(), QStringLiteral("1200")), period(QDate(2024, 3, 1), QDate(2024, 9, 30))}) {
-        cancelAtTheThirdPoll<GeneralLedger>(in);
+         {period(QDate(), QDate(), QStringLiteral("1200")), period(QDate(2024, 3, 1), QDate(2024, 9, 30))})
         cancelAtTheThirdPoll<DayBook>(in);
-    }
+    for (const LedgerInputs &in : {department, period(QDate(2025, 3, 1), QDate(), QStringLiteral("1200"))})
+        cancelAtTheThirdPoll<GeneralLedger>(in);
 }
 
-// The general ledger of every row counts its first accounts in the first
-// part's read: a cancel through its poll stops it at once, no error.
+// The general ledger of every row, of a period or of an account counts its
+// first accounts in the first part's read: a cancel through its poll stops
+// it at once, no error.
 TEST_F(LedgerFiguresTest, ACancelThroughThePollStopsTheFirstPartOfEveryRow)
 {
-    GeneralLedger gl(companyDb(), 10);
-    int polls = 0;
-    ASSERT_TRUE(gl.Begin(
-        LedgerInputs{}, [] { return true; }, [&polls] { return ++polls > 0; }));
-    EXPECT_EQ(polls, 0);
-    QList<LedgerAccount> accounts;
-    EXPECT_FALSE(gl.Next(accounts, 100000, [&polls] { return ++polls < 3; }));
-    EXPECT_EQ(polls, 3);
-    EXPECT_TRUE(gl.error().isEmpty());
-    EXPECT_TRUE(accounts.isEmpty());
-    EXPECT_TRUE(gl.atEnd());
+    for (const LedgerInputs &in : {LedgerInputs{}, period(QDate(2024, 3, 1), QDate(2024, 9, 30)),
+                                   period(QDate(2025, 1, 1), QDate()), period(QDate(), QDate(), QStringLiteral("1200"))}) {
+        SCOPED_TRACE(in.from.toString(Qt::ISODate).toStdString() + " " + in.account.toStdString());
+        GeneralLedger gl(companyDb(), 10);
+        int polls = 0;
+        ASSERT_TRUE(gl.Begin(
+            in, [] { return true; }, [&polls] { return ++polls > 0; }));
+        EXPECT_EQ(polls, 0);
+        QList<LedgerAccount> accounts;
+        EXPECT_FALSE(gl.Next(accounts, 100000, [&polls] { return ++polls < 3; }));
+        EXPECT_EQ(polls, 3);
+        EXPECT_TRUE(gl.error().isEmpty());
+        EXPECT_TRUE(accounts.isEmpty());
+        EXPECT_TRUE(gl.atEnd());
+    }
 }
 
 namespace {
@@ -1289,11 +1296,29 @@ namespace {
 struct PartsRead {
     QString ledger, dayBook;
     int ledgerPolls = 0, dayBookPolls = 0;
+    // The reads that count rows by account or document, by the end of the
+    // first part and in all.
+    int ledgerCountsAtFirst = -1, ledgerCounts = 0, dayBookCountsAtFirst = -1, dayBookCounts = 0;
+};
+
+// Counts the runs of the statements that count entry rows by account or by
+// document.
+class CountRuns {
+public:
+    int runs = 0;
+
+private:
+    StatementWatch m_watch{[this](const QString &text) {
+        if (text.contains(QStringLiteral("count(*)"), Qt::CaseInsensitive)
+            && text.contains(QStringLiteral("group by"), Qt::CaseInsensitive))
+            ++runs;
+    }};
 };
 
 PartsRead readInParts(const LedgerInputs &in, qsizetype first, qsizetype rows, qint64 slice)
 {
     PartsRead out;
+    CountRuns counts;
     GeneralLedger gl(companyDb(), slice);
     EXPECT_TRUE(gl.Begin(
         in, [] { return true; }, [&out] { return ++out.ledgerPolls > 0; }))
@@ -1305,7 +1330,11 @@ PartsRead readInParts(const LedgerInputs &in, qsizetype first, qsizetype rows, q
             break;
         }
         GeneralLedger::AppendRows(accounts, lookupLedgerNames(), out.ledger);
+        if (out.ledgerCountsAtFirst < 0)
+            out.ledgerCountsAtFirst = counts.runs;
     }
+    out.ledgerCounts = counts.runs;
+    counts.runs = 0;
     DayBook book(companyDb(), slice);
     EXPECT_TRUE(book.Begin(
         in, [] { return true; }, [&out] { return ++out.dayBookPolls > 0; }))
@@ -1317,8 +1346,31 @@ PartsRead readInParts(const LedgerInputs &in, qsizetype first, qsizetype rows, q
             break;
         }
         DayBook::AppendRows(documents, lookupLedgerNames(), out.dayBook);
+        if (out.dayBookCountsAtFirst < 0)
+            out.dayBookCountsAtFirst = counts.runs;
     }
+    out.dayBookCounts = counts.runs;
     return out;
+}
+
+// The day book of the rows of in as one statement reads them, documents in
+// the order of their ids and each document's rows in theirs: what it prints.
+QString dayBookOfRows(const LedgerInputs &in)
+{
+    sql::Query q(companyDb());
+    QList<DayBookDocument> documents;
+    QVariant doc;
+    EXPECT_TRUE(q.forEachRow(entryRowsByDocument(ledgerPeriodCondition(in)), [&] {
+        if (documents.isEmpty() || q.value(0) != doc) {
+            doc = q.value(0);
+            documents.append({q.value(1).toString(), entryNoOf(q.value(2)), q.value(3).toString(), q.value(4).toString(), {}});
+        }
+        documents.last().lines.append({q.value(5).toString(), amountOf(q.value(6)), amountOf(q.value(7)), q.value(8).toString(),
+                                       q.value(9).toString(), q.value(10).toString()});
+    })) << q.error().toStdString();
+    QString text;
+    DayBook::AppendRows(documents, lookupLedgerNames(), text);
+    return text;
 }
 
 } // namespace
@@ -1390,7 +1442,10 @@ TEST_F(LedgerFiguresTest, APeriodOfEveryRowPrintsFromItsFirstSlicesWhatTheCounte
         const Selection &s = selections[i];
         SCOPED_TRACE(s.name);
         const PartsRead counted = readInParts(s.in, std::numeric_limits<qsizetype>::max(), 1, 4);
-        EXPECT_GT(counted.ledgerPolls, 10);
+        // Counted whole before its one part.
+        EXPECT_EQ(counted.ledgerCountsAtFirst, counted.ledgerCounts);
+        EXPECT_GT(counted.ledgerCounts, 10);
+        EXPECT_EQ(counted.dayBook, dayBookOfRows(s.in));
         QList<LedgerAccount> accounts = figures(s.in);
         QString ledger;
         GeneralLedger::AppendRows(accounts, lookupLedgerNames(), ledger);
@@ -1400,6 +1455,79 @@ TEST_F(LedgerFiguresTest, APeriodOfEveryRowPrintsFromItsFirstSlicesWhatTheCounte
             SCOPED_TRACE(z);
             EXPECT_EQ(reads[i][z].ledger, ledger);
             EXPECT_EQ(reads[i][z].dayBook, counted.dayBook);
+        }
+    }
+}
+
+// A period that leaves rows out, an account, or both are read from the first
+// slices too: the rows are counted as far as each part reads, the first
+// part's from the first slices (fewer counts by the end of the first part than
+// by the end of the read), and the parts print what one read of the rows
+// prints, whatever the sizes of the parts and of the slices. Over amounts of
+// three decimals, sums a double does not hold to the cent, dates of '' and
+// NULL, an account's code decomposed beside its composed form, documents whose
+// ids do not follow their dates, and a row without a document (the day book
+// then counts the period's documents first).
+TEST_F(LedgerFiguresTest, APeriodThatLeavesRowsOutPrintsFromItsFirstSlicesWhatOneReadPrints)
+{
+    const QString decomposed = QStringLiteral("Ka\u0308ssa");
+    ASSERT_TRUE(company->exec(
+        QStringLiteral("insert into ENTRIES (DOCID, ENTRYNO, DOCTYPE, DOCNO, TRDATE, ACCOUNT, DSUM, CSUM) values "
+                       "(601, 601, 'I', 'K1', '2024-03-03', '1200', 0.005, NULL), (601, 601, 'I', 'K1', '2024-03-03', '4000', "
+                       "NULL, 0.005), (602, 602, 'I', 'K2', '2025-03-04', '1200', 2.675, NULL), "
+                       "(602, 602, 'I', 'K2', '2025-03-04', '4000', NULL, 2.675), "
+                       "(603, 603, 'I', 'K3', '2024-03-05', '1000', 900000000000000.07, NULL), "
+                       "(603, 603, 'I', 'K3', '2024-03-05', '9XX', NULL, 900000000000000.07), "
+                       "(604, 604, 'I', 'K4', '', '1200', 7.125, NULL), (605, 605, 'I', 'K5', NULL, '1200', 5, NULL), "
+                       "(606, 606, 'I', 'K6', '2024-05-05', 'Ka' || char(776) || 'ssa', 1.015, NULL), "
+                       "(606, 606, 'I', 'K6', '2024-05-05', 'K' || char(228) || 'ssa', NULL, 1.015), "
+                       "(NULL, 607, 'I', 'K7', '2023-09-09', '1000', 3, NULL)")));
+    struct Selection {
+        const char *name;
+        LedgerInputs in;
+        bool dayBookStreamed;       // its documents counted as the parts read
+        bool ledgerStreamed = true; // more rows than the first part's
+    };
+    LedgerInputs ofDecomposed = period(QDate(2024, 1, 1), QDate(2024, 12, 31));
+    ofDecomposed.account = decomposed;
+    const Selection selections[] = {
+        {"a period within the books", period(QDate(2024, 1, 1), QDate(2024, 9, 30)), true},
+        {"from a later date on", period(QDate(2025, 1, 1), QDate()), true},
+        {"up to an early date, a row without a document in it", period(QDate(), QDate(2023, 12, 31)), false},
+        {"account 1200 within a period", period(QDate(2024, 1, 1), QDate(2024, 9, 30), QStringLiteral("1200")), false},
+        {"account 1200 over every date", period(QDate(), QDate(), QStringLiteral("1200")), false},
+        {"a decomposed account, of one row", ofDecomposed, false, false},
+    };
+    struct Sizes {
+        qsizetype first, rows;
+        qint64 slice;
+    };
+    const Sizes sizes[] = {{1, 1, 1},
+                           {1, GeneralLedger::kRestRows, 4},
+                           {5, 5, 4},
+                           {60, 60, kLedgerSliceRows},
+                           {100000, 100000, kLedgerSliceRows},
+                           {1, DayBook::kRestRows, 7}};
+    for (const Selection &s : selections) {
+        SCOPED_TRACE(s.name);
+        QString ledger;
+        GeneralLedger::AppendRows(figures(s.in), lookupLedgerNames(), ledger);
+        const QString dayBook = dayBookOfRows(s.in);
+        ASSERT_FALSE(ledger.isEmpty());
+        ASSERT_FALSE(dayBook.isEmpty());
+        for (const Sizes &z : sizes) {
+            SCOPED_TRACE(testing::Message() << z.first << "/" << z.rows << "/" << z.slice);
+            const PartsRead read = readInParts(s.in, z.first, z.rows, z.slice);
+            EXPECT_EQ(read.ledger, ledger);
+            EXPECT_EQ(read.dayBook, dayBook);
+            if (z.slice < kLedgerSliceRows) {
+                if (s.ledgerStreamed) {
+                    EXPECT_LT(read.ledgerCountsAtFirst, read.ledgerCounts);
+                }
+                if (s.dayBookStreamed) {
+                    EXPECT_LT(read.dayBookCountsAtFirst, read.dayBookCounts);
+                }
+            }
         }
     }
 }

@@ -328,39 +328,61 @@ TEST_F(LedgerPagesTest, AFailedLaterPartShowsTheErrorAndNoReport)
     }
 }
 
-// A period that holds every row of the books is read from the first slices,
-// nothing counted before page 1; a write to the books while the rest is read
-// takes the report away with "Kanded muutusid aruande koostamise ajal": its
-// parts would not be of one moment of the books.
+// A period that holds every row of the books, a period that leaves rows out
+// and an account are read from the first slices, counted as far as each part
+// reads; a write to the books while the rest is read takes the report away
+// with "Kanded muutusid aruande koostamise ajal": its parts would not be of
+// one moment of the books.
 TEST_F(LedgerPagesTest, AWriteWhileTheRestIsReadShowsTheBooksChangedAndNoReport)
 {
     manyEntries(700);
-    for (const bool dayBook : {false, true}) {
-        SCOPED_TRACE(dayBook ? "day book" : "general ledger");
-        dialogs.clear();
-        const std::unique_ptr<LedgerFormPanel> p = ledgerOf2015(dayBook);
-        QTemporaryDir dir;
-        const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
-        int windows = 0;
-        bool pageOneAtFirst = false, written = true, failedShown = false;
-        const auto watch = whenTheReportShows([&](ReportDlg &dlg) {
-            ++windows;
-            pageOneAtFirst = !dlg.report.isBodyWhole() && !pageItems(dlg.report, 1).isEmpty();
-            ASSERT_TRUE(company->exec(QStringLiteral("insert into ENTRIES (DOCID, TRDATE, ACCOUNT, DSUM) values "
-                                                     "(9001, '2015-06-01', '1000', 1)")));
-            written = writeReportPdf(dlg.report, pdf);
-            failedShown = dlg.report.isFailed() && pageItems(dlg.report, 1).isEmpty();
-        });
-        p->frame().Run(); // returns when the failure has closed the window
-        ASSERT_TRUE(company->exec(QStringLiteral("delete from ENTRIES where DOCID = 9001")));
-        EXPECT_EQ(windows, 1);
-        EXPECT_TRUE(pageOneAtFirst);
-        EXPECT_FALSE(written);
-        EXPECT_FALSE(QFile::exists(pdf));
-        EXPECT_TRUE(failedShown);
-        ASSERT_EQ(dialogs.texts().size(), 1);
-        EXPECT_TRUE(dialogs.texts().front().contains(QStringLiteral("Kanded muutusid aruande koostamise ajal")))
-            << dialogs.texts().front().toStdString();
-        EXPECT_FALSE(p->frame().isRunning());
-    }
+    // An account of more rows than a first part reads.
+    ASSERT_TRUE(company->exec(QStringLiteral(
+        "insert into ENTRIES (DOCID, ENTRYNO, DOCTYPE, DOCNO, TRDATE, ACCOUNT, DSUM, CSUM) "
+        "with recursive n(i) as (select 0 union all select i + 1 from n where i < 2399) "
+        "select 2000 + i / 4, 2000 + i / 4, 'I', 'E-' || i, date('2015-01-01', '+' || (i / 4 % 360) || ' days'), '1200', "
+        "case when i % 2 = 0 then 1.5 end, case when i % 2 = 1 then 1.5 end from n")));
+    struct Selection {
+        const char *name;
+        QDate from, to;
+        const char *account;
+    };
+    const Selection selections[] = {{"every row", QDate(2015, 1, 1), QDate(2015, 12, 31), ""},
+                                    {"a period within", QDate(2015, 3, 1), QDate(2015, 10, 31), ""},
+                                    {"from a later date", QDate(2015, 5, 1), QDate(2015, 12, 31), ""},
+                                    {"an account", QDate(2015, 1, 1), QDate(2015, 12, 31), "1200"},
+                                    {"an account within a period", QDate(2015, 3, 1), QDate(2015, 10, 31), "1200"}};
+    for (const auto &[name, from, to, account] : selections)
+        for (const bool dayBook : {false, true}) {
+            SCOPED_TRACE(name);
+            SCOPED_TRACE(dayBook ? "day book" : "general ledger");
+            dialogs.clear();
+            const std::unique_ptr<LedgerFormPanel> p = ledgerOf2015(dayBook);
+            p->dateFromEdit.SetData(from);
+            p->dateToEdit.SetData(to);
+            p->accountEdit.SetData(QString::fromLatin1(account));
+            QTemporaryDir dir;
+            const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
+            int windows = 0;
+            bool pageOneAtFirst = false, written = true, failedShown = false;
+            const auto watch = whenTheReportShows([&](ReportDlg &dlg) {
+                ++windows;
+                pageOneAtFirst = !dlg.report.isBodyWhole() && !pageItems(dlg.report, 1).isEmpty();
+                ASSERT_TRUE(company->exec(QStringLiteral("insert into ENTRIES (DOCID, TRDATE, ACCOUNT, DSUM) values "
+                                                         "(9001, '2015-06-01', '1000', 1)")));
+                written = writeReportPdf(dlg.report, pdf);
+                failedShown = dlg.report.isFailed() && pageItems(dlg.report, 1).isEmpty();
+            });
+            p->frame().Run(); // returns when the failure has closed the window
+            ASSERT_TRUE(company->exec(QStringLiteral("delete from ENTRIES where DOCID = 9001")));
+            EXPECT_EQ(windows, 1);
+            EXPECT_TRUE(pageOneAtFirst);
+            EXPECT_FALSE(written);
+            EXPECT_FALSE(QFile::exists(pdf));
+            EXPECT_TRUE(failedShown);
+            ASSERT_EQ(dialogs.texts().size(), 1);
+            EXPECT_TRUE(dialogs.texts().front().contains(QStringLiteral("Kanded muutusid aruande koostamise ajal")))
+                << dialogs.texts().front().toStdString();
+            EXPECT_FALSE(p->frame().isRunning());
+        }
 }
