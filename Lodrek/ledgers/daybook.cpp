@@ -39,55 +39,8 @@ bool DayBook::Begin(const LedgerInputs &in, const std::function<bool()> &step, c
     m_cond = ledgerUnindexedPeriod(rowsIn);
     m_counting = ledgerSlices(m_company, rowsIn, ledgerPeriodDates(rowsIn), col::DOCID, m_sliceRows,
                               m_sliceRows * kDocumentIndexSpeed, m_countRest);
-    bool inIdOrder = m_cond.isEmpty();
+    const bool inIdOrder = m_cond.isEmpty();
     bool read = m_documents.measureSpan(company) || fail(company.error());
-    if (read && !inIdOrder && in.account.isEmpty() && in.department.isEmpty() && in.project.isEmpty()) {
-        // A period that leaves rows out: the lowest and the highest document
-        // of its rows, found through the date index (no row grouped), bound
-        // the slices of the document index counted as the parts read, each
-        // row's date read beside. Unless a row of the period has no document,
-        // or one other than a whole number.
-        QVariant low, high;
-        bool apart = false;
-        for (sql::Expr slice; read && !apart && m_counting->next(slice);) {
-            read = company.forEachRow(
-                       sql::Select({sql::min(col::DOCID), sql::max(col::DOCID), sql::countAll(), sql::count(col::DOCID)})
-                           .from(col::ENTRIES)
-                           .where(slice),
-                       [&] {
-                           const QVariant first = company.value(0), last = company.value(1);
-                           apart = apart || company.value(2).toLongLong() != company.value(3).toLongLong();
-                           if (!first.isNull() && (low.isNull() || compareAsDatabase(first, low) < 0))
-                               low = first;
-                           if (!last.isNull() && (high.isNull() || compareAsDatabase(last, high) > 0))
-                               high = last;
-                       })
-                || fail(company.error());
-            if (read && poll && !poll()) {
-                m_documents.clear();
-                m_counting.reset();
-                return false;
-            }
-        }
-        if (read && !m_counting->error().isEmpty())
-            read = fail(m_counting->error());
-        const auto whole = [](const QVariant &v) {
-            return v.metaType().id() == QMetaType::LongLong || v.metaType().id() == QMetaType::Int;
-        };
-        if (read && !apart && (low.isNull() || (whole(low) && whole(high)))) {
-            inIdOrder = true;
-            m_countRest = m_cond;
-            if (low.isNull())
-                m_counting.reset(); // no row
-            else
-                m_counting = std::make_unique<IndexSlices>(m_company, col::DOCID, m_sliceRows, IndexSlices::CutValues,
-                                                           IndexSlices::AnyValues, IndexSlices::Range{low, high});
-        } else if (read) {
-            // Counted first, from the first slice of the date index.
-            m_counting = ledgerSlices(m_company, rowsIn, ledgerPeriodDates(rowsIn), col::DOCID, m_sliceRows,
-                                      m_sliceRows * kDocumentIndexSpeed, m_countRest);
-        }
-    }
     while (read && !inIdOrder && m_counting) {
         read = countSlice();
         if (read && poll && !poll()) {

@@ -1296,13 +1296,12 @@ namespace {
 struct PartsRead {
     QString ledger, dayBook;
     int ledgerPolls = 0, dayBookPolls = 0;
-    // The reads that count rows by account or document, by the end of the
-    // first part and in all.
-    int ledgerCountsAtFirst = -1, ledgerCounts = 0, dayBookCountsAtFirst = -1, dayBookCounts = 0;
+    // The general ledger's reads that count rows by account, by the end of
+    // its first part and in all.
+    int ledgerCountsAtFirst = -1, ledgerCounts = 0;
 };
 
-// Counts the runs of the statements that count entry rows by account or by
-// document.
+// Counts the runs of the statements that count entry rows by account.
 class CountRuns {
 public:
     int runs = 0;
@@ -1334,7 +1333,6 @@ PartsRead readInParts(const LedgerInputs &in, qsizetype first, qsizetype rows, q
             out.ledgerCountsAtFirst = counts.runs;
     }
     out.ledgerCounts = counts.runs;
-    counts.runs = 0;
     DayBook book(companyDb(), slice);
     EXPECT_TRUE(book.Begin(
         in, [] { return true; }, [&out] { return ++out.dayBookPolls > 0; }))
@@ -1346,10 +1344,7 @@ PartsRead readInParts(const LedgerInputs &in, qsizetype first, qsizetype rows, q
             break;
         }
         DayBook::AppendRows(documents, lookupLedgerNames(), out.dayBook);
-        if (out.dayBookCountsAtFirst < 0)
-            out.dayBookCountsAtFirst = counts.runs;
     }
-    out.dayBookCounts = counts.runs;
     return out;
 }
 
@@ -1459,11 +1454,12 @@ TEST_F(LedgerFiguresTest, APeriodOfEveryRowPrintsFromItsFirstSlicesWhatTheCounte
     }
 }
 
-// A period that leaves rows out, an account, or both are read from the first
-// slices too: the rows are counted as far as each part reads, the first
-// part's from the first slices (fewer counts by the end of the first part than
-// by the end of the read), and the parts print what one read of the rows
-// prints, whatever the sizes of the parts and of the slices. Over amounts of
+// A period that leaves rows out, an account, or both are read by the general
+// ledger from the first slices too: the rows are counted as far as each part
+// reads, the first part's from the first slices (fewer counts by the end of
+// the first part than by the end of the read); and the parts of both ledgers
+// print what one read of the rows prints, whatever the sizes of the parts and
+// of the slices. Over amounts of
 // three decimals, sums a double does not hold to the cent, dates of '' and
 // NULL, an account's code decomposed beside its composed form, documents whose
 // ids do not follow their dates, and a row without a document (the day book
@@ -1485,18 +1481,17 @@ TEST_F(LedgerFiguresTest, APeriodThatLeavesRowsOutPrintsFromItsFirstSlicesWhatOn
     struct Selection {
         const char *name;
         LedgerInputs in;
-        bool dayBookStreamed;       // its documents counted as the parts read
         bool ledgerStreamed = true; // more rows than the first part's
     };
     LedgerInputs ofDecomposed = period(QDate(2024, 1, 1), QDate(2024, 12, 31));
     ofDecomposed.account = decomposed;
     const Selection selections[] = {
-        {"a period within the books", period(QDate(2024, 1, 1), QDate(2024, 9, 30)), true},
-        {"from a later date on", period(QDate(2025, 1, 1), QDate()), true},
-        {"up to an early date, a row without a document in it", period(QDate(), QDate(2023, 12, 31)), false},
-        {"account 1200 within a period", period(QDate(2024, 1, 1), QDate(2024, 9, 30), QStringLiteral("1200")), false},
-        {"account 1200 over every date", period(QDate(), QDate(), QStringLiteral("1200")), false},
-        {"a decomposed account, of one row", ofDecomposed, false, false},
+        {"a period within the books", period(QDate(2024, 1, 1), QDate(2024, 9, 30))},
+        {"from a later date on", period(QDate(2025, 1, 1), QDate())},
+        {"up to an early date, a row without a document in it", period(QDate(), QDate(2023, 12, 31))},
+        {"account 1200 within a period", period(QDate(2024, 1, 1), QDate(2024, 9, 30), QStringLiteral("1200"))},
+        {"account 1200 over every date", period(QDate(), QDate(), QStringLiteral("1200"))},
+        {"a decomposed account, of one row", ofDecomposed, false},
     };
     struct Sizes {
         qsizetype first, rows;
@@ -1520,13 +1515,8 @@ TEST_F(LedgerFiguresTest, APeriodThatLeavesRowsOutPrintsFromItsFirstSlicesWhatOn
             const PartsRead read = readInParts(s.in, z.first, z.rows, z.slice);
             EXPECT_EQ(read.ledger, ledger);
             EXPECT_EQ(read.dayBook, dayBook);
-            if (z.slice < kLedgerSliceRows) {
-                if (s.ledgerStreamed) {
-                    EXPECT_LT(read.ledgerCountsAtFirst, read.ledgerCounts);
-                }
-                if (s.dayBookStreamed) {
-                    EXPECT_LT(read.dayBookCountsAtFirst, read.dayBookCounts);
-                }
+            if (z.slice < kLedgerSliceRows && s.ledgerStreamed) {
+                EXPECT_LT(read.ledgerCountsAtFirst, read.ledgerCounts);
             }
         }
     }
