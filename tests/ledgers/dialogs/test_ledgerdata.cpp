@@ -1314,6 +1314,19 @@ private:
     }};
 };
 
+// Sizes of the first part, of the later parts and of the slices that the
+// ledgers are read in, from a row at a time to every row at once.
+struct PartSizes {
+    qsizetype first, rows;
+    qint64 slice;
+};
+const PartSizes kPartSizes[] = {{1, 1, 1},
+                                {1, GeneralLedger::kRestRows, 4},
+                                {5, 5, 4},
+                                {60, 60, kLedgerSliceRows},
+                                {100000, 100000, kLedgerSliceRows},
+                                {1, DayBook::kRestRows, 7}};
+
 PartsRead readInParts(const LedgerInputs &in, qsizetype first, qsizetype rows, qint64 slice)
 {
     PartsRead out;
@@ -1405,21 +1418,11 @@ TEST_F(LedgerFiguresTest, APeriodOfEveryRowPrintsFromItsFirstSlicesWhatTheCounte
         {"no start, after the last entry", period(QDate(), lastDate.addDays(1)), true},
         {"account 1200 over every date", period(firstDate.addDays(-1), lastDate, QStringLiteral("1200")), false},
     };
-    struct Sizes {
-        qsizetype first, rows;
-        qint64 slice;
-    };
-    const Sizes sizes[] = {{1, 1, 1},
-                           {1, GeneralLedger::kRestRows, 4},
-                           {5, 5, 4},
-                           {60, 60, kLedgerSliceRows},
-                           {100000, 100000, kLedgerSliceRows},
-                           {1, DayBook::kRestRows, 7}};
     std::vector<std::vector<PartsRead>> reads;
     for (const Selection &s : selections) {
         SCOPED_TRACE(s.name);
         reads.emplace_back();
-        for (const Sizes &z : sizes) {
+        for (const PartSizes &z : kPartSizes) {
             SCOPED_TRACE(testing::Message() << z.first << "/" << z.rows << "/" << z.slice);
             reads.back().push_back(readInParts(s.in, z.first, z.rows, z.slice));
             if (s.streamed) {
@@ -1446,7 +1449,7 @@ TEST_F(LedgerFiguresTest, APeriodOfEveryRowPrintsFromItsFirstSlicesWhatTheCounte
         GeneralLedger::AppendRows(accounts, lookupLedgerNames(), ledger);
         EXPECT_EQ(counted.ledger, ledger);
         EXPECT_TRUE(counted.dayBook.contains(QStringLiteral("K2"))) << counted.dayBook.toStdString();
-        for (size_t z = 0; z < std::size(sizes); ++z) {
+        for (size_t z = 0; z < std::size(kPartSizes); ++z) {
             SCOPED_TRACE(z);
             EXPECT_EQ(reads[i][z].ledger, ledger);
             EXPECT_EQ(reads[i][z].dayBook, counted.dayBook);
@@ -1493,16 +1496,6 @@ TEST_F(LedgerFiguresTest, APeriodThatLeavesRowsOutPrintsFromItsFirstSlicesWhatOn
         {"account 1200 over every date", period(QDate(), QDate(), QStringLiteral("1200"))},
         {"a decomposed account, of one row", ofDecomposed, false},
     };
-    struct Sizes {
-        qsizetype first, rows;
-        qint64 slice;
-    };
-    const Sizes sizes[] = {{1, 1, 1},
-                           {1, GeneralLedger::kRestRows, 4},
-                           {5, 5, 4},
-                           {60, 60, kLedgerSliceRows},
-                           {100000, 100000, kLedgerSliceRows},
-                           {1, DayBook::kRestRows, 7}};
     for (const Selection &s : selections) {
         SCOPED_TRACE(s.name);
         QString ledger;
@@ -1510,7 +1503,7 @@ TEST_F(LedgerFiguresTest, APeriodThatLeavesRowsOutPrintsFromItsFirstSlicesWhatOn
         const QString dayBook = dayBookOfRows(s.in);
         ASSERT_FALSE(ledger.isEmpty());
         ASSERT_FALSE(dayBook.isEmpty());
-        for (const Sizes &z : sizes) {
+        for (const PartSizes &z : kPartSizes) {
             SCOPED_TRACE(testing::Message() << z.first << "/" << z.rows << "/" << z.slice);
             const PartsRead read = readInParts(s.in, z.first, z.rows, z.slice);
             EXPECT_EQ(read.ledger, ledger);
