@@ -12,6 +12,9 @@
 #include "reports/entryslices.h"
 #include "reports/openingbalance.h"
 
+#include <algorithm>
+#include <limits>
+
 // ---- data -------------------------------------------------------------------------
 
 ItemStatus::ItemStatus(const QSqlDatabase &company, const QSqlDatabase &scratch, qint64 sliceRows)
@@ -31,22 +34,47 @@ QStringList ItemStatus::tables() { return {QStringLiteral("ITEMINITDATA"), QStri
 
 bool ItemStatus::Load(const ItemStatusInputs &in, const std::function<bool()> &step, const std::function<bool()> &poll)
 {
+    m_lines.clear();
+    // One part of every item, its rows read in slices of IDs.
+    if (!Begin(in, step) || !ReadPart(QVariant(), m_lines, poll))
+        return false;
+    m_atEnd = true;
+    return step() && step() && step();
+}
+
+bool ItemStatus::Figures(ItemStatusFigures &figures)
+{
+    figures = m_totals;
+    figures.lines = m_lines;
+    return true;
+}
+
+bool ItemStatus::Begin(const ItemStatusInputs &in, const std::function<bool()> &step)
+{
     m_error.clear();
+    m_in = in;
+    m_openingId = QVariant();
+    m_openingDate.clear();
+    m_after = QVariant();
+    m_atEnd = true;
+    m_totals = ItemStatusFigures();
+    m_value = MoneySum();
     if (!markBooks())
         return false;
-    const QString date = in.date.isValid() ? SqlDateText(in.date) : QString();
-    sql::Query company(m_company);
-
     // The opening balance to start from: the one in force before the date, or
     // without a date the latest of all.
     OpeningDocument openingDoc;
     QString error;
-    if (!FindOpeningDocument(m_company, col::ITEMINITLIST, date, openingDoc, &error))
+    if (!FindOpeningDocument(m_company, col::ITEMINITLIST, in.date.isValid() ? SqlDateText(in.date) : QString(), openingDoc,
+                             &error))
         return fail(error);
-    const bool opening = openingDoc.found;
-    const QVariant openingId = openingDoc.id;
-    const QString openingDate = openingDoc.date;
-
+    if (openingDoc.found) {
+        m_openingId = openingDoc.id;
+        m_openingDate = openingDoc.date;
+    }
+    if (!step())
+        return false;
+    sql::Query company(m_company);
     Transaction t(m_scratch);
     if (!t.isOpen())
         return fail(t.error());
@@ -55,59 +83,98 @@ bool ItemStatus::Load(const ItemStatusInputs &in, const std::function<bool()> &s
         return fail(company.error());
     if (!copyRows(company, QStringLiteral("insert into ITEMS (ITEMID, NAME) values (?, ?)"), 2))
         return false;
-    if (!step())
+    if (!t.commit())
+        return fail(t.error());
+    m_atEnd = false;
+    return step();
+}
+
+bool ItemStatus::Next(QList<ItemStatusLine> &lines, qint64 rows, const std::function<bool()> &poll)
+{
+    lines.clear();
+    if (m_atEnd)
+        return true;
+    // The part ends at the item of the row `rows` rows on in the item index;
+    // past the last row, or for one item, it takes the rest.
+    QVariant upTo;
+    if (m_in.item.isEmpty()) {
+        const sql::Expr item(col::DOCROW, col::ITEMID);
+        sql::Query q(m_company);
+        const bool read = q.forEachRow(sql::Select({item})
+                                           .from(col::DOCROW)
+                                           .where(m_after.isNull() ? sql::notNull(item) : item > m_after)
+                                           .orderBy({item})
+                                           .limit(1)
+                                           .offset(int(std::clamp<qint64>(rows, 1, std::numeric_limits<int>::max()) - 1)),
+                                       [&] { upTo = q.value(0); });
+        if (!read)
+            return fail(q.error());
+    }
+    if (!ReadPart(upTo, lines, poll))
         return false;
+    m_after = upTo;
+    m_atEnd = upTo.isNull();
+    return true;
+}
+
+bool ItemStatus::ReadPart(const QVariant &upTo, QList<ItemStatusLine> &lines, const std::function<bool()> &poll)
+{
+    lines.clear();
+    Transaction t(m_scratch);
+    if (!t.isOpen())
+        return fail(t.error());
+    sql::Query scratch(m_scratch);
+    if (!scratch.exec(QStringLiteral("delete from ITEMINITDATA")))
+        return fail(scratch.error());
 
     const QString insertLine = QStringLiteral("insert into ITEMINITDATA (ITEMID, DEPARTMENTID, AMOUNT, SUM) values (?, ?, ?, ?)");
-    if (opening) {
-        sql::Expr cond = sql::Expr(col::DOCID) == openingId;
-        if (!in.department.isEmpty())
-            cond = cond && sql::Expr(col::DEPARTMENTID) == QVariant(in.department);
-        if (!in.item.isEmpty())
-            cond = cond && sql::Expr(col::ITEMID) == QVariant(in.item);
+    const bool ranged = !m_after.isNull() || !upTo.isNull();
+    if (!m_openingId.isNull()) {
+        // A range of items through the item index, not every row of the
+        // opening through the document's.
+        const sql::Expr docId(col::DOCID);
+        sql::Expr cond = (ranged ? sql::unindexed(docId) : docId) == m_openingId;
+        if (!m_in.department.isEmpty())
+            cond = cond && sql::Expr(col::DEPARTMENTID) == QVariant(m_in.department);
+        if (!m_in.item.isEmpty())
+            cond = cond && sql::Expr(col::ITEMID) == QVariant(m_in.item);
+        if (!m_after.isNull())
+            cond = cond && sql::Expr(col::ITEMID) > m_after;
+        if (!upTo.isNull())
+            cond = cond && sql::Expr(col::ITEMID) <= upTo;
         // The stored quantity as every reader of amounts takes it: the
         // figures' aggregate would read bytes as a sum of its own.
+        sql::Query company(m_company);
         if (!company.exec(sql::Select({col::ITEMID, col::DEPARTMENTID, sql::storedAmount(col::AMOUNT), col::SUM})
                               .from(col::ITEMINITDATA)
                               .where(cond)))
             return fail(company.error());
+        if (!copyRows(company, insertLine, 4))
+            return false;
     }
-    if (!step())
-        return false;
-    if (opening && !copyRows(company, insertLine, 4))
-        return false;
-    if (!step())
-        return false;
 
     StockMovementFilter filter;
-    filter.department = in.department;
-    filter.item = in.item;
-    filter.after = openingDate;
-    filter.to = date;
+    filter.department = m_in.department;
+    filter.item = m_in.item;
+    filter.after = m_openingDate;
+    filter.to = m_in.date.isValid() ? SqlDateText(m_in.date) : QString();
+    filter.itemAbove = m_after;
+    filter.itemUpTo = upTo;
     std::vector<StockMovement> moves;
+    QString error;
     if (!readStockMovements(m_company, filter, m_sliceRows, poll, moves, error))
         return error.isEmpty() ? false : fail(error);
-    // The movements came in slices: of one moment of the books with what was read before them.
+    // The movements came in slices and parts: of one moment of the books
+    // with what was read before them.
     if (!booksUnchanged())
         return false;
-    if (!step())
-        return false;
-    sql::Query insert(m_scratch);
     for (const StockMovement &m : moves)
-        if (!insert.exec(insertLine, {m.item, m.department, m.stockQuantity.toValue(), m.stockValue}))
-            return fail(insert.error());
-    if (!t.commit())
-        return fail(t.error());
-    return step();
-}
+        if (!scratch.exec(insertLine, {m.item, m.department, m.stockQuantity.toValue(), m.stockValue}))
+            return fail(scratch.error());
 
-bool ItemStatus::Figures(ItemStatusFigures &figures)
-{
-    m_error.clear();
-    figures = ItemStatusFigures();
     // The quantities and values summed exactly, each line's and the total of
     // them, rounded only as printed.
-    if (QString error; !sql::registerCentFunctions(m_scratch, &error))
+    if (!sql::registerCentFunctions(m_scratch, &error))
         return fail(error);
     sql::Query q(m_scratch);
     if (!q.exec(QStringLiteral("select ITEMINITDATA.ITEMID, ITEMS.NAME, lodrek_sums_sum(ITEMINITDATA.AMOUNT), "
@@ -115,34 +182,48 @@ bool ItemStatus::Figures(ItemStatusFigures &figures)
                                "from ITEMINITDATA inner join ITEMS on ITEMINITDATA.ITEMID = ITEMS.ITEMID "
                                "group by ITEMINITDATA.ITEMID order by ITEMINITDATA.ITEMID")))
         return fail(q.error());
-    ItemStatusFigures read;
-    MoneySum total;
+    QList<ItemStatusLine> read;
+    ItemStatusFigures totals = m_totals;
+    MoneySum total = m_value;
     bool unread = false;
-    const bool lines = q.forEachRow([&] {
+    const bool listed = q.forEachRow([&] {
         MoneySum quantity, value;
         unread = unread || !MoneySum::fromValue(q.value(2), quantity) || !MoneySum::fromValue(q.value(3), value);
         const ItemStatusLine line{q.value(0).toString(), q.value(1).toString(), quantity, value.value()};
-        read.quantity += line.quantity;
+        totals.quantity += line.quantity;
         total += value;
-        read.lines.append(line);
+        read.append(line);
     });
-    if (!lines)
+    if (!listed)
         return fail(q.error());
     if (unread)
         return fail(unreadSumText());
-    read.value = total.value();
-    figures = std::move(read);
+    if (!t.commit())
+        return fail(t.error());
+    totals.value = total.value();
+    m_totals = std::move(totals);
+    m_value = total;
+    lines = std::move(read);
     return true;
+}
+
+void ItemStatus::AppendRows(const QList<ItemStatusLine> &lines, QString &body)
+{
+    for (const ItemStatusLine &l : lines)
+        body += QStringLiteral(" %1:: %2:: %3::").arg(qtfEscape(l.item), qtfEscape(l.name), stockCells(l.quantity, l.value));
+}
+
+QString ItemStatus::BodyEnd(const ItemStatusFigures &totals)
+{
+    return QStringLiteral("t7 [* %1:: :: [> %2]:: :: [> %3]}}]]")
+        .arg(form::text("Kokku"), quantityText(totals.quantity), AmountText(RoundTo(totals.value, 2), 2));
 }
 
 QString ItemStatus::BodyRows(const ItemStatusFigures &figures)
 {
     QString rows;
-    for (const ItemStatusLine &l : figures.lines)
-        rows += QStringLiteral(" %1:: %2:: %3::").arg(qtfEscape(l.item), qtfEscape(l.name), stockCells(l.quantity, l.value));
-    rows += QStringLiteral("t7 [* %1:: :: [> %2]:: :: [> %3]}}]]")
-                .arg(form::text("Kokku"), quantityText(figures.quantity), AmountText(RoundTo(figures.value, 2), 2));
-    return rows;
+    AppendRows(figures.lines, rows);
+    return rows + BodyEnd(figures);
 }
 
 QString ItemStatus::Header(const ItemStatusInputs &in)
@@ -157,27 +238,20 @@ QString ItemStatus::Header(const ItemStatusInputs &in)
 
 namespace {
 
-// The widest texts of the status's columns: the items' codes and names, each
-// figure of the lines, the totals and the headings.
-QString statusColumns(const ItemStatusFigures &figures)
+// The widest texts of the status's columns, stated before its lines are
+// read: the figures up to the largest the books take, with the headings.
+QString statusColumns()
 {
-    QStringList items, names;
-    StockCellTexts cells;
-    for (const ItemStatusLine &l : figures.lines) {
-        items << l.item;
-        names << l.name;
-        cells.add(l.quantity, l.value);
-    }
-    std::vector<WidestTexts> columns = stockItemColumns(items, names);
-    cells.appendColumns(columns, figures.quantity, figures.value);
+    std::vector<WidestTexts> columns = stockItemColumns({}, {});
+    StockCellTexts::largest().appendColumns(columns, MoneySum(), 0);
     return qtfWidest(columns, 1);
 }
 
 } // namespace
 
-QString ItemStatus::BodyStart(const ItemStatusFigures &figures)
+QString ItemStatus::BodyStart()
 {
-    const QString columns = statusColumns(figures);
+    const QString columns = statusColumns();
     return QStringLiteral("[1* {{2:4:1:1:1~t5b5") + columns
         + QStringLiteral(" %1:: %2:: %3:: %4:: %5}}]&")
               .arg(form::text("Artikkel"), form::text("Nimetus"), form::text("Kogus"), form::text("Laohind"), form::text("Summa"))

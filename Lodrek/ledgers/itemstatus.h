@@ -48,20 +48,57 @@ public:
     static QStringList createStatements();
     static QStringList tables();
 
-    // Fills the scratch tables (expected empty) in one transaction; step()
-    // five times, poll (when set) after each slice of the item rows, false
-    // from either cancels. False when cancelled, on a database error, or when
-    // the books were written while they were read (error()).
+    // Reads every line at once, in one transaction of the scratch tables
+    // (expected empty); step() five times, poll (when set) after each slice
+    // of the item rows, false from either cancels. False when cancelled, on a
+    // database error, or when the books were written while they were read
+    // (error()).
     bool Load(const ItemStatusInputs &in, const std::function<bool()> &step, const std::function<bool()> &poll = {});
-    // The goods items that have a line, and their totals. False on a
-    // database error.
+    // The goods items that have a line, and their totals, as Load read them.
     bool Figures(ItemStatusFigures &figures);
+
+    // The same in parts, item after item in code order: Begin reads what
+    // every part needs (the goods, the opening balance to start from),
+    // stepping twice (false from it cancels). Each Next reads the lines of
+    // the next items, whose item rows number about `rows` (an item's rows
+    // all in one part), through the item index of the rows and of the
+    // opening; poll (when set) after the read, false from it cancels. The
+    // parts together are what Load gives. When the books were written since
+    // Begin, the part fails.
+    bool Begin(const ItemStatusInputs &in, const std::function<bool()> &step);
+    bool Next(QList<ItemStatusLine> &lines, qint64 rows, const std::function<bool()> &poll = {});
+    bool atEnd() const { return m_atEnd; }
+    // The totals of the lines read so far: the report's once atEnd.
+    const ItemStatusFigures &totals() const { return m_totals; }
+    // The item rows of a part read while the report window shows: a few
+    // milliseconds' reading.
+    static constexpr qint64 kPartRows = 2000;
 
     // Title, date line, department and item lines.
     static QString Header(const ItemStatusInputs &in);
-    // The caption row (a table of its own) and the opening of the body table,
-    // both stating the columns' widest texts from figures.
-    static QString BodyStart(const ItemStatusFigures &figures = {});
-    // One row per item and the total row that closes the body table.
+    // The caption row (a table of its own) and the opening of the body
+    // table, both stating the columns' widest texts before any line is read:
+    // the figures up to the largest the books take, the codes and names
+    // their share.
+    static QString BodyStart();
+    // One row per item.
+    static void AppendRows(const QList<ItemStatusLine> &lines, QString &body);
+    // The total row that closes the body table.
+    static QString BodyEnd(const ItemStatusFigures &totals);
+    // Both of figures.
     static QString BodyRows(const ItemStatusFigures &figures);
+
+private:
+    // Reads the lines of the items after m_after (all when null) up to and
+    // with upTo (to the end when null) into the scratch tables and from them.
+    bool ReadPart(const QVariant &upTo, QList<ItemStatusLine> &lines, const std::function<bool()> &poll);
+
+    ItemStatusInputs m_in;
+    QVariant m_openingId; // null: no opening balance to start from
+    QString m_openingDate;
+    QVariant m_after;
+    bool m_atEnd = true;
+    ItemStatusFigures m_totals;
+    MoneySum m_value;              // the total value, exact
+    QList<ItemStatusLine> m_lines; // Load's
 };

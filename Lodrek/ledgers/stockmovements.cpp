@@ -3,6 +3,7 @@
 #include "core/formtext.h"
 #include "data/centsums.h"
 #include "data/dberror.h"
+#include "data/largestamount.h"
 #include "data/packedsums.h"
 #include "data/schema.h"
 #include "data/sqlfunctions.h"
@@ -320,26 +321,38 @@ bool readStockMovements(const QSqlDatabase &db, const StockMovementFilter &filte
         sql::Expr::fromParts(QStringLiteral("lodrek_stock_moves(") + arguments.join(QStringLiteral(", ")) + u')', {});
 
     QHash<QByteArray, GroupSums> groups;
-    RowSlices slices(db, filter.item, sliceRows);
     sql::Query q(db);
-    sql::Expr slice;
-    while (slices.next(slice)) {
-        const bool read =
-            q.forEachRow(sql::Select({moves})
-                             .from(col::DOCROW)
-                             .innerJoin(col::DOCHEADER, sql::Expr(col::DOCROW, col::DOCID) == sql::Expr(col::DOCHEADER, col::ID))
-                             .where(slice && cond),
-                         [&] { return addGroups(q.value(0).toByteArray(), groups); });
-        if (!read) {
+    const auto readSlice = [&](const sql::Expr &slice, const sql::Expr &rowDoc) {
+        const bool read = q.forEachRow(sql::Select({moves})
+                                           .from(col::DOCROW)
+                                           .innerJoin(col::DOCHEADER, rowDoc == sql::Expr(col::DOCHEADER, col::ID))
+                                           .where(slice && cond),
+                                       [&] { return addGroups(q.value(0).toByteArray(), groups); });
+        if (!read)
             error = q.error().isEmpty() ? unknownDbErrorText() : q.error();
+        return read;
+    };
+    if (filter.hasItemRange()) {
+        // The rows through the item index, each one's document by its ID:
+        // never the other way round through the document index.
+        sql::Expr range;
+        if (!filter.itemAbove.isNull())
+            range = range && (rowItem > filter.itemAbove);
+        if (!filter.itemUpTo.isNull())
+            range = range && (rowItem <= filter.itemUpTo);
+        if (!readSlice(range, sql::unindexed(sql::Expr(col::DOCROW, col::DOCID))) || (poll && !poll()))
+            return false;
+    } else {
+        RowSlices slices(db, filter.item, sliceRows);
+        sql::Expr slice;
+        while (slices.next(slice)) {
+            if (!readSlice(slice, sql::Expr(col::DOCROW, col::DOCID)) || (poll && !poll()))
+                return false;
+        }
+        if (!slices.error().isEmpty()) {
+            error = slices.error();
             return false;
         }
-        if (poll && !poll())
-            return false;
-    }
-    if (!slices.error().isEmpty()) {
-        error = slices.error();
-        return false;
     }
     out.reserve(size_t(groups.size()));
     for (auto g = groups.cbegin(); g != groups.cend(); ++g) {
@@ -367,6 +380,15 @@ QString stockCells(const MoneySum &quantity, double value)
 {
     return QStringLiteral("[> %1]:: [> %2]:: [> %3]")
         .arg(quantityText(quantity), AmountText(stockUnitValue(quantity.value(), value), 2), AmountText(RoundTo(value, 2), 2));
+}
+
+StockCellTexts StockCellTexts::largest()
+{
+    StockCellTexts texts;
+    texts.quantities << largestAmountText(4);
+    texts.units << largestAmountText(2);
+    texts.values << largestAmountText(2);
+    return texts;
 }
 
 void StockCellTexts::add(const MoneySum &quantity, double value)

@@ -28,6 +28,12 @@ struct StockMovementFilter {
     QString after;      // documents dated strictly after it
     QString from;       // documents dated on or after it
     QString to;         // documents dated on or before it
+    // A range of item codes as DOCROW.ITEMID holds them: after itemAbove,
+    // up to and with itemUpTo, each bound only when not null. Read in one
+    // statement through the item index: the range is what bounds the read.
+    QVariant itemAbove = {};
+    QVariant itemUpTo = {};
+    bool hasItemRange() const { return !itemAbove.isNull() || !itemUpTo.isNull(); }
 };
 
 // One group of item rows: its quantity as entered, its quantity valued at
@@ -75,6 +81,9 @@ QString stockCells(const MoneySum &quantity, double value);
 // columns' widest texts (see qtfWidest) are among them.
 struct StockCellTexts {
     QStringList quantities, units, values;
+    // The texts of the largest figures the books take, for columns stated
+    // before their lines are read.
+    static StockCellTexts largest();
     void add(const MoneySum &quantity, double value);
     // The three columns' widest texts appended to columns: these texts, the
     // headings and the totals of quantity and value.
