@@ -17,9 +17,11 @@
 
 // ---- data -------------------------------------------------------------------------
 
-ItemStatus::ItemStatus(const QSqlDatabase &company, const QSqlDatabase &scratch, qint64 sliceRows)
-    : ScratchLedger(company, scratch, sliceRows)
+ItemStatus::ItemStatus(const QSqlDatabase &company, const QSqlDatabase &scratch, qint64 sliceRows, qsizetype indexedLines)
+    : ScratchLedger(company, scratch, sliceRows), m_indexedLines(indexedLines)
 {}
+
+ItemStatus::~ItemStatus() = default;
 
 QStringList ItemStatus::createStatements()
 {
@@ -59,6 +61,8 @@ bool ItemStatus::Begin(const ItemStatusInputs &in, const std::function<bool()> &
     m_atEnd = true;
     m_totals = ItemStatusFigures();
     m_value = MoneySum();
+    m_listed = 0;
+    m_rest.reset();
     if (!markBooks())
         return false;
     // The opening balance to start from: the one in force before the date, or
@@ -94,6 +98,8 @@ bool ItemStatus::Next(QList<ItemStatusLine> &lines, qint64 rows, const std::func
     lines.clear();
     if (m_atEnd)
         return true;
+    if (m_rest)
+        return ReadRest(lines, poll);
     // The part ends at the item of the row `rows` rows on in the item index;
     // past the last row, or for one item, it takes the rest.
     QVariant upTo;
@@ -114,10 +120,64 @@ bool ItemStatus::Next(QList<ItemStatusLine> &lines, qint64 rows, const std::func
         return false;
     m_after = upTo;
     m_atEnd = upTo.isNull();
+    m_listed += lines.size();
+    // The first pages' lines came through the item index; the rest of the
+    // rows are read in the order they are kept, a slice a call, which costs
+    // a fraction of finding each item's rows through the index.
+    if (!m_atEnd && m_listed >= m_indexedLines)
+        m_rest = std::make_unique<StockMovementReader>(m_company, movementFilter(QVariant()), m_sliceRows);
+    return true;
+}
+
+StockMovementFilter ItemStatus::movementFilter(const QVariant &upTo) const
+{
+    StockMovementFilter filter;
+    filter.department = m_in.department;
+    filter.item = m_in.item;
+    filter.after = m_openingDate;
+    filter.to = m_in.date.isValid() ? SqlDateText(m_in.date) : QString();
+    filter.itemAbove = m_after;
+    filter.itemUpTo = upTo;
+    return filter;
+}
+
+bool ItemStatus::ReadRest(QList<ItemStatusLine> &lines, const std::function<bool()> &poll)
+{
+    if (!m_rest->next())
+        return fail(m_rest->error());
+    // Of one moment of the books with what was read before.
+    if (!booksUnchanged())
+        return false;
+    if (!m_rest->atEnd())
+        return !poll || poll();
+    std::vector<StockMovement> moves;
+    if (!m_rest->take(moves))
+        return fail(m_rest->error());
+    m_rest.reset();
+    if (!ListPart(QVariant(), moves, lines))
+        return false;
+    m_atEnd = true;
     return true;
 }
 
 bool ItemStatus::ReadPart(const QVariant &upTo, QList<ItemStatusLine> &lines, const std::function<bool()> &poll)
+{
+    lines.clear();
+    // A range of items in one statement through the item index, or every
+    // item in slices of IDs.
+    const bool ranged = !m_after.isNull() || !upTo.isNull();
+    std::vector<StockMovement> moves;
+    QString error;
+    if (!readStockMovements(m_company, movementFilter(upTo), ranged ? 0 : m_sliceRows, poll, moves, error))
+        return error.isEmpty() ? false : fail(error);
+    // The movements came in slices and parts: of one moment of the books
+    // with what was read before them.
+    if (!booksUnchanged())
+        return false;
+    return ListPart(upTo, moves, lines);
+}
+
+bool ItemStatus::ListPart(const QVariant &upTo, const std::vector<StockMovement> &moves, QList<ItemStatusLine> &lines)
 {
     lines.clear();
     Transaction t(m_scratch);
@@ -153,28 +213,13 @@ bool ItemStatus::ReadPart(const QVariant &upTo, QList<ItemStatusLine> &lines, co
             return false;
     }
 
-    StockMovementFilter filter;
-    filter.department = m_in.department;
-    filter.item = m_in.item;
-    filter.after = m_openingDate;
-    filter.to = m_in.date.isValid() ? SqlDateText(m_in.date) : QString();
-    filter.itemAbove = m_after;
-    filter.itemUpTo = upTo;
-    std::vector<StockMovement> moves;
-    QString error;
-    if (!readStockMovements(m_company, filter, m_sliceRows, poll, moves, error))
-        return error.isEmpty() ? false : fail(error);
-    // The movements came in slices and parts: of one moment of the books
-    // with what was read before them.
-    if (!booksUnchanged())
-        return false;
     for (const StockMovement &m : moves)
         if (!scratch.exec(insertLine, {m.item, m.department, m.stockQuantity.toValue(), m.stockValue}))
             return fail(scratch.error());
 
     // The quantities and values summed exactly, each line's and the total of
     // them, rounded only as printed.
-    if (!sql::registerCentFunctions(m_scratch, &error))
+    if (QString error; !sql::registerCentFunctions(m_scratch, &error))
         return fail(error);
     sql::Query q(m_scratch);
     if (!q.exec(QStringLiteral("select ITEMINITDATA.ITEMID, ITEMS.NAME, lodrek_sums_sum(ITEMINITDATA.AMOUNT), "

@@ -2,9 +2,12 @@
 
 #include "data/centsums.h"
 #include "ledgers/generalledger.h"
+#include "ledgers/stockmovements.h"
 
 #include <QDate>
 #include <QString>
+#include <memory>
+#include <vector>
 
 // What a stock status run reads from its panel: the stock date (null: no
 // upper bound), the exact codes it is narrowed to ("" for all) and the names
@@ -42,8 +45,11 @@ struct ItemStatusFigures {
 // of ITEMS.
 class ItemStatus : public ScratchLedger {
 public:
-    // sliceRows: the item rows of a slice of the movements' read (tests make it small).
-    ItemStatus(const QSqlDatabase &company, const QSqlDatabase &scratch, qint64 sliceRows = kLedgerSliceRows);
+    // sliceRows: the item rows of a slice of the movements' read;
+    // indexedLines: see Next (tests make both small).
+    ItemStatus(const QSqlDatabase &company, const QSqlDatabase &scratch, qint64 sliceRows = kLedgerSliceRows,
+               qsizetype indexedLines = kIndexedLines);
+    ~ItemStatus();
 
     static QStringList createStatements();
     static QStringList tables();
@@ -59,12 +65,15 @@ public:
 
     // The same in parts, item after item in code order: Begin reads what
     // every part needs (the goods, the opening balance to start from),
-    // stepping twice (false from it cancels). Each Next reads the lines of
-    // the next items, whose item rows number about `rows` (an item's rows
-    // all in one part), through the item index of the rows and of the
-    // opening; poll (when set) after the read, false from it cancels. The
-    // parts together are what Load gives. When the books were written since
-    // Begin, the part fails.
+    // stepping twice (false from it cancels). Until indexedLines lines are
+    // handed out, each Next reads the lines of the next items, whose item
+    // rows number about `rows` (an item's rows all in one part), through the
+    // item index of the rows and of the opening; then each Next reads a
+    // slice of the rest of the rows in the order they are kept (sliceRows)
+    // and hands out nothing until the last, with which it hands out the
+    // rest's lines. Poll (when set) after each read, false from it cancels.
+    // The parts together are what Load gives. When the books were written
+    // since Begin, the part fails.
     bool Begin(const ItemStatusInputs &in, const std::function<bool()> &step);
     bool Next(QList<ItemStatusLine> &lines, qint64 rows, const std::function<bool()> &poll = {});
     bool atEnd() const { return m_atEnd; }
@@ -73,6 +82,9 @@ public:
     // The item rows of a part read while the report window shows: a few
     // milliseconds' reading.
     static constexpr qint64 kPartRows = 2000;
+    // The lines read through the item index before the rest is read in
+    // slices of rows: more than page 1 holds.
+    static constexpr qsizetype kIndexedLines = 80;
 
     // Title, date line, department and item lines.
     static QString Header(const ItemStatusInputs &in);
@@ -89,9 +101,14 @@ public:
     static QString BodyRows(const ItemStatusFigures &figures);
 
 private:
-    // Reads the lines of the items after m_after (all when null) up to and
-    // with upTo (to the end when null) into the scratch tables and from them.
+    // The lines of the items after m_after (all when null) up to and with
+    // upTo (to the end when null): ReadPart reads their movements, ListPart
+    // sums them with their opening rows in the scratch tables.
     bool ReadPart(const QVariant &upTo, QList<ItemStatusLine> &lines, const std::function<bool()> &poll);
+    bool ListPart(const QVariant &upTo, const std::vector<StockMovement> &moves, QList<ItemStatusLine> &lines);
+    // A slice of the rest; its lines once the last is read.
+    bool ReadRest(QList<ItemStatusLine> &lines, const std::function<bool()> &poll);
+    StockMovementFilter movementFilter(const QVariant &upTo) const;
 
     ItemStatusInputs m_in;
     QVariant m_openingId; // null: no opening balance to start from
@@ -101,4 +118,7 @@ private:
     ItemStatusFigures m_totals;
     MoneySum m_value;              // the total value, exact
     QList<ItemStatusLine> m_lines; // Load's
+    qsizetype m_indexedLines;
+    qsizetype m_listed = 0; // lines handed out by Next
+    std::unique_ptr<StockMovementReader> m_rest;
 };

@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <QtGlobal>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // The stock movements of item rows, as the stock status and the stock
@@ -29,11 +30,9 @@ struct StockMovementFilter {
     QString from;       // documents dated on or after it
     QString to;         // documents dated on or before it
     // A range of item codes as DOCROW.ITEMID holds them: after itemAbove,
-    // up to and with itemUpTo, each bound only when not null. Read in one
-    // statement through the item index: the range is what bounds the read.
+    // up to and with itemUpTo, each bound only when not null.
     QVariant itemAbove = {};
     QVariant itemUpTo = {};
-    bool hasItemRange() const { return !itemAbove.isNull() || !itemUpTo.isNull(); }
 };
 
 // One group of item rows: its quantity as entered, its quantity valued at
@@ -51,6 +50,38 @@ struct StockMovement {
     double stockValue = 0;  // so too
 
     bool incoming() const; // stockComesIn
+};
+
+// The movements the filter selects, read a slice at a time: in slices of
+// about sliceRows item rows in the order of their IDs, or with sliceRows 0
+// in one statement, a range of items through the item index.
+class StockMovementReader {
+public:
+    StockMovementReader(const QSqlDatabase &db, const StockMovementFilter &filter, qint64 sliceRows);
+    ~StockMovementReader();
+    StockMovementReader(const StockMovementReader &) = delete;
+    StockMovementReader &operator=(const StockMovementReader &) = delete;
+
+    // Adds the next slice's rows to the groups; at the end (atEnd()) reads
+    // nothing. False on a database error (error()).
+    bool next();
+    // next() found no slice left.
+    bool atEnd() const { return m_done; }
+    // The movements of the slices read, grouped; false when one does not read.
+    bool take(std::vector<StockMovement> &out);
+    const QString &error() const { return m_error; }
+
+private:
+    struct Slices;
+    struct Groups;
+    std::unique_ptr<sql::Query> m_query;
+    sql::Expr m_cond;
+    sql::Expr m_rowDoc;               // the rows' document, as joined
+    std::unique_ptr<Slices> m_slices; // none: one statement
+    std::unique_ptr<Groups> m_groups;
+    QString m_error;
+    bool m_done = false;
+    bool m_readOnce = false;
 };
 
 // The movements the filter selects, grouped by item, department and document

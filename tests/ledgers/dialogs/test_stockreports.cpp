@@ -1026,13 +1026,15 @@ protected:
         ASSERT_TRUE(q.exec(row, {QStringLiteral("POLE"), QVariant(), 2, 3, 3, 6}));
     }
 
+    // A status reading slices of four rows, the first `indexedLines` lines
+    // through the item index.
     struct Run {
         sql::ScratchDatabase scratch;
         std::unique_ptr<ItemStatus> status;
-        Run()
+        explicit Run(qsizetype indexedLines = ItemStatus::kIndexedLines)
         {
             EXPECT_TRUE(scratch.execAll(ItemStatus::createStatements()));
-            status = std::make_unique<ItemStatus>(companyDb(), scratch.db(), 4);
+            status = std::make_unique<ItemStatus>(companyDb(), scratch.db(), 4, indexedLines);
         }
     };
 
@@ -1046,11 +1048,12 @@ protected:
         return ItemStatus::BodyStart() + ItemStatus::BodyRows(figures);
     }
 
-    // The body read in parts of `rows` item rows, printed part by part; the
-    // parts it took into *parts.
-    static QString bodyInParts(const ItemStatusInputs &in, qint64 rows, int *parts)
+    // The body read in parts of `rows` item rows, the first indexedLines
+    // lines through the item index, printed part by part; the parts it took
+    // into *parts.
+    static QString bodyInParts(const ItemStatusInputs &in, qint64 rows, qsizetype indexedLines, int *parts)
     {
-        Run run;
+        Run run(indexedLines);
         int steps = 0;
         EXPECT_TRUE(run.status->Begin(in, [&steps] { return ++steps > 0; })) << run.status->error().toStdString();
         EXPECT_EQ(steps, 2);
@@ -1089,14 +1092,16 @@ TEST_F(StockStatusParts, ReadInPartsOfItemsPrintsWhatTheWholeReadPrints)
         // The books give many lines, the empty code's, both forms of Ä and
         // the largest values among them.
         EXPECT_GT(whole.count(QStringLiteral("::t7")) + whole.count(QStringLiteral("]:: ")), 3);
-        for (const qint64 rows : {1, 2, 3, 1000}) {
-            SCOPED_TRACE(rows);
-            int parts = 0;
-            EXPECT_EQ(bodyInParts(in, rows, &parts).toStdString(), whole.toStdString());
-            if (in.item.isEmpty() && rows < 1000) {
-                EXPECT_GT(parts, 10);
+        for (const qint64 rows : {1, 2, 3, 1000})
+            for (const qsizetype indexedLines : {0, 1, 5, 1000}) {
+                SCOPED_TRACE(QStringLiteral("%1 rows a part, %2 lines indexed").arg(rows).arg(indexedLines).toStdString());
+                int parts = 0;
+                EXPECT_EQ(bodyInParts(in, rows, indexedLines, &parts).toStdString(), whole.toStdString());
+                // Many parts: of items, or of slices of the rest after them.
+                if (in.item.isEmpty() && rows < 1000) {
+                    EXPECT_GT(parts, 10);
+                }
             }
-        }
     }
     const QString all = wholeBody({});
     for (const QString &shown :
@@ -1111,22 +1116,26 @@ TEST_F(StockStatusParts, ReadInPartsOfItemsPrintsWhatTheWholeReadPrints)
 // the registers, and a poll that says no stops it.
 TEST_F(StockStatusParts, AWriteBetweenTwoPartsFailsTheReadAndAPollStopsIt)
 {
-    Run run;
-    ASSERT_TRUE(run.status->Begin({}, [] { return true; }));
     QList<ItemStatusLine> lines;
-    ASSERT_TRUE(run.status->Next(lines, 3));
-    ASSERT_FALSE(lines.isEmpty());
-    ASSERT_TRUE(company->exec(QStringLiteral("update DOCROW set PRICE = PRICE + 1 where ID = 1")));
-    EXPECT_FALSE(run.status->Next(lines, 3));
-    EXPECT_EQ(run.status->error(), QStringLiteral("Kanded muutusid aruande koostamise ajal"));
+    // The same through the item index and in the slices of the rest.
+    for (const qsizetype indexedLines : {qsizetype(1000), qsizetype(0)}) {
+        SCOPED_TRACE(indexedLines);
+        Run written(indexedLines);
+        ASSERT_TRUE(written.status->Begin({}, [] { return true; }));
+        ASSERT_TRUE(written.status->Next(lines, 3));
+        ASSERT_FALSE(lines.isEmpty());
+        ASSERT_TRUE(company->exec(QStringLiteral("update DOCROW set PRICE = PRICE + 1 where ID = 1")));
+        EXPECT_FALSE(written.status->Next(lines, 3));
+        EXPECT_EQ(written.status->error(), QStringLiteral("Kanded muutusid aruande koostamise ajal"));
 
-    Run stopped;
-    ASSERT_TRUE(stopped.status->Begin({}, [] { return true; }));
-    ASSERT_TRUE(stopped.status->Next(lines, 3));
-    int polls = 0;
-    EXPECT_FALSE(stopped.status->Next(lines, 3, [&polls] { return ++polls > 1; }));
-    EXPECT_EQ(polls, 1);
-    EXPECT_TRUE(stopped.status->error().isEmpty()) << stopped.status->error().toStdString();
+        Run stopped(indexedLines);
+        ASSERT_TRUE(stopped.status->Begin({}, [] { return true; }));
+        ASSERT_TRUE(stopped.status->Next(lines, 3));
+        int polls = 0;
+        EXPECT_FALSE(stopped.status->Next(lines, 3, [&polls] { return ++polls > 1; }));
+        EXPECT_EQ(polls, 1);
+        EXPECT_TRUE(stopped.status->error().isEmpty()) << stopped.status->error().toStdString();
+    }
 }
 
 namespace {
