@@ -17,8 +17,9 @@
 
 // ---- data -------------------------------------------------------------------------
 
-ItemStatus::ItemStatus(const QSqlDatabase &company, const QSqlDatabase &scratch, qint64 sliceRows, qsizetype indexedLines)
-    : ScratchLedger(company, scratch, sliceRows), m_indexedLines(indexedLines)
+ItemStatus::ItemStatus(const QSqlDatabase &company, const QSqlDatabase &scratch, qint64 sliceRows, qsizetype indexedLines,
+                       qsizetype restLines)
+    : ScratchLedger(company, scratch, sliceRows), m_indexedLines(indexedLines), m_restLines(std::max<qsizetype>(restLines, 1))
 {}
 
 ItemStatus::~ItemStatus() = default;
@@ -29,7 +30,9 @@ QStringList ItemStatus::createStatements()
             // The quantities as the opening holds them or as exact sums
             // (MoneySum::toValue): of no type, which would turn one into a
             // double.
-            QStringLiteral("create table ITEMINITDATA (ITEMID TEXT, DEPARTMENTID, AMOUNT, SUM REAL)")};
+            QStringLiteral("create table ITEMINITDATA (ITEMID TEXT, DEPARTMENTID, AMOUNT, SUM REAL)"),
+            // The lines a part hands out come in code order from it.
+            QStringLiteral("create index ITEMINITDATA_ITEMID on ITEMINITDATA (ITEMID)")};
 }
 
 QStringList ItemStatus::tables() { return {QStringLiteral("ITEMINITDATA"), QStringLiteral("ITEMS")}; }
@@ -63,6 +66,8 @@ bool ItemStatus::Begin(const ItemStatusInputs &in, const std::function<bool()> &
     m_value = MoneySum();
     m_listed = 0;
     m_rest.reset();
+    m_restFilled = false;
+    m_listedUpTo = QVariant();
     if (!markBooks())
         return false;
     // The opening balance to start from: the one in force before the date, or
@@ -98,6 +103,8 @@ bool ItemStatus::Next(QList<ItemStatusLine> &lines, qint64 rows, const std::func
     lines.clear();
     if (m_atEnd)
         return true;
+    if (m_restFilled)
+        return ListLines(m_restLines, lines);
     if (m_rest)
         return ReadRest(lines, poll);
     // The part ends at the item of the row `rows` rows on in the item index;
@@ -154,10 +161,11 @@ bool ItemStatus::ReadRest(QList<ItemStatusLine> &lines, const std::function<bool
     if (!m_rest->take(moves))
         return fail(m_rest->error());
     m_rest.reset();
-    if (!ListPart(QVariant(), moves, lines))
+    // The rest's lines are handed out a bounded number a call.
+    if (!FillPart(QVariant(), moves))
         return false;
-    m_atEnd = true;
-    return true;
+    m_restFilled = true;
+    return ListLines(m_restLines, lines);
 }
 
 bool ItemStatus::ReadPart(const QVariant &upTo, QList<ItemStatusLine> &lines, const std::function<bool()> &poll)
@@ -180,6 +188,11 @@ bool ItemStatus::ReadPart(const QVariant &upTo, QList<ItemStatusLine> &lines, co
 bool ItemStatus::ListPart(const QVariant &upTo, const std::vector<StockMovement> &moves, QList<ItemStatusLine> &lines)
 {
     lines.clear();
+    return FillPart(upTo, moves) && ListLines(0, lines);
+}
+
+bool ItemStatus::FillPart(const QVariant &upTo, const std::vector<StockMovement> &moves)
+{
     Transaction t(m_scratch);
     if (!t.isOpen())
         return fail(t.error());
@@ -216,18 +229,37 @@ bool ItemStatus::ListPart(const QVariant &upTo, const std::vector<StockMovement>
     for (const StockMovement &m : moves)
         if (!scratch.exec(insertLine, {m.item, m.department, m.stockQuantity.toValue(), m.stockValue}))
             return fail(scratch.error());
+    if (!t.commit())
+        return fail(t.error());
+    m_listedUpTo = QVariant();
+    return true;
+}
 
+bool ItemStatus::ListLines(qsizetype limit, QList<ItemStatusLine> &lines)
+{
+    lines.clear();
     // The quantities and values summed exactly, each line's and the total of
     // them, rounded only as printed.
     if (QString error; !sql::registerCentFunctions(m_scratch, &error))
         return fail(error);
+    QString text = QStringLiteral("select ITEMINITDATA.ITEMID, ITEMS.NAME, lodrek_sums_sum(ITEMINITDATA.AMOUNT), "
+                                  "lodrek_money_sum(ITEMINITDATA.SUM) "
+                                  "from ITEMINITDATA inner join ITEMS on ITEMINITDATA.ITEMID = ITEMS.ITEMID ");
+    QVariantList values;
+    if (!m_listedUpTo.isNull()) {
+        text += QStringLiteral("where ITEMINITDATA.ITEMID > ? ");
+        values << m_listedUpTo;
+    }
+    text += QStringLiteral("group by ITEMINITDATA.ITEMID order by ITEMINITDATA.ITEMID");
+    if (limit > 0) {
+        text += QStringLiteral(" limit ?");
+        values << limit;
+    }
     sql::Query q(m_scratch);
-    if (!q.exec(QStringLiteral("select ITEMINITDATA.ITEMID, ITEMS.NAME, lodrek_sums_sum(ITEMINITDATA.AMOUNT), "
-                               "lodrek_money_sum(ITEMINITDATA.SUM) "
-                               "from ITEMINITDATA inner join ITEMS on ITEMINITDATA.ITEMID = ITEMS.ITEMID "
-                               "group by ITEMINITDATA.ITEMID order by ITEMINITDATA.ITEMID")))
+    if (!q.exec(text, values))
         return fail(q.error());
     QList<ItemStatusLine> read;
+    QVariant last;
     ItemStatusFigures totals = m_totals;
     MoneySum total = m_value;
     bool unread = false;
@@ -238,13 +270,15 @@ bool ItemStatus::ListPart(const QVariant &upTo, const std::vector<StockMovement>
         totals.quantity += line.quantity;
         total += value;
         read.append(line);
+        last = q.value(0);
     });
     if (!listed)
         return fail(q.error());
     if (unread)
         return fail(unreadSumText());
-    if (!t.commit())
-        return fail(t.error());
+    if (m_restFilled)
+        m_atEnd = limit <= 0 || read.size() < limit;
+    m_listedUpTo = last;
     totals.value = total.value();
     m_totals = std::move(totals);
     m_value = total;

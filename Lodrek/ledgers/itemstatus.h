@@ -46,9 +46,9 @@ struct ItemStatusFigures {
 class ItemStatus : public ScratchLedger {
 public:
     // sliceRows: the item rows of a slice of the movements' read;
-    // indexedLines: see Next (tests make both small).
+    // indexedLines and restLines: see Next (tests make them small).
     ItemStatus(const QSqlDatabase &company, const QSqlDatabase &scratch, qint64 sliceRows = kLedgerSliceRows,
-               qsizetype indexedLines = kIndexedLines);
+               qsizetype indexedLines = kIndexedLines, qsizetype restLines = kRestLines);
     ~ItemStatus();
 
     static QStringList createStatements();
@@ -70,8 +70,8 @@ public:
     // rows number about `rows` (an item's rows all in one part), through the
     // item index of the rows and of the opening; then each Next reads a
     // slice of the rest of the rows in the order they are kept (sliceRows)
-    // and hands out nothing until the last, with which it hands out the
-    // rest's lines. Poll (when set) after each read, false from it cancels.
+    // and hands out nothing until the last; then each hands out the next
+    // restLines of the rest's lines. Poll (when set) after each read, false from it cancels.
     // The parts together are what Load gives. When the books were written
     // since Begin, the part fails.
     bool Begin(const ItemStatusInputs &in, const std::function<bool()> &step);
@@ -85,6 +85,8 @@ public:
     // The lines read through the item index before the rest is read in
     // slices of rows: more than page 1 holds.
     static constexpr qsizetype kIndexedLines = 80;
+    // The rest's lines handed out a call.
+    static constexpr qsizetype kRestLines = 200;
 
     // Title, date line, department and item lines.
     static QString Header(const ItemStatusInputs &in);
@@ -106,6 +108,10 @@ private:
     // sums them with their opening rows in the scratch tables.
     bool ReadPart(const QVariant &upTo, QList<ItemStatusLine> &lines, const std::function<bool()> &poll);
     bool ListPart(const QVariant &upTo, const std::vector<StockMovement> &moves, QList<ItemStatusLine> &lines);
+    bool FillPart(const QVariant &upTo, const std::vector<StockMovement> &moves);
+    // The next lines of the scratch tables after those listed, no more than
+    // limit (all when 0), and their totals added.
+    bool ListLines(qsizetype limit, QList<ItemStatusLine> &lines);
     // A slice of the rest; its lines once the last is read.
     bool ReadRest(QList<ItemStatusLine> &lines, const std::function<bool()> &poll);
     StockMovementFilter movementFilter(const QVariant &upTo) const;
@@ -119,6 +125,9 @@ private:
     MoneySum m_value;              // the total value, exact
     QList<ItemStatusLine> m_lines; // Load's
     qsizetype m_indexedLines;
+    qsizetype m_restLines;
     qsizetype m_listed = 0; // lines handed out by Next
     std::unique_ptr<StockMovementReader> m_rest;
+    bool m_restFilled = false; // the rest read and in the scratch tables
+    QVariant m_listedUpTo;     // of them the last item listed
 };

@@ -1027,14 +1027,14 @@ protected:
     }
 
     // A status reading slices of four rows, the first `indexedLines` lines
-    // through the item index.
+    // through the item index, the rest's lines handed out two a part.
     struct Run {
         sql::ScratchDatabase scratch;
         std::unique_ptr<ItemStatus> status;
         explicit Run(qsizetype indexedLines = ItemStatus::kIndexedLines)
         {
             EXPECT_TRUE(scratch.execAll(ItemStatus::createStatements()));
-            status = std::make_unique<ItemStatus>(companyDb(), scratch.db(), 4, indexedLines);
+            status = std::make_unique<ItemStatus>(companyDb(), scratch.db(), 4, indexedLines, 2);
         }
     };
 
