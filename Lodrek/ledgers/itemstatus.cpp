@@ -150,6 +150,8 @@ StockMovementFilter ItemStatus::movementFilter(const QVariant &upTo) const
 
 bool ItemStatus::ReadRest(QList<ItemStatusLine> &lines, const std::function<bool()> &poll)
 {
+    if (m_rest->atEnd())
+        return FillRest(lines);
     if (!m_rest->next())
         return fail(m_rest->error());
     // Of one moment of the books with what was read before.
@@ -157,13 +159,23 @@ bool ItemStatus::ReadRest(QList<ItemStatusLine> &lines, const std::function<bool
         return false;
     if (!m_rest->atEnd())
         return !poll || poll();
+    // The rest's opening rows; its movements follow a bounded number a call.
+    return FillPart(QVariant(), {});
+}
+
+bool ItemStatus::FillRest(QList<ItemStatusLine> &lines)
+{
+    // Turning every group into a movement and storing it at once would take
+    // one call longer than the rest's reading does a slice.
     std::vector<StockMovement> moves;
-    if (!m_rest->take(moves))
+    if (!m_rest->take(moves, m_restLines * kRestGroupsPerLine))
         return fail(m_rest->error());
+    if (!FillPart(QVariant(), moves, false))
+        return false;
+    if (!m_rest->taken())
+        return true;
     m_rest.reset();
     // The rest's lines are handed out a bounded number a call.
-    if (!FillPart(QVariant(), moves))
-        return false;
     m_restFilled = true;
     return ListLines(m_restLines, lines);
 }
@@ -191,18 +203,18 @@ bool ItemStatus::ListPart(const QVariant &upTo, const std::vector<StockMovement>
     return FillPart(upTo, moves) && ListLines(0, lines);
 }
 
-bool ItemStatus::FillPart(const QVariant &upTo, const std::vector<StockMovement> &moves)
+bool ItemStatus::FillPart(const QVariant &upTo, const std::vector<StockMovement> &moves, bool anew)
 {
     Transaction t(m_scratch);
     if (!t.isOpen())
         return fail(t.error());
     sql::Query scratch(m_scratch);
-    if (!scratch.exec(QStringLiteral("delete from ITEMINITDATA")))
+    if (anew && !scratch.exec(QStringLiteral("delete from ITEMINITDATA")))
         return fail(scratch.error());
 
     const QString insertLine = QStringLiteral("insert into ITEMINITDATA (ITEMID, DEPARTMENTID, AMOUNT, SUM) values (?, ?, ?, ?)");
     const bool ranged = !m_after.isNull() || !upTo.isNull();
-    if (!m_openingId.isNull()) {
+    if (anew && !m_openingId.isNull()) {
         // A range of items through the item index, not every row of the
         // opening through the document's.
         const sql::Expr docId(col::DOCID);

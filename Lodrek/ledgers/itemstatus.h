@@ -85,8 +85,14 @@ public:
     // The lines read through the item index before the rest is read in
     // slices of rows: more than page 1 holds.
     static constexpr qsizetype kIndexedLines = 80;
+    // The item rows of a slice of the rest read while the report window
+    // shows: a few milliseconds' reading.
+    static constexpr qint64 kRestSliceRows = 4000;
     // The rest's lines handed out a call.
     static constexpr qsizetype kRestLines = 200;
+    // The rest's movements stored a call, per line handed out: an item has
+    // a group for each department and document type it moves in.
+    static constexpr qsizetype kRestGroupsPerLine = 10;
 
     // Title, date line, department and item lines.
     static QString Header(const ItemStatusInputs &in);
@@ -108,7 +114,12 @@ private:
     // sums them with their opening rows in the scratch tables.
     bool ReadPart(const QVariant &upTo, QList<ItemStatusLine> &lines, const std::function<bool()> &poll);
     bool ListPart(const QVariant &upTo, const std::vector<StockMovement> &moves, QList<ItemStatusLine> &lines);
-    bool FillPart(const QVariant &upTo, const std::vector<StockMovement> &moves);
+    // anew: the part's rows replace the scratch tables' (with the opening's
+    // of its items), else they are added.
+    bool FillPart(const QVariant &upTo, const std::vector<StockMovement> &moves, bool anew = true);
+    // The next groups of the rest's movements added; its first lines once
+    // the last is.
+    bool FillRest(QList<ItemStatusLine> &lines);
     // The next lines of the scratch tables after those listed, no more than
     // limit (all when 0), and their totals added.
     bool ListLines(qsizetype limit, QList<ItemStatusLine> &lines);

@@ -369,11 +369,15 @@ bool StockMovementReader::next()
     return read;
 }
 
-bool StockMovementReader::take(std::vector<StockMovement> &out)
+bool StockMovementReader::take(std::vector<StockMovement> &out) { return take(out, std::numeric_limits<qsizetype>::max()); }
+
+bool StockMovementReader::take(std::vector<StockMovement> &out, qsizetype limit)
 {
     out.clear();
-    out.reserve(size_t(m_groups->size()));
-    for (auto g = m_groups->cbegin(); g != m_groups->cend(); ++g) {
+    const qsizetype n = std::min(m_groups->size(), std::max<qsizetype>(limit, 1));
+    out.reserve(size_t(n));
+    auto g = m_groups->begin();
+    for (qsizetype i = 0; i < n; ++i) {
         StockMovement m;
         if (!movementOf(g.key(), g.value(), m)) {
             out.clear();
@@ -381,10 +385,14 @@ bool StockMovementReader::take(std::vector<StockMovement> &out)
             return false;
         }
         out.push_back(std::move(m));
+        g = m_groups->erase(g);
     }
-    m_groups->clear();
+    if (m_groups->isEmpty())
+        m_groups->clear(); // its buckets too
     return true;
 }
+
+bool StockMovementReader::taken() const { return m_groups->isEmpty(); }
 
 bool readStockMovements(const QSqlDatabase &db, const StockMovementFilter &filter, qint64 sliceRows,
                         const std::function<bool()> &poll, std::vector<StockMovement> &out, QString &error)

@@ -69,6 +69,11 @@ public:
     bool atEnd() const { return m_done; }
     // The movements of the slices read, grouped; false when one does not read.
     bool take(std::vector<StockMovement> &out);
+    // The same of no more than limit groups (at least one), which go: a
+    // bounded number a call.
+    bool take(std::vector<StockMovement> &out, qsizetype limit);
+    // Every group read is taken.
+    bool taken() const;
     const QString &error() const { return m_error; }
 
 private:

@@ -8,6 +8,7 @@
 #include "ui/report.h"
 #include "ui/reportdlg.h"
 
+#include <functional>
 #include <memory>
 
 ItemStatusReport::ItemStatusReport() : ReportPanel(22, QStringLiteral("topic://Lodrek/app/Laoseis$et-ee"))
@@ -62,18 +63,27 @@ private:
 
 } // namespace
 
-// What every part needs (two progress steps), the first part's lines (three),
+// What every part needs (two progress steps), the lines of page 1 (three),
 // the header and the first part printed (three). The rest is read and
 // printed while the report window shows the first pages; a failure there
 // shows the error in place of the report.
 bool ItemStatusReport::Build(ReportRun &run)
 {
     const ItemStatusInputs in = inputs();
-    auto status = std::make_unique<ItemStatus>(companyDb(), run.scratch()->db());
-    QList<ItemStatusLine> lines;
-    if (!status->Begin(in, [&run] { return run.step(); })
-        || !status->Next(lines, ItemStatus::kPartRows, [&run] { return !run.canceled(); }))
+    auto status = std::make_unique<ItemStatus>(companyDb(), run.scratch()->db(), ItemStatus::kRestSliceRows);
+    if (!status->Begin(in, [&run] { return run.step(); }))
         return FailRun(status->error());
+    // Page 1 whole from what is read here, a part of items at a time with
+    // the window answering between two: the report window would otherwise
+    // read the parts page 1 lacks all in its first step.
+    const std::function<bool()> poll = [&run] { return !run.canceled(); };
+    QList<ItemStatusLine> lines;
+    do {
+        QList<ItemStatusLine> part;
+        if (!status->Next(part, ItemStatus::kPartRows, poll))
+            return FailRun(status->error());
+        lines += part;
+    } while (lines.size() < ItemStatus::kIndexedLines && !status->atEnd() && poll());
     for (int i = 0; i < 3; ++i)
         if (!run.step())
             return false;
