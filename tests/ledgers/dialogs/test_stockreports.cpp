@@ -1086,22 +1086,37 @@ TEST_F(StockStatusParts, ReadInPartsOfItemsPrintsWhatTheWholeReadPrints)
         {QDate(), QStringLiteral("YLD"), QString()},
         {QDate(2024, 12, 31), QString(), QStringLiteral("KAUP")},
     };
-    for (const ItemStatusInputs &in : inputs) {
-        SCOPED_TRACE(qPrintable(in.date.toString(Qt::ISODate) + u'|' + in.department + u'|' + in.item));
-        const QString whole = wholeBody(in);
-        // The books give many lines, the empty code's, both forms of Ä and
-        // the largest values among them.
-        EXPECT_GT(whole.count(QStringLiteral("::t7")) + whole.count(QStringLiteral("]:: ")), 3);
-        for (const qint64 rows : {1, 2, 3, 1000})
-            for (const qsizetype indexedLines : {0, 1, 5, 1000}) {
-                SCOPED_TRACE(QStringLiteral("%1 rows a part, %2 lines indexed").arg(rows).arg(indexedLines).toStdString());
-                int parts = 0;
-                EXPECT_EQ(bodyInParts(in, rows, indexedLines, &parts).toStdString(), whole.toStdString());
-                // Many parts: of items, or of slices of the rest after them.
-                if (in.item.isEmpty() && rows < 1000) {
-                    EXPECT_GT(parts, 10);
+    // The books as set up, then with the rows of an item whose code another
+    // tool stored as bytes: the item index keeps those after every text,
+    // the whole read lists them among the texts.
+    for (const bool byteCode : {false, true}) {
+        SCOPED_TRACE(byteCode ? "a code stored as bytes" : "codes stored as text");
+        if (byteCode) {
+            item(QStringLiteral("B0"), QStringLiteral("G"));
+            ASSERT_TRUE(company->exec(QStringLiteral("insert into DOCHEADER (DOCTYPE, DOCNO, DOCDATE, TRDATE) "
+                                                     "values ('B', 'P', '2024-03-03', '2024-03-03')")));
+            ASSERT_TRUE(
+                company->exec(QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, ITEMID, AMOUNT, PRICE, COST, SUM) "
+                                             "values ((select max(ID) from DOCHEADER), 'R', cast('B0' as blob), 3, 2, 2, 6)")));
+            EXPECT_TRUE(wholeBody({}).contains(QStringLiteral(" B0:: Nimi B0:: [> 3,0000]:: [> 2,00]:: [> 6,00]::")));
+        }
+        for (const ItemStatusInputs &in : inputs) {
+            SCOPED_TRACE(qPrintable(in.date.toString(Qt::ISODate) + u'|' + in.department + u'|' + in.item));
+            const QString whole = wholeBody(in);
+            // The books give many lines, the empty code's, both forms of Ä
+            // and the largest values among them.
+            EXPECT_GT(whole.count(QStringLiteral("::t7")) + whole.count(QStringLiteral("]:: ")), 3);
+            for (const qint64 rows : {1, 2, 3, 1000})
+                for (const qsizetype indexedLines : {0, 1, 5, 1000}) {
+                    SCOPED_TRACE(QStringLiteral("%1 rows a part, %2 lines indexed").arg(rows).arg(indexedLines).toStdString());
+                    int parts = 0;
+                    EXPECT_EQ(bodyInParts(in, rows, indexedLines, &parts).toStdString(), whole.toStdString());
+                    // Many parts: of items, or of slices of the rest after them.
+                    if (in.item.isEmpty() && rows < 1000) {
+                        EXPECT_GT(parts, 10);
+                    }
                 }
-            }
+        }
     }
     const QString all = wholeBody({});
     for (const QString &shown :
