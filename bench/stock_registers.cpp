@@ -1,14 +1,15 @@
 // The stock status ("Laoseis") and the stock turnover ("Laokäive") through
 // their panels on a company of 200,000 stock rows in a year.
 //
-//   QT_QPA_PLATFORM=offscreen ./bench_stock_registers [company.db] [--keep FILE] [--rounds N]
+//   QT_QPA_PLATFORM=offscreen ./bench_stock_registers [company.db] [--keep FILE] [--rounds N] [--documents N]
 //
 // Without a file it generates the trading company of the benchmarks with
 // 2,000 items (a tenth of the first thousand services, the rest goods), a
 // stock opening balance on 31.12.2024 and 50,000 purchase invoices, stock
-// receipts, sales invoices and stock issues of four item rows each (200,000
-// item rows) over 2025 on three departments, the costs of what goes out
-// unrounded averages, as the costing stores them; --keep FILE keeps it. A
+// receipts, sales invoices and stock issues (--documents N: N of them) of
+// four item rows each (200,000 item rows) over 2025 on three departments,
+// the costs of what goes out unrounded averages, as the costing stores
+// them; --keep FILE keeps it. A
 // given file is only read. For each report, medians of --rounds runs
 // (default 3):
 //   page 1        from "&Vali" of the panel to page 1 of the report window
@@ -39,7 +40,7 @@
 
 namespace {
 
-constexpr int kDocuments = 50000;
+int documents = 50000; // --documents
 constexpr int kRowsPerDocument = 4;
 constexpr int kItems = 2000;
 
@@ -76,8 +77,8 @@ bool addStock(const QSqlDatabase &db)
                                "values (?, 'R', ?, ?, ?, ?, ?, ?, '4000')"));
     const char *types[] = {"B", "D", "A", "C"};
     const QVariant departments[] = {QStringLiteral("YLD"), QStringLiteral("MYYK"), QVariant()};
-    for (int doc = 1; doc <= kDocuments; ++doc) {
-        const QString date = QDate(2025, 1, 1).addDays(doc * 365 / (kDocuments + 1)).toString(Qt::ISODate);
+    for (int doc = 1; doc <= documents; ++doc) {
+        const QString date = QDate(2025, 1, 1).addDays(doc * 365 / (documents + 1)).toString(Qt::ISODate);
         head.addBindValue(doc);
         head.addBindValue(QString::fromLatin1(types[doc % 4]));
         head.addBindValue(doc);
@@ -169,12 +170,14 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i) {
         if (QByteArray(argv[i]) == "--rounds" && i + 1 < argc)
             rounds = std::max(1, QByteArray(argv[++i]).toInt());
+        else if (QByteArray(argv[i]) == "--documents" && i + 1 < argc)
+            documents = std::max(1, QByteArray(argv[++i]).toInt());
         else
             rest.push_back(argv[i]);
     }
     bench::CompanyArgs args;
     if (const int rc = bench::parseCompanyArgs(int(rest.size()), rest.data(), args,
-                                               "bench_stock_registers [company.db] [--keep FILE] [--rounds N]"))
+                                               "bench_stock_registers [company.db] [--keep FILE] [--rounds N] [--documents N]"))
         return rc;
     QTemporaryDir dir;
     if (!bench::openCompany(args, dir, QStringLiteral("stock.db"),

@@ -12,11 +12,17 @@
 #include "reports/entryslices.h"
 #include "reports/openingbalance.h"
 
+#include <algorithm>
+#include <limits>
+
 // ---- data -------------------------------------------------------------------------
 
-ItemStatus::ItemStatus(const QSqlDatabase &company, const QSqlDatabase &scratch, qint64 sliceRows)
-    : ScratchLedger(company, scratch, sliceRows)
+ItemStatus::ItemStatus(const QSqlDatabase &company, const QSqlDatabase &scratch, qint64 sliceRows, qsizetype indexedLines,
+                       qsizetype restLines)
+    : ScratchLedger(company, scratch, sliceRows), m_indexedLines(indexedLines), m_restLines(std::max<qsizetype>(restLines, 1))
 {}
+
+ItemStatus::~ItemStatus() = default;
 
 QStringList ItemStatus::createStatements()
 {
@@ -24,29 +30,60 @@ QStringList ItemStatus::createStatements()
             // The quantities as the opening holds them or as exact sums
             // (MoneySum::toValue): of no type, which would turn one into a
             // double.
-            QStringLiteral("create table ITEMINITDATA (ITEMID TEXT, DEPARTMENTID, AMOUNT, SUM REAL)")};
+            QStringLiteral("create table ITEMINITDATA (ITEMID TEXT, DEPARTMENTID, AMOUNT, SUM REAL)"),
+            // The lines a part hands out come in code order from it.
+            QStringLiteral("create index ITEMINITDATA_ITEMID on ITEMINITDATA (ITEMID)")};
 }
 
 QStringList ItemStatus::tables() { return {QStringLiteral("ITEMINITDATA"), QStringLiteral("ITEMS")}; }
 
 bool ItemStatus::Load(const ItemStatusInputs &in, const std::function<bool()> &step, const std::function<bool()> &poll)
 {
+    m_lines.clear();
+    // One part of every item, its rows read in slices of IDs.
+    if (!Begin(in, step) || !ReadPart(QVariant(), m_lines, poll))
+        return false;
+    m_atEnd = true;
+    return step() && step() && step();
+}
+
+bool ItemStatus::Figures(ItemStatusFigures &figures)
+{
+    figures = m_totals;
+    figures.lines = m_lines;
+    return true;
+}
+
+bool ItemStatus::Begin(const ItemStatusInputs &in, const std::function<bool()> &step)
+{
     m_error.clear();
+    m_in = in;
+    m_openingId = QVariant();
+    m_openingDate.clear();
+    m_after = QVariant();
+    m_atEnd = true;
+    m_totals = ItemStatusFigures();
+    m_value = MoneySum();
+    m_listed = 0;
+    m_rest.reset();
+    m_restFilled = false;
+    m_listedUpTo = QVariant();
     if (!markBooks())
         return false;
-    const QString date = in.date.isValid() ? SqlDateText(in.date) : QString();
-    sql::Query company(m_company);
-
     // The opening balance to start from: the one in force before the date, or
     // without a date the latest of all.
     OpeningDocument openingDoc;
     QString error;
-    if (!FindOpeningDocument(m_company, col::ITEMINITLIST, date, openingDoc, &error))
+    if (!FindOpeningDocument(m_company, col::ITEMINITLIST, in.date.isValid() ? SqlDateText(in.date) : QString(), openingDoc,
+                             &error))
         return fail(error);
-    const bool opening = openingDoc.found;
-    const QVariant openingId = openingDoc.id;
-    const QString openingDate = openingDoc.date;
-
+    if (openingDoc.found) {
+        m_openingId = openingDoc.id;
+        m_openingDate = openingDoc.date;
+    }
+    if (!step())
+        return false;
+    sql::Query company(m_company);
     Transaction t(m_scratch);
     if (!t.isOpen())
         return fail(t.error());
@@ -55,94 +92,240 @@ bool ItemStatus::Load(const ItemStatusInputs &in, const std::function<bool()> &s
         return fail(company.error());
     if (!copyRows(company, QStringLiteral("insert into ITEMS (ITEMID, NAME) values (?, ?)"), 2))
         return false;
-    if (!step())
+    if (!t.commit())
+        return fail(t.error());
+    // Item codes stored as bytes (by other tools) come after every text in
+    // the item index but are listed among the texts: books that hold one
+    // are read whole in slices of their rows, their lines handed out after.
+    const sql::Expr rowItem(col::DOCROW, col::ITEMID);
+    bool byteCodes = false;
+    if (!company.forEachRow(
+            sql::Select({rowItem}).from(col::DOCROW).where(rowItem >= sql::Expr::fromParts(QStringLiteral("x''"), {})).limit(1),
+            [&byteCodes] { byteCodes = true; }))
+        return fail(company.error());
+    if (byteCodes && m_in.item.isEmpty())
+        m_rest = std::make_unique<StockMovementReader>(m_company, movementFilter(QVariant()), m_sliceRows);
+    m_atEnd = false;
+    return step();
+}
+
+bool ItemStatus::Next(QList<ItemStatusLine> &lines, qint64 rows, const std::function<bool()> &poll)
+{
+    lines.clear();
+    if (m_atEnd)
+        return true;
+    if (m_restFilled)
+        return ListLines(m_restLines, lines);
+    if (m_rest)
+        return ReadRest(lines, poll);
+    // The part ends at the item of the row `rows` rows on in the item index;
+    // past the last row, or for one item, it takes the rest.
+    QVariant upTo;
+    if (m_in.item.isEmpty()) {
+        const sql::Expr item(col::DOCROW, col::ITEMID);
+        sql::Query q(m_company);
+        const bool read = q.forEachRow(sql::Select({item})
+                                           .from(col::DOCROW)
+                                           .where(m_after.isNull() ? sql::notNull(item) : item > m_after)
+                                           .orderBy({item})
+                                           .limit(1)
+                                           .offset(int(std::clamp<qint64>(rows, 1, std::numeric_limits<int>::max()) - 1)),
+                                       [&] { upTo = q.value(0); });
+        if (!read)
+            return fail(q.error());
+    }
+    if (!ReadPart(upTo, lines, poll))
         return false;
+    m_after = upTo;
+    m_atEnd = upTo.isNull();
+    m_listed += lines.size();
+    // The first pages' lines came through the item index; the rest of the
+    // rows are read in the order they are kept, a slice a call, which costs
+    // a fraction of finding each item's rows through the index.
+    if (!m_atEnd && m_listed >= m_indexedLines)
+        m_rest = std::make_unique<StockMovementReader>(m_company, movementFilter(QVariant()), m_sliceRows);
+    return true;
+}
+
+StockMovementFilter ItemStatus::movementFilter(const QVariant &upTo) const
+{
+    StockMovementFilter filter;
+    filter.department = m_in.department;
+    filter.item = m_in.item;
+    filter.after = m_openingDate;
+    filter.to = m_in.date.isValid() ? SqlDateText(m_in.date) : QString();
+    filter.itemAbove = m_after;
+    filter.itemUpTo = upTo;
+    return filter;
+}
+
+bool ItemStatus::ReadRest(QList<ItemStatusLine> &lines, const std::function<bool()> &poll)
+{
+    if (m_rest->atEnd())
+        return FillRest(lines);
+    if (!m_rest->next())
+        return fail(m_rest->error());
+    // Of one moment of the books with what was read before.
+    if (!booksUnchanged())
+        return false;
+    if (!m_rest->atEnd())
+        return !poll || poll();
+    // The rest's opening rows; its movements follow a bounded number a call.
+    return FillPart(QVariant(), {});
+}
+
+bool ItemStatus::FillRest(QList<ItemStatusLine> &lines)
+{
+    // Turning every group into a movement and storing it at once would take
+    // one call longer than the rest's reading does a slice.
+    std::vector<StockMovement> moves;
+    if (!m_rest->take(moves, m_restLines * kRestGroupsPerLine))
+        return fail(m_rest->error());
+    if (!FillPart(QVariant(), moves, false))
+        return false;
+    if (!m_rest->taken())
+        return true;
+    m_rest.reset();
+    // The rest's lines are handed out a bounded number a call.
+    m_restFilled = true;
+    return ListLines(m_restLines, lines);
+}
+
+bool ItemStatus::ReadPart(const QVariant &upTo, QList<ItemStatusLine> &lines, const std::function<bool()> &poll)
+{
+    lines.clear();
+    // A range of items in one statement through the item index, or every
+    // item in slices of IDs.
+    const bool ranged = !m_after.isNull() || !upTo.isNull();
+    std::vector<StockMovement> moves;
+    QString error;
+    if (!readStockMovements(m_company, movementFilter(upTo), ranged ? 0 : m_sliceRows, poll, moves, error))
+        return error.isEmpty() ? false : fail(error);
+    // The movements came in slices and parts: of one moment of the books
+    // with what was read before them.
+    if (!booksUnchanged())
+        return false;
+    return ListPart(upTo, moves, lines);
+}
+
+bool ItemStatus::ListPart(const QVariant &upTo, const std::vector<StockMovement> &moves, QList<ItemStatusLine> &lines)
+{
+    lines.clear();
+    return FillPart(upTo, moves) && ListLines(0, lines);
+}
+
+bool ItemStatus::FillPart(const QVariant &upTo, const std::vector<StockMovement> &moves, bool anew)
+{
+    Transaction t(m_scratch);
+    if (!t.isOpen())
+        return fail(t.error());
+    sql::Query scratch(m_scratch);
+    if (anew && !scratch.exec(QStringLiteral("delete from ITEMINITDATA")))
+        return fail(scratch.error());
 
     const QString insertLine = QStringLiteral("insert into ITEMINITDATA (ITEMID, DEPARTMENTID, AMOUNT, SUM) values (?, ?, ?, ?)");
-    if (opening) {
-        sql::Expr cond = sql::Expr(col::DOCID) == openingId;
-        if (!in.department.isEmpty())
-            cond = cond && sql::Expr(col::DEPARTMENTID) == QVariant(in.department);
-        if (!in.item.isEmpty())
-            cond = cond && sql::Expr(col::ITEMID) == QVariant(in.item);
+    const bool ranged = !m_after.isNull() || !upTo.isNull();
+    if (anew && !m_openingId.isNull()) {
+        // A range of items through the item index, not every row of the
+        // opening through the document's.
+        const sql::Expr docId(col::DOCID);
+        sql::Expr cond = (ranged ? sql::unindexed(docId) : docId) == m_openingId;
+        if (!m_in.department.isEmpty())
+            cond = cond && sql::Expr(col::DEPARTMENTID) == QVariant(m_in.department);
+        if (!m_in.item.isEmpty())
+            cond = cond && sql::Expr(col::ITEMID) == QVariant(m_in.item);
+        if (!m_after.isNull())
+            cond = cond && sql::Expr(col::ITEMID) > m_after;
+        if (!upTo.isNull())
+            cond = cond && sql::Expr(col::ITEMID) <= upTo;
         // The stored quantity as every reader of amounts takes it: the
         // figures' aggregate would read bytes as a sum of its own.
+        sql::Query company(m_company);
         if (!company.exec(sql::Select({col::ITEMID, col::DEPARTMENTID, sql::storedAmount(col::AMOUNT), col::SUM})
                               .from(col::ITEMINITDATA)
                               .where(cond)))
             return fail(company.error());
+        if (!copyRows(company, insertLine, 4))
+            return false;
     }
-    if (!step())
-        return false;
-    if (opening && !copyRows(company, insertLine, 4))
-        return false;
-    if (!step())
-        return false;
 
-    StockMovementFilter filter;
-    filter.department = in.department;
-    filter.item = in.item;
-    filter.after = openingDate;
-    filter.to = date;
-    std::vector<StockMovement> moves;
-    if (!readStockMovements(m_company, filter, m_sliceRows, poll, moves, error))
-        return error.isEmpty() ? false : fail(error);
-    // The movements came in slices: of one moment of the books with what was read before them.
-    if (!booksUnchanged())
-        return false;
-    if (!step())
-        return false;
-    sql::Query insert(m_scratch);
     for (const StockMovement &m : moves)
-        if (!insert.exec(insertLine, {m.item, m.department, m.stockQuantity.toValue(), m.stockValue}))
-            return fail(insert.error());
+        if (!scratch.exec(insertLine, {m.item, m.department, m.stockQuantity.toValue(), m.stockValue}))
+            return fail(scratch.error());
     if (!t.commit())
         return fail(t.error());
-    return step();
+    m_listedUpTo = QVariant();
+    return true;
 }
 
-bool ItemStatus::Figures(ItemStatusFigures &figures)
+bool ItemStatus::ListLines(qsizetype limit, QList<ItemStatusLine> &lines)
 {
-    m_error.clear();
-    figures = ItemStatusFigures();
+    lines.clear();
     // The quantities and values summed exactly, each line's and the total of
     // them, rounded only as printed.
     if (QString error; !sql::registerCentFunctions(m_scratch, &error))
         return fail(error);
+    QString text = QStringLiteral("select ITEMINITDATA.ITEMID, ITEMS.NAME, lodrek_sums_sum(ITEMINITDATA.AMOUNT), "
+                                  "lodrek_money_sum(ITEMINITDATA.SUM) "
+                                  "from ITEMINITDATA inner join ITEMS on ITEMINITDATA.ITEMID = ITEMS.ITEMID ");
+    QVariantList values;
+    if (!m_listedUpTo.isNull()) {
+        text += QStringLiteral("where ITEMINITDATA.ITEMID > ? ");
+        values << m_listedUpTo;
+    }
+    text += QStringLiteral("group by ITEMINITDATA.ITEMID order by ITEMINITDATA.ITEMID");
+    if (limit > 0) {
+        text += QStringLiteral(" limit ?");
+        values << limit;
+    }
     sql::Query q(m_scratch);
-    if (!q.exec(QStringLiteral("select ITEMINITDATA.ITEMID, ITEMS.NAME, lodrek_sums_sum(ITEMINITDATA.AMOUNT), "
-                               "lodrek_money_sum(ITEMINITDATA.SUM) "
-                               "from ITEMINITDATA inner join ITEMS on ITEMINITDATA.ITEMID = ITEMS.ITEMID "
-                               "group by ITEMINITDATA.ITEMID order by ITEMINITDATA.ITEMID")))
+    if (!q.exec(text, values))
         return fail(q.error());
-    ItemStatusFigures read;
-    MoneySum total;
+    QList<ItemStatusLine> read;
+    QVariant last;
+    ItemStatusFigures totals = m_totals;
+    MoneySum total = m_value;
     bool unread = false;
-    const bool lines = q.forEachRow([&] {
+    const bool listed = q.forEachRow([&] {
         MoneySum quantity, value;
         unread = unread || !MoneySum::fromValue(q.value(2), quantity) || !MoneySum::fromValue(q.value(3), value);
         const ItemStatusLine line{q.value(0).toString(), q.value(1).toString(), quantity, value.value()};
-        read.quantity += line.quantity;
+        totals.quantity += line.quantity;
         total += value;
-        read.lines.append(line);
+        read.append(line);
+        last = q.value(0);
     });
-    if (!lines)
+    if (!listed)
         return fail(q.error());
     if (unread)
         return fail(unreadSumText());
-    read.value = total.value();
-    figures = std::move(read);
+    if (m_restFilled)
+        m_atEnd = limit <= 0 || read.size() < limit;
+    m_listedUpTo = last;
+    totals.value = total.value();
+    m_totals = std::move(totals);
+    m_value = total;
+    lines = std::move(read);
     return true;
+}
+
+void ItemStatus::AppendRows(const QList<ItemStatusLine> &lines, QString &body)
+{
+    for (const ItemStatusLine &l : lines)
+        body += QStringLiteral(" %1:: %2:: %3::").arg(qtfEscape(l.item), qtfEscape(l.name), stockCells(l.quantity, l.value));
+}
+
+QString ItemStatus::BodyEnd(const ItemStatusFigures &totals)
+{
+    return QStringLiteral("t7 [* %1:: :: [> %2]:: :: [> %3]}}]]")
+        .arg(form::text("Kokku"), quantityText(totals.quantity), AmountText(RoundTo(totals.value, 2), 2));
 }
 
 QString ItemStatus::BodyRows(const ItemStatusFigures &figures)
 {
     QString rows;
-    for (const ItemStatusLine &l : figures.lines)
-        rows += QStringLiteral(" %1:: %2:: %3::").arg(qtfEscape(l.item), qtfEscape(l.name), stockCells(l.quantity, l.value));
-    rows += QStringLiteral("t7 [* %1:: :: [> %2]:: :: [> %3]}}]]")
-                .arg(form::text("Kokku"), quantityText(figures.quantity), AmountText(RoundTo(figures.value, 2), 2));
-    return rows;
+    AppendRows(figures.lines, rows);
+    return rows + BodyEnd(figures);
 }
 
 QString ItemStatus::Header(const ItemStatusInputs &in)
@@ -157,27 +340,20 @@ QString ItemStatus::Header(const ItemStatusInputs &in)
 
 namespace {
 
-// The widest texts of the status's columns: the items' codes and names, each
-// figure of the lines, the totals and the headings.
-QString statusColumns(const ItemStatusFigures &figures)
+// The widest texts of the status's columns, stated before its lines are
+// read: the figures up to the largest the books take, with the headings.
+QString statusColumns()
 {
-    QStringList items, names;
-    StockCellTexts cells;
-    for (const ItemStatusLine &l : figures.lines) {
-        items << l.item;
-        names << l.name;
-        cells.add(l.quantity, l.value);
-    }
-    std::vector<WidestTexts> columns = stockItemColumns(items, names);
-    cells.appendColumns(columns, figures.quantity, figures.value);
+    std::vector<WidestTexts> columns = stockItemColumns({}, {});
+    StockCellTexts::largest().appendColumns(columns, MoneySum(), 0);
     return qtfWidest(columns, 1);
 }
 
 } // namespace
 
-QString ItemStatus::BodyStart(const ItemStatusFigures &figures)
+QString ItemStatus::BodyStart()
 {
-    const QString columns = statusColumns(figures);
+    const QString columns = statusColumns();
     return QStringLiteral("[1* {{2:4:1:1:1~t5b5") + columns
         + QStringLiteral(" %1:: %2:: %3:: %4:: %5}}]&")
               .arg(form::text("Artikkel"), form::text("Nimetus"), form::text("Kogus"), form::text("Laohind"), form::text("Summa"))

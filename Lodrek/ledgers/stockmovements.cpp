@@ -3,6 +3,7 @@
 #include "core/formtext.h"
 #include "data/centsums.h"
 #include "data/dberror.h"
+#include "data/largestamount.h"
 #include "data/packedsums.h"
 #include "data/schema.h"
 #include "data/sqlfunctions.h"
@@ -282,74 +283,129 @@ private:
 
 } // namespace
 
-bool readStockMovements(const QSqlDatabase &db, const StockMovementFilter &filter, qint64 sliceRows,
-                        const std::function<bool()> &poll, std::vector<StockMovement> &out, QString &error)
+struct StockMovementReader::Slices : RowSlices {
+    using RowSlices::RowSlices;
+};
+struct StockMovementReader::Groups : QHash<QByteArray, GroupSums> {};
+
+StockMovementReader::StockMovementReader(const QSqlDatabase &db, const StockMovementFilter &filter, qint64 sliceRows)
+    : m_query(std::make_unique<sql::Query>(db)), m_rowDoc(col::DOCROW, col::DOCID), m_groups(std::make_unique<Groups>())
 {
-    out.clear();
-    error.clear();
     if (!sql::registerFunctions(db,
                                 {{.name = "lodrek_stock_moves",
                                   .probe = "select lodrek_stock_moves(null, null, null, null, null, null, null)",
                                   .arguments = 7,
                                   .step = stockMovesStep,
                                   .final = stockMovesFinal}},
-                                &error))
-        return false;
-
+                                &m_error)) {
+        m_done = true;
+        return;
+    }
     const sql::Expr rowDept(col::DOCROW, col::DEPARTMENTID);
     const sql::Expr rowItem(col::DOCROW, col::ITEMID);
     // No index of the header's: each slice is read through its own range.
     const sql::Expr date = sql::unindexed(stockMovementDate());
-
-    sql::Expr cond;
     if (!filter.department.isEmpty())
-        cond = cond && rowDept == QVariant(filter.department);
+        m_cond = m_cond && rowDept == QVariant(filter.department);
     if (!filter.after.isEmpty())
-        cond = cond && (date > QVariant(filter.after));
+        m_cond = m_cond && (date > QVariant(filter.after));
     if (!filter.from.isEmpty())
-        cond = cond && (date >= QVariant(filter.from));
+        m_cond = m_cond && (date >= QVariant(filter.from));
     if (!filter.to.isEmpty())
-        cond = cond && (date <= QVariant(filter.to));
-    cond = cond && (sql::Expr(col::DOCROW, col::ROWTYPE) == QVariant(QStringLiteral("R"))) && sql::notNull(rowItem);
+        m_cond = m_cond && (date <= QVariant(filter.to));
+    m_cond = m_cond && (sql::Expr(col::DOCROW, col::ROWTYPE) == QVariant(QStringLiteral("R"))) && sql::notNull(rowItem);
+    // A range of items read in slices of IDs is a test of each row: never
+    // through the item index, which would sort each slice's rows by ID.
+    const bool throughIndex = sliceRows <= 0;
+    const sql::Expr item = throughIndex ? rowItem : sql::unindexed(rowItem);
+    if (!filter.itemAbove.isNull())
+        m_cond = m_cond && (item > filter.itemAbove);
+    if (!filter.itemUpTo.isNull())
+        m_cond = m_cond && (item <= filter.itemUpTo);
+    if (throughIndex)
+        m_rowDoc = sql::unindexed(sql::Expr(col::DOCROW, col::DOCID));
+    else
+        m_slices = std::make_unique<Slices>(db, filter.item, sliceRows);
+}
+
+StockMovementReader::~StockMovementReader() = default;
+
+bool StockMovementReader::next()
+{
+    if (m_done)
+        return m_error.isEmpty();
+    sql::Expr slice;
+    if (m_slices && !m_slices->next(slice)) {
+        m_done = true;
+        m_error = m_slices->error();
+        return m_error.isEmpty();
+    }
+    if (!m_slices) {
+        // One statement: the next call finds no more.
+        if (m_readOnce) {
+            m_done = true;
+            return true;
+        }
+        m_readOnce = true;
+    }
     QStringList arguments;
     for (const sql::Expr &e :
-         {rowItem, rowDept, sql::Expr(col::DOCHEADER, col::DOCTYPE), sql::Expr(col::DOCROW, col::AMOUNT),
-          sql::Expr(col::DOCROW, col::SUM), sql::Expr(col::DOCROW, col::COST), sql::Expr(col::DOCROW, col::PRICE)})
+         {sql::Expr(col::DOCROW, col::ITEMID), sql::Expr(col::DOCROW, col::DEPARTMENTID), sql::Expr(col::DOCHEADER, col::DOCTYPE),
+          sql::Expr(col::DOCROW, col::AMOUNT), sql::Expr(col::DOCROW, col::SUM), sql::Expr(col::DOCROW, col::COST),
+          sql::Expr(col::DOCROW, col::PRICE)})
         arguments << e.text();
     const sql::Expr moves =
         sql::Expr::fromParts(QStringLiteral("lodrek_stock_moves(") + arguments.join(QStringLiteral(", ")) + u')', {});
+    sql::Query &q = *m_query;
+    const bool read = q.forEachRow(sql::Select({moves})
+                                       .from(col::DOCROW)
+                                       .innerJoin(col::DOCHEADER, m_rowDoc == sql::Expr(col::DOCHEADER, col::ID))
+                                       .where(slice && m_cond),
+                                   [&] { return addGroups(q.value(0).toByteArray(), *m_groups); });
+    if (!read) {
+        m_done = true;
+        m_error = q.error().isEmpty() ? unknownDbErrorText() : q.error();
+    }
+    return read;
+}
 
-    QHash<QByteArray, GroupSums> groups;
-    RowSlices slices(db, filter.item, sliceRows);
-    sql::Query q(db);
-    sql::Expr slice;
-    while (slices.next(slice)) {
-        const bool read =
-            q.forEachRow(sql::Select({moves})
-                             .from(col::DOCROW)
-                             .innerJoin(col::DOCHEADER, sql::Expr(col::DOCROW, col::DOCID) == sql::Expr(col::DOCHEADER, col::ID))
-                             .where(slice && cond),
-                         [&] { return addGroups(q.value(0).toByteArray(), groups); });
-        if (!read) {
-            error = q.error().isEmpty() ? unknownDbErrorText() : q.error();
-            return false;
-        }
-        if (poll && !poll())
-            return false;
-    }
-    if (!slices.error().isEmpty()) {
-        error = slices.error();
-        return false;
-    }
-    out.reserve(size_t(groups.size()));
-    for (auto g = groups.cbegin(); g != groups.cend(); ++g) {
+bool StockMovementReader::take(std::vector<StockMovement> &out) { return take(out, std::numeric_limits<qsizetype>::max()); }
+
+bool StockMovementReader::take(std::vector<StockMovement> &out, qsizetype limit)
+{
+    out.clear();
+    const qsizetype n = std::min(m_groups->size(), std::max<qsizetype>(limit, 1));
+    out.reserve(size_t(n));
+    auto g = m_groups->begin();
+    for (qsizetype i = 0; i < n; ++i) {
         StockMovement m;
         if (!movementOf(g.key(), g.value(), m)) {
             out.clear();
-            error = unknownDbErrorText();
+            m_error = unknownDbErrorText();
             return false;
         }
         out.push_back(std::move(m));
+        g = m_groups->erase(g);
+    }
+    if (m_groups->isEmpty())
+        m_groups->clear(); // its buckets too
+    return true;
+}
+
+bool StockMovementReader::taken() const { return m_groups->isEmpty(); }
+
+bool readStockMovements(const QSqlDatabase &db, const StockMovementFilter &filter, qint64 sliceRows,
+                        const std::function<bool()> &poll, std::vector<StockMovement> &out, QString &error)
+{
+    out.clear();
+    error.clear();
+    StockMovementReader reader(db, filter, sliceRows);
+    while (reader.next() && !reader.atEnd())
+        if (poll && !poll())
+            return false;
+    if (!reader.error().isEmpty() || !reader.take(out)) {
+        error = reader.error();
+        return false;
     }
     return true;
 }
@@ -367,6 +423,15 @@ QString stockCells(const MoneySum &quantity, double value)
 {
     return QStringLiteral("[> %1]:: [> %2]:: [> %3]")
         .arg(quantityText(quantity), AmountText(stockUnitValue(quantity.value(), value), 2), AmountText(RoundTo(value, 2), 2));
+}
+
+StockCellTexts StockCellTexts::largest()
+{
+    StockCellTexts texts;
+    texts.quantities << largestAmountText(4);
+    texts.units << largestAmountText(2);
+    texts.values << largestAmountText(2);
+    return texts;
 }
 
 void StockCellTexts::add(const MoneySum &quantity, double value)

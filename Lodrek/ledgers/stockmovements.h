@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <QtGlobal>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // The stock movements of item rows, as the stock status and the stock
@@ -28,6 +29,10 @@ struct StockMovementFilter {
     QString after;      // documents dated strictly after it
     QString from;       // documents dated on or after it
     QString to;         // documents dated on or before it
+    // A range of item codes as DOCROW.ITEMID holds them: after itemAbove,
+    // up to and with itemUpTo, each bound only when not null.
+    QVariant itemAbove = {};
+    QVariant itemUpTo = {};
 };
 
 // One group of item rows: its quantity as entered, its quantity valued at
@@ -45,6 +50,43 @@ struct StockMovement {
     double stockValue = 0;  // so too
 
     bool incoming() const; // stockComesIn
+};
+
+// The movements the filter selects, read a slice at a time: in slices of
+// about sliceRows item rows in the order of their IDs, or with sliceRows 0
+// in one statement, a range of items through the item index.
+class StockMovementReader {
+public:
+    StockMovementReader(const QSqlDatabase &db, const StockMovementFilter &filter, qint64 sliceRows);
+    ~StockMovementReader();
+    StockMovementReader(const StockMovementReader &) = delete;
+    StockMovementReader &operator=(const StockMovementReader &) = delete;
+
+    // Adds the next slice's rows to the groups; at the end (atEnd()) reads
+    // nothing. False on a database error (error()).
+    bool next();
+    // next() found no slice left.
+    bool atEnd() const { return m_done; }
+    // The movements of the slices read, grouped; false when one does not read.
+    bool take(std::vector<StockMovement> &out);
+    // The same of no more than limit groups (at least one), which go: a
+    // bounded number a call.
+    bool take(std::vector<StockMovement> &out, qsizetype limit);
+    // Every group read is taken.
+    bool taken() const;
+    const QString &error() const { return m_error; }
+
+private:
+    struct Slices;
+    struct Groups;
+    std::unique_ptr<sql::Query> m_query;
+    sql::Expr m_cond;
+    sql::Expr m_rowDoc;               // the rows' document, as joined
+    std::unique_ptr<Slices> m_slices; // none: one statement
+    std::unique_ptr<Groups> m_groups;
+    QString m_error;
+    bool m_done = false;
+    bool m_readOnce = false;
 };
 
 // The movements the filter selects, grouped by item, department and document
@@ -75,6 +117,9 @@ QString stockCells(const MoneySum &quantity, double value);
 // columns' widest texts (see qtfWidest) are among them.
 struct StockCellTexts {
     QStringList quantities, units, values;
+    // The texts of the largest figures the books take, for columns stated
+    // before their lines are read.
+    static StockCellTexts largest();
     void add(const MoneySum &quantity, double value);
     // The three columns' widest texts appended to columns: these texts, the
     // headings and the totals of quantity and value.

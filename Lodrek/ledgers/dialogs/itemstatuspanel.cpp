@@ -8,6 +8,9 @@
 #include "ui/report.h"
 #include "ui/reportdlg.h"
 
+#include <functional>
+#include <memory>
+
 ItemStatusReport::ItemStatusReport() : ReportPanel(22, QStringLiteral("topic://Lodrek/app/Laoseis$et-ee"))
 {
     departmentEdit.SetList(departmentLookup());
@@ -32,25 +35,70 @@ ItemStatusInputs ItemStatusReport::inputs() const
     return {m_frame.dateTo(), fieldCode(departmentEdit), fieldCode(itemEdit), lookupLedgerNames()};
 }
 
+namespace {
+
+// The rest of the stock status, read and printed while the report window
+// shows its first pages: each call the lines of the next items, of about
+// ItemStatus::kPartRows item rows; the total row after the last.
+class ItemStatusBody : public Report::BodySource {
+public:
+    explicit ItemStatusBody(std::unique_ptr<ItemStatus> status) : m_status(std::move(status)) {}
+
+    bool more(QString &body) override
+    {
+        QList<ItemStatusLine> lines;
+        if (!m_status->Next(lines, ItemStatus::kPartRows))
+            return false;
+        ItemStatus::AppendRows(lines, body);
+        if (m_status->atEnd())
+            body += ItemStatus::BodyEnd(m_status->totals());
+        return true;
+    }
+    bool atEnd() const override { return m_status->atEnd(); }
+    QString error() const override { return m_status->error(); }
+
+private:
+    std::unique_ptr<ItemStatus> m_status;
+};
+
+} // namespace
+
+// What every part needs (two progress steps), the lines of page 1 (three),
+// the header and the first part printed (three). The rest is read and
+// printed while the report window shows the first pages; a failure there
+// shows the error in place of the report.
 bool ItemStatusReport::Build(ReportRun &run)
 {
     const ItemStatusInputs in = inputs();
-    ItemStatus status(companyDb(), run.scratch()->db());
-    if (!status.Load(
-            in, [&run] { return run.step(); }, [&run] { return !run.canceled(); }))
-        return FailRun(status.error());
-    ItemStatusFigures figures;
-    if (!status.Figures(figures)) {
-        ShowDbError(status.error());
-        return false;
-    }
-    if (!run.step())
-        return false;
+    auto status = std::make_unique<ItemStatus>(companyDb(), run.scratch()->db(), ItemStatus::kRestSliceRows);
+    if (!status->Begin(in, [&run] { return run.step(); }))
+        return FailRun(status->error());
+    // Page 1 whole from what is read here, a part of items at a time with
+    // the window answering between two: the report window would otherwise
+    // read the parts page 1 lacks all in its first step.
+    const std::function<bool()> poll = [&run] { return !run.canceled(); };
+    QList<ItemStatusLine> lines;
+    do {
+        QList<ItemStatusLine> part;
+        if (!status->Next(part, ItemStatus::kPartRows, poll))
+            return FailRun(status->error());
+        lines += part;
+    } while (lines.size() < ItemStatus::kIndexedLines && !status->atEnd() && poll());
+    for (int i = 0; i < 3; ++i)
+        if (!run.step())
+            return false;
     Report &report = run.dlg().report;
     report.AddHeader(ItemStatus::Header(in));
-    report.AddText(ItemStatus::BodyStart(figures));
     if (!run.step())
         return false;
-    report.AddText(ItemStatus::BodyRows(figures));
+    QString body = ItemStatus::BodyStart();
+    ItemStatus::AppendRows(lines, body);
+    if (!run.step())
+        return false;
+    if (status->atEnd())
+        body += ItemStatus::BodyEnd(status->totals());
+    report.AddText(body);
+    if (!status->atEnd())
+        report.setBodySource(std::make_unique<ItemStatusBody>(std::move(status)));
     return run.step();
 }

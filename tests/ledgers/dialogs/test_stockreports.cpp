@@ -16,13 +16,17 @@
 #include "ui/messages.h"
 #include "ui/period.h"
 #include "ui/reportprogress_fortests.h"
+#include "ui/reporttesthelpers.h"
 #include "shell/columnbuttons_fortests.h"
 #include "core/periodpresets_fortests.h"
 
+#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -83,6 +87,34 @@ protected:
 
     QString turnoverRows(const ItemTurnoverInputs &in) { return ItemTurnover::BodyRows(turnoverFigures(in)); }
 
+    // Goods items of ten purchases each over 2015: more item rows than a part
+    // of the stock status reads.
+    void manyItemRows(int items)
+    {
+        QStringList heads, rows;
+        for (int i = 0; i < items; ++i)
+            heads << QStringLiteral("('SUUR%1', 'Kaup %1', 'G')").arg(i, 4, 10, QLatin1Char('0'));
+        ASSERT_TRUE(company->exec(QStringLiteral("insert into ITEMS (ITEMID, NAME, ITEMTYPE) values ") + heads.join(u',')));
+        heads.clear();
+        for (int doc = 1; doc <= 10 * items; ++doc) {
+            const QString date = QDate(2015, 1, 1).addDays(doc * 364 / (10 * items)).toString(Qt::ISODate);
+            heads << QStringLiteral("(%1, 'B', 'O-%1', '%2', '%2')").arg(900000 + doc).arg(date);
+            rows << QStringLiteral("(%1, 'R', 'SUUR%2', %3, 2.5, %4)")
+                        .arg(900000 + doc)
+                        .arg(doc % items, 4, 10, QLatin1Char('0'))
+                        .arg(1 + doc % 7 * 0.125)
+                        .arg(RoundCents((1 + doc % 7 * 0.125) * 2.5));
+            if (heads.size() >= 200 || doc == 10 * items) {
+                ASSERT_TRUE(company->exec(QStringLiteral("insert into DOCHEADER (ID, DOCTYPE, DOCNO, DOCDATE, TRDATE) values ")
+                                          + heads.join(u',')));
+                ASSERT_TRUE(company->exec(
+                    QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, ITEMID, AMOUNT, PRICE, SUM) values ") + rows.join(u',')));
+                heads.clear();
+                rows.clear();
+            }
+        }
+    }
+
     // The purchase of 10 KAUP at 6,00 from TARNIJA, then the sale of 4 KAUP and 1 TEENUS to OSTJA.
     void purchaseAndSale()
     {
@@ -117,10 +149,12 @@ TEST_F(StockReportTest, StockStatusAndTurnoverOfAPurchaseAndASaleThenTheInputsCo
             << shown.body.toStdString();
         EXPECT_FALSE(shown.body.contains(QStringLiteral("TEENUS")));
         EXPECT_TRUE(shown.body.contains(QStringLiteral("t7 [* Kokku:: :: [> 6,0000]:: :: [> 36,00]}}]]")));
-        EXPECT_TRUE(
-            shown.body.startsWith(QStringLiteral("[1* {{2:4:1:1:1~t5b5w1-(KAUP)*(Artikkel)*(Kokku)/-(Näidiskaup)*(Nimetus)/"
-                                                 "(6,0000)*(Kogus)*(6,0000)/(6,00)*(Laohind)/(36,00)*(Summa)*(36,00) "
-                                                 "Artikkel:: Nimetus:: Kogus:: Laohind:: Summa}}]&")))
+        // The columns are stated before the lines are read: the figures up
+        // to the largest the books take, the codes and names their share.
+        EXPECT_TRUE(shown.body.startsWith(
+            QStringLiteral("[1* {{2:4:1:1:1~t5b5w1-*(Artikkel)*(Kokku)/-*(Nimetus)/(-999999999999,9999)*(Kogus)*(0,0000)/"
+                           "(-999999999999,99)*(Laohind)/(-999999999999,99)*(Summa)*(0,00) "
+                           "Artikkel:: Nimetus:: Kogus:: Laohind:: Summa}}]&")))
             << shown.body.toStdString();
         EXPECT_TRUE(shown.header.contains(QStringLiteral("[3 [* Laoseis ]]&")));
         EXPECT_FALSE(shown.header.contains(QStringLiteral("Kuupäev")));
@@ -519,6 +553,67 @@ TEST_F(StockReportTest, ItemCodesAndNamesAreEscaped)
     EXPECT_TRUE(turnoverRows({}).contains(row + QStringLiteral("[> 1,0000]:: [> 2,00]:: [> 2,00]::")));
 }
 
+// Page 1 of the stock status shows before its last items are read, and the
+// body read on in steps while it shows is the whole read's.
+TEST_F(StockReportTest, StockStatusPageOneShowsBeforeItsLastItemsAreRead)
+{
+    manyItemRows(400);
+    ItemStatusReport p;
+    p.dateToEdit.SetData(QDate(2015, 12, 31));
+    bool wholeAtFirst = true, pageOneAtFirst = false, laidOut = false;
+    QString body;
+    const auto watch = whenTheReportShows([&](ReportDlg &dlg) {
+        Report &r = dlg.report;
+        wholeAtFirst = r.isBodyWhole();
+        pageOneAtFirst = r.currentPage() == 1 && !pageItems(r, 1).isEmpty();
+        laidOut = laidOutInSteps(r);
+        body = r.body();
+        dlg.ClosePanel();
+    });
+    p.frame().Run();
+    EXPECT_FALSE(wholeAtFirst);
+    EXPECT_TRUE(pageOneAtFirst);
+    ASSERT_TRUE(laidOut);
+    EXPECT_EQ(body.toStdString(),
+              (ItemStatus::BodyStart() + statusRows({QDate(2015, 12, 31), QString(), QString()})).toStdString());
+    EXPECT_TRUE(body.contains(QStringLiteral(" SUUR0399:: Kaup 0399:: ")));
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
+}
+
+// A write to the books while the stock status reads its last items takes
+// the report away with "Kanded muutusid aruande koostamise ajal": its parts
+// would not be of one moment of the books.
+TEST_F(StockReportTest, AWriteWhileTheStockStatusReadsItsLastItemsShowsTheBooksChangedAndNoReport)
+{
+    manyItemRows(400);
+    ItemStatusReport p;
+    p.dateToEdit.SetData(QDate(2015, 12, 31));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
+    int windows = 0;
+    bool pageOneAtFirst = false, written = true, failedShown = false;
+    const auto watch = whenTheReportShows([&](ReportDlg &dlg) {
+        ++windows;
+        pageOneAtFirst = !dlg.report.isBodyWhole() && !pageItems(dlg.report, 1).isEmpty();
+        ASSERT_TRUE(company->exec(QStringLiteral("update DOCROW set AMOUNT = AMOUNT + 1 where ITEMID = 'SUUR0399'")));
+        written = writeReportPdf(dlg.report, pdf);
+        failedShown = dlg.report.isFailed() && pageItems(dlg.report, 1).isEmpty();
+        // A report that took the write in is closed here.
+        if (!dlg.report.isFailed())
+            dlg.ClosePanel();
+    });
+    p.frame().Run(); // returns when the failure has closed the window
+    EXPECT_EQ(windows, 1);
+    EXPECT_TRUE(pageOneAtFirst);
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_TRUE(failedShown);
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialogs.texts().front().contains(QStringLiteral("Kanded muutusid aruande koostamise ajal")))
+        << dialogs.texts().front().toStdString();
+    EXPECT_FALSE(p.frame().isRunning());
+}
+
 TEST_F(StockReportTest, TheReportsColumnRunsTheTwoStockPanels)
 {
     registerLedgerButtons();
@@ -875,6 +970,187 @@ TEST_F(StockMovementRows, AWriteBetweenTwoSlicesFailsTheRegisters)
     const QString changed = QStringLiteral("Kanded muutusid aruande koostamise ajal");
     EXPECT_EQ((loadAcrossAWrite<ItemStatus, ItemStatusInputs>(write)), changed);
     EXPECT_EQ((loadAcrossAWrite<ItemTurnover, ItemTurnoverInputs>(write)), changed);
+}
+
+namespace {
+
+// The rows of StockMovementRows and what other tools write beside them:
+// goods items of many rows and of one, an empty code (none), an item's code
+// decomposed beside the same code composed, one to escape, an item the
+// rows name but the list lacks; an opening balance of three-decimal
+// quantities, a huge value, an empty department and an empty quantity;
+// three-decimal quantities and amounts and the largest sums on the rows.
+class StockStatusParts : public StockMovementRows {
+protected:
+    void SetUp() override
+    {
+        StockMovementRows::SetUp();
+        const QString decomposed = QStringLiteral("A\u0308X"), composed = QStringLiteral("\u00C4X");
+        QStringList goods{QStringLiteral(""), decomposed, composed, QStringLiteral("Q[1&"), QStringLiteral("SUUR")};
+        for (int i = 0; i < 24; ++i)
+            goods << QStringLiteral("G%1").arg(i, 2, 10, QLatin1Char('0'));
+        for (const QString &code : std::as_const(goods))
+            item(code, QStringLiteral("G"));
+        stockOpening(1, QStringLiteral("2023-12-31"));
+        sql::Query q(companyDb());
+        const QString opening = QStringLiteral("insert into ITEMINITDATA (DOCID, ITEMID, DEPARTMENTID, AMOUNT, SUM) "
+                                               "values (1, ?, ?, ?, ?)");
+        const QVariantList openings[] = {
+            {QStringLiteral("KAUP"), QVariant(), 10.125, 50.375},
+            {QStringLiteral("KAUP"), QStringLiteral(""), 1.001, 2.005},
+            {decomposed, QStringLiteral("YLD"), 3.5, 999999999999.99},
+            {QStringLiteral("G03"), QVariant(), QStringLiteral(""), 7},
+            {QStringLiteral("G23"), QStringLiteral("YLD"), 2.125, 11.111},
+            {QStringLiteral(""), QVariant(), 1, 1},
+        };
+        for (const QVariantList &row : openings)
+            ASSERT_TRUE(q.exec(opening, row)) << q.error().toStdString();
+        // The rows: type, item, department, quantity, price, cost, sum.
+        const QString header = QStringLiteral("insert into DOCHEADER (DOCTYPE, DOCNO, DOCDATE, TRDATE) values (?, 'P', ?, ?)");
+        const QString row = QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, ITEMID, DEPARTMENTID, AMOUNT, PRICE, COST, SUM) "
+                                           "values ((select max(ID) from DOCHEADER), 'R', ?, ?, ?, ?, ?, ?)");
+        const char *types[] = {"B", "A", "D", "C"};
+        for (int n = 0; n < 120; ++n) {
+            const QString date = QDate(2024, 1, 2).addDays(n * 3).toString(Qt::ISODate);
+            ASSERT_TRUE(q.exec(header, {QString::fromLatin1(types[n % 4]), date, date})) << q.error().toStdString();
+            const QString code = n % 7 == 0 ? goods.at(n / 7 % 5) : goods.at(5 + n % 24);
+            const QVariant department = n % 3 == 0 ? QVariant()
+                : n % 3 == 1                       ? QVariant(QStringLiteral("YLD"))
+                                                   : QVariant(QString(""));
+            const double amount = 1.125 + n % 5 * 0.333;
+            const double sum = code == QStringLiteral("SUUR") ? 999999999999.99 : RoundTo(amount * 7.125, 3);
+            ASSERT_TRUE(q.exec(row, {code, department, amount, 7.125, 3.3333 + n % 3, sum})) << q.error().toStdString();
+        }
+        // Rows of an item the list lacks.
+        ASSERT_TRUE(q.exec(header, {QStringLiteral("B"), QStringLiteral("2024-02-02"), QStringLiteral("2024-02-02")}));
+        ASSERT_TRUE(q.exec(row, {QStringLiteral("POLE"), QVariant(), 2, 3, 3, 6}));
+    }
+
+    // A status reading slices of four rows, the first `indexedLines` lines
+    // through the item index, the rest's lines handed out two a part.
+    struct Run {
+        sql::ScratchDatabase scratch;
+        std::unique_ptr<ItemStatus> status;
+        explicit Run(qsizetype indexedLines = ItemStatus::kIndexedLines)
+        {
+            EXPECT_TRUE(scratch.execAll(ItemStatus::createStatements()));
+            status = std::make_unique<ItemStatus>(companyDb(), scratch.db(), 4, indexedLines, 2);
+        }
+    };
+
+    // The whole read's body, as printed.
+    static QString wholeBody(const ItemStatusInputs &in)
+    {
+        Run run;
+        EXPECT_TRUE(run.status->Load(in, [] { return true; })) << run.status->error().toStdString();
+        ItemStatusFigures figures;
+        EXPECT_TRUE(run.status->Figures(figures));
+        return ItemStatus::BodyStart() + ItemStatus::BodyRows(figures);
+    }
+
+    // The body read in parts of `rows` item rows, the first indexedLines
+    // lines through the item index, printed part by part; the parts it took
+    // into *parts.
+    static QString bodyInParts(const ItemStatusInputs &in, qint64 rows, qsizetype indexedLines, int *parts)
+    {
+        Run run(indexedLines);
+        int steps = 0;
+        EXPECT_TRUE(run.status->Begin(in, [&steps] { return ++steps > 0; })) << run.status->error().toStdString();
+        EXPECT_EQ(steps, 2);
+        QString body = ItemStatus::BodyStart();
+        *parts = 0;
+        while (!run.status->atEnd() && *parts < 10000) {
+            QList<ItemStatusLine> lines;
+            if (!run.status->Next(lines, rows)) {
+                ADD_FAILURE() << run.status->error().toStdString();
+                break;
+            }
+            ++*parts;
+            ItemStatus::AppendRows(lines, body);
+        }
+        return body + ItemStatus::BodyEnd(run.status->totals());
+    }
+};
+
+} // namespace
+
+// The stock status read in parts of items, in code order through the item
+// index, prints what the whole read prints, byte for byte, whatever the
+// part size: every item's line whole in its part, the totals of them all.
+TEST_F(StockStatusParts, ReadInPartsOfItemsPrintsWhatTheWholeReadPrints)
+{
+    const ItemStatusInputs inputs[] = {
+        {},
+        {QDate(2024, 6, 30), QString(), QString()},
+        {QDate(2024, 3, 31), QString(), QString()},
+        {QDate(), QStringLiteral("YLD"), QString()},
+        {QDate(2024, 12, 31), QString(), QStringLiteral("KAUP")},
+    };
+    // The books as set up, then with the rows of an item whose code another
+    // tool stored as bytes: the item index keeps those after every text,
+    // the whole read lists them among the texts.
+    for (const bool byteCode : {false, true}) {
+        SCOPED_TRACE(byteCode ? "a code stored as bytes" : "codes stored as text");
+        if (byteCode) {
+            item(QStringLiteral("B0"), QStringLiteral("G"));
+            ASSERT_TRUE(company->exec(QStringLiteral("insert into DOCHEADER (DOCTYPE, DOCNO, DOCDATE, TRDATE) "
+                                                     "values ('B', 'P', '2024-03-03', '2024-03-03')")));
+            ASSERT_TRUE(
+                company->exec(QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, ITEMID, AMOUNT, PRICE, COST, SUM) "
+                                             "values ((select max(ID) from DOCHEADER), 'R', cast('B0' as blob), 3, 2, 2, 6)")));
+            EXPECT_TRUE(wholeBody({}).contains(QStringLiteral(" B0:: Nimi B0:: [> 3,0000]:: [> 2,00]:: [> 6,00]::")));
+        }
+        for (const ItemStatusInputs &in : inputs) {
+            SCOPED_TRACE(qPrintable(in.date.toString(Qt::ISODate) + u'|' + in.department + u'|' + in.item));
+            const QString whole = wholeBody(in);
+            // The books give many lines, the empty code's, both forms of Ä
+            // and the largest values among them.
+            EXPECT_GT(whole.count(QStringLiteral("::t7")) + whole.count(QStringLiteral("]:: ")), 3);
+            for (const qint64 rows : {1, 2, 3, 1000})
+                for (const qsizetype indexedLines : {0, 1, 5, 1000}) {
+                    SCOPED_TRACE(QStringLiteral("%1 rows a part, %2 lines indexed").arg(rows).arg(indexedLines).toStdString());
+                    int parts = 0;
+                    EXPECT_EQ(bodyInParts(in, rows, indexedLines, &parts).toStdString(), whole.toStdString());
+                    // Many parts: of items, or of slices of the rest after them.
+                    if (in.item.isEmpty() && rows < 1000) {
+                        EXPECT_GT(parts, 10);
+                    }
+                }
+        }
+    }
+    const QString all = wholeBody({});
+    for (const QString &shown :
+         {QStringLiteral(" A\u0308X:: "), QStringLiteral(" \u00C4X:: "), QStringLiteral("1999999999992,90")})
+        EXPECT_TRUE(all.contains(shown)) << shown.toStdString();
+    // An empty code stands for none, as a code the list lacks.
+    for (const QString &none : {QStringLiteral(" :: Nimi :: "), QStringLiteral("POLE")})
+        EXPECT_FALSE(all.contains(none)) << none.toStdString();
+}
+
+// A write to the books between two parts fails the read with the error of
+// the registers, and a poll that says no stops it.
+TEST_F(StockStatusParts, AWriteBetweenTwoPartsFailsTheReadAndAPollStopsIt)
+{
+    QList<ItemStatusLine> lines;
+    // The same through the item index and in the slices of the rest.
+    for (const qsizetype indexedLines : {qsizetype(1000), qsizetype(0)}) {
+        SCOPED_TRACE(indexedLines);
+        Run written(indexedLines);
+        ASSERT_TRUE(written.status->Begin({}, [] { return true; }));
+        ASSERT_TRUE(written.status->Next(lines, 3));
+        ASSERT_FALSE(lines.isEmpty());
+        ASSERT_TRUE(company->exec(QStringLiteral("update DOCROW set PRICE = PRICE + 1 where ID = 1")));
+        EXPECT_FALSE(written.status->Next(lines, 3));
+        EXPECT_EQ(written.status->error(), QStringLiteral("Kanded muutusid aruande koostamise ajal"));
+
+        Run stopped(indexedLines);
+        ASSERT_TRUE(stopped.status->Begin({}, [] { return true; }));
+        ASSERT_TRUE(stopped.status->Next(lines, 3));
+        int polls = 0;
+        EXPECT_FALSE(stopped.status->Next(lines, 3, [&polls] { return ++polls > 1; }));
+        EXPECT_EQ(polls, 1);
+        EXPECT_TRUE(stopped.status->error().isEmpty()) << stopped.status->error().toStdString();
+    }
 }
 
 namespace {
