@@ -191,9 +191,11 @@ inline double msToPageOne(const std::function<void()> &start, QString *body = nu
 // "&Vali" of the panel to the last page laid out, the event loop pinged
 // every 10 ms, the progress window processing events at every step: the
 // longest gap between two pings, in processor ms; -1 when no report showed.
-// The processor ms of the whole run to the last page go to *wholeMs when
-// asked for. Out of line, so that a profiler can count the run alone.
-[[gnu::noinline]] inline double longestStepMs(const std::function<void()> &start, double *wholeMs = nullptr)
+// The processor ms of the whole run to the last page go to *wholeMs, and the
+// report's whole body to *body, when asked for. Out of line, so that a
+// profiler can count the run alone.
+[[gnu::noinline]] inline double longestStepMs(const std::function<void()> &start, double *wholeMs = nullptr,
+                                              QString *body = nullptr)
 {
     reportprogress::setTestHook([](int, int) {
         QCoreApplication::processEvents();
@@ -211,6 +213,8 @@ inline double msToPageOne(const std::function<void()> &start, QString *body = nu
         if (dlg && dlg->report.isLaidOut()) {
             laidOut = true;
             ping.stop();
+            if (body)
+                *body = dlg->report.body();
             dlg->ClosePanel();
         }
     });

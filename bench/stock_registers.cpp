@@ -119,24 +119,25 @@ void setInputs(Panel &panel)
     panel.dateToEdit.SetData(QDate(2025, 12, 31));
 }
 
-// "&Vali" to page 1 painted; the report's body to *body.
+// "&Vali" to page 1 painted.
 template <class Panel>
-void pageOne(Times &times, QString *body)
+void pageOne(Times &times)
 {
     Panel panel;
     setInputs(panel);
     const double cpu = bench::cpuSeconds();
-    times.page1 = bench::msToPageOne([&panel] { panel.selectBtn.click(); }, body);
+    times.page1 = bench::msToPageOne([&panel] { panel.selectBtn.click(); });
     times.page1Cpu = bench::cpuSeconds() - cpu;
 }
 
-// "&Vali" to the last page laid out: the longest step, in processor ms.
+// "&Vali" to the last page laid out: the longest step, in processor ms; the
+// report's whole body to *body (page 1 may show before its last lines).
 template <class Panel>
-void longestStep(Times &times)
+void longestStep(Times &times, QString *body)
 {
     Panel panel;
     setInputs(panel);
-    times.longest = bench::longestStepMs([&panel] { panel.selectBtn.click(); });
+    times.longest = bench::longestStepMs([&panel] { panel.selectBtn.click(); }, nullptr, body);
 }
 
 template <class Panel>
@@ -146,8 +147,8 @@ void measure(const char *name, int rounds)
     QString body;
     for (int i = 0; i < rounds; ++i) {
         Times times;
-        pageOne<Panel>(times, &body);
-        longestStep<Panel>(times);
+        pageOne<Panel>(times);
+        longestStep<Panel>(times, &body);
         page1.push_back(times.page1);
         page1Cpu.push_back(times.page1Cpu);
         longest.push_back(times.longest);
