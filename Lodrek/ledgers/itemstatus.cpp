@@ -163,7 +163,7 @@ bool ItemStatus::ReadRest(QList<ItemStatusLine> &lines, const std::function<bool
 {
     if (m_rest->atEnd())
         return FillRest(lines);
-    if (!m_rest->next())
+    if (!m_rest->readSlice())
         return fail(m_rest->error());
     // Of one moment of the books with what was read before.
     if (!booksUnchanged())

@@ -330,7 +330,7 @@ StockMovementReader::StockMovementReader(const QSqlDatabase &db, const StockMove
 
 StockMovementReader::~StockMovementReader() = default;
 
-bool StockMovementReader::next()
+bool StockMovementReader::readSlice()
 {
     if (m_done)
         return m_error.isEmpty();
@@ -400,7 +400,7 @@ bool readStockMovements(const QSqlDatabase &db, const StockMovementFilter &filte
     out.clear();
     error.clear();
     StockMovementReader reader(db, filter, sliceRows);
-    while (reader.next() && !reader.atEnd())
+    while (reader.readSlice() && !reader.atEnd())
         if (poll && !poll())
             return false;
     if (!reader.error().isEmpty() || !reader.take(out)) {

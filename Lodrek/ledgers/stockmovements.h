@@ -64,8 +64,8 @@ public:
 
     // Adds the next slice's rows to the groups; at the end (atEnd()) reads
     // nothing. False on a database error (error()).
-    bool next();
-    // next() found no slice left.
+    bool readSlice();
+    // readSlice() found no slice left.
     bool atEnd() const { return m_done; }
     // The movements of the slices read, grouped; false when one does not read.
     bool take(std::vector<StockMovement> &out);
