@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFile>
 #include <QList>
 #include <QPaintDevice>
 #include <QPaintEngine>
@@ -18,6 +19,7 @@
 #include <QPolygonF>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTextItem>
 #include <QTimer>
 #include <algorithm>
@@ -25,6 +27,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <ostream>
 
 // Calls act with the report window once a run shows it on top, asked every
 // millisecond until then. The asking ends with act, or with the returned
@@ -230,4 +233,54 @@ inline QStringList pageItems(Report &report, int n, bool bodyOnly = false)
         layout.paint(painter, report.margin(), report.margin(), report.pageWidth() - 2 * report.margin());
     }
     return page.items().mid(header.items().size());
+}
+
+// What a run showed whose books change under its report as its window shows
+// page 1 while the rest of the body is still read.
+struct ChangedUnderTheReport {
+    bool changed = false; // change() said it made the change
+    int windows = 0;
+    bool pageOneAtFirst = false; // page 1 was there before the rest of the body
+    bool pdfWritten = true;      // writeReportPdf said it wrote the file
+    bool pdfThere = true;        // a file is at the PDF's path after the run
+    bool failedShown = false;    // the window showed the failure and no page
+    bool running = true;         // the frame's run still went on after Run()
+
+    // A change that takes the report away: one window, page 1 shown first, no
+    // PDF of a part, the failure shown in place of the pages, the run over.
+    static ChangedUnderTheReport takenAway() { return {true, 1, true, false, false, true, false}; }
+    bool operator==(const ChangedUnderTheReport &) const = default;
+    friend void PrintTo(const ChangedUnderTheReport &r, std::ostream *os)
+    {
+        *os << "changed " << r.changed << ", windows " << r.windows << ", page 1 at first " << r.pageOneAtFirst
+            << ", PDF written " << r.pdfWritten << ", PDF there " << r.pdfThere << ", failure shown " << r.failedShown
+            << ", running " << r.running;
+    }
+};
+
+// Runs a report panel's frame and makes change() when the report window
+// shows; then writes the report's PDF, as a user would save it while the
+// rest is read. A report that took the change in is closed here, so the run
+// ends either way.
+template <class Frame>
+ChangedUnderTheReport changedUnderTheReport(Frame &frame, const std::function<bool()> &change)
+{
+    ChangedUnderTheReport out;
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
+    const auto watch = whenTheReportShows([&](ReportDlg &dlg) {
+        ++out.windows;
+        out.pageOneAtFirst = !dlg.report.isBodyWhole() && !pageItems(dlg.report, 1).isEmpty();
+        out.changed = change();
+        if (out.changed) {
+            out.pdfWritten = writeReportPdf(dlg.report, pdf);
+            out.failedShown = dlg.report.isFailed() && pageItems(dlg.report, 1).isEmpty();
+        }
+        if (!dlg.report.isFailed())
+            dlg.ClosePanel();
+    });
+    frame.Run(); // returns when the failure has closed the window
+    out.pdfThere = QFile::exists(pdf);
+    out.running = frame.isRunning();
+    return out;
 }

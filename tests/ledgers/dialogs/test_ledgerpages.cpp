@@ -6,8 +6,6 @@
 #include "ui/reportdlg.h"
 #include "ui/reporttesthelpers.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -303,28 +301,13 @@ TEST_F(LedgerPagesTest, AFailedLaterPartShowsTheErrorAndNoReport)
         const std::unique_ptr<QWidget> p = c.panel(framePtr);
         ReportFrame &frame = *framePtr;
         const QString table = QString::fromLatin1(c.table);
-        QTemporaryDir dir;
-        const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
-        int windows = 0;
-        bool pageOneAtFirst = false, written = true, failedShown = false;
-        const auto watch = whenTheReportShows([&](ReportDlg &dlg) {
-            ++windows;
-            pageOneAtFirst = !dlg.report.isBodyWhole() && !pageItems(dlg.report, 1).isEmpty();
-            // The rows go away under the report: the next part cannot be read.
-            ASSERT_TRUE(company->exec(QStringLiteral("alter table %1 rename to %1_AWAY").arg(table)));
-            written = writeReportPdf(dlg.report, pdf);
-            failedShown = dlg.report.isFailed() && pageItems(dlg.report, 1).isEmpty();
-        });
-        frame.Run(); // returns when the failure has closed the window
+        // The rows go away under the report: the next part cannot be read.
+        const ChangedUnderTheReport run = changedUnderTheReport(
+            frame, [&] { return company->exec(QStringLiteral("alter table %1 rename to %1_AWAY").arg(table)); });
         ASSERT_TRUE(company->exec(QStringLiteral("alter table %1_AWAY rename to %1").arg(table)));
-        EXPECT_EQ(windows, 1);
-        EXPECT_TRUE(pageOneAtFirst);
-        EXPECT_FALSE(written);
-        EXPECT_FALSE(QFile::exists(pdf));
-        EXPECT_TRUE(failedShown);
+        EXPECT_EQ(run, ChangedUnderTheReport::takenAway());
         ASSERT_EQ(dialogs.texts().size(), 1);
         EXPECT_TRUE(dialogs.texts().front().contains(table)) << dialogs.texts().front().toStdString();
-        EXPECT_FALSE(frame.isRunning());
     }
 }
 
@@ -361,28 +344,14 @@ TEST_F(LedgerPagesTest, AWriteWhileTheRestIsReadShowsTheBooksChangedAndNoReport)
             p->dateFromEdit.SetData(from);
             p->dateToEdit.SetData(to);
             p->accountEdit.SetData(QString::fromLatin1(account));
-            QTemporaryDir dir;
-            const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
-            int windows = 0;
-            bool pageOneAtFirst = false, written = true, failedShown = false;
-            const auto watch = whenTheReportShows([&](ReportDlg &dlg) {
-                ++windows;
-                pageOneAtFirst = !dlg.report.isBodyWhole() && !pageItems(dlg.report, 1).isEmpty();
-                ASSERT_TRUE(company->exec(QStringLiteral("insert into ENTRIES (DOCID, TRDATE, ACCOUNT, DSUM) values "
-                                                         "(9001, '2015-06-01', '1000', 1)")));
-                written = writeReportPdf(dlg.report, pdf);
-                failedShown = dlg.report.isFailed() && pageItems(dlg.report, 1).isEmpty();
+            const ChangedUnderTheReport run = changedUnderTheReport(p->frame(), [&] {
+                return company->exec(QStringLiteral("insert into ENTRIES (DOCID, TRDATE, ACCOUNT, DSUM) values "
+                                                    "(9001, '2015-06-01', '1000', 1)"));
             });
-            p->frame().Run(); // returns when the failure has closed the window
             ASSERT_TRUE(company->exec(QStringLiteral("delete from ENTRIES where DOCID = 9001")));
-            EXPECT_EQ(windows, 1);
-            EXPECT_TRUE(pageOneAtFirst);
-            EXPECT_FALSE(written);
-            EXPECT_FALSE(QFile::exists(pdf));
-            EXPECT_TRUE(failedShown);
+            EXPECT_EQ(run, ChangedUnderTheReport::takenAway());
             ASSERT_EQ(dialogs.texts().size(), 1);
             EXPECT_TRUE(dialogs.texts().front().contains(QStringLiteral("Kanded muutusid aruande koostamise ajal")))
                 << dialogs.texts().front().toStdString();
-            EXPECT_FALSE(p->frame().isRunning());
         }
 }

@@ -588,30 +588,13 @@ TEST_F(StockReportTest, AWriteWhileTheStockStatusReadsItsLastItemsShowsTheBooksC
     manyItemRows(400);
     ItemStatusReport p;
     p.dateToEdit.SetData(QDate(2015, 12, 31));
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
-    int windows = 0;
-    bool pageOneAtFirst = false, written = true, failedShown = false;
-    const auto watch = whenTheReportShows([&](ReportDlg &dlg) {
-        ++windows;
-        pageOneAtFirst = !dlg.report.isBodyWhole() && !pageItems(dlg.report, 1).isEmpty();
-        ASSERT_TRUE(company->exec(QStringLiteral("update DOCROW set AMOUNT = AMOUNT + 1 where ITEMID = 'SUUR0399'")));
-        written = writeReportPdf(dlg.report, pdf);
-        failedShown = dlg.report.isFailed() && pageItems(dlg.report, 1).isEmpty();
-        // A report that took the write in is closed here.
-        if (!dlg.report.isFailed())
-            dlg.ClosePanel();
+    const ChangedUnderTheReport run = changedUnderTheReport(p.frame(), [&] {
+        return company->exec(QStringLiteral("update DOCROW set AMOUNT = AMOUNT + 1 where ITEMID = 'SUUR0399'"));
     });
-    p.frame().Run(); // returns when the failure has closed the window
-    EXPECT_EQ(windows, 1);
-    EXPECT_TRUE(pageOneAtFirst);
-    EXPECT_FALSE(written);
-    EXPECT_FALSE(QFile::exists(pdf));
-    EXPECT_TRUE(failedShown);
+    EXPECT_EQ(run, ChangedUnderTheReport::takenAway());
     ASSERT_EQ(dialogs.texts().size(), 1);
     EXPECT_TRUE(dialogs.texts().front().contains(QStringLiteral("Kanded muutusid aruande koostamise ajal")))
         << dialogs.texts().front().toStdString();
-    EXPECT_FALSE(p.frame().isRunning());
 }
 
 TEST_F(StockReportTest, TheReportsColumnRunsTheTwoStockPanels)
