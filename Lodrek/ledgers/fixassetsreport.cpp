@@ -147,6 +147,14 @@ bool FixAssetRegister::read(const FixAssetInputs &in, const std::function<bool()
         return false;
     if (!step())
         return false;
+    // Without an asset no later row counts: none is read.
+    sql::Query assets(m_scratch);
+    if (!assets.exec(QStringLiteral("select exists (select 1 from FIXASSETS)")))
+        return fail(assets.error());
+    const sql::FirstRow any = assets.firstRow();
+    if (any.failed())
+        return fail(assets.error());
+    m_later.done = !any.value().toBool();
     // A date near the last depreciation leaves few rows after it: read whole
     // by date. Many rows after it are read by date in parts, after the first
     // assets' own rows, which are few, are read through the code index.
@@ -180,7 +188,9 @@ bool FixAssetRegister::Next()
     Transaction t(m_scratch);
     if (!t.isOpen())
         return fail(t.error());
-    return (insertLater() && t.commit()) || fail(t.error());
+    if (!insertLater())
+        return false;
+    return t.commit() || fail(t.error());
 }
 
 bool FixAssetRegister::readLaterSlice(qint64 &rows)
@@ -240,7 +250,8 @@ bool FixAssetRegister::readLaterSlice(qint64 &rows)
         return fail(sums.error());
     if (unread)
         return fail(unreadSumText());
-    rows += sliceRows;
+    // A document read counts as a row: many invoices after the date are read in parts too.
+    rows += sliceRows + ids.size();
     m_later.done = ids.size() < m_later.count;
     m_later.count =
         std::clamp<qint64>(sliceRows > 0 ? m_later.count * m_sliceRows / sliceRows : m_later.count * 4, 1, kMaxSliceDocuments);
