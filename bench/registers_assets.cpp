@@ -20,6 +20,7 @@
 #include "panelbench.h"
 #include "reports/dialogs/reportpanel.h"
 #include "shell/companydata.h"
+#include "ui/report.h"
 #include "ui/reportprogress_fortests.h"
 
 #include <QApplication>
@@ -65,7 +66,12 @@ int main(int argc, char **argv)
     for (int round = 0; round < kRounds; ++round) {
         FixAssetsReport panel;
         panel.dateToEdit.SetData(date);
-        const double shown = bench::msToPageOne([&panel] { panel.selectBtn.click(); }, &body);
+        // Page 1 may show before the last lines: the whole body once it is timed.
+        const double shown = bench::msToPageOne([&panel] { panel.selectBtn.click(); }, nullptr,
+                                                [&body](Report &report) {
+                                                    report.finishBody();
+                                                    body = report.body();
+                                                });
         if (shown < 0) {
             std::fprintf(stderr, "no report window\n");
             return 1;

@@ -3,7 +3,7 @@
 //
 //   QT_QPA_PLATFORM=offscreen ./bench_report_panels [company.db] [--from YYYY-MM-DD] [--to YYYY-MM-DD]
 //       [--rounds N] [--keep FILE] [--panel NAME] [--shape years|trade|cash|assets|month|orders] [--years N]
-//       [--vouchers N]
+//       [--vouchers N] [--body FILE]
 //
 // Without a file it generates the ten years of books of tenyearbooks.h
 // (100,000 vouchers, about 300,000 entry rows, 200 accounts), --years N the
@@ -25,6 +25,9 @@
 //                 longest step).
 // Then the process's peak resident memory.
 // A panel that shows no report window (a message in its place) prints it.
+// --body FILE writes each panel's whole report body (of its first round),
+// after a line with the panel's name, to FILE, to compare the printed
+// figures of two builds to the byte.
 // --panel NAME runs only the panel of that name, or the panels whose name
 // begins with NAME (to profile one on its own).
 //
@@ -86,7 +89,7 @@ namespace {
 
 constexpr const char *kUsage =
     "bench_report_panels [company.db] [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--rounds N] [--keep FILE] [--panel NAME] "
-    "[--shape years|trade|cash|assets|month|orders] [--years N] [--vouchers N]";
+    "[--shape years|trade|cash|assets|month|orders] [--years N] [--vouchers N] [--body FILE]";
 
 // The books of a shape (generated into a file of its name) and the cash
 // book's account on them.
@@ -198,6 +201,7 @@ int main(int argc, char **argv)
     std::vector<char *> common{argv[0]};
     int rounds = 3;
     QString only; // --panel: the panels whose name begins with it
+    QString bodyFile;
     const Shape *shape = &kShapes[0];
     int bookYears = 10;
     int vouchers = 0; // 10,000 a year
@@ -210,6 +214,8 @@ int main(int argc, char **argv)
             rounds = std::max(1, QByteArray(argv[++i]).toInt());
         else if (QLatin1String(argv[i]) == QLatin1String("--panel") && i + 1 < argc)
             only = QString::fromLocal8Bit(argv[++i]);
+        else if (QLatin1String(argv[i]) == QLatin1String("--body") && i + 1 < argc)
+            bodyFile = QString::fromLocal8Bit(argv[++i]);
         else if (QLatin1String(argv[i]) == QLatin1String("--shape") && i + 1 < argc) {
             const QLatin1String name(argv[++i]);
             shape = nullptr;
@@ -353,8 +359,10 @@ int main(int argc, char **argv)
         std::vector<double> steps, pages, wholes;
         for (int i = 0; i < rounds; ++i) {
             double whole = -1;
+            QString body;
             const auto stepRun = [&](const std::function<void()> &start) {
-                return row.file ? longestGapMs(start, &whole) : bench::longestStepMs(start, &whole);
+                return row.file ? longestGapMs(start, &whole)
+                                : bench::longestStepMs(start, &whole, bodyFile.isEmpty() || i > 0 ? nullptr : &body);
             };
             dialogs.clear();
             QFile::remove(annex);
@@ -370,6 +378,14 @@ int main(int argc, char **argv)
                 std::printf("%-26s no report: %s\n", row.name, qPrintable(dialogs.texts().join(u'|')));
                 rc = 1;
                 break;
+            }
+            if (!bodyFile.isEmpty() && i == 0 && !row.file) {
+                QFile bodyOut(bodyFile);
+                if (!bodyOut.open(QIODevice::Append) || bodyOut.write(QByteArray(row.name) + '\n' + body.toUtf8() + '\n') < 0) {
+                    std::fprintf(stderr, "cannot write %s\n", qPrintable(bodyFile));
+                    rc = 1;
+                    break;
+                }
             }
             steps.push_back(step);
             pages.push_back(page);

@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -27,8 +28,57 @@ QString amountCells(const MoneySum &cost, const MoneySum &depreciation, const Mo
 
 // ---- data ---------------------------------------------------------------------
 
-FixAssetRegister::FixAssetRegister(const QSqlDatabase &company, const QSqlDatabase &scratch, qint64 sliceRows)
-    : ScratchLedger(company, scratch, sliceRows)
+qsizetype FixAssetFigures::lineCount() const
+{
+    qsizetype lines = 0;
+    for (const FixAssetGroup &group : groups)
+        lines += group.lines.size();
+    return lines;
+}
+
+namespace {
+
+// The register's columns of an asset in the scratch table, F: code, name,
+// type, cost, department, project, depreciation.
+const QString kAssetColumns = QStringLiteral("F.ITEMID, F.NAME, F.ITEMTYPE, F.PRICE, F.DEPARTMENTID, F.PROJECTID, F.DEPREC");
+// The register's order; the row decides between two assets of one code.
+const QString kAssetOrder = QStringLiteral(" order by F.ITEMTYPE, F.ITEMID, F.rowid");
+
+// The line of an asset, value(i) giving kAssetColumns' i-th, less its later
+// depreciation.
+template <class Value>
+FixAssetLine assetLine(const Value &value, const MoneySum &later)
+{
+    FixAssetLine line;
+    line.asset = value(0).toString();
+    line.name = value(1).toString();
+    line.assetType = IsNullValue(value(2)) ? QVariant() : value(2);
+    line.cost = MoneySum(ValueToDouble(value(3)));
+    line.department = value(4).toString();
+    line.project = value(5).toString();
+    line.depreciation = MoneySum(ValueToDouble(value(6))) - later;
+    return line;
+}
+
+// The line added to the figures after those before it: to its type's group
+// (a new one when the type differs from the last line's) and to the sums.
+void addLine(FixAssetFigures &figures, FixAssetLine line)
+{
+    if (figures.groups.isEmpty() || !SameValue(line.assetType, figures.groups.last().assetType))
+        figures.groups.append({line.assetType, {}, {}, {}});
+    FixAssetGroup &group = figures.groups.last();
+    group.cost += line.cost;
+    group.depreciation += line.depreciation;
+    figures.cost += line.cost;
+    figures.depreciation += line.depreciation;
+    group.lines.append(std::move(line));
+}
+
+} // namespace
+
+FixAssetRegister::FixAssetRegister(const QSqlDatabase &company, const QSqlDatabase &scratch, qint64 sliceRows,
+                                   qsizetype firstLines)
+    : ScratchLedger(company, scratch, sliceRows), m_firstLines(firstLines)
 {}
 
 QStringList FixAssetRegister::createStatements()
@@ -43,13 +93,28 @@ QStringList FixAssetRegister::tables() { return {QStringLiteral("FIXASSETS"), QS
 
 bool FixAssetRegister::Load(const FixAssetInputs &in, const std::function<bool()> &step, const std::function<bool()> &poll)
 {
+    return read(in, step, poll, std::numeric_limits<qint64>::max());
+}
+
+bool FixAssetRegister::Begin(const FixAssetInputs &in, const std::function<bool()> &step, const std::function<bool()> &poll)
+{
+    return read(in, step, poll, m_sliceRows);
+}
+
+bool FixAssetRegister::read(const FixAssetInputs &in, const std::function<bool()> &step, const std::function<bool()> &poll,
+                            qint64 budget)
+{
     m_error.clear();
+    m_first = {};
+    m_later = {};
     // The assets and the later depreciation come in parts: of one moment of
     // the books, or the register fails (a month's depreciation saved between
     // them would count in the one and not the other).
     if (!markBooks())
         return false;
-    const QString date = SqlDateText(in.date);
+    m_later.date = SqlDateText(in.date);
+    m_later.done = false;
+    const QString &date = m_later.date;
     sql::Expr cond = hasCode(col::ITEMID);
     if (!in.department.isEmpty())
         cond = cond && sql::Expr(col::DEPARTMENTID) == QVariant(in.department);
@@ -82,9 +147,27 @@ bool FixAssetRegister::Load(const FixAssetInputs &in, const std::function<bool()
         return false;
     if (!step())
         return false;
-    if (!sumLaterDepreciation(date, poll))
-        return false;
+    // Without an asset no later row counts: none is read.
+    sql::Query assets(m_scratch);
+    if (!assets.exec(QStringLiteral("select exists (select 1 from FIXASSETS)")))
+        return fail(assets.error());
+    const sql::FirstRow any = assets.firstRow();
+    if (any.failed())
+        return fail(assets.error());
+    m_later.done = !any.value().toBool();
+    // A date near the last depreciation leaves few rows after it: read whole
+    // by date. Many rows after it are read by date in parts, after the first
+    // assets' own rows, which are few, are read through the code index.
+    qint64 rows = 0;
+    while (!m_later.done && rows < budget) {
+        if (!readLaterSlice(rows))
+            return false;
+        if (!m_later.done && poll && !poll())
+            return false;
+    }
     if (!step())
+        return false;
+    if (!(m_later.done ? insertLater() : readFirstLines()))
         return false;
     if (!booksUnchanged())
         return false;
@@ -93,7 +176,24 @@ bool FixAssetRegister::Load(const FixAssetInputs &in, const std::function<bool()
     return step();
 }
 
-bool FixAssetRegister::sumLaterDepreciation(const QString &date, const std::function<bool()> &poll)
+bool FixAssetRegister::Next()
+{
+    if (m_later.done)
+        return true;
+    qint64 rows = 0;
+    if (!readLaterSlice(rows) || !booksUnchanged())
+        return false;
+    if (!m_later.done)
+        return true;
+    Transaction t(m_scratch);
+    if (!t.isOpen())
+        return fail(t.error());
+    if (!insertLater())
+        return false;
+    return t.commit() || fail(t.error());
+}
+
+bool FixAssetRegister::readLaterSlice(qint64 &rows)
 {
     // The documents after the date come through the date index, some at a
     // time; the database sums each slice's depreciation rows per asset code,
@@ -103,72 +203,112 @@ bool FixAssetRegister::sumLaterDepreciation(const QString &date, const std::func
     // a depreciation document one per asset), up to kMaxSliceDocuments.
     sql::Query documents(m_company);
     sql::Query sums(m_company);
-    // The sums per code, in the order first read, added up over the slices.
-    QHash<QString, qsizetype> position;
-    QList<std::pair<QVariant, MoneySum>> later;
     const sql::Expr docDate(col::DOCDATE);
-    const sql::Expr afterDate = docDate > QVariant(date);
-    QVariant lastDate, lastId;
-    qint64 count = 1;
-    for (;;) {
-        sql::Expr cond = afterDate;
-        if (lastId.isValid())
-            cond = cond
-                && sql::Expr::fromParts(QStringLiteral("(%1, %2) > (?, ?)").arg(docDate.text(), sql::Expr(col::ID).text()),
-                                        {lastDate, lastId});
-        QVariantList ids;
-        if (!documents.forEachRow(sql::Select({col::DOCDATE, col::ID})
-                                      .from(col::DOCHEADER)
-                                      .where(cond)
-                                      .orderBy({col::DOCDATE, col::ID})
-                                      .limit(int(count)),
-                                  [&] {
-                                      lastDate = documents.value(0);
-                                      lastId = documents.value(1);
-                                      ids.append(lastId);
-                                  }))
-            return fail(documents.error());
-        if (ids.isEmpty())
-            return insertLater(later);
-        qint64 rows = 0;
-        bool unread = false;
-        const bool summed = sums.forEachRow(sql::Select({sql::Expr(col::ITEMID), sql::moneySum(col::SUM), sql::countAll()})
-                                                .from(col::DOCROW)
-                                                .where(sql::in(sql::Expr(col::DOCID), ids)
-                                                       && sql::unindexed(sql::Expr(col::ROWTYPE)) == QVariant(QStringLiteral("D"))
-                                                       && hasCode(sql::unindexed(sql::Expr(col::ITEMID))))
-                                                .groupBy({sql::unindexed(sql::Expr(col::ITEMID))}),
-                                            [&] {
-                                                rows += sums.value(2).toLongLong();
-                                                const QVariant code = sums.value(0);
-                                                MoneySum sum;
-                                                unread = unread || !MoneySum::fromValue(sums.value(1), sum);
-                                                const auto at = position.constFind(code.toString());
-                                                if (at == position.constEnd()) {
-                                                    position.insert(code.toString(), later.size());
-                                                    later.append({code, sum});
-                                                } else {
-                                                    later[*at].second += sum;
-                                                }
-                                            });
-        if (!summed)
-            return fail(sums.error());
-        if (unread)
-            return fail(unreadSumText());
-        if (ids.size() < count)
-            return insertLater(later);
-        count = std::clamp<qint64>(rows > 0 ? count * m_sliceRows / rows : count * 4, 1, kMaxSliceDocuments);
-        if (poll && !poll())
-            return false;
+    sql::Expr cond = docDate > QVariant(m_later.date);
+    if (m_later.lastId.isValid())
+        cond = cond
+            && sql::Expr::fromParts(QStringLiteral("(%1, %2) > (?, ?)").arg(docDate.text(), sql::Expr(col::ID).text()),
+                                    {m_later.lastDate, m_later.lastId});
+    QVariantList ids;
+    if (!documents.forEachRow(sql::Select({col::DOCDATE, col::ID})
+                                  .from(col::DOCHEADER)
+                                  .where(cond)
+                                  .orderBy({col::DOCDATE, col::ID})
+                                  .limit(int(m_later.count)),
+                              [&] {
+                                  m_later.lastDate = documents.value(0);
+                                  m_later.lastId = documents.value(1);
+                                  ids.append(m_later.lastId);
+                              }))
+        return fail(documents.error());
+    if (ids.isEmpty()) {
+        m_later.done = true;
+        return true;
     }
+    qint64 sliceRows = 0;
+    bool unread = false;
+    const bool summed = sums.forEachRow(sql::Select({sql::Expr(col::ITEMID), sql::moneySum(col::SUM), sql::countAll()})
+                                            .from(col::DOCROW)
+                                            .where(sql::in(sql::Expr(col::DOCID), ids)
+                                                   && sql::unindexed(sql::Expr(col::ROWTYPE)) == QVariant(QStringLiteral("D"))
+                                                   && hasCode(sql::unindexed(sql::Expr(col::ITEMID))))
+                                            .groupBy({sql::unindexed(sql::Expr(col::ITEMID))}),
+                                        [&] {
+                                            sliceRows += sums.value(2).toLongLong();
+                                            const QVariant code = sums.value(0);
+                                            MoneySum sum;
+                                            unread = unread || !MoneySum::fromValue(sums.value(1), sum);
+                                            const auto at = m_later.position.constFind(code.toString());
+                                            if (at == m_later.position.constEnd()) {
+                                                m_later.position.insert(code.toString(), m_later.sums.size());
+                                                m_later.sums.append({code, sum});
+                                            } else {
+                                                m_later.sums[*at].second += sum;
+                                            }
+                                        });
+    if (!summed)
+        return fail(sums.error());
+    if (unread)
+        return fail(unreadSumText());
+    // A document read counts as a row: many invoices after the date are read in parts too.
+    rows += sliceRows + ids.size();
+    m_later.done = ids.size() < m_later.count;
+    m_later.count =
+        std::clamp<qint64>(sliceRows > 0 ? m_later.count * m_sliceRows / sliceRows : m_later.count * 4, 1, kMaxSliceDocuments);
+    return true;
 }
 
-bool FixAssetRegister::insertLater(const QList<std::pair<QVariant, MoneySum>> &later)
+bool FixAssetRegister::insertLater()
 {
     sql::Query insert(m_scratch);
-    for (const auto &[code, sum] : later)
+    for (const auto &[code, sum] : std::as_const(m_later.sums))
         if (!insert.exec(QStringLiteral("insert into ITEMS (ITEMID, SUM) values (?, ?)"), {code, sum.toValue()}))
             return fail(insert.error());
+    return true;
+}
+
+bool FixAssetRegister::readFirstLines()
+{
+    sql::Query assets(m_scratch);
+    if (!assets.exec(QStringLiteral("select %1 from FIXASSETS F%2 limit ?").arg(kAssetColumns, kAssetOrder),
+                     {QVariant(qint64(m_firstLines))}))
+        return fail(assets.error());
+    QVariantList codes;
+    // Each read is read whole before the next.
+    QList<QVariantList> rows;
+    const bool listed = assets.forEachRow([&] {
+        QVariantList row;
+        for (int i = 0; i < 7; ++i)
+            row.append(assets.value(i));
+        codes.append(row.first());
+        rows.append(std::move(row));
+    });
+    if (!listed)
+        return fail(assets.error());
+    // Each asset's own rows, of every date, through the code index; the
+    // document's date picks the later ones.
+    sql::Query sums(m_company);
+    QHash<QString, MoneySum> later;
+    bool unread = false;
+    const sql::Expr rowCode("r", col::ITEMID);
+    const bool summed = sums.forEachRow(
+        sql::Select({rowCode, sql::moneySum(sql::Expr("r", col::SUM))})
+            .from(col::DOCROW, "r")
+            .innerJoin(col::DOCHEADER, "h", sql::Expr("r", col::DOCID) == sql::Expr("h", col::ID))
+            .where(sql::in(rowCode, codes) && sql::unindexed(sql::Expr("r", col::ROWTYPE)) == QVariant(QStringLiteral("D"))
+                   && sql::unindexed(sql::Expr("h", col::DOCDATE)) > QVariant(m_later.date))
+            .groupBy({rowCode}),
+        [&] {
+            MoneySum sum;
+            unread = unread || !MoneySum::fromValue(sums.value(1), sum);
+            later[sums.value(0).toString()] += sum;
+        });
+    if (!summed)
+        return fail(sums.error());
+    if (unread)
+        return fail(unreadSumText());
+    for (const QVariantList &row : std::as_const(rows))
+        addLine(m_first, assetLine([&row](int i) { return row.at(i); }, later.value(row.first().toString())));
     return true;
 }
 
@@ -179,31 +319,15 @@ bool FixAssetRegister::Figures(FixAssetFigures &figures)
     // The later depreciation is one exact sum per asset code (insertLater),
     // so an asset is one line however many rows it has.
     sql::Query q(m_scratch);
-    if (!q.exec(QStringLiteral("select F.ITEMID, F.NAME, F.ITEMTYPE, F.PRICE, F.DEPARTMENTID, F.PROJECTID, F.DEPREC, L.SUM "
-                               "from FIXASSETS F left join ITEMS L "
-                               "on L.ITEMID = F.ITEMID order by F.ITEMTYPE, F.ITEMID")))
+    if (!q.exec(QStringLiteral("select %1, L.SUM from FIXASSETS F left join ITEMS L on L.ITEMID = F.ITEMID%2")
+                    .arg(kAssetColumns, kAssetOrder)))
         return fail(q.error());
     FixAssetFigures read;
     bool unread = false;
     const bool rows = q.forEachRow([&] {
-        FixAssetLine line;
-        line.asset = q.value(0).toString();
-        line.name = q.value(1).toString();
-        line.assetType = IsNullValue(q.value(2)) ? QVariant() : q.value(2);
-        line.cost = MoneySum(ValueToDouble(q.value(3)));
-        line.department = q.value(4).toString();
-        line.project = q.value(5).toString();
         MoneySum later;
         unread = unread || !MoneySum::fromValue(q.value(7), later);
-        line.depreciation = MoneySum(ValueToDouble(q.value(6))) - later;
-        if (read.groups.isEmpty() || !SameValue(line.assetType, read.groups.last().assetType))
-            read.groups.append({line.assetType, {}, {}, {}});
-        FixAssetGroup &group = read.groups.last();
-        group.cost += line.cost;
-        group.depreciation += line.depreciation;
-        read.cost += line.cost;
-        read.depreciation += line.depreciation;
-        group.lines.append(std::move(line));
+        addLine(read, assetLine([&q](int i) { return q.value(i); }, later));
     });
     if (!rows)
         return fail(q.error());
@@ -212,7 +336,6 @@ bool FixAssetRegister::Figures(FixAssetFigures &figures)
     figures = std::move(read);
     return true;
 }
-
 QString FixAssetRegister::Header(const QDate &dateField, const FixAssetInputs &in)
 {
     QString block;
@@ -240,23 +363,45 @@ QString FixAssetRegister::BodyStart()
 QString FixAssetRegister::BodyRows(const FixAssetFigures &figures, bool typeFiltered)
 {
     QString rows;
-    for (const FixAssetGroup &group : figures.groups) {
-        const bool typed = !IsNullValue(group.assetType);
-        if (!typeFiltered && typed)
-            rows += QStringLiteral("-3 [* %1: %2:: :: :: :: :: :: ]::")
-                        .arg(form::text("Liik"), qtfEscape(group.assetType.toString()));
-        for (const FixAssetLine &line : group.lines)
+    AppendRows(figures, typeFiltered, 0, figures.lineCount(), true, rows);
+    return rows;
+}
+
+void FixAssetRegister::AppendRows(const FixAssetFigures &figures, bool typeFiltered, qsizetype from, qsizetype to, bool last,
+                                  QString &rows)
+{
+    // A group's caption and subtotal only where the types differ.
+    const auto captioned = [typeFiltered](const FixAssetGroup &group) { return !typeFiltered && !IsNullValue(group.assetType); };
+    // The label spans the name column only, so the cost column stays visible.
+    const auto appendSubtotal = [&](const FixAssetGroup &group) {
+        if (captioned(group))
+            rows += QStringLiteral("-1 [* %1 %2 %3:: :: %4:: :: ]::")
+                        .arg(form::text("Liik"), qtfEscape(group.assetType.toString()), form::text("kokku"),
+                             amountCells(group.cost, group.depreciation, group.residual()));
+    };
+    qsizetype at = 0; // the first line of the group
+    for (qsizetype g = 0; g < figures.groups.size() && at < to; ++g) {
+        const FixAssetGroup &group = figures.groups.at(g);
+        for (qsizetype i = std::max(from - at, qsizetype(0)); i < group.lines.size() && at + i < to; ++i) {
+            if (i == 0) {
+                if (g > 0)
+                    appendSubtotal(figures.groups.at(g - 1));
+                if (captioned(group))
+                    rows += QStringLiteral("-3 [* %1: %2:: :: :: :: :: :: ]::")
+                                .arg(form::text("Liik"), qtfEscape(group.assetType.toString()));
+            }
+            const FixAssetLine &line = group.lines.at(i);
             rows +=
                 QStringLiteral(" %1:: %2:: %3:: %4:: %5::")
                     .arg(qtfEscape(line.asset), qtfEscape(line.name), amountCells(line.cost, line.depreciation, line.residual()),
                          qtfEscape(line.department), qtfEscape(line.project));
-        // The label spans the name column only, so the cost column stays visible.
-        if (!typeFiltered && typed)
-            rows += QStringLiteral("-1 [* %1 %2 %3:: :: %4:: :: ]::")
-                        .arg(form::text("Liik"), qtfEscape(group.assetType.toString()), form::text("kokku"),
-                             amountCells(group.cost, group.depreciation, group.residual()));
+        }
+        at += group.lines.size();
     }
+    if (!last)
+        return;
+    if (!figures.groups.isEmpty())
+        appendSubtotal(figures.groups.last());
     rows += QStringLiteral("t7 [* %1:: :: %2:: :: ]}}")
                 .arg(form::text("Kokku"), amountCells(figures.cost, figures.depreciation, figures.residual()));
-    return rows;
 }

@@ -4,6 +4,7 @@
 #include "ledgers/generalledger.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -49,6 +50,8 @@ struct FixAssetFigures {
     MoneySum cost;
     MoneySum depreciation;
     MoneySum residual() const { return cost - depreciation; }
+    // The lines of all groups.
+    qsizetype lineCount() const;
 };
 
 // The fixed-asset register on one date: the assets bought on or before it
@@ -60,8 +63,10 @@ struct FixAssetFigures {
 // it, whatever the document's type.
 class FixAssetRegister : public ScratchLedger {
 public:
-    // sliceRows: the depreciation rows of a slice of Load's read (tests make it small).
-    FixAssetRegister(const QSqlDatabase &company, const QSqlDatabase &scratch, qint64 sliceRows = kLedgerSliceRows);
+    // sliceRows: the depreciation rows of a slice of the later depreciation's
+    // read; firstLines: see Begin (tests make them small).
+    FixAssetRegister(const QSqlDatabase &company, const QSqlDatabase &scratch, qint64 sliceRows = kLedgerSliceRows,
+                     qsizetype firstLines = kFirstLines);
 
     static QStringList createStatements();
     static QStringList tables();
@@ -77,6 +82,23 @@ public:
     // database error (error()); figures then holds nothing.
     bool Figures(FixAssetFigures &figures);
 
+    // The same in parts: Begin does what Load does, stepping as it does, but
+    // reads the later depreciation only as far as about sliceRows rows. When
+    // more is left (not atEnd), the first firstLines assets of the register
+    // get their lines (firstLines()) through the asset code index of the
+    // rows, and each Next reads the next slice of the later depreciation,
+    // atEnd once the last is read; Figures then gives every line, the first
+    // ones as firstLines() gave them. When the books were written since
+    // Begin, the part fails.
+    bool Begin(const FixAssetInputs &in, const std::function<bool()> &step, const std::function<bool()> &poll = {});
+    bool Next();
+    bool atEnd() const { return m_later.done; }
+    // The first lines and their group sums; no total.
+    const FixAssetFigures &firstLines() const { return m_first; }
+    // The lines read through the asset code index before the register
+    // shows: more than page 1 holds.
+    static constexpr qsizetype kFirstLines = 80;
+
     // The page header: title, the date line when the date field is set, the
     // department (with its name), asset and type lines of the codes set.
     static QString Header(const QDate &dateField, const FixAssetInputs &in);
@@ -85,15 +107,42 @@ public:
     // The asset lines, the type groups with their subtotals (none when the
     // report is narrowed to one type) and the total line that closes the table.
     static QString BodyRows(const FixAssetFigures &figures, bool typeFiltered);
+    // The same for the lines from `from` up to `to` (of the groups' lines
+    // one after another): a group's caption before its first line, its
+    // subtotal before the next group's caption; with `last`, the last
+    // group's subtotal and the total line after them. The parts of a
+    // register's lines so printed one after another are BodyRows.
+    static void AppendRows(const FixAssetFigures &figures, bool typeFiltered, qsizetype from, qsizetype to, bool last,
+                           QString &rows);
 
     // The documents of a slice of the later depreciation at most: the
     // documents with no depreciation rows (invoices) are read this many at once.
     static constexpr qint64 kMaxSliceDocuments = 2000;
 
 private:
-    // The depreciation rows of the documents dated after date, summed per
-    // asset code slice by slice into the scratch table ITEMS.
-    bool sumLaterDepreciation(const QString &date, const std::function<bool()> &poll);
+    // Load and Begin: the later depreciation read by date as far as
+    // `budget` rows before the first lines are read by asset.
+    bool read(const FixAssetInputs &in, const std::function<bool()> &step, const std::function<bool()> &poll, qint64 budget);
+    // The next slice of the depreciation rows of the documents dated after
+    // the date, summed per asset code; `rows` gets the rows read added.
+    bool readLaterSlice(qint64 &rows);
     // The later depreciation per code into the scratch table ITEMS.
-    bool insertLater(const QList<std::pair<QVariant, MoneySum>> &later);
+    bool insertLater();
+    // The first assets of the register's order with their later
+    // depreciation, read through the asset code index, into m_first.
+    bool readFirstLines();
+
+    // The later depreciation's read by date: where it is, and the sums per
+    // code in the order first read, added up over the slices.
+    struct Later {
+        QString date;
+        QVariant lastDate, lastId;
+        qint64 count = 1;
+        QHash<QString, qsizetype> position;
+        QList<std::pair<QVariant, MoneySum>> sums;
+        bool done = true;
+    };
+    Later m_later;
+    qsizetype m_firstLines;
+    FixAssetFigures m_first;
 };

@@ -14,6 +14,9 @@
 #include "ui/report.h"
 #include "ui/reportdlg.h"
 
+#include <algorithm>
+#include <memory>
+
 namespace {
 
 // A list of codes keyed by the code, showing the code and the name; read
@@ -73,15 +76,67 @@ FixAssetInputs FixAssetsReport::inputs() const
             lookupLedgerNames()};
 }
 
+namespace {
+
+// The rest of the register, read and printed while the report window shows
+// its first page: each call a slice of the later depreciation, then every
+// line, then the lines after the first ones, kRestLines a call, the total
+// after the last.
+class FixAssetsBody : public Report::BodySource {
+public:
+    FixAssetsBody(std::unique_ptr<FixAssetRegister> reg, bool typeFiltered, qsizetype listed)
+        : m_reg(std::move(reg)), m_typeFiltered(typeFiltered), m_listed(listed)
+    {}
+
+    bool more(QString &body) override
+    {
+        // One read a call: a slice, the lines, then their text in parts.
+        if (!m_reg->atEnd())
+            return m_reg->Next();
+        if (!m_read) {
+            if (!m_reg->Figures(m_figures))
+                return false;
+            m_read = true;
+            m_lines = m_figures.lineCount();
+            return true;
+        }
+        const qsizetype to = std::min(m_listed + kRestLines, m_lines);
+        m_ended = to == m_lines;
+        FixAssetRegister::AppendRows(m_figures, m_typeFiltered, m_listed, to, m_ended, body);
+        m_listed = to;
+        return true;
+    }
+    bool atEnd() const override { return m_ended; }
+    QString error() const override { return m_reg->error(); }
+
+private:
+    // The lines printed a call: a few milliseconds' text.
+    static constexpr qsizetype kRestLines = 500;
+
+    std::unique_ptr<FixAssetRegister> m_reg;
+    bool m_typeFiltered;
+    qsizetype m_listed; // the lines printed
+    bool m_read = false;
+    FixAssetFigures m_figures; // once read
+    qsizetype m_lines = 0;
+    bool m_ended = false;
+};
+
+} // namespace
+
+// What Load reads (four progress steps) but, when many depreciation rows
+// come after the date, only the first lines; the header and those lines
+// printed (three). The rest is read and printed while the report window
+// shows page 1; a failure there shows the error in place of the report.
 bool FixAssetsReport::Build(ReportRun &run)
 {
     const FixAssetInputs in = inputs();
-    FixAssetRegister reg(companyDb(), run.scratch()->db());
+    auto reg = std::make_unique<FixAssetRegister>(companyDb(), run.scratch()->db());
     FixAssetFigures figures;
-    if (!reg.Load(
+    if (!reg->Begin(
             in, [&run] { return run.step(); }, [&run] { return !run.canceled(); })
-        || !reg.Figures(figures))
-        return FailRun(reg.error());
+        || (reg->atEnd() && !reg->Figures(figures)))
+        return FailRun(reg->error());
     if (!run.step())
         return false;
     Report &report = run.dlg().report;
@@ -89,9 +144,17 @@ bool FixAssetsReport::Build(ReportRun &run)
     QString body = FixAssetRegister::BodyStart();
     if (!run.step())
         return false;
-    body += FixAssetRegister::BodyRows(figures, !in.assetType.isEmpty());
+    const bool typeFiltered = !in.assetType.isEmpty();
+    if (reg->atEnd())
+        body += FixAssetRegister::BodyRows(figures, typeFiltered);
+    else
+        FixAssetRegister::AppendRows(reg->firstLines(), typeFiltered, 0, reg->firstLines().lineCount(), false, body);
     if (!run.step())
         return false;
     report.AddText(body);
+    if (!reg->atEnd()) {
+        const qsizetype listed = reg->firstLines().lineCount();
+        report.setBodySource(std::make_unique<FixAssetsBody>(std::move(reg), typeFiltered, listed));
+    }
     return true;
 }

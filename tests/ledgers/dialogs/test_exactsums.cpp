@@ -111,28 +111,43 @@ TEST_P(ExactLedgerSums, FixedAssetRegister)
     expected << QStringLiteral("Kokku\t\t%1\t%2\t%3")
                     .arg(figureText(cost[0] + cost[1]), figureText(depreciation[0] + depreciation[1]),
                          figureText(cost[0] + cost[1] - depreciation[0] - depreciation[1]));
-    for (const qint64 size : kSliceSizes) {
-        SCOPED_TRACE(size);
-        sql::ScratchDatabase scratch;
-        ASSERT_TRUE(scratch.execAll(FixAssetRegister::createStatements()));
-        FixAssetRegister reg(companyDb(), scratch.db(), sliceOr(size, kLedgerSliceRows));
-        ASSERT_TRUE(reg.Load({kTo, {}, {}, {}, {}}, [] { return true; })) << reg.error().toStdString();
-        FixAssetFigures figures;
-        ASSERT_TRUE(reg.Figures(figures)) << reg.error().toStdString();
-        const qtf::Document doc =
-            qtf::parse(FixAssetRegister::BodyStart() + FixAssetRegister::BodyRows(figures, false) + QStringLiteral("]"));
-        ASSERT_TRUE(doc.error.isEmpty()) << doc.error.toStdString();
-        // The lines of the assets and the total, their empty cells at the end left out.
-        QStringList lines;
-        for (const QString &line : qtf::plainText(doc).split(u'\n')) {
-            qsizetype end = line.size();
-            while (end > 0 && line.at(end - 1).isSpace())
-                --end;
-            if (end > 0)
-                lines << line.left(end);
+    // Read at once, and in parts with F1's line first through the code index.
+    for (const qint64 size : kSliceSizes)
+        for (const bool inParts : {false, true}) {
+            SCOPED_TRACE(size);
+            SCOPED_TRACE(inParts);
+            sql::ScratchDatabase scratch;
+            ASSERT_TRUE(scratch.execAll(FixAssetRegister::createStatements()));
+            FixAssetRegister reg(companyDb(), scratch.db(), sliceOr(size, kLedgerSliceRows), 1);
+            QString body = FixAssetRegister::BodyStart();
+            FixAssetFigures figures;
+            if (inParts) {
+                ASSERT_TRUE(reg.Begin({kTo, {}, {}, {}, {}}, [] { return true; })) << reg.error().toStdString();
+                const qsizetype first = reg.atEnd() ? 0 : reg.firstLines().lineCount();
+                if (!reg.atEnd())
+                    FixAssetRegister::AppendRows(reg.firstLines(), false, 0, first, false, body);
+                while (!reg.atEnd())
+                    ASSERT_TRUE(reg.Next()) << reg.error().toStdString();
+                ASSERT_TRUE(reg.Figures(figures)) << reg.error().toStdString();
+                FixAssetRegister::AppendRows(figures, false, first, figures.lineCount(), true, body);
+            } else {
+                ASSERT_TRUE(reg.Load({kTo, {}, {}, {}, {}}, [] { return true; })) << reg.error().toStdString();
+                ASSERT_TRUE(reg.Figures(figures)) << reg.error().toStdString();
+                body += FixAssetRegister::BodyRows(figures, false);
+            }
+            const qtf::Document doc = qtf::parse(body + QStringLiteral("]"));
+            ASSERT_TRUE(doc.error.isEmpty()) << doc.error.toStdString();
+            // The lines of the assets and the total, their empty cells at the end left out.
+            QStringList lines;
+            for (const QString &line : qtf::plainText(doc).split(u'\n')) {
+                qsizetype end = line.size();
+                while (end > 0 && line.at(end - 1).isSpace())
+                    --end;
+                if (end > 0)
+                    lines << line.left(end);
+            }
+            EXPECT_EQ(lines.mid(1), expected);
         }
-        EXPECT_EQ(lines.mid(1), expected);
-    }
 }
 
 // Receipts and payments on the cash account, some before the period, and an

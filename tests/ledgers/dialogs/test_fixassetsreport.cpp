@@ -10,6 +10,7 @@
 #include "ui/period.h"
 #include "ui/reportdlg.h"
 #include "ui/reportprogress_fortests.h"
+#include "ui/reporttesthelpers.h"
 #include "core/periodpresets_fortests.h"
 
 #include <QRandomGenerator>
@@ -96,6 +97,36 @@ protected:
         deprecDoc(901, "2024-01-31", {{"M1", "100"}, {"M3", "10"}});
         deprecDoc(902, "2024-02-29", {{"M1", "100"}});
         deprecDoc(903, "2024-03-31", {{"M1", "100"}, {"M4", "15"}});
+    }
+
+    // Many assets depreciated monthly: 300 assets (every third untyped, the
+    // others of types A and B), a depreciation row each in 50 month-end
+    // documents from January 2020: 15,000 rows, more than a slice.
+    void manyAssets()
+    {
+        assetType(QStringLiteral("A"), QStringLiteral("Autod"));
+        assetType(QStringLiteral("B"), QStringLiteral("Hooned"));
+        ASSERT_TRUE(company->exec(QStringLiteral(
+            "insert into FIXASSETS (ITEMID, NAME, ITEMTYPE, PRICE, DEPREC, PDATE) with recursive N(I) as (select 0 union all "
+            "select I + 1 from N where I < 299) select printf('P%03d', I), 'Vara ' || I, case I % 3 when 0 then null when 1 "
+            "then 'A' else 'B' end, 1000 + I, 600, '2019-12-01' from N")));
+        ASSERT_TRUE(company->exec(QStringLiteral(
+            "insert into DOCHEADER (ID, DOCTYPE, DOCNO, DOCDATE, TRDATE) with recursive M(I) as (select 1 union all select "
+            "I + 1 from M where I < 50) select 90000 + I, 'L', 'K' || I, date('2020-01-01', '+' || I || ' months', '-1 day'), "
+            "date('2020-01-01', '+' || I || ' months', '-1 day') from M")));
+        ASSERT_TRUE(
+            company->exec(QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, ITEMID, SUM) select H.ID, 'D', F.ITEMID, 10 "
+                                         "from DOCHEADER H, FIXASSETS F where H.ID > 90000 and F.ITEMID like 'P%'")));
+    }
+    // The register's body on the date, read at once.
+    QString wholeBody(const QDate &date)
+    {
+        sql::ScratchDatabase scratch;
+        EXPECT_TRUE(scratch.execAll(FixAssetRegister::createStatements()));
+        FixAssetRegister reg(companyDb(), scratch.db());
+        FixAssetFigures figures;
+        EXPECT_TRUE(reg.Load({date, {}, {}, {}, {}}, [] { return true; }) && reg.Figures(figures)) << reg.error().toStdString();
+        return FixAssetRegister::BodyStart() + FixAssetRegister::BodyRows(figures, false);
     }
 
     // One run of the panel; the report window's texts.
@@ -292,6 +323,24 @@ TEST_F(FixAssetsReportTest, TheDateBoundsOfPurchaseWriteOffAndDocuments)
     EXPECT_TRUE(text.endsWith(QStringLiteral("Kokku\t\t3000,00\t295,00\t2705,00\t\t\n"))) << text.toStdString();
 }
 
+namespace {
+
+// The figures as text: a line per asset, its type, cost and depreciation in
+// cents, then the sums.
+QString figuresText(const FixAssetFigures &figures)
+{
+    QString text;
+    for (const FixAssetGroup &g : figures.groups)
+        for (const FixAssetLine &l : g.lines)
+            text += QStringLiteral("%1 %2 %3 %4\n")
+                        .arg(l.asset, g.assetType.toString())
+                        .arg(CentsOf(l.cost.value()))
+                        .arg(CentsOf(l.depreciation.value()));
+    return text + QStringLiteral("%1 %2").arg(CentsOf(figures.cost.value())).arg(CentsOf(figures.depreciation.value()));
+}
+
+} // namespace
+
 TEST_F(FixAssetsReportTest, TheFiguresAreTheSumsOfTheAssetsAndTheirLaterDepreciation)
 {
     // Assets and depreciation documents drawn at random (fixed seed): types,
@@ -317,6 +366,14 @@ TEST_F(FixAssetsReportTest, TheFiguresAreTheSumsOfTheAssetsAndTheirLaterDeprecia
         deprecDoc(500 + d, SqlDateText(QDate(2023, 6, 1).addDays(rng.bounded(500))), rows,
                   rng.bounded(4) ? QStringLiteral("L") : QStringLiteral("I"));
     }
+    // Every asset's rows on each date the register is taken and on the day after.
+    QList<std::pair<QString, QString>> everyAsset;
+    for (int i = 0; i < 40; ++i)
+        everyAsset.append({QStringLiteral("F%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("1.25")});
+    deprecDoc(600, QStringLiteral("2024-02-29"), everyAsset);
+    deprecDoc(601, QStringLiteral("2024-03-01"), everyAsset);
+    deprecDoc(602, QStringLiteral("2023-09-30"), everyAsset);
+    deprecDoc(603, QStringLiteral("2023-10-01"), everyAsset);
 
     for (const QDate date : {QDate(2024, 2, 29), QDate(2023, 9, 30)}) {
         const QString on = SqlDateText(date);
@@ -393,27 +450,47 @@ TEST_F(FixAssetsReportTest, TheFiguresAreTheSumsOfTheAssetsAndTheirLaterDeprecia
                 EXPECT_TRUE(std::is_sorted(g.lines.cbegin(), g.lines.cend(),
                                            [](const FixAssetLine &a, const FixAssetLine &b) { return a.asset < b.asset; }));
             EXPECT_GT(listed.size(), 5);
+
+            // Read in parts, the first lines cut anywhere (at the first
+            // group's edge among them) and the rest printed in parts of as
+            // many lines: the text of the whole read.
+            const qsizetype lines = figures.lineCount();
+            const qsizetype edge = figures.groups.first().lines.size();
+            for (const qsizetype first : {qsizetype(1), edge - 1, edge, edge + 1, lines - 1, lines, lines + 3}) {
+                SCOPED_TRACE(first);
+                sql::ScratchDatabase partsScratch;
+                ASSERT_TRUE(partsScratch.execAll(FixAssetRegister::createStatements()));
+                FixAssetRegister parts(companyDb(), partsScratch.db(), sliceRows, first);
+                ASSERT_TRUE(parts.Begin({date, {}, {}, {}, {}}, [] { return true; })) << parts.error().toStdString();
+                // Small slices leave later rows to the parts.
+                EXPECT_EQ(parts.atEnd(), sliceRows == kLedgerSliceRows);
+                const FixAssetFigures shown = parts.firstLines();
+                if (!parts.atEnd()) {
+                    EXPECT_EQ(shown.lineCount(), std::min(first, lines));
+                }
+                while (!parts.atEnd())
+                    ASSERT_TRUE(parts.Next()) << parts.error().toStdString();
+                FixAssetFigures all;
+                ASSERT_TRUE(parts.Figures(all)) << parts.error().toStdString();
+                EXPECT_EQ(figuresText(all), figuresText(figures));
+                for (const bool typeFiltered : {false, true}) {
+                    QString text;
+                    qsizetype printed = 0;
+                    if (!shown.groups.isEmpty()) {
+                        printed = shown.lineCount();
+                        FixAssetRegister::AppendRows(shown, typeFiltered, 0, printed, false, text);
+                    }
+                    do {
+                        const qsizetype to = std::min(printed + std::max(first, qsizetype(1)), lines);
+                        FixAssetRegister::AppendRows(all, typeFiltered, printed, to, to == lines, text);
+                        printed = to;
+                    } while (printed < lines);
+                    EXPECT_EQ(text.toStdString(), FixAssetRegister::BodyRows(figures, typeFiltered).toStdString());
+                }
+            }
         }
     }
 }
-
-namespace {
-
-// The figures as text: a line per asset, its type, cost and depreciation in
-// cents, then the sums.
-QString figuresText(const FixAssetFigures &figures)
-{
-    QString text;
-    for (const FixAssetGroup &g : figures.groups)
-        for (const FixAssetLine &l : g.lines)
-            text += QStringLiteral("%1 %2 %3 %4\n")
-                        .arg(l.asset, g.assetType.toString())
-                        .arg(CentsOf(l.cost.value()))
-                        .arg(CentsOf(l.depreciation.value()));
-    return text + QStringLiteral("%1 %2").arg(CentsOf(figures.cost.value())).arg(CentsOf(figures.depreciation.value()));
-}
-
-} // namespace
 
 // A month's depreciation saved by another program between two reads of the
 // register (the assets, then the later depreciation in slices) fails it:
@@ -570,4 +647,62 @@ TEST_F(FixAssetsReportTest, TheReportsColumnOpensTheRegisterAndItKeepsItsDate)
         EXPECT_EQ(currentPanel(), &page);
         EXPECT_EQ(window.windowTitle(), QStringLiteral("Lodrek - Firma"));
     }
+}
+
+// Page 1 of the register on a date with many depreciation rows after it
+// shows before they are read; the body read on in steps while it shows is
+// the whole read's.
+TEST_F(FixAssetsReportTest, PageOneShowsBeforeTheLaterDepreciationIsRead)
+{
+    manyAssets();
+    FixAssetsReport p;
+    p.dateToEdit.SetData(QDate(2020, 1, 31));
+    bool wholeAtFirst = true, pageOneAtFirst = false, laidOut = false;
+    QString body;
+    const auto watch = whenTheReportShows([&](ReportDlg &dlg) {
+        Report &r = dlg.report;
+        wholeAtFirst = r.isBodyWhole();
+        pageOneAtFirst = r.currentPage() == 1 && !pageItems(r, 1).isEmpty();
+        laidOut = laidOutInSteps(r);
+        body = r.body();
+        dlg.ClosePanel();
+    });
+    p.frame().Run();
+    EXPECT_FALSE(wholeAtFirst);
+    EXPECT_TRUE(pageOneAtFirst);
+    ASSERT_TRUE(laidOut);
+    EXPECT_EQ(body.toStdString(), wholeBody(QDate(2020, 1, 31)).toStdString());
+    // 600 less the 49 later months' 10.
+    EXPECT_TRUE(body.contains(QStringLiteral(" P299:: Vara 299:: [> 1299,00]:: [> 110,00]:: [> 1189,00]:: :: ::")));
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
+}
+
+// A write to the books while the register reads the later depreciation
+// takes the report away with "Kanded muutusid aruande koostamise ajal": its
+// first lines and the rest would not be of one moment of the books.
+TEST_F(FixAssetsReportTest, AWriteWhileTheLaterDepreciationIsReadShowsTheBooksChangedAndNoReport)
+{
+    manyAssets();
+    FixAssetsReport p;
+    p.dateToEdit.SetData(QDate(2020, 1, 31));
+    int windows = 0;
+    bool pageOneAtFirst = false, failedShown = false;
+    const auto watch = whenTheReportShows([&](ReportDlg &dlg) {
+        ++windows;
+        pageOneAtFirst = !dlg.report.isBodyWhole() && !pageItems(dlg.report, 1).isEmpty();
+        ASSERT_TRUE(company->exec(QStringLiteral("update DOCROW set SUM = SUM + 1 where ITEMID = 'P299'")));
+        dlg.report.finishBody();
+        failedShown = dlg.report.isFailed() && pageItems(dlg.report, 1).isEmpty();
+        // A report that took the write in is closed here.
+        if (!dlg.report.isFailed())
+            dlg.ClosePanel();
+    });
+    p.frame().Run(); // returns when the failure has closed the window
+    EXPECT_EQ(windows, 1);
+    EXPECT_TRUE(pageOneAtFirst);
+    EXPECT_TRUE(failedShown);
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialogs.texts().front().contains(QStringLiteral("Kanded muutusid aruande koostamise ajal")))
+        << dialogs.texts().front().toStdString();
+    EXPECT_FALSE(p.frame().isRunning());
 }
