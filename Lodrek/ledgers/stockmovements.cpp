@@ -283,12 +283,80 @@ private:
 
 } // namespace
 
-struct StockMovementReader::Slices : RowSlices {
-    using RowSlices::RowSlices;
+// The conditions of a reader's slices, one a statement.
+class StockMovementReader::Slices {
+public:
+    virtual ~Slices() = default;
+    // The next slice's condition: false at the end (error() empty) or when
+    // the database failed.
+    virtual bool next(sql::Expr &slice) = 0;
+    virtual QString error() const = 0;
+    // The slice next() gave is known to be the last.
+    virtual bool lastGiven() const { return false; }
 };
+
+class StockMovementReader::StoredSlices : public Slices {
+public:
+    StoredSlices(const QSqlDatabase &db, const QString &item, qint64 size) : m_rows(db, item, size) {}
+    bool next(sql::Expr &slice) override { return m_rows.next(slice); }
+    QString error() const override { return m_rows.error(); }
+
+private:
+    RowSlices m_rows;
+};
+
+// The rows `rows` selects through the item index, in slices of `size` of
+// them in the order of their IDs: their IDs are read at the first slice
+// (the index holds them: no row is read for it), and each slice takes
+// those of its range of IDs through the index again. A list of the IDs
+// themselves would cost more to prepare than the slice to read.
+class StockMovementReader::ListedSlices : public Slices {
+public:
+    ListedSlices(const QSqlDatabase &db, const sql::Expr &rows, qint64 size)
+        : m_ids(db), m_rows(rows), m_size(std::clamp<qint64>(size, 1, std::numeric_limits<int>::max()))
+    {}
+
+    bool next(sql::Expr &slice) override
+    {
+        if (!m_listed && !list())
+            return false;
+        if (m_at >= m_list.size())
+            return false;
+        const size_t end = m_at + size_t(std::min<qint64>(m_size, qint64(m_list.size() - m_at)));
+        const sql::Expr id(col::DOCROW, col::ID);
+        slice = sql::in(
+            id,
+            sql::Select({id}).from(col::DOCROW).where(m_rows && sql::between(sql::unindexed(id), m_list[m_at], m_list[end - 1])));
+        m_at = end;
+        return true;
+    }
+    QString error() const override { return m_ids.error(); }
+    bool lastGiven() const override { return m_listed && m_at >= m_list.size(); }
+
+private:
+    bool list()
+    {
+        const sql::Expr id(col::DOCROW, col::ID);
+        m_listed = true;
+        if (!m_ids.forEachRow(sql::Select({id}).from(col::DOCROW).where(m_rows),
+                              [this] { m_list.push_back(m_ids.value(0).toLongLong()); }))
+            return false;
+        std::sort(m_list.begin(), m_list.end());
+        return true;
+    }
+
+    sql::Query m_ids;
+    sql::Expr m_rows;
+    qint64 m_size;
+    std::vector<qint64> m_list;
+    size_t m_at = 0;
+    bool m_listed = false;
+};
+
 struct StockMovementReader::Groups : QHash<QByteArray, GroupSums> {};
 
-StockMovementReader::StockMovementReader(const QSqlDatabase &db, const StockMovementFilter &filter, qint64 sliceRows)
+StockMovementReader::StockMovementReader(const QSqlDatabase &db, const StockMovementFilter &filter, qint64 sliceRows,
+                                         StockRowOrder order)
     : m_query(std::make_unique<sql::Query>(db)), m_rowDoc(col::DOCROW, col::DOCID), m_groups(std::make_unique<Groups>())
 {
     if (!sql::registerFunctions(db,
@@ -318,14 +386,27 @@ StockMovementReader::StockMovementReader(const QSqlDatabase &db, const StockMove
     // through the item index, which would sort each slice's rows by ID.
     const bool throughIndex = sliceRows <= 0;
     const sql::Expr item = throughIndex ? rowItem : sql::unindexed(rowItem);
-    if (!filter.itemAbove.isNull())
+    sql::Expr items = sql::notNull(rowItem);
+    if (!filter.item.isEmpty())
+        items = items && (rowItem == QVariant(filter.item));
+    if (!filter.itemAbove.isNull()) {
         m_cond = m_cond && (item > filter.itemAbove);
-    if (!filter.itemUpTo.isNull())
+        items = items && (rowItem > filter.itemAbove);
+    }
+    if (!filter.itemUpTo.isNull()) {
         m_cond = m_cond && (item <= filter.itemUpTo);
-    if (throughIndex)
+        items = items && (rowItem <= filter.itemUpTo);
+    }
+    // The rows found through the item index or a slice's list of IDs: the
+    // header of each by its own ID.
+    if (throughIndex || order == StockRowOrder::ItemIndex)
         m_rowDoc = sql::unindexed(sql::Expr(col::DOCROW, col::DOCID));
+    if (throughIndex)
+        return;
+    if (order == StockRowOrder::ItemIndex)
+        m_slices = std::make_unique<ListedSlices>(db, items, sliceRows);
     else
-        m_slices = std::make_unique<Slices>(db, filter.item, sliceRows);
+        m_slices = std::make_unique<StoredSlices>(db, filter.item, sliceRows);
 }
 
 StockMovementReader::~StockMovementReader() = default;
@@ -366,6 +447,8 @@ bool StockMovementReader::readSlice()
         m_done = true;
         m_error = q.error().isEmpty() ? unknownDbErrorText() : q.error();
     }
+    if (m_slices && m_slices->lastGiven())
+        m_done = true;
     return read;
 }
 
