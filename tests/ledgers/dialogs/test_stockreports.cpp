@@ -953,6 +953,30 @@ TEST_F(StockReportTest, MovementSumsAreExactWhenARowLeavesWholeMillionths)
     }
 }
 
+namespace {
+
+// Every statement's plan reads no table whole and takes from the item index
+// only what it holds (the IDs); each read of movements fetches its rows by
+// their IDs. How many reads of movements there were.
+int expectRowsFetchedByTheirIds(const StatementWatch &watch, const QStringList &statements)
+{
+    int reads = 0;
+    for (const QString &text : statements) {
+        const QString joined = watch.plan(text).join(u'|');
+        SCOPED_TRACE((text + u'\n' + joined).toStdString());
+        EXPECT_FALSE(joined.isEmpty());
+        EXPECT_FALSE(joined.contains(QStringLiteral("SCAN")));
+        EXPECT_FALSE(joined.contains(QStringLiteral("USING INDEX IDX_DOCROW$ITEMID")));
+        if (text.contains(QStringLiteral("lodrek_stock_moves"))) {
+            EXPECT_TRUE(joined.contains(QStringLiteral("SEARCH DOCROW USING INTEGER PRIMARY KEY (rowid=?)")));
+            ++reads;
+        }
+    }
+    return reads;
+}
+
+} // namespace
+
 // A range of items read through the item index gives the movements of its
 // rows in slices of as many of them as asked: each statement fetches its
 // rows by their IDs, the index giving only the IDs; none reads rows in the
@@ -1011,16 +1035,7 @@ TEST_F(StockMovementRows, ARangeOfItemsFoundThroughTheItemIndexIsReadByItsRowsID
             }
         }
     ASSERT_GE(statements.size(), 4);
-    for (const QString &text : std::as_const(statements)) {
-        const QString joined = watch.plan(text).join(u'|');
-        SCOPED_TRACE((text + u'\n' + joined).toStdString());
-        ASSERT_FALSE(joined.isEmpty());
-        EXPECT_FALSE(joined.contains(QStringLiteral("SCAN")));
-        EXPECT_FALSE(joined.contains(QStringLiteral("USING INDEX IDX_DOCROW$ITEMID")));
-        if (text.contains(QStringLiteral("lodrek_stock_moves"))) {
-            EXPECT_TRUE(joined.contains(QStringLiteral("SEARCH DOCROW USING INTEGER PRIMARY KEY (rowid=?)")));
-        }
-    }
+    EXPECT_GT(expectRowsFetchedByTheirIds(watch, statements), 0);
 }
 
 // A write to the books between two slices fails both registers: their
@@ -1254,17 +1269,7 @@ TEST_F(StockStatusParts, PageOnesRowsAreFetchedInTheOrderTheyAreKept)
         listed += lines.size();
     }
     EXPECT_GT(listed, 20);
-    int byIds = 0;
-    for (const QString &text : std::as_const(statements)) {
-        const QString joined = watch.plan(text).join(u'|');
-        SCOPED_TRACE((text + u'\n' + joined).toStdString());
-        EXPECT_FALSE(joined.contains(QStringLiteral("USING INDEX IDX_DOCROW$ITEMID")));
-        if (text.contains(QStringLiteral("lodrek_stock_moves"))) {
-            EXPECT_TRUE(joined.contains(QStringLiteral("SEARCH DOCROW USING INTEGER PRIMARY KEY (rowid=?)")));
-            ++byIds;
-        }
-    }
-    EXPECT_GT(byIds, 0);
+    EXPECT_GT(expectRowsFetchedByTheirIds(watch, statements), 0);
 }
 
 // A write to the books between two parts fails the read with the error of
