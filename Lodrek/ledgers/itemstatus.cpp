@@ -154,7 +154,8 @@ bool ItemStatus::StartRange(qint64 rows)
     if (!booksUnchanged())
         return false;
     // The range ends at the item of the row `rows` rows on in the item
-    // index; past the last row, or for one item, it takes the rest.
+    // index; past the last row, or for one item, it takes the rest. Never
+    // at an empty code, which binds as none: its rows give no line.
     const qint64 wanted = RangeRows(rows);
     QVariant upTo;
     if (m_in.item.isEmpty()) {
@@ -162,7 +163,7 @@ bool ItemStatus::StartRange(qint64 rows)
         sql::Query q(m_company);
         const bool read = q.forEachRow(sql::Select({item})
                                            .from(col::DOCROW)
-                                           .where(m_after.isNull() ? sql::notNull(item) : item > m_after)
+                                           .where(m_after.isNull() ? item > sql::Expr::emptyText() : item > m_after)
                                            .orderBy({item})
                                            .limit(1)
                                            .offset(int(std::min<qint64>(wanted, std::numeric_limits<int>::max()) - 1)),

@@ -308,7 +308,9 @@ private:
 // The rows `rows` selects through the item index, in slices of `size` of
 // them in the order of their IDs: their IDs are read at the first slice
 // (the index holds them: no row is read for it), and each slice takes
-// those of its range of IDs through the index again. A list of the IDs
+// those of its range of IDs through the index again: of each of the items
+// when they are few (an item's IDs are in order in the index), else of the
+// whole range, which with many items holds few rows. A list of the IDs
 // themselves would cost more to prepare than the slice to read.
 class StockMovementReader::ListedSlices : public Slices {
 public:
@@ -324,9 +326,10 @@ public:
             return false;
         const size_t end = m_at + size_t(std::min<qint64>(m_size, qint64(m_list.size() - m_at)));
         const sql::Expr id(col::DOCROW, col::ID);
-        slice = sql::in(
-            id,
-            sql::Select({id}).from(col::DOCROW).where(m_rows && sql::between(sql::unindexed(id), m_list[m_at], m_list[end - 1])));
+        const sql::Expr rows = m_items.isEmpty()
+            ? m_rows && sql::between(sql::unindexed(id), m_list[m_at], m_list[end - 1])
+            : sql::in(sql::Expr(col::DOCROW, col::ITEMID), m_items) && sql::between(id, m_list[m_at], m_list[end - 1]);
+        slice = sql::in(id, sql::Select({id}).from(col::DOCROW).where(rows));
         m_at = end;
         return true;
     }
@@ -334,13 +337,28 @@ public:
     bool lastGiven() const override { return m_listed && m_at >= m_list.size(); }
 
 private:
+    // The items named one by one: no more than this many, and none whose
+    // code binds as NULL.
+    static constexpr qsizetype kNamedItems = 64;
+
     bool list()
     {
-        const sql::Expr id(col::DOCROW, col::ID);
+        const sql::Expr id(col::DOCROW, col::ID), item(col::DOCROW, col::ITEMID);
         m_listed = true;
-        if (!m_ids.forEachRow(sql::Select({id}).from(col::DOCROW).where(m_rows),
-                              [this] { m_list.push_back(m_ids.value(0).toLongLong()); }))
+        bool named = true;
+        QVariant last;
+        if (!m_ids.forEachRow(sql::Select({item, id}).from(col::DOCROW).where(m_rows), [&] {
+                const QVariant code = m_ids.value(0);
+                if (named && (m_list.empty() || code.metaType() != last.metaType() || code != last)) {
+                    named = m_items.size() < kNamedItems && !IsNullValue(code);
+                    m_items << code;
+                }
+                last = code;
+                m_list.push_back(m_ids.value(1).toLongLong());
+            }))
             return false;
+        if (!named)
+            m_items.clear();
         std::sort(m_list.begin(), m_list.end());
         return true;
     }
@@ -349,6 +367,7 @@ private:
     sql::Expr m_rows;
     qint64 m_size;
     std::vector<qint64> m_list;
+    QVariantList m_items; // the items named one by one, or none
     size_t m_at = 0;
     bool m_listed = false;
 };

@@ -1126,6 +1126,10 @@ protected:
         // Rows of an item the list lacks.
         ASSERT_TRUE(q.exec(header, {QStringLiteral("B"), QStringLiteral("2024-02-02"), QStringLiteral("2024-02-02")}));
         ASSERT_TRUE(q.exec(row, {QStringLiteral("POLE"), QVariant(), 2, 3, 3, 6}));
+        // An empty code another tool stored as a text, not as NULL: it
+        // stands for none, and the items after it are read all the same.
+        ASSERT_TRUE(company->exec(QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, ITEMID, AMOUNT, PRICE, COST, SUM) "
+                                                 "values ((select max(ID) from DOCHEADER), 'R', '', 2, 3, 3, 6)")));
     }
 
     // A status reading slices of `sliceRows` rows (four), the first
@@ -1280,9 +1284,12 @@ TEST_F(StockStatusParts, AWriteBetweenTwoPartsFailsTheReadAndAPollStopsIt)
     // The same through the item index and in the slices of the rest.
     for (const qsizetype indexedLines : {qsizetype(1000), qsizetype(0)}) {
         SCOPED_TRACE(indexedLines);
+        lines.clear();
         Run written(indexedLines);
         ASSERT_TRUE(written.status->Begin({}, [] { return true; }));
-        ASSERT_TRUE(written.status->Next(lines, 3));
+        // The first part's lines: a range of items takes a call a slice.
+        for (int calls = 0; lines.isEmpty() && calls < 100; ++calls)
+            ASSERT_TRUE(written.status->Next(lines, 3));
         ASSERT_FALSE(lines.isEmpty());
         ASSERT_TRUE(company->exec(QStringLiteral("update DOCROW set PRICE = PRICE + 1 where ID = 1")));
         EXPECT_FALSE(written.status->Next(lines, 3));
@@ -1290,7 +1297,10 @@ TEST_F(StockStatusParts, AWriteBetweenTwoPartsFailsTheReadAndAPollStopsIt)
 
         Run stopped(indexedLines);
         ASSERT_TRUE(stopped.status->Begin({}, [] { return true; }));
-        ASSERT_TRUE(stopped.status->Next(lines, 3));
+        lines.clear();
+        for (int calls = 0; lines.isEmpty() && calls < 100; ++calls)
+            ASSERT_TRUE(stopped.status->Next(lines, 3));
+        ASSERT_FALSE(lines.isEmpty());
         int polls = 0;
         EXPECT_FALSE(stopped.status->Next(lines, 3, [&polls] { return ++polls > 1; }));
         EXPECT_EQ(polls, 1);
