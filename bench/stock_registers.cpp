@@ -2,6 +2,7 @@
 // their panels on a company of 200,000 stock rows in a year.
 //
 //   QT_QPA_PLATFORM=offscreen ./bench_stock_registers [company.db] [--keep FILE] [--rounds N] [--documents N]
+//       [--body FILE]
 //
 // Without a file it generates the trading company of the benchmarks with
 // 2,000 items (a tenth of the first thousand services, the rest goods), a
@@ -18,7 +19,8 @@
 //                 last page laid out, in a run of its own (the progress
 //                 window processing events as the real one does): the
 //                 longest gap between two pings of a 10 ms timer, processor ms.
-// Then each report's "Kokku" row.
+// Then each report's "Kokku" row; --body FILE writes each report's whole
+// body to FILE, to compare two builds' reports to the byte.
 
 #include "panelbench.h"
 #include "tradecompany.h"
@@ -32,6 +34,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -41,6 +44,7 @@
 namespace {
 
 int documents = 50000; // --documents
+QString bodyFile;      // --body
 constexpr int kRowsPerDocument = 4;
 constexpr int kItems = 2000;
 
@@ -157,6 +161,12 @@ void measure(const char *name, int rounds)
                 bench::median(page1Cpu), bench::median(longest));
     const qsizetype total = body.indexOf(QStringLiteral("t7 [* "));
     std::printf("  %s\n", total >= 0 ? qPrintable(body.mid(total)) : "(no Kokku row)");
+    if (!bodyFile.isEmpty()) {
+        QFile file(bodyFile);
+        if (!file.open(QIODevice::Append) || file.write(QStringLiteral("--- %1 ---\n").arg(QString::fromUtf8(name)).toUtf8()) < 0
+            || file.write(body.toUtf8() + '\n') < 0)
+            std::printf("  (cannot write %s)\n", qPrintable(bodyFile));
+    }
 }
 
 } // namespace
@@ -173,12 +183,15 @@ int main(int argc, char **argv)
             rounds = std::max(1, QByteArray(argv[++i]).toInt());
         else if (QByteArray(argv[i]) == "--documents" && i + 1 < argc)
             documents = std::max(1, QByteArray(argv[++i]).toInt());
+        else if (QByteArray(argv[i]) == "--body" && i + 1 < argc)
+            bodyFile = QString::fromLocal8Bit(argv[++i]);
         else
             rest.push_back(argv[i]);
     }
     bench::CompanyArgs args;
-    if (const int rc = bench::parseCompanyArgs(int(rest.size()), rest.data(), args,
-                                               "bench_stock_registers [company.db] [--keep FILE] [--rounds N] [--documents N]"))
+    if (const int rc = bench::parseCompanyArgs(
+            int(rest.size()), rest.data(), args,
+            "bench_stock_registers [company.db] [--keep FILE] [--rounds N] [--documents N] [--body FILE]"))
         return rc;
     QTemporaryDir dir;
     if (!bench::openCompany(args, dir, QStringLiteral("stock.db"),

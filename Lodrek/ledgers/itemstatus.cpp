@@ -32,7 +32,10 @@ QStringList ItemStatus::createStatements()
             // double.
             QStringLiteral("create table ITEMINITDATA (ITEMID TEXT, DEPARTMENTID, AMOUNT, SUM REAL)"),
             // The lines a part hands out come in code order from it.
-            QStringLiteral("create index ITEMINITDATA_ITEMID on ITEMINITDATA (ITEMID)")};
+            QStringLiteral("create index ITEMINITDATA_ITEMID on ITEMINITDATA (ITEMID)"),
+            // Each part's lines find their names through it, not through an
+            // index built for the statement.
+            QStringLiteral("create index ITEMS_ITEMID on ITEMS (ITEMID)")};
 }
 
 QStringList ItemStatus::tables() { return {QStringLiteral("ITEMINITDATA"), QStringLiteral("ITEMS")}; }
@@ -40,10 +43,14 @@ QStringList ItemStatus::tables() { return {QStringLiteral("ITEMINITDATA"), QStri
 bool ItemStatus::Load(const ItemStatusInputs &in, const std::function<bool()> &step, const std::function<bool()> &poll)
 {
     m_lines.clear();
-    // One part of every item, its rows read in slices of IDs.
-    if (!Begin(in, step) || !ReadPart(QVariant(), m_lines, poll))
+    if (!Begin(in, step))
         return false;
-    m_atEnd = true;
+    QList<ItemStatusLine> lines;
+    while (!m_atEnd) {
+        if (!Next(lines, kPartRows, poll))
+            return false;
+        m_lines += lines;
+    }
     return step() && step() && step();
 }
 
@@ -65,6 +72,10 @@ bool ItemStatus::Begin(const ItemStatusInputs &in, const std::function<bool()> &
     m_totals = ItemStatusFigures();
     m_value = MoneySum();
     m_listed = 0;
+    m_indexedRows = 0;
+    m_range.reset();
+    m_rangeUpTo = QVariant();
+    m_rangeRows = 0;
     m_rest.reset();
     m_restFilled = false;
     m_listedUpTo = QVariant();
@@ -118,27 +129,78 @@ bool ItemStatus::Next(QList<ItemStatusLine> &lines, qint64 rows, const std::func
         return ListLines(m_restLines, lines);
     if (m_rest)
         return ReadRest(lines, poll);
-    // The part ends at the item of the row `rows` rows on in the item index;
-    // past the last row, or for one item, it takes the rest.
+    if (!m_range && !StartRange(rows))
+        return false;
+    return ReadRange(lines, poll);
+}
+
+qint64 ItemStatus::RangeRows(qint64 rows) const
+{
+    rows = std::max<qint64>(rows, 1);
+    if (m_indexedRows == 0)
+        return rows;
+    // As many rows as the lines still lacking took so far; twice the rows
+    // before when none gave a line.
+    const qint64 lacking = std::clamp<qint64>(m_indexedLines - m_listed, 1, std::numeric_limits<int>::max());
+    const qint64 estimate =
+        m_listed > 0 ? qint64(std::min(double(m_indexedRows) * double(lacking) / double(m_listed), 1e15)) + 1 : 2 * m_indexedRows;
+    return std::clamp(estimate, rows, std::max(rows, m_indexedRows * kRangeGrowth));
+}
+
+bool ItemStatus::StartRange(qint64 rows)
+{
+    // A write since the parts before fails the read at once; one while
+    // the range is read, after its last slice.
+    if (!booksUnchanged())
+        return false;
+    // The range ends at the item of the row `rows` rows on in the item
+    // index; past the last row, or for one item, it takes the rest. Never
+    // at an empty code, which binds as none: its rows give no line.
+    const qint64 wanted = RangeRows(rows);
     QVariant upTo;
     if (m_in.item.isEmpty()) {
         const sql::Expr item(col::DOCROW, col::ITEMID);
         sql::Query q(m_company);
         const bool read = q.forEachRow(sql::Select({item})
                                            .from(col::DOCROW)
-                                           .where(m_after.isNull() ? sql::notNull(item) : item > m_after)
+                                           .where(m_after.isNull() ? item > sql::Expr::emptyText() : item > m_after)
                                            .orderBy({item})
                                            .limit(1)
-                                           .offset(int(std::clamp<qint64>(rows, 1, std::numeric_limits<int>::max()) - 1)),
+                                           .offset(int(std::min<qint64>(wanted, std::numeric_limits<int>::max()) - 1)),
                                        [&] { upTo = q.value(0); });
         if (!read)
             return fail(q.error());
     }
-    if (!ReadPart(upTo, lines, poll))
+    m_rangeUpTo = upTo;
+    m_rangeRows = wanted;
+    // Every item's rows in the order they are kept; a range of items' found
+    // through the item index first.
+    const bool ranged = !m_after.isNull() || !upTo.isNull();
+    m_range = std::make_unique<StockMovementReader>(m_company, movementFilter(upTo), m_sliceRows,
+                                                    ranged ? StockRowOrder::ItemIndex : StockRowOrder::Stored);
+    return true;
+}
+
+bool ItemStatus::ReadRange(QList<ItemStatusLine> &lines, const std::function<bool()> &poll)
+{
+    if (!m_range->readSlice())
+        return fail(m_range->error());
+    if (!m_range->atEnd())
+        return !poll || poll();
+    // Of one moment of the books with what was read before.
+    if (!booksUnchanged())
+        return false;
+    std::vector<StockMovement> moves;
+    if (!m_range->take(moves))
+        return fail(m_range->error());
+    m_range.reset();
+    const QVariant upTo = m_rangeUpTo;
+    if (!FillPart(upTo, moves) || !ListLines(0, lines))
         return false;
     m_after = upTo;
     m_atEnd = upTo.isNull();
     m_listed += lines.size();
+    m_indexedRows += m_rangeRows;
     // The first pages' lines came through the item index; the rest of the
     // rows are read in the order they are kept, a slice a call, which costs
     // a fraction of finding each item's rows through the index.
@@ -191,29 +253,6 @@ bool ItemStatus::FillRest(QList<ItemStatusLine> &lines)
     return ListLines(m_restLines, lines);
 }
 
-bool ItemStatus::ReadPart(const QVariant &upTo, QList<ItemStatusLine> &lines, const std::function<bool()> &poll)
-{
-    lines.clear();
-    // A range of items in one statement through the item index, or every
-    // item in slices of IDs.
-    const bool ranged = !m_after.isNull() || !upTo.isNull();
-    std::vector<StockMovement> moves;
-    QString error;
-    if (!readStockMovements(m_company, movementFilter(upTo), ranged ? 0 : m_sliceRows, poll, moves, error))
-        return error.isEmpty() ? false : fail(error);
-    // The movements came in slices and parts: of one moment of the books
-    // with what was read before them.
-    if (!booksUnchanged())
-        return false;
-    return ListPart(upTo, moves, lines);
-}
-
-bool ItemStatus::ListPart(const QVariant &upTo, const std::vector<StockMovement> &moves, QList<ItemStatusLine> &lines)
-{
-    lines.clear();
-    return FillPart(upTo, moves) && ListLines(0, lines);
-}
-
 bool ItemStatus::FillPart(const QVariant &upTo, const std::vector<StockMovement> &moves, bool anew)
 {
     Transaction t(m_scratch);
@@ -249,9 +288,24 @@ bool ItemStatus::FillPart(const QVariant &upTo, const std::vector<StockMovement>
             return false;
     }
 
-    for (const StockMovement &m : moves)
-        if (!scratch.exec(insertLine, {m.item, m.department, m.stockQuantity.toValue(), m.stockValue}))
+    // Many rows a statement: a statement's run costs several times the
+    // storing of a row.
+    const QString rowValues = QStringLiteral("(?, ?, ?, ?)");
+    for (size_t at = 0; at < moves.size();) {
+        const size_t end = std::min(moves.size(), at + size_t(kRowsAnInsert));
+        QString text = QStringLiteral("insert into ITEMINITDATA (ITEMID, DEPARTMENTID, AMOUNT, SUM) values ") + rowValues;
+        QVariantList values;
+        values.reserve(qsizetype(end - at) * 4);
+        for (size_t i = at; i < end; ++i) {
+            const StockMovement &m = moves[i];
+            if (i > at)
+                text += QStringLiteral(", ") + rowValues;
+            values << m.item << m.department << m.stockQuantity.toValue() << m.stockValue;
+        }
+        if (!scratch.exec(text, values))
             return fail(scratch.error());
+        at = end;
+    }
     if (!t.commit())
         return fail(t.error());
     m_listedUpTo = QVariant();

@@ -54,11 +54,10 @@ public:
     static QStringList createStatements();
     static QStringList tables();
 
-    // Reads every line at once, in one transaction of the scratch tables
-    // (expected empty); step() five times, poll (when set) after each slice
-    // of the item rows, false from either cancels. False when cancelled, on a
-    // database error, or when the books were written while they were read
-    // (error()).
+    // Reads every line: Begin, then Next to the end, stepping five times
+    // (false from step cancels) and polling (when set) after each read of
+    // Next. False when cancelled, on a database error, or when the books
+    // were written while they were read (error()).
     bool Load(const ItemStatusInputs &in, const std::function<bool()> &step, const std::function<bool()> &poll = {});
     // The goods items that have a line, and their totals, as Load read them.
     bool Figures(ItemStatusFigures &figures);
@@ -66,33 +65,42 @@ public:
     // The same in parts, item after item in code order: Begin reads what
     // every part needs (the goods, the opening balance to start from),
     // stepping twice (false from it cancels). Until indexedLines lines are
-    // handed out, each Next reads the lines of the next items, whose item
-    // rows number about `rows` (an item's rows all in one part), through the
-    // item index of the rows and of the opening; then each Next reads a
-    // slice of the rest of the rows in the order they are kept (sliceRows)
-    // and hands out nothing until the last; then each hands out the next
-    // restLines of the rest's lines. Poll (when set) after each read, false from it cancels.
-    // The parts together are what Load gives. When the books were written
-    // since Begin, the part fails.
+    // handed out, the next items are read a range at a time: the rows of
+    // the first range number about `rows`, of each after it about as many
+    // as the lines still lacking took so far. A range's rows are found
+    // through the item index and read in slices of sliceRows of them in the
+    // order they are kept, a slice a Next, and its lines handed out with
+    // the last. Then each Next reads a slice of the rest of the rows in the
+    // order they are kept (sliceRows) and hands out nothing until the last;
+    // then each hands out the next restLines of the rest's lines. Poll
+    // (when set) after each read but a range's last, false from it cancels.
+    // When the books were written since Begin, the part fails (a range at
+    // its start or after its last slice).
     bool Begin(const ItemStatusInputs &in, const std::function<bool()> &step);
     bool Next(QList<ItemStatusLine> &lines, qint64 rows, const std::function<bool()> &poll = {});
     bool atEnd() const { return m_atEnd; }
     // The totals of the lines read so far: the report's once atEnd.
     const ItemStatusFigures &totals() const { return m_totals; }
-    // The item rows of a part read while the report window shows: a few
-    // milliseconds' reading.
+    // The item rows of the first range read: a few milliseconds' reading.
     static constexpr qint64 kPartRows = 2000;
     // The lines read through the item index before the rest is read in
     // slices of rows: more than page 1 holds.
     static constexpr qsizetype kIndexedLines = 80;
-    // The item rows of a slice of the rest read while the report window
-    // shows: a few milliseconds' reading.
+    // The item rows of a slice read while the report window shows, or
+    // before it between two answers of the progress window: a few
+    // milliseconds' reading.
     static constexpr qint64 kRestSliceRows = 4000;
     // The rest's lines handed out a call.
     static constexpr qsizetype kRestLines = 200;
     // The rest's movements stored a call, per line handed out: an item has
     // a group for each department and document type it moves in.
     static constexpr qsizetype kRestGroupsPerLine = 10;
+    // A range's rows are no more than this many times those of the ranges
+    // before it: items of few rows first do not make the next range all
+    // the books.
+    static constexpr qint64 kRangeGrowth = 8;
+    // The movements stored by one statement in the scratch tables.
+    static constexpr qsizetype kRowsAnInsert = 64;
 
     // Title, date line, department and item lines.
     static QString Header(const ItemStatusInputs &in);
@@ -109,11 +117,13 @@ public:
     static QString BodyRows(const ItemStatusFigures &figures);
 
 private:
-    // The lines of the items after m_after (all when null) up to and with
-    // upTo (to the end when null): ReadPart reads their movements, ListPart
-    // sums them with their opening rows in the scratch tables.
-    bool ReadPart(const QVariant &upTo, QList<ItemStatusLine> &lines, const std::function<bool()> &poll);
-    bool ListPart(const QVariant &upTo, const std::vector<StockMovement> &moves, QList<ItemStatusLine> &lines);
+    // The next range of items after m_after, of about `rows` item rows in
+    // the item index (to the end past its last row, or for one item).
+    bool StartRange(qint64 rows);
+    // The rows of the range to be read through the item index, for page 1.
+    qint64 RangeRows(qint64 rows) const;
+    // A slice of the range; its lines once the last is read.
+    bool ReadRange(QList<ItemStatusLine> &lines, const std::function<bool()> &poll);
     // anew: the part's rows replace the scratch tables' (with the opening's
     // of its items), else they are added.
     bool FillPart(const QVariant &upTo, const std::vector<StockMovement> &moves, bool anew = true);
@@ -137,7 +147,11 @@ private:
     QList<ItemStatusLine> m_lines; // Load's
     qsizetype m_indexedLines;
     qsizetype m_restLines;
-    qsizetype m_listed = 0; // lines handed out by Next
+    qsizetype m_listed = 0;   // lines handed out by Next
+    qint64 m_indexedRows = 0; // item rows of the ranges before
+    std::unique_ptr<StockMovementReader> m_range;
+    QVariant m_rangeUpTo;   // its last item; null: to the end
+    qint64 m_rangeRows = 0; // its rows in the item index
     std::unique_ptr<StockMovementReader> m_rest;
     bool m_restFilled = false; // the rest read and in the scratch tables
     QVariant m_listedUpTo;     // of them the last item listed

@@ -283,12 +283,99 @@ private:
 
 } // namespace
 
-struct StockMovementReader::Slices : RowSlices {
-    using RowSlices::RowSlices;
+// The conditions of a reader's slices, one a statement.
+class StockMovementReader::Slices {
+public:
+    virtual ~Slices() = default;
+    // The next slice's condition: false at the end (error() empty) or when
+    // the database failed.
+    virtual bool next(sql::Expr &slice) = 0;
+    virtual QString error() const = 0;
+    // The slice next() gave is known to be the last.
+    virtual bool lastGiven() const { return false; }
 };
+
+class StockMovementReader::StoredSlices : public Slices {
+public:
+    StoredSlices(const QSqlDatabase &db, const QString &item, qint64 size) : m_rows(db, item, size) {}
+    bool next(sql::Expr &slice) override { return m_rows.next(slice); }
+    QString error() const override { return m_rows.error(); }
+
+private:
+    RowSlices m_rows;
+};
+
+// The rows `rows` selects through the item index, in slices of `size` of
+// them in the order of their IDs: their IDs are read at the first slice
+// (the index holds them: no row is read for it), and each slice takes
+// those of its range of IDs through the index again: of each of the items
+// when they are few (an item's IDs are in order in the index), else of the
+// whole range, which with many items holds few rows. A list of the IDs
+// themselves would cost more to prepare than the slice to read.
+class StockMovementReader::ListedSlices : public Slices {
+public:
+    ListedSlices(const QSqlDatabase &db, const sql::Expr &rows, qint64 size)
+        : m_ids(db), m_rows(rows), m_size(std::clamp<qint64>(size, 1, std::numeric_limits<int>::max()))
+    {}
+
+    bool next(sql::Expr &slice) override
+    {
+        if (!m_listed && !list())
+            return false;
+        if (m_at >= m_list.size())
+            return false;
+        const size_t end = m_at + size_t(std::min<qint64>(m_size, qint64(m_list.size() - m_at)));
+        const sql::Expr id(col::DOCROW, col::ID);
+        const sql::Expr rows = m_items.isEmpty()
+            ? m_rows && sql::between(sql::unindexed(id), m_list[m_at], m_list[end - 1])
+            : sql::in(sql::Expr(col::DOCROW, col::ITEMID), m_items) && sql::between(id, m_list[m_at], m_list[end - 1]);
+        slice = sql::in(id, sql::Select({id}).from(col::DOCROW).where(rows));
+        m_at = end;
+        return true;
+    }
+    QString error() const override { return m_ids.error(); }
+    bool lastGiven() const override { return m_listed && m_at >= m_list.size(); }
+
+private:
+    // The items named one by one: no more than this many, and none whose
+    // code binds as NULL.
+    static constexpr qsizetype kNamedItems = 64;
+
+    bool list()
+    {
+        const sql::Expr id(col::DOCROW, col::ID), item(col::DOCROW, col::ITEMID);
+        m_listed = true;
+        bool named = true;
+        QVariant last;
+        if (!m_ids.forEachRow(sql::Select({item, id}).from(col::DOCROW).where(m_rows), [&] {
+                const QVariant code = m_ids.value(0);
+                if (named && (m_list.empty() || code.metaType() != last.metaType() || code != last)) {
+                    named = m_items.size() < kNamedItems && !IsNullValue(code);
+                    m_items << code;
+                }
+                last = code;
+                m_list.push_back(m_ids.value(1).toLongLong());
+            }))
+            return false;
+        if (!named)
+            m_items.clear();
+        std::sort(m_list.begin(), m_list.end());
+        return true;
+    }
+
+    sql::Query m_ids;
+    sql::Expr m_rows;
+    qint64 m_size;
+    std::vector<qint64> m_list;
+    QVariantList m_items; // the items named one by one, or none
+    size_t m_at = 0;
+    bool m_listed = false;
+};
+
 struct StockMovementReader::Groups : QHash<QByteArray, GroupSums> {};
 
-StockMovementReader::StockMovementReader(const QSqlDatabase &db, const StockMovementFilter &filter, qint64 sliceRows)
+StockMovementReader::StockMovementReader(const QSqlDatabase &db, const StockMovementFilter &filter, qint64 sliceRows,
+                                         StockRowOrder order)
     : m_query(std::make_unique<sql::Query>(db)), m_rowDoc(col::DOCROW, col::DOCID), m_groups(std::make_unique<Groups>())
 {
     if (!sql::registerFunctions(db,
@@ -318,14 +405,27 @@ StockMovementReader::StockMovementReader(const QSqlDatabase &db, const StockMove
     // through the item index, which would sort each slice's rows by ID.
     const bool throughIndex = sliceRows <= 0;
     const sql::Expr item = throughIndex ? rowItem : sql::unindexed(rowItem);
-    if (!filter.itemAbove.isNull())
+    sql::Expr items = sql::notNull(rowItem);
+    if (!filter.item.isEmpty())
+        items = items && (rowItem == QVariant(filter.item));
+    if (!filter.itemAbove.isNull()) {
         m_cond = m_cond && (item > filter.itemAbove);
-    if (!filter.itemUpTo.isNull())
+        items = items && (rowItem > filter.itemAbove);
+    }
+    if (!filter.itemUpTo.isNull()) {
         m_cond = m_cond && (item <= filter.itemUpTo);
-    if (throughIndex)
+        items = items && (rowItem <= filter.itemUpTo);
+    }
+    // The rows found through the item index or a slice's list of IDs: the
+    // header of each by its own ID.
+    if (throughIndex || order == StockRowOrder::ItemIndex)
         m_rowDoc = sql::unindexed(sql::Expr(col::DOCROW, col::DOCID));
+    if (throughIndex)
+        return;
+    if (order == StockRowOrder::ItemIndex)
+        m_slices = std::make_unique<ListedSlices>(db, items, sliceRows);
     else
-        m_slices = std::make_unique<Slices>(db, filter.item, sliceRows);
+        m_slices = std::make_unique<StoredSlices>(db, filter.item, sliceRows);
 }
 
 StockMovementReader::~StockMovementReader() = default;
@@ -366,6 +466,8 @@ bool StockMovementReader::readSlice()
         m_done = true;
         m_error = q.error().isEmpty() ? unknownDbErrorText() : q.error();
     }
+    if (m_slices && m_slices->lastGiven())
+        m_done = true;
     return read;
 }
 

@@ -52,12 +52,27 @@ struct StockMovement {
     bool incoming() const; // stockComesIn
 };
 
+// How a reader finds the rows of its slices.
+enum class StockRowOrder {
+    // Slices of the rows in the order they are kept, each a range of IDs
+    // (of the item's rows when the filter names one): every row is read
+    // once, none out of turn.
+    Stored,
+    // The rows of the filter's range of items found through the item index
+    // first, their IDs kept, and then read in slices of IDs in ascending
+    // order: a range's rows lie scattered over the books, and read in the
+    // order they are kept each page of rows is fetched once, where the
+    // index's order fetches a page a row.
+    ItemIndex,
+};
+
 // The movements the filter selects, read a slice at a time: in slices of
-// about sliceRows item rows in the order of their IDs, or with sliceRows 0
-// in one statement, a range of items through the item index.
+// about sliceRows item rows in the order given, or with sliceRows 0 in one
+// statement, a range of items through the item index.
 class StockMovementReader {
 public:
-    StockMovementReader(const QSqlDatabase &db, const StockMovementFilter &filter, qint64 sliceRows);
+    StockMovementReader(const QSqlDatabase &db, const StockMovementFilter &filter, qint64 sliceRows,
+                        StockRowOrder order = StockRowOrder::Stored);
     ~StockMovementReader();
     StockMovementReader(const StockMovementReader &) = delete;
     StockMovementReader &operator=(const StockMovementReader &) = delete;
@@ -65,7 +80,8 @@ public:
     // Adds the next slice's rows to the groups; at the end (atEnd()) reads
     // nothing. False on a database error (error()).
     bool readSlice();
-    // readSlice() found no slice left.
+    // No slice is left to read: readSlice() found none, or (ItemIndex) it
+    // read the last of the IDs.
     bool atEnd() const { return m_done; }
     // The movements of the slices read, grouped; false when one does not read.
     bool take(std::vector<StockMovement> &out);
@@ -77,7 +93,9 @@ public:
     const QString &error() const { return m_error; }
 
 private:
-    struct Slices;
+    class Slices;
+    class StoredSlices;
+    class ListedSlices;
     struct Groups;
     std::unique_ptr<sql::Query> m_query;
     sql::Expr m_cond;

@@ -38,8 +38,8 @@ ItemStatusInputs ItemStatusReport::inputs() const
 namespace {
 
 // The rest of the stock status, read and printed while the report window
-// shows its first pages: each call the lines of the next items, of about
-// ItemStatus::kPartRows item rows; the total row after the last.
+// shows its first pages: each call a slice of the rest's rows or the next
+// of its lines; the total row after the last.
 class ItemStatusBody : public Report::BodySource {
 public:
     explicit ItemStatusBody(std::unique_ptr<ItemStatus> status) : m_status(std::move(status)) {}
@@ -73,9 +73,9 @@ bool ItemStatusReport::Build(ReportRun &run)
     auto status = std::make_unique<ItemStatus>(companyDb(), run.scratch()->db(), ItemStatus::kRestSliceRows);
     if (!status->Begin(in, [&run] { return run.step(); }))
         return FailRun(status->error());
-    // Page 1 whole from what is read here, a part of items at a time with
-    // the window answering between two: the report window would otherwise
-    // read the parts page 1 lacks all in its first step.
+    // Page 1 whole from what is read here, a slice of its items' rows at a
+    // time with the window answering between two: the report window would
+    // otherwise read the parts page 1 lacks all in its first step.
     const std::function<bool()> poll = [&run] { return !run.canceled(); };
     QList<ItemStatusLine> lines;
     do {

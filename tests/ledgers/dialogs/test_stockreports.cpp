@@ -663,6 +663,22 @@ QStringList movementLines(const std::vector<StockMovement> &moves)
 // The item rows the filter selects, each read by the driver and valued by
 // the save's rule row by row (rowStockMove), summed per item, department
 // and type in whole cents and ten-thousandths: what the registers must show.
+// The filter's range of item codes as terms of a condition, its bounds
+// added to values.
+QString itemRange(const StockMovementFilter &filter, QVariantList &values)
+{
+    QString terms;
+    if (!filter.itemAbove.isNull()) {
+        terms += QStringLiteral(" and DOCROW.ITEMID > ?");
+        values << filter.itemAbove;
+    }
+    if (!filter.itemUpTo.isNull()) {
+        terms += QStringLiteral(" and DOCROW.ITEMID <= ?");
+        values << filter.itemUpTo;
+    }
+    return terms;
+}
+
 QStringList movementsRowByRow(const StockMovementFilter &filter)
 {
     QString where = QStringLiteral("DOCROW.ROWTYPE = 'R' and DOCROW.ITEMID is not null");
@@ -680,6 +696,7 @@ QStringList movementsRowByRow(const StockMovementFilter &filter)
             where += QLatin1String(t.term);
             values << t.value;
         }
+    where += itemRange(filter, values);
     sql::Query q(companyDb());
     EXPECT_TRUE(q.exec(QStringLiteral("select DOCROW.ITEMID, DOCROW.DEPARTMENTID, DOCHEADER.DOCTYPE, DOCROW.AMOUNT, "
                                       "DOCROW.PRICE, DOCROW.SUM, DOCROW.COST from DOCROW inner join DOCHEADER on "
@@ -919,6 +936,91 @@ TEST_F(StockReportTest, MovementSumsAreExactWhenARowLeavesWholeMillionths)
     }
 }
 
+namespace {
+
+// Every statement's plan reads no table whole and takes from the item index
+// only what it holds (the IDs); each read of movements fetches its rows by
+// their IDs. How many reads of movements there were.
+int expectRowsFetchedByTheirIds(const StatementWatch &watch, const QStringList &statements)
+{
+    int reads = 0;
+    for (const QString &text : statements) {
+        const QString joined = watch.plan(text).join(u'|');
+        SCOPED_TRACE((text + u'\n' + joined).toStdString());
+        EXPECT_FALSE(joined.isEmpty());
+        EXPECT_FALSE(joined.contains(QStringLiteral("SCAN")));
+        EXPECT_FALSE(joined.contains(QStringLiteral("USING INDEX IDX_DOCROW$ITEMID")));
+        if (text.contains(QStringLiteral("lodrek_stock_moves"))) {
+            EXPECT_TRUE(joined.contains(QStringLiteral("SEARCH DOCROW USING INTEGER PRIMARY KEY (rowid=?)")));
+            ++reads;
+        }
+    }
+    return reads;
+}
+
+} // namespace
+
+// A range of items read through the item index gives the movements of its
+// rows in slices of as many of them as asked: each statement fetches its
+// rows by their IDs, the index giving only the IDs; none reads rows in the
+// index's order (a page fetched a row) or the whole books.
+TEST_F(StockMovementRows, ARangeOfItemsFoundThroughTheItemIndexIsReadByItsRowsIDs)
+{
+    // The reader's statements, not the expectation's.
+    QStringList statements;
+    bool reading = false;
+    StatementWatch watch([&statements, &reading](const QString &text) {
+        if (reading && text.contains(QStringLiteral("from DOCROW")) && !statements.contains(text))
+            statements << text;
+    });
+    ASSERT_NE(watch.handle(), nullptr);
+    const std::pair<QVariant, QVariant> ranges[] = {
+        {QVariant(), QStringLiteral("KAUP")},
+        {QStringLiteral("KAUP"), QVariant()},
+        {QStringLiteral("KAUP"), QStringLiteral("X12")},
+        {QStringLiteral("A"), QStringLiteral("Z")},
+        {QStringLiteral("Y"), QStringLiteral("Z")},
+    };
+    for (StockMovementFilter filter : kMovementFilters)
+        for (const auto &[above, upTo] : ranges) {
+            filter.itemAbove = above;
+            filter.itemUpTo = upTo;
+            SCOPED_TRACE((filter.item + u'/' + filter.department + u'/' + filter.after + u'/' + filter.from + u'/' + filter.to
+                          + u'/' + above.toString() + u'/' + upTo.toString())
+                             .toStdString());
+            const QStringList expected = movementsRowByRow(filter);
+            QVariantList values;
+            QString where = QStringLiteral("ITEMID is not null") + itemRange(filter, values);
+            if (!filter.item.isEmpty()) {
+                where += QStringLiteral(" and ITEMID = ?");
+                values << filter.item;
+            }
+            sql::Query count(companyDb());
+            ASSERT_TRUE(count.exec(QStringLiteral("select count(*) from DOCROW where ") + where, values));
+            qint64 rows = 0;
+            ASSERT_TRUE(count.forEachRow([&] { rows = count.value(0).toLongLong(); }));
+            for (const qint64 slice : {kLedgerSliceRows, qint64(1), qint64(3), qint64(7)}) {
+                SCOPED_TRACE(slice);
+                reading = true;
+                StockMovementReader reader(companyDb(), filter, slice, StockRowOrder::ItemIndex);
+                qint64 slices = 0;
+                while (!reader.atEnd() && slices <= rows) {
+                    ASSERT_TRUE(reader.readSlice()) << reader.error().toStdString();
+                    ++slices;
+                }
+                reading = false;
+                std::vector<StockMovement> moves;
+                ASSERT_TRUE(reader.take(moves)) << reader.error().toStdString();
+                EXPECT_EQ(movementLines(moves).join(u'\n'), expected.join(u'\n'));
+                // Whole slices of `slice` rows and the rest, the last known
+                // as such: no read after it.
+                EXPECT_EQ(slices, std::max<qint64>(1, (rows + slice - 1) / slice));
+            }
+        }
+    ASSERT_GE(statements.size(), 4);
+    EXPECT_GT(expectRowsFetchedByTheirIds(watch, statements), 0);
+}
+
 // A write to the books between two slices fails both registers: their
 // parts would not be of one moment of the books.
 namespace {
@@ -1007,22 +1109,45 @@ protected:
         // Rows of an item the list lacks.
         ASSERT_TRUE(q.exec(header, {QStringLiteral("B"), QStringLiteral("2024-02-02"), QStringLiteral("2024-02-02")}));
         ASSERT_TRUE(q.exec(row, {QStringLiteral("POLE"), QVariant(), 2, 3, 3, 6}));
+        // An empty code another tool stored as a text, not as NULL: it
+        // stands for none, and the items after it are read all the same.
+        ASSERT_TRUE(company->exec(QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, ITEMID, AMOUNT, PRICE, COST, SUM) "
+                                                 "values ((select max(ID) from DOCHEADER), 'R', '', 2, 3, 3, 6)")));
     }
 
-    // A status reading slices of four rows, the first `indexedLines` lines
-    // through the item index, the rest's lines handed out two a part.
+    // A status reading slices of `sliceRows` rows (four), the first
+    // `indexedLines` lines through the item index, the rest's lines handed
+    // out `restLines` (two) a part.
     struct Run {
         sql::ScratchDatabase scratch;
         std::unique_ptr<ItemStatus> status;
-        explicit Run(qsizetype indexedLines = ItemStatus::kIndexedLines)
+        explicit Run(qsizetype indexedLines = ItemStatus::kIndexedLines, qint64 sliceRows = 4, qsizetype restLines = 2)
         {
             EXPECT_TRUE(scratch.execAll(ItemStatus::createStatements()));
-            status = std::make_unique<ItemStatus>(companyDb(), scratch.db(), 4, indexedLines, 2);
+            status = std::make_unique<ItemStatus>(companyDb(), scratch.db(), sliceRows, indexedLines, restLines);
         }
     };
 
-    // The whole read's body, as printed.
+    // The body read at once, as printed: every row in one slice in the
+    // order they are kept, every line in one part.
     static QString wholeBody(const ItemStatusInputs &in)
+    {
+        constexpr qint64 kEverything = qint64(1) << 30;
+        Run run(0, kEverything, kEverything);
+        EXPECT_TRUE(run.status->Begin(in, [] { return true; })) << run.status->error().toStdString();
+        QList<ItemStatusLine> lines, part;
+        for (int parts = 0; !run.status->atEnd() && parts < 10; ++parts) {
+            EXPECT_TRUE(run.status->Next(part, kEverything)) << run.status->error().toStdString();
+            lines += part;
+        }
+        EXPECT_TRUE(run.status->atEnd());
+        ItemStatusFigures figures = run.status->totals();
+        figures.lines = lines;
+        return ItemStatus::BodyStart() + ItemStatus::BodyRows(figures);
+    }
+
+    // Load's body, as printed.
+    static QString loadedBody(const ItemStatusInputs &in)
     {
         Run run;
         EXPECT_TRUE(run.status->Load(in, [] { return true; })) << run.status->error().toStdString();
@@ -1089,6 +1214,7 @@ TEST_F(StockStatusParts, ReadInPartsOfItemsPrintsWhatTheWholeReadPrints)
             // The books give many lines, the empty code's, both forms of Ä
             // and the largest values among them.
             EXPECT_GT(whole.count(QStringLiteral("::t7")) + whole.count(QStringLiteral("]:: ")), 3);
+            EXPECT_EQ(loadedBody(in).toStdString(), whole.toStdString());
             for (const qint64 rows : {1, 2, 3, 1000})
                 for (const qsizetype indexedLines : {0, 1, 5, 1000}) {
                     SCOPED_TRACE(QStringLiteral("%1 rows a part, %2 lines indexed").arg(rows).arg(indexedLines).toStdString());
@@ -1110,6 +1236,29 @@ TEST_F(StockStatusParts, ReadInPartsOfItemsPrintsWhatTheWholeReadPrints)
         EXPECT_FALSE(all.contains(none)) << none.toStdString();
 }
 
+// Page 1's items are found through the item index, but their rows are
+// fetched by their IDs in ascending order, a slice at a time: no statement
+// reads rows in the order of the item index, which fetches a page a row.
+TEST_F(StockStatusParts, PageOnesRowsAreFetchedInTheOrderTheyAreKept)
+{
+    QStringList statements;
+    StatementWatch watch([&statements](const QString &text) {
+        if (text.contains(QStringLiteral("from DOCROW")) && !statements.contains(text))
+            statements << text;
+    });
+    ASSERT_NE(watch.handle(), nullptr);
+    Run run(1000);
+    ASSERT_TRUE(run.status->Begin({}, [] { return true; })) << run.status->error().toStdString();
+    qsizetype listed = 0;
+    for (int parts = 0; !run.status->atEnd() && parts < 10000; ++parts) {
+        QList<ItemStatusLine> lines;
+        ASSERT_TRUE(run.status->Next(lines, 3)) << run.status->error().toStdString();
+        listed += lines.size();
+    }
+    EXPECT_GT(listed, 20);
+    EXPECT_GT(expectRowsFetchedByTheirIds(watch, statements), 0);
+}
+
 // A write to the books between two parts fails the read with the error of
 // the registers, and a poll that says no stops it.
 TEST_F(StockStatusParts, AWriteBetweenTwoPartsFailsTheReadAndAPollStopsIt)
@@ -1118,9 +1267,12 @@ TEST_F(StockStatusParts, AWriteBetweenTwoPartsFailsTheReadAndAPollStopsIt)
     // The same through the item index and in the slices of the rest.
     for (const qsizetype indexedLines : {qsizetype(1000), qsizetype(0)}) {
         SCOPED_TRACE(indexedLines);
+        lines.clear();
         Run written(indexedLines);
         ASSERT_TRUE(written.status->Begin({}, [] { return true; }));
-        ASSERT_TRUE(written.status->Next(lines, 3));
+        // The first part's lines: a range of items takes a call a slice.
+        for (int calls = 0; lines.isEmpty() && calls < 100; ++calls)
+            ASSERT_TRUE(written.status->Next(lines, 3));
         ASSERT_FALSE(lines.isEmpty());
         ASSERT_TRUE(company->exec(QStringLiteral("update DOCROW set PRICE = PRICE + 1 where ID = 1")));
         EXPECT_FALSE(written.status->Next(lines, 3));
@@ -1128,7 +1280,10 @@ TEST_F(StockStatusParts, AWriteBetweenTwoPartsFailsTheReadAndAPollStopsIt)
 
         Run stopped(indexedLines);
         ASSERT_TRUE(stopped.status->Begin({}, [] { return true; }));
-        ASSERT_TRUE(stopped.status->Next(lines, 3));
+        lines.clear();
+        for (int calls = 0; lines.isEmpty() && calls < 100; ++calls)
+            ASSERT_TRUE(stopped.status->Next(lines, 3));
+        ASSERT_FALSE(lines.isEmpty());
         int polls = 0;
         EXPECT_FALSE(stopped.status->Next(lines, 3, [&polls] { return ++polls > 1; }));
         EXPECT_EQ(polls, 1);
