@@ -2,6 +2,7 @@
 // their panels on a company of 200,000 stock rows in a year.
 //
 //   QT_QPA_PLATFORM=offscreen ./bench_stock_registers [company.db] [--keep FILE] [--rounds N] [--documents N]
+//       [--bodies DIR]
 //
 // Without a file it generates the trading company of the benchmarks with
 // 2,000 items (a tenth of the first thousand services, the rest goods), a
@@ -18,7 +19,8 @@
 //                 last page laid out, in a run of its own (the progress
 //                 window processing events as the real one does): the
 //                 longest gap between two pings of a 10 ms timer, processor ms.
-// Then each report's "Kokku" row.
+// Then each report's "Kokku" row; --bodies DIR writes each report's whole
+// body to DIR/<name>.qtf, to compare every line of two builds.
 
 #include "panelbench.h"
 #include "tradecompany.h"
@@ -31,6 +33,8 @@
 #include "ui/reportprogress_fortests.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -41,6 +45,7 @@
 namespace {
 
 int documents = 50000; // --documents
+QString bodies;        // --bodies
 constexpr int kRowsPerDocument = 4;
 constexpr int kItems = 2000;
 
@@ -157,6 +162,11 @@ void measure(const char *name, int rounds)
                 bench::median(page1Cpu), bench::median(longest));
     const qsizetype total = body.indexOf(QStringLiteral("t7 [* "));
     std::printf("  %s\n", total >= 0 ? qPrintable(body.mid(total)) : "(no Kokku row)");
+    if (!bodies.isEmpty()) {
+        QFile file(QDir(bodies).filePath(QString::fromUtf8(name) + QStringLiteral(".qtf")));
+        if (!file.open(QIODevice::WriteOnly) || file.write(body.toUtf8()) < 0)
+            std::printf("  (%s not written)\n", qPrintable(file.fileName()));
+    }
 }
 
 } // namespace
@@ -173,12 +183,15 @@ int main(int argc, char **argv)
             rounds = std::max(1, QByteArray(argv[++i]).toInt());
         else if (QByteArray(argv[i]) == "--documents" && i + 1 < argc)
             documents = std::max(1, QByteArray(argv[++i]).toInt());
+        else if (QByteArray(argv[i]) == "--bodies" && i + 1 < argc)
+            bodies = QString::fromLocal8Bit(argv[++i]);
         else
             rest.push_back(argv[i]);
     }
     bench::CompanyArgs args;
-    if (const int rc = bench::parseCompanyArgs(int(rest.size()), rest.data(), args,
-                                               "bench_stock_registers [company.db] [--keep FILE] [--rounds N] [--documents N]"))
+    if (const int rc = bench::parseCompanyArgs(
+            int(rest.size()), rest.data(), args,
+            "bench_stock_registers [company.db] [--keep FILE] [--rounds N] [--documents N] [--bodies DIR]"))
         return rc;
     QTemporaryDir dir;
     if (!bench::openCompany(args, dir, QStringLiteral("stock.db"),
