@@ -410,6 +410,35 @@ bool readStockMovements(const QSqlDatabase &db, const StockMovementFilter &filte
     return true;
 }
 
+bool itemCodesStoredAsBytes(const QSqlDatabase &db, bool &found, QString &error)
+{
+    found = false;
+    const sql::Expr rowItem(col::DOCROW, col::ITEMID);
+    sql::Query q(db);
+    const bool read = q.forEachRow(
+        sql::Select({rowItem}).from(col::DOCROW).where(rowItem >= sql::Expr::fromParts(QStringLiteral("x''"), {})).limit(1),
+        [&found] { found = true; });
+    error = read ? QString() : q.error();
+    return read;
+}
+
+bool itemCodeOn(const QSqlDatabase &db, const QVariant &after, qsizetype codes, QVariant &code, QString &error)
+{
+    code = QVariant();
+    const sql::Expr item(col::DOCROW, col::ITEMID);
+    sql::Query q(db);
+    const bool read = q.forEachRow(sql::Select({item})
+                                       .distinct()
+                                       .from(col::DOCROW)
+                                       .where(after.isNull() ? sql::notNull(item) : item > after)
+                                       .orderBy({item})
+                                       .limit(1)
+                                       .offset(int(std::clamp<qint64>(codes, 1, std::numeric_limits<int>::max()) - 1)),
+                                   [&] { code = q.value(0); });
+    error = read ? QString() : q.error();
+    return read;
+}
+
 double stockUnitValue(double quantity, double value)
 {
     if (RoundTo(quantity, 4) == 0)
