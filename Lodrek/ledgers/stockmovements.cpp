@@ -211,9 +211,24 @@ void stockMovesStep(sqlite3_context *context, int, sqlite3_value **argv)
     sums.priceValue += priceValue;
 }
 
-// The groups: each key, its cents and its three sums, written once into
-// the groups' own buffer, which the database copies; the groups cleared are
-// kept for the next slice.
+// Adds a group's sums to all under its key, the key copied only for a
+// group new there.
+void addGroup(QByteArrayView key, const GroupSums &sums, QHash<QByteArray, GroupSums> &all)
+{
+    auto known = all.find(QByteArray::fromRawData(key.data(), key.size()));
+    if (known == all.end())
+        known = all.insert(key.toByteArray(), GroupSums());
+    known->add(sums);
+}
+
+// The groups of the reader reading a slice: stockMovesFinal adds the
+// slice's to them, no bytes between; null when no reader reads one.
+thread_local QHash<QByteArray, GroupSums> *readerGroups = nullptr;
+
+// The groups, added to the reader's (the result NULL), or else handed over
+// as bytes: each key, its cents and its three sums, written once into the
+// groups' own buffer, which the database copies. The groups cleared are kept
+// for the next slice.
 void stockMovesFinal(sqlite3_context *context)
 {
     auto **groups = static_cast<Groups **>(sqlite3_aggregate_context(context, 0));
@@ -223,6 +238,27 @@ void stockMovesFinal(sqlite3_context *context)
     }
     Groups &all = **groups;
     *groups = nullptr;
+    if (readerGroups) {
+        for (const SliceGroup &g : all.groups) {
+            GroupSums sums;
+            sums.cents = g.cents;
+            if (g.exact < 0) {
+                sums.quantity = MoneySum::ofMillionths(g.quantity);
+                sums.amount = MoneySum::ofMillionths(g.amount);
+                sums.priceValue = MoneySum::ofMillionths(g.priceValue);
+            } else {
+                const ExactSums &exact = all.exact[size_t(g.exact)];
+                sums.quantity = exact.quantity;
+                sums.amount = exact.amount;
+                sums.priceValue = exact.priceValue;
+            }
+            addGroup(all.keyOf(g), sums, *readerGroups);
+        }
+        sqlite3_result_null(context);
+        all.clear();
+        spareGroups.reset(&all);
+        return;
+    }
     size_t room = 0;
     for (const SliceGroup &g : all.groups)
         room += size_t(packed::partSize(all.keyOf(g))) + sizeof(qint64) + 3 * size_t(packed::kSumRoom);
@@ -259,11 +295,7 @@ bool addGroups(QByteArrayView bytes, QHash<QByteArray, GroupSums> &all)
         if (!packed::takeSum(bytes, at, sums.quantity) || !packed::takeSum(bytes, at, sums.amount)
             || !packed::takeSum(bytes, at, sums.priceValue))
             return false;
-        // Looked up in the slice's bytes; copied only for a group new here.
-        auto known = all.find(QByteArray::fromRawData(key.data(), key.size()));
-        if (known == all.end())
-            known = all.insert(key.toByteArray(), GroupSums());
-        known->add(sums);
+        addGroup(key, sums, all);
     }
     return true;
 }
@@ -423,11 +455,17 @@ bool StockMovementReader::readSlice()
     const sql::Expr moves =
         sql::Expr::fromParts(QStringLiteral("lodrek_stock_moves(") + arguments.join(QStringLiteral(", ")) + u')', {});
     sql::Query &q = *m_query;
+    // The slice's groups come straight into this reader's.
+    readerGroups = m_groups.get();
     const bool read = q.forEachRow(sql::Select({moves})
                                        .from(col::DOCROW)
                                        .innerJoin(col::DOCHEADER, m_rowDoc == sql::Expr(col::DOCHEADER, col::ID))
                                        .where(slice && m_cond),
-                                   [&] { return addGroups(q.value(0).toByteArray(), *m_groups); });
+                                   [&] {
+                                       const QVariant groups = q.value(0);
+                                       return groups.isNull() || addGroups(groups.toByteArray(), *m_groups);
+                                   });
+    readerGroups = nullptr;
     if (!read) {
         m_done = true;
         m_error = q.error().isEmpty() ? unknownDbErrorText() : q.error();
