@@ -108,12 +108,9 @@ bool ItemStatus::Begin(const ItemStatusInputs &in, const std::function<bool()> &
     // Item codes stored as bytes (by other tools) come after every text in
     // the item index but are listed among the texts: books that hold one
     // are read whole in slices of their rows, their lines handed out after.
-    const sql::Expr rowItem(col::DOCROW, col::ITEMID);
     bool byteCodes = false;
-    if (!company.forEachRow(
-            sql::Select({rowItem}).from(col::DOCROW).where(rowItem >= sql::Expr::fromParts(QStringLiteral("x''"), {})).limit(1),
-            [&byteCodes] { byteCodes = true; }))
-        return fail(company.error());
+    if (!itemCodesStoredAsBytes(m_company, byteCodes, error))
+        return fail(error);
     if (byteCodes && m_in.item.isEmpty())
         m_rest = std::make_unique<StockMovementReader>(m_company, movementFilter(QVariant()), m_sliceRows);
     m_atEnd = false;

@@ -56,12 +56,12 @@ QByteArrayView textOf(sqlite3_value *value)
 // nearly every quantity, amount and product is, so that a slice's groups
 // take a fraction of the memory; a group one of whose sums leaves that form
 // (finer than a millionth, or past 64 bits) goes on in exact sums from that
-// row. The slice's groups are made anew for every slice, so their size is
-// what the read allocates and gives back slice by slice.
+// row. Its key is in the slice's buffer of keys.
 struct SliceGroup {
     qint64 cents = 0;
     qint64 quantity = 0, amount = 0, priceValue = 0; // millionths
-    qint32 exact = -1;                               // its index in Groups::exact, once taken
+    qsizetype keyAt = 0, keySize = 0;
+    qint32 exact = -1; // its index in Groups::exact, once taken
     bool comesIn = false;
 };
 
@@ -70,13 +70,84 @@ struct ExactSums {
     MoneySum quantity, amount, priceValue;
 };
 
-// The groups of a slice, and the key of the row at hand, built in place of
-// the last row's: a row of a group already met costs no allocation.
+// The groups of a slice, found by their key in a table of their places and
+// hashes (open addressing, never more than a quarter full), the keys one
+// after the other in one buffer: a row of a group already met costs a hash
+// of its key and one comparison, and no allocation. Cleared for the next
+// slice with its memory kept (spareGroups), so that slice after slice the
+// groups take no memory anew.
 struct Groups {
-    QHash<QByteArray, SliceGroup> groups;
+    struct Place {
+        quint32 hash = 0;
+        qint32 group = -1; // -1: free
+    };
+    std::vector<SliceGroup> groups;
+    std::vector<char> keys;
+    std::vector<Place> places = std::vector<Place>(256);
     std::vector<ExactSums> exact;
-    QByteArray key;
+    std::vector<char> key;    // the row's, built in place of the last row's
+    std::vector<char> packed; // the groups as stockMovesFinal hands them over
+
+    QByteArrayView keyOf(const SliceGroup &g) const { return QByteArrayView(keys.data() + g.keyAt, g.keySize); }
+
+    // The group of the key at hand; added (zero) when new.
+    SliceGroup &find(bool &added)
+    {
+        const quint32 hash = hashOf(key);
+        const size_t mask = places.size() - 1;
+        added = false;
+        for (size_t at = hash & mask; places[at].group >= 0; at = (at + 1) & mask) {
+            if (places[at].hash != hash)
+                continue;
+            SliceGroup &g = groups[size_t(places[at].group)];
+            if (size_t(g.keySize) == key.size() && std::memcmp(keys.data() + g.keyAt, key.data(), key.size()) == 0)
+                return g;
+        }
+        SliceGroup &g = groups.emplace_back();
+        g.keyAt = qsizetype(keys.size());
+        g.keySize = qsizetype(key.size());
+        keys.insert(keys.end(), key.begin(), key.end());
+        if (4 * groups.size() > places.size()) {
+            std::vector<Place> old(2 * places.size());
+            old.swap(places);
+            for (const Place &p : old)
+                if (p.group >= 0)
+                    place(p);
+        }
+        place({hash, qint32(groups.size() - 1)});
+        added = true;
+        return g;
+    }
+    void clear()
+    {
+        groups.clear();
+        keys.clear();
+        exact.clear();
+        std::fill(places.begin(), places.end(), Place());
+    }
+
+private:
+    static quint32 hashOf(const std::vector<char> &bytes)
+    {
+        quint64 h = 14695981039346656037ULL;
+        for (const char c : bytes)
+            h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+        return quint32(h ^ (h >> 32));
+    }
+    void place(const Place &p)
+    {
+        const size_t mask = places.size() - 1;
+        size_t at = p.hash & mask;
+        while (places[at].group >= 0)
+            at = (at + 1) & mask;
+        places[at] = p;
+    }
 };
+
+// The groups of the last slice read, cleared, for the next slice; let go
+// when no reader is left to read one.
+thread_local std::unique_ptr<Groups> spareGroups;
+thread_local int movementReaders = 0;
 
 // Adds a row's three sums to a group's millionths; false, with the group
 // unchanged, when one is no whole millionths or a sum would pass 64 bits.
@@ -108,22 +179,19 @@ void stockMovesStep(sqlite3_context *context, int, sqlite3_value **argv)
         return;
     }
     if (!*groups)
-        *groups = new Groups;
-    QByteArray &key = (*groups)->key;
+        *groups = spareGroups ? spareGroups.release() : new Groups;
+    std::vector<char> &key = (*groups)->key;
     const QByteArrayView item = textOf(argv[0]);
     const QByteArrayView department = textOf(argv[1]);
     const QByteArrayView type = textOf(argv[2]);
-    key.resize(packed::partSize(item) + 1 + packed::partSize(department) + packed::partSize(type));
+    key.resize(size_t(packed::partSize(item) + 1 + packed::partSize(department) + packed::partSize(type)));
     char *at = packed::putPart(key.data(), item);
     *at++ = department.isEmpty() ? '0' : '1';
     packed::putPart(packed::putPart(at, department), type);
-    QHash<QByteArray, SliceGroup> &all = (*groups)->groups;
-    auto group = all.find(key);
-    if (group == all.end()) {
-        SliceGroup added;
-        added.comesIn = stockComesIn(QString::fromUtf8(type));
-        group = all.insert(key, added);
-    }
+    bool added = false;
+    SliceGroup *group = &(*groups)->find(added);
+    if (added)
+        group->comesIn = stockComesIn(QString::fromUtf8(type));
     const double amount = sql::argumentNumber(argv[3]);
     const StockMove move = rowStockMove(group->comesIn, amount, sql::argumentNumber(argv[4]), sql::argumentNumber(argv[5]));
     group->cents += CentsOf(move.value);
@@ -143,8 +211,24 @@ void stockMovesStep(sqlite3_context *context, int, sqlite3_value **argv)
     sums.priceValue += priceValue;
 }
 
-// The groups: each key, its cents and its three sums, written once into
-// memory the database takes over.
+// Adds a group's sums to all under its key, the key copied only for a
+// group new there.
+void addGroup(QByteArrayView key, const GroupSums &sums, QHash<QByteArray, GroupSums> &all)
+{
+    auto known = all.find(QByteArray::fromRawData(key.data(), key.size()));
+    if (known == all.end())
+        known = all.insert(key.toByteArray(), GroupSums());
+    known->add(sums);
+}
+
+// The groups of the reader reading a slice: stockMovesFinal adds the
+// slice's to them, no bytes between; null when no reader reads one.
+thread_local QHash<QByteArray, GroupSums> *readerGroups = nullptr;
+
+// The groups, added to the reader's (the result NULL), or else handed over
+// as bytes: each key, its cents and its three sums, written once into the
+// groups' own buffer, which the database copies. The groups cleared are kept
+// for the next slice.
 void stockMovesFinal(sqlite3_context *context)
 {
     auto **groups = static_cast<Groups **>(sqlite3_aggregate_context(context, 0));
@@ -152,35 +236,48 @@ void stockMovesFinal(sqlite3_context *context)
         sqlite3_result_blob64(context, "", 0, SQLITE_STATIC);
         return;
     }
-    const QHash<QByteArray, SliceGroup> &all = (*groups)->groups;
-    const std::vector<ExactSums> &exact = (*groups)->exact;
-    qsizetype room = 0;
-    for (auto g = all.cbegin(); g != all.cend(); ++g)
-        room += packed::partSize(g.key()) + qsizetype(sizeof(qint64)) + 3 * packed::kSumRoom;
-    char *bytes = room > 0 ? static_cast<char *>(sqlite3_malloc64(sqlite3_uint64(room))) : nullptr;
-    char *at = bytes;
-    if (bytes) {
-        for (auto g = all.cbegin(); g != all.cend(); ++g) {
-            at = packed::putPart(at, g.key());
-            std::memcpy(at, &g->cents, sizeof g->cents);
-            at += sizeof g->cents;
-            if (g->exact < 0) {
-                at = packed::putMillionths(packed::putMillionths(packed::putMillionths(at, g->quantity), g->amount),
-                                           g->priceValue);
+    Groups &all = **groups;
+    *groups = nullptr;
+    if (readerGroups) {
+        for (const SliceGroup &g : all.groups) {
+            GroupSums sums;
+            sums.cents = g.cents;
+            if (g.exact < 0) {
+                sums.quantity = MoneySum::ofMillionths(g.quantity);
+                sums.amount = MoneySum::ofMillionths(g.amount);
+                sums.priceValue = MoneySum::ofMillionths(g.priceValue);
             } else {
-                const ExactSums &sums = exact[size_t(g->exact)];
-                at = packed::putSum(packed::putSum(packed::putSum(at, sums.quantity), sums.amount), sums.priceValue);
+                const ExactSums &exact = all.exact[size_t(g.exact)];
+                sums.quantity = exact.quantity;
+                sums.amount = exact.amount;
+                sums.priceValue = exact.priceValue;
             }
+            addGroup(all.keyOf(g), sums, *readerGroups);
+        }
+        sqlite3_result_null(context);
+        all.clear();
+        spareGroups.reset(&all);
+        return;
+    }
+    size_t room = 0;
+    for (const SliceGroup &g : all.groups)
+        room += size_t(packed::partSize(all.keyOf(g))) + sizeof(qint64) + 3 * size_t(packed::kSumRoom);
+    all.packed.resize(room);
+    char *at = all.packed.data();
+    for (const SliceGroup &g : all.groups) {
+        at = packed::putPart(at, all.keyOf(g));
+        std::memcpy(at, &g.cents, sizeof g.cents);
+        at += sizeof g.cents;
+        if (g.exact < 0) {
+            at = packed::putMillionths(packed::putMillionths(packed::putMillionths(at, g.quantity), g.amount), g.priceValue);
+        } else {
+            const ExactSums &sums = all.exact[size_t(g.exact)];
+            at = packed::putSum(packed::putSum(packed::putSum(at, sums.quantity), sums.amount), sums.priceValue);
         }
     }
-    delete *groups;
-    *groups = nullptr;
-    if (room == 0)
-        sqlite3_result_blob64(context, "", 0, SQLITE_STATIC);
-    else if (!bytes)
-        sqlite3_result_error_nomem(context);
-    else
-        sqlite3_result_blob64(context, bytes, sqlite3_uint64(at - bytes), sqlite3_free);
+    sqlite3_result_blob64(context, all.packed.data(), sqlite3_uint64(at - all.packed.data()), SQLITE_TRANSIENT);
+    all.clear();
+    spareGroups.reset(&all);
 }
 
 // Adds the groups of a slice (stockMovesFinal's bytes) to all; false when
@@ -198,11 +295,7 @@ bool addGroups(QByteArrayView bytes, QHash<QByteArray, GroupSums> &all)
         if (!packed::takeSum(bytes, at, sums.quantity) || !packed::takeSum(bytes, at, sums.amount)
             || !packed::takeSum(bytes, at, sums.priceValue))
             return false;
-        // Looked up in the slice's bytes; copied only for a group new here.
-        auto known = all.find(QByteArray::fromRawData(key.data(), key.size()));
-        if (known == all.end())
-            known = all.insert(key.toByteArray(), GroupSums());
-        known->add(sums);
+        addGroup(key, sums, all);
     }
     return true;
 }
@@ -378,6 +471,7 @@ StockMovementReader::StockMovementReader(const QSqlDatabase &db, const StockMove
                                          StockRowOrder order)
     : m_query(std::make_unique<sql::Query>(db)), m_rowDoc(col::DOCROW, col::DOCID), m_groups(std::make_unique<Groups>())
 {
+    ++movementReaders;
     if (!sql::registerFunctions(db,
                                 {{.name = "lodrek_stock_moves",
                                   .probe = "select lodrek_stock_moves(null, null, null, null, null, null, null)",
@@ -428,7 +522,11 @@ StockMovementReader::StockMovementReader(const QSqlDatabase &db, const StockMove
         m_slices = std::make_unique<StoredSlices>(db, filter.item, sliceRows);
 }
 
-StockMovementReader::~StockMovementReader() = default;
+StockMovementReader::~StockMovementReader()
+{
+    if (--movementReaders == 0)
+        spareGroups.reset();
+}
 
 bool StockMovementReader::readSlice()
 {
@@ -457,11 +555,17 @@ bool StockMovementReader::readSlice()
     const sql::Expr moves =
         sql::Expr::fromParts(QStringLiteral("lodrek_stock_moves(") + arguments.join(QStringLiteral(", ")) + u')', {});
     sql::Query &q = *m_query;
+    // The slice's groups come straight into this reader's.
+    readerGroups = m_groups.get();
     const bool read = q.forEachRow(sql::Select({moves})
                                        .from(col::DOCROW)
                                        .innerJoin(col::DOCHEADER, m_rowDoc == sql::Expr(col::DOCHEADER, col::ID))
                                        .where(slice && m_cond),
-                                   [&] { return addGroups(q.value(0).toByteArray(), *m_groups); });
+                                   [&] {
+                                       const QVariant groups = q.value(0);
+                                       return groups.isNull() || addGroups(groups.toByteArray(), *m_groups);
+                                   });
+    readerGroups = nullptr;
     if (!read) {
         m_done = true;
         m_error = q.error().isEmpty() ? unknownDbErrorText() : q.error();
@@ -510,6 +614,35 @@ bool readStockMovements(const QSqlDatabase &db, const StockMovementFilter &filte
         return false;
     }
     return true;
+}
+
+bool itemCodesStoredAsBytes(const QSqlDatabase &db, bool &found, QString &error)
+{
+    found = false;
+    const sql::Expr rowItem(col::DOCROW, col::ITEMID);
+    sql::Query q(db);
+    const bool read = q.forEachRow(
+        sql::Select({rowItem}).from(col::DOCROW).where(rowItem >= sql::Expr::fromParts(QStringLiteral("x''"), {})).limit(1),
+        [&found] { found = true; });
+    error = read ? QString() : q.error();
+    return read;
+}
+
+bool itemCodeOn(const QSqlDatabase &db, const QVariant &after, qsizetype codes, QVariant &code, QString &error)
+{
+    code = QVariant();
+    const sql::Expr item(col::DOCROW, col::ITEMID);
+    sql::Query q(db);
+    const bool read = q.forEachRow(sql::Select({item})
+                                       .distinct()
+                                       .from(col::DOCROW)
+                                       .where(after.isNull() ? sql::notNull(item) : item > after)
+                                       .orderBy({item})
+                                       .limit(1)
+                                       .offset(int(std::clamp<qint64>(codes, 1, std::numeric_limits<int>::max()) - 1)),
+                                   [&] { code = q.value(0); });
+    error = read ? QString() : q.error();
+    return read;
 }
 
 double stockUnitValue(double quantity, double value)

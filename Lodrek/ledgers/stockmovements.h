@@ -118,6 +118,17 @@ private:
 bool readStockMovements(const QSqlDatabase &db, const StockMovementFilter &filter, qint64 sliceRows,
                         const std::function<bool()> &poll, std::vector<StockMovement> &out, QString &error);
 
+// Whether an item row holds its code as bytes, as other tools may store it:
+// the item index keeps such codes after every text, while lines listed in
+// code order stand among the texts, so ranges of codes read through the
+// index do not hold them. False on a database error (error says why).
+bool itemCodesStoredAsBytes(const QSqlDatabase &db, bool &found, QString &error);
+
+// The item code `codes` distinct codes on in the item index of the rows,
+// after `after` (from the first when null); null when there are fewer. A
+// walk of the index alone. False on a database error (error says why).
+bool itemCodeOn(const QSqlDatabase &db, const QVariant &after, qsizetype codes, QVariant &code, QString &error);
+
 // The unit value of a summed quantity and value, rounded to cents: 0 when
 // the quantity rounds to 0 at four decimals, so a quantity netted to a float
 // residue (0.1 + 0.2 - 0.3) never divides.

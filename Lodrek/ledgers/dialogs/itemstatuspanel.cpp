@@ -2,6 +2,7 @@
 
 #include "data/globals.h"
 #include "ledgers/dialogs/ledgerlookups.h"
+#include "ledgers/dialogs/registerbody.h"
 #include "ui/combo.h"
 #include "ui/lookups.h"
 #include "ui/messages.h"
@@ -35,34 +36,6 @@ ItemStatusInputs ItemStatusReport::inputs() const
     return {m_frame.dateTo(), fieldCode(departmentEdit), fieldCode(itemEdit), lookupLedgerNames()};
 }
 
-namespace {
-
-// The rest of the stock status, read and printed while the report window
-// shows its first pages: each call a slice of the rest's rows or the next
-// of its lines; the total row after the last.
-class ItemStatusBody : public Report::BodySource {
-public:
-    explicit ItemStatusBody(std::unique_ptr<ItemStatus> status) : m_status(std::move(status)) {}
-
-    bool more(QString &body) override
-    {
-        QList<ItemStatusLine> lines;
-        if (!m_status->Next(lines, ItemStatus::kPartRows))
-            return false;
-        ItemStatus::AppendRows(lines, body);
-        if (m_status->atEnd())
-            body += ItemStatus::BodyEnd(m_status->totals());
-        return true;
-    }
-    bool atEnd() const override { return m_status->atEnd(); }
-    QString error() const override { return m_status->error(); }
-
-private:
-    std::unique_ptr<ItemStatus> m_status;
-};
-
-} // namespace
-
 // What every part needs (two progress steps), the lines of page 1 (three),
 // the header and the first part printed (three). The rest is read and
 // printed while the report window shows the first pages; a failure there
@@ -73,9 +46,9 @@ bool ItemStatusReport::Build(ReportRun &run)
     auto status = std::make_unique<ItemStatus>(companyDb(), run.scratch()->db(), ItemStatus::kRestSliceRows);
     if (!status->Begin(in, [&run] { return run.step(); }))
         return FailRun(status->error());
-    // Page 1 whole from what is read here, a slice of its items' rows at a
-    // time with the window answering between two: the report window would
-    // otherwise read the parts page 1 lacks all in its first step.
+    // Page 1 whole from what is read here, a part of items at a time with
+    // the window answering between two: the report window would otherwise
+    // read the parts page 1 lacks all in its first step.
     const std::function<bool()> poll = [&run] { return !run.canceled(); };
     QList<ItemStatusLine> lines;
     do {
@@ -99,6 +72,9 @@ bool ItemStatusReport::Build(ReportRun &run)
         body += ItemStatus::BodyEnd(status->totals());
     report.AddText(body);
     if (!status->atEnd())
-        report.setBodySource(std::make_unique<ItemStatusBody>(std::move(status)));
+        report.setBodySource(
+            std::make_unique<RegisterBody<ItemStatus>>(std::move(status), [](ItemStatus &rest, QList<ItemStatusLine> &part) {
+                return rest.Next(part, ItemStatus::kPartRows);
+            }));
     return run.step();
 }

@@ -3,11 +3,16 @@
 #include "core/formtext.h"
 #include "data/globals.h"
 #include "ledgers/dialogs/ledgerlookups.h"
+#include "ledgers/dialogs/registerbody.h"
+#include "ledgers/itemstatus.h"
 #include "ui/combo.h"
 #include "ui/lookups.h"
 #include "ui/messages.h"
 #include "ui/report.h"
 #include "ui/reportdlg.h"
+
+#include <functional>
+#include <memory>
 
 ItemTurnoverReport::ItemTurnoverReport()
     : ReportPanel(23, QStringLiteral("topic://Lodrek/app/Laokaive$et-ee")), m_itemTypes(new xPopUpTable(this))
@@ -57,27 +62,43 @@ ItemTurnoverInputs ItemTurnoverReport::inputs() const
             fieldCode(itemEdit), fieldCode(itemTypeEdit), lookupLedgerNames()};
 }
 
+// What every part needs (one progress step), the lines of page 1 (three),
+// the header and the first lines printed (three). The rest is read and
+// printed while the report window shows the first pages; a failure there
+// shows the error in place of the report.
 bool ItemTurnoverReport::Build(ReportRun &run)
 {
     const ItemTurnoverInputs in = inputs();
-    ItemTurnover turnover(companyDb(), run.scratch()->db());
-    if (!turnover.Load(
-            in, [&run] { return run.step(); }, [&run] { return !run.canceled(); }))
-        return FailRun(turnover.error());
-    if (!run.step())
-        return false;
-    ItemTurnoverFigures figures;
-    if (!turnover.Figures(figures)) {
-        ShowDbError(turnover.error());
-        return false;
-    }
-    if (!run.step())
-        return false;
+    auto turnover = std::make_unique<ItemTurnover>(companyDb(), run.scratch()->db(), ItemStatus::kRestSliceRows);
+    if (!turnover->Begin(in, [&run] { return run.step(); }))
+        return FailRun(turnover->error());
+    // Page 1 whole from what is read here, a slice at a time with the window
+    // answering between two: the report window would otherwise read what
+    // page 1 lacks all in its first step.
+    const std::function<bool()> poll = [&run] { return !run.canceled(); };
+    QList<ItemTurnoverLine> lines;
+    do {
+        QList<ItemTurnoverLine> part;
+        if (!turnover->Next(part, poll))
+            return FailRun(turnover->error());
+        lines += part;
+    } while (lines.size() < ItemTurnover::kFirstLines && !turnover->atEnd() && poll());
+    for (int i = 0; i < 3; ++i)
+        if (!run.step())
+            return false;
     Report &report = run.dlg().report;
     report.AddHeader(ItemTurnover::Header(m_frame.periodLine(), in));
-    report.AddText(ItemTurnover::BodyStart(figures));
     if (!run.step())
         return false;
-    report.AddText(ItemTurnover::BodyRows(figures));
+    QString body = ItemTurnover::BodyStart();
+    ItemTurnover::AppendRows(lines, body);
+    if (!run.step())
+        return false;
+    if (turnover->atEnd())
+        body += ItemTurnover::BodyEnd(turnover->totals());
+    report.AddText(body);
+    if (!turnover->atEnd())
+        report.setBodySource(std::make_unique<RegisterBody<ItemTurnover>>(
+            std::move(turnover), [](ItemTurnover &rest, QList<ItemTurnoverLine> &part) { return rest.Next(part); }));
     return run.step();
 }

@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -555,46 +556,93 @@ TEST_F(StockReportTest, ItemCodesAndNamesAreEscaped)
 
 // Page 1 of the stock status shows before its last items are read, and the
 // body read on in steps while it shows is the whole read's.
+namespace {
+
+// A stock register's panel over 2015 on manyItemRows' books: run gets its
+// frame; body is its whole body as one read prints it.
+struct ManyItemsPanel {
+    const char *name;
+    std::function<void(const std::function<void(ReportFrame &)> &)> run;
+    QString body;
+};
+
+} // namespace
+
+// Both stock registers read their first items before the report window
+// shows, the rest while it shows page 1.
 TEST_F(StockReportTest, StockStatusPageOneShowsBeforeItsLastItemsAreRead)
 {
     manyItemRows(400);
-    ItemStatusReport p;
-    p.dateToEdit.SetData(QDate(2015, 12, 31));
-    bool wholeAtFirst = true, pageOneAtFirst = false, laidOut = false;
-    QString body;
-    const auto watch = whenTheReportShows([&](ReportDlg &dlg) {
-        Report &r = dlg.report;
-        wholeAtFirst = r.isBodyWhole();
-        pageOneAtFirst = r.currentPage() == 1 && !pageItems(r, 1).isEmpty();
-        laidOut = laidOutInSteps(r);
-        body = r.body();
-        dlg.ClosePanel();
-    });
-    p.frame().Run();
-    EXPECT_FALSE(wholeAtFirst);
-    EXPECT_TRUE(pageOneAtFirst);
-    ASSERT_TRUE(laidOut);
-    EXPECT_EQ(body.toStdString(),
-              (ItemStatus::BodyStart() + statusRows({QDate(2015, 12, 31), QString(), QString()})).toStdString());
-    EXPECT_TRUE(body.contains(QStringLiteral(" SUUR0399:: Kaup 0399:: ")));
-    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
+    const ManyItemsPanel panels[] = {
+        {"Laoseis",
+         [](const std::function<void(ReportFrame &)> &run) {
+             ItemStatusReport p;
+             p.dateToEdit.SetData(QDate(2015, 12, 31));
+             run(p.frame());
+         },
+         ItemStatus::BodyStart() + statusRows({QDate(2015, 12, 31), QString(), QString()})},
+        {"Laokäive",
+         [](const std::function<void(ReportFrame &)> &run) {
+             ItemTurnoverReport p;
+             p.dateFromEdit.SetData(QDate(2015, 1, 1));
+             p.dateToEdit.SetData(QDate(2015, 12, 31));
+             run(p.frame());
+         },
+         ItemTurnover::BodyStart() + turnoverRows({QDate(2015, 1, 1), QDate(2015, 12, 31), QString(), QString(), QString()})},
+    };
+    for (const ManyItemsPanel &panel : panels) {
+        SCOPED_TRACE(panel.name);
+        bool wholeAtFirst = true, pageOneAtFirst = false, laidOut = false;
+        QString body;
+        const auto watch = whenTheReportShows([&](ReportDlg &dlg) {
+            Report &r = dlg.report;
+            wholeAtFirst = r.isBodyWhole();
+            pageOneAtFirst = r.currentPage() == 1 && !pageItems(r, 1).isEmpty();
+            laidOut = laidOutInSteps(r);
+            body = r.body();
+            dlg.ClosePanel();
+        });
+        panel.run([](ReportFrame &frame) { frame.Run(); });
+        EXPECT_FALSE(wholeAtFirst);
+        EXPECT_TRUE(pageOneAtFirst);
+        ASSERT_TRUE(laidOut);
+        EXPECT_EQ(body.toStdString(), panel.body.toStdString());
+        EXPECT_TRUE(body.contains(QStringLiteral(" SUUR0399:: Kaup 0399:: ")));
+        EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
+    }
 }
 
-// A write to the books while the stock status reads its last items takes
+// A write to the books while a stock register reads its last items takes
 // the report away with "Kanded muutusid aruande koostamise ajal": its parts
 // would not be of one moment of the books.
 TEST_F(StockReportTest, AWriteWhileTheStockStatusReadsItsLastItemsShowsTheBooksChangedAndNoReport)
 {
     manyItemRows(400);
-    ItemStatusReport p;
-    p.dateToEdit.SetData(QDate(2015, 12, 31));
-    const ChangedUnderTheReport run = changedUnderTheReport(p.frame(), [&] {
-        return company->exec(QStringLiteral("update DOCROW set AMOUNT = AMOUNT + 1 where ITEMID = 'SUUR0399'"));
-    });
-    EXPECT_EQ(run, ChangedUnderTheReport::takenAway());
-    ASSERT_EQ(dialogs.texts().size(), 1);
-    EXPECT_TRUE(dialogs.texts().front().contains(QStringLiteral("Kanded muutusid aruande koostamise ajal")))
-        << dialogs.texts().front().toStdString();
+    const std::function<void(const std::function<void(ReportFrame &)> &)> panels[] = {
+        [](const std::function<void(ReportFrame &)> &run) {
+            ItemStatusReport p;
+            p.dateToEdit.SetData(QDate(2015, 12, 31));
+            run(p.frame());
+        },
+        [](const std::function<void(ReportFrame &)> &run) {
+            ItemTurnoverReport p;
+            p.dateFromEdit.SetData(QDate(2015, 1, 1));
+            p.dateToEdit.SetData(QDate(2015, 12, 31));
+            run(p.frame());
+        },
+    };
+    for (const auto &panel : panels) {
+        dialogs.clear();
+        panel([&](ReportFrame &frame) {
+            const ChangedUnderTheReport run = changedUnderTheReport(frame, [&] {
+                return company->exec(QStringLiteral("update DOCROW set AMOUNT = AMOUNT + 1 where ITEMID = 'SUUR0399'"));
+            });
+            EXPECT_EQ(run, ChangedUnderTheReport::takenAway());
+        });
+        ASSERT_EQ(dialogs.texts().size(), 1);
+        EXPECT_TRUE(dialogs.texts().front().contains(QStringLiteral("Kanded muutusid aruande koostamise ajal")))
+            << dialogs.texts().front().toStdString();
+    }
 }
 
 TEST_F(StockReportTest, TheReportsColumnRunsTheTwoStockPanels)
@@ -1026,24 +1074,34 @@ TEST_F(StockMovementRows, ARangeOfItemsFoundThroughTheItemIndexIsReadByItsRowsID
 namespace {
 
 // A register's Load in slices of five rows, the books written at the second
-// poll: false, with the register's error.
+// poll, before the last slice (a read unwritten polls more often): false,
+// with the register's error.
 template <class Register, class Inputs>
 QString loadAcrossAWrite(const std::function<bool()> &write)
 {
+    int polls = 0;
+    const auto load = [&polls](Register &reader, const std::function<void()> &atSecond) {
+        return reader.Load(
+            Inputs(), [] { return true; },
+            [&] {
+                if (++polls == 2)
+                    atSecond();
+                return true;
+            });
+    };
+    {
+        sql::ScratchDatabase scratch;
+        EXPECT_TRUE(scratch.execAll(Register::createStatements()));
+        Register whole(companyDb(), scratch.db(), 5);
+        EXPECT_TRUE(load(whole, [] {})) << whole.error().toStdString();
+        EXPECT_GT(polls, 2);
+    }
+    polls = 0;
     sql::ScratchDatabase scratch;
     EXPECT_TRUE(scratch.execAll(Register::createStatements()));
     Register reader(companyDb(), scratch.db(), 5);
-    int polls = 0;
-    const bool loaded = reader.Load(
-        Inputs(), [] { return true; },
-        [&] {
-            if (++polls == 2) {
-                EXPECT_TRUE(write());
-            }
-            return true;
-        });
-    EXPECT_FALSE(loaded);
-    EXPECT_GT(polls, 2);
+    EXPECT_FALSE(load(reader, [&] { EXPECT_TRUE(write()); }));
+    EXPECT_GE(polls, 2);
     return reader.error();
 }
 
@@ -1288,6 +1346,144 @@ TEST_F(StockStatusParts, AWriteBetweenTwoPartsFailsTheReadAndAPollStopsIt)
         EXPECT_FALSE(stopped.status->Next(lines, 3, [&polls] { return ++polls > 1; }));
         EXPECT_EQ(polls, 1);
         EXPECT_TRUE(stopped.status->error().isEmpty()) << stopped.status->error().toStdString();
+    }
+}
+
+namespace {
+
+// The stock turnover of `in` read as printed: in slices of sliceRows item
+// rows, the first firstLines lines' items first, the rest's lines
+// restLines a part; the parts it took into *parts.
+QString turnoverInParts(const ItemTurnoverInputs &in, qint64 sliceRows, qsizetype firstLines, qsizetype restLines, int *parts)
+{
+    sql::ScratchDatabase scratch;
+    EXPECT_TRUE(scratch.execAll(ItemTurnover::createStatements()));
+    ItemTurnover turnover(companyDb(), scratch.db(), sliceRows, firstLines, restLines);
+    int steps = 0;
+    EXPECT_TRUE(turnover.Begin(in, [&steps] { return ++steps > 0; })) << turnover.error().toStdString();
+    EXPECT_EQ(steps, 1);
+    QString body = ItemTurnover::BodyStart();
+    *parts = 0;
+    while (!turnover.atEnd() && *parts < 10000) {
+        QList<ItemTurnoverLine> lines;
+        if (!turnover.Next(lines)) {
+            ADD_FAILURE() << turnover.error().toStdString();
+            break;
+        }
+        ++*parts;
+        ItemTurnover::AppendRows(lines, body);
+    }
+    return body + ItemTurnover::BodyEnd(turnover.totals());
+}
+
+} // namespace
+
+// The stock turnover read in parts prints what one read of every item in
+// one slice prints, byte for byte, whatever the slice, the first items'
+// lines and the rest's lines a part: every item's line whole, in code order,
+// the totals of them all.
+TEST_F(StockStatusParts, TheTurnoverReadInPartsPrintsWhatTheWholeReadPrints)
+{
+    // Services beside the goods, and items of no listed type.
+    item(QStringLiteral("S1"), QStringLiteral("S"));
+    item(QStringLiteral("G05X"), QStringLiteral("S"));
+    item(QStringLiteral("HH"), QStringLiteral("H"));
+    item(QStringLiteral("NT"), QString());
+    sql::Query q(companyDb());
+    const char *types[] = {"A", "B", "C", "D"};
+    const char *codes[] = {"S1", "G05X", "HH", "NT"};
+    for (int n = 0; n < 24; ++n) {
+        const QString date = QDate(2024, 1, 5).addDays(n * 13).toString(Qt::ISODate);
+        ASSERT_TRUE(q.exec(QStringLiteral("insert into DOCHEADER (DOCTYPE, DOCNO, DOCDATE, TRDATE) values (?, 'S', ?, ?)"),
+                           {QString::fromLatin1(types[n % 4]), date, date}))
+            << q.error().toStdString();
+        ASSERT_TRUE(q.exec(QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, ITEMID, DEPARTMENTID, AMOUNT, PRICE, COST, SUM) "
+                                          "values ((select max(ID) from DOCHEADER), 'R', ?, ?, ?, 12.345, NULL, ?)"),
+                           {QString::fromLatin1(codes[n % 4]), n % 2 ? QVariant(QStringLiteral("YLD")) : QVariant(),
+                            0.125 + n % 3, RoundTo((0.125 + n % 3) * 12.345, 3)}))
+            << q.error().toStdString();
+    }
+    const ItemTurnoverInputs inputs[] = {
+        {},
+        {QDate(2024, 3, 1), QDate(2024, 8, 31), QString(), QString(), QString()},
+        {QDate(), QDate(2024, 5, 31), QString(), QString(), QString()},
+        {QDate(), QDate(), QStringLiteral("YLD"), QString(), QString()},
+        {QDate(2024, 1, 1), QDate(2024, 12, 31), QString(), QStringLiteral("KAUP"), QString()},
+        {QDate(), QDate(), QString(), QString(), QStringLiteral("S")},
+        {QDate(2024, 2, 1), QDate(), QString(), QString(), QStringLiteral("G")},
+    };
+    // The books as set up, then with the rows of an item whose code another
+    // tool stored as bytes: the item index keeps those after every text,
+    // the lines list them among the texts.
+    for (const bool byteCode : {false, true}) {
+        SCOPED_TRACE(byteCode ? "a code stored as bytes" : "codes stored as text");
+        if (byteCode) {
+            item(QStringLiteral("B0"), QStringLiteral("G"));
+            ASSERT_TRUE(company->exec(QStringLiteral("insert into DOCHEADER (DOCTYPE, DOCNO, DOCDATE, TRDATE) "
+                                                     "values ('B', 'P', '2024-03-03', '2024-03-03')")));
+            ASSERT_TRUE(
+                company->exec(QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, ITEMID, AMOUNT, PRICE, COST, SUM) "
+                                             "values ((select max(ID) from DOCHEADER), 'R', cast('B0' as blob), 3, 2, 2, 6)")));
+        }
+        for (const ItemTurnoverInputs &in : inputs) {
+            SCOPED_TRACE(qPrintable(in.from.toString(Qt::ISODate) + u'|' + in.to.toString(Qt::ISODate) + u'|' + in.department
+                                    + u'|' + in.item + u'|' + in.itemType));
+            int parts = 0;
+            const QString whole = turnoverInParts(in, 1000000, 0, 1000000, &parts);
+            EXPECT_LE(parts, 3);
+            // Lines, for every input.
+            EXPECT_GT(whole.count(QStringLiteral("]:: ")), 4);
+            for (const qint64 slice : {1, 3, 1000})
+                for (const qsizetype firstLines : {0, 1, 5, 1000})
+                    for (const qsizetype restLines : {2, 1000}) {
+                        SCOPED_TRACE(QStringLiteral("slices of %1, %2 first lines, %3 lines a part")
+                                         .arg(slice)
+                                         .arg(firstLines)
+                                         .arg(restLines)
+                                         .toStdString());
+                        EXPECT_EQ(turnoverInParts(in, slice, firstLines, restLines, &parts).toStdString(), whole.toStdString());
+                        if (in.item.isEmpty() && slice < 1000) {
+                            EXPECT_GT(parts, 10);
+                        }
+                    }
+        }
+    }
+    int parts = 0;
+    const QString all = turnoverInParts({}, 1000000, 0, 1000000, &parts);
+    for (const QString &shown :
+         {QStringLiteral(" A\u0308X:: "), QStringLiteral(" \u00C4X:: "), QStringLiteral(" B0:: Nimi B0:: "),
+          QStringLiteral(" S1:: Nimi S1:: "), QStringLiteral(" G05X:: Nimi G05X:: ")})
+        EXPECT_TRUE(all.contains(shown)) << shown.toStdString();
+    // Items of type "H" or of none, and a code the list lacks, never show.
+    for (const QString &none : {QStringLiteral(" HH:: "), QStringLiteral(" NT:: "), QStringLiteral("POLE")})
+        EXPECT_FALSE(all.contains(none)) << none.toStdString();
+}
+
+// A write to the books between two parts of the stock turnover fails the
+// read with the error of the registers, and a poll that says no stops it.
+TEST_F(StockStatusParts, AWriteBetweenTwoPartsOfTheTurnoverFailsTheReadAndAPollStopsIt)
+{
+    // The first items' range, and the rest's.
+    for (const qsizetype firstLines : {qsizetype(3), qsizetype(0)}) {
+        SCOPED_TRACE(firstLines);
+        sql::ScratchDatabase scratch;
+        ASSERT_TRUE(scratch.execAll(ItemTurnover::createStatements()));
+        ItemTurnover written(companyDb(), scratch.db(), 4, firstLines, 2);
+        ASSERT_TRUE(written.Begin({}, [] { return true; }));
+        QList<ItemTurnoverLine> lines;
+        ASSERT_TRUE(written.Next(lines));
+        ASSERT_TRUE(company->exec(QStringLiteral("update DOCROW set PRICE = PRICE + 1 where ID = 1")));
+        EXPECT_FALSE(written.Next(lines));
+        EXPECT_EQ(written.error(), QStringLiteral("Kanded muutusid aruande koostamise ajal"));
+
+        sql::ScratchDatabase scratch2;
+        ASSERT_TRUE(scratch2.execAll(ItemTurnover::createStatements()));
+        ItemTurnover stopped(companyDb(), scratch2.db(), 4, firstLines, 2);
+        ASSERT_TRUE(stopped.Begin({}, [] { return true; }));
+        int polls = 0;
+        EXPECT_FALSE(stopped.Next(lines, [&polls] { return ++polls > 1; }));
+        EXPECT_EQ(polls, 1);
+        EXPECT_TRUE(stopped.error().isEmpty()) << stopped.error().toStdString();
     }
 }
 
