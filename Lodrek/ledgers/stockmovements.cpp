@@ -636,7 +636,7 @@ bool itemCodeOn(const QSqlDatabase &db, const QVariant &after, qsizetype codes, 
     const bool read = q.forEachRow(sql::Select({item})
                                        .distinct()
                                        .from(col::DOCROW)
-                                       .where(after.isNull() ? sql::notNull(item) : item > after)
+                                       .where(after.isNull() ? item > sql::Expr::emptyText() : item > after)
                                        .orderBy({item})
                                        .limit(1)
                                        .offset(int(std::clamp<qint64>(codes, 1, std::numeric_limits<int>::max()) - 1)),

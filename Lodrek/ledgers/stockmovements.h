@@ -125,8 +125,9 @@ bool readStockMovements(const QSqlDatabase &db, const StockMovementFilter &filte
 bool itemCodesStoredAsBytes(const QSqlDatabase &db, bool &found, QString &error);
 
 // The item code `codes` distinct codes on in the item index of the rows,
-// after `after` (from the first when null); null when there are fewer. A
-// walk of the index alone. False on a database error (error says why).
+// after `after` (from the first when null); null when there are fewer.
+// Never an empty code, which binds as none: a range ending there would read
+// no row. A walk of the index alone. False on a database error (error says why).
 bool itemCodeOn(const QSqlDatabase &db, const QVariant &after, qsizetype codes, QVariant &code, QString &error);
 
 // The unit value of a summed quantity and value, rounded to cents: 0 when

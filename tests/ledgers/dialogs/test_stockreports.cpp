@@ -20,9 +20,7 @@
 #include "shell/columnbuttons_fortests.h"
 #include "core/periodpresets_fortests.h"
 
-#include <QFile>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 #include <functional>
