@@ -155,7 +155,7 @@ std::unique_ptr<IndexSlices> ledgerSlices(const QSqlDatabase &db, const LedgerIn
     if (!codes.empty()) {
         const CodeTerm &narrowest = codes.front();
         rest = codeAndDateTerms(codes, dates, true, &narrowest.column);
-        return IndexSlices::ofValue(db, narrowest.column, std::max<qint64>(1, size / kScatteredRowsSlower), narrowest.code);
+        return IndexSlices::ofValue(db, narrowest.column, scatteredSliceRows(size), narrowest.code);
     }
     rest = sql::Expr();
     if (!dates.low.isNull() || !dates.high.isNull())
@@ -309,6 +309,16 @@ bool GeneralLedger::Read(const LedgerInputs &in, const std::function<bool()> &st
         m_openingDates = IndexSlices::Range{doc.found ? QVariant(doc.date) : QVariant(), SqlDateText(in.from), true, true};
         if (m_countAgain) {
             m_openingDocument = m_opening;
+            // With no entry between the opening document and the start (a
+            // period from the books' first date on) no slice of the count
+            // reads its rows a second time for the sums: the date index
+            // tells.
+            const sql::FirstRow before = company.scalar(
+                sql::Select({col::ID}).from(col::ENTRIES).where(m_openingDates->terms(sql::Expr(col::TRDATE))).limit(1));
+            if (before.failed())
+                return fail(company.error());
+            if (!before.hasRow())
+                m_openingDates.reset();
         } else {
             sql::Expr rest;
             const std::unique_ptr<IndexSlices> slices =
@@ -344,7 +354,8 @@ bool GeneralLedger::Read(const LedgerInputs &in, const std::function<bool()> &st
     // period is then a term of the slice's rows, and the accounts come in
     // code order whatever it leaves out.
     if (m_countAgain) {
-        m_counting = std::make_unique<IndexSlices>(m_company, col::ACCOUNT, m_sliceRows);
+        // Each row read for its date: slices of scattered rows.
+        m_counting = std::make_unique<IndexSlices>(m_company, col::ACCOUNT, scatteredSliceRows(m_sliceRows));
         m_countRest = m_periodUnindexed;
     } else {
         m_counting = ledgerSlices(m_company, rowsIn, ledgerPeriodDates(rowsIn), col::ACCOUNT, m_sliceRows,
@@ -654,7 +665,7 @@ bool GeneralLedger::findFirstSlice(const Key &k, qsizetype rows, const std::func
         || (sql::typeOf(col::TRDATE) != QVariant(QStringLiteral("text")));
     std::vector<SortKey> first;
     sql::Query &company = m_parts;
-    IndexSlices slices(m_company, col::ACCOUNT, m_sliceRows, IndexSlices::CutValues, IndexSlices::AnyValues,
+    IndexSlices slices(m_company, col::ACCOUNT, scatteredSliceRows(m_sliceRows), IndexSlices::CutValues, IndexSlices::AnyValues,
                        {k.values.front(), k.values.front()});
     for (sql::Expr cond; slices.next(cond);) {
         bool sorts = true;

@@ -10,6 +10,7 @@
 #include <QStringView>
 #include <QVariant>
 #include <QtGlobal>
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <map>
@@ -109,6 +110,9 @@ constexpr qint64 kLedgerSliceRows = 10000;
 // the order they are kept: they lie scattered over the file, each a seek of
 // its own.
 constexpr qint64 kScatteredRowsSlower = 3;
+// The rows of a slice read through a code's index where a slice of rows in
+// the order they are kept would have `rows`: a slice takes as long either way.
+constexpr qint64 scatteredSliceRows(qint64 rows) { return std::max<qint64>(1, rows / kScatteredRowsSlower); }
 
 // The entry rows in the order of the index on one column (by its value, then
 // by ID), in slices of about `size` rows: a statement over a slice reads no

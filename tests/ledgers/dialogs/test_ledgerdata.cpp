@@ -1297,25 +1297,37 @@ struct PartsRead {
     QString ledger, dayBook;
     int ledgerPolls = 0, dayBookPolls = 0;
     // The general ledger's reads that count rows by account, by the end of
-    // its first part and in all.
+    // its first part and in all; and its reads of sums of entry rows by
+    // account (those of the balances before the period).
     int ledgerCountsAtFirst = -1, ledgerCounts = 0;
+    int ledgerEntrySums = 0;
 };
 
-// Counts the runs of the statements that count entry rows by account.
+// Counts the runs of the statements that count entry rows by account, and
+// of those that sum them by account.
 class CountRuns {
 public:
     int runs = 0;
+    int entrySums = 0;
 
 private:
     StatementWatch m_watch{[this](const QString &text) {
-        if (text.contains(QStringLiteral("count(*)"), Qt::CaseInsensitive)
-            && text.contains(QStringLiteral("group by"), Qt::CaseInsensitive))
+        if (!text.contains(QStringLiteral("group by"), Qt::CaseInsensitive))
+            return;
+        if (text.contains(QStringLiteral("count(*)"), Qt::CaseInsensitive))
             ++runs;
+        if (text.contains(QStringLiteral("lodrek_money_sum("), Qt::CaseInsensitive)
+            && text.contains(QStringLiteral("from ENTRIES"), Qt::CaseInsensitive))
+            ++entrySums;
     }};
 };
 
 // Sizes of the first part, of the later parts and of the slices that the
-// ledgers are read in, from a row at a time to every row at once.
+// ledgers are read in, from a row at a time to every row at once. Slices of
+// rows read through the account index are a share of those (a slice of 2
+// rows one of a row there, one of 13 rows one of 4 rows, one of 21 rows one
+// of 7), so that they too end before, at and past the ends of the first
+// part's accounts.
 struct PartSizes {
     qsizetype first, rows;
     qint64 slice;
@@ -1325,7 +1337,10 @@ const PartSizes kPartSizes[] = {{1, 1, 1},
                                 {5, 5, 4},
                                 {60, 60, kLedgerSliceRows},
                                 {100000, 100000, kLedgerSliceRows},
-                                {1, DayBook::kRestRows, 7}};
+                                {1, DayBook::kRestRows, 7},
+                                {1, 1, 2},
+                                {5, 5, kScatteredRowsSlower * 4 + 1},
+                                {5, GeneralLedger::kRestRows, kScatteredRowsSlower * 7}};
 
 PartsRead readInParts(const LedgerInputs &in, qsizetype first, qsizetype rows, qint64 slice)
 {
@@ -1346,6 +1361,7 @@ PartsRead readInParts(const LedgerInputs &in, qsizetype first, qsizetype rows, q
             out.ledgerCountsAtFirst = counts.runs;
     }
     out.ledgerCounts = counts.runs;
+    out.ledgerEntrySums = counts.entrySums;
     DayBook book(companyDb(), slice);
     EXPECT_TRUE(book.Begin(
         in, [] { return true; }, [&out] { return ++out.dayBookPolls > 0; }))
@@ -1466,7 +1482,8 @@ TEST_F(LedgerFiguresTest, APeriodOfEveryRowPrintsFromItsFirstSlicesWhatTheCounte
 // three decimals, sums a double does not hold to the cent, dates of '' and
 // NULL, an account's code decomposed beside its composed form, documents whose
 // ids do not follow their dates, and a row without a document (the day book
-// then counts the period's documents first).
+// then counts the period's documents first). Where no entry lies between the
+// opening document and the start, none is read for the balances.
 TEST_F(LedgerFiguresTest, APeriodThatLeavesRowsOutPrintsFromItsFirstSlicesWhatOneReadPrints)
 {
     const QString decomposed = QStringLiteral("Ka\u0308ssa");
@@ -1485,6 +1502,7 @@ TEST_F(LedgerFiguresTest, APeriodThatLeavesRowsOutPrintsFromItsFirstSlicesWhatOn
         const char *name;
         LedgerInputs in;
         bool ledgerStreamed = true; // more rows than the first part's
+        bool nothingBefore = false; // no entry between the opening document and the start
     };
     LedgerInputs ofDecomposed = period(QDate(2024, 1, 1), QDate(2024, 12, 31));
     ofDecomposed.account = decomposed;
@@ -1495,6 +1513,8 @@ TEST_F(LedgerFiguresTest, APeriodThatLeavesRowsOutPrintsFromItsFirstSlicesWhatOn
         {"account 1200 within a period", period(QDate(2024, 1, 1), QDate(2024, 9, 30), QStringLiteral("1200"))},
         {"account 1200 over every date", period(QDate(), QDate(), QStringLiteral("1200"))},
         {"a decomposed account, of one row", ofDecomposed, false},
+        {"from the day after an opening document", period(QDate(2024, 7, 1), QDate(2024, 12, 31)), true, true},
+        {"from the first dated entry, the row of date '' before it", period(QDate(2023, 7, 1), QDate(2024, 3, 31))},
     };
     for (const Selection &s : selections) {
         SCOPED_TRACE(s.name);
@@ -1510,6 +1530,11 @@ TEST_F(LedgerFiguresTest, APeriodThatLeavesRowsOutPrintsFromItsFirstSlicesWhatOn
             EXPECT_EQ(read.dayBook, dayBook);
             if (z.slice < kLedgerSliceRows && s.ledgerStreamed) {
                 EXPECT_LT(read.ledgerCountsAtFirst, read.ledgerCounts);
+            }
+            // The balances before the start are the opening document's: no
+            // entry row is read to sum them.
+            if (s.nothingBefore) {
+                EXPECT_EQ(read.ledgerEntrySums, 0);
             }
         }
     }
