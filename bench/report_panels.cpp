@@ -3,7 +3,7 @@
 //
 //   QT_QPA_PLATFORM=offscreen ./bench_report_panels [company.db] [--from YYYY-MM-DD] [--to YYYY-MM-DD]
 //       [--rounds N] [--keep FILE] [--panel NAME] [--shape years|trade|cash|assets|month|orders] [--years N]
-//       [--vouchers N]
+//       [--vouchers N] [--text DIR]
 //
 // Without a file it generates the ten years of books of tenyearbooks.h
 // (100,000 vouchers, about 300,000 entry rows, 200 accounts), --years N the
@@ -26,7 +26,9 @@
 // Then the process's peak resident memory.
 // A panel that shows no report window (a message in its place) prints it.
 // --panel NAME runs only the panel of that name, or the panels whose name
-// begins with NAME (to profile one on its own).
+// begins with NAME (to profile one on its own). --text DIR writes each
+// panel's whole report body of the first round to DIR/<panel name>.qtf, so
+// that two builds' reports can be compared to the byte.
 //
 // --shape gives books of another shape:
 //   trade   every panel on the trading company with 100,000 sales and 100,000
@@ -86,7 +88,7 @@ namespace {
 
 constexpr const char *kUsage =
     "bench_report_panels [company.db] [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--rounds N] [--keep FILE] [--panel NAME] "
-    "[--shape years|trade|cash|assets|month|orders] [--years N] [--vouchers N]";
+    "[--shape years|trade|cash|assets|month|orders] [--years N] [--vouchers N] [--text DIR]";
 
 // The books of a shape (generated into a file of its name) and the cash
 // book's account on them.
@@ -197,7 +199,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     std::vector<char *> common{argv[0]};
     int rounds = 3;
-    QString only; // --panel: the panels whose name begins with it
+    QString only;    // --panel: the panels whose name begins with it
+    QString textDir; // --text: where the reports' bodies go
     const Shape *shape = &kShapes[0];
     int bookYears = 10;
     int vouchers = 0; // 10,000 a year
@@ -208,6 +211,8 @@ int main(int argc, char **argv)
             vouchers = std::max(1, QByteArray(argv[++i]).toInt());
         else if (QLatin1String(argv[i]) == QLatin1String("--rounds") && i + 1 < argc)
             rounds = std::max(1, QByteArray(argv[++i]).toInt());
+        else if (QLatin1String(argv[i]) == QLatin1String("--text") && i + 1 < argc)
+            textDir = QString::fromLocal8Bit(argv[++i]);
         else if (QLatin1String(argv[i]) == QLatin1String("--panel") && i + 1 < argc)
             only = QString::fromLocal8Bit(argv[++i]);
         else if (QLatin1String(argv[i]) == QLatin1String("--shape") && i + 1 < argc) {
@@ -353,8 +358,9 @@ int main(int argc, char **argv)
         std::vector<double> steps, pages, wholes;
         for (int i = 0; i < rounds; ++i) {
             double whole = -1;
+            QString body;
             const auto stepRun = [&](const std::function<void()> &start) {
-                return row.file ? longestGapMs(start, &whole) : bench::longestStepMs(start, &whole);
+                return row.file ? longestGapMs(start, &whole) : bench::longestStepMs(start, &whole, &body);
             };
             dialogs.clear();
             QFile::remove(annex);
@@ -370,6 +376,13 @@ int main(int argc, char **argv)
                 std::printf("%-26s no report: %s\n", row.name, qPrintable(dialogs.texts().join(u'|')));
                 rc = 1;
                 break;
+            }
+            if (i == 0 && !textDir.isEmpty() && !row.file) {
+                QFile text(textDir + u'/' + QString::fromUtf8(row.name) + QStringLiteral(".qtf"));
+                if (!text.open(QIODevice::WriteOnly) || text.write(body.toUtf8()) < 0) {
+                    std::printf("%-26s cannot write %s\n", row.name, qPrintable(text.fileName()));
+                    rc = 1;
+                }
             }
             steps.push_back(step);
             pages.push_back(page);
