@@ -524,6 +524,8 @@ void ClientLedger::List(ClientLedgerVariant variant, const QString &dueText)
 
 bool ClientLedger::atEnd() const { return !m_listing || (m_listing->at >= m_order.size() && readDone()); }
 
+bool ClientLedger::firstClientsRead() const { return readDone() || m_reading->invoices; }
+
 bool ClientLedger::Next(QList<ClientLedgerSection> &sections, qsizetype rows)
 {
     sections.clear();

@@ -119,6 +119,10 @@ public:
     void List(ClientLedgerVariant variant, const QString &dueText);
     bool Next(QList<ClientLedgerSection> &sections, qsizetype rows);
     bool atEnd() const;
+    // The first clients are read (those read through the client index):
+    // what else is read comes in the one pass of the rest, whose clients
+    // are handed out at its end.
+    bool firstClientsRead() const;
     QString BodyEnd() const;
 
     // "Müügiarved" for mode "A", "Ostuarved" for "B" (the lookup key).

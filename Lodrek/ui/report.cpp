@@ -133,6 +133,14 @@ bool Report::pullPart()
         m_source.reset();
         m_bodyWhole = true;
     }
+    if (isShownOpen(m_currentPage) && (!part.isEmpty() || m_bodyWhole)) {
+        // The page on the screen goes on in this part, or ends with the body.
+        const auto shown =
+            std::find_if(m_cache.begin(), m_cache.end(), [this](const Page &p) { return p.number == m_currentPage; });
+        if (shown != m_cache.end())
+            m_cache.erase(shown);
+        viewport()->update();
+    }
     if (!m_stream) {
         m_body += part;
         return true;
@@ -254,10 +262,14 @@ void Report::RenderInSteps()
     beginLayout();
     // The first pages of what is there (of a text still coming, the last
     // page found is not yet whole), and more of the body only while page 1
-    // is not whole.
+    // is not whole and each part brings text: after a part that brings
+    // none, page 1 shows as far as the body has come.
     if (m_stream)
         measure(kPagesAtOnce + (m_stream->isOpen() ? 1 : 0));
-    layoutUntil(1);
+    if (!layoutUntil(1, Fetch::WhileTextComes) && m_currentPage == -1 && !m_failed && !m_laidOut) {
+        m_currentPage = 1;
+        viewport()->update();
+    }
     if (!m_laidOut && !m_failed && !m_held)
         m_steps.start();
 }
@@ -304,7 +316,7 @@ void Report::holdLayout(bool held)
         m_steps.start();
 }
 
-bool Report::layoutUntil(int n)
+bool Report::layoutUntil(int n, Fetch fetch)
 {
     if (!m_rendered || m_failed || n < 1)
         return false;
@@ -312,7 +324,10 @@ bool Report::layoutUntil(int n)
     while (m_pagesMade < n && !m_laidOut && !m_cancelled && !m_failed) {
         // Page n is whole once page n + 1 begins, or the text ends.
         measure(n + 1);
-        if (m_pagesMade >= n || m_laidOut || m_bodyWhole || !pullPart())
+        if (m_pagesMade >= n || m_laidOut || m_bodyWhole)
+            break;
+        const qsizetype had = body().size();
+        if (!pullPart() || (fetch == Fetch::WhileTextComes && !m_bodyWhole && body().size() == had))
             break;
     }
     return n <= m_pagesMade;
@@ -355,7 +370,11 @@ const Report::Page &Report::page(int n)
 
 void Report::paintPage(QPainter &painter, int n, const qtf::TextDrawer &drawText)
 {
-    if (!layoutUntil(n))
+    // The page on the screen before its end has come is drawn from what is
+    // there: fetching the rest of it would hold the window.
+    if (isShownOpen(n))
+        measure(n + 1);
+    else if (!layoutUntil(n))
         return;
     painter.save();
     if (!m_header.isEmpty()) {
@@ -369,6 +388,8 @@ void Report::paintPage(QPainter &painter, int n, const qtf::TextDrawer &drawText
 
 void Report::SetPage(int n)
 {
+    if (isShownOpen(n))
+        return; // shown already, drawn again as the body comes
     if (layoutUntil(n)) {
         m_currentPage = n;
         viewport()->update();

@@ -37,6 +37,10 @@
 // the end of the text so far, and is then the page of the whole body; should
 // a later part change what the earlier parts made (a table's format set in a
 // later cell), the layout starts over and the pages shown are drawn again.
+// Page 1 is fetched for while each part brings text: a part that brings none
+// (its source read on and has nothing to print yet, as a ledger whose first
+// clients are all settled) shows page 1 at once as far as the body has come,
+// drawn again as the rest comes, the page of the whole body at its end.
 //
 // Data text put into the QTF must go through qtfEscape().
 class Report : public QAbstractScrollArea {
@@ -103,7 +107,7 @@ public:
     void holdLayout(bool held);
     // Lays out on until page n is found; false when the body has no page n
     // (or the layout was cancelled before it came to it).
-    bool layoutUntil(int n);
+    bool layoutUntil(int n) { return layoutUntil(n, Fetch::ToThePage); }
     // Lays out the rest now; false when the layout was cancelled before it
     // was done: the pages are then never all known, and neither printing
     // nor the PDF writes any of them.
@@ -137,8 +141,9 @@ public:
     void Layout();
 
     // Draws page n (from 1) into painter, in dots: header, then body. Lays
-    // the body out up to page n first when it is not yet. drawText, when
-    // given, takes the text (see qtf::TextDrawer).
+    // the body out up to page n first when it is not yet; the page on the
+    // screen before its end has come, as far as the body has come. drawText,
+    // when given, takes the text (see qtf::TextDrawer).
     void paintPage(QPainter &painter, int n, const qtf::TextDrawer &drawText = {});
 
     // The page count: 0 until the report is laid out to its end. An empty
@@ -210,6 +215,12 @@ private:
     // Appends the next part of the body; false when nothing more comes
     // (failed or cancelled).
     bool pullPart();
+    // How far layoutUntil fetches the body: until the page is found, or
+    // only while each part brings text.
+    enum class Fetch { ToThePage, WhileTextComes };
+    bool layoutUntil(int n, Fetch fetch);
+    // Page n is the page on the screen, its end not yet in the body.
+    bool isShownOpen(int n) const { return n == m_currentPage && n > m_pagesMade; }
     void failBody(const QString &error);
     QRect bodyRect() const;
     // Reads the body added so far as a stream (open while parts are still to

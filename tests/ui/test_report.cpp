@@ -1140,10 +1140,14 @@ namespace {
 // A body's rest in the parts given.
 class TextParts : public Report::BodySource {
 public:
-    explicit TextParts(QStringList parts) : m_parts(std::move(parts)) {}
+    // taken, when given, counts the parts taken (the report lets the source
+    // go once the body is whole).
+    explicit TextParts(QStringList parts, int *taken = nullptr) : m_parts(std::move(parts)), m_taken(taken) {}
     bool more(QString &body) override
     {
         body += m_parts.takeFirst();
+        if (m_taken)
+            ++*m_taken;
         return true;
     }
     bool atEnd() const override { return m_parts.isEmpty(); }
@@ -1151,6 +1155,7 @@ public:
 
 private:
     QStringList m_parts;
+    int *m_taken;
 };
 
 // Rows first to last - 1 of a two-column table, each cell separator ended.
@@ -1200,4 +1205,66 @@ TEST(ReportScreen, APartThatChangesTheTableShowsThePagesOfTheWholeBody)
     }
     parted.SetPage(1);
     EXPECT_FALSE(parted.viewport()->grab().toImage() == early); // the thin frame shown early is gone
+}
+
+// A part that brings no text (its source read on and has nothing to print
+// yet, as a ledger whose first clients are all settled) shows page 1 at once
+// as far as the body has come, the header alone when nothing has come:
+// fetching on until page 1 is whole would read the source to its end first.
+// The page on the screen is drawn again as the rest comes, and once the body
+// is whole every page is the whole body's.
+TEST(ReportScreen, APartThatBringsNothingShowsPageOneAsFarAsTheBodyHasCome)
+{
+    const QString body = rowsBody(3000);
+    const qsizetype fiveRows = body.indexOf(QStringLiteral("Rida 6::"));
+    ASSERT_GT(fiveRows, 0);
+    for (const qsizetype first : {fiveRows, qsizetype(0)}) {
+        SCOPED_TRACE(first);
+        Report whole;
+        whole.setDate(QDate(2015, 6, 1));
+        whole.AddHeader(kHeader);
+        whole.AddText(body);
+        whole.resize(900, 1300);
+        whole.show();
+        whole.Render();
+        QApplication::processEvents();
+        const int pages = whole.pageCount();
+        ASSERT_GT(pages, 3);
+
+        Report parted;
+        parted.setDate(QDate(2015, 6, 1));
+        parted.AddHeader(kHeader);
+        parted.AddText(body.left(first));
+        int taken = 0;
+        parted.setBodySource(std::make_unique<TextParts>(QStringList{QString(), QString(), body.mid(first)}, &taken));
+        parted.resize(900, 1300);
+        parted.show();
+        parted.RenderInSteps();
+        EXPECT_EQ(taken, 1);
+        EXPECT_FALSE(parted.isBodyWhole());
+        ASSERT_EQ(parted.currentPage(), 1);
+        EXPECT_EQ(parted.pagesMade(), 0);
+        // The rows there, where the whole body's page 1 has them; the header.
+        const QStringList early = pageItems(parted, 1, true);
+        EXPECT_EQ(early.isEmpty(), first == 0);
+        EXPECT_EQ(lines(early), lines(pageItems(whole, 1, true).mid(0, early.size())));
+        EXPECT_EQ(pageItems(parted, 1).size() - early.size(), pageItems(whole, 1).size() - pageItems(whole, 1, true).size());
+        const QImage shownEarly = parted.viewport()->grab().toImage();
+        // Asked for again, the page shown stays and nothing is fetched for it.
+        parted.SetPage(1);
+        EXPECT_EQ(taken, 1);
+        EXPECT_EQ(parted.currentPage(), 1);
+
+        ASSERT_TRUE(laidOutInSteps(parted));
+        EXPECT_EQ(parted.body(), whole.body());
+        ASSERT_EQ(parted.pageCount(), pages);
+        for (int n = 1; n <= pages; ++n)
+            ASSERT_EQ(lines(pageItems(parted, n)), lines(pageItems(whole, n))) << "page " << n;
+        // The screen's page 1 is the whole body's, not the one drawn early.
+        parted.SetPage(1);
+        QApplication::processEvents();
+        const QImage shown = parted.viewport()->grab().toImage();
+        EXPECT_NE(shown, shownEarly);
+        EXPECT_EQ(shown, whole.viewport()->grab().toImage());
+    }
 }

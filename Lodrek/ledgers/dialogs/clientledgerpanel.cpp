@@ -118,10 +118,11 @@ bool ClientLedgerReport::Build(ReportRun &run)
     report.AddHeader(ClientLedger::Header(in, variant, m_frame.periodLine(), due));
     if (!run.step())
         return false;
-    // The first clients now, read slice by slice until they fill a part or
-    // a slice adds none to those there (the window answering between two, a
-    // cancel stopping the reading); the rest while the report window shows
-    // the first pages.
+    // The first clients now, read slice by slice until they fill a part, or
+    // a slice adds none to those there, or they are all read listing none
+    // (the window answering between two slices, a cancel stopping the
+    // reading); the rest while the report window shows the first pages,
+    // page 1 as far as it has come should the rest bring nothing at first.
     ledger->List(variant, SqlDateText(due));
     if (!run.step())
         return false;
@@ -129,7 +130,7 @@ bool ClientLedgerReport::Build(ReportRun &run)
     for (qsizetype lines = 0; lines < kLedgerPartRows && !ledger->atEnd();) {
         if (!ledger->Next(part, kLedgerPartRows - lines))
             return FailRun(ledger->error());
-        if (part.isEmpty() && lines > 0)
+        if (part.isEmpty() && (lines > 0 || ledger->firstClientsRead()))
             break;
         for (const ClientLedgerSection &s : std::as_const(part))
             lines += s.lines.size() + 1;

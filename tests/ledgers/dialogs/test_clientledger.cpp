@@ -525,10 +525,15 @@ TEST_F(ClientLedgerTest, TheOpenLinesOfBooksFromElsewhereAreThoseOfTheWholeReadI
                     ASSERT_TRUE(streamed.Begin(in, variant)) << streamed.error().toStdString();
                     streamed.List(variant, due);
                     QString asRead;
+                    // Once the first clients are read, they stay read.
+                    bool firstRead = false;
                     for (QList<ClientLedgerSection> sections; !streamed.atEnd();) {
                         ASSERT_TRUE(streamed.Next(sections, part)) << streamed.error().toStdString();
                         ClientLedger::AppendRows(sections, in.names, asRead);
+                        EXPECT_TRUE(streamed.firstClientsRead() || !firstRead);
+                        firstRead = streamed.firstClientsRead();
                     }
+                    EXPECT_TRUE(streamed.firstClientsRead());
                     asRead += streamed.BodyEnd();
                     EXPECT_EQ(asRead, body);
                 }

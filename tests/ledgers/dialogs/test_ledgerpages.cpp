@@ -1,5 +1,6 @@
 #include "reportpaneltest.h"
 
+#include "data/values.h"
 #include "ledgers/dialogs/clientledgerpanel.h"
 #include "ledgers/dialogs/ledgerpanels.h"
 #include "ui/report.h"
@@ -7,14 +8,18 @@
 #include "ui/reporttesthelpers.h"
 
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
 
 // The pages of long ledgers: laid out in steps of the event loop as the
 // report window lays them out, they are the pages laid out at once; page 1
 // shows before the last page is found.
 
 namespace {
+
+std::string lines(const QStringList &items) { return items.join(u'\n').toStdString(); }
 
 class LedgerPagesTest : public ReportPanelTest {
 protected:
@@ -60,9 +65,9 @@ protected:
     }
 
     // Sales invoices over 2015 to `clients` buyers, `each` to every one, the
-    // even ones paid by a receipt naming them: more documents than a slice
-    // of the invoice ledger's read.
-    void manyClientsInvoices(int clients, int each)
+    // even ones (or with paidEvery, every paidEvery-th) paid by a receipt
+    // naming them: more documents than a slice of the invoice ledger's read.
+    void manyClientsInvoices(int clients, int each, int paidEvery = 2)
     {
         QStringList rows;
         for (int n = 1; n <= clients * each; ++n) {
@@ -73,7 +78,7 @@ protected:
                         .arg(500000 + n)
                         .arg(n)
                         .arg(date, client, total);
-            if (n % 2 == 0)
+            if (n % paidEvery == 0)
                 rows << QStringLiteral("(%1, 'H', 'L-%2', '%3', '%3', 'K%4', '1000', %5)")
                             .arg(1500000 + n)
                             .arg(n)
@@ -146,9 +151,49 @@ protected:
         r.AddHeader(shown.header);
         r.AddText(shown.body);
     }
-};
 
-std::string lines(const QStringList &items) { return items.join(u'\n').toStdString(); }
+    // A run whose report window is watched: what it showed at first, then
+    // every page once the layout in steps has found the last.
+    struct Streamed {
+        bool wholeAtFirst = true;    // the body was whole when the window showed
+        bool pageOneAtFirst = false; // page 1 was on the screen and drew something
+        bool laidOut = false;
+        std::vector<QStringList> pages;
+        Shown shown;
+    };
+    static Streamed runStreamed(ReportFrame &frame)
+    {
+        Streamed out;
+        const auto watch = whenTheReportShows([&](ReportDlg &dlg) {
+            Report &r = dlg.report;
+            out.wholeAtFirst = r.isBodyWhole();
+            out.pageOneAtFirst = r.currentPage() == 1 && !pageItems(r, 1).isEmpty();
+            out.laidOut = laidOutInSteps(r);
+            r.setDate(QDate(2015, 6, 1));
+            for (int n = 1; n <= r.pageCount(); ++n)
+                out.pages.push_back(pageItems(r, n));
+            ++out.shown.windows;
+            out.shown.header = r.header();
+            out.shown.body = r.body();
+            out.shown.pageWidth = r.pageWidth();
+            out.shown.pageHeight = r.pageHeight();
+            dlg.ClosePanel();
+        });
+        frame.Run();
+        return out;
+    }
+    // The pages of the run are those of its body laid out at once; their count.
+    static int expectPagesOfTheWholeBody(const Streamed &run)
+    {
+        Report atOnce;
+        fill(atOnce, run.shown);
+        atOnce.Render();
+        EXPECT_EQ(int(run.pages.size()), atOnce.pageCount());
+        for (int n = 1; n <= std::min(atOnce.pageCount(), int(run.pages.size())); ++n)
+            EXPECT_EQ(lines(run.pages[size_t(n - 1)]), lines(pageItems(atOnce, n))) << "page " << n;
+        return atOnce.pageCount();
+    }
+};
 
 } // namespace
 
@@ -220,36 +265,61 @@ TEST_F(LedgerPagesTest, ALedgerInPartsGivesThePagesOfItsWholeBody)
     for (const bool dayBook : {false, true}) {
         SCOPED_TRACE(dayBook ? "day book" : "general ledger");
         const std::unique_ptr<LedgerFormPanel> p = ledgerOf2015(dayBook);
-        bool wholeAtFirst = true, pageOneAtFirst = false, laidOut = false;
-        Shown shown;
-        std::vector<QStringList> pages;
-        const auto watch = whenTheReportShows([&](ReportDlg &dlg) {
-            Report &r = dlg.report;
-            wholeAtFirst = r.isBodyWhole();
-            pageOneAtFirst = r.currentPage() == 1 && !pageItems(r, 1).isEmpty();
-            laidOut = laidOutInSteps(r);
-            r.setDate(QDate(2015, 6, 1));
-            for (int n = 1; n <= r.pageCount(); ++n)
-                pages.push_back(pageItems(r, n));
-            ++shown.windows;
-            shown.header = r.header();
-            shown.body = r.body();
-            shown.pageWidth = r.pageWidth();
-            shown.pageHeight = r.pageHeight();
-            dlg.ClosePanel();
-        });
-        p->frame().Run();
-        ASSERT_EQ(shown.windows, 1) << dialogs.texts().join(u'|').toStdString();
-        EXPECT_FALSE(wholeAtFirst);
-        EXPECT_TRUE(pageOneAtFirst);
-        ASSERT_TRUE(laidOut);
-        Report atOnce;
-        fill(atOnce, shown);
-        atOnce.Render();
-        ASSERT_EQ(int(pages.size()), atOnce.pageCount());
-        ASSERT_GT(atOnce.pageCount(), Report::kPagesAtOnce);
-        for (int n = 1; n <= atOnce.pageCount(); ++n)
-            ASSERT_EQ(lines(pages[size_t(n - 1)]), lines(pageItems(atOnce, n))) << "page " << n;
+        const Streamed run = runStreamed(p->frame());
+        ASSERT_EQ(run.shown.windows, 1) << dialogs.texts().join(u'|').toStdString();
+        EXPECT_FALSE(run.wholeAtFirst);
+        EXPECT_TRUE(run.pageOneAtFirst);
+        ASSERT_TRUE(run.laidOut);
+        EXPECT_GT(expectPagesOfTheWholeBody(run), Report::kPagesAtOnce);
+    }
+}
+
+// An invoice ledger of the open lines whose first clients' invoices are all
+// settled lists nothing of the first clients read: the report window shows
+// page 1 (its header, and the lines come so far: none) while the rest is
+// still read, not once every client is read. The lines of a later client
+// still open come with the rest, and the pages at the end are those of the
+// whole read's body laid out at once. Both variants of the open lines, the
+// report empty and not.
+TEST_F(LedgerPagesTest, AnInvoiceLedgerWhoseFirstClientsAreSettledShowsPageOneWhileTheRestIsRead)
+{
+    // Every invoice paid, over more documents than the first clients' slices
+    // of the client index hold.
+    manyClientsInvoices(500, 17, 1);
+    ASSERT_GT(500 * 17 * 2, 5 * (kLedgerSliceRows / kScatteredRowsSlower));
+    for (const bool laterOpen : {false, true}) {
+        if (laterOpen) {
+            ASSERT_TRUE(company->exec(QStringLiteral(
+                "insert into DOCHEADER (DOCTYPE, DOCNO, DOCDATE, TRDATE, DUEDATE, CLIENTID, ACCOUNT, TOTALSUM) values "
+                "('A', 'Z-1', '2015-12-01', '2015-12-01', '2015-12-15', 'Z1', '1200', 50.25), "
+                "('A', 'Z-2', '2015-12-02', '2015-12-02', '2015-12-16', 'Z1', '1200', 9.999)")));
+        }
+        for (const ClientLedgerVariant variant : {ClientLedgerVariant::Unpaid, ClientLedgerVariant::Due}) {
+            SCOPED_TRACE(laterOpen ? "a later client open" : "all settled");
+            SCOPED_TRACE(int(variant));
+            dialogs.clear();
+            ClientLedgerReport p(QStringLiteral("A"));
+            p.dateFromEdit.SetData(QDate(2015, 1, 1));
+            p.dateToEdit.SetData(QDate(2015, 12, 31));
+            p.gridCtrl.SetCursor(int(variant));
+            const QDate due(2015, 12, 31);
+            if (variant == ClientLedgerVariant::Due)
+                p.dueDateEdit.SetData(due);
+            const Streamed run = runStreamed(p.frame());
+            ASSERT_EQ(run.shown.windows, 1) << dialogs.texts().join(u'|').toStdString();
+            EXPECT_FALSE(run.wholeAtFirst);
+            EXPECT_TRUE(run.pageOneAtFirst);
+            ASSERT_TRUE(run.laidOut);
+            // The body of the whole read, the later client's lines in it.
+            ClientLedger whole(companyDb());
+            const ClientLedgerInputs in = p.inputs();
+            ASSERT_TRUE(whole.Load(in, [] { return true; })) << whole.error().toStdString();
+            ClientLedgerFigures figures;
+            whole.Figures(variant, SqlDateText(due), figures);
+            EXPECT_EQ(run.shown.body, ClientLedger::Body(figures, in.names));
+            EXPECT_EQ(run.shown.body.contains(QStringLiteral("50,25")), laterOpen);
+            expectPagesOfTheWholeBody(run);
+        }
     }
 }
 
