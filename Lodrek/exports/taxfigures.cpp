@@ -85,8 +85,8 @@ ReportOutcome readSide(const QSqlDatabase &db, const TaxPeriod &period, TaxSide 
     // the order of their ids, so that a slice reads its rows where they lie
     // together: a document has a few rows, found through the document index.
     for (const QVariant &type : sideTypes(side)) {
-        IndexSlices slices(db, col::DOCHEADER, col::DOCTYPE, std::max<qint64>(1, slicing.sliceRows / kScatteredRowsSlower),
-                           IndexSlices::CutValues, IndexSlices::AnyValues, {type, type});
+        IndexSlices slices(db, col::DOCHEADER, col::DOCTYPE, scatteredSliceRows(slicing.sliceRows), IndexSlices::CutValues,
+                           IndexSlices::AnyValues, {type, type});
         for (Expr slice; slices.next(slice);) {
             bool valid = true;
             const bool read = q.forEachRow(

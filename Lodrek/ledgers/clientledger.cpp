@@ -313,9 +313,8 @@ bool ClientLedger::Begin(const ClientLedgerInputs &in, ClientLedgerVariant varia
     IndexSlices::Range clients;
     if (!in.client.isEmpty())
         clients = {in.client, in.client};
-    r->slices = std::make_unique<IndexSlices>(m_company, col::DOCHEADER, col::CLIENTID,
-                                              std::max<qint64>(1, m_sliceRows / kScatteredRowsSlower), IndexSlices::CutValues,
-                                              IndexSlices::AnyValues, clients);
+    r->slices = std::make_unique<IndexSlices>(m_company, col::DOCHEADER, col::CLIENTID, scatteredSliceRows(m_sliceRows),
+                                              IndexSlices::CutValues, IndexSlices::AnyValues, clients);
     if (!markBooks())
         return false;
     m_reading = std::move(r);
@@ -353,7 +352,7 @@ bool ClientLedger::ReadSlice()
     r.rest = r.slices->remaining();
     if (!r.openInvoice.isEmpty())
         r.restInvoices = r.slices->remaining("i");
-    const qint64 size = std::max<qint64>(1, m_sliceRows / kScatteredRowsSlower);
+    const qint64 size = scatteredSliceRows(m_sliceRows);
     r.invoices = std::make_unique<IndexSlices>(m_company, col::DOCHEADER, col::DOCTYPE, size, IndexSlices::CutValues,
                                                IndexSlices::AnyValues, IndexSlices::Range{r.type, r.type});
     r.payments =

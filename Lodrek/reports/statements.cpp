@@ -66,8 +66,7 @@ void EntrySliceReader::open(const Rows &rows)
     for (size_t i = 1; i < rows.codes.size(); ++i)
         m_rest = m_rest && sql::unindexed(sql::Expr(rows.codes[i].first)) == QVariant(rows.codes[i].second);
     m_rest = m_rest && rows.dates.terms(sql::unindexed(sql::Expr(col::TRDATE)));
-    m_slices = IndexSlices::ofValue(m_db, narrowest.first, std::max<qint64>(1, m_slicing.sliceRows / kScatteredRowsSlower),
-                                    narrowest.second);
+    m_slices = IndexSlices::ofValue(m_db, narrowest.first, scatteredSliceRows(m_slicing.sliceRows), narrowest.second);
 }
 
 namespace {
