@@ -312,26 +312,11 @@ bool ItemStatus::FillPart(const QVariant &upTo, const std::vector<StockMovement>
 bool ItemStatus::ListLines(qsizetype limit, QList<ItemStatusLine> &lines)
 {
     lines.clear();
-    // The quantities and values summed exactly, each line's and the total of
-    // them, rounded only as printed.
-    if (QString error; !sql::registerCentFunctions(m_scratch, &error))
-        return fail(error);
-    QString text = QStringLiteral("select ITEMINITDATA.ITEMID, ITEMS.NAME, lodrek_sums_sum(ITEMINITDATA.AMOUNT), "
-                                  "lodrek_money_sum(ITEMINITDATA.SUM) "
-                                  "from ITEMINITDATA inner join ITEMS on ITEMINITDATA.ITEMID = ITEMS.ITEMID ");
-    QVariantList values;
-    if (!m_listedUpTo.isNull()) {
-        text += QStringLiteral("where ITEMINITDATA.ITEMID > ? ");
-        values << m_listedUpTo;
-    }
-    text += QStringLiteral("group by ITEMINITDATA.ITEMID order by ITEMINITDATA.ITEMID");
-    if (limit > 0) {
-        text += QStringLiteral(" limit ?");
-        values << limit;
-    }
     sql::Query q(m_scratch);
-    if (!q.exec(text, values))
-        return fail(q.error());
+    if (QString error;
+        !execItemLines(m_scratch, q, QStringLiteral("lodrek_sums_sum(ITEMINITDATA.AMOUNT), lodrek_money_sum(ITEMINITDATA.SUM)"),
+                       m_listedUpTo, limit, error))
+        return fail(error);
     QList<ItemStatusLine> read;
     QVariant last;
     ItemStatusFigures totals = m_totals;

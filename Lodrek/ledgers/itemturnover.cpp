@@ -204,27 +204,13 @@ bool ItemTurnover::Store(qsizetype limit)
 bool ItemTurnover::ListLines(qsizetype limit, QList<ItemTurnoverLine> &lines, bool &done)
 {
     lines.clear();
-    // The quantities and values summed exactly, each line's and the totals of
-    // them, rounded only as printed.
-    if (QString error; !sql::registerCentFunctions(m_scratch, &error))
-        return fail(error);
-    QString text = QStringLiteral("select ITEMINITDATA.ITEMID, ITEMS.NAME, lodrek_sums_sum(ITEMINITDATA.INAMOUNT), "
-                                  "lodrek_money_sum(ITEMINITDATA.INSUM), lodrek_sums_sum(ITEMINITDATA.OUTAMOUNT), "
-                                  "lodrek_money_sum(ITEMINITDATA.OUTSUM) "
-                                  "from ITEMINITDATA inner join ITEMS on ITEMINITDATA.ITEMID = ITEMS.ITEMID ");
-    QVariantList values;
-    if (!m_listedUpTo.isNull()) {
-        text += QStringLiteral("where ITEMINITDATA.ITEMID > ? ");
-        values << m_listedUpTo;
-    }
-    text += QStringLiteral("group by ITEMINITDATA.ITEMID order by ITEMINITDATA.ITEMID");
-    if (limit > 0) {
-        text += QStringLiteral(" limit ?");
-        values << limit;
-    }
     sql::Query q(m_scratch);
-    if (!q.exec(text, values))
-        return fail(q.error());
+    if (QString error;
+        !execItemLines(m_scratch, q,
+                       QStringLiteral("lodrek_sums_sum(ITEMINITDATA.INAMOUNT), lodrek_money_sum(ITEMINITDATA.INSUM), "
+                                      "lodrek_sums_sum(ITEMINITDATA.OUTAMOUNT), lodrek_money_sum(ITEMINITDATA.OUTSUM)"),
+                       m_listedUpTo, limit, error))
+        return fail(error);
     QList<ItemTurnoverLine> read;
     QVariant last;
     ItemTurnoverFigures totals = m_totals;

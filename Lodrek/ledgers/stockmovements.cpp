@@ -688,3 +688,28 @@ std::vector<WidestTexts> stockItemColumns(const QStringList &items, const QStrin
     return {{true, longestTexts(items), {form::text("Artikkel"), form::text("Kokku")}},
             {true, longestTexts(names), {form::text("Nimetus")}}};
 }
+
+bool execItemLines(const QSqlDatabase &scratch, sql::Query &q, const QString &sums, const QVariant &after, qsizetype limit,
+                   QString &error)
+{
+    // The quantities and values summed exactly, each line's and the totals of
+    // them, rounded only as printed.
+    if (!sql::registerCentFunctions(scratch, &error))
+        return false;
+    QString text = QStringLiteral("select ITEMINITDATA.ITEMID, ITEMS.NAME, %1 "
+                                  "from ITEMINITDATA inner join ITEMS on ITEMINITDATA.ITEMID = ITEMS.ITEMID ")
+                       .arg(sums);
+    QVariantList values;
+    if (!after.isNull()) {
+        text += QStringLiteral("where ITEMINITDATA.ITEMID > ? ");
+        values << after;
+    }
+    text += QStringLiteral("group by ITEMINITDATA.ITEMID order by ITEMINITDATA.ITEMID");
+    if (limit > 0) {
+        text += QStringLiteral(" limit ?");
+        values << limit;
+    }
+    const bool done = q.exec(text, values);
+    error = done ? QString() : q.error();
+    return done;
+}

@@ -159,3 +159,11 @@ struct StockCellTexts {
 // The widest texts of a stock report's first columns: the items' codes and
 // names, with their headings.
 std::vector<WidestTexts> stockItemColumns(const QStringList &items, const QStringList &names);
+
+// Runs q as the listing of a stock report's lines from its scratch movements
+// (ITEMINITDATA joined to ITEMS): per item in code order its code, name and
+// `sums` (the summed columns' SQL), after `after` (from the first when null),
+// at most `limit` lines (all when 0). False on a database error (error says
+// why).
+bool execItemLines(const QSqlDatabase &scratch, sql::Query &q, const QString &sums, const QVariant &after, qsizetype limit,
+                   QString &error);
