@@ -235,6 +235,33 @@ inline QStringList pageItems(Report &report, int n, bool bodyOnly = false)
     return page.items().mid(header.items().size());
 }
 
+// What a streamed report's window showed when it opened, and its body once
+// laid out whole.
+struct ShownAtFirst {
+    bool wholeAtFirst = true;    // the body was whole when the window showed
+    bool pageOneAtFirst = false; // page 1 was on the screen and drew something
+    bool laidOut = false;        // the layout in steps found the last page
+    QString body;
+};
+
+// Runs a report panel's frame, watches its window as it shows, lays the
+// report out to its end and closes it.
+template <class Frame>
+ShownAtFirst shownAtFirst(Frame &frame)
+{
+    ShownAtFirst out;
+    const auto watch = whenTheReportShows([&](ReportDlg &dlg) {
+        Report &r = dlg.report;
+        out.wholeAtFirst = r.isBodyWhole();
+        out.pageOneAtFirst = r.currentPage() == 1 && !pageItems(r, 1).isEmpty();
+        out.laidOut = laidOutInSteps(r);
+        out.body = r.body();
+        dlg.ClosePanel();
+    });
+    frame.Run();
+    return out;
+}
+
 // What a run showed whose books change under its report as its window shows
 // page 1 while the rest of the body is still read.
 struct ChangedUnderTheReport {

@@ -657,20 +657,11 @@ TEST_F(FixAssetsReportTest, PageOneShowsBeforeTheLaterDepreciationIsRead)
     manyAssets();
     FixAssetsReport p;
     p.dateToEdit.SetData(QDate(2020, 1, 31));
-    bool wholeAtFirst = true, pageOneAtFirst = false, laidOut = false;
-    QString body;
-    const auto watch = whenTheReportShows([&](ReportDlg &dlg) {
-        Report &r = dlg.report;
-        wholeAtFirst = r.isBodyWhole();
-        pageOneAtFirst = r.currentPage() == 1 && !pageItems(r, 1).isEmpty();
-        laidOut = laidOutInSteps(r);
-        body = r.body();
-        dlg.ClosePanel();
-    });
-    p.frame().Run();
-    EXPECT_FALSE(wholeAtFirst);
-    EXPECT_TRUE(pageOneAtFirst);
-    ASSERT_TRUE(laidOut);
+    const ShownAtFirst run = shownAtFirst(p.frame());
+    EXPECT_FALSE(run.wholeAtFirst);
+    EXPECT_TRUE(run.pageOneAtFirst);
+    ASSERT_TRUE(run.laidOut);
+    const QString &body = run.body;
     EXPECT_EQ(body.toStdString(), wholeBody(QDate(2020, 1, 31)).toStdString());
     // 600 less the 49 later months' 10.
     EXPECT_TRUE(body.contains(QStringLiteral(" P299:: Vara 299:: [> 1299,00]:: [> 110,00]:: [> 1189,00]:: :: ::")));
@@ -685,24 +676,10 @@ TEST_F(FixAssetsReportTest, AWriteWhileTheLaterDepreciationIsReadShowsTheBooksCh
     manyAssets();
     FixAssetsReport p;
     p.dateToEdit.SetData(QDate(2020, 1, 31));
-    int windows = 0;
-    bool pageOneAtFirst = false, failedShown = false;
-    const auto watch = whenTheReportShows([&](ReportDlg &dlg) {
-        ++windows;
-        pageOneAtFirst = !dlg.report.isBodyWhole() && !pageItems(dlg.report, 1).isEmpty();
-        ASSERT_TRUE(company->exec(QStringLiteral("update DOCROW set SUM = SUM + 1 where ITEMID = 'P299'")));
-        dlg.report.finishBody();
-        failedShown = dlg.report.isFailed() && pageItems(dlg.report, 1).isEmpty();
-        // A report that took the write in is closed here.
-        if (!dlg.report.isFailed())
-            dlg.ClosePanel();
-    });
-    p.frame().Run(); // returns when the failure has closed the window
-    EXPECT_EQ(windows, 1);
-    EXPECT_TRUE(pageOneAtFirst);
-    EXPECT_TRUE(failedShown);
+    const ChangedUnderTheReport run = changedUnderTheReport(
+        p.frame(), [&] { return company->exec(QStringLiteral("update DOCROW set SUM = SUM + 1 where ITEMID = 'P299'")); });
+    EXPECT_EQ(run, ChangedUnderTheReport::takenAway());
     ASSERT_EQ(dialogs.texts().size(), 1);
     EXPECT_TRUE(dialogs.texts().front().contains(QStringLiteral("Kanded muutusid aruande koostamise ajal")))
         << dialogs.texts().front().toStdString();
-    EXPECT_FALSE(p.frame().isRunning());
 }

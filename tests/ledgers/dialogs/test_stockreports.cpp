@@ -71,6 +71,17 @@ protected:
         ASSERT_TRUE(company->exec(QStringLiteral("insert into ITEMS (ITEMID, NAME, ITEMTYPE) values ('%1', 'Nimi %1', %2)")
                                       .arg(code, type.isEmpty() ? QStringLiteral("NULL") : u'\'' + type + u'\'')));
     }
+    // Goods B0 with a receipt of 3 at 2 on 03.03.2024 whose row's item code
+    // another tool stored as bytes.
+    void byteCodedItem()
+    {
+        item(QStringLiteral("B0"), QStringLiteral("G"));
+        ASSERT_TRUE(company->exec(QStringLiteral("insert into DOCHEADER (DOCTYPE, DOCNO, DOCDATE, TRDATE) "
+                                                 "values ('B', 'P', '2024-03-03', '2024-03-03')")));
+        ASSERT_TRUE(company->exec(QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, ITEMID, AMOUNT, PRICE, COST, SUM) "
+                                                 "values ((select max(ID) from DOCHEADER), 'R', cast('B0' as blob), 3, 2, "
+                                                 "2, 6)")));
+    }
 
     // The figures of the opening 01.01.2024 of 10 KAUP for 50, a stock receipt
     // of 5 at 6 on 01.01, a purchase of 4 at 6,50 on 10.01 and a sale of 3 at
@@ -590,20 +601,12 @@ TEST_F(StockReportTest, StockStatusPageOneShowsBeforeItsLastItemsAreRead)
     };
     for (const ManyItemsPanel &panel : panels) {
         SCOPED_TRACE(panel.name);
-        bool wholeAtFirst = true, pageOneAtFirst = false, laidOut = false;
-        QString body;
-        const auto watch = whenTheReportShows([&](ReportDlg &dlg) {
-            Report &r = dlg.report;
-            wholeAtFirst = r.isBodyWhole();
-            pageOneAtFirst = r.currentPage() == 1 && !pageItems(r, 1).isEmpty();
-            laidOut = laidOutInSteps(r);
-            body = r.body();
-            dlg.ClosePanel();
-        });
-        panel.run([](ReportFrame &frame) { frame.Run(); });
-        EXPECT_FALSE(wholeAtFirst);
-        EXPECT_TRUE(pageOneAtFirst);
-        ASSERT_TRUE(laidOut);
+        ShownAtFirst run;
+        panel.run([&run](ReportFrame &frame) { run = shownAtFirst(frame); });
+        EXPECT_FALSE(run.wholeAtFirst);
+        EXPECT_TRUE(run.pageOneAtFirst);
+        ASSERT_TRUE(run.laidOut);
+        const QString &body = run.body;
         EXPECT_EQ(body.toStdString(), panel.body.toStdString());
         EXPECT_TRUE(body.contains(QStringLiteral(" SUUR0399:: Kaup 0399:: ")));
         EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
@@ -1256,12 +1259,7 @@ TEST_F(StockStatusParts, ReadInPartsOfItemsPrintsWhatTheWholeReadPrints)
     for (const bool byteCode : {false, true}) {
         SCOPED_TRACE(byteCode ? "a code stored as bytes" : "codes stored as text");
         if (byteCode) {
-            item(QStringLiteral("B0"), QStringLiteral("G"));
-            ASSERT_TRUE(company->exec(QStringLiteral("insert into DOCHEADER (DOCTYPE, DOCNO, DOCDATE, TRDATE) "
-                                                     "values ('B', 'P', '2024-03-03', '2024-03-03')")));
-            ASSERT_TRUE(
-                company->exec(QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, ITEMID, AMOUNT, PRICE, COST, SUM) "
-                                             "values ((select max(ID) from DOCHEADER), 'R', cast('B0' as blob), 3, 2, 2, 6)")));
+            ASSERT_NO_FATAL_FAILURE(byteCodedItem());
             EXPECT_TRUE(wholeBody({}).contains(QStringLiteral(" B0:: Nimi B0:: [> 3,0000]:: [> 2,00]:: [> 6,00]::")));
         }
         for (const ItemStatusInputs &in : inputs) {
@@ -1416,12 +1414,7 @@ TEST_F(StockStatusParts, TheTurnoverReadInPartsPrintsWhatTheWholeReadPrints)
     for (const bool byteCode : {false, true}) {
         SCOPED_TRACE(byteCode ? "a code stored as bytes" : "codes stored as text");
         if (byteCode) {
-            item(QStringLiteral("B0"), QStringLiteral("G"));
-            ASSERT_TRUE(company->exec(QStringLiteral("insert into DOCHEADER (DOCTYPE, DOCNO, DOCDATE, TRDATE) "
-                                                     "values ('B', 'P', '2024-03-03', '2024-03-03')")));
-            ASSERT_TRUE(
-                company->exec(QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, ITEMID, AMOUNT, PRICE, COST, SUM) "
-                                             "values ((select max(ID) from DOCHEADER), 'R', cast('B0' as blob), 3, 2, 2, 6)")));
+            ASSERT_NO_FATAL_FAILURE(byteCodedItem());
         }
         for (const ItemTurnoverInputs &in : inputs) {
             SCOPED_TRACE(qPrintable(in.from.toString(Qt::ISODate) + u'|' + in.to.toString(Qt::ISODate) + u'|' + in.department
